@@ -1,0 +1,111 @@
+# Helpers that every engine directory, program and test uses, so that
+# include paths, warnings and sanitizers are set in one place.
+
+function(engine_setup_toolchain)
+    find_program(CCACHE_PROGRAM ccache)
+    if(CCACHE_PROGRAM)
+        set(CMAKE_C_COMPILER_LAUNCHER "${CCACHE_PROGRAM}" PARENT_SCOPE)
+        set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}" PARENT_SCOPE)
+    endif()
+    find_program(LLD_PROGRAM ld.lld)
+    if(LLD_PROGRAM)
+        add_link_options(-fuse-ld=lld)
+    endif()
+    if(ENGINE_SANITIZE)
+        add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
+                            -fno-omit-frame-pointer)
+        add_link_options(-fsanitize=address,undefined)
+    endif()
+endfunction()
+
+set(ENGINE_INCLUDE_DIRS
+    ${PROJECT_SOURCE_DIR}
+    ${PROJECT_SOURCE_DIR}/NucleusLib
+    ${PROJECT_SOURCE_DIR}/NucleusLib/inc
+    ${PROJECT_SOURCE_DIR}/PubUtilLib
+    ${PROJECT_SOURCE_DIR}/FeatureLib)
+
+function(engine_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+endfunction()
+
+# engine_library(NAME SOURCES ... [DEPS ...])
+# One static library per engine directory, named after the directory.
+function(engine_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${ENGINE_INCLUDE_DIRS})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    engine_warnings(${name})
+endfunction()
+
+# engine_program(NAME SOURCES ... [DEPS ...])
+function(engine_program name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_include_directories(${name} PRIVATE ${ENGINE_INCLUDE_DIRS})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+    engine_warnings(${name})
+endfunction()
+
+# engine_test(NAME SOURCES ... [DEPS ...])
+# One GoogleTest program per engine directory; each test case is registered
+# with ctest so that ctest -j spreads them over the cores.
+function(engine_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_include_directories(${name} PRIVATE ${ENGINE_INCLUDE_DIRS}
+                               ${PROJECT_SOURCE_DIR}/Tests)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} TestSupport GTest::gtest GTest::gmock
+                          GTest::gtest_main)
+    target_compile_definitions(${name} PRIVATE
+        ENGINE_BINARY_DIR="${PROJECT_BINARY_DIR}"
+        ENGINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    engine_warnings(${name})
+    include(GoogleTest)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+endfunction()
+
+# engine_benchmark(NAME SOURCES ... [DEPS ...])
+function(engine_benchmark name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_include_directories(${name} PRIVATE ${ENGINE_INCLUDE_DIRS})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+    engine_warnings(${name})
+endfunction()
+
+# Adds every direct sub-folder of the given layer folders that has a
+# CMakeLists.txt (NucleusLib/vnFactory, Tools/voSystemInfo, ...).
+function(engine_add_layer_dirs)
+    foreach(layer ${ARGN})
+        file(GLOB children LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/${layer}/*)
+        list(SORT children)
+        foreach(child ${children})
+            if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+                add_subdirectory(${child})
+            endif()
+        endforeach()
+    endforeach()
+endfunction()
+
+# Adds every folder under Tests/ (at any depth) that has a CMakeLists.txt.
+function(engine_add_test_dirs root)
+    file(GLOB_RECURSE lists ${PROJECT_SOURCE_DIR}/${root}/*/CMakeLists.txt)
+    list(SORT lists)
+    foreach(list_file ${lists})
+        get_filename_component(dir ${list_file} DIRECTORY)
+        if(NOT dir STREQUAL "${PROJECT_SOURCE_DIR}/${root}/support")
+            add_subdirectory(${dir})
+        endif()
+    endforeach()
+endfunction()
+
+# The sources of an engine directory: every .cpp beside its CMakeLists.txt
+# (and in a platform sub-folder given by the caller).
+function(engine_sources out_var)
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${ARGN})
+    list(SORT sources)
+    set(${out_var} ${sources} PARENT_SCOPE)
+endfunction()
