@@ -23,9 +23,10 @@
 
 namespace ST {
 
-// Thrown when text that must be UTF-8 (or UTF-16) is not well-formed. The
-// messages are "Invalid UTF-8 sequence byte", "Incomplete UTF-8 sequence" and
-// for UTF-16 "Incomplete surrogate pair".
+// Thrown when text that must be UTF-8 (or UTF-16/UTF-32) is not well-formed.
+// The messages are "Invalid UTF-8 sequence byte", "Incomplete UTF-8 sequence",
+// for UTF-16 "Incomplete surrogate pair" and for UTF-32 (and wchar_t) a
+// surrogate or a value above U+10FFFF "Invalid UTF-32 character".
 class unicode_error : public std::runtime_error {
 public:
     explicit unicode_error(const char* what) : std::runtime_error(what) {}
@@ -51,7 +52,9 @@ public:
     static constexpr size_t npos = static_cast<size_t>(-1);
 
     // Construction. The char forms are UTF-8 and are validated unless told not
-    // to be. A null pointer gives the empty string.
+    // to be. A null pointer gives the empty string. UTF-8 cannot carry an
+    // unpaired surrogate or a value above U+10FFFF, so the wide forms write
+    // U+FFFD for those under assume_valid as well.
     string() = default;
     string(const char* utf8, utf_validation_t validation = check_validity);
     string(const char* utf8, size_t size, utf_validation_t validation = check_validity);
