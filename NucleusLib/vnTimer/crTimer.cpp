@@ -1,0 +1,58 @@
+#include "vnTimer/crTimer.h"
+
+// Constant-initialised, so the timer is usable from other static
+// constructors whatever order they run in.
+constinit static voTimerShare sTheTimer;
+voTimerShare* const crTimer::fTimer = &sTheTimer;
+
+uint64_t voTimerShare::IRawNanoseconds() const {
+    // A steady clock, so that setting the wall clock never moves game time.
+    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    int64_t zero = fRawTimeZero.load(std::memory_order_acquire);
+    if (zero == kNoZero) {
+        // The first reader fixes the zero; a thread that loses the race
+        // measures from the winner's zero.
+        if (fRawTimeZero.compare_exchange_strong(zero, now, std::memory_order_acq_rel))
+            zero = now;
+    }
+    return now > zero ? static_cast<uint64_t>(now - zero) : 0;
+}
+
+void voTimerShare::IIncSysSeconds(double t) {
+    if (fResetSmooth) {
+        fResetSmooth = false;
+        for (double& slot : fSmoothBuff)
+            slot = t;
+    }
+
+    if (++fCurrSlot >= kSmoothBuffLen)
+        fCurrSlot = 0;
+    fSmoothBuff[fCurrSlot] = t;
+
+    double sum = 0.0;
+    for (double slot : fSmoothBuff)
+        sum += slot;
+    const double avg = sum / kSmoothBuffLen;
+
+    float step = static_cast<float>(avg - fRealSeconds) * fSysTimeScale;
+    double newReal = avg;
+    if (step > 0.15f * fSysTimeScale) {
+        // A hitch: catch up at once and start averaging afresh, rather than
+        // spreading the stall over the next ten frames.
+        fResetSmooth = true;
+        step = static_cast<float>(t - fRealSeconds) * fSysTimeScale;
+        newReal = t;
+    }
+
+    fDelSysSeconds = step;
+    fRealSeconds = newReal;
+    fSysSeconds += step;
+}
+
+void voTimerShare::SetRealTime(bool realTime) {
+    fRunningFrameTime = !realTime;
+    if (realTime)
+        fRealSeconds = GetSeconds<double>();
+}
