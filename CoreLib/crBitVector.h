@@ -1,0 +1,108 @@
+// crBitVector: a growable set of small non-negative integers.
+//
+// Bit n lives in word n / 32 at bit position n % 32 (bit 0 is the least
+// significant bit of word 0). The vector owns its words; bits beyond the last
+// word read as clear, and reading a bit never grows the vector, while setting
+// or clearing one grows it to cover the bit. Object interfaces keep their
+// property flags here, messages their command bits, and many streamed records
+// carry one in the stream form: a u32 word count, then the words, all
+// little-endian.
+//
+// crBitIterator walks the set bits of one vector in ascending order; it only
+// refers to the vector, which must outlive it and stay unchanged meanwhile.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class crStream;
+
+class crBitVector {
+public:
+    crBitVector() = default;
+    crBitVector(const crBitVector& other);
+    virtual ~crBitVector() = default;
+
+    // Assigning a vector to a longer one zeroes the extra words and keeps
+    // them, so the target may end with more words than the source.
+    crBitVector& operator=(const crBitVector& other);
+
+    // Single bits. SetBit, ClearBit and ToggleBit return the previous state.
+    bool IsBitSet(uint32_t which) const;
+    bool operator[](uint32_t which) const { return IsBitSet(which); }
+    bool SetBit(uint32_t which, bool on = true);
+    bool ClearBit(uint32_t which) { return SetBit(which, false); }
+    bool ToggleBit(uint32_t which);
+    // Removes bit `which`: every higher bit moves down by one place.
+    crBitVector& RemoveBit(uint32_t which);
+
+    // Whole vector.
+    crBitVector& Clear(); // every bit off, the words are kept
+    // Sets bits 0 to upToBit (growing as needed), or with a negative value
+    // every bit of the words the vector already has.
+    crBitVector& Set(int upToBit = -1);
+    void Reset(); // releases the words
+    bool Empty() const;
+    crBitVector& Compact(); // drops the trailing zero words
+
+    // Set operations, word by word. |= and ^= grow this vector to the other's
+    // length; &= clears every word the other does not have; -= clears the
+    // bits that are set in the other.
+    crBitVector& operator&=(const crBitVector& other);
+    crBitVector& operator|=(const crBitVector& other);
+    crBitVector& operator^=(const crBitVector& other);
+    crBitVector& operator-=(const crBitVector& other);
+    // True when some bit is set in both.
+    bool Overlap(const crBitVector& other) const;
+    // Equal when the same bits are set; trailing zero words do not count.
+    bool operator==(const crBitVector& other) const;
+    bool operator!=(const crBitVector& other) const { return !(*this == other); }
+
+    // Size in bits (always whole words) and raw words.
+    crBitVector& SetSize(uint32_t numBits); // grows or shrinks to whole words
+    uint32_t GetSize() const { return fNumBitVectors * 32; }
+    uint32_t GetNumBitVectors() const { return fNumBitVectors; }
+    uint32_t GetBitVector(uint32_t i) const { return i < fNumBitVectors ? fBitVectors[i] : 0; }
+    void SetNumBitVectors(uint32_t count); // grows or shrinks to `count` words
+    void SetBitVector(uint32_t i, uint32_t word);
+    // Grows to `count` words, keeping the old words and zeroing the new ones;
+    // never shrinks.
+    void IGrow(uint32_t count);
+
+    // The number of every set bit in ascending order (the list is emptied
+    // first).
+    void Enumerate(std::vector<int16_t>& list) const;
+
+    // Stream form. Reading replaces the contents; a word count that needs
+    // more bytes than the stream has left is refused before anything is
+    // allocated, leaving the vector empty and returning false.
+    bool Read(crStream* stream);
+    void Write(crStream* stream) const;
+
+private:
+    std::unique_ptr<uint32_t[]> fBitVectors; // null when there are no words
+    uint32_t fNumBitVectors = 0;
+};
+
+class crBitIterator {
+public:
+    explicit crBitIterator(const crBitVector& bits) : fBits(bits) {}
+
+    // Positions on the lowest set bit and returns its number, -1 when none.
+    int Begin();
+    // The current bit number, -1 when past the last set bit.
+    int Current() const { return fCurrent; }
+    // Moves to the next set bit and returns its number, -1 when none is left.
+    int Advance();
+    bool End() const { return fCurrent < 0; }
+
+private:
+    // Finds the first set bit at or after word `vec`, bit `bit`.
+    int ISetFrom(uint32_t vec, uint32_t bit);
+
+    const crBitVector& fBits;
+    int fCurrent = -1;
+    uint32_t fCurrVec = 0; // word of the current bit
+    uint32_t fCurrBit = 0; // position of the current bit in its word
+};

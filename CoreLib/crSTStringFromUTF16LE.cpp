@@ -1,0 +1,14 @@
+#include "CoreLib/crSTStringFromUTF16LE.h"
+
+#include <cstdint>
+#include <string>
+
+ST::string crSTStringFromUTF16LE(const void* data, size_t count) {
+    if (!data || count == 0)
+        return {};
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    std::u16string units(count, u'\0');
+    for (size_t i = 0; i < count; ++i)
+        units[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    return ST::string::from_utf16(units.data(), units.size(), ST::check_validity);
+}

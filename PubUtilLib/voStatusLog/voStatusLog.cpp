@@ -1,0 +1,378 @@
+#include "voStatusLog/voStatusLog.h"
+
+#include "CoreLib/crThread.h"
+#include "CoreLib/voFileSystem.h"
+#include "vnTimer/crTimer.h"
+#include "voUnifiedTime/voUnifiedTime.h"
+
+#include <cerrno>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <type_traits>
+
+namespace {
+
+// The one lock of all logs and of the manager's list. A bounce, started from
+// inside a write, writes the bounce line into every log, so the lock must be
+// re-entrant. It is constant-initialised and has no destructor, so logs that
+// are written or destroyed while static objects are being torn down can still
+// take it.
+constinit std::recursive_mutex gLogLock;
+static_assert(std::is_trivially_destructible_v<std::recursive_mutex>);
+
+constexpr const char* kBounceLine = "--------- Bounced Log ---------";
+
+// An exclusive advisory lock on the whole of an open file, shared by every
+// process that writes the same log. Closing the file also releases it.
+class crFILELock {
+public:
+    explicit crFILELock(FILE* ref) : fRef(ref) {}
+
+    void lock() {
+        while (flock(fileno(fRef), LOCK_EX) != 0) {
+            if (errno != EINTR)
+                throw std::system_error(errno, std::system_category(), "flock() LOCK_EX failed");
+        }
+    }
+    void unlock() { flock(fileno(fRef), LOCK_UN); }
+
+private:
+    FILE* fRef;
+};
+
+// The list's order: bytes compared with A-Z folded to a-z, as signed 8-bit
+// values (so bytes of 0x80 and above sort before all ASCII bytes).
+signed char IFoldForSort(char c) {
+    if (c >= 'A' && c <= 'Z')
+        c = static_cast<char>(c - 'A' + 'a');
+    return static_cast<signed char>(c);
+}
+
+// True when a new log named `name` goes before the existing log `existing`;
+// a new log goes before existing ones of the same name.
+bool IGoesBefore(const ST::string& name, const ST::string& existing) {
+    size_t common = std::min(name.size(), existing.size());
+    for (size_t i = 0; i < common; ++i) {
+        signed char a = IFoldForSort(name[i]);
+        signed char b = IFoldForSort(existing[i]);
+        if (a != b)
+            return a < b;
+    }
+    return name.size() <= existing.size();
+}
+
+bool IEqualFolded(const ST::string& a, const ST::string& b) {
+    return a.size() == b.size() && a.compare_i(b) == 0;
+}
+
+voFileName IGeneration(const voFileName& stem, int generation, const ST::string& ext) {
+    return ST::format("{}.{}.{}", stem, generation, ext);
+}
+
+} // namespace
+
+std::atomic<uint32_t> voStatusLog::fLoggingOff = 0;
+
+// ---------------------------------------------------------------- voStatusLog
+
+voStatusLog::voStatusLog(uint8_t numDisplayLines, const voFileName& name, uint32_t flags)
+    : fFlags(flags), fOrigFlags(flags), fMaxNumLines(numDisplayLines), fFilename(name),
+      fLines(numDisplayLines), fColors(numDisplayLines, kWhite) {}
+
+voStatusLog::~voStatusLog() {
+    std::lock_guard<std::recursive_mutex> guard(gLogLock);
+    ICloseFile();
+    if (fDisplayPointer && *fDisplayPointer == this)
+        *fDisplayPointer = nullptr;
+    if (fBack) {
+        *fBack = fNext;
+        if (fNext)
+            fNext->fBack = fBack;
+    }
+    fNext = nullptr;
+    fBack = nullptr;
+}
+
+void voStatusLog::AddLine(const ST::string& line) {
+    AddLine(kWhite, line);
+}
+
+void voStatusLog::AddLine(const char* line) {
+    AddLine(kWhite, line);
+}
+
+void voStatusLog::AddLine(uint32_t color, const char* line) {
+    // A log call never fails on its text: bad bytes are shown, not thrown.
+    AddLine(color, ST::string(line, ST::substitute_invalid));
+}
+
+void voStatusLog::AddLine(uint32_t color, const ST::string& line) {
+    if ((fLoggingOff && !fForceLog) || line.empty())
+        return;
+    std::lock_guard<std::recursive_mutex> guard(gLogLock);
+    size_t start = 0;
+    for (;;) {
+        ptrdiff_t feed = line.find(start, '\n');
+        if (feed < 0) {
+            IAddLine(line.substr(static_cast<ptrdiff_t>(start)), color);
+            break;
+        }
+        IAddLine(line.substr(static_cast<ptrdiff_t>(start), static_cast<size_t>(feed) - start),
+                 color);
+        start = static_cast<size_t>(feed) + 1;
+        if (start == line.size())
+            break; // nothing after a final line feed
+    }
+}
+
+void voStatusLog::AddLineS(const voFileName& name, const ST::string& line) {
+    AddLineS(name, kWhite, line);
+}
+
+void voStatusLog::AddLineS(const voFileName& name, uint32_t color, const ST::string& line) {
+    std::lock_guard<std::recursive_mutex> guard(gLogLock);
+    IFindLog(name)->AddLine(color, line);
+}
+
+voStatusLog* voStatusLog::IFindLog(const voFileName& name) {
+    std::lock_guard<std::recursive_mutex> guard(gLogLock);
+    voStatusLogMgr& mgr = voStatusLogMgr::GetInstance();
+    for (voStatusLog* log = mgr.fDisplays; log; log = log->fNext) {
+        if (IEqualFolded(log->fFilename.AsString(), name.AsString()))
+            return log;
+    }
+    return mgr.CreateStatusLog(voStatusLogMgr::kDefaultNumLines, name,
+                               kFilledBackground | kDeleteForMe);
+}
+
+void voStatusLog::Clear() {
+    std::lock_guard<std::recursive_mutex> guard(gLogLock);
+    for (ST::string& line : fLines)
+        line = ST::string();
+}
+
+void voStatusLog::IAddLine(const ST::string& line, uint32_t color) {
+    if (fLoggingOff && !fForceLog)
+        return;
+    if (fMaxNumLines > 0) {
+        for (uint32_t i = 1; i < fMaxNumLines; ++i) {
+            fLines[i - 1] = std::move(fLines[i]);
+            fColors[i - 1] = fColors[i];
+        }
+        fLines[fMaxNumLines - 1] = line;
+        fColors[fMaxNumLines - 1] = color;
+    }
+    IPrintLineToFile(line);
+}
+
+ST::string voStatusLog::IStamps() const {
+    ST::string_stream text;
+    if (fFlags & kTimestamp)
+        text << "(" << voUnifiedTime::GetCurrent(voUnifiedTime::kLocal).Format("%Y-%m-%d %H:%M:%S")
+             << ") ";
+    if (fFlags & kTimestampGMT)
+        text << "("
+             << voUnifiedTime::GetCurrent(voUnifiedTime::kGmt).Format("%Y-%m-%d %H:%M:%S UTC")
+             << ") ";
+    if (fFlags & kTimeInSeconds)
+        text << "(" << voUnifiedTime::GetCurrent(voUnifiedTime::kGmt).GetSecs() << ") ";
+    if (fFlags & kTimeAsDouble) {
+        char number[64];
+        snprintf(number, sizeof(number), "%g",
+                 voUnifiedTime::GetCurrent(voUnifiedTime::kGmt).GetSecsDouble());
+        text << "(" << number << ") ";
+    }
+    if (fFlags & kRawTimeStamp)
+        text << ST::format("[t={10f}] ", crTimer::GetSeconds<double>());
+    if (fFlags & kThreadID)
+        text << ST::format("[t={}] ", crThread::ThisThreadHash());
+    return text.to_string(ST::assume_valid);
+}
+
+bool voStatusLog::IOpenFile() {
+    voFileName full = voFileName::Join(voStatusLogMgr::GetInstance().GetLogPath(), fFilename);
+    voFileName folder = full.StripFileName();
+    if (folder.IsValid())
+        voFileSystem::CreateDir(folder, true);
+    voFileName stem = full.StripFileExt();
+    ST::string ext = full.GetFileExt();
+
+    if (!(fFlags & kDontRotateLogs)) {
+        voFileSystem::Unlink(IGeneration(stem, 3, ext));
+        for (int generation = 2; generation >= 0; --generation) {
+            voFileName from = IGeneration(stem, generation, ext);
+            // A missing generation is skipped outright, so that no empty
+            // file takes its place further up.
+            if (!voFileInfo(from).Exists())
+                continue;
+            if (voFileSystem::Copy(from, IGeneration(stem, generation + 1, ext)))
+                voFileSystem::Unlink(from);
+        }
+    }
+
+    const char* mode = (fFlags & kAppendToLast) ? "at" : "wt";
+    fFileHandle = voFileSystem::Open(IGeneration(stem, 0, ext), mode);
+    // Only the first opening of a log truncates; every later one appends.
+    fFlags |= kAppendToLast;
+    if (!fFileHandle) {
+        fSize = 0;
+        return false;
+    }
+    struct stat info;
+    fSize = fstat(fileno(fFileHandle), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+    return true;
+}
+
+void voStatusLog::ICloseFile() {
+    if (fFileHandle) {
+        fclose(fFileHandle);
+        fFileHandle = nullptr;
+    }
+}
+
+void voStatusLog::IPrintLineToFile(const ST::string& line) {
+    if (fFlags & kDontWriteFile)
+        return;
+
+    bool open = fFileHandle || IOpenFile();
+    if (open && !line.empty()) {
+        std::string text = IStamps().to_std_string();
+        text.append(line.c_str(), line.size());
+        text.push_back('\n');
+
+        crFILELock lock(fFileHandle);
+        lock.lock();
+        size_t written = fwrite(text.data(), 1, text.size(), fFileHandle);
+        if (written == text.size() && !ferror(fFileHandle)) {
+            fSize += written;
+            if (!(fFlags & kNonFlushedLog))
+                fflush(fFileHandle);
+        } else {
+            clearerr(fFileHandle); // the line is lost; the next one tries again
+        }
+        lock.unlock();
+
+        if (fSize > kMaxFileSize)
+            voStatusLogMgr::GetInstance().BounceLogs();
+    }
+
+    if (fFlags & kDebugOutput) {
+        fwrite(line.c_str(), 1, line.size(), stderr);
+        fputc('\n', stderr);
+    }
+    if (fFlags & kStdout) {
+        fwrite(line.c_str(), 1, line.size(), stdout);
+        fputc('\n', stdout);
+    }
+}
+
+// ------------------------------------------------------------- voStatusLogMgr
+
+voStatusLogMgr& voStatusLogMgr::GetInstance() {
+    static voStatusLogMgr instance;
+    return instance;
+}
+
+voStatusLogMgr::~voStatusLogMgr() {
+    std::lock_guard<std::recursive_mutex> guard(gLogLock);
+    std::vector<std::unique_ptr<voStatusLog>> ours;
+    while (voStatusLog* log = fDisplays) {
+        fDisplays = log->fNext;
+        log->fNext = nullptr;
+        log->fBack = nullptr;
+        log->fDisplayPointer = nullptr;
+        if (log->fOrigFlags & voStatusLog::kDeleteForMe)
+            ours.emplace_back(log);
+    }
+    fCurrDisplay = nullptr;
+    // `ours` deletes the manager's logs here, after they left the list.
+}
+
+voFileName voStatusLogMgr::GetLogPath() {
+    std::lock_guard<std::recursive_mutex> guard(gLogLock);
+    if (!fLogPath.IsValid()) {
+        fLogPath = voFileSystem::GetLogPath();
+        if (fLogPath.IsValid())
+            voFileSystem::CreateDir(fLogPath, true);
+    }
+    return fLogPath;
+}
+
+voStatusLog* voStatusLogMgr::CreateStatusLog(uint8_t numDisplayLines, const voFileName& name,
+                                             uint32_t flags) {
+    std::lock_guard<std::recursive_mutex> guard(gLogLock);
+    GetLogPath();
+    if (!name.IsValid())
+        flags |= voStatusLog::kDontWriteFile;
+    std::unique_ptr<voStatusLog> log(new voStatusLog(numDisplayLines, name, flags));
+
+    voStatusLog** link = &fDisplays;
+    while (*link && !IGoesBefore(name.AsString(), (*link)->fFilename.AsString()))
+        link = &(*link)->fNext;
+    log->fNext = *link;
+    log->fBack = link;
+    if (*link)
+        (*link)->fBack = &log->fNext;
+    *link = log.get();
+    log->fDisplayPointer = &fCurrDisplay;
+    // From here the list refers to it; the caller or the manager owns it.
+    return log.release();
+}
+
+void voStatusLogMgr::BounceLogs() {
+    std::lock_guard<std::recursive_mutex> guard(gLogLock);
+    // A log that cannot leave the limit behind (its file reopens as large as
+    // before) would start the next bounce from inside this one, without end.
+    if (fBouncing)
+        return;
+    fBouncing = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{fBouncing};
+
+    for (voStatusLog* log = fDisplays; log; log = log->fNext) {
+        log->Clear();
+        log->ICloseFile();
+        log->AddLine(voStatusLog::kWhite, kBounceLine);
+    }
+}
+
+bool voStatusLogMgr::DumpLogs(const voFileName& folder) {
+    std::lock_guard<std::recursive_mutex> guard(gLogLock);
+    voFileName logPath = GetLogPath();
+    voFileName target = voFileName::Join(logPath, folder);
+    voFileSystem::CreateDir(target, true);
+    bool result = true;
+    for (const voFileName& file : voFileSystem::ListDir(logPath))
+        result = voFileSystem::Copy(file, voFileName::Join(target, file.GetFileName()));
+    return result;
+}
+
+void voStatusLogMgr::Draw() {
+    std::lock_guard<std::recursive_mutex> guard(gLogLock);
+    if (!fCurrDisplay || !fDrawer)
+        return;
+    bool showList = crTimer::GetSysSeconds() - fLastLogChangeTime < 1.0;
+    fDrawer->Draw(fCurrDisplay, showList ? fDisplays : nullptr);
+}
+
+void voStatusLogMgr::SetDrawer(voStatusLogDrawerStub* drawer) {
+    std::lock_guard<std::recursive_mutex> guard(gLogLock);
+    fDrawer = drawer;
+}
+
+void voStatusLogMgr::SetCurrentDisplay(voStatusLog* log) {
+    std::lock_guard<std::recursive_mutex> guard(gLogLock);
+    fCurrDisplay = log;
+    fLastLogChangeTime = crTimer::GetSysSeconds();
+}
+
+voStatusLog* voStatusLogMgr::GetCurrentDisplay() const {
+    std::lock_guard<std::recursive_mutex> guard(gLogLock);
+    return fCurrDisplay;
+}

@@ -1,0 +1,45 @@
+// Shared by the status-log tests: the user data directory of the test
+// process, reading log files, and a look at a log's display lines.
+#pragma once
+
+#include "voStatusLog/voStatusLog.h"
+
+#include <string>
+#include <vector>
+
+namespace logtest {
+
+// The folder "Log" of the test process's own user data directory (a fresh
+// temporary directory that XDG_CONFIG_HOME points to before any test runs).
+std::string LogDir();
+
+// The path of a file in the log folder, and its content ("" when missing).
+std::string LogFile(const std::string& name);
+std::string ReadLog(const std::string& name);
+bool LogExists(const std::string& name);
+
+// The log's lines as the file holds them (without their line feeds).
+std::vector<std::string> FileLines(const std::string& name);
+
+// Read access to what a log keeps for the on-screen display.
+class Peek : public voStatusLogDrawerStub {
+public:
+    void Draw(voStatusLog* current, voStatusLog* list) override {
+        fCurrent = current;
+        fList = list;
+        ++fDraws;
+    }
+
+    static std::vector<std::string> Lines(const voStatusLog* log);
+    static std::vector<uint32_t> Colors(const voStatusLog* log) { return IGetColors(log); }
+    static uint32_t Flags(const voStatusLog* log) { return IGetFlags(log); }
+    static uint32_t MaxNumLines(const voStatusLog* log) { return IGetMaxNumLines(log); }
+    // The names of the manager's list from `head` on, in list order.
+    static std::vector<std::string> Names(const voStatusLog* head);
+
+    voStatusLog* fCurrent = nullptr;
+    voStatusLog* fList = nullptr;
+    int fDraws = 0;
+};
+
+} // namespace logtest

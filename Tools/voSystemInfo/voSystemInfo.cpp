@@ -1,0 +1,26 @@
+// voSystemInfo: prints the operating system, processor and memory of this
+// machine and the engine's user data directory (creating it when missing).
+// It takes no options, reports nothing as an error and always ends with
+// status 0.
+#include "CoreLib/crSystemInfo.h"
+#include "CoreLib/voFileSystem.h"
+
+#include <cstdio>
+
+int main(int, char**) {
+    ST::string info = crSystemInfo::AsString();
+    fwrite(info.c_str(), 1, info.size(), stdout);
+    fputs("\n\n", stdout);
+
+    // The path is built from environment variables, which may hold bytes
+    // that are not UTF-8; such a path cannot be named, and is shown empty.
+    voFileName userData;
+    try {
+        userData = voFileSystem::GetUserDataPath();
+    } catch (const ST::unicode_error&) {
+    }
+    fputs("User Data Path: ", stdout);
+    fwrite(userData.AsString().c_str(), 1, userData.GetSize(), stdout);
+    fputc('\n', stdout);
+    return 0;
+}
