@@ -1,0 +1,83 @@
+#include "vnEncryption/voCryptHash.h"
+
+#include "vnEncryption/voSha0.h"
+
+#include <openssl/rand.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// Appends text as UTF-16 with its last character replaced by a zero unit.
+// "Character" means code point: dropping a single byte of a multi-byte
+// character would leave text that cannot be converted, and for ASCII (all
+// that the server has ever seen) both readings agree.
+void AppendTerminated(std::u16string& out, const ST::string& text, bool lowerAscii) {
+    if (text.empty())
+        return;
+    std::u16string units = text.to_utf16();
+    if (lowerAscii) {
+        for (char16_t& unit : units) {
+            if (unit >= u'A' && unit <= u'Z')
+                unit = static_cast<char16_t>(unit - u'A' + u'a');
+        }
+    }
+    size_t drop = 1;
+    if (units.size() >= 2 && units.back() >= 0xDC00 && units.back() <= 0xDFFF &&
+        units[units.size() - 2] >= 0xD800 && units[units.size() - 2] <= 0xDBFF)
+        drop = 2;
+    units.resize(units.size() - drop);
+    out += units;
+    out += char16_t(0);
+}
+
+void PutLE32(uint8_t* dest, uint32_t value) {
+    dest[0] = static_cast<uint8_t>(value);
+    dest[1] = static_cast<uint8_t>(value >> 8);
+    dest[2] = static_cast<uint8_t>(value >> 16);
+    dest[3] = static_cast<uint8_t>(value >> 24);
+}
+
+} // namespace
+
+void CryptHashPassword(const ST::string& username, const ST::string& password, ShaDigest dest) {
+    std::u16string text;
+    AppendTerminated(text, password, false);
+    AppendTerminated(text, username, true);
+
+    voSha0 sha;
+    for (char16_t unit : text) {
+        const uint8_t bytes[2] = {static_cast<uint8_t>(unit), static_cast<uint8_t>(unit >> 8)};
+        sha.AddTo(2, bytes);
+    }
+    sha.Finish(dest);
+}
+
+void CryptHashPasswordChallenge(uint32_t clientChallenge, uint32_t serverChallenge,
+                                const ShaDigest namePassHash, ShaDigest challengeHash) {
+    uint8_t challenges[8];
+    PutLE32(challenges, clientChallenge);
+    PutLE32(challenges + 4, serverChallenge);
+
+    voSha0 sha;
+    sha.AddTo(sizeof(challenges), challenges);
+    sha.AddTo(sizeof(ShaDigest), namePassHash);
+    sha.Finish(challengeHash);
+}
+
+void CryptCreateRandomSeed(size_t length, uint8_t* data) {
+    // A challenge or key-exchange secret made from weak bytes would be
+    // guessable, so there is no fallback: without a working system generator
+    // the process cannot log in safely.
+    while (length > 0) {
+        const size_t piece = length < (1u << 30) ? length : (1u << 30);
+        if (RAND_bytes(data, static_cast<int>(piece)) != 1) {
+            std::fputs("CryptCreateRandomSeed: the system random generator failed\n", stderr);
+            std::abort();
+        }
+        data += piece;
+        length -= piece;
+    }
+}

@@ -1,0 +1,375 @@
+#include "voFile/voBlockCipherStream.h"
+
+#include "voFile/voFileReplacer.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <sys/types.h>
+
+namespace {
+
+// Blocks are two 32-bit words stored little-endian, whatever the host.
+void LoadBlock(const uint8_t* bytes, uint32_t block[2]) {
+    for (int w = 0; w < 2; ++w) {
+        const uint8_t* b = bytes + 4 * w;
+        block[w] = uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) |
+                   (uint32_t(b[3]) << 24);
+    }
+}
+
+void StoreBlock(const uint32_t block[2], uint8_t* bytes) {
+    for (int w = 0; w < 2; ++w) {
+        for (int i = 0; i < 4; ++i)
+            bytes[4 * w + i] = static_cast<uint8_t>(block[w] >> (8 * i));
+    }
+}
+
+void PutLE32(uint8_t* bytes, uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// The padding of a last partial block is never read back, so it only has to
+// look like data; the C library's generator, seeded once, is enough.
+uint8_t PaddingByte() {
+    static std::once_flag seeded;
+    std::call_once(seeded, [] { std::srand(static_cast<unsigned>(std::time(nullptr))); });
+    return static_cast<uint8_t>(std::rand());
+}
+
+std::mutex sDefaultKeyMutex;
+std::array<uint32_t, 4> sDefaultKey = {
+    voBlockCipherStream::kDefaultKey[0], voBlockCipherStream::kDefaultKey[1],
+    voBlockCipherStream::kDefaultKey[2], voBlockCipherStream::kDefaultKey[3]};
+
+} // namespace
+
+std::array<uint32_t, 4> voBlockCipherStream::GetDefaultKey() {
+    std::lock_guard<std::mutex> lock(sDefaultKeyMutex);
+    return sDefaultKey;
+}
+
+void voBlockCipherStream::SetDefaultKey(const uint32_t key[4]) {
+    std::lock_guard<std::mutex> lock(sDefaultKeyMutex);
+    std::copy(key, key + 4, sDefaultKey.begin());
+}
+
+voBlockCipherStream::voBlockCipherStream(const voBlockCipherFormat& format, const uint32_t* key)
+    : fFormat(format) {
+    if (key) {
+        std::copy(key, key + 4, fKey);
+    } else {
+        const std::array<uint32_t, 4> defaultKey = GetDefaultKey();
+        std::copy(defaultKey.begin(), defaultKey.end(), fKey);
+    }
+}
+
+voBlockCipherStream::~voBlockCipherStream() {
+    Close();
+}
+
+bool voBlockCipherStream::IIsMagic(const char* bytes) const {
+    if (std::memcmp(bytes, fFormat.writeMagic, kMagicSize) == 0)
+        return true;
+    return fFormat.otherReadMagic && std::memcmp(bytes, fFormat.otherReadMagic, kMagicSize) == 0;
+}
+
+void voBlockCipherStream::IReset() {
+    fRef.reset();
+    fRAMStream.reset();
+    fBufferedStream = false;
+    fActualFileSize = 0;
+    fPosition = 0;
+    fOpenMode = kOpenFail;
+}
+
+bool voBlockCipherStream::Open(const voFileName& name, const char* mode) {
+    // Any earlier file or data goes; data collected for writing is dropped.
+    IReset();
+
+    if (mode && std::strcmp(mode, "wb") == 0) {
+        fRAMStream = std::make_unique<crRAMStream>();
+        fWriteFileName = name;
+        fBufferedStream = true;
+        fOpenMode = kOpenWrite;
+        return true;
+    }
+    if (!mode || std::strcmp(mode, "rb") != 0)
+        return false;
+
+    fRef.reset(std::fopen(name.AsString().c_str(), "rb"));
+    if (!fRef)
+        return false;
+
+    char magic[kMagicSize];
+    uint8_t size[4];
+    if (std::fread(magic, 1, kMagicSize, fRef.get()) != kMagicSize || !IIsMagic(magic) ||
+        std::fread(size, 1, 4, fRef.get()) != 4) {
+        fRef.reset();
+        return false;
+    }
+    const uint32_t statedSize = uint32_t(size[0]) | (uint32_t(size[1]) << 8) |
+                                (uint32_t(size[2]) << 16) | (uint32_t(size[3]) << 24);
+
+    // A file cut short holds fewer blocks than its header claims; only the
+    // whole blocks that are there can be read, so the data ends with them.
+    off_t fileSize = 0;
+    if (fseeko(fRef.get(), 0, SEEK_END) == 0)
+        fileSize = ftello(fRef.get());
+    const uint64_t blockBytes =
+        fileSize > off_t(kHeaderSize) ? (uint64_t(fileSize) - kHeaderSize) / 8 * 8 : 0;
+    fActualFileSize = static_cast<uint32_t>(std::min<uint64_t>(statedSize, blockBytes));
+
+    if (fActualFileSize <= kMaxBufferedSize) {
+        auto ram = std::make_unique<crRAMStream>();
+        uint8_t piece[1024];
+        while (fPosition < fActualFileSize) {
+            const uint32_t got = IReadInPlace(sizeof(piece), piece);
+            if (got == 0)
+                break;
+            ram->Write(got, piece);
+        }
+        ram->Rewind();
+        fRAMStream = std::move(ram);
+        fBufferedStream = true;
+        fRef.reset();
+        fPosition = 0;
+    } else {
+        fseeko(fRef.get(), kHeaderSize, SEEK_SET);
+    }
+    fOpenMode = kOpenRead;
+    return true;
+}
+
+bool voBlockCipherStream::Close() {
+    bool ok = true;
+    if (fOpenMode == kOpenWrite && fRAMStream) {
+        fRAMStream->Rewind();
+        ok = IWriteBlocks(fRAMStream.get(), fWriteFileName);
+    }
+    IReset();
+    return ok;
+}
+
+bool voBlockCipherStream::IReadBlock(uint32_t block, uint8_t* out) {
+    if (fseeko(fRef.get(), off_t(kHeaderSize) + off_t(block) * 8, SEEK_SET) != 0 ||
+        std::fread(out, 1, 8, fRef.get()) != 8)
+        return false;
+    uint32_t words[2];
+    LoadBlock(out, words);
+    fFormat.decipher(words, fKey);
+    StoreBlock(words, out);
+    return true;
+}
+
+uint32_t voBlockCipherStream::IReadInPlace(uint32_t count, uint8_t* buffer) {
+    if (!fRef || fPosition >= fActualFileSize || count == 0)
+        return 0;
+    count = std::min(count, fActualFileSize - fPosition);
+
+    const uint32_t start = fPosition;
+    uint32_t done = 0;
+    uint8_t block[8];
+
+    // A read that starts inside a block takes the rest of that block.
+    const uint32_t offset = start % 8;
+    if (offset != 0) {
+        if (!IReadBlock(start / 8, block))
+            return 0;
+        done = std::min(count, 8 - offset);
+        std::memcpy(buffer, block + offset, done);
+    }
+
+    // Whole blocks go straight into the caller's memory and are deciphered
+    // there.
+    const uint32_t whole = (count - done) / 8 * 8;
+    if (whole > 0) {
+        uint8_t* out = buffer + done;
+        size_t got = 0;
+        if (fseeko(fRef.get(), off_t(kHeaderSize) + off_t(start) + done, SEEK_SET) == 0)
+            got = std::fread(out, 1, whole, fRef.get()) / 8 * 8;
+        for (size_t i = 0; i < got; i += 8) {
+            uint32_t words[2];
+            LoadBlock(out + i, words);
+            fFormat.decipher(words, fKey);
+            StoreBlock(words, out + i);
+        }
+        done += static_cast<uint32_t>(got);
+        if (got < whole)
+            count = done;
+    }
+
+    // A read that ends inside a block takes that block's leading bytes.
+    if (done < count && IReadBlock((start + done) / 8, block)) {
+        std::memcpy(buffer + done, block, count - done);
+        done = count;
+    }
+
+    fPosition = start + done;
+    return done;
+}
+
+void voBlockCipherStream::ISyncFromRAM() {
+    fPosition = fRAMStream->GetPosition();
+}
+
+bool voBlockCipherStream::AtEnd() {
+    if (fBufferedStream)
+        return fRAMStream->AtEnd();
+    return fPosition >= fActualFileSize;
+}
+
+uint32_t voBlockCipherStream::Read(uint32_t count, void* buffer) {
+    if (fOpenMode == kOpenFail)
+        return 0;
+    if (fBufferedStream) {
+        const uint32_t got = fRAMStream->Read(count, buffer);
+        ISyncFromRAM();
+        return got;
+    }
+    return IReadInPlace(count, static_cast<uint8_t*>(buffer));
+}
+
+uint32_t voBlockCipherStream::Write(uint32_t count, const void* buffer) {
+    if (fOpenMode != kOpenWrite)
+        return 0;
+    const uint32_t written = fRAMStream->Write(count, buffer);
+    ISyncFromRAM();
+    return written;
+}
+
+void voBlockCipherStream::Skip(uint32_t delta) {
+    if (fOpenMode == kOpenFail)
+        return;
+    if (fBufferedStream) {
+        fRAMStream->Skip(delta);
+        ISyncFromRAM();
+        return;
+    }
+    fPosition = delta > UINT32_MAX - fPosition ? UINT32_MAX : fPosition + delta;
+}
+
+void voBlockCipherStream::Rewind() {
+    if (fOpenMode == kOpenFail)
+        return;
+    if (fBufferedStream) {
+        fRAMStream->Rewind();
+        ISyncFromRAM();
+        return;
+    }
+    fPosition = 0;
+}
+
+void voBlockCipherStream::FastFwd() {
+    if (fOpenMode == kOpenFail)
+        return;
+    if (fBufferedStream) {
+        fRAMStream->FastFwd();
+        ISyncFromRAM();
+        return;
+    }
+    fPosition = fActualFileSize;
+}
+
+void voBlockCipherStream::Truncate() {
+    if (fOpenMode == kOpenWrite)
+        fRAMStream->Truncate();
+}
+
+uint32_t voBlockCipherStream::GetEOF() {
+    // While writing, the data size is what has been collected so far.
+    if (fOpenMode == kOpenWrite)
+        return fRAMStream->GetEOF();
+    return fActualFileSize;
+}
+
+bool voBlockCipherStream::IWriteBlocks(crStream* source, const voFileName& outName) const {
+    voFileReplacer replacer(outName);
+    if (!source || !replacer.Create())
+        return false;
+    std::unique_ptr<FILE, FileCloser> file(
+        std::fopen(replacer.GetTempName().AsString().c_str(), "wb"));
+    if (!file)
+        return false;
+
+    uint8_t header[kHeaderSize] = {};
+    std::memcpy(header, fFormat.writeMagic, kMagicSize);
+    bool ok = std::fwrite(header, 1, kHeaderSize, file.get()) == kHeaderSize;
+
+    uint64_t total = 0;
+    uint8_t block[8];
+    while (ok) {
+        const uint32_t got = source->Read(8, block);
+        if (got == 0)
+            break;
+        for (uint32_t i = got; i < 8; ++i)
+            block[i] = PaddingByte();
+        uint32_t words[2];
+        LoadBlock(block, words);
+        fFormat.encipher(words, fKey);
+        StoreBlock(words, block);
+        ok = std::fwrite(block, 1, 8, file.get()) == 8;
+        total += got;
+        if (got < 8)
+            break;
+    }
+    // The size field is 32 bits; more data cannot be described.
+    ok = ok && total <= UINT32_MAX;
+
+    uint8_t size[4];
+    PutLE32(size, static_cast<uint32_t>(total));
+    ok = ok && fseeko(file.get(), kMagicSize, SEEK_SET) == 0 &&
+         std::fwrite(size, 1, 4, file.get()) == 4 && std::fflush(file.get()) == 0;
+    ok = std::fclose(file.release()) == 0 && ok;
+    return ok && replacer.Commit();
+}
+
+bool voBlockCipherStream::IOpenFromStream(crStream* source) {
+    IReset();
+    if (!source)
+        return false;
+
+    const uint32_t noted = source->GetPosition();
+    source->Rewind();
+    char magic[kMagicSize];
+    uint8_t size[4];
+    // Memory views throw when read past their end, so the header's bytes are
+    // counted before they are read.
+    if (source->GetSizeLeft() < kHeaderSize || source->Read(kMagicSize, magic) != kMagicSize ||
+        !IIsMagic(magic) || source->Read(4, size) != 4) {
+        source->SetPosition(noted);
+        return false;
+    }
+    const uint32_t statedSize = uint32_t(size[0]) | (uint32_t(size[1]) << 8) |
+                                (uint32_t(size[2]) << 16) | (uint32_t(size[3]) << 24);
+
+    // Decipher only as many blocks as the stated size needs and the source
+    // holds; bytes after the data are ignored, never appended.
+    const uint32_t blockBytes = source->GetSizeLeft() / 8 * 8;
+    uint32_t remaining = std::min(statedSize, blockBytes);
+    auto ram = std::make_unique<crRAMStream>();
+    uint8_t block[8];
+    while (remaining > 0) {
+        if (source->Read(8, block) != 8)
+            break;
+        uint32_t words[2];
+        LoadBlock(block, words);
+        fFormat.decipher(words, fKey);
+        StoreBlock(words, block);
+        const uint32_t take = std::min<uint32_t>(8, remaining);
+        ram->Write(take, block);
+        remaining -= take;
+    }
+
+    source->SetPosition(noted);
+    ram->Rewind();
+    fActualFileSize = ram->GetEOF();
+    fRAMStream = std::move(ram);
+    fPosition = 0;
+    fBufferedStream = true;
+    fOpenMode = kOpenRead;
+    return true;
+}

@@ -1,0 +1,113 @@
+// voFileEncrypt: enciphers the configuration and description files of a
+// folder into the encrypted-stream format, or deciphers them back, in place.
+//
+// Only the first argument is looked at as an option, compared exactly; the
+// second is the folder. Each file goes through "crypt.dat" in the working
+// directory and replaces the original only once the converted copy is
+// complete, so an interrupted or failed run never loses a file. The tool
+// reports no failures and always ends with status 0, except when it cannot
+// take a name as text at all.
+
+#include "CoreLib/crUNIXStream.h"
+#include "CoreLib/stFormat.h"
+#include "CoreLib/voFileName.h"
+#include "CoreLib/voFileSystem.h"
+#include "CoreLib/voProduct.h"
+#include "voFile/voEncryptedStream.h"
+#include "voFile/voFileReplacer.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char* const kPatterns[] = {"*.age", "*.fni", "*.ini", "*.sdl", "*.csv"};
+const char kCryptFile[] = "crypt.dat";
+
+void print_version() {
+    std::printf("%s\n\n", voProduct::ProductString().c_str());
+}
+
+void print_help() {
+    std::printf("voFileEncrypt - Encrypts and Decrypts Zel Files.\n\n");
+    print_version();
+    std::printf("Usage: voFileEncrypt \t[(encrypt|-e)|(decrypt|-d|)|(--help|-h|-?|/h)|(-v)]\n");
+    std::printf("\tencrypt|-e\t - Encrypts All .age, .fni, .ini, .csv, and .sdl files in the "
+                "current folder.\n");
+    std::printf("\tdecrypt|-d\t - Decrypts All .age, .fni, .ini, .csv, and .sdl files in the "
+                "current folder.\n");
+    std::printf("\t--help|-h|-?|/h\t - Prints Help. This Screen.\n");
+    std::printf("\t-v|--version\t - Prints build version information\n");
+}
+
+void EncryptFile(const voFileName& name) {
+    crUNIXStream file;
+    if (!file.Open(name, "rb"))
+        return;
+    if (voEncryptedStream::ICheckMagicString(&file))
+        return; // enciphered already
+    file.Rewind();
+
+    const voEncryptedStream stream;
+    const voFileName cryptName(kCryptFile);
+    // A read error would leave a shortened copy, which must not replace the
+    // file.
+    const bool written = stream.IWriteEncypted(&file, cryptName) && !std::ferror(file.GetFILE());
+    if (!written)
+        return;
+    voFileReplacer::ReplaceWithCopy(name, cryptName);
+    voFileSystem::Unlink(cryptName);
+}
+
+void EncryptFiles(const voFileName& folder, const char* pattern, bool encrypt) {
+    for (const voFileName& name : voFileSystem::ListDir(folder, pattern)) {
+        if (encrypt) {
+            std::printf("%s", ST::format("encrypting: {}\n", name.GetFileName()).c_str());
+            std::fflush(stdout);
+            EncryptFile(name);
+        } else {
+            std::printf("%s", ST::format("decrypting: {}\n", name.GetFileName()).c_str());
+            std::fflush(stdout);
+            voEncryptedStream::FileDecrypt(name);
+        }
+    }
+}
+
+int Run(int argc, char* argv[]) {
+    bool encrypt = true;
+    voFileName folder(".");
+    if (argc > 1) {
+        const char* option = argv[1];
+        const bool encryptOption = !std::strcmp(option, "encrypt") || !std::strcmp(option, "-e");
+        const bool decryptOption = !std::strcmp(option, "decrypt") || !std::strcmp(option, "-d");
+        if (encryptOption || decryptOption) {
+            encrypt = encryptOption;
+            if (argc > 2)
+                folder = voFileName(ST::string(argv[2]));
+        } else if (!std::strcmp(option, "--help") || !std::strcmp(option, "-h") ||
+                   !std::strcmp(option, "-?") || !std::strcmp(option, "/?")) {
+            print_help();
+            return 0;
+        } else if (!std::strcmp(option, "-v") || !std::strcmp(option, "--version")) {
+            print_version();
+            return 0;
+        }
+    }
+    for (const char* pattern : kPatterns)
+        EncryptFiles(folder, pattern, encrypt);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    // Names are text; a folder argument or a file name that is not UTF-8
+    // cannot be handled, and the tool says so instead of ending abruptly.
+    try {
+        return Run(argc, argv);
+    } catch (const ST::unicode_error& error) {
+        std::fprintf(stderr, "voFileEncrypt: a file or folder name is not UTF-8 text (%s)\n",
+                     error.what());
+        return 1;
+    }
+}

@@ -1,0 +1,217 @@
+// voFileSecure: enciphers ("secures") the files of one directory that match
+// one extension into the secure-stream format, in place, and writes the key
+// file "encryption.key" that the secure stream uses.
+//
+// Each file goes through "crypt.dat" in the working directory and replaces
+// the original only once the enciphered copy is complete. The key file holds
+// a secret, so it is created readable by its owner only. The tool always
+// ends with status 0 except when it cannot take a name as text at all.
+
+#include "CoreLib/crUNIXStream.h"
+#include "CoreLib/stFormat.h"
+#include "CoreLib/voFileName.h"
+#include "CoreLib/voFileSystem.h"
+#include "CoreLib/voProduct.h"
+#include "vnEncryption/voCryptHash.h"
+#include "voFile/voFileReplacer.h"
+#include "voFile/voSecureStream.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char kCryptFile[] = "crypt.dat";
+constexpr size_t kKeySize = 16;
+
+void print_help() {
+    const char* keyFile = voSecureStream::kKeyFilename;
+    std::printf("voFileSecure - Secures Zel files and generates encryption.key files.\n\n");
+    std::printf("%s\n", voProduct::ProductString().c_str());
+    std::printf("\n");
+    std::printf("Usage:\n");
+    std::printf("\tvoFileSecure (<directory> <ext>)|[/generate /default]\n");
+    std::printf("\n");
+    std::printf("<directory> <ext>    : The directory and extension of files to secure. Cannot\n");
+    std::printf("                       be used with /generate. Uses the %s file in\n", keyFile);
+    std::printf(
+        "                       the current directory (or default key if no file exists)\n");
+    std::printf("/generate            : Generates a random key and writes it to a %s\n", keyFile);
+    std::printf("                       file in the current directory. Cannot be used with\n");
+    std::printf("                       <directory> <ext>\n");
+    std::printf("/default             : If used with /generate, creates a %s file\n", keyFile);
+    std::printf(
+        "                       with the default key. If used with <directory> <ext>, it\n");
+    std::printf("                       secures with the default key instead of the\n");
+    std::printf("                       %s file's key\n", keyFile);
+    std::printf("\n");
+}
+
+void KeyToBytes(const uint32_t key[4], uint8_t bytes[kKeySize]) {
+    for (size_t w = 0; w < 4; ++w) {
+        for (size_t i = 0; i < 4; ++i)
+            bytes[4 * w + i] = static_cast<uint8_t>(key[w] >> (8 * i));
+    }
+}
+
+void BytesToKey(const uint8_t bytes[kKeySize], uint32_t key[4]) {
+    for (size_t w = 0; w < 4; ++w) {
+        key[w] = uint32_t(bytes[4 * w]) | (uint32_t(bytes[4 * w + 1]) << 8) |
+                 (uint32_t(bytes[4 * w + 2]) << 16) | (uint32_t(bytes[4 * w + 3]) << 24);
+    }
+}
+
+// Writes the 16 key bytes to the key file in the working directory. A file
+// that cannot be created receives nothing.
+void WriteKeyFile(bool useDefault) {
+    uint8_t bytes[kKeySize];
+    if (useDefault) {
+        const std::array<uint32_t, 4> key = voSecureStream::GetDefaultKey();
+        KeyToBytes(key.data(), bytes);
+    } else {
+        CryptCreateRandomSeed(kKeySize, bytes);
+    }
+
+    const int fd = open(voSecureStream::kKeyFilename, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                        S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return;
+    fchmod(fd, S_IRUSR | S_IWUSR); // also for a key file that was already there
+    FILE* file = fdopen(fd, "wb");
+    if (!file) {
+        close(fd);
+        return;
+    }
+    crUNIXStream stream;
+    stream.SetFILE(file); // the stream closes it
+    stream.Write(kKeySize, bytes);
+}
+
+// The key of the key file, the default key when there is no key file, or
+// nothing when the key file is there but does not hold a whole key: securing
+// files under a key nobody else has would make them unreadable.
+std::optional<std::array<uint32_t, 4>> ReadKeyFile() {
+    const voFileName keyName(voSecureStream::kKeyFilename);
+    if (!voFileInfo(keyName).Exists())
+        return voSecureStream::GetDefaultKey();
+
+    crUNIXStream stream;
+    uint8_t bytes[kKeySize] = {};
+    if (!stream.Open(keyName, "rb") || stream.Read(kKeySize, bytes) != kKeySize)
+        return std::nullopt;
+    std::array<uint32_t, 4> key;
+    BytesToKey(bytes, key.data());
+    return key;
+}
+
+void SecureFile(const voFileName& name, const uint32_t* key) {
+    crUNIXStream file;
+    if (!file.Open(name, "rb"))
+        return;
+    if (voSecureStream::ICheckMagicString(&file))
+        return; // secured already
+    file.Rewind();
+
+    const voSecureStream stream(false, key);
+    const voFileName cryptName(kCryptFile);
+    // A read error would leave a shortened copy, which must not replace the
+    // file.
+    const bool written = stream.IWriteEncrypted(&file, cryptName) && !std::ferror(file.GetFILE());
+    if (!written)
+        return;
+    voFileReplacer::ReplaceWithCopy(name, cryptName);
+    voFileSystem::Unlink(cryptName);
+}
+
+void SecureFiles(const voFileName& dir, const ST::string& pattern, const uint32_t* key) {
+    for (const voFileName& name : voFileSystem::ListDir(dir, pattern.c_str())) {
+        std::printf("%s", ST::format("securing: {}\n", name.GetFileName()).c_str());
+        std::fflush(stdout);
+        SecureFile(name, key);
+    }
+}
+
+ST::string MakePattern(const ST::string& ext) {
+    if (ext.starts_with("."))
+        return "*" + ext;
+    if (ext.starts_with("*"))
+        return ext;
+    return "*." + ext;
+}
+
+int Run(int argc, char* argv[]) {
+    if (argc < 2) {
+        print_help();
+        return 0;
+    }
+
+    bool generate = false;
+    bool useDefault = false;
+    std::optional<ST::string> directory;
+    std::optional<ST::string> extension;
+    for (int i = 1; i < argc; ++i) {
+        const ST::string arg(argv[i]);
+        if (arg.starts_with("-") || arg.starts_with("/")) {
+            const ST::string word = arg.substr(1);
+            bool* flag = nullptr;
+            if (word.compare_i("g") == 0 || word.compare_i("generate") == 0)
+                flag = &generate;
+            else if (word.compare_i("d") == 0 || word.compare_i("default") == 0)
+                flag = &useDefault;
+            if (!flag || *flag) {
+                print_help();
+                return 0;
+            }
+            *flag = true;
+        } else if (!directory) {
+            directory = arg;
+        } else if (!extension) {
+            extension = arg;
+        } else {
+            print_help();
+            return 0;
+        }
+    }
+
+    if (generate) {
+        if (directory || extension) {
+            print_help();
+            return 0;
+        }
+        WriteKeyFile(useDefault);
+        return 0;
+    }
+
+    const ST::string pattern = MakePattern(extension.value_or(ST::string()));
+    std::array<uint32_t, 4> key = voSecureStream::GetDefaultKey();
+    if (!useDefault) {
+        std::optional<std::array<uint32_t, 4>> fileKey = ReadKeyFile();
+        if (!fileKey) {
+            std::fprintf(stderr, "voFileSecure: %s does not hold a 16-byte key; nothing secured\n",
+                         voSecureStream::kKeyFilename);
+            return 0;
+        }
+        key = *fileKey;
+    }
+    SecureFiles(voFileName(directory.value_or(ST::string())), pattern, key.data());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    // Names are text; an argument or a file name that is not UTF-8 cannot be
+    // handled, and the tool says so instead of ending abruptly.
+    try {
+        return Run(argc, argv);
+    } catch (const ST::unicode_error& error) {
+        std::fprintf(stderr, "voFileSecure: a file or folder name is not UTF-8 text (%s)\n",
+                     error.what());
+        return 1;
+    }
+}
