@@ -1,0 +1,46 @@
+// voDispatchBase: what every layer sees of the message dispatcher.
+//
+// The dispatcher delivers messages to the keys they name, to the keys that
+// registered for their class, and hands network-flagged ones to the network
+// client application. The process has one, made and owned by the resource
+// manager; code reaches it through the static facade vogDispatch. Sending
+// hands the caller's reference on the message to the dispatcher.
+//
+// Registration (RegisterFor*, UnRegister*) is safe from any thread. Sends may
+// come from any thread; time-stamped sends and time messages belong to the
+// main thread. Threads that must not deliver on their own stack hand messages
+// over with MsgQueue, and the main loop drains them with MsgQueueProcess.
+#pragma once
+
+#include "voCreatable.h"
+
+#include <cstdint>
+
+class voKey;
+class voMessage;
+
+class voDispatchBase : public voCreatable {
+    VO_CREATABLE(voDispatchBase, voCreatable)
+public:
+    // Registration for every message of a class: RegisterForType covers the
+    // class and every class the factory knows to derive from it,
+    // RegisterForExactType the one class index only.
+    virtual void RegisterForType(uint16_t hClass, const voKey& receiver) = 0;
+    virtual void RegisterForExactType(uint16_t hClass, const voKey& receiver) = 0;
+    virtual void UnRegisterForType(uint16_t hClass, const voKey& receiver) = 0;
+    virtual void UnRegisterForExactType(uint16_t hClass, const voKey& receiver) = 0;
+    virtual void UnRegisterAll(const voKey& receiver) = 0;
+
+    // Sending. MsgSend takes over the caller's reference and returns false
+    // only when the message was put off until a later time message.
+    virtual bool MsgSend(voMessage* msg, bool async = false) = 0;
+    // Cross-thread hand-over (takes over the reference) and its drain.
+    virtual void MsgQueue(voMessage* msg) = 0;
+    virtual void MsgQueueProcess() = 0;
+    virtual void MsgQueueOnOff(bool on) = 0;
+    // Holds delivery off while at least one request is outstanding.
+    virtual bool SetMsgBuffering(bool on) = 0;
+
+    // Drops every registration and every undelivered message.
+    virtual void BeginShutdown() = 0;
+};

@@ -1,0 +1,101 @@
+#include "vnKeyedObject/crKeyedObject.h"
+
+#include "crResMgr.h"
+#include "vnKeyedObject/voKeyImp.h"
+#include "vnMessage/voSelfDestructMsg.h"
+#include "voDispatchBase.h"
+
+#include <utility>
+
+namespace {
+
+voKeyImp* IImp(const voKey& key) {
+    return static_cast<voKeyImp*>(key.GetKeyData());
+}
+
+} // namespace
+
+crKeyedObject::~crKeyedObject() {
+    // While the key points at an object it holds one of that object's
+    // references, which UnRegister below gives back. When the object is this
+    // one, its count may already be 0 (the last UnRef is what runs this
+    // destructor), so two references are taken: the key's release then never
+    // brings the count to 0 a second time.
+    if (crKeyedObject* held = fpKey ? fpKey->ObjectIsLoaded() : nullptr) {
+        held->Ref();
+        if (held == this)
+            Ref();
+    }
+    UnRegister();
+}
+
+ST::string crKeyedObject::GetKeyName() const {
+    return fpKey ? fpKey->GetName() : ST::string("(unknown)");
+}
+
+void crKeyedObject::SetKey(voKey key) {
+    if (!fpKey) {
+        fpKey = std::move(key);
+        if (fpKey)
+            IImp(fpKey)->SetObjectPtr(this);
+        return;
+    }
+    // Detaching from the old key releases the reference that key held, which
+    // may be this object's last: hold one until this method is done with the
+    // object.
+    Ref();
+    IImp(fpKey)->SetObjectPtr(nullptr);
+    fpKey = std::move(key);
+    if (fpKey)
+        IImp(fpKey)->SetObjectPtr(this);
+    UnRef(); // may delete this object
+}
+
+void crKeyedObject::Read(crStream* stream, crResMgr* mgr) {
+    SetKey(mgr->ReadKey(stream));
+}
+
+void crKeyedObject::Write(crStream* stream, crResMgr* mgr) {
+    mgr->WriteKey(stream, fpKey);
+}
+
+bool crKeyedObject::MsgReceive(voMessage* msg) {
+    if (voSelfDestructMsg::ConvertNoRef(msg)) {
+        UnRef(); // may delete this object
+        return true;
+    }
+    return false;
+}
+
+voKey crKeyedObject::RegisterAs(voFixedKeyId fixedKey) {
+    voUoid uoid(fixedKey);
+    crResMgr* mgr = crgResMgr::ResMgr();
+    voKey key = mgr->FindKey(uoid);
+    if (key) {
+        // Registering again under the key we already have must not detach
+        // (and so release) this object.
+        if (key != fpKey || key->ObjectIsLoaded() != this)
+            SetKey(key);
+    } else {
+        key = mgr->NewKey(uoid, this);
+        if (key) {
+            IImp(key)->SetObjectID(0);
+            if (fpKey != key)
+                SetKey(key);
+        }
+    }
+    return key;
+}
+
+void crKeyedObject::UnRegisterAs(voFixedKeyId fixedKey) {
+    (void)fixedKey; // the object's own key is the one dropped
+    if (fpKey)
+        IImp(fpKey)->UnRegister();
+}
+
+void crKeyedObject::UnRegister() {
+    if (voDispatchBase* dispatch = crgResMgr::Dispatch())
+        dispatch->UnRegisterAll(fpKey);
+    if (fpKey)
+        IImp(fpKey)->SetObjectPtr(nullptr);
+}

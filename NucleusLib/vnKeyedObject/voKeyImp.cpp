@@ -1,0 +1,288 @@
+#include "vnKeyedObject/voKeyImp.h"
+
+#include "crResMgr.h"
+#include "vnKeyedObject/crKeyedObject.h"
+#include "vnMessage/voRefMsg.h"
+#include "vnMessage/voSelfDestructMsg.h"
+#include "vnTimer/crTimer.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+voKeyImp* IImp(const voKey& key) {
+    return static_cast<voKeyImp*>(key.GetKeyData());
+}
+
+bool IHasReceiver(const voMessage* msg, const voKeyImp* key) {
+    for (size_t i = 0; i < msg->GetNumReceivers(); ++i) {
+        if (msg->GetReceiver(i) == key)
+            return true;
+    }
+    return false;
+}
+
+// Removes the first occurrence of key from list.
+void IRemoveFirst(std::vector<voKeyImp*>& list, const voKeyImp* key) {
+    auto it = std::find(list.begin(), list.end(), key);
+    if (it != list.end())
+        list.erase(it);
+}
+
+} // namespace
+
+voKeyImp::voKeyImp() = default;
+
+voKeyImp::voKeyImp(const voUoid& uoid, uint32_t startPos, uint32_t dataLen)
+    : fUoid(uoid), fStartPos(startPos), fDataLen(dataLen) {}
+
+voKeyImp::~voKeyImp() {
+    if (fCloneOwner && fUoid.IsClone())
+        IImp(fCloneOwner)->RemoveClone(this);
+
+    // Our clones lose their objects. They also lose their handle on this
+    // record, which is going away; a clone deleted later must not reach back
+    // into it.
+    std::vector<voKeyImp*> clones = std::move(fClones);
+    fClones.clear();
+    for (voKeyImp* clone : clones) {
+        clone->UnRegister();
+        if (IImp(clone->fCloneOwner) == this)
+            clone->fCloneOwner = nullptr;
+    }
+
+    ClearNotifyCreated();
+    fCloneOwner = nullptr;
+}
+
+// ---- The object ----
+
+crKeyedObject* voKeyImp::VerifyLoaded() {
+    if (!fObjectPtr) {
+        if (crResMgr* mgr = crgResMgr::ResMgr())
+            mgr->ReadObject(this);
+    }
+    return fObjectPtr;
+}
+
+crKeyedObject* voKeyImp::RefObject(voRefFlags::Type flags) {
+    if (flags == voRefFlags::kPassiveRef && !fObjectPtr)
+        return nullptr;
+    ++fNumActiveRefs;
+    return VerifyLoaded();
+}
+
+void voKeyImp::UnRefObject(voRefFlags::Type flags) {
+    if (flags == voRefFlags::kPassiveRef && !fObjectPtr)
+        return;
+    if (fNumActiveRefs > 0)
+        --fNumActiveRefs;
+    if (fNumActiveRefs == 0)
+        IDestroySequence();
+}
+
+void voKeyImp::Release(const voKey& targetKey) {
+    IRelease(IImp(targetKey));
+}
+
+voRefMsg* voKeyImp::GetNotifyCreated(int i) const {
+    if (i < 0 || static_cast<size_t>(i) >= fNotifyCreated.size())
+        return nullptr;
+    return fNotifyCreated[static_cast<size_t>(i)];
+}
+
+void voKeyImp::SetObjectPtr(crKeyedObject* object) {
+    voKey hold(this);
+    if (!object && fObjectPtr)
+        UnRegister();
+    fObjectPtr = object;
+}
+
+void voKeyImp::UnRegister() {
+    voKey hold(this);
+    if (fObjectPtr) {
+        INotifyDestroyed();
+        crKeyedObject* object = fObjectPtr;
+        fObjectPtr = nullptr;
+        fNumActiveRefs = 0;
+        object->UnRef(); // the key's reference; may delete the object
+    }
+    IClearRefs();
+    ClearNotifyCreated();
+}
+
+// ---- Reference requests ----
+
+void voKeyImp::SetupNotify(voRefMsg* msg, voRefFlags::Type flags) {
+    if (!msg)
+        return;
+    crKeyedObject* object = ObjectIsLoaded();
+    ISetupNotify(msg, flags);
+
+    if (object) {
+        // Deliver at once; the requester's context stays as it was set.
+        object->Ref();
+        msg->SetRef(object);
+        msg->SetTimeStamp(crTimer::GetSysSeconds());
+        fNotified.SetBit(static_cast<uint32_t>(fNotifyCreated.size() - 1));
+        msg->Ref();
+        msg->Send();
+        object->UnRef();
+    }
+    msg->UnRef(); // the caller gave its message away
+}
+
+void voKeyImp::ISetupNotify(voRefMsg* msg, voRefFlags::Type flags) {
+    msg->SetSender(nullptr);
+    if (flags == voRefFlags::kActiveRef) {
+        ++fNumActiveRefs;
+        fActiveRefs.SetBit(static_cast<uint32_t>(fNotifyCreated.size()));
+    }
+    msg->Ref();
+    fNotifyCreated.push_back(msg);
+    for (size_t i = 0; i < msg->GetNumReceivers(); ++i) {
+        if (voKeyImp* requester = IImp(msg->GetReceiver(i)))
+            requester->fRefs.push_back(this);
+    }
+}
+
+void voKeyImp::NotifyCreated() {
+    // Requests this object made earlier whose targets were already there but
+    // that could not be delivered while this object was missing.
+    const std::vector<voKeyImp*> targets = fRefs;
+    for (voKeyImp* target : targets) {
+        if (!target->ObjectIsLoaded())
+            continue;
+        for (size_t i = 0; i < target->fNotifyCreated.size(); ++i) {
+            voRefMsg* msg = target->fNotifyCreated[i];
+            const uint32_t bit = static_cast<uint32_t>(i);
+            if (msg->GetRef() && !target->fNotified.IsBitSet(bit) && IHasReceiver(msg, this)) {
+                target->fNotified.SetBit(bit);
+                msg->SendAndKeep();
+            }
+        }
+    }
+
+    // Requests aimed at this object, delivered to requesters that exist.
+    for (size_t j = 0; j < fNotifyCreated.size(); ++j) {
+        const uint32_t bit = static_cast<uint32_t>(j);
+        if (fNotified.IsBitSet(bit))
+            continue;
+        voRefMsg* msg = fNotifyCreated[j];
+        if (msg->GetNumReceivers() == 0 || !msg->GetReceiver(0) ||
+            !msg->GetReceiver(0)->ObjectIsLoaded())
+            continue;
+        msg->SetContext(voRefMsg::kOnCreate);
+        msg->SetRef(fObjectPtr);
+        msg->SetTimeStamp(crTimer::GetSysSeconds());
+        msg->Ref();
+        fNotified.SetBit(bit);
+        msg->Send();
+    }
+}
+
+// ---- Destruction and release ----
+
+void voKeyImp::IDestroySequence() {
+    voKey hold(this); // the record outlives everything the sends below set off
+    INotifyDestroyed();
+    IClearRefs();
+    ClearNotifyCreated();
+
+    auto* selfDestruct = new voSelfDestructMsg(hold); // the dispatcher takes it over
+    selfDestruct->SetSender(hold);
+    selfDestruct->SetTimeStamp(crTimer::GetSysSeconds());
+    selfDestruct->Send();
+}
+
+void voKeyImp::INotifyDestroyed() {
+    for (size_t i = 0; i < fNotifyCreated.size(); ++i) {
+        voRefMsg* msg = fNotifyCreated[i];
+        msg->SetRef(fObjectPtr);
+        msg->SetContext(voRefMsg::kOnDestroy);
+        msg->SetTimeStamp(crTimer::GetSysSeconds());
+        msg->SendAndKeep();
+    }
+    fNotified.Clear();
+}
+
+void voKeyImp::IClearRefs() {
+    while (!fRefs.empty())
+        IRelease(fRefs.front());
+    IRemoveFromRequesters();
+}
+
+void voKeyImp::IRemoveFromRequesters() {
+    for (voRefMsg* msg : fNotifyCreated) {
+        for (size_t i = 0; i < msg->GetNumReceivers(); ++i) {
+            if (voKeyImp* requester = IImp(msg->GetReceiver(i)))
+                IRemoveFirst(requester->fRefs, this);
+        }
+    }
+}
+
+void voKeyImp::ClearNotifyCreated() {
+    // Take the list first: releasing a message releases its receiver keys,
+    // which may run arbitrary resource-manager code.
+    std::vector<voRefMsg*> requests = std::move(fNotifyCreated);
+    fNotifyCreated.clear();
+    fActiveRefs.Reset();
+    fNotified.Reset();
+    for (voRefMsg* msg : requests)
+        msg->UnRef();
+}
+
+void voKeyImp::IRelease(voKeyImp* target) {
+    if (!target)
+        return;
+    IRemoveFirst(fRefs, target);
+
+    for (size_t i = 0; i < target->fNotifyCreated.size(); ++i) {
+        voRefMsg* msg = target->fNotifyCreated[i];
+        if (!IHasReceiver(msg, this))
+            continue;
+
+        const uint32_t bit = static_cast<uint32_t>(i);
+        if (target->fActiveRefs.IsBitSet(bit) && target->fNumActiveRefs > 0) {
+            if (--target->fNumActiveRefs == 0) {
+                target->IDestroySequence();
+                return;
+            }
+        }
+
+        // The request goes; its bits follow it out, higher ones move down.
+        msg->Ref();
+        target->fNotifyCreated.erase(target->fNotifyCreated.begin() +
+                                     static_cast<std::ptrdiff_t>(i));
+        msg->UnRef(); // the list's reference
+        target->fNotified.RemoveBit(bit);
+        target->fActiveRefs.RemoveBit(bit);
+        msg->SetRef(target->fObjectPtr);
+        msg->SetContext(voRefMsg::kOnRemove);
+        msg->SetTimeStamp(crTimer::GetSysSeconds());
+        msg->SendAndKeep();
+        msg->UnRef();
+        return;
+    }
+}
+
+// ---- Clones ----
+
+voKey voKeyImp::GetClone(uint32_t playerID, uint32_t cloneID) const {
+    for (voKeyImp* clone : fClones) {
+        const voUoid& uoid = clone->GetUoid();
+        if (uoid.GetCloneID() == cloneID && uoid.GetClonePlayerID() == playerID)
+            return voKey(clone);
+    }
+    return voKey();
+}
+
+void voKeyImp::AddClone(voKeyImp* clone) {
+    if (clone)
+        fClones.push_back(clone);
+}
+
+void voKeyImp::RemoveClone(voKeyImp* clone) {
+    IRemoveFirst(fClones, clone);
+}

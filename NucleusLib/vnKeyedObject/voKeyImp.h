@@ -1,0 +1,117 @@
+// voKeyImp: the one implementation of a key's identity record.
+//
+// The resource manager makes one per persistent object (from a page's key
+// index, NewKey or CloneKey) and decides when it is deleted; handles (voKey)
+// only count it. The record holds the unique id, the object once loaded (and
+// with it one reference on the object), where the object's data lies in its
+// page, and the reference bookkeeping between objects:
+//   - fNotifyCreated: reference requests aimed at this key, in arrival order,
+//     one message reference held on each; the requesters are the receivers.
+//   - fActiveRefs / fNotified: bit i belongs to request i (active request;
+//     delivered during the object's current life). Bits follow list
+//     positions, so removing request i removes bit i from both.
+//   - fRefs: the keys this key's object asked references of (one entry per
+//     request, no count held).
+// When the last active reference goes, every requester is told with a
+// destroy context, every reference this object holds is given up, and the
+// object gets a self-destruct message.
+//
+// Everything runs on the thread that owns the engine objects; nothing locks.
+#pragma once
+
+#include "CoreLib/crBitVector.h"
+#include "vnKeyedObject/voKey.h"
+#include "vnKeyedObject/voUoid.h"
+
+#include <cstdint>
+#include <vector>
+
+class crKeyedObject;
+class voRefMsg;
+
+class voKeyImp : public voKeyData {
+public:
+    // A record with no object, default unique id and unknown data place.
+    voKeyImp();
+    voKeyImp(const voUoid& uoid, uint32_t startPos = kUnknownPos, uint32_t dataLen = kUnknownPos);
+    ~voKeyImp() override;
+
+    // Place of an object's data in its page that is not known.
+    static constexpr uint32_t kUnknownPos = 0xFFFFFFFF;
+
+    // voKeyData
+    const voUoid& GetUoid() const override { return fUoid; }
+    ST::string GetName() const override { return fUoid.GetObjectName(); }
+    crKeyedObject* GetObjectPtr() override { return fObjectPtr; }
+    crKeyedObject* ObjectIsLoaded() const override { return fObjectPtr; }
+    crKeyedObject* VerifyLoaded() override;
+    crKeyedObject* RefObject(voRefFlags::Type flags = voRefFlags::kActiveRef) override;
+    void UnRefObject(voRefFlags::Type flags = voRefFlags::kActiveRef) override;
+    void Release(const voKey& targetKey) override;
+    uint16_t GetActiveRefs() const override { return fNumActiveRefs; }
+    uint16_t GetNumNotifyCreated() const override {
+        return static_cast<uint16_t>(fNotifyCreated.size());
+    }
+    voRefMsg* GetNotifyCreated(int i) const override;
+    const crBitVector& GetActiveBits() const override { return fActiveRefs; }
+
+    // Reference requests. SetupNotify records the request and delivers it at
+    // once when the object is loaded; ISetupNotify only records it. Both take
+    // over the caller's reference on the message.
+    void SetupNotify(voRefMsg* msg, voRefFlags::Type flags);
+    void ISetupNotify(voRefMsg* msg, voRefFlags::Type flags);
+    // Run by the resource manager right after it set a freshly read object.
+    void NotifyCreated();
+    const crBitVector& GetNotifiedBits() const { return fNotified; }
+    const std::vector<voKeyImp*>& GetRefs() const { return fRefs; }
+
+    // The object. Setting null detaches the current object (UnRegister).
+    void SetObjectPtr(crKeyedObject* object);
+    void UnRegister();
+
+    // Clones made from this key, and on a clone the key it was made from.
+    voKey GetClone(uint32_t playerID, uint32_t cloneID) const;
+    void AddClone(voKeyImp* clone);
+    void RemoveClone(voKeyImp* clone);
+    size_t GetNumClones() const { return fClones.size(); }
+    voKeyImp* GetCloneByIdx(size_t i) const { return i < fClones.size() ? fClones[i] : nullptr; }
+    void SetCloneOwner(const voKey& owner) { fCloneOwner = owner; }
+    const voKey& GetCloneOwner() const { return fCloneOwner; }
+
+    // Place of the object's data in its page file.
+    uint32_t GetStartPos() const { return fStartPos; }
+    void SetStartPos(uint32_t pos) { fStartPos = pos; }
+    uint32_t GetDataLen() const { return fDataLen; }
+    void SetDataLen(uint32_t len) { fDataLen = len; }
+
+    // Identity changes, for the resource manager.
+    void SetUoid(const voUoid& uoid) { fUoid = uoid; }
+    void SetObjectID(uint32_t id) { fUoid.SetObjectID(id); }
+
+    // Steps of the destruction sequence, public for the resource manager.
+    void INotifyDestroyed();
+    void IClearRefs();
+    void ClearNotifyCreated();
+    // This key's object gives up its reference to target's object.
+    void IRelease(voKeyImp* target);
+
+private:
+    // The destruction sequence: requesters told, references given up,
+    // requests dropped, self-destruct message sent.
+    void IDestroySequence();
+    // Removes this key once from the fRefs of every requester of every kept
+    // request.
+    void IRemoveFromRequesters();
+
+    crKeyedObject* fObjectPtr = nullptr; // loaded object; one reference held while set
+    voUoid fUoid;
+    uint32_t fStartPos = kUnknownPos;
+    uint32_t fDataLen = kUnknownPos;
+    uint16_t fNumActiveRefs = 0;
+    crBitVector fActiveRefs;               // bit i: request i is active
+    crBitVector fNotified;                 // bit i: request i delivered in this object life
+    std::vector<voRefMsg*> fNotifyCreated; // requests, one message reference each
+    std::vector<voKeyImp*> fRefs;          // keys this object asked references of
+    std::vector<voKeyImp*> fClones;        // clone records made from this key
+    voKey fCloneOwner;                     // on a clone, the key it was made from
+};

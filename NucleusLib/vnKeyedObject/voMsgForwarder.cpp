@@ -1,0 +1,119 @@
+#include "vnKeyedObject/voMsgForwarder.h"
+
+#include "CoreLib/crStream.h"
+#include "CoreLib/stFormat.h"
+#include "crResMgr.h"
+#include "vnMessage/voEventCallbackMsg.h"
+#include "vnMessage/voMessageWithCallbacks.h"
+#include "vnMessage/voSelfDestructMsg.h"
+#include "voNetApp.h"
+
+namespace {
+
+// Whether the process's network client application owns the object; with no
+// client application nothing is.
+bool ILocallyOwned(const voUoid& uoid) {
+    constexpr int kYes = 1; // the ownership answers are kNo 0, kYes 1
+    const voNetClientApp* app = voNetClientApp::GetConstInstance();
+    return app && app->IsLocallyOwned(uoid) == kYes;
+}
+
+} // namespace
+
+voMsgForwarder::voMsgForwarder() = default;
+
+voMsgForwarder::~voMsgForwarder() {
+    fCallbacks.clear();
+    fForwardKeys.clear();
+}
+
+void voMsgForwarder::Read(crStream* stream, crResMgr* mgr) {
+    crKeyedObject::Read(stream, mgr);
+
+    fForwardKeys.clear();
+    const uint32_t count = stream->ReadLE32();
+    // Each key reference takes at least its presence byte.
+    if (!voMessage::ICountFits(stream, count, 1)) {
+        voMessage::IRefuseRecord(ClassName(),
+                                 ST::format("forward key count {} exceeds the {} bytes left", count,
+                                            stream->GetSizeLeft()));
+        return;
+    }
+    fForwardKeys.reserve(count);
+    for (uint32_t i = 0; i < count; ++i)
+        fForwardKeys.push_back(mgr->ReadKey(stream));
+}
+
+void voMsgForwarder::Write(crStream* stream, crResMgr* mgr) {
+    crKeyedObject::Write(stream, mgr);
+    stream->WriteLE32(static_cast<uint32_t>(fForwardKeys.size()));
+    for (const voKey& key : fForwardKeys)
+        mgr->WriteKey(stream, key);
+}
+
+bool voMsgForwarder::MsgReceive(voMessage* msg) {
+    if (voSelfDestructMsg::ConvertNoRef(msg))
+        return crKeyedObject::MsgReceive(msg);
+
+    if (voMessageWithCallbacks* withCallbacks = voMessageWithCallbacks::ConvertNoRef(msg)) {
+        // Redirect each event callback to this forwarder so that its answers
+        // can be counted before the original receivers hear of it.
+        for (size_t i = 0; i < withCallbacks->GetNumCallbacks(); ++i) {
+            voEventCallbackMsg* callback = withCallbacks->GetEventCallback(i);
+            if (!callback)
+                continue;
+            auto record = std::make_unique<voForwardCallback>();
+            record->fNumCallbacks = fForwardKeys.size();
+            record->fNetPropogate = callback->HasBCastFlag(voMessage::kNetPropagate);
+            callback->SetBCastFlag(voMessage::kNetPropagate, false);
+            record->fOrigReceivers = callback->GetReceivers();
+            callback->ClearReceivers();
+            callback->AddReceiver(GetKey());
+            fCallbacks[callback] = std::move(record);
+        }
+        IForwardMsg(msg);
+        return true;
+    }
+
+    if (voEventCallbackMsg::ConvertNoRef(msg)) {
+        IForwardCallbackMsg(msg); // an answer we do not wait for is swallowed
+        return true;
+    }
+
+    IForwardMsg(msg);
+    return true;
+}
+
+bool voMsgForwarder::IForwardCallbackMsg(voMessage* msg) {
+    auto it = fCallbacks.find(msg);
+    if (it == fCallbacks.end())
+        return false;
+
+    voForwardCallback& record = *it->second;
+    // A record made without forward keys expects no answer and never
+    // completes.
+    if (record.fNumCallbacks == 0 || --record.fNumCallbacks > 0)
+        return true;
+
+    std::unique_ptr<voForwardCallback> done = std::move(it->second);
+    fCallbacks.erase(it);
+
+    if (done->fNetPropogate && GetKey() && ILocallyOwned(GetKey()->GetUoid()))
+        msg->SetBCastFlag(voMessage::kNetPropagate, true);
+    msg->ClearReceivers();
+    msg->AddReceivers(done->fOrigReceivers);
+    msg->SetSender(GetKey());
+    msg->SendAndKeep();
+    return true;
+}
+
+void voMsgForwarder::IForwardMsg(voMessage* msg) {
+    // The dispatcher copies the receivers when the message is sent, so
+    // restoring them afterwards does not change where the copy goes.
+    std::vector<voKey> saved = msg->GetReceivers();
+    msg->ClearReceivers();
+    msg->AddReceivers(fForwardKeys);
+    msg->SendAndKeep();
+    msg->ClearReceivers();
+    msg->AddReceivers(saved);
+}

@@ -1,0 +1,89 @@
+#include "vnMessage/voMessageWithCallbacks.h"
+
+#include "CoreLib/crBitVector.h"
+#include "CoreLib/crStream.h"
+#include "CoreLib/stFormat.h"
+#include "crResMgr.h"
+#include "vnMessage/voEventCallbackMsg.h"
+
+voMessageWithCallbacks::~voMessageWithCallbacks() {
+    Clear();
+}
+
+void voMessageWithCallbacks::AddCallback(voMessage* msg) {
+    if (!msg)
+        return;
+    msg->Ref();
+    msg->SetBCastFlag(kNetPropagate, HasBCastFlag(kNetPropagate));
+    fCallbacks.push_back(msg);
+}
+
+void voMessageWithCallbacks::Clear() {
+    for (voMessage* callback : fCallbacks) {
+        if (callback)
+            callback->UnRef();
+    }
+    fCallbacks.clear();
+}
+
+voEventCallbackMsg* voMessageWithCallbacks::GetEventCallback(size_t i) const {
+    return voEventCallbackMsg::ConvertNoRef(fCallbacks[i]);
+}
+
+template <class ReadOne>
+void voMessageWithCallbacks::IReadCallbacks(crStream* stream, ReadOne readOne) {
+    const uint32_t count = stream->ReadLE32();
+    // Each entry takes at least its u16 class index.
+    if (!ICountFits(stream, count, 2)) {
+        IRefuseRecord(ClassName(), ST::format("callback count {} exceeds the {} bytes left", count,
+                                              stream->GetSizeLeft()));
+        IMakeInert();
+        return;
+    }
+    fCallbacks.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        voCreatable* created = readOne();
+        voMessage* callback = voMessage::ConvertNoRef(created);
+        if (created && !callback)
+            created->UnRef(); // not a message: the entry stays null
+        fCallbacks.push_back(callback);
+    }
+}
+
+void voMessageWithCallbacks::Read(crStream* stream, crResMgr* mgr) {
+    Clear();
+    if (!IMsgRead(stream, mgr))
+        return;
+    IReadCallbacks(stream, [&] { return mgr->ReadCreatable(stream); });
+}
+
+void voMessageWithCallbacks::Write(crStream* stream, crResMgr* mgr) {
+    IMsgWrite(stream, mgr);
+    stream->WriteLE32(static_cast<uint32_t>(fCallbacks.size()));
+    for (voMessage* callback : fCallbacks)
+        mgr->WriteCreatable(stream, callback);
+}
+
+void voMessageWithCallbacks::ReadVersion(crStream* stream, crResMgr* mgr) {
+    Clear();
+    if (!IMsgReadVersion(stream, mgr))
+        return;
+    crBitVector contents;
+    if (!contents.Read(stream)) {
+        IRefuseRecord(ClassName(), "content bit vector longer than the record");
+        IMakeInert();
+        return;
+    }
+    if (contents.IsBitSet(kMsgWithCBsCallbacks))
+        IReadCallbacks(stream, [&] { return mgr->ReadCreatableVersion(stream); });
+}
+
+void voMessageWithCallbacks::WriteVersion(crStream* stream, crResMgr* mgr) {
+    IMsgWriteVersion(stream, mgr);
+    crBitVector contents;
+    contents.SetBit(kMsgWithCBsCallbacks);
+    contents.Write(stream);
+    stream->WriteLE32(static_cast<uint32_t>(fCallbacks.size()));
+    for (voMessage* callback : fCallbacks)
+        mgr->WriteCreatableVersion(stream, callback);
+}

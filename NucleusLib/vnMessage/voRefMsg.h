@@ -1,0 +1,168 @@
+// Reference messages: how an object learns that a reference it asked for has
+// become available, is going away, was removed or was replaced.
+//
+// The requester builds one with itself as receiver and hands it, with the
+// key of the object it wants, to the resource manager (AddViaNotify, SendRef,
+// ReadKeyNotifyMe); the target's key keeps it and sends it again whenever the
+// reference changes state, each time with fRef set to the target object, so
+// the receiver needs no lookup. fRef and fOldRef are borrowed pointers: the
+// message holds no reference on them. The subclasses add small fields that
+// tell the receiver which of its slots the reference belongs to.
+#pragma once
+
+#include "vnMessage/voMessage.h"
+
+#include <cstdint>
+
+class crKeyedObject;
+
+class voRefMsg : public voMessage {
+    VO_CREATABLE(voRefMsg, voMessage)
+
+public:
+    // Why the message is delivered (bits).
+    enum Context : uint8_t {
+        kOnCreate = 0x1,  // the object is there
+        kOnDestroy = 0x2, // the object is going away
+        kOnRequest = 0x4,
+        kOnRemove = 0x8, // the requester released the reference
+        kOnReplace = 0x10
+    };
+
+    // The plain form: message defaults, no objects, context 0.
+    voRefMsg();
+    // For one receiver, stamped with the current system seconds; a context
+    // of 0 becomes kOnCreate.
+    voRefMsg(const voKey& receiver, uint8_t context);
+
+    // The referenced object and the one a replacement displaced; borrowed.
+    void SetRef(crKeyedObject* ref) { fRef = ref; }
+    crKeyedObject* GetRef() const { return fRef; }
+    void SetOldRef(crKeyedObject* oldRef) { fOldRef = oldRef; }
+    crKeyedObject* GetOldRef() const { return fOldRef; }
+
+    void SetContext(uint8_t context) { fContext = context; }
+    uint8_t GetContext() const { return fContext; }
+
+    // Record: base record, u8 context, key of fRef, key of fOldRef. A key
+    // read back names its object only when that object is already loaded.
+    void Read(crStream* stream, crResMgr* mgr) override;
+    void Write(crStream* stream, crResMgr* mgr) override;
+
+protected:
+    // The reference part alone; false when the base record was refused.
+    bool IRefRead(crStream* stream, crResMgr* mgr);
+    void IRefWrite(crStream* stream, crResMgr* mgr);
+
+private:
+    crKeyedObject* fRef = nullptr;    // borrowed
+    crKeyedObject* fOldRef = nullptr; // borrowed
+    uint8_t fContext = 0;             // Context bits
+};
+
+// A reference with a type and a 32-bit slot number.
+class voGenRefMsg : public voRefMsg {
+    VO_CREATABLE(voGenRefMsg, voRefMsg)
+
+public:
+    voGenRefMsg() = default;
+    voGenRefMsg(const voKey& receiver, uint8_t context, int32_t which, int8_t type)
+        : voRefMsg(receiver, context), fType(type), fWhich(which) {}
+
+    int8_t GetType() const { return fType; }
+    void SetType(int8_t type) { fType = type; }
+    int32_t GetWhich() const { return fWhich; }
+    void SetWhich(int32_t which) { fWhich = which; }
+
+    // Record: that of voRefMsg, i8 type, i32 which.
+    void Read(crStream* stream, crResMgr* mgr) override;
+    void Write(crStream* stream, crResMgr* mgr) override;
+
+private:
+    int8_t fType = -1;
+    int32_t fWhich = -1;
+};
+
+// A reference between a scene object and its parts.
+class voIntRefMsg : public voRefMsg {
+    VO_CREATABLE(voIntRefMsg, voRefMsg)
+
+public:
+    enum {
+        kOwner = 1,
+        kTarget = 2,
+        kChild = 3,
+        kDrawable = 4,
+        kPhysical = 5,
+        kAudible = 6,
+        kChildObject = 7,
+        kNumRefTypes = 8
+    };
+
+    voIntRefMsg() = default;
+    voIntRefMsg(const voKey& receiver, uint8_t context, int16_t which, int8_t type, int8_t idx = -1)
+        : voRefMsg(receiver, context), fType(type), fIdx(idx), fWhich(which) {}
+
+    int8_t GetType() const { return fType; }
+    void SetType(int8_t type) { fType = type; }
+    int8_t GetIdx() const { return fIdx; }
+    void SetIdx(int8_t idx) { fIdx = idx; }
+    int16_t GetWhich() const { return fWhich; }
+    void SetWhich(int16_t which) { fWhich = which; }
+
+    // Record: that of voRefMsg, i8 type, i16 which, i8 index.
+    void Read(crStream* stream, crResMgr* mgr) override;
+    void Write(crStream* stream, crResMgr* mgr) override;
+
+private:
+    int8_t fType = -1;
+    int8_t fIdx = -1;
+    int16_t fWhich = -1;
+};
+
+// A reference from a scene object to one of its modifiers or interfaces.
+class voObjRefMsg : public voRefMsg {
+    VO_CREATABLE(voObjRefMsg, voRefMsg)
+
+public:
+    enum { kModifier = 0, kInterface = 4 };
+
+    voObjRefMsg() = default;
+    voObjRefMsg(const voKey& receiver, uint8_t context, int8_t which, int8_t type)
+        : voRefMsg(receiver, context), fType(type), fWhich(which) {}
+
+    int8_t GetType() const { return fType; }
+    void SetType(int8_t type) { fType = type; }
+    int8_t GetWhich() const { return fWhich; }
+    void SetWhich(int8_t which) { fWhich = which; }
+
+    // Record: that of voRefMsg, i8 type, i8 which.
+    void Read(crStream* stream, crResMgr* mgr) override;
+    void Write(crStream* stream, crResMgr* mgr) override;
+
+private:
+    int8_t fType = -1;
+    int8_t fWhich = -1;
+};
+
+// A reference between a scene node and what it holds; the record is that of
+// voGenRefMsg.
+class voNodeRefMsg : public voGenRefMsg {
+    VO_CREATABLE(voNodeRefMsg, voGenRefMsg)
+
+public:
+    enum {
+        kDrawable = 0,
+        kPhysical = 1,
+        kAudible = 2,
+        kObject = 3,
+        kNeighbor = 4,
+        kLight = 5,
+        kOccluder = 6,
+        kGeneric = 7
+    };
+
+    voNodeRefMsg() = default;
+    voNodeRefMsg(const voKey& receiver, uint8_t context, int32_t which, int8_t type)
+        : voGenRefMsg(receiver, context, which, type) {}
+};

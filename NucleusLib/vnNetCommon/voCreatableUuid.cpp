@@ -1,0 +1,19 @@
+#include "vnNetCommon/voCreatableUuid.h"
+
+#include "CoreLib/crStream.h"
+#include "vnMessage/voMessage.h"
+
+void voCreatableUuid::Read(crStream* stream, crResMgr* mgr) {
+    (void)mgr;
+    if (stream->GetSizeLeft() < sizeof(fData)) {
+        voMessage::IRefuseRecord(
+            ClassName(), ST::format("{} bytes left of a 16-byte UUID", stream->GetSizeLeft()));
+        return;
+    }
+    voUUID::Read(stream);
+}
+
+void voCreatableUuid::Write(crStream* stream, crResMgr* mgr) {
+    (void)mgr;
+    voUUID::Write(stream);
+}

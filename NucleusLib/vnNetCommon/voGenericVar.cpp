@@ -1,0 +1,321 @@
+#include "vnNetCommon/voGenericVar.h"
+
+#include "CoreLib/crStream.h"
+#include "vnMessage/voMessage.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Casts a number into an integer type, clamped into its range (NaN gives 0),
+// so that no conversion leaves the target's range.
+template <class T>
+T IClampTo(double value) {
+    if (std::isnan(value))
+        return 0;
+    if (value <= static_cast<double>(std::numeric_limits<T>::lowest()))
+        return std::numeric_limits<T>::lowest();
+    if (value >= static_cast<double>(std::numeric_limits<T>::max()))
+        return std::numeric_limits<T>::max();
+    return static_cast<T>(value);
+}
+
+// Reads a safe string after checking that its stated length fits in what is
+// left, so that a malformed length is refused instead of silently read as an
+// empty string with its bytes left behind.
+bool IReadCheckedSafeString(crStream* stream, ST::string& text, const char* owner) {
+    if (stream->GetSizeLeft() < 2) {
+        voMessage::IRefuseRecord(owner, "the record ends before a string's length");
+        return false;
+    }
+    const uint32_t start = stream->GetPosition();
+    const uint32_t length = stream->ReadLE16() & 0x0FFFu;
+    if (length > stream->GetSizeLeft()) {
+        voMessage::IRefuseRecord(owner, ST::format("string length {} exceeds the {} bytes left",
+                                                   length, stream->GetSizeLeft()));
+        return false;
+    }
+    stream->SetPosition(start);
+    text = stream->ReadSafeString();
+    return true;
+}
+
+// Bytes that follow the kind byte for each kind; strings are checked apart.
+uint32_t IValueWidth(uint8_t type) {
+    switch (type) {
+    case voGenericType::kInt:
+    case voGenericType::kUInt:
+    case voGenericType::kFloat:
+        return 4;
+    case voGenericType::kDouble:
+        return 8;
+    case voGenericType::kBool:
+    case voGenericType::kChar:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// voGenericType
+
+void voGenericType::Reset() {
+    // The whole storage, so that a double also reads back as 0.
+    fD = 0.0;
+}
+
+bool voGenericType::Read(crStream* stream) {
+    if (stream->GetSizeLeft() < 1) {
+        voMessage::IRefuseRecord("voGenericType", "the record ends before the value's kind");
+        return false;
+    }
+    fType = stream->ReadByte();
+    if (fType == kString || fType == kAny)
+        return IReadCheckedSafeString(stream, fS, "voGenericType");
+
+    const uint32_t width = IValueWidth(fType);
+    if (stream->GetSizeLeft() < width) {
+        voMessage::IRefuseRecord("voGenericType",
+                                 ST::format("{} bytes left of a {}-byte value of kind {}",
+                                            stream->GetSizeLeft(), width, unsigned(fType)));
+        return false;
+    }
+    switch (fType) {
+    case kInt:
+        fI = static_cast<int32_t>(stream->ReadLE32());
+        break;
+    case kUInt:
+        fU = stream->ReadLE32();
+        break;
+    case kFloat:
+        fF = stream->ReadLEFloat();
+        break;
+    case kDouble:
+        fD = stream->ReadLEDouble();
+        break;
+    case kBool:
+        fB = stream->ReadBool();
+        break;
+    case kChar:
+        fC = static_cast<char>(stream->ReadByte());
+        break;
+    default:
+        break; // kNone and unknown kinds carry nothing more
+    }
+    return true;
+}
+
+void voGenericType::Write(crStream* stream) const {
+    stream->WriteByte(fType);
+    switch (fType) {
+    case kInt:
+        stream->WriteLE32(static_cast<uint32_t>(fI));
+        break;
+    case kUInt:
+        stream->WriteLE32(fU);
+        break;
+    case kFloat:
+        stream->WriteLEFloat(fF);
+        break;
+    case kDouble:
+        stream->WriteLEDouble(fD);
+        break;
+    case kBool:
+        stream->WriteBool(fB);
+        break;
+    case kChar:
+        stream->WriteByte(static_cast<uint8_t>(fC));
+        break;
+    case kString:
+    case kAny:
+        stream->WriteSafeString(fS);
+        break;
+    default:
+        break;
+    }
+}
+
+void voGenericType::SetInt(int32_t value) {
+    fD = 0.0;
+    fI = value;
+    fType = kInt;
+}
+
+void voGenericType::SetUInt(uint32_t value) {
+    fD = 0.0;
+    fU = value;
+    fType = kUInt;
+}
+
+void voGenericType::SetFloat(float value) {
+    fD = 0.0;
+    fF = value;
+    fType = kFloat;
+}
+
+void voGenericType::SetDouble(double value) {
+    fD = value;
+    fType = kDouble;
+}
+
+void voGenericType::SetBool(bool value) {
+    fD = 0.0;
+    fB = value;
+    fType = kBool;
+}
+
+void voGenericType::SetChar(char value) {
+    fD = 0.0;
+    fC = value;
+    fType = kChar;
+}
+
+void voGenericType::SetString(const ST::string& value) {
+    fS = value;
+    fType = kString;
+}
+
+void voGenericType::SetAny(const ST::string& value) {
+    fS = value;
+    fType = kAny;
+}
+
+void voGenericType::SetNone() {
+    fType = kNone;
+}
+
+double voGenericType::ToDouble() const {
+    switch (fType) {
+    case kInt:
+        return fI;
+    case kUInt:
+        return fU;
+    case kFloat:
+        return fF;
+    case kDouble:
+        return fD;
+    case kBool:
+        return fB ? 1.0 : 0.0;
+    case kChar:
+        return fC;
+    case kString:
+    case kAny: {
+        bool ok = false;
+        const double value = fS.to_double(&ok);
+        return ok ? value : 0.0;
+    }
+    default:
+        return 0.0;
+    }
+}
+
+int32_t voGenericType::ToInt() const {
+    if (fType == kInt)
+        return fI;
+    if (fType == kString || fType == kAny) {
+        bool ok = false;
+        const int value = fS.to_int(0, &ok);
+        if (ok)
+            return value;
+    }
+    return IClampTo<int32_t>(ToDouble());
+}
+
+uint32_t voGenericType::ToUInt() const {
+    if (fType == kUInt)
+        return fU;
+    if (fType == kString || fType == kAny) {
+        bool ok = false;
+        const unsigned int value = fS.to_uint(0, &ok);
+        if (ok)
+            return value;
+    }
+    return IClampTo<uint32_t>(ToDouble());
+}
+
+float voGenericType::ToFloat() const {
+    if (fType == kFloat)
+        return fF;
+    return static_cast<float>(ToDouble());
+}
+
+bool voGenericType::ToBool() const {
+    switch (fType) {
+    case kBool:
+        return fB;
+    case kString:
+    case kAny:
+        if (fS.compare_i("true") == 0)
+            return true;
+        if (fS.compare_i("false") == 0)
+            return false;
+        return ToDouble() != 0.0;
+    default:
+        return ToDouble() != 0.0;
+    }
+}
+
+char voGenericType::ToChar() const {
+    switch (fType) {
+    case kChar:
+        return fC;
+    case kString:
+    case kAny:
+        return fS.empty() ? '\0' : fS[0];
+    default:
+        return static_cast<char>(IClampTo<int8_t>(ToDouble()));
+    }
+}
+
+ST::string voGenericType::ToString() const {
+    switch (fType) {
+    case kInt:
+        return ST::string::from_int(fI);
+    case kUInt:
+        return ST::string::from_uint(fU);
+    case kFloat:
+        return ST::string::from_float(fF);
+    case kDouble:
+        return ST::string::from_double(fD);
+    case kBool:
+        return ST::string::from_bool(fB);
+    case kChar:
+        return ST::string::from_latin_1(&fC, 1);
+    case kString:
+    case kAny:
+        return fS;
+    default:
+        return {};
+    }
+}
+
+// ---------------------------------------------------------------------------
+// voGenericVar
+
+bool voGenericVar::Read(crStream* stream) {
+    if (!IReadCheckedSafeString(stream, fName, "voGenericVar"))
+        return false;
+    return fValue.Read(stream);
+}
+
+void voGenericVar::Write(crStream* stream) const {
+    stream->WriteSafeString(fName);
+    fValue.Write(stream);
+}
+
+// ---------------------------------------------------------------------------
+// voCreatableGenericValue
+
+void voCreatableGenericValue::Read(crStream* stream, crResMgr* mgr) {
+    (void)mgr;
+    fValue.Read(stream);
+}
+
+void voCreatableGenericValue::Write(crStream* stream, crResMgr* mgr) {
+    (void)mgr;
+    fValue.Write(stream);
+}

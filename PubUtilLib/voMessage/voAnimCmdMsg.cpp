@@ -1,0 +1,72 @@
+#include "voMessage/voAnimCmdMsg.h"
+
+#include "CoreLib/crStream.h"
+
+// ---- voAnimCmdMsg ----
+
+bool voAnimCmdMsg::CmdChangesAnimTime() const {
+    return Cmd(kContinue) || Cmd(kStop) || Cmd(kGoToTime) || Cmd(kToggleState) || Cmd(kGoToBegin) ||
+           Cmd(kGoToEnd) || Cmd(kGoToLoopBegin) || Cmd(kGoToLoopEnd) || Cmd(kIncrementForward) ||
+           Cmd(kIncrementBackward) || Cmd(kFastForward) || Cmd(kPlayToTime) ||
+           Cmd(kPlayToPercentage);
+}
+
+void voAnimCmdMsg::Read(crStream* stream, crResMgr* mgr) {
+    voMessageWithCallbacks::Read(stream, mgr);
+    if (!fCmd.Read(stream)) {
+        IRefuseRecord(ClassName(), "command bit vector longer than the record");
+        Clear();
+        IMakeInert();
+        return;
+    }
+    fBegin = stream->ReadLEFloat();
+    fEnd = stream->ReadLEFloat();
+    fLoopEnd = stream->ReadLEFloat();
+    fLoopBegin = stream->ReadLEFloat();
+    fSpeed = stream->ReadLEFloat();
+    fSpeedChangeRate = stream->ReadLEFloat();
+    fTime = stream->ReadLEFloat();
+    fAnimName = stream->ReadSafeString();
+    fLoopName = stream->ReadSafeString();
+}
+
+void voAnimCmdMsg::Write(crStream* stream, crResMgr* mgr) {
+    voMessageWithCallbacks::Write(stream, mgr);
+    fCmd.Write(stream);
+    stream->WriteLEFloat(fBegin);
+    stream->WriteLEFloat(fEnd);
+    stream->WriteLEFloat(fLoopEnd);
+    stream->WriteLEFloat(fLoopBegin);
+    stream->WriteLEFloat(fSpeed);
+    stream->WriteLEFloat(fSpeedChangeRate);
+    stream->WriteLEFloat(fTime);
+    stream->WriteSafeString(fAnimName);
+    stream->WriteSafeString(fLoopName);
+}
+
+// ---- voAGCmdMsg ----
+
+void voAGCmdMsg::Read(crStream* stream, crResMgr* mgr) {
+    if (!IMsgRead(stream, mgr))
+        return;
+    if (!fCmd.Read(stream)) {
+        IRefuseRecord(ClassName(), "command bit vector longer than the record");
+        IMakeInert();
+        return;
+    }
+    fBlend = stream->ReadLEFloat();
+    fBlendRate = stream->ReadLEFloat();
+    fAmp = stream->ReadLEFloat();
+    fAmpRate = stream->ReadLEFloat();
+    fAnimName = stream->ReadSafeString();
+}
+
+void voAGCmdMsg::Write(crStream* stream, crResMgr* mgr) {
+    IMsgWrite(stream, mgr);
+    fCmd.Write(stream);
+    stream->WriteLEFloat(fBlend);
+    stream->WriteLEFloat(fBlendRate);
+    stream->WriteLEFloat(fAmp);
+    stream->WriteLEFloat(fAmpRate);
+    stream->WriteSafeString(fAnimName);
+}

@@ -1,0 +1,41 @@
+#include "voMessage/voAvCoopMsg.h"
+
+#include "CoreLib/crStream.h"
+#include "crResMgr.h"
+#include "vnKeyedObject/voFixedKey.h"
+#include "voMessage/voReadCreatableAs.h"
+
+namespace {
+
+// The avatar manager's key: it registers under a fixed key.
+voKey IAvatarMgrKey() {
+    crResMgr* mgr = crgResMgr::ResMgr();
+    return mgr ? mgr->FindKey(voUoid(kAvatarMgr_KEY)) : voKey();
+}
+
+} // namespace
+
+voAvCoopMsg::voAvCoopMsg(Command command, uint32_t initiatorID, uint16_t initiatorSerial)
+    : voMessage(voKey(), IAvatarMgrKey(), nullptr), fInitiatorID(initiatorID),
+      fInitiatorSerial(initiatorSerial), fCommand(command) {}
+
+void voAvCoopMsg::Read(crStream* stream, crResMgr* mgr) {
+    if (!IMsgRead(stream, mgr))
+        return;
+    fCoordinator = nullptr;
+    if (stream->ReadByte())
+        fCoordinator = voReadCreatableAs(stream, mgr, voCoopCoordinatorIDX);
+    fInitiatorID = stream->ReadLE32();
+    fInitiatorSerial = stream->ReadLE16();
+    fCommand = static_cast<Command>(stream->ReadLE16());
+}
+
+void voAvCoopMsg::Write(crStream* stream, crResMgr* mgr) {
+    IMsgWrite(stream, mgr);
+    stream->WriteByte(fCoordinator ? 1 : 0);
+    if (fCoordinator)
+        mgr->WriteCreatable(stream, fCoordinator);
+    stream->WriteLE32(fInitiatorID);
+    stream->WriteLE16(fInitiatorSerial);
+    stream->WriteLE16(fCommand);
+}

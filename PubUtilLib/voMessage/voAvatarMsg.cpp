@@ -1,0 +1,210 @@
+#include "voMessage/voAvatarMsg.h"
+
+#include "CoreLib/crBitVector.h"
+#include "CoreLib/crStream.h"
+#include "crResMgr.h"
+#include "voMessage/voReadCreatableAs.h"
+
+// ---- voAvatarSetTypeMsg ----
+
+void voAvatarSetTypeMsg::Read(crStream* stream, crResMgr* mgr) {
+    (void)mgr;
+    fIsPlayer = stream->ReadBool();
+}
+
+void voAvatarSetTypeMsg::Write(crStream* stream, crResMgr* mgr) {
+    (void)mgr;
+    stream->WriteBool(fIsPlayer);
+}
+
+// ---- voAvTaskMsg ----
+
+bool voAvTaskMsg::ITaskRead(crStream* stream, crResMgr* mgr) {
+    if (!IMsgRead(stream, mgr))
+        return false;
+    fTask = nullptr;
+    if (stream->ReadByte())
+        fTask = voReadCreatableAs(stream, mgr, voAvTaskIDX);
+    return true;
+}
+
+void voAvTaskMsg::ITaskWrite(crStream* stream, crResMgr* mgr) {
+    IMsgWrite(stream, mgr);
+    stream->WriteByte(fTask ? 1 : 0);
+    if (fTask)
+        mgr->WriteCreatable(stream, fTask);
+}
+
+void voAvTaskMsg::Read(crStream* stream, crResMgr* mgr) {
+    ITaskRead(stream, mgr);
+}
+
+void voAvTaskMsg::Write(crStream* stream, crResMgr* mgr) {
+    ITaskWrite(stream, mgr);
+}
+
+// ---- voAvSeekMsg ----
+
+voAvSeekMsg::voAvSeekMsg(const voKey& sender, const voKey& receiver, const voKey& seekKey,
+                         float duration, bool smartSeek, voAvAlignment align,
+                         const ST::string& animName, bool noSeek, uint8_t flags,
+                         const voKey& finishKey)
+    : voAvTaskMsg(sender, receiver), fSeekPoint(seekKey), fDuration(duration),
+      fSmartSeek(smartSeek), fNoSeek(noSeek), fAnimName(animName), fAlignType(align), fFlags(flags),
+      fFinishKey(finishKey) {}
+
+bool voAvSeekMsg::ISeekRead(crStream* stream, crResMgr* mgr) {
+    if (!ITaskRead(stream, mgr))
+        return false;
+    fSeekPoint = mgr->ReadKey(stream);
+    if (!fSeekPoint) {
+        fTargetPos.Read(stream);
+        fTargetLookAt.Read(stream);
+    }
+    fDuration = stream->ReadLEFloat();
+    fSmartSeek = stream->ReadBool();
+    fAnimName = stream->ReadSafeString();
+    fAlignType = static_cast<voAvAlignment>(stream->ReadLE16());
+    fNoSeek = stream->ReadBool();
+    fFlags = stream->ReadByte();
+    fFinishKey = mgr->ReadKey(stream);
+    return true;
+}
+
+void voAvSeekMsg::ISeekWrite(crStream* stream, crResMgr* mgr) {
+    ITaskWrite(stream, mgr);
+    mgr->WriteKey(stream, fSeekPoint);
+    if (!fSeekPoint) {
+        fTargetPos.Write(stream);
+        fTargetLookAt.Write(stream);
+    }
+    stream->WriteLEFloat(fDuration);
+    stream->WriteBool(fSmartSeek);
+    stream->WriteSafeString(fAnimName);
+    stream->WriteLE16(static_cast<uint16_t>(fAlignType));
+    stream->WriteBool(fNoSeek);
+    stream->WriteByte(fFlags);
+    mgr->WriteKey(stream, fFinishKey);
+}
+
+void voAvSeekMsg::Read(crStream* stream, crResMgr* mgr) {
+    ISeekRead(stream, mgr);
+}
+
+void voAvSeekMsg::Write(crStream* stream, crResMgr* mgr) {
+    ISeekWrite(stream, mgr);
+}
+
+// ---- voAvOneShotMsg ----
+
+voAvOneShotMsg::voAvOneShotMsg(const voKey& sender, const voKey& receiver, const voKey& seekKey,
+                               float duration, bool smartSeek, const ST::string& animName,
+                               bool drivable, bool reversible)
+    : voAvSeekMsg(sender, receiver, seekKey, duration, smartSeek, kAlignHandle, animName),
+      fDrivable(drivable), fReversible(reversible) {}
+
+void voAvOneShotMsg::Read(crStream* stream, crResMgr* mgr) {
+    if (!ISeekRead(stream, mgr))
+        return;
+    fAnimName = stream->ReadSafeString();
+    fDrivable = stream->ReadBool();
+    fReversible = stream->ReadBool();
+}
+
+void voAvOneShotMsg::Write(crStream* stream, crResMgr* mgr) {
+    ISeekWrite(stream, mgr);
+    stream->WriteSafeString(fAnimName);
+    stream->WriteBool(fDrivable);
+    stream->WriteBool(fReversible);
+}
+
+// ---- voAvPushBrainMsg ----
+
+void voAvPushBrainMsg::Read(crStream* stream, crResMgr* mgr) {
+    if (!ITaskRead(stream, mgr))
+        return;
+    fBrain = voReadCreatableAs(stream, mgr, voArmatureBrainIDX);
+}
+
+void voAvPushBrainMsg::Write(crStream* stream, crResMgr* mgr) {
+    ITaskWrite(stream, mgr);
+    mgr->WriteCreatable(stream, fBrain);
+}
+
+// ---- voAvTaskSeekDoneMsg ----
+
+void voAvTaskSeekDoneMsg::Read(crStream* stream, crResMgr* mgr) {
+    if (!IMsgRead(stream, mgr))
+        return;
+    fAborted = stream->ReadBool();
+}
+
+void voAvTaskSeekDoneMsg::Write(crStream* stream, crResMgr* mgr) {
+    IMsgWrite(stream, mgr);
+    stream->WriteBool(fAborted);
+}
+
+// ---- voAvBrainGenericMsg ----
+
+void voAvBrainGenericMsg::Read(crStream* stream, crResMgr* mgr) {
+    if (!IMsgRead(stream, mgr))
+        return;
+    fType = static_cast<Type>(stream->ReadLE32());
+    stream->ReadLE32(&fWhichStage);
+    fSetTime = stream->ReadBool();
+    fNewTime = stream->ReadLEFloat();
+    fSetDirection = stream->ReadBool();
+    fNewDirection = stream->ReadBool();
+    fTransitionTime = stream->ReadLEFloat();
+}
+
+void voAvBrainGenericMsg::Write(crStream* stream, crResMgr* mgr) {
+    IMsgWrite(stream, mgr);
+    stream->WriteLE32(fType);
+    stream->WriteLE32(static_cast<uint32_t>(fWhichStage));
+    stream->WriteBool(fSetTime);
+    stream->WriteLEFloat(fNewTime);
+    stream->WriteBool(fSetDirection);
+    stream->WriteBool(fNewDirection);
+    stream->WriteLEFloat(fTransitionTime);
+}
+
+void voAvBrainGenericMsg::ReadVersion(crStream* stream, crResMgr* mgr) {
+    if (!IMsgReadVersion(stream, mgr))
+        return;
+    crBitVector contents;
+    if (!contents.Read(stream)) {
+        IRefuseRecord(ClassName(), "content bit vector longer than the record");
+        IMakeInert();
+        return;
+    }
+    if (contents.IsBitSet(kAvBrainGenericType))
+        fType = static_cast<Type>(stream->ReadLE32());
+    if (contents.IsBitSet(kAvBrainGenericWhich))
+        stream->ReadLE32(&fWhichStage);
+    if (contents.IsBitSet(kAvBrainGenericSetTime))
+        fSetTime = stream->ReadBool();
+    if (contents.IsBitSet(kAvBrainGenericNewTime))
+        fNewTime = stream->ReadLEFloat();
+    if (contents.IsBitSet(kAvBrainGenericSetDir))
+        fSetDirection = stream->ReadBool();
+    if (contents.IsBitSet(kAvBrainGenericNewDir))
+        fNewDirection = stream->ReadBool();
+    if (contents.IsBitSet(kAvBrainGenericTransTime))
+        fTransitionTime = stream->ReadLEFloat();
+}
+
+void voAvBrainGenericMsg::WriteVersion(crStream* stream, crResMgr* mgr) {
+    IMsgWriteVersion(stream, mgr);
+    crBitVector contents;
+    for (int bit = kAvBrainGenericType; bit <= kAvBrainGenericTransTime; ++bit)
+        contents.SetBit(bit);
+    contents.Write(stream);
+    stream->WriteLE32(fType);
+    stream->WriteLE32(static_cast<uint32_t>(fWhichStage));
+    stream->WriteBool(fSetTime);
+    stream->WriteLEFloat(fNewTime);
+    stream->WriteBool(fSetDirection);
+    stream->WriteBool(fNewDirection);
+    stream->WriteLEFloat(fTransitionTime);
+}

@@ -1,0 +1,444 @@
+// The dispatcher: delivery order, deferral, registration by type, buffering,
+// the cross-thread queue, the network hand-off, and its behaviour when
+// several threads send or register at once.
+#include "../vnMessage/MsgTestSupport.h"
+
+#include "vnDispatch/voDispatch.h"
+#include "vnMessage/voTimeMsg.h"
+#include "voNetApp.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace msgtest;
+
+namespace {
+
+using M = voMessage;
+
+// Records what the dispatcher hands to the network, in the same log as the
+// deliveries, so the table can show where in the order a hand-off happens.
+class NetDouble : public voNetClientApp {
+public:
+    explicit NetDouble(ReceiveLog& log) : fLog(log) {}
+    void ISendGameMessage(voMessage* msg) override { fLog.Add("net:" + LabelOf(msg)); }
+
+private:
+    ReceiveLog& fLog;
+};
+
+class voDispatchTest : public testing::Test {
+protected:
+    void SetUp() override {
+        fA = new TestReceiver("A", fLog);
+        fB = new TestReceiver("B", fLog);
+        fC = new TestReceiver("C", fLog);
+        kA = fMgr->MakeKey("A", fA);
+        kB = fMgr->MakeKey("B", fB);
+        kC = fMgr->MakeKey("C", fC);
+        kUnloaded = fMgr->MakeKey("unloaded");
+        TestMsg::sAlive = 0;
+    }
+    void TearDown() override {
+        voNetApp::SetInstance(nullptr);
+        voDispatch::SetNonLocalFilter(nullptr);
+        voDispatch::SetMsgRecieveCallback(nullptr);
+    }
+
+    voDispatch& D() { return *fMgr->GetDispatch(); }
+
+    // A labelled message to the given receivers with the given flags.
+    static TestMsg* Make(const char* label, std::vector<voKey> receivers,
+                         uint32_t flags = M::kLocalPropagate, double stamp = 0.0) {
+        auto* msg = new TestMsg(label);
+        msg->AddReceivers(receivers);
+        msg->SetAllBCastFlags(flags);
+        msg->SetTimeStamp(stamp);
+        return msg;
+    }
+    bool Send(const char* label, std::vector<voKey> receivers, uint32_t flags = M::kLocalPropagate,
+              double stamp = 0.0) {
+        return D().MsgSend(Make(label, std::move(receivers), flags, stamp));
+    }
+    template <class T>
+    bool SendTime(double seconds, uint32_t extraFlags = 0) {
+        auto* msg = new T(voKey(), voKey(), &seconds, nullptr);
+        msg->SetTimeStamp(0.0); // the game clock of the test process stays at 0
+        msg->SetBCastFlag(extraFlags);
+        return D().MsgSend(msg);
+    }
+    void Mark(const char* text = "--") { fLog.Add(text); }
+
+    TestResMgrScope fMgr; // first: the keys below go before it
+    ReceiveLog fLog;
+    TestReceiver* fA = nullptr; // owned by their keys
+    TestReceiver* fB = nullptr;
+    TestReceiver* fC = nullptr;
+    voKey kA, kB, kC, kUnloaded;
+    crRef<NetDouble> fNet;
+};
+
+// ---------------------------------------------------------------------------
+// The ordering table: each case drives the dispatcher and lists the log it
+// must leave (deliveries "<receiver>:<label>", network hand-offs
+// "net:<label>", and "--" marks the test made between steps).
+
+class voDispatchOrder;
+
+struct OrderCase {
+    const char* name;
+    std::function<void(voDispatchOrder&)> run;
+    std::vector<std::string> expected;
+};
+
+void PrintTo(const OrderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class voDispatchOrder : public voDispatchTest, public testing::WithParamInterface<OrderCase> {
+public:
+    // Friend access for the table's lambdas.
+    using voDispatchTest::D;
+    using voDispatchTest::fA;
+    using voDispatchTest::fB;
+    using voDispatchTest::fLog;
+    using voDispatchTest::fMgr;
+    using voDispatchTest::fNet;
+    using voDispatchTest::kA;
+    using voDispatchTest::kB;
+    using voDispatchTest::kC;
+    using voDispatchTest::kUnloaded;
+    using voDispatchTest::Make;
+    using voDispatchTest::Mark;
+    using voDispatchTest::Send;
+    using voDispatchTest::SendTime;
+};
+
+using T = voDispatchOrder;
+
+const OrderCase kOrderCases[] = {
+    {"HandlerSendsAreFirstInFirstOutNeverNested",
+     [](T& t) {
+         t.fA->SetHook([&t](voMessage* msg) {
+             if (LabelOf(msg) == "m1") {
+                 t.Send("m2", {t.kB});
+                 t.Send("m3", {t.kA});
+             }
+         });
+         t.fB->SetHook([&t](voMessage* msg) {
+             if (LabelOf(msg) == "m2")
+                 t.Send("m4", {t.kA});
+         });
+         t.Send("m1", {t.kA, t.kB});
+     },
+     {"A:m1", "B:m1", "B:m2", "A:m3", "A:m4"}},
+
+    {"ReceiversInOrderSkippingNullAndUnloaded",
+     [](T& t) {
+         t.Send("m", {t.kB, voKey(), t.kUnloaded, t.kA});
+     },
+     {"B:m", "A:m"}},
+
+    {"DeferredWaitsForALaterTimeMessageAndGoesFirst",
+     [](T& t) {
+         t.D().RegisterForType(voTimeMsgIDX, t.kC);
+         EXPECT_FALSE(t.Send("late", {t.kA}, M::kLocalPropagate, 1.0));
+         t.SendTime<voTimeMsg>(0.5);
+         t.SendTime<voEvalMsg>(1.0); // not later than the stamp
+         t.SendTime<voTransformMsg>(1.5);
+     },
+     {"C:voTimeMsg", "C:voEvalMsg", "A:late", "C:voTransformMsg"}},
+
+    {"DeferredEqualStampsKeepSendingOrder",
+     [](T& t) {
+         t.D().RegisterForExactType(voDelayedTransformMsgIDX, t.kC);
+         t.Send("d1", {t.kA}, M::kLocalPropagate, 2.0);
+         t.Send("d2", {t.kA}, M::kLocalPropagate, 2.0);
+         t.Send("early", {t.kA}, M::kLocalPropagate, 1.5);
+         t.Send("d3", {t.kA}, M::kLocalPropagate, 2.0);
+         t.Send("later", {t.kA}, M::kLocalPropagate, 2.5);
+         t.SendTime<voDelayedTransformMsg>(2.2);
+         t.Mark();
+         t.SendTime<voDelayedTransformMsg>(9.0);
+     },
+     {"A:early", "A:d1", "A:d2", "A:d3", "C:voDelayedTransformMsg", "--", "A:later",
+      "C:voDelayedTransformMsg"}},
+
+    {"ByTypeCoversDerivedClassesAndIgnoresExplicitReceivers",
+     [](T& t) {
+         t.D().RegisterForType(voTimeMsgIDX, t.kA);
+         t.D().RegisterForExactType(voTimeMsgIDX, t.kB);
+         double now = 0.0;
+         auto* time = new voTimeMsg(voKey(), t.kC, &now, nullptr);
+         t.D().MsgSend(time);
+         t.SendTime<voEvalMsg>(0.0);
+         t.SendTime<voDelayedTransformMsg>(0.0);
+         // A class nobody registered for reaches nobody, receivers or not.
+         t.Send("byType", {t.kC}, M::kLocalPropagate | M::kBCastByType);
+     },
+     {"A:voTimeMsg", "B:voTimeMsg", "A:voEvalMsg", "A:voDelayedTransformMsg"}},
+
+    {"ClearAfterBroadcastDropsTheRegistrations",
+     [](T& t) {
+         t.D().RegisterForExactType(voEvalMsgIDX, t.kB);
+         t.SendTime<voEvalMsg>(0.0, M::kClearAfterBCast);
+         t.SendTime<voEvalMsg>(0.0);
+     },
+     {"B:voEvalMsg"}},
+
+    {"RegisteringTwiceDeliversOnceAndOneUnregisterRemoves",
+     [](T& t) {
+         t.D().RegisterForExactType(voTimeMsgIDX, t.kA);
+         t.D().RegisterForExactType(voTimeMsgIDX, t.kA);
+         t.D().RegisterForExactType(voTimeMsgIDX, t.kB);
+         t.D().RegisterForType(voTimeMsgIDX, t.kC);
+         t.SendTime<voTimeMsg>(0.0);
+         t.Mark();
+         t.D().UnRegisterForExactType(voTimeMsgIDX, t.kA);
+         t.D().UnRegisterAll(t.kB);
+         t.SendTime<voTimeMsg>(0.0);
+         t.Mark();
+         t.D().UnRegisterForType(voTimeMsgIDX, t.kC);
+         t.SendTime<voEvalMsg>(0.0);
+         t.SendTime<voTimeMsg>(0.0);
+     },
+     {"A:voTimeMsg", "B:voTimeMsg", "C:voTimeMsg", "--", "C:voTimeMsg", "--"}},
+
+    {"BufferingHoldsDeliveryUntilTheLastRequestEnds",
+     [](T& t) {
+         t.fA->SetHook([&t](voMessage* msg) {
+             // A delivery is running: buffering cannot start now.
+             if (LabelOf(msg) == "m1" && !t.D().SetMsgBuffering(true))
+                 t.Mark("refused");
+         });
+         EXPECT_TRUE(t.D().SetMsgBuffering(true));
+         EXPECT_TRUE(t.D().SetMsgBuffering(true));
+         t.Send("m1", {t.kA});
+         t.Send("m2", {t.kA});
+         t.D().SetMsgBuffering(false);
+         t.Mark();
+         t.D().SetMsgBuffering(false);
+     },
+     {"--", "A:m1", "refused", "A:m2"}},
+
+    {"AsynchronousSendWaitsForTheNextDrain",
+     [](T& t) {
+         EXPECT_TRUE(t.D().MsgSend(t.Make("m1", {t.kA}), true));
+         t.Mark();
+         t.Send("m2", {t.kB});
+     },
+     {"--", "A:m1", "B:m2"}},
+
+    {"CrossThreadQueueIsDeliveredByTheFrameLoop",
+     [](T& t) {
+         t.fA->SetHook([&t](voMessage* msg) {
+             if (LabelOf(msg) == "q1")
+                 t.D().MsgQueue(t.Make("q3", {t.kB})); // processed in the same call
+         });
+         std::thread other([&t] {
+             t.D().MsgQueue(t.Make("q1", {t.kA}));
+             t.D().MsgQueue(t.Make("q2", {t.kA}));
+         });
+         other.join();
+         t.Mark();
+         t.D().MsgQueueProcess();
+         t.Mark();
+         t.D().MsgQueueOnOff(false);
+         t.D().MsgQueue(t.Make("now", {t.kA}));
+         t.D().MsgQueueOnOff(true);
+     },
+     {"--", "A:q1", "A:q2", "B:q3", "--", "A:now"}},
+
+    {"NetworkHandOffBeforeLocalDelivery",
+     [](T& t) {
+         t.fNet = crRef<NetDouble>(new NetDouble(t.fLog), crStealRef);
+         voNetApp::SetInstance(t.fNet.Get());
+         t.Send("both", {t.kA}, M::kLocalPropagate | M::kNetPropagate);
+         t.Send("remoteOnly", {t.kA}, M::kNetPropagate);
+         // Stamped in the future: to the network now, locally later.
+         t.Send("future", {t.kA}, M::kLocalPropagate | M::kNetPropagate, 5.0);
+         t.Send("localOnly", {t.kA});
+         t.Mark();
+         t.SendTime<voTimeMsg>(6.0); // releases "future", not sent again
+     },
+     {"net:both", "A:both", "net:remoteOnly", "net:future", "A:localOnly", "--", "A:future"}},
+
+    {"HandlerSendsInheritTheNetworkState",
+     [](T& t) {
+         t.fNet = crRef<NetDouble>(new NetDouble(t.fLog), crStealRef);
+         voNetApp::SetInstance(t.fNet.Get());
+         t.fA->SetHook([&t](voMessage* msg) {
+             if (LabelOf(msg) != "parent")
+                 return;
+             t.Send("inherits", {t.kB}, M::kLocalPropagate | M::kNetPropagate);
+             t.Send("forced", {t.kB}, M::kLocalPropagate | M::kNetPropagate | M::kNetForce);
+             t.Send("ownCascade", {t.kB},
+                    M::kLocalPropagate | M::kNetPropagate | M::kNetStartCascade);
+             t.Send("toAll", {t.kB},
+                    M::kLocalPropagate | M::kNetPropagate | M::kQSASendToAllPlayers);
+         });
+         // Already sent, and keeps that because it starts its own cascade.
+         t.Send("parent", {t.kA},
+                M::kLocalPropagate | M::kNetPropagate | M::kNetSent | M::kNetStartCascade);
+         // Sent from outside any delivery: a stale kNetSent is cleared.
+         t.Send("fresh", {t.kA}, M::kLocalPropagate | M::kNetPropagate | M::kNetSent);
+     },
+     {"A:parent", "net:forced", "net:ownCascade", "net:toAll", "B:inherits", "B:forced",
+      "B:ownCascade", "B:toAll", "net:fresh", "A:fresh"}},
+
+    {"NonLocalMessagesSkipObjectsThatRefuseGameMessages",
+     [](T& t) {
+         voDispatch::SetNonLocalFilter([](voReceiver* receiver) {
+             auto* test = dynamic_cast<TestReceiver*>(receiver);
+             return test && test->Name() == "B";
+         });
+         t.fA->SetHook([&t](voMessage* msg) {
+             if (LabelOf(msg) == "nonLocal")
+                 t.Send("child", {t.kB, t.kC});
+         });
+         t.Send("nonLocal", {t.kA, t.kB, t.kC},
+                M::kLocalPropagate | M::kNetNonLocal | M::kNetStartCascade);
+         // Sent from outside a delivery without a cascade: no longer non-local.
+         t.Send("cleared", {t.kB}, M::kLocalPropagate | M::kNetNonLocal);
+     },
+     {"A:nonLocal", "C:nonLocal", "C:child", "B:cleared"}},
+};
+
+TEST_P(voDispatchOrder, DeliversInOrder) {
+    GetParam().run(*this);
+    EXPECT_EQ(fLog.Take(), GetParam().expected);
+    EXPECT_EQ(TestMsg::sAlive.load(), 0); // every message released after its last receiver
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, voDispatchOrder, testing::ValuesIn(kOrderCases),
+                         [](const testing::TestParamInfo<OrderCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---------------------------------------------------------------------------
+
+TEST_F(voDispatchTest, ReceiveCallbackRunsAfterEachDelivery) {
+    static std::atomic<int> calls{0};
+    calls = 0;
+    voDispatch::SetMsgRecieveCallback([] { ++calls; });
+    Send("m", {kA, kUnloaded, kB});
+    EXPECT_EQ(calls.load(), 2);
+}
+
+TEST_F(voDispatchTest, ShutdownDropsRegistrationsAndEveryUndeliveredMessage) {
+    D().RegisterForExactType(voTimeMsgIDX, kA);
+    Send("deferred", {kA}, M::kLocalPropagate, 10.0);
+    D().MsgSend(Make("async", {kA}), true);
+    EXPECT_EQ(TestMsg::sAlive.load(), 2);
+    D().BeginShutdown();
+    EXPECT_EQ(TestMsg::sAlive.load(), 0);
+    EXPECT_EQ(D().GetNumRegistered(voTimeMsgIDX), 0u);
+    SendTime<voTimeMsg>(20.0);
+    EXPECT_TRUE(fLog.Take().empty());
+}
+
+TEST_F(voDispatchTest, ShutdownFromAHandlerStopsTheCurrentMessageWithoutLosingIt) {
+    fA->SetHook([this](voMessage* msg) {
+        if (LabelOf(msg) != "first")
+            return;
+        Send("queuedBehind", {kB}); // appended, then trashed
+        D().BeginShutdown();
+    });
+    Send("first", {kA, kB});
+    EXPECT_EQ(fLog.Take(), std::vector<std::string>{"A:first"});
+    EXPECT_EQ(TestMsg::sAlive.load(), 0); // the current message too is released
+    Send("after", {kB});
+    EXPECT_EQ(fLog.Take(), std::vector<std::string>{"B:after"});
+}
+
+TEST_F(voDispatchTest, AThrowingHandlerLeavesTheDispatcherWorking) {
+    fA->SetHook([](voMessage* msg) {
+        if (LabelOf(msg) == "boom")
+            throw std::runtime_error("handler failed");
+    });
+    EXPECT_THROW(Send("boom", {kA}), std::runtime_error);
+    Send("next", {kB});
+    EXPECT_EQ(fLog.Take(), (std::vector<std::string>{"A:boom", "B:next"}));
+    EXPECT_EQ(TestMsg::sAlive.load(), 0);
+}
+
+// A drain must not leave a message behind that another thread appended while
+// the drain was on its way out. Each round the main thread's drain releases
+// its last message, which lets the other thread send and then holds the
+// drain back for a few more spins, sweeping the other thread's send across
+// the drain's exit. Once both sends have returned, both messages must have
+// been delivered and released, without waiting for a later send.
+TEST_F(voDispatchTest, MessageAppendedWhileAnotherThreadLeavesItsDrainIsDelivered) {
+    constexpr int kRounds = 30000;
+    std::atomic<int> go{-1};   // round whose main message is being released
+    std::atomic<int> sent{-1}; // round whose other send has returned
+    int stranded = 0;
+    int expected = TestMsg::sReleased.load();
+    std::thread other([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            while (go.load() != i) {
+            }
+            D().MsgSend(new TestMsg("other"));
+            sent.store(i);
+        }
+    });
+    for (int i = 0; i < kRounds; ++i) {
+        auto* msg = new TestMsg("main");
+        msg->SetOnRelease([&go, i] {
+            go.store(i);
+            for (int spin = 0; spin < (i % 1500); ++spin)
+                std::atomic_signal_fence(std::memory_order_seq_cst); // keeps the loop
+        });
+        D().MsgSend(msg);
+        while (sent.load() != i) {
+        }
+        expected += 2;
+        if (TestMsg::sReleased.load() != expected) {
+            ++stranded;
+            D().MsgSend(new TestMsg("flush")); // delivers what was left waiting
+            expected = TestMsg::sReleased.load();
+        }
+    }
+    other.join();
+    EXPECT_EQ(stranded, 0);
+}
+
+// One thread registers while another sends by type: the table and the filter
+// grow under the sender's feet. Each key record is touched by the registering
+// thread once only, before the sender can see it.
+TEST_F(voDispatchTest, RegistrationWhileAnotherThreadSendsDoesNotRace) {
+    constexpr int kKeys = 3000;
+    std::vector<voKey> keys;
+    keys.reserve(kKeys);
+    for (int i = 0; i < kKeys; ++i)
+        keys.push_back(fMgr->MakeKey(ST::format("k{}", i)));
+    D().RegisterForExactType(voEvalMsgIDX, kA);
+
+    std::atomic<bool> finished{false};
+    std::thread registrar([&] {
+        for (int i = 0; i < kKeys; ++i) {
+            D().RegisterForExactType(voEvalMsgIDX, keys[i]);
+            // Ever higher class indices keep growing the table.
+            D().RegisterForExactType(static_cast<uint16_t>(0x300 + i % 0x300), keys[i]);
+        }
+        finished = true;
+    });
+    int sent = 0;
+    while (!finished.load() || sent < 50) {
+        SendTime<voEvalMsg>(0.0);
+        ++sent;
+    }
+    registrar.join();
+    EXPECT_EQ(D().GetNumRegistered(voEvalMsgIDX), size_t(kKeys) + 1);
+    const std::vector<std::string> log = fLog.Take();
+    EXPECT_EQ(log.size(), size_t(sent)); // A got every one
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+#include "TestResMgr.h"
+
+#include "CoreLib/crStream.h"
+#include "vnMessage/voSelfDestructMsg.h"
+#include "vnMessage/voTimeMsg.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using keytest::Imp;
+using keytest::TestObject;
+using keytest::TestResMgrFixture;
+
+class crKeyedObjectTest : public TestResMgrFixture {};
+
+TEST_F(crKeyedObjectTest, RegisterAsMakesOrReusesTheFixedKey) {
+    auto* first = new TestObject; // its reference goes to the key
+    const voKey key = first->RegisterAs(kClient_KEY);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(first->GetKey(), key);
+    EXPECT_EQ(key->ObjectIsLoaded(), first);
+    EXPECT_EQ(key->GetUoid(), voUoid(kClient_KEY));
+    EXPECT_EQ(key->GetUoid().GetObjectID(), 0u);
+    EXPECT_EQ(first->GetKeyName(), "kClient_KEY");
+
+    // Registering again under the same key changes nothing.
+    const int live = TestObject::gLive;
+    EXPECT_EQ(first->RegisterAs(kClient_KEY), key);
+    EXPECT_EQ(TestObject::gLive, live);
+    EXPECT_EQ(key->ObjectIsLoaded(), first);
+
+    // A second object takes the key over; the first keeps its handle.
+    auto* second = new TestObject;
+    EXPECT_EQ(second->RegisterAs(kClient_KEY), key);
+    EXPECT_EQ(key->ObjectIsLoaded(), second);
+    EXPECT_EQ(first->GetKey(), key);
+    EXPECT_EQ(TestObject::gLive, live + 1);
+
+    second->UnRegisterAs(kClient_KEY); // the key lets go of the second
+    EXPECT_EQ(TestObject::gLive, live);
+    EXPECT_EQ(key->ObjectIsLoaded(), nullptr);
+    first->UnRef(); // nobody else holds the first any more
+    EXPECT_EQ(TestObject::gLive, live - 1);
+}
+
+TEST_F(crKeyedObjectTest, DestroyedWhileItsKeyPointsAtItIsDeletedOnce) {
+    voKey key;
+    TestObject* obj = fMgr->AddLoaded(ST::string("A"), &key);
+    const int live = TestObject::gLive;
+    obj->UnRef(); // as if the key's holder let it go
+    EXPECT_EQ(TestObject::gLive, live - 1);
+    EXPECT_EQ(key->ObjectIsLoaded(), nullptr);
+
+    // The same with an extra holder that is the last to let go.
+    obj = fMgr->AddLoaded(ST::string("B"), &key);
+    obj->Ref();
+    Imp(key)->UnRegister(); // the key's reference goes first
+    EXPECT_EQ(TestObject::gLive, live);
+    obj->UnRef();
+    EXPECT_EQ(TestObject::gLive, live - 1);
+}
+
+TEST_F(crKeyedObjectTest, SelfDestructMessageReleasesTheObject) {
+    voKey key;
+    TestObject* obj = fMgr->AddLoaded(ST::string("A"), &key);
+    const int live = TestObject::gLive;
+    (new voSelfDestructMsg(key))->Send();
+    EXPECT_EQ(TestObject::gLive, live - 1);
+    EXPECT_EQ(key->ObjectIsLoaded(), nullptr);
+    (void)obj;
+}
+
+TEST_F(crKeyedObjectTest, OnlyTheSelfDestructMessageIsHandled) {
+    auto* obj = new crKeyedObject;
+    obj->Ref();
+    voTimeMsg* time = new voTimeMsg;
+    EXPECT_FALSE(obj->MsgReceive(time));
+    time->UnRef();
+    voSelfDestructMsg* die = new voSelfDestructMsg(voKey());
+    EXPECT_TRUE(obj->MsgReceive(die)); // drops one of the two references
+    die->UnRef();
+    EXPECT_EQ(obj->RefCnt(), 1);
+    obj->UnRef();
+}
+
+TEST_F(crKeyedObjectTest, RecordIsTheKeyReference) {
+    voKey key = fMgr->AddKey(ST::string("Ab"));
+    auto* writer = new TestObject;
+    writer->SetKey(key);
+    crRAMStream stream;
+    writer->Write(&stream, fMgr);
+    EXPECT_EQ(stream.GetEOF(), 18u);
+    EXPECT_EQ(stream.GetData()[0], 1);
+    writer->SetKey(voKey()); // the key held writer's only reference: writer is gone
+
+    auto* reader = new TestObject;
+    stream.Rewind();
+    reader->Read(&stream, fMgr);
+    EXPECT_EQ(reader->GetKey(), key);
+    EXPECT_EQ(key->ObjectIsLoaded(), reader); // the key holds the reader now
+
+    auto* keyless = new TestObject;
+    crRAMStream empty;
+    keyless->Write(&empty, fMgr);
+    ASSERT_EQ(empty.GetEOF(), 1u);
+    EXPECT_EQ(empty.GetData()[0], 0);
+    EXPECT_EQ(keyless->GetKeyName(), "(unknown)");
+    keyless->UnRef();
+}
+
+TEST_F(crKeyedObjectTest, ChangingKeysWhenTheOldKeyHeldTheLastReference) {
+    // Detaching from the old key releases the key's reference; the object is
+    // deleted once, after SetKey has finished with it.
+    const int live = TestObject::gLive;
+    voKey a, b = fMgr->AddKey(ST::string("B"));
+    TestObject* obj = fMgr->AddLoaded(ST::string("A"), &a);
+    obj->SetKey(b);
+    EXPECT_EQ(TestObject::gLive, live);
+    EXPECT_EQ(a->ObjectIsLoaded(), nullptr);
+    EXPECT_EQ(b->ObjectIsLoaded(), nullptr);
+
+    // With another holder the object survives the move to the new key.
+    obj = fMgr->AddLoaded(ST::string("C"), &a);
+    obj->Ref();
+    obj->SetKey(b);
+    EXPECT_EQ(TestObject::gLive, live + 1);
+    EXPECT_EQ(b->ObjectIsLoaded(), obj);
+    EXPECT_EQ(obj->GetKey(), b);
+    Imp(b)->UnRegister(); // b lets go of it: the holder's reference is the last
+    EXPECT_EQ(TestObject::gLive, live);
+}
+
+TEST_F(crKeyedObjectTest, DestructionDropsTypeRegistrations) {
+    voKey key;
+    TestObject* obj = fMgr->AddLoaded(ST::string("A"), &key);
+    fMgr->GetDispatch()->RegisterForExactType(voTimeMsgIDX, key);
+    fMgr->GetDispatch()->RegisterForExactType(voEvalMsgIDX, key);
+    ASSERT_EQ(fMgr->GetDispatch()->GetNumRegistered(voTimeMsgIDX), 1u);
+
+    obj->UnRef();
+    EXPECT_EQ(fMgr->GetDispatch()->GetNumRegistered(voTimeMsgIDX), 0u);
+    EXPECT_EQ(fMgr->GetDispatch()->GetNumRegistered(voEvalMsgIDX), 0u);
+}
+
+TEST_F(crKeyedObjectTest, AnswersToItsOwnIndexAndItsBases) {
+    voCreatable* obj = voFactory::Create(crKeyedObjectIDX);
+    ASSERT_NE(obj, nullptr);
+    EXPECT_NE(obj->GetInterface(crKeyedObjectIDX), nullptr);
+    EXPECT_NE(obj->GetInterface(voReceiverIDX), nullptr);
+    EXPECT_EQ(obj->GetInterface(voMsgForwarderIDX), nullptr);
+    EXPECT_EQ(voFactory::Create(voReceiverIDX), nullptr) << "abstract";
+    EXPECT_TRUE(voFactory::DerivesFrom(voReceiverIDX, voMsgForwarderIDX));
+    obj->UnRef();
+}
+
+} // namespace

@@ -1,0 +1,300 @@
+#include "TestResMgr.h"
+
+#include "vnMessage/voSelfDestructMsg.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using keytest::Imp;
+using keytest::TestObject;
+using keytest::TestResMgrFixture;
+
+// Reference requests between keys, with a real dispatcher delivering.
+class voKeyReferences : public TestResMgrFixture {
+protected:
+    TestObject* Loaded(const char* name, voKey* key) {
+        return fMgr->AddLoaded(ST::string(name), key);
+    }
+
+    // Asks for a reference from requester to target through the manager.
+    void Request(const voKey& requester, const voKey& target, voRefFlags::Type flags,
+                 uint8_t context = voRefMsg::kOnRequest) {
+        fMgr->AddViaNotify(target, new voRefMsg(requester, context), flags);
+    }
+
+    static std::vector<uint8_t> RefContexts(const TestObject* obj) {
+        std::vector<uint8_t> contexts;
+        for (const auto& r : obj->fReceived) {
+            if (r.fClass == voRefMsgIDX)
+                contexts.push_back(r.fContext);
+        }
+        return contexts;
+    }
+
+    static std::vector<int16_t> Bits(const crBitVector& bits) {
+        std::vector<int16_t> list;
+        bits.Enumerate(list);
+        return list;
+    }
+};
+
+TEST_F(voKeyReferences,
+       ActiveRequestOnLoadedTargetIsDeliveredAtOnceAndItsReleaseDestroysTheTarget) {
+    voKey keyA, keyB;
+    TestObject* a = Loaded("A", &keyA);
+    TestObject* b = Loaded("B", &keyB);
+    const int live = TestObject::gLive;
+
+    Request(keyA, keyB, voRefFlags::kActiveRef);
+    ASSERT_EQ(a->fReceived.size(), 1u);
+    EXPECT_EQ(a->fReceived[0].fContext, voRefMsg::kOnRequest) << "the requester's context stays";
+    EXPECT_EQ(a->fReceived[0].fRef, b);
+    EXPECT_FALSE(a->fReceived[0].fSender) << "the key clears the sender";
+    EXPECT_EQ(keyB->GetActiveRefs(), 1);
+    EXPECT_EQ(Bits(keyB->GetActiveBits()), std::vector<int16_t>{0});
+    EXPECT_EQ(Bits(Imp(keyB)->GetNotifiedBits()), std::vector<int16_t>{0});
+    EXPECT_EQ(Imp(keyA)->GetRefs(), std::vector<voKeyImp*>{Imp(keyB)});
+
+    keyA->Release(keyB);
+    EXPECT_EQ(RefContexts(a), (std::vector<uint8_t>{voRefMsg::kOnRequest, voRefMsg::kOnDestroy}));
+    EXPECT_EQ(a->fReceived.back().fRef, b);
+    EXPECT_EQ(TestObject::gLive, live - 1) << "the target answered its self-destruct message";
+    EXPECT_EQ(keyB->ObjectIsLoaded(), nullptr);
+    EXPECT_EQ(keyB->GetActiveRefs(), 0);
+    EXPECT_EQ(keyB->GetNumNotifyCreated(), 0);
+    EXPECT_TRUE(Imp(keyA)->GetRefs().empty());
+}
+
+TEST_F(voKeyReferences, PassiveRequestIsRemovedOnReleaseAndNeverDestroys) {
+    voKey keyA, keyB;
+    TestObject* a = Loaded("A", &keyA);
+    TestObject* b = Loaded("B", &keyB);
+
+    Request(keyA, keyB, voRefFlags::kPassiveRef, 0);
+    EXPECT_EQ(keyB->GetActiveRefs(), 0);
+    EXPECT_TRUE(keyB->GetActiveBits().Empty());
+
+    keyA->Release(keyB);
+    EXPECT_EQ(RefContexts(a), (std::vector<uint8_t>{voRefMsg::kOnCreate, voRefMsg::kOnRemove}));
+    EXPECT_EQ(a->fReceived.back().fRef, b);
+    EXPECT_EQ(keyB->ObjectIsLoaded(), b);
+    EXPECT_EQ(b->Count(voSelfDestructMsgIDX), 0u);
+    EXPECT_EQ(keyB->GetNumNotifyCreated(), 0);
+}
+
+TEST_F(voKeyReferences, BitsFollowTheirRequestsWhenOneIsRemoved) {
+    voKey keyA, keyB, keyC, keyD;
+    TestObject* a = Loaded("A", &keyA);
+    Loaded("B", &keyB);
+    TestObject* c = Loaded("C", &keyC);
+    TestObject* d = Loaded("D", &keyD);
+    const int live = TestObject::gLive;
+
+    Request(keyA, keyB, voRefFlags::kActiveRef);
+    Request(keyC, keyB, voRefFlags::kPassiveRef);
+    Request(keyD, keyB, voRefFlags::kActiveRef);
+    EXPECT_EQ(Bits(keyB->GetActiveBits()), (std::vector<int16_t>{0, 2}));
+    EXPECT_EQ(keyB->GetActiveRefs(), 2);
+
+    keyC->Release(keyB); // the middle request goes; D's bit moves down
+    EXPECT_EQ(RefContexts(c).back(), voRefMsg::kOnRemove);
+    EXPECT_EQ(keyB->GetNumNotifyCreated(), 2);
+    EXPECT_EQ(Bits(keyB->GetActiveBits()), (std::vector<int16_t>{0, 1}));
+    EXPECT_EQ(Bits(Imp(keyB)->GetNotifiedBits()), (std::vector<int16_t>{0, 1}));
+
+    keyA->Release(keyB); // an active request, but another remains
+    EXPECT_EQ(RefContexts(a).back(), voRefMsg::kOnRemove);
+    EXPECT_EQ(keyB->GetActiveRefs(), 1);
+    EXPECT_EQ(Bits(keyB->GetActiveBits()), std::vector<int16_t>{0});
+    EXPECT_EQ(TestObject::gLive, live);
+
+    keyD->Release(keyB); // the last active one
+    EXPECT_EQ(RefContexts(d).back(), voRefMsg::kOnDestroy);
+    EXPECT_EQ(TestObject::gLive, live - 1);
+}
+
+TEST_F(voKeyReferences, ReleaseHandlesTheFirstMatchingRequestOnly) {
+    voKey keyA, keyB, keyC;
+    TestObject* a = Loaded("A", &keyA);
+    Loaded("B", &keyB);
+    Loaded("C", &keyC);
+
+    Request(keyA, keyB, voRefFlags::kPassiveRef);
+    Request(keyA, keyB, voRefFlags::kPassiveRef);
+    Request(keyC, keyB, voRefFlags::kPassiveRef);
+    EXPECT_EQ(Imp(keyA)->GetRefs().size(), 2u);
+
+    keyA->Release(keyB);
+    EXPECT_EQ(Imp(keyA)->GetRefs().size(), 1u);
+    EXPECT_EQ(keyB->GetNumNotifyCreated(), 2);
+    keyA->Release(keyB);
+    EXPECT_TRUE(Imp(keyA)->GetRefs().empty());
+    EXPECT_EQ(keyB->GetNumNotifyCreated(), 1);
+    const size_t received = a->fReceived.size();
+
+    // A releases what it no longer asked for: C's request is untouched.
+    keyA->Release(keyB);
+    EXPECT_EQ(keyB->GetNumNotifyCreated(), 1);
+    EXPECT_EQ(a->fReceived.size(), received);
+}
+
+TEST_F(voKeyReferences, RequestOnUnloadedTargetIsDeliveredWhenTheObjectIsRead) {
+    voKey keyA;
+    TestObject* a = Loaded("A", &keyA);
+    voKey keyB = fMgr->AddKey(ST::string("B"));
+    fMgr->SetMaker(keyB, [] { return new TestObject; });
+
+    // Passive: the target is not loaded for it.
+    Request(keyA, keyB, voRefFlags::kPassiveRef);
+    EXPECT_EQ(keyB->ObjectIsLoaded(), nullptr);
+    EXPECT_TRUE(a->fReceived.empty());
+
+    // Active: the manager loads the object, and NotifyCreated delivers both
+    // requests with kOnCreate.
+    Request(keyA, keyB, voRefFlags::kActiveRef);
+    ASSERT_NE(keyB->ObjectIsLoaded(), nullptr);
+    EXPECT_EQ(RefContexts(a), (std::vector<uint8_t>{voRefMsg::kOnCreate, voRefMsg::kOnCreate}));
+    EXPECT_EQ(a->fReceived[0].fRef, keyB->ObjectIsLoaded());
+    EXPECT_EQ(Bits(Imp(keyB)->GetNotifiedBits()), (std::vector<int16_t>{0, 1}));
+    EXPECT_EQ(Bits(keyB->GetActiveBits()), std::vector<int16_t>{1});
+}
+
+TEST_F(voKeyReferences, RequestWaitsForItsRequesterToBeRead) {
+    voKey keyB;
+    TestObject* b = Loaded("B", &keyB);
+    voKey keyA = fMgr->AddKey(ST::string("A"));
+    fMgr->SetMaker(keyA, [] { return new TestObject; });
+
+    // Sent straight to loaded receivers: there are none yet.
+    EXPECT_TRUE(
+        fMgr->SendRef(keyB, new voRefMsg(keyA, voRefMsg::kOnCreate), voRefFlags::kPassiveRef));
+    EXPECT_EQ(keyB->GetNumNotifyCreated(), 1);
+
+    ASSERT_TRUE(fMgr->Load(keyA));
+    auto* a = static_cast<TestObject*>(keyA->ObjectIsLoaded());
+    ASSERT_EQ(RefContexts(a), std::vector<uint8_t>{voRefMsg::kOnCreate});
+    EXPECT_EQ(a->fReceived[0].fRef, b);
+    EXPECT_EQ(Bits(Imp(keyB)->GetNotifiedBits()), std::vector<int16_t>{0});
+}
+
+TEST_F(voKeyReferences, RefAndUnRefObject) {
+    voKey keyA;
+    Loaded("A", &keyA);
+    voKey keyB = fMgr->AddKey(ST::string("B"));
+
+    // Passive on an unloaded key: nothing at all.
+    EXPECT_EQ(keyB->RefObject(voRefFlags::kPassiveRef), nullptr);
+    keyB->UnRefObject(voRefFlags::kPassiveRef);
+    EXPECT_EQ(keyB->GetActiveRefs(), 0);
+    EXPECT_EQ(fMgr->ReadCalls(), 0);
+
+    // Active on a key whose object cannot be read: counted all the same.
+    EXPECT_EQ(keyB->RefObject(voRefFlags::kActiveRef), nullptr);
+    EXPECT_EQ(keyB->GetActiveRefs(), 1);
+    EXPECT_EQ(fMgr->ReadCalls(), 1);
+
+    // Once readable, the next reference loads it.
+    fMgr->SetMaker(keyB, [] { return new TestObject; });
+    crKeyedObject* b = keyB->RefObject(voRefFlags::kActiveRef);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(keyB->GetActiveRefs(), 2);
+    const int live = TestObject::gLive;
+
+    keyB->UnRefObject(voRefFlags::kActiveRef);
+    EXPECT_EQ(TestObject::gLive, live);
+    keyB->UnRefObject(voRefFlags::kActiveRef);
+    EXPECT_EQ(TestObject::gLive, live - 1);
+    EXPECT_EQ(keyB->ObjectIsLoaded(), nullptr);
+}
+
+TEST_F(voKeyReferences, UnRefObjectAtZeroStillRunsTheDestructionSequence) {
+    voKey keyA, keyB;
+    TestObject* a = Loaded("A", &keyA);
+    TestObject* b = Loaded("B", &keyB);
+    const int live = TestObject::gLive;
+    Request(keyA, keyB, voRefFlags::kPassiveRef);
+    ASSERT_EQ(keyB->GetActiveRefs(), 0);
+
+    keyB->UnRefObject(voRefFlags::kActiveRef);
+    EXPECT_EQ(RefContexts(a).back(), voRefMsg::kOnDestroy);
+    EXPECT_EQ(a->fReceived.back().fRef, b);
+    EXPECT_EQ(TestObject::gLive, live - 1);
+    EXPECT_EQ(keyB->GetNumNotifyCreated(), 0);
+    EXPECT_TRUE(Imp(keyA)->GetRefs().empty());
+}
+
+TEST_F(voKeyReferences, DestroyedObjectGivesUpItsOwnReferences) {
+    // B holds an active reference on C; when B goes, C goes too.
+    voKey keyA, keyB, keyC;
+    Loaded("A", &keyA);
+    Loaded("B", &keyB);
+    Loaded("C", &keyC);
+    const int live = TestObject::gLive;
+    Request(keyA, keyB, voRefFlags::kActiveRef);
+    Request(keyB, keyC, voRefFlags::kActiveRef);
+
+    keyA->Release(keyB);
+    EXPECT_EQ(TestObject::gLive, live - 2);
+    EXPECT_EQ(keyC->ObjectIsLoaded(), nullptr);
+    EXPECT_TRUE(Imp(keyB)->GetRefs().empty());
+}
+
+TEST_F(voKeyReferences, DetachingAnObjectTellsRequestersAndDropsRequests) {
+    voKey keyA, keyB;
+    TestObject* a = Loaded("A", &keyA);
+    TestObject* b = Loaded("B", &keyB);
+    Request(keyA, keyB, voRefFlags::kActiveRef);
+    b->Ref(); // keep it past the key's release
+
+    Imp(keyB)->SetObjectPtr(nullptr);
+    EXPECT_EQ(RefContexts(a).back(), voRefMsg::kOnDestroy);
+    EXPECT_EQ(keyB->ObjectIsLoaded(), nullptr);
+    EXPECT_EQ(keyB->GetActiveRefs(), 0);
+    EXPECT_EQ(keyB->GetNumNotifyCreated(), 0);
+    EXPECT_TRUE(Imp(keyA)->GetRefs().empty());
+    b->UnRef();
+}
+
+class voKeyClones : public TestResMgrFixture {};
+
+TEST_F(voKeyClones, AreFoundByTheirCloneIdsAndDeletedWithTheirLastHandle) {
+    voKey owner = fMgr->AddKey(ST::string("Avatar"));
+    voKey clone = fMgr->CloneKey(owner);
+    ASSERT_TRUE(clone);
+    EXPECT_EQ(clone->GetUoid().GetCloneID(), 1);
+    EXPECT_EQ(clone->GetUoid().GetClonePlayerID(), 7u);
+    EXPECT_EQ(Imp(clone)->GetCloneOwner(), owner);
+    EXPECT_EQ(Imp(owner)->GetNumClones(), 1u);
+
+    EXPECT_EQ(Imp(owner)->GetClone(7, 1), clone);
+    EXPECT_FALSE(Imp(owner)->GetClone(7, 2));
+    EXPECT_FALSE(Imp(owner)->GetClone(8, 1));
+    EXPECT_EQ(fMgr->FindKey(clone->GetUoid()), clone);
+    EXPECT_EQ(fMgr->FindKey(owner->GetUoid()), owner);
+    EXPECT_FALSE(fMgr->CloneKey(voKey()));
+
+    clone = nullptr;
+    EXPECT_EQ(fMgr->NumLiveClones(), 0u);
+    EXPECT_EQ(Imp(owner)->GetNumClones(), 0u);
+    EXPECT_FALSE(Imp(owner)->GetClone(7, 1));
+}
+
+TEST_F(voKeyClones, OwnerRecordDeletedFirstLeavesTheCloneSafe) {
+    voUoid uoid(voLocation(40), crKeyedObjectIDX, ST::string("Owner"));
+    auto owner = std::make_unique<voKeyImp>(uoid);
+    voKey clone = fMgr->CloneKey(voKey(owner.get()));
+    auto* obj = new TestObject; // the clone's key takes its reference
+    obj->SetKey(clone);
+    const int live = TestObject::gLive;
+
+    owner.reset(); // the clone loses its object and its owner
+    EXPECT_EQ(TestObject::gLive, live - 1);
+    EXPECT_FALSE(Imp(clone)->GetCloneOwner());
+    clone = nullptr; // the clone record goes; it must not reach the old owner
+    EXPECT_EQ(fMgr->NumLiveClones(), 0u);
+}
+
+} // namespace

@@ -1,0 +1,293 @@
+// Behaviour of the message classes beyond their plain records: record quirks
+// read from hand-made bytes, refused records, carried objects and the small
+// operations the classes offer.
+
+#include "MsgTestSupport.h"
+#include "vnFactory/voFactory.h"
+#include "vnKeyedObject/crKeyedObject.h"
+#include "voMessage/voMessageCreatable.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace test;
+
+namespace {
+
+// A new message of class T read from the given bytes (no class index).
+template <class T>
+crRef<T> ReadFrom(const Bytes& bytes, bool versioned = false) {
+    crRef<T> msg(new T, crStealRef);
+    crRAMStream stream;
+    ToStream(bytes, stream);
+    if (versioned)
+        msg->ReadVersion(&stream, &Mgr());
+    else
+        msg->Read(&stream, &Mgr());
+    return msg;
+}
+
+std::vector<uint8_t> WriteOf(voMessage* msg) {
+    crRAMStream stream;
+    msg->Write(&stream, &Mgr());
+    return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetEOF());
+}
+
+// A stand-in avatar: a keyed object that answers for the avatar class.
+class TestArmatureBase : public crKeyedObject {
+public:
+    static bool HasBaseClass(uint16_t hBase) {
+        return hBase == voArmatureModIDX || crKeyedObject::HasBaseClass(hBase);
+    }
+};
+inline constexpr uint16_t TestArmatureIDX = 0x0504;
+class TestArmature : public TestArmatureBase {
+    VO_CREATABLE(TestArmature, TestArmatureBase)
+};
+
+TEST(ClientMsg, KeepsRoomsInOrderAndWritesNothing) {
+    voClientMsg msg(voClientMsg::kLoadRoom);
+    msg.AddRoomLoc(voLocation(0x21));
+    msg.AddRoomLoc(voLocation(0x30, voLocation::kLocalOnly));
+    ASSERT_EQ(msg.GetNumRoomLocs(), 2u);
+    EXPECT_EQ(msg.GetRoomLoc(0), voLocation(0x21));
+    EXPECT_EQ(msg.GetRoomLoc(1), voLocation(0x30, voLocation::kLocalOnly));
+    EXPECT_EQ(msg.GetClientMsgFlag(), voClientMsg::kLoadRoom);
+    EXPECT_TRUE(WriteOf(&msg).empty());
+}
+
+TEST(ControlEventMsg, AnyNonZeroActivatedWordReadsAsActivated) {
+    auto msg = ReadFrom<voControlEventMsg>(
+        Bytes().Base(0x810).I32(0).I32(3).U32(0x100).F32(1.0f).Pt(0, 0, 0).MsgStr(""));
+    EXPECT_TRUE(msg->ControlActivated());
+    EXPECT_EQ(msg->GetControlCode(), 3);
+}
+
+TEST(ControlEventMsg, VersionedRecordWithOnlyTheCodeBitLeavesTheRest) {
+    auto msg = ReadFrom<voControlEventMsg>(
+        Bytes().VBase(0x810).Bits({0x1}).I32(1).Bits({0x1}).I32(42), true);
+    EXPECT_EQ(msg->GetEvent(), 1);
+    EXPECT_EQ(msg->GetControlCode(), 42);
+    EXPECT_FALSE(msg->ControlActivated());
+    EXPECT_EQ(msg->GetPct(), 1.0f);
+    EXPECT_EQ(msg->GetTurnToPt(), crPoint3());
+    EXPECT_TRUE(msg->GetCmdString().empty());
+}
+
+TEST(InputEventMsg, VersionedRecordWithoutTheEventBitKeepsTheEvent) {
+    auto msg = ReadFrom<voMouseEventMsg>(Bytes().VBase(0x801).Bits({}), true);
+    EXPECT_EQ(msg->GetEvent(), -1);
+}
+
+TEST(AvatarInputStateMsg, CodeMapHoldsTheTwelveMovementControls) {
+    EXPECT_EQ(voAvatarInputStateMsg::fMapSize, 12u);
+    for (int32_t code : {3, 4, 9, 10, 5, 6, 14, 2, 84, 13, 79, 83})
+        EXPECT_TRUE(voAvatarInputStateMsg::IsCodeInMap(code)) << code;
+    for (int32_t code : {0, 1, 7, 8, 80, -1})
+        EXPECT_FALSE(voAvatarInputStateMsg::IsCodeInMap(code)) << code;
+}
+
+TEST(AnimCmdMsg, GoToPercentGrowsTheCommandsAndDoesNotChangeTime) {
+    voAnimCmdMsg msg;
+    EXPECT_FALSE(msg.Cmd(voAnimCmdMsg::kGoToPercent));
+    msg.SetCmd(voAnimCmdMsg::kGoToPercent);
+    EXPECT_FALSE(msg.CmdChangesAnimTime());
+    // Base record, no callbacks, then one command word.
+    const auto bytes = WriteOf(&msg);
+    const auto head = Bytes().Base().U32(0).Bits({1u << 26}).Get();
+    ASSERT_GE(bytes.size(), head.size());
+    EXPECT_EQ(Hex(std::vector<uint8_t>(bytes.begin(), bytes.begin() + head.size())), Hex(head));
+
+    voAnimCmdMsg play;
+    play.SetCmd(voAnimCmdMsg::kPlayToPercentage);
+    EXPECT_TRUE(play.CmdChangesAnimTime());
+    for (int cmd : {voAnimCmdMsg::kSetLooping, voAnimCmdMsg::kSetSpeed, voAnimCmdMsg::kRunForward,
+                    voAnimCmdMsg::kAddCallbacks}) {
+        voAnimCmdMsg other;
+        other.SetCmd(cmd);
+        EXPECT_FALSE(other.CmdChangesAnimTime()) << cmd;
+    }
+    for (int cmd : {voAnimCmdMsg::kContinue, voAnimCmdMsg::kStop, voAnimCmdMsg::kGoToTime,
+                    voAnimCmdMsg::kToggleState, voAnimCmdMsg::kGoToLoopEnd,
+                    voAnimCmdMsg::kFastForward, voAnimCmdMsg::kPlayToTime}) {
+        voAnimCmdMsg other;
+        other.SetCmd(cmd);
+        EXPECT_TRUE(other.CmdChangesAnimTime()) << cmd;
+    }
+}
+
+TEST(AvOneShotMsg, ReaderKeepsTheSecondAnimationName) {
+    auto msg = ReadFrom<voAvOneShotMsg>(Bytes()
+                                            .Base()
+                                            .U8(0)
+                                            .Cam()
+                                            .F32(1.0f)
+                                            .U8(1)
+                                            .Safe("First")
+                                            .U16(0)
+                                            .U8(0)
+                                            .U8(2)
+                                            .NoKey()
+                                            .Safe("Second")
+                                            .U8(0)
+                                            .U8(1));
+    EXPECT_EQ(msg->fAnimName, ST::string("Second"));
+    EXPECT_EQ(msg->fSeekPoint, CamKey());
+    EXPECT_TRUE(msg->fReversible);
+}
+
+// A nested creatable of the wrong class reads as nothing and is released
+// (the leak checker would notice otherwise); the rest of the record still
+// reads.
+TEST(AvatarMsgs, CarriedObjectsOfTheWrongClassReadAsNone) {
+    auto push = ReadFrom<voAvPushBrainMsg>(
+        Bytes().Base().U8(1).U16(TestPlainIDX).U32(5).U16(TestPlainIDX).U32(6));
+    EXPECT_EQ(push->GetTask<TestTask>(), nullptr);
+    EXPECT_EQ(push->GetBrain<TestBrain>(), nullptr);
+
+    auto task = ReadFrom<voAvTaskMsg>(Bytes().Base().U8(1).U16(TestBrainIDX).U32(5));
+    EXPECT_EQ(task->GetTask<TestTask>(), nullptr);
+
+    auto unknown = ReadFrom<voAvTaskMsg>(Bytes().Base().U8(1).U16(0x8000));
+    EXPECT_EQ(unknown->GetTask<TestTask>(), nullptr);
+
+    auto coop = ReadFrom<voAvCoopMsg>(
+        Bytes().Base().U8(1).U16(TestTaskIDX).U32(5).U32(9).U16(1).U16(voAvCoopMsg::kStartNew));
+    EXPECT_EQ(coop->GetCoordinator<TestCoordinator>(), nullptr);
+    EXPECT_EQ(coop->fInitiatorID, 9u);
+    EXPECT_EQ(coop->fCommand, voAvCoopMsg::kStartNew);
+}
+
+TEST(AvCoopMsg, CarriesItsCoordinatorAsACreatable) {
+    voAvCoopMsg msg;
+    msg.fCommand = voAvCoopMsg::kStartNew;
+    crRef<TestCoordinator> coordinator(new TestCoordinator, crStealRef);
+    coordinator->fValue = 0xABCD;
+    msg.SetCoordinator(coordinator.Get());
+
+    const Bytes expected =
+        Bytes().Base().U8(1).U16(TestCoordinatorIDX).U32(0xABCD).U32(0).U16(0).U16(1);
+    EXPECT_EQ(Hex(WriteOf(&msg)), Hex(expected.Get()));
+
+    auto read = ReadFrom<voAvCoopMsg>(expected);
+    ASSERT_NE(read->GetCoordinator<TestCoordinator>(), nullptr);
+    EXPECT_EQ(read->GetCoordinator<TestCoordinator>()->fValue, 0xABCDu);
+    read->GetCoordinator<TestCoordinator>()->UnRef(); // not owned by the message
+}
+
+TEST(AvCoopMsg, IsAddressedToTheAvatarManagersFixedKey) {
+    {
+        voAvCoopMsg before(voAvCoopMsg::kGuestAccepted, 5, 6);
+        EXPECT_EQ(before.GetNumReceivers(), 0u);
+    }
+    voKey mgrKey = Mgr().MakeKey(voUoid(kAvatarMgr_KEY));
+    voAvCoopMsg msg(voAvCoopMsg::kGuestAccepted, 5, 6);
+    ASSERT_EQ(msg.GetNumReceivers(), 1u);
+    EXPECT_EQ(msg.GetReceiver(0), mgrKey);
+    EXPECT_FALSE(msg.GetSender());
+    EXPECT_EQ(msg.fInitiatorID, 5u);
+    EXPECT_EQ(msg.fInitiatorSerial, 6u);
+    EXPECT_EQ(msg.GetCoordinator<TestCoordinator>(), nullptr);
+}
+
+TEST(CountedCarriers, HoldOneReferenceUntilDestroyed) {
+    crRef<TestCounted> iface(new TestCounted, crStealRef);
+    crRef<TestCounted> callbacks(new TestCounted, crStealRef);
+    {
+        crRef<voInputIfaceMgrMsg> mgrMsg(new voInputIfaceMgrMsg(voInputIfaceMgrMsg::kAddInterface),
+                                         crStealRef);
+        mgrMsg->SetIFace(iface.Get());
+        EXPECT_EQ(iface->RefCnt(), 2);
+        EXPECT_EQ(mgrMsg->GetIFace<TestCounted>(), iface.Get());
+
+        crRef<voAvOneShotMsg> oneShot(new voAvOneShotMsg, crStealRef);
+        oneShot->SetCallbacks(callbacks.Get());
+        oneShot->SetCallbacks(callbacks.Get()); // same object: still one reference
+        EXPECT_EQ(callbacks->RefCnt(), 2);
+        EXPECT_EQ(oneShot->GetCallbacks<TestCounted>(), callbacks.Get());
+    }
+    EXPECT_EQ(iface->RefCnt(), 1);
+    EXPECT_EQ(callbacks->RefCnt(), 1);
+}
+
+TEST(AIMsg, FindsOnlyALoadedAvatarBehindTheSender) {
+    voKey empty = Mgr().MakeKey("NotLoaded");
+    EXPECT_EQ(voAIMsg::FindLoadedArmature(voKey()), nullptr);
+    EXPECT_EQ(voAIMsg::FindLoadedArmature(empty), nullptr);
+
+    voKey plainKey = Mgr().MakeKey("Plain");
+    auto* plain = new crKeyedObject; // the key takes over this reference
+    plain->SetKey(plainKey);
+    EXPECT_EQ(voAIMsg::FindLoadedArmature(plainKey), nullptr);
+
+    voKey avatarKey = Mgr().MakeKey("Creature");
+    auto* avatar = new TestArmature;
+    avatar->SetKey(avatarKey);
+    EXPECT_EQ(voAIMsg::FindLoadedArmature(avatarKey), avatar);
+
+    static_cast<voKeyImp*>(plainKey.GetKeyData())->UnRegister();
+    static_cast<voKeyImp*>(avatarKey.GetKeyData())->UnRegister();
+}
+
+TEST(ClimbMsg, ReleaseAndStartClimbingShareTheirValue) {
+    EXPECT_EQ(voClimbMsg::kRelease, voClimbMsg::kStartClimbing);
+    voClimbMsg msg(voKey(), voKey(), voClimbMsg::kStartClimbing, voClimbMsg::kLeft, true);
+    auto read = ReadFrom<voClimbMsg>(Bytes().Base().U32(8).U32(4).U8(1).NoKey());
+    EXPECT_EQ(read->fCommand, msg.fCommand);
+    EXPECT_EQ(read->fDirection, voClimbMsg::kLeft);
+}
+
+// ---- refused records ----
+
+struct RefusedCase {
+    std::string name;
+    uint16_t index;
+    bool versioned;
+    Bytes record;
+};
+
+class RefusedRecordTest : public ::testing::TestWithParam<RefusedCase> {};
+
+// A count that the bytes left cannot hold is refused before anything is
+// allocated: the message is left inert (no receivers, no broadcast flags).
+TEST_P(RefusedRecordTest, LeavesTheMessageInert) {
+    const RefusedCase& c = GetParam();
+    crRef<voCreatable> created(voFactory::Create(c.index), crStealRef);
+    voMessage* msg = voMessage::ConvertNoRef(created.Get());
+    ASSERT_NE(msg, nullptr);
+    msg->AddReceiver(CamKey());
+
+    crRAMStream stream;
+    ToStream(c.record, stream);
+    if (c.versioned)
+        msg->ReadVersion(&stream, &Mgr());
+    else
+        msg->Read(&stream, &Mgr());
+    EXPECT_EQ(msg->GetAllBCastFlags(), 0u);
+    EXPECT_EQ(msg->GetNumReceivers(), 0u);
+}
+
+constexpr uint32_t kHuge = 0x40000000;
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, RefusedRecordTest,
+    ::testing::Values(
+        RefusedCase{"ReceiverCount", voCursorChangeMsgIDX, false, Bytes().NoKey().U32(kHuge)},
+        RefusedCase{"CameraCommands", voCameraMsgIDX, false, Bytes().Base().U32(kHuge)},
+        RefusedCase{"FakeOutCommands", voFakeOutMsgIDX, false, Bytes().Base().U32(kHuge)},
+        RefusedCase{"AGCommands", voAGCmdMsgIDX, false, Bytes().Base().U32(kHuge)},
+        RefusedCase{"AnimCallbacks", voAnimCmdMsgIDX, false, Bytes().Base().U32(kHuge)},
+        RefusedCase{"AnimCommands", voAnimCmdMsgIDX, false, Bytes().Base().U32(0).U32(kHuge)},
+        RefusedCase{"InputContentBits", voKeyEventMsgIDX, true, Bytes().VBase().U32(kHuge)},
+        RefusedCase{"ControlContentBits", voControlEventMsgIDX, true,
+                    Bytes().VBase().Bits({1}).I32(0).U32(kHuge)},
+        RefusedCase{"InputStateContentBits", voAvatarInputStateMsgIDX, true,
+                    Bytes().VBase().U32(kHuge)},
+        RefusedCase{"BrainGenericContentBits", voAvBrainGenericMsgIDX, true,
+                    Bytes().VBase().U32(kHuge)}),
+    [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
+
+} // namespace
