@@ -8,6 +8,10 @@
 #include "vnMessage/voSelfDestructMsg.h"
 #include "vnMessage/voTimeMsg.h"
 
+// The directory's other groups register through their own lists.
+#include "vnMessage/vnMessageNetCreatable.h"
+#include "vnMessage/voRefMsgCreatable.h"
+
 VO_REGISTER_ABSTRACT(voMessage);
 VO_REGISTER_CREATABLE(voMessageWithCallbacks);
 VO_REGISTER_CREATABLE(voEventCallbackMsg);
