@@ -1,0 +1,8 @@
+// The creators of this directory's creatable classes. A program includes
+// this list once (any file will do) to make these classes known to the
+// factory.
+#pragma once
+
+#include "voDrawable/voSpaceTree.h"
+
+VO_REGISTER_CREATABLE(voSpaceTree);

@@ -1,0 +1,140 @@
+// voSpaceTree: a two-way branching tree of world-space boxes over a set of
+// leaves (the spans of a drawable, the drawables of a scene node, the scene
+// nodes of the page tree). It finds the leaves that a volume touches, lets
+// single leaves move or be switched off, and recomputes the boxes above
+// moved leaves lazily.
+//
+// Owned by whoever asked for it (drawable, scene node, page tree manager);
+// trees are made by voSpaceTreeMaker or read from a page. In a made tree the
+// leaves come first with node index = leaf index, every interior node
+// follows both of its children, and the root is the last node; the harvest
+// through a bit cache relies on leaf index = node index.
+//
+// Node indices are stored as 16 bits in the record, so a stored tree holds
+// at most 32768 nodes; in memory they are 32 bits wide so that trees built
+// at run time over many leaves stay whole.
+//
+// Main thread only: the volume harvest uses one process-wide scratch set.
+#pragma once
+
+#include "CoreLib/crBitVector.h"
+#include "CoreLib/crBounds.h"
+#include "CoreLib/crGeometry3.h"
+#include "voCreatable.h"
+
+#include <cstdint>
+#include <vector>
+
+class crStream;
+class crResMgr;
+class voVolumeIsect;
+
+class voSpaceTreeNode {
+public:
+    enum {
+        kNone = 0x0,
+        kIsLeaf = 0x1,
+        kDirty = 0x2,    // the box must be recomputed from the children
+        kDisabled = 0x4, // the node and everything below it is skipped
+        kEmpty = 0x8,    // the root of a tree without leaves
+        kEnabledTemp = 0x10
+    };
+
+    bool IsLeaf() const { return (fFlags & kIsLeaf) != 0; }
+    bool IsDisabled() const { return (fFlags & kDisabled) != 0; }
+    bool IsDirty() const { return (fFlags & kDirty) != 0; }
+    const crBounds3Ext& GetWorldBounds() const { return fWorldBounds; }
+
+    crBounds3Ext fWorldBounds; // interior: union of the enabled children (after a refresh)
+    uint16_t fFlags = kNone;
+    int32_t fParent = -1; // kRootParent for the root
+    union {
+        int32_t fChildren[2]; // interior node
+        int32_t fLeafIndex;   // leaf: shares the first child slot
+    };
+
+    voSpaceTreeNode() : fChildren{0, 0} {}
+};
+
+class voSpaceTree : public voCreatable {
+    VO_CREATABLE(voSpaceTree, voCreatable)
+
+public:
+    enum { kRootParent = -1 };
+    enum voHarvestFlags : uint16_t { kNone = 0, kSortBackToFront = 1, kSortFrontToBack = 2 };
+
+    voSpaceTree() = default;
+
+    // Structure.
+    int32_t GetNumNodes() const { return static_cast<int32_t>(fTree.size()); }
+    const voSpaceTreeNode& GetNode(int32_t which) const {
+        return fTree[static_cast<size_t>(which)];
+    }
+    int32_t GetRoot() const { return fRoot; }
+    int32_t GetNumLeaves() const { return fNumLeaves; }
+    // True for a tree without leaves (or without any node).
+    bool IsEmpty() const { return fTree.empty() || (IRootNode().fFlags & voSpaceTreeNode::kEmpty); }
+    bool IsRootDirty() const { return !fTree.empty() && IRootNode().IsDirty(); }
+    // The root's box, as last refreshed (an empty box for a tree without
+    // nodes).
+    const crBounds3Ext& GetWorldBounds() const;
+
+    // Leaves. SetLeafFlag takes kDisabled: a node whose two children are both
+    // disabled is disabled too, and enabling a leaf enables the ancestors
+    // that were disabled. MoveLeaf gives a leaf new bounds and marks the
+    // path above it dirty. Neither refreshes any box; Refresh does.
+    void SetLeafFlag(int32_t leaf, uint16_t flag, bool on = true);
+    void MoveLeaf(int32_t leaf, const crBounds3Ext& bnd);
+    void Refresh();
+
+    // Harvesting. The cache, when set, is a bit set over node indices that
+    // the owner keeps (a node is visited only when its bit is set); the
+    // tree never owns it.
+    void SetCache(crBitVector* cache) { fCache = cache; }
+    crBitVector* GetCache() const { return fCache; }
+    // Sets the bit of every enabled leaf below subRoot in list; totList
+    // collects the nodes visited (over node indices) and stops a second
+    // visit.
+    void HarvestLeaves(int32_t subRoot, crBitVector& totList, crBitVector& list) const;
+    // Sets the bit of every enabled leaf whose box the volume does not cull;
+    // without a volume, of every enabled leaf.
+    void HarvestLeaves(voVolumeIsect* cullFunc, crBitVector& list);
+
+    // State kept for the sorted harvests of the pipeline's cull tree.
+    void SetViewPos(const crPoint3& pos) { fViewPos = pos; }
+    const crPoint3& GetViewPos() const { return fViewPos; }
+    void SetHarvestFlags(uint16_t flags) { fHarvestFlags = flags; }
+    uint16_t GetHarvestFlags() const { return fHarvestFlags; }
+    voVolumeIsect* GetCullFunc() const { return fCullFunc; }
+
+    // Record: i16 root, u32 leaf count, u32 node count, then per node its
+    // box, u16 flags, i16 parent, i16 first child or leaf index, i16 second
+    // child (0 for a leaf). A record whose indices do not form a tree is
+    // refused (logged) and leaves the tree without nodes.
+    void Read(crStream* s, crResMgr* mgr) override;
+    void Write(crStream* s, crResMgr* mgr) override;
+
+protected:
+    friend class voSpaceTreeMaker;
+
+    const voSpaceTreeNode& IRootNode() const { return fTree[static_cast<size_t>(fRoot)]; }
+    bool IValidNode(int32_t which) const {
+        return which >= 0 && static_cast<size_t>(which) < fTree.size();
+    }
+
+    void IRefreshRecur(int32_t which);
+    void IHarvestLeaves(int32_t which, crBitVector& totList, crBitVector& list) const;
+    void IHarvestEnabledLeaves(int32_t which, crBitVector& totList, crBitVector& list) const;
+    void IHarvestAndCullLeaves(int32_t which, crBitVector& totList, crBitVector& list) const;
+    // True when the nodes read form one tree under the root.
+    bool IValidate() const;
+    void IClear();
+
+    std::vector<voSpaceTreeNode> fTree;
+    crBitVector* fCache = nullptr; // not owned
+    int32_t fNumLeaves = 0;
+    int32_t fRoot = 0;
+    uint16_t fHarvestFlags = kNone;
+    voVolumeIsect* fCullFunc = nullptr; // volume of the last harvest; not owned
+    crPoint3 fViewPos;
+};
