@@ -1,0 +1,16 @@
+// The creators of this directory's creatable classes: ease curves,
+// controllers and the time converter. A program includes this list once (any
+// file will do) to make these classes known to the factory.
+#pragma once
+
+#include "voInterp/voATCEaseCurves.h"
+#include "voInterp/voAnimTimeConvert.h"
+#include "voInterp/voController.h"
+
+VO_REGISTER_ABSTRACT(voATCEaseCurve);
+VO_REGISTER_CREATABLE(voConstAccelEaseCurve);
+VO_REGISTER_CREATABLE(voSplineEaseCurve);
+VO_REGISTER_ABSTRACT(voController);
+VO_REGISTER_CREATABLE(voLeafController);
+VO_REGISTER_CREATABLE(voCompoundController);
+VO_REGISTER_CREATABLE(voAnimTimeConvert);
