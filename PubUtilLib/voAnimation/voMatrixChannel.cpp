@@ -1,0 +1,330 @@
+#include "voAnimation/voMatrixChannel.h"
+
+#include "CoreLib/crStream.h"
+#include "crResMgr.h"
+#include "voAnimation/voPointChannel.h"
+#include "voAnimation/voQuatChannel.h"
+#include "voAnimation/voScalarChannel.h"
+#include "voInterp/crInterp.h"
+#include "voMessage/voReadCreatableAs.h"
+#include "voTransform/crDecompAffine.h"
+
+namespace {
+
+crAffineParts Decompose(const crMatrix44& m) {
+    gemAffineParts parts;
+    decomp_affine(m.fMap, &parts);
+    return crAffineParts(parts);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// voMatrixChannel
+
+voAGChannel* voMatrixChannel::MakeBlend(voAGChannel* channelB, voScalarChannel* blend,
+                                        int32_t blendPriority) {
+    voMatrixChannel* b = voMatrixChannel::ConvertNoRef(channelB);
+    if (!b)
+        return this;
+    return new voMatrixBlend(this, b, blend, blendPriority);
+}
+
+voAGChannel* voMatrixChannel::MakeZeroState() {
+    auto* zero = new voMatrixConstant;
+    zero->SetName(fName);
+    const crAffineParts parts = AffineValue(0.0, true);
+    zero->Set(parts, Value(0.0, true));
+    return zero;
+}
+
+voAGChannel* voMatrixChannel::MakeTimeScale(voScalarChannel* timeSource) {
+    return new voMatrixTimeScale(this, timeSource);
+}
+
+const crMatrix44& voMatrixChannel::Value(double, bool) {
+    return fResult;
+}
+
+void voMatrixChannel::Value(crMatrix44& matrix, double time, bool peek) {
+    matrix = Value(time, peek);
+}
+
+const crAffineParts& voMatrixChannel::AffineValue(double, bool) {
+    return fAP;
+}
+
+void voMatrixChannel::Dump(int, bool, double) {}
+
+// ---------------------------------------------------------------------------
+// voMatrixConstant
+
+voMatrixConstant::voMatrixConstant(const ST::string& name, const crAffineParts& parts) {
+    fName = name;
+    Set(parts);
+}
+
+void voMatrixConstant::Set(const crAffineParts& parts) {
+    fAP = parts;
+    fAP.ComposeMatrix(&fResult);
+}
+
+void voMatrixConstant::Set(const crAffineParts& parts, const crMatrix44& matrix) {
+    fAP = parts;
+    fResult = matrix;
+}
+
+void voMatrixConstant::Read(crStream* stream, crResMgr* mgr) {
+    voMatrixChannel::Read(stream, mgr);
+    fAP.Read(stream);
+    fAP.ComposeMatrix(&fResult);
+}
+
+void voMatrixConstant::Write(crStream* stream, crResMgr* mgr) {
+    voMatrixChannel::Write(stream, mgr);
+    fAP.Write(stream);
+}
+
+// ---------------------------------------------------------------------------
+// voMatrixTimeScale
+
+const crMatrix44& voMatrixTimeScale::Value(double time, bool peek) {
+    if (fTimeSource && fChannelIn)
+        fResult = fChannelIn->Value(fTimeSource->Value(time, peek), peek);
+    return fResult;
+}
+
+const crAffineParts& voMatrixTimeScale::AffineValue(double time, bool peek) {
+    if (fTimeSource && fChannelIn)
+        fAP = fChannelIn->AffineValue(fTimeSource->Value(time, peek), peek);
+    return fAP;
+}
+
+bool voMatrixTimeScale::IsStoppedAt(double time) {
+    return fTimeSource ? fTimeSource->IsStoppedAt(time) : true;
+}
+
+voAGChannel* voMatrixTimeScale::Detach(voAGChannel* channel) {
+    fChannelIn = fChannelIn ? voMatrixChannel::ConvertNoRef(fChannelIn->Detach(channel)) : nullptr;
+    if (!fChannelIn || channel == this) {
+        IRelease();
+        return nullptr;
+    }
+    return this;
+}
+
+void voMatrixTimeScale::Dump(int indent, bool optimized, double time) {
+    if (fChannelIn)
+        fChannelIn->Dump(indent + 1, optimized, time);
+}
+
+// ---------------------------------------------------------------------------
+// voMatrixBlend
+
+voAGChannel* voMatrixBlend::MakeBlend(voAGChannel* channelB, voScalarChannel* blend,
+                                      int32_t blendPriority) {
+    voMatrixChannel* b = voMatrixChannel::ConvertNoRef(channelB);
+    if (!b)
+        return this;
+    if (blendPriority == -1)
+        blendPriority = fPriority;
+    if (fPriority > blendPriority) {
+        // Below this blend: it still overrides the new node. The optimised
+        // link to A catches up at the next Optimize.
+        if (fChannelA) {
+            if (voMatrixChannel* a =
+                    voMatrixChannel::ConvertNoRef(fChannelA->MakeBlend(b, blend, blendPriority)))
+                fChannelA = a;
+        } else {
+            fChannelA = b;
+        }
+        return this;
+    }
+    return new voMatrixBlend(this, b, blend, blendPriority);
+}
+
+const crAffineParts& voMatrixBlend::AffineValue(double time, bool peek) {
+    if (!fChannelBias || !fChannelA || !fChannelB)
+        return fAP;
+    const float bias = fChannelBias->Value(time, false);
+    if (bias == 0.f) {
+        fAP = fOptimizedA->AffineValue(time, peek);
+    } else if (bias == 1.f) {
+        fAP = fOptimizedB->AffineValue(time, peek);
+    } else {
+        const crAffineParts a = fChannelA->AffineValue(time, peek);
+        const crAffineParts& b = fChannelB->AffineValue(time, peek);
+        crInterp::LinInterp(a, b, bias, &fAP);
+    }
+    return fAP;
+}
+
+const crMatrix44& voMatrixBlend::Value(double time, bool peek) {
+    AffineValue(time, peek).ComposeMatrix(&fResult);
+    return fResult;
+}
+
+bool voMatrixBlend::IsStoppedAt(double time) {
+    if (!fChannelBias || !fChannelA || !fChannelB)
+        return true;
+    const float bias = fChannelBias->Value(time, true);
+    if (bias == 0.f)
+        return fChannelA->IsStoppedAt(time);
+    if (bias == 1.f)
+        return fChannelB->IsStoppedAt(time);
+    return fChannelA->IsStoppedAt(time) && fChannelB->IsStoppedAt(time);
+}
+
+voAGChannel* voMatrixBlend::Detach(voAGChannel* channel) {
+    fChannelBias =
+        fChannelBias ? voScalarChannel::ConvertNoRef(fChannelBias->Detach(channel)) : nullptr;
+    fChannelA = fChannelA ? voMatrixChannel::ConvertNoRef(fChannelA->Detach(channel)) : nullptr;
+    fChannelB = fChannelB ? voMatrixChannel::ConvertNoRef(fChannelB->Detach(channel)) : nullptr;
+    // An optimised link may lead to a node that has just left the tree; the
+    // plain links give the same value until the next Optimize.
+    fOptimizedA = fChannelA;
+    fOptimizedB = fChannelB;
+
+    voAGChannel* result = this;
+    if (!fChannelBias)
+        result = fChannelA;
+    else if (!fChannelA)
+        result = fChannelB;
+    else if (!fChannelB)
+        result = fChannelA;
+    if (result != this)
+        IRelease();
+    return result;
+}
+
+voAGChannel* voMatrixBlend::Optimize(double time) {
+    if (!fChannelA || !fChannelB || !fChannelBias)
+        return this;
+    fOptimizedA = voMatrixChannel::ConvertNoRef(fChannelA->Optimize(time));
+    fOptimizedB = voMatrixChannel::ConvertNoRef(fChannelB->Optimize(time));
+    if (!fOptimizedA)
+        fOptimizedA = fChannelA;
+    if (!fOptimizedB)
+        fOptimizedB = fChannelB;
+    const float bias = fChannelBias->Value(time, false);
+    if (bias == 0.f)
+        return fOptimizedA;
+    if (bias == 1.f)
+        return fOptimizedB;
+    return this;
+}
+
+void voMatrixBlend::Dump(int indent, bool optimized, double time) {
+    voMatrixChannel* a = optimized ? fOptimizedA : fChannelA;
+    voMatrixChannel* b = optimized ? fOptimizedB : fChannelB;
+    if (a)
+        a->Dump(indent + 1, optimized, time);
+    if (b)
+        b->Dump(indent + 1, optimized, time);
+}
+
+// ---------------------------------------------------------------------------
+// voMatrixControllerChannel
+
+const crAffineParts& voMatrixControllerChannel::AffineValue(double time, bool peek) {
+    return AffineValue(time, peek, nullptr);
+}
+
+const crMatrix44& voMatrixControllerChannel::Value(double time, bool peek) {
+    return Value(time, peek, nullptr);
+}
+
+const crAffineParts& voMatrixControllerChannel::AffineValue(double time, bool,
+                                                            voControllerCacheInfo* cache) {
+    if (fController)
+        fController->Interp(static_cast<float>(time), &fAP, cache);
+    return fAP;
+}
+
+const crMatrix44& voMatrixControllerChannel::Value(double time, bool peek,
+                                                   voControllerCacheInfo* cache) {
+    AffineValue(time, peek, cache).ComposeMatrix(&fResult);
+    return fResult;
+}
+
+voAGChannel* voMatrixControllerChannel::MakeCacheChannel(voAnimTimeConvert* atc) {
+    if (!fController)
+        return this;
+    std::unique_ptr<voControllerCacheInfo> cache = fController->CreateCache();
+    cache->SetATC(atc);
+    return new voMatrixControllerCacheChannel(this, std::move(cache));
+}
+
+void voMatrixControllerChannel::Read(crStream* stream, crResMgr* mgr) {
+    voMatrixChannel::Read(stream, mgr);
+    fController = crRef<voController>(
+        static_cast<voController*>(voReadCreatableAs(stream, mgr, voControllerIDX)), crStealRef);
+    fAP.Read(stream);
+    fAP.ComposeMatrix(&fResult);
+}
+
+void voMatrixControllerChannel::Write(crStream* stream, crResMgr* mgr) {
+    voMatrixChannel::Write(stream, mgr);
+    mgr->WriteCreatable(stream, fController.Get());
+    fAP.Write(stream);
+}
+
+// ---------------------------------------------------------------------------
+// voMatrixControllerCacheChannel
+
+const crMatrix44& voMatrixControllerCacheChannel::Value(double time, bool peek) {
+    if (fControllerChannel)
+        fResult = fControllerChannel->Value(time, peek, fCache.get());
+    return fResult;
+}
+
+const crAffineParts& voMatrixControllerCacheChannel::AffineValue(double time, bool peek) {
+    if (fControllerChannel)
+        fAP = fControllerChannel->AffineValue(time, peek, fCache.get());
+    return fAP;
+}
+
+voAGChannel* voMatrixControllerCacheChannel::Detach(voAGChannel* channel) {
+    fControllerChannel =
+        fControllerChannel
+            ? voMatrixControllerChannel::ConvertNoRef(fControllerChannel->Detach(channel))
+            : nullptr;
+    if (channel == this) {
+        voAGChannel* remaining = fControllerChannel;
+        IRelease();
+        return remaining;
+    }
+    if (!fControllerChannel) {
+        IRelease();
+        return nullptr;
+    }
+    return this;
+}
+
+// ---------------------------------------------------------------------------
+// voQuatPointCombine
+
+const crMatrix44& voQuatPointCombine::Value(double time, bool) {
+    if (fQuatChannel)
+        fQuatChannel->Value(time).MakeMatrix(&fResult);
+    else
+        fResult.Reset();
+    if (fPointChannel)
+        fResult.SetTranslate(fPointChannel->Value(time));
+    return fResult;
+}
+
+const crAffineParts& voQuatPointCombine::AffineValue(double time, bool peek) {
+    fAP = Decompose(Value(time, peek));
+    return fAP;
+}
+
+voAGChannel* voQuatPointCombine::Detach(voAGChannel* channel) {
+    if (channel != this) {
+        if (fQuatChannel)
+            fQuatChannel = voQuatChannel::ConvertNoRef(fQuatChannel->Detach(channel));
+        if (fPointChannel)
+            fPointChannel = voPointChannel::ConvertNoRef(fPointChannel->Detach(channel));
+    }
+    return this;
+}

@@ -1,0 +1,190 @@
+// Scalar channels: light parameters, blend weights, the values of sound and
+// particle applicators, and the animation time of a clip instance.
+//
+// voScalarChannel is the family's base: Value gives a float at a time, with a
+// peek flag that asks for the value without side effects on time converters.
+// voATCChannel is the time source of an instance: it reads the instance's
+// time converter, advancing it unless peeking. See voAGChannel for the rules
+// of trees.
+#pragma once
+
+#include "CoreLib/crRefCnt.h"
+#include "voAnimation/voAGChannel.h"
+#include "voInterp/voController.h"
+
+#include <memory>
+
+class voAnimTimeConvert;
+class voSimpleStateVariable;
+
+class voScalarChannel : public voAGChannel {
+    VO_CREATABLE(voScalarChannel, voAGChannel)
+public:
+    voScalarChannel() = default;
+
+    // A new blend from this channel to a scalar channel; this channel for
+    // any other kind.
+    voAGChannel* MakeBlend(voAGChannel* channelB, voScalarChannel* blend,
+                           int32_t blendPriority) override;
+    voAGChannel* MakeZeroState() override;
+    voAGChannel* MakeTimeScale(voScalarChannel* timeSource) override;
+
+    // The value at a time; the base gives the stored value.
+    virtual const float& Value(double time, bool peek = false);
+    virtual void Value(float& result, double time, bool peek = false);
+
+protected:
+    float fResult = 0.f; // last value
+};
+
+class voScalarConstant : public voScalarChannel {
+    VO_CREATABLE(voScalarConstant, voScalarChannel)
+public:
+    voScalarConstant() = default;
+    voScalarConstant(const ST::string& name, float value) {
+        fName = name;
+        fResult = value;
+    }
+
+    void Set(float value) { fResult = value; }
+    float Get() const { return fResult; }
+
+    // Record: the name, then the value (f32).
+    void Read(crStream* stream, crResMgr* mgr) override;
+    void Write(crStream* stream, crResMgr* mgr) override;
+};
+
+class voScalarTimeScale : public voScalarChannel {
+    VO_CREATABLE(voScalarTimeScale, voScalarChannel)
+public:
+    voScalarTimeScale() = default;
+    voScalarTimeScale(voScalarChannel* channel, voScalarChannel* timeSource)
+        : fTimeSource(timeSource), fChannelIn(channel) {}
+
+    const float& Value(double time, bool peek = false) override;
+    using voScalarChannel::Value;
+    bool IsStoppedAt(double time) override;
+    voAGChannel* Detach(voAGChannel* channel) override;
+
+    voScalarChannel* GetTimeSource() const { return fTimeSource; }
+    voScalarChannel* GetChannelIn() const { return fChannelIn; }
+
+private:
+    voScalarChannel* fTimeSource = nullptr;
+    voScalarChannel* fChannelIn = nullptr;
+};
+
+class voScalarBlend : public voScalarChannel {
+    VO_CREATABLE(voScalarBlend, voScalarChannel)
+public:
+    voScalarBlend() = default;
+    voScalarBlend(voScalarChannel* channelA, voScalarChannel* channelB, voScalarChannel* bias)
+        : fChannelA(channelA), fChannelB(channelB), fChannelBias(bias) {}
+
+    // Bias 0 gives A, bias 1 gives B, otherwise A + (B - A) * bias.
+    const float& Value(double time, bool peek = false) override;
+    using voScalarChannel::Value;
+    bool IsStoppedAt(double time) override;
+    voAGChannel* Detach(voAGChannel* channel) override;
+
+    voScalarChannel* GetChannelA() const { return fChannelA; }
+    voScalarChannel* GetChannelB() const { return fChannelB; }
+    voScalarChannel* GetChannelBias() const { return fChannelBias; }
+
+private:
+    voScalarChannel* fChannelA = nullptr;
+    voScalarChannel* fChannelB = nullptr;
+    voScalarChannel* fChannelBias = nullptr;
+};
+
+class voScalarControllerChannel : public voScalarChannel {
+    VO_CREATABLE(voScalarControllerChannel, voScalarChannel)
+public:
+    voScalarControllerChannel() = default;
+    // Takes over the caller's reference on the controller.
+    voScalarControllerChannel(voController* controller) : fController(controller, crStealRef) {}
+
+    const float& Value(double time, bool peek = false) override;
+    using voScalarChannel::Value;
+    // The same with a user's controller cache.
+    virtual const float& Value(double time, bool peek, voControllerCacheInfo* cache);
+    voAGChannel* MakeCacheChannel(voAnimTimeConvert* atc) override;
+
+    voController* GetController() const { return fController.Get(); }
+    // Takes over the caller's reference.
+    void SetController(voController* controller) { fController.Steal(controller); }
+
+    // Record: the name, then the controller as a creatable (kept only when it
+    // is a controller).
+    void Read(crStream* stream, crResMgr* mgr) override;
+    void Write(crStream* stream, crResMgr* mgr) override;
+
+private:
+    crRef<voController> fController;
+};
+
+class voScalarControllerCacheChannel : public voScalarChannel {
+    VO_CREATABLE(voScalarControllerCacheChannel, voScalarChannel)
+public:
+    voScalarControllerCacheChannel() = default;
+    voScalarControllerCacheChannel(voScalarControllerChannel* channel,
+                                   std::unique_ptr<voControllerCacheInfo> cache)
+        : fCache(std::move(cache)), fControllerChannel(channel) {}
+
+    const float& Value(double time, bool peek = false) override;
+    using voScalarChannel::Value;
+    voAGChannel* Detach(voAGChannel* channel) override;
+
+    voControllerCacheInfo* GetCache() const { return fCache.get(); }
+    voScalarControllerChannel* GetControllerChannel() const { return fControllerChannel; }
+
+private:
+    std::unique_ptr<voControllerCacheInfo> fCache;
+    voScalarControllerChannel* fControllerChannel = nullptr;
+};
+
+// The animation time of a clip whose position is kept in a level-global
+// state variable as a fraction of the clip.
+class voScalarSDLChannel : public voScalarChannel {
+    VO_CREATABLE(voScalarSDLChannel, voScalarChannel)
+public:
+    voScalarSDLChannel() = default;
+    explicit voScalarSDLChannel(float length) : fLength(length) {}
+
+    // The variable's first value times the clip length; the last value (0
+    // at first) while no variable is bound.
+    const float& Value(double time, bool peek = false) override;
+    using voScalarChannel::Value;
+    // Never stopped: the variable may change at any time.
+    bool IsStoppedAt(double time) override;
+
+    // The master binds the variable at its first evaluation.
+    voSimpleStateVariable* GetVar() const { return fVar; }
+    void SetVar(voSimpleStateVariable* var) { fVar = var; }
+    float GetLength() const { return fLength; }
+    void SetLength(float length) { fLength = length; }
+
+private:
+    voSimpleStateVariable* fVar = nullptr; // not owned; may be null
+    float fLength = 0.f;
+};
+
+// The animation time of a time converter.
+class voATCChannel : public voScalarChannel {
+    VO_CREATABLE(voATCChannel, voScalarChannel)
+public:
+    voATCChannel() = default;
+    explicit voATCChannel(voAnimTimeConvert* convert) : fConvert(convert) {}
+
+    // Without peeking the converter's per-frame evaluation (which advances
+    // it and fires its callbacks); peeking, what its recorded states give.
+    const float& Value(double time, bool peek = false) override;
+    using voScalarChannel::Value;
+    bool IsStoppedAt(double time) override;
+
+    voAnimTimeConvert* GetConvert() const { return fConvert; }
+    void SetConvert(voAnimTimeConvert* convert) { fConvert = convert; }
+
+private:
+    voAnimTimeConvert* fConvert = nullptr; // not owned
+};

@@ -1,0 +1,452 @@
+// Copying, converting and merging state records and their variables.
+#include "CoreLib/crStream.h"
+#include "crResMgr.h"
+#include "vnMessage/voSDLNotificationMsg.h"
+#include "voSDL/voSDLMgr.h"
+#include "voSDL/voStateDataRecord.h"
+#include "voSDL/voStateDescriptor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using Type = voVarDescriptor::Type;
+
+bool IsIntLike(Type t) {
+    return t == voVarDescriptor::kInt || t == voVarDescriptor::kShort ||
+           t == voVarDescriptor::kByte;
+}
+bool IsFloatLike(Type t) {
+    return t == voVarDescriptor::kFloat || t == voVarDescriptor::kDouble;
+}
+bool IsNumeric(Type t) {
+    return IsIntLike(t) || IsFloatLike(t);
+}
+bool IsColor(Type t) {
+    return t == voVarDescriptor::kRGB || t == voVarDescriptor::kRGBA ||
+           t == voVarDescriptor::kRGB8 || t == voVarDescriptor::kRGBA8;
+}
+bool IsByteColor(Type t) {
+    return t == voVarDescriptor::kRGB8 || t == voVarDescriptor::kRGBA8;
+}
+
+int64_t ToInt64(double value) {
+    if (std::isnan(value))
+        return 0;
+    if (value >= 9.2e18)
+        return std::numeric_limits<int64_t>::max();
+    if (value <= -9.2e18)
+        return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(value);
+}
+
+} // namespace
+
+// ---- Simple variables ----
+
+bool voSimpleStateVariable::HasSameLayout(const voSimpleStateVariable& other) const {
+    const bool variableLength = fVar.IsVariableLength();
+    return IAtomicType() == other.IAtomicType() && IAtomicCount() == other.IAtomicCount() &&
+           variableLength == other.fVar.IsVariableLength() &&
+           (variableLength || GetCount() == other.GetCount());
+}
+
+bool voSimpleStateVariable::CopyData(const voSimpleStateVariable* other, uint32_t options) {
+    if (!other || other == this)
+        return other != nullptr;
+    // The block is read back with this variable's layout; another layout
+    // would be read as garbage.
+    if (!HasSameLayout(*other))
+        return false;
+
+    crRAMStream block;
+    const voUnifiedTime stamp = (options & voSDL::kTimeStampOnWrite)
+                                    ? voUnifiedTime::GetCurrent(voUnifiedTime::kGmt)
+                                    : other->fTimeStamp;
+    other->IWriteNotificationInfo(&block, options);
+    other->IWriteBlock(&block, 0.f, options, stamp);
+    block.Rewind();
+    return ReadData(&block, 0.f, options);
+}
+
+bool voSimpleStateVariable::IGetNumber(size_t c, double* value) const {
+    switch (IAtomicType()) {
+    case voVarDescriptor::kInt:
+        if (c >= fValues.fI.size())
+            return false;
+        *value = fValues.fI[c];
+        return true;
+    case voVarDescriptor::kShort:
+        if (c >= fValues.fS.size())
+            return false;
+        *value = fValues.fS[c];
+        return true;
+    case voVarDescriptor::kByte:
+        if (c >= fValues.fBy.size())
+            return false;
+        *value = fValues.fBy[c];
+        return true;
+    case voVarDescriptor::kFloat:
+        if (c >= fValues.fF.size())
+            return false;
+        *value = fValues.fF[c];
+        return true;
+    case voVarDescriptor::kDouble:
+        if (c >= fValues.fD.size())
+            return false;
+        *value = fValues.fD[c];
+        return true;
+    case voVarDescriptor::kBool:
+        if (c >= fValues.fB.size())
+            return false;
+        *value = fValues.fB[c] ? 1.0 : 0.0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void voSimpleStateVariable::ISetNumber(size_t c, double value, bool fromFloat) {
+    // Floats become integers by adding 0.5 and cutting toward zero.
+    const int64_t whole = fromFloat ? ToInt64(value + 0.5) : ToInt64(value);
+    switch (IAtomicType()) {
+    case voVarDescriptor::kInt:
+        if (c < fValues.fI.size())
+            fValues.fI[c] = static_cast<int32_t>(whole);
+        break;
+    case voVarDescriptor::kShort:
+        if (c < fValues.fS.size())
+            fValues.fS[c] = static_cast<int16_t>(whole);
+        break;
+    case voVarDescriptor::kByte:
+        if (c < fValues.fBy.size())
+            fValues.fBy[c] = static_cast<uint8_t>(whole);
+        break;
+    case voVarDescriptor::kFloat:
+        if (c < fValues.fF.size())
+            fValues.fF[c] = static_cast<float>(value);
+        break;
+    case voVarDescriptor::kDouble:
+        if (c < fValues.fD.size())
+            fValues.fD[c] = value;
+        break;
+    case voVarDescriptor::kBool:
+        if (c < fValues.fB.size())
+            fValues.fB[c] = value != 0.0 ? 1 : 0;
+        break;
+    default:
+        break;
+    }
+}
+
+bool voSimpleStateVariable::IConvertElements(const voSimpleStateVariable* old, size_t n) {
+    const Type from = old->fVar.GetType();
+    const Type to = fVar.GetType();
+    const size_t fromAc = static_cast<size_t>(old->IAtomicCount());
+    const size_t toAc = static_cast<size_t>(IAtomicCount());
+    const bool sameLayout = old->IAtomicType() == IAtomicType() && fromAc == toAc;
+
+    if (from != to && IsNumeric(from) && (IsNumeric(to) || to == voVarDescriptor::kBool)) {
+        for (size_t i = 0; i < n; ++i) {
+            double v = 0.0;
+            if (old->IGetNumber(i * fromAc, &v))
+                ISetNumber(i * toAc, v, IsFloatLike(from));
+        }
+        return true;
+    }
+    if (from == voVarDescriptor::kBool && IsNumeric(to)) {
+        for (size_t i = 0; i < n; ++i) {
+            double v = 0.0;
+            if (old->IGetNumber(i * fromAc, &v))
+                ISetNumber(i * toAc, v, false);
+        }
+        return true;
+    }
+    if (from == voVarDescriptor::kString32 &&
+        (to == voVarDescriptor::kInt || to == voVarDescriptor::kFloat ||
+         to == voVarDescriptor::kBool)) {
+        for (size_t i = 0; i < n; ++i) {
+            ST::string text;
+            if (!old->Get(&text, static_cast<int>(i)))
+                return false;
+            const size_t c = i * toAc;
+            if (to == voVarDescriptor::kInt)
+                ISetNumber(c, text.to_int(10), false);
+            else if (to == voVarDescriptor::kFloat)
+                ISetNumber(c, text.to_float(), false);
+            else if (text.compare_i("true") == 0 || text == "1")
+                ISetNumber(c, 1.0, false);
+            else if (text.compare_i("false") == 0 || text == "0")
+                ISetNumber(c, 0.0, false);
+            else
+                return false; // no truth value in the text
+        }
+        return true;
+    }
+    const auto colorStorage = [](Type t) {
+        return IsByteColor(t) ? voVarDescriptor::kByte : voVarDescriptor::kFloat;
+    };
+    if (from != to && IsColor(from) && IsColor(to) && old->IAtomicType() == colorStorage(from) &&
+        IAtomicType() == colorStorage(to)) {
+        for (size_t i = 0; i < n; ++i) {
+            for (size_t k = 0; k < toAc; ++k) {
+                const size_t dst = i * toAc + k;
+                if (k >= fromAc) {
+                    // A missing alpha becomes 0.
+                    if (IsByteColor(to))
+                        fValues.fBy[dst] = 0;
+                    else
+                        fValues.fF[dst] = 0.f;
+                    continue;
+                }
+                const size_t src = i * fromAc + k;
+                if (IsByteColor(from) && IsByteColor(to))
+                    fValues.fBy[dst] = old->fValues.fBy[src];
+                else if (!IsByteColor(from) && !IsByteColor(to))
+                    fValues.fF[dst] = old->fValues.fF[src];
+                else if (IsByteColor(to))
+                    fValues.fBy[dst] =
+                        static_cast<uint8_t>(ToInt64(255.0 * old->fValues.fF[src] + 0.5));
+                else
+                    fValues.fF[dst] = old->fValues.fBy[src] / 255.0f;
+            }
+        }
+        return true;
+    }
+    if (sameLayout) {
+        // The same components (also vector3 and point3, rgba and
+        // quaternion): taken as they are.
+        const size_t count = n * toAc;
+        switch (IAtomicType()) {
+        case voVarDescriptor::kInt:
+            std::copy_n(old->fValues.fI.begin(), count, fValues.fI.begin());
+            break;
+        case voVarDescriptor::kShort:
+            std::copy_n(old->fValues.fS.begin(), count, fValues.fS.begin());
+            break;
+        case voVarDescriptor::kByte:
+            std::copy_n(old->fValues.fBy.begin(), count, fValues.fBy.begin());
+            break;
+        case voVarDescriptor::kFloat:
+        case voVarDescriptor::kAgeTimeOfDay:
+            std::copy_n(old->fValues.fF.begin(), count, fValues.fF.begin());
+            break;
+        case voVarDescriptor::kDouble:
+            std::copy_n(old->fValues.fD.begin(), count, fValues.fD.begin());
+            break;
+        case voVarDescriptor::kBool:
+            std::copy_n(old->fValues.fB.begin(), count, fValues.fB.begin());
+            break;
+        case voVarDescriptor::kKey:
+            std::copy_n(old->fValues.fU.begin(), count, fValues.fU.begin());
+            break;
+        case voVarDescriptor::kCreatable:
+            std::copy_n(old->fValues.fC.begin(), count, fValues.fC.begin());
+            break;
+        case voVarDescriptor::kString32:
+            std::copy_n(old->fValues.fS32.begin(), count, fValues.fS32.begin());
+            break;
+        case voVarDescriptor::kTime:
+            std::copy_n(old->fValues.fT.begin(), count, fValues.fT.begin());
+            break;
+        default:
+            break;
+        }
+        return true;
+    }
+    return false; // no conversion for this pair
+}
+
+bool voSimpleStateVariable::ConvertFrom(const voSimpleStateVariable* old) {
+    if (!old || old == this)
+        return false;
+    if (fVar.IsVariableLength()) {
+        Alloc(old->GetCount());
+        SetFromDefaults(false);
+    }
+    const int elements = std::min(GetCount(), old->GetCount());
+    const Values defaults = fValues;
+    if (!IConvertElements(old, static_cast<size_t>(elements > 0 ? elements : 0))) {
+        fValues = defaults;
+        return false;
+    }
+    fTimeStamp = old->fTimeStamp;
+    fFlags = kUsed | (old->IsDirty() ? uint32_t(kDirty) : 0u);
+    if (!old->GetNotificationInfo().GetHintString().empty())
+        fNotificationInfo = old->GetNotificationInfo();
+    return true;
+}
+
+bool voSimpleStateVariable::DiffersBy(const voSimpleStateVariable& other, float delta) const {
+    if (IAtomicType() != other.IAtomicType() || IAtomicCount() != other.IAtomicCount() ||
+        GetCount() != other.GetCount())
+        return false;
+    const Type type = IAtomicType();
+    if (!IsNumeric(type))
+        return false;
+    const size_t n = INumComponents();
+    for (size_t c = 0; c < n; ++c) {
+        double a = 0.0, b = 0.0;
+        if (IGetNumber(c, &a) && other.IGetNumber(c, &b) && std::fabs(a - b) > delta)
+            return true;
+    }
+    return false;
+}
+
+// ---- Nested variables ----
+
+void voSDStateVariable::CopyFrom(const voSDStateVariable* other, uint32_t options) {
+    if (!other || other == this)
+        return;
+    Alloc(other->GetVarDescriptor(), other->GetCount());
+    for (size_t i = 0; i < fDataRecList.size(); ++i)
+        fDataRecList[i]->CopyFrom(*other->fDataRecList[i], options);
+}
+
+// ---- Records ----
+
+void voStateDataRecord::CopyFrom(const voStateDataRecord& other, uint32_t options) {
+    if (&other == this)
+        return;
+    fFlags = other.fFlags;
+    IInitDescriptor(other.fDescriptor);
+    for (size_t i = 0; i < fVarsList.size() && i < other.fVarsList.size(); ++i) {
+        if (other.fVarsList[i]->IsUsed())
+            fVarsList[i]->CopyData(other.fVarsList[i].get(), options);
+    }
+    for (size_t i = 0; i < fSDVarsList.size() && i < other.fSDVarsList.size(); ++i) {
+        if (other.fSDVarsList[i]->IsUsed())
+            fSDVarsList[i]->CopyFrom(other.fSDVarsList[i].get(), options);
+    }
+}
+
+bool voStateDataRecord::ConvertTo(const voStateDescriptor* desc, bool force) {
+    if (!desc)
+        return false;
+    if (!force &&
+        (desc == fDescriptor || (fDescriptor && desc->GetVersion() == fDescriptor->GetVersion())))
+        return true;
+
+    // Conversion keeps time stamps and dirty flags, also in nested records.
+    constexpr uint32_t kKeepOptions = voSDL::kWriteTimeStamps | voSDL::kKeepDirty;
+    voStateDataRecord converted(desc);
+
+    for (const auto& newVar : converted.fVarsList) {
+        newVar->SetFromDefaults(false);
+        const voSimpleStateVariable* oldVar = FindVar(newVar->GetName());
+        // A variable the old record never held keeps its defaults.
+        if (oldVar && oldVar->IsUsed())
+            newVar->ConvertFrom(oldVar);
+    }
+
+    for (const auto& newVar : converted.fSDVarsList) {
+        voSDStateVariable* oldVar = FindSDVar(newVar->GetName());
+        if (!oldVar || !oldVar->IsUsed())
+            continue;
+        const voStateDescriptor* nestedDesc = newVar->GetVarDescriptor()->GetStateDescriptor();
+        const int count = newVar->GetVarDescriptor()->IsVariableLength() ? oldVar->GetCount()
+                                                                         : newVar->GetCount();
+        newVar->Alloc(count);
+        if (!nestedDesc)
+            continue;
+        for (int j = 0; j < count && j < oldVar->GetCount(); ++j) {
+            voStateDataRecord* oldRec = oldVar->GetStateDataRecord(j);
+            oldRec->ConvertTo(nestedDesc, force);
+            newVar->GetStateDataRecord(j)->CopyFrom(*oldRec, kKeepOptions);
+        }
+    }
+
+    // The record keeps its own flags and associated object.
+    fVarsList = std::move(converted.fVarsList);
+    fSDVarsList = std::move(converted.fSDVarsList);
+    fDescriptor = desc;
+    return true;
+}
+
+bool voStateDataRecord::UpdateFrom(const voStateDataRecord& other, uint32_t options) {
+    if (&other == this)
+        return true;
+    voSDLMgr* mgr = voSDLMgr::GetInstance();
+    const voStateDescriptor* otherDesc = other.fDescriptor;
+    if (!fDescriptor || !otherDesc || fDescriptor->GetName().compare_i(otherDesc->GetName()) != 0) {
+        mgr->ErrorMsg(ST::format("Refusing to merge SDL desc {} into desc {}",
+                                 otherDesc ? otherDesc->GetName() : ST::string("?"),
+                                 fDescriptor ? fDescriptor->GetName() : ST::string("?")));
+        return false;
+    }
+    if (fDescriptor->GetVersion() != otherDesc->GetVersion() && !ConvertTo(otherDesc, false)) {
+        mgr->ErrorMsg(ST::format("Refusing to merge SDL desc {}: conversion to version {} failed",
+                                 otherDesc->GetName(), otherDesc->GetVersion()));
+        return false;
+    }
+    // Every index of the other record must name a variable here.
+    if (fVarsList.size() != other.fVarsList.size() ||
+        fSDVarsList.size() != other.fSDVarsList.size()) {
+        mgr->ErrorMsg(
+            ST::format("Refusing to merge SDL desc {}: variables differ", otherDesc->GetName()));
+        return false;
+    }
+
+    const bool dirtyOnly = (options & voSDL::kDirtyOnly) != 0;
+    for (size_t i = 0; i < other.fVarsList.size(); ++i) {
+        const voSimpleStateVariable* incoming = other.fVarsList[i].get();
+        if (!(dirtyOnly ? incoming->IsDirty() : incoming->IsUsed()))
+            continue;
+        voSimpleStateVariable* held = fVarsList[i].get();
+        if (!held->HasSameLayout(*incoming))
+            continue; // a variable of another shape is never merged
+        INotifyChange(held, incoming);
+        held->CopyData(incoming, options);
+    }
+
+    for (size_t i = 0; i < other.fSDVarsList.size(); ++i) {
+        const voSDStateVariable* incoming = other.fSDVarsList[i].get();
+        if (!(dirtyOnly ? incoming->IsDirty() : incoming->IsUsed()))
+            continue;
+        voSDStateVariable* held = fSDVarsList[i].get();
+        held->Resize(incoming->GetCount());
+        for (int j = 0; j < incoming->GetCount(); ++j) {
+            const voStateDataRecord* incomingRec = incoming->GetStateDataRecord(j);
+            if (dirtyOnly ? incomingRec->IsDirty() : incomingRec->IsUsed())
+                held->GetStateDataRecord(j)->UpdateFrom(*incomingRec, options);
+        }
+    }
+    return true;
+}
+
+void voStateDataRecord::INotifyChange(voSimpleStateVariable* held,
+                                      const voSimpleStateVariable* incoming) const {
+    std::vector<voStateChangeNotifier>& notifiers = held->GetChangeNotifiers();
+    bool sent = false;
+    size_t recipients = 0;
+    if (!notifiers.empty() && *held != *incoming) {
+        for (const voStateChangeNotifier& notifier : notifiers) {
+            // Once one notifier was told, every later one is told too.
+            const bool send =
+                sent || notifier.fDelta == 0.f || held->DiffersBy(*incoming, notifier.fDelta);
+            if (!send)
+                continue;
+            auto* msg = new voSDLNotificationMsg;
+            msg->fDelta = notifier.fDelta;
+            msg->fVar = held;
+            msg->fSDLName = fDescriptor->GetName();
+            msg->fPlayerID = voStateChangeNotifier::fCurrentPlayerID;
+            msg->fHintString = incoming->GetNotificationInfo().GetHintString();
+            msg->AddReceivers(notifier.fKeys);
+            if (crgResMgr::Dispatch())
+                msg->Send();
+            else
+                msg->UnRef(); // no dispatcher yet: nobody could receive it
+            sent = true;
+            recipients += notifier.fKeys.size();
+        }
+    }
+    voSDL::ObjectDebugLog* debugLog = voSDL::GetObjectDebugLog();
+    if (debugLog && debugLog->GetDebugging()) {
+        debugLog->LogMsg(ST::format(
+            "Var {} did {} send notification difference. Has {} notifiers with {} recipients.",
+            held->GetName(), sent ? "" : "NOT", notifiers.size(), recipients));
+    }
+}

@@ -1,0 +1,7 @@
+// The creators of this directory's creatable classes. A program includes this
+// list once (any file will do) to make these classes known to the factory.
+#pragma once
+
+#include "voSDL/voStateDataRecord.h"
+
+VO_REGISTER_CREATABLE(voStateDataRecord);

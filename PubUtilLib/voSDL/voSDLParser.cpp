@@ -1,0 +1,212 @@
+#include "voSDL/voSDLParser.h"
+
+#include "CoreLib/crStream.h"
+#include "voFile/voStreamSource.h"
+#include "voSDL/voSDLMgr.h"
+#include "voSDL/voStateDescriptor.h"
+#include "voSDL/voVarDescriptor.h"
+
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+namespace {
+
+constexpr unsigned kTokenLen = 256;
+
+bool NextToken(crStream* stream, char* token) {
+    return stream->GetToken(token, kTokenLen);
+}
+
+// Description files come from the server; a token that is not UTF-8 is kept
+// with replacement characters rather than stopping the parse.
+ST::string Text(const char* token) {
+    return ST::string(token, ST::substitute_invalid);
+}
+
+bool Is(const char* token, const char* keyword) {
+    return std::strcmp(token, keyword) == 0;
+}
+
+// "name[count]": the name is what comes before the first of "( ,)[]", the
+// count the next piece after it, read as a leading decimal number.
+void ParseNameAndCount(const char* token, voVarDescriptor* var, const voFileName& fileName) {
+    constexpr const char* kCuts = "( ,)[]";
+    const std::string_view text(token);
+    const size_t cut = text.find_first_of(kCuts);
+    var->SetName(Text(std::string(text.substr(0, cut)).c_str()));
+
+    int count = 0;
+    if (cut != std::string_view::npos) {
+        const size_t start = text.find_first_not_of(kCuts, cut);
+        if (start != std::string_view::npos) {
+            const size_t end = text.find_first_of(kCuts, start);
+            count = Text(std::string(text.substr(start, end - start)).c_str()).to_int(10);
+        }
+    }
+    if (count < 0 || count >= voSDL::kMaxListSize) {
+        // A count no record could hold (or a negative one) would make every
+        // record of the description unusable; the variable takes its
+        // length from each record instead.
+        voSDLMgr::GetInstance()->ErrorMsg(
+            ST::format("Bad count {} of SDL var {} in file {}", count, var->GetName(), fileName));
+        count = 0;
+    }
+    var->SetCount(count);
+    if (count == 0)
+        var->SetVariableLength(true);
+}
+
+} // namespace
+
+bool voSDLParser::Parse() const {
+    return IReadDescriptors();
+}
+
+bool voSDLParser::IReadDescriptors() const {
+    voSDLMgr* mgr = voSDLMgr::GetInstance();
+    const std::vector<voFileName> names =
+        voStreamSource::GetInstance()->GetListOfNames(mgr->GetSDLDir(), "sdl");
+    bool allLoaded = true;
+    for (const voFileName& name : names) {
+        if (!ILoadSDLFile(name))
+            allLoaded = false;
+    }
+    return allLoaded;
+}
+
+bool voSDLParser::ILoadSDLFile(const voFileName& fileName) const {
+    crStream* stream = voStreamSource::GetInstance()->GetFile(fileName);
+    if (!stream) {
+        voSDLMgr::GetInstance()->ErrorMsg(ST::format("Error loading SDL file {}", fileName));
+        return false;
+    }
+    stream->Rewind();
+
+    char token[kTokenLen + 1];
+    voStateDescriptor* curDesc = nullptr;
+    bool expectHeader = false;
+    bool haveToken = NextToken(stream, token);
+    while (haveToken) {
+        if (Is(token, "VAR")) {
+            expectHeader = false;
+            haveToken = NextToken(stream, token);
+        } else if (Is(token, "STATEDESC")) {
+            curDesc = nullptr;
+            expectHeader = true;
+            haveToken = NextToken(stream, token);
+        } else if (Is(token, "}")) {
+            // The description stays current: variables before the next
+            // STATEDESC still join it.
+            if (curDesc)
+                curDesc->SetFilename(fileName);
+            expectHeader = false;
+            haveToken = NextToken(stream, token);
+        } else if (expectHeader) {
+            if (!IParseStateDesc(fileName, stream, token, curDesc))
+                return true; // the rest of this file is dropped
+            expectHeader = false;
+            haveToken = NextToken(stream, token);
+        } else if (curDesc) {
+            haveToken = IParseVarDesc(fileName, stream, token, curDesc);
+        } else {
+            haveToken = NextToken(stream, token);
+        }
+    }
+    if (curDesc)
+        curDesc->SetFilename(fileName);
+    return true;
+}
+
+bool voSDLParser::IParseStateDesc(const voFileName& fileName, crStream* stream, const char* token,
+                                  voStateDescriptor*& curDesc) const {
+    voSDLMgr* mgr = voSDLMgr::GetInstance();
+    auto desc = std::make_unique<voStateDescriptor>(Text(token), -1);
+
+    char next[kTokenLen + 1];
+    if (!NextToken(stream, next)) // the "{"
+        return false;
+    if (!NextToken(stream, next) || !Is(next, "VERSION"))
+        return false;
+    if (NextToken(stream, next))
+        desc->SetVersion(Text(next).to_int(10));
+
+    if (mgr->FindDescriptor(desc->GetName(), desc->GetVersion())) {
+        mgr->ErrorMsg(ST::format(
+            "Found duplicate SDL descriptor for {} version {}.\nFailed to parse file: {}",
+            desc->GetName(), desc->GetVersion(), fileName));
+        return false;
+    }
+    curDesc = mgr->AddDescriptor(std::move(desc));
+    return true;
+}
+
+bool voSDLParser::IParseVarDesc(const voFileName& fileName, crStream* stream, char* token,
+                                voStateDescriptor* curDesc) const {
+    voSDLMgr* mgr = voSDLMgr::GetInstance();
+    const ST::string typeName = Text(token);
+
+    voVarDescriptor* var = nullptr;
+    int atomicCount = 0; // value tokens a DEFAULT clause takes
+    if (token[0] == '$') {
+        const voStateDescriptor* nested =
+            mgr->FindDescriptor(typeName.substr(1), voSDL::kLatestVersion);
+        // The description being parsed is already in the list; nesting it
+        // in itself would make every record of it endless.
+        if (nested == curDesc)
+            nested = nullptr;
+        auto sdVar = std::make_unique<voSDVarDescriptor>(nested);
+        var = sdVar.get();
+        curDesc->AddVar(std::move(sdVar));
+        var->SetType(typeName);
+    } else {
+        auto simpleVar = std::make_unique<voSimpleVarDescriptor>();
+        var = simpleVar.get();
+        curDesc->AddVar(std::move(simpleVar));
+        var->SetType(typeName);
+        atomicCount = var->GetAsSimpleVarDescriptor()->GetAtomicCount();
+    }
+
+    if (!NextToken(stream, token))
+        return false;
+    ParseNameAndCount(token, var, fileName);
+
+    for (;;) {
+        if (!NextToken(stream, token))
+            return false;
+        if (Is(token, "DEFAULT")) {
+            ST::string value;
+            bool ended = false;
+            for (int i = 0; i < atomicCount; ++i) {
+                if (!NextToken(stream, token)) {
+                    ended = true;
+                    break;
+                }
+                if (i > 0)
+                    value += ",";
+                value += Text(token);
+            }
+            if (!value.empty())
+                var->SetDefault(value);
+            if (ended)
+                return false;
+        } else if (Is(token, "DISPLAYOPTION")) {
+            if (!NextToken(stream, token))
+                return false;
+            const ST::string option = Text(token);
+            ST::string options = var->GetDisplayOptions();
+            if (!options.empty())
+                options += ",";
+            var->SetDisplayOptions(options + option);
+            if (option.compare_i("hidden") == 0)
+                var->SetInternal(true);
+        } else if (Is(token, "DEFAULTOPTION")) {
+            if (!NextToken(stream, token))
+                return false;
+            if (Text(token).compare_i("vault") == 0)
+                var->SetAlwaysNew(true);
+        } else {
+            return true;
+        }
+    }
+}

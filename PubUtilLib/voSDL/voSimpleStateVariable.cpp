@@ -1,0 +1,988 @@
+#include "voSDL/voSimpleStateVariable.h"
+
+#include "CoreLib/crStream.h"
+#include "crResMgr.h"
+#include "vnFactory/voFactory.h"
+#include "vnKeyedObject/voKey.h"
+#include "voCreatable.h"
+#include "voSDL/voSDLCreatableStub.h"
+#include "voSDL/voSDLMgr.h"
+#include "voSDL/voSDLStream.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+using Type = voVarDescriptor::Type;
+
+constexpr uint16_t kNoCreatable = 0x8000;
+// Smallest stream form of a unique id: contents byte, location, class,
+// object id and an empty name.
+constexpr uint32_t kMinUoidBytes = 1 + 6 + 2 + 4 + 2;
+
+// Bytes that one component takes at least in the stream.
+uint32_t MinStreamBytes(Type atomicType) {
+    switch (atomicType) {
+    case voVarDescriptor::kKey:
+        return kMinUoidBytes;
+    case voVarDescriptor::kCreatable:
+        return 2;
+    case voVarDescriptor::kAgeTimeOfDay:
+        return 0;
+    default:
+        return static_cast<uint32_t>(voSimpleVarDescriptor::GetAtomicTypeSize(atomicType));
+    }
+}
+
+// Bytes of text that fit in max bytes without splitting a character.
+size_t CutAtCharacter(const char* text, size_t length, size_t max) {
+    if (length <= max)
+        return length;
+    size_t cut = max;
+    while (cut > 0 && (static_cast<uint8_t>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return cut;
+}
+
+void StoreText(std::array<char, 32>& slot, const char* text, size_t length, size_t max) {
+    const size_t n = CutAtCharacter(text, length, max);
+    slot.fill(0);
+    std::memcpy(slot.data(), text, n);
+}
+
+size_t SlotLength(const std::array<char, 32>& slot) {
+    const void* zero = std::memchr(slot.data(), 0, slot.size());
+    return zero ? static_cast<size_t>(static_cast<const char*>(zero) - slot.data()) : slot.size();
+}
+
+// Texts of two slots, letters A-Z compared without case.
+bool SameTextIgnoringCase(const std::array<char, 32>& a, const std::array<char, 32>& b) {
+    const size_t n = SlotLength(a);
+    if (n != SlotLength(b))
+        return false;
+    const auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+    for (size_t i = 0; i < n; ++i) {
+        if (fold(a[i]) != fold(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// A double as a 64-bit integer without undefined behaviour (NaN is 0).
+int64_t ToInt64(double value) {
+    if (std::isnan(value))
+        return 0;
+    if (value >= 9.2e18)
+        return std::numeric_limits<int64_t>::max();
+    if (value <= -9.2e18)
+        return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(value);
+}
+
+// Whole and fractional part of seconds, the fraction as truncated
+// microseconds.
+voUnifiedTime SplitSeconds(double seconds) {
+    double whole = 0.0;
+    const double frac = std::modf(seconds, &whole);
+    voUnifiedTime time;
+    time.SetSecs(ToInt64(whole));
+    const int64_t micros = ToInt64(frac * 1000000.0);
+    time.SetMicros(micros > 0 ? static_cast<uint32_t>(micros) : 0);
+    return time;
+}
+
+double TimeToGameSeconds(const voUnifiedTime& time) {
+    return time.GetSecsDouble() + voSDL::GetGameTimeOffset();
+}
+
+} // namespace
+
+// ---- Values ----
+
+void voSimpleStateVariable::Values::Clear() {
+    fI.clear();
+    fS.clear();
+    fBy.clear();
+    fF.clear();
+    fD.clear();
+    fB.clear();
+    fU.clear();
+    fC.clear();
+    fS32.clear();
+    fT.clear();
+}
+
+void voSimpleStateVariable::Values::Make(Type atomicType, size_t n) {
+    Clear();
+    switch (atomicType) {
+    case voVarDescriptor::kInt:
+        fI.assign(n, 0);
+        break;
+    case voVarDescriptor::kShort:
+        fS.assign(n, 0);
+        break;
+    case voVarDescriptor::kByte:
+        fBy.assign(n, 0);
+        break;
+    case voVarDescriptor::kFloat:
+    case voVarDescriptor::kAgeTimeOfDay:
+        fF.assign(n, 0.f);
+        break;
+    case voVarDescriptor::kDouble:
+        fD.assign(n, 0.0);
+        break;
+    case voVarDescriptor::kBool:
+        fB.assign(n, 0);
+        break;
+    case voVarDescriptor::kKey:
+        fU.assign(n, voUoid());
+        break;
+    case voVarDescriptor::kCreatable:
+        fC.resize(n);
+        break;
+    case voVarDescriptor::kString32:
+        fS32.assign(n, Text32{});
+        break;
+    case voVarDescriptor::kTime:
+        fT.assign(n, voUnifiedTime());
+        break;
+    default:
+        break; // no storage
+    }
+}
+
+// ---- Construction and storage ----
+
+voSimpleStateVariable::voSimpleStateVariable(const voSimpleVarDescriptor* varDesc) {
+    if (varDesc) {
+        fVar.CopyFrom(varDesc);
+        fVar.SetAtomicType(varDesc->GetAtomicType());
+        fVar.SetAtomicCount(varDesc->GetAtomicCount());
+    }
+    Alloc(-1);
+}
+
+voSimpleStateVariable::~voSimpleStateVariable() = default;
+
+size_t voSimpleStateVariable::INumComponents() const {
+    const int count = GetCount() > 0 ? GetCount() : 0;
+    return static_cast<size_t>(count) * static_cast<size_t>(IAtomicCount());
+}
+
+void voSimpleStateVariable::Alloc(int count) {
+    if (count != -1)
+        fVar.SetCount(count);
+    fFlags = 0;
+    fTimeStamp = voUnifiedTime();
+    fValues.Make(IAtomicType(), INumComponents());
+}
+
+void voSimpleStateVariable::Reset() {
+    std::fill(fValues.fI.begin(), fValues.fI.end(), 0);
+    std::fill(fValues.fS.begin(), fValues.fS.end(), 0);
+    std::fill(fValues.fBy.begin(), fValues.fBy.end(), 0);
+    std::fill(fValues.fF.begin(), fValues.fF.end(), 0.f);
+    std::fill(fValues.fD.begin(), fValues.fD.end(), 0.0);
+    std::fill(fValues.fB.begin(), fValues.fB.end(), 0);
+    for (auto& cre : fValues.fC)
+        cre = nullptr;
+    for (auto& text : fValues.fS32)
+        text[0] = 0;
+}
+
+void voSimpleStateVariable::TimeStampNow() {
+    fTimeStamp = voUnifiedTime::GetCurrent(voUnifiedTime::kGmt);
+}
+
+void voSimpleStateVariable::IVarSet(bool timeStampNow) {
+    if (timeStampNow)
+        TimeStampNow();
+    fFlags |= kUsed | kDirty;
+}
+
+bool voSimpleStateVariable::ICheckIndex(int idx) const {
+    if (idx >= 0 && idx < GetCount())
+        return true;
+    voSDLMgr::GetInstance()->DebugMsg("SDL var. Validation failed: idx < fVar.GetCount()");
+    return false;
+}
+
+// ---- Defaults ----
+
+void voSimpleStateVariable::SetFromDefaults(bool timeStampNow) {
+    if (!IApplyDefaults(fValues))
+        return;
+    if (GetCount() > 0)
+        IVarSet(timeStampNow);
+}
+
+bool voSimpleStateVariable::IApplyDefaults(Values& values) const {
+    const ST::string& defaultText = fVar.GetDefault();
+    if (defaultText.empty())
+        return false;
+    const std::vector<ST::string> tokens = defaultText.tokenize("( ,)");
+    const size_t ac = static_cast<size_t>(IAtomicCount());
+    const size_t numTokens = std::min(ac, tokens.size());
+    for (int i = 0; i < GetCount(); ++i) {
+        for (size_t k = 0; k < numTokens; ++k) {
+            const size_t c = static_cast<size_t>(i) * ac + k;
+            const ST::string& token = tokens[k];
+            switch (IAtomicType()) {
+            case voVarDescriptor::kString32:
+                StoreText(values.fS32[c], token.c_str(), token.size(), voSDL::kMaxStringLen - 1);
+                break;
+            case voVarDescriptor::kBool:
+                if (token.compare_i("true") == 0)
+                    values.fB[c] = 1;
+                else if (token.compare_i("false") == 0)
+                    values.fB[c] = 0;
+                else
+                    values.fB[c] = token.to_long_long(0) != 0 ? 1 : 0;
+                break;
+            case voVarDescriptor::kInt:
+                values.fI[c] = static_cast<int32_t>(token.to_long_long(0));
+                break;
+            case voVarDescriptor::kShort:
+                values.fS[c] = static_cast<int16_t>(token.to_long_long(0));
+                break;
+            case voVarDescriptor::kByte:
+                values.fBy[c] = static_cast<uint8_t>(token.to_long_long(0));
+                break;
+            case voVarDescriptor::kFloat:
+            case voVarDescriptor::kAgeTimeOfDay:
+                values.fF[c] = token.to_float();
+                break;
+            case voVarDescriptor::kDouble:
+                values.fD[c] = token.to_double();
+                break;
+            default:
+                // Keys, creatables and times take no defaults: a text has no
+                // sound meaning for them.
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+// ---- Set ----
+
+bool voSimpleStateVariable::Set(int value, int idx) {
+    if (!ICheckIndex(idx))
+        return false;
+    const size_t c = static_cast<size_t>(idx) * static_cast<size_t>(IAtomicCount());
+    switch (IAtomicType()) {
+    case voVarDescriptor::kInt:
+        if (c >= fValues.fI.size())
+            return false;
+        fValues.fI[c] = value;
+        break;
+    case voVarDescriptor::kBool:
+        if (c >= fValues.fB.size())
+            return false;
+        fValues.fB[c] = value != 0 ? 1 : 0;
+        break;
+    case voVarDescriptor::kShort:
+        if (c >= fValues.fS.size())
+            return false;
+        fValues.fS[c] = static_cast<int16_t>(value);
+        break;
+    case voVarDescriptor::kByte:
+        if (c >= fValues.fBy.size())
+            return false;
+        fValues.fBy[c] = static_cast<uint8_t>(value);
+        break;
+    default:
+        return false;
+    }
+    IVarSet(false);
+    return true;
+}
+
+bool voSimpleStateVariable::Set(int16_t value, int idx) {
+    if (!ICheckIndex(idx))
+        return false;
+    const size_t c = static_cast<size_t>(idx) * static_cast<size_t>(IAtomicCount());
+    switch (IAtomicType()) {
+    case voVarDescriptor::kShort:
+        if (c >= fValues.fS.size())
+            return false;
+        fValues.fS[c] = value;
+        break;
+    case voVarDescriptor::kInt:
+        if (c >= fValues.fI.size())
+            return false;
+        fValues.fI[c] = value;
+        break;
+    case voVarDescriptor::kByte:
+        if (c >= fValues.fBy.size())
+            return false;
+        fValues.fBy[c] = static_cast<uint8_t>(value);
+        break;
+    default:
+        return false;
+    }
+    IVarSet(false);
+    return true;
+}
+
+bool voSimpleStateVariable::Set(uint8_t value, int idx) {
+    if (!ICheckIndex(idx))
+        return false;
+    const size_t c = static_cast<size_t>(idx) * static_cast<size_t>(IAtomicCount());
+    switch (IAtomicType()) {
+    case voVarDescriptor::kByte:
+        if (c >= fValues.fBy.size())
+            return false;
+        fValues.fBy[c] = value;
+        break;
+    case voVarDescriptor::kBool:
+        if (c >= fValues.fB.size())
+            return false;
+        fValues.fB[c] = value != 0 ? 1 : 0;
+        break;
+    case voVarDescriptor::kInt:
+        if (c >= fValues.fI.size())
+            return false;
+        fValues.fI[c] = value;
+        break;
+    case voVarDescriptor::kShort:
+        if (c >= fValues.fS.size())
+            return false;
+        fValues.fS[c] = value;
+        break;
+    default:
+        return false;
+    }
+    IVarSet(false);
+    return true;
+}
+
+bool voSimpleStateVariable::Set(bool value, int idx) {
+    if (!ICheckIndex(idx))
+        return false;
+    const size_t c = static_cast<size_t>(idx) * static_cast<size_t>(IAtomicCount());
+    if (IAtomicType() != voVarDescriptor::kBool || c >= fValues.fB.size())
+        return false;
+    fValues.fB[c] = value ? 1 : 0;
+    IVarSet(false);
+    return true;
+}
+
+bool voSimpleStateVariable::Set(float value, int idx) {
+    if (!ICheckIndex(idx))
+        return false;
+    const size_t c = static_cast<size_t>(idx) * static_cast<size_t>(IAtomicCount());
+    if (IAtomicType() != voVarDescriptor::kFloat || c >= fValues.fF.size())
+        return false;
+    fValues.fF[c] = value;
+    IVarSet(false);
+    return true;
+}
+
+bool voSimpleStateVariable::Set(double value, int idx) {
+    if (!ICheckIndex(idx))
+        return false;
+    const size_t c = static_cast<size_t>(idx) * static_cast<size_t>(IAtomicCount());
+    switch (IAtomicType()) {
+    case voVarDescriptor::kDouble:
+        if (c >= fValues.fD.size())
+            return false;
+        fValues.fD[c] = value;
+        break;
+    case voVarDescriptor::kTime:
+        if (c >= fValues.fT.size())
+            return false;
+        fValues.fT[c] = SplitSeconds(value - voSDL::GetGameTimeOffset());
+        break;
+    default:
+        return false;
+    }
+    IVarSet(false);
+    return true;
+}
+
+bool voSimpleStateVariable::Set(const float* values, int idx) {
+    if (!ICheckIndex(idx))
+        return false;
+    const size_t ac = static_cast<size_t>(IAtomicCount());
+    const size_t c = static_cast<size_t>(idx) * ac;
+    if (!values || IAtomicType() != voVarDescriptor::kFloat || c + ac > fValues.fF.size())
+        return false;
+    std::copy(values, values + ac, fValues.fF.begin() + static_cast<ptrdiff_t>(c));
+    IVarSet(false);
+    return true;
+}
+
+bool voSimpleStateVariable::Set(const uint8_t* values, int idx) {
+    if (!ICheckIndex(idx))
+        return false;
+    const size_t ac = static_cast<size_t>(IAtomicCount());
+    const size_t c = static_cast<size_t>(idx) * ac;
+    if (!values || IAtomicType() != voVarDescriptor::kByte || c + ac > fValues.fBy.size())
+        return false;
+    std::copy(values, values + ac, fValues.fBy.begin() + static_cast<ptrdiff_t>(c));
+    IVarSet(false);
+    return true;
+}
+
+bool voSimpleStateVariable::Set(const char* text, int idx) {
+    if (!ICheckIndex(idx))
+        return false;
+    const size_t c = static_cast<size_t>(idx) * static_cast<size_t>(IAtomicCount());
+    if (!text || fVar.GetType() != voVarDescriptor::kString32 || c >= fValues.fS32.size())
+        return false;
+    StoreText(fValues.fS32[c], text, std::strlen(text), voSDL::kMaxStringLen);
+    IVarSet(false);
+    return true;
+}
+
+bool voSimpleStateVariable::Set(const ST::string& text, int idx) {
+    return Set(text.c_str(), idx);
+}
+
+bool voSimpleStateVariable::Set(const voKey& key, int idx) {
+    if (!ICheckIndex(idx))
+        return false;
+    const size_t c = static_cast<size_t>(idx) * static_cast<size_t>(IAtomicCount());
+    if (IAtomicType() != voVarDescriptor::kKey || c >= fValues.fU.size())
+        return false;
+    fValues.fU[c] = key ? key->GetUoid() : voUoid();
+    IVarSet(false);
+    return true;
+}
+
+// ---- Get ----
+
+bool voSimpleStateVariable::Get(int* values, int idx) const {
+    if (!ICheckIndex(idx))
+        return false;
+    const size_t ac = static_cast<size_t>(IAtomicCount());
+    const size_t c = static_cast<size_t>(idx) * ac;
+    switch (IAtomicType()) {
+    case voVarDescriptor::kInt:
+        if (c + ac > fValues.fI.size())
+            return false;
+        for (size_t k = 0; k < ac; ++k)
+            values[k] = fValues.fI[c + k];
+        return true;
+    case voVarDescriptor::kShort:
+        if (c + ac > fValues.fS.size())
+            return false;
+        for (size_t k = 0; k < ac; ++k)
+            values[k] = fValues.fS[c + k];
+        return true;
+    case voVarDescriptor::kByte:
+        if (c + ac > fValues.fBy.size())
+            return false;
+        for (size_t k = 0; k < ac; ++k)
+            values[k] = fValues.fBy[c + k];
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool voSimpleStateVariable::Get(uint8_t* values, int idx) const {
+    if (!ICheckIndex(idx))
+        return false;
+    const size_t ac = static_cast<size_t>(IAtomicCount());
+    const size_t c = static_cast<size_t>(idx) * ac;
+    if (IAtomicType() != voVarDescriptor::kByte || c + ac > fValues.fBy.size())
+        return false;
+    std::copy_n(fValues.fBy.begin() + static_cast<ptrdiff_t>(c), ac, values);
+    return true;
+}
+
+bool voSimpleStateVariable::Get(float* values, int idx) const {
+    if (!ICheckIndex(idx))
+        return false;
+    const size_t ac = static_cast<size_t>(IAtomicCount());
+    const size_t c = static_cast<size_t>(idx) * ac;
+    switch (IAtomicType()) {
+    case voVarDescriptor::kFloat:
+    case voVarDescriptor::kAgeTimeOfDay:
+        // The age time of day is the stored value until the session layer
+        // supplies the current one.
+        if (c + ac > fValues.fF.size())
+            return false;
+        std::copy_n(fValues.fF.begin() + static_cast<ptrdiff_t>(c), ac, values);
+        return true;
+    case voVarDescriptor::kDouble:
+        if (c + ac > fValues.fD.size())
+            return false;
+        for (size_t k = 0; k < ac; ++k)
+            values[k] = static_cast<float>(fValues.fD[c + k]);
+        return true;
+    case voVarDescriptor::kTime:
+        if (c + ac > fValues.fT.size())
+            return false;
+        for (size_t k = 0; k < ac; ++k)
+            values[k] = static_cast<float>(TimeToGameSeconds(fValues.fT[c + k]));
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool voSimpleStateVariable::Get(double* values, int idx) const {
+    if (!ICheckIndex(idx))
+        return false;
+    const size_t ac = static_cast<size_t>(IAtomicCount());
+    const size_t c = static_cast<size_t>(idx) * ac;
+    switch (IAtomicType()) {
+    case voVarDescriptor::kDouble:
+        if (c + ac > fValues.fD.size())
+            return false;
+        std::copy_n(fValues.fD.begin() + static_cast<ptrdiff_t>(c), ac, values);
+        return true;
+    case voVarDescriptor::kTime:
+        if (c + ac > fValues.fT.size())
+            return false;
+        for (size_t k = 0; k < ac; ++k)
+            values[k] = TimeToGameSeconds(fValues.fT[c + k]);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool voSimpleStateVariable::Get(bool* values, int idx) const {
+    if (!ICheckIndex(idx))
+        return false;
+    const size_t ac = static_cast<size_t>(IAtomicCount());
+    const size_t c = static_cast<size_t>(idx) * ac;
+    if (IAtomicType() != voVarDescriptor::kBool || c + ac > fValues.fB.size())
+        return false;
+    for (size_t k = 0; k < ac; ++k)
+        values[k] = fValues.fB[c + k] != 0;
+    return true;
+}
+
+bool voSimpleStateVariable::Get(char* text, int idx) const {
+    if (!ICheckIndex(idx))
+        return false;
+    const size_t c = static_cast<size_t>(idx) * static_cast<size_t>(IAtomicCount());
+    if (fVar.GetType() != voVarDescriptor::kString32 || c >= fValues.fS32.size())
+        return false;
+    const size_t n = SlotLength(fValues.fS32[c]);
+    std::memcpy(text, fValues.fS32[c].data(), n);
+    text[n] = 0;
+    return true;
+}
+
+bool voSimpleStateVariable::Get(ST::string* text, int idx) const {
+    char buffer[voSDL::kMaxStringLen + 1];
+    if (!Get(buffer, idx))
+        return false;
+    // Texts arrive from peers: show bad bytes rather than fail.
+    *text = ST::string(buffer, ST::substitute_invalid);
+    return true;
+}
+
+bool voSimpleStateVariable::Get(voUoid* uoid, int idx) const {
+    if (!ICheckIndex(idx))
+        return false;
+    const size_t c = static_cast<size_t>(idx) * static_cast<size_t>(IAtomicCount());
+    if (IAtomicType() != voVarDescriptor::kKey || c >= fValues.fU.size())
+        return false;
+    *uoid = fValues.fU[c];
+    return true;
+}
+
+bool voSimpleStateVariable::Get(voKey* key, int idx) const {
+    voUoid uoid;
+    if (!Get(&uoid, idx))
+        return false;
+    *key = voKey();
+    if (uoid.GetLocation().GetSequenceNumber() == voLocation::kInvalidLocIdx)
+        return true;
+    crResMgr* mgr = crgResMgr::ResMgr();
+    if (!mgr)
+        return true;
+    voKey found = mgr->FindKey(uoid);
+    if (!found)
+        return true;
+    // A key whose object now has another name would be looked for by name
+    // within the stored page by the key finder, which is not wired in yet:
+    // until then such a key reads as null.
+    if (found->GetUoid().GetObjectName() != uoid.GetObjectName())
+        return true;
+    *key = found;
+    return true;
+}
+
+voCreatable* voSimpleStateVariable::GetCreatable(int idx) const {
+    if (idx < 0 || idx >= GetCount() || IAtomicType() != voVarDescriptor::kCreatable)
+        return nullptr;
+    const size_t c = static_cast<size_t>(idx) * static_cast<size_t>(IAtomicCount());
+    return c < fValues.fC.size() ? fValues.fC[c].Get() : nullptr;
+}
+
+// ---- Comparison ----
+
+bool voSimpleStateVariable::operator==(const voSimpleStateVariable& other) const {
+    if (GetCount() != other.GetCount())
+        return false;
+    // Variables of different layouts share no components to compare.
+    if (IAtomicType() != other.IAtomicType() || IAtomicCount() != other.IAtomicCount())
+        return false;
+    return IValuesEqual(IAtomicType(), fValues, other.fValues);
+}
+
+bool voSimpleStateVariable::IValuesEqual(Type atomicType, const Values& a, const Values& b) {
+    switch (atomicType) {
+    case voVarDescriptor::kInt:
+        return a.fI == b.fI;
+    case voVarDescriptor::kShort:
+        return a.fS == b.fS;
+    case voVarDescriptor::kByte:
+        return a.fBy == b.fBy;
+    case voVarDescriptor::kFloat:
+    case voVarDescriptor::kAgeTimeOfDay:
+        return a.fF == b.fF; // NaN never equals
+    case voVarDescriptor::kDouble:
+        return a.fD == b.fD;
+    case voVarDescriptor::kBool:
+        return a.fB == b.fB;
+    case voVarDescriptor::kKey:
+        return a.fU == b.fU;
+    case voVarDescriptor::kTime:
+        return a.fT == b.fT;
+    case voVarDescriptor::kCreatable:
+        if (a.fC.size() != b.fC.size())
+            return false;
+        for (size_t i = 0; i < a.fC.size(); ++i) {
+            if (a.fC[i].Get() != b.fC[i].Get())
+                return false;
+        }
+        return true;
+    case voVarDescriptor::kString32:
+        if (a.fS32.size() != b.fS32.size())
+            return false;
+        for (size_t i = 0; i < a.fS32.size(); ++i) {
+            if (!SameTextIgnoringCase(a.fS32[i], b.fS32[i]))
+                return false;
+        }
+        return true;
+    case voVarDescriptor::kStateDescriptor:
+        return false;
+    default:
+        return true; // no storage: nothing differs
+    }
+}
+
+bool voSimpleStateVariable::IIsSameAsDefault() const {
+    if (fVar.IsVariableLength())
+        return false;
+    // A fresh variable of the descriptor, set from its defaults.
+    Values fresh;
+    fresh.Make(IAtomicType(), INumComponents());
+    IApplyDefaults(fresh);
+    return IValuesEqual(IAtomicType(), fValues, fresh);
+}
+
+// ---- Record format: writing ----
+
+bool voSimpleStateVariable::WriteData(crStream* stream, float timeConvert, uint32_t writeOptions) {
+    if (writeOptions & voSDL::kTimeStampOnWrite)
+        TimeStampNow();
+    IWriteNotificationInfo(stream, writeOptions);
+    IWriteBlock(stream, timeConvert, writeOptions, fTimeStamp);
+    return true;
+}
+
+void voSimpleStateVariable::IWriteBlock(crStream* stream, float timeConvert, uint32_t writeOptions,
+                                        const voUnifiedTime& stamp) const {
+    uint8_t saveFlags = 0;
+    const bool writeStamp = (writeOptions & (voSDL::kWriteTimeStamps | voSDL::kTimeStampOnWrite));
+    if (writeStamp)
+        saveFlags |= voSDL::kHasTimeStamp;
+    if (writeOptions & voSDL::kTimeStampOnRead)
+        saveFlags |= voSDL::kWantTimeStamp;
+    const bool sameAsDefault = IIsSameAsDefault();
+    if (sameAsDefault)
+        saveFlags |= voSDL::kSameAsDefault;
+    if (writeOptions & voSDL::kMakeDirty)
+        saveFlags |= voSDL::kHasDirtyFlag;
+    else if (!sameAsDefault && (writeOptions & voSDL::kDirtyNonDefaults))
+        saveFlags |= voSDL::kHasDirtyFlag;
+    else if (IsDirty() && !(writeOptions & voSDL::kDontWriteDirtyFlag))
+        saveFlags |= voSDL::kHasDirtyFlag;
+    stream->WriteByte(saveFlags);
+
+    if (writeStamp) {
+        stream->WriteLE32(static_cast<uint32_t>(stamp.GetSecs()));
+        stream->WriteLE32(stamp.GetMicros());
+    }
+    if (sameAsDefault)
+        return;
+    if (fVar.IsVariableLength())
+        stream->WriteLE32(static_cast<uint32_t>(GetCount() > 0 ? GetCount() : 0));
+    IWriteComponents(stream, timeConvert);
+}
+
+void voSimpleStateVariable::IWriteComponents(crStream* stream, float timeConvert) const {
+    switch (IAtomicType()) {
+    case voVarDescriptor::kInt:
+        for (int32_t v : fValues.fI)
+            stream->WriteLE32(static_cast<uint32_t>(v));
+        break;
+    case voVarDescriptor::kShort:
+        for (int16_t v : fValues.fS)
+            stream->WriteLE16(static_cast<uint16_t>(v));
+        break;
+    case voVarDescriptor::kByte:
+        for (uint8_t v : fValues.fBy)
+            stream->WriteByte(v);
+        break;
+    case voVarDescriptor::kFloat:
+        for (float v : fValues.fF)
+            stream->WriteLEFloat(v);
+        break;
+    case voVarDescriptor::kDouble:
+        for (double v : fValues.fD)
+            stream->WriteLEDouble(v);
+        break;
+    case voVarDescriptor::kBool:
+        for (uint8_t v : fValues.fB)
+            stream->WriteByte(v ? 1 : 0);
+        break;
+    case voVarDescriptor::kString32:
+        for (const Text32& text : fValues.fS32)
+            stream->Write(static_cast<uint32_t>(text.size()), text.data());
+        break;
+    case voVarDescriptor::kKey:
+        for (const voUoid& uoid : fValues.fU)
+            uoid.Write(stream);
+        break;
+    case voVarDescriptor::kCreatable:
+        for (const crRef<voCreatable>& cre : fValues.fC) {
+            if (!cre) {
+                stream->WriteLE16(kNoCreatable);
+                continue;
+            }
+            stream->WriteLE16(cre->ClassIndex());
+            // The payload's length comes first, so it is measured by
+            // writing the object into memory.
+            crRAMStream payload;
+            cre->Write(&payload, crgResMgr::ResMgr());
+            stream->WriteLE32(payload.GetEOF());
+            stream->Write(payload.GetEOF(), payload.GetData());
+        }
+        break;
+    case voVarDescriptor::kTime:
+        for (const voUnifiedTime& time : fValues.fT) {
+            voUnifiedTime out = time;
+            if (timeConvert != 0.f)
+                out = SplitSeconds(time.GetSecsDouble() + timeConvert);
+            stream->WriteLE32(static_cast<uint32_t>(out.GetSecs()));
+            stream->WriteLE32(out.GetMicros());
+        }
+        break;
+    default:
+        break; // the age time of day is computed when read; others have no form
+    }
+}
+
+// ---- Record format: reading ----
+
+bool voSimpleStateVariable::ReadData(crStream* stream, float timeConvert, uint32_t readOptions) {
+    if (!IReadNotificationInfo(stream, readOptions))
+        return false;
+    voSDLStreamReader in(stream);
+    uint8_t saveFlags = 0;
+    if (!in.Byte(&saveFlags))
+        return false;
+
+    const bool hasStamp = (saveFlags & voSDL::kHasTimeStamp) != 0;
+    const bool sameAsDefault = (saveFlags & voSDL::kSameAsDefault) != 0;
+    const bool streamDirty = (saveFlags & voSDL::kHasDirtyFlag) != 0;
+
+    voUnifiedTime incoming;
+    if (hasStamp) {
+        uint32_t secs = 0, micros = 0;
+        if (!in.LE32(&secs) || !in.LE32(&micros))
+            return false;
+        incoming.SetSecs(secs);
+        incoming.SetMicros(micros);
+    } else if (streamDirty && voSDLMgr::GetInstance()->AllowTimeStamping() &&
+               ((saveFlags & voSDL::kWantTimeStamp) || (readOptions & voSDL::kTimeStampOnRead))) {
+        incoming = voUnifiedTime::GetCurrent(voUnifiedTime::kGmt);
+    }
+
+    const bool dirty = (readOptions & voSDL::kMakeDirty) ||
+                       (streamDirty && (readOptions & voSDL::kKeepDirty)) ||
+                       (!sameAsDefault && (readOptions & voSDL::kDirtyNonDefaults));
+
+    // The incoming value is read aside first: only once its time stamp has
+    // been compared with the held one may it replace anything (also the
+    // element count of a variable-length value).
+    Values incomingValues;
+    int incomingCount = GetCount();
+    if (!sameAsDefault) {
+        if (fVar.IsVariableLength()) {
+            uint32_t count = 0;
+            if (!in.LE32(&count) || count >= static_cast<uint32_t>(voSDL::kMaxListSize))
+                return false;
+            incomingCount = static_cast<int>(count);
+        }
+        if (!IReadComponents(in, incomingValues,
+                             static_cast<size_t>(incomingCount > 0 ? incomingCount : 0),
+                             timeConvert))
+            return false;
+    }
+
+    if (incoming < fTimeStamp)
+        return true; // older than what we hold: consumed and dropped
+
+    if (!sameAsDefault && fVar.IsVariableLength()) {
+        // A new element count reallocates: flags and time stamp start over.
+        fVar.SetCount(incomingCount);
+        fFlags = 0;
+        fTimeStamp = voUnifiedTime();
+    }
+    if (hasStamp || (readOptions & voSDL::kTimeStampOnRead))
+        fTimeStamp = incoming;
+
+    if (sameAsDefault) {
+        Reset();
+        SetFromDefaults(false);
+    } else {
+        fValues = std::move(incomingValues);
+    }
+    fFlags |= kUsed;
+    SetDirty(dirty);
+    return true;
+}
+
+bool voSimpleStateVariable::IReadComponents(voSDLStreamReader& in, Values& values,
+                                            size_t numElements, float timeConvert) const {
+    const Type type = IAtomicType();
+    const size_t n = numElements * static_cast<size_t>(IAtomicCount());
+    values.Make(type, n);
+    if (n == 0)
+        return true;
+    if (type < voVarDescriptor::kInt || type > voVarDescriptor::kAgeTimeOfDay ||
+        type == voVarDescriptor::kStateDescriptor)
+        return false; // no stream form
+    if (!in.Fits(n, MinStreamBytes(type)))
+        return false;
+
+    switch (type) {
+    case voVarDescriptor::kInt:
+        for (int32_t& v : values.fI) {
+            uint32_t u = 0;
+            if (!in.LE32(&u))
+                return false;
+            v = static_cast<int32_t>(u);
+        }
+        return true;
+    case voVarDescriptor::kShort:
+        for (int16_t& v : values.fS) {
+            uint16_t u = 0;
+            if (!in.LE16(&u))
+                return false;
+            v = static_cast<int16_t>(u);
+        }
+        return true;
+    case voVarDescriptor::kByte:
+        for (uint8_t& v : values.fBy) {
+            if (!in.Byte(&v))
+                return false;
+        }
+        return true;
+    case voVarDescriptor::kFloat:
+        for (float& v : values.fF) {
+            if (!in.Float(&v))
+                return false;
+        }
+        return true;
+    case voVarDescriptor::kDouble:
+        for (double& v : values.fD) {
+            if (!in.Double(&v))
+                return false;
+        }
+        return true;
+    case voVarDescriptor::kBool:
+        for (uint8_t& v : values.fB) {
+            uint8_t b = 0;
+            if (!in.Byte(&b))
+                return false;
+            v = b ? 1 : 0;
+        }
+        return true;
+    case voVarDescriptor::kString32:
+        for (Text32& text : values.fS32) {
+            if (!in.Bytes(static_cast<uint32_t>(text.size()), text.data()))
+                return false;
+        }
+        return true;
+    case voVarDescriptor::kKey:
+        for (voUoid& uoid : values.fU) {
+            if (!in.Uoid(&uoid))
+                return false;
+        }
+        return true;
+    case voVarDescriptor::kTime:
+        for (voUnifiedTime& time : values.fT) {
+            uint32_t secs = 0, micros = 0;
+            if (!in.LE32(&secs) || !in.LE32(&micros))
+                return false;
+            time = voUnifiedTime();
+            time.SetSecs(secs);
+            time.SetMicros(micros);
+            if (timeConvert != 0.f)
+                time = SplitSeconds(time.GetSecsDouble() + timeConvert);
+        }
+        return true;
+    case voVarDescriptor::kAgeTimeOfDay:
+        return true; // nothing on the wire
+    case voVarDescriptor::kCreatable:
+        break;
+    default:
+        return false;
+    }
+
+    // Creatables. "No object" in the stream leaves the element as held.
+    for (size_t c = 0; c < n && c < fValues.fC.size(); ++c)
+        values.fC[c] = fValues.fC[c];
+    for (size_t c = 0; c < n; ++c) {
+        uint16_t classIndex = 0;
+        if (!in.LE16(&classIndex))
+            return false;
+        if (classIndex == kNoCreatable)
+            continue;
+        uint32_t length = 0;
+        if (!in.LE32(&length) || !in.Fits(length, 1))
+            return false;
+        std::vector<uint8_t> payload(length);
+        if (!in.Bytes(length, payload.data()))
+            return false;
+
+        voCreatable* cre = nullptr;
+        if (classIndex < kNoCreatable && classIndex < voFactory::GetNumClasses())
+            cre = voFactory::Create(classIndex);
+        if (cre) {
+            // The object reads from its own payload only, so a reader that
+            // takes too little or too much cannot shift the rest.
+            crRAMStream body;
+            body.Write(length, payload.data());
+            body.Rewind();
+            try {
+                cre->Read(&body, crgResMgr::ResMgr());
+            } catch (...) {
+                cre->UnRef();
+                return false;
+            }
+            values.fC[c] = crRef<voCreatable>(cre, crStealRef);
+        } else {
+            values.fC[c] = crRef<voCreatable>(
+                new voSDLCreatableStub(classIndex, std::move(payload)), crStealRef);
+        }
+    }
+    return true;
+}

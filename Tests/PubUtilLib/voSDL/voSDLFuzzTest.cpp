@@ -1,0 +1,212 @@
+// Truncated and corrupted state records: every one must be refused cleanly
+// or read into a well-formed record; nothing may crash or read out of
+// bounds (the test program runs under the address and undefined-behaviour
+// sanitizers). Deterministic: every truncation length, then seeded flips.
+#include "SDLTestSupport.h"
+
+#include <random>
+
+using namespace sdltest;
+
+namespace {
+
+const char* const kFuzzText = R"(
+STATEDESC FuzzLeaf { VERSION 1 VAR int n[1] VAR string32 s[1] VAR short list[] }
+STATEDESC Fuzz
+{
+    VERSION 1
+    VAR int          i[2]   DEFAULT=1
+    VAR float        f[1]
+    VAR bool         b[3]
+    VAR string32     s[1]
+    VAR voKey        k[1]
+    VAR creatable    c[2]
+    VAR double       d[1]
+    VAR time         t[1]
+    VAR byte         by[1]
+    VAR short        sh[1]
+    VAR ageTimeOfDay tod[1]
+    VAR rgba8        col[1]
+    VAR quaternion   q[1]
+    VAR int          list[]
+    VAR string32     names[]
+    VAR $FuzzLeaf    leaf[2]
+    VAR $FuzzLeaf    leaves[]
+}
+)";
+
+class voSDLFuzzTest : public SDLTest {
+protected:
+    void SetUp() override {
+        SDLTest::SetUp();
+        Parse(kFuzzText);
+        fNetApp.fLines.reserve(64);
+    }
+
+    // A record with every variable used, as header and body bytes.
+    Bytes MakeRecordBytes(voStateDataRecord& rec) {
+        rec.FindVar("i")->Set(-5, 1);
+        rec.FindVar("f")->Set(0.25f);
+        rec.FindVar("b")->Set(true, 2);
+        rec.FindVar("s")->Set("Hello, \xC3\xA9t\xC3\xA9");
+        rec.FindVar("d")->Set(-1e300);
+        rec.FindVar("t")->Set(123456.75);
+        rec.FindVar("by")->Set(uint8_t(7));
+        rec.FindVar("sh")->Set(int16_t(-300));
+        const uint8_t col[4] = {1, 2, 3, 4};
+        rec.FindVar("col")->Set(col);
+        const float q[4] = {0.f, 0.f, 0.f, 1.f};
+        rec.FindVar("q")->Set(q);
+        rec.FindVar("list")->Alloc(3);
+        rec.FindVar("list")->Set(99, 2);
+        rec.FindVar("names")->Alloc(2);
+        rec.FindVar("names")->Set("one", 0);
+        rec.FindVar("names")->Set("two", 1);
+        rec.FindVar("names")->GetNotificationInfo().SetHintString("a hint");
+
+        // The key and the creatables arrive the way peers send them.
+        crRAMStream key;
+        key.WriteByte(0);
+        key.WriteByte(voSDL::kHasDirtyFlag);
+        voUoid(voLocation(40, voLocation::kReserved), 5, "Somebody").Write(&key);
+        key.Rewind();
+        EXPECT_TRUE(rec.FindVar("k")->ReadData(&key, 0.f, voSDL::kKeepDirty));
+        crRAMStream cre;
+        cre.WriteByte(0);
+        cre.WriteByte(voSDL::kHasDirtyFlag);
+        cre.WriteLE16(0x0123); // no creator: kept as raw bytes
+        cre.WriteLE32(4);
+        cre.WriteLE32(0xDEADBEEF);
+        cre.WriteLE16(voStateDataRecord::Index()); // a real class
+        cre.WriteLE32(0);
+        cre.Rewind();
+        EXPECT_TRUE(rec.FindVar("c")->ReadData(&cre, 0.f, voSDL::kKeepDirty));
+        rec.FindVar("tod")->SetUsed(true);
+
+        rec.FindSDVar("leaf")->GetStateDataRecord(0)->FindVar("n")->Set(1);
+        voSDStateVariable* leaves = rec.FindSDVar("leaves");
+        leaves->Resize(3);
+        leaves->GetStateDataRecord(2)->FindVar("s")->Set("deep");
+        leaves->GetStateDataRecord(2)->FindVar("list")->Alloc(2);
+        leaves->GetStateDataRecord(2)->FindVar("list")->Set(int16_t(5), 1);
+
+        crRAMStream out;
+        rec.WriteStreamHeader(&out);
+        EXPECT_TRUE(rec.Write(&out, 0.f, voSDL::kWriteTimeStamps));
+        return StreamBytes(out);
+    }
+
+    // Reads a header and a body the way the network and the vault do. When
+    // thorough, whatever it reads is then written, merged, copied and
+    // dumped, so that a record that was accepted is also one every later
+    // step can handle.
+    bool ReadRecord(const Bytes& bytes, voStateDataRecord& held, bool thorough = true) {
+        auto stream = StreamOf(bytes);
+        ST::string name;
+        int version = 0;
+        if (!voStateDataRecord::ReadStreamHeader(stream.get(), &name, &version))
+            return false;
+        const voStateDescriptor* desc = voSDLMgr::GetInstance()->FindDescriptor(name, version);
+        if (!desc)
+            return false;
+        voStateDataRecord rec(desc);
+        if (!rec.Read(stream.get(), 0.f, voSDL::kKeepDirty))
+            return false;
+        if (!thorough)
+            return true;
+
+        crRAMStream again;
+        rec.Write(&again, 0.f, voSDL::kWriteTimeStamps);
+        held.UpdateFrom(rec, voSDL::kDirtyOnly);
+        voStateDataRecord copy;
+        copy.CopyFrom(rec, voSDL::kKeepDirty);
+        crRAMStream dump;
+        rec.DumpToStream(&dump, false, 0);
+        for (int i = 0; i < rec.GetNumVars(); ++i) {
+            voSimpleStateVariable* var = rec.GetVar(i);
+            for (int e = 0; e < var->GetCount(); ++e)
+                (void)var->GetAsString(e);
+        }
+        fNetApp.fLines.clear();
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(voSDLFuzzTest, RecordRoundTripsByteForByte) {
+    voStateDataRecord rec("Fuzz");
+    const Bytes bytes = MakeRecordBytes(rec);
+
+    auto stream = StreamOf(bytes);
+    ST::string name;
+    int version = 0;
+    ASSERT_TRUE(voStateDataRecord::ReadStreamHeader(stream.get(), &name, &version));
+    voStateDataRecord back(voSDLMgr::GetInstance()->FindDescriptor(name, version));
+    ASSERT_TRUE(back.Read(stream.get(), 0.f, voSDL::kKeepDirty));
+    EXPECT_TRUE(stream->AtEnd());
+
+    crRAMStream out;
+    back.WriteStreamHeader(&out);
+    ASSERT_TRUE(back.Write(&out, 0.f, voSDL::kWriteTimeStamps));
+    EXPECT_EQ(StreamBytes(out), bytes);
+    EXPECT_EQ(back.GetNumUsedVars(), rec.GetNumUsedVars());
+}
+
+TEST_F(voSDLFuzzTest, EveryTruncationIsRefused) {
+    voStateDataRecord rec("Fuzz");
+    const Bytes bytes = MakeRecordBytes(rec);
+    voStateDataRecord held("Fuzz");
+    for (size_t n = 0; n < bytes.size(); ++n) {
+        const Bytes cut(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(n));
+        EXPECT_FALSE(ReadRecord(cut, held)) << "accepted a record cut to " << n << " bytes";
+    }
+    EXPECT_TRUE(ReadRecord(bytes, held));
+}
+
+TEST_F(voSDLFuzzTest, SeededCorruptionsAreRefusedOrReadSafely) {
+    voStateDataRecord rec("Fuzz");
+    const Bytes bytes = MakeRecordBytes(rec);
+    voStateDataRecord held("Fuzz");
+
+    std::mt19937 rng(20240611);
+    int accepted = 0;
+    constexpr int kRounds = 2000;
+    for (int round = 0; round < kRounds; ++round) {
+        Bytes bad = bytes;
+        const int flips = 1 + static_cast<int>(rng() % 3);
+        for (int k = 0; k < flips; ++k) {
+            const size_t at = rng() % bad.size();
+            if (rng() % 2)
+                bad[at] ^= static_cast<uint8_t>(1u << (rng() % 8));
+            else
+                bad[at] = static_cast<uint8_t>(rng());
+        }
+        if (ReadRecord(bad, held, round % 10 == 0))
+            ++accepted;
+    }
+    // Corruptions inside values are accepted as other values; corruptions of
+    // counts, indices and lengths are refused. Both kinds occur.
+    EXPECT_GT(accepted, 0);
+    EXPECT_LT(accepted, kRounds);
+}
+
+TEST_F(voSDLFuzzTest, RandomBodiesAfterAValidHeaderAreRefusedOrReadSafely) {
+    voStateDataRecord rec("Fuzz");
+    crRAMStream header;
+    rec.WriteStreamHeader(&header);
+    const Bytes prefix = StreamBytes(header);
+    voStateDataRecord held("Fuzz");
+
+    std::mt19937 rng(7);
+    for (int round = 0; round < 500; ++round) {
+        Bytes bad = prefix;
+        // A plausible start (flags, format 6), then noise.
+        Append(bad, {0, 0, 6});
+        const size_t length = rng() % 200;
+        for (size_t i = 0; i < length; ++i)
+            bad.push_back(static_cast<uint8_t>(rng()));
+        ReadRecord(bad, held, round % 10 == 0);
+    }
+    SUCCEED();
+}
