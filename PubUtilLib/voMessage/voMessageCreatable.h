@@ -5,5 +5,10 @@
 // a new group adds its list here.
 #pragma once
 
+#include "voMessage/voAgeMsgCreatable.h"
 #include "voMessage/voAvatarMsgCreatable.h"
 #include "voMessage/voInputMsgCreatable.h"
+#include "voMessage/voLinkNetMsgCreatable.h"
+#include "voMessage/voPhysicsMsgCreatable.h"
+#include "voMessage/voRenderMsgCreatable.h"
+#include "voMessage/voSceneMsgCreatable.h"

@@ -1,0 +1,20 @@
+#include "voMessage/voSpawnModMsg.h"
+
+#include "CoreLib/crStream.h"
+
+void voSpawnModMsg::Read(crStream* stream, crResMgr* mgr) {
+    if (!IMsgRead(stream, mgr))
+        return;
+    fPos.Read(stream);
+    if (!fObj.Read(stream)) {
+        IRefuseRecord(ClassName(), "unique object id cut short");
+        fObj.Invalidate();
+        IMakeInert();
+    }
+}
+
+void voSpawnModMsg::Write(crStream* stream, crResMgr* mgr) {
+    IMsgWrite(stream, mgr);
+    fPos.Write(stream);
+    fObj.Write(stream);
+}

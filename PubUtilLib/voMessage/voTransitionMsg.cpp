@@ -1,0 +1,17 @@
+#include "voMessage/voTransitionMsg.h"
+
+#include "CoreLib/crStream.h"
+
+void voTransitionMsg::Read(crStream* stream, crResMgr* mgr) {
+    voMessageWithCallbacks::Read(stream, mgr);
+    fEffect = stream->ReadLE32();
+    fLengthInSecs = stream->ReadLEFloat();
+    fHoldUntilNext = stream->ReadBOOL();
+}
+
+void voTransitionMsg::Write(crStream* stream, crResMgr* mgr) {
+    voMessageWithCallbacks::Write(stream, mgr);
+    stream->WriteLE32(fEffect);
+    stream->WriteLEFloat(fLengthInSecs);
+    stream->WriteBOOL(fHoldUntilNext);
+}
