@@ -1,0 +1,99 @@
+#include "voResMgr/voRegistryKeyList.h"
+
+#include "vnKeyedObject/voKeyImp.h"
+#include "voResMgr/voOwnerlessKeys.h"
+
+#include <algorithm>
+
+voRegistryKeyList::~voRegistryKeyList() {
+    std::vector<voKeyImp*> keys = std::move(fKeys);
+    fKeys.clear();
+    for (voKeyImp* key : keys) {
+        if (!key)
+            continue;
+        if (key->GetRefCount() == 0 && !key->ObjectIsLoaded())
+            voOwnerlessKeys::DeleteKey(key);
+        else
+            voOwnerlessKeys::Adopt(key);
+    }
+}
+
+voKeyImp* voRegistryKeyList::FindKey(const ST::string& keyName) const {
+    for (voKeyImp* key : fKeys) {
+        if (key && key->GetUoid().GetObjectName().compare_i(keyName) == 0)
+            return key;
+    }
+    return nullptr;
+}
+
+voKeyImp* voRegistryKeyList::GetKeyByID(uint32_t objectID) const {
+    if (objectID == 0 || objectID > fKeys.size())
+        return nullptr;
+    return fKeys[objectID - 1];
+}
+
+bool voRegistryKeyList::HasKey(const voKeyImp* key) const {
+    if (!key)
+        return false;
+    if (GetKeyByID(key->GetUoid().GetObjectID()) == key)
+        return true;
+    // A key whose id was changed after it was placed (fixed keys drop theirs).
+    return std::find(fKeys.begin(), fKeys.end(), key) != fKeys.end();
+}
+
+bool voRegistryKeyList::IterateKeys(voRegistryKeyIterator* iterator) {
+    ++fLocked;
+    for (size_t i = 0; i < fKeys.size(); ++i) {
+        voKeyImp* key = fKeys[i];
+        if (!key)
+            continue;
+        const voKey held(key); // counts as a use during the call
+        if (!iterator->EatKey(held)) {
+            --fLocked;
+            return false;
+        }
+    }
+    --fLocked;
+    return true;
+}
+
+bool voRegistryKeyList::AddKey(voKeyImp* key, uint32_t maxObjectID, LoadStatus* status) {
+    *status = kNoChange;
+    if (fLocked != 0)
+        return false;
+
+    const bool wasEmpty = fKeys.empty();
+    const uint32_t id = key->GetUoid().GetObjectID();
+    const bool fitsAtID = id != 0 && id <= std::max<uint64_t>(maxObjectID, fKeys.size() + 1) &&
+                          (id > fKeys.size() || fKeys[id - 1] == nullptr);
+    if (fitsAtID) {
+        if (fKeys.size() < id)
+            fKeys.resize(id, nullptr);
+        fKeys[id - 1] = key;
+    } else {
+        fKeys.push_back(key);
+        key->SetObjectID(static_cast<uint32_t>(fKeys.size()));
+    }
+    ++fReffedKeys;
+    if (wasEmpty)
+        *status = kTypeLoaded;
+    return true;
+}
+
+bool voRegistryKeyList::IPlaceKey(voKeyImp* key) {
+    const uint32_t id = key->GetUoid().GetObjectID();
+    if (id == 0)
+        return false;
+    if (fKeys.size() < id)
+        fKeys.resize(id, nullptr);
+    if (fKeys[id - 1])
+        return false;
+    fKeys[id - 1] = key;
+    return true;
+}
+
+voRegistryKeyList::LoadStatus voRegistryKeyList::SetKeyUnused() {
+    if (fReffedKeys == 0)
+        return kNoChange;
+    return --fReffedKeys == 0 ? kTypeUnloaded : kNoChange;
+}

@@ -1,0 +1,87 @@
+// voRegistryKeyList: the keys of one class within one resource page, and the
+// iterator bases of the page registry.
+//
+// The list owns the key records of its page's objects of one class, indexed
+// by object id minus 1 (entries may be empty where no key has that id), so a
+// lookup by id is one index operation. It counts how many of its keys are in
+// use (fReffedKeys: first handle in, last handle out, as the resource manager
+// reports them); a page counts a class as loaded while that count has not
+// dropped back to 0. While an iteration runs the list refuses new keys.
+//
+// Destroying the list deletes each key that no handle points at and whose
+// object is not loaded; any other key is handed to voOwnerlessKeys, which
+// deletes it when its last handle goes.
+#pragma once
+
+#include "CoreLib/stString.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class voKey;
+class voKeyImp;
+class voRegistryPageNode;
+
+// Visits keys; EatKey gives false to stop the visit.
+class voRegistryKeyIterator {
+public:
+    virtual ~voRegistryKeyIterator() = default;
+    virtual bool EatKey(const voKey& key) = 0;
+};
+
+// Visits page records; EatPage gives false to stop the visit.
+class voRegistryPageIterator {
+public:
+    virtual ~voRegistryPageIterator() = default;
+    virtual bool EatPage(voRegistryPageNode* page) = 0;
+};
+
+class voRegistryKeyList {
+public:
+    // Result of adding or releasing a key.
+    enum LoadStatus { kNoChange, kTypeLoaded, kTypeUnloaded };
+
+    explicit voRegistryKeyList(uint16_t classType) : fClassType(classType) {}
+    ~voRegistryKeyList();
+    voRegistryKeyList(const voRegistryKeyList&) = delete;
+    voRegistryKeyList& operator=(const voRegistryKeyList&) = delete;
+
+    uint16_t GetClassType() const { return fClassType; }
+
+    // Lookups. FindKey compares names with A-Z folded; GetKeyByID gives the
+    // entry of an object id (null beyond the list); HasKey says whether this
+    // very record is one of the list's.
+    voKeyImp* FindKey(const ST::string& keyName) const;
+    voKeyImp* GetKeyByID(uint32_t objectID) const;
+    bool HasKey(const voKeyImp* key) const;
+    size_t GetNumEntries() const { return fKeys.size(); } // empty entries included
+    bool IsEmpty() const { return fKeys.empty(); }
+
+    // Visits the keys in id order, each held by a handle during the call.
+    bool IterateKeys(voRegistryKeyIterator* iterator);
+    bool IsLocked() const { return fLocked != 0; }
+
+    // Adds a key made at run time. A key whose id names an empty entry no
+    // further than maxObjectID goes there; any other key (id 0, an entry
+    // already taken, an id beyond maxObjectID) is appended and given the new
+    // last id. False (nothing changed) while the list is being iterated.
+    bool AddKey(voKeyImp* key, uint32_t maxObjectID, LoadStatus* status);
+
+    // Reading the key index: puts a record at its object id; false when that
+    // entry is taken (the caller keeps the record).
+    bool IPlaceKey(voKeyImp* key);
+    void IReserve(size_t count) { fKeys.reserve(count); }
+    void ITrim() { fKeys.shrink_to_fit(); }
+
+    // Use counting. SetKeyUnused gives kTypeUnloaded when the last use went.
+    void SetKeyUsed() { ++fReffedKeys; }
+    LoadStatus SetKeyUnused();
+    uint32_t GetReffedKeys() const { return fReffedKeys; }
+
+private:
+    uint16_t fClassType;          // class index of every key here
+    uint32_t fLocked = 0;         // iterations in progress
+    uint32_t fReffedKeys = 0;     // uses of this list's keys
+    std::vector<voKeyImp*> fKeys; // owned, at object id - 1; null entries allowed
+};

@@ -1,0 +1,203 @@
+// voResManager: the engine's resource manager.
+//
+// It implements crResMgr, the interface that every Read and Write receives,
+// and is the instance behind crgResMgr. It owns every registered page record
+// (voRegistryPageNode), keyed by the page's sequence number, and through them
+// the key records of the pages' objects; it reads a page's key index when a
+// key of the page is first looked up, reads an object from its page when the
+// object is first needed, turns key references and nested creatables into
+// bytes and back, records reference requests and delivers them when their
+// objects load, makes keys for objects created at run time and for clones,
+// and owns the process-wide dispatcher.
+//
+// What stays true:
+//   - A page's keys count as loaded while any of its classes has a key in
+//     use (IKeyReffed / IKeyUnreffed, reported by the key handles); the set
+//     of such pages (fLoadedPages) changes only while no page iteration runs.
+//   - A key record is never deleted while a handle points at it: list keys
+//     go with their list (or, when handles remain, later, with the last
+//     handle); clones and keys registered nowhere go with their last handle
+//     (voOwnerlessKeys).
+//   - An object comes only from its own record: the record must be of the
+//     key's class and must name the key, and it is read from a copy of its
+//     bytes, so a damaged record can neither read into its neighbours nor
+//     attach itself to another key.
+//   - Loads requested while an object is read wait in fQueuedReads and run
+//     after it, in request order, depth first; the reference requests of an
+//     object are delivered once its queued loads are done, and only when the
+//     object exists.
+//
+// No thread lock: the loader thread uses the manager while it builds the
+// engine, the main thread afterwards. The page-list lock is a nesting count
+// that protects iterations against changes made by the visited code.
+#pragma once
+
+#include "CoreLib/crRefCnt.h"
+#include "CoreLib/voFileName.h"
+#include "crResMgr.h"
+#include "vnKeyedObject/voKey.h"
+#include "vnKeyedObject/voUoid.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+class crStream;
+class voDispatch;
+class voKeyImp;
+class voRegistryPageIterator;
+class voRegistryPageNode;
+class voResManagerHelper;
+
+class voResManager : public crResMgr {
+public:
+    using ProgressProc = std::function<void(const voKey&)>;
+
+    // The client's data folder is "dat"; tools and tests name their own.
+    explicit voResManager(const voFileName& dataPath = "dat");
+    ~voResManager() override;
+
+    // ---- crResMgr: objects ----
+    bool Load(const voKey& objKey) override;
+    bool Unload(const voKey& objKey) override;
+    bool ReadObject(voKeyImp* key) override;
+
+    // ---- crResMgr: keys ----
+    voKey CloneKey(const voKey& objKey) override;
+    voKey FindKey(const voUoid& uoid) override;
+    voKey NewKey(const ST::string& name, crKeyedObject* object, const voLocation& loc,
+                 const voLoadMask& mask = voLoadMask::kAlways) override;
+    voKey NewKey(voUoid& newUoid, crKeyedObject* object) override;
+    voKey ReRegister(const ST::string& name, const voUoid& uoid) override;
+
+    // ---- crResMgr: reference requests ----
+    bool AddViaNotify(const voKey& sentKey, voRefMsg* msg, voRefFlags::Type flags) override;
+    bool AddViaNotify(voRefMsg* msg, voRefFlags::Type flags) override;
+    bool SendRef(const voKey& key, voRefMsg* refMsg, voRefFlags::Type flags) override;
+    bool SendRef(crKeyedObject* ko, voRefMsg* refMsg, voRefFlags::Type flags) override;
+
+    // ---- crResMgr: streams ----
+    voKey ReadKeyNotifyMe(crStream* stream, voRefMsg* retMsg, voRefFlags::Type flags) override;
+    voKey ReadKey(crStream* stream) override;
+    void WriteKey(crStream* stream, crKeyedObject* obj) override;
+    void WriteKey(crStream* stream, const voKey& key) override;
+    voCreatable* ReadCreatable(crStream* stream) override;
+    void WriteCreatable(crStream* stream, voCreatable* cre) override;
+    voCreatable* ReadCreatableVersion(crStream* stream) override;
+    void WriteCreatableVersion(crStream* stream, voCreatable* cre) override;
+
+    voDispatchBase* Dispatch() override;
+    void BeginShutdown() override;
+
+    // ---- Reading ----
+    // Called with the key of every object read from a page, or never when
+    // empty.
+    void SetProgressBarProc(ProgressProc proc) { fProgressProc = std::move(proc); }
+    // Read timing: one line per object read in "readtimings.log".
+    void LogReadTimes(bool on) { fLogReadTimes = on; }
+
+    // ---- The page registry ----
+    voRegistryPageNode* FindPage(const voLocation& location);
+    // Reads a page's key index unless the page is fully loaded or new.
+    void LoadPageKeys(voRegistryPageNode* page);
+    // Offer the pages whose keys count as loaded (only those of ageName
+    // when it is not empty, compared with A-Z folded), or every registered
+    // page in sequence-number order; never the page of fixed keys. False when
+    // the iterator stopped.
+    bool IteratePages(voRegistryPageIterator* iterator, const ST::string& ageName = {});
+    bool IterateAllPages(voRegistryPageIterator* iterator);
+    // The location of the page with these names (A-Z folded), or the invalid
+    // location.
+    voLocation FindLocation(const ST::string& age, const ST::string& page);
+    // Registers a run-time key with the page of its location; false when it
+    // could not be placed (it then belongs to no page).
+    bool AddKey(voKeyImp* key);
+    // The key of an identity, ignoring its clone ids; may read the page's key
+    // index and hold it for about a second.
+    voKey FindOriginalKey(const voUoid& uoid);
+
+    // ---- Registering pages ----
+    // Drops pages the filters refuse and pages that shared a sequence number.
+    bool VerifyPages();
+    // Registers one page file, replacing the page held for its sequence
+    // number (tools that open single pages).
+    voRegistryPageNode* AddSinglePage(const voFileName& path);
+    // Registers a page that exists only in memory, so that objects made at
+    // run time can get keys in it (the page writer's source). Null when the
+    // sequence number is taken.
+    voRegistryPageNode* CreatePage(const voLocation& location, const ST::string& age,
+                                   const ST::string& page);
+    const voFileName& GetDataPath() const { return fDataPath; }
+
+    // ---- Inspection ----
+    bool IsInited() const { return fInited; }
+    bool IsPageInLoadedSet(const voRegistryPageNode* page) const;
+    size_t GetNumRegisteredPages() const { return fAllPages.size(); }
+    size_t GetNumConflictingPages() const { return fConflictingPages.size(); }
+
+protected:
+    // One object read from its page, with the stream of that page.
+    bool IReadObject(voKeyImp* key, crStream* stream);
+
+    void IKeyReffed(voKeyImp* key) override;
+    void IKeyUnreffed(voKeyImp* key) override;
+    bool IReset() override;
+    bool IInit() override;
+    void IShutdown() override;
+
+private:
+    // Pages whose keys count as loaded, in sequence-number order.
+    struct PageOrder {
+        bool operator()(const voRegistryPageNode* a, const voRegistryPageNode* b) const;
+    };
+    using PageSet = std::set<voRegistryPageNode*, PageOrder>;
+
+    // The page-list lock (a nesting count).
+    void ILockPages();
+    void IUnlockPages();
+    void IRebuildLoadedPages();
+    // A page whose loaded-type count reached 0 leaves the loaded set, or
+    // will when the outermost iteration ends.
+    void IPageMayHaveUnloaded(voRegistryPageNode* page);
+    // Takes a page record out of every set and map (the caller deletes it).
+    void IForgetPage(voRegistryPageNode* page);
+
+    // A key of a page: its localized variant, or by id, or by name.
+    voKeyImp* IFindKeyInPage(const voUoid& uoid, voRegistryPageNode* page);
+    // Classes whose keys are never cloned (and the fixed keys' page).
+    static bool IKeepsOriginal(const voUoid& uoid);
+
+    // One step of ReadObject: finds the key's page, opens its stream and
+    // reads; page and openedStream tell the caller what to close.
+    bool IReadOne(voKeyImp* key, voRegistryPageNode** page, bool* openedStream);
+    // The object of one record, attached to key, or null (logged).
+    crKeyedObject* IReadRecord(voKeyImp* key, crStream* stream);
+    // The first shared object a loaded clone of key's original offers.
+    crKeyedObject* IGetSharedObject(voKeyImp* key);
+    // Delivers the reference requests waiting for key's object.
+    void INotifyCreated(voKeyImp* key);
+
+    bool fInited = false;
+    bool fReadingObject = false;
+    std::vector<voKey> fQueuedReads; // loads requested during a read
+    voFileName fDataPath;
+    crRef<voDispatch> fDispatch;
+    uint32_t fCurCloneID = 0; // the clone being read or made, 0 when none
+    uint32_t fCurClonePlayerID = 0;
+    uint32_t fCloningCounter = 0; // last clone id given
+    ProgressProc fProgressProc;
+    voResManagerHelper* fMyHelper = nullptr; // held by its fixed key
+    bool fLogReadTimes = false;
+    uint8_t fPageListLock = 0;
+    bool fPagesNeedCleanup = false;
+    std::map<uint32_t, std::unique_ptr<voRegistryPageNode>> fAllPages; // by sequence number
+    PageSet fLoadedPages;
+    std::set<voRegistryPageNode*> fConflictingPages;
+    // Pages that collided with a registered one: not registered, owned here
+    // until VerifyPages or shutdown drops them.
+    std::vector<std::unique_ptr<voRegistryPageNode>> fUnregisteredPages;
+    voRegistryPageNode* fLastFoundPage = nullptr;
+};

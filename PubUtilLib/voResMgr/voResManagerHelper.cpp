@@ -1,0 +1,35 @@
+#include "voResMgr/voResManagerHelper.h"
+
+#include "CoreLib/crStream.h"
+#include "voResMgr/voResMgrSettings.h"
+
+void voResMgrHelperMsg::Read(crStream* stream, crResMgr* mgr) {
+    if (IMsgRead(stream, mgr) && stream->GetPosition() < stream->GetEOF())
+        fCommand = stream->ReadByte();
+}
+
+void voResMgrHelperMsg::Write(crStream* stream, crResMgr* mgr) {
+    IMsgWrite(stream, mgr);
+    stream->WriteByte(fCommand);
+}
+
+voResManagerHelper::voResManagerHelper(voResManager* manager) : fResManager(manager) {
+    fInstance = this;
+}
+
+voResManagerHelper::~voResManagerHelper() {
+    if (fInstance == this)
+        fInstance = nullptr;
+}
+
+bool voResManagerHelper::MsgReceive(voMessage* msg) {
+    if (auto* helperMsg = voResMgrHelperMsg::ConvertNoRef(msg)) {
+        if (helperMsg->GetCommand() == voResMgrHelperMsg::kKeyRefList) {
+            voResMgrLog::ColorLine(voResMgrLog::kSteps, voResMgrLog::kKeyLoadColor,
+                                   "Dropping page keys after timed delay");
+            helperMsg->DropKeyList();
+        }
+        return true;
+    }
+    return crKeyedObject::MsgReceive(msg);
+}

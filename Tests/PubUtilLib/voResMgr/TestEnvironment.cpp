@@ -1,0 +1,59 @@
+// Set-up shared by the whole test program: registers the classes the tests
+// use with the factory (the real message, key and resource-manager classes,
+// the test objects, and stand-ins for the classes whose record versions are
+// not 0), and points the user data directory (where status logs go) at a
+// temporary folder before any test runs.
+#include "ResMgrTestSupport.h"
+
+#include "vnDispatch/vnDispatchCreatable.h"
+#include "vnKeyedObject/voKeyedObjectCreatable.h"
+#include "vnMessage/vnMessageCreatable.h"
+#include "vnMessage/voRefMsgCreatable.h"
+#include "voResMgr/voResMgrCreatable.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace restest {
+
+VO_REGISTER_CREATABLE(ResTestObject);
+VO_REGISTER_CREATABLE(ResTestOther);
+
+// Stand-ins under the real indices of the classes with record versions: the
+// version table is built from whatever the factory knows.
+class voArmatureMod : public crKeyedObject {
+    VO_CREATABLE(voArmatureMod, crKeyedObject)
+};
+class voArmatureLODMod : public voArmatureMod {
+    VO_CREATABLE(voArmatureLODMod, voArmatureMod)
+};
+class voAvBrainHuman : public crKeyedObject {
+    VO_CREATABLE(voAvBrainHuman, crKeyedObject)
+};
+VO_REGISTER_CREATABLE(voArmatureMod);
+VO_REGISTER_CREATABLE(voArmatureLODMod);
+VO_REGISTER_CREATABLE(voAvBrainHuman);
+
+} // namespace restest
+
+namespace {
+
+class UserDataEnvironment : public testing::Environment {
+public:
+    void SetUp() override {
+        fDir = std::make_unique<test::TempDir>();
+        setenv("XDG_CONFIG_HOME", fDir->Path().c_str(), 1);
+    }
+
+private:
+    std::unique_ptr<test::TempDir> fDir;
+};
+
+[[maybe_unused]] testing::Environment* const gEnvironment =
+    testing::AddGlobalTestEnvironment(new UserDataEnvironment);
+
+} // namespace
