@@ -11,6 +11,7 @@
 // The directory's other groups register through their own lists.
 #include "vnMessage/vnMessageNetCreatable.h"
 #include "vnMessage/voRefMsgCreatable.h"
+#include "vnMessage/vnMessageSceneCreatable.h"
 
 VO_REGISTER_ABSTRACT(voMessage);
 VO_REGISTER_CREATABLE(voMessageWithCallbacks);
