@@ -6,6 +6,9 @@
 #include "voGImage/voAVIWriter.h"
 #include "voGImage/voBitmap.h"
 #include "voGImage/voCubicEnvironmap.h"
+#include "voGImage/voDynamicTextMap.h"
+#include "voGImage/voFont.h"
+#include "voGImage/voFontCache.h"
 #include "voGImage/voLODMipmap.h"
 #include "voGImage/voMipmap.h"
 
@@ -14,3 +17,6 @@ VO_REGISTER_CREATABLE(voMipmap);
 VO_REGISTER_CREATABLE(voCubicEnvironmap);
 VO_REGISTER_CREATABLE(voLODMipmap);
 VO_REGISTER_ABSTRACT(voAVIWriter);
+VO_REGISTER_CREATABLE(voFont);
+VO_REGISTER_CREATABLE(voFontCache);
+VO_REGISTER_CREATABLE(voDynamicTextMap);
