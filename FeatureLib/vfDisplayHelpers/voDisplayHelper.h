@@ -9,13 +9,10 @@
 // No locking: the helper is installed before the loader thread starts.
 #pragma once
 
+#include "CoreLib/crWindowHndl.h"
 #include "vfDisplayHelpers/voDisplayMode.h"
 
 #include <vector>
-
-// The display connection that the client hands to the pipeline and the
-// device enumeration (the X display).
-using crDisplayHndl = void*;
 
 class voDisplayHelper {
 public:

@@ -10,14 +10,12 @@
 // Main thread only.
 #pragma once
 
+#include "CoreLib/crWindowHndl.h"
 #include "vnInputCore/voKeyDef.h"
 
 #include <cstdint>
 
 class voMessage;
-
-// The window handle that the client carries (the X window id).
-using crWindowHndl = uintptr_t;
 
 class voInputDevice {
 public:

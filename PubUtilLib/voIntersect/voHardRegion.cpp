@@ -22,9 +22,13 @@ void IRefuse(const char* className, const ST::string& reason) {
 
 } // namespace
 
-void voHardRegion::Read(crStream* s, crResMgr* mgr) {
-    voRegionBase::Read(s, mgr);
+bool voHardRegion::IReadHardRegion(crStream* s, crResMgr* mgr) {
     fState = 0;
+    return IReadInterface(s, mgr);
+}
+
+void voHardRegion::Read(crStream* s, crResMgr* mgr) {
+    IReadHardRegion(s, mgr);
 }
 
 // ---- Planes ----
@@ -62,7 +66,8 @@ bool voHardRegionPlanes::IIsInside(const crPoint3& pos) const {
 }
 
 void voHardRegionPlanes::Read(crStream* s, crResMgr* mgr) {
-    voHardRegion::Read(s, mgr);
+    if (!IReadHardRegion(s, mgr))
+        return;
     const uint32_t count = s->ReadLE32();
     if (uint64_t(count) * kHardPlaneBytes > s->GetSizeLeft()) {
         IRefuse(ClassName(),
@@ -116,7 +121,8 @@ bool voHardRegionComplex::MsgReceive(voMessage* msg) {
 }
 
 void voHardRegionComplex::Read(crStream* s, crResMgr* mgr) {
-    voHardRegion::Read(s, mgr);
+    if (!IReadHardRegion(s, mgr))
+        return;
     const uint32_t count = s->ReadLE32();
     // Each key reference takes at least its presence byte.
     if (count > s->GetSizeLeft()) {

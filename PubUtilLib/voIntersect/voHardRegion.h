@@ -7,9 +7,10 @@
 // union (inside any), intersect (inside all) and invert (outside the first).
 // Sub-regions are asked through IIsInside directly.
 //
-// Every kind keeps the camera position of the last render message and can
-// test it (ICameraInside); CameraInside reports the kCamInside bit of fState,
-// which nothing sets yet, so it reports false.
+// Every kind keeps a camera position and can test it (ICameraInside); the
+// render message that brings the position arrives with the pipeline.
+// CameraInside reports the kCamInside bit of fState, which nothing sets yet,
+// so it reports false. Its one property is kDisable.
 //
 // Created by the resource manager and owned through its key. Main thread
 // only.
@@ -32,10 +33,16 @@ public:
     bool IsInside(const crPoint3& pos) const override { return IIsInside(pos); }
     virtual bool CameraInside() const { return (fState & kCamInside) != 0; }
 
-    // Record: the base part; fState starts at 0 again.
+    int32_t GetNumProperties() const override { return 1; }
+
+    // Record: the object-interface record; fState starts at 0 again.
     void Read(crStream* s, crResMgr* mgr) override;
 
 protected:
+    // The hard-region part of the record for the kinds' readers: false when
+    // the object-interface record was refused, and the kind's part is then
+    // not read.
+    bool IReadHardRegion(crStream* s, crResMgr* mgr);
     friend class voHardRegionComplex;
     friend class voHardRegionUnion;
     friend class voHardRegionIntersect;

@@ -5,6 +5,7 @@
 #include "crResMgr.h"
 #include "vnMessage/voRefMsg.h"
 #include "voDispatchBase.h"
+#include "voMessage/voListenerMsg.h"
 #include "voStatusLog/voStatusLog.h"
 
 #include <algorithm>
@@ -50,12 +51,26 @@ void voSoftVolume::SetCheckListener(bool on) {
     }
 }
 
-void voSoftVolume::Read(crStream* s, crResMgr* mgr) {
-    voRegionBase::Read(s, mgr);
+bool voSoftVolume::MsgReceive(voMessage* msg) {
+    if (const voListenerMsg* listener = voListenerMsg::ConvertNoRef(msg)) {
+        UpdateListenerPosition(listener->GetPosition());
+        return true;
+    }
+    return voRegionBase::MsgReceive(msg);
+}
+
+bool voSoftVolume::IReadSoftVolume(crStream* s, crResMgr* mgr) {
+    if (!IReadInterface(s, mgr))
+        return false;
     fListenState = s->ReadLE32();
     SetCheckListener((fListenState & kListenCheck) != 0);
     fInsideStrength = s->ReadLEFloat();
     fOutsideStrength = s->ReadLEFloat();
+    return true;
+}
+
+void voSoftVolume::Read(crStream* s, crResMgr* mgr) {
+    IReadSoftVolume(s, mgr);
 }
 
 void voSoftVolume::Write(crStream* s, crResMgr* mgr) {
@@ -84,7 +99,8 @@ float voSoftVolumeSimple::IGetStrength(const crPoint3& pos) const {
 }
 
 void voSoftVolumeSimple::Read(crStream* s, crResMgr* mgr) {
-    voSoftVolume::Read(s, mgr);
+    if (!IReadSoftVolume(s, mgr))
+        return;
     fSoftDist = s->ReadLEFloat();
     voCreatable* cre = mgr->ReadCreatable(s);
     fVolume = voVolumeIsect::ConvertNoRef(cre); // takes its own reference
@@ -129,7 +145,8 @@ bool voSoftVolumeComplex::MsgReceive(voMessage* msg) {
 }
 
 void voSoftVolumeComplex::Read(crStream* s, crResMgr* mgr) {
-    voSoftVolume::Read(s, mgr);
+    if (!IReadSoftVolume(s, mgr))
+        return;
     const uint32_t count = s->ReadLE32();
     // Each key reference takes at least its presence byte.
     if (count > s->GetSizeLeft()) {

@@ -13,6 +13,7 @@
 // it dirty and the next GetListenerStrength recomputes it once. Listener
 // positions come from the listener message, for which the volume registers
 // with the dispatcher while it follows the listener (SetCheckListener).
+// Its one property is kDisable.
 //
 // Created by the resource manager and owned through its key. Main thread
 // only.
@@ -56,11 +57,22 @@ public:
     virtual bool GetCheckListener() const { return (fListenState & kListenCheck) != 0; }
     uint32_t GetListenState() const { return fListenState; }
 
-    // Record: base part, u32 listen state, inside and outside strength.
+    int32_t GetNumProperties() const override { return 1; }
+
+    // A listener message moves the listener; the rest goes to the object
+    // interface.
+    bool MsgReceive(voMessage* msg) override;
+
+    // Record: the object-interface record, u32 listen state, inside and
+    // outside strength.
     void Read(crStream* s, crResMgr* mgr) override;
     void Write(crStream* s, crResMgr* mgr) override;
 
 protected:
+    // The soft-volume part of the record for the kinds' readers: false when
+    // the object-interface record was refused, and the kind's part is then
+    // not read.
+    bool IReadSoftVolume(crStream* s, crResMgr* mgr);
     // Recomputes and stores the strength at the last listener position.
     virtual float IUpdateListenerStrength();
     // The kind's raw strength in [0, 1].

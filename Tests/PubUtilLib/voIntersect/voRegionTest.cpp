@@ -2,9 +2,13 @@
 
 #include "CoreLib/crStream.h"
 #include "NucleusLib/vnKeyedObject/TestResMgr.h"
+#include "vnFactory/voFactory.h"
+#include "vnMessage/voEnableMsg.h"
 #include "vnMessage/voRefMsg.h"
+#include "vnSceneObject/voSceneObject.h"
 #include "voIntersect/voHardRegion.h"
 #include "voIntersect/voSoftVolume.h"
+#include "voMessage/voListenerMsg.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +43,24 @@ public:
 
     std::vector<std::pair<uint16_t, voKey>> fRegistered;
 };
+
+// The object-interface record of a keyless, ownerless interface: no key, no
+// sync flags, no owner, and the property bits as the given words.
+void WriteInterfaceRecord(crStream& s, std::vector<uint32_t> propWords = {}) {
+    s.WriteByte(0); // no key
+    s.WriteLE32(0); // sync flags
+    s.WriteByte(0); // no owner
+    s.WriteLE32(static_cast<uint32_t>(propWords.size()));
+    for (uint32_t word : propWords)
+        s.WriteLE32(word);
+}
+
+std::string BytesOf(crRAMStream& s) {
+    std::string bytes(s.GetEOF(), '\0');
+    s.Rewind();
+    s.Read(static_cast<uint32_t>(bytes.size()), bytes.data());
+    return bytes;
+}
 
 class RegionResMgr : public keytest::TestResMgr {
 public:
@@ -328,15 +350,13 @@ TEST_F(RegionTest, SoftRecordsRoundTrip) {
     // A stored volume that is not a volume leaves the soft volume without.
     crRAMStream s;
     s.WriteLE16(voSoftVolumeSimpleIDX);
-    s.WriteByte(0); // no key
-    s.WriteLE32(0); // no property words
+    WriteInterfaceRecord(s);
     s.WriteLE32(0); // listen state
     s.WriteLEFloat(1);
     s.WriteLEFloat(0);
     s.WriteLEFloat(3); // fade
     s.WriteLE16(voHardRegionPlanesIDX);
-    s.WriteByte(0);
-    s.WriteLE32(0);
+    WriteInterfaceRecord(s);
     s.WriteLE32(0); // no planes
     s.Rewind();
     crRef<voCreatable> odd(fMgr->ReadCreatable(&s), crStealRef);
@@ -506,8 +526,7 @@ TEST_F(RegionTest, OversizedCountsAreRefused) {
                           uint16_t(voSoftVolumeIntersectIDX)}) {
         crRAMStream s;
         s.WriteLE16(kind);
-        s.WriteByte(0); // no key
-        s.WriteLE32(0); // no property words
+        WriteInterfaceRecord(s);
         if (kind == voSoftVolumeIntersectIDX) {
             s.WriteLE32(0);
             s.WriteLEFloat(1);
@@ -530,13 +549,140 @@ TEST_F(RegionTest, OversizedCountsAreRefused) {
     }
 }
 
+// A property bit vector longer than the record refuses the object-interface
+// record, and the kind's part is then not read either.
+TEST_F(RegionTest, RefusedInterfaceRecordStopsTheRead) {
+    for (uint16_t kind : {uint16_t(voHardRegionPlanesIDX), uint16_t(voSoftVolumeSimpleIDX)}) {
+        crRAMStream s;
+        s.WriteLE16(kind);
+        s.WriteByte(0);          // no key
+        s.WriteLE32(0);          // sync flags
+        s.WriteByte(0);          // no owner
+        s.WriteLE32(0x7FFFFFFF); // property words
+        // What a kind would read next: one plane's count, or a listen state
+        // that follows the listener and a strength.
+        s.WriteLE32(kind == voHardRegionPlanesIDX ? 1 : voSoftVolume::kListenCheck);
+        s.WriteLEFloat(.5f);
+        s.Rewind();
+        crRef<voCreatable> cre(fMgr->ReadCreatable(&s), crStealRef);
+        ASSERT_TRUE(cre) << kind;
+        if (auto* planes = voHardRegionPlanes::ConvertNoRef(cre.Get())) {
+            EXPECT_EQ(planes->GetNumPlanes(), 0);
+        } else {
+            auto* soft = voSoftVolumeSimple::ConvertNoRef(cre.Get());
+            ASSERT_NE(soft, nullptr);
+            EXPECT_EQ(soft->GetListenState(), uint32_t(voSoftVolume::kListenNone));
+            EXPECT_FLOAT_EQ(soft->GetInsideStrength(), 1.f);
+            EXPECT_TRUE(fMgr->Recording()->fRegistered.empty());
+        }
+    }
+}
+
+// A region's record begins with the object-interface record: the
+// synchronised-object part, the owner key and the property bits.
+TEST_F(RegionTest, RecordsBeginWithTheObjectInterfaceRecord) {
+    crRef<voHardRegionPlanes> planes(new voHardRegionPlanes, crStealRef);
+    planes->AddPlane(crVector3(0, 0, 1), crPoint3(0, 0, 2));
+    planes->SetProperty(voRegionBase::kDisable, true);
+    crRAMStream planesBytes;
+    planesBytes.WriteLE16(voHardRegionPlanesIDX);
+    WriteInterfaceRecord(planesBytes, {1});
+    planesBytes.WriteLE32(1);
+    for (float f : {0.f, 0.f, 1.f, 0.f, 0.f, 2.f, 0.f, 0.f, 1.f, 0.f, 0.f, 2.f})
+        planesBytes.WriteLEFloat(f);
+
+    crRef<voSoftVolumeUnion> unite(new voSoftVolumeUnion, crStealRef);
+    unite->SetOutsideStrength(.25f);
+    crRAMStream uniteBytes;
+    uniteBytes.WriteLE16(voSoftVolumeUnionIDX);
+    WriteInterfaceRecord(uniteBytes);
+    uniteBytes.WriteLE32(0); // listen state
+    uniteBytes.WriteLEFloat(1.f);
+    uniteBytes.WriteLEFloat(.25f);
+    uniteBytes.WriteLE32(0); // no sub-volumes
+
+    EXPECT_EQ(RecordOf(fMgr, planes.Get()), BytesOf(planesBytes));
+    EXPECT_EQ(RecordOf(fMgr, unite.Get()), BytesOf(uniteBytes));
+}
+
+// The owner key of a region's record links the region into its scene object
+// once both exist, through the complex kinds' own reference handling too.
+TEST_F(RegionTest, ReadRegionFindsItsOwner) {
+    auto* owner = Keyed<voSceneObject>("owner");
+    auto* region = Keyed<voHardRegionUnion>("region");
+    const voKey key = region->GetKey();
+    TakeRecord(region);
+
+    crRAMStream s;
+    s.WriteLE16(voHardRegionUnionIDX);
+    fMgr->WriteKey(&s, key);
+    s.WriteLE32(0); // sync flags
+    fMgr->WriteKey(&s, owner->GetKey());
+    s.WriteLE32(0); // no property words
+    s.WriteLE32(0); // no sub-regions
+    s.Rewind();
+    crRef<voCreatable> hold(fMgr->ReadCreatable(&s), crStealRef);
+    hold->Ref(); // the key holds the first reference
+    auto* back = voHardRegionUnion::ConvertNoRef(hold.Get());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetOwner(), owner);
+    EXPECT_EQ(back->GetOwnerKey(), owner->GetKey());
+    EXPECT_EQ(RecordOf(fMgr, back), std::string(BytesOf(s)));
+
+    TakeRecord(owner); // the owner goes and lets go of its part
+    EXPECT_EQ(back->GetOwner(), nullptr);
+}
+
+// Listener messages reach a soft volume through the dispatcher while it
+// follows the listener, and only then; an enable message still reaches the
+// object interface underneath.
+TEST_F(RegionTest, ListenerMessagesMoveTheListener) {
+    voSoftVolumeSimple* soft = SoftSphere("soft", crPoint3(0, 0, 0), 1.f, 2.f);
+    voSoftVolumeSimple* quiet = SoftSphere("quiet", crPoint3(0, 0, 0), 1.f, 2.f);
+    soft->SetOutsideStrength(.2f);
+    soft->SetCheckListener(true);
+    auto broadcast = [](const crPoint3& pos) {
+        auto* msg = new voListenerMsg;
+        msg->SetPosition(pos);
+        EXPECT_TRUE(msg->Send()); // the dispatcher takes the reference
+    };
+
+    broadcast(crPoint3(2, 0, 0)); // 1 outside the sphere: raw .5
+    EXPECT_TRUE(soft->GetListenState() & voSoftVolume::kListenPosSet);
+    EXPECT_FLOAT_EQ(soft->GetListenerStrength(), .6f);
+    EXPECT_FALSE(quiet->GetListenState() & voSoftVolume::kListenPosSet);
+    EXPECT_EQ(quiet->GetListenerStrength(), 0.f);
+
+    broadcast(crPoint3(0, 0, 0));
+    EXPECT_FLOAT_EQ(soft->GetListenerStrength(), 1.f);
+
+    soft->SetCheckListener(false);
+    broadcast(crPoint3(9, 0, 0));
+    EXPECT_FLOAT_EQ(soft->GetListenerStrength(), 1.f);
+
+    crRef<voEnableMsg> off(new voEnableMsg(voEnableMsg::kDisable, voEnableMsg::kAll), crStealRef);
+    EXPECT_TRUE(soft->MsgReceive(off.Get()));
+    EXPECT_TRUE(soft->GetProperty(voRegionBase::kDisable));
+    EXPECT_FLOAT_EQ(soft->GetStrength(crPoint3(0, 0, 0)), .2f);
+}
+
 TEST(voRegionClassesTest, AnswerForTheirBases) {
     voSoftVolumeInvert invert;
     EXPECT_EQ(invert.GetInterface(voSoftVolumeComplexIDX), &invert);
     EXPECT_EQ(invert.GetInterface(voSoftVolumeIDX), &invert);
     EXPECT_EQ(invert.GetInterface(voRegionBaseIDX), &invert);
     EXPECT_EQ(invert.GetInterface(voHardRegionIDX), nullptr);
+    EXPECT_EQ(invert.GetInterface(voObjInterfaceIDX), &invert);
+    EXPECT_EQ(voObjInterface::ConvertNoRef(&invert), &invert);
     voHardRegionPlanes planes;
+    EXPECT_EQ(planes.GetInterface(voObjInterfaceIDX), &planes);
+    EXPECT_EQ(planes.GetInterface(voSynchedObjectIDX), &planes);
+    for (uint16_t kind : {uint16_t(voSoftVolumeSimpleIDX), uint16_t(voSoftVolumeUnionIDX),
+                          uint16_t(voHardRegionPlanesIDX), uint16_t(voHardRegionInvertIDX)}) {
+        EXPECT_TRUE(voFactory::DerivesFrom(voRegionBaseIDX, kind)) << kind;
+        EXPECT_TRUE(voFactory::DerivesFrom(voObjInterfaceIDX, kind)) << kind;
+    }
+    EXPECT_FALSE(voFactory::DerivesFrom(voSoftVolumeIDX, voHardRegionPlanesIDX));
     EXPECT_EQ(planes.ClassIndex(), 273);
     EXPECT_EQ(planes.GetInterface(voRegionBaseIDX), &planes);
     EXPECT_EQ(voSoftVolume::Index(), 135);
