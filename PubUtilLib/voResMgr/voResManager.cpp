@@ -8,13 +8,19 @@
 #include "vnKeyedObject/crKeyedObject.h"
 #include "vnKeyedObject/voKeyImp.h"
 #include "vnMessage/voRefMsg.h"
+#include "vnNetCommon/voSynchedObject.h"
 #include "vnTimer/crTimer.h"
 #include "vnTimer/voTimerCallbackManager.h"
+#include "voAgeDescription/voAgeDescription.h"
+#include "voFile/voEncryptedStream.h"
+#include "voMessage/voClientMsg.h"
 #include "voNetApp.h"
 #include "voResMgr/voLocalization.h"
 #include "voResMgr/voOwnerlessKeys.h"
+#include "voResMgr/voPageIterators.h"
 #include "voResMgr/voPageStreamReader.h"
 #include "voResMgr/voRegistryNode.h"
+#include "voResMgr/voResAgeHolder.h"
 #include "voResMgr/voResManagerHelper.h"
 #include "voResMgr/voResMgrSettings.h"
 
@@ -42,6 +48,24 @@ uint64_t INowNanos() {
                                      .count());
 }
 
+// State synchronisation stays off while rooms page in and out: objects read
+// from a page are not changes to send to other players. Popped on every way
+// out.
+class SynchDisabledScope {
+public:
+    SynchDisabledScope() { voSynchedObject::PushSynchDisabled(true); }
+    ~SynchDisabledScope() { voSynchedObject::PopSynchDisabled(); }
+    SynchDisabledScope(const SynchDisabledScope&) = delete;
+    SynchDisabledScope& operator=(const SynchDisabledScope&) = delete;
+};
+
+// Releases every reference a holder has, deleting it.
+void IReleaseHolder(voResAgeHolder* holder) {
+    while (holder->RefCnt() > 1)
+        holder->UnRef();
+    holder->UnRef();
+}
+
 } // namespace
 
 bool voResManager::PageOrder::operator()(const voRegistryPageNode* a,
@@ -55,6 +79,9 @@ voResManager::voResManager(const voFileName& dataPath) : fDataPath(dataPath) {}
 voResManager::~voResManager() {
     if (fInited)
         IShutdown();
+    for (auto& [age, holder] : fHeldAgeKeys)
+        IReleaseHolder(holder);
+    fHeldAgeKeys.clear();
     fQueuedReads.clear();
 }
 
@@ -71,6 +98,16 @@ bool voResManager::IInit() {
         for (const voFileName& file : voFileSystem::ListDir(fDataPath, "*.vrp")) {
             auto page = std::make_unique<voRegistryPageNode>(file);
             const uint32_t seq = page->GetPageInfo().GetLocation().GetSequenceNumber();
+            // Number 0 is the fixed keys' page, made below: a file claiming it
+            // conflicts with that page and goes at VerifyPages.
+            if (seq == voLocation::kGlobalFixedLocIdx) {
+                voResMgrLog::Refuse("Page file {} claims sequence number 0, which belongs to the "
+                                    "fixed keys; page ignored",
+                                    file);
+                fConflictingPages.insert(page.get());
+                fUnregisteredPages.push_back(std::move(page));
+                continue;
+            }
             auto it = fAllPages.find(seq);
             if (it != fAllPages.end()) {
                 fConflictingPages.insert(it->second.get());
@@ -116,6 +153,16 @@ void voResManager::IShutdown() {
         return;
     voResMgrLog::Line(voResMgrLog::kMain, "Shutting down resManager...");
 
+    // Held ages go whatever their hold count.
+    voResMgrLog::Line(voResMgrLog::kMain, "Dropping any remaining age keys");
+    std::map<std::string, voResAgeHolder*> held = std::move(fHeldAgeKeys);
+    fHeldAgeKeys.clear();
+    for (auto& [age, holder] : held) {
+        voResMgrLog::Line(voResMgrLog::kMain, "Dropping age keys for age {}", holder->GetAge());
+        IReleaseHolder(holder);
+    }
+    IPageOutSceneNodes(false);
+
     if (fMyHelper) {
         fMyHelper->UnRegisterAs(kResManagerHelper_KEY);
         fMyHelper = nullptr;
@@ -127,6 +174,7 @@ void voResManager::IShutdown() {
     }
     if (fDispatch)
         fDispatch->BeginShutdown();
+    IPageOutSceneNodes(true);
 
     ILockPages();
     for (auto& [seq, page] : fAllPages)
@@ -163,11 +211,13 @@ bool voResManager::VerifyPages() {
 
     for (auto it = fAllPages.begin(); it != fAllPages.end();) {
         const voRegistryPageNode::PageCond cond = it->second->GetPageCondition();
-        const bool drop =
+        const bool filtered =
             (cond == voRegistryPageNode::kPageTooNew && settings.GetFilterNewerPageVersions()) ||
             ((cond == voRegistryPageNode::kPageOutOfDate ||
               cond == voRegistryPageNode::kPageCorrupt) &&
              settings.GetFilterOlderPageVersions());
+        // The fixed keys' page is made in memory and never filtered.
+        const bool drop = filtered && it->first != voLocation::kGlobalFixedLocIdx;
         if (drop) {
             dropped.push_back(std::move(it->second));
             it = fAllPages.erase(it);
@@ -176,10 +226,13 @@ bool voResManager::VerifyPages() {
         }
     }
 
-    // Both pages of a shared sequence number go.
+    // Both pages of a shared sequence number go: the registered one leaves
+    // the table, the other one was never in it. Only the record itself is
+    // removed, so a page that took a number over since (AddSinglePage) and
+    // the fixed keys' page stay.
     for (voRegistryPageNode* page : fConflictingPages) {
         auto it = fAllPages.find(page->GetPageInfo().GetLocation().GetSequenceNumber());
-        if (it != fAllPages.end()) {
+        if (it != fAllPages.end() && it->second.get() == page) {
             dropped.push_back(std::move(it->second));
             fAllPages.erase(it);
         }
@@ -198,6 +251,12 @@ bool voResManager::VerifyPages() {
 voRegistryPageNode* voResManager::AddSinglePage(const voFileName& path) {
     auto page = std::make_unique<voRegistryPageNode>(path);
     const uint32_t seq = page->GetPageInfo().GetLocation().GetSequenceNumber();
+    if (seq == voLocation::kGlobalFixedLocIdx) {
+        voResMgrLog::Refuse("Page file {} claims sequence number 0, which belongs to the fixed "
+                            "keys; page ignored",
+                            path);
+        return nullptr;
+    }
     auto& slot = fAllPages[seq];
     if (slot) {
         std::unique_ptr<voRegistryPageNode> replaced = std::move(slot);
@@ -935,4 +994,167 @@ crKeyedObject* voResManager::IReadRecord(voKeyImp* key, crStream* stream) {
     if (obj->GetKey() != key)
         return discard("record did not attach to its key");
     return obj;
+}
+
+// ===========================================================================
+// Paging rooms and ages
+
+bool voResManager::PageInRoom(const voLocation& pageLoc, uint16_t objClassToRef, voRefMsg* refMsg) {
+    const uint64_t startNanos = fLogReadTimes ? INowNanos() : 0;
+    SynchDisabledScope synch;
+
+    voResMgrLog::Line(voResMgrLog::kMain, "Paging in room 0x{x}...", pageLoc.GetSequenceNumber());
+    voRegistryPageNode* page = FindPage(pageLoc);
+    if (!page) {
+        voResMgrLog::Line(voResMgrLog::kMain, "...Page not found!");
+        IRefuseRoom(refMsg);
+        return false;
+    }
+    const voPageInfo& info = page->GetPageInfo();
+    voResMgrLog::Line(voResMgrLog::kSteps, "...Found, page is ID'd as {}>{}", info.GetAge(),
+                      info.GetPage());
+
+    if (!page->IsValid()) {
+        const char* reason = "Checksum invalid";
+        if (page->GetPageCondition() == voRegistryPageNode::kPageTooNew)
+            reason = "Page Version too new";
+        else if (page->GetPageCondition() == voRegistryPageNode::kPageOutOfDate)
+            reason = "Page Version out of date";
+        voResMgrLog::Line(voResMgrLog::kMain,
+                          "...IGNORING pageIn request; verification failed! ({})", reason);
+        IRefuseRoom(refMsg);
+        return false;
+    }
+
+    // One open file for every object read during the page-in.
+    const bool opened = page->OpenStream() != nullptr;
+
+    voResMgrLog::Line(voResMgrLog::kSteps, "...Loading page keys...");
+    LoadPageKeys(page);
+
+    voResMgrLog::Line(voResMgrLog::kSteps, "...Reffing keys...");
+    voOurRefferAndFinder reffer(objClassToRef);
+    page->IterateKeys(&reffer);
+    const voKey found = reffer.GetFoundKey();
+    if (!found) {
+        voResMgrLog::Line(voResMgrLog::kMain,
+                          "...SceneNode not found to base page-in op on. Aborting...");
+        if (opened)
+            page->CloseStream();
+        reffer.Release();
+        IRefuseRoom(refMsg);
+        return false;
+    }
+
+    voResMgrLog::Line(voResMgrLog::kSteps, "...Forcing load via sceneNode...");
+    const bool loaded = found->VerifyLoaded() != nullptr;
+
+    voResMgrLog::Line(voResMgrLog::kSteps, "...Dumping extra key refs...");
+    reffer.Release();
+
+    // A scene node that cannot be read would leave the request waiting on
+    // its key for good.
+    if (!loaded) {
+        voResMgrLog::Line(voResMgrLog::kMain, "...SceneNode could not be read. Aborting...");
+        if (opened)
+            page->CloseStream();
+        IRefuseRoom(refMsg);
+        return false;
+    }
+
+    voResMgrLog::Line(voResMgrLog::kSteps, "...Dispatching refMessage...");
+    if (refMsg)
+        AddViaNotify(found, refMsg, voRefFlags::kActiveRef);
+
+    if (opened)
+        page->CloseStream();
+    voResMgrLog::Line(voResMgrLog::kMain, "...Page in complete!");
+    if (fLogReadTimes) {
+        const double ms = double(INowNanos() - startNanos) / 1e6;
+        voResMgrLog::ReadTiming(ST::format("----- Reading page {}>{} took {.1f} ms", info.GetAge(),
+                                           info.GetPage(), ms));
+    }
+    return true;
+}
+
+void voResManager::IRefuseRoom(voRefMsg* refMsg) {
+    if (!refMsg)
+        return;
+    refMsg->SetRef(nullptr);
+    refMsg->SetOldRef(nullptr);
+    refMsg->SetContext(voRefMsg::kOnRemove);
+    refMsg->SetTimeStamp(crTimer::GetSysSeconds());
+    if (fDispatch)
+        fDispatch->MsgSend(refMsg);
+    else
+        refMsg->UnRef();
+}
+
+void voResManager::PageInAge(const ST::string& age) {
+    SynchDisabledScope synch;
+
+    const voKey clientKey = FindKey(voUoid(kClient_KEY));
+    auto* keysMsg = new voClientMsg(voClientMsg::kLoadAgeKeys);
+    keysMsg->SetAgeName(age);
+    keysMsg->Send(clientKey);
+
+    // The age name becomes a file name: only a plain name is looked up.
+    voAgeDescription desc;
+    if (!voAgeDescription::IsPlainAgeName(age)) {
+        voResMgrLog::Refuse("PageInAge: '{}' is not a plain age name; no description read", age);
+    } else {
+        const voFileName file = voFileName::Join(fDataPath, ST::format("{}.age", age));
+        if (std::unique_ptr<crStream> stream = voEncryptedStream::OpenEncryptedFile(file)) {
+            desc.Read(stream.get());
+            desc.SetAgeName(file.GetFileNameNoExt());
+        } else {
+            voResMgrLog::Line(voResMgrLog::kReads, "PageInAge: Failed to load '{}'", file);
+        }
+    }
+
+    voPageInAgeIter iter(clientKey, age, desc);
+    IterateAllPages(&iter);
+    iter.SendLoadRooms();
+}
+
+void voResManager::LoadAgeKeys(const ST::string& age) {
+    const std::string name = age.to_std_string();
+    auto it = fHeldAgeKeys.find(name);
+    if (it != fHeldAgeKeys.end()) {
+        voResMgrLog::Line(voResMgrLog::kMain, "Reffing age keys for age {}", age);
+        it->second->Ref();
+        return;
+    }
+
+    voResMgrLog::Line(voResMgrLog::kMain, "Loading age keys for age {}", age);
+    auto* holder = new voResAgeHolder(age); // its first reference is the table's
+    fHeldAgeKeys.emplace(name, holder);
+    voResHolderIterator iter(holder->GetKeys(), age, this);
+    IterateAllPages(&iter);
+}
+
+void voResManager::DropAgeKeys(const ST::string& age) {
+    auto it = fHeldAgeKeys.find(age.to_std_string());
+    if (it == fHeldAgeKeys.end())
+        return;
+    voResAgeHolder* holder = it->second;
+    if (holder->RefCnt() == 1) {
+        voResMgrLog::Line(voResMgrLog::kMain, "Dropping held age keys for age {}", age);
+        fHeldAgeKeys.erase(it);
+    } else {
+        voResMgrLog::Line(voResMgrLog::kMain, "Unreffing age keys for age {}", age);
+    }
+    holder->UnRef(); // the last reference releases every held key
+}
+
+int32_t voResManager::GetAgeHoldCount(const ST::string& age) const {
+    auto it = fHeldAgeKeys.find(age.to_std_string());
+    return it == fHeldAgeKeys.end() ? 0 : it->second->RefCnt();
+}
+
+void voResManager::IPageOutSceneNodes(bool forceAll) {
+    SynchDisabledScope synch;
+    const uint16_t hint = forceAll ? voPageOutIterator::kAllClasses : uint16_t(voSceneNodeIDX);
+    voPageOutIterator iter(this, hint);
+    IterateAllPages(&iter);
 }

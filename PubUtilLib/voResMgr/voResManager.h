@@ -26,6 +26,15 @@
 //     after it, in request order, depth first; the reference requests of an
 //     object are delivered once its queued loads are done, and only when the
 //     object exists.
+//   - The page of fixed keys (sequence number 0) is made by IInit and stays
+//     until shutdown: a page file claiming that number is a conflict and
+//     never takes its place.
+//   - A room paged in is reported to the requester either way: its
+//     reference request arrives with the scene node (kOnCreate), or, when
+//     the page-in fails, with no object and the context kOnRemove, so that
+//     nobody waits for a room that will not come.
+//   - A held age keeps every key of its pages in use until its last holder
+//     reference is dropped (or the manager shuts down).
 //
 // No thread lock: the loader thread uses the manager while it builds the
 // engine, the main thread afterwards. The page-list lock is a nesting count
@@ -43,6 +52,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 class crStream;
@@ -50,6 +60,7 @@ class voDispatch;
 class voKeyImp;
 class voRegistryPageIterator;
 class voRegistryPageNode;
+class voResAgeHolder;
 class voResManagerHelper;
 
 class voResManager : public crResMgr {
@@ -123,7 +134,8 @@ public:
     // Drops pages the filters refuse and pages that shared a sequence number.
     bool VerifyPages();
     // Registers one page file, replacing the page held for its sequence
-    // number (tools that open single pages).
+    // number (tools that open single pages). Null (logged) for a file that
+    // claims the fixed keys' number 0.
     voRegistryPageNode* AddSinglePage(const voFileName& path);
     // Registers a page that exists only in memory, so that objects made at
     // run time can get keys in it (the page writer's source). Null when the
@@ -132,8 +144,33 @@ public:
                                    const ST::string& page);
     const voFileName& GetDataPath() const { return fDataPath; }
 
+    // ---- Paging rooms and ages ----
+    // Reads the page's object of class objClassToRef (the scene node) with
+    // everything it refers to, and hands refMsg (taken over) to it as an
+    // active reference request. False when the page is not registered, not
+    // valid, has no such object or the object cannot be read: refMsg is then
+    // delivered to its receivers with no object and the context kOnRemove.
+    bool PageInRoom(const voLocation& page, uint16_t objClassToRef, voRefMsg* refMsg);
+    // Asks the client (kClient_KEY) to hold the age's keys, then to load as
+    // held rooms the registered pages of the age that its description
+    // ("{age}.age" in the data folder, plain or enciphered) lists. A missing
+    // description or an age name that is not a plain file name gives an
+    // empty room list.
+    void PageInAge(const ST::string& age);
+    // Holds every key of the age's pages (a second hold adds a reference);
+    // DropAgeKeys releases one hold, and the keys with the last one.
+    void LoadAgeKeys(const ST::string& age);
+    void DropAgeKeys(const ST::string& age);
+    // Visits the keys of every loaded page, the scene nodes' only unless
+    // forceAll, so that classes whose keys nobody holds stop counting as
+    // loaded.
+    void IPageOutSceneNodes(bool forceAll);
+
     // ---- Inspection ----
     bool IsInited() const { return fInited; }
+    // Holder references of a held age (0: not held); the name is compared
+    // byte for byte.
+    int32_t GetAgeHoldCount(const ST::string& age) const;
     bool IsPageInLoadedSet(const voRegistryPageNode* page) const;
     size_t GetNumRegisteredPages() const { return fAllPages.size(); }
     size_t GetNumConflictingPages() const { return fConflictingPages.size(); }
@@ -179,6 +216,9 @@ private:
     crKeyedObject* IGetSharedObject(voKeyImp* key);
     // Delivers the reference requests waiting for key's object.
     void INotifyCreated(voKeyImp* key);
+    // Tells the receivers of a page-in request that their room will not
+    // come (no object, context kOnRemove).
+    void IRefuseRoom(voRefMsg* refMsg);
 
     bool fInited = false;
     bool fReadingObject = false;
@@ -200,4 +240,7 @@ private:
     // until VerifyPages or shutdown drops them.
     std::vector<std::unique_ptr<voRegistryPageNode>> fUnregisteredPages;
     voRegistryPageNode* fLastFoundPage = nullptr;
+    // Held ages by name (byte for byte); the table owns one reference on
+    // each holder.
+    std::map<std::string, voResAgeHolder*> fHeldAgeKeys;
 };
