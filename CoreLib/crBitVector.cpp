@@ -1,5 +1,6 @@
 #include "CoreLib/crBitVector.h"
 
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 
 #include <algorithm>
@@ -220,7 +221,7 @@ bool crBitVector::Read(crStream* stream) {
         return true;
     // The count comes from outside: it must fit in what the stream still
     // holds before a single word is allocated for it.
-    if (count > stream->GetSizeLeft() / sizeof(uint32_t))
+    if (!crCheckedReader(stream).Fits(count, sizeof(uint32_t)))
         return false;
     auto words = std::make_unique<uint32_t[]>(count);
     uint32_t bytes = count * static_cast<uint32_t>(sizeof(uint32_t));

@@ -1,7 +1,10 @@
 #include "vnKeyedObject/voUoid.h"
 
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
+
+#include <exception>
 
 // ---- voLocation ----
 
@@ -46,7 +49,8 @@ void voUoid::Invalidate() {
 // Only the low nibble of each quality byte is stored; the high nibbles read
 // back as all ones.
 bool voUoid::Read(crStream* stream) {
-    const auto has = [stream](uint32_t bytes) { return stream->GetSizeLeft() >= bytes; };
+    const crCheckedReader in(stream);
+    const auto has = [&in](uint32_t bytes) { return in.Left() >= bytes; };
 
     if (!has(1 + 6))
         return false;
@@ -82,6 +86,18 @@ bool voUoid::Read(crStream* stream) {
         fClonePlayerID = 0;
     }
     return true;
+}
+
+bool voUoid::Read(crCheckedReader* reader) {
+    // The name is decoded strictly and a read-only view that runs out throws
+    // C strings; from outside either is a malformed record, no more.
+    try {
+        return Read(reader->GetStream());
+    } catch (const std::exception&) {
+        return false;
+    } catch (const char*) {
+        return false;
+    }
 }
 
 void voUoid::Write(crStream* stream) const {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+class crCheckedReader;
 class crStream;
 
 // voLocation: one resource page, named by its sequence number, plus flags
@@ -160,7 +161,11 @@ public:
 
     // Stream form (see the .cpp). Read replaces every field; it returns false
     // when the stream ended inside the record (the fields read so far stay).
+    // A name that is not UTF-8 throws the string library's error from the
+    // stream form; the checked form, for records from outside, returns false
+    // for it instead and never throws.
     bool Read(crStream* stream);
+    bool Read(crCheckedReader* reader);
     void Write(crStream* stream) const;
 
     // Back to the default: invalid page, kAlways, class 0, no name, no ids.

@@ -1,6 +1,7 @@
 #include "vnMessage/voMessage.h"
 
 #include "CoreLib/crBitVector.h"
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
 #include "crResMgr.h"
@@ -52,7 +53,7 @@ bool voMessage::SendAndKeep(const voKey& receiver, bool async) {
 }
 
 bool voMessage::ICountFits(crStream* stream, uint64_t count, uint32_t minBytesEach) {
-    return count * minBytesEach <= stream->GetSizeLeft();
+    return crCheckedReader(stream).Fits(count, minBytesEach);
 }
 
 void voMessage::IRefuseRecord(const char* className, const ST::string& reason) {
@@ -162,7 +163,7 @@ uint32_t voMsgStringHelper::Poke(const char* bytes, uint32_t length, crStream* s
 uint32_t voMsgStringHelper::Peek(std::string& text, crStream* stream, uint32_t options) {
     (void)options;
     const uint16_t count = stream->ReadLE16();
-    if (count == 0 || count > stream->GetSizeLeft()) {
+    if (count == 0 || !crCheckedReader(stream).Fits(count, 1)) {
         text.clear();
         return stream->GetPosition();
     }

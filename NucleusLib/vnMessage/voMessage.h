@@ -120,7 +120,8 @@ public:
     void IMsgWriteVersion(crStream* stream, crResMgr* mgr);
 
     // Checks for readers of records from outside: true when count entries of
-    // at least minBytesEach bytes each fit in what the stream has left.
+    // at least minBytesEach bytes each fit in what the stream has left (the
+    // engine's checked reader decides, see crCheckedReader::Fits).
     // IRefuseRecord writes the log line for a record that failed a check, to
     // "resources.log", through which every message record is read.
     static bool ICountFits(crStream* stream, uint64_t count, uint32_t minBytesEach);

@@ -1,5 +1,6 @@
 #include "vnNetCommon/voCreatableStream.h"
 
+#include "CoreLib/crCheckedReader.h"
 #include "vnMessage/voMessage.h"
 
 #include <vector>
@@ -7,14 +8,15 @@
 void voCreatableStream::Read(crStream* stream, crResMgr* mgr) {
     (void)mgr;
     fStream.Rewind();
-    if (stream->GetSizeLeft() < 4) {
+    crCheckedReader in(stream);
+    uint32_t length = 0;
+    if (!in.LE32(&length)) {
         voMessage::IRefuseRecord(ClassName(), "the record ends before its length");
         return;
     }
-    const uint32_t length = stream->ReadLE32();
-    if (length > stream->GetSizeLeft()) {
-        voMessage::IRefuseRecord(ClassName(), ST::format("length {} exceeds the {} bytes left",
-                                                         length, stream->GetSizeLeft()));
+    if (!in.Fits(length, 1)) {
+        voMessage::IRefuseRecord(
+            ClassName(), ST::format("length {} exceeds the {} bytes left", length, in.Left()));
         return;
     }
     std::vector<uint8_t> bytes(length);

@@ -1,5 +1,6 @@
 #include "vnNetCommon/voGenericVar.h"
 
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "vnMessage/voMessage.h"
 
@@ -21,23 +22,14 @@ T IClampTo(double value) {
     return static_cast<T>(value);
 }
 
-// Reads a safe string after checking that its stated length fits in what is
-// left, so that a malformed length is refused instead of silently read as an
-// empty string with its bytes left behind.
+// Reads a safe string through the checked reader, so that a malformed length
+// is refused instead of silently read as an empty string with its bytes left
+// behind, and text that is not UTF-8 is refused instead of thrown.
 bool IReadCheckedSafeString(crStream* stream, ST::string& text, const char* owner) {
-    if (stream->GetSizeLeft() < 2) {
-        voMessage::IRefuseRecord(owner, "the record ends before a string's length");
+    if (!crCheckedReader(stream).SafeString(&text, ST::check_validity)) {
+        voMessage::IRefuseRecord(owner, "a string is cut short or not valid UTF-8");
         return false;
     }
-    const uint32_t start = stream->GetPosition();
-    const uint32_t length = stream->ReadLE16() & 0x0FFFu;
-    if (length > stream->GetSizeLeft()) {
-        voMessage::IRefuseRecord(owner, ST::format("string length {} exceeds the {} bytes left",
-                                                   length, stream->GetSizeLeft()));
-        return false;
-    }
-    stream->SetPosition(start);
-    text = stream->ReadSafeString();
     return true;
 }
 

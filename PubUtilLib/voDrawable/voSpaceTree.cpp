@@ -1,5 +1,6 @@
 #include "voDrawable/voSpaceTree.h"
 
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
 #include "voIntersect/voVolumeIsect.h"
@@ -245,8 +246,9 @@ void voSpaceTree::Read(crStream* s, crResMgr* mgr) {
     const int32_t root = static_cast<int16_t>(s->ReadLE16());
     const uint32_t numLeaves = s->ReadLE32();
     const uint32_t count = s->ReadLE32();
-    if (count > kMaxStoredNodes || uint64_t(count) * kMinNodeBytes > s->GetSizeLeft()) {
-        IRefuseRecord(ST::format("{} nodes exceed the {} bytes left", count, s->GetSizeLeft()));
+    const crCheckedReader in(s);
+    if (count > kMaxStoredNodes || !in.Fits(count, kMinNodeBytes)) {
+        IRefuseRecord(ST::format("{} nodes exceed the {} bytes left", count, in.Left()));
         return;
     }
 

@@ -1,7 +1,7 @@
 #include "voGImage/voBitmap.h"
 
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
-#include "voGImage/voImageIO.h"
 
 voBitmap::voBitmap() {
     fDirectXInfo.fCompressionType = kRGB8888;
@@ -23,7 +23,7 @@ void voBitmap::SetDeviceRef(crGDeviceRef* ref) {
 uint32_t voBitmap::Read(crStream* stream) {
     // A header cut short is not read past its end; the body reader that
     // follows then finds too few bytes and refuses the record.
-    if (!voImageIO::HasBytesLeft(stream, 6 + 1 + 8))
+    if (!crCheckedReader(stream).Fits(6 + 1 + 8, 1))
         return 0;
     stream->ReadByte(); // version, not needed to read the fields that follow
     fPixelSize = stream->ReadByte();
@@ -32,7 +32,7 @@ uint32_t voBitmap::Read(crStream* stream) {
     fCompressionType = stream->ReadByte();
 
     uint32_t count = 6;
-    if (IHasBlockInfo(fCompressionType) && !voImageIO::HasBytesLeft(stream, 2 + 8))
+    if (IHasBlockInfo(fCompressionType) && !crCheckedReader(stream).Fits(2 + 8, 1))
         return count;
     if (IHasBlockInfo(fCompressionType)) {
         // The block size comes first on disk, unlike in memory.

@@ -1,9 +1,9 @@
 #include "voGImage/voDynamicTextMap.h"
 
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "voGImage/voFont.h"
 #include "voGImage/voFontCache.h"
-#include "voGImage/voImageIO.h"
 #include "voMessage/voDynamicTextMsg.h"
 #include "voStatusLog/voStatusLog.h"
 
@@ -172,7 +172,7 @@ uint32_t voDynamicTextMap::Read(crStream* stream) {
 
     if (count < 7) // the header itself was cut short
         return refuse("record cut short");
-    if (!voImageIO::HasBytesLeft(stream, 4 + 4 + 1 + 4))
+    if (!crCheckedReader(stream).Fits(4 + 4 + 1 + 4, 1))
         return refuse("record cut short");
     const uint32_t visWidth = stream->ReadLE32();
     const uint32_t visHeight = stream->ReadLE32();
@@ -182,7 +182,7 @@ uint32_t voDynamicTextMap::Read(crStream* stream) {
 
     // The init pixels are read past: a map read from a page starts cleared.
     if (initCount != 0) {
-        if (!voImageIO::HasBytesLeft(stream, uint64_t(initCount) * 4))
+        if (!crCheckedReader(stream).Fits(initCount, 4))
             return refuse("init pixels cut short");
         stream->Skip(initCount * 4);
         count += initCount * 4;

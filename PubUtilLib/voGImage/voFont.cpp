@@ -1,8 +1,8 @@
 #include "voGImage/voFont.h"
 
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "crResMgr.h"
-#include "voGImage/voImageIO.h"
 #include "voGImage/voMipmap.h"
 #include "voStatusLog/voStatusLog.h"
 
@@ -116,7 +116,7 @@ bool voFont::ReadRaw(crStream* stream) {
         return false;
     };
 
-    if (!voImageIO::HasBytesLeft(stream, kHeaderBytes))
+    if (!crCheckedReader(stream).Fits(kHeaderBytes, 1))
         return refuse("record cut short");
 
     char face[kFaceBytes];
@@ -141,17 +141,17 @@ bool voFont::ReadRaw(crStream* stream) {
         return refuse("bitmap too large");
     if (bits >= 8) {
         const uint32_t bytes = static_cast<uint32_t>(bits / 8);
-        if (!voImageIO::HasBytesLeft(stream, bytes))
+        if (!crCheckedReader(stream).Fits(bytes, 1))
             return refuse("bitmap cut short");
         fBMapData.resize(bytes);
         stream->Read(bytes, fBMapData.data());
     }
 
-    if (!voImageIO::HasBytesLeft(stream, 2 + 4))
+    if (!crCheckedReader(stream).Fits(2 + 4, 1))
         return refuse("character table cut short");
     fFirstChar = stream->ReadLE16();
     const uint32_t count = stream->ReadLE32();
-    if (!voImageIO::HasBytesLeft(stream, uint64_t(count) * kCharRecordBytes))
+    if (!crCheckedReader(stream).Fits(count, kCharRecordBytes))
         return refuse("character table cut short");
 
     fCharacters.resize(count);

@@ -8,12 +8,6 @@
 
 namespace voImageIO {
 
-bool HasBytesLeft(crStream* stream, uint64_t count) {
-    const uint32_t eof = stream->GetEOF();
-    const uint32_t position = stream->GetPosition();
-    return position <= eof && eof - position >= count;
-}
-
 bool WriteFileReplacing(const voFileName& target, const std::function<bool(crStream*)>& writer) {
     voFileReplacer replacer(target);
     if (!replacer.Create())

@@ -1,5 +1,6 @@
 #include "voGImage/voJPEG.h"
 
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "CoreLib/crUNIXStream.h"
 #include "voGImage/voImageIO.h"
@@ -193,11 +194,11 @@ voMipmap* voJPEG::IRead(crStream* stream) {
     ResetLastError();
     if (!stream || stream->GetEOF() == 0)
         return nullptr;
-    if (!voImageIO::HasBytesLeft(stream, 4))
+    if (!crCheckedReader(stream).Fits(4, 1))
         return nullptr;
     const uint32_t length = stream->ReadLE32();
     // The length is only believed as far as the stream has bytes.
-    if (!voImageIO::HasBytesLeft(stream, length))
+    if (!crCheckedReader(stream).Fits(length, 1))
         return nullptr;
 
     auto state = std::make_unique<DecodeState>();

@@ -1,8 +1,8 @@
 #include "voGImage/voMipmap.h"
 
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crException.h"
 #include "CoreLib/crStream.h"
-#include "voGImage/voImageIO.h"
 #include "voGImage/voJPEG.h"
 #include "voGImage/voPNG.h"
 #include "voStatusLog/voStatusLog.h"
@@ -41,8 +41,6 @@ void StorePixel(uint8_t* p, uint32_t v) {
 }
 
 } // namespace
-
-using voImageIO::HasBytesLeft;
 
 voMipmap::voMipmap() = default;
 
@@ -252,7 +250,7 @@ bool voMipmap::IValidateBody(crStream* stream) {
     // there; the other kinds hold compressed parts that their own readers
     // bound.
     if ((fCompressionType == kUncompressed || fCompressionType == kDirectXCompression) &&
-        !HasBytesLeft(stream, fTotalSize))
+        !crCheckedReader(stream).Fits(fTotalSize, 1))
         return refuse("fewer bytes left than the levels need");
     return true;
 }
@@ -261,7 +259,7 @@ uint32_t voMipmap::Read(crStream* stream) {
     IClearToEmpty();
 
     uint32_t count = voBitmap::Read(stream);
-    if (!HasBytesLeft(stream, 17)) {
+    if (!crCheckedReader(stream).Fits(17, 1)) {
         voStatusLog::AddLineSF(kResLogName, "Refusing image {}: record cut short", GetKeyName());
         fWidth = fHeight = fRowBytes = 0;
         return count;
@@ -388,7 +386,7 @@ void voMipmap::IWriteRawImage(crStream* stream) {
 // ---- JPEG-stored bodies ----
 
 bool voMipmap::IReadJPEGImage(crStream* stream) {
-    if (!HasBytesLeft(stream, 1))
+    if (!crCheckedReader(stream).Fits(1, 1))
         return false;
     const uint8_t flags = stream->ReadByte();
 
@@ -498,7 +496,7 @@ voMipmap* voMipmap::IReadRLEImage(crStream* stream, uint32_t width, uint32_t hei
     uint64_t filled = 0;
     uint8_t* out = image->fImage;
     for (;;) {
-        if (!HasBytesLeft(stream, 8))
+        if (!crCheckedReader(stream).Fits(8, 1))
             return nullptr; // the runs never ended
         const uint32_t count = stream->ReadLE32();
         const uint32_t color = stream->ReadLE32();

@@ -1,5 +1,6 @@
 #include "voGImage/voPNG.h"
 
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "CoreLib/crUNIXStream.h"
 #include "CoreLib/voProduct.h"
@@ -32,7 +33,7 @@ void SilentWarning(png_structp, png_const_charp) {}
 
 bool ReadExactly(crStream* stream, void* data, size_t length) noexcept {
     try {
-        return voImageIO::HasBytesLeft(stream, length) &&
+        return crCheckedReader(stream).Fits(length, 1) &&
                stream->Read(static_cast<uint32_t>(length), data) == length;
     } catch (...) {
         return false;
@@ -214,7 +215,7 @@ voPNG& voPNG::Instance() {
 }
 
 voMipmap* voPNG::IRead(crStream* stream) {
-    if (!stream || !voImageIO::HasBytesLeft(stream, 8))
+    if (!stream || !crCheckedReader(stream).Fits(8, 1))
         return nullptr;
     png_byte signature[8];
     if (stream->Read(8, signature) != 8 || png_sig_cmp(signature, 0, 8) != 0)

@@ -1,5 +1,6 @@
 #include "voIntersect/voHardRegion.h"
 
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crFastMath.h"
 #include "CoreLib/crMatrix44.h"
 #include "CoreLib/crStream.h"
@@ -69,9 +70,9 @@ void voHardRegionPlanes::Read(crStream* s, crResMgr* mgr) {
     if (!IReadHardRegion(s, mgr))
         return;
     const uint32_t count = s->ReadLE32();
-    if (uint64_t(count) * kHardPlaneBytes > s->GetSizeLeft()) {
-        IRefuse(ClassName(),
-                ST::format("{} planes exceed the {} bytes left", count, s->GetSizeLeft()));
+    const crCheckedReader in(s);
+    if (!in.Fits(count, kHardPlaneBytes)) {
+        IRefuse(ClassName(), ST::format("{} planes exceed the {} bytes left", count, in.Left()));
         fPlanes.clear();
         return;
     }
@@ -125,9 +126,10 @@ void voHardRegionComplex::Read(crStream* s, crResMgr* mgr) {
         return;
     const uint32_t count = s->ReadLE32();
     // Each key reference takes at least its presence byte.
-    if (count > s->GetSizeLeft()) {
+    const crCheckedReader in(s);
+    if (!in.Fits(count, 1)) {
         IRefuse(ClassName(),
-                ST::format("{} sub-regions exceed the {} bytes left", count, s->GetSizeLeft()));
+                ST::format("{} sub-regions exceed the {} bytes left", count, in.Left()));
         return;
     }
     for (uint32_t i = 0; i < count; i++) {

@@ -1,5 +1,6 @@
 #include "voIntersect/voSoftVolume.h"
 
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
 #include "crResMgr.h"
@@ -149,10 +150,11 @@ void voSoftVolumeComplex::Read(crStream* s, crResMgr* mgr) {
         return;
     const uint32_t count = s->ReadLE32();
     // Each key reference takes at least its presence byte.
-    if (count > s->GetSizeLeft()) {
+    const crCheckedReader in(s);
+    if (!in.Fits(count, 1)) {
         voStatusLog::AddLineS("resources.log", voStatusLog::kRed,
                               ST::format("{}: {} sub-volumes exceed the {} bytes left", ClassName(),
-                                         count, s->GetSizeLeft()));
+                                         count, in.Left()));
         return;
     }
     for (uint32_t i = 0; i < count; i++) {

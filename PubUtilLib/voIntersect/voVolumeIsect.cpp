@@ -1,5 +1,6 @@
 #include "voIntersect/voVolumeIsect.h"
 
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crFastMath.h"
 #include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
@@ -407,9 +408,10 @@ float voParallelIsect::Test(const crPoint3& pos) const {
 void voParallelIsect::Read(crStream* s, crResMgr* mgr) {
     voVolumeIsect::Read(s, mgr);
     const uint16_t count = s->ReadLE16();
-    if (uint64_t(count) * kParPlaneBytes > s->GetSizeLeft()) {
-        IRefuseRecord(ClassName(), ST::format("{} plane pairs exceed the {} bytes left", count,
-                                              s->GetSizeLeft()));
+    const crCheckedReader in(s);
+    if (!in.Fits(count, kParPlaneBytes)) {
+        IRefuseRecord(ClassName(),
+                      ST::format("{} plane pairs exceed the {} bytes left", count, in.Left()));
         fPlanes.clear();
         return;
     }
@@ -479,9 +481,10 @@ float voConvexIsect::Test(const crPoint3& pos) const {
 void voConvexIsect::Read(crStream* s, crResMgr* mgr) {
     voVolumeIsect::Read(s, mgr);
     const uint16_t count = s->ReadLE16();
-    if (uint64_t(count) * kSinglePlaneBytes > s->GetSizeLeft()) {
+    const crCheckedReader in(s);
+    if (!in.Fits(count, kSinglePlaneBytes)) {
         IRefuseRecord(ClassName(),
-                      ST::format("{} planes exceed the {} bytes left", count, s->GetSizeLeft()));
+                      ST::format("{} planes exceed the {} bytes left", count, in.Left()));
         fPlanes.clear();
         return;
     }
@@ -569,9 +572,10 @@ void voComplexIsect::SetTransform(const crMatrix44& l2w, const crMatrix44& w2l) 
 void voComplexIsect::Read(crStream* s, crResMgr* mgr) {
     voVolumeIsect::Read(s, mgr);
     const uint16_t count = s->ReadLE16();
-    if (uint64_t(count) * kMinCreatableBytes > s->GetSizeLeft()) {
+    const crCheckedReader in(s);
+    if (!in.Fits(count, kMinCreatableBytes)) {
         IRefuseRecord(ClassName(),
-                      ST::format("{} members exceed the {} bytes left", count, s->GetSizeLeft()));
+                      ST::format("{} members exceed the {} bytes left", count, in.Left()));
         fVolumes.clear();
         return;
     }

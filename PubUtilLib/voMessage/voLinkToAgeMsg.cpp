@@ -1,8 +1,8 @@
 #include "voMessage/voLinkToAgeMsg.h"
 
 #include "CoreLib/crBitVector.h"
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
-#include "voMessage/voReadSafeText.h"
 
 voLinkToAgeMsg::voLinkToAgeMsg(const voAgeLinkStruct* link) {
     if (link)
@@ -25,8 +25,8 @@ void voLinkToAgeMsg::Read(crStream* stream, crResMgr* mgr) {
         IMakeInert();
         return;
     }
-    if (!voReadSafeText(stream, fLinkInAnimName)) {
-        IRefuseRecord(ClassName(), "link-in animation name is not valid UTF-8");
+    if (!crCheckedReader(stream).SafeString(&fLinkInAnimName, ST::check_validity)) {
+        IRefuseRecord(ClassName(), "link-in animation name is cut short or not valid UTF-8");
         IMakeInert();
     }
 }
@@ -52,8 +52,9 @@ void voLinkToAgeMsg::ReadVersion(crStream* stream, crResMgr* mgr) {
         IMakeInert();
         return;
     }
-    if (contents.IsBitSet(kLinkToAgeLinkAnimName) && !voReadSafeText(stream, fLinkInAnimName)) {
-        IRefuseRecord(ClassName(), "link-in animation name is not valid UTF-8");
+    if (contents.IsBitSet(kLinkToAgeLinkAnimName) &&
+        !crCheckedReader(stream).SafeString(&fLinkInAnimName, ST::check_validity)) {
+        IRefuseRecord(ClassName(), "link-in animation name is cut short or not valid UTF-8");
         IMakeInert();
     }
 }

@@ -1,18 +1,19 @@
 #include "voMessage/voLoadAgeMsg.h"
 
 #include "CoreLib/crBitVector.h"
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
-#include "voMessage/voReadSafeText.h"
 #include "voMessage/voTextCut.h"
 
 void voLoadAgeMsg::Read(crStream* stream, crResMgr* mgr) {
     if (!IMsgRead(stream, mgr))
         return;
     const uint8_t length = stream->ReadByte();
-    if (length > stream->GetSizeLeft()) {
+    const crCheckedReader in(stream);
+    if (!in.Fits(length, 1)) {
         IRefuseRecord(ClassName(), ST::format("age file name of {} bytes exceeds the {} bytes left",
-                                              length, stream->GetSizeLeft()));
+                                              length, in.Left()));
         IMakeInert();
         return;
     }
@@ -52,8 +53,9 @@ void voLoadAgeMsg::ReadVersion(crStream* stream, crResMgr* mgr) {
         IMakeInert();
         return;
     }
-    if (contents.IsBitSet(kAgeFilename) && !voReadSafeText(stream, fAgeFilename)) {
-        IRefuseRecord(ClassName(), "age file name is not valid UTF-8");
+    if (contents.IsBitSet(kAgeFilename) &&
+        !crCheckedReader(stream).SafeString(&fAgeFilename, ST::check_validity)) {
+        IRefuseRecord(ClassName(), "age file name is cut short or not valid UTF-8");
         IMakeInert();
         return;
     }

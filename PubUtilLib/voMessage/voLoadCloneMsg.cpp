@@ -1,10 +1,10 @@
 #include "voMessage/voLoadCloneMsg.h"
 
 #include "CoreLib/crBitVector.h"
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "crResMgr.h"
 #include "voMessage/voReadCreatableAs.h"
-#include "voMessage/voReadSafeText.h"
 #include "voNetApp.h"
 
 // ---------------------------------------------------------------------------
@@ -153,8 +153,8 @@ void voLoadAvatarMsg::Read(crStream* stream, crResMgr* mgr) {
     fInitialTask = nullptr;
     if (stream->ReadBool())
         fInitialTask = voReadCreatableAs(stream, mgr, voAvTaskIDX);
-    if (!voReadSafeText(stream, fUserStr)) {
-        IRefuseRecord(ClassName(), "user text is not valid UTF-8");
+    if (!crCheckedReader(stream).SafeString(&fUserStr, ST::check_validity)) {
+        IRefuseRecord(ClassName(), "user text is cut short or not valid UTF-8");
         IMakeInert();
     }
 }
@@ -182,8 +182,9 @@ void voLoadAvatarMsg::ReadVersion(crStream* stream, crResMgr* mgr) {
         fIsPlayer = stream->ReadBool();
     if (contents.IsBitSet(kSpawnPoint))
         fSpawnPoint = mgr->ReadKey(stream);
-    if (contents.IsBitSet(kUserStr) && !voReadSafeText(stream, fUserStr)) {
-        IRefuseRecord(ClassName(), "user text is not valid UTF-8");
+    if (contents.IsBitSet(kUserStr) &&
+        !crCheckedReader(stream).SafeString(&fUserStr, ST::check_validity)) {
+        IRefuseRecord(ClassName(), "user text is cut short or not valid UTF-8");
         IMakeInert();
     }
 }

@@ -1,9 +1,9 @@
 #include "voMessage/voOneShotMsg.h"
 
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
 #include "crResMgr.h"
-#include "voMessage/voReadSafeText.h"
 
 namespace {
 
@@ -30,9 +30,9 @@ bool voOneShotCallbacks::Read(crStream* stream, crResMgr* mgr, ST::string* whyRe
     fCallbacks.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
         voOneShotCallback callback;
-        if (!voReadSafeText(stream, callback.fMarker)) {
+        if (!crCheckedReader(stream).SafeString(&callback.fMarker, ST::check_validity)) {
             fCallbacks.clear();
-            *whyRefused = ST::format("marker of callback {} is not valid UTF-8", i);
+            *whyRefused = ST::format("marker of callback {} is cut short or not valid UTF-8", i);
             return false;
         }
         callback.fReceiver = mgr->ReadKey(stream);

@@ -1,5 +1,6 @@
 #include "voNetCommon/voCreatableListHelper.h"
 
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
 #include "vnFactory/voFactory.h"
@@ -152,19 +153,20 @@ bool voCreatableListHelper::IRefuse(const ST::string& reason) {
 bool voCreatableListHelper::ReadChecked(crStream* stream, crResMgr* mgr) {
     IClearItems();
 
-    if (stream->GetSizeLeft() < 5)
+    const crCheckedReader in(stream);
+    if (in.Left() < 5)
         return IRefuse("the record ends inside its header");
     fFlags = static_cast<uint8_t>(stream->ReadByte() & ~kWritten);
     const uint32_t blockSize = stream->ReadLE32();
 
     std::vector<uint8_t> block;
     if (fFlags & kCompressed) {
-        if (stream->GetSizeLeft() < 4)
+        if (in.Left() < 4)
             return IRefuse("the record ends inside its header");
         const uint32_t compressedSize = stream->ReadLE32();
-        if (compressedSize > stream->GetSizeLeft())
+        if (!in.Fits(compressedSize, 1))
             return IRefuse(ST::format("compressed size {} exceeds the {} bytes left",
-                                      compressedSize, stream->GetSizeLeft()));
+                                      compressedSize, in.Left()));
         if (blockSize > uint64_t(compressedSize) * kMaxInflateRatio + kInflateSlack)
             return IRefuse(ST::format("block size {} cannot come from {} compressed bytes",
                                       blockSize, compressedSize));
@@ -177,9 +179,9 @@ bool voCreatableListHelper::ReadChecked(crStream* stream, crResMgr* mgr) {
             return IRefuse("the compressed block does not inflate");
         fFlags = static_cast<uint8_t>(fFlags & ~kCompressed);
     } else {
-        if (blockSize > stream->GetSizeLeft())
-            return IRefuse(ST::format("block size {} exceeds the {} bytes left", blockSize,
-                                      stream->GetSizeLeft()));
+        if (!in.Fits(blockSize, 1))
+            return IRefuse(
+                ST::format("block size {} exceeds the {} bytes left", blockSize, in.Left()));
         block.resize(blockSize);
         stream->Read(blockSize, block.data());
     }
@@ -204,7 +206,7 @@ bool voCreatableListHelper::IParseBlock(const uint8_t* block, uint32_t size, crR
         return IRefuse("the item block is shorter than its count");
     crReadOnlyStream view(static_cast<int>(size), block);
     const uint16_t count = view.ReadLE16();
-    if (uint64_t(count) * kItemHeaderBytes > view.GetSizeLeft())
+    if (!crCheckedReader(&view).Fits(count, kItemHeaderBytes))
         return IRefuse(ST::format("item count {} exceeds the {} bytes of the block", count,
                                   view.GetSizeLeft()));
 

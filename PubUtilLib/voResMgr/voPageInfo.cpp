@@ -1,7 +1,7 @@
 #include "voResMgr/voPageInfo.h"
 
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
-#include "voResMgr/voPageStreamReader.h"
 #include "voResMgr/voVersion.h"
 
 voPageInfo::voPageInfo(const voLocation& location, const ST::string& age, const ST::string& page) {
@@ -22,7 +22,7 @@ void voPageInfo::IInit() {
     fIndexStart = 0;
 }
 
-bool voPageInfo::Read(voPageStreamReader& reader) {
+bool voPageInfo::Read(crCheckedReader& reader) {
     uint32_t version = 0;
     if (!reader.LE32(&version))
         return false;
@@ -36,11 +36,11 @@ bool voPageInfo::Read(voPageStreamReader& reader) {
     fLocation = voLocation(seqNum, flags);
 
     ST::string ignored;
-    if (!reader.SafeString(&fAge))
+    if (!reader.SafeString(&fAge, ST::check_validity))
         return false;
-    if (version == kOldVersion && !reader.SafeString(&ignored))
+    if (version == kOldVersion && !reader.SafeString(&ignored, ST::check_validity))
         return false;
-    if (!reader.SafeString(&fPage) || !reader.LE16(&fMajorVersion))
+    if (!reader.SafeString(&fPage, ST::check_validity) || !reader.LE16(&fMajorVersion))
         return false;
     if (version == kOldVersion && !reader.Skip(2 + 4 + 4))
         return false;

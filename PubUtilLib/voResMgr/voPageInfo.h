@@ -25,8 +25,8 @@
 #include <cstdint>
 #include <vector>
 
+class crCheckedReader;
 class crStream;
-class voPageStreamReader;
 
 class voPageInfo {
 public:
@@ -48,7 +48,7 @@ public:
 
     // Reads the header from the reader's position. False when the header is
     // cut short or a name is not valid text; the fields read so far stay.
-    bool Read(voPageStreamReader& reader);
+    bool Read(crCheckedReader& reader);
     // Writes a version 6 header.
     void Write(crStream* stream) const;
 

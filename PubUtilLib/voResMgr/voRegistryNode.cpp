@@ -1,9 +1,9 @@
 #include "voResMgr/voRegistryNode.h"
 
 #include "CoreLib/crBufferedStream.h"
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/stFormat.h"
 #include "vnKeyedObject/voKeyImp.h"
-#include "voResMgr/voPageStreamReader.h"
 #include "voResMgr/voResMgrSettings.h"
 #include "voResMgr/voVersion.h"
 
@@ -41,7 +41,7 @@ void voRegistryPageNode::IValidate() {
         return;
     }
 
-    voPageStreamReader reader(stream);
+    crCheckedReader reader(stream);
     if (!fPageInfo.Read(reader)) {
         voResMgrLog::Refuse("Page file {}: header cut short or malformed; page is corrupt",
                             fPath.AsString());
@@ -124,7 +124,7 @@ bool voRegistryPageNode::LoadKeys() {
         return false;
 
     const uint32_t savedPosition = stream->GetPosition();
-    voPageStreamReader reader(stream);
+    crCheckedReader reader(stream);
     bool ok = true;
     uint32_t typeCount = 0;
 
@@ -177,12 +177,12 @@ bool voRegistryPageNode::LoadKeys() {
     return ok;
 }
 
-bool voRegistryPageNode::IReadKeyRecord(voPageStreamReader& reader, voRegistryKeyList* list,
+bool voRegistryPageNode::IReadKeyRecord(crCheckedReader& reader, voRegistryKeyList* list,
                                         uint64_t entryEnd) {
     voUoid uoid;
     uint32_t startPos = 0;
     uint32_t dataLength = 0;
-    if (!reader.Uoid(&uoid) || !reader.LE32(&startPos) || !reader.LE32(&dataLength))
+    if (!uoid.Read(&reader) || !reader.LE32(&startPos) || !reader.LE32(&dataLength))
         return false;
     if (reader.GetStream()->GetPosition() > entryEnd)
         return false;

@@ -31,6 +31,7 @@
 #include <memory>
 
 class crBufferedStream;
+class crCheckedReader;
 class crStream;
 class voKeyImp;
 
@@ -92,8 +93,7 @@ private:
     void IValidate();
     voRegistryKeyList* IGetOrMakeKeyList(uint16_t classType);
     // One key record of the index; false when it is malformed.
-    bool IReadKeyRecord(class voPageStreamReader& reader, voRegistryKeyList* list,
-                        uint64_t entryEnd);
+    bool IReadKeyRecord(crCheckedReader& reader, voRegistryKeyList* list, uint64_t entryEnd);
 
     std::map<uint16_t, std::unique_ptr<voRegistryKeyList>> fKeyLists; // by class index
     uint32_t fLoadedTypes = 0;

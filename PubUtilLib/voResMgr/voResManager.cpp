@@ -1,5 +1,6 @@
 #include "voResMgr/voResManager.h"
 
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
 #include "CoreLib/voFileSystem.h"
@@ -18,7 +19,6 @@
 #include "voResMgr/voLocalization.h"
 #include "voResMgr/voOwnerlessKeys.h"
 #include "voResMgr/voPageIterators.h"
-#include "voResMgr/voPageStreamReader.h"
 #include "voResMgr/voRegistryNode.h"
 #include "voResMgr/voResAgeHolder.h"
 #include "voResMgr/voResManagerHelper.h"
@@ -588,12 +588,12 @@ void voResManager::WriteKey(crStream* stream, const voKey& key) {
 }
 
 voKey voResManager::ReadKey(crStream* stream) {
-    voPageStreamReader reader(stream);
+    crCheckedReader reader(stream);
     uint8_t present = 0;
     if (!reader.Byte(&present) || present == 0)
         return voKey();
     voUoid uoid;
-    if (!reader.Uoid(&uoid))
+    if (!uoid.Read(&reader))
         return voKey();
 
     if (fCurCloneID != 0)
@@ -623,7 +623,7 @@ void voResManager::WriteCreatableVersion(crStream* stream, voCreatable* cre) {
 }
 
 voCreatable* voResManager::ReadCreatable(crStream* stream) {
-    voPageStreamReader reader(stream);
+    crCheckedReader reader(stream);
     uint16_t classIndex = kNullCreatableIndex;
     if (!reader.LE16(&classIndex))
         return nullptr;
@@ -634,7 +634,7 @@ voCreatable* voResManager::ReadCreatable(crStream* stream) {
 }
 
 voCreatable* voResManager::ReadCreatableVersion(crStream* stream) {
-    voPageStreamReader reader(stream);
+    crCheckedReader reader(stream);
     uint16_t classIndex = kNullCreatableIndex;
     if (!reader.LE16(&classIndex))
         return nullptr;
@@ -957,11 +957,11 @@ crKeyedObject* voResManager::IReadRecord(voKeyImp* key, crStream* stream) {
     // Every keyed record starts with its own key; a record naming another
     // key would attach itself there.
     {
-        voPageStreamReader reader(&record);
+        crCheckedReader reader(&record);
         uint8_t present = 0;
         voUoid named;
         const bool namesKey =
-            reader.Byte(&present) && present != 0 && reader.Uoid(&named) &&
+            reader.Byte(&present) && present != 0 && named.Read(&reader) &&
             named.GetLocation().GetSequenceNumber() == uoid.GetLocation().GetSequenceNumber() &&
             named.GetClassType() == uoid.GetClassType() &&
             named.GetObjectID() == uoid.GetObjectID() &&

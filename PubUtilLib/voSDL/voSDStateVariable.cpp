@@ -143,7 +143,7 @@ bool voSDStateVariable::WriteData(crStream* stream, float timeConvert, uint32_t 
 bool voSDStateVariable::ReadData(crStream* stream, float timeConvert, uint32_t readOptions) {
     if (!IReadNotificationInfo(stream, readOptions))
         return false;
-    voSDLStreamReader in(stream);
+    crCheckedReader in(stream);
     uint8_t unused = 0;
     if (!in.Byte(&unused))
         return false;
@@ -164,7 +164,7 @@ bool voSDStateVariable::ReadData(crStream* stream, float timeConvert, uint32_t r
         if (!in.Byte(&byteCount))
             return false;
         count = byteCount;
-    } else if (!in.Count(widthSize, &count)) {
+    } else if (!voSDL::ReadCount(&in, widthSize, &count)) {
         return false;
     }
     if (count == 0)
@@ -181,7 +181,7 @@ bool voSDStateVariable::ReadData(crStream* stream, float timeConvert, uint32_t r
                 if (!in.Byte(&byteIndex))
                     return false;
                 index = byteIndex;
-            } else if (!in.Count(widthSize, &index)) {
+            } else if (!voSDL::ReadCount(&in, widthSize, &index)) {
                 return false;
             }
         }

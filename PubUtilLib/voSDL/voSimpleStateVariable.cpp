@@ -793,7 +793,7 @@ void voSimpleStateVariable::IWriteComponents(crStream* stream, float timeConvert
 bool voSimpleStateVariable::ReadData(crStream* stream, float timeConvert, uint32_t readOptions) {
     if (!IReadNotificationInfo(stream, readOptions))
         return false;
-    voSDLStreamReader in(stream);
+    crCheckedReader in(stream);
     uint8_t saveFlags = 0;
     if (!in.Byte(&saveFlags))
         return false;
@@ -859,8 +859,8 @@ bool voSimpleStateVariable::ReadData(crStream* stream, float timeConvert, uint32
     return true;
 }
 
-bool voSimpleStateVariable::IReadComponents(voSDLStreamReader& in, Values& values,
-                                            size_t numElements, float timeConvert) const {
+bool voSimpleStateVariable::IReadComponents(crCheckedReader& in, Values& values, size_t numElements,
+                                            float timeConvert) const {
     const Type type = IAtomicType();
     const size_t n = numElements * static_cast<size_t>(IAtomicCount());
     values.Make(type, n);
@@ -923,7 +923,7 @@ bool voSimpleStateVariable::IReadComponents(voSDLStreamReader& in, Values& value
         return true;
     case voVarDescriptor::kKey:
         for (voUoid& uoid : values.fU) {
-            if (!in.Uoid(&uoid))
+            if (!uoid.Read(&in))
                 return false;
         }
         return true;

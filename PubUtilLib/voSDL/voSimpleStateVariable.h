@@ -21,9 +21,9 @@
 #include <cstdint>
 #include <vector>
 
+class crCheckedReader;
 class voCreatable;
 class voKey;
-class voSDLStreamReader;
 
 class voSimpleStateVariable : public voStateVariable {
 public:
@@ -163,7 +163,7 @@ private:
     void IWriteComponents(crStream* stream, float timeConvert) const;
     // Reads n elements into values, which holds the current ones (so that a
     // creatable without a record keeps its object).
-    bool IReadComponents(voSDLStreamReader& in, Values& values, size_t numElements,
+    bool IReadComponents(crCheckedReader& in, Values& values, size_t numElements,
                          float timeConvert) const;
     void IDump(bool dirtyOnly, int level, std::vector<ST::string>& lines) const;
     // Conversion helpers: a numeric or bool component as a number, and

@@ -152,18 +152,18 @@ void voStateDataRecord::WriteStreamHeader(crStream* stream, const voUoid* object
 
 bool voStateDataRecord::ReadStreamHeader(crStream* stream, ST::string* name, int* version,
                                          voUoid* objectID) {
-    voSDLStreamReader in(stream);
+    crCheckedReader in(stream);
     *name = ST::string();
     uint16_t flags = 0;
     if (!in.LE16(&flags) || !(flags & voSDL::kAddedVarLengthIO))
         return false;
     ST::string descName;
     uint16_t descVersion = 0;
-    if (!in.SafeString(&descName) || !in.LE16(&descVersion))
+    if (!in.SafeString(&descName, ST::substitute_invalid) || !in.LE16(&descVersion))
         return false;
     if (flags & voSDL::kHasUoid) {
         voUoid uoid;
-        if (!in.Uoid(&uoid))
+        if (!uoid.Read(&in))
             return false;
         if (objectID)
             *objectID = uoid;
@@ -240,7 +240,7 @@ bool voStateDataRecord::Read(crStream* stream, float timeConvert, uint32_t readO
 }
 
 bool voStateDataRecord::IReadBody(crStream* stream, float timeConvert, uint32_t readOptions) {
-    voSDLStreamReader in(stream);
+    crCheckedReader in(stream);
     uint16_t flags = 0;
     uint8_t ioVersion = 0;
     if (!in.LE16(&flags) || !in.Byte(&ioVersion))
@@ -256,13 +256,13 @@ bool voStateDataRecord::IReadBody(crStream* stream, float timeConvert, uint32_t 
     constexpr uint32_t kMinVarBytes = 2;
 
     uint32_t count = 0;
-    if (!in.Count(numVars, &count) || !in.Fits(count, kMinVarBytes)) {
+    if (!voSDL::ReadCount(&in, numVars, &count) || !in.Fits(count, kMinVarBytes)) {
         mgr->ErrorMsg(ST::format("Failed reading SDL, desc {}", fDescriptor->GetName()));
         return false;
     }
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t index = i;
-        if (count != fVarsList.size() && !in.Count(numVars, &index))
+        if (count != fVarsList.size() && !voSDL::ReadCount(&in, numVars, &index))
             index = UINT32_MAX;
         if (index >= fVarsList.size() ||
             !fVarsList[index]->ReadData(stream, timeConvert, readOptions)) {
@@ -271,13 +271,13 @@ bool voStateDataRecord::IReadBody(crStream* stream, float timeConvert, uint32_t 
         }
     }
 
-    if (!in.Count(numVars, &count) || !in.Fits(count, kMinVarBytes)) {
+    if (!voSDL::ReadCount(&in, numVars, &count) || !in.Fits(count, kMinVarBytes)) {
         mgr->ErrorMsg(ST::format("Failed reading nested SDL, desc {}", fDescriptor->GetName()));
         return false;
     }
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t index = i;
-        if (count != fSDVarsList.size() && !in.Count(numVars, &index))
+        if (count != fSDVarsList.size() && !voSDL::ReadCount(&in, numVars, &index))
             index = UINT32_MAX;
         if (index >= fSDVarsList.size() ||
             !fSDVarsList[index]->ReadData(stream, timeConvert, readOptions)) {

@@ -55,14 +55,14 @@ void voStateVariable::IWriteNotificationInfo(crStream* stream, uint32_t writeOpt
 }
 
 bool voStateVariable::IReadNotificationInfo(crStream* stream, uint32_t readOptions) {
-    voSDLStreamReader in(stream);
+    crCheckedReader in(stream);
     uint8_t contents = 0;
     if (!in.Byte(&contents))
         return false;
     if (contents & voSDL::kHasNotificationInfo) {
         uint8_t unused = 0;
         ST::string hint;
-        if (!in.Byte(&unused) || !in.SafeString(&hint))
+        if (!in.Byte(&unused) || !in.SafeString(&hint, ST::substitute_invalid))
             return false;
         if (!(readOptions & voSDL::kSkipNotificationInfo) && !hint.empty())
             fNotificationInfo.SetHintString(hint);

@@ -90,7 +90,7 @@ void voVarDescriptor::Write(crStream* stream) const {
 }
 
 bool voVarDescriptor::IReadBase(crStream* stream) {
-    voSDLStreamReader in(stream);
+    crCheckedReader in(stream);
     uint8_t version = 0;
     if (!in.Byte(&version))
         return false;
@@ -102,7 +102,7 @@ bool voVarDescriptor::IReadBase(crStream* stream) {
     }
     ST::string name, displayOptions, defaultText;
     uint16_t optionsLength = 0;
-    if (!in.SafeString(&name) || !in.LE16(&optionsLength))
+    if (!in.SafeString(&name, ST::substitute_invalid) || !in.LE16(&optionsLength))
         return false;
     // The display options are a message string: u16 length, then Latin-1
     // bytes, which always decode.
@@ -113,7 +113,8 @@ bool voVarDescriptor::IReadBase(crStream* stream) {
 
     uint32_t count = 0, flags = 0;
     uint8_t type = 0;
-    if (!in.LE32(&count) || !in.Byte(&type) || !in.SafeString(&defaultText) || !in.LE32(&flags))
+    if (!in.LE32(&count) || !in.Byte(&type) ||
+        !in.SafeString(&defaultText, ST::substitute_invalid) || !in.LE32(&flags))
         return false;
     fName = name;
     fDisplayOptions = displayOptions;
@@ -151,7 +152,7 @@ bool voSimpleVarDescriptor::SetType(const ST::string& typeName) {
 bool voSimpleVarDescriptor::Read(crStream* stream) {
     if (!IReadBase(stream))
         return false;
-    voSDLStreamReader in(stream);
+    crCheckedReader in(stream);
     uint16_t atomicCount = 0;
     uint8_t atomicType = 0;
     if (!in.LE16(&atomicCount) || !in.Byte(&atomicType))
@@ -193,10 +194,10 @@ int voSimpleVarDescriptor::GetAtomicTypeSize(Type atomicType) {
 bool voSDVarDescriptor::Read(crStream* stream) {
     if (!IReadBase(stream))
         return false;
-    voSDLStreamReader in(stream);
+    crCheckedReader in(stream);
     ST::string descName;
     uint16_t descVersion = 0;
-    if (!in.SafeString(&descName) || !in.LE16(&descVersion))
+    if (!in.SafeString(&descName, ST::substitute_invalid) || !in.LE16(&descVersion))
         return false;
     fStateDesc = voSDLMgr::GetInstance()->FindDescriptor(descName, descVersion);
     return true;
