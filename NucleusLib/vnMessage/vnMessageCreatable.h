@@ -12,6 +12,7 @@
 #include "vnMessage/vnMessageNetCreatable.h"
 #include "vnMessage/voRefMsgCreatable.h"
 #include "vnMessage/vnMessageSceneCreatable.h"
+#include "vnMessage/voNotifyMsgCreatable.h"
 
 VO_REGISTER_ABSTRACT(voMessage);
 VO_REGISTER_CREATABLE(voMessageWithCallbacks);

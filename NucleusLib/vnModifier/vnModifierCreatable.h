@@ -2,6 +2,7 @@
 // their names and bases but makes none. A program includes this list once.
 #pragma once
 
+#include "vnModifier/voLogicModCreatable.h"
 #include "vnModifier/voModifier.h"
 
 VO_REGISTER_ABSTRACT(voModifier);

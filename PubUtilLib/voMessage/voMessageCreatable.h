@@ -9,6 +9,7 @@
 #include "voMessage/voAvatarMsgCreatable.h"
 #include "voMessage/voInputMsgCreatable.h"
 #include "voMessage/voLinkNetMsgCreatable.h"
+#include "voMessage/voLogicMsgCreatable.h"
 #include "voMessage/voPhysicsMsgCreatable.h"
 #include "voMessage/voRenderMsgCreatable.h"
 #include "voMessage/voSceneMsgCreatable.h"
