@@ -13,8 +13,26 @@ namespace {
 // Degrees of a full cone to radians of its half angle.
 constexpr float kHalfConeRadiansPerDegree = 0.017453292f * 0.5f;
 
-crColorRGBA ColorOf(const crPoint3& p) {
-    return crColorRGBA(p.fX, p.fY, p.fZ, 1.f);
+// A light colour from a point channel: red, green and blue, alpha 1. Writes
+// nothing without a point channel or without a light.
+void ApplyColor(voAGChannel* channel, voAGApplicatorTarget* target, double time,
+                void (voLightInfo::*set)(const crColorRGBA&)) {
+    voPointChannel* point = voPointChannel::ConvertNoRef(channel);
+    voLightInfo* light = target ? target->GetLightInfo() : nullptr;
+    if (point && light) {
+        const crPoint3& p = point->Value(time);
+        (light->*set)(crColorRGBA(p.fX, p.fY, p.fZ, 1.f));
+    }
+}
+
+// A light parameter from a scalar channel, scaled. Writes nothing without a
+// scalar channel or without that kind of light.
+template <class Light>
+void ApplyScalar(voAGChannel* channel, Light* light, double time, void (Light::*set)(float),
+                 float scale = 1.f) {
+    voScalarChannel* scalar = voScalarChannel::ConvertNoRef(channel);
+    if (scalar && light)
+        (light->*set)(scalar->Value(time, false) * scale);
 }
 
 } // namespace
@@ -105,57 +123,38 @@ void voScalarChannelApplicator::IApply(voAGApplicatorTarget*, double) {}
 // Lights
 
 void voLightDiffuseApplicator::IApply(voAGApplicatorTarget* target, double time) {
-    voPointChannel* channel = voPointChannel::ConvertNoRef(fChannel);
-    voLightInfo* light = target ? target->GetLightInfo() : nullptr;
-    if (channel && light)
-        light->SetDiffuse(ColorOf(channel->Value(time)));
+    ApplyColor(fChannel, target, time, &voLightInfo::SetDiffuse);
 }
 
 void voLightAmbientApplicator::IApply(voAGApplicatorTarget* target, double time) {
-    voPointChannel* channel = voPointChannel::ConvertNoRef(fChannel);
-    voLightInfo* light = target ? target->GetLightInfo() : nullptr;
-    if (channel && light)
-        light->SetAmbient(ColorOf(channel->Value(time)));
+    ApplyColor(fChannel, target, time, &voLightInfo::SetAmbient);
 }
 
 void voLightSpecularApplicator::IApply(voAGApplicatorTarget* target, double time) {
-    voPointChannel* channel = voPointChannel::ConvertNoRef(fChannel);
-    voLightInfo* light = target ? target->GetLightInfo() : nullptr;
-    if (channel && light)
-        light->SetSpecular(ColorOf(channel->Value(time)));
+    ApplyColor(fChannel, target, time, &voLightInfo::SetSpecular);
 }
 
 void voSpotInnerApplicator::IApply(voAGApplicatorTarget* target, double time) {
-    voScalarChannel* channel = voScalarChannel::ConvertNoRef(fChannel);
-    voSpotLightInfo* spot = target ? target->GetSpotLightInfo() : nullptr;
-    if (channel && spot)
-        spot->SetSpotInner(channel->Value(time, false) * kHalfConeRadiansPerDegree);
+    ApplyScalar(fChannel, target ? target->GetSpotLightInfo() : nullptr, time,
+                &voSpotLightInfo::SetSpotInner, kHalfConeRadiansPerDegree);
 }
 
 void voSpotOuterApplicator::IApply(voAGApplicatorTarget* target, double time) {
-    voScalarChannel* channel = voScalarChannel::ConvertNoRef(fChannel);
-    voSpotLightInfo* spot = target ? target->GetSpotLightInfo() : nullptr;
-    if (channel && spot)
-        spot->SetSpotOuter(channel->Value(time, false) * kHalfConeRadiansPerDegree);
+    ApplyScalar(fChannel, target ? target->GetSpotLightInfo() : nullptr, time,
+                &voSpotLightInfo::SetSpotOuter, kHalfConeRadiansPerDegree);
 }
 
 void voOmniApplicator::IApply(voAGApplicatorTarget* target, double time) {
-    voScalarChannel* channel = voScalarChannel::ConvertNoRef(fChannel);
-    voOmniLightInfo* omni = target ? target->GetOmniLightInfo() : nullptr;
-    if (channel && omni)
-        omni->SetLinearAttenuation(channel->Value(time, false));
+    ApplyScalar(fChannel, target ? target->GetOmniLightInfo() : nullptr, time,
+                &voOmniLightInfo::SetLinearAttenuation);
 }
 
 void voOmniSqApplicator::IApply(voAGApplicatorTarget* target, double time) {
-    voScalarChannel* channel = voScalarChannel::ConvertNoRef(fChannel);
-    voOmniLightInfo* omni = target ? target->GetOmniLightInfo() : nullptr;
-    if (channel && omni)
-        omni->SetQuadraticAttenuation(channel->Value(time, false));
+    ApplyScalar(fChannel, target ? target->GetOmniLightInfo() : nullptr, time,
+                &voOmniLightInfo::SetQuadraticAttenuation);
 }
 
 void voOmniCutoffApplicator::IApply(voAGApplicatorTarget* target, double time) {
-    voScalarChannel* channel = voScalarChannel::ConvertNoRef(fChannel);
-    voOmniLightInfo* omni = target ? target->GetOmniLightInfo() : nullptr;
-    if (channel && omni)
-        omni->SetCutoffAttenuation(channel->Value(time, false));
+    ApplyScalar(fChannel, target ? target->GetOmniLightInfo() : nullptr, time,
+                &voOmniLightInfo::SetCutoffAttenuation);
 }

@@ -1,6 +1,9 @@
 #include "voAnimation/voAGChannel.h"
 
 #include "CoreLib/crStream.h"
+#include "crResMgr.h"
+#include "voAnimation/voScalarChannel.h"
+#include "voMessage/voReadCreatableAs.h"
 
 voAGChannel* voAGChannel::MakeCombine(voAGChannel*) {
     return nullptr;
@@ -34,4 +37,42 @@ void voAGChannel::Read(crStream* stream, crResMgr* mgr) {
 void voAGChannel::Write(crStream* stream, crResMgr* mgr) {
     voCreatable::Write(stream, mgr);
     stream->WriteSafeString(fName);
+}
+
+bool voAGChannel::ITimeSourceStoppedAt(voScalarChannel* timeSource, double time) {
+    return timeSource ? timeSource->IsStoppedAt(time) : true;
+}
+
+bool voAGChannel::IBlendStoppedAt(voAGChannel* channelA, voAGChannel* channelB,
+                                  voScalarChannel* bias, double time) {
+    if (!channelA || !channelB || !bias)
+        return true;
+    const float weight = bias->Value(time, true);
+    if (weight == 0.f)
+        return channelA->IsStoppedAt(time);
+    if (weight == 1.f)
+        return channelB->IsStoppedAt(time);
+    return channelA->IsStoppedAt(time) && channelB->IsStoppedAt(time);
+}
+
+voAGChannel* voAGChannel::ICollapseBlend(voAGChannel* channelA, voAGChannel* channelB,
+                                         voScalarChannel* bias) {
+    voAGChannel* result = this;
+    if (!bias)
+        result = channelA;
+    else if (!channelA)
+        result = channelB;
+    else if (!channelB)
+        result = channelA;
+    if (result != this)
+        IRelease();
+    return result;
+}
+
+voController* voAGChannel::IReadController(crStream* stream, crResMgr* mgr) {
+    return static_cast<voController*>(voReadCreatableAs(stream, mgr, voControllerIDX));
+}
+
+void voAGChannel::IWriteController(crStream* stream, crResMgr* mgr, voController* controller) {
+    mgr->WriteCreatable(stream, controller);
 }

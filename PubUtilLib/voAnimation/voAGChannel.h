@@ -16,10 +16,13 @@
 // Main thread only.
 #pragma once
 
+#include "CoreLib/crRefCnt.h"
 #include "CoreLib/stString.h"
 #include "voCreatable.h"
+#include "voInterp/voController.h"
 
 #include <cstdint>
+#include <memory>
 
 class voAnimTimeConvert;
 class voScalarChannel;
@@ -71,5 +74,117 @@ protected:
     // A node leaving the tree gives up the one reference it was made with.
     void IRelease() { UnRef(); }
 
+    // Rules shared by the nodes of every value family.
+    // A link after its node detached the channel: null when the node is gone
+    // or what replaced it is of another family.
+    template <class T>
+    static T* IDetachLink(T* link, voAGChannel* channel) {
+        return link ? T::ConvertNoRef(link->Detach(channel)) : nullptr;
+    }
+    // A time-scale node is stopped when its time source is (or has none).
+    static bool ITimeSourceStoppedAt(voScalarChannel* timeSource, double time);
+    // A blend is stopped as its side is at bias 0 or 1, else when both are;
+    // missing links count as stopped.
+    static bool IBlendStoppedAt(voAGChannel* channelA, voAGChannel* channelB, voScalarChannel* bias,
+                                double time);
+    // What replaces a blend whose links have just detached: A without a bias,
+    // B without A, A without B, else the blend. A collapsed blend releases
+    // itself.
+    voAGChannel* ICollapseBlend(voAGChannel* channelA, voAGChannel* channelB,
+                                voScalarChannel* bias);
+    // The controller slot of a record: a creatable, kept only when it is a
+    // controller (the caller gets the one reference).
+    static voController* IReadController(crStream* stream, crResMgr* mgr);
+    static void IWriteController(crStream* stream, crResMgr* mgr, voController* controller);
+
     ST::string fName;
+};
+
+// The node kinds that every value family has, over the family's base. Each
+// concrete class (voPointTimeScale, voScalarControllerChannel ...) derives
+// from one of these, keeps its own class index and adds what its family
+// evaluates differently.
+
+// A time-scale node: reads its input at the time its source gives. The node
+// belongs to the clip instance that made it until a detach releases it.
+template <class Family>
+class voAGTimeScaleBase : public Family {
+public:
+    voAGTimeScaleBase() = default;
+    voAGTimeScaleBase(Family* channel, voScalarChannel* timeSource)
+        : fTimeSource(timeSource), fChannelIn(channel) {}
+
+    bool IsStoppedAt(double time) override {
+        return voAGChannel::ITimeSourceStoppedAt(fTimeSource, time);
+    }
+    // Gone, and released, when its input is gone or it is itself removed.
+    voAGChannel* Detach(voAGChannel* channel) override {
+        fChannelIn = voAGChannel::IDetachLink(fChannelIn, channel);
+        if (!fChannelIn || channel == this) {
+            this->IRelease();
+            return nullptr;
+        }
+        return this;
+    }
+
+    voScalarChannel* GetTimeSource() const { return fTimeSource; }
+    Family* GetChannelIn() const { return fChannelIn; }
+
+protected:
+    voScalarChannel* fTimeSource = nullptr;
+    Family* fChannelIn = nullptr;
+};
+
+// A key-frame controller leaf; owns its controller. Record: the name, then
+// the controller as a creatable (kept only when it is a controller).
+template <class Family>
+class voAGControllerChannelBase : public Family {
+public:
+    voAGControllerChannelBase() = default;
+    // Takes over the caller's reference on the controller.
+    voAGControllerChannelBase(voController* controller) : fController(controller, crStealRef) {}
+
+    voController* GetController() const { return fController.Get(); }
+    // Takes over the caller's reference.
+    void SetController(voController* controller) { fController.Steal(controller); }
+
+    void Read(crStream* stream, crResMgr* mgr) override {
+        Family::Read(stream, mgr);
+        fController = crRef<voController>(voAGChannel::IReadController(stream, mgr), crStealRef);
+    }
+    void Write(crStream* stream, crResMgr* mgr) override {
+        Family::Write(stream, mgr);
+        voAGChannel::IWriteController(stream, mgr, fController.Get());
+    }
+
+protected:
+    // A new controller cache bound to the converter (and every sub-cache),
+    // or null without a controller.
+    std::unique_ptr<voControllerCacheInfo> IMakeCache(voAnimTimeConvert* atc) {
+        if (!fController)
+            return nullptr;
+        std::unique_ptr<voControllerCacheInfo> cache = fController->CreateCache();
+        cache->SetATC(atc);
+        return cache;
+    }
+
+    crRef<voController> fController;
+};
+
+// A controller leaf evaluated with one instance's key-search cache, which it
+// owns. The leaf itself stays with its clip.
+template <class Family, class ControllerChannel>
+class voAGControllerCacheChannelBase : public Family {
+public:
+    voAGControllerCacheChannelBase() = default;
+    voAGControllerCacheChannelBase(ControllerChannel* channel,
+                                   std::unique_ptr<voControllerCacheInfo> cache)
+        : fCache(std::move(cache)), fControllerChannel(channel) {}
+
+    voControllerCacheInfo* GetCache() const { return fCache.get(); }
+    ControllerChannel* GetControllerChannel() const { return fControllerChannel; }
+
+protected:
+    std::unique_ptr<voControllerCacheInfo> fCache;
+    ControllerChannel* fControllerChannel = nullptr;
 };

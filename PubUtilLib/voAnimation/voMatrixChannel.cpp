@@ -1,12 +1,10 @@
 #include "voAnimation/voMatrixChannel.h"
 
 #include "CoreLib/crStream.h"
-#include "crResMgr.h"
 #include "voAnimation/voPointChannel.h"
 #include "voAnimation/voQuatChannel.h"
 #include "voAnimation/voScalarChannel.h"
 #include "voInterp/crInterp.h"
-#include "voMessage/voReadCreatableAs.h"
 #include "voTransform/crDecompAffine.h"
 
 namespace {
@@ -100,19 +98,6 @@ const crAffineParts& voMatrixTimeScale::AffineValue(double time, bool peek) {
     return fAP;
 }
 
-bool voMatrixTimeScale::IsStoppedAt(double time) {
-    return fTimeSource ? fTimeSource->IsStoppedAt(time) : true;
-}
-
-voAGChannel* voMatrixTimeScale::Detach(voAGChannel* channel) {
-    fChannelIn = fChannelIn ? voMatrixChannel::ConvertNoRef(fChannelIn->Detach(channel)) : nullptr;
-    if (!fChannelIn || channel == this) {
-        IRelease();
-        return nullptr;
-    }
-    return this;
-}
-
 void voMatrixTimeScale::Dump(int indent, bool optimized, double time) {
     if (fChannelIn)
         fChannelIn->Dump(indent + 1, optimized, time);
@@ -165,36 +150,18 @@ const crMatrix44& voMatrixBlend::Value(double time, bool peek) {
 }
 
 bool voMatrixBlend::IsStoppedAt(double time) {
-    if (!fChannelBias || !fChannelA || !fChannelB)
-        return true;
-    const float bias = fChannelBias->Value(time, true);
-    if (bias == 0.f)
-        return fChannelA->IsStoppedAt(time);
-    if (bias == 1.f)
-        return fChannelB->IsStoppedAt(time);
-    return fChannelA->IsStoppedAt(time) && fChannelB->IsStoppedAt(time);
+    return IBlendStoppedAt(fChannelA, fChannelB, fChannelBias, time);
 }
 
 voAGChannel* voMatrixBlend::Detach(voAGChannel* channel) {
-    fChannelBias =
-        fChannelBias ? voScalarChannel::ConvertNoRef(fChannelBias->Detach(channel)) : nullptr;
-    fChannelA = fChannelA ? voMatrixChannel::ConvertNoRef(fChannelA->Detach(channel)) : nullptr;
-    fChannelB = fChannelB ? voMatrixChannel::ConvertNoRef(fChannelB->Detach(channel)) : nullptr;
+    fChannelBias = IDetachLink(fChannelBias, channel);
+    fChannelA = IDetachLink(fChannelA, channel);
+    fChannelB = IDetachLink(fChannelB, channel);
     // An optimised link may lead to a node that has just left the tree; the
     // plain links give the same value until the next Optimize.
     fOptimizedA = fChannelA;
     fOptimizedB = fChannelB;
-
-    voAGChannel* result = this;
-    if (!fChannelBias)
-        result = fChannelA;
-    else if (!fChannelA)
-        result = fChannelB;
-    else if (!fChannelB)
-        result = fChannelA;
-    if (result != this)
-        IRelease();
-    return result;
+    return ICollapseBlend(fChannelA, fChannelB, fChannelBias);
 }
 
 voAGChannel* voMatrixBlend::Optimize(double time) {
@@ -248,24 +215,20 @@ const crMatrix44& voMatrixControllerChannel::Value(double time, bool peek,
 }
 
 voAGChannel* voMatrixControllerChannel::MakeCacheChannel(voAnimTimeConvert* atc) {
-    if (!fController)
+    std::unique_ptr<voControllerCacheInfo> cache = IMakeCache(atc);
+    if (!cache)
         return this;
-    std::unique_ptr<voControllerCacheInfo> cache = fController->CreateCache();
-    cache->SetATC(atc);
     return new voMatrixControllerCacheChannel(this, std::move(cache));
 }
 
 void voMatrixControllerChannel::Read(crStream* stream, crResMgr* mgr) {
-    voMatrixChannel::Read(stream, mgr);
-    fController = crRef<voController>(
-        static_cast<voController*>(voReadCreatableAs(stream, mgr, voControllerIDX)), crStealRef);
+    voAGControllerChannelBase::Read(stream, mgr);
     fAP.Read(stream);
     fAP.ComposeMatrix(&fResult);
 }
 
 void voMatrixControllerChannel::Write(crStream* stream, crResMgr* mgr) {
-    voMatrixChannel::Write(stream, mgr);
-    mgr->WriteCreatable(stream, fController.Get());
+    voAGControllerChannelBase::Write(stream, mgr);
     fAP.Write(stream);
 }
 
@@ -285,10 +248,7 @@ const crAffineParts& voMatrixControllerCacheChannel::AffineValue(double time, bo
 }
 
 voAGChannel* voMatrixControllerCacheChannel::Detach(voAGChannel* channel) {
-    fControllerChannel =
-        fControllerChannel
-            ? voMatrixControllerChannel::ConvertNoRef(fControllerChannel->Detach(channel))
-            : nullptr;
+    fControllerChannel = IDetachLink(fControllerChannel, channel);
     if (channel == this) {
         voAGChannel* remaining = fControllerChannel;
         IRelease();
@@ -321,10 +281,8 @@ const crAffineParts& voQuatPointCombine::AffineValue(double time, bool peek) {
 
 voAGChannel* voQuatPointCombine::Detach(voAGChannel* channel) {
     if (channel != this) {
-        if (fQuatChannel)
-            fQuatChannel = voQuatChannel::ConvertNoRef(fQuatChannel->Detach(channel));
-        if (fPointChannel)
-            fPointChannel = voPointChannel::ConvertNoRef(fPointChannel->Detach(channel));
+        fQuatChannel = IDetachLink(fQuatChannel, channel);
+        fPointChannel = IDetachLink(fPointChannel, channel);
     }
     return this;
 }

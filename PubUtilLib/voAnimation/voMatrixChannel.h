@@ -9,12 +9,8 @@
 #pragma once
 
 #include "CoreLib/crMatrix44.h"
-#include "CoreLib/crRefCnt.h"
 #include "voAnimation/voAGChannel.h"
-#include "voInterp/voController.h"
 #include "voTransform/crAffineParts.h"
-
-#include <memory>
 
 class voPointChannel;
 class voQuatChannel;
@@ -61,26 +57,16 @@ public:
     void Write(crStream* stream, crResMgr* mgr) override;
 };
 
-class voMatrixTimeScale : public voMatrixChannel {
+class voMatrixTimeScale : public voAGTimeScaleBase<voMatrixChannel> {
     VO_CREATABLE(voMatrixTimeScale, voMatrixChannel)
 public:
     voMatrixTimeScale() = default;
-    voMatrixTimeScale(voMatrixChannel* channel, voScalarChannel* timeSource)
-        : fTimeSource(timeSource), fChannelIn(channel) {}
+    using voAGTimeScaleBase::voAGTimeScaleBase;
 
     const crMatrix44& Value(double time, bool peek = false) override;
     const crAffineParts& AffineValue(double time, bool peek = false) override;
     using voMatrixChannel::Value;
-    bool IsStoppedAt(double time) override;
-    voAGChannel* Detach(voAGChannel* channel) override;
     void Dump(int indent, bool optimized, double time) override;
-
-    voScalarChannel* GetTimeSource() const { return fTimeSource; }
-    voMatrixChannel* GetChannelIn() const { return fChannelIn; }
-
-private:
-    voScalarChannel* fTimeSource = nullptr;
-    voMatrixChannel* fChannelIn = nullptr;
 };
 
 class voMatrixBlend : public voMatrixChannel {
@@ -123,14 +109,14 @@ private:
     int32_t fPriority = 0;
 };
 
-class voMatrixControllerChannel : public voMatrixChannel {
+class voMatrixControllerChannel : public voAGControllerChannelBase<voMatrixChannel> {
     VO_CREATABLE(voMatrixControllerChannel, voMatrixChannel)
 public:
     voMatrixControllerChannel() = default;
     // Takes over the caller's reference on the controller; the parts are the
     // rest values that the controller overwrites where it animates.
     voMatrixControllerChannel(voController* controller, const crAffineParts& parts)
-        : fController(controller, crStealRef) {
+        : voAGControllerChannelBase(controller) {
         fAP = parts;
     }
 
@@ -142,37 +128,23 @@ public:
     virtual const crAffineParts& AffineValue(double time, bool peek, voControllerCacheInfo* cache);
     virtual const crMatrix44& Value(double time, bool peek, voControllerCacheInfo* cache);
 
-    voController* GetController() const { return fController.Get(); }
-    void SetController(voController* controller) { fController.Steal(controller); }
-
     // Record: the name, the controller as a creatable (kept only when it is
     // a controller), then the rest parts as 15 f32.
     void Read(crStream* stream, crResMgr* mgr) override;
     void Write(crStream* stream, crResMgr* mgr) override;
-
-private:
-    crRef<voController> fController;
 };
 
-class voMatrixControllerCacheChannel : public voMatrixChannel {
+class voMatrixControllerCacheChannel
+    : public voAGControllerCacheChannelBase<voMatrixChannel, voMatrixControllerChannel> {
     VO_CREATABLE(voMatrixControllerCacheChannel, voMatrixChannel)
 public:
     voMatrixControllerCacheChannel() = default;
-    voMatrixControllerCacheChannel(voMatrixControllerChannel* channel,
-                                   std::unique_ptr<voControllerCacheInfo> cache)
-        : fCache(std::move(cache)), fControllerChannel(channel) {}
+    using voAGControllerCacheChannelBase::voAGControllerCacheChannelBase;
 
     const crMatrix44& Value(double time, bool peek = false) override;
     const crAffineParts& AffineValue(double time, bool peek = false) override;
     using voMatrixChannel::Value;
     voAGChannel* Detach(voAGChannel* channel) override;
-
-    voControllerCacheInfo* GetCache() const { return fCache.get(); }
-    voMatrixControllerChannel* GetControllerChannel() const { return fControllerChannel; }
-
-private:
-    std::unique_ptr<voControllerCacheInfo> fCache;
-    voMatrixControllerChannel* fControllerChannel = nullptr;
 };
 
 // A transform from a rotation channel and a translation channel.

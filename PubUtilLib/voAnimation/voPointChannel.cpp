@@ -1,9 +1,7 @@
 #include "voAnimation/voPointChannel.h"
 
 #include "CoreLib/crStream.h"
-#include "crResMgr.h"
 #include "voAnimation/voScalarChannel.h"
-#include "voMessage/voReadCreatableAs.h"
 
 // ---------------------------------------------------------------------------
 // voPointChannel
@@ -50,19 +48,6 @@ const crPoint3& voPointTimeScale::Value(double time) {
     return fResult;
 }
 
-bool voPointTimeScale::IsStoppedAt(double time) {
-    return fTimeSource ? fTimeSource->IsStoppedAt(time) : true;
-}
-
-voAGChannel* voPointTimeScale::Detach(voAGChannel* channel) {
-    fChannelIn = fChannelIn ? voPointChannel::ConvertNoRef(fChannelIn->Detach(channel)) : nullptr;
-    if (!fChannelIn || channel == this) {
-        IRelease();
-        return nullptr;
-    }
-    return this;
-}
-
 // ---------------------------------------------------------------------------
 // voPointBlend
 
@@ -90,32 +75,17 @@ const crPoint3& voPointBlend::Value(double time) {
 }
 
 bool voPointBlend::IsStoppedAt(double time) {
+    // A blend missing a link still answers for the sides it has.
     if (!fPointA || !fPointB || !fChannelBias)
         return (!fPointA || fPointA->IsStoppedAt(time)) && (!fPointB || fPointB->IsStoppedAt(time));
-    const float bias = fChannelBias->Value(time, true);
-    if (bias == 0.f)
-        return fPointA->IsStoppedAt(time);
-    if (bias == 1.f)
-        return fPointB->IsStoppedAt(time);
-    return fPointA->IsStoppedAt(time) && fPointB->IsStoppedAt(time);
+    return IBlendStoppedAt(fPointA, fPointB, fChannelBias, time);
 }
 
 voAGChannel* voPointBlend::Detach(voAGChannel* channel) {
-    fChannelBias =
-        fChannelBias ? voScalarChannel::ConvertNoRef(fChannelBias->Detach(channel)) : nullptr;
-    fPointA = fPointA ? voPointChannel::ConvertNoRef(fPointA->Detach(channel)) : nullptr;
-    fPointB = fPointB ? voPointChannel::ConvertNoRef(fPointB->Detach(channel)) : nullptr;
-
-    voAGChannel* result = this;
-    if (!fChannelBias)
-        result = fPointA;
-    else if (!fPointA)
-        result = fPointB;
-    else if (!fPointB)
-        result = fPointA;
-    if (result != this)
-        IRelease();
-    return result;
+    fChannelBias = IDetachLink(fChannelBias, channel);
+    fPointA = IDetachLink(fPointA, channel);
+    fPointB = IDetachLink(fPointB, channel);
+    return ICollapseBlend(fPointA, fPointB, fChannelBias);
 }
 
 // ---------------------------------------------------------------------------
@@ -133,22 +103,10 @@ const crPoint3& voPointControllerChannel::Value(double time, voControllerCacheIn
 }
 
 voAGChannel* voPointControllerChannel::MakeCacheChannel(voAnimTimeConvert* atc) {
-    if (!fController)
+    std::unique_ptr<voControllerCacheInfo> cache = IMakeCache(atc);
+    if (!cache)
         return this;
-    std::unique_ptr<voControllerCacheInfo> cache = fController->CreateCache();
-    cache->SetATC(atc);
     return new voPointControllerCacheChannel(this, std::move(cache));
-}
-
-void voPointControllerChannel::Read(crStream* stream, crResMgr* mgr) {
-    voPointChannel::Read(stream, mgr);
-    fController = crRef<voController>(
-        static_cast<voController*>(voReadCreatableAs(stream, mgr, voControllerIDX)), crStealRef);
-}
-
-void voPointControllerChannel::Write(crStream* stream, crResMgr* mgr) {
-    voPointChannel::Write(stream, mgr);
-    mgr->WriteCreatable(stream, fController.Get());
 }
 
 // ---------------------------------------------------------------------------

@@ -6,11 +6,7 @@
 #pragma once
 
 #include "CoreLib/crGeometry3.h"
-#include "CoreLib/crRefCnt.h"
 #include "voAnimation/voAGChannel.h"
-#include "voInterp/voController.h"
-
-#include <memory>
 
 class voPointChannel : public voAGChannel {
     VO_CREATABLE(voPointChannel, voAGChannel)
@@ -49,24 +45,14 @@ public:
     void Write(crStream* stream, crResMgr* mgr) override;
 };
 
-class voPointTimeScale : public voPointChannel {
+class voPointTimeScale : public voAGTimeScaleBase<voPointChannel> {
     VO_CREATABLE(voPointTimeScale, voPointChannel)
 public:
     voPointTimeScale() = default;
-    voPointTimeScale(voPointChannel* channel, voScalarChannel* timeSource)
-        : fTimeSource(timeSource), fChannelIn(channel) {}
+    using voAGTimeScaleBase::voAGTimeScaleBase;
 
     const crPoint3& Value(double time) override;
     using voPointChannel::Value;
-    bool IsStoppedAt(double time) override;
-    voAGChannel* Detach(voAGChannel* channel) override;
-
-    voScalarChannel* GetTimeSource() const { return fTimeSource; }
-    voPointChannel* GetChannelIn() const { return fChannelIn; }
-
-private:
-    voScalarChannel* fTimeSource = nullptr;
-    voPointChannel* fChannelIn = nullptr;
 };
 
 class voPointBlend : public voPointChannel {
@@ -93,47 +79,27 @@ private:
     voScalarChannel* fChannelBias = nullptr;
 };
 
-class voPointControllerChannel : public voPointChannel {
+class voPointControllerChannel : public voAGControllerChannelBase<voPointChannel> {
     VO_CREATABLE(voPointControllerChannel, voPointChannel)
 public:
     voPointControllerChannel() = default;
-    // Takes over the caller's reference on the controller.
-    voPointControllerChannel(voController* controller) : fController(controller, crStealRef) {}
+    using voAGControllerChannelBase::voAGControllerChannelBase;
 
     const crPoint3& Value(double time) override;
     using voPointChannel::Value;
     // The same with a user's controller cache.
     virtual const crPoint3& Value(double time, voControllerCacheInfo* cache);
     voAGChannel* MakeCacheChannel(voAnimTimeConvert* atc) override;
-
-    voController* GetController() const { return fController.Get(); }
-    void SetController(voController* controller) { fController.Steal(controller); }
-
-    // Record: the name, then the controller as a creatable (kept only when it
-    // is a controller).
-    void Read(crStream* stream, crResMgr* mgr) override;
-    void Write(crStream* stream, crResMgr* mgr) override;
-
-private:
-    crRef<voController> fController;
 };
 
-class voPointControllerCacheChannel : public voPointChannel {
+class voPointControllerCacheChannel
+    : public voAGControllerCacheChannelBase<voPointChannel, voPointControllerChannel> {
     VO_CREATABLE(voPointControllerCacheChannel, voPointChannel)
 public:
     voPointControllerCacheChannel() = default;
-    voPointControllerCacheChannel(voPointControllerChannel* channel,
-                                  std::unique_ptr<voControllerCacheInfo> cache)
-        : fCache(std::move(cache)), fControllerChannel(channel) {}
+    using voAGControllerCacheChannelBase::voAGControllerCacheChannelBase;
 
     const crPoint3& Value(double time) override;
     using voPointChannel::Value;
     voAGChannel* Detach(voAGChannel* channel) override;
-
-    voControllerCacheInfo* GetCache() const { return fCache.get(); }
-    voPointControllerChannel* GetControllerChannel() const { return fControllerChannel; }
-
-private:
-    std::unique_ptr<voControllerCacheInfo> fCache;
-    voPointControllerChannel* fControllerChannel = nullptr;
 };

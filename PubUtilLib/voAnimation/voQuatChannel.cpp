@@ -64,19 +64,6 @@ const crQuat& voQuatTimeScale::Value(double time) {
     return fResult;
 }
 
-bool voQuatTimeScale::IsStoppedAt(double time) {
-    return fTimeSource ? fTimeSource->IsStoppedAt(time) : true;
-}
-
-voAGChannel* voQuatTimeScale::Detach(voAGChannel* channel) {
-    fChannelIn = fChannelIn ? voQuatChannel::ConvertNoRef(fChannelIn->Detach(channel)) : nullptr;
-    if (!fChannelIn || channel == this) {
-        IRelease();
-        return nullptr;
-    }
-    return this;
-}
-
 // ---------------------------------------------------------------------------
 // voQuatBlend
 
@@ -90,30 +77,12 @@ const crQuat& voQuatBlend::Value(double time) {
 }
 
 bool voQuatBlend::IsStoppedAt(double time) {
-    if (!fQuatA || !fQuatB || !fChannelBias)
-        return true;
-    const float bias = fChannelBias->Value(time, true);
-    if (bias == 0.f)
-        return fQuatA->IsStoppedAt(time);
-    if (bias == 1.f)
-        return fQuatB->IsStoppedAt(time);
-    return fQuatA->IsStoppedAt(time) && fQuatB->IsStoppedAt(time);
+    return IBlendStoppedAt(fQuatA, fQuatB, fChannelBias, time);
 }
 
 voAGChannel* voQuatBlend::Detach(voAGChannel* channel) {
-    fChannelBias =
-        fChannelBias ? voScalarChannel::ConvertNoRef(fChannelBias->Detach(channel)) : nullptr;
-    fQuatA = fQuatA ? voQuatChannel::ConvertNoRef(fQuatA->Detach(channel)) : nullptr;
-    fQuatB = fQuatB ? voQuatChannel::ConvertNoRef(fQuatB->Detach(channel)) : nullptr;
-
-    voAGChannel* result = this;
-    if (!fChannelBias)
-        result = fQuatA;
-    else if (!fQuatA)
-        result = fQuatB;
-    else if (!fQuatB)
-        result = fQuatA;
-    if (result != this)
-        IRelease();
-    return result;
+    fChannelBias = IDetachLink(fChannelBias, channel);
+    fQuatA = IDetachLink(fQuatA, channel);
+    fQuatB = IDetachLink(fQuatB, channel);
+    return ICollapseBlend(fQuatA, fQuatB, fChannelBias);
 }

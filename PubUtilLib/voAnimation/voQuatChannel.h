@@ -50,24 +50,14 @@ public:
     void Write(crStream* stream, crResMgr* mgr) override;
 };
 
-class voQuatTimeScale : public voQuatChannel {
+class voQuatTimeScale : public voAGTimeScaleBase<voQuatChannel> {
     VO_CREATABLE(voQuatTimeScale, voQuatChannel)
 public:
     voQuatTimeScale() = default;
-    voQuatTimeScale(voQuatChannel* channel, voScalarChannel* timeSource)
-        : fTimeSource(timeSource), fChannelIn(channel) {}
+    using voAGTimeScaleBase::voAGTimeScaleBase;
 
     const crQuat& Value(double time) override;
     using voQuatChannel::Value;
-    bool IsStoppedAt(double time) override;
-    voAGChannel* Detach(voAGChannel* channel) override;
-
-    voScalarChannel* GetTimeSource() const { return fTimeSource; }
-    voQuatChannel* GetChannelIn() const { return fChannelIn; }
-
-private:
-    voScalarChannel* fTimeSource = nullptr;
-    voQuatChannel* fChannelIn = nullptr;
 };
 
 class voQuatBlend : public voQuatChannel {

@@ -1,9 +1,7 @@
 #include "voAnimation/voScalarChannel.h"
 
 #include "CoreLib/crStream.h"
-#include "crResMgr.h"
 #include "voInterp/voAnimTimeConvert.h"
-#include "voMessage/voReadCreatableAs.h"
 #include "voSDL/voSimpleStateVariable.h"
 
 // ---------------------------------------------------------------------------
@@ -54,19 +52,6 @@ const float& voScalarTimeScale::Value(double time, bool peek) {
     return fResult;
 }
 
-bool voScalarTimeScale::IsStoppedAt(double time) {
-    return fTimeSource ? fTimeSource->IsStoppedAt(time) : true;
-}
-
-voAGChannel* voScalarTimeScale::Detach(voAGChannel* channel) {
-    fChannelIn = fChannelIn ? voScalarChannel::ConvertNoRef(fChannelIn->Detach(channel)) : nullptr;
-    if (!fChannelIn || channel == this) {
-        IRelease();
-        return nullptr;
-    }
-    return this;
-}
-
 // ---------------------------------------------------------------------------
 // voScalarBlend
 
@@ -87,32 +72,14 @@ const float& voScalarBlend::Value(double time, bool peek) {
 }
 
 bool voScalarBlend::IsStoppedAt(double time) {
-    if (!fChannelA || !fChannelB || !fChannelBias)
-        return true;
-    const float bias = fChannelBias->Value(time, true);
-    if (bias == 0.f)
-        return fChannelA->IsStoppedAt(time);
-    if (bias == 1.f)
-        return fChannelB->IsStoppedAt(time);
-    return fChannelA->IsStoppedAt(time) && fChannelB->IsStoppedAt(time);
+    return IBlendStoppedAt(fChannelA, fChannelB, fChannelBias, time);
 }
 
 voAGChannel* voScalarBlend::Detach(voAGChannel* channel) {
-    fChannelBias =
-        fChannelBias ? voScalarChannel::ConvertNoRef(fChannelBias->Detach(channel)) : nullptr;
-    fChannelA = fChannelA ? voScalarChannel::ConvertNoRef(fChannelA->Detach(channel)) : nullptr;
-    fChannelB = fChannelB ? voScalarChannel::ConvertNoRef(fChannelB->Detach(channel)) : nullptr;
-
-    voAGChannel* result = this;
-    if (!fChannelBias)
-        result = fChannelA;
-    else if (!fChannelA)
-        result = fChannelB;
-    else if (!fChannelB)
-        result = fChannelA;
-    if (result != this)
-        IRelease();
-    return result;
+    fChannelBias = IDetachLink(fChannelBias, channel);
+    fChannelA = IDetachLink(fChannelA, channel);
+    fChannelB = IDetachLink(fChannelB, channel);
+    return ICollapseBlend(fChannelA, fChannelB, fChannelBias);
 }
 
 // ---------------------------------------------------------------------------
@@ -129,22 +96,10 @@ const float& voScalarControllerChannel::Value(double time, bool, voControllerCac
 }
 
 voAGChannel* voScalarControllerChannel::MakeCacheChannel(voAnimTimeConvert* atc) {
-    if (!fController)
+    std::unique_ptr<voControllerCacheInfo> cache = IMakeCache(atc);
+    if (!cache)
         return this;
-    std::unique_ptr<voControllerCacheInfo> cache = fController->CreateCache();
-    cache->SetATC(atc);
     return new voScalarControllerCacheChannel(this, std::move(cache));
-}
-
-void voScalarControllerChannel::Read(crStream* stream, crResMgr* mgr) {
-    voScalarChannel::Read(stream, mgr);
-    fController = crRef<voController>(
-        static_cast<voController*>(voReadCreatableAs(stream, mgr, voControllerIDX)), crStealRef);
-}
-
-void voScalarControllerChannel::Write(crStream* stream, crResMgr* mgr) {
-    voScalarChannel::Write(stream, mgr);
-    mgr->WriteCreatable(stream, fController.Get());
 }
 
 // ---------------------------------------------------------------------------
@@ -157,10 +112,7 @@ const float& voScalarControllerCacheChannel::Value(double time, bool peek) {
 }
 
 voAGChannel* voScalarControllerCacheChannel::Detach(voAGChannel* channel) {
-    fControllerChannel =
-        fControllerChannel
-            ? voScalarControllerChannel::ConvertNoRef(fControllerChannel->Detach(channel))
-            : nullptr;
+    fControllerChannel = IDetachLink(fControllerChannel, channel);
     if (channel == this || !fControllerChannel) {
         IRelease();
         return nullptr;

@@ -8,11 +8,7 @@
 // of trees.
 #pragma once
 
-#include "CoreLib/crRefCnt.h"
 #include "voAnimation/voAGChannel.h"
-#include "voInterp/voController.h"
-
-#include <memory>
 
 class voAnimTimeConvert;
 class voSimpleStateVariable;
@@ -54,24 +50,14 @@ public:
     void Write(crStream* stream, crResMgr* mgr) override;
 };
 
-class voScalarTimeScale : public voScalarChannel {
+class voScalarTimeScale : public voAGTimeScaleBase<voScalarChannel> {
     VO_CREATABLE(voScalarTimeScale, voScalarChannel)
 public:
     voScalarTimeScale() = default;
-    voScalarTimeScale(voScalarChannel* channel, voScalarChannel* timeSource)
-        : fTimeSource(timeSource), fChannelIn(channel) {}
+    using voAGTimeScaleBase::voAGTimeScaleBase;
 
     const float& Value(double time, bool peek = false) override;
     using voScalarChannel::Value;
-    bool IsStoppedAt(double time) override;
-    voAGChannel* Detach(voAGChannel* channel) override;
-
-    voScalarChannel* GetTimeSource() const { return fTimeSource; }
-    voScalarChannel* GetChannelIn() const { return fChannelIn; }
-
-private:
-    voScalarChannel* fTimeSource = nullptr;
-    voScalarChannel* fChannelIn = nullptr;
 };
 
 class voScalarBlend : public voScalarChannel {
@@ -97,50 +83,29 @@ private:
     voScalarChannel* fChannelBias = nullptr;
 };
 
-class voScalarControllerChannel : public voScalarChannel {
+class voScalarControllerChannel : public voAGControllerChannelBase<voScalarChannel> {
     VO_CREATABLE(voScalarControllerChannel, voScalarChannel)
 public:
     voScalarControllerChannel() = default;
-    // Takes over the caller's reference on the controller.
-    voScalarControllerChannel(voController* controller) : fController(controller, crStealRef) {}
+    using voAGControllerChannelBase::voAGControllerChannelBase;
 
     const float& Value(double time, bool peek = false) override;
     using voScalarChannel::Value;
     // The same with a user's controller cache.
     virtual const float& Value(double time, bool peek, voControllerCacheInfo* cache);
     voAGChannel* MakeCacheChannel(voAnimTimeConvert* atc) override;
-
-    voController* GetController() const { return fController.Get(); }
-    // Takes over the caller's reference.
-    void SetController(voController* controller) { fController.Steal(controller); }
-
-    // Record: the name, then the controller as a creatable (kept only when it
-    // is a controller).
-    void Read(crStream* stream, crResMgr* mgr) override;
-    void Write(crStream* stream, crResMgr* mgr) override;
-
-private:
-    crRef<voController> fController;
 };
 
-class voScalarControllerCacheChannel : public voScalarChannel {
+class voScalarControllerCacheChannel
+    : public voAGControllerCacheChannelBase<voScalarChannel, voScalarControllerChannel> {
     VO_CREATABLE(voScalarControllerCacheChannel, voScalarChannel)
 public:
     voScalarControllerCacheChannel() = default;
-    voScalarControllerCacheChannel(voScalarControllerChannel* channel,
-                                   std::unique_ptr<voControllerCacheInfo> cache)
-        : fCache(std::move(cache)), fControllerChannel(channel) {}
+    using voAGControllerCacheChannelBase::voAGControllerCacheChannelBase;
 
     const float& Value(double time, bool peek = false) override;
     using voScalarChannel::Value;
     voAGChannel* Detach(voAGChannel* channel) override;
-
-    voControllerCacheInfo* GetCache() const { return fCache.get(); }
-    voScalarControllerChannel* GetControllerChannel() const { return fControllerChannel; }
-
-private:
-    std::unique_ptr<voControllerCacheInfo> fCache;
-    voScalarControllerChannel* fControllerChannel = nullptr;
 };
 
 // The animation time of a clip whose position is kept in a level-global
