@@ -98,6 +98,16 @@ double TimeToGameSeconds(const voUnifiedTime& time) {
     return time.GetSecsDouble() + voSDL::GetGameTimeOffset();
 }
 
+// A stored component as the number Get hands out: times as game seconds,
+// everything else as it is.
+template <typename T>
+T NumberOf(T value) {
+    return value;
+}
+double NumberOf(const voUnifiedTime& time) {
+    return TimeToGameSeconds(time);
+}
+
 } // namespace
 
 // ---- Values ----
@@ -270,174 +280,105 @@ bool voSimpleStateVariable::IApplyDefaults(Values& values) const {
 
 // ---- Set ----
 
-bool voSimpleStateVariable::Set(int value, int idx) {
+size_t voSimpleStateVariable::IFirstComponent(int idx) const {
+    return static_cast<size_t>(idx) * static_cast<size_t>(IAtomicCount());
+}
+
+template <typename T>
+bool voSimpleStateVariable::IStore(std::vector<T>& store, int idx, const T& value) {
+    const size_t c = IFirstComponent(idx);
+    if (c >= store.size())
+        return false;
+    store[c] = value;
+    IVarSet(false);
+    return true;
+}
+
+template <typename T>
+bool voSimpleStateVariable::IStoreElement(std::vector<T>& store, int idx, const T* values) {
+    const size_t ac = static_cast<size_t>(IAtomicCount());
+    const size_t c = IFirstComponent(idx);
+    if (!values || c + ac > store.size())
+        return false;
+    std::copy(values, values + ac, store.begin() + static_cast<ptrdiff_t>(c));
+    IVarSet(false);
+    return true;
+}
+
+bool voSimpleStateVariable::ISetWhole(int value, int idx, bool boolToo) {
     if (!ICheckIndex(idx))
         return false;
-    const size_t c = static_cast<size_t>(idx) * static_cast<size_t>(IAtomicCount());
+    // Narrower types keep the low bits; a short or byte arrives here already
+    // widened the way it is meant to be (with or without sign).
     switch (IAtomicType()) {
     case voVarDescriptor::kInt:
-        if (c >= fValues.fI.size())
-            return false;
-        fValues.fI[c] = value;
-        break;
-    case voVarDescriptor::kBool:
-        if (c >= fValues.fB.size())
-            return false;
-        fValues.fB[c] = value != 0 ? 1 : 0;
-        break;
+        return IStore(fValues.fI, idx, static_cast<int32_t>(value));
     case voVarDescriptor::kShort:
-        if (c >= fValues.fS.size())
-            return false;
-        fValues.fS[c] = static_cast<int16_t>(value);
-        break;
+        return IStore(fValues.fS, idx, static_cast<int16_t>(value));
     case voVarDescriptor::kByte:
-        if (c >= fValues.fBy.size())
-            return false;
-        fValues.fBy[c] = static_cast<uint8_t>(value);
-        break;
+        return IStore(fValues.fBy, idx, static_cast<uint8_t>(value));
+    case voVarDescriptor::kBool:
+        return boolToo && IStore(fValues.fB, idx, static_cast<uint8_t>(value != 0 ? 1 : 0));
     default:
         return false;
     }
-    IVarSet(false);
-    return true;
+}
+
+bool voSimpleStateVariable::Set(int value, int idx) {
+    return ISetWhole(value, idx, true);
 }
 
 bool voSimpleStateVariable::Set(int16_t value, int idx) {
-    if (!ICheckIndex(idx))
-        return false;
-    const size_t c = static_cast<size_t>(idx) * static_cast<size_t>(IAtomicCount());
-    switch (IAtomicType()) {
-    case voVarDescriptor::kShort:
-        if (c >= fValues.fS.size())
-            return false;
-        fValues.fS[c] = value;
-        break;
-    case voVarDescriptor::kInt:
-        if (c >= fValues.fI.size())
-            return false;
-        fValues.fI[c] = value;
-        break;
-    case voVarDescriptor::kByte:
-        if (c >= fValues.fBy.size())
-            return false;
-        fValues.fBy[c] = static_cast<uint8_t>(value);
-        break;
-    default:
-        return false;
-    }
-    IVarSet(false);
-    return true;
+    return ISetWhole(value, idx, false);
 }
 
 bool voSimpleStateVariable::Set(uint8_t value, int idx) {
-    if (!ICheckIndex(idx))
-        return false;
-    const size_t c = static_cast<size_t>(idx) * static_cast<size_t>(IAtomicCount());
-    switch (IAtomicType()) {
-    case voVarDescriptor::kByte:
-        if (c >= fValues.fBy.size())
-            return false;
-        fValues.fBy[c] = value;
-        break;
-    case voVarDescriptor::kBool:
-        if (c >= fValues.fB.size())
-            return false;
-        fValues.fB[c] = value != 0 ? 1 : 0;
-        break;
-    case voVarDescriptor::kInt:
-        if (c >= fValues.fI.size())
-            return false;
-        fValues.fI[c] = value;
-        break;
-    case voVarDescriptor::kShort:
-        if (c >= fValues.fS.size())
-            return false;
-        fValues.fS[c] = value;
-        break;
-    default:
-        return false;
-    }
-    IVarSet(false);
-    return true;
+    return ISetWhole(value, idx, true);
 }
 
 bool voSimpleStateVariable::Set(bool value, int idx) {
-    if (!ICheckIndex(idx))
+    if (!ICheckIndex(idx) || IAtomicType() != voVarDescriptor::kBool)
         return false;
-    const size_t c = static_cast<size_t>(idx) * static_cast<size_t>(IAtomicCount());
-    if (IAtomicType() != voVarDescriptor::kBool || c >= fValues.fB.size())
-        return false;
-    fValues.fB[c] = value ? 1 : 0;
-    IVarSet(false);
-    return true;
+    return IStore(fValues.fB, idx, static_cast<uint8_t>(value ? 1 : 0));
 }
 
 bool voSimpleStateVariable::Set(float value, int idx) {
-    if (!ICheckIndex(idx))
+    if (!ICheckIndex(idx) || IAtomicType() != voVarDescriptor::kFloat)
         return false;
-    const size_t c = static_cast<size_t>(idx) * static_cast<size_t>(IAtomicCount());
-    if (IAtomicType() != voVarDescriptor::kFloat || c >= fValues.fF.size())
-        return false;
-    fValues.fF[c] = value;
-    IVarSet(false);
-    return true;
+    return IStore(fValues.fF, idx, value);
 }
 
 bool voSimpleStateVariable::Set(double value, int idx) {
     if (!ICheckIndex(idx))
         return false;
-    const size_t c = static_cast<size_t>(idx) * static_cast<size_t>(IAtomicCount());
     switch (IAtomicType()) {
     case voVarDescriptor::kDouble:
-        if (c >= fValues.fD.size())
-            return false;
-        fValues.fD[c] = value;
-        break;
+        return IStore(fValues.fD, idx, value);
     case voVarDescriptor::kTime:
-        if (c >= fValues.fT.size())
-            return false;
-        fValues.fT[c] = SplitSeconds(value - voSDL::GetGameTimeOffset());
-        break;
+        return IStore(fValues.fT, idx, SplitSeconds(value - voSDL::GetGameTimeOffset()));
     default:
         return false;
     }
-    IVarSet(false);
-    return true;
 }
 
 bool voSimpleStateVariable::Set(const float* values, int idx) {
-    if (!ICheckIndex(idx))
+    if (!ICheckIndex(idx) || IAtomicType() != voVarDescriptor::kFloat)
         return false;
-    const size_t ac = static_cast<size_t>(IAtomicCount());
-    const size_t c = static_cast<size_t>(idx) * ac;
-    if (!values || IAtomicType() != voVarDescriptor::kFloat || c + ac > fValues.fF.size())
-        return false;
-    std::copy(values, values + ac, fValues.fF.begin() + static_cast<ptrdiff_t>(c));
-    IVarSet(false);
-    return true;
+    return IStoreElement(fValues.fF, idx, values);
 }
 
 bool voSimpleStateVariable::Set(const uint8_t* values, int idx) {
-    if (!ICheckIndex(idx))
+    if (!ICheckIndex(idx) || IAtomicType() != voVarDescriptor::kByte)
         return false;
-    const size_t ac = static_cast<size_t>(IAtomicCount());
-    const size_t c = static_cast<size_t>(idx) * ac;
-    if (!values || IAtomicType() != voVarDescriptor::kByte || c + ac > fValues.fBy.size())
-        return false;
-    std::copy(values, values + ac, fValues.fBy.begin() + static_cast<ptrdiff_t>(c));
-    IVarSet(false);
-    return true;
+    return IStoreElement(fValues.fBy, idx, values);
 }
 
 bool voSimpleStateVariable::Set(const char* text, int idx) {
-    if (!ICheckIndex(idx))
+    if (!ICheckIndex(idx) || !text || fVar.GetType() != voVarDescriptor::kString32)
         return false;
-    const size_t c = static_cast<size_t>(idx) * static_cast<size_t>(IAtomicCount());
-    if (!text || fVar.GetType() != voVarDescriptor::kString32 || c >= fValues.fS32.size())
-        return false;
-    StoreText(fValues.fS32[c], text, std::strlen(text), voSDL::kMaxStringLen);
-    IVarSet(false);
-    return true;
+    Text32 slot;
+    StoreText(slot, text, std::strlen(text), voSDL::kMaxStringLen);
+    return IStore(fValues.fS32, idx, slot);
 }
 
 bool voSimpleStateVariable::Set(const ST::string& text, int idx) {
@@ -445,127 +386,81 @@ bool voSimpleStateVariable::Set(const ST::string& text, int idx) {
 }
 
 bool voSimpleStateVariable::Set(const voKey& key, int idx) {
-    if (!ICheckIndex(idx))
+    if (!ICheckIndex(idx) || IAtomicType() != voVarDescriptor::kKey)
         return false;
-    const size_t c = static_cast<size_t>(idx) * static_cast<size_t>(IAtomicCount());
-    if (IAtomicType() != voVarDescriptor::kKey || c >= fValues.fU.size())
-        return false;
-    fValues.fU[c] = key ? key->GetUoid() : voUoid();
-    IVarSet(false);
-    return true;
+    return IStore(fValues.fU, idx, key ? key->GetUoid() : voUoid());
 }
 
 // ---- Get ----
 
-bool voSimpleStateVariable::Get(int* values, int idx) const {
-    if (!ICheckIndex(idx))
-        return false;
+template <typename Out, typename T>
+bool voSimpleStateVariable::ILoadElement(const std::vector<T>& store, int idx, Out* out) const {
     const size_t ac = static_cast<size_t>(IAtomicCount());
-    const size_t c = static_cast<size_t>(idx) * ac;
-    switch (IAtomicType()) {
-    case voVarDescriptor::kInt:
-        if (c + ac > fValues.fI.size())
-            return false;
-        for (size_t k = 0; k < ac; ++k)
-            values[k] = fValues.fI[c + k];
-        return true;
-    case voVarDescriptor::kShort:
-        if (c + ac > fValues.fS.size())
-            return false;
-        for (size_t k = 0; k < ac; ++k)
-            values[k] = fValues.fS[c + k];
-        return true;
-    case voVarDescriptor::kByte:
-        if (c + ac > fValues.fBy.size())
-            return false;
-        for (size_t k = 0; k < ac; ++k)
-            values[k] = fValues.fBy[c + k];
-        return true;
-    default:
+    const size_t c = IFirstComponent(idx);
+    if (c + ac > store.size())
         return false;
-    }
-}
-
-bool voSimpleStateVariable::Get(uint8_t* values, int idx) const {
-    if (!ICheckIndex(idx))
-        return false;
-    const size_t ac = static_cast<size_t>(IAtomicCount());
-    const size_t c = static_cast<size_t>(idx) * ac;
-    if (IAtomicType() != voVarDescriptor::kByte || c + ac > fValues.fBy.size())
-        return false;
-    std::copy_n(fValues.fBy.begin() + static_cast<ptrdiff_t>(c), ac, values);
+    for (size_t k = 0; k < ac; ++k)
+        out[k] = static_cast<Out>(NumberOf(store[c + k]));
     return true;
 }
 
-bool voSimpleStateVariable::Get(float* values, int idx) const {
+template <typename Out>
+bool voSimpleStateVariable::IGetElement(Out* out, int idx,
+                                        std::initializer_list<Type> accepted) const {
     if (!ICheckIndex(idx))
         return false;
-    const size_t ac = static_cast<size_t>(IAtomicCount());
-    const size_t c = static_cast<size_t>(idx) * ac;
+    if (std::find(accepted.begin(), accepted.end(), IAtomicType()) == accepted.end())
+        return false;
     switch (IAtomicType()) {
+    case voVarDescriptor::kInt:
+        return ILoadElement(fValues.fI, idx, out);
+    case voVarDescriptor::kShort:
+        return ILoadElement(fValues.fS, idx, out);
+    case voVarDescriptor::kByte:
+        return ILoadElement(fValues.fBy, idx, out);
     case voVarDescriptor::kFloat:
     case voVarDescriptor::kAgeTimeOfDay:
         // The age time of day is the stored value until the session layer
         // supplies the current one.
-        if (c + ac > fValues.fF.size())
-            return false;
-        std::copy_n(fValues.fF.begin() + static_cast<ptrdiff_t>(c), ac, values);
-        return true;
+        return ILoadElement(fValues.fF, idx, out);
     case voVarDescriptor::kDouble:
-        if (c + ac > fValues.fD.size())
-            return false;
-        for (size_t k = 0; k < ac; ++k)
-            values[k] = static_cast<float>(fValues.fD[c + k]);
-        return true;
+        return ILoadElement(fValues.fD, idx, out);
+    case voVarDescriptor::kBool:
+        return ILoadElement(fValues.fB, idx, out);
     case voVarDescriptor::kTime:
-        if (c + ac > fValues.fT.size())
-            return false;
-        for (size_t k = 0; k < ac; ++k)
-            values[k] = static_cast<float>(TimeToGameSeconds(fValues.fT[c + k]));
-        return true;
+        return ILoadElement(fValues.fT, idx, out);
     default:
         return false;
     }
+}
+
+bool voSimpleStateVariable::Get(int* values, int idx) const {
+    return IGetElement(values, idx,
+                       {voVarDescriptor::kInt, voVarDescriptor::kShort, voVarDescriptor::kByte});
+}
+
+bool voSimpleStateVariable::Get(uint8_t* values, int idx) const {
+    return IGetElement(values, idx, {voVarDescriptor::kByte});
+}
+
+bool voSimpleStateVariable::Get(float* values, int idx) const {
+    return IGetElement(values, idx,
+                       {voVarDescriptor::kFloat, voVarDescriptor::kAgeTimeOfDay,
+                        voVarDescriptor::kDouble, voVarDescriptor::kTime});
 }
 
 bool voSimpleStateVariable::Get(double* values, int idx) const {
-    if (!ICheckIndex(idx))
-        return false;
-    const size_t ac = static_cast<size_t>(IAtomicCount());
-    const size_t c = static_cast<size_t>(idx) * ac;
-    switch (IAtomicType()) {
-    case voVarDescriptor::kDouble:
-        if (c + ac > fValues.fD.size())
-            return false;
-        std::copy_n(fValues.fD.begin() + static_cast<ptrdiff_t>(c), ac, values);
-        return true;
-    case voVarDescriptor::kTime:
-        if (c + ac > fValues.fT.size())
-            return false;
-        for (size_t k = 0; k < ac; ++k)
-            values[k] = TimeToGameSeconds(fValues.fT[c + k]);
-        return true;
-    default:
-        return false;
-    }
+    return IGetElement(values, idx, {voVarDescriptor::kDouble, voVarDescriptor::kTime});
 }
 
 bool voSimpleStateVariable::Get(bool* values, int idx) const {
-    if (!ICheckIndex(idx))
-        return false;
-    const size_t ac = static_cast<size_t>(IAtomicCount());
-    const size_t c = static_cast<size_t>(idx) * ac;
-    if (IAtomicType() != voVarDescriptor::kBool || c + ac > fValues.fB.size())
-        return false;
-    for (size_t k = 0; k < ac; ++k)
-        values[k] = fValues.fB[c + k] != 0;
-    return true;
+    return IGetElement(values, idx, {voVarDescriptor::kBool});
 }
 
 bool voSimpleStateVariable::Get(char* text, int idx) const {
     if (!ICheckIndex(idx))
         return false;
-    const size_t c = static_cast<size_t>(idx) * static_cast<size_t>(IAtomicCount());
+    const size_t c = IFirstComponent(idx);
     if (fVar.GetType() != voVarDescriptor::kString32 || c >= fValues.fS32.size())
         return false;
     const size_t n = SlotLength(fValues.fS32[c]);
@@ -586,7 +481,7 @@ bool voSimpleStateVariable::Get(ST::string* text, int idx) const {
 bool voSimpleStateVariable::Get(voUoid* uoid, int idx) const {
     if (!ICheckIndex(idx))
         return false;
-    const size_t c = static_cast<size_t>(idx) * static_cast<size_t>(IAtomicCount());
+    const size_t c = IFirstComponent(idx);
     if (IAtomicType() != voVarDescriptor::kKey || c >= fValues.fU.size())
         return false;
     *uoid = fValues.fU[c];
@@ -618,7 +513,7 @@ bool voSimpleStateVariable::Get(voKey* key, int idx) const {
 voCreatable* voSimpleStateVariable::GetCreatable(int idx) const {
     if (idx < 0 || idx >= GetCount() || IAtomicType() != voVarDescriptor::kCreatable)
         return nullptr;
-    const size_t c = static_cast<size_t>(idx) * static_cast<size_t>(IAtomicCount());
+    const size_t c = IFirstComponent(idx);
     return c < fValues.fC.size() ? fValues.fC[c].Get() : nullptr;
 }
 
@@ -653,21 +548,13 @@ bool voSimpleStateVariable::IValuesEqual(Type atomicType, const Values& a, const
     case voVarDescriptor::kTime:
         return a.fT == b.fT;
     case voVarDescriptor::kCreatable:
-        if (a.fC.size() != b.fC.size())
-            return false;
-        for (size_t i = 0; i < a.fC.size(); ++i) {
-            if (a.fC[i].Get() != b.fC[i].Get())
-                return false;
-        }
-        return true;
+        return std::equal(a.fC.begin(), a.fC.end(), b.fC.begin(), b.fC.end(),
+                          [](const crRef<voCreatable>& x, const crRef<voCreatable>& y) {
+                              return x.Get() == y.Get();
+                          });
     case voVarDescriptor::kString32:
-        if (a.fS32.size() != b.fS32.size())
-            return false;
-        for (size_t i = 0; i < a.fS32.size(); ++i) {
-            if (!SameTextIgnoringCase(a.fS32[i], b.fS32[i]))
-                return false;
-        }
-        return true;
+        return std::equal(a.fS32.begin(), a.fS32.end(), b.fS32.begin(), b.fS32.end(),
+                          SameTextIgnoringCase);
     case voVarDescriptor::kStateDescriptor:
         return false;
     default:

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 class crCheckedReader;
@@ -144,6 +145,27 @@ private:
     // Marks the value set: used and dirty, stamped when asked.
     void IVarSet(bool timeStampNow);
     bool ICheckIndex(int idx) const;
+    // Index of the first component of element idx (checked by the caller).
+    size_t IFirstComponent(int idx) const;
+    // Stores value as the first component of element idx and marks the
+    // variable set; false, and nothing changed, when store is shorter.
+    template <typename T>
+    bool IStore(std::vector<T>& store, int idx, const T& value);
+    // The same for every component of the element, taken from values.
+    template <typename T>
+    bool IStoreElement(std::vector<T>& store, int idx, const T* values);
+    // An int, short or byte into a whole-number variable (a bool one too
+    // when boolToo), cut to the variable's width.
+    bool ISetWhole(int value, int idx, bool boolToo);
+    // Every component of element idx into out, converted to Out (times as
+    // game seconds); false when store is shorter.
+    template <typename Out, typename T>
+    bool ILoadElement(const std::vector<T>& store, int idx, Out* out) const;
+    // The numeric Get: every component of element idx as Out, for the
+    // atomic types in accepted only (others fail without a change).
+    template <typename Out>
+    bool IGetElement(Out* out, int idx,
+                     std::initializer_list<voVarDescriptor::Type> accepted) const;
     size_t INumComponents() const;
     int IAtomicCount() const { return fVar.GetAtomicCount() > 0 ? fVar.GetAtomicCount() : 0; }
     voVarDescriptor::Type IAtomicType() const { return fVar.GetAtomicType(); }
