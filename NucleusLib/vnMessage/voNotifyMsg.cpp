@@ -29,18 +29,6 @@ void IWriteAllContents(crStream* stream, uint32_t numBits) {
     contents.Write(stream);
 }
 
-void IWritePoint(crStream* stream, const crPoint3& pt) {
-    stream->WriteLEFloat(pt.fX);
-    stream->WriteLEFloat(pt.fY);
-    stream->WriteLEFloat(pt.fZ);
-}
-
-void IReadPoint(crStream* stream, crPoint3& pt) {
-    pt.fX = stream->ReadLEFloat();
-    pt.fY = stream->ReadLEFloat();
-    pt.fZ = stream->ReadLEFloat();
-}
-
 int32_t IReadI32(crStream* stream) {
     return static_cast<int32_t>(stream->ReadLE32());
 }
@@ -50,6 +38,67 @@ void IWriteI32(crStream* stream, int32_t value) {
 }
 
 } // namespace
+
+// proFieldReader: reads one kind's fields in either form, so that each kind
+// lists its fields once (IReadFields). The plain record holds every field;
+// the versioned one first carries the kind's content bits, then only the
+// fields whose bit is set, and a field without its bit keeps its value.
+// Writers need no such help: they always set every bit and write the plain
+// fields after them. Lives on the stack of one read; owns nothing.
+class proFieldReader {
+public:
+    proFieldReader(crStream* stream, crResMgr* mgr) : fStream(stream), fMgr(mgr) {}
+
+    // Switches to the versioned form by reading the kind's content bits;
+    // false when they are longer than the record.
+    bool ReadContents() {
+        fVersioned = true;
+        return fContents.Read(fStream);
+    }
+    bool Has(uint32_t bit) const { return !fVersioned || fContents.IsBitSet(bit); }
+    crStream* Stream() const { return fStream; }
+
+    // Each reads its field when the form holds it.
+    void Bool(uint32_t bit, bool& value) {
+        if (Has(bit))
+            value = fStream->ReadBool();
+    }
+    void I32(uint32_t bit, int32_t& value) {
+        if (Has(bit))
+            value = IReadI32(fStream);
+    }
+    void U32(uint32_t bit, uint32_t& value) {
+        if (Has(bit))
+            value = fStream->ReadLE32();
+    }
+    void U16(uint32_t bit, uint16_t& value) {
+        if (Has(bit))
+            value = fStream->ReadLE16();
+    }
+    void Float(uint32_t bit, float& value) {
+        if (Has(bit))
+            value = fStream->ReadLEFloat();
+    }
+    void Point(uint32_t bit, crPoint3& pt) {
+        if (!Has(bit))
+            return;
+        pt.fX = fStream->ReadLEFloat();
+        pt.fY = fStream->ReadLEFloat();
+        pt.fZ = fStream->ReadLEFloat();
+    }
+    void Key(uint32_t bit, voKey& key) {
+        if (Has(bit))
+            key = fMgr->ReadKey(fStream);
+    }
+    // False for malformed text, which refuses the record.
+    bool Text(uint32_t bit, ST::string& text) { return !Has(bit) || IReadText(fStream, text); }
+
+private:
+    crStream* fStream;
+    crResMgr* fMgr;
+    crBitVector fContents;   // the versioned form's content bits
+    bool fVersioned = false; // false: every field is present
+};
 
 // ---------------------------------------------------------------------------
 // proEventData
@@ -93,14 +142,19 @@ std::unique_ptr<proEventData> proEventData::ICreateEventDataType(int32_t type) {
     }
 }
 
-std::unique_ptr<proEventData> proEventData::Read(crStream* stream, crResMgr* mgr, bool& refused) {
-    refused = false;
+std::unique_ptr<proEventData> proEventData::IReadTyped(crStream* stream, crResMgr* mgr,
+                                                       bool versioned, bool& refused) {
     std::unique_ptr<proEventData> ed = ICreateEventDataType(IReadI32(stream));
-    if (ed && !ed->IRead(stream, mgr)) {
+    if (ed && !(versioned ? ed->IReadVersion(stream, mgr) : ed->IRead(stream, mgr))) {
         refused = true;
         return nullptr;
     }
     return ed;
+}
+
+std::unique_ptr<proEventData> proEventData::Read(crStream* stream, crResMgr* mgr, bool& refused) {
+    refused = false;
+    return IReadTyped(stream, mgr, false, refused);
 }
 
 void proEventData::Write(crStream* stream, crResMgr* mgr) {
@@ -118,12 +172,7 @@ std::unique_ptr<proEventData> proEventData::ReadVersion(crStream* stream, crResM
     }
     if (!frame.IsBitSet(kProEventDataType))
         return nullptr;
-    std::unique_ptr<proEventData> ed = ICreateEventDataType(IReadI32(stream));
-    if (ed && !ed->IReadVersion(stream, mgr)) {
-        refused = true;
-        return nullptr;
-    }
-    return ed;
+    return IReadTyped(stream, mgr, true, refused);
 }
 
 void proEventData::WriteVersion(crStream* stream, crResMgr* mgr) {
@@ -145,12 +194,31 @@ bool proEventData::IReadContents(crStream* stream, crBitVector& contents) {
     return contents.Read(stream);
 }
 
+// Each kind below lists its fields once in IReadFields and writes them in
+// IWrite; this defines the hooks that are alike for every kind: both reads
+// go through the field list (the versioned one after the kind's content
+// bits), and the versioned write sets all numBits bits of the kind's
+// enumeration before the plain fields.
+#define PRO_EVENT_DATA_DEFINE_HOOKS(Kind, numBits)                                                 \
+    bool Kind::IRead(crStream* stream, crResMgr* mgr) {                                            \
+        proFieldReader in(stream, mgr);                                                            \
+        return IReadFields(in);                                                                    \
+    }                                                                                              \
+    bool Kind::IReadVersion(crStream* stream, crResMgr* mgr) {                                     \
+        proFieldReader in(stream, mgr);                                                            \
+        return in.ReadContents() && IReadFields(in);                                               \
+    }                                                                                              \
+    void Kind::IWriteVersion(crStream* stream, crResMgr* mgr) {                                    \
+        IWriteAllContents(stream, numBits);                                                        \
+        IWrite(stream, mgr);                                                                       \
+    }
+
 // ---- collision ----
 
-bool proCollisionEventData::IRead(crStream* stream, crResMgr* mgr) {
-    fEnter = stream->ReadBool();
-    fHitter = mgr->ReadKey(stream);
-    fHittee = mgr->ReadKey(stream);
+bool proCollisionEventData::IReadFields(proFieldReader& in) {
+    in.Bool(kProCollisionEnter, fEnter);
+    in.Key(kProCollisionHitter, fHitter);
+    in.Key(kProCollisionHittee, fHittee);
     return true;
 }
 
@@ -160,31 +228,15 @@ void proCollisionEventData::IWrite(crStream* stream, crResMgr* mgr) {
     mgr->WriteKey(stream, fHittee);
 }
 
-bool proCollisionEventData::IReadVersion(crStream* stream, crResMgr* mgr) {
-    crBitVector contents;
-    if (!IReadContents(stream, contents))
-        return false;
-    if (contents.IsBitSet(kProCollisionEnter))
-        fEnter = stream->ReadBool();
-    if (contents.IsBitSet(kProCollisionHitter))
-        fHitter = mgr->ReadKey(stream);
-    if (contents.IsBitSet(kProCollisionHittee))
-        fHittee = mgr->ReadKey(stream);
-    return true;
-}
-
-void proCollisionEventData::IWriteVersion(crStream* stream, crResMgr* mgr) {
-    IWriteAllContents(stream, 3);
-    IWrite(stream, mgr);
-}
+PRO_EVENT_DATA_DEFINE_HOOKS(proCollisionEventData, 3)
 
 // ---- pick ----
 
-bool proPickedEventData::IRead(crStream* stream, crResMgr* mgr) {
-    fPicker = mgr->ReadKey(stream);
-    fPicked = mgr->ReadKey(stream);
-    fEnabled = stream->ReadBool();
-    IReadPoint(stream, fHitPoint);
+bool proPickedEventData::IReadFields(proFieldReader& in) {
+    in.Key(kProPickedPicker, fPicker);
+    in.Key(kProPickedPicked, fPicked);
+    in.Bool(kProPickedEnabled, fEnabled);
+    in.Point(kProPickedHitPoint, fHitPoint);
     return true;
 }
 
@@ -192,34 +244,18 @@ void proPickedEventData::IWrite(crStream* stream, crResMgr* mgr) {
     mgr->WriteKey(stream, fPicker);
     mgr->WriteKey(stream, fPicked);
     stream->WriteBool(fEnabled);
-    IWritePoint(stream, fHitPoint);
+    stream->WriteLEFloat(fHitPoint.fX);
+    stream->WriteLEFloat(fHitPoint.fY);
+    stream->WriteLEFloat(fHitPoint.fZ);
 }
 
-bool proPickedEventData::IReadVersion(crStream* stream, crResMgr* mgr) {
-    crBitVector contents;
-    if (!IReadContents(stream, contents))
-        return false;
-    if (contents.IsBitSet(kProPickedPicker))
-        fPicker = mgr->ReadKey(stream);
-    if (contents.IsBitSet(kProPickedPicked))
-        fPicked = mgr->ReadKey(stream);
-    if (contents.IsBitSet(kProPickedEnabled))
-        fEnabled = stream->ReadBool();
-    if (contents.IsBitSet(kProPickedHitPoint))
-        IReadPoint(stream, fHitPoint);
-    return true;
-}
-
-void proPickedEventData::IWriteVersion(crStream* stream, crResMgr* mgr) {
-    IWriteAllContents(stream, 4);
-    IWrite(stream, mgr);
-}
+PRO_EVENT_DATA_DEFINE_HOOKS(proPickedEventData, 4)
 
 // ---- control key ----
 
-bool proControlKeyEventData::IRead(crStream* stream, crResMgr*) {
-    fControlKey = IReadI32(stream);
-    fDown = stream->ReadBool();
+bool proControlKeyEventData::IReadFields(proFieldReader& in) {
+    in.I32(kProControlKey, fControlKey);
+    in.Bool(kProControlDown, fDown);
     return true;
 }
 
@@ -228,21 +264,7 @@ void proControlKeyEventData::IWrite(crStream* stream, crResMgr*) {
     stream->WriteBool(fDown);
 }
 
-bool proControlKeyEventData::IReadVersion(crStream* stream, crResMgr*) {
-    crBitVector contents;
-    if (!IReadContents(stream, contents))
-        return false;
-    if (contents.IsBitSet(kProControlKey))
-        fControlKey = IReadI32(stream);
-    if (contents.IsBitSet(kProControlDown))
-        fDown = stream->ReadBool();
-    return true;
-}
-
-void proControlKeyEventData::IWriteVersion(crStream* stream, crResMgr* mgr) {
-    IWriteAllContents(stream, 2);
-    IWrite(stream, mgr);
-}
+PRO_EVENT_DATA_DEFINE_HOOKS(proControlKeyEventData, 2)
 
 // ---- variable ----
 
@@ -274,12 +296,13 @@ void proVariableEventData::IWriteNumber(crStream* stream) {
     }
 }
 
-bool proVariableEventData::IRead(crStream* stream, crResMgr* mgr) {
-    if (!IReadText(stream, fName))
+bool proVariableEventData::IReadFields(proFieldReader& in) {
+    if (!in.Text(kProVariableName, fName))
         return false;
-    fDataType = IReadI32(stream);
-    IReadNumber(stream);
-    fKey = mgr->ReadKey(stream);
+    in.I32(kProVariableDataType, fDataType);
+    if (in.Has(kProVariableNumber))
+        IReadNumber(in.Stream());
+    in.Key(kProVariableKey, fKey);
     return true;
 }
 
@@ -290,33 +313,15 @@ void proVariableEventData::IWrite(crStream* stream, crResMgr* mgr) {
     mgr->WriteKey(stream, fKey);
 }
 
-bool proVariableEventData::IReadVersion(crStream* stream, crResMgr* mgr) {
-    crBitVector contents;
-    if (!IReadContents(stream, contents))
-        return false;
-    if (contents.IsBitSet(kProVariableName) && !IReadText(stream, fName))
-        return false;
-    if (contents.IsBitSet(kProVariableDataType))
-        fDataType = IReadI32(stream);
-    if (contents.IsBitSet(kProVariableNumber))
-        IReadNumber(stream);
-    if (contents.IsBitSet(kProVariableKey))
-        fKey = mgr->ReadKey(stream);
-    return true;
-}
-
-void proVariableEventData::IWriteVersion(crStream* stream, crResMgr* mgr) {
-    IWriteAllContents(stream, 4);
-    IWrite(stream, mgr);
-}
+PRO_EVENT_DATA_DEFINE_HOOKS(proVariableEventData, 4)
 
 // ---- facing ----
 
-bool proFacingEventData::IRead(crStream* stream, crResMgr* mgr) {
-    fFacer = mgr->ReadKey(stream);
-    fFacee = mgr->ReadKey(stream);
-    dot = stream->ReadLEFloat();
-    enabled = stream->ReadBool();
+bool proFacingEventData::IReadFields(proFieldReader& in) {
+    in.Key(kProFacingFacer, fFacer);
+    in.Key(kProFacingFacee, fFacee);
+    in.Float(kProFacingDot, dot);
+    in.Bool(kProFacingEnabled, enabled);
     return true;
 }
 
@@ -327,32 +332,14 @@ void proFacingEventData::IWrite(crStream* stream, crResMgr* mgr) {
     stream->WriteBool(enabled);
 }
 
-bool proFacingEventData::IReadVersion(crStream* stream, crResMgr* mgr) {
-    crBitVector contents;
-    if (!IReadContents(stream, contents))
-        return false;
-    if (contents.IsBitSet(kProFacingFacer))
-        fFacer = mgr->ReadKey(stream);
-    if (contents.IsBitSet(kProFacingFacee))
-        fFacee = mgr->ReadKey(stream);
-    if (contents.IsBitSet(kProFacingDot))
-        dot = stream->ReadLEFloat();
-    if (contents.IsBitSet(kProFacingEnabled))
-        enabled = stream->ReadBool();
-    return true;
-}
-
-void proFacingEventData::IWriteVersion(crStream* stream, crResMgr* mgr) {
-    IWriteAllContents(stream, 4);
-    IWrite(stream, mgr);
-}
+PRO_EVENT_DATA_DEFINE_HOOKS(proFacingEventData, 4)
 
 // ---- contained ----
 
-bool proContainedEventData::IRead(crStream* stream, crResMgr* mgr) {
-    fContained = mgr->ReadKey(stream);
-    fContainer = mgr->ReadKey(stream);
-    fEntering = stream->ReadBool();
+bool proContainedEventData::IReadFields(proFieldReader& in) {
+    in.Key(kProContainedContained, fContained);
+    in.Key(kProContainedContainer, fContainer);
+    in.Bool(kProContainedEntering, fEntering);
     return true;
 }
 
@@ -362,29 +349,13 @@ void proContainedEventData::IWrite(crStream* stream, crResMgr* mgr) {
     stream->WriteBool(fEntering);
 }
 
-bool proContainedEventData::IReadVersion(crStream* stream, crResMgr* mgr) {
-    crBitVector contents;
-    if (!IReadContents(stream, contents))
-        return false;
-    if (contents.IsBitSet(kProContainedContained))
-        fContained = mgr->ReadKey(stream);
-    if (contents.IsBitSet(kProContainedContainer))
-        fContainer = mgr->ReadKey(stream);
-    if (contents.IsBitSet(kProContainedEntering))
-        fEntering = stream->ReadBool();
-    return true;
-}
-
-void proContainedEventData::IWriteVersion(crStream* stream, crResMgr* mgr) {
-    IWriteAllContents(stream, 3);
-    IWrite(stream, mgr);
-}
+PRO_EVENT_DATA_DEFINE_HOOKS(proContainedEventData, 3)
 
 // ---- activate ----
 
-bool proActivateEventData::IRead(crStream* stream, crResMgr*) {
-    fActive = stream->ReadBool();
-    fActivate = stream->ReadBool();
+bool proActivateEventData::IReadFields(proFieldReader& in) {
+    in.Bool(kProActivateActive, fActive);
+    in.Bool(kProActivateActivate, fActivate);
     return true;
 }
 
@@ -393,26 +364,12 @@ void proActivateEventData::IWrite(crStream* stream, crResMgr*) {
     stream->WriteBool(fActivate);
 }
 
-bool proActivateEventData::IReadVersion(crStream* stream, crResMgr*) {
-    crBitVector contents;
-    if (!IReadContents(stream, contents))
-        return false;
-    if (contents.IsBitSet(kProActivateActive))
-        fActive = stream->ReadBool();
-    if (contents.IsBitSet(kProActivateActivate))
-        fActivate = stream->ReadBool();
-    return true;
-}
-
-void proActivateEventData::IWriteVersion(crStream* stream, crResMgr* mgr) {
-    IWriteAllContents(stream, 2);
-    IWrite(stream, mgr);
-}
+PRO_EVENT_DATA_DEFINE_HOOKS(proActivateEventData, 2)
 
 // ---- callback ----
 
-bool proCallbackEventData::IRead(crStream* stream, crResMgr*) {
-    fEventType = IReadI32(stream);
+bool proCallbackEventData::IReadFields(proFieldReader& in) {
+    in.I32(kProCallbackEventType, fEventType);
     return true;
 }
 
@@ -420,24 +377,12 @@ void proCallbackEventData::IWrite(crStream* stream, crResMgr*) {
     IWriteI32(stream, fEventType);
 }
 
-bool proCallbackEventData::IReadVersion(crStream* stream, crResMgr*) {
-    crBitVector contents;
-    if (!IReadContents(stream, contents))
-        return false;
-    if (contents.IsBitSet(kProCallbackEventType))
-        fEventType = IReadI32(stream);
-    return true;
-}
-
-void proCallbackEventData::IWriteVersion(crStream* stream, crResMgr* mgr) {
-    IWriteAllContents(stream, 1);
-    IWrite(stream, mgr);
-}
+PRO_EVENT_DATA_DEFINE_HOOKS(proCallbackEventData, 1)
 
 // ---- responder state ----
 
-bool proResponderStateEventData::IRead(crStream* stream, crResMgr*) {
-    fState = IReadI32(stream);
+bool proResponderStateEventData::IReadFields(proFieldReader& in) {
+    in.I32(kProResponderState, fState);
     return true;
 }
 
@@ -445,26 +390,14 @@ void proResponderStateEventData::IWrite(crStream* stream, crResMgr*) {
     IWriteI32(stream, fState);
 }
 
-bool proResponderStateEventData::IReadVersion(crStream* stream, crResMgr*) {
-    crBitVector contents;
-    if (!IReadContents(stream, contents))
-        return false;
-    if (contents.IsBitSet(kProResponderState))
-        fState = IReadI32(stream);
-    return true;
-}
-
-void proResponderStateEventData::IWriteVersion(crStream* stream, crResMgr* mgr) {
-    IWriteAllContents(stream, 1);
-    IWrite(stream, mgr);
-}
+PRO_EVENT_DATA_DEFINE_HOOKS(proResponderStateEventData, 1)
 
 // ---- multi-stage ----
 
-bool proMultiStageEventData::IRead(crStream* stream, crResMgr* mgr) {
-    fStage = IReadI32(stream);
-    fEvent = IReadI32(stream);
-    fAvatar = mgr->ReadKey(stream);
+bool proMultiStageEventData::IReadFields(proFieldReader& in) {
+    in.I32(kProMultiStageStage, fStage);
+    in.I32(kProMultiStageEvent, fEvent);
+    in.Key(kProMultiStageAvatar, fAvatar);
     return true;
 }
 
@@ -474,29 +407,13 @@ void proMultiStageEventData::IWrite(crStream* stream, crResMgr* mgr) {
     mgr->WriteKey(stream, fAvatar);
 }
 
-bool proMultiStageEventData::IReadVersion(crStream* stream, crResMgr* mgr) {
-    crBitVector contents;
-    if (!IReadContents(stream, contents))
-        return false;
-    if (contents.IsBitSet(kProMultiStageStage))
-        fStage = IReadI32(stream);
-    if (contents.IsBitSet(kProMultiStageEvent))
-        fEvent = IReadI32(stream);
-    if (contents.IsBitSet(kProMultiStageAvatar))
-        fAvatar = mgr->ReadKey(stream);
-    return true;
-}
-
-void proMultiStageEventData::IWriteVersion(crStream* stream, crResMgr* mgr) {
-    IWriteAllContents(stream, 3);
-    IWrite(stream, mgr);
-}
+PRO_EVENT_DATA_DEFINE_HOOKS(proMultiStageEventData, 3)
 
 // ---- spawned ----
 
-bool proSpawnedEventData::IRead(crStream* stream, crResMgr* mgr) {
-    fSpawner = mgr->ReadKey(stream);
-    fSpawnee = mgr->ReadKey(stream);
+bool proSpawnedEventData::IReadFields(proFieldReader& in) {
+    in.Key(kProSpawnedSpawner, fSpawner);
+    in.Key(kProSpawnedSpawnee, fSpawnee);
     return true;
 }
 
@@ -505,27 +422,13 @@ void proSpawnedEventData::IWrite(crStream* stream, crResMgr* mgr) {
     mgr->WriteKey(stream, fSpawnee);
 }
 
-bool proSpawnedEventData::IReadVersion(crStream* stream, crResMgr* mgr) {
-    crBitVector contents;
-    if (!IReadContents(stream, contents))
-        return false;
-    if (contents.IsBitSet(kProSpawnedSpawner))
-        fSpawner = mgr->ReadKey(stream);
-    if (contents.IsBitSet(kProSpawnedSpawnee))
-        fSpawnee = mgr->ReadKey(stream);
-    return true;
-}
-
-void proSpawnedEventData::IWriteVersion(crStream* stream, crResMgr* mgr) {
-    IWriteAllContents(stream, 2);
-    IWrite(stream, mgr);
-}
+PRO_EVENT_DATA_DEFINE_HOOKS(proSpawnedEventData, 2)
 
 // ---- coop ----
 
-bool proCoopEventData::IRead(crStream* stream, crResMgr*) {
-    fID = stream->ReadLE32();
-    fSerial = stream->ReadLE16();
+bool proCoopEventData::IReadFields(proFieldReader& in) {
+    in.U32(kProCoopID, fID);
+    in.U16(kProCoopSerial, fSerial);
     return true;
 }
 
@@ -534,28 +437,14 @@ void proCoopEventData::IWrite(crStream* stream, crResMgr*) {
     stream->WriteLE16(fSerial);
 }
 
-bool proCoopEventData::IReadVersion(crStream* stream, crResMgr*) {
-    crBitVector contents;
-    if (!IReadContents(stream, contents))
-        return false;
-    if (contents.IsBitSet(kProCoopID))
-        fID = stream->ReadLE32();
-    if (contents.IsBitSet(kProCoopSerial))
-        fSerial = stream->ReadLE16();
-    return true;
-}
-
-void proCoopEventData::IWriteVersion(crStream* stream, crResMgr* mgr) {
-    IWriteAllContents(stream, 2);
-    IWrite(stream, mgr);
-}
+PRO_EVENT_DATA_DEFINE_HOOKS(proCoopEventData, 2)
 
 // ---- offer linking book ----
 
-bool proOfferLinkingBookEventData::IRead(crStream* stream, crResMgr* mgr) {
-    offerer = mgr->ReadKey(stream);
-    targetAge = IReadI32(stream);
-    offeree = IReadI32(stream);
+bool proOfferLinkingBookEventData::IReadFields(proFieldReader& in) {
+    in.Key(kProOfferOfferer, offerer);
+    in.I32(kProOfferTargetAge, targetAge);
+    in.I32(kProOfferOfferee, offeree);
     return true;
 }
 
@@ -565,29 +454,13 @@ void proOfferLinkingBookEventData::IWrite(crStream* stream, crResMgr* mgr) {
     IWriteI32(stream, offeree);
 }
 
-bool proOfferLinkingBookEventData::IReadVersion(crStream* stream, crResMgr* mgr) {
-    crBitVector contents;
-    if (!IReadContents(stream, contents))
-        return false;
-    if (contents.IsBitSet(kProOfferOfferer))
-        offerer = mgr->ReadKey(stream);
-    if (contents.IsBitSet(kProOfferTargetAge))
-        targetAge = IReadI32(stream);
-    if (contents.IsBitSet(kProOfferOfferee))
-        offeree = IReadI32(stream);
-    return true;
-}
-
-void proOfferLinkingBookEventData::IWriteVersion(crStream* stream, crResMgr* mgr) {
-    IWriteAllContents(stream, 3);
-    IWrite(stream, mgr);
-}
+PRO_EVENT_DATA_DEFINE_HOOKS(proOfferLinkingBookEventData, 3)
 
 // ---- book ----
 
-bool proBookEventData::IRead(crStream* stream, crResMgr*) {
-    fEvent = stream->ReadLE32();
-    fLinkID = stream->ReadLE32();
+bool proBookEventData::IReadFields(proFieldReader& in) {
+    in.U32(kProBookEvent, fEvent);
+    in.U32(kProBookLinkID, fLinkID);
     return true;
 }
 
@@ -596,26 +469,12 @@ void proBookEventData::IWrite(crStream* stream, crResMgr*) {
     stream->WriteLE32(fLinkID);
 }
 
-bool proBookEventData::IReadVersion(crStream* stream, crResMgr*) {
-    crBitVector contents;
-    if (!IReadContents(stream, contents))
-        return false;
-    if (contents.IsBitSet(kProBookEvent))
-        fEvent = stream->ReadLE32();
-    if (contents.IsBitSet(kProBookLinkID))
-        fLinkID = stream->ReadLE32();
-    return true;
-}
-
-void proBookEventData::IWriteVersion(crStream* stream, crResMgr* mgr) {
-    IWriteAllContents(stream, 2);
-    IWrite(stream, mgr);
-}
+PRO_EVENT_DATA_DEFINE_HOOKS(proBookEventData, 2)
 
 // ---- climbing blocker ----
 
-bool proClimbingBlockerHitEventData::IRead(crStream* stream, crResMgr* mgr) {
-    fBlockerKey = mgr->ReadKey(stream);
+bool proClimbingBlockerHitEventData::IReadFields(proFieldReader& in) {
+    in.Key(kProClimbingBlockerKey, fBlockerKey);
     return true;
 }
 
@@ -623,19 +482,9 @@ void proClimbingBlockerHitEventData::IWrite(crStream* stream, crResMgr* mgr) {
     mgr->WriteKey(stream, fBlockerKey);
 }
 
-bool proClimbingBlockerHitEventData::IReadVersion(crStream* stream, crResMgr* mgr) {
-    crBitVector contents;
-    if (!IReadContents(stream, contents))
-        return false;
-    if (contents.IsBitSet(kProClimbingBlockerKey))
-        fBlockerKey = mgr->ReadKey(stream);
-    return true;
-}
+PRO_EVENT_DATA_DEFINE_HOOKS(proClimbingBlockerHitEventData, 1)
 
-void proClimbingBlockerHitEventData::IWriteVersion(crStream* stream, crResMgr* mgr) {
-    IWriteAllContents(stream, 1);
-    IWrite(stream, mgr);
-}
+#undef PRO_EVENT_DATA_DEFINE_HOOKS
 
 // ---------------------------------------------------------------------------
 // voNotifyMsg
@@ -670,148 +519,130 @@ void voNotifyMsg::IAddEvent(std::unique_ptr<proEventData> ed, bool replace) {
     fEvents.push_back(std::move(ed));
 }
 
+template <class Kind>
+Kind& voNotifyMsg::IAdd(bool replace) {
+    auto ed = std::make_unique<Kind>();
+    Kind& added = *ed;
+    IAddEvent(std::move(ed), replace);
+    return added;
+}
+
+proVariableEventData& voNotifyMsg::IAddVariable(const ST::string& name, int32_t dataType) {
+    auto& ed = IAdd<proVariableEventData>(false);
+    ed.fName = name;
+    ed.fDataType = dataType;
+    return ed;
+}
+
 void voNotifyMsg::AddCollisionEvent(bool enter, const voKey& hitter, const voKey& hittee,
                                     bool onlyOneCollision) {
-    auto ed = std::make_unique<proCollisionEventData>();
-    ed->fEnter = enter;
-    ed->fHitter = hitter;
-    ed->fHittee = hittee;
-    IAddEvent(std::move(ed), onlyOneCollision);
+    auto& ed = IAdd<proCollisionEventData>(onlyOneCollision);
+    ed.fEnter = enter;
+    ed.fHitter = hitter;
+    ed.fHittee = hittee;
 }
 
 void voNotifyMsg::AddPickEvent(const voKey& picker, const voKey& picked, bool enabled,
                                const crPoint3& hitPoint) {
-    auto ed = std::make_unique<proPickedEventData>();
-    ed->fPicker = picker;
-    ed->fPicked = picked;
-    ed->fEnabled = enabled;
-    ed->fHitPoint = hitPoint;
-    IAddEvent(std::move(ed), true);
+    auto& ed = IAdd<proPickedEventData>(true);
+    ed.fPicker = picker;
+    ed.fPicked = picked;
+    ed.fEnabled = enabled;
+    ed.fHitPoint = hitPoint;
 }
 
 void voNotifyMsg::AddControlKeyEvent(int32_t controlKey, bool down) {
-    auto ed = std::make_unique<proControlKeyEventData>();
-    ed->fControlKey = controlKey;
-    ed->fDown = down;
-    IAddEvent(std::move(ed), true);
+    auto& ed = IAdd<proControlKeyEventData>(true);
+    ed.fControlKey = controlKey;
+    ed.fDown = down;
 }
 
 void voNotifyMsg::AddVariableEvent(const ST::string& name, float number) {
-    auto ed = std::make_unique<proVariableEventData>();
-    ed->fName = name;
-    ed->fDataType = proEventData::kFloat;
-    ed->fNumber.f = number;
-    IAddEvent(std::move(ed), false);
+    IAddVariable(name, proEventData::kFloat).fNumber.f = number;
 }
 
 void voNotifyMsg::AddVariableEvent(const ST::string& name, int32_t number) {
-    auto ed = std::make_unique<proVariableEventData>();
-    ed->fName = name;
-    ed->fDataType = proEventData::kInt;
-    ed->fNumber.i = number;
-    IAddEvent(std::move(ed), false);
+    IAddVariable(name, proEventData::kInt).fNumber.i = number;
 }
 
 void voNotifyMsg::AddVariableEvent(const ST::string& name) {
-    auto ed = std::make_unique<proVariableEventData>();
-    ed->fName = name;
-    ed->fDataType = proEventData::kNull;
-    IAddEvent(std::move(ed), false);
+    IAddVariable(name, proEventData::kNull);
 }
 
 void voNotifyMsg::AddVariableEvent(const ST::string& name, const voKey& key) {
-    auto ed = std::make_unique<proVariableEventData>();
-    ed->fName = name;
-    ed->fDataType = proEventData::kKey;
-    ed->fKey = key;
-    IAddEvent(std::move(ed), false);
+    IAddVariable(name, proEventData::kKey).fKey = key;
 }
 
 void voNotifyMsg::AddFacingEvent(const voKey& facer, const voKey& facee, float dot, bool enabled) {
-    auto ed = std::make_unique<proFacingEventData>();
-    ed->fFacer = facer;
-    ed->fFacee = facee;
-    ed->dot = dot;
-    ed->enabled = enabled;
-    IAddEvent(std::move(ed), true);
+    auto& ed = IAdd<proFacingEventData>(true);
+    ed.fFacer = facer;
+    ed.fFacee = facee;
+    ed.dot = dot;
+    ed.enabled = enabled;
 }
 
 void voNotifyMsg::AddContainerEvent(const voKey& container, const voKey& contained, bool entering) {
-    auto ed = std::make_unique<proContainedEventData>();
-    ed->fContainer = container;
-    ed->fContained = contained;
-    ed->fEntering = entering;
-    IAddEvent(std::move(ed), true);
+    auto& ed = IAdd<proContainedEventData>(true);
+    ed.fContainer = container;
+    ed.fContained = contained;
+    ed.fEntering = entering;
 }
 
 void voNotifyMsg::AddActivateEvent(bool activate) {
-    auto ed = std::make_unique<proActivateEventData>();
-    ed->fActive = true;
-    ed->fActivate = activate;
-    IAddEvent(std::move(ed), true);
+    auto& ed = IAdd<proActivateEventData>(true);
+    ed.fActive = true;
+    ed.fActivate = activate;
 }
 
 void voNotifyMsg::AddCallbackEvent(int32_t event) {
-    auto ed = std::make_unique<proCallbackEventData>();
-    ed->fEventType = event;
-    IAddEvent(std::move(ed), true);
+    IAdd<proCallbackEventData>(true).fEventType = event;
 }
 
 void voNotifyMsg::AddResponderStateEvent(int32_t state) {
-    auto ed = std::make_unique<proResponderStateEventData>();
-    ed->fState = state;
-    IAddEvent(std::move(ed), true);
+    IAdd<proResponderStateEventData>(true).fState = state;
 }
 
 void voNotifyMsg::AddMultiStageEvent(int32_t stage, int32_t event, const voKey& avatar) {
-    auto ed = std::make_unique<proMultiStageEventData>();
-    ed->fStage = stage;
-    ed->fEvent = event;
-    ed->fAvatar = avatar;
-    IAddEvent(std::move(ed), false);
+    auto& ed = IAdd<proMultiStageEventData>(false);
+    ed.fStage = stage;
+    ed.fEvent = event;
+    ed.fAvatar = avatar;
 }
 
 void voNotifyMsg::AddSpawnedEvent(const voKey& spawner, const voKey& spawnee) {
-    auto ed = std::make_unique<proSpawnedEventData>();
-    ed->fSpawner = spawner;
-    ed->fSpawnee = spawnee;
-    IAddEvent(std::move(ed), false);
+    auto& ed = IAdd<proSpawnedEventData>(false);
+    ed.fSpawner = spawner;
+    ed.fSpawnee = spawnee;
 }
 
 void voNotifyMsg::AddClickDragEvent(const voKey& picker, const voKey& picked, float animPos) {
-    auto ed = std::make_unique<proClickDragEventData>();
-    ed->picker = picker;
-    ed->picked = picked;
-    ed->animPos = animPos;
-    IAddEvent(std::move(ed), true);
+    auto& ed = IAdd<proClickDragEventData>(true);
+    ed.picker = picker;
+    ed.picked = picked;
+    ed.animPos = animPos;
 }
 
 void voNotifyMsg::AddCoopEvent(uint32_t id, uint16_t serial) {
-    auto ed = std::make_unique<proCoopEventData>();
-    ed->fID = id;
-    ed->fSerial = serial;
-    IAddEvent(std::move(ed), false);
+    auto& ed = IAdd<proCoopEventData>(false);
+    ed.fID = id;
+    ed.fSerial = serial;
 }
 
 void voNotifyMsg::AddOfferBookEvent(const voKey& offerer, int32_t targetAge, int32_t offeree) {
-    auto ed = std::make_unique<proOfferLinkingBookEventData>();
-    ed->offerer = offerer;
-    ed->targetAge = targetAge;
-    ed->offeree = offeree;
-    IAddEvent(std::move(ed), true);
+    auto& ed = IAdd<proOfferLinkingBookEventData>(true);
+    ed.offerer = offerer;
+    ed.targetAge = targetAge;
+    ed.offeree = offeree;
 }
 
 void voNotifyMsg::AddBookEvent(uint32_t event, uint32_t linkID) {
-    auto ed = std::make_unique<proBookEventData>();
-    ed->fEvent = event;
-    ed->fLinkID = linkID;
-    IAddEvent(std::move(ed), true);
+    auto& ed = IAdd<proBookEventData>(true);
+    ed.fEvent = event;
+    ed.fLinkID = linkID;
 }
 
 void voNotifyMsg::AddHitClimbingBlockerEvent(const voKey& blocker) {
-    auto ed = std::make_unique<proClimbingBlockerHitEventData>();
-    ed->fBlockerKey = blocker;
-    IAddEvent(std::move(ed), true);
+    IAdd<proClimbingBlockerHitEventData>(true).fBlockerKey = blocker;
 }
 
 void voNotifyMsg::AddEvent(const proEventData* ed) {
@@ -943,18 +774,17 @@ voKey voNotifyMsg::GetAvatarKey() const {
     return voKey();
 }
 
-uint32_t voNotifyMsg::IPresentCount() const {
-    return static_cast<uint32_t>(
-        std::count_if(fEvents.begin(), fEvents.end(), [](const auto& slot) { return !!slot; }));
+void voNotifyMsg::IRefuse(const ST::string& reason) {
+    IRefuseRecord(ClassName(), reason);
+    ClearEvents();
+    IMakeInert();
 }
 
 bool voNotifyMsg::IReadEvents(crStream* stream, crResMgr* mgr, bool versioned) {
     const uint32_t count = stream->ReadLE32();
     if (!ICountFits(stream, count, kMinEventRecordBytes)) {
-        IRefuseRecord(ClassName(), ST::format("event record count {} exceeds the {} bytes left",
-                                              count, stream->GetSizeLeft()));
-        ClearEvents();
-        IMakeInert();
+        IRefuse(ST::format("event record count {} exceeds the {} bytes left", count,
+                           stream->GetSizeLeft()));
         return false;
     }
     ClearEvents();
@@ -964,14 +794,24 @@ bool voNotifyMsg::IReadEvents(crStream* stream, crResMgr* mgr, bool versioned) {
         fEvents[i] = versioned ? proEventData::ReadVersion(stream, mgr, refused)
                                : proEventData::Read(stream, mgr, refused);
         if (refused) {
-            IRefuseRecord(ClassName(),
-                          ST::format("event record {} of {} is malformed", i + 1, count));
-            ClearEvents();
-            IMakeInert();
+            IRefuse(ST::format("event record {} of {} is malformed", i + 1, count));
             return false;
         }
     }
     return true;
+}
+
+void voNotifyMsg::IWriteEvents(crStream* stream, crResMgr* mgr, bool versioned) {
+    // Empty slots (left by reading records without a kind) are not written,
+    // so the count says exactly how many records follow.
+    stream->WriteLE32(static_cast<uint32_t>(
+        std::count_if(fEvents.begin(), fEvents.end(), [](const auto& slot) { return !!slot; })));
+    for (const auto& slot : fEvents) {
+        if (slot && versioned)
+            slot->WriteVersion(stream, mgr);
+        else if (slot)
+            slot->Write(stream, mgr);
+    }
 }
 
 void voNotifyMsg::Read(crStream* stream, crResMgr* mgr) {
@@ -990,13 +830,7 @@ void voNotifyMsg::Write(crStream* stream, crResMgr* mgr) {
     IWriteI32(stream, fType);
     stream->WriteLEFloat(fState);
     IWriteI32(stream, fID);
-    // Empty slots (left by reading records without a kind) are not written,
-    // so the count says exactly how many records follow.
-    stream->WriteLE32(IPresentCount());
-    for (const auto& slot : fEvents) {
-        if (slot)
-            slot->Write(stream, mgr);
-    }
+    IWriteEvents(stream, mgr, false);
 }
 
 void voNotifyMsg::ReadVersion(crStream* stream, crResMgr* mgr) {
@@ -1006,9 +840,7 @@ void voNotifyMsg::ReadVersion(crStream* stream, crResMgr* mgr) {
     }
     crBitVector contents;
     if (!contents.Read(stream)) {
-        IRefuseRecord(ClassName(), "content bit vector longer than the record");
-        ClearEvents();
-        IMakeInert();
+        IRefuse("content bit vector longer than the record");
         return;
     }
     if (contents.IsBitSet(kNotifyMsgType))
@@ -1037,9 +869,5 @@ void voNotifyMsg::WriteVersion(crStream* stream, crResMgr* mgr) {
     IWriteI32(stream, fType);
     stream->WriteLEFloat(fState);
     IWriteI32(stream, fID);
-    stream->WriteLE32(IPresentCount());
-    for (const auto& slot : fEvents) {
-        if (slot)
-            slot->WriteVersion(stream, mgr);
-    }
+    IWriteEvents(stream, mgr, true);
 }

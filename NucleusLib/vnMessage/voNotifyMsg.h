@@ -23,6 +23,7 @@
 #include <vector>
 
 class crBitVector;
+class proFieldReader; // reads a kind's fields in either form; lives with the readers
 
 // proEventData: one event record of a notification. Not a creatable: the
 // record names its kind by the int32 fEventType, and the static readers make
@@ -101,7 +102,25 @@ protected:
     // A kind's content bit vector; false (logged by the message) when it is
     // longer than the record.
     static bool IReadContents(crStream* stream, crBitVector& contents);
+
+private:
+    // After the record's type: makes its kind and reads its fields in one
+    // form; sets refused and gives null when they were malformed.
+    static std::unique_ptr<proEventData> IReadTyped(crStream* stream, crResMgr* mgr, bool versioned,
+                                                    bool& refused);
 };
+
+// The hooks every streamed kind overrides, opening a protected section.
+// IReadFields is the kind's one list of its fields, which both IRead and
+// IReadVersion go through; IWrite writes them. The hook bodies that are alike
+// for every kind are defined once, in the source file.
+#define PRO_EVENT_DATA_HOOKS()                                                                     \
+protected:                                                                                         \
+    bool IRead(crStream* stream, crResMgr* mgr) override;                                          \
+    void IWrite(crStream* stream, crResMgr* mgr) override;                                         \
+    bool IReadVersion(crStream* stream, crResMgr* mgr) override;                                   \
+    void IWriteVersion(crStream* stream, crResMgr* mgr) override;                                  \
+    bool IReadFields(proFieldReader& in);
 
 class proCollisionEventData : public proEventData {
 public:
@@ -116,11 +135,7 @@ public:
     voKey fHitter;       // the object that moved in
     voKey fHittee;       // the object that was hit
 
-protected:
-    bool IRead(crStream* stream, crResMgr* mgr) override;
-    void IWrite(crStream* stream, crResMgr* mgr) override;
-    bool IReadVersion(crStream* stream, crResMgr* mgr) override;
-    void IWriteVersion(crStream* stream, crResMgr* mgr) override;
+    PRO_EVENT_DATA_HOOKS()
 };
 
 class proPickedEventData : public proEventData {
@@ -138,11 +153,7 @@ public:
     bool fEnabled = false; // picking is enabled
     crPoint3 fHitPoint;    // the world point hit
 
-protected:
-    bool IRead(crStream* stream, crResMgr* mgr) override;
-    void IWrite(crStream* stream, crResMgr* mgr) override;
-    bool IReadVersion(crStream* stream, crResMgr* mgr) override;
-    void IWriteVersion(crStream* stream, crResMgr* mgr) override;
+    PRO_EVENT_DATA_HOOKS()
 };
 
 class proControlKeyEventData : public proEventData {
@@ -153,11 +164,7 @@ public:
     int32_t fControlKey = 0; // control code
     bool fDown = false;      // pressed (true) or released
 
-protected:
-    bool IRead(crStream* stream, crResMgr* mgr) override;
-    void IWrite(crStream* stream, crResMgr* mgr) override;
-    bool IReadVersion(crStream* stream, crResMgr* mgr) override;
-    void IWriteVersion(crStream* stream, crResMgr* mgr) override;
+    PRO_EVENT_DATA_HOOKS()
 };
 
 class proVariableEventData : public proEventData {
@@ -180,13 +187,9 @@ public:
         int32_t i;
     } fNumber = {0.f};
 
-protected:
+    PRO_EVENT_DATA_HOOKS()
     void IInit() override { fName = ST::string(); }
     void IDestruct() override { fName = ST::string(); }
-    bool IRead(crStream* stream, crResMgr* mgr) override;
-    void IWrite(crStream* stream, crResMgr* mgr) override;
-    bool IReadVersion(crStream* stream, crResMgr* mgr) override;
-    void IWriteVersion(crStream* stream, crResMgr* mgr) override;
 
     // The four number bytes: float for kFloat, int32 for kInt; any other
     // type writes int32 0 and reads four bytes that it drops.
@@ -209,11 +212,7 @@ public:
     float dot = 0.f;      // dot product of their directions
     bool enabled = false; // the test is enabled
 
-protected:
-    bool IRead(crStream* stream, crResMgr* mgr) override;
-    void IWrite(crStream* stream, crResMgr* mgr) override;
-    bool IReadVersion(crStream* stream, crResMgr* mgr) override;
-    void IWriteVersion(crStream* stream, crResMgr* mgr) override;
+    PRO_EVENT_DATA_HOOKS()
 };
 
 class proContainedEventData : public proEventData {
@@ -229,11 +228,7 @@ public:
     voKey fContainer;       // the region
     bool fEntering = false; // entering (true) or leaving
 
-protected:
-    bool IRead(crStream* stream, crResMgr* mgr) override;
-    void IWrite(crStream* stream, crResMgr* mgr) override;
-    bool IReadVersion(crStream* stream, crResMgr* mgr) override;
-    void IWriteVersion(crStream* stream, crResMgr* mgr) override;
+    PRO_EVENT_DATA_HOOKS()
 };
 
 class proActivateEventData : public proEventData {
@@ -244,11 +239,7 @@ public:
     bool fActive = false;   // the sender is active
     bool fActivate = false; // activate (true) or deactivate
 
-protected:
-    bool IRead(crStream* stream, crResMgr* mgr) override;
-    void IWrite(crStream* stream, crResMgr* mgr) override;
-    bool IReadVersion(crStream* stream, crResMgr* mgr) override;
-    void IWriteVersion(crStream* stream, crResMgr* mgr) override;
+    PRO_EVENT_DATA_HOOKS()
 };
 
 class proCallbackEventData : public proEventData {
@@ -260,11 +251,7 @@ public:
     // stays kCallback (reach it as proEventData::fEventType).
     int32_t fEventType = 0;
 
-protected:
-    bool IRead(crStream* stream, crResMgr* mgr) override;
-    void IWrite(crStream* stream, crResMgr* mgr) override;
-    bool IReadVersion(crStream* stream, crResMgr* mgr) override;
-    void IWriteVersion(crStream* stream, crResMgr* mgr) override;
+    PRO_EVENT_DATA_HOOKS()
 };
 
 class proResponderStateEventData : public proEventData {
@@ -274,11 +261,7 @@ public:
 
     int32_t fState = 0; // the responder state to change to
 
-protected:
-    bool IRead(crStream* stream, crResMgr* mgr) override;
-    void IWrite(crStream* stream, crResMgr* mgr) override;
-    bool IReadVersion(crStream* stream, crResMgr* mgr) override;
-    void IWriteVersion(crStream* stream, crResMgr* mgr) override;
+    PRO_EVENT_DATA_HOOKS()
 };
 
 class proMultiStageEventData : public proEventData {
@@ -294,11 +277,7 @@ public:
     int32_t fEvent = 0; // multiStageEventType
     voKey fAvatar;      // the avatar that runs the behaviour
 
-protected:
-    bool IRead(crStream* stream, crResMgr* mgr) override;
-    void IWrite(crStream* stream, crResMgr* mgr) override;
-    bool IReadVersion(crStream* stream, crResMgr* mgr) override;
-    void IWriteVersion(crStream* stream, crResMgr* mgr) override;
+    PRO_EVENT_DATA_HOOKS()
 };
 
 class proSpawnedEventData : public proEventData {
@@ -309,11 +288,7 @@ public:
     voKey fSpawner;
     voKey fSpawnee;
 
-protected:
-    bool IRead(crStream* stream, crResMgr* mgr) override;
-    void IWrite(crStream* stream, crResMgr* mgr) override;
-    bool IReadVersion(crStream* stream, crResMgr* mgr) override;
-    void IWriteVersion(crStream* stream, crResMgr* mgr) override;
+    PRO_EVENT_DATA_HOOKS()
 };
 
 // A drag is for this process only: its record is the type word alone, and a
@@ -335,11 +310,7 @@ public:
     uint32_t fID = 0;     // initiator id of the cooperative behaviour
     uint16_t fSerial = 0; // its serial
 
-protected:
-    bool IRead(crStream* stream, crResMgr* mgr) override;
-    void IWrite(crStream* stream, crResMgr* mgr) override;
-    bool IReadVersion(crStream* stream, crResMgr* mgr) override;
-    void IWriteVersion(crStream* stream, crResMgr* mgr) override;
+    PRO_EVENT_DATA_HOOKS()
 };
 
 class proOfferLinkingBookEventData : public proEventData {
@@ -351,11 +322,7 @@ public:
     int32_t targetAge = 0; // the target age
     int32_t offeree = 0;   // the player offered to
 
-protected:
-    bool IRead(crStream* stream, crResMgr* mgr) override;
-    void IWrite(crStream* stream, crResMgr* mgr) override;
-    bool IReadVersion(crStream* stream, crResMgr* mgr) override;
-    void IWriteVersion(crStream* stream, crResMgr* mgr) override;
+    PRO_EVENT_DATA_HOOKS()
 };
 
 class proBookEventData : public proEventData {
@@ -366,11 +333,7 @@ public:
     uint32_t fEvent = 0;
     uint32_t fLinkID = 0;
 
-protected:
-    bool IRead(crStream* stream, crResMgr* mgr) override;
-    void IWrite(crStream* stream, crResMgr* mgr) override;
-    bool IReadVersion(crStream* stream, crResMgr* mgr) override;
-    void IWriteVersion(crStream* stream, crResMgr* mgr) override;
+    PRO_EVENT_DATA_HOOKS()
 };
 
 class proClimbingBlockerHitEventData : public proEventData {
@@ -380,11 +343,7 @@ public:
 
     voKey fBlockerKey; // the climbing blocker that was hit
 
-protected:
-    bool IRead(crStream* stream, crResMgr* mgr) override;
-    void IWrite(crStream* stream, crResMgr* mgr) override;
-    bool IReadVersion(crStream* stream, crResMgr* mgr) override;
-    void IWriteVersion(crStream* stream, crResMgr* mgr) override;
+    PRO_EVENT_DATA_HOOKS()
 };
 
 class voNotifyMsg : public voMessage {
@@ -481,10 +440,19 @@ public:
 private:
     // Appends ed; with replace, first deletes the first record of its type.
     void IAddEvent(std::unique_ptr<proEventData> ed, bool replace);
+    // A new, empty record of Kind added as IAddEvent does, for its adder to
+    // fill; the message owns it.
+    template <class Kind>
+    Kind& IAdd(bool replace);
+    // A new variable record with its name and value kind; never replaces.
+    proVariableEventData& IAddVariable(const ST::string& name, int32_t dataType);
     // Reads count records in one form; false after a refused one (logged,
     // message left inert).
     bool IReadEvents(crStream* stream, crResMgr* mgr, bool versioned);
-    uint32_t IPresentCount() const;
+    // Writes the count of present records, then each in one form.
+    void IWriteEvents(crStream* stream, crResMgr* mgr, bool versioned);
+    // Logs reason, drops every record and leaves the message inert.
+    void IRefuse(const ST::string& reason);
 
     std::vector<std::unique_ptr<proEventData>> fEvents; // owned; slots may be empty
 };
