@@ -18,6 +18,7 @@
 #include "vnSceneObject/voSimulationInterface.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace {
 
@@ -30,24 +31,56 @@ constexpr uint8_t kAttachContexts =
     voRefMsg::kOnCreate | voRefMsg::kOnRequest | voRefMsg::kOnReplace;
 constexpr uint8_t kDetachContexts = voRefMsg::kOnDestroy | voRefMsg::kOnRemove;
 
+// Puts part in a standard interface slot; false when it is already there.
+// The slot is cleared before the old part loses its owner, so that the old
+// part's callbacks see it gone.
+template <class T>
+bool ReplacePart(T*& slot, T* part, voSceneObject* owner) {
+    if (part == slot)
+        return false;
+    if (T* old = slot) {
+        slot = nullptr;
+        old->ISetOwner(nullptr);
+    }
+    slot = part;
+    if (part)
+        part->ISetOwner(owner);
+    return true;
+}
+
+// Calls fn on the standard interfaces present, in the order given, then on
+// every non-null generic (by index: a part may change the list).
+template <class Fn>
+void ForEachPart(std::initializer_list<voObjInterface*> standard,
+                 const std::vector<voObjInterface*>& generics, Fn fn) {
+    for (voObjInterface* part : standard) {
+        if (part)
+            fn(part);
+    }
+    for (size_t i = 0; i < generics.size(); ++i) {
+        if (voObjInterface* generic = generics[i])
+            fn(generic);
+    }
+}
+
+// Hands msg to every non-null entry, by index: a receiver may change the list.
+template <class T>
+void SendToEach(const std::vector<T*>& list, voMessage* msg) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (T* entry = list[i])
+            entry->MsgReceive(msg);
+    }
+}
+
 } // namespace
 
 voSceneObject::~voSceneObject() {
     // The parts outlive this object (their keys hold them): each must stop
     // pointing here.
-    if (voDrawInterface* draw = fDrawInterface) {
-        fDrawInterface = nullptr;
-        draw->ISetOwner(nullptr);
-    }
-    if (voSimulationInterface* sim = fSimulationInterface) {
-        fSimulationInterface = nullptr;
-        sim->ISetOwner(nullptr);
-    }
+    ReplacePart<voDrawInterface>(fDrawInterface, nullptr, this);
+    ReplacePart<voSimulationInterface>(fSimulationInterface, nullptr, this);
     ISetCoordinateInterface(nullptr);
-    if (voAudioInterface* audio = fAudioInterface) {
-        fAudioInterface = nullptr;
-        audio->ISetOwner(nullptr);
-    }
+    ReplacePart<voAudioInterface>(fAudioInterface, nullptr, this);
     std::vector<voObjInterface*> generics;
     generics.swap(fGenerics);
     for (voObjInterface* generic : generics) {
@@ -135,18 +168,8 @@ bool voSceneObject::IsFinal() {
 }
 
 void voSceneObject::ReleaseData() {
-    if (fDrawInterface)
-        fDrawInterface->ReleaseData();
-    if (fSimulationInterface)
-        fSimulationInterface->ReleaseData();
-    if (fCoordinateInterface)
-        fCoordinateInterface->ReleaseData();
-    if (fAudioInterface)
-        fAudioInterface->ReleaseData();
-    for (size_t i = 0; i < fGenerics.size(); ++i) {
-        if (voObjInterface* generic = fGenerics[i])
-            generic->ReleaseData();
-    }
+    ForEachPart({fDrawInterface, fSimulationInterface, fCoordinateInterface, fAudioInterface},
+                fGenerics, [](voObjInterface* part) { part->ReleaseData(); });
 }
 
 // ---------------------------------------------------------------------------
@@ -157,28 +180,13 @@ void voSceneObject::ISetInterface(voObjInterface* iface) {
         return;
 
     if (voDrawInterface* draw = voDrawInterface::ConvertNoRef(iface)) {
-        if (draw != fDrawInterface) {
-            if (fDrawInterface)
-                fDrawInterface->ISetOwner(nullptr);
-            fDrawInterface = draw;
-            draw->ISetOwner(this);
-        }
+        ReplacePart(fDrawInterface, draw, this);
     } else if (voSimulationInterface* sim = voSimulationInterface::ConvertNoRef(iface)) {
-        if (sim != fSimulationInterface) {
-            if (fSimulationInterface)
-                fSimulationInterface->ISetOwner(nullptr);
-            fSimulationInterface = sim;
-            sim->ISetOwner(this);
-        }
+        ReplacePart(fSimulationInterface, sim, this);
     } else if (voCoordinateInterface* coord = voCoordinateInterface::ConvertNoRef(iface)) {
         ISetCoordinateInterface(coord);
     } else if (voAudioInterface* audio = voAudioInterface::ConvertNoRef(iface)) {
-        if (audio != fAudioInterface) {
-            if (fAudioInterface)
-                fAudioInterface->ISetOwner(nullptr);
-            fAudioInterface = audio;
-            audio->ISetOwner(this);
-        }
+        ReplacePart(fAudioInterface, audio, this);
     } else {
         if (std::find(fGenerics.begin(), fGenerics.end(), iface) == fGenerics.end())
             fGenerics.push_back(iface);
@@ -189,67 +197,26 @@ void voSceneObject::ISetInterface(voObjInterface* iface) {
 }
 
 void voSceneObject::ISetCoordinateInterface(voCoordinateInterface* iface) {
-    if (iface == fCoordinateInterface)
-        return;
-    if (voCoordinateInterface* old = fCoordinateInterface) {
-        // Cleared first, so that the old part's callbacks see it gone.
-        fCoordinateInterface = nullptr;
-        old->ISetOwner(nullptr);
-    }
-    fCoordinateInterface = iface;
-    if (iface) {
-        iface->ISetOwner(this);
+    if (ReplacePart(fCoordinateInterface, iface, this) && iface) {
         iface->IDirtyTransform();
         iface->IAddReason(voCoordinateInterface::kReasonUnknown);
     }
 }
 
 void voSceneObject::SetDrawInterface(voDrawInterface* iface) {
-    if (iface == fDrawInterface)
-        return;
-    if (voDrawInterface* old = fDrawInterface) {
-        fDrawInterface = nullptr;
-        old->ISetOwner(nullptr);
-    }
-    fDrawInterface = iface;
-    if (iface)
-        iface->ISetOwner(this);
+    ReplacePart(fDrawInterface, iface, this);
 }
 
 void voSceneObject::SetSimulationInterface(voSimulationInterface* iface) {
-    if (iface == fSimulationInterface)
-        return;
-    if (voSimulationInterface* old = fSimulationInterface) {
-        fSimulationInterface = nullptr;
-        old->ISetOwner(nullptr);
-    }
-    fSimulationInterface = iface;
-    if (iface)
-        iface->ISetOwner(this);
+    ReplacePart(fSimulationInterface, iface, this);
 }
 
 void voSceneObject::SetAudioInterface(voAudioInterface* iface) {
-    if (iface == fAudioInterface)
-        return;
-    if (voAudioInterface* old = fAudioInterface) {
-        fAudioInterface = nullptr;
-        old->ISetOwner(nullptr);
-    }
-    fAudioInterface = iface;
-    if (iface)
-        iface->ISetOwner(this);
+    ReplacePart(fAudioInterface, iface, this);
 }
 
 void voSceneObject::SetCoordinateInterface(voCoordinateInterface* iface) {
-    if (iface == fCoordinateInterface)
-        return;
-    if (voCoordinateInterface* old = fCoordinateInterface) {
-        fCoordinateInterface = nullptr;
-        old->ISetOwner(nullptr);
-    }
-    fCoordinateInterface = iface;
-    if (iface)
-        iface->ISetOwner(this);
+    ReplacePart(fCoordinateInterface, iface, this);
 }
 
 // ---------------------------------------------------------------------------
@@ -299,18 +266,10 @@ void voSceneObject::SetSceneNode(const voKey& node) {
     if (node == fSceneNode)
         return;
 
-    if (fDrawInterface)
-        fDrawInterface->ISetSceneNode(node);
-    if (fSimulationInterface)
-        fSimulationInterface->ISetSceneNode(node);
-    if (fAudioInterface)
-        fAudioInterface->ISetSceneNode(node);
-    if (fCoordinateInterface)
-        fCoordinateInterface->ISetSceneNode(node);
-    for (size_t i = 0; i < fGenerics.size(); ++i) {
-        if (voObjInterface* generic = fGenerics[i])
-            generic->ISetSceneNode(node);
-    }
+    // The coordinate interface comes after the others: it carries the whole
+    // transform subtree along to the new node.
+    ForEachPart({fDrawInterface, fSimulationInterface, fAudioInterface, fCoordinateInterface},
+                fGenerics, [&node](voObjInterface* part) { part->ISetSceneNode(node); });
 
     if (node) {
         auto* refMsg = new voNodeRefMsg(node, voRefMsg::kOnRequest, -1, voNodeRefMsg::kObject);
@@ -338,24 +297,17 @@ void voSceneObject::IRouteEnable(voEnableMsg* msg) {
         fDrawInterface->MsgReceive(msg);
 
     if (msg->Cmd(voEnableMsg::kPhysical) || all) {
-        if (fSimulationInterface) {
+        if (fSimulationInterface)
             fSimulationInterface->MsgReceive(msg);
-        } else {
-            for (size_t i = 0; i < fModifiers.size(); ++i) {
-                if (voModifier* mod = fModifiers[i])
-                    mod->MsgReceive(msg);
-            }
-        }
+        else
+            SendToEach(fModifiers, msg);
     }
 
     if (msg->Cmd(voEnableMsg::kAudible) || all) {
         if (fAudioInterface)
             fAudioInterface->MsgReceive(msg);
         if (all) {
-            for (size_t i = 0; i < fGenerics.size(); ++i) {
-                if (voObjInterface* generic = fGenerics[i])
-                    generic->MsgReceive(msg);
-            }
+            SendToEach(fGenerics, msg);
             return;
         }
     }
@@ -451,12 +403,8 @@ bool voSceneObject::MsgReceive(voMessage* msg) {
     }
 
     // Common tail.
-    if (msg->HasBCastFlag(voMessage::kPropagateToModifiers)) {
-        for (size_t i = 0; i < fModifiers.size(); ++i) {
-            if (voModifier* mod = fModifiers[i])
-                mod->MsgReceive(msg);
-        }
-    }
+    if (msg->HasBCastFlag(voMessage::kPropagateToModifiers))
+        SendToEach(fModifiers, msg);
     if (msg->HasBCastFlag(voMessage::kPropagateToChildren) && fCoordinateInterface) {
         for (size_t i = 0; i < fCoordinateInterface->GetNumChildren(); ++i) {
             if (voSceneObject* child = fCoordinateInterface->GetChildObject(i))
@@ -483,24 +431,24 @@ void voSceneObject::Read(crStream* stream, crResMgr* mgr) {
     mgr->ReadKeyNotifyMe(stream, interfaceRef(), voRefFlags::kActiveRef); // audio
 
     // Every key reference takes at least its presence byte.
+    auto countFits = [&](uint32_t count, const char* what) {
+        if (voMessage::ICountFits(stream, count, 1))
+            return true;
+        voMessage::IRefuseRecord(ClassName(), ST::format("{} count {} exceeds the {} bytes left",
+                                                         what, count, stream->GetSizeLeft()));
+        return false;
+    };
+
     const uint32_t numGenerics = stream->ReadLE32();
-    if (!voMessage::ICountFits(stream, numGenerics, 1)) {
-        voMessage::IRefuseRecord(ClassName(),
-                                 ST::format("generic interface count {} exceeds the {} bytes left",
-                                            numGenerics, stream->GetSizeLeft()));
+    if (!countFits(numGenerics, "generic interface"))
         return;
-    }
     fGenerics.clear();
     for (uint32_t i = 0; i < numGenerics; ++i)
         mgr->ReadKeyNotifyMe(stream, interfaceRef(), voRefFlags::kActiveRef);
 
     const uint32_t numModifiers = stream->ReadLE32();
-    if (!voMessage::ICountFits(stream, numModifiers, 1)) {
-        voMessage::IRefuseRecord(ClassName(),
-                                 ST::format("modifier count {} exceeds the {} bytes left",
-                                            numModifiers, stream->GetSizeLeft()));
+    if (!countFits(numModifiers, "modifier"))
         return;
-    }
     // Positions from the current end on are reserved (null) so that the
     // modifiers keep the record's order whatever order they load in.
     const size_t first = fModifiers.size();

@@ -27,6 +27,16 @@ void Store32(uint8_t* p, uint32_t v) {
     std::memcpy(p, &v, 4); // little-endian host
 }
 
+// One output pixel of 4, 2 or 1 bytes.
+void StorePixel(uint8_t* p, uint32_t pixel, uint32_t bytes) {
+    if (bytes == 4)
+        Store32(p, pixel);
+    else if (bytes == 2)
+        Store16(p, static_cast<uint16_t>(pixel));
+    else
+        *p = static_cast<uint8_t>(pixel);
+}
+
 // The 48 bits of 3-bit alpha indices of a DXT5 block.
 uint64_t LoadAlphaBits(const uint8_t* p) {
     uint64_t bits = 0;
@@ -260,11 +270,54 @@ void MiddleEntries(const Reduced& e0, const Reduced& e1, bool fourColor, Reduced
     }
 }
 
-// One decoder: Palette(c0, c1, block) fills colour[4] and alpha[8] (alpha
-// unused for DXT1); pixels are written bytesPerPixel wide.
-template <bool kDXT5, int kBytesPerPixel, class Palette>
+// An endpoint's fields in the output's precision.
+Reduced To888(uint16_t c) {
+    return {{R5(c) << 3, G6(c) << 2, B5(c) << 3}};
+}
+Reduced To444(uint16_t c) {
+    return {{R5(c) >> 1, G6(c) >> 2, B5(c) >> 1}};
+}
+Reduced To555(uint16_t c) {
+    return {{R5(c), G6(c) >> 1, B5(c)}};
+}
+Reduced ToBlue8(uint16_t c) { // intensity images keep the blue field
+    return {{0, 0, B5(c) << 3}};
+}
+
+// What sets one output format apart: how an endpoint is reduced, how an
+// entry is packed into a pixel and, for DXT5, which alpha palette is used
+// and where its entries are shifted to.
+struct OutputFormat {
+    Reduced (*reduce)(uint16_t c);
+    uint32_t (*pack)(const Reduced& e);
+    void (*alphaPalette)(unsigned a0, unsigned a1, unsigned (&alpha)[8]) = nullptr;
+    int alphaShift = 0;
+};
+
+// Fills a block's colour[4] and (DXT5) alpha[8] palettes. A DXT5 colour
+// block always has four colours; a DXT1 block with c0 <= c1 has three and a
+// transparent black entry.
+void BlockPalette(const OutputFormat& format, bool dxt5, uint16_t c0, uint16_t c1,
+                  const uint8_t* block, uint32_t (&colors)[4], uint32_t (&alphas)[8]) {
+    const bool four = dxt5 || c0 > c1;
+    Reduced e[4] = {format.reduce(c0), format.reduce(c1), {}, {}};
+    MiddleEntries(e[0], e[1], four, e[2], e[3]);
+    for (int i = 0; i < 4; ++i)
+        colors[i] = format.pack(e[i]);
+    if (!four)
+        colors[3] = 0;
+    if (dxt5) {
+        unsigned a[8];
+        format.alphaPalette(block[0], block[1], a);
+        for (int k = 0; k < 8; ++k)
+            alphas[k] = uint32_t(a[k]) << format.alphaShift;
+    }
+}
+
+// One decoder: (w / 4) x (h / 4) blocks into pixels kBytesPerPixel wide.
+template <bool kDXT5, int kBytesPerPixel>
 void DecodeLevel(const uint8_t* src, uint32_t w, uint32_t h, uint8_t* out, uint32_t outRowBytes,
-                 Palette palette) {
+                 const OutputFormat& format) {
     const uint32_t blocksWide = w / 4, blocksHigh = h / 4;
     const int blockSize = kDXT5 ? 16 : 8;
     for (uint32_t by = 0; by < blocksHigh; ++by) {
@@ -272,7 +325,7 @@ void DecodeLevel(const uint8_t* src, uint32_t w, uint32_t h, uint8_t* out, uint3
             const uint8_t* color = kDXT5 ? src + 8 : src;
             uint32_t colors[4];
             uint32_t alphas[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-            palette(Load16(color), Load16(color + 2), kDXT5 ? src : nullptr, colors, alphas);
+            BlockPalette(format, kDXT5, Load16(color), Load16(color + 2), src, colors, alphas);
             uint32_t indices = Load32(color + 4);
             uint64_t alphaBits = kDXT5 ? LoadAlphaBits(src + 2) : 0;
 
@@ -287,12 +340,7 @@ void DecodeLevel(const uint8_t* src, uint32_t w, uint32_t h, uint8_t* out, uint3
                         pixel |= alphas[alphaBits & 7];
                         alphaBits >>= 3;
                     }
-                    if constexpr (kBytesPerPixel == 4)
-                        Store32(p, pixel);
-                    else if constexpr (kBytesPerPixel == 2)
-                        Store16(p, static_cast<uint16_t>(pixel));
-                    else
-                        *p = static_cast<uint8_t>(pixel);
+                    StorePixel(p, pixel, kBytesPerPixel);
                 }
             }
         }
@@ -427,150 +475,60 @@ voMipmap* crDXTSoftwareCodec::CreateCompressedMipmap(voMipmap* uncompressed) {
 
 void crDXTSoftwareCodec::IUncompressMipmapDXT5To32(const uint8_t* src, uint32_t w, uint32_t h,
                                                    uint8_t* out, uint32_t outRowBytes) {
-    DecodeLevel<true, 4>(
-        src, w, h, out, outRowBytes,
-        [](uint16_t c0, uint16_t c1, const uint8_t* block, uint32_t* colors, uint32_t* alphas) {
-            const Reduced e0{{R5(c0) << 3, G6(c0) << 2, B5(c0) << 3}};
-            const Reduced e1{{R5(c1) << 3, G6(c1) << 2, B5(c1) << 3}};
-            Reduced m2, m3;
-            MiddleEntries(e0, e1, true, m2, m3);
-            const Reduced* e[4] = {&e0, &e1, &m2, &m3};
-            for (int i = 0; i < 4; ++i)
-                colors[i] = e[i]->c[0] << 16 | e[i]->c[1] << 8 | e[i]->c[2];
-            unsigned a[8];
-            AlphaPalette8(block[0], block[1], a);
-            for (int k = 0; k < 8; ++k)
-                alphas[k] = uint32_t(a[k]) << 24;
-        });
+    static constexpr OutputFormat kFormat{
+        To888, [](const Reduced& e) { return e.c[0] << 16 | e.c[1] << 8 | e.c[2]; }, AlphaPalette8,
+        24};
+    DecodeLevel<true, 4>(src, w, h, out, outRowBytes, kFormat);
 }
 
 void crDXTSoftwareCodec::IUncompressMipmapDXT1To32(const uint8_t* src, uint32_t w, uint32_t h,
                                                    uint8_t* out, uint32_t outRowBytes) {
-    DecodeLevel<false, 4>(
-        src, w, h, out, outRowBytes,
-        [](uint16_t c0, uint16_t c1, const uint8_t*, uint32_t* colors, uint32_t*) {
-            const Reduced e0{{R5(c0) << 3, G6(c0) << 2, B5(c0) << 3}};
-            const Reduced e1{{R5(c1) << 3, G6(c1) << 2, B5(c1) << 3}};
-            const bool four = c0 > c1;
-            Reduced m2, m3;
-            MiddleEntries(e0, e1, four, m2, m3);
-            const Reduced* e[4] = {&e0, &e1, &m2, &m3};
-            for (int i = 0; i < 4; ++i)
-                colors[i] = 0xFF000000u | e[i]->c[0] << 16 | e[i]->c[1] << 8 | e[i]->c[2];
-            if (!four)
-                colors[3] = 0; // transparent black
-        });
+    static constexpr OutputFormat kFormat{
+        To888, [](const Reduced& e) { return 0xFF000000u | e.c[0] << 16 | e.c[1] << 8 | e.c[2]; }};
+    DecodeLevel<false, 4>(src, w, h, out, outRowBytes, kFormat);
 }
 
 void crDXTSoftwareCodec::IUncompressMipmapDXT5To16(const uint8_t* src, uint32_t w, uint32_t h,
                                                    uint8_t* out, uint32_t outRowBytes) {
-    DecodeLevel<true, 2>(
-        src, w, h, out, outRowBytes,
-        [](uint16_t c0, uint16_t c1, const uint8_t* block, uint32_t* colors, uint32_t* alphas) {
-            const Reduced e0{{R5(c0) >> 1, G6(c0) >> 2, B5(c0) >> 1}};
-            const Reduced e1{{R5(c1) >> 1, G6(c1) >> 2, B5(c1) >> 1}};
-            Reduced m2, m3;
-            MiddleEntries(e0, e1, true, m2, m3);
-            const Reduced* e[4] = {&e0, &e1, &m2, &m3};
-            for (int i = 0; i < 4; ++i)
-                colors[i] = e[i]->c[0] << 8 | e[i]->c[1] << 4 | e[i]->c[2];
-            unsigned a[8];
-            AlphaPalette4(block[0], block[1], a);
-            for (int k = 0; k < 8; ++k)
-                alphas[k] = uint32_t(a[k]) << 12;
-        });
+    static constexpr OutputFormat kFormat{
+        To444, [](const Reduced& e) { return e.c[0] << 8 | e.c[1] << 4 | e.c[2]; }, AlphaPalette4,
+        12};
+    DecodeLevel<true, 2>(src, w, h, out, outRowBytes, kFormat);
 }
 
 void crDXTSoftwareCodec::IUncompressMipmapDXT5To16Weird(const uint8_t* src, uint32_t w, uint32_t h,
                                                         uint8_t* out, uint32_t outRowBytes) {
-    DecodeLevel<true, 2>(
-        src, w, h, out, outRowBytes,
-        [](uint16_t c0, uint16_t c1, const uint8_t* block, uint32_t* colors, uint32_t* alphas) {
-            const Reduced e0{{R5(c0) >> 1, G6(c0) >> 2, B5(c0) >> 1}};
-            const Reduced e1{{R5(c1) >> 1, G6(c1) >> 2, B5(c1) >> 1}};
-            Reduced m2, m3;
-            MiddleEntries(e0, e1, true, m2, m3);
-            const Reduced* e[4] = {&e0, &e1, &m2, &m3};
-            for (int i = 0; i < 4; ++i)
-                colors[i] = e[i]->c[2] << 8 | e[i]->c[1] << 4 | e[i]->c[0];
-            unsigned a[8];
-            AlphaPalette4(block[0], block[1], a);
-            for (int k = 0; k < 8; ++k)
-                alphas[k] = uint32_t(a[k]) << 12;
-        });
+    static constexpr OutputFormat kFormat{
+        To444, [](const Reduced& e) { return e.c[2] << 8 | e.c[1] << 4 | e.c[0]; }, AlphaPalette4,
+        12};
+    DecodeLevel<true, 2>(src, w, h, out, outRowBytes, kFormat);
 }
 
 void crDXTSoftwareCodec::IUncompressMipmapDXT1To16(const uint8_t* src, uint32_t w, uint32_t h,
                                                    uint8_t* out, uint32_t outRowBytes) {
-    DecodeLevel<false, 2>(
-        src, w, h, out, outRowBytes,
-        [](uint16_t c0, uint16_t c1, const uint8_t*, uint32_t* colors, uint32_t*) {
-            const Reduced e0{{R5(c0), G6(c0) >> 1, B5(c0)}};
-            const Reduced e1{{R5(c1), G6(c1) >> 1, B5(c1)}};
-            const bool four = c0 > c1;
-            Reduced m2, m3;
-            MiddleEntries(e0, e1, four, m2, m3);
-            const Reduced* e[4] = {&e0, &e1, &m2, &m3};
-            for (int i = 0; i < 4; ++i)
-                colors[i] = 0x8000u | e[i]->c[0] << 10 | e[i]->c[1] << 5 | e[i]->c[2];
-            if (!four)
-                colors[3] = 0;
-        });
+    static constexpr OutputFormat kFormat{
+        To555, [](const Reduced& e) { return 0x8000u | e.c[0] << 10 | e.c[1] << 5 | e.c[2]; }};
+    DecodeLevel<false, 2>(src, w, h, out, outRowBytes, kFormat);
 }
 
 void crDXTSoftwareCodec::IUncompressMipmapDXT1To16Weird(const uint8_t* src, uint32_t w, uint32_t h,
                                                         uint8_t* out, uint32_t outRowBytes) {
-    DecodeLevel<false, 2>(
-        src, w, h, out, outRowBytes,
-        [](uint16_t c0, uint16_t c1, const uint8_t*, uint32_t* colors, uint32_t*) {
-            const Reduced e0{{R5(c0), G6(c0) >> 1, B5(c0)}};
-            const Reduced e1{{R5(c1), G6(c1) >> 1, B5(c1)}};
-            const bool four = c0 > c1;
-            Reduced m2, m3;
-            MiddleEntries(e0, e1, four, m2, m3);
-            const Reduced* e[4] = {&e0, &e1, &m2, &m3};
-            for (int i = 0; i < 4; ++i)
-                colors[i] = e[i]->c[0] << 11 | e[i]->c[1] << 6 | e[i]->c[2] << 1 | 1u;
-            if (!four)
-                colors[3] = 0;
-        });
+    static constexpr OutputFormat kFormat{
+        To555, [](const Reduced& e) { return e.c[0] << 11 | e.c[1] << 6 | e.c[2] << 1 | 1u; }};
+    DecodeLevel<false, 2>(src, w, h, out, outRowBytes, kFormat);
 }
 
 void crDXTSoftwareCodec::IUncompressMipmapDXT1ToInten(const uint8_t* src, uint32_t w, uint32_t h,
                                                       uint8_t* out, uint32_t outRowBytes) {
-    DecodeLevel<false, 1>(
-        src, w, h, out, outRowBytes,
-        [](uint16_t c0, uint16_t c1, const uint8_t*, uint32_t* colors, uint32_t*) {
-            const Reduced e0{{0, 0, B5(c0) << 3}};
-            const Reduced e1{{0, 0, B5(c1) << 3}};
-            const bool four = c0 > c1;
-            Reduced m2, m3;
-            MiddleEntries(e0, e1, four, m2, m3);
-            colors[0] = e0.c[2];
-            colors[1] = e1.c[2];
-            colors[2] = m2.c[2];
-            colors[3] = four ? m3.c[2] : 0;
-        });
+    static constexpr OutputFormat kFormat{ToBlue8, [](const Reduced& e) { return e.c[2]; }};
+    DecodeLevel<false, 1>(src, w, h, out, outRowBytes, kFormat);
 }
 
 void crDXTSoftwareCodec::IUncompressMipmapDXT5ToAInten(const uint8_t* src, uint32_t w, uint32_t h,
                                                        uint8_t* out, uint32_t outRowBytes) {
-    DecodeLevel<true, 2>(
-        src, w, h, out, outRowBytes,
-        [](uint16_t c0, uint16_t c1, const uint8_t* block, uint32_t* colors, uint32_t* alphas) {
-            const Reduced e0{{0, 0, B5(c0) << 3}};
-            const Reduced e1{{0, 0, B5(c1) << 3}};
-            Reduced m2, m3;
-            MiddleEntries(e0, e1, true, m2, m3);
-            colors[0] = e0.c[2];
-            colors[1] = e1.c[2];
-            colors[2] = m2.c[2];
-            colors[3] = m3.c[2];
-            unsigned a[8];
-            AlphaPalette8(block[0], block[1], a);
-            for (int k = 0; k < 8; ++k)
-                alphas[k] = uint32_t(a[k]) << 8;
-        });
+    static constexpr OutputFormat kFormat{ToBlue8, [](const Reduced& e) { return e.c[2]; },
+                                          AlphaPalette8, 8};
+    DecodeLevel<true, 2>(src, w, h, out, outRowBytes, kFormat);
 }
 
 voMipmap* crDXTSoftwareCodec::CreateUncompressedMipmap(voMipmap* compressed, uint8_t flags) {
@@ -662,13 +620,8 @@ voMipmap* crDXTSoftwareCodec::CreateUncompressedMipmap(voMipmap* compressed, uin
             for (uint32_t x = 0; x < w; ++x) {
                 const uint32_t pixel = ConvertPixel(
                     Load32(src + uint64_t(y) * rowBytes + uint64_t(x) * 4), conversion);
-                uint8_t* p = out + uint64_t(y) * outRowBytes + uint64_t(x) * outBytes;
-                if (outBytes == 4)
-                    Store32(p, pixel);
-                else if (outBytes == 2)
-                    Store16(p, static_cast<uint16_t>(pixel));
-                else
-                    *p = static_cast<uint8_t>(pixel);
+                StorePixel(out + uint64_t(y) * outRowBytes + uint64_t(x) * outBytes, pixel,
+                           outBytes);
             }
         }
     }

@@ -39,6 +39,17 @@ void voVolumeIsect::IRefuseRecord(const char* className, const ST::string& reaso
                           ST::format("{}: record dropped: {}", className, reason));
 }
 
+bool voVolumeIsect::IReadCount(crStream* s, uint32_t bytesEach, const char* what,
+                               uint16_t* count) const {
+    *count = s->ReadLE16();
+    const crCheckedReader in(s);
+    if (in.Fits(*count, bytesEach))
+        return true;
+    IRefuseRecord(ClassName(),
+                  ST::format("{} {} exceed the {} bytes left", *count, what, in.Left()));
+    return false;
+}
+
 // ---- Sphere ----
 
 voSphereIsect::voSphereIsect() : fRadius(1.f), fMins(-1.f, -1.f, -1.f), fMaxs(1.f, 1.f, 1.f) {}
@@ -407,11 +418,8 @@ float voParallelIsect::Test(const crPoint3& pos) const {
 
 void voParallelIsect::Read(crStream* s, crResMgr* mgr) {
     voVolumeIsect::Read(s, mgr);
-    const uint16_t count = s->ReadLE16();
-    const crCheckedReader in(s);
-    if (!in.Fits(count, kParPlaneBytes)) {
-        IRefuseRecord(ClassName(),
-                      ST::format("{} plane pairs exceed the {} bytes left", count, in.Left()));
+    uint16_t count;
+    if (!IReadCount(s, kParPlaneBytes, "plane pairs", &count)) {
         fPlanes.clear();
         return;
     }
@@ -480,11 +488,8 @@ float voConvexIsect::Test(const crPoint3& pos) const {
 
 void voConvexIsect::Read(crStream* s, crResMgr* mgr) {
     voVolumeIsect::Read(s, mgr);
-    const uint16_t count = s->ReadLE16();
-    const crCheckedReader in(s);
-    if (!in.Fits(count, kSinglePlaneBytes)) {
-        IRefuseRecord(ClassName(),
-                      ST::format("{} planes exceed the {} bytes left", count, in.Left()));
+    uint16_t count;
+    if (!IReadCount(s, kSinglePlaneBytes, "planes", &count)) {
         fPlanes.clear();
         return;
     }
@@ -571,15 +576,11 @@ void voComplexIsect::SetTransform(const crMatrix44& l2w, const crMatrix44& w2l) 
 
 void voComplexIsect::Read(crStream* s, crResMgr* mgr) {
     voVolumeIsect::Read(s, mgr);
-    const uint16_t count = s->ReadLE16();
-    const crCheckedReader in(s);
-    if (!in.Fits(count, kMinCreatableBytes)) {
-        IRefuseRecord(ClassName(),
-                      ST::format("{} members exceed the {} bytes left", count, in.Left()));
-        fVolumes.clear();
-        return;
-    }
+    uint16_t count;
+    const bool fits = IReadCount(s, kMinCreatableBytes, "members", &count);
     fVolumes.clear();
+    if (!fits)
+        return;
     fVolumes.resize(count);
     for (crRef<voVolumeIsect>& volume : fVolumes) {
         voCreatable* cre = mgr->ReadCreatable(s);
@@ -596,18 +597,23 @@ void voComplexIsect::Write(crStream* s, crResMgr* mgr) {
         mgr->WriteCreatable(s, volume.Get());
 }
 
-voVolumeCullResult voUnionIsect::Test(const crBounds3Ext& bnd) const {
-    voVolumeCullResult retVal = kVolumeCulled;
+voVolumeCullResult voComplexIsect::ICombine(const crBounds3Ext& bnd,
+                                            voVolumeCullResult decisive) const {
+    voVolumeCullResult retVal = decisive == kVolumeClear ? kVolumeCulled : kVolumeClear;
     for (const crRef<voVolumeIsect>& volume : fVolumes) {
         if (!volume)
             continue;
         const voVolumeCullResult result = volume->Test(bnd);
-        if (result == kVolumeClear)
-            return kVolumeClear;
+        if (result == decisive)
+            return decisive;
         if (result == kVolumeSplit)
             retVal = kVolumeSplit;
     }
     return retVal;
+}
+
+voVolumeCullResult voUnionIsect::Test(const crBounds3Ext& bnd) const {
+    return ICombine(bnd, kVolumeClear);
 }
 
 float voUnionIsect::Test(const crPoint3& pos) const {
@@ -624,17 +630,7 @@ float voUnionIsect::Test(const crPoint3& pos) const {
 }
 
 voVolumeCullResult voIntersectionIsect::Test(const crBounds3Ext& bnd) const {
-    voVolumeCullResult retVal = kVolumeClear;
-    for (const crRef<voVolumeIsect>& volume : fVolumes) {
-        if (!volume)
-            continue;
-        const voVolumeCullResult result = volume->Test(bnd);
-        if (result == kVolumeCulled)
-            return kVolumeCulled;
-        if (result == kVolumeSplit)
-            retVal = kVolumeSplit;
-    }
-    return retVal;
+    return ICombine(bnd, kVolumeCulled);
 }
 
 float voIntersectionIsect::Test(const crPoint3& pos) const {

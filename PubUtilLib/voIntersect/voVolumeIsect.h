@@ -52,6 +52,10 @@ public:
 protected:
     // Logs a record that cannot be read and names the reason.
     static void IRefuseRecord(const char* className, const ST::string& reason);
+    // Reads a u16 count of entries of at least bytesEach bytes; false (and
+    // the record refused, naming what was counted) when they cannot fit in
+    // the bytes left.
+    bool IReadCount(crStream* s, uint32_t bytesEach, const char* what, uint16_t* count) const;
 };
 
 // A sphere. The box test uses the sphere's world box, so a box in a corner
@@ -267,6 +271,12 @@ public:
     void Write(crStream* s, crResMgr* mgr) override;
 
 protected:
+    // A union and an intersection differ only in which member answer
+    // decides at once (clear for the one, culled for the other); with no
+    // member answering it, the result is the other extreme, or split when a
+    // member was split.
+    voVolumeCullResult ICombine(const crBounds3Ext& bnd, voVolumeCullResult decisive) const;
+
     std::vector<crRef<voVolumeIsect>> fVolumes;
 };
 
