@@ -146,27 +146,18 @@ void voAvTaskSeekDoneMsg::Write(crStream* stream, crResMgr* mgr) {
 
 // ---- voAvBrainGenericMsg ----
 
+// Every field is present in the plain record.
 void voAvBrainGenericMsg::Read(crStream* stream, crResMgr* mgr) {
     if (!IMsgRead(stream, mgr))
         return;
-    fType = static_cast<Type>(stream->ReadLE32());
-    stream->ReadLE32(&fWhichStage);
-    fSetTime = stream->ReadBool();
-    fNewTime = stream->ReadLEFloat();
-    fSetDirection = stream->ReadBool();
-    fNewDirection = stream->ReadBool();
-    fTransitionTime = stream->ReadLEFloat();
+    crBitVector contents;
+    contents.Set(kAvBrainGenericTransTime);
+    IReadFields(stream, contents);
 }
 
 void voAvBrainGenericMsg::Write(crStream* stream, crResMgr* mgr) {
     IMsgWrite(stream, mgr);
-    stream->WriteLE32(fType);
-    stream->WriteLE32(static_cast<uint32_t>(fWhichStage));
-    stream->WriteBool(fSetTime);
-    stream->WriteLEFloat(fNewTime);
-    stream->WriteBool(fSetDirection);
-    stream->WriteBool(fNewDirection);
-    stream->WriteLEFloat(fTransitionTime);
+    IWriteFields(stream);
 }
 
 void voAvBrainGenericMsg::ReadVersion(crStream* stream, crResMgr* mgr) {
@@ -178,6 +169,18 @@ void voAvBrainGenericMsg::ReadVersion(crStream* stream, crResMgr* mgr) {
         IMakeInert();
         return;
     }
+    IReadFields(stream, contents);
+}
+
+void voAvBrainGenericMsg::WriteVersion(crStream* stream, crResMgr* mgr) {
+    IMsgWriteVersion(stream, mgr);
+    crBitVector contents;
+    contents.Set(kAvBrainGenericTransTime);
+    contents.Write(stream);
+    IWriteFields(stream);
+}
+
+void voAvBrainGenericMsg::IReadFields(crStream* stream, const crBitVector& contents) {
     if (contents.IsBitSet(kAvBrainGenericType))
         fType = static_cast<Type>(stream->ReadLE32());
     if (contents.IsBitSet(kAvBrainGenericWhich))
@@ -194,12 +197,7 @@ void voAvBrainGenericMsg::ReadVersion(crStream* stream, crResMgr* mgr) {
         fTransitionTime = stream->ReadLEFloat();
 }
 
-void voAvBrainGenericMsg::WriteVersion(crStream* stream, crResMgr* mgr) {
-    IMsgWriteVersion(stream, mgr);
-    crBitVector contents;
-    for (int bit = kAvBrainGenericType; bit <= kAvBrainGenericTransTime; ++bit)
-        contents.SetBit(bit);
-    contents.Write(stream);
+void voAvBrainGenericMsg::IWriteFields(crStream* stream) const {
     stream->WriteLE32(fType);
     stream->WriteLE32(static_cast<uint32_t>(fWhichStage));
     stream->WriteBool(fSetTime);

@@ -29,6 +29,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class crBitVector;
 class voArmatureBrain;
 class voArmatureMod;
 class voAvTask;
@@ -319,6 +320,12 @@ public:
     // Versioned: versioned base record, content bits, the same fields.
     void ReadVersion(crStream* stream, crResMgr* mgr) override;
     void WriteVersion(crStream* stream, crResMgr* mgr) override;
+
+private:
+    // The fields after the base part, in record order: the plain record
+    // reads them all, the versioned one those whose bits are set.
+    void IReadFields(crStream* stream, const crBitVector& contents);
+    void IWriteFields(crStream* stream) const;
 };
 
 // Sent when a staff member's avatar is made invisible or visible again;

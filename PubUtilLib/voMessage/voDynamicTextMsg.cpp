@@ -50,15 +50,12 @@ void voDynamicTextMsg::FillRect(uint16_t left, uint16_t top, uint16_t right, uin
     fColor = color;
 }
 
+// The same rectangle and colour as a fill; both clear each other's bit.
 void voDynamicTextMsg::FrameRect(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom,
                                  const crColorRGBA& color) {
-    IClear(kRectCmds | kColorCmds);
+    FillRect(left, top, right, bottom, color);
+    IClear(kFillRect);
     fCmd |= kFrameRect;
-    fLeft = left;
-    fTop = top;
-    fRight = right;
-    fBottom = bottom;
-    fColor = color;
 }
 
 void voDynamicTextMsg::DrawString(int16_t x, int16_t y, const ST::string& text) {

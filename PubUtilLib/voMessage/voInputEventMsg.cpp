@@ -60,23 +60,18 @@ void voInputEventMsg::WriteVersion(crStream* stream, crResMgr* mgr) {
 
 // ---- voControlEventMsg ----
 
+// Every field is present in the plain record.
 void voControlEventMsg::Read(crStream* stream, crResMgr* mgr) {
     if (!IInputRead(stream, mgr))
         return;
-    stream->ReadLE32(&fControlCode);
-    fControlActivated = stream->ReadBOOL();
-    fControlPct = stream->ReadLEFloat();
-    fTurnToPt.Read(stream);
-    voMsgStringHelper::Peek(fCmd, stream);
+    crBitVector contents;
+    contents.Set(kControlEventMsgCmd);
+    IReadFields(stream, contents);
 }
 
 void voControlEventMsg::Write(crStream* stream, crResMgr* mgr) {
     IInputWrite(stream, mgr);
-    stream->WriteLE32(static_cast<uint32_t>(fControlCode));
-    stream->WriteBOOL(fControlActivated);
-    stream->WriteLEFloat(fControlPct);
-    fTurnToPt.Write(stream);
-    voMsgStringHelper::Poke(fCmd, stream);
+    IWriteFields(stream);
 }
 
 void voControlEventMsg::ReadVersion(crStream* stream, crResMgr* mgr) {
@@ -88,6 +83,18 @@ void voControlEventMsg::ReadVersion(crStream* stream, crResMgr* mgr) {
         IMakeInert();
         return;
     }
+    IReadFields(stream, contents);
+}
+
+void voControlEventMsg::WriteVersion(crStream* stream, crResMgr* mgr) {
+    IInputWriteVersion(stream, mgr);
+    crBitVector contents;
+    contents.Set(kControlEventMsgCmd);
+    contents.Write(stream);
+    IWriteFields(stream);
+}
+
+void voControlEventMsg::IReadFields(crStream* stream, const crBitVector& contents) {
     if (contents.IsBitSet(kControlEventMsgCode))
         stream->ReadLE32(&fControlCode);
     if (contents.IsBitSet(kControlEventMsgActivated))
@@ -100,15 +107,7 @@ void voControlEventMsg::ReadVersion(crStream* stream, crResMgr* mgr) {
         voMsgStringHelper::Peek(fCmd, stream);
 }
 
-void voControlEventMsg::WriteVersion(crStream* stream, crResMgr* mgr) {
-    IInputWriteVersion(stream, mgr);
-    crBitVector contents;
-    contents.SetBit(kControlEventMsgCode);
-    contents.SetBit(kControlEventMsgActivated);
-    contents.SetBit(kControlEventMsgPct);
-    contents.SetBit(kControlEventMsgTurnToPt);
-    contents.SetBit(kControlEventMsgCmd);
-    contents.Write(stream);
+void voControlEventMsg::IWriteFields(crStream* stream) const {
     stream->WriteLE32(static_cast<uint32_t>(fControlCode));
     stream->WriteBOOL(fControlActivated);
     stream->WriteLEFloat(fControlPct);
@@ -116,48 +115,45 @@ void voControlEventMsg::WriteVersion(crStream* stream, crResMgr* mgr) {
     voMsgStringHelper::Poke(fCmd, stream);
 }
 
-// ---- voKeyEventMsg ----
+// ---- key state, key and debug key events ----
 
-void voKeyEventMsg::Read(crStream* stream, crResMgr* mgr) {
-    if (!IInputRead(stream, mgr))
-        return;
+void voKeyStateFields::IKeyStateRead(crStream* stream) {
     stream->ReadLE32(&fKeyCode);
     fKeyDown = stream->ReadBOOL();
     fCapsLockKeyDown = stream->ReadBOOL();
     fShiftKeyDown = stream->ReadBOOL();
     fCtrlKeyDown = stream->ReadBOOL();
+}
+
+void voKeyStateFields::IKeyStateWrite(crStream* stream) const {
+    stream->WriteLE32(static_cast<uint32_t>(fKeyCode));
+    stream->WriteBOOL(fKeyDown);
+    stream->WriteBOOL(fCapsLockKeyDown);
+    stream->WriteBOOL(fShiftKeyDown);
+    stream->WriteBOOL(fCtrlKeyDown);
+}
+
+void voKeyEventMsg::Read(crStream* stream, crResMgr* mgr) {
+    if (!IInputRead(stream, mgr))
+        return;
+    IKeyStateRead(stream);
     fRepeat = stream->ReadBOOL();
 }
 
 void voKeyEventMsg::Write(crStream* stream, crResMgr* mgr) {
     IInputWrite(stream, mgr);
-    stream->WriteLE32(static_cast<uint32_t>(fKeyCode));
-    stream->WriteBOOL(fKeyDown);
-    stream->WriteBOOL(fCapsLockKeyDown);
-    stream->WriteBOOL(fShiftKeyDown);
-    stream->WriteBOOL(fCtrlKeyDown);
+    IKeyStateWrite(stream);
     stream->WriteBOOL(fRepeat);
 }
 
-// ---- voDebugKeyEventMsg ----
-
 void voDebugKeyEventMsg::Read(crStream* stream, crResMgr* mgr) {
-    if (!IInputRead(stream, mgr))
-        return;
-    stream->ReadLE32(&fKeyCode);
-    fKeyDown = stream->ReadBOOL();
-    fCapsLockKeyDown = stream->ReadBOOL();
-    fShiftKeyDown = stream->ReadBOOL();
-    fCtrlKeyDown = stream->ReadBOOL();
+    if (IInputRead(stream, mgr))
+        IKeyStateRead(stream);
 }
 
 void voDebugKeyEventMsg::Write(crStream* stream, crResMgr* mgr) {
     IInputWrite(stream, mgr);
-    stream->WriteLE32(static_cast<uint32_t>(fKeyCode));
-    stream->WriteBOOL(fKeyDown);
-    stream->WriteBOOL(fCapsLockKeyDown);
-    stream->WriteBOOL(fShiftKeyDown);
-    stream->WriteBOOL(fCtrlKeyDown);
+    IKeyStateWrite(stream);
 }
 
 // ---- raw pointer messages ----

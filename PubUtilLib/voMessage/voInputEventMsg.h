@@ -18,6 +18,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class crBitVector;
+
 class voInputEventMsg : public voMessage {
     VO_CREATABLE(voInputEventMsg, voMessage)
 public:
@@ -88,6 +90,11 @@ public:
     void WriteVersion(crStream* stream, crResMgr* mgr) override;
 
 private:
+    // The fields after the input-event part, in record order: the plain
+    // record reads them all, the versioned one those whose bits are set.
+    void IReadFields(crStream* stream, const crBitVector& contents);
+    void IWriteFields(crStream* stream) const;
+
     ST::string fCmd;
     int32_t fControlCode = 0; // every sender sets it
     bool fControlActivated = false;
@@ -95,7 +102,37 @@ private:
     float fControlPct = 1.0f;
 };
 
-class voKeyEventMsg : public voInputEventMsg {
+// The key state that the key event and the debug key event share: a code
+// and the modifier keys held with it. Not a message of its own: each of the
+// two messages carries one after its input-event record. Every sender sets
+// the code and the flags.
+class voKeyStateFields {
+public:
+    int32_t GetKeyCode() const { return fKeyCode; }
+    void SetKeyCode(int32_t code) { fKeyCode = code; }
+    bool GetKeyDown() const { return fKeyDown; }
+    void SetKeyDown(bool on) { fKeyDown = on; }
+    bool GetCapsLockKeyDown() const { return fCapsLockKeyDown; }
+    void SetCapsLockKeyDown(bool on) { fCapsLockKeyDown = on; }
+    bool GetShiftKeyDown() const { return fShiftKeyDown; }
+    void SetShiftKeyDown(bool on) { fShiftKeyDown = on; }
+    bool GetCtrlKeyDown() const { return fCtrlKeyDown; }
+    void SetCtrlKeyDown(bool on) { fCtrlKeyDown = on; }
+
+protected:
+    // i32 code, then key down, caps lock, shift and ctrl as 32-bit bools.
+    void IKeyStateRead(crStream* stream);
+    void IKeyStateWrite(crStream* stream) const;
+
+    int32_t fKeyCode = 0;
+    bool fKeyDown = false;
+    bool fCapsLockKeyDown = false;
+    bool fShiftKeyDown = false;
+    bool fCtrlKeyDown = false;
+};
+
+// A key press or release from the keyboard device; the code is a key code.
+class voKeyEventMsg : public voInputEventMsg, public voKeyStateFields {
     VO_CREATABLE(voKeyEventMsg, voInputEventMsg)
 public:
     voKeyEventMsg() = default;
@@ -103,63 +140,29 @@ public:
     // The typed character; never streamed.
     char32_t GetKeyChar() const { return fKeyChar; }
     void SetKeyChar(char32_t keyChar) { fKeyChar = keyChar; }
-    int32_t GetKeyCode() const { return fKeyCode; }
-    void SetKeyCode(int32_t code) { fKeyCode = code; }
-    bool GetKeyDown() const { return fKeyDown; }
-    void SetKeyDown(bool on) { fKeyDown = on; }
-    bool GetCapsLockKeyDown() const { return fCapsLockKeyDown; }
-    void SetCapsLockKeyDown(bool on) { fCapsLockKeyDown = on; }
-    bool GetShiftKeyDown() const { return fShiftKeyDown; }
-    void SetShiftKeyDown(bool on) { fShiftKeyDown = on; }
-    bool GetCtrlKeyDown() const { return fCtrlKeyDown; }
-    void SetCtrlKeyDown(bool on) { fCtrlKeyDown = on; }
     // The press is a key repeat.
     bool GetRepeat() const { return fRepeat; }
     void SetRepeat(bool on) { fRepeat = on; }
 
-    // Record: the input-event record, i32 key code, then key down, caps
-    // lock, shift, ctrl and repeat as 32-bit bools.
+    // Record: the input-event record, the key state, then repeat as a
+    // 32-bit bool.
     void Read(crStream* stream, crResMgr* mgr) override;
     void Write(crStream* stream, crResMgr* mgr) override;
 
 private:
     char32_t fKeyChar = 0;
-    int32_t fKeyCode = 0; // every sender sets it and the flags
-    bool fKeyDown = false;
-    bool fCapsLockKeyDown = false;
-    bool fShiftKeyDown = false;
-    bool fCtrlKeyDown = false;
     bool fRepeat = false;
 };
 
-class voDebugKeyEventMsg : public voInputEventMsg {
+// The debug form of a key event: its code is a control code, not a key code.
+class voDebugKeyEventMsg : public voInputEventMsg, public voKeyStateFields {
     VO_CREATABLE(voDebugKeyEventMsg, voInputEventMsg)
 public:
     voDebugKeyEventMsg() = default;
 
-    // A control code, not a key code.
-    int32_t GetKeyCode() const { return fKeyCode; }
-    void SetKeyCode(int32_t code) { fKeyCode = code; }
-    bool GetKeyDown() const { return fKeyDown; }
-    void SetKeyDown(bool on) { fKeyDown = on; }
-    bool GetCapsLockKeyDown() const { return fCapsLockKeyDown; }
-    void SetCapsLockKeyDown(bool on) { fCapsLockKeyDown = on; }
-    bool GetShiftKeyDown() const { return fShiftKeyDown; }
-    void SetShiftKeyDown(bool on) { fShiftKeyDown = on; }
-    bool GetCtrlKeyDown() const { return fCtrlKeyDown; }
-    void SetCtrlKeyDown(bool on) { fCtrlKeyDown = on; }
-
-    // Record: the input-event record, i32 code, then key down, caps lock,
-    // shift and ctrl as 32-bit bools.
+    // Record: the input-event record, then the key state.
     void Read(crStream* stream, crResMgr* mgr) override;
     void Write(crStream* stream, crResMgr* mgr) override;
-
-private:
-    int32_t fKeyCode = 0;
-    bool fKeyDown = false;
-    bool fCapsLockKeyDown = false;
-    bool fShiftKeyDown = false;
-    bool fCtrlKeyDown = false;
 };
 
 // Raw pointer x from the window: a fraction of the window width and pixels.
