@@ -1,20 +1,10 @@
 #include "vnMessage/voEnableMsg.h"
 
-#include "CoreLib/stFormat.h"
-
-bool voEnableMsg::IReadBits(crStream* stream, crBitVector& bits, const char* what) {
-    if (bits.Read(stream))
-        return true;
-    IRefuseRecord(ClassName(), ST::format("{} bit vector longer than the record", what));
-    IMakeInert();
-    return false;
-}
-
 void voEnableMsg::Read(crStream* stream, crResMgr* mgr) {
     if (!IMsgRead(stream, mgr))
         return;
-    if (IReadBits(stream, fCmd, "command"))
-        IReadBits(stream, fTypes, "type");
+    if (IReadBitVector(stream, fCmd, "command bit vector longer than the record"))
+        IReadBitVector(stream, fTypes, "type bit vector longer than the record");
 }
 
 void voEnableMsg::Write(crStream* stream, crResMgr* mgr) {
@@ -27,12 +17,13 @@ void voEnableMsg::ReadVersion(crStream* stream, crResMgr* mgr) {
     if (!IMsgReadVersion(stream, mgr))
         return;
     crBitVector contents;
-    if (!IReadBits(stream, contents, "content"))
+    if (!IReadBitVector(stream, contents))
         return;
-    if (contents.IsBitSet(kCmd) && !IReadBits(stream, fCmd, "command"))
+    if (contents.IsBitSet(kCmd) &&
+        !IReadBitVector(stream, fCmd, "command bit vector longer than the record"))
         return;
     if (contents.IsBitSet(kTypes))
-        IReadBits(stream, fTypes, "type");
+        IReadBitVector(stream, fTypes, "type bit vector longer than the record");
 }
 
 void voEnableMsg::WriteVersion(crStream* stream, crResMgr* mgr) {

@@ -61,10 +61,6 @@ public:
     void WriteVersion(crStream* stream, crResMgr* mgr) override;
 
 private:
-    // Reads one bit vector; on a refused one logs, makes the message inert
-    // and returns false.
-    bool IReadBits(crStream* stream, crBitVector& bits, const char* what);
-
     crBitVector fCmd;
     crBitVector fTypes;
 };

@@ -68,6 +68,14 @@ void voMessage::IMakeInert() {
     fBCastFlags = kBCastNone;
 }
 
+bool voMessage::IReadBitVector(crStream* stream, crBitVector& bits, const char* reason) {
+    if (bits.Read(stream))
+        return true;
+    IRefuseRecord(ClassName(), reason);
+    IMakeInert();
+    return false;
+}
+
 // Base record: sender key, u32 receiver count and the receiver keys, f64 time
 // stamp, u32 broadcast flags.
 bool voMessage::IMsgRead(crStream* stream, crResMgr* mgr) {
@@ -101,11 +109,8 @@ void voMessage::IMsgWrite(crStream* stream, crResMgr* mgr) {
 // bits are set; the others keep their values.
 bool voMessage::IMsgReadVersion(crStream* stream, crResMgr* mgr) {
     crBitVector contents;
-    if (!contents.Read(stream)) {
-        IRefuseRecord(ClassName(), "content bit vector longer than the record");
-        IMakeInert();
+    if (!IReadBitVector(stream, contents))
         return false;
-    }
     if (contents.IsBitSet(kMsgSender))
         fSender = mgr->ReadKey(stream);
     if (contents.IsBitSet(kMsgReceivers)) {

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+class crBitVector;
 class crStream;
 class crResMgr;
 
@@ -130,6 +131,12 @@ public:
 protected:
     // Makes the message inert after a refused record.
     void IMakeInert();
+
+    // Reads a bit vector (content bits, command bits) from a record. A vector
+    // longer than the bytes left is refused: reason goes to the log, the
+    // message is made inert and the result is false.
+    bool IReadBitVector(crStream* stream, crBitVector& bits,
+                        const char* reason = "content bit vector longer than the record");
 
 private:
     voKey fSender;                                            // may be null

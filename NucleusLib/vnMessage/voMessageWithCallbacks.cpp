@@ -69,11 +69,8 @@ void voMessageWithCallbacks::ReadVersion(crStream* stream, crResMgr* mgr) {
     if (!IMsgReadVersion(stream, mgr))
         return;
     crBitVector contents;
-    if (!contents.Read(stream)) {
-        IRefuseRecord(ClassName(), "content bit vector longer than the record");
-        IMakeInert();
+    if (!IReadBitVector(stream, contents))
         return;
-    }
     if (contents.IsBitSet(kMsgWithCBsCallbacks))
         IReadCallbacks(stream, [&] { return mgr->ReadCreatableVersion(stream); });
 }

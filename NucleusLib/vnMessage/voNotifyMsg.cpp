@@ -839,8 +839,8 @@ void voNotifyMsg::ReadVersion(crStream* stream, crResMgr* mgr) {
         return;
     }
     crBitVector contents;
-    if (!contents.Read(stream)) {
-        IRefuse("content bit vector longer than the record");
+    if (!IReadBitVector(stream, contents)) {
+        ClearEvents();
         return;
     }
     if (contents.IsBitSet(kNotifyMsgType))

@@ -18,11 +18,8 @@ void voServerReplyMsg::ReadVersion(crStream* stream, crResMgr* mgr) {
     if (!IMsgReadVersion(stream, mgr))
         return;
     crBitVector contentFlags;
-    if (!contentFlags.Read(stream)) {
-        IRefuseRecord(ClassName(), "content bits do not fit in the record");
-        IMakeInert();
+    if (!IReadBitVector(stream, contentFlags, "content bits do not fit in the record"))
         return;
-    }
     if (contentFlags.IsBitSet(kServerReplyType))
         fType = static_cast<int32_t>(stream->ReadLE32());
 }

@@ -3,10 +3,7 @@
 void voSingleModMsg::Read(crStream* stream, crResMgr* mgr) {
     if (!IMsgRead(stream, mgr))
         return;
-    if (!fCmd.Read(stream)) {
-        IRefuseRecord(ClassName(), "command bit vector longer than the record");
-        IMakeInert();
-    }
+    IReadBitVector(stream, fCmd, "command bit vector longer than the record");
 }
 
 void voSingleModMsg::Write(crStream* stream, crResMgr* mgr) {
@@ -17,10 +14,7 @@ void voSingleModMsg::Write(crStream* stream, crResMgr* mgr) {
 void voMultiModMsg::Read(crStream* stream, crResMgr* mgr) {
     if (!IMsgRead(stream, mgr))
         return;
-    if (!fCmd.Read(stream)) {
-        IRefuseRecord(ClassName(), "command bit vector longer than the record");
-        IMakeInert();
-    }
+    IReadBitVector(stream, fCmd, "command bit vector longer than the record");
 }
 
 void voMultiModMsg::Write(crStream* stream, crResMgr* mgr) {

@@ -19,11 +19,8 @@ void voSoundMsg::IInit() {
 
 void voSoundMsg::Read(crStream* stream, crResMgr* mgr) {
     voMessageWithCallbacks::Read(stream, mgr);
-    if (!fCmd.Read(stream)) {
-        IRefuseRecord(ClassName(), "command bit vector longer than the record");
-        IMakeInert();
+    if (!IReadBitVector(stream, fCmd, "command bit vector longer than the record"))
         return;
-    }
     fBegin = stream->ReadLEDouble();
     fEnd = stream->ReadLEDouble();
     fLoop = stream->ReadBool();

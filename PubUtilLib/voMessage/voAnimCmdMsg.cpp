@@ -13,10 +13,8 @@ bool voAnimCmdMsg::CmdChangesAnimTime() const {
 
 void voAnimCmdMsg::Read(crStream* stream, crResMgr* mgr) {
     voMessageWithCallbacks::Read(stream, mgr);
-    if (!fCmd.Read(stream)) {
-        IRefuseRecord(ClassName(), "command bit vector longer than the record");
+    if (!IReadBitVector(stream, fCmd, "command bit vector longer than the record")) {
         Clear();
-        IMakeInert();
         return;
     }
     fBegin = stream->ReadLEFloat();
@@ -49,11 +47,8 @@ void voAnimCmdMsg::Write(crStream* stream, crResMgr* mgr) {
 void voAGCmdMsg::Read(crStream* stream, crResMgr* mgr) {
     if (!IMsgRead(stream, mgr))
         return;
-    if (!fCmd.Read(stream)) {
-        IRefuseRecord(ClassName(), "command bit vector longer than the record");
-        IMakeInert();
+    if (!IReadBitVector(stream, fCmd, "command bit vector longer than the record"))
         return;
-    }
     fBlend = stream->ReadLEFloat();
     fBlendRate = stream->ReadLEFloat();
     fAmp = stream->ReadLEFloat();

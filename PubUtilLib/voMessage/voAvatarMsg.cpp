@@ -164,11 +164,8 @@ void voAvBrainGenericMsg::ReadVersion(crStream* stream, crResMgr* mgr) {
     if (!IMsgReadVersion(stream, mgr))
         return;
     crBitVector contents;
-    if (!contents.Read(stream)) {
-        IRefuseRecord(ClassName(), "content bit vector longer than the record");
-        IMakeInert();
+    if (!IReadBitVector(stream, contents))
         return;
-    }
     IReadFields(stream, contents);
 }
 

@@ -8,11 +8,8 @@
 void voCameraMsg::Read(crStream* stream, crResMgr* mgr) {
     if (!IMsgRead(stream, mgr))
         return;
-    if (!fCmd.Read(stream)) {
-        IRefuseRecord(ClassName(), "command bit vector longer than the record");
-        IMakeInert();
+    if (!IReadBitVector(stream, fCmd, "command bit vector longer than the record"))
         return;
-    }
     fTransTime = stream->ReadLEDouble();
     fActivated = stream->ReadBool();
     fNewCam = mgr->ReadKey(stream);

@@ -5,10 +5,7 @@
 void voFakeOutMsg::Read(crStream* stream, crResMgr* mgr) {
     if (!IMsgRead(stream, mgr))
         return;
-    if (!fCmd.Read(stream)) {
-        IRefuseRecord(ClassName(), "command bit vector longer than the record");
-        IMakeInert();
-    }
+    IReadBitVector(stream, fCmd, "command bit vector longer than the record");
 }
 
 void voFakeOutMsg::Write(crStream* stream, crResMgr* mgr) {

@@ -172,11 +172,8 @@ void voDynamicTextMsg::ReadVersion(crStream* stream, crResMgr* mgr) {
     if (!IMsgReadVersion(stream, mgr))
         return;
     crBitVector contents;
-    if (!contents.Read(stream)) {
-        IRefuseRecord(ClassName(), "content bit vector longer than the record");
-        IMakeInert();
+    if (!IReadBitVector(stream, contents))
         return;
-    }
     if (contents.IsBitSet(kDynTextMsgCmd))
         stream->ReadLE16(&fCmd);
     if (contents.IsBitSet(kDynTextMsgX))

@@ -24,11 +24,8 @@ bool voInputEventMsg::IInputReadVersion(crStream* stream, crResMgr* mgr) {
     if (!IMsgReadVersion(stream, mgr))
         return false;
     crBitVector contents;
-    if (!contents.Read(stream)) {
-        IRefuseRecord(ClassName(), "content bit vector longer than the record");
-        IMakeInert();
+    if (!IReadBitVector(stream, contents))
         return false;
-    }
     if (contents.IsBitSet(kInputEventMsgEvent))
         stream->ReadLE32(&fEvent);
     return true;
@@ -78,11 +75,8 @@ void voControlEventMsg::ReadVersion(crStream* stream, crResMgr* mgr) {
     if (!IInputReadVersion(stream, mgr))
         return;
     crBitVector contents;
-    if (!contents.Read(stream)) {
-        IRefuseRecord(ClassName(), "content bit vector longer than the record");
-        IMakeInert();
+    if (!IReadBitVector(stream, contents))
         return;
-    }
     IReadFields(stream, contents);
 }
 
@@ -239,11 +233,8 @@ void voAvatarInputStateMsg::ReadVersion(crStream* stream, crResMgr* mgr) {
     if (!IMsgReadVersion(stream, mgr))
         return;
     crBitVector contents;
-    if (!contents.Read(stream)) {
-        IRefuseRecord(ClassName(), "content bit vector longer than the record");
-        IMakeInert();
+    if (!IReadBitVector(stream, contents))
         return;
-    }
     if (contents.IsBitSet(kAvatarInputStateMsgState))
         fState = stream->ReadLE16();
 }

@@ -31,11 +31,8 @@ void voLinkEffectsTriggerMsg::ReadVersion(crStream* stream, crResMgr* mgr) {
     if (!IMsgReadVersion(stream, mgr))
         return;
     crBitVector contents;
-    if (!contents.Read(stream)) {
-        IRefuseRecord(ClassName(), "content bit vector longer than the record");
-        IMakeInert();
+    if (!IReadBitVector(stream, contents))
         return;
-    }
     if (contents.IsBitSet(kLinkEffectsLeavingAge))
         fLeavingAge = stream->ReadBool();
     if (contents.IsBitSet(kLinkEffectsLinkKey))

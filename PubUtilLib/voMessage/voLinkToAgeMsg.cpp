@@ -42,11 +42,8 @@ void voLinkToAgeMsg::ReadVersion(crStream* stream, crResMgr* mgr) {
     if (!IMsgReadVersion(stream, mgr))
         return;
     crBitVector contents;
-    if (!contents.Read(stream)) {
-        IRefuseRecord(ClassName(), "content bit vector longer than the record");
-        IMakeInert();
+    if (!IReadBitVector(stream, contents))
         return;
-    }
     if (contents.IsBitSet(kLinkToAgeAgeLinkStruct) && !fAgeLink.ReadChecked(stream, mgr)) {
         IRefuseRecord(ClassName(), "age link refused");
         IMakeInert();
@@ -73,11 +70,8 @@ void voLinkingMgrMsg::Read(crStream* stream, crResMgr* mgr) {
     if (!IMsgRead(stream, mgr))
         return;
     crBitVector contents;
-    if (!contents.Read(stream)) {
-        IRefuseRecord(ClassName(), "content bit vector longer than the record");
-        IMakeInert();
+    if (!IReadBitVector(stream, contents))
         return;
-    }
     if (contents.IsBitSet(kLinkingMgrCmd))
         fLinkingMgrCmd = stream->ReadByte();
     if (contents.IsBitSet(kArgs) && !fArgs.ReadChecked(stream, mgr)) {

@@ -48,11 +48,8 @@ void voLoadAgeMsg::ReadVersion(crStream* stream, crResMgr* mgr) {
     if (!IMsgReadVersion(stream, mgr))
         return;
     crBitVector contents;
-    if (!contents.Read(stream)) {
-        IRefuseRecord(ClassName(), "content bit vector longer than the record");
-        IMakeInert();
+    if (!IReadBitVector(stream, contents))
         return;
-    }
     if (contents.IsBitSet(kAgeFilename) &&
         !crCheckedReader(stream).SafeString(&fAgeFilename, ST::check_validity)) {
         IRefuseRecord(ClassName(), "age file name is cut short or not valid UTF-8");

@@ -94,11 +94,8 @@ bool voLoadCloneMsg::ICloneReadVersion(crStream* stream, crResMgr* mgr) {
     if (!IMsgReadVersion(stream, mgr))
         return false;
     crBitVector contents;
-    if (!contents.Read(stream)) {
-        IRefuseRecord(ClassName(), "content bit vector longer than the record");
-        IMakeInert();
+    if (!IReadBitVector(stream, contents))
         return false;
-    }
     if (contents.IsBitSet(kCloneKey))
         fCloneKey = mgr->ReadKey(stream);
     if (contents.IsBitSet(kRequestorKey))
@@ -173,11 +170,8 @@ void voLoadAvatarMsg::ReadVersion(crStream* stream, crResMgr* mgr) {
     if (!ICloneReadVersion(stream, mgr))
         return;
     crBitVector contents;
-    if (!contents.Read(stream)) {
-        IRefuseRecord(ClassName(), "content bit vector longer than the record");
-        IMakeInert();
+    if (!IReadBitVector(stream, contents))
         return;
-    }
     if (contents.IsBitSet(kIsPlayer))
         fIsPlayer = stream->ReadBool();
     if (contents.IsBitSet(kSpawnPoint))

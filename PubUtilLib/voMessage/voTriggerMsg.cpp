@@ -5,11 +5,8 @@
 void voMultistageModMsg::Read(crStream* stream, crResMgr* mgr) {
     if (!IMsgRead(stream, mgr))
         return;
-    if (!fCmds.Read(stream)) {
-        IRefuseRecord(ClassName(), "command bit vector longer than the record");
-        IMakeInert();
+    if (!IReadBitVector(stream, fCmds, "command bit vector longer than the record"))
         return;
-    }
     fStageNum = stream->ReadByte();
     fNumLoops = stream->ReadByte();
 }
