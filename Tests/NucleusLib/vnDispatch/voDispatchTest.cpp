@@ -1,7 +1,10 @@
 // The dispatcher: delivery order, deferral, registration by type, buffering,
 // the cross-thread queue, the network hand-off, and its behaviour when
 // several threads send or register at once.
-#include "../vnMessage/MsgTestSupport.h"
+#include "support/RecordingReceiver.h"
+#include "support/TestResMgr.h"
+#include "vnDispatch/vnDispatchCreatable.h"
+#include "vnMessage/vnMessageCreatable.h"
 
 #include "vnDispatch/voDispatch.h"
 #include "vnMessage/voTimeMsg.h"
@@ -17,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-using namespace msgtest;
+using namespace test;
 
 namespace {
 
@@ -37,9 +40,9 @@ private:
 class voDispatchTest : public testing::Test {
 protected:
     void SetUp() override {
-        fA = new TestReceiver("A", fLog);
-        fB = new TestReceiver("B", fLog);
-        fC = new TestReceiver("C", fLog);
+        fA = new RecordingReceiver("A", fLog);
+        fB = new RecordingReceiver("B", fLog);
+        fC = new RecordingReceiver("C", fLog);
         kA = fMgr->MakeKey("A", fA);
         kB = fMgr->MakeKey("B", fB);
         kC = fMgr->MakeKey("C", fC);
@@ -78,9 +81,9 @@ protected:
 
     TestResMgrScope fMgr; // first: the keys below go before it
     ReceiveLog fLog;
-    TestReceiver* fA = nullptr; // owned by their keys
-    TestReceiver* fB = nullptr;
-    TestReceiver* fC = nullptr;
+    RecordingReceiver* fA = nullptr; // owned by their keys
+    RecordingReceiver* fB = nullptr;
+    RecordingReceiver* fC = nullptr;
     voKey kA, kB, kC, kUnloaded;
     crRef<NetDouble> fNet;
 };
@@ -126,16 +129,16 @@ using T = voDispatchOrder;
 const OrderCase kOrderCases[] = {
     {"HandlerSendsAreFirstInFirstOutNeverNested",
      [](T& t) {
-         t.fA->SetHook([&t](voMessage* msg) {
+         t.fA->fOnReceive = [&t](voMessage* msg) {
              if (LabelOf(msg) == "m1") {
                  t.Send("m2", {t.kB});
                  t.Send("m3", {t.kA});
              }
-         });
-         t.fB->SetHook([&t](voMessage* msg) {
+         };
+         t.fB->fOnReceive = [&t](voMessage* msg) {
              if (LabelOf(msg) == "m2")
                  t.Send("m4", {t.kA});
-         });
+         };
          t.Send("m1", {t.kA, t.kB});
      },
      {"A:m1", "B:m1", "B:m2", "A:m3", "A:m4"}},
@@ -213,11 +216,11 @@ const OrderCase kOrderCases[] = {
 
     {"BufferingHoldsDeliveryUntilTheLastRequestEnds",
      [](T& t) {
-         t.fA->SetHook([&t](voMessage* msg) {
+         t.fA->fOnReceive = [&t](voMessage* msg) {
              // A delivery is running: buffering cannot start now.
              if (LabelOf(msg) == "m1" && !t.D().SetMsgBuffering(true))
                  t.Mark("refused");
-         });
+         };
          EXPECT_TRUE(t.D().SetMsgBuffering(true));
          EXPECT_TRUE(t.D().SetMsgBuffering(true));
          t.Send("m1", {t.kA});
@@ -238,10 +241,10 @@ const OrderCase kOrderCases[] = {
 
     {"CrossThreadQueueIsDeliveredByTheFrameLoop",
      [](T& t) {
-         t.fA->SetHook([&t](voMessage* msg) {
+         t.fA->fOnReceive = [&t](voMessage* msg) {
              if (LabelOf(msg) == "q1")
                  t.D().MsgQueue(t.Make("q3", {t.kB})); // processed in the same call
-         });
+         };
          std::thread other([&t] {
              t.D().MsgQueue(t.Make("q1", {t.kA}));
              t.D().MsgQueue(t.Make("q2", {t.kA}));
@@ -274,7 +277,7 @@ const OrderCase kOrderCases[] = {
      [](T& t) {
          t.fNet = crRef<NetDouble>(new NetDouble(t.fLog), crStealRef);
          voNetApp::SetInstance(t.fNet.Get());
-         t.fA->SetHook([&t](voMessage* msg) {
+         t.fA->fOnReceive = [&t](voMessage* msg) {
              if (LabelOf(msg) != "parent")
                  return;
              t.Send("inherits", {t.kB}, M::kLocalPropagate | M::kNetPropagate);
@@ -283,7 +286,7 @@ const OrderCase kOrderCases[] = {
                     M::kLocalPropagate | M::kNetPropagate | M::kNetStartCascade);
              t.Send("toAll", {t.kB},
                     M::kLocalPropagate | M::kNetPropagate | M::kQSASendToAllPlayers);
-         });
+         };
          // Already sent, and keeps that because it starts its own cascade.
          t.Send("parent", {t.kA},
                 M::kLocalPropagate | M::kNetPropagate | M::kNetSent | M::kNetStartCascade);
@@ -296,13 +299,13 @@ const OrderCase kOrderCases[] = {
     {"NonLocalMessagesSkipObjectsThatRefuseGameMessages",
      [](T& t) {
          voDispatch::SetNonLocalFilter([](voReceiver* receiver) {
-             auto* test = dynamic_cast<TestReceiver*>(receiver);
+             auto* test = dynamic_cast<RecordingReceiver*>(receiver);
              return test && test->Name() == "B";
          });
-         t.fA->SetHook([&t](voMessage* msg) {
+         t.fA->fOnReceive = [&t](voMessage* msg) {
              if (LabelOf(msg) == "nonLocal")
                  t.Send("child", {t.kB, t.kC});
-         });
+         };
          t.Send("nonLocal", {t.kA, t.kB, t.kC},
                 M::kLocalPropagate | M::kNetNonLocal | M::kNetStartCascade);
          // Sent from outside a delivery without a cascade: no longer non-local.
@@ -345,12 +348,12 @@ TEST_F(voDispatchTest, ShutdownDropsRegistrationsAndEveryUndeliveredMessage) {
 }
 
 TEST_F(voDispatchTest, ShutdownFromAHandlerStopsTheCurrentMessageWithoutLosingIt) {
-    fA->SetHook([this](voMessage* msg) {
+    fA->fOnReceive = [this](voMessage* msg) {
         if (LabelOf(msg) != "first")
             return;
         Send("queuedBehind", {kB}); // appended, then trashed
         D().BeginShutdown();
-    });
+    };
     Send("first", {kA, kB});
     EXPECT_EQ(fLog.Take(), std::vector<std::string>{"A:first"});
     EXPECT_EQ(TestMsg::sAlive.load(), 0); // the current message too is released
@@ -359,10 +362,10 @@ TEST_F(voDispatchTest, ShutdownFromAHandlerStopsTheCurrentMessageWithoutLosingIt
 }
 
 TEST_F(voDispatchTest, AThrowingHandlerLeavesTheDispatcherWorking) {
-    fA->SetHook([](voMessage* msg) {
+    fA->fOnReceive = [](voMessage* msg) {
         if (LabelOf(msg) == "boom")
             throw std::runtime_error("handler failed");
-    });
+    };
     EXPECT_THROW(Send("boom", {kA}), std::runtime_error);
     Send("next", {kB});
     EXPECT_EQ(fLog.Take(), (std::vector<std::string>{"A:boom", "B:next"}));

@@ -1,4 +1,4 @@
-#include "TestResMgr.h"
+#include "support/TestResMgr.h"
 
 #include "CoreLib/crStream.h"
 #include "vnMessage/voSelfDestructMsg.h"
@@ -8,14 +8,14 @@
 
 namespace {
 
-using keytest::Imp;
-using keytest::TestObject;
-using keytest::TestResMgrFixture;
+using test::Imp;
+using test::RecordingReceiver;
+using test::TestResMgrFixture;
 
 class crKeyedObjectTest : public TestResMgrFixture {};
 
 TEST_F(crKeyedObjectTest, RegisterAsMakesOrReusesTheFixedKey) {
-    auto* first = new TestObject; // its reference goes to the key
+    auto* first = new RecordingReceiver; // its reference goes to the key
     const voKey key = first->RegisterAs(kClient_KEY);
     ASSERT_TRUE(key);
     EXPECT_EQ(first->GetKey(), key);
@@ -25,48 +25,48 @@ TEST_F(crKeyedObjectTest, RegisterAsMakesOrReusesTheFixedKey) {
     EXPECT_EQ(first->GetKeyName(), "kClient_KEY");
 
     // Registering again under the same key changes nothing.
-    const int live = TestObject::gLive;
+    const int live = RecordingReceiver::gLive;
     EXPECT_EQ(first->RegisterAs(kClient_KEY), key);
-    EXPECT_EQ(TestObject::gLive, live);
+    EXPECT_EQ(RecordingReceiver::gLive, live);
     EXPECT_EQ(key->ObjectIsLoaded(), first);
 
     // A second object takes the key over; the first keeps its handle.
-    auto* second = new TestObject;
+    auto* second = new RecordingReceiver;
     EXPECT_EQ(second->RegisterAs(kClient_KEY), key);
     EXPECT_EQ(key->ObjectIsLoaded(), second);
     EXPECT_EQ(first->GetKey(), key);
-    EXPECT_EQ(TestObject::gLive, live + 1);
+    EXPECT_EQ(RecordingReceiver::gLive, live + 1);
 
     second->UnRegisterAs(kClient_KEY); // the key lets go of the second
-    EXPECT_EQ(TestObject::gLive, live);
+    EXPECT_EQ(RecordingReceiver::gLive, live);
     EXPECT_EQ(key->ObjectIsLoaded(), nullptr);
     first->UnRef(); // nobody else holds the first any more
-    EXPECT_EQ(TestObject::gLive, live - 1);
+    EXPECT_EQ(RecordingReceiver::gLive, live - 1);
 }
 
 TEST_F(crKeyedObjectTest, DestroyedWhileItsKeyPointsAtItIsDeletedOnce) {
     voKey key;
-    TestObject* obj = fMgr->AddLoaded(ST::string("A"), &key);
-    const int live = TestObject::gLive;
+    RecordingReceiver* obj = fMgr->AddLoaded(ST::string("A"), &key);
+    const int live = RecordingReceiver::gLive;
     obj->UnRef(); // as if the key's holder let it go
-    EXPECT_EQ(TestObject::gLive, live - 1);
+    EXPECT_EQ(RecordingReceiver::gLive, live - 1);
     EXPECT_EQ(key->ObjectIsLoaded(), nullptr);
 
     // The same with an extra holder that is the last to let go.
     obj = fMgr->AddLoaded(ST::string("B"), &key);
     obj->Ref();
     Imp(key)->UnRegister(); // the key's reference goes first
-    EXPECT_EQ(TestObject::gLive, live);
+    EXPECT_EQ(RecordingReceiver::gLive, live);
     obj->UnRef();
-    EXPECT_EQ(TestObject::gLive, live - 1);
+    EXPECT_EQ(RecordingReceiver::gLive, live - 1);
 }
 
 TEST_F(crKeyedObjectTest, SelfDestructMessageReleasesTheObject) {
     voKey key;
-    TestObject* obj = fMgr->AddLoaded(ST::string("A"), &key);
-    const int live = TestObject::gLive;
+    RecordingReceiver* obj = fMgr->AddLoaded(ST::string("A"), &key);
+    const int live = RecordingReceiver::gLive;
     (new voSelfDestructMsg(key))->Send();
-    EXPECT_EQ(TestObject::gLive, live - 1);
+    EXPECT_EQ(RecordingReceiver::gLive, live - 1);
     EXPECT_EQ(key->ObjectIsLoaded(), nullptr);
     (void)obj;
 }
@@ -86,7 +86,7 @@ TEST_F(crKeyedObjectTest, OnlyTheSelfDestructMessageIsHandled) {
 
 TEST_F(crKeyedObjectTest, RecordIsTheKeyReference) {
     voKey key = fMgr->AddKey(ST::string("Ab"));
-    auto* writer = new TestObject;
+    auto* writer = new RecordingReceiver;
     writer->SetKey(key);
     crRAMStream stream;
     writer->Write(&stream, fMgr);
@@ -94,13 +94,13 @@ TEST_F(crKeyedObjectTest, RecordIsTheKeyReference) {
     EXPECT_EQ(stream.GetData()[0], 1);
     writer->SetKey(voKey()); // the key held writer's only reference: writer is gone
 
-    auto* reader = new TestObject;
+    auto* reader = new RecordingReceiver;
     stream.Rewind();
     reader->Read(&stream, fMgr);
     EXPECT_EQ(reader->GetKey(), key);
     EXPECT_EQ(key->ObjectIsLoaded(), reader); // the key holds the reader now
 
-    auto* keyless = new TestObject;
+    auto* keyless = new RecordingReceiver;
     crRAMStream empty;
     keyless->Write(&empty, fMgr);
     ASSERT_EQ(empty.GetEOF(), 1u);
@@ -112,11 +112,11 @@ TEST_F(crKeyedObjectTest, RecordIsTheKeyReference) {
 TEST_F(crKeyedObjectTest, ChangingKeysWhenTheOldKeyHeldTheLastReference) {
     // Detaching from the old key releases the key's reference; the object is
     // deleted once, after SetKey has finished with it.
-    const int live = TestObject::gLive;
+    const int live = RecordingReceiver::gLive;
     voKey a, b = fMgr->AddKey(ST::string("B"));
-    TestObject* obj = fMgr->AddLoaded(ST::string("A"), &a);
+    RecordingReceiver* obj = fMgr->AddLoaded(ST::string("A"), &a);
     obj->SetKey(b);
-    EXPECT_EQ(TestObject::gLive, live);
+    EXPECT_EQ(RecordingReceiver::gLive, live);
     EXPECT_EQ(a->ObjectIsLoaded(), nullptr);
     EXPECT_EQ(b->ObjectIsLoaded(), nullptr);
 
@@ -124,16 +124,16 @@ TEST_F(crKeyedObjectTest, ChangingKeysWhenTheOldKeyHeldTheLastReference) {
     obj = fMgr->AddLoaded(ST::string("C"), &a);
     obj->Ref();
     obj->SetKey(b);
-    EXPECT_EQ(TestObject::gLive, live + 1);
+    EXPECT_EQ(RecordingReceiver::gLive, live + 1);
     EXPECT_EQ(b->ObjectIsLoaded(), obj);
     EXPECT_EQ(obj->GetKey(), b);
     Imp(b)->UnRegister(); // b lets go of it: the holder's reference is the last
-    EXPECT_EQ(TestObject::gLive, live);
+    EXPECT_EQ(RecordingReceiver::gLive, live);
 }
 
 TEST_F(crKeyedObjectTest, DestructionDropsTypeRegistrations) {
     voKey key;
-    TestObject* obj = fMgr->AddLoaded(ST::string("A"), &key);
+    RecordingReceiver* obj = fMgr->AddLoaded(ST::string("A"), &key);
     fMgr->GetDispatch()->RegisterForExactType(voTimeMsgIDX, key);
     fMgr->GetDispatch()->RegisterForExactType(voEvalMsgIDX, key);
     ASSERT_EQ(fMgr->GetDispatch()->GetNumRegistered(voTimeMsgIDX), 1u);

@@ -1,4 +1,4 @@
-#include "TestResMgr.h"
+#include "support/TestResMgr.h"
 
 #include "vnMessage/voSelfDestructMsg.h"
 
@@ -8,14 +8,14 @@
 
 namespace {
 
-using keytest::Imp;
-using keytest::TestObject;
-using keytest::TestResMgrFixture;
+using test::Imp;
+using test::RecordingReceiver;
+using test::TestResMgrFixture;
 
 // Reference requests between keys, with a real dispatcher delivering.
 class voKeyReferences : public TestResMgrFixture {
 protected:
-    TestObject* Loaded(const char* name, voKey* key) {
+    RecordingReceiver* Loaded(const char* name, voKey* key) {
         return fMgr->AddLoaded(ST::string(name), key);
     }
 
@@ -25,7 +25,7 @@ protected:
         fMgr->AddViaNotify(target, new voRefMsg(requester, context), flags);
     }
 
-    static std::vector<uint8_t> RefContexts(const TestObject* obj) {
+    static std::vector<uint8_t> RefContexts(const RecordingReceiver* obj) {
         std::vector<uint8_t> contexts;
         for (const auto& r : obj->fReceived) {
             if (r.fClass == voRefMsgIDX)
@@ -44,9 +44,9 @@ protected:
 TEST_F(voKeyReferences,
        ActiveRequestOnLoadedTargetIsDeliveredAtOnceAndItsReleaseDestroysTheTarget) {
     voKey keyA, keyB;
-    TestObject* a = Loaded("A", &keyA);
-    TestObject* b = Loaded("B", &keyB);
-    const int live = TestObject::gLive;
+    RecordingReceiver* a = Loaded("A", &keyA);
+    RecordingReceiver* b = Loaded("B", &keyB);
+    const int live = RecordingReceiver::gLive;
 
     Request(keyA, keyB, voRefFlags::kActiveRef);
     ASSERT_EQ(a->fReceived.size(), 1u);
@@ -61,7 +61,8 @@ TEST_F(voKeyReferences,
     keyA->Release(keyB);
     EXPECT_EQ(RefContexts(a), (std::vector<uint8_t>{voRefMsg::kOnRequest, voRefMsg::kOnDestroy}));
     EXPECT_EQ(a->fReceived.back().fRef, b);
-    EXPECT_EQ(TestObject::gLive, live - 1) << "the target answered its self-destruct message";
+    EXPECT_EQ(RecordingReceiver::gLive, live - 1)
+        << "the target answered its self-destruct message";
     EXPECT_EQ(keyB->ObjectIsLoaded(), nullptr);
     EXPECT_EQ(keyB->GetActiveRefs(), 0);
     EXPECT_EQ(keyB->GetNumNotifyCreated(), 0);
@@ -70,8 +71,8 @@ TEST_F(voKeyReferences,
 
 TEST_F(voKeyReferences, PassiveRequestIsRemovedOnReleaseAndNeverDestroys) {
     voKey keyA, keyB;
-    TestObject* a = Loaded("A", &keyA);
-    TestObject* b = Loaded("B", &keyB);
+    RecordingReceiver* a = Loaded("A", &keyA);
+    RecordingReceiver* b = Loaded("B", &keyB);
 
     Request(keyA, keyB, voRefFlags::kPassiveRef, 0);
     EXPECT_EQ(keyB->GetActiveRefs(), 0);
@@ -87,11 +88,11 @@ TEST_F(voKeyReferences, PassiveRequestIsRemovedOnReleaseAndNeverDestroys) {
 
 TEST_F(voKeyReferences, BitsFollowTheirRequestsWhenOneIsRemoved) {
     voKey keyA, keyB, keyC, keyD;
-    TestObject* a = Loaded("A", &keyA);
+    RecordingReceiver* a = Loaded("A", &keyA);
     Loaded("B", &keyB);
-    TestObject* c = Loaded("C", &keyC);
-    TestObject* d = Loaded("D", &keyD);
-    const int live = TestObject::gLive;
+    RecordingReceiver* c = Loaded("C", &keyC);
+    RecordingReceiver* d = Loaded("D", &keyD);
+    const int live = RecordingReceiver::gLive;
 
     Request(keyA, keyB, voRefFlags::kActiveRef);
     Request(keyC, keyB, voRefFlags::kPassiveRef);
@@ -109,16 +110,16 @@ TEST_F(voKeyReferences, BitsFollowTheirRequestsWhenOneIsRemoved) {
     EXPECT_EQ(RefContexts(a).back(), voRefMsg::kOnRemove);
     EXPECT_EQ(keyB->GetActiveRefs(), 1);
     EXPECT_EQ(Bits(keyB->GetActiveBits()), std::vector<int16_t>{0});
-    EXPECT_EQ(TestObject::gLive, live);
+    EXPECT_EQ(RecordingReceiver::gLive, live);
 
     keyD->Release(keyB); // the last active one
     EXPECT_EQ(RefContexts(d).back(), voRefMsg::kOnDestroy);
-    EXPECT_EQ(TestObject::gLive, live - 1);
+    EXPECT_EQ(RecordingReceiver::gLive, live - 1);
 }
 
 TEST_F(voKeyReferences, ReleaseHandlesTheFirstMatchingRequestOnly) {
     voKey keyA, keyB, keyC;
-    TestObject* a = Loaded("A", &keyA);
+    RecordingReceiver* a = Loaded("A", &keyA);
     Loaded("B", &keyB);
     Loaded("C", &keyC);
 
@@ -143,9 +144,9 @@ TEST_F(voKeyReferences, ReleaseHandlesTheFirstMatchingRequestOnly) {
 
 TEST_F(voKeyReferences, RequestOnUnloadedTargetIsDeliveredWhenTheObjectIsRead) {
     voKey keyA;
-    TestObject* a = Loaded("A", &keyA);
+    RecordingReceiver* a = Loaded("A", &keyA);
     voKey keyB = fMgr->AddKey(ST::string("B"));
-    fMgr->SetMaker(keyB, [] { return new TestObject; });
+    fMgr->SetMaker(keyB, [] { return new RecordingReceiver; });
 
     // Passive: the target is not loaded for it.
     Request(keyA, keyB, voRefFlags::kPassiveRef);
@@ -164,9 +165,9 @@ TEST_F(voKeyReferences, RequestOnUnloadedTargetIsDeliveredWhenTheObjectIsRead) {
 
 TEST_F(voKeyReferences, RequestWaitsForItsRequesterToBeRead) {
     voKey keyB;
-    TestObject* b = Loaded("B", &keyB);
+    RecordingReceiver* b = Loaded("B", &keyB);
     voKey keyA = fMgr->AddKey(ST::string("A"));
-    fMgr->SetMaker(keyA, [] { return new TestObject; });
+    fMgr->SetMaker(keyA, [] { return new RecordingReceiver; });
 
     // Sent straight to loaded receivers: there are none yet.
     EXPECT_TRUE(
@@ -174,7 +175,7 @@ TEST_F(voKeyReferences, RequestWaitsForItsRequesterToBeRead) {
     EXPECT_EQ(keyB->GetNumNotifyCreated(), 1);
 
     ASSERT_TRUE(fMgr->Load(keyA));
-    auto* a = static_cast<TestObject*>(keyA->ObjectIsLoaded());
+    auto* a = static_cast<RecordingReceiver*>(keyA->ObjectIsLoaded());
     ASSERT_EQ(RefContexts(a), std::vector<uint8_t>{voRefMsg::kOnCreate});
     EXPECT_EQ(a->fReceived[0].fRef, b);
     EXPECT_EQ(Bits(Imp(keyB)->GetNotifiedBits()), std::vector<int16_t>{0});
@@ -197,31 +198,31 @@ TEST_F(voKeyReferences, RefAndUnRefObject) {
     EXPECT_EQ(fMgr->ReadCalls(), 1);
 
     // Once readable, the next reference loads it.
-    fMgr->SetMaker(keyB, [] { return new TestObject; });
+    fMgr->SetMaker(keyB, [] { return new RecordingReceiver; });
     crKeyedObject* b = keyB->RefObject(voRefFlags::kActiveRef);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(keyB->GetActiveRefs(), 2);
-    const int live = TestObject::gLive;
+    const int live = RecordingReceiver::gLive;
 
     keyB->UnRefObject(voRefFlags::kActiveRef);
-    EXPECT_EQ(TestObject::gLive, live);
+    EXPECT_EQ(RecordingReceiver::gLive, live);
     keyB->UnRefObject(voRefFlags::kActiveRef);
-    EXPECT_EQ(TestObject::gLive, live - 1);
+    EXPECT_EQ(RecordingReceiver::gLive, live - 1);
     EXPECT_EQ(keyB->ObjectIsLoaded(), nullptr);
 }
 
 TEST_F(voKeyReferences, UnRefObjectAtZeroStillRunsTheDestructionSequence) {
     voKey keyA, keyB;
-    TestObject* a = Loaded("A", &keyA);
-    TestObject* b = Loaded("B", &keyB);
-    const int live = TestObject::gLive;
+    RecordingReceiver* a = Loaded("A", &keyA);
+    RecordingReceiver* b = Loaded("B", &keyB);
+    const int live = RecordingReceiver::gLive;
     Request(keyA, keyB, voRefFlags::kPassiveRef);
     ASSERT_EQ(keyB->GetActiveRefs(), 0);
 
     keyB->UnRefObject(voRefFlags::kActiveRef);
     EXPECT_EQ(RefContexts(a).back(), voRefMsg::kOnDestroy);
     EXPECT_EQ(a->fReceived.back().fRef, b);
-    EXPECT_EQ(TestObject::gLive, live - 1);
+    EXPECT_EQ(RecordingReceiver::gLive, live - 1);
     EXPECT_EQ(keyB->GetNumNotifyCreated(), 0);
     EXPECT_TRUE(Imp(keyA)->GetRefs().empty());
 }
@@ -232,20 +233,20 @@ TEST_F(voKeyReferences, DestroyedObjectGivesUpItsOwnReferences) {
     Loaded("A", &keyA);
     Loaded("B", &keyB);
     Loaded("C", &keyC);
-    const int live = TestObject::gLive;
+    const int live = RecordingReceiver::gLive;
     Request(keyA, keyB, voRefFlags::kActiveRef);
     Request(keyB, keyC, voRefFlags::kActiveRef);
 
     keyA->Release(keyB);
-    EXPECT_EQ(TestObject::gLive, live - 2);
+    EXPECT_EQ(RecordingReceiver::gLive, live - 2);
     EXPECT_EQ(keyC->ObjectIsLoaded(), nullptr);
     EXPECT_TRUE(Imp(keyB)->GetRefs().empty());
 }
 
 TEST_F(voKeyReferences, DetachingAnObjectTellsRequestersAndDropsRequests) {
     voKey keyA, keyB;
-    TestObject* a = Loaded("A", &keyA);
-    TestObject* b = Loaded("B", &keyB);
+    RecordingReceiver* a = Loaded("A", &keyA);
+    RecordingReceiver* b = Loaded("B", &keyB);
     Request(keyA, keyB, voRefFlags::kActiveRef);
     b->Ref(); // keep it past the key's release
 
@@ -286,12 +287,12 @@ TEST_F(voKeyClones, OwnerRecordDeletedFirstLeavesTheCloneSafe) {
     voUoid uoid(voLocation(40), crKeyedObjectIDX, ST::string("Owner"));
     auto owner = std::make_unique<voKeyImp>(uoid);
     voKey clone = fMgr->CloneKey(voKey(owner.get()));
-    auto* obj = new TestObject; // the clone's key takes its reference
+    auto* obj = new RecordingReceiver; // the clone's key takes its reference
     obj->SetKey(clone);
-    const int live = TestObject::gLive;
+    const int live = RecordingReceiver::gLive;
 
     owner.reset(); // the clone loses its object and its owner
-    EXPECT_EQ(TestObject::gLive, live - 1);
+    EXPECT_EQ(RecordingReceiver::gLive, live - 1);
     EXPECT_FALSE(Imp(clone)->GetCloneOwner());
     clone = nullptr; // the clone record goes; it must not reach the old owner
     EXPECT_EQ(fMgr->NumLiveClones(), 0u);

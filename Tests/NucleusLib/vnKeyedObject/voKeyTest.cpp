@@ -1,4 +1,4 @@
-#include "TestResMgr.h"
+#include "support/TestResMgr.h"
 
 #include "CoreLib/crStream.h"
 
@@ -9,8 +9,8 @@
 
 namespace {
 
-using keytest::Imp;
-using keytest::TestResMgrFixture;
+using test::Imp;
+using test::TestResMgrFixture;
 
 class voKeyHandles : public TestResMgrFixture {};
 

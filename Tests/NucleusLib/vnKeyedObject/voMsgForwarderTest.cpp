@@ -1,4 +1,4 @@
-#include "TestResMgr.h"
+#include "support/TestResMgr.h"
 
 #include "CoreLib/crStream.h"
 #include "vnKeyedObject/voMsgForwarder.h"
@@ -18,8 +18,8 @@ struct LogLines : voStatusLogDrawerStub {
     using voStatusLogDrawerStub::IGetLines;
 };
 
-using keytest::TestObject;
-using keytest::TestResMgrFixture;
+using test::RecordingReceiver;
+using test::TestResMgrFixture;
 
 class voMsgForwarderTest : public TestResMgrFixture {
 protected:
@@ -35,7 +35,7 @@ protected:
     }
 
     voMsgForwarder* fForwarder = nullptr;
-    std::vector<TestObject*> fTargets;
+    std::vector<RecordingReceiver*> fTargets;
 };
 
 TEST_F(voMsgForwarderTest, ForwardsEveryMessageToItsKeysAndRestoresTheReceivers) {
@@ -47,14 +47,14 @@ TEST_F(voMsgForwarderTest, ForwardsEveryMessageToItsKeysAndRestoresTheReceivers)
 
     auto* msg = new voIntRefMsg;
     msg->Send(fForwarder->GetKey());
-    for (TestObject* target : fTargets)
+    for (RecordingReceiver* target : fTargets)
         EXPECT_EQ(target->Count(voIntRefMsgIDX), 1u);
     EXPECT_EQ(receiversSeen, std::vector<size_t>{1});
 }
 
 TEST_F(voMsgForwarderTest, ReturnsACallbackOnceAfterEveryTargetAnswered) {
     voKey origKey;
-    TestObject* orig = fMgr->AddLoaded(ST::string("Requester"), &origKey);
+    RecordingReceiver* orig = fMgr->AddLoaded(ST::string("Requester"), &origKey);
     bool netFlagAtReturn = true;
     orig->fOnReceive = [&](voMessage* msg) {
         netFlagAtReturn = msg->HasBCastFlag(voMessage::kNetPropagate);
@@ -62,7 +62,7 @@ TEST_F(voMsgForwarderTest, ReturnsACallbackOnceAfterEveryTargetAnswered) {
 
     // Each target answers the callbacks of what it receives.
     int answers = 0;
-    for (TestObject* target : fTargets) {
+    for (RecordingReceiver* target : fTargets) {
         target->fOnReceive = [&](voMessage* msg) {
             if (auto* with = voMessageWithCallbacks::ConvertNoRef(msg)) {
                 for (size_t i = 0; i < with->GetNumCallbacks(); ++i) {
@@ -91,7 +91,7 @@ TEST_F(voMsgForwarderTest, ReturnsACallbackOnceAfterEveryTargetAnswered) {
     auto* stray = new voEventCallbackMsg(fForwarder->GetKey(), voEventCallbackMsg::kStop);
     stray->Send();
     EXPECT_EQ(orig->Count(voEventCallbackMsgIDX), 1u);
-    for (TestObject* target : fTargets)
+    for (RecordingReceiver* target : fTargets)
         EXPECT_EQ(target->Count(voEventCallbackMsgIDX), 0u);
 }
 
@@ -111,12 +111,12 @@ private:
 
 TEST_F(voMsgForwarderTest, ReturnedCallbackAsksForTheNetworkOnlyWhenOwnedHere) {
     voKey origKey;
-    TestObject* orig = fMgr->AddLoaded(ST::string("Requester"), &origKey);
+    RecordingReceiver* orig = fMgr->AddLoaded(ST::string("Requester"), &origKey);
     std::vector<bool> netFlags;
     orig->fOnReceive = [&](voMessage* msg) {
         netFlags.push_back(msg->HasBCastFlag(voMessage::kNetPropagate));
     };
-    for (TestObject* target : fTargets) {
+    for (RecordingReceiver* target : fTargets) {
         target->fOnReceive = [](voMessage* msg) {
             if (auto* with = voMessageWithCallbacks::ConvertNoRef(msg))
                 with->GetCallback(0)->SendAndKeep();

@@ -1,10 +1,14 @@
 // Message records, the string form inside them, sending and keeping, and the
 // refusal of records whose counts cannot be right.
-#include "MsgTestSupport.h"
+#include "support/RecordBytes.h"
+#include "support/RecordingReceiver.h"
+#include "support/TestResMgr.h"
+#include "support/UserData.h"
 
 #include "CoreLib/crBitVector.h"
 #include "CoreLib/crStream.h"
-#include "support/TempDir.h"
+#include "vnDispatch/vnDispatchCreatable.h"
+#include "vnMessage/vnMessageCreatable.h"
 #include "vnMessage/voEventCallbackMsg.h"
 #include "vnMessage/voMessage.h"
 #include "vnMessage/voMessageWithCallbacks.h"
@@ -14,42 +18,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-using namespace msgtest;
+using namespace test;
 
 namespace {
 
 // Status logs go under a temporary user data directory, set before anything
 // logs (the path is worked out once per process).
-class UserDataEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
-        fDir = std::make_unique<test::TempDir>();
-        setenv("XDG_CONFIG_HOME", fDir->Path().c_str(), 1);
-        sLogDir = (fDir->Path() / "Zel Live" / "Log").string();
-    }
-    inline static std::string sLogDir;
-
-private:
-    std::unique_ptr<test::TempDir> fDir;
-};
-
-[[maybe_unused]] testing::Environment* const gEnvironment =
-    testing::AddGlobalTestEnvironment(new UserDataEnvironment);
-
-std::string ResourcesLog() {
-    return test::TempDir::ReadFile(UserDataEnvironment::sLogDir + "/resources.0.log");
-}
-
-std::vector<uint8_t> Bytes(crRAMStream& stream) {
-    return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetEOF());
-}
+[[maybe_unused]] const auto* const gUserData = UseTemporaryUserData();
 
 class voMessageTest : public testing::Test {
 protected:
@@ -65,7 +45,7 @@ TEST_F(voMessageTest, DefaultMessageWritesTheEmptyBaseRecord) {
                                            0x00, 0x00, 0x00, 0x00,             // no receivers
                                            0,    0,    0,    0,    0, 0, 0, 0, // time 0.0
                                            0x00, 0x08, 0x00, 0x00};            // kLocalPropagate
-    EXPECT_EQ(Bytes(stream), expected);
+    EXPECT_EQ(StreamBytes(stream), expected);
 }
 
 TEST_F(voMessageTest, BaseRecordRoundTripsKeysTimeAndFlags) {
@@ -129,7 +109,7 @@ TEST_F(voMessageTest, ConstructorsAndReceiverList) {
 }
 
 TEST_F(voMessageTest, SendHandsTheReferenceOverAndSendAndKeepKeepsOne) {
-    auto* rcv = new TestReceiver("r", fLog);
+    auto* rcv = new RecordingReceiver("r", fLog);
     voKey key = fMgr->MakeKey("r", rcv);
 
     auto* sent = new TestMsg("sent");
@@ -147,7 +127,7 @@ TEST_F(voMessageTest, SendHandsTheReferenceOverAndSendAndKeepKeepsOne) {
 }
 
 TEST_F(voMessageTest, SendAndKeepThenCallerReleaseLeavesTheDispatcherReference) {
-    auto* rcv = new TestReceiver("r", fLog);
+    auto* rcv = new RecordingReceiver("r", fLog);
     voKey key = fMgr->MakeKey("r", rcv);
     auto* msg = new TestMsg("buffered");
     ASSERT_TRUE(fMgr->GetDispatch()->SetMsgBuffering(true));
@@ -169,8 +149,8 @@ TEST_F(voMessageTest, VersionedRecordReadsOnlyTheFieldsItsBitsName) {
     crRAMStream stream;
     full->IMsgWriteVersion(&stream, &*fMgr);
     // One word, bits 0 to 3.
-    EXPECT_EQ(Bytes(stream)[0], 1u);
-    EXPECT_EQ(Bytes(stream)[4], 0x0Fu);
+    EXPECT_EQ(StreamBytes(stream)[0], 1u);
+    EXPECT_EQ(StreamBytes(stream)[4], 0x0Fu);
     stream.Rewind();
     crRef<TestMsg> back(new TestMsg("back"), crStealRef);
     EXPECT_TRUE(back->IMsgReadVersion(&stream, &*fMgr));
@@ -197,7 +177,7 @@ TEST_F(voMessageTest, VersionedRecordReadsOnlyTheFieldsItsBitsName) {
 TEST_F(voMessageTest, StringHelperPokeAndPeek) {
     crRAMStream stream;
     EXPECT_EQ(voMsgStringHelper::Poke(ST::string("caf\xC3\xA9"), &stream), 6u);
-    EXPECT_EQ(Bytes(stream), (std::vector<uint8_t>{4, 0, 'c', 'a', 'f', 0xE9}));
+    EXPECT_EQ(StreamBytes(stream), (std::vector<uint8_t>{4, 0, 'c', 'a', 'f', 0xE9}));
     stream.Rewind();
     ST::string text;
     EXPECT_EQ(voMsgStringHelper::Peek(text, &stream), 6u);
@@ -238,7 +218,7 @@ TEST_F(voMessageTest, EventCallbackRecordAndDefaults) {
         new voEventCallbackMsg(a, voEventCallbackMsg::kLoop, 3, 1.5f, -1, 7), crStealRef);
     crRAMStream stream;
     out->Write(&stream, &*fMgr);
-    const std::vector<uint8_t> bytes = Bytes(stream);
+    const std::vector<uint8_t> bytes = StreamBytes(stream);
     // After the base record: f32 1.5, u16 4, i16 3, i16 -1, i16 7.
     const std::vector<uint8_t> tail(bytes.end() - 12, bytes.end());
     EXPECT_EQ(tail, (std::vector<uint8_t>{0x00, 0x00, 0xC0, 0x3F, 4, 0, 3, 0, 0xFF, 0xFF, 7, 0}));

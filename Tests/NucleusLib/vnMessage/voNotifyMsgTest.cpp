@@ -1,17 +1,17 @@
 // Notify messages: every event kind in the plain and versioned records, the
 // adders' replacement rules, copies, the avatar key, the local-player rule of
 // versioned reading, and the refusal of malformed records.
-#include "MsgTestSupport.h"
+#include "support/RecordBytes.h"
+#include "support/TestResMgr.h"
+#include "support/UserData.h"
 
 #include "CoreLib/crStream.h"
-#include "support/TempDir.h"
 #include "vnFactory/voFactory.h"
 #include "vnMessage/voNotifyMsg.h"
 #include "voNetApp.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
@@ -19,72 +19,17 @@
 #include <string>
 #include <vector>
 
-using namespace msgtest;
+using namespace test;
 
 namespace {
 
 // Expected record bytes, field by field, without the engine's stream code.
 // Keys are those of TestResMgr::MakeKey: page 33, class 0, object id 0.
-class Rec {
+class Rec : public BasicBytes<Rec> {
 public:
-    Rec& U8(uint8_t v) {
-        fBytes.push_back(v);
-        return *this;
-    }
-    Rec& U16(uint16_t v) { return U8(v & 0xFF).U8(v >> 8); }
-    Rec& U32(uint32_t v) { return U16(v & 0xFFFF).U16(v >> 16); }
-    Rec& I32(int32_t v) { return U32(static_cast<uint32_t>(v)); }
-    Rec& F32(float v) {
-        uint32_t bits;
-        std::memcpy(&bits, &v, 4);
-        return U32(bits);
-    }
-    Rec& F64(double v) {
-        uint64_t bits;
-        std::memcpy(&bits, &v, 8);
-        return U32(static_cast<uint32_t>(bits)).U32(static_cast<uint32_t>(bits >> 32));
-    }
-    Rec& Safe(const std::string& s) {
-        U16(static_cast<uint16_t>(0xF000 | s.size()));
-        for (char c : s)
-            U8(static_cast<uint8_t>(~static_cast<uint8_t>(c)));
-        return *this;
-    }
-    Rec& Bits(std::initializer_list<uint32_t> words) {
-        U32(static_cast<uint32_t>(words.size()));
-        for (uint32_t w : words)
-            U32(w);
-        return *this;
-    }
-    Rec& NoKey() { return U8(0); }
-    Rec& Key(const std::string& name) {
-        return U8(1).U8(0).U32(33).U16(0).U16(0).U32(0).Safe(name);
-    }
-    Rec& Base(uint32_t flags) { return NoKey().U32(0).F64(0.0).U32(flags); }
-    Rec& VBase(uint32_t flags) { return Bits({0xF}).Base(flags); }
-    Rec& Add(const Rec& other) {
-        fBytes.insert(fBytes.end(), other.fBytes.begin(), other.fBytes.end());
-        return *this;
-    }
-    const std::vector<uint8_t>& Get() const { return fBytes; }
-
-private:
-    std::vector<uint8_t> fBytes;
+    using BasicBytes::Key;
+    Rec& Key(const std::string& name) { return Key(33, 0, 0, name); }
 };
-
-std::vector<uint8_t> Bytes(crRAMStream& stream) {
-    return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetEOF());
-}
-
-void Load(crRAMStream& stream, const Rec& rec) {
-    stream.Write(static_cast<uint32_t>(rec.Get().size()), rec.Get().data());
-    stream.Rewind();
-}
-
-std::string ResourcesLog() {
-    const char* home = std::getenv("XDG_CONFIG_HOME");
-    return test::TempDir::ReadFile(std::string(home ? home : "") + "/Zel Live/Log/resources.0.log");
-}
 
 // Keys the rows name: "Alpha" and "Bravo".
 struct Keys {
@@ -122,7 +67,7 @@ protected:
     }
     crRef<voNotifyMsg> ReadPlain(const Rec& rec) {
         crRAMStream stream;
-        Load(stream, rec);
+        Fill(stream, rec.Get());
         crRef<voNotifyMsg> msg = Fresh();
         msg->Read(&stream, &*fMgr);
         EXPECT_EQ(stream.GetSizeLeft(), 0u);
@@ -130,7 +75,7 @@ protected:
     }
     crRef<voNotifyMsg> ReadVersioned(const Rec& rec) {
         crRAMStream stream;
-        Load(stream, rec);
+        Fill(stream, rec.Get());
         crRef<voNotifyMsg> msg = Fresh();
         msg->ReadVersion(&stream, &*fMgr);
         EXPECT_EQ(stream.GetSizeLeft(), 0u);
@@ -139,12 +84,12 @@ protected:
     std::vector<uint8_t> Plain(voNotifyMsg* msg) {
         crRAMStream stream;
         msg->Write(&stream, &*fMgr);
-        return Bytes(stream);
+        return StreamBytes(stream);
     }
     std::vector<uint8_t> Versioned(voNotifyMsg* msg) {
         crRAMStream stream;
         msg->WriteVersion(&stream, &*fMgr);
-        return Bytes(stream);
+        return StreamBytes(stream);
     }
 
     TestResMgrScope fMgr; // first: every key below goes before it
@@ -574,7 +519,7 @@ TEST_F(NotifyMsgTest, VersionedFieldsWithClearBitsAreLeftAlone) {
     crRef<voNotifyMsg> kept(new voNotifyMsg, crStealRef);
     kept->AddActivateEvent(true);
     crRAMStream stream;
-    Load(stream, Rec().VBase(kNotifyFlags).Bits({0x2}).F32(3.f));
+    Fill(stream, Rec().VBase(kNotifyFlags).Bits({0x2}).F32(3.f).Get());
     kept->ReadVersion(&stream, &*fMgr);
     EXPECT_EQ(kept->fState, 3.f);
     EXPECT_EQ(kept->GetEventCount(), 1u);
@@ -707,7 +652,7 @@ TEST_F(NotifyMsgTest, MalformedRecordsAreRefusedAndLeaveAnInertMessage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         crRAMStream stream;
-        Load(stream, c.record);
+        Fill(stream, c.record.Get());
         crRef<voNotifyMsg> msg = Fresh();
         msg->AddReceiver(fKeys.a);
         msg->AddActivateEvent(true);

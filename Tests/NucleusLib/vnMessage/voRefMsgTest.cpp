@@ -1,9 +1,11 @@
-#include "NucleusLib/vnKeyedObject/TestResMgr.h"
+#include "support/RecordBytes.h"
+#include "support/TestResMgr.h"
 
 #include "CoreLib/crStream.h"
 #include "vnMessage/vnMessageCreatable.h"
 #include "vnMessage/voRefMsg.h"
 #include "vnMessage/voRefMsgCreatable.h"
+#include "vnTimer/crTimer.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +16,13 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using keytest::TestObject;
-using keytest::TestResMgrFixture;
+using test::RecordingReceiver;
+using test::TestResMgrFixture;
 
 Bytes Written(voMessage* msg, crResMgr* mgr) {
     crRAMStream stream;
     msg->Write(&stream, mgr);
-    return Bytes(stream.GetData(), stream.GetData() + stream.GetEOF());
+    return test::StreamBytes(stream);
 }
 
 class voRefMsgTest : public TestResMgrFixture {
@@ -44,7 +46,7 @@ protected:
         msg->SetRef(fTarget);
     }
 
-    TestObject* fTarget = nullptr;
+    RecordingReceiver* fTarget = nullptr;
     voKey fTargetKey, fRequesterKey;
 };
 
@@ -87,7 +89,7 @@ TEST_F(voRefMsgTest, RecordsOfEachClass) {
         expect.WriteByte(voRefMsg::kOnReplace);
         fMgr->WriteKey(&expect, fTargetKey);
         expect.WriteByte(0);
-        EXPECT_EQ(shared, Bytes(expect.GetData(), expect.GetData() + expect.GetEOF()));
+        EXPECT_EQ(shared, test::StreamBytes(expect));
     }
     base.release()->UnRef();
 

@@ -4,7 +4,8 @@
 // same bytes written again; then the versioned enable record and records
 // that must be refused.
 
-#include "NucleusLib/vnKeyedObject/TestResMgr.h"
+#include "support/RecordBytes.h"
+#include "support/TestResMgr.h"
 
 #include "CoreLib/crStream.h"
 #include "vnFactory/voFactory.h"
@@ -22,43 +23,15 @@
 
 namespace {
 
-using keytest::TestResMgrFixture;
+using test::TestResMgrFixture;
 using Bytes = std::vector<uint8_t>;
 
 // Expected record bytes, field by field. Keys go through the manager's own
 // key writer: the key form is the key layer's, checked there.
-class Rec {
+class Rec : public test::BasicKeyedBytes<Rec> {
 public:
-    explicit Rec(crResMgr* mgr) : fMgr(mgr) {}
+    using BasicKeyedBytes::BasicKeyedBytes;
 
-    Rec& U8(uint8_t v) {
-        fBytes.push_back(v);
-        return *this;
-    }
-    Rec& U16(uint16_t v) { return U8(v & 0xFF).U8(v >> 8); }
-    Rec& U32(uint32_t v) { return U16(v & 0xFFFF).U16(v >> 16); }
-    Rec& F32(float v) {
-        uint32_t bits;
-        std::memcpy(&bits, &v, 4);
-        return U32(bits);
-    }
-    Rec& F64(double v) {
-        uint64_t bits;
-        std::memcpy(&bits, &v, 8);
-        return U32(static_cast<uint32_t>(bits)).U32(static_cast<uint32_t>(bits >> 32));
-    }
-    Rec& Bits(std::initializer_list<uint32_t> words) {
-        U32(static_cast<uint32_t>(words.size()));
-        for (uint32_t w : words)
-            U32(w);
-        return *this;
-    }
-    Rec& Key(const voKey& key) {
-        crRAMStream s;
-        fMgr->WriteKey(&s, key);
-        fBytes.insert(fBytes.end(), s.GetData(), s.GetData() + s.GetEOF());
-        return *this;
-    }
     Rec& IdentityMatrix() { return U8(0); }
     // The writer snaps near-identity elements (and negative zeros) first.
     Rec& Matrix(const crMatrix44& matrix) {
@@ -78,18 +51,12 @@ public:
             Key(r);
         return F64(stamp).U32(flags);
     }
-
-    Bytes Get() const { return fBytes; }
-
-private:
-    crResMgr* fMgr;
-    Bytes fBytes;
 };
 
 Bytes Written(crResMgr* mgr, voCreatable* obj) {
     crRAMStream s;
     obj->Write(&s, mgr);
-    return Bytes(s.GetData(), s.GetData() + s.GetEOF());
+    return test::StreamBytes(s);
 }
 
 crMatrix44 Moved(float x, float y, float z) {
@@ -475,7 +442,7 @@ TEST_F(SceneMsgTest, EnableMsgVersionedRecord) {
     // 0x3, fCmd (bits 0 and 3), fTypes (bit 3).
     const Bytes expected =
         Rec(fMgr).Bits({0xF}).Base({}, {}, 0, 0x800).Bits({0x3}).Bits({0x9}).Bits({0x8}).Get();
-    EXPECT_EQ(Bytes(out.GetData(), out.GetData() + out.GetEOF()), expected);
+    EXPECT_EQ(test::StreamBytes(out), expected);
 
     out.Rewind();
     voEnableMsg back;
@@ -532,7 +499,7 @@ TEST_F(SceneMsgTest, EnableConstructorSetsCommandAndPart) {
     crRAMStream out;
     msg.Write(&out, fMgr);
     const Bytes expected = Rec(fMgr).Base({}, {}, 0, 0x800).Bits({0x12}).Bits({}).Get();
-    EXPECT_EQ(Bytes(out.GetData(), out.GetData() + out.GetEOF()), expected);
+    EXPECT_EQ(test::StreamBytes(out), expected);
     EXPECT_TRUE(msg.Types().Empty());
 }
 

@@ -104,7 +104,7 @@ protected:
         voNetApp::SetInstance(fApp.Get());
         fRecorder = new NotifyRecorder;
         fRecorder->SetKey(fMgr->AddKey("Responder", crKeyedObjectIDX));
-        fMod = fMgr->Make<TestLogicMod>("Mod");
+        fMod = fMgr->AddLoaded<TestLogicMod>("Mod");
         fMod->AddReceiver(fRecorder->GetKey());
     }
     void TearDown() override {
@@ -135,8 +135,7 @@ protected:
         mod->voSingleModifier::Write(&stream, fMgr);
         tail(stream);
         const voKey key = mod->GetKey();
-        fMgr->SetRecord(key, Bytes(stream.GetData(), stream.GetData() + stream.GetEOF()),
-                        [] { return new TestLogicMod; });
+        fMgr->SetRecord(key, test::StreamBytes(stream), [] { return new TestLogicMod; });
         fMgr->UnloadAll();
         fMod = nullptr;
         fRecorder = nullptr;
@@ -544,7 +543,7 @@ TEST_F(LogicModTest, RepliesAndEnableMessagesAreHandledOthersPassOn) {
     EXPECT_FALSE(fMod->IEval(1.0, 0.1f, 0xFFFFFFFF));
 
     // Attaching to a scene object fills the one target slot.
-    auto* so = fMgr->Make<voSceneObject>("Object");
+    auto* so = fMgr->AddLoaded<voSceneObject>("Object");
     fMod->AddTarget(so);
     EXPECT_EQ(fMod->GetTarget(), so);
 }
@@ -582,7 +581,7 @@ TEST_F(LogicModTest, RecordRoundTripsCommandsNotificationFlagsAndReceivers) {
     expected.WriteLE32((1u << voLogicModBase::kOneShot) | (1u << voLogicModBase::kTypeActivator));
     expected.WriteByte(1);
     const Bytes record = Record(fMod);
-    EXPECT_EQ(record, Bytes(expected.GetData(), expected.GetData() + expected.GetEOF()));
+    EXPECT_EQ(record, test::StreamBytes(expected));
 
     // Read back as a page load does: the receivers come from the
     // notification, appended to those already listed (none in a new object).
@@ -650,7 +649,7 @@ TEST_F(LogicModTest, ImpossibleCommandCountIsRefused) {
 // Conditional objects
 
 TEST_F(LogicModTest, ConditionsInvertUnderNotAndStreamTwoBytes) {
-    auto* cond = fMgr->Make<TestCondition>("Cond");
+    auto* cond = fMgr->AddLoaded<TestCondition>("Cond");
     EXPECT_FALSE(cond->Satisfied());
     cond->SetFlag(voConditionalObject::kNOT);
     EXPECT_TRUE(cond->Satisfied()) << "kNOT with an unsatisfied condition";
@@ -670,7 +669,7 @@ TEST_F(LogicModTest, ConditionsInvertUnderNotAndStreamTwoBytes) {
     expected.WriteByte(1);
     expected.WriteByte(1);
     const Bytes record = Record(cond);
-    EXPECT_EQ(record, Bytes(expected.GetData(), expected.GetData() + expected.GetEOF()));
+    EXPECT_EQ(record, test::StreamBytes(expected));
 
     // Any non-zero byte reads as true.
     Bytes stored = record;

@@ -12,8 +12,8 @@ class ModifierTest : public SceneFixture {
 protected:
     void SetUp() override {
         SceneFixture::SetUp();
-        fA = fMgr->Make<voSceneObject>("A");
-        fB = fMgr->Make<voSceneObject>("B");
+        fA = fMgr->AddLoaded<voSceneObject>("A");
+        fB = fMgr->AddLoaded<voSceneObject>("B");
     }
 
     voSceneObject* fA = nullptr;
@@ -21,7 +21,7 @@ protected:
 };
 
 TEST_F(ModifierTest, SingleModifierKeepsTheLastTarget) {
-    auto* mod = fMgr->Make<TestSingleMod>("Mod");
+    auto* mod = fMgr->AddLoaded<TestSingleMod>("Mod");
     EXPECT_EQ(mod->GetNumTargets(), 1u) << "one slot, even empty";
     EXPECT_EQ(mod->GetTarget(0), nullptr);
 
@@ -37,7 +37,7 @@ TEST_F(ModifierTest, SingleModifierKeepsTheLastTarget) {
 }
 
 TEST_F(ModifierTest, MultiModifierListsEveryAttachment) {
-    auto* mod = fMgr->Make<TestMultiMod>("Mod");
+    auto* mod = fMgr->AddLoaded<TestMultiMod>("Mod");
     EXPECT_EQ(mod->GetNumTargets(), 0u);
     fA->AddModifier(mod);
     fA->AddModifier(mod);
@@ -51,12 +51,12 @@ TEST_F(ModifierTest, MultiModifierListsEveryAttachment) {
     mod->RemoveTarget(fA);
     ASSERT_EQ(mod->GetNumTargets(), 2u);
     EXPECT_EQ(mod->GetTarget(0), fA);
-    mod->RemoveTarget(fMgr->Make<voSceneObject>("Stranger"));
+    mod->RemoveTarget(fMgr->AddLoaded<voSceneObject>("Stranger"));
     EXPECT_EQ(mod->GetNumTargets(), 2u);
 }
 
 TEST_F(ModifierTest, EvaluationMessagesPassAllDirtyBits) {
-    auto* mod = fMgr->Make<TestSingleMod>("Mod");
+    auto* mod = fMgr->AddLoaded<TestSingleMod>("Mod");
     const double secs = 12.5;
     const float delta = 0.25f;
     // Stamped now (not at its frame time, which may lie ahead of the clock).
@@ -80,10 +80,10 @@ TEST_F(ModifierTest, EvaluationMessagesPassAllDirtyBits) {
 }
 
 TEST_F(ModifierTest, TargetHelpersFindTheTargetsParts) {
-    auto* mod = fMgr->Make<TestMultiMod>("Mod");
-    auto* coord = fMgr->Make<voCoordinateInterface>("ACoord");
-    auto* audio = fMgr->Make<voAudioInterface>("AAudio");
-    auto* light = fMgr->Make<TestLight>("ALight");
+    auto* mod = fMgr->AddLoaded<TestMultiMod>("Mod");
+    auto* coord = fMgr->AddLoaded<voCoordinateInterface>("ACoord");
+    auto* audio = fMgr->AddLoaded<voAudioInterface>("AAudio");
+    auto* light = fMgr->AddLoaded<TestLight>("ALight");
     LinkInterface(fA, coord);
     LinkInterface(fA, audio);
     LinkInterface(fA, light);
@@ -99,22 +99,22 @@ TEST_F(ModifierTest, TargetHelpersFindTheTargetsParts) {
 }
 
 TEST_F(ModifierTest, RecordsCarryTheFlags) {
-    auto* single = fMgr->Make<TestSingleMod>("Single");
+    auto* single = fMgr->AddLoaded<TestSingleMod>("Single");
     single->SetFlag(1);
     single->SetFlag(40);
     single->ClearFlag(1);
-    auto* multi = fMgr->Make<TestMultiMod>("Multi");
+    auto* multi = fMgr->AddLoaded<TestMultiMod>("Multi");
     multi->SetFlag(3);
 
     crRAMStream s;
     single->Write(&s, fMgr);
     crRAMStream key;
     fMgr->WriteKey(&key, single->GetKey());
-    Bytes expected(key.GetData(), key.GetData() + key.GetEOF());
+    Bytes expected = test::StreamBytes(key);
     for (uint32_t word : {0u, 2u, 0u, 0x100u}) // sync flags 0; two words, bit 40
         for (int i = 0; i < 4; ++i)
             expected.push_back(static_cast<uint8_t>(word >> (8 * i)));
-    EXPECT_EQ(Bytes(s.GetData(), s.GetData() + s.GetEOF()), expected);
+    EXPECT_EQ(test::StreamBytes(s), expected);
 
     // Read back into fresh objects on the same keys.
     crRAMStream m;

@@ -1,4 +1,6 @@
 #include "NetTestSupport.h"
+#include "support/RecordBytes.h"
+#include "support/UserData.h"
 
 #include "CoreLib/crStream.h"
 #include "vnFactory/voFactory.h"
@@ -10,9 +12,9 @@
 
 #include <vector>
 
-using nettest::Bytes;
 using nettest::ReadView;
-using nettest::RefusalLines;
+using test::RefusalLines;
+using test::StreamBytes;
 using Bytes_t = std::vector<uint8_t>;
 
 TEST(voCreatableStream, WritesLengthAndBytesAndStaysRewound) {
@@ -20,7 +22,7 @@ TEST(voCreatableStream, WritesLengthAndBytesAndStaysRewound) {
     cs.GetStream()->Write(3, "xyz");
     crRAMStream out;
     cs.Write(&out, nullptr);
-    EXPECT_EQ(Bytes(out), (Bytes_t{0x03, 0, 0, 0, 'x', 'y', 'z'}));
+    EXPECT_EQ(StreamBytes(out), (Bytes_t{0x03, 0, 0, 0, 'x', 'y', 'z'}));
     EXPECT_EQ(cs.GetStream()->GetPosition(), 0u);
 }
 
@@ -60,7 +62,7 @@ TEST(voCreatableUuid, NilWhenMadeAndStreamsItsSixteenBytes) {
     uuid->Read(view.Get(), nullptr);
     crRAMStream out;
     uuid->Write(&out, nullptr);
-    EXPECT_EQ(Bytes(out), record);
+    EXPECT_EQ(StreamBytes(out), record);
 
     const size_t before = RefusalLines().size();
     ReadView shortView({1, 2, 3});

@@ -1,4 +1,6 @@
 #include "NetTestSupport.h"
+#include "support/RecordBytes.h"
+#include "support/UserData.h"
 
 #include "CoreLib/crStream.h"
 #include "vnFactory/voFactory.h"
@@ -12,9 +14,9 @@
 #include <limits>
 #include <vector>
 
-using nettest::Bytes;
 using nettest::ReadView;
-using nettest::RefusalLines;
+using test::RefusalLines;
+using test::StreamBytes;
 using Bytes_t = std::vector<uint8_t>;
 
 namespace {
@@ -22,7 +24,7 @@ namespace {
 Bytes_t WriteValue(const voGenericType& value) {
     crRAMStream stream;
     value.Write(&stream);
-    return Bytes(stream);
+    return StreamBytes(stream);
 }
 
 struct ValueCase {
@@ -164,9 +166,9 @@ TEST(voGenericVar, RecordIsTheNameThenTheValue) {
     var.Value().SetBool(false);
     crRAMStream stream;
     var.Write(&stream);
-    EXPECT_EQ(Bytes(stream), (Bytes_t{0x01, 0xF0, 0x91, 0x02, 0x00}));
+    EXPECT_EQ(StreamBytes(stream), (Bytes_t{0x01, 0xF0, 0x91, 0x02, 0x00}));
 
-    ReadView view(Bytes(stream));
+    ReadView view(StreamBytes(stream));
     voGenericVar back;
     ASSERT_TRUE(back.Read(view.Get()));
     EXPECT_EQ(back.GetName(), ST::string("n"));
@@ -190,6 +192,6 @@ TEST(voCreatableGenericValue, MadeByIndexAndStreamsTheBareValue) {
     value->Value().SetInt(5);
     crRAMStream stream;
     value->Write(&stream, nullptr);
-    EXPECT_EQ(Bytes(stream), (Bytes_t{0x00, 0x05, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(StreamBytes(stream), (Bytes_t{0x00, 0x05, 0x00, 0x00, 0x00}));
     made->UnRef();
 }

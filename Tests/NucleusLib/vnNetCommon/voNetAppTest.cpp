@@ -1,6 +1,6 @@
 #include "NetTestSupport.h"
+#include "support/RecordingReceiver.h"
 
-#include "NucleusLib/vnMessage/MsgTestSupport.h"
 #include "vnFactory/voFactory.h"
 #include "vnNetCommon/vnNetCommonCreatable.h"
 #include "voNetApp.h"
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-using msgtest::TestMsg;
+using test::TestMsg;
 using M = voMessage;
 
 namespace {

@@ -1,4 +1,6 @@
 #include "NetTestSupport.h"
+#include "support/RecordBytes.h"
+#include "support/UserData.h"
 
 #include "CoreLib/crStream.h"
 #include "vnNetCommon/voNetGroupId.h"
@@ -7,9 +9,9 @@
 
 #include <vector>
 
-using nettest::Bytes;
 using nettest::ReadView;
-using nettest::RefusalLines;
+using test::RefusalLines;
+using test::StreamBytes;
 using Bytes_t = std::vector<uint8_t>;
 
 TEST(voNetGroupId, FixedGroups) {
@@ -51,9 +53,9 @@ TEST(voNetGroupId, SevenByteRecordWithoutDescription) {
     group.SetDesc("not streamed");
     crRAMStream stream;
     group.Write(&stream);
-    EXPECT_EQ(Bytes(stream), (Bytes_t{0x04, 0x03, 0x02, 0x01, 0x06, 0x05, 0x01}));
+    EXPECT_EQ(StreamBytes(stream), (Bytes_t{0x04, 0x03, 0x02, 0x01, 0x06, 0x05, 0x01}));
 
-    ReadView view(Bytes(stream));
+    ReadView view(StreamBytes(stream));
     voNetGroupId back;
     back.SetDesc("kept");
     ASSERT_TRUE(back.Read(view.Get()));

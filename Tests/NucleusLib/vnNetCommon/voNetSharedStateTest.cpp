@@ -1,4 +1,6 @@
 #include "NetTestSupport.h"
+#include "support/RecordBytes.h"
+#include "support/UserData.h"
 
 #include "CoreLib/crStream.h"
 #include "vnNetCommon/voNetSharedState.h"
@@ -8,9 +10,9 @@
 #include <memory>
 #include <vector>
 
-using nettest::Bytes;
 using nettest::ReadView;
-using nettest::RefusalLines;
+using test::RefusalLines;
+using test::StreamBytes;
 using Bytes_t = std::vector<uint8_t>;
 
 namespace {
@@ -29,7 +31,7 @@ TEST(voNetSharedState, EmptyStateRecord) {
     state.SetServerMayDelete(true);
     crRAMStream stream;
     state.Write(&stream);
-    EXPECT_EQ(Bytes(stream), (Bytes_t{0x03, 0x00, 0x61, 0x62, 0x63, 0, 0, 0, 0, 0x01}));
+    EXPECT_EQ(StreamBytes(stream), (Bytes_t{0x03, 0x00, 0x61, 0x62, 0x63, 0, 0, 0, 0, 0x01}));
 }
 
 TEST(voNetSharedState, RoundTripReplacesWhatTheStateHeld) {
@@ -45,7 +47,7 @@ TEST(voNetSharedState, RoundTripReplacesWhatTheStateHeld) {
     voNetSharedState back;
     back.AddVar(MakeVar("stale", 9));
     back.SetServerMayDelete(true);
-    ReadView view(Bytes(stream));
+    ReadView view(StreamBytes(stream));
     ASSERT_TRUE(back.Read(view.Get()));
     EXPECT_EQ(back.GetName(), "door");
     EXPECT_FALSE(back.GetServerMayDelete());

@@ -2,9 +2,11 @@
 // because the shared-state and net-group messages need this directory's
 // library.
 #include "NetTestSupport.h"
+#include "support/RecordBytes.h"
+#include "support/TestResMgr.h"
+#include "support/UserData.h"
 
 #include "CoreLib/crStream.h"
-#include "NucleusLib/vnMessage/MsgTestSupport.h"
 #include "vnFactory/voFactory.h"
 #include "vnMessage/vnMessageNetCreatable.h"
 
@@ -12,10 +14,10 @@
 
 #include <vector>
 
-using msgtest::TestResMgrScope;
-using nettest::Bytes;
 using nettest::ReadView;
-using nettest::RefusalLines;
+using test::RefusalLines;
+using test::StreamBytes;
+using test::TestResMgrScope;
 using Bytes_t = std::vector<uint8_t>;
 using M = voMessage;
 
@@ -29,7 +31,7 @@ protected:
         voSatisfiedMsg plain;
         crRAMStream stream;
         plain.Write(&stream, &*fMgr);
-        return Bytes(stream);
+        return StreamBytes(stream);
     }
 
     static Bytes_t Concat(Bytes_t a, const Bytes_t& b) {
@@ -86,7 +88,7 @@ TEST_F(StateMsgTest, PlayerPageWritesLastOutBeforeUnload) {
     page.fClientID = 0x01020304;
     crRAMStream stream;
     page.Write(&stream, &*fMgr);
-    EXPECT_EQ(Bytes(stream), Concat(BaseRecord(), {0x00, 1, 0, 1, 0x04, 0x03, 0x02, 0x01}));
+    EXPECT_EQ(StreamBytes(stream), Concat(BaseRecord(), {0x00, 1, 0, 1, 0x04, 0x03, 0x02, 0x01}));
 
     // With a key, read back.
     voKey avatar = fMgr->MakeKey("avatar");
@@ -96,7 +98,7 @@ TEST_F(StateMsgTest, PlayerPageWritesLastOutBeforeUnload) {
     crRAMStream keyed;
     page.Write(&keyed, &*fMgr);
     auto back = FromFactory<voPlayerPageMsg>();
-    ReadView view(Bytes(keyed));
+    ReadView view(StreamBytes(keyed));
     back->Read(view.Get(), &*fMgr);
     EXPECT_EQ(back->fPlayer, avatar);
     EXPECT_TRUE(back->fLocallyOriginated);
@@ -112,7 +114,7 @@ TEST_F(StateMsgTest, RemoteAvatarInfoCarriesTheKey) {
     crRAMStream stream;
     info.Write(&stream, &*fMgr);
     auto back = FromFactory<voRemoteAvatarInfoMsg>();
-    ReadView view(Bytes(stream));
+    ReadView view(StreamBytes(stream));
     back->Read(view.Get(), &*fMgr);
     EXPECT_EQ(back->GetAvatarKey(), avatar);
     EXPECT_EQ(view->GetSizeLeft(), 0u);
@@ -124,9 +126,9 @@ TEST_F(StateMsgTest, ServerReplyRecords) {
     reply.SetWasDelayed(true);
     crRAMStream stream;
     reply.Write(&stream, &*fMgr);
-    EXPECT_EQ(Bytes(stream), Concat(BaseRecord(), {0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(StreamBytes(stream), Concat(BaseRecord(), {0xFF, 0xFF, 0xFF, 0xFF}));
     auto back = FromFactory<voServerReplyMsg>();
-    ReadView view(Bytes(stream));
+    ReadView view(StreamBytes(stream));
     back->Read(view.Get(), &*fMgr);
     EXPECT_EQ(back->GetType(), voServerReplyMsg::kUnInit);
     EXPECT_FALSE(back->GetWasDelayed());
@@ -139,13 +141,14 @@ TEST_F(StateMsgTest, ServerReplyRecords) {
     reply.SetType(voServerReplyMsg::kAffirm);
     crRAMStream versioned;
     reply.WriteVersion(&versioned, &*fMgr);
-    EXPECT_EQ(Bytes(versioned), Concat(Bytes(baseVersion), {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}));
-    ReadView vview(Bytes(versioned));
+    EXPECT_EQ(StreamBytes(versioned),
+              Concat(StreamBytes(baseVersion), {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}));
+    ReadView vview(StreamBytes(versioned));
     back->ReadVersion(vview.Get(), &*fMgr);
     EXPECT_EQ(back->GetType(), voServerReplyMsg::kAffirm);
 
     // A content vector that claims more words than the record holds.
-    Bytes_t bad = Concat(Bytes(baseVersion), {0xFF, 0xFF, 0, 0});
+    Bytes_t bad = Concat(StreamBytes(baseVersion), {0xFF, 0xFF, 0, 0});
     const size_t before = RefusalLines().size();
     ReadView badView(bad);
     back->ReadVersion(badView.Get(), &*fMgr);
@@ -166,7 +169,7 @@ TEST_F(StateMsgTest, SharedStateRoundTrip) {
     msg.Write(&stream, &*fMgr);
 
     auto back = FromFactory<voSharedStateMsg>();
-    ReadView view(Bytes(stream));
+    ReadView view(StreamBytes(stream));
     back->Read(view.Get(), &*fMgr);
     const voNetSharedState* got = back->GetSharedState();
     EXPECT_EQ(got->GetName(), "lever");
@@ -183,10 +186,10 @@ TEST_F(StateMsgTest, SetNetGroupLeavesTheDescriptionBehind) {
     msg.fId.SetDesc("Room");
     crRAMStream stream;
     msg.Write(&stream, &*fMgr);
-    EXPECT_EQ(Bytes(stream), Concat(BaseRecord(), {0x21, 0, 0, 0, 0x04, 0x00, 0x01}));
+    EXPECT_EQ(StreamBytes(stream), Concat(BaseRecord(), {0x21, 0, 0, 0, 0x04, 0x00, 0x01}));
 
     auto back = FromFactory<voSetNetGroupIDMsg>();
-    ReadView view(Bytes(stream));
+    ReadView view(StreamBytes(stream));
     back->Read(view.Get(), &*fMgr);
     EXPECT_EQ(back->fId.Room(), voLocation(0x21, 0x0004));
     EXPECT_TRUE(back->fId.IsConstant());

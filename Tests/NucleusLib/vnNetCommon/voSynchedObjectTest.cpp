@@ -1,7 +1,10 @@
 #include "NetTestSupport.h"
+#include "support/RecordBytes.h"
+#include "support/RecordingReceiver.h"
+#include "support/TestResMgr.h"
+#include "support/UserData.h"
 
 #include "CoreLib/crStream.h"
-#include "NucleusLib/vnMessage/MsgTestSupport.h"
 #include "vnKeyedObject/voKeyImp.h"
 #include "vnMessage/vnMessageNetCreatable.h"
 #include "vnNetCommon/vnNetCommonCreatable.h"
@@ -13,12 +16,12 @@
 #include <string>
 #include <vector>
 
-using msgtest::TestMsg;
-using msgtest::TestResMgrScope;
-using nettest::Bytes;
 using nettest::NetAppDouble;
 using nettest::ReadView;
-using nettest::RefusalLines;
+using test::RefusalLines;
+using test::StreamBytes;
+using test::TestMsg;
+using test::TestResMgrScope;
 using SO = voSynchedObject;
 
 namespace {
@@ -39,7 +42,7 @@ public:
             fRequests.push_back({sdl->GetSDLName().c_str(), sdl->GetAction(), sdl->GetFlags(),
                                  sdl->GetAllBCastFlags()});
         } else {
-            fLabels.push_back(msgtest::LabelOf(msg));
+            fLabels.push_back(test::LabelOf(msg));
         }
         return voSynchedObject::MsgReceive(msg);
     }
@@ -411,17 +414,17 @@ TEST_F(SynchedObjectTest, RecordCarriesListsOnlyWhenTheirBitsAreSet) {
     fMgr->WriteKey(&keyOnly, plain->GetKey());
     crRAMStream record;
     plain->Write(&record, &*fMgr);
-    std::vector<uint8_t> expected = Bytes(keyOnly);
+    std::vector<uint8_t> expected = StreamBytes(keyOnly);
     expected.insert(expected.end(), {0x02, 0x00, 0x00, 0x00});
-    EXPECT_EQ(Bytes(record), expected);
+    EXPECT_EQ(StreamBytes(record), expected);
 
     // An empty list is still written when its bit is set.
     plain->SetSynchFlagsBit(SO::kHasVolatileState);
     crRAMStream withEmpty;
     plain->Write(&withEmpty, &*fMgr);
-    expected = Bytes(keyOnly);
+    expected = StreamBytes(keyOnly);
     expected.insert(expected.end(), {0x42, 0x00, 0x00, 0x00, 0x00, 0x00});
-    EXPECT_EQ(Bytes(withEmpty), expected);
+    EXPECT_EQ(StreamBytes(withEmpty), expected);
 }
 
 TEST_F(SynchedObjectTest, RecordRoundTripSetsTheGroupFromThePage) {
@@ -432,7 +435,7 @@ TEST_F(SynchedObjectTest, RecordRoundTripSetsTheGroupFromThePage) {
     source->SetNetGroupConstant(voNetGroup::kNetGroupLocalPlayer);
     crRAMStream record;
     source->Write(&record, &*fMgr);
-    const std::vector<uint8_t> bytes = Bytes(record);
+    const std::vector<uint8_t> bytes = StreamBytes(record);
 
     // The key takes the new object in place of the old one.
     voKey key = source->GetKey();
@@ -464,7 +467,7 @@ TEST_F(SynchedObjectTest, ListCountBeyondTheRecordIsRefused) {
     back->AddToSDLExcludeList("old");
     back->AddToSDLVolatileList("kept");
     const size_t before = RefusalLines().size();
-    ReadView view(Bytes(record));
+    ReadView view(StreamBytes(record));
     back->Read(view.Get(), &*fMgr);
     EXPECT_EQ(RefusalLines().size(), before + 1);
     EXPECT_TRUE(back->GetSDLExcludeList().empty());

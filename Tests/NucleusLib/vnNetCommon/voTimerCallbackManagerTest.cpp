@@ -2,8 +2,11 @@
 // keyed-object, message and dispatcher libraries, which this test program
 // links.
 #include "NetTestSupport.h"
+#include "support/GameClock.h"
+#include "support/RecordingReceiver.h"
+#include "support/TestResMgr.h"
 
-#include "NucleusLib/vnMessage/MsgTestSupport.h"
+#include "vnMessage/voTimeMsg.h"
 #include "vnTimer/crTimer.h"
 #include "vnTimer/vnTimerCreatable.h"
 #include "vnTimer/voTimerCallbackManager.h"
@@ -13,11 +16,10 @@
 #include <string>
 #include <vector>
 
-using msgtest::ReceiveLog;
-using msgtest::TestMsg;
-using msgtest::TestReceiver;
-using msgtest::TestResMgrScope;
-using nettest::AdvanceSysSeconds;
+using test::ReceiveLog;
+using test::RecordingReceiver;
+using test::TestMsg;
+using test::TestResMgrScope;
 
 namespace {
 
@@ -25,7 +27,6 @@ class TimerCallbackTest : public testing::Test {
 protected:
     void SetUp() override {
         fAliveBefore = TestMsg::sAlive;
-        nettest::SyncClock();
         // As the resource manager's start-up does it.
         fTimers = new voTimerCallbackManager;
         fTimers->RegisterAs(kTimerCallbackManager_KEY);
@@ -47,7 +48,7 @@ protected:
     }
 
     voKey Receiver(const char* name) {
-        auto* receiver = new TestReceiver(name, fLog);
+        auto* receiver = new RecordingReceiver(name, fLog);
         return fMgr->MakeKey(name, receiver);
     }
 
@@ -66,6 +67,7 @@ protected:
 
     std::vector<std::string> Received() { return fLog.Take(); }
 
+    test::GameClock fClock; // moved on by whole steps
     TestResMgrScope fMgr;
     ReceiveLog fLog;
     voTimerCallbackManager* fTimers = nullptr; // its key holds it
@@ -85,16 +87,16 @@ TEST_F(TimerCallbackTest, MessagesFireOnceTheirTimeHasCome) {
 
     Frame();
     EXPECT_EQ(Received(), Log{});
-    AdvanceSysSeconds(0.25);
+    fClock.Advance(0.25);
     Frame();
     EXPECT_EQ(Received(), Log{});
-    AdvanceSysSeconds(0.25);
+    fClock.Advance(0.25);
     Frame();
     EXPECT_EQ(Received(), Log{"B:early"});
-    AdvanceSysSeconds(0.25);
+    fClock.Advance(0.25);
     Frame();
     EXPECT_EQ(Received(), Log{});
-    AdvanceSysSeconds(0.25);
+    fClock.Advance(0.25);
     Frame();
     EXPECT_EQ(Received(), Log{"A:late"});
     EXPECT_EQ(fTimers->GetNumCallbacks(), 0u);
@@ -107,7 +109,7 @@ TEST_F(TimerCallbackTest, OneCallbackPerTimeMessageEarliestFirst) {
     // Due at once: the next time message that is not stamped earlier.
     Frame();
     EXPECT_EQ(Received(), Log{"B:now"});
-    AdvanceSysSeconds(1.0);
+    fClock.Advance(1.0);
     Frame();
     EXPECT_EQ(Received(), Log{"A:first"});
     Frame();
@@ -129,7 +131,7 @@ TEST_F(TimerCallbackTest, CancelDropsOnlyCallbacksToThatKey) {
     EXPECT_EQ(fTimers->GetNumCallbacks(), 2u);
     EXPECT_EQ(TestMsg::sReleased - releasedBefore, 2); // released unsent
 
-    AdvanceSysSeconds(1.0);
+    fClock.Advance(1.0);
     Frame();
     Frame();
     EXPECT_EQ(Received(), Log{"B:toB"}); // the broadcast reaches nobody

@@ -1,13 +1,10 @@
 // Test support for scene objects, their interfaces and modifiers.
 //
-// PageResMgr stands in for the resource layer's manager: key records live in
-// memory on one page, and a key may be given a "page record" (the bytes its
-// object was written as, and how to make the empty object) from which
-// ReadObject reads it, exactly as a page load does. Active reference
-// requests do not load their targets by themselves: the test loads keys with
-// Load in the order it wants to see, so that load order is under its
-// control. It owns a real dispatcher, and its shutdown destroys scene
-// objects before everything else, as unloading a page's scene graph does.
+// PageResMgr is the test resource manager (support/TestResMgr.h), whose keys
+// may be given a "page record" (SetRecord) that ReadObject reads the object
+// from, as a page load does, with the load order under the test's control
+// (active reference requests do not load their targets by themselves) and
+// scene objects unloaded before everything else.
 //
 // SceneFixture installs a fresh manager for each test. The doubles below
 // stand in for the drawables, physicals and audibles of later subsystems and
@@ -16,7 +13,9 @@
 #pragma once
 
 #include "CoreLib/crStream.h"
-#include "crResMgr.h"
+#include "support/RecordBytes.h"
+#include "support/TestResMgr.h"
+#include "support/UserData.h"
 #include "vnDispatch/vnDispatchCreatable.h"
 #include "vnFactory/voFactory.h"
 #include "vnKeyedObject/crKeyedObject.h"
@@ -42,8 +41,7 @@
 
 namespace scenetest {
 
-// Lines that readers wrote to "resources.log" about records they refused.
-std::vector<std::string> RefusalLines();
+using test::RefusalLines;
 
 inline std::string Str(const char* name, long long a) {
     return std::string(name) + "(" + std::to_string(a) + ")";
@@ -65,217 +63,51 @@ struct CallLog {
     void Clear() { fCalls.clear(); }
 };
 
+// Expected record bytes; keys through the manager's key writer.
+class Rec : public test::BasicKeyedBytes<Rec> {
+public:
+    using BasicKeyedBytes::BasicKeyedBytes;
+    // The synchronised-object record with no flags.
+    Rec& Synched(const voKey& key) { return Key(key).U32(0); }
+};
+
 // ---------------------------------------------------------------------------
 // The resource manager double
 
-class PageResMgr : public crResMgr {
+// The test resource manager with the load order under the test's control
+// (active requests do not load their targets: the test loads keys with Load
+// in the order it wants to see), whose unloading destroys scene objects
+// before everything else, as unloading a page's scene graph does.
+class PageResMgr : public test::TestResMgr {
 public:
-    using Maker = std::function<crKeyedObject*()>;
+    PageResMgr() { fLoadOnRequest = false; }
 
-    PageResMgr() : fDispatch(new voDispatch, crStealRef) {}
-
-    // A new key record on page 33 with the next object id.
-    voKey AddKey(const std::string& name, uint16_t classIdx) {
-        voUoid uoid(voLocation(voLocation::kNormalLocStartIdx), classIdx, ST::string(name.c_str()));
-        uoid.SetObjectID(static_cast<uint32_t>(fRecords.size() + 1));
-        fRecords.push_back(std::make_unique<voKeyImp>(uoid));
-        return voKey(fRecords.back().get());
-    }
-
-    // A loaded object of class T on a new key; the key holds its reference.
-    template <class T>
-    T* Make(const std::string& name, voKey* keyOut = nullptr) {
-        voKey key = AddKey(name, T::Index());
-        auto* obj = new T;
-        obj->SetKey(key);
-        if (keyOut)
-            *keyOut = key;
-        return obj;
-    }
-
-    // The page record that ReadObject reads the key's object from.
-    void SetRecord(const voKey& key, std::vector<uint8_t> bytes, Maker maker) {
-        fPage[Imp(key)] = {std::move(bytes), std::move(maker)};
-    }
-
-    // When true, an active request loads its target at once.
-    bool fLoadOnRequest = false;
-
-    // Destroys every loaded object (scene objects first, newest first: they
-    // unlink their parts) and keeps the key records, as unloading a page
-    // does; the objects can then be read again from their page records.
-    void UnloadAll() {
-        for (size_t i = fRecords.size(); i-- > 0;) {
-            if (voSceneObject::ConvertNoRef(fRecords[i]->ObjectIsLoaded()))
-                fRecords[i]->UnRegister();
+    // Scene objects first, newest first: they unlink their parts.
+    void UnloadAll() override {
+        for (size_t i = Records().size(); i-- > 0;) {
+            if (voSceneObject::ConvertNoRef(Records()[i]->ObjectIsLoaded()))
+                Records()[i]->UnRegister();
         }
-        for (size_t i = fRecords.size(); i-- > 0;)
-            fRecords[i]->UnRegister();
+        test::TestResMgr::UnloadAll();
     }
-
-    static voKeyImp* Imp(const voKey& key) { return static_cast<voKeyImp*>(key.GetKeyData()); }
-    voDispatch* GetDispatch() const { return fDispatch.Get(); }
-
-    // ---- crResMgr ----
-
-    bool Load(const voKey& key) override { return key && key->VerifyLoaded() != nullptr; }
-    bool Unload(const voKey&) override { return false; }
-    voKey CloneKey(const voKey&) override { return voKey(); }
-
-    voKey FindKey(const voUoid& uoid) override {
-        for (const auto& rec : fRecords) {
-            if (rec->GetUoid() == uoid)
-                return voKey(rec.get());
-        }
-        return voKey();
-    }
-
-    bool AddViaNotify(const voKey& key, voRefMsg* msg, voRefFlags::Type flags) override {
-        if (!key) {
-            msg->UnRef();
-            return false;
-        }
-        Imp(key)->SetupNotify(msg, flags);
-        if (fLoadOnRequest && flags == voRefFlags::kActiveRef)
-            key->VerifyLoaded();
-        return true;
-    }
-    bool AddViaNotify(voRefMsg* msg, voRefFlags::Type flags) override {
-        return AddViaNotify(msg->GetRef() ? msg->GetRef()->GetKey() : voKey(), msg, flags);
-    }
-    bool SendRef(const voKey& key, voRefMsg* msg, voRefFlags::Type flags) override {
-        return AddViaNotify(key, msg, flags);
-    }
-    bool SendRef(crKeyedObject* ko, voRefMsg* msg, voRefFlags::Type flags) override {
-        return AddViaNotify(ko ? ko->GetKey() : voKey(), msg, flags);
-    }
-
-    voKey ReadKeyNotifyMe(crStream* stream, voRefMsg* msg, voRefFlags::Type flags) override {
-        voKey key = ReadKey(stream);
-        if (key)
-            AddViaNotify(key, msg, flags);
-        else
-            msg->UnRef();
-        return key;
-    }
-    voKey ReadKey(crStream* stream) override {
-        if (stream->GetSizeLeft() < 1 || stream->ReadByte() == 0)
-            return voKey();
-        voUoid uoid;
-        if (!uoid.Read(stream))
-            return voKey();
-        return FindKey(uoid);
-    }
-    void WriteKey(crStream* stream, crKeyedObject* obj) override {
-        WriteKey(stream, obj ? obj->GetKey() : voKey());
-    }
-    void WriteKey(crStream* stream, const voKey& key) override {
-        stream->WriteByte(key ? 1 : 0);
-        if (key)
-            key->GetUoid().Write(stream);
-    }
-
-    voCreatable* ReadCreatable(crStream* stream) override {
-        voCreatable* cre = voFactory::Create(stream->ReadLE16());
-        if (cre)
-            cre->Read(stream, this);
-        return cre;
-    }
-    void WriteCreatable(crStream* stream, voCreatable* cre) override {
-        stream->WriteLE16(cre ? cre->ClassIndex() : kNullCreatableIndex);
-        if (cre)
-            cre->Write(stream, this);
-    }
-    voCreatable* ReadCreatableVersion(crStream* stream) override {
-        voCreatable* cre = voFactory::Create(stream->ReadLE16());
-        if (cre)
-            cre->ReadVersion(stream, this);
-        return cre;
-    }
-    void WriteCreatableVersion(crStream* stream, voCreatable* cre) override {
-        stream->WriteLE16(cre ? cre->ClassIndex() : kNullCreatableIndex);
-        if (cre)
-            cre->WriteVersion(stream, this);
-    }
-
-    voKey NewKey(const ST::string& name, crKeyedObject* object, const voLocation& loc,
-                 const voLoadMask& mask) override {
-        voUoid uoid(loc, object ? object->ClassIndex() : 0, name, mask);
-        return NewKey(uoid, object);
-    }
-    voKey NewKey(voUoid& uoid, crKeyedObject* object) override {
-        fRecords.push_back(std::make_unique<voKeyImp>(uoid));
-        voKey key(fRecords.back().get());
-        if (object)
-            object->SetKey(key);
-        return key;
-    }
-    voDispatchBase* Dispatch() override { return fDispatch.Get(); }
-    voKey ReRegister(const ST::string&, const voUoid& uoid) override { return FindKey(uoid); }
-
-    // Makes the object, lets it read its page record (which names its key)
-    // and announces it, as a page load does.
-    bool ReadObject(voKeyImp* key) override {
-        auto it = fPage.find(key);
-        if (it == fPage.end())
-            return false;
-        crKeyedObject* obj = it->second.fMaker();
-        if (!obj)
-            return false;
-        crRAMStream stream;
-        stream.Write(static_cast<uint32_t>(it->second.fBytes.size()), it->second.fBytes.data());
-        stream.Rewind();
-        obj->Read(&stream, this);
-        if (obj->GetKey() != voKey(key)) {
-            obj->UnRef();
-            return false;
-        }
-        key->NotifyCreated();
-        return true;
-    }
-
-protected:
-    void IKeyReffed(voKeyImp*) override {}
-    void IKeyUnreffed(voKeyImp*) override {}
-    bool IReset() override { return true; }
-    bool IInit() override { return true; }
-    void IShutdown() override {
-        UnloadAll();
-        fDispatch->BeginShutdown();
-        fPage.clear();
-        fRecords.clear();
-    }
-
-private:
-    struct PageEntry {
-        std::vector<uint8_t> fBytes;
-        Maker fMaker;
-    };
-
-    crRef<voDispatch> fDispatch;
-    std::vector<std::unique_ptr<voKeyImp>> fRecords;
-    std::map<voKeyImp*, PageEntry> fPage;
 };
 
-class SceneFixture : public testing::Test {
+class SceneFixture : public test::BasicResMgrFixture<PageResMgr> {
 protected:
     void SetUp() override {
-        fMgr = new PageResMgr;
-        crgResMgr::Init(fMgr);
-        fMgr->UnRef(); // crgResMgr holds it now
+        BasicResMgrFixture::SetUp();
         voCoordinateInterface::fTransformPhase = kTransformPhaseNormal;
     }
     void TearDown() override {
         voCoordinateInterface::fTransformPhase = kTransformPhaseNormal;
-        crgResMgr::Shutdown();
-        fMgr = nullptr;
+        BasicResMgrFixture::TearDown();
     }
 
     // The bytes an object writes.
     std::vector<uint8_t> Record(voCreatable* obj) {
         crRAMStream s;
         obj->Write(&s, fMgr);
-        return std::vector<uint8_t>(s.GetData(), s.GetData() + s.GetEOF());
+        return test::StreamBytes(s);
     }
 
     // Links as a page's reference messages do, so that the links also come
@@ -299,8 +131,6 @@ protected:
                                            voRefMsg::kOnCreate, -1, voIntRefMsg::kChildObject),
                            voRefFlags::kPassiveRef);
     }
-
-    PageResMgr* fMgr = nullptr;
 };
 
 // ---------------------------------------------------------------------------

@@ -19,47 +19,18 @@ public:
     std::vector<crRef<voMessage>> fMsgs;
 };
 
-class Bytes32 {
-public:
-    explicit Bytes32(crResMgr* mgr) : fMgr(mgr) {}
-    Bytes32& U8(uint8_t v) {
-        fBytes.push_back(v);
-        return *this;
-    }
-    Bytes32& U32(uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            U8(static_cast<uint8_t>(v >> (8 * i)));
-        return *this;
-    }
-    Bytes32& Key(const voKey& key) {
-        crRAMStream s;
-        fMgr->WriteKey(&s, key);
-        fBytes.insert(fBytes.end(), s.GetData(), s.GetData() + s.GetEOF());
-        return *this;
-    }
-    Bytes Get() const { return fBytes; }
-
-private:
-    crResMgr* fMgr;
-    Bytes fBytes;
-};
-
-PageResMgr::Maker FactoryMaker(uint16_t classIdx) {
-    return [classIdx] { return crKeyedObject::ConvertNoRef(voFactory::Create(classIdx)); };
-}
-
 // ---- Draw interface ----
 
 class DrawInterfaceTest : public SceneFixture {
 protected:
     void SetUp() override {
         SceneFixture::SetUp();
-        fSo = fMgr->Make<voSceneObject>("Obj");
+        fSo = fMgr->AddLoaded<voSceneObject>("Obj");
         fDrawKey = fMgr->AddKey("ObjDraw", voDrawInterfaceIDX);
-        fD1 = fMgr->Make<TestDrawable>("Drawable1");
-        fD2 = fMgr->Make<TestDrawable>("Drawable2");
-        fRegion1 = fMgr->Make<TestGeneric>("Region1");
-        fRegion2 = fMgr->Make<TestGeneric>("Region2");
+        fD1 = fMgr->AddLoaded<TestDrawable>("Drawable1");
+        fD2 = fMgr->AddLoaded<TestDrawable>("Drawable2");
+        fRegion1 = fMgr->AddLoaded<TestGeneric>("Region1");
+        fRegion2 = fMgr->AddLoaded<TestGeneric>("Region2");
     }
     void TearDown() override {
         fDrawKey = nullptr;
@@ -70,7 +41,7 @@ protected:
     // span-set indices, the regions.
     Bytes DrawRecord(std::vector<std::pair<uint32_t, crKeyedObject*>> drawables,
                      std::vector<crKeyedObject*> regions) {
-        Bytes32 b(fMgr);
+        Rec b(fMgr);
         b.Key(fDrawKey).U32(0).Key(fSo->GetKey()).U32(0);
         b.U32(static_cast<uint32_t>(drawables.size()));
         for (auto& [index, drawable] : drawables)
@@ -84,7 +55,7 @@ protected:
     // The owner, already loaded, takes the interface through the owner
     // reference of its record.
     voDrawInterface* Load(const Bytes& record) {
-        fMgr->SetRecord(fDrawKey, record, FactoryMaker(voDrawInterfaceIDX));
+        fMgr->SetRecord(fDrawKey, record, PageResMgr::FactoryMaker(voDrawInterfaceIDX));
         EXPECT_TRUE(fMgr->Load(fDrawKey));
         auto* draw = voDrawInterface::ConvertNoRef(fDrawKey->ObjectIsLoaded());
         EXPECT_EQ(draw->GetOwner(), fSo);
@@ -135,7 +106,7 @@ TEST_F(DrawInterfaceTest, DrawablesAndRegionsArriveAndApply) {
     EXPECT_EQ(fD1->fLog.Count("SetTransform(7)"), 1u) << "disabled: no transforms";
 
     // A region that goes away is taken off every drawable.
-    PageResMgr::Imp(fRegion1->GetKey())->UnRegister();
+    test::Imp(fRegion1->GetKey())->UnRegister();
     EXPECT_EQ(fD1->fLog.Count("SetDISpanVisSet(7,Region1,0)"), 1u);
     EXPECT_EQ(draw->GetNumRegions(), 1u);
 }
@@ -144,7 +115,7 @@ TEST_F(DrawInterfaceTest, RemovingADrawableKeepsTheListLength) {
     fMgr->fLoadOnRequest = true;
     voDrawInterface* draw = Load(DrawRecord({{7, fD1}, {9, fD2}}, {fRegion1}));
     crRef<TestDrawable> keep(fD1);
-    PageResMgr::Imp(fD1->GetKey())->UnRegister();
+    test::Imp(fD1->GetKey())->UnRegister();
     ASSERT_EQ(draw->GetNumDrawables(), 2u);
     EXPECT_EQ(draw->GetDrawable(0), nullptr);
     EXPECT_EQ(draw->GetDrawableMeshIndex(0), voDrawInterface::kNoSpanSet);
@@ -181,9 +152,9 @@ class SimulationInterfaceTest : public SceneFixture {
 protected:
     void SetUp() override {
         SceneFixture::SetUp();
-        fSo = fMgr->Make<voSceneObject>("Obj");
-        fSim = fMgr->Make<voSimulationInterface>("ObjSim");
-        fPhysical = fMgr->Make<TestPhysical>("ObjPhysical");
+        fSo = fMgr->AddLoaded<voSceneObject>("Obj");
+        fSim = fMgr->AddLoaded<voSimulationInterface>("ObjSim");
+        fPhysical = fMgr->AddLoaded<TestPhysical>("ObjPhysical");
         LinkInterface(fSo, fSim);
         fMgr->AddViaNotify(
             fPhysical->GetKey(),
@@ -232,9 +203,9 @@ TEST_F(SimulationInterfaceTest, RecordReadBack) {
     const voKey simKey = fSim->GetKey();
     const voKey soKey = fSo->GetKey();
     const voKey physKey = fPhysical->GetKey();
-    fMgr->SetRecord(soKey, Record(fSo), FactoryMaker(voSceneObjectIDX));
+    fMgr->SetRecord(soKey, Record(fSo), PageResMgr::FactoryMaker(voSceneObjectIDX));
     fMgr->UnloadAll();
-    fMgr->SetRecord(simKey, record, FactoryMaker(voSimulationInterfaceIDX));
+    fMgr->SetRecord(simKey, record, PageResMgr::FactoryMaker(voSimulationInterfaceIDX));
 
     fMgr->fLoadOnRequest = true;
     ASSERT_TRUE(fMgr->Load(simKey));
@@ -243,7 +214,7 @@ TEST_F(SimulationInterfaceTest, RecordReadBack) {
     EXPECT_EQ(sim->GetPhysical(), nullptr) << "the physical's key has no page record";
     auto* physical = new TestPhysical;
     physical->SetKey(physKey);
-    PageResMgr::Imp(physKey)->NotifyCreated();
+    test::Imp(physKey)->NotifyCreated();
     EXPECT_EQ(sim->GetPhysical(), physical);
     ASSERT_TRUE(fMgr->Load(soKey));
     EXPECT_EQ(sim->GetOwner(), soKey->ObjectIsLoaded());
@@ -256,10 +227,10 @@ class AudioInterfaceTest : public SceneFixture {
 protected:
     void SetUp() override {
         SceneFixture::SetUp();
-        fSo = fMgr->Make<voSceneObject>("Obj");
-        fAudio = fMgr->Make<voAudioInterface>("ObjAudio");
-        fAudible = fMgr->Make<TestAudible>("ObjAudible");
-        fListener = fMgr->Make<Listener>("Listener");
+        fSo = fMgr->AddLoaded<voSceneObject>("Obj");
+        fAudio = fMgr->AddLoaded<voAudioInterface>("ObjAudio");
+        fAudible = fMgr->AddLoaded<TestAudible>("ObjAudible");
+        fListener = fMgr->AddLoaded<Listener>("Listener");
         LinkInterface(fSo, fAudio);
     }
 
@@ -396,7 +367,7 @@ TEST_F(AudioInterfaceTest, AudibleArrivalPingsTheAudioSystem) {
 }
 
 TEST_F(AudioInterfaceTest, AudioSystemCommands) {
-    LinkInterface(fSo, fMgr->Make<voCoordinateInterface>("ObjCoord"));
+    LinkInterface(fSo, fMgr->AddLoaded<voCoordinateInterface>("ObjCoord"));
     AttachAudible();
     fAudible->fLog.Clear();
     auto broadcast = [](int cmd) { (new voAudioSysMsg(cmd))->Send(); };
@@ -427,8 +398,8 @@ TEST_F(AudioInterfaceTest, AudioSystemCommands) {
 
 TEST_F(AudioInterfaceTest, ActivationInitialisesTheAudibleOnce) {
     // A fresh interface whose audible arrived without a scene node call.
-    auto* audio = fMgr->Make<voAudioInterface>("Audio2");
-    auto* audible = fMgr->Make<TestAudible>("Audible2");
+    auto* audio = fMgr->AddLoaded<voAudioInterface>("Audio2");
+    auto* audible = fMgr->AddLoaded<TestAudible>("Audible2");
     auto* msg = new voIntRefMsg(audio->GetKey(), voRefMsg::kOnCreate, 0, voIntRefMsg::kAudible);
     fMgr->AddViaNotify(audible->GetKey(), msg, voRefFlags::kActiveRef);
     ASSERT_EQ(audio->GetAudible(), audible);
@@ -453,9 +424,9 @@ TEST_F(AudioInterfaceTest, LocalPlayerSoundsInitialiseAsLocal) {
     EXPECT_EQ(fAudible->fLog.Count("Init(1)"), 1u);
 
     // Another object's audible, there before its interface joins the object.
-    auto* other = fMgr->Make<voSceneObject>("Other");
-    auto* audio = fMgr->Make<voAudioInterface>("OtherAudio");
-    auto* audible = fMgr->Make<TestAudible>("OtherAudible");
+    auto* other = fMgr->AddLoaded<voSceneObject>("Other");
+    auto* audio = fMgr->AddLoaded<voAudioInterface>("OtherAudio");
+    auto* audible = fMgr->AddLoaded<TestAudible>("OtherAudible");
     fMgr->AddViaNotify(
         audible->GetKey(),
         new voIntRefMsg(audio->GetKey(), voRefMsg::kOnCreate, 0, voIntRefMsg::kAudible),

@@ -12,40 +12,6 @@ namespace {
 using namespace scenetest;
 using Bytes = std::vector<uint8_t>;
 
-// Expected bytes; keys through the manager's key writer.
-class Rec {
-public:
-    explicit Rec(crResMgr* mgr) : fMgr(mgr) {}
-    Rec& U8(uint8_t v) {
-        fBytes.push_back(v);
-        return *this;
-    }
-    Rec& U32(uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            U8(static_cast<uint8_t>(v >> (8 * i)));
-        return *this;
-    }
-    Rec& Key(const voKey& key) {
-        crRAMStream s;
-        fMgr->WriteKey(&s, key);
-        fBytes.insert(fBytes.end(), s.GetData(), s.GetData() + s.GetEOF());
-        return *this;
-    }
-    Rec& Key(crKeyedObject* obj) { return Key(obj ? obj->GetKey() : voKey()); }
-    // The synchronised-object record with no flags.
-    Rec& Synched(const voKey& key) { return Key(key).U32(0); }
-    Bytes Get() const { return fBytes; }
-
-private:
-    crResMgr* fMgr;
-    Bytes fBytes;
-};
-
-// Makes the object of a key's class through the factory, as a page load does.
-PageResMgr::Maker FactoryMaker(uint16_t classIdx) {
-    return [classIdx] { return crKeyedObject::ConvertNoRef(voFactory::Create(classIdx)); };
-}
-
 class SceneRecordTest : public SceneFixture {
 protected:
     void TearDown() override {
@@ -55,14 +21,14 @@ protected:
 
     // A scene object with every kind of part, linked as a page links them.
     void BuildFull() {
-        fSo = fMgr->Make<voSceneObject>("Obj");
-        fDraw = fMgr->Make<voDrawInterface>("ObjDraw");
-        fSim = fMgr->Make<voSimulationInterface>("ObjSim");
-        fCoord = fMgr->Make<voCoordinateInterface>("ObjCoord");
-        fAudio = fMgr->Make<voAudioInterface>("ObjAudio");
-        fGeneric = fMgr->Make<TestGeneric>("ObjGeneric");
-        fMod1 = fMgr->Make<TestSingleMod>("ObjMod1");
-        fMod2 = fMgr->Make<TestMultiMod>("ObjMod2");
+        fSo = fMgr->AddLoaded<voSceneObject>("Obj");
+        fDraw = fMgr->AddLoaded<voDrawInterface>("ObjDraw");
+        fSim = fMgr->AddLoaded<voSimulationInterface>("ObjSim");
+        fCoord = fMgr->AddLoaded<voCoordinateInterface>("ObjCoord");
+        fAudio = fMgr->AddLoaded<voAudioInterface>("ObjAudio");
+        fGeneric = fMgr->AddLoaded<TestGeneric>("ObjGeneric");
+        fMod1 = fMgr->AddLoaded<TestSingleMod>("ObjMod1");
+        fMod2 = fMgr->AddLoaded<TestMultiMod>("ObjMod2");
         fNode = fMgr->AddKey("Node", voSceneNodeIDX);
         for (voObjInterface* iface :
              std::initializer_list<voObjInterface*>{fAudio, fGeneric, fCoord, fSim, fDraw})
@@ -79,7 +45,7 @@ protected:
             records.emplace_back(obj->GetKey(), Record(obj));
         fMgr->UnloadAll();
         for (auto& [key, bytes] : records)
-            fMgr->SetRecord(key, bytes, FactoryMaker(key->GetUoid().GetClassType()));
+            fMgr->SetRecord(key, bytes, PageResMgr::FactoryMaker(key->GetUoid().GetClassType()));
     }
 
     template <class T>
@@ -116,7 +82,7 @@ TEST_F(SceneRecordTest, RecordLayout) {
                                .Get());
 
     // An object without parts: four null keys, two empty lists, no node.
-    voSceneObject* bare = fMgr->Make<voSceneObject>("Bare");
+    voSceneObject* bare = fMgr->AddLoaded<voSceneObject>("Bare");
     EXPECT_EQ(Record(bare),
               Rec(fMgr).Synched(bare->GetKey()).U8(0).U8(0).U8(0).U8(0).U32(0).U32(0).U8(0).Get());
 }
@@ -194,10 +160,10 @@ TEST_F(SceneRecordTest, PartsLoadedBeforeTheirObjectLinkWhenItArrives) {
 // A record with three modifiers read into an object that already holds two
 // reserves positions 2, 3 and 4, and the modifiers fill exactly those.
 TEST_F(SceneRecordTest, ReadReservesPositionsAfterExistingModifiers) {
-    voSceneObject* source = fMgr->Make<voSceneObject>("Source");
+    voSceneObject* source = fMgr->AddLoaded<voSceneObject>("Source");
     std::vector<TestSingleMod*> mods;
     for (const char* name : {"X", "Y", "Z"}) {
-        mods.push_back(fMgr->Make<TestSingleMod>(name));
+        mods.push_back(fMgr->AddLoaded<TestSingleMod>(name));
         LinkModifier(source, mods.back());
     }
     const Bytes bytes = Record(source);
@@ -207,11 +173,12 @@ TEST_F(SceneRecordTest, ReadReservesPositionsAfterExistingModifiers) {
         modKeys.push_back(mod->GetKey());
     fMgr->UnloadAll();
     for (const voKey& key : modKeys)
-        fMgr->SetRecord(key, Rec(fMgr).Synched(key).U32(0).Get(), FactoryMaker(TestSingleModIDX));
+        fMgr->SetRecord(key, Rec(fMgr).Synched(key).U32(0).Get(),
+                        PageResMgr::FactoryMaker(TestSingleModIDX));
 
     auto* target = new voSceneObject; // its key (from the record) takes it over
-    auto* p = fMgr->Make<TestSingleMod>("P");
-    auto* q = fMgr->Make<TestSingleMod>("Q");
+    auto* p = fMgr->AddLoaded<TestSingleMod>("P");
+    auto* q = fMgr->AddLoaded<TestSingleMod>("Q");
     target->AddModifier(p);
     target->AddModifier(q);
     crRAMStream in;
@@ -235,19 +202,20 @@ TEST_F(SceneRecordTest, ReadReservesPositionsAfterExistingModifiers) {
 // Positions travel in a signed byte: past 127 the modifiers are appended as
 // they arrive, and each ends up in the list exactly once.
 TEST_F(SceneRecordTest, MoreThan128ModifiersEachArriveOnce) {
-    voSceneObject* so = fMgr->Make<voSceneObject>("Many");
+    voSceneObject* so = fMgr->AddLoaded<voSceneObject>("Many");
     std::vector<voKey> modKeys;
     for (int i = 0; i < 130; ++i) {
-        auto* mod = fMgr->Make<TestSingleMod>("M" + std::to_string(i));
+        auto* mod = fMgr->AddLoaded<TestSingleMod>("M" + std::to_string(i));
         so->AddModifier(mod);
         modKeys.push_back(mod->GetKey());
     }
     const Bytes bytes = Record(so);
     const voKey soKey = so->GetKey();
     fMgr->UnloadAll();
-    fMgr->SetRecord(soKey, bytes, FactoryMaker(voSceneObjectIDX));
+    fMgr->SetRecord(soKey, bytes, PageResMgr::FactoryMaker(voSceneObjectIDX));
     for (const voKey& key : modKeys)
-        fMgr->SetRecord(key, Rec(fMgr).Synched(key).U32(0).Get(), FactoryMaker(TestSingleModIDX));
+        fMgr->SetRecord(key, Rec(fMgr).Synched(key).U32(0).Get(),
+                        PageResMgr::FactoryMaker(TestSingleModIDX));
 
     auto* loaded = Loaded<voSceneObject>(soKey);
     EXPECT_EQ(loaded->GetNumModifiers(), 128u) << "positions 0 to 127 reserved";
@@ -265,8 +233,8 @@ TEST_F(SceneRecordTest, MoreThan128ModifiersEachArriveOnce) {
 }
 
 TEST_F(SceneRecordTest, WritingDropsModifiersWithoutAKey) {
-    voSceneObject* so = fMgr->Make<voSceneObject>("Obj");
-    auto* keyed = fMgr->Make<TestSingleMod>("Keyed");
+    voSceneObject* so = fMgr->AddLoaded<voSceneObject>("Obj");
+    auto* keyed = fMgr->AddLoaded<TestSingleMod>("Keyed");
     crRef<TestMultiMod> unkeyed(new TestMultiMod, crStealRef);
     so->AddModifier(unkeyed.Get());
     so->AddModifier(keyed);
@@ -298,8 +266,8 @@ TEST_F(SceneRecordTest, InterfaceRecords) {
     crMatrix44 p2l;
     l2p.GetInverse(&p2l);
     fCoord->SetLocalToParent(l2p, p2l);
-    voSceneObject* child = fMgr->Make<voSceneObject>("Child");
-    LinkInterface(child, fMgr->Make<voCoordinateInterface>("ChildCoord"));
+    voSceneObject* child = fMgr->AddLoaded<voSceneObject>("Child");
+    LinkInterface(child, fMgr->AddLoaded<voCoordinateInterface>("ChildCoord"));
     LinkChild(fSo, child);
     fSim->SetProperty(voSimulationInterface::kPinned, true);
 
@@ -410,7 +378,7 @@ TEST_F(SceneRecordTest, OversizedCountsAreRefused) {
         SCOPED_TRACE(c.name);
         const size_t linesBefore = RefusalLines().size();
         const voKey key = fMgr->AddKey(std::string("Broken ") + c.name, c.classIdx);
-        fMgr->SetRecord(key, c.record(key), FactoryMaker(c.classIdx));
+        fMgr->SetRecord(key, c.record(key), PageResMgr::FactoryMaker(c.classIdx));
         ASSERT_TRUE(fMgr->Load(key));
         EXPECT_EQ(RefusalLines().size(), linesBefore + 1);
         if (c.check)

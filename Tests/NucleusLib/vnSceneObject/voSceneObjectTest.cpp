@@ -15,20 +15,20 @@ class SceneObjectTest : public SceneFixture {
 protected:
     void SetUp() override {
         SceneFixture::SetUp();
-        fSo = fMgr->Make<voSceneObject>("Obj");
-        fCoord = fMgr->Make<voCoordinateInterface>("ObjCoord");
-        fDraw = fMgr->Make<voDrawInterface>("ObjDraw");
-        fSim = fMgr->Make<voSimulationInterface>("ObjSim");
-        fAudio = fMgr->Make<voAudioInterface>("ObjAudio");
-        fDrawable = fMgr->Make<TestDrawable>("ObjDrawable");
-        fPhysical = fMgr->Make<TestPhysical>("ObjPhysical");
-        fAudible = fMgr->Make<TestAudible>("ObjAudible");
-        fGeneric = fMgr->Make<TestGeneric>("ObjGeneric");
-        fOther = fMgr->Make<TestOtherGeneric>("ObjOther");
-        fLight = fMgr->Make<TestLight>("ObjLight");
-        fLight2 = fMgr->Make<TestLight>("ObjLight2");
-        fMod1 = fMgr->Make<TestSingleMod>("ObjMod1");
-        fMod2 = fMgr->Make<TestMultiMod>("ObjMod2");
+        fSo = fMgr->AddLoaded<voSceneObject>("Obj");
+        fCoord = fMgr->AddLoaded<voCoordinateInterface>("ObjCoord");
+        fDraw = fMgr->AddLoaded<voDrawInterface>("ObjDraw");
+        fSim = fMgr->AddLoaded<voSimulationInterface>("ObjSim");
+        fAudio = fMgr->AddLoaded<voAudioInterface>("ObjAudio");
+        fDrawable = fMgr->AddLoaded<TestDrawable>("ObjDrawable");
+        fPhysical = fMgr->AddLoaded<TestPhysical>("ObjPhysical");
+        fAudible = fMgr->AddLoaded<TestAudible>("ObjAudible");
+        fGeneric = fMgr->AddLoaded<TestGeneric>("ObjGeneric");
+        fOther = fMgr->AddLoaded<TestOtherGeneric>("ObjOther");
+        fLight = fMgr->AddLoaded<TestLight>("ObjLight");
+        fLight2 = fMgr->AddLoaded<TestLight>("ObjLight2");
+        fMod1 = fMgr->AddLoaded<TestSingleMod>("ObjMod1");
+        fMod2 = fMgr->AddLoaded<TestMultiMod>("ObjMod2");
         for (voObjInterface* iface : std::initializer_list<voObjInterface*>{
                  fCoord, fDraw, fSim, fAudio, fGeneric, fOther, fLight, fLight2})
             LinkInterface(fSo, iface);
@@ -214,9 +214,9 @@ TEST_F(SceneObjectTest, EnableSetsTheDisableBitsOfEachInterface) {
 // ---- The common tail ----
 
 TEST_F(SceneObjectTest, FlaggedMessagesReachModifiersAndChildren) {
-    voSceneObject* child = fMgr->Make<voSceneObject>("Child");
-    LinkInterface(child, fMgr->Make<voCoordinateInterface>("ChildCoord"));
-    auto* childMod = fMgr->Make<TestSingleMod>("ChildMod");
+    voSceneObject* child = fMgr->AddLoaded<voSceneObject>("Child");
+    LinkInterface(child, fMgr->AddLoaded<voCoordinateInterface>("ChildCoord"));
+    auto* childMod = fMgr->AddLoaded<TestSingleMod>("ChildMod");
     LinkModifier(child, childMod);
     LinkChild(fSo, child);
     ASSERT_EQ(fCoord->GetNumChildren(), 1u);
@@ -272,12 +272,12 @@ TEST_F(SceneObjectTest, MessagesGoToTheirParts) {
 // ---- Scene nodes ----
 
 TEST_F(SceneObjectTest, MovingToAnotherSceneNode) {
-    voSceneObject* child = fMgr->Make<voSceneObject>("Child");
-    LinkInterface(child, fMgr->Make<voCoordinateInterface>("ChildCoord"));
+    voSceneObject* child = fMgr->AddLoaded<voSceneObject>("Child");
+    LinkInterface(child, fMgr->AddLoaded<voCoordinateInterface>("ChildCoord"));
     LinkChild(fSo, child);
     const voKey node1 = fMgr->AddKey("Node1", voSceneNodeIDX);
     const voKey node2 = fMgr->AddKey("Node2", voSceneNodeIDX);
-    voKeyImp* soKey = PageResMgr::Imp(fSo->GetKey());
+    voKeyImp* soKey = test::Imp(fSo->GetKey());
     const uint16_t requestsBefore = soKey->GetNumNotifyCreated();
 
     fSo->SetSceneNode(node1);
@@ -314,18 +314,18 @@ TEST_F(SceneObjectTest, MovingToAnotherSceneNode) {
 // ---- Attach messages ----
 
 TEST_F(SceneObjectTest, AttachingAnObjectWithoutCoordinateInterfaceDoesNothing) {
-    voSceneObject* loose = fMgr->Make<voSceneObject>("Loose");
-    const uint16_t before = PageResMgr::Imp(loose->GetKey())->GetNumNotifyCreated();
+    voSceneObject* loose = fMgr->AddLoaded<voSceneObject>("Loose");
+    const uint16_t before = test::Imp(loose->GetKey())->GetNumNotifyCreated();
     (new voAttachMsg(fSo->GetKey(), loose, voRefMsg::kOnRequest, voKey()))->Send();
     EXPECT_EQ(fCoord->GetNumChildren(), 0u);
-    EXPECT_EQ(PageResMgr::Imp(loose->GetKey())->GetNumNotifyCreated(), before)
+    EXPECT_EQ(test::Imp(loose->GetKey())->GetNumNotifyCreated(), before)
         << "no child reference asked for";
 }
 
 // ---- Queries ----
 
 TEST_F(SceneObjectTest, TransformsWithoutCoordinateInterfaceAreTheIdentity) {
-    voSceneObject* bare = fMgr->Make<voSceneObject>("Bare");
+    voSceneObject* bare = fMgr->AddLoaded<voSceneObject>("Bare");
     crMatrix44 l2w = bare->GetLocalToWorld();
     EXPECT_TRUE(l2w.fFlags & crMatrix44::kIsIdent);
     EXPECT_TRUE(bare->GetWorldToLocal().fFlags & crMatrix44::kIsIdent);
@@ -374,13 +374,13 @@ TEST_F(SceneObjectTest, EvalRunsEveryModifier) {
 // ---- Net groups ----
 
 TEST_F(SceneObjectTest, NetGroupFollowsTheTransformHierarchy) {
-    voSceneObject* child = fMgr->Make<voSceneObject>("Child");
-    LinkInterface(child, fMgr->Make<voCoordinateInterface>("ChildCoord"));
-    voSceneObject* grandChild = fMgr->Make<voSceneObject>("GrandChild");
-    LinkInterface(grandChild, fMgr->Make<voCoordinateInterface>("GrandChildCoord"));
+    voSceneObject* child = fMgr->AddLoaded<voSceneObject>("Child");
+    LinkInterface(child, fMgr->AddLoaded<voCoordinateInterface>("ChildCoord"));
+    voSceneObject* grandChild = fMgr->AddLoaded<voSceneObject>("GrandChild");
+    LinkInterface(grandChild, fMgr->AddLoaded<voCoordinateInterface>("GrandChildCoord"));
     LinkChild(fSo, child);
     LinkChild(child, grandChild);
-    voSceneObject* bare = fMgr->Make<voSceneObject>("Bare");
+    voSceneObject* bare = fMgr->AddLoaded<voSceneObject>("Bare");
 
     const voNetGroupId group(voLocation(0x44), 0);
     fSo->SetNetGroup(group);
@@ -412,20 +412,20 @@ TEST_F(SceneObjectTest, ReleaseDataReachesEveryInterface) {
 }
 
 TEST_F(SceneObjectTest, AnInterfaceThatGoesAwayLeavesItsSlot) {
-    PageResMgr::Imp(fDraw->GetKey())->UnRegister();
+    test::Imp(fDraw->GetKey())->UnRegister();
     EXPECT_EQ(fSo->GetDrawInterface(), nullptr);
-    PageResMgr::Imp(fGeneric->GetKey())->UnRegister();
+    test::Imp(fGeneric->GetKey())->UnRegister();
     ASSERT_EQ(fSo->GetNumGenerics(), 3u);
     EXPECT_EQ(fSo->GetGeneric(0), fOther);
-    PageResMgr::Imp(fCoord->GetKey())->UnRegister();
+    test::Imp(fCoord->GetKey())->UnRegister();
     EXPECT_EQ(fSo->GetCoordinateInterface(), nullptr);
-    PageResMgr::Imp(fMod1->GetKey())->UnRegister();
+    test::Imp(fMod1->GetKey())->UnRegister();
     ASSERT_EQ(fSo->GetNumModifiers(), 1u);
     EXPECT_EQ(fSo->GetModifier(0), fMod2);
 }
 
 TEST_F(SceneObjectTest, ReplacingAStandardInterface) {
-    auto* draw2 = fMgr->Make<voDrawInterface>("ObjDraw2");
+    auto* draw2 = fMgr->AddLoaded<voDrawInterface>("ObjDraw2");
     LinkInterface(fSo, draw2);
     EXPECT_EQ(fSo->GetDrawInterface(), draw2);
     EXPECT_EQ(fDraw->GetOwner(), nullptr) << "the old one lost its owner";
@@ -444,7 +444,7 @@ TEST_F(SceneObjectTest, DestructionUnlinksEveryPart) {
     for (voCreatable* part : std::initializer_list<voCreatable*>{fCoord, fDraw, fSim, fAudio,
                                                                  fGeneric, fLight, fMod1, fMod2})
         keep.emplace_back(part);
-    PageResMgr::Imp(fSo->GetKey())->UnRegister();
+    test::Imp(fSo->GetKey())->UnRegister();
     for (voObjInterface* iface :
          std::initializer_list<voObjInterface*>{fCoord, fDraw, fSim, fAudio, fGeneric, fLight})
         EXPECT_EQ(iface->GetOwner(), nullptr) << iface->ClassName();

@@ -121,16 +121,16 @@ public:
 private:
     Part IBuild(const std::string& name) {
         Part p;
-        p.so = fMgr->Make<voSceneObject>(name);
-        p.ci = fMgr->Make<voCoordinateInterface>(name + "Coord");
-        p.draw = fMgr->Make<voDrawInterface>(name + "Draw");
-        p.sim = fMgr->Make<voSimulationInterface>(name + "Sim");
-        p.audio = fMgr->Make<voAudioInterface>(name + "Audio");
-        p.drawable = fMgr->Make<TestDrawable>(name + "Drawable");
-        p.physical = fMgr->Make<TestPhysical>(name + "Physical");
-        p.audible = fMgr->Make<TestAudible>(name + "Audible");
-        p.generic = fMgr->Make<TestGeneric>(name + "Generic");
-        p.mod = fMgr->Make<TestSingleMod>(name + "Mod");
+        p.so = fMgr->AddLoaded<voSceneObject>(name);
+        p.ci = fMgr->AddLoaded<voCoordinateInterface>(name + "Coord");
+        p.draw = fMgr->AddLoaded<voDrawInterface>(name + "Draw");
+        p.sim = fMgr->AddLoaded<voSimulationInterface>(name + "Sim");
+        p.audio = fMgr->AddLoaded<voAudioInterface>(name + "Audio");
+        p.drawable = fMgr->AddLoaded<TestDrawable>(name + "Drawable");
+        p.physical = fMgr->AddLoaded<TestPhysical>(name + "Physical");
+        p.audible = fMgr->AddLoaded<TestAudible>(name + "Audible");
+        p.generic = fMgr->AddLoaded<TestGeneric>(name + "Generic");
+        p.mod = fMgr->AddLoaded<TestSingleMod>(name + "Mod");
 
         for (voObjInterface* iface :
              std::initializer_list<voObjInterface*>{p.ci, p.draw, p.sim, p.audio, p.generic})

@@ -4,6 +4,7 @@
 #include "voLightInfo.h"
 
 #include "PubUtilLib/voInterp/InterpTestSupport.h"
+#include "support/GameClock.h"
 
 #include <gtest/gtest.h>
 
@@ -268,7 +269,7 @@ TEST(voMatrixDifferenceApp, MovesByTheAnimationsMotionFromWhereTheObjectIs) {
 }
 
 TEST(voMatrixDelayedCorrectionApplicator, SpreadsACorrectionOverOneSecond) {
-    interptest::ClockDriver clock;
+    test::GameClock clock;
     voMatrixConstant anim("root", Translation(0, 0, 0));
     auto app = Make<voMatrixDelayedCorrectionApplicator>(&anim);
     TestTarget target;
@@ -295,7 +296,7 @@ TEST(voMatrixDelayedCorrectionApplicator, SpreadsACorrectionOverOneSecond) {
 }
 
 TEST(voAGApplicator, RecordKeepsEnabledAndNameAndDropsTheChannel) {
-    interptest::TestResMgrScope mgr;
+    test::TestResMgrScope mgr;
     voScalarConstant value("light", 1.f);
     auto app = Make<voSpotOuterApplicator>(&value, "Spot01");
     app->Enable(false);

@@ -5,6 +5,7 @@
 #include "voSDL/voSimpleStateVariable.h"
 
 #include "PubUtilLib/voInterp/InterpTestSupport.h"
+#include "support/GameClock.h"
 
 #include <gtest/gtest.h>
 
@@ -211,7 +212,7 @@ TEST(voMatrixChannel, DetachLeavesNoStaleOptimisedLink) {
 }
 
 TEST(voMatrixChannel, ControllerChannelsCachesAndZeroState) {
-    interptest::TestResMgrScope mgr;
+    test::TestResMgrScope mgr;
     crRef<voLeafController> pos(new voLeafController, crStealRef);
     pos->AllocKeys(2, crKeyFrame::kPoint3KeyFrame);
     (*pos->GetKeys<crPoint3Key>())[0].fValue = crPoint3(1, 1, 1);
@@ -351,8 +352,8 @@ TEST(voQuatChannel, BlendEvaluatesBothSidesWhateverTheBias) {
 }
 
 TEST(voATCChannel, ReadsTheConverterAndPeeksWithoutSideEffects) {
-    interptest::TestResMgrScope mgr;
-    interptest::ClockDriver clock;
+    test::TestResMgrScope mgr;
+    test::GameClock clock;
     const double t0 = clock.Now();
     voAnimTimeConvert atc;
     atc.SetFlags(voAnimTimeConvert::kStopped);
@@ -384,7 +385,7 @@ TEST(voATCChannel, ReadsTheConverterAndPeeksWithoutSideEffects) {
 }
 
 TEST(voAGChannel, RecordsOfConstantsAndControllerChannels) {
-    interptest::TestResMgrScope mgr;
+    test::TestResMgrScope mgr;
     voMatrixConstant m("mat", Translation(1, 2, 3));
     voPointConstant p("point", crPoint3(4, 5, 6));
     voQuatConstant q("quat", AboutZ(1.f));

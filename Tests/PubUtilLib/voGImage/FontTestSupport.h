@@ -1,14 +1,13 @@
 // Test support for fonts, the font cache and text maps.
 //
-// FontResMgr extends the image tests' resource-manager double so that a
-// reference request for a key already in hand is recorded on the key and
-// delivered at once when the object is loaded, as the resource layer's
-// manager does (the font cache relies on it). FontSpec and BuildV2F write
-// ".v2f" bytes independently of the engine's writer, so that the reader and
-// the writer are each checked against a second party. The block font has
-// one glyph per printable character, each filled with its own character
-// code, so that text rendered in the full-alpha mode can be read back from
-// the image's alpha channel.
+// Tests install the shared test resource manager, which records a reference
+// request for a key already in hand on the key and delivers it at once when
+// the object is loaded, as the resource layer's manager does (the font cache
+// relies on it). FontSpec and BuildV2F write ".v2f" bytes independently of
+// the engine's writer, so that the reader and the writer are each checked
+// against a second party. The block font has one glyph per printable
+// character, each filled with its own character code, so that text rendered
+// in the full-alpha mode can be read back from the image's alpha channel.
 #pragma once
 
 #include "ImageTestSupport.h"
@@ -26,32 +25,6 @@
 #include <vector>
 
 namespace fonttest {
-
-class FontResMgr : public imgtest::TestResMgr {
-public:
-    bool AddViaNotify(const voKey& key, voRefMsg* msg, voRefFlags::Type flags) override {
-        if (!key) {
-            msg->UnRef();
-            return false;
-        }
-        static_cast<voKeyImp*>(key.GetKeyData())->SetupNotify(msg, flags);
-        return true;
-    }
-};
-
-class FontResMgrScope {
-public:
-    FontResMgrScope() : fMgr(new FontResMgr, crStealRef) { crgResMgr::SetTheResMgr(fMgr.Get()); }
-    ~FontResMgrScope() {
-        fMgr->TearDown();
-        crgResMgr::SetTheResMgr(nullptr);
-    }
-    FontResMgr* operator->() const { return fMgr.Get(); }
-    FontResMgr* Get() const { return fMgr.Get(); }
-
-private:
-    crRef<FontResMgr> fMgr;
-};
 
 struct Glyph {
     uint32_t height = 0;
@@ -71,17 +44,6 @@ struct FontSpec {
     std::vector<Glyph> glyphs; // characters firstChar, firstChar + 1, ...
 };
 
-inline void PutLE32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-inline void PutFloat(std::vector<uint8_t>& out, float f) {
-    uint32_t v;
-    std::memcpy(&v, &f, 4);
-    PutLE32(out, v);
-}
-
 // The font file that a FontSpec describes: glyphs stacked in list order,
 // the stored largest glyph height the true one (so that the engine's writer
 // gives the same bytes back).
@@ -93,14 +55,16 @@ inline std::vector<uint8_t> BuildV2F(const FontSpec& spec) {
         maxHeight = std::max(maxHeight, g.height);
     }
 
-    std::vector<uint8_t> out(256, 0);
-    std::memcpy(out.data(), spec.face.data(), std::min<size_t>(spec.face.size(), 256));
-    out.push_back(spec.size);
-    PutLE32(out, spec.flags);
-    PutLE32(out, spec.width);
-    PutLE32(out, rows);
-    PutLE32(out, maxHeight);
-    out.push_back(spec.bpp);
+    std::vector<uint8_t> face(256, 0);
+    std::memcpy(face.data(), spec.face.data(), std::min<size_t>(spec.face.size(), 256));
+    test::ExpectedBytes out;
+    out.Raw(face)
+        .U8(spec.size)
+        .U32(spec.flags)
+        .U32(spec.width)
+        .U32(rows)
+        .U32(maxHeight)
+        .U8(spec.bpp);
     const uint64_t bits = uint64_t(spec.width) * rows * spec.bpp;
     if (bits >= 8) {
         std::vector<uint8_t> bitmap(bits / 8, 0);
@@ -109,21 +73,15 @@ inline std::vector<uint8_t> BuildV2F(const FontSpec& spec) {
             std::copy(g.rows.begin(), g.rows.end(), bitmap.begin() + offset);
             offset += size_t(g.height) * rowBytes;
         }
-        out.insert(out.end(), bitmap.begin(), bitmap.end());
+        out.Raw(bitmap);
     }
-    out.push_back(static_cast<uint8_t>(spec.firstChar));
-    out.push_back(static_cast<uint8_t>(spec.firstChar >> 8));
-    PutLE32(out, static_cast<uint32_t>(spec.glyphs.size()));
+    out.U16(spec.firstChar).U32(static_cast<uint32_t>(spec.glyphs.size()));
     uint32_t offset = 0;
     for (const Glyph& g : spec.glyphs) {
-        PutLE32(out, offset);
-        PutLE32(out, g.height);
-        PutLE32(out, static_cast<uint32_t>(g.baseline));
-        PutFloat(out, g.leftKern);
-        PutFloat(out, g.rightKern);
+        out.U32(offset).U32(g.height).I32(g.baseline).F32(g.leftKern).F32(g.rightKern);
         offset += g.height * rowBytes;
     }
-    return out;
+    return out.Get();
 }
 
 // A glyph of 8-bit cells filled with one value.
@@ -167,7 +125,7 @@ inline crRef<voFont> BlockFont(const std::string& face = "Test", uint8_t size = 
 
 // A keyed font, as the cache's fonts are: the key holds one reference and
 // the returned handle another.
-inline crRef<voFont> KeyedFont(imgtest::TestResMgr* mgr, const std::vector<uint8_t>& bytes,
+inline crRef<voFont> KeyedFont(test::TestResMgr* mgr, const std::vector<uint8_t>& bytes,
                                const char* name) {
     crRef<voFont> font = ReadFont(bytes);
     font->Ref();

@@ -109,7 +109,7 @@ protected:
         return fMap->MsgReceive(msg.Get());
     }
 
-    FontResMgrScope mgr;
+    test::TestResMgrScope mgr;
     crRef<voFontCache> fCache;
     crRef<voFont> fArial, fTest, fTestBold;
     crRef<voDynamicTextMap> fMap;
@@ -687,7 +687,7 @@ TEST_F(voDynamicTextMapTest, RecordRoundTripsAndStartsCleared) {
 
     crRAMStream second;
     read->Write(&second);
-    EXPECT_EQ(imgtest::Bytes(second), imgtest::Bytes(first));
+    EXPECT_EQ(test::StreamBytes(second), test::StreamBytes(first));
 
     // Init pixels are counted in pixels by both sides; the reader takes
     // exactly the writer's bytes and drops them, so the map starts cleared.
@@ -698,7 +698,7 @@ TEST_F(voDynamicTextMapTest, RecordRoundTripsAndStartsCleared) {
     crRAMStream withInit;
     const uint32_t withInitBytes = fMap->Write(&withInit);
     EXPECT_EQ(withInitBytes, written + 30 * 4);
-    EXPECT_EQ(imgtest::LE32At(imgtest::Bytes(withInit), first.GetEOF() - 4), 30u);
+    EXPECT_EQ(imgtest::LE32At(test::StreamBytes(withInit), first.GetEOF() - 4), 30u);
     withInit.Rewind();
     EXPECT_EQ(read->Read(&withInit), withInitBytes);
     EXPECT_TRUE(withInit.AtEnd());
@@ -707,7 +707,7 @@ TEST_F(voDynamicTextMapTest, RecordRoundTripsAndStartsCleared) {
     EXPECT_EQ(Pixel(read.Get(), 1, 1), 0xFF000000u);
     crRAMStream reWritten;
     read->Write(&reWritten);
-    EXPECT_EQ(imgtest::Bytes(reWritten), imgtest::Bytes(first));
+    EXPECT_EQ(test::StreamBytes(reWritten), test::StreamBytes(first));
 
     // The keyed form puts the key first.
     fMap->SetKey(mgr->MakeKey("TextMap"));
@@ -731,7 +731,7 @@ TEST_F(voDynamicTextMapTest, DamagedRecordsAreRefused) {
     fMap->SetInitBuffer(init);
     crRAMStream good;
     fMap->Write(&good);
-    const std::vector<uint8_t> bytes = imgtest::Bytes(good);
+    const std::vector<uint8_t> bytes = test::StreamBytes(good);
     const size_t headerBytes = bytes.size() - 13 - 30 * 4;
 
     auto readBack = [](std::vector<uint8_t> data) {

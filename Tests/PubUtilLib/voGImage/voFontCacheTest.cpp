@@ -37,7 +37,7 @@ protected:
         return fCache->MsgReceive(msg.Get());
     }
 
-    FontResMgrScope mgr;
+    test::TestResMgrScope mgr;
     crRef<voFontCache> fCache;
     std::map<std::string, crRef<voFont>> fFonts;
 };

@@ -20,7 +20,7 @@ namespace {
 std::vector<uint8_t> WriteRaw(voFont* font) {
     crRAMStream stream;
     EXPECT_TRUE(font->WriteRaw(&stream));
-    return imgtest::Bytes(stream);
+    return test::StreamBytes(stream);
 }
 
 // A cleared 32-bit image.
@@ -102,7 +102,7 @@ TEST(voFontRecordTest, WriterOutputReadsBackByteForByte) {
 }
 
 TEST(voFontRecordTest, FontFilesAndKeyedRecordsRoundTrip) {
-    FontResMgrScope mgr;
+    test::TestResMgrScope mgr;
     const std::vector<uint8_t> bytes = BuildV2F(BlockFontSpec("Sans", 10));
     crRef<voFont> font = KeyedFont(mgr.Get(), bytes, "Sans-10");
 

@@ -75,7 +75,7 @@ TEST(voJPEG, StreamRoundTripKeepsSizeAndColourButNotAlpha) {
     // The caller's pixels are left in their own byte order.
     EXPECT_TRUE(std::equal(before.begin(), before.end(), src->GetImage()));
 
-    const std::vector<uint8_t> bytes = Bytes(stream);
+    const std::vector<uint8_t> bytes = test::StreamBytes(stream);
     ASSERT_GT(bytes.size(), 8u);
     EXPECT_EQ(LE32At(bytes, 0), bytes.size() - 4);
     EXPECT_EQ(bytes[4], 0xFF);

@@ -21,7 +21,7 @@ Image Tagged(uint32_t size, uint32_t tag) {
 // A keyed object made by the test: the key takes over one reference and the
 // handle keeps its own.
 template <class T>
-crRef<T> Keyed(imgtest::TestResMgr* mgr, const char* name, T* object) {
+crRef<T> Keyed(test::TestResMgr* mgr, const char* name, T* object) {
     crRef<T> handle(object, crStealRef);
     object->Ref();
     mgr->MakeKey(name, object);
@@ -54,7 +54,7 @@ protected:
         return lod;
     }
 
-    TestResMgrScope mgr;
+    test::TestResMgrScope mgr;
 };
 
 TEST_F(voLODMipmapTest, ShowsTheBaseLevelOnceTheBaseIsThere) {
@@ -79,7 +79,7 @@ TEST_F(voLODMipmapTest, ShowsTheBaseLevelOnceTheBaseIsThere) {
     // Writing gives the same record back.
     crRAMStream out;
     lod->Write(&out, mgr.Get());
-    EXPECT_EQ(Bytes(out), Bytes(record));
+    EXPECT_EQ(test::StreamBytes(out), test::StreamBytes(record));
 
     // Level walk through the view goes to the base.
     lod->SetCurrLevel(1);
@@ -100,7 +100,7 @@ TEST_F(voLODMipmapTest, IsEmptyUntilTheBaseLoads) {
     // Saved meanwhile, the record keeps the base's key.
     crRAMStream out;
     lod->Write(&out, mgr.Get());
-    EXPECT_EQ(Bytes(out), Bytes(record));
+    EXPECT_EQ(test::StreamBytes(out), test::StreamBytes(record));
 
     Image base = Tagged(16, 2);
     base->Ref(); // for the key
@@ -173,7 +173,7 @@ TEST_F(voLODMipmapTest, ChangesThroughTheViewReachTheBase) {
 // ---- Cube maps ----
 
 TEST(voCubicEnvironmap, SixFacesStreamAsOneBitmap) {
-    TestResMgrScope mgr;
+    test::TestResMgrScope mgr;
     crRef<voCubicEnvironmap> cube = Keyed(mgr.Get(), "Sky", new voCubicEnvironmap);
     EXPECT_FALSE(cube->IsInitialized());
     for (int i = 0; i < voCubicEnvironmap::kNumFaces; ++i) {
@@ -207,7 +207,7 @@ TEST(voCubicEnvironmap, SixFacesStreamAsOneBitmap) {
 // ---- Movie writer ----
 
 TEST(voAVIWriter, OneWriterUnderItsFixedKeyUntilShutdown) {
-    TestResMgrScope mgr;
+    test::TestResMgrScope mgr;
     EXPECT_FALSE(voAVIWriter::fInitialized);
     voAVIWriter* writer = voAVIWriter::Instance();
     ASSERT_NE(writer, nullptr);

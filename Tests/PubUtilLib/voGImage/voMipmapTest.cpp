@@ -23,7 +23,7 @@ std::vector<uint8_t> Record(voMipmap* image, uint32_t* returned = nullptr) {
     const uint32_t count = image->Write(&stream);
     if (returned)
         *returned = count;
-    return Bytes(stream);
+    return test::StreamBytes(stream);
 }
 
 // A mipmap read back from bytes, and what Read returned and left unread.
@@ -190,18 +190,18 @@ TEST(voMipmap, BlockCompressedRecordBytes) {
 }
 
 TEST(voMipmap, CreatableRecordPutsTheKeyFirst) {
-    TestResMgrScope mgr;
+    test::TestResMgrScope mgr;
     Image m = SolidImage(2, 2, 0xFF102030);
     m->Ref(); // the key takes over one reference, the test keeps its own
     voKey key = mgr->MakeKey("Stone", m.Get());
 
     crRAMStream stream;
     m->Write(&stream, mgr.Get());
-    const std::vector<uint8_t> bytes = Bytes(stream);
+    const std::vector<uint8_t> bytes = test::StreamBytes(stream);
     ASSERT_EQ(bytes[0], 1); // key present
     crRAMStream keyOnly;
     mgr->WriteKey(&keyOnly, key);
-    const std::vector<uint8_t> keyBytes = Bytes(keyOnly);
+    const std::vector<uint8_t> keyBytes = test::StreamBytes(keyOnly);
     ASSERT_TRUE(std::equal(keyBytes.begin(), keyBytes.end(), bytes.begin()));
     EXPECT_EQ(bytes.size(), keyBytes.size() + 15 + 17 + 16);
 
@@ -409,7 +409,7 @@ TEST(voMipmap, RunLengthFormOfOneColour) {
     m->IWriteRLEImage(&stream);
     const std::vector<uint8_t> expected = {4, 0, 0, 0, 0x56, 0x34, 0x12, 0x00,
                                            0, 0, 0, 0, 0,    0,    0,    0};
-    EXPECT_EQ(Bytes(stream), expected);
+    EXPECT_EQ(test::StreamBytes(stream), expected);
 
     // Read back, the colour word is taken as stored (alpha 0).
     stream.Rewind();
@@ -510,7 +510,7 @@ TEST(voMipmap, JPEGStoredAlphaPartOfAnotherSizeIsNotApplied) {
     source->IWriteRLEImage(&parts);
     Image alpha = SolidImage(8, 8, 0xFF808080);
     ASSERT_TRUE(voJPEG::Instance().IWrite(alpha.Get(), &parts));
-    const std::vector<uint8_t> tail = Bytes(parts);
+    const std::vector<uint8_t> tail = test::StreamBytes(parts);
     bytes.insert(bytes.end(), tail.begin(), tail.end());
 
     ReadResult back = ReadRecord(bytes);

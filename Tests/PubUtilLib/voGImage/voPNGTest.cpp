@@ -106,7 +106,7 @@ std::vector<std::pair<std::string, std::string>> TextFields(const std::vector<Ch
 std::vector<uint8_t> Written(voMipmap* image, const voPNG::TextFields& fields = {}) {
     crRAMStream stream;
     EXPECT_TRUE(Png().IWrite(image, &stream, fields));
-    return Bytes(stream);
+    return test::StreamBytes(stream);
 }
 
 } // namespace

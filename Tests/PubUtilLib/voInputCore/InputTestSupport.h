@@ -13,7 +13,9 @@
 // a receiver key that records the control events sent to it.
 #pragma once
 
-#include "NucleusLib/vnMessage/MsgTestSupport.h"
+#include "support/TestResMgr.h"
+#include "vnDispatch/vnDispatchCreatable.h"
+#include "vnMessage/vnMessageCreatable.h"
 #include "voInputCore/voInputCoreCreatable.h"
 #include "voInputCore/voInputInterface.h"
 #include "voInputCore/voInputInterfaceMgr.h"
@@ -243,7 +245,7 @@ public:
 // A resource manager with a real dispatcher for each test.
 class InputFixture : public testing::Test {
 protected:
-    msgtest::TestResMgr& Mgr() { return *fScope; }
+    test::TestResMgr& Mgr() { return *fScope; }
     voDispatch* Dispatch() { return fScope->GetDispatch(); }
 
     // A keyed receiver of control events; the key holds it.
@@ -257,7 +259,7 @@ protected:
     static void Send(voMessage* msg) { vogDispatch::MsgSend(msg); }
     static void SendEval() { Send(new voEvalMsg(voKey(), voKey(), nullptr, nullptr)); }
 
-    msgtest::TestResMgrScope fScope;
+    test::TestResMgrScope fScope;
 };
 
 } // namespace inputtest

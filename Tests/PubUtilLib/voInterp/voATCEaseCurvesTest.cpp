@@ -133,7 +133,7 @@ TEST(voATCEaseCurves, DegenerateCurvesStayFinite) {
 }
 
 TEST(voATCEaseCurves, RecordsAndClonesKeepEveryMember) {
-    interptest::TestResMgrScope mgr;
+    test::TestResMgrScope mgr;
     for (uint8_t type : {1, 2}) {
         SCOPED_TRACE(int(type));
         CurvePtr c = Make(type, 0.5f, 3.f, 1.5f, 0.25f, 2.f);

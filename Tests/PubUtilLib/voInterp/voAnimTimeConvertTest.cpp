@@ -5,6 +5,7 @@
 #include "voMessage/voAnimCmdMsg.h"
 
 #include "PubUtilLib/voInterp/InterpTestSupport.h"
+#include "support/GameClock.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ public:
         : fOwner(new TestOwner(ownerAnswersAs)), fReceiver(new interptest::CallbackReceiver) {
         fOwnerKey = fMgr->MakeKey("owner", fOwner);
         fReceiverKey = fMgr->MakeKey("receiver", fReceiver);
-        fT0 = interptest::ClockDriver::Now();
+        fT0 = test::GameClock::Now();
         fATC.SetOwner(fOwner);
     }
     ~Harness() { fATC.ClearCallbacks(); }
@@ -72,12 +73,12 @@ public:
     // Moves the clock to t seconds after the start (if later than now).
     double At(double t) {
         const double target = fT0 + t;
-        const double now = interptest::ClockDriver::Now();
+        const double now = test::GameClock::Now();
         if (target > now + 1e-9) {
             EXPECT_GT(target - now, 0.15) << "clock steps must exceed the smoothing";
             fClock.Advance(target - now);
         }
-        return interptest::ClockDriver::Now();
+        return test::GameClock::Now();
     }
     // The per-frame evaluation at t.
     float Eval(double t) { return fATC.WorldToAnimTime(At(t)); }
@@ -100,8 +101,8 @@ public:
 
     Events Take() { return fReceiver->Take(); }
 
-    interptest::TestResMgrScope fMgr;
-    interptest::ClockDriver fClock;
+    test::TestResMgrScope fMgr;
+    test::GameClock fClock;
     TestOwner* fOwner; // held by its key
     interptest::CallbackReceiver* fReceiver;
     voKey fOwnerKey;

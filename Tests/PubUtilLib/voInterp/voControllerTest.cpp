@@ -243,7 +243,7 @@ const KeyKindCase kKeyKinds[] = {
 };
 
 TEST(voLeafController, EveryKeyKindReadsWritesAndInterpolates) {
-    interptest::TestResMgrScope mgr;
+    test::TestResMgrScope mgr;
     for (const KeyKindCase& k : kKeyKinds) {
         SCOPED_TRACE(k.name);
         crRef<voLeafController> leaf = NewLeaf(k.type, 2);
@@ -366,7 +366,7 @@ TEST(voLeafController, KeysOnOneFrameAndEmptyTracksStayFinite) {
 }
 
 TEST(voLeafController, MalformedRecordsLeaveNoKeys) {
-    interptest::TestResMgrScope mgr;
+    test::TestResMgrScope mgr;
     {
         // A kind outside 1-12.
         crRAMStream stream;
@@ -523,7 +523,7 @@ TEST(voCompoundController, ConstantTracksArePurged) {
 }
 
 TEST(voCompoundController, RecordKeepsOnlyControllers) {
-    interptest::TestResMgrScope mgr;
+    test::TestResMgrScope mgr;
     crRef<voCompoundController> comp(new voCompoundController, crStealRef);
     comp->SetXController(Give(ScalarTrack(0, 2)));
     comp->SetZController(Give(ScalarTrack(10, 20)));

@@ -1,7 +1,7 @@
 #include "VolumeTestSupport.h"
 
 #include "CoreLib/crStream.h"
-#include "NucleusLib/vnKeyedObject/TestResMgr.h"
+#include "support/TestResMgr.h"
 #include "vnFactory/voFactory.h"
 #include "vnMessage/voEnableMsg.h"
 #include "vnMessage/voRefMsg.h"
@@ -62,43 +62,20 @@ std::string BytesOf(crRAMStream& s) {
     return bytes;
 }
 
-class RegionResMgr : public keytest::TestResMgr {
+class RegionResMgr : public test::TestResMgr {
 public:
-    RegionResMgr() : fRecording(new RecordingDispatch, crStealRef) {}
-    voDispatchBase* Dispatch() override { return fRecording.Get(); }
-    RecordingDispatch* Recording() const { return fRecording.Get(); }
+    RegionResMgr() : test::TestResMgr(new RecordingDispatch) {}
+    RecordingDispatch* Recording() const { return static_cast<RecordingDispatch*>(GetDispatch()); }
 
 protected:
     void IShutdown() override {
-        fRecording->fRegistered.clear(); // key handles must go before their records
-        fRecording->BeginShutdown();
-        keytest::TestResMgr::IShutdown();
+        Recording()->fRegistered.clear(); // key handles must go before their records
+        test::TestResMgr::IShutdown();
     }
-
-private:
-    crRef<RecordingDispatch> fRecording;
 };
 
-class RegionTest : public testing::Test {
+class RegionTest : public test::BasicResMgrFixture<RegionResMgr> {
 protected:
-    void SetUp() override {
-        fMgr = new RegionResMgr;
-        crgResMgr::Init(fMgr);
-        fMgr->UnRef(); // crgResMgr holds it now
-    }
-    void TearDown() override {
-        crgResMgr::Shutdown();
-        fMgr = nullptr;
-    }
-
-    // A new object of class T on a fresh key, which holds its reference.
-    template <class T>
-    T* Keyed(const char* name) {
-        T* object = new T;
-        object->SetKey(fMgr->AddKey(name, T::Index()));
-        return object;
-    }
-
     // Delivers a generic reference message about ref to the receiver.
     static void Ref(crKeyedObject* receiver, crKeyedObject* ref,
                     uint8_t context = voRefMsg::kOnCreate) {
@@ -121,13 +98,11 @@ protected:
     // A soft volume around a sphere with a fade width.
     voSoftVolumeSimple* SoftSphere(const char* name, const crPoint3& center, float radius,
                                    float fade) {
-        auto* soft = Keyed<voSoftVolumeSimple>(name);
+        auto* soft = fMgr->AddLoaded<voSoftVolumeSimple>(name);
         soft->SetVolume(MakeSphere(center, radius).Get());
         soft->SetDistance(fade);
         return soft;
     }
-
-    RegionResMgr* fMgr = nullptr;
 };
 
 // A soft volume that counts how often it is asked.
@@ -184,7 +159,7 @@ TEST_F(RegionTest, SimpleSoftVolumeFadesOutsideItsVolume) {
 }
 
 TEST_F(RegionTest, SoftVolumeWithoutVolumeOrFade) {
-    auto* empty = Keyed<voSoftVolumeSimple>("empty");
+    auto* empty = fMgr->AddLoaded<voSoftVolumeSimple>("empty");
     EXPECT_EQ(empty->GetStrength(crPoint3()), 0.f);
     empty->SetOutsideStrength(.3f);
     EXPECT_FLOAT_EQ(empty->GetStrength(crPoint3()), .3f);
@@ -199,9 +174,9 @@ TEST_F(RegionTest, ComplexSoftVolumes) {
     // Two spheres at x = 0 and x = 4, each fading over 2.
     voSoftVolumeSimple* a = SoftSphere("a", crPoint3(0, 0, 0), 1.f, 2.f);
     voSoftVolumeSimple* b = SoftSphere("b", crPoint3(4, 0, 0), 1.f, 2.f);
-    auto* unite = Keyed<voSoftVolumeUnion>("union");
-    auto* both = Keyed<voSoftVolumeIntersect>("intersect");
-    auto* invert = Keyed<voSoftVolumeInvert>("invert");
+    auto* unite = fMgr->AddLoaded<voSoftVolumeUnion>("union");
+    auto* both = fMgr->AddLoaded<voSoftVolumeIntersect>("intersect");
+    auto* invert = fMgr->AddLoaded<voSoftVolumeInvert>("invert");
     for (voSoftVolumeComplex* c :
          {static_cast<voSoftVolumeComplex*>(unite), static_cast<voSoftVolumeComplex*>(both)}) {
         Ref(c, a);
@@ -232,7 +207,7 @@ TEST_F(RegionTest, ComplexSoftVolumes) {
     Ref(unite, a, voRefMsg::kOnRemove);
     EXPECT_EQ(unite->GetNumSubs(), 1);
     EXPECT_EQ(unite->GetSub(0), b);
-    auto* hard = Keyed<voHardRegionPlanes>("hard");
+    auto* hard = fMgr->AddLoaded<voHardRegionPlanes>("hard");
     Ref(unite, hard);
     EXPECT_EQ(unite->GetNumSubs(), 1);
     Ref(unite, b, voRefMsg::kOnReplace); // changes nothing
@@ -240,9 +215,9 @@ TEST_F(RegionTest, ComplexSoftVolumes) {
 }
 
 TEST_F(RegionTest, EmptyComplexSoftVolumes) {
-    auto* unite = Keyed<voSoftVolumeUnion>("union");
-    auto* both = Keyed<voSoftVolumeIntersect>("intersect");
-    auto* invert = Keyed<voSoftVolumeInvert>("invert");
+    auto* unite = fMgr->AddLoaded<voSoftVolumeUnion>("union");
+    auto* both = fMgr->AddLoaded<voSoftVolumeIntersect>("intersect");
+    auto* invert = fMgr->AddLoaded<voSoftVolumeInvert>("invert");
     for (voSoftVolume* v : {static_cast<voSoftVolume*>(unite), static_cast<voSoftVolume*>(both),
                             static_cast<voSoftVolume*>(invert)}) {
         v->SetInsideStrength(.9f);
@@ -260,10 +235,10 @@ TEST_F(RegionTest, ComplexStopsEarly) {
     full->SetKey(fMgr->AddKey("full"));
     auto* none = new CountingSoftVolume(0.f);
     none->SetKey(fMgr->AddKey("none"));
-    auto* unite = Keyed<voSoftVolumeUnion>("union");
+    auto* unite = fMgr->AddLoaded<voSoftVolumeUnion>("union");
     Ref(unite, full);
     Ref(unite, none);
-    auto* both = Keyed<voSoftVolumeIntersect>("intersect");
+    auto* both = fMgr->AddLoaded<voSoftVolumeIntersect>("intersect");
     Ref(both, none);
     Ref(both, full);
 
@@ -294,7 +269,7 @@ TEST_F(RegionTest, ListenerStrengthIsLazy) {
     // A complex volume passes the position on and combines the listener
     // strengths of its parts, mapped by its own strengths.
     voSoftVolumeSimple* near = SoftSphere("near", crPoint3(0, 0, 0), 1.f, 2.f);
-    auto* unite = Keyed<voSoftVolumeUnion>("union");
+    auto* unite = fMgr->AddLoaded<voSoftVolumeUnion>("union");
     Ref(unite, counted);
     Ref(unite, near);
     unite->SetOutsideStrength(.5f);
@@ -304,7 +279,7 @@ TEST_F(RegionTest, ListenerStrengthIsLazy) {
     unite->UpdateListenerPosition(crPoint3(0, 0, 0)); // near at 1: stops there
     EXPECT_FLOAT_EQ(unite->GetListenerStrength(), 1.f);
 
-    auto* invert = Keyed<voSoftVolumeInvert>("invert");
+    auto* invert = fMgr->AddLoaded<voSoftVolumeInvert>("invert");
     EXPECT_EQ(invert->GetListenerStrength(), 0.f);
     invert->UpdateListenerPosition(crPoint3());
     EXPECT_EQ(invert->GetListenerStrength(), 1.f); // no sub-volume
@@ -372,7 +347,7 @@ TEST_F(RegionTest, SoftRecordsRoundTrip) {
 TEST_F(RegionTest, ComplexRecordsReferenceTheirParts) {
     voSoftVolumeSimple* a = SoftSphere("a", crPoint3(0, 0, 0), 1.f, 2.f);
     voSoftVolumeSimple* b = SoftSphere("b", crPoint3(4, 0, 0), 1.f, 2.f);
-    auto* unite = Keyed<voSoftVolumeUnion>("union");
+    auto* unite = fMgr->AddLoaded<voSoftVolumeUnion>("union");
     Ref(unite, a);
     Ref(unite, b);
     const std::string bytes = TakeRecord(unite);
@@ -393,13 +368,13 @@ TEST_F(RegionTest, ComplexRecordsReferenceTheirParts) {
 }
 
 TEST_F(RegionTest, HardPlaneRegions) {
-    auto* half = Keyed<voHardRegionPlanes>("half");
+    auto* half = fMgr->AddLoaded<voHardRegionPlanes>("half");
     half->AddPlane(crVector3(0, 0, 1), crPoint3(0, 0, 0));
     EXPECT_TRUE(half->IsInside(crPoint3(0, 0, -1)));
     EXPECT_TRUE(half->IsInside(crPoint3(0, 0, 0)));
     EXPECT_FALSE(half->IsInside(crPoint3(0, 0, 0.001f)));
 
-    auto* all = Keyed<voHardRegionPlanes>("all");
+    auto* all = fMgr->AddLoaded<voHardRegionPlanes>("all");
     EXPECT_TRUE(all->IsInside(crPoint3(1e6f, -1e6f, 3)));
 
     // Placed: moved up by 5 and turned upside down (a mirror in z), the
@@ -415,17 +390,17 @@ TEST_F(RegionTest, HardPlaneRegions) {
 }
 
 TEST_F(RegionTest, ComplexHardRegions) {
-    auto* below = Keyed<voHardRegionPlanes>("below"); // z <= 0
+    auto* below = fMgr->AddLoaded<voHardRegionPlanes>("below"); // z <= 0
     below->AddPlane(crVector3(0, 0, 1), crPoint3(0, 0, 0));
-    auto* left = Keyed<voHardRegionPlanes>("left"); // x <= 0
+    auto* left = fMgr->AddLoaded<voHardRegionPlanes>("left"); // x <= 0
     left->AddPlane(crVector3(1, 0, 0), crPoint3(0, 0, 0));
 
-    auto* unite = Keyed<voHardRegionUnion>("union");
-    auto* both = Keyed<voHardRegionIntersect>("intersect");
-    auto* invert = Keyed<voHardRegionInvert>("invert");
-    auto* emptyUnion = Keyed<voHardRegionUnion>("empty union");
-    auto* emptyBoth = Keyed<voHardRegionIntersect>("empty intersect");
-    auto* emptyInvert = Keyed<voHardRegionInvert>("empty invert");
+    auto* unite = fMgr->AddLoaded<voHardRegionUnion>("union");
+    auto* both = fMgr->AddLoaded<voHardRegionIntersect>("intersect");
+    auto* invert = fMgr->AddLoaded<voHardRegionInvert>("invert");
+    auto* emptyUnion = fMgr->AddLoaded<voHardRegionUnion>("empty union");
+    auto* emptyBoth = fMgr->AddLoaded<voHardRegionIntersect>("empty intersect");
+    auto* emptyInvert = fMgr->AddLoaded<voHardRegionInvert>("empty invert");
     for (voHardRegionComplex* c :
          {static_cast<voHardRegionComplex*>(unite), static_cast<voHardRegionComplex*>(both)}) {
         Ref(c, below);
@@ -472,9 +447,9 @@ TEST_F(RegionTest, CameraInsideTests) {
     struct Intersect : voHardRegionIntersect {
         using voHardRegionIntersect::ICameraInside;
     };
-    auto* below = Keyed<Planes>("below");
+    auto* below = fMgr->AddLoaded<Planes>("below");
     below->AddPlane(crVector3(0, 0, 1), crPoint3(0, 0, 0));
-    auto* invert = Keyed<Invert>("invert");
+    auto* invert = fMgr->AddLoaded<Invert>("invert");
     Ref(invert, below);
     below->ISetCameraPosition(crPoint3(0, 0, -3));
     EXPECT_TRUE(below->ICameraInside());
@@ -482,18 +457,18 @@ TEST_F(RegionTest, CameraInsideTests) {
     below->ISetCameraPosition(crPoint3(0, 0, 3));
     EXPECT_FALSE(below->ICameraInside());
     EXPECT_TRUE(invert->ICameraInside());
-    EXPECT_FALSE(Keyed<Union>("union")->ICameraInside());
-    EXPECT_TRUE(Keyed<Intersect>("intersect")->ICameraInside());
+    EXPECT_FALSE(fMgr->AddLoaded<Union>("union")->ICameraInside());
+    EXPECT_TRUE(fMgr->AddLoaded<Intersect>("intersect")->ICameraInside());
     EXPECT_FALSE(below->CameraInside());
 }
 
 TEST_F(RegionTest, HardRecordsRoundTrip) {
-    auto* box = Keyed<voHardRegionPlanes>("box");
+    auto* box = fMgr->AddLoaded<voHardRegionPlanes>("box");
     box->AddPlane(crVector3(0, 0, 1), crPoint3(0, 0, 1));
     box->AddPlane(crVector3(0, 0, -1), crPoint3(0, 0, -1));
     box->SetTransform(Translation(crVector3(0, 0, 10)), Translation(crVector3(0, 0, -10)));
     box->SetProperty(voRegionBase::kDisable, true);
-    auto* invert = Keyed<voHardRegionInvert>("invert");
+    auto* invert = fMgr->AddLoaded<voHardRegionInvert>("invert");
     Ref(invert, box);
 
     const std::string boxBytes = RecordOf(fMgr, box);
@@ -608,8 +583,8 @@ TEST_F(RegionTest, RecordsBeginWithTheObjectInterfaceRecord) {
 // The owner key of a region's record links the region into its scene object
 // once both exist, through the complex kinds' own reference handling too.
 TEST_F(RegionTest, ReadRegionFindsItsOwner) {
-    auto* owner = Keyed<voSceneObject>("owner");
-    auto* region = Keyed<voHardRegionUnion>("region");
+    auto* owner = fMgr->AddLoaded<voSceneObject>("owner");
+    auto* region = fMgr->AddLoaded<voHardRegionUnion>("region");
     const voKey key = region->GetKey();
     TakeRecord(region);
 

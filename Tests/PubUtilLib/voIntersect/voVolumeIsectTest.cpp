@@ -1,8 +1,8 @@
 #include "VolumeTestSupport.h"
 
 #include "CoreLib/crStream.h"
-#include "NucleusLib/vnKeyedObject/TestResMgr.h"
 #include "support/TempDir.h"
+#include "support/TestResMgr.h"
 #include "voIntersect/voClosest.h"
 #include "voIntersect/voVolumeIsect.h"
 
@@ -30,7 +30,7 @@ const char* ResultName(voVolumeCullResult r) {
 }
 
 // Every kind of volume, configured and placed, by name.
-class VolumeTable : public keytest::TestResMgrFixture {
+class VolumeTable : public test::TestResMgrFixture {
 protected:
     void SetUp() override {
         TestResMgrFixture::SetUp();

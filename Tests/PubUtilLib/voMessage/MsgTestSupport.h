@@ -1,16 +1,21 @@
 // Shared pieces of the message tests: the process's test resource manager
-// with a few fixed keys, an independent builder for expected record bytes,
-// and small registered creatables that stand in for avatar tasks, brains and
-// co-op coordinators.
+// with a few fixed keys, a builder for expected record bytes that knows
+// them, reading and writing a message's record, and small registered
+// creatables that stand in for avatar tasks, brains and co-op coordinators.
 #pragma once
 
 #include "CoreLib/crRefCnt.h"
 #include "CoreLib/crStream.h"
-#include "TestResMgr.h"
+#include "support/RecordBytes.h"
+#include "support/TestResMgr.h"
+#include "vnMessage/voMessage.h"
 #include "voCreatable.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -22,72 +27,53 @@ TestResMgr& Mgr();
 const voKey& CamKey();    // page 0x21, class 1, object id 1, "Cam01"
 const voKey& AvatarKey(); // page 0x22, class 1, object id 2, "Avatar"
 
-// Expected record bytes, written field by field without the engine's stream
-// code.
-class Bytes {
+// Expected record bytes (support/RecordBytes.h) with key references to the
+// fixed keys above.
+class Bytes : public BasicBytes<Bytes> {
 public:
-    Bytes& U8(uint8_t v) {
-        fBytes.push_back(v);
-        return *this;
-    }
-    Bytes& U16(uint16_t v) { return U8(v & 0xFF).U8(v >> 8); }
-    Bytes& U32(uint32_t v) { return U16(v & 0xFFFF).U16(v >> 16); }
-    Bytes& I32(int32_t v) { return U32(static_cast<uint32_t>(v)); }
-    Bytes& F32(float v) {
-        uint32_t bits;
-        std::memcpy(&bits, &v, 4);
-        return U32(bits);
-    }
-    Bytes& F64(double v) {
-        uint64_t bits;
-        std::memcpy(&bits, &v, 8);
-        return U32(static_cast<uint32_t>(bits)).U32(static_cast<uint32_t>(bits >> 32));
-    }
-    Bytes& Pt(float x, float y, float z) { return F32(x).F32(y).F32(z); }
-    // Safe string: length with the top four bits set, bytes inverted.
-    Bytes& Safe(const std::string& s) {
-        U16(static_cast<uint16_t>(0xF000 | s.size()));
-        for (char c : s)
-            U8(static_cast<uint8_t>(~static_cast<uint8_t>(c)));
-        return *this;
-    }
-    // Message string: plain length and bytes.
-    Bytes& MsgStr(const std::string& s) {
-        U16(static_cast<uint16_t>(s.size()));
-        for (char c : s)
-            U8(static_cast<uint8_t>(c));
-        return *this;
-    }
-    Bytes& Bits(std::initializer_list<uint32_t> words) {
-        U32(static_cast<uint32_t>(words.size()));
-        for (uint32_t w : words)
-            U32(w);
-        return *this;
-    }
-    // Key references to the fixed keys above, and a null key.
-    Bytes& NoKey() { return U8(0); }
-    Bytes& Cam() { return IKey(0x21, 1, "Cam01"); }
-    Bytes& Avatar() { return IKey(0x22, 2, "Avatar"); }
-    // Base record without sender or receivers, time stamp 0.
-    Bytes& Base(uint32_t flags = 0x800) { return NoKey().U32(0).F64(0.0).U32(flags); }
-    // Versioned base record of the same message.
-    Bytes& VBase(uint32_t flags = 0x800) { return Bits({0xF}).Base(flags); }
-
-    const std::vector<uint8_t>& Get() const { return fBytes; }
-
-private:
-    Bytes& IKey(uint32_t seq, uint32_t objectID, const std::string& name) {
-        return U8(1).U8(0).U32(seq).U16(0).U16(1).U32(objectID).Safe(name);
-    }
-
-    std::vector<uint8_t> fBytes;
+    Bytes& Cam() { return Key(0x21, 1, 1, "Cam01"); }
+    Bytes& Avatar() { return Key(0x22, 1, 2, "Avatar"); }
 };
 
-// "0a 1b ..." for readable comparisons.
-std::string Hex(const std::vector<uint8_t>& bytes);
-std::string Hex(crRAMStream& stream);
-// The bytes of an expected record in a read-only stream the caller owns.
-crRAMStream* ToStream(const Bytes& bytes, crRAMStream& stream);
+// A new message of class T read from the given bytes (no class index).
+template <class T>
+crRef<T> ReadFrom(const Bytes& bytes, bool versioned = false) {
+    crRef<T> msg(new T, crStealRef);
+    crRAMStream stream;
+    Fill(stream, bytes.Get());
+    if (versioned)
+        msg->ReadVersion(&stream, &Mgr());
+    else
+        msg->Read(&stream, &Mgr());
+    return msg;
+}
+
+// The record a message writes (no class index).
+std::vector<uint8_t> WriteOf(voMessage* msg, bool versioned = false);
+
+// Pieces of the tables of message classes: a message seen as class T (a
+// failure when it is not one), and makers of a new message of class T,
+// filled by fill or left with its defaults.
+template <class T>
+T* As(voMessage* msg) {
+    T* typed = T::ConvertNoRef(msg);
+    EXPECT_NE(typed, nullptr);
+    return typed;
+}
+
+template <class T, class Fill>
+std::function<voMessage*()> Make(Fill fill) {
+    return [fill] {
+        T* msg = new T;
+        fill(*msg);
+        return msg;
+    };
+}
+
+template <class T>
+std::function<voMessage*()> MakeDefault() {
+    return [] { return new T; };
+}
 
 // Stand-ins for classes of the avatar library: each answers for the index of
 // the class it replaces and carries one u32 so that nesting shows.

@@ -19,7 +19,7 @@ inline voKey FixedTestKey(voFixedKeyId id) {
     const voUoid uoid(id);
     if (voKey key = Mgr().FindKey(uoid))
         return key;
-    return Mgr().MakeKey(uoid);
+    return Mgr().AddKey(uoid);
 }
 inline voKey LOSKey() {
     return FixedTestKey(kLOSObject_KEY);
@@ -31,10 +31,8 @@ inline voKey ClientKey() {
 // The pieces one after another.
 inline Bytes Cat(std::initializer_list<Bytes> parts) {
     Bytes all;
-    for (const Bytes& part : parts) {
-        for (uint8_t byte : part.Get())
-            all.U8(byte);
-    }
+    for (const Bytes& part : parts)
+        all.Add(part);
     return all;
 }
 
@@ -43,16 +41,9 @@ inline Bytes Color(float r, float g, float b, float a) {
     return Bytes().F32(r).F32(g).F32(b).F32(a);
 }
 
-// Wide safe string: unit count with the top four bits set, each unit
-// inverted, then a zero unit when the text is not empty.
+// Wide safe string.
 inline Bytes WStr(const std::u16string& text) {
-    Bytes bytes;
-    bytes.U16(static_cast<uint16_t>(0xF000 | text.size()));
-    for (char16_t unit : text)
-        bytes.U16(static_cast<uint16_t>(~unit));
-    if (!text.empty())
-        bytes.U16(0);
-    return bytes;
+    return Bytes().WSafe(text);
 }
 
 // Sixteen floats, row by row.
@@ -65,7 +56,7 @@ inline Bytes Matrix(std::initializer_list<float> elements) {
 
 // A key reference to a fixed key: the global fixed page, object id 0.
 inline Bytes FixedKey(uint16_t classIndex, const std::string& name) {
-    return Bytes().U8(1).U8(0).U32(0).U16(0).U16(classIndex).U32(0).Safe(name);
+    return Bytes().Key(0, classIndex, 0, name);
 }
 
 // A render request as the renderer would hand one over.

@@ -32,13 +32,6 @@ void PrintTo(const LogicMsgCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-template <class T>
-T* As(voMessage* msg) {
-    T* typed = T::ConvertNoRef(msg);
-    EXPECT_NE(typed, nullptr);
-    return typed;
-}
-
 std::vector<LogicMsgCase> LogicCases() {
     std::vector<LogicMsgCase> cases;
 

@@ -17,25 +17,6 @@ using namespace test;
 
 namespace {
 
-// A new message of class T read from the given bytes (no class index).
-template <class T>
-crRef<T> ReadFrom(const Bytes& bytes, bool versioned = false) {
-    crRef<T> msg(new T, crStealRef);
-    crRAMStream stream;
-    ToStream(bytes, stream);
-    if (versioned)
-        msg->ReadVersion(&stream, &Mgr());
-    else
-        msg->Read(&stream, &Mgr());
-    return msg;
-}
-
-std::vector<uint8_t> WriteOf(voMessage* msg) {
-    crRAMStream stream;
-    msg->Write(&stream, &Mgr());
-    return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetEOF());
-}
-
 // A stand-in avatar: a keyed object that answers for the avatar class.
 class TestArmatureBase : public crKeyedObject {
 public:
@@ -183,7 +164,7 @@ TEST(AvCoopMsg, IsAddressedToTheAvatarManagersFixedKey) {
         voAvCoopMsg before(voAvCoopMsg::kGuestAccepted, 5, 6);
         EXPECT_EQ(before.GetNumReceivers(), 0u);
     }
-    voKey mgrKey = Mgr().MakeKey(voUoid(kAvatarMgr_KEY));
+    voKey mgrKey = Mgr().AddKey(voUoid(kAvatarMgr_KEY));
     voAvCoopMsg msg(voAvCoopMsg::kGuestAccepted, 5, 6);
     ASSERT_EQ(msg.GetNumReceivers(), 1u);
     EXPECT_EQ(msg.GetReceiver(0), mgrKey);
@@ -214,16 +195,16 @@ TEST(CountedCarriers, HoldOneReferenceUntilDestroyed) {
 }
 
 TEST(AIMsg, FindsOnlyALoadedAvatarBehindTheSender) {
-    voKey empty = Mgr().MakeKey("NotLoaded");
+    voKey empty = Mgr().AddKey("NotLoaded");
     EXPECT_EQ(voAIMsg::FindLoadedArmature(voKey()), nullptr);
     EXPECT_EQ(voAIMsg::FindLoadedArmature(empty), nullptr);
 
-    voKey plainKey = Mgr().MakeKey("Plain");
+    voKey plainKey = Mgr().AddKey("Plain");
     auto* plain = new crKeyedObject; // the key takes over this reference
     plain->SetKey(plainKey);
     EXPECT_EQ(voAIMsg::FindLoadedArmature(plainKey), nullptr);
 
-    voKey avatarKey = Mgr().MakeKey("Creature");
+    voKey avatarKey = Mgr().AddKey("Creature");
     auto* avatar = new TestArmature;
     avatar->SetKey(avatarKey);
     EXPECT_EQ(voAIMsg::FindLoadedArmature(avatarKey), avatar);
@@ -261,7 +242,7 @@ TEST_P(RefusedRecordTest, LeavesTheMessageInert) {
     msg->AddReceiver(CamKey());
 
     crRAMStream stream;
-    ToStream(c.record, stream);
+    Fill(stream, c.record.Get());
     if (c.versioned)
         msg->ReadVersion(&stream, &Mgr());
     else

@@ -29,27 +29,6 @@ struct MsgCase {
     std::function<void(voMessage*)> dropCarried = nullptr;
 };
 
-template <class T>
-T* As(voMessage* msg) {
-    T* typed = T::ConvertNoRef(msg);
-    EXPECT_NE(typed, nullptr);
-    return typed;
-}
-
-template <class T, class Fill>
-std::function<voMessage*()> Make(Fill fill) {
-    return [fill] {
-        T* msg = new T;
-        fill(*msg);
-        return msg;
-    };
-}
-
-template <class T>
-std::function<voMessage*()> MakeDefault() {
-    return [] { return new T; };
-}
-
 template <class Carried, class Msg, class Get>
 std::function<void(voMessage*)> Drop(Get get) {
     return [get](voMessage* msg) {

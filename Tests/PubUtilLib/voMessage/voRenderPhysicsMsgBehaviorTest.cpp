@@ -21,28 +21,6 @@ using namespace test;
 
 namespace {
 
-// A new message of class T read from the given bytes (no class index).
-template <class T>
-crRef<T> ReadFrom(const Bytes& bytes, bool versioned = false) {
-    crRef<T> msg(new T, crStealRef);
-    crRAMStream stream;
-    ToStream(bytes, stream);
-    if (versioned)
-        msg->ReadVersion(&stream, &Mgr());
-    else
-        msg->Read(&stream, &Mgr());
-    return msg;
-}
-
-std::string WriteOf(voMessage* msg, bool versioned = false) {
-    crRAMStream stream;
-    if (versioned)
-        msg->WriteVersion(&stream, &Mgr());
-    else
-        msg->Write(&stream, &Mgr());
-    return Hex(stream);
-}
-
 // The lines a status log keeps for display.
 class LogLines : public voStatusLogDrawerStub {
 public:
@@ -235,14 +213,14 @@ TEST(DynamicTextMsg, VersionedRecordCarriesEveryFieldBehindFourteenBits) {
              40),
          Color(0, 0, 0, 0), Color(1, 0, 0, 1), WStr(u"Hi"), Bytes().NoKey().U32(0).U32(1).U16(5)});
     ASSERT_EQ(msg.GetCmd(), 0x1042);
-    EXPECT_EQ(WriteOf(&msg, true), Hex(record.Get()));
+    EXPECT_EQ(Hex(WriteOf(&msg, true)), Hex(record.Get()));
 
     auto read = ReadFrom<voDynamicTextMsg>(record, true);
     EXPECT_EQ(read->GetCmd(), 0x1042);
     EXPECT_EQ(read->GetX(), -3);
     EXPECT_EQ(read->GetString(), ST::string("Hi"));
     EXPECT_TRUE(read->GetBlockRGB());
-    EXPECT_EQ(WriteOf(read.Get(), true), Hex(record.Get()));
+    EXPECT_EQ(Hex(WriteOf(read.Get(), true)), Hex(record.Get()));
 }
 
 TEST(DynamicTextMsg, VersionedRecordReadsOnlyTheFieldsWhoseBitsAreSet) {
@@ -252,7 +230,7 @@ TEST(DynamicTextMsg, VersionedRecordReadsOnlyTheFieldsWhoseBitsAreSet) {
     const Bytes partial = Bytes().VBase().Bits({(1u << voDynamicTextMsg::kDynTextMsgString) |
                                                 (1u << voDynamicTextMsg::kDynTextMsgBlockRGB)});
     crRAMStream stream;
-    ToStream(Cat({partial, WStr(u"New"), Bytes().U32(1)}), stream);
+    Fill(stream, Cat({partial, WStr(u"New"), Bytes().U32(1)}).Get());
     msg->ReadVersion(&stream, &Mgr());
     EXPECT_EQ(stream.GetSizeLeft(), 0u);
     EXPECT_EQ(msg->GetString(), ST::string("New"));
@@ -298,7 +276,7 @@ TEST_P(RenderPhysicsRefusedTest, LogsAndLeavesTheMessageInert) {
     voStatusLog::IFindLog("resources.log")->Clear();
 
     crRAMStream stream;
-    ToStream(c.record, stream);
+    Fill(stream, c.record.Get());
     if (c.versioned)
         msg->ReadVersion(&stream, &Mgr());
     else
@@ -370,7 +348,7 @@ TEST(RenderRequestMsg, ReadingDropsTheRequest) {
     crRef<TestRenderRequest> request(new TestRenderRequest, crStealRef);
     crRef<voRenderRequestMsg> msg(new voRenderRequestMsg(voKey(), request.Get()), crStealRef);
     crRAMStream stream;
-    ToStream(Bytes().Base(), stream);
+    Fill(stream, Bytes().Base().Get());
     msg->Read(&stream, &Mgr());
     EXPECT_EQ(msg->Request<TestRenderRequest>(), nullptr);
     EXPECT_EQ(request->RefCnt(), 1);
@@ -420,17 +398,17 @@ TEST(DynaDecalEnableMsg, FlagsFollowTheEndAndArmatureArguments) {
         EXPECT_EQ(msg.AtEnd(), c.end);
         EXPECT_EQ(msg.IsArmature(), c.armature);
         msg.SetTimeStamp(0);
-        EXPECT_EQ(WriteOf(&msg), Hex(Bytes()
-                                         .NoKey()
-                                         .U32(1)
-                                         .Cam()
-                                         .F64(0)
-                                         .U32(0x800)
-                                         .Avatar()
-                                         .F64(1.0)
-                                         .U32(c.flags)
-                                         .U32(7)
-                                         .Get()));
+        EXPECT_EQ(Hex(WriteOf(&msg)), Hex(Bytes()
+                                              .NoKey()
+                                              .U32(1)
+                                              .Cam()
+                                              .F64(0)
+                                              .U32(0x800)
+                                              .Avatar()
+                                              .F64(1.0)
+                                              .U32(c.flags)
+                                              .U32(7)
+                                              .Get()));
     }
     voDynaDecalEnableMsg msg;
     msg.SetArmature(true);
@@ -469,7 +447,7 @@ TEST(DisplayScaleChangedMsg, CarriesTheScaleAndAnOptionalWindow) {
     ASSERT_TRUE(moved.GetSuggestedLocation().has_value());
     EXPECT_EQ(moved.GetSuggestedLocation()->fLeft, 1);
     EXPECT_EQ(moved.GetSuggestedLocation()->fBottom, 4);
-    EXPECT_TRUE(WriteOf(&moved).empty());
+    EXPECT_TRUE(Hex(WriteOf(&moved)).empty());
 }
 
 TEST(SpawnModMsg, FactoryMadeWritesAnInvalidUniqueId) {
@@ -478,7 +456,7 @@ TEST(SpawnModMsg, FactoryMadeWritesAnInvalidUniqueId) {
     ASSERT_NE(msg, nullptr);
     // No contents flags, invalid page, class 0, object id 0, empty name.
     EXPECT_EQ(
-        WriteOf(msg),
+        Hex(WriteOf(msg)),
         Hex(Bytes().Base().Pt(0, 0, 0).U8(0).U32(0xFFFFFFFF).U16(0).U16(0).U32(0).Safe("").Get()));
 }
 
@@ -486,7 +464,7 @@ TEST(MatrixUpdateMsg, IdentityTravelsAsOneByteAndComesBackFlagged) {
     voMatrixUpdateMsg msg;
     msg.SetMatrix(crMatrix44());
     const Bytes record = Bytes().Base(0x810).U8(0);
-    EXPECT_EQ(WriteOf(&msg), Hex(record.Get()));
+    EXPECT_EQ(Hex(WriteOf(&msg)), Hex(record.Get()));
     auto read = ReadFrom<voMatrixUpdateMsg>(record);
     EXPECT_EQ(read->GetMatrix().fFlags, uint32_t(crMatrix44::kIsIdent));
     EXPECT_EQ(read->GetMatrix().fMap[3][3], 1.f);
@@ -495,13 +473,13 @@ TEST(MatrixUpdateMsg, IdentityTravelsAsOneByteAndComesBackFlagged) {
 TEST(SubWorldMsg, NoWorldKeyReadsBackAsTheMainWorld) {
     voSubWorldMsg leaving(voKey(), AvatarKey(), voKey());
     leaving.SetTimeStamp(0);
-    const std::string bytes = WriteOf(&leaving);
+    const std::string bytes = Hex(WriteOf(&leaving));
     EXPECT_EQ(bytes, Hex(Bytes().NoKey().U32(1).Avatar().F64(0).U32(0x800).NoKey().Get()));
 
     // Read into a message that named a subworld before.
     crRef<voSubWorldMsg> msg(new voSubWorldMsg(voKey(), voKey(), CamKey()), crStealRef);
     crRAMStream stream;
-    ToStream(Bytes().NoKey().U32(1).Avatar().F64(0).U32(0x800).NoKey(), stream);
+    Fill(stream, Bytes().NoKey().U32(1).Avatar().F64(0).U32(0x800).NoKey().Get());
     msg->Read(&stream, &Mgr());
     EXPECT_FALSE(msg->GetWorldKey());
     EXPECT_NE(voSimulationMsg::ConvertNoRef(msg.Get()), nullptr);

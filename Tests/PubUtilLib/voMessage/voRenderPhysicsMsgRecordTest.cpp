@@ -34,27 +34,6 @@ struct Row {
     std::function<std::vector<voKey>()> receivers = nullptr; // of a factory-made object
 };
 
-template <class T>
-T* As(voMessage* msg) {
-    T* typed = T::ConvertNoRef(msg);
-    EXPECT_NE(typed, nullptr);
-    return typed;
-}
-
-template <class T, class Fill>
-std::function<voMessage*()> Make(Fill fill) {
-    return [fill] {
-        T* msg = new T;
-        fill(*msg);
-        return msg;
-    };
-}
-
-template <class T>
-std::function<voMessage*()> MakeDefault() {
-    return [] { return new T; };
-}
-
 // Stand-ins for pointers that are borrowed and never followed.
 int gBorrowed = 0;
 template <class T>

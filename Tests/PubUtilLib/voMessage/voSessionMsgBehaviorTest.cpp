@@ -5,7 +5,7 @@
 // records, and the objects the messages hold.
 
 #include "MsgTestSupport.h"
-#include "support/TempDir.h"
+#include "support/UserData.h"
 #include "vnFactory/voFactory.h"
 #include "vnKeyedObject/crKeyedObject.h"
 #include "vnKeyedObject/voKeyImp.h"
@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -23,32 +22,6 @@
 using namespace test;
 
 namespace {
-
-template <class T>
-crRef<T> ReadFrom(const Bytes& bytes, bool versioned = false) {
-    crRef<T> msg(new T, crStealRef);
-    crRAMStream stream;
-    ToStream(bytes, stream);
-    if (versioned)
-        msg->ReadVersion(&stream, &Mgr());
-    else
-        msg->Read(&stream, &Mgr());
-    return msg;
-}
-
-std::vector<uint8_t> WriteOf(voMessage* msg, bool versioned = false) {
-    crRAMStream stream;
-    if (versioned)
-        msg->WriteVersion(&stream, &Mgr());
-    else
-        msg->Write(&stream, &Mgr());
-    return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetEOF());
-}
-
-std::string RefusalLog() {
-    const char* home = std::getenv("XDG_CONFIG_HOME");
-    return TempDir::ReadFile(std::string(home ? home : "") + "/Zel Live/Log/resources.0.log");
-}
 
 // A network client application whose player is 77 and whose avatar is
 // AvatarKey(), installed as the process's instance for one test.
@@ -61,7 +34,7 @@ public:
 class WithNetApp : public ::testing::Test {
 protected:
     void SetUp() override {
-        fAppKey = Mgr().MakeKey("NetClientMgr");
+        fAppKey = Mgr().AddKey("NetClientMgr");
         auto* app = new TestNetClientApp; // the key takes over this reference
         app->SetKey(fAppKey);
         voNetApp::SetInstance(app);
@@ -73,24 +46,13 @@ protected:
     voKey fAppKey;
 };
 
-// A manager with a key table of its own that also clones keys, installed
-// for one scope; the test's own manager comes back afterwards. Every key
-// handle from it must be gone before the scope ends.
-class CloningResMgr : public TestResMgr {
-public:
-    voKey CloneKey(const voKey& key) override {
-        voUoid uoid = key->GetUoid();
-        uoid.SetClone(77, ++fClones);
-        return MakeKey(uoid);
-    }
-
-private:
-    uint16_t fClones = 0;
-};
-
+// A manager with a key table of its own, whose clones are this player's
+// (77), installed for one scope; the test's own manager comes back
+// afterwards. Every key handle from it must be gone before the scope ends.
 class ScopedResMgr {
 public:
-    ScopedResMgr() : fMgr(new CloningResMgr) {
+    ScopedResMgr() : fMgr(new TestResMgr) {
+        fMgr->fLocalPlayerID = 77;
         Mgr().Ref(); // the facade's reference is the only one on the test's manager
         crgResMgr::SetTheResMgr(fMgr);
         fMgr->UnRef(); // the facade holds it now
@@ -99,10 +61,10 @@ public:
         crgResMgr::SetTheResMgr(&Mgr());
         Mgr().UnRef();
     }
-    CloningResMgr& Get() { return *fMgr; }
+    TestResMgr& Get() { return *fMgr; }
 
 private:
-    CloningResMgr* fMgr;
+    TestResMgr* fMgr;
 };
 
 // ---- with a network client application ----
@@ -150,8 +112,8 @@ TEST(LoadCloneMsg, KnownCloneWithoutANetworkStaysLocal) {
 TEST_F(WithNetApp, NewCloneFromATemplate) {
     ScopedResMgr scoped;
     voUoid templateUoid(voLocation(0x40), 1, "Template");
-    voKey templateKey = scoped.Get().MakeKey(templateUoid);
-    voKey requestorKey = scoped.Get().MakeKey("Requestor", 0x40);
+    voKey templateKey = scoped.Get().AddKey(templateUoid);
+    voKey requestorKey = scoped.Get().AddKey("Requestor", 1, voLocation(0x40));
 
     // The requestor's object is not loaded: invalid, no clone, no receiver.
     {
@@ -194,7 +156,7 @@ TEST(SetListenerMsg, IsAddressedToTheListenersFixedKey) {
         voSetListenerMsg none(voSetListenerMsg::kVCam, voKey(), false);
         EXPECT_EQ(none.GetNumReceivers(), 0u); // no listener yet
     }
-    voKey listener = scoped.Get().MakeKey(voUoid(kListenerMod_KEY));
+    voKey listener = scoped.Get().AddKey(voUoid(kListenerMod_KEY));
     voSetListenerMsg msg(voSetListenerMsg::kPosition | voSetListenerMsg::kFacing, CamKey(), true);
     ASSERT_EQ(msg.GetNumReceivers(), 1u);
     EXPECT_EQ(msg.GetReceiver(0), listener);
@@ -328,9 +290,9 @@ TEST_P(SessionRefusedRecordTest, LeavesTheMessageInertAndLogs) {
     ASSERT_NE(msg, nullptr);
     msg->AddReceiver(CamKey());
 
-    const size_t logged = RefusalLog().size();
+    const size_t logged = ResourcesLog().size();
     crRAMStream stream;
-    ToStream(c.record, stream);
+    Fill(stream, c.record.Get());
     if (c.versioned)
         msg->ReadVersion(&stream, &Mgr());
     else
@@ -338,7 +300,8 @@ TEST_P(SessionRefusedRecordTest, LeavesTheMessageInertAndLogs) {
     EXPECT_EQ(msg->GetAllBCastFlags(), 0u);
     EXPECT_EQ(msg->GetNumReceivers(), 0u);
     const std::string line = ST::format("{}: record dropped", msg->ClassName()).c_str();
-    EXPECT_NE(RefusalLog().find(line, logged), std::string::npos) << RefusalLog().substr(logged);
+    EXPECT_NE(ResourcesLog().find(line, logged), std::string::npos)
+        << ResourcesLog().substr(logged);
 }
 
 constexpr uint32_t kHuge = 0x40000000;
@@ -406,7 +369,7 @@ TEST(NetVoiceListMsg, ReadingResizesTheListToTheCount) {
     crRef<voNetVoiceListMsg> msg(new voNetVoiceListMsg, crStealRef);
     msg->GetClientList() = {1, 2, 3, 4};
     crRAMStream stream;
-    ToStream(Bytes().Base(0x808).NoKey().I32(0).U32(2).U32(7).U32(8), stream);
+    Fill(stream, Bytes().Base(0x808).NoKey().I32(0).U32(2).U32(7).U32(8).Get());
     msg->Read(&stream, &Mgr());
     EXPECT_EQ(msg->GetClientList(), std::vector<uint32_t>({7, 8}));
 }

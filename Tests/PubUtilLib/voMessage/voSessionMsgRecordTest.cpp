@@ -42,27 +42,6 @@ void PrintTo(const SessionMsgCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-template <class T>
-T* As(voMessage* msg) {
-    T* typed = T::ConvertNoRef(msg);
-    EXPECT_NE(typed, nullptr);
-    return typed;
-}
-
-template <class T, class Fill>
-std::function<voMessage*()> Make(Fill fill) {
-    return [fill] {
-        T* msg = new T;
-        fill(*msg);
-        return msg;
-    };
-}
-
-template <class T>
-std::function<voMessage*()> MakeDefault() {
-    return [] { return new T; };
-}
-
 constexpr double kStamp = 1.5;
 
 // b followed by a base record without sender or receivers, stamped kStamp.

@@ -3,7 +3,8 @@
 // instances and the conversion of the two retired spawn-point forms.
 
 #include "voNetCommon/voAgeLinkStruct.h"
-#include "NetCommonTestSupport.h"
+#include "support/RecordBytes.h"
+#include "support/UserData.h"
 #include "vnFactory/voFactory.h"
 #include "voNetCommon/voAgeInfoStruct.h"
 
@@ -12,7 +13,8 @@
 #include <functional>
 #include <string>
 
-using namespace nctest;
+using namespace test;
+using Bytes = ExpectedBytes;
 
 namespace {
 
@@ -27,7 +29,7 @@ const voUUID kGuidB("00000000-0000-0000-0000-000000000001");
 std::vector<uint8_t> WriteOf(voCreatable& record) {
     crRAMStream stream;
     record.Write(&stream, nullptr);
-    return Contents(stream);
+    return StreamBytes(stream);
 }
 
 // ---- age info ----
@@ -313,7 +315,7 @@ TEST(AgeLinkStruct, SpawnPointVectorDecidesWhatFollows) {
     // A word count the record cannot hold is refused, with a log line.
     crRAMStream refused;
     EXPECT_FALSE(link.ReadChecked(&Fill(refused, Bytes().U16(0x0020).U32(0x40000000)), nullptr));
-    EXPECT_NE(RefusalLog().find("voAgeLinkStruct: record dropped"), std::string::npos);
+    EXPECT_NE(ResourcesLog().find("voAgeLinkStruct: record dropped"), std::string::npos);
 }
 
 TEST(AgeLinkStruct, ClearCopyFromAndSetters) {

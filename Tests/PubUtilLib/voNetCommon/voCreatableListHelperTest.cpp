@@ -2,7 +2,8 @@
 // the client identity record.
 
 #include "voNetCommon/voCreatableListHelper.h"
-#include "NetCommonTestSupport.h"
+#include "support/RecordBytes.h"
+#include "support/UserData.h"
 #include "vnFactory/voFactory.h"
 #include "vnNetCommon/voCreatableStream.h"
 #include "vnNetCommon/voGenericVar.h"
@@ -16,14 +17,15 @@
 
 #include <string>
 
-using namespace nctest;
+using namespace test;
+using Bytes = ExpectedBytes;
 
 namespace {
 
 std::vector<uint8_t> WriteOf(voCreatable& record) {
     crRAMStream stream;
     record.Write(&stream, nullptr);
-    return Contents(stream);
+    return StreamBytes(stream);
 }
 
 // A generic value holding a text, as an item the helper owns.
@@ -234,7 +236,7 @@ TEST(CreatableListHelper, RefusedRecords) {
         crRAMStream stream;
         EXPECT_FALSE(list.ReadChecked(&Fill(stream, c.record), nullptr));
         EXPECT_EQ(list.GetNumItems(), 0u);
-        EXPECT_NE(RefusalLog().find(c.logText), std::string::npos) << RefusalLog();
+        EXPECT_NE(ResourcesLog().find(c.logText), std::string::npos) << ResourcesLog();
     }
 }
 

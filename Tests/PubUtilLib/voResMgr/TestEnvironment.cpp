@@ -1,8 +1,8 @@
 // Set-up shared by the whole test program: registers the classes the tests
 // use with the factory (the real message, key and resource-manager classes,
 // the test objects, and stand-ins for the classes whose record versions are
-// not 0), and points the user data directory (where status logs go) at a
-// temporary folder before any test runs.
+// not 0), and gives the program a user data directory of its own (where
+// status logs go) before any test runs.
 #include "ResMgrTestSupport.h"
 
 #include "vnDispatch/vnDispatchCreatable.h"
@@ -11,12 +11,7 @@
 #include "vnMessage/voRefMsgCreatable.h"
 #include "voResMgr/voResMgrCreatable.h"
 
-#include "support/TempDir.h"
-
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <memory>
+#include "support/UserData.h"
 
 namespace restest {
 
@@ -42,18 +37,6 @@ VO_REGISTER_CREATABLE(voAvBrainHuman);
 
 namespace {
 
-class UserDataEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
-        fDir = std::make_unique<test::TempDir>();
-        setenv("XDG_CONFIG_HOME", fDir->Path().c_str(), 1);
-    }
-
-private:
-    std::unique_ptr<test::TempDir> fDir;
-};
-
-[[maybe_unused]] testing::Environment* const gEnvironment =
-    testing::AddGlobalTestEnvironment(new UserDataEnvironment);
+[[maybe_unused]] const auto* const gUserData = test::UseTemporaryUserData();
 
 } // namespace

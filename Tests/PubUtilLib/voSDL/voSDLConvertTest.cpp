@@ -1,6 +1,6 @@
 #include "SDLTestSupport.h"
 
-#include "NucleusLib/vnKeyedObject/TestResMgr.h"
+#include "support/TestResMgr.h"
 #include "vnMessage/voSDLNotificationMsg.h"
 
 using namespace sdltest;
@@ -370,16 +370,16 @@ TEST_F(voSDLMergeTest, MergeConvertsToTheIncomingVersion) {
 }
 
 // Change notices go through the real dispatcher to real keyed objects.
-class voSDLNoticeTest : public keytest::TestResMgrFixture, public SDLEnv {
+class voSDLNoticeTest : public test::TestResMgrFixture, public SDLEnv {
 protected:
     void SetUp() override {
-        keytest::TestResMgrFixture::SetUp();
+        test::TestResMgrFixture::SetUp();
         Begin();
         Parse("STATEDESC Gauge { VERSION 1 VAR float level[1] VAR string32 name[1] }\n");
     }
     void TearDown() override {
         End();
-        keytest::TestResMgrFixture::TearDown();
+        test::TestResMgrFixture::TearDown();
     }
 
     // Merges a record whose level is `to` into one whose level is `from`.
@@ -391,15 +391,15 @@ protected:
         ASSERT_TRUE(held.UpdateFrom(incoming));
     }
 
-    static size_t Notices(const keytest::TestObject* obj) {
+    static size_t Notices(const test::RecordingReceiver* obj) {
         return obj->Count(voSDLNotificationMsg::Index());
     }
 };
 
 TEST_F(voSDLNoticeTest, NoticesFollowTheNotifiersDeltas) {
     voKey fineKey, coarseKey;
-    keytest::TestObject* fine = fMgr->AddLoaded("fine", &fineKey);
-    keytest::TestObject* coarse = fMgr->AddLoaded("coarse", &coarseKey);
+    test::RecordingReceiver* fine = fMgr->AddLoaded("fine", &fineKey);
+    test::RecordingReceiver* coarse = fMgr->AddLoaded("coarse", &coarseKey);
     voStateDataRecord held("Gauge");
     voSimpleStateVariable* level = held.FindVar("level");
     level->AddStateChangeNotification(voStateChangeNotifier(0.5f, fineKey));
@@ -436,7 +436,7 @@ TEST_F(voSDLNoticeTest, NoticesFollowTheNotifiersDeltas) {
 
 TEST_F(voSDLNoticeTest, ZeroDeltaHearsEveryChangeAndTheDebuggerIsTold) {
     voKey key;
-    keytest::TestObject* any = fMgr->AddLoaded("any", &key);
+    test::RecordingReceiver* any = fMgr->AddLoaded("any", &key);
     voStateDataRecord held("Gauge");
     held.FindVar("name")->AddStateChangeNotification(voStateChangeNotifier(0.f, key));
     held.FindVar("name")->Set("old");

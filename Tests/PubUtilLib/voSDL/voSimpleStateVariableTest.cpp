@@ -1,6 +1,6 @@
 #include "SDLTestSupport.h"
 
-#include "NucleusLib/vnKeyedObject/TestResMgr.h"
+#include "support/TestResMgr.h"
 
 #include <cmath>
 #include <functional>
@@ -339,16 +339,16 @@ TEST_F(voSimpleStateVariableTest, RecordFindsVariablesWithoutCase) {
     EXPECT_EQ(voStateDataRecord("NoSuchDesc").GetDescriptor(), nullptr);
 }
 
-class voSimpleStateVariableKeys : public keytest::TestResMgrFixture, public SDLEnv {
+class voSimpleStateVariableKeys : public test::TestResMgrFixture, public SDLEnv {
 protected:
     void SetUp() override {
-        keytest::TestResMgrFixture::SetUp();
+        test::TestResMgrFixture::SetUp();
         Begin();
         Parse(kValuesText);
     }
     void TearDown() override {
         End();
-        keytest::TestResMgrFixture::TearDown();
+        test::TestResMgrFixture::TearDown();
     }
 };
 

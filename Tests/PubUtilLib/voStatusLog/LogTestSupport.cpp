@@ -1,53 +1,17 @@
 #include "LogTestSupport.h"
 
-#include "support/TempDir.h"
-
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <sstream>
 
 namespace logtest {
 
 namespace {
 
-// Points the user data directory at a temporary folder before the first test:
-// the engine works the path out once per process.
-class UserDataEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
-        fDir = std::make_unique<test::TempDir>();
-        setenv("XDG_CONFIG_HOME", fDir->Path().c_str(), 1);
-        gLogDir = (fDir->Path() / "Zel Live" / "Log").string();
-    }
-    void TearDown() override {} // the directory goes with the environment
-
-    static std::string gLogDir;
-
-private:
-    std::unique_ptr<test::TempDir> fDir;
-};
-
-std::string UserDataEnvironment::gLogDir;
-
-[[maybe_unused]] testing::Environment* const gEnvironment =
-    testing::AddGlobalTestEnvironment(new UserDataEnvironment);
+// The engine works the user data path out once per process: it is set
+// before the first test.
+[[maybe_unused]] const auto* const gUserData = test::UseTemporaryUserData();
 
 } // namespace
-
-std::string LogDir() {
-    return UserDataEnvironment::gLogDir;
-}
-
-std::string LogFile(const std::string& name) {
-    return LogDir() + "/" + name;
-}
-
-std::string ReadLog(const std::string& name) {
-    return test::TempDir::ReadFile(LogFile(name));
-}
 
 bool LogExists(const std::string& name) {
     return std::filesystem::exists(LogFile(name));

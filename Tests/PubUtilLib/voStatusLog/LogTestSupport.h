@@ -1,7 +1,9 @@
-// Shared by the status-log tests: the user data directory of the test
-// process, reading log files, and a look at a log's display lines.
+// Shared by the status-log tests: log files read line by line, and a look at
+// a log's display lines. The log folder itself is the program's temporary
+// user data directory (support/UserData.h).
 #pragma once
 
+#include "support/UserData.h"
 #include "voStatusLog/voStatusLog.h"
 
 #include <string>
@@ -9,13 +11,11 @@
 
 namespace logtest {
 
-// The folder "Log" of the test process's own user data directory (a fresh
-// temporary directory that XDG_CONFIG_HOME points to before any test runs).
-std::string LogDir();
+using test::LogDir;
+using test::LogFile;
+using test::ReadLog;
 
-// The path of a file in the log folder, and its content ("" when missing).
-std::string LogFile(const std::string& name);
-std::string ReadLog(const std::string& name);
+// Whether a file of the log folder exists.
 bool LogExists(const std::string& name);
 
 // The log's lines as the file holds them (without their line feeds).

@@ -1,0 +1,28 @@
+#include "support/GameClock.h"
+
+#include "vnTimer/crTimer.h"
+
+namespace test {
+
+namespace {
+
+double gRawSeconds = 0.0; // the raw time last handed to the timer
+
+} // namespace
+
+GameClock::GameClock() {
+    gRawSeconds = gRawSeconds == 0.0 ? 1.0e6 : gRawSeconds + 1.0e4;
+    crTimer::GetTheTimer().IIncSysSeconds(gRawSeconds);
+}
+
+double GameClock::Advance(double seconds) {
+    gRawSeconds += seconds;
+    crTimer::GetTheTimer().IIncSysSeconds(gRawSeconds);
+    return Now();
+}
+
+double GameClock::Now() {
+    return crTimer::GetSysSeconds();
+}
+
+} // namespace test

@@ -1,0 +1,22 @@
+// GameClock moves the process's game clock (the timer's system seconds) by
+// exact steps, as the frame loop would.
+//
+// Making one jumps the clock far ahead of wherever it was (the first in a
+// process to 1e6 seconds, each later one 1e4 seconds further): a jump that
+// large restarts the timer's smoothing, so that every step after it is taken
+// whole. Steps must be longer than the timer's hitch limit (0.15 s); shorter
+// ones are smoothed. All clocks of a process move the one timer.
+#pragma once
+
+namespace test {
+
+class GameClock {
+public:
+    GameClock();
+
+    // Advances by seconds and gives the new system time.
+    double Advance(double seconds);
+    static double Now();
+};
+
+} // namespace test
