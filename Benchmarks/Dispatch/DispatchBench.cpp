@@ -1,16 +1,29 @@
 // Messages delivered per second: a send to one named receiver, and a send by
-// type to the receivers registered for the message's class.
-#include "../../Tests/NucleusLib/vnMessage/MsgTestSupport.h"
-
+// type to the receivers registered for the message's class. The receivers get
+// their keys from the engine's own resource manager, in a page made in memory.
+#include "crResMgr.h"
+#include "vnDispatch/vnDispatchCreatable.h"
 #include "vnDispatch/voDispatch.h"
+#include "vnKeyedObject/crKeyedObject.h"
+#include "vnKeyedObject/voKeyedObjectCreatable.h"
+#include "vnMessage/vnMessageCreatable.h"
 #include "vnMessage/voEventCallbackMsg.h"
 #include "vnMessage/voTimeMsg.h"
+#include "voResMgr/voResManager.h"
+#include "voResMgr/voResMgrCreatable.h"
+#include "voResMgr/voResMgrSettings.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
+
+const voLocation kLoc(0x100);
 
 // Counts what it receives and does nothing else, so the numbers are the
 // dispatcher's.
@@ -23,11 +36,47 @@ public:
     int64_t fCount = 0;
 };
 
+// A resource manager with one page in memory for one benchmark run; logs go
+// to a folder of the run's own, removed afterwards.
+class BenchManager {
+public:
+    BenchManager() {
+        fPath = std::filesystem::temp_directory_path() /
+                ("zelbench-dispatch-" + std::to_string(static_cast<long>(getpid())));
+        std::filesystem::create_directories(fPath);
+        setenv("XDG_CONFIG_HOME", fPath.c_str(), 1);
+        voResMgrSettings::Get().SetLoadPagesOnInit(false);
+        fMgr = new voResManager(fPath.c_str());
+        crgResMgr::Init(fMgr);
+        fMgr->UnRef(); // the facade holds the manager now
+        fMgr->CreatePage(kLoc, "Bench", "Receivers");
+    }
+    ~BenchManager() {
+        for (const voKey& key : fKeys)
+            fMgr->Unload(key);
+        fKeys.clear();
+        crgResMgr::Shutdown();
+        std::error_code ec;
+        std::filesystem::remove_all(fPath, ec);
+    }
+
+    voKey Add(CountingReceiver* receiver) {
+        fKeys.push_back(fMgr->NewKey(ST::format("receiver{}", fKeys.size()), receiver, kLoc));
+        return fKeys.back();
+    }
+    voDispatch* Dispatch() { return static_cast<voDispatch*>(fMgr->Dispatch()); }
+
+private:
+    std::filesystem::path fPath;
+    voResManager* fMgr = nullptr;
+    std::vector<voKey> fKeys;
+};
+
 void BM_DirectSend(benchmark::State& state) {
-    msgtest::TestResMgrScope mgr;
+    BenchManager mgr;
     auto* receiver = new CountingReceiver;
-    voKey key = mgr->MakeKey("receiver", receiver);
-    voDispatch* dispatch = mgr->GetDispatch();
+    voKey key = mgr.Add(receiver);
+    voDispatch* dispatch = mgr.Dispatch();
     for (auto _ : state) {
         auto* msg = new voEventCallbackMsg;
         msg->AddReceiver(key);
@@ -38,16 +87,14 @@ void BM_DirectSend(benchmark::State& state) {
 BENCHMARK(BM_DirectSend);
 
 void BM_BroadcastByType(benchmark::State& state) {
-    msgtest::TestResMgrScope mgr;
+    BenchManager mgr;
     const int numReceivers = static_cast<int>(state.range(0));
     std::vector<CountingReceiver*> receivers;
-    std::vector<voKey> keys;
     for (int i = 0; i < numReceivers; ++i) {
         receivers.push_back(new CountingReceiver);
-        keys.push_back(mgr->MakeKey(ST::format("receiver{}", i), receivers.back()));
-        mgr->GetDispatch()->RegisterForType(voTimeMsgIDX, keys.back());
+        mgr.Dispatch()->RegisterForType(voTimeMsgIDX, mgr.Add(receivers.back()));
     }
-    voDispatch* dispatch = mgr->GetDispatch();
+    voDispatch* dispatch = mgr.Dispatch();
     const double seconds = 0.0;
     const float step = 0.0f;
     for (auto _ : state)
