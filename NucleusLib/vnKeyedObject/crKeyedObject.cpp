@@ -44,7 +44,12 @@ void crKeyedObject::SetKey(voKey key) {
     // may be this object's last: hold one until this method is done with the
     // object.
     Ref();
-    IImp(fpKey)->SetObjectPtr(nullptr);
+    // Leaving the key also ends what was registered with the dispatcher under
+    // it; once fpKey changes, the destructor can no longer find those.
+    if (key != fpKey)
+        UnRegister();
+    else
+        IImp(fpKey)->SetObjectPtr(nullptr);
     fpKey = std::move(key);
     if (fpKey)
         IImp(fpKey)->SetObjectPtr(this);

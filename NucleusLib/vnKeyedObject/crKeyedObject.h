@@ -36,7 +36,8 @@ public:
     virtual bool IsFinal() { return true; }
     virtual crKeyedObject* GetSharedObject() { return nullptr; }
     // Detaches the object from its old key (if any) and attaches it to the
-    // new one (if not null).
+    // new one (if not null). Leaving a key drops the dispatcher registrations
+    // made under it.
     virtual void SetKey(voKey key);
 
     // Record: the key reference alone.

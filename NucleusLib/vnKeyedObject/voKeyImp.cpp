@@ -52,6 +52,10 @@ voKeyImp::~voKeyImp() {
             clone->fCloneOwner = nullptr;
     }
 
+    // Requesters keep plain pointers to this record in their fRefs; once it
+    // is gone a later release or destruction on their side would reach into
+    // freed memory.
+    IRemoveFromRequesters();
     ClearNotifyCreated();
     fCloneOwner = nullptr;
 }

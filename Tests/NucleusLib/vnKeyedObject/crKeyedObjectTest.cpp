@@ -143,6 +143,45 @@ TEST_F(crKeyedObjectTest, DestructionDropsTypeRegistrations) {
     EXPECT_EQ(fMgr->GetDispatch()->GetNumRegistered(voEvalMsgIDX), 0u);
 }
 
+TEST_F(crKeyedObjectTest, LeavingItsKeyDropsTypeRegistrations) {
+    // Registrations live under the key; once the object has left it, its
+    // own destruction can no longer find them.
+    struct Case {
+        const char* fName;
+        bool fToOtherKey; // else detached with a null key
+        bool fHeld;       // another holder keeps the object past the detach
+    };
+    const Case cases[] = {
+        {"detached, key held the last reference", false, false},
+        {"detached, object kept by another holder", false, true},
+        {"moved to another key", true, true},
+    };
+    voDispatch* dispatch = fMgr->GetDispatch();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        const int live = RecordingReceiver::gLive;
+        voKey key, bystander, other = fMgr->AddKey(ST::string("Other"));
+        RecordingReceiver* obj = fMgr->AddLoaded(ST::string("A"), &key);
+        fMgr->AddLoaded(ST::string("Bystander"), &bystander);
+        dispatch->RegisterForExactType(voTimeMsgIDX, key);
+        dispatch->RegisterForExactType(voEvalMsgIDX, key);
+        dispatch->RegisterForExactType(voTimeMsgIDX, bystander);
+        if (c.fHeld)
+            obj->Ref();
+
+        obj->SetKey(c.fToOtherKey ? other : voKey());
+        EXPECT_EQ(dispatch->GetNumRegistered(voTimeMsgIDX), 1u) << "only the bystander's stays";
+        EXPECT_EQ(dispatch->GetNumRegistered(voEvalMsgIDX), 0u);
+        EXPECT_EQ(key->ObjectIsLoaded(), nullptr);
+        EXPECT_EQ(RecordingReceiver::gLive, live + (c.fHeld ? 2 : 1));
+
+        if (c.fHeld)
+            obj->UnRef();
+        Imp(bystander)->UnRegister(); // its destruction drops its registration
+        EXPECT_EQ(RecordingReceiver::gLive, live);
+    }
+}
+
 TEST_F(crKeyedObjectTest, AnswersToItsOwnIndexAndItsBases) {
     voCreatable* obj = voFactory::Create(crKeyedObjectIDX);
     ASSERT_NE(obj, nullptr);

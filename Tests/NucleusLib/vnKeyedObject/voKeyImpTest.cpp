@@ -298,4 +298,26 @@ TEST_F(voKeyClones, OwnerRecordDeletedFirstLeavesTheCloneSafe) {
     EXPECT_EQ(fMgr->NumLiveClones(), 0u);
 }
 
+TEST_F(voKeyClones, DeletedRecordLeavesNoPointerInItsRequesters) {
+    // A clone record goes with its last handle while requests aimed at it
+    // are still kept; its requesters must not keep pointing at it.
+    for (voRefFlags::Type flags : {voRefFlags::kPassiveRef, voRefFlags::kActiveRef}) {
+        SCOPED_TRACE(flags == voRefFlags::kActiveRef ? "active" : "passive");
+        voKey requester = fMgr->AddKey(ST::string("Requester"));
+        voKey other = fMgr->AddKey(ST::string("Other"));
+        voKey clone = fMgr->CloneKey(fMgr->AddKey(ST::string("Avatar")));
+        fMgr->AddViaNotify(clone, new voRefMsg(requester, voRefMsg::kOnRequest), flags);
+        fMgr->AddViaNotify(other, new voRefMsg(requester, voRefMsg::kOnRequest), flags);
+        ASSERT_EQ(Imp(requester)->GetRefs(), (std::vector<voKeyImp*>{Imp(clone), Imp(other)}));
+
+        clone = nullptr;
+        ASSERT_EQ(fMgr->NumLiveClones(), 0u);
+        EXPECT_EQ(Imp(requester)->GetRefs(), std::vector<voKeyImp*>{Imp(other)});
+        // Releasing everything the requester holds reaches only live records.
+        Imp(requester)->IClearRefs();
+        EXPECT_TRUE(Imp(requester)->GetRefs().empty());
+        EXPECT_EQ(other->GetNumNotifyCreated(), 0);
+    }
+}
+
 } // namespace
