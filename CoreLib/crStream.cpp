@@ -237,12 +237,7 @@ uint32_t crStream::WriteSafeString(const ST::string& text) {
     // reads back as garbage or fails the UTF-8 check. The format cannot say
     // otherwise; such text is still written inverted like any other.
     const char* data = text.data();
-    size_t size = text.size();
-    if (size > kSafeStringMax) {
-        size = kSafeStringMax;
-        while (size > 0 && (static_cast<unsigned char>(data[size]) & 0xC0) == 0x80)
-            --size;
-    }
+    const size_t size = ST::utf8_cut_length(text.view(), kSafeStringMax);
     WriteLE16(static_cast<uint16_t>(size | kSafeStringMark));
     if (size == 0)
         return 0;

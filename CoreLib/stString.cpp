@@ -730,4 +730,14 @@ string_stream& string_stream::operator<<(double value) {
     return append(text.data(), text.size());
 }
 
+size_t utf8_cut_length(std::string_view text, size_t max_bytes) {
+    if (text.size() <= max_bytes)
+        return text.size();
+    size_t length = max_bytes;
+    // A continuation byte (10xxxxxx) at the cut means a character straddles it.
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+        --length;
+    return length;
+}
+
 } // namespace ST

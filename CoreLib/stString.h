@@ -60,8 +60,10 @@ public:
     string(const char* utf8, size_t size, utf_validation_t validation = check_validity);
     string(std::string_view utf8, utf_validation_t validation = check_validity);
     string(const std::string& utf8, utf_validation_t validation = check_validity);
-    string(const char16_t* utf16, size_t count = npos, utf_validation_t validation = check_validity);
-    string(const char32_t* utf32, size_t count = npos, utf_validation_t validation = check_validity);
+    string(const char16_t* utf16, size_t count = npos,
+           utf_validation_t validation = check_validity);
+    string(const char32_t* utf32, size_t count = npos,
+           utf_validation_t validation = check_validity);
     string(const wchar_t* wstr, size_t count = npos, utf_validation_t validation = check_validity);
 
     static string from_utf8(const char* utf8, size_t size = npos,
@@ -74,7 +76,8 @@ public:
                              utf_validation_t validation = check_validity);
     static string from_wchar(const wchar_t* wstr, size_t count = npos,
                              utf_validation_t validation = check_validity);
-    static string from_wchar(const std::wstring& wstr, utf_validation_t validation = check_validity);
+    static string from_wchar(const std::wstring& wstr,
+                             utf_validation_t validation = check_validity);
     // Every Latin-1 byte is one code point, so this never fails.
     static string from_latin_1(const char* text, size_t size = npos);
 
@@ -126,11 +129,17 @@ public:
     int compare_i(const char* other) const { return compare(other, case_insensitive); }
     int compare_n(const string& other, size_t count, case_sensitivity_t cs = case_sensitive) const;
     int compare_n(const char* other, size_t count, case_sensitivity_t cs = case_sensitive) const;
-    int compare_ni(const string& other, size_t count) const { return compare_n(other, count, case_insensitive); }
-    int compare_ni(const char* other, size_t count) const { return compare_n(other, count, case_insensitive); }
+    int compare_ni(const string& other, size_t count) const {
+        return compare_n(other, count, case_insensitive);
+    }
+    int compare_ni(const char* other, size_t count) const {
+        return compare_n(other, count, case_insensitive);
+    }
 
     bool operator==(const string& other) const { return fData == other.fData; }
-    bool operator==(const char* other) const { return fData == std::string_view(other ? other : ""); }
+    bool operator==(const char* other) const {
+        return fData == std::string_view(other ? other : "");
+    }
     std::strong_ordering operator<=>(const string& other) const { return fData <=> other.fData; }
     std::strong_ordering operator<=>(const char* other) const {
         return std::string_view(fData) <=> std::string_view(other ? other : "");
@@ -138,21 +147,35 @@ public:
 
     // Searching. Results are byte offsets, -1 when nothing is found.
     ptrdiff_t find(char c, case_sensitivity_t cs = case_sensitive) const { return find(0, c, cs); }
-    ptrdiff_t find(const char* text, case_sensitivity_t cs = case_sensitive) const { return find(0, text, cs); }
-    ptrdiff_t find(const string& text, case_sensitivity_t cs = case_sensitive) const { return find(0, text.c_str(), cs); }
+    ptrdiff_t find(const char* text, case_sensitivity_t cs = case_sensitive) const {
+        return find(0, text, cs);
+    }
+    ptrdiff_t find(const string& text, case_sensitivity_t cs = case_sensitive) const {
+        return find(0, text.c_str(), cs);
+    }
     ptrdiff_t find(size_t start, char c, case_sensitivity_t cs = case_sensitive) const;
     ptrdiff_t find(size_t start, const char* text, case_sensitivity_t cs = case_sensitive) const;
-    ptrdiff_t find_last(char c, case_sensitivity_t cs = case_sensitive) const { return find_last(npos, c, cs); }
-    ptrdiff_t find_last(const char* text, case_sensitivity_t cs = case_sensitive) const { return find_last(npos, text, cs); }
+    ptrdiff_t find_last(char c, case_sensitivity_t cs = case_sensitive) const {
+        return find_last(npos, c, cs);
+    }
+    ptrdiff_t find_last(const char* text, case_sensitivity_t cs = case_sensitive) const {
+        return find_last(npos, text, cs);
+    }
     // Searches backwards from the byte before end (npos: the whole string).
     ptrdiff_t find_last(size_t end, char c, case_sensitivity_t cs = case_sensitive) const;
     ptrdiff_t find_last(size_t end, const char* text, case_sensitivity_t cs = case_sensitive) const;
     bool contains(char c, case_sensitivity_t cs = case_sensitive) const { return find(c, cs) >= 0; }
-    bool contains(const char* text, case_sensitivity_t cs = case_sensitive) const { return find(text, cs) >= 0; }
+    bool contains(const char* text, case_sensitivity_t cs = case_sensitive) const {
+        return find(text, cs) >= 0;
+    }
     bool starts_with(const char* prefix, case_sensitivity_t cs = case_sensitive) const;
-    bool starts_with(const string& prefix, case_sensitivity_t cs = case_sensitive) const { return starts_with(prefix.c_str(), cs); }
+    bool starts_with(const string& prefix, case_sensitivity_t cs = case_sensitive) const {
+        return starts_with(prefix.c_str(), cs);
+    }
     bool ends_with(const char* suffix, case_sensitivity_t cs = case_sensitive) const;
-    bool ends_with(const string& suffix, case_sensitivity_t cs = case_sensitive) const { return ends_with(suffix.c_str(), cs); }
+    bool ends_with(const string& suffix, case_sensitivity_t cs = case_sensitive) const {
+        return ends_with(suffix.c_str(), cs);
+    }
 
     // Pieces. Offsets and counts are in bytes and clamped to the string; a
     // negative start counts from the end. The caller keeps cuts on character
@@ -165,8 +188,10 @@ public:
     string before_last(char sep, case_sensitivity_t cs = case_sensitive) const;
     string after_last(char sep, case_sensitivity_t cs = case_sensitive) const;
     // Every piece between separators, empty ones included.
-    std::vector<string> split(char sep, size_t max_splits = npos, case_sensitivity_t cs = case_sensitive) const;
-    std::vector<string> split(const char* sep, size_t max_splits = npos, case_sensitivity_t cs = case_sensitive) const;
+    std::vector<string> split(char sep, size_t max_splits = npos,
+                              case_sensitivity_t cs = case_sensitive) const;
+    std::vector<string> split(const char* sep, size_t max_splits = npos,
+                              case_sensitivity_t cs = case_sensitive) const;
     // The non-empty runs between any of the delimiter characters.
     std::vector<string> tokenize(const char* delims = " \t\r\n\f\v") const;
 
@@ -180,13 +205,31 @@ public:
     string repeat(size_t count) const;
 
     // Joining. Both parts are already valid UTF-8, so nothing is checked.
-    string& operator+=(const string& other) { fData += other.fData; return *this; }
-    string& operator+=(const char* other) { *this += string(other); return *this; }
-    string& operator+=(char c) { char b[1] = {c}; *this += string(b, 1); return *this; }
-    friend string operator+(const string& a, const string& b) { string r(a); r += b; return r; }
+    string& operator+=(const string& other) {
+        fData += other.fData;
+        return *this;
+    }
+    string& operator+=(const char* other) {
+        *this += string(other);
+        return *this;
+    }
+    string& operator+=(char c) {
+        char b[1] = {c};
+        *this += string(b, 1);
+        return *this;
+    }
+    friend string operator+(const string& a, const string& b) {
+        string r(a);
+        r += b;
+        return r;
+    }
     friend string operator+(const string& a, const char* b) { return a + string(b); }
     friend string operator+(const char* a, const string& b) { return string(a) + b; }
-    friend string operator+(const string& a, char b) { string r(a); r += b; return r; }
+    friend string operator+(const string& a, char b) {
+        string r(a);
+        r += b;
+        return r;
+    }
 
 private:
     static string from_validated(std::string&& utf8);
@@ -207,12 +250,25 @@ struct equal_i {
     bool operator()(const string& a, const string& b) const { return a.compare_i(b) == 0; }
 };
 
+// The number of leading bytes of UTF-8 text to keep so that at most
+// max_bytes are kept and no character is split: fixed-size record fields
+// cut text with it, so what they store is still valid UTF-8.
+size_t utf8_cut_length(std::string_view text, size_t max_bytes);
+
 // A string built up piece by piece (the formatter and readers use it).
 class string_stream {
 public:
-    string_stream& append(const char* data, size_t size) { fBuffer.append(data, size); return *this; }
-    string_stream& append_char(char c, size_t count = 1) { fBuffer.append(count, c); return *this; }
-    string_stream& operator<<(const char* text) { return append(text, std::char_traits<char>::length(text)); }
+    string_stream& append(const char* data, size_t size) {
+        fBuffer.append(data, size);
+        return *this;
+    }
+    string_stream& append_char(char c, size_t count = 1) {
+        fBuffer.append(count, c);
+        return *this;
+    }
+    string_stream& operator<<(const char* text) {
+        return append(text, std::char_traits<char>::length(text));
+    }
     string_stream& operator<<(const string& text) { return append(text.c_str(), text.size()); }
     string_stream& operator<<(char c) { return append_char(c); }
     string_stream& operator<<(int64_t value);
@@ -222,9 +278,13 @@ public:
     string_stream& operator<<(double value);
     size_t size() const { return fBuffer.size(); }
     const char* raw_buffer() const { return fBuffer.data(); }
-    void truncate(size_t size = 0) { fBuffer.resize(size < fBuffer.size() ? size : fBuffer.size()); }
+    void truncate(size_t size = 0) {
+        fBuffer.resize(size < fBuffer.size() ? size : fBuffer.size());
+    }
     // Validates the collected bytes.
-    string to_string(utf_validation_t validation = check_validity) const { return string(fBuffer, validation); }
+    string to_string(utf_validation_t validation = check_validity) const {
+        return string(fBuffer, validation);
+    }
 
 private:
     std::string fBuffer;

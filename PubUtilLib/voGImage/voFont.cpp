@@ -184,11 +184,7 @@ bool voFont::WriteRaw(crStream* stream) const {
     // The face is cut at a character boundary, so that the stored name stays
     // valid UTF-8 that the reader accepts.
     char face[kFaceBytes] = {};
-    size_t length = std::min<size_t>(fFace.size(), kFaceBytes);
-    if (length < fFace.size()) {
-        while (length > 0 && (static_cast<uint8_t>(fFace.c_str()[length]) & 0xC0) == 0x80)
-            --length;
-    }
+    const size_t length = ST::utf8_cut_length(fFace.view(), kFaceBytes);
     std::memcpy(face, fFace.c_str(), length);
     stream->Write(kFaceBytes, face);
 

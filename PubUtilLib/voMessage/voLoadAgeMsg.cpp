@@ -4,7 +4,6 @@
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
-#include "voMessage/voTextCut.h"
 
 void voLoadAgeMsg::Read(crStream* stream, crResMgr* mgr) {
     if (!IMsgRead(stream, mgr))
@@ -35,7 +34,7 @@ void voLoadAgeMsg::Write(crStream* stream, crResMgr* mgr) {
     IMsgWrite(stream, mgr);
     // The length has one byte: a longer name is cut where a character ends,
     // so the stored bytes stay UTF-8 and the length matches them.
-    const size_t length = voUTF8CutLength(fAgeFilename, kMaxPlainNameBytes);
+    const size_t length = ST::utf8_cut_length(fAgeFilename, kMaxPlainNameBytes);
     stream->WriteByte(static_cast<uint8_t>(length));
     if (length)
         stream->Write(static_cast<uint32_t>(length), fAgeFilename.data());

@@ -3,7 +3,6 @@
 #include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
 #include "crResMgr.h"
-#include "voMessage/voTextCut.h"
 
 #include <cstring>
 
@@ -14,7 +13,7 @@ voNetClientMgrMsg::voNetClientMgrMsg(uint32_t type, bool yes, const char* text)
     // Cut at a character boundary, so that a long reason never ends in half
     // a character; the zero after the kept bytes stays.
     const std::string_view raw(text);
-    std::memcpy(str, raw.data(), voUTF8CutLength(raw, kStrSize - 1));
+    std::memcpy(str, raw.data(), ST::utf8_cut_length(raw, kStrSize - 1));
 }
 
 void voNetVoiceListMsg::Read(crStream* stream, crResMgr* mgr) {

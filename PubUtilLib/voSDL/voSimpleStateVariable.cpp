@@ -37,18 +37,8 @@ uint32_t MinStreamBytes(Type atomicType) {
     }
 }
 
-// Bytes of text that fit in max bytes without splitting a character.
-size_t CutAtCharacter(const char* text, size_t length, size_t max) {
-    if (length <= max)
-        return length;
-    size_t cut = max;
-    while (cut > 0 && (static_cast<uint8_t>(text[cut]) & 0xC0) == 0x80)
-        --cut;
-    return cut;
-}
-
 void StoreText(std::array<char, 32>& slot, const char* text, size_t length, size_t max) {
-    const size_t n = CutAtCharacter(text, length, max);
+    const size_t n = ST::utf8_cut_length(std::string_view(text, length), max);
     slot.fill(0);
     std::memcpy(slot.data(), text, n);
 }

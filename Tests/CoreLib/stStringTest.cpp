@@ -327,3 +327,22 @@ TEST(STString, TransformsAndJoins) {
 }
 
 } // namespace
+
+// Cutting to a byte limit keeps whole characters only.
+TEST(STString, Utf8CutLengthNeverSplitsACharacter) {
+    struct Case {
+        const char* text;
+        size_t max;
+        size_t expected;
+    } cases[] = {
+        {"abc", 5, 3},
+        {"abc", 2, 2},
+        {"a\xC3\xA9", 2, 1},                // é would be split
+        {"a\xC3\xA9", 3, 3},                // é fits whole
+        {"\xE2\x82\xAC\xE2\x82\xAC", 4, 3}, // second € would be split
+        {"\xF0\x9F\x98\x80", 3, 0},         // a 4-byte character that does not fit
+        {"", 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ST::utf8_cut_length(c.text, c.max), c.expected) << c.text << " / " << c.max;
+}
