@@ -57,8 +57,7 @@ bool voMessage::ICountFits(crStream* stream, uint64_t count, uint32_t minBytesEa
 }
 
 void voMessage::IRefuseRecord(const char* className, const ST::string& reason) {
-    voStatusLog::AddLineS("resources.log", voStatusLog::kRed,
-                          ST::format("{}: record dropped: {}", className, reason));
+    voStatusLog::RefuseRecord(className, reason);
 }
 
 void voMessage::IMakeInert() {

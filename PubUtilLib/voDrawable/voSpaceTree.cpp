@@ -27,11 +27,6 @@ crBitVector& IScratchList() {
     return scratch;
 }
 
-void IRefuseRecord(const ST::string& reason) {
-    voStatusLog::AddLineS("resources.log", voStatusLog::kRed,
-                          ST::format("voSpaceTree: record dropped: {}", reason));
-}
-
 } // namespace
 
 const crBounds3Ext& voSpaceTree::GetWorldBounds() const {
@@ -248,7 +243,8 @@ void voSpaceTree::Read(crStream* s, crResMgr* mgr) {
     const uint32_t count = s->ReadLE32();
     const crCheckedReader in(s);
     if (count > kMaxStoredNodes || !in.Fits(count, kMinNodeBytes)) {
-        IRefuseRecord(ST::format("{} nodes exceed the {} bytes left", count, in.Left()));
+        voStatusLog::RefuseRecord(
+            "voSpaceTree", ST::format("{} nodes exceed the {} bytes left", count, in.Left()));
         return;
     }
 
@@ -263,7 +259,8 @@ void voSpaceTree::Read(crStream* s, crResMgr* mgr) {
     fRoot = root;
     fNumLeaves = static_cast<int32_t>(std::min<uint32_t>(numLeaves, kMaxStoredNodes));
     if (!IValidate()) {
-        IRefuseRecord(ST::format("{} nodes under root {} do not form a tree", count, root));
+        voStatusLog::RefuseRecord(
+            "voSpaceTree", ST::format("{} nodes under root {} do not form a tree", count, root));
         IClear();
     }
 }

@@ -249,11 +249,10 @@ void voLeafController::Read(crStream* stream, crResMgr* mgr) {
             if constexpr (!std::is_same_v<Vec, std::monostate>) {
                 using KeyT = typename Vec::value_type;
                 if (!voMessage::ICountFits(stream, count, KeyT::kMinStreamSize)) {
-                    voStatusLog::AddLineS(
-                        "resources.log", voStatusLog::kRed,
-                        ST::format("voLeafController: record dropped: {} keys of kind {} exceed "
-                                   "the {} bytes left",
-                                   count, type, stream->GetSizeLeft()));
+                    voStatusLog::RefuseRecord(
+                        "voLeafController",
+                        ST::format("{} keys of kind {} exceed the {} bytes left", count, type,
+                                   stream->GetSizeLeft()));
                     return;
                 }
                 keys.resize(count);

@@ -16,11 +16,6 @@ namespace {
 // Bytes of one stored plane: four triples.
 constexpr uint32_t kHardPlaneBytes = 48;
 
-void IRefuse(const char* className, const ST::string& reason) {
-    voStatusLog::AddLineS("resources.log", voStatusLog::kRed,
-                          ST::format("{}: record dropped: {}", className, reason));
-}
-
 } // namespace
 
 bool voHardRegion::IReadHardRegion(crStream* s, crResMgr* mgr) {
@@ -72,7 +67,8 @@ void voHardRegionPlanes::Read(crStream* s, crResMgr* mgr) {
     const uint32_t count = s->ReadLE32();
     const crCheckedReader in(s);
     if (!in.Fits(count, kHardPlaneBytes)) {
-        IRefuse(ClassName(), ST::format("{} planes exceed the {} bytes left", count, in.Left()));
+        voStatusLog::RefuseRecord(
+            ClassName(), ST::format("{} planes exceed the {} bytes left", count, in.Left()));
         fPlanes.clear();
         return;
     }
@@ -128,8 +124,8 @@ void voHardRegionComplex::Read(crStream* s, crResMgr* mgr) {
     // Each key reference takes at least its presence byte.
     const crCheckedReader in(s);
     if (!in.Fits(count, 1)) {
-        IRefuse(ClassName(),
-                ST::format("{} sub-regions exceed the {} bytes left", count, in.Left()));
+        voStatusLog::RefuseRecord(
+            ClassName(), ST::format("{} sub-regions exceed the {} bytes left", count, in.Left()));
         return;
     }
     for (uint32_t i = 0; i < count; i++) {

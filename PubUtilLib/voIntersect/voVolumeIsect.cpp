@@ -34,19 +34,14 @@ float IDot(const crVector3& n, const crPoint3& p) {
 
 } // namespace
 
-void voVolumeIsect::IRefuseRecord(const char* className, const ST::string& reason) {
-    voStatusLog::AddLineS("resources.log", voStatusLog::kRed,
-                          ST::format("{}: record dropped: {}", className, reason));
-}
-
 bool voVolumeIsect::IReadCount(crStream* s, uint32_t bytesEach, const char* what,
                                uint16_t* count) const {
     *count = s->ReadLE16();
     const crCheckedReader in(s);
     if (in.Fits(*count, bytesEach))
         return true;
-    IRefuseRecord(ClassName(),
-                  ST::format("{} {} exceed the {} bytes left", *count, what, in.Left()));
+    voStatusLog::RefuseRecord(
+        ClassName(), ST::format("{} {} exceed the {} bytes left", *count, what, in.Left()));
     return false;
 }
 

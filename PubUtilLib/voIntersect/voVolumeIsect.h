@@ -50,8 +50,6 @@ public:
     virtual float Test(const crPoint3& pos) const = 0;
 
 protected:
-    // Logs a record that cannot be read and names the reason.
-    static void IRefuseRecord(const char* className, const ST::string& reason);
     // Reads a u16 count of entries of at least bytesEach bytes; false (and
     // the record refused, naming what was counted) when they cannot fit in
     // the bytes left.

@@ -138,6 +138,10 @@ void voStatusLog::AddLineS(const voFileName& name, uint32_t color, const ST::str
     IFindLog(name)->AddLine(color, line);
 }
 
+void voStatusLog::RefuseRecord(const char* className, const ST::string& reason) {
+    AddLineS("resources.log", kRed, ST::format("{}: record dropped: {}", className, reason));
+}
+
 voStatusLog* voStatusLog::IFindLog(const voFileName& name) {
     std::lock_guard<std::recursive_mutex> guard(gLogLock);
     voStatusLogMgr& mgr = voStatusLogMgr::GetInstance();

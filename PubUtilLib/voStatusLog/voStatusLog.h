@@ -98,6 +98,10 @@ public:
     static void AddLineSF(const voFileName& name, const char* fmt, const Args&... args) {
         AddLineS(name, kWhite, ST::format(fmt, args...));
     }
+
+    // The one line that a record of outside data (a page, a message, a
+    // state record) leaves in "resources.log" when it is refused.
+    static void RefuseRecord(const char* className, const ST::string& reason);
     template <typename... Args>
     static void AddLineSF(const voFileName& name, uint32_t color, const char* fmt,
                           const Args&... args) {
