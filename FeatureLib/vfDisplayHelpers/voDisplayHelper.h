@@ -10,7 +10,7 @@
 #pragma once
 
 #include "CoreLib/crWindowHndl.h"
-#include "vfDisplayHelpers/voDisplayMode.h"
+#include "voDisplayMode.h"
 
 #include <vector>
 

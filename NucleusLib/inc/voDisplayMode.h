@@ -1,5 +1,7 @@
-// voDisplayMode: one full-screen display mode, as the display-mode helper
-// reports it and the graphics device records keep it.
+// voDisplayMode: one display mode, as the display-mode helper reports it,
+// the graphics device records keep it and the renderer interface hands it out
+// (the desktop mode, the supported full-screen modes). It lives with the
+// nucleus interfaces because the renderer interface uses it.
 //
 // A plain value. Two modes are equal when all three fields are; one mode is
 // greater than another when it covers more pixels (the depth does not
