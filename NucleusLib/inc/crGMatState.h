@@ -20,11 +20,12 @@ struct crGMatState {
     uint32_t fZFlags = 0;
     uint32_t fMiscFlags = 0;
 
-    // The word of one index; callers pass a StateIdx below kNumStates.
+    // The word of one index; an index that names no word reads the blend
+    // word.
     uint32_t& Value(StateIdx idx) {
         switch (idx) {
         case kBlend:
-            return fBlendFlags;
+            break;
         case kClamp:
             return fClampFlags;
         case kShade:
@@ -32,9 +33,9 @@ struct crGMatState {
         case kZ:
             return fZFlags;
         case kMisc:
-            break;
+            return fMiscFlags;
         }
-        return fMiscFlags;
+        return fBlendFlags;
     }
     uint32_t Value(StateIdx idx) const { return const_cast<crGMatState*>(this)->Value(idx); }
 

@@ -1,0 +1,236 @@
+// vo3DPipeline: the renderer interface as both concrete pipelines share it.
+//
+// Everything above the graphics device lives here: the current view
+// (voPipelineViewSettings) with its transforms, field of view, size, depth,
+// type masks, fog and clear values; the debug flags and properties; the
+// per-layer depth offset; the material bits forced on and off; the
+// render-target stack. vo3DPipeline<DeviceType> holds the device by value and
+// hands it the camera, the projection and the render target at the points
+// where a drawing device would apply them; the concrete pipeline adds the
+// device operations of the interface (the pure virtuals left here).
+//
+// The state and its algorithms are in vo3DPipelineBase so that they are
+// compiled once; it reaches the device only through the I*ToDevice hooks
+// that vo3DPipeline forwards to its device. The visibility harvest, lights,
+// override materials, layer modifiers, piggy-back layers, shadows and
+// outfits answer as an empty pipeline would (nothing visible, nothing
+// registered, nothing stacked) until those parts of the pipeline arrive.
+//
+// One pipeline exists at a time, made and owned by the client. Main thread
+// only.
+#pragma once
+
+#include "CoreLib/crBitVector.h"
+#include "CoreLib/crMatrix44.h"
+#include "CoreLib/crRefCnt.h"
+#include "crGDeviceRef.h"
+#include "crGMatState.h"
+#include "voPipeline.h"
+#include "voPipeline/voPipelineViewSettings.h"
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+class crG3DDeviceModeRecord;
+class voRenderTarget;
+
+// The pipeline's tuning of depth offsets and fog approximations.
+struct voPipelineTweakSettings {
+    float fDefaultPerspLayerScale = 0.f;
+    float fPerspLayerScale = 0.f;
+    float fPerspLayerTrans = 0.f;
+    float fDefaultLODBias = 0.f;
+    float fFogExpApproxStart = 0.f;
+    float fFogExp2ApproxStart = 0.f;
+    float fFogEndBias = 0.f;
+    float fExp2FogKnee = 0.f;
+    float fExp2FogKneeVal = 0.f;
+    float fExpFogKnee = 0.f;
+    float fExpFogKneeVal = 0.f;
+};
+
+class vo3DPipelineBase : public voPipeline {
+public:
+    // Takes the size and colour depth from the chosen mode, or the size from
+    // the initial parameters when they ask for a window.
+    explicit vo3DPipelineBase(const crG3DDeviceModeRecord* devMode);
+    ~vo3DPipelineBase() override;
+
+    // ---- Fog and clearing ---------------------------------------------------------
+    void SetDefaultFogEnviron(voFogEnvironment* fog) override;
+    const voFogEnvironment& GetDefaultFogEnviron() const override;
+    void SetClear(const crColorRGBA* col = nullptr, const float* depth = nullptr) override;
+    crColorRGBA GetClearColor() const override { return fView.GetClearColor(); }
+    float GetClearDepth() const override { return fView.GetClearDepth(); }
+
+    // ---- Render targets -------------------------------------------------------------
+    void PushRenderTarget(voRenderTarget* target) override;
+    // Popping an empty stack gives null and changes nothing.
+    voRenderTarget* PopRenderTarget() override;
+    voRenderTarget* GetRenderTarget() const { return fCurrRenderTarget; }
+    voRenderTarget* GetBaseRenderTarget() const { return fCurrBaseRenderTarget; }
+    crGDeviceRef* GetRenderTargetRef() const { return fCurrRenderTargetRef.Get(); }
+    size_t GetRenderTargetStackSize() const { return fRenderTargets.size(); }
+
+    // ---- Viewport and display -------------------------------------------------------
+    uint32_t Width() const override;
+    uint32_t Height() const override;
+    uint32_t ColorDepth() const override { return fColorDepth; }
+
+    // ---- Debug flags, limits and properties ----------------------------------------
+    void SetDebugFlag(uint32_t flag, bool on) override;
+    bool IsDebugFlagSet(uint32_t flag) const override;
+    const crBitVector& GetDebugFlags() const { return fDebugFlags; }
+    void SetMaxCullNodes(uint16_t max) override { fView.SetMaxCullNodes(max); }
+    uint16_t GetMaxCullNodes() const override { return fView.GetMaxCullNodes(); }
+    void SetProperty(uint32_t prop, bool on) override;
+    bool GetProperty(uint32_t prop) const override { return (fProperties & prop) != 0; }
+    uint32_t GetMaxLayersAtOnce() const override { return fMaxLayersAtOnce; }
+
+    // ---- Drawable type masks ----------------------------------------------------------
+    void SetDrawableTypeMask(uint32_t mask) override { fView.SetDrawableTypeMask(mask); }
+    uint32_t GetDrawableTypeMask() const override { return fView.GetDrawableTypeMask(); }
+    void SetSubDrawableTypeMask(uint32_t mask) override { fView.SetSubDrawableTypeMask(mask); }
+    uint32_t GetSubDrawableTypeMask() const override { return fView.GetSubDrawableTypeMask(); }
+
+    // ---- Camera and view ----------------------------------------------------------------
+    crPoint3 GetViewPositionWorld() const override;
+    crVector3 GetViewAcrossWorld() const override;
+    crVector3 GetViewUpWorld() const override;
+    crVector3 GetViewDirWorld() const override;
+    void GetViewAxesWorld(crVector3 axes[3]) const override;
+    void GetFOV(float& fovX, float& fovY) const override;
+    void SetFOV(float fovX, float fovY) override;
+    void GetSize(float& width, float& height) const override;
+    void SetSize(float width, float height) override;
+    void GetDepth(float& hither, float& yon) const override;
+    void SetDepth(float hither, float yon) override;
+    void SetZBiasScale(float scale) override;
+    float GetZBiasScale() const override;
+    const crMatrix44& GetWorldToCamera() const override;
+    const crMatrix44& GetCameraToWorld() const override;
+    void SetWorldToCamera(const crMatrix44& w2c, const crMatrix44& c2w) override;
+    const crMatrix44& GetWorldToLocal() const override { return fView.GetWorldToLocal(); }
+    const crMatrix44& GetLocalToWorld() const override { return fView.GetLocalToWorld(); }
+    const voViewTransform& GetViewTransform() const override;
+    // Appended to the interface: the whole view transform at once. A screen
+    // size of 0 keeps the pipeline's own size.
+    virtual void SetViewTransform(const voViewTransform& trans);
+    void ScreenToWorldPoint(int n, uint32_t stride, const int32_t* scrX, const int32_t* scrY,
+                            float dist, uint32_t strideOut, crPoint3* worldOut) override;
+    void RefreshMatrices() override { RefreshScreenMatrices(); }
+    void RefreshScreenMatrices() override;
+    // The projection handed to the device for the current render layer: the
+    // view's camera-to-NDC matrix pulled towards the camera layer by layer.
+    crMatrix44 IGetProjection() const;
+    // Brings what the view's reset bits name up to date (start of Render).
+    void ITransformsToDevice();
+    size_t GetViewStackSize() const override { return fViewStack.size(); }
+
+    // ---- Material state overrides -----------------------------------------------------
+    uint32_t GetMaterialOverrideOn(crGMatState::StateIdx category) const override;
+    uint32_t GetMaterialOverrideOff(crGMatState::StateIdx category) const override;
+    crGMatState PushMaterialOverride(const crGMatState& state, bool on) override;
+    crGMatState PushMaterialOverride(crGMatState::StateIdx category, uint32_t bits,
+                                     bool on) override;
+    void PopMaterialOverride(const crGMatState& restore, bool on) override;
+    const crGMatState& GetMaterialOverride(bool on) const override;
+
+    // ---- Parts that arrive with visibility, lights and overrides -------------------------
+    void Render(voDrawable* drawable, const std::vector<int16_t>& visList) override;
+    void Draw(voDrawable* drawable) override;
+    void RegisterLight(voLightInfo* light) override;
+    void UnRegisterLight(voLightInfo* light) override;
+    void BeginVisMgr(voVisMgr* visMgr) override;
+    void EndVisMgr(voVisMgr* visMgr) override;
+    bool TestVisibleWorld(const crBounds3Ext& worldBounds) override;
+    bool TestVisibleWorld(const voSceneObject* sceneObj) override;
+    bool HarvestVisible(voSpaceTree* space, std::vector<int16_t>& visList) override;
+    bool SubmitOccluders(const std::vector<const voCullPoly*>& polyList) override;
+    bool CheckResources() override;
+    crGMaterial* PushOverrideMaterial(crGMaterial* mat) override;
+    void PopOverrideMaterial(crGMaterial* restore) override;
+    crGMaterial* GetOverrideMaterial() const override;
+    voLayerInterface* AppendLayerInterface(voLayerInterface* layer,
+                                           bool onAllLayers = false) override;
+    voLayerInterface* RemoveLayerInterface(voLayerInterface* layer,
+                                           bool onAllLayers = false) override;
+    void SubmitShadowSlave(voShadowSlave* slave) override;
+    void SubmitClothingOutfit(voClothingOutfit* co) override;
+    virtual voLayerInterface* PushPiggyBackLayer(voLayerInterface* layer);
+    virtual voLayerInterface* PopPiggyBackLayer(voLayerInterface* layer);
+
+    // ---- Device ----------------------------------------------------------------------------
+    // The span drawing that Render ends in.
+    virtual void RenderSpans(voDrawableSpans* ice, const std::vector<int16_t>& visList) = 0;
+
+    // Counters
+    uint32_t GetFrame() const { return fFrame; }
+    uint32_t GetOrigWidth() const { return fOrigWidth; }
+    uint32_t GetOrigHeight() const { return fOrigHeight; }
+    bool GetWorldToCamLeftHanded() const { return fView.GetWorldToCamLeftHanded(); }
+    const voPipelineViewSettings& GetViewSettings() const { return fView; }
+    const voPipelineTweakSettings& GetTweaks() const { return fTweaks; }
+    uint32_t GetCurrRenderLayer() const { return fCurrRenderLayer; }
+    void SetCurrRenderLayer(uint32_t layer) { fCurrRenderLayer = layer; }
+
+protected:
+    // Where a drawing device takes what the shared operations computed.
+    virtual void ICameraToDevice(const crMatrix44& w2c, const crMatrix44& c2w) = 0;
+    virtual void IProjectionToDevice(const crMatrix44& proj) = 0;
+    virtual void IRenderTargetToDevice(voRenderTarget* target) = 0;
+
+    // Makes target (or the main screen) current without touching the stack.
+    void IMakeCurrentRenderTarget(voRenderTarget* target);
+    void ICameraChanged(bool leftHanded);
+
+    voPipelineViewSettings fView;                  // the current view
+    std::deque<voPipelineViewSettings> fViewStack; // views saved below it
+    voPipelineTweakSettings fTweaks;
+    crBitVector fDebugFlags;
+    uint32_t fProperties = 0;
+    uint32_t fMaxLayersAtOnce = 0;
+    uint32_t fMaxPiggyBacks = 0;
+    uint32_t fMaxNumLights = 0;
+    uint32_t fMaxNumProjectors = 0;
+    crGMatState fMatOverOn;       // bits forced on in every drawn layer
+    crGMatState fMatOverOff;      // bits forced off
+    bool fForceMatHandle = false; // the device must apply the material again
+    uint32_t fCurrRenderLayer = 0;
+    std::vector<voRenderTarget*> fRenderTargets; // stacked targets, null for the screen
+    voRenderTarget* fCurrRenderTarget = nullptr;
+    voRenderTarget* fCurrBaseRenderTarget = nullptr; // root of the current's parent chain
+    crRef<crGDeviceRef> fCurrRenderTargetRef;
+    uint32_t fOrigWidth = 0;
+    uint32_t fOrigHeight = 0;
+    uint32_t fColorDepth = 0;
+    uint32_t fInSceneDepth = 0;
+    double fTime = 0.0;
+    uint32_t fFrame = 0; // counts camera changes
+    uint32_t fRenderCnt = 0;
+    uint32_t fVtxRefTime = 0;
+    bool fVSync = false;
+    uint16_t fAvRTWidth = 1024;
+    uint32_t fAvNextFreeRT = 0;
+};
+
+// The shared pipeline over one device. DeviceType supplies
+// SetWorldToCameraMatrix, SetProjectionMatrix, SetRenderTarget and
+// GetErrorString.
+template <class DeviceType>
+class vo3DPipeline : public vo3DPipelineBase {
+public:
+    explicit vo3DPipeline(const crG3DDeviceModeRecord* devMode) : vo3DPipelineBase(devMode) {}
+
+    ST::string GetErrorString() override { return fDevice.GetErrorString(); }
+
+protected:
+    void ICameraToDevice(const crMatrix44& w2c, const crMatrix44& c2w) override {
+        fDevice.SetWorldToCameraMatrix(w2c, c2w);
+    }
+    void IProjectionToDevice(const crMatrix44& proj) override { fDevice.SetProjectionMatrix(proj); }
+    void IRenderTargetToDevice(voRenderTarget* target) override { fDevice.SetRenderTarget(target); }
+
+    DeviceType fDevice;
+};

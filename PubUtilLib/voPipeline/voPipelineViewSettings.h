@@ -1,0 +1,122 @@
+// voPipelineViewSettings: everything that belongs to one view of the scene.
+//
+// Which drawable types the view shows, its default fog, clear colour and
+// depth, its view transform and the current object transform, its render
+// state and the bits of the transforms that still have to reach the device.
+// The shared pipeline keeps its current view in one of these (fView) and
+// edits it through the operations of the renderer interface; the pipeline
+// owns it and the view only points back at its pipeline. The occluder lists
+// and the cull tree built from the frustum join it with visibility culling.
+// Main thread only.
+#pragma once
+
+#include "CoreLib/crColor.h"
+#include "CoreLib/crMatrix44.h"
+#include "voPipeline/voFogEnvironment.h"
+#include "voTransform/voViewTransform.h"
+
+#include <cstdint>
+
+class voPipeline;
+class voRenderRequest;
+
+class voPipelineViewSettings {
+public:
+    // Drawable types (a view's type mask) and sub-types.
+    enum : uint32_t {
+        kNormal = 0x1,
+        kNonDrawable = 0x2,
+        kEnviron = 0x4,
+        kLightProxy = 0x10000,
+        kOccluderProxy = 0x20000,
+        kAudibleProxy = 0x40000,
+        kPhysicalProxy = 0x80000,
+        kCoordinateProxy = 0x100000,
+        kOccSnapProxy = 0x200000,
+        kGenericProxy = 0x400000,
+        kCameraProxy = 0x800000,
+        kAllProxies = 0xFF0000,
+        kAllTypes = 0xFFFFFFFF,
+    };
+    enum : uint32_t {
+        kSubNormal = 0x1,
+        kSubNonDrawable = 0x2,
+        kSubEnviron = 0x4,
+        kSubAllTypes = 0xFFFFFFFF,
+    };
+    // Transforms changed since the device last saw them.
+    enum XformResets : uint8_t {
+        kResetProjection = 0x1,
+        kResetCamera = 0x2,
+        kResetL2W = 0x4,
+        kResetAll = 0x7,
+    };
+
+    voPipelineViewSettings() = default;
+
+    // The defaults of a new view: only normal drawables, clearing colour and
+    // depth to transparent black and 1, no fog, identity transforms, an
+    // 800 x 600 screen with the whole of it as viewport, culling dirty.
+    void Reset(voPipeline* pipeline);
+
+    // Owner
+    voPipeline* GetPipeline() const { return fPipeline; }
+
+    // Drawable types
+    uint32_t GetDrawableTypeMask() const { return fDrawableTypeMask; }
+    void SetDrawableTypeMask(uint32_t mask) { fDrawableTypeMask = mask; }
+    uint32_t GetSubDrawableTypeMask() const { return fSubDrawableTypeMask; }
+    void SetSubDrawableTypeMask(uint32_t mask) { fSubDrawableTypeMask = mask; }
+
+    // Fog and clearing
+    const voFogEnvironment& GetDefaultFog() const { return fDefaultFog; }
+    voFogEnvironment& GetDefaultFog() { return fDefaultFog; }
+    void SetDefaultFog(const voFogEnvironment& fog) { fDefaultFog.CopyValues(fog); }
+    const crColorRGBA& GetClearColor() const { return fClearColor; }
+    void SetClearColor(const crColorRGBA& color) { fClearColor = color; }
+    float GetClearDepth() const { return fClearDepth; }
+    void SetClearDepth(float depth) { fClearDepth = depth; }
+
+    // Transforms
+    const voViewTransform& GetConstViewTransform() const { return fTransform; }
+    voViewTransform& GetViewTransform() { return fTransform; }
+    const crMatrix44& GetLocalToWorld() const { return fLocalToWorld; }
+    const crMatrix44& GetWorldToLocal() const { return fWorldToLocal; }
+    uint8_t GetXformResetFlags() const { return fXformResetFlags; }
+    void SetXformResetFlags(uint8_t flags) { fXformResetFlags = flags; }
+    void ClearXformResetFlags(uint8_t flags) { fXformResetFlags &= uint8_t(~flags); }
+    bool GetWorldToCamLeftHanded() const { return fWorldToCamLeftHanded; }
+    void SetWorldToCamLeftHanded(bool left) { fWorldToCamLeftHanded = left; }
+    bool GetLocalToWorldLeftHanded() const { return fLocalToWorldLeftHanded; }
+
+    // Culling
+    uint16_t GetMaxCullNodes() const { return fMaxCullNodes; }
+    void SetMaxCullNodes(uint16_t max) { fMaxCullNodes = max; }
+    bool IsCullTreeDirty() const { return fCullTreeDirty; }
+    void MakeCullTreeDirty() { fCullTreeDirty = true; }
+
+    // Render state and request
+    uint32_t GetRenderState() const { return fRenderState; }
+    void SetRenderState(uint32_t state) { fRenderState = state; }
+    voRenderRequest* GetRenderRequest() const { return fRenderRequest; }
+    void SetRenderRequest(voRenderRequest* req) { fRenderRequest = req; }
+
+private:
+    voPipeline* fPipeline = nullptr; // the owner
+    uint32_t fDrawableTypeMask = kNormal;
+    uint32_t fSubDrawableTypeMask = kSubNormal;
+    voFogEnvironment fDefaultFog; // unkeyed
+    crColorRGBA fClearColor;
+    float fClearDepth = 1.f;
+    voViewTransform fTransform;
+    crMatrix44 fLocalToWorld; // the current object transform
+    crMatrix44 fWorldToLocal;
+    uint16_t fMaxCullNodes = 250;
+    uint32_t fRenderState = 0;                 // voPipeline::RenderStateSettings bits
+    voRenderRequest* fRenderRequest = nullptr; // not owned
+    bool fCullTreeDirty = true;
+    uint8_t fXformResetFlags = 0;
+    bool fLocalToWorldLeftHanded = false;
+    bool fWorldToCamLeftHanded = false;
+    bool fViewVectorsDirty = true;
+};
