@@ -7,6 +7,8 @@
 #include "CoreLib/stFormat.h"
 #include "crResMgr.h"
 #include "vnMessage/voRefMsg.h"
+#include "voMessage/voRenderMsg.h"
+#include "voPipeline.h"
 #include "voStatusLog/voStatusLog.h"
 
 #include <algorithm>
@@ -17,6 +19,15 @@ namespace {
 constexpr uint32_t kHardPlaneBytes = 48;
 
 } // namespace
+
+bool voHardRegion::MsgReceive(voMessage* msg) {
+    if (const voRenderMsg* render = voRenderMsg::ConvertNoRef(msg)) {
+        if (render->Pipeline())
+            ISetCameraPosition(render->Pipeline()->GetViewPositionWorld());
+        return true;
+    }
+    return voRegionBase::MsgReceive(msg);
+}
 
 bool voHardRegion::IReadHardRegion(crStream* s, crResMgr* mgr) {
     fState = 0;

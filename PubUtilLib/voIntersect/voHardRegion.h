@@ -7,10 +7,10 @@
 // union (inside any), intersect (inside all) and invert (outside the first).
 // Sub-regions are asked through IIsInside directly.
 //
-// Every kind keeps a camera position and can test it (ICameraInside); the
-// render message that brings the position arrives with the pipeline.
-// CameraInside reports the kCamInside bit of fState, which nothing sets yet,
-// so it reports false. Its one property is kDisable.
+// Every kind keeps the camera position that the last render message's
+// pipeline reported and can test it (ICameraInside). CameraInside reports
+// the kCamInside bit of fState, which nothing sets yet, so it reports false.
+// Its one property is kDisable.
 //
 // Created by the resource manager and owned through its key. Main thread
 // only.
@@ -34,6 +34,9 @@ public:
     virtual bool CameraInside() const { return (fState & kCamInside) != 0; }
 
     int32_t GetNumProperties() const override { return 1; }
+
+    // Takes the camera position from render messages.
+    bool MsgReceive(voMessage* msg) override;
 
     // Record: the object-interface record; fState starts at 0 again.
     void Read(crStream* s, crResMgr* mgr) override;
