@@ -1,24 +1,13 @@
 #include "vfDisplayHelpers/voX11DisplayHelper.h"
 
-#include "CoreLib/crOptionalCall.h"
+#include "vfDisplayHelpers/voX11Calls.h"
 
 #include <algorithm>
 
 namespace {
 
 using voX11::Display;
-
-// The helper's own bindings, apart from the window's: it may be used where
-// no window exists (the device dumper). The default-screen queries are the
-// function forms of what the X headers offer as macros.
-const crOptionalCall<Display*(const char*)> XOpenDisplay("libX11.so", "XOpenDisplay");
-const crOptionalCall<int(Display*)> XCloseDisplay("libX11.so", "XCloseDisplay");
-const crOptionalCall<int(Display*)> XDefaultScreen("libX11.so", "XDefaultScreen");
-const crOptionalCall<int(Display*, int)> XDefaultDepth("libX11.so", "XDefaultDepth");
-const crOptionalCall<int(Display*, int)> XDisplayWidth("libX11.so", "XDisplayWidth");
-const crOptionalCall<int(Display*, int)> XDisplayHeight("libX11.so", "XDisplayHeight");
-const crOptionalCall<voX11::XRRScreenSize*(Display*, int, int*)> XRRSizes("libXrandr.so",
-                                                                          "XRRSizes");
+using namespace voX11Calls;
 
 // Full-screen modes smaller than this are of no use to the client.
 constexpr int kMinWidth = 800;
