@@ -4,6 +4,8 @@
 #include "support/RecordBytes.h"
 #include "support/TestResMgr.h"
 #include "support/UserData.h"
+#include "vnFactory/voFactory.h"
+#include "voPipeline/voPipelineCreatable.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +88,16 @@ TEST_F(FogEnvironmentTest, ShortRecordIsRefusedAndKeepsTheValues) {
     const auto lines = test::RefusalLines();
     ASSERT_EQ(lines.size(), before + 1);
     EXPECT_NE(lines.back().find("voFogEnvironment"), std::string::npos) << lines.back();
+}
+
+TEST(FogEnvironment, TheFactoryMakesItByClassIndex) {
+    EXPECT_STREQ(voFactory::GetNameOfClass(0x0050), "voFogEnvironment");
+    EXPECT_TRUE(voFactory::DerivesFrom(crKeyedObjectIDX, voFogEnvironmentIDX));
+    crRef<voCreatable> made(voFactory::Create(0x0050), crStealRef);
+    ASSERT_NE(made.Get(), nullptr);
+    const voFogEnvironment* fog = voFogEnvironment::ConvertNoRef(made.Get());
+    ASSERT_NE(fog, nullptr);
+    EXPECT_EQ(fog->GetType(), voFogEnvironment::kNoFog);
 }
 
 TEST(FogEnvironment, SettersAndReaders) {
