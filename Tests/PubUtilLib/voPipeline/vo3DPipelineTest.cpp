@@ -134,8 +134,18 @@ TEST_F(PipelineTest, ViewTransformWithoutScreenSizeKeepsThePipelineSize) {
     EXPECT_EQ(fPipe->GetFrame(), frame + 1);
     EXPECT_EQ(fPipe->Device().fCameras.size(), 1u);
 
+    EXPECT_FALSE(fPipe->GetWorldToCamLeftHanded());
+
+    // A mirroring camera is recorded as left-handed; a full screen size is
+    // taken as given.
+    crMatrix44 mirror;
+    mirror.Reset();
+    mirror.fMap[2][2] = -1.f;
+    mirror.NotIdentity();
+    given.SetCameraTransform(mirror, mirror);
     given.SetScreenSize(320, 200);
     fPipe->SetViewTransform(given);
+    EXPECT_TRUE(fPipe->GetWorldToCamLeftHanded());
     EXPECT_EQ(fPipe->GetViewTransform().GetScreenWidth(), 320);
     EXPECT_EQ(fPipe->Width(), 320u);
     EXPECT_EQ(fPipe->Height(), 200u);
