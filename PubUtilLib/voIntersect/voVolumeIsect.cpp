@@ -2,6 +2,7 @@
 
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crFastMath.h"
+#include "CoreLib/crNestingGuard.h"
 #include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
 #include "crResMgr.h"
@@ -290,21 +291,23 @@ voVolumeCullResult voCylinderIsect::Test(const crBounds3Ext& bnd) const {
     crVector3 axes[3];
     bnd.GetAxes(&axes[0], &axes[1], &axes[2]);
 
+    // The box lies within its bounding radius of its centre, so a centre
+    // that far inside the curved side puts the whole box inside it; an edge
+    // passing near the axis proves nothing of the box's far corners.
+    const crPoint3& center = bnd.GetCenter();
+    crPoint3 onAxis;
+    voClosest::PointOnLine(center, fWorldBot, fWorldNorm, onAxis, kClamp);
+    const float inner = fRadius - radius;
+    if (inner > 0.f && (center - onAxis).MagnitudeSquared() < inner * inner)
+        return inAxis;
+
     voVolumeCullResult retVal = kVolumeCulled;
     const float rad2 = fRadius * fRadius;
-    // An edge that runs this close to the axis puts the whole box (which
-    // lies within its bounding radius of the edge) inside the cylinder;
-    // only meaningful when the box is smaller than the cylinder.
-    const float inner = fRadius - radius;
     for (int k = 0; k < 3; k++) {
-        crPoint3 onAxis, onEdge;
-        voClosest::PointsOnLines(fWorldBot, fWorldNorm, corner, axes[k], onAxis, onEdge, kClamp);
-        const float dist2 = (onAxis - onEdge).MagnitudeSquared();
-        if (dist2 < rad2) {
-            if (inner > 0.f && dist2 < inner * inner)
-                return inAxis;
+        crPoint3 onLine, onEdge;
+        voClosest::PointsOnLines(fWorldBot, fWorldNorm, corner, axes[k], onLine, onEdge, kClamp);
+        if ((onLine - onEdge).MagnitudeSquared() < rad2)
             retVal = kVolumeSplit;
-        }
     }
     if (retVal == kVolumeSplit)
         return retVal;
@@ -312,9 +315,6 @@ voVolumeCullResult voCylinderIsect::Test(const crBounds3Ext& bnd) const {
     // No edge from the corner comes near the axis, yet the axis may still
     // pass through the box (a box around the whole cylinder): only a box
     // whose bounding sphere stays clear of the cylinder is culled.
-    crPoint3 onAxis;
-    const crPoint3& center = bnd.GetCenter();
-    voClosest::PointOnLine(center, fWorldBot, fWorldNorm, onAxis, kClamp);
     const float reach = fRadius + radius;
     if ((center - onAxis).MagnitudeSquared() >= reach * reach)
         return kVolumeCulled;
@@ -570,11 +570,18 @@ void voComplexIsect::SetTransform(const crMatrix44& l2w, const crMatrix44& w2l) 
 }
 
 void voComplexIsect::Read(crStream* s, crResMgr* mgr) {
+    // Members are read by recursion; a page may nest them without end.
+    thread_local crNestingDepth nesting;
+    const crNestingGuard guard(nesting, kMaxNesting);
+    fVolumes.clear();
+    if (guard.IsTooDeepHere()) {
+        voStatusLog::RefuseRecord(ClassName(),
+                                  ST::format("members nest deeper than {} levels", kMaxNesting));
+        return;
+    }
     voVolumeIsect::Read(s, mgr);
     uint16_t count;
-    const bool fits = IReadCount(s, kMinCreatableBytes, "members", &count);
-    fVolumes.clear();
-    if (!fits)
+    if (!IReadCount(s, kMinCreatableBytes, "members", &count))
         return;
     fVolumes.resize(count);
     for (crRef<voVolumeIsect>& volume : fVolumes) {
@@ -582,6 +589,12 @@ void voComplexIsect::Read(crStream* s, crResMgr* mgr) {
         volume = voVolumeIsect::ConvertNoRef(cre); // takes its own reference
         if (cre)
             cre->UnRef();
+        // A member too deep spoils the rest of the stream: every level
+        // of the record is left empty.
+        if (guard.TooDeep()) {
+            fVolumes.clear();
+            return;
+        }
     }
 }
 

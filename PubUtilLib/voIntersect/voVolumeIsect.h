@@ -264,7 +264,10 @@ public:
     // Places every member.
     void SetTransform(const crMatrix44& l2w, const crMatrix44& w2l) override;
 
-    // Record: u16 count, then each member as a creatable.
+    // Record: u16 count, then each member as a creatable. Members nested
+    // deeper than kMaxNesting levels are refused, and the whole record with
+    // them (every level reads as empty).
+    static constexpr int kMaxNesting = 32;
     void Read(crStream* s, crResMgr* mgr) override;
     void Write(crStream* s, crResMgr* mgr) override;
 

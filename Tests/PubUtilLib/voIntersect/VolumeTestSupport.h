@@ -33,6 +33,14 @@ inline void Place(voVolumeIsect* volume, const crVector3& v = crVector3()) {
     volume->SetTransform(l2w, w2l);
 }
 
+// Everything written to a memory stream.
+inline std::string BytesOf(crRAMStream& s) {
+    std::string bytes(s.GetEOF(), '\0');
+    s.Rewind();
+    s.Read(static_cast<uint32_t>(bytes.size()), bytes.data());
+    return bytes;
+}
+
 // The bytes of a creatable's record (class index first).
 inline std::string RecordOf(crResMgr* mgr, voCreatable* cre) {
     crRAMStream s;

@@ -3,6 +3,7 @@
 #include "CoreLib/crStream.h"
 #include "support/TempDir.h"
 #include "support/TestResMgr.h"
+#include "support/UserData.h"
 #include "voIntersect/voClosest.h"
 #include "voIntersect/voVolumeIsect.h"
 
@@ -54,6 +55,7 @@ protected:
         fVolumes["cone capped 4"] = capped.Get();
 
         fVolumes["cylinder"] = MakeCylinder(crPoint3(0, 0, 0), crPoint3(0, 0, 2), 1.f).Get();
+        fVolumes["cylinder r10"] = MakeCylinder(crPoint3(0, 0, 0), crPoint3(0, 0, 10), 10.f).Get();
 
         crRef<voParallelIsect> slab(new voParallelIsect, crStealRef);
         slab->SetNumPlanes(1);
@@ -148,6 +150,14 @@ TEST_F(VolumeTable, BoxesAndPoints) {
          kVolumeSplit,
          "much larger than the cylinder, edge on the axis"},
         {"cylinder", {-5, -5, -5}, {5, 5, 5}, kVolumeSplit, "around the whole cylinder"},
+        {"cylinder r10",
+         {0, 0, 5},
+         {8.49f, 8.49f, 5.01f},
+         kVolumeSplit,
+         "smaller than the cylinder, far corner out of its side"},
+        {"cylinder r10", {0, 0, 5}, {4, 4, 6}, kVolumeClear, "edge on the axis, wholly inside"},
+        {"cylinder r10", {7, 7, 4}, {8, 8, 6}, kVolumeSplit, "off the axis, across the side"},
+        {"cylinder r10", {2, 2, 4}, {5, 5, 6}, kVolumeClear, "off the axis, wholly inside"},
         {"slab", {-.5f, -.5f, -.5f}, {.5f, .5f, .5f}, kVolumeClear, "between the planes"},
         {"slab", {.5f, 0, 0}, {1.5f, 1, 1}, kVolumeSplit, "across a plane"},
         {"slab", {1.5f, 0, 0}, {2, 1, 1}, kVolumeCulled, "outside a plane"},
@@ -358,6 +368,43 @@ TEST_F(VolumeTable, OversizedCountsAreRefused) {
             EXPECT_EQ(complex->GetNumVolumes(), 0);
         }
     }
+}
+
+// Unions and intersections nested past the bound are refused as one record:
+// no level keeps members, and the reader's stack stays small however deep
+// the record goes. A record at the bound still reads whole.
+TEST_F(VolumeTable, NestingIsBounded) {
+    const auto nested = [](int levels) {
+        crRAMStream s;
+        for (int i = 0; i < levels; i++) {
+            s.WriteLE16(i % 2 ? voIntersectionIsectIDX : voUnionIsectIDX);
+            s.WriteLE16(1);
+        }
+        s.WriteLE16(voUnionIsectIDX);
+        s.WriteLE16(0);
+        return BytesOf(s);
+    };
+    const struct {
+        int levels;
+        bool whole;
+    } cases[] = {{voComplexIsect::kMaxNesting - 1, true},
+                 {voComplexIsect::kMaxNesting, false},
+                 {100000, false}};
+    for (const auto& c : cases) {
+        const size_t refusedBefore = test::RefusalLines().size();
+        crRef<voCreatable> cre(ReadBack(fMgr, nested(c.levels)), crStealRef);
+        auto* outer = voComplexIsect::ConvertNoRef(cre.Get());
+        ASSERT_NE(outer, nullptr) << c.levels;
+        int depth = 0;
+        for (voComplexIsect* v = outer; v && v->GetNumVolumes() == 1;
+             v = voComplexIsect::ConvertNoRef(v->GetVolume(0)))
+            depth++;
+        EXPECT_EQ(depth, c.whole ? c.levels : 0) << c.levels;
+        EXPECT_EQ(test::RefusalLines().size(), refusedBefore + (c.whole ? 0 : 1)) << c.levels;
+    }
+    // The bound is per record: the next one reads normally.
+    crRef<voCreatable> again(ReadBack(fMgr, nested(3)), crStealRef);
+    EXPECT_EQ(voComplexIsect::ConvertNoRef(again.Get())->GetNumVolumes(), 1);
 }
 
 TEST(voVolumeIsectTest, ClassesAnswerForTheirBases) {
