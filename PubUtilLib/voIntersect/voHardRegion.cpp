@@ -115,8 +115,14 @@ bool voHardRegionComplex::MsgReceive(voMessage* msg) {
     if (const voGenRefMsg* ref = voGenRefMsg::ConvertNoRef(msg)) {
         const uint8_t context = ref->GetContext();
         if (context & (voRefMsg::kOnCreate | voRefMsg::kOnRequest)) {
-            if (voHardRegion* sub = voHardRegion::ConvertNoRef(ref->GetRef()))
+            if (voHardRegion* sub = voHardRegion::ConvertNoRef(ref->GetRef())) {
+                if (IWouldLoop(sub)) {
+                    voStatusLog::RefuseRecord(
+                        ClassName(), "a sub-region that holds this region would close a loop");
+                    return true;
+                }
                 fSubRegions.push_back(sub);
+            }
         } else if (context & (voRefMsg::kOnDestroy | voRefMsg::kOnRemove)) {
             auto it = std::find(fSubRegions.begin(), fSubRegions.end(),
                                 voHardRegion::ConvertNoRef(ref->GetRef()));
@@ -126,6 +132,15 @@ bool voHardRegionComplex::MsgReceive(voMessage* msg) {
         return true;
     }
     return voHardRegion::MsgReceive(msg);
+}
+
+bool voHardRegionComplex::IWouldLoop(const voHardRegion* sub) const {
+    static const std::vector<voHardRegion*> kNone;
+    return voRegionReaches<voHardRegion>(
+        sub, this, [](const voHardRegion* r) -> const auto& {
+            const auto* complex = voHardRegionComplex::ConvertNoRef(r);
+            return complex ? complex->fSubRegions : kNone;
+        });
 }
 
 void voHardRegionComplex::Read(crStream* s, crResMgr* mgr) {

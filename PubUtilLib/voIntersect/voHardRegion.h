@@ -95,7 +95,8 @@ protected:
 };
 
 // Hard regions combined. A reference to something that is not a hard region
-// is ignored.
+// is ignored, and one that would make the region its own member (directly
+// or through other complex regions) is refused.
 class voHardRegionComplex : public voHardRegion {
     VO_CREATABLE(voHardRegionComplex, voHardRegion)
 
@@ -114,7 +115,10 @@ public:
     void Write(crStream* s, crResMgr* mgr) override;
 
 protected:
-    std::vector<voHardRegion*> fSubRegions; // not owned
+    // True when sub is this region or holds it among its members.
+    bool IWouldLoop(const voHardRegion* sub) const;
+
+    std::vector<voHardRegion*> fSubRegions; // not owned; never leads back here
 };
 
 // Inside any sub-region; an empty union contains nothing.

@@ -132,8 +132,14 @@ bool voSoftVolumeComplex::MsgReceive(voMessage* msg) {
     if (const voGenRefMsg* ref = voGenRefMsg::ConvertNoRef(msg)) {
         const uint8_t context = ref->GetContext();
         if (context & (voRefMsg::kOnCreate | voRefMsg::kOnRequest)) {
-            if (voSoftVolume* sub = voSoftVolume::ConvertNoRef(ref->GetRef()))
+            if (voSoftVolume* sub = voSoftVolume::ConvertNoRef(ref->GetRef())) {
+                if (IWouldLoop(sub)) {
+                    voStatusLog::RefuseRecord(
+                        ClassName(), "a sub-volume that holds this volume would close a loop");
+                    return true;
+                }
                 fSubVolumes.push_back(sub);
+            }
         } else if (context & (voRefMsg::kOnDestroy | voRefMsg::kOnRemove)) {
             auto it = std::find(fSubVolumes.begin(), fSubVolumes.end(),
                                 voSoftVolume::ConvertNoRef(ref->GetRef()));
@@ -145,6 +151,15 @@ bool voSoftVolumeComplex::MsgReceive(voMessage* msg) {
     return voSoftVolume::MsgReceive(msg);
 }
 
+bool voSoftVolumeComplex::IWouldLoop(const voSoftVolume* sub) const {
+    static const std::vector<voSoftVolume*> kNone;
+    return voRegionReaches<voSoftVolume>(
+        sub, this, [](const voSoftVolume* v) -> const auto& {
+            const auto* complex = voSoftVolumeComplex::ConvertNoRef(v);
+            return complex ? complex->fSubVolumes : kNone;
+        });
+}
+
 void voSoftVolumeComplex::Read(crStream* s, crResMgr* mgr) {
     if (!IReadSoftVolume(s, mgr))
         return;
@@ -152,9 +167,8 @@ void voSoftVolumeComplex::Read(crStream* s, crResMgr* mgr) {
     // Each key reference takes at least its presence byte.
     const crCheckedReader in(s);
     if (!in.Fits(count, 1)) {
-        voStatusLog::AddLineS("resources.log", voStatusLog::kRed,
-                              ST::format("{}: {} sub-volumes exceed the {} bytes left", ClassName(),
-                                         count, in.Left()));
+        voStatusLog::RefuseRecord(
+            ClassName(), ST::format("{} sub-volumes exceed the {} bytes left", count, in.Left()));
         return;
     }
     for (uint32_t i = 0; i < count; i++) {

@@ -117,7 +117,9 @@ protected:
 };
 
 // Soft volumes combined. The sub-volumes arrive and leave by reference
-// messages; a reference to something that is not a soft volume is ignored.
+// messages; a reference to something that is not a soft volume is ignored,
+// and one that would make the volume its own member (directly or through
+// other complex volumes) is refused.
 class voSoftVolumeComplex : public voSoftVolume {
     VO_CREATABLE(voSoftVolumeComplex, voSoftVolume)
 
@@ -138,7 +140,10 @@ public:
     void Write(crStream* s, crResMgr* mgr) override;
 
 protected:
-    std::vector<voSoftVolume*> fSubVolumes; // not owned
+    // True when sub is this volume or holds it among its members.
+    bool IWouldLoop(const voSoftVolume* sub) const;
+
+    std::vector<voSoftVolume*> fSubVolumes; // not owned; never leads back here
 };
 
 class voSoftVolumeUnion : public voSoftVolumeComplex {

@@ -2,6 +2,7 @@
 
 #include "CoreLib/crStream.h"
 #include "support/TestResMgr.h"
+#include "support/UserData.h"
 #include "vnFactory/voFactory.h"
 #include "vnMessage/voEnableMsg.h"
 #include "vnMessage/voRefMsg.h"
@@ -53,13 +54,6 @@ void WriteInterfaceRecord(crStream& s, std::vector<uint32_t> propWords = {}) {
     s.WriteLE32(static_cast<uint32_t>(propWords.size()));
     for (uint32_t word : propWords)
         s.WriteLE32(word);
-}
-
-std::string BytesOf(crRAMStream& s) {
-    std::string bytes(s.GetEOF(), '\0');
-    s.Rewind();
-    s.Read(static_cast<uint32_t>(bytes.size()), bytes.data());
-    return bytes;
 }
 
 class RegionResMgr : public test::TestResMgr {
@@ -666,3 +660,47 @@ TEST(voRegionClassesTest, AnswerForTheirBases) {
 }
 
 } // namespace
+
+// A complex region that would become its own member, directly or through a
+// loop of complex regions, refuses that member: the tests and the listener
+// update, which recurse through the members, still end.
+TEST_F(RegionTest, MembersThatCloseALoopAreRefused) {
+    voSoftVolumeSimple* inner = SoftSphere("inner", crPoint3(0, 0, 0), 1.f, 1.f);
+    auto* a = fMgr->AddLoaded<voSoftVolumeUnion>("a");
+    auto* b = fMgr->AddLoaded<voSoftVolumeIntersect>("b");
+    auto* c = fMgr->AddLoaded<voSoftVolumeInvert>("c");
+    auto* d = fMgr->AddLoaded<voSoftVolumeUnion>("d");
+    const size_t refusedBefore = test::RefusalLines().size();
+    Ref(a, a); // itself
+    Ref(a, b);
+    Ref(b, c);
+    Ref(b, inner);
+    Ref(c, a); // a -> b -> c -> a
+    Ref(d, b); // a second holder of b is no loop
+    Ref(d, a);
+    EXPECT_EQ(a->GetNumSubs(), 1);
+    EXPECT_EQ(b->GetNumSubs(), 2);
+    EXPECT_EQ(c->GetNumSubs(), 0);
+    EXPECT_EQ(d->GetNumSubs(), 2);
+    EXPECT_EQ(test::RefusalLines().size(), refusedBefore + 2);
+    a->UpdateListenerPosition(crPoint3(0, 0, 0));
+    EXPECT_FLOAT_EQ(a->GetListenerStrength(), 1.f); // b: invert(empty)=1 and inner=1
+    EXPECT_FLOAT_EQ(d->GetStrength(crPoint3(5, 0, 0)), 0.f);
+
+    auto* below = fMgr->AddLoaded<voHardRegionPlanes>("below"); // z <= 0
+    below->AddPlane(crVector3(0, 0, 1), crPoint3(0, 0, 0));
+    auto* x = fMgr->AddLoaded<voHardRegionUnion>("x");
+    auto* y = fMgr->AddLoaded<voHardRegionIntersect>("y");
+    auto* z = fMgr->AddLoaded<voHardRegionInvert>("z");
+    Ref(x, x);
+    Ref(x, y);
+    Ref(y, z);
+    Ref(z, x); // x -> y -> z -> x
+    Ref(z, below);
+    EXPECT_EQ(x->GetNumSubs(), 1);
+    EXPECT_EQ(y->GetNumSubs(), 1);
+    EXPECT_EQ(z->GetNumSubs(), 1);
+    EXPECT_EQ(test::RefusalLines().size(), refusedBefore + 4);
+    EXPECT_TRUE(x->IsInside(crPoint3(0, 0, 1)));   // outside below
+    EXPECT_FALSE(x->IsInside(crPoint3(0, 0, -1))); // inside below
+}
