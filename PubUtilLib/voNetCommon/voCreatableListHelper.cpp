@@ -1,6 +1,7 @@
 #include "voNetCommon/voCreatableListHelper.h"
 
 #include "CoreLib/crCheckedReader.h"
+#include "CoreLib/crNestingGuard.h"
 #include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
 #include "vnFactory/voFactory.h"
@@ -23,6 +24,41 @@ constexpr uint64_t kInflateSlack = 1024;
 
 // Each item needs at least its id and class index.
 constexpr uint32_t kItemHeaderBytes = 4;
+
+// A window onto the block of a plain list inside its parent stream: items
+// read through it as through a memory view of the block (reading past the
+// block throws, as the view does), but nothing is copied, so a list nested
+// in a list costs no more memory than its own bytes. Writing is refused.
+class BlockView : public crStream {
+public:
+    BlockView(crStream* parent, uint32_t size) : fParent(parent), fSize(size) {}
+
+    bool AtEnd() override { return fPosition >= fSize; }
+    uint32_t Read(uint32_t count, void* buffer) override {
+        if (count > fSize - fPosition)
+            throw "Attempting to read past end of block";
+        const uint32_t got = fParent->Read(count, buffer);
+        fPosition += got;
+        if (got < count)
+            throw "Attempting to read past end of stream";
+        return got;
+    }
+    uint32_t Write(uint32_t, const void*) override { throw "can't write to a list block"; }
+    void Skip(uint32_t delta) override {
+        if (delta > fSize - fPosition)
+            throw "Skip went past end of block";
+        fParent->Skip(delta);
+        fPosition += delta;
+    }
+    void Rewind() override { throw "can't rewind a list block"; }
+    void FastFwd() override { Skip(fSize - fPosition); }
+    void Truncate() override { throw "can't write to a list block"; }
+    uint32_t GetEOF() override { return fSize; }
+
+private:
+    crStream* fParent; // not owned; positioned at this view's position
+    uint32_t fSize;    // bytes of the block
+};
 
 } // namespace
 
@@ -153,23 +189,43 @@ bool voCreatableListHelper::IRefuse(const ST::string& reason) {
 bool voCreatableListHelper::ReadChecked(crStream* stream, crResMgr* mgr) {
     IClearItems();
 
+    // Lists nest through their items and each level is read by recursion;
+    // a record can nest them far deeper than any argument list needs.
+    thread_local crNestingDepth nesting;
+    const crNestingGuard guard(nesting, kMaxNesting);
+    if (guard.IsTooDeepHere())
+        return IRefuse(ST::format("lists nest deeper than {} levels", kMaxNesting));
+
     const crCheckedReader in(stream);
     if (in.Left() < 5)
         return IRefuse("the record ends inside its header");
     fFlags = static_cast<uint8_t>(stream->ReadByte() & ~kWritten);
     const uint32_t blockSize = stream->ReadLE32();
 
+    if (!(fFlags & kCompressed)) {
+        // A plain block is read where it lies: a nested list copied out at
+        // every level would cost the rest of the record once per level.
+        if (!in.Fits(blockSize, 1))
+            return IRefuse(
+                ST::format("block size {} exceeds the {} bytes left", blockSize, in.Left()));
+        BlockView view(stream, blockSize);
+        if (!IParseBlock(&view, blockSize, mgr))
+            return false;
+        stream->Skip(blockSize - view.GetPosition());
+        return true;
+    }
+
+    if (in.Left() < 4)
+        return IRefuse("the record ends inside its header");
+    const uint32_t compressedSize = stream->ReadLE32();
+    if (!in.Fits(compressedSize, 1))
+        return IRefuse(
+            ST::format("compressed size {} exceeds the {} bytes left", compressedSize, in.Left()));
+    if (blockSize > uint64_t(compressedSize) * kMaxInflateRatio + kInflateSlack)
+        return IRefuse(ST::format("block size {} cannot come from {} compressed bytes", blockSize,
+                                  compressedSize));
     std::vector<uint8_t> block;
-    if (fFlags & kCompressed) {
-        if (in.Left() < 4)
-            return IRefuse("the record ends inside its header");
-        const uint32_t compressedSize = stream->ReadLE32();
-        if (!in.Fits(compressedSize, 1))
-            return IRefuse(ST::format("compressed size {} exceeds the {} bytes left",
-                                      compressedSize, in.Left()));
-        if (blockSize > uint64_t(compressedSize) * kMaxInflateRatio + kInflateSlack)
-            return IRefuse(ST::format("block size {} cannot come from {} compressed bytes",
-                                      blockSize, compressedSize));
+    {
         std::vector<uint8_t> compressed(compressedSize);
         stream->Read(compressedSize, compressed.data());
         block.assign(blockSize, 0);
@@ -177,15 +233,10 @@ bool voCreatableListHelper::ReadChecked(crStream* stream, crResMgr* mgr) {
         if (!voZlibCompress().Uncompress(block.data(), &inflated, compressed.data(),
                                          compressedSize))
             return IRefuse("the compressed block does not inflate");
-        fFlags = static_cast<uint8_t>(fFlags & ~kCompressed);
-    } else {
-        if (!in.Fits(blockSize, 1))
-            return IRefuse(
-                ST::format("block size {} exceeds the {} bytes left", blockSize, in.Left()));
-        block.resize(blockSize);
-        stream->Read(blockSize, block.data());
     }
-    return IParseBlock(block.data(), blockSize, mgr);
+    fFlags = static_cast<uint8_t>(fFlags & ~kCompressed);
+    crReadOnlyStream view(static_cast<int>(blockSize), block.data());
+    return IParseBlock(&view, blockSize, mgr);
 }
 
 bool voCreatableListHelper::IReadItem(voCreatable* item, crStream* view, crResMgr* mgr) {
@@ -201,27 +252,26 @@ bool voCreatableListHelper::IReadItem(voCreatable* item, crStream* view, crResMg
     return true;
 }
 
-bool voCreatableListHelper::IParseBlock(const uint8_t* block, uint32_t size, crResMgr* mgr) {
+bool voCreatableListHelper::IParseBlock(crStream* view, uint32_t size, crResMgr* mgr) {
     if (size < 2)
         return IRefuse("the item block is shorter than its count");
-    crReadOnlyStream view(static_cast<int>(size), block);
-    const uint16_t count = view.ReadLE16();
-    if (!crCheckedReader(&view).Fits(count, kItemHeaderBytes))
-        return IRefuse(ST::format("item count {} exceeds the {} bytes of the block", count,
-                                  view.GetSizeLeft()));
+    const uint16_t count = view->ReadLE16();
+    if (uint64_t(count) * kItemHeaderBytes > size - 2)
+        return IRefuse(
+            ST::format("item count {} exceeds the {} bytes of the block", count, size - 2));
 
     // Items carry no length of their own, so one that cannot be read leaves
     // the rest of the block unreadable: the whole list goes.
     try {
         for (uint16_t i = 0; i < count; ++i) {
-            const uint16_t id = view.ReadLE16();
-            const uint16_t classIndex = view.ReadLE16();
+            const uint16_t id = view->ReadLE16();
+            const uint16_t classIndex = view->ReadLE16();
             voCreatable* item = voFactory::Create(classIndex);
             if (!item)
                 return IRefuse(
                     ST::format("item {} is of class {#06x}, which cannot be made", id, classIndex));
             fManagedItems.push_back(item);
-            if (!IReadItem(item, &view, mgr))
+            if (!IReadItem(item, view, mgr))
                 return IRefuse(
                     ST::format("item {} of class {#06x} cannot be read", id, classIndex));
             fItems[id] = item;

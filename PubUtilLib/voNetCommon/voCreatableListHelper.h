@@ -13,7 +13,9 @@
 // A record from outside is checked before anything is allocated: sizes
 // larger than the bytes left, a block that does not inflate, an item of a
 // class the factory cannot make or an item that runs past its block drop
-// the whole list, with a line in the log.
+// the whole list, with a line in the log. A plain block is read in place
+// and lists nested more than kMaxNesting deep are refused, so neither the
+// memory nor the stack a record costs grows with its nesting.
 #pragma once
 
 #include "CoreLib/stString.h"
@@ -33,6 +35,9 @@ public:
         kWritten = 0x04,         // fWritten holds the record
     };
     static constexpr uint32_t kDefaultCompressionThreshold = 255;
+    // Lists held as items of lists, deepest first level counted as 1: a
+    // record nesting them deeper is refused.
+    static constexpr int kMaxNesting = 16;
 
     voCreatableListHelper() = default;
     ~voCreatableListHelper() override;
@@ -83,7 +88,8 @@ private:
     void IClearItems();
     bool IRefuse(const ST::string& reason);
     bool IReadItem(voCreatable* item, crStream* view, crResMgr* mgr);
-    bool IParseBlock(const uint8_t* block, uint32_t size, crResMgr* mgr);
+    // The item block of size bytes at the view's position.
+    bool IParseBlock(crStream* view, uint32_t size, crResMgr* mgr);
 
     uint8_t fFlags = kWantCompression;
     std::map<uint16_t, voCreatable*> fItems; // by id; owned or borrowed

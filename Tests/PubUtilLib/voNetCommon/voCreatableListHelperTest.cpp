@@ -257,6 +257,63 @@ TEST(CreatableListHelper, NestedAgeLinkTravelsAsAnItem) {
     EXPECT_EQ(readLink->GetAgeInfo()->GetAgeFilename(), ST::string("Jalak"));
 }
 
+// Lists nested in lists: the engine's writer nests them and the reader takes
+// them back to the bound; deeper records are refused whole, however deep,
+// with one line naming the bound, and cost neither stack nor a copy of the
+// rest of the record per level.
+TEST(CreatableListHelper, NestedListsUpToTheBound) {
+    const auto nestedWritten = [](int levels) {
+        auto* inner = new voCreatableListHelper;
+        inner->AddInt(1, 42);
+        for (int i = 1; i < levels; i++) {
+            auto* outer = new voCreatableListHelper;
+            outer->AddItem(7, inner, true);
+            inner = outer;
+        }
+        const std::vector<uint8_t> bytes = WriteOf(*inner);
+        inner->UnRef();
+        return bytes;
+    };
+    {
+        voCreatableListHelper read;
+        crRAMStream stream;
+        ASSERT_TRUE(read.ReadChecked(
+            &Fill(stream, nestedWritten(voCreatableListHelper::kMaxNesting)), nullptr));
+        EXPECT_TRUE(stream.AtEnd());
+        const voCreatableListHelper* level = &read;
+        for (int i = 1; i < voCreatableListHelper::kMaxNesting; i++) {
+            level = voCreatableListHelper::ConvertNoRef(level->GetItem(7));
+            ASSERT_NE(level, nullptr) << i;
+        }
+        EXPECT_EQ(level->GetInt(1), 42);
+    }
+
+    // Plain blocks written by hand, from the outside in: flags, block size,
+    // one item (id 7, a list) and finally an empty list.
+    const auto nestedByHand = [](int levels) {
+        Bytes bytes;
+        for (int i = 0; i < levels - 1; i++) {
+            const uint32_t innerBytes = 7 + 11 * uint32_t(levels - 2 - i);
+            bytes.U8(0).U32(6 + innerBytes).U16(1).U16(7).U16(voCreatableListHelperIDX);
+        }
+        bytes.U8(0).U32(2).U16(0);
+        return bytes;
+    };
+    for (int levels : {voCreatableListHelper::kMaxNesting + 1, 100000}) {
+        SCOPED_TRACE(levels);
+        voCreatableListHelper read;
+        crRAMStream stream;
+        const size_t logBefore = ResourcesLog().size();
+        EXPECT_FALSE(read.ReadChecked(&Fill(stream, nestedByHand(levels)), nullptr));
+        EXPECT_EQ(read.GetNumItems(), 0u);
+        const std::string log = ResourcesLog().substr(logBefore);
+        EXPECT_NE(log.find("lists nest deeper than 16 levels"), std::string::npos) << log;
+    }
+    voCreatableListHelper read;
+    crRAMStream stream;
+    EXPECT_TRUE(read.ReadChecked(&Fill(stream, nestedByHand(3)), nullptr));
+}
+
 // ---- client identity ----
 
 TEST(ClientGuid, PlayerIdAndNameOnly) {
