@@ -55,3 +55,7 @@ void voSDLMgr::DebugMsg(const ST::string& text) const {
     if (fNetApp)
         fNetApp->DebugMsg(text);
 }
+
+void voSDLMgr::RemoveDescriptor(const voStateDescriptor* desc) {
+    std::erase_if(fDescriptors, [desc](const auto& held) { return held.get() == desc; });
+}

@@ -45,6 +45,9 @@ public:
     const DescriptorList& GetDescriptors() const { return fDescriptors; }
     // Appends a parsed description and takes ownership (the parser's step).
     voStateDescriptor* AddDescriptor(std::unique_ptr<voStateDescriptor> desc);
+    // Deletes a description the parser refused before anything could point
+    // at it (the parser's step only).
+    void RemoveDescriptor(const voStateDescriptor* desc);
 
     // Settings
     const voFileName& GetSDLDir() const { return fSDLDir; }

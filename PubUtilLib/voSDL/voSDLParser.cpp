@@ -44,10 +44,9 @@ void ParseNameAndCount(const char* token, voVarDescriptor* var, const voFileName
             count = Text(std::string(text.substr(start, end - start)).c_str()).to_int(10);
         }
     }
-    if (count < 0 || count >= voSDL::kMaxListSize) {
-        // A count no record could hold (or a negative one) would make every
-        // record of the description unusable; the variable takes its
-        // length from each record instead.
+    if (count < 0) {
+        // A negative count has no meaning; the variable takes its length
+        // from each record instead.
         voSDLMgr::GetInstance()->ErrorMsg(
             ST::format("Bad count {} of SDL var {} in file {}", count, var->GetName(), fileName));
         count = 0;
@@ -55,6 +54,26 @@ void ParseNameAndCount(const char* token, voVarDescriptor* var, const voFileName
     var->SetCount(count);
     if (count == 0)
         var->SetVariableLength(true);
+}
+
+// Every record of a description is built whole, nested records of fixed
+// counts included, before anything is read into it: a description whose
+// records would be huge or nest too deep is dropped as soon as a variable
+// takes it past the bound. Nothing can point at it yet (it is the newest
+// description and a description never nests itself). False when dropped.
+bool KeepWithinBounds(voStateDescriptor* desc, const voFileName& fileName) {
+    desc->Measure();
+    if (desc->GetRecordSize() <= voSDL::kMaxRecordSize &&
+        desc->GetNestingDepth() <= voSDL::kMaxNestingDepth)
+        return true;
+    voSDLMgr* mgr = voSDLMgr::GetInstance();
+    const voVarDescriptor* last = desc->GetVar(desc->GetNumVars() - 1);
+    mgr->ErrorMsg(ST::format("SDL descriptor {} version {} is too large or nested too deep at var "
+                             "{}.\nFailed to parse it in file: {}",
+                             desc->GetName(), desc->GetVersion(),
+                             last ? last->GetName() : ST::string(), fileName));
+    mgr->RemoveDescriptor(desc);
+    return false;
 }
 
 } // namespace
@@ -109,6 +128,10 @@ bool voSDLParser::ILoadSDLFile(const voFileName& fileName) const {
             haveToken = NextToken(stream, token);
         } else if (curDesc) {
             haveToken = IParseVarDesc(fileName, stream, token, curDesc);
+            // The variables that follow a dropped description are skipped
+            // like any outside a description.
+            if (!KeepWithinBounds(curDesc, fileName))
+                curDesc = nullptr;
         } else {
             haveToken = NextToken(stream, token);
         }

@@ -1,5 +1,38 @@
 #include "voSDL/voSDLStream.h"
 
+#include "voSDL/voSDL.h"
+
+namespace {
+
+// The budget of the record read in progress on this thread.
+thread_local bool gBudgetOpen = false;
+thread_local uint64_t gBudgetLeft = 0;
+
+} // namespace
+
+voSDL::ReadBudget::ReadBudget(crStream* stream) : fOutermost(!gBudgetOpen) {
+    if (!fOutermost)
+        return;
+    gBudgetOpen = true;
+    gBudgetLeft = uint64_t(crCheckedReader(stream).Left()) + kMaxRecordSize;
+}
+
+voSDL::ReadBudget::~ReadBudget() {
+    if (fOutermost) {
+        gBudgetOpen = false;
+        gBudgetLeft = 0;
+    }
+}
+
+bool voSDL::ReadBudget::Take(uint64_t units) {
+    if (!gBudgetOpen)
+        return true;
+    if (units > gBudgetLeft)
+        return false;
+    gBudgetLeft -= units;
+    return true;
+}
+
 bool voSDL::ReadCount(crCheckedReader* in, uint32_t size, uint32_t* value) {
     switch (CountWidth(size)) {
     case 1: {

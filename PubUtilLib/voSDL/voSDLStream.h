@@ -26,4 +26,28 @@ void WriteCount(crStream* stream, uint32_t size, uint32_t value);
 // stream no longer holds it.
 bool ReadCount(crCheckedReader* in, uint32_t size, uint32_t* value);
 
+// What one record read may build. A list's stated length makes records (each
+// with its fixed nested records) before any of them is read, and records
+// that are not sent take no bytes, so the stated lengths alone would let a
+// few bytes build millions of records. The outermost record read opens a
+// budget of its bytes left plus kMaxRecordSize units (see voSDL.h); every
+// list that grows takes its new records' sizes from it, and a read that
+// would overdraw it is refused. Nested reads share the outermost budget.
+// Main thread only, like every record read; outside a read nothing is
+// counted.
+class ReadBudget {
+public:
+    explicit ReadBudget(crStream* stream);
+    ~ReadBudget();
+    ReadBudget(const ReadBudget&) = delete;
+    ReadBudget& operator=(const ReadBudget&) = delete;
+
+    // Takes units from the open budget; false, nothing taken, when fewer
+    // are left.
+    static bool Take(uint64_t units);
+
+private:
+    bool fOutermost; // this read opened the budget
+};
+
 } // namespace voSDL

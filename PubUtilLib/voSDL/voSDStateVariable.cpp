@@ -4,6 +4,7 @@
 #include "voSDL/voSDL.h"
 #include "voSDL/voSDLStream.h"
 #include "voSDL/voStateDataRecord.h"
+#include "voSDL/voStateDescriptor.h"
 
 #include <algorithm>
 #include <limits>
@@ -154,6 +155,12 @@ bool voSDStateVariable::ReadData(crStream* stream, float timeConvert, uint32_t r
     if (variableLength) {
         uint32_t numRecords = 0;
         if (!in.LE32(&numRecords) || numRecords >= static_cast<uint32_t>(voSDL::kMaxListSize))
+            return false;
+        // New records are built whole before anything is read into them.
+        const uint64_t growth =
+            numRecords > fDataRecList.size() ? numRecords - fDataRecList.size() : 0;
+        const voStateDescriptor* nested = fVarDescriptor.GetStateDescriptor();
+        if (!voSDL::ReadBudget::Take(growth * (nested ? nested->GetRecordSize() : 1)))
             return false;
         Resize(static_cast<int>(numRecords));
     }

@@ -703,7 +703,10 @@ bool voSimpleStateVariable::ReadData(crStream* stream, float timeConvert, uint32
     if (!sameAsDefault) {
         if (fVar.IsVariableLength()) {
             uint32_t count = 0;
-            if (!in.LE32(&count) || count >= static_cast<uint32_t>(voSDL::kMaxListSize))
+            // Values of an age time of day take no bytes: the list's
+            // length is all the stream gives for them.
+            if (!in.LE32(&count) || count >= static_cast<uint32_t>(voSDL::kMaxListSize) ||
+                !voSDL::ReadBudget::Take(uint64_t(count) * uint64_t(IAtomicCount())))
                 return false;
             incomingCount = static_cast<int>(count);
         }

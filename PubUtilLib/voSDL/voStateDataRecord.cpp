@@ -223,6 +223,7 @@ bool voStateDataRecord::IWrite(crStream* stream, float timeConvert, uint32_t wri
 }
 
 bool voStateDataRecord::Read(crStream* stream, float timeConvert, uint32_t readOptions) {
+    const voSDL::ReadBudget budget(stream);
     if (!IReadBody(stream, timeConvert, readOptions))
         return false;
 

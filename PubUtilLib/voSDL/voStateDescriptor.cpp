@@ -1,5 +1,9 @@
 #include "voSDL/voStateDescriptor.h"
 
+#include "voSDL/voSDL.h"
+
+#include <algorithm>
+
 voVarDescriptor* voStateDescriptor::GetVar(int i) const {
     if (i < 0 || i >= GetNumVars())
         return nullptr;
@@ -15,4 +19,28 @@ voVarDescriptor* voStateDescriptor::FindVar(const ST::string& name, int* index) 
         }
     }
     return nullptr;
+}
+
+void voStateDescriptor::Measure() {
+    // Anything past the bound is as bad as the bound itself plus one; the
+    // cap keeps the sums and products far from wrapping round.
+    constexpr uint64_t kCap = uint64_t(voSDL::kMaxRecordSize) + 1;
+    uint64_t size = 1;
+    int depth = 1;
+    for (const auto& var : fVarsList) {
+        const uint64_t count =
+            var->IsVariableLength() || var->GetCount() < 0 ? 0 : uint64_t(var->GetCount());
+        if (const voSDVarDescriptor* sdVar = var->GetAsSDVarDescriptor()) {
+            const voStateDescriptor* nested = sdVar->GetStateDescriptor();
+            const uint64_t each = nested ? std::min(nested->GetRecordSize(), kCap) : 1;
+            size += std::min(count, kCap) * each;
+            depth = std::max(depth, 1 + (nested ? nested->GetNestingDepth() : 1));
+        } else if (const voSimpleVarDescriptor* simple = var->GetAsSimpleVarDescriptor()) {
+            const uint64_t components = uint64_t(std::max(simple->GetAtomicCount(), 0));
+            size += std::min(count, kCap) * components;
+        }
+        size = std::min(size, kCap);
+    }
+    fRecordSize = size;
+    fNestingDepth = depth;
 }

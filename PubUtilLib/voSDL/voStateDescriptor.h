@@ -12,6 +12,7 @@
 #include "CoreLib/voFileName.h"
 #include "voSDL/voVarDescriptor.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -38,9 +39,20 @@ public:
     // Appends and takes ownership.
     void AddVar(std::unique_ptr<voVarDescriptor> var) { fVarsList.push_back(std::move(var)); }
 
+    // Shape of a fresh record, against the bounds of voSDL (kMaxRecordSize,
+    // kMaxNestingDepth). Measure recomputes both from the variables, taking
+    // the nested descriptions' own measures (so those are measured first,
+    // as the parser does in file order); sizes stop growing at a value past
+    // the bound rather than wrap round.
+    void Measure();
+    uint64_t GetRecordSize() const { return fRecordSize; }
+    int GetNestingDepth() const { return fNestingDepth; }
+
 private:
     std::vector<std::unique_ptr<voVarDescriptor>> fVarsList; // in file order
     int32_t fVersion = -1;                                   // -1 until a version is read
     ST::string fName;                                        // as written in the file
     voFileName fFilename;                                    // the file that defined it
+    uint64_t fRecordSize = 1;                                // units a fresh record builds
+    int fNestingDepth = 1;                                   // levels of nested descriptions
 };

@@ -12,6 +12,7 @@ namespace {
 
 const char* const kFuzzText = R"(
 STATEDESC FuzzLeaf { VERSION 1 VAR int n[1] VAR string32 s[1] VAR short list[] }
+STATEDESC FuzzMid { VERSION 1 VAR $FuzzLeaf fixed[3] VAR $FuzzLeaf more[] VAR ageTimeOfDay tods[] }
 STATEDESC Fuzz
 {
     VERSION 1
@@ -32,6 +33,7 @@ STATEDESC Fuzz
     VAR string32     names[]
     VAR $FuzzLeaf    leaf[2]
     VAR $FuzzLeaf    leaves[]
+    VAR $FuzzMid     mids[]
 }
 )";
 
@@ -89,6 +91,13 @@ protected:
         leaves->GetStateDataRecord(2)->FindVar("s")->Set("deep");
         leaves->GetStateDataRecord(2)->FindVar("list")->Alloc(2);
         leaves->GetStateDataRecord(2)->FindVar("list")->Set(int16_t(5), 1);
+        voSDStateVariable* mids = rec.FindSDVar("mids");
+        mids->Resize(2);
+        voStateDataRecord* mid = mids->GetStateDataRecord(1);
+        mid->FindSDVar("fixed")->GetStateDataRecord(2)->FindVar("n")->Set(3);
+        mid->FindSDVar("more")->Resize(2);
+        mid->FindSDVar("more")->GetStateDataRecord(1)->FindVar("list")->Alloc(1);
+        mid->FindVar("tods")->Alloc(2);
 
         crRAMStream out;
         rec.WriteStreamHeader(&out);
@@ -131,6 +140,22 @@ protected:
         return true;
     }
 };
+
+// Records and value components a record holds, nested records included:
+// the units of the read budget.
+uint64_t Units(const voStateDataRecord& rec) {
+    uint64_t units = 1;
+    for (int i = 0; i < rec.GetNumVars(); ++i) {
+        const voSimpleStateVariable* var = rec.GetVar(i);
+        units += uint64_t(var->GetCount()) * uint64_t(var->GetVarDescriptor()->GetAtomicCount());
+    }
+    for (int i = 0; i < rec.GetNumSDVars(); ++i) {
+        const voSDStateVariable* var = rec.GetSDVar(i);
+        for (int r = 0; r < var->GetCount(); ++r)
+            units += Units(*var->GetStateDataRecord(r));
+    }
+    return units;
+}
 
 } // namespace
 
@@ -209,4 +234,78 @@ TEST_F(voSDLFuzzTest, RandomBodiesAfterAValidHeaderAreRefusedOrReadSafely) {
         ReadRecord(bad, held, round % 10 == 0);
     }
     SUCCEED();
+}
+
+// Every 32-bit field of the record, in turn, claims the longest list a
+// stream may state (9998), so each list length at each level of nesting is
+// tried, also in lists whose records hold fixed counts of nested records.
+// A record that is accepted never holds more than it could before plus its
+// own bytes and the read bound: stated lengths cannot multiply.
+TEST_F(voSDLFuzzTest, StatedListLengthsCannotMultiplyWhatIsBuilt) {
+    voStateDataRecord rec("Fuzz");
+    const Bytes bytes = MakeRecordBytes(rec);
+    const uint64_t fresh = Units(voStateDataRecord("Fuzz"));
+    int accepted = 0;
+    for (size_t at = 0; at + 4 <= bytes.size(); ++at) {
+        Bytes bad = bytes;
+        bad[at] = 0x0E;
+        bad[at + 1] = 0x27; // 9998
+        bad[at + 2] = 0;
+        bad[at + 3] = 0;
+        auto stream = StreamOf(bad);
+        ST::string name;
+        int version = 0;
+        if (!voStateDataRecord::ReadStreamHeader(stream.get(), &name, &version))
+            continue;
+        voStateDataRecord back(voSDLMgr::GetInstance()->FindDescriptor(name, version));
+        if (!back.Read(stream.get(), 0.f, voSDL::kKeepDirty))
+            continue;
+        ++accepted;
+        EXPECT_LE(Units(back), fresh + bad.size() + voSDL::kMaxRecordSize) << "at " << at;
+    }
+    EXPECT_GT(accepted, 0);
+}
+
+// A few bytes stating long lists of records that each hold fixed counts of
+// nested records are refused before the records are built; a sparse list
+// written dirty-only, whose unsent records take no bytes, still reads.
+TEST_F(voSDLFuzzTest, LongListsOfLargeRecordsNeedTheirBytes) {
+    Parse("STATEDESC AmpLeaf { VERSION 1 VAR int v[1] }\n"
+          "STATEDESC AmpMid { VERSION 1 VAR $AmpLeaf leaves[250] }\n"
+          "STATEDESC AmpTop { VERSION 1 VAR $AmpMid mids[] VAR int after[1] }\n",
+          "amp.sdl");
+    const voStateDescriptor* top = Find("AmpTop", 1);
+    ASSERT_NE(top, nullptr);
+
+    // mids: 9998 records stated, none sent.
+    Bytes body;
+    Append(body, {0, 0, 6, 0, 1}); // flags, format, no simple vars, one nested
+    Append(body, {0x00, 0x00});    // notification block without a hint, save flags
+    AppendLE32(body, 9998);
+    Append(body, {0}); // no records sent
+    voStateDataRecord attacked(top);
+    EXPECT_FALSE(attacked.Read(StreamOf(body).get()));
+    EXPECT_LT(attacked.FindSDVar("mids")->GetCount(), 100);
+
+    voStateDataRecord sparse(top);
+    sparse.FindSDVar("mids")->Resize(100);
+    sparse.FindSDVar("mids")
+        ->GetStateDataRecord(99)
+        ->FindSDVar("leaves")
+        ->GetStateDataRecord(7)
+        ->FindVar("v")
+        ->Set(5);
+    crRAMStream out;
+    ASSERT_TRUE(sparse.Write(&out, 0.f, voSDL::kDirtyOnly));
+    voStateDataRecord back(top);
+    ASSERT_TRUE(back.Read(StreamOf(StreamBytes(out)).get()));
+    ASSERT_EQ(back.FindSDVar("mids")->GetCount(), 100);
+    int v = 0;
+    EXPECT_TRUE(back.FindSDVar("mids")
+                    ->GetStateDataRecord(99)
+                    ->FindSDVar("leaves")
+                    ->GetStateDataRecord(7)
+                    ->FindVar("v")
+                    ->Get(&v));
+    EXPECT_EQ(v, 5);
 }

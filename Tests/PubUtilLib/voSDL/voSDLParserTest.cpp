@@ -131,18 +131,55 @@ TEST_F(voSDLParser, CountsAndVariableLength) {
     }
 }
 
-TEST_F(voSDLParser, CountsNoRecordCouldHoldBecomeVariableLength) {
-    Parse("STATEDESC Big { VERSION 1\nVAR int neg[-2] VAR int huge[2000000000] VAR int "
+// Every count is kept as written, however large; only a negative count
+// (which has no meaning) makes the variable variable-length.
+TEST_F(voSDLParser, CountsAreKeptExceptNegativeOnes) {
+    Parse("STATEDESC Big { VERSION 1\nVAR int neg[-2] VAR int big[9999] VAR int "
           "ok[9998]\n}\n");
     const voStateDescriptor* desc = Find("Big", 1);
     ASSERT_NE(desc, nullptr);
-    for (const char* name : {"neg", "huge"}) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(desc->FindVar(name)->GetCount(), 0);
-        EXPECT_TRUE(desc->FindVar(name)->IsVariableLength());
-    }
+    EXPECT_EQ(desc->FindVar("neg")->GetCount(), 0);
+    EXPECT_TRUE(desc->FindVar("neg")->IsVariableLength());
+    EXPECT_EQ(desc->FindVar("big")->GetCount(), 9999);
+    EXPECT_FALSE(desc->FindVar("big")->IsVariableLength());
     EXPECT_EQ(desc->FindVar("ok")->GetCount(), 9998);
     EXPECT_TRUE(fNetApp.Has("Bad count -2 of SDL var neg"));
+    EXPECT_FALSE(fNetApp.Has("Bad count 9999"));
+}
+
+// A description whose fresh record would build more than the bound (counts
+// of nested descriptions multiply) or nest deeper than the bound is dropped
+// with an error line; the descriptions around it are kept.
+TEST_F(voSDLParser, DescriptionsPastTheSizeOrDepthBoundAreDropped) {
+    std::string text =
+        "STATEDESC Leaf { VERSION 1\nVAR int v[1]\n}\n"
+        "STATEDESC Mid { VERSION 1\nVAR $Leaf leaves[250]\n}\n"
+        // 250 x 250 leaves of two units each: past the bound.
+        "STATEDESC Wide { VERSION 1\nVAR int first[1]\nVAR $Mid mids[250]\nVAR int after[1]\n}\n"
+        "STATEDESC Values { VERSION 1\nVAR int many[2000000000]\n}\n"
+        "STATEDESC List { VERSION 1\nVAR $Mid mids[]\n}\n"
+        "STATEDESC Fine { VERSION 1\nVAR $Mid mids[100]\n}\n";
+    // A chain of descriptions, each holding a list of the one before.
+    text += "STATEDESC D1 { VERSION 1\nVAR int v[1]\n}\n";
+    for (int i = 2; i <= voSDL::kMaxNestingDepth + 1; i++)
+        text += "STATEDESC D" + std::to_string(i) + " { VERSION 1\nVAR $D" + std::to_string(i - 1) +
+                " inner[]\n}\n";
+    Parse(text.c_str());
+
+    for (const char* name : {"Leaf", "Mid", "List", "Fine"})
+        EXPECT_NE(Find(name, 1), nullptr) << name;
+    EXPECT_EQ(Find("Fine", 1)->GetRecordSize(), 1u + 100u * (1u + 250u * 2u));
+    EXPECT_EQ(Find("Wide", 1), nullptr);
+    EXPECT_EQ(Find("Values", 1), nullptr);
+    EXPECT_TRUE(fNetApp.Has("SDL descriptor Wide version 1 is too large or nested too deep at var "
+                            "mids"));
+    EXPECT_TRUE(fNetApp.Has("SDL descriptor Values version 1"));
+
+    const std::string deepest = "D" + std::to_string(voSDL::kMaxNestingDepth);
+    ASSERT_NE(Find(deepest.c_str(), 1), nullptr);
+    EXPECT_EQ(Find(deepest.c_str(), 1)->GetNestingDepth(), voSDL::kMaxNestingDepth);
+    const std::string tooDeep = "D" + std::to_string(voSDL::kMaxNestingDepth + 1);
+    EXPECT_EQ(Find(tooDeep.c_str(), 1), nullptr);
 }
 
 TEST_F(voSDLParser, DisplayAndDefaultOptions) {
