@@ -136,7 +136,7 @@ void voSDStateVariable::DumpToObjectDebugger(bool dirtyOnly, int level) const {
     if (!log)
         return;
     log->LogMsg(ST::format("{}SDVar, name:{} dirtyOnly:{} count:{}", Indent(level), GetName(),
-                           dirtyOnly ? 1 : 0, dirtyOnly ? GetDirtyCount() : GetUsedCount()));
+                           dirtyOnly, dirtyOnly ? GetDirtyCount() : GetUsedCount()));
     for (const auto& rec : fDataRecList) {
         if (dirtyOnly ? rec->IsDirty() : rec->IsUsed())
             rec->DumpToObjectDebugger(nullptr, dirtyOnly, level + 1);
@@ -146,7 +146,7 @@ void voSDStateVariable::DumpToObjectDebugger(bool dirtyOnly, int level) const {
 void voSDStateVariable::DumpToStream(crStream* stream, bool dirtyOnly, int level) const {
     StreamLines(stream,
                 {ST::format("{}SDVar, name:{} dirtyOnly:{} count:{}", Indent(level), GetName(),
-                            dirtyOnly ? 1 : 0, dirtyOnly ? GetDirtyCount() : GetUsedCount())});
+                            dirtyOnly, dirtyOnly ? GetDirtyCount() : GetUsedCount())});
     for (const auto& rec : fDataRecList) {
         if (dirtyOnly ? rec->IsDirty() : rec->IsUsed())
             rec->DumpToStream(stream, dirtyOnly, level + 1);
@@ -160,8 +160,8 @@ ST::string voStateDataRecord::IDumpLine(bool dirtyOnly, int level) const {
         dirtyOnly ? GetNumDirtyVars() + GetNumDirtySDVars() : GetNumUsedVars() + GetNumUsedSDVars();
     return ST::format("{}SDR({#x}), desc={}, showDirty={}, numVars={}, vol={}", Indent(level),
                       reinterpret_cast<uintptr_t>(this),
-                      fDescriptor ? fDescriptor->GetName() : ST::string(), dirtyOnly ? 1 : 0,
-                      numVars, (fFlags & kVolatile) ? 1 : 0);
+                      fDescriptor ? fDescriptor->GetName() : ST::string(), dirtyOnly, numVars,
+                      (fFlags & kVolatile) ? 1 : 0);
 }
 
 void voStateDataRecord::DumpToObjectDebugger(const char* msg, bool dirtyOnly, int level) const {

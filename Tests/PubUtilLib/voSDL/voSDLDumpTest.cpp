@@ -140,12 +140,12 @@ TEST_F(voSDLDumpTest, RecordDumpGoesToTheObjectDebugger) {
     const std::vector<ST::string> expected = {
         " ",
         "Object Lamp SENDS SDL state",
-        ST::format("SDR({}), desc=Dump, showDirty=0, numVars=3, vol=1", id),
+        ST::format("SDR({}), desc=Dump, showDirty=false, numVars=3, vol=1", id),
         "   SimpleVar, name:count[1] value:5 ts:0 dirty:1",
         "   SimpleVar, name:by[1] value:1 ts:0 dirty:0",
-        "   SDVar, name:leaves dirtyOnly:0 count:1",
+        "   SDVar, name:leaves dirtyOnly:false count:1",
         "       ",
-        ST::format("      SDR({}), desc=Leaf, showDirty=0, numVars=1, vol=0", leafId),
+        ST::format("      SDR({}), desc=Leaf, showDirty=false, numVars=1, vol=0", leafId),
         "         SimpleVar, name:n[1] value:3 ts:0 dirty:1",
     };
     EXPECT_EQ(fDebugLog.fLines, expected);
@@ -157,7 +157,7 @@ TEST_F(voSDLDumpTest, RecordDumpGoesToTheObjectDebugger) {
     ASSERT_GE(fDebugLog.fLines.size(), 3u);
     EXPECT_EQ(fDebugLog.fLines[0], "Lamp");
     EXPECT_EQ(fDebugLog.fLines[1],
-              ST::format("SDR({}), desc=Dump, showDirty=1, numVars=2, vol=1", id));
+              ST::format("SDR({}), desc=Dump, showDirty=true, numVars=2, vol=1", id));
     EXPECT_EQ(fDebugLog.fLines[2], "   SimpleVar, name:count[1] value:5 ts:0");
 }
 
@@ -180,7 +180,7 @@ TEST_F(voSDLDumpTest, RecordStreamDumpWritesTheRecordLineAndVariables) {
     char id[32];
     std::snprintf(id, sizeof(id), "%#zx", reinterpret_cast<size_t>(&rec));
     EXPECT_EQ(text, std::string("SDR(") + id +
-                        "), desc=Dump, showDirty=0, numVars=1, vol=0\n"
+                        "), desc=Dump, showDirty=false, numVars=1, vol=0\n"
                         "   SimpleVar, name:count[1] value:5 ts:0 dirty:1\n"
-                        "   SDVar, name:leaves dirtyOnly:0 count:0\n");
+                        "   SDVar, name:leaves dirtyOnly:false count:0\n");
 }
