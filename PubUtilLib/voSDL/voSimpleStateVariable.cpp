@@ -5,6 +5,8 @@
 #include "vnFactory/voFactory.h"
 #include "vnKeyedObject/voKey.h"
 #include "voCreatable.h"
+#include "voNetApp.h"
+#include "voResMgr/voKeyFinder.h"
 #include "voSDL/voSDLCreatableStub.h"
 #include "voSDL/voSDLMgr.h"
 #include "voSDL/voSDLStream.h"
@@ -408,10 +410,18 @@ bool voSimpleStateVariable::IGetElement(Out* out, int idx,
         return ILoadElement(fValues.fS, idx, out);
     case voVarDescriptor::kByte:
         return ILoadElement(fValues.fBy, idx, out);
-    case voVarDescriptor::kFloat:
     case voVarDescriptor::kAgeTimeOfDay:
-        // The age time of day is the stored value until the session layer
-        // supplies the current one.
+        // Not a value of the record but the age's clock: the network client
+        // says what time of day it is now, and the element keeps it.
+        if (const voNetClientApp* client =
+                voNetClientApp::ConvertNoRef(voSDLMgr::GetInstance()->GetNetApp())) {
+            const float now = client->GetCurrentAgeTimeOfDayPercent();
+            const size_t first = IFirstComponent(idx);
+            for (size_t c = first; c < first + size_t(IAtomicCount()) && c < fValues.fF.size(); ++c)
+                fValues.fF[c] = now;
+        }
+        return ILoadElement(fValues.fF, idx, out);
+    case voVarDescriptor::kFloat:
         return ILoadElement(fValues.fF, idx, out);
     case voVarDescriptor::kDouble:
         return ILoadElement(fValues.fD, idx, out);
@@ -491,12 +501,18 @@ bool voSimpleStateVariable::Get(voKey* key, int idx) const {
     voKey found = mgr->FindKey(uoid);
     if (!found)
         return true;
-    // A key whose object now has another name would be looked for by name
-    // within the stored page by the key finder, which is not wired in yet:
-    // until then such a key reads as null.
-    if (found->GetUoid().GetObjectName() != uoid.GetObjectName())
+    if (found->GetUoid().GetObjectName() == uoid.GetObjectName()) {
+        *key = found;
         return true;
-    *key = found;
+    }
+    // The object was renamed since the value was stored (a page rebuilt
+    // with a longer name): the key finder looks for a key of the stored
+    // class whose name contains the stored one, near the stored page first.
+    std::vector<voKey> candidates;
+    voKeyFinder::Instance().ReallyStupidSubstringSearch(uoid.GetObjectName(), uoid.GetClassType(),
+                                                        candidates, uoid.GetLocation());
+    if (!candidates.empty())
+        *key = candidates.front();
     return true;
 }
 
@@ -820,7 +836,10 @@ bool voSimpleStateVariable::IReadComponents(crCheckedReader& in, Values& values,
         }
         return true;
     case voVarDescriptor::kAgeTimeOfDay:
-        return true; // nothing on the wire
+        // Nothing on the wire: the held times of day stay.
+        for (size_t c = 0; c < n && c < fValues.fF.size(); ++c)
+            values.fF[c] = fValues.fF[c];
+        return true;
     case voVarDescriptor::kCreatable:
         break;
     default:

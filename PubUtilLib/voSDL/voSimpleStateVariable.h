@@ -194,7 +194,9 @@ private:
     void ISetNumber(size_t c, double value, bool fromFloat);
     bool IConvertElements(const voSimpleStateVariable* old, size_t numElements);
 
-    Values fValues;                                      // count * atomic count components
+    // count * atomic count components; mutable because reading an age
+    // time of day refreshes it from the network client.
+    mutable Values fValues;
     voUnifiedTime fTimeStamp;                            // zero: never stamped
     voSimpleVarDescriptor fVar;                          // own copy of the descriptor
     std::vector<voStateChangeNotifier> fChangeNotifiers; // who hears of changes
