@@ -32,16 +32,6 @@ bool IsByteColor(Type t) {
     return t == voVarDescriptor::kRGB8 || t == voVarDescriptor::kRGBA8;
 }
 
-int64_t ToInt64(double value) {
-    if (std::isnan(value))
-        return 0;
-    if (value >= 9.2e18)
-        return std::numeric_limits<int64_t>::max();
-    if (value <= -9.2e18)
-        return std::numeric_limits<int64_t>::min();
-    return static_cast<int64_t>(value);
-}
-
 } // namespace
 
 // ---- Simple variables ----
@@ -71,76 +61,6 @@ bool voSimpleStateVariable::CopyData(const voSimpleStateVariable* other, uint32_
     return ReadData(&block, 0.f, options);
 }
 
-bool voSimpleStateVariable::IGetNumber(size_t c, double* value) const {
-    switch (IAtomicType()) {
-    case voVarDescriptor::kInt:
-        if (c >= fValues.fI.size())
-            return false;
-        *value = fValues.fI[c];
-        return true;
-    case voVarDescriptor::kShort:
-        if (c >= fValues.fS.size())
-            return false;
-        *value = fValues.fS[c];
-        return true;
-    case voVarDescriptor::kByte:
-        if (c >= fValues.fBy.size())
-            return false;
-        *value = fValues.fBy[c];
-        return true;
-    case voVarDescriptor::kFloat:
-        if (c >= fValues.fF.size())
-            return false;
-        *value = fValues.fF[c];
-        return true;
-    case voVarDescriptor::kDouble:
-        if (c >= fValues.fD.size())
-            return false;
-        *value = fValues.fD[c];
-        return true;
-    case voVarDescriptor::kBool:
-        if (c >= fValues.fB.size())
-            return false;
-        *value = fValues.fB[c] ? 1.0 : 0.0;
-        return true;
-    default:
-        return false;
-    }
-}
-
-void voSimpleStateVariable::ISetNumber(size_t c, double value, bool fromFloat) {
-    // Floats become integers by adding 0.5 and cutting toward zero.
-    const int64_t whole = fromFloat ? ToInt64(value + 0.5) : ToInt64(value);
-    switch (IAtomicType()) {
-    case voVarDescriptor::kInt:
-        if (c < fValues.fI.size())
-            fValues.fI[c] = static_cast<int32_t>(whole);
-        break;
-    case voVarDescriptor::kShort:
-        if (c < fValues.fS.size())
-            fValues.fS[c] = static_cast<int16_t>(whole);
-        break;
-    case voVarDescriptor::kByte:
-        if (c < fValues.fBy.size())
-            fValues.fBy[c] = static_cast<uint8_t>(whole);
-        break;
-    case voVarDescriptor::kFloat:
-        if (c < fValues.fF.size())
-            fValues.fF[c] = static_cast<float>(value);
-        break;
-    case voVarDescriptor::kDouble:
-        if (c < fValues.fD.size())
-            fValues.fD[c] = value;
-        break;
-    case voVarDescriptor::kBool:
-        if (c < fValues.fB.size())
-            fValues.fB[c] = value != 0.0 ? 1 : 0;
-        break;
-    default:
-        break;
-    }
-}
-
 bool voSimpleStateVariable::IConvertElements(const voSimpleStateVariable* old, size_t n) {
     const Type from = old->fVar.GetType();
     const Type to = fVar.GetType();
@@ -151,16 +71,16 @@ bool voSimpleStateVariable::IConvertElements(const voSimpleStateVariable* old, s
     if (from != to && IsNumeric(from) && (IsNumeric(to) || to == voVarDescriptor::kBool)) {
         for (size_t i = 0; i < n; ++i) {
             double v = 0.0;
-            if (old->IGetNumber(i * fromAc, &v))
-                ISetNumber(i * toAc, v, IsFloatLike(from));
+            if (old->fValues.GetNumber(i * fromAc, &v))
+                fValues.SetNumber(i * toAc, v, IsFloatLike(from));
         }
         return true;
     }
     if (from == voVarDescriptor::kBool && IsNumeric(to)) {
         for (size_t i = 0; i < n; ++i) {
             double v = 0.0;
-            if (old->IGetNumber(i * fromAc, &v))
-                ISetNumber(i * toAc, v, false);
+            if (old->fValues.GetNumber(i * fromAc, &v))
+                fValues.SetNumber(i * toAc, v, false);
         }
         return true;
     }
@@ -173,13 +93,13 @@ bool voSimpleStateVariable::IConvertElements(const voSimpleStateVariable* old, s
                 return false;
             const size_t c = i * toAc;
             if (to == voVarDescriptor::kInt)
-                ISetNumber(c, text.to_int(10), false);
+                fValues.SetNumber(c, text.to_int(10), false);
             else if (to == voVarDescriptor::kFloat)
-                ISetNumber(c, text.to_float(), false);
+                fValues.SetNumber(c, text.to_float(), false);
             else if (text.compare_i("true") == 0 || text == "1")
-                ISetNumber(c, 1.0, false);
+                fValues.SetNumber(c, 1.0, false);
             else if (text.compare_i("false") == 0 || text == "0")
-                ISetNumber(c, 0.0, false);
+                fValues.SetNumber(c, 0.0, false);
             else
                 return false; // no truth value in the text
         }
@@ -195,22 +115,17 @@ bool voSimpleStateVariable::IConvertElements(const voSimpleStateVariable* old, s
                 const size_t dst = i * toAc + k;
                 if (k >= fromAc) {
                     // A missing alpha becomes 0.
-                    if (IsByteColor(to))
-                        fValues.fBy[dst] = 0;
-                    else
-                        fValues.fF[dst] = 0.f;
+                    fValues.SetNumber(dst, 0.0, false);
                     continue;
                 }
-                const size_t src = i * fromAc + k;
-                if (IsByteColor(from) && IsByteColor(to))
-                    fValues.fBy[dst] = old->fValues.fBy[src];
-                else if (!IsByteColor(from) && !IsByteColor(to))
-                    fValues.fF[dst] = old->fValues.fF[src];
+                double v = 0.0;
+                old->fValues.GetNumber(i * fromAc + k, &v);
+                if (IsByteColor(from) == IsByteColor(to))
+                    fValues.SetNumber(dst, v, false);
                 else if (IsByteColor(to))
-                    fValues.fBy[dst] =
-                        static_cast<uint8_t>(ToInt64(255.0 * old->fValues.fF[src] + 0.5));
+                    fValues.SetNumber(dst, 255.0 * v, true);
                 else
-                    fValues.fF[dst] = old->fValues.fBy[src] / 255.0f;
+                    fValues.SetNumber(dst, static_cast<float>(v) / 255.0f, false);
             }
         }
         return true;
@@ -218,42 +133,9 @@ bool voSimpleStateVariable::IConvertElements(const voSimpleStateVariable* old, s
     if (sameLayout) {
         // The same components (also vector3 and point3, rgba and
         // quaternion): taken as they are.
-        const size_t count = n * toAc;
-        switch (IAtomicType()) {
-        case voVarDescriptor::kInt:
-            std::copy_n(old->fValues.fI.begin(), count, fValues.fI.begin());
-            break;
-        case voVarDescriptor::kShort:
-            std::copy_n(old->fValues.fS.begin(), count, fValues.fS.begin());
-            break;
-        case voVarDescriptor::kByte:
-            std::copy_n(old->fValues.fBy.begin(), count, fValues.fBy.begin());
-            break;
-        case voVarDescriptor::kFloat:
-        case voVarDescriptor::kAgeTimeOfDay:
-            std::copy_n(old->fValues.fF.begin(), count, fValues.fF.begin());
-            break;
-        case voVarDescriptor::kDouble:
-            std::copy_n(old->fValues.fD.begin(), count, fValues.fD.begin());
-            break;
-        case voVarDescriptor::kBool:
-            std::copy_n(old->fValues.fB.begin(), count, fValues.fB.begin());
-            break;
-        case voVarDescriptor::kKey:
-            std::copy_n(old->fValues.fU.begin(), count, fValues.fU.begin());
-            break;
-        case voVarDescriptor::kCreatable:
-            std::copy_n(old->fValues.fC.begin(), count, fValues.fC.begin());
-            break;
-        case voVarDescriptor::kString32:
-            std::copy_n(old->fValues.fS32.begin(), count, fValues.fS32.begin());
-            break;
-        case voVarDescriptor::kTime:
-            std::copy_n(old->fValues.fT.begin(), count, fValues.fT.begin());
-            break;
-        default:
-            break;
-        }
+        const size_t count = std::min({n * toAc, fValues.Size(), old->fValues.Size()});
+        for (size_t c = 0; c < count; ++c)
+            fValues[c] = old->fValues[c];
         return true;
     }
     return false; // no conversion for this pair
@@ -267,7 +149,7 @@ bool voSimpleStateVariable::ConvertFrom(const voSimpleStateVariable* old) {
         SetFromDefaults(false);
     }
     const int elements = std::min(GetCount(), old->GetCount());
-    const Values defaults = fValues;
+    const voSDLValues defaults = fValues;
     if (!IConvertElements(old, static_cast<size_t>(elements > 0 ? elements : 0))) {
         fValues = defaults;
         return false;
@@ -289,7 +171,7 @@ bool voSimpleStateVariable::DiffersBy(const voSimpleStateVariable& other, float 
     const size_t n = INumComponents();
     for (size_t c = 0; c < n; ++c) {
         double a = 0.0, b = 0.0;
-        if (IGetNumber(c, &a) && other.IGetNumber(c, &b) && std::fabs(a - b) > delta)
+        if (fValues.GetNumber(c, &a) && other.fValues.GetNumber(c, &b) && std::fabs(a - b) > delta)
             return true;
     }
     return false;

@@ -42,48 +42,8 @@ ST::string voSimpleStateVariable::GetAsString(int idx) const {
     for (int k = 0; k < ac; ++k) {
         if (k > 0)
             text += ",";
-        const size_t c =
-            static_cast<size_t>(idx) * static_cast<size_t>(ac) + static_cast<size_t>(k);
-        switch (IAtomicType()) {
-        case voVarDescriptor::kString32: {
-            ST::string value;
-            if (Get(&value, idx))
-                text += value;
-            break;
-        }
-        case voVarDescriptor::kBool:
-            text += c < fValues.fB.size() && fValues.fB[c] ? "true" : "false";
-            break;
-        case voVarDescriptor::kInt:
-            if (c < fValues.fI.size())
-                text += ST::string::from_int(fValues.fI[c]);
-            break;
-        case voVarDescriptor::kShort:
-            if (c < fValues.fS.size())
-                text += ST::string::from_int(fValues.fS[c]);
-            break;
-        case voVarDescriptor::kByte:
-            if (c < fValues.fBy.size())
-                text += ST::string::from_int(fValues.fBy[c]);
-            break;
-        case voVarDescriptor::kFloat:
-        case voVarDescriptor::kAgeTimeOfDay:
-            if (c < fValues.fF.size())
-                text += ST::format("{.3f}", static_cast<double>(fValues.fF[c]));
-            break;
-        case voVarDescriptor::kDouble:
-            if (c < fValues.fD.size())
-                text += ST::format("{.3f}", fValues.fD[c]);
-            break;
-        case voVarDescriptor::kTime:
-            if (c < fValues.fT.size())
-                text +=
-                    ST::format("{.3f}", fValues.fT[c].GetSecsDouble() + voSDL::GetGameTimeOffset());
-            break;
-        default:
-            text += "other";
-            break;
-        }
+        text += fValues.ToText(static_cast<size_t>(idx) * static_cast<size_t>(ac) +
+                               static_cast<size_t>(k));
     }
     if (ac > 1)
         text += ")";
@@ -102,8 +62,9 @@ void voSimpleStateVariable::IDump(bool dirtyOnly, int level, std::vector<ST::str
     for (int i = 0; i < GetCount(); ++i) {
         ST::string line = GetCount() == 1 ? header : ST::format("{}\tVar:{}", pad, i);
         if (IAtomicType() == voVarDescriptor::kTime) {
-            const size_t c = static_cast<size_t>(i) * static_cast<size_t>(IAtomicCount());
-            const ST::string pst = c < fValues.fT.size() ? fValues.fT[c].PrintWMillis() : "";
+            const voUnifiedTime* time = fValues.Find<voUnifiedTime>(
+                static_cast<size_t>(i) * static_cast<size_t>(IAtomicCount()));
+            const ST::string pst = time ? time->PrintWMillis() : "";
             line += ST::format(" gameTime:{} pst:{} ts:{}", GetAsString(i), pst, stamp);
         } else {
             line += ST::format(" value:{} ts:{}", GetAsString(i),

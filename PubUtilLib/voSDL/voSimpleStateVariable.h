@@ -13,11 +13,11 @@
 
 #include "CoreLib/crRefCnt.h"
 #include "vnKeyedObject/voUoid.h"
+#include "voSDL/voSDLValues.h"
 #include "voSDL/voStateVariable.h"
 #include "voSDL/voVarDescriptor.h"
 #include "voUnifiedTime/voUnifiedTime.h"
 
-#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -121,51 +121,29 @@ public:
     }
 
 private:
-    using Text32 = std::array<char, 32>;
-
-    // The components, one vector in use, chosen by the atomic type
-    // (kAgeTimeOfDay lives in fF).
-    struct Values {
-        std::vector<int32_t> fI;
-        std::vector<int16_t> fS;
-        std::vector<uint8_t> fBy;
-        std::vector<float> fF;
-        std::vector<double> fD;
-        std::vector<uint8_t> fB;
-        std::vector<voUoid> fU;
-        std::vector<crRef<voCreatable>> fC;
-        std::vector<Text32> fS32;
-        std::vector<voUnifiedTime> fT;
-
-        void Clear();
-        // n components of the type, reset.
-        void Make(voVarDescriptor::Type atomicType, size_t n);
-    };
-
     // Marks the value set: used and dirty, stamped when asked.
     void IVarSet(bool timeStampNow);
     bool ICheckIndex(int idx) const;
     // Index of the first component of element idx (checked by the caller).
     size_t IFirstComponent(int idx) const;
-    // Stores value as the first component of element idx and marks the
-    // variable set; false, and nothing changed, when store is shorter.
+    // Stores value as the first component of element idx (every component
+    // from values) and marks the variable set; false, and nothing changed,
+    // when the store holds no such component of type T.
     template <typename T>
-    bool IStore(std::vector<T>& store, int idx, const T& value);
-    // The same for every component of the element, taken from values.
+    bool IStore(int idx, const T& value);
     template <typename T>
-    bool IStoreElement(std::vector<T>& store, int idx, const T* values);
+    bool IStoreElement(int idx, const T* values);
     // An int, short or byte into a whole-number variable (a bool one too
     // when boolToo), cut to the variable's width.
     bool ISetWhole(int value, int idx, bool boolToo);
-    // Every component of element idx into out, converted to Out (times as
-    // game seconds); false when store is shorter.
-    template <typename Out, typename T>
-    bool ILoadElement(const std::vector<T>& store, int idx, Out* out) const;
     // The numeric Get: every component of element idx as Out, for the
     // atomic types in accepted only (others fail without a change).
     template <typename Out>
     bool IGetElement(Out* out, int idx,
                      std::initializer_list<voVarDescriptor::Type> accepted) const;
+    // Element idx of an age time of day set to the network client's clock,
+    // when the manager's application is a network client.
+    void IRefreshTimeOfDay(int idx) const;
     size_t INumComponents() const;
     int IAtomicCount() const { return fVar.GetAtomicCount() > 0 ? fVar.GetAtomicCount() : 0; }
     voVarDescriptor::Type IAtomicType() const { return fVar.GetAtomicType(); }
@@ -175,28 +153,17 @@ private:
     bool IIsSameAsDefault() const;
     // Puts the descriptor's default into every element of values (sized for
     // this variable); false, and nothing changed, without a default.
-    bool IApplyDefaults(Values& values) const;
-    // Component equality by atomic type (texts without case, NaN unequal).
-    static bool IValuesEqual(voVarDescriptor::Type atomicType, const Values& a, const Values& b);
+    bool IApplyDefaults(voSDLValues& values) const;
     // The block after the notification block; stamp is the time stamp to
     // write when one is written.
     void IWriteBlock(crStream* stream, float timeConvert, uint32_t writeOptions,
                      const voUnifiedTime& stamp) const;
-    void IWriteComponents(crStream* stream, float timeConvert) const;
-    // Reads n elements into values, which holds the current ones (so that a
-    // creatable without a record keeps its object).
-    bool IReadComponents(crCheckedReader& in, Values& values, size_t numElements,
-                         float timeConvert) const;
     void IDump(bool dirtyOnly, int level, std::vector<ST::string>& lines) const;
-    // Conversion helpers: a numeric or bool component as a number, and
-    // storing a number into one (rounded when it came from a float).
-    bool IGetNumber(size_t c, double* value) const;
-    void ISetNumber(size_t c, double value, bool fromFloat);
     bool IConvertElements(const voSimpleStateVariable* old, size_t numElements);
 
     // count * atomic count components; mutable because reading an age
     // time of day refreshes it from the network client.
-    mutable Values fValues;
+    mutable voSDLValues fValues;
     voUnifiedTime fTimeStamp;                            // zero: never stamped
     voSimpleVarDescriptor fVar;                          // own copy of the descriptor
     std::vector<voStateChangeNotifier> fChangeNotifiers; // who hears of changes
