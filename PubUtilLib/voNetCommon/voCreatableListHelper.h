@@ -35,8 +35,8 @@ public:
         kWritten = 0x04,         // fWritten holds the record
     };
     static constexpr uint32_t kDefaultCompressionThreshold = 255;
-    // Lists held as items of lists, deepest first level counted as 1: a
-    // record nesting them deeper is refused.
+    // Levels of lists held as items of lists, the outermost list counting
+    // as one: a record nesting them deeper is refused whole.
     static constexpr int kMaxNesting = 16;
 
     voCreatableListHelper() = default;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <type_traits>
 
 namespace {
@@ -306,19 +307,21 @@ bool voSDLValues::operator==(const voSDLValues& other) const {
 bool voSDLValues::GetNumber(size_t c, double* value) const {
     if (c >= fComponents.size())
         return false;
-    return std::visit(Overloaded{[&](int32_t v) { return *value = v, true; },
-                                 [&](int16_t v) { return *value = v, true; },
-                                 [&](uint8_t v) { return *value = v, true; },
-                                 [&](float v) { return *value = v, true; },
-                                 [&](double v) { return *value = v, true; },
-                                 [&](bool v) { return *value = v ? 1.0 : 0.0, true; },
-                                 [&](TimeOfDay v) { return *value = v.fValue, true; },
-                                 [&](const voUnifiedTime& v) {
-                                     return *value = v.GetSecsDouble() + voSDL::GetGameTimeOffset(),
-                                            true;
-                                 },
-                                 [](const auto&) { return false; }},
-                      fComponents[c]);
+    using Number = std::optional<double>;
+    const Number number = std::visit(
+        Overloaded{[](int32_t v) -> Number { return v; }, [](int16_t v) -> Number { return v; },
+                   [](uint8_t v) -> Number { return v; }, [](float v) -> Number { return v; },
+                   [](double v) -> Number { return v; },
+                   [](bool v) -> Number { return v ? 1.0 : 0.0; },
+                   [](TimeOfDay v) -> Number { return v.fValue; },
+                   [](const voUnifiedTime& v) -> Number {
+                       return v.GetSecsDouble() + voSDL::GetGameTimeOffset();
+                   },
+                   [](const auto&) -> Number { return std::nullopt; }},
+        fComponents[c]);
+    if (number)
+        *value = *number;
+    return number.has_value();
 }
 
 void voSDLValues::SetNumber(size_t c, double value, bool fromFloat) {
