@@ -1,0 +1,326 @@
+#include "voDrawable/voVertCoder.h"
+
+#include "CoreLib/crCheckedReader.h"
+#include "CoreLib/crStream.h"
+
+#include <cmath>
+#include <cstring>
+
+uint32_t voVertCoder::fCodedVerts = 0;
+uint32_t voVertCoder::fCodedBytes = 0;
+uint32_t voVertCoder::fRawBytes = 0;
+uint32_t voVertCoder::fSkippedBytes = 0;
+
+namespace {
+
+// Step of the 16-bit values per float field: positions on a 1/1024 grid,
+// weights 1/32768, texture coordinates 1/65536.
+constexpr float kQuanta[voVertCoder::kNumFloatFields] = {
+    1.f / 1024.f,  1.f / 32768.f, 1.f / 65536.f, 1.f / 65536.f, 1.f / 65536.f,
+    1.f / 65536.f, 1.f / 65536.f, 1.f / 65536.f, 1.f / 65536.f, 1.f / 65536.f};
+
+// A same-run header keeps its length in 15 bits; the top bit marks the kind.
+constexpr uint16_t kSameRun = 0x8000;
+constexpr uint16_t kMaxByteRun = 0x7FFF;
+
+// Where each part of an interleaved vertex lies.
+struct Layout {
+    explicit Layout(uint8_t format)
+        : numWeights(voVertCoder::NumWeights(format)), numUVWs(voVertCoder::NumUVWs(format)),
+          hasIndices(voVertCoder::HasSkinIndices(format)) {
+        weights = 12;
+        indices = weights + 4 * numWeights;
+        normal = indices + (hasIndices ? 4 : 0);
+        diffuse = normal + 12;
+        uvws = diffuse + 8; // the specular word sits between
+    }
+    uint32_t numWeights, numUVWs;
+    bool hasIndices;
+    uint32_t weights, indices, normal, diffuse, uvws;
+};
+
+float GetFloat(const uint8_t* p) {
+    float v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+void PutFloat(uint8_t* p, float v) {
+    std::memcpy(p, &v, 4);
+}
+
+float Quantize(float value, float quantum) {
+    return quantum * std::floor(value / quantum + 0.5f);
+}
+
+// The stored step count of a value above a run's offset. The scan keeps
+// every value of a run within 65535 steps of the offset, so only rounding
+// at the very top (or a NaN) can leave the range; those are pinned instead
+// of wrapping round to the bottom of the run.
+uint16_t StepsAbove(float value, float offset, float quantum) {
+    const float steps = std::floor((value - offset) / quantum + 0.5f);
+    if (!(steps >= 0.f))
+        return 0;
+    if (steps >= 65535.f)
+        return 65535;
+    return static_cast<uint16_t>(steps);
+}
+
+uint8_t NormalByte(float n) {
+    return static_cast<uint8_t>(static_cast<int>((0.5f * n + 0.5f) * 255.9f));
+}
+
+float NormalFromByte(uint8_t b) {
+    return (b / 255.9f - 0.5f) * 2.f;
+}
+
+// Reads from a stream whose bytes left were counted once, so each value
+// costs one compare instead of a walk through the stream's size calls.
+class BoundedSource {
+public:
+    explicit BoundedSource(crStream* stream)
+        : fStream(stream), fLeft(crCheckedReader(stream).Left()) {}
+
+    bool Take(uint32_t count, void* out) {
+        if (fLeft < count)
+            return false;
+        fLeft -= count;
+        return fStream->Read(count, out) == count;
+    }
+    bool U8(uint8_t* v) { return Take(1, v); }
+    bool U16(uint16_t* v) {
+        uint8_t b[2];
+        if (!Take(2, b))
+            return false;
+        *v = static_cast<uint16_t>(b[0] | (b[1] << 8));
+        return true;
+    }
+    bool F32(float* v) {
+        uint8_t b[4];
+        if (!Take(4, b))
+            return false;
+        const uint32_t bits = b[0] | (b[1] << 8) | (b[2] << 16) | (uint32_t(b[3]) << 24);
+        std::memcpy(v, &bits, 4);
+        return true;
+    }
+
+private:
+    crStream* fStream;
+    uint32_t fLeft;
+};
+
+// The writer's choice of a float run starting at vertex `first`: its offset,
+// length and whether every value in it is the same.
+struct FloatRun {
+    float offset;
+    uint16_t length;
+    bool allSame;
+};
+
+FloatRun CountFloats(const uint8_t* src, uint32_t stride, uint32_t first, uint32_t numVerts,
+                     uint32_t at, float quantum) {
+    const uint32_t left = numVerts - first;
+    const float range = 65535.f * quantum;
+    float lo = Quantize(GetFloat(src + first * stride + at), quantum);
+    float hi = lo;
+    uint32_t length = 1;
+    while (length < left) {
+        const float c = Quantize(GetFloat(src + (first + length) * stride + at), quantum);
+        if (c < lo) {
+            if (hi - c > range)
+                break;
+            lo = c;
+        } else if (c > hi) {
+            if (c - lo > range)
+                break;
+            hi = c;
+        }
+        ++length;
+    }
+    // A run cut short by the range is never all-same, even with equal values.
+    return FloatRun{lo, static_cast<uint16_t>(length), length == left && lo == hi};
+}
+
+// The writer's choice of a byte run starting at vertex `first`: its length
+// and whether it is a same run.
+struct ByteRun {
+    uint32_t length;
+    bool same;
+};
+
+ByteRun CountBytes(const uint8_t* src, uint32_t stride, uint32_t first, uint32_t numVerts,
+                   uint32_t at) {
+    const uint32_t left = numVerts - first;
+    auto byteOf = [&](uint32_t k) { return src[(first + k) * stride + at]; };
+    if (left < 4)
+        return ByteRun{left, false};
+    const uint8_t b0 = byteOf(0);
+    uint32_t same = 1;
+    while (same < left && byteOf(same) == b0)
+        ++same;
+    if (same == left || same >= 4)
+        return ByteRun{same, true};
+    uint32_t k = same;
+    for (; k < left - 4; ++k) {
+        const uint8_t b = byteOf(k);
+        if (byteOf(k + 1) == b && byteOf(k + 2) == b && byteOf(k + 3) == b)
+            return ByteRun{k, false};
+    }
+    return ByteRun{left, false};
+}
+
+} // namespace
+
+void voVertCoder::Clear() {
+    std::memset(fFloats, 0, sizeof(fFloats));
+    std::memset(fColors, 0, sizeof(fColors));
+}
+
+bool voVertCoder::Read(crStream* stream, uint8_t* dest, uint8_t format, uint32_t stride,
+                       uint16_t numVerts) {
+    Clear();
+    const Layout layout(format);
+    if (layout.numUVWs > kMaxUVWChannels)
+        return false;
+    BoundedSource in(stream);
+
+    // One float channel: a header starts each run; a run of length 0 is
+    // never written and would make the count wrap, so it is refused.
+    auto decodeFloat = [&](int field, int chan, uint8_t* out) {
+        FloatCode& code = fFloats[field][chan];
+        if (code.fCount == 0) {
+            uint8_t same;
+            if (!in.F32(&code.fOffset) || !in.U8(&same) || !in.U16(&code.fCount) ||
+                code.fCount == 0)
+                return false;
+            code.fAllSame = same != 0;
+        }
+        float value = code.fOffset;
+        if (!code.fAllSame) {
+            uint16_t steps;
+            if (!in.U16(&steps))
+                return false;
+            value += steps * kQuanta[field];
+        }
+        PutFloat(out, value);
+        --code.fCount;
+        return true;
+    };
+    auto decodeByte = [&](int chan, uint8_t* out) {
+        ByteCode& code = fColors[chan];
+        if (code.fCount == 0) {
+            uint16_t header;
+            if (!in.U16(&header))
+                return false;
+            code.fSame = (header & kSameRun) != 0;
+            code.fCount = header & kMaxByteRun;
+            if (code.fCount == 0 || (code.fSame && !in.U8(&code.fVal)))
+                return false;
+        }
+        if (code.fSame)
+            *out = code.fVal;
+        else if (!in.U8(out))
+            return false;
+        --code.fCount;
+        return true;
+    };
+
+    for (uint32_t i = 0; i < numVerts; ++i) {
+        uint8_t* v = dest + i * stride;
+        for (int c = 0; c < 3; ++c)
+            if (!decodeFloat(kPosition, c, v + 4 * c))
+                return false;
+        for (uint32_t w = 0; w < layout.numWeights; ++w)
+            if (!decodeFloat(kWeight, static_cast<int>(w), v + layout.weights + 4 * w))
+                return false;
+        if (layout.hasIndices && !in.Take(4, v + layout.indices))
+            return false;
+        uint8_t normal[3];
+        if (!in.Take(3, normal))
+            return false;
+        for (int c = 0; c < 3; ++c)
+            PutFloat(v + layout.normal + 4 * c, NormalFromByte(normal[c]));
+        for (int c = 0; c < 4; ++c)
+            if (!decodeByte(c, v + layout.diffuse + c))
+                return false;
+        std::memset(v + layout.diffuse + 4, 0, 4); // the specular colour is not stored
+        for (uint32_t u = 0; u < layout.numUVWs; ++u)
+            for (int c = 0; c < 3; ++c)
+                if (!decodeFloat(kUVW + static_cast<int>(u), c, v + layout.uvws + 12 * u + 4 * c))
+                    return false;
+    }
+    return true;
+}
+
+bool voVertCoder::Write(crStream* stream, const uint8_t* src, uint8_t format, uint32_t stride,
+                        uint16_t numVerts) {
+    Clear();
+    const Layout layout(format);
+    if (layout.numUVWs > kMaxUVWChannels)
+        return false;
+    const uint32_t startPos = stream->GetPosition();
+
+    auto encodeFloat = [&](uint32_t i, int field, int chan, uint32_t at) {
+        FloatCode& code = fFloats[field][chan];
+        const float quantum = kQuanta[field];
+        if (code.fCount == 0) {
+            const FloatRun run = CountFloats(src, stride, i, numVerts, at, quantum);
+            code.fOffset = run.offset;
+            code.fAllSame = run.allSame;
+            code.fCount = run.length;
+            stream->WriteLEFloat(run.offset);
+            stream->WriteByte(run.allSame ? 1 : 0);
+            stream->WriteLE16(run.length);
+        }
+        if (!code.fAllSame)
+            stream->WriteLE16(StepsAbove(GetFloat(src + i * stride + at), code.fOffset, quantum));
+        --code.fCount;
+    };
+    auto encodeByte = [&](uint32_t i, int chan, uint32_t at) {
+        ByteCode& code = fColors[chan];
+        const uint8_t b = src[i * stride + at];
+        if (code.fCount == 0) {
+            ByteRun run = CountBytes(src, stride, i, numVerts, at);
+            // Buffers hold fewer than 32768 vertices, but a longer run would
+            // spill into the kind bit, so it is cut and continued.
+            if (run.length > kMaxByteRun)
+                run.length = kMaxByteRun;
+            code.fCount = static_cast<uint16_t>(run.length);
+            code.fSame = run.same;
+            code.fVal = b;
+            if (run.same) {
+                stream->WriteLE16(static_cast<uint16_t>(run.length | kSameRun));
+                stream->WriteByte(b);
+            } else {
+                stream->WriteLE16(static_cast<uint16_t>(run.length));
+            }
+        }
+        if (!code.fSame)
+            stream->WriteByte(b);
+        --code.fCount;
+    };
+
+    for (uint32_t i = 0; i < numVerts; ++i) {
+        const uint8_t* v = src + i * stride;
+        for (int c = 0; c < 3; ++c)
+            encodeFloat(i, kPosition, c, 4 * c);
+        for (uint32_t w = 0; w < layout.numWeights; ++w)
+            encodeFloat(i, kWeight, static_cast<int>(w), layout.weights + 4 * w);
+        if (layout.hasIndices)
+            stream->Write(4, v + layout.indices);
+        uint8_t normal[3];
+        for (int c = 0; c < 3; ++c)
+            normal[c] = NormalByte(GetFloat(v + layout.normal + 4 * c));
+        stream->Write(3, normal);
+        for (int c = 0; c < 4; ++c)
+            encodeByte(i, c, layout.diffuse + c);
+        for (uint32_t u = 0; u < layout.numUVWs; ++u)
+            for (int c = 0; c < 3; ++c)
+                encodeFloat(i, kUVW + static_cast<int>(u), c, layout.uvws + 12 * u + 4 * c);
+    }
+
+    fCodedVerts += numVerts;
+    fCodedBytes += stream->GetPosition() - startPos;
+    fRawBytes += stride * numVerts;
+    return true;
+}
