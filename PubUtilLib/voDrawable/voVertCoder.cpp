@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 uint32_t voVertCoder::fCodedVerts = 0;
 uint32_t voVertCoder::fCodedBytes = 0;
@@ -258,7 +259,19 @@ bool voVertCoder::Write(crStream* stream, const uint8_t* src, uint8_t format, ui
     const Layout layout(format);
     if (layout.numUVWs > kMaxUVWChannels)
         return false;
-    const uint32_t startPos = stream->GetPosition();
+    // The stream is written once at the end: a buffer's runs are small
+    // values, and a call through the stream for each would cost more than
+    // the coding itself.
+    std::vector<uint8_t> out;
+    out.reserve(size_t(numVerts) * 16);
+    auto put = [&out](const void* bytes, size_t count) {
+        const auto* b = static_cast<const uint8_t*>(bytes);
+        out.insert(out.end(), b, b + count);
+    };
+    auto put16 = [&out](uint16_t v) {
+        out.push_back(static_cast<uint8_t>(v));
+        out.push_back(static_cast<uint8_t>(v >> 8));
+    };
 
     auto encodeFloat = [&](uint32_t i, int field, int chan, uint32_t at) {
         FloatCode& code = fFloats[field][chan];
@@ -268,12 +281,15 @@ bool voVertCoder::Write(crStream* stream, const uint8_t* src, uint8_t format, ui
             code.fOffset = run.offset;
             code.fAllSame = run.allSame;
             code.fCount = run.length;
-            stream->WriteLEFloat(run.offset);
-            stream->WriteByte(run.allSame ? 1 : 0);
-            stream->WriteLE16(run.length);
+            uint32_t bits;
+            std::memcpy(&bits, &run.offset, 4);
+            put16(static_cast<uint16_t>(bits));
+            put16(static_cast<uint16_t>(bits >> 16));
+            out.push_back(run.allSame ? 1 : 0);
+            put16(run.length);
         }
         if (!code.fAllSame)
-            stream->WriteLE16(StepsAbove(GetFloat(src + i * stride + at), code.fOffset, quantum));
+            put16(StepsAbove(GetFloat(src + i * stride + at), code.fOffset, quantum));
         --code.fCount;
     };
     auto encodeByte = [&](uint32_t i, int chan, uint32_t at) {
@@ -289,14 +305,14 @@ bool voVertCoder::Write(crStream* stream, const uint8_t* src, uint8_t format, ui
             code.fSame = run.same;
             code.fVal = b;
             if (run.same) {
-                stream->WriteLE16(static_cast<uint16_t>(run.length | kSameRun));
-                stream->WriteByte(b);
+                put16(static_cast<uint16_t>(run.length | kSameRun));
+                out.push_back(b);
             } else {
-                stream->WriteLE16(static_cast<uint16_t>(run.length));
+                put16(static_cast<uint16_t>(run.length));
             }
         }
         if (!code.fSame)
-            stream->WriteByte(b);
+            out.push_back(b);
         --code.fCount;
     };
 
@@ -307,11 +323,11 @@ bool voVertCoder::Write(crStream* stream, const uint8_t* src, uint8_t format, ui
         for (uint32_t w = 0; w < layout.numWeights; ++w)
             encodeFloat(i, kWeight, static_cast<int>(w), layout.weights + 4 * w);
         if (layout.hasIndices)
-            stream->Write(4, v + layout.indices);
+            put(v + layout.indices, 4);
         uint8_t normal[3];
         for (int c = 0; c < 3; ++c)
             normal[c] = NormalByte(GetFloat(v + layout.normal + 4 * c));
-        stream->Write(3, normal);
+        put(normal, 3);
         for (int c = 0; c < 4; ++c)
             encodeByte(i, c, layout.diffuse + c);
         for (uint32_t u = 0; u < layout.numUVWs; ++u)
@@ -319,8 +335,9 @@ bool voVertCoder::Write(crStream* stream, const uint8_t* src, uint8_t format, ui
                 encodeFloat(i, kUVW + static_cast<int>(u), c, layout.uvws + 12 * u + 4 * c);
     }
 
+    stream->Write(static_cast<uint32_t>(out.size()), out.data());
     fCodedVerts += numVerts;
-    fCodedBytes += stream->GetPosition() - startPos;
+    fCodedBytes += static_cast<uint32_t>(out.size());
     fRawBytes += stride * numVerts;
     return true;
 }
