@@ -4,6 +4,7 @@
 #include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
 #include "crGDeviceRef.h"
+#include "voPipeline.h"
 #include "voDrawable/voGeometrySpan.h"
 #include "voDrawable/voVertCoder.h"
 #include "voStatusLog/voStatusLog.h"
@@ -130,8 +131,11 @@ uint32_t voGBufferGroup::GetVertBufferCount(uint32_t i) const {
 // ---- Pipeline ----
 
 void voGBufferGroup::ISendStorageToBuffers(voPipeline* pipe, bool adjustForNvidiaLighting) {
-    (void)pipe;
-    (void)adjustForNvidiaLighting;
+    (void)adjustForNvidiaLighting; // lighting is adjusted by no device of this system
+    for (uint32_t i = 0; i < GetNumVertexBuffers(); ++i)
+        pipe->CheckVertexBufferRef(this, i);
+    for (uint32_t i = 0; i < GetNumIndexBuffers(); ++i)
+        pipe->CheckIndexBufferRef(this, i);
 }
 
 // ---- Stream record ----
