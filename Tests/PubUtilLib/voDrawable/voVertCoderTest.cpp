@@ -215,3 +215,30 @@ TEST(VertCoder, RefusesDamagedStreams) {
 }
 
 } // namespace
+
+namespace {
+
+// A same run longer than a header's 15 bits is cut and continued, so a long
+// buffer read from a plain record encodes and decodes again.
+TEST(VertCoder, LongColourRunsAreCut) {
+    std::vector<Vtx> verts(40000);
+    for (Vtx& v : verts)
+        v.diffuse = 0x7F7F7F7F;
+    verts.back().diffuse = 0x01010101;
+    const std::vector<uint8_t> encoded = Encode(0x00, verts);
+    const std::vector<uint8_t> head(encoded.begin() + 24, encoded.begin() + 27);
+    EXPECT_EQ(test::Hex(head), test::Hex(std::vector<uint8_t>{0xFF, 0xFF, 0x7F}));
+
+    crRAMStream in;
+    test::Fill(in, encoded);
+    std::vector<uint8_t> decoded(verts.size() * 32);
+    voVertCoder coder;
+    ASSERT_TRUE(coder.Read(&in, decoded.data(), 0x00, 32, 40000));
+    for (size_t i : {size_t(0), size_t(32766), size_t(32767), size_t(39998), size_t(39999)}) {
+        uint32_t diffuse;
+        std::memcpy(&diffuse, decoded.data() + i * 32 + 24, 4);
+        EXPECT_EQ(diffuse, verts[i].diffuse) << i;
+    }
+}
+
+} // namespace
