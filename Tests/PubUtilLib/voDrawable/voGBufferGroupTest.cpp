@@ -391,3 +391,44 @@ TEST(GBufferGroupStorage, StuffOutsideStorageWritesNothing) {
 }
 
 } // namespace
+
+#include "PubUtilLib/voPipeline/TestPipeline.h"
+#include "voPipeline/crG3DDeviceSelector.h"
+
+namespace {
+
+// Records which device buffers the group asks the pipeline to check.
+class CheckingPipeline : public test::TestPipeline {
+public:
+    using TestPipeline::TestPipeline;
+    void CheckVertexBufferRef(voGBufferGroup* owner, uint32_t idx) override {
+        fChecks.push_back({owner, 'v', idx});
+    }
+    void CheckIndexBufferRef(voGBufferGroup* owner, uint32_t idx) override {
+        fChecks.push_back({owner, 'i', idx});
+    }
+    struct Check {
+        voGBufferGroup* owner;
+        char kind;
+        uint32_t idx;
+        bool operator==(const Check&) const = default;
+    };
+    std::vector<Check> fChecks;
+};
+
+TEST(GBufferGroupStorage, SendsEveryVertexBufferThenEveryIndexBuffer) {
+    voGBufferGroup group(0, false, false);
+    uint32_t vb, cell, offset, ib, start;
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(group.ReserveVertStorage(4, &vb, &cell, &offset,
+                                             voGBufferGroup::kReserveInterleaved |
+                                                 voGBufferGroup::kReserveIsolate));
+    ASSERT_TRUE(group.ReserveIndexStorage(6, &ib, &start));
+    crG3DDeviceModeRecord mode;
+    CheckingPipeline pipe(&mode);
+    group.ISendStorageToBuffers(&pipe, true);
+    using C = CheckingPipeline::Check;
+    EXPECT_EQ(pipe.fChecks, (std::vector<C>{{&group, 'v', 0}, {&group, 'v', 1}, {&group, 'i', 0}}));
+}
+
+} // namespace
