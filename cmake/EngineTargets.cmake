@@ -11,7 +11,13 @@ function(engine_setup_toolchain)
     if(LLD_PROGRAM)
         add_link_options(-fuse-ld=lld)
     endif()
-    if(ENGINE_SANITIZE)
+    if(ENGINE_FUZZ)
+        # Coverage for libFuzzer in every engine library; only the fuzz
+        # targets link the fuzzer's own main.
+        add_compile_options(-fsanitize=fuzzer-no-link,address,undefined
+                            -fno-sanitize-recover=all -fno-omit-frame-pointer)
+        add_link_options(-fsanitize=address,undefined)
+    elseif(ENGINE_SANITIZE)
         add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
                             -fno-omit-frame-pointer)
         add_link_options(-fsanitize=address,undefined)
@@ -37,6 +43,7 @@ function(engine_library name)
     target_include_directories(${name} PUBLIC ${ENGINE_INCLUDE_DIRS})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     engine_warnings(${name})
+    set_property(GLOBAL APPEND PROPERTY ENGINE_LIBRARIES ${name})
 endfunction()
 
 # engine_program(NAME SOURCES ... [DEPS ...])

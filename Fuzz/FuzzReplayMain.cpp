@@ -1,0 +1,60 @@
+// A stand-alone driver for the fuzz targets, built with the ordinary
+// compiler: runs the target once over every file named on the command line
+// and every file inside every folder named, in name order, and fails when a
+// path is missing. The sanitizers of the test build turn any fault into a
+// failing exit status.
+#include "FuzzSupport.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+int RunOne(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "cannot read %s\n", path.c_str());
+        return 1;
+    }
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    LLVMFuzzerInitialize(&argc, &argv);
+    int failures = 0;
+    size_t inputs = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::filesystem::path arg(argv[i]);
+        std::error_code ec;
+        if (std::filesystem::is_directory(arg, ec)) {
+            std::vector<std::filesystem::path> files;
+            for (const auto& entry : std::filesystem::directory_iterator(arg)) {
+                if (entry.is_regular_file())
+                    files.push_back(entry.path());
+            }
+            std::sort(files.begin(), files.end());
+            for (const auto& file : files) {
+                failures += RunOne(file);
+                ++inputs;
+            }
+        } else if (std::filesystem::exists(arg, ec)) {
+            failures += RunOne(arg);
+            ++inputs;
+        } else {
+            std::fprintf(stderr, "no such input: %s\n", argv[i]);
+            ++failures;
+        }
+    }
+    std::printf("%zu inputs replayed\n", inputs);
+    return failures == 0 ? 0 : 1;
+}

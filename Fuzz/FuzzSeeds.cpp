@@ -1,0 +1,300 @@
+// Writes the starting inputs of every fuzz target with the engine's own
+// writers: pages by the page writer, records by each class's Write, state
+// records by the state-record writer, enciphered files by the stream
+// classes, images by the image writers. Run at build time:
+//
+//     FuzzSeeds <folder>      makes <folder>/<target>/<name> for every target
+//
+// Nothing binary is kept in the repository; only minimised inputs that once
+// failed are (under Tests/data/fuzz/).
+#include "FuzzSupport.h"
+
+#include "CoreLib/crStream.h"
+#include "vnFactory/voFactory.h"
+#include "vnKeyedObject/crKeyedObject.h"
+#include "voCompression/voZlibCompress.h"
+#include "voFile/voEncryptedStream.h"
+#include "voFile/voSecureStream.h"
+#include "voGImage/voFont.h"
+#include "voGImage/voJPEG.h"
+#include "voGImage/voMipmap.h"
+#include "voGImage/voPNG.h"
+#include "voResMgr/voPageWriter.h"
+#include "voResMgr/voRegistryNode.h"
+#include "voResMgr/voResManager.h"
+#include "voSDL/voSDLMgr.h"
+#include "voSDL/voStateDataRecord.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+fs::path gOut;
+
+void Save(const char* target, const std::string& name, const void* data, size_t size) {
+    const fs::path dir = gOut / target;
+    fs::create_directories(dir);
+    std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+void Save(const char* target, const std::string& name, const std::string& text) {
+    Save(target, name, text.data(), text.size());
+}
+void Save(const char* target, const std::string& name, crRAMStream& stream) {
+    Save(target, name, stream.GetData(), stream.GetEOF());
+}
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The concrete classes the factory knows, by index.
+std::vector<uint16_t> ConcreteClasses() {
+    std::vector<uint16_t> out;
+    for (uint16_t i = 0; i < voFactory::GetNumClasses(); ++i) {
+        if (voCreatable* cre = voFactory::Create(i)) {
+            out.push_back(i);
+            cre->UnRef();
+        }
+    }
+    return out;
+}
+
+// Every concrete class's record as the resource manager streams it.
+void CreatableSeeds(const std::vector<uint16_t>& classes) {
+    voResManager* mgr = fuzz::StartResManager();
+    for (uint16_t index : classes) {
+        voCreatable* cre = voFactory::Create(index);
+        crRAMStream out;
+        mgr->WriteCreatable(&out, cre);
+        cre->UnRef();
+        Save("creatable", voFactory::GetNameOfClass(index), out);
+    }
+    fuzz::StopResManager();
+}
+
+// One page per keyed class, each with two objects of it, written by the page
+// writer.
+void PageSeeds(const std::vector<uint16_t>& classes) {
+    uint32_t sequence = 0x100;
+    for (uint16_t index : classes) {
+        if (!voFactory::DerivesFrom(crKeyedObject::Index(), index))
+            continue;
+        voResManager* mgr = fuzz::StartResManager();
+        const voLocation loc(sequence++);
+        const char* name = voFactory::GetNameOfClass(index);
+        if (mgr->CreatePage(loc, "FuzzAge", name)) {
+            std::vector<voKey> keys;
+            for (const char* objName : {"First", "Second"}) {
+                auto* obj = static_cast<crKeyedObject*>(voFactory::Create(index));
+                keys.push_back(mgr->NewKey(objName, obj, loc)); // the key takes the reference
+            }
+            voPageInfo info;
+            info.SetLocation(loc);
+            info.SetAge("FuzzAge");
+            info.SetPage(name);
+            voPageWriter writer(mgr, info);
+            for (const voKey& key : keys)
+                writer.AddObject(key);
+            crRAMStream out;
+            if (writer.Write(&out))
+                Save("page", name, out);
+        }
+        fuzz::StopResManager();
+    }
+}
+
+void StateSeeds() {
+    fuzz::LoadStateDescriptions();
+    Save("sdl_desc", "fuzz.sdl", fuzz::kStateDescText);
+    Save("sdl_desc", "small.sdl",
+         "# a comment\nSTATEDESC Door\n{\n    VERSION 3\n    VAR bool open[1] DEFAULT=false "
+         "DEFAULTOPTION=VAULT\n    VAR int count[] DISPLAYOPTION=hidden\n}\n");
+
+    voSDLMgr* sdl = voSDLMgr::GetInstance();
+    for (int variant = 0; variant < 3; ++variant) {
+        voStateDataRecord record(sdl->FindDescriptor("Fuzz", voSDL::kLatestVersion));
+        record.SetFromDefaults(false);
+        if (variant > 0) {
+            record.FindVar("i")->Set(-5, 1);
+            record.FindVar("f")->Set(0.25f);
+            record.FindVar("s")->Set("Hello, \xC3\xA9t\xC3\xA9");
+            record.FindVar("list")->Alloc(3);
+            record.FindVar("names")->Alloc(2);
+            record.FindVar("names")->Set("two", 1);
+        }
+        if (variant > 1)
+            record.FindSDVar("leaves")->Alloc(2);
+        crRAMStream out;
+        const voUoid uoid;
+        record.WriteStreamHeader(&out, variant == 2 ? &uoid : nullptr);
+        if (record.Write(&out, 0.f, 0))
+            Save("sdl_record", "Fuzz_" + std::to_string(variant), out);
+    }
+    for (int version : {1, 2}) {
+        voStateDataRecord leaf(sdl->FindDescriptor("FuzzLeaf", version));
+        leaf.SetFromDefaults(false);
+        crRAMStream out;
+        leaf.WriteStreamHeader(&out);
+        if (leaf.Write(&out, 0.f, 0))
+            Save("sdl_record", "FuzzLeaf_" + std::to_string(version), out);
+    }
+}
+
+void TextSeeds() {
+    Save("age", "Neighborhood.age",
+         "StartDateTime=0000000000\nDayLength=24.0\nMaxCapacity=10\nLingerTime=180\n"
+         "SequencePrefix=5\nReleaseVersion=0\nPage=Courtyard,0\nPage=Garden,1,1\n"
+         "Page=Interior,2\n");
+    Save("age", "minimal.age", "SequencePrefix=-3\nPage=Room,7,4\n");
+
+    Save("console", "settings.ini",
+         "# graphics\nGraphics.Width 800\nGraphics.Height 600\nAudio.Enable true\n"
+         "Quoted \"a b\" 'c d'\n");
+    Save("console", "empty.ini", "");
+
+    const char zero = '\0';
+    std::string client = "voClient";
+    for (const char* word : {"-SkipIntroMovies", "-Width", "1024", "-Age=City", "source", "7"}) {
+        client += zero;
+        client += word;
+    }
+    Save("cmdline", "client", client);
+    Save("cmdline", "tool",
+         std::string("voTool") + zero + "/Gamma:2.2" + zero + "-Port" + zero + "14617" + zero +
+             "in.dat");
+}
+
+void StreamSeeds() {
+    const std::string text = "# a description file\nStartDateTime=0\nPage=Garden,1\n"
+                             "text long enough to span several cipher blocks of eight bytes";
+    crRAMStream plain;
+    plain.Write(static_cast<uint32_t>(text.size()), text.data());
+    const fs::path scratch = fuzz::ScratchDir();
+
+    plain.Rewind();
+    voEncryptedStream encrypted;
+    if (encrypted.IWriteEncypted(&plain, (scratch / "enc.bin").c_str()))
+        Save("encrypted", "enciphered", ReadFile(scratch / "enc.bin"));
+    Save("encrypted", "plain", text);
+
+    plain.Rewind();
+    voSecureStream secure;
+    if (secure.IWriteEncrypted(&plain, (scratch / "sec.bin").c_str()))
+        Save("secure", "secured", ReadFile(scratch / "sec.bin"));
+
+    for (size_t length : {size_t(0), size_t(40), text.size()}) {
+        voZlibCompress zlib;
+        uint32_t size = static_cast<uint32_t>(length);
+        Bytes compressed(length + 64);
+        uint32_t compressedSize = static_cast<uint32_t>(compressed.size());
+        if (!zlib.Compress(compressed.data(), &compressedSize,
+                           reinterpret_cast<const uint8_t*>(text.data()), size))
+            continue;
+        Bytes seed(4);
+        std::memcpy(seed.data(), &size, 4);
+        seed.insert(seed.end(), compressed.begin(), compressed.begin() + compressedSize);
+        Save("zlib", "text_" + std::to_string(length), seed.data(), seed.size());
+    }
+}
+
+// A small image with a gradient and some transparency.
+voMipmap* MakeImage(uint32_t width, uint32_t height) {
+    auto* image = new voMipmap(width, height, voMipmap::kARGB32Config, 1);
+    auto* pixels = reinterpret_cast<uint32_t*>(image->GetImage());
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x)
+            pixels[y * width + x] = ((x * 255 / width) << 16) | ((y * 255 / height) << 8) |
+                                    (x == y ? 0x80000000u : 0xFF000000u);
+    }
+    return image;
+}
+
+void ImageSeeds() {
+    voMipmap* image = MakeImage(16, 8);
+    crRAMStream jpeg;
+    if (voJPEG::Instance().WriteToStream(&jpeg, image))
+        Save("jpeg", "gradient", jpeg);
+    crRAMStream png;
+    if (voPNG::Instance().WriteToStream(&png, image, {{"Comment", "fuzz seed"}}))
+        Save("png", "gradient", png);
+
+    // "resource.dat": version 1 with a PNG, a JPEG (its size word is part of
+    // the entry, as the JPEG reader takes it) and an entry of another kind.
+    crRAMStream dat;
+    auto entry = [&](const std::string& name, const uint8_t* data, uint32_t size) {
+        dat.WriteLE32(static_cast<uint32_t>(name.size()));
+        dat.Write(static_cast<uint32_t>(name.size()), name.data());
+        dat.WriteLE32(size);
+        dat.Write(size, data);
+    };
+    dat.WriteLE32(0);
+    dat.WriteLE32(1);
+    dat.WriteLE32(3);
+    entry("cursor_up.png", png.GetData(), png.GetEOF());
+    entry("xLoading_Linking.01.jpg", jpeg.GetData(), jpeg.GetEOF());
+    entry("readme.txt", reinterpret_cast<const uint8_t*>("text"), 4);
+    Save("resource_dat", "three_entries", dat);
+    image->UnRef();
+
+    // A ".v2f" font: 8-bit glyphs 4 pixels wide for 'a'..'e', read by the
+    // font reader and written back by the font writer.
+    crRAMStream raw;
+    char face[256] = "Fuzz";
+    raw.Write(256, face);
+    raw.WriteByte(12);
+    raw.WriteLE32(0);
+    raw.WriteLE32(4);     // width
+    raw.WriteLE32(5 * 4); // rows
+    raw.WriteLE32(4);     // largest glyph
+    raw.WriteByte(8);     // bits per pixel
+    for (int i = 0; i < 5 * 4 * 4; ++i)
+        raw.WriteByte(static_cast<uint8_t>(i * 13));
+    raw.WriteLE16('a');
+    raw.WriteLE32(5);
+    for (uint32_t c = 0; c < 5; ++c) {
+        raw.WriteLE32(c * 16);
+        raw.WriteLE32(4);
+        raw.WriteLE32(3);
+        raw.WriteLEFloat(0.f);
+        raw.WriteLEFloat(c * 0.5f);
+    }
+    raw.Rewind();
+    voFont* font = new voFont;
+    crRAMStream fontOut;
+    fontOut.WriteByte(0x07); // the target's render settings
+    if (font->ReadRaw(&raw) && font->WriteRaw(&fontOut))
+        Save("font", "block", fontOut);
+    font->UnRef();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: FuzzSeeds <output folder>\n");
+        return 2;
+    }
+    gOut = argv[1];
+    fs::create_directories(gOut);
+    fuzz::InitProcess();
+
+    const std::vector<uint16_t> classes = ConcreteClasses();
+    CreatableSeeds(classes);
+    PageSeeds(classes);
+    StateSeeds();
+    TextSeeds();
+    StreamSeeds();
+    ImageSeeds();
+    std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
+    return 0;
+}

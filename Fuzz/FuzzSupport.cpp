@@ -1,0 +1,145 @@
+#include "FuzzSupport.h"
+
+#include "crResMgr.h"
+#include "vnKeyedObject/voKeyImp.h"
+#include "voFile/voStreamSource.h"
+#include "voResMgr/voRegistryNode.h"
+#include "voResMgr/voResManager.h"
+#include "voResMgr/voResMgrSettings.h"
+#include "voSDL/voSDLMgr.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace fuzz {
+namespace {
+
+std::string gRoot;    // the temporary user data folder
+std::string gScratch; // folder for readers that take file names
+voResManager* gMgr = nullptr;
+
+void RemoveRoot() {
+    std::error_code ec;
+    if (!gRoot.empty())
+        std::filesystem::remove_all(gRoot, ec);
+}
+
+} // namespace
+
+void InitProcess() {
+    if (!gRoot.empty())
+        return;
+    std::string pattern = (std::filesystem::temp_directory_path() / "zel-fuzz-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!mkdtemp(buffer.data())) {
+        std::perror("mkdtemp");
+        std::abort();
+    }
+    gRoot = buffer.data();
+    gScratch = gRoot + "/scratch";
+    std::filesystem::create_directories(gScratch);
+    setenv("XDG_CONFIG_HOME", gRoot.c_str(), 1);
+    std::atexit(RemoveRoot);
+}
+
+const std::string& ScratchDir() {
+    InitProcess();
+    return gScratch;
+}
+
+std::string WriteScratchFile(const char* name, const uint8_t* data, size_t size) {
+    const std::string path = ScratchDir() + "/" + name;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return path;
+}
+
+std::unique_ptr<crRAMStream> StreamOf(const uint8_t* data, size_t size) {
+    auto stream = std::make_unique<crRAMStream>();
+    if (size > 0)
+        stream->Write(static_cast<uint32_t>(size), data);
+    stream->Rewind();
+    return stream;
+}
+
+voResManager* StartResManager() {
+    InitProcess();
+    voResMgrSettings::Get().SetLoadPagesOnInit(false);
+    gMgr = new voResManager(voFileName(gScratch.c_str()));
+    crgResMgr::Init(gMgr);
+    gMgr->UnRef(); // the global holds it now
+    return gMgr;
+}
+
+void StopResManager() {
+    if (!gMgr)
+        return;
+    // Clones first, then their originals, as a page leaving for good would.
+    struct Collect : voRegistryKeyIterator, voRegistryPageIterator {
+        bool EatKey(const voKey& key) override {
+            auto* imp = static_cast<voKeyImp*>(key.GetKeyData());
+            for (size_t i = 0; i < imp->GetNumClones(); ++i)
+                fKeys.push_back(voKey(imp->GetCloneByIdx(i)));
+            fKeys.push_back(key);
+            return true;
+        }
+        bool EatPage(voRegistryPageNode* page) override { return page->IterateKeys(this); }
+        std::vector<voKey> fKeys;
+    } collect;
+    gMgr->IterateAllPages(&collect);
+    for (const voKey& key : collect.fKeys) {
+        if (key->ObjectIsLoaded())
+            gMgr->Unload(key);
+    }
+    collect.fKeys.clear();
+    crgResMgr::Shutdown();
+    gMgr = nullptr;
+}
+
+const char* const kStateDescText = R"(
+STATEDESC FuzzLeaf { VERSION 1 VAR int n[1] VAR string32 s[1] VAR short list[] }
+STATEDESC FuzzLeaf { VERSION 2 VAR int n[2] VAR byte b[1] }
+STATEDESC Fuzz
+{
+    VERSION 1
+    VAR int          i[2]   DEFAULT=1
+    VAR float        f[1]
+    VAR bool         b[3]
+    VAR string32     s[1]
+    VAR voKey        k[1]
+    VAR creatable    c[2]
+    VAR double       d[1]
+    VAR time         t[1]
+    VAR byte         by[1]
+    VAR short        sh[1]
+    VAR ageTimeOfDay tod[1]
+    VAR rgba8        col[1]
+    VAR rgb          rgb[1]
+    VAR point3       p[1]
+    VAR vector3      v[1]
+    VAR quaternion   q[1]
+    VAR int          list[]
+    VAR string32     names[]
+    VAR $FuzzLeaf    leaf[2]
+    VAR $FuzzLeaf    leaves[]
+}
+)";
+
+void LoadStateDescriptions() {
+    InitProcess();
+    if (!crgResMgr::ResMgr())
+        StartResManager();
+    voSDLMgr* mgr = voSDLMgr::GetInstance();
+    mgr->SetSDLDir("FuzzRecordSDL");
+    const std::string text = kStateDescText;
+    voStreamSource::GetInstance()->InsertFile(
+        voFileName("FuzzRecordSDL/fuzz.sdl"),
+        StreamOf(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    mgr->Init();
+}
+
+} // namespace fuzz

@@ -1,0 +1,55 @@
+// Shared pieces of the fuzz targets.
+//
+// Every target is one file under targets/ defining LLVMFuzzerTestOneInput
+// (and, when it needs set-up, LLVMFuzzerInitialize). The same file is built
+// twice: with clang and libFuzzer into build-fuzz/ for coverage-guided runs,
+// and with the ordinary compiler into a replay program that the test suite
+// runs over the inputs kept under Tests/data/fuzz/<target>/ and over the
+// seeds the engine's own writers make, so an input that once failed keeps
+// being tried by every test run.
+//
+// The helpers here give a target what a reader of outside data expects to
+// find around it: a user data folder of its own (status logs land there, not
+// in the user's), a scratch folder for readers that take file names, and a
+// resource manager for readers of keyed records.
+#pragma once
+
+#include "CoreLib/crStream.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class voResManager;
+
+namespace fuzz {
+
+// Points the user data folder at a fresh temporary folder (once per process)
+// and makes the scratch folder inside it.
+void InitProcess();
+
+// The scratch folder, and a file in it holding the bytes given.
+const std::string& ScratchDir();
+std::string WriteScratchFile(const char* name, const uint8_t* data, size_t size);
+
+// The bytes as a memory stream positioned at its start.
+std::unique_ptr<crRAMStream> StreamOf(const uint8_t* data, size_t size);
+
+// A resource manager over an empty data folder installed as the process's
+// manager; StopResManager unloads every object of every page and shuts it
+// down, so nothing one input made is seen by the next.
+voResManager* StartResManager();
+void StopResManager();
+
+// The state descriptions that state records are read against: every
+// variable type, fixed and variable counts, nested descriptions. Loaded into
+// the manager (with a resource manager for the key and creatable variables)
+// by LoadStateDescriptions; the seed writer makes records of the same.
+extern const char* const kStateDescText;
+void LoadStateDescriptions();
+
+} // namespace fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
