@@ -89,6 +89,10 @@ voMipmap* Decode(ReadState* s, crStream* stream) {
     png_set_read_fn(s->png, stream, ReadData);
     png_set_sig_bytes(s->png, 8);
     png_set_user_limits(s->png, voMipmap::kMaxDimension, voMipmap::kMaxDimension);
+    // libpng allocates the length a text or other ancillary chunk states
+    // before reading it; no chunk can be longer than what the data has left.
+    const uint32_t eof = stream->GetEOF(), pos = stream->GetPosition();
+    png_set_chunk_malloc_max(s->png, eof > pos ? eof - pos : 1);
     png_read_info(s->png, s->info);
 
     const png_uint_32 width = png_get_image_width(s->png, s->info);
