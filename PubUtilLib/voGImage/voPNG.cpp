@@ -7,7 +7,9 @@
 #include "voGImage/voImageIO.h"
 #include "voGImage/voMipmap.h"
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -62,16 +64,39 @@ void FlushData(png_structp) {}
 
 // ---- Decoding ----
 
+// libpng allocates the length that a text or other chunk states before it
+// reads the chunk, whatever its chunk limits say. No allocation of the
+// decoder needs more than the data itself holds, or a few of its own rows
+// (at most 16384 pixels of 8 bytes) when the data is smaller: larger
+// requests fail, which libpng treats as a chunk it cannot keep or an error.
+struct ReadAllocLimit {
+    size_t fMaxBlock;
+};
+
+png_voidp LimitedMalloc(png_structp png, png_alloc_size_t size) {
+    const auto* limit = static_cast<const ReadAllocLimit*>(png_get_mem_ptr(png));
+    return size <= limit->fMaxBlock ? std::malloc(size) : nullptr;
+}
+
+void LimitedFree(png_structp, png_voidp block) {
+    std::free(block);
+}
+
 struct ReadState {
     png_structp png = nullptr;
     png_infop info = nullptr;
     png_infop endInfo = nullptr;
     crRef<voMipmap> image;
     std::vector<png_bytep> rows;
+    ReadAllocLimit limit;
 };
 
 voMipmap* Decode(ReadState* s, crStream* stream) {
-    s->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, SilentError, SilentWarning);
+    const uint32_t eof = stream->GetEOF(), pos = stream->GetPosition();
+    s->limit.fMaxBlock = std::max<size_t>(eof > pos ? eof - pos : 0,
+                                          size_t(4) * voMipmap::kMaxDimension * 8);
+    s->png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, SilentError, SilentWarning,
+                                      &s->limit, LimitedMalloc, LimitedFree);
     if (!s->png)
         return nullptr;
     s->info = png_create_info_struct(s->png);
@@ -89,10 +114,6 @@ voMipmap* Decode(ReadState* s, crStream* stream) {
     png_set_read_fn(s->png, stream, ReadData);
     png_set_sig_bytes(s->png, 8);
     png_set_user_limits(s->png, voMipmap::kMaxDimension, voMipmap::kMaxDimension);
-    // libpng allocates the length a text or other ancillary chunk states
-    // before reading it; no chunk can be longer than what the data has left.
-    const uint32_t eof = stream->GetEOF(), pos = stream->GetPosition();
-    png_set_chunk_malloc_max(s->png, eof > pos ? eof - pos : 1);
     png_read_info(s->png, s->info);
 
     const png_uint_32 width = png_get_image_width(s->png, s->info);
