@@ -11,6 +11,11 @@
 #include <cstdlib>
 
 voFontCache::voFontCache() {
+    // One cache a process: a second one (a record from outside can name this
+    // class) neither takes the fixed key from the first, which would leave
+    // the first without its owner, nor replaces it as the instance.
+    if (fInstance)
+        return;
     if (crgResMgr::ResMgr())
         RegisterAs(kFontCache_KEY);
     fInstance = this;
@@ -19,6 +24,10 @@ voFontCache::voFontCache() {
 voFontCache::~voFontCache() {
     if (fInstance == this)
         fInstance = nullptr;
+}
+
+void voFontCache::Read(crStream* stream, crResMgr* mgr) {
+    (void)mgr->ReadKey(stream);
 }
 
 voFont* voFontCache::GetFont(const ST::string& face, int size, uint32_t flags) const {

@@ -21,12 +21,19 @@ class voFontCache : public crKeyedObject {
     VO_CREATABLE(voFontCache, crKeyedObject)
 
 public:
-    // Registers under kFontCache_KEY (when a resource manager is installed)
-    // and becomes the instance.
+    // The first cache of the process registers under kFontCache_KEY (when a
+    // resource manager is installed) and becomes the instance; later ones
+    // stay unregistered.
     voFontCache();
     ~voFontCache() override;
 
     static voFontCache* GetInstance() { return fInstance; }
+
+    // The record is the key, which is read and dropped: a cache's key is the
+    // fixed one it got at construction. Taking the record's key instead would
+    // drop the fixed key's hold on the cache (its only one) during the read,
+    // or hand the fixed key to a second cache.
+    void Read(crStream* stream, crResMgr* mgr) override;
 
     // Finding fonts. Among the fonts of the face (same length, letters A-Z
     // without case) whose flags match exactly, the one nearest in size (the

@@ -50,6 +50,25 @@ TEST_F(voFontCacheTest, RegistersUnderItsFixedKeyAsTheInstance) {
     EXPECT_EQ(fCache->GetNumFonts(), 0u);
 }
 
+TEST_F(voFontCacheTest, AFontCacheRecordFromAStreamLeavesTheRegisteredCacheInPlace) {
+    // A record naming the class (as a peer's stream can) makes a second
+    // cache, which must not take the fixed key or the instance from the first.
+    crRAMStream record;
+    mgr->WriteCreatable(&record, fCache.Get());
+    record.Rewind();
+    {
+        crRef<voCreatable> read(mgr->ReadCreatable(&record), crStealRef);
+        ASSERT_TRUE(read);
+        auto* cache = voFontCache::ConvertNoRef(read.Get());
+        ASSERT_NE(cache, nullptr);
+        EXPECT_FALSE(cache->GetKey());
+        EXPECT_EQ(record.GetPosition(), record.GetEOF()) << "the key record is read";
+    }
+    EXPECT_EQ(voFontCache::GetInstance(), fCache.Get());
+    ASSERT_TRUE(fCache->GetKey());
+    EXPECT_EQ(fCache->GetKey()->ObjectIsLoaded(), fCache.Get());
+}
+
 TEST(voFontCacheInstanceTest, DestructionClearsTheInstance) {
     {
         crRef<voFontCache> cache(new voFontCache, crStealRef); // no resource manager: no key
