@@ -13,6 +13,9 @@
 #include "vnFactory/voFactory.h"
 #include "vnKeyedObject/crKeyedObject.h"
 #include "voCompression/voZlibCompress.h"
+#include "voDrawable/voGBufferGroup.h"
+#include "voDrawable/voGeometrySpan.h"
+#include "voDrawable/voSpan.h"
 #include "voFile/voEncryptedStream.h"
 #include "voFile/voSecureStream.h"
 #include "voGImage/voFont.h"
@@ -277,6 +280,58 @@ void ImageSeeds() {
     font->UnRef();
 }
 
+// A geometry span built up by its maker, the buffer group it fills and an
+// icicle over it, each behind the kind and format bytes of the target.
+void SpanSeeds() {
+    auto save = [](const char* name, uint8_t kind, uint8_t format, crRAMStream& record) {
+        crRAMStream seed;
+        seed.WriteByte(kind);
+        seed.WriteByte(format);
+        seed.Write(record.GetEOF(), record.GetData());
+        Save("spans", name, seed);
+    };
+    for (uint8_t format : {uint8_t(0x00), uint8_t(0x01), uint8_t(0x23)}) {
+        voGeometrySpan span;
+        span.BeginCreate(nullptr, crMatrix44(), format);
+        const crPoint3 pos[4] = {{0, 0, 0}, {1, 2, 3}, {-1, 0, 5}, {2, 2, 2}};
+        const crVector3 normals[4] = {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}};
+        const uint32_t colors[4] = {0xFF102030, 0xFF102030, 0x80FF0000, 0xFFFFFFFF};
+        crPoint3 uvws[8];
+        for (int i = 0; i < 8; ++i)
+            uvws[i] = crPoint3(i * 0.125f, 1.f - i * 0.125f, 0.f);
+        span.AddVertexArray(4, pos, normals, colors, uvws, 2);
+        for (uint16_t index : {0, 1, 2, 1, 2, 3})
+            span.AddIndex(index);
+        span.EndCreate();
+        const std::string suffix = std::to_string(format);
+        crRAMStream spanRecord;
+        span.Write(&spanRecord);
+        save(("geometry_" + suffix).c_str(), 1, format, spanRecord);
+
+        voGBufferGroup group(format, false, false);
+        uint32_t vb = 0, cell = 0, offset = 0, ib = 0, start = 0;
+        uint16_t* indices = nullptr;
+        if (group.ReserveVertStorage(span.fNumVerts, &vb, &cell, &offset,
+                                     voGBufferGroup::kReserveInterleaved) &&
+            group.ReserveIndexStorage(span.fNumIndices, &ib, &start, &indices)) {
+            group.StuffToVertStorage(&span, vb, cell, offset, voGBufferGroup::kReserveInterleaved);
+            for (uint32_t i = 0; i < span.fNumIndices; ++i)
+                indices[i] = span.fIndexData[i];
+            crRAMStream groupRecord;
+            group.Write(&groupRecord);
+            save(("group_" + suffix).c_str(), 0, format, groupRecord);
+        }
+    }
+    voIcicle icicle;
+    icicle.fProps = voSpan::kPropFacesSortable | voSpan::kWaterHeight;
+    icicle.fILength = 6;
+    icicle.fSortData.resize(2);
+    icicle.fWaterHeight = 2.5f;
+    crRAMStream icicleRecord;
+    icicle.Write(&icicleRecord);
+    save("icicle", 2, 0, icicleRecord);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -295,6 +350,7 @@ int main(int argc, char** argv) {
     TextSeeds();
     StreamSeeds();
     ImageSeeds();
+    SpanSeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }

@@ -67,8 +67,16 @@ uint16_t StepsAbove(float value, float offset, float quantum) {
     return static_cast<uint16_t>(steps);
 }
 
+// Unit normals give 0..255. A plain record can hold any float, so a value
+// outside the unit range (or a NaN) is pinned to the nearer end instead of
+// overflowing the conversion or wrapping round to the other end.
 uint8_t NormalByte(float n) {
-    return static_cast<uint8_t>(static_cast<int>((0.5f * n + 0.5f) * 255.9f));
+    const float scaled = (0.5f * n + 0.5f) * 255.9f;
+    if (!(scaled >= 0.f))
+        return 0;
+    if (scaled >= 255.f)
+        return 255;
+    return static_cast<uint8_t>(scaled);
 }
 
 float NormalFromByte(uint8_t b) {
