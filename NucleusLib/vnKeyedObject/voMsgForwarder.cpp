@@ -1,5 +1,6 @@
 #include "vnKeyedObject/voMsgForwarder.h"
 
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
 #include "crResMgr.h"
@@ -7,6 +8,7 @@
 #include "vnMessage/voMessageWithCallbacks.h"
 #include "vnMessage/voSelfDestructMsg.h"
 #include "voNetApp.h"
+#include "voStatusLog/voStatusLog.h"
 
 namespace {
 
@@ -33,10 +35,10 @@ void voMsgForwarder::Read(crStream* stream, crResMgr* mgr) {
     fForwardKeys.clear();
     const uint32_t count = stream->ReadLE32();
     // Each key reference takes at least its presence byte.
-    if (!voMessage::ICountFits(stream, count, 1)) {
-        voMessage::IRefuseRecord(ClassName(),
-                                 ST::format("forward key count {} exceeds the {} bytes left", count,
-                                            stream->GetSizeLeft()));
+    if (!crCheckedReader(stream).Fits(count, 1)) {
+        voStatusLog::RefuseRecord(ClassName(),
+                                  ST::format("forward key count {} exceeds the {} bytes left",
+                                             count, stream->GetSizeLeft()));
         return;
     }
     fForwardKeys.reserve(count);

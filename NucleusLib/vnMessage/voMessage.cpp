@@ -52,14 +52,6 @@ bool voMessage::SendAndKeep(const voKey& receiver, bool async) {
     return Send(receiver, async);
 }
 
-bool voMessage::ICountFits(crStream* stream, uint64_t count, uint32_t minBytesEach) {
-    return crCheckedReader(stream).Fits(count, minBytesEach);
-}
-
-void voMessage::IRefuseRecord(const char* className, const ST::string& reason) {
-    voStatusLog::RefuseRecord(className, reason);
-}
-
 void voMessage::IMakeInert() {
     fSender = nullptr;
     fReceivers.clear();
@@ -70,7 +62,7 @@ void voMessage::IMakeInert() {
 bool voMessage::IReadBitVector(crStream* stream, crBitVector& bits, const char* reason) {
     if (bits.Read(stream))
         return true;
-    IRefuseRecord(ClassName(), reason);
+    voStatusLog::RefuseRecord(ClassName(), reason);
     IMakeInert();
     return false;
 }
@@ -81,9 +73,10 @@ bool voMessage::IMsgRead(crStream* stream, crResMgr* mgr) {
     fSender = mgr->ReadKey(stream);
     const uint32_t count = stream->ReadLE32();
     // Each key reference takes at least its presence byte.
-    if (!ICountFits(stream, count, 1)) {
-        IRefuseRecord(ClassName(), ST::format("receiver count {} exceeds the {} bytes left", count,
-                                              stream->GetSizeLeft()));
+    if (!crCheckedReader(stream).Fits(count, 1)) {
+        voStatusLog::RefuseRecord(ClassName(),
+                                  ST::format("receiver count {} exceeds the {} bytes left", count,
+                                             stream->GetSizeLeft()));
         IMakeInert();
         return false;
     }
@@ -114,9 +107,10 @@ bool voMessage::IMsgReadVersion(crStream* stream, crResMgr* mgr) {
         fSender = mgr->ReadKey(stream);
     if (contents.IsBitSet(kMsgReceivers)) {
         const uint32_t count = stream->ReadLE32();
-        if (!ICountFits(stream, count, 1)) {
-            IRefuseRecord(ClassName(), ST::format("receiver count {} exceeds the {} bytes left",
-                                                  count, stream->GetSizeLeft()));
+        if (!crCheckedReader(stream).Fits(count, 1)) {
+            voStatusLog::RefuseRecord(ClassName(),
+                                      ST::format("receiver count {} exceeds the {} bytes left",
+                                                 count, stream->GetSizeLeft()));
             IMakeInert();
             return false;
         }

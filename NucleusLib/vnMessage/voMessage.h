@@ -120,14 +120,6 @@ public:
     bool IMsgReadVersion(crStream* stream, crResMgr* mgr);
     void IMsgWriteVersion(crStream* stream, crResMgr* mgr);
 
-    // Checks for readers of records from outside: true when count entries of
-    // at least minBytesEach bytes each fit in what the stream has left (the
-    // engine's checked reader decides, see crCheckedReader::Fits).
-    // IRefuseRecord writes the log line for a record that failed a check, to
-    // "resources.log", through which every message record is read.
-    static bool ICountFits(crStream* stream, uint64_t count, uint32_t minBytesEach);
-    static void IRefuseRecord(const char* className, const ST::string& reason);
-
 protected:
     // Makes the message inert after a refused record.
     void IMakeInert();

@@ -1,10 +1,12 @@
 #include "vnMessage/voMessageWithCallbacks.h"
 
 #include "CoreLib/crBitVector.h"
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
 #include "crResMgr.h"
 #include "vnMessage/voEventCallbackMsg.h"
+#include "voStatusLog/voStatusLog.h"
 
 voMessageWithCallbacks::~voMessageWithCallbacks() {
     Clear();
@@ -34,9 +36,10 @@ template <class ReadOne>
 void voMessageWithCallbacks::IReadCallbacks(crStream* stream, ReadOne readOne) {
     const uint32_t count = stream->ReadLE32();
     // Each entry takes at least its u16 class index.
-    if (!ICountFits(stream, count, 2)) {
-        IRefuseRecord(ClassName(), ST::format("callback count {} exceeds the {} bytes left", count,
-                                              stream->GetSizeLeft()));
+    if (!crCheckedReader(stream).Fits(count, 2)) {
+        voStatusLog::RefuseRecord(ClassName(),
+                                  ST::format("callback count {} exceeds the {} bytes left", count,
+                                             stream->GetSizeLeft()));
         IMakeInert();
         return;
     }

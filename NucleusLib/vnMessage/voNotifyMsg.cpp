@@ -6,6 +6,7 @@
 #include "CoreLib/stFormat.h"
 #include "crResMgr.h"
 #include "voNetApp.h"
+#include "voStatusLog/voStatusLog.h"
 
 #include <algorithm>
 
@@ -775,14 +776,14 @@ voKey voNotifyMsg::GetAvatarKey() const {
 }
 
 void voNotifyMsg::IRefuse(const ST::string& reason) {
-    IRefuseRecord(ClassName(), reason);
+    voStatusLog::RefuseRecord(ClassName(), reason);
     ClearEvents();
     IMakeInert();
 }
 
 bool voNotifyMsg::IReadEvents(crStream* stream, crResMgr* mgr, bool versioned) {
     const uint32_t count = stream->ReadLE32();
-    if (!ICountFits(stream, count, kMinEventRecordBytes)) {
+    if (!crCheckedReader(stream).Fits(count, kMinEventRecordBytes)) {
         IRefuse(ST::format("event record count {} exceeds the {} bytes left", count,
                            stream->GetSizeLeft()));
         return false;

@@ -1,5 +1,6 @@
 #include "vnModifier/voLogicModBase.h"
 
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
 #include "crResMgr.h"
@@ -8,6 +9,7 @@
 #include "vnMessage/voServerReplyMsg.h"
 #include "vnTimer/crTimer.h"
 #include "voNetApp.h"
+#include "voStatusLog/voStatusLog.h"
 
 namespace {
 
@@ -146,8 +148,8 @@ void voLogicModBase::Read(crStream* stream, crResMgr* mgr) {
     voSingleModifier::Read(stream, mgr);
 
     const uint32_t count = stream->ReadLE32();
-    if (!voMessage::ICountFits(stream, count, kMinCreatableBytes)) {
-        voMessage::IRefuseRecord(
+    if (!crCheckedReader(stream).Fits(count, kMinCreatableBytes)) {
+        voStatusLog::RefuseRecord(
             ClassName(),
             ST::format("command count {} exceeds the {} bytes left", count, stream->GetSizeLeft()));
         return;
@@ -163,7 +165,7 @@ void voLogicModBase::Read(crStream* stream, crResMgr* mgr) {
     fNotify = voNotifyMsg::ConvertNoRef(created.Get());
 
     if (!fFlags.Read(stream))
-        voMessage::IRefuseRecord(ClassName(), "flag bit vector longer than the record");
+        voStatusLog::RefuseRecord(ClassName(), "flag bit vector longer than the record");
     fDisabled = stream->ReadBool();
 
     if (fNotify) {

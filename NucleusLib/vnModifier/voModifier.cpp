@@ -4,6 +4,7 @@
 #include "vnSceneObject/voAudioInterface.h"
 #include "vnSceneObject/voCoordinateInterface.h"
 #include "vnSceneObject/voSceneObject.h"
+#include "voStatusLog/voStatusLog.h"
 
 #include <algorithm>
 
@@ -13,7 +14,7 @@ namespace {
 // vector is left empty.
 void IReadFlags(const char* className, crStream* stream, crBitVector& flags) {
     if (!flags.Read(stream))
-        voMessage::IRefuseRecord(className, "flag bit vector longer than the record");
+        voStatusLog::RefuseRecord(className, "flag bit vector longer than the record");
 }
 
 } // namespace

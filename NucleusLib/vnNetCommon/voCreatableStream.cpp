@@ -2,6 +2,7 @@
 
 #include "CoreLib/crCheckedReader.h"
 #include "vnMessage/voMessage.h"
+#include "voStatusLog/voStatusLog.h"
 
 #include <vector>
 
@@ -11,11 +12,11 @@ void voCreatableStream::Read(crStream* stream, crResMgr* mgr) {
     crCheckedReader in(stream);
     uint32_t length = 0;
     if (!in.LE32(&length)) {
-        voMessage::IRefuseRecord(ClassName(), "the record ends before its length");
+        voStatusLog::RefuseRecord(ClassName(), "the record ends before its length");
         return;
     }
     if (!in.Fits(length, 1)) {
-        voMessage::IRefuseRecord(
+        voStatusLog::RefuseRecord(
             ClassName(), ST::format("length {} exceeds the {} bytes left", length, in.Left()));
         return;
     }

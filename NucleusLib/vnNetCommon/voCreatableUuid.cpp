@@ -2,11 +2,12 @@
 
 #include "CoreLib/crStream.h"
 #include "vnMessage/voMessage.h"
+#include "voStatusLog/voStatusLog.h"
 
 void voCreatableUuid::Read(crStream* stream, crResMgr* mgr) {
     (void)mgr;
     if (stream->GetSizeLeft() < sizeof(fData)) {
-        voMessage::IRefuseRecord(
+        voStatusLog::RefuseRecord(
             ClassName(), ST::format("{} bytes left of a 16-byte UUID", stream->GetSizeLeft()));
         return;
     }

@@ -3,6 +3,7 @@
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "vnMessage/voMessage.h"
+#include "voStatusLog/voStatusLog.h"
 
 #include <cmath>
 #include <limits>
@@ -27,7 +28,7 @@ T IClampTo(double value) {
 // behind, and text that is not UTF-8 is refused instead of thrown.
 bool IReadCheckedSafeString(crStream* stream, ST::string& text, const char* owner) {
     if (!crCheckedReader(stream).SafeString(&text, ST::check_validity)) {
-        voMessage::IRefuseRecord(owner, "a string is cut short or not valid UTF-8");
+        voStatusLog::RefuseRecord(owner, "a string is cut short or not valid UTF-8");
         return false;
     }
     return true;
@@ -62,7 +63,7 @@ void voGenericType::Reset() {
 
 bool voGenericType::Read(crStream* stream) {
     if (stream->GetSizeLeft() < 1) {
-        voMessage::IRefuseRecord("voGenericType", "the record ends before the value's kind");
+        voStatusLog::RefuseRecord("voGenericType", "the record ends before the value's kind");
         return false;
     }
     fType = stream->ReadByte();
@@ -71,9 +72,9 @@ bool voGenericType::Read(crStream* stream) {
 
     const uint32_t width = IValueWidth(fType);
     if (stream->GetSizeLeft() < width) {
-        voMessage::IRefuseRecord("voGenericType",
-                                 ST::format("{} bytes left of a {}-byte value of kind {}",
-                                            stream->GetSizeLeft(), width, unsigned(fType)));
+        voStatusLog::RefuseRecord("voGenericType",
+                                  ST::format("{} bytes left of a {}-byte value of kind {}",
+                                             stream->GetSizeLeft(), width, unsigned(fType)));
         return false;
     }
     switch (fType) {

@@ -2,6 +2,7 @@
 
 #include "CoreLib/crStream.h"
 #include "vnMessage/voMessage.h"
+#include "voStatusLog/voStatusLog.h"
 
 namespace {
 constexpr uint32_t kRecordSize = 4 + 2 + 1;
@@ -9,8 +10,8 @@ constexpr uint32_t kRecordSize = 4 + 2 + 1;
 
 bool voNetGroupId::Read(crStream* stream) {
     if (stream->GetSizeLeft() < kRecordSize) {
-        voMessage::IRefuseRecord("voNetGroupId", ST::format("{} bytes left of a {}-byte net group",
-                                                            stream->GetSizeLeft(), kRecordSize));
+        voStatusLog::RefuseRecord("voNetGroupId", ST::format("{} bytes left of a {}-byte net group",
+                                                             stream->GetSizeLeft(), kRecordSize));
         return false;
     }
     fId.Read(stream);

@@ -1,7 +1,9 @@
 #include "vnNetCommon/voNetSharedState.h"
 
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "vnMessage/voMessage.h"
+#include "voStatusLog/voStatusLog.h"
 
 namespace {
 // The smallest variable record: an empty safe string (2 bytes) and a kind
@@ -27,15 +29,15 @@ bool voNetSharedState::Read(crStream* stream) {
     voMsgStringHelper::Peek(fName, stream);
 
     if (stream->GetSizeLeft() < 5) {
-        voMessage::IRefuseRecord("voNetSharedState", "the record ends before the variable count");
+        voStatusLog::RefuseRecord("voNetSharedState", "the record ends before the variable count");
         return false;
     }
     const uint32_t count = stream->ReadLE32();
     fServerMayDelete = stream->ReadBool();
-    if (!voMessage::ICountFits(stream, count, kMinVarRecord)) {
-        voMessage::IRefuseRecord("voNetSharedState",
-                                 ST::format("variable count {} exceeds the {} bytes left", count,
-                                            stream->GetSizeLeft()));
+    if (!crCheckedReader(stream).Fits(count, kMinVarRecord)) {
+        voStatusLog::RefuseRecord("voNetSharedState",
+                                  ST::format("variable count {} exceeds the {} bytes left", count,
+                                             stream->GetSizeLeft()));
         return false;
     }
 
@@ -43,8 +45,8 @@ bool voNetSharedState::Read(crStream* stream) {
     for (uint32_t i = 0; i < count; ++i) {
         auto var = std::make_unique<voGenericVar>();
         if (!var->Read(stream)) {
-            voMessage::IRefuseRecord("voNetSharedState",
-                                     ST::format("variable {} of {} failed to read", i, count));
+            voStatusLog::RefuseRecord("voNetSharedState",
+                                      ST::format("variable {} of {} failed to read", i, count));
             Reset();
             return false;
         }

@@ -1,11 +1,13 @@
 #include "vnNetCommon/voSynchedObject.h"
 
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "crResMgr.h"
 #include "vnDispatch/voDispatch.h"
 #include "vnMessage/voSDLModifierMsg.h"
 #include "vnMessage/voSetNetGroupIDMsg.h"
 #include "voNetApp.h"
+#include "voStatusLog/voStatusLog.h"
 
 #include <algorithm>
 
@@ -43,14 +45,14 @@ void IListRemove(voSynchedObject::SDLStateList& list, const ST::string& name) {
 bool IReadStateList(crStream* stream, voSynchedObject::SDLStateList& list) {
     list.clear();
     if (stream->GetSizeLeft() < 2) {
-        voMessage::IRefuseRecord("voSynchedObject", "the record ends before a state list");
+        voStatusLog::RefuseRecord("voSynchedObject", "the record ends before a state list");
         return false;
     }
     const uint16_t count = stream->ReadLE16();
-    if (!voMessage::ICountFits(stream, count, 2)) {
-        voMessage::IRefuseRecord("voSynchedObject",
-                                 ST::format("state list count {} exceeds the {} bytes left", count,
-                                            stream->GetSizeLeft()));
+    if (!crCheckedReader(stream).Fits(count, 2)) {
+        voStatusLog::RefuseRecord("voSynchedObject",
+                                  ST::format("state list count {} exceeds the {} bytes left", count,
+                                             stream->GetSizeLeft()));
         return false;
     }
     list.resize(count);
@@ -244,7 +246,7 @@ void voSynchedObject::Read(crStream* stream, crResMgr* mgr) {
         fNetGroup = voNetGroupId(GetKey()->GetUoid().GetLocation(), 0);
 
     if (stream->GetSizeLeft() < 4) {
-        voMessage::IRefuseRecord(ClassName(), "the record ends before the sync flags");
+        voStatusLog::RefuseRecord(ClassName(), "the record ends before the sync flags");
         return;
     }
     fSynchFlags = stream->ReadLE32();

@@ -1,5 +1,6 @@
 #include "vnSceneObject/voCoordinateInterface.h"
 
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
 #include "crResMgr.h"
@@ -12,6 +13,7 @@
 #include "vnSceneObject/voSceneObject.h"
 #include "vnSceneObject/voSimulationInterface.h"
 #include "voDispatchBase.h"
+#include "voStatusLog/voStatusLog.h"
 
 #include <algorithm>
 
@@ -393,9 +395,10 @@ void voCoordinateInterface::Read(crStream* stream, crResMgr* mgr) {
 
     const uint32_t count = stream->ReadLE32();
     // Every key reference takes at least its presence byte.
-    if (!voMessage::ICountFits(stream, count, 1)) {
-        voMessage::IRefuseRecord(ClassName(), ST::format("child count {} exceeds the {} bytes left",
-                                                         count, stream->GetSizeLeft()));
+    if (!crCheckedReader(stream).Fits(count, 1)) {
+        voStatusLog::RefuseRecord(
+            ClassName(),
+            ST::format("child count {} exceeds the {} bytes left", count, stream->GetSizeLeft()));
         return;
     }
     for (uint32_t i = 0; i < count; ++i) {

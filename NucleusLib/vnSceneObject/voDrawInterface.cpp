@@ -1,5 +1,6 @@
 #include "vnSceneObject/voDrawInterface.h"
 
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
 #include "crResMgr.h"
@@ -8,6 +9,7 @@
 #include "vnMessage/voRefMsg.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "voDrawable.h"
+#include "voStatusLog/voStatusLog.h"
 
 #include <algorithm>
 
@@ -154,10 +156,10 @@ void voDrawInterface::Read(crStream* stream, crResMgr* mgr) {
 
     // Each drawable entry is a u32 index and at least a key's presence byte.
     const uint32_t count = stream->ReadLE32();
-    if (!voMessage::ICountFits(stream, count, 5)) {
-        voMessage::IRefuseRecord(ClassName(),
-                                 ST::format("drawable count {} exceeds the {} bytes left", count,
-                                            stream->GetSizeLeft()));
+    if (!crCheckedReader(stream).Fits(count, 5)) {
+        voStatusLog::RefuseRecord(ClassName(),
+                                  ST::format("drawable count {} exceeds the {} bytes left", count,
+                                             stream->GetSizeLeft()));
         return;
     }
     if (count)
@@ -170,10 +172,10 @@ void voDrawInterface::Read(crStream* stream, crResMgr* mgr) {
     }
 
     const uint32_t numRegions = stream->ReadLE32();
-    if (!voMessage::ICountFits(stream, numRegions, 1)) {
-        voMessage::IRefuseRecord(ClassName(),
-                                 ST::format("region count {} exceeds the {} bytes left", numRegions,
-                                            stream->GetSizeLeft()));
+    if (!crCheckedReader(stream).Fits(numRegions, 1)) {
+        voStatusLog::RefuseRecord(ClassName(),
+                                  ST::format("region count {} exceeds the {} bytes left",
+                                             numRegions, stream->GetSizeLeft()));
         return;
     }
     fRegions.clear();

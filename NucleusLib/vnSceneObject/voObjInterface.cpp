@@ -4,6 +4,7 @@
 #include "vnMessage/voEnableMsg.h"
 #include "vnMessage/voRefMsg.h"
 #include "vnSceneObject/voSceneObject.h"
+#include "voStatusLog/voStatusLog.h"
 
 void voObjInterface::ISetOwner(voSceneObject* owner) {
     if (owner == fOwner)
@@ -46,7 +47,7 @@ bool voObjInterface::MsgReceive(voMessage* msg) {
 bool voObjInterface::IReadProps(crStream* stream) {
     if (fProps.Read(stream))
         return true;
-    voMessage::IRefuseRecord(ClassName(), "property bit vector longer than the record");
+    voStatusLog::RefuseRecord(ClassName(), "property bit vector longer than the record");
     return false;
 }
 

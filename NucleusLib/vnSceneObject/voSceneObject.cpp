@@ -1,5 +1,6 @@
 #include "vnSceneObject/voSceneObject.h"
 
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
 #include "crResMgr.h"
@@ -16,6 +17,7 @@
 #include "vnSceneObject/voCoordinateInterface.h"
 #include "vnSceneObject/voDrawInterface.h"
 #include "vnSceneObject/voSimulationInterface.h"
+#include "voStatusLog/voStatusLog.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -432,10 +434,10 @@ void voSceneObject::Read(crStream* stream, crResMgr* mgr) {
 
     // Every key reference takes at least its presence byte.
     auto countFits = [&](uint32_t count, const char* what) {
-        if (voMessage::ICountFits(stream, count, 1))
+        if (crCheckedReader(stream).Fits(count, 1))
             return true;
-        voMessage::IRefuseRecord(ClassName(), ST::format("{} count {} exceeds the {} bytes left",
-                                                         what, count, stream->GetSizeLeft()));
+        voStatusLog::RefuseRecord(ClassName(), ST::format("{} count {} exceeds the {} bytes left",
+                                                          what, count, stream->GetSizeLeft()));
         return false;
     };
 

@@ -1,5 +1,6 @@
 #include "voInterp/voAnimTimeConvert.h"
 
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "crResMgr.h"
 #include "vnMessage/voEventCallbackMsg.h"
@@ -7,6 +8,7 @@
 #include "vnTimer/crTimer.h"
 #include "voMessage/voAnimCmdMsg.h"
 #include "voMessage/voReadCreatableAs.h"
+#include "voStatusLog/voStatusLog.h"
 #include "vogDispatch.h"
 
 #include <algorithm>
@@ -732,7 +734,7 @@ void voAnimTimeConvert::Read(crStream* stream, crResMgr* mgr) {
 
     // Every callback record is at least its 2-byte class index.
     const uint32_t numCallbacks = stream->ReadLE32();
-    if (voMessage::ICountFits(stream, numCallbacks, 2)) {
+    if (crCheckedReader(stream).Fits(numCallbacks, 2)) {
         for (uint32_t i = 0; i < numCallbacks; ++i) {
             auto* msg = static_cast<voEventCallbackMsg*>(
                 voReadCreatableAs(stream, mgr, voEventCallbackMsgIDX));
@@ -740,19 +742,19 @@ void voAnimTimeConvert::Read(crStream* stream, crResMgr* mgr) {
                 fCallbackMsgs.push_back(msg); // the reader's reference becomes ours
         }
         const uint32_t numStopPoints = stream->ReadLE32();
-        if (voMessage::ICountFits(stream, numStopPoints, 4)) {
+        if (crCheckedReader(stream).Fits(numStopPoints, 4)) {
             fStopPoints.resize(numStopPoints);
             if (numStopPoints)
                 stream->ReadLEFloat(numStopPoints, fStopPoints.data());
         } else {
             fStopPoints.clear();
-            voMessage::IRefuseRecord(
+            voStatusLog::RefuseRecord(
                 ClassName(), ST::format("{} stop points exceed the bytes left", numStopPoints));
         }
     } else {
         fStopPoints.clear();
-        voMessage::IRefuseRecord(ClassName(),
-                                 ST::format("{} callbacks exceed the bytes left", numCallbacks));
+        voStatusLog::RefuseRecord(ClassName(),
+                                  ST::format("{} callbacks exceed the bytes left", numCallbacks));
     }
 
     IProcessStateChange(0.0, fBegin);

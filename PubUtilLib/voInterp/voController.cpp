@@ -1,8 +1,8 @@
 #include "voInterp/voController.h"
 
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "crResMgr.h"
-#include "vnMessage/voMessage.h"
 #include "voInterp/crInterp.h"
 #include "voInterp/voAnimTimeConvert.h"
 #include "voStatusLog/voStatusLog.h"
@@ -248,7 +248,7 @@ void voLeafController::Read(crStream* stream, crResMgr* mgr) {
             using Vec = std::decay_t<decltype(keys)>;
             if constexpr (!std::is_same_v<Vec, std::monostate>) {
                 using KeyT = typename Vec::value_type;
-                if (!voMessage::ICountFits(stream, count, KeyT::kMinStreamSize)) {
+                if (!crCheckedReader(stream).Fits(count, KeyT::kMinStreamSize)) {
                     voStatusLog::RefuseRecord(
                         "voLeafController",
                         ST::format("{} keys of kind {} exceed the {} bytes left", count, type,

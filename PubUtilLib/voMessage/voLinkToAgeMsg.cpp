@@ -3,6 +3,7 @@
 #include "CoreLib/crBitVector.h"
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
+#include "voStatusLog/voStatusLog.h"
 
 voLinkToAgeMsg::voLinkToAgeMsg(const voAgeLinkStruct* link) {
     if (link)
@@ -21,12 +22,13 @@ void voLinkToAgeMsg::Read(crStream* stream, crResMgr* mgr) {
         return;
     fFlags = stream->ReadByte();
     if (!fAgeLink.ReadChecked(stream, mgr)) {
-        IRefuseRecord(ClassName(), "age link refused");
+        voStatusLog::RefuseRecord(ClassName(), "age link refused");
         IMakeInert();
         return;
     }
     if (!crCheckedReader(stream).SafeString(&fLinkInAnimName, ST::check_validity)) {
-        IRefuseRecord(ClassName(), "link-in animation name is cut short or not valid UTF-8");
+        voStatusLog::RefuseRecord(ClassName(),
+                                  "link-in animation name is cut short or not valid UTF-8");
         IMakeInert();
     }
 }
@@ -45,13 +47,14 @@ void voLinkToAgeMsg::ReadVersion(crStream* stream, crResMgr* mgr) {
     if (!IReadBitVector(stream, contents))
         return;
     if (contents.IsBitSet(kLinkToAgeAgeLinkStruct) && !fAgeLink.ReadChecked(stream, mgr)) {
-        IRefuseRecord(ClassName(), "age link refused");
+        voStatusLog::RefuseRecord(ClassName(), "age link refused");
         IMakeInert();
         return;
     }
     if (contents.IsBitSet(kLinkToAgeLinkAnimName) &&
         !crCheckedReader(stream).SafeString(&fLinkInAnimName, ST::check_validity)) {
-        IRefuseRecord(ClassName(), "link-in animation name is cut short or not valid UTF-8");
+        voStatusLog::RefuseRecord(ClassName(),
+                                  "link-in animation name is cut short or not valid UTF-8");
         IMakeInert();
     }
 }
@@ -75,7 +78,7 @@ void voLinkingMgrMsg::Read(crStream* stream, crResMgr* mgr) {
     if (contents.IsBitSet(kLinkingMgrCmd))
         fLinkingMgrCmd = stream->ReadByte();
     if (contents.IsBitSet(kArgs) && !fArgs.ReadChecked(stream, mgr)) {
-        IRefuseRecord(ClassName(), "argument list refused");
+        voStatusLog::RefuseRecord(ClassName(), "argument list refused");
         IMakeInert();
     }
 }

@@ -4,6 +4,7 @@
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
+#include "voStatusLog/voStatusLog.h"
 
 void voLoadAgeMsg::Read(crStream* stream, crResMgr* mgr) {
     if (!IMsgRead(stream, mgr))
@@ -11,8 +12,9 @@ void voLoadAgeMsg::Read(crStream* stream, crResMgr* mgr) {
     const uint8_t length = stream->ReadByte();
     const crCheckedReader in(stream);
     if (!in.Fits(length, 1)) {
-        IRefuseRecord(ClassName(), ST::format("age file name of {} bytes exceeds the {} bytes left",
-                                              length, in.Left()));
+        voStatusLog::RefuseRecord(
+            ClassName(),
+            ST::format("age file name of {} bytes exceeds the {} bytes left", length, in.Left()));
         IMakeInert();
         return;
     }
@@ -21,7 +23,7 @@ void voLoadAgeMsg::Read(crStream* stream, crResMgr* mgr) {
     try {
         fAgeFilename = ST::string(bytes, length, ST::check_validity);
     } catch (const ST::unicode_error& error) {
-        IRefuseRecord(ClassName(), ST::format("age file name: {}", error.what()));
+        voStatusLog::RefuseRecord(ClassName(), ST::format("age file name: {}", error.what()));
         IMakeInert();
         return;
     }
@@ -51,7 +53,7 @@ void voLoadAgeMsg::ReadVersion(crStream* stream, crResMgr* mgr) {
         return;
     if (contents.IsBitSet(kAgeFilename) &&
         !crCheckedReader(stream).SafeString(&fAgeFilename, ST::check_validity)) {
-        IRefuseRecord(ClassName(), "age file name is cut short or not valid UTF-8");
+        voStatusLog::RefuseRecord(ClassName(), "age file name is cut short or not valid UTF-8");
         IMakeInert();
         return;
     }

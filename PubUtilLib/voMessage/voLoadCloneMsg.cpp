@@ -6,6 +6,7 @@
 #include "crResMgr.h"
 #include "voMessage/voReadCreatableAs.h"
 #include "voNetApp.h"
+#include "voStatusLog/voStatusLog.h"
 
 // ---------------------------------------------------------------------------
 // voLoadCloneMsg
@@ -151,7 +152,7 @@ void voLoadAvatarMsg::Read(crStream* stream, crResMgr* mgr) {
     if (stream->ReadBool())
         fInitialTask = voReadCreatableAs(stream, mgr, voAvTaskIDX);
     if (!crCheckedReader(stream).SafeString(&fUserStr, ST::check_validity)) {
-        IRefuseRecord(ClassName(), "user text is cut short or not valid UTF-8");
+        voStatusLog::RefuseRecord(ClassName(), "user text is cut short or not valid UTF-8");
         IMakeInert();
     }
 }
@@ -178,7 +179,7 @@ void voLoadAvatarMsg::ReadVersion(crStream* stream, crResMgr* mgr) {
         fSpawnPoint = mgr->ReadKey(stream);
     if (contents.IsBitSet(kUserStr) &&
         !crCheckedReader(stream).SafeString(&fUserStr, ST::check_validity)) {
-        IRefuseRecord(ClassName(), "user text is cut short or not valid UTF-8");
+        voStatusLog::RefuseRecord(ClassName(), "user text is cut short or not valid UTF-8");
         IMakeInert();
     }
 }

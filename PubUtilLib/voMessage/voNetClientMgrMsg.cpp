@@ -1,8 +1,10 @@
 #include "voMessage/voNetClientMgrMsg.h"
 
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
 #include "crResMgr.h"
+#include "voStatusLog/voStatusLog.h"
 
 #include <cstring>
 
@@ -22,9 +24,10 @@ void voNetVoiceListMsg::Read(crStream* stream, crResMgr* mgr) {
     fRemoved = mgr->ReadKey(stream);
     fCmd = static_cast<int32_t>(stream->ReadLE32());
     const uint32_t count = stream->ReadLE32();
-    if (!ICountFits(stream, count, 4)) {
-        IRefuseRecord(ClassName(), ST::format("client count {} exceeds the {} bytes left", count,
-                                              stream->GetSizeLeft()));
+    if (!crCheckedReader(stream).Fits(count, 4)) {
+        voStatusLog::RefuseRecord(
+            ClassName(),
+            ST::format("client count {} exceeds the {} bytes left", count, stream->GetSizeLeft()));
         IMakeInert();
         return;
     }

@@ -4,6 +4,7 @@
 #include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
 #include "crResMgr.h"
+#include "voStatusLog/voStatusLog.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ bool voOneShotCallbacks::Read(crStream* stream, crResMgr* mgr, ST::string* whyRe
     fCallbacks.clear();
     const int32_t count = static_cast<int32_t>(stream->ReadLE32());
     if (count < 0 ||
-        !voMessage::ICountFits(stream, static_cast<uint64_t>(count), kMinCallbackBytes)) {
+        !crCheckedReader(stream).Fits(static_cast<uint64_t>(count), kMinCallbackBytes)) {
         *whyRefused = ST::format("callback count {} does not fit the {} bytes left", count,
                                  stream->GetSizeLeft());
         return false;
@@ -65,7 +66,7 @@ void voOneShotMsg::Read(crStream* stream, crResMgr* mgr) {
         return;
     ST::string whyRefused;
     if (!fCallbacks->Read(stream, mgr, &whyRefused)) {
-        IRefuseRecord(ClassName(), whyRefused);
+        voStatusLog::RefuseRecord(ClassName(), whyRefused);
         IMakeInert();
     }
 }

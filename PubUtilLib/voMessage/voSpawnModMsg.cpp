@@ -1,13 +1,14 @@
 #include "voMessage/voSpawnModMsg.h"
 
 #include "CoreLib/crStream.h"
+#include "voStatusLog/voStatusLog.h"
 
 void voSpawnModMsg::Read(crStream* stream, crResMgr* mgr) {
     if (!IMsgRead(stream, mgr))
         return;
     fPos.Read(stream);
     if (!fObj.Read(stream)) {
-        IRefuseRecord(ClassName(), "unique object id cut short");
+        voStatusLog::RefuseRecord(ClassName(), "unique object id cut short");
         fObj.Invalidate();
         IMakeInert();
     }

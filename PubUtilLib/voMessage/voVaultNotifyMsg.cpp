@@ -1,12 +1,13 @@
 #include "voMessage/voVaultNotifyMsg.h"
 
 #include "CoreLib/crStream.h"
+#include "voStatusLog/voStatusLog.h"
 
 void voVaultNotifyMsg::Read(crStream* stream, crResMgr* mgr) {
     fType = stream->ReadLE16();
     fResultCode = static_cast<ENetError>(static_cast<int8_t>(stream->ReadByte()));
     if (!fArgs.ReadChecked(stream, mgr)) {
-        IRefuseRecord(ClassName(), "argument list refused");
+        voStatusLog::RefuseRecord(ClassName(), "argument list refused");
         IMakeInert();
     }
 }

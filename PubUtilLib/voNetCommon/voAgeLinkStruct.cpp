@@ -2,6 +2,7 @@
 
 #include "CoreLib/crStream.h"
 #include "vnMessage/voMessage.h"
+#include "voStatusLog/voStatusLog.h"
 
 voAgeLinkStruct::voAgeLinkStruct() : fSpawnPoint(kDefaultSpawnPoint) {}
 
@@ -76,8 +77,8 @@ bool voAgeLinkStruct::ReadChecked(crStream* stream, crResMgr* mgr) {
         SetFlag(kHasSpawnPt);
     } else if (flags & kHasSpawnPt) {
         if (!fSpawnPoint.Read(stream)) {
-            voMessage::IRefuseRecord(ClassName(),
-                                     "spawn point content vector longer than the record");
+            voStatusLog::RefuseRecord(ClassName(),
+                                      "spawn point content vector longer than the record");
             return false;
         }
     }

@@ -9,6 +9,7 @@
 #include "vnNetCommon/voGenericVar.h"
 #include "voCompression/voZlibCompress.h"
 #include "voNetCommon/voAgeLinkStruct.h"
+#include "voStatusLog/voStatusLog.h"
 
 #include <algorithm>
 #include <climits>
@@ -182,7 +183,7 @@ void voCreatableListHelper::Write(crStream* stream, crResMgr* mgr) {
 
 bool voCreatableListHelper::IRefuse(const ST::string& reason) {
     IClearItems();
-    voMessage::IRefuseRecord(ClassName(), reason);
+    voStatusLog::RefuseRecord(ClassName(), reason);
     return false;
 }
 
