@@ -174,9 +174,12 @@ void voSplineEaseCurve::RecalcToSpeed(float startSpeed, float goalSpeed, bool pr
 }
 
 void voSplineEaseCurve::SetLengthOnDistance(float distance) {
-    // The whole curve's position is proportional to its length.
-    const float whole = PositionGivenTime(fLength);
-    fLength = whole != 0.f ? distance * fLength / whole : 0.f;
+    // Over the whole curve the cubic's terms sum to L * (s + g) / 2, as for
+    // constant acceleration. Solving from the speeds rather than scaling
+    // the current length lets a curve whose length became 0 take a length
+    // again. Both speeds 0: no length covers any distance.
+    const float sum = fSpeed + fStartSpeed;
+    fLength = sum != 0.f ? 2.f * distance / sum : 0.f;
 }
 
 float voSplineEaseCurve::PositionGivenTime(float time) const {

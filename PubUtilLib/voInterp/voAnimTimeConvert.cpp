@@ -440,7 +440,10 @@ void voAnimTimeConvert::SetSpeed(float goal, float rate) {
         fCurrentEaseCurve = nullptr;
     } else if (fFlags & kEasingIn) {
         const double now = INow();
-        const float cur = fCurrentEaseCurve
+        // A curve evaluated past its end extrapolates its cubic or its
+        // acceleration; once it has ended the speed is the previous one,
+        // as Start and Stop read it.
+        const float cur = fCurrentEaseCurve && now < ICurveEnd(fCurrentEaseCurve)
                               ? fCurrentEaseCurve->VelocityGivenTime(
                                     static_cast<float>(now - fCurrentEaseCurve->fBeginWorldTime))
                               : previous;
@@ -557,12 +560,25 @@ void voAnimTimeConvert::ISendCallback(size_t i) {
     } else {
         msg->SetSender(voKey());
     }
-    msg->Ref();
+    // The dispatcher may deliver at once, and a receiver may then remove,
+    // clear or add callbacks of this very converter: the list entry's
+    // reference is no longer enough to keep the message alive, and index i
+    // may name another entry or none. Hold a reference across the send and
+    // find the entry again afterwards.
+    const crRef<voEventCallbackMsg> held(msg);
+    msg->Ref(); // the dispatcher's, released after delivery
     vogDispatch::MsgSend(msg);
 
+    auto entry = fCallbackMsgs.end();
+    if (i < fCallbackMsgs.size() && fCallbackMsgs[i] == msg)
+        entry = fCallbackMsgs.begin() + static_cast<ptrdiff_t>(i);
+    else
+        entry = std::find(fCallbackMsgs.begin(), fCallbackMsgs.end(), msg);
+    if (entry == fCallbackMsgs.end())
+        return; // the receiver already took it off the list
     const int16_t repeats = msg->GetRepeats();
     if (repeats == 0) {
-        fCallbackMsgs.erase(fCallbackMsgs.begin() + i);
+        fCallbackMsgs.erase(entry);
         msg->UnRef();
     } else if (repeats > 0) {
         msg->SetRepeats(repeats - 1);

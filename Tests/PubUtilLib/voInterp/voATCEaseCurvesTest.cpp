@@ -78,6 +78,14 @@ TEST(voATCEaseCurves, SetLengthOnDistanceCoversThatDistance) {
             CurvePtr c = Make(type, 1.f, 1.f, 1.f, 2.f, 0.f);
             c->SetLengthOnDistance(d);
             EXPECT_NEAR(c->PositionGivenTime(c->fLength), d, 1e-5f * d);
+
+            // A curve whose length fell to 0 (a stop with no distance left)
+            // must take a length again at the next stop.
+            c->SetLengthOnDistance(0.f);
+            EXPECT_EQ(c->fLength, 0.f);
+            c->SetLengthOnDistance(d);
+            EXPECT_NEAR(c->fLength, 2.f * d / 2.f, 1e-5f * d);
+            EXPECT_NEAR(c->PositionGivenTime(c->fLength), d, 1e-5f * d);
         }
     }
 }

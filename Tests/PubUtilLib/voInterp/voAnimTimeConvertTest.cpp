@@ -238,6 +238,20 @@ const Scenario kScenarios[] = {
          });
          EXPECT_FLOAT_EQ(h.Eval(7), 10.f);
      }},
+    {"a speed change after the ease-in ended starts from the speed, not the curve beyond its end",
+     [](Harness& h) {
+         ATC& atc = h.Clip(0, 100);
+         atc.SetEase(true, ATC::kSpline, 2, 2, 2);
+         atc.Start(h.At(0));
+         EXPECT_GT(h.Eval(1), 0.f);
+         h.At(4); // the curve ended at 2, no evaluation since
+         ASSERT_EQ(atc.GetCurrentEaseCurve(), atc.GetEaseInCurve());
+         atc.SetSpeed(3, 1);
+         const voATCEaseCurve* ramp = atc.GetCurrentEaseCurve();
+         ASSERT_NE(ramp, nullptr);
+         EXPECT_FLOAT_EQ(ramp->fStartSpeed, 1.f);
+         EXPECT_FLOAT_EQ(ramp->fLength, 2.f);
+     }},
     {"stop with an ease-out ends on the stop point that fits its distance range",
      [](Harness& h) {
          ATC& atc = h.Clip(0, 100);
@@ -517,6 +531,84 @@ TEST(voAnimTimeConvert, RecordRoundTrip) {
     back->ClearCallbacks();
 }
 
+// A receiver that empties the converter's callback list from its handler,
+// as an owner that resets its animation when told it started.
+class ClearingReceiver : public crKeyedObject {
+public:
+    bool MsgReceive(voMessage* msg) override {
+        if (voEventCallbackMsg::ConvertNoRef(msg)) {
+            ++fReceived;
+            if (fATC)
+                fATC->ClearCallbacks();
+            return true;
+        }
+        return crKeyedObject::MsgReceive(msg);
+    }
+    ATC* fATC = nullptr;
+    int fReceived = 0;
+};
+
+// The dispatcher delivers at once, so the receiver releases the list's
+// references while the converter is still inside the send; the converter
+// must neither read the freed message nor erase an entry that is gone.
+TEST(voAnimTimeConvert, ReceiverMayClearTheCallbacksWhileTheyAreSent) {
+    for (int16_t repeats : {0, 2, -1}) {
+        SCOPED_TRACE(repeats);
+        Harness h;
+        auto* receiver = new ClearingReceiver;
+        const voKey key = h.fMgr->MakeKey("clearing", receiver);
+        receiver->fATC = &h.fATC;
+        ATC& atc = h.Clip(0, 4);
+        for (int i = 0; i < 2; ++i) {
+            auto* cb = new voEventCallbackMsg(key, voEventCallbackMsg::kStart, 0, 0.f, repeats);
+            atc.AddCallback(cb);
+            cb->UnRef(); // the converter's list holds the only reference
+        }
+        atc.Start(h.At(0));
+        EXPECT_EQ(receiver->fReceived, 1);
+        EXPECT_EQ(atc.GetNumCallbacks(), 0u);
+    }
+}
+
+// A receiver that removes another callback shifts the list under the walk:
+// the sent entry is found again by identity, not by its old index.
+TEST(voAnimTimeConvert, CallbackFoundAgainAfterTheListChanged) {
+    Harness h;
+    ATC& atc = h.Clip(0, 4);
+    crRef<voEventCallbackMsg> first(
+        new voEventCallbackMsg(h.fReceiverKey, voEventCallbackMsg::kStop, 0, 0.f, -1), crStealRef);
+    atc.AddCallback(first.Get());
+
+    class Remover : public crKeyedObject {
+    public:
+        bool MsgReceive(voMessage* msg) override {
+            if (voEventCallbackMsg::ConvertNoRef(msg)) {
+                fATC->RemoveCallback(fVictim);
+                return true;
+            }
+            return crKeyedObject::MsgReceive(msg);
+        }
+        ATC* fATC = nullptr;
+        voEventCallbackMsg* fVictim = nullptr;
+    };
+    auto* remover = new Remover;
+    const voKey key = h.fMgr->MakeKey("remover", remover);
+    remover->fATC = &atc;
+    remover->fVictim = first.Get();
+    auto* once = new voEventCallbackMsg(key, voEventCallbackMsg::kStart, 0, 0.f, 0);
+    atc.AddCallback(once);
+    once->UnRef();
+
+    atc.Start(h.At(0));
+    // The fired one-shot left the list, the removed one too; nothing else
+    // was erased in their place.
+    EXPECT_EQ(atc.GetNumCallbacks(), 0u);
+    atc.AddCallback(first.Get());
+    atc.Stop();
+    h.Eval(1);
+    EXPECT_EQ(h.Take(), (Events{"stop"}));
+}
+
 TEST(voAnimTimeConvert, RecordWithImpossibleCountsIsRefused) {
     Harness h;
     crRAMStream stream;
@@ -533,6 +625,35 @@ TEST(voAnimTimeConvert, RecordWithImpossibleCountsIsRefused) {
     atc->Read(&stream, h.fMgr.Get());
     EXPECT_EQ(atc->GetNumCallbacks(), 0u);
     EXPECT_TRUE(atc->GetStopPoints().empty());
+}
+
+// A looping clip whose loop range is empty freezes at the loop start once it
+// gets there, in either direction, and keeps running (it never stops).
+TEST(voAnimTimeConvert, EmptyLoopRangeFreezesAtTheLoopStart) {
+    struct Case {
+        float loopAt, start;
+        bool backwards;
+        std::vector<float> expected; // at 0.5, 1, 1.5, 2.5, 5 seconds
+    } cases[] = {
+        {2, 0, false, {0.5f, 1, 1.5f, 2, 2}}, {2, 2, false, {2, 2, 2, 2, 2}},
+        {0, 0, false, {0, 0, 0, 0, 0}},       {2, 4, true, {3.5f, 3, 2.5f, 2, 2}},
+        {2, 3, true, {2.5f, 2, 2, 2, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "loop at " << c.loopAt << " from " << c.start
+                                        << (c.backwards ? " backwards" : ""));
+        Harness h;
+        ATC& atc = h.Clip(0, 4, true, c.loopAt, c.loopAt);
+        atc.SetCurrentAnimTime(c.start, true);
+        if (c.backwards)
+            atc.Backwards();
+        atc.Start(h.At(0));
+        std::vector<float> got;
+        for (double t : {0.5, 1.0, 1.5, 2.5, 5.0})
+            got.push_back(h.Eval(t));
+        EXPECT_EQ(got, c.expected);
+        EXPECT_FALSE(atc.IsStopped());
+    }
 }
 
 } // namespace
