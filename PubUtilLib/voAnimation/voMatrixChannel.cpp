@@ -121,7 +121,10 @@ voAGChannel* voMatrixBlend::MakeBlend(voAGChannel* channelB, voScalarChannel* bl
                     voMatrixChannel::ConvertNoRef(fChannelA->MakeBlend(b, blend, blendPriority)))
                 fChannelA = a;
         } else {
+            // A blend made without A had no optimised A either; both links
+            // must name the new node, or bias 0 would read through null.
             fChannelA = b;
+            fOptimizedA = b;
         }
         return this;
     }
@@ -133,9 +136,9 @@ const crAffineParts& voMatrixBlend::AffineValue(double time, bool peek) {
         return fAP;
     const float bias = fChannelBias->Value(time, false);
     if (bias == 0.f) {
-        fAP = fOptimizedA->AffineValue(time, peek);
+        fAP = (fOptimizedA ? fOptimizedA : fChannelA)->AffineValue(time, peek);
     } else if (bias == 1.f) {
-        fAP = fOptimizedB->AffineValue(time, peek);
+        fAP = (fOptimizedB ? fOptimizedB : fChannelB)->AffineValue(time, peek);
     } else {
         const crAffineParts a = fChannelA->AffineValue(time, peek);
         const crAffineParts& b = fChannelB->AffineValue(time, peek);

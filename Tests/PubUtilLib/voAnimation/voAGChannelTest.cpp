@@ -114,6 +114,18 @@ TEST(voMatrixChannel, PriorityDecidesWhereABlendGoes) {
     top->UnRef();
 }
 
+TEST(voMatrixChannel, BlendMadeWithoutAReadsTheNodeInsertedBelowIt) {
+    voMatrixConstant b("b", Translation(2, 0, 0));
+    voMatrixConstant below("below", Translation(3, 0, 0));
+    voScalarConstant zero("bias", 0.f);
+    crRef<voMatrixBlend> blend(new voMatrixBlend(nullptr, &b, &zero, 10), crStealRef);
+    EXPECT_EQ(blend->MakeBlend(&below, &zero, 5), blend.Get());
+    EXPECT_EQ(blend->GetChannelA(), &below);
+    EXPECT_EQ(blend->GetOptimizedA(), &below);
+    // Bias 0 reads the optimised A, before any Optimize.
+    ExpectTriple(blend->Value(0.0).GetTranslate(), 3, 0, 0);
+}
+
 TEST(voMatrixChannel, BlendInterpolatesPartsByTheBias) {
     crAffineParts b = Translation(4, 8, 12);
     b.fQ = AboutZ(kPi / 2);
