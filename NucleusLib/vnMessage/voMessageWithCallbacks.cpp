@@ -33,7 +33,7 @@ voEventCallbackMsg* voMessageWithCallbacks::GetEventCallback(size_t i) const {
 }
 
 template <class ReadOne>
-void voMessageWithCallbacks::IReadCallbacks(crStream* stream, ReadOne readOne) {
+bool voMessageWithCallbacks::IReadCallbacks(crStream* stream, ReadOne readOne) {
     const uint32_t count = stream->ReadLE32();
     // Each entry takes at least its u16 class index.
     if (!crCheckedReader(stream).Fits(count, 2)) {
@@ -41,7 +41,7 @@ void voMessageWithCallbacks::IReadCallbacks(crStream* stream, ReadOne readOne) {
                                   ST::format("callback count {} exceeds the {} bytes left", count,
                                              stream->GetSizeLeft()));
         IMakeInert();
-        return;
+        return false;
     }
     fCallbacks.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
@@ -51,13 +51,18 @@ void voMessageWithCallbacks::IReadCallbacks(crStream* stream, ReadOne readOne) {
             created->UnRef(); // not a message: the entry stays null
         fCallbacks.push_back(callback);
     }
+    return true;
+}
+
+bool voMessageWithCallbacks::IMsgWithCallbacksRead(crStream* stream, crResMgr* mgr) {
+    Clear();
+    if (!IMsgRead(stream, mgr))
+        return false;
+    return IReadCallbacks(stream, [&] { return mgr->ReadCreatable(stream); });
 }
 
 void voMessageWithCallbacks::Read(crStream* stream, crResMgr* mgr) {
-    Clear();
-    if (!IMsgRead(stream, mgr))
-        return;
-    IReadCallbacks(stream, [&] { return mgr->ReadCreatable(stream); });
+    IMsgWithCallbacksRead(stream, mgr);
 }
 
 void voMessageWithCallbacks::Write(crStream* stream, crResMgr* mgr) {

@@ -43,10 +43,17 @@ public:
     void ReadVersion(crStream* stream, crResMgr* mgr) override;
     void WriteVersion(crStream* stream, crResMgr* mgr) override;
 
+protected:
+    // The record above, for subclasses that read on after it: false when it
+    // was refused (logged, the message made inert), and the subclass must
+    // then stop, since the stream no longer stands at its fields.
+    bool IMsgWithCallbacksRead(crStream* stream, crResMgr* mgr);
+
 private:
-    // Reads count creatables with the given reader into fCallbacks.
+    // Reads count creatables with the given reader into fCallbacks; false
+    // when the count does not fit the bytes left.
     template <class ReadOne>
-    void IReadCallbacks(crStream* stream, ReadOne readOne);
+    bool IReadCallbacks(crStream* stream, ReadOne readOne);
 
     std::vector<voMessage*> fCallbacks; // one reference held on each; entries may be null
 };

@@ -18,7 +18,8 @@ void voSoundMsg::IInit() {
 }
 
 void voSoundMsg::Read(crStream* stream, crResMgr* mgr) {
-    voMessageWithCallbacks::Read(stream, mgr);
+    if (!IMsgWithCallbacksRead(stream, mgr))
+        return;
     if (!IReadBitVector(stream, fCmd, "command bit vector longer than the record"))
         return;
     fBegin = stream->ReadLEDouble();

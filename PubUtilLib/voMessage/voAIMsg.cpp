@@ -1,7 +1,9 @@
 #include "voMessage/voAIMsg.h"
 
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "vnKeyedObject/crKeyedObject.h"
+#include "voStatusLog/voStatusLog.h"
 
 // ---- voAIMsg ----
 
@@ -15,7 +17,11 @@ const voCreatable* voAIMsg::FindLoadedArmature(const voKey& key) {
 bool voAIMsg::IAIRead(crStream* stream, crResMgr* mgr) {
     if (!IMsgRead(stream, mgr))
         return false;
-    fBrainUserStr = stream->ReadSafeString();
+    if (!crCheckedReader(stream).SafeString(&fBrainUserStr, ST::check_validity)) {
+        voStatusLog::RefuseRecord(ClassName(), "brain text is cut short or not valid UTF-8");
+        IMakeInert();
+        return false;
+    }
     return true;
 }
 

@@ -1,6 +1,8 @@
 #include "voMessage/voAnimCmdMsg.h"
 
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
+#include "voStatusLog/voStatusLog.h"
 
 // ---- voAnimCmdMsg ----
 
@@ -12,7 +14,8 @@ bool voAnimCmdMsg::CmdChangesAnimTime() const {
 }
 
 void voAnimCmdMsg::Read(crStream* stream, crResMgr* mgr) {
-    voMessageWithCallbacks::Read(stream, mgr);
+    if (!IMsgWithCallbacksRead(stream, mgr))
+        return;
     if (!IReadBitVector(stream, fCmd, "command bit vector longer than the record")) {
         Clear();
         return;
@@ -24,8 +27,13 @@ void voAnimCmdMsg::Read(crStream* stream, crResMgr* mgr) {
     fSpeed = stream->ReadLEFloat();
     fSpeedChangeRate = stream->ReadLEFloat();
     fTime = stream->ReadLEFloat();
-    fAnimName = stream->ReadSafeString();
-    fLoopName = stream->ReadSafeString();
+    crCheckedReader in(stream);
+    if (!in.SafeString(&fAnimName, ST::check_validity) ||
+        !in.SafeString(&fLoopName, ST::check_validity)) {
+        voStatusLog::RefuseRecord(ClassName(), "a name is cut short or not valid UTF-8");
+        Clear();
+        IMakeInert();
+    }
 }
 
 void voAnimCmdMsg::Write(crStream* stream, crResMgr* mgr) {
@@ -53,7 +61,10 @@ void voAGCmdMsg::Read(crStream* stream, crResMgr* mgr) {
     fBlendRate = stream->ReadLEFloat();
     fAmp = stream->ReadLEFloat();
     fAmpRate = stream->ReadLEFloat();
-    fAnimName = stream->ReadSafeString();
+    if (!crCheckedReader(stream).SafeString(&fAnimName, ST::check_validity)) {
+        voStatusLog::RefuseRecord(ClassName(), "animation name is cut short or not valid UTF-8");
+        IMakeInert();
+    }
 }
 
 void voAGCmdMsg::Write(crStream* stream, crResMgr* mgr) {

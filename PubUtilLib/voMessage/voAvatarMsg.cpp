@@ -1,9 +1,11 @@
 #include "voMessage/voAvatarMsg.h"
 
 #include "CoreLib/crBitVector.h"
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "crResMgr.h"
 #include "voMessage/voReadCreatableAs.h"
+#include "voStatusLog/voStatusLog.h"
 
 // ---- voAvatarSetTypeMsg ----
 
@@ -63,7 +65,11 @@ bool voAvSeekMsg::ISeekRead(crStream* stream, crResMgr* mgr) {
     }
     fDuration = stream->ReadLEFloat();
     fSmartSeek = stream->ReadBool();
-    fAnimName = stream->ReadSafeString();
+    if (!crCheckedReader(stream).SafeString(&fAnimName, ST::check_validity)) {
+        voStatusLog::RefuseRecord(ClassName(), "animation name is cut short or not valid UTF-8");
+        IMakeInert();
+        return false;
+    }
     fAlignType = static_cast<voAvAlignment>(stream->ReadLE16());
     fNoSeek = stream->ReadBool();
     fFlags = stream->ReadByte();
@@ -106,7 +112,11 @@ voAvOneShotMsg::voAvOneShotMsg(const voKey& sender, const voKey& receiver, const
 void voAvOneShotMsg::Read(crStream* stream, crResMgr* mgr) {
     if (!ISeekRead(stream, mgr))
         return;
-    fAnimName = stream->ReadSafeString();
+    if (!crCheckedReader(stream).SafeString(&fAnimName, ST::check_validity)) {
+        voStatusLog::RefuseRecord(ClassName(), "animation name is cut short or not valid UTF-8");
+        IMakeInert();
+        return;
+    }
     fDrivable = stream->ReadBool();
     fReversible = stream->ReadBool();
 }

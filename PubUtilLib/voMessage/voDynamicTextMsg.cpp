@@ -2,7 +2,9 @@
 
 #include "CoreLib/crBitVector.h"
 #include "CoreLib/crStream.h"
+#include "CoreLib/stFormat.h"
 #include "crResMgr.h"
+#include "voStatusLog/voStatusLog.h"
 
 // ---- commands ----
 
@@ -126,6 +128,17 @@ void voDynamicTextMsg::SetJustify(uint32_t justify) {
 
 // ---- records ----
 
+bool voDynamicTextMsg::IReadString(crStream* stream) {
+    try {
+        fString = stream->ReadSafeWString();
+        return true;
+    } catch (const ST::unicode_error& error) {
+        voStatusLog::RefuseRecord(ClassName(), ST::format("text: {}", error.what()));
+        IMakeInert();
+        return false;
+    }
+}
+
 void voDynamicTextMsg::Read(crStream* stream, crResMgr* mgr) {
     if (!IMsgRead(stream, mgr))
         return;
@@ -138,7 +151,8 @@ void voDynamicTextMsg::Read(crStream* stream, crResMgr* mgr) {
     stream->ReadLE16(&fBottom);
     fClearColor.Read(stream);
     fColor.Read(stream);
-    fString = stream->ReadSafeWString();
+    if (!IReadString(stream))
+        return;
     fImageKey = mgr->ReadKey(stream);
     stream->ReadLE32(&fFlags);
     fBlockRGB = stream->ReadBOOL();
@@ -192,8 +206,8 @@ void voDynamicTextMsg::ReadVersion(crStream* stream, crResMgr* mgr) {
         fClearColor.Read(stream);
     if (contents.IsBitSet(kDynTextMsgColor))
         fColor.Read(stream);
-    if (contents.IsBitSet(kDynTextMsgString))
-        fString = stream->ReadSafeWString();
+    if (contents.IsBitSet(kDynTextMsgString) && !IReadString(stream))
+        return;
     if (contents.IsBitSet(kDynTextMsgImageKey))
         fImageKey = mgr->ReadKey(stream);
     if (contents.IsBitSet(kDynTextMsgFlags))

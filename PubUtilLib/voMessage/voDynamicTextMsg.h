@@ -122,6 +122,9 @@ public:
 private:
     void IClear(uint16_t cmds) { fCmd = static_cast<uint16_t>(fCmd & ~cmds); }
     void IWriteFields(crStream* stream, crResMgr* mgr);
+    // Reads the wide text field; false (logged, the message made inert) for
+    // UTF-16 that does not decode, such as a lone surrogate.
+    bool IReadString(crStream* stream);
 
     uint16_t fCmd = 0;    // Commands bits
     int16_t fX = 0;       // string or image position; the font size for kSetFont

@@ -1,16 +1,23 @@
 #include "voMessage/voInputIfaceMgrMsg.h"
 
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "crResMgr.h"
+#include "voStatusLog/voStatusLog.h"
 
 void voInputIfaceMgrMsg::Read(crStream* stream, crResMgr* mgr) {
     if (!IMsgRead(stream, mgr))
         return;
     fCommand = stream->ReadByte();
     fPageID = stream->ReadLE32();
-    fAgeName = stream->ReadSafeString();
-    fAgeFileName = stream->ReadSafeString();
-    fSpawnPoint = stream->ReadSafeString();
+    crCheckedReader in(stream);
+    if (!in.SafeString(&fAgeName, ST::check_validity) ||
+        !in.SafeString(&fAgeFileName, ST::check_validity) ||
+        !in.SafeString(&fSpawnPoint, ST::check_validity)) {
+        voStatusLog::RefuseRecord(ClassName(), "a name is cut short or not valid UTF-8");
+        IMakeInert();
+        return;
+    }
     fAvKey = mgr->ReadKey(stream);
 }
 

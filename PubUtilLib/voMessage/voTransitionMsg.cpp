@@ -3,7 +3,8 @@
 #include "CoreLib/crStream.h"
 
 void voTransitionMsg::Read(crStream* stream, crResMgr* mgr) {
-    voMessageWithCallbacks::Read(stream, mgr);
+    if (!IMsgWithCallbacksRead(stream, mgr))
+        return;
     fEffect = stream->ReadLE32();
     fLengthInSecs = stream->ReadLEFloat();
     fHoldUntilNext = stream->ReadBOOL();

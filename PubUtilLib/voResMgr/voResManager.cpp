@@ -628,8 +628,17 @@ voCreatable* voResManager::ReadCreatable(crStream* stream) {
     if (!reader.LE16(&classIndex))
         return nullptr;
     voCreatable* cre = voFactory::Create(classIndex);
-    if (cre)
+    if (!cre)
+        return nullptr;
+    // A nested record cut short throws out of its reader; the half-read
+    // object would leak, since the caller never got it. The outer reader
+    // still sees the exception and refuses its whole record.
+    try {
         cre->Read(stream, this);
+    } catch (...) {
+        cre->UnRef();
+        throw;
+    }
     return cre;
 }
 
@@ -639,8 +648,17 @@ voCreatable* voResManager::ReadCreatableVersion(crStream* stream) {
     if (!reader.LE16(&classIndex))
         return nullptr;
     voCreatable* cre = voFactory::Create(classIndex);
-    if (cre)
+    if (!cre)
+        return nullptr;
+    // A nested record cut short throws out of its reader; the half-read
+    // object would leak, since the caller never got it. The outer reader
+    // still sees the exception and refuses its whole record.
+    try {
         cre->ReadVersion(stream, this);
+    } catch (...) {
+        cre->UnRef();
+        throw;
+    }
     return cre;
 }
 

@@ -245,8 +245,16 @@ void TestResMgr::WriteKey(crStream* stream, const voKey& key) {
 
 voCreatable* TestResMgr::ReadCreatable(crStream* stream) {
     voCreatable* cre = voFactory::Create(stream->ReadLE16());
-    if (cre)
+    if (!cre)
+        return nullptr;
+    // As the engine's manager: a nested record that throws is released
+    // before the exception goes on to the outer reader.
+    try {
         cre->Read(stream, this);
+    } catch (...) {
+        cre->UnRef();
+        throw;
+    }
     return cre;
 }
 
@@ -258,8 +266,16 @@ void TestResMgr::WriteCreatable(crStream* stream, voCreatable* cre) {
 
 voCreatable* TestResMgr::ReadCreatableVersion(crStream* stream) {
     voCreatable* cre = voFactory::Create(stream->ReadLE16());
-    if (cre)
+    if (!cre)
+        return nullptr;
+    // As the engine's manager: a nested record that throws is released
+    // before the exception goes on to the outer reader.
+    try {
         cre->ReadVersion(stream, this);
+    } catch (...) {
+        cre->UnRef();
+        throw;
+    }
     return cre;
 }
 

@@ -3,6 +3,8 @@
 // operations the classes offer.
 
 #include "MsgTestSupport.h"
+#include "RenderPhysicsMsgSupport.h"
+#include "support/UserData.h"
 #include "vnFactory/voFactory.h"
 #include "vnKeyedObject/crKeyedObject.h"
 #include "voMessage/voMessageCreatable.h"
@@ -270,5 +272,117 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"BrainGenericContentBits", voAvBrainGenericMsgIDX, true,
                     Bytes().VBase().U32(kHuge)}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
+
+// ---- text that is not Unicode ----
+
+// Text fields read as UTF-8 (or UTF-16 for the wide form) that do not decode
+// are refused like any other malformed record: one line in "resources.log",
+// the message left inert, and no exception out of Read.
+class RefusedTextTest : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedTextTest, IsLoggedAndLeavesTheMessageInert) {
+    const RefusedCase& c = GetParam();
+    crRef<voCreatable> created(voFactory::Create(c.index), crStealRef);
+    voMessage* msg = voMessage::ConvertNoRef(created.Get());
+    ASSERT_NE(msg, nullptr);
+    msg->AddReceiver(CamKey());
+    const size_t before = RefusalLines().size();
+
+    crRAMStream stream;
+    Fill(stream, c.record.Get());
+    EXPECT_NO_THROW(msg->Read(&stream, &Mgr()));
+    EXPECT_EQ(msg->GetAllBCastFlags(), 0u);
+    EXPECT_EQ(msg->GetNumReceivers(), 0u);
+    const std::vector<std::string> lines = RefusalLines();
+    ASSERT_EQ(lines.size(), before + 1);
+    EXPECT_NE(lines.back().find(msg->ClassName()), std::string::npos) << lines.back();
+}
+
+// "a" and then a byte that never occurs in UTF-8.
+const std::string kBadUtf8("a\xFF");
+
+Bytes SeekBody(const std::string& animName) {
+    return Bytes()
+        .Base()
+        .U8(0)   // no task
+        .NoKey() // no seek point: a position and a look-at follow
+        .Pt(0, 0, 0)
+        .Pt(0, 0, 1)
+        .F32(1.f) // duration
+        .U8(0)    // smart seek
+        .Safe(animName)
+        .U16(0)   // alignment
+        .U8(0)    // no seek
+        .U8(0)    // flags
+        .NoKey(); // finish key
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Text, RefusedTextTest,
+    ::testing::Values(
+        RefusedCase{"AnimCmdAnimName", voAnimCmdMsgIDX, false,
+                    Bytes()
+                        .Base()
+                        .U32(0)
+                        .Bits({1})
+                        .F32(0)
+                        .F32(0)
+                        .F32(0)
+                        .F32(0)
+                        .F32(0)
+                        .F32(0)
+                        .F32(0)
+                        .Safe(kBadUtf8)
+                        .Safe("")},
+        RefusedCase{"AnimCmdLoopName", voAnimCmdMsgIDX, false,
+                    Bytes()
+                        .Base()
+                        .U32(0)
+                        .Bits({1})
+                        .F32(0)
+                        .F32(0)
+                        .F32(0)
+                        .F32(0)
+                        .F32(0)
+                        .F32(0)
+                        .F32(0)
+                        .Safe("walk")
+                        .Safe(kBadUtf8)},
+        RefusedCase{"AGCmdAnimName", voAGCmdMsgIDX, false,
+                    Bytes().Base().Bits({1}).F32(0).F32(0).F32(0).F32(0).Safe(kBadUtf8)},
+        RefusedCase{"AIBrainText", voAIMsgIDX, false, Bytes().Base().Safe(kBadUtf8)},
+        RefusedCase{"AISubclassStopsAfterTheBase", voAIGoToGoalMsgIDX, false,
+                    Bytes().Base().Safe(kBadUtf8)},
+        RefusedCase{"InputIfaceSpawnPoint", voInputIfaceMgrMsgIDX, false,
+                    Bytes().Base().U8(1).U32(2).Safe("Age").Safe("AgeFile").Safe(kBadUtf8)},
+        RefusedCase{"SeekAnimName", voAvSeekMsgIDX, false, SeekBody(kBadUtf8)},
+        RefusedCase{"OneShotAnimName", voAvOneShotMsgIDX, false,
+                    Cat({SeekBody("walk"), Bytes().Safe(kBadUtf8).U8(0).U8(0)})},
+        RefusedCase{"DynamicTextLoneSurrogate", voDynamicTextMsgIDX, false,
+                    Cat({Bytes().Base().U16(0x2).U16(0).U16(0).U16(0).U16(0).U16(0).U16(0),
+                         Color(0, 0, 0, 0), Color(1, 1, 1, 1), WStr({u'a', char16_t(0xD800), u'b'}),
+                         Bytes().NoKey().U32(0).U32(0).U16(0)})}),
+    [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
+
+// A base record that is refused ends the reading: the fields of the derived
+// record are not taken from the bytes that follow.
+TEST(RefusedRecord, CallbackCountRefusedStopsTheDerivedFields) {
+    const Bytes record = Bytes().Base().U32(0x40000000).Bits({0x4}).F32(7.f).F32(8.f);
+    auto anim = ReadFrom<voAnimCmdMsg>(record);
+    EXPECT_EQ(anim->GetNumReceivers(), 0u);
+    EXPECT_FALSE(anim->Cmd(2));
+    EXPECT_EQ(anim->fBegin, 0.f);
+    EXPECT_EQ(anim->fEnd, 0.f);
+}
+
+// A nested record cut short throws out of its reader; the half-read object
+// must not leak (the leak checker watches), and the outer read still fails.
+TEST(RefusedRecord, NestedCallbackCutShortIsReleased) {
+    crRef<voAnimCmdMsg> outer(new voAnimCmdMsg, crStealRef);
+    const Bytes record = Bytes().Base().U32(1).U16(voEventCallbackMsgIDX).Base().NoKey();
+    crReadOnlyStream stream(static_cast<int>(record.Get().size()), record.Get().data());
+    EXPECT_ANY_THROW(outer->Read(&stream, &Mgr()));
+    EXPECT_EQ(outer->GetNumCallbacks(), 0u);
+}
 
 } // namespace

@@ -82,6 +82,17 @@ TEST_F(ReadObjectTest, KeyAndCreatableStreamForms) {
     EXPECT_EQ(voGenRefMsg::ConvertNoRef(back)->GetWhich(), 5);
     EXPECT_EQ(voGenRefMsg::ConvertNoRef(back)->GetReceiver(0), a);
     back->UnRef();
+
+    // A creatable whose record is cut short throws out of its reader; the
+    // half-read object is released (the leak checker watches) and the
+    // exception reaches the caller, who refuses the whole record.
+    crRAMStream whole;
+    auto* full = new voGenRefMsg(a, voRefMsg::kOnRequest, 5, 2);
+    fMgr->WriteCreatable(&whole, full);
+    full->UnRef();
+    const std::vector<uint8_t> bytes(whole.GetData(), whole.GetData() + whole.GetEOF() - 1);
+    crReadOnlyStream shortened(static_cast<int>(bytes.size()), bytes.data());
+    EXPECT_ANY_THROW(fMgr->ReadCreatable(&shortened));
 }
 
 TEST_F(ReadObjectTest, ReadingAnObjectLoadsWhatItRefersToDepthFirst) {
