@@ -2,6 +2,7 @@
 
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
+#include "CoreLib/stFormat.h"
 #include "voGImage/voFont.h"
 #include "voGImage/voFontCache.h"
 #include "voMessage/voDynamicTextMsg.h"
@@ -166,7 +167,7 @@ uint32_t voDynamicTextMap::Read(crStream* stream) {
     uint32_t count = voBitmap::Read(stream);
 
     auto refuse = [&](const char* why) {
-        voStatusLog::AddLineSF(kResLogName, "Refusing text map {}: {}", GetKeyName(), why);
+        voStatusLog::RefuseRecord(ClassName(), ST::format("{}: {}", GetKeyName(), why));
         return count;
     };
 

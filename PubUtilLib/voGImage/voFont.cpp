@@ -2,6 +2,7 @@
 
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
+#include "CoreLib/stFormat.h"
 #include "crResMgr.h"
 #include "voGImage/voMipmap.h"
 #include "voStatusLog/voStatusLog.h"
@@ -12,8 +13,6 @@
 #include <limits>
 
 namespace {
-
-const char kResLogName[] = "resources.log";
 
 // Fixed parts of the ".v2f" record.
 constexpr uint32_t kFaceBytes = 256;
@@ -111,7 +110,7 @@ void voFont::ICalcFontAscent() {
 bool voFont::ReadRaw(crStream* stream) {
     IClearFontData();
     auto refuse = [this](const char* why) {
-        voStatusLog::AddLineSF(kResLogName, "Refusing font {}: {}", fFace, why);
+        voStatusLog::RefuseRecord(ClassName(), ST::format("{}: {}", fFace, why));
         IClearFontData();
         return false;
     };

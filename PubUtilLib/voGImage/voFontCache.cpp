@@ -1,6 +1,7 @@
 #include "voGImage/voFontCache.h"
 
 #include "CoreLib/crUNIXStream.h"
+#include "CoreLib/stFormat.h"
 #include "CoreLib/voFileSystem.h"
 #include "crResMgr.h"
 #include "vnMessage/voRefMsg.h"
@@ -71,7 +72,7 @@ void voFontCache::ILoadCustomFonts() {
             if (!file.Open(path, "rb"))
                 continue; // unreadable files are skipped quietly
             if (!font->ReadRaw(&file)) {
-                voStatusLog::AddLineSF("resources.log", "Skipping damaged font file {}", path);
+                voStatusLog::RefuseRecord(ClassName(), ST::format("font file {}", path));
                 continue;
             }
         }

@@ -3,6 +3,7 @@
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crException.h"
 #include "CoreLib/crStream.h"
+#include "CoreLib/stFormat.h"
 #include "voGImage/voJPEG.h"
 #include "voGImage/voPNG.h"
 #include "voStatusLog/voStatusLog.h"
@@ -27,8 +28,6 @@ constexpr uint8_t kAlphaJPEGQuality = 100;
 // A body never asks for more than this many bytes of pixels, whatever its
 // storage: compressed parts do not bound the size they decode to.
 constexpr uint64_t kMaxTotalSize = voMipmap::kMaxPixels * 4 * 2;
-
-const char kResLogName[] = "resources.log";
 
 uint32_t LoadPixel(const uint8_t* p) {
     uint32_t v;
@@ -220,8 +219,9 @@ void voMipmap::IClearToEmpty() {
 
 bool voMipmap::IValidateBody(crStream* stream) {
     auto refuse = [this](const char* why) {
-        voStatusLog::AddLineSF(kResLogName, "Refusing image {}: {} ({}x{}, {} levels, {} bytes)",
-                               GetKeyName(), why, fWidth, fHeight, fNumLevels, fTotalSize);
+        voStatusLog::RefuseRecord(ClassName(),
+                                  ST::format("{}: {} ({}x{}, {} levels, {} bytes)", GetKeyName(),
+                                             why, fWidth, fHeight, fNumLevels, fTotalSize));
         return false;
     };
 
@@ -260,7 +260,7 @@ uint32_t voMipmap::Read(crStream* stream) {
 
     uint32_t count = voBitmap::Read(stream);
     if (!crCheckedReader(stream).Fits(17, 1)) {
-        voStatusLog::AddLineSF(kResLogName, "Refusing image {}: record cut short", GetKeyName());
+        voStatusLog::RefuseRecord(ClassName(), ST::format("{}: record cut short", GetKeyName()));
         fWidth = fHeight = fRowBytes = 0;
         return count;
     }
@@ -317,8 +317,8 @@ uint32_t voMipmap::Read(crStream* stream) {
         break;
     }
     if (!decoded) {
-        voStatusLog::AddLineSF(kResLogName, "Refusing image {}: its stored image cannot be decoded",
-                               GetKeyName());
+        voStatusLog::RefuseRecord(
+            ClassName(), ST::format("{}: its stored image cannot be decoded", GetKeyName()));
         IClearToEmpty();
         return count;
     }

@@ -4,6 +4,7 @@
 #include "FontTestSupport.h"
 
 #include "CoreLib/crColor.h"
+#include "support/UserData.h"
 #include "vnMessage/voRefMsg.h"
 #include "voGImage/voDynamicTextMap.h"
 #include "voGImage/voFontCache.h"
@@ -751,7 +752,11 @@ TEST_F(voDynamicTextMapTest, DamagedRecordsAreRefused) {
     // Sizes beyond any image, and init counts beyond the record.
     std::vector<uint8_t> huge = bytes;
     huge[headerBytes + 3] = 0x7F; // visible width 0x7F00000A
+    const size_t refusals = test::RefusalLines().size();
     EXPECT_FALSE(readBack(huge)->HasCreateBeenCalled());
+    const std::vector<std::string> lines = test::RefusalLines();
+    ASSERT_EQ(lines.size(), refusals + 1);
+    EXPECT_NE(lines.back().find("voDynamicTextMap: record dropped"), std::string::npos);
     std::vector<uint8_t> count = bytes;
     count[headerBytes + 9 + 3] = 0x40;
     EXPECT_FALSE(readBack(count)->HasCreateBeenCalled());

@@ -4,6 +4,7 @@
 
 #include "CoreLib/crUNIXStream.h"
 #include "support/TempDir.h"
+#include "support/UserData.h"
 #include "vnMessage/voRefMsg.h"
 #include "voGImage/voFontCache.h"
 
@@ -164,9 +165,17 @@ TEST_F(voFontCacheTest, LoadsTheFontFilesOfAFolder) {
     broken.resize(broken.size() - 7);
     dir.WriteFile("broken.v2f", std::string(broken.begin(), broken.end()));
 
+    const size_t refusals = test::RefusalLines().size();
     fCache->LoadCustomFonts(dir.Path().string().c_str());
 
     EXPECT_EQ(fCache->GetNumFonts(), 2u);
+    // The damaged file leaves refusal lines only: the font's and the cache's
+    // naming the file.
+    const std::vector<std::string> lines = test::RefusalLines();
+    ASSERT_EQ(lines.size(), refusals + 2);
+    EXPECT_NE(lines[refusals].find("voFont: record dropped"), std::string::npos);
+    EXPECT_NE(lines[refusals + 1].find("voFontCache: record dropped"), std::string::npos);
+    EXPECT_NE(lines[refusals + 1].find("broken.v2f"), std::string::npos);
     voFont* sans = fCache->GetFont("Sans", 12, 0);
     voFont* mono = fCache->GetFont("Mono", 8, 0);
     ASSERT_NE(sans, nullptr);

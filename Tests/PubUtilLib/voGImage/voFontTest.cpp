@@ -4,6 +4,7 @@
 
 #include "CoreLib/crUNIXStream.h"
 #include "support/TempDir.h"
+#include "support/UserData.h"
 
 #include <gtest/gtest.h>
 
@@ -212,7 +213,11 @@ TEST(voFontRecordTest, DamagedRecordsAreRefusedAndLeaveTheFontEmpty) {
         c.damage(bytes);
         crRef<voFont> font(new voFont, crStealRef);
         crReadOnlyStream stream(static_cast<int>(bytes.size()), bytes.data());
+        const size_t refusals = test::RefusalLines().size();
         EXPECT_FALSE(font->ReadRaw(&stream));
+        const std::vector<std::string> lines = test::RefusalLines();
+        ASSERT_EQ(lines.size(), refusals + 1);
+        EXPECT_NE(lines.back().find("voFont: record dropped"), std::string::npos) << lines.back();
         EXPECT_EQ(font->GetNumChars(), 0u);
         EXPECT_TRUE(font->GetFace().empty());
         EXPECT_EQ(font->GetWidth(), 0u);
@@ -227,6 +232,46 @@ TEST(voFontRecordTest, DamagedRecordsAreRefusedAndLeaveTheFontEmpty) {
     crReadOnlyStream stream(static_cast<int>(bytes.size()), bytes.data());
     EXPECT_FALSE(font->ReadRaw(&stream));
     (void)bppAt;
+}
+
+// The bitmap's size is the product of three header counts, and the
+// character table's the product of its count and the record size: a sweep
+// over values whose products pass 32 bits (or wrap to small numbers) must
+// refuse every one before sizing anything by it.
+TEST(voFontRecordTest, SweepOfCountProductsIsRefused) {
+    const std::vector<uint8_t> good = BuildV2F(BlockFontSpec("Products", 9, 0, 'a', 'c'));
+    const size_t widthAt = 256 + 1 + 4, heightAt = widthAt + 4, bppAt = 256 + 1 + 16;
+    const size_t countAt = good.size() - 3 * 20 - 4;
+    auto putLE32 = [](std::vector<uint8_t>& b, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    const uint32_t sizes[] = {0x100, 0x10000, 0x10001, 0x7FFF, 0x20000000, 0xFFFFFFFF};
+    const uint8_t bpps[] = {1, 8, 32, 255};
+    for (uint32_t w : sizes) {
+        for (uint32_t h : sizes) {
+            for (uint8_t bpp : bpps) {
+                SCOPED_TRACE(testing::Message() << w << "x" << h << "x" << int(bpp));
+                std::vector<uint8_t> bytes = good;
+                putLE32(bytes, widthAt, w);
+                putLE32(bytes, heightAt, h);
+                bytes[bppAt] = bpp;
+                crRef<voFont> font(new voFont, crStealRef);
+                crReadOnlyStream stream(static_cast<int>(bytes.size()), bytes.data());
+                ASSERT_FALSE(font->ReadRaw(&stream));
+                ASSERT_EQ(font->GetNumChars(), 0u);
+            }
+        }
+    }
+    // Character counts whose table would wrap 32 bits at 20 bytes a record.
+    for (uint32_t count : {0x0CCCCCCDu, 0x80000000u, 0xFFFFFFFFu, 4u}) {
+        SCOPED_TRACE(count);
+        std::vector<uint8_t> bytes = good;
+        putLE32(bytes, countAt, count);
+        crRef<voFont> font(new voFont, crStealRef);
+        crReadOnlyStream stream(static_cast<int>(bytes.size()), bytes.data());
+        ASSERT_FALSE(font->ReadRaw(&stream));
+    }
 }
 
 TEST(voFontRecordTest, CorruptionSweepSeesOnlyCleanRefusals) {

@@ -3,6 +3,7 @@
 #include "ImageTestSupport.h"
 
 #include "CoreLib/crException.h"
+#include "support/UserData.h"
 #include "vnFactory/voFactory.h"
 #include "voGImage/voCubicEnvironmap.h"
 #include "voGImage/voJPEG.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <random>
+#include <string>
 
 using namespace imgtest;
 
@@ -565,5 +568,105 @@ TEST(voMipmap, ClassesAnswerForThemselvesTheirBasesAndTheReceiver) {
         crRef<voCreatable> made(voFactory::Create(index), crStealRef);
         ASSERT_TRUE(made) << index;
         EXPECT_EQ(made->ClassIndex(), index);
+    }
+}
+
+// ---- corruption sweeps ----
+
+namespace {
+
+// Every line a refused image leaves is the one refusal line.
+void ExpectOnlyRefusalLines(size_t linesBefore, size_t logBefore) {
+    const std::string log = test::ResourcesLog().substr(logBefore);
+    size_t lines = 0;
+    for (size_t at = 0; at < log.size();) {
+        const size_t end = log.find('\n', at);
+        const std::string line = log.substr(at, end == std::string::npos ? end : end - at);
+        if (!line.empty()) {
+            EXPECT_NE(line.find("voMipmap: record dropped"), std::string::npos) << line;
+            ++lines;
+        }
+        at = end == std::string::npos ? log.size() : end + 1;
+    }
+    EXPECT_EQ(test::RefusalLines().size(), linesBefore + lines);
+}
+
+} // namespace
+
+// Header values whose products (width x height x 4, rows x height, the sum
+// over the levels) overflow 32 or even 64 bits must be refused before any
+// buffer is sized by them.
+TEST(voMipmap, SweepOfCountProductsIsRefusedBeforeAllocating) {
+    Image m = SolidImage(4, 4, 0xFF336699);
+    const std::vector<uint8_t> good = Record(m.Get());
+    const uint32_t sizes[] = {1, 3, 0x10000, 0x10001, 0x40000000, 0x80000000, 0xFFFFFFFF};
+    const uint8_t levels[] = {1, 2, 17, 255};
+    const uint8_t kinds[] = {voBitmap::kUncompressed, voBitmap::kJPEGCompression,
+                             voBitmap::kPNGCompression};
+    size_t tried = 0;
+    for (uint8_t kind : kinds) {
+        for (uint32_t w : sizes) {
+            for (uint32_t h : sizes) {
+                for (uint8_t n : levels) {
+                    if (w <= 4 && h <= 4)
+                        continue; // sizes the record's bytes can hold
+                    std::vector<uint8_t> bytes = good;
+                    bytes[5] = kind;
+                    PutLE32(bytes, kWidthAt, w);
+                    PutLE32(bytes, kHeightAt, h);
+                    PutLE32(bytes, kRowBytesAt, uint32_t(uint64_t(w) * 4));
+                    PutLE32(bytes, kTotalAt, uint32_t(uint64_t(w) * h * 4));
+                    bytes[kLevelsAt] = n;
+                    const size_t lines = test::RefusalLines().size();
+                    const size_t log = test::ResourcesLog().size();
+                    ReadResult back = ReadRecord(bytes);
+                    ASSERT_EQ(back.image->GetImage(), nullptr)
+                        << int(kind) << " " << w << "x" << h << " " << int(n);
+                    ExpectOnlyRefusalLines(lines, log);
+                    ++tried;
+                }
+            }
+        }
+    }
+    EXPECT_GT(tried, 100u);
+}
+
+// Images stored as JPEG or PNG nest whole encoded images (and a run-length
+// alpha part) inside the record: every cut and a seeded run of byte flips
+// either refuse the record or give an image whose buffer matches its size.
+TEST(voMipmap, SweepOfNestedEncodedBodiesSeesOnlyCleanResults) {
+    Image source = MakeImage(16, 8, 1, [](uint8_t, uint32_t x, uint32_t y) {
+        return uint32_t(x * 16) << 24 | uint32_t(y * 32) << 16 | uint32_t(x * 16) << 8 | 0x40u;
+    });
+    Image jpeg = JPEGStored(source);
+    Image png(new voMipmap(16, 8, voMipmap::kARGB32Config, 1, voBitmap::kPNGCompression),
+              crStealRef);
+    std::memcpy(png->GetImage(), source->GetImage(), source->GetTotalSize());
+
+    std::mt19937 random(20241218);
+    for (Image* stored : {&jpeg, &png}) {
+        const std::vector<uint8_t> good = Record(stored->Get());
+        SCOPED_TRACE(int((*stored)->GetCompressionType()));
+        for (size_t length = 0; length < good.size(); length += 1 + length / 64) {
+            ReadResult back = ReadRecord(std::vector<uint8_t>(good.begin(), good.begin() + length));
+            if (back.image->GetImage()) {
+                ASSERT_GE(back.image->GetTotalSize(),
+                          uint64_t(back.image->GetWidth()) * back.image->GetHeight() * 4);
+            }
+        }
+        for (int i = 0; i < 200; ++i) {
+            std::vector<uint8_t> bytes = good;
+            const int flips = 1 + int(random() % 4);
+            for (int f = 0; f < flips; ++f)
+                bytes[kDataAt + random() % (bytes.size() - kDataAt)] ^=
+                    static_cast<uint8_t>(1 + random() % 255);
+            ReadResult back = ReadRecord(bytes);
+            if (!back.image->GetImage())
+                continue;
+            ASSERT_TRUE(
+                voMipmap::IsSizeAcceptable(back.image->GetWidth(), back.image->GetHeight()));
+            ASSERT_GE(back.image->GetTotalSize(),
+                      uint64_t(back.image->GetWidth()) * back.image->GetHeight() * 4);
+        }
     }
 }
