@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -209,19 +210,32 @@ voMipmap* voJPEG::IRead(crStream* stream) {
 }
 
 voMipmap* voJPEG::ReadFromFile(const voFileName& fileName) {
+    ResetLastError();
     crUNIXStream file;
     if (!file.Open(fileName, "rb"))
         return nullptr;
-    const uint32_t size = file.GetEOF();
-    std::vector<uint8_t> bytes(size);
-    if (file.Read(size, bytes.data()) != size)
+    // The file's size is asked in 64 bits: the stream's own 32-bit size
+    // would clamp a larger file and read only its start. Nothing beyond
+    // 32 bits can be a JPEG here (the stream form counts its bytes in 32
+    // bits). The bytes are read once, straight into the decoder's buffer.
+    FILE* f = file.GetFILE();
+    if (fseeko(f, 0, SEEK_END) != 0)
         return nullptr;
+    const off_t end = ftello(f);
+    file.Rewind();
+    if (end <= 0)
+        return nullptr;
+    if (uint64_t(end) > UINT32_MAX) {
+        SetLastError("File is too large");
+        return nullptr;
+    }
+    const uint32_t size = static_cast<uint32_t>(end);
 
-    crRAMStream memory;
-    memory.WriteLE32(size);
-    memory.Write(size, bytes.data());
-    memory.Rewind();
-    return IRead(&memory);
+    auto state = std::make_unique<DecodeState>();
+    state->data.resize(size);
+    if (file.Read(size, state->data.data()) != size)
+        return nullptr;
+    return Decode(state.get());
 }
 
 bool voJPEG::IWrite(const voMipmap* source, crStream* stream) {
