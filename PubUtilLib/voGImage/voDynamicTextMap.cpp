@@ -5,6 +5,7 @@
 #include "CoreLib/stFormat.h"
 #include "voGImage/voFont.h"
 #include "voGImage/voFontCache.h"
+#include "voGImage/voPixel32.h"
 #include "voMessage/voDynamicTextMsg.h"
 #include "voStatusLog/voStatusLog.h"
 
@@ -460,7 +461,7 @@ void voDynamicTextMap::IFillPixels(uint32_t x, uint32_t y, uint32_t width, uint3
     for (uint32_t row = y; row < y + height; ++row) {
         uint8_t* p = fImage + uint64_t(row) * fRowBytes + uint64_t(x) * 4;
         for (uint32_t i = 0; i < width; ++i)
-            std::memcpy(p + uint64_t(i) * 4, &pixel, 4);
+            voPixel32::Store(p + uint64_t(i) * 4, pixel);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "CoreLib/stFormat.h"
 #include "crResMgr.h"
 #include "voGImage/voMipmap.h"
+#include "voGImage/voPixel32.h"
 #include "voStatusLog/voStatusLog.h"
 
 #include <algorithm>
@@ -47,16 +48,10 @@ bool StaysOnLine(wchar_t c) {
     return c == L',' || c == L'.' || c == L';';
 }
 
-void StorePixel(uint8_t* p, uint32_t v) {
-    std::memcpy(p, &v, 4);
-}
-
-// Byte offsets of the channels in a 32-bit pixel (0xAARRGGBB, little-endian).
-constexpr int kB = 0, kG = 1, kR = 2, kA = 3;
-
-uint8_t Channel(uint32_t argb, int channel) {
-    return static_cast<uint8_t>(argb >> (channel * 8));
-}
+using voPixel32::kA;
+using voPixel32::kB;
+using voPixel32::kG;
+using voPixel32::kR;
 
 } // namespace
 
@@ -710,13 +705,13 @@ void voFont::IRenderChar8To32(const voCharacter& c) {
     const uint32_t alpha = color >> 24;
     IForEach8BitPixel(c, [&](uint32_t g, uint8_t* d) {
         if (g == 255) {
-            StorePixel(d, color);
+            voPixel32::Store(d, color);
             return;
         }
         const uint32_t u = alpha * g / 255;
         for (int ch : {kB, kG, kR})
-            d[ch] =
-                static_cast<uint8_t>(((d[ch] * (255 - u)) >> 8) + (Channel(color, ch) * u / 256));
+            d[ch] = static_cast<uint8_t>(((d[ch] * (255 - u)) >> 8) +
+                                         (voPixel32::Channel(color, ch) * u / 256));
     });
 }
 
@@ -725,15 +720,15 @@ void voFont::IRenderChar8To32Alpha(const voCharacter& c) {
     const uint32_t alpha = color >> 24;
     IForEach8BitPixel(c, [&](uint32_t g, uint8_t* d) {
         if (g == 255)
-            StorePixel(d, color);
+            voPixel32::Store(d, color);
         else
-            StorePixel(d, (alpha * g / 255) << 24 | (color & 0x00FFFFFF));
+            voPixel32::Store(d, (alpha * g / 255) << 24 | (color & 0x00FFFFFF));
     });
 }
 
 void voFont::IRenderChar8To32FullAlpha(const voCharacter& c) {
     const uint32_t rgb = fRenderInfo.fColor & 0x00FFFFFF;
-    IForEach8BitPixel(c, [&](uint32_t g, uint8_t* d) { StorePixel(d, g << 24 | rgb); });
+    IForEach8BitPixel(c, [&](uint32_t g, uint8_t* d) { voPixel32::Store(d, g << 24 | rgb); });
 }
 
 void voFont::IRenderChar8To32AlphaPremultiplied(const voCharacter& c) {
@@ -742,7 +737,7 @@ void voFont::IRenderChar8To32AlphaPremultiplied(const voCharacter& c) {
     IForEach8BitPixel(c, [&](uint32_t g, uint8_t* d) {
         const uint32_t a = alpha == 255 ? g : (g * alpha + 127) / 255;
         for (int ch : {kB, kG, kR})
-            d[ch] = static_cast<uint8_t>((Channel(color, ch) * a + 127) / 255);
+            d[ch] = static_cast<uint8_t>((voPixel32::Channel(color, ch) * a + 127) / 255);
         d[kA] = static_cast<uint8_t>(a);
     });
 }
@@ -761,7 +756,9 @@ void voFont::IRenderChar8To32AlphaPremShadow(const voCharacter& c) {
     if (alpha == 0)
         return;
     const int32_t strength =
-        220 - ((Channel(color, kB) + 2 * Channel(color, kR) + 4 * Channel(color, kG)) >> 4);
+        220 - ((voPixel32::Channel(color, kB) + 2 * voPixel32::Channel(color, kR) +
+                4 * voPixel32::Channel(color, kG)) >>
+               4);
 
     const int32_t height = static_cast<int32_t>(c.fHeight);
     const int32_t width = static_cast<int32_t>(fWidth);
@@ -800,7 +797,7 @@ void voFont::IRenderChar8To32AlphaPremShadow(const voCharacter& c) {
             if (!d || combined <= d[kA])
                 continue;
             for (int ch : {kB, kG, kR})
-                d[ch] = static_cast<uint8_t>((Channel(color, ch) * w + 127) / 255);
+                d[ch] = static_cast<uint8_t>((voPixel32::Channel(color, ch) * w + 127) / 255);
             d[kA] = static_cast<uint8_t>(combined);
         }
     }
@@ -828,7 +825,7 @@ void voFont::IRenderChar1To32(const voCharacter& c) {
                     continue;
                 // Whole rows are drawn, but never past the destination row.
                 if (uint8_t* d = IDestPixel(ri.fX + b * 8 + bit + shift, top + int32_t(row)))
-                    StorePixel(d, color);
+                    voPixel32::Store(d, color);
             }
         }
     }
@@ -865,11 +862,11 @@ void voFont::IRenderChar1To32AA(const voCharacter& c) {
             if (!d)
                 continue;
             if (count == 4) {
-                StorePixel(d, color);
+                voPixel32::Store(d, color);
                 continue;
             }
             for (int ch : {kB, kG, kR, kA}) {
-                const uint32_t s = Channel(color, ch);
+                const uint32_t s = voPixel32::Channel(color, ch);
                 const uint32_t o = d[ch];
                 uint32_t v;
                 if (count == 3)

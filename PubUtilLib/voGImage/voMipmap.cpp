@@ -6,6 +6,7 @@
 #include "CoreLib/stFormat.h"
 #include "voGImage/voJPEG.h"
 #include "voGImage/voPNG.h"
+#include "voGImage/voPixel32.h"
 #include "voStatusLog/voStatusLog.h"
 
 #include <algorithm>
@@ -28,16 +29,6 @@ constexpr uint8_t kAlphaJPEGQuality = 100;
 // A body never asks for more than this many bytes of pixels, whatever its
 // storage: compressed parts do not bound the size they decode to.
 constexpr uint64_t kMaxTotalSize = voMipmap::kMaxPixels * 4 * 2;
-
-uint32_t LoadPixel(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-void StorePixel(uint8_t* p, uint32_t v) {
-    std::memcpy(p, &v, 4);
-}
 
 } // namespace
 
@@ -505,7 +496,7 @@ voMipmap* voMipmap::IReadRLEImage(crStream* stream, uint32_t width, uint32_t hei
         // Runs past the last pixel are read but fill nothing.
         const uint64_t n = std::min<uint64_t>(count, pixels - filled);
         for (uint64_t i = 0; i < n; ++i)
-            StorePixel(out + (filled + i) * 4, color);
+            voPixel32::Store(out + (filled + i) * 4, color);
         filled += n;
     }
     return image.Release();
@@ -518,7 +509,7 @@ void voMipmap::IWriteRLEImage(crStream* stream) const {
     uint32_t count = 0;
     uint32_t color = 0;
     for (uint32_t i = 0; i < pixels; ++i) {
-        const uint32_t pixel = LoadPixel(fImage + i * 4) & 0x00FFFFFF;
+        const uint32_t pixel = voPixel32::Load(fImage + i * 4) & 0x00FFFFFF;
         if (count != 0 && pixel == color) {
             ++count;
             continue;

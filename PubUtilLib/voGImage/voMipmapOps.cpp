@@ -2,6 +2,7 @@
 // level-colouring aid.
 #include "voGImage/crCodecManager.h"
 #include "voGImage/voMipmap.h"
+#include "voGImage/voPixel32.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +11,10 @@
 
 namespace {
 
-// Byte offsets of the channels in a 32-bit pixel (0xAARRGGBB, little-endian).
-constexpr int kB = 0, kG = 1, kR = 2, kA = 3;
+using voPixel32::kA;
+using voPixel32::kB;
+using voPixel32::kG;
+using voPixel32::kR;
 
 uint8_t ClampChannel(int64_t value) {
     return static_cast<uint8_t>(std::clamp<int64_t>(value, 0, 255));
