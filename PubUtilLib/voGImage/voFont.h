@@ -216,6 +216,15 @@ protected:
     // Word-wrapped layout inside the clip rectangle; x is the caller's x,
     // from which the box's width is counted.
     void IRenderWrapped(const wchar_t* text, int32_t x);
+    // Where a wrapped line that starts at p ends (fDrawEnd, the first
+    // character not drawn on it) and where the next line starts (fResume);
+    // fWholeTextDown when the first line's indent leaves no room at all.
+    struct voLineBreak {
+        const wchar_t* fDrawEnd = nullptr;
+        const wchar_t* fResume = nullptr;
+        bool fWholeTextDown = false;
+    };
+    voLineBreak IFindLineBreak(const wchar_t* p, int32_t available, bool indentedFirstLine) const;
     // Width of [begin, end) laid out from the pen, nothing drawn.
     int32_t IMeasureRun(const wchar_t* begin, const wchar_t* end);
 
@@ -229,6 +238,15 @@ protected:
     void IRenderChar8To32AlphaPremultiplied(const voCharacter& c);
     void IRenderChar8To32AlphaPremShadow(const voCharacter& c);
 
+    // The rows and columns of a glyph's cell (relative to the cell's top
+    // left) that lie inside the clip box, the layout's remaining room and
+    // the destination image; margin widens the cell on every side, for
+    // renderers that draw beyond the glyph. top is the cell's top row in the
+    // destination.
+    struct voGlyphWindow {
+        int32_t top, rowStart, rowEnd, colStart, colEnd;
+    };
+    voGlyphWindow IGlyphWindow(const voCharacter& c, int32_t margin) const;
     // Runs op(glyphValue, pixel) over the clipped visible pixels of an 8-bit
     // glyph whose value is not 0.
     template <class Op>
