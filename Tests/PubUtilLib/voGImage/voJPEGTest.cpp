@@ -192,4 +192,12 @@ TEST(voJPEG, FilesArePlainJPEGReplacedOnlyOnSuccess) {
     EXPECT_EQ(files, 1);
 
     EXPECT_EQ(Jpeg().ReadFromFile((dir / "none.jpg").c_str()), nullptr);
+
+    // An empty file and one cut inside its image give nothing, with the
+    // library's reason kept for the second.
+    dir.WriteFile("empty.jpg", "");
+    EXPECT_EQ(Jpeg().ReadFromFile((dir / "empty.jpg").c_str()), nullptr);
+    dir.WriteFile("cut.jpg", bytes.substr(0, 20));
+    EXPECT_EQ(Jpeg().ReadFromFile((dir / "cut.jpg").c_str()), nullptr);
+    EXPECT_NE(voJPEG::GetLastError(), "Success");
 }
