@@ -11,14 +11,19 @@ voEventCallbackMsg::voEventCallbackMsg(const voKey& sender, const voKey& receive
                                        const double* timeStamp)
     : voMessage(sender, receiver, timeStamp) {}
 
-void voEventCallbackMsg::Read(crStream* stream, crResMgr* mgr) {
+bool voEventCallbackMsg::IEventCallbackRead(crStream* stream, crResMgr* mgr) {
     if (!IMsgRead(stream, mgr))
-        return;
+        return false;
     fEventTime = stream->ReadLEFloat();
     fEvent = static_cast<CallbackEvent>(stream->ReadLE16());
     fIndex = static_cast<int16_t>(stream->ReadLE16());
     fRepeats = static_cast<int16_t>(stream->ReadLE16());
     fUser = static_cast<int16_t>(stream->ReadLE16());
+    return true;
+}
+
+void voEventCallbackMsg::Read(crStream* stream, crResMgr* mgr) {
+    IEventCallbackRead(stream, mgr);
 }
 
 void voEventCallbackMsg::Write(crStream* stream, crResMgr* mgr) {

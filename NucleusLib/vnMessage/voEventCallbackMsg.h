@@ -53,6 +53,11 @@ public:
     void Read(crStream* stream, crResMgr* mgr) override;
     void Write(crStream* stream, crResMgr* mgr) override;
 
+protected:
+    // The record above for subclasses that read on after it: false when the
+    // base record was refused, and the subclass must then stop.
+    bool IEventCallbackRead(crStream* stream, crResMgr* mgr);
+
 private:
     float fEventTime = 0.0f;
     CallbackEvent fEvent = kStart; // 16 bits on streams

@@ -96,7 +96,8 @@ void voLinkEffectBCMsg::Write(crStream* stream, crResMgr* mgr) {
 }
 
 void voLinkCallbackMsg::Read(crStream* stream, crResMgr* mgr) {
-    voEventCallbackMsg::Read(stream, mgr);
+    if (!IEventCallbackRead(stream, mgr))
+        return;
     fLinkKey = mgr->ReadKey(stream);
 }
 

@@ -375,6 +375,17 @@ TEST(RefusedRecord, CallbackCountRefusedStopsTheDerivedFields) {
     EXPECT_EQ(anim->fEnd, 0.f);
 }
 
+TEST(RefusedRecord, LinkCallbackStopsAfterARefusedBase) {
+    // The refused receiver count is followed by bytes that read as a key.
+    auto msg = ReadFrom<voLinkCallbackMsg>(Bytes().NoKey().U32(0x40000000).Cam());
+    EXPECT_EQ(msg->GetNumReceivers(), 0u);
+    EXPECT_FALSE(msg->fLinkKey);
+    // A whole record still reads its key.
+    auto whole =
+        ReadFrom<voLinkCallbackMsg>(Bytes().Base().F32(1.f).U16(0).U16(0).U16(0).U16(0).Cam());
+    EXPECT_EQ(whole->fLinkKey, CamKey());
+}
+
 // A nested record cut short throws out of its reader; the half-read object
 // must not leak (the leak checker watches), and the outer read still fails.
 TEST(RefusedRecord, NestedCallbackCutShortIsReleased) {
