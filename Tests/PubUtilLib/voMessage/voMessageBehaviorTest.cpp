@@ -235,22 +235,29 @@ struct RefusedCase {
 class RefusedRecordTest : public ::testing::TestWithParam<RefusedCase> {};
 
 // A count that the bytes left cannot hold is refused before anything is
-// allocated: the message is left inert (no receivers, no broadcast flags).
-TEST_P(RefusedRecordTest, LeavesTheMessageInert) {
+// allocated, and text fields read as UTF-8 (or UTF-16 for the wide form) that
+// do not decode are refused the same way: one line in "resources.log", the
+// message left inert (no receivers, no broadcast flags), and no exception
+// out of Read.
+TEST_P(RefusedRecordTest, IsLoggedAndLeavesTheMessageInert) {
     const RefusedCase& c = GetParam();
     crRef<voCreatable> created(voFactory::Create(c.index), crStealRef);
     voMessage* msg = voMessage::ConvertNoRef(created.Get());
     ASSERT_NE(msg, nullptr);
     msg->AddReceiver(CamKey());
+    const size_t before = RefusalLines().size();
 
     crRAMStream stream;
     Fill(stream, c.record.Get());
     if (c.versioned)
-        msg->ReadVersion(&stream, &Mgr());
+        EXPECT_NO_THROW(msg->ReadVersion(&stream, &Mgr()));
     else
-        msg->Read(&stream, &Mgr());
+        EXPECT_NO_THROW(msg->Read(&stream, &Mgr()));
     EXPECT_EQ(msg->GetAllBCastFlags(), 0u);
     EXPECT_EQ(msg->GetNumReceivers(), 0u);
+    const std::vector<std::string> lines = RefusalLines();
+    ASSERT_EQ(lines.size(), before + 1);
+    EXPECT_NE(lines.back().find(msg->ClassName()), std::string::npos) << lines.back();
 }
 
 constexpr uint32_t kHuge = 0x40000000;
@@ -275,31 +282,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- text that is not Unicode ----
 
-// Text fields read as UTF-8 (or UTF-16 for the wide form) that do not decode
-// are refused like any other malformed record: one line in "resources.log",
-// the message left inert, and no exception out of Read.
-class RefusedTextTest : public ::testing::TestWithParam<RefusedCase> {};
-
-TEST_P(RefusedTextTest, IsLoggedAndLeavesTheMessageInert) {
-    const RefusedCase& c = GetParam();
-    crRef<voCreatable> created(voFactory::Create(c.index), crStealRef);
-    voMessage* msg = voMessage::ConvertNoRef(created.Get());
-    ASSERT_NE(msg, nullptr);
-    msg->AddReceiver(CamKey());
-    const size_t before = RefusalLines().size();
-
-    crRAMStream stream;
-    Fill(stream, c.record.Get());
-    EXPECT_NO_THROW(msg->Read(&stream, &Mgr()));
-    EXPECT_EQ(msg->GetAllBCastFlags(), 0u);
-    EXPECT_EQ(msg->GetNumReceivers(), 0u);
-    const std::vector<std::string> lines = RefusalLines();
-    ASSERT_EQ(lines.size(), before + 1);
-    EXPECT_NE(lines.back().find(msg->ClassName()), std::string::npos) << lines.back();
-}
-
 // "a" and then a byte that never occurs in UTF-8.
 const std::string kBadUtf8("a\xFF");
+
+// An animation command without callbacks, one command bit, seven floats and
+// the two names.
+Bytes AnimCmdBody(const std::string& animName, const std::string& loopName) {
+    Bytes body = Bytes().Base().U32(0).Bits({1});
+    for (int i = 0; i < 7; ++i)
+        body.F32(0);
+    return body.Safe(animName).Safe(loopName);
+}
 
 Bytes SeekBody(const std::string& animName) {
     return Bytes()
@@ -318,36 +311,10 @@ Bytes SeekBody(const std::string& animName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Text, RefusedTextTest,
+    Text, RefusedRecordTest,
     ::testing::Values(
-        RefusedCase{"AnimCmdAnimName", voAnimCmdMsgIDX, false,
-                    Bytes()
-                        .Base()
-                        .U32(0)
-                        .Bits({1})
-                        .F32(0)
-                        .F32(0)
-                        .F32(0)
-                        .F32(0)
-                        .F32(0)
-                        .F32(0)
-                        .F32(0)
-                        .Safe(kBadUtf8)
-                        .Safe("")},
-        RefusedCase{"AnimCmdLoopName", voAnimCmdMsgIDX, false,
-                    Bytes()
-                        .Base()
-                        .U32(0)
-                        .Bits({1})
-                        .F32(0)
-                        .F32(0)
-                        .F32(0)
-                        .F32(0)
-                        .F32(0)
-                        .F32(0)
-                        .F32(0)
-                        .Safe("walk")
-                        .Safe(kBadUtf8)},
+        RefusedCase{"AnimCmdAnimName", voAnimCmdMsgIDX, false, AnimCmdBody(kBadUtf8, "")},
+        RefusedCase{"AnimCmdLoopName", voAnimCmdMsgIDX, false, AnimCmdBody("walk", kBadUtf8)},
         RefusedCase{"AGCmdAnimName", voAGCmdMsgIDX, false,
                     Bytes().Base().Bits({1}).F32(0).F32(0).F32(0).F32(0).Safe(kBadUtf8)},
         RefusedCase{"AIBrainText", voAIMsgIDX, false, Bytes().Base().Safe(kBadUtf8)},
