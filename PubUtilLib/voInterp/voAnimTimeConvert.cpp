@@ -569,11 +569,9 @@ void voAnimTimeConvert::ISendCallback(size_t i) {
     msg->Ref(); // the dispatcher's, released after delivery
     vogDispatch::MsgSend(msg);
 
-    auto entry = fCallbackMsgs.end();
-    if (i < fCallbackMsgs.size() && fCallbackMsgs[i] == msg)
-        entry = fCallbackMsgs.begin() + static_cast<ptrdiff_t>(i);
-    else
-        entry = std::find(fCallbackMsgs.begin(), fCallbackMsgs.end(), msg);
+    const auto entry = i < fCallbackMsgs.size() && fCallbackMsgs[i] == msg
+                           ? fCallbackMsgs.begin() + static_cast<ptrdiff_t>(i)
+                           : std::find(fCallbackMsgs.begin(), fCallbackMsgs.end(), msg);
     if (entry == fCallbackMsgs.end())
         return; // the receiver already took it off the list
     const int16_t repeats = msg->GetRepeats();
