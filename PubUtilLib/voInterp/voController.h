@@ -146,6 +146,10 @@ private:
     template <class KeyT>
     bool IFindKeys(float time, voControllerCacheInfo* cache, const KeyT** k1, const KeyT** k2,
                    float* t) const;
+    // The value at time from the keys of kind KeyT; result is left as it is
+    // when there are none.
+    template <class KeyT, class Result>
+    void IInterpKeys(float time, voControllerCacheInfo* cache, Result* result) const;
 
     uint8_t fType = crKeyFrame::kUnknownKeyFrame;
     KeyArray fKeys;

@@ -26,6 +26,21 @@ void VisitKnownKeys(Keys& keys, Visit&& visit) {
         keys);
 }
 
+// How two neighbouring keys of a kind blend into a value: Bezier keys follow
+// their tangents, compressed rotations are unpacked first, the others blend
+// their values.
+template <class KeyT, class Result>
+void BlendKeys(const KeyT& a, const KeyT& b, float t, Result* out) {
+    if constexpr (std::is_same_v<KeyT, crBezScalarKey> || std::is_same_v<KeyT, crBezPoint3Key> ||
+                  std::is_same_v<KeyT, crBezScaleKey>)
+        crInterp::BezInterp(a, b, t, out);
+    else if constexpr (std::is_same_v<KeyT, crCompressedQuatKey32> ||
+                       std::is_same_v<KeyT, crCompressedQuatKey64>)
+        crInterp::LinInterp(a.GetQuat(), b.GetQuat(), t, out);
+    else
+        crInterp::LinInterp(a.fValue, b.fValue, t, out);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -44,76 +59,54 @@ bool voLeafController::IFindKeys(float time, voControllerCacheInfo* cache, const
     return true;
 }
 
-void voLeafController::Interp(float time, float* result, voControllerCacheInfo* cache) const {
+template <class KeyT, class Result>
+void voLeafController::IInterpKeys(float time, voControllerCacheInfo* cache, Result* result) const {
+    const KeyT *k1, *k2;
     float t;
-    if (fType == crKeyFrame::kScalarKeyFrame) {
-        const crScalarKey *k1, *k2;
-        if (IFindKeys(time, cache, &k1, &k2, &t))
-            crInterp::LinInterp(k1->fValue, k2->fValue, t, result);
-    } else if (fType == crKeyFrame::kBezScalarKeyFrame) {
-        const crBezScalarKey *k1, *k2;
-        if (IFindKeys(time, cache, &k1, &k2, &t))
-            crInterp::BezInterp(*k1, *k2, t, result);
-    }
+    if (IFindKeys(time, cache, &k1, &k2, &t))
+        BlendKeys(*k1, *k2, t, result);
+}
+
+void voLeafController::Interp(float time, float* result, voControllerCacheInfo* cache) const {
+    if (fType == crKeyFrame::kScalarKeyFrame)
+        IInterpKeys<crScalarKey>(time, cache, result);
+    else if (fType == crKeyFrame::kBezScalarKeyFrame)
+        IInterpKeys<crBezScalarKey>(time, cache, result);
 }
 
 void voLeafController::Interp(float time, crScalarTriple* result,
                               voControllerCacheInfo* cache) const {
-    float t;
-    if (fType == crKeyFrame::kPoint3KeyFrame) {
-        const crPoint3Key *k1, *k2;
-        if (IFindKeys(time, cache, &k1, &k2, &t))
-            crInterp::LinInterp(k1->fValue, k2->fValue, t, result);
-    } else if (fType == crKeyFrame::kBezPoint3KeyFrame) {
-        const crBezPoint3Key *k1, *k2;
-        if (IFindKeys(time, cache, &k1, &k2, &t))
-            crInterp::BezInterp(*k1, *k2, t, result);
-    }
+    if (fType == crKeyFrame::kPoint3KeyFrame)
+        IInterpKeys<crPoint3Key>(time, cache, result);
+    else if (fType == crKeyFrame::kBezPoint3KeyFrame)
+        IInterpKeys<crBezPoint3Key>(time, cache, result);
 }
 
 void voLeafController::Interp(float time, crScaleValue* result,
                               voControllerCacheInfo* cache) const {
-    float t;
-    if (fType == crKeyFrame::kScaleKeyFrame) {
-        const crScaleKey *k1, *k2;
-        if (IFindKeys(time, cache, &k1, &k2, &t))
-            crInterp::LinInterp(k1->fValue, k2->fValue, t, result);
-    } else if (fType == crKeyFrame::kBezScaleKeyFrame) {
-        const crBezScaleKey *k1, *k2;
-        if (IFindKeys(time, cache, &k1, &k2, &t))
-            crInterp::BezInterp(*k1, *k2, t, result);
-    }
+    if (fType == crKeyFrame::kScaleKeyFrame)
+        IInterpKeys<crScaleKey>(time, cache, result);
+    else if (fType == crKeyFrame::kBezScaleKeyFrame)
+        IInterpKeys<crBezScaleKey>(time, cache, result);
 }
 
 void voLeafController::Interp(float time, crQuat* result, voControllerCacheInfo* cache) const {
-    float t;
-    if (fType == crKeyFrame::kQuatKeyFrame) {
-        const crQuatKey *k1, *k2;
-        if (IFindKeys(time, cache, &k1, &k2, &t))
-            crInterp::LinInterp(k1->fValue, k2->fValue, t, result);
-    } else if (fType == crKeyFrame::kCompressedQuatKeyFrame32) {
-        const crCompressedQuatKey32 *k1, *k2;
-        if (IFindKeys(time, cache, &k1, &k2, &t))
-            crInterp::LinInterp(k1->GetQuat(), k2->GetQuat(), t, result);
-    } else if (fType == crKeyFrame::kCompressedQuatKeyFrame64) {
-        const crCompressedQuatKey64 *k1, *k2;
-        if (IFindKeys(time, cache, &k1, &k2, &t))
-            crInterp::LinInterp(k1->GetQuat(), k2->GetQuat(), t, result);
-    }
+    if (fType == crKeyFrame::kQuatKeyFrame)
+        IInterpKeys<crQuatKey>(time, cache, result);
+    else if (fType == crKeyFrame::kCompressedQuatKeyFrame32)
+        IInterpKeys<crCompressedQuatKey32>(time, cache, result);
+    else if (fType == crKeyFrame::kCompressedQuatKeyFrame64)
+        IInterpKeys<crCompressedQuatKey64>(time, cache, result);
 }
 
 void voLeafController::Interp(float time, crMatrix33* result, voControllerCacheInfo* cache) const {
-    float t;
-    const crMatrix33Key *k1, *k2;
-    if (fType == crKeyFrame::kMatrix33KeyFrame && IFindKeys(time, cache, &k1, &k2, &t))
-        crInterp::LinInterp(k1->fValue, k2->fValue, t, result);
+    if (fType == crKeyFrame::kMatrix33KeyFrame)
+        IInterpKeys<crMatrix33Key>(time, cache, result);
 }
 
 void voLeafController::Interp(float time, crMatrix44* result, voControllerCacheInfo* cache) const {
-    float t;
-    const crMatrix44Key *k1, *k2;
-    if (fType == crKeyFrame::kMatrix44KeyFrame && IFindKeys(time, cache, &k1, &k2, &t))
-        crInterp::LinInterp(k1->fValue, k2->fValue, t, result);
+    if (fType == crKeyFrame::kMatrix44KeyFrame)
+        IInterpKeys<crMatrix44Key>(time, cache, result);
 }
 
 void voLeafController::Interp(float time, crColorRGBA* result, voControllerCacheInfo* cache) const {
