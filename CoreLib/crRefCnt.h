@@ -162,10 +162,12 @@ public:
 
     // Ownership transfer without touching the count: Steal adopts a reference
     // the caller held, Release hands the held reference back to the caller.
+    // Handed the object it already holds, the handle keeps its own
+    // reference and gives back the caller's, so the count stays one for it.
     void Steal(T* obj) {
         T* old = fObj;
         fObj = obj;
-        if (old && old != obj)
+        if (old)
             old->UnRef(nullptr);
     }
     [[nodiscard]] T* Release() {

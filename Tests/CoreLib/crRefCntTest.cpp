@@ -186,6 +186,24 @@ TEST(crRef, StealAndReleaseMoveReferencesWithoutCounting) {
     EXPECT_EQ(destroyedB, 1);
 }
 
+TEST(crRef, StealingTheHeldObjectKeepsOneReference) {
+    int destroyed = 0;
+    crRef<Tracked> ref(new Tracked(&destroyed), crStealRef);
+    Tracked* same = ref.Get();
+    same->Ref(); // the caller's reference, handed over below
+    ASSERT_EQ(same->RefCnt(), 2);
+
+    ref.Steal(same);
+    EXPECT_EQ(ref.Get(), same);
+    EXPECT_EQ(same->RefCnt(), 1);
+    ref = nullptr;
+    EXPECT_EQ(destroyed, 1);
+
+    crRef<Tracked> empty;
+    empty.Steal(nullptr);
+    EXPECT_FALSE(empty);
+}
+
 TEST(crRef, GoesThroughOverriddenRefAndUnRef) {
     Counting::fRefCalls = 0;
     Counting::fUnRefCalls = 0;
