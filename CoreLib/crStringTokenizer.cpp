@@ -61,11 +61,8 @@ T* crBasicStringTokenizer<T>::INextToken() {
         return nullptr;
 
     T* start = fTok;
-    // An opening quote is not part of the token it starts.
-    if (fQAsTok && *start == '"') {
-        fInQuote = !fInQuote;
-        ++start;
-    }
+    // Every quote, also one that opens the token, toggles the quoted state
+    // and ends the token: "\"b c\" d" splits into "", "b c" and "d".
     T* p = start;
     for (; *p; ++p) {
         if (fQAsTok && *p == '"') {

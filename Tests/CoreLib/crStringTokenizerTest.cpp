@@ -38,8 +38,10 @@ TEST(crStringTokenizerTest, SplitsAtSeparators) {
         {"ab", "", false, {"ab"}},
         // High bytes are never letters or digits.
         {"\xC3\xA9-x", "-", false, {"\xC3\xA9", "x"}},
-        // Quotes end a token and keep separators inside them.
-        {"a \"b c\" d", " ", true, {"a", "b c", "d"}},
+        // Quotes end a token and keep separators inside them; a quote that
+        // opens a token ends it too, so an empty token comes first.
+        {"a \"b c\" d", " ", true, {"a", "", "b c", "d"}},
+        {"\"x,y\",z", ",", true, {"", "x,y", "z"}},
         {"a \"b c\" d", " ", false, {"a", "\"b", "c\"", "d"}},
         {"ab\"cd ef\"", " ", true, {"ab", "cd ef"}},
     };
