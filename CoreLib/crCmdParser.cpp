@@ -137,12 +137,17 @@ bool voCmdParserImpl::Parse(const std::vector<ST::string>& args) {
             continue;
         }
 
-        if (IsOptionWord(word.view()) && IProcessOptionWord(word, state))
+        const bool optionWord = IsOptionWord(word.view());
+        if (optionWord && IProcessOptionWord(word, state))
             continue;
 
         // A plain word, or an option word that named nothing: it fills the
         // next positional argument.
         if (state.fUnflaggedIndex >= fUnflaggedArray.size()) {
+            // An unknown option has recorded its error already; the options
+            // after it still count ("-Foo -SkipIntroMovies" sets the second).
+            if (optionWord)
+                continue;
             if (fError == kCmdErrorSuccess)
                 fError = kCmdErrorTooManyArgs;
             stopped = true;

@@ -183,7 +183,7 @@ TEST(voCmdParser, Errors) {
         {{"-Foo"}, kCmdErrorInvalidArg},
         {{"--"}, kCmdErrorInvalidArg},                          // no name at all
         {{"stray"}, kCmdErrorTooManyArgs},                      // no positional arguments here
-        {{"-Foo", "-Quiet"}, kCmdErrorInvalidArg},              // the unknown word stops parsing
+        {{"-Foo", "-Quiet"}, kCmdErrorInvalidArg},              // the error stays recorded
         {{"-SkipIntroMovies=no", "-Foo"}, kCmdErrorInvalidArg}, // the last error wins
         {{"-ServerIni"}, kCmdErrorSuccess},                     // value never came: not given
     };
@@ -199,6 +199,21 @@ TEST(voCmdParser, Errors) {
     voCmdParser parser(kOptions, std::size(kOptions));
     parser.Parse(Words({"-ServerIni"}));
     EXPECT_FALSE(parser.IsSpecified(kArgServerIni));
+}
+
+// An unknown option records its error but does not stop parsing: the options
+// after it still take effect, while a surplus plain word still ends it.
+TEST(voCmdParser, OptionsAfterAnUnknownOneStillCount) {
+    voCmdParser parser(kOptions, std::size(kOptions));
+    EXPECT_FALSE(parser.Parse(Words({"-Foo", "-SkipIntroMovies", "/Bar", "-ServerIni=my.ini"})));
+    EXPECT_EQ(parser.GetError(), kCmdErrorInvalidArg);
+    EXPECT_TRUE(parser.GetBool(kArgSkipIntro));
+    EXPECT_EQ(parser.GetString(kArgServerIni), "my.ini");
+
+    voCmdParser stops(kOptions, std::size(kOptions));
+    EXPECT_FALSE(stops.Parse(Words({"-Foo", "stray", "-SkipIntroMovies"})));
+    EXPECT_EQ(stops.GetError(), kCmdErrorInvalidArg);
+    EXPECT_FALSE(stops.IsSpecified(kArgSkipIntro));
 }
 
 TEST(voCmdParser, PositionalArguments) {
