@@ -30,6 +30,13 @@ bool voZlibCompress::Compress(uint8_t* bufOut, uint32_t* bufLenOut, const uint8_
     return result == Z_OK;
 }
 
+uint32_t voZlibCompress::CompressBound(uint32_t dataLen) {
+    // Near 4 GB the tenth more no longer fits the 32-bit length; a result
+    // that large could not shrink the data anyway, so the bound stops there.
+    const double bound = double(dataLen) * 1.1 + 12;
+    return bound >= double(UINT32_MAX) ? UINT32_MAX : static_cast<uint32_t>(bound);
+}
+
 bool voZlibCompress::ICopyBuffers(uint8_t** buf, uint32_t* bufLen, const uint8_t* data,
                                   uint32_t dataLen, int offset) {
     const uint64_t total = uint64_t(offset) + dataLen;
@@ -51,7 +58,7 @@ bool voZlibCompress::Compress(uint8_t** buf, uint32_t* bufLen, int offset) {
     if (!buf || !*buf || !bufLen || offset < 0 || uint32_t(offset) > *bufLen)
         return false;
     const uint32_t dataLen = *bufLen - uint32_t(offset);
-    uint32_t outLen = static_cast<uint32_t>(dataLen * 1.1 + 12);
+    uint32_t outLen = CompressBound(dataLen);
     auto* out = static_cast<uint8_t*>(std::malloc(outLen));
     if (!out)
         return false;

@@ -34,6 +34,10 @@ public:
     bool Uncompress(uint8_t** buf, uint32_t* bufLen, uint32_t bufLenOut, int offset) override;
     bool Compress(uint8_t** buf, uint32_t* bufLen, int offset) override;
 
+    // The output room the in-place Compress gives dataLen bytes: a tenth more
+    // and 12 bytes, held to what a 32-bit length can say.
+    static uint32_t CompressBound(uint32_t dataLen);
+
 protected:
     // Replaces *buf with its first offset bytes followed by the new bytes
     // (freeing the old buffer) and sets *bufLen; false when memory runs out.

@@ -56,7 +56,9 @@ void voZlibStream::IReleaseInflate() {
 
 bool voZlibStream::Close() {
     IReleaseInflate();
-    bool complete = !fInflating || (fDecompressedOk && !fErrorOccurred);
+    // Any error, also a decompressor that could not be set up before the
+    // first byte was taken, leaves the target as it was.
+    bool complete = !fErrorOccurred && (!fInflating || fDecompressedOk);
     if (fOutput) {
         fOutput->Flush();
         auto* file = dynamic_cast<crUNIXStream*>(fOutput.get());

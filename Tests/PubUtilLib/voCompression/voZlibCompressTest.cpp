@@ -80,3 +80,25 @@ TEST(voZlibCompressTest, OneShotForms) {
     uint32_t tooSmall = 10;
     EXPECT_FALSE(zlib.Uncompress(unpacked.data(), &tooSmall, packed.data(), packedLen));
 }
+
+// The room given to the compressor is a tenth more than the data and 12
+// bytes, and never wraps past the 32-bit length near 4 GB.
+TEST(voZlibCompressTest, CompressBoundHoldsForEveryLength) {
+    const struct {
+        uint32_t dataLen;
+        uint32_t bound;
+    } cases[] = {
+        {0, 12},
+        {10, 23},
+        {1000, 1112},
+        {3904515723u, 4294967295u}, // 1.1 x + 12 lands just past the 32-bit range
+        {4000000000u, UINT32_MAX},
+        {UINT32_MAX, UINT32_MAX},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dataLen);
+        const uint32_t bound = voZlibCompress::CompressBound(c.dataLen);
+        EXPECT_EQ(bound, c.bound);
+        EXPECT_GE(bound, c.dataLen);
+    }
+}
