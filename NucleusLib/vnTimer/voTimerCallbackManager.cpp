@@ -11,7 +11,14 @@ voTimerCallback::~voTimerCallback() {
         fMsg->UnRef();
 }
 
+voTimerCallbackManager::voTimerCallbackManager() {
+    if (!vogTimerCallbackMgr::Mgr())
+        vogTimerCallbackMgr::SetTheTimerCallbackMgr(this);
+}
+
 voTimerCallbackManager::~voTimerCallbackManager() {
+    if (vogTimerCallbackMgr::Mgr() == this)
+        vogTimerCallbackMgr::SetTheTimerCallbackMgr(nullptr);
     fCallbacks.clear();
 }
 

@@ -42,8 +42,10 @@ public:
 class voTimerCallbackManager : public crKeyedObject {
     VO_CREATABLE(voTimerCallbackManager, crKeyedObject)
 public:
-    voTimerCallbackManager() = default;
-    // Releases every pending message unsent.
+    // The first manager made (the resource manager's, at start-up) becomes
+    // the one behind vogTimerCallbackMgr, so that NewTimer reaches it.
+    voTimerCallbackManager();
+    // Releases every pending message unsent and leaves the static front.
     ~voTimerCallbackManager() override;
 
     // Takes over the caller's reference to msg and keeps it until the
@@ -82,9 +84,10 @@ private:
     std::vector<std::unique_ptr<voTimerCallback>> fCallbacks;
 };
 
-// Static front over the process's one timer callback manager. The resource
-// manager sets fMgr when it makes the manager; the calls below do nothing
-// (and NewTimer releases the message) while there is none.
+// Static front over the process's one timer callback manager. A manager
+// installs itself when it is made while none is installed (the resource
+// manager makes it at start-up) and leaves when it is destroyed; the calls
+// below do nothing (and NewTimer releases the message) while there is none.
 class vogTimerCallbackMgr {
 public:
     static voTimerCallbackManager* Mgr() { return fMgr; }

@@ -31,15 +31,15 @@ protected:
         fTimers = new voTimerCallbackManager;
         fTimers->RegisterAs(kTimerCallbackManager_KEY);
         fMgr->Dispatch()->RegisterForExactType(voTimeMsgIDX, fTimers->GetKey());
-        vogTimerCallbackMgr::SetTheTimerCallbackMgr(fTimers);
 
         fA = Receiver("A");
         fB = Receiver("B");
     }
 
     void TearDown() override {
-        vogTimerCallbackMgr::SetTheTimerCallbackMgr(nullptr);
         fTimers->UnRegisterAs(kTimerCallbackManager_KEY); // deletes the manager
+        // and so takes it out of the static front.
+        EXPECT_EQ(vogTimerCallbackMgr::Mgr(), nullptr);
         fA = nullptr;
         fB = nullptr;
         fMgr->TearDown();
@@ -136,6 +136,21 @@ TEST_F(TimerCallbackTest, CancelDropsOnlyCallbacksToThatKey) {
     Frame();
     EXPECT_EQ(Received(), Log{"B:toB"}); // the broadcast reaches nobody
     EXPECT_EQ(fTimers->GetNumCallbacks(), 0u);
+}
+
+// The manager made at start-up is the one the static front reaches, with no
+// further step; a second one made beside it does not take its place.
+TEST_F(TimerCallbackTest, TheFirstManagerInstallsItself) {
+    EXPECT_EQ(vogTimerCallbackMgr::Mgr(), fTimers);
+    {
+        voTimerCallbackManager second;
+        EXPECT_EQ(vogTimerCallbackMgr::Mgr(), fTimers);
+    }
+    EXPECT_EQ(vogTimerCallbackMgr::Mgr(), fTimers);
+
+    ASSERT_NE(vogTimerCallbackMgr::NewTimer(0.0f, To("due", fA)), nullptr);
+    Frame();
+    EXPECT_EQ(Received(), Log{"A:due"});
 }
 
 TEST_F(TimerCallbackTest, PendingMessagesGoWithTheManager) {
