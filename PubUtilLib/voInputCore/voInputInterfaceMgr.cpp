@@ -254,7 +254,7 @@ bool voInputInterfaceMgr::MsgReceive(voMessage* msg) {
         if (iface->MsgReceive(msg))
             return true;
     }
-    return voSynchedObject::MsgReceive(msg);
+    return voSingleModifier::MsgReceive(msg);
 }
 
 bool voInputInterfaceMgr::IHandleInputEvent(voInputEventMsg* event) {
@@ -493,16 +493,4 @@ void voInputInterfaceMgr::ClearAllKeyMaps() {
 void voInputInterfaceMgr::ResetClickableState() {
     for (size_t i = 0; i < fInterfaces.size(); ++i)
         fInterfaces[i]->ResetClickableState();
-}
-
-// ---- Record -------------------------------------------------------------------
-
-void voInputInterfaceMgr::Read(crStream* stream, crResMgr* mgr) {
-    voSynchedObject::Read(stream, mgr);
-    fFlags.Read(stream);
-}
-
-void voInputInterfaceMgr::Write(crStream* stream, crResMgr* mgr) {
-    voSynchedObject::Write(stream, mgr);
-    fFlags.Write(stream);
 }

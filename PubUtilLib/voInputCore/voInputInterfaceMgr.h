@@ -13,7 +13,8 @@
 // picks the mouse cursor's image and opacity from what the layers want, and
 // offers the key-binding operations that the console and the scripts use.
 //
-// It works only through the messages it registers for in Init. Other
+// It is a single modifier (its record is that of voSingleModifier and nothing
+// more) that works only through the messages it registers for in Init. Other
 // subsystems add and remove their layers with a voInputIfaceMgrMsg. The
 // manager holds one reference to each layer in its stack and owns the
 // queued commands; the fixed key kInputInterfaceMgr_KEY holds the manager's
@@ -26,7 +27,7 @@
 #include "CoreLib/crBitVector.h"
 #include "CoreLib/crRefCnt.h"
 #include "vnKeyedObject/voKey.h"
-#include "vnNetCommon/voSynchedObject.h"
+#include "vnModifier/voModifier.h"
 #include "voInputCore/voInputInterface.h"
 #include "voInputCore/voKeyMap.h"
 
@@ -45,8 +46,8 @@ public:
     virtual void HandleKeyEvent(voKeyEventMsg* event) = 0;
 };
 
-class voInputInterfaceMgr : public voSynchedObject {
-    VO_CREATABLE(voInputInterfaceMgr, voSynchedObject)
+class voInputInterfaceMgr : public voSingleModifier {
+    VO_CREATABLE(voInputInterfaceMgr, voSingleModifier)
 public:
     // Becomes the instance.
     voInputInterfaceMgr();
@@ -63,7 +64,7 @@ public:
 
     bool MsgReceive(voMessage* msg) override;
     // The frame's work: every layer's IEval, then the queued commands.
-    bool IEval(double secs, float del, uint32_t dirty);
+    bool IEval(double secs, float del, uint32_t dirty) override;
 
     // The stack. IAddInterface takes a reference of its own (the caller
     // keeps its reference) and runs the layer's Init.
@@ -103,10 +104,6 @@ public:
     void ClearAllKeyMaps();
     void ResetClickableState();
 
-    // Record: the synchronised-object record, then the modifier flags.
-    void Read(crStream* stream, crResMgr* mgr) override;
-    void Write(crStream* stream, crResMgr* mgr) override;
-
 private:
     bool IHandleInputEvent(voInputEventMsg* event);
     void IRemoveInterface(voInputInterface* iface);
@@ -129,7 +126,6 @@ private:
     int32_t fForceCursorHiddenCount = 0;
     crWeakRef<voInputInterface> fCurrentFocus;      // gets every event first; a layer of the stack
     voDefaultKeyCatcher* fDefaultCatcher = nullptr; // not owned
-    crBitVector fFlags;                             // the modifier's flag bits (none used here)
     bool fInEval = false;                           // the command queue is being walked
 
     inline static voInputInterfaceMgr* fInstance = nullptr;

@@ -4,6 +4,7 @@
 #include "vnMessage/voTimeMsg.h"
 #include "voDebugText.h"
 #include "voMessage/voInputEventMsg.h"
+#include "voMessage/voRenderMsg.h"
 #include "voPlate.h"
 #include "vogDispatch.h"
 
@@ -50,6 +51,10 @@ void voMouseDevice::ISend(crRef<voMouseEventMsg>& msg) {
 }
 
 bool voMouseDevice::MsgReceive(voMessage* msg) {
+    if (auto* scale = voDisplayScaleChangedMsg::ConvertNoRef(msg)) {
+        SetDisplayScale(scale->GetScale());
+        return true;
+    }
     if (voEvalMsg::ConvertNoRef(msg)) {
         IEval();
         return false;

@@ -35,8 +35,9 @@ public:
 
     static voMouseDevice* GetInstance() { return fInstance; }
 
-    // Handles the evaluation message (and then answers false, so that other
-    // devices see it too) and the three raw pointer messages.
+    // Handles the display-scale message, the evaluation message (and then
+    // answers false, so that other devices see it too) and the three raw
+    // pointer messages.
     bool MsgReceive(voMessage* msg) override;
     void Shutdown() override {}
 

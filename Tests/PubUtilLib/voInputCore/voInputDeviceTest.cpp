@@ -6,6 +6,7 @@
 #include "voInputCore/voInputManager.h"
 #include "voInputCore/voKeyboardDevice.h"
 #include "voInputCore/voMouseDevice.h"
+#include "voMessage/voRenderMsg.h"
 
 #include <gtest/gtest.h>
 
@@ -274,7 +275,9 @@ TEST_F(DeviceTest, CursorPlateFollowsTheMouse) {
         EXPECT_FLOAT_EQ(plate.fX, 0.5f);
         EXPECT_FLOAT_EQ(plate.fY, -0.5f);
 
-        mouse.SetDisplayScale(2.f);
+        // The display-scale message resizes the cursor and is taken.
+        voDisplayScaleChangedMsg scaled(2.f);
+        EXPECT_TRUE(mouse.MsgReceive(&scaled));
         EXPECT_FLOAT_EQ(plate.fWidth, 32.f * 4.f / 1024.f);
         voMouseDevice::SetDisplayResolution(2048.f, 1536.f);
         EXPECT_FLOAT_EQ(plate.fWidth, 32.f * 4.f / 2048.f);

@@ -564,6 +564,19 @@ TEST_F(MgrTest, TelescopeAndDebugLayers) {
     EXPECT_EQ(map->FindBindingByKey({KEY_X, 0}), nullptr);
 }
 
+// ---- Identity ----------------------------------------------------------------------
+
+// The manager is a single modifier and answers for each of its bases.
+TEST_F(MgrTest, TheManagerIsASingleModifier) {
+    for (uint16_t index : {voInputInterfaceMgrIDX, voSingleModifierIDX, voModifierIDX,
+                           voSynchedObjectIDX, crKeyedObjectIDX, voReceiverIDX}) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(fMgr->GetInterface(index), static_cast<voCreatable*>(fMgr));
+    }
+    EXPECT_EQ(voSingleModifier::ConvertNoRef(fMgr), fMgr);
+    EXPECT_EQ(fMgr->GetInterface(voMultiModifierIDX), nullptr);
+}
+
 // ---- Shutdown ----------------------------------------------------------------------
 
 TEST_F(MgrTest, TheInputManagerShutsTheInterfaceManagerDown) {
