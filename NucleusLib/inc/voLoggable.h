@@ -35,6 +35,10 @@ public:
             ICreateStatusLog();
             if (!fStatusLog)
                 return;
+            // A log the status-log manager made with its default flags would
+            // be deleted by the manager at exit as well: this object is its
+            // one owner.
+            fStatusLog->Adopt();
             fWeCreatedLog = true;
         }
         fStatusLog->AddLine(text);

@@ -13,4 +13,8 @@ public:
 
     // One or more lines (a text with line feeds is split at them).
     virtual void AddLine(const ST::string& line) = 0;
+
+    // Called by whoever had the sink made for it and deletes it: any
+    // registry that would also delete it lets go, so it has one owner.
+    virtual void Adopt() {}
 };

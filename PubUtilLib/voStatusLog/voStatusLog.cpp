@@ -1,5 +1,6 @@
 #include "voStatusLog/voStatusLog.h"
 
+#include "CoreLib/crAscii.h"
 #include "CoreLib/crThread.h"
 #include "CoreLib/voFileSystem.h"
 #include "vnTimer/crTimer.h"
@@ -12,17 +13,28 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <type_traits>
 
 namespace {
 
-// The one lock of all logs and of the manager's list. A bounce, started from
-// inside a write, writes the bounce line into every log, so the lock must be
-// re-entrant. It is constant-initialised and has no destructor, so logs that
-// are written or destroyed while static objects are being torn down can still
-// take it.
-constinit std::recursive_mutex gLogLock;
+// Locking. Each log has a lock of its own (voStatusLog::fLock) for its lines,
+// its file and its size, held across the blocking file lock and the rotation
+// copies, so a log whose file another process holds stalls only its own
+// writers. gListLock guards the manager's list, the current display and the
+// bounce; a bounce takes it and then each log's lock in turn. A writer never
+// takes gListLock while it holds its log's lock (a write that crosses the size
+// limit bounces after letting go of its log), so the order list -> log -> path
+// is never reversed. gPathLock guards only the log folder's path and is
+// always taken last.
+//
+// Both are constant-initialised and have no destructor, so logs that are
+// written or destroyed while static objects are being torn down can still
+// take them. The list lock is re-entrant: finding a log by name may make one.
+constinit std::recursive_mutex gListLock;
+constinit std::mutex gPathLock;
 static_assert(std::is_trivially_destructible_v<std::recursive_mutex>);
+static_assert(std::is_trivially_destructible_v<std::mutex>);
 
 constexpr const char* kBounceLine = "--------- Bounced Log ---------";
 
@@ -47,9 +59,7 @@ private:
 // The list's order: bytes compared with A-Z folded to a-z, as signed 8-bit
 // values (so bytes of 0x80 and above sort before all ASCII bytes).
 signed char IFoldForSort(char c) {
-    if (c >= 'A' && c <= 'Z')
-        c = static_cast<char>(c - 'A' + 'a');
-    return static_cast<signed char>(c);
+    return static_cast<signed char>(crAscii::ToLower(c));
 }
 
 // True when a new log named `name` goes before the existing log `existing`;
@@ -65,8 +75,17 @@ bool IGoesBefore(const ST::string& name, const ST::string& existing) {
     return name.size() <= existing.size();
 }
 
-bool IEqualFolded(const ST::string& a, const ST::string& b) {
-    return a.size() == b.size() && a.compare_i(b) == 0;
+// A log name or dump folder names one entry of the log folder: no separator,
+// no "." or "..", and (for a folder) not empty. Scripts pass these names, and
+// nothing may be written outside "Log".
+bool IIsPlainName(const ST::string& name) {
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    for (char c : name.view()) {
+        if (c == '/' || c == '\\')
+            return false;
+    }
+    return true;
 }
 
 voFileName IGeneration(const voFileName& stem, int generation, const ST::string& ext) {
@@ -84,17 +103,30 @@ voStatusLog::voStatusLog(uint8_t numDisplayLines, const voFileName& name, uint32
       fLines(numDisplayLines), fColors(numDisplayLines, kWhite) {}
 
 voStatusLog::~voStatusLog() {
-    std::lock_guard<std::recursive_mutex> guard(gLogLock);
-    ICloseFile();
-    if (fDisplayPointer && *fDisplayPointer == this)
-        *fDisplayPointer = nullptr;
-    if (fBack) {
-        *fBack = fNext;
-        if (fNext)
-            fNext->fBack = fBack;
+    {
+        std::lock_guard<std::recursive_mutex> guard(gListLock);
+        if (fDisplayPointer && *fDisplayPointer == this)
+            *fDisplayPointer = nullptr;
+        if (fBack) {
+            *fBack = fNext;
+            if (fNext)
+                fNext->fBack = fBack;
+        }
+        fNext = nullptr;
+        fBack = nullptr;
     }
-    fNext = nullptr;
-    fBack = nullptr;
+    // Out of the list nobody finds it by name any more; a line written by
+    // name that found it just before finishes first.
+    while (fUsers.load(std::memory_order_acquire) > 0)
+        std::this_thread::yield();
+    std::lock_guard<std::mutex> guard(fLock);
+    ICloseFile();
+}
+
+void voStatusLog::Adopt() {
+    // The manager checks the flags when it goes, under the list lock.
+    std::lock_guard<std::recursive_mutex> guard(gListLock);
+    fOrigFlags &= ~kDeleteForMe;
 }
 
 void voStatusLog::AddLine(const ST::string& line) {
@@ -113,20 +145,32 @@ void voStatusLog::AddLine(uint32_t color, const char* line) {
 void voStatusLog::AddLine(uint32_t color, const ST::string& line) {
     if ((fLoggingOff && !fForceLog) || line.empty())
         return;
-    std::lock_guard<std::recursive_mutex> guard(gLogLock);
+    bool bounce = false;
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        bounce = IAddLines(line, color);
+    }
+    // Outside this log's lock: the bounce takes every log's lock.
+    if (bounce)
+        voStatusLogMgr::GetInstance().BounceLogs();
+}
+
+bool voStatusLog::IAddLines(const ST::string& line, uint32_t color) {
+    bool bounce = false;
     size_t start = 0;
     for (;;) {
         ptrdiff_t feed = line.find(start, '\n');
         if (feed < 0) {
-            IAddLine(line.substr(static_cast<ptrdiff_t>(start)), color);
+            bounce |= IAddLine(line.substr(static_cast<ptrdiff_t>(start)), color);
             break;
         }
-        IAddLine(line.substr(static_cast<ptrdiff_t>(start), static_cast<size_t>(feed) - start),
-                 color);
+        bounce |= IAddLine(
+            line.substr(static_cast<ptrdiff_t>(start), static_cast<size_t>(feed) - start), color);
         start = static_cast<size_t>(feed) + 1;
         if (start == line.size())
             break; // nothing after a final line feed
     }
+    return bounce;
 }
 
 void voStatusLog::AddLineS(const voFileName& name, const ST::string& line) {
@@ -134,8 +178,20 @@ void voStatusLog::AddLineS(const voFileName& name, const ST::string& line) {
 }
 
 void voStatusLog::AddLineS(const voFileName& name, uint32_t color, const ST::string& line) {
-    std::lock_guard<std::recursive_mutex> guard(gLogLock);
-    IFindLog(name)->AddLine(color, line);
+    voStatusLog* log = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> guard(gListLock);
+        log = IFindLog(name);
+        log->fUsers.fetch_add(1, std::memory_order_acq_rel);
+    }
+    // The list lock is not held while writing: a log whose file lock is held
+    // elsewhere must not stall the other logs. The count drops also when the
+    // write throws (a failed file lock).
+    struct Release {
+        voStatusLog* log;
+        ~Release() { log->fUsers.fetch_sub(1, std::memory_order_acq_rel); }
+    } release{log};
+    log->AddLine(color, line);
 }
 
 void voStatusLog::RefuseRecord(const char* className, const ST::string& reason) {
@@ -143,10 +199,10 @@ void voStatusLog::RefuseRecord(const char* className, const ST::string& reason) 
 }
 
 voStatusLog* voStatusLog::IFindLog(const voFileName& name) {
-    std::lock_guard<std::recursive_mutex> guard(gLogLock);
+    std::lock_guard<std::recursive_mutex> guard(gListLock);
     voStatusLogMgr& mgr = voStatusLogMgr::GetInstance();
     for (voStatusLog* log = mgr.fDisplays; log; log = log->fNext) {
-        if (IEqualFolded(log->fFilename.AsString(), name.AsString()))
+        if (crAscii::EqualFolded(log->fFilename.AsString().view(), name.AsString().view()))
             return log;
     }
     return mgr.CreateStatusLog(voStatusLogMgr::kDefaultNumLines, name,
@@ -154,14 +210,18 @@ voStatusLog* voStatusLog::IFindLog(const voFileName& name) {
 }
 
 void voStatusLog::Clear() {
-    std::lock_guard<std::recursive_mutex> guard(gLogLock);
+    std::lock_guard<std::mutex> guard(fLock);
+    IClear();
+}
+
+void voStatusLog::IClear() {
     for (ST::string& line : fLines)
         line = ST::string();
 }
 
-void voStatusLog::IAddLine(const ST::string& line, uint32_t color) {
+bool voStatusLog::IAddLine(const ST::string& line, uint32_t color) {
     if (fLoggingOff && !fForceLog)
-        return;
+        return false;
     if (fMaxNumLines > 0) {
         for (uint32_t i = 1; i < fMaxNumLines; ++i) {
             fLines[i - 1] = std::move(fLines[i]);
@@ -170,7 +230,7 @@ void voStatusLog::IAddLine(const ST::string& line, uint32_t color) {
         fLines[fMaxNumLines - 1] = line;
         fColors[fMaxNumLines - 1] = color;
     }
-    IPrintLineToFile(line);
+    return IPrintLineToFile(line);
 }
 
 ST::string voStatusLog::IStamps() const {
@@ -238,10 +298,11 @@ void voStatusLog::ICloseFile() {
     }
 }
 
-void voStatusLog::IPrintLineToFile(const ST::string& line) {
+bool voStatusLog::IPrintLineToFile(const ST::string& line) {
     if (fFlags & kDontWriteFile)
-        return;
+        return false;
 
+    bool bounce = false;
     bool open = fFileHandle || IOpenFile();
     if (open && !line.empty()) {
         std::string text = IStamps().to_std_string();
@@ -260,8 +321,7 @@ void voStatusLog::IPrintLineToFile(const ST::string& line) {
         }
         lock.unlock();
 
-        if (fSize > kMaxFileSize)
-            voStatusLogMgr::GetInstance().BounceLogs();
+        bounce = fSize > kMaxFileSize;
     }
 
     if (fFlags & kDebugOutput) {
@@ -272,6 +332,7 @@ void voStatusLog::IPrintLineToFile(const ST::string& line) {
         fwrite(line.c_str(), 1, line.size(), stdout);
         fputc('\n', stdout);
     }
+    return bounce;
 }
 
 // ------------------------------------------------------------- voStatusLogMgr
@@ -282,8 +343,8 @@ voStatusLogMgr& voStatusLogMgr::GetInstance() {
 }
 
 voStatusLogMgr::~voStatusLogMgr() {
-    std::lock_guard<std::recursive_mutex> guard(gLogLock);
     std::vector<std::unique_ptr<voStatusLog>> ours;
+    std::lock_guard<std::recursive_mutex> guard(gListLock);
     while (voStatusLog* log = fDisplays) {
         fDisplays = log->fNext;
         log->fNext = nullptr;
@@ -297,7 +358,7 @@ voStatusLogMgr::~voStatusLogMgr() {
 }
 
 voFileName voStatusLogMgr::GetLogPath() {
-    std::lock_guard<std::recursive_mutex> guard(gLogLock);
+    std::lock_guard<std::mutex> guard(gPathLock);
     if (!fLogPath.IsValid()) {
         fLogPath = voFileSystem::GetLogPath();
         if (fLogPath.IsValid())
@@ -308,9 +369,11 @@ voFileName voStatusLogMgr::GetLogPath() {
 
 voStatusLog* voStatusLogMgr::CreateStatusLog(uint8_t numDisplayLines, const voFileName& name,
                                              uint32_t flags) {
-    std::lock_guard<std::recursive_mutex> guard(gLogLock);
+    std::lock_guard<std::recursive_mutex> guard(gListLock);
     GetLogPath();
-    if (!name.IsValid())
+    // An empty name writes nothing by design; a name that would reach outside
+    // the log folder is refused the same way.
+    if (!IIsPlainName(name.AsString()))
         flags |= voStatusLog::kDontWriteFile;
     std::unique_ptr<voStatusLog> log(new voStatusLog(numDisplayLines, name, flags));
 
@@ -328,7 +391,7 @@ voStatusLog* voStatusLogMgr::CreateStatusLog(uint8_t numDisplayLines, const voFi
 }
 
 void voStatusLogMgr::BounceLogs() {
-    std::lock_guard<std::recursive_mutex> guard(gLogLock);
+    std::lock_guard<std::recursive_mutex> guard(gListLock);
     // A log that cannot leave the limit behind (its file reopens as large as
     // before) would start the next bounce from inside this one, without end.
     if (fBouncing)
@@ -340,14 +403,20 @@ void voStatusLogMgr::BounceLogs() {
     } reset{fBouncing};
 
     for (voStatusLog* log = fDisplays; log; log = log->fNext) {
-        log->Clear();
+        std::lock_guard<std::mutex> logGuard(log->fLock);
+        log->IClear();
         log->ICloseFile();
-        log->AddLine(voStatusLog::kWhite, kBounceLine);
+        // A log that reopens past the limit again does not start another
+        // bounce from inside this one: what IAddLines asks for is dropped.
+        (void)log->IAddLines(ST::string(kBounceLine), voStatusLog::kWhite);
     }
 }
 
 bool voStatusLogMgr::DumpLogs(const voFileName& folder) {
-    std::lock_guard<std::recursive_mutex> guard(gLogLock);
+    // The folder is one new entry of the log folder, never the log folder
+    // itself or a place outside it.
+    if (!IIsPlainName(folder.AsString()))
+        return false;
     voFileName logPath = GetLogPath();
     voFileName target = voFileName::Join(logPath, folder);
     voFileSystem::CreateDir(target, true);
@@ -358,25 +427,28 @@ bool voStatusLogMgr::DumpLogs(const voFileName& folder) {
 }
 
 void voStatusLogMgr::Draw() {
-    std::lock_guard<std::recursive_mutex> guard(gLogLock);
+    std::lock_guard<std::recursive_mutex> guard(gListLock);
     if (!fCurrDisplay || !fDrawer)
         return;
     bool showList = crTimer::GetSysSeconds() - fLastLogChangeTime < 1.0;
+    // The shown log's lines stay still while they are drawn; of the others
+    // only the names (fixed at creation) are read.
+    std::lock_guard<std::mutex> logGuard(fCurrDisplay->fLock);
     fDrawer->Draw(fCurrDisplay, showList ? fDisplays : nullptr);
 }
 
 void voStatusLogMgr::SetDrawer(voStatusLogDrawerStub* drawer) {
-    std::lock_guard<std::recursive_mutex> guard(gLogLock);
+    std::lock_guard<std::recursive_mutex> guard(gListLock);
     fDrawer = drawer;
 }
 
 void voStatusLogMgr::SetCurrentDisplay(voStatusLog* log) {
-    std::lock_guard<std::recursive_mutex> guard(gLogLock);
+    std::lock_guard<std::recursive_mutex> guard(gListLock);
     fCurrDisplay = log;
     fLastLogChangeTime = crTimer::GetSysSeconds();
 }
 
 voStatusLog* voStatusLogMgr::GetCurrentDisplay() const {
-    std::lock_guard<std::recursive_mutex> guard(gLogLock);
+    std::lock_guard<std::recursive_mutex> guard(gListLock);
     return fCurrDisplay;
 }

@@ -13,10 +13,15 @@
 // all when one file grows past the size limit, and at exit deletes the logs
 // flagged kDeleteForMe; every other log belongs to whoever made it.
 //
-// Logs may be written from any thread. One process-wide lock guards every
-// log's lines and file, the opening, writing and bouncing of files, and the
-// manager's list: a bounce closes and reopens files that other threads are
-// writing, so it must never run beside a write.
+// Logs may be written from any thread. Each log has a lock of its own for its
+// lines and its file, held across the file lock and the rotation, so a log
+// whose file another process holds stalls only that log. The manager's list
+// has its own lock; a bounce, which closes and reopens every file, takes it
+// and then each log's lock in turn, so it never runs beside a write.
+//
+// Names are plain file names inside the log folder: a log name with a path
+// separator, or "." or "..", writes no file, and such a dump folder (or an
+// empty one) is refused.
 #pragma once
 
 #include "CoreLib/stFormat.h"
@@ -27,6 +32,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 class voStatusLogMgr;
@@ -72,6 +78,11 @@ public:
     // Closes the file, leaves the manager's list and clears the manager's
     // current display when it is this log.
     ~voStatusLog() override;
+
+    // The caller becomes the only owner: a log made with kDeleteForMe is no
+    // longer deleted by the manager at exit (the loggable that made it
+    // deletes it).
+    void Adopt() override;
     voStatusLog(const voStatusLog&) = delete;
     voStatusLog& operator=(const voStatusLog&) = delete;
 
@@ -125,8 +136,12 @@ private:
 
     voStatusLog(uint8_t numDisplayLines, const voFileName& name, uint32_t flags);
 
-    void IAddLine(const ST::string& line, uint32_t color); // one line, no line feeds
-    void IPrintLineToFile(const ST::string& line);
+    // Under fLock. Each returns true when the file has grown past the size
+    // limit, so that the caller bounces once it has let go of fLock.
+    bool IAddLines(const ST::string& text, uint32_t color); // split at line feeds
+    bool IAddLine(const ST::string& line, uint32_t color);  // one line, no line feeds
+    bool IPrintLineToFile(const ST::string& line);
+    void IClear();
     bool IOpenFile();  // rotates, then opens; false when the file cannot be opened
     void ICloseFile(); // also releases the file's lock
     ST::string IStamps() const;
@@ -140,6 +155,8 @@ private:
     FILE* fFileHandle = nullptr;         // null until the first line and after a bounce
     uint64_t fSize = 0;                  // length at opening plus every byte written since
     std::atomic<bool> fForceLog = false; // write even while logging is off
+    std::mutex fLock;                    // guards the lines, the file and fSize
+    std::atomic<int> fUsers = 0;         // writers that found the log by name
 
     voStatusLog* fNext = nullptr;            // next log of the manager's list
     voStatusLog** fBack = nullptr;           // the pointer that points to this log
@@ -152,7 +169,8 @@ public:
     virtual ~voStatusLogDrawerStub() = default;
 
     // `list` is the head of the manager's list during the first second after
-    // the shown log changed, otherwise null. Called under the logs' lock.
+    // the shown log changed, otherwise null. Called under the list lock and
+    // the shown log's lock; of the other logs only their names may be read.
     virtual void Draw(voStatusLog* current, voStatusLog* list) = 0;
 
 protected:
@@ -182,8 +200,9 @@ public:
     void BounceLogs();
 
     // Copies every file of the log folder into the sub-folder `folder` of it
-    // (created with its parents); the result of the last copy, true when
-    // there was nothing to copy.
+    // (created); the result of the last copy, true when there was nothing to
+    // copy. A folder that is empty, "." or "..", or holds a path separator
+    // is refused (false, nothing copied).
     bool DumpLogs(const voFileName& folder);
 
     // On-screen display hooks; the client calls Draw once per frame.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,15 @@ public:
 
     const char* fName;
     int fCreateCalls = 0;
+};
+
+// Asks the manager for a log with the manager's default flags, which let the
+// manager delete the log at exit.
+class DefaultOwner : public voLoggable {
+public:
+    void ICreateStatusLog() override {
+        fStatusLog = voStatusLogMgr::GetInstance().CreateStatusLog(5, "loggable-default.log");
+    }
 };
 
 // Cannot make a log.
@@ -110,6 +120,24 @@ TEST(voLoggableTest, OwnLogDiesWithTheObjectBorrowedLogDoesNot) {
     shared->AddLine("still here");
     EXPECT_EQ(FileLines("loggable-shared.0.log"), (Strings{"WRN: borrowed", "still here"}));
     delete shared;
+}
+
+// A loggable that outlives the manager (one destroyed after the static
+// objects, as a leaked or static object is) deletes its log once: the
+// manager, which made the log with its default flags, lets go of it.
+TEST(voLoggableDeathTest, MadeLogHasOneOwnerWhenTheManagerGoesFirst) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static DefaultOwner* owner = nullptr;
+            // Registered before the manager exists, so it runs after the
+            // manager's destructor.
+            std::atexit([] { delete owner; });
+            owner = new DefaultOwner;
+            owner->ErrorMsg("outlives the manager");
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -321,30 +321,59 @@ TEST(voStatusLogTest, SizeLimitBouncesAllLogs) {
 }
 
 TEST(voStatusLogTest, UnopenableFileLosesTheLineButKeepsTheCopies) {
-    // A plain file where the log's folder should be makes the open fail.
-    std::filesystem::create_directories(logtest::LogDir());
-    { std::ofstream blocker(logtest::LogFile("blocked")); }
+    // A folder where the log's file should be makes the open fail.
+    std::filesystem::create_directories(logtest::LogFile("blocked.0.log"));
 
-    LogPtr log = MakeLog("blocked/inner.log", voStatusLog::kStdout, 2);
+    LogPtr log = MakeLog("blocked.log", voStatusLog::kStdout | voStatusLog::kDontRotateLogs, 2);
     testing::internal::CaptureStdout();
     log->AddLine("lost");
     EXPECT_EQ(CapturedStdout(), "lost\n");
     EXPECT_EQ(Peek::Lines(log.get()), (Strings{"", "lost"}));
 
     // The next line tries again.
-    std::filesystem::remove(logtest::LogFile("blocked"));
+    std::filesystem::remove(logtest::LogFile("blocked.0.log"));
     testing::internal::CaptureStdout();
     log->AddLine("found");
     CapturedStdout();
-    EXPECT_EQ(FileLines("blocked/inner.0.log"), Strings{"found"});
+    EXPECT_EQ(FileLines("blocked.0.log"), Strings{"found"});
 }
 
-TEST(voStatusLogTest, WritesWaitForTheFileLock) {
+// Names come from scripts too: nothing may be written outside the log
+// folder, and a dump never goes anywhere but into a new entry of it.
+TEST(voStatusLogTest, NamesThatLeaveTheLogFolderAreRefused) {
+    const std::filesystem::path logDir = logtest::LogDir();
+    const std::filesystem::path userDir = logDir.parent_path();
+    for (const char* name : {"../escape.log", "sub/inner.log", "sub\\inner.log", "..", "."}) {
+        SCOPED_TRACE(name);
+        LogPtr log = MakeLog(name, voStatusLog::kStdout, 1);
+        testing::internal::CaptureStdout();
+        log->AddLine("kept in memory only");
+        EXPECT_EQ(CapturedStdout(), ""); // like an empty name: no copies either
+        EXPECT_EQ(Peek::Lines(log.get()), Strings{"kept in memory only"});
+    }
+    EXPECT_FALSE(std::filesystem::exists(userDir / "escape.0.log"));
+    EXPECT_FALSE(std::filesystem::exists(logDir / "sub"));
+    EXPECT_FALSE(std::filesystem::exists(logDir / "sub\\inner.0.log"));
+
+    LogPtr log = MakeLog("dump-refused.log");
+    log->AddLine("stays put");
+    for (const char* folder : {"", ".", "..", "../outside", "a/b", "a\\b"}) {
+        SCOPED_TRACE(folder);
+        EXPECT_FALSE(voStatusLogMgr::GetInstance().DumpLogs(folder));
+    }
+    EXPECT_FALSE(std::filesystem::exists(userDir / "outside"));
+    EXPECT_FALSE(std::filesystem::exists(logDir / "a"));
+    EXPECT_FALSE(std::filesystem::exists(logDir / "a\\b"));
+}
+
+// Another holder of a log's file lock (another process, in real use) keeps
+// that log's writer waiting until it lets go. Each log has its own lock, so
+// meanwhile other logs, also those written by name, go on.
+TEST(voStatusLogTest, WritesWaitForTheFileLockAndStallOnlyTheirLog) {
     LogPtr log = MakeLog("locked.log");
     log->AddLine("first"); // opens the file
+    LogPtr other = MakeLog("unlocked.log");
 
-    // Another holder of the lock (another process, in real use) keeps the
-    // writer waiting until it lets go.
     int fd = open(logtest::LogFile("locked.0.log").c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(flock(fd, LOCK_EX), 0);
@@ -353,8 +382,14 @@ TEST(voStatusLogTest, WritesWaitForTheFileLock) {
         log->AddLine("second");
         written = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // let it reach the lock
+
+    other->AddLine("not stalled");
+    voStatusLog::AddLineS("unlocked-by-name.log", "nor this");
+    EXPECT_EQ(FileLines("unlocked.0.log"), Strings{"not stalled"});
+    EXPECT_EQ(FileLines("unlocked-by-name.0.log"), Strings{"nor this"});
     EXPECT_FALSE(written);
+
     flock(fd, LOCK_UN);
     close(fd);
     writer.join();
@@ -403,9 +438,10 @@ TEST(voStatusLogTest, BounceWhileOtherThreadsWrite) {
 TEST(voStatusLogTest, DumpLogsCopiesTheLogFolder) {
     LogPtr log = MakeLog("dumped.log");
     log->AddLine("copy me");
-    EXPECT_TRUE(voStatusLogMgr::GetInstance().DumpLogs("dump/here"));
-    EXPECT_EQ(FileLines("dump/here/dumped.0.log"), Strings{"copy me"});
-    EXPECT_FALSE(LogExists("dump/here/dump")); // folders are not copied
+    EXPECT_TRUE(voStatusLogMgr::GetInstance().DumpLogs("dump-here"));
+    EXPECT_EQ(FileLines("dump-here/dumped.0.log"), Strings{"copy me"});
+    EXPECT_TRUE(voStatusLogMgr::GetInstance().DumpLogs("dump-again"));
+    EXPECT_FALSE(LogExists("dump-again/dump-here")); // folders are not copied
 }
 
 } // namespace
