@@ -1,5 +1,7 @@
 #include "CoreLib/crSTStringFromUTF16LE.h"
 
+#include "CoreLib/crByteOrder.h"
+
 #include <cstdint>
 #include <string>
 
@@ -9,6 +11,6 @@ ST::string crSTStringFromUTF16LE(const void* data, size_t count) {
     const auto* bytes = static_cast<const uint8_t*>(data);
     std::u16string units(count, u'\0');
     for (size_t i = 0; i < count; ++i)
-        units[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+        units[i] = static_cast<char16_t>(crByteOrder::GetLE16(bytes + 2 * i));
     return ST::string::from_utf16(units.data(), units.size(), ST::check_validity);
 }

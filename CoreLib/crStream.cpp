@@ -1,5 +1,7 @@
 #include "CoreLib/crStream.h"
 
+#include "CoreLib/crByteOrder.h"
+
 #include <algorithm>
 #include <bit>
 #include <cctype>
@@ -15,33 +17,12 @@ constexpr uint16_t kSafeStringMark = 0xF000;
 constexpr uint16_t kSafeStringCountMask = 0x0FFF;
 constexpr size_t kSafeStringMax = 0x0FFF;
 
-void PutLE16(uint8_t* out, uint16_t v) {
-    out[0] = static_cast<uint8_t>(v);
-    out[1] = static_cast<uint8_t>(v >> 8);
-}
-void PutLE32(uint8_t* out, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void PutLE64(uint8_t* out, uint64_t v) {
-    for (int i = 0; i < 8; ++i)
-        out[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint16_t GetLE16(const uint8_t* in) {
-    return static_cast<uint16_t>(in[0] | (in[1] << 8));
-}
-uint32_t GetLE32(const uint8_t* in) {
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = (v << 8) | in[i];
-    return v;
-}
-uint64_t GetLE64(const uint8_t* in) {
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = (v << 8) | in[i];
-    return v;
-}
+using crByteOrder::GetLE16;
+using crByteOrder::GetLE32;
+using crByteOrder::GetLE64;
+using crByteOrder::PutLE16;
+using crByteOrder::PutLE32;
+using crByteOrder::PutLE64;
 
 // Array forms move a bounded chunk at a time, so a large array costs few
 // virtual calls and no allocation.
@@ -397,6 +378,35 @@ bool crStream::ReadLn(ST::string& line, char beginComment, char endComment) {
     }
     line = ST::string(text, ST::check_validity);
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// crFileSystemStream
+
+uint32_t crFileSystemStream::IClampToStream(long offset) {
+    if (offset < 0)
+        return 0;
+    if (static_cast<unsigned long>(offset) > std::numeric_limits<uint32_t>::max())
+        return std::numeric_limits<uint32_t>::max();
+    return static_cast<uint32_t>(offset);
+}
+
+bool crFileSystemStream::ILooksAtEnd(FILE* file) {
+    int c = getc(file);
+    if (c == EOF) {
+        clearerr(file);
+        return true;
+    }
+    ungetc(c, file);
+    return false;
+}
+
+uint32_t crFileSystemStream::IFileLength(FILE* file) {
+    const long here = ftell(file);
+    fseek(file, 0, SEEK_END);
+    const long end = ftell(file);
+    fseek(file, here, SEEK_SET);
+    return IClampToStream(end);
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include "vnEncryption/voSha0.h"
 
+#include "CoreLib/crByteOrder.h"
+
 #include <openssl/rand.h>
 
 #include <cstdio>
@@ -33,13 +35,6 @@ void AppendTerminated(std::u16string& out, const ST::string& text, bool lowerAsc
     out += char16_t(0);
 }
 
-void PutLE32(uint8_t* dest, uint32_t value) {
-    dest[0] = static_cast<uint8_t>(value);
-    dest[1] = static_cast<uint8_t>(value >> 8);
-    dest[2] = static_cast<uint8_t>(value >> 16);
-    dest[3] = static_cast<uint8_t>(value >> 24);
-}
-
 } // namespace
 
 void CryptHashPassword(const ST::string& username, const ST::string& password, ShaDigest dest) {
@@ -49,7 +44,8 @@ void CryptHashPassword(const ST::string& username, const ST::string& password, S
 
     voSha0 sha;
     for (char16_t unit : text) {
-        const uint8_t bytes[2] = {static_cast<uint8_t>(unit), static_cast<uint8_t>(unit >> 8)};
+        uint8_t bytes[2];
+        crByteOrder::PutLE16(bytes, unit);
         sha.AddTo(2, bytes);
     }
     sha.Finish(dest);
@@ -58,8 +54,8 @@ void CryptHashPassword(const ST::string& username, const ST::string& password, S
 void CryptHashPasswordChallenge(uint32_t clientChallenge, uint32_t serverChallenge,
                                 const ShaDigest namePassHash, ShaDigest challengeHash) {
     uint8_t challenges[8];
-    PutLE32(challenges, clientChallenge);
-    PutLE32(challenges + 4, serverChallenge);
+    crByteOrder::PutLE32(challenges, clientChallenge);
+    crByteOrder::PutLE32(challenges + 4, serverChallenge);
 
     voSha0 sha;
     sha.AddTo(sizeof(challenges), challenges);

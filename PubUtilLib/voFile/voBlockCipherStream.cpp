@@ -1,5 +1,8 @@
 #include "voFile/voBlockCipherStream.h"
 
+#include "CoreLib/crByteOrder.h"
+#include "CoreLib/crUNIXStream.h"
+#include "CoreLib/voFileSystem.h"
 #include "voFile/voFileReplacer.h"
 
 #include <algorithm>
@@ -11,25 +14,18 @@
 
 namespace {
 
+using crByteOrder::GetLE32;
+using crByteOrder::PutLE32;
+
 // Blocks are two 32-bit words stored little-endian, whatever the host.
 void LoadBlock(const uint8_t* bytes, uint32_t block[2]) {
-    for (int w = 0; w < 2; ++w) {
-        const uint8_t* b = bytes + 4 * w;
-        block[w] = uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) |
-                   (uint32_t(b[3]) << 24);
-    }
+    block[0] = GetLE32(bytes);
+    block[1] = GetLE32(bytes + 4);
 }
 
 void StoreBlock(const uint32_t block[2], uint8_t* bytes) {
-    for (int w = 0; w < 2; ++w) {
-        for (int i = 0; i < 4; ++i)
-            bytes[4 * w + i] = static_cast<uint8_t>(block[w] >> (8 * i));
-    }
-}
-
-void PutLE32(uint8_t* bytes, uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+    PutLE32(bytes, block[0]);
+    PutLE32(bytes + 4, block[1]);
 }
 
 // The padding of a last partial block is never read back, so it only has to
@@ -71,10 +67,37 @@ voBlockCipherStream::~voBlockCipherStream() {
     Close();
 }
 
-bool voBlockCipherStream::IIsMagic(const char* bytes) const {
-    if (std::memcmp(bytes, fFormat.writeMagic, kMagicSize) == 0)
+bool voBlockCipherStream::IIsMagic(const voBlockCipherFormat& format, const char* bytes) {
+    if (std::memcmp(bytes, format.writeMagic, kMagicSize) == 0)
         return true;
-    return fFormat.otherReadMagic && std::memcmp(bytes, fFormat.otherReadMagic, kMagicSize) == 0;
+    return format.otherReadMagic && std::memcmp(bytes, format.otherReadMagic, kMagicSize) == 0;
+}
+
+bool voBlockCipherStream::IReadMagic(const voBlockCipherFormat& format, crStream* file) {
+    char magic[kMagicSize];
+    return file && file->Read(kMagicSize, magic) == kMagicSize && IIsMagic(format, magic);
+}
+
+bool voBlockCipherStream::IReplaceThroughCryptFile(
+    const voFileName& name, const std::function<bool(const voFileName&)>& write) {
+    const voFileName cryptName("crypt.dat");
+    const bool ok = write(cryptName) && voFileReplacer::ReplaceWithCopy(name, cryptName);
+    voFileSystem::Unlink(cryptName);
+    return ok;
+}
+
+bool voBlockCipherStream::EncipherFileInPlace(const voFileName& name) const {
+    crUNIXStream file;
+    if (!file.Open(name, "rb"))
+        return false;
+    if (IReadMagic(fFormat, &file))
+        return false; // enciphered already
+    file.Rewind();
+    return IReplaceThroughCryptFile(name, [&](const voFileName& crypt) {
+        // A read error would leave a shortened copy, which must not replace
+        // the file.
+        return IWriteBlocks(&file, crypt) && !std::ferror(file.GetFILE());
+    });
 }
 
 void voBlockCipherStream::IReset() {
@@ -106,13 +129,12 @@ bool voBlockCipherStream::Open(const voFileName& name, const char* mode) {
 
     char magic[kMagicSize];
     uint8_t size[4];
-    if (std::fread(magic, 1, kMagicSize, fRef.get()) != kMagicSize || !IIsMagic(magic) ||
+    if (std::fread(magic, 1, kMagicSize, fRef.get()) != kMagicSize || !IIsMagic(fFormat, magic) ||
         std::fread(size, 1, 4, fRef.get()) != 4) {
         fRef.reset();
         return false;
     }
-    const uint32_t statedSize = uint32_t(size[0]) | (uint32_t(size[1]) << 8) |
-                                (uint32_t(size[2]) << 16) | (uint32_t(size[3]) << 24);
+    const uint32_t statedSize = GetLE32(size);
 
     // A file cut short holds fewer blocks than its header claims; only the
     // whole blocks that are there can be read, so the data ends with them.
@@ -339,12 +361,11 @@ bool voBlockCipherStream::IOpenFromStream(crStream* source) {
     // Memory views throw when read past their end, so the header's bytes are
     // counted before they are read.
     if (source->GetSizeLeft() < kHeaderSize || source->Read(kMagicSize, magic) != kMagicSize ||
-        !IIsMagic(magic) || source->Read(4, size) != 4) {
+        !IIsMagic(fFormat, magic) || source->Read(4, size) != 4) {
         source->SetPosition(noted);
         return false;
     }
-    const uint32_t statedSize = uint32_t(size[0]) | (uint32_t(size[1]) << 8) |
-                                (uint32_t(size[2]) << 16) | (uint32_t(size[3]) << 24);
+    const uint32_t statedSize = GetLE32(size);
 
     // Decipher only as many blocks as the stated size needs and the source
     // holds; bytes after the data are ignored, never appended.

@@ -26,6 +26,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 struct voBlockCipherFormat {
@@ -72,6 +73,13 @@ public:
     void Truncate() override;
     uint32_t GetEOF() override;
 
+    // Converting files in place. The plain file `name` is enciphered into
+    // "crypt.dat" in the working directory, which then replaces it; the file
+    // changes only when the copy is complete. False, with the file as it
+    // was, when it cannot be read or written or already carries a signature
+    // of the format.
+    bool EncipherFileInPlace(const voFileName& name) const;
+
     // State.
     uint32_t GetActualFileSize() const { return fActualFileSize; }
     OpenMode GetOpenMode() const { return fOpenMode; }
@@ -81,7 +89,15 @@ protected:
     voBlockCipherStream(const voBlockCipherFormat& format, const uint32_t* key);
 
     // True when the 12 bytes are one of the format's signatures.
-    bool IIsMagic(const char* bytes) const;
+    static bool IIsMagic(const voBlockCipherFormat& format, const char* bytes);
+    // Reads 12 bytes from file and tests them as above; false when the file
+    // is shorter.
+    static bool IReadMagic(const voBlockCipherFormat& format, crStream* file);
+    // The conversion step that every in-place conversion shares: `write`
+    // fills "crypt.dat" in the working directory, which replaces `name` only
+    // when `write` reports a complete copy; "crypt.dat" goes either way.
+    static bool IReplaceThroughCryptFile(const voFileName& name,
+                                         const std::function<bool(const voFileName&)>& write);
     // Enciphers the rest of source into outName in the format; false when
     // the file cannot be written (the old file then stays).
     bool IWriteBlocks(crStream* source, const voFileName& outName) const;

@@ -1,10 +1,8 @@
 #include "voFile/voEncryptedStream.h"
 
 #include "CoreLib/crUNIXStream.h"
-#include "CoreLib/voFileSystem.h"
-#include "voFile/voFileReplacer.h"
 
-#include <cstring>
+#include <cstdio>
 
 namespace {
 
@@ -37,19 +35,13 @@ const voBlockCipherFormat kEncryptedFormat = {voEncryptedStream::kMagicString,
                                               voEncryptedStream::kOtherMagicString, XteaEncipher,
                                               XteaDecipher};
 
-bool IsMagic(const char* bytes) {
-    return std::memcmp(bytes, voEncryptedStream::kMagicString, 12) == 0 ||
-           std::memcmp(bytes, voEncryptedStream::kOtherMagicString, 12) == 0;
-}
-
 } // namespace
 
 voEncryptedStream::voEncryptedStream(const uint32_t* key)
     : voBlockCipherStream(kEncryptedFormat, key) {}
 
 bool voEncryptedStream::ICheckMagicString(crStream* file) {
-    char magic[kMagicSize];
-    return file && file->Read(kMagicSize, magic) == kMagicSize && IsMagic(magic);
+    return IReadMagic(kEncryptedFormat, file);
 }
 
 bool voEncryptedStream::IsEncryptedFile(const voFileName& name) {
@@ -90,29 +82,23 @@ bool voEncryptedStream::FileDecrypt(const voFileName& name) {
     if (!stream.Open(name, "rb"))
         return false;
 
-    const voFileName cryptName("crypt.dat");
-    bool ok = true;
-    {
+    // The file is replaced only by a complete copy; until the rename it stays
+    // as it was, so a failure anywhere loses nothing.
+    return IReplaceThroughCryptFile(name, [&](const voFileName& cryptName) {
         crUNIXStream crypt;
         if (!crypt.Open(cryptName, "wb"))
             return false;
+        bool ok = true;
         uint8_t piece[1024];
         while (ok && !stream.AtEnd()) {
             const uint32_t got = stream.Read(sizeof(piece), piece);
-            if (got == 0) {
-                ok = false; // a read error: the copy would be incomplete
-                break;
-            }
+            if (got == 0)
+                return false; // a read error: the copy would be incomplete
             ok = crypt.Write(got, piece) == got;
         }
         crypt.Flush();
         ok = ok && !std::ferror(crypt.GetFILE());
-    }
-    stream.Close();
-
-    // The file is replaced only by a complete copy; until the rename it stays
-    // as it was, so a failure anywhere loses nothing.
-    ok = ok && voFileReplacer::ReplaceWithCopy(name, cryptName);
-    voFileSystem::Unlink(cryptName);
-    return ok;
+        stream.Close(); // the file is let go before it is replaced
+        return ok;
+    });
 }

@@ -1,7 +1,5 @@
 #include "voFile/voSecureStream.h"
 
-#include <cstring>
-
 namespace {
 
 // XXTEA (the corrected Block TEA) over two words: 6 + 52 / 2 = 32 rounds.
@@ -60,7 +58,5 @@ voSecureStream::voSecureStream(crStream* source, const uint32_t* key)
 }
 
 bool voSecureStream::ICheckMagicString(crStream* file) {
-    char magic[kMagicSize];
-    return file && file->Read(kMagicSize, magic) == kMagicSize &&
-           std::memcmp(magic, kMagicString, kMagicSize) == 0;
+    return IReadMagic(kSecureFormat, file);
 }

@@ -8,13 +8,11 @@
 // reports no failures and always ends with status 0, except when it cannot
 // take a name as text at all.
 
-#include "CoreLib/crUNIXStream.h"
 #include "CoreLib/stFormat.h"
 #include "CoreLib/voFileName.h"
 #include "CoreLib/voFileSystem.h"
 #include "CoreLib/voProduct.h"
 #include "voFile/voEncryptedStream.h"
-#include "voFile/voFileReplacer.h"
 
 #include <cstdio>
 #include <cstring>
@@ -22,7 +20,6 @@
 namespace {
 
 const char* const kPatterns[] = {"*.age", "*.fni", "*.ini", "*.sdl", "*.csv"};
-const char kCryptFile[] = "crypt.dat";
 
 void print_version() {
     std::printf("%s\n\n", voProduct::ProductString().c_str());
@@ -41,22 +38,7 @@ void print_help() {
 }
 
 void EncryptFile(const voFileName& name) {
-    crUNIXStream file;
-    if (!file.Open(name, "rb"))
-        return;
-    if (voEncryptedStream::ICheckMagicString(&file))
-        return; // enciphered already
-    file.Rewind();
-
-    const voEncryptedStream stream;
-    const voFileName cryptName(kCryptFile);
-    // A read error would leave a shortened copy, which must not replace the
-    // file.
-    const bool written = stream.IWriteEncypted(&file, cryptName) && !std::ferror(file.GetFILE());
-    if (!written)
-        return;
-    voFileReplacer::ReplaceWithCopy(name, cryptName);
-    voFileSystem::Unlink(cryptName);
+    voEncryptedStream().EncipherFileInPlace(name); // files enciphered already stay
 }
 
 void EncryptFiles(const voFileName& folder, const char* pattern, bool encrypt) {

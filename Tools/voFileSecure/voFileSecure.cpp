@@ -7,13 +7,13 @@
 // a secret, so it is created readable by its owner only. The tool always
 // ends with status 0 except when it cannot take a name as text at all.
 
+#include "CoreLib/crByteOrder.h"
 #include "CoreLib/crUNIXStream.h"
 #include "CoreLib/stFormat.h"
 #include "CoreLib/voFileName.h"
 #include "CoreLib/voFileSystem.h"
 #include "CoreLib/voProduct.h"
 #include "vnEncryption/voCryptHash.h"
-#include "voFile/voFileReplacer.h"
 #include "voFile/voSecureStream.h"
 
 #include <array>
@@ -26,7 +26,6 @@
 
 namespace {
 
-const char kCryptFile[] = "crypt.dat";
 constexpr size_t kKeySize = 16;
 
 void print_help() {
@@ -52,18 +51,15 @@ void print_help() {
     std::printf("\n");
 }
 
+// The key file holds the four key words little-endian.
 void KeyToBytes(const uint32_t key[4], uint8_t bytes[kKeySize]) {
-    for (size_t w = 0; w < 4; ++w) {
-        for (size_t i = 0; i < 4; ++i)
-            bytes[4 * w + i] = static_cast<uint8_t>(key[w] >> (8 * i));
-    }
+    for (size_t w = 0; w < 4; ++w)
+        crByteOrder::PutLE32(bytes + 4 * w, key[w]);
 }
 
 void BytesToKey(const uint8_t bytes[kKeySize], uint32_t key[4]) {
-    for (size_t w = 0; w < 4; ++w) {
-        key[w] = uint32_t(bytes[4 * w]) | (uint32_t(bytes[4 * w + 1]) << 8) |
-                 (uint32_t(bytes[4 * w + 2]) << 16) | (uint32_t(bytes[4 * w + 3]) << 24);
-    }
+    for (size_t w = 0; w < 4; ++w)
+        key[w] = crByteOrder::GetLE32(bytes + 4 * w);
 }
 
 // Writes the 16 key bytes to the key file in the working directory. A file
@@ -110,22 +106,7 @@ std::optional<std::array<uint32_t, 4>> ReadKeyFile() {
 }
 
 void SecureFile(const voFileName& name, const uint32_t* key) {
-    crUNIXStream file;
-    if (!file.Open(name, "rb"))
-        return;
-    if (voSecureStream::ICheckMagicString(&file))
-        return; // secured already
-    file.Rewind();
-
-    const voSecureStream stream(false, key);
-    const voFileName cryptName(kCryptFile);
-    // A read error would leave a shortened copy, which must not replace the
-    // file.
-    const bool written = stream.IWriteEncrypted(&file, cryptName) && !std::ferror(file.GetFILE());
-    if (!written)
-        return;
-    voFileReplacer::ReplaceWithCopy(name, cryptName);
-    voFileSystem::Unlink(cryptName);
+    voSecureStream(false, key).EncipherFileInPlace(name); // files secured already stay
 }
 
 void SecureFiles(const voFileName& dir, const ST::string& pattern, const uint32_t* key) {

@@ -4,6 +4,7 @@
 #include "voFile/voEncryptedStream.h"
 #include "voFile/voSecureStream.h"
 
+#include "CoreLib/crByteOrder.h"
 #include "CoreLib/crUNIXStream.h"
 #include "support/TempDir.h"
 
@@ -47,10 +48,7 @@ bool WriteFile(Format format, const std::string& path, const std::string& data,
 }
 
 uint32_t LE32(const std::string& bytes, size_t offset) {
-    uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = (value << 8) | static_cast<uint8_t>(bytes[offset + i]);
-    return value;
+    return crByteOrder::GetLE32(reinterpret_cast<const uint8_t*>(bytes.data()) + offset);
 }
 
 std::string ReadSome(crStream& stream, uint32_t count) {
@@ -253,32 +251,68 @@ INSTANTIATE_TEST_SUITE_P(BothFormats, BlockCipherStreamTest,
                                                                      : std::string("Secure");
                          });
 
-// Published cipher vectors, seen through the file format: words are stored
-// little-endian.
+// Published cipher vectors, seen through the file format: the plain block
+// and the key are the vectors' words, and a block is stored as its two words
+// little-endian. Each vector is checked both ways: writing enciphers the
+// plain block into the stored one, reading deciphers it back.
 TEST(BlockCipherVectorsTest, XteaAndXxtea) {
     test::TempDir dir;
     struct Case {
         Format format;
         uint32_t key[4];
-        std::string plain;
-        std::string cipher;
+        uint32_t plain[2];
+        uint32_t cipher[2];
     };
     const Case cases[] = {
-        // XTEA: key 00010203 04050607 08090a0b 0c0d0e0f, 41424344 45464748
-        // gives 497df3d0 72612cb5.
+        // XTEA, 32 cycles: the authors' reference cipher on big-endian words.
         {Format::kEncrypted,
          {0x00010203, 0x04050607, 0x08090A0B, 0x0C0D0E0F},
-         std::string("\x44\x43\x42\x41\x48\x47\x46\x45", 8),
-         std::string("\xD0\xF3\x7D\x49\xB5\x2C\x61\x72", 8)},
-        // XXTEA over two words: zero key and zero data give 053704ab 575d8c80.
+         {0x41424344, 0x45464748},
+         {0x497DF3D0, 0x72612CB5}},
+        {Format::kEncrypted,
+         {0x00010203, 0x04050607, 0x08090A0B, 0x0C0D0E0F},
+         {0x41414141, 0x41414141},
+         {0xE78F2D13, 0x744341D8}},
+        {Format::kEncrypted,
+         {0x00010203, 0x04050607, 0x08090A0B, 0x0C0D0E0F},
+         {0x5A5B6E27, 0x8948D77F},
+         {0x41414141, 0x41414141}},
+        {Format::kEncrypted, {0, 0, 0, 0}, {0x41424344, 0x45464748}, {0xA0390589, 0xF8B8EFA5}},
+        {Format::kEncrypted, {0, 0, 0, 0}, {0x41414141, 0x41414141}, {0xED23375A, 0x821A8C2D}},
+        {Format::kEncrypted, {0, 0, 0, 0}, {0x70E1225D, 0x6E4E7655}, {0x41414141, 0x41414141}},
+        {Format::kEncrypted, {0, 0, 0, 0}, {0, 0}, {0xDEE9D4D8, 0xF7131ED9}},
+        // XXTEA (corrected Block TEA) over two words, 6 + 52 / 2 = 32 rounds.
+        {Format::kSecure, {0, 0, 0, 0}, {0, 0}, {0x053704AB, 0x575D8C80}},
+        {Format::kSecure, {0, 0, 0, 0}, {0x01020304, 0x05060708}, {0xE6911910, 0x0C35DCDA}},
         {Format::kSecure,
-         {0, 0, 0, 0},
-         std::string(8, '\0'),
-         std::string("\xAB\x04\x37\x05\x80\x8C\x5D\x57", 8)},
+         {0x01020304, 0x05060708, 0x090A0B0C, 0x0D0E0F10},
+         {0, 0},
+         {0x85DBFFB1, 0x7C56AA3E}},
+        {Format::kSecure,
+         {0x01020304, 0x05060708, 0x090A0B0C, 0x0D0E0F10},
+         {0x01020304, 0x05060708},
+         {0x8D6497BE, 0xA639D1C3}},
+        {Format::kSecure,
+         {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF},
+         {0xFFFFFFFF, 0xFFFFFFFF},
+         {0x09B03D2A, 0xB3560CB2}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.plain[0] << " " << c.plain[1] << " -> "
+                                        << c.cipher[0] << " " << c.cipher[1]);
+        std::string plain(8, '\0');
+        crByteOrder::PutLE32(reinterpret_cast<uint8_t*>(plain.data()), c.plain[0]);
+        crByteOrder::PutLE32(reinterpret_cast<uint8_t*>(plain.data()) + 4, c.plain[1]);
+
         const std::string path = dir / "vector.dat";
-        ASSERT_TRUE(WriteFile(c.format, path, c.plain, c.key));
-        EXPECT_EQ(test::TempDir::ReadFile(path).substr(16), c.cipher);
+        ASSERT_TRUE(WriteFile(c.format, path, plain, c.key));
+        const std::string stored = test::TempDir::ReadFile(path);
+        ASSERT_EQ(stored.size(), 24u);
+        EXPECT_EQ(LE32(stored, 16), c.cipher[0]);
+        EXPECT_EQ(LE32(stored, 20), c.cipher[1]);
+
+        auto reader = MakeStream(c.format, c.key);
+        ASSERT_TRUE(reader->Open(voFileName(path.c_str()), "rb"));
+        EXPECT_EQ(ReadSome(*reader, 8), plain);
     }
 }
