@@ -1,5 +1,7 @@
 #include "CoreLib/crCmdParser.h"
 
+#include "CoreLib/crAscii.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -15,18 +17,8 @@ uint32_t ArgType(const voCmdArgDef& def) {
     return def.flags & kCmdTypeMask;
 }
 
-char FoldAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool SameText(std::string_view a, std::string_view b, bool caseSensitive) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (caseSensitive ? a[i] != b[i] : FoldAscii(a[i]) != FoldAscii(b[i]))
-            return false;
-    }
-    return true;
+    return caseSensitive ? a == b : crAscii::EqualFolded(a, b);
 }
 
 bool IsOptionWord(std::string_view word) {

@@ -1,12 +1,14 @@
 #include "CoreLib/crStringTokenizer.h"
 
+#include "CoreLib/crAscii.h"
+
 #include <algorithm>
 
 namespace {
 
 // Only ASCII letters and digits count; bytes of 0x80 and above never do.
 bool IIsAlphaNum(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    return crAscii::IsAlnum(c);
 }
 
 template <typename T>

@@ -1,5 +1,6 @@
 #include "CoreLib/stFormat.h"
 
+#include "CoreLib/crAscii.h"
 #include "CoreLib/stUtf.h"
 
 #include <charconv>
@@ -66,10 +67,8 @@ void write_integer(const format_spec& spec, format_writer& out, uint64_t magnitu
     char digits[72];
     const std::to_chars_result r = std::to_chars(digits, digits + sizeof(digits), magnitude, base);
     if (upper) {
-        for (char* p = digits; p < r.ptr; ++p) {
-            if (*p >= 'a' && *p <= 'f')
-                *p = static_cast<char>(*p - ('a' - 'A'));
-        }
+        for (char* p = digits; p < r.ptr; ++p)
+            *p = crAscii::ToUpper(*p);
     }
     char prefix[3];
     size_t prefix_size = 0;

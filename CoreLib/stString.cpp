@@ -1,5 +1,6 @@
 #include "CoreLib/stString.h"
 
+#include "CoreLib/crAscii.h"
 #include "CoreLib/stUtf.h"
 
 #include <algorithm>
@@ -13,19 +14,18 @@ namespace ST {
 namespace {
 
 // Case folding is ASCII only so that results never depend on the locale.
-inline char fold(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-}
+using crAscii::ToLower;
+using crAscii::ToUpper;
 
 inline bool same_char(char a, char b, case_sensitivity_t cs) {
-    return cs == case_sensitive ? a == b : fold(a) == fold(b);
+    return cs == case_sensitive ? a == b : ToLower(a) == ToLower(b);
 }
 
 inline bool same_bytes(const char* a, const char* b, size_t n, case_sensitivity_t cs) {
     if (cs == case_sensitive)
         return std::memcmp(a, b, n) == 0;
     for (size_t i = 0; i < n; ++i) {
-        if (fold(a[i]) != fold(b[i]))
+        if (ToLower(a[i]) != ToLower(b[i]))
             return false;
     }
     return true;
@@ -38,8 +38,8 @@ int compare_bytes(std::string_view a, std::string_view b, case_sensitivity_t cs)
         unsigned char ca = static_cast<unsigned char>(a[i]);
         unsigned char cb = static_cast<unsigned char>(b[i]);
         if (cs == case_insensitive) {
-            ca = static_cast<unsigned char>(fold(static_cast<char>(ca)));
-            cb = static_cast<unsigned char>(fold(static_cast<char>(cb)));
+            ca = static_cast<unsigned char>(ToLower(static_cast<char>(ca)));
+            cb = static_cast<unsigned char>(ToLower(static_cast<char>(cb)));
         }
         if (ca != cb)
             return ca < cb ? -1 : 1;
@@ -262,17 +262,15 @@ std::string integer_text(uint64_t value, bool negative, int base, bool upper_cas
         *start++ = '-';
     const std::to_chars_result r = std::to_chars(start, buffer + sizeof(buffer), value, base);
     if (upper_case) {
-        for (char* p = start; p < r.ptr; ++p) {
-            if (*p >= 'a' && *p <= 'z')
-                *p = static_cast<char>(*p - ('a' - 'A'));
-        }
+        for (char* p = start; p < r.ptr; ++p)
+            *p = ToUpper(*p);
     }
     return std::string(buffer, r.ptr);
 }
 
 std::string float_text(double value, char format) {
     std::chars_format fmt = std::chars_format::general;
-    const char lower = fold(format);
+    const char lower = ToLower(format);
     if (lower == 'f')
         fmt = std::chars_format::fixed;
     else if (lower == 'e')
@@ -282,11 +280,9 @@ std::string float_text(double value, char format) {
     char buffer[400];
     const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof(buffer), value, fmt, 6);
     std::string text(buffer, r.ptr);
-    if (format >= 'A' && format <= 'Z') {
-        for (char& c : text) {
-            if (c >= 'a' && c <= 'z')
-                c = static_cast<char>(c - ('a' - 'A'));
-        }
+    if (crAscii::IsUpper(format)) {
+        for (char& c : text)
+            c = ToUpper(c);
     }
     return text;
 }
@@ -652,16 +648,14 @@ std::vector<string> string::tokenize(const char* delims) const {
 string string::to_lower() const {
     std::string out(fData);
     for (char& c : out)
-        c = fold(c);
+        c = ToLower(c);
     return from_validated(std::move(out));
 }
 
 string string::to_upper() const {
     std::string out(fData);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - ('a' - 'A'));
-    }
+    for (char& c : out)
+        c = ToUpper(c);
     return from_validated(std::move(out));
 }
 

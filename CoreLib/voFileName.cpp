@@ -1,5 +1,7 @@
 #include "CoreLib/voFileName.h"
 
+#include "CoreLib/crAscii.h"
+
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -116,10 +118,7 @@ voFileName voFileName::Join(const voFileName& a, const voFileName& b, const voFi
 }
 
 bool voFileName::less_i::operator()(const voFileName& a, const voFileName& b) const {
-    auto fold = [](char c) {
-        unsigned char u = static_cast<unsigned char>(c);
-        return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
-    };
+    auto fold = [](char c) { return static_cast<unsigned char>(crAscii::ToLower(c)); };
     std::string_view x = a.fName.view(), y = b.fName.view();
     const size_t common = std::min(x.size(), y.size());
     for (size_t i = 0; i < common; ++i) {

@@ -1,5 +1,7 @@
 #include "voInputCore/voKeyMap.h"
 
+#include "CoreLib/crAscii.h"
+
 namespace {
 
 constexpr uint32_t kConsoleCommandFlags =
@@ -8,9 +10,8 @@ constexpr uint32_t kConsoleCommandFlags =
 // The key of a one-character name that is an ASCII letter or digit, or
 // KEY_UNMAPPED for anything else.
 voKeyDef IKeyOfCharacter(char c) {
-    if (c >= 'a' && c <= 'z')
-        c = static_cast<char>(c - 'a' + 'A');
-    if (c >= 'A' && c <= 'Z')
+    c = crAscii::ToUpper(c);
+    if (crAscii::IsUpper(c))
         return static_cast<voKeyDef>(KEY_A + (c - 'A'));
     if (c == '0')
         return KEY_0;
