@@ -2,30 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 namespace {
 
 constexpr uint32_t kBlockMask = crBufferedStream::kBufferSize - 1;
-
-uint32_t ClampToStream(long offset) {
-    if (offset < 0)
-        return 0;
-    if (static_cast<unsigned long>(offset) > std::numeric_limits<uint32_t>::max())
-        return std::numeric_limits<uint32_t>::max();
-    return static_cast<uint32_t>(offset);
-}
-
-// The one-character look-ahead of the plain file stream.
-bool LooksAtEnd(FILE* file) {
-    int c = getc(file);
-    if (c == EOF) {
-        clearerr(file);
-        return true;
-    }
-    ungetc(c, file);
-    return false;
-}
 
 } // namespace
 
@@ -44,7 +24,7 @@ bool crBufferedStream::Open(const voFileName& name, const char* mode) {
     if (!fRef)
         return false;
     fseek(fRef, 0, SEEK_END);
-    fFileSize = ClampToStream(ftell(fRef));
+    fFileSize = IClampToStream(ftell(fRef));
     fseek(fRef, 0, SEEK_SET);
     fPosition = 0;
     fBufferLen = 0;
@@ -55,9 +35,7 @@ bool crBufferedStream::Open(const voFileName& name, const char* mode) {
 bool crBufferedStream::AtEnd() {
     if (!fWriteBufferUsed)
         return fPosition >= fFileSize;
-    if (!fRef)
-        return true;
-    return LooksAtEnd(fRef);
+    return !fRef || ILooksAtEnd(fRef);
 }
 
 uint32_t crBufferedStream::Read(uint32_t count, void* buffer) {
@@ -148,7 +126,7 @@ void crBufferedStream::FastFwd() {
         return;
     fseek(fRef, 0, SEEK_END);
     fBufferLen = 0;
-    fPosition = ClampToStream(ftell(fRef));
+    fPosition = IClampToStream(ftell(fRef));
 }
 
 void crBufferedStream::Truncate() {}
@@ -156,11 +134,5 @@ void crBufferedStream::Truncate() {}
 uint32_t crBufferedStream::GetEOF() {
     if (!fWriteBufferUsed)
         return fFileSize;
-    if (!fRef)
-        return 0;
-    const long here = ftell(fRef);
-    fseek(fRef, 0, SEEK_END);
-    const long end = ftell(fRef);
-    fseek(fRef, here, SEEK_SET);
-    return ClampToStream(end);
+    return fRef ? IFileLength(fRef) : 0;
 }

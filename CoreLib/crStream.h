@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 class crStream {
@@ -121,6 +122,18 @@ class crFileSystemStream : public crStream {
 public:
     // mode is a C library open mode ("rb", "wb", "r", "w", "wt", "ab").
     virtual bool Open(const voFileName& name, const char* mode) = 0;
+
+protected:
+    // Shared by the streams over a C library file.
+    // A file offset as a stream position: negative (an error) is 0, and
+    // beyond 32 bits it stops at the largest position.
+    static uint32_t IClampToStream(long offset);
+    // Looks one character ahead; a file that cannot deliver one (its end, or
+    // a file opened only for writing) is at its end. The file's error and
+    // end flags are left clear.
+    static bool ILooksAtEnd(FILE* file);
+    // The file's length, leaving its position where it was.
+    static uint32_t IFileLength(FILE* file);
 };
 
 // Growable memory owned by the stream. Reads clamp at the end; writes

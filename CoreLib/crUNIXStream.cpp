@@ -1,19 +1,6 @@
 #include "CoreLib/crUNIXStream.h"
 
-#include <limits>
 #include <unistd.h>
-
-namespace {
-
-uint32_t ClampToStream(long offset) {
-    if (offset < 0)
-        return 0;
-    if (static_cast<unsigned long>(offset) > std::numeric_limits<uint32_t>::max())
-        return std::numeric_limits<uint32_t>::max();
-    return static_cast<uint32_t>(offset);
-}
-
-} // namespace
 
 crUNIXStream::~crUNIXStream() {
     if (fRef)
@@ -32,17 +19,7 @@ bool crUNIXStream::Open(const voFileName& name, const char* mode) {
 }
 
 bool crUNIXStream::AtEnd() {
-    if (!fRef)
-        return true;
-    // Look one character ahead; a stream that cannot deliver one (end of
-    // file, or a file opened only for writing) is at its end.
-    int c = getc(fRef);
-    if (c == EOF) {
-        clearerr(fRef);
-        return true;
-    }
-    ungetc(c, fRef);
-    return false;
+    return !fRef || ILooksAtEnd(fRef);
 }
 
 uint32_t crUNIXStream::Read(uint32_t count, void* buffer) {
@@ -81,7 +58,7 @@ void crUNIXStream::FastFwd() {
     if (!fRef)
         return;
     fseek(fRef, 0, SEEK_END);
-    fPosition = ClampToStream(ftell(fRef));
+    fPosition = IClampToStream(ftell(fRef));
 }
 
 void crUNIXStream::SetPosition(uint32_t position) {
@@ -105,11 +82,5 @@ void crUNIXStream::Flush() {
 }
 
 uint32_t crUNIXStream::GetEOF() {
-    if (!fRef)
-        return 0;
-    const long here = ftell(fRef);
-    fseek(fRef, 0, SEEK_END);
-    const long end = ftell(fRef);
-    fseek(fRef, here, SEEK_SET);
-    return ClampToStream(end);
+    return fRef ? IFileLength(fRef) : 0;
 }
