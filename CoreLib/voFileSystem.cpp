@@ -1,6 +1,7 @@
 #include "CoreLib/voFileSystem.h"
 
 #include "CoreLib/stFormat.h"
+#include "CoreLib/voProduct.h"
 
 #include <cerrno>
 #include <climits>
@@ -192,11 +193,12 @@ voFileName voFileSystem::GetUserDataPath() {
     if (gUserDataPath.IsValid())
         return gUserDataPath;
 
+    // The folder is named after the product's long name.
     voFileName path;
     if (const char* config = GetEnv("XDG_CONFIG_HOME"))
-        path = voFileName::Join(config, "Zel Live");
+        path = voFileName::Join(config, voProduct::LongName());
     else if (const char* home = GetEnv("HOME"))
-        path = voFileName::Join(voFileName::Join(home, ".config"), "Zel Live");
+        path = voFileName::Join(voFileName::Join(home, ".config"), voProduct::LongName());
     else
         return {};
     // With parents: on a fresh account ~/.config may not exist yet. A failure

@@ -4,6 +4,7 @@
 #include "Apps/voClient/linux/voZevuXpm.h"
 #include "CoreLib/crOptionalCall.h"
 #include "CoreLib/crRefCnt.h"
+#include "CoreLib/voProduct.h"
 #include "vfDisplayHelpers/voX11DisplayHelper.h"
 #include "vnInputCore/voControlEventCodes.h"
 #include "voInputCore/voInputManager.h"
@@ -87,7 +88,6 @@ VO_X11_CALL("libX11.so", XDestroyImage, int(XImage*));
 constexpr XBool kFalse = 0;
 constexpr XBool kTrue = 1;
 
-constexpr const char* kWindowTitle = "Zel Live";
 constexpr long kMainWindowEvents = kKeyPressMask | kKeyReleaseMask | kButtonPressMask |
                                    kButtonReleaseMask | kEnterWindowMask | kLeaveWindowMask |
                                    kPointerMotionMask | kExposureMask | kStructureNotifyMask;
@@ -155,7 +155,7 @@ bool voX11ClientWindow::CreateClientWindow() {
     if (fXWindow == 0)
         return true; // without a window there is nothing to name; the run goes on
 
-    XStoreName(fXDisplay, fXWindow, kWindowTitle);
+    XStoreName(fXDisplay, fXWindow, voProduct::LongName()); // the window carries the product's name
     Atom deleteWindow = XInternAtom(fXDisplay, "WM_DELETE_WINDOW", kFalse).value_or(kNone);
     XSetWMProtocols(fXDisplay, fXWindow, &deleteWindow, 1);
     return true;
