@@ -159,6 +159,18 @@ struct crPoint2 {
     constexpr crPoint2(float x, float y) : fX(x), fY(y) {}
 };
 
+// Four floats; a mouse mapping keeps its screen box in one as (x minimum,
+// x maximum, y minimum, y maximum).
+struct crPoint4 {
+    float fX = 0.f;
+    float fY = 0.f;
+    float fZ = 0.f;
+    float fW = 0.f;
+
+    constexpr crPoint4() = default;
+    constexpr crPoint4(float x, float y, float z, float w) : fX(x), fY(y), fZ(z), fW(w) {}
+};
+
 // The plane of points x with fN . x + fD = 0.
 struct crPlane3 {
     crVector3 fN;

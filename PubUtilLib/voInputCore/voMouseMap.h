@@ -10,24 +10,13 @@
 // Main thread only.
 #pragma once
 
+#include "CoreLib/crGeometry3.h"
 #include "vnInputCore/voInputMap.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-// Four floats. A mouse mapping keeps its box in it as (x minimum, x maximum,
-// y minimum, y maximum).
-struct crPoint4 {
-    float fX = 0.f;
-    float fY = 0.f;
-    float fZ = 0.f;
-    float fW = 0.f;
-
-    constexpr crPoint4() = default;
-    constexpr crPoint4(float x, float y, float z, float w) : fX(x), fY(y), fZ(z), fW(w) {}
-};
 
 class voMouseInfo {
 public:
