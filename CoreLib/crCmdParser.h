@@ -89,6 +89,9 @@ struct voCmdTokenState {
 // The parser's tables and the matching rules. Parsing never throws or stops
 // the program: a problem is recorded in the error, the last one winning
 // (except that a surplus positional word does not replace an earlier error).
+// An unknown option takes the next free positional argument; with none free
+// it is passed over, so the options after it still count. A surplus plain
+// word ends the parse.
 class voCmdParserImpl {
 public:
     voCmdParserImpl(const voCmdArgDef* defs, size_t count);

@@ -5,8 +5,9 @@
 // separator after it with a zero byte (RestoreLastTerminator puts the last one
 // back). A run of separators counts as one, so no empty token comes from the
 // middle of a text; a text that begins with a separator gives one empty token
-// first. With quote parsing on, a '"' ends a token and switches a quoted part
-// on or off, and separators inside quotes do not split.
+// first. With quote parsing on, every '"' ends a token and switches a quoted
+// part on or off, so a quote that opens a token first gives an empty token;
+// separators inside quotes do not split.
 //
 // Letters and digits are never separators unless one of the separators is
 // itself a letter or digit. Only the char form is built.
