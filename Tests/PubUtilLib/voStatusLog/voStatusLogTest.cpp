@@ -322,6 +322,7 @@ TEST(voStatusLogTest, SizeLimitBouncesAllLogs) {
 
 TEST(voStatusLogTest, UnopenableFileLosesTheLineButKeepsTheCopies) {
     // A folder where the log's file should be makes the open fail.
+    std::filesystem::remove_all(logtest::LogFile("blocked.0.log"));
     std::filesystem::create_directories(logtest::LogFile("blocked.0.log"));
 
     LogPtr log = MakeLog("blocked.log", voStatusLog::kStdout | voStatusLog::kDontRotateLogs, 2);
