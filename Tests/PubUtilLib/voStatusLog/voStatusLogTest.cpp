@@ -388,7 +388,10 @@ TEST(voStatusLogTest, WritesWaitForTheFileLockAndStallOnlyTheirLog) {
     other->AddLine("not stalled");
     voStatusLog::AddLineS("unlocked-by-name.log", "nor this");
     EXPECT_EQ(FileLines("unlocked.0.log"), Strings{"not stalled"});
-    EXPECT_EQ(FileLines("unlocked-by-name.0.log"), Strings{"nor this"});
+    // The log found by name is the manager's and lives on: its last line.
+    const Strings byName = FileLines("unlocked-by-name.0.log");
+    ASSERT_FALSE(byName.empty());
+    EXPECT_EQ(byName.back(), "nor this");
     EXPECT_FALSE(written);
 
     flock(fd, LOCK_UN);
