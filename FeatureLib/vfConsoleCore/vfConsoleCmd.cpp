@@ -1,5 +1,7 @@
 #include "vfConsoleCore/vfConsoleCmd.h"
 
+#include "CoreLib/crAscii.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -7,7 +9,7 @@ namespace {
 
 // The console folds only the ASCII letters, whatever the locale says.
 char IFold(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+    return crAscii::ToLower(c);
 }
 
 // Whole-name match, or with partial a match of the entry's beginning.

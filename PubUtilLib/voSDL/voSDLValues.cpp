@@ -1,5 +1,6 @@
 #include "voSDL/voSDLValues.h"
 
+#include "CoreLib/crAscii.h"
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
@@ -88,9 +89,8 @@ bool SameTextIgnoringCase(const Text32& a, const Text32& b) {
     const size_t n = SlotLength(a);
     if (n != SlotLength(b))
         return false;
-    const auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
     for (size_t i = 0; i < n; ++i) {
-        if (fold(a[i]) != fold(b[i]))
+        if (crAscii::ToLower(a[i]) != crAscii::ToLower(b[i]))
             return false;
     }
     return true;
