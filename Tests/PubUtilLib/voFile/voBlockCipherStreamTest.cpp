@@ -281,7 +281,9 @@ TEST(BlockCipherVectorsTest, XteaAndXxtea) {
         {Format::kEncrypted, {0, 0, 0, 0}, {0x41414141, 0x41414141}, {0xED23375A, 0x821A8C2D}},
         {Format::kEncrypted, {0, 0, 0, 0}, {0x70E1225D, 0x6E4E7655}, {0x41414141, 0x41414141}},
         {Format::kEncrypted, {0, 0, 0, 0}, {0, 0}, {0xDEE9D4D8, 0xF7131ED9}},
-        // XXTEA (corrected Block TEA) over two words, 6 + 52 / 2 = 32 rounds.
+        // XXTEA (corrected Block TEA) over two words, 6 + 52 / 2 = 32 rounds:
+        // the all-zero vector as published, the others from an independent
+        // implementation of the published algorithm.
         {Format::kSecure, {0, 0, 0, 0}, {0, 0}, {0x053704AB, 0x575D8C80}},
         {Format::kSecure, {0, 0, 0, 0}, {0x01020304, 0x05060708}, {0xE6911910, 0x0C35DCDA}},
         {Format::kSecure,
