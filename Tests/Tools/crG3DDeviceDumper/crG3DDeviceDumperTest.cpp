@@ -1,7 +1,7 @@
 // The built device dumper as a process: under a private Xvfb with Mesa,
 // without any display, and on Mesa's surfaceless EGL platform.
-#include "ToolProcess.h"
 #include "support/TempDir.h"
+#include "support/ToolProcess.h"
 #include "support/XvfbServer.h"
 #include "vfDisplayHelpers/voX11DisplayHelper.h"
 #include "vfGLPipeline/vfGLPipelineCreatable.h"

@@ -1,7 +1,7 @@
 // The shared tool entry, seen from outside: what crMain receives and what
 // the process returns.
 
-#include "ToolProcess.h"
+#include "support/ToolProcess.h"
 
 #include "support/TempDir.h"
 

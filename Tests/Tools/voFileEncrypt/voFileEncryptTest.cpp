@@ -1,6 +1,6 @@
 // voFileEncrypt run as a process over real folders.
 
-#include "ToolProcess.h"
+#include "support/ToolProcess.h"
 
 #include "CoreLib/voProduct.h"
 #include "support/TempDir.h"

@@ -1,6 +1,6 @@
 // voFileSecure run as a process over real folders.
 
-#include "ToolProcess.h"
+#include "support/ToolProcess.h"
 
 #include "CoreLib/crStream.h"
 #include "CoreLib/voProduct.h"

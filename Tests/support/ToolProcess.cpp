@@ -1,4 +1,4 @@
-#include "ToolProcess.h"
+#include "support/ToolProcess.h"
 
 #include "support/TempDir.h"
 
