@@ -2,6 +2,13 @@
 // finding what a light's sphere or a view volume touches, and of walking the
 // tree through a visibility cache. Building the tree is timed too, since
 // scene nodes rebuild theirs whenever their draw pool changes.
+//
+// Each measurement has a floor done the plainest way in the same run: a
+// harvest against a loop testing every leaf's box with the same volume, a
+// build against sorting the leaves' centres. The ratios are printed after
+// the table; the goals are a tree no slower than the loop at any radius or
+// for the cone, at least 100 times faster at radius 20, and a build within
+// 10 times the sort.
 #include "CoreLib/crBitVector.h"
 #include "CoreLib/crBounds.h"
 #include "CoreLib/crMatrix44.h"
@@ -12,7 +19,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -35,6 +46,11 @@ std::vector<crBounds3Ext> MakeLeaves() {
     return boxes;
 }
 
+const std::vector<crBounds3Ext>& Leaves() {
+    static const std::vector<crBounds3Ext> leaves = MakeLeaves();
+    return leaves;
+}
+
 std::unique_ptr<voSpaceTree> MakeTree(const std::vector<crBounds3Ext>& boxes) {
     voSpaceTreeMaker maker;
     for (const crBounds3Ext& box : boxes)
@@ -43,12 +59,64 @@ std::unique_ptr<voSpaceTree> MakeTree(const std::vector<crBounds3Ext>& boxes) {
 }
 
 const std::unique_ptr<voSpaceTree>& Tree() {
-    static const std::unique_ptr<voSpaceTree> tree = MakeTree(MakeLeaves());
+    static const std::unique_ptr<voSpaceTree> tree = MakeTree(Leaves());
     return tree;
 }
 
+std::unique_ptr<voSphereIsect> Sphere(float radius) {
+    auto sphere = std::make_unique<voSphereIsect>();
+    sphere->SetRadius(radius);
+    sphere->SetTransform(crMatrix44::IdentityMatrix(), crMatrix44::IdentityMatrix());
+    return sphere;
+}
+
+// A cone like a spot light's, aimed from outside the scene into it.
+std::unique_ptr<voConeIsect> Cone() {
+    auto cone = std::make_unique<voConeIsect>();
+    cone->SetAngle(0.4f);
+    cone->SetLength(1200.f);
+    crMatrix44 l2w, w2l;
+    l2w.MakeTranslateMat(crVector3(0.f, 0.f, 700.f));
+    w2l.MakeTranslateMat(crVector3(0.f, 0.f, -700.f));
+    cone->SetTransform(l2w, w2l);
+    return cone;
+}
+
+size_t CountBits(const crBitVector& list) {
+    size_t found = 0;
+    for (uint32_t i = 0; i < list.GetSize(); i++)
+        found += list.IsBitSet(i) ? 1 : 0;
+    return found;
+}
+
+void HarvestWithTree(benchmark::State& state, voVolumeIsect& volume) {
+    voSpaceTree& tree = *Tree();
+    crBitVector list;
+    for (auto _ : state) {
+        list.Clear();
+        tree.HarvestLeaves(&volume, list);
+        benchmark::ClobberMemory();
+    }
+    state.counters["leaves"] = static_cast<double>(CountBits(list));
+}
+
+// The floor: every leaf's box against the same volume, in leaf order.
+void HarvestWithLoop(benchmark::State& state, const voVolumeIsect& volume) {
+    const std::vector<crBounds3Ext>& boxes = Leaves();
+    crBitVector list;
+    for (auto _ : state) {
+        list.Clear();
+        for (size_t i = 0; i < boxes.size(); i++) {
+            if (volume.Test(boxes[i]) != kVolumeCulled)
+                list.SetBit(static_cast<uint32_t>(i));
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["leaves"] = static_cast<double>(CountBits(list));
+}
+
 void BM_MakeTree(benchmark::State& state) {
-    const std::vector<crBounds3Ext> boxes = MakeLeaves();
+    const std::vector<crBounds3Ext>& boxes = Leaves();
     for (auto _ : state) {
         auto tree = MakeTree(boxes);
         benchmark::DoNotOptimize(tree.get());
@@ -56,44 +124,44 @@ void BM_MakeTree(benchmark::State& state) {
 }
 BENCHMARK(BM_MakeTree)->Unit(benchmark::kMillisecond);
 
+// The build's floor: one sort of the leaves' centres along x.
+void BM_SortCentres(benchmark::State& state) {
+    const std::vector<crBounds3Ext>& boxes = Leaves();
+    std::vector<float> keys(boxes.size());
+    for (auto _ : state) {
+        for (size_t i = 0; i < boxes.size(); i++)
+            keys[i] = boxes[i].GetCenter().fX;
+        std::sort(keys.begin(), keys.end());
+        benchmark::DoNotOptimize(keys.data());
+    }
+}
+BENCHMARK(BM_SortCentres)->Unit(benchmark::kMillisecond);
+
 // A sphere of the given radius at the centre; the leaf count it collects is
 // reported alongside.
 void BM_HarvestSphere(benchmark::State& state) {
-    voSpaceTree& tree = *Tree();
-    voSphereIsect sphere;
-    sphere.SetRadius(static_cast<float>(state.range(0)));
-    sphere.SetTransform(crMatrix44::IdentityMatrix(), crMatrix44::IdentityMatrix());
-    crBitVector list;
-    size_t found = 0;
-    for (auto _ : state) {
-        list.Clear();
-        tree.HarvestLeaves(&sphere, list);
-        benchmark::ClobberMemory();
-    }
-    for (uint32_t i = 0; i < list.GetSize(); i++)
-        found += list.IsBitSet(i) ? 1 : 0;
-    state.counters["leaves"] = static_cast<double>(found);
+    auto sphere = Sphere(static_cast<float>(state.range(0)));
+    HarvestWithTree(state, *sphere);
 }
 BENCHMARK(BM_HarvestSphere)->Arg(20)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-// A cone like a spot light's, aimed from outside the scene into it.
+void BM_LoopSphere(benchmark::State& state) {
+    auto sphere = Sphere(static_cast<float>(state.range(0)));
+    HarvestWithLoop(state, *sphere);
+}
+BENCHMARK(BM_LoopSphere)->Arg(20)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
 void BM_HarvestCone(benchmark::State& state) {
-    voSpaceTree& tree = *Tree();
-    voConeIsect cone;
-    cone.SetAngle(0.4f);
-    cone.SetLength(1200.f);
-    crMatrix44 l2w, w2l;
-    l2w.MakeTranslateMat(crVector3(0.f, 0.f, 700.f));
-    w2l.MakeTranslateMat(crVector3(0.f, 0.f, -700.f));
-    cone.SetTransform(l2w, w2l);
-    crBitVector list;
-    for (auto _ : state) {
-        list.Clear();
-        tree.HarvestLeaves(&cone, list);
-        benchmark::ClobberMemory();
-    }
+    auto cone = Cone();
+    HarvestWithTree(state, *cone);
 }
 BENCHMARK(BM_HarvestCone)->Unit(benchmark::kMicrosecond);
+
+void BM_LoopCone(benchmark::State& state) {
+    auto cone = Cone();
+    HarvestWithLoop(state, *cone);
+}
+BENCHMARK(BM_LoopCone)->Unit(benchmark::kMicrosecond);
 
 // Through a visibility cache that admits every other leaf and all interior
 // nodes.
@@ -116,4 +184,49 @@ void BM_HarvestCache(benchmark::State& state) {
 }
 BENCHMARK(BM_HarvestCache)->Unit(benchmark::kMicrosecond);
 
+// The console table, then each measurement over its floor.
+class FloorReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration && run.iterations > 0)
+                fSeconds[run.benchmark_name()] =
+                    run.real_accumulated_time / static_cast<double>(run.iterations);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\nRatios to the floor (same run):\n");
+        for (const char* arg : {"/20", "/100", "/300", "/1000"})
+            Print(std::string("BM_HarvestSphere") + arg, std::string("BM_LoopSphere") + arg,
+                  "tree / loop (goal <= 1; at /20 <= 0.01)");
+        Print("BM_HarvestCone", "BM_LoopCone", "tree / loop (goal <= 1)");
+        Print("BM_MakeTree", "BM_SortCentres", "build / sort (goal <= 10)");
+    }
+
+private:
+    void Print(const std::string& measured, const std::string& floor, const char* what) {
+        const auto m = fSeconds.find(measured);
+        const auto f = fSeconds.find(floor);
+        if (m == fSeconds.end() || f == fSeconds.end() || f->second <= 0.)
+            return;
+        std::printf("  %-24s %-20s %8.4f  %s\n", measured.c_str(), floor.c_str(),
+                    m->second / f->second, what);
+    }
+
+    std::map<std::string, double> fSeconds;
+};
+
 } // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    FloorReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

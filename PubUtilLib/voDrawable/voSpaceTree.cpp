@@ -6,6 +6,7 @@
 #include "voIntersect/voVolumeIsect.h"
 #include "voStatusLog/voStatusLog.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -20,14 +21,54 @@ constexpr uint32_t kMaxStoredNodes = 0x8000;
 // level, and no tree the maker builds comes near this.
 constexpr int kMaxReadDepth = 1024;
 
-// The set of nodes a volume harvest has passed, shared by every tree; it is
-// cleared after each harvest.
-crBitVector& IScratchList() {
-    static crBitVector scratch;
-    return scratch;
+// One bit of a vector, without growing it or leaving this file.
+inline bool IBitSet(const crBitVector& bits, uint32_t which) {
+    return ((bits.GetBitVector(which >> 5) >> (which & 31)) & 1u) != 0;
 }
 
 } // namespace
+
+// The leaves a volume harvest finds are gathered as plain words here and
+// merged into the caller's bit vector once at the end: one word operation a
+// leaf instead of a growing bit vector call. Shared by every tree (main
+// thread only); every word is zero between harvests.
+struct voSpaceTree::ScratchWords {
+    std::vector<uint32_t> fWords;
+    uint32_t fLow = UINT32_MAX; // lowest word written since the last merge
+    uint32_t fHigh = 0;         // one past the highest
+
+    void Cover(uint32_t numWords) {
+        if (fWords.size() < numWords)
+            fWords.resize(numWords, 0u);
+    }
+    void Set(uint32_t bit) {
+        const uint32_t word = bit >> 5;
+        fWords[word] |= 1u << (bit & 31);
+        fLow = std::min(fLow, word);
+        fHigh = std::max(fHigh, word + 1);
+    }
+    // ORs the gathered words into list (growing it as SetBit would) and
+    // leaves the scratch all zero again.
+    void MergeInto(crBitVector& list) {
+        // The highest word written is never zero: growing once to it gives
+        // the size that setting the bits one by one would have.
+        if (fHigh > 0)
+            list.IGrow(fHigh);
+        for (uint32_t i = fLow; i < fHigh; i++) {
+            if (fWords[i]) {
+                list.SetBitVector(i, list.GetBitVector(i) | fWords[i]);
+                fWords[i] = 0;
+            }
+        }
+        fLow = UINT32_MAX;
+        fHigh = 0;
+    }
+};
+
+voSpaceTree::ScratchWords& voSpaceTree::IScratch() {
+    static ScratchWords scratch;
+    return scratch;
+}
 
 const crBounds3Ext& voSpaceTree::GetWorldBounds() const {
     if (fTree.empty()) {
@@ -71,6 +112,7 @@ void voSpaceTree::SetLeafFlag(int32_t leaf, uint16_t flag, bool on) {
         return;
     if (on) {
         fTree[static_cast<size_t>(leaf)].fFlags |= flag;
+        ISyncFlags(leaf);
         // A node whose two children are both off is off as well.
         for (int32_t parent = fTree[static_cast<size_t>(leaf)].fParent; IValidNode(parent);) {
             voSpaceTreeNode& node = fTree[static_cast<size_t>(parent)];
@@ -80,6 +122,7 @@ void voSpaceTree::SetLeafFlag(int32_t leaf, uint16_t flag, bool on) {
                 !(fTree[static_cast<size_t>(node.fChildren[1])].fFlags & flag))
                 break;
             node.fFlags |= flag;
+            ISyncFlags(parent);
             parent = node.fParent;
         }
     } else {
@@ -88,6 +131,7 @@ void voSpaceTree::SetLeafFlag(int32_t leaf, uint16_t flag, bool on) {
             if (!(node.fFlags & flag))
                 break;
             node.fFlags &= ~flag;
+            ISyncFlags(which);
             which = node.fParent;
         }
     }
@@ -121,65 +165,146 @@ void voSpaceTree::HarvestLeaves(voVolumeIsect* cullFunc, crBitVector& list) {
     if (IsEmpty())
         return;
     fCullFunc = cullFunc;
-    crBitVector& totList = IScratchList();
+    ScratchWords& found = IScratch();
+    found.Cover(static_cast<uint32_t>(fLeafWords));
     if (cullFunc)
-        IHarvestAndCullLeaves(fRoot, totList, list);
+        IHarvestAndCullLeaves(found);
     else
-        IHarvestLeaves(fRoot, totList, list);
-    totList.Clear();
+        IHarvestRun(0, static_cast<int32_t>(fWalk.size()), found);
+    found.MergeInto(list);
 }
 
+// A made or read tree is one tree (every node is reached once from the
+// root), so within one walk no node can be met twice: totList only matters
+// for what the caller marked before, and for what the caller reads after.
 void voSpaceTree::IHarvestLeaves(int32_t which, crBitVector& totList, crBitVector& list) const {
-    const voSpaceTreeNode& node = fTree[static_cast<size_t>(which)];
-    if (node.IsDisabled() || totList.IsBitSet(static_cast<uint32_t>(which)))
-        return;
-    totList.SetBit(static_cast<uint32_t>(which));
-    if (node.IsLeaf()) {
-        list.SetBit(static_cast<uint32_t>(node.fLeafIndex));
-        return;
+    const int32_t begin = fWalkPos[static_cast<size_t>(which)];
+    const int32_t end = fWalk[static_cast<size_t>(begin)].fEnd;
+    for (int32_t pos = begin; pos < end;) {
+        const WalkEntry& e = fWalk[static_cast<size_t>(pos)];
+        const uint32_t bit = static_cast<uint32_t>(e.fNode);
+        if ((e.fFlags & voSpaceTreeNode::kDisabled) || IBitSet(totList, bit)) {
+            pos = e.fEnd;
+            continue;
+        }
+        totList.SetBit(bit);
+        if (e.fFlags & voSpaceTreeNode::kIsLeaf)
+            list.SetBit(static_cast<uint32_t>(e.fLeaf));
+        pos++;
     }
-    IHarvestLeaves(node.fChildren[0], totList, list);
-    IHarvestLeaves(node.fChildren[1], totList, list);
 }
 
 void voSpaceTree::IHarvestEnabledLeaves(int32_t which, crBitVector& totList,
                                         crBitVector& list) const {
-    const voSpaceTreeNode& node = fTree[static_cast<size_t>(which)];
-    const uint32_t bit = static_cast<uint32_t>(which);
-    if (node.IsDisabled() || !fCache->IsBitSet(bit) || totList.IsBitSet(bit))
-        return;
-    totList.SetBit(bit);
-    if (node.IsLeaf()) {
-        list.SetBit(bit);
-        return;
+    const int32_t begin = fWalkPos[static_cast<size_t>(which)];
+    const int32_t end = fWalk[static_cast<size_t>(begin)].fEnd;
+    for (int32_t pos = begin; pos < end;) {
+        const WalkEntry& e = fWalk[static_cast<size_t>(pos)];
+        const uint32_t bit = static_cast<uint32_t>(e.fNode);
+        if ((e.fFlags & voSpaceTreeNode::kDisabled) || !IBitSet(*fCache, bit) ||
+            IBitSet(totList, bit)) {
+            pos = e.fEnd;
+            continue;
+        }
+        totList.SetBit(bit);
+        if (e.fFlags & voSpaceTreeNode::kIsLeaf)
+            list.SetBit(bit); // node index: the cache is over nodes
+        pos++;
     }
-    IHarvestEnabledLeaves(node.fChildren[0], totList, list);
-    IHarvestEnabledLeaves(node.fChildren[1], totList, list);
 }
 
-void voSpaceTree::IHarvestAndCullLeaves(int32_t which, crBitVector& totList,
-                                        crBitVector& list) const {
-    const voSpaceTreeNode& node = fTree[static_cast<size_t>(which)];
-    const uint32_t bit = static_cast<uint32_t>(which);
-    if (node.IsDisabled() || totList.IsBitSet(bit))
-        return;
-    const voVolumeCullResult result = fCullFunc->Test(node.fWorldBounds);
-    if (result == kVolumeCulled)
-        return;
-    if (node.IsLeaf()) {
-        totList.SetBit(bit);
-        list.SetBit(static_cast<uint32_t>(node.fLeafIndex));
-        return;
+void voSpaceTree::IHarvestRun(int32_t from, int32_t to, ScratchWords& found) const {
+    for (int32_t pos = from; pos < to;) {
+        const WalkEntry& e = fWalk[static_cast<size_t>(pos)];
+        if (e.fFlags & voSpaceTreeNode::kDisabled) {
+            pos = e.fEnd;
+            continue;
+        }
+        if (e.fFlags & voSpaceTreeNode::kIsLeaf)
+            found.Set(static_cast<uint32_t>(e.fLeaf));
+        pos++;
     }
-    if (result == kVolumeClear) {
-        // Wholly inside: everything below is taken without further tests.
-        totList.SetBit(bit);
-        IHarvestLeaves(node.fChildren[0], totList, list);
-        IHarvestLeaves(node.fChildren[1], totList, list);
-        return;
+}
+
+void voSpaceTree::IHarvestAndCullLeaves(ScratchWords& found) const {
+    const int32_t end = static_cast<int32_t>(fWalk.size());
+    for (int32_t pos = 0; pos < end;) {
+        const WalkEntry& e = fWalk[static_cast<size_t>(pos)];
+        if (e.fFlags & voSpaceTreeNode::kDisabled) {
+            pos = e.fEnd;
+            continue;
+        }
+        const voVolumeCullResult result =
+            fCullFunc->Test(fTree[static_cast<size_t>(e.fNode)].fWorldBounds);
+        if (result == kVolumeCulled) {
+            pos = e.fEnd;
+            continue;
+        }
+        if (e.fFlags & voSpaceTreeNode::kIsLeaf) {
+            found.Set(static_cast<uint32_t>(e.fLeaf));
+            pos++;
+            continue;
+        }
+        if (result == kVolumeClear) {
+            // Wholly inside: everything enabled below is taken without
+            // further tests.
+            IHarvestRun(pos + 1, e.fEnd, found);
+            pos = e.fEnd;
+            continue;
+        }
+        // Crossing: the children are tested next. Their boxes live in
+        // nodes scattered through fTree, so ask for both now.
+        const WalkEntry& first = fWalk[static_cast<size_t>(pos + 1)];
+        __builtin_prefetch(&fTree[static_cast<size_t>(first.fNode)].fWorldBounds);
+        if (first.fEnd < e.fEnd)
+            __builtin_prefetch(
+                &fTree[static_cast<size_t>(fWalk[static_cast<size_t>(first.fEnd)].fNode)]
+                     .fWorldBounds);
+        pos++;
     }
-    IHarvestAndCullLeaves(node.fChildren[0], totList, list);
-    IHarvestAndCullLeaves(node.fChildren[1], totList, list);
+}
+
+void voSpaceTree::IBuildWalk() {
+    fWalk.clear();
+    fWalkPos.assign(fTree.size(), -1);
+    fLeafWords = 0;
+    if (IsEmpty())
+        return;
+    fWalk.reserve(fTree.size());
+    // Preorder with an explicit stack; an entry's end is filled in when the
+    // walk has left its subtree, which is when the next sibling (or an
+    // ancestor's sibling) starts or the walk ends.
+    int32_t maxLeaf = 0;
+    // Each stacked node carries the walk position of the node it was
+    // reached from (the stored parent indices are not trusted for this).
+    std::vector<std::pair<int32_t, int32_t>> stack{{fRoot, -1}};
+    std::vector<int32_t> open; // positions whose subtree is still being walked
+    while (!stack.empty()) {
+        const auto [which, from] = stack.back();
+        stack.pop_back();
+        const voSpaceTreeNode& node = fTree[static_cast<size_t>(which)];
+        const int32_t pos = static_cast<int32_t>(fWalk.size());
+        // Every open subtree above the one this node hangs from is complete.
+        while (!open.empty() && open.back() != from) {
+            fWalk[static_cast<size_t>(open.back())].fEnd = pos;
+            open.pop_back();
+        }
+        fWalkPos[static_cast<size_t>(which)] = pos;
+        WalkEntry entry{which, pos + 1, -1, IWalkFlags(node)};
+        if (node.IsLeaf()) {
+            entry.fLeaf = node.fLeafIndex;
+            maxLeaf = std::max(maxLeaf, node.fLeafIndex);
+            fWalk.push_back(entry);
+            continue;
+        }
+        fWalk.push_back(entry);
+        open.push_back(pos);
+        stack.emplace_back(node.fChildren[1], pos);
+        stack.emplace_back(node.fChildren[0], pos);
+    }
+    for (int32_t pos : open)
+        fWalk[static_cast<size_t>(pos)].fEnd = static_cast<int32_t>(fWalk.size());
+    fLeafWords = maxLeaf / 32 + 1;
 }
 
 // ---- Record ----
@@ -188,6 +313,9 @@ void voSpaceTree::IClear() {
     fTree.clear();
     fNumLeaves = 0;
     fRoot = 0;
+    fWalk.clear();
+    fWalkPos.clear();
+    fLeafWords = 0;
 }
 
 bool voSpaceTree::IValidate() const {
@@ -262,7 +390,9 @@ void voSpaceTree::Read(crStream* s, crResMgr* mgr) {
         voStatusLog::RefuseRecord(
             "voSpaceTree", ST::format("{} nodes under root {} do not form a tree", count, root));
         IClear();
+        return;
     }
+    IBuildWalk();
 }
 
 void voSpaceTree::Write(crStream* s, crResMgr* mgr) {

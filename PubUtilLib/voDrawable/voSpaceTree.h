@@ -14,7 +14,15 @@
 // at most 32768 nodes; in memory they are 32 bits wide so that trees built
 // at run time over many leaves stay whole.
 //
-// Main thread only: the volume harvest uses one process-wide scratch set.
+// Harvests walk a compact copy of the tree's shape kept in depth-first order
+// (first child before second): each entry holds a node's index, leaf index
+// and flags and the position just past its subtree, so a subtree is one run
+// of entries. A harvest is then a forward scan that skips culled or
+// disabled subtrees in one step, takes a wholly inside subtree by scanning
+// its run, and never recurses; only the boxes it tests are read from the
+// nodes themselves. The copy follows every change of a node's flags.
+//
+// Main thread only: the harvests share process-wide scratch words.
 #pragma once
 
 #include "CoreLib/crBitVector.h"
@@ -117,6 +125,18 @@ public:
 protected:
     friend class voSpaceTreeMaker;
 
+    // The depth-first copy of the tree's shape that the harvests walk.
+    struct WalkEntry {
+        int32_t fNode;   // node index
+        int32_t fEnd;    // position just past this node's subtree
+        int32_t fLeaf;   // leaf index of a leaf, -1 for an interior node
+        uint32_t fFlags; // kIsLeaf as built, kDisabled kept in step with fTree
+    };
+    // Where a volume harvest gathers its leaves before they reach the
+    // caller's list; one for the process (see the source file).
+    struct ScratchWords;
+    static ScratchWords& IScratch();
+
     const voSpaceTreeNode& IRootNode() const { return fTree[static_cast<size_t>(fRoot)]; }
     bool IValidNode(int32_t which) const {
         return which >= 0 && static_cast<size_t>(which) < fTree.size();
@@ -125,10 +145,33 @@ protected:
     void IRefreshRecur(int32_t which);
     void IHarvestLeaves(int32_t which, crBitVector& totList, crBitVector& list) const;
     void IHarvestEnabledLeaves(int32_t which, crBitVector& totList, crBitVector& list) const;
-    void IHarvestAndCullLeaves(int32_t which, crBitVector& totList, crBitVector& list) const;
+    // From the root, testing boxes against fCullFunc.
+    void IHarvestAndCullLeaves(ScratchWords& found) const;
+    // Gathers every enabled leaf in walk positions [from, to), skipping
+    // disabled subtrees.
+    void IHarvestRun(int32_t from, int32_t to, ScratchWords& found) const;
     // True when the nodes read form one tree under the root.
     bool IValidate() const;
     void IClear();
+
+    // Rebuilds the walk from fTree (after a tree is made or read).
+    void IBuildWalk();
+    // What a walk entry keeps of a node's flags: whether it is a leaf (fixed
+    // when the walk is built) and whether it is switched off.
+    static uint32_t IWalkFlags(const voSpaceTreeNode& node) {
+        return node.fFlags & (voSpaceTreeNode::kIsLeaf | voSpaceTreeNode::kDisabled);
+    }
+    // Copies node `which`'s switch into its walk entry.
+    void ISyncFlags(int32_t which) {
+        if (fWalkPos.empty())
+            return;
+        const int32_t pos = fWalkPos[static_cast<size_t>(which)];
+        if (pos < 0)
+            return;
+        WalkEntry& e = fWalk[static_cast<size_t>(pos)];
+        e.fFlags = (e.fFlags & ~uint32_t(voSpaceTreeNode::kDisabled)) |
+                   (fTree[static_cast<size_t>(which)].fFlags & voSpaceTreeNode::kDisabled);
+    }
 
     std::vector<voSpaceTreeNode> fTree;
     crBitVector* fCache = nullptr; // not owned
@@ -137,4 +180,8 @@ protected:
     uint16_t fHarvestFlags = kNone;
     voVolumeIsect* fCullFunc = nullptr; // volume of the last harvest; not owned
     crPoint3 fViewPos;
+
+    std::vector<WalkEntry> fWalk;  // depth-first from the root; empty for an empty tree
+    std::vector<int32_t> fWalkPos; // node index -> position in fWalk
+    int32_t fLeafWords = 0;        // words that cover every leaf index of the tree
 };

@@ -3,7 +3,7 @@
 #include "voDrawable/voSpaceTree.h"
 
 #include <cmath>
-#include <cstddef>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -15,28 +15,43 @@ void IMakePointBox(crBounds3Ext& bnd) {
     bnd.Reset(&origin);
 }
 
+// The comparisons of std::max and std::min, which the box union uses; kept
+// literally so that the union of a group comes out bit for bit the same,
+// NaNs included.
+inline float IMax(float a, float b) {
+    return a < b ? b : a;
+}
+inline float IMin(float a, float b) {
+    return b < a ? b : a;
+}
+
 } // namespace
 
 voSpaceTreeMaker::~voSpaceTreeMaker() = default;
 
 int32_t voSpaceTreeMaker::AddLeaf(const crBounds3Ext& worldBounds, bool disable) {
-    auto leaf = std::make_unique<voSpacePrepNode>();
     const int32_t index = static_cast<int32_t>(fLeaves.size());
-    leaf->fDataIndex = index;
+    voSpacePrepNode& leaf = fLeaves.emplace_back();
+    leaf.fDataIndex = index;
     if (worldBounds.GetType() == kBoundsNormal)
-        leaf->fWorldBounds.Reset(&worldBounds);
+        leaf.fWorldBounds.Reset(&worldBounds);
     else
-        IMakePointBox(leaf->fWorldBounds);
-    fLeaves.push_back(std::move(leaf));
+        IMakePointBox(leaf.fWorldBounds);
     fDisabled.SetBit(static_cast<uint32_t>(index), disable);
     return index;
 }
 
 void voSpaceTreeMaker::Cleanup() {
-    fPrepTree.reset();
-    fLeaves.clear();
+    // Swapping with empty vectors hands the memory back, not just the size.
+    std::vector<voSpacePrepNode>().swap(fPrepTree);
+    std::vector<voSpacePrepNode>().swap(fLeaves);
+    std::vector<LeafRec>().swap(fRecs);
+    std::vector<int32_t>().swap(fOrder);
+    std::vector<int32_t>().swap(fScratch);
+    std::vector<uint32_t>().swap(fSortKeys);
+    std::vector<uint32_t>().swap(fSortKeysTmp);
+    std::vector<int32_t>().swap(fSortTmp);
     fDisabled.Reset();
-    fSortScratch.reset();
 }
 
 voSpaceTree* voSpaceTreeMaker::MakeTree() {
@@ -54,7 +69,7 @@ voSpaceTree* voSpaceTreeMaker::MakeTree() {
     } else if (numLeaves == 1) {
         tree->fTree.resize(1);
         voSpaceTreeNode& node = tree->fTree[0];
-        node.fWorldBounds.Reset(&fLeaves[0]->fWorldBounds);
+        node.fWorldBounds.Reset(&fLeaves[0].fWorldBounds);
         node.fFlags = voSpaceTreeNode::kIsLeaf;
         node.fParent = voSpaceTree::kRootParent;
         node.fLeafIndex = 0;
@@ -63,22 +78,37 @@ voSpaceTree* voSpaceTreeMaker::MakeTree() {
         if (fDisabled.IsBitSet(0))
             tree->SetLeafFlag(0, voSpaceTreeNode::kDisabled, true);
     } else {
-        fSortScratch = std::make_unique<crRadixSortElem[]>(static_cast<size_t>(numLeaves));
-        NodeList all;
-        all.reserve(fLeaves.size());
-        for (const auto& leaf : fLeaves)
-            all.push_back(leaf.get());
-        fPrepTree = IMakeTreeRecur(all);
-        fSortScratch.reset();
+        const size_t n = static_cast<size_t>(numLeaves);
+        fRecs.resize(n);
+        fOrder.resize(n);
+        fScratch.resize(n);
+        fSortKeys.resize(n);
+        fSortKeysTmp.resize(n);
+        fSortTmp.resize(n);
+        fPrepTree.reserve(n - 1);
+        for (size_t i = 0; i < n; i++) {
+            const crBounds3Ext& box = fLeaves[i].fWorldBounds;
+            LeafRec& rec = fRecs[i];
+            rec.fMins = box.GetMins();
+            rec.fMaxs = box.GetMaxs();
+            rec.fCenter = box.GetCenter();
+            rec.fAligned = box.IsAxisAligned();
+            fOrder[i] = static_cast<int32_t>(i);
+        }
+        const int32_t root = IMakeTreeRecur(0, numLeaves);
 
         // Leaves first, at their own indices; then the interior nodes level
         // by level from the deepest, so that every node follows its children
         // and the root comes last.
-        tree->fTree.reserve(static_cast<size_t>(numLeaves) * 2 - 1);
-        tree->fTree.resize(static_cast<size_t>(numLeaves));
-        IGatherLeavesRecur(fPrepTree.get(), tree);
-        for (int level = IDepth(fPrepTree.get()) - 1; level >= 0; level--)
-            IMakeSpaceTreeRecur(fPrepTree.get(), tree, level, 0);
+        tree->fTree.reserve(n * 2 - 1);
+        tree->fTree.resize(n);
+        for (size_t i = 0; i < n; i++) {
+            voSpaceTreeNode& leaf = tree->fTree[i];
+            leaf.fWorldBounds.Reset(&fLeaves[i].fWorldBounds);
+            leaf.fFlags = voSpaceTreeNode::kIsLeaf;
+            leaf.fLeafIndex = static_cast<int32_t>(i);
+        }
+        IMakeSpaceTree(root, tree);
 
         tree->fRoot = static_cast<int32_t>(tree->fTree.size()) - 1;
         tree->fTree.back().fParent = voSpaceTree::kRootParent;
@@ -89,192 +119,263 @@ voSpaceTree* voSpaceTreeMaker::MakeTree() {
         }
     }
 
+    tree->IBuildWalk();
     Cleanup();
     return tree;
 }
 
 // ---- The intermediate tree ----
 
-std::unique_ptr<voSpacePrepNode> voSpaceTreeMaker::INewInterior(const crBounds3Ext& bnd,
-                                                                const NodeList& nodes) {
-    NodeList lower, upper;
-    ISplitList(nodes, lower, upper);
-    auto node = std::make_unique<voSpacePrepNode>();
-    node->fWorldBounds.Reset(&bnd);
-    node->fDataIndex = -1;
-    node->fChildren[0] = IMakeTreeRecur(lower);
-    node->fChildren[1] = IMakeTreeRecur(upper);
-    fTreeSize++;
-    return node;
+void voSpaceTreeMaker::IUnionOf(int32_t first, int32_t count, Split& split) const {
+    // As growing an empty box by each leaf in turn: the first one is taken
+    // whole, the others widen it.
+    const LeafRec& head = fRecs[static_cast<size_t>(fOrder[static_cast<size_t>(first)])];
+    crPoint3 lo = head.fMins, hi = head.fMaxs;
+    for (int32_t i = first + 1; i < first + count; i++) {
+        const LeafRec& rec = fRecs[static_cast<size_t>(fOrder[static_cast<size_t>(i)])];
+        hi.fX = IMax(hi.fX, rec.fMaxs.fX);
+        lo.fX = IMin(lo.fX, rec.fMins.fX);
+        hi.fY = IMax(hi.fY, rec.fMaxs.fY);
+        lo.fY = IMin(lo.fY, rec.fMins.fY);
+        hi.fZ = IMax(hi.fZ, rec.fMaxs.fZ);
+        lo.fZ = IMin(lo.fZ, rec.fMins.fZ);
+    }
+    split.fMins = lo;
+    split.fMaxs = hi;
 }
 
-std::unique_ptr<voSpacePrepNode> voSpaceTreeMaker::IMakeTreeRecur(const NodeList& nodes) {
-    if (nodes.empty())
-        return nullptr;
-    if (nodes.size() == 1)
-        return IMakeFatTreeRecur(nodes);
+void voSpaceTreeMaker::IFindSplitAxis(int32_t first, int32_t count, Split& split) const {
+    IUnionOf(first, count, split);
+    const crVector3 extent = split.fMaxs - split.fMins;
+    if (extent.fX >= extent.fY && extent.fX >= extent.fZ) {
+        split.fAxis.Set(1.f, 0.f, 0.f);
+        split.fLength = extent.fX;
+    } else if (extent.fY > extent.fX && extent.fY >= extent.fZ) {
+        split.fAxis.Set(0.f, 1.f, 0.f);
+        split.fLength = extent.fY;
+    } else {
+        split.fAxis.Set(0.f, 0.f, 1.f);
+        split.fLength = extent.fZ;
+    }
+}
 
-    crVector3 axis;
-    float length;
-    crBounds3Ext bnd;
-    IFindSplitAxis(nodes, axis, length, bnd);
+void voSpaceTreeMaker::IDepthAlong(int32_t leaf, const crVector3& axis, float& lo,
+                                   float& hi) const {
+    const LeafRec& rec = fRecs[static_cast<size_t>(leaf)];
+    if (!rec.fAligned) {
+        crPoint2 depth;
+        fLeaves[static_cast<size_t>(leaf)].fWorldBounds.TestPlane(axis, depth);
+        lo = depth.fX;
+        hi = depth.fY;
+        return;
+    }
+    // The axis-aligned box's plane test, step for step.
+    lo = hi = axis.InnerProduct(rec.fMins);
+    for (int i = 0; i < 3; i++) {
+        const float d = (rec.fMaxs[i] - rec.fMins[i]) * axis[i];
+        if (d >= 0.f)
+            hi += d;
+        else
+            lo += d;
+    }
+}
+
+int32_t voSpaceTreeMaker::IAddInterior(const Split& split, bool centerKept) {
+    voSpacePrepNode& node = fPrepTree.emplace_back();
+    // The union box as growing an empty box gives it: axis-aligned, its
+    // centre not yet computed (except where the split asked for it).
+    const crPoint3 corners[2] = {split.fMins, split.fMaxs};
+    node.fWorldBounds.Reset(2, corners);
+    node.fWorldBounds.fMins = split.fMins;
+    node.fWorldBounds.fMaxs = split.fMaxs;
+    if (centerKept)
+        node.fWorldBounds.GetCenter();
+    node.fDataIndex = -1;
+    fTreeSize++;
+    return static_cast<int32_t>(fPrepTree.size()) - 1;
+}
+
+int32_t voSpaceTreeMaker::INewInterior(const Split& split, bool centerKept, const crVector3& axis,
+                                       int32_t first, int32_t count) {
+    ISortList(first, count, axis);
+    const int32_t half = count / 2;
+    const int32_t lower = IMakeTreeRecur(first, half);
+    const int32_t upper = IMakeTreeRecur(first + half, count - half);
+    const int32_t at = IAddInterior(split, centerKept);
+    fPrepTree[static_cast<size_t>(at)].fChildren[0] = lower;
+    fPrepTree[static_cast<size_t>(at)].fChildren[1] = upper;
+    return static_cast<int32_t>(fLeaves.size()) + at;
+}
+
+int32_t voSpaceTreeMaker::IMakeTreeRecur(int32_t first, int32_t count) {
+    if (count <= 0)
+        return -1;
+    if (count == 1)
+        return IMakeFatTreeRecur(first, count);
+
+    Split split;
+    IFindSplitAxis(first, count, split);
 
     // Leaves that reach across more than half the group along the axis would
-    // make both halves large; they are kept in a subtree of their own.
-    NodeList fat, thin;
-    for (voSpacePrepNode* node : nodes) {
-        crPoint2 depth;
-        node->fWorldBounds.TestPlane(axis, depth);
-        if (depth.fY - depth.fX > 0.5f * length)
-            fat.push_back(node);
+    // make both halves large; they are kept in a subtree of their own. The
+    // run becomes the fat leaves, then the thin ones, each in run order.
+    int32_t numFat = 0, numThin = 0;
+    int32_t* thin = fScratch.data() + first;
+    for (int32_t i = first; i < first + count; i++) {
+        const int32_t leaf = fOrder[static_cast<size_t>(i)];
+        float lo, hi;
+        IDepthAlong(leaf, split.fAxis, lo, hi);
+        if (hi - lo > 0.5f * split.fLength)
+            fOrder[static_cast<size_t>(first + numFat++)] = leaf;
         else
-            thin.push_back(node);
+            thin[numThin++] = leaf;
     }
+    std::memcpy(fOrder.data() + first + numFat, thin, sizeof(int32_t) * size_t(numThin));
 
-    if (!fat.empty() && thin.empty())
-        return IMakeFatTreeRecur(nodes);
-    if (!fat.empty()) {
-        auto node = std::make_unique<voSpacePrepNode>();
-        node->fWorldBounds.Reset(&bnd);
-        node->fDataIndex = -1;
-        node->fChildren[0] = IMakeFatTreeRecur(fat);
-        node->fChildren[1] = IMakeTreeRecur(thin);
-        fTreeSize++;
-        return node;
+    if (numFat > 0 && numThin == 0)
+        return IMakeFatTreeRecur(first, count);
+    if (numFat > 0) {
+        const int32_t fat = IMakeFatTreeRecur(first, numFat);
+        const int32_t rest = IMakeTreeRecur(first + numFat, numThin);
+        const int32_t at = IAddInterior(split, false);
+        fPrepTree[static_cast<size_t>(at)].fChildren[0] = fat;
+        fPrepTree[static_cast<size_t>(at)].fChildren[1] = rest;
+        return static_cast<int32_t>(fLeaves.size()) + at;
     }
-
-    NodeList sorted = nodes;
-    ISortList(sorted, axis);
-    return INewInterior(bnd, sorted);
+    return INewInterior(split, false, split.fAxis, first, count);
 }
 
-std::unique_ptr<voSpacePrepNode> voSpaceTreeMaker::IMakeFatTreeRecur(const NodeList& nodes) {
-    if (nodes.empty())
-        return nullptr;
-    if (nodes.size() == 1) {
-        // A copy, so the intermediate tree never shares a node with fLeaves.
-        auto node = std::make_unique<voSpacePrepNode>();
-        node->fWorldBounds.Reset(&nodes[0]->fWorldBounds);
-        node->fIndex = nodes[0]->fIndex;
-        node->fDataIndex = nodes[0]->fDataIndex;
-        return node;
-    }
+int32_t voSpaceTreeMaker::IMakeFatTreeRecur(int32_t first, int32_t count) {
+    if (count <= 0)
+        return -1;
+    if (count == 1)
+        return fOrder[static_cast<size_t>(first)];
 
-    crBounds3Ext bnd;
-    bnd.MakeEmpty();
-    for (voSpacePrepNode* node : nodes)
-        bnd.Union(&node->fWorldBounds);
-    const crPoint3 center = bnd.GetCenter();
+    Split split;
+    IUnionOf(first, count, split);
+    crBounds3Ext unionBox;
+    const crPoint3 corners[2] = {split.fMins, split.fMaxs};
+    unionBox.Reset(2, corners);
+    unionBox.fMins = split.fMins;
+    unionBox.fMaxs = split.fMaxs;
+    const crPoint3 center = unionBox.GetCenter();
 
     // Split along the line from the centre to the leaf farthest from it.
-    const voSpacePrepNode* farthest = nullptr;
+    int32_t farthest = -1;
     float farDist2 = 0.f;
-    for (voSpacePrepNode* node : nodes) {
-        const float dist2 = (node->fWorldBounds.GetCenter() - center).MagnitudeSquared();
+    for (int32_t i = first; i < first + count; i++) {
+        const int32_t leaf = fOrder[static_cast<size_t>(i)];
+        const float dist2 = (fRecs[static_cast<size_t>(leaf)].fCenter - center).MagnitudeSquared();
         if (dist2 > farDist2) {
             farDist2 = dist2;
-            farthest = node;
+            farthest = leaf;
         }
     }
     crVector3 axis;
-    const float farDist = farthest ? std::sqrt(farDist2) : 0.f;
-    if (farthest && farDist > 0.001f) {
-        axis = (center - farthest->fWorldBounds.GetCenter()) / farDist;
+    const float farDist = farthest >= 0 ? std::sqrt(farDist2) : 0.f;
+    if (farthest >= 0 && farDist > 0.001f) {
+        axis = (center - fRecs[static_cast<size_t>(farthest)].fCenter) / farDist;
     } else {
-        float length;
-        crBounds3Ext unused;
-        IFindSplitAxis(nodes, axis, length, unused);
+        Split byExtent;
+        IFindSplitAxis(first, count, byExtent);
+        axis = byExtent.fAxis;
+    }
+    return INewInterior(split, true, axis, first, count);
+}
+
+void voSpaceTreeMaker::ISortList(int32_t first, int32_t count, const crVector3& axis) {
+    // The core's radix sort takes a list linked from the last leaf to the
+    // first, orders it by the key's bits as an unsigned number in four
+    // stable byte passes, then reverses the negative floats (whose bit
+    // patterns order backwards) and puts them in front. The same passes run
+    // here over arrays: equal non-negative keys end up last leaf first,
+    // equal negative keys first leaf first, exactly as there.
+    const size_t n = static_cast<size_t>(count);
+    uint32_t* keys = fSortKeys.data();
+    int32_t* leaves = fScratch.data();
+    for (size_t i = 0; i < n; i++) {
+        const int32_t leaf = fOrder[static_cast<size_t>(first) + n - 1 - i];
+        const crPoint3& c = fRecs[static_cast<size_t>(leaf)].fCenter;
+        const float key = c.fX * axis.fX + c.fY * axis.fY + c.fZ * axis.fZ;
+        std::memcpy(&keys[i], &key, sizeof key);
+        leaves[i] = leaf;
     }
 
-    NodeList sorted = nodes;
-    ISortList(sorted, axis);
-    return INewInterior(bnd, sorted);
-}
-
-void voSpaceTreeMaker::IFindSplitAxis(const NodeList& nodes, crVector3& axis, float& length,
-                                      crBounds3Ext& bnd) const {
-    bnd.MakeEmpty();
-    for (voSpacePrepNode* node : nodes)
-        bnd.Union(&node->fWorldBounds);
-    const crVector3 extent = bnd.GetMaxs() - bnd.GetMins();
-    if (extent.fX >= extent.fY && extent.fX >= extent.fZ) {
-        axis.Set(1.f, 0.f, 0.f);
-        length = extent.fX;
-    } else if (extent.fY > extent.fX && extent.fY >= extent.fZ) {
-        axis.Set(0.f, 1.f, 0.f);
-        length = extent.fY;
-    } else {
-        axis.Set(0.f, 0.f, 1.f);
-        length = extent.fZ;
+    uint32_t counts[4][256] = {};
+    for (size_t i = 0; i < n; i++) {
+        for (int b = 0; b < 4; b++)
+            counts[b][(keys[i] >> (8 * b)) & 0xFF]++;
     }
-}
-
-void voSpaceTreeMaker::ISortList(NodeList& nodes, const crVector3& axis) {
-    // Linked from the last node to the first, as the sort keeps the order of
-    // equal keys.
-    const size_t count = nodes.size();
-    crRadixSortElem* head = nullptr;
-    for (size_t i = 0; i < count; i++) {
-        crRadixSortElem& elem = fSortScratch[i];
-        voSpacePrepNode* node = nodes[i];
-        const crPoint3& c = node->fWorldBounds.GetCenter();
-        elem.fKey.fFloat = c.fX * axis.fX + c.fY * axis.fY + c.fZ * axis.fZ;
-        elem.fBody = node;
-        elem.fNext = head;
-        head = &elem;
+    uint32_t* keysOut = fSortKeysTmp.data();
+    int32_t* leavesOut = fSortTmp.data();
+    for (int b = 0; b < 4; b++) {
+        // A pass in which every key has the same byte keeps the order.
+        if (counts[b][(keys[0] >> (8 * b)) & 0xFF] == n)
+            continue;
+        uint32_t start[256];
+        uint32_t sum = 0;
+        for (int v = 0; v < 256; v++) {
+            start[v] = sum;
+            sum += counts[b][v];
+        }
+        for (size_t i = 0; i < n; i++) {
+            const uint32_t at = start[(keys[i] >> (8 * b)) & 0xFF]++;
+            keysOut[at] = keys[i];
+            leavesOut[at] = leaves[i];
+        }
+        std::swap(keys, keysOut);
+        std::swap(leaves, leavesOut);
     }
-    crRadixSortElem* sorted = fSorter.Sort(head, crRadixSort::kFloat);
-    size_t i = 0;
-    for (crRadixSortElem* elem = sorted; elem && i < count; elem = elem->fNext)
-        nodes[i++] = static_cast<voSpacePrepNode*>(elem->fBody);
-}
 
-void voSpaceTreeMaker::ISplitList(const NodeList& nodes, NodeList& lower, NodeList& upper) const {
-    const size_t half = nodes.size() / 2;
-    lower.assign(nodes.begin(), nodes.begin() + static_cast<std::ptrdiff_t>(half));
-    upper.assign(nodes.begin() + static_cast<std::ptrdiff_t>(half), nodes.end());
-}
-
-int voSpaceTreeMaker::IDepth(const voSpacePrepNode* node) const {
-    if (!node)
-        return 0;
-    const int a = IDepth(node->fChildren[0].get());
-    const int b = IDepth(node->fChildren[1].get());
-    return 1 + (a > b ? a : b);
+    // Negative keys are the tail (sign bit set); they go first, reversed.
+    size_t numNegative = 0;
+    for (int v = 128; v < 256; v++)
+        numNegative += counts[3][v];
+    int32_t* out = fOrder.data() + first;
+    for (size_t i = 0; i < numNegative; i++)
+        out[i] = leaves[n - 1 - i];
+    for (size_t i = 0; i < n - numNegative; i++)
+        out[numNegative + i] = leaves[i];
 }
 
 // ---- Flattening ----
 
-void voSpaceTreeMaker::IGatherLeavesRecur(voSpacePrepNode* node, voSpaceTree* tree) {
-    if (!node->fChildren[0]) {
-        voSpaceTreeNode& leaf = tree->fTree[static_cast<size_t>(node->fDataIndex)];
-        leaf.fWorldBounds.Reset(&node->fWorldBounds);
-        leaf.fFlags = voSpaceTreeNode::kIsLeaf;
-        leaf.fLeafIndex = node->fDataIndex;
-        node->fIndex = node->fDataIndex;
-        return;
+void voSpaceTreeMaker::IMakeSpaceTree(int32_t root, voSpaceTree* tree) {
+    // The interior nodes level by level, each level left to right (first
+    // child's side first): a breadth-first walk gives exactly that order.
+    const int32_t numLeaves = static_cast<int32_t>(fLeaves.size());
+    std::vector<int32_t> byLevel;      // interior positions, level after level
+    std::vector<size_t> levelStart{0}; // where each level starts in byLevel
+    byLevel.reserve(fPrepTree.size());
+    if (root >= numLeaves)
+        byLevel.push_back(root - numLeaves);
+    for (size_t begin = 0; begin < byLevel.size();) {
+        const size_t end = byLevel.size();
+        levelStart.push_back(end);
+        for (size_t i = begin; i < end; i++) {
+            for (int32_t child : fPrepTree[static_cast<size_t>(byLevel[i])].fChildren) {
+                if (child >= numLeaves)
+                    byLevel.push_back(child - numLeaves);
+            }
+        }
+        begin = end;
     }
-    IGatherLeavesRecur(node->fChildren[0].get(), tree);
-    IGatherLeavesRecur(node->fChildren[1].get(), tree);
-}
 
-void voSpaceTreeMaker::IMakeSpaceTreeRecur(voSpacePrepNode* node, voSpaceTree* tree, int level,
-                                           int current) {
-    if (!node->fChildren[0])
-        return;
-    if (current < level) {
-        IMakeSpaceTreeRecur(node->fChildren[0].get(), tree, level, current + 1);
-        IMakeSpaceTreeRecur(node->fChildren[1].get(), tree, level, current + 1);
-        return;
+    auto finalIndex = [&](int32_t child) {
+        return child < numLeaves ? child : fPrepTree[static_cast<size_t>(child - numLeaves)].fIndex;
+    };
+    for (size_t level = levelStart.size() - 1; level-- > 0;) {
+        for (size_t i = levelStart[level]; i < levelStart[level + 1]; i++) {
+            voSpacePrepNode& prep = fPrepTree[static_cast<size_t>(byLevel[i])];
+            const int32_t index = static_cast<int32_t>(tree->fTree.size());
+            voSpaceTreeNode& made = tree->fTree.emplace_back();
+            made.fWorldBounds.Reset(&prep.fWorldBounds);
+            made.fFlags = voSpaceTreeNode::kNone;
+            made.fChildren[0] = finalIndex(prep.fChildren[0]);
+            made.fChildren[1] = finalIndex(prep.fChildren[1]);
+            tree->fTree[static_cast<size_t>(made.fChildren[0])].fParent = index;
+            tree->fTree[static_cast<size_t>(made.fChildren[1])].fParent = index;
+            prep.fIndex = index;
+        }
     }
-    const int32_t index = static_cast<int32_t>(tree->fTree.size());
-    tree->fTree.emplace_back();
-    voSpaceTreeNode& made = tree->fTree.back();
-    made.fWorldBounds.Reset(&node->fWorldBounds);
-    made.fFlags = voSpaceTreeNode::kNone;
-    made.fChildren[0] = node->fChildren[0]->fIndex;
-    made.fChildren[1] = node->fChildren[1]->fIndex;
-    tree->fTree[static_cast<size_t>(made.fChildren[0])].fParent = index;
-    tree->fTree[static_cast<size_t>(made.fChildren[1])].fParent = index;
-    node->fIndex = index;
 }

@@ -1,33 +1,38 @@
 // voSpaceTreeMaker: builds a voSpaceTree from a list of leaf boxes.
 //
 // Leaves are added one by one (AddLeaf gives each its index); MakeTree then
-// builds an intermediate tree of voSpacePrepNode by recursive splitting,
-// flattens it into a new tree that the caller owns, and resets the maker for
-// the next tree. The split keeps large ("fat") leaves apart from small ones:
-// a leaf wider than half the extent of the group along the split axis goes
-// into a subtree of its own, the others are sorted along the axis and halved.
+// builds an intermediate tree by recursive splitting, flattens it into a new
+// tree that the caller owns, and resets the maker for the next tree. The
+// split keeps large ("fat") leaves apart from small ones: a leaf wider than
+// half the extent of the group along the split axis goes into a subtree of
+// its own, the others are sorted along the axis and halved.
 //
-// The maker owns its leaf list and the intermediate tree; nothing it hands
-// out refers back to it. Reusable, not shared between threads.
+// Building works on flat arrays: the groups being split are runs of leaf
+// numbers in one array, split in place, and each leaf's box and centre are
+// copied once into a compact record, so a level of the build is a few
+// passes over contiguous memory. The order of every group, the tie rules of
+// the sort and the float arithmetic are those of splitting lists of boxes,
+// so the tree is the same one node for node.
+//
+// The maker owns its leaves and the intermediate tree; nothing it hands out
+// refers back to it. Reusable, not shared between threads.
 #pragma once
 
 #include "CoreLib/crBitVector.h"
 #include "CoreLib/crBounds.h"
-#include "CoreLib/crRadixSort.h"
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 class voSpaceTree;
 
-// A node of the intermediate tree.
+// A leaf as added, or an interior node of the intermediate tree.
 class voSpacePrepNode {
 public:
     crBounds3Ext fWorldBounds;
-    int32_t fIndex = 0;                            // the node's index in the final tree
-    int32_t fDataIndex = -1;                       // the leaf index; -1 for an interior node
-    std::unique_ptr<voSpacePrepNode> fChildren[2]; // both null for a leaf
+    int32_t fIndex = 0;              // the node's index in the final tree
+    int32_t fDataIndex = -1;         // the leaf index; -1 for an interior node
+    int32_t fChildren[2] = {-1, -1}; // node numbers in the maker; both -1 for a leaf
 };
 
 class voSpaceTreeMaker {
@@ -50,27 +55,55 @@ public:
     int32_t GetTreeSize() const { return fTreeSize; }
 
 private:
-    using NodeList = std::vector<voSpacePrepNode*>;
+    // What the split reads of a leaf, copied once per tree.
+    struct LeafRec {
+        crPoint3 fMins;
+        crPoint3 fMaxs;
+        crPoint3 fCenter; // the box's own centre
+        bool fAligned;    // false: its extent along an axis needs the oriented box
+    };
+    // A group's union box and the split direction found for it.
+    struct Split {
+        crPoint3 fMins;
+        crPoint3 fMaxs;
+        crVector3 fAxis;
+        float fLength = 0.f;
+    };
 
     void Cleanup();
 
-    std::unique_ptr<voSpacePrepNode> IMakeTreeRecur(const NodeList& nodes);
-    std::unique_ptr<voSpacePrepNode> IMakeFatTreeRecur(const NodeList& nodes);
-    std::unique_ptr<voSpacePrepNode> INewInterior(const crBounds3Ext& bnd, const NodeList& nodes);
-    void IFindSplitAxis(const NodeList& nodes, crVector3& axis, float& length,
-                        crBounds3Ext& bnd) const;
-    // Orders nodes by their centre along axis.
-    void ISortList(NodeList& nodes, const crVector3& axis);
-    void ISplitList(const NodeList& nodes, NodeList& lower, NodeList& upper) const;
+    // Both take a run of leaf numbers in fOrder, reorder it in place and
+    // return the node made for it: a leaf number below the leaf count, or
+    // the leaf count plus the position of an interior node in fPrepTree.
+    int32_t IMakeTreeRecur(int32_t first, int32_t count);
+    int32_t IMakeFatTreeRecur(int32_t first, int32_t count);
+    // An interior node over the run with union box `split`; its children
+    // are made from the run's lower and upper halves after sorting along
+    // axis.
+    int32_t INewInterior(const Split& split, bool centerKept, const crVector3& axis, int32_t first,
+                         int32_t count);
+    int32_t IAddInterior(const Split& split, bool centerKept);
+    void IUnionOf(int32_t first, int32_t count, Split& split) const;
+    void IFindSplitAxis(int32_t first, int32_t count, Split& split) const;
+    // The range of axis . x over leaf `leaf`'s box.
+    void IDepthAlong(int32_t leaf, const crVector3& axis, float& lo, float& hi) const;
+    // Orders a run by the leaves' centres along axis, as the core's radix
+    // sort orders a list linked from the run's last leaf to its first.
+    void ISortList(int32_t first, int32_t count, const crVector3& axis);
 
-    void IGatherLeavesRecur(voSpacePrepNode* node, voSpaceTree* tree);
-    void IMakeSpaceTreeRecur(voSpacePrepNode* node, voSpaceTree* tree, int level, int current);
-    int IDepth(const voSpacePrepNode* node) const;
+    // Writes the interior nodes into tree, deepest level first.
+    void IMakeSpaceTree(int32_t root, voSpaceTree* tree);
 
-    std::vector<std::unique_ptr<voSpacePrepNode>> fLeaves;
-    std::unique_ptr<crRadixSortElem[]> fSortScratch; // one per leaf while a tree is made
-    crBitVector fDisabled;                           // one bit per leaf
-    std::unique_ptr<voSpacePrepNode> fPrepTree;
+    std::vector<voSpacePrepNode> fLeaves; // one per added leaf, in leaf order
+    crBitVector fDisabled;                // one bit per leaf
     int32_t fTreeSize = 0;
-    crRadixSort fSorter;
+
+    // Alive only while a tree is made.
+    std::vector<voSpacePrepNode> fPrepTree; // the interior nodes made by the splits
+    std::vector<LeafRec> fRecs;             // per leaf
+    std::vector<int32_t> fOrder;            // leaf numbers, split in runs
+    std::vector<int32_t> fScratch;          // partitions and sorting
+    std::vector<uint32_t> fSortKeys;        // sorting
+    std::vector<uint32_t> fSortKeysTmp;
+    std::vector<int32_t> fSortTmp;
 };

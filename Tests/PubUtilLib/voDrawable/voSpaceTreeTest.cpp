@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -369,6 +371,254 @@ TEST(voSpaceTreeTest, HarvestMatchesTestingEveryLeaf) {
         }
         tree->Refresh();
     }
+}
+
+// A fingerprint of everything a made tree holds, node by node: box bits,
+// flags, parent and both child fields (FNV-1a over the values).
+uint64_t Fingerprint(const voSpaceTree& tree) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint32_t v) {
+        for (int i = 0; i < 4; i++) {
+            h ^= (v >> (8 * i)) & 0xFFu;
+            h *= 1099511628211ull;
+        }
+    };
+    auto mixFloat = [&mix](float f) {
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        mix(bits);
+    };
+    mix(static_cast<uint32_t>(tree.GetRoot()));
+    mix(static_cast<uint32_t>(tree.GetNumLeaves()));
+    mix(static_cast<uint32_t>(tree.GetNumNodes()));
+    for (int32_t i = 0; i < tree.GetNumNodes(); i++) {
+        const voSpaceTreeNode& node = tree.GetNode(i);
+        mix(static_cast<uint32_t>(node.fWorldBounds.GetType()));
+        mix(node.fWorldBounds.fExtFlags);
+        for (int k = 0; k < 3; k++) {
+            mixFloat(node.fWorldBounds.GetMins()[k]);
+            mixFloat(node.fWorldBounds.GetMaxs()[k]);
+        }
+        mix(node.fFlags);
+        mix(static_cast<uint32_t>(node.fParent));
+        mix(static_cast<uint32_t>(node.fChildren[0]));
+        mix(static_cast<uint32_t>(node.fChildren[1]));
+    }
+    return h;
+}
+
+// The shape of a made tree is part of what pages store, so the maker must
+// keep building exactly the same tree for the same leaves: ties in the sort
+// (equal centres, negative and positive, -0 and +0), fat leaves, leaves
+// without bounds and disabled leaves all take the same path as always.
+TEST(voSpaceTreeMakerTest, MadeTreesKeepTheirExactShape) {
+    struct Case {
+        const char* name;
+        std::vector<crBounds3Ext> leaves;
+    };
+    std::vector<Case> cases;
+
+    // Centres on a coarse grid around the origin: many equal keys on
+    // either side of zero, now and then a fat leaf or one without bounds.
+    voRandom rand;
+    rand.SetSeed(11);
+    Case grid{"grid", {}};
+    for (int i = 0; i < 3000; i++) {
+        const float x = std::round(rand.RandMinusOneToOne() * 8.f) * 4.f;
+        const float y = std::round(rand.RandMinusOneToOne() * 8.f) * 2.f;
+        const float z = std::round(rand.RandMinusOneToOne() * 3.f);
+        const float pick = rand.RandZeroToOne();
+        if (pick < 0.01f) {
+            grid.leaves.emplace_back(); // uninitialised: a point at the origin
+        } else if (pick < 0.04f) {
+            grid.leaves.push_back(Cube(x, y, z, 12.f + 10.f * rand.RandZeroToOne()));
+        } else {
+            grid.leaves.push_back(Cube(x, y, z, 0.25f + 0.5f * rand.RandZeroToOne()));
+        }
+    }
+    cases.push_back(std::move(grid));
+
+    // Every leaf the same box: no axis to split along but the widest.
+    cases.push_back({"same", std::vector<crBounds3Ext>(37, Cube(-1, 2, -3, 0.5f))});
+
+    // A row through zero with -0 and +0 centres, and boxes of every size.
+    Case row{"row", {}};
+    for (int i = -20; i <= 20; i++)
+        row.leaves.push_back(Box(crPoint3(-0.f - float(i & 3), -1, -1),
+                                 crPoint3(0.f + float(i & 3), 1 + float(i), 1)));
+    for (int i = 0; i < 40; i++)
+        row.leaves.push_back(Cube(float(i % 7) - 3.f, 0, 0, 0.1f * float(i % 5)));
+    cases.push_back(std::move(row));
+
+    // Continuous positions like a big page's spans, some of them turned so
+    // that their boxes are oriented.
+    Case scatter{"scatter", {}};
+    crMatrix44 turn;
+    turn.SetRotate(2, 0.5f);
+    for (int i = 0; i < 8000; i++) {
+        const float half = rand.RandZeroToOne() < 0.01f ? 50.f : 0.5f + rand.RandZeroToOne() * 2.f;
+        crBounds3Ext box = Cube(rand.RandMinusOneToOne() * 500.f, rand.RandMinusOneToOne() * 500.f,
+                                rand.RandMinusOneToOne() * 500.f, half);
+        if (i % 50 == 7)
+            box.Transform(&turn);
+        scatter.leaves.push_back(box);
+    }
+    cases.push_back(std::move(scatter));
+
+    const uint64_t expected[] = {0x8f51f01d42b56481ull, 0x519d3908c03750f2ull,
+                                 0x4b673e27c08fb59full, 0x1eb595b6e9788eb5ull};
+    const int32_t interiors[] = {2999, 36, 80, 7999};
+    for (size_t c = 0; c < cases.size(); c++) {
+        voSpaceTreeMaker maker;
+        for (size_t i = 0; i < cases[c].leaves.size(); i++)
+            maker.AddLeaf(cases[c].leaves[i], i % 13 == 5);
+        auto tree = Make(maker);
+        ExpectWellFormed(*tree);
+        EXPECT_EQ(Fingerprint(*tree), expected[c]) << cases[c].name;
+        EXPECT_EQ(maker.GetTreeSize(), interiors[c]) << cases[c].name;
+    }
+}
+
+// The harvests written as plainly as the tree defines them: recursion from
+// a node, a volume test per node until a node is wholly inside, totList
+// marking the nodes passed.
+void ReferenceCull(const voSpaceTree& tree, int32_t which, const voVolumeIsect* volume,
+                   crBitVector& list) {
+    const voSpaceTreeNode& node = tree.GetNode(which);
+    if (node.IsDisabled())
+        return;
+    const voVolumeCullResult r = volume ? volume->Test(node.fWorldBounds) : kVolumeClear;
+    if (r == kVolumeCulled)
+        return;
+    if (node.IsLeaf()) {
+        list.SetBit(static_cast<uint32_t>(node.fLeafIndex));
+        return;
+    }
+    const voVolumeIsect* below = r == kVolumeClear ? nullptr : volume;
+    ReferenceCull(tree, node.fChildren[0], below, list);
+    ReferenceCull(tree, node.fChildren[1], below, list);
+}
+
+void ReferenceSubtree(const voSpaceTree& tree, int32_t which, const crBitVector* cache,
+                      crBitVector& totList, crBitVector& list) {
+    const voSpaceTreeNode& node = tree.GetNode(which);
+    const uint32_t bit = static_cast<uint32_t>(which);
+    if (node.IsDisabled() || (cache && !cache->IsBitSet(bit)) || totList.IsBitSet(bit))
+        return;
+    totList.SetBit(bit);
+    if (node.IsLeaf()) {
+        list.SetBit(cache ? bit : static_cast<uint32_t>(node.fLeafIndex));
+        return;
+    }
+    ReferenceSubtree(tree, node.fChildren[0], cache, totList, list);
+    ReferenceSubtree(tree, node.fChildren[1], cache, totList, list);
+}
+
+// Same bits and the same size: a harvest grows the caller's vectors only as
+// far as the bits it sets.
+void ExpectSameBits(const crBitVector& got, const crBitVector& want, const char* what) {
+    EXPECT_EQ(got.GetNumBitVectors(), want.GetNumBitVectors()) << what;
+    EXPECT_EQ(Leaves(got), Leaves(want)) << what;
+}
+
+// Every harvest gives what the plain recursion gives, for spheres and cones,
+// through moves, switched leaves, stale (unrefreshed) boxes, switched
+// interior nodes, a cache and a visited set the caller filled before.
+TEST(voSpaceTreeTest, HarvestsMatchThePlainRecursion) {
+    voRandom rand;
+    rand.SetSeed(3);
+    auto randomBox = [&rand]() {
+        const float half = rand.RandZeroToOne() < 0.05f ? 15.f : 0.2f + rand.RandZeroToOne();
+        return Cube(rand.RandMinusOneToOne() * 40.f, rand.RandMinusOneToOne() * 40.f,
+                    rand.RandMinusOneToOne() * 40.f, half);
+    };
+    voSpaceTreeMaker maker;
+    const int kLeaves = 1500;
+    for (int i = 0; i < kLeaves; i++)
+        maker.AddLeaf(randomBox(), rand.RandZeroToOne() < 0.05f);
+    auto tree = Make(maker);
+    auto anyNode = [&]() {
+        return static_cast<int32_t>(rand.RandZeroToOne() * float(tree->GetNumNodes() - 1));
+    };
+
+    for (int round = 0; round < 4; round++) {
+        for (int q = 0; q < 12; q++) {
+            const crPoint3 at(rand.RandMinusOneToOne() * 40.f, rand.RandMinusOneToOne() * 40.f,
+                              rand.RandMinusOneToOne() * 40.f);
+            std::unique_ptr<voVolumeIsect> volume;
+            if (q % 2 == 0) {
+                volume = Sphere(at, 2.f + rand.RandZeroToOne() * 60.f);
+            } else {
+                auto cone = std::make_unique<voConeIsect>();
+                cone->SetAngle(0.2f + rand.RandZeroToOne());
+                cone->SetLength(q % 4 == 1 ? 80.f : 0.f);
+                crMatrix44 l2w, w2l;
+                l2w.MakeTranslateMat(crVector3(at));
+                w2l.MakeTranslateMat(crVector3(-at.fX, -at.fY, -at.fZ));
+                cone->SetTransform(l2w, w2l);
+                volume = std::move(cone);
+            }
+            crBitVector got, want;
+            got.SetBit(kLeaves + 100); // what the list held before stays
+            want.SetBit(kLeaves + 100);
+            tree->HarvestLeaves(volume.get(), got);
+            ReferenceCull(*tree, tree->GetRoot(), volume.get(), want);
+            ExpectSameBits(got, want, "volume");
+        }
+        crBitVector gotAll, wantAll;
+        tree->HarvestLeaves(static_cast<voVolumeIsect*>(nullptr), gotAll);
+        ReferenceCull(*tree, tree->GetRoot(), nullptr, wantAll);
+        ExpectSameBits(gotAll, wantAll, "no volume");
+
+        // Under sub-roots, with and without a cache, into a visited set
+        // that already names some nodes.
+        crBitVector cache;
+        for (int32_t i = 0; i < tree->GetNumNodes(); i++) {
+            if (rand.RandZeroToOne() < 0.9f)
+                cache.SetBit(static_cast<uint32_t>(i));
+        }
+        for (const crBitVector* useCache :
+             {static_cast<const crBitVector*>(nullptr), static_cast<const crBitVector*>(&cache)}) {
+            tree->SetCache(const_cast<crBitVector*>(useCache));
+            crBitVector gotTot, gotList, wantTot, wantList;
+            for (int k = 0; k < 20; k++) {
+                const uint32_t pre = static_cast<uint32_t>(anyNode());
+                gotTot.SetBit(pre);
+                wantTot.SetBit(pre);
+            }
+            for (int k = 0; k < 6; k++) {
+                const int32_t sub = k == 0 ? tree->GetRoot() : anyNode();
+                tree->HarvestLeaves(sub, gotTot, gotList);
+                ReferenceSubtree(*tree, sub, useCache, wantTot, wantList);
+            }
+            ExpectSameBits(gotTot, wantTot, useCache ? "cache visited" : "visited");
+            ExpectSameBits(gotList, wantList, useCache ? "cache leaves" : "leaves");
+        }
+        tree->SetCache(nullptr);
+
+        // Change the tree: move and switch leaves, switch an interior node
+        // off directly, refresh only every other round.
+        for (int m = 0; m < 150; m++) {
+            const int32_t leaf = static_cast<int32_t>(rand.RandZeroToOne() * float(kLeaves - 1));
+            tree->MoveLeaf(leaf, randomBox());
+            tree->SetLeafFlag(leaf, voSpaceTreeNode::kDisabled, rand.RandZeroToOne() < 0.3f);
+        }
+        const int32_t interior = kLeaves + anyNode() % (tree->GetNumNodes() - kLeaves);
+        tree->SetLeafFlag(interior, voSpaceTreeNode::kDisabled, round % 2 == 0);
+        if (round % 2 == 1)
+            tree->Refresh();
+    }
+
+    // A tree read back from its record harvests the same way.
+    auto back = FromRecord(RecordOf(*tree));
+    auto big = Sphere(crPoint3(5, -5, 0), 30.f);
+    crBitVector got, want;
+    back->HarvestLeaves(big.get(), got);
+    ReferenceCull(*back, back->GetRoot(), big.get(), want);
+    ExpectSameBits(got, want, "read back");
+    crBitVector orig;
+    tree->HarvestLeaves(big.get(), orig);
+    ExpectSameBits(got, orig, "read back against made");
 }
 
 TEST(voSpaceTreeTest, RecordRoundTrip) {
