@@ -270,6 +270,20 @@ void voSpaceTree::IBuildWalk() {
     fLeafWords = 0;
     if (IsEmpty())
         return;
+    // What the walk needs of each node, read in one pass in node order: the
+    // depth-first walk below then jumps around a small array instead of the
+    // nodes with their boxes.
+    struct Shape {
+        int32_t fFirst; // first child, or the leaf index of a leaf
+        int32_t fSecond;
+        uint32_t fFlags;
+    };
+    std::vector<Shape> shape(fTree.size());
+    for (size_t i = 0; i < fTree.size(); i++) {
+        const voSpaceTreeNode& node = fTree[i];
+        shape[i] = {node.fChildren[0], node.fChildren[1], IWalkFlags(node)};
+    }
+
     fWalk.reserve(fTree.size());
     // Preorder with an explicit stack; an entry's end is filled in when the
     // walk has left its subtree, which is when the next sibling (or an
@@ -282,7 +296,7 @@ void voSpaceTree::IBuildWalk() {
     while (!stack.empty()) {
         const auto [which, from] = stack.back();
         stack.pop_back();
-        const voSpaceTreeNode& node = fTree[static_cast<size_t>(which)];
+        const Shape& node = shape[static_cast<size_t>(which)];
         const int32_t pos = static_cast<int32_t>(fWalk.size());
         // Every open subtree above the one this node hangs from is complete.
         while (!open.empty() && open.back() != from) {
@@ -290,17 +304,15 @@ void voSpaceTree::IBuildWalk() {
             open.pop_back();
         }
         fWalkPos[static_cast<size_t>(which)] = pos;
-        WalkEntry entry{which, pos + 1, -1, IWalkFlags(node)};
-        if (node.IsLeaf()) {
-            entry.fLeaf = node.fLeafIndex;
-            maxLeaf = std::max(maxLeaf, node.fLeafIndex);
-            fWalk.push_back(entry);
+        if (node.fFlags & voSpaceTreeNode::kIsLeaf) {
+            fWalk.push_back({which, pos + 1, node.fFirst, node.fFlags});
+            maxLeaf = std::max(maxLeaf, node.fFirst);
             continue;
         }
-        fWalk.push_back(entry);
+        fWalk.push_back({which, pos + 1, -1, node.fFlags});
         open.push_back(pos);
-        stack.emplace_back(node.fChildren[1], pos);
-        stack.emplace_back(node.fChildren[0], pos);
+        stack.emplace_back(node.fSecond, pos);
+        stack.emplace_back(node.fFirst, pos);
     }
     for (int32_t pos : open)
         fWalk[static_cast<size_t>(pos)].fEnd = static_cast<int32_t>(fWalk.size());

@@ -2,6 +2,7 @@
 
 #include "voDrawable/voSpaceTree.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -14,6 +15,11 @@ void IMakePointBox(crBounds3Ext& bnd) {
     const crPoint3 origin(0.f, 0.f, 0.f);
     bnd.Reset(&origin);
 }
+
+// Runs up to this long are sorted by insertion rather than in byte passes
+// (whose tables cost more than such a run); a position in one fits in a
+// byte.
+constexpr size_t kShortRun = 40;
 
 // The comparisons of std::max and std::min, which the box union uses; kept
 // literally so that the union of a group comes out bit for bit the same,
@@ -43,14 +49,15 @@ int32_t voSpaceTreeMaker::AddLeaf(const crBounds3Ext& worldBounds, bool disable)
 
 void voSpaceTreeMaker::Cleanup() {
     // Swapping with empty vectors hands the memory back, not just the size.
-    std::vector<voSpacePrepNode>().swap(fPrepTree);
-    std::vector<voSpacePrepNode>().swap(fLeaves);
-    std::vector<LeafRec>().swap(fRecs);
-    std::vector<int32_t>().swap(fOrder);
-    std::vector<int32_t>().swap(fScratch);
+    std::vector<PrepInterior>().swap(fPrepTree);
+    std::deque<voSpacePrepNode>().swap(fLeaves);
+    for (std::vector<LeafRec>& recs : fRecs)
+        std::vector<LeafRec>().swap(recs);
+    std::vector<uint8_t>().swap(fFat);
     std::vector<uint32_t>().swap(fSortKeys);
     std::vector<uint32_t>().swap(fSortKeysTmp);
-    std::vector<int32_t>().swap(fSortTmp);
+    std::vector<int32_t>().swap(fSortPos);
+    std::vector<int32_t>().swap(fSortPosTmp);
     fDisabled.Reset();
 }
 
@@ -79,23 +86,24 @@ voSpaceTree* voSpaceTreeMaker::MakeTree() {
             tree->SetLeafFlag(0, voSpaceTreeNode::kDisabled, true);
     } else {
         const size_t n = static_cast<size_t>(numLeaves);
-        fRecs.resize(n);
-        fOrder.resize(n);
-        fScratch.resize(n);
+        fRecs[0].resize(n);
+        fRecs[1].resize(n);
+        fFat.resize(n);
         fSortKeys.resize(n);
         fSortKeysTmp.resize(n);
-        fSortTmp.resize(n);
+        fSortPos.resize(n);
+        fSortPosTmp.resize(n);
         fPrepTree.reserve(n - 1);
         for (size_t i = 0; i < n; i++) {
             const crBounds3Ext& box = fLeaves[i].fWorldBounds;
-            LeafRec& rec = fRecs[i];
+            LeafRec& rec = fRecs[0][i];
             rec.fMins = box.GetMins();
             rec.fMaxs = box.GetMaxs();
             rec.fCenter = box.GetCenter();
+            rec.fLeaf = static_cast<int32_t>(i);
             rec.fAligned = box.IsAxisAligned();
-            fOrder[i] = static_cast<int32_t>(i);
         }
-        const int32_t root = IMakeTreeRecur(0, numLeaves);
+        const int32_t root = IMakeTreeRecur(0, 0, numLeaves);
 
         // Leaves first, at their own indices; then the interior nodes level
         // by level from the deepest, so that every node follows its children
@@ -126,26 +134,25 @@ voSpaceTree* voSpaceTreeMaker::MakeTree() {
 
 // ---- The intermediate tree ----
 
-void voSpaceTreeMaker::IUnionOf(int32_t first, int32_t count, Split& split) const {
+void voSpaceTreeMaker::IUnionOf(int buf, int32_t first, int32_t count, Split& split) const {
     // As growing an empty box by each leaf in turn: the first one is taken
     // whole, the others widen it.
-    const LeafRec& head = fRecs[static_cast<size_t>(fOrder[static_cast<size_t>(first)])];
-    crPoint3 lo = head.fMins, hi = head.fMaxs;
-    for (int32_t i = first + 1; i < first + count; i++) {
-        const LeafRec& rec = fRecs[static_cast<size_t>(fOrder[static_cast<size_t>(i)])];
-        hi.fX = IMax(hi.fX, rec.fMaxs.fX);
-        lo.fX = IMin(lo.fX, rec.fMins.fX);
-        hi.fY = IMax(hi.fY, rec.fMaxs.fY);
-        lo.fY = IMin(lo.fY, rec.fMins.fY);
-        hi.fZ = IMax(hi.fZ, rec.fMaxs.fZ);
-        lo.fZ = IMin(lo.fZ, rec.fMins.fZ);
+    const LeafRec* rec = fRecs[buf].data() + first;
+    crPoint3 lo = rec[0].fMins, hi = rec[0].fMaxs;
+    for (int32_t i = 1; i < count; i++) {
+        hi.fX = IMax(hi.fX, rec[i].fMaxs.fX);
+        lo.fX = IMin(lo.fX, rec[i].fMins.fX);
+        hi.fY = IMax(hi.fY, rec[i].fMaxs.fY);
+        lo.fY = IMin(lo.fY, rec[i].fMins.fY);
+        hi.fZ = IMax(hi.fZ, rec[i].fMaxs.fZ);
+        lo.fZ = IMin(lo.fZ, rec[i].fMins.fZ);
     }
     split.fMins = lo;
     split.fMaxs = hi;
 }
 
-void voSpaceTreeMaker::IFindSplitAxis(int32_t first, int32_t count, Split& split) const {
-    IUnionOf(first, count, split);
+void voSpaceTreeMaker::IFindSplitAxis(int buf, int32_t first, int32_t count, Split& split) const {
+    IUnionOf(buf, first, count, split);
     const crVector3 extent = split.fMaxs - split.fMins;
     if (extent.fX >= extent.fY && extent.fX >= extent.fZ) {
         split.fAxis.Set(1.f, 0.f, 0.f);
@@ -159,12 +166,11 @@ void voSpaceTreeMaker::IFindSplitAxis(int32_t first, int32_t count, Split& split
     }
 }
 
-void voSpaceTreeMaker::IDepthAlong(int32_t leaf, const crVector3& axis, float& lo,
-                                   float& hi) const {
-    const LeafRec& rec = fRecs[static_cast<size_t>(leaf)];
+inline void voSpaceTreeMaker::IDepthAlong(const LeafRec& rec, const crVector3& axis, float& lo,
+                                          float& hi) const {
     if (!rec.fAligned) {
         crPoint2 depth;
-        fLeaves[static_cast<size_t>(leaf)].fWorldBounds.TestPlane(axis, depth);
+        fLeaves[static_cast<size_t>(rec.fLeaf)].fWorldBounds.TestPlane(axis, depth);
         lo = depth.fX;
         hi = depth.fY;
         return;
@@ -180,110 +186,97 @@ void voSpaceTreeMaker::IDepthAlong(int32_t leaf, const crVector3& axis, float& l
     }
 }
 
-int32_t voSpaceTreeMaker::IAddInterior(const Split& split, bool centerKept) {
-    voSpacePrepNode& node = fPrepTree.emplace_back();
-    // The union box as growing an empty box gives it: axis-aligned, its
-    // centre not yet computed (except where the split asked for it).
-    const crPoint3 corners[2] = {split.fMins, split.fMaxs};
-    node.fWorldBounds.Reset(2, corners);
-    node.fWorldBounds.fMins = split.fMins;
-    node.fWorldBounds.fMaxs = split.fMaxs;
-    if (centerKept)
-        node.fWorldBounds.GetCenter();
-    node.fDataIndex = -1;
+int32_t voSpaceTreeMaker::IAddInterior(const Split& split, bool centerKept, int32_t child0,
+                                       int32_t child1) {
+    fPrepTree.push_back({split.fMins, split.fMaxs, {child0, child1}, 0, centerKept});
     fTreeSize++;
-    return static_cast<int32_t>(fPrepTree.size()) - 1;
+    return static_cast<int32_t>(fLeaves.size() + fPrepTree.size()) - 1;
 }
 
 int32_t voSpaceTreeMaker::INewInterior(const Split& split, bool centerKept, const crVector3& axis,
-                                       int32_t first, int32_t count) {
-    ISortList(first, count, axis);
+                                       int buf, int32_t first, int32_t count) {
+    ISortList(buf, first, count, axis); // into the other buffer
     const int32_t half = count / 2;
-    const int32_t lower = IMakeTreeRecur(first, half);
-    const int32_t upper = IMakeTreeRecur(first + half, count - half);
-    const int32_t at = IAddInterior(split, centerKept);
-    fPrepTree[static_cast<size_t>(at)].fChildren[0] = lower;
-    fPrepTree[static_cast<size_t>(at)].fChildren[1] = upper;
-    return static_cast<int32_t>(fLeaves.size()) + at;
+    const int32_t lower = IMakeTreeRecur(1 - buf, first, half);
+    const int32_t upper = IMakeTreeRecur(1 - buf, first + half, count - half);
+    return IAddInterior(split, centerKept, lower, upper);
 }
 
-int32_t voSpaceTreeMaker::IMakeTreeRecur(int32_t first, int32_t count) {
+int32_t voSpaceTreeMaker::IMakeTreeRecur(int buf, int32_t first, int32_t count) {
     if (count <= 0)
         return -1;
     if (count == 1)
-        return IMakeFatTreeRecur(first, count);
+        return IMakeFatTreeRecur(buf, first, count);
 
     Split split;
-    IFindSplitAxis(first, count, split);
+    IFindSplitAxis(buf, first, count, split);
 
     // Leaves that reach across more than half the group along the axis would
-    // make both halves large; they are kept in a subtree of their own. The
-    // run becomes the fat leaves, then the thin ones, each in run order.
-    int32_t numFat = 0, numThin = 0;
-    int32_t* thin = fScratch.data() + first;
-    for (int32_t i = first; i < first + count; i++) {
-        const int32_t leaf = fOrder[static_cast<size_t>(i)];
+    // make both halves large; they are kept in a subtree of their own.
+    const LeafRec* run = fRecs[buf].data() + first;
+    uint8_t* fat = fFat.data();
+    int32_t numFat = 0;
+    for (int32_t i = 0; i < count; i++) {
         float lo, hi;
-        IDepthAlong(leaf, split.fAxis, lo, hi);
-        if (hi - lo > 0.5f * split.fLength)
-            fOrder[static_cast<size_t>(first + numFat++)] = leaf;
-        else
-            thin[numThin++] = leaf;
+        IDepthAlong(run[i], split.fAxis, lo, hi);
+        fat[i] = hi - lo > 0.5f * split.fLength;
+        numFat += fat[i];
     }
-    std::memcpy(fOrder.data() + first + numFat, thin, sizeof(int32_t) * size_t(numThin));
+    if (numFat == 0)
+        return INewInterior(split, false, split.fAxis, buf, first, count);
+    if (numFat == count)
+        return IMakeFatTreeRecur(buf, first, count);
 
-    if (numFat > 0 && numThin == 0)
-        return IMakeFatTreeRecur(first, count);
-    if (numFat > 0) {
-        const int32_t fat = IMakeFatTreeRecur(first, numFat);
-        const int32_t rest = IMakeTreeRecur(first + numFat, numThin);
-        const int32_t at = IAddInterior(split, false);
-        fPrepTree[static_cast<size_t>(at)].fChildren[0] = fat;
-        fPrepTree[static_cast<size_t>(at)].fChildren[1] = rest;
-        return static_cast<int32_t>(fLeaves.size()) + at;
+    // The run moves to the other buffer as the fat leaves, then the thin
+    // ones, each in run order.
+    LeafRec* out = fRecs[1 - buf].data() + first;
+    int32_t numPlaced = 0, numThin = 0;
+    for (int32_t i = 0; i < count; i++) {
+        if (fat[i])
+            out[numPlaced++] = run[i];
+        else
+            out[numFat + numThin++] = run[i];
     }
-    return INewInterior(split, false, split.fAxis, first, count);
+    const int32_t fatTree = IMakeFatTreeRecur(1 - buf, first, numFat);
+    const int32_t rest = IMakeTreeRecur(1 - buf, first + numFat, numThin);
+    return IAddInterior(split, false, fatTree, rest);
 }
 
-int32_t voSpaceTreeMaker::IMakeFatTreeRecur(int32_t first, int32_t count) {
+int32_t voSpaceTreeMaker::IMakeFatTreeRecur(int buf, int32_t first, int32_t count) {
     if (count <= 0)
         return -1;
     if (count == 1)
-        return fOrder[static_cast<size_t>(first)];
+        return fRecs[buf][static_cast<size_t>(first)].fLeaf;
 
     Split split;
-    IUnionOf(first, count, split);
-    crBounds3Ext unionBox;
-    const crPoint3 corners[2] = {split.fMins, split.fMaxs};
-    unionBox.Reset(2, corners);
-    unionBox.fMins = split.fMins;
-    unionBox.fMaxs = split.fMaxs;
-    const crPoint3 center = unionBox.GetCenter();
+    IUnionOf(buf, first, count, split);
+    // The union box's centre, as the box computes it.
+    const crPoint3 center = (split.fMins + split.fMaxs) * 0.5f;
 
     // Split along the line from the centre to the leaf farthest from it.
-    int32_t farthest = -1;
+    const LeafRec* run = fRecs[buf].data() + first;
+    const LeafRec* farthest = nullptr;
     float farDist2 = 0.f;
-    for (int32_t i = first; i < first + count; i++) {
-        const int32_t leaf = fOrder[static_cast<size_t>(i)];
-        const float dist2 = (fRecs[static_cast<size_t>(leaf)].fCenter - center).MagnitudeSquared();
+    for (int32_t i = 0; i < count; i++) {
+        const float dist2 = (run[i].fCenter - center).MagnitudeSquared();
         if (dist2 > farDist2) {
             farDist2 = dist2;
-            farthest = leaf;
+            farthest = &run[i];
         }
     }
     crVector3 axis;
-    const float farDist = farthest >= 0 ? std::sqrt(farDist2) : 0.f;
-    if (farthest >= 0 && farDist > 0.001f) {
-        axis = (center - fRecs[static_cast<size_t>(farthest)].fCenter) / farDist;
+    const float farDist = farthest ? std::sqrt(farDist2) : 0.f;
+    if (farthest && farDist > 0.001f) {
+        axis = (center - farthest->fCenter) / farDist;
     } else {
         Split byExtent;
-        IFindSplitAxis(first, count, byExtent);
+        IFindSplitAxis(buf, first, count, byExtent);
         axis = byExtent.fAxis;
     }
-    return INewInterior(split, true, axis, first, count);
+    return INewInterior(split, true, axis, buf, first, count);
 }
 
-void voSpaceTreeMaker::ISortList(int32_t first, int32_t count, const crVector3& axis) {
+void voSpaceTreeMaker::ISortList(int buf, int32_t first, int32_t count, const crVector3& axis) {
     // The core's radix sort takes a list linked from the last leaf to the
     // first, orders it by the key's bits as an unsigned number in four
     // stable byte passes, then reverses the negative floats (whose bit
@@ -291,51 +284,84 @@ void voSpaceTreeMaker::ISortList(int32_t first, int32_t count, const crVector3& 
     // here over arrays: equal non-negative keys end up last leaf first,
     // equal negative keys first leaf first, exactly as there.
     const size_t n = static_cast<size_t>(count);
+    const LeafRec* run = fRecs[buf].data() + first;
     uint32_t* keys = fSortKeys.data();
-    int32_t* leaves = fScratch.data();
+    int32_t* pos = fSortPos.data(); // position in the run
     for (size_t i = 0; i < n; i++) {
-        const int32_t leaf = fOrder[static_cast<size_t>(first) + n - 1 - i];
-        const crPoint3& c = fRecs[static_cast<size_t>(leaf)].fCenter;
+        const size_t at = n - 1 - i; // i: position in the list
+        const crPoint3& c = run[at].fCenter;
         const float key = c.fX * axis.fX + c.fY * axis.fY + c.fZ * axis.fZ;
         std::memcpy(&keys[i], &key, sizeof key);
-        leaves[i] = leaf;
+        pos[i] = static_cast<int32_t>(at);
     }
 
+    LeafRec* sorted = fRecs[1 - buf].data() + first;
+    if (n <= kShortRun) {
+        // Most runs are short (half of all sorts are of two or three
+        // leaves): there one number per leaf holds the outcome of the
+        // passes, and insertion orders those. Negative floats first, by
+        // descending bits; then the others by ascending bits; equal negative
+        // keys in run order, equal others in list order.
+        uint64_t order[kShortRun];
+        for (size_t i = 0; i < n; i++) {
+            const uint32_t k = keys[i];
+            const bool negative = (k & 0x80000000u) != 0;
+            const uint64_t rank = negative ? ~k : (k | 0x80000000u);
+            const uint64_t tie = negative ? n - 1 - i : i;
+            order[i] = (rank << 32) | (tie << 8) | i;
+        }
+        for (size_t i = 1; i < n; i++) {
+            const uint64_t v = order[i];
+            size_t j = i;
+            for (; j > 0 && order[j - 1] > v; j--)
+                order[j] = order[j - 1];
+            order[j] = v;
+        }
+        for (size_t i = 0; i < n; i++)
+            sorted[i] = run[pos[order[i] & 0xFF]];
+        return;
+    }
+
+    // The byte passes; one in which every key has the same byte keeps the
+    // order and is left out.
     uint32_t counts[4][256] = {};
     for (size_t i = 0; i < n; i++) {
-        for (int b = 0; b < 4; b++)
-            counts[b][(keys[i] >> (8 * b)) & 0xFF]++;
+        const uint32_t k = keys[i];
+        counts[0][k & 0xFF]++;
+        counts[1][(k >> 8) & 0xFF]++;
+        counts[2][(k >> 16) & 0xFF]++;
+        counts[3][k >> 24]++;
     }
     uint32_t* keysOut = fSortKeysTmp.data();
-    int32_t* leavesOut = fSortTmp.data();
+    int32_t* posOut = fSortPosTmp.data();
     for (int b = 0; b < 4; b++) {
-        // A pass in which every key has the same byte keeps the order.
-        if (counts[b][(keys[0] >> (8 * b)) & 0xFF] == n)
+        uint32_t* start = counts[b];
+        const int shift = 8 * b;
+        if (start[(keys[0] >> shift) & 0xFF] == n)
             continue;
-        uint32_t start[256];
         uint32_t sum = 0;
         for (int v = 0; v < 256; v++) {
+            const uint32_t c = start[v];
             start[v] = sum;
-            sum += counts[b][v];
+            sum += c;
         }
         for (size_t i = 0; i < n; i++) {
-            const uint32_t at = start[(keys[i] >> (8 * b)) & 0xFF]++;
+            const uint32_t at = start[(keys[i] >> shift) & 0xFF]++;
             keysOut[at] = keys[i];
-            leavesOut[at] = leaves[i];
+            posOut[at] = pos[i];
         }
         std::swap(keys, keysOut);
-        std::swap(leaves, leavesOut);
+        std::swap(pos, posOut);
     }
 
     // Negative keys are the tail (sign bit set); they go first, reversed.
     size_t numNegative = 0;
-    for (int v = 128; v < 256; v++)
-        numNegative += counts[3][v];
-    int32_t* out = fOrder.data() + first;
+    while (numNegative < n && (keys[n - 1 - numNegative] & 0x80000000u))
+        numNegative++;
     for (size_t i = 0; i < numNegative; i++)
-        out[i] = leaves[n - 1 - i];
+        sorted[i] = run[pos[n - 1 - i]];
     for (size_t i = 0; i < n - numNegative; i++)
-        out[numNegative + i] = leaves[i];
+        sorted[numNegative + i] = run[pos[i]];
 }
 
 // ---- Flattening ----
@@ -361,21 +387,34 @@ void voSpaceTreeMaker::IMakeSpaceTree(int32_t root, voSpaceTree* tree) {
         begin = end;
     }
 
+    std::vector<int32_t> parents(fLeaves.size() + fPrepTree.size(), -1);
     auto finalIndex = [&](int32_t child) {
         return child < numLeaves ? child : fPrepTree[static_cast<size_t>(child - numLeaves)].fIndex;
     };
     for (size_t level = levelStart.size() - 1; level-- > 0;) {
         for (size_t i = levelStart[level]; i < levelStart[level + 1]; i++) {
-            voSpacePrepNode& prep = fPrepTree[static_cast<size_t>(byLevel[i])];
+            PrepInterior& prep = fPrepTree[static_cast<size_t>(byLevel[i])];
             const int32_t index = static_cast<int32_t>(tree->fTree.size());
             voSpaceTreeNode& made = tree->fTree.emplace_back();
-            made.fWorldBounds.Reset(&prep.fWorldBounds);
+            // The union box as growing an empty box by the leaves leaves it:
+            // axis-aligned, no sphere or distances, its centre computed only
+            // where the split asked for it.
+            const crPoint3 corners[2] = {prep.fMins, prep.fMaxs};
+            made.fWorldBounds.Reset(2, corners);
+            made.fWorldBounds.fMins = prep.fMins;
+            made.fWorldBounds.fMaxs = prep.fMaxs;
+            if (prep.fCenterKept)
+                made.fWorldBounds.GetCenter();
             made.fFlags = voSpaceTreeNode::kNone;
             made.fChildren[0] = finalIndex(prep.fChildren[0]);
             made.fChildren[1] = finalIndex(prep.fChildren[1]);
-            tree->fTree[static_cast<size_t>(made.fChildren[0])].fParent = index;
-            tree->fTree[static_cast<size_t>(made.fChildren[1])].fParent = index;
+            parents[static_cast<size_t>(made.fChildren[0])] = index;
+            parents[static_cast<size_t>(made.fChildren[1])] = index;
             prep.fIndex = index;
         }
     }
+    // The parents are written in node order, not child by child: the leaves
+    // they go to are spread over the whole tree.
+    for (size_t i = 0; i < parents.size(); i++)
+        tree->fTree[i].fParent = parents[i];
 }

@@ -7,9 +7,9 @@
 // half the extent of the group along the split axis goes into a subtree of
 // its own, the others are sorted along the axis and halved.
 //
-// Building works on flat arrays: the groups being split are runs of leaf
-// numbers in one array, split in place, and each leaf's box and centre are
-// copied once into a compact record, so a level of the build is a few
+// Building works on flat arrays: each leaf's box and centre are copied once
+// into a compact record, the groups being split are runs of those records
+// in one array, split and sorted in place, so a level of the build is a few
 // passes over contiguous memory. The order of every group, the tie rules of
 // the sort and the float arithmetic are those of splitting lists of boxes,
 // so the tree is the same one node for node.
@@ -22,17 +22,16 @@
 #include "CoreLib/crBounds.h"
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 class voSpaceTree;
 
-// A leaf as added, or an interior node of the intermediate tree.
+// A leaf as added.
 class voSpacePrepNode {
 public:
     crBounds3Ext fWorldBounds;
-    int32_t fIndex = 0;              // the node's index in the final tree
-    int32_t fDataIndex = -1;         // the leaf index; -1 for an interior node
-    int32_t fChildren[2] = {-1, -1}; // node numbers in the maker; both -1 for a leaf
+    int32_t fDataIndex = -1; // the leaf index
 };
 
 class voSpaceTreeMaker {
@@ -55,11 +54,13 @@ public:
     int32_t GetTreeSize() const { return fTreeSize; }
 
 private:
-    // What the split reads of a leaf, copied once per tree.
+    // What the split reads of a leaf, copied once per tree and moved with
+    // the leaf as the runs are split and sorted.
     struct LeafRec {
         crPoint3 fMins;
         crPoint3 fMaxs;
         crPoint3 fCenter; // the box's own centre
+        int32_t fLeaf;    // leaf index
         bool fAligned;    // false: its extent along an axis needs the oriented box
     };
     // A group's union box and the split direction found for it.
@@ -69,41 +70,54 @@ private:
         crVector3 fAxis;
         float fLength = 0.f;
     };
+    // An interior node of the intermediate tree: its union box, whether the
+    // box's centre was asked for (it is then kept in the box), and its
+    // children as node numbers (below the leaf count a leaf, else the leaf
+    // count plus a position in fPrepTree).
+    struct PrepInterior {
+        crPoint3 fMins;
+        crPoint3 fMaxs;
+        int32_t fChildren[2];
+        int32_t fIndex; // the node's index in the final tree
+        bool fCenterKept;
+    };
 
     void Cleanup();
 
-    // Both take a run of leaf numbers in fOrder, reorder it in place and
-    // return the node made for it: a leaf number below the leaf count, or
-    // the leaf count plus the position of an interior node in fPrepTree.
-    int32_t IMakeTreeRecur(int32_t first, int32_t count);
-    int32_t IMakeFatTreeRecur(int32_t first, int32_t count);
-    // An interior node over the run with union box `split`; its children
-    // are made from the run's lower and upper halves after sorting along
-    // axis.
-    int32_t INewInterior(const Split& split, bool centerKept, const crVector3& axis, int32_t first,
-                         int32_t count);
-    int32_t IAddInterior(const Split& split, bool centerKept);
-    void IUnionOf(int32_t first, int32_t count, Split& split) const;
-    void IFindSplitAxis(int32_t first, int32_t count, Split& split) const;
-    // The range of axis . x over leaf `leaf`'s box.
-    void IDepthAlong(int32_t leaf, const crVector3& axis, float& lo, float& hi) const;
+    // Both take a run of leaves in fRecs[buf] and return the node made for
+    // it. A run that is reordered is written to the other buffer, at the
+    // same positions, and its parts are split from there.
+    int32_t IMakeTreeRecur(int buf, int32_t first, int32_t count);
+    int32_t IMakeFatTreeRecur(int buf, int32_t first, int32_t count);
+    // Sorts the run along axis and makes an interior node whose children
+    // are made from the run's lower and upper halves.
+    int32_t INewInterior(const Split& split, bool centerKept, const crVector3& axis, int buf,
+                         int32_t first, int32_t count);
+    int32_t IAddInterior(const Split& split, bool centerKept, int32_t child0, int32_t child1);
+    void IUnionOf(int buf, int32_t first, int32_t count, Split& split) const;
+    void IFindSplitAxis(int buf, int32_t first, int32_t count, Split& split) const;
+    // The range of axis . x over a leaf's box.
+    void IDepthAlong(const LeafRec& rec, const crVector3& axis, float& lo, float& hi) const;
     // Orders a run by the leaves' centres along axis, as the core's radix
-    // sort orders a list linked from the run's last leaf to its first.
-    void ISortList(int32_t first, int32_t count, const crVector3& axis);
+    // sort orders a list linked from the run's last leaf to its first; the
+    // sorted run is written to the other buffer.
+    void ISortList(int buf, int32_t first, int32_t count, const crVector3& axis);
 
     // Writes the interior nodes into tree, deepest level first.
     void IMakeSpaceTree(int32_t root, voSpaceTree* tree);
 
-    std::vector<voSpacePrepNode> fLeaves; // one per added leaf, in leaf order
-    crBitVector fDisabled;                // one bit per leaf
+    // One per added leaf, in leaf order; in blocks, so that adding leaves
+    // never copies the ones already added.
+    std::deque<voSpacePrepNode> fLeaves;
+    crBitVector fDisabled; // one bit per leaf
     int32_t fTreeSize = 0;
 
     // Alive only while a tree is made.
-    std::vector<voSpacePrepNode> fPrepTree; // the interior nodes made by the splits
-    std::vector<LeafRec> fRecs;             // per leaf
-    std::vector<int32_t> fOrder;            // leaf numbers, split in runs
-    std::vector<int32_t> fScratch;          // partitions and sorting
-    std::vector<uint32_t> fSortKeys;        // sorting
+    std::vector<PrepInterior> fPrepTree; // the interior nodes made by the splits
+    std::vector<LeafRec> fRecs[2];       // the leaves, split in runs, in two buffers
+    std::vector<uint8_t> fFat;           // per leaf of a run: fat or thin
+    std::vector<uint32_t> fSortKeys;     // sorting
     std::vector<uint32_t> fSortKeysTmp;
-    std::vector<int32_t> fSortTmp;
+    std::vector<int32_t> fSortPos;
+    std::vector<int32_t> fSortPosTmp;
 };
