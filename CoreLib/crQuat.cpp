@@ -4,6 +4,7 @@
 #include "CoreLib/crStream.h"
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 crQuat crQuat::operator*(const crQuat& b) const {
@@ -62,6 +63,11 @@ void crQuat::MakeMatrix(crMatrix44* out) const {
 
 crPoint3 crQuat::Rotate(const crScalarTriple& v) const {
     float len2 = MagnitudeSquared();
+    // A zero quaternion (or one so short that 1 / |q|^2 overflows) has no
+    // rotation to apply; as in Normalize it stands for the identity, so the
+    // vector comes back unchanged instead of as three NaNs.
+    if (len2 < std::numeric_limits<float>::min())
+        return crPoint3(v.fX, v.fY, v.fZ);
     crQuat inv = Conjugate() * (1.f / len2);
     crQuat r = inv * crQuat(v.fX, v.fY, v.fZ, 0.f) * *this;
     return crPoint3(r.fX, r.fY, r.fZ);

@@ -54,7 +54,8 @@ struct crQuat {
 
     // Conversions to and from matrices.
     void MakeMatrix(crMatrix44* out) const;
-    // The vector part of q^-1 (v, 0) q.
+    // The vector part of q^-1 (v, 0) q. A zero quaternion (too short to
+    // invert) leaves v unchanged.
     crPoint3 Rotate(const crScalarTriple& v) const;
     // The rotation part of m.
     void SetFromMatrix(const crMatrix44& m);

@@ -105,6 +105,27 @@ TEST(crQuatTest, Slerp) {
                0.75f * a.fZ + 0.25f * c.fZ, 0.75f * a.fW + 0.25f * c.fW);
 }
 
+// A quaternion with no length cannot be inverted; Rotate treats it as the
+// identity rather than dividing by zero, while a scaled unit quaternion still
+// rotates (q^-1 takes the scale out again).
+TEST(crQuatTest, RotateOfZeroQuaternionLeavesVectorUnchanged) {
+    const crVector3 v(1.5f, -2.f, 3.f);
+    const crQuat degenerate[] = {crQuat(0, 0, 0, 0), crQuat(-0.f, 0, 0, -0.f),
+                                 crQuat(1e-30f, 0, 0, 0)};
+    for (const crQuat& q : degenerate) {
+        const crPoint3 r = q.Rotate(v);
+        EXPECT_EQ(r.fX, v.fX);
+        EXPECT_EQ(r.fY, v.fY);
+        EXPECT_EQ(r.fZ, v.fZ);
+    }
+
+    const crQuat scaled = AxisAngle(0, 0, 1, 1.5707963f) * 2.f;
+    const crPoint3 r = scaled.Rotate(crVector3(1, 0, 0));
+    EXPECT_NEAR(r.fX, 0.f, 1e-5f);
+    EXPECT_NEAR(r.fY, -1.f, 1e-5f);
+    EXPECT_NEAR(r.fZ, 0.f, 1e-5f);
+}
+
 TEST(crQuatTest, NormalizeKeepsZeroFinite) {
     crQuat q(0, 0, 0, 2);
     q.Normalize();
