@@ -1,9 +1,17 @@
 // The two variants of the general matrix product, on the kind of operands
 // the transform updates multiply every frame (rotation, scale, translation).
+//
+// The floor is the faster of the two variants in the same run: the product
+// chosen at start-up (what operator* calls) should be no slower than it.
+// The ratio is printed after the table.
 #include "CoreLib/crMatrix44.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -54,8 +62,56 @@ void BM_MatrixProductDispatched(benchmark::State& state) {
     }
 }
 
+// The console table, then the dispatched product over the faster variant.
+class FloorReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration && run.iterations > 0)
+                // Processor time: the machine is shared, and waiting for
+                // a core is not the work being measured.
+                fSeconds[run.benchmark_name()] =
+                    run.cpu_accumulated_time / static_cast<double>(run.iterations);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const auto dispatched = fSeconds.find("BM_MatrixProductDispatched");
+        if (dispatched == fSeconds.end())
+            return;
+        double floor = 0.;
+        const char* floorName = nullptr;
+        for (const char* name : {"BM_MatrixProductFpu", "BM_MatrixProductSse3"}) {
+            const auto it = fSeconds.find(name);
+            if (it != fSeconds.end() && (!floorName || it->second < floor)) {
+                floor = it->second;
+                floorName = name;
+            }
+        }
+        if (floorName && floor > 0.)
+            std::printf("\nRatio to the floor (same run):\n  BM_MatrixProductDispatched / %s "
+                        "%8.4f  (goal <= 1)\n",
+                        floorName, dispatched->second / floor);
+    }
+
+private:
+    std::map<std::string, double> fSeconds;
+};
+
 } // namespace
 
 BENCHMARK(BM_MatrixProductFpu);
 BENCHMARK(BM_MatrixProductSse3);
 BENCHMARK(BM_MatrixProductDispatched);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    FloorReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
