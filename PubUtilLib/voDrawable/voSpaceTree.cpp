@@ -271,19 +271,22 @@ void voSpaceTree::IBuildWalk() {
     if (IsEmpty())
         return;
     // What the walk needs of each node, read in one pass in node order: the
-    // depth-first walk below then jumps around a small array instead of the
-    // nodes with their boxes.
-    struct Shape {
-        int32_t fFirst; // first child, or the leaf index of a leaf
-        int32_t fSecond;
-        uint32_t fFlags;
-    };
-    std::vector<Shape> shape(fTree.size());
+    // depth-first walk then jumps around a small array instead of the nodes
+    // with their boxes.
+    std::vector<WalkShape> shape(fTree.size());
     for (size_t i = 0; i < fTree.size(); i++) {
         const voSpaceTreeNode& node = fTree[i];
         shape[i] = {node.fChildren[0], node.fChildren[1], IWalkFlags(node)};
     }
+    IBuildWalk(shape);
+}
 
+void voSpaceTree::IBuildWalk(const std::vector<WalkShape>& shape) {
+    fWalk.clear();
+    fWalkPos.assign(fTree.size(), -1);
+    fLeafWords = 0;
+    if (IsEmpty())
+        return;
     fWalk.reserve(fTree.size());
     // Preorder with an explicit stack; an entry's end is filled in when the
     // walk has left its subtree, which is when the next sibling (or an
@@ -296,7 +299,7 @@ void voSpaceTree::IBuildWalk() {
     while (!stack.empty()) {
         const auto [which, from] = stack.back();
         stack.pop_back();
-        const Shape& node = shape[static_cast<size_t>(which)];
+        const WalkShape& node = shape[static_cast<size_t>(which)];
         const int32_t pos = static_cast<int32_t>(fWalk.size());
         // Every open subtree above the one this node hangs from is complete.
         while (!open.empty() && open.back() != from) {

@@ -154,8 +154,17 @@ protected:
     bool IValidate() const;
     void IClear();
 
-    // Rebuilds the walk from fTree (after a tree is made or read).
+    // What the walk is built from, per node: the children, or the leaf
+    // index and 0 for a leaf, and IWalkFlags.
+    struct WalkShape {
+        int32_t fFirst;
+        int32_t fSecond;
+        uint32_t fFlags;
+    };
+    // Rebuilds the walk from fTree (after a tree is made or read), or from
+    // the shape its maker already holds.
     void IBuildWalk();
+    void IBuildWalk(const std::vector<WalkShape>& shape);
     // What a walk entry keeps of a node's flags: whether it is a leaf (fixed
     // when the walk is built) and whether it is switched off.
     static uint32_t IWalkFlags(const voSpaceTreeNode& node) {

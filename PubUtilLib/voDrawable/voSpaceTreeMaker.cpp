@@ -21,6 +21,41 @@ void IMakePointBox(crBounds3Ext& bnd) {
 // byte.
 constexpr size_t kShortRun = 40;
 
+// Runs longer than this take wider digits in the radix passes, whose larger
+// tables they repay.
+constexpr size_t kLongRun = 4096;
+
+// Stable LSD passes over the high 32 bits of each item, kBits at a time;
+// the sorted items end up in items (the two arrays may be swapped). A pass
+// in which every item has the same digit keeps the order and is left out.
+// counts holds kPasses << kBits words.
+template <int kBits, int kPasses>
+void IRadixPasses(uint64_t*& items, uint64_t*& itemsOut, size_t n, uint32_t* counts) {
+    constexpr uint32_t kDigits = 1u << kBits;
+    constexpr uint32_t kMask = kDigits - 1;
+    std::fill(counts, counts + kPasses * kDigits, 0u);
+    for (size_t i = 0; i < n; i++) {
+        const uint32_t k = uint32_t(items[i] >> 32);
+        for (int p = 0; p < kPasses; p++)
+            counts[p * kDigits + ((k >> (p * kBits)) & kMask)]++;
+    }
+    for (int p = 0; p < kPasses; p++) {
+        uint32_t* start = counts + p * kDigits;
+        const int shift = 32 + p * kBits;
+        if (start[(items[0] >> shift) & kMask] == n)
+            continue;
+        uint32_t sum = 0;
+        for (uint32_t v = 0; v < kDigits; v++) {
+            const uint32_t c = start[v];
+            start[v] = sum;
+            sum += c;
+        }
+        for (size_t i = 0; i < n; i++)
+            itemsOut[start[(items[i] >> shift) & kMask]++] = items[i];
+        std::swap(items, itemsOut);
+    }
+}
+
 // The comparisons of std::max and std::min, which the box union uses; kept
 // literally so that the union of a group comes out bit for bit the same,
 // NaNs included.
@@ -50,14 +85,15 @@ int32_t voSpaceTreeMaker::AddLeaf(const crBounds3Ext& worldBounds, bool disable)
 void voSpaceTreeMaker::Cleanup() {
     // Swapping with empty vectors hands the memory back, not just the size.
     std::vector<PrepInterior>().swap(fPrepTree);
-    std::deque<voSpacePrepNode>().swap(fLeaves);
+    fLeaves.clear();
     for (std::vector<LeafRec>& recs : fRecs)
         std::vector<LeafRec>().swap(recs);
     std::vector<uint8_t>().swap(fFat);
     std::vector<uint32_t>().swap(fSortKeys);
-    std::vector<uint32_t>().swap(fSortKeysTmp);
     std::vector<int32_t>().swap(fSortPos);
-    std::vector<int32_t>().swap(fSortPosTmp);
+    std::vector<uint64_t>().swap(fSortItems);
+    std::vector<uint64_t>().swap(fSortItemsTmp);
+    std::vector<uint32_t>().swap(fSortCounts);
     fDisabled.Reset();
 }
 
@@ -90,9 +126,10 @@ voSpaceTree* voSpaceTreeMaker::MakeTree() {
         fRecs[1].resize(n);
         fFat.resize(n);
         fSortKeys.resize(n);
-        fSortKeysTmp.resize(n);
         fSortPos.resize(n);
-        fSortPosTmp.resize(n);
+        fSortItems.resize(n);
+        fSortItemsTmp.resize(n);
+        fSortCounts.resize(3 << 11);
         fPrepTree.reserve(n - 1);
         for (size_t i = 0; i < n; i++) {
             const crBounds3Ext& box = fLeaves[i].fWorldBounds;
@@ -127,7 +164,8 @@ voSpaceTree* voSpaceTreeMaker::MakeTree() {
         }
     }
 
-    tree->IBuildWalk();
+    if (numLeaves < 2)
+        tree->IBuildWalk();
     Cleanup();
     return tree;
 }
@@ -153,6 +191,10 @@ void voSpaceTreeMaker::IUnionOf(int buf, int32_t first, int32_t count, Split& sp
 
 void voSpaceTreeMaker::IFindSplitAxis(int buf, int32_t first, int32_t count, Split& split) const {
     IUnionOf(buf, first, count, split);
+    IChooseAxis(split);
+}
+
+void voSpaceTreeMaker::IChooseAxis(Split& split) {
     const crVector3 extent = split.fMaxs - split.fMins;
     if (extent.fX >= extent.fY && extent.fX >= extent.fZ) {
         split.fAxis.Set(1.f, 0.f, 0.f);
@@ -194,36 +236,50 @@ int32_t voSpaceTreeMaker::IAddInterior(const Split& split, bool centerKept, int3
 }
 
 int32_t voSpaceTreeMaker::INewInterior(const Split& split, bool centerKept, const crVector3& axis,
-                                       int buf, int32_t first, int32_t count) {
-    ISortList(buf, first, count, axis); // into the other buffer
+                                       bool keysReady, int buf, int32_t first, int32_t count) {
+    Split halves[2];
+    ISortList(buf, first, count, axis, keysReady, halves); // into the other buffer
     const int32_t half = count / 2;
-    const int32_t lower = IMakeTreeRecur(1 - buf, first, half);
-    const int32_t upper = IMakeTreeRecur(1 - buf, first + half, count - half);
+    const int32_t lower = IMakeTreeRecur(1 - buf, first, half, &halves[0]);
+    const int32_t upper = IMakeTreeRecur(1 - buf, first + half, count - half, &halves[1]);
     return IAddInterior(split, centerKept, lower, upper);
 }
 
-int32_t voSpaceTreeMaker::IMakeTreeRecur(int buf, int32_t first, int32_t count) {
+int32_t voSpaceTreeMaker::IMakeTreeRecur(int buf, int32_t first, int32_t count,
+                                         const Split* known) {
     if (count <= 0)
         return -1;
     if (count == 1)
         return IMakeFatTreeRecur(buf, first, count);
 
     Split split;
-    IFindSplitAxis(buf, first, count, split);
+    if (known) {
+        split = *known;
+        IChooseAxis(split);
+    } else {
+        IFindSplitAxis(buf, first, count, split);
+    }
 
     // Leaves that reach across more than half the group along the axis would
     // make both halves large; they are kept in a subtree of their own.
+    // The same pass takes each leaf's sort key along the axis, which the
+    // sort uses when no leaf is fat.
     const LeafRec* run = fRecs[buf].data() + first;
     uint8_t* fat = fFat.data();
+    uint32_t* keys = fSortKeys.data();
+    const crVector3& axis = split.fAxis;
     int32_t numFat = 0;
     for (int32_t i = 0; i < count; i++) {
         float lo, hi;
-        IDepthAlong(run[i], split.fAxis, lo, hi);
+        IDepthAlong(run[i], axis, lo, hi);
         fat[i] = hi - lo > 0.5f * split.fLength;
         numFat += fat[i];
+        const crPoint3& c = run[i].fCenter;
+        const float key = c.fX * axis.fX + c.fY * axis.fY + c.fZ * axis.fZ;
+        std::memcpy(&keys[count - 1 - i], &key, sizeof key);
     }
     if (numFat == 0)
-        return INewInterior(split, false, split.fAxis, buf, first, count);
+        return INewInterior(split, false, axis, true, buf, first, count);
     if (numFat == count)
         return IMakeFatTreeRecur(buf, first, count);
 
@@ -273,10 +329,11 @@ int32_t voSpaceTreeMaker::IMakeFatTreeRecur(int buf, int32_t first, int32_t coun
         IFindSplitAxis(buf, first, count, byExtent);
         axis = byExtent.fAxis;
     }
-    return INewInterior(split, true, axis, buf, first, count);
+    return INewInterior(split, true, axis, false, buf, first, count);
 }
 
-void voSpaceTreeMaker::ISortList(int buf, int32_t first, int32_t count, const crVector3& axis) {
+void voSpaceTreeMaker::ISortList(int buf, int32_t first, int32_t count, const crVector3& axis,
+                                 bool keysReady, Split* halves) {
     // The core's radix sort takes a list linked from the last leaf to the
     // first, orders it by the key's bits as an unsigned number in four
     // stable byte passes, then reverses the negative floats (whose bit
@@ -289,13 +346,33 @@ void voSpaceTreeMaker::ISortList(int buf, int32_t first, int32_t count, const cr
     int32_t* pos = fSortPos.data(); // position in the run
     for (size_t i = 0; i < n; i++) {
         const size_t at = n - 1 - i; // i: position in the list
-        const crPoint3& c = run[at].fCenter;
-        const float key = c.fX * axis.fX + c.fY * axis.fY + c.fZ * axis.fZ;
-        std::memcpy(&keys[i], &key, sizeof key);
+        if (!keysReady) {
+            const crPoint3& c = run[at].fCenter;
+            const float key = c.fX * axis.fX + c.fY * axis.fY + c.fZ * axis.fZ;
+            std::memcpy(&keys[i], &key, sizeof key);
+        }
         pos[i] = static_cast<int32_t>(at);
     }
 
+    // The sorted run is written in order; each half's union box is grown
+    // on the way, leaf by leaf as the half's own split would grow it.
     LeafRec* sorted = fRecs[1 - buf].data() + first;
+    const size_t half = n / 2;
+    auto put = [&](size_t i, const LeafRec& rec) {
+        sorted[i] = rec;
+        Split& u = halves[i < half ? 0 : 1];
+        if (i == 0 || i == half) {
+            u.fMins = rec.fMins;
+            u.fMaxs = rec.fMaxs;
+            return;
+        }
+        u.fMaxs.fX = IMax(u.fMaxs.fX, rec.fMaxs.fX);
+        u.fMins.fX = IMin(u.fMins.fX, rec.fMins.fX);
+        u.fMaxs.fY = IMax(u.fMaxs.fY, rec.fMaxs.fY);
+        u.fMins.fY = IMin(u.fMins.fY, rec.fMins.fY);
+        u.fMaxs.fZ = IMax(u.fMaxs.fZ, rec.fMaxs.fZ);
+        u.fMins.fZ = IMin(u.fMins.fZ, rec.fMins.fZ);
+    };
     if (n <= kShortRun) {
         // Most runs are short (half of all sorts are of two or three
         // leaves): there one number per leaf holds the outcome of the
@@ -318,50 +395,29 @@ void voSpaceTreeMaker::ISortList(int buf, int32_t first, int32_t count, const cr
             order[j] = v;
         }
         for (size_t i = 0; i < n; i++)
-            sorted[i] = run[pos[order[i] & 0xFF]];
+            put(i, run[pos[order[i] & 0xFF]]);
         return;
     }
 
-    // The byte passes; one in which every key has the same byte keeps the
-    // order and is left out.
-    uint32_t counts[4][256] = {};
-    for (size_t i = 0; i < n; i++) {
-        const uint32_t k = keys[i];
-        counts[0][k & 0xFF]++;
-        counts[1][(k >> 8) & 0xFF]++;
-        counts[2][(k >> 16) & 0xFF]++;
-        counts[3][k >> 24]++;
-    }
-    uint32_t* keysOut = fSortKeysTmp.data();
-    int32_t* posOut = fSortPosTmp.data();
-    for (int b = 0; b < 4; b++) {
-        uint32_t* start = counts[b];
-        const int shift = 8 * b;
-        if (start[(keys[0] >> shift) & 0xFF] == n)
-            continue;
-        uint32_t sum = 0;
-        for (int v = 0; v < 256; v++) {
-            const uint32_t c = start[v];
-            start[v] = sum;
-            sum += c;
-        }
-        for (size_t i = 0; i < n; i++) {
-            const uint32_t at = start[(keys[i] >> shift) & 0xFF]++;
-            keysOut[at] = keys[i];
-            posOut[at] = pos[i];
-        }
-        std::swap(keys, keysOut);
-        std::swap(pos, posOut);
-    }
+    // Stable digit passes over key and position packed in one word (key
+    // high); long runs take three passes of 11 bits, the others four of 8.
+    uint64_t* items = fSortItems.data();
+    uint64_t* itemsOut = fSortItemsTmp.data();
+    for (size_t i = 0; i < n; i++)
+        items[i] = (uint64_t(keys[i]) << 32) | uint32_t(pos[i]);
+    if (n > kLongRun)
+        IRadixPasses<11, 3>(items, itemsOut, n, fSortCounts.data());
+    else
+        IRadixPasses<8, 4>(items, itemsOut, n, fSortCounts.data());
 
     // Negative keys are the tail (sign bit set); they go first, reversed.
     size_t numNegative = 0;
-    while (numNegative < n && (keys[n - 1 - numNegative] & 0x80000000u))
+    while (numNegative < n && (items[n - 1 - numNegative] >> 63))
         numNegative++;
     for (size_t i = 0; i < numNegative; i++)
-        sorted[i] = run[pos[n - 1 - i]];
+        put(i, run[uint32_t(items[n - 1 - i])]);
     for (size_t i = 0; i < n - numNegative; i++)
-        sorted[numNegative + i] = run[pos[i]];
+        put(numNegative + i, run[uint32_t(items[i])]);
 }
 
 // ---- Flattening ----
@@ -388,6 +444,9 @@ void voSpaceTreeMaker::IMakeSpaceTree(int32_t root, voSpaceTree* tree) {
     }
 
     std::vector<int32_t> parents(fLeaves.size() + fPrepTree.size(), -1);
+    std::vector<voSpaceTree::WalkShape> shape(parents.size());
+    for (int32_t i = 0; i < numLeaves; i++)
+        shape[static_cast<size_t>(i)] = {i, 0, voSpaceTreeNode::kIsLeaf};
     auto finalIndex = [&](int32_t child) {
         return child < numLeaves ? child : fPrepTree[static_cast<size_t>(child - numLeaves)].fIndex;
     };
@@ -408,6 +467,7 @@ void voSpaceTreeMaker::IMakeSpaceTree(int32_t root, voSpaceTree* tree) {
             made.fFlags = voSpaceTreeNode::kNone;
             made.fChildren[0] = finalIndex(prep.fChildren[0]);
             made.fChildren[1] = finalIndex(prep.fChildren[1]);
+            shape[static_cast<size_t>(index)] = {made.fChildren[0], made.fChildren[1], 0};
             parents[static_cast<size_t>(made.fChildren[0])] = index;
             parents[static_cast<size_t>(made.fChildren[1])] = index;
             prep.fIndex = index;
@@ -417,4 +477,6 @@ void voSpaceTreeMaker::IMakeSpaceTree(int32_t root, voSpaceTree* tree) {
     // they go to are spread over the whole tree.
     for (size_t i = 0; i < parents.size(); i++)
         tree->fTree[i].fParent = parents[i];
+    tree->fRoot = static_cast<int32_t>(tree->fTree.size()) - 1;
+    tree->IBuildWalk(shape);
 }

@@ -22,7 +22,7 @@
 #include "CoreLib/crBounds.h"
 
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <vector>
 
 class voSpaceTree;
@@ -87,28 +87,58 @@ private:
     // Both take a run of leaves in fRecs[buf] and return the node made for
     // it. A run that is reordered is written to the other buffer, at the
     // same positions, and its parts are split from there.
-    int32_t IMakeTreeRecur(int buf, int32_t first, int32_t count);
+    // A run whose union box is known already passes it in known.
+    int32_t IMakeTreeRecur(int buf, int32_t first, int32_t count, const Split* known = nullptr);
     int32_t IMakeFatTreeRecur(int buf, int32_t first, int32_t count);
     // Sorts the run along axis and makes an interior node whose children
     // are made from the run's lower and upper halves.
-    int32_t INewInterior(const Split& split, bool centerKept, const crVector3& axis, int buf,
-                         int32_t first, int32_t count);
+    int32_t INewInterior(const Split& split, bool centerKept, const crVector3& axis, bool keysReady,
+                         int buf, int32_t first, int32_t count);
     int32_t IAddInterior(const Split& split, bool centerKept, int32_t child0, int32_t child1);
     void IUnionOf(int buf, int32_t first, int32_t count, Split& split) const;
     void IFindSplitAxis(int buf, int32_t first, int32_t count, Split& split) const;
+    // The axis and length of the union box's longest extent.
+    static void IChooseAxis(Split& split);
     // The range of axis . x over a leaf's box.
     void IDepthAlong(const LeafRec& rec, const crVector3& axis, float& lo, float& hi) const;
     // Orders a run by the leaves' centres along axis, as the core's radix
     // sort orders a list linked from the run's last leaf to its first; the
-    // sorted run is written to the other buffer.
-    void ISortList(int buf, int32_t first, int32_t count, const crVector3& axis);
+    // sorted run is written to the other buffer, with the union boxes of its
+    // lower and upper halves in halves. keysReady: fSortKeys already holds
+    // the keys in list order.
+    void ISortList(int buf, int32_t first, int32_t count, const crVector3& axis, bool keysReady,
+                   Split* halves);
 
     // Writes the interior nodes into tree, deepest level first.
     void IMakeSpaceTree(int32_t root, voSpaceTree* tree);
 
-    // One per added leaf, in leaf order; in blocks, so that adding leaves
-    // never copies the ones already added.
-    std::deque<voSpacePrepNode> fLeaves;
+    // The added leaves in leaf order, in blocks of a fixed size, so that
+    // adding a leaf never moves the ones already added.
+    class LeafList {
+    public:
+        size_t size() const { return fSize; }
+        voSpacePrepNode& operator[](size_t i) { return fBlocks[i >> kShift][i & kMask]; }
+        const voSpacePrepNode& operator[](size_t i) const {
+            return fBlocks[i >> kShift][i & kMask];
+        }
+        voSpacePrepNode& emplace_back() {
+            if ((fSize & kMask) == 0)
+                fBlocks.push_back(std::make_unique<voSpacePrepNode[]>(kBlock));
+            return (*this)[fSize++];
+        }
+        void clear() {
+            fBlocks.clear();
+            fSize = 0;
+        }
+
+    private:
+        static constexpr size_t kShift = 10;
+        static constexpr size_t kBlock = size_t(1) << kShift;
+        static constexpr size_t kMask = kBlock - 1;
+        std::vector<std::unique_ptr<voSpacePrepNode[]>> fBlocks;
+        size_t fSize = 0;
+    };
+    LeafList fLeaves;
     crBitVector fDisabled; // one bit per leaf
     int32_t fTreeSize = 0;
 
@@ -117,7 +147,8 @@ private:
     std::vector<LeafRec> fRecs[2];       // the leaves, split in runs, in two buffers
     std::vector<uint8_t> fFat;           // per leaf of a run: fat or thin
     std::vector<uint32_t> fSortKeys;     // sorting
-    std::vector<uint32_t> fSortKeysTmp;
     std::vector<int32_t> fSortPos;
-    std::vector<int32_t> fSortPosTmp;
+    std::vector<uint64_t> fSortItems; // key and position
+    std::vector<uint64_t> fSortItemsTmp;
+    std::vector<uint32_t> fSortCounts; // digit counts of the passes
 };
