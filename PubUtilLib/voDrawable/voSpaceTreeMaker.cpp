@@ -142,17 +142,6 @@ voSpaceTree* voSpaceTreeMaker::MakeTree() {
         }
         const int32_t root = IMakeTreeRecur(0, 0, numLeaves);
 
-        // Leaves first, at their own indices; then the interior nodes level
-        // by level from the deepest, so that every node follows its children
-        // and the root comes last.
-        tree->fTree.reserve(n * 2 - 1);
-        tree->fTree.resize(n);
-        for (size_t i = 0; i < n; i++) {
-            voSpaceTreeNode& leaf = tree->fTree[i];
-            leaf.fWorldBounds.Reset(&fLeaves[i].fWorldBounds);
-            leaf.fFlags = voSpaceTreeNode::kIsLeaf;
-            leaf.fLeafIndex = static_cast<int32_t>(i);
-        }
         IMakeSpaceTree(root, tree);
 
         tree->fRoot = static_cast<int32_t>(tree->fTree.size()) - 1;
@@ -423,8 +412,10 @@ void voSpaceTreeMaker::ISortList(int buf, int32_t first, int32_t count, const cr
 // ---- Flattening ----
 
 void voSpaceTreeMaker::IMakeSpaceTree(int32_t root, voSpaceTree* tree) {
-    // The interior nodes level by level, each level left to right (first
-    // child's side first): a breadth-first walk gives exactly that order.
+    // Leaves first, at their own indices; then the interior nodes level by
+    // level from the deepest, each level left to right (first child's side
+    // first), so that every node follows its children and the root comes
+    // last. A breadth-first walk gives the levels in that order.
     const int32_t numLeaves = static_cast<int32_t>(fLeaves.size());
     std::vector<int32_t> byLevel;      // interior positions, level after level
     std::vector<size_t> levelStart{0}; // where each level starts in byLevel
@@ -443,40 +434,55 @@ void voSpaceTreeMaker::IMakeSpaceTree(int32_t root, voSpaceTree* tree) {
         begin = end;
     }
 
-    std::vector<int32_t> parents(fLeaves.size() + fPrepTree.size(), -1);
-    std::vector<voSpaceTree::WalkShape> shape(parents.size());
-    for (int32_t i = 0; i < numLeaves; i++)
-        shape[static_cast<size_t>(i)] = {i, 0, voSpaceTreeNode::kIsLeaf};
+    // Number the interior nodes and note every node's parent first, so that
+    // each node of the tree is written once, in index order.
+    std::vector<int32_t> inOrder; // interior positions in index order
+    inOrder.reserve(fPrepTree.size());
+    for (size_t level = levelStart.size() - 1; level-- > 0;) {
+        for (size_t i = levelStart[level]; i < levelStart[level + 1]; i++) {
+            fPrepTree[static_cast<size_t>(byLevel[i])].fIndex =
+                numLeaves + static_cast<int32_t>(inOrder.size());
+            inOrder.push_back(byLevel[i]);
+        }
+    }
     auto finalIndex = [&](int32_t child) {
         return child < numLeaves ? child : fPrepTree[static_cast<size_t>(child - numLeaves)].fIndex;
     };
-    for (size_t level = levelStart.size() - 1; level-- > 0;) {
-        for (size_t i = levelStart[level]; i < levelStart[level + 1]; i++) {
-            PrepInterior& prep = fPrepTree[static_cast<size_t>(byLevel[i])];
-            const int32_t index = static_cast<int32_t>(tree->fTree.size());
-            voSpaceTreeNode& made = tree->fTree.emplace_back();
-            // The union box as growing an empty box by the leaves leaves it:
-            // axis-aligned, no sphere or distances, its centre computed only
-            // where the split asked for it.
-            const crPoint3 corners[2] = {prep.fMins, prep.fMaxs};
-            made.fWorldBounds.Reset(2, corners);
-            made.fWorldBounds.fMins = prep.fMins;
-            made.fWorldBounds.fMaxs = prep.fMaxs;
-            if (prep.fCenterKept)
-                made.fWorldBounds.GetCenter();
-            made.fFlags = voSpaceTreeNode::kNone;
-            made.fChildren[0] = finalIndex(prep.fChildren[0]);
-            made.fChildren[1] = finalIndex(prep.fChildren[1]);
-            shape[static_cast<size_t>(index)] = {made.fChildren[0], made.fChildren[1], 0};
-            parents[static_cast<size_t>(made.fChildren[0])] = index;
-            parents[static_cast<size_t>(made.fChildren[1])] = index;
-            prep.fIndex = index;
-        }
+    const size_t numNodes = fLeaves.size() + inOrder.size();
+    std::vector<int32_t> parents(numNodes, voSpaceTree::kRootParent);
+    for (const PrepInterior& prep : fPrepTree) {
+        parents[static_cast<size_t>(finalIndex(prep.fChildren[0]))] = prep.fIndex;
+        parents[static_cast<size_t>(finalIndex(prep.fChildren[1]))] = prep.fIndex;
     }
-    // The parents are written in node order, not child by child: the leaves
-    // they go to are spread over the whole tree.
-    for (size_t i = 0; i < parents.size(); i++)
-        tree->fTree[i].fParent = parents[i];
-    tree->fRoot = static_cast<int32_t>(tree->fTree.size()) - 1;
+
+    std::vector<voSpaceTree::WalkShape> shape(numNodes);
+    tree->fTree.resize(numNodes);
+    for (int32_t i = 0; i < numLeaves; i++) {
+        voSpaceTreeNode& leaf = tree->fTree[static_cast<size_t>(i)];
+        leaf.fWorldBounds.Reset(&fLeaves[static_cast<size_t>(i)].fWorldBounds);
+        leaf.fFlags = voSpaceTreeNode::kIsLeaf;
+        leaf.fParent = parents[static_cast<size_t>(i)];
+        leaf.fLeafIndex = i;
+        shape[static_cast<size_t>(i)] = {i, 0, voSpaceTreeNode::kIsLeaf};
+    }
+    for (int32_t at : inOrder) {
+        const PrepInterior& prep = fPrepTree[static_cast<size_t>(at)];
+        voSpaceTreeNode& made = tree->fTree[static_cast<size_t>(prep.fIndex)];
+        // The union box as growing an empty box by the leaves leaves it:
+        // axis-aligned, no sphere or distances, its centre computed only
+        // where the split asked for it.
+        const crPoint3 corners[2] = {prep.fMins, prep.fMaxs};
+        made.fWorldBounds.Reset(2, corners);
+        made.fWorldBounds.fMins = prep.fMins;
+        made.fWorldBounds.fMaxs = prep.fMaxs;
+        if (prep.fCenterKept)
+            made.fWorldBounds.GetCenter();
+        made.fFlags = voSpaceTreeNode::kNone;
+        made.fParent = parents[static_cast<size_t>(prep.fIndex)];
+        made.fChildren[0] = finalIndex(prep.fChildren[0]);
+        made.fChildren[1] = finalIndex(prep.fChildren[1]);
+        shape[static_cast<size_t>(prep.fIndex)] = {made.fChildren[0], made.fChildren[1], 0};
+    }
+    tree->fRoot = static_cast<int32_t>(numNodes) - 1;
     tree->IBuildWalk(shape);
 }
