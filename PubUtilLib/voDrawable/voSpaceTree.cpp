@@ -28,10 +28,10 @@ inline bool IBitSet(const crBitVector& bits, uint32_t which) {
 
 } // namespace
 
-// The leaves a volume harvest finds are gathered as plain words here and
-// merged into the caller's bit vector once at the end: one word operation a
-// leaf instead of a growing bit vector call. Shared by every tree (main
-// thread only); every word is zero between harvests.
+// The bits a harvest sets (leaves found, nodes passed) are gathered as plain
+// words here and merged into the caller's bit vector once at the end: one
+// word operation a bit instead of a growing bit vector call. Shared by every
+// tree (main thread only); every word is zero between harvests.
 struct voSpaceTree::ScratchWords {
     std::vector<uint32_t> fWords;
     uint32_t fLow = UINT32_MAX; // lowest word written since the last merge
@@ -65,9 +65,9 @@ struct voSpaceTree::ScratchWords {
     }
 };
 
-voSpaceTree::ScratchWords& voSpaceTree::IScratch() {
-    static ScratchWords scratch;
-    return scratch;
+voSpaceTree::ScratchWords& voSpaceTree::IScratch(int which) {
+    static ScratchWords scratch[2];
+    return scratch[which];
 }
 
 const crBounds3Ext& voSpaceTree::GetWorldBounds() const {
@@ -165,7 +165,7 @@ void voSpaceTree::HarvestLeaves(voVolumeIsect* cullFunc, crBitVector& list) {
     if (IsEmpty())
         return;
     fCullFunc = cullFunc;
-    ScratchWords& found = IScratch();
+    ScratchWords& found = IScratch(0);
     found.Cover(static_cast<uint32_t>(fLeafWords));
     if (cullFunc)
         IHarvestAndCullLeaves(found);
@@ -175,9 +175,16 @@ void voSpaceTree::HarvestLeaves(voVolumeIsect* cullFunc, crBitVector& list) {
 }
 
 // A made or read tree is one tree (every node is reached once from the
-// root), so within one walk no node can be met twice: totList only matters
-// for what the caller marked before, and for what the caller reads after.
+// root), so within one walk no node can be met twice: the bits this walk
+// sets in totList can never stop it, and reading the caller's totList as it
+// was before is the same as reading it as it grows. The nodes passed and the
+// leaves found are gathered as words and merged into the caller's vectors
+// at the end.
 void voSpaceTree::IHarvestLeaves(int32_t which, crBitVector& totList, crBitVector& list) const {
+    ScratchWords& visited = IScratch(0);
+    ScratchWords& found = IScratch(1);
+    visited.Cover(static_cast<uint32_t>(fTree.size() / 32 + 1));
+    found.Cover(static_cast<uint32_t>(fLeafWords));
     const int32_t begin = fWalkPos[static_cast<size_t>(which)];
     const int32_t end = fWalk[static_cast<size_t>(begin)].fEnd;
     for (int32_t pos = begin; pos < end;) {
@@ -187,15 +194,22 @@ void voSpaceTree::IHarvestLeaves(int32_t which, crBitVector& totList, crBitVecto
             pos = e.fEnd;
             continue;
         }
-        totList.SetBit(bit);
+        visited.Set(bit);
         if (e.fFlags & voSpaceTreeNode::kIsLeaf)
-            list.SetBit(static_cast<uint32_t>(e.fLeaf));
+            found.Set(static_cast<uint32_t>(e.fLeaf));
         pos++;
     }
+    visited.MergeInto(totList);
+    found.MergeInto(list);
 }
 
 void voSpaceTree::IHarvestEnabledLeaves(int32_t which, crBitVector& totList,
                                         crBitVector& list) const {
+    ScratchWords& visited = IScratch(0);
+    ScratchWords& found = IScratch(1);
+    const uint32_t nodeWords = static_cast<uint32_t>(fTree.size() / 32 + 1);
+    visited.Cover(nodeWords);
+    found.Cover(nodeWords); // the cache harvest names leaves by node index
     const int32_t begin = fWalkPos[static_cast<size_t>(which)];
     const int32_t end = fWalk[static_cast<size_t>(begin)].fEnd;
     for (int32_t pos = begin; pos < end;) {
@@ -206,11 +220,13 @@ void voSpaceTree::IHarvestEnabledLeaves(int32_t which, crBitVector& totList,
             pos = e.fEnd;
             continue;
         }
-        totList.SetBit(bit);
+        visited.Set(bit);
         if (e.fFlags & voSpaceTreeNode::kIsLeaf)
-            list.SetBit(bit); // node index: the cache is over nodes
+            found.Set(bit);
         pos++;
     }
+    visited.MergeInto(totList);
+    found.MergeInto(list);
 }
 
 void voSpaceTree::IHarvestRun(int32_t from, int32_t to, ScratchWords& found) const {

@@ -132,10 +132,10 @@ protected:
         int32_t fLeaf;   // leaf index of a leaf, -1 for an interior node
         uint32_t fFlags; // kIsLeaf as built, kDisabled kept in step with fTree
     };
-    // Where a volume harvest gathers its leaves before they reach the
-    // caller's list; one for the process (see the source file).
+    // Where a harvest gathers the bits it sets before they reach the
+    // caller's vectors; two for the process (see the source file).
     struct ScratchWords;
-    static ScratchWords& IScratch();
+    static ScratchWords& IScratch(int which);
 
     const voSpaceTreeNode& IRootNode() const { return fTree[static_cast<size_t>(fRoot)]; }
     bool IValidNode(int32_t which) const {
