@@ -127,12 +127,13 @@ BENCHMARK(BM_MakeTree)->Unit(benchmark::kMillisecond);
 // The build's floor: one sort of the leaves' centres along x.
 void BM_SortCentres(benchmark::State& state) {
     const std::vector<crBounds3Ext>& boxes = Leaves();
-    std::vector<float> keys(boxes.size());
+    std::vector<crPoint3> centres(boxes.size());
     for (auto _ : state) {
         for (size_t i = 0; i < boxes.size(); i++)
-            keys[i] = boxes[i].GetCenter().fX;
-        std::sort(keys.begin(), keys.end());
-        benchmark::DoNotOptimize(keys.data());
+            centres[i] = boxes[i].GetCenter();
+        std::sort(centres.begin(), centres.end(),
+                  [](const crPoint3& a, const crPoint3& b) { return a.fX < b.fX; });
+        benchmark::DoNotOptimize(centres.data());
     }
 }
 BENCHMARK(BM_SortCentres)->Unit(benchmark::kMillisecond);

@@ -56,6 +56,15 @@ void IRadixPasses(uint64_t*& items, uint64_t*& itemsOut, size_t n, uint32_t* cou
     }
 }
 
+// A leaf's sort key along axis (the dot product of its box centre with the
+// axis), as bits over its run position.
+inline uint64_t ISortItemOf(const crPoint3& c, const crVector3& axis, size_t at) {
+    const float key = c.fX * axis.fX + c.fY * axis.fY + c.fZ * axis.fZ;
+    uint32_t bits;
+    std::memcpy(&bits, &key, sizeof bits);
+    return (uint64_t(bits) << 32) | uint32_t(at);
+}
+
 // The comparisons of std::max and std::min, which the box union uses; kept
 // literally so that the union of a group comes out bit for bit the same,
 // NaNs included.
@@ -89,8 +98,6 @@ void voSpaceTreeMaker::Cleanup() {
     for (std::vector<LeafRec>& recs : fRecs)
         std::vector<LeafRec>().swap(recs);
     std::vector<uint8_t>().swap(fFat);
-    std::vector<uint32_t>().swap(fSortKeys);
-    std::vector<int32_t>().swap(fSortPos);
     std::vector<uint64_t>().swap(fSortItems);
     std::vector<uint64_t>().swap(fSortItemsTmp);
     std::vector<uint32_t>().swap(fSortCounts);
@@ -125,8 +132,6 @@ voSpaceTree* voSpaceTreeMaker::MakeTree() {
         fRecs[0].resize(n);
         fRecs[1].resize(n);
         fFat.resize(n);
-        fSortKeys.resize(n);
-        fSortPos.resize(n);
         fSortItems.resize(n);
         fSortItemsTmp.resize(n);
         fSortCounts.resize(3 << 11);
@@ -255,7 +260,7 @@ int32_t voSpaceTreeMaker::IMakeTreeRecur(int buf, int32_t first, int32_t count,
     // sort uses when no leaf is fat.
     const LeafRec* run = fRecs[buf].data() + first;
     uint8_t* fat = fFat.data();
-    uint32_t* keys = fSortKeys.data();
+    uint64_t* items = fSortItems.data();
     const crVector3& axis = split.fAxis;
     int32_t numFat = 0;
     for (int32_t i = 0; i < count; i++) {
@@ -263,9 +268,7 @@ int32_t voSpaceTreeMaker::IMakeTreeRecur(int buf, int32_t first, int32_t count,
         IDepthAlong(run[i], axis, lo, hi);
         fat[i] = hi - lo > 0.5f * split.fLength;
         numFat += fat[i];
-        const crPoint3& c = run[i].fCenter;
-        const float key = c.fX * axis.fX + c.fY * axis.fY + c.fZ * axis.fZ;
-        std::memcpy(&keys[count - 1 - i], &key, sizeof key);
+        items[count - 1 - i] = ISortItemOf(run[i].fCenter, axis, size_t(i));
     }
     if (numFat == 0)
         return INewInterior(split, false, axis, true, buf, first, count);
@@ -331,16 +334,12 @@ void voSpaceTreeMaker::ISortList(int buf, int32_t first, int32_t count, const cr
     // equal negative keys first leaf first, exactly as there.
     const size_t n = static_cast<size_t>(count);
     const LeafRec* run = fRecs[buf].data() + first;
-    uint32_t* keys = fSortKeys.data();
-    int32_t* pos = fSortPos.data(); // position in the run
-    for (size_t i = 0; i < n; i++) {
-        const size_t at = n - 1 - i; // i: position in the list
-        if (!keysReady) {
-            const crPoint3& c = run[at].fCenter;
-            const float key = c.fX * axis.fX + c.fY * axis.fY + c.fZ * axis.fZ;
-            std::memcpy(&keys[i], &key, sizeof key);
-        }
-        pos[i] = static_cast<int32_t>(at);
+    // Items in list order: item i holds the key's bits over the run
+    // position of its leaf, n - 1 - i.
+    uint64_t* items = fSortItems.data();
+    if (!keysReady) {
+        for (size_t i = 0; i < n; i++)
+            items[i] = ISortItemOf(run[n - 1 - i].fCenter, axis, n - 1 - i);
     }
 
     // The sorted run is written in order; each half's union box is grown
@@ -370,7 +369,7 @@ void voSpaceTreeMaker::ISortList(int buf, int32_t first, int32_t count, const cr
         // keys in run order, equal others in list order.
         uint64_t order[kShortRun];
         for (size_t i = 0; i < n; i++) {
-            const uint32_t k = keys[i];
+            const uint32_t k = uint32_t(items[i] >> 32);
             const bool negative = (k & 0x80000000u) != 0;
             const uint64_t rank = negative ? ~k : (k | 0x80000000u);
             const uint64_t tie = negative ? n - 1 - i : i;
@@ -384,16 +383,13 @@ void voSpaceTreeMaker::ISortList(int buf, int32_t first, int32_t count, const cr
             order[j] = v;
         }
         for (size_t i = 0; i < n; i++)
-            put(i, run[pos[order[i] & 0xFF]]);
+            put(i, run[n - 1 - (order[i] & 0xFF)]);
         return;
     }
 
     // Stable digit passes over key and position packed in one word (key
     // high); long runs take three passes of 11 bits, the others four of 8.
-    uint64_t* items = fSortItems.data();
     uint64_t* itemsOut = fSortItemsTmp.data();
-    for (size_t i = 0; i < n; i++)
-        items[i] = (uint64_t(keys[i]) << 32) | uint32_t(pos[i]);
     if (n > kLongRun)
         IRadixPasses<11, 3>(items, itemsOut, n, fSortCounts.data());
     else
@@ -456,9 +452,11 @@ void voSpaceTreeMaker::IMakeSpaceTree(int32_t root, voSpaceTree* tree) {
     }
 
     std::vector<voSpaceTree::WalkShape> shape(numNodes);
-    tree->fTree.resize(numNodes);
+    // Appended in index order, so each node is built where it is first
+    // touched.
+    tree->fTree.reserve(numNodes);
     for (int32_t i = 0; i < numLeaves; i++) {
-        voSpaceTreeNode& leaf = tree->fTree[static_cast<size_t>(i)];
+        voSpaceTreeNode& leaf = tree->fTree.emplace_back();
         leaf.fWorldBounds.Reset(&fLeaves[static_cast<size_t>(i)].fWorldBounds);
         leaf.fFlags = voSpaceTreeNode::kIsLeaf;
         leaf.fParent = parents[static_cast<size_t>(i)];
@@ -467,7 +465,7 @@ void voSpaceTreeMaker::IMakeSpaceTree(int32_t root, voSpaceTree* tree) {
     }
     for (int32_t at : inOrder) {
         const PrepInterior& prep = fPrepTree[static_cast<size_t>(at)];
-        voSpaceTreeNode& made = tree->fTree[static_cast<size_t>(prep.fIndex)];
+        voSpaceTreeNode& made = tree->fTree.emplace_back();
         // The union box as growing an empty box by the leaves leaves it:
         // axis-aligned, no sphere or distances, its centre computed only
         // where the split asked for it.

@@ -104,7 +104,7 @@ private:
     // Orders a run by the leaves' centres along axis, as the core's radix
     // sort orders a list linked from the run's last leaf to its first; the
     // sorted run is written to the other buffer, with the union boxes of its
-    // lower and upper halves in halves. keysReady: fSortKeys already holds
+    // lower and upper halves in halves. keysReady: fSortItems already holds
     // the keys in list order.
     void ISortList(int buf, int32_t first, int32_t count, const crVector3& axis, bool keysReady,
                    Split* halves);
@@ -146,9 +146,7 @@ private:
     std::vector<PrepInterior> fPrepTree; // the interior nodes made by the splits
     std::vector<LeafRec> fRecs[2];       // the leaves, split in runs, in two buffers
     std::vector<uint8_t> fFat;           // per leaf of a run: fat or thin
-    std::vector<uint32_t> fSortKeys;     // sorting
-    std::vector<int32_t> fSortPos;
-    std::vector<uint64_t> fSortItems; // key and position
+    std::vector<uint64_t> fSortItems;    // sort key over run position, in list order
     std::vector<uint64_t> fSortItemsTmp;
     std::vector<uint32_t> fSortCounts; // digit counts of the passes
 };
