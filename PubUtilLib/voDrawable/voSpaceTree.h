@@ -20,7 +20,7 @@
 // of entries. A harvest is then a forward scan that skips culled or
 // disabled subtrees in one step, takes a wholly inside subtree by scanning
 // its run, and never recurses; only the boxes it tests are read from the
-// nodes themselves. The copy follows every change of a node's flags.
+// nodes themselves. The copy follows every switch of a node (kDisabled).
 //
 // Main thread only: the harvests share process-wide scratch words.
 #pragma once
