@@ -34,8 +34,8 @@ inline bool IBitSet(const crBitVector& bits, uint32_t which) {
 // tree (main thread only); every word is zero between harvests.
 struct voSpaceTree::ScratchWords {
     std::vector<uint32_t> fWords;
-    uint32_t fLow = UINT32_MAX; // lowest word written since the last merge
-    uint32_t fHigh = 0;         // one past the highest
+    std::vector<uint32_t> fTouched; // the words written since the last merge
+    uint32_t fHigh = 0;             // one past the highest of them
 
     void Cover(uint32_t numWords) {
         if (fWords.size() < numWords)
@@ -43,24 +43,25 @@ struct voSpaceTree::ScratchWords {
     }
     void Set(uint32_t bit) {
         const uint32_t word = bit >> 5;
+        if (fWords[word] == 0) {
+            fTouched.push_back(word);
+            fHigh = std::max(fHigh, word + 1);
+        }
         fWords[word] |= 1u << (bit & 31);
-        fLow = std::min(fLow, word);
-        fHigh = std::max(fHigh, word + 1);
     }
     // ORs the gathered words into list (growing it as SetBit would) and
-    // leaves the scratch all zero again.
+    // leaves the scratch all zero again; the cost follows the words
+    // written, not the size of the tree.
     void MergeInto(crBitVector& list) {
         // The highest word written is never zero: growing once to it gives
         // the size that setting the bits one by one would have.
         if (fHigh > 0)
             list.IGrow(fHigh);
-        for (uint32_t i = fLow; i < fHigh; i++) {
-            if (fWords[i]) {
-                list.SetBitVector(i, list.GetBitVector(i) | fWords[i]);
-                fWords[i] = 0;
-            }
+        for (uint32_t word : fTouched) {
+            list.SetBitVector(word, list.GetBitVector(word) | fWords[word]);
+            fWords[word] = 0;
         }
-        fLow = UINT32_MAX;
+        fTouched.clear();
         fHigh = 0;
     }
 };
