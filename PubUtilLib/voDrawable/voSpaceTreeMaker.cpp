@@ -329,9 +329,9 @@ void voSpaceTreeMaker::ISortList(int buf, int32_t first, int32_t count, const cr
     // The core's radix sort takes a list linked from the last leaf to the
     // first, orders it by the key's bits as an unsigned number in four
     // stable byte passes, then reverses the negative floats (whose bit
-    // patterns order backwards) and puts them in front. The same passes run
-    // here over arrays: equal non-negative keys end up last leaf first,
-    // equal negative keys first leaf first, exactly as there.
+    // patterns order backwards) and puts them in front. Stable passes over
+    // arrays give that same order here: equal non-negative keys end up last
+    // leaf first, equal negative keys first leaf first, exactly as there.
     const size_t n = static_cast<size_t>(count);
     const LeafRec* run = fRecs[buf].data() + first;
     // Items in list order: item i holds the key's bits over the run
