@@ -412,9 +412,12 @@ uint64_t Fingerprint(const voSpaceTree& tree) {
 // (equal centres, negative and positive, -0 and +0), fat leaves, leaves
 // without bounds and disabled leaves all take the same path as always.
 TEST(voSpaceTreeMakerTest, MadeTreesKeepTheirExactShape) {
+    // Leaf i is added disabled when i % disableEvery == disableAt.
     struct Case {
         const char* name;
         std::vector<crBounds3Ext> leaves;
+        size_t disableEvery = 13;
+        size_t disableAt = 5;
     };
     std::vector<Case> cases;
 
@@ -465,13 +468,29 @@ TEST(voSpaceTreeMakerTest, MadeTreesKeepTheirExactShape) {
     }
     cases.push_back(std::move(scatter));
 
+    // Boxes whose centre was cached before they moved: the kept centre
+    // differs from the midpoint of the moved corners by rounding, and it is
+    // the kept one that orders them.
+    Case moved{"moved", {}, 11, 3};
+    voRandom moves;
+    moves.SetSeed(5);
+    for (int i = 0; i < 3000; i++) {
+        crBounds3Ext box = Cube(moves.RandMinusOneToOne() * 30.f, moves.RandMinusOneToOne() * 30.f,
+                                moves.RandMinusOneToOne() * 30.f, 0.3f + moves.RandZeroToOne());
+        box.GetCenter();
+        box.Translate(crVector3(0.1f * float(i % 7), 1e-3f * float(i), -0.37f));
+        moved.leaves.push_back(box);
+    }
+    cases.push_back(std::move(moved));
+
     const uint64_t expected[] = {0x8f51f01d42b56481ull, 0x519d3908c03750f2ull,
-                                 0x4b673e27c08fb59full, 0x1eb595b6e9788eb5ull};
-    const int32_t interiors[] = {2999, 36, 80, 7999};
+                                 0x4b673e27c08fb59full, 0x1eb595b6e9788eb5ull,
+                                 0x125e975747038bcdull};
+    const int32_t interiors[] = {2999, 36, 80, 7999, 2999};
     for (size_t c = 0; c < cases.size(); c++) {
         voSpaceTreeMaker maker;
         for (size_t i = 0; i < cases[c].leaves.size(); i++)
-            maker.AddLeaf(cases[c].leaves[i], i % 13 == 5);
+            maker.AddLeaf(cases[c].leaves[i], i % cases[c].disableEvery == cases[c].disableAt);
         auto tree = Make(maker);
         ExpectWellFormed(*tree);
         EXPECT_EQ(Fingerprint(*tree), expected[c]) << cases[c].name;
