@@ -98,6 +98,7 @@ void voSpaceTreeMaker::Cleanup() {
     for (std::vector<LeafRec>& recs : fRecs)
         std::vector<LeafRec>().swap(recs);
     std::vector<uint8_t>().swap(fFat);
+    std::vector<crPoint3>().swap(fOwnCenters);
     std::vector<uint64_t>().swap(fSortItems);
     std::vector<uint64_t>().swap(fSortItemsTmp);
     std::vector<uint32_t>().swap(fSortCounts);
@@ -141,9 +142,20 @@ voSpaceTree* voSpaceTreeMaker::MakeTree() {
             LeafRec& rec = fRecs[0][i];
             rec.fMins = box.GetMins();
             rec.fMaxs = box.GetMaxs();
-            rec.fCenter = box.GetCenter();
-            rec.fLeaf = static_cast<int32_t>(i);
-            rec.fAligned = box.IsAxisAligned();
+            rec.fLeaf = static_cast<uint32_t>(i);
+            if (!box.IsAxisAligned())
+                rec.fLeaf |= LeafRec::kOriented;
+            // Most boxes compute their centre from their corners; the few
+            // that keep another one (moved after it was cached) keep it
+            // aside.
+            const crPoint3& center = box.GetCenter();
+            const crPoint3 midpoint = (rec.fMins + rec.fMaxs) * 0.5f;
+            if (std::memcmp(&center, &midpoint, sizeof center) != 0) {
+                if (fOwnCenters.empty())
+                    fOwnCenters.resize(n);
+                fOwnCenters[i] = center;
+                rec.fLeaf |= LeafRec::kOwnCenter;
+            }
         }
         const int32_t root = IMakeTreeRecur(0, 0, numLeaves);
 
@@ -204,9 +216,9 @@ void voSpaceTreeMaker::IChooseAxis(Split& split) {
 
 inline void voSpaceTreeMaker::IDepthAlong(const LeafRec& rec, const crVector3& axis, float& lo,
                                           float& hi) const {
-    if (!rec.fAligned) {
+    if (rec.fLeaf & LeafRec::kOriented) {
         crPoint2 depth;
-        fLeaves[static_cast<size_t>(rec.fLeaf)].fWorldBounds.TestPlane(axis, depth);
+        fLeaves[static_cast<size_t>(rec.Leaf())].fWorldBounds.TestPlane(axis, depth);
         lo = depth.fX;
         hi = depth.fY;
         return;
@@ -268,7 +280,7 @@ int32_t voSpaceTreeMaker::IMakeTreeRecur(int buf, int32_t first, int32_t count,
         IDepthAlong(run[i], axis, lo, hi);
         fat[i] = hi - lo > 0.5f * split.fLength;
         numFat += fat[i];
-        items[count - 1 - i] = ISortItemOf(run[i].fCenter, axis, size_t(i));
+        items[count - 1 - i] = ISortItemOf(ICenterOf(run[i]), axis, size_t(i));
     }
     if (numFat == 0)
         return INewInterior(split, false, axis, true, buf, first, count);
@@ -294,7 +306,7 @@ int32_t voSpaceTreeMaker::IMakeFatTreeRecur(int buf, int32_t first, int32_t coun
     if (count <= 0)
         return -1;
     if (count == 1)
-        return fRecs[buf][static_cast<size_t>(first)].fLeaf;
+        return fRecs[buf][static_cast<size_t>(first)].Leaf();
 
     Split split;
     IUnionOf(buf, first, count, split);
@@ -303,19 +315,22 @@ int32_t voSpaceTreeMaker::IMakeFatTreeRecur(int buf, int32_t first, int32_t coun
 
     // Split along the line from the centre to the leaf farthest from it.
     const LeafRec* run = fRecs[buf].data() + first;
-    const LeafRec* farthest = nullptr;
+    bool found = false;
+    crPoint3 farthest;
     float farDist2 = 0.f;
     for (int32_t i = 0; i < count; i++) {
-        const float dist2 = (run[i].fCenter - center).MagnitudeSquared();
+        const crPoint3 leafCenter = ICenterOf(run[i]);
+        const float dist2 = (leafCenter - center).MagnitudeSquared();
         if (dist2 > farDist2) {
             farDist2 = dist2;
-            farthest = &run[i];
+            farthest = leafCenter;
+            found = true;
         }
     }
     crVector3 axis;
-    const float farDist = farthest ? std::sqrt(farDist2) : 0.f;
-    if (farthest && farDist > 0.001f) {
-        axis = (center - farthest->fCenter) / farDist;
+    const float farDist = found ? std::sqrt(farDist2) : 0.f;
+    if (found && farDist > 0.001f) {
+        axis = (center - farthest) / farDist;
     } else {
         Split byExtent;
         IFindSplitAxis(buf, first, count, byExtent);
@@ -339,7 +354,7 @@ void voSpaceTreeMaker::ISortList(int buf, int32_t first, int32_t count, const cr
     uint64_t* items = fSortItems.data();
     if (!keysReady) {
         for (size_t i = 0; i < n; i++)
-            items[i] = ISortItemOf(run[n - 1 - i].fCenter, axis, n - 1 - i);
+            items[i] = ISortItemOf(ICenterOf(run[n - 1 - i]), axis, n - 1 - i);
     }
 
     // The sorted run is written in order; each half's union box is grown

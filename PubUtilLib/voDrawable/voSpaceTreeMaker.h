@@ -55,14 +55,27 @@ public:
 
 private:
     // What the split reads of a leaf, copied once per tree and moved with
-    // the leaf as the runs are split and sorted.
+    // the leaf as the runs are split and sorted; kept small, since every
+    // level of the build moves every record.
     struct LeafRec {
+        enum : uint32_t {
+            kOriented = 0x80000000u,  // its extent along an axis needs the oriented box
+            kOwnCenter = 0x40000000u, // its box keeps a centre other than the midpoint
+            kLeafMask = 0x3FFFFFFFu
+        };
         crPoint3 fMins;
         crPoint3 fMaxs;
-        crPoint3 fCenter; // the box's own centre
-        int32_t fLeaf;    // leaf index
-        bool fAligned;    // false: its extent along an axis needs the oriented box
+        uint32_t fLeaf; // leaf index and the flags above
+
+        int32_t Leaf() const { return static_cast<int32_t>(fLeaf & kLeafMask); }
     };
+    // The centre of a leaf's box as the box gives it: the midpoint of its
+    // corners, computed as the box computes it, or the one it kept.
+    crPoint3 ICenterOf(const LeafRec& rec) const {
+        if (rec.fLeaf & LeafRec::kOwnCenter)
+            return fOwnCenters[static_cast<size_t>(rec.Leaf())];
+        return (rec.fMins + rec.fMaxs) * 0.5f;
+    }
     // A group's union box and the split direction found for it.
     struct Split {
         crPoint3 fMins;
@@ -146,6 +159,7 @@ private:
     std::vector<PrepInterior> fPrepTree; // the interior nodes made by the splits
     std::vector<LeafRec> fRecs[2];       // the leaves, split in runs, in two buffers
     std::vector<uint8_t> fFat;           // per leaf of a run: fat or thin
+    std::vector<crPoint3> fOwnCenters;   // per leaf, for kOwnCenter (else empty)
     std::vector<uint64_t> fSortItems;    // sort key over run position, in list order
     std::vector<uint64_t> fSortItemsTmp;
     std::vector<uint32_t> fSortCounts; // digit counts of the passes
