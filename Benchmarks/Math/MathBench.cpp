@@ -3,12 +3,14 @@
 //
 // The floor is the faster of the two variants in the same run: the product
 // chosen at start-up (what operator* calls) should be no slower than it.
-// The ratio is printed after the table.
+// The ratios are printed after the table: side by side (the three timed in
+// alternating short batches) and one benchmark after the other.
 #include "CoreLib/crMatrix44.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -62,22 +64,74 @@ void BM_MatrixProductDispatched(benchmark::State& state) {
     }
 }
 
+// The three side by side: short batches of each in turn, so that the
+// changing speed of a shared machine falls on all three alike. The counter
+// "ratio" is the dispatched product's time over the faster variant's.
+constexpr size_t kBatch = 2048;
+
+template <typename Multiply>
+double TimeBatch(const std::vector<crMatrix44>& mats, Multiply multiply) {
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < kBatch; i++) {
+        crMatrix44 out = multiply(mats[i & 63], mats[(i + 7) & 63]);
+        benchmark::DoNotOptimize(out);
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_DispatchedOverFaster(benchmark::State& state) {
+    if (!crCpuId::Instance().has_sse3) {
+        state.SkipWithError("processor has no SSE3");
+        return;
+    }
+    std::vector<crMatrix44> mats = MakeOperands();
+    double fpu = 0., sse3 = 0., dispatched = 0.;
+    for (auto _ : state) {
+        fpu += TimeBatch(mats, [](const crMatrix44& a, const crMatrix44& b) {
+            return crMatrix44::mult_fpu(a, b);
+        });
+        sse3 += TimeBatch(mats, [](const crMatrix44& a, const crMatrix44& b) {
+            return crMatrix44::mult_sse3(a, b);
+        });
+        dispatched +=
+            TimeBatch(mats, [](const crMatrix44& a, const crMatrix44& b) { return a * b; });
+    }
+    const double products = static_cast<double>(state.iterations()) * double(kBatch);
+    state.counters["fpu_ns"] = fpu / products * 1e9;
+    state.counters["sse3_ns"] = sse3 / products * 1e9;
+    state.counters["dispatched_ns"] = dispatched / products * 1e9;
+    state.counters["ratio"] = dispatched / std::min(fpu, sse3);
+}
+
 // The console table, then the dispatched product over the faster variant.
 class FloorReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration && run.iterations > 0)
-                // Processor time: the machine is shared, and waiting for
-                // a core is not the work being measured.
-                fSeconds[run.benchmark_name()] =
-                    run.cpu_accumulated_time / static_cast<double>(run.iterations);
+            if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0)
+                continue;
+            const auto ratio = run.counters.find("ratio");
+            if (ratio != run.counters.end() && (fSideBySide == 0. || ratio->second < fSideBySide))
+                fSideBySide = ratio->second;
+            // Processor time, the least over the repetitions: the machine
+            // is shared, and waiting for a core or for memory that others
+            // use is not the work being measured.
+            const double seconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);
+            const std::string name = run.run_name.function_name +
+                                     (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
+            const auto it = fSeconds.find(name);
+            if (it == fSeconds.end() || seconds < it->second)
+                fSeconds[name] = seconds;
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
     void Finalize() override {
         ConsoleReporter::Finalize();
+        if (fSideBySide > 0.)
+            std::printf("\nRatio to the floor, side by side (same run):\n"
+                        "  dispatched / faster variant %8.4f  (goal <= 1)\n",
+                        fSideBySide);
         const auto dispatched = fSeconds.find("BM_MatrixProductDispatched");
         if (dispatched == fSeconds.end())
             return;
@@ -91,20 +145,24 @@ public:
             }
         }
         if (floorName && floor > 0.)
-            std::printf("\nRatio to the floor (same run):\n  BM_MatrixProductDispatched / %s "
-                        "%8.4f  (goal <= 1)\n",
-                        floorName, dispatched->second / floor);
+            std::printf(
+                "Ratio to the floor, one after the other:\n  BM_MatrixProductDispatched / %s "
+                "%8.4f  (goal <= 1)\n",
+                floorName, dispatched->second / floor);
     }
 
 private:
     std::map<std::string, double> fSeconds;
+    double fSideBySide = 0.; // the least over the repetitions
 };
 
 } // namespace
 
-BENCHMARK(BM_MatrixProductFpu);
-BENCHMARK(BM_MatrixProductSse3);
-BENCHMARK(BM_MatrixProductDispatched);
+// Each is repeated; the ratio takes the least time of each.
+BENCHMARK(BM_MatrixProductFpu)->Repetitions(5);
+BENCHMARK(BM_MatrixProductSse3)->Repetitions(5);
+BENCHMARK(BM_MatrixProductDispatched)->Repetitions(5);
+BENCHMARK(BM_DispatchedOverFaster)->Repetitions(5);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -122,7 +122,7 @@ void BM_MakeTree(benchmark::State& state) {
         benchmark::DoNotOptimize(tree.get());
     }
 }
-BENCHMARK(BM_MakeTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakeTree)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 // The build's floor: one sort of the leaves' centres along x.
 void BM_SortCentres(benchmark::State& state) {
@@ -136,7 +136,7 @@ void BM_SortCentres(benchmark::State& state) {
         benchmark::DoNotOptimize(centres.data());
     }
 }
-BENCHMARK(BM_SortCentres)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortCentres)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 // A sphere of the given radius at the centre; the leaf count it collects is
 // reported alongside.
@@ -144,25 +144,37 @@ void BM_HarvestSphere(benchmark::State& state) {
     auto sphere = Sphere(static_cast<float>(state.range(0)));
     HarvestWithTree(state, *sphere);
 }
-BENCHMARK(BM_HarvestSphere)->Arg(20)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HarvestSphere)
+    ->Arg(20)
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(3);
 
 void BM_LoopSphere(benchmark::State& state) {
     auto sphere = Sphere(static_cast<float>(state.range(0)));
     HarvestWithLoop(state, *sphere);
 }
-BENCHMARK(BM_LoopSphere)->Arg(20)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoopSphere)
+    ->Arg(20)
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(3);
 
 void BM_HarvestCone(benchmark::State& state) {
     auto cone = Cone();
     HarvestWithTree(state, *cone);
 }
-BENCHMARK(BM_HarvestCone)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HarvestCone)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
 void BM_LoopCone(benchmark::State& state) {
     auto cone = Cone();
     HarvestWithLoop(state, *cone);
 }
-BENCHMARK(BM_LoopCone)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoopCone)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
 // Through a visibility cache that admits every other leaf and all interior
 // nodes.
@@ -185,16 +197,23 @@ void BM_HarvestCache(benchmark::State& state) {
 }
 BENCHMARK(BM_HarvestCache)->Unit(benchmark::kMicrosecond);
 
-// The console table, then each measurement over its floor.
+// The console table, then each measurement over its floor. Every
+// measurement is repeated and the ratios take the least time of each.
 class FloorReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration && run.iterations > 0)
-                // Processor time: the machine is shared, and waiting for
-                // a core is not the work being measured.
-                fSeconds[run.benchmark_name()] =
-                    run.cpu_accumulated_time / static_cast<double>(run.iterations);
+            if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0)
+                continue;
+            // Processor time, the least over the repetitions: the machine
+            // is shared, and waiting for a core or for memory that others
+            // use is not the work being measured.
+            const double seconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);
+            const std::string name = run.run_name.function_name +
+                                     (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
+            const auto it = fSeconds.find(name);
+            if (it == fSeconds.end() || seconds < it->second)
+                fSeconds[name] = seconds;
         }
         ConsoleReporter::ReportRuns(runs);
     }
