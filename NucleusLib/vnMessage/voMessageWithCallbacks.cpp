@@ -6,6 +6,7 @@
 #include "CoreLib/stFormat.h"
 #include "crResMgr.h"
 #include "vnMessage/voEventCallbackMsg.h"
+#include "voNestedCreatable.h"
 #include "voStatusLog/voStatusLog.h"
 
 voMessageWithCallbacks::~voMessageWithCallbacks() {
@@ -32,8 +33,7 @@ voEventCallbackMsg* voMessageWithCallbacks::GetEventCallback(size_t i) const {
     return voEventCallbackMsg::ConvertNoRef(fCallbacks[i]);
 }
 
-template <class ReadOne>
-bool voMessageWithCallbacks::IReadCallbacks(crStream* stream, ReadOne readOne) {
+bool voMessageWithCallbacks::IReadCallbacks(crStream* stream, crResMgr* mgr, bool versioned) {
     const uint32_t count = stream->ReadLE32();
     // Each entry takes at least its u16 class index.
     if (!crCheckedReader(stream).Fits(count, 2)) {
@@ -45,7 +45,14 @@ bool voMessageWithCallbacks::IReadCallbacks(crStream* stream, ReadOne readOne) {
     }
     fCallbacks.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
-        voCreatable* created = readOne();
+        // A callback may carry callbacks of its own: nesting past the bound
+        // refuses the whole message.
+        voCreatable* created;
+        if (!voReadNestedCreatable(stream, mgr, ClassName(), &created, versioned)) {
+            Clear();
+            IMakeInert();
+            return false;
+        }
         voMessage* callback = voMessage::ConvertNoRef(created);
         if (created && !callback)
             created->UnRef(); // not a message: the entry stays null
@@ -58,7 +65,7 @@ bool voMessageWithCallbacks::IMsgWithCallbacksRead(crStream* stream, crResMgr* m
     Clear();
     if (!IMsgRead(stream, mgr))
         return false;
-    return IReadCallbacks(stream, [&] { return mgr->ReadCreatable(stream); });
+    return IReadCallbacks(stream, mgr, false);
 }
 
 void voMessageWithCallbacks::Read(crStream* stream, crResMgr* mgr) {
@@ -80,7 +87,7 @@ void voMessageWithCallbacks::ReadVersion(crStream* stream, crResMgr* mgr) {
     if (!IReadBitVector(stream, contents))
         return;
     if (contents.IsBitSet(kMsgWithCBsCallbacks))
-        IReadCallbacks(stream, [&] { return mgr->ReadCreatableVersion(stream); });
+        IReadCallbacks(stream, mgr, true);
 }
 
 void voMessageWithCallbacks::WriteVersion(crStream* stream, crResMgr* mgr) {

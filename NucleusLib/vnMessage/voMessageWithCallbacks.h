@@ -50,10 +50,10 @@ protected:
     bool IMsgWithCallbacksRead(crStream* stream, crResMgr* mgr);
 
 private:
-    // Reads count creatables with the given reader into fCallbacks; false
-    // when the count does not fit the bytes left.
-    template <class ReadOne>
-    bool IReadCallbacks(crStream* stream, ReadOne readOne);
+    // Reads the count and the callbacks (plain or versioned records) into
+    // fCallbacks; false, logged and the message made inert, when the count
+    // does not fit the bytes left or the callbacks nest too deep.
+    bool IReadCallbacks(crStream* stream, crResMgr* mgr, bool versioned);
 
     std::vector<voMessage*> fCallbacks; // one reference held on each; entries may be null
 };

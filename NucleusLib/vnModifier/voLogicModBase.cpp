@@ -8,6 +8,7 @@
 #include "vnMessage/voNotifyMsg.h"
 #include "vnMessage/voServerReplyMsg.h"
 #include "vnTimer/crTimer.h"
+#include "voNestedCreatable.h"
 #include "voNetApp.h"
 #include "voStatusLog/voStatusLog.h"
 
@@ -155,13 +156,32 @@ void voLogicModBase::Read(crStream* stream, crResMgr* mgr) {
         return;
     }
     fCommandList.clear();
+    fNotify = nullptr;
+    // Commands are messages, which may hold messages of their own: nesting
+    // past the bound refuses the whole record (logged where it went too
+    // deep), and the modifier keeps no commands and only an empty
+    // notification, as for a record without one.
+    const auto readNested = [&](crRef<voCreatable>& created) {
+        voCreatable* read;
+        const bool ok = voReadNestedCreatable(stream, mgr, ClassName(), &read);
+        created = crRef<voCreatable>(read, crStealRef);
+        return ok;
+    };
+    const auto refuseNested = [&] {
+        fCommandList.clear();
+        CreateNotifyMsg();
+    };
     fCommandList.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
-        crRef<voCreatable> created(mgr->ReadCreatable(stream), crStealRef);
+        crRef<voCreatable> created;
+        if (!readNested(created))
+            return refuseNested();
         fCommandList.emplace_back(voMessage::ConvertNoRef(created.Get()));
     }
 
-    crRef<voCreatable> created(mgr->ReadCreatable(stream), crStealRef);
+    crRef<voCreatable> created;
+    if (!readNested(created))
+        return refuseNested();
     fNotify = voNotifyMsg::ConvertNoRef(created.Get());
 
     if (!fFlags.Read(stream))

@@ -1,5 +1,6 @@
 #include "voAnimation/voAGApplicator.h"
 
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crQuat.h"
 #include "CoreLib/crStream.h"
 #include "vnFactory/voFactory.h"
@@ -7,6 +8,7 @@
 #include "voAnimation/voQuatChannel.h"
 #include "voAnimation/voScalarChannel.h"
 #include "voLightInfo.h"
+#include "voStatusLog/voStatusLog.h"
 
 namespace {
 
@@ -84,7 +86,12 @@ void voAGApplicator::Read(crStream* stream, crResMgr* mgr) {
     voCreatable::Read(stream, mgr);
     fEnabled = stream->ReadByte() != 0;
     fChannel = nullptr;
-    fChannelName = stream->ReadSafeString();
+    // The channel is looked up by this name: text that does not read leaves
+    // the applicator with nothing to find, and the record is refused.
+    if (!crCheckedReader(stream).SafeString(&fChannelName, ST::check_validity)) {
+        fChannelName = ST::string();
+        voStatusLog::RefuseRecord(ClassName(), "channel name is cut short or not valid UTF-8");
+    }
 }
 
 void voAGApplicator::Write(crStream* stream, crResMgr* mgr) {

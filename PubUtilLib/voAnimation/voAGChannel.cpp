@@ -1,9 +1,11 @@
 #include "voAnimation/voAGChannel.h"
 
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "crResMgr.h"
 #include "voAnimation/voScalarChannel.h"
-#include "voMessage/voReadCreatableAs.h"
+#include "voNestedCreatable.h"
+#include "voStatusLog/voStatusLog.h"
 
 voAGChannel* voAGChannel::MakeCombine(voAGChannel*) {
     return nullptr;
@@ -29,9 +31,16 @@ voAGChannel* voAGChannel::Optimize(double) {
     return this;
 }
 
-void voAGChannel::Read(crStream* stream, crResMgr* mgr) {
+bool voAGChannel::IChannelRead(crStream* stream, crResMgr* mgr) {
     voCreatable::Read(stream, mgr);
-    fName = stream->ReadSafeString();
+    // Applicators find their channel by this name, so a name that does not
+    // read as text leaves the channel unusable: the record is refused.
+    if (!crCheckedReader(stream).SafeString(&fName, ST::check_validity)) {
+        fName = ST::string();
+        voStatusLog::RefuseRecord(ClassName(), "name is cut short or not valid UTF-8");
+        return false;
+    }
+    return true;
 }
 
 void voAGChannel::Write(crStream* stream, crResMgr* mgr) {
@@ -69,8 +78,11 @@ voAGChannel* voAGChannel::ICollapseBlend(voAGChannel* channelA, voAGChannel* cha
     return result;
 }
 
-voController* voAGChannel::IReadController(crStream* stream, crResMgr* mgr) {
-    return static_cast<voController*>(voReadCreatableAs(stream, mgr, voControllerIDX));
+bool voAGChannel::IReadController(crStream* stream, crResMgr* mgr, voController** controller) {
+    voCreatable* created;
+    const bool read = voReadNestedCreatableAs(stream, mgr, ClassName(), voControllerIDX, &created);
+    *controller = static_cast<voController*>(created);
+    return read;
 }
 
 void voAGChannel::IWriteController(crStream* stream, crResMgr* mgr, voController* controller) {

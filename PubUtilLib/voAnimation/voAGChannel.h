@@ -67,7 +67,7 @@ public:
     virtual void SetName(const ST::string& name) { fName = name; }
 
     // Record: the name as a safe string. Every channel writes it first.
-    void Read(crStream* stream, crResMgr* mgr) override;
+    void Read(crStream* stream, crResMgr* mgr) override { IChannelRead(stream, mgr); }
     void Write(crStream* stream, crResMgr* mgr) override;
 
 protected:
@@ -92,9 +92,14 @@ protected:
     // itself.
     voAGChannel* ICollapseBlend(voAGChannel* channelA, voAGChannel* channelB,
                                 voScalarChannel* bias);
-    // The controller slot of a record: a creatable, kept only when it is a
-    // controller (the caller gets the one reference).
-    static voController* IReadController(crStream* stream, crResMgr* mgr);
+    // The record above, for subclasses that read on after it: false when it
+    // was refused (a name cut short or not UTF-8; logged, the name left
+    // empty), and the subclass must then stop.
+    bool IChannelRead(crStream* stream, crResMgr* mgr);
+    // The controller slot of a record: a creatable, kept in *controller only
+    // when it is a controller (the caller gets the one reference). False when
+    // it nests too deep (logged); the holder then stops reading.
+    bool IReadController(crStream* stream, crResMgr* mgr, voController** controller);
     static void IWriteController(crStream* stream, crResMgr* mgr, voController* controller);
 
     ST::string fName;
@@ -148,16 +153,24 @@ public:
     // Takes over the caller's reference.
     void SetController(voController* controller) { fController.Steal(controller); }
 
-    void Read(crStream* stream, crResMgr* mgr) override {
-        Family::Read(stream, mgr);
-        fController = crRef<voController>(voAGChannel::IReadController(stream, mgr), crStealRef);
-    }
+    void Read(crStream* stream, crResMgr* mgr) override { IControllerChannelRead(stream, mgr); }
     void Write(crStream* stream, crResMgr* mgr) override {
         Family::Write(stream, mgr);
         voAGChannel::IWriteController(stream, mgr, fController.Get());
     }
 
 protected:
+    // The record above, for subclasses that read on after it: false when it
+    // was refused (logged), and the subclass must then stop.
+    bool IControllerChannelRead(crStream* stream, crResMgr* mgr) {
+        fController = nullptr;
+        voController* controller;
+        if (!this->IChannelRead(stream, mgr) || !this->IReadController(stream, mgr, &controller))
+            return false;
+        fController = crRef<voController>(controller, crStealRef);
+        return true;
+    }
+
     // A new controller cache bound to the converter (and every sub-cache),
     // or null without a controller.
     std::unique_ptr<voControllerCacheInfo> IMakeCache(voAnimTimeConvert* atc) {

@@ -73,7 +73,8 @@ void voMatrixConstant::Set(const crAffineParts& parts, const crMatrix44& matrix)
 }
 
 void voMatrixConstant::Read(crStream* stream, crResMgr* mgr) {
-    voMatrixChannel::Read(stream, mgr);
+    if (!IChannelRead(stream, mgr))
+        return;
     fAP.Read(stream);
     fAP.ComposeMatrix(&fResult);
 }
@@ -225,7 +226,8 @@ voAGChannel* voMatrixControllerChannel::MakeCacheChannel(voAnimTimeConvert* atc)
 }
 
 void voMatrixControllerChannel::Read(crStream* stream, crResMgr* mgr) {
-    voAGControllerChannelBase::Read(stream, mgr);
+    if (!IControllerChannelRead(stream, mgr))
+        return;
     fAP.Read(stream);
     fAP.ComposeMatrix(&fResult);
 }

@@ -30,7 +30,8 @@ void voPointChannel::Value(crPoint3& point, double time) {
 // voPointConstant
 
 void voPointConstant::Read(crStream* stream, crResMgr* mgr) {
-    voPointChannel::Read(stream, mgr);
+    if (!IChannelRead(stream, mgr))
+        return;
     fResult.Read(stream);
 }
 

@@ -46,7 +46,8 @@ bool voQuatChannel::CanCombine(voAGChannel* channelB) {
 // voQuatConstant
 
 void voQuatConstant::Read(crStream* stream, crResMgr* mgr) {
-    voQuatChannel::Read(stream, mgr);
+    if (!IChannelRead(stream, mgr))
+        return;
     fResult.Read(stream);
 }
 

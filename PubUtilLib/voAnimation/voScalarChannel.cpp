@@ -34,7 +34,8 @@ void voScalarChannel::Value(float& result, double time, bool peek) {
 // voScalarConstant
 
 void voScalarConstant::Read(crStream* stream, crResMgr* mgr) {
-    voScalarChannel::Read(stream, mgr);
+    if (!IChannelRead(stream, mgr))
+        return;
     fResult = stream->ReadLEFloat();
 }
 

@@ -7,7 +7,7 @@
 #include "vnNetCommon/voSynchedObject.h"
 #include "vnTimer/crTimer.h"
 #include "voMessage/voAnimCmdMsg.h"
-#include "voMessage/voReadCreatableAs.h"
+#include "voNestedCreatable.h"
 #include "voStatusLog/voStatusLog.h"
 #include "vogDispatch.h"
 
@@ -737,10 +737,23 @@ void voAnimTimeConvert::Read(crStream* stream, crResMgr* mgr) {
     fLoopBegin = stream->ReadLEFloat();
     fSpeed = stream->ReadLEFloat();
 
+    // A curve or a callback that nests too deep spoils the rest of the
+    // record (logged where it went too deep): keep none of what it held.
+    const auto refuseNested = [this] {
+        for (crRef<voATCEaseCurve>* slot : {&fEaseInCurve, &fEaseOutCurve, &fSpeedEaseCurve})
+            *slot = nullptr;
+        ClearCallbacks();
+        fStopPoints.clear();
+    };
+    for (crRef<voATCEaseCurve>* slot : {&fEaseInCurve, &fEaseOutCurve, &fSpeedEaseCurve})
+        *slot = nullptr;
     for (crRef<voATCEaseCurve>* slot : {&fEaseInCurve, &fEaseOutCurve, &fSpeedEaseCurve}) {
-        *slot = crRef<voATCEaseCurve>(
-            static_cast<voATCEaseCurve*>(voReadCreatableAs(stream, mgr, voATCEaseCurveIDX)),
-            crStealRef);
+        voCreatable* curve;
+        if (!voReadNestedCreatableAs(stream, mgr, ClassName(), voATCEaseCurveIDX, &curve)) {
+            refuseNested();
+            return;
+        }
+        *slot = crRef<voATCEaseCurve>(static_cast<voATCEaseCurve*>(curve), crStealRef);
     }
 
     fCurrentAnimTime = stream->ReadLEFloat();
@@ -750,8 +763,13 @@ void voAnimTimeConvert::Read(crStream* stream, crResMgr* mgr) {
     const uint32_t numCallbacks = stream->ReadLE32();
     if (crCheckedReader(stream).Fits(numCallbacks, 2)) {
         for (uint32_t i = 0; i < numCallbacks; ++i) {
-            auto* msg = static_cast<voEventCallbackMsg*>(
-                voReadCreatableAs(stream, mgr, voEventCallbackMsgIDX));
+            voCreatable* created;
+            if (!voReadNestedCreatableAs(stream, mgr, ClassName(), voEventCallbackMsgIDX,
+                                         &created)) {
+                refuseNested();
+                return;
+            }
+            auto* msg = static_cast<voEventCallbackMsg*>(created);
             if (msg)
                 fCallbackMsgs.push_back(msg); // the reader's reference becomes ours
         }

@@ -4,6 +4,7 @@
 
 #include "CoreLib/crStream.h"
 #include "crResMgr.h"
+#include "voNestedCreatable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,8 +131,17 @@ bool voCompoundController::PurgeRedundantSubcontrollers() {
 
 void voCompoundController::Read(crStream* stream, crResMgr* mgr) {
     voController::Read(stream, mgr);
+    for (voController** slot : {&fXController, &fYController, &fZController})
+        ISet(*slot, nullptr);
     for (voController** slot : {&fXController, &fYController, &fZController}) {
-        voCreatable* read = mgr->ReadCreatable(stream);
+        // Parts may be compound themselves: nesting past the bound refuses
+        // the whole controller, which keeps no parts.
+        voCreatable* read;
+        if (!voReadNestedCreatable(stream, mgr, ClassName(), &read)) {
+            for (voController** part : {&fXController, &fYController, &fZController})
+                ISet(*part, nullptr);
+            return;
+        }
         voController* controller = voController::ConvertNoRef(read);
         if (!controller && read)
             read->UnRef();

@@ -3,7 +3,7 @@
 #include "CoreLib/crStream.h"
 #include "crResMgr.h"
 #include "vnKeyedObject/voFixedKey.h"
-#include "voMessage/voReadCreatableAs.h"
+#include "voNestedCreatable.h"
 
 namespace {
 
@@ -23,8 +23,11 @@ void voAvCoopMsg::Read(crStream* stream, crResMgr* mgr) {
     if (!IMsgRead(stream, mgr))
         return;
     fCoordinator = nullptr;
-    if (stream->ReadByte())
-        fCoordinator = voReadCreatableAs(stream, mgr, voCoopCoordinatorIDX);
+    if (stream->ReadByte() &&
+        !voReadNestedCreatableAs(stream, mgr, ClassName(), voCoopCoordinatorIDX, &fCoordinator)) {
+        IMakeInert();
+        return;
+    }
     fInitiatorID = stream->ReadLE32();
     fInitiatorSerial = stream->ReadLE16();
     fCommand = static_cast<Command>(stream->ReadLE16());

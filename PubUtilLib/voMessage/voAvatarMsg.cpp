@@ -4,7 +4,7 @@
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "crResMgr.h"
-#include "voMessage/voReadCreatableAs.h"
+#include "voNestedCreatable.h"
 #include "voStatusLog/voStatusLog.h"
 
 // ---- voAvatarSetTypeMsg ----
@@ -25,8 +25,11 @@ bool voAvTaskMsg::ITaskRead(crStream* stream, crResMgr* mgr) {
     if (!IMsgRead(stream, mgr))
         return false;
     fTask = nullptr;
-    if (stream->ReadByte())
-        fTask = voReadCreatableAs(stream, mgr, voAvTaskIDX);
+    if (stream->ReadByte() &&
+        !voReadNestedCreatableAs(stream, mgr, ClassName(), voAvTaskIDX, &fTask)) {
+        IMakeInert();
+        return false;
+    }
     return true;
 }
 
@@ -133,7 +136,8 @@ void voAvOneShotMsg::Write(crStream* stream, crResMgr* mgr) {
 void voAvPushBrainMsg::Read(crStream* stream, crResMgr* mgr) {
     if (!ITaskRead(stream, mgr))
         return;
-    fBrain = voReadCreatableAs(stream, mgr, voArmatureBrainIDX);
+    if (!voReadNestedCreatableAs(stream, mgr, ClassName(), voArmatureBrainIDX, &fBrain))
+        IMakeInert();
 }
 
 void voAvPushBrainMsg::Write(crStream* stream, crResMgr* mgr) {

@@ -4,7 +4,7 @@
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "crResMgr.h"
-#include "voMessage/voReadCreatableAs.h"
+#include "voNestedCreatable.h"
 #include "voNetApp.h"
 #include "voStatusLog/voStatusLog.h"
 
@@ -61,6 +61,19 @@ void voLoadCloneMsg::IAdoptTrigger(voMessage* msg) {
         old->UnRef();
 }
 
+bool voLoadCloneMsg::IReadTrigger(crStream* stream, crResMgr* mgr) {
+    // The trigger may be another clone message with a trigger of its own:
+    // nesting past the bound refuses the whole message.
+    voCreatable* trigger;
+    if (!voReadNestedCreatableAs(stream, mgr, ClassName(), voMessageIDX, &trigger)) {
+        IAdoptTrigger(nullptr);
+        IMakeInert();
+        return false;
+    }
+    IAdoptTrigger(static_cast<voMessage*>(trigger));
+    return true;
+}
+
 void voLoadCloneMsg::SetTriggerMsg(voMessage* msg) {
     if (msg)
         msg->Ref();
@@ -76,8 +89,7 @@ bool voLoadCloneMsg::ICloneRead(crStream* stream, crResMgr* mgr) {
     fUserData = stream->ReadLE32();
     fValidMsg = stream->ReadBool();
     fIsLoading = stream->ReadBool();
-    IAdoptTrigger(static_cast<voMessage*>(voReadCreatableAs(stream, mgr, voMessageIDX)));
-    return true;
+    return IReadTrigger(stream, mgr);
 }
 
 void voLoadCloneMsg::ICloneWrite(crStream* stream, crResMgr* mgr) {
@@ -110,7 +122,7 @@ bool voLoadCloneMsg::ICloneReadVersion(crStream* stream, crResMgr* mgr) {
     if (contents.IsBitSet(kIsLoading))
         fIsLoading = stream->ReadBool();
     if (contents.IsBitSet(kTriggerMsg))
-        IAdoptTrigger(static_cast<voMessage*>(voReadCreatableAs(stream, mgr, voMessageIDX)));
+        return IReadTrigger(stream, mgr);
     return true;
 }
 
@@ -149,8 +161,15 @@ void voLoadAvatarMsg::Read(crStream* stream, crResMgr* mgr) {
     fIsPlayer = stream->ReadBool();
     fSpawnPoint = mgr->ReadKey(stream);
     fInitialTask = nullptr;
-    if (stream->ReadBool())
-        fInitialTask = voReadCreatableAs(stream, mgr, voAvTaskIDX);
+    if (stream->ReadBool()) {
+        voCreatable* task;
+        if (!voReadNestedCreatableAs(stream, mgr, ClassName(), voAvTaskIDX, &task)) {
+            SetTriggerMsg(nullptr);
+            IMakeInert();
+            return;
+        }
+        fInitialTask = task;
+    }
     if (!crCheckedReader(stream).SafeString(&fUserStr, ST::check_validity)) {
         voStatusLog::RefuseRecord(ClassName(), "user text is cut short or not valid UTF-8");
         IMakeInert();

@@ -89,6 +89,9 @@ protected:
 private:
     // Replaces the trigger with one whose reference the message takes over.
     void IAdoptTrigger(voMessage* msg);
+    // Reads the trigger creatable; false when it nests too deep (logged, the
+    // message made inert).
+    bool IReadTrigger(crStream* stream, crResMgr* mgr);
 
     voKey fCloneKey;     // the clone's key, made by cloning the template's
     voKey fRequestorKey; // who asked for the clone and is told about it
