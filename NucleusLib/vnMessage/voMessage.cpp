@@ -76,7 +76,7 @@ bool voMessage::IMsgRead(crStream* stream, crResMgr* mgr) {
     if (!crCheckedReader(stream).Fits(count, 1)) {
         voStatusLog::RefuseRecord(ClassName(),
                                   ST::format("receiver count {} exceeds the {} bytes left", count,
-                                             stream->GetSizeLeft()));
+                                             crCheckedReader(stream).Left()));
         IMakeInert();
         return false;
     }
@@ -110,7 +110,7 @@ bool voMessage::IMsgReadVersion(crStream* stream, crResMgr* mgr) {
         if (!crCheckedReader(stream).Fits(count, 1)) {
             voStatusLog::RefuseRecord(ClassName(),
                                       ST::format("receiver count {} exceeds the {} bytes left",
-                                                 count, stream->GetSizeLeft()));
+                                                 count, crCheckedReader(stream).Left()));
             IMakeInert();
             return false;
         }

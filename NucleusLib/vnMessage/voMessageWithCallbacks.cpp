@@ -39,7 +39,7 @@ bool voMessageWithCallbacks::IReadCallbacks(crStream* stream, crResMgr* mgr, boo
     if (!crCheckedReader(stream).Fits(count, 2)) {
         voStatusLog::RefuseRecord(ClassName(),
                                   ST::format("callback count {} exceeds the {} bytes left", count,
-                                             stream->GetSizeLeft()));
+                                             crCheckedReader(stream).Left()));
         IMakeInert();
         return false;
     }

@@ -785,7 +785,7 @@ bool voNotifyMsg::IReadEvents(crStream* stream, crResMgr* mgr, bool versioned) {
     const uint32_t count = stream->ReadLE32();
     if (!crCheckedReader(stream).Fits(count, kMinEventRecordBytes)) {
         IRefuse(ST::format("event record count {} exceeds the {} bytes left", count,
-                           stream->GetSizeLeft()));
+                           crCheckedReader(stream).Left()));
         return false;
     }
     ClearEvents();

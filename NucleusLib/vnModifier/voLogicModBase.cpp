@@ -152,7 +152,7 @@ void voLogicModBase::Read(crStream* stream, crResMgr* mgr) {
     if (!crCheckedReader(stream).Fits(count, kMinCreatableBytes)) {
         voStatusLog::RefuseRecord(
             ClassName(),
-            ST::format("command count {} exceeds the {} bytes left", count, stream->GetSizeLeft()));
+            ST::format("command count {} exceeds the {} bytes left", count, crCheckedReader(stream).Left()));
         return;
     }
     fCommandList.clear();

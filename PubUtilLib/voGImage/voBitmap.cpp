@@ -1,7 +1,10 @@
 #include "voGImage/voBitmap.h"
 
 #include "CoreLib/crCheckedReader.h"
+#include "CoreLib/crException.h"
 #include "CoreLib/crStream.h"
+#include "CoreLib/stFormat.h"
+#include "voStatusLog/voStatusLog.h"
 
 voBitmap::voBitmap() {
     fDirectXInfo.fCompressionType = kRGB8888;
@@ -73,7 +76,16 @@ uint32_t voBitmap::Write(crStream* stream) {
 
 void voBitmap::Read(crStream* stream, crResMgr* mgr) {
     crKeyedObject::Read(stream, mgr);
-    Read(stream);
+    // The bare record throws for raw pixels of a size it cannot hold, and
+    // its own callers rely on that; a creatable read from a page or a peer
+    // lets no exception out, so here that is one refused record (the image
+    // is left without pixels).
+    try {
+        Read(stream);
+    } catch (const crBadParamException&) {
+        voStatusLog::RefuseRecord(
+            ClassName(), ST::format("{}: raw pixels of {} bits", GetKeyName(), fPixelSize));
+    }
 }
 
 void voBitmap::Write(crStream* stream, crResMgr* mgr) {

@@ -216,8 +216,12 @@ bool voMipmap::IValidateBody(crStream* stream) {
         return false;
     };
 
-    if (fCompressionType == kUncompressed && fPixelSize != 16 && fPixelSize != 32)
+    if (fCompressionType == kUncompressed && fPixelSize != 16 && fPixelSize != 32) {
+        // Whoever catches this finds the mipmap empty, not with a header
+        // that promises pixels it does not hold.
+        IClearToEmpty();
         throw crBadParamException();
+    }
     if (fCompressionType > kPNGCompression)
         return refuse("unknown compression type");
     if (fWidth == 0 || fHeight == 0 || !IsSizeAcceptable(fWidth, fHeight))

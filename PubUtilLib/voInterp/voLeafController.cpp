@@ -209,7 +209,7 @@ void voLeafController::Read(crStream* stream, crResMgr* mgr) {
         if (!crCheckedReader(stream).Fits(count, KeyT::kMinStreamSize)) {
             voStatusLog::RefuseRecord("voLeafController",
                                       ST::format("{} keys of kind {} exceed the {} bytes left",
-                                                 count, type, stream->GetSizeLeft()));
+                                                 count, type, crCheckedReader(stream).Left()));
             return;
         }
         keys.resize(count);

@@ -27,7 +27,7 @@ void voNetVoiceListMsg::Read(crStream* stream, crResMgr* mgr) {
     if (!crCheckedReader(stream).Fits(count, 4)) {
         voStatusLog::RefuseRecord(
             ClassName(),
-            ST::format("client count {} exceeds the {} bytes left", count, stream->GetSizeLeft()));
+            ST::format("client count {} exceeds the {} bytes left", count, crCheckedReader(stream).Left()));
         IMakeInert();
         return;
     }

@@ -25,7 +25,7 @@ bool voOneShotCallbacks::Read(crStream* stream, crResMgr* mgr, ST::string* whyRe
     if (count < 0 ||
         !crCheckedReader(stream).Fits(static_cast<uint64_t>(count), kMinCallbackBytes)) {
         *whyRefused = ST::format("callback count {} does not fit the {} bytes left", count,
-                                 stream->GetSizeLeft());
+                                 crCheckedReader(stream).Left());
         return false;
     }
     fCallbacks.reserve(static_cast<size_t>(count));

@@ -4,10 +4,13 @@
 
 #include "vnModifier/voLogicModBase.h"
 #include "NucleusLib/vnSceneObject/SceneTestSupport.h"
+#include "support/NestedRecord.h"
 #include "vnMessage/voEnableMsg.h"
+#include "vnMessage/voMessageWithCallbacks.h"
 #include "vnMessage/voNotifyMsg.h"
 #include "vnMessage/voServerReplyMsg.h"
 #include "vnModifier/voConditionalObject.h"
+#include "voNestedCreatable.h"
 
 #include <functional>
 #include <ostream>
@@ -643,6 +646,54 @@ TEST_F(LogicModTest, ImpossibleCommandCountIsRefused) {
         << lines.back();
     EXPECT_EQ(mod->GetNumCommands(), 0u);
     EXPECT_NE(mod->GetNotify(), nullptr);
+}
+
+// Commands are messages, and a message may hold messages (a message with
+// callbacks): a command nesting as far as the bound allows reads whole, one
+// nesting deeper, however deep, refuses the modifier's record with one line
+// and leaves it no commands and a notification addressed to nobody.
+TEST_F(LogicModTest, CommandsNestedTooDeepAreRefused) {
+    crRef<voMessageWithCallbacks> one(new voMessageWithCallbacks, crStealRef);
+    one->AddCallback(nullptr);
+    crRAMStream oneStream;
+    fMgr->WriteCreatable(&oneStream, one.Get());
+    const std::vector<uint8_t> oneLevel = test::StreamBytes(oneStream);
+    // AddCallback ignores null: write the slot of one null callback by hand.
+    std::vector<uint8_t> holder(oneLevel.begin(), oneLevel.end() - 4);
+    for (uint8_t b : {1, 0, 0, 0, 0x00, 0x80})
+        holder.push_back(b);
+
+    for (int levels : {kMaxCreatableNesting - 1, kMaxCreatableNesting, 100000}) {
+        const bool whole = levels < kMaxCreatableNesting;
+        const size_t before = RefusalLines().size();
+        const std::vector<uint8_t> deep = test::NestedRecord(holder, 0, levels);
+        TestLogicMod* mod = ReloadWithTail(fMod, [&](crStream& s) {
+            s.WriteLE32(1);
+            s.Write(static_cast<uint32_t>(deep.size()), deep.data());
+            s.WriteLE16(kNullCreatableIndex);
+            s.WriteLE32(0);
+            s.WriteByte(0);
+        });
+        ASSERT_NE(mod, nullptr) << levels;
+        fMod = mod;
+        ASSERT_NE(mod->GetNotify(), nullptr) << levels;
+        EXPECT_EQ(RefusalLines().size(), before + (whole ? 0 : 1)) << levels;
+        if (whole) {
+            ASSERT_EQ(mod->GetNumCommands(), 1u);
+            int depth = 0;
+            for (voMessage* m = mod->GetCommand(0); m;) {
+                depth++;
+                auto* holds = voMessageWithCallbacks::ConvertNoRef(m);
+                m = holds && holds->GetNumCallbacks() ? holds->GetCallback(0) : nullptr;
+            }
+            EXPECT_EQ(depth, levels);
+        } else {
+            EXPECT_EQ(mod->GetNumCommands(), 0u) << levels;
+            EXPECT_NE(RefusalLines().back().find("creatables nest deeper than 32 levels"),
+                      std::string::npos)
+                << RefusalLines().back();
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "ImageTestSupport.h"
 
 #include "CoreLib/crException.h"
+#include "support/TestResMgr.h"
 #include "support/UserData.h"
 #include "vnFactory/voFactory.h"
 #include "voGImage/voCubicEnvironmap.h"
@@ -253,6 +254,25 @@ TEST(voMipmap, RawImagesOfOtherPixelSizesThrow) {
     crReadOnlyStream in(static_cast<int>(bytes.size()), bytes.data());
     Image back(new voMipmap, crStealRef);
     EXPECT_THROW(back->Read(&in), crBadParamException);
+    // The throw leaves no header that promises pixels.
+    EXPECT_EQ(back->GetTotalSize(), 0u);
+    EXPECT_EQ(back->GetImage(), nullptr);
+
+    // As a creatable record (from a page or a peer) it is refused instead:
+    // one line, an image without pixels, no exception.
+    test::TestResMgrScope mgr;
+    crRAMStream record;
+    mgr->WriteKey(&record, voKey());
+    record.Write(static_cast<uint32_t>(bytes.size()), bytes.data());
+    record.Rewind();
+    const size_t refusals = test::RefusalLines().size();
+    Image keyed(new voMipmap, crStealRef);
+    EXPECT_NO_THROW(keyed->Read(&record, mgr.Get()));
+    EXPECT_EQ(keyed->GetTotalSize(), 0u);
+    EXPECT_EQ(keyed->GetImage(), nullptr);
+    const std::vector<std::string> lines = test::RefusalLines();
+    ASSERT_EQ(lines.size(), refusals + 1);
+    EXPECT_NE(lines.back().find("voMipmap: record dropped"), std::string::npos) << lines.back();
 }
 
 class voMipmapChop : public testing::Test {
