@@ -7,6 +7,7 @@
 #include "vnMessage/voRefMsg.h"
 #include "voDispatchBase.h"
 #include "voMessage/voListenerMsg.h"
+#include "voNestedCreatable.h"
 #include "voStatusLog/voStatusLog.h"
 
 #include <algorithm>
@@ -103,7 +104,12 @@ void voSoftVolumeSimple::Read(crStream* s, crResMgr* mgr) {
     if (!IReadSoftVolume(s, mgr))
         return;
     fSoftDist = s->ReadLEFloat();
-    voCreatable* cre = mgr->ReadCreatable(s);
+    // The stored class decides what is made, so the volume may be another
+    // soft volume holding one in turn: nesting past the bound keeps none.
+    fVolume = nullptr;
+    voCreatable* cre;
+    if (!voReadNestedCreatable(s, mgr, ClassName(), &cre))
+        return;
     fVolume = voVolumeIsect::ConvertNoRef(cre); // takes its own reference
     if (cre)
         cre->UnRef();

@@ -1,6 +1,7 @@
 #include "VolumeTestSupport.h"
 
 #include "CoreLib/crStream.h"
+#include "support/NestedRecord.h"
 #include "support/TestResMgr.h"
 #include "support/UserData.h"
 #include "vnFactory/voFactory.h"
@@ -10,6 +11,7 @@
 #include "voIntersect/voHardRegion.h"
 #include "voIntersect/voSoftVolume.h"
 #include "voMessage/voListenerMsg.h"
+#include "voNestedCreatable.h"
 
 #include <gtest/gtest.h>
 
@@ -704,3 +706,29 @@ TEST_F(RegionTest, MembersThatCloseALoopAreRefused) {
     EXPECT_TRUE(x->IsInside(crPoint3(0, 0, 1)));   // outside below
     EXPECT_FALSE(x->IsInside(crPoint3(0, 0, -1))); // inside below
 }
+
+namespace {
+
+// A simple soft volume's volume is any creatable the record names, another
+// soft volume too: soft volumes nested past the bound, however deep, are
+// refused with one line and the outermost keeps no volume.
+TEST(SoftVolumeRecord, NestingIsBounded) {
+    test::TestResMgrScope mgr;
+    crRef<voSoftVolumeSimple> one(new voSoftVolumeSimple, crStealRef);
+    const std::string oneLevel = RecordOf(mgr.Get(), one.Get());
+    const std::vector<uint8_t> oneBytes(oneLevel.begin(), oneLevel.end());
+    for (int levels : {kMaxCreatableNesting, kMaxCreatableNesting + 1, 100000}) {
+        const bool whole = levels <= kMaxCreatableNesting;
+        const std::vector<uint8_t> deep = test::NestedRecord(oneBytes, 0, levels);
+        const size_t before = test::RefusalLines().size();
+        crRef<voCreatable> read(ReadBack(mgr.Get(), std::string(deep.begin(), deep.end())),
+                                crStealRef);
+        auto* outer = voSoftVolumeSimple::ConvertNoRef(read.Get());
+        ASSERT_NE(outer, nullptr) << levels;
+        // A soft volume is no volume: whole or not, none is kept.
+        EXPECT_EQ(outer->GetVolume(), nullptr) << levels;
+        EXPECT_EQ(test::RefusalLines().size(), before + (whole ? 0 : 1)) << levels;
+    }
+}
+
+} // namespace
