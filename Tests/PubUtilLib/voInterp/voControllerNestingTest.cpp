@@ -7,6 +7,8 @@
 #include "support/RecordBytes.h"
 #include "support/TestResMgr.h"
 #include "support/UserData.h"
+#include "vnMessage/voEventCallbackMsg.h"
+#include "voInterp/voAnimTimeConvert.h"
 #include "voInterp/voController.h"
 #include "voInterp/voInterpCreatable.h"
 #include "voNestedCreatable.h"
@@ -89,6 +91,41 @@ TEST(voCompoundControllerNesting, EngineRecordsReadWholeDeepOnesAreRefusedOnce) 
                 EXPECT_EQ(outer->GetZController(), nullptr);
             }
         }
+    }
+}
+
+// The time converter's curve slots read any creatable the record names: a
+// chain of compound controllers there shares the one bound, and past it the
+// converter keeps no curves and no callbacks (the rest of its record no
+// longer stands where it expects it).
+TEST(voAnimTimeConvertNesting, CurveSlotSharesTheBound) {
+    test::TestResMgrScope mgr;
+    crRef<voAnimTimeConvert> atc(new voAnimTimeConvert, crStealRef);
+    crRef<voEventCallbackMsg> callback(new voEventCallbackMsg, crStealRef);
+    atc->AddCallback(callback.Get());
+    const std::vector<uint8_t> written = Written(mgr.Get(), atc.Get());
+    // Class index, flags and five floats, then the ease-in curve's slot.
+    const size_t slot = 2 + 4 + 5 * 4;
+    ASSERT_EQ(written[slot] | written[slot + 1] << 8, kNullCreatableIndex);
+    crRef<voCompoundController> one(new voCompoundController, crStealRef);
+    const std::vector<uint8_t> oneLevel = Written(mgr.Get(), one.Get());
+
+    for (int levels : {kMaxCreatableNesting - 1, kMaxCreatableNesting, 100000}) {
+        const bool whole = levels < kMaxCreatableNesting;
+        std::vector<uint8_t> record(written.begin(), written.begin() + slot);
+        const std::vector<uint8_t> deep = test::NestedRecord(oneLevel, 4, levels);
+        record.insert(record.end(), deep.begin(), deep.end());
+        record.insert(record.end(), written.begin() + slot + 2, written.end());
+        const size_t before = test::RefusalLines().size();
+        crRAMStream s;
+        test::Fill(s, record);
+        crRef<voCreatable> read;
+        EXPECT_NO_THROW(read = crRef<voCreatable>(mgr->ReadCreatable(&s), crStealRef));
+        auto* back = voAnimTimeConvert::ConvertNoRef(read.Get());
+        ASSERT_NE(back, nullptr) << levels;
+        EXPECT_EQ(back->GetEaseInCurve(), nullptr) << levels; // a controller is no curve
+        EXPECT_EQ(back->GetNumCallbacks(), whole ? 1u : 0u) << levels;
+        EXPECT_EQ(test::RefusalLines().size(), before + (whole ? 0 : 1)) << levels;
     }
 }
 
