@@ -18,6 +18,7 @@
 #pragma once
 
 #include "CoreLib/crGeometry3.h"
+#include "voDrawable/voVertexFormat.h"
 
 #include <cstdint>
 #include <vector>
@@ -59,18 +60,8 @@ struct voGBufferTriangle {
     void Write(crStream* stream) const;
 };
 
-class voGBufferGroup {
+class voGBufferGroup : public voVertexFormat {
 public:
-    enum Formats : uint8_t {
-        kUVCountMask = 0x0F,
-        kSkinNoWeights = 0x00,
-        kSkin1Weight = 0x10,
-        kSkin2Weights = 0x20,
-        kSkin3Weights = 0x30,
-        kSkinWeightMask = 0x30,
-        kSkinIndices = 0x40,
-        kEncoded = 0x80,
-    };
     enum : uint32_t {
         kMaxNumVertsPerBuffer = 32000,
         kMaxNumIndicesPerBuffer = 32000,

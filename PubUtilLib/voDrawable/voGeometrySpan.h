@@ -25,6 +25,7 @@
 #include "CoreLib/crGeometry3.h"
 #include "CoreLib/crMatrix44.h"
 #include "CoreLib/stString.h"
+#include "voDrawable/voVertexFormat.h"
 
 #include <cstdint>
 #include <memory>
@@ -34,17 +35,8 @@ class crGMaterial;
 class crStream;
 class voFogEnvironment;
 
-class voGeometrySpan {
+class voGeometrySpan : public voVertexFormat {
 public:
-    enum Formats : uint8_t {
-        kUVCountMask = 0x0F,
-        kSkinNoWeights = 0x00,
-        kSkin1Weight = 0x10,
-        kSkin2Weights = 0x20,
-        kSkin3Weights = 0x30,
-        kSkinWeightMask = 0x30,
-        kSkinIndices = 0x40,
-    };
     enum { kMaxNumUVChannels = 8 };
 
     enum Properties : uint32_t {

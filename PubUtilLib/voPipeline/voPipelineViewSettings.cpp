@@ -12,8 +12,8 @@ constexpr uint16_t kDefaultScreenHeight = 600;
 
 void voPipelineViewSettings::Reset(voPipeline* pipeline) {
     fPipeline = pipeline;
-    fDrawableTypeMask = kNormal;
-    fSubDrawableTypeMask = kSubNormal;
+    fDrawableTypeMask = voDrawable::kNormal;
+    fSubDrawableTypeMask = voDrawable::kSubNormal;
     fRenderState = voPipeline::kRenderClearColor | voPipeline::kRenderClearDepth;
     fRenderRequest = nullptr;
 

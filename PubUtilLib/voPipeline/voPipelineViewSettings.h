@@ -12,6 +12,7 @@
 
 #include "CoreLib/crColor.h"
 #include "CoreLib/crMatrix44.h"
+#include "voDrawable.h"
 #include "voPipeline/voFogEnvironment.h"
 #include "voTransform/voViewTransform.h"
 
@@ -22,28 +23,6 @@ class voRenderRequest;
 
 class voPipelineViewSettings {
 public:
-    // Drawable types (a view's type mask) and sub-types.
-    enum : uint32_t {
-        kNormal = 0x1,
-        kNonDrawable = 0x2,
-        kEnviron = 0x4,
-        kLightProxy = 0x10000,
-        kOccluderProxy = 0x20000,
-        kAudibleProxy = 0x40000,
-        kPhysicalProxy = 0x80000,
-        kCoordinateProxy = 0x100000,
-        kOccSnapProxy = 0x200000,
-        kGenericProxy = 0x400000,
-        kCameraProxy = 0x800000,
-        kAllProxies = 0xFF0000,
-        kAllTypes = 0xFFFFFFFF,
-    };
-    enum : uint32_t {
-        kSubNormal = 0x1,
-        kSubNonDrawable = 0x2,
-        kSubEnviron = 0x4,
-        kSubAllTypes = 0xFFFFFFFF,
-    };
     // Transforms changed since the device last saw them.
     enum XformResets : uint8_t {
         kResetProjection = 0x1,
@@ -102,10 +81,10 @@ public:
     void SetRenderRequest(voRenderRequest* req) { fRenderRequest = req; }
 
 private:
-    voPipeline* fPipeline = nullptr; // the owner
-    uint32_t fDrawableTypeMask = kNormal;
-    uint32_t fSubDrawableTypeMask = kSubNormal;
-    voFogEnvironment fDefaultFog; // unkeyed
+    voPipeline* fPipeline = nullptr;                        // the owner
+    uint32_t fDrawableTypeMask = voDrawable::kNormal;       // voDrawable::voDrawableType bits
+    uint32_t fSubDrawableTypeMask = voDrawable::kSubNormal; // voSubDrawableType bits
+    voFogEnvironment fDefaultFog;                           // unkeyed
     crColorRGBA fClearColor;
     float fClearDepth = 1.f;
     voViewTransform fTransform;

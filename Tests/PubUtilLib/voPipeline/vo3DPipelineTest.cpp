@@ -51,8 +51,8 @@ TEST_F(PipelineTest, ConstructionTakesTheModeAndTheViewDefaults) {
     EXPECT_EQ(fPipe->GetBackingScale(), 1.f);
     EXPECT_EQ(fPipe->GetDesktopWidth(), 0);
     EXPECT_EQ(fPipe->GetMaxLayersAtOnce(), 0xFFFFFFFFu);
-    EXPECT_EQ(fPipe->GetDrawableTypeMask(), voPipelineViewSettings::kNormal);
-    EXPECT_EQ(fPipe->GetSubDrawableTypeMask(), voPipelineViewSettings::kSubNormal);
+    EXPECT_EQ(fPipe->GetDrawableTypeMask(), voDrawable::kNormal);
+    EXPECT_EQ(fPipe->GetSubDrawableTypeMask(), voDrawable::kSubNormal);
     EXPECT_EQ(fPipe->GetViewSettings().GetRenderState(), 0x30u);
     EXPECT_EQ(fPipe->GetClearColor(), crColorRGBA(0, 0, 0, 0));
     EXPECT_EQ(fPipe->GetClearDepth(), 1.f);
