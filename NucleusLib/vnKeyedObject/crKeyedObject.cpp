@@ -23,8 +23,13 @@ crKeyedObject::~crKeyedObject() {
     // brings the count to 0 a second time.
     if (crKeyedObject* held = fpKey ? fpKey->ObjectIsLoaded() : nullptr) {
         held->Ref();
-        if (held == this)
+        if (held == this) {
             Ref();
+            // Nothing can keep this object alive any more: the destroy
+            // notices its key sends now must not name it, or a notice queued
+            // for later would reach freed memory.
+            IImp(fpKey)->SetObjectDying();
+        }
     }
     UnRegister();
 }

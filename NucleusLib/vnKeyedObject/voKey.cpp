@@ -55,7 +55,7 @@ void voKey::IDecRef() {
     if (!data)
         return;
     // Never below zero: a count already at zero is left alone.
-    uint16_t count = data->fRefCount.load(std::memory_order_relaxed);
+    uint32_t count = data->fRefCount.load(std::memory_order_relaxed);
     do {
         if (count == 0)
             return;

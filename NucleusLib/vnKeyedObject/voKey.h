@@ -4,8 +4,10 @@
 // only implementation is voKeyImp). The resource manager creates and owns the
 // records; handles only count them, and the manager is told when a record
 // gains its first handle and loses its last (page bookkeeping, and deleting
-// clone records). Handle counts are plain 16-bit values: keys are used only by
-// the thread that owns the engine objects.
+// clone records). Handle counts are 32-bit: a busy key (a scene node every
+// object of a large age refers to) can have more than 65,535 handles, and a
+// count that wrapped to 0 would report the last handle gone while handles
+// remain.
 //
 // Handles compare by record identity, never by unique id: two records with
 // equal ids are different keys.
@@ -65,7 +67,7 @@ public:
     virtual ~voKeyData() = default;
 
     // Number of handles now pointing at this record.
-    uint16_t GetRefCount() const { return fRefCount.load(std::memory_order_relaxed); }
+    uint32_t GetRefCount() const { return fRefCount.load(std::memory_order_relaxed); }
 
 protected:
     voKeyData() = default;
@@ -76,7 +78,7 @@ private:
     // voKey handles on this record. Atomic because the loader thread copies
     // keys into the dispatcher's registrations while the main thread copies
     // the same keys out of them to deliver.
-    std::atomic<uint16_t> fRefCount{0};
+    std::atomic<uint32_t> fRefCount{0};
 };
 
 // voKey: counted handle to a voKeyData, or null.

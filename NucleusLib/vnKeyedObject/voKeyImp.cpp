@@ -41,15 +41,17 @@ voKeyImp::~voKeyImp() {
     if (fCloneOwner && fUoid.IsClone())
         IImp(fCloneOwner)->RemoveClone(this);
 
-    // Our clones lose their objects. They also lose their handle on this
-    // record, which is going away; a clone deleted later must not reach back
-    // into it.
+    // Our clones lose their handle on this record, which is going away (a
+    // clone deleted later must not reach back into it), and then their
+    // objects. The handle goes first: unregistering may release the clone's
+    // last handle, which deletes the clone record, so nothing may touch the
+    // clone after its UnRegister.
     std::vector<voKeyImp*> clones = std::move(fClones);
     fClones.clear();
     for (voKeyImp* clone : clones) {
-        clone->UnRegister();
         if (IImp(clone->fCloneOwner) == this)
             clone->fCloneOwner = nullptr;
+        clone->UnRegister();
     }
 
     // Requesters keep plain pointers to this record in their fRefs; once it
@@ -101,6 +103,7 @@ void voKeyImp::SetObjectPtr(crKeyedObject* object) {
     if (!object && fObjectPtr)
         UnRegister();
     fObjectPtr = object;
+    fObjectDying = false;
 }
 
 void voKeyImp::UnRegister() {
@@ -112,6 +115,7 @@ void voKeyImp::UnRegister() {
         fNumActiveRefs = 0;
         object->UnRef(); // the key's reference; may delete the object
     }
+    fObjectDying = false;
     IClearRefs();
     ClearNotifyCreated();
 }
@@ -178,7 +182,7 @@ void voKeyImp::NotifyCreated() {
             !msg->GetReceiver(0)->ObjectIsLoaded())
             continue;
         msg->SetContext(voRefMsg::kOnCreate);
-        msg->SetRef(fObjectPtr);
+        msg->SetRef(INoticeObject());
         msg->SetTimeStamp(crTimer::GetSysSeconds());
         msg->Ref();
         fNotified.SetBit(bit);
@@ -203,7 +207,7 @@ void voKeyImp::IDestroySequence() {
 void voKeyImp::INotifyDestroyed() {
     for (size_t i = 0; i < fNotifyCreated.size(); ++i) {
         voRefMsg* msg = fNotifyCreated[i];
-        msg->SetRef(fObjectPtr);
+        msg->SetRef(INoticeObject());
         msg->SetContext(voRefMsg::kOnDestroy);
         msg->SetTimeStamp(crTimer::GetSysSeconds());
         msg->SendAndKeep();
@@ -262,7 +266,7 @@ void voKeyImp::IRelease(voKeyImp* target) {
         msg->UnRef(); // the list's reference
         target->fNotified.RemoveBit(bit);
         target->fActiveRefs.RemoveBit(bit);
-        msg->SetRef(target->fObjectPtr);
+        msg->SetRef(target->INoticeObject());
         msg->SetContext(voRefMsg::kOnRemove);
         msg->SetTimeStamp(crTimer::GetSysSeconds());
         msg->SendAndKeep();

@@ -14,7 +14,8 @@
 //     request, no count held).
 // When the last active reference goes, every requester is told with a
 // destroy context, every reference this object holds is given up, and the
-// object gets a self-destruct message.
+// object gets a self-destruct message. The notices hold the object (see
+// voRefMsg), so one queued behind a running handler still finds it.
 //
 // Everything runs on the thread that owns the engine objects; nothing locks.
 #pragma once
@@ -68,6 +69,9 @@ public:
     // The object. Setting null detaches the current object (UnRegister).
     void SetObjectPtr(crKeyedObject* object);
     void UnRegister();
+    // The object is in its destructor: the destroy notices of its coming
+    // UnRegister carry no object, since no message can hold it any longer.
+    void SetObjectDying() { fObjectDying = true; }
 
     // Clones made from this key, and on a clone the key it was made from.
     voKey GetClone(uint32_t playerID, uint32_t cloneID) const;
@@ -102,6 +106,9 @@ private:
     // Removes this key once from the fRefs of every requester of every kept
     // request.
     void IRemoveFromRequesters();
+    // The object a notice may carry: none once the object is in its
+    // destructor.
+    crKeyedObject* INoticeObject() const { return fObjectDying ? nullptr : fObjectPtr; }
 
     crKeyedObject* fObjectPtr = nullptr; // loaded object; one reference held while set
     voUoid fUoid;
@@ -114,4 +121,5 @@ private:
     std::vector<voKeyImp*> fRefs;          // keys this object asked references of
     std::vector<voKeyImp*> fClones;        // clone records made from this key
     voKey fCloneOwner;                     // on a clone, the key it was made from
+    bool fObjectDying = false;             // fObjectPtr is being destroyed
 };

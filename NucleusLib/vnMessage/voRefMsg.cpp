@@ -15,6 +15,18 @@ voKey IKeyOf(const crKeyedObject* object) {
     return object ? object->GetKey() : voKey();
 }
 
+// Points slot at object, holding a reference on it. The new object is
+// counted before the old one is released, so setting the same object again
+// never lets it go.
+void IHold(crKeyedObject*& slot, crKeyedObject* object) {
+    if (object)
+        object->Ref();
+    crKeyedObject* old = slot;
+    slot = object;
+    if (old)
+        old->UnRef(); // may delete the old object
+}
+
 } // namespace
 
 // ---- voRefMsg ----
@@ -25,12 +37,25 @@ voRefMsg::voRefMsg(const voKey& receiver, uint8_t context)
     : voMessage(voKey(), receiver, nullptr),
       fContext(context ? context : static_cast<uint8_t>(kOnCreate)) {}
 
+voRefMsg::~voRefMsg() {
+    IHold(fRef, nullptr);
+    IHold(fOldRef, nullptr);
+}
+
+void voRefMsg::SetRef(crKeyedObject* ref) {
+    IHold(fRef, ref);
+}
+
+void voRefMsg::SetOldRef(crKeyedObject* oldRef) {
+    IHold(fOldRef, oldRef);
+}
+
 bool voRefMsg::IRefRead(crStream* stream, crResMgr* mgr) {
     if (!IMsgRead(stream, mgr))
         return false;
     fContext = stream->ReadByte();
-    fRef = ILoadedObject(mgr->ReadKey(stream));
-    fOldRef = ILoadedObject(mgr->ReadKey(stream));
+    SetRef(ILoadedObject(mgr->ReadKey(stream)));
+    SetOldRef(ILoadedObject(mgr->ReadKey(stream)));
     return true;
 }
 

@@ -5,9 +5,13 @@
 // key of the object it wants, to the resource manager (AddViaNotify, SendRef,
 // ReadKeyNotifyMe); the target's key keeps it and sends it again whenever the
 // reference changes state, each time with fRef set to the target object, so
-// the receiver needs no lookup. fRef and fOldRef are borrowed pointers: the
-// message holds no reference on them. The subclasses add small fields that
-// tell the receiver which of its slots the reference belongs to.
+// the receiver needs no lookup. The message holds one reference on each of
+// fRef and fOldRef while it points at them: a notice sent from inside a
+// handler waits in the dispatcher's queue, and the object it names (a
+// destroy notice's object above all) must still exist when it is delivered;
+// the object goes with the last message that names it. The subclasses add
+// small fields that tell the receiver which of its slots the reference
+// belongs to.
 #pragma once
 
 #include "vnMessage/voMessage.h"
@@ -34,11 +38,15 @@ public:
     // For one receiver, stamped with the current system seconds; a context
     // of 0 becomes kOnCreate.
     voRefMsg(const voKey& receiver, uint8_t context);
+    ~voRefMsg() override;
+    voRefMsg(const voRefMsg&) = delete;
+    voRefMsg& operator=(const voRefMsg&) = delete;
 
-    // The referenced object and the one a replacement displaced; borrowed.
-    void SetRef(crKeyedObject* ref) { fRef = ref; }
+    // The referenced object and the one a replacement displaced; each held
+    // (one reference) until replaced or the message goes.
+    void SetRef(crKeyedObject* ref);
     crKeyedObject* GetRef() const { return fRef; }
-    void SetOldRef(crKeyedObject* oldRef) { fOldRef = oldRef; }
+    void SetOldRef(crKeyedObject* oldRef);
     crKeyedObject* GetOldRef() const { return fOldRef; }
 
     void SetContext(uint8_t context) { fContext = context; }
@@ -55,8 +63,8 @@ protected:
     void IRefWrite(crStream* stream, crResMgr* mgr);
 
 private:
-    crKeyedObject* fRef = nullptr;    // borrowed
-    crKeyedObject* fOldRef = nullptr; // borrowed
+    crKeyedObject* fRef = nullptr;    // one reference held
+    crKeyedObject* fOldRef = nullptr; // one reference held
     uint8_t fContext = 0;             // Context bits
 };
 
