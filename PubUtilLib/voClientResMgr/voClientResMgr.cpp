@@ -1,9 +1,12 @@
 #include "voClientResMgr/voClientResMgr.h"
 
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crUNIXStream.h"
+#include "CoreLib/stFormat.h"
 #include "voGImage/voJPEG.h"
 #include "voGImage/voMipmap.h"
 #include "voGImage/voPNG.h"
+#include "voStatusLog/voStatusLog.h"
 
 #include <exception>
 #include <string>
@@ -12,18 +15,10 @@ namespace {
 
 constexpr uint32_t kResourceVersion = 1;
 
-uint32_t ILeft(crStream& stream) {
-    const uint32_t eof = stream.GetEOF();
-    const uint32_t position = stream.GetPosition();
-    return position < eof ? eof - position : 0;
-}
-
-// A u32 of the file, or false when fewer than four bytes are left.
-bool IReadLE32(crStream& stream, uint32_t* value) {
-    if (ILeft(stream) < 4)
-        return false;
-    *value = stream.ReadLE32();
-    return true;
+// A file that is not what it should be, in the one refusal line.
+bool IRefuse(const voFileName& fileName, const ST::string& why) {
+    voStatusLog::RefuseRecord("voClientResMgr", ST::format("{}: {}", fileName, why));
+    return false;
 }
 
 } // namespace
@@ -38,35 +33,36 @@ bool voClientResMgr::ILoadResources(const voFileName& fileName) {
     if (!file.Open(fileName, "rb"))
         return false;
 
+    crCheckedReader reader(&file);
     uint32_t header = 0, version = 0, count = 0;
-    if (!IReadLE32(file, &header) || !IReadLE32(file, &version) || version != kResourceVersion ||
-        !IReadLE32(file, &count)) {
-        return false;
-    }
+    if (!reader.LE32(&header) || !reader.LE32(&version))
+        return IRefuse(fileName, "header cut short");
+    if (version != kResourceVersion)
+        return IRefuse(fileName, ST::format("version {} is not {}", version, kResourceVersion));
+    if (!reader.LE32(&count))
+        return IRefuse(fileName, "header cut short");
 
     // The count is only a loop bound: each entry is checked as it comes, and
     // the loop ends with the file.
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t nameLength = 0;
-        if (!IReadLE32(file, &nameLength) || ILeft(file) < nameLength ||
-            ILeft(file) - nameLength < 4) {
-            return false;
-        }
+        if (!reader.LE32(&nameLength) || !reader.Fits(uint64_t(nameLength) + 4, 1))
+            return IRefuse(fileName, ST::format("entry {} of {} cut short", i, count));
         std::string bytes(nameLength, '\0');
-        if (file.Read(nameLength, bytes.data()) != nameLength)
-            return false;
+        if (!reader.Bytes(nameLength, bytes.data()))
+            return IRefuse(fileName, ST::format("entry {} of {} cut short", i, count));
         ST::string name;
         try {
             name = ST::string(bytes, ST::check_validity);
         } catch (const std::exception&) {
-            return false;
+            return IRefuse(fileName, ST::format("entry {} has a name that is not UTF-8", i));
         }
 
         // The size field: where the data ends, whatever the image reader does.
         const uint32_t sizeField = file.GetPosition();
         uint32_t size = 0;
-        if (!IReadLE32(file, &size) || ILeft(file) < size)
-            return false;
+        if (!reader.LE32(&size) || reader.Left() < size)
+            return IRefuse(fileName, ST::format("entry {} ({}) cut short", i, name));
         const uint32_t dataEnd = sizeField + 4 + size;
 
         const ptrdiff_t dot = name.find_last('.');

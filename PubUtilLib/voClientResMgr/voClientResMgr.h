@@ -18,8 +18,9 @@
 // is an image that does not decode.
 //
 // The file comes from outside: every length is checked against the bytes
-// left before anything is read or allocated, and loading stops at the first
-// entry that does not fit (the entries before it stay).
+// left before anything is read or allocated (crCheckedReader), and loading
+// stops at the first entry that does not fit (the entries before it stay),
+// with one "record dropped" line in "resources.log".
 //
 // The process has one instance (Instance), made on first use; it releases
 // its images when the process ends.

@@ -13,8 +13,9 @@
 // record that gains a handle during that step is kept (adopted) until the
 // new handle goes.
 //
-// Process-wide and unlocked, like the resource manager: one thread at a
-// time uses keys.
+// Process-wide. Handles are dropped on the loader thread and the main
+// thread alike, so the record sets are guarded by a lock of their own,
+// which is never held while a record is deleted.
 #pragma once
 
 #include <cstddef>

@@ -57,15 +57,15 @@ bool voRegistryKeyList::IterateKeys(voRegistryKeyIterator* iterator) {
     return true;
 }
 
-bool voRegistryKeyList::AddKey(voKeyImp* key, uint32_t maxObjectID, LoadStatus* status) {
+bool voRegistryKeyList::AddKey(voKeyImp* key, uint64_t maxEntries, LoadStatus* status) {
     *status = kNoChange;
     if (fLocked != 0)
         return false;
 
     const bool wasEmpty = fKeys.empty();
     const uint32_t id = key->GetUoid().GetObjectID();
-    const bool fitsAtID = id != 0 && id <= std::max<uint64_t>(maxObjectID, fKeys.size() + 1) &&
-                          (id > fKeys.size() || fKeys[id - 1] == nullptr);
+    const bool fitsAtID =
+        id != 0 && (id <= fKeys.size() ? fKeys[id - 1] == nullptr : id <= maxEntries);
     if (fitsAtID) {
         if (fKeys.size() < id)
             fKeys.resize(id, nullptr);
@@ -74,21 +74,23 @@ bool voRegistryKeyList::AddKey(voKeyImp* key, uint32_t maxObjectID, LoadStatus* 
         fKeys.push_back(key);
         key->SetObjectID(static_cast<uint32_t>(fKeys.size()));
     }
+    ++fNumKeys;
     ++fReffedKeys;
     if (wasEmpty)
         *status = kTypeLoaded;
     return true;
 }
 
-bool voRegistryKeyList::IPlaceKey(voKeyImp* key) {
+bool voRegistryKeyList::IPlaceKey(voKeyImp* key, uint64_t maxEntries) {
     const uint32_t id = key->GetUoid().GetObjectID();
-    if (id == 0)
+    if (id == 0 || (id > fKeys.size() && id > maxEntries))
         return false;
     if (fKeys.size() < id)
         fKeys.resize(id, nullptr);
     if (fKeys[id - 1])
         return false;
     fKeys[id - 1] = key;
+    ++fNumKeys;
     return true;
 }
 

@@ -8,6 +8,11 @@
 // reports them); a page counts a class as loaded while that count has not
 // dropped back to 0. While an iteration runs the list refuses new keys.
 //
+// Ids come from outside (a page's key index, a key named by a peer), so a
+// list never grows to an id far beyond the keys it holds: the entries stay
+// within MaxEntriesFor(number of keys), and the page bounds the total of all
+// its lists by what its file can describe.
+//
 // Destroying the list deletes each key that no handle points at and whose
 // object is not loaded; any other key is handed to voOwnerlessKeys, which
 // deletes it when its last handle goes.
@@ -62,17 +67,28 @@ public:
     bool IterateKeys(voRegistryKeyIterator* iterator);
     bool IsLocked() const { return fLocked != 0; }
 
+    // How many entries a list of this many keys may have: ids leave gaps
+    // (objects deleted from a page keep their neighbours' ids), but never
+    // many more than the keys themselves.
+    static uint64_t MaxEntriesFor(uint64_t numKeys) { return numKeys * 4 + kEntrySlack; }
+    // Empty entries any list (and any page, over all its lists) may have
+    // whatever its size: small pages with sparse ids stay readable.
+    static constexpr uint64_t kEntrySlack = 1024;
+
     // Adds a key made at run time. A key whose id names an empty entry no
-    // further than maxObjectID goes there; any other key (id 0, an entry
-    // already taken, an id beyond maxObjectID) is appended and given the new
-    // last id. False (nothing changed) while the list is being iterated.
-    bool AddKey(voKeyImp* key, uint32_t maxObjectID, LoadStatus* status);
+    // further than maxEntries goes there, the list growing to that id when
+    // needed; any other key (id 0, an entry already taken, an id beyond
+    // maxEntries) is appended and given the new last id. False (nothing
+    // changed) while the list is being iterated.
+    bool AddKey(voKeyImp* key, uint64_t maxEntries, LoadStatus* status);
 
     // Reading the key index: puts a record at its object id; false when that
-    // entry is taken (the caller keeps the record).
-    bool IPlaceKey(voKeyImp* key);
+    // entry is taken or lies beyond maxEntries (the caller keeps the record).
+    bool IPlaceKey(voKeyImp* key, uint64_t maxEntries);
     void IReserve(size_t count) { fKeys.reserve(count); }
     void ITrim() { fKeys.shrink_to_fit(); }
+    // Keys held (empty entries not counted).
+    size_t GetNumKeys() const { return fNumKeys; }
 
     // Use counting. SetKeyUnused gives kTypeUnloaded when the last use went.
     void SetKeyUsed() { ++fReffedKeys; }
@@ -84,4 +100,5 @@ private:
     uint32_t fLocked = 0;         // iterations in progress
     uint32_t fReffedKeys = 0;     // uses of this list's keys
     std::vector<voKeyImp*> fKeys; // owned, at object id - 1; null entries allowed
+    size_t fNumKeys = 0;          // non-null entries of fKeys
 };

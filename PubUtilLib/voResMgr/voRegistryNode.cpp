@@ -4,14 +4,14 @@
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/stFormat.h"
 #include "vnKeyedObject/voKeyImp.h"
-#include "voResMgr/voResMgrSettings.h"
+#include "voResMgr/voResMgrLog.h"
 #include "voResMgr/voVersion.h"
+#include "voStatusLog/voStatusLog.h"
+
+#include <algorithm>
 
 namespace {
 
-// Smallest class entry of the key index: class index, entry length, flags,
-// key count.
-constexpr uint32_t kMinEntryBytes = 2 + 4 + 1 + 4;
 // Smallest key record: unique id (contents, location, class, object id,
 // empty name) plus record offset and length.
 constexpr uint32_t kMinKeyRecordBytes = (1 + 6 + 2 + 4 + 2) + 4 + 4;
@@ -37,14 +37,15 @@ voRegistryPageNode::~voRegistryPageNode() {
 void voRegistryPageNode::IValidate() {
     crStream* stream = OpenStream();
     if (!stream) {
-        voResMgrLog::Refuse("Page file {} cannot be opened", fPath.AsString());
+        voResMgrLog::Line(voResMgrLog::kReads, "Page file {} cannot be opened", fPath.AsString());
         return;
     }
 
     crCheckedReader reader(stream);
     if (!fPageInfo.Read(reader)) {
-        voResMgrLog::Refuse("Page file {}: header cut short or malformed; page is corrupt",
-                            fPath.AsString());
+        voStatusLog::RefuseRecord(
+            "voPageInfo", ST::format("page file {}: header cut short or malformed; page is corrupt",
+                                     fPath.AsString()));
         CloseStream();
         return;
     }
@@ -60,9 +61,10 @@ void voRegistryPageNode::IValidate() {
     const uint16_t major = fPageInfo.GetMajorVersion();
     if (fPageInfo.GetChecksum() != measured) {
         fValid = kPageCorrupt;
-        voResMgrLog::Refuse("Page file {}: checksum {} does not match the data length {}; page "
-                            "is corrupt",
-                            fPath.AsString(), fPageInfo.GetChecksum(), measured);
+        voResMgrLog::Line(voResMgrLog::kReads,
+                          "Page file {}: checksum {} does not match the data length {}; page "
+                          "is corrupt",
+                          fPath.AsString(), fPageInfo.GetChecksum(), measured);
     } else if (major > voVersion::kMajorVersion) {
         fValid = kPageTooNew;
     } else if (major < voVersion::kMajorVersion) {
@@ -118,6 +120,21 @@ voRegistryKeyList* voRegistryPageNode::IGetOrMakeKeyList(uint16_t classType) {
     return slot.get();
 }
 
+uint64_t voRegistryPageNode::IMaxEntries(const voRegistryKeyList* list, uint64_t numKeys) const {
+    const uint64_t byKeys = voRegistryKeyList::MaxEntriesFor(numKeys);
+    // A page made in memory has no file to measure; its lists grow only with
+    // keys really added.
+    if (fIsNewPage)
+        return byKeys;
+    const uint64_t budget = fFileLength / kMinKeyRecordBytes + voRegistryKeyList::kEntrySlack;
+    const uint64_t free = budget > fNumEntries ? budget - fNumEntries : 0;
+    return std::min(byKeys, list->GetNumEntries() + free);
+}
+
+void voRegistryPageNode::IPlaced(size_t entriesBefore, const voRegistryKeyList* list) {
+    fNumEntries += list->GetNumEntries() - entriesBefore;
+}
+
 bool voRegistryPageNode::LoadKeys() {
     crStream* stream = OpenStream();
     if (!stream)
@@ -125,21 +142,25 @@ bool voRegistryPageNode::LoadKeys() {
 
     const uint32_t savedPosition = stream->GetPosition();
     crCheckedReader reader(stream);
-    bool ok = true;
     uint32_t typeCount = 0;
+    IndexFaults faults;
 
     if (fPageInfo.GetIndexStart() > stream->GetEOF()) {
-        ok = false;
+        faults.fAbandoned = true;
     } else {
         stream->SetPosition(fPageInfo.GetIndexStart());
-        ok = reader.LE32(&typeCount) && reader.Fits(typeCount, kMinEntryBytes);
+        faults.fAbandoned = !reader.LE32(&typeCount);
     }
 
-    for (uint32_t t = 0; ok && t < typeCount; ++t) {
+    // Each class entry says how long it is, so a damaged entry is stepped
+    // over and the entries after it still count; only an entry that does not
+    // fit in the file ends the walk. The count is no more than a loop bound:
+    // every entry is checked against the bytes left as it comes.
+    for (uint32_t t = 0; !faults.fAbandoned && t < typeCount; ++t) {
         uint16_t classType = 0;
         uint32_t entryLength = 0;
         if (!reader.LE16(&classType) || !reader.LE32(&entryLength) || reader.Left() < entryLength) {
-            ok = false;
+            faults.fAbandoned = true;
             break;
         }
         voRegistryKeyList* list = IGetOrMakeKeyList(classType);
@@ -155,30 +176,44 @@ bool voRegistryPageNode::LoadKeys() {
         uint32_t keyCount = 0;
         if (entryLength < 5 || !reader.Byte(&flags) || !reader.LE32(&keyCount) ||
             keyCount > (entryLength - 5) / kMinKeyRecordBytes) {
-            ok = false;
-            break;
+            ++faults.fBrokenEntries;
+        } else {
+            list->IReserve(keyCount + keyCount / 2);
+            const size_t entriesBefore = list->GetNumEntries();
+            const uint64_t maxEntries = IMaxEntries(list, keyCount);
+            for (uint32_t k = 0; k < keyCount; ++k) {
+                if (!IReadKeyRecord(reader, list, entryEnd, maxEntries, &faults)) {
+                    ++faults.fBrokenEntries;
+                    break;
+                }
+            }
+            list->ITrim();
+            IPlaced(entriesBefore, list);
         }
-        list->IReserve(keyCount + keyCount / 2);
-        for (uint32_t k = 0; ok && k < keyCount; ++k)
-            ok = IReadKeyRecord(reader, list, entryEnd);
-        list->ITrim();
-        // Bytes the entry holds beyond its records are skipped.
-        if (ok && stream->GetPosition() < entryEnd)
-            reader.Skip(static_cast<uint32_t>(entryEnd - stream->GetPosition()));
+        // Whatever the entry held beyond what was read is stepped over.
+        stream->SetPosition(static_cast<uint32_t>(entryEnd));
     }
 
-    if (!ok) {
-        voResMgrLog::Refuse("Page {}>{}: key index malformed; keys after the fault are ignored",
-                            fPageInfo.GetAge(), fPageInfo.GetPage());
+    if (faults.fAbandoned || faults.fBrokenEntries || faults.fDroppedKeys) {
+        voStatusLog::RefuseRecord(
+            "voRegistryPageNode",
+            ST::format(
+                "page {}>{} key index: {} key records dropped, {} class entries cut "
+                "short{}{}",
+                fPageInfo.GetAge(), fPageInfo.GetPage(), faults.fDroppedKeys, faults.fBrokenEntries,
+                faults.fAbandoned ? "; the index ends in a damaged class entry" : "",
+                faults.fFirstReason.empty() ? ST::string()
+                                            : ST::format(" (first: {})", faults.fFirstReason)));
     }
     stream->SetPosition(savedPosition);
     CloseStream();
     fLoadedTypes = static_cast<uint32_t>(fKeyLists.size());
-    return ok;
+    return !faults.fAbandoned && !faults.fBrokenEntries && !faults.fDroppedKeys;
 }
 
 bool voRegistryPageNode::IReadKeyRecord(crCheckedReader& reader, voRegistryKeyList* list,
-                                        uint64_t entryEnd) {
+                                        uint64_t entryEnd, uint64_t maxEntries,
+                                        IndexFaults* faults) {
     voUoid uoid;
     uint32_t startPos = 0;
     uint32_t dataLength = 0;
@@ -187,20 +222,34 @@ bool voRegistryPageNode::IReadKeyRecord(crCheckedReader& reader, voRegistryKeyLi
     if (reader.GetStream()->GetPosition() > entryEnd)
         return false;
 
-    // Each key must be one of this page's keys of this list's class, with a
-    // real id no larger than the file could hold, and its record inside the
-    // file.
+    // The record was read whole, so whatever is wrong with it costs this key
+    // only. Each key must be one of this page's keys of this list's class,
+    // with a real id within what the list may hold, and its record inside
+    // the file, or no record at all (start and length both unknown: a key
+    // whose object is never read from the page).
+    const auto drop = [&](const char* why) {
+        if (faults->fFirstReason.empty())
+            faults->fFirstReason = ST::format("{} (id {})", why, uoid.GetObjectID());
+        ++faults->fDroppedKeys;
+        return true;
+    };
     const uint32_t id = uoid.GetObjectID();
-    if (id == 0 || id > fFileLength || uoid.GetClassType() != list->GetClassType() ||
-        uoid.GetLocation().GetSequenceNumber() != fPageInfo.GetLocation().GetSequenceNumber() ||
-        uint64_t(startPos) + dataLength > fFileLength) {
-        return false;
-    }
+    const bool noRecord = startPos == voKeyImp::kUnknownPos && dataLength == voKeyImp::kUnknownPos;
+    if (id == 0)
+        return drop("object id 0");
+    if (uoid.GetClassType() != list->GetClassType())
+        return drop("key of another class");
+    if (uoid.GetLocation().GetSequenceNumber() != fPageInfo.GetLocation().GetSequenceNumber())
+        return drop("key of another page");
+    if (!noRecord && uint64_t(startPos) + dataLength > fFileLength)
+        return drop("record outside the file");
+    if (id > list->GetNumEntries() && id > maxEntries)
+        return drop("object id far beyond the keys of its class");
 
     auto* key = new voKeyImp(uoid, startPos, dataLength);
-    if (!list->IPlaceKey(key)) {
-        delete key; // a second key with the same id
-        return false;
+    if (!list->IPlaceKey(key, maxEntries)) {
+        delete key;
+        return drop("a second key with the same id");
     }
     return true;
 }
@@ -211,6 +260,7 @@ void voRegistryPageNode::UnloadKeys() {
     std::map<uint16_t, std::unique_ptr<voRegistryKeyList>> lists = std::move(fKeyLists);
     fKeyLists.clear();
     fLoadedTypes = 0;
+    fNumEntries = 0;
     lists.clear();
 }
 
@@ -231,8 +281,10 @@ bool voRegistryPageNode::AddKey(voKeyImp* key) {
     }
 
     voRegistryKeyList::LoadStatus status = voRegistryKeyList::kNoChange;
-    if (!list->AddKey(key, fFileLength, &status))
+    const size_t entriesBefore = list->GetNumEntries();
+    if (!list->AddKey(key, IMaxEntries(list, list->GetNumKeys() + 1), &status))
         return false;
+    IPlaced(entriesBefore, list);
     if (status == voRegistryKeyList::kTypeLoaded)
         ++fLoadedTypes;
     return true;

@@ -69,9 +69,12 @@ public:
     void CloseStream();
 
     // Keys. LoadKeys reads the key index into the lists (classes whose list
-    // already holds keys are skipped); it gives false when the index is
-    // malformed, keeping the keys read before the fault. UnloadKeys drops
-    // every list.
+    // already holds keys are skipped). A key record with no object record
+    // (start and length 0xFFFFFFFF) is a key like any other, whose object is
+    // never read. A damaged key record drops that key, a damaged class entry
+    // the rest of that entry, and only an entry that runs past the file ends
+    // the walk; LoadKeys then gives false (one line in "resources.log"),
+    // keeping every key it could read. UnloadKeys drops every list.
     bool LoadKeys();
     void UnloadKeys();
     voRegistryKeyList* IGetKeyList(uint16_t classType) const;
@@ -92,8 +95,24 @@ public:
 private:
     void IValidate();
     voRegistryKeyList* IGetOrMakeKeyList(uint16_t classType);
-    // One key record of the index; false when it is malformed.
-    bool IReadKeyRecord(crCheckedReader& reader, voRegistryKeyList* list, uint64_t entryEnd);
+    // What reading the key index had to refuse, for its one log line.
+    struct IndexFaults {
+        uint32_t fDroppedKeys = 0;   // records read whole but refused
+        uint32_t fBrokenEntries = 0; // class entries left part way
+        bool fAbandoned = false;     // an entry that does not fit ended the walk
+        ST::string fFirstReason;     // why the first record was refused
+    };
+    // One key record of the index. False when the record cannot be read
+    // within its class entry (the rest of the entry is lost); a record read
+    // whole but refused is counted in faults and gives true.
+    bool IReadKeyRecord(crCheckedReader& reader, voRegistryKeyList* list, uint64_t entryEnd,
+                        uint64_t maxEntries, IndexFaults* faults);
+    // The entries list may have once it holds numKeys keys: the list's own
+    // bound, and for a page read from a file no more than the file has room
+    // for in all lists together.
+    uint64_t IMaxEntries(const voRegistryKeyList* list, uint64_t numKeys) const;
+    // Counts the entries list gained since it had entriesBefore.
+    void IPlaced(size_t entriesBefore, const voRegistryKeyList* list);
 
     std::map<uint16_t, std::unique_ptr<voRegistryKeyList>> fKeyLists; // by class index
     uint32_t fLoadedTypes = 0;
@@ -104,4 +123,9 @@ private:
     uint32_t fOpenRequests = 0;                // users of fStream
     bool fIsNewPage = false;
     uint32_t fFileLength = 0; // bounds offsets and object ids read from the index
+    // Entries of all key lists together (empty ones included). For a page
+    // from a file it stays within the number of key records the file could
+    // hold (plus a small fixed slack), so a small page cannot make its lists
+    // huge.
+    uint64_t fNumEntries = 0;
 };

@@ -36,9 +36,13 @@
 //   - A held age keeps every key of its pages in use until its last holder
 //     reference is dropped (or the manager shuts down).
 //
-// No thread lock: the loader thread uses the manager while it builds the
-// engine, the main thread afterwards. The page-list lock is a nesting count
-// that protects iterations against changes made by the visited code.
+// The loader thread uses the manager while it builds the engine, the main
+// thread afterwards, never both at once. Key handles are the exception: both
+// threads copy keys (the dispatcher's registrations hold them), so what the
+// first and last handle of a key change (key-list use counts, loaded-type
+// counts, the loaded set, the last page found) is guarded by fKeyCountLock.
+// The page-list lock is a nesting count that protects iterations against
+// changes made by the visited code.
 #pragma once
 
 #include "CoreLib/crRefCnt.h"
@@ -51,6 +55,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -231,6 +236,9 @@ private:
     ProgressProc fProgressProc;
     voResManagerHelper* fMyHelper = nullptr; // held by its fixed key
     bool fLogReadTimes = false;
+    // Guards the key counting (see above); recursive because the counting
+    // helpers call one another.
+    mutable std::recursive_mutex fKeyCountLock;
     uint8_t fPageListLock = 0;
     bool fPagesNeedCleanup = false;
     std::map<uint32_t, std::unique_ptr<voRegistryPageNode>> fAllPages; // by sequence number

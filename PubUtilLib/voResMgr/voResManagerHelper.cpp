@@ -1,7 +1,7 @@
 #include "voResMgr/voResManagerHelper.h"
 
 #include "CoreLib/crStream.h"
-#include "voResMgr/voResMgrSettings.h"
+#include "voResMgr/voResMgrLog.h"
 
 void voResMgrHelperMsg::Read(crStream* stream, crResMgr* mgr) {
     if (IMsgRead(stream, mgr) && stream->GetPosition() < stream->GetEOF())

@@ -1,18 +1,9 @@
-// voResMgrSettings: the switches of the resource manager, and its logs.
+// voResMgrSettings: the switches of the resource manager.
 //
 // One settings object for the process, made on first Get and kept until
 // exit. The client leaves every switch at its default; the page tools turn
 // the page filters and the loading of every page at start-up off.
-//
-// voResMgrLog writes the manager's lines. "resources.log" takes a line of
-// level 1 to 4 only while the logging level is at least that level, each
-// level in its own colour; refusals of malformed page data are written
-// whatever the level, in red, because a damaged file must never pass
-// unnoticed. "readtimings.log" takes the read-timing lines.
 #pragma once
-
-#include "CoreLib/stFormat.h"
-#include "CoreLib/stString.h"
 
 #include <cstdint>
 
@@ -51,41 +42,4 @@ private:
     uint8_t fLoggingLevel = 0;
     bool fPassiveKeyRead = false;
     bool fLoadPagesOnInit = true;
-};
-
-class voResMgrLog {
-public:
-    enum Level : uint8_t { kMain = 1, kSteps = 2, kReads = 3, kDetails = 4 };
-
-    // Colour of the helper's and the temporary key-load lines.
-    static constexpr uint32_t kKeyLoadColor = 0xFF80FF80;
-
-    static bool IsLogging(uint8_t level) {
-        return voResMgrSettings::Get().GetLoggingLevel() >= level;
-    }
-
-    // A line of the given level in that level's colour.
-    template <typename... Args>
-    static void Line(uint8_t level, const char* fmt, const Args&... args) {
-        if (IsLogging(level))
-            IWrite(IColor(level), ST::format(fmt, args...));
-    }
-    // A line of the given level in a colour of its own.
-    template <typename... Args>
-    static void ColorLine(uint8_t level, uint32_t color, const char* fmt, const Args&... args) {
-        if (IsLogging(level))
-            IWrite(color, ST::format(fmt, args...));
-    }
-    // Malformed page data: always written.
-    template <typename... Args>
-    static void Refuse(const char* fmt, const Args&... args) {
-        IWrite(kRefuseColor, ST::format(fmt, args...));
-    }
-    // A line of "readtimings.log".
-    static void ReadTiming(const ST::string& line);
-
-private:
-    static constexpr uint32_t kRefuseColor = 0xFFFF0000;
-    static uint32_t IColor(uint8_t level);
-    static void IWrite(uint32_t color, const ST::string& line);
 };

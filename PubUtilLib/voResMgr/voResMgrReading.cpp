@@ -1,0 +1,315 @@
+// voResManager: loading and unloading objects, and reading one object from
+// its page record.
+#include "voResMgr/voResManager.h"
+
+#include "CoreLib/crCheckedReader.h"
+#include "CoreLib/crStream.h"
+#include "CoreLib/stFormat.h"
+#include "vnDispatch/voDispatch.h"
+#include "vnFactory/voFactory.h"
+#include "vnKeyedObject/crKeyedObject.h"
+#include "vnKeyedObject/voKeyImp.h"
+#include "voResMgr/voRegistryNode.h"
+#include "voResMgr/voResManagerDetail.h"
+#include "voResMgr/voResMgrLog.h"
+#include "voStatusLog/voStatusLog.h"
+
+#include <climits>
+#include <exception>
+#include <vector>
+
+using voResManagerDetail::IImp;
+using voResManagerDetail::INowNanos;
+
+namespace {
+
+const char* IClassName(uint16_t classIndex) {
+    const char* name = voFactory::GetNameOfClass(classIndex);
+    return name ? name : "(unknown class)";
+}
+
+// Time spent in object reads, nested reads included, for the read timing.
+uint64_t gReadTimeNanos = 0;
+
+} // namespace
+
+// ===========================================================================
+// Loading objects
+
+bool voResManager::Load(const voKey& objKey) {
+    if (!objKey)
+        return false;
+    if (fReadingObject) {
+        fQueuedReads.push_back(objKey);
+        return true;
+    }
+    return objKey->VerifyLoaded() != nullptr;
+}
+
+bool voResManager::Unload(const voKey& objKey) {
+    if (!objKey)
+        return false;
+    IImp(objKey)->UnRegister();
+    if (fDispatch)
+        fDispatch->UnRegisterAll(objKey);
+    return true;
+}
+
+bool voResManager::ReadObject(voKeyImp* key) {
+    if (!key)
+        return false;
+    // Reading a loaded object again would leave its first copy attached to
+    // nothing.
+    if (key->ObjectIsLoaded())
+        return true;
+
+    // Loads queued during a read run after it, depth first, and the key's
+    // waiting references are delivered once they are done. An explicit list
+    // of steps instead of nested calls keeps a long chain of references from
+    // exhausting the stack.
+    struct Step {
+        voKey fKey;
+        voRegistryPageNode* fPage; // notify steps: the page whose stream to close
+        bool fNotify;
+    };
+    std::vector<Step> steps;
+    steps.push_back({voKey(key), nullptr, false});
+    bool result = false;
+    bool first = true;
+
+    while (!steps.empty()) {
+        Step step = std::move(steps.back());
+        steps.pop_back();
+        voKeyImp* imp = IImp(step.fKey);
+
+        if (step.fNotify) {
+            INotifyCreated(imp);
+            if (step.fPage)
+                step.fPage->CloseStream();
+            continue;
+        }
+        if (!first && imp->ObjectIsLoaded())
+            continue;
+
+        voRegistryPageNode* page = nullptr;
+        bool openedStream = false;
+        const bool ok = IReadOne(imp, &page, &openedStream);
+        if (first) {
+            result = ok;
+            first = false;
+        }
+        if (!page)
+            continue;
+
+        steps.push_back({step.fKey, openedStream ? page : nullptr, true});
+        std::vector<voKey> queued = std::move(fQueuedReads);
+        fQueuedReads.clear();
+        for (auto it = queued.rbegin(); it != queued.rend(); ++it)
+            steps.push_back({std::move(*it), nullptr, false});
+    }
+    return result;
+}
+
+bool voResManager::IReadOne(voKeyImp* key, voRegistryPageNode** page, bool* openedStream) {
+    const voLocation& location = key->GetUoid().GetLocation();
+    voResMgrLog::Line(voResMgrLog::kDetails, "   ...Opening page data stream for location {}...",
+                      location.StringIze());
+    *page = FindPage(location);
+    if (!*page) {
+        voResMgrLog::Line(voResMgrLog::kReads, "   ...Data stream failed to open on read!");
+        return false;
+    }
+
+    const bool wasReading = fReadingObject;
+    fReadingObject = true;
+    crStream* stream = (*page)->OpenStream();
+    const bool ok = stream && IReadObject(key, stream);
+    fReadingObject = wasReading;
+    *openedStream = stream != nullptr;
+    return ok;
+}
+
+void voResManager::INotifyCreated(voKeyImp* key) {
+    // A read that gave no object has nothing to announce: its requesters stay
+    // waiting for a later read.
+    crKeyedObject* obj = key->ObjectIsLoaded();
+    if (!obj)
+        return;
+    obj->Ref();
+    key->NotifyCreated();
+    obj->UnRef();
+}
+
+crKeyedObject* voResManager::IGetSharedObject(voKeyImp* key) {
+    voKeyImp* original = IImp(key->GetCloneOwner());
+    if (!original)
+        return nullptr;
+    for (size_t i = 0; i < original->GetNumClones(); ++i) {
+        voKeyImp* clone = original->GetCloneByIdx(i);
+        crKeyedObject* loaded = clone ? clone->ObjectIsLoaded() : nullptr;
+        if (!loaded)
+            continue;
+        if (crKeyedObject* shared = loaded->GetSharedObject())
+            return shared;
+    }
+    return nullptr;
+}
+
+bool voResManager::IReadObject(voKeyImp* key, crStream* stream) {
+    const uint64_t startNanos = fLogReadTimes ? INowNanos() : 0;
+    const uint64_t startAccum = gReadTimeNanos;
+
+    const voUoid& uoid = key->GetUoid();
+    if (!uoid.GetLoadMask().MatchesCurrent() || key->GetStartPos() == voKeyImp::kUnknownPos ||
+        key->GetDataLen() == voKeyImp::kUnknownPos) {
+        return false;
+    }
+
+    const char* className = IClassName(uoid.GetClassType());
+    voResMgrLog::Line(voResMgrLog::kReads, "   Reading object {}::{}", className,
+                      uoid.GetObjectName());
+
+    const bool isClone = uoid.IsClone();
+    bool setClone = false;
+    crKeyedObject* shared = nullptr;
+    voResMgrLog::Line(voResMgrLog::kDetails, "   ...is{} a clone", isClone ? "" : " not");
+    if (isClone) {
+        if (fCurCloneID != uoid.GetCloneID()) {
+            voResMgrLog::Line(voResMgrLog::kDetails, "   ...fCurCloneID = {}, uoid's cloneID = {}",
+                              fCurCloneID, uoid.GetCloneID());
+            if (fCurCloneID != 0) {
+                voResMgrLog::Line(voResMgrLog::kReads,
+                                  "   ...RECURSIVE CLONE DETECTED. ABORTING READ...");
+                return false;
+            }
+            fCurCloneID = uoid.GetCloneID();
+            fCurClonePlayerID = uoid.GetClonePlayerID();
+            setClone = true;
+            voResMgrLog::Line(voResMgrLog::kDetails,
+                              "   ...now fCurCloneID = {}, fCurClonePlayerID = {}", fCurCloneID,
+                              fCurClonePlayerID);
+        }
+        voResMgrLog::Line(voResMgrLog::kDetails, "   ...Trying to get shared object...");
+        shared = IGetSharedObject(key);
+        voResMgrLog::Line(voResMgrLog::kDetails, "   ...IGetSharedObject() {}",
+                          shared ? "succeeded" : "failed");
+    }
+
+    crKeyedObject* obj = nullptr;
+    if (!shared) {
+        voResMgrLog::Line(voResMgrLog::kDetails, "   ...Reading from position {} bytes...",
+                          key->GetStartPos());
+        obj = IReadRecord(key, stream);
+        if (obj) {
+            voResMgrLog::Line(voResMgrLog::kDetails, "   ...Creatable read and valid");
+            if (fProgressProc) {
+                const voKey held(key);
+                fProgressProc(held);
+            }
+        } else {
+            voResMgrLog::Line(voResMgrLog::kReads,
+                              "   ...ERROR: Unable to read creatable from stream!");
+        }
+    }
+
+    if (setClone) {
+        fCurCloneID = 0;
+        fCurClonePlayerID = 0;
+    }
+    voResMgrLog::Line(voResMgrLog::kDetails, "   ...Read complete for object {}::{}", className,
+                      uoid.GetObjectName());
+
+    if (fLogReadTimes) {
+        const uint64_t elapsed = INowNanos() - startNanos;
+        const uint64_t nested = gReadTimeNanos - startAccum;
+        const uint64_t own = elapsed > nested ? elapsed - nested : 0;
+        voResMgrLog::ReadTiming(ST::format("{}, {}, {}, {.1f}", uoid.GetObjectName(), className,
+                                           key->GetDataLen(), double(own) / 1e6));
+        gReadTimeNanos = startAccum + elapsed;
+    }
+    return obj != nullptr || shared != nullptr;
+}
+
+crKeyedObject* voResManager::IReadRecord(voKeyImp* key, crStream* stream) {
+    const voUoid& uoid = key->GetUoid();
+    const char* className = IClassName(uoid.GetClassType());
+    const auto refuse = [&](const ST::string& why) {
+        voStatusLog::RefuseRecord(className, ST::format("page {} object {}: {}",
+                                                        uoid.GetLocation().StringIze(),
+                                                        uoid.GetObjectName(), why));
+    };
+    const uint32_t start = key->GetStartPos();
+    const uint32_t length = key->GetDataLen();
+
+    // The record is read from a copy of its bytes: reading past its end
+    // throws instead of running into the next record.
+    if (uint64_t(start) + length > stream->GetEOF() || length > uint32_t(INT_MAX) || length < 2) {
+        refuse(ST::format("record ({} bytes at {}) lies outside the page file", length, start));
+        return nullptr;
+    }
+    stream->SetPosition(start);
+    std::vector<uint8_t> bytes(length);
+    if (stream->Read(length, bytes.data()) != length) {
+        refuse("record cut short");
+        return nullptr;
+    }
+    crReadOnlyStream record(static_cast<int>(length), bytes.data());
+
+    const uint16_t classIndex = record.ReadLE16();
+    if (classIndex != uoid.GetClassType()) {
+        refuse(ST::format("record of class {#x} where the key says {#x}", classIndex,
+                          uoid.GetClassType()));
+        return nullptr;
+    }
+    voCreatable* cre = voFactory::Create(classIndex);
+    if (!cre)
+        return nullptr;
+    crKeyedObject* obj = crKeyedObject::ConvertNoRef(cre);
+    if (!obj) {
+        voResMgrLog::Line(voResMgrLog::kReads,
+                          "   ...Creatable read from stream not keyed object!");
+        cre->UnRef();
+        return nullptr;
+    }
+
+    // Every keyed record starts with its own key; a record naming another
+    // key would attach itself there.
+    {
+        crCheckedReader reader(&record);
+        uint8_t present = 0;
+        voUoid named;
+        const bool namesKey =
+            reader.Byte(&present) && present != 0 && named.Read(&reader) &&
+            named.GetLocation().GetSequenceNumber() == uoid.GetLocation().GetSequenceNumber() &&
+            named.GetClassType() == uoid.GetClassType() &&
+            named.GetObjectID() == uoid.GetObjectID() &&
+            (!named.IsClone() || (named.GetCloneID() == uoid.GetCloneID() &&
+                                  named.GetClonePlayerID() == uoid.GetClonePlayerID()));
+        if (!namesKey) {
+            refuse("record does not name its own key");
+            obj->UnRef();
+            return nullptr;
+        }
+        record.Rewind();
+        record.Skip(2);
+    }
+
+    const auto discard = [&](const ST::string& why) -> crKeyedObject* {
+        refuse(why);
+        if (obj->GetKey())
+            obj->SetKey(voKey()); // the key held the only reference
+        else
+            obj->UnRef();
+        return nullptr;
+    };
+    try {
+        obj->Read(&record, this);
+    } catch (const std::exception& e) {
+        return discard(ST::format("record refused ({})", e.what()));
+    } catch (const char* what) {
+        return discard(ST::format("record refused ({})", what));
+    }
+    if (obj->GetKey() != key)
+        return discard("record did not attach to its key");
+    return obj;
+}

@@ -1,0 +1,176 @@
+// voResManager: the stream forms every record uses (key references and
+// nested creatables) and the reference requests made through them.
+#include "voResMgr/voResManager.h"
+
+#include "CoreLib/crCheckedReader.h"
+#include "CoreLib/crStream.h"
+#include "vnFactory/voFactory.h"
+#include "vnKeyedObject/crKeyedObject.h"
+#include "vnKeyedObject/voKeyImp.h"
+#include "vnMessage/voRefMsg.h"
+#include "vnTimer/crTimer.h"
+#include "voResMgr/voResManagerDetail.h"
+
+using voResManagerDetail::IImp;
+
+// ===========================================================================
+// Key references and creatables on streams
+
+void voResManager::WriteKey(crStream* stream, crKeyedObject* obj) {
+    WriteKey(stream, obj ? obj->GetKey() : voKey());
+}
+
+void voResManager::WriteKey(crStream* stream, const voKey& key) {
+    stream->WriteByte(key ? 1 : 0);
+    if (key)
+        key->GetUoid().Write(stream);
+}
+
+voKey voResManager::ReadKey(crStream* stream) {
+    crCheckedReader reader(stream);
+    uint8_t present = 0;
+    if (!reader.Byte(&present) || present == 0)
+        return voKey();
+    voUoid uoid;
+    if (!uoid.Read(&reader))
+        return voKey();
+
+    if (fCurCloneID != 0)
+        return ReRegister(ST::string(), uoid);
+
+    voKey key = FindKey(uoid);
+    if (!key && uoid.IsClone()) {
+        fCurCloneID = uoid.GetCloneID();
+        fCurClonePlayerID = uoid.GetClonePlayerID();
+        key = ReRegister(ST::string(), uoid);
+        fCurCloneID = 0;
+        fCurClonePlayerID = 0;
+    }
+    return key;
+}
+
+void voResManager::WriteCreatable(crStream* stream, voCreatable* cre) {
+    stream->WriteLE16(cre ? cre->ClassIndex() : kNullCreatableIndex);
+    if (cre)
+        cre->Write(stream, this);
+}
+
+void voResManager::WriteCreatableVersion(crStream* stream, voCreatable* cre) {
+    stream->WriteLE16(cre ? cre->ClassIndex() : kNullCreatableIndex);
+    if (cre)
+        cre->WriteVersion(stream, this);
+}
+
+voCreatable* voResManager::ReadCreatable(crStream* stream) {
+    crCheckedReader reader(stream);
+    uint16_t classIndex = kNullCreatableIndex;
+    if (!reader.LE16(&classIndex))
+        return nullptr;
+    voCreatable* cre = voFactory::Create(classIndex);
+    if (!cre)
+        return nullptr;
+    // A nested record cut short throws out of its reader; the half-read
+    // object would leak, since the caller never got it. The outer reader
+    // still sees the exception and refuses its whole record.
+    try {
+        cre->Read(stream, this);
+    } catch (...) {
+        cre->UnRef();
+        throw;
+    }
+    return cre;
+}
+
+voCreatable* voResManager::ReadCreatableVersion(crStream* stream) {
+    crCheckedReader reader(stream);
+    uint16_t classIndex = kNullCreatableIndex;
+    if (!reader.LE16(&classIndex))
+        return nullptr;
+    voCreatable* cre = voFactory::Create(classIndex);
+    if (!cre)
+        return nullptr;
+    // A nested record cut short throws out of its reader; the half-read
+    // object would leak, since the caller never got it. The outer reader
+    // still sees the exception and refuses its whole record.
+    try {
+        cre->ReadVersion(stream, this);
+    } catch (...) {
+        cre->UnRef();
+        throw;
+    }
+    return cre;
+}
+
+// ===========================================================================
+// Reference requests
+
+bool voResManager::AddViaNotify(const voKey& sentKey, voRefMsg* msg, voRefFlags::Type flags) {
+    if (!sentKey) {
+        if (msg)
+            msg->UnRef();
+        return false;
+    }
+    if (!msg)
+        return false;
+    IImp(sentKey)->SetupNotify(msg, flags);
+    if (flags == voRefFlags::kActiveRef && !sentKey->ObjectIsLoaded())
+        Load(sentKey);
+    return true;
+}
+
+bool voResManager::AddViaNotify(voRefMsg* msg, voRefFlags::Type flags) {
+    if (!msg)
+        return false;
+    const voKey key = msg->GetRef() ? msg->GetRef()->GetKey() : voKey();
+    return AddViaNotify(key, msg, flags);
+}
+
+voKey voResManager::ReadKeyNotifyMe(crStream* stream, voRefMsg* retMsg, voRefFlags::Type flags) {
+    voKey key = ReadKey(stream);
+    if (!key || !key->GetUoid().GetLoadMask().MatchesCurrent()) {
+        if (retMsg)
+            retMsg->UnRef();
+        return voKey();
+    }
+    if (!retMsg)
+        return key;
+    IImp(key)->SetupNotify(retMsg, flags);
+    // Loaded for passive requests too: the record asked for this object.
+    if (!key->ObjectIsLoaded())
+        Load(key);
+    return key;
+}
+
+bool voResManager::SendRef(const voKey& key, voRefMsg* refMsg, voRefFlags::Type flags) {
+    if (!key) {
+        if (refMsg)
+            refMsg->UnRef();
+        return false;
+    }
+    if (!refMsg)
+        return false;
+    voKeyImp* imp = IImp(key);
+    imp->ISetupNotify(refMsg, flags);
+    // The key keeps its own reference; this one holds the message while the
+    // receivers run (one of them may drop the request).
+    if (flags == voRefFlags::kActiveRef)
+        imp->VerifyLoaded();
+    crKeyedObject* obj = imp->ObjectIsLoaded();
+    if (!obj) {
+        refMsg->UnRef();
+        return false;
+    }
+    refMsg->SetRef(obj);
+    refMsg->SetTimeStamp(crTimer::GetSysSeconds());
+    for (size_t i = 0; i < refMsg->GetNumReceivers(); ++i) {
+        const voKey receiver = refMsg->GetReceiver(i);
+        if (crKeyedObject* target = receiver ? receiver->ObjectIsLoaded() : nullptr)
+            target->MsgReceive(refMsg);
+    }
+    refMsg->UnRef();
+    return true;
+}
+
+bool voResManager::SendRef(crKeyedObject* ko, voRefMsg* refMsg, voRefFlags::Type flags) {
+    return SendRef(ko ? ko->GetKey() : voKey(), refMsg, flags);
+}
