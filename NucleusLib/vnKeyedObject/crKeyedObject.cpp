@@ -71,7 +71,15 @@ void crKeyedObject::Write(crStream* stream, crResMgr* mgr) {
 
 bool crKeyedObject::MsgReceive(voMessage* msg) {
     if (voSelfDestructMsg::ConvertNoRef(msg)) {
-        UnRef(); // may delete this object
+        // The reference dropped is the one the key holds. While the key still
+        // points here it gives it up itself, forgetting this object: other
+        // holders (a reference notice still queued) may keep the object
+        // alive a little longer, and the key must not drop its reference a
+        // second time when it is unloaded later.
+        if (fpKey && fpKey->ObjectIsLoaded() == this)
+            IImp(fpKey)->UnRegister(); // may delete this object
+        else
+            UnRef(); // may delete this object
         return true;
     }
     return false;

@@ -4,7 +4,8 @@
 // object, the key counts as holding one of the object's references: an object
 // read from a page or registered by its maker hands its first reference to
 // the key. The object answers the self-destruct message that its key sends
-// when the last active reference goes by dropping one reference, and on
+// when the last active reference goes by dropping that reference (through
+// the key, which then no longer points at the object), and on
 // destruction it detaches itself from its key (taking care not to be deleted
 // a second time by the key's release). Singletons register under a fixed key
 // (RegisterAs) so that other parts can address them by name.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -259,6 +261,82 @@ TEST_F(voKeyReferences, DetachingAnObjectTellsRequestersAndDropsRequests) {
     b->UnRef();
 }
 
+// Destroy notices sent while a handler runs wait in the dispatcher's queue;
+// the object they name must still be there when they arrive. Unloading
+// (the key giving up its object) from inside a handler, with the requester
+// looking at the object when its notice comes.
+TEST_F(voKeyReferences, QueuedDestroyNoticeKeepsItsObjectUntilDelivered) {
+    voKey keyA, keyB, keyC;
+    RecordingReceiver* a = Loaded("A", &keyA);
+    Loaded("B", &keyB);
+    RecordingReceiver* c = Loaded("C", &keyC);
+    Request(keyA, keyB, voRefFlags::kPassiveRef);
+    const int live = RecordingReceiver::gLive;
+
+    std::string seenName;
+    a->fOnReceive = [&](voMessage* msg) {
+        const voRefMsg* ref = voRefMsg::ConvertNoRef(msg);
+        if (ref && ref->GetContext() == voRefMsg::kOnDestroy && ref->GetRef())
+            seenName = ref->GetRef()->GetKeyName().c_str(); // a virtual call on the object
+    };
+    bool queued = false;
+    c->fOnReceive = [&](voMessage*) {
+        Imp(keyB)->UnRegister();
+        queued = RefContexts(a).back() != voRefMsg::kOnDestroy;
+    };
+    auto* go = new test::TestMsg("go");
+    go->AddReceiver(keyC);
+    go->Send();
+
+    EXPECT_TRUE(queued) << "the notice waited for the running handler";
+    EXPECT_EQ(RefContexts(a).back(), voRefMsg::kOnDestroy);
+    EXPECT_EQ(seenName, "B");
+    EXPECT_EQ(RecordingReceiver::gLive, live - 1) << "the object went with its last notice";
+    EXPECT_EQ(keyB->ObjectIsLoaded(), nullptr);
+}
+
+// A request made while the object's self-destruct message waits in the
+// queue holds the object too: the self-destruct then detaches the object
+// from its key (telling the new requester), and the object goes with the
+// last notice that names it, once.
+TEST_F(voKeyReferences, RequestMadeBeforeAQueuedSelfDestructArrives) {
+    voKey keyA, keyB, keyC;
+    RecordingReceiver* a = Loaded("A", &keyA);
+    Loaded("B", &keyB);
+    RecordingReceiver* c = Loaded("C", &keyC);
+    Request(keyA, keyB, voRefFlags::kActiveRef);
+    const int live = RecordingReceiver::gLive;
+
+    bool once = false;
+    c->fOnReceive = [&](voMessage*) {
+        if (std::exchange(once, true))
+            return;
+        keyA->Release(keyB); // last active reference: notices and self-destruct queued
+        Request(keyC, keyB, voRefFlags::kPassiveRef);
+    };
+    auto* go = new test::TestMsg("go");
+    go->AddReceiver(keyC);
+    go->Send();
+
+    EXPECT_EQ(RefContexts(a).back(), voRefMsg::kOnDestroy);
+    EXPECT_EQ(RefContexts(c).back(), voRefMsg::kOnDestroy) << "the late requester is told too";
+    EXPECT_EQ(keyB->ObjectIsLoaded(), nullptr);
+    EXPECT_EQ(RecordingReceiver::gLive, live - 1);
+}
+
+TEST_F(voKeyReferences, HandleCountsGoBeyondSixteenBits) {
+    voKey keyA;
+    Loaded("A", &keyA);
+    const uint32_t base = keyA->GetRefCount(); // ours and the object's own
+    const int before = fMgr->Unreffed(keyA.GetKeyData());
+    {
+        std::vector<voKey> handles(70000, keyA);
+        EXPECT_EQ(keyA->GetRefCount(), base + 70000);
+        EXPECT_EQ(fMgr->Unreffed(keyA.GetKeyData()), before) << "the count never wrapped to 0";
+    }
+    EXPECT_EQ(keyA->GetRefCount(), base);
+}
+
 class voKeyClones : public TestResMgrFixture {};
 
 TEST_F(voKeyClones, AreFoundByTheirCloneIdsAndDeletedWithTheirLastHandle) {
@@ -295,6 +373,24 @@ TEST_F(voKeyClones, OwnerRecordDeletedFirstLeavesTheCloneSafe) {
     EXPECT_EQ(RecordingReceiver::gLive, live - 1);
     EXPECT_FALSE(Imp(clone)->GetCloneOwner());
     clone = nullptr; // the clone record goes; it must not reach the old owner
+    EXPECT_EQ(fMgr->NumLiveClones(), 0u);
+}
+
+TEST_F(voKeyClones, OwnerRecordDeletedFirstWhileOnlyTheObjectHoldsTheClone) {
+    // Unregistering the clone releases its last handle, which deletes the
+    // clone record: the owner's destructor must be done with it by then.
+    voUoid uoid(voLocation(40), crKeyedObjectIDX, ST::string("Owner"));
+    auto owner = std::make_unique<voKeyImp>(uoid);
+    {
+        const voKey clone = fMgr->CloneKey(voKey(owner.get()));
+        auto* obj = new RecordingReceiver; // the clone's key takes its reference
+        obj->SetKey(clone);
+    }
+    ASSERT_EQ(fMgr->NumLiveClones(), 1u);
+    const int live = RecordingReceiver::gLive;
+
+    owner.reset();
+    EXPECT_EQ(RecordingReceiver::gLive, live - 1);
     EXPECT_EQ(fMgr->NumLiveClones(), 0u);
 }
 

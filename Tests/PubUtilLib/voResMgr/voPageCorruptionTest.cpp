@@ -6,6 +6,8 @@
 // make a page unusable must be logged.
 #include "ResMgrTestSupport.h"
 
+#include "voResMgr/voResMgrLog.h"
+
 #include <filesystem>
 #include <random>
 
@@ -79,11 +81,16 @@ TEST_F(PageCorruptionTest, EveryTruncationIsRefusedAndLogged) {
         SCOPED_TRACE(ST::format("first {} of {} bytes", length, fPage.size()).c_str());
         const size_t logBefore = ResourcesLog().size();
         {
+            // A cut header is a refused record, logged at every level; a
+            // checksum that no longer matches is a read error, logged from
+            // level 3 on.
+            voResMgrSettings::Get().SetLoggingLevel(voResMgrLog::kReads);
             const std::string path =
                 fDir.WriteFile("Probe_District_Page.vrp", fPage.substr(0, length));
             const voRegistryPageNode probe(path.c_str());
             EXPECT_EQ(probe.GetPageCondition(), voRegistryPageNode::kPageCorrupt);
             std::filesystem::remove(path);
+            voResMgrSettings::Get().SetLoggingLevel(0);
         }
         EXPECT_GT(ResourcesLog().size(), logBefore) << "a truncated page is logged";
         Exercise(fPage.substr(0, length));
@@ -112,6 +119,158 @@ TEST_F(PageCorruptionTest, SeededByteFlips) {
         if (HasFatalFailure())
             return;
     }
+}
+
+} // namespace
+} // namespace restest
+
+namespace restest {
+namespace {
+
+// Key indexes whose counts and ids ask for far more than their bytes could
+// describe: many class entries times many keys with ids far apart. However
+// the counts multiply, the lists together stay within the number of key
+// records the file could hold (plus a fixed slack), and no list grows far
+// beyond its own keys.
+class KeyIndexBoundsTest : public ResMgrTest {
+protected:
+    struct Shape {
+        const char* what;
+        uint32_t entries;   // class entries
+        uint32_t keys;      // key records in each
+        uint32_t firstId;   // id of the first key of each entry
+        uint32_t stride;    // between the ids of one entry
+        int64_t expectKept; // keys kept in all, or -1 when only the bounds count
+    };
+
+    // A page of the writer with its key index replaced by one of this shape.
+    std::string PageOfShape(const Shape& shape) {
+        const std::string path = WritePage({});
+        std::string bytes = test::TempDir::ReadFile(path);
+        const voRegistryPageNode probe(path.c_str());
+        const voPageInfo& info = probe.GetPageInfo();
+
+        crRAMStream index;
+        index.WriteLE32(shape.entries);
+        for (uint32_t e = 0; e < shape.entries; ++e) {
+            const uint16_t classType = static_cast<uint16_t>(0x100 + e);
+            crRAMStream entry;
+            entry.WriteByte(0);
+            entry.WriteLE32(shape.keys);
+            for (uint32_t k = 0; k < shape.keys; ++k) {
+                voUoid uoid(kTestLoc, classType, ST::format("K{}", k));
+                uoid.SetObjectID(shape.firstId + k * shape.stride);
+                uoid.Write(&entry);
+                entry.WriteLE32(voKeyImp::kUnknownPos); // keys without records
+                entry.WriteLE32(voKeyImp::kUnknownPos);
+            }
+            index.WriteLE16(classType);
+            index.WriteLE32(entry.GetEOF());
+            index.Write(entry.GetEOF(), entry.GetData());
+        }
+        bytes.resize(info.GetIndexStart());
+        bytes.append(reinterpret_cast<const char*>(index.GetData()), index.GetEOF());
+
+        // The checksum covers everything from the data start on.
+        crRAMStream header;
+        info.Write(&header);
+        std::string patched(reinterpret_cast<const char*>(header.GetData()), header.GetEOF());
+        const uint32_t checksum = static_cast<uint32_t>(bytes.size()) - info.GetDataStart();
+        voPageInfo withSum = info;
+        withSum.SetChecksum(checksum);
+        crRAMStream rewritten;
+        withSum.Write(&rewritten);
+        EXPECT_EQ(rewritten.GetEOF(), header.GetEOF());
+        bytes.replace(
+            0, rewritten.GetEOF(),
+            std::string(reinterpret_cast<const char*>(rewritten.GetData()), rewritten.GetEOF()));
+        std::filesystem::remove(path);
+        return fDir.WriteFile("Shape_District_Page.vrp", bytes);
+    }
+};
+
+TEST_F(KeyIndexBoundsTest, CountsAndIdsStayWithinWhatThePageDescribes) {
+    constexpr uint32_t kFar = 0xFFFFFFF0;
+    const Shape shapes[] = {
+        {"one key at the top of the id range", 1, 1, kFar, 1, 0},
+        {"one key within the slack", 1, 1, 1000, 1, 1},
+        {"one key beyond the slack", 1, 1, 5000, 1, 0},
+        {"contiguous ids", 1, 2000, 1, 1, 2000},
+        {"sparse ids", 1, 2000, 1, 3, -1},
+        {"many entries, one far key each", 300, 1, 1000, 1, -1},
+        {"entries times keys, ids apart", 64, 64, 1, 16, -1},
+        {"entries times keys, far ids", 64, 64, kFar - 64, 1, 0},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        const std::string path = PageOfShape(shape);
+        const uint64_t fileLength = std::filesystem::file_size(path);
+        voRegistryPageNode* page = fMgr->AddSinglePage(path.c_str());
+        ASSERT_EQ(page->GetPageCondition(), voRegistryPageNode::kPageOk);
+        page->LoadKeys();
+
+        uint64_t entries = 0, kept = 0;
+        for (uint32_t e = 0; e < shape.entries; ++e) {
+            const voRegistryKeyList* list = page->IGetKeyList(static_cast<uint16_t>(0x100 + e));
+            ASSERT_NE(list, nullptr);
+            EXPECT_LE(list->GetNumEntries(), voRegistryKeyList::MaxEntriesFor(shape.keys));
+            entries += list->GetNumEntries();
+            kept += list->GetNumKeys();
+        }
+        EXPECT_LE(entries, fileLength / 23 + voRegistryKeyList::kEntrySlack);
+        if (shape.expectKept >= 0)
+            EXPECT_EQ(kept, uint64_t(shape.expectKept));
+        else
+            EXPECT_GT(kept, 0u) << "keys within the bounds stay";
+
+        StopManager();
+        std::filesystem::remove(path);
+        StartManager();
+    }
+}
+
+// A peer may name a clone of a key the page does not have, with any id: the
+// key made for it joins the page's list without growing it to that id.
+TEST_F(KeyIndexBoundsTest, UnknownKeyFromAPeerDoesNotGrowTheList) {
+    const std::string path = WritePage({{"A"}, {"B"}});
+    voRegistryPageNode* page = fMgr->AddSinglePage(path.c_str());
+    fMgr->LoadPageKeys(page);
+
+    voUoid named(kTestLoc, ResTestObjectIDX, "Stranger");
+    named.SetObjectID(0x7FFFFFFF);
+    named.SetClone(9, 3);
+    crRAMStream record;
+    record.WriteByte(1);
+    named.Write(&record);
+    record.Rewind();
+    const voKey key = fMgr->ReadKey(&record);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->GetUoid().GetObjectID(), 3u) << "appended after A and B";
+    EXPECT_EQ(page->IGetKeyList(ResTestObjectIDX)->GetNumEntries(), 3u);
+}
+
+// Objects that refer to one another in a long chain that closes on itself:
+// reading the first reads them all, without recursion and without reading
+// any object twice.
+TEST_F(KeyIndexBoundsTest, LongReferenceChainClosingOnItselfReadsOnce) {
+    constexpr int kChain = 3000;
+    std::vector<std::string> names;
+    std::vector<ObjDesc> descs;
+    names.reserve(kChain);
+    for (int i = 0; i < kChain; ++i)
+        names.push_back(ST::format("N{}", i).c_str());
+    for (int i = 0; i < kChain; ++i)
+        descs.push_back({names[i].c_str(), uint32_t(i), {(i + 1) % kChain}});
+    WritePage(descs);
+    StopManager();
+    StartManager();
+
+    ResTestObject::gReadOrder.clear();
+    const voKey first = fMgr->FindKey(NameUoid("N0"));
+    ASSERT_TRUE(first);
+    ASSERT_NE(first->VerifyLoaded(), nullptr);
+    EXPECT_EQ(ResTestObject::gReadOrder.size(), size_t(kChain));
+    EXPECT_NE(fMgr->FindKey(NameUoid("N2999"))->ObjectIsLoaded(), nullptr);
 }
 
 } // namespace

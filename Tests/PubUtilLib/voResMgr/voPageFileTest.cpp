@@ -165,7 +165,33 @@ TEST_F(PageFileTest, MissingOrEmptyFileIsCorrupt) {
     const std::string empty = fDir.WriteFile("empty.vrp", "");
     EXPECT_EQ(fMgr->AddSinglePage(empty.c_str())->GetPageCondition(),
               voRegistryPageNode::kPageCorrupt);
-    EXPECT_NE(ResourcesLog().find("cannot be opened"), std::string::npos);
+}
+
+// A page that cannot be opened, or whose checksum is off, is a read error
+// of the manager's own log: written from logging level 3 on, never at the
+// default level 0.
+TEST_F(PageFileTest, PageConditionLinesKeepTheLoggingLevel) {
+    const std::string good = WritePage({{"A"}});
+    std::string bytes = ReadBytes(good);
+    bytes += "extra"; // five bytes more than the checksum counts
+    const std::string longer = fDir.WriteFile("longer.vrp", bytes);
+    const std::string missing = fDir / "none.vrp";
+
+    struct Case {
+        uint8_t level;
+        bool written;
+    };
+    for (const Case c : {Case{0, false}, Case{2, false}, Case{3, true}}) {
+        SCOPED_TRACE(ST::format("level {}", c.level).c_str());
+        voResMgrSettings::Get().SetLoggingLevel(c.level);
+        const size_t before = ResourcesLog().size();
+        const voRegistryPageNode none(missing.c_str());
+        const voRegistryPageNode off(longer.c_str());
+        EXPECT_EQ(off.GetPageCondition(), voRegistryPageNode::kPageCorrupt);
+        const std::string added = ResourcesLog().substr(before);
+        EXPECT_EQ(added.find("cannot be opened") != std::string::npos, c.written);
+        EXPECT_EQ(added.find("checksum") != std::string::npos, c.written);
+    }
 }
 
 TEST_F(PageFileTest, Version5HeaderIsStillRead) {
@@ -230,36 +256,43 @@ TEST_F(PageFileTest, SparseObjectIdsLeaveEmptyEntries) {
     EXPECT_EQ(list->GetKeyByID(5)->GetName(), "Obj5");
 }
 
-// Malformed key records are refused; the keys read before the fault stay.
+// A malformed key record drops that key; a malformed class entry drops the
+// rest of that entry, and the entries after it still count; only an entry
+// that runs past the file ends the index.
 TEST_F(PageFileTest, MalformedKeyIndexTable) {
-    // Two keys of one class, names "A" and "B": after the u32 class count,
-    // the entry header (class, length, flags, count) takes 11 bytes and each
-    // key record 24 (contents 1, location 6, class 2, id 4, name 3, offset 4,
-    // length 4).
+    // Two keys of one class, names "A" and "B", then the entry of the other
+    // class with "O": after the u32 class count, the entry header (class,
+    // length, flags, count) takes 11 bytes and each key record 24 (contents
+    // 1, location 6, class 2, id 4, name 3, offset 4, length 4).
     struct Case {
         const char* what;
         size_t offset; // from the index start
         int width;
         uint32_t value;
-        size_t keysKept;
+        size_t keysKept;    // of the first class
+        bool otherKept;     // the other class's key
+        bool loadOk;        // LoadKeys found nothing to refuse
+        size_t offset2 = 0; // a second patch of 4 bytes, when not 0
     };
     constexpr size_t kEntry = 4, kKey1 = 15, kKey2 = 39;
     const Case cases[] = {
-        {"object id 0", kKey2 + 9, 4, 0, 1},
-        {"duplicate object id", kKey2 + 9, 4, 1, 1},
-        {"object id beyond the file", kKey2 + 9, 4, 0xFFFFFFF0, 1},
-        {"key of another class", kKey2 + 7, 2, ResTestOtherIDX, 1},
-        {"key of another page", kKey2 + 1, 4, 0x999, 1},
-        {"record offset beyond the file", kKey2 + 16, 4, 0x7FFFFFFF, 1},
-        {"record length beyond the file", kKey2 + 20, 4, 0xFFFFFFFF, 1},
-        {"first key's id 0", kKey1 + 9, 4, 0, 0},
-        {"key count beyond the entry", kEntry + 7, 4, 1000, 0},
-        {"entry length beyond the file", kEntry + 2, 4, 0x00FFFFFF, 0},
-        {"class count beyond the file", 0, 4, 0xFFFFFFFF, 0},
+        {"object id 0", kKey2 + 9, 4, 0, 1, true, false},
+        {"duplicate object id", kKey2 + 9, 4, 1, 1, true, false},
+        {"object id beyond the file", kKey2 + 9, 4, 0xFFFFFFF0, 1, true, false},
+        {"key of another class", kKey2 + 7, 2, ResTestOtherIDX, 1, true, false},
+        {"key of another page", kKey2 + 1, 4, 0x999, 1, true, false},
+        {"record offset beyond the file", kKey2 + 16, 4, 0x7FFFFFFF, 1, true, false},
+        {"record length beyond the file", kKey2 + 20, 4, 0xFFFFFFFF, 1, true, false},
+        {"first key's id 0", kKey1 + 9, 4, 0, 1, true, false},
+        {"first key without a record", kKey1 + 16, 4, 0xFFFFFFFF, 2, true, true, kKey1 + 20},
+        {"name running into the next entry", kKey2 + 13, 2, 0xF020, 1, true, false},
+        {"key count beyond the entry", kEntry + 7, 4, 1000, 0, true, false},
+        {"entry length beyond the file", kEntry + 2, 4, 0x00FFFFFF, 0, false, false},
+        {"class count beyond the file", 0, 4, 0xFFFFFFFF, 2, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string path = WritePage({{"A"}, {"B"}});
+        const std::string path = WritePage({{"A"}, {"B"}, {"O", 0, {}, {}, true}});
         std::string bytes = ReadBytes(path);
         const voRegistryPageNode probe(path.c_str());
         const size_t at = probe.GetPageInfo().GetIndexStart() + c.offset;
@@ -267,24 +300,38 @@ TEST_F(PageFileTest, MalformedKeyIndexTable) {
             Poke32(bytes, at, c.value);
         else
             Poke16(bytes, at, static_cast<uint16_t>(c.value));
+        if (c.offset2)
+            Poke32(bytes, probe.GetPageInfo().GetIndexStart() + c.offset2, c.value);
         WriteBytes(path, bytes);
 
         // The patch lies after the data start: the checksum still holds.
+        const size_t logBefore = ResourcesLog().size();
         voRegistryPageNode* page = fMgr->AddSinglePage(path.c_str());
         EXPECT_EQ(page->GetPageCondition(), voRegistryPageNode::kPageOk);
-        EXPECT_FALSE(page->LoadKeys());
+        EXPECT_EQ(page->LoadKeys(), c.loadOk);
         size_t kept = 0;
         if (voRegistryKeyList* list = page->IGetKeyList(ResTestObjectIDX)) {
             for (uint32_t id = 1; id <= list->GetNumEntries(); ++id)
                 kept += list->GetKeyByID(id) ? 1 : 0;
         }
         EXPECT_EQ(kept, c.keysKept);
+        const voRegistryKeyList* others = page->IGetKeyList(ResTestOtherIDX);
+        EXPECT_EQ(others && others->FindKey("O"), c.otherKept);
+        EXPECT_EQ(ResourcesLog().find("record dropped", logBefore) != std::string::npos, !c.loadOk)
+            << "a refusal is logged whatever the logging level";
+        if (c.loadOk) {
+            // A key with no record is never read: no object, no read error.
+            fMgr->LoadPageKeys(page);
+            const voKey a = fMgr->FindKey(NameUoid("A"));
+            ASSERT_TRUE(a);
+            EXPECT_EQ(a->VerifyLoaded(), nullptr);
+            EXPECT_NE(fMgr->FindKey(NameUoid("B"))->VerifyLoaded(), nullptr);
+        }
         // A fresh registry for the next case, without this file.
         StopManager();
         std::filesystem::remove(path);
         StartManager();
     }
-    EXPECT_NE(ResourcesLog().find("key index malformed"), std::string::npos);
 }
 
 TEST_F(PageFileTest, RunTimeKeysWithClashingNamesGetNumberedNames) {
@@ -330,12 +377,19 @@ TEST_F(PageFileTest, RunTimeKeyIdsTakeFreeEntriesOnly) {
     EXPECT_EQ(fMgr->NewKey(far, nullptr)->GetUoid().GetObjectID(), 7u);
     EXPECT_EQ(list->GetNumEntries(), 7u);
 
-    // A page without a file grows one entry at a time.
+    // A page without a file grows its list to the id too, as far as the
+    // list's own bound; beyond it the key is appended.
     voRegistryPageNode* fresh = fMgr->CreatePage(kOtherLoc, "TestAge", "Fresh");
     voUoid atThree(kOtherLoc, ResTestObjectIDX, "Three");
     atThree.SetObjectID(3);
-    EXPECT_EQ(fMgr->NewKey(atThree, nullptr)->GetUoid().GetObjectID(), 1u);
-    EXPECT_EQ(fresh->IGetKeyList(ResTestObjectIDX)->GetNumEntries(), 1u);
+    EXPECT_EQ(fMgr->NewKey(atThree, nullptr)->GetUoid().GetObjectID(), 3u);
+    voRegistryKeyList* freshList = fresh->IGetKeyList(ResTestObjectIDX);
+    EXPECT_EQ(freshList->GetNumEntries(), 3u);
+    EXPECT_EQ(freshList->GetKeyByID(1), nullptr);
+    voUoid farAway(kOtherLoc, ResTestObjectIDX, "FarAway");
+    farAway.SetObjectID(0x7FFFFFFF);
+    EXPECT_EQ(fMgr->NewKey(farAway, nullptr)->GetUoid().GetObjectID(), 4u);
+    EXPECT_EQ(freshList->GetNumEntries(), 4u);
 }
 
 TEST_F(PageFileTest, KeyAddedWhileItsListIsIteratedBelongsToNoPage) {
