@@ -134,9 +134,13 @@ void voKeyImp::SetupNotify(voRefMsg* msg, voRefFlags::Type flags) {
         msg->SetRef(object);
         msg->SetTimeStamp(crTimer::GetSysSeconds());
         fNotified.SetBit(static_cast<uint32_t>(fNotifyCreated.size() - 1));
+        msg->HoldRef();
         msg->Ref();
         msg->Send();
+        msg->UnRef(); // the caller gave its message away
+        IReleaseIdleHolds();
         object->UnRef();
+        return;
     }
     msg->UnRef(); // the caller gave its message away
 }
@@ -167,9 +171,11 @@ void voKeyImp::NotifyCreated() {
             const uint32_t bit = static_cast<uint32_t>(i);
             if (msg->GetRef() && !target->fNotified.IsBitSet(bit) && IHasReceiver(msg, this)) {
                 target->fNotified.SetBit(bit);
+                msg->HoldRef();
                 msg->SendAndKeep();
             }
         }
+        target->IReleaseIdleHolds();
     }
 
     // Requests aimed at this object, delivered to requesters that exist.
@@ -184,10 +190,12 @@ void voKeyImp::NotifyCreated() {
         msg->SetContext(voRefMsg::kOnCreate);
         msg->SetRef(INoticeObject());
         msg->SetTimeStamp(crTimer::GetSysSeconds());
+        msg->HoldRef();
         msg->Ref();
         fNotified.SetBit(bit);
         msg->Send();
     }
+    IReleaseIdleHolds();
 }
 
 // ---- Destruction and release ----
@@ -208,11 +216,24 @@ void voKeyImp::INotifyDestroyed() {
     for (size_t i = 0; i < fNotifyCreated.size(); ++i) {
         voRefMsg* msg = fNotifyCreated[i];
         msg->SetRef(INoticeObject());
+        msg->HoldRef();
         msg->SetContext(voRefMsg::kOnDestroy);
         msg->SetTimeStamp(crTimer::GetSysSeconds());
         msg->SendAndKeep();
     }
     fNotified.Clear();
+    // Before the key lets the object go, notices already delivered stop
+    // holding it: only those still on their way keep it.
+    IReleaseIdleHolds();
+}
+
+void voKeyImp::IReleaseIdleHolds() {
+    // A kept request whose only reference is this list's is not waiting in
+    // any queue: its notice has been delivered.
+    for (voRefMsg* msg : fNotifyCreated) {
+        if (msg->IsRefHeld() && msg->RefCnt() == 1)
+            msg->ReleaseRef();
+    }
 }
 
 void voKeyImp::IClearRefs() {
@@ -267,6 +288,7 @@ void voKeyImp::IRelease(voKeyImp* target) {
         target->fNotified.RemoveBit(bit);
         target->fActiveRefs.RemoveBit(bit);
         msg->SetRef(target->INoticeObject());
+        msg->HoldRef(); // given back when the message goes, after its delivery
         msg->SetContext(voRefMsg::kOnRemove);
         msg->SetTimeStamp(crTimer::GetSysSeconds());
         msg->SendAndKeep();

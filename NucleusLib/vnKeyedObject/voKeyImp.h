@@ -14,8 +14,10 @@
 //     request, no count held).
 // When the last active reference goes, every requester is told with a
 // destroy context, every reference this object holds is given up, and the
-// object gets a self-destruct message. The notices hold the object (see
-// voRefMsg), so one queued behind a running handler still finds it.
+// object gets a self-destruct message. A notice holds the object it names
+// while it waits in the dispatcher's queue (voRefMsg::HoldRef), so one
+// queued behind a running handler still finds it; a notice delivered at once
+// holds nothing afterwards, so the object still goes when the key lets it go.
 //
 // Everything runs on the thread that owns the engine objects; nothing locks.
 #pragma once
@@ -106,6 +108,9 @@ private:
     // Removes this key once from the fRefs of every requester of every kept
     // request.
     void IRemoveFromRequesters();
+    // Notices of kept requests that are no longer on their way give back
+    // the reference they held on the object.
+    void IReleaseIdleHolds();
     // The object a notice may carry: none once the object is in its
     // destructor.
     crKeyedObject* INoticeObject() const { return fObjectDying ? nullptr : fObjectPtr; }

@@ -15,18 +15,6 @@ voKey IKeyOf(const crKeyedObject* object) {
     return object ? object->GetKey() : voKey();
 }
 
-// Points slot at object, holding a reference on it. The new object is
-// counted before the old one is released, so setting the same object again
-// never lets it go.
-void IHold(crKeyedObject*& slot, crKeyedObject* object) {
-    if (object)
-        object->Ref();
-    crKeyedObject* old = slot;
-    slot = object;
-    if (old)
-        old->UnRef(); // may delete the old object
-}
-
 } // namespace
 
 // ---- voRefMsg ----
@@ -38,16 +26,27 @@ voRefMsg::voRefMsg(const voKey& receiver, uint8_t context)
       fContext(context ? context : static_cast<uint8_t>(kOnCreate)) {}
 
 voRefMsg::~voRefMsg() {
-    IHold(fRef, nullptr);
-    IHold(fOldRef, nullptr);
+    ReleaseRef();
 }
 
 void voRefMsg::SetRef(crKeyedObject* ref) {
-    IHold(fRef, ref);
+    if (ref != fRef)
+        ReleaseRef();
+    fRef = ref;
 }
 
-void voRefMsg::SetOldRef(crKeyedObject* oldRef) {
-    IHold(fOldRef, oldRef);
+void voRefMsg::HoldRef() {
+    if (fRefHeld || !fRef)
+        return;
+    fRef->Ref();
+    fRefHeld = true;
+}
+
+void voRefMsg::ReleaseRef() {
+    if (!fRefHeld)
+        return;
+    fRefHeld = false;
+    fRef->UnRef(); // may delete the object
 }
 
 bool voRefMsg::IRefRead(crStream* stream, crResMgr* mgr) {
@@ -55,7 +54,7 @@ bool voRefMsg::IRefRead(crStream* stream, crResMgr* mgr) {
         return false;
     fContext = stream->ReadByte();
     SetRef(ILoadedObject(mgr->ReadKey(stream)));
-    SetOldRef(ILoadedObject(mgr->ReadKey(stream)));
+    fOldRef = ILoadedObject(mgr->ReadKey(stream));
     return true;
 }
 

@@ -5,13 +5,14 @@
 // key of the object it wants, to the resource manager (AddViaNotify, SendRef,
 // ReadKeyNotifyMe); the target's key keeps it and sends it again whenever the
 // reference changes state, each time with fRef set to the target object, so
-// the receiver needs no lookup. The message holds one reference on each of
-// fRef and fOldRef while it points at them: a notice sent from inside a
-// handler waits in the dispatcher's queue, and the object it names (a
-// destroy notice's object above all) must still exist when it is delivered;
-// the object goes with the last message that names it. The subclasses add
-// small fields that tell the receiver which of its slots the reference
-// belongs to.
+// the receiver needs no lookup. fRef and fOldRef are borrowed pointers, with
+// one exception: a notice that a key sends from inside a handler waits in
+// the dispatcher's queue, and the object it names (a destroy notice's object
+// above all) must still exist when it is delivered, so the key makes the
+// message hold one reference on fRef (HoldRef) for as long as the notice is
+// on its way; the message gives it back when its fRef changes, when the key
+// releases it, or when the message goes. The subclasses add small fields
+// that tell the receiver which of its slots the reference belongs to.
 #pragma once
 
 #include "vnMessage/voMessage.h"
@@ -42,12 +43,19 @@ public:
     voRefMsg(const voRefMsg&) = delete;
     voRefMsg& operator=(const voRefMsg&) = delete;
 
-    // The referenced object and the one a replacement displaced; each held
-    // (one reference) until replaced or the message goes.
+    // The referenced object and the one a replacement displaced; borrowed.
+    // Setting another object gives back a reference held on the old one.
     void SetRef(crKeyedObject* ref);
     crKeyedObject* GetRef() const { return fRef; }
-    void SetOldRef(crKeyedObject* oldRef);
+    void SetOldRef(crKeyedObject* oldRef) { fOldRef = oldRef; }
     crKeyedObject* GetOldRef() const { return fOldRef; }
+
+    // Keeping fRef alive while the message waits to be delivered: HoldRef
+    // takes one reference on it (once), ReleaseRef gives it back (which may
+    // delete the object); IsRefHeld says whether one is held.
+    void HoldRef();
+    void ReleaseRef();
+    bool IsRefHeld() const { return fRefHeld; }
 
     void SetContext(uint8_t context) { fContext = context; }
     uint8_t GetContext() const { return fContext; }
@@ -63,9 +71,10 @@ protected:
     void IRefWrite(crStream* stream, crResMgr* mgr);
 
 private:
-    crKeyedObject* fRef = nullptr;    // one reference held
-    crKeyedObject* fOldRef = nullptr; // one reference held
+    crKeyedObject* fRef = nullptr;    // borrowed, or held while fRefHeld
+    crKeyedObject* fOldRef = nullptr; // borrowed
     uint8_t fContext = 0;             // Context bits
+    bool fRefHeld = false;            // one reference on fRef is the message's
 };
 
 // A reference with a type and a 32-bit slot number.

@@ -60,6 +60,8 @@ public:
     bool IsFullyLoaded() const { return fLoadedTypes != 0 && fLoadedTypes == fKeyLists.size(); }
     uint32_t GetLoadedTypes() const { return fLoadedTypes; }
     size_t GetNumKeyLists() const { return fKeyLists.size(); }
+    // Entries of all key lists together, empty ones included.
+    uint64_t GetNumKeyEntries() const { return fNumEntries; }
     // Length of the page file when the record was made (0 for a new page).
     uint32_t GetFileLength() const { return fFileLength; }
 

@@ -5,6 +5,7 @@
 
 #include "CoreLib/crStream.h"
 #include "support/TempDir.h"
+#include "support/UserData.h"
 #include "voGImage/voJPEG.h"
 #include "voGImage/voMipmap.h"
 #include "voGImage/voPNG.h"
@@ -18,6 +19,10 @@
 #include <vector>
 
 namespace {
+
+// "resources.log", where the refusals go, in a user folder of the program's
+// own.
+[[maybe_unused]] const auto* const gUserData = test::UseTemporaryUserData();
 
 std::string LE32(uint32_t value) {
     std::string out(4, '\0');
@@ -198,9 +203,14 @@ TEST_F(ClientResMgrTest, DamagedFilesKeepTheEntriesBeforeTheFault) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const size_t refusals = test::RefusalLines().size();
         voClientResMgr mgr;
         EXPECT_FALSE(mgr.ILoadResources(Write(c.bytes).c_str()));
         EXPECT_EQ(SortedNames(mgr), (std::vector<std::string>{"first.txt"}));
+        // The one refusal line of every reader, naming this one.
+        const std::vector<std::string> lines = test::RefusalLines();
+        ASSERT_EQ(lines.size(), refusals + 1);
+        EXPECT_NE(lines.back().find("voClientResMgr"), std::string::npos) << lines.back();
     }
 }
 

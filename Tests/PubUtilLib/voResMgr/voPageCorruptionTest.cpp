@@ -51,6 +51,9 @@ protected:
         (void)fMgr->FindKey(NameUoid("C_eng", loc));
         voLocalization::SetLanguage(voLocalization::kEnglish);
         fMgr->LoadPageKeys(page);
+        // However the damage changed counts and ids, the key lists stay
+        // within what the page's bytes describe.
+        EXPECT_LE(page->GetNumKeyEntries(), bytes.size() / 23 + voRegistryKeyList::kEntrySlack);
         for (const voKey& key : AllKeys())
             (void)key->VerifyLoaded();
 
@@ -217,6 +220,7 @@ TEST_F(KeyIndexBoundsTest, CountsAndIdsStayWithinWhatThePageDescribes) {
             entries += list->GetNumEntries();
             kept += list->GetNumKeys();
         }
+        EXPECT_EQ(entries, page->GetNumKeyEntries());
         EXPECT_LE(entries, fileLength / 23 + voRegistryKeyList::kEntrySlack);
         if (shape.expectKept >= 0)
             EXPECT_EQ(kept, uint64_t(shape.expectKept));

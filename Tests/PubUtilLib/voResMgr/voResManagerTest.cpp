@@ -10,6 +10,7 @@
 #include "voNetApp.h"
 
 #include <filesystem>
+#include <thread>
 
 namespace restest {
 namespace {
@@ -159,6 +160,34 @@ TEST_F(RegistryTest, EachLastUseOfAClassLowersTheLoadedTypes) {
     fMgr->LoadPageKeys(page);
     EXPECT_EQ(page->GetLoadedTypes(), 2u);
     EXPECT_TRUE(fMgr->IsPageInLoadedSet(page));
+}
+
+// The loader thread and the main thread both copy keys (the dispatcher's
+// registrations hold them): first and last handles of keys of one list,
+// taken and dropped on two threads at once, leave the counts consistent.
+TEST_F(RegistryTest, KeyUsesCountedFromTwoThreads) {
+    const std::string path = WritePage({{"A"}, {"B"}});
+    voRegistryPageNode* page = fMgr->AddSinglePage(path.c_str());
+    fMgr->LoadPageKeys(page);
+    voRegistryKeyList* list = page->IGetKeyList(ResTestObjectIDX);
+    ASSERT_EQ(list->GetReffedKeys(), 0u);
+
+    const auto churn = [](voKeyImp* key) {
+        for (int i = 0; i < 20000; ++i) {
+            const voKey first(key); // 0 -> 1: a use
+            const voKey copy = first;
+        } // 1 -> 0: the use goes
+    };
+    std::thread one(churn, list->GetKeyByID(1));
+    std::thread two(churn, list->GetKeyByID(2));
+    one.join();
+    two.join();
+    EXPECT_EQ(list->GetReffedKeys(), 0u);
+    EXPECT_EQ(page->GetLoadedTypes(), 0u);
+    EXPECT_FALSE(fMgr->IsPageInLoadedSet(page));
+
+    const voKey held(list->GetKeyByID(1));
+    EXPECT_EQ(list->GetReffedKeys(), 1u);
 }
 
 TEST_F(RegistryTest, LoadedSetChangesWaitForTheIterationToEnd) {
