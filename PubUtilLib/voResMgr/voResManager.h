@@ -10,10 +10,21 @@
 // objects load, makes keys for objects created at run time and for clones,
 // and owns the process-wide dispatcher.
 //
+// Its source files, one concern each: voResManager.cpp (start and stop),
+// voResMgrRegistry.cpp (registering pages, finding pages and keys, run-time
+// keys, clones, key counting), voResMgrStreams.cpp (key references and
+// creatables on streams, reference requests), voResMgrReading.cpp (loading,
+// unloading and reading objects) and voResMgrPaging.cpp (rooms and ages).
+//
 // What stays true:
 //   - A page's keys count as loaded while any of its classes has a key in
 //     use (IKeyReffed / IKeyUnreffed, reported by the key handles); the set
 //     of such pages (fLoadedPages) changes only while no page iteration runs.
+//   - A page's key lists never grow far beyond the keys they hold, nor all
+//     together beyond what the page file could describe, whether the ids
+//     come from the page's key index or from a key named at run time (a
+//     peer's unknown clone): a key whose id lies beyond is dropped (index)
+//     or given the next free id (run time).
 //   - A key record is never deleted while a handle points at it: list keys
 //     go with their list (or, when handles remain, later, with the last
 //     handle); clones and keys registered nowhere go with their last handle
