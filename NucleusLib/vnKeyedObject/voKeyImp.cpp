@@ -230,7 +230,10 @@ void voKeyImp::INotifyDestroyed() {
 void voKeyImp::IReleaseIdleHolds() {
     // A kept request whose only reference is this list's is not waiting in
     // any queue: its notice has been delivered.
-    for (voRefMsg* msg : fNotifyCreated) {
+    // By index: giving a reference back may delete an object, and what that
+    // sets off may change the list.
+    for (size_t i = 0; i < fNotifyCreated.size(); ++i) {
+        voRefMsg* msg = fNotifyCreated[i];
         if (msg->IsRefHeld() && msg->RefCnt() == 1)
             msg->ReleaseRef();
     }
