@@ -13,6 +13,35 @@
 
 using voResManagerDetail::IImp;
 
+namespace {
+
+// A creatable record: the class index, then the object's own record, read
+// with its Read or, in the versioned form, its ReadVersion.
+voCreatable* IReadCreatableRecord(crStream* stream, crResMgr* mgr, bool versioned) {
+    crCheckedReader reader(stream);
+    uint16_t classIndex = kNullCreatableIndex;
+    if (!reader.LE16(&classIndex))
+        return nullptr;
+    voCreatable* cre = voFactory::Create(classIndex);
+    if (!cre)
+        return nullptr;
+    // A nested record cut short throws out of its reader; the half-read
+    // object would leak, since the caller never got it. The outer reader
+    // still sees the exception and refuses its whole record.
+    try {
+        if (versioned)
+            cre->ReadVersion(stream, mgr);
+        else
+            cre->Read(stream, mgr);
+    } catch (...) {
+        cre->UnRef();
+        throw;
+    }
+    return cre;
+}
+
+} // namespace
+
 // ===========================================================================
 // Key references and creatables on streams
 
@@ -62,43 +91,11 @@ void voResManager::WriteCreatableVersion(crStream* stream, voCreatable* cre) {
 }
 
 voCreatable* voResManager::ReadCreatable(crStream* stream) {
-    crCheckedReader reader(stream);
-    uint16_t classIndex = kNullCreatableIndex;
-    if (!reader.LE16(&classIndex))
-        return nullptr;
-    voCreatable* cre = voFactory::Create(classIndex);
-    if (!cre)
-        return nullptr;
-    // A nested record cut short throws out of its reader; the half-read
-    // object would leak, since the caller never got it. The outer reader
-    // still sees the exception and refuses its whole record.
-    try {
-        cre->Read(stream, this);
-    } catch (...) {
-        cre->UnRef();
-        throw;
-    }
-    return cre;
+    return IReadCreatableRecord(stream, this, false);
 }
 
 voCreatable* voResManager::ReadCreatableVersion(crStream* stream) {
-    crCheckedReader reader(stream);
-    uint16_t classIndex = kNullCreatableIndex;
-    if (!reader.LE16(&classIndex))
-        return nullptr;
-    voCreatable* cre = voFactory::Create(classIndex);
-    if (!cre)
-        return nullptr;
-    // A nested record cut short throws out of its reader; the half-read
-    // object would leak, since the caller never got it. The outer reader
-    // still sees the exception and refuses its whole record.
-    try {
-        cre->ReadVersion(stream, this);
-    } catch (...) {
-        cre->UnRef();
-        throw;
-    }
-    return cre;
+    return IReadCreatableRecord(stream, this, true);
 }
 
 // ===========================================================================
