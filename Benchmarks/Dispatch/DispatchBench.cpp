@@ -1,6 +1,11 @@
 // Messages delivered per second: a send to one named receiver, and a send by
 // type to the receivers registered for the message's class. The receivers get
 // their keys from the engine's own resource manager, in a page made in memory.
+//
+// Each has its floor in the same run (the *Floor benchmarks): the same
+// messages, made the same way, passed through a std::deque and handed to the
+// same receivers with a direct virtual call, then released. The ratio of a
+// send to its floor is what the dispatcher adds.
 #include "crResMgr.h"
 #include "vnDispatch/vnDispatchCreatable.h"
 #include "vnDispatch/voDispatch.h"
@@ -16,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -86,6 +92,28 @@ void BM_DirectSend(benchmark::State& state) {
 }
 BENCHMARK(BM_DirectSend);
 
+// The receiver is reached through a pointer the compiler cannot see through,
+// so the call stays virtual as the dispatcher's is.
+void BM_DirectSendFloor(benchmark::State& state) {
+    BenchManager mgr;
+    auto* receiver = new CountingReceiver;
+    voKey key = mgr.Add(receiver);
+    voReceiver* target = receiver;
+    benchmark::DoNotOptimize(target);
+    std::deque<voMessage*> queue;
+    for (auto _ : state) {
+        auto* msg = new voEventCallbackMsg;
+        msg->AddReceiver(key);
+        queue.push_back(msg);
+        voMessage* next = queue.front();
+        queue.pop_front();
+        target->MsgReceive(next);
+        next->UnRef();
+    }
+    state.SetItemsProcessed(receiver->fCount);
+}
+BENCHMARK(BM_DirectSendFloor);
+
 void BM_BroadcastByType(benchmark::State& state) {
     BenchManager mgr;
     const int numReceivers = static_cast<int>(state.range(0));
@@ -105,5 +133,34 @@ void BM_BroadcastByType(benchmark::State& state) {
     state.SetItemsProcessed(delivered);
 }
 BENCHMARK(BM_BroadcastByType)->Arg(1)->Arg(8)->Arg(64);
+
+void BM_BroadcastByTypeFloor(benchmark::State& state) {
+    BenchManager mgr;
+    const int numReceivers = static_cast<int>(state.range(0));
+    std::vector<CountingReceiver*> receivers;
+    std::vector<voReceiver*> targets;
+    for (int i = 0; i < numReceivers; ++i) {
+        receivers.push_back(new CountingReceiver);
+        mgr.Add(receivers.back());
+        targets.push_back(receivers.back());
+    }
+    benchmark::DoNotOptimize(targets.data());
+    std::deque<voMessage*> queue;
+    const double seconds = 0.0;
+    const float step = 0.0f;
+    for (auto _ : state) {
+        queue.push_back(new voEvalMsg(voKey(), voKey(), &seconds, &step));
+        voMessage* next = queue.front();
+        queue.pop_front();
+        for (voReceiver* target : targets)
+            target->MsgReceive(next);
+        next->UnRef();
+    }
+    int64_t delivered = 0;
+    for (CountingReceiver* receiver : receivers)
+        delivered += receiver->fCount;
+    state.SetItemsProcessed(delivered);
+}
+BENCHMARK(BM_BroadcastByTypeFloor)->Arg(1)->Arg(8)->Arg(64);
 
 } // namespace

@@ -1,17 +1,27 @@
-// Reading a page of 10,000 small objects through the resource manager (key
-// index, every object record, key references and their reference messages)
-// against reading the same file's bytes with the same buffered stream. The
-// page is written once, by the engine's page writer, into a temporary
-// folder.
+// Reading a page of 10,000 or 100,000 small objects through the resource
+// manager (key index, every object record, key references and their
+// reference messages) and unloading them again, against two floors in the
+// same run: reading the same file's bytes with the same buffered stream, and
+// constructing the same objects straight from those bytes (the factory makes
+// each one and reads the same fields, with the key references read as plain
+// unique ids: no keys, no reference messages, no dispatcher). The ratio of
+// the manager to the second floor is what keys and references cost; the
+// ratio of the per-object cost at 100,000 to that at 10,000 shows whether
+// the cost stays linear. Each page is written once, by the engine's page
+// writer, into a temporary folder.
 #include "CoreLib/crBufferedStream.h"
+#include "CoreLib/crCheckedReader.h"
+#include "CoreLib/crStream.h"
 #include "crResMgr.h"
 #include "vnDispatch/vnDispatchCreatable.h"
+#include "vnFactory/voFactory.h"
 #include "vnKeyedObject/crKeyedObject.h"
 #include "vnKeyedObject/voKeyImp.h"
 #include "vnKeyedObject/voKeyedObjectCreatable.h"
 #include "vnMessage/vnMessageCreatable.h"
 #include "vnMessage/voRefMsg.h"
 #include "vnMessage/voRefMsgCreatable.h"
+#include "voResMgr/voPageInfo.h"
 #include "voResMgr/voPageWriter.h"
 #include "voResMgr/voRegistryNode.h"
 #include "voResMgr/voResManager.h"
@@ -22,12 +32,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kObjects = 10000;
 constexpr uint16_t BenchObjectIDX = UNUSED_voRandomTMModifierIDX;
 
 // A small object: its key, a value, and a reference to the previous object
@@ -47,6 +58,19 @@ public:
         stream->WriteLE32(fValue);
         mgr->WriteKey(stream, fPrevious);
     }
+    // The floor's reader: the same record, the key references kept as the
+    // unique ids they are written as.
+    bool ReadWithoutKeys(crStream* stream) {
+        crCheckedReader reader(stream);
+        uint8_t present = 0;
+        if (!reader.Byte(&present) || (present && !fSelf.Read(&reader)))
+            return false;
+        if (!reader.LE32(&fValue))
+            return false;
+        if (!reader.Byte(&present) || (present && !fPreviousUoid.Read(&reader)))
+            return false;
+        return true;
+    }
     bool MsgReceive(voMessage* msg) override {
         if (voRefMsg::ConvertNoRef(msg))
             ++fRefsHeard;
@@ -56,6 +80,8 @@ public:
     uint32_t fValue = 0;
     voKey fPrevious;
     int fRefsHeard = 0;
+    voUoid fSelf;         // floor only
+    voUoid fPreviousUoid; // floor only
 };
 VO_REGISTER_CREATABLE(BenchObject);
 
@@ -63,9 +89,10 @@ const voLocation kLoc(0x100);
 
 // The benchmark's folder: the page and the user data (logs) live there.
 struct BenchFolder {
-    BenchFolder() {
+    explicit BenchFolder(int numObjects) : fNumObjects(numObjects) {
         fPath = std::filesystem::temp_directory_path() /
-                ("zelbench-resmgr-" + std::to_string(static_cast<long>(getpid())));
+                ("zelbench-resmgr-" + std::to_string(static_cast<long>(getpid())) + "-" +
+                 std::to_string(numObjects));
         std::filesystem::create_directories(fPath);
         setenv("XDG_CONFIG_HOME", fPath.c_str(), 1);
         voResMgrSettings::Get().SetLoadPagesOnInit(false);
@@ -85,7 +112,7 @@ struct BenchFolder {
         mgr->CreatePage(kLoc, "Bench", "Page");
         voPageWriter writer(mgr, voPageInfo(kLoc, "Bench", "Page"));
         std::vector<voKey> keys;
-        for (int i = 0; i < kObjects; ++i) {
+        for (int i = 0; i < fNumObjects; ++i) {
             auto* obj = new BenchObject;
             obj->fValue = static_cast<uint32_t>(i);
             if (!keys.empty())
@@ -100,37 +127,47 @@ struct BenchFolder {
         crgResMgr::Shutdown();
     }
 
+    int fNumObjects;
     std::filesystem::path fPath;
 };
 
-BenchFolder& Folder() {
-    static BenchFolder folder;
-    return folder;
+BenchFolder& Folder(int numObjects) {
+    static std::map<int, std::unique_ptr<BenchFolder>> folders;
+    std::unique_ptr<BenchFolder>& folder = folders[numObjects];
+    if (!folder)
+        folder = std::make_unique<BenchFolder>(numObjects);
+    return *folder;
 }
 
+// Read every object of the page, then unload every one: both timed. Making
+// and shutting down the manager is not.
 void BM_ReadPageThroughResManager(benchmark::State& state) {
-    const std::string path = Folder().PagePath();
+    BenchFolder& folder = Folder(static_cast<int>(state.range(0)));
+    const std::string path = folder.PagePath();
     int64_t objects = 0;
     for (auto _ : state) {
-        auto* mgr = new voResManager(Folder().fPath.c_str());
+        state.PauseTiming();
+        auto* mgr = new voResManager(folder.fPath.c_str());
         crgResMgr::Init(mgr);
         mgr->UnRef();
+        state.ResumeTiming();
 
         voRegistryPageNode* page = mgr->AddSinglePage(path.c_str());
         page->OpenStream(); // one open file for the whole page, as a page-in holds it
         mgr->LoadPageKeys(page);
         voRegistryKeyList* list = page->IGetKeyList(BenchObjectIDX);
         std::vector<voKey> keys;
+        keys.reserve(list->GetNumEntries());
         for (uint32_t id = 1; id <= list->GetNumEntries(); ++id)
             keys.emplace_back(list->GetKeyByID(id));
         for (const voKey& key : keys)
             objects += key->VerifyLoaded() ? 1 : 0;
         page->CloseStream();
-
-        state.PauseTiming();
         for (const voKey& key : keys)
             mgr->Unload(key);
         keys.clear();
+
+        state.PauseTiming();
         crgResMgr::Shutdown();
         state.ResumeTiming();
     }
@@ -138,10 +175,51 @@ void BM_ReadPageThroughResManager(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(std::filesystem::file_size(path)));
 }
-BENCHMARK(BM_ReadPageThroughResManager)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPageThroughResManager)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Floor: the file's bytes with the same buffered stream, then every object
+// made by the factory and read from them, then every object released.
+void BM_ConstructObjectsFromBytes(benchmark::State& state) {
+    BenchFolder& folder = Folder(static_cast<int>(state.range(0)));
+    const std::string path = folder.PagePath();
+    int64_t objects = 0;
+    std::vector<uint8_t> bytes;
+    std::vector<BenchObject*> made;
+    for (auto _ : state) {
+        crBufferedStream file;
+        file.Open(path.c_str(), "rb");
+        bytes.resize(file.GetEOF());
+        file.Read(static_cast<uint32_t>(bytes.size()), bytes.data());
+
+        crReadOnlyStream stream(static_cast<int>(bytes.size()), bytes.data());
+        crCheckedReader reader(&stream);
+        voPageInfo info;
+        if (!info.Read(reader)) {
+            state.SkipWithError("page header");
+            return;
+        }
+        stream.SetPosition(info.GetDataStart());
+        made.reserve(static_cast<size_t>(folder.fNumObjects));
+        for (int i = 0; i < folder.fNumObjects; ++i) {
+            const uint16_t classIndex = stream.ReadLE16();
+            auto* obj = static_cast<BenchObject*>(voFactory::Create(classIndex));
+            if (!obj || !obj->ReadWithoutKeys(&stream)) {
+                state.SkipWithError("object record");
+                return;
+            }
+            made.push_back(obj);
+        }
+        objects += static_cast<int64_t>(made.size());
+        for (BenchObject* obj : made)
+            obj->UnRef();
+        made.clear();
+    }
+    state.SetItemsProcessed(objects);
+}
+BENCHMARK(BM_ConstructObjectsFromBytes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_ReadPageBytes(benchmark::State& state) {
-    const std::string path = Folder().PagePath();
+    const std::string path = Folder(static_cast<int>(state.range(0))).PagePath();
     std::vector<uint8_t> bytes;
     for (auto _ : state) {
         crBufferedStream stream;
@@ -153,6 +231,6 @@ void BM_ReadPageBytes(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(bytes.size()));
 }
-BENCHMARK(BM_ReadPageBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPageBytes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "vnFactory/voFactory.h"
 #include "vnKeyedObject/crKeyedObject.h"
+#include "vnKeyedObject/voKeyImp.h"
 #include "vnKeyedObject/voReceiver.h"
 #include "vnMessage/voTimeMsg.h"
 #include "vnTimer/crTimer.h"
@@ -9,18 +10,35 @@
 #include "vogDispatch.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 // State shared by every dispatcher of the process: the delivery list and
 // what guards it.
 struct voDeliveryState {
+    voDeliveryState() = default;
+    voDeliveryState(const voDeliveryState&) = delete;
+    voDeliveryState& operator=(const voDeliveryState&) = delete;
+    // At exit: whatever is still queued is released.
+    ~voDeliveryState() {
+        while (voMsgWrap* wrap = fMsgHead) {
+            fMsgHead = wrap->fNext;
+            if (wrap->fMsg)
+                wrap->fMsg->UnRef();
+            delete wrap;
+        }
+    }
+
     std::mutex fMsgCurrentMutex;                  // guards the fields below except the atomics
-    std::list<voMsgWrap> fMsgList;                // delivery list, in sending order
+    voMsgWrap* fMsgHead = nullptr;                // delivery list, in sending order
+    voMsgWrap* fMsgTail = nullptr;                // its last entry, null when empty
     std::atomic<voMsgWrap*> fMsgCurrent{nullptr}; // entry being delivered; written under the mutex
     bool fMsgActive = false;                      // a drain runs, or buffering holds delivery off
     int32_t fNumBufferReq = 0;                    // outstanding buffering requests
-    std::atomic<bool> fMsgDispatchLock{false};    // set by the one thread that drains
+    // Set by the one thread that drains; changed only under the mutex, read
+    // without it by senders that only need to know whether a drain runs.
+    std::atomic<bool> fMsgDispatchLock{false};
     std::atomic<void (*)()> fMsgRecieveCallback{nullptr};
     std::atomic<voDispatch::NonLocalFilter> fNonLocalFilter{nullptr};
 };
@@ -35,17 +53,92 @@ voDeliveryState& Delivery() {
 // the thread itself holds.
 thread_local bool tDraining = false;
 
+// Delivery entries that the calling thread finished with, kept for its next
+// sends together with the storage of their receiver lists. An entry made on
+// one thread may end on another (the drainer's); each pool keeps at most
+// kMaxFree and frees the rest.
+class voMsgWrapPool {
+public:
+    static constexpr uint32_t kMaxFree = 256;
+
+    voMsgWrapPool() = default;
+    voMsgWrapPool(const voMsgWrapPool&) = delete;
+    voMsgWrapPool& operator=(const voMsgWrapPool&) = delete;
+    ~voMsgWrapPool();
+
+    voMsgWrap* Take() {
+        voMsgWrap* wrap = fFree;
+        if (!wrap)
+            return new voMsgWrap;
+        fFree = wrap->fNext;
+        wrap->fNext = nullptr;
+        --fNumFree;
+        return wrap;
+    }
+    void Give(voMsgWrap* wrap) {
+        if (fNumFree >= kMaxFree) {
+            delete wrap;
+            return;
+        }
+        wrap->fNext = fFree;
+        fFree = wrap;
+        ++fNumFree;
+    }
+
+private:
+    voMsgWrap* fFree = nullptr;
+    uint32_t fNumFree = 0;
+};
+
+thread_local voMsgWrapPool tPool;
+// Set once the thread's pool is gone (thread exit, or static destruction on
+// the main thread, when a late release may still send): entries are then
+// plainly made and deleted. A plain flag stays readable after that.
+thread_local bool tPoolClosed = false;
+
+voMsgWrapPool::~voMsgWrapPool() {
+    tPoolClosed = true;
+    while (voMsgWrap* wrap = fFree) {
+        fFree = wrap->fNext;
+        delete wrap;
+    }
+}
+
+voMsgWrap* ITakeWrap(voMessage* msg) {
+    voMsgWrap* wrap = tPoolClosed ? new voMsgWrap : tPool.Take();
+    wrap->fMsg = msg;
+    return wrap;
+}
+
+// Releases what the entry holds (message first, then the receivers) and
+// keeps the entry for a later send. The releases may run any code, sends
+// included, so the entry joins the pool only once it is empty.
+void IRecycle(voMsgWrap* wrap) {
+    if (voMessage* msg = std::exchange(wrap->fMsg, nullptr))
+        msg->UnRef();
+    wrap->fTypeReceivers = nullptr;
+    wrap->fReceivers.clear();
+    wrap->fNext = nullptr;
+    if (tPoolClosed)
+        delete wrap;
+    else
+        tPool.Give(wrap);
+}
+
 // Offers one entry to each of its receivers. Stops early when the lists were
 // trashed from inside a handler (the current entry is then cleared).
-void IDeliver(voMsgWrap& wrap, voDeliveryState& state) {
-    voMessage* msg = wrap.fMsg.Get();
+void IDeliver(const voMsgWrap& wrap, voDeliveryState& state) {
+    voMessage* msg = wrap.fMsg;
     const bool nonLocal = msg->HasBCastFlag(voMessage::kNetNonLocal);
-    for (const voKey& key : wrap.fReceivers) {
-        if (state.fMsgCurrent.load() == nullptr)
+    for (const voKey& key : wrap.Receivers()) {
+        if (state.fMsgCurrent.load(std::memory_order_relaxed) == nullptr)
             break;
         if (!key)
             continue;
-        voReceiver* receiver = voReceiver::ConvertNoRef(key->ObjectIsLoaded());
+        // Keys are voKeyImp records (the one implementation), so the object is
+        // read without a virtual call; every keyed object is a receiver.
+        voReceiver* receiver =
+            static_cast<const voKeyImp*>(key.GetKeyData())->voKeyImp::ObjectIsLoaded();
         if (!receiver)
             continue;
         if (nonLocal) {
@@ -54,49 +147,104 @@ void IDeliver(voMsgWrap& wrap, voDeliveryState& state) {
                 continue;
         }
         receiver->MsgReceive(msg);
-        if (void (*callback)() = state.fMsgRecieveCallback.load())
+        if (void (*callback)() = state.fMsgRecieveCallback.load(std::memory_order_relaxed))
             callback();
     }
 }
 
-// Delivers the list until it is empty; the caller holds the dispatch flag.
-// Does nothing while buffering holds delivery off.
-void IDrain(voDeliveryState& state) {
-    std::unique_lock lock(state.fMsgCurrentMutex);
-    if (state.fMsgActive)
-        return;
+void IAppend(voDeliveryState& state, voMsgWrap* wrap) {
+    if (state.fMsgTail)
+        state.fMsgTail->fNext = wrap;
+    else
+        state.fMsgHead = wrap;
+    state.fMsgTail = wrap;
+}
+
+voMsgWrap* IPopHead(voDeliveryState& state) {
+    voMsgWrap* wrap = state.fMsgHead;
+    if (wrap) {
+        state.fMsgHead = wrap->fNext;
+        if (!state.fMsgHead)
+            state.fMsgTail = nullptr;
+        wrap->fNext = nullptr;
+    }
+    return wrap;
+}
+
+// With the mutex held: makes the calling thread the drainer and returns the
+// first entry, now current, or null when a drain already runs, buffering
+// holds delivery off, the thread drains already or nothing waits.
+voMsgWrap* IBeginDrain(voDeliveryState& state) {
+    if (tDraining || state.fMsgActive || state.fMsgDispatchLock.load(std::memory_order_relaxed) ||
+        !state.fMsgHead)
+        return nullptr;
+    state.fMsgDispatchLock.store(true, std::memory_order_relaxed);
     state.fMsgActive = true;
     tDraining = true;
-    try {
-        while (!state.fMsgList.empty()) {
-            std::list<voMsgWrap> current;
-            current.splice(current.end(), state.fMsgList, state.fMsgList.begin());
-            state.fMsgCurrent.store(&current.front());
-            lock.unlock();
+    voMsgWrap* first = IPopHead(state);
+    state.fMsgCurrent.store(first, std::memory_order_release);
+    return first;
+}
 
-            IDeliver(current.front(), state);
-
-            lock.lock();
-            state.fMsgCurrent.store(nullptr);
-            lock.unlock();
-            // The message goes after its last receiver (unless somebody kept
-            // it); its destructor runs without the mutex held.
-            current.clear();
-            lock.lock();
-        }
-    } catch (...) {
-        // A handler threw: leave the dispatcher able to deliver again.
-        if (!lock.owns_lock())
-            lock.lock();
-        state.fMsgCurrent.store(nullptr);
-        state.fMsgActive = false;
-        tDraining = false;
-        lock.unlock();
-        state.fMsgDispatchLock.store(false);
-        throw;
-    }
+// With the mutex held: the drain is over. The flag goes down in the same
+// critical section that saw the list empty, so a sender that appends later
+// finds it down and drains itself.
+void IEndDrain(voDeliveryState& state) {
+    state.fMsgCurrent.store(nullptr, std::memory_order_release);
     state.fMsgActive = false;
+    state.fMsgDispatchLock.store(false, std::memory_order_relaxed);
     tDraining = false;
+}
+
+// Delivers the entry IBeginDrain gave, then the rest of the list, until it
+// is empty. Two lock round trips per entry: one to clear the current entry
+// before its message is released (a release may send, and such a send must
+// not inherit from a message already delivered), one to take the next.
+void IDrainFrom(voDeliveryState& state, voMsgWrap* wrap) {
+    for (;;) {
+        try {
+            IDeliver(*wrap, state);
+        } catch (...) {
+            // A handler threw: clear the current entry before the entry goes
+            // and leave the dispatcher able to deliver again; what is still
+            // queued waits for the next send.
+            {
+                std::lock_guard lock(state.fMsgCurrentMutex);
+                IEndDrain(state);
+            }
+            IRecycle(wrap);
+            throw;
+        }
+
+        std::unique_lock lock(state.fMsgCurrentMutex);
+        if (!state.fMsgHead) {
+            IEndDrain(state);
+            lock.unlock();
+            IRecycle(wrap); // a send from here starts a drain of its own
+            return;
+        }
+        state.fMsgCurrent.store(nullptr, std::memory_order_release);
+        lock.unlock();
+
+        // The message goes after its last receiver (unless somebody kept it);
+        // its destructor runs without the mutex held.
+        IRecycle(wrap);
+
+        lock.lock();
+        wrap = IPopHead(state);
+        if (!wrap) { // the lists were trashed meanwhile
+            IEndDrain(state);
+            return;
+        }
+        state.fMsgCurrent.store(wrap, std::memory_order_release);
+    }
+}
+
+// Finds a position in a receiver's registrations, sorted by class index.
+template <class List>
+auto IFindRegistration(List& regs, uint16_t hClass) {
+    return std::lower_bound(regs.begin(), regs.end(), hClass,
+                            [](const auto& reg, uint16_t h) { return reg.fHClass < h; });
 }
 
 } // namespace
@@ -126,65 +274,165 @@ void voDispatch::RegisterForType(uint16_t hClass, const voKey& receiver) {
     }
 }
 
+voReceiverSet& voDispatch::IWritableSet(voTypeFilter& filter) {
+    if (filter.fReceivers->RefCnt() > 1) {
+        // A send still delivers from this set: change a copy. The copy holds
+        // a handle on every key of the old set, so none of them is released
+        // here when the send lets go of the old one.
+        crRef<voReceiverSet> copy(new voReceiverSet, crStealRef);
+        copy->fKeys = filter.fReceivers->fKeys;
+        filter.fReceivers = std::move(copy);
+    }
+    return *filter.fReceivers;
+}
+
 void voDispatch::RegisterForExactType(uint16_t hClass, const voKey& receiver) {
     std::lock_guard lock(fRegistrationLock);
+    voRegistrationList& regs = fRegistrations[receiver.GetKeyData()];
+    auto where = IFindRegistration(regs, hClass);
+    if (where != regs.end() && where->fHClass == hClass)
+        return; // registered already
+
     if (hClass >= fRegisteredExactTypes.size())
         fRegisteredExactTypes.resize(size_t(hClass) + 1);
     std::unique_ptr<voTypeFilter>& filter = fRegisteredExactTypes[hClass];
-    if (!filter)
+    if (!filter) {
         filter = std::make_unique<voTypeFilter>(hClass);
-    if (std::find(filter->fReceivers.begin(), filter->fReceivers.end(), receiver) ==
-        filter->fReceivers.end())
-        filter->fReceivers.push_back(receiver);
+        filter->fReceivers = crRef<voReceiverSet>(new voReceiverSet, crStealRef);
+    }
+    voReceiverSet& set = IWritableSet(*filter);
+    regs.insert(where, voRegistration{hClass, static_cast<uint32_t>(set.fKeys.size())});
+    set.fKeys.push_back(receiver);
 }
 
-voKey voDispatch::IRemoveFromFilter(uint16_t hClass, const voKey& receiver) {
+void voDispatch::IRemoveAt(voRegistrationList& regs, voRegistrationList::iterator where,
+                           voKey& removed) {
+    const uint16_t hClass = where->fHClass;
+    const uint32_t pos = where->fPos;
+    regs.erase(where);
+
     std::unique_ptr<voTypeFilter>& filter = fRegisteredExactTypes[hClass];
     if (!filter)
-        return voKey();
-    std::vector<voKey>& keys = filter->fReceivers;
-    auto it = std::find(keys.begin(), keys.end(), receiver);
-    if (it == keys.end())
-        return voKey();
-    voKey removed = std::move(*it);
-    if (keys.size() == 1) {
+        return;
+    if (filter->fReceivers->fKeys.size() <= 1) {
+        // The filter's only receiver: the filter goes. When a send still
+        // holds its set, the handle goes with that send.
+        if (filter->fReceivers->RefCnt() == 1 && pos < filter->fReceivers->fKeys.size())
+            removed = std::move(filter->fReceivers->fKeys[pos]);
         filter.reset();
-        return removed;
+        return;
     }
-    // The last receiver takes the removed one's place.
-    *it = std::move(keys.back());
+    std::vector<voKey>& keys = IWritableSet(*filter).fKeys;
+    if (pos >= keys.size())
+        return;
+    removed = std::move(keys[pos]);
+    if (pos + 1 != keys.size()) {
+        // The last receiver takes the removed one's place, and its record
+        // follows it there.
+        keys[pos] = std::move(keys.back());
+        auto moved = fRegistrations.find(keys[pos].GetKeyData());
+        if (moved != fRegistrations.end()) {
+            auto reg = IFindRegistration(moved->second, hClass);
+            if (reg != moved->second.end() && reg->fHClass == hClass)
+                reg->fPos = pos;
+        }
+    }
     keys.pop_back();
-    return removed;
 }
 
 void voDispatch::UnRegisterForExactType(uint16_t hClass, const voKey& receiver) {
     voKey removed; // released after the lock: dropping a key may reach back in here
     std::lock_guard lock(fRegistrationLock);
-    if (hClass < fRegisteredExactTypes.size())
-        removed = IRemoveFromFilter(hClass, receiver);
+    auto found = fRegistrations.find(receiver.GetKeyData());
+    if (found == fRegistrations.end())
+        return;
+    voRegistrationList& regs = found->second;
+    auto where = IFindRegistration(regs, hClass);
+    if (where == regs.end() || where->fHClass != hClass)
+        return;
+    IRemoveAt(regs, where, removed);
+    if (regs.empty())
+        fRegistrations.erase(found);
 }
 
 void voDispatch::UnRegisterForType(uint16_t hClass, const voKey& receiver) {
-    std::vector<voKey> removed; // released after the lock
+    // Every removed handle names the same record: one is kept until after
+    // the lock, so the others, dropped under it, never release the record's
+    // last handle.
+    voKey kept;
     std::lock_guard lock(fRegistrationLock);
-    for (size_t i = 0; i < fRegisteredExactTypes.size(); ++i) {
-        if (voFactory::DerivesFrom(hClass, static_cast<uint16_t>(i)))
-            removed.push_back(IRemoveFromFilter(static_cast<uint16_t>(i), receiver));
+    auto found = fRegistrations.find(receiver.GetKeyData());
+    if (found == fRegistrations.end())
+        return;
+    voRegistrationList& regs = found->second;
+    for (size_t i = regs.size(); i-- > 0;) {
+        if (!voFactory::DerivesFrom(hClass, regs[i].fHClass))
+            continue;
+        voKey removed;
+        IRemoveAt(regs, regs.begin() + static_cast<std::ptrdiff_t>(i), removed);
+        if (!kept)
+            kept = std::move(removed);
     }
+    if (regs.empty())
+        fRegistrations.erase(found);
 }
 
 void voDispatch::UnRegisterAll(const voKey& receiver) {
-    std::vector<voKey> removed; // released after the lock
+    voKey kept; // as in UnRegisterForType
     std::lock_guard lock(fRegistrationLock);
-    for (size_t i = 0; i < fRegisteredExactTypes.size(); ++i)
-        removed.push_back(IRemoveFromFilter(static_cast<uint16_t>(i), receiver));
+    auto found = fRegistrations.find(receiver.GetKeyData());
+    if (found == fRegistrations.end())
+        return;
+    voRegistrationList& regs = found->second;
+    while (!regs.empty()) {
+        voKey removed;
+        IRemoveAt(regs, regs.end() - 1, removed);
+        if (!kept)
+            kept = std::move(removed);
+    }
+    fRegistrations.erase(found);
+}
+
+void voDispatch::IForgetFilter(uint16_t hClass) {
+    for (const voKey& key : fRegisteredExactTypes[hClass]->fReceivers->fKeys) {
+        auto found = fRegistrations.find(key.GetKeyData());
+        if (found == fRegistrations.end())
+            continue;
+        auto where = IFindRegistration(found->second, hClass);
+        if (where != found->second.end() && where->fHClass == hClass)
+            found->second.erase(where);
+        if (found->second.empty())
+            fRegistrations.erase(found);
+    }
 }
 
 size_t voDispatch::GetNumRegistered(uint16_t hClass) const {
     std::lock_guard lock(fRegistrationLock);
     if (hClass >= fRegisteredExactTypes.size() || !fRegisteredExactTypes[hClass])
         return 0;
-    return fRegisteredExactTypes[hClass]->fReceivers.size();
+    return fRegisteredExactTypes[hClass]->fReceivers->fKeys.size();
+}
+
+std::vector<voKey> voDispatch::GetRegistered(uint16_t hClass) const {
+    crRef<voReceiverSet> set;
+    {
+        std::lock_guard lock(fRegistrationLock);
+        if (hClass >= fRegisteredExactTypes.size() || !fRegisteredExactTypes[hClass])
+            return {};
+        set = fRegisteredExactTypes[hClass]->fReceivers;
+    }
+    return set->fKeys;
+}
+
+std::vector<uint16_t> voDispatch::GetRegisteredTypes(const voKey& receiver) const {
+    std::vector<uint16_t> types;
+    std::lock_guard lock(fRegistrationLock);
+    auto found = fRegistrations.find(receiver.GetKeyData());
+    if (found != fRegistrations.end()) {
+        for (const voRegistration& reg : found->second)
+            types.push_back(reg.fHClass);
+    }
+    return types;
 }
 
 // ---------------------------------------------------------------------------
@@ -194,10 +442,18 @@ bool voDispatch::MsgSend(voMessage* msg, bool async) {
     voDeliveryState& state = Delivery();
 
     // A message sent while another is delivered takes over its network state.
-    {
+    // On the draining thread the current entry is this thread's own and
+    // cannot go away underneath; with no drain running there is no current
+    // entry. Only a send from another thread during a drain needs the lock.
+    if (tDraining) {
+        voMsgWrap* current = state.fMsgCurrent.load(std::memory_order_acquire);
+        voNetClientApp::InheritNetMsgFlags(current ? current->fMsg : nullptr, msg, false);
+    } else if (!state.fMsgDispatchLock.load(std::memory_order_acquire)) {
+        voNetClientApp::InheritNetMsgFlags(nullptr, msg, false);
+    } else {
         std::lock_guard lock(state.fMsgCurrentMutex);
         voMsgWrap* current = state.fMsgCurrent.load();
-        voNetClientApp::InheritNetMsgFlags(current ? current->fMsg.Get() : nullptr, msg, false);
+        voNetClientApp::InheritNetMsgFlags(current ? current->fMsg : nullptr, msg, false);
     }
 
     // The network hand-off comes first and does not depend on local delivery
@@ -227,18 +483,21 @@ bool voDispatch::IQueueLocal(voMessage* msg, bool async, bool mayDefer) {
     if (const voTimeMsg* timeMsg = voTimeMsg::ConvertNoRef(msg))
         IReleaseDueDeferred(timeMsg->DSeconds());
 
-    // The entry is made outside the lock and spliced in under it.
-    std::list<voMsgWrap> entry;
-    entry.emplace_back(msg);
-    IResolveReceivers(entry.front());
+    // The entry is filled outside the lock, then appended; when nobody
+    // drains, the same critical section makes this thread the drainer.
+    voMsgWrap* wrap = ITakeWrap(msg);
+    IResolveReceivers(*wrap);
 
     voDeliveryState& state = Delivery();
+    voMsgWrap* first = nullptr;
     {
         std::lock_guard lock(state.fMsgCurrentMutex);
-        state.fMsgList.splice(state.fMsgList.end(), entry);
+        IAppend(state, wrap);
+        if (!async)
+            first = IBeginDrain(state);
     }
-    if (!async)
-        IMsgDispatch();
+    if (first)
+        IDrainFrom(state, first);
     return true;
 }
 
@@ -247,26 +506,26 @@ void voDispatch::IInsertDeferred(voMessage* msg) {
     // time are delivered in the order they were sent.
     const double stamp = msg->GetTimeStamp();
     auto where = fFutureMsgQueue.begin();
-    while (where != fFutureMsgQueue.end() && !(stamp < where->fMsg->GetTimeStamp()))
+    while (where != fFutureMsgQueue.end() && !(stamp < (*where)->GetTimeStamp()))
         ++where;
-    fFutureMsgQueue.emplace(where, msg);
+    fFutureMsgQueue.emplace(where, msg, crStealRef);
 }
 
 void voDispatch::IReleaseDueDeferred(double seconds) {
-    while (!fFutureMsgQueue.empty() && seconds > fFutureMsgQueue.front().fMsg->GetTimeStamp()) {
-        std::list<voMsgWrap> due;
-        due.splice(due.end(), fFutureMsgQueue, fFutureMsgQueue.begin());
+    while (!fFutureMsgQueue.empty() && seconds > fFutureMsgQueue.front()->GetTimeStamp()) {
+        voMessage* due = fFutureMsgQueue.front().Release();
+        fFutureMsgQueue.pop_front();
         // It went to the network and lost its cascade flag when it was first
         // sent; it is due now, whatever the game clock says.
-        IQueueLocal(due.front().fMsg.Release(), false, false);
+        IQueueLocal(due, false, false);
     }
 }
 
 void voDispatch::IResolveReceivers(voMsgWrap& wrap) {
-    voMessage* msg = wrap.fMsg.Get();
+    voMessage* msg = wrap.fMsg;
     if (!msg->HasBCastFlag(voMessage::kBCastByType) &&
         !msg->HasBCastFlag(voMessage::kBCastByExactType)) {
-        wrap.fReceivers = msg->GetReceivers();
+        wrap.fReceivers = msg->GetReceivers(); // into the entry's kept storage
         return;
     }
     const uint16_t hClass = msg->ClassIndex();
@@ -274,32 +533,22 @@ void voDispatch::IResolveReceivers(voMsgWrap& wrap) {
     std::lock_guard lock(fRegistrationLock);
     if (hClass >= fRegisteredExactTypes.size() || !fRegisteredExactTypes[hClass])
         return;
-    wrap.fReceivers = fRegisteredExactTypes[hClass]->fReceivers;
-    if (msg->HasBCastFlag(voMessage::kClearAfterBCast))
+    wrap.fTypeReceivers = fRegisteredExactTypes[hClass]->fReceivers;
+    if (msg->HasBCastFlag(voMessage::kClearAfterBCast)) {
+        IForgetFilter(hClass);
         cleared = std::move(fRegisteredExactTypes[hClass]);
+    }
 }
 
 void voDispatch::IMsgDispatch() {
-    // A send from inside a handler: the running loop delivers it in turn.
-    if (tDraining)
-        return;
-
     voDeliveryState& state = Delivery();
-    for (;;) {
-        bool expected = false;
-        // Another thread drains; it looks at the list again after letting go.
-        if (!state.fMsgDispatchLock.compare_exchange_strong(expected, true))
-            return;
-        IDrain(state);
-        state.fMsgDispatchLock.store(false);
-
-        // A message appended after the drain saw the list empty, but before
-        // the flag went down, found the flag taken and was left to this loop:
-        // look once more now that the flag is down.
+    voMsgWrap* first = nullptr;
+    {
         std::lock_guard lock(state.fMsgCurrentMutex);
-        if (state.fMsgList.empty() || state.fMsgActive)
-            return;
+        first = IBeginDrain(state);
     }
+    if (first)
+        IDrainFrom(state, first);
 }
 
 void voDispatch::MsgQueue(voMessage* msg) {
@@ -328,19 +577,23 @@ void voDispatch::MsgQueueProcess() {
 
 bool voDispatch::SetMsgBuffering(bool on) {
     voDeliveryState& state = Delivery();
-    std::unique_lock lock(state.fMsgCurrentMutex);
-    if (on) {
-        if (state.fNumBufferReq == 0 && state.fMsgActive)
-            return false; // a delivery is running
-        state.fMsgActive = true;
-        ++state.fNumBufferReq;
-        return true;
+    voMsgWrap* first = nullptr;
+    {
+        std::lock_guard lock(state.fMsgCurrentMutex);
+        if (on) {
+            if (state.fNumBufferReq == 0 && state.fMsgActive)
+                return false; // a delivery is running
+            state.fMsgActive = true;
+            ++state.fNumBufferReq;
+            return true;
+        }
+        if (state.fNumBufferReq > 0 && --state.fNumBufferReq == 0) {
+            state.fMsgActive = false;
+            first = IBeginDrain(state); // what accumulated meanwhile
+        }
     }
-    if (state.fNumBufferReq > 0 && --state.fNumBufferReq == 0) {
-        state.fMsgActive = false;
-        lock.unlock();
-        IMsgDispatch();
-    }
+    if (first)
+        IDrainFrom(state, first);
     return true;
 }
 
@@ -349,9 +602,11 @@ bool voDispatch::SetMsgBuffering(bool on) {
 
 void voDispatch::BeginShutdown() {
     std::vector<std::unique_ptr<voTypeFilter>> filters;
+    std::unordered_map<const voKeyData*, voRegistrationList> registrations;
     {
         std::lock_guard lock(fRegistrationLock);
         filters.swap(fRegisteredExactTypes);
+        registrations.swap(fRegistrations);
     }
     filters.clear(); // releases their keys outside the lock
     ITrashUndelivered();
@@ -363,14 +618,19 @@ void voDispatch::ITrashUndelivered() {
     if (this != crgResMgr::Dispatch())
         return;
     voDeliveryState& state = Delivery();
-    std::list<voMsgWrap> undelivered;
+    voMsgWrap* undelivered = nullptr;
     {
         std::lock_guard lock(state.fMsgCurrentMutex);
-        undelivered.swap(state.fMsgList);
+        undelivered = state.fMsgHead;
+        state.fMsgHead = state.fMsgTail = nullptr;
         // The entry being delivered (when this runs from a handler) stays
         // with its drain loop, which stops offering it and releases it.
-        state.fMsgCurrent.store(nullptr);
+        state.fMsgCurrent.store(nullptr, std::memory_order_release);
         state.fMsgActive = false;
+    }
+    while (voMsgWrap* wrap = undelivered) {
+        undelivered = wrap->fNext;
+        IRecycle(wrap);
     }
 }
 

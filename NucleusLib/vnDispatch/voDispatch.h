@@ -15,11 +15,18 @@
 // loop drains with MsgQueueProcess.
 //
 // Locks: the process-wide current-message mutex guards the delivery list, the
-// current entry and the buffering count and is never held while a receiver
-// runs; the dispatch flag admits one delivering thread and is only tried;
-// whether the calling thread is the one draining is a thread-local flag. The
-// registration lock and the queue mutex are never held together with the
-// others.
+// current entry, the buffering count and the dispatch flag, and is never held
+// while a receiver runs; the dispatch flag admits one delivering thread and is
+// only tried; whether the calling thread is the one draining is a
+// thread-local flag. The registration lock and the queue mutex are never held
+// together with the others.
+//
+// Cost: a send allocates nothing beyond the message. Delivery entries are
+// recycled per thread and keep their receiver storage; a send by type shares
+// the filter's receiver set instead of copying it (the filter copies it on
+// its next change while a send still holds it). Each receiver keeps a record
+// of the class indices it is registered under, so unregistering costs what
+// the receiver's own registrations cost, not what the table holds.
 #pragma once
 
 #include "CoreLib/crRefCnt.h"
@@ -32,26 +39,40 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 class voReceiver;
 
-// One entry of the delivery list or the deferred list: the message, of which
-// it holds one reference, and the receivers resolved when it was sent.
-struct voMsgWrap {
-    explicit voMsgWrap(voMessage* msg) : fMsg(msg, crStealRef) {} // adopts the reference
-
-    std::vector<voKey> fReceivers;
-    crRef<voMessage> fMsg;
+// The receivers registered for one class index, in registration order except
+// where a removal moved the last one forward; no key record twice. Shared,
+// read-only, between the filter and the sends that resolved it: a filter
+// whose set is shared changes a copy.
+class voReceiverSet : public crRefCnt {
+public:
+    std::vector<voKey> fKeys;
 };
 
-// The receivers registered for one class index: no key record twice, in
-// registration order except where a removal moved the last one forward.
+// One entry of the delivery list: the message, of which it holds one
+// reference, and the receivers resolved when it was sent (a copy of the
+// explicit receivers, or the shared set of a type filter).
+struct voMsgWrap {
+    voMsgWrap* fNext = nullptr;
+    voMessage* fMsg = nullptr;           // one reference held while queued
+    std::vector<voKey> fReceivers;       // explicit receivers; storage kept when recycled
+    crRef<voReceiverSet> fTypeReceivers; // or the registered receivers
+
+    const std::vector<voKey>& Receivers() const {
+        return fTypeReceivers ? fTypeReceivers->fKeys : fReceivers;
+    }
+};
+
+// The registrations for one class index.
 struct voTypeFilter {
     explicit voTypeFilter(uint16_t hClass) : fHClass(hClass) {}
 
     uint16_t fHClass;
-    std::vector<voKey> fReceivers;
+    crRef<voReceiverSet> fReceivers; // never null while the filter exists
 };
 
 class voDispatch : public voDispatchBase {
@@ -94,10 +115,22 @@ public:
     using NonLocalFilter = bool (*)(voReceiver* receiver);
     static void SetNonLocalFilter(NonLocalFilter filter);
 
-    // For inspection: the receivers registered for one class index.
+    // For inspection: the receivers registered for one class index, and the
+    // class indices one receiver is registered under (ascending).
     size_t GetNumRegistered(uint16_t hClass) const;
+    std::vector<voKey> GetRegistered(uint16_t hClass) const;
+    std::vector<uint16_t> GetRegisteredTypes(const voKey& receiver) const;
 
 private:
+    // Where a receiver is registered: a class index and the receiver's place
+    // in that filter's set.
+    struct voRegistration {
+        uint16_t fHClass;
+        uint32_t fPos;
+    };
+    // A receiver's registrations, sorted by class index.
+    using voRegistrationList = std::vector<voRegistration>;
+
     // After network hand-off and the local-propagation check: defers,
     // releases due deferred messages, resolves receivers and queues for
     // delivery. A due deferred message comes back here with mayDefer false:
@@ -106,10 +139,16 @@ private:
     void IInsertDeferred(voMessage* msg);
     void IReleaseDueDeferred(double seconds);
     void IResolveReceivers(voMsgWrap& wrap);
-    // Removes the first occurrence of receiver from the filter at hClass and
-    // returns the removed handle, for the caller to drop once the
-    // registration lock (held here) is released.
-    voKey IRemoveFromFilter(uint16_t hClass, const voKey& receiver);
+
+    // Registration table helpers; the registration lock is held.
+    voReceiverSet& IWritableSet(voTypeFilter& filter);
+    // Removes receiver (whose registrations are regs) from the filter at
+    // hClass, the registration found at where in regs. The removed handle is
+    // moved into removed for the caller to drop after the lock.
+    void IRemoveAt(voRegistrationList& regs, voRegistrationList::iterator where, voKey& removed);
+    // Forgets the filter at hClass in the records of all its receivers.
+    void IForgetFilter(uint16_t hClass);
+
     void ITrashUndelivered();
 
     // Drains the process-wide delivery list on the calling thread, unless a
@@ -117,12 +156,15 @@ private:
     static void IMsgDispatch();
 
     // Deferred messages sorted by time stamp (equal stamps after the first in
-    // sending order, see IInsertDeferred). Main thread only.
-    std::list<voMsgWrap> fFutureMsgQueue;
+    // sending order, see IInsertDeferred); one reference each. Main thread
+    // only.
+    std::list<crRef<voMessage>> fFutureMsgQueue;
 
     // Filters indexed by class index, grown on demand; null entries allowed.
     std::vector<std::unique_ptr<voTypeFilter>> fRegisteredExactTypes;
-    mutable std::mutex fRegistrationLock; // guards fRegisteredExactTypes and the keys in it
+    // Per receiver key record, the class indices it is registered under.
+    std::unordered_map<const voKeyData*, voRegistrationList> fRegistrations;
+    mutable std::mutex fRegistrationLock; // guards the two above and the keys in them
 
     // Cross-thread queue, first in first out; each entry holds one reference.
     std::list<voMessage*> fQueuedMsgList;
