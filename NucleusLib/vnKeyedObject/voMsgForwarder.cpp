@@ -60,6 +60,7 @@ bool voMsgForwarder::MsgReceive(voMessage* msg) {
     if (voMessageWithCallbacks* withCallbacks = voMessageWithCallbacks::ConvertNoRef(msg)) {
         // Redirect each event callback to this forwarder so that its answers
         // can be counted before the original receivers hear of it.
+        std::vector<voEventCallbackMsg*> unanswered;
         for (size_t i = 0; i < withCallbacks->GetNumCallbacks(); ++i) {
             voEventCallbackMsg* callback = withCallbacks->GetEventCallback(i);
             if (!callback)
@@ -72,8 +73,18 @@ bool voMsgForwarder::MsgReceive(voMessage* msg) {
             callback->ClearReceivers();
             callback->AddReceiver(GetKey());
             fCallbacks[callback] = std::move(record);
+            if (fForwardKeys.empty())
+                unanswered.push_back(callback);
         }
         IForwardMsg(msg);
+        // With no forward keys nobody will ever answer: every target (none)
+        // has answered already, so the callback goes back to its requester
+        // now rather than being held for ever.
+        for (voEventCallbackMsg* callback : unanswered) {
+            auto it = fCallbacks.find(callback);
+            if (it != fCallbacks.end() && it->second->fNumCallbacks == 0)
+                ICompleteCallback(callback, it);
+        }
         return true;
     }
 
@@ -90,13 +101,14 @@ bool voMsgForwarder::IForwardCallbackMsg(voMessage* msg) {
     auto it = fCallbacks.find(msg);
     if (it == fCallbacks.end())
         return false;
-
-    voForwardCallback& record = *it->second;
-    // A record made without forward keys expects no answer and never
-    // completes.
-    if (record.fNumCallbacks == 0 || --record.fNumCallbacks > 0)
+    // A record that expects no answer was completed when it was made.
+    if (it->second->fNumCallbacks == 0 || --it->second->fNumCallbacks > 0)
         return true;
+    ICompleteCallback(msg, it);
+    return true;
+}
 
+void voMsgForwarder::ICompleteCallback(voMessage* msg, CallbackMap::iterator it) {
     std::unique_ptr<voForwardCallback> done = std::move(it->second);
     fCallbacks.erase(it);
 
@@ -106,7 +118,6 @@ bool voMsgForwarder::IForwardCallbackMsg(voMessage* msg) {
     msg->AddReceivers(done->fOrigReceivers);
     msg->SetSender(GetKey());
     msg->SendAndKeep();
-    return true;
 }
 
 void voMsgForwarder::IForwardMsg(voMessage* msg) {

@@ -45,9 +45,14 @@ protected:
     bool IForwardCallbackMsg(voMessage* msg);
 
 private:
+    using CallbackMap = std::map<voMessage*, std::unique_ptr<voForwardCallback>>;
+
+    // Every answer is in: drops the record and hands the callback back to
+    // its original receivers, with this forwarder as sender.
+    void ICompleteCallback(voMessage* msg, CallbackMap::iterator it);
+
     std::vector<voKey> fForwardKeys; // receivers of forwarded messages, stream order
-    // Callbacks waiting for answers, by message identity.
-    std::map<voMessage*, std::unique_ptr<voForwardCallback>> fCallbacks;
+    CallbackMap fCallbacks;          // callbacks waiting for answers, by message identity
 };
 
 // One redirected callback: who should get it back, how many answers are still

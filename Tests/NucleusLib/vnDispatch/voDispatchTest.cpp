@@ -7,14 +7,18 @@
 #include "vnMessage/vnMessageCreatable.h"
 
 #include "vnDispatch/voDispatch.h"
+#include "vnFactory/voFactory.h"
 #include "vnMessage/voTimeMsg.h"
 #include "voNetApp.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <ostream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -296,6 +300,57 @@ const OrderCase kOrderCases[] = {
      {"A:parent", "net:forced", "net:ownCascade", "net:toAll", "B:inherits", "B:forced",
       "B:ownCascade", "B:toAll", "net:fresh", "A:fresh"}},
 
+    {"RemovalMovesTheLastReceiverIntoThePlace",
+     [](T& t) {
+         t.D().RegisterForExactType(voEvalMsgIDX, t.kA);
+         t.D().RegisterForExactType(voEvalMsgIDX, t.kB);
+         t.D().RegisterForExactType(voEvalMsgIDX, t.kC);
+         t.D().UnRegisterForExactType(voEvalMsgIDX, t.kA); // C takes A's place
+         t.SendTime<voEvalMsg>(0.0);
+         t.Mark();
+         // The moved receiver is found at its new place.
+         t.D().UnRegisterAll(t.kC);
+         t.D().RegisterForExactType(voEvalMsgIDX, t.kA);
+         t.SendTime<voEvalMsg>(0.0);
+         t.Mark();
+         t.D().UnRegisterForType(voTimeMsgIDX, t.kB); // A, the last, moves first
+         t.D().RegisterForExactType(voEvalMsgIDX, t.kC);
+         t.SendTime<voEvalMsg>(0.0);
+     },
+     {"C:voEvalMsg", "B:voEvalMsg", "--", "B:voEvalMsg", "A:voEvalMsg", "--", "A:voEvalMsg",
+      "C:voEvalMsg"}},
+
+    {"RegistrationChangesDuringABroadcastApplyToTheNextOne",
+     [](T& t) {
+         t.fA->fOnReceive = [&t](voMessage* msg) {
+             if (!voEvalMsg::ConvertNoRef(msg) || t.fA->Count(voEvalMsgIDX) != 1)
+                 return;
+             t.D().UnRegisterAll(t.kB);
+             t.D().RegisterForExactType(voEvalMsgIDX, t.kC);
+             t.D().UnRegisterForExactType(voEvalMsgIDX, t.kA);
+             t.D().RegisterForExactType(voEvalMsgIDX, t.kA);
+         };
+         t.D().RegisterForExactType(voEvalMsgIDX, t.kA);
+         t.D().RegisterForExactType(voEvalMsgIDX, t.kB);
+         t.SendTime<voEvalMsg>(0.0); // its receivers were resolved when it was sent
+         t.Mark();
+         t.SendTime<voEvalMsg>(0.0);
+     },
+     {"A:voEvalMsg", "B:voEvalMsg", "--", "C:voEvalMsg", "A:voEvalMsg"}},
+
+    {"ClearedAndShutDownRegistrationsCanBeMadeAgain",
+     [](T& t) {
+         t.D().RegisterForExactType(voEvalMsgIDX, t.kB);
+         t.SendTime<voEvalMsg>(0.0, M::kClearAfterBCast);
+         t.D().RegisterForExactType(voEvalMsgIDX, t.kB);
+         t.SendTime<voEvalMsg>(0.0);
+         t.Mark();
+         t.D().BeginShutdown();
+         t.D().RegisterForExactType(voEvalMsgIDX, t.kA);
+         t.SendTime<voEvalMsg>(0.0);
+     },
+     {"B:voEvalMsg", "B:voEvalMsg", "--", "A:voEvalMsg"}},
+
     {"NonLocalMessagesSkipObjectsThatRefuseGameMessages",
      [](T& t) {
          voDispatch::SetNonLocalFilter([](voReceiver* receiver) {
@@ -370,6 +425,122 @@ TEST_F(voDispatchTest, AThrowingHandlerLeavesTheDispatcherWorking) {
     Send("next", {kB});
     EXPECT_EQ(fLog.Take(), (std::vector<std::string>{"A:boom", "B:next"}));
     EXPECT_EQ(TestMsg::sAlive.load(), 0);
+}
+
+// A throwing handler's message is released only after the current entry is
+// cleared: a send made while it is released neither reads the entry nor
+// inherits the network state of a message already delivered, and is
+// delivered at once.
+TEST_F(voDispatchTest, ASendWhileAThrownMessageIsReleasedStartsAfresh) {
+    voDispatch::SetNonLocalFilter([](voReceiver* receiver) {
+        auto* test = dynamic_cast<RecordingReceiver*>(receiver);
+        return test && test->Name() == "B";
+    });
+    fA->fOnReceive = [](voMessage* msg) {
+        if (LabelOf(msg) == "boom")
+            throw std::runtime_error("handler failed");
+    };
+    TestMsg* boom = Make("boom", {kA}, M::kLocalPropagate | M::kNetNonLocal | M::kNetStartCascade);
+    boom->SetOnRelease([this] { Send("whileReleased", {kB}); });
+    EXPECT_THROW(D().MsgSend(boom), std::runtime_error);
+    EXPECT_EQ(fLog.Take(), (std::vector<std::string>{"A:boom", "B:whileReleased"}));
+    EXPECT_EQ(TestMsg::sAlive.load(), 0);
+}
+
+// The registration table against a plain model of its rules (no key twice
+// per class index, the last receiver moves into a removed one's place, a
+// filter goes with its last receiver), through a long fixed sequence of
+// registrations and removals of every kind on a few keys and classes.
+TEST_F(voDispatchTest, RegistrationsFollowTheTableRules) {
+    std::vector<voKey> keys = {kA, kB, kC};
+    for (int i = 0; i < 5; ++i)
+        keys.push_back(fMgr->MakeKey(ST::format("extra{}", i)));
+    const uint16_t classes[] = {voTimeMsgIDX,      voEvalMsgIDX,          voDelayedTransformMsgIDX,
+                                voTransformMsgIDX, voEventCallbackMsgIDX, 0x0400};
+
+    std::map<uint16_t, std::vector<voKey>> model;
+    auto modelAdd = [&](uint16_t h, const voKey& k) {
+        std::vector<voKey>& list = model[h];
+        if (std::find(list.begin(), list.end(), k) == list.end())
+            list.push_back(k);
+    };
+    auto modelRemove = [&](uint16_t h, const voKey& k) {
+        auto found = model.find(h);
+        if (found == model.end())
+            return;
+        std::vector<voKey>& list = found->second;
+        auto it = std::find(list.begin(), list.end(), k);
+        if (it == list.end())
+            return;
+        *it = list.back();
+        list.pop_back();
+        if (list.empty())
+            model.erase(found);
+    };
+
+    std::mt19937 random(1234);
+    for (int step = 0; step < 4000; ++step) {
+        const voKey& k = keys[random() % keys.size()];
+        const uint16_t h = classes[random() % std::size(classes)];
+        switch (random() % 6) {
+        case 0:
+        case 1:
+            D().RegisterForExactType(h, k);
+            modelAdd(h, k);
+            break;
+        case 2:
+            D().RegisterForType(h, k);
+            for (uint16_t i = 0; i < voFactory::GetNumClasses(); ++i) {
+                if (voFactory::DerivesFrom(h, i))
+                    modelAdd(i, k);
+            }
+            break;
+        case 3:
+            D().UnRegisterForExactType(h, k);
+            modelRemove(h, k);
+            break;
+        case 4: {
+            D().UnRegisterForType(h, k);
+            std::vector<uint16_t> derived;
+            for (const auto& [index, list] : model) {
+                if (voFactory::DerivesFrom(h, index))
+                    derived.push_back(index);
+            }
+            for (uint16_t index : derived)
+                modelRemove(index, k);
+            break;
+        }
+        default:
+            if (random() % 4 == 0) {
+                D().UnRegisterAll(k);
+                std::vector<uint16_t> all;
+                for (const auto& [index, list] : model)
+                    all.push_back(index);
+                for (uint16_t index : all)
+                    modelRemove(index, k);
+            }
+            break;
+        }
+
+        for (uint16_t index : classes) {
+            const auto found = model.find(index);
+            const std::vector<voKey> expected =
+                found == model.end() ? std::vector<voKey>() : found->second;
+            ASSERT_EQ(D().GetRegistered(index), expected) << "class " << index << " step " << step;
+        }
+        for (const voKey& key : keys) {
+            std::vector<uint16_t> expected;
+            for (const auto& [index, list] : model) {
+                if (std::find(list.begin(), list.end(), key) != list.end())
+                    expected.push_back(index);
+            }
+            ASSERT_EQ(D().GetRegisteredTypes(key), expected) << "step " << step;
+        }
+    }
+    for (const voKey& key : keys)
+        D().UnRegisterAll(key);
+    for (uint16_t index : classes)
+        EXPECT_EQ(D().GetNumRegistered(index), 0u);
 }
 
 // A drain must not leave a message behind that another thread appended while

@@ -95,6 +95,31 @@ TEST_F(voMsgForwarderTest, ReturnsACallbackOnceAfterEveryTargetAnswered) {
         EXPECT_EQ(target->Count(voEventCallbackMsgIDX), 0u);
 }
 
+// Nobody can answer a callback that is forwarded to no key: it goes back to
+// its requester at once, once, and nothing stays waiting for it.
+TEST_F(voMsgForwarderTest, WithoutForwardKeysACallbackReturnsAtOnce) {
+    auto* empty = new voMsgForwarder; // its reference goes to its key
+    empty->SetKey(fMgr->AddKey(ST::string("EmptyForwarder")));
+    voKey origKey;
+    RecordingReceiver* orig = fMgr->AddLoaded(ST::string("Requester"), &origKey);
+
+    auto* msg = new voMessageWithCallbacks;
+    auto* callback = new voEventCallbackMsg(origKey, voEventCallbackMsg::kStop);
+    msg->AddCallback(callback);
+    msg->Send(empty->GetKey());
+
+    ASSERT_EQ(orig->Count(voEventCallbackMsgIDX), 1u);
+    EXPECT_EQ(orig->fReceived.back().fSender, empty->GetKey());
+    ASSERT_EQ(callback->GetNumReceivers(), 1u);
+    EXPECT_EQ(callback->GetReceiver(0), origKey) << "its own receivers back";
+
+    // No record is left: an answer arriving later is not counted again.
+    callback->ClearReceivers();
+    callback->SendAndKeep(empty->GetKey());
+    EXPECT_EQ(orig->Count(voEventCallbackMsgIDX), 1u);
+    callback->UnRef();
+}
+
 // A network client application that answers every ownership question the
 // same way.
 class OwningNetApp : public voNetClientApp {
