@@ -163,4 +163,49 @@ void BM_BroadcastByTypeFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_BroadcastByTypeFloor)->Arg(1)->Arg(8)->Arg(64);
 
+// Registering many receivers for a few classes each, then unregistering
+// every one with UnRegisterAll, as unloading a page does. The cost per
+// receiver should not grow with the number of receivers; the floor is the
+// same key handles appended to and erased from plain per-class lists.
+constexpr uint16_t kRegisteredClasses[] = {voTimeMsgIDX, voEvalMsgIDX, voEventCallbackMsgIDX};
+
+void BM_RegisterThenUnRegisterAll(benchmark::State& state) {
+    BenchManager mgr;
+    std::vector<voKey> keys;
+    for (int64_t i = 0; i < state.range(0); ++i)
+        keys.push_back(mgr.Add(new CountingReceiver));
+    voDispatch* dispatch = mgr.Dispatch();
+    for (auto _ : state) {
+        for (const voKey& key : keys) {
+            for (uint16_t hClass : kRegisteredClasses)
+                dispatch->RegisterForExactType(hClass, key);
+        }
+        for (const voKey& key : keys)
+            dispatch->UnRegisterAll(key);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_RegisterThenUnRegisterAll)->Arg(1000)->Arg(10000);
+
+void BM_RegisterThenUnRegisterAllFloor(benchmark::State& state) {
+    BenchManager mgr;
+    std::vector<voKey> keys;
+    for (int64_t i = 0; i < state.range(0); ++i)
+        keys.push_back(mgr.Add(new CountingReceiver));
+    std::vector<voKey> lists[std::size(kRegisteredClasses)];
+    for (auto _ : state) {
+        for (const voKey& key : keys) {
+            for (std::vector<voKey>& list : lists)
+                list.push_back(key);
+        }
+        for (std::vector<voKey>& list : lists) {
+            while (!list.empty())
+                list.pop_back();
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_RegisterThenUnRegisterAllFloor)->Arg(1000)->Arg(10000);
+
 } // namespace

@@ -87,6 +87,14 @@ VO_REGISTER_CREATABLE(BenchObject);
 
 const voLocation kLoc(0x100);
 
+// A new key's name is checked against every name of its class, one by one;
+// names whose first characters differ keep writing a page of 100,000
+// objects from taking many minutes (the digits of i, last first).
+ST::string IObjectName(int i) {
+    std::string digits = std::to_string(i);
+    return ST::string(std::string(digits.rbegin(), digits.rend()) + "_Object");
+}
+
 // The benchmark's folder: the page and the user data (logs) live there.
 struct BenchFolder {
     explicit BenchFolder(int numObjects) : fNumObjects(numObjects) {
@@ -117,7 +125,7 @@ struct BenchFolder {
             obj->fValue = static_cast<uint32_t>(i);
             if (!keys.empty())
                 obj->fPrevious = keys.back();
-            keys.push_back(mgr->NewKey(ST::format("Object{}", i), obj, kLoc));
+            keys.push_back(mgr->NewKey(IObjectName(i), obj, kLoc));
             writer.AddObject(keys.back());
         }
         writer.WriteFile(PagePath().c_str());
