@@ -60,6 +60,9 @@ thread_local bool tDraining = false;
 class voMsgWrapPool {
 public:
     static constexpr uint32_t kMaxFree = 256;
+    // Receiver storage larger than this is not kept: one send to many
+    // explicit receivers must not leave every pooled entry that large.
+    static constexpr size_t kMaxKeptReceivers = 64;
 
     voMsgWrapPool() = default;
     voMsgWrapPool(const voMsgWrapPool&) = delete;
@@ -118,6 +121,8 @@ void IRecycle(voMsgWrap* wrap) {
         msg->UnRef();
     wrap->fTypeReceivers = nullptr;
     wrap->fReceivers.clear();
+    if (wrap->fReceivers.capacity() > voMsgWrapPool::kMaxKeptReceivers)
+        std::vector<voKey>().swap(wrap->fReceivers);
     wrap->fNext = nullptr;
     if (tPoolClosed)
         delete wrap;
