@@ -615,4 +615,39 @@ TEST_F(voDispatchTest, RegistrationWhileAnotherThreadSendsDoesNotRace) {
     EXPECT_EQ(log.size(), size_t(sent)); // A got every one
 }
 
+// One thread registers and unregisters while another sends by type: a
+// registration change made while a send still delivers from the filter's
+// receivers must change a copy, never the list being delivered from.
+TEST_F(voDispatchTest, UnregisteringWhileAnotherThreadSendsDoesNotRace) {
+    constexpr int kKeys = 64;
+    constexpr int kRounds = 200;
+    std::vector<voKey> keys;
+    for (int i = 0; i < kKeys; ++i)
+        keys.push_back(fMgr->MakeKey(ST::format("k{}", i)));
+    D().RegisterForExactType(voEvalMsgIDX, kA);
+
+    std::atomic<bool> finished{false};
+    std::thread registrar([&] {
+        for (int round = 0; round < kRounds; ++round) {
+            for (const voKey& key : keys)
+                D().RegisterForExactType(voEvalMsgIDX, key);
+            for (int i = 0; i < kKeys; ++i) {
+                if (i % 2 == 0)
+                    D().UnRegisterAll(keys[i]);
+                else
+                    D().UnRegisterForType(voTimeMsgIDX, keys[i]);
+            }
+        }
+        finished = true;
+    });
+    int sent = 0;
+    while (!finished.load() || sent < 50) {
+        SendTime<voEvalMsg>(0.0);
+        ++sent;
+    }
+    registrar.join();
+    EXPECT_EQ(D().GetRegistered(voEvalMsgIDX), std::vector<voKey>{kA});
+    EXPECT_EQ(fLog.Take().size(), size_t(sent)); // A got every one
+}
+
 } // namespace
