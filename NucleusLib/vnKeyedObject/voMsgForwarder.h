@@ -4,7 +4,8 @@
 // Event callbacks carried by a forwarded message are redirected to the
 // forwarder, counted, and handed back to their original receivers once,
 // after every forward target has answered, so that the first requester sees
-// one callback rather than one per target. The forwarder owns its callback
+// one callback rather than one per target (at once when there is no forward
+// target to answer). The forwarder owns its callback
 // records and holds one handle on each forward key.
 //
 // Runs on the thread that drains the dispatcher; nothing here locks.
