@@ -204,7 +204,10 @@ void IEndDrain(voDeliveryState& state) {
 // Delivers the entry IBeginDrain gave, then the rest of the list, until it
 // is empty. Two lock round trips per entry: one to clear the current entry
 // before its message is released (a release may send, and such a send must
-// not inherit from a message already delivered), one to take the next.
+// not inherit from a message already delivered), one to take the next. The
+// release happens while this thread still drains, so what it sends is only
+// appended and delivered by this loop, never by a drain nested in the
+// release.
 void IDrainFrom(voDeliveryState& state, voMsgWrap* wrap) {
     for (;;) {
         try {
@@ -221,23 +224,17 @@ void IDrainFrom(voDeliveryState& state, voMsgWrap* wrap) {
             throw;
         }
 
-        std::unique_lock lock(state.fMsgCurrentMutex);
-        if (!state.fMsgHead) {
-            IEndDrain(state);
-            lock.unlock();
-            IRecycle(wrap); // a send from here starts a drain of its own
-            return;
+        {
+            std::lock_guard lock(state.fMsgCurrentMutex);
+            state.fMsgCurrent.store(nullptr, std::memory_order_release);
         }
-        state.fMsgCurrent.store(nullptr, std::memory_order_release);
-        lock.unlock();
-
         // The message goes after its last receiver (unless somebody kept it);
         // its destructor runs without the mutex held.
         IRecycle(wrap);
 
-        lock.lock();
+        std::lock_guard lock(state.fMsgCurrentMutex);
         wrap = IPopHead(state);
-        if (!wrap) { // the lists were trashed meanwhile
+        if (!wrap) {
             IEndDrain(state);
             return;
         }

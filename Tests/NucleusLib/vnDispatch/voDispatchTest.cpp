@@ -447,6 +447,26 @@ TEST_F(voDispatchTest, ASendWhileAThrownMessageIsReleasedStartsAfresh) {
     EXPECT_EQ(TestMsg::sAlive.load(), 0);
 }
 
+// Releasing a delivered message may send (a key's last handle going can
+// unload an object, which tells its requesters). Such a send is delivered
+// by the loop that is running, however long the chain of release-sends is:
+// never by a new loop nested in the release, which would use stack for every
+// link.
+TEST_F(voDispatchTest, ALongChainOfSendsFromReleasesRunsInOneLoop) {
+    constexpr int kChain = 50000;
+    int delivered = 0;
+    fB->fOnReceive = [&delivered](voMessage*) { ++delivered; };
+    std::function<void(int)> sendLink = [&](int i) {
+        TestMsg* msg = Make("link", {kB});
+        if (i + 1 < kChain)
+            msg->SetOnRelease([&sendLink, i] { sendLink(i + 1); });
+        D().MsgSend(msg);
+    };
+    sendLink(0);
+    EXPECT_EQ(delivered, kChain);
+    EXPECT_EQ(TestMsg::sAlive.load(), 0);
+}
+
 // The registration table against a plain model of its rules (no key twice
 // per class index, the last receiver moves into a removed one's place, a
 // filter goes with its last receiver), through a long fixed sequence of
