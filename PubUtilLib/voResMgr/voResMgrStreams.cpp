@@ -10,10 +10,14 @@
 #include "vnMessage/voRefMsg.h"
 #include "vnTimer/crTimer.h"
 #include "voResMgr/voResManagerDetail.h"
+#include "voStatusLog/voStatusLog.h"
 
 using voResManagerDetail::IImp;
 
 namespace {
+
+// Creatable records being read on this thread, the outermost counting 1.
+thread_local int tReadDepth = 0;
 
 // A creatable record: the class index, then the object's own record, read
 // with its Read or, in the versioned form, its ReadVersion.
@@ -25,17 +29,28 @@ voCreatable* IReadCreatableRecord(crStream* stream, crResMgr* mgr, bool versione
     voCreatable* cre = voFactory::Create(classIndex);
     if (!cre)
         return nullptr;
-    // A nested record cut short throws out of its reader; the half-read
-    // object would leak, since the caller never got it. The outer reader
-    // still sees the exception and refuses its whole record.
+    // Readers refuse what they find malformed, but a stream that ends inside
+    // a plain read still throws. The half-read object is released (the
+    // caller never got it); inside another record the exception goes on, so
+    // the outer reader drops its whole record, and the outermost read turns
+    // it into a refusal, so no exception leaves the reading of a record.
+    struct Depth {
+        Depth() { ++tReadDepth; }
+        ~Depth() { --tReadDepth; }
+        bool Outermost() const { return tReadDepth == 1; }
+    } depth;
     try {
         if (versioned)
             cre->ReadVersion(stream, mgr);
         else
             cre->Read(stream, mgr);
     } catch (...) {
+        const char* name = cre->ClassName(); // a static name, valid after the release
         cre->UnRef();
-        throw;
+        if (!depth.Outermost())
+            throw;
+        voStatusLog::RefuseRecord(name, "the record ends inside a value");
+        return nullptr;
     }
     return cre;
 }

@@ -7,6 +7,7 @@
 #include "ResMgrTestSupport.h"
 
 #include "CoreLib/crStream.h"
+#include "support/UserData.h"
 #include "vnDispatch/voDispatch.h"
 #include "vnMessage/voTimeMsg.h"
 #include "vnTimer/crTimer.h"
@@ -84,15 +85,19 @@ TEST_F(ReadObjectTest, KeyAndCreatableStreamForms) {
     back->UnRef();
 
     // A creatable whose record is cut short throws out of its reader; the
-    // half-read object is released (the leak checker watches) and the
-    // exception reaches the caller, who refuses the whole record.
+    // half-read object is released (the leak checker watches) and, read on
+    // its own, the record is refused with one line instead of the exception.
     crRAMStream whole;
     auto* full = new voGenRefMsg(a, voRefMsg::kOnRequest, 5, 2);
     fMgr->WriteCreatable(&whole, full);
     full->UnRef();
     const std::vector<uint8_t> bytes(whole.GetData(), whole.GetData() + whole.GetEOF() - 1);
     crReadOnlyStream shortened(static_cast<int>(bytes.size()), bytes.data());
-    EXPECT_ANY_THROW(fMgr->ReadCreatable(&shortened));
+    const size_t refusalsBefore = test::RefusalLines().size();
+    voCreatable* refused = nullptr;
+    EXPECT_NO_THROW(refused = fMgr->ReadCreatable(&shortened));
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_EQ(test::RefusalLines().size(), refusalsBefore + 1);
 }
 
 TEST_F(ReadObjectTest, ReadingAnObjectLoadsWhatItRefersToDepthFirst) {
