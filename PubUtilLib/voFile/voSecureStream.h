@@ -45,5 +45,5 @@ public:
     }
 
 private:
-    bool fDeleteOnExit;
+    [[maybe_unused]] bool fDeleteOnExit; // kept as given; closing does not act on it
 };

@@ -118,8 +118,8 @@ public:
     bool EatPage(voRegistryPageNode* page) override;
 
 private:
-    voResManager* fMgr;
-    uint16_t fHint; // class whose keys are visited, or kAllClasses
+    [[maybe_unused]] voResManager* fMgr; // kept with the iterator; the walk needs only the page
+    uint16_t fHint;                      // class whose keys are visited, or kAllClasses
 };
 
 class voIndirectUnloadIterator : public voRegistryPageIterator {
