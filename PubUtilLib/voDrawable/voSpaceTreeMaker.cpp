@@ -7,6 +7,8 @@
 #include <cstring>
 #include <utility>
 
+#include <sys/mman.h>
+
 namespace {
 
 // A box of no size at the origin: what leaves without real bounds become,
@@ -36,6 +38,7 @@ void IRadixPasses(uint64_t*& items, uint64_t*& itemsOut, size_t n, uint32_t* cou
     std::fill(counts, counts + kPasses * kDigits, 0u);
     for (size_t i = 0; i < n; i++) {
         const uint32_t k = uint32_t(items[i] >> 32);
+#pragma GCC unroll 4
         for (int p = 0; p < kPasses; p++)
             counts[p * kDigits + ((k >> (p * kBits)) & kMask)]++;
     }
@@ -73,6 +76,20 @@ inline float IMax(float a, float b) {
 }
 inline float IMin(float a, float b) {
     return b < a ? b : a;
+}
+
+// Asks for huge pages over the whole 2 MB pages inside [p, p + bytes).
+// Meant for large arrays that are written once, front to back, before
+// anything else touches them: the kernel then maps and clears a few dozen
+// huge pages instead of taking a fault for every 4 KB page. Only advice; it
+// changes nothing where huge pages are off or the memory is already mapped.
+void IAdviseHugePages(void* p, size_t bytes) {
+    constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+    const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+    const uintptr_t begin = (at + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t end = (at + bytes) & ~(kHugePage - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 } // namespace
@@ -470,6 +487,7 @@ void voSpaceTreeMaker::IMakeSpaceTree(int32_t root, voSpaceTree* tree) {
     // Appended in index order, so each node is built where it is first
     // touched.
     tree->fTree.reserve(numNodes);
+    IAdviseHugePages(tree->fTree.data(), numNodes * sizeof(voSpaceTreeNode));
     for (int32_t i = 0; i < numLeaves; i++) {
         voSpaceTreeNode& leaf = tree->fTree.emplace_back();
         leaf.fWorldBounds.Reset(&fLeaves[static_cast<size_t>(i)].fWorldBounds);
