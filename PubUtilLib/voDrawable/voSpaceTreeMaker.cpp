@@ -92,9 +92,25 @@ void IAdviseHugePages(void* p, size_t bytes) {
         madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
+// Sizes a scratch array that is about to be filled, with the advice above
+// taken before its pages are first touched.
+template <class T>
+void ISizeFresh(std::vector<T>& v, size_t n, const T& fill = T()) {
+    v.reserve(n);
+    IAdviseHugePages(v.data(), n * sizeof(T));
+    v.assign(n, fill);
+}
+
 } // namespace
 
 voSpaceTreeMaker::~voSpaceTreeMaker() = default;
+
+void voSpaceTreeMaker::LeafList::IAddBlock() {
+    const size_t room = size_t(1) << (kFirstShift + fBlocks.size());
+    std::vector<voSpacePrepNode>& block = fBlocks.emplace_back();
+    block.reserve(room);
+    IAdviseHugePages(block.data(), room * sizeof(voSpacePrepNode));
+}
 
 int32_t voSpaceTreeMaker::AddLeaf(const crBounds3Ext& worldBounds, bool disable) {
     const int32_t index = static_cast<int32_t>(fLeaves.size());
@@ -147,13 +163,14 @@ voSpaceTree* voSpaceTreeMaker::MakeTree() {
             tree->SetLeafFlag(0, voSpaceTreeNode::kDisabled, true);
     } else {
         const size_t n = static_cast<size_t>(numLeaves);
-        fRecs[0].resize(n);
-        fRecs[1].resize(n);
-        fFat.resize(n);
-        fSortItems.resize(n);
-        fSortItemsTmp.resize(n);
+        ISizeFresh(fRecs[0], n);
+        ISizeFresh(fRecs[1], n);
+        ISizeFresh(fFat, n);
+        ISizeFresh(fSortItems, n);
+        ISizeFresh(fSortItemsTmp, n);
         fSortCounts.resize(3 << 11);
         fPrepTree.reserve(n - 1);
+        IAdviseHugePages(fPrepTree.data(), (n - 1) * sizeof(PrepInterior));
         for (size_t i = 0; i < n; i++) {
             const crBounds3Ext& box = fLeaves[i].fWorldBounds;
             LeafRec& rec = fRecs[0][i];
@@ -477,13 +494,20 @@ void voSpaceTreeMaker::IMakeSpaceTree(int32_t root, voSpaceTree* tree) {
         return child < numLeaves ? child : fPrepTree[static_cast<size_t>(child - numLeaves)].fIndex;
     };
     const size_t numNodes = fLeaves.size() + inOrder.size();
-    std::vector<int32_t> parents(numNodes, voSpaceTree::kRootParent);
+    std::vector<int32_t> parents;
+    ISizeFresh(parents, numNodes, int32_t(voSpaceTree::kRootParent));
     for (const PrepInterior& prep : fPrepTree) {
         parents[static_cast<size_t>(finalIndex(prep.fChildren[0]))] = prep.fIndex;
         parents[static_cast<size_t>(finalIndex(prep.fChildren[1]))] = prep.fIndex;
     }
 
-    std::vector<voSpaceTree::WalkShape> shape(numNodes);
+    std::vector<voSpaceTree::WalkShape> shape;
+    ISizeFresh(shape, numNodes);
+    // The walk the tree builds from the shape is as long as the tree.
+    tree->fWalk.reserve(numNodes);
+    IAdviseHugePages(tree->fWalk.data(), numNodes * sizeof(voSpaceTree::WalkEntry));
+    tree->fWalkPos.reserve(numNodes);
+    IAdviseHugePages(tree->fWalkPos.data(), numNodes * sizeof(int32_t));
     // Appended in index order, so each node is built where it is first
     // touched.
     tree->fTree.reserve(numNodes);

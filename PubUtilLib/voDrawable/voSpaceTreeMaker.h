@@ -21,6 +21,7 @@
 #include "CoreLib/crBitVector.h"
 #include "CoreLib/crBounds.h"
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -125,19 +126,25 @@ private:
     // Writes the interior nodes into tree, deepest level first.
     void IMakeSpaceTree(int32_t root, voSpaceTree* tree);
 
-    // The added leaves in leaf order, in blocks of a fixed size, so that
-    // adding a leaf never moves the ones already added.
+    // The added leaves in leaf order, in blocks that double in size, so
+    // that adding a leaf never moves the ones already added, a small tree
+    // takes one small block and a large one a few large blocks.
     class LeafList {
     public:
         size_t size() const { return fSize; }
-        voSpacePrepNode& operator[](size_t i) { return fBlocks[i >> kShift][i & kMask]; }
+        voSpacePrepNode& operator[](size_t i) {
+            const size_t b = IBlockOf(i);
+            return fBlocks[b][i - IBlockStart(b)];
+        }
         const voSpacePrepNode& operator[](size_t i) const {
-            return fBlocks[i >> kShift][i & kMask];
+            const size_t b = IBlockOf(i);
+            return fBlocks[b][i - IBlockStart(b)];
         }
         voSpacePrepNode& emplace_back() {
-            if ((fSize & kMask) == 0)
-                fBlocks.push_back(std::make_unique<voSpacePrepNode[]>(kBlock));
-            return (*this)[fSize++];
+            if (fBlocks.empty() || fBlocks.back().size() == fBlocks.back().capacity())
+                IAddBlock();
+            fSize++;
+            return fBlocks.back().emplace_back();
         }
         void clear() {
             fBlocks.clear();
@@ -145,10 +152,18 @@ private:
         }
 
     private:
-        static constexpr size_t kShift = 10;
-        static constexpr size_t kBlock = size_t(1) << kShift;
-        static constexpr size_t kMask = kBlock - 1;
-        std::vector<std::unique_ptr<voSpacePrepNode[]>> fBlocks;
+        // Block b holds kFirstBlock << b leaves and starts at leaf
+        // kFirstBlock * (2^b - 1).
+        static constexpr size_t kFirstShift = 10;
+        static size_t IBlockOf(size_t i) {
+            return static_cast<size_t>(std::bit_width((i >> kFirstShift) + 1)) - 1;
+        }
+        static size_t IBlockStart(size_t b) { return ((size_t(1) << b) - 1) << kFirstShift; }
+        // Appends an empty block with room for its share of leaves; a block
+        // never grows past that room, so its leaves never move.
+        void IAddBlock();
+
+        std::vector<std::vector<voSpacePrepNode>> fBlocks;
         size_t fSize = 0;
     };
     LeafList fLeaves;
