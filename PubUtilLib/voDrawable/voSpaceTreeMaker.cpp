@@ -304,16 +304,21 @@ int32_t voSpaceTreeMaker::IMakeTreeRecur(int buf, int32_t first, int32_t count,
     // make both halves large; they are kept in a subtree of their own.
     // The same pass takes each leaf's sort key along the axis, which the
     // sort uses when no leaf is fat.
+    // The loop works on local copies: its byte stores could otherwise
+    // alias the split and the maker's arrays and force them to be reread
+    // for every leaf.
     const LeafRec* run = fRecs[buf].data() + first;
     uint8_t* fat = fFat.data();
     uint64_t* items = fSortItems.data();
-    const crVector3& axis = split.fAxis;
+    const crVector3 axis = split.fAxis;
+    const float limit = 0.5f * split.fLength;
     int32_t numFat = 0;
     for (int32_t i = 0; i < count; i++) {
         float lo, hi;
         IDepthAlong(run[i], axis, lo, hi);
-        fat[i] = hi - lo > 0.5f * split.fLength;
-        numFat += fat[i];
+        const bool isFat = hi - lo > limit;
+        fat[i] = isFat;
+        numFat += isFat;
         items[count - 1 - i] = ISortItemOf(ICenterOf(run[i]), axis, size_t(i));
     }
     if (numFat == 0)
@@ -395,20 +400,31 @@ void voSpaceTreeMaker::ISortList(int buf, int32_t first, int32_t count, const cr
     // on the way, leaf by leaf as the half's own split would grow it.
     LeafRec* sorted = fRecs[1 - buf].data() + first;
     const size_t half = n / 2;
+    // The records are put in position order, so the half being grown is
+    // kept in locals (which the record stores cannot alias) and handed
+    // over when the upper half starts and at the end.
+    crPoint3 lo, hi;
     auto put = [&](size_t i, const LeafRec& rec) {
         sorted[i] = rec;
-        Split& u = halves[i < half ? 0 : 1];
         if (i == 0 || i == half) {
-            u.fMins = rec.fMins;
-            u.fMaxs = rec.fMaxs;
+            if (i == half) {
+                halves[0].fMins = lo;
+                halves[0].fMaxs = hi;
+            }
+            lo = rec.fMins;
+            hi = rec.fMaxs;
             return;
         }
-        u.fMaxs.fX = IMax(u.fMaxs.fX, rec.fMaxs.fX);
-        u.fMins.fX = IMin(u.fMins.fX, rec.fMins.fX);
-        u.fMaxs.fY = IMax(u.fMaxs.fY, rec.fMaxs.fY);
-        u.fMins.fY = IMin(u.fMins.fY, rec.fMins.fY);
-        u.fMaxs.fZ = IMax(u.fMaxs.fZ, rec.fMaxs.fZ);
-        u.fMins.fZ = IMin(u.fMins.fZ, rec.fMins.fZ);
+        hi.fX = IMax(hi.fX, rec.fMaxs.fX);
+        lo.fX = IMin(lo.fX, rec.fMins.fX);
+        hi.fY = IMax(hi.fY, rec.fMaxs.fY);
+        lo.fY = IMin(lo.fY, rec.fMins.fY);
+        hi.fZ = IMax(hi.fZ, rec.fMaxs.fZ);
+        lo.fZ = IMin(lo.fZ, rec.fMins.fZ);
+    };
+    auto putLast = [&] {
+        halves[1].fMins = lo;
+        halves[1].fMaxs = hi;
     };
     if (n <= kShortRun) {
         // Most runs are short (half of all sorts are of two or three
@@ -433,6 +449,7 @@ void voSpaceTreeMaker::ISortList(int buf, int32_t first, int32_t count, const cr
         }
         for (size_t i = 0; i < n; i++)
             put(i, run[n - 1 - (order[i] & 0xFF)]);
+        putLast();
         return;
     }
 
@@ -452,6 +469,7 @@ void voSpaceTreeMaker::ISortList(int buf, int32_t first, int32_t count, const cr
         put(i, run[uint32_t(items[n - 1 - i])]);
     for (size_t i = 0; i < n - numNegative; i++)
         put(numNegative + i, run[uint32_t(items[i])]);
+    putLast();
 }
 
 // ---- Flattening ----
@@ -526,8 +544,9 @@ void voSpaceTreeMaker::IMakeSpaceTree(int32_t root, voSpaceTree* tree) {
         // The union box as growing an empty box by the leaves leaves it:
         // axis-aligned, no sphere or distances, its centre computed only
         // where the split asked for it.
-        const crPoint3 corners[2] = {prep.fMins, prep.fMaxs};
-        made.fWorldBounds.Reset(2, corners);
+        // Reset from one corner leaves the box as Reset from both would,
+        // but for the corners, which are set right after.
+        made.fWorldBounds.Reset(1, &prep.fMins);
         made.fWorldBounds.fMins = prep.fMins;
         made.fWorldBounds.fMaxs = prep.fMaxs;
         if (prep.fCenterKept)
