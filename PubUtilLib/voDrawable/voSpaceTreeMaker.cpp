@@ -519,13 +519,6 @@ void voSpaceTreeMaker::IMakeSpaceTree(int32_t root, voSpaceTree* tree) {
         parents[static_cast<size_t>(finalIndex(prep.fChildren[1]))] = prep.fIndex;
     }
 
-    std::vector<voSpaceTree::WalkShape> shape;
-    ISizeFresh(shape, numNodes);
-    // The walk the tree builds from the shape is as long as the tree.
-    tree->fWalk.reserve(numNodes);
-    IAdviseHugePages(tree->fWalk.data(), numNodes * sizeof(voSpaceTree::WalkEntry));
-    tree->fWalkPos.reserve(numNodes);
-    IAdviseHugePages(tree->fWalkPos.data(), numNodes * sizeof(int32_t));
     // Appended in index order, so each node is built where it is first
     // touched.
     tree->fTree.reserve(numNodes);
@@ -536,7 +529,6 @@ void voSpaceTreeMaker::IMakeSpaceTree(int32_t root, voSpaceTree* tree) {
         leaf.fFlags = voSpaceTreeNode::kIsLeaf;
         leaf.fParent = parents[static_cast<size_t>(i)];
         leaf.fLeafIndex = i;
-        shape[static_cast<size_t>(i)] = {i, 0, voSpaceTreeNode::kIsLeaf};
     }
     for (int32_t at : inOrder) {
         const PrepInterior& prep = fPrepTree[static_cast<size_t>(at)];
@@ -555,8 +547,54 @@ void voSpaceTreeMaker::IMakeSpaceTree(int32_t root, voSpaceTree* tree) {
         made.fParent = parents[static_cast<size_t>(prep.fIndex)];
         made.fChildren[0] = finalIndex(prep.fChildren[0]);
         made.fChildren[1] = finalIndex(prep.fChildren[1]);
-        shape[static_cast<size_t>(prep.fIndex)] = {made.fChildren[0], made.fChildren[1], 0};
     }
     tree->fRoot = static_cast<int32_t>(numNodes) - 1;
-    tree->IBuildWalk(shape);
+    IMakeWalk(root, tree);
+}
+
+void voSpaceTreeMaker::IMakeWalk(int32_t root, voSpaceTree* tree) {
+    // The walk the harvests use (preorder, first child first, as the tree
+    // builds it from its nodes), made from the intermediate tree without a
+    // stack: every interior node follows its children in fPrepTree, so the
+    // length of each subtree is known going forward and the position of
+    // each node going backward from the root, which comes last.
+    const int32_t numLeaves = static_cast<int32_t>(fLeaves.size());
+    const size_t numPrep = fPrepTree.size();
+    const size_t numNodes = static_cast<size_t>(numLeaves) + numPrep;
+    std::vector<int32_t> span; // per interior node: the nodes in its subtree
+    ISizeFresh(span, numPrep);
+    auto spanOf = [&](int32_t child) {
+        return child < numLeaves ? 1 : span[static_cast<size_t>(child - numLeaves)];
+    };
+    for (size_t i = 0; i < numPrep; i++)
+        span[i] = 1 + spanOf(fPrepTree[i].fChildren[0]) + spanOf(fPrepTree[i].fChildren[1]);
+
+    std::vector<int32_t> walkAt; // per interior node: its walk position
+    ISizeFresh(walkAt, numPrep);
+    tree->fWalk.reserve(numNodes);
+    IAdviseHugePages(tree->fWalk.data(), numNodes * sizeof(voSpaceTree::WalkEntry));
+    tree->fWalk.resize(numNodes);
+    tree->fWalkPos.reserve(numNodes);
+    IAdviseHugePages(tree->fWalkPos.data(), numNodes * sizeof(int32_t));
+    tree->fWalkPos.resize(numNodes);
+    voSpaceTree::WalkEntry* walk = tree->fWalk.data();
+    int32_t* walkPos = tree->fWalkPos.data();
+    walkAt[static_cast<size_t>(root - numLeaves)] = 0;
+    for (size_t i = numPrep; i-- > 0;) {
+        const PrepInterior& prep = fPrepTree[i];
+        const int32_t pos = walkAt[i];
+        walk[pos] = {prep.fIndex, pos + span[i], -1, 0};
+        walkPos[prep.fIndex] = pos;
+        int32_t childPos = pos + 1;
+        for (int32_t child : prep.fChildren) {
+            if (child < numLeaves) {
+                walk[childPos] = {child, childPos + 1, child, voSpaceTreeNode::kIsLeaf};
+                walkPos[child] = childPos;
+            } else {
+                walkAt[static_cast<size_t>(child - numLeaves)] = childPos;
+            }
+            childPos += spanOf(child);
+        }
+    }
+    tree->fLeafWords = (numLeaves - 1) / 32 + 1;
 }

@@ -125,6 +125,8 @@ private:
 
     // Writes the interior nodes into tree, deepest level first.
     void IMakeSpaceTree(int32_t root, voSpaceTree* tree);
+    // Writes the tree's walk; root as given to IMakeSpaceTree.
+    void IMakeWalk(int32_t root, voSpaceTree* tree);
 
     // The added leaves in leaf order, in blocks that double in size, so
     // that adding a leaf never moves the ones already added, a small tree
