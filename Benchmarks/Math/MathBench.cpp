@@ -7,6 +7,8 @@
 // alternating short batches) and one benchmark after the other.
 #include "CoreLib/crMatrix44.h"
 
+#include "Benchmarks/support/LeastTimeReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -104,55 +106,39 @@ void BM_DispatchedOverFaster(benchmark::State& state) {
 }
 
 // The console table, then the dispatched product over the faster variant.
-class FloorReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0)
-                continue;
-            const auto ratio = run.counters.find("ratio");
-            if (ratio != run.counters.end() && (fSideBySide == 0. || ratio->second < fSideBySide))
-                fSideBySide = ratio->second;
-            // Processor time, the least over the repetitions: the machine
-            // is shared, and waiting for a core or for memory that others
-            // use is not the work being measured.
-            const double seconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);
-            const std::string name = run.run_name.function_name +
-                                     (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
-            const auto it = fSeconds.find(name);
-            if (it == fSeconds.end() || seconds < it->second)
-                fSeconds[name] = seconds;
-        }
-        ConsoleReporter::ReportRuns(runs);
+class FloorReporter : public LeastTimeReporter {
+protected:
+    void OnRun(const Run& run) override {
+        const auto ratio = run.counters.find("ratio");
+        if (ratio != run.counters.end() && (fSideBySide == 0. || ratio->second < fSideBySide))
+            fSideBySide = ratio->second;
     }
 
-    void Finalize() override {
-        ConsoleReporter::Finalize();
+    void PrintRatios() override {
         if (fSideBySide > 0.)
             std::printf("\nRatio to the floor, side by side (same run):\n"
                         "  dispatched / faster variant %8.4f  (goal <= 1)\n",
                         fSideBySide);
-        const auto dispatched = fSeconds.find("BM_MatrixProductDispatched");
-        if (dispatched == fSeconds.end())
+        const double dispatched = Least("BM_MatrixProductDispatched");
+        if (dispatched <= 0.)
             return;
         double floor = 0.;
         const char* floorName = nullptr;
         for (const char* name : {"BM_MatrixProductFpu", "BM_MatrixProductSse3"}) {
-            const auto it = fSeconds.find(name);
-            if (it != fSeconds.end() && (!floorName || it->second < floor)) {
-                floor = it->second;
+            const double seconds = Least(name);
+            if (seconds > 0. && (!floorName || seconds < floor)) {
+                floor = seconds;
                 floorName = name;
             }
         }
-        if (floorName && floor > 0.)
+        if (floorName)
             std::printf(
                 "Ratio to the floor, one after the other:\n  BM_MatrixProductDispatched / %s "
                 "%8.4f  (goal <= 1)\n",
-                floorName, dispatched->second / floor);
+                floorName, dispatched / floor);
     }
 
 private:
-    std::map<std::string, double> fSeconds;
     double fSideBySide = 0.; // the least over the repetitions
 };
 

@@ -17,6 +17,8 @@
 #include "voDrawable/voSpaceTreeMaker.h"
 #include "voIntersect/voVolumeIsect.h"
 
+#include "Benchmarks/support/LeastTimeReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -199,27 +201,9 @@ BENCHMARK(BM_HarvestCache)->Unit(benchmark::kMicrosecond);
 
 // The console table, then each measurement over its floor. Every
 // measurement is repeated and the ratios take the least time of each.
-class FloorReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0)
-                continue;
-            // Processor time, the least over the repetitions: the machine
-            // is shared, and waiting for a core or for memory that others
-            // use is not the work being measured.
-            const double seconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);
-            const std::string name = run.run_name.function_name +
-                                     (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
-            const auto it = fSeconds.find(name);
-            if (it == fSeconds.end() || seconds < it->second)
-                fSeconds[name] = seconds;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void Finalize() override {
-        ConsoleReporter::Finalize();
+class FloorReporter : public LeastTimeReporter {
+protected:
+    void PrintRatios() override {
         std::printf("\nRatios to the floor (same run):\n");
         for (const char* arg : {"/20", "/100", "/300", "/1000"})
             Print(std::string("BM_HarvestSphere") + arg, std::string("BM_LoopSphere") + arg,
@@ -230,15 +214,11 @@ public:
 
 private:
     void Print(const std::string& measured, const std::string& floor, const char* what) {
-        const auto m = fSeconds.find(measured);
-        const auto f = fSeconds.find(floor);
-        if (m == fSeconds.end() || f == fSeconds.end() || f->second <= 0.)
+        const double m = Least(measured), f = Least(floor);
+        if (m <= 0. || f <= 0.)
             return;
-        std::printf("  %-24s %-20s %8.4f  %s\n", measured.c_str(), floor.c_str(),
-                    m->second / f->second, what);
+        std::printf("  %-24s %-20s %8.4f  %s\n", measured.c_str(), floor.c_str(), m / f, what);
     }
-
-    std::map<std::string, double> fSeconds;
 };
 
 } // namespace
