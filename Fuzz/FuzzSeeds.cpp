@@ -10,6 +10,7 @@
 #include "FuzzSupport.h"
 
 #include "CoreLib/crStream.h"
+#include "support/StateDescFuzzText.h"
 #include "vnFactory/voFactory.h"
 #include "vnKeyedObject/crKeyedObject.h"
 #include "voCompression/voZlibCompress.h"
@@ -118,7 +119,8 @@ void PageSeeds(const std::vector<uint16_t>& classes) {
 
 void StateSeeds() {
     fuzz::LoadStateDescriptions();
-    Save("sdl_desc", "fuzz.sdl", fuzz::kStateDescText);
+    Save("sdl_desc", "fuzz.sdl", test::kStateDescFuzzText);
+    Save("sdl_desc", "extra.sdl", fuzz::kStateDescExtraText);
     Save("sdl_desc", "small.sdl",
          "# a comment\nSTATEDESC Door\n{\n    VERSION 3\n    VAR bool open[1] DEFAULT=false "
          "DEFAULTOPTION=VAULT\n    VAR int count[] DISPLAYOPTION=hidden\n}\n");
@@ -142,6 +144,15 @@ void StateSeeds() {
         record.WriteStreamHeader(&out, variant == 2 ? &uoid : nullptr);
         if (record.Write(&out, 0.f, 0))
             Save("sdl_record", "Fuzz_" + std::to_string(variant), out);
+    }
+    {
+        voStateDataRecord extra(sdl->FindDescriptor("FuzzExtra", voSDL::kLatestVersion));
+        extra.SetFromDefaults(false);
+        extra.FindVar("v")->Alloc(2);
+        crRAMStream out;
+        extra.WriteStreamHeader(&out);
+        if (extra.Write(&out, 0.f, 0))
+            Save("sdl_record", "FuzzExtra", out);
     }
     for (int version : {1, 2}) {
         voStateDataRecord leaf(sdl->FindDescriptor("FuzzLeaf", version));

@@ -1,6 +1,8 @@
 #include "FuzzSupport.h"
 
+#include "CoreLib/stFormat.h"
 #include "crResMgr.h"
+#include "support/StateDescFuzzText.h"
 #include "vnKeyedObject/voKeyImp.h"
 #include "voFile/voStreamSource.h"
 #include "voResMgr/voRegistryNode.h"
@@ -100,32 +102,18 @@ void StopResManager() {
     gMgr = nullptr;
 }
 
-const char* const kStateDescText = R"(
-STATEDESC FuzzLeaf { VERSION 1 VAR int n[1] VAR string32 s[1] VAR short list[] }
+// Types the shared descriptions leave out, and a second version of a
+// nested description.
+const char* const kStateDescExtraText = R"(
 STATEDESC FuzzLeaf { VERSION 2 VAR int n[2] VAR byte b[1] }
-STATEDESC Fuzz
+STATEDESC FuzzExtra
 {
     VERSION 1
-    VAR int          i[2]   DEFAULT=1
-    VAR float        f[1]
-    VAR bool         b[3]
-    VAR string32     s[1]
-    VAR voKey        k[1]
-    VAR creatable    c[2]
-    VAR double       d[1]
-    VAR time         t[1]
-    VAR byte         by[1]
-    VAR short        sh[1]
-    VAR ageTimeOfDay tod[1]
-    VAR rgba8        col[1]
-    VAR rgb          rgb[1]
-    VAR point3       p[1]
-    VAR vector3      v[1]
-    VAR quaternion   q[1]
-    VAR int          list[]
-    VAR string32     names[]
-    VAR $FuzzLeaf    leaf[2]
-    VAR $FuzzLeaf    leaves[]
+    VAR rgb     rgb[1]
+    VAR rgba    rgba[2]
+    VAR rgb8    rgb8[1]
+    VAR point3  p[1]
+    VAR vector3 v[]
 }
 )";
 
@@ -135,10 +123,12 @@ void LoadStateDescriptions() {
         StartResManager();
     voSDLMgr* mgr = voSDLMgr::GetInstance();
     mgr->SetSDLDir("FuzzRecordSDL");
-    const std::string text = kStateDescText;
-    voStreamSource::GetInstance()->InsertFile(
-        voFileName("FuzzRecordSDL/fuzz.sdl"),
-        StreamOf(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    int n = 0;
+    for (const std::string text : {test::kStateDescFuzzText, kStateDescExtraText}) {
+        voStreamSource::GetInstance()->InsertFile(
+            voFileName::Join("FuzzRecordSDL", ST::format("fuzz{}.sdl", n++)),
+            StreamOf(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    }
     mgr->Init();
 }
 

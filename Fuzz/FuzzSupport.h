@@ -42,11 +42,11 @@ std::unique_ptr<crRAMStream> StreamOf(const uint8_t* data, size_t size);
 voResManager* StartResManager();
 void StopResManager();
 
-// The state descriptions that state records are read against: every
-// variable type, fixed and variable counts, nested descriptions. Loaded into
-// the manager (with a resource manager for the key and creatable variables)
-// by LoadStateDescriptions; the seed writer makes records of the same.
-extern const char* const kStateDescText;
+// The state descriptions that state records are read against (the damaged-
+// record test's, test::kStateDescFuzzText, and a few more types), loaded into
+// the manager with a resource manager for the key and creatable variables;
+// the seed writer makes records of the same.
+extern const char* const kStateDescExtraText;
 void LoadStateDescriptions();
 
 } // namespace fuzz

@@ -151,11 +151,6 @@ BENCHMARK(BM_MatrixProductDispatched)->Repetitions(5);
 BENCHMARK(BM_DispatchedOverFaster)->Repetitions(5);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     FloorReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWith(argc, argv, reporter);
 }

@@ -52,3 +52,13 @@ protected:
 private:
     std::map<std::string, double> fSeconds;
 };
+
+// A benchmark program's main with its own reporter.
+inline int RunBenchmarksWith(int argc, char** argv, benchmark::BenchmarkReporter& reporter) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
