@@ -69,6 +69,8 @@ struct DecodeState {
     crRef<voMipmap> image;
 };
 
+constexpr long kMaxDecoderMemory = 128L * 1024 * 1024;
+
 voMipmap* Decode(DecodeState* s) {
     s->cinfo.err = &s->err.pub;
     InstallErrorManager(&s->err);
@@ -79,11 +81,26 @@ voMipmap* Decode(DecodeState* s) {
     }
 
     jpeg_create_decompress(&s->cinfo);
+    // A progressive image keeps every coefficient of the picture in memory;
+    // beyond this the decoder gives up instead (4096 x 4096 at full colour
+    // resolution needs 96 MB).
+    s->cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
     jpeg_mem_src(&s->cinfo, s->data.data(), static_cast<unsigned long>(s->data.size()));
     jpeg_read_header(&s->cinfo, TRUE);
 
     if (!voMipmap::IsSizeAcceptable(s->cinfo.image_width, s->cinfo.image_height)) {
         SetLastError("Image is too large");
+        jpeg_destroy_decompress(&s->cinfo);
+        return nullptr;
+    }
+    // Every scan codes each 8x8 block of the first component with at least
+    // one bit (its DC difference), so data with fewer bits than blocks is cut
+    // short: the decoder would make the rest of a picture of any declared
+    // size up from nothing.
+    const uint64_t blocks =
+        (uint64_t(s->cinfo.image_width) + 7) / 8 * ((uint64_t(s->cinfo.image_height) + 7) / 8);
+    if (blocks > uint64_t(s->data.size()) * 8) {
+        SetLastError("Image data is too short for its size");
         jpeg_destroy_decompress(&s->cinfo);
         return nullptr;
     }
