@@ -94,6 +94,12 @@ public:
     void SetUoid(const voUoid& uoid) { fUoid = uoid; }
     void SetObjectID(uint32_t id) { fUoid.SetObjectID(id); }
 
+    // Whether the resource manager's keeper of list-less records holds this
+    // one (adopted, being deleted). The keeper reads and sets it under its
+    // own lock; it lives here so that the check costs no lookup.
+    uint8_t GetOwnerlessState() const { return fOwnerlessState; }
+    void SetOwnerlessState(uint8_t state) { fOwnerlessState = state; }
+
     // Steps of the destruction sequence, public for the resource manager.
     void INotifyDestroyed();
     void IClearRefs();
@@ -127,4 +133,5 @@ private:
     std::vector<voKeyImp*> fClones;        // clone records made from this key
     voKey fCloneOwner;                     // on a clone, the key it was made from
     bool fObjectDying = false;             // fObjectPtr is being destroyed
+    uint8_t fOwnerlessState = 0;           // see GetOwnerlessState
 };

@@ -3,28 +3,31 @@
 #include "vnKeyedObject/voKeyImp.h"
 
 #include <mutex>
-#include <unordered_set>
 
 namespace {
 
 // Handles are released on the loader thread and the main thread alike, so
-// the sets are changed under this lock; a record is never deleted while it
-// is held (deleting one sends messages).
+// the records' states and the count are changed under this lock; a record
+// is never deleted while it is held (deleting one sends messages).
 std::mutex& ILock() {
     static std::mutex lock;
     return lock;
 }
 
-std::unordered_set<const voKeyImp*>& IAdopted() {
-    static std::unordered_set<const voKeyImp*> adopted;
-    return adopted;
-}
+// A record's state is kept on the record itself (no set to search on every
+// handle taken or dropped). kDying: inside DeleteKey, so handles it gains
+// and loses meanwhile change nothing.
+enum : uint8_t { kNotOurs = 0, kAdopted = 1, kDying = 2 };
 
-// Records inside DeleteKey: handles they gain and lose meanwhile change
-// nothing.
-std::unordered_set<const voKeyImp*>& IDying() {
-    static std::unordered_set<const voKeyImp*> dying;
-    return dying;
+size_t gNumAdopted = 0;
+
+// Under the lock.
+void ISetState(voKeyImp* key, uint8_t state) {
+    if (key->GetOwnerlessState() == kAdopted)
+        --gNumAdopted;
+    if (state == kAdopted)
+        ++gNumAdopted;
+    key->SetOwnerlessState(state);
 }
 
 } // namespace
@@ -33,15 +36,17 @@ void voOwnerlessKeys::Adopt(voKeyImp* key) {
     if (!key)
         return;
     const std::lock_guard<std::mutex> guard(ILock());
-    IAdopted().insert(key);
+    if (key->GetOwnerlessState() == kNotOurs)
+        ISetState(key, kAdopted);
 }
 
 bool voOwnerlessKeys::ReleaseKey(voKeyImp* key) {
     {
         const std::lock_guard<std::mutex> guard(ILock());
-        if (IDying().count(key))
+        const uint8_t state = key->GetOwnerlessState();
+        if (state == kDying)
             return true;
-        if (!IAdopted().count(key))
+        if (state != kAdopted)
             return false;
     }
     DeleteKey(key);
@@ -53,8 +58,9 @@ void voOwnerlessKeys::DeleteKey(voKeyImp* key) {
         return;
     {
         const std::lock_guard<std::mutex> guard(ILock());
-        if (!IDying().insert(key).second)
+        if (key->GetOwnerlessState() == kDying)
             return;
+        ISetState(key, kDying);
     }
     // The keys that asked for this key's object point at it; they must not
     // any more.
@@ -62,28 +68,31 @@ void voOwnerlessKeys::DeleteKey(voKeyImp* key) {
     {
         const std::lock_guard<std::mutex> guard(ILock());
         if (key->GetRefCount() != 0) {
-            IAdopted().insert(key);
-            IDying().erase(key);
+            ISetState(key, kAdopted);
             return;
         }
-        IAdopted().erase(key);
     }
+    // The record stays marked dying until it is gone: handles taken and
+    // dropped by its destructor change nothing.
     delete key;
-    const std::lock_guard<std::mutex> guard(ILock());
-    IDying().erase(key);
 }
 
 bool voOwnerlessKeys::IsAdopted(const voKeyImp* key) {
     const std::lock_guard<std::mutex> guard(ILock());
-    return IAdopted().count(key) != 0;
+    return key->GetOwnerlessState() == kAdopted;
 }
 
 bool voOwnerlessKeys::IsDying(const voKeyImp* key) {
     const std::lock_guard<std::mutex> guard(ILock());
-    return IDying().count(key) != 0;
+    return key->GetOwnerlessState() == kDying;
+}
+
+bool voOwnerlessKeys::IsOurs(const voKeyImp* key) {
+    const std::lock_guard<std::mutex> guard(ILock());
+    return key->GetOwnerlessState() != kNotOurs;
 }
 
 size_t voOwnerlessKeys::GetNumAdopted() {
     const std::lock_guard<std::mutex> guard(ILock());
-    return IAdopted().size();
+    return gNumAdopted;
 }

@@ -14,8 +14,9 @@
 // new handle goes.
 //
 // Process-wide. Handles are dropped on the loader thread and the main
-// thread alike, so the record sets are guarded by a lock of their own,
-// which is never held while a record is deleted.
+// thread alike, so the records' states (kept on each record) are guarded by
+// a lock of their own, which is never held while a record is deleted. The
+// queries take a live record.
 #pragma once
 
 #include <cstddef>
@@ -37,5 +38,7 @@ public:
     // State, for the resource manager and for tests.
     static bool IsAdopted(const voKeyImp* key);
     static bool IsDying(const voKeyImp* key);
+    // Adopted or being deleted: either way no key list counts it.
+    static bool IsOurs(const voKeyImp* key);
     static size_t GetNumAdopted();
 };

@@ -1,5 +1,6 @@
 #include "voResMgr/voRegistryKeyList.h"
 
+#include "CoreLib/crAscii.h"
 #include "vnKeyedObject/voKeyImp.h"
 #include "voResMgr/voOwnerlessKeys.h"
 
@@ -8,6 +9,8 @@
 voRegistryKeyList::~voRegistryKeyList() {
     std::vector<voKeyImp*> keys = std::move(fKeys);
     fKeys.clear();
+    fByName.clear();
+    fByNameBuilt = false;
     for (voKeyImp* key : keys) {
         if (!key)
             continue;
@@ -18,12 +21,37 @@ voRegistryKeyList::~voRegistryKeyList() {
     }
 }
 
+std::string voRegistryKeyList::IFold(const ST::string& name) {
+    std::string folded(name.view());
+    for (char& c : folded)
+        c = crAscii::ToLower(c);
+    return folded;
+}
+
 voKeyImp* voRegistryKeyList::FindKey(const ST::string& keyName) const {
-    for (voKeyImp* key : fKeys) {
-        if (key && key->GetUoid().GetObjectName().compare_i(keyName) == 0)
-            return key;
+    if (!fByNameBuilt) {
+        fByName.clear();
+        fByName.reserve(fNumKeys);
+        // Walking in id order and keeping the first index of a name leaves
+        // each name at its lowest entry.
+        for (size_t i = 0; i < fKeys.size(); ++i) {
+            if (fKeys[i])
+                fByName.try_emplace(IFold(fKeys[i]->GetUoid().GetObjectName()), i);
+        }
+        fByNameBuilt = true;
     }
-    return nullptr;
+    auto it = fByName.find(IFold(keyName));
+    return it == fByName.end() || it->second >= fKeys.size() ? nullptr : fKeys[it->second];
+}
+
+void voRegistryKeyList::IIndexName(const voKeyImp* key, size_t index) {
+    if (!fByNameBuilt)
+        return;
+    // A key placed below an entry of the same name (ids need not arrive in
+    // order) becomes the first of that name.
+    auto [it, added] = fByName.try_emplace(IFold(key->GetUoid().GetObjectName()), index);
+    if (!added && index < it->second)
+        it->second = index;
 }
 
 voKeyImp* voRegistryKeyList::GetKeyByID(uint32_t objectID) const {
@@ -70,9 +98,11 @@ bool voRegistryKeyList::AddKey(voKeyImp* key, uint64_t maxEntries, LoadStatus* s
         if (fKeys.size() < id)
             fKeys.resize(id, nullptr);
         fKeys[id - 1] = key;
+        IIndexName(key, id - 1);
     } else {
         fKeys.push_back(key);
         key->SetObjectID(static_cast<uint32_t>(fKeys.size()));
+        IIndexName(key, fKeys.size() - 1);
     }
     ++fNumKeys;
     ++fReffedKeys;
@@ -90,6 +120,7 @@ bool voRegistryKeyList::IPlaceKey(voKeyImp* key, uint64_t maxEntries) {
     if (fKeys[id - 1])
         return false;
     fKeys[id - 1] = key;
+    IIndexName(key, id - 1);
     ++fNumKeys;
     return true;
 }

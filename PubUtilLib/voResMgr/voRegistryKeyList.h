@@ -13,6 +13,14 @@
 // within MaxEntriesFor(number of keys), and the page bounds the total of all
 // its lists by what its file can describe.
 //
+// Names are found through an index from the folded name (A-Z to a-z) to the
+// lowest entry holding it, so a lookup stays the first key in id order with
+// that name. Keys keep their names while they are in a list (a clashing key
+// is renamed before it is added) and entries are only ever filled, never
+// emptied, so the index only grows with the list. It is built on the first
+// lookup by name: reading a page's objects finds keys by id alone and pays
+// nothing for it.
+//
 // Destroying the list deletes each key that no handle points at and whose
 // object is not loaded; any other key is handed to voOwnerlessKeys, which
 // deletes it when its last handle goes.
@@ -22,6 +30,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class voKey;
@@ -96,9 +106,16 @@ public:
     uint32_t GetReffedKeys() const { return fReffedKeys; }
 
 private:
+    // Puts a key just placed at entry index into the name index, when built.
+    void IIndexName(const voKeyImp* key, size_t index);
+    static std::string IFold(const ST::string& name);
+
     uint16_t fClassType;          // class index of every key here
     uint32_t fLocked = 0;         // iterations in progress
     uint32_t fReffedKeys = 0;     // uses of this list's keys
     std::vector<voKeyImp*> fKeys; // owned, at object id - 1; null entries allowed
     size_t fNumKeys = 0;          // non-null entries of fKeys
+    // Folded name -> lowest index in fKeys with that name; valid when fByNameBuilt.
+    mutable std::unordered_map<std::string, size_t> fByName;
+    mutable bool fByNameBuilt = false;
 };

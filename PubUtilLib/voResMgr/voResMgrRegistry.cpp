@@ -391,7 +391,7 @@ voKey voResManager::CloneKey(const voKey& objKey) {
 // fKeyCountLock. A record is deleted outside the lock: deleting one sends
 // messages, and the dispatcher may be copying keys under its own lock.
 void voResManager::IKeyReffed(voKeyImp* key) {
-    if (voOwnerlessKeys::IsDying(key) || voOwnerlessKeys::IsAdopted(key))
+    if (voOwnerlessKeys::IsOurs(key))
         return;
     const std::lock_guard<std::recursive_mutex> guard(fKeyCountLock);
     if (voRegistryPageNode* page = FindPage(key->GetUoid().GetLocation()))
