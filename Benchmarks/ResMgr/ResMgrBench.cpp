@@ -87,9 +87,7 @@ VO_REGISTER_CREATABLE(BenchObject);
 
 const voLocation kLoc(0x100);
 
-// A new key's name is checked against every name of its class, one by one;
-// names whose first characters differ keep writing a page of 100,000
-// objects from taking many minutes (the digits of i, last first).
+// Object names: the digits of i, last first, then a common tail.
 ST::string IObjectName(int i) {
     std::string digits = std::to_string(i);
     return ST::string(std::string(digits.rbegin(), digits.rend()) + "_Object");

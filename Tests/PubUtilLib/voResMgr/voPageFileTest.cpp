@@ -349,6 +349,60 @@ TEST_F(PageFileTest, RunTimeKeysWithClashingNamesGetNumberedNames) {
     EXPECT_EQ(door0->GetUoid().GetClassType(), ResTestObjectIDX);
 }
 
+// Names are found through an index; it must answer as a walk in id order
+// would, also for keys placed or added after the first lookup built it.
+TEST_F(PageFileTest, NameLookupGivesTheFirstKeyInIdOrder) {
+    voRegistryKeyList list(ResTestObjectIDX);
+    const auto make = [](const char* name, uint32_t id) {
+        voUoid uoid(kTestLoc, ResTestObjectIDX, name);
+        uoid.SetObjectID(id);
+        return new voKeyImp(uoid);
+    };
+    voKeyImp* gate3 = make("Gate", 3);
+    ASSERT_TRUE(list.IPlaceKey(gate3, 16));
+    voKeyImp* unter = make("\xC3\x9Cnter", 4); // "Ünter": only A-Z fold
+    ASSERT_TRUE(list.IPlaceKey(unter, 16));
+    EXPECT_EQ(list.FindKey("gATE"), gate3);
+
+    // Placed below the first one after the index exists: now the first.
+    voKeyImp* gate1 = make("GATE", 1);
+    ASSERT_TRUE(list.IPlaceKey(gate1, 16));
+    EXPECT_EQ(list.FindKey("Gate"), gate1);
+    // Placed above it: the first stays.
+    voKeyImp* gate5 = make("gate", 5);
+    ASSERT_TRUE(list.IPlaceKey(gate5, 16));
+    EXPECT_EQ(list.FindKey("gate"), gate1);
+
+    voRegistryKeyList::LoadStatus status = voRegistryKeyList::kNoChange;
+    voKeyImp* door = make("Door", 0);
+    ASSERT_TRUE(list.AddKey(door, 16, &status));
+    EXPECT_EQ(door->GetUoid().GetObjectID(), 6u);
+
+    const struct {
+        const char* sought;
+        voKeyImp* found;
+    } cases[] = {
+        {"DOOR", door}, {"door", door},          {"Doo", nullptr},          {"Door ", nullptr},
+        {"", nullptr},  {"\xC3\x9CNTER", unter}, {"\xC3\xBCnter", nullptr}, {"Gate", gate1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(list.FindKey(c.sought), c.found) << c.sought;
+}
+
+// A clashing run-time key is renamed before it joins its list: both names
+// are found afterwards, each giving its own key.
+TEST_F(PageFileTest, RenamedRunTimeKeysAreFoundByTheirNewNames) {
+    voRegistryPageNode* page = fMgr->CreatePage(kTestLoc, "TestAge", "Room");
+    ASSERT_NE(page, nullptr);
+    const voKey door = fMgr->NewKey("Door", new ResTestObject, kTestLoc);
+    voRegistryKeyList* list = page->IGetKeyList(ResTestObjectIDX);
+    EXPECT_EQ(list->FindKey("door0"), nullptr); // index built before the clash
+    const voKey door0 = fMgr->NewKey("door", new ResTestObject, kTestLoc);
+    EXPECT_EQ(list->FindKey("DOOR"), Imp(door));
+    EXPECT_EQ(list->FindKey("DOOR0"), Imp(door0));
+    EXPECT_EQ(fMgr->FindKey(NameUoid("door0")), door0);
+}
+
 TEST_F(PageFileTest, RunTimeKeyIdsTakeFreeEntriesOnly) {
     // A page read from a file: an id inside what the file could hold takes
     // its entry, leaving the entries before it empty.
