@@ -31,6 +31,41 @@ const char* IClassName(uint16_t classIndex) {
 // Time spent in object reads, nested reads included, for the read timing.
 uint64_t gReadTimeNanos = 0;
 
+// The bytes of the record being read. Most records are small and read one
+// after another, so one buffer serves them all instead of an allocation per
+// record; a read nested in another (an object loading one it refers to
+// while it reads) or a large record gets a buffer of its own, so the kept
+// buffer never holds a big record's bytes after it.
+class IRecordBuffer {
+public:
+    IRecordBuffer() : fShared(!tInUse) {
+        if (fShared)
+            tInUse = true;
+    }
+    ~IRecordBuffer() {
+        if (fShared)
+            tInUse = false;
+    }
+    IRecordBuffer(const IRecordBuffer&) = delete;
+    IRecordBuffer& operator=(const IRecordBuffer&) = delete;
+
+    uint8_t* Get(uint32_t length) {
+        std::vector<uint8_t>& bytes = fShared && length <= kKeptBytes ? tBytes : fOwn;
+        if (bytes.size() < length)
+            bytes.resize(length);
+        return bytes.data();
+    }
+
+private:
+    static constexpr uint32_t kKeptBytes = 64 * 1024;
+    static thread_local std::vector<uint8_t> tBytes;
+    static thread_local bool tInUse;
+    bool fShared;
+    std::vector<uint8_t> fOwn;
+};
+thread_local std::vector<uint8_t> IRecordBuffer::tBytes;
+thread_local bool IRecordBuffer::tInUse = false;
+
 } // namespace
 
 // ===========================================================================
@@ -248,12 +283,13 @@ crKeyedObject* voResManager::IReadRecord(voKeyImp* key, crStream* stream) {
         return nullptr;
     }
     stream->SetPosition(start);
-    std::vector<uint8_t> bytes(length);
-    if (stream->Read(length, bytes.data()) != length) {
+    IRecordBuffer buffer;
+    uint8_t* bytes = buffer.Get(length);
+    if (stream->Read(length, bytes) != length) {
         refuse("record cut short");
         return nullptr;
     }
-    crReadOnlyStream record(static_cast<int>(length), bytes.data());
+    crReadOnlyStream record(static_cast<int>(length), bytes);
 
     const uint16_t classIndex = record.ReadLE16();
     if (classIndex != uoid.GetClassType()) {
