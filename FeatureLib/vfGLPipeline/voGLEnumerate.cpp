@@ -28,9 +28,9 @@ ST::string GLString(GLenum name) {
     return text ? ST::string(text, ST::substitute_invalid) : ST::string();
 }
 
-// The GLX drawable the probe makes its context current on. glXMakeCurrent
-// without a drawable is a BadMatch by the GLX specification, which Xlib's
-// default error handler turns into the end of the process, so the probe
+// The GLX drawable the probe makes its context current on. GLX answers
+// glXMakeCurrent without a drawable with BadMatch, which Xlib's default
+// error handler turns into the end of the process, so the probe
 // takes a 1 x 1 pbuffer of a frame-buffer configuration that matches the
 // context's visual. None when the display offers no such configuration.
 GLXPbuffer MakeProbePbuffer(Display* dpy, int screen, const XVisualInfo* visual) {
