@@ -1,7 +1,7 @@
 // Shared pieces of the fuzz targets.
 //
 // Every target is one file under targets/ defining LLVMFuzzerTestOneInput
-// (and, when it needs set-up, LLVMFuzzerInitialize). The same file is built
+// (and, when it needs set-up of its own, fuzz::InitTarget). The same file is built
 // twice: with clang and libFuzzer into build-fuzz/ for coverage-guided runs,
 // and with the ordinary compiler into a replay program that the test suite
 // runs over the inputs kept under Tests/data/fuzz/<target>/ and over the
@@ -26,8 +26,10 @@ class voResManager;
 namespace fuzz {
 
 // Points the user data folder at a fresh temporary folder (once per process)
-// and makes the scratch folder inside it.
+// and makes the scratch folder inside it. Every target's LLVMFuzzerInitialize
+// (FuzzInit.cpp) calls it, then InitTarget, which a target may define.
 void InitProcess();
+void InitTarget();
 
 // The scratch folder, and a file in it holding the bytes given.
 const std::string& ScratchDir();

@@ -3,11 +3,6 @@
 
 #include "voAgeDescription/voAgeDescription.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::InitProcess();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto stream = fuzz::StreamOf(data, size);
     voAgeDescription age;

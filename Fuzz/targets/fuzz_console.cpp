@@ -4,11 +4,6 @@
 
 #include "vfConsoleCore/vfConsoleEngine.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::InitProcess();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = fuzz::WriteScratchFile("fuzz.ini", data, size);
     vfConsoleEngine engine;

@@ -8,11 +8,6 @@
 #include "voCreatable.h"
 #include "voResMgr/voResManager.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::InitProcess();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     voResManager* mgr = fuzz::StartResManager();
     auto stream = fuzz::StreamOf(data, size);

@@ -7,11 +7,6 @@
 
 #include <vector>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::InitProcess();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = fuzz::WriteScratchFile("fuzz.cfg", data, size);
     std::unique_ptr<crStream> stream = voEncryptedStream::OpenEncryptedFile(path.c_str());

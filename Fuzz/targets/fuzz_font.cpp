@@ -6,11 +6,6 @@
 #include "voGImage/voFont.h"
 #include "voGImage/voMipmap.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::InitProcess();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1)
         return 0;

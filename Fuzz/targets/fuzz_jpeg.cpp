@@ -5,11 +5,6 @@
 #include "voGImage/voJPEG.h"
 #include "voGImage/voMipmap.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::InitProcess();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto stream = fuzz::StreamOf(data, size);
     if (voMipmap* image = voJPEG::Instance().ReadFromStream(stream.get()))

@@ -11,11 +11,6 @@
 
 #include <vector>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::InitProcess();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = fuzz::WriteScratchFile("Fuzz_District_Page.vrp", data, size);
     voResManager* mgr = fuzz::StartResManager();

@@ -4,11 +4,6 @@
 #include "voGImage/voMipmap.h"
 #include "voGImage/voPNG.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::InitProcess();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto stream = fuzz::StreamOf(data, size);
     if (voMipmap* image = voPNG::Instance().ReadFromStream(stream.get()))

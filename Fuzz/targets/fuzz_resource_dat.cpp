@@ -5,11 +5,6 @@
 #include "voClientResMgr/voClientResMgr.h"
 #include "voGImage/voMipmap.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::InitProcess();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = fuzz::WriteScratchFile("resource.dat", data, size);
     voClientResMgr mgr;

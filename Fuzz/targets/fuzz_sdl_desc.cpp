@@ -6,10 +6,8 @@
 #include "voFile/voStreamSource.h"
 #include "voSDL/voSDLMgr.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::InitProcess();
+void fuzz::InitTarget() {
     voSDLMgr::GetInstance()->SetSDLDir("FuzzSDL");
-    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -8,10 +8,8 @@
 #include "voSDL/voSDLMgr.h"
 #include "voSDL/voStateDataRecord.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::InitProcess();
+void fuzz::InitTarget() {
     fuzz::LoadStateDescriptions();
-    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

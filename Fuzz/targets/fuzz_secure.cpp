@@ -8,11 +8,6 @@
 
 #include <vector>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::InitProcess();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto source = fuzz::StreamOf(data, size);
     auto secure = std::make_unique<voSecureStream>(source.get(), nullptr);

@@ -7,11 +7,6 @@
 #include "voDrawable/voGeometrySpan.h"
 #include "voDrawable/voSpan.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::InitProcess();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2)
         return 0;
