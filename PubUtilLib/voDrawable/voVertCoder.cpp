@@ -1,5 +1,6 @@
 #include "voDrawable/voVertCoder.h"
 
+#include "CoreLib/crByteOrder.h"
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 
@@ -101,14 +102,14 @@ public:
         uint8_t b[2];
         if (!Take(2, b))
             return false;
-        *v = static_cast<uint16_t>(b[0] | (b[1] << 8));
+        *v = crByteOrder::GetLE16(b);
         return true;
     }
     bool F32(float* v) {
         uint8_t b[4];
         if (!Take(4, b))
             return false;
-        const uint32_t bits = b[0] | (b[1] << 8) | (b[2] << 16) | (uint32_t(b[3]) << 24);
+        const uint32_t bits = crByteOrder::GetLE32(b);
         std::memcpy(v, &bits, 4);
         return true;
     }
@@ -277,8 +278,9 @@ bool voVertCoder::Write(crStream* stream, const uint8_t* src, uint8_t format, ui
         out.insert(out.end(), b, b + count);
     };
     auto put16 = [&out](uint16_t v) {
-        out.push_back(static_cast<uint8_t>(v));
-        out.push_back(static_cast<uint8_t>(v >> 8));
+        uint8_t b[2];
+        crByteOrder::PutLE16(b, v);
+        out.insert(out.end(), b, b + 2);
     };
 
     auto encodeFloat = [&](uint32_t i, int field, int chan, uint32_t at) {
