@@ -1,6 +1,7 @@
 // The dispatcher: delivery order, deferral, registration by type, buffering,
 // the cross-thread queue, the network hand-off, and its behaviour when
 // several threads send or register at once.
+#include "support/NetAppDouble.h"
 #include "support/RecordingReceiver.h"
 #include "support/TestResMgr.h"
 #include "vnDispatch/vnDispatchCreatable.h"
@@ -29,17 +30,6 @@ using namespace test;
 namespace {
 
 using M = voMessage;
-
-// Records what the dispatcher hands to the network, in the same log as the
-// deliveries, so the table can show where in the order a hand-off happens.
-class NetDouble : public voNetClientApp {
-public:
-    explicit NetDouble(ReceiveLog& log) : fLog(log) {}
-    void ISendGameMessage(voMessage* msg) override { fLog.Add("net:" + LabelOf(msg)); }
-
-private:
-    ReceiveLog& fLog;
-};
 
 class voDispatchTest : public testing::Test {
 protected:
@@ -83,13 +73,22 @@ protected:
     }
     void Mark(const char* text = "--") { fLog.Add(text); }
 
+    // Installs a network application that notes what the dispatcher hands
+    // it in the same log as the deliveries, so the table can show where in
+    // the order a hand-off happens.
+    void UseNet() {
+        fNet = crRef<NetAppDouble>(new NetAppDouble, crStealRef);
+        fNet->fOnGameMessage = [this](voMessage* msg) { fLog.Add("net:" + LabelOf(msg)); };
+        voNetApp::SetInstance(fNet.Get());
+    }
+
     TestResMgrScope fMgr; // first: the keys below go before it
     ReceiveLog fLog;
     RecordingReceiver* fA = nullptr; // owned by their keys
     RecordingReceiver* fB = nullptr;
     RecordingReceiver* fC = nullptr;
     voKey kA, kB, kC, kUnloaded;
-    crRef<NetDouble> fNet;
+    crRef<NetAppDouble> fNet;
 };
 
 // ---------------------------------------------------------------------------
@@ -126,6 +125,7 @@ public:
     using voDispatchTest::Mark;
     using voDispatchTest::Send;
     using voDispatchTest::SendTime;
+    using voDispatchTest::UseNet;
 };
 
 using T = voDispatchOrder;
@@ -265,8 +265,7 @@ const OrderCase kOrderCases[] = {
 
     {"NetworkHandOffBeforeLocalDelivery",
      [](T& t) {
-         t.fNet = crRef<NetDouble>(new NetDouble(t.fLog), crStealRef);
-         voNetApp::SetInstance(t.fNet.Get());
+         t.UseNet();
          t.Send("both", {t.kA}, M::kLocalPropagate | M::kNetPropagate);
          t.Send("remoteOnly", {t.kA}, M::kNetPropagate);
          // Stamped in the future: to the network now, locally later.
@@ -279,8 +278,7 @@ const OrderCase kOrderCases[] = {
 
     {"HandlerSendsInheritTheNetworkState",
      [](T& t) {
-         t.fNet = crRef<NetDouble>(new NetDouble(t.fLog), crStealRef);
-         voNetApp::SetInstance(t.fNet.Get());
+         t.UseNet();
          t.fA->fOnReceive = [&t](voMessage* msg) {
              if (LabelOf(msg) != "parent")
                  return;

@@ -1,3 +1,4 @@
+#include "support/NetAppDouble.h"
 #include "support/TestResMgr.h"
 
 #include "CoreLib/crStream.h"
@@ -120,20 +121,6 @@ TEST_F(voMsgForwarderTest, WithoutForwardKeysACallbackReturnsAtOnce) {
     callback->UnRef();
 }
 
-// A network client application that answers every ownership question the
-// same way.
-class OwningNetApp : public voNetClientApp {
-public:
-    explicit OwningNetApp(int answer) : fAnswer(answer) {}
-    int IsLocallyOwned(const voUoid& uoid) const override {
-        (void)uoid;
-        return fAnswer;
-    }
-
-private:
-    int fAnswer;
-};
-
 TEST_F(voMsgForwarderTest, ReturnedCallbackAsksForTheNetworkOnlyWhenOwnedHere) {
     voKey origKey;
     RecordingReceiver* orig = fMgr->AddLoaded(ST::string("Requester"), &origKey);
@@ -155,7 +142,8 @@ TEST_F(voMsgForwarderTest, ReturnedCallbackAsksForTheNetworkOnlyWhenOwnedHere) {
         bool expect;
     } cases[] = {{1, true, true}, {0, true, false}, {2, true, false}, {1, false, false}};
     for (const auto& c : cases) {
-        auto* app = new OwningNetApp(c.answer);
+        auto* app = new test::NetAppDouble; // answers every ownership question alike
+        app->fOwned = c.answer;
         voNetApp::SetInstance(app);
         auto* msg = new voMessageWithCallbacks;
         msg->SetBCastFlag(voMessage::kNetPropagate, c.net);

@@ -1,6 +1,7 @@
 // Notify messages: every event kind in the plain and versioned records, the
 // adders' replacement rules, copies, the avatar key, the local-player rule of
 // versioned reading, and the refusal of malformed records.
+#include "support/NetAppDouble.h"
 #include "support/RecordBytes.h"
 #include "support/TestResMgr.h"
 #include "support/UserData.h"
@@ -568,14 +569,8 @@ TEST_F(NotifyMsgTest, VariableWithoutANumberWritesZeroAndSkipsFourBytes) {
 
 // ---- the local player's own avatar ----
 
-class LocalPlayerApp : public voNetClientApp {
-public:
-    voKey GetLocalPlayerKey() const override { return fLocalPlayer; }
-    voKey fLocalPlayer;
-};
-
 TEST_F(NotifyMsgTest, VersionedNotifyAboutTheLocalAvatarStartsALocalCascade) {
-    crRef<LocalPlayerApp> app(new LocalPlayerApp, crStealRef);
+    crRef<NetAppDouble> app(new NetAppDouble, crStealRef);
     app->fLocalPlayer = fKeys.a;
     voNetApp::SetInstance(app.Get());
 

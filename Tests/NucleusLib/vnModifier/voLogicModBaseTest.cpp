@@ -5,6 +5,7 @@
 #include "vnModifier/voLogicModBase.h"
 #include "NucleusLib/vnSceneObject/SceneTestSupport.h"
 #include "support/NestedRecord.h"
+#include "support/NetAppDouble.h"
 #include "vnMessage/voEnableMsg.h"
 #include "vnMessage/voMessageWithCallbacks.h"
 #include "vnMessage/voNotifyMsg.h"
@@ -85,25 +86,11 @@ public:
     std::vector<size_t> fEventCounts;
 };
 
-// A network client application that keeps its debug lines.
-class LogicNetApp : public voNetClientApp {
-public:
-    void Log(const ST::string& text) override { fLines.emplace_back(text.c_str()); }
-    bool Logged(const std::string& part) const {
-        for (const std::string& line : fLines) {
-            if (line.find(part) != std::string::npos)
-                return true;
-        }
-        return false;
-    }
-    std::vector<std::string> fLines;
-};
-
 class LogicModTest : public SceneFixture {
 protected:
     void SetUp() override {
         SceneFixture::SetUp();
-        fApp = crRef<LogicNetApp>(new LogicNetApp, crStealRef);
+        fApp = crRef<test::NetAppDouble>(new test::NetAppDouble, crStealRef);
         voNetApp::SetInstance(fApp.Get());
         fRecorder = new NotifyRecorder;
         fRecorder->SetKey(fMgr->AddKey("Responder", crKeyedObjectIDX));
@@ -145,7 +132,7 @@ protected:
         return fMgr->Load(key) ? static_cast<TestLogicMod*>(key->ObjectIsLoaded()) : nullptr;
     }
 
-    crRef<LogicNetApp> fApp;
+    crRef<test::NetAppDouble> fApp;      // keeps its debug lines
     NotifyRecorder* fRecorder = nullptr; // its key holds it
     TestLogicMod* fMod = nullptr;        // its key holds it
 };

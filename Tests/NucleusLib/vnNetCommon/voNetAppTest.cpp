@@ -1,4 +1,5 @@
 #include "NetTestSupport.h"
+#include "support/NetAppDouble.h"
 #include "support/RecordingReceiver.h"
 
 #include "vnFactory/voFactory.h"
@@ -135,4 +136,67 @@ TEST_F(NetAppTest, ApplicationClassesAreAbstractToTheFactory) {
         EXPECT_TRUE(voFactory::DerivesFrom(crKeyedObjectIDX, index));
     }
     EXPECT_FALSE(voFactory::DerivesFrom(voNetClientAppIDX, voNetServerAppIDX));
+}
+
+// The double that other tests install: left alone it answers as the base
+// class does; it keeps the net messages and game messages it is handed, in
+// order, and shows each to the test while the send runs.
+TEST_F(NetAppTest, SharedDoubleAnswersLikeTheBaseAndRecordsSends) {
+    crRef<BareClientApp> base(new BareClientApp, crStealRef);
+    crRef<test::NetAppDouble> app(new test::NetAppDouble, crStealRef);
+    const voSynchedObject* none = nullptr;
+    EXPECT_EQ(app->GetPlayerID(), base->GetPlayerID());
+    EXPECT_EQ(app->GetPlayerName(), base->GetPlayerName());
+    EXPECT_EQ(app->GetCurrentAgeTimeOfDayPercent(), base->GetCurrentAgeTimeOfDayPercent());
+    EXPECT_EQ(app->ObjectInLocalAge(none), base->ObjectInLocalAge(none));
+    EXPECT_EQ(app->GetJoinOrder(), base->GetJoinOrder());
+    EXPECT_EQ(app->GetLocalPlayerKey(), base->GetLocalPlayerKey());
+    EXPECT_EQ(app->SelectNetGroup(nullptr, voKey()), base->SelectNetGroup(nullptr, voKey()));
+    EXPECT_EQ(app->IsLocallyOwned(none), base->IsLocallyOwned(none));
+    EXPECT_EQ(app->IsLocallyOwned(voUoid()), base->IsLocallyOwned(voUoid()));
+    EXPECT_EQ(app->GetEffectiveNetGroup(none), base->GetEffectiveNetGroup(none));
+
+    // Net messages: only their addresses are of use here (the double never
+    // looks inside one), so two stand-in addresses will do.
+    int first = 0, second = 0;
+    auto* a = reinterpret_cast<voNetMessage*>(&first);
+    auto* b = reinterpret_cast<voNetMessage*>(&second);
+    std::vector<voNetMessage*> seenDuringSend;
+    app->fOnNetMessage = [&](voNetMessage* msg) { seenDuringSend.push_back(msg); };
+    EXPECT_EQ(app->SendMsg(a), 0);
+    app->fSendResult = 7;
+    EXPECT_EQ(app->SendMsg(b), 7);
+    EXPECT_EQ(app->fNetSent, (std::vector<voNetMessage*>{a, b}));
+    EXPECT_EQ(seenDuringSend, app->fNetSent);
+    EXPECT_TRUE(app->fSent.empty());
+
+    // Game messages, through the installed instance as the dispatcher hands
+    // them over.
+    test::NetAppScope scope;
+    EXPECT_EQ(voNetClientApp::GetInstance(), scope.Get());
+    std::vector<std::string> labels;
+    scope->fOnGameMessage = [&](voMessage* msg) { labels.push_back(msg->ClassName()); };
+    crRef<TestMsg> msg(new TestMsg("one"), crStealRef);
+    voNetClientApp::GetInstance()->ISendGameMessage(msg.Get());
+    EXPECT_EQ(scope->fSent, (std::vector<voMessage*>{msg.Get()}));
+    EXPECT_EQ(scope->fSentClasses, (std::vector<std::string>{msg->ClassName()}));
+    EXPECT_EQ(labels, scope->fSentClasses);
+    voNetApp::StaticDebugMsg("line");
+    EXPECT_TRUE(scope->Logged("DBG: line"));
+    EXPECT_FALSE(scope->Logged("other"));
+}
+
+TEST_F(NetAppTest, SharedDoubleScopeRemovesOnlyItsOwnInstance) {
+    {
+        test::NetAppScope scope;
+        EXPECT_EQ(voNetApp::GetInstance(), scope.Get());
+    }
+    EXPECT_EQ(voNetApp::GetInstance(), nullptr);
+
+    crRef<BareClientApp> other(new BareClientApp, crStealRef);
+    {
+        test::NetAppScope scope;
+        voNetApp::SetInstance(other.Get()); // the test installed another since
+    }
+    EXPECT_EQ(voNetApp::GetInstance(), other.Get());
 }

@@ -1,4 +1,5 @@
 #include "NetTestSupport.h"
+#include "support/NetAppDouble.h"
 #include "support/RecordBytes.h"
 #include "support/RecordingReceiver.h"
 #include "support/TestResMgr.h"
@@ -16,8 +17,8 @@
 #include <string>
 #include <vector>
 
-using nettest::NetAppDouble;
 using nettest::ReadView;
+using test::NetAppDouble;
 using test::RefusalLines;
 using test::StreamBytes;
 using test::TestMsg;
@@ -83,8 +84,17 @@ protected:
 
     void UseNetApp() { voNetApp::SetInstance(fNet.Get()); }
 
+    // A client that owns everything and puts objects in the local physicals
+    // group unless a test says otherwise.
+    static crRef<NetAppDouble> MakeNetApp() {
+        crRef<NetAppDouble> app(new NetAppDouble, crStealRef);
+        app->fOwned = SO::kYes;
+        app->fSelectedGroup = voNetGroup::kNetGroupLocalPhysicals;
+        return app;
+    }
+
     TestResMgrScope fMgr;
-    crRef<NetAppDouble> fNet{new NetAppDouble, crStealRef};
+    crRef<NetAppDouble> fNet = MakeNetApp();
 };
 
 // ---------------------------------------------------------------------------

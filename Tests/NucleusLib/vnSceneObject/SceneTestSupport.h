@@ -13,6 +13,7 @@
 #pragma once
 
 #include "CoreLib/crStream.h"
+#include "support/NetAppDouble.h"
 #include "support/RecordBytes.h"
 #include "support/TestResMgr.h"
 #include "support/UserData.h"
@@ -425,26 +426,5 @@ VO_REGISTER_CREATABLE(TestOtherGeneric);
 VO_REGISTER_CREATABLE(TestLight);
 VO_REGISTER_CREATABLE(TestSingleMod);
 VO_REGISTER_CREATABLE(TestMultiMod);
-
-// A network client application that names the local player.
-class NetAppDouble : public voNetClientApp {
-public:
-    voKey GetLocalPlayerKey() const override { return fLocalPlayer; }
-    int IsLocallyOwned(const voSynchedObject*) const override { return fOwned; }
-
-    voKey fLocalPlayer;
-    int fOwned = voSynchedObject::kYes;
-};
-
-// Installs a network application for its lifetime.
-class NetAppScope {
-public:
-    NetAppScope() : fApp(new NetAppDouble, crStealRef) { voNetApp::SetInstance(fApp.Get()); }
-    ~NetAppScope() { voNetApp::SetInstance(nullptr); }
-    NetAppDouble* operator->() const { return fApp.Get(); }
-
-private:
-    crRef<NetAppDouble> fApp;
-};
 
 } // namespace scenetest

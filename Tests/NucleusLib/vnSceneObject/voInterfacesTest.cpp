@@ -415,7 +415,8 @@ TEST_F(AudioInterfaceTest, ActivationInitialisesTheAudibleOnce) {
 }
 
 TEST_F(AudioInterfaceTest, LocalPlayerSoundsInitialiseAsLocal) {
-    NetAppScope app;
+    test::NetAppScope app;
+    app->fOwned = voSynchedObject::kYes;
     app->fLocalPlayer = fSo->GetKey();
     AttachAudible();
     EXPECT_EQ(fAudible->fLog.Count("Init"), 0u) << "waits for the scene node";

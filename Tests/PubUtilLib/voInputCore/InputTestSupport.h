@@ -7,12 +7,13 @@
 // Describe: a queued command as "code+" / "code-" (with the console command).
 // PlateManagerDouble: records what the mouse device asks of its cursor plate
 // (the renderer that implements plates belongs to a later layer).
-// NetAppDouble: the local player's key, and the control events handed to the
-// network.
+// RecordNetSends: has the shared network application double keep a copy of
+// each control event handed to the network.
 // InputFixture: a resource manager with a real dispatcher for each test, and
 // a receiver key that records the control events sent to it.
 #pragma once
 
+#include "support/NetAppDouble.h"
 #include "support/TestResMgr.h"
 #include "vnDispatch/vnDispatchCreatable.h"
 #include "vnMessage/vnMessageCreatable.h"
@@ -205,18 +206,15 @@ struct NetSend {
     std::vector<voKey> fReceivers;
 };
 
-class NetAppDouble : public voNetClientApp {
-public:
-    voKey fLocalPlayer;
-    std::vector<NetSend> fSent;
-
-    voKey GetLocalPlayerKey() const override { return fLocalPlayer; }
-    void ISendGameMessage(voMessage* msg) override {
+// The event is the dispatcher's and gone once the send returns, so the copy
+// is taken during the send.
+inline void RecordNetSends(test::NetAppDouble& app, std::vector<NetSend>& sent) {
+    app.fOnGameMessage = [&sent](voMessage* msg) {
         if (auto* event = voControlEventMsg::ConvertNoRef(msg))
-            fSent.push_back({event->GetControlCode(), event->ControlActivated(),
-                             event->GetAllBCastFlags(), event->GetReceivers()});
-    }
-};
+            sent.push_back({event->GetControlCode(), event->ControlActivated(),
+                            event->GetAllBCastFlags(), event->GetReceivers()});
+    };
+}
 
 // A receiver of control events that records them as Describe strings.
 class ControlReceiver : public crKeyedObject {

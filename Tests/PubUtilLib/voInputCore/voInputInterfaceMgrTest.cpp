@@ -218,7 +218,9 @@ TEST_F(MgrTest, CommandsQueuedDuringTheFrameGoOutInTheSameFrame) {
 }
 
 TEST_F(MgrTest, NetworkedCommandsReachOtherPlayersThroughTheLocalAvatar) {
-    crRef<NetAppDouble> net(new NetAppDouble, crStealRef);
+    std::vector<NetSend> sent; // outlives the double that fills it
+    crRef<test::NetAppDouble> net(new test::NetAppDouble, crStealRef);
+    RecordNetSends(*net, sent);
     voNetApp::SetInstance(net.Get());
     net->fLocalPlayer = fAvatarKey;
     TestLayer* layer = Add("layer", 25);
@@ -243,11 +245,11 @@ TEST_F(MgrTest, NetworkedCommandsReachOtherPlayersThroughTheLocalAvatar) {
     SendEval();
     EXPECT_EQ(fAvatar->Take(), (std::vector<std::string>{"72+", "Jump Key+"}));
     EXPECT_EQ(fCamera->Take(), (std::vector<std::string>{"72+", "Jump Key+"}));
-    ASSERT_EQ(net->fSent.size(), 1u);
-    EXPECT_EQ(net->fSent[0].fCode, B_CONTROL_EMOTE);
-    EXPECT_EQ(net->fSent[0].fReceivers, (std::vector<voKey>{fAvatarKey}));
-    EXPECT_EQ(net->fSent[0].fFlags, voMessage::kPropagateToModifiers | voMessage::kNetPropagate |
-                                        voMessage::kNetUseRelevanceRegions);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].fCode, B_CONTROL_EMOTE);
+    EXPECT_EQ(sent[0].fReceivers, (std::vector<voKey>{fAvatarKey}));
+    EXPECT_EQ(sent[0].fFlags, voMessage::kPropagateToModifiers | voMessage::kNetPropagate |
+                                  voMessage::kNetUseRelevanceRegions);
 
     // Another player's page takes the key out again: the networked copy
     // finds no receiver and only the local message goes.
@@ -257,7 +259,7 @@ TEST_F(MgrTest, NetworkedCommandsReachOtherPlayersThroughTheLocalAvatar) {
     layer->Queue(B_CONTROL_EMOTE, false, true);
     SendEval();
     EXPECT_EQ(fAvatar->Take(), (std::vector<std::string>{"72-"}));
-    EXPECT_EQ(net->fSent.size(), 1u);
+    EXPECT_EQ(sent.size(), 1u);
 }
 
 // ---- The stack ---------------------------------------------------------------------

@@ -5,6 +5,7 @@
 // records, and the objects the messages hold.
 
 #include "MsgTestSupport.h"
+#include "support/NetAppDouble.h"
 #include "support/UserData.h"
 #include "vnFactory/voFactory.h"
 #include "vnKeyedObject/crKeyedObject.h"
@@ -25,17 +26,13 @@ namespace {
 
 // A network client application whose player is 77 and whose avatar is
 // AvatarKey(), installed as the process's instance for one test.
-class TestNetClientApp : public voNetClientApp {
-public:
-    uint32_t GetPlayerID() const override { return 77; }
-    voKey GetLocalPlayerKey() const override { return AvatarKey(); }
-};
-
 class WithNetApp : public ::testing::Test {
 protected:
     void SetUp() override {
         fAppKey = Mgr().AddKey("NetClientMgr");
-        auto* app = new TestNetClientApp; // the key takes over this reference
+        auto* app = new NetAppDouble; // the key takes over this reference
+        app->fPlayerID = 77;
+        app->fLocalPlayer = AvatarKey();
         app->SetKey(fAppKey);
         voNetApp::SetInstance(app);
     }

@@ -3,6 +3,7 @@
 // decides which pages count as loaded, run-time keys, clones, fixed keys,
 // and the lifetime of key records whose list goes away.
 #include "ResMgrTestSupport.h"
+#include "support/NetAppDouble.h"
 
 #include "vnMessage/voTimeMsg.h"
 #include "vnTimer/crTimer.h"
@@ -305,12 +306,6 @@ TEST_F(RegistryTest, KeyOfAnUnregisteredLocationBelongsToNoPage) {
     EXPECT_EQ(voOwnerlessKeys::GetNumAdopted(), 0u);
 }
 
-// A test double of the network client application: a player id and a key.
-class TestNetApp : public voNetClientApp {
-public:
-    uint32_t GetPlayerID() const override { return 42; }
-};
-
 TEST_F(RegistryTest, ClonesGetSuccessiveIdsAndGoWithTheirLastHandle) {
     ASSERT_NE(fMgr->CreatePage(kTestLoc, "TestAge", "Room"), nullptr);
     const voKey original = fMgr->NewKey("Template", new ResTestObject, kTestLoc);
@@ -348,7 +343,8 @@ TEST_F(RegistryTest, ClonesGetSuccessiveIdsAndGoWithTheirLastHandle) {
 
 TEST_F(RegistryTest, CloneTellsTheNetworkApplicationWhenItsObjectExists) {
     ASSERT_NE(fMgr->CreatePage(kTestLoc, "TestAge", "Room"), nullptr);
-    auto* app = new TestNetApp;
+    auto* app = new test::NetAppDouble; // player 42
+    app->fPlayerID = 42;
     const voKey appKey = fMgr->NewKey("NetApp", app, kTestLoc);
     voNetApp::SetInstance(app);
     const voKey original = fMgr->NewKey("Template", new ResTestObject, kTestLoc);

@@ -1,5 +1,6 @@
 #include "SDLTestSupport.h"
 
+#include "support/NetAppDouble.h"
 #include "support/TestResMgr.h"
 
 #include <cmath>
@@ -339,13 +340,6 @@ TEST_F(voSimpleStateVariableTest, RecordFindsVariablesWithoutCase) {
     EXPECT_EQ(voStateDataRecord("NoSuchDesc").GetDescriptor(), nullptr);
 }
 
-// A network client whose age clock the test sets.
-class ClockClient : public voNetClientApp {
-public:
-    float GetCurrentAgeTimeOfDayPercent() const override { return fNow; }
-    float fNow = 0.f;
-};
-
 // An age time of day is the client's clock when it is read, and keeps the
 // last reading: a record read (which carries no value for it) leaves it, and
 // without a network client the kept value is what Get gives.
@@ -355,9 +349,9 @@ TEST_F(voSimpleStateVariableTest, AgeTimeOfDayComesFromTheNetworkClient) {
     ASSERT_TRUE(tod->Get(&out));
     EXPECT_EQ(out, 0.f); // the manager's application is no network client
 
-    ClockClient client;
+    test::NetAppDouble client; // its age clock is the test's
     voSDLMgr::GetInstance()->SetNetApp(&client);
-    client.fNow = 0.25f;
+    client.fAgeTimeOfDay = 0.25f;
     ASSERT_TRUE(tod->Get(&out));
     EXPECT_EQ(out, 0.25f);
     tod->SetUsed(true);
@@ -365,7 +359,7 @@ TEST_F(voSimpleStateVariableTest, AgeTimeOfDayComesFromTheNetworkClient) {
     // A record from a peer that names the time of day (its own reading
     // makes it differ from the default, so the block carries no value).
     voStateDataRecord sent("Values");
-    client.fNow = 0.75f;
+    client.fAgeTimeOfDay = 0.75f;
     ASSERT_TRUE(sent.FindVar("tod")->Get(&out));
     sent.FindVar("tod")->SetUsed(true);
     crRAMStream body;
@@ -377,7 +371,7 @@ TEST_F(voSimpleStateVariableTest, AgeTimeOfDayComesFromTheNetworkClient) {
     EXPECT_EQ(out, 0.25f);
 
     voSDLMgr::GetInstance()->SetNetApp(&client);
-    client.fNow = 0.5f;
+    client.fAgeTimeOfDay = 0.5f;
     ASSERT_TRUE(tod->Get(&out));
     EXPECT_EQ(out, 0.5f);
     voSDLMgr::GetInstance()->SetNetApp(&fNetApp);

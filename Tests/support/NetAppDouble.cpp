@@ -1,0 +1,71 @@
+#include "support/NetAppDouble.h"
+
+namespace test {
+
+bool NetAppDouble::Logged(const std::string& part) const {
+    for (const std::string& line : fLines) {
+        if (line.find(part) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+void NetAppDouble::ISendGameMessage(voMessage* msg) {
+    fSent.push_back(msg);
+    fSentClasses.emplace_back(msg ? msg->ClassName() : "");
+    if (fOnGameMessage)
+        fOnGameMessage(msg);
+}
+
+int NetAppDouble::SendMsg(voNetMessage* msg) {
+    fNetSent.push_back(msg);
+    if (fOnNetMessage)
+        fOnNetMessage(msg);
+    return fSendResult;
+}
+
+ST::string NetAppDouble::GetPlayerName(const voKey& avatarKey) const {
+    (void)avatarKey;
+    return fPlayerName;
+}
+
+bool NetAppDouble::ObjectInLocalAge(const voSynchedObject* obj) const {
+    (void)obj;
+    return fInLocalAge;
+}
+
+voNetGroupId NetAppDouble::SelectNetGroup(voSynchedObject* obj, const voKey& groupKey) {
+    (void)obj;
+    (void)groupKey;
+    return fSelectedGroup;
+}
+
+int NetAppDouble::IsLocallyOwned(const voSynchedObject* obj) const {
+    (void)obj;
+    return fOwned;
+}
+
+int NetAppDouble::IsLocallyOwned(const voUoid& uoid) const {
+    (void)uoid;
+    return fOwned;
+}
+
+voNetGroupId NetAppDouble::GetEffectiveNetGroup(const voSynchedObject* obj) const {
+    (void)obj;
+    return fEffectiveGroup;
+}
+
+void NetAppDouble::Log(const ST::string& text) {
+    fLines.emplace_back(text.c_str());
+}
+
+NetAppScope::NetAppScope() : fApp(new NetAppDouble, crStealRef) {
+    voNetApp::SetInstance(fApp.Get());
+}
+
+NetAppScope::~NetAppScope() {
+    if (voNetApp::GetInstance() == fApp.Get())
+        voNetApp::SetInstance(nullptr);
+}
+
+} // namespace test
