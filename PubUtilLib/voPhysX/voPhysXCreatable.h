@@ -1,0 +1,11 @@
+// The creators of the physics layer's classes. A program includes this list
+// once (any file will do) to make them known to the factory.
+#pragma once
+
+#include "voPhysX/voPXPhysical.h"
+#include "voPhysX/voPXSubWorld.h"
+#include "voPhysX/voSimulationMgr.h"
+
+VO_REGISTER_CREATABLE(voSimulationMgr);
+VO_REGISTER_CREATABLE(voPXSubWorld);
+VO_REGISTER_ABSTRACT(voPXPhysical);
