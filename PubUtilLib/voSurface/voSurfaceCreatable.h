@@ -1,0 +1,12 @@
+// The creators of the surface library's creatable classes (materials,
+// layers, shaders and their modifiers). A program includes this list once
+// (any file will do) to make these classes known to the factory.
+#pragma once
+
+#include "voSurface/crGMaterial.h"
+#include "voSurface/voLayer.h"
+#include "voSurface/voLayerInterface.h"
+
+VO_REGISTER_CREATABLE(crGMaterial);
+VO_REGISTER_ABSTRACT(voLayerInterface);
+VO_REGISTER_CREATABLE(voLayer);
