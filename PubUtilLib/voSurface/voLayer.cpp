@@ -66,15 +66,24 @@ void voLayer::InitToDefault() {
     fBumpEnvXfm->Reset();
 }
 
-voLayer* voLayer::DefaultLayer() {
+namespace {
+
+voLayer* TheDefaultLayer() {
     // Never freed: layers anywhere may lie over it until the process ends.
-    static voLayer* const defaultLayer = [] {
-        auto* layer = new voLayer;
-        layer->Ref();
-        return layer;
-    }();
-    defaultLayer->InitToDefault();
+    static voLayer* const defaultLayer = new voLayer;
     return defaultLayer;
+}
+
+} // namespace
+
+voLayer* voLayer::DefaultLayer() {
+    voLayer* layer = TheDefaultLayer();
+    layer->InitToDefault();
+    return layer;
+}
+
+bool voLayer::IsDefaultLayer(const voLayerInterface* layer) {
+    return layer && layer == TheDefaultLayer();
 }
 
 uint32_t voLayer::Eval(double, uint32_t, uint32_t) {

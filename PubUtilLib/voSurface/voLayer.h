@@ -27,6 +27,8 @@ public:
     void InitToDefault();
     // The process-wide default layer, reset with InitToDefault.
     static voLayer* DefaultLayer();
+    // Whether `layer` is that layer (without resetting it).
+    static bool IsDefaultLayer(const voLayerInterface* layer);
 
     // A plain layer is its own bottom: it does not evaluate below itself.
     uint32_t Eval(double secs, uint32_t frame, uint32_t ignore) override;

@@ -213,6 +213,10 @@ bool voLayerInterface::ICanAttach(const voLayerInterface* layer) const {
 voLayerInterface* voLayerInterface::Attach(voLayerInterface* underLay) {
     if (!underLay || underLay == fUnderLay)
         return this;
+    // The stand-by default layer only holds the place of the real underlay;
+    // nothing goes under it.
+    if (fUnderLay && voLayer::IsDefaultLayer(fUnderLay))
+        IUnthread();
     if (!ICanAttach(underLay))
         return this;
     if (fUnderLay) {
@@ -220,13 +224,13 @@ voLayerInterface* voLayerInterface::Attach(voLayerInterface* underLay) {
         ICopyUnownedChannels(fUnderLay);
         fUnderLay->fOverLay = this;
     } else {
-        // A layer lies in one chain only: one that another layer holds
-        // leaves that chain first, so that no layer keeps pointing at it.
-        if (underLay->fOverLay)
-            underLay->fOverLay->Detach(underLay);
+        // Any number of layers lie over the process-wide default layer while
+        // they wait for their own underlay; it never points back at them.
+        const bool shared = voLayer::IsDefaultLayer(underLay);
         ICopyUnownedChannels(underLay);
         fUnderLay = underLay;
-        underLay->fOverLay = this;
+        if (!shared)
+            underLay->fOverLay = this;
         for (voLayerInterface* above = fOverLay; above; above = above->fOverLay)
             above->ICopyUnownedChannels(above->fUnderLay);
     }

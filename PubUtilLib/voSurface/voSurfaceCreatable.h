@@ -5,8 +5,15 @@
 
 #include "voSurface/crGMaterial.h"
 #include "voSurface/voLayer.h"
+#include "voSurface/voLayerDepth.h"
 #include "voSurface/voLayerInterface.h"
+#include "voSurface/voLayerOr.h"
+#include "voSurface/voLayerShadowBase.h"
 
 VO_REGISTER_CREATABLE(crGMaterial);
 VO_REGISTER_ABSTRACT(voLayerInterface);
 VO_REGISTER_CREATABLE(voLayer);
+VO_REGISTER_CREATABLE(voLayerDepth);
+VO_REGISTER_CREATABLE(voLayerOr);
+VO_REGISTER_CREATABLE(voLayerShadowBase);
+VO_REGISTER_CREATABLE(voLayerLightBase);

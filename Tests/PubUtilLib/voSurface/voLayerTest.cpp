@@ -235,7 +235,7 @@ TEST_F(LayerTest, RecordRoundTripsEveryField) {
     EXPECT_FLOAT_EQ(dst->GetSpecularPower(), 8.f);
     EXPECT_EQ(test::Hex(Record(dst)), test::Hex(body(dstKey).Get()));
     EXPECT_EQ(test::RefusalLines().size(), refusals);
-    EXPECT_EQ(src->GetUnderLay(), nullptr) << "the underlay moved to the layer read";
+    src->Detach(under); // attached by hand: nothing would tell it when `under` goes
 }
 
 TEST_F(LayerTest, CutShortRecordsAreRefusedAtEveryField) {
@@ -312,6 +312,46 @@ TEST_F(LayerTest, ClaimingChannelsPassesThemThroughEveryLayerAbove) {
     EXPECT_EQ(c->GetPassThruChannels(), 0u);
     b->ClaimChannels(voLayerInterface::kOpacity);
     EXPECT_EQ(b->GetPassThruChannels(), 0x1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LayerTest, LayersWaitingForTheirUnderlayShareTheDefaultLayer) {
+    // Two records name underlays that are not loaded yet.
+    const voKey missing = fMgr->AddKey("Missing", voLayerIDX);
+    fMgr->fLoadOnRequest = false;
+    std::vector<voLayer*> waiting;
+    for (const char* name : {"W1", "W2"}) {
+        const voKey key = fMgr->AddKey(name, voLayerIDX);
+        Rec rec(fMgr);
+        rec.Synched(key).Key(missing).U32(0).U32(0).U32(0).U32(0).U32(0).Matrix();
+        for (int i = 0; i < 4; ++i)
+            rec.Color(1.f, 1.f, 1.f, 1.f);
+        rec.U32(0).F32(1.f).F32(-1.f).F32(1.f).NoKey().NoKey().NoKey().Matrix();
+        waiting.push_back(LoadFrom<voLayer>(key, rec.Get()));
+        ASSERT_NE(waiting.back(), nullptr);
+    }
+    for (voLayer* w : waiting)
+        EXPECT_EQ(w->GetUnderLay(), voLayer::DefaultLayer());
+    EXPECT_EQ(voLayer::DefaultLayer()->GetOverLay(), nullptr);
+
+    // The real underlay replaces the stand-by when it loads.
+    auto* real = new voLayer; // its key takes it over
+    fMgr->Load(missing, real);
+    EXPECT_EQ(waiting[0]->GetUnderLay(), real);
+    EXPECT_EQ(waiting[1]->GetUnderLay(), real);
+    EXPECT_EQ(real->GetOverLay(), waiting[1]);
+
+    // Attaching under a layer that waits replaces the stand-by rather than
+    // going under the shared default layer.
+    auto* w3 = Make<OpacityLayer>("W3");
+    w3->Attach(voLayer::DefaultLayer());
+    auto* other = MakeLayer("Other");
+    w3->Attach(other);
+    EXPECT_EQ(w3->GetUnderLay(), other);
+    EXPECT_EQ(voLayer::DefaultLayer()->GetUnderLay(), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,8 @@
+// The creators of the surface feature library's creatable classes. A
+// program includes this list once (any file will do) to make these classes
+// known to the factory.
+#pragma once
+
+#include "vfSurface/voFadeOpacityLay.h"
+
+VO_REGISTER_CREATABLE(voFadeOpacityLay);
