@@ -1,5 +1,6 @@
 #include "support/TestResMgr.h"
 
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "vnFactory/voFactory.h"
 #include "vnMessage/voRefMsg.h"
@@ -225,8 +226,11 @@ voKey TestResMgr::ReadKeyNotifyMe(crStream* stream, voRefMsg* retMsg, voRefFlags
 voKey TestResMgr::ReadKey(crStream* stream) {
     if (stream->GetSizeLeft() < 1 || stream->ReadByte() == 0)
         return voKey();
+    // As the engine's manager: a damaged unique id (a name that is not
+    // UTF-8, a view that runs out) is no key, not an exception.
+    crCheckedReader reader(stream);
     voUoid uoid;
-    if (!uoid.Read(stream))
+    if (!uoid.Read(&reader))
         return voKey();
     return FindKey(uoid);
 }

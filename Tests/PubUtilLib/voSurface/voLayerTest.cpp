@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -352,6 +353,38 @@ TEST_F(LayerTest, LayersWaitingForTheirUnderlayShareTheDefaultLayer) {
     w3->Attach(other);
     EXPECT_EQ(w3->GetUnderLay(), other);
     EXPECT_EQ(voLayer::DefaultLayer()->GetUnderLay(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Damaged records after a sound header: whatever the bytes, reading ends
+// with a layer or material in a usable state, never a crash or an
+// allocation sized by the damage.
+TEST_F(LayerTest, DamagedRecordsReadWithoutHarm) {
+    std::mt19937 rng(20240611);
+    const voKey layerKey = fMgr->AddKey("L", voLayerIDX);
+    const voKey matKey = fMgr->AddKey("M", crGMaterialIDX);
+    for (int round = 0; round < 200; ++round) {
+        std::vector<uint8_t> tail(rng() % 120);
+        for (uint8_t& b : tail)
+            b = static_cast<uint8_t>(rng());
+        fMgr->UnloadAll();
+        Rec layerRec(fMgr);
+        layerRec.Synched(layerKey).Raw(tail);
+        voLayer* layer = LoadFrom<voLayer>(layerKey, layerRec.Get());
+        ASSERT_NE(layer, nullptr) << round;
+        layer->Eval(1.0, 0, 0);
+        (void)layer->GetState();
+
+        Rec matRec(fMgr);
+        matRec.Synched(matKey).Raw(tail);
+        crGMaterial* mat = LoadFrom<crGMaterial>(matKey, matRec.Get());
+        ASSERT_NE(mat, nullptr) << round;
+        EXPECT_LE(mat->GetNumLayers() + mat->GetNumPiggyBacks(), tail.size()) << round;
+        mat->Eval(1.0, 0);
+    }
 }
 
 } // namespace
