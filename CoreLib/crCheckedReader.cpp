@@ -89,3 +89,26 @@ bool crCheckedReader::SafeString(ST::string* text, ST::utf_validation_t validati
     }
     return true;
 }
+
+bool crCheckedReader::SafeWString(ST::string* text, ST::utf_validation_t validation) {
+    uint16_t word = 0;
+    if (!LE16(&word))
+        return false;
+    const uint32_t count = word & kSafeStringCountMask;
+    if (count == 0) {
+        *text = ST::string();
+        return true;
+    }
+    if (!Fits(count + 1, 2)) // the units and the terminator
+        return false;
+    char16_t units[kSafeStringCountMask];
+    for (uint32_t i = 0; i < count; ++i)
+        units[i] = static_cast<char16_t>(~fStream->ReadLE16());
+    fStream->ReadLE16(); // the terminator; writers store 0, its value is not checked
+    try {
+        *text = ST::string::from_utf16(units, count, validation);
+    } catch (const ST::unicode_error&) {
+        return false;
+    }
+    return true;
+}

@@ -49,6 +49,11 @@ public:
     // substitute_invalid each bad sequence reads as U+FFFD, for text that
     // must never stop a read.
     bool SafeString(ST::string* text, ST::utf_validation_t validation);
+    // A safe wide string: a length word (low 12 bits) counting UTF-16 units,
+    // the units bit-inverted, then a terminating unit when the count is not
+    // zero. False, text unchanged, when any of it is cut short, and with
+    // check_validity also when the units are not well-formed UTF-16.
+    bool SafeWString(ST::string* text, ST::utf_validation_t validation);
 
 private:
     crStream* fStream; // not owned

@@ -31,6 +31,13 @@ Bytes SafeStringOf(const ST::string& text) {
     return Bytes(stream.GetData(), stream.GetData() + stream.GetEOF());
 }
 
+// The same for the stream's wide safe-string writer.
+Bytes SafeWStringOf(const ST::string& text) {
+    crRAMStream stream;
+    stream.WriteSafeWString(text);
+    return Bytes(stream.GetData(), stream.GetData() + stream.GetEOF());
+}
+
 // ---------------------------------------------------------------------------
 // Bounds
 
@@ -264,6 +271,48 @@ TEST(crCheckedReader, LongestSafeStringReadsBack) {
     ST::string text;
     ASSERT_TRUE(reader.SafeString(&text, ST::check_validity));
     EXPECT_EQ(text, longest);
+}
+
+TEST(crCheckedReader, SafeWStringReadsWhatTheWriterWroteAndRefusesTheRest) {
+    // A lone high surrogate, inverted as writers store it, then the
+    // terminator.
+    const Bytes loneSurrogate = {0x01, 0xF0, 0xFF, 0x27, 0x00, 0x00};
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        ST::utf_validation_t validation;
+        bool ok;
+        ST::string text; // "old" when the reader must leave it unchanged
+        uint32_t left;   // bytes left after the read
+    };
+    const ST::string kOld("old");
+    const ST::string kText("Caf\xC3\xA9 \xF0\x9F\x98\x80"); // a pair of surrogates too
+    Bytes trailing = SafeWStringOf("A");
+    trailing.push_back(0x99);
+    const Case cases[] = {
+        {"written text, strict", SafeWStringOf(kText), ST::check_validity, true, kText, 0},
+        {"empty: the length word alone", SafeWStringOf(""), ST::check_validity, true, "", 0},
+        {"lone surrogate, strict", loneSurrogate, ST::check_validity, false, kOld, 0},
+        {"lone surrogate, lenient", loneSurrogate, ST::substitute_invalid, true, "\xEF\xBF\xBD", 0},
+        {"count beyond the units left",
+         {0x03, 0xF0, 0xBE, 0xFF, 0x00, 0x00},
+         ST::check_validity,
+         false,
+         kOld,
+         4},
+        {"terminator missing", {0x01, 0xF0, 0xBE, 0xFF}, ST::check_validity, false, kOld, 2},
+        {"half a length word", {0x05}, ST::check_validity, false, kOld, 1},
+        {"bytes after the string stay", trailing, ST::check_validity, true, "A", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loaded in(c.bytes);
+        crCheckedReader reader(&in.stream);
+        ST::string text = kOld;
+        EXPECT_EQ(reader.SafeWString(&text, c.validation), c.ok);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(reader.Left(), c.left);
+    }
 }
 
 } // namespace
