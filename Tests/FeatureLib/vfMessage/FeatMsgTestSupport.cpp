@@ -28,7 +28,7 @@ public:
 
     void TearDown() override {
         fItem = nullptr;
-        crgResMgr::SetTheResMgr(nullptr);
+        crgResMgr::Shutdown(); // unloads the objects that tests left on keys
         fMgr = nullptr;
     }
 
