@@ -351,11 +351,22 @@ TEST_P(FeatMsgRecordTest, DefaultsInterfacesAndRecords) {
 // Every record of the class's own cut short anywhere after the base record
 // is refused: one line in the log, and the message is inert (no broadcast
 // flags), so sending it would deliver nothing.
-TEST_P(FeatMsgRecordTest, RecordsCutShortAreRefused) {
+class FeatMsgCutTest : public ::testing::TestWithParam<FeatMsgCase> {};
+
+// The classes with fields of their own on the stream (the element reference
+// is read by its base class).
+std::vector<FeatMsgCase> CutCases() {
+    std::vector<FeatMsgCase> out;
+    for (FeatMsgCase& c : Cases()) {
+        if (c.plain.Get().size() > Bytes().Base().Get().size() && c.index != voElementRefMsgIDX)
+            out.push_back(std::move(c));
+    }
+    return out;
+}
+
+TEST_P(FeatMsgCutTest, RecordsCutShortAreRefused) {
     const FeatMsgCase& c = GetParam();
     const size_t baseSize = Bytes().Base().Get().size();
-    if (c.plain.Get().size() <= baseSize || c.index == voElementRefMsgIDX)
-        GTEST_SKIP() << "no fields of its own on the stream";
 
     // A key reference cut short reads as null at the key layer, which cannot
     // tell it from a key that names nothing loaded; the fields after it are
@@ -388,9 +399,12 @@ TEST_P(FeatMsgRecordTest, RecordsCutShortAreRefused) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllClasses, FeatMsgRecordTest, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<FeatMsgCase>& info) {
-                             return info.param.name;
-                         });
+std::string CaseName(const ::testing::TestParamInfo<FeatMsgCase>& info) {
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllClasses, FeatMsgRecordTest, ::testing::ValuesIn(Cases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(StreamedClasses, FeatMsgCutTest, ::testing::ValuesIn(CutCases()),
+                         CaseName);
 
 } // namespace
