@@ -9,6 +9,7 @@
 #include "voSurface/voLayerInterface.h"
 #include "voSurface/voLayerOr.h"
 #include "voSurface/voLayerShadowBase.h"
+#include "voSurface/voShader.h"
 
 VO_REGISTER_CREATABLE(crGMaterial);
 VO_REGISTER_ABSTRACT(voLayerInterface);
@@ -17,3 +18,4 @@ VO_REGISTER_CREATABLE(voLayerDepth);
 VO_REGISTER_CREATABLE(voLayerOr);
 VO_REGISTER_CREATABLE(voLayerShadowBase);
 VO_REGISTER_CREATABLE(voLayerLightBase);
+VO_REGISTER_CREATABLE(voShader);
