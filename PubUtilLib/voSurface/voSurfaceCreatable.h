@@ -4,6 +4,7 @@
 #pragma once
 
 #include "voSurface/crGMaterial.h"
+#include "voSurface/voGrassShaderMod.h"
 #include "voSurface/voLayer.h"
 #include "voSurface/voLayerDepth.h"
 #include "voSurface/voLayerInterface.h"
@@ -19,3 +20,4 @@ VO_REGISTER_CREATABLE(voLayerOr);
 VO_REGISTER_CREATABLE(voLayerShadowBase);
 VO_REGISTER_CREATABLE(voLayerLightBase);
 VO_REGISTER_CREATABLE(voShader);
+VO_REGISTER_CREATABLE(voGrassShaderMod);
