@@ -25,27 +25,19 @@ constexpr int kWaveValues = 6; // floats of one wave in the record
 constexpr uint16_t kMessageClasses[] = {voEvalMsgIDX, voInitialAgeStateLoadedMsgIDX,
                                         voAgeLoadedMsgIDX};
 
+// The six values of a wave in record and register order.
+constexpr float voGrassWave::*kWaveFields[] = {&voGrassWave::fDistX, &voGrassWave::fDistY,
+                                               &voGrassWave::fDistZ, &voGrassWave::fDirX,
+                                               &voGrassWave::fDirY,  &voGrassWave::fSpeed};
+
 } // namespace
 
 float voGrassWave::Get(int i) const {
-    return const_cast<voGrassWave*>(this)->Get(i);
+    return this->*kWaveFields[i];
 }
 
 float& voGrassWave::Get(int i) {
-    switch (i) {
-    case 0:
-        return fDistX;
-    case 1:
-        return fDistY;
-    case 2:
-        return fDistZ;
-    case 3:
-        return fDirX;
-    case 4:
-        return fDirY;
-    default:
-        return fSpeed;
-    }
+    return this->*kWaveFields[i];
 }
 
 voGrassShaderMod::~voGrassShaderMod() {

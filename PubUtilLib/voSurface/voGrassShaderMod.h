@@ -31,7 +31,8 @@ struct voGrassWave {
     float fDirY = 0.f;
     float fSpeed = 0.f;
 
-    // The six values in record order (0 fDistX ... 5 fSpeed).
+    // The six values in record order (0 fDistX ... 5 fSpeed); i must be 0
+    // to 5.
     float Get(int i) const;
     float& Get(int i);
 };
