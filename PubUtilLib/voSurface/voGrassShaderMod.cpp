@@ -9,6 +9,8 @@
 #include "voMessage/voAgeLoadedMsg.h"
 #include "voMessage/voMatRefMsg.h"
 #include "voStatusLog/voStatusLog.h"
+#include "voSurface/crGMaterial.h"
+#include "voSurface/voLayer.h"
 #include "voSurface/voShader.h"
 #include "vogDispatch.h"
 
@@ -133,7 +135,7 @@ bool voGrassShaderMod::MsgReceive(voMessage* msg) {
             fPShader = voShader::ConvertNoRef(obj);
             break;
         case kRefMaterial:
-            fMaterial = IAsMaterial(obj);
+            fMaterial = crGMaterial::ConvertNoRef(obj);
             break;
         default:
             break;
@@ -196,14 +198,31 @@ voShader* voGrassShaderMod::IMakeShader(const char* suffix, bool pixel, RefType 
     return shader;
 }
 
-// SEAM: the material and layer classes are not in this library yet. Until
-// they are, a material is recognised by its class index and the hand-over
-// to its bottom layer does nothing.
-crKeyedObject* voGrassShaderMod::IAsMaterial(crKeyedObject* obj) {
-    return obj && obj->GetInterface(crGMaterialIDX) ? obj : nullptr;
+void voGrassShaderMod::ISendShadersToLayer() {
+    // The material may not have arrived yet, or have no layers: then there
+    // is no layer to take the shaders, and a later loaded message tries again.
+    if (!fMaterial || fMaterial->GetNumLayers() == 0)
+        return;
+    voLayerInterface* top = fMaterial->GetLayer(0);
+    voLayer* bottom = top ? voLayer::ConvertNoRef(top->BottomOfStack()) : nullptr;
+    crResMgr* mgr = crgResMgr::ResMgr();
+    if (!bottom || !bottom->GetKey() || !mgr)
+        return;
+    // The layer's own reference handling stores the shaders in its channels.
+    const struct {
+        voShader* fShader;
+        voShader* fCurrent;
+        int8_t fType;
+    } handOver[] = {{fVShader, bottom->GetVertexShader(), voLayRefMsg::kVertexShader},
+                    {fPShader, bottom->GetPixelShader(), voLayRefMsg::kPixelShader}};
+    for (const auto& h : handOver) {
+        if (h.fShader && h.fShader->GetKey() && h.fCurrent != h.fShader) {
+            mgr->SendRef(h.fShader->GetKey(),
+                         new voLayRefMsg(bottom->GetKey(), voRefMsg::kOnCreate, 0, h.fType),
+                         voRefFlags::kActiveRef);
+        }
+    }
 }
-
-void voGrassShaderMod::ISendShadersToLayer() {}
 
 // ---- Record ----
 

@@ -87,7 +87,7 @@ public:
     void RefreshWaves() { IRefreshWaves(fVShader); }
 
     // What the references delivered.
-    crKeyedObject* GetMaterial() const { return fMaterial; }
+    crGMaterial* GetMaterial() const { return fMaterial; }
     voShader* GetVertexShader() const { return fVShader; }
     voShader* GetPixelShader() const { return fPShader; }
 
@@ -112,14 +112,12 @@ private:
     void ISetupShaders();
     voShader* IMakeShader(const char* suffix, bool pixel, RefType type);
     void ISendShadersToLayer();
-    // SEAM: the material as the material class, null when it is none.
-    static crKeyedObject* IAsMaterial(crKeyedObject* obj);
     void IRegisterForMessages(bool on);
 
     voGrassWave fWaves[kNumWaves];
-    voSceneObject* fTarget = nullptr;   // not counted
-    crKeyedObject* fMaterial = nullptr; // by reference
-    voShader* fVShader = nullptr;       // by reference
-    voShader* fPShader = nullptr;       // by reference
-    bool fRegistered = false;           // for the three message classes
+    voSceneObject* fTarget = nullptr; // not counted
+    crGMaterial* fMaterial = nullptr; // by reference
+    voShader* fVShader = nullptr;     // by reference
+    voShader* fPShader = nullptr;     // by reference
+    bool fRegistered = false;         // for the three message classes
 };

@@ -10,6 +10,7 @@
 #include "voMessage/voMatRefMsg.h"
 #include "voPipeline.h"
 #include "voStatusLog/voStatusLog.h"
+#include "voSurface/voShader.h"
 
 namespace {
 
@@ -192,12 +193,7 @@ bool voLayer::MsgReceive(voMessage* msg) {
             voShader** channel =
                 refMsg->GetType() == voLayRefMsg::kVertexShader ? fVertexShader : fPixelShader;
             if (gained) {
-                // A shader is a keyed object of a single line of descent, so
-                // the object that answers to the shader index is the shader.
-                crKeyedObject* ref = refMsg->GetRef();
-                *channel = ref && ref->GetInterface(voShaderIDX)
-                               ? reinterpret_cast<voShader*>(ref->GetInterface(voShaderIDX))
-                               : nullptr;
+                *channel = voShader::ConvertNoRef(refMsg->GetRef());
             } else if (lost) {
                 *channel = nullptr;
             }

@@ -11,6 +11,9 @@
 #include "vnMessage/voTimeMsg.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "voMessage/voAgeLoadedMsg.h"
+#include "voSurface/crGMaterial.h"
+#include "voSurface/voLayer.h"
+#include "voSurface/voLayerOr.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +92,20 @@ TEST_F(GrassShaderModTest, RecordRoundTripsAndRegistersForItsMessages) {
     mod->Write(&out, fMgr);
     EXPECT_EQ(test::Hex(test::StreamBytes(out)), test::Hex(record));
 
-    // Unloading the modifier ends its registrations.
+    // The material's key is requested, and written back once it is there.
+    auto* material = fMgr->AddLoaded<crGMaterial>("Grass");
+    voGrassShaderMod* withMat = ReadMod("Lawn", material->GetKey(), SomeWaves());
+    EXPECT_EQ(withMat->GetMaterial(), material);
+    crRAMStream matOut;
+    withMat->Write(&matOut, fMgr);
+    EXPECT_EQ(test::Hex(test::StreamBytes(matOut)), test::Hex(Rec(fMgr)
+                                                                  .Key(withMat->GetKey())
+                                                                  .U32(0)
+                                                                  .Key(material->GetKey())
+                                                                  .Waves(SomeWaves())
+                                                                  .Get()));
+
+    // Unloading the modifiers ends their registrations.
     fMgr->UnloadAll();
     for (uint16_t hClass :
          {voEvalMsg::Index(), voInitialAgeStateLoadedMsg::Index(), voAgeLoadedMsg::Index()})
@@ -292,6 +308,9 @@ TEST_F(GrassShaderModTest, ReferenceMessagesFillAndClearTheSlots) {
     // An object of the wrong class fills the slot with none.
     send(voGrassShaderMod::kRefGrassPS, voRefMsg::kOnRequest, other);
     EXPECT_EQ(mod->GetPixelShader(), nullptr);
+    auto* material = fMgr->AddLoaded<crGMaterial>("Grass");
+    send(voGrassShaderMod::kRefMaterial, voRefMsg::kOnRequest, material);
+    EXPECT_EQ(mod->GetMaterial(), material);
     send(voGrassShaderMod::kRefMaterial, voRefMsg::kOnRequest, other);
     EXPECT_EQ(mod->GetMaterial(), nullptr);
     for (uint8_t context : {voRefMsg::kOnDestroy, voRefMsg::kOnRemove}) {
@@ -300,6 +319,84 @@ TEST_F(GrassShaderModTest, ReferenceMessagesFillAndClearTheSlots) {
         EXPECT_EQ(mod->GetVertexShader(), nullptr) << int(context);
     }
 }
+
+// The shaders go to the bottom layer of the material's first chain, through
+// the layer's own reference handling; layers above it are not given them.
+TEST_F(GrassShaderModTest, HandsTheShadersToTheBottomLayer) {
+    auto* material = fMgr->AddLoaded<crGMaterial>("Grass");
+    auto* top = fMgr->AddLoaded<voLayerOr>("Top");
+    auto* bottom = fMgr->AddLoaded<voLayer>("Bottom");
+    auto* second = fMgr->AddLoaded<voLayer>("Second");
+    top->Attach(bottom);
+    material->SetLayer(top, 0);
+    material->SetLayer(second, 1);
+    voGrassShaderMod* mod = ReadMod("Meadow", material->GetKey(), SomeWaves());
+    ASSERT_EQ(mod->GetMaterial(), material);
+
+    AgeLoaded(true);
+    voShader* vs = mod->GetVertexShader();
+    voShader* ps = mod->GetPixelShader();
+    ASSERT_NE(vs, nullptr);
+    ASSERT_NE(ps, nullptr);
+    EXPECT_EQ(bottom->GetVertexShader(), vs);
+    EXPECT_EQ(bottom->GetPixelShader(), ps);
+    EXPECT_EQ(second->GetVertexShader(), nullptr); // only the first chain
+
+    // A later loaded message makes no new shaders but gives the layer back
+    // the ones it lost.
+    bottom->SetVertexShader(nullptr);
+    bottom->SetPixelShader(nullptr);
+    (new voInitialAgeStateLoadedMsg)->Send();
+    EXPECT_EQ(mod->GetVertexShader(), vs);
+    EXPECT_EQ(bottom->GetVertexShader(), vs);
+    EXPECT_EQ(bottom->GetPixelShader(), ps);
+
+    // A shader the layer already has is not sent again.
+    const int refs = vs->RefCnt();
+    AgeLoaded(true);
+    EXPECT_EQ(vs->RefCnt(), refs);
+    EXPECT_EQ(bottom->GetVertexShader(), vs);
+}
+
+struct NoLayerCase {
+    const char* fWhat;
+    bool fMaterial;  // the modifier has a material
+    bool fLayer;     // the material has a layer
+    bool fPlainLast; // the bottom of its chain is a plain layer
+};
+
+class GrassNoLayerTest : public GrassShaderModTest,
+                         public testing::WithParamInterface<NoLayerCase> {};
+
+// Without a material, without layers, or with a chain whose bottom is not a
+// plain layer, the shaders are still made and nothing is handed over.
+TEST_P(GrassNoLayerTest, MakesTheShadersAndHandsNothingOver) {
+    const NoLayerCase& c = GetParam();
+    voKey matKey;
+    if (c.fMaterial) {
+        auto* material = fMgr->AddLoaded<crGMaterial>("Grass");
+        matKey = material->GetKey();
+        if (c.fLayer) {
+            auto* top = fMgr->AddLoaded<voLayerOr>("Top");
+            if (c.fPlainLast)
+                top->Attach(fMgr->AddLoaded<voLayer>("Bottom"));
+            material->SetLayer(top, 0);
+        }
+    }
+    voGrassShaderMod* mod = ReadMod("Meadow", matKey, SomeWaves());
+    AgeLoaded(true);
+    EXPECT_NE(mod->GetVertexShader(), nullptr);
+    EXPECT_NE(mod->GetPixelShader(), nullptr);
+    if (voLayerInterface* layer = c.fLayer ? mod->GetMaterial()->GetLayer(0) : nullptr) {
+        EXPECT_EQ(layer->GetVertexShader(), nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Guards, GrassNoLayerTest,
+                         testing::Values(NoLayerCase{"NoMaterial", false, false, false},
+                                         NoLayerCase{"NoLayers", true, false, false},
+                                         NoLayerCase{"BottomNotPlain", true, true, false}),
+                         [](const auto& info) { return std::string(info.param.fWhat); });
 
 TEST_F(GrassShaderModTest, HasOneTargetOrNone) {
     auto* mod = fMgr->AddLoaded<voGrassShaderMod>("Meadow");
