@@ -1,0 +1,45 @@
+// Shared set-up of the state glue tests: a scene of the test resource
+// manager (objects, modifiers, real message delivery) together with a clean
+// state-description manager whose descriptions the test parses from text,
+// and a network application that records its log lines.
+#pragma once
+
+#include "NucleusLib/vnSceneObject/SceneTestSupport.h"
+#include "PubUtilLib/voSDL/SDLTestSupport.h"
+#include "vnMessage/voSDLModifierMsg.h"
+#include "voMessage/voSynchStateMsg.h"
+#include "voModifier/voModifierCreatable.h"
+#include "voNetApp.h"
+#include "voSDL/voSDLCreatable.h"
+#include "voSDL/voStateDataRecord.h"
+
+namespace gluetest {
+
+class GlueFixture : public scenetest::SceneFixture, public sdltest::SDLEnv {
+protected:
+    void SetUp() override {
+        SceneFixture::SetUp();
+        Begin();
+        voNetApp::SetInstance(&fNetApp);
+        voStateChangeNotifier::fCurrentPlayerID = 0;
+    }
+    void TearDown() override {
+        voNetApp::SetInstance(nullptr);
+        voStateChangeNotifier::fCurrentPlayerID = 0;
+        End();
+        SceneFixture::TearDown();
+    }
+
+    // Delivers a received record to obj's modifiers as the network layer
+    // does; the message owns the record.
+    static void Receive(voSceneObject* obj, const char* sdlName, voStateDataRecord* rec,
+                        uint32_t playerID = 0) {
+        auto* msg = new voSDLModifierStateMsg(sdlName, voSDLModifierMsg::kRecv);
+        msg->SetState(rec, true);
+        msg->SetPlayerID(playerID);
+        msg->SetTimeStamp(0);
+        msg->Send(obj->GetKey());
+    }
+};
+
+} // namespace gluetest
