@@ -24,6 +24,10 @@ protected:
         voStateChangeNotifier::fCurrentPlayerID = 0;
     }
     void TearDown() override {
+        // State changes of the test's objects queue their keys; the queue
+        // must let go of them before the keys go.
+        std::vector<voSynchedObject::StateDefn> none;
+        voSynchedObject::ClearDirtyState(none);
         voNetApp::SetInstance(nullptr);
         voStateChangeNotifier::fCurrentPlayerID = 0;
         End();
