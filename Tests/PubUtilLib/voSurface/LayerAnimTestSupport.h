@@ -58,6 +58,27 @@ inline voController* ScalarTrack(std::initializer_list<std::pair<float, float>> 
     return ctl;
 }
 
+// A colour track holding one colour (red, green, blue) throughout.
+inline voController* ColourTrack(float r, float g, float b) {
+    auto* ctl = new voLeafController;
+    ctl->AllocKeys(2, crKeyFrame::kPoint3KeyFrame);
+    auto* out = ctl->GetKeys<crPoint3Key>();
+    (*out)[0].fValue = crPoint3(r, g, b);
+    (*out)[1].fFrame = 30;
+    (*out)[1].fValue = crPoint3(r, g, b);
+    return ctl;
+}
+
+inline bool SameMatrix(const crMatrix44& a, const crMatrix44& b) {
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            if (a.fMap[i][j] != b.fMap[i][j])
+                return false;
+        }
+    }
+    return true;
+}
+
 class LayerAnimFixture : public gluetest::GlueFixture {
 protected:
     void SetUp() override {
