@@ -3,6 +3,7 @@
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "crResMgr.h"
+#include "voNestedCreatable.h"
 #include "vnMessage/voSDLModifierMsg.h"
 #include "vnMessage/voSDLNotificationMsg.h"
 #include "vnTimer/crTimer.h"
@@ -48,13 +49,22 @@ void voLayerAnimationBase::IRecalcLength() {
 void voLayerAnimationBase::Read(crStream* stream, crResMgr* mgr) {
     voLayerInterface::Read(stream, mgr);
 
-    // Each entry is a creatable of any class; only controllers are kept.
+    // Each entry is a creatable of any class, read nested (the class index
+    // could name another layer animation); only controllers are kept.
     crRef<voController>* slots[] = {&fPreshadeColorCtl, &fRuntimeColorCtl, &fAmbientColorCtl,
                                     &fSpecularColorCtl, &fOpacityCtl,      &fTransformCtl};
     const uint32_t chans[] = {kPreshadeColor, kRuntimeColor, kAmbientColor,
                               kSpecularColor, kOpacity,      kTransform};
     for (size_t i = 0; i < std::size(slots); ++i) {
-        voCreatable* cre = mgr->ReadCreatable(stream);
+        voCreatable* cre = nullptr;
+        if (!voReadNestedCreatable(stream, mgr, ClassName(), &cre)) {
+            // Nested too deep: the rest of the record is not where it should
+            // be, so nothing of it is kept.
+            for (crRef<voController>* slot : slots)
+                *slot = nullptr;
+            IRecalcLength();
+            return;
+        }
         voController* ctl = voController::ConvertNoRef(cre);
         if (!ctl && cre)
             cre->UnRef();
