@@ -1,11 +1,13 @@
 // Shared set-up of the state glue tests: a scene of the test resource
 // manager (objects, modifiers, real message delivery) together with a clean
 // state-description manager whose descriptions the test parses from text,
-// and a network application that records its log lines.
+// and the tests' network client application installed, which records its
+// log lines.
 #pragma once
 
 #include "NucleusLib/vnSceneObject/SceneTestSupport.h"
 #include "PubUtilLib/voSDL/SDLTestSupport.h"
+#include "support/NetAppDouble.h"
 #include "vnMessage/voSDLModifierMsg.h"
 #include "voMessage/voSynchStateMsg.h"
 #include "voModifier/voModifierCreatable.h"
@@ -20,7 +22,6 @@ protected:
     void SetUp() override {
         SceneFixture::SetUp();
         Begin();
-        voNetApp::SetInstance(&fNetApp);
         voStateChangeNotifier::fCurrentPlayerID = 0;
     }
     void TearDown() override {
@@ -28,11 +29,12 @@ protected:
         // must let go of them before the keys go.
         std::vector<voSynchedObject::StateDefn> none;
         voSynchedObject::ClearDirtyState(none);
-        voNetApp::SetInstance(nullptr);
         voStateChangeNotifier::fCurrentPlayerID = 0;
         End();
         SceneFixture::TearDown();
     }
+
+    test::NetAppScope fApp;
 
     // Delivers a received record to obj's modifiers as the network layer
     // does; the message owns the record.

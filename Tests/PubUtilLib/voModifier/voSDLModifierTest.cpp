@@ -181,6 +181,16 @@ TEST_F(SDLModifierTest, RequestsThroughTheSceneObjectSendOnlyChanges) {
     EXPECT_EQ(fGlue->fRequestFlags[2], voSynchedObject::kBCastToClients);
 }
 
+TEST_F(SDLModifierTest, SendRequestsActForTheLocalPlayer) {
+    fApp->fPlayerID = 31;
+    voStateChangeNotifier::fCurrentPlayerID = 5;
+    fObj->SendSDLStateMsg("Gadget", 0);
+    EXPECT_EQ(voStateChangeNotifier::fCurrentPlayerID, 31);
+    EXPECT_EQ(fGlue->fSent.size(), 1u);
+    // Nothing reaches the network yet: the send stays local.
+    EXPECT_TRUE(fApp->fNetSent.empty());
+}
+
 TEST_F(SDLModifierTest, ForcedFullSendPutsEverySetVariableIntoTheCache) {
     fGlue->SendState(0);
     ASSERT_EQ(fGlue->fSent.size(), 1u);
@@ -239,7 +249,7 @@ TEST_F(SDLModifierTest, AReceivedStateWithoutUsedVariablesIsLoggedAndIgnored) {
     EXPECT_FALSE(fGlue->GetSentOrRecvdState());
     EXPECT_FALSE(fGlue->GetStateCache()->IsUsed());
     EXPECT_TRUE(
-        fNetApp.Has("\tReceiving and ignoring unused SDL state msg: type Gadget, object Lamp"));
+        fApp->Logged("\tReceiving and ignoring unused SDL state msg: type Gadget, object Lamp"));
 
     // A receive request without a record has nothing to apply either.
     crRef<voSDLModifierMsg> bare(new voSDLModifierMsg("Gadget", voSDLModifierMsg::kRecv),

@@ -303,21 +303,13 @@ protected:
     void ISetCurrentStateFrom(const voStateDataRecord*) override {}
 };
 
-class AgeNetApp : public voNetClientApp {
-public:
-    voSDLModifier* GetAgeSDLModifier() const override { return fAge; }
-    voSDLModifier* fAge = nullptr;
-};
-
 TEST_F(LayerAnimationTest, AStateDrivenLayerFollowsAFloatOfTheAgeRecord) {
     Parse(kAgeText, "garden.sdl");
     crRef<AgeGlue> age(new AgeGlue, crStealRef);
     age->AddTarget(nullptr);
     voSimpleStateVariable* door = age->GetStateCache()->FindVar("doorPos");
     door->Set(0.5f);
-    AgeNetApp app;
-    app.fAge = age.Get();
-    voNetApp::SetInstance(&app);
+    fApp->fAgeSDLModifier = age.Get();
 
     auto* anim = fMgr->AddLoaded<voLayerSDLAnimation>("Door");
     anim->SetOpacityCtl(ScalarTrack({{0.f, 0.f}, {2.f, 100.f}}));
@@ -344,7 +336,7 @@ TEST_F(LayerAnimationTest, AStateDrivenLayerFollowsAFloatOfTheAgeRecord) {
     lost->Eval(1.0, 0, 0);
     EXPECT_NEAR(lost->GetOpacity(), 0.2f, 1e-4);
 
-    voNetApp::SetInstance(&fNetApp);
+    fApp->fAgeSDLModifier = nullptr;
 }
 
 TEST_F(LayerAnimationTest, AStateDrivenLayerRecordKeepsItsVariableName) {

@@ -154,12 +154,12 @@ TEST_F(LayerGlueTest, NonFiniteTimesSpeedsAndTransformsAreIgnoredWithADebugLine)
             for (int i = 0; i < 16; ++i)
                 rec.FindVar("transform")->Set(i == 5 ? c.value : 1.f, i);
         }
-        fNetApp.fLines.clear();
+        fApp->fLines.clear();
         glue.ISetCurrentStateFrom(&rec);
         EXPECT_EQ(anim->GetTimeConvert().GetSpeed(), speed) << (c.atcVar ? c.atcVar : "xfm");
         EXPECT_FLOAT_EQ(anim->GetOpacity(), 0.5f) << "nothing of the record applied";
         EXPECT_TRUE(SameMatrix(anim->GetTransform(), xfmBefore));
-        EXPECT_TRUE(fNetApp.Has("ignored")) << (c.atcVar ? c.atcVar : "xfm");
+        EXPECT_TRUE(fApp->Logged("ignored")) << (c.atcVar ? c.atcVar : "xfm");
     }
 }
 
