@@ -7,6 +7,8 @@
 #include "voMessage/voAnimCmdMsg.h"
 #include "voMessage/voAvatarMsg.h"
 #include "voMessage/voCameraMsg.h"
+#include "voMessage/voLinkEffectsMsg.h"
+#include "voNetClient/voLinkEffectsMgr.h"
 #include "voSDL/voSimpleStateVariable.h"
 
 #include <cmath>
@@ -270,6 +272,59 @@ TEST_F(LinkAnimationTest, InterfaceFadesAreIgnoredWhileDisabled) {
     EXPECT_EQ(fLink->GetFadeFlags(), voLayerLinkAnimation::kFadeIFace);
 }
 
+constexpr uint16_t TestLinkMgrIDX = 0x0522;
+
+// A link-effects manager with one link under way.
+class TestLinkMgr : public voLinkEffectsMgr {
+    VO_CREATABLE(TestLinkMgr, voLinkEffectsMgr)
+public:
+    voLinkEffectsTriggerMsg* IFindLinkTriggerMsg(const voKey& linkKey) override {
+        return linkKey == fTrigger->GetLinkKey() ? fTrigger.Get() : nullptr;
+    }
+    crRef<voLinkEffectsTriggerMsg> fTrigger{new voLinkEffectsTriggerMsg, crStealRef};
+};
+
+TEST_F(LinkAnimationTest, LinkMessagesSetTheFadeAndCountTheEffectIn) {
+    auto* linkMgr = fMgr->AddLoaded<TestLinkMgr>("LinkMgr");
+    linkMgr->fTrigger->SetLinkKey(fAvatar->GetKey());
+    auto* stranger = fMgr->AddLoaded<test::RecordingReceiver>("Stranger");
+
+    struct Case {
+        bool ours;          // the message names this layer's avatar
+        bool fromManager;   // sent by the link-effects manager (else by another object)
+        uint32_t linkFlags; // voLinkEffectBCMsg bits
+        uint8_t fades;      // the fade reasons afterwards
+        int effects;        // the trigger's effect count afterwards
+    };
+    const Case cases[] = {
+        {true, true, voLinkEffectBCMsg::kLeavingAge | voLinkEffectBCMsg::kSendCallback,
+         voLayerLinkAnimation::kFadeLinking, 1},
+        {true, true, voLinkEffectBCMsg::kLeavingAge, voLayerLinkAnimation::kFadeLinking, 1},
+        {true, false, voLinkEffectBCMsg::kSendCallback, 0, 1}, // not a manager: fades only
+        {true, true, voLinkEffectBCMsg::kSendCallback, 0, 2},  // arriving: no linking fade
+        {false, true, voLinkEffectBCMsg::kLeavingAge | voLinkEffectBCMsg::kSendCallback, 0, 2},
+    };
+    for (const Case& c : cases) {
+        // Every case starts in the preparation fade.
+        crRef<voLinkEffectPrepBCMsg> prep(new voLinkEffectPrepBCMsg, crStealRef);
+        prep->fLinkKey = fAvatar->GetKey();
+        EXPECT_TRUE(fLink->MsgReceive(prep.Get()));
+        ASSERT_NE(fLink->GetFadeFlags() & voLayerLinkAnimation::kFadeLinkPrep, 0);
+
+        crRef<voLinkEffectBCMsg> link(new voLinkEffectBCMsg, crStealRef);
+        link->fLinkKey = c.ours ? fAvatar->GetKey() : stranger->GetKey();
+        link->SetLinkFlag(c.linkFlags);
+        link->SetSender(c.fromManager ? linkMgr->GetKey() : stranger->GetKey());
+        EXPECT_TRUE(fLink->MsgReceive(link.Get()));
+        const uint8_t expected =
+            c.ours ? c.fades : uint8_t(c.fades | voLayerLinkAnimation::kFadeLinkPrep);
+        EXPECT_EQ(fLink->GetFadeFlags(), expected) << c.linkFlags;
+        EXPECT_EQ(linkMgr->fTrigger->fEffects, c.effects) << c.linkFlags;
+        if (!c.ours)
+            fLink->SetFadeFlag(voLayerLinkAnimation::kFadeLinkPrep, false);
+    }
+}
+
 TEST_F(LinkAnimationTest, TheRecordKeepsTheLinkKeyAndLeavingFlag) {
     fLink->SetLeavingAge(false);
     voLayerLinkAnimation* read = Reload(fLink);
@@ -352,3 +407,4 @@ TEST_F(LayerAnimationTest, AStateDrivenLayerRecordKeepsItsVariableName) {
 } // namespace
 
 VO_REGISTER_CREATABLE(AgeGlue);
+VO_REGISTER_CREATABLE(TestLinkMgr);
