@@ -5,9 +5,11 @@
 
 #include "voSurface/crGMaterial.h"
 #include "voSurface/voLayer.h"
+#include "voSurface/voLayerAnimation.h"
 #include "voSurface/voLayerDepth.h"
 #include "voSurface/voLayerInterface.h"
 #include "voSurface/voLayerOr.h"
+#include "voSurface/voLayerSDLModifier.h"
 #include "voSurface/voLayerShadowBase.h"
 
 VO_REGISTER_CREATABLE(crGMaterial);
@@ -17,3 +19,8 @@ VO_REGISTER_CREATABLE(voLayerDepth);
 VO_REGISTER_CREATABLE(voLayerOr);
 VO_REGISTER_CREATABLE(voLayerShadowBase);
 VO_REGISTER_CREATABLE(voLayerLightBase);
+VO_REGISTER_ABSTRACT(voLayerAnimationBase);
+VO_REGISTER_CREATABLE(voLayerAnimation);
+VO_REGISTER_CREATABLE(voLayerLinkAnimation);
+VO_REGISTER_CREATABLE(voLayerSDLAnimation);
+VO_REGISTER_CREATABLE(voLayerSDLModifier);

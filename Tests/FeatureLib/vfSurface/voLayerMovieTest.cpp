@@ -14,9 +14,6 @@ namespace {
 
 using namespace layeranimtest;
 
-// Refused records are logged into a user data folder of the program's own.
-[[maybe_unused]] const auto* const gUserData = test::UseTemporaryUserData();
-
 class LayerMovieTest : public LayerAnimFixture {
 protected:
     voLayerAVI* MakeMovie(const char* name, const char* movie) {
