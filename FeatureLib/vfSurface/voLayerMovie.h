@@ -27,6 +27,7 @@ public:
 
     const voFileName& GetMovieName() const { return fMovieName; }
     void SetMovieName(const voFileName& name) { fMovieName = name; }
+    // The movie's length, seconds.
     float GetLength() const { return fLength; }
     uint32_t GetWidth() const { return fWidth; }
     uint32_t GetHeight() const { return fHeight; }
@@ -56,7 +57,10 @@ protected:
 
     voFileName fMovieName;
     int32_t fCurrentFrame = -1; // frame last shown
-    float fLength = 0.f;        // movie length, seconds
+    // The movie's own length, which the decoder gives; it hides the
+    // animation length of the controllers, which GetLength of the
+    // animated-layer base still answers.
+    float fLength = 0.f;
     uint32_t fWidth = 32;
     uint32_t fHeight = 32;
 };
