@@ -4,6 +4,7 @@
 #include "crResMgr.h"
 #include "support/StateDescFuzzText.h"
 #include "vnKeyedObject/voKeyImp.h"
+#include "vnNetCommon/voSynchedObject.h"
 #include "voFile/voStreamSource.h"
 #include "voResMgr/voRegistryNode.h"
 #include "voResMgr/voResManager.h"
@@ -98,6 +99,11 @@ void StopResManager() {
             gMgr->Unload(key);
     }
     collect.fKeys.clear();
+    // Objects that read their state may mark it dirty; the queue holds
+    // their keys until the network client empties it once a frame, which
+    // here is now, before the keys go with the manager.
+    std::vector<voSynchedObject::StateDefn> none;
+    voSynchedObject::ClearDirtyState(none);
     crgResMgr::Shutdown();
     gMgr = nullptr;
 }

@@ -4,5 +4,8 @@
 #pragma once
 
 #include "vfSurface/voFadeOpacityLay.h"
+#include "vfSurface/voLayerMovie.h"
 
 VO_REGISTER_CREATABLE(voFadeOpacityLay);
+VO_REGISTER_ABSTRACT(voLayerMovie);
+VO_REGISTER_CREATABLE(voLayerAVI);

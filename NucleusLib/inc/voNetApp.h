@@ -15,7 +15,8 @@
 // Everything here is defined in this header, so that code which only asks
 // the questions (or tests that stand in for the application) needs no
 // library behind it. The base class's answers are the safe defaults: not
-// owned, not in a local age, no local player, the unknown net group.
+// owned, not in a local age, no local player, the unknown net group, no age
+// state glue.
 #pragma once
 
 #include "CoreLib/crBitVector.h"
@@ -29,6 +30,7 @@
 #include <cstdint>
 
 class voNetMessage;
+class voSDLModifier;
 class voSynchedObject;
 
 class voNetApp : public crKeyedObject, public voLoggable {
@@ -178,6 +180,8 @@ public:
         (void)ageName;
         return voUoid();
     }
+    // The state glue of the current age's state object; the base has none.
+    virtual voSDLModifier* GetAgeSDLModifier() const { return nullptr; }
     virtual void StayAlive(double secs) { (void)secs; }
     virtual void QueueDisableNet(bool showDlg, const char* msg) {
         (void)showDlg;

@@ -27,6 +27,7 @@
 #include <vector>
 
 class voAnimCmdMsg;
+class voAnimTimeConvertSDLModifier;
 class voEventCallbackMsg;
 class voSynchedObject;
 
@@ -174,6 +175,12 @@ public:
     float GetBestStopDist(float minDist, float maxDist, float normDist, float animTime) const;
 
 private:
+    // The state glue restores a received play state into the members
+    // directly, bypassing the recording that play control does.
+    friend class voAnimTimeConvertSDLModifier;
+
+    // Forgets every recorded play state.
+    void IClearAllStates() { fStates.clear(); }
     // The time a state gives at worldTime (the state is not stopped).
     float IWorldToAnimTimeNoUpdate(double worldTime, const voATCState& state) const;
     // The newest state begun at or before worldTime, or null.

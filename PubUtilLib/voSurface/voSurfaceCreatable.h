@@ -6,9 +6,11 @@
 #include "voSurface/crGMaterial.h"
 #include "voSurface/voGrassShaderMod.h"
 #include "voSurface/voLayer.h"
+#include "voSurface/voLayerAnimation.h"
 #include "voSurface/voLayerDepth.h"
 #include "voSurface/voLayerInterface.h"
 #include "voSurface/voLayerOr.h"
+#include "voSurface/voLayerSDLModifier.h"
 #include "voSurface/voLayerShadowBase.h"
 #include "voSurface/voShader.h"
 
@@ -21,3 +23,8 @@ VO_REGISTER_CREATABLE(voLayerShadowBase);
 VO_REGISTER_CREATABLE(voLayerLightBase);
 VO_REGISTER_CREATABLE(voShader);
 VO_REGISTER_CREATABLE(voGrassShaderMod);
+VO_REGISTER_ABSTRACT(voLayerAnimationBase);
+VO_REGISTER_CREATABLE(voLayerAnimation);
+VO_REGISTER_CREATABLE(voLayerLinkAnimation);
+VO_REGISTER_CREATABLE(voLayerSDLAnimation);
+VO_REGISTER_CREATABLE(voLayerSDLModifier);

@@ -42,6 +42,7 @@ public:
     voNetGroupId fSelectedGroup = voNetGroup::kNetGroupUnknown;  // SelectNetGroup
     voNetGroupId fEffectiveGroup = voNetGroup::kNetGroupUnknown; // GetEffectiveNetGroup
     int fSendResult = 0;                                         // what SendMsg returns
+    voSDLModifier* fAgeSDLModifier = nullptr;                    // GetAgeSDLModifier; borrowed
 
     // ---- Records ----
     std::vector<voMessage*> fSent;         // game messages, in order; borrowed
@@ -69,6 +70,7 @@ public:
     int IsLocallyOwned(const voSynchedObject* obj) const override;
     int IsLocallyOwned(const voUoid& uoid) const override;
     voNetGroupId GetEffectiveNetGroup(const voSynchedObject* obj) const override;
+    voSDLModifier* GetAgeSDLModifier() const override { return fAgeSDLModifier; }
 
     // ---- voLoggable ----
     void Log(const ST::string& text) override;

@@ -17,6 +17,9 @@ constexpr uint16_t kReceiver = 0x021b;
 constexpr uint16_t kSynched = 0x0028;
 constexpr uint16_t kLayerIface = 0x0041;
 constexpr uint16_t kLayer = 0x0006;
+constexpr uint16_t kAnimBase = 0x00ef;
+constexpr uint16_t kAnim = 0x0043;
+constexpr uint16_t kMovie = 0x0045;
 
 struct ClassRow {
     uint16_t index;
@@ -35,6 +38,24 @@ const std::vector<ClassRow>& Rows() {
         {0x0069, "voLayerShadowBase", true, {kLayerIface, kSynched, kKeyed, kReceiver}},
         {0x007e, "voLayerLightBase", true, {kLayerIface, kSynched, kKeyed, kReceiver}},
         {0x0130, "voFadeOpacityLay", true, {kLayerIface, kSynched, kKeyed, kReceiver}},
+        {0x00ef, "voLayerAnimationBase", false, {kLayerIface, kSynched, kKeyed, kReceiver}},
+        {0x0043, "voLayerAnimation", true, {kAnimBase, kLayerIface, kSynched, kKeyed, kReceiver}},
+        {0x008e,
+         "voLayerLinkAnimation",
+         true,
+         {kAnim, kAnimBase, kLayerIface, kSynched, kKeyed, kReceiver}},
+        {0x00f0,
+         "voLayerSDLAnimation",
+         true,
+         {kAnimBase, kLayerIface, kSynched, kKeyed, kReceiver}},
+        {0x0045,
+         "voLayerMovie",
+         false,
+         {kAnim, kAnimBase, kLayerIface, kSynched, kKeyed, kReceiver}},
+        {0x0047,
+         "voLayerAVI",
+         true,
+         {kMovie, kAnim, kAnimBase, kLayerIface, kSynched, kKeyed, kReceiver}},
     };
     return rows;
 }

@@ -1,0 +1,85 @@
+#include "vfSurface/voLayerMovie.h"
+
+#include "CoreLib/crCheckedReader.h"
+#include "CoreLib/crStream.h"
+#include "crGDeviceRef.h"
+#include "voGImage/voBitmap.h"
+#include "voStatusLog/voStatusLog.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+voLayerMovie::voLayerMovie() {
+    IOwnChannels(kTexture);
+}
+
+voLayerMovie::~voLayerMovie() {
+    // The frame bitmap is the layer's own.
+    if (fTexture && *fTexture) {
+        (*fTexture)->UnRef();
+        *fTexture = nullptr;
+    }
+}
+
+uint32_t voLayerMovie::Eval(double secs, uint32_t frame, uint32_t ignore) {
+    const uint32_t dirty = voLayerAnimation::Eval(secs, frame, ignore);
+    if (!fMovieName.IsValid() || (ignore & kTexture))
+        return dirty;
+
+    const int32_t n = ISecsToFrame(fTimeConvert.WorldToAnimTime(secs));
+    if (n != fCurrentFrame) {
+        fCurrentFrame = n;
+        if (IGetCurrentFrame())
+            fMovieName = voFileName();
+        voBitmap* bitmap = fTexture ? *fTexture : nullptr;
+        if (bitmap && bitmap->GetDeviceRef())
+            bitmap->GetDeviceRef()->SetDirty(true);
+    } else if (fTimeConvert.IsStopped()) {
+        IRelease();
+    }
+    return dirty | kTexture;
+}
+
+void voLayerMovie::Read(crStream* stream, crResMgr* mgr) {
+    voLayerAnimation::Read(stream, mgr);
+
+    crCheckedReader in(stream);
+    uint32_t len = 0;
+    if (!in.LE32(&len) || !in.Fits(len, 1)) {
+        voStatusLog::RefuseRecord(ClassName(), "movie name longer than the record");
+        return;
+    }
+    std::vector<char> bytes(len);
+    if (len && !in.Bytes(len, bytes.data())) {
+        voStatusLog::RefuseRecord(ClassName(), "movie name cut short");
+        return;
+    }
+    try {
+        fMovieName = ST::string(bytes.data(), bytes.size(), ST::check_validity);
+    } catch (const ST::unicode_error&) {
+        voStatusLog::RefuseRecord(ClassName(), "movie name is not UTF-8");
+    }
+}
+
+void voLayerMovie::Write(crStream* stream, crResMgr* mgr) {
+    voLayerAnimation::Write(stream, mgr);
+    const ST::string& name = fMovieName.AsString();
+    stream->WriteLE32(static_cast<uint32_t>(name.size()));
+    if (!name.empty())
+        stream->Write(static_cast<uint32_t>(name.size()), name.c_str());
+}
+
+voLayerAVI::voLayerAVI() : fAVIInfo(std::make_unique<AVIInfo>()) {}
+
+voLayerAVI::~voLayerAVI() = default;
+
+int32_t voLayerAVI::ISecsToFrame(float secs) {
+    // A time from a damaged converter must not make an undefined cast.
+    const double rounded = std::trunc(static_cast<double>(secs) + 0.5);
+    if (!(rounded > std::numeric_limits<int32_t>::min()))
+        return rounded < 0.0 ? std::numeric_limits<int32_t>::min() : 0;
+    if (rounded >= static_cast<double>(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(rounded);
+}

@@ -1,0 +1,1 @@
+#include "voNetClient/voLinkEffectsMgr.h"

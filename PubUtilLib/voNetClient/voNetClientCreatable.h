@@ -1,0 +1,8 @@
+// The creators of this directory's classes. The link-effects manager is
+// abstract here: the factory knows its name and base but makes none. A
+// program includes this list once.
+#pragma once
+
+#include "voNetClient/voLinkEffectsMgr.h"
+
+VO_REGISTER_ABSTRACT(voLinkEffectsMgr);
