@@ -15,6 +15,10 @@ public:
         kAddingSpan = 0,
         kRemovingSpan = 1,
     };
+    // fFlags
+    enum : uint8_t {
+        kLeaveEmptyDrawable = 0x1, // remove the spans even from a drawable left empty
+    };
 
     // Time stamp 0, kLocalPropagate, no receivers, adding, index -1.
     voDISpansMsg() = default;

@@ -3,6 +3,8 @@
 // factory.
 #pragma once
 
+#include "voDrawable/voDrawableSpans.h"
 #include "voDrawable/voSpaceTree.h"
 
 VO_REGISTER_CREATABLE(voSpaceTree);
+VO_REGISTER_CREATABLE(voDrawableSpans);

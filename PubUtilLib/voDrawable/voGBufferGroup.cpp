@@ -4,9 +4,9 @@
 #include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
 #include "crGDeviceRef.h"
-#include "voPipeline.h"
 #include "voDrawable/voGeometrySpan.h"
 #include "voDrawable/voVertCoder.h"
+#include "voPipeline.h"
 #include "voStatusLog/voStatusLog.h"
 
 #include <algorithm>
@@ -488,4 +488,46 @@ void voGBufferGroup::DeleteIndicesFromStorage(uint32_t which, uint32_t start, ui
     storage.erase(storage.begin() + start, storage.begin() + start + length);
     fIdxBuffCounts[which] = count - length;
     IReleaseRef(fIndexBufferRefs[which]);
+}
+
+bool voGBufferGroup::CutVertices(uint32_t vb, uint32_t start, uint32_t count) {
+    if (vb >= GetNumVertexBuffers())
+        return false;
+    std::vector<voGBufferCell>& cells = fCells[vb];
+    std::vector<uint8_t>& storage = fVertBuffStorage[vb];
+    uint64_t total = 0;
+    for (const voGBufferCell& c : cells) {
+        if (!c.IsInterleaved() || c.fVtxStart == voGBufferCell::kInterleaved ||
+            c.fVtxStart + uint64_t(c.fLength) * fStride > storage.size())
+            return false;
+        total += c.fLength;
+    }
+    if (uint64_t(start) + count > total)
+        return false;
+    if (count == 0)
+        return true;
+
+    // From the last cell back, so that each cut moves only data already
+    // settled behind it.
+    uint32_t cellFirst = static_cast<uint32_t>(total);
+    for (size_t ci = cells.size(); ci-- > 0;) {
+        voGBufferCell& c = cells[ci];
+        cellFirst -= c.fLength;
+        const uint32_t from = std::max(start, cellFirst);
+        const uint32_t to = std::min(start + count, cellFirst + c.fLength);
+        if (from >= to)
+            continue;
+        const size_t byteFrom = c.fVtxStart + size_t(from - cellFirst) * fStride;
+        const size_t bytes = size_t(to - from) * fStride;
+        storage.erase(storage.begin() + static_cast<std::ptrdiff_t>(byteFrom),
+                      storage.begin() + static_cast<std::ptrdiff_t>(byteFrom + bytes));
+        c.fLength -= to - from;
+        for (voGBufferCell& later : cells) {
+            if (later.fVtxStart > c.fVtxStart)
+                later.fVtxStart -= static_cast<uint32_t>(bytes);
+        }
+        fVertBuffSizes[vb] -= static_cast<uint32_t>(bytes);
+    }
+    IReleaseRef(fVertexBufferRefs[vb]);
+    return true;
 }

@@ -110,6 +110,14 @@ public:
     // Removes length indices at start from an index buffer; a range outside
     // the buffer changes nothing.
     void DeleteIndicesFromStorage(uint32_t which, uint32_t start, uint32_t length);
+    // Cuts count vertices at vertex position start (counted over the cells
+    // in order) out of vertex buffer vb: the data behind them moves down,
+    // the cells they lay in shrink and the later cells start earlier, and the
+    // device copy is released. Indices are the caller's to renumber. False,
+    // nothing changed, when the buffer has a colour-only or separated cell
+    // (their colours lie elsewhere) or the range or a cell lies outside the
+    // storage.
+    bool CutVertices(uint32_t vb, uint32_t start, uint32_t count);
 
     // Format
     uint8_t GetVertexFormat() const { return fFormat; }

@@ -1,0 +1,741 @@
+#include "voDrawable/voDrawableSpans.h"
+
+#include "CoreLib/crCheckedReader.h"
+#include "CoreLib/crStream.h"
+#include "CoreLib/stFormat.h"
+#include "crResMgr.h"
+#include "vnMessage/voPipeResMakeMsg.h"
+#include "vnMessage/voRefMsg.h"
+#include "voDispatchBase.h"
+#include "voDrawable/voSpaceTree.h"
+#include "voMessage/voRenderMsg.h"
+#include "voPipeline/voFogEnvironment.h"
+#include "voStatusLog/voStatusLog.h"
+
+#include <algorithm>
+
+namespace {
+
+// The smallest records the reader can meet, for bounding counts by the
+// bytes left before anything is sized by them.
+constexpr uint32_t kMinIcicleBytes = 44;    // the common span part with identity matrices
+constexpr uint32_t kMinSpanRefBytes = 4;    // an encoded storage reference
+constexpr uint32_t kMinKeyBytes = 1;        // an absent key
+constexpr uint32_t kMinMatrixSetBytes = 4;  // four identity matrices
+constexpr uint32_t kMinDIEntryBytes = 8;    // flags and an empty index count
+constexpr uint32_t kMinGroupBytes = 13;     // format, size, no vertex and no index buffers
+constexpr uint32_t kMinSourceSpanBytes = 4; // well below any geometry span record
+
+void Refuse(const ST::string& reason) {
+    voStatusLog::RefuseRecord("voDrawableSpans", reason);
+}
+
+// A reference request read from the record, sent once the whole record has
+// been checked, so that a refused record leaves no requests behind.
+struct PendingRef {
+    voKey fKey;
+    int8_t fType;
+    int32_t fWhich;
+    voRefFlags::Type fFlags;
+};
+
+} // namespace
+
+// ---- Construction ----
+
+voDrawableSpans::voDrawableSpans() {
+    // The three bounds stay uninitialized until spans or a record set them.
+    fVisSet.SetBit(0);
+}
+
+voDrawableSpans::~voDrawableSpans() {
+    IClearContents();
+    if (GetKey()) {
+        if (voDispatchBase* dispatch = crgResMgr::Dispatch()) {
+            if (fRegisteredForRecreate) {
+                dispatch->UnRegisterForExactType(voDeviceRecreateMsg::Index(), GetKey());
+                dispatch->UnRegisterForExactType(voPipeGeoMakeMsg::Index(), GetKey());
+            }
+            if (fRegisteredForRender)
+                dispatch->UnRegisterForExactType(voRenderMsg::Index(), GetKey());
+        }
+    }
+    fRegisteredForRecreate = false;
+    fRegisteredForRender = false;
+    fSceneNode = nullptr;
+}
+
+void voDrawableSpans::IClearContents() {
+    fGroups.clear();
+    for (voSpan* span : fSpans)
+        span->Destroy();
+    fSpans.clear();
+    fSpanSourceIndices.clear();
+    // Destroy released what each span owns; their destructors free the rest.
+    fIcicles.clear();
+    fParticleSpans.clear();
+    fSourceSpans.clear();
+    // The table is emptied before the references go: a release may deliver
+    // its leaving notice here at once.
+    std::vector<voKey> materialKeys;
+    for (crGMaterial* mat : fMaterials) {
+        crKeyedObject* ko = IMaterialObject(mat);
+        if (ko && ko->GetKey())
+            materialKeys.push_back(ko->GetKey());
+    }
+    fMaterials.clear();
+    if (GetKey()) {
+        const voKey self = GetKey();
+        for (const voKey& key : materialKeys)
+            self->Release(key);
+    }
+    SetSpaceTree(nullptr);
+    fDIIndices.clear();
+    fLocalToWorlds.clear();
+    fWorldToLocals.clear();
+    fLocalToBones.clear();
+    fBoneToLocals.clear();
+    fParticleSpanVector.Clear();
+    fBlendingSpanVector.Clear();
+    fFakeBlendingSpanVector.Clear();
+    fNeedCleanup = false;
+    fReadyToRender = false;
+}
+
+// ---- Properties ----
+
+voDrawable& voDrawableSpans::SetProperty(int prop, bool on) {
+    if (prop != 0)
+        return *this;
+    for (voIcicle& icicle : fIcicles) {
+        if (on)
+            icicle.fProps |= voSpan::kPropNoDraw;
+        else
+            icicle.fProps &= ~uint32_t(voSpan::kPropNoDraw);
+    }
+    IQuickSpaceTree();
+    return SetNativeProperty(kPropNoDraw, on);
+}
+
+bool voDrawableSpans::GetProperty(int prop) const {
+    return prop == 0 ? GetNativeProperty(kPropNoDraw) : false;
+}
+
+voDrawable& voDrawableSpans::SetProperty(uint32_t index, int prop, bool on) {
+    if (prop == 0)
+        SetNativeProperty(index, kPropNoDraw, on);
+    return *this;
+}
+
+bool voDrawableSpans::GetProperty(uint32_t index, int prop) const {
+    return prop == 0 ? GetNativeProperty(index, kPropNoDraw) : false;
+}
+
+voDrawable& voDrawableSpans::SetNativeProperty(int prop, bool on) {
+    if (on)
+        fProps |= static_cast<uint32_t>(prop);
+    else
+        fProps &= ~static_cast<uint32_t>(prop);
+    return *this;
+}
+
+bool voDrawableSpans::GetNativeProperty(int prop) const {
+    return (fProps & static_cast<uint32_t>(prop)) != 0;
+}
+
+bool voDrawableSpans::GetNativeProperty(uint32_t index, int prop) const {
+    const uint32_t bits = static_cast<uint32_t>(prop);
+    if (index == kAllIndices) {
+        return std::any_of(fSpans.begin(), fSpans.end(),
+                           [bits](const voSpan* s) { return (s->fProps & bits) != 0; });
+    }
+    if (index >= fDIIndices.size() || fDIIndices[index]->IsMatrixOnly())
+        return false;
+    for (uint32_t s : fDIIndices[index]->fIndices) {
+        if (s < fSpans.size() && (fSpans[s]->fProps & bits))
+            return true;
+    }
+    return false;
+}
+
+voDrawable& voDrawableSpans::SetSubType(uint32_t index, voSubDrawableType type, bool on) {
+    auto apply = [type, on](voSpan* s) {
+        if (on)
+            s->fSubType |= type;
+        else
+            s->fSubType &= ~uint32_t(type);
+    };
+    if (index == kAllIndices) {
+        for (voSpan* s : fSpans)
+            apply(s);
+    } else if (index < fDIIndices.size() && !fDIIndices[index]->IsMatrixOnly()) {
+        for (uint32_t s : fDIIndices[index]->fIndices) {
+            if (s < fSpans.size())
+                apply(fSpans[s]);
+        }
+    }
+    return *this;
+}
+
+uint32_t voDrawableSpans::GetSubType(uint32_t index) const {
+    uint32_t result = 0;
+    if (index == kAllIndices) {
+        for (const voSpan* s : fSpans)
+            result |= s->fSubType;
+    } else if (index < fDIIndices.size() && !fDIIndices[index]->IsMatrixOnly()) {
+        for (uint32_t s : fDIIndices[index]->fIndices) {
+            if (s < fSpans.size())
+                result |= fSpans[s]->fSubType;
+        }
+    }
+    return result;
+}
+
+// ---- Transforms and bounds ----
+
+const crMatrix44& voDrawableSpans::GetLocalToWorld(uint32_t span) const {
+    if (span == kAllIndices || span >= fSpans.size())
+        return fLocalToWorld;
+    return fSpans[span]->fLocalToWorld;
+}
+
+const crMatrix44& voDrawableSpans::GetWorldToLocal(uint32_t span) const {
+    if (span == kAllIndices || span >= fSpans.size())
+        return fWorldToLocal;
+    return fSpans[span]->fWorldToLocal;
+}
+
+const crBounds3Ext& voDrawableSpans::GetLocalBounds(uint32_t index) {
+    if (index == kAllIndices)
+        return fLocalBounds;
+    fScratchLocalBounds.MakeEmpty();
+    if (index < fDIIndices.size() && !fDIIndices[index]->IsMatrixOnly()) {
+        for (uint32_t s : fDIIndices[index]->fIndices) {
+            if (s < fSpans.size())
+                fScratchLocalBounds.Union(&fSpans[s]->fLocalBounds);
+        }
+    }
+    return fScratchLocalBounds;
+}
+
+const crBounds3Ext& voDrawableSpans::GetWorldBounds(uint32_t index) {
+    if (index == kAllIndices)
+        return fWorldBounds;
+    fScratchWorldBounds.MakeEmpty();
+    if (index < fDIIndices.size() && !fDIIndices[index]->IsMatrixOnly()) {
+        for (uint32_t s : fDIIndices[index]->fIndices) {
+            if (s < fSpans.size())
+                fScratchWorldBounds.Union(&fSpans[s]->fWorldBounds);
+        }
+    }
+    return fScratchWorldBounds;
+}
+
+const crBounds3Ext& voDrawableSpans::GetMaxWorldBounds(uint32_t index) {
+    return GetWorldBounds(index);
+}
+
+// ---- Per span ----
+
+crGMaterial* voDrawableSpans::GetSubMaterial(size_t span) const {
+    if (span >= fSpans.size())
+        return nullptr;
+    const intptr_t idx = fSpans[span]->fMaterialIdx;
+    if (idx < 0 || static_cast<size_t>(idx) >= fMaterials.size())
+        return nullptr;
+    return fMaterials[static_cast<size_t>(idx)];
+}
+
+bool voDrawableSpans::GetSubVisDists(size_t span, float& minDist, float& maxDist) const {
+    if (span >= fSpans.size())
+        return false;
+    minDist = fSpans[span]->fMinDist;
+    maxDist = fSpans[span]->fMaxDist;
+    return minDist < maxDist;
+}
+
+bool voDrawableSpans::DoIMatch(const voDrawableCriteria& crit) const {
+    return crit.fCriteria == fCriteria && crit.fLevel == fRenderLevel && crit.fType == fType &&
+           crit.fLoadMask == fLoadMask;
+}
+
+// ---- Particle systems and rendering preparation (filled in later) ----
+
+uint32_t voDrawableSpans::CreateParticleSystem(uint32_t, uint32_t, crGMaterial*) {
+    return kAllIndices;
+}
+
+void voDrawableSpans::ResetParticleSystem(uint32_t) {}
+
+void voDrawableSpans::AssignEmitterToParticleSystem(uint32_t, voParticleEmitter*) {}
+
+void voDrawableSpans::PrepForRender(voPipeline*) {}
+
+uint32_t voDrawableSpans::AddDISpans(std::vector<voGeometrySpan*>&, uint32_t index) {
+    return index;
+}
+
+// ---- Key, scene node and registrations ----
+
+void voDrawableSpans::SetKey(voKey key) {
+    crKeyedObject::SetKey(key);
+    if (!GetKey())
+        return;
+    fRegisteredForRecreate = true;
+    if (voDispatchBase* dispatch = crgResMgr::Dispatch()) {
+        dispatch->RegisterForExactType(voDeviceRecreateMsg::Index(), GetKey());
+        dispatch->RegisterForExactType(voPipeGeoMakeMsg::Index(), GetKey());
+    }
+}
+
+void voDrawableSpans::IRegisterForRender(bool on) {
+    if (on == fRegisteredForRender)
+        return;
+    fRegisteredForRender = on;
+    voDispatchBase* dispatch = crgResMgr::Dispatch();
+    if (!dispatch || !GetKey())
+        return;
+    if (on)
+        dispatch->RegisterForExactType(voRenderMsg::Index(), GetKey());
+    else
+        dispatch->UnRegisterForExactType(voRenderMsg::Index(), GetKey());
+}
+
+void voDrawableSpans::SetSceneNode(const voKey& newNode) {
+    if (newNode == fSceneNode)
+        return;
+    // A drawable is never its own scene node: the active reference to
+    // itself would keep it loaded for ever.
+    if (newNode && newNode == GetKey())
+        return;
+    if (newNode && GetKey()) {
+        auto* msg = new voNodeRefMsg(newNode, voRefMsg::kOnRequest, -1, voNodeRefMsg::kDrawable);
+        crgResMgr::SendRef(GetKey(), msg, voRefFlags::kActiveRef);
+    }
+    const voKey oldNode = fSceneNode;
+    fSceneNode = newNode;
+    if (oldNode && GetKey())
+        oldNode->Release(GetKey());
+}
+
+// ---- Record ----
+
+void voDrawableSpans::Read(crStream* stream, crResMgr* mgr) {
+    IClearContents();
+    bool ok = false;
+    try {
+        ok = IRead(stream, mgr);
+    } catch (...) {
+        // A stream that ends inside a value throws; the record is refused
+        // like any other cut short.
+        Refuse(ST::string("the record ends inside a value"));
+    }
+    if (!ok) {
+        IClearContents();
+        fLocalBounds.MakeEmpty();
+        fWorldBounds.MakeEmpty();
+        fMaxWorldBounds.MakeEmpty();
+    }
+}
+
+bool voDrawableSpans::IRead(crStream* stream, crResMgr* mgr) {
+    crKeyedObject::Read(stream, mgr);
+    crCheckedReader in(stream);
+
+    uint32_t level = 0;
+    if (!in.LE32(&fProps) || !in.LE32(&fCriteria) || !in.LE32(&level)) {
+        Refuse(ST::string("the header is cut short"));
+        return false;
+    }
+    fRenderLevel = voRenderLevel(level);
+
+    std::vector<PendingRef> refs;
+    auto readKey = [&](int8_t type, int32_t which, voRefFlags::Type flags) -> bool {
+        voKey key = mgr->ReadKey(stream);
+        if (!key)
+            return true;
+        // A reference to the drawable itself would hold it loaded for ever.
+        if (key == GetKey()) {
+            Refuse(ST::format("reference of type {} names the drawable itself", int(type)));
+            return false;
+        }
+        if (key->GetUoid().GetLoadMask().MatchesCurrent())
+            refs.push_back({key, type, which, flags});
+        return true;
+    };
+
+    // Materials
+    uint32_t numMats = 0;
+    if (!in.LE32(&numMats) || !in.Fits(numMats, kMinKeyBytes)) {
+        Refuse(ST::format("{} materials exceed the {} bytes left", numMats, in.Left()));
+        return false;
+    }
+    fMaterials.assign(numMats, nullptr);
+    for (uint32_t i = 0; i < numMats; ++i) {
+        if (!readKey(kMsgMaterial, static_cast<int32_t>(i), voRefFlags::kActiveRef))
+            return false;
+    }
+
+    // Icicles
+    uint32_t numIcicles = 0;
+    if (!in.LE32(&numIcicles) || !in.Fits(numIcicles, kMinIcicleBytes)) {
+        Refuse(ST::format("{} icicles exceed the {} bytes left", numIcicles, in.Left()));
+        return false;
+    }
+    fIcicles.reserve(numIcicles);
+    bool skinned = false;
+    for (uint32_t i = 0; i < numIcicles; ++i) {
+        fIcicles.emplace_back();
+        if (!fIcicles.back().Read(stream)) {
+            Refuse(ST::format("icicle {} was refused", i));
+            return false;
+        }
+        skinned |= fIcicles.back().fNumMatrices != 0;
+    }
+
+    uint32_t ignored = 0;
+    if (!in.LE32(&ignored)) {
+        Refuse(ST::string("the particle span count is cut short"));
+        return false;
+    }
+
+    // Span references
+    uint32_t numSpans = 0;
+    if (!in.LE32(&numSpans) || !in.Fits(numSpans, kMinSpanRefBytes)) {
+        Refuse(ST::format("{} spans exceed the {} bytes left", numSpans, in.Left()));
+        return false;
+    }
+    fSpans.reserve(numSpans);
+    fSpanSourceIndices.reserve(numSpans);
+    for (uint32_t i = 0; i < numSpans; ++i) {
+        uint32_t ref = 0;
+        in.LE32(&ref);
+        const uint32_t type = ref & kSpanTypeMask;
+        const uint32_t id = ref & kSpanIDMask;
+        // Types 01 and 10 name no storage; particle spans are never stored,
+        // so a reference of type 11 names nothing either.
+        const bool inIcicles = type == kSpanTypeIcicle && id < fIcicles.size();
+        const bool inParticles = type == kSpanTypeParticleSpan && id < fParticleSpans.size();
+        if (!inIcicles && !inParticles) {
+            Refuse(ST::format("span {} names storage {#x} that does not exist", i, ref));
+            return false;
+        }
+        fSpanSourceIndices.push_back(ref);
+        fSpans.push_back(inIcicles ? static_cast<voSpan*>(&fIcicles[id]) : &fParticleSpans[id]);
+    }
+
+    if (numSpans > 0) {
+        if (!in.Fits(numSpans, kMinKeyBytes)) {
+            Refuse(ST::format("{} fog keys exceed the {} bytes left", numSpans, in.Left()));
+            return false;
+        }
+        for (uint32_t i = 0; i < numSpans; ++i) {
+            if (!readKey(kMsgFogEnviron, static_cast<int32_t>(i), voRefFlags::kActiveRef))
+                return false;
+        }
+        fLocalBounds.Read(stream);
+        fWorldBounds.Read(stream);
+        fMaxWorldBounds.Read(stream);
+        for (uint32_t i = 0; i < numSpans; ++i) {
+            const uint32_t props = fSpans[i]->fProps;
+            for (const uint32_t bit :
+                 {uint32_t(voSpan::kPropHasPermaLights), uint32_t(voSpan::kPropHasPermaProjs)}) {
+                if (!(props & bit))
+                    continue;
+                uint32_t count = 0;
+                if (!in.LE32(&count) || !in.Fits(count, kMinKeyBytes)) {
+                    Refuse(ST::format("{} lights of span {} exceed the {} bytes left", count, i,
+                                      in.Left()));
+                    return false;
+                }
+                const int8_t type =
+                    bit == voSpan::kPropHasPermaLights ? kMsgPermaLight : kMsgPermaProj;
+                for (uint32_t k = 0; k < count; ++k) {
+                    if (!readKey(type, static_cast<int32_t>(i), voRefFlags::kPassiveRef))
+                        return false;
+                }
+            }
+        }
+    } else {
+        fLocalBounds.MakeEmpty();
+        fWorldBounds.MakeEmpty();
+        fMaxWorldBounds.MakeEmpty();
+    }
+
+    // Source spans
+    uint32_t numSource = 0;
+    if (!in.LE32(&numSource) || !in.Fits(numSource, kMinSourceSpanBytes)) {
+        Refuse(ST::format("{} source spans exceed the {} bytes left", numSource, in.Left()));
+        return false;
+    }
+    fSourceSpans.reserve(numSource);
+    for (uint32_t i = 0; i < numSource; ++i) {
+        auto geo = std::make_unique<voGeometrySpan>();
+        if (!geo->Read(stream)) {
+            Refuse(ST::format("source span {} was refused", i));
+            return false;
+        }
+        geo->fSpanRefIndex = i;
+        fSourceSpans.push_back(std::move(geo));
+    }
+
+    // Matrix palette
+    uint32_t numMatrices = 0;
+    if (!in.LE32(&numMatrices) || !in.Fits(numMatrices, kMinMatrixSetBytes)) {
+        Refuse(ST::format("{} matrix sets exceed the {} bytes left", numMatrices, in.Left()));
+        return false;
+    }
+    fLocalToWorlds.resize(numMatrices);
+    fWorldToLocals.resize(numMatrices);
+    fLocalToBones.resize(numMatrices);
+    fBoneToLocals.resize(numMatrices);
+    for (uint32_t i = 0; i < numMatrices; ++i) {
+        fLocalToWorlds[i].Read(stream);
+        fWorldToLocals[i].Read(stream);
+        fLocalToBones[i].Read(stream);
+        fBoneToLocals[i].Read(stream);
+    }
+
+    // Display-interface entries
+    uint32_t numDI = 0;
+    if (!in.LE32(&numDI) || !in.Fits(numDI, kMinDIEntryBytes)) {
+        Refuse(
+            ST::format("{} display-interface entries exceed the {} bytes left", numDI, in.Left()));
+        return false;
+    }
+    fDIIndices.reserve(numDI);
+    for (uint32_t i = 0; i < numDI; ++i) {
+        auto entry = std::make_unique<voDISpanIndex>();
+        uint32_t count = 0;
+        if (!in.LE32(&entry->fFlags) || !in.LE32(&count) || !in.Fits(count, 4)) {
+            Refuse(
+                ST::format("entry {}: {} indices exceed the {} bytes left", i, count, in.Left()));
+            return false;
+        }
+        entry->fIndices.resize(count);
+        for (uint32_t& idx : entry->fIndices)
+            in.LE32(&idx);
+        fDIIndices.push_back(std::move(entry));
+    }
+
+    // Buffer groups
+    uint32_t numGroups = 0;
+    if (!in.LE32(&numGroups) || !in.Fits(numGroups, kMinGroupBytes)) {
+        Refuse(ST::format("{} buffer groups exceed the {} bytes left", numGroups, in.Left()));
+        return false;
+    }
+    fGroups.reserve(numGroups);
+    for (uint32_t i = 0; i < numGroups; ++i) {
+        auto group = std::make_unique<voGBufferGroup>(0, (fProps & kPropVolatile) != 0,
+                                                      (fProps & kPropSortFaces) != 0, 0);
+        if (!group->Read(stream)) {
+            Refuse(ST::format("buffer group {} was refused", i));
+            return false;
+        }
+        fGroups.push_back(std::move(group));
+    }
+
+    const char* what = nullptr;
+    uint32_t which = 0;
+    if (!IValidateRead(what, which)) {
+        Refuse(ST::format("{} {} is out of range", what, which));
+        return false;
+    }
+
+    // Space tree: one of another class, or one whose leaves are not the
+    // spans, is dropped; a quick tree is built on first use.
+    voCreatable* cre = mgr->ReadCreatable(stream);
+    voSpaceTree* tree = voSpaceTree::ConvertNoRef(cre);
+    if (tree && tree->GetNumLeaves() != static_cast<int32_t>(fSpans.size()) && !tree->IsEmpty())
+        tree = nullptr;
+    if (tree && tree->IsEmpty() && !fSpans.empty())
+        tree = nullptr;
+    if (!tree && cre)
+        cre->UnRef();
+
+    voKey node = mgr->ReadKey(stream);
+    if (node && node == GetKey()) {
+        if (tree)
+            tree->UnRef();
+        Refuse(ST::string("the scene node is the drawable itself"));
+        return false;
+    }
+
+    // The record is whole: from here on nothing is refused.
+    IBuildVectors();
+    if (fProps & kPropSortFaces) {
+        for (size_t i = 0; i < fSpans.size(); ++i)
+            IMakeSpanSortable(i);
+    }
+    SetSpaceTree(tree);
+
+    // Requests in record order: materials, fog, lights.
+    for (PendingRef& ref : refs) {
+        auto* msg = new voGenRefMsg(GetKey(), voRefMsg::kOnCreate, ref.fWhich, ref.fType);
+        mgr->AddViaNotify(ref.fKey, msg, ref.fFlags);
+    }
+    // Source spans take their span's material and fog as they are now; a
+    // material that has not arrived yet leaves null.
+    for (size_t j = 0; j < fSourceSpans.size(); ++j) {
+        voGeometrySpan* geo = fSourceSpans[j].get();
+        geo->fMaterial = j < fSpans.size() ? GetSubMaterial(j) : nullptr;
+        geo->fFogEnviron = j < fSpans.size() ? fSpans[j]->fFogEnvironment : nullptr;
+    }
+
+    fSceneNode = node;
+    if (fSceneNode && GetKey()) {
+        auto* msg = new voNodeRefMsg(fSceneNode, voRefMsg::kOnCreate, -1, voNodeRefMsg::kDrawable);
+        mgr->AddViaNotify(GetKey(), msg, voRefFlags::kActiveRef);
+    }
+
+    if (fProps & kPropCharacter) {
+        fVisSet.SetBit(1);
+        for (voSpan* span : fSpans)
+            span->SetVisBit(1, true);
+    }
+    if (skinned)
+        IRegisterForRender(true);
+    fReadyToRender = false;
+    return true;
+}
+
+bool voDrawableSpans::IValidateRead(const char*& what, uint32_t& which) const {
+    for (const auto& entry : fDIIndices) {
+        const size_t limit = entry->IsMatrixOnly() ? fLocalToWorlds.size() : fSpans.size();
+        for (uint32_t idx : entry->fIndices) {
+            if (idx >= limit) {
+                what = entry->IsMatrixOnly() ? "palette index" : "display-interface span index";
+                which = idx;
+                return false;
+            }
+        }
+    }
+    for (uint32_t i = 0; i < fIcicles.size(); ++i) {
+        const voIcicle& ic = fIcicles[i];
+        if (ic.fMaterialIdx < -1 || ic.fMaterialIdx >= static_cast<intptr_t>(fMaterials.size())) {
+            what = "material index of icicle";
+            which = i;
+            return false;
+        }
+        if (ic.fNumMatrices && (ic.fBaseMatrix > fLocalToWorlds.size() ||
+                                ic.fNumMatrices > fLocalToWorlds.size() - ic.fBaseMatrix)) {
+            what = "palette range of icicle";
+            which = i;
+            return false;
+        }
+        // Where the icicle's vertices and indices lie: the editing passes
+        // walk the buffers through these.
+        if (ic.fGroupIdx >= fGroups.size()) {
+            what = "buffer group of icicle";
+            which = i;
+            return false;
+        }
+        const voGBufferGroup& g = *fGroups[ic.fGroupIdx];
+        const bool vbOk =
+            ic.fVBufferIdx < g.GetNumVertexBuffers() && ic.fCellIdx < g.GetNumCells(ic.fVBufferIdx);
+        const bool ibOk = ic.fIBufferIdx < g.GetNumIndexBuffers() &&
+                          ic.fIStartIdx <= g.GetIndexBufferCount(ic.fIBufferIdx) &&
+                          ic.fILength <= g.GetIndexBufferCount(ic.fIBufferIdx) - ic.fIStartIdx;
+        if (!vbOk || !ibOk) {
+            what = "buffer range of icicle";
+            which = i;
+            return false;
+        }
+    }
+    return true;
+}
+
+void voDrawableSpans::Write(crStream* stream, crResMgr* mgr) {
+    if (fNeedCleanup)
+        IRemoveGarbage();
+    crKeyedObject::Write(stream, mgr);
+    stream->WriteLE32(fProps);
+    stream->WriteLE32(fCriteria);
+    stream->WriteLE32(fRenderLevel.Level());
+
+    stream->WriteLE32(static_cast<uint32_t>(fMaterials.size()));
+    for (crGMaterial* mat : fMaterials)
+        mgr->WriteKey(stream, IMaterialObject(mat));
+
+    stream->WriteLE32(static_cast<uint32_t>(fIcicles.size()));
+    for (const voIcicle& icicle : fIcicles)
+        icicle.Write(stream);
+    stream->WriteLE32(0); // particle spans are run-time objects
+
+    // Only icicles are stored: each span is written as the icicle it is. A
+    // particle span has no icicle and is left out of the list, and so out of
+    // the entries that name it.
+    std::vector<uint32_t> storedIndex(fSpans.size(), kSpanIDMask);
+    std::vector<uint32_t> written;
+    for (size_t i = 0; i < fSpans.size(); ++i) {
+        if ((fSpanSourceIndices[i] & kSpanTypeMask) == kSpanTypeIcicle) {
+            storedIndex[i] = static_cast<uint32_t>(written.size());
+            written.push_back(static_cast<uint32_t>(i));
+        }
+    }
+    stream->WriteLE32(static_cast<uint32_t>(written.size()));
+    for (uint32_t i : written)
+        stream->WriteLE32(fSpanSourceIndices[i] & kSpanIDMask);
+
+    if (!written.empty()) {
+        for (uint32_t i : written)
+            mgr->WriteKey(stream, fSpans[i]->fFogEnvironment);
+        fLocalBounds.Write(stream);
+        fWorldBounds.Write(stream);
+        fMaxWorldBounds.Write(stream);
+        for (uint32_t i : written) {
+            const voSpan* span = fSpans[i];
+            if (span->fProps & voSpan::kPropHasPermaLights) {
+                stream->WriteLE32(static_cast<uint32_t>(span->fPermaLights.size()));
+                for (voLightInfo* light : span->fPermaLights)
+                    mgr->WriteKey(stream, ILightObject(light));
+            }
+            if (span->fProps & voSpan::kPropHasPermaProjs) {
+                stream->WriteLE32(static_cast<uint32_t>(span->fPermaProjs.size()));
+                for (voLightInfo* light : span->fPermaProjs)
+                    mgr->WriteKey(stream, ILightObject(light));
+            }
+        }
+    }
+
+    // Source spans: empty slots cannot be written, so the written ones must
+    // still pair with their spans; a list with holes is left out whole.
+    const bool sourceWhole = std::all_of(fSourceSpans.begin(), fSourceSpans.end(),
+                                         [](const auto& g) { return g != nullptr; });
+    const uint32_t numSource = sourceWhole ? static_cast<uint32_t>(fSourceSpans.size()) : 0;
+    stream->WriteLE32(numSource);
+    for (uint32_t i = 0; i < numSource; ++i)
+        fSourceSpans[i]->Write(stream);
+
+    stream->WriteLE32(static_cast<uint32_t>(fLocalToWorlds.size()));
+    for (size_t i = 0; i < fLocalToWorlds.size(); ++i) {
+        fLocalToWorlds[i].Write(stream);
+        fWorldToLocals[i].Write(stream);
+        fLocalToBones[i].Write(stream);
+        fBoneToLocals[i].Write(stream);
+    }
+
+    stream->WriteLE32(static_cast<uint32_t>(fDIIndices.size()));
+    for (const auto& entry : fDIIndices) {
+        std::vector<uint32_t> indices;
+        for (uint32_t idx : entry->fIndices) {
+            if (entry->IsMatrixOnly())
+                indices.push_back(idx);
+            else if (idx < storedIndex.size() && storedIndex[idx] != kSpanIDMask)
+                indices.push_back(storedIndex[idx]);
+        }
+        stream->WriteLE32(entry->fFlags);
+        stream->WriteLE32(static_cast<uint32_t>(indices.size()));
+        for (uint32_t idx : indices)
+            stream->WriteLE32(idx);
+    }
+
+    stream->WriteLE32(static_cast<uint32_t>(fGroups.size()));
+    for (auto& group : fGroups)
+        group->Write(stream);
+
+    // The tree's leaves are the spans; with particle spans left out it would
+    // not match, and a quick tree is built again on first use.
+    mgr->WriteCreatable(stream, written.size() == fSpans.size() ? fSpaceTree : nullptr);
+    mgr->WriteKey(stream, fSceneNode);
+}

@@ -1,0 +1,10 @@
+// The creators of this directory's creatable classes. A program includes
+// this list once (any file will do) to make these classes known to the
+// factory.
+#pragma once
+
+#include "voScene/voVisMgr.h"
+#include "voScene/voVisRegion.h"
+
+VO_REGISTER_CREATABLE(voVisMgr);
+VO_REGISTER_CREATABLE(voVisRegion);
