@@ -351,6 +351,12 @@ bool voDrawableSpans::IRead(crStream* stream, crResMgr* mgr) {
 
     std::vector<PendingRef> refs;
     auto readKey = [&](int8_t type, int32_t which, voRefFlags::Type flags) -> bool {
+        // A key needs at least its presence byte; a manager reads a missing
+        // one as an absent key, which would let a cut record pass.
+        if (in.Left() < kMinKeyBytes) {
+            Refuse(ST::format("reference of type {} is cut short", int(type)));
+            return false;
+        }
         voKey key = mgr->ReadKey(stream);
         if (!key)
             return true;
@@ -544,6 +550,11 @@ bool voDrawableSpans::IRead(crStream* stream, crResMgr* mgr) {
 
     // Space tree: one of another class, or one whose leaves are not the
     // spans, is dropped; a quick tree is built on first use.
+    // The creatable's class word and the scene node's presence byte.
+    if (in.Left() < 3) {
+        Refuse(ST::string("the space tree and scene node are cut short"));
+        return false;
+    }
     voCreatable* cre = mgr->ReadCreatable(stream);
     voSpaceTree* tree = voSpaceTree::ConvertNoRef(cre);
     if (tree && tree->GetNumLeaves() != static_cast<int32_t>(fSpans.size()) && !tree->IsEmpty())
@@ -553,6 +564,12 @@ bool voDrawableSpans::IRead(crStream* stream, crResMgr* mgr) {
     if (!tree && cre)
         cre->UnRef();
 
+    if (in.Left() < kMinKeyBytes) {
+        if (tree)
+            tree->UnRef();
+        Refuse(ST::string("the scene node is cut short"));
+        return false;
+    }
     voKey node = mgr->ReadKey(stream);
     if (node && node == GetKey()) {
         if (tree)
@@ -719,9 +736,9 @@ void voDrawableSpans::Write(crStream* stream, crResMgr* mgr) {
     for (const auto& entry : fDIIndices) {
         std::vector<uint32_t> indices;
         for (uint32_t idx : entry->fIndices) {
-            if (entry->IsMatrixOnly())
+            if (entry->IsMatrixOnly() || idx >= storedIndex.size())
                 indices.push_back(idx);
-            else if (idx < storedIndex.size() && storedIndex[idx] != kSpanIDMask)
+            else if (storedIndex[idx] != kSpanIDMask)
                 indices.push_back(storedIndex[idx]);
         }
         stream->WriteLE32(entry->fFlags);
