@@ -14,6 +14,7 @@
 #include "vnFactory/voFactory.h"
 #include "vnKeyedObject/crKeyedObject.h"
 #include "voCompression/voZlibCompress.h"
+#include "voDrawable/voDrawableSpans.h"
 #include "voDrawable/voGBufferGroup.h"
 #include "voDrawable/voGeometrySpan.h"
 #include "voDrawable/voSpan.h"
@@ -343,6 +344,57 @@ void SpanSeeds() {
     save("icicle", 2, 0, icicleRecord);
 }
 
+// A drawable with spans in two entries, sorted faces, a skinned span and a
+// palette entry, as a creatable record (no key) and in a page.
+void DrawableSeeds() {
+    auto build = [](voDrawableSpans& d) {
+        d.SetNativeProperty(voDrawable::kPropSortFaces, true);
+        for (int entry = 0; entry < 2; ++entry) {
+            std::vector<voGeometrySpan*> spans;
+            for (int i = 0; i < 2; ++i) {
+                auto* geo = new voGeometrySpan;
+                geo->BeginCreate(nullptr, crMatrix44(), 0);
+                const crPoint3 pos[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, float(i)}};
+                geo->AddVertexArray(4, pos, nullptr, nullptr, nullptr, 0);
+                for (uint16_t idx : {0, 1, 2, 1, 2, 3})
+                    geo->AddIndex(idx);
+                geo->EndCreate();
+                geo->fNumMatrices = static_cast<uint8_t>(entry * 3);
+                spans.push_back(geo);
+            }
+            d.AppendDISpans(spans, voDrawable::kAllIndices, false);
+        }
+        d.AppendDIMatrixSpans(3);
+        const size_t m = d.NewDIMatrixIndex();
+        d.GetDISpans(static_cast<uint32_t>(m)).fIndices = {0, 1, 2};
+    };
+
+    voResManager* mgr = fuzz::StartResManager();
+    {
+        crRef<voDrawableSpans> d(new voDrawableSpans, crStealRef);
+        build(*d);
+        crRAMStream out;
+        mgr->WriteCreatable(&out, d.Get());
+        Save("creatable", "voDrawableSpans-spans", out);
+    }
+    const voLocation loc(0x7F00);
+    if (mgr->CreatePage(loc, "FuzzAge", "Drawable")) {
+        auto* d = new voDrawableSpans;
+        const voKey key = mgr->NewKey("Spans", d, loc); // the key takes the reference
+        build(*d);
+        voPageInfo info;
+        info.SetLocation(loc);
+        info.SetAge("FuzzAge");
+        info.SetPage("Drawable");
+        voPageWriter writer(mgr, info);
+        writer.AddObject(key);
+        crRAMStream out;
+        if (writer.Write(&out))
+            Save("page", "voDrawableSpans-spans", out);
+    }
+    fuzz::StopResManager();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -362,6 +414,7 @@ int main(int argc, char** argv) {
     StreamSeeds();
     ImageSeeds();
     SpanSeeds();
+    DrawableSeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }
