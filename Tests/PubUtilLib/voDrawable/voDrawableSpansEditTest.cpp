@@ -157,6 +157,45 @@ TEST_P(GarbagePassTest, KeepsEveryEntryValid) {
 
 INSTANTIATE_TEST_SUITE_P(FaceSorting, GarbagePassTest, ::testing::Bool());
 
+TEST_F(DrawableEditTest, GarbagePassLeavesSpansOfOtherVertexBuffersAlone) {
+    // A group with a second vertex buffer, as pages can hold: span 2's
+    // vertices are copied into a buffer of their own and the span moved
+    // there, its indices now counting from that buffer's start.
+    voDrawableSpans& d = *fDrawable;
+    const uint32_t a = Append(d, {1});
+    Append(d, {2});
+    Append(d, {3});
+    voGBufferGroup* g = d.GetBufferGroup(0);
+    auto* moved = static_cast<voIcicle*>(d.GetSpan(2));
+    uint32_t vb = 0, cell = 0, offset = 0;
+    ASSERT_TRUE(g->ReserveVertStorage(4, &vb, &cell, &offset,
+                                      voGBufferGroup::kReserveInterleaved |
+                                          voGBufferGroup::kReserveIsolate));
+    ASSERT_EQ(vb, 1u);
+    const uint32_t stride = g->GetVertexSize();
+    std::memcpy(g->GetVertBufferData(1) + g->GetCell(1, cell).fVtxStart,
+                g->GetVertBufferData(0) + moved->fVStartIdx * stride, 4 * stride);
+    uint16_t* idx = g->GetIndexBufferData(moved->fIBufferIdx);
+    for (uint32_t k = 0; k < moved->fILength; ++k)
+        idx[moved->fIStartIdx + k] =
+            static_cast<uint16_t>(idx[moved->fIStartIdx + k] - moved->fVStartIdx + offset);
+    moved->fVBufferIdx = 1;
+    moved->fCellIdx = cell;
+    moved->fCellOffset = offset;
+    moved->fVStartIdx = offset;
+    ExpectSpansIntact(d);
+
+    // Span 1's vertices are cut out of the first buffer (and so are the
+    // ones span 2 left there); span 2's indices name the second buffer and
+    // stay as they are.
+    d.RemoveDISpans(a);
+    d.IRemoveGarbage();
+    EXPECT_EQ(g->GetVertBufferCount(0), 4u);
+    EXPECT_EQ(g->GetVertBufferCount(1), 4u);
+    EXPECT_EQ(Tags(d), (TagList{2, 3}));
+    ExpectSpansIntact(d);
+}
+
 TEST_F(DrawableEditTest, OversizedGeometryIsRefusedWithALogLine) {
     voDrawableSpans& d = *fDrawable;
     const std::string before = test::ReadLog("pipeline.0.log");
