@@ -98,6 +98,7 @@ void voDrawableSpans::IClearContents() {
     fParticleSpanVector.Clear();
     fBlendingSpanVector.Clear();
     fFakeBlendingSpanVector.Clear();
+    IRegisterForRender(false);
     fNeedCleanup = false;
     fReadyToRender = false;
 }
