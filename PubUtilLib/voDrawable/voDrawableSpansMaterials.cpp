@@ -7,27 +7,16 @@
 #include "vnMessage/voRefMsg.h"
 #include "voLightInfo.h"
 
-#if __has_include("voSurface/crGMaterial.h")
+#include "crGMatState.h"
 #include "voSurface/crGMaterial.h"
-#define VO_DRAWABLE_HAS_MATERIALS 1
-#endif
+#include "voSurface/voLayerInterface.h"
 
 crKeyedObject* voDrawableSpans::IMaterialObject(crGMaterial* material) {
-#ifdef VO_DRAWABLE_HAS_MATERIALS
     return material;
-#else
-    (void)material;
-    return nullptr;
-#endif
 }
 
 crGMaterial* voDrawableSpans::IAsMaterial(crKeyedObject* ref) {
-#ifdef VO_DRAWABLE_HAS_MATERIALS
     return crGMaterial::ConvertNoRef(ref);
-#else
-    (void)ref;
-    return nullptr;
-#endif
 }
 
 crKeyedObject* voDrawableSpans::ILightObject(voLightInfo* light) {
@@ -41,13 +30,11 @@ void voDrawableSpans::ISetSpecularFromMaterial(voSpan* span) {
     if (idx < 0 || static_cast<size_t>(idx) >= fMaterials.size() || !fMaterials[idx])
         return;
     bool specular = false;
-#ifdef VO_DRAWABLE_HAS_MATERIALS
-    crGMaterial* mat = fMaterials[static_cast<size_t>(idx)];
-    for (uint32_t i = 0; i < mat->GetNumLayers() && !specular; ++i) {
+    const crGMaterial* mat = fMaterials[static_cast<size_t>(idx)];
+    for (size_t i = 0; i < mat->GetNumLayers() && !specular; ++i) {
         const voLayerInterface* layer = mat->GetLayer(i);
         specular = layer && (layer->GetShadeFlags() & crGMatState::kShadeSpecular);
     }
-#endif
     if (specular)
         span->fProps |= voSpan::kPropMatHasSpecular;
     else

@@ -6,6 +6,8 @@
 #include "support/TestResMgr.h"
 #include "support/UserData.h"
 #include "voDrawable/voDrawableSpans.h"
+#include "voSurface/crGMaterial.h"
+#include "voSurface/voLayer.h"
 
 #include <gtest/gtest.h>
 
@@ -223,6 +225,58 @@ TEST_F(DrawableEditTest, SkinnedSpansRegisterForTheRenderMessage) {
     d.RemoveDISpans(skinned);
     EXPECT_FALSE(d.IsRegisteredForRender());
     EXPECT_TRUE(d.GetBlendingSpanVector().Empty());
+}
+
+// A material whose one layer is specular or not.
+crGMaterial* MakeMaterial(test::TestResMgr* mgr, const char* name, bool specular) {
+    auto* mat = mgr->AddLoaded<crGMaterial>(name);
+    voLayer* layer = voLayer::ConvertNoRef(mat->MakeBaseLayer());
+    layer->SetShadeFlags(specular ? uint32_t(crGMatState::kShadeSpecular) : 0u);
+    return mat;
+}
+
+TEST_F(DrawableEditTest, MaterialTableSlots) {
+    voDrawableSpans& d = *fDrawable;
+    crGMaterial* shiny = MakeMaterial(fMgr, "Shiny", true);
+    crGMaterial* dull = MakeMaterial(fMgr, "Dull", false);
+    crGMaterial* other = MakeMaterial(fMgr, "Other", false);
+    auto append = [&](float tag, crGMaterial* mat) {
+        std::vector<voGeometrySpan*> spans{MakeGeo(tag, 4, 10.f * tag)};
+        spans[0]->fMaterial = mat;
+        return d.AppendDISpans(spans);
+    };
+    append(1, shiny);
+    const uint32_t dullEntry = append(2, dull);
+    append(3, shiny);
+    EXPECT_EQ(d.GetMaterials(), (std::vector<crGMaterial*>{shiny, dull}));
+    EXPECT_EQ(d.GetSpan(2)->fMaterialIdx, 0) << "a material already in the table keeps its slot";
+    EXPECT_TRUE(d.GetSpan(0)->fProps & voSpan::kPropMatHasSpecular);
+    EXPECT_FALSE(d.GetSpan(1)->fProps & voSpan::kPropMatHasSpecular);
+    EXPECT_EQ(shiny->GetKey()->GetNumNotifyCreated(), 1) << "one reference request per slot";
+
+    // The last span of a material goes: its slot empties and is reused.
+    d.RemoveDISpans(dullEntry);
+    EXPECT_EQ(d.GetMaterials(), (std::vector<crGMaterial*>{shiny, nullptr}));
+    append(4, other);
+    EXPECT_EQ(d.GetMaterials(), (std::vector<crGMaterial*>{shiny, other}));
+    EXPECT_EQ(d.GetSpan(2)->fMaterialIdx, 1);
+
+    // A material that leaves empties its slot; when it arrives again, the
+    // spans that name the slot take its specular bit as it is now.
+    voLayer::ConvertNoRef(shiny->GetLayer(0))->SetShadeFlags(0);
+    crRef<voGenRefMsg> leave(
+        new voGenRefMsg(d.GetKey(), voRefMsg::kOnDestroy, 0, voDrawable::kMsgMaterial), crStealRef);
+    leave->SetRef(shiny);
+    EXPECT_TRUE(d.MsgReceive(leave.Get()));
+    EXPECT_EQ(d.GetSubMaterial(0), nullptr);
+    EXPECT_TRUE(d.GetSpan(0)->fProps & voSpan::kPropMatHasSpecular) << "unchanged while away";
+    crRef<voGenRefMsg> arrive(
+        new voGenRefMsg(d.GetKey(), voRefMsg::kOnCreate, 0, voDrawable::kMsgMaterial), crStealRef);
+    arrive->SetRef(shiny);
+    EXPECT_TRUE(d.MsgReceive(arrive.Get()));
+    EXPECT_EQ(d.GetSubMaterial(0), shiny);
+    EXPECT_FALSE(d.GetSpan(0)->fProps & voSpan::kPropMatHasSpecular);
+    EXPECT_FALSE(d.GetSpan(1)->fProps & voSpan::kPropMatHasSpecular);
 }
 
 TEST_F(DrawableEditTest, MatrixPalette) {

@@ -16,6 +16,8 @@
 #include "voResMgr/voRegistryNode.h"
 #include "voResMgr/voResManager.h"
 #include "voResMgr/voResMgrSettings.h"
+#include "voSurface/crGMaterial.h"
+#include "voSurface/voLayer.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +60,8 @@ protected:
                                std::string* written = nullptr) {
         const std::string name = ST::format("Page{}", ++fPages).c_str();
         const voLocation loc(kPageLoc.GetSequenceNumber() + fPages);
+        fLoc = loc;
+        fExtraKeys.clear();
         fMgr->CreatePage(loc, "DrawAge", name.c_str());
         auto* d = new voDrawableSpans;
         const voKey key = fMgr->NewKey("Drawable", d, loc); // takes d's reference
@@ -72,10 +76,15 @@ protected:
         info.SetPage(name.c_str());
         voPageWriter writer(fMgr, info);
         EXPECT_TRUE(writer.AddObject(key));
+        for (const voKey& extra : fExtraKeys)
+            EXPECT_TRUE(writer.AddObject(extra));
         const std::string path = fDir / ("DrawAge_District_" + name + ".vrp");
         EXPECT_TRUE(writer.WriteFile(path.c_str()));
         fMgr->Unload(key);
         EXPECT_EQ(key->ObjectIsLoaded(), nullptr);
+        for (const voKey& extra : fExtraKeys)
+            fMgr->Unload(extra);
+        fExtraKeys.clear();
 
         fMgr->AddSinglePage(path.c_str());
         const voKey found = fMgr->FindKey(voUoid(loc, voDrawableSpans::Index(), "Drawable"));
@@ -131,6 +140,10 @@ protected:
     voResManager* fMgr = nullptr;
     int fPages = 0;
     std::vector<voKey> fKeys; // drawables read back, unloaded at the end
+    // While a drawable is built: its page, and the other objects to write
+    // into it.
+    voLocation fLoc;
+    std::vector<voKey> fExtraKeys;
 };
 
 TEST_F(DrawablePageTest, DrawablesRoundTripThroughPages) {
@@ -237,6 +250,39 @@ TEST_F(DrawablePageTest, DrawablesRoundTripThroughPages) {
         EXPECT_EQ(Summary(*copy), written);
         EXPECT_EQ(test::Hex(Bytes(*copy)), test::Hex(bytes));
     }
+}
+
+TEST_F(DrawablePageTest, MaterialsFillTheirSlotsWhenTheirReferencesArrive) {
+    crGMaterial* mat = nullptr;
+    voDrawableSpans* d = RoundTrip([&](voDrawableSpans& d) {
+        mat = new crGMaterial;
+        fExtraKeys.push_back(fMgr->NewKey("Shiny", mat, fLoc));
+        voLayerInterface* layer = mat->MakeBaseLayer();
+        ASSERT_NE(layer, nullptr);
+        voLayer::ConvertNoRef(layer)->SetShadeFlags(crGMatState::kShadeSpecular);
+        fExtraKeys.push_back(layer->GetKey());
+        std::vector<voGeometrySpan*> spans{MakeGeo(1), MakeGeo(2)};
+        spans[0]->fMaterial = mat;
+        d.AppendDISpans(spans, voDrawable::kAllIndices, false);
+        EXPECT_TRUE(d.GetSpan(0)->fProps & voSpan::kPropMatHasSpecular);
+        // Written without the bit: it comes back from the material.
+        d.GetSpan(0)->fProps &= ~uint32_t(voSpan::kPropMatHasSpecular);
+    });
+    ASSERT_NE(d, nullptr);
+    const voKey matKey = fMgr->FindKey(voUoid(fLoc, crGMaterial::Index(), "Shiny"));
+    ASSERT_TRUE(matKey);
+    fKeys.push_back(matKey);
+    ASSERT_NE(matKey->ObjectIsLoaded(), nullptr) << "the drawable's reference loads it";
+    ASSERT_EQ(d->GetMaterials().size(), 1u);
+    EXPECT_EQ(d->GetMaterials()[0], crGMaterial::ConvertNoRef(matKey->ObjectIsLoaded()));
+    EXPECT_EQ(d->GetSubMaterial(0), d->GetMaterials()[0]);
+    EXPECT_EQ(d->GetSubMaterial(1), nullptr);
+    EXPECT_TRUE(d->GetSpan(0)->fProps & voSpan::kPropMatHasSpecular);
+    EXPECT_FALSE(d->GetSpan(1)->fProps & voSpan::kPropMatHasSpecular);
+    // The material arrived after the drawable was read: its source span
+    // still names none.
+    ASSERT_EQ(d->GetNumSourceSpans(), 2u);
+    EXPECT_EQ(d->GetSourceSpan(0)->fMaterial, nullptr);
 }
 
 // Damaged records are read by a drawable without a key, through the test
