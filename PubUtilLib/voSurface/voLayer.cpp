@@ -87,6 +87,14 @@ bool voLayer::IsDefaultLayer(const voLayerInterface* layer) {
     return layer && layer == TheDefaultLayer();
 }
 
+void voLayer::SetTransform(const crMatrix44& xfm, bool isIdentity) {
+    *fTransform = xfm;
+    if (isIdentity)
+        fTransform->fFlags |= crMatrix44::kIsIdent;
+    else
+        fTransform->NotIdentity();
+}
+
 uint32_t voLayer::Eval(double, uint32_t, uint32_t) {
     return 0;
 }

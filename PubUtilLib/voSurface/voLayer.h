@@ -34,7 +34,9 @@ public:
     uint32_t Eval(double secs, uint32_t frame, uint32_t ignore) override;
 
     // ---- Setters of the own storage ----
-    void SetTransform(const crMatrix44& xfm) { *fTransform = xfm; }
+    // The identity flag says whether the renderer may skip the matrix; it
+    // is set as told, whatever the elements are.
+    void SetTransform(const crMatrix44& xfm, bool isIdentity = false);
     void SetPreshadeColor(const crColorRGBA& col) { *fPreshadeColor = col; }
     void SetRuntimeColor(const crColorRGBA& col) { *fRuntimeColor = col; }
     void SetAmbientColor(const crColorRGBA& col) { *fAmbientColor = col; }

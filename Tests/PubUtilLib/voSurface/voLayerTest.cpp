@@ -295,6 +295,12 @@ TEST_F(LayerTest, DefaultsAndEvaluationOfBareLayers) {
     EXPECT_TRUE(const_cast<crMatrix44&>(layer->GetBumpEnvMatrix()).IsIdentity());
     EXPECT_EQ(layer->Eval(1.0, 0, 0), 0u);
 
+    // The transform's identity flag is as the setter is told.
+    layer->SetTransform(crMatrix44::IdentityMatrix());
+    EXPECT_EQ(layer->GetTransform().fFlags & crMatrix44::kIsIdent, 0u);
+    layer->SetTransform(crMatrix44::IdentityMatrix(), true);
+    EXPECT_NE(layer->GetTransform().fFlags & crMatrix44::kIsIdent, 0u);
+
     auto* lone = Named<OpacityLayer>('O');
     EXPECT_EQ(lone->Eval(1.0, 0, 0), 0u);
     EXPECT_TRUE(lone->OwnChannel(voLayerInterface::kOpacity));
