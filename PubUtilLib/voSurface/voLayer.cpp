@@ -170,8 +170,8 @@ void voLayer::Write(crStream* stream, crResMgr* mgr) {
     stream->WriteLEFloat(*fLODBias);
     stream->WriteLEFloat(*fSpecularPower);
     mgr->WriteKey(stream, *fTexture);
-    mgr->WriteKey(stream, reinterpret_cast<crKeyedObject*>(*fVertexShader));
-    mgr->WriteKey(stream, reinterpret_cast<crKeyedObject*>(*fPixelShader));
+    mgr->WriteKey(stream, *fVertexShader);
+    mgr->WriteKey(stream, *fPixelShader);
     fBumpEnvXfm->Write(stream);
 }
 

@@ -20,6 +20,7 @@ constexpr uint16_t kLayer = 0x0006;
 constexpr uint16_t kAnimBase = 0x00ef;
 constexpr uint16_t kAnim = 0x0043;
 constexpr uint16_t kMovie = 0x0045;
+constexpr uint16_t kModifier = 0x001e;
 
 struct ClassRow {
     uint16_t index;
@@ -56,6 +57,8 @@ const std::vector<ClassRow>& Rows() {
          "voLayerAVI",
          true,
          {kMovie, kAnim, kAnimBase, kLayerIface, kSynched, kKeyed, kReceiver}},
+        {0x0105, "voShader", true, {kKeyed, kReceiver}},
+        {0x0138, "voGrassShaderMod", true, {kModifier, kSynched, kKeyed, kReceiver}},
     };
     return rows;
 }

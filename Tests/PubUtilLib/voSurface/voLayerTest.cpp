@@ -4,6 +4,7 @@
 
 #include "voGImage/voMipmap.h"
 #include "voMessage/voMatRefMsg.h"
+#include "voSurface/voShader.h"
 
 #include <gtest/gtest.h>
 
@@ -277,6 +278,20 @@ TEST_F(LayerTest, TextureAndShaderReferencesFillTheirChannels) {
     send(voLayRefMsg::kTexture, voRefMsg::kOnRequest, tex);
     send(voLayRefMsg::kTexture, voRefMsg::kOnRemove, tex);
     EXPECT_EQ(layer->GetTexture(), nullptr);
+
+    voShader* vs = Make<voShader>("VS");
+    voShader* ps = Make<voShader>("PS");
+    send(voLayRefMsg::kVertexShader, voRefMsg::kOnCreate, vs);
+    send(voLayRefMsg::kPixelShader, voRefMsg::kOnRequest, ps);
+    EXPECT_EQ(layer->GetVertexShader(), vs);
+    EXPECT_EQ(layer->GetPixelShader(), ps);
+    // Both are written as the layer's shader keys, before the bump matrix.
+    const std::vector<uint8_t> bytes = Record(layer);
+    const std::vector<uint8_t> keys = Rec(fMgr).Key(vs).Key(ps).Matrix().Get();
+    ASSERT_GE(bytes.size(), keys.size());
+    EXPECT_EQ(
+        test::Hex(std::vector<uint8_t>(bytes.end() - static_cast<long>(keys.size()), bytes.end())),
+        test::Hex(keys));
 
     send(voLayRefMsg::kVertexShader, voRefMsg::kOnCreate, other);
     EXPECT_EQ(layer->GetVertexShader(), nullptr) << "not a shader";
