@@ -94,6 +94,12 @@ public:
     void SetLeafFlag(int32_t leaf, uint16_t flag, bool on = true);
     void MoveLeaf(int32_t leaf, const crBounds3Ext& bnd);
     void Refresh();
+    // Marks the root dirty, so that whoever watches the root (the node above
+    // this tree) takes its box again; nothing is recomputed.
+    void MakeDirty() {
+        if (!fTree.empty())
+            fTree[static_cast<size_t>(fRoot)].fFlags |= voSpaceTreeNode::kDirty;
+    }
 
     // Harvesting. The cache, when set, is a bit set over node indices that
     // the owner keeps (a node is visited only when its bit is set); the

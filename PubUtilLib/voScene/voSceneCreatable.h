@@ -3,8 +3,10 @@
 // factory.
 #pragma once
 
+#include "voScene/voSceneNode.h"
 #include "voScene/voVisMgr.h"
 #include "voScene/voVisRegion.h"
 
+VO_REGISTER_CREATABLE(voSceneNode);
 VO_REGISTER_CREATABLE(voVisMgr);
 VO_REGISTER_CREATABLE(voVisRegion);

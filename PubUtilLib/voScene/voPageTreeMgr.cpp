@@ -1,0 +1,301 @@
+#include "voScene/voPageTreeMgr.h"
+
+#include "CoreLib/crRadixSort.h"
+#include "voDrawable.h"
+#include "voDrawable/voSpaceTree.h"
+#include "voDrawable/voSpaceTreeMaker.h"
+#include "voPipeline.h"
+#include "voScene/voCullSeam.h"
+#include "voScene/voSceneNode.h"
+
+#include <algorithm>
+
+namespace {
+
+// Scratch storage of the traversal, shared by every manager and reused
+// frame after frame, so that a frame allocates only when a list outgrows
+// what it had (main thread only, one traversal at a time).
+struct TraversalScratch {
+    std::vector<crRadixSortElem> fSortElems; // render levels and spans
+    crRadixSort fSorter;
+    std::vector<int16_t> fLeaves;          // visible nodes
+    std::vector<voDrawVisList> fCollected; // drawables of the visible nodes
+    std::vector<voDrawVisList> fSorted;    // the same, by render level
+    std::vector<voDrawVisList> fGroup;     // one sorting group
+    std::vector<voDrawSpanPair> fPairs;    // its spans
+    std::vector<int16_t> fBatch;           // spans of one pipeline call
+    std::vector<size_t> fCounters;         // per drawable of the group
+};
+
+TraversalScratch& Scratch() {
+    static TraversalScratch scratch;
+    return scratch;
+}
+
+// Links elems[0..count) in order and returns the head.
+crRadixSortElem* LinkElems(std::vector<crRadixSortElem>& elems, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        elems[i].fNext = i + 1 < count ? &elems[i + 1] : nullptr;
+    return count ? &elems[0] : nullptr;
+}
+
+// A pair's drawable position is 16 bits wide: a group stops growing at this
+// many drawables rather than let the positions wrap onto other drawables.
+constexpr size_t kMaxGroupDrawables = 0x10000;
+
+} // namespace
+
+voPageTreeMgr::voPageTreeMgr() = default;
+
+voPageTreeMgr::~voPageTreeMgr() = default;
+
+// ---- Nodes ---------------------------------------------------------------------------
+
+void voPageTreeMgr::AddNode(voSceneNode* node) {
+    fSpaceTree = nullptr;
+    if (!node)
+        return;
+    node->RegisterForCleanup();
+    fNodes.push_back(node);
+}
+
+void voPageTreeMgr::RemoveNode(voSceneNode* node) {
+    fSpaceTree = nullptr;
+    auto it = std::find(fNodes.begin(), fNodes.end(), node);
+    if (it != fNodes.end())
+        fNodes.erase(it);
+}
+
+void voPageTreeMgr::Reset() {
+    fNodes.clear();
+    fSpaceTree = nullptr;
+}
+
+bool voPageTreeMgr::IBuildSpaceTree() {
+    if (fNodes.empty())
+        return false;
+    voSpaceTreeMaker maker;
+    for (voSceneNode* node : fNodes) {
+        voSpaceTree* tree = node->GetSpaceTree();
+        maker.AddLeaf(tree->GetWorldBounds(), tree->IsEmpty());
+    }
+    fSpaceTree = crRef<voSpaceTree>(maker.MakeTree(), crStealRef);
+    return true;
+}
+
+// ---- Traversal -------------------------------------------------------------------------
+
+int32_t voPageTreeMgr::Render(voPipeline* pipe) {
+    if (!pipe)
+        return 0;
+    if (!fSpaceTree && !IBuildSpaceTree())
+        return 0;
+
+    if (fVisMgr)
+        voEvalVisMgr(fVisMgr, pipe->GetViewPositionWorld());
+    pipe->BeginVisMgr(fVisMgr);
+
+    IRefreshTree(pipe);
+    IGetOcclusion(pipe);
+
+    TraversalScratch& s = Scratch();
+    s.fLeaves.clear();
+    pipe->HarvestVisible(fSpaceTree.Get(), s.fLeaves);
+
+    s.fCollected.clear();
+    for (int16_t leaf : s.fLeaves) {
+        if (leaf >= 0 && static_cast<size_t>(leaf) < fNodes.size())
+            fNodes[static_cast<size_t>(leaf)]->CollectForRender(pipe, s.fCollected, fVisMgr);
+    }
+
+    const int32_t drawn = IRenderLevList(pipe, s.fCollected);
+
+    fCullPolys.clear();
+    fSortedCullPolys.clear();
+    pipe->EndVisMgr(fVisMgr);
+    return drawn;
+}
+
+void voPageTreeMgr::IRefreshTree(voPipeline* pipe) {
+    // The counter is as wide as the list: a 16-bit one would wrap on a list
+    // of 65536 nodes and never finish.
+    for (size_t i = 0; i < fNodes.size(); ++i) {
+        voSpaceTree* nodeTree = fNodes[i]->GetSpaceTree();
+        if (!nodeTree->IsRootDirty())
+            continue;
+        if (!nodeTree->IsEmpty())
+            nodeTree->Refresh();
+        if (!fSpaceTree)
+            IBuildSpaceTree();
+        const auto leaf = static_cast<int32_t>(i);
+        fSpaceTree->MoveLeaf(leaf, nodeTree->GetWorldBounds());
+        // A leaf that gets bounds is switched on; one whose node becomes
+        // empty stays on.
+        if (!nodeTree->IsEmpty() && fSpaceTree->GetNode(leaf).IsDisabled())
+            fSpaceTree->SetLeafFlag(leaf, voSpaceTreeNode::kDisabled, false);
+    }
+
+    if (!fSpaceTree)
+        IBuildSpaceTree();
+    fSpaceTree->SetViewPos(pipe->GetViewPositionWorld());
+    if (!fSpaceTree->IsEmpty())
+        fSpaceTree->Refresh();
+}
+
+// ---- Occluders ---------------------------------------------------------------------------
+
+void voPageTreeMgr::AddOccluderList(const std::vector<voOccluder*>& occList) {
+    for (voOccluder* occ : occList) {
+        if (!occ)
+            continue;
+        if (!fVisMgr || voOccluderUsable(occ, fVisMgr))
+            fOccluders.push_back(occ);
+    }
+}
+
+void voPageTreeMgr::IGetOcclusion(voPipeline* pipe) {
+    fCullPolys.clear();
+    fOccluders.clear();
+    for (voSceneNode* node : fNodes)
+        node->SubmitOccluders(this);
+
+    if (IGetCullPolys(pipe) && ISortCullPolys(pipe))
+        pipe->SubmitOccluders(fSortedCullPolys);
+}
+
+bool voPageTreeMgr::IGetCullPolys(voPipeline* pipe) {
+    if (fOccluders.empty())
+        return false;
+    return voRankOccluders(fOccluders, pipe, kMaxOccluders, fCullPolys) && !fCullPolys.empty();
+}
+
+bool voPageTreeMgr::ISortCullPolys(voPipeline* pipe) {
+    fSortedCullPolys.clear();
+    if (fCullPolys.empty())
+        return false;
+    voSortCullPolys(fCullPolys, pipe->GetViewPositionWorld(), kMaxCullPolys, fSortedCullPolys);
+    return !fSortedCullPolys.empty();
+}
+
+// ---- Drawing -------------------------------------------------------------------------------
+
+int32_t voPageTreeMgr::IRenderLevList(voPipeline* pipe, std::vector<voDrawVisList>& levList) {
+    TraversalScratch& s = Scratch();
+    s.fSorted.clear();
+    if (levList.empty())
+        return 0;
+
+    // Render levels ascending as unsigned numbers; the byte-wise passes are
+    // stable, so equal levels keep their collection order.
+    const size_t count = levList.size();
+    if (s.fSortElems.size() < count)
+        s.fSortElems.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        s.fSortElems[i].fKey.fUnsigned = levList[i].fDrawable->GetRenderLevel().Level();
+        s.fSortElems[i].fBody = &levList[i];
+    }
+    crRadixSortElem* head = s.fSorter.Sort(LinkElems(s.fSortElems, count), crRadixSort::kUnsigned);
+    for (crRadixSortElem* e = head; e; e = e->fNext)
+        s.fSorted.push_back(*static_cast<voDrawVisList*>(e->fBody));
+
+    int32_t drawn = 0;
+    size_t i = 0;
+    while (i < s.fSorted.size()) {
+        voDrawVisList& entry = s.fSorted[i];
+        voDrawable* drawable = entry.fDrawable;
+        if (!drawable->GetNativeProperty(voDrawable::kPropSortSpans)) {
+            pipe->PrepForRender(drawable, entry.fVisList, fVisMgr);
+            pipe->Render(drawable, entry.fVisList);
+            drawn += static_cast<int32_t>(entry.fVisList.size());
+            ++i;
+            continue;
+        }
+
+        // Drawables of one level that sort their spans are merged into one
+        // back-to-front sequence.
+        s.fGroup.clear();
+        s.fPairs.clear();
+        const voRenderLevel level = drawable->GetRenderLevel();
+        size_t j = i;
+        do {
+            const auto pos = static_cast<uint16_t>(s.fGroup.size());
+            for (int16_t span : s.fSorted[j].fVisList)
+                s.fPairs.push_back({pos, static_cast<uint16_t>(span)});
+            s.fGroup.push_back(s.fSorted[j]);
+            ++j;
+        } while (j < s.fSorted.size() && s.fGroup.size() < kMaxGroupDrawables &&
+                 s.fSorted[j].fDrawable->GetRenderLevel() == level &&
+                 s.fSorted[j].fDrawable->GetNativeProperty(voDrawable::kPropSortSpans));
+
+        IRenderSortingSpans(pipe, s.fGroup, s.fPairs);
+        drawn += static_cast<int32_t>(s.fPairs.size());
+        i = j;
+    }
+    return drawn;
+}
+
+void voPageTreeMgr::IRenderSortingSpans(voPipeline* pipe, std::vector<voDrawVisList>& drawList,
+                                        std::vector<voDrawSpanPair>& pairs) {
+    if (pairs.empty())
+        return;
+    TraversalScratch& s = Scratch();
+    const crPoint3 viewPos = pipe->GetViewPositionWorld();
+
+    // Keys: minus the squared distance of the span's box (farthest first);
+    // a drawable that sorts as one uses its whole box for every span, and
+    // the index term keeps its spans in order next to each other.
+    const size_t count = pairs.size();
+    if (s.fSortElems.size() < count)
+        s.fSortElems.resize(count);
+    for (size_t k = 0; k < count; ++k) {
+        voDrawSpanPair& pair = pairs[k];
+        voDrawable* drawable = drawList[pair.fDrawable].fDrawable;
+        voSpaceTree* tree = drawable->GetSpaceTree();
+        float key = 0.f;
+        if (tree) {
+            const bool asOne = drawable->GetNativeProperty(voDrawable::kPropSortAsOne);
+            const int32_t leaf = static_cast<int16_t>(pair.fSpan);
+            // A span without a leaf of its own (a tree that does not cover
+            // it) sorts by the whole drawable.
+            const bool ownLeaf =
+                !asOne && leaf >= 0 && leaf < tree->GetNumLeaves() && leaf < tree->GetNumNodes();
+            const crBounds3Ext& bnd =
+                ownLeaf ? tree->GetNode(leaf).GetWorldBounds() : tree->GetWorldBounds();
+            const float dist2 = (bnd.GetCenter() - viewPos).MagnitudeSquared();
+            key = asOne ? 0.1f * static_cast<float>(leaf) - dist2 : -dist2;
+        }
+        s.fSortElems[k].fKey.fFloat = key;
+        s.fSortElems[k].fBody = &pair;
+    }
+    crRadixSortElem* head = s.fSorter.Sort(LinkElems(s.fSortElems, count), crRadixSort::kFloat);
+
+    // Each drawable's list now holds its spans back to front.
+    for (voDrawVisList& entry : drawList)
+        entry.fVisList.clear();
+    for (crRadixSortElem* e = head; e; e = e->fNext) {
+        const auto* pair = static_cast<const voDrawSpanPair*>(e->fBody);
+        drawList[pair->fDrawable].fVisList.push_back(static_cast<int16_t>(pair->fSpan));
+    }
+    for (voDrawVisList& entry : drawList)
+        pipe->PrepForRender(entry.fDrawable, entry.fVisList, fVisMgr);
+
+    // Consecutive spans of one drawable go in one call. The span drawn is the
+    // next of the drawable's prepared list, which PrepForRender may have
+    // changed: a list it shortened runs out instead of being read past.
+    s.fCounters.assign(drawList.size(), 0);
+    s.fBatch.clear();
+    uint16_t current = static_cast<const voDrawSpanPair*>(head->fBody)->fDrawable;
+    for (crRadixSortElem* e = head; e; e = e->fNext) {
+        const auto* pair = static_cast<const voDrawSpanPair*>(e->fBody);
+        if (pair->fDrawable != current) {
+            pipe->Render(drawList[current].fDrawable, s.fBatch);
+            s.fBatch.clear();
+            current = pair->fDrawable;
+        }
+        const std::vector<int16_t>& prepared = drawList[pair->fDrawable].fVisList;
+        size_t& next = s.fCounters[pair->fDrawable];
+        if (next < prepared.size())
+            s.fBatch.push_back(prepared[next++]);
+    }
+    pipe->Render(drawList[current].fDrawable, s.fBatch);
+}

@@ -1,0 +1,404 @@
+#include "voScene/voSceneNode.h"
+
+#include "CoreLib/crCheckedReader.h"
+#include "CoreLib/crStream.h"
+#include "crResMgr.h"
+#include "vnMessage/voRefMsg.h"
+#include "vnSceneObject/voSceneObject.h"
+#include "voAudible.h"
+#include "voDispatchBase.h"
+#include "voDrawable.h"
+#include "voDrawable/voSpaceTree.h"
+#include "voDrawable/voSpaceTreeMaker.h"
+#include "voLightInfo.h"
+#include "voMessage/voRenderMsg.h"
+#include "voPhysical.h"
+#include "voPipeline.h"
+#include "voScene/voCullSeam.h"
+#include "voScene/voPageTreeMgr.h"
+#include "voStatusLog/voStatusLog.h"
+#include "vogDispatch.h"
+
+#include <algorithm>
+
+namespace {
+
+// A key reference needs at least its presence byte.
+constexpr uint32_t kMinKeyBytes = 1;
+
+// Scratch lists of CollectForRender and Harvest, kept so that their storage
+// is reused frame after frame (main thread only).
+std::vector<int16_t> sLeafScratch;
+std::vector<int16_t> sSpanScratch;
+crBitVector sBitScratch;
+
+template <class T>
+bool AppendOnce(std::vector<T*>& pool, T* obj) {
+    if (!obj || std::find(pool.begin(), pool.end(), obj) != pool.end())
+        return false;
+    pool.push_back(obj);
+    return true;
+}
+
+template <class T>
+bool EraseFirst(std::vector<T*>& pool, T* obj) {
+    auto it = std::find(pool.begin(), pool.end(), obj);
+    if (it == pool.end())
+        return false;
+    pool.erase(it);
+    return true;
+}
+
+crKeyedObject* KeyedOf(crKeyedObject* obj) {
+    return obj;
+}
+crKeyedObject* KeyedOf(voOccluder* occ) {
+    return voOccluderKeyed(occ);
+}
+crKeyedObject* KeyedOf(voLightInfo* light) {
+    return dynamic_cast<crKeyedObject*>(light);
+}
+
+// Lights are not creatables of their own index everywhere yet: the light
+// interface is reached from the object as a C++ base.
+voLightInfo* LightOf(crKeyedObject* obj) {
+    return obj ? dynamic_cast<voLightInfo*>(obj) : nullptr;
+}
+
+} // namespace
+
+voSceneNode::voSceneNode() = default;
+
+voSceneNode::~voSceneNode() {
+    // The references the pools hold are the resource manager's business:
+    // nothing is released here.
+    if (fRegistered && GetKey()) {
+        if (voDispatchBase* dispatch = vogDispatch::Dispatch())
+            dispatch->UnRegisterForExactType(voNodeCleanupMsg::Index(), GetKey());
+    }
+}
+
+void voSceneNode::ITrashTree() {
+    fSpaceTree = nullptr;
+}
+
+void voSceneNode::RegisterForCleanup() {
+    if (!GetKey())
+        return;
+    if (voDispatchBase* dispatch = vogDispatch::Dispatch()) {
+        dispatch->RegisterForExactType(voNodeCleanupMsg::Index(), GetKey());
+        fRegistered = true;
+    }
+}
+
+// ---- Space tree ----------------------------------------------------------------------
+
+voSpaceTree* voSceneNode::GetSpaceTree() {
+    if (!fSpaceTree) {
+        voSpaceTreeMaker maker;
+        for (voDrawable* drawable : fDrawPool) {
+            if (drawable) {
+                voSpaceTree* own = drawable->GetSpaceTree();
+                maker.AddLeaf(own ? own->GetWorldBounds() : drawable->GetWorldBounds(), false);
+            } else {
+                maker.AddLeaf(crBounds3Ext(), true);
+            }
+        }
+        fSpaceTree = crRef<voSpaceTree>(maker.MakeTree(), crStealRef);
+        fSpaceTree->MakeDirty();
+    }
+
+    // Drawables whose own tree moved move their leaf. The counter is as wide
+    // as the pool: a 16-bit one would wrap on a pool of 65536 drawables and
+    // never finish.
+    for (size_t i = 0; i < fDrawPool.size(); ++i) {
+        voDrawable* drawable = fDrawPool[i];
+        voSpaceTree* own = drawable ? drawable->GetSpaceTree() : nullptr;
+        if (!own || !own->IsRootDirty())
+            continue;
+        if (!own->IsEmpty())
+            own->Refresh();
+        fSpaceTree->MoveLeaf(static_cast<int32_t>(i), own->GetWorldBounds());
+    }
+    return fSpaceTree.Get();
+}
+
+// ---- Frame traversal -------------------------------------------------------------------
+
+void voSceneNode::CollectForRender(voPipeline* pipe, std::vector<voDrawVisList>& levList,
+                                   voVisMgr* visMgr) {
+    if (!pipe)
+        return;
+    sLeafScratch.clear();
+    pipe->HarvestVisible(GetSpaceTree(), sLeafScratch);
+
+    sSpanScratch.clear();
+    for (int16_t leaf : sLeafScratch) {
+        if (leaf < 0 || static_cast<size_t>(leaf) >= fDrawPool.size())
+            continue;
+        voDrawable* drawable = fDrawPool[static_cast<size_t>(leaf)];
+        if (!drawable)
+            continue;
+        if (pipe->PreRender(drawable, sSpanScratch, visMgr)) {
+            levList.push_back({drawable, std::move(sSpanScratch)});
+            sSpanScratch.clear();
+        }
+    }
+}
+
+void voSceneNode::Harvest(voVolumeIsect* isect, std::vector<voDrawVisList>& levList) {
+    sLeafScratch.clear();
+    voSpaceTree* tree = GetSpaceTree();
+    if (!tree->IsEmpty()) {
+        sBitScratch.Clear();
+        tree->HarvestLeaves(isect, sBitScratch);
+        sBitScratch.Enumerate(sLeafScratch);
+    }
+
+    sSpanScratch.clear();
+    for (int16_t leaf : sLeafScratch) {
+        if (leaf < 0 || static_cast<size_t>(leaf) >= fDrawPool.size())
+            continue;
+        voDrawable* drawable = fDrawPool[static_cast<size_t>(leaf)];
+        voSpaceTree* own = drawable ? drawable->GetSpaceTree() : nullptr;
+        if (!own || own->IsEmpty())
+            continue;
+        sBitScratch.Clear();
+        own->HarvestLeaves(isect, sBitScratch);
+        sBitScratch.Enumerate(sSpanScratch);
+        if (!sSpanScratch.empty()) {
+            levList.push_back({drawable, std::move(sSpanScratch)});
+            sSpanScratch.clear();
+        }
+    }
+}
+
+void voSceneNode::SubmitOccluders(voPageTreeMgr* pageMgr) const {
+    if (pageMgr)
+        pageMgr->AddOccluderList(fOccluders);
+}
+
+voDrawable* voSceneNode::GetMatchingDrawable(const voDrawableCriteria& crit) {
+    for (voDrawable* drawable : fDrawPool) {
+        if (drawable && drawable->DoIMatch(crit))
+            return drawable;
+    }
+    return nullptr;
+}
+
+void voSceneNode::OptimizeDrawables() {
+    for (voDrawable* drawable : fDrawPool) {
+        if (drawable)
+            drawable->Optimize();
+    }
+}
+
+// ---- Records ---------------------------------------------------------------------------
+
+void voSceneNode::Read(crStream* stream, crResMgr* mgr) {
+    fSceneObjects.clear();
+    fGenericPool.clear();
+    bool ok = false;
+    try {
+        ok = IRead(stream, mgr);
+    } catch (...) {
+        // A stream that ends inside a value throws; refused like any record
+        // cut short.
+        voStatusLog::RefuseRecord(ClassName(), "the record ends inside a value");
+    }
+    (void)ok;
+}
+
+bool voSceneNode::IRead(crStream* stream, crResMgr* mgr) {
+    crKeyedObject::Read(stream, mgr);
+    crCheckedReader in(stream);
+
+    struct Pending {
+        voKey fKey;
+        int8_t fType;
+        int32_t fWhich;
+    };
+    std::vector<Pending> pending;
+
+    // Reads one list; nothing is asked for until the whole record is read,
+    // so a refused record leaves no request behind.
+    auto readList = [&](int8_t type, const char* what) -> bool {
+        uint32_t count = 0;
+        if (!in.LE32(&count) || !in.Fits(count, kMinKeyBytes)) {
+            voStatusLog::RefuseRecord(
+                ClassName(), ST::format("{} {} exceed the {} bytes left", count, what, in.Left()));
+            return false;
+        }
+        for (uint32_t i = 0; i < count; ++i) {
+            if (in.Left() < kMinKeyBytes) {
+                voStatusLog::RefuseRecord(ClassName(), ST::format("{} {} cut short", what, i));
+                return false;
+            }
+            voKey key = mgr->ReadKey(stream);
+            if (!key)
+                continue;
+            // Holding a reference to itself would keep the node loaded for
+            // ever.
+            if (key == GetKey()) {
+                voStatusLog::RefuseRecord(ClassName(),
+                                          ST::format("{} {} names the node itself", what, i));
+                return false;
+            }
+            if (!key->GetUoid().GetLoadMask().MatchesCurrent())
+                continue;
+            // Scene objects carry their stored position, as a signed byte.
+            const int32_t which = type == voNodeRefMsg::kObject ? static_cast<int8_t>(i) : -1;
+            pending.push_back({key, type, which});
+        }
+        return true;
+    };
+
+    if (!readList(voNodeRefMsg::kObject, "scene objects") ||
+        !readList(voNodeRefMsg::kGeneric, "generic objects"))
+        return false;
+
+    for (const Pending& p : pending) {
+        auto* msg = new voNodeRefMsg(GetKey(), voRefMsg::kOnCreate, p.fWhich, p.fType);
+        mgr->AddViaNotify(p.fKey, msg, voRefFlags::kActiveRef);
+    }
+    return true;
+}
+
+void voSceneNode::Write(crStream* stream, crResMgr* mgr) {
+    crKeyedObject::Write(stream, mgr);
+    stream->WriteLE32(static_cast<uint32_t>(fSceneObjects.size()));
+    for (voSceneObject* obj : fSceneObjects)
+        mgr->WriteKey(stream, obj);
+    stream->WriteLE32(static_cast<uint32_t>(fGenericPool.size()));
+    for (crKeyedObject* obj : fGenericPool)
+        mgr->WriteKey(stream, obj);
+}
+
+// ---- Messages --------------------------------------------------------------------------
+
+bool voSceneNode::MsgReceive(voMessage* msg) {
+    if (voNodeRefMsg* ref = voNodeRefMsg::ConvertNoRef(msg)) {
+        if (IOnNodeRef(ref))
+            return true;
+    } else if (voNodeCleanupMsg::ConvertNoRef(msg)) {
+        IOnCleanup();
+        return true;
+    }
+    return crKeyedObject::MsgReceive(msg);
+}
+
+bool voSceneNode::IOnNodeRef(voNodeRefMsg* ref) {
+    const uint8_t context = ref->GetContext();
+    crKeyedObject* obj = ref->GetRef();
+    if (context & (voRefMsg::kOnCreate | voRefMsg::kOnRequest | voRefMsg::kOnReplace)) {
+        IAddRef(obj, ref->GetType());
+        return true;
+    }
+    if (context & (voRefMsg::kOnDestroy | voRefMsg::kOnRemove)) {
+        IRemoveRef(obj, ref->GetType());
+        if (obj && (context & voRefMsg::kOnRemove))
+            IReleaseObject(obj);
+        return true;
+    }
+    return false;
+}
+
+void voSceneNode::IAddRef(crKeyedObject* ref, int8_t type) {
+    // The node never holds itself: a reference to it would keep it loaded,
+    // and releasing it would delete the node inside its own handler.
+    if (!ref || ref == this)
+        return;
+    switch (type) {
+    case voNodeRefMsg::kDrawable:
+        if (AppendOnce(fDrawPool, voDrawable::ConvertNoRef(ref)))
+            ITrashTree();
+        break;
+    case voNodeRefMsg::kPhysical:
+        AppendOnce(fSimulationPool, voPhysical::ConvertNoRef(ref));
+        break;
+    case voNodeRefMsg::kAudible:
+        AppendOnce(fAudioPool, voAudible::ConvertNoRef(ref));
+        break;
+    case voNodeRefMsg::kObject:
+        if (voSceneObject* obj = voSceneObject::ConvertNoRef(ref)) {
+            AppendOnce(fSceneObjects, obj);
+            // Also for an object already held: it is moved here again.
+            obj->SetNetGroup(obj->SelectNetGroup(GetKey()));
+            obj->SetSceneNode(GetKey());
+        }
+        break;
+    case voNodeRefMsg::kLight:
+        AppendOnce(fLightPool, LightOf(ref));
+        break;
+    case voNodeRefMsg::kOccluder:
+        AppendOnce(fOccluders, voOccluderOf(ref));
+        break;
+    case voNodeRefMsg::kGeneric:
+        AppendOnce(fGenericPool, ref);
+        break;
+    default: // kNeighbor and unknown types
+        break;
+    }
+}
+
+void voSceneNode::IRemoveRef(crKeyedObject* ref, int8_t type) {
+    if (!ref)
+        return;
+    switch (type) {
+    case voNodeRefMsg::kDrawable:
+        EraseFirst(fDrawPool, voDrawable::ConvertNoRef(ref));
+        ITrashTree();
+        break;
+    case voNodeRefMsg::kPhysical:
+        EraseFirst(fSimulationPool, voPhysical::ConvertNoRef(ref));
+        break;
+    case voNodeRefMsg::kAudible:
+        EraseFirst(fAudioPool, voAudible::ConvertNoRef(ref));
+        break;
+    case voNodeRefMsg::kObject:
+        EraseFirst(fSceneObjects, voSceneObject::ConvertNoRef(ref));
+        break;
+    case voNodeRefMsg::kLight:
+        EraseFirst(fLightPool, LightOf(ref));
+        break;
+    case voNodeRefMsg::kOccluder:
+        EraseFirst(fOccluders, voOccluderOf(ref));
+        break;
+    case voNodeRefMsg::kGeneric:
+        EraseFirst(fGenericPool, ref);
+        break;
+    default:
+        break;
+    }
+}
+
+void voSceneNode::IReleaseObject(crKeyedObject* obj) {
+    if (obj == this || !GetKey() || !obj->GetKey())
+        return;
+    GetKey()->Release(obj->GetKey());
+}
+
+void voSceneNode::IOnCleanup() {
+    OptimizeDrawables();
+    if (fFilterGenerics) {
+        // Pool by pool, each from its last entry to its first. A release may
+        // end an object, whose destroy notice takes it out of its pool before
+        // it goes (a queued notice holds it until then), so the live pool is
+        // walked and the position checked again after every release.
+        auto releaseAll = [this](const auto& pool) {
+            for (size_t i = pool.size(); i-- > 0;) {
+                if (i >= pool.size())
+                    continue;
+                if (crKeyedObject* obj = KeyedOf(pool[i]))
+                    IReleaseObject(obj);
+            }
+        };
+        releaseAll(fSceneObjects);
+        releaseAll(fDrawPool);
+        releaseAll(fSimulationPool);
+        releaseAll(fAudioPool);
+        releaseAll(fOccluders);
+        releaseAll(fLightPool);
+    }
+    ITrashTree();
+}
