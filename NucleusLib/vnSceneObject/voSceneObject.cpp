@@ -273,13 +273,18 @@ void voSceneObject::SetSceneNode(const voKey& node) {
     ForEachPart({fDrawInterface, fSimulationInterface, fAudioInterface, fCoordinateInterface},
                 fGenerics, [&node](voObjInterface* part) { part->ISetSceneNode(node); });
 
+    // The node is recorded before it is asked for a reference: a node that
+    // is loaded answers at once and moves the object here again, and that
+    // call must find the move done, or it would ask again and then release
+    // the reference just made.
+    const voKey oldNode = fSceneNode;
+    fSceneNode = node;
     if (node) {
         auto* refMsg = new voNodeRefMsg(node, voRefMsg::kOnRequest, -1, voNodeRefMsg::kObject);
         crgResMgr::ResMgr()->AddViaNotify(GetKey(), refMsg, voRefFlags::kActiveRef);
     }
-    if (fSceneNode && GetKey())
-        fSceneNode->Release(GetKey());
-    fSceneNode = node;
+    if (oldNode && GetKey())
+        oldNode->Release(GetKey());
 }
 
 // ---------------------------------------------------------------------------

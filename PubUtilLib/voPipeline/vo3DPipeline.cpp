@@ -390,41 +390,14 @@ const crGMatState& vo3DPipelineBase::GetMaterialOverride(bool on) const {
 // Until then the pipeline behaves as one with nothing registered, nothing
 // stacked and nothing visible.
 
-void vo3DPipelineBase::Render(voDrawable* drawable, const std::vector<int16_t>& visList) {
-    (void)drawable;
-    (void)visList;
-    ITransformsToDevice();
-}
-
-void vo3DPipelineBase::Draw(voDrawable* drawable) {
-    (void)drawable;
-}
 void vo3DPipelineBase::RegisterLight(voLightInfo* light) {
     (void)light;
 }
 void vo3DPipelineBase::UnRegisterLight(voLightInfo* light) {
     (void)light;
 }
-void vo3DPipelineBase::BeginVisMgr(voVisMgr* visMgr) {
-    (void)visMgr;
-}
-void vo3DPipelineBase::EndVisMgr(voVisMgr* visMgr) {
-    (void)visMgr;
-}
-
-bool vo3DPipelineBase::TestVisibleWorld(const crBounds3Ext& worldBounds) {
-    (void)worldBounds;
-    return false;
-}
-
 bool vo3DPipelineBase::TestVisibleWorld(const voSceneObject* sceneObj) {
     (void)sceneObj;
-    return false;
-}
-
-bool vo3DPipelineBase::HarvestVisible(voSpaceTree* space, std::vector<int16_t>& visList) {
-    (void)space;
-    visList.clear();
     return false;
 }
 

@@ -11,10 +11,11 @@
 //
 // The state and its algorithms are in vo3DPipelineBase so that they are
 // compiled once; it reaches the device only through the I*ToDevice hooks
-// that vo3DPipeline forwards to its device. The visibility harvest, lights,
+// that vo3DPipeline forwards to its device. The visibility harvest and the
+// drawing of harvested spans are in vo3DPipelineVisibility.cpp. Lights,
 // override materials, layer modifiers, piggy-back layers, shadows and
-// outfits answer as an empty pipeline would (nothing visible, nothing
-// registered, nothing stacked) until those parts of the pipeline arrive.
+// outfits answer as an empty pipeline would (nothing registered, nothing
+// stacked) until those parts of the pipeline arrive.
 //
 // One pipeline exists at a time, made and owned by the client. Main thread
 // only.
@@ -161,6 +162,11 @@ public:
     virtual voLayerInterface* PushPiggyBackLayer(voLayerInterface* layer);
     virtual voLayerInterface* PopPiggyBackLayer(voLayerInterface* layer);
 
+    // Lights of the running traversal, from BeginVisMgr to EndVisMgr: those
+    // that may light any span, and those that may light characters.
+    const std::vector<voLightInfo*>& GetVisLights() const { return fVisLights; }
+    const std::vector<voLightInfo*>& GetCharLights() const { return fCharLights; }
+
     // ---- Device ----------------------------------------------------------------------------
     // The span drawing that Render ends in.
     virtual void RenderSpans(voDrawableSpans* ice, const std::vector<int16_t>& visList) = 0;
@@ -184,6 +190,13 @@ protected:
     // Makes target (or the main screen) current without touching the stack.
     void IMakeCurrentRenderTarget(voRenderTarget* target);
     void ICameraChanged(bool leftHanded);
+    // The visibility questions as the current view's culling answers them:
+    // the visible leaves of a refreshed tree (the list emptied first), and
+    // whether normal bounds are not wholly culled.
+    void IHarvestVisible(voSpaceTree* space, std::vector<int16_t>& visList);
+    bool IBoundsVisible(const crBounds3Ext& worldBounds);
+    // Fills the light lists from the registered lights (BeginVisMgr).
+    void ISelectLights(voVisMgr* visMgr);
 
     voPipelineViewSettings fView;                  // the current view
     std::deque<voPipelineViewSettings> fViewStack; // views saved below it
@@ -213,6 +226,8 @@ protected:
     bool fVSync = false;
     uint16_t fAvRTWidth = 1024;
     uint32_t fAvNextFreeRT = 0;
+    std::vector<voLightInfo*> fVisLights;  // this traversal's lights; not owned
+    std::vector<voLightInfo*> fCharLights; // this traversal's character lights
 };
 
 // The shared pipeline over one device. DeviceType supplies

@@ -1,0 +1,91 @@
+// The shared pipeline's part of the frame traversal: the light lists that
+// bracket a traversal, the visibility harvest of space trees, single
+// visibility tests, and the drawing of the harvested spans.
+#include "voPipeline/vo3DPipeline.h"
+
+#include "CoreLib/crBounds.h"
+#include "voDrawable/voDrawableSpans.h"
+#include "voDrawable/voSpaceTree.h"
+
+namespace {
+
+// Span list of Draw, shared by every call (Draw is not re-entrant).
+std::vector<int16_t> sDrawScratch;
+
+} // namespace
+
+// ---- Light lists of a traversal ---------------------------------------------------------
+
+void vo3DPipelineBase::BeginVisMgr(voVisMgr* visMgr) {
+    fVisLights.clear();
+    fCharLights.clear();
+    ISelectLights(visMgr);
+}
+
+void vo3DPipelineBase::EndVisMgr(voVisMgr* visMgr) {
+    (void)visMgr;
+    fCharLights.clear();
+    fVisLights.clear();
+}
+
+// ---- Visibility -----------------------------------------------------------------------------
+
+bool vo3DPipelineBase::HarvestVisible(voSpaceTree* space, std::vector<int16_t>& visList) {
+    if (!space)
+        return false;
+    space->SetViewPos(GetViewPositionWorld());
+    if (!space->IsEmpty())
+        space->Refresh();
+    IHarvestVisible(space, visList);
+    return !visList.empty();
+}
+
+bool vo3DPipelineBase::TestVisibleWorld(const crBounds3Ext& worldBounds) {
+    // Full, empty and uninitialised bounds say nothing about where a thing
+    // is: none of them counts as seen.
+    if (worldBounds.GetType() != kBoundsNormal)
+        return false;
+    return IBoundsVisible(worldBounds);
+}
+
+// ---- Drawing --------------------------------------------------------------------------------
+
+void vo3DPipelineBase::Render(voDrawable* drawable, const std::vector<int16_t>& visList) {
+    ITransformsToDevice();
+    voDrawableSpans* spans = voDrawableSpans::ConvertNoRef(drawable);
+    if (!spans)
+        return;
+    RenderSpans(spans, visList);
+}
+
+void vo3DPipelineBase::Draw(voDrawable* drawable) {
+    if (!voDrawableSpans::ConvertNoRef(drawable))
+        return;
+    if (!(drawable->GetType() & fView.GetDrawableTypeMask()))
+        return;
+    PreRender(drawable, sDrawScratch, nullptr);
+    PrepForRender(drawable, sDrawScratch, nullptr);
+    Render(drawable, sDrawScratch);
+}
+
+// ---- Until the view's cull tree and the lights arrive -----------------------------------------
+// The view has no cull tree yet: every enabled leaf is harvested and every
+// normal box is seen. No light is registered yet, so no light is listed.
+
+void vo3DPipelineBase::IHarvestVisible(voSpaceTree* space, std::vector<int16_t>& visList) {
+    visList.clear();
+    if (space->IsEmpty())
+        return;
+    crBitVector found;
+    space->HarvestLeaves(nullptr, found);
+    found.Enumerate(visList);
+}
+
+bool vo3DPipelineBase::IBoundsVisible(const crBounds3Ext& worldBounds) {
+    (void)worldBounds;
+    return true;
+}
+
+void vo3DPipelineBase::ISelectLights(voVisMgr* visMgr) {
+    (void)visMgr;
+}
