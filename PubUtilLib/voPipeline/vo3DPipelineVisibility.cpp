@@ -11,6 +11,8 @@ namespace {
 
 // Span list of Draw, shared by every call (Draw is not re-entrant).
 std::vector<int16_t> sDrawScratch;
+// Leaf bits of a harvest, reused by every harvest (main thread only).
+crBitVector sHarvestBits;
 
 } // namespace
 
@@ -76,9 +78,9 @@ void vo3DPipelineBase::IHarvestVisible(voSpaceTree* space, std::vector<int16_t>&
     visList.clear();
     if (space->IsEmpty())
         return;
-    crBitVector found;
-    space->HarvestLeaves(nullptr, found);
-    found.Enumerate(visList);
+    sHarvestBits.Clear();
+    space->HarvestLeaves(nullptr, sHarvestBits);
+    sHarvestBits.Enumerate(visList);
 }
 
 bool vo3DPipelineBase::IBoundsVisible(const crBounds3Ext& worldBounds) {

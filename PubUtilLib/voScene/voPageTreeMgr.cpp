@@ -9,6 +9,7 @@
 #include "voScene/voSceneNode.h"
 
 #include <algorithm>
+#include <span>
 
 namespace {
 
@@ -18,13 +19,13 @@ namespace {
 struct TraversalScratch {
     std::vector<crRadixSortElem> fSortElems; // render levels and spans
     crRadixSort fSorter;
-    std::vector<int16_t> fLeaves;          // visible nodes
-    std::vector<voDrawVisList> fCollected; // drawables of the visible nodes
-    std::vector<voDrawVisList> fSorted;    // the same, by render level
-    std::vector<voDrawVisList> fGroup;     // one sorting group
-    std::vector<voDrawSpanPair> fPairs;    // its spans
-    std::vector<int16_t> fBatch;           // spans of one pipeline call
-    std::vector<size_t> fCounters;         // per drawable of the group
+    std::vector<int16_t> fLeaves;            // visible nodes
+    std::vector<voDrawVisList> fCollected;   // drawables of the visible nodes
+    std::vector<voDrawVisList> fSortedStore; // the same, by render level (first n)
+    std::vector<voDrawVisList> fGroup;       // one sorting group
+    std::vector<voDrawSpanPair> fPairs;      // its spans
+    std::vector<int16_t> fBatch;             // spans of one pipeline call
+    std::vector<size_t> fCounters;           // per drawable of the group
 };
 
 TraversalScratch& Scratch() {
@@ -181,7 +182,6 @@ bool voPageTreeMgr::ISortCullPolys(voPipeline* pipe) {
 
 int32_t voPageTreeMgr::IRenderLevList(voPipeline* pipe, std::vector<voDrawVisList>& levList) {
     TraversalScratch& s = Scratch();
-    s.fSorted.clear();
     if (levList.empty())
         return 0;
 
@@ -195,13 +195,22 @@ int32_t voPageTreeMgr::IRenderLevList(voPipeline* pipe, std::vector<voDrawVisLis
         s.fSortElems[i].fBody = &levList[i];
     }
     crRadixSortElem* head = s.fSorter.Sort(LinkElems(s.fSortElems, count), crRadixSort::kUnsigned);
-    for (crRadixSortElem* e = head; e; e = e->fNext)
-        s.fSorted.push_back(*static_cast<voDrawVisList*>(e->fBody));
+    // The sorted list holds copies; its entries keep their span storage from
+    // frame to frame.
+    if (s.fSortedStore.size() < count)
+        s.fSortedStore.resize(count);
+    size_t k = 0;
+    for (crRadixSortElem* e = head; e; e = e->fNext, ++k) {
+        const auto* src = static_cast<const voDrawVisList*>(e->fBody);
+        s.fSortedStore[k].fDrawable = src->fDrawable;
+        s.fSortedStore[k].fVisList.assign(src->fVisList.begin(), src->fVisList.end());
+    }
+    std::span<voDrawVisList> sorted(s.fSortedStore.data(), count);
 
     int32_t drawn = 0;
     size_t i = 0;
-    while (i < s.fSorted.size()) {
-        voDrawVisList& entry = s.fSorted[i];
+    while (i < sorted.size()) {
+        voDrawVisList& entry = sorted[i];
         voDrawable* drawable = entry.fDrawable;
         if (!drawable->GetNativeProperty(voDrawable::kPropSortSpans)) {
             pipe->PrepForRender(drawable, entry.fVisList, fVisMgr);
@@ -219,13 +228,13 @@ int32_t voPageTreeMgr::IRenderLevList(voPipeline* pipe, std::vector<voDrawVisLis
         size_t j = i;
         do {
             const auto pos = static_cast<uint16_t>(s.fGroup.size());
-            for (int16_t span : s.fSorted[j].fVisList)
+            for (int16_t span : sorted[j].fVisList)
                 s.fPairs.push_back({pos, static_cast<uint16_t>(span)});
-            s.fGroup.push_back(s.fSorted[j]);
+            s.fGroup.push_back(sorted[j]);
             ++j;
-        } while (j < s.fSorted.size() && s.fGroup.size() < kMaxGroupDrawables &&
-                 s.fSorted[j].fDrawable->GetRenderLevel() == level &&
-                 s.fSorted[j].fDrawable->GetNativeProperty(voDrawable::kPropSortSpans));
+        } while (j < sorted.size() && s.fGroup.size() < kMaxGroupDrawables &&
+                 sorted[j].fDrawable->GetRenderLevel() == level &&
+                 sorted[j].fDrawable->GetNativeProperty(voDrawable::kPropSortSpans));
 
         IRenderSortingSpans(pipe, s.fGroup, s.fPairs);
         drawn += static_cast<int32_t>(s.fPairs.size());
