@@ -51,7 +51,11 @@ struct alignas(16) crMatrix44 {
     bool IsIdentity();
 
     // Products.
+    // The common choice is called directly: an indirect call through the
+    // pointer costs about a tenth of the product itself.
     friend crMatrix44 operator*(const crMatrix44& a, const crMatrix44& b) {
+        if (mat_mult.call == &mult_sse3)
+            return mult_sse3(a, b);
         return mat_mult.call(a, b);
     }
     crPoint3 operator*(const crPoint3& p) const;
