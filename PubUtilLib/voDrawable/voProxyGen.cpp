@@ -51,12 +51,15 @@ voProxyGen::voProxyGen(const crColorRGBA& amb, const crColorRGBA& dif, float opa
 
 voProxyGen::~voProxyGen() {
     gLiveGens.erase(std::remove(gLiveGens.begin(), gLiveGens.end(), this), gLiveGens.end());
-    voDrawableSpans* draw = fProxyDraw;
-    crGMaterial* mat = fProxyMat;
+    const crKeyedObject* draw = fProxyDraw;
+    const crKeyedObject* mat = fProxyMat;
     fProxyDraw = nullptr;
     fProxyMat = nullptr;
-    IReleaseHeld(draw);
-    IReleaseHeld(mat);
+    IForgetUnheld(draw);
+    IForgetUnheld(mat);
+    // The references themselves go when the keyed-object base leaves the
+    // key: the key gives up everything it holds, and the notices of that
+    // find no object to reach, instead of one half destroyed.
 }
 
 const std::vector<voDrawableSpans*>& voProxyGen::GetProxyDrawables() {
@@ -75,22 +78,19 @@ const voLocation& voProxyGen::ILocation() const {
     return GetKey() ? GetKey()->GetUoid().GetLocation() : voLocation::kGlobalFixedLoc;
 }
 
-void voProxyGen::IReleaseHeld(crKeyedObject* obj) {
+void voProxyGen::IForgetUnheld(const crKeyedObject* obj) {
     if (!obj)
         return;
     // The lists name obj without holding it. While some generator holds it,
     // that one hears of its going and clears the entry; once none does, an
     // entry left behind would outlive obj.
-    const bool stillHeld = std::any_of(gLiveGens.begin(), gLiveGens.end(), [obj](voProxyGen* g) {
+    const bool held = std::any_of(gLiveGens.begin(), gLiveGens.end(), [obj](voProxyGen* g) {
         return g->fProxyDraw == obj || g->fProxyMat == obj;
     });
-    if (!stillHeld) {
+    if (!held) {
         INullEntries(gProxyDrawables, obj);
         INullEntries(gProxyMaterials, obj);
     }
-    const voKey target = obj->GetKey(); // a copy: the release may delete obj
-    if (GetKey() && target)
-        GetKey()->Release(target);
 }
 
 // ---- Init and kinds ----
@@ -211,8 +211,10 @@ void voProxyGen::IGenerateProxy() {
 
     voDrawableSpans* draw = ICreateProxy(mat, fProxyIndex, gProxyDrawables[index]);
     gProxyDrawables[index] = draw;
-    if (!draw)
+    if (!draw) {
+        IForgetUnheld(mat);
         return;
+    }
 
     if (!draw->GetKey()) {
         crResMgr* mgr = crgResMgr::ResMgr();
@@ -224,6 +226,7 @@ void voProxyGen::IGenerateProxy() {
             // new one, given to us.
             gProxyDrawables[index] = nullptr;
             draw->UnRef();
+            IForgetUnheld(mat);
             return;
         }
     }

@@ -106,10 +106,8 @@ protected:
     std::vector<uint32_t> fProxyIndex;     // our entries in fProxyDraw
 
 private:
-    // Gives back this generator's reference to obj; when no other
-    // generator still holds obj, the lists forget it, since no one would
-    // hear of its going any more.
-    void IReleaseHeld(crKeyedObject* obj);
+    // Clears the list entries naming obj when no generator holds it.
+    static void IForgetUnheld(const crKeyedObject* obj);
     ST::string IKeyName() const;
     const voLocation& ILocation() const;
 };
