@@ -136,8 +136,12 @@ protected:
 class voGraphPlate : public voPlate {
 public:
     voGraphPlate() { fFlags |= kFlagIsAGraph; }
-    explicit voGraphPlate(voPlate** owningHandle) : voPlate(owningHandle) {
+    explicit voGraphPlate(voGraphPlate** owningHandle) : fGraphHandle(owningHandle) {
         fFlags |= kFlagIsAGraph;
+    }
+    ~voGraphPlate() override {
+        if (fGraphHandle)
+            *fGraphHandle = nullptr;
     }
 
     // ---- Data ----
@@ -182,6 +186,7 @@ protected:
     uint32_t fLabelMin = 0, fLabelMax = 100;
     std::vector<int32_t> fLastValues; // the previous column's heights
     std::vector<ST::string> fLabelText;
+    voGraphPlate** fGraphHandle = nullptr; // the caller's graph handle, nulled when the plate goes
 };
 
 class voPlateManager {

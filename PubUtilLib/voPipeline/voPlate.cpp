@@ -273,7 +273,7 @@ void voPlateManager::CreatePlate(voPlate** handle, float x, float y, float width
 void voPlateManager::CreateGraphPlate(voGraphPlate** handle, uint32_t width, uint32_t height) {
     if (!handle)
         return;
-    auto plate = std::make_unique<voGraphPlate>(reinterpret_cast<voPlate**>(handle));
+    auto plate = std::make_unique<voGraphPlate>(handle);
     IInsert(plate.get(), &fPlates);
     *handle = plate.release();
     (*handle)->CreateMaterial(width, height, true);

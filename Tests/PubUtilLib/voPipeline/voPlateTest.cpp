@@ -513,4 +513,15 @@ TEST_F(DrawnPlateTest, MouseCursorShowsTheImageItAsksFor) {
     voMouseDevice::SetDisplayResolution(1024.f, 768.f);
 }
 
+TEST_F(DrawnPlateTest, CursorPlateGoesWithItsManager) {
+    voMouseDevice mouse;
+    mouse.CreateCursor("cursor_up.png");
+    ASSERT_NE(mouse.GetCursorPlate(), nullptr);
+    voPlateManager::SetInstance(nullptr);
+    fPlates.reset(); // the pipeline and its plates go first
+    EXPECT_EQ(mouse.GetCursorPlate(), nullptr);
+    mouse.ShowCursor(true); // no manager: still no plate, nothing breaks
+    EXPECT_EQ(mouse.GetCursorPlate(), nullptr);
+}
+
 } // namespace
