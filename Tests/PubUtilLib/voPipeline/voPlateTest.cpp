@@ -200,6 +200,14 @@ TEST_F(PlateTest, SizeScalesByDepthAndAspect) {
     EXPECT_FLOAT_EQ(plate->GetTransform().fMap[1][1], 0.5f);
     EXPECT_FLOAT_EQ(plate->GetTransform().fMap[0][3], 0.5f);
     EXPECT_FLOAT_EQ(plate->GetTransform().fMap[1][3], -0.5f);
+
+    // The sized forms of CreatePlate, at depth 1.
+    voPlate* placed = nullptr;
+    fPlates->CreatePlate(&placed, 0.25f, 0.5f, 1.0f, 0.5f);
+    const crMatrix44& m = placed->GetTransform();
+    EXPECT_EQ(
+        (std::vector<float>{m.fMap[0][0], m.fMap[1][1], m.fMap[0][3], m.fMap[1][3], m.fMap[2][3]}),
+        (std::vector<float>{1.0f, 0.5f, 0.25f, 0.5f, 1.0f}));
 }
 
 TEST_F(PlateTest, DestroyingNullsHandlesAndTheManagerTakesTheRest) {
