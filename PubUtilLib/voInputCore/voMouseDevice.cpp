@@ -181,7 +181,10 @@ void voMouseDevice::CreateCursor(const ST::string& imageName) {
         voPlateManager* plates = voPlateManager::Instance();
         if (!plates)
             return;
-        fCursor = plates->CreatePlate();
+        // Through the handle form, so that a manager that goes first (with
+        // its pipeline) leaves the mouse without a plate rather than with a
+        // dangling one.
+        plates->CreatePlate(&fCursor);
         if (!fCursor)
             return;
         fCursor->CreateFromResource(imageName);

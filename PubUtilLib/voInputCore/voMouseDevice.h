@@ -108,7 +108,8 @@ private:
     int32_t fWYPos = 0;
     uint32_t fButtonState = 0; // held buttons as their down flags
     float fOpacity = 1.f;
-    voPlate* fCursor = nullptr; // owned; made and destroyed by the plate manager
+    voPlate* fCursor =
+        nullptr; // made and destroyed by the plate manager; nulled when it goes first
     ST::string fCursorID = "cursor_up.png";
 
     inline static bool bCursorHidden = false;

@@ -1,0 +1,72 @@
+// voDebugTextManager: the queue of one frame's debug text, owned by the
+// renderer and drawn by it once a frame.
+//
+// Items arrive from voDebugText in call order, into the normal list or the
+// list drawn on top. DrawToDevice hands both lists, normal first, to the
+// font and empties them, so nothing outlives its frame (also when there is
+// no font to draw with). Main thread only.
+#pragma once
+
+#include "CoreLib/stString.h"
+
+#include <cstdint>
+#include <vector>
+
+class voPipeline;
+class voTextFont;
+
+// One queued item: a text, a filled rectangle or a frame.
+struct voDebugTextNode {
+    enum Kind : uint8_t { kText, kRect, kBorder };
+
+    ST::string fText;        // empty for rectangles and frames
+    uint32_t fColor = 0;     // ARGB
+    uint32_t fDarkColor = 0; // a frame's bottom and right edges
+    uint16_t fX = 0, fY = 0; // top-left
+    uint16_t fRight = 0, fBottom = 0;
+    uint8_t fStyle = 0;
+    Kind fKind = kText;
+};
+
+class voDebugTextManager {
+public:
+    voDebugTextManager() = default;
+    voDebugTextManager(const voDebugTextManager&) = delete;
+    voDebugTextManager& operator=(const voDebugTextManager&) = delete;
+
+    // ---- Queuing ----
+    void AddString(uint16_t x, uint16_t y, const ST::string& text, uint32_t color, uint8_t style,
+                   bool drawOnTop);
+    void DrawRect(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom, uint32_t color,
+                  bool drawOnTop);
+    void Draw3DBorder(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom, uint32_t color,
+                      uint32_t darkColor, bool drawOnTop);
+    const std::vector<voDebugTextNode>& GetList() const { return fList; }
+    const std::vector<voDebugTextNode>& GetDrawOnTopList() const { return fDrawOnTopList; }
+
+    // ---- Drawing ----
+    // Draws the normal items, then the on-top ones, through the font (made
+    // by pipe with the writer's face and size when there is none yet), and
+    // empties both lists. The screen size follows the pipeline's.
+    void DrawToDevice(voPipeline* pipe);
+
+    // ---- Font and screen ----
+    // The font is the pipeline's; the manager only borrows it.
+    void SetFont(voTextFont* font) { fFont = font; }
+    voTextFont* GetFont() const { return fFont; }
+    uint32_t CalcStringWidth(const ST::string& text);
+    uint16_t GetFontHeight() const;
+    void SetScreenSize(uint32_t width, uint32_t height) {
+        fSWidth = width;
+        fSHeight = height;
+    }
+    void GetScreenSize(uint32_t* width, uint32_t* height) const;
+
+private:
+    void IDraw(const voDebugTextNode& node);
+
+    std::vector<voDebugTextNode> fList;
+    std::vector<voDebugTextNode> fDrawOnTopList; // drawn after fList
+    voTextFont* fFont = nullptr;
+    uint32_t fSWidth = 0, fSHeight = 0;
+};
