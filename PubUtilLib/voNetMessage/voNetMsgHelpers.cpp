@@ -183,10 +183,27 @@ int voNetMsgObjectHelper::Poke(crStream* stream, uint32_t peekOptions) {
     return Position(stream);
 }
 
+bool voNetMsgObjectHelper::ReadUoid(crStream* stream, voUoid* uoid) {
+    // Measure the whole id first: contents byte, location, optional load
+    // mask, class, object id, the name's length word (low 12 bits) and
+    // bytes, optional clone ids.
+    crCheckedReader in(stream);
+    const uint32_t start = stream->GetPosition();
+    uint8_t contents = 0;
+    uint16_t nameWord = 0;
+    bool fits = in.Byte(&contents);
+    if (fits) {
+        const uint32_t before = 6 + ((contents & voUoid::kHasLoadMask) ? 1u : 0u) + 2 + 4;
+        const uint32_t after = (contents & voUoid::kHasCloneIDs) ? 8u : 0u;
+        fits = in.Skip(before) && in.LE16(&nameWord) && in.Left() >= (nameWord & 0x0FFFu) + after;
+    }
+    stream->SetPosition(start);
+    return fits && uoid->Read(&in);
+}
+
 int voNetMsgObjectHelper::Peek(crStream* stream, uint32_t peekOptions) {
     (void)peekOptions;
-    crCheckedReader in(stream);
-    if (!fUoid.Read(&in))
+    if (!ReadUoid(stream, &fUoid))
         return Refuse(this, "the object id is cut short or its name is not text");
     return Position(stream);
 }
@@ -204,8 +221,7 @@ bool voNetMsgObjectHelper::IReadVersion(crStream* stream) {
     if (!bits.Read(stream))
         return Refuse(this, "content bit vector longer than the record") != 0;
     if (bits.IsBitSet(kObjHelperUoid)) {
-        crCheckedReader in(stream);
-        if (!fUoid.Read(&in))
+        if (!ReadUoid(stream, &fUoid))
             return Refuse(this, "the object id is cut short or its name is not text") != 0;
     }
     return true;
@@ -280,7 +296,7 @@ int voNetMsgMemberInfoHelper::Peek(crStream* stream, uint32_t peekOptions) {
     if (!in.Fits(1, kMinBytes) || !in.LE32(&fFlags))
         return Refuse(this, "the member record is cut short");
     fClientGuid.Read(stream, nullptr);
-    if (!fAvatarUoid.Read(&in))
+    if (!voNetMsgObjectHelper::ReadUoid(stream, &fAvatarUoid))
         return Refuse(this, "the member record is cut short");
     return Position(stream);
 }

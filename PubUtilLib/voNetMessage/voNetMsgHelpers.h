@@ -106,6 +106,12 @@ public:
     void WriteVersion(crStream* stream, crResMgr* mgr) override;
     bool IReadVersion(crStream* stream);
 
+    // Reads a unique id from a network record: false (the id partly read)
+    // when the record ends inside it, its name included, or the name is not
+    // text. (The id's own reader takes a cut name as empty, which inside a
+    // message would hide a record cut short.)
+    static bool ReadUoid(crStream* stream, voUoid* uoid);
+
     // False, helper unchanged, for a null key or one without a name.
     bool SetFromKey(const voKey& key);
     void SetUoid(const voUoid& uoid) { fUoid = uoid; }

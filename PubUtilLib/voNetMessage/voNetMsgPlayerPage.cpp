@@ -2,6 +2,7 @@
 
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
+#include "voNetMessage/voNetMsgHelpers.h"
 
 // ===========================================================================
 // voNetMsgPlayerPage
@@ -18,7 +19,7 @@ int voNetMsgPlayerPage::IPeekBuffer(crStream* stream, uint32_t peekOptions) {
         return 0;
     crCheckedReader in(stream);
     uint8_t unload = 0;
-    if (!in.Byte(&unload) || !fUoid.Read(&in))
+    if (!in.Byte(&unload) || !voNetMsgObjectHelper::ReadUoid(stream, &fUoid))
         return IRefuse("the avatar page record is cut short or its name is not text");
     fUnload = unload != 0;
     return static_cast<int>(stream->GetPosition());

@@ -51,10 +51,12 @@ int voNetMsgRoomsList::IPeekBuffer(crStream* stream, uint32_t peekOptions) {
         if (!in.LE32(&seq) || !in.LE16(&flags))
             return IRefuse("the room list is cut short");
         fRooms[i] = voLocation(seq, flags);
-        // The name's length word must be there; a name longer than the
-        // bytes left reads as empty (the message-string rule).
-        if (in.Left() < sizeof(nameLen))
-            return IRefuse("the room list is cut short");
+        // A name longer than the bytes left is a record cut short: taking it
+        // as empty would read the fields after it from the name's bytes.
+        const uint32_t namePos = stream->GetPosition();
+        if (!in.LE16(&nameLen) || !in.Fits(nameLen, 1))
+            return IRefuse("a room name is longer than the record");
+        stream->SetPosition(namePos);
         voMsgStringHelper::Peek(fRoomNames[i], stream);
     }
     return static_cast<int>(stream->GetPosition());

@@ -16,19 +16,16 @@ void PokeData(crStream* stream, const std::string& data) {
         stream->Write(len, data.data());
 }
 
-// False when the count itself is missing; a count larger than the bytes
-// left gives empty data and consumes only the count.
+// False when the count or the bytes are cut short. (A count larger than the
+// bytes left is refused rather than read as empty data: the receivers that
+// follow would otherwise be read from the voice bytes.)
 bool PeekData(crStream* stream, std::string* data) {
     crCheckedReader in(stream);
     uint16_t len = 0;
-    if (!in.LE16(&len))
+    if (!in.LE16(&len) || !in.Fits(len, 1))
         return false;
-    data->clear();
-    if (len && in.Fits(len, 1)) {
-        data->resize(len);
-        in.Bytes(len, data->data());
-    }
-    return true;
+    data->resize(len);
+    return len == 0 || in.Bytes(len, data->data());
 }
 
 } // namespace
