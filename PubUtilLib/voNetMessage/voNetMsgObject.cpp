@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 namespace {
 
@@ -216,8 +217,17 @@ int voNetMsgGetSharedState::IPokeBuffer(crStream* stream, uint32_t peekOptions) 
 int voNetMsgGetSharedState::IPeekBuffer(crStream* stream, uint32_t peekOptions) {
     if (!voNetMsgObject::IPeekBuffer(stream, peekOptions))
         return 0;
-    if (!crCheckedReader(stream).Bytes(kMaxNameLen, fSharedStateName))
+    char name[kMaxNameLen];
+    if (!crCheckedReader(stream).Bytes(kMaxNameLen, name))
         return IRefuse("the shared-state name is cut short");
+    // The name (up to its first zero byte) is text; the bytes after it are
+    // kept as they came.
+    try {
+        (void)ST::string(name, strnlen(name, kMaxNameLen), ST::check_validity);
+    } catch (const std::exception&) {
+        return IRefuse("the shared-state name is not text");
+    }
+    std::memcpy(fSharedStateName, name, kMaxNameLen);
     return Position(stream);
 }
 

@@ -527,6 +527,17 @@ TEST_F(NetMsgClasses, FailuresDeepInsideARecordAreRefusalsNotCrashes) {
     EXPECT_EQ(Peek(*page, badName), 0);
     EXPECT_EQ(RefusalLines().size(), before + 1);
 
+    // A shared-state name that is not UTF-8.
+    crRef<voNetMsgGetSharedState> get(new voNetMsgGetSharedState, crStealRef);
+    get->SetSharedStateName("Trig");
+    Bytes getBytes = Poke(*get);
+    getBytes[getBytes.size() - 32] = 0xC3; // a lead byte followed by 'r'
+    before = RefusalLines().size();
+    crRef<voNetMsgGetSharedState> getBack(new voNetMsgGetSharedState, crStealRef);
+    EXPECT_EQ(Peek(*getBack, getBytes), 0);
+    EXPECT_EQ(getBack->GetSharedStateName(), "");
+    EXPECT_EQ(RefusalLines().size(), before + 1);
+
     // A member record cut inside the client identity: the read-only view
     // throws, the message refuses.
     crRef<voNetMessage> update = Filled(Rows()[5]);
