@@ -165,8 +165,8 @@ bool voNetMessage::IReadVer(crStream* stream, crResMgr* mgr) {
 
 ST::string voNetMessage::AsString() const {
     ST::string text;
-    const auto part = [&text](const ST::string& piece) {
-        text = text.empty() ? piece : text + "," + piece;
+    const auto part = [&text](const ST::string& item) {
+        text = text.empty() ? item : text + "," + item;
     };
     if (IsBitSet(kHasPlayerID))
         part(ST::format("p:{}", fPlayerID));
