@@ -13,6 +13,7 @@
 #include "support/StateDescFuzzText.h"
 #include "vnFactory/voFactory.h"
 #include "vnKeyedObject/crKeyedObject.h"
+#include "vnMessage/voEnableMsg.h"
 #include "voCompression/voZlibCompress.h"
 #include "voDrawable/voDrawableSpans.h"
 #include "voDrawable/voGBufferGroup.h"
@@ -24,6 +25,7 @@
 #include "voGImage/voJPEG.h"
 #include "voGImage/voMipmap.h"
 #include "voGImage/voPNG.h"
+#include "voNetMessage/voNetMessageCreatable.h"
 #include "voResMgr/voPageWriter.h"
 #include "voResMgr/voRegistryNode.h"
 #include "voResMgr/voResManager.h"
@@ -395,6 +397,99 @@ void DrawableSeeds() {
     fuzz::StopResManager();
 }
 
+// Net messages in the form the game connection carries them (class index,
+// form byte, record): every net message class as it is made and with a
+// filled header, in both forms, and a few with their lists and payloads set
+// by their own writers.
+void NetMessageSeeds(const std::vector<uint16_t>& classes) {
+    voResManager* mgr = fuzz::StartResManager();
+    const auto save = [mgr](voNetMessage* msg, const std::string& name) {
+        for (uint8_t form : {0, 1}) {
+            crRAMStream out;
+            out.WriteLE16(msg->ClassIndex());
+            out.WriteByte(form);
+            if (form == 0)
+                msg->PokeBuffer(&out, 0);
+            else
+                msg->WriteVersion(&out, mgr);
+            Save("netmsg", name + (form == 0 ? "" : "-versioned"), out);
+        }
+    };
+    for (uint16_t index : classes) {
+        voCreatable* cre = voFactory::Create(index);
+        if (voNetMessage* msg = voNetMessage::ConvertNoRef(cre)) {
+            save(msg, msg->ClassName());
+            msg->SetPlayerID(1234);
+            msg->SetHasTransactionID(true);
+            msg->SetTransactionID(7);
+            msg->SetTimeSent(voUnifiedTime(1700000000.25));
+            save(msg, std::string(msg->ClassName()) + "-header");
+        }
+        cre->UnRef();
+    }
+
+    crRef<voNetMsgPagingRoom> paging(new voNetMsgPagingRoom, crStealRef);
+    paging->AddRoom(voLocation(0x10021), "Lobby");
+    paging->AddRoom(voLocation(0x10022, 4), "Garden");
+    paging->SetPageFlags(voNetMsgPagingRoom::kRequestState);
+    save(paging.Get(), "voNetMsgPagingRoom-rooms");
+
+    crRef<voNetMsgGroupOwner> groups(new voNetMsgGroupOwner, crStealRef);
+    groups->GetGroups().push_back({voNetGroupId(voLocation(0x21), 1), true});
+    save(groups.Get(), "voNetMsgGroupOwner-groups");
+
+    crRef<voNetMsgMembersList> members(new voNetMsgMembersList, crStealRef);
+    auto* member = new voNetMsgMemberInfoHelper;
+    member->SetAvatarUoid(voUoid(voLocation(0x30), 1, "Avatar"));
+    member->GetClientGuid()->SetPlayerID(1234);
+    member->GetClientGuid()->SetPlayerName("Ann");
+    members->MemberListInfo()->AddMember(member);
+    save(members.Get(), "voNetMsgMembersList-member");
+
+    // A game message for two players whose payload is long enough to be
+    // deflated when poked.
+    crRef<voNetMsgGameMessageDirected> game(new voNetMsgGameMessageDirected, crStealRef);
+    crRef<voEnableMsg> carried(new voEnableMsg(voEnableMsg::kEnable, voEnableMsg::kByType),
+                               crStealRef);
+    for (uint16_t type = 0; type < 600; type += 3)
+        carried->AddType(type);
+    crRAMStream payload;
+    mgr->WriteCreatable(&payload, carried.Get());
+    game->StreamInfo()->CopyStream(&payload);
+    voUnifiedTime when;
+    when.SetSecs(5);
+    game->SetDeliveryTime(when);
+    game->Receivers()->AddReceiverPlayerID(5);
+    game->Receivers()->AddReceiverPlayerID(6);
+    save(game.Get(), "voNetMsgGameMessageDirected-enable");
+
+    crRef<voNetMsgSDLState> state(new voNetMsgSDLState, crStealRef);
+    state->ObjectInfo()->SetUoid(voUoid(voLocation(0x21), 1, "Bulb"));
+    const std::string record(400, 'S');
+    state->StreamInfo()->SetStreamBuf(record.data(), uint32_t(record.size()));
+    save(state.Get(), "voNetMsgSDLState-record");
+
+    crRef<voNetMsgVoice> voice(new voNetMsgVoice, crStealRef);
+    voice->SetVoiceFlags(5);
+    voice->SetNumFrames(2);
+    voice->SetVoiceData("opus frames", 11);
+    voice->Receivers()->AddReceiverPlayerID(8);
+    save(voice.Get(), "voNetMsgVoice-data");
+
+    crRef<voNetMsgObjectUpdateFilter> filter(new voNetMsgObjectUpdateFilter, crStealRef);
+    auto* object = new voNetMsgObjectHelper;
+    object->SetUoid(voUoid(voLocation(0x21), 1, "Door"));
+    filter->ObjectListInfo()->AddObject(object);
+    save(filter.Get(), "voNetMsgObjectUpdateFilter-objects");
+
+    crRef<voNetMsgRelevanceRegions> regions(new voNetMsgRelevanceRegions, crStealRef);
+    crBitVector in;
+    in.SetBit(40);
+    regions->SetRegionsImIn(in);
+    save(regions.Get(), "voNetMsgRelevanceRegions-bits");
+    fuzz::StopResManager();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -415,6 +510,7 @@ int main(int argc, char** argv) {
     ImageSeeds();
     SpanSeeds();
     DrawableSeeds();
+    NetMessageSeeds(classes);
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }
