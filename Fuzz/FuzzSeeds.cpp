@@ -24,6 +24,7 @@
 #include "voGImage/voJPEG.h"
 #include "voGImage/voMipmap.h"
 #include "voGImage/voPNG.h"
+#include "voPipeline/voShadowCaster.h"
 #include "voResMgr/voPageWriter.h"
 #include "voResMgr/voRegistryNode.h"
 #include "voResMgr/voResManager.h"
@@ -395,6 +396,23 @@ void DrawableSeeds() {
     fuzz::StopResManager();
 }
 
+// A shadow caster with every cast flag and settings of its own, as a
+// creatable record (no key).
+void CasterSeeds() {
+    voResManager* mgr = fuzz::StartResManager();
+    crRef<voShadowCaster> caster(new voShadowCaster, crStealRef);
+    caster->SetSelfShadow(true);
+    caster->SetPerspective(true);
+    caster->SetLimitRes(true);
+    caster->SetBoost(1.5f);
+    caster->SetAttenScale(2.f);
+    caster->SetBlurScale(0.5f);
+    crRAMStream out;
+    mgr->WriteCreatable(&out, caster.Get());
+    Save("creatable", "voShadowCaster-flags", out);
+    fuzz::StopResManager();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -415,6 +433,7 @@ int main(int argc, char** argv) {
     ImageSeeds();
     SpanSeeds();
     DrawableSeeds();
+    CasterSeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }
