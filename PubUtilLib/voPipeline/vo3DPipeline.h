@@ -30,6 +30,7 @@
 #include "CoreLib/crRefCnt.h"
 #include "crGDeviceRef.h"
 #include "crGMatState.h"
+#include "vnKeyedObject/voKey.h"
 #include "voPipeline.h"
 #include "voPipeline/voPipelineViewSettings.h"
 
@@ -178,10 +179,12 @@ public:
     void ClearForceMatHandle() { fForceMatHandle = false; }
 
     // ---- Shadows and outfits of this frame ----------------------------------------------------
-    // Queues a slave, lowest priority first; each queued slave holds one
-    // active reference on its caster's key until the queue is emptied.
+    // Queues a slave; each queued slave holds one active reference on its
+    // caster's key until the queue is emptied.
     void SubmitShadowSlave(voShadowSlave* slave) override;
-    const std::vector<voShadowSlave*>& GetShadowQueue() const { return fShadows; }
+    // The queue, lowest priority first; among equal priorities the later
+    // submission comes first.
+    const std::vector<voShadowSlave*>& GetShadowQueue() const;
     // Each listed outfit holds one reference on its key.
     void SubmitClothingOutfit(voClothingOutfit* co) override;
     const std::vector<voClothingOutfit*>& GetClothingOutfits() const { return fClothingOutfits; }
@@ -291,9 +294,13 @@ protected:
     uint32_t fCurrNumLayers = 0;
     uint32_t fCurrLightingMethod = 0;
 
-    // This frame's shadows, lowest priority first; the slaves belong to
-    // their masters' pools.
-    std::vector<voShadowSlave*> fShadows;
+    // This frame's shadows; the slaves belong to their masters' pools.
+    // Submission appends, and the queue is put in order once, when it is
+    // read: the same order as inserting each slave at its place, for the
+    // cost of one sort a frame.
+    mutable std::vector<voShadowSlave*> fShadows;
+    mutable bool fShadowsSorted = true;
+    std::vector<voKey> fReleaseScratch; // casters whose references go at frame end
     // This frame's outfits and last frame's; each entry holds a key reference.
     std::vector<voClothingOutfit*> fClothingOutfits;
     std::vector<voClothingOutfit*> fPrevClothingOutfits;

@@ -13,6 +13,8 @@
 #include "voSurface/voLayer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -105,11 +107,27 @@ void vo3DPipelineBase::SubmitShadowSlave(voShadowSlave* slave) {
     slave->fCaster->GetKey()->RefObject(voRefFlags::kActiveRef);
     slave->fIndex = static_cast<uint32_t>(fShadows.size());
     slave->fQueuedIn = this;
-    // Lowest priority first; among equals the newest goes in front.
-    auto at = std::find_if(fShadows.begin(), fShadows.end(), [slave](const voShadowSlave* q) {
-        return q->fPriority >= slave->fPriority;
-    });
-    fShadows.insert(at, slave);
+    fShadows.push_back(slave);
+    fShadowsSorted = false;
+}
+
+const std::vector<voShadowSlave*>& vo3DPipelineBase::GetShadowQueue() const {
+    if (!fShadowsSorted) {
+        // Inserting each slave before the first queued one of greater or
+        // equal priority orders by priority, and among equals the later
+        // submission (the larger index) first. A priority that is not a
+        // number sorts last, so the order stays strict.
+        auto key = [](const voShadowSlave* s) {
+            return std::isnan(s->fPriority) ? std::numeric_limits<float>::infinity() : s->fPriority;
+        };
+        std::sort(fShadows.begin(), fShadows.end(),
+                  [&key](const voShadowSlave* a, const voShadowSlave* b) {
+                      const float ka = key(a), kb = key(b);
+                      return ka < kb || (!(kb < ka) && a->fIndex > b->fIndex);
+                  });
+        fShadowsSorted = true;
+    }
+    return fShadows;
 }
 
 void vo3DPipelineBase::IRemoveShadowSlave(voShadowSlave* slave) {
@@ -123,24 +141,22 @@ void vo3DPipelineBase::IRemoveShadowSlave(voShadowSlave* slave) {
 }
 
 void vo3DPipelineBase::IClearShadowSlaves() {
-    // Taken out first: releasing a caster reference may destroy the caster
-    // and, through its master, slaves that are still listed.
-    std::vector<voShadowSlave*> queued;
-    queued.swap(fShadows);
-    std::vector<voKey> casters;
-    casters.reserve(queued.size());
-    for (voShadowSlave* slave : queued) {
+    // Every slave leaves the queue before any caster reference goes:
+    // releasing one may destroy a caster and, with its master, slaves that
+    // are still listed. The handles keep the key records (a clone's record
+    // goes with its last handle) until every reference is released.
+    fReleaseScratch.clear();
+    for (voShadowSlave* slave : fShadows) {
         slave->fQueuedIn = nullptr;
-        casters.push_back(slave->fCaster ? slave->fCaster->GetKey() : voKey());
+        fReleaseScratch.push_back(slave->fCaster ? slave->fCaster->GetKey() : voKey());
     }
-    for (const voKey& key : casters) {
+    fShadows.clear();
+    fShadowsSorted = true;
+    for (const voKey& key : fReleaseScratch) {
         if (key)
             key->UnRefObject(voRefFlags::kActiveRef);
     }
-    // Keep the storage for the next frame.
-    queued.clear();
-    if (fShadows.empty())
-        fShadows.swap(queued);
+    fReleaseScratch.clear();
 }
 
 // ---- Clothing outfits ---------------------------------------------------------------------------
