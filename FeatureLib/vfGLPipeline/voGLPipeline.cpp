@@ -1,6 +1,6 @@
 #include "vfGLPipeline/voGLPipeline.h"
 
-#include "voPlate.h"
+#include "vfGLPipeline/voGLPlateManager.h"
 
 voGLPipeline::voGLPipeline(crDisplayHndl display, crWindowHndl window,
                            const crG3DDeviceModeRecord* devMode)
@@ -13,12 +13,11 @@ voGLPipeline::voGLPipeline(crDisplayHndl display, crWindowHndl window,
 }
 
 voGLPipeline::~voGLPipeline() {
-    if (fPlateMgr && voPlateManager::Instance() == fPlateMgr.get())
-        voPlateManager::SetInstance(nullptr);
+    // The manager goes with the pipeline (its plates with it) and uninstalls
+    // itself, so plate users never reach a manager of a pipeline that is gone.
+    fPlateMgr.reset();
 }
 
 std::unique_ptr<voPlateManager> voGLPipeline::IMakePlateManager() {
-    // The OpenGL plate manager arrives with the plate classes; until then
-    // plate users find none and draw nothing.
-    return nullptr;
+    return std::make_unique<voGLPlateManager>(this);
 }

@@ -42,7 +42,7 @@ public:
     void SubmitClothingOutfit(voClothingOutfit*) override {}
 
     // The pipeline's plate manager, installed as the process-wide one while
-    // the pipeline lives; null until plates can be made.
+    // the pipeline lives.
     voPlateManager* GetPlateManager() const { return fPlateMgr.get(); }
 
     // Registers the OpenGL device enumeration at start-up.

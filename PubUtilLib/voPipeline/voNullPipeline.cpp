@@ -13,12 +13,13 @@ voNullPipeline::voNullPipeline(crDisplayHndl display, crWindowHndl window,
 }
 
 voNullPipeline::~voNullPipeline() {
-    if (fPlateMgr && voPlateManager::Instance() == fPlateMgr.get())
-        voPlateManager::SetInstance(nullptr);
+    // The manager goes with the pipeline (its plates with it) and uninstalls
+    // itself.
+    fPlateMgr.reset();
 }
 
 std::unique_ptr<voPlateManager> voNullPipeline::IMakePlateManager() {
-    // The drawing-free plate manager arrives with the plate classes; until
-    // then plate users find none and draw nothing.
-    return nullptr;
+    // The base manager: it keeps plates in order and draws none, so plate
+    // users always find a manager.
+    return std::make_unique<voPlateManager>(this);
 }

@@ -38,7 +38,7 @@ public:
     ST::string GetErrorString() override { return {}; }
 
     // The pipeline's plate manager, installed as the process-wide one while
-    // the pipeline lives; null until plates can be made.
+    // the pipeline lives.
     voPlateManager* GetPlateManager() const { return fPlateMgr.get(); }
 
 protected:

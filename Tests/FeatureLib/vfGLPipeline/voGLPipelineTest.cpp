@@ -14,6 +14,7 @@
 #include "voPipeline/voRenderTarget.h"
 #include "voPipeline/voShadowCaster.h"
 #include "voPipeline/voShadowSlave.h"
+#include "voPlate.h"
 #include "voScene/voPageTreeMgr.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +156,30 @@ TEST_F(PipelinesTest, WhereTheOpenGLPipelineDoesLess) {
         EXPECT_EQ(pipe->MakeTextFont("Courier", 8), nullptr);
         EXPECT_FALSE(pipe->CaptureScreen(nullptr));
         EXPECT_EQ(pipe->GetMaxAntiAlias(800, 600, 32), 0);
+    }
+}
+
+TEST_F(PipelinesTest, EachPipelineInstallsAPlateManagerThatGoesWithIt) {
+    for (uint32_t type : {uint32_t(Sel::kDevTypeOpenGL), uint32_t(Sel::kDevTypeDirect3D)}) {
+        SCOPED_TRACE(type);
+        const crG3DDeviceModeRecord rec = Record(type);
+        PipePtr pipe(voMakePipeline(nullptr, 0, rec));
+        voPlateManager* mgr = voPlateManager::Instance();
+        ASSERT_NE(mgr, nullptr);
+        EXPECT_EQ(mgr->GetOwner(), pipe.get());
+        EXPECT_TRUE(mgr->IsValid());
+        EXPECT_EQ(mgr->GetPipeWidth(), 800u);
+
+        // A plate user holds a plate through a handle; the plate goes with
+        // the pipeline and the handle learns it.
+        voPlate* plate = nullptr;
+        mgr->CreatePlate(&plate, 0.5f, 0.5f);
+        ASSERT_NE(plate, nullptr);
+        mgr->DrawToDevice(pipe.get()); // draws nothing, changes nothing
+        EXPECT_EQ(mgr->GetFirstPlate(), plate);
+        pipe.reset();
+        EXPECT_EQ(voPlateManager::Instance(), nullptr);
+        EXPECT_EQ(plate, nullptr);
     }
 }
 
