@@ -26,6 +26,7 @@
 #include "voGImage/voMipmap.h"
 #include "voGImage/voPNG.h"
 #include "voNetMessage/voNetMessageCreatable.h"
+#include "voPipeline/voShadowCaster.h"
 #include "voResMgr/voPageWriter.h"
 #include "voResMgr/voRegistryNode.h"
 #include "voResMgr/voResManager.h"
@@ -490,6 +491,23 @@ void NetMessageSeeds(const std::vector<uint16_t>& classes) {
     fuzz::StopResManager();
 }
 
+// A shadow caster with every cast flag and settings of its own, as a
+// creatable record (no key).
+void CasterSeeds() {
+    voResManager* mgr = fuzz::StartResManager();
+    crRef<voShadowCaster> caster(new voShadowCaster, crStealRef);
+    caster->SetSelfShadow(true);
+    caster->SetPerspective(true);
+    caster->SetLimitRes(true);
+    caster->SetBoost(1.5f);
+    caster->SetAttenScale(2.f);
+    caster->SetBlurScale(0.5f);
+    crRAMStream out;
+    mgr->WriteCreatable(&out, caster.Get());
+    Save("creatable", "voShadowCaster-flags", out);
+    fuzz::StopResManager();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -511,6 +529,7 @@ int main(int argc, char** argv) {
     SpanSeeds();
     DrawableSeeds();
     NetMessageSeeds(classes);
+    CasterSeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }

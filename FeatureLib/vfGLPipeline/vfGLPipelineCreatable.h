@@ -1,8 +1,9 @@
-// The registrations of the OpenGL pipeline directory: its device enumerator.
-// A static library keeps a static object only when the program names it, so
-// a program that enumerates devices includes this list once.
+// The registrations of the OpenGL pipeline directory: the pipeline class and,
+// through its static member, the device enumerator. A static library keeps a
+// static object only when the program names it, so a program that
+// enumerates devices or makes pipelines includes this list once.
 #pragma once
 
-#include "vfGLPipeline/voGLEnumerate.h"
+#include "vfGLPipeline/voGLPipeline.h"
 
-inline voGLEnumerate staticvoGLEnumerate;
+VO_REGISTER_ABSTRACT(voGLPipeline);

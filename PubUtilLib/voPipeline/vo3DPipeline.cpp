@@ -61,7 +61,15 @@ vo3DPipelineBase::vo3DPipelineBase(const crG3DDeviceModeRecord* devMode) {
     fVSync = fInitialPipeParams.VSync;
 }
 
-vo3DPipelineBase::~vo3DPipelineBase() = default;
+vo3DPipelineBase::~vo3DPipelineBase() {
+    // Queued slaves must not keep a pointer to a pipeline that is gone, and
+    // the references taken for this frame go with the pipeline.
+    IClearShadowSlaves();
+    IClearClothingOutfits(fClothingOutfits);
+    IClearClothingOutfits(fPrevClothingOutfits);
+    while (!fOverrideMat.empty())
+        PopOverrideMaterial(nullptr);
+}
 
 // ---- Fog and clearing -------------------------------------------------------------
 
@@ -386,9 +394,9 @@ const crGMatState& vo3DPipelineBase::GetMaterialOverride(bool on) const {
     return on ? fMatOverOn : fMatOverOff;
 }
 
-// ---- Parts that arrive with visibility, lights and overrides ---------------------------
-// Until then the pipeline behaves as one with nothing registered, nothing
-// stacked and nothing visible.
+// ---- Parts that arrive with lights and culling -------------------------------------------
+// Until then the pipeline behaves as one with nothing registered and nothing
+// visible.
 
 void vo3DPipelineBase::RegisterLight(voLightInfo* light) {
     (void)light;
@@ -405,48 +413,4 @@ bool vo3DPipelineBase::SubmitOccluders(const std::vector<const voCullPoly*>& pol
     (void)polyList;
     fView.MakeCullTreeDirty();
     return true;
-}
-
-bool vo3DPipelineBase::CheckResources() {
-    return false;
-}
-
-crGMaterial* vo3DPipelineBase::PushOverrideMaterial(crGMaterial* mat) {
-    (void)mat;
-    return nullptr;
-}
-
-void vo3DPipelineBase::PopOverrideMaterial(crGMaterial* restore) {
-    (void)restore;
-}
-crGMaterial* vo3DPipelineBase::GetOverrideMaterial() const {
-    return nullptr;
-}
-
-voLayerInterface* vo3DPipelineBase::AppendLayerInterface(voLayerInterface* layer,
-                                                         bool onAllLayers) {
-    (void)onAllLayers;
-    return layer;
-}
-
-voLayerInterface* vo3DPipelineBase::RemoveLayerInterface(voLayerInterface* layer,
-                                                         bool onAllLayers) {
-    (void)onAllLayers;
-    return layer;
-}
-
-void vo3DPipelineBase::SubmitShadowSlave(voShadowSlave* slave) {
-    (void)slave;
-}
-void vo3DPipelineBase::SubmitClothingOutfit(voClothingOutfit* co) {
-    (void)co;
-}
-
-voLayerInterface* vo3DPipelineBase::PushPiggyBackLayer(voLayerInterface* layer) {
-    return layer;
-}
-
-voLayerInterface* vo3DPipelineBase::PopPiggyBackLayer(voLayerInterface* layer) {
-    (void)layer;
-    return nullptr;
 }

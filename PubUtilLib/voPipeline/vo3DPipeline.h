@@ -12,10 +12,14 @@
 // The state and its algorithms are in vo3DPipelineBase so that they are
 // compiled once; it reaches the device only through the I*ToDevice hooks
 // that vo3DPipeline forwards to its device. The visibility harvest and the
-// drawing of harvested spans are in vo3DPipelineVisibility.cpp. Lights,
-// override materials, layer modifiers, piggy-back layers, shadows and
-// outfits answer as an empty pipeline would (nothing registered, nothing
-// stacked) until those parts of the pipeline arrive.
+// drawing of harvested spans are in vo3DPipelineVisibility.cpp; override
+// materials, layer modifiers, piggy-back layers, the shadow queue and the
+// clothing outfits in vo3DPipelineOverrides.cpp.
+//
+// The shadow queue and the outfit lists hold references (on the casters' and
+// the outfits' keys) for one frame only: the concrete pipeline's EndRender
+// empties them through IEndFrameQueues, and a shadow slave that goes away
+// while queued takes itself out of the queue.
 //
 // One pipeline exists at a time, made and owned by the client. Main thread
 // only.
@@ -26,6 +30,7 @@
 #include "CoreLib/crRefCnt.h"
 #include "crGDeviceRef.h"
 #include "crGMatState.h"
+#include "vnKeyedObject/voKey.h"
 #include "voPipeline.h"
 #include "voPipeline/voPipelineViewSettings.h"
 
@@ -35,6 +40,7 @@
 
 class crG3DDeviceModeRecord;
 class voRenderTarget;
+class voShadowSlave;
 
 // The pipeline's tuning of depth offsets and fog approximations.
 struct voPipelineTweakSettings {
@@ -138,7 +144,7 @@ public:
     void PopMaterialOverride(const crGMatState& restore, bool on) override;
     const crGMatState& GetMaterialOverride(bool on) const override;
 
-    // ---- Parts that arrive with visibility, lights and overrides -------------------------
+    // ---- Visibility, drawing and lights -----------------------------------------------------
     void Render(voDrawable* drawable, const std::vector<int16_t>& visList) override;
     void Draw(voDrawable* drawable) override;
     void RegisterLight(voLightInfo* light) override;
@@ -149,18 +155,51 @@ public:
     bool TestVisibleWorld(const voSceneObject* sceneObj) override;
     bool HarvestVisible(voSpaceTree* space, std::vector<int16_t>& visList) override;
     bool SubmitOccluders(const std::vector<const voCullPoly*>& polyList) override;
-    bool CheckResources() override;
+
+    // ---- Override materials, layer modifiers and piggy-back layers -------------------------
+    // The stack holds one reference on every material pushed. Popping an
+    // empty stack does nothing.
     crGMaterial* PushOverrideMaterial(crGMaterial* mat) override;
     void PopOverrideMaterial(crGMaterial* restore) override;
     crGMaterial* GetOverrideMaterial() const override;
+    size_t GetOverrideMaterialDepth() const { return fOverrideMat.size(); }
     voLayerInterface* AppendLayerInterface(voLayerInterface* layer,
                                            bool onAllLayers = false) override;
     voLayerInterface* RemoveLayerInterface(voLayerInterface* layer,
                                            bool onAllLayers = false) override;
-    void SubmitShadowSlave(voShadowSlave* slave) override;
-    void SubmitClothingOutfit(voClothingOutfit* co) override;
+    voLayerInterface* GetOverBaseLayer() const { return fOverBaseLayer; }
+    voLayerInterface* GetOverAllLayer() const { return fOverAllLayer; }
     virtual voLayerInterface* PushPiggyBackLayer(voLayerInterface* layer);
     virtual voLayerInterface* PopPiggyBackLayer(voLayerInterface* layer);
+    const std::vector<voLayerInterface*>& GetPiggyBackStack() const { return fPiggyBackStack; }
+    int32_t GetActivePiggyBacks() const { return fActivePiggyBacks; }
+    // Set by every override change so that a drawing device applies the
+    // current material again.
+    bool GetForceMatHandle() const { return fForceMatHandle; }
+    void ClearForceMatHandle() { fForceMatHandle = false; }
+
+    // ---- Shadows and outfits of this frame ----------------------------------------------------
+    // Queues a slave; each queued slave holds one active reference on its
+    // caster's key until the queue is emptied.
+    void SubmitShadowSlave(voShadowSlave* slave) override;
+    // The queue, lowest priority first; among equal priorities the later
+    // submission comes first.
+    const std::vector<voShadowSlave*>& GetShadowQueue() const;
+    // Each listed outfit holds one reference on its key.
+    void SubmitClothingOutfit(voClothingOutfit* co) override;
+    const std::vector<voClothingOutfit*>& GetClothingOutfits() const { return fClothingOutfits; }
+    const std::vector<voClothingOutfit*>& GetPrevClothingOutfits() const {
+        return fPrevClothingOutfits;
+    }
+    // Whether the avatar render-target pool should be refilled or shrunk.
+    bool CheckResources() override;
+    std::vector<voRenderTarget*>& GetAvRTPool() { return fAvRTPool; }
+    uint32_t GetAvNextFreeRT() const { return fAvNextFreeRT; }
+    void SetAvNextFreeRT(uint32_t n) { fAvNextFreeRT = n; }
+    uint16_t GetAvRTWidth() const { return fAvRTWidth; }
+    // A slave that is being destroyed leaves the queue (voShadowSlave calls
+    // this from its destructor).
+    void IRemoveShadowSlave(voShadowSlave* slave);
 
     // Lights of the running traversal, from BeginVisMgr to EndVisMgr: those
     // that may light any span, and those that may light characters.
@@ -197,6 +236,16 @@ protected:
     bool IBoundsVisible(const crBounds3Ext& worldBounds);
     // Fills the light lists from the registered lights (BeginVisMgr).
     void ISelectLights(voVisMgr* visMgr);
+    // End of a frame: releases the queued shadows with their caster
+    // references, and the outfits not submitted again since the last frame;
+    // this frame's outfits become the previous ones.
+    void IEndFrameQueues();
+    // Empties the shadow queue, releasing each slave's caster reference.
+    void IClearShadowSlaves();
+    // Empties an outfit list from the back: frees the avatar render target
+    // of each outfit's layer, clears the layer's texture and releases the
+    // reference on the outfit's key.
+    void IClearClothingOutfits(std::vector<voClothingOutfit*>& outfits);
 
     voPipelineViewSettings fView;                  // the current view
     std::deque<voPipelineViewSettings> fViewStack; // views saved below it
@@ -228,6 +277,37 @@ protected:
     uint32_t fAvNextFreeRT = 0;
     std::vector<voLightInfo*> fVisLights;  // this traversal's lights; not owned
     std::vector<voLightInfo*> fCharLights; // this traversal's character lights
+
+    // Overrides. The override stack holds one reference per non-null entry;
+    // the layer chains and piggy-back layers are borrowed.
+    std::vector<crGMaterial*> fOverrideMat;
+    crGMaterial* fHoldMat = nullptr;                // device use
+    std::vector<voLayerInterface*> fOverLayerStack; // device use
+    voLayerInterface* fOverBaseLayer = nullptr;     // modifiers of the base layer
+    voLayerInterface* fOverAllLayer = nullptr;      // modifiers of every layer
+    std::vector<voLayerInterface*> fPiggyBackStack;
+    int32_t fMatPiggyBacks = 0;
+    int32_t fActivePiggyBacks = 0;
+    crGMaterial* fCurrMaterial = nullptr; // the material being drawn
+    voLayerInterface* fCurrLay = nullptr; // the layer being drawn
+    uint32_t fCurrLayerIdx = 0;
+    uint32_t fCurrNumLayers = 0;
+    uint32_t fCurrLightingMethod = 0;
+
+    // This frame's shadows; the slaves belong to their masters' pools.
+    // Submission appends, and the queue is put in order once, when it is
+    // read: the same order as inserting each slave at its place, for the
+    // cost of one sort a frame.
+    mutable std::vector<voShadowSlave*> fShadows;
+    mutable bool fShadowsSorted = true;
+    std::vector<voKey> fReleaseScratch; // casters whose references go at frame end
+    // This frame's outfits and last frame's; each entry holds a key reference.
+    std::vector<voClothingOutfit*> fClothingOutfits;
+    std::vector<voClothingOutfit*> fPrevClothingOutfits;
+    double fAvRTShrinkValidSince = 0.0;
+    // Avatar render targets: the first fAvNextFreeRT are in use. Device work
+    // fills and shrinks the pool; the pipeline only hands targets back.
+    std::vector<voRenderTarget*> fAvRTPool;
 };
 
 // The shared pipeline over one device. DeviceType supplies

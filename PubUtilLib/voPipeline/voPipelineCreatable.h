@@ -1,7 +1,12 @@
-// The creators of the pipeline directory: the fog environment. A program
-// includes this list once.
+// The creators of the pipeline directory: the fog environment, the shadow
+// caster and the null pipeline (known to the factory, never made by it). A
+// program includes this list once.
 #pragma once
 
 #include "voPipeline/voFogEnvironment.h"
+#include "voPipeline/voNullPipeline.h"
+#include "voPipeline/voShadowCaster.h"
 
 VO_REGISTER_CREATABLE(voFogEnvironment);
+VO_REGISTER_CREATABLE(voShadowCaster);
+VO_REGISTER_ABSTRACT(voNullPipeline);

@@ -1,0 +1,3 @@
+#include "voAvatar/voClothingOutfit.h"
+
+voClothingOutfit::~voClothingOutfit() = default;
