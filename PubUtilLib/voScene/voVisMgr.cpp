@@ -1,11 +1,27 @@
 #include "voScene/voVisMgr.h"
 
+#include "voIntersect/voRegionBase.h"
 #include "voScene/voVisRegion.h"
+
+#include "CoreLib/crRefCnt.h"
+#include "crResMgr.h"
 
 #include <algorithm>
 
 voVisMgr::voVisMgr() {
     ResetNormal();
+}
+
+voVisMgr::~voVisMgr() {
+    // Regions that outlive their manager must not reach back into it.
+    for (std::vector<voVisRegion*>* list : {&fRegions, &fNotRegions}) {
+        for (voVisRegion* region : *list) {
+            (list == &fNotRegions ? fIdxNot : fIdxSet)
+                .ClearBit(static_cast<uint32_t>(region->fIndex));
+            region->fMgr = nullptr;
+            region->fRegistered = false;
+        }
+    }
 }
 
 void voVisMgr::ResetNormal() {
@@ -39,4 +55,59 @@ void voVisMgr::UnRegister(voVisRegion* region, bool isNot) {
     auto it = std::find(list.begin(), list.end(), region);
     if (it != list.end())
         list.erase(it);
+}
+
+void voVisMgr::Eval(const crPoint3& pos) {
+    fVisSet = fOnBitSet;
+    for (voVisRegion* region : fRegions) {
+        const auto idx = static_cast<uint32_t>(region->fIndex);
+        if (fOffBitSet.IsBitSet(idx) || region->GetProperty(voVisRegion::kDisable))
+            continue;
+        if (region->fRegion && !region->fRegion->IsInside(pos))
+            continue;
+        fVisSet.SetBit(idx);
+        if (region->DisableNormal()) {
+            fVisSet.ClearBit(kNormal);
+            fVisSet.SetBit(kCharacter);
+        }
+    }
+
+    fVisNot = fOnBitNot;
+    for (voVisRegion* region : fNotRegions) {
+        const auto idx = static_cast<uint32_t>(region->fIndex);
+        if (fOffBitNot.IsBitSet(idx) || region->GetProperty(voVisRegion::kDisable))
+            continue;
+        if (region->fRegion && !region->fRegion->IsInside(pos))
+            continue;
+        fVisNot.SetBit(idx);
+    }
+
+    ResetNormal();
+}
+
+void voVisMgr::Read(crStream* s, crResMgr* mgr) {
+    crKeyedObject::Read(s, mgr);
+}
+
+void voVisMgr::Write(crStream* s, crResMgr* mgr) {
+    crKeyedObject::Write(s, mgr);
+}
+
+// ---- The process-wide manager ----------------------------------------------------------
+
+void voGlobalVisMgr::Init() {
+    if (fInstance || !crgResMgr::ResMgr())
+        return;
+    // The fixed key takes over the first reference.
+    fInstance = new voVisMgr;
+    fInstance->RegisterAs(kGlobalVisMgr_KEY);
+}
+
+void voGlobalVisMgr::DeInit() {
+    if (!fInstance)
+        return;
+    crRef<voVisMgr> hold(fInstance); // survives the key's release below
+    fInstance = nullptr;
+    hold->UnRegisterAs(kGlobalVisMgr_KEY);
+    hold->SetKey(nullptr);
 }
