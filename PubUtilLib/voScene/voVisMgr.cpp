@@ -3,7 +3,6 @@
 #include "voIntersect/voRegionBase.h"
 #include "voScene/voVisRegion.h"
 
-#include "CoreLib/crRefCnt.h"
 #include "crResMgr.h"
 
 #include <algorithm>
@@ -98,16 +97,22 @@ void voVisMgr::Write(crStream* s, crResMgr* mgr) {
 void voGlobalVisMgr::Init() {
     if (fInstance || !crgResMgr::ResMgr())
         return;
-    // The fixed key takes over the first reference.
+    // One reference for the fixed key and one of our own: regions hold the
+    // manager through active references, and when the last of them goes the
+    // key lets go of the manager, which must outlive that until DeInit.
     fInstance = new voVisMgr;
+    fInstance->Ref();
     fInstance->RegisterAs(kGlobalVisMgr_KEY);
 }
 
 void voGlobalVisMgr::DeInit() {
     if (!fInstance)
         return;
-    crRef<voVisMgr> hold(fInstance); // survives the key's release below
+    voVisMgr* mgr = fInstance;
     fInstance = nullptr;
-    hold->UnRegisterAs(kGlobalVisMgr_KEY);
-    hold->SetKey(nullptr);
+    if (mgr->GetKey()) {
+        mgr->UnRegisterAs(kGlobalVisMgr_KEY);
+        mgr->SetKey(nullptr);
+    }
+    mgr->UnRef();
 }

@@ -91,5 +91,5 @@ public:
     static voVisMgr* Instance() { return fInstance; }
 
 private:
-    inline static voVisMgr* fInstance = nullptr; // the fixed key holds it
+    inline static voVisMgr* fInstance = nullptr; // one reference here, one by the fixed key
 };
