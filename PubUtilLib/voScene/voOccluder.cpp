@@ -159,6 +159,13 @@ bool voOccluder::IReadOccluder(crStream* s, crResMgr* mgr) {
         }
         polys.resize(count);
         for (voCullPoly& poly : polys) {
+            // Counted above, but an earlier polygon's vertices may have
+            // taken the bytes this one needs.
+            if (!in.Fits(1, kPolyMinBytes)) {
+                voStatusLog::RefuseRecord(ClassName(), "the record ends inside a polygon");
+                polys.clear();
+                return false;
+            }
             poly.fFlags = s->ReadLE32();
             ReadPoint(s, poly.fNorm);
             poly.fDist = s->ReadLEFloat();
