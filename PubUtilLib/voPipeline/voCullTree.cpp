@@ -317,6 +317,8 @@ int16_t voCullTree::IMakeSubtree(voCullPoly* poly, int depth) {
     }
 
     const bool hole = poly->IsHole();
+    if (fCapturePolys)
+        ICapturePoly(*poly);
     int16_t first = -1;
     int16_t prev = -1;
     auto link = [&](int16_t idx) {
@@ -339,6 +341,69 @@ int16_t voCullTree::IMakeSubtree(voCullPoly* poly, int depth) {
     }
     link(IAddNode(poly->fNorm, poly->fDist, !hole));
     return first;
+}
+
+void voCullTree::ReleaseCapture() {
+    fVisVerts.clear();
+    fVisNorms.clear();
+    fVisColors.clear();
+    fVisTris.clear();
+}
+
+void voCullTree::ICapturePoly(const voCullPoly& poly) {
+    const size_t count = poly.fVerts.size();
+    size_t edges = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (!poly.fClipped.IsBitSet(static_cast<uint32_t>(i)))
+            ++edges;
+    }
+    // The indices are 16 bits wide: a polygon whose vertices they could not
+    // name is left out of the mesh.
+    if (fVisVerts.size() + count + 4 * edges > 0x10000)
+        return;
+
+    const bool hole = poly.IsHole();
+    const crColorRGBA color = hole ? crColorRGBA(0.2f, 0.2f, 0.2f, 1.f) : crColorRGBA(1, 1, 1, 1);
+    auto add = [this, &color](const crPoint3& p, const crVector3& n) {
+        fVisVerts.push_back(p);
+        fVisNorms.push_back(n);
+        fVisColors.push_back(color);
+        return static_cast<uint16_t>(fVisVerts.size() - 1);
+    };
+    auto tri = [this](uint16_t a, uint16_t b, uint16_t c) {
+        fVisTris.push_back(a);
+        fVisTris.push_back(b);
+        fVisTris.push_back(c);
+    };
+
+    const auto base = static_cast<uint16_t>(fVisVerts.size());
+    for (const crPoint3& v : poly.fVerts)
+        add(v, poly.fNorm);
+    for (size_t j = 2; j < count; ++j) {
+        const auto a = static_cast<uint16_t>(base + j - 1), b = static_cast<uint16_t>(base + j);
+        if (hole)
+            tri(base, b, a);
+        else
+            tri(base, a, b);
+    }
+
+    for (size_t i = 0; i < count; ++i) {
+        if (poly.fClipped.IsBitSet(static_cast<uint32_t>(i)))
+            continue;
+        const crPoint3& v0 = poly.fVerts[i];
+        const crPoint3& v1 = poly.fVerts[(i + 1) % count];
+        crVector3 d0 = v0 - fViewPos, d1 = v1 - fViewPos;
+        crVector3 norm = d0 % d1;
+        crFastMath::NormalizeAppr(norm);
+        crFastMath::NormalizeAppr(d0);
+        crFastMath::NormalizeAppr(d1);
+        const uint16_t q = add(v0, norm);
+        add(v1, norm);
+        add(fViewPos + d1 * fVisYon, norm);
+        add(fViewPos + d0 * fVisYon, norm);
+        tri(q, static_cast<uint16_t>(q + 2), static_cast<uint16_t>(q + 1));
+        tri(q, static_cast<uint16_t>(q + 3), static_cast<uint16_t>(q + 2));
+    }
 }
 
 void voCullTree::IInterpVert(const voCullNode& node, const crPoint3& p0, const crPoint3& p1,

@@ -22,6 +22,7 @@
 #pragma once
 
 #include "CoreLib/crBitVector.h"
+#include "CoreLib/crColor.h"
 #include "CoreLib/crGeometry3.h"
 #include "voScene/voCullPoly.h"
 
@@ -87,6 +88,22 @@ public:
     // Room for this many nodes without moving them.
     void ReserveNodes(size_t count) { fNodeList.reserve(count); }
 
+    // ---- Capture (debugging) --------------------------------------------------------------
+    // While capturing, every polygon that makes nodes also adds a triangle
+    // mesh: its face (dark for a hole) and, for each edge with a plane of
+    // its own, a quad from the edge out to the visualisation distance from
+    // the eye. Indices are 16 bits: capture stops adding once they would
+    // not name the vertices.
+    void SetVisualizationYon(float yon) { fVisYon = yon; }
+    void BeginCapturePolys() { fCapturePolys = true; }
+    void EndCapturePolys() { fCapturePolys = false; }
+    bool IsCapturing() const { return fCapturePolys; }
+    const std::vector<crPoint3>& GetCaptureVerts() const { return fVisVerts; }
+    const std::vector<crVector3>& GetCaptureNorms() const { return fVisNorms; }
+    const std::vector<crColorRGBA>& GetCaptureColors() const { return fVisColors; }
+    const std::vector<uint16_t>& GetCaptureTris() const { return fVisTris; }
+    void ReleaseCapture();
+
     // ---- Questions ------------------------------------------------------------------------
     // False only when the bounds (sphere) are wholly culled from the root;
     // an empty tree culls nothing.
@@ -111,6 +128,7 @@ private:
     int16_t IAddNode(const crVector3& norm, float dist, bool isFace);
     int16_t IAddPolyRecur(voCullPoly* poly, int16_t n, int depth);
     int16_t IMakeSubtree(voCullPoly* poly, int depth);
+    void ICapturePoly(const voCullPoly& poly);
     voCullPoly* INewScratchPoly(const voCullPoly& like);
     void IMarkClipped(voCullPoly* poly, const std::vector<uint8_t>& states) const;
     void ISplit(const voCullPoly& poly, const std::vector<uint8_t>& states, const voCullNode& node,
@@ -131,6 +149,14 @@ private:
         bool fOuter;
         int16_t fOld;
     };
+
+    // Capture mesh of the added polygons (debugging).
+    bool fCapturePolys = false;
+    std::vector<crPoint3> fVisVerts;
+    std::vector<crVector3> fVisNorms;
+    std::vector<crColorRGBA> fVisColors;
+    std::vector<uint16_t> fVisTris; // three per triangle
+    float fVisYon = 0.f;            // how far the edge quads reach from the eye
 
     std::vector<voCullNode> fNodeList; // by index; only appended until Reset
     int16_t fRoot = -1;                // -1: an empty tree

@@ -15,6 +15,8 @@ constexpr uint16_t kDefaultMaxCullNodes = 250;
 constexpr uint16_t kDefaultScreenWidth = 800;
 constexpr uint16_t kDefaultScreenHeight = 600;
 constexpr size_t kFrustumNodes = 6;
+// The one debug flag the view reads: capture the occluders as a mesh.
+constexpr uint32_t kCaptureOccludersFlag = 5;
 
 } // namespace
 
@@ -67,6 +69,16 @@ void voPipelineViewSettings::RefreshCullTree() {
     fCullTree.Reset();
     fCullTree.SetViewPos(fTransform.GetPosition());
 
+    // Debug flag 5 captures the occluders of the main view as a mesh.
+    const bool capture = fPipeline && fPipeline->IsDebugFlagSet(kCaptureOccludersFlag) &&
+                         !fPipeline->GetViewStackSize();
+    if (capture) {
+        fCullTree.SetVisualizationYon(fTransform.GetYon());
+        fCullTree.BeginCapturePolys();
+    } else {
+        fCullTree.EndCapturePolys();
+    }
+
     // GetWorldToNDC makes the matrix (camera-to-NDC first) when it is not
     // marked set.
     const crMatrix44& worldToNDC = fTransform.GetWorldToNDC();
@@ -75,17 +87,23 @@ void voPipelineViewSettings::RefreshCullTree() {
     fCullTree.InitFrustum(worldToNDC);
     fCullTreeDirty = false;
 
-    if (!fMaxCullNodes)
-        return;
-    for (const voCullPoly* poly : fCullPolys) {
-        fCullTree.AddPoly(*poly);
-        if (fCullTree.GetNumNodes() >= fMaxCullNodes)
-            break;
+    if (fMaxCullNodes) {
+        for (const voCullPoly* poly : fCullPolys) {
+            fCullTree.AddPoly(*poly);
+            if (fCullTree.GetNumNodes() >= fMaxCullNodes)
+                break;
+        }
+        fCullPolys.clear();
+        for (const voCullPoly* poly : fCullHoles)
+            fCullTree.AddPoly(*poly);
+        fCullHoles.clear();
     }
-    fCullPolys.clear();
-    for (const voCullPoly* poly : fCullHoles)
-        fCullTree.AddPoly(*poly);
-    fCullHoles.clear();
+
+    // The captured mesh lasts for this rebuild only.
+    if (fCullTree.IsCapturing()) {
+        fCullTree.EndCapturePolys();
+        fCullTree.ReleaseCapture();
+    }
 }
 
 bool voPipelineViewSettings::TestVisibleWorld(const crBounds3Ext& worldBounds) {

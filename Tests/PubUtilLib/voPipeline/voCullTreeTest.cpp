@@ -216,6 +216,52 @@ TEST_F(CullTreeTest, AHoleLetsTheViewThroughItsOccluder) {
     ExpectWellFormed();
 }
 
+// While capturing, each placed polygon leaves its face and, per edge with
+// a plane of its own, a quad reaching the visualisation distance.
+TEST_F(CullTreeTest, CaptureMeshesThePlacedPolygons) {
+    voCullTree quiet; // never asked to capture
+    quiet.AddPoly(test::Square({0, 0, 10}, 5));
+    EXPECT_EQ(quiet.GetNumNodes(), 5u);
+    EXPECT_TRUE(quiet.GetCaptureVerts().empty());
+
+    fTree.SetVisualizationYon(500.f);
+    fTree.BeginCapturePolys();
+    fTree.AddPoly(test::Square({0, 0, 10}, 5));
+    fTree.AddPoly(test::Square({0, 0, 10.5f}, 1, voCullPoly::kHole, true));
+    fTree.EndCapturePolys();
+    fTree.AddPoly(test::Square({20, 0, 40}, 2)); // placed, not captured
+
+    // Two squares: 4 face vertices and 4 quads of 4 each; 2 + 8 triangles.
+    const std::vector<crPoint3>& verts = fTree.GetCaptureVerts();
+    const std::vector<uint16_t>& tris = fTree.GetCaptureTris();
+    ASSERT_EQ(verts.size(), 40u);
+    ASSERT_EQ(fTree.GetCaptureNorms().size(), 40u);
+    ASSERT_EQ(fTree.GetCaptureColors().size(), 40u);
+    ASSERT_EQ(tris.size(), 60u);
+    EXPECT_EQ(fTree.GetCaptureColors()[0], crColorRGBA(1, 1, 1, 1));
+    EXPECT_EQ(fTree.GetCaptureColors()[20], crColorRGBA(0.2f, 0.2f, 0.2f, 1));
+    for (uint16_t i : tris)
+        EXPECT_LT(i, verts.size());
+    // The far corners of the first quad lie the visualisation distance from
+    // the eye, in the directions of the edge's vertices.
+    for (int k : {6, 7}) {
+        EXPECT_NEAR(crVector3(verts[size_t(k)]).Magnitude(), 500.f, 500.f * 0.005f);
+        const crVector3 dir = crVector3(verts[size_t(k == 6 ? 1 : 0)]);
+        const crVector3 far = crVector3(verts[size_t(k)]);
+        EXPECT_NEAR(dir.InnerProduct(far) / (dir.Magnitude() * far.Magnitude()), 1.f, 1e-3f);
+    }
+    // The hole's face winds the other way round about its normal.
+    const auto faceNormal = [&](size_t t) {
+        return (verts[tris[t + 1]] - verts[tris[t]]) % (verts[tris[t + 2]] - verts[tris[t]]);
+    };
+    EXPECT_LT(faceNormal(0).fZ, 0.f) << "towards the eye";
+    EXPECT_LT(faceNormal(30).fZ, 0.f) << "the hole faces away, wound back";
+
+    fTree.ReleaseCapture();
+    EXPECT_TRUE(fTree.GetCaptureVerts().empty());
+    EXPECT_TRUE(fTree.GetCaptureTris().empty());
+}
+
 TEST(CullTreeInterp, CrossingPointsAreClampedToTheSegment) {
     voCullNode plane;
     plane.fNorm = crVector3(1, 0, 0);
