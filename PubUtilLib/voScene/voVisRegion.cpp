@@ -26,7 +26,9 @@ void voVisRegion::SetVisMgr(voVisMgr* mgr) {
 }
 
 bool voVisRegion::MsgReceive(voMessage* msg) {
-    if (const voGenRefMsg* ref = voGenRefMsg::ConvertNoRef(msg)) {
+    const voGenRefMsg* ref = voGenRefMsg::ConvertNoRef(msg);
+    // Node references are general references too, but never about a region.
+    if (ref && !voNodeRefMsg::ConvertNoRef(msg)) {
         const bool add = (ref->GetContext() &
                           (voRefMsg::kOnCreate | voRefMsg::kOnRequest | voRefMsg::kOnReplace)) != 0;
         switch (ref->GetType()) {
