@@ -32,6 +32,7 @@
 #include "voResMgr/voResManager.h"
 #include "voSDL/voSDLMgr.h"
 #include "voSDL/voStateDataRecord.h"
+#include "voScene/voOccluder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -508,6 +509,37 @@ void CasterSeeds() {
     fuzz::StopResManager();
 }
 
+// Occluders with an occluder polygon and a hole, static and mobile, as
+// creatable records (no key), so that the polygon and vertex counts have
+// real values to grow from.
+void OccluderSeeds() {
+    auto build = [](voOccluder& occ) {
+        std::vector<voCullPoly> polys(2);
+        for (size_t i = 0; i < polys.size(); ++i) {
+            voCullPoly& poly = polys[i];
+            const float z = 10.f + static_cast<float>(i);
+            poly.fFlags = i ? voCullPoly::kHole : voCullPoly::kTwoSided;
+            poly.fVerts = {{-1, -1, z}, {-1, 1, z}, {1, 1, z}, {1, -1, z}};
+            poly.fNorm = crVector3(0, 0, -1);
+            poly.fDist = z;
+            poly.fCenter = crPoint3(0, 0, z);
+            poly.fRadius = 1.5f;
+        }
+        occ.SetPolyList(polys);
+        occ.ComputeFromPolys();
+    };
+    voResManager* mgr = fuzz::StartResManager();
+    crRef<voOccluder> still(new voOccluder, crStealRef);
+    crRef<voMobileOccluder> mobile(new voMobileOccluder, crStealRef);
+    for (voOccluder* occ : {still.Get(), static_cast<voOccluder*>(mobile.Get())}) {
+        build(*occ);
+        crRAMStream out;
+        mgr->WriteCreatable(&out, occ);
+        Save("creatable", std::string(occ->ClassName()) + "-polys", out);
+    }
+    fuzz::StopResManager();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -530,6 +562,7 @@ int main(int argc, char** argv) {
     DrawableSeeds();
     NetMessageSeeds(classes);
     CasterSeeds();
+    OccluderSeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }

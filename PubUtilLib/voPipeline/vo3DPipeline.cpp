@@ -404,13 +404,3 @@ void vo3DPipelineBase::RegisterLight(voLightInfo* light) {
 void vo3DPipelineBase::UnRegisterLight(voLightInfo* light) {
     (void)light;
 }
-bool vo3DPipelineBase::TestVisibleWorld(const voSceneObject* sceneObj) {
-    (void)sceneObj;
-    return false;
-}
-
-bool vo3DPipelineBase::SubmitOccluders(const std::vector<const voCullPoly*>& polyList) {
-    (void)polyList;
-    fView.MakeCullTreeDirty();
-    return true;
-}

@@ -11,8 +11,6 @@ namespace {
 
 // Span list of Draw, shared by every call (Draw is not re-entrant).
 std::vector<int16_t> sDrawScratch;
-// Leaf bits of a harvest, reused by every harvest (main thread only).
-crBitVector sHarvestBits;
 
 } // namespace
 
@@ -43,11 +41,15 @@ bool vo3DPipelineBase::HarvestVisible(voSpaceTree* space, std::vector<int16_t>& 
 }
 
 bool vo3DPipelineBase::TestVisibleWorld(const crBounds3Ext& worldBounds) {
-    // Full, empty and uninitialised bounds say nothing about where a thing
-    // is: none of them counts as seen.
-    if (worldBounds.GetType() != kBoundsNormal)
-        return false;
     return IBoundsVisible(worldBounds);
+}
+
+bool vo3DPipelineBase::TestVisibleWorld(const voSceneObject* sceneObj) {
+    return fView.TestVisibleWorld(sceneObj);
+}
+
+bool vo3DPipelineBase::SubmitOccluders(const std::vector<const voCullPoly*>& polyList) {
+    return fView.SubmitOccluders(polyList);
 }
 
 // ---- Drawing --------------------------------------------------------------------------------
@@ -70,23 +72,20 @@ void vo3DPipelineBase::Draw(voDrawable* drawable) {
     Render(drawable, sDrawScratch);
 }
 
-// ---- Until the view's cull tree and the lights arrive -----------------------------------------
-// The view has no cull tree yet: every enabled leaf is harvested and every
-// normal box is seen. No light is registered yet, so no light is listed.
+// ---- Culling through the view's cull tree ------------------------------------------------------
 
 void vo3DPipelineBase::IHarvestVisible(voSpaceTree* space, std::vector<int16_t>& visList) {
-    visList.clear();
-    if (space->IsEmpty())
-        return;
-    sHarvestBits.Clear();
-    space->HarvestLeaves(nullptr, sHarvestBits);
-    sHarvestBits.Enumerate(visList);
+    // GetCullTree rebuilds a dirty tree first.
+    fView.GetCullTree().Harvest(space, visList);
 }
 
 bool vo3DPipelineBase::IBoundsVisible(const crBounds3Ext& worldBounds) {
-    (void)worldBounds;
-    return true;
+    return fView.TestVisibleWorld(worldBounds);
 }
+
+// ---- Until the lights arrive
+// --------------------------------------------------------------------- No light is registered yet,
+// so no light is listed.
 
 void vo3DPipelineBase::ISelectLights(voVisMgr* visMgr) {
     (void)visMgr;

@@ -5,20 +5,29 @@
 // state and the bits of the transforms that still have to reach the device.
 // The shared pipeline keeps its current view in one of these (fView) and
 // edits it through the operations of the renderer interface; the pipeline
-// owns it and the view only points back at its pipeline. The occluder lists
-// and the cull tree built from the frustum join it with visibility culling.
-// Main thread only.
+// owns it and the view only points back at its pipeline.
+//
+// Culling: the occluder polygons submitted for the frame (borrowed, they
+// must live until the next rebuild) and the cull tree made from the frustum
+// and those polygons. The tree is rebuilt lazily: whatever changes the view
+// or the polygons marks it dirty, and the first question afterwards
+// rebuilds it. Main thread only.
 #pragma once
 
 #include "CoreLib/crColor.h"
 #include "CoreLib/crMatrix44.h"
 #include "voDrawable.h"
+#include "voPipeline/voCullTree.h"
 #include "voPipeline/voFogEnvironment.h"
 #include "voTransform/voViewTransform.h"
 
 #include <cstdint>
+#include <vector>
 
+class crBounds3Ext;
+class voCullPoly;
 class voPipeline;
+class voSceneObject;
 class voRenderRequest;
 
 class voPipelineViewSettings {
@@ -73,6 +82,26 @@ public:
     void SetMaxCullNodes(uint16_t max) { fMaxCullNodes = max; }
     bool IsCullTreeDirty() const { return fCullTreeDirty; }
     void MakeCullTreeDirty() { fCullTreeDirty = true; }
+    // Holes go to their own list, everything else is an occluder; the
+    // polygons are not copied. Always true.
+    bool SubmitOccluders(const std::vector<const voCullPoly*>& polyList);
+    // The frustum, then the occluders in submission order until the tree
+    // holds fMaxCullNodes nodes, then every hole. With fMaxCullNodes 0 only
+    // the frustum is built and the lists are kept.
+    void RefreshCullTree();
+    // The tree, rebuilt first when dirty.
+    voCullTree& GetCullTree() {
+        if (fCullTreeDirty)
+            RefreshCullTree();
+        return fCullTree;
+    }
+    const std::vector<const voCullPoly*>& GetCullPolys() const { return fCullPolys; }
+    const std::vector<const voCullPoly*>& GetCullHoles() const { return fCullHoles; }
+    // Normal bounds not wholly culled (empty, full and unset bounds: false).
+    bool TestVisibleWorld(const crBounds3Ext& worldBounds);
+    // True when at least one drawn span of the object is in the current
+    // visibility sets and not wholly culled.
+    bool TestVisibleWorld(const voSceneObject* sceneObj);
 
     // Render state and request
     uint32_t GetRenderState() const { return fRenderState; }
@@ -90,6 +119,9 @@ private:
     voViewTransform fTransform;
     crMatrix44 fLocalToWorld; // the current object transform
     crMatrix44 fWorldToLocal;
+    std::vector<const voCullPoly*> fCullPolys; // occluders of the frame; not owned
+    std::vector<const voCullPoly*> fCullHoles; // holes of the frame; not owned
+    voCullTree fCullTree;
     uint16_t fMaxCullNodes = 250;
     uint32_t fRenderState = 0;                 // voPipeline::RenderStateSettings bits
     voRenderRequest* fRenderRequest = nullptr; // not owned

@@ -1,12 +1,14 @@
 #include "voScene/voPageTreeMgr.h"
 
+#include "CoreLib/crFastMath.h"
 #include "CoreLib/crRadixSort.h"
 #include "voDrawable.h"
 #include "voDrawable/voSpaceTree.h"
 #include "voDrawable/voSpaceTreeMaker.h"
 #include "voPipeline.h"
-#include "voScene/voCullSeam.h"
+#include "voScene/voOccluder.h"
 #include "voScene/voSceneNode.h"
+#include "voScene/voVisMgr.h"
 
 #include <algorithm>
 #include <span>
@@ -17,7 +19,7 @@ namespace {
 // frame after frame, so that a frame allocates only when a list outgrows
 // what it had (main thread only, one traversal at a time).
 struct TraversalScratch {
-    std::vector<crRadixSortElem> fSortElems; // render levels and spans
+    std::vector<crRadixSortElem> fSortElems; // occluders, polygons, render levels and spans
     crRadixSort fSorter;
     std::vector<int16_t> fLeaves;            // visible nodes
     std::vector<voDrawVisList> fCollected;   // drawables of the visible nodes
@@ -93,7 +95,7 @@ int32_t voPageTreeMgr::Render(voPipeline* pipe) {
         return 0;
 
     if (fVisMgr)
-        voEvalVisMgr(fVisMgr, pipe->GetViewPositionWorld());
+        fVisMgr->Eval(pipe->GetViewPositionWorld());
     pipe->BeginVisMgr(fVisMgr);
 
     IRefreshTree(pipe);
@@ -149,8 +151,12 @@ void voPageTreeMgr::AddOccluderList(const std::vector<voOccluder*>& occList) {
     for (voOccluder* occ : occList) {
         if (!occ)
             continue;
-        if (!fVisMgr || voOccluderUsable(occ, fVisMgr))
-            fOccluders.push_back(occ);
+        // With a visibility manager an occluder takes part only while one
+        // of its regions is seen and none of its "is not" regions is.
+        if (fVisMgr && (occ->GetVisNot().Overlap(fVisMgr->GetVisNot()) ||
+                        !occ->GetVisSet().Overlap(fVisMgr->GetVisSet())))
+            continue;
+        fOccluders.push_back(occ);
     }
 }
 
@@ -167,14 +173,65 @@ void voPageTreeMgr::IGetOcclusion(voPipeline* pipe) {
 bool voPageTreeMgr::IGetCullPolys(voPipeline* pipe) {
     if (fOccluders.empty())
         return false;
-    return voRankOccluders(fOccluders, pipe, kMaxOccluders, fCullPolys) && !fCullPolys.empty();
+    TraversalScratch& s = Scratch();
+    const crPoint3 viewPos = pipe->GetViewPositionWorld();
+
+    // Priority over distance: the key is minus priority / distance, so the
+    // most useful per distance sorts first.
+    if (s.fSortElems.size() < fOccluders.size())
+        s.fSortElems.resize(fOccluders.size());
+    size_t visible = 0;
+    for (voOccluder* occ : fOccluders) {
+        const crBounds3Ext& bnd = occ->GetWorldBounds();
+        if (!pipe->TestVisibleWorld(bnd))
+            continue;
+        const float dist2 = (bnd.GetCenter() - viewPos).MagnitudeSquared();
+        s.fSortElems[visible].fKey.fFloat = -crFastMath::InvSqrtAppr(dist2) * occ->GetPriority();
+        s.fSortElems[visible].fBody = occ;
+        ++visible;
+    }
+    if (!visible)
+        return false;
+
+    crRadixSortElem* head = s.fSorter.Sort(LinkElems(s.fSortElems, visible), crRadixSort::kFloat);
+    uint32_t taken = 0;
+    for (crRadixSortElem* e = head; e && taken < kMaxOccluders; e = e->fNext, ++taken) {
+        const auto* occ = static_cast<const voOccluder*>(e->fBody);
+        for (const voCullPoly& poly : occ->GetWorldPolyList())
+            fCullPolys.push_back(&poly);
+    }
+    return !fCullPolys.empty();
 }
 
 bool voPageTreeMgr::ISortCullPolys(voPipeline* pipe) {
     fSortedCullPolys.clear();
     if (fCullPolys.empty())
         return false;
-    voSortCullPolys(fCullPolys, pipe->GetViewPositionWorld(), kMaxCullPolys, fSortedCullPolys);
+    TraversalScratch& s = Scratch();
+    const crPoint3 viewPos = pipe->GetViewPositionWorld();
+
+    // An occluder counts from its front (or from either side when two
+    // sided); a hole only from behind, where it lets the view through.
+    if (s.fSortElems.size() < fCullPolys.size())
+        s.fSortElems.resize(fCullPolys.size());
+    size_t kept = 0;
+    for (const voCullPoly* poly : fCullPolys) {
+        const float side = poly->fNorm.InnerProduct(viewPos) + poly->fDist;
+        const bool pass = side > 0.f ? !poly->IsHole() : (poly->IsHole() || poly->IsTwoSided());
+        if (!pass)
+            continue;
+        s.fSortElems[kept].fKey.fFloat = (poly->fCenter - viewPos).MagnitudeSquared();
+        s.fSortElems[kept].fBody = const_cast<voCullPoly*>(poly);
+        ++kept;
+    }
+    if (!kept)
+        return false;
+
+    // Nearest first; the passes are stable, so equal distances keep their
+    // order.
+    crRadixSortElem* head = s.fSorter.Sort(LinkElems(s.fSortElems, kept), crRadixSort::kFloat);
+    for (crRadixSortElem* e = head; e && fSortedCullPolys.size() < kMaxCullPolys; e = e->fNext)
+        fSortedCullPolys.push_back(static_cast<const voCullPoly*>(e->fBody));
     return !fSortedCullPolys.empty();
 }
 

@@ -3,10 +3,13 @@
 // factory.
 #pragma once
 
+#include "voScene/voOccluder.h"
 #include "voScene/voSceneNode.h"
 #include "voScene/voVisMgr.h"
 #include "voScene/voVisRegion.h"
 
 VO_REGISTER_CREATABLE(voSceneNode);
+VO_REGISTER_CREATABLE(voOccluder);
+VO_REGISTER_CREATABLE(voMobileOccluder);
 VO_REGISTER_CREATABLE(voVisMgr);
 VO_REGISTER_CREATABLE(voVisRegion);

@@ -14,7 +14,7 @@
 #include "voMessage/voRenderMsg.h"
 #include "voPhysical.h"
 #include "voPipeline.h"
-#include "voScene/voCullSeam.h"
+#include "voScene/voOccluder.h"
 #include "voScene/voPageTreeMgr.h"
 #include "voStatusLog/voStatusLog.h"
 #include "vogDispatch.h"
@@ -53,7 +53,7 @@ crKeyedObject* KeyedOf(crKeyedObject* obj) {
     return obj;
 }
 crKeyedObject* KeyedOf(voOccluder* occ) {
-    return voOccluderKeyed(occ);
+    return occ;
 }
 crKeyedObject* KeyedOf(voLightInfo* light) {
     return dynamic_cast<crKeyedObject*>(light);
@@ -331,7 +331,7 @@ void voSceneNode::IAddRef(crKeyedObject* ref, int8_t type) {
         AppendOnce(fLightPool, LightOf(ref));
         break;
     case voNodeRefMsg::kOccluder:
-        AppendOnce(fOccluders, voOccluderOf(ref));
+        AppendOnce(fOccluders, voOccluder::ConvertNoRef(ref));
         break;
     case voNodeRefMsg::kGeneric:
         AppendOnce(fGenericPool, ref);
@@ -362,7 +362,7 @@ void voSceneNode::IRemoveRef(crKeyedObject* ref, int8_t type) {
         EraseFirst(fLightPool, LightOf(ref));
         break;
     case voNodeRefMsg::kOccluder:
-        EraseFirst(fOccluders, voOccluderOf(ref));
+        EraseFirst(fOccluders, voOccluder::ConvertNoRef(ref));
         break;
     case voNodeRefMsg::kGeneric:
         EraseFirst(fGenericPool, ref);

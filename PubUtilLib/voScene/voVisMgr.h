@@ -11,6 +11,7 @@
 #pragma once
 
 #include "CoreLib/crBitVector.h"
+#include "CoreLib/crGeometry3.h"
 #include "vnKeyedObject/crKeyedObject.h"
 
 #include <cstdint>
@@ -28,6 +29,7 @@ public:
     };
 
     voVisMgr();
+    ~voVisMgr() override;
 
     // Registration: the lowest free index of the kind (from kNumReserved on)
     // goes to the region, which joins the list of that kind. UnRegister
@@ -35,11 +37,26 @@ public:
     void Register(voVisRegion* region, bool isNot);
     void UnRegister(voVisRegion* region, bool isNot);
 
+    // Evaluation at the viewer's position: the vis set starts from the
+    // forced-on bits and takes the index of every enabled region holding the
+    // viewer (a kDisableNormal one trades kNormal for kCharacter); the not
+    // set likewise from the not regions. The forced bits are reset after.
+    void Eval(const crPoint3& pos);
+
     // The sets of the last evaluation.
     const crBitVector& GetVisSet() const { return fVisSet; }
     const crBitVector& GetVisNot() const { return fVisNot; }
     // Forced bits back to {kNormal}, {}, {}, {}.
     void ResetNormal();
+    // Forced bits for the next evaluation.
+    crBitVector& GetOnBitSet() { return fOnBitSet; }
+    crBitVector& GetOffBitSet() { return fOffBitSet; }
+    crBitVector& GetOnBitNot() { return fOnBitNot; }
+    crBitVector& GetOffBitNot() { return fOffBitNot; }
+
+    // Record: the key only.
+    void Read(crStream* s, crResMgr* mgr) override;
+    void Write(crStream* s, crResMgr* mgr) override;
 
     const std::vector<voVisRegion*>& GetRegions() const { return fRegions; }
     const std::vector<voVisRegion*>& GetNotRegions() const { return fNotRegions; }
@@ -61,4 +78,18 @@ protected:
     // Indices in use, over every manager of the process.
     inline static crBitVector fIdxSet;
     inline static crBitVector fIdxNot;
+};
+
+// The one visibility manager of the process, under the fixed key
+// "kGlobalVisMgr_KEY". The client makes it at start-up and ends it at
+// shutdown; every page tree manager and every region uses it. Instance is
+// null outside that span.
+class voGlobalVisMgr {
+public:
+    static void Init();
+    static void DeInit();
+    static voVisMgr* Instance() { return fInstance; }
+
+private:
+    inline static voVisMgr* fInstance = nullptr; // one reference here, one by the fixed key
 };

@@ -1,20 +1,71 @@
 #include "voScene/voVisRegion.h"
 
+#include "crResMgr.h"
+#include "vnMessage/voRefMsg.h"
+#include "voIntersect/voRegionBase.h"
 #include "voScene/voVisMgr.h"
 
-voVisRegion::voVisRegion() {
+voVisRegion::voVisRegion() : fMgr(voGlobalVisMgr::Instance()) {
     SetProperty(kReplaceNormal, true);
 }
 
 voVisRegion::~voVisRegion() {
-    if (fMgr)
+    if (fMgr && fRegistered)
         fMgr->UnRegister(this, IsNot());
 }
 
 void voVisRegion::SetVisMgr(voVisMgr* mgr) {
-    if (fMgr)
+    if (fMgr && fRegistered)
         fMgr->UnRegister(this, IsNot());
+    fRegistered = false;
     fMgr = mgr;
-    if (fMgr)
+    if (fMgr) {
         fMgr->Register(this, IsNot());
+        fRegistered = true;
+    }
+}
+
+bool voVisRegion::MsgReceive(voMessage* msg) {
+    const voGenRefMsg* ref = voGenRefMsg::ConvertNoRef(msg);
+    // Node references are general references too, but never about a region.
+    if (ref && !voNodeRefMsg::ConvertNoRef(msg)) {
+        const bool add = (ref->GetContext() &
+                          (voRefMsg::kOnCreate | voRefMsg::kOnRequest | voRefMsg::kOnReplace)) != 0;
+        switch (ref->GetType()) {
+        case kRefRegion:
+            fRegion = add ? voRegionBase::ConvertNoRef(ref->GetRef()) : nullptr;
+            return true;
+        case kRefVisMgr:
+            if (add) {
+                SetVisMgr(voVisMgr::ConvertNoRef(ref->GetRef()));
+            } else {
+                // The manager is going: it is left without being asked.
+                fMgr = nullptr;
+                fRegistered = false;
+            }
+            return true;
+        default:
+            break;
+        }
+    }
+    return voObjInterface::MsgReceive(msg);
+}
+
+void voVisRegion::Read(crStream* s, crResMgr* mgr) {
+    if (!IReadInterface(s, mgr))
+        return;
+    mgr->ReadKeyNotifyMe(s, new voGenRefMsg(GetKey(), voRefMsg::kOnCreate, 0, kRefRegion),
+                         voRefFlags::kActiveRef);
+    mgr->ReadKeyNotifyMe(s, new voGenRefMsg(GetKey(), voRefMsg::kOnCreate, 0, kRefVisMgr),
+                         voRefFlags::kActiveRef);
+    if (fMgr && !fRegistered) {
+        fMgr->Register(this, IsNot());
+        fRegistered = true;
+    }
+}
+
+void voVisRegion::Write(crStream* s, crResMgr* mgr) {
+    voObjInterface::Write(s, mgr);
+    mgr->WriteKey(s, fRegion);
+    mgr->WriteKey(s, fMgr);
 }

@@ -19,6 +19,8 @@ class voVisMgr;
 class voVisRegion : public voObjInterface {
     VO_CREATABLE(voVisRegion, voObjInterface)
 public:
+    // Types of the general reference messages that bring the parts.
+    enum : int8_t { kRefRegion = 0, kRefVisMgr = 1 };
     // Interface properties (property 0 is the interface's kDisable).
     enum : int {
         kIsNot = 1,         // the region feeds the not set
@@ -45,11 +47,23 @@ public:
 
     // Registers with mgr (or with none), leaving the manager held before.
     void SetVisMgr(voVisMgr* mgr);
+    void SetRegion(voRegionBase* region) { fRegion = region; }
+
+    // References to the region volume and the manager set or clear them; a
+    // new manager takes the region (unregistered from the old one). An
+    // enable message switches the region.
+    bool MsgReceive(voMessage* msg) override;
+    // Record: the object-interface part, the region key, the manager key.
+    // Reading registers with the manager held (the process-wide one until
+    // the stored manager arrives).
+    void Read(crStream* s, crResMgr* mgr) override;
+    void Write(crStream* s, crResMgr* mgr) override;
 
 protected:
     friend class voVisMgr;
 
     voRegionBase* fRegion = nullptr; // tested for inside/outside; not owned
     voVisMgr* fMgr = nullptr;        // registered with; not owned
+    bool fRegistered = false;        // fMgr holds the region in a list
     int32_t fIndex = 0;              // bit index given by the manager
 };

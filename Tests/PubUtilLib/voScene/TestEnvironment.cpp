@@ -4,6 +4,7 @@
 #include "vnMessage/voRefMsgCreatable.h"
 #include "vnSceneObject/vnSceneObjectCreatable.h"
 #include "voDrawable/voDrawableCreatable.h"
+#include "voIntersect/voIntersectCreatable.h"
 #include "voMessage/voRenderMsgCreatable.h"
 #include "voScene/voSceneCreatable.h"
 #include "voSurface/voSurfaceCreatable.h"

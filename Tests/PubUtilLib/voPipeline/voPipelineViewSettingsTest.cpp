@@ -1,0 +1,109 @@
+// The view settings' culling: the defaults of a view, which submitted
+// polygons reach the cull tree under the node limit, and the lazy rebuild.
+#include "voPipeline/voPipelineViewSettings.h"
+#include "CoreLib/crBounds.h"
+#include "support/CullPolys.h"
+#include "voPipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+crBounds3Ext BoxAt(const crPoint3& c, float h) {
+    crBounds3Ext b;
+    const crPoint3 corners[2] = {c - crVector3(h, h, h), c + crVector3(h, h, h)};
+    b.Reset(2, corners);
+    return b;
+}
+
+class ViewSettingsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        fView.Reset(nullptr);
+        // A 90 degree view from the origin along +z.
+        voViewTransform& v = fView.GetViewTransform();
+        v.fMin = crPoint3(-1, -1, 1);
+        v.fMax = crPoint3(1, 1, 1000);
+        v.fFlags &= ~uint32_t(voViewTransform::kOrthogonal | voViewTransform::kSetMask);
+    }
+
+    // Two triangles facing the eye that add four nodes each, side by side,
+    // and a hole a little behind the first.
+    const voCullPoly fFirst = test::MakeCullPoly({{-4, -2, 10}, {-4, 2, 10}, {-1, 0, 10}});
+    const voCullPoly fSecond = test::MakeCullPoly({{-2, 5, 10}, {-2, 9, 10}, {2, 7, 10}});
+    const voCullPoly fHole = test::MakeCullPoly(
+        {{-3, 0, 10.5f}, {-2, -0.5f, 10.5f}, {-2, 0.5f, 10.5f}}, voCullPoly::kHole);
+    voPipelineViewSettings fView;
+};
+
+TEST_F(ViewSettingsTest, ResetGivesTheDefaultsOfAView) {
+    fView.SetRenderState(0);
+    fView.SetMaxCullNodes(3);
+    fView.SetDrawableTypeMask(voDrawable::kAllTypes);
+    fView.GetViewTransform().fViewPortX = crPoint3(0.25f, 0.5f, 0);
+    fView.GetCullTree();
+    fView.Reset(nullptr);
+
+    EXPECT_EQ(fView.GetRenderState(), 0x30u);
+    EXPECT_EQ(fView.GetMaxCullNodes(), 250);
+    EXPECT_EQ(fView.GetDrawableTypeMask(), voDrawable::kNormal);
+    EXPECT_EQ(fView.GetSubDrawableTypeMask(), voDrawable::kSubNormal);
+    EXPECT_EQ(fView.GetClearDepth(), 1.f);
+    const voViewTransform& v = fView.GetConstViewTransform();
+    EXPECT_EQ(v.fViewPortX, crPoint3(0, 1, 1));
+    EXPECT_EQ(v.fViewPortY, crPoint3(0, 1, 1));
+    EXPECT_EQ(v.GetScreenWidth(), 800);
+    EXPECT_EQ(v.GetScreenHeight(), 600);
+    EXPECT_TRUE(fView.IsCullTreeDirty());
+}
+
+TEST_F(ViewSettingsTest, SubmittedPolygonsReachTheTreeUnderTheNodeLimit) {
+    const struct {
+        const char* name;
+        uint16_t maxNodes;
+        uint32_t nodes;
+        bool listsKept;
+    } cases[] = {
+        {"no limit worth the name: both occluders and the hole", 250, 6 + 4 + 4 + 4, false},
+        {"a limit of 7: the first occluder passes it, the hole still goes in", 7, 6 + 4 + 4, false},
+        {"a limit of 0: only the frustum, the lists wait", 0, 6, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fView.SetMaxCullNodes(c.maxNodes);
+        EXPECT_TRUE(fView.SubmitOccluders({&fFirst, nullptr, &fHole, &fSecond}));
+        EXPECT_TRUE(fView.IsCullTreeDirty());
+        ASSERT_EQ(fView.GetCullPolys().size(), 2u);
+        ASSERT_EQ(fView.GetCullHoles().size(), 1u);
+
+        EXPECT_EQ(fView.GetCullTree().GetNumNodes(), c.nodes);
+        EXPECT_FALSE(fView.IsCullTreeDirty());
+        EXPECT_EQ(fView.GetCullPolys().size(), c.listsKept ? 2u : 0u);
+        EXPECT_EQ(fView.GetCullHoles().size(), c.listsKept ? 1u : 0u);
+    }
+}
+
+TEST_F(ViewSettingsTest, TheTreeIsRebuiltOnlyWhenDirty) {
+    fView.SubmitOccluders({&fFirst});
+    const crBounds3Ext behind = BoxAt({-9, 0, 30}, 0.5f);
+    EXPECT_FALSE(fView.TestVisibleWorld(behind));
+    EXPECT_TRUE(fView.TestVisibleWorld(BoxAt({-3, 0, 5}, 0.5f)));
+
+    // Nothing marked it dirty: the same tree answers.
+    EXPECT_EQ(fView.GetCullTree().GetNumNodes(), 10u);
+    EXPECT_FALSE(fView.TestVisibleWorld(behind));
+
+    // The next submission replaces this frame's polygons.
+    fView.SubmitOccluders({});
+    EXPECT_TRUE(fView.TestVisibleWorld(behind));
+    EXPECT_EQ(fView.GetCullTree().GetNumNodes(), 6u);
+
+    crBounds3Ext empty;
+    empty.MakeEmpty();
+    EXPECT_FALSE(fView.TestVisibleWorld(empty));
+    EXPECT_FALSE(fView.TestVisibleWorld(crBounds3Ext()));
+}
+
+} // namespace
