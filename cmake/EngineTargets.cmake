@@ -58,8 +58,13 @@ endfunction()
 # engine_test(NAME SOURCES ... [DEPS ...])
 # One GoogleTest program per engine directory; each test case is registered
 # with ctest so that ctest -j spreads them over the cores.
+#
+# LOADS_MESA: the program (or a process it starts) loads Mesa's drivers.
+# Mesa's software driver keeps a one-time allocation and is unloaded before
+# the leak check; it has no frame pointers, so only the slow unwinder finds
+# the Mesa library that the suppression names.
 function(engine_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "LOADS_MESA" "" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_include_directories(${name} PRIVATE ${ENGINE_INCLUDE_DIRS}
                                ${PROJECT_SOURCE_DIR}/Tests)
@@ -70,8 +75,17 @@ function(engine_test name)
         ENGINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     engine_warnings(${name})
     include(GoogleTest)
+    set(asan_options "detect_leaks=1")
+    if(ARG_LOADS_MESA)
+        string(APPEND asan_options ":fast_unwind_on_malloc=0")
+    endif()
+    # The test list passes each property value on as one element, so every
+    # variable goes through a property of its own.
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                         PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+        PROPERTIES
+            ENVIRONMENT "ASAN_OPTIONS=${asan_options}"
+            ENVIRONMENT_MODIFICATION
+                "LSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/Tests/lsan.supp")
 endfunction()
 
 # engine_benchmark(NAME SOURCES ... [DEPS ...])

@@ -107,7 +107,7 @@ TEST(DeviceDumper, SurfacelessEGLGivesOneRecordWithTheDefaultMode) {
     EnvScope display("DISPLAY", std::nullopt);
     EnvScope platform("EGL_PLATFORM", std::string("surfaceless"));
     const ToolResult run = RunDumper();
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 0) << run.err;
     const std::regex report("Checking device records\\.\\.\\. 1 found\\.\n\n"
                             "EGL OpenGL API \\([^\n]+\\) - [^\n]+\n"
                             "    800x600 \\(32-bit color\\)\n\n");
