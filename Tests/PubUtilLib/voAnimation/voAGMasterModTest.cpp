@@ -1,0 +1,310 @@
+// The animation master with its instances and channel modifiers, in a
+// scene linked as a page links it: a door root holding the master and a
+// hinge child holding the channel modifier, clips of key-frame controllers,
+// and frames of evaluation messages on the game clock.
+
+#include "AnimTestSupport.h"
+
+#include "support/UserData.h"
+
+#include <cmath>
+
+namespace {
+
+[[maybe_unused]] const auto* const gUserData = test::UseTemporaryUserData();
+
+using namespace animtest;
+
+class MasterTest : public AnimFixture {
+protected:
+    void SetUp() override {
+        AnimFixture::SetUp();
+        fDoor = MakeObject("Door");
+        fHinge = MakeObject("Hinge", fDoor);
+        fHingeMod = AddChannelMod(fHinge, "Hinge");
+    }
+
+    voSceneObject* fDoor = nullptr;
+    voSceneObject* fHinge = nullptr;
+    voAGModifier* fHingeMod = nullptr;
+};
+
+// A door's clip, played by a command, moves the hinge through the master,
+// the channel modifier and its applicator under evaluation messages, and the
+// master stops evaluating once the clip has ended.
+TEST_F(MasterTest, ACommandPlaysTheDoorsClipUntilItEnds) {
+    voATCAnim* open = DoorClip("DoorOpen", "Hinge");
+    voAGMasterMod* master = AddMaster(fDoor, {open});
+    ASSERT_EQ(master->GetNumAnimations(), 1u);
+    EXPECT_EQ(master->GetAnimInstance(0)->GetBlend(), 1.f) << "the only clip starts at full weight";
+    ASSERT_NE(master->GetSDLModifier(), nullptr);
+    EXPECT_EQ(fDoor->GetModifier(1), master->GetSDLModifier()) << "the glue joins the object";
+
+    // The target's first evaluation applies the stopped clip at its start.
+    Frame(0.25);
+    EXPECT_EQ(X(fHinge), 0.f);
+    EXPECT_EQ(EvalRegistrations(), 0u) << "nothing plays";
+
+    Command(master, "DoorOpen", voAnimCmdMsg::kContinue);
+    EXPECT_EQ(EvalRegistrations(), 1u) << "the start callback registers the master";
+    const struct {
+        double step;
+        float x;
+    } frames[] = {{0.25, 2.5f}, {0.25, 5.f}, {0.25, 7.5f}, {0.5, 10.f}};
+    for (const auto& f : frames) {
+        Frame(f.step);
+        EXPECT_NEAR(X(fHinge), f.x, 1e-3f);
+    }
+    EXPECT_TRUE(master->GetAnimInstance(0)->IsFinished());
+    EXPECT_EQ(EvalRegistrations(), 0u) << "the stop callback unregisters it";
+
+    // Later frames reach nothing: the hinge stays even when moved by hand.
+    fHinge->GetVolatileCoordinateInterface()->SetLocalToParent(Translate(-3.f), Translate(3.f));
+    Frame(0.25);
+    Frame(0.25);
+    EXPECT_EQ(X(fHinge), -3.f);
+}
+
+// A clip that nobody commands: one master with two private clips attaches
+// the earliest at full weight and the other at none.
+TEST_F(MasterTest, TheEarliestPrivateClipStartsAtFullWeight) {
+    const struct {
+        float startA, startB;
+        bool autoB;
+        float initialB;
+        float blendA, blendB;
+    } cases[] = {
+        {0.f, 0.5f, false, -1.f, 1.f, 0.f}, {0.5f, 0.f, false, -1.f, 0.f, 1.f},
+        {0.f, 0.f, false, -1.f, 1.f, 0.f},  // equal starts: the earlier index
+        {0.f, 0.5f, false, 0.7f, 0.f, 1.f}, // an initial time wins over the start
+        {0.f, 0.5f, true, -1.f, 0.f, 1.f},  // auto-start wins over everything
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(n);
+        const std::string tag = std::to_string(n++);
+        voSceneObject* root = MakeObject("Root" + tag);
+        voATCAnim* a = DoorClip(("A" + tag).c_str(), "Hinge");
+        voATCAnim* b = DoorClip(("B" + tag).c_str(), "Hinge");
+        a->SetStart(c.startA);
+        b->SetStart(c.startB);
+        b->SetAutoStart(c.autoB);
+        b->SetInitial(c.initialB);
+        voAGMasterMod* master = AddMaster(root, {a, b});
+        ASSERT_EQ(master->GetNumAnimations(), 2u);
+        EXPECT_EQ(master->GetAnimInstance(0)->GetBlend(), c.blendA);
+        EXPECT_EQ(master->GetAnimInstance(1)->GetBlend(), c.blendB);
+    }
+}
+
+// A command that moves a clip's time gives it the channels it shares; a
+// speed change alone moves no blend; a command naming nothing is ignored.
+TEST_F(MasterTest, CommandsThatMoveTimeTakeOverSharedChannels) {
+    voATCAnim* open = DoorClip("Open", "Hinge");
+    voATCAnim* close = DoorClip("Close", "Hinge", 10.f, 0.f);
+    voATCAnim* lamp = fMgr->AddLoaded<voATCAnim>("Lamp");
+    lamp->SetName("Lamp");
+    lamp->SetAutoStart(false);
+    lamp->AddApplicator(PositionApp("Lamp", XTrack({{0.f, 0.f}, {1.f, 1.f}})));
+    voAGMasterMod* master = AddMaster(fDoor, {open, close, lamp});
+    voAGAnimInstance* openI = master->FindAnimInstance("open");
+    voAGAnimInstance* closeI = master->FindAnimInstance("CLOSE");
+    voAGAnimInstance* lampI = master->FindAnimInstance("Lamp");
+    ASSERT_TRUE(openI && closeI && lampI);
+    openI->SetBlend(1.f);
+    closeI->SetBlend(0.6f);
+    lampI->SetBlend(0.3f);
+
+    Command(master, "Close", voAnimCmdMsg::kSetSpeed);
+    EXPECT_EQ(closeI->GetBlend(), 0.6f) << "a speed change moves no blend";
+
+    Command(master, "Close", voAnimCmdMsg::kGoToBegin);
+    EXPECT_EQ(openI->GetBlend(), 0.f) << "shares the hinge";
+    EXPECT_EQ(closeI->GetBlend(), 1.f);
+    EXPECT_EQ(lampI->GetBlend(), 0.3f) << "drives another channel";
+
+    Command(master, "Missing", voAnimCmdMsg::kGoToBegin);
+    EXPECT_EQ(closeI->GetBlend(), 1.f);
+
+    // The whole-object clip answers an empty name.
+    voATCAnim* entire = DoorClip("(Entire Animation)", "Hinge");
+    voAGAnimInstance* entireI = master->AttachAnimationBlended(entire, 0.f);
+    Command(master, "", voAnimCmdMsg::kGoToEnd);
+    EXPECT_EQ(entireI->GetBlend(), 1.f);
+    EXPECT_EQ(closeI->GetBlend(), 0.f);
+}
+
+// A blend fade from 1 at rate 2 ends after half a second; with detach the
+// instance goes in that frame and the master's state is marked dirty.
+TEST_F(MasterTest, AFadeAndDetachRemovesTheInstanceAndDirtiesTheState) {
+    voATCAnim* open = DoorClip("Open", "Hinge");
+    voAGMasterMod* master = AddMaster(fDoor, {open});
+    Frame(0.25);
+    fApp->fOwned = voSynchedObject::kYes;
+
+    for (float rate : {2.f, -2.f}) {
+        SCOPED_TRACE(rate);
+        // The clip goes when its last instance lets go of it.
+        voATCAnim* swing = DoorClip("Swing", "Hinge", 2.f, 2.f);
+        voAGAnimInstance* a = master->AttachAnimationBlended(swing, 1.f);
+        voAGAnimInstance* b = master->AttachAnimationBlended(swing, 1.f);
+        EXPECT_EQ(master->FindAnimInstance("Swing"), a) << "the earlier of two";
+        a->FadeAndDetach(0.f, rate);
+        b->FadeAndDetach(0.f, rate);
+        master->IRegForEval(true);
+
+        voSynchedObject::PushSynchDisabled(false);
+        std::vector<voSynchedObject::StateDefn> none;
+        voSynchedObject::ClearDirtyState(none);
+        Frame(0.25);
+        EXPECT_EQ(a->GetBlend(), 0.5f);
+        EXPECT_EQ(master->GetNumAnimations(), 3u);
+        EXPECT_EQ(voSynchedObject::GetNumDirtyStates(), 0u);
+        Frame(0.25);
+        voSynchedObject::PopSynchDisabled();
+
+        EXPECT_EQ(master->GetNumAnimations(), 1u) << "both removed in the same frame";
+        ASSERT_EQ(voSynchedObject::GetNumDirtyStates(), 1u);
+        EXPECT_EQ(voSynchedObject::GetDirtyState(0).fObjKey, fDoor->GetKey());
+        EXPECT_EQ(voSynchedObject::GetDirtyState(0).fSDLName, ST::string("AGMaster"));
+        master->IRegForEval(false);
+    }
+}
+
+// Rate 0 acts at once; an amplitude fade leaves an unused amplitude alone
+// and cancels a pending detach.
+TEST_F(MasterTest, FadesThatActAtOnceOrCancel) {
+    voATCAnim* open = DoorClip("Open", "Hinge");
+    voAGMasterMod* master = AddMaster(fDoor, {});
+    voAGAnimInstance* now = master->AttachAnimationBlended(DoorClip("Gone", "Hinge"), 1.f);
+    now->FadeAndDetach(0.f, 0.f);
+    EXPECT_EQ(master->GetNumAnimations(), 0u) << "removed immediately";
+
+    voAGAnimInstance* instance = master->AttachAnimationBlended(open, 1.f);
+    instance->Fade(0.5f, 1.f, voAGAnimInstance::kFadeAmp);
+    EXPECT_TRUE(instance->ProcessFade(1.f));
+    EXPECT_EQ(instance->GetAmplitude(), -1.f) << "amplitude unused";
+
+    instance->FadeAndDetach(0.f, 1.f);
+    EXPECT_TRUE(instance->IsFadeDetach());
+    instance->Fade(0.5f, 1.f, voAGAnimInstance::kFadeAmp);
+    EXPECT_FALSE(instance->IsFadeDetach());
+    EXPECT_TRUE(instance->ProcessFade(2.f));
+    EXPECT_EQ(instance->GetBlend(), 0.f);
+    EXPECT_EQ(master->GetNumAnimations(), 1u) << "the blend reached 0 without a detach";
+}
+
+// Blends crossing 0 or 1 mark the trees for recompiling; others do not.
+TEST_F(MasterTest, SetBlendRecompilesOnlyAcrossZeroOrOne) {
+    voATCAnim* open = DoorClip("Open", "Hinge");
+    voAGMasterMod* master = AddMaster(fDoor, {});
+    voAGAnimInstance* instance = master->AttachAnimationBlended(open, 0.5f);
+    const struct {
+        float from, to;
+        bool recompile;
+    } cases[] = {{0.5f, 0.7f, false}, {0.5f, 1.f, true},   {1.f, 0.5f, true},
+                 {0.f, 0.2f, true},   {0.5f, 0.5f, false}, {1.f, 1.f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
+        instance->SetBlend(c.from);
+        master->SetNeedCompile(false);
+        EXPECT_EQ(instance->SetBlend(c.to), c.to);
+        EXPECT_EQ(master->GetNeedCompile(), c.recompile);
+    }
+}
+
+// Blend and time commands: a fade to a blend, and a time set for every
+// instance with a converter whatever the name says.
+TEST_F(MasterTest, AGCommandsFadeBlendsAndSetTimes) {
+    voATCAnim* open = DoorClip("Open", "Hinge");
+    voATCAnim* close = DoorClip("Close", "Hinge", 10.f, 0.f);
+    voAGMasterMod* master = AddMaster(fDoor, {open, close});
+
+    auto* fade = new voAGCmdMsg(voKey(), master->GetKey());
+    fade->SetAnimName("Close");
+    fade->SetCmd(voAGCmdMsg::kSetBlend);
+    fade->fBlend = 1.f;
+    fade->fBlendRate = 4.f;
+    fade->Send();
+    voAGAnimInstance* closeI = master->FindAnimInstance("Close");
+    EXPECT_TRUE(closeI->IsFadingBlend());
+    EXPECT_FALSE(closeI->IsFadeDetach());
+
+    auto* jump = new voAGCmdMsg(voKey(), master->GetKey());
+    jump->SetAnimName("Nothing");
+    jump->SetCmd(voAGCmdMsg::kSetAnimTime);
+    jump->SetCmd(voAGCmdMsg::kSetBlend);
+    jump->fAnimTime = 0.75f;
+    jump->Send();
+    for (size_t i = 0; i < master->GetNumAnimations(); ++i)
+        EXPECT_EQ(master->GetAnimInstance(i)->GetTimeConvert()->CurrentAnimTime(), 0.75f);
+}
+
+// Detaching takes exactly the instance's nodes back out of the trees, and
+// removing the target detaches everything and takes the glue off.
+TEST_F(MasterTest, DetachingRestoresTheTreesAndRemovingTheTargetEmptiesThem) {
+    voATCAnim* open = DoorClip("Open", "Hinge");
+    voATCAnim* close = DoorClip("Close", "Hinge", 10.f, 0.f);
+    voAGMasterMod* master = AddMaster(fDoor, {open});
+    Frame(0.25);
+    ASSERT_EQ(fHingeMod->GetNumApplicators(), 1u);
+    voAGChannel* alone = fHingeMod->GetApplicator(size_t{0})->GetChannel();
+
+    voAGAnimInstance* closeI = master->AttachAnimationBlended(close, 1.f);
+    EXPECT_EQ(closeI->GetNumDetachChannels(), 1u);
+    EXPECT_NE(fHingeMod->GetApplicator(size_t{0})->GetChannel(), alone) << "now a blend";
+    master->DetachAnimation(closeI);
+    EXPECT_EQ(fHingeMod->GetApplicator(size_t{0})->GetChannel(), alone);
+    EXPECT_EQ(master->GetNumAnimations(), 1u);
+
+    voAGMasterSDLModifier* glue = master->GetSDLModifier();
+    fDoor->RemoveModifier(master);
+    EXPECT_EQ(master->GetNumAnimations(), 0u);
+    EXPECT_EQ(fHingeMod->GetNumApplicators(), 0u) << "the applicator left without a channel";
+    EXPECT_EQ(master->GetSDLModifier(), nullptr);
+    for (size_t i = 0; i < fDoor->GetNumModifiers(); ++i)
+        EXPECT_NE(fDoor->GetModifier(i), glue);
+}
+
+// Scripts play a registered clip once; it detaches itself when it stops.
+TEST_F(MasterTest, PlaySimpleAnimPlaysOnceAndDetaches) {
+    DoorClip("Knock", "Hinge");
+    voAGMasterMod* master = AddMaster(fDoor, {});
+    master->PlaySimpleAnim("Missing");
+    EXPECT_EQ(master->GetNumAnimations(), 0u);
+    master->PlaySimpleAnim("Knock");
+    ASSERT_EQ(master->GetNumAnimations(), 1u);
+    master->PlaySimpleAnim("Knock");
+    EXPECT_EQ(master->GetNumAnimations(), 1u) << "already attached";
+
+    Frame(0.5);
+    EXPECT_NEAR(X(fHinge), 5.f, 1e-3f);
+    Frame(0.75);
+    EXPECT_EQ(master->GetNumAnimations(), 0u);
+    EXPECT_EQ(EvalRegistrations(), 0u);
+}
+
+// The channel modifier: replacing its transform applicator keeps the tree,
+// and a missing channel modifier skips the applicator but attaches the rest.
+TEST_F(MasterTest, ChannelModifierApplicators) {
+    voATCAnim* open = DoorClip("Open", "Hinge");
+    open->AddApplicator(PositionApp("Nowhere", XTrack({{0.f, 0.f}, {1.f, 1.f}})));
+    voAGMasterMod* master = AddMaster(fDoor, {open});
+    EXPECT_EQ(master->GetChannelMod("Nowhere"), nullptr);
+    EXPECT_EQ(master->GetChannelMod("hinge"), fHingeMod);
+    ASSERT_EQ(fHingeMod->GetNumApplicators(), 1u);
+
+    auto* transform = fMgr->AddLoaded<voAGModifier>("Frame");
+    auto* first = new voMatrixChannelApplicator(new voMatrixConstant("Frame", {}), "Frame");
+    voAGChannel* tree = first->GetChannel();
+    transform->SetApplicator(first);
+    auto* replacement = new voMatrixDifferenceApp;
+    transform->SetApplicator(replacement);
+    ASSERT_EQ(transform->GetNumApplicators(), 1u);
+    EXPECT_EQ(transform->GetApplicator(kAGPinTransform), replacement);
+    EXPECT_EQ(replacement->GetChannel(), tree);
+    replacement->SetChannel(nullptr);
+    tree->UnRef();
+}
+
+} // namespace
