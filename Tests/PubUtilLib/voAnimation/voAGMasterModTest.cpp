@@ -308,3 +308,56 @@ TEST_F(MasterTest, ChannelModifierApplicators) {
 }
 
 } // namespace
+
+namespace {
+
+// The age's state glue as the network client manager holds it: its cached
+// record has the level's global variables.
+class AgeGlue : public voSDLModifier {
+public:
+    const char* GetSDLName() const override { return "AgeGlobals"; }
+
+protected:
+    void IPutCurrentStateIn(voStateDataRecord*) override {}
+    void ISetCurrentStateFrom(const voStateDataRecord*) override {}
+};
+
+// A level-global clip takes its time from the age's state variable, bound
+// at the master's first evaluation; without the variable it stays put.
+TEST_F(MasterTest, AGlobalClipFollowsTheAgeVariable) {
+    Parse("STATEDESC AgeGlobals\n{\n    VERSION 1\n    VAR float tideLevel[1]\n}\n", "age.sdl");
+    voSceneObject* age = MakeObject("Age");
+    crRef<AgeGlue> ageGlue(new AgeGlue, crStealRef);
+    age->AddModifier(ageGlue.Get());
+    ASSERT_NE(ageGlue->GetStateCache(), nullptr);
+    fApp->fAgeSDLModifier = ageGlue.Get();
+
+    auto make = [&](const char* name, const char* var) {
+        auto* clip = fMgr->AddLoaded<voAgeGlobalAnim>(name);
+        clip->SetName(name);
+        clip->SetEnd(1.f);
+        clip->SetGlobalVarName(var);
+        clip->AddApplicator(PositionApp("Hinge", XTrack({{0.f, 0.f}, {1.f, 10.f}})));
+        return clip;
+    };
+    voAGMasterMod* master = AddMaster(fDoor, {make("Tide", "tideLevel")});
+    voSceneObject* other = MakeObject("Other");
+    voSceneObject* otherHinge = MakeObject("OtherHinge", other);
+    AddChannelMod(otherHinge, "Hinge");
+    AddMaster(other, {make("Unbound", "noSuchVariable")});
+
+    ageGlue->GetStateCache()->FindVar("tideLevel")->Set(0.5f);
+    Frame(0.25);
+    EXPECT_NEAR(X(fHinge), 5.f, 1e-3f);
+    EXPECT_EQ(X(otherHinge), 0.f);
+    EXPECT_TRUE(master->HasRunningAnims()) << "the variable may change at any time";
+
+    ageGlue->GetStateCache()->FindVar("tideLevel")->Set(0.75f);
+    Frame(0.25);
+    EXPECT_NEAR(X(fHinge), 7.5f, 1e-3f);
+
+    fApp->fAgeSDLModifier = nullptr;
+    age->RemoveModifier(ageGlue.Get());
+}
+
+} // namespace
