@@ -14,8 +14,8 @@ voAGModifier::~voAGModifier() {
 }
 
 void voAGModifier::Apply(double time) {
-    // By index: an applicator writing a transform may not add or remove
-    // applicators, but the list is not ours to trust across calls.
+    // By index, so that a write reaching code that changes the list cannot
+    // leave the walk on released storage.
     for (size_t i = 0; i < fApps.size(); ++i) {
         if (fApps[i]->IsEnabled())
             fApps[i]->IApply(this, time);
