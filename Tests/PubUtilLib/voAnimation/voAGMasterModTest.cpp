@@ -6,6 +6,7 @@
 #include "AnimTestSupport.h"
 
 #include "support/UserData.h"
+#include "vnKeyedObject/voMsgForwarder.h"
 
 #include <cmath>
 
@@ -358,6 +359,113 @@ TEST_F(MasterTest, AGlobalClipFollowsTheAgeVariable) {
 
     fApp->fAgeSDLModifier = nullptr;
     age->RemoveModifier(ageGlue.Get());
+}
+
+} // namespace
+
+namespace {
+
+// The master's and the channel modifier's records read back as written:
+// the private clips and the group's forwarder arrive by reference.
+TEST_F(MasterTest, RecordsReadBackAsWritten) {
+    voATCAnim* open = DoorClip("Open", "Hinge");
+    voATCAnim* close = DoorClip("Close", "Hinge");
+    auto* forwarder = fMgr->AddLoaded<voMsgForwarder>("Group");
+    const voKey key = fMgr->AddKey("Leader", voAGMasterMod::Index());
+    const std::vector<uint8_t> record = scenetest::Rec(fMgr)
+                                            .Synched(key)
+                                            .U32(3)
+                                            .Raw("old")
+                                            .U32(2)
+                                            .Key(open->GetKey())
+                                            .Key(close->GetKey())
+                                            .U8(1)
+                                            .U8(1)
+                                            .Key(forwarder->GetKey())
+                                            .Get();
+    fMgr->SetRecord(key, record, test::TestResMgr::FactoryMaker(voAGMasterMod::Index()));
+    ASSERT_TRUE(fMgr->Load(key));
+    auto* master = voAGMasterMod::ConvertNoRef(key->ObjectIsLoaded());
+    ASSERT_NE(master, nullptr);
+    ASSERT_EQ(master->GetNumPrivateAnimations(), 2u);
+    EXPECT_EQ(master->GetPrivateAnim(1), close);
+    EXPECT_TRUE(master->GetIsGrouped());
+    EXPECT_TRUE(master->GetIsGroupMaster());
+    EXPECT_EQ(master->GetMsgForwarder(), forwarder);
+    // The legacy name is not kept.
+    std::vector<uint8_t> expected = record;
+    const std::vector<uint8_t> head = scenetest::Rec(fMgr).Synched(key).Get();
+    expected.erase(expected.begin() + static_cast<ptrdiff_t>(head.size()),
+                   expected.begin() + static_cast<ptrdiff_t>(head.size() + 7));
+    expected.insert(expected.begin() + static_cast<ptrdiff_t>(head.size()), {0, 0, 0, 0});
+    EXPECT_EQ(test::Hex(Record(master)), test::Hex(expected));
+
+    // A private clip count the record cannot hold is refused.
+    const voKey bad = fMgr->AddKey("Bad", voAGMasterMod::Index());
+    const size_t refusals = test::RefusalLines().size();
+    fMgr->SetRecord(bad, scenetest::Rec(fMgr).Synched(bad).U32(0).U32(1000).U8(0).Get(),
+                    test::TestResMgr::FactoryMaker(voAGMasterMod::Index()));
+    fMgr->Load(bad);
+    EXPECT_EQ(test::RefusalLines().size(), refusals + 1);
+
+    // The channel modifier: the single-modifier record and its name.
+    auto* mod = fMgr->AddLoaded<voAGModifier>("Bone");
+    mod->SetChannelName("Bone01");
+    const std::vector<uint8_t> modRecord = Record(mod);
+    EXPECT_EQ(test::Hex(modRecord),
+              test::Hex(scenetest::Rec(fMgr).Synched(mod->GetKey()).U32(0).Safe("Bone01").Get()));
+}
+
+// A clip's converter starts at its initial time, or at its start when the
+// initial time is -1.
+TEST_F(MasterTest, ConvertersStartAtTheInitialTimeOrTheStart) {
+    const struct {
+        float start, initial, expected;
+    } cases[] = {{0.5f, -1.f, 0.5f}, {0.5f, 0.7f, 0.7f}, {0.f, -1.f, 0.f}};
+    voAGMasterMod* master = AddMaster(fDoor, {});
+    int n = 0;
+    for (const auto& c : cases) {
+        voATCAnim* clip = DoorClip(("Clip" + std::to_string(n++)).c_str(), "Hinge");
+        clip->SetStart(c.start);
+        clip->SetInitial(c.initial);
+        voAGAnimInstance* instance = master->AttachAnimationBlended(clip, 0.f);
+        EXPECT_EQ(instance->GetTimeConvert()->CurrentAnimTime(), c.expected);
+        EXPECT_EQ(instance->GetTimeConvert()->GetBegin(), c.start);
+        EXPECT_TRUE(instance->IsFinished()) << "not auto-start: stopped";
+    }
+}
+
+// The avatar applies its animations itself, outside any message delivery:
+// a clip that ends during that call detaches itself only once the trees are
+// no longer being evaluated.
+TEST_F(MasterTest, AClipEndingDuringADirectApplicationDetachesAfterIt) {
+    DoorClip("Knock", "Hinge");
+    voAGMasterMod* master = AddMaster(fDoor, {});
+    Frame(0.25);
+    master->PlaySimpleAnim("Knock");
+    ASSERT_EQ(master->GetNumAnimations(), 1u);
+    const double now = fClock.Advance(1.5);
+    master->ApplyAnimations(now, 1.5f);
+    EXPECT_EQ(master->GetNumAnimations(), 0u);
+    EXPECT_NEAR(X(fHinge), 10.f, 1e-3f) << "the last application wrote the end";
+    EXPECT_EQ(fHingeMod->GetNumApplicators(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// Unloading destroys the target before its modifiers: the master loses its
+// target while the object is still walking its list of modifiers, glue
+// included, so the glue must outlive that walk.
+TEST_F(MasterTest, DestroyingTheTargetFirst) {
+    voAGMasterMod* master = AddMaster(fDoor, {DoorClip("Open", "Hinge")});
+    ASSERT_NE(master->GetSDLModifier(), nullptr);
+    test::Imp(fDoor->GetKey())->UnRegister();
+    fDoor = nullptr;
+    EXPECT_EQ(master->GetNumTargets(), 0u);
+    EXPECT_EQ(master->GetNumAnimations(), 0u);
+    EXPECT_EQ(master->GetSDLModifier(), nullptr);
 }
 
 } // namespace
