@@ -459,13 +459,12 @@ namespace {
 // target while the object is still walking its list of modifiers, glue
 // included, so the glue must outlive that walk.
 TEST_F(MasterTest, DestroyingTheTargetFirst) {
-    voAGMasterMod* master = AddMaster(fDoor, {DoorClip("Open", "Hinge")});
-    ASSERT_NE(master->GetSDLModifier(), nullptr);
+    AddMaster(fDoor, {DoorClip("Open", "Hinge")});
+    ASSERT_EQ(fHingeMod->GetNumApplicators(), 1u);
+    // The object's key held the master too: both go, the glue last.
     test::Imp(fDoor->GetKey())->UnRegister();
     fDoor = nullptr;
-    EXPECT_EQ(master->GetNumTargets(), 0u);
-    EXPECT_EQ(master->GetNumAnimations(), 0u);
-    EXPECT_EQ(master->GetSDLModifier(), nullptr);
+    EXPECT_EQ(fHingeMod->GetNumApplicators(), 0u) << "the clip detached with the target";
 }
 
 } // namespace
