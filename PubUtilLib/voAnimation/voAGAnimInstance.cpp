@@ -26,6 +26,12 @@ voAGAnimInstance::~voAGAnimInstance() {
     }
 }
 
+voAnimTimeConvert* voAGAnimInstance::TakeTimeConvert() {
+    voAnimTimeConvert* atc = fTimeConvert;
+    fTimeConvert = nullptr;
+    return atc;
+}
+
 const ST::string& voAGAnimInstance::GetName() const {
     static const ST::string kNone;
     return fAnimation ? fAnimation->GetName() : kNone;

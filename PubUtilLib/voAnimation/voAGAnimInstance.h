@@ -72,6 +72,9 @@ public:
     void AddSDLChannel(voScalarSDLChannel* channel) { fSDLChannels.push_back(channel); }
     const std::vector<voScalarSDLChannel*>& GetSDLChannels() const { return fSDLChannels; }
     void SetTimeConvert(voAnimTimeConvert* atc) { fTimeConvert = atc; }
+    // Hands the converter (and the instance's reference on it) to the
+    // caller; the instance then has none.
+    voAnimTimeConvert* TakeTimeConvert();
     void DetachChannels();
     size_t GetNumDetachChannels() const { return fManualDetachChannels.size(); }
 

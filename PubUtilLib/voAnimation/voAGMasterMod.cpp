@@ -60,6 +60,16 @@ voAGMasterMod::~voAGMasterMod() {
     fAnimInstances.clear();
     IReleaseSDLMod(fAGMasterSDLMod);
     IReleaseSDLMod(fRetiredSDLMod);
+    IReleaseRetiredConverters();
+}
+
+void voAGMasterMod::IReleaseRetiredConverters() {
+    std::vector<voAnimTimeConvert*> retired;
+    retired.swap(fRetiredConverters);
+    for (voAnimTimeConvert* atc : retired) {
+        atc->SetOwner(nullptr);
+        atc->UnRef();
+    }
 }
 
 void voAGMasterMod::IReleaseSDLMod(voAGMasterSDLModifier*& mod) {
@@ -198,6 +208,12 @@ void voAGMasterMod::DetachAnimation(voAGAnimInstance* instance) {
     if (it == fAnimInstances.end())
         return;
     instance->DetachChannels();
+    if (voAnimTimeConvert* atc = instance->TakeTimeConvert()) {
+        // Stopped and out of every list: it only has to outlive the
+        // callback that may have asked for this detach.
+        atc->SetOwner(nullptr);
+        fRetiredConverters.push_back(atc);
+    }
     voAGAnim* anim = instance->GetAnimation();
     if (anim && !IIsPrivate(anim) && GetKey() && anim->GetKey())
         GetKey()->Release(anim->GetKey());
@@ -362,6 +378,7 @@ void voAGMasterMod::IBindGlobalAnims() {
 }
 
 bool voAGMasterMod::IEval(double secs, float delSecs, uint32_t) {
+    IReleaseRetiredConverters();
     if (fFirstEval) {
         IBindGlobalAnims();
         fFirstEval = false;

@@ -132,6 +132,7 @@ private:
     bool IHandleRef(voGenRefMsg* msg);
     // Takes the glue off its object and releases it.
     static void IReleaseSDLMod(voAGMasterSDLModifier*& mod);
+    void IReleaseRetiredConverters();
 
     voSceneObject* fTarget = nullptr;
     std::map<ST::string, voAGModifier*> fChannelMods; // found below the target; byte order
@@ -145,6 +146,9 @@ private:
     voAGMasterSDLModifier* fRetiredSDLMod = nullptr;  // owned; see RemoveTarget
     int fApplying = 0;                                // depth of AdvanceAnimsToTime
     std::vector<voAGAnimInstance*> fPendingDetach;    // detaches asked for while applying
+    // Converters of detached instances, released at the next evaluation: a
+    // detach may come from inside one of the converter's own callbacks.
+    std::vector<voAnimTimeConvert*> fRetiredConverters;
     bool fNeedCompile = false;
     bool fIsGrouped = false;
     bool fIsGroupMaster = false;

@@ -468,3 +468,21 @@ TEST_F(MasterTest, DestroyingTheTargetFirst) {
 }
 
 } // namespace
+
+namespace {
+
+// A converter stopped by a direct call, outside any message delivery: its
+// stop callback detaches the instance while the converter is still sending,
+// so the converter must outlive its own callbacks.
+TEST_F(MasterTest, AStopOutsideDeliveryDetachesSafely) {
+    DoorClip("Knock", "Hinge");
+    voAGMasterMod* master = AddMaster(fDoor, {});
+    master->PlaySimpleAnim("Knock");
+    ASSERT_EQ(master->GetNumAnimations(), 1u);
+    master->GetAnimInstance(0)->GetTimeConvert()->Stop();
+    EXPECT_EQ(master->GetNumAnimations(), 0u);
+    EXPECT_EQ(fHingeMod->GetNumApplicators(), 0u);
+    Frame(0.25); // releases what the detach kept
+}
+
+} // namespace
