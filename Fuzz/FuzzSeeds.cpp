@@ -14,6 +14,12 @@
 #include "vnFactory/voFactory.h"
 #include "vnKeyedObject/crKeyedObject.h"
 #include "vnMessage/voEnableMsg.h"
+#include "voAnimation/voAGAnim.h"
+#include "voAnimation/voAGApplicator.h"
+#include "voAnimation/voMatrixChannel.h"
+#include "voAnimation/voMatrixChannelApplicator.h"
+#include "voAnimation/voPointChannel.h"
+#include "voAnimation/voScalarChannel.h"
 #include "voCompression/voZlibCompress.h"
 #include "voDrawable/voDrawableSpans.h"
 #include "voDrawable/voGBufferGroup.h"
@@ -25,6 +31,9 @@
 #include "voGImage/voJPEG.h"
 #include "voGImage/voMipmap.h"
 #include "voGImage/voPNG.h"
+#include "voInterp/crKeys.h"
+#include "voInterp/voAnimTimeConvert.h"
+#include "voInterp/voController.h"
 #include "voNetMessage/voNetMessageCreatable.h"
 #include "voPipeline/voShadowCaster.h"
 #include "voResMgr/voPageWriter.h"
@@ -540,6 +549,75 @@ void OccluderSeeds() {
     fuzz::StopResManager();
 }
 
+// Clips of the four kinds with applicators over a key-frame channel, a
+// constant transform and a scalar, markers, loops and stop points, each
+// behind the kind byte of the target.
+void ClipSeeds() {
+    voResManager* mgr = fuzz::StartResManager();
+    auto fill = [](voAGAnim* clip, const char* name) {
+        clip->SetName(name);
+        clip->SetStart(0.f);
+        clip->SetEnd(2.f);
+        auto* track = new voLeafController;
+        track->AllocKeys(2, crKeyFrame::kPoint3KeyFrame);
+        (*track->GetKeys<crPoint3Key>())[1].fFrame = 60;
+        (*track->GetKeys<crPoint3Key>())[1].fValue = crPoint3(1.f, 2.f, 3.f);
+        auto* point = new voPointControllerChannel(track);
+        point->SetName("Hinge");
+        clip->AddApplicator(new voPointChannelApplicator(point, "Hinge"));
+        crAffineParts parts;
+        parts.fT = crVector3(0.f, 0.f, 1.f);
+        clip->AddApplicator(
+            new voMatrixChannelApplicator(new voMatrixConstant("Frame", parts), "Frame"));
+        clip->AddApplicator(new voOmniApplicator(new voScalarConstant("Lamp", 0.5f), "Lamp"));
+    };
+    auto timed = [](voATCAnim* clip) {
+        clip->SetInitial(0.5f);
+        clip->SetLoop(true);
+        clip->SetLoopStart(0.25f);
+        clip->SetLoopEnd(1.75f);
+        clip->SetEaseIn(voAnimTimeConvert::kSpline, 0.5f, 0.25f, 1.f);
+        clip->SetEaseOut(voAnimTimeConvert::kConstAccel, 0.5f, 0.25f, 1.f);
+        clip->AddMarker("Open", 1.f);
+        clip->AddMarker("Shut", 2.f);
+        clip->AddLoop("Swing", 0.5f, 1.5f);
+        clip->AddStopPoint(1.f);
+    };
+    auto save = [&](const char* name, uint8_t kind, voAGAnim* clip) {
+        crRAMStream seed;
+        seed.WriteByte(kind);
+        clip->Write(&seed, mgr);
+        Save("clip", name, seed);
+        clip->UnRef();
+    };
+    {
+        auto* clip = new voAGAnim;
+        fill(clip, "Plain");
+        save("plain", 0, clip);
+    }
+    {
+        auto* clip = new voATCAnim;
+        fill(clip, "Timed");
+        timed(clip);
+        save("timed", 1, clip);
+    }
+    {
+        auto* clip = new voEmoteAnim;
+        fill(clip, "Wave");
+        timed(clip);
+        clip->SetFadeIn(0.25f);
+        clip->SetBodyUsage(voAGAnim::kBodyUpper);
+        save("emote", 2, clip);
+    }
+    {
+        auto* clip = new voAgeGlobalAnim;
+        fill(clip, "Tide");
+        clip->SetGlobalVarName("tideLevel");
+        save("global", 3, clip);
+    }
+    fuzz::StopResManager();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -563,6 +641,7 @@ int main(int argc, char** argv) {
     NetMessageSeeds(classes);
     CasterSeeds();
     OccluderSeeds();
+    ClipSeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }

@@ -1,16 +1,28 @@
-// The creators of this directory's creatable classes: channels and
+// The creators of this directory's creatable classes: clips, channel
+// modifiers, the animation master and its state glue, channels and
 // applicators. A program includes this list once (any file will do) to make
 // these classes known to the factory.
 #pragma once
 
+#include "voAnimation/voAGAnim.h"
 #include "voAnimation/voAGApplicator.h"
 #include "voAnimation/voAGChannel.h"
+#include "voAnimation/voAGMasterMod.h"
+#include "voAnimation/voAGMasterSDLModifier.h"
+#include "voAnimation/voAGModifier.h"
 #include "voAnimation/voMatrixChannel.h"
 #include "voAnimation/voMatrixChannelApplicator.h"
 #include "voAnimation/voPointChannel.h"
 #include "voAnimation/voQuatChannel.h"
 #include "voAnimation/voScalarChannel.h"
 
+VO_REGISTER_CREATABLE(voAGAnim);
+VO_REGISTER_CREATABLE(voATCAnim);
+VO_REGISTER_CREATABLE(voEmoteAnim);
+VO_REGISTER_CREATABLE(voAgeGlobalAnim);
+VO_REGISTER_CREATABLE(voAGModifier);
+VO_REGISTER_CREATABLE(voAGMasterMod);
+VO_REGISTER_CREATABLE(voAGMasterSDLModifier);
 VO_REGISTER_ABSTRACT(voAGChannel);
 VO_REGISTER_CREATABLE(voMatrixChannel);
 VO_REGISTER_CREATABLE(voMatrixConstant);

@@ -4,6 +4,7 @@
 #include "voSDL/voSimpleStateVariable.h"
 #include "voSDL/voStateDataRecord.h"
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -110,4 +111,31 @@ void voAnimTimeConvertSDLModifier::ISetCurrentATC(const voStateDataRecord* rec,
     atc->fLastEvalWorldTime = worldTime;
     atc->fFlags |= voAnimTimeConvert::kForcedMove;
     atc->fCurrentAnimTime = animTime;
+}
+
+bool voAnimTimeConvertSDLModifier::IAllFinite(const voStateDataRecord* rec) {
+    std::vector<voSimpleStateVariable*> used;
+    rec->GetUsedVars(&used);
+    for (const voSimpleStateVariable* var : used) {
+        const int atomic = var->GetVarDescriptor()->GetAtomicCount();
+        if (atomic < 1 || atomic > 4)
+            continue;
+        for (int i = 0; i < var->GetCount(); ++i) {
+            float f[4];
+            double d[4];
+            if (var->Get(f, i)) {
+                for (int c = 0; c < atomic; ++c) {
+                    if (!std::isfinite(f[c]))
+                        return false;
+                }
+            }
+            if (var->Get(d, i)) {
+                for (int c = 0; c < atomic; ++c) {
+                    if (!std::isfinite(d[c]))
+                        return false;
+                }
+            }
+        }
+    }
+    return true;
 }

@@ -41,4 +41,9 @@ public:
     static void IPutATC(voStateDataRecord* rec, const voAnimTimeConvert* atc);
     // Restores atc from rec; a record without used variables leaves it alone.
     static void ISetCurrentATC(const voStateDataRecord* rec, voAnimTimeConvert* atc);
+    // Whether every float and double that a used variable of rec holds is
+    // finite (variables of other types pass). A received time or speed that
+    // is not finite would spread through every later evaluation, so the
+    // glues refuse such a record whole.
+    static bool IAllFinite(const voStateDataRecord* rec);
 };

@@ -6,7 +6,6 @@
 #include "voSDL/voStateDataRecord.h"
 #include "voSurface/voLayerAnimation.h"
 
-#include <cmath>
 #include <vector>
 
 namespace {
@@ -31,33 +30,6 @@ voStateDataRecord* ATCRecord(voStateDataRecord* rec) {
     if (atc->GetCount() < 1)
         atc->Resize(1);
     return atc->GetStateDataRecord(0);
-}
-
-// Whether every float and double that a used variable of rec holds is
-// finite (a different type reads as nothing and passes).
-bool AllFinite(const voStateDataRecord* rec) {
-    std::vector<voSimpleStateVariable*> used;
-    rec->GetUsedVars(&used);
-    for (const voSimpleStateVariable* var : used) {
-        const int atomic = var->GetVarDescriptor()->GetAtomicCount();
-        for (int i = 0; i < var->GetCount(); ++i) {
-            float f[4];
-            double d[4];
-            if (atomic >= 1 && atomic <= 4 && var->Get(f, i)) {
-                for (int c = 0; c < atomic; ++c) {
-                    if (!std::isfinite(f[c]))
-                        return false;
-                }
-            }
-            if (atomic >= 1 && atomic <= 4 && var->Get(d, i)) {
-                for (int c = 0; c < atomic; ++c) {
-                    if (!std::isfinite(d[c]))
-                        return false;
-                }
-            }
-        }
-    }
-    return true;
 }
 
 } // namespace
@@ -118,7 +90,7 @@ void voLayerSDLModifier::ISetCurrentStateFrom(const voStateDataRecord* src) {
     const voStateDataRecord* atc = atcVar ? atcVar->GetStateDataRecord(0) : nullptr;
     // A time or transform that is not finite would spread through every
     // later evaluation of the layer; the record is refused whole.
-    if (!AllFinite(src) || (atc && !AllFinite(atc))) {
+    if (!IAllFinite(src) || (atc && !IAllFinite(atc))) {
         voNetApp::StaticDebugMsg(
             ST::format("Layer state for {} ignored: a time, speed or transform is not finite",
                        layer->GetKeyName()));
