@@ -5,7 +5,7 @@
 #include "support/UserData.h"
 #include "voDrawable/voAccessSnapShot.h"
 #include "voDrawable/voAuxSpan.h"
-#include "voLightInfo.h"
+#include "voGLight/voLightInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +17,7 @@ namespace {
 using test::SpanBytes;
 
 // A light the spans only compare by address.
-class StandInLight : public voLightInfo {
-public:
-    void SetAmbient(const crColorRGBA&) override {}
-    void SetDiffuse(const crColorRGBA&) override {}
-    void SetSpecular(const crColorRGBA&) override {}
-};
+class StandInLight : public voOmniLightInfo {};
 
 // ---- records ----
 
