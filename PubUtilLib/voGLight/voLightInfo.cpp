@@ -70,8 +70,7 @@ voLightInfo::~voLightInfo() {
         Unlink();
     fDeviceRef = nullptr;
     ISetRenderMsgRegistration(false);
-    if (fSceneNode && GetKey())
-        fSceneNode->Release(GetKey());
+    fSceneNode = nullptr;
 }
 
 void voLightInfo::IRefreshStrength() {

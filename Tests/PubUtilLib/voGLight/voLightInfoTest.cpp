@@ -513,4 +513,41 @@ TEST_F(LightTest, MovingAProjectorUpdatesItsLayer) {
     EXPECT_EQ(planes->Test(BoxAt(crPoint3(1, 2, 4), 0.1f)), kVolumeCulled);
 }
 
+// A spot projector maps its cone into texture space between a near plane
+// and its reach (or 1 to 1000 when it reaches less than 1 unit).
+TEST_F(LightTest, SpotProjectionSpansItsReach) {
+    struct Case {
+        const char* fName;
+        float fConst;
+        float fYon, fHither;
+    };
+    const Case cases[] = {
+        {"reach of 14", 1.f, 14.f, 1.f},
+        {"no reach", 0.f, 1000.f, 1.f},
+    };
+    auto* layer = fMgr->AddLoaded<voLayer>("Layer");
+    for (const Case& c : cases) {
+        auto* spot = fMgr->AddLoaded<voSpotLightInfo>(c.fName);
+        spot->SetDiffuse(crColorRGBA(1, 1, 1, 1));
+        spot->SetConstantAttenuation(c.fConst);
+        spot->SetLinearAttenuation(1);
+        spot->SetSpotOuter(0.5f);
+        Ref(spot, layer, voLightInfo::kProjection);
+        PlaceAt(spot, crVector3(0, 0, 10));
+        const float k = 0.5f * std::cos(0.5f) / std::sin(0.5f);
+        crMatrix44 p;
+        p.fMap[0][0] = k;
+        p.fMap[0][2] = -0.5f;
+        p.fMap[1][1] = -k;
+        p.fMap[1][2] = -0.5f;
+        p.fMap[2][2] = -c.fYon / (c.fYon - c.fHither);
+        p.fMap[3][2] = -1.f;
+        p.fMap[3][3] = 0.f;
+        p.NotIdentity();
+        const crMatrix44 expected = p * spot->GetWorldToLight();
+        EXPECT_TRUE(spot->IGetWorldToProj().Compare(expected, 1e-3f)) << c.fName;
+        EXPECT_TRUE(crMatrix44(layer->GetTransform()).Compare(expected, 1e-3f)) << c.fName;
+    }
+}
+
 } // namespace
