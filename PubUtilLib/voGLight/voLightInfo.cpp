@@ -333,7 +333,7 @@ void voLightInfo::Write(crStream* s, crResMgr* mgr) {
     fLocalToLight.Write(s);
     fLightToWorld.Write(s);
     fWorldToLight.Write(s);
-    mgr->WriteKey(s, dynamic_cast<crKeyedObject*>(fProjection));
+    mgr->WriteKey(s, fProjection);
     mgr->WriteKey(s, fSoftVolume);
     mgr->WriteKey(s, fSceneNode);
     s->WriteLE32(static_cast<uint32_t>(fVisRegions.size()));
