@@ -9,6 +9,8 @@
 #include "vnMessage/voPipeResMakeMsg.h"
 #include "vnMessage/voRefMsg.h"
 #include "voDispatchBase.h"
+#include "voDrawable/voDrawableGenerator.h"
+#include "voGLight/voLightProxy.h"
 #include "voIntersect/voSoftVolume.h"
 #include "voIntersect/voVolumeIsect.h"
 #include "voMessage/voRenderMsg.h"
@@ -61,8 +63,9 @@ crVector3 Column(const crMatrix44& m, int col) {
 
 // ---- voLightInfo ------------------------------------------------------------------------
 
-voLightInfo::voLightInfo() {
+voLightInfo::voLightInfo() : fProxyGen(std::make_unique<voLightProxy>()) {
     fVisSet.SetBit(0); // the default visibility set
+    fProxyGen->Init(this);
 }
 
 voLightInfo::~voLightInfo() {
@@ -137,6 +140,15 @@ void voLightInfo::Unlink() {
 
 void voLightInfo::SetProperty(int prop, bool on) {
     voObjInterface::SetProperty(prop, on);
+    if (prop == kDisable && fProxyGen)
+        fProxyGen->SetDisable(on);
+}
+
+voDrawableSpans* voLightInfo::CreateProxy(crGMaterial* mat, std::vector<uint32_t>& idx,
+                                          voDrawableSpans* addTo) {
+    (void)mat;
+    (void)idx;
+    return addTo;
 }
 
 void voLightInfo::ISetRenderMsgRegistration(bool on) {
@@ -177,6 +189,8 @@ void voLightInfo::SetTransform(const crMatrix44& l2w, const crMatrix44& w2l) {
         isect->SetTransform(fLightToWorld, fWorldToLight);
     if (fDeviceRef)
         fDeviceRef->SetDirty(true);
+    if (fProxyGen)
+        fProxyGen->SetTransform(fLightToWorld, fWorldToLight);
     SetDirty();
 
     // A projected texture follows the light at once; the projection matrix
@@ -382,6 +396,14 @@ void voLimitedDirLightInfo::IRefresh() {
     }
 }
 
+voDrawableSpans* voLimitedDirLightInfo::CreateProxy(crGMaterial* mat, std::vector<uint32_t>& idx,
+                                                    voDrawableSpans* addTo) {
+    return voDrawableGenerator::GenerateBoxDrawable(
+        crPoint3(-fWidth / 2, -fHeight / 2, -fDepth), crVector3(fWidth, 0, 0),
+        crVector3(0, fHeight, 0), crVector3(0, 0, fDepth), mat, fLightToWorld, true, nullptr, &idx,
+        addTo);
+}
+
 void voLimitedDirLightInfo::Read(crStream* s, crResMgr* mgr) {
     if (!IReadLight(s, mgr))
         return;
@@ -477,6 +499,16 @@ crVector3 voOmniLightInfo::GetNegativeWorldDirection(const crPoint3& pos) const 
     crVector3 v = GetWorldPosition() - pos;
     crFastMath::NormalizeAppr(v);
     return v;
+}
+
+voDrawableSpans* voOmniLightInfo::CreateProxy(crGMaterial* mat, std::vector<uint32_t>& idx,
+                                              voDrawableSpans* addTo) {
+    // An unbounded light still shows a sphere of some size.
+    float radius = GetRadius();
+    if (radius == 0.f)
+        radius = 50.f;
+    return voDrawableGenerator::GenerateSphericalDrawable(crPoint3(), radius, mat, fLightToWorld,
+                                                          true, nullptr, &idx, addTo);
 }
 
 void voOmniLightInfo::IReadOmni(crStream* s) {
@@ -579,6 +611,18 @@ void voSpotLightInfo::GetStrengthAndScale(const crBounds3Ext& bnd, float& streng
     crFastMath::SinCosInRangeAppr(fSpotInner, s, cosInner);
     if (cosA < cosInner)
         strength *= (cosA - cosOuter) / (cosInner - cosOuter);
+}
+
+voDrawableSpans* voSpotLightInfo::CreateProxy(crGMaterial* mat, std::vector<uint32_t>& idx,
+                                              voDrawableSpans* addTo) {
+    float length = GetRadius();
+    if (length == 0.f)
+        length = 80.f;
+    float s, c;
+    crFastMath::SinCosAppr(fSpotOuter, s, c);
+    return voDrawableGenerator::GenerateConicalDrawable(crPoint3(), crVector3(0, 0, -length),
+                                                        s / c * length, mat, fLightToWorld, true,
+                                                        nullptr, &idx, addTo);
 }
 
 void voSpotLightInfo::Read(crStream* s, crResMgr* mgr) {

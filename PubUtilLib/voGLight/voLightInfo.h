@@ -19,7 +19,7 @@
 // the pipeline that the first render message names. The pipeline only holds
 // the chain's head; the links live here. The light owns its bounding volume;
 // projection, soft volume and regions are borrowed and arrive by reference
-// messages. Main thread only.
+// messages. Each light makes and owns its debug proxy. Main thread only.
 #pragma once
 
 #include "CoreLib/crBitVector.h"
@@ -31,9 +31,13 @@
 #include "vnSceneObject/voObjInterface.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class crBounds3Ext;
+class crGMaterial;
+class voDrawableSpans;
+class voLightProxy;
 class voConeIsect;
 class voGenRefMsg;
 class voLayerInterface;
@@ -113,6 +117,14 @@ public:
     virtual void Link(voLightInfo** link);
     virtual voLightInfo* GetNext() const { return fNextDevPtr; }
     virtual bool IsLinked() const { return fNextDevPtr || fPrevDevPtr; }
+
+    // ---- Debug proxy ---------------------------------------------------------------------
+    // Adds the light's shape to addTo (or to a new drawable) for its proxy,
+    // filling idx with the entries added; the base adds nothing and gives
+    // addTo back.
+    virtual voDrawableSpans* CreateProxy(crGMaterial* mat, std::vector<uint32_t>& idx,
+                                         voDrawableSpans* addTo);
+    voLightProxy* GetProxyGen() const { return fProxyGen.get(); }
 
     // ---- Refreshing on demand ------------------------------------------------------------
     // Runs IRefresh when the light is dirty and clears kVolDirty.
@@ -205,8 +217,9 @@ protected:
     crMatrix44 fLightToWorld; // derived
     crMatrix44 fWorldToLight;
     voKey fSceneNode;
-    voSoftVolume* fSoftVolume = nullptr; // not owned
-    float fMaxStrength = 0.f;            // largest absolute diffuse component
+    std::unique_ptr<voLightProxy> fProxyGen; // the debug proxy, made with the light
+    voSoftVolume* fSoftVolume = nullptr;     // not owned
+    float fMaxStrength = 0.f;                // largest absolute diffuse component
     bool fRegisteredForRenderMsg = false;
     crBitVector fSlaveBits; // shadow slave indices, kept by the shadow code
 };
@@ -231,6 +244,8 @@ public:
     void IMakeIsect() override;
     voVolumeIsect* IGetIsect() const override;
     void IRefresh() override;
+    voDrawableSpans* CreateProxy(crGMaterial* mat, std::vector<uint32_t>& idx,
+                                 voDrawableSpans* addTo) override;
 
     float GetWidth() const { return fWidth; }
     float GetHeight() const { return fHeight; }
@@ -272,6 +287,8 @@ public:
     void IRefresh() override;
     void GetStrengthAndScale(const crBounds3Ext& bnd, float& strength, float& scale) override;
     crVector3 GetNegativeWorldDirection(const crPoint3& pos) const override;
+    voDrawableSpans* CreateProxy(crGMaterial* mat, std::vector<uint32_t>& idx,
+                                 voDrawableSpans* addTo) override;
 
     // The distance at which the light stops counting (0: no finite reach).
     float GetRadius() const;
@@ -331,6 +348,8 @@ public:
     void IRefresh() override;
     void GetStrengthAndScale(const crBounds3Ext& bnd, float& strength, float& scale) override;
     crVector3 GetNegativeWorldDirection(const crPoint3& pos) const override;
+    voDrawableSpans* CreateProxy(crGMaterial* mat, std::vector<uint32_t>& idx,
+                                 voDrawableSpans* addTo) override;
 
     // The direction the spot shines in.
     crVector3 GetWorldDirection() const;
