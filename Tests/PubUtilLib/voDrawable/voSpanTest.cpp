@@ -170,7 +170,10 @@ void PrintTo(const MergeCase& c, std::ostream* os) {
 
 class CanMergeTest : public ::testing::TestWithParam<MergeCase> {};
 
-StandInLight gLightA, gLightB;
+// Never destroyed: a light's proxy generator must not outlive the
+// generators' own process-wide lists at exit.
+StandInLight& gLightA = *new StandInLight;
+StandInLight& gLightB = *new StandInLight;
 
 TEST_P(CanMergeTest, FollowsTheRules) {
     voIcicle self = Mergeable();
