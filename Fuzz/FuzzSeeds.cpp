@@ -14,6 +14,7 @@
 #include "vnFactory/voFactory.h"
 #include "vnKeyedObject/crKeyedObject.h"
 #include "vnMessage/voEnableMsg.h"
+#include "vnMessage/voRefMsg.h"
 #include "voAnimation/voAGAnim.h"
 #include "voAnimation/voAGApplicator.h"
 #include "voAnimation/voMatrixChannel.h"
@@ -31,6 +32,7 @@
 #include "voGImage/voJPEG.h"
 #include "voGImage/voMipmap.h"
 #include "voGImage/voPNG.h"
+#include "voGLight/voLightInfo.h"
 #include "voInterp/crKeys.h"
 #include "voInterp/voAnimTimeConvert.h"
 #include "voInterp/voController.h"
@@ -42,6 +44,8 @@
 #include "voSDL/voSDLMgr.h"
 #include "voSDL/voStateDataRecord.h"
 #include "voScene/voOccluder.h"
+#include "voScene/voSceneNode.h"
+#include "voScene/voVisRegion.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -618,6 +622,52 @@ void ClipSeeds() {
     fuzz::StopResManager();
 }
 
+// A spot light that belongs to a scene node and a visibility region, with
+// every field away from its default, in a page with the node and region.
+void LightSeeds() {
+    voResManager* mgr = fuzz::StartResManager();
+    const voLocation loc(0x7F01);
+    if (mgr->CreatePage(loc, "FuzzAge", "Light")) {
+        const voKey nodeKey = mgr->NewKey("Node", new voSceneNode, loc);
+        auto* region = new voVisRegion;
+        const voKey regionKey = mgr->NewKey("Region", region, loc);
+        auto* light = new voSpotLightInfo;
+        const voKey lightKey = mgr->NewKey("Spot", light, loc);
+        light->SetAmbient(crColorRGBA(0.1f, 0.2f, 0.3f, 1.f));
+        light->SetDiffuse(crColorRGBA(0.5f, 0.6f, 0.7f, 2.f));
+        light->SetSpecular(crColorRGBA(1.f, 1.f, 1.f, 1.f));
+        crMatrix44 l2w, w2l;
+        l2w.MakeTranslateMat(crVector3(1, 2, 3));
+        w2l.MakeTranslateMat(crVector3(-1, -2, -3));
+        light->SetLightToLocal(l2w, w2l);
+        light->SetConstantAttenuation(1.f);
+        light->SetQuadraticAttenuation(0.5f);
+        light->SetSpotInner(0.2f);
+        light->SetSpotOuter(0.6f);
+        light->ISetSceneNode(nodeKey);
+        crRef<voGenRefMsg> ref(
+            new voGenRefMsg(lightKey, voRefMsg::kOnCreate, 0, voLightInfo::kVisRegion), crStealRef);
+        ref->SetRef(region);
+        light->MsgReceive(ref.Get());
+
+        crRAMStream record;
+        mgr->WriteCreatable(&record, light);
+        Save("creatable", "voSpotLightInfo-region", record);
+
+        voPageInfo info;
+        info.SetLocation(loc);
+        info.SetAge("FuzzAge");
+        info.SetPage("Light");
+        voPageWriter writer(mgr, info);
+        for (const voKey& key : {nodeKey, regionKey, lightKey})
+            writer.AddObject(key);
+        crRAMStream out;
+        if (writer.Write(&out))
+            Save("page", "voSpotLightInfo-region", out);
+    }
+    fuzz::StopResManager();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -642,6 +692,7 @@ int main(int argc, char** argv) {
     CasterSeeds();
     OccluderSeeds();
     ClipSeeds();
+    LightSeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }

@@ -7,7 +7,7 @@
 #include "voAnimation/voPointChannel.h"
 #include "voAnimation/voQuatChannel.h"
 #include "voAnimation/voScalarChannel.h"
-#include "voLightInfo.h"
+#include "voGLight/voLightInfo.h"
 #include "voStatusLog/voStatusLog.h"
 
 namespace {

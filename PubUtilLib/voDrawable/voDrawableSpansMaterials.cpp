@@ -5,7 +5,7 @@
 
 #include "crResMgr.h"
 #include "vnMessage/voRefMsg.h"
-#include "voLightInfo.h"
+#include "voGLight/voLightInfo.h"
 
 #include "crGMatState.h"
 #include "voSurface/crGMaterial.h"
@@ -20,9 +20,7 @@ crGMaterial* voDrawableSpans::IAsMaterial(crKeyedObject* ref) {
 }
 
 crKeyedObject* voDrawableSpans::ILightObject(voLightInfo* light) {
-    // Lights are keyed objects of the scene that answer the light
-    // interface; the interface itself knows nothing of keys.
-    return dynamic_cast<crKeyedObject*>(light);
+    return light;
 }
 
 void voDrawableSpans::ISetSpecularFromMaterial(voSpan* span) {

@@ -8,7 +8,7 @@
 #include "vnMessage/voRefMsg.h"
 #include "voDrawable/voSpaceTree.h"
 #include "voDrawable/voSpaceTreeMaker.h"
-#include "voLightInfo.h"
+#include "voGLight/voLightInfo.h"
 #include "voMessage/voRenderMsg.h"
 #include "voPipeline/voFogEnvironment.h"
 #include "voScene/voVisMgr.h"
@@ -258,7 +258,7 @@ bool voDrawableSpans::IHandleRefMsg(voMessage* msg) {
     case kMsgPermaLight:
     case kMsgPermaProj: {
         const bool proj = type == kMsgPermaProj;
-        voLightInfo* light = dynamic_cast<voLightInfo*>(ref->GetRef());
+        voLightInfo* light = voLightInfo::ConvertNoRef(ref->GetRef());
         if (spanOk && light) {
             if (arriving)
                 fSpans[which]->AddPermaLight(light, proj);
@@ -270,7 +270,7 @@ bool voDrawableSpans::IHandleRefMsg(voMessage* msg) {
     case kMsgPermaLightDI:
     case kMsgPermaProjDI: {
         const bool proj = type == kMsgPermaProjDI;
-        voLightInfo* light = dynamic_cast<voLightInfo*>(ref->GetRef());
+        voLightInfo* light = voLightInfo::ConvertNoRef(ref->GetRef());
         if (which < 0 || static_cast<size_t>(which) >= fDIIndices.size() ||
             fDIIndices[which]->IsMatrixOnly() || !light)
             return true;

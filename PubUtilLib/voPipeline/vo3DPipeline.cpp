@@ -69,6 +69,9 @@ vo3DPipelineBase::~vo3DPipelineBase() {
     IClearClothingOutfits(fPrevClothingOutfits);
     while (!fOverrideMat.empty())
         PopOverrideMaterial(nullptr);
+    // Lights outlive the pipeline: none may keep a link into it.
+    while (fActiveLights)
+        vo3DPipelineBase::UnRegisterLight(fActiveLights);
 }
 
 // ---- Fog and clearing -------------------------------------------------------------
@@ -392,15 +395,4 @@ void vo3DPipelineBase::PopMaterialOverride(const crGMatState& restore, bool on) 
 
 const crGMatState& vo3DPipelineBase::GetMaterialOverride(bool on) const {
     return on ? fMatOverOn : fMatOverOff;
-}
-
-// ---- Parts that arrive with lights and culling -------------------------------------------
-// Until then the pipeline behaves as one with nothing registered and nothing
-// visible.
-
-void vo3DPipelineBase::RegisterLight(voLightInfo* light) {
-    (void)light;
-}
-void vo3DPipelineBase::UnRegisterLight(voLightInfo* light) {
-    (void)light;
 }

@@ -147,8 +147,6 @@ public:
     // ---- Visibility, drawing and lights -----------------------------------------------------
     void Render(voDrawable* drawable, const std::vector<int16_t>& visList) override;
     void Draw(voDrawable* drawable) override;
-    void RegisterLight(voLightInfo* light) override;
-    void UnRegisterLight(voLightInfo* light) override;
     void BeginVisMgr(voVisMgr* visMgr) override;
     void EndVisMgr(voVisMgr* visMgr) override;
     bool TestVisibleWorld(const crBounds3Ext& worldBounds) override;
@@ -201,6 +199,13 @@ public:
     // this from its destructor).
     void IRemoveShadowSlave(voShadowSlave* slave);
 
+    // ---- Lights --------------------------------------------------------------------------
+    // The chain of registered lights lives in the lights themselves; the
+    // pipeline keeps its head. Registering a linked light does nothing;
+    // unregistering drops the light's device handle and unlinks it.
+    void RegisterLight(voLightInfo* light) override;
+    void UnRegisterLight(voLightInfo* light) override;
+    voLightInfo* GetActiveLights() const { return fActiveLights; }
     // Lights of the running traversal, from BeginVisMgr to EndVisMgr: those
     // that may light any span, and those that may light characters.
     const std::vector<voLightInfo*>& GetVisLights() const { return fVisLights; }
@@ -275,6 +280,7 @@ protected:
     bool fVSync = false;
     uint16_t fAvRTWidth = 1024;
     uint32_t fAvNextFreeRT = 0;
+    voLightInfo* fActiveLights = nullptr;  // head of the registered lights, newest first
     std::vector<voLightInfo*> fVisLights;  // this traversal's lights; not owned
     std::vector<voLightInfo*> fCharLights; // this traversal's character lights
 

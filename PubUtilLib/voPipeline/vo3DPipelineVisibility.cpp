@@ -82,11 +82,3 @@ void vo3DPipelineBase::IHarvestVisible(voSpaceTree* space, std::vector<int16_t>&
 bool vo3DPipelineBase::IBoundsVisible(const crBounds3Ext& worldBounds) {
     return fView.TestVisibleWorld(worldBounds);
 }
-
-// ---- Until the lights arrive
-// --------------------------------------------------------------------- No light is registered yet,
-// so no light is listed.
-
-void vo3DPipelineBase::ISelectLights(voVisMgr* visMgr) {
-    (void)visMgr;
-}

@@ -10,7 +10,7 @@
 #include "voDrawable.h"
 #include "voDrawable/voSpaceTree.h"
 #include "voDrawable/voSpaceTreeMaker.h"
-#include "voLightInfo.h"
+#include "voGLight/voLightInfo.h"
 #include "voMessage/voRenderMsg.h"
 #include "voPhysical.h"
 #include "voPipeline.h"
@@ -56,13 +56,11 @@ crKeyedObject* KeyedOf(voOccluder* occ) {
     return occ;
 }
 crKeyedObject* KeyedOf(voLightInfo* light) {
-    return dynamic_cast<crKeyedObject*>(light);
+    return light;
 }
 
-// Lights are not creatables of their own index everywhere yet: the light
-// interface is reached from the object as a C++ base.
 voLightInfo* LightOf(crKeyedObject* obj) {
-    return obj ? dynamic_cast<voLightInfo*>(obj) : nullptr;
+    return voLightInfo::ConvertNoRef(obj);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "CoreLib/crStream.h"
 #include "voAnimation/voAnimationCreatable.h"
+#include "voGLight/voLightInfo.h"
 #include "voInterp/voInterpCreatable.h"
-#include "voLightInfo.h"
 
 #include "PubUtilLib/voInterp/InterpTestSupport.h"
 #include "support/GameClock.h"
@@ -37,22 +37,6 @@ void ExpectInverse(const crMatrix44& m, const crMatrix44& inv) {
     EXPECT_TRUE((m * inv).Compare(crMatrix44(), 1e-5f));
 }
 
-// A light of every kind that records what it was given.
-class TestLight : public voSpotLightInfo {
-public:
-    void SetAmbient(const crColorRGBA& c) override { fAmbient = c; }
-    void SetDiffuse(const crColorRGBA& c) override { fDiffuse = c; }
-    void SetSpecular(const crColorRGBA& c) override { fSpecular = c; }
-    void SetLinearAttenuation(float v) override { fLinear = v; }
-    void SetQuadraticAttenuation(float v) override { fQuadratic = v; }
-    void SetCutoffAttenuation(float v) override { fCutoff = v; }
-    void SetSpotInner(float v) override { fInner = v; }
-    void SetSpotOuter(float v) override { fOuter = v; }
-
-    crColorRGBA fAmbient, fDiffuse, fSpecular;
-    float fLinear = -1, fQuadratic = -1, fCutoff = -1, fInner = -1, fOuter = -1;
-};
-
 // The object an applicator writes into: its transform, optionally a light.
 class TestTarget : public voAGApplicatorTarget {
 public:
@@ -78,7 +62,7 @@ public:
 
     bool fHasTransform = true;
     crMatrix44 fL2P, fP2L;
-    TestLight* fLight = nullptr;
+    voSpotLightInfo* fLight = nullptr;
     int fSets = 0;
     int fFlushes = 0;
 };
@@ -191,10 +175,10 @@ TEST(voAGApplicator, WhoBlendsWithWhomAndWhoIsDeleted) {
     EXPECT_EQ(voFactory::Create(voAGApplicatorIDX), nullptr);
 }
 
-TEST(voAGApplicator, LightApplicatorsWriteThroughTheLightsSetters) {
+TEST(voAGApplicator, LightApplicatorsChangeARealLight) {
     voPointConstant color("light", crPoint3(0.25f, 0.5f, 0.75f));
     voScalarConstant value("light", 90.f);
-    TestLight light;
+    voSpotLightInfo light;
     TestTarget target;
     target.fLight = &light;
 
@@ -202,15 +186,17 @@ TEST(voAGApplicator, LightApplicatorsWriteThroughTheLightsSetters) {
     Make<voLightAmbientApplicator>(&color)->IApply(&target, 0.0);
     Make<voLightSpecularApplicator>(&color)->IApply(&target, 0.0);
     const crColorRGBA expected(0.25f, 0.5f, 0.75f, 1.f);
-    EXPECT_EQ(light.fDiffuse, expected);
-    EXPECT_EQ(light.fAmbient, expected);
-    EXPECT_EQ(light.fSpecular, expected);
+    EXPECT_EQ(light.GetDiffuse(), expected);
+    EXPECT_EQ(light.GetAmbient(), expected);
+    EXPECT_EQ(light.GetSpecular(), expected);
+    EXPECT_TRUE(light.GetProperty(voLightInfo::kLPHasSpecular));
+    EXPECT_TRUE(light.GetVolFlags() & voLightInfo::kVolDirty);
 
     Make<voSpotOuterApplicator>(&value)->IApply(&target, 0.0);
-    EXPECT_FLOAT_EQ(light.fOuter, 0.7853982f); // a 90 degree cone: 45 degrees each side
+    EXPECT_FLOAT_EQ(light.GetSpotOuter(), 0.7853982f); // a 90 degree cone: 45 degrees each side
     value.Set(30.f);
     Make<voSpotInnerApplicator>(&value)->IApply(&target, 0.0);
-    EXPECT_FLOAT_EQ(light.fInner, 30.f * 0.017453292f * 0.5f);
+    EXPECT_FLOAT_EQ(light.GetSpotInner(), 30.f * 0.017453292f * 0.5f);
 
     value.Set(0.5f);
     Make<voOmniApplicator>(&value)->IApply(&target, 0.0);
@@ -218,18 +204,28 @@ TEST(voAGApplicator, LightApplicatorsWriteThroughTheLightsSetters) {
     Make<voOmniSqApplicator>(&value)->IApply(&target, 0.0);
     value.Set(0.125f);
     Make<voOmniCutoffApplicator>(&value)->IApply(&target, 0.0);
-    EXPECT_EQ(light.fLinear, 0.5f);
-    EXPECT_EQ(light.fQuadratic, 0.25f);
-    EXPECT_EQ(light.fCutoff, 0.125f);
+    EXPECT_EQ(light.GetLinearAttenuation(), 0.5f);
+    EXPECT_EQ(light.GetQuadraticAttenuation(), 0.25f);
+    EXPECT_EQ(light.GetCutoffAttenuation(), 0.125f);
+
+    // The light takes what the applicators wrote when it is next refreshed:
+    // the new diffuse counts as strong enough.
+    light.RefreshIfDirty();
+    EXPECT_FLOAT_EQ(light.GetMaxStrength(), 0.75f);
+    EXPECT_FALSE(light.GetVolFlags() & (voLightInfo::kVolZero | voLightInfo::kVolDirty));
 
     // Scalar applicators write nothing; lights are left alone without a light
-    // or with a channel of another family.
+    // or with a channel of another family. A black specular turns the
+    // specular property off again.
     Make<voScalarChannelApplicator>(&value)->IApply(&target, 0.0);
     TestTarget dark;
     Make<voLightDiffuseApplicator>(&color)->IApply(&dark, 0.0);
     Make<voOmniApplicator>(&color)->IApply(&target, 0.0);
-    EXPECT_EQ(light.fLinear, 0.5f);
+    EXPECT_EQ(light.GetLinearAttenuation(), 0.5f);
     EXPECT_EQ(target.fSets, 0);
+    voPointConstant black("light", crPoint3(0.f, 0.f, 0.f));
+    Make<voLightSpecularApplicator>(&black)->IApply(&target, 0.0);
+    EXPECT_FALSE(light.GetProperty(voLightInfo::kLPHasSpecular));
 }
 
 TEST(voAGApplicator, QuaternionApplicatorSetsAPureRotation) {

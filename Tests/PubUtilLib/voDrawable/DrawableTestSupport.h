@@ -8,7 +8,7 @@
 #include "vnKeyedObject/crKeyedObject.h"
 #include "voDrawable/voDrawableSpans.h"
 #include "voDrawable/voGeometrySpan.h"
-#include "voLightInfo.h"
+#include "voGLight/voLightInfo.h"
 
 #include <cstdint>
 #include <memory>
@@ -67,12 +67,7 @@ inline uint32_t Append(voDrawableSpans& d, std::vector<float> tags,
     return d.AppendDISpans(spans, entry, !keepSource, false, addToFront);
 }
 
-// A light of the scene: a keyed object that answers the light interface.
-class TestLight : public crKeyedObject, public voLightInfo {
-public:
-    void SetAmbient(const crColorRGBA&) override {}
-    void SetDiffuse(const crColorRGBA&) override {}
-    void SetSpecular(const crColorRGBA&) override {}
-};
+// A light of the scene.
+class TestLight : public voOmniLightInfo {};
 
 } // namespace drawtest

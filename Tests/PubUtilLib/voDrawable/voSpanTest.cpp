@@ -5,7 +5,7 @@
 #include "support/UserData.h"
 #include "voDrawable/voAccessSnapShot.h"
 #include "voDrawable/voAuxSpan.h"
-#include "voLightInfo.h"
+#include "voGLight/voLightInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +17,7 @@ namespace {
 using test::SpanBytes;
 
 // A light the spans only compare by address.
-class StandInLight : public voLightInfo {
-public:
-    void SetAmbient(const crColorRGBA&) override {}
-    void SetDiffuse(const crColorRGBA&) override {}
-    void SetSpecular(const crColorRGBA&) override {}
-};
+class StandInLight : public voOmniLightInfo {};
 
 // ---- records ----
 
@@ -175,7 +170,10 @@ void PrintTo(const MergeCase& c, std::ostream* os) {
 
 class CanMergeTest : public ::testing::TestWithParam<MergeCase> {};
 
-StandInLight gLightA, gLightB;
+// Never destroyed: a light's proxy generator must not outlive the
+// generators' own process-wide lists at exit.
+StandInLight& gLightA = *new StandInLight;
+StandInLight& gLightB = *new StandInLight;
 
 TEST_P(CanMergeTest, FollowsTheRules) {
     voIcicle self = Mergeable();

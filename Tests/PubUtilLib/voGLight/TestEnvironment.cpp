@@ -1,0 +1,21 @@
+// Set-up shared by the whole test program: registers the classes the tests
+// stream through the factory, and gives the program a user data directory of
+// its own (where status logs are written) before any test runs.
+#include "vnDispatch/vnDispatchCreatable.h"
+#include "vnKeyedObject/voKeyedObjectCreatable.h"
+#include "vnMessage/vnMessageCreatable.h"
+#include "vnMessage/voRefMsgCreatable.h"
+#include "vnSceneObject/vnSceneObjectCreatable.h"
+#include "voGLight/voGLightCreatable.h"
+#include "voIntersect/voIntersectCreatable.h"
+#include "voMessage/voRenderMsgCreatable.h"
+#include "voScene/voSceneCreatable.h"
+#include "voSurface/voSurfaceCreatable.h"
+
+#include "support/UserData.h"
+
+namespace {
+
+[[maybe_unused]] const auto* const gUserData = test::UseTemporaryUserData();
+
+} // namespace
