@@ -3,7 +3,6 @@
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "crResMgr.h"
-#include "voNestedCreatable.h"
 #include "vnMessage/voSDLModifierMsg.h"
 #include "vnMessage/voSDLNotificationMsg.h"
 #include "vnTimer/crTimer.h"
@@ -13,6 +12,7 @@
 #include "voMessage/voCameraMsg.h"
 #include "voMessage/voLinkEffectsMsg.h"
 #include "voModifier/voSDLModifier.h"
+#include "voNestedCreatable.h"
 #include "voNetApp.h"
 #include "voNetClient/voLinkEffectsMgr.h"
 #include "voSDL/voSimpleStateVariable.h"
@@ -162,9 +162,8 @@ void voLayerAnimation::Read(crStream* stream, crResMgr* mgr) {
     if (!fTimeConvert.IsStopped()) {
         // Starting from the beginning is a state change worth sending even
         // while pages load with sending held off.
-        voSynchedObject::PushSynchDisabled(false);
+        voSynchedObject::SynchDisabledScope sending(false);
         fTimeConvert.SetCurrentAnimTime(0.f, true);
-        voSynchedObject::PopSynchDisabled();
     }
     Eval(crTimer::GetSysSeconds(), 0, 0);
     IMakeSDLModifier();
