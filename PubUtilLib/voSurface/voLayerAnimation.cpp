@@ -218,21 +218,21 @@ uint32_t voLayerSDLAnimation::Eval(double secs, uint32_t frame, uint32_t ignore)
         voSDLModifier* ageMod = app ? app->GetAgeSDLModifier() : nullptr;
         voStateDataRecord* cache = ageMod ? ageMod->GetStateCache() : nullptr;
         if (cache) {
-            for (int i = 0; i < cache->GetNumVars() && !fVar; ++i) {
+            for (int i = 0; i < cache->GetNumVars() && fVarIdx < 0; ++i) {
                 if (cache->GetVar(i)->IsNamed(fVarName))
-                    fVar = cache->GetVar(i);
+                    fVarIdx = i;
             }
         }
-        if (fVar) {
+        if (fVarIdx >= 0) {
             fAgeSDLMod = ageMod;
             ageMod->AddNotifyForVar(GetKey(), fVarName, 0.f);
         }
     }
 
     float t = 0.f;
-    if (fVar) {
+    if (voSimpleStateVariable* var = IGetVar()) {
         float value = 0.f;
-        if (fVar->Get(&value) && std::isfinite(value))
+        if (var->Get(&value) && std::isfinite(value))
             t = value * fLength;
     }
     uint32_t evalChans = 0;
@@ -243,6 +243,21 @@ uint32_t voLayerSDLAnimation::Eval(double secs, uint32_t frame, uint32_t ignore)
     IEvalConvertedTime(t, dirty | fPassThruChannels, evalChans, dirty);
     fEvalTime = secs;
     return dirty;
+}
+
+voSimpleStateVariable* voLayerSDLAnimation::IGetVar() {
+    voStateDataRecord* cache = fAgeSDLMod ? fAgeSDLMod->GetStateCache() : nullptr;
+    if (!cache || fVarIdx < 0)
+        return nullptr;
+    if (fVarIdx < cache->GetNumVars() && cache->GetVar(fVarIdx)->IsNamed(fVarName))
+        return cache->GetVar(fVarIdx);
+    for (int i = 0; i < cache->GetNumVars(); ++i) {
+        if (cache->GetVar(i)->IsNamed(fVarName)) {
+            fVarIdx = i;
+            return cache->GetVar(i);
+        }
+    }
+    return nullptr;
 }
 
 void voLayerSDLAnimation::Read(crStream* stream, crResMgr* mgr) {
