@@ -205,7 +205,17 @@ bool voLayerAnimation::MsgReceive(voMessage* msg) {
 
 voLayerSDLAnimation::voLayerSDLAnimation() = default;
 
-voLayerSDLAnimation::~voLayerSDLAnimation() = default;
+voLayerSDLAnimation::~voLayerSDLAnimation() {
+    // The variable's notifiers hold the key; a layer that goes takes its
+    // key off them, and a notifier left with no receiver goes too.
+    voSimpleStateVariable* var = IGetVar();
+    if (!var || !GetKey())
+        return;
+    std::vector<voStateChangeNotifier>& notifiers = var->GetChangeNotifiers();
+    for (voStateChangeNotifier& notifier : notifiers)
+        notifier.RemoveNotificationKey(GetKey());
+    std::erase_if(notifiers, [](const voStateChangeNotifier& n) { return n.fKeys.empty(); });
+}
 
 uint32_t voLayerSDLAnimation::Eval(double secs, uint32_t frame, uint32_t ignore) {
     uint32_t dirty = fUnderLay ? fUnderLay->Eval(secs, frame, ignore) : 0;

@@ -383,6 +383,17 @@ TEST_F(LayerAnimationTest, AStateDrivenLayerFollowsAFloatOfTheAgeRecord) {
     EXPECT_NEAR(anim->GetOpacity(), 1.f, 1e-4);
     EXPECT_EQ(anim->Eval(2.0, 0, 0), 0u);
 
+    // A layer that goes leaves no receiver behind on the variable.
+    auto* gone = fMgr->AddLoaded<voLayerSDLAnimation>("Gone");
+    gone->SetOpacityCtl(ScalarTrack({{0.f, 0.f}, {2.f, 100.f}}));
+    gone->SetVarName("doorPos");
+    gone->Eval(1.0, 0, 0);
+    const voKey goneKey = gone->GetKey();
+    ASSERT_EQ(door->GetChangeNotifiers()[0].fKeys.size(), 2u);
+    test::Imp(goneKey)->UnRegister();
+    ASSERT_EQ(door->GetChangeNotifiers().size(), 1u);
+    EXPECT_EQ(door->GetChangeNotifiers()[0].fKeys, std::vector<voKey>{anim->GetKey()});
+
     // A name the age does not have evaluates at time 0, and is not looked
     // for again.
     auto* lost = fMgr->AddLoaded<voLayerSDLAnimation>("Lost");
