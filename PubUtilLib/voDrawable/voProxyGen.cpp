@@ -290,17 +290,17 @@ void voProxyGen::IDestroyProxy() {
 // emptied and a new drawable made), whose entries of the same numbers it must
 // not move.
 void voProxyGen::SetTransform(const crMatrix44& l2w, const crMatrix44& w2l) {
-    voDrawableSpans* draw = gProxyDrawables[IGetProxyIndex()];
-    if (!draw || draw != fProxyDraw)
+    if (!fProxyDraw || gProxyDrawables[IGetProxyIndex()] != fProxyDraw)
         return;
+    voDrawableSpans* draw = fProxyDraw;
     for (uint32_t idx : fProxyIndex)
         draw->SetTransform(idx, l2w, w2l);
 }
 
 void voProxyGen::SetDisable(bool on) {
-    voDrawableSpans* draw = gProxyDrawables[IGetProxyIndex()];
-    if (!draw || draw != fProxyDraw)
+    if (!fProxyDraw || gProxyDrawables[IGetProxyIndex()] != fProxyDraw)
         return;
+    voDrawableSpans* draw = fProxyDraw;
     for (uint32_t idx : fProxyIndex)
         draw->SetNativeProperty(idx, voDrawable::kPropNoDraw, on);
 }
