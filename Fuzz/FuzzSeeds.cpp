@@ -46,6 +46,9 @@
 #include "voScene/voOccluder.h"
 #include "voScene/voSceneNode.h"
 #include "voScene/voVisRegion.h"
+#include "voSurface/crGMaterial.h"
+#include "voSurface/voLayer.h"
+#include "voSurface/voLayerAnimation.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -668,6 +671,39 @@ void LightSeeds() {
     fuzz::StopResManager();
 }
 
+// A material whose one layer is a chain of three: an animated layer over a
+// state-driven one over a plain layer, all in one page, so that the pages
+// the fuzzer makes name layers under layers (and, mutated, loops of them).
+void MaterialSeeds() {
+    voResManager* mgr = fuzz::StartResManager();
+    const voLocation loc(0x7F01);
+    if (mgr->CreatePage(loc, "FuzzAge", "Material")) {
+        auto* base = new voLayer;
+        base->InitToDefault();
+        auto* driven = new voLayerSDLAnimation;
+        driven->SetVarName("doorPos");
+        auto* top = new voLayerAnimation;
+        auto* mat = new crGMaterial;
+        // Each key takes the one reference.
+        const voKey keys[] = {mgr->NewKey("Base", base, loc), mgr->NewKey("Driven", driven, loc),
+                              mgr->NewKey("Top", top, loc), mgr->NewKey("Mat", mat, loc)};
+        driven->Attach(base);
+        top->Attach(driven);
+        mat->SetLayer(top, 0);
+        voPageInfo info;
+        info.SetLocation(loc);
+        info.SetAge("FuzzAge");
+        info.SetPage("Material");
+        voPageWriter writer(mgr, info);
+        for (const voKey& key : keys)
+            writer.AddObject(key);
+        crRAMStream out;
+        if (writer.Write(&out))
+            Save("page", "crGMaterial-layers", out);
+    }
+    fuzz::StopResManager();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -693,6 +729,7 @@ int main(int argc, char** argv) {
     OccluderSeeds();
     ClipSeeds();
     LightSeeds();
+    MaterialSeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }

@@ -116,6 +116,15 @@ public:
     static bool GetSynchDisabled() { return fSynchStateStack.empty() || fSynchStateStack.back(); }
     static void PushSynchDisabled(bool disabled) { fSynchStateStack.push_back(disabled); }
     static bool PopSynchDisabled();
+    // Pushes an entry for its lifetime, so that the stack stays balanced on
+    // every way out of the code that holds it.
+    class SynchDisabledScope {
+    public:
+        explicit SynchDisabledScope(bool disabled = true) { PushSynchDisabled(disabled); }
+        ~SynchDisabledScope() { PopSynchDisabled(); }
+        SynchDisabledScope(const SynchDisabledScope&) = delete;
+        SynchDisabledScope& operator=(const SynchDisabledScope&) = delete;
+    };
 
     // The dirty-state queue, in order of first dirtying. ClearDirtyState
     // makes carryOver the new queue (the network client manager passes an

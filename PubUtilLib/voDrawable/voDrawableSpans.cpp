@@ -660,6 +660,29 @@ bool voDrawableSpans::IValidateRead(const char*& what, uint32_t& which) const {
             return false;
         }
     }
+    // A drawable that sorts its faces gives every icicle read without sort
+    // data one sort triangle per three indices. The icicles of a drawable
+    // use index ranges apart from each other, so together they never ask
+    // for more triangles than the index buffers hold; many icicles naming
+    // one long range would ask for their count times its length.
+    if (fProps & kPropSortFaces) {
+        uint64_t held = 0;
+        for (const auto& group : fGroups) {
+            for (uint32_t b = 0; b < group->GetNumIndexBuffers(); ++b)
+                held += group->GetIndexBufferCount(b) / 3;
+        }
+        uint64_t asked = 0;
+        for (uint32_t i = 0; i < fIcicles.size(); ++i) {
+            if (fIcicles[i].fProps & voSpan::kPropFacesSortable)
+                continue;
+            asked += fIcicles[i].fILength / 3;
+            if (asked > held) {
+                what = "sort data of icicle";
+                which = i;
+                return false;
+            }
+        }
+    }
     return true;
 }
 

@@ -598,21 +598,6 @@ void voDrawableSpans::RemoveDIMatrixSpans(uint32_t index) {
     fDIIndices[index]->fIndices.clear();
 }
 
-namespace {
-
-// Both flagged identity, or all sixteen entries equal (a NaN never is).
-bool SameMatrix(const crMatrix44& a, const crMatrix44& b) {
-    if ((a.fFlags & crMatrix44::kIsIdent) && (b.fFlags & crMatrix44::kIsIdent))
-        return true;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            if (!(a.fMap[r][c] == b.fMap[r][c]))
-                return false;
-    return true;
-}
-
-} // namespace
-
 uint32_t voDrawableSpans::FindBoneBaseMatrix(const std::vector<crMatrix44>& initL2B,
                                              bool searchAll) {
     const size_t n = initL2B.size();
@@ -621,7 +606,7 @@ uint32_t voDrawableSpans::FindBoneBaseMatrix(const std::vector<crMatrix44>& init
         // A run that would end at the last slot is not tried.
         for (size_t i = 0; i + n < size; ++i) {
             size_t k = 0;
-            while (k < n && SameMatrix(initL2B[k], fLocalToBones[i + k]))
+            while (k < n && voSameTransform(initL2B[k], fLocalToBones[i + k]))
                 ++k;
             if (k == n)
                 return static_cast<uint32_t>(i);
@@ -632,7 +617,7 @@ uint32_t voDrawableSpans::FindBoneBaseMatrix(const std::vector<crMatrix44>& init
         if (s->fNumMatrices != n || s->fBaseMatrix > size || n > size - s->fBaseMatrix)
             continue;
         size_t k = 0;
-        while (k < n && SameMatrix(initL2B[k], fLocalToBones[s->fBaseMatrix + k]))
+        while (k < n && voSameTransform(initL2B[k], fLocalToBones[s->fBaseMatrix + k]))
             ++k;
         if (k == n)
             return s->fBaseMatrix;

@@ -285,18 +285,22 @@ void voProxyGen::IDestroyProxy() {
 
 // ---- Following the owner ----
 
+// The entries are this generator's only in the drawable it shows: the one
+// listed at its index may be another generator's since (the lists were
+// emptied and a new drawable made), whose entries of the same numbers it must
+// not move.
 void voProxyGen::SetTransform(const crMatrix44& l2w, const crMatrix44& w2l) {
-    voDrawableSpans* draw = gProxyDrawables[IGetProxyIndex()];
-    if (!draw)
+    if (!fProxyDraw || gProxyDrawables[IGetProxyIndex()] != fProxyDraw)
         return;
+    voDrawableSpans* draw = fProxyDraw;
     for (uint32_t idx : fProxyIndex)
         draw->SetTransform(idx, l2w, w2l);
 }
 
 void voProxyGen::SetDisable(bool on) {
-    voDrawableSpans* draw = gProxyDrawables[IGetProxyIndex()];
-    if (!draw)
+    if (!fProxyDraw || gProxyDrawables[IGetProxyIndex()] != fProxyDraw)
         return;
+    voDrawableSpans* draw = fProxyDraw;
     for (uint32_t idx : fProxyIndex)
         draw->SetNativeProperty(idx, voDrawable::kPropNoDraw, on);
 }

@@ -67,7 +67,8 @@ public:
 
     // ---- Following the owner ----
     // Both act on this generator's entries in the drawable at its proxy
-    // index; nothing happens when that entry is empty.
+    // index; nothing happens when that entry is empty or is not the drawable
+    // this generator shows.
     virtual void SetTransform(const crMatrix44& l2w, const crMatrix44& w2l);
     virtual void SetDisable(bool on);
 

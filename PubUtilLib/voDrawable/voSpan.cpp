@@ -9,11 +9,7 @@
 
 #include <algorithm>
 
-namespace {
-
-// Both flagged identity: equal whatever the stored elements say. Otherwise
-// every element must compare equal (a NaN never does).
-bool SameTransform(const crMatrix44& a, const crMatrix44& b) {
+bool voSameTransform(const crMatrix44& a, const crMatrix44& b) {
     if ((a.fFlags & crMatrix44::kIsIdent) && (b.fFlags & crMatrix44::kIsIdent))
         return true;
     for (int r = 0; r < 4; ++r)
@@ -22,8 +18,6 @@ bool SameTransform(const crMatrix44& a, const crMatrix44& b) {
                 return false;
     return true;
 }
-
-} // namespace
 
 // ---- voSpan ----
 
@@ -84,7 +78,7 @@ bool voSpan::CanMergeInto(const voSpan* other) const {
     if (fNumMatrices != other->fNumMatrices || fBaseMatrix != other->fBaseMatrix ||
         fMaterialIdx != other->fMaterialIdx || fFogEnvironment != other->fFogEnvironment)
         return false;
-    if (!SameTransform(fLocalToWorld, other->fLocalToWorld))
+    if (!voSameTransform(fLocalToWorld, other->fLocalToWorld))
         return false;
     if (fLights.size() != other->fLights.size() || fProjectors.size() != other->fProjectors.size())
         return false;

@@ -43,6 +43,11 @@ enum voSpanType : uint16_t {
     kParticleSet = 0x10, // never set on a span
 };
 
+// Whether two span transforms are the same: both flagged identity (equal
+// whatever the stored elements say), or every element equal (a NaN never
+// is). Spans merge and palettes are shared only on this test.
+bool voSameTransform(const crMatrix44& a, const crMatrix44& b);
+
 class voSpan {
 public:
     enum Props : uint32_t {

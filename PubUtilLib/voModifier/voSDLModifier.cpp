@@ -13,16 +13,6 @@
 
 namespace {
 
-// Pushes a synchronisation-disabled entry for its lifetime, so that the
-// stack stays balanced however applying a state ends.
-class SynchDisabledScope {
-public:
-    SynchDisabledScope() { voSynchedObject::PushSynchDisabled(true); }
-    ~SynchDisabledScope() { voSynchedObject::PopSynchDisabled(); }
-    SynchDisabledScope(const SynchDisabledScope&) = delete;
-    SynchDisabledScope& operator=(const SynchDisabledScope&) = delete;
-};
-
 // A nested variable counts as dirty while any variable of its records is, so
 // an unchanged one is cleared all the way down.
 void ClearDirty(voSDStateVariable* var) {
@@ -168,7 +158,7 @@ void voSDLModifier::IApplyReceivedState(const voStateDataRecord* state, uint32_t
         return;
     }
 
-    SynchDisabledScope noSynch;
+    voSynchedObject::SynchDisabledScope noSynch;
     ISetCurrentStateFrom(state);
     if (fStateCache)
         fStateCache->UpdateFrom(*state);

@@ -22,20 +22,9 @@
 
 using voResManagerDetail::INowNanos;
 
-namespace {
-
 // State synchronisation stays off while rooms page in and out: objects read
-// from a page are not changes to send to other players. Popped on every way
-// out.
-class SynchDisabledScope {
-public:
-    SynchDisabledScope() { voSynchedObject::PushSynchDisabled(true); }
-    ~SynchDisabledScope() { voSynchedObject::PopSynchDisabled(); }
-    SynchDisabledScope(const SynchDisabledScope&) = delete;
-    SynchDisabledScope& operator=(const SynchDisabledScope&) = delete;
-};
-
-} // namespace
+// from a page are not changes to send to other players.
+using SynchDisabledScope = voSynchedObject::SynchDisabledScope;
 
 // ===========================================================================
 // Paging rooms and ages

@@ -3,7 +3,6 @@
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "crResMgr.h"
-#include "voNestedCreatable.h"
 #include "vnMessage/voSDLModifierMsg.h"
 #include "vnMessage/voSDLNotificationMsg.h"
 #include "vnTimer/crTimer.h"
@@ -13,6 +12,7 @@
 #include "voMessage/voCameraMsg.h"
 #include "voMessage/voLinkEffectsMsg.h"
 #include "voModifier/voSDLModifier.h"
+#include "voNestedCreatable.h"
 #include "voNetApp.h"
 #include "voNetClient/voLinkEffectsMgr.h"
 #include "voSDL/voSimpleStateVariable.h"
@@ -162,9 +162,8 @@ void voLayerAnimation::Read(crStream* stream, crResMgr* mgr) {
     if (!fTimeConvert.IsStopped()) {
         // Starting from the beginning is a state change worth sending even
         // while pages load with sending held off.
-        voSynchedObject::PushSynchDisabled(false);
+        voSynchedObject::SynchDisabledScope sending(false);
         fTimeConvert.SetCurrentAnimTime(0.f, true);
-        voSynchedObject::PopSynchDisabled();
     }
     Eval(crTimer::GetSysSeconds(), 0, 0);
     IMakeSDLModifier();
@@ -206,7 +205,17 @@ bool voLayerAnimation::MsgReceive(voMessage* msg) {
 
 voLayerSDLAnimation::voLayerSDLAnimation() = default;
 
-voLayerSDLAnimation::~voLayerSDLAnimation() = default;
+voLayerSDLAnimation::~voLayerSDLAnimation() {
+    // The variable's notifiers hold the key; a layer that goes takes its
+    // key off them, and a notifier left with no receiver goes too.
+    voSimpleStateVariable* var = IGetVar();
+    if (!var || !GetKey())
+        return;
+    std::vector<voStateChangeNotifier>& notifiers = var->GetChangeNotifiers();
+    for (voStateChangeNotifier& notifier : notifiers)
+        notifier.RemoveNotificationKey(GetKey());
+    std::erase_if(notifiers, [](const voStateChangeNotifier& n) { return n.fKeys.empty(); });
+}
 
 uint32_t voLayerSDLAnimation::Eval(double secs, uint32_t frame, uint32_t ignore) {
     uint32_t dirty = fUnderLay ? fUnderLay->Eval(secs, frame, ignore) : 0;
@@ -219,21 +228,21 @@ uint32_t voLayerSDLAnimation::Eval(double secs, uint32_t frame, uint32_t ignore)
         voSDLModifier* ageMod = app ? app->GetAgeSDLModifier() : nullptr;
         voStateDataRecord* cache = ageMod ? ageMod->GetStateCache() : nullptr;
         if (cache) {
-            for (int i = 0; i < cache->GetNumVars() && !fVar; ++i) {
+            for (int i = 0; i < cache->GetNumVars() && fVarIdx < 0; ++i) {
                 if (cache->GetVar(i)->IsNamed(fVarName))
-                    fVar = cache->GetVar(i);
+                    fVarIdx = i;
             }
         }
-        if (fVar) {
+        if (fVarIdx >= 0) {
             fAgeSDLMod = ageMod;
             ageMod->AddNotifyForVar(GetKey(), fVarName, 0.f);
         }
     }
 
     float t = 0.f;
-    if (fVar) {
+    if (voSimpleStateVariable* var = IGetVar()) {
         float value = 0.f;
-        if (fVar->Get(&value) && std::isfinite(value))
+        if (var->Get(&value) && std::isfinite(value))
             t = value * fLength;
     }
     uint32_t evalChans = 0;
@@ -244,6 +253,21 @@ uint32_t voLayerSDLAnimation::Eval(double secs, uint32_t frame, uint32_t ignore)
     IEvalConvertedTime(t, dirty | fPassThruChannels, evalChans, dirty);
     fEvalTime = secs;
     return dirty;
+}
+
+voSimpleStateVariable* voLayerSDLAnimation::IGetVar() {
+    voStateDataRecord* cache = fAgeSDLMod ? fAgeSDLMod->GetStateCache() : nullptr;
+    if (!cache || fVarIdx < 0)
+        return nullptr;
+    if (fVarIdx < cache->GetNumVars() && cache->GetVar(fVarIdx)->IsNamed(fVarName))
+        return cache->GetVar(fVarIdx);
+    for (int i = 0; i < cache->GetNumVars(); ++i) {
+        if (cache->GetVar(i)->IsNamed(fVarName)) {
+            fVarIdx = i;
+            return cache->GetVar(i);
+        }
+    }
+    return nullptr;
 }
 
 void voLayerSDLAnimation::Read(crStream* stream, crResMgr* mgr) {

@@ -187,10 +187,16 @@ public:
     bool MsgReceive(voMessage* msg) override;
 
 private:
-    // The variable of the age glue's state cache, found at the first
-    // evaluation; the reference on the glue keeps its cache (and so the
-    // variable) alive while this layer reads it.
+    // The variable as the glue's cache holds it now, or null. The cache
+    // makes its variables anew when it converts to another version of its
+    // description, so the variable is kept by position and found again
+    // by name when that position no longer holds it.
+    voSimpleStateVariable* IGetVar();
+
+    // The age glue whose state cache holds the variable, found at the first
+    // evaluation; the reference keeps the cache alive while this layer
+    // reads it.
     crRef<voSDLModifier> fAgeSDLMod;
-    voSimpleStateVariable* fVar = nullptr;
+    int fVarIdx = -1; // the variable's position in the cache
     ST::string fVarName;
 };

@@ -329,8 +329,20 @@ bool voLayerInterface::IReadLayerRecord(crStream* stream, crResMgr* mgr) {
         voStatusLog::RefuseRecord(ClassName(), "underlay key is cut short");
         return false;
     }
-    auto* request = new voLayRefMsg(GetKey(), voRefMsg::kOnCreate, 0, voLayRefMsg::kUnderLay);
-    voKey underKey = mgr->ReadKeyNotifyMe(stream, request, voRefFlags::kActiveRef);
+    voKey underKey = mgr->ReadKey(stream);
+    if (underKey && !underKey->GetUoid().GetLoadMask().MatchesCurrent())
+        underKey = voKey();
+    // The underlay is held by an active reference: one to the layer itself
+    // would keep it loaded for ever.
+    if (underKey && underKey == GetKey()) {
+        voStatusLog::RefuseRecord(ClassName(), "the underlay is the layer itself");
+        return false;
+    }
+    if (underKey) {
+        mgr->AddViaNotify(underKey,
+                          new voLayRefMsg(GetKey(), voRefMsg::kOnCreate, 0, voLayRefMsg::kUnderLay),
+                          voRefFlags::kActiveRef);
+    }
     // Until the real underlay loads the layer lies over the default layer,
     // so that its unowned channels read something.
     if (underKey && !fUnderLay)

@@ -48,15 +48,6 @@ const voKey& ItemKey() {
     return FeatMsgEnvironment::fItem;
 }
 
-std::vector<uint8_t> WriteOf(voMessage* msg, bool versioned) {
-    crRAMStream stream;
-    if (versioned)
-        msg->WriteVersion(&stream, &Mgr());
-    else
-        msg->Write(&stream, &Mgr());
-    return test::StreamBytes(stream);
-}
-
 bool ReadInto(voMessage* msg, const std::vector<uint8_t>& bytes, bool versioned) {
     crRAMStream stream;
     test::Fill(stream, bytes);

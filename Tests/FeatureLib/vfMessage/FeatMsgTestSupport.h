@@ -4,6 +4,7 @@
 #pragma once
 
 #include "CoreLib/crStream.h"
+#include "support/MessageCases.h"
 #include "support/RecordBytes.h"
 #include "support/TestResMgr.h"
 #include "vnMessage/voMessage.h"
@@ -25,7 +26,9 @@ public:
 };
 
 // The record a message writes (no class index).
-std::vector<uint8_t> WriteOf(voMessage* msg, bool versioned = false);
+inline std::vector<uint8_t> WriteOf(voMessage* msg, bool versioned = false) {
+    return test::RecordOf(msg, &Mgr(), versioned);
+}
 
 // Reads bytes into msg (no class index) and tells whether all of them were
 // used.

@@ -43,21 +43,8 @@ void PrintTo(const FeatMsgCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-template <class T>
-T* As(voMessage* msg) {
-    T* typed = T::ConvertNoRef(msg);
-    EXPECT_NE(typed, nullptr);
-    return typed;
-}
-
-template <class T, class Fill>
-std::function<voMessage*()> Make(Fill fill) {
-    return [fill] {
-        T* msg = new T;
-        fill(*msg);
-        return msg;
-    };
-}
+using test::As;
+using test::Make;
 
 // The name field of the GUI message: the bytes, then zeros up to 128.
 Bytes& NameField(Bytes& b, const std::string& name) {

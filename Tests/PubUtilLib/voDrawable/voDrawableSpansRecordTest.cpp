@@ -388,6 +388,52 @@ TEST_F(DrawableRecordTest, BadReferencesAndIndicesAreRefused) {
     }
 }
 
+// A drawable that sorts its faces gives each icicle read without sort data a
+// triangle per three of its indices. Each range is checked against its index
+// buffer, but many icicles claiming the same long range would make the
+// product of their count and the buffer's length.
+TEST_F(DrawableRecordTest, IciclesSharingOneIndexRangeCannotMultiplySortData) {
+    constexpr uint32_t kIcicles = 300;
+    auto build = [&](voDrawableSpans& d, bool share) {
+        std::vector<voGeometrySpan*> spans{MakeGeo(0.f, 3000)};
+        for (uint32_t i = 1; i < kIcicles; ++i)
+            spans.push_back(MakeGeo(float(i)));
+        d.AppendDISpans(spans);
+        // Sorting switched on afterwards: no icicle carries sort data, each
+        // is made sortable when read.
+        d.SetNativeProperty(voDrawable::kPropSortFaces, true);
+        if (!share)
+            return;
+        const voIcicle first = *static_cast<voIcicle*>(d.GetSpan(0));
+        for (uint32_t i = 1; i < kIcicles; ++i) {
+            auto* ic = static_cast<voIcicle*>(d.GetSpan(i));
+            ic->fGroupIdx = first.fGroupIdx;
+            ic->fVBufferIdx = first.fVBufferIdx;
+            ic->fCellIdx = first.fCellIdx;
+            ic->fCellOffset = first.fCellOffset;
+            ic->fVStartIdx = first.fVStartIdx;
+            ic->fVLength = first.fVLength;
+            ic->fIBufferIdx = first.fIBufferIdx;
+            ic->fIStartIdx = first.fIStartIdx;
+            ic->fILength = first.fILength;
+        }
+    };
+
+    // Apart, as a writer leaves them: read, every icicle sortable.
+    crRef<voDrawableSpans> d;
+    ASSERT_FALSE(Refused(Record([&](voDrawableSpans& x) { build(x, false); }), &d));
+    size_t triangles = 0;
+    for (uint32_t i = 0; i < d->GetNumSpans(); ++i) {
+        const auto* ic = static_cast<const voIcicle*>(d->GetSpan(i));
+        EXPECT_TRUE(ic->fProps & voSpan::kPropFacesSortable);
+        triangles += ic->fSortData.size();
+    }
+    EXPECT_EQ(triangles, 2998u + 2u * (kIcicles - 1));
+
+    // All on the long range: refused.
+    EXPECT_TRUE(Refused(Record([&](voDrawableSpans& x) { build(x, true); })));
+}
+
 TEST_F(DrawableRecordTest, EveryTruncationIsRefused) {
     const std::vector<uint8_t> bytes = Record(Build);
     const size_t linesBefore = test::RefusalLines().size();

@@ -377,6 +377,37 @@ TEST_F(ProxyGenTest, DestroyingAnyProxyEmptiesTheSharedLists) {
     EXPECT_EQ(sharedKey->ObjectIsLoaded(), nullptr);
 }
 
+TEST_F(ProxyGenTest, AGeneratorNotShowingMovesNoOtherProxy) {
+    // a showed its proxy once and took it down; c then shows one of the
+    // same kind in the same node, in a drawable of its own.
+    TestProxy* a = Make(voProxyDrawMsg::kLight);
+    a->IGenerateProxy();
+    ASSERT_FALSE(a->GetProxyIndices().empty());
+    a->IDestroyProxy();
+    TestProxy* c = Make(voProxyDrawMsg::kLight);
+    c->IGenerateProxy();
+    voDrawableSpans* shown = c->GetProxyDraw();
+    ASSERT_NE(shown, nullptr);
+    const uint32_t entry = c->GetProxyIndices()[0];
+    const uint32_t span = shown->GetDISpans(entry)[0];
+
+    // a's entries were in a drawable that is gone: moving or hiding a
+    // touches nothing of c's.
+    crMatrix44 l2w, w2l;
+    l2w.MakeTranslateMat(crVector3(0, 0, 40));
+    w2l.MakeTranslateMat(crVector3(0, 0, -40));
+    a->SetTransform(l2w, w2l);
+    a->SetDisable(true);
+    EXPECT_EQ(shown->GetLocalToWorld(span).GetTranslate(), crVector3(0, 0, 0));
+    EXPECT_FALSE(shown->GetNativeProperty(entry, voDrawable::kPropNoDraw));
+
+    // c's own still do.
+    c->SetTransform(l2w, w2l);
+    c->SetDisable(true);
+    EXPECT_EQ(shown->GetLocalToWorld(span).GetTranslate(), crVector3(0, 0, 40));
+    EXPECT_TRUE(shown->GetNativeProperty(entry, voDrawable::kPropNoDraw));
+}
+
 TEST_F(ProxyGenTest, NothingIsShownWithoutANodeOrGeometry) {
     TestProxy* noNode = Make(voProxyDrawMsg::kLight);
     noNode->fNode = voKey();

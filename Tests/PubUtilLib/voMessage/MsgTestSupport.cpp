@@ -61,13 +61,4 @@ const voKey& AvatarKey() {
     return MsgEnvironment::fAvatar;
 }
 
-std::vector<uint8_t> WriteOf(voMessage* msg, bool versioned) {
-    crRAMStream stream;
-    if (versioned)
-        msg->WriteVersion(&stream, &Mgr());
-    else
-        msg->Write(&stream, &Mgr());
-    return StreamBytes(stream);
-}
-
 } // namespace test

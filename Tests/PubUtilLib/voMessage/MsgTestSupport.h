@@ -6,6 +6,7 @@
 
 #include "CoreLib/crRefCnt.h"
 #include "CoreLib/crStream.h"
+#include "support/MessageCases.h"
 #include "support/RecordBytes.h"
 #include "support/TestResMgr.h"
 #include "vnMessage/voMessage.h"
@@ -49,30 +50,8 @@ crRef<T> ReadFrom(const Bytes& bytes, bool versioned = false) {
 }
 
 // The record a message writes (no class index).
-std::vector<uint8_t> WriteOf(voMessage* msg, bool versioned = false);
-
-// Pieces of the tables of message classes: a message seen as class T (a
-// failure when it is not one), and makers of a new message of class T,
-// filled by fill or left with its defaults.
-template <class T>
-T* As(voMessage* msg) {
-    T* typed = T::ConvertNoRef(msg);
-    EXPECT_NE(typed, nullptr);
-    return typed;
-}
-
-template <class T, class Fill>
-std::function<voMessage*()> Make(Fill fill) {
-    return [fill] {
-        T* msg = new T;
-        fill(*msg);
-        return msg;
-    };
-}
-
-template <class T>
-std::function<voMessage*()> MakeDefault() {
-    return [] { return new T; };
+inline std::vector<uint8_t> WriteOf(voMessage* msg, bool versioned = false) {
+    return RecordOf(msg, &Mgr(), versioned);
 }
 
 // Stand-ins for classes of the avatar library: each answers for the index of

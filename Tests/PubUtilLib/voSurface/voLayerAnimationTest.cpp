@@ -383,6 +383,17 @@ TEST_F(LayerAnimationTest, AStateDrivenLayerFollowsAFloatOfTheAgeRecord) {
     EXPECT_NEAR(anim->GetOpacity(), 1.f, 1e-4);
     EXPECT_EQ(anim->Eval(2.0, 0, 0), 0u);
 
+    // A layer that goes leaves no receiver behind on the variable.
+    auto* gone = fMgr->AddLoaded<voLayerSDLAnimation>("Gone");
+    gone->SetOpacityCtl(ScalarTrack({{0.f, 0.f}, {2.f, 100.f}}));
+    gone->SetVarName("doorPos");
+    gone->Eval(1.0, 0, 0);
+    const voKey goneKey = gone->GetKey();
+    ASSERT_EQ(door->GetChangeNotifiers()[0].fKeys.size(), 2u);
+    test::Imp(goneKey)->UnRegister();
+    ASSERT_EQ(door->GetChangeNotifiers().size(), 1u);
+    EXPECT_EQ(door->GetChangeNotifiers()[0].fKeys, std::vector<voKey>{anim->GetKey()});
+
     // A name the age does not have evaluates at time 0, and is not looked
     // for again.
     auto* lost = fMgr->AddLoaded<voLayerSDLAnimation>("Lost");
@@ -390,6 +401,53 @@ TEST_F(LayerAnimationTest, AStateDrivenLayerFollowsAFloatOfTheAgeRecord) {
     lost->SetVarName("missing");
     lost->Eval(1.0, 0, 0);
     EXPECT_NEAR(lost->GetOpacity(), 0.2f, 1e-4);
+
+    fApp->fAgeSDLModifier = nullptr;
+}
+
+// The age record converts to another version of its description when a
+// record of that version is merged into it: its variables are made anew. A
+// layer that follows one of them must follow the new one, not the one that
+// went.
+const char* const kTwoVersionsText = R"(
+STATEDESC Garden
+{
+    VERSION 1
+    VAR float doorPos[1]
+}
+STATEDESC Garden
+{
+    VERSION 2
+    VAR int gate[1]
+    VAR float doorPos[1]
+}
+)";
+
+TEST_F(LayerAnimationTest, AStateDrivenLayerFollowsItsVariableThroughAConversion) {
+    Parse(kTwoVersionsText, "garden.sdl");
+    crRef<AgeGlue> age(new AgeGlue, crStealRef);
+    age->AddTarget(nullptr);
+    ASSERT_EQ(age->GetStateCache()->GetDescriptor(), Find("Garden"));
+    age->GetStateCache()->FindVar("doorPos")->Set(0.5f);
+    fApp->fAgeSDLModifier = age.Get();
+
+    auto* anim = fMgr->AddLoaded<voLayerSDLAnimation>("Door");
+    anim->SetOpacityCtl(ScalarTrack({{0.f, 0.f}, {2.f, 100.f}}));
+    anim->SetVarName("doorPos");
+    anim->Eval(1.0, 0, 0);
+    EXPECT_NEAR(anim->GetOpacity(), 0.5f, 1e-4);
+
+    // A received record of the first version: the cache converts to it.
+    auto* older = new voStateDataRecord(Find("Garden", 1));
+    older->FindVar("doorPos")->Set(0.25f);
+    crRef<voSDLModifierStateMsg> msg(new voSDLModifierStateMsg("Garden", voSDLModifierMsg::kRecv),
+                                     crStealRef);
+    msg->SetState(older, true);
+    EXPECT_TRUE(age->MsgReceive(msg.Get()));
+    ASSERT_EQ(age->GetStateCache()->GetDescriptor(), Find("Garden", 1));
+
+    anim->Eval(2.0, 0, 0);
+    EXPECT_NEAR(anim->GetOpacity(), 0.25f, 1e-4);
 
     fApp->fAgeSDLModifier = nullptr;
 }

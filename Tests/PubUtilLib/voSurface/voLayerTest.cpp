@@ -183,6 +183,25 @@ TEST_F(LayerTest, UnderlayMessagesAttachAndDetachAndRefuseLoops) {
     EXPECT_EQ(test::RefusalLines().size(), before + 1);
 }
 
+// An underlay reference is an active one: a layer whose record names itself
+// would keep itself loaded for ever. The record is refused and asks for
+// nothing.
+TEST_F(LayerTest, AnUnderlayNamingTheLayerItselfIsRefused) {
+    const voKey self = fMgr->AddKey("Self", voLayerIDX);
+    Rec rec(fMgr);
+    rec.Synched(self).Key(self).U32(1).U32(2).U32(3).U32(4).U32(5).Matrix();
+    for (int i = 0; i < 4; ++i)
+        rec.Color(1.f, 1.f, 1.f, 1.f);
+    rec.U32(0).F32(1.f).F32(-1.f).F32(1.f).NoKey().NoKey().NoKey().Matrix();
+    const size_t before = test::RefusalLines().size();
+    voLayer* layer = LoadFrom<voLayer>(self, rec.Get());
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->GetUnderLay(), nullptr);
+    EXPECT_EQ(self->GetActiveRefs(), 0);
+    EXPECT_EQ(self->GetNumNotifyCreated(), 0);
+    EXPECT_EQ(test::RefusalLines().size(), before + 1);
+}
+
 TEST_F(LayerTest, RecordRoundTripsEveryField) {
     voLayer* under = Named<voLayer>('U');
     voMipmap* tex = Make<voMipmap>("Tex");
