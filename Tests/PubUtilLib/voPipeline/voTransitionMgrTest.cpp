@@ -10,6 +10,7 @@
 #include "support/RecordingReceiver.h"
 #include "support/TestResMgr.h"
 #include "support/UserData.h"
+#include "vnFactory/voFactory.h"
 #include "vnMessage/voEventCallbackMsg.h"
 #include "vnMessage/voSelfDestructMsg.h"
 #include "vnMessage/voTimeMsg.h"
@@ -21,6 +22,7 @@
 #include "voNetClient/voLinkEffectsMgr.h"
 #include "voPipeline/crG3DDeviceSelector.h"
 #include "voPipeline/voImagePlateManager.h"
+#include "voPipeline/voPipelineCreatable.h"
 #include "voPlate.h"
 #include "voSurface/crGMaterial.h"
 #include "voSurface/voLayerInterface.h"
@@ -395,6 +397,15 @@ TEST_F(TransitionMgrTest, LinksNeedANetworkClient) {
     msg->Send();
     EXPECT_FALSE(fMgr->IsPlaying());
     EXPECT_FALSE(fMgr->GetEffectPlate()->IsVisible());
+}
+
+TEST(TransitionMgrFactoryTest, MadeByItsClassIndex) {
+    crRef<voCreatable> made(voFactory::Create(0x0080), crStealRef);
+    ASSERT_NE(voTransitionMgr::ConvertNoRef(made.Get()), nullptr);
+    auto* mgr = voTransitionMgr::ConvertNoRef(made.Get());
+    EXPECT_EQ(mgr->GetCurrentEffect(), voTransitionMgr::kIdle);
+    EXPECT_FALSE(mgr->IsPlaying());
+    EXPECT_EQ(mgr->GetEffectPlate(), nullptr) << "no plate before Init";
 }
 
 // ---- Lifetime --------------------------------------------------------------------
