@@ -246,7 +246,7 @@ bool voTransitionMgr::IHandleTransition(voTransitionMsg* transition) {
 
 bool voTransitionMgr::IHandleLinkEffect(voLinkEffectBCMsg* link) {
     voNetClientApp* app = voNetClientApp::ConvertNoRef(voNetApp::GetInstance());
-    if (!app || !link->fLinkKey || link->fLinkKey != app->GetLocalPlayerKey())
+    if (!app || link->fLinkKey != app->GetLocalPlayerKey())
         return true;
 
     if (fPlaying)
