@@ -1,12 +1,14 @@
 // The creators of the pipeline directory: the fog environment, the shadow
-// caster and the null pipeline (known to the factory, never made by it). A
-// program includes this list once.
+// caster, the screen transition manager and the null pipeline (known to the
+// factory, never made by it). A program includes this list once.
 #pragma once
 
 #include "voPipeline/voFogEnvironment.h"
 #include "voPipeline/voNullPipeline.h"
 #include "voPipeline/voShadowCaster.h"
+#include "voPipeline/voTransitionMgr.h"
 
 VO_REGISTER_CREATABLE(voFogEnvironment);
 VO_REGISTER_CREATABLE(voShadowCaster);
+VO_REGISTER_CREATABLE(voTransitionMgr);
 VO_REGISTER_ABSTRACT(voNullPipeline);
