@@ -60,6 +60,7 @@ protected:
         voVirtualCam1::fFOVh = 33.75f;
     }
     void TearDown() override {
+        fNet->fLocalPlayer = voKey(); // its records go with the manager
         voVirtualCam1::fUseAccelOverride = fSavedOverride;
         voVirtualCam1::fAspectRatio = 4.f / 3.f;
         SceneFixture::TearDown();
