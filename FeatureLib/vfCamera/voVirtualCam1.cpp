@@ -7,6 +7,7 @@
 #include "vfCamera/voCameraModifier1.h"
 #include "vnInputCore/voControlEventCodes.h"
 #include "vnKeyedObject/voFixedKey.h"
+#include "vnKeyedObject/voUoid.h"
 #include "vnMessage/voEnableMsg.h"
 #include "vnMessage/voPlayerPageMsg.h"
 #include "vnMessage/voRefMsg.h"
@@ -80,10 +81,16 @@ voVirtualCam1::voVirtualCam1() {
 
     // The transition camera, reachable by its fixed key. The key takes the
     // object's first reference; fTransitionCamera holds one of its own.
+    // A second virtual camera (the factory can make one) must not take the
+    // fixed key from the first: its transition camera then has no key.
     auto* trans = new voCameraModifier1;
     fTransitionCamera = trans;
-    if (crgResMgr::ResMgr())
-        trans->RegisterAs(kTransitionCamera_KEY);
+    if (crResMgr* mgr = crgResMgr::ResMgr()) {
+        voUoid uoid(kTransitionCamera_KEY);
+        const voKey existing = mgr->FindKey(uoid);
+        if (!existing || !existing->ObjectIsLoaded())
+            trans->RegisterAs(kTransitionCamera_KEY);
+    }
     if (!trans->GetKey())
         trans->UnRef();
 
@@ -101,7 +108,8 @@ voVirtualCam1::~voVirtualCam1() {
             fTransitionCamera->SetBrain(nullptr);
             brain->UnRef();
         }
-        if (fTransitionCamera->GetKey())
+        const voKey& key = fTransitionCamera->GetKey();
+        if (key && key->ObjectIsLoaded() == fTransitionCamera.Get())
             fTransitionCamera->UnRegisterAs(kTransitionCamera_KEY);
     }
     if (fDriveCamera)
