@@ -267,12 +267,16 @@ void voCameraBrain1::IAnimateFOV(double dt) {
     if (!fCamera)
         return;
     const float step = static_cast<float>(dt);
+    // A key frame of no duration gives an infinite rate; whatever the step,
+    // even none, such an animation is over at once instead of turning the
+    // field of view into NaN.
     float h = fCamera->GetFOVh() + step * fFOVhAnimRate;
-    if ((fFOVhAnimRate < 0.f && h <= fFOVhGoal) || (fFOVhAnimRate > 0.f && h >= fFOVhGoal))
+    if ((fFOVhAnimRate < 0.f && h <= fFOVhGoal) || (fFOVhAnimRate > 0.f && h >= fFOVhGoal) ||
+        !std::isfinite(h))
         h = fFOVhGoal;
     float w = fCamera->GetFOVw() + step * fFOVwAnimRate;
     if ((fFOVwAnimRate < 0.f && w <= fFOVwGoal) || (fFOVwAnimRate > 0.f && w >= fFOVwGoal) ||
-        (fFOVwAnimRate == 0.f && w == fFOVwGoal)) {
+        (fFOVwAnimRate == 0.f && w == fFOVwGoal) || !std::isfinite(w)) {
         w = fFOVwGoal;
         if (h == fFOVhGoal)
             ClearFlag(kAnimateFOV);

@@ -6,6 +6,9 @@
 #include "support/RecordBytes.h"
 #include "support/UserData.h"
 #include "vnInputCore/voControlEventCodes.h"
+#include "vnMessage/voPlayerPageMsg.h"
+#include "vnTimer/crTimer.h"
+#include "voInputCore/voInputManager.h"
 #include "voMessage/voInputEventMsg.h"
 
 #include <tuple>
@@ -275,6 +278,77 @@ TEST_F(BrainTest, ReferencesSetAndDropSubjectAndRail) {
         EXPECT_EQ(brain->GetRail() != nullptr, c.hasRail);
         EXPECT_EQ(brain->HasFlag(voCameraBrain1::kRailComponent), c.hasRail);
     }
+}
+
+TEST_F(BrainTest, AKeyFrameOfNoDurationEndsAtOnce) {
+    voCameraBrain1* brain = Controlled(0.f);
+    brain->SetFOVGoal(60.f, 45.f, 0.0);
+    fClock.Advance(0.0); // a frame that takes no time
+    ASSERT_EQ(crTimer::GetDelSysSeconds(), 0.f);
+    fCam->Update();
+    EXPECT_EQ(fCam->GetFOVw(), 60.f);
+    EXPECT_EQ(fCam->GetFOVh(), 45.f);
+    EXPECT_FALSE(brain->HasFlag(voCameraBrain1::kAnimateFOV));
+}
+
+TEST_F(BrainTest, TheLocalPlayersPageGivesAndTakesTheSubject) {
+    voCameraBrain1* brain = nullptr;
+    MakeCamera("Cam", &brain);
+    auto* player = Place("Player", 1, 2, 3);
+    fNet->fLocalPlayer = player->GetKey();
+    brain->SetFlag(voCameraBrain1::kFollowLocalAvatar);
+
+    auto page = [&](const voKey& who, bool unload) {
+        auto* msg = new voPlayerPageMsg;
+        msg->fPlayer = who;
+        msg->fUnload = unload;
+        msg->Send(brain->GetKey());
+    };
+    page(fMgr->AddKey("SomeoneElse"), false);
+    EXPECT_EQ(brain->GetSubject(), nullptr);
+    page(player->GetKey(), false);
+    EXPECT_EQ(brain->GetSubject(), player);
+    EXPECT_TRUE(brain->HasFlag(voCameraBrain1::kCutPosOnce));
+    EXPECT_TRUE(brain->HasFlag(voCameraBrain1::kCutPOAOnce));
+    page(player->GetKey(), true);
+    EXPECT_EQ(brain->GetSubject(), nullptr);
+}
+
+TEST_F(BrainTest, ControlsHoldMoveFlagsAndZoomWhenEnabled) {
+    voCameraBrain1* brain = nullptr;
+    auto* cam = MakeCamera("Cam", &brain);
+    brain->SetZoomParams(10.f, 20.f, 60.f);
+    auto control = [&](int code, bool on) {
+        auto* msg = new voControlEventMsg;
+        msg->SetControlCode(code);
+        msg->SetControlActivated(on);
+        msg->Send(cam->GetKey());
+    };
+    control(B_CAMERA_ZOOM_IN, true);
+    EXPECT_TRUE(brain->HasMoveFlag(B_CAMERA_ZOOM_IN));
+    EXPECT_FALSE(brain->HasFlag(voCameraBrain1::kAnimateFOV)); // zoom not enabled
+
+    brain->SetFlag(voCameraBrain1::kZoomEnabled);
+    control(B_CAMERA_ZOOM_OUT, true);
+    EXPECT_TRUE(brain->HasFlag(voCameraBrain1::kAnimateFOV));
+    EXPECT_EQ(brain->GetFOVhGoal(), 60.f);
+    control(B_CAMERA_ZOOM_OUT, false);
+    EXPECT_FALSE(brain->HasFlag(voCameraBrain1::kAnimateFOV));
+    // Re-centring aims between the two, from above here: zooming in.
+    cam->SetFOVh(50.f);
+    control(B_CAMERA_RECENTER, true);
+    EXPECT_EQ(brain->GetFOVhGoal(), 40.f);
+    EXPECT_EQ(brain->GetFOVhAnimRate(), -10.f);
+
+    // Free look asks the input manager to recentre the mouse and lets go.
+    const bool before = voInputManager::RecenterMouse();
+    control(S_SET_FREELOOK, true);
+    EXPECT_TRUE(voInputManager::RecenterMouse());
+    control(S_SET_FREELOOK, false);
+    EXPECT_EQ(voInputManager::RecenterMouse(), before);
+    brain->SetMoveFlag(S_SET_FREELOOK);
+    brain->Pop();
+    EXPECT_FALSE(brain->HasMoveFlag(S_SET_FREELOOK));
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 #include "CameraTestSupport.h"
 
 #include "support/RecordingPipeline.h"
+#include "support/RecordingReceiver.h"
 #include "vnInputCore/voControlEventCodes.h"
+#include "vnMessage/voEnableMsg.h"
 #include "vnMessage/voRefMsg.h"
 #include "vnMessage/voWarpMsg.h"
 #include "voInputCore/voMouseDevice.h"
@@ -319,6 +321,56 @@ TEST_F(VirtualCamTest, RegionPushesActOnlyForTheLocalPlayer) {
             fVCam->PopCamera(regionCam);
         EXPECT_NE(fVCam->GetTopCamera(), regionCam);
     }
+}
+
+TEST_F(VirtualCamTest, ACameraThatGoesLeavesTheStack) {
+    Controlled(crPoint3(0, -10, 0), crPoint3(0, 0, 0));
+    auto* b = Controlled(crPoint3(5, -10, 0), crPoint3(5, 0, 0));
+    const voKey key = b->GetKey();
+    const size_t before = fVCam->GetNumCameras();
+    test::Imp(key)->UnRegister(); // destroys the camera
+    EXPECT_EQ(fVCam->GetNumCameras(), before - 1);
+    Frame(); // nothing left pointing at it
+}
+
+TEST_F(VirtualCamTest, ControlsReachTheTopCameraUnlessTheCameraKeepsThem) {
+    voCameraBrain1* brain = nullptr;
+    auto* cam = MakeCamera("Top", &brain);
+    fVCam->AddCameraToStack(cam);
+    brain->SetFlag(voCameraBrain1::kZoomEnabled);
+    brain->SetZoomParams(10.f, 20.f, 60.f);
+    Control(B_CAMERA_ZOOM_IN, true);
+    EXPECT_TRUE(brain->HasFlag(voCameraBrain1::kAnimateFOV));
+    EXPECT_TRUE(fVCam->HasMoveFlag(B_CAMERA_ZOOM_IN));
+
+    // Switching to first person is the virtual camera's alone.
+    Control(S_SET_FIRST_PERSON_MODE, true);
+    EXPECT_TRUE(fVCam->HasFlag(voVirtualCam1::kFirstPersonUserSelected));
+    EXPECT_FALSE(brain->HasMoveFlag(S_SET_FIRST_PERSON_MODE));
+    fVCam->ClearFlag(voVirtualCam1::kFirstPersonEnabled);
+    Control(S_SET_FIRST_PERSON_MODE, true);
+    EXPECT_TRUE(fVCam->HasFlag(voVirtualCam1::kFirstPersonUserSelected)); // not toggled
+
+    // Drive mode puts the drive camera on top where the view was, and back.
+    Frame();
+    Control(B_TOGGLE_DRIVE_MODE, true);
+    EXPECT_EQ(fVCam->GetCurrentCamera(), fVCam->GetDriveCamera());
+    EXPECT_EQ(fVCam->GetDriveCamera()->GetFrom(), cam->GetFrom());
+    Control(B_TOGGLE_DRIVE_MODE, true);
+    EXPECT_EQ(fVCam->GetCurrentCamera(), cam);
+}
+
+TEST_F(VirtualCamTest, TheLastFadeFrameShowsTheAvatarAgain) {
+    Controlled(crPoint3(0, -10, 0), crPoint3(0, 0, 0));
+    auto* player = fMgr->AddLoaded<test::RecordingReceiver>("Player");
+    fNet->fLocalPlayer = player->GetKey();
+    fVCam->SetFadeCounter(2);
+    Frame();
+    EXPECT_EQ(player->Count(voEnableMsg::Index()), 0u);
+    Frame();
+    ASSERT_EQ(player->Count(voEnableMsg::Index()), 1u);
+    Frame();
+    EXPECT_EQ(player->Count(voEnableMsg::Index()), 1u);
 }
 
 } // namespace
