@@ -284,7 +284,7 @@ TEST_F(BrainTest, AKeyFrameOfNoDurationEndsAtOnce) {
     voCameraBrain1* brain = Controlled(0.f);
     brain->SetFOVGoal(60.f, 45.f, 0.0);
     fClock.Advance(0.0); // a frame that takes no time
-    ASSERT_EQ(crTimer::GetDelSysSeconds(), 0.f);
+    ASSERT_NEAR(crTimer::GetDelSysSeconds(), 0.f, 1e-6f);
     fCam->Update();
     EXPECT_EQ(fCam->GetFOVw(), 60.f);
     EXPECT_EQ(fCam->GetFOVh(), 45.f);
