@@ -96,7 +96,10 @@ voVirtualCam1::voVirtualCam1() {
 
     fCameraDriveInterface = voDebugInputInterface::GetInstance();
     AddCameraToStack(fDriveCamera.Get());
-    fInstance = this;
+    // The client makes the one instance; another made by the factory (from
+    // a page record) must not take its place, nor leave none when it goes.
+    if (!fInstance)
+        fInstance = this;
     SetFlag(kFirstPersonEnabled);
 }
 
