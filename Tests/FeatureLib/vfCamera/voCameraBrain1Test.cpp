@@ -208,13 +208,18 @@ TEST_F(BrainTest, ZoomWidthKeepsTheCameraProportion) {
     auto* cam = MakeCamera("Cam", &brain);
     // The camera's own height gives its own width back.
     EXPECT_NEAR(brain->IMakeFOVwZoom(33.75f), 45.f, 1e-3f);
-    for (float h : {20.f, 33.2f, 60.f}) {
+    for (float h : {20.f, 30.f, 60.f}) {
         SCOPED_TRACE(h);
         const float ratio = std::tan(22.5f * kDegToRad) / std::tan(16.875f * kDegToRad);
         const float expected = 2.f * std::atan(std::tan(h * 0.5f * kDegToRad) * ratio) / kDegToRad;
         EXPECT_NEAR(brain->IMakeFOVwZoom(h), expected, 1e-3f);
     }
-    EXPECT_NEAR(brain->IMakeFOVwZoom(33.2f), 44.3f, 0.05f);
+    // A wide camera (90 x 66.7) zoomed to a height of 30.
+    cam->SetFOVw(90.f);
+    cam->SetFOVh(66.7f);
+    EXPECT_NEAR(brain->IMakeFOVwZoom(30.f), 44.3f, 0.05f);
+    cam->SetFOVw(45.f);
+    cam->SetFOVh(33.75f);
 
     // Zooming in aims at the smallest height with the matching width.
     brain->SetZoomParams(10.f, 20.f, 60.f);
