@@ -100,6 +100,12 @@ void voCameraModifier1::AddTarget(voSceneObject* so) {
     }
 }
 
+void voCameraModifier1::RemoveTarget(voSceneObject* so) {
+    if (voVirtualCam1* vcam = voVirtualCam1::Instance(); vcam && fTarget)
+        vcam->RemoveCameraLoaded(fTarget);
+    voSingleModifier::RemoveTarget(so);
+}
+
 voKey voCameraModifier1::IFindSubworld(voSceneObject* subject) const {
     if (const voSimulationInterface* sim = subject->GetSimulationInterface()) {
         if (const voPhysical* phys = sim->GetPhysical()) {

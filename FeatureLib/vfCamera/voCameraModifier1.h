@@ -50,6 +50,9 @@ public:
     // ---- Control, from the virtual camera ----
     bool IEval(double secs, float delSecs, uint32_t dirty) override;
     void AddTarget(voSceneObject* so) override;
+    // The object lets the camera go or is destroyed: it also leaves the
+    // virtual camera's list of loaded cameras, which must not keep it.
+    void RemoveTarget(voSceneObject* so) override;
     virtual void Update();
     virtual void Push(bool recenter);
     virtual void Pop();

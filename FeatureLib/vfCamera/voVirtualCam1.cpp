@@ -155,6 +155,10 @@ void voVirtualCam1::AddCameraToStack(voCameraModifier1* cam) {
     }
 }
 
+void voVirtualCam1::RemoveCameraLoaded(voSceneObject* so) {
+    std::erase(fCamerasLoaded, so);
+}
+
 void voVirtualCam1::IRemoveFromStack(crKeyedObject* cam) {
     auto it = std::find(fCameraStack.begin(), fCameraStack.end(), cam);
     if (cam && it != fCameraStack.end())

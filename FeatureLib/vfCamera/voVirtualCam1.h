@@ -94,6 +94,8 @@ public:
     void PopCamera(voCameraModifier1* cam);
     const std::vector<voSceneObject*>& GetCamerasLoaded() const { return fCamerasLoaded; }
     void AddCameraLoaded(voSceneObject* so) { fCamerasLoaded.push_back(so); }
+    // Removes every entry of the object.
+    void RemoveCameraLoaded(voSceneObject* so);
     voCameraModifier1* GetPythonOverride() const { return fPythonOverride; }
     voCameraModifier1* GetFirstPersonOverride() const { return fFirstPersonOverride; }
 

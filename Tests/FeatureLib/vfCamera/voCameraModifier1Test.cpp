@@ -292,4 +292,13 @@ TEST_F(CameraModTest, AnUnloadedSubworldHoldsTheBrainStill) {
     sim->SetPhysical(nullptr);
 }
 
+TEST_F(CameraModTest, LoadedCamerasListTheirObjectsWhileTheyLive) {
+    auto* obj = Place("CamObj", 0, 0, 0);
+    auto* cam = MakeCamera("Cam");
+    LinkModifier(obj, cam);
+    EXPECT_EQ(fVCam->GetCamerasLoaded(), std::vector<voSceneObject*>{obj});
+    test::Imp(obj->GetKey())->UnRegister(); // the object goes
+    EXPECT_TRUE(fVCam->GetCamerasLoaded().empty());
+}
+
 } // namespace
