@@ -16,6 +16,7 @@
 #include "vnTimer/crTimer.h"
 #include "voInputCore/voDebugInputInterface.h"
 #include "voInputCore/voMouseDevice.h"
+#include "voMessage/voAvatarMsg.h"
 #include "voMessage/voCameraMsg.h"
 #include "voMessage/voInputEventMsg.h"
 #include "voNetApp.h"
@@ -38,6 +39,9 @@ constexpr float kPanLookDist = 15.f;
 constexpr float kKeyPanRate = 0.5f;
 // Mouse moves at least this large are jumps, not panning.
 constexpr float kMaxMousePan = 0.4f;
+// The avatar's behaviour types that the camera is told of.
+constexpr uint32_t kBehaviorTypeLinkIn = 0x10000;
+constexpr uint32_t kBehaviorTypeLinkOut = 0x20000;
 
 crVector3 Column(const crMatrix44& m, int c) {
     return crVector3(m.fMap[0][c], m.fMap[1][c], m.fMap[2][c]);
@@ -617,6 +621,21 @@ bool voVirtualCam1::MsgReceive(voMessage* msg) {
                 fAddLocalAvatarNotifyKey(GetKey());
             return true;
         }
+    }
+    if (voAvatarBehaviorNotifyMsg* behavior = voAvatarBehaviorNotifyMsg::ConvertNoRef(msg)) {
+        if (behavior->state && behavior->fType == kBehaviorTypeLinkIn) {
+            if (!HasFlag(kScriptsForced3rd) && !HasFlag(kScriptsDisabled1st))
+                SetFlag(kFirstPersonEnabled);
+            if (HasFlag(kFirstPersonUserSelected)) {
+                ClearFlag(kFirstPersonAtLinkOut);
+                ClearFlag(kScriptsForced3rd);
+            }
+        } else if (behavior->state && behavior->fType == kBehaviorTypeLinkOut) {
+            ClearFlag(kFirstPersonEnabled);
+            if (fFirstPersonOverride || HasFlag(kResponderForced3rd))
+                SetFlag(kFirstPersonAtLinkOut);
+        }
+        return true;
     }
     if (voControlEventMsg* ctrl = voControlEventMsg::ConvertNoRef(msg)) {
         IHandleControlEvent(ctrl);

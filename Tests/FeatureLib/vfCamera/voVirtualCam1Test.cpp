@@ -11,6 +11,7 @@
 #include "vnMessage/voRefMsg.h"
 #include "vnMessage/voWarpMsg.h"
 #include "voInputCore/voMouseDevice.h"
+#include "voMessage/voAvatarMsg.h"
 #include "voMessage/voInputEventMsg.h"
 
 #include <cmath>
@@ -371,6 +372,45 @@ TEST_F(VirtualCamTest, TheLastFadeFrameShowsTheAvatarAgain) {
     ASSERT_EQ(player->Count(voEnableMsg::Index()), 1u);
     Frame();
     EXPECT_EQ(player->Count(voEnableMsg::Index()), 1u);
+}
+
+// Linking out takes first person away; linking in gives it back unless a
+// script forced or disabled it.
+TEST_F(VirtualCamTest, LinkingOutAndInSwitchFirstPersonAvailability) {
+    struct Case {
+        const char* what;
+        int preset; // -1: none
+        bool enabledAfterIn;
+        bool atLinkOut;
+    };
+    const std::vector<Case> cases = {
+        {"plain", -1, true, false},
+        {"scripts forced third person", voVirtualCam1::kScriptsForced3rd, false, false},
+        {"scripts disabled first person", voVirtualCam1::kScriptsDisabled1st, false, false},
+        {"responder forced third person", voVirtualCam1::kResponderForced3rd, true, true},
+    };
+    auto behavior = [&](uint32_t type, bool state) {
+        auto* msg = new voAvatarBehaviorNotifyMsg;
+        msg->fType = type;
+        msg->state = state;
+        msg->Send(fVCam->GetKey());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int bit : {voVirtualCam1::kScriptsForced3rd, voVirtualCam1::kScriptsDisabled1st,
+                        voVirtualCam1::kResponderForced3rd, voVirtualCam1::kFirstPersonAtLinkOut})
+            fVCam->ClearFlag(bit);
+        fVCam->SetFlag(voVirtualCam1::kFirstPersonEnabled);
+        if (c.preset >= 0)
+            fVCam->SetFlag(c.preset);
+        behavior(0x20000, false); // a state of false changes nothing
+        EXPECT_TRUE(fVCam->HasFlag(voVirtualCam1::kFirstPersonEnabled));
+        behavior(0x20000, true);
+        EXPECT_FALSE(fVCam->HasFlag(voVirtualCam1::kFirstPersonEnabled));
+        EXPECT_EQ(fVCam->HasFlag(voVirtualCam1::kFirstPersonAtLinkOut), c.atLinkOut);
+        behavior(0x10000, true);
+        EXPECT_EQ(fVCam->HasFlag(voVirtualCam1::kFirstPersonEnabled), c.enabledAfterIn);
+    }
 }
 
 } // namespace
