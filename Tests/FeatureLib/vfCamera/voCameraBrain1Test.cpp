@@ -356,4 +356,19 @@ TEST_F(BrainTest, ControlsHoldMoveFlagsAndZoomWhenEnabled) {
     EXPECT_FALSE(brain->HasMoveFlag(S_SET_FREELOOK));
 }
 
+TEST_F(BrainTest, ABrainReadToFollowTheLocalAvatarListensForItsPage) {
+    const voKey brainKey = fMgr->AddKey("Brain", voCameraBrain1::Index());
+    Rec rec(fMgr);
+    rec.Key(brainKey).Pt(0, 0, 0).NoKey().NoKey().Bits({1u << voCameraBrain1::kFollowLocalAvatar});
+    for (int i = 0; i < 11; ++i)
+        rec.F32(1.f);
+    const size_t before = fMgr->GetDispatch()->GetNumRegistered(voPlayerPageMsg::Index());
+    auto* brain = new voCameraBrain1; // the key in the record takes it
+    crRAMStream in;
+    test::Fill(in, rec.Get());
+    brain->Read(&in, fMgr);
+    EXPECT_EQ(fMgr->GetDispatch()->GetNumRegistered(voPlayerPageMsg::Index()), before + 1);
+    EXPECT_EQ(Record(brain), rec.Get());
+}
+
 } // namespace
