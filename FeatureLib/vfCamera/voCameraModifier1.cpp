@@ -32,6 +32,16 @@ voDispatchBase* Dispatch() {
     return crgResMgr::Dispatch();
 }
 
+// A creatable that has no place in a list is let go, except that a keyed
+// object that took a key while being read already belongs to that key.
+void DropUnwanted(voCreatable* cre) {
+    if (!cre)
+        return;
+    const crKeyedObject* keyed = crKeyedObject::ConvertNoRef(cre);
+    if (!keyed || !keyed->GetKey())
+        cre->UnRef();
+}
+
 } // namespace
 
 voCameraModifier1::~voCameraModifier1() {
@@ -323,8 +333,8 @@ void voCameraModifier1::Read(crStream* stream, crResMgr* mgr) {
     for (uint32_t i = 0; i < numMsgs; ++i) {
         voCreatable* cre = mgr->ReadCreatable(stream);
         voMessage* msg = voMessage::ConvertNoRef(cre);
-        if (!msg && cre)
-            cre->UnRef();
+        if (!msg)
+            DropUnwanted(cre);
         fMessageQueue.push_back(msg); // takes the creatable's reference
     }
     for (uint32_t i = 0; i < numMsgs; ++i) {
@@ -342,8 +352,8 @@ void voCameraModifier1::Read(crStream* stream, crResMgr* mgr) {
     for (uint32_t i = 0; i < numFOV; ++i) {
         voCreatable* cre = mgr->ReadCreatable(stream);
         voCameraMsg* msg = voCameraMsg::ConvertNoRef(cre);
-        if (!msg && cre)
-            cre->UnRef();
+        if (!msg)
+            DropUnwanted(cre);
         fFOVInstructions.push_back(msg);
     }
 

@@ -301,4 +301,44 @@ TEST_F(CameraModTest, LoadedCamerasListTheirObjectsWhileTheyLive) {
     EXPECT_TRUE(fVCam->GetCamerasLoaded().empty());
 }
 
+// Entries of the wrong kind are kept as empty places; a keyed object read
+// there stays with its key, and callbacks and events naming an empty place
+// do nothing.
+TEST_F(CameraModTest, EntriesOfTheWrongKindAreEmptyPlaces) {
+    const voKey camKey = fMgr->AddKey("Cam", voCameraModifier1::Index());
+    const voKey strayKey = fMgr->AddKey("StrayBrain", voCameraBrain1::Index());
+    const voKey senderKey = fMgr->AddKey("Sender");
+    crRef<voCameraBrain1> stray(new voCameraBrain1, crStealRef);
+    crRAMStream strayRecord;
+    fMgr->WriteCreatable(&strayRecord, stray.Get());
+    std::vector<uint8_t> strayBytes = test::StreamBytes(strayRecord);
+    // The written brain has no key; give the record one.
+    Rec strayRec(fMgr);
+    strayRec.U16(voCameraBrain1::Index()).Key(strayKey);
+    strayRec.Raw(std::vector<uint8_t>(strayBytes.begin() + 3, strayBytes.end()));
+    crRef<voAnimCmdMsg> anim(new voAnimCmdMsg, crStealRef);
+
+    Rec rec(fMgr);
+    rec.Key(camKey).NoKey().U32(0).F32(45.f).F32(33.75f);
+    rec.U32(1).Raw(strayRec.Get()).Key(senderKey);
+    rec.U32(1).Raw(CreatableBytes(anim.Get()));
+    rec.U8(0).U8(0).U8(0).U8(0);
+    bool atEnd = false;
+    voCameraModifier1* cam = ReadCamera(rec.Get(), &atEnd);
+    EXPECT_TRUE(atEnd);
+    ASSERT_EQ(cam->GetNumMessages(), 1u);
+    EXPECT_EQ(cam->GetMessage(0), nullptr);
+    ASSERT_EQ(cam->GetNumFOVInstructions(), 1u);
+    EXPECT_EQ(cam->GetFOVInstruction(0), nullptr);
+    EXPECT_NE(voCameraBrain1::ConvertNoRef(strayKey->ObjectIsLoaded()), nullptr);
+
+    auto* brain = fMgr->AddLoaded<voCameraBrain1>("Brain");
+    cam->SetBrain(brain);
+    fMgr->Load(senderKey, new test::RecordingReceiver); // callback to an empty place
+    auto* event = new voEventCallbackMsg;
+    event->SetIndex(0);
+    event->Send(cam->GetKey());
+    EXPECT_FALSE(brain->HasFlag(voCameraBrain1::kAnimateFOV));
+}
+
 } // namespace
