@@ -120,8 +120,9 @@ void voCameraBrain1::AdjustForInput(double secs) {
 }
 
 void voCameraBrain1::Push(bool recenter) {
-    // A rail camera recomputes its position when told its time is -1; the
-    // rail itself comes later, so its reference is only kept here.
+    // Seam until the rail camera class is linked in: fRail is held as a plain
+    // keyed object, so restarting it (its time set to -1, which makes it
+    // recompute its position) is left to that class.
     if (recenter && voInputManager::RecenterMouse())
         voInputManager::SetRecenterMouse(false);
     fOffsetPct = 1.f;
