@@ -85,11 +85,11 @@ public:
     voCameraModifier1* GetTopCamera() const {
         return fCameraStack.empty() ? nullptr : fCameraStack.back();
     }
-    // Plain forms of giving and taking control, without transitions or
-    // overrides: a push appends (bDefault: as the only entry) and tells the
-    // camera Push unless it was on top already; a pop never takes the last
-    // entry, removes the camera's highest copy and, when that was the top,
-    // tells it Pop and the new top Push.
+    // Seam until the stack operations with transitions and overrides are
+    // linked in; these are plain forms of giving and taking control: a push appends (bDefault: as
+    // the only entry) and tells the camera Push unless it was on top already; a pop never takes the
+    // last entry, removes the camera's highest copy and, when that was the top, tells it Pop and
+    // the new top Push.
     void PushCamera(voCameraModifier1* cam, bool bDefault);
     void PopCamera(voCameraModifier1* cam);
     const std::vector<voSceneObject*>& GetCamerasLoaded() const { return fCamerasLoaded; }
