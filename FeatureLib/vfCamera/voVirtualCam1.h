@@ -86,10 +86,11 @@ public:
         return fCameraStack.empty() ? nullptr : fCameraStack.back();
     }
     // Seam until the stack operations with transitions and overrides are
-    // linked in; these are plain forms of giving and taking control: a push appends (bDefault: as
-    // the only entry) and tells the camera Push unless it was on top already; a pop never takes the
-    // last entry, removes the camera's highest copy and, when that was the top, tells it Pop and
-    // the new top Push.
+    // linked in; these are plain forms of giving and taking control. A push
+    // appends (bDefault: as the only entry) and tells the camera Push unless
+    // it was on top already; a pop never takes the last entry, removes the
+    // camera's highest copy and, when that was the top, tells it Pop and the
+    // new top Push.
     void PushCamera(voCameraModifier1* cam, bool bDefault);
     void PopCamera(voCameraModifier1* cam);
     const std::vector<voSceneObject*>& GetCamerasLoaded() const { return fCamerasLoaded; }
