@@ -8,6 +8,7 @@
 #include "support/RecordingReceiver.h"
 #include "vnInputCore/voControlEventCodes.h"
 #include "vnMessage/voEnableMsg.h"
+#include "vnMessage/voPlayerPageMsg.h"
 #include "vnMessage/voRefMsg.h"
 #include "vnMessage/voWarpMsg.h"
 #include "voInputCore/voMouseDevice.h"
@@ -411,6 +412,46 @@ TEST_F(VirtualCamTest, LinkingOutAndInSwitchFirstPersonAvailability) {
         behavior(0x10000, true);
         EXPECT_EQ(fVCam->HasFlag(voVirtualCam1::kFirstPersonEnabled), c.enabledAfterIn);
     }
+}
+
+// The local player's page asks the local avatar to tell the camera of its
+// behaviour (through the avatar seam), once per page-in of our player.
+TEST_F(VirtualCamTest, TheLocalPlayersPageAsksForBehaviourNotifications) {
+    struct PlayerApp : test::NetAppDouble {
+        voSynchedObject* GetLocalPlayer(bool) const override { return fPlayerObject; }
+        voSynchedObject* fPlayerObject = nullptr;
+    };
+    crRef<PlayerApp> app(new PlayerApp, crStealRef);
+    auto* player = Place("Player", 0, 0, 0);
+    app->fLocalPlayer = player->GetKey();
+    app->fPlayerObject = player;
+    voNetApp::SetInstance(app.Get());
+    // Put back whatever the test ends with.
+    struct Restore {
+        PlayerApp* fApp;
+        test::NetAppDouble* fOld;
+        ~Restore() {
+            voVirtualCam1::fAddLocalAvatarNotifyKey = nullptr;
+            fApp->fLocalPlayer = voKey();
+            voNetApp::SetInstance(fOld);
+        }
+    } restore{app.Get(), fNet.Get()};
+
+    static std::vector<voKey> asked;
+    asked.clear();
+    voVirtualCam1::fAddLocalAvatarNotifyKey = [](const voKey& key) { asked.push_back(key); };
+    auto page = [&](const voKey& who, bool unload) {
+        auto* msg = new voPlayerPageMsg;
+        msg->fPlayer = who;
+        msg->fUnload = unload;
+        msg->Send(fVCam->GetKey());
+    };
+    page(fMgr->AddKey("SomeoneElse"), false);
+    page(player->GetKey(), true);
+    EXPECT_TRUE(asked.empty());
+    page(player->GetKey(), false);
+    EXPECT_EQ(asked, std::vector<voKey>{fVCam->GetKey()});
+    asked.clear();
 }
 
 } // namespace
