@@ -4,7 +4,6 @@
 // pushes it accepts.
 #include "CameraTestSupport.h"
 
-#include "support/RecordingPipeline.h"
 #include "support/RecordingReceiver.h"
 #include "vnInputCore/voControlEventCodes.h"
 #include "vnMessage/voEnableMsg.h"
@@ -14,8 +13,11 @@
 #include "voInputCore/voMouseDevice.h"
 #include "voMessage/voAvatarMsg.h"
 #include "voMessage/voInputEventMsg.h"
+#include "voPipeline/crG3DDeviceSelector.h"
+#include "voPipeline/voNullPipeline.h"
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -28,14 +30,20 @@ class VirtualCamTest : public CameraFixture {
 protected:
     void SetUp() override {
         CameraFixture::SetUp();
-        fPipe.Resize(800, 600);
-        fVCam->SetPipeline(&fPipe);
+        // The pipeline of a device that is not OpenGL, in an 800 x 600 mode.
+        fMode.fDevice.SetG3DDeviceType(crG3DDeviceSelector::kDevTypeDirect3D);
+        fMode.fMode.SetWidth(800);
+        fMode.fMode.SetHeight(600);
+        fMode.fMode.SetColorDepth(32);
+        fPipe = std::make_unique<voNullPipeline>(nullptr, 0, &fMode);
+        fVCam->SetPipeline(fPipe.get());
         // As the client registers it.
         fMgr->GetDispatch()->RegisterForExactType(voMouseEventMsg::Index(), fVCam->GetKey());
     }
     void TearDown() override {
         fVCam->SetPipeline(nullptr);
         voMouseDevice::SetInverted(false);
+        fPipe.reset();
         CameraFixture::TearDown();
     }
 
@@ -65,7 +73,8 @@ protected:
         msg->Send();
     }
 
-    test::RecordingPipeline fPipe;
+    crG3DDeviceModeRecord fMode;
+    std::unique_ptr<voNullPipeline> fPipe;
     int fNum = 0;
 };
 
@@ -87,14 +96,18 @@ TEST_F(VirtualCamTest, FieldOfViewWidensForTheWindowProportion) {
 
     // Refresh takes the proportion from the pipeline and hands both angles
     // over.
-    fPipe.Resize(1600, 900);
+    // A wide mode.
+    fMode.fMode.SetWidth(1600);
+    fMode.fMode.SetHeight(900);
+    fPipe = std::make_unique<voNullPipeline>(nullptr, 0, &fMode);
+    fVCam->SetPipeline(fPipe.get());
     auto* cam = Controlled(crPoint3(0, -10, 0), crPoint3(0, 0, 0));
     cam->SetFOVw(45.f);
     cam->SetFOVh(33.75f);
     voVirtualCam1::Refresh();
     EXPECT_NEAR(voVirtualCam1::fAspectRatio, 16.f / 9.f, 1e-5f);
     float w = 0, h = 0;
-    fPipe.GetFOV(w, h);
+    fPipe->GetFOV(w, h);
     EXPECT_NEAR(w, 57.82f, 0.01f);
     EXPECT_NEAR(h, 33.75f, 0.01f);
     EXPECT_FALSE(fVCam->HasFlag(voVirtualCam1::kSetFOV));
@@ -111,11 +124,10 @@ TEST_F(VirtualCamTest, TheFrameHandsViewAndFieldOfViewToThePipeline) {
 
     crMatrix44 expected;
     expected.MakeCamera(from, at, crVector3(0, 0, 1));
-    EXPECT_TRUE(fPipe.GetWorldToCamera().Compare(expected, 1e-5f));
-    EXPECT_TRUE(fPipe.GetViewPositionWorld() == from ||
-                (fPipe.GetViewPositionWorld() - from).Magnitude() < 1e-4f);
+    EXPECT_TRUE(fPipe->GetWorldToCamera().Compare(expected, 1e-5f));
+    EXPECT_LT((fPipe->GetViewPositionWorld() - from).Magnitude(), 1e-4f);
     float w = 0, h = 0;
-    fPipe.GetFOV(w, h);
+    fPipe->GetFOV(w, h);
     EXPECT_NEAR(w, 60.f, 0.01f);
     EXPECT_NEAR(h, 40.f, 0.01f);
 }
@@ -123,10 +135,10 @@ TEST_F(VirtualCamTest, TheFrameHandsViewAndFieldOfViewToThePipeline) {
 TEST_F(VirtualCamTest, NothingHappensBeforeTheFirstWarp) {
     fVCam->ClearFlag(voVirtualCam1::kRender);
     auto* cam = Controlled(crPoint3(0, -10, 0), crPoint3(0, 0, 0));
-    const crMatrix44 before = fPipe.GetWorldToCamera();
+    const crMatrix44 before = fPipe->GetWorldToCamera();
     Frame();
     EXPECT_EQ(cam->fUpdates, 0);
-    EXPECT_TRUE(fPipe.GetWorldToCamera().Compare(before, 1e-6f));
+    EXPECT_TRUE(fPipe->GetWorldToCamera().Compare(before, 1e-6f));
 
     auto* warp = new voWarpMsg;
     warp->Send(fVCam->GetKey());
@@ -134,7 +146,7 @@ TEST_F(VirtualCamTest, NothingHappensBeforeTheFirstWarp) {
     EXPECT_TRUE(fVCam->HasFlag(voVirtualCam1::kCutNextTrans));
     Frame();
     EXPECT_EQ(cam->fUpdates, 1);
-    EXPECT_FALSE(fPipe.GetWorldToCamera().Compare(before, 1e-6f));
+    EXPECT_FALSE(fPipe->GetWorldToCamera().Compare(before, 1e-6f));
 }
 
 TEST_F(VirtualCamTest, OnlyTheTopCameraIsUpdatedOncePerCopyAtTheTop) {
@@ -173,14 +185,14 @@ TEST_F(VirtualCamTest, ResetPanningTakesPrecedenceOverTheUpdate) {
 TEST_F(VirtualCamTest, FrozenFramesHandNoView) {
     auto* cam = Controlled(crPoint3(0, -10, 0), crPoint3(0, 0, 0));
     fVCam->SetFreezeCounter(2);
-    const crMatrix44 before = fPipe.GetWorldToCamera();
+    const crMatrix44 before = fPipe->GetWorldToCamera();
     Frame();
     Frame();
     EXPECT_EQ(cam->fUpdates, 2);
     EXPECT_TRUE(cam->GetBrain()->HasFlag(voCameraBrain1::kCutPosOnce));
-    EXPECT_TRUE(fPipe.GetWorldToCamera().Compare(before, 1e-6f));
+    EXPECT_TRUE(fPipe->GetWorldToCamera().Compare(before, 1e-6f));
     Frame();
-    EXPECT_FALSE(fPipe.GetWorldToCamera().Compare(before, 1e-6f));
+    EXPECT_FALSE(fPipe->GetWorldToCamera().Compare(before, 1e-6f));
 }
 
 // The point of attention stays the camera's own while the pan position is
