@@ -11,6 +11,8 @@
 #include "vnSceneObject/voCoordinateInterface.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "vnSceneObject/voSimulationInterface.h"
+#include "voAvatar/voArmatureMod.h"
+#include "voAvatar/voAvatarMgr.h"
 #include "voDispatchBase.h"
 #include "voMessage/voAnimCmdMsg.h"
 #include "voMessage/voCameraMsg.h"
@@ -123,8 +125,11 @@ voKey voCameraModifier1::IFindSubworld(voSceneObject* subject) const {
                 return world;
         }
     }
-    if (fAvatarSubworld)
-        return fAvatarSubworld(subject->GetKey());
+    // An avatar stands in its physical controller's subworld.
+    if (const voAvatarMgr* avatars = voAvatarMgr::GetInstance()) {
+        if (const voArmatureMod* avatar = avatars->FindAvatar(subject->GetKey()))
+            return avatar->GetControllerSubworld();
+    }
     return voKey();
 }
 

@@ -103,11 +103,6 @@ public:
     void Read(crStream* stream, crResMgr* mgr) override;
     void Write(crStream* stream, crResMgr* mgr) override;
 
-    // Seam until the avatar manager is linked in: the subworld of the
-    // physical controller of the avatar with the given key (null when none).
-    // Left empty, a subject without a physical of its own has no subworld.
-    inline static voKey (*fAvatarSubworld)(const voKey& avatar) = nullptr;
-
 private:
     // The subject's subworld, looked up as Update needs it.
     voKey IFindSubworld(voSceneObject* subject) const;

@@ -14,6 +14,8 @@
 #include "vnMessage/voWarpMsg.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "vnTimer/crTimer.h"
+#include "voAvatar/voArmatureMod.h"
+#include "voAvatar/voAvatarMgr.h"
 #include "voInputCore/voDebugInputInterface.h"
 #include "voInputCore/voMouseDevice.h"
 #include "voMessage/voAvatarMsg.h"
@@ -616,9 +618,15 @@ bool voVirtualCam1::MsgReceive(voMessage* msg) {
         if (!page->fUnload) {
             const voNetClientApp* app = voNetClientApp::GetInstance();
             const voKey local = LocalPlayerKey();
+            const voAvatarMgr* avatars = voAvatarMgr::GetInstance();
+            voArmatureMod* avatar = avatars ? avatars->GetLocalAvatar() : nullptr;
             if (local && page->fPlayer == local && app &&
-                voSceneObject::ConvertNoRef(app->GetLocalPlayer()) && fAddLocalAvatarNotifyKey)
-                fAddLocalAvatarNotifyKey(GetKey());
+                voSceneObject::ConvertNoRef(app->GetLocalPlayer()) && avatar && GetKey()) {
+                // The avatar then tells the camera of its behaviours.
+                std::vector<voKey>& keys = avatar->GetNotifyKeys();
+                if (std::find(keys.begin(), keys.end(), GetKey()) == keys.end())
+                    keys.push_back(GetKey());
+            }
             return true;
         }
     }

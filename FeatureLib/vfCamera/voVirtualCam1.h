@@ -145,11 +145,6 @@ public:
     // ---- Messages ----
     bool MsgReceive(voMessage* msg) override;
 
-    // Seam until the avatar manager is linked in: adds the key to the local
-    // avatar's notify keys unless it is there already (nothing without a
-    // local avatar).
-    inline static void (*fAddLocalAvatarNotifyKey)(const voKey& key) = nullptr;
-
 private:
     void IUpdate();
     void IOutputView();

@@ -15,6 +15,8 @@
 #include "vnSceneObject/voCoordinateInterface.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "vnSceneObject/voSimulationInterface.h"
+#include "voAvatar/voArmatureMod.h"
+#include "voAvatar/voAvatarMgr.h"
 #include "voMessage/voAvatarMsgCreatable.h"
 #include "voMessage/voCameraMsg.h"
 #include "voMessage/voInputMsgCreatable.h"
@@ -23,6 +25,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace camtest {
 
@@ -36,6 +39,41 @@ public:
         voCameraModifier1::Update();
     }
     int fUpdates = 0;
+};
+
+// An avatar with what the cameras ask of it: its notify keys and the
+// subworld of its physical controller.
+class TestAvatar : public voArmatureMod {
+public:
+    voSceneObject* FindBone(uint32_t) const override { return nullptr; }
+    void GetPositionAndRotationSim(crPoint3*, crQuat*) override {}
+    std::vector<voKey>& GetNotifyKeys() override { return fNotifyKeys; }
+    voKey GetControllerSubworld() const override { return fSubworld; }
+
+    std::vector<voKey> fNotifyKeys;
+    voKey fSubworld;
+    voKey fObject; // the scene object it animates
+};
+
+// The avatar manager over a few avatars; installed for its lifetime.
+class TestAvatarMgr : public voAvatarMgr {
+public:
+    TestAvatarMgr() { voAvatarMgr::SetInstance(this); }
+    ~TestAvatarMgr() override {
+        if (voAvatarMgr::GetInstance() == this)
+            voAvatarMgr::SetInstance(nullptr);
+    }
+    voArmatureMod* GetLocalAvatar() const override { return fLocal; }
+    voArmatureMod* FindAvatar(const voKey& key) const override {
+        for (TestAvatar* avatar : fAvatars) {
+            if (key && avatar->fObject == key)
+                return avatar;
+        }
+        return nullptr;
+    }
+
+    TestAvatar* fLocal = nullptr;      // not owned
+    std::vector<TestAvatar*> fAvatars; // not owned
 };
 
 inline crMatrix44 Translate(float x, float y, float z) {

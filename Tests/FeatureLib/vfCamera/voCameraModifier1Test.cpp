@@ -341,4 +341,40 @@ TEST_F(CameraModTest, EntriesOfTheWrongKindAreEmptyPlaces) {
     EXPECT_FALSE(brain->HasFlag(voCameraBrain1::kAnimateFOV));
 }
 
+// A subject without a subworld physical of its own that is an avatar rides
+// in its physical controller's subworld.
+TEST_F(CameraModTest, AnAvatarSubjectRidesInItsControllersSubworld) {
+    voVirtualCam1::fUseAccelOverride = false;
+    auto* platform = Place("Platform", 1, 0, 0);
+    auto* subject = Place("Subject", 1, 0, 0);
+    TestAvatarMgr avatars;
+    crRef<TestAvatar> avatar(new TestAvatar, crStealRef);
+    avatar->fObject = subject->GetKey();
+    avatar->fSubworld = platform->GetKey();
+    avatars.fAvatars.push_back(avatar.Get());
+
+    voCameraBrain1* brain = nullptr;
+    auto* cam = MakeCamera("Cam", &brain);
+    for (auto set : {&voCameraBrain1::SetVelocity, &voCameraBrain1::SetAccel,
+                     &voCameraBrain1::SetDecel, &voCameraBrain1::SetPOAVelocity,
+                     &voCameraBrain1::SetPOAAccel, &voCameraBrain1::SetPOADecel})
+        (brain->*set)(0.f);
+    brain->SetSubject(subject);
+    fVCam->AddCameraToStack(cam);
+    cam->SetFrom(crPoint3(10, 0, 0));
+    cam->SetAt(crPoint3(1, 0, 0));
+    Frame();
+    MoveTo(platform, 1, 4, 0);
+    Frame();
+    EXPECT_EQ(cam->GetFrom(), crPoint3(10, 4, 0));
+
+    // Without a subworld the camera stays put and leaves the subworld.
+    avatar->fSubworld = voKey();
+    MoveTo(platform, 1, 8, 0);
+    Frame();
+    EXPECT_EQ(cam->GetFrom(), crPoint3(10, 4, 0));
+    EXPECT_FALSE(cam->GetInSubLastUpdate());
+    avatar->fObject = voKey();
+}
+
 } // namespace

@@ -427,7 +427,7 @@ TEST_F(VirtualCamTest, LinkingOutAndInSwitchFirstPersonAvailability) {
 }
 
 // The local player's page asks the local avatar to tell the camera of its
-// behaviour (through the avatar seam), once per page-in of our player.
+// behaviour, once: the camera's key joins the avatar's notify keys.
 TEST_F(VirtualCamTest, TheLocalPlayersPageAsksForBehaviourNotifications) {
     struct PlayerApp : test::NetAppDouble {
         voSynchedObject* GetLocalPlayer(bool) const override { return fPlayerObject; }
@@ -443,27 +443,28 @@ TEST_F(VirtualCamTest, TheLocalPlayersPageAsksForBehaviourNotifications) {
         PlayerApp* fApp;
         test::NetAppDouble* fOld;
         ~Restore() {
-            voVirtualCam1::fAddLocalAvatarNotifyKey = nullptr;
             fApp->fLocalPlayer = voKey();
             voNetApp::SetInstance(fOld);
         }
     } restore{app.Get(), fNet.Get()};
 
-    static std::vector<voKey> asked;
-    asked.clear();
-    voVirtualCam1::fAddLocalAvatarNotifyKey = [](const voKey& key) { asked.push_back(key); };
+    TestAvatarMgr avatars;
+    crRef<TestAvatar> avatar(new TestAvatar, crStealRef);
     auto page = [&](const voKey& who, bool unload) {
         auto* msg = new voPlayerPageMsg;
         msg->fPlayer = who;
         msg->fUnload = unload;
         msg->Send(fVCam->GetKey());
     };
+    page(player->GetKey(), false); // no local avatar yet
+    avatars.fLocal = avatar.Get();
     page(fMgr->AddKey("SomeoneElse"), false);
     page(player->GetKey(), true);
-    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(avatar->fNotifyKeys.empty());
     page(player->GetKey(), false);
-    EXPECT_EQ(asked, std::vector<voKey>{fVCam->GetKey()});
-    asked.clear();
+    page(player->GetKey(), false);
+    EXPECT_EQ(avatar->fNotifyKeys, std::vector<voKey>{fVCam->GetKey()});
+    avatar->fNotifyKeys.clear();
 }
 
 } // namespace
