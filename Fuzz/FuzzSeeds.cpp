@@ -11,6 +11,8 @@
 
 #include "CoreLib/crStream.h"
 #include "support/StateDescFuzzText.h"
+#include "vfCamera/voCameraBrain1.h"
+#include "vfCamera/voCameraModifier1.h"
 #include "vnFactory/voFactory.h"
 #include "vnKeyedObject/crKeyedObject.h"
 #include "vnMessage/voEnableMsg.h"
@@ -36,6 +38,8 @@
 #include "voInterp/crKeys.h"
 #include "voInterp/voAnimTimeConvert.h"
 #include "voInterp/voController.h"
+#include "voMessage/voAnimCmdMsg.h"
+#include "voMessage/voCameraMsg.h"
 #include "voNetMessage/voNetMessageCreatable.h"
 #include "voPipeline/voShadowCaster.h"
 #include "voResMgr/voPageWriter.h"
@@ -704,6 +708,61 @@ void MaterialSeeds() {
     fuzz::StopResManager();
 }
 
+// A camera with transition rules, a stored message and a key frame, and a
+// brain with a subject and flags, each on a page location of its own.
+void CameraSeeds() {
+    voResManager* mgr = fuzz::StartResManager();
+    const voLocation loc(0x7F0);
+    if (!mgr->CreatePage(loc, "FuzzAge", "Cameras")) {
+        fuzz::StopResManager();
+        return;
+    }
+    {
+        auto* brain = new voCameraBrain1;
+        const voKey brainKey = mgr->NewKey("Brain", brain, loc); // the key takes it
+        auto* cam = new voCameraModifier1;
+        const voKey camKey = mgr->NewKey("Camera", cam, loc);
+        auto* subject = new voCameraModifier1;
+        const voKey subjectKey = mgr->NewKey("Subject", subject, loc);
+        cam->SetBrain(brain);
+        brain->SetFlag(voCameraBrain1::kZoomEnabled);
+        brain->SetFlag(voCameraBrain1::kRunning);
+        brain->SetZoomParams(10.f, 20.f, 60.f);
+
+        CamTrans toOther;
+        toOther.fTransTo = subjectKey;
+        toOther.fCutPos = true;
+        toOther.fVelocity = 60.f;
+        cam->AddTrans(toOther);
+        cam->AddTrans(CamTrans());
+        crRef<voAnimCmdMsg> anim(new voAnimCmdMsg, crStealRef);
+        anim->SetCmd(voAnimCmdMsg::kContinue);
+        anim->SetSender(subjectKey);
+        anim->AddReceiver(camKey);
+        cam->AddMessage(anim.Get());
+        crRef<voCameraMsg> keyFrame(new voCameraMsg, crStealRef);
+        keyFrame->SetCmd(voCameraMsg::kAddFOVKeyframe);
+        keyFrame->GetConfig().fFOVw = 60.f;
+        cam->AddFOVInstruction(keyFrame.Get());
+        cam->SetAnimated(true);
+
+        auto save = [&](const char* name, uint8_t kind, crKeyedObject* obj) {
+            crRAMStream record;
+            obj->Write(&record, mgr);
+            crRAMStream seed;
+            seed.WriteByte(kind);
+            seed.Write(record.GetEOF(), record.GetData());
+            Save("camera", name, seed);
+        };
+        save("brain", 0, brain);
+        save("camera", 1, cam);
+        cam->SetBrain(nullptr);
+        save("camera_no_brain", 1, cam);
+        (void)brainKey;
+    }
+    fuzz::StopResManager();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -730,6 +789,7 @@ int main(int argc, char** argv) {
     ClipSeeds();
     LightSeeds();
     MaterialSeeds();
+    CameraSeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }

@@ -1,0 +1,12 @@
+// The creators of the camera library's creatable classes. A program includes
+// this list once (any file will do) to make these classes known to the
+// factory.
+#pragma once
+
+#include "vfCamera/voCameraBrain1.h"
+#include "vfCamera/voCameraModifier1.h"
+#include "vfCamera/voVirtualCam1.h"
+
+VO_REGISTER_CREATABLE(voCameraBrain1);
+VO_REGISTER_CREATABLE(voVirtualCam1);
+VO_REGISTER_CREATABLE(voCameraModifier1);
