@@ -15,12 +15,7 @@
 
 voRelevanceMgr* voRelevanceMgr::fInstance = nullptr;
 
-voRelevanceMgr::~voRelevanceMgr() {
-    for (voRelevanceRegion* region : fRegions) {
-        if (region)
-            region->SetMgrIndex(voRelevanceRegion::kNoIndex);
-    }
-}
+voRelevanceMgr::~voRelevanceMgr() = default;
 
 // ---- The process-wide instance ----------------------------------------------------------
 
