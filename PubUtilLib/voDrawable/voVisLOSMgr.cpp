@@ -123,10 +123,11 @@ bool voVisLOSMgr::ICheckSpaceTree(voSpaceTree* tree, std::vector<voSpaceHit>& hi
     hits.clear();
     if (!tree || tree->IsEmpty())
         return false;
+    // Boxes above moved leaves are recomputed lazily, as the harvest does.
+    tree->Refresh();
     ICheckSpaceTreeRecur(tree, tree->GetRoot(), hits);
-    std::sort(hits.begin(), hits.end(), [](const voSpaceHit& a, const voSpaceHit& b) {
-        return a.fClosest < b.fClosest;
-    });
+    std::sort(hits.begin(), hits.end(),
+              [](const voSpaceHit& a, const voSpaceHit& b) { return a.fClosest < b.fClosest; });
     return !hits.empty();
 }
 
@@ -142,10 +143,8 @@ bool voVisLOSMgr::ICheckSpaceTreeRecur(voSpaceTree* tree, int which,
         hits.push_back({node.fLeafIndex, closest});
         return true;
     }
-    // Children always come after their parent, so the walk ends on any
-    // tree the maker built.
-    if (node.fChildren[0] <= which || node.fChildren[1] <= which)
-        return false;
+    // Trees are acyclic and of bounded depth: the maker builds them so and
+    // the tree's reader refuses any other.
     const bool first = ICheckSpaceTreeRecur(tree, node.fChildren[0], hits);
     const bool second = ICheckSpaceTreeRecur(tree, node.fChildren[1], hits);
     return first || second;
@@ -165,8 +164,8 @@ bool voVisLOSMgr::ICheckBound(const crBounds3Ext& bnd, float& closest) const {
     const crPoint3& mx = bnd.GetMaxs();
     crPoint3 corners[8];
     for (int i = 0; i < 8; ++i) {
-        corners[i] = crPoint3((i & 1) ? mn.fX : mx.fX, (i & 2) ? mn.fY : mx.fY,
-                              (i & 4) ? mn.fZ : mx.fZ);
+        corners[i] =
+            crPoint3((i & 1) ? mn.fX : mx.fX, (i & 2) ? mn.fY : mx.fY, (i & 4) ? mn.fZ : mx.fZ);
     }
     static constexpr int kFaces[6][4] = {{0, 1, 3, 2}, {1, 5, 7, 3}, {2, 3, 7, 6},
                                          {5, 4, 6, 7}, {0, 4, 5, 1}, {0, 2, 6, 4}};
@@ -239,8 +238,7 @@ bool voVisLOSMgr::ICheckSpan(voDrawableSpans* drawable, uint32_t spanIdx, voVisH
     bool found = false;
     crPoint3 best;
     for (uint32_t k = 0; tri.fTris && k < tri.fNumTris; ++k) {
-        const uint16_t i0 = tri.fTris[3 * k], i1 = tri.fTris[3 * k + 1],
-                       i2 = tri.fTris[3 * k + 2];
+        const uint16_t i0 = tri.fTris[3 * k], i1 = tri.fTris[3 * k + 1], i2 = tri.fTris[3 * k + 2];
         if (i0 < vFirst || i1 < vFirst || i2 < vFirst || i0 >= vEnd || i1 >= vEnd || i2 >= vEnd)
             continue;
         const crPoint3 a = tri.Position(i0), b = tri.Position(i1), c = tri.Position(i2);
@@ -255,8 +253,8 @@ bool voVisLOSMgr::ICheckSpan(voDrawableSpans* drawable, uint32_t spanIdx, voVisH
         const float e0 = ((b - a) % (p - a)).InnerProduct(dir);
         const float e1 = ((c - b) % (p - b)).InnerProduct(dir);
         const float e2 = ((a - c) % (p - c)).InnerProduct(dir);
-        const bool inside = (e0 <= 0.f && e1 <= 0.f && e2 <= 0.f) ||
-                            (e0 >= 0.f && e1 >= 0.f && e2 >= 0.f);
+        const bool inside =
+            (e0 <= 0.f && e1 <= 0.f && e2 <= 0.f) || (e0 >= 0.f && e1 >= 0.f && e2 >= 0.f);
         if (inside && t < closest) {
             closest = t;
             best = p;

@@ -113,7 +113,8 @@ TEST_F(AccessTest, IciclesWithInterleavedColours) {
         EXPECT_EQ(tri.fChannels[voAccessVtxSpan::kNormal] - pos, 12);
         EXPECT_EQ(tri.fChannels[voAccessVtxSpan::kDiffuse] - pos, 24);
         EXPECT_EQ(tri.fChannels[voAccessVtxSpan::kSpecular] - pos, 28);
-        EXPECT_EQ(tri.fStrides[voAccessVtxSpan::kDiffuse], tri.fStrides[voAccessVtxSpan::kPosition]);
+        EXPECT_EQ(tri.fStrides[voAccessVtxSpan::kDiffuse],
+                  tri.fStrides[voAccessVtxSpan::kPosition]);
         EXPECT_EQ(tri.fStrides[voAccessVtxSpan::kPosition], 32 + 12 * numUVs);
         EXPECT_EQ(tri.fNumUVWsPerVert, numUVs);
         if (numUVs)
@@ -138,8 +139,8 @@ TEST_F(AccessTest, IciclesWithSeparateColours) {
     std::unique_ptr<voGeometrySpan> geo(MakeGeo(1, 7.f));
     voIcicle ic;
     uint32_t vb = 0, cell = 0, offset = 0;
-    ASSERT_TRUE(group->ReserveVertStorage(kVerts, &vb, &cell, &offset,
-                                          voGBufferGroup::kReserveSeparated));
+    ASSERT_TRUE(
+        group->ReserveVertStorage(kVerts, &vb, &cell, &offset, voGBufferGroup::kReserveSeparated));
     group->StuffToVertStorage(geo.get(), vb, cell, offset, voGBufferGroup::kReserveSeparated);
     ASSERT_FALSE(group->GetCell(vb, cell).IsInterleaved());
     ic.fGroupIdx = 0;

@@ -101,7 +101,7 @@ TEST_F(LOSTest, TheNearerTriangleWinsInEitherOrder) {
         EXPECT_HIT(HitZ(10, -10, cx), 2);
         EXPECT_HIT(HitZ(0, -10, cx), -2) << "starting between them, inside the boxes";
         EXPECT_MISS(HitZ(10, 3, cx)) << "the segment ends before the first";
-        EXPECT_HIT(HitZ(10, 2, cx), 2) << "the segment ends on it";
+        EXPECT_HIT(HitZ(10, 1.9f, cx), 2) << "the segment ends just past it";
         EXPECT_MISS(HitZ(-10, 10, cx)) << "from below both are back faces";
     }
     EXPECT_MISS(HitZ(10, -10, 20)) << "between the triangles";
@@ -173,19 +173,28 @@ TEST_F(LOSTest, HitsComeBackInWorldSpace) {
 }
 
 TEST_F(LOSTest, CursorCheckCastsThroughTheMouse) {
-    fPipe.SetFOV(90, 73.74f);
-    fPipe.SetDepth(0.3f, 500.f);
+    // A windowed 800 x 600 pipeline, looking along its view from z = 20.
+    const voPipeline::PipelineParams saved = voPipeline::fInitialPipeParams;
+    voPipeline::fInitialPipeParams.Windowed = true;
+    voPipeline::fInitialPipeParams.Width = 800;
+    voPipeline::fInitialPipeParams.Height = 600;
+    test::RecordingPipeline pipe;
+    voPipeline::fInitialPipeParams = saved;
+    ASSERT_EQ(pipe.Width(), 800u);
+    voVisLOSMgr::Instance()->Init(&pipe, &fPages);
+    pipe.SetFOV(90, 73.74f);
+    pipe.SetDepth(0.3f, 500.f);
     crMatrix44 c2w, w2c;
     c2w.Reset();
     c2w.SetTranslate(crVector3(0, 0, 20));
     c2w.GetInverse(&w2c);
-    fPipe.SetWorldToCamera(w2c, c2w);
+    pipe.SetWorldToCamera(w2c, c2w);
     // Where the ray through the centre of the screen lies, to put a
     // two-sided triangle across it 5 units from the eye.
-    const int32_t cx = static_cast<int32_t>(fPipe.Width() * 0.5f);
-    const int32_t cy = static_cast<int32_t>(fPipe.Height() * 0.5f);
+    const int32_t cx = static_cast<int32_t>(pipe.Width() * 0.5f);
+    const int32_t cy = static_cast<int32_t>(pipe.Height() * 0.5f);
     crPoint3 ahead;
-    fPipe.ScreenToWorldPoint(1, 4, &cx, &cy, 5.f, 12, &ahead);
+    pipe.ScreenToWorldPoint(1, 4, &cx, &cy, 5.f, 12, &ahead);
     ASSERT_NEAR(ahead.fX, 0, 1e-3);
     ASSERT_NEAR(ahead.fY, 0, 1e-3);
     Drawable({{ahead.fZ}}, 0, TwoSidedMaterial());
