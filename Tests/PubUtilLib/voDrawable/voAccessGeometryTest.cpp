@@ -6,8 +6,11 @@
 
 #include "CoreLib/crStream.h"
 #include "crGDeviceRef.h"
+#include "support/RecordBytes.h"
 #include "support/TestResMgr.h"
+#include "vnSceneObject/vnSceneObjectCreatable.h"
 #include "vnSceneObject/voDrawInterface.h"
+#include "vnSceneObject/voSceneObject.h"
 #include "voDrawable/voAccessGeometry.h"
 #include "voDrawable/voAccessSnapShot.h"
 #include "voDrawable/voDrawableSpans.h"
@@ -17,6 +20,10 @@
 #include <cstring>
 
 namespace {
+
+struct Rec : test::BasicKeyedBytes<Rec> {
+    using BasicKeyedBytes::BasicKeyedBytes;
+};
 
 constexpr uint32_t kVerts = 5;
 
@@ -204,6 +211,7 @@ TEST_F(AccessTest, SourceSpansAndOtherDrawables) {
 }
 
 TEST_F(AccessTest, SnapshotsAndDirtyDeviceCopies) {
+    Append(MakeGeo(1, 50.f)); // the span below does not start the buffer
     const uint32_t entry = Append(MakeGeo(1));
     const uint32_t spanIdx = fDrawable->GetDISpans(entry)[0];
     voGBufferGroup* group = fDrawable->GetBufferGroup(0);
@@ -253,33 +261,29 @@ TEST_F(AccessTest, SnapshotsAndDirtyDeviceCopies) {
 }
 
 // A draw interface gives one view per span of each of its span sets; a
-// matrix-only set gives none. The interface is read from its record, the
-// only way it learns its span-set indices.
+// matrix-only set, or none, gives none. The interface is loaded from its
+// record, the only way it learns its span-set indices.
 TEST_F(AccessTest, ReadOnlyViewsOfADrawInterface) {
     const uint32_t entry = Append(MakeGeo(0));
     Append(MakeGeo(0, 20.f));
-    fDrawable->AppendDISpans(*new std::vector<voGeometrySpan*>{MakeGeo(0, 40.f)}, entry, false);
-    const uint32_t matrices = fDrawable->AppendDIMatrixSpans(2);
+    std::vector<voGeometrySpan*> more{MakeGeo(0, 40.f)};
+    fDrawable->AppendDISpans(more, entry, false);
+    const uint32_t matrices = Append(MakeGeo(0, 60.f));
+    fDrawable->GetDISpans(matrices).fFlags |= voDISpanIndex::kMatrixOnly;
+    auto* so = fMgr->AddLoaded<voSceneObject>("Object");
 
+    int n = 0;
     for (const auto& [set, count] : {std::pair{entry, 2u}, std::pair{matrices, 0u},
                                      std::pair{voDrawInterface::kNoSpanSet, 0u}}) {
         SCOPED_TRACE(set);
-        crRef<voDrawInterface> blank(new voDrawInterface, crStealRef);
-        crRAMStream s;
-        blank->Write(&s, fMgr);
-        // The blank record ends with two zero counts; put one drawable in.
-        crRAMStream rec;
-        std::vector<uint8_t> bytes(s.GetEOF());
-        s.CopyToMem(bytes.data());
-        rec.Write(static_cast<uint32_t>(bytes.size() - 8), bytes.data());
-        rec.WriteLE32(1);
-        rec.WriteLE32(set);
-        fMgr->WriteKey(&rec, fDrawable);
-        rec.WriteLE32(0);
-        rec.Rewind();
-        auto* di = fMgr->AddLoaded<voDrawInterface>(ST::format("DI{}", set).c_str());
-        di->Read(&rec, fMgr);
-        test::TestResMgr::Flush();
+        const voKey key = fMgr->AddKey(ST::format("DI{}", n++), voDrawInterface::Index());
+        Rec r(fMgr);
+        r.Key(key).U32(0).Key(so->GetKey()).U32(0);
+        r.U32(1).U32(set).Key(fDrawable->GetKey()).U32(0);
+        fMgr->SetRecord(key, r.Get(), test::TestResMgr::FactoryMaker(voDrawInterface::Index()));
+        ASSERT_TRUE(fMgr->Load(key));
+        auto* di = voDrawInterface::ConvertNoRef(key->ObjectIsLoaded());
+        ASSERT_NE(di, nullptr);
         ASSERT_EQ(di->GetNumDrawables(), 1u);
         std::vector<voAccessSpan> accs;
         voAccessGeometry::Instance()->OpenRO(di, accs);
@@ -289,6 +293,8 @@ TEST_F(AccessTest, ReadOnlyViewsOfADrawInterface) {
             voAccessGeometry::Instance()->Close(acc);
         }
     }
+    // The object goes before its parts, as a page unloads.
+    test::Imp(so->GetKey())->UnRegister();
 }
 
 } // namespace
