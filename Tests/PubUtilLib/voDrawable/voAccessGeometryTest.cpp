@@ -201,8 +201,15 @@ TEST_F(AccessTest, SourceSpansAndOtherDrawables) {
         EXPECT_EQ(ReadU32(tri.Channel(voAccessVtxSpan::kDiffuse, 3)) & 0xFF, 3u);
     }
 
+    // Without texture coordinates there is no texture channel.
+    std::unique_ptr<voGeometrySpan> bare(MakeGeo(0));
+    voAccessSpan bareAcc;
+    voAccessGeometry::IAccessSpanFromSourceSpan(bareAcc, bare.get());
+    EXPECT_EQ(bareAcc.fAccess.fChannels[voAccessVtxSpan::kUVW], nullptr);
+    EXPECT_EQ(bareAcc.fAccess.fNumUVWsPerVert, 0);
+    EXPECT_EQ(bareAcc.fWaterHeight, nullptr);
+
     // Not a drawable spans, and span indices past the end: nothing.
-    crRef<crKeyedObject> other(new crKeyedObject, crStealRef);
     voAccessSpan none;
     voAccessGeometry::Instance()->IOpen(nullptr, 0, none, true, true, true);
     EXPECT_EQ(none.fType, voAccessSpan::kUndefined);
