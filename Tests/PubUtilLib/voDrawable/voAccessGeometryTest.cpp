@@ -45,7 +45,7 @@ voGeometrySpan* MakeGeo(uint32_t numUVs, float base = 0.f) {
     }
     geo->AddVertexArray(kVerts, pos.data(), norms.data(), colors.data(),
                         numUVs ? uvws.data() : nullptr, numUVs);
-    for (uint16_t t = 0; t + 2 < kVerts; ++t) {
+    for (uint16_t t = 0; t + 2u < kVerts; ++t) {
         geo->AddIndex(t);
         geo->AddIndex(static_cast<uint16_t>(t + 1));
         geo->AddIndex(static_cast<uint16_t>(t + 2));
@@ -124,10 +124,11 @@ TEST_F(AccessTest, IciclesWithInterleavedColours) {
                   tri.fStrides[voAccessVtxSpan::kPosition]);
         EXPECT_EQ(tri.fStrides[voAccessVtxSpan::kPosition], 32 + 12 * numUVs);
         EXPECT_EQ(tri.fNumUVWsPerVert, numUVs);
-        if (numUVs)
+        if (numUVs) {
             EXPECT_EQ(tri.fChannels[voAccessVtxSpan::kUVW] - pos, 32);
-        else
+        } else {
             EXPECT_EQ(tri.fChannels[voAccessVtxSpan::kUVW], nullptr);
+        }
         EXPECT_EQ(tri.fChannels[voAccessVtxSpan::kWeight], nullptr);
         EXPECT_EQ(tri.fNumVerts, kVerts);
         const voSpan* span = fDrawable->GetSpan(spanIdx);
@@ -242,8 +243,9 @@ TEST_F(AccessTest, SnapshotsAndDirtyDeviceCopies) {
         EXPECT_EQ(acc.fType, voAccessSpan::kTri);
         EXPECT_EQ(vref->IsDirty(), c.vDirty);
         EXPECT_EQ(iref->IsDirty(), c.iDirty);
-        if (!c.readOnly)
+        if (!c.readOnly) {
             EXPECT_FALSE(fDrawable->IsReadyToRender());
+        }
     }
 
     // A snapshot of the positions stands in for them (offset 0), the other

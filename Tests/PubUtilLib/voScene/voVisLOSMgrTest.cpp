@@ -123,10 +123,11 @@ TEST_F(LOSTest, BackFacesAndTwoSidedMaterials) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << " " << c.z0 << " -> " << c.z1);
         const float z = HitZ(c.z0, c.z1, c.x);
-        if (c.hit)
+        if (c.hit) {
             EXPECT_HIT(z, 0);
-        else
+        } else {
             EXPECT_MISS(z);
+        }
     }
 }
 
