@@ -29,7 +29,11 @@ constexpr uint32_t kVerts = 5;
 
 // A strip of kVerts vertices with normals, colours and numUVs texture
 // coordinates; vertex i sits at (i + base, 2i, 3), its colour is
-// 0xFF000000 + i and its first coordinate (i, 0.5, 0).
+// 0xFF000000 + 256 x base + i and its first coordinate (i, 0.5, 0).
+uint32_t Color(float base, uint32_t i) {
+    return 0xFF000000u + (static_cast<uint32_t>(base) << 8) + i;
+}
+
 voGeometrySpan* MakeGeo(uint32_t numUVs, float base = 0.f) {
     auto* geo = new voGeometrySpan;
     geo->BeginCreate(nullptr, crMatrix44(), static_cast<uint8_t>(numUVs));
@@ -39,7 +43,7 @@ voGeometrySpan* MakeGeo(uint32_t numUVs, float base = 0.f) {
     for (uint32_t i = 0; i < kVerts; ++i) {
         pos.emplace_back(base + float(i), 2.f * float(i), 3.f);
         norms.emplace_back(0.f, 0.f, 1.f);
-        colors.push_back(0xFF000000u + i);
+        colors.push_back(Color(base, i));
         for (uint32_t u = 0; u < numUVs; ++u)
             uvws.emplace_back(float(i), 0.5f, float(u));
     }
@@ -93,7 +97,7 @@ protected:
             EXPECT_EQ(tri.Position(v), crPoint3(base + float(i), 2.f * float(i), 3.f));
             EXPECT_FLOAT_EQ(ReadFloat(tri.Channel(voAccessVtxSpan::kNormal, v) + 8), 1.f);
             ASSERT_NE(tri.Channel(voAccessVtxSpan::kDiffuse, v), nullptr);
-            EXPECT_EQ(ReadU32(tri.Channel(voAccessVtxSpan::kDiffuse, v)) & 0xFF, i);
+            EXPECT_EQ(ReadU32(tri.Channel(voAccessVtxSpan::kDiffuse, v)), Color(base, i));
             if (numUVs) {
                 EXPECT_FLOAT_EQ(ReadFloat(tri.Channel(voAccessVtxSpan::kUVW, v)), float(i));
                 EXPECT_FLOAT_EQ(ReadFloat(tri.Channel(voAccessVtxSpan::kUVW, v) + 4), 0.5f);
@@ -140,22 +144,26 @@ TEST_F(AccessTest, IciclesWithInterleavedColours) {
 }
 
 // Colours kept beside the vertices: 8-byte records, and the texture
-// coordinates follow the normal at once.
+// coordinates follow the normal at once. The span starts part-way into its
+// cell, behind another one's vertices, so its colours must be found at the
+// same place in the colour records as its vertices in the cell.
 TEST_F(AccessTest, IciclesWithSeparateColours) {
     Append(MakeGeo(1, 100.f));
     voGBufferGroup* group = fDrawable->GetBufferGroup(0);
-    std::unique_ptr<voGeometrySpan> geo(MakeGeo(1, 7.f));
+    std::unique_ptr<voGeometrySpan> before(MakeGeo(1, 50.f)), geo(MakeGeo(1, 7.f));
     voIcicle ic;
     uint32_t vb = 0, cell = 0, offset = 0;
-    ASSERT_TRUE(
-        group->ReserveVertStorage(kVerts, &vb, &cell, &offset, voGBufferGroup::kReserveSeparated));
-    group->StuffToVertStorage(geo.get(), vb, cell, offset, voGBufferGroup::kReserveSeparated);
+    ASSERT_TRUE(group->ReserveVertStorage(2 * kVerts, &vb, &cell, &offset,
+                                          voGBufferGroup::kReserveSeparated));
+    group->StuffToVertStorage(before.get(), vb, cell, offset, voGBufferGroup::kReserveSeparated);
+    group->StuffToVertStorage(geo.get(), vb, cell, offset + kVerts,
+                              voGBufferGroup::kReserveSeparated);
     ASSERT_FALSE(group->GetCell(vb, cell).IsInterleaved());
     ic.fGroupIdx = 0;
     ic.fVBufferIdx = vb;
     ic.fCellIdx = cell;
-    ic.fCellOffset = offset;
-    ic.fVStartIdx = offset;
+    ic.fCellOffset = offset + kVerts;
+    ic.fVStartIdx = ic.fCellOffset;
     for (uint32_t c = 0; c < cell; ++c)
         ic.fVStartIdx += group->GetCell(vb, c).fLength;
     ic.fVLength = kVerts;
