@@ -208,6 +208,10 @@ void TextSeeds() {
         client += word;
     }
     Save("cmdline", "client", client);
+    Save("relevance", "table.csv",
+         "# who cares about whom\n,Hall,Garden,\"Pool\"\nHall,1,1,0\nGarden,0,1,1\n"
+         "Pool,0,0,1\n");
+    Save("relevance", "odd-cells.csv", ",Hall,Nowhere,Pool\r\nhall,1x,1,\"1\"\nPool,,x1,1\n");
     Save("cmdline", "tool",
          std::string("voTool") + zero + "/Gamma:2.2" + zero + "-Port" + zero + "14617" + zero +
              "in.dat");

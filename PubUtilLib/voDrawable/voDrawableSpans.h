@@ -216,6 +216,10 @@ public:
     void IRemoveGarbage();
 
 protected:
+    // Opening a span for writing clears fReadyToRender, so that the changed
+    // buffers are handed to the pipeline again.
+    friend class voAccessGeometry;
+
     // ---- Editing helpers ----
     bool IConvertGeoSpanToIcicle(voGeometrySpan* geoSpan, voIcicle* icicle, int lod,
                                  voIcicle* instancedParent = nullptr);

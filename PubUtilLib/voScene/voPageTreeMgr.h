@@ -59,6 +59,13 @@ public:
     virtual bool Empty() const { return fNodes.empty(); }
     const std::vector<voSceneNode*>& GetNodes() const { return fNodes; }
     voSpaceTree* GetSpaceTree() const { return fSpaceTree.Get(); }
+    // The space tree over the nodes, built first when there is none yet
+    // (queries between frames, such as line of sight); null without nodes.
+    voSpaceTree* GetOrBuildSpaceTree() {
+        if (!fSpaceTree)
+            IBuildSpaceTree();
+        return fSpaceTree.Get();
+    }
 
     void SetVisMgr(voVisMgr* visMgr) { fVisMgr = visMgr; }
     voVisMgr* GetVisMgr() const { return fVisMgr; }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "voScene/voOccluder.h"
+#include "voScene/voRelevanceMgr.h"
+#include "voScene/voRelevanceRegion.h"
 #include "voScene/voSceneNode.h"
 #include "voScene/voVisMgr.h"
 #include "voScene/voVisRegion.h"
@@ -13,3 +15,5 @@ VO_REGISTER_CREATABLE(voOccluder);
 VO_REGISTER_CREATABLE(voMobileOccluder);
 VO_REGISTER_CREATABLE(voVisMgr);
 VO_REGISTER_CREATABLE(voVisRegion);
+VO_REGISTER_CREATABLE(voRelevanceRegion);
+VO_REGISTER_CREATABLE(voRelevanceMgr);
