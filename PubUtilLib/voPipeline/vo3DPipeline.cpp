@@ -69,6 +69,7 @@ vo3DPipelineBase::~vo3DPipelineBase() {
     IClearClothingOutfits(fPrevClothingOutfits);
     while (!fOverrideMat.empty())
         PopOverrideMaterial(nullptr);
+    fView.ReleaseCullProxy();
 }
 
 // ---- Fog and clearing -------------------------------------------------------------
