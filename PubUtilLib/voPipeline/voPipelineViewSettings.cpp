@@ -93,6 +93,7 @@ bool voPipelineViewSettings::SubmitOccluders(const std::vector<const voCullPoly*
             continue;
         (poly->IsHole() ? fCullHoles : fCullPolys).push_back(poly);
     }
+    fCullPolysExpired = false;
     fCullTreeDirty = true;
     return true;
 }
@@ -123,7 +124,16 @@ void voPipelineViewSettings::RefreshCullTree() {
     fCullTree.InitFrustum(worldToNDC);
     fCullTreeDirty = false;
 
-    if (fMaxCullNodes) {
+    if (fMaxCullNodes && fCullPolysExpired) {
+        // Listed before an earlier rebuild that kept them: their occluders
+        // may be gone since.
+        fCullPolys.clear();
+        fCullHoles.clear();
+    } else if (!fMaxCullNodes) {
+        // The lists stay, but the polygons are only lent until this
+        // rebuild.
+        fCullPolysExpired = true;
+    } else {
         for (const voCullPoly* poly : fCullPolys) {
             fCullTree.AddPoly(*poly);
             if (fCullTree.GetNumNodes() >= fMaxCullNodes)

@@ -96,7 +96,8 @@ public:
     bool SubmitOccluders(const std::vector<const voCullPoly*>& polyList);
     // The frustum, then the occluders in submission order until the tree
     // holds fMaxCullNodes nodes, then every hole. With fMaxCullNodes 0 only
-    // the frustum is built and the lists are kept.
+    // the frustum is built and the lists are kept, but no later rebuild
+    // reads them: the polygons were lent only until this one.
     void RefreshCullTree();
     // The tree, rebuilt first when dirty.
     voCullTree& GetCullTree() {
@@ -137,6 +138,7 @@ private:
     crMatrix44 fWorldToLocal;
     std::vector<const voCullPoly*> fCullPolys; // occluders of the frame; not owned
     std::vector<const voCullPoly*> fCullHoles; // holes of the frame; not owned
+    bool fCullPolysExpired = false;            // the lists outlived the rebuild they were lent for
     voCullTree fCullTree;
     voDrawableSpans* fCullProxy = nullptr; // held through an active key reference, or null
     uint16_t fMaxCullNodes = 250;

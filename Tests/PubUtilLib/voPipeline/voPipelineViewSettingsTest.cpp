@@ -94,6 +94,27 @@ TEST_F(ViewSettingsTest, SubmittedPolygonsReachTheTreeUnderTheNodeLimit) {
     }
 }
 
+// Polygons are lent only until the next rebuild. With a limit of 0 that
+// rebuild keeps them listed, but their occluder may go afterwards: a later
+// rebuild under a raised limit must not read them.
+TEST_F(ViewSettingsTest, KeptPolygonsAreNotReadAfterTheRebuildTheyWereLentFor) {
+    auto lent = std::make_unique<voCullPoly>(fFirst);
+    fView.SetMaxCullNodes(0);
+    fView.SubmitOccluders({lent.get()});
+    EXPECT_EQ(fView.GetCullTree().GetNumNodes(), 6u);
+    EXPECT_EQ(fView.GetCullPolys().size(), 1u);
+
+    lent.reset(); // its occluder is unloaded
+    fView.SetMaxCullNodes(250);
+    fView.MakeCullTreeDirty(); // the camera moved
+    EXPECT_EQ(fView.GetCullTree().GetNumNodes(), 6u);
+    EXPECT_TRUE(fView.GetCullPolys().empty());
+
+    // A new submission is read as usual.
+    fView.SubmitOccluders({&fFirst});
+    EXPECT_EQ(fView.GetCullTree().GetNumNodes(), 10u);
+}
+
 TEST_F(ViewSettingsTest, TheTreeIsRebuiltOnlyWhenDirty) {
     fView.SubmitOccluders({&fFirst});
     const crBounds3Ext behind = BoxAt({-9, 0, 30}, 0.5f);
