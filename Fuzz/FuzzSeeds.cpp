@@ -553,13 +553,17 @@ void OccluderSeeds() {
         occ.ComputeFromPolys();
     };
     voResManager* mgr = fuzz::StartResManager();
-    crRef<voOccluder> still(new voOccluder, crStealRef);
-    crRef<voMobileOccluder> mobile(new voMobileOccluder, crStealRef);
-    for (voOccluder* occ : {still.Get(), static_cast<voOccluder*>(mobile.Get())}) {
-        build(*occ);
-        crRAMStream out;
-        mgr->WriteCreatable(&out, occ);
-        Save("creatable", std::string(occ->ClassName()) + "-polys", out);
+    {
+        // Gone before the manager: each keys its debug proxy generator
+        // with it.
+        crRef<voOccluder> still(new voOccluder, crStealRef);
+        crRef<voMobileOccluder> mobile(new voMobileOccluder, crStealRef);
+        for (voOccluder* occ : {still.Get(), static_cast<voOccluder*>(mobile.Get())}) {
+            build(*occ);
+            crRAMStream out;
+            mgr->WriteCreatable(&out, occ);
+            Save("creatable", std::string(occ->ClassName()) + "-polys", out);
+        }
     }
     fuzz::StopResManager();
 }

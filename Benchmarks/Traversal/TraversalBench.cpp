@@ -1,6 +1,8 @@
 // Cost of one frame's draw traversal: 100 scene nodes (rooms) of 100
 // drawables each, drawn through the page tree manager with a pipeline that
-// accepts every drawable and draws nothing.
+// accepts every drawable and draws nothing. The view is a real one (90
+// degrees, depth 1 to 2000) placed so that the frustum leaves out part of
+// the rooms and parts of others: culling is part of what is measured.
 //
 // The floor, in the same run, is the plainest form of the same question: a
 // loop over the same 10,000 drawables testing each one's world bounds
@@ -45,6 +47,21 @@ public:
     void BeginVisMgr(voVisMgr* visMgr) override { vo3DPipelineBase::BeginVisMgr(visMgr); }
     void EndVisMgr(voVisMgr* visMgr) override { vo3DPipelineBase::EndVisMgr(visMgr); }
 };
+
+// The rooms cover x and y from 0 to 1000 at z = 50. From (300, 500, -350)
+// looking along +z the view reaches x -100 .. 700 and y 100 .. 900 there:
+// 44 rooms lie wholly outside and others are cut, so 5751 of the 10,000
+// drawables are seen.
+void PlaceView(QuietPipeline& pipe) {
+    const crVector3 eye(300.f, 500.f, -350.f);
+    crMatrix44 w2c, c2w;
+    w2c.MakeTranslateMat(crVector3(-eye.fX, -eye.fY, -eye.fZ));
+    c2w.MakeTranslateMat(eye);
+    pipe.SetFOV(90.f, 90.f);
+    pipe.SetDepth(1.f, 2000.f);
+    pipe.SetWorldToCamera(w2c, c2w);
+    pipe.RefreshMatrices();
+}
 
 // One quad span at (x, y, z).
 voGeometrySpan* Quad(float x, float y, float z) {
@@ -102,6 +119,7 @@ Scene& TheScene() {
 void BM_Traversal(benchmark::State& state) {
     Scene& scene = TheScene();
     QuietPipeline pipe;
+    PlaceView(pipe);
     int32_t drawn = 0;
     for (auto _ : state) {
         drawn = scene.mgr.Render(&pipe);
@@ -115,6 +133,7 @@ BENCHMARK(BM_Traversal)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 void BM_LoopBounds(benchmark::State& state) {
     Scene& scene = TheScene();
     QuietPipeline pipe;
+    PlaceView(pipe);
     int32_t seen = 0;
     for (auto _ : state) {
         seen = 0;

@@ -72,6 +72,7 @@ vo3DPipelineBase::~vo3DPipelineBase() {
     // Lights outlive the pipeline: none may keep a link into it.
     while (fActiveLights)
         vo3DPipelineBase::UnRegisterLight(fActiveLights);
+    fView.ReleaseCullProxy();
 }
 
 // ---- Fog and clearing -------------------------------------------------------------

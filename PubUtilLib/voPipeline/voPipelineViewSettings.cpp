@@ -1,13 +1,18 @@
 #include "voPipeline/voPipelineViewSettings.h"
 
 #include "CoreLib/crBounds.h"
+#include "crGMatState.h"
+#include "crResMgr.h"
 #include "vnSceneObject/voDrawInterface.h"
 #include "vnSceneObject/voSceneObject.h"
+#include "voDrawable/voDrawableGenerator.h"
 #include "voDrawable/voDrawableSpans.h"
 #include "voDrawable/voSpan.h"
 #include "voPipeline.h"
 #include "voScene/voCullPoly.h"
 #include "voScene/voVisMgr.h"
+#include "voSurface/crGMaterial.h"
+#include "voSurface/voLayer.h"
 
 namespace {
 
@@ -17,6 +22,29 @@ constexpr uint16_t kDefaultScreenHeight = 600;
 constexpr size_t kFrustumNodes = 6;
 // The one debug flag the view reads: capture the occluders as a mesh.
 constexpr uint32_t kCaptureOccludersFlag = 5;
+
+// The material of the captured occluders: pink, half transparent, not
+// hiding what lies behind it.
+crGMaterial* MakeCullProxyMaterial() {
+    crResMgr* mgr = crgResMgr::ResMgr();
+    if (!mgr)
+        return nullptr;          // only a key can own it
+    auto* mat = new crGMaterial; // its one reference goes to the key
+    if (!mgr->NewKey("OcclusionSnapMat", mat, voLocation::kGlobalFixedLoc, voLoadMask::kAlways)) {
+        mat->UnRef();
+        return nullptr;
+    }
+    if (voLayer* layer = voLayer::ConvertNoRef(mat->MakeBaseLayer())) {
+        const crColorRGBA pink(1.f, 0.5f, 0.5f, 1.f);
+        layer->SetPreshadeColor(pink);
+        layer->SetRuntimeColor(pink);
+        layer->SetAmbientColor(crColorRGBA(0.f, 0.f, 0.f, 1.f));
+        layer->SetOpacity(0.5f);
+        layer->SetZFlags(layer->GetZFlags() | crGMatState::kZNoZWrite);
+        layer->SetBlendFlags(layer->GetBlendFlags() | crGMatState::kBlendAlpha);
+    }
+    return mat;
+}
 
 } // namespace
 
@@ -30,6 +58,10 @@ void voPipelineViewSettings::Reset(voPipeline* pipeline) {
     fClearDepth = 1.f;
     fClearColor.Set(0.f, 0.f, 0.f, 0.f);
     fDefaultFog.Clear();
+
+    // A view that is reset forgets its proxy; the reference goes with it.
+    ReleaseCullProxy();
+    fDrawableTypeMask = voDrawable::kNormal;
 
     fCullTree.Reset();
     fMaxCullNodes = kDefaultMaxCullNodes;
@@ -61,6 +93,7 @@ bool voPipelineViewSettings::SubmitOccluders(const std::vector<const voCullPoly*
             continue;
         (poly->IsHole() ? fCullHoles : fCullPolys).push_back(poly);
     }
+    fCullPolysExpired = false;
     fCullTreeDirty = true;
     return true;
 }
@@ -69,9 +102,13 @@ void voPipelineViewSettings::RefreshCullTree() {
     fCullTree.Reset();
     fCullTree.SetViewPos(fTransform.GetPosition());
 
-    // Debug flag 5 captures the occluders of the main view as a mesh.
-    const bool capture = fPipeline && fPipeline->IsDebugFlagSet(kCaptureOccludersFlag) &&
-                         !fPipeline->GetViewStackSize();
+    const bool flagSet = fPipeline && fPipeline->IsDebugFlagSet(kCaptureOccludersFlag);
+    if (fCullProxy && !flagSet)
+        ReleaseCullProxy();
+
+    // Debug flag 5 captures the occluders of the main view as a mesh, once:
+    // the proxy made from it stays while the flag does.
+    const bool capture = flagSet && !fCullProxy && !fPipeline->GetViewStackSize();
     if (capture) {
         fCullTree.SetVisualizationYon(fTransform.GetYon());
         fCullTree.BeginCapturePolys();
@@ -87,7 +124,16 @@ void voPipelineViewSettings::RefreshCullTree() {
     fCullTree.InitFrustum(worldToNDC);
     fCullTreeDirty = false;
 
-    if (fMaxCullNodes) {
+    if (fMaxCullNodes && fCullPolysExpired) {
+        // Listed before an earlier rebuild that kept them: their occluders
+        // may be gone since.
+        fCullPolys.clear();
+        fCullHoles.clear();
+    } else if (!fMaxCullNodes) {
+        // The lists stay, but the polygons are only lent until this
+        // rebuild.
+        fCullPolysExpired = true;
+    } else {
         for (const voCullPoly* poly : fCullPolys) {
             fCullTree.AddPoly(*poly);
             if (fCullTree.GetNumNodes() >= fMaxCullNodes)
@@ -99,11 +145,47 @@ void voPipelineViewSettings::RefreshCullTree() {
         fCullHoles.clear();
     }
 
-    // The captured mesh lasts for this rebuild only.
     if (fCullTree.IsCapturing()) {
         fCullTree.EndCapturePolys();
+        IMakeCullProxy();
+        // The tree's copy of the mesh lasts for this rebuild only.
         fCullTree.ReleaseCapture();
     }
+}
+
+void voPipelineViewSettings::IMakeCullProxy() {
+    const std::vector<uint16_t>& tris = fCullTree.GetCaptureTris();
+    if (tris.empty())
+        return;
+    crGMaterial* mat = MakeCullProxyMaterial();
+    if (!mat)
+        return;
+    const std::vector<crPoint3>& verts = fCullTree.GetCaptureVerts();
+    voDrawableSpans* proxy = voDrawableGenerator::GenerateDrawable(
+        static_cast<uint32_t>(verts.size()), verts.data(), fCullTree.GetCaptureNorms().data(),
+        nullptr, 0, fCullTree.GetCaptureColors().data(), true, nullptr,
+        static_cast<uint32_t>(tris.size()), tris.data(), mat, crMatrix44(), true);
+    if (!proxy || !proxy->GetKey()) {
+        // Nothing took the material: its key lets it go.
+        if (voKey key = mat->GetKey())
+            key->UnRefObject();
+        return;
+    }
+    fCullProxy = proxy;
+    fCullProxy->GetKey()->RefObject();
+    fCullProxy->SetType(voDrawable::kOccSnapProxy);
+    fDrawableTypeMask |= voDrawable::kOccSnapProxy;
+    fCullProxy->PrepForRender(fPipeline);
+}
+
+void voPipelineViewSettings::ReleaseCullProxy() {
+    if (!fCullProxy)
+        return;
+    voDrawableSpans* proxy = fCullProxy;
+    fCullProxy = nullptr;
+    fDrawableTypeMask &= ~uint32_t(voDrawable::kOccSnapProxy);
+    if (voKey key = proxy->GetKey())
+        key->UnRefObject();
 }
 
 bool voPipelineViewSettings::TestVisibleWorld(const crBounds3Ext& worldBounds) {

@@ -11,7 +11,15 @@
 // must live until the next rebuild) and the cull tree made from the frustum
 // and those polygons. The tree is rebuilt lazily: whatever changes the view
 // or the polygons marks it dirty, and the first question afterwards
-// rebuilds it. Main thread only.
+// rebuilds it.
+//
+// While pipeline debug flag 5 is set, the main view's next rebuild captures
+// the occluders it places as a mesh and keeps it as a debug drawable (the
+// cull proxy, type kOccSnapProxy), which the view then shows; the view
+// holds an active reference to it through its key, released when the flag
+// is cleared (at the next rebuild), on Reset and by ReleaseCullProxy, which
+// the pipeline calls when it goes. Copies of a view share the proxy: only
+// the pipeline's own view releases it. Main thread only.
 #pragma once
 
 #include "CoreLib/crColor.h"
@@ -26,6 +34,7 @@
 
 class crBounds3Ext;
 class voCullPoly;
+class voDrawableSpans;
 class voPipeline;
 class voSceneObject;
 class voRenderRequest;
@@ -87,7 +96,8 @@ public:
     bool SubmitOccluders(const std::vector<const voCullPoly*>& polyList);
     // The frustum, then the occluders in submission order until the tree
     // holds fMaxCullNodes nodes, then every hole. With fMaxCullNodes 0 only
-    // the frustum is built and the lists are kept.
+    // the frustum is built and the lists are kept, but no later rebuild
+    // reads them: the polygons were lent only until this one.
     void RefreshCullTree();
     // The tree, rebuilt first when dirty.
     voCullTree& GetCullTree() {
@@ -96,6 +106,10 @@ public:
         return fCullTree;
     }
     const std::vector<const voCullPoly*>& GetCullPolys() const { return fCullPolys; }
+    // The debug drawable of the captured occluders, or null.
+    voDrawableSpans* GetCullProxy() const { return fCullProxy; }
+    // Gives back the reference to the cull proxy and stops showing it.
+    void ReleaseCullProxy();
     const std::vector<const voCullPoly*>& GetCullHoles() const { return fCullHoles; }
     // Normal bounds not wholly culled (empty, full and unset bounds: false).
     bool TestVisibleWorld(const crBounds3Ext& worldBounds);
@@ -110,6 +124,9 @@ public:
     void SetRenderRequest(voRenderRequest* req) { fRenderRequest = req; }
 
 private:
+    // The cull proxy from the capture of this rebuild, when it has triangles.
+    void IMakeCullProxy();
+
     voPipeline* fPipeline = nullptr;                        // the owner
     uint32_t fDrawableTypeMask = voDrawable::kNormal;       // voDrawable::voDrawableType bits
     uint32_t fSubDrawableTypeMask = voDrawable::kSubNormal; // voSubDrawableType bits
@@ -121,7 +138,9 @@ private:
     crMatrix44 fWorldToLocal;
     std::vector<const voCullPoly*> fCullPolys; // occluders of the frame; not owned
     std::vector<const voCullPoly*> fCullHoles; // holes of the frame; not owned
+    bool fCullPolysExpired = false;            // the lists outlived the rebuild they were lent for
     voCullTree fCullTree;
+    voDrawableSpans* fCullProxy = nullptr; // held through an active key reference, or null
     uint16_t fMaxCullNodes = 250;
     uint32_t fRenderState = 0;                 // voPipeline::RenderStateSettings bits
     voRenderRequest* fRenderRequest = nullptr; // not owned

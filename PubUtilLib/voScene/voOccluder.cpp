@@ -6,9 +6,13 @@
 #include "crResMgr.h"
 #include "vnKeyedObject/voKeyImp.h"
 #include "vnMessage/voRefMsg.h"
+#include "voDrawable/voDrawableGenerator.h"
+#include "voScene/voOccluderProxy.h"
 #include "voScene/voVisMgr.h"
 #include "voScene/voVisRegion.h"
 #include "voStatusLog/voStatusLog.h"
+#include "voSurface/crGMaterial.h"
+#include "voSurface/voLayer.h"
 
 #include <algorithm>
 #include <limits>
@@ -41,8 +45,9 @@ void WritePoint(crStream* s, const crScalarTriple& p) {
 
 } // namespace
 
-voOccluder::voOccluder() {
+voOccluder::voOccluder() : fProxyGen(std::make_unique<voOccluderProxy>()) {
     fVisSet.SetBit(voVisMgr::kNormal);
+    fProxyGen->Init(this);
 }
 
 voOccluder::~voOccluder() = default;
@@ -86,6 +91,55 @@ void voOccluder::IComputeBounds() {
         for (const crPoint3& v : poly.fVerts)
             fWorldBounds.Union(&v);
     }
+}
+
+// ---- Debug proxy --------------------------------------------------------------------------
+
+voDrawableSpans* voOccluder::CreateProxy(crGMaterial* mat, std::vector<uint32_t>& idx,
+                                         voDrawableSpans* addTo) {
+    // The back of a one-sided polygon must not show: only two-sided polygons
+    // are drawn from behind, by triangles of their own.
+    if (voLayerInterface* top = mat ? mat->GetLayer(0) : nullptr) {
+        if (voLayer* bottom = voLayer::ConvertNoRef(top->BottomOfStack()))
+            bottom->SetMiscFlags(bottom->GetMiscFlags() & ~uint32_t(crGMatState::kMiscTwoSided));
+    }
+
+    std::vector<crPoint3> pos;
+    std::vector<crVector3> norm;
+    std::vector<crColorRGBA> color;
+    std::vector<uint16_t> tris;
+    for (const voCullPoly& poly : IGetLocalPolyList()) {
+        const size_t count = poly.fVerts.size();
+        // Indices are 16 bits wide: a polygon whose vertices they could not
+        // name is left out.
+        if (pos.size() + count > 0x10000)
+            break;
+        const crColorRGBA c = poly.IsHole() ? crColorRGBA(0, 0, 0, 1) : crColorRGBA(1, 1, 1, 1);
+        const auto base = static_cast<uint16_t>(pos.size());
+        for (const crPoint3& v : poly.fVerts) {
+            pos.push_back(v);
+            norm.push_back(poly.fNorm);
+            color.push_back(c);
+        }
+        const size_t first = tris.size();
+        for (size_t j = 2; j < count; ++j) {
+            tris.push_back(base);
+            tris.push_back(static_cast<uint16_t>(base + j - 1));
+            tris.push_back(static_cast<uint16_t>(base + j));
+        }
+        // The same triangles backwards face the other way.
+        if (poly.IsTwoSided()) {
+            for (size_t k = tris.size(); k > first; --k)
+                tris.push_back(tris[k - 1]);
+        }
+    }
+    if (tris.empty())
+        return addTo;
+
+    return voDrawableGenerator::GenerateDrawable(
+        static_cast<uint32_t>(pos.size()), pos.data(), norm.data(), nullptr, 0, color.data(), true,
+        nullptr, static_cast<uint32_t>(tris.size()), tris.data(), mat, GetLocalToWorld(), true,
+        &idx, addTo);
 }
 
 // ---- Scene node and regions -----------------------------------------------------------------
@@ -292,6 +346,9 @@ void voMobileOccluder::SetTransform(const crMatrix44& l2w, const crMatrix44& w2l
         // world polygon keeps the local one's, so it is seen where it is.
         world.fRadius = local.fRadius;
     }
+    // A shown proxy follows the occluder.
+    if (fProxyGen)
+        fProxyGen->SetTransform(l2w, w2l);
 }
 
 void voMobileOccluder::Read(crStream* s, crResMgr* mgr) {

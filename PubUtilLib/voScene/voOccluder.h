@@ -9,7 +9,8 @@
 // can restrict an occluder to some views: fVisSet and fVisNot are compared
 // with the visibility manager's current sets.
 //
-// The occluder owns its polygons. Its regions and its scene node are other
+// The occluder owns its polygons and its debug proxy generator, which draws
+// the polygons when occluder proxies are switched on. Its regions and its scene node are other
 // keyed objects reached through reference messages; the occluder holds
 // plain pointers to the regions and the node's key. Main thread only.
 #pragma once
@@ -22,8 +23,12 @@
 #include "voScene/voCullPoly.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class crGMaterial;
+class voDrawableSpans;
+class voOccluderProxy;
 class voVisRegion;
 
 class voOccluder : public voObjInterface {
@@ -47,6 +52,15 @@ public:
     // Bounds and priority from the polygons (for the tools that build
     // occluders); returns nothing, GetPriority gives the result.
     virtual void ComputeFromPolys();
+
+    // ---- Debug proxy ---------------------------------------------------------------------
+    // Adds the local polygons (white faces, black holes, two-sided ones from
+    // both sides) with the given material to addTo, or to a new drawable when
+    // it is null, placed by GetLocalToWorld; appends the new entry to idx and
+    // gives the drawable. Without triangles addTo comes back untouched.
+    virtual voDrawableSpans* CreateProxy(crGMaterial* mat, std::vector<uint32_t>& idx,
+                                         voDrawableSpans* addTo);
+    voOccluderProxy* GetProxyGen() const { return fProxyGen.get(); }
 
     // ---- Visibility sets
     // -------------------------------------------------------------------------
@@ -87,7 +101,8 @@ protected:
     void IAddVisRegion(voVisRegion* region);
     void IRemoveVisRegion(voVisRegion* region);
 
-    std::vector<voCullPoly> fPolys;        // world polygons (a static occluder's local ones too)
+    std::vector<voCullPoly> fPolys; // world polygons (a static occluder's local ones too)
+    std::unique_ptr<voOccluderProxy> fProxyGen;
     crBitVector fVisSet;                   // regions it belongs to; bit 0 the normal set
     std::vector<voVisRegion*> fVisRegions; // not owned; each once, in order of arrival
     crBitVector fVisNot;                   // "is not" regions

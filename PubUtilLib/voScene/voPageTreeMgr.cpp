@@ -166,8 +166,19 @@ void voPageTreeMgr::IGetOcclusion(voPipeline* pipe) {
     for (voSceneNode* node : fNodes)
         node->SubmitOccluders(this);
 
-    if (IGetCullPolys(pipe) && ISortCullPolys(pipe))
+    if (IGetCullPolys(pipe) && ISortCullPolys(pipe)) {
         pipe->SubmitOccluders(fSortedCullPolys);
+        fOccludersSubmitted = true;
+    } else if (fOccludersSubmitted) {
+        // The pipeline's cull tree still holds planes of the last polygons
+        // handed over, and nothing else would tell it they are gone while
+        // the camera stays put: an occluder that was switched off, moved
+        // away or unloaded would go on hiding things. The empty list clears
+        // them once.
+        fSortedCullPolys.clear();
+        pipe->SubmitOccluders(fSortedCullPolys);
+        fOccludersSubmitted = false;
+    }
 }
 
 bool voPageTreeMgr::IGetCullPolys(voPipeline* pipe) {

@@ -13,7 +13,9 @@
 // The manager does not own its nodes or its visibility manager; it owns the
 // page space tree (one leaf per node, position in fNodes = leaf index),
 // which is dropped whenever the node list changes. Occluder polygons handed
-// to the pipeline are forgotten when Render returns.
+// to the pipeline are forgotten when Render returns; a frame without any,
+// after one with some, hands the pipeline the empty list so that the old
+// ones stop culling.
 //
 // Main thread only. The traversal's scratch lists are process-wide, so two
 // managers must not render at the same time.
@@ -99,4 +101,5 @@ private:
     std::vector<voOccluder*> fOccluders;
     std::vector<const voCullPoly*> fCullPolys;
     std::vector<const voCullPoly*> fSortedCullPolys;
+    bool fOccludersSubmitted = false; // the last polygons handed over were not the empty list
 };

@@ -2,11 +2,20 @@
 // polygons reach the cull tree under the node limit, and the lazy rebuild.
 #include "voPipeline/voPipelineViewSettings.h"
 #include "CoreLib/crBounds.h"
+#include "TestPipeline.h"
+#include "crGMatState.h"
 #include "support/CullPolys.h"
+#include "support/TestResMgr.h"
+#include "voDrawable/voDrawableSpans.h"
+#include "voDrawable/voGeometrySpan.h"
 #include "voPipeline.h"
+#include "voPipeline/crG3DDeviceSelector.h"
+#include "voSurface/crGMaterial.h"
+#include "voSurface/voLayerInterface.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -85,6 +94,27 @@ TEST_F(ViewSettingsTest, SubmittedPolygonsReachTheTreeUnderTheNodeLimit) {
     }
 }
 
+// Polygons are lent only until the next rebuild. With a limit of 0 that
+// rebuild keeps them listed, but their occluder may go afterwards: a later
+// rebuild under a raised limit must not read them.
+TEST_F(ViewSettingsTest, KeptPolygonsAreNotReadAfterTheRebuildTheyWereLentFor) {
+    auto lent = std::make_unique<voCullPoly>(fFirst);
+    fView.SetMaxCullNodes(0);
+    fView.SubmitOccluders({lent.get()});
+    EXPECT_EQ(fView.GetCullTree().GetNumNodes(), 6u);
+    EXPECT_EQ(fView.GetCullPolys().size(), 1u);
+
+    lent.reset(); // its occluder is unloaded
+    fView.SetMaxCullNodes(250);
+    fView.MakeCullTreeDirty(); // the camera moved
+    EXPECT_EQ(fView.GetCullTree().GetNumNodes(), 6u);
+    EXPECT_TRUE(fView.GetCullPolys().empty());
+
+    // A new submission is read as usual.
+    fView.SubmitOccluders({&fFirst});
+    EXPECT_EQ(fView.GetCullTree().GetNumNodes(), 10u);
+}
+
 TEST_F(ViewSettingsTest, TheTreeIsRebuiltOnlyWhenDirty) {
     fView.SubmitOccluders({&fFirst});
     const crBounds3Ext behind = BoxAt({-9, 0, 30}, 0.5f);
@@ -104,6 +134,106 @@ TEST_F(ViewSettingsTest, TheTreeIsRebuiltOnlyWhenDirty) {
     empty.MakeEmpty();
     EXPECT_FALSE(fView.TestVisibleWorld(empty));
     EXPECT_FALSE(fView.TestVisibleWorld(crBounds3Ext()));
+}
+
+} // namespace
+
+// ---- The cull proxy of debug flag 5 --------------------------------------------------------
+
+namespace {
+
+// A pipeline looking from the origin along +z, 90 degrees, depth 1 to 1000.
+class CullProxyTest : public test::TestResMgrFixture {
+protected:
+    void SetUp() override {
+        TestResMgrFixture::SetUp();
+        fPipe = std::make_unique<test::TestPipeline>(&fMode);
+        fPipe->SetFOV(90.f, 90.f);
+        fPipe->SetDepth(1.f, 1000.f);
+        fPipe->SetWorldToCamera(crMatrix44(), crMatrix44());
+        fPipe->RefreshMatrices();
+    }
+    void TearDown() override {
+        fPipe.reset();
+        TestResMgrFixture::TearDown();
+    }
+
+    // Submits the polygons and asks a question, which rebuilds the tree.
+    void Rebuild(const std::vector<const voCullPoly*>& polys) {
+        fPipe->SubmitOccluders(polys);
+        fPipe->TestVisibleWorld(BoxAt({0, 0, 50}, 1));
+    }
+    voDrawableSpans* Proxy() const { return fPipe->GetViewSettings().GetCullProxy(); }
+    static void Deliver() { crgResMgr::Dispatch()->MsgQueueProcess(); }
+
+    crG3DDeviceModeRecord fMode;
+    std::unique_ptr<test::TestPipeline> fPipe;
+    // Facing the eye, it adds five nodes; turned away, none.
+    const voCullPoly fFacing = test::Square({0, 0, 10}, 1);
+    const voCullPoly fAway = test::Square({0, 0, 10}, 1, voCullPoly::kNone, true);
+};
+
+TEST_F(CullProxyTest, TheFlagMakesAProxyOfThePlacedOccludersOnce) {
+    Rebuild({&fFacing});
+    EXPECT_EQ(Proxy(), nullptr) << "the flag is not set";
+
+    fPipe->SetDebugFlag(5, true);
+    Rebuild({&fAway});
+    EXPECT_EQ(Proxy(), nullptr) << "nothing placed, nothing captured";
+    EXPECT_EQ(fPipe->GetDrawableTypeMask(), voDrawable::kNormal);
+
+    Rebuild({&fFacing});
+    voDrawableSpans* proxy = Proxy();
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(fPipe->GetDrawableTypeMask(), voDrawable::kNormal | voDrawable::kOccSnapProxy);
+    EXPECT_EQ(proxy->GetType(), uint32_t(voDrawable::kOccSnapProxy));
+    ASSERT_NE(proxy->GetKey(), nullptr);
+    EXPECT_EQ(proxy->GetKey()->GetUoid().GetLocation(), voLocation::kGlobalFixedLoc);
+    EXPECT_EQ(proxy->GetKey()->GetActiveRefs(), 1u) << "the view's reference";
+
+    // The square's face and a quad for each of its four edges.
+    ASSERT_EQ(proxy->GetNumSourceSpans(), 1u);
+    const voGeometrySpan& span = *proxy->GetSourceSpan(0);
+    EXPECT_EQ(span.fNumVerts, 4u + 4u * 4u);
+    EXPECT_EQ(span.fNumIndices, 3u * (2u + 4u * 2u));
+
+    ASSERT_NE(span.fMaterial, nullptr);
+    EXPECT_EQ(span.fMaterial->GetKey()->GetName(), ST::string("OcclusionSnapMat"));
+    EXPECT_EQ(span.fMaterial->GetKey()->GetUoid().GetLocation(), voLocation::kGlobalFixedLoc);
+    const voLayerInterface* layer = span.fMaterial->GetLayer(0);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->GetPreshadeColor(), crColorRGBA(1, 0.5f, 0.5f, 1));
+    EXPECT_EQ(layer->GetRuntimeColor(), crColorRGBA(1, 0.5f, 0.5f, 1));
+    EXPECT_EQ(layer->GetAmbientColor(), crColorRGBA(0, 0, 0, 1));
+    EXPECT_EQ(layer->GetOpacity(), 0.5f);
+    EXPECT_NE(layer->GetZFlags() & crGMatState::kZNoZWrite, 0u);
+    EXPECT_NE(layer->GetBlendFlags() & crGMatState::kBlendAlpha, 0u);
+
+    // While the flag stays set the proxy stays as it was made.
+    const voCullPoly second = test::Square({5, 0, 20}, 1);
+    Rebuild({&fFacing, &second});
+    EXPECT_EQ(Proxy(), proxy);
+    EXPECT_EQ(proxy->GetNumSourceSpans(), 1u);
+
+    // Cleared, the next rebuild lets it go.
+    const voKey key = proxy->GetKey();
+    fPipe->SetDebugFlag(5, false);
+    Rebuild({&fFacing});
+    EXPECT_EQ(Proxy(), nullptr);
+    EXPECT_EQ(fPipe->GetDrawableTypeMask(), voDrawable::kNormal);
+    Deliver();
+    EXPECT_EQ(key->ObjectIsLoaded(), nullptr);
+}
+
+TEST_F(CullProxyTest, TheProxyGoesWithThePipeline) {
+    fPipe->SetDebugFlag(5, true);
+    Rebuild({&fFacing});
+    ASSERT_NE(Proxy(), nullptr);
+    const voKey key = Proxy()->GetKey();
+    fPipe.reset();
+    EXPECT_EQ(key->GetActiveRefs(), 0u);
+    Deliver();
+    EXPECT_EQ(key->ObjectIsLoaded(), nullptr);
 }
 
 } // namespace

@@ -256,6 +256,88 @@ TEST_F(CullingTraversalTest, VisibilityRegionsChooseTheOccluders) {
     EXPECT_EQ(got, want);
 }
 
+// An occluder that hid a span stops hiding it in the very next frame once
+// it no longer takes part, with the camera where it was: the frame without
+// occluder polygons hands the pipeline the empty list, once.
+TEST_F(CullingTraversalTest, AnOccluderThatGoesStopsHidingAtOnce) {
+    enum class Change { kRegionOff, kMovedBehindTheEye, kUnloaded };
+    const struct {
+        const char* name;
+        Change change;
+    } cases[] = {
+        {"its visibility region switched off", Change::kRegionOff},
+        {"a mobile occluder moved behind the eye", Change::kMovedBehindTheEye},
+        {"unloaded", Change::kUnloaded},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tag = ST::format("{}", static_cast<int>(c.change)).c_str();
+        crRef<voVisMgr> vis(new voVisMgr, crStealRef);
+        voSceneNode* node = MakeNode("Node" + tag);
+        voDrawableSpans* d = MakeDrawable("Drawable" + tag, {1, 2, 3});
+        d->SetSceneNode(node->GetKey());
+        // Facing the eye at (35, 0, -50), 30 ahead: its shadow holds the
+        // span of tag 1 only.
+        voOccluder* occ = c.change == Change::kMovedBehindTheEye
+                              ? Make<voMobileOccluder>("Wall" + tag)
+                              : Make<voOccluder>("Wall" + tag);
+        occ->SetPolyList({test::Square({15, 0, -20}, 10)});
+        occ->ComputeFromPolys();
+        occ->ISetSceneNode(node->GetKey());
+        crgResMgr::Dispatch()->MsgQueueProcess();
+        voVisRegion* region = nullptr;
+        if (c.change == Change::kRegionOff) {
+            region = Make<voVisRegion>("Region" + tag);
+            region->SetVisMgr(vis.Get()); // no volume: it holds every viewer
+            crRef<voGenRefMsg> msg(
+                new voGenRefMsg(occ->GetKey(), voRefMsg::kOnCreate, 0, voOccluder::kRefVisRegion),
+                crStealRef);
+            msg->SetRef(region);
+            occ->MsgReceive(msg.Get());
+        }
+
+        LookFrom({35, 0, -50});
+        voPageTreeMgr mgr;
+        mgr.SetVisMgr(vis.Get());
+        mgr.AddNode(node);
+        fPipe.fCalls.clear();
+        ASSERT_EQ(mgr.Render(&fPipe), 2);
+        EXPECT_EQ(RendersOf(fPipe), (std::vector<Drawn>{{d, {1, 2}}}));
+
+        switch (c.change) {
+        case Change::kRegionOff:
+            region->SetProperty(voVisRegion::kDisable, true);
+            break;
+        case Change::kMovedBehindTheEye: {
+            // Its plane now has the eye behind it; its bounds stay as read.
+            crMatrix44 l2w, w2l;
+            l2w.MakeTranslateMat(crVector3(0, 0, -100));
+            w2l.MakeTranslateMat(crVector3(0, 0, 100));
+            occ->SetTransform(l2w, w2l);
+            break;
+        }
+        case Change::kUnloaded: {
+            const voKey key = occ->GetKey(); // a copy: the occluder goes
+            fMgr->Unload(key);
+            crgResMgr::Dispatch()->MsgQueueProcess();
+            ASSERT_TRUE(node->GetOccluders().empty());
+            break;
+        }
+        }
+
+        fPipe.fCalls.clear();
+        EXPECT_EQ(mgr.Render(&fPipe), 3);
+        EXPECT_EQ(RendersOf(fPipe), (std::vector<Drawn>{{d, {0, 1, 2}}}));
+        EXPECT_EQ(fPipe.Only("SubmitOccluders").size(), 1u);
+        EXPECT_TRUE(fPipe.fSubmittedPolys.empty());
+
+        // Once cleared, frames without occluders leave the pipeline alone.
+        fPipe.fCalls.clear();
+        EXPECT_EQ(mgr.Render(&fPipe), 3);
+        EXPECT_TRUE(fPipe.Only("SubmitOccluders").empty());
+    }
+}
+
 // A draw interface whose record names one drawable at a given span set;
 // read back, it is an ordinary draw interface.
 class DrawInterfaceRecord : public voDrawInterface {
