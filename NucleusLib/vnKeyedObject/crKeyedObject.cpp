@@ -1,11 +1,9 @@
 #include "vnKeyedObject/crKeyedObject.h"
 
-#include "CoreLib/stFormat.h"
 #include "crResMgr.h"
 #include "vnKeyedObject/voKeyImp.h"
 #include "vnMessage/voSelfDestructMsg.h"
 #include "voDispatchBase.h"
-#include "voStatusLog/voStatusLog.h"
 
 #include <utility>
 
@@ -64,17 +62,7 @@ void crKeyedObject::SetKey(voKey key) {
 }
 
 void crKeyedObject::Read(crStream* stream, crResMgr* mgr) {
-    voKey key = mgr->ReadKey(stream);
-    // A record nested in another (a creatable slot may hold any class) can
-    // name the key of the object being read around it. Taking that key would
-    // drop the other object from it without giving back the reference the
-    // key holds on it, so the other object would never go.
-    if (key && key->ObjectIsLoaded() && key->ObjectIsLoaded() != this) {
-        voStatusLog::RefuseRecord(
-            ClassName(), ST::format("key {} already holds another object", key->GetName()));
-        return;
-    }
-    SetKey(std::move(key));
+    SetKey(mgr->ReadKey(stream));
 }
 
 void crKeyedObject::Write(crStream* stream, crResMgr* mgr) {
