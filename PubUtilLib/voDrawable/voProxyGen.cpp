@@ -17,15 +17,18 @@ namespace {
 // The lists are made on first use and never destroyed: a generator may
 // outlive any file-level object (one held by a static owner goes at exit,
 // in no set order), and its destructor still reads them.
-std::vector<voDrawableSpans*>& ProxyDrawables() { // by proxy index; null entries are free
+// Drawables by proxy index; null entries are free.
+std::vector<voDrawableSpans*>& ProxyDrawables() {
     static auto* const list = new std::vector<voDrawableSpans*>;
     return *list;
 }
-std::vector<crGMaterial*>& ProxyMaterials() { // null entries are free
+// Materials of the proxies; null entries are free.
+std::vector<crGMaterial*>& ProxyMaterials() {
     static auto* const list = new std::vector<crGMaterial*>;
     return *list;
 }
-std::vector<voProxyGen*>& LiveGens() { // every generator that exists
+// Every generator that exists.
+std::vector<voProxyGen*>& LiveGens() {
     static auto* const list = new std::vector<voProxyGen*>;
     return *list;
 }
