@@ -14,10 +14,25 @@
 
 namespace {
 
-std::vector<voDrawableSpans*> gProxyDrawables; // by proxy index; null entries are free
-std::vector<crGMaterial*> gProxyMaterials;     // null entries are free
-std::vector<voProxyGen*> gLiveGens;            // every generator that exists
-uint32_t gProxyCounter = 0;                    // numbers the generators' keys
+// The lists are made on first use and never destroyed: a generator may
+// outlive any file-level object (one held by a static owner goes at exit,
+// in no set order), and its destructor still reads them.
+// Drawables by proxy index; null entries are free.
+std::vector<voDrawableSpans*>& ProxyDrawables() {
+    static auto* const list = new std::vector<voDrawableSpans*>;
+    return *list;
+}
+// Materials of the proxies; null entries are free.
+std::vector<crGMaterial*>& ProxyMaterials() {
+    static auto* const list = new std::vector<crGMaterial*>;
+    return *list;
+}
+// Every generator that exists.
+std::vector<voProxyGen*>& LiveGens() {
+    static auto* const list = new std::vector<voProxyGen*>;
+    return *list;
+}
+uint32_t gProxyCounter = 0; // numbers the generators' keys
 
 struct KindType {
     uint32_t fKind;
@@ -46,11 +61,11 @@ void INullEntries(std::vector<T*>& list, const crKeyedObject* obj) {
 voProxyGen::voProxyGen(const crColorRGBA& amb, const crColorRGBA& dif, float opaque)
     : fAmbient(amb), fColor(dif) {
     fAmbient.a = opaque;
-    gLiveGens.push_back(this);
+    LiveGens().push_back(this);
 }
 
 voProxyGen::~voProxyGen() {
-    gLiveGens.erase(std::remove(gLiveGens.begin(), gLiveGens.end(), this), gLiveGens.end());
+    LiveGens().erase(std::remove(LiveGens().begin(), LiveGens().end(), this), LiveGens().end());
     const crKeyedObject* draw = fProxyDraw;
     const crKeyedObject* mat = fProxyMat;
     fProxyDraw = nullptr;
@@ -63,11 +78,11 @@ voProxyGen::~voProxyGen() {
 }
 
 const std::vector<voDrawableSpans*>& voProxyGen::GetProxyDrawables() {
-    return gProxyDrawables;
+    return ProxyDrawables();
 }
 
 const std::vector<crGMaterial*>& voProxyGen::GetProxyMaterials() {
-    return gProxyMaterials;
+    return ProxyMaterials();
 }
 
 ST::string voProxyGen::IKeyName() const {
@@ -84,12 +99,12 @@ void voProxyGen::IForgetUnheld(const crKeyedObject* obj) {
     // The lists name obj without holding it. While some generator holds it,
     // that one hears of its going and clears the entry; once none does, an
     // entry left behind would outlive obj.
-    const bool held = std::any_of(gLiveGens.begin(), gLiveGens.end(), [obj](voProxyGen* g) {
+    const bool held = std::any_of(LiveGens().begin(), LiveGens().end(), [obj](voProxyGen* g) {
         return g->fProxyDraw == obj || g->fProxyMat == obj;
     });
     if (!held) {
-        INullEntries(gProxyDrawables, obj);
-        INullEntries(gProxyMaterials, obj);
+        INullEntries(ProxyDrawables(), obj);
+        INullEntries(ProxyMaterials(), obj);
     }
 }
 
@@ -138,17 +153,17 @@ uint32_t voProxyGen::IGetDrawableType() const {
 uint32_t voProxyGen::IGetProxyIndex() const {
     const uint32_t type = IGetDrawableType();
     const voKey node = IGetNode();
-    for (size_t i = 0; i < gProxyDrawables.size(); ++i) {
-        voDrawableSpans* d = gProxyDrawables[i];
+    for (size_t i = 0; i < ProxyDrawables().size(); ++i) {
+        voDrawableSpans* d = ProxyDrawables()[i];
         if (d && (d->GetType() & type) && d->GetSceneNode() == node)
             return static_cast<uint32_t>(i);
     }
-    for (size_t i = 0; i < gProxyDrawables.size(); ++i) {
-        if (!gProxyDrawables[i])
+    for (size_t i = 0; i < ProxyDrawables().size(); ++i) {
+        if (!ProxyDrawables()[i])
             return static_cast<uint32_t>(i);
     }
-    gProxyDrawables.push_back(nullptr);
-    return static_cast<uint32_t>(gProxyDrawables.size() - 1);
+    ProxyDrawables().push_back(nullptr);
+    return static_cast<uint32_t>(ProxyDrawables().size() - 1);
 }
 
 // ---- Material ----
@@ -156,7 +171,7 @@ uint32_t voProxyGen::IGetProxyIndex() const {
 crGMaterial* voProxyGen::IGetProxyMaterial() {
     if (fProxyMat)
         return fProxyMat;
-    for (crGMaterial* mat : gProxyMaterials) {
+    for (crGMaterial* mat : ProxyMaterials()) {
         voLayerInterface* base = mat ? mat->GetLayer(0) : nullptr;
         if (base && base->GetAmbientColor() == fAmbient && base->GetRuntimeColor() == fColor &&
             base->GetOpacity() == fAmbient.a)
@@ -164,7 +179,7 @@ crGMaterial* voProxyGen::IGetProxyMaterial() {
     }
     crGMaterial* mat = IMakeProxyMaterial();
     if (mat)
-        gProxyMaterials.push_back(mat);
+        ProxyMaterials().push_back(mat);
     return mat;
 }
 
@@ -209,8 +224,8 @@ void voProxyGen::IGenerateProxy() {
     crGMaterial* mat = IGetProxyMaterial();
     fProxyIndex.clear();
 
-    voDrawableSpans* draw = ICreateProxy(mat, fProxyIndex, gProxyDrawables[index]);
-    gProxyDrawables[index] = draw;
+    voDrawableSpans* draw = ICreateProxy(mat, fProxyIndex, ProxyDrawables()[index]);
+    ProxyDrawables()[index] = draw;
     if (!draw) {
         IForgetUnheld(mat);
         return;
@@ -224,7 +239,7 @@ void voProxyGen::IGenerateProxy() {
         if (!mgr || !mgr->NewKey(name, draw, ILocation(), voLoadMask::kAlways)) {
             // Nothing can hold an unkeyed drawable: it is the subclass's
             // new one, given to us.
-            gProxyDrawables[index] = nullptr;
+            ProxyDrawables()[index] = nullptr;
             draw->UnRef();
             IForgetUnheld(mat);
             return;
@@ -252,16 +267,16 @@ void voProxyGen::IGenerateProxy() {
 }
 
 void voProxyGen::IApplyProxy(uint32_t idx) {
-    if (idx >= gProxyDrawables.size() || !gProxyDrawables[idx])
+    if (idx >= ProxyDrawables().size() || !ProxyDrawables()[idx])
         return;
     const voKey node = IGetNode();
-    if (node && gProxyDrawables[idx]->GetSceneNode() != node)
-        gProxyDrawables[idx]->SetSceneNode(node);
+    if (node && ProxyDrawables()[idx]->GetSceneNode() != node)
+        ProxyDrawables()[idx]->SetSceneNode(node);
 }
 
 void voProxyGen::IRemoveProxy(uint32_t idx) {
-    if (idx < gProxyDrawables.size() && gProxyDrawables[idx])
-        gProxyDrawables[idx]->SetSceneNode(voKey());
+    if (idx < ProxyDrawables().size() && ProxyDrawables()[idx])
+        ProxyDrawables()[idx]->SetSceneNode(voKey());
 }
 
 void voProxyGen::IDestroyProxy() {
@@ -279,8 +294,8 @@ void voProxyGen::IDestroyProxy() {
         if (GetKey() && target)
             GetKey()->Release(target);
     }
-    gProxyDrawables.clear();
-    gProxyMaterials.clear();
+    ProxyDrawables().clear();
+    ProxyMaterials().clear();
 }
 
 // ---- Following the owner ----
@@ -290,7 +305,7 @@ void voProxyGen::IDestroyProxy() {
 // emptied and a new drawable made), whose entries of the same numbers it must
 // not move.
 void voProxyGen::SetTransform(const crMatrix44& l2w, const crMatrix44& w2l) {
-    if (!fProxyDraw || gProxyDrawables[IGetProxyIndex()] != fProxyDraw)
+    if (!fProxyDraw || ProxyDrawables()[IGetProxyIndex()] != fProxyDraw)
         return;
     voDrawableSpans* draw = fProxyDraw;
     for (uint32_t idx : fProxyIndex)
@@ -298,7 +313,7 @@ void voProxyGen::SetTransform(const crMatrix44& l2w, const crMatrix44& w2l) {
 }
 
 void voProxyGen::SetDisable(bool on) {
-    if (!fProxyDraw || gProxyDrawables[IGetProxyIndex()] != fProxyDraw)
+    if (!fProxyDraw || ProxyDrawables()[IGetProxyIndex()] != fProxyDraw)
         return;
     voDrawableSpans* draw = fProxyDraw;
     for (uint32_t idx : fProxyIndex)
@@ -332,8 +347,8 @@ bool voProxyGen::MsgReceive(voMessage* msg) {
     if (auto* nodeRef = voNodeRefMsg::ConvertNoRef(msg)) {
         if (nodeRef->GetContext() & (voRefMsg::kOnDestroy | voRefMsg::kOnRemove)) {
             const int32_t which = nodeRef->GetWhich();
-            if (which >= 0 && static_cast<size_t>(which) < gProxyDrawables.size())
-                gProxyDrawables[static_cast<size_t>(which)] = nullptr;
+            if (which >= 0 && static_cast<size_t>(which) < ProxyDrawables().size())
+                ProxyDrawables()[static_cast<size_t>(which)] = nullptr;
             // A drawable that is going must not be released again later.
             if (nodeRef->GetRef() && nodeRef->GetRef() == fProxyDraw)
                 fProxyDraw = nullptr;
@@ -343,8 +358,8 @@ bool voProxyGen::MsgReceive(voMessage* msg) {
     if (auto* genRef = voGenRefMsg::ConvertNoRef(msg)) {
         if (genRef->GetContext() & (voRefMsg::kOnDestroy | voRefMsg::kOnRemove)) {
             if (crKeyedObject* gone = genRef->GetRef()) {
-                auto it = std::find(gProxyMaterials.begin(), gProxyMaterials.end(), gone);
-                if (it != gProxyMaterials.end())
+                auto it = std::find(ProxyMaterials().begin(), ProxyMaterials().end(), gone);
+                if (it != ProxyMaterials().end())
                     *it = nullptr;
                 if (gone == fProxyMat)
                     fProxyMat = nullptr;

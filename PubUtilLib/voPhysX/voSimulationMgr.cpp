@@ -93,11 +93,16 @@ void voSimulationMgr::Advance(float delSecs) {
     IProcessSynchs();
     ISendCollisionMsgs();
 
-    // A handler may register or drop physicals; walk a copy.
-    const std::vector<voPXPhysical*> physicals = fPhysicals;
+    // A handler may register or drop physicals; walk a copy. One dropped
+    // during the walk may be gone already: the unregistering clears it from
+    // the copy, so it is skipped.
+    std::vector<voPXPhysical*> physicals = fPhysicals;
+    std::vector<voPXPhysical*>* outerWalk = fWalkedPhysicals;
+    fWalkedPhysicals = &physicals;
     for (voPXPhysical* physical : physicals)
-        if (physical->GetSceneNode())
+        if (physical && physical->GetSceneNode())
             physical->SendNewLocation(false, false);
+    fWalkedPhysicals = outerWalk;
 }
 
 void voSimulationMgr::ISendCollisionMsgs() {
@@ -210,6 +215,9 @@ bool voSimulationMgr::MsgReceive(voMessage* msg) {
             const auto it = std::find(fPhysicals.begin(), fPhysicals.end(), physical);
             if (physical && it != fPhysicals.end())
                 fPhysicals.erase(it);
+            if (physical && fWalkedPhysicals)
+                std::replace(fWalkedPhysicals->begin(), fWalkedPhysicals->end(), physical,
+                             static_cast<voPXPhysical*>(nullptr));
             // Nor may a pending synchronisation outlive it.
             if (physical)
                 fPendingSynchs.erase(physical);

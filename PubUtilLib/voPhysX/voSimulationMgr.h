@@ -90,6 +90,9 @@ private:
     std::unique_ptr<voPXSimulation> fSimulation;
     CollisionVec fCollideMsgs;             // one reference each, ours until sent
     std::vector<voPXPhysical*> fPhysicals; // in registration order
+    // The copy Advance is walking, if any; a physical unregistered meanwhile
+    // is cleared from it.
+    std::vector<voPXPhysical*>* fWalkedPhysicals = nullptr;
     bool fSuspended = true;
     PhysSynchMap fPendingSynchs;
     std::unique_ptr<voStatusLog> fLog; // "Simulation.log"

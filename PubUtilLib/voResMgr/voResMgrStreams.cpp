@@ -39,6 +39,26 @@ voCreatable* IReadCreatableRecord(crStream* stream, crResMgr* mgr, bool versione
         ~Depth() { --tReadDepth; }
         bool Outermost() const { return tReadDepth == 1; }
     } depth;
+    // A keyed record read here is a fresh object; when the key it starts with
+    // already holds another object (the one whose record this one is nested
+    // in, say), taking the key over would drop that object without giving
+    // back the reference the key holds on it, so it could never go. Such a
+    // record is refused like one that ends inside a value: the enclosing
+    // record is dropped as well, since its bytes after this one are lost.
+    if (crKeyedObject::ConvertNoRef(cre)) {
+        const uint32_t start = stream->GetPosition();
+        const voKey named = mgr->ReadKey(stream);
+        stream->SetPosition(start);
+        if (named && named->ObjectIsLoaded()) {
+            voStatusLog::RefuseRecord(
+                cre->ClassName(),
+                ST::format("its key {} already holds another object", named->GetName()));
+            cre->UnRef();
+            if (!depth.Outermost())
+                throw "a nested record names a key that holds another object";
+            return nullptr;
+        }
+    }
     try {
         if (versioned)
             cre->ReadVersion(stream, mgr);

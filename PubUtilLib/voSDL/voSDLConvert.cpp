@@ -218,6 +218,10 @@ bool voStateDataRecord::ConvertTo(const voStateDescriptor* desc, bool force) {
     for (const auto& newVar : converted.fVarsList) {
         newVar->SetFromDefaults(false);
         const voSimpleStateVariable* oldVar = FindVar(newVar->GetName());
+        // Whoever asked to hear of the variable's changes still wants to
+        // after the conversion, whether or not it held a value.
+        if (oldVar)
+            newVar->GetChangeNotifiers() = oldVar->GetChangeNotifiers();
         // A variable the old record never held keeps its defaults.
         if (oldVar && oldVar->IsUsed())
             newVar->ConvertFrom(oldVar);

@@ -48,9 +48,37 @@ constexpr size_t kMaxGroupDrawables = 0x10000;
 
 } // namespace
 
-voPageTreeMgr::voPageTreeMgr() = default;
+namespace {
 
-voPageTreeMgr::~voPageTreeMgr() = default;
+// Every manager that exists, so that a scene node that goes can leave those
+// holding it. Made on first use and never destroyed: a manager or a node
+// may still go during program exit.
+std::vector<voPageTreeMgr*>& LiveMgrs() {
+    static auto* const mgrs = new std::vector<voPageTreeMgr*>;
+    return *mgrs;
+}
+
+} // namespace
+
+voPageTreeMgr::voPageTreeMgr() {
+    LiveMgrs().push_back(this);
+}
+
+voPageTreeMgr::~voPageTreeMgr() {
+    std::vector<voPageTreeMgr*>& mgrs = LiveMgrs();
+    mgrs.erase(std::remove(mgrs.begin(), mgrs.end(), this), mgrs.end());
+}
+
+void voPageTreeMgr::NodeGone(voSceneNode* node) {
+    for (voPageTreeMgr* mgr : LiveMgrs()) {
+        std::vector<voSceneNode*>& nodes = mgr->fNodes;
+        const auto gone = std::remove(nodes.begin(), nodes.end(), node);
+        if (gone == nodes.end())
+            continue;
+        nodes.erase(gone, nodes.end());
+        mgr->fSpaceTree = nullptr; // its leaves follow the node list
+    }
+}
 
 // ---- Nodes ---------------------------------------------------------------------------
 

@@ -10,7 +10,8 @@
 // drawn by render level and submit it, merging drawables that sort span by
 // span into one back-to-front sequence.
 //
-// The manager does not own its nodes or its visibility manager; it owns the
+// The manager does not own its nodes (a node leaves every manager when it is
+// destroyed) or its visibility manager; it owns the
 // page space tree (one leaf per node, position in fNodes = leaf index),
 // which is dropped whenever the node list changes. Occluder polygons handed
 // to the pipeline are forgotten when Render returns; a frame without any,
@@ -58,6 +59,8 @@ public:
     void AddNode(voSceneNode* node);
     void RemoveNode(voSceneNode* node);
     virtual void Reset();
+    // Run by a scene node as it is destroyed: every manager forgets it.
+    static void NodeGone(voSceneNode* node);
     virtual bool Empty() const { return fNodes.empty(); }
     const std::vector<voSceneNode*>& GetNodes() const { return fNodes; }
     voSpaceTree* GetSpaceTree() const { return fSpaceTree.Get(); }

@@ -68,6 +68,7 @@ voLightInfo* LightOf(crKeyedObject* obj) {
 voSceneNode::voSceneNode() = default;
 
 voSceneNode::~voSceneNode() {
+    voPageTreeMgr::NodeGone(this);
     // The references the pools hold are the resource manager's business:
     // nothing is released here.
     if (fRegistered && GetKey()) {

@@ -3,15 +3,62 @@
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "crResMgr.h"
+#include "vnKeyedObject/voKeyImp.h"
 #include "voMessage/voMatRefMsg.h"
 #include "voStatusLog/voStatusLog.h"
 #include "voSurface/voLayer.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
 const crColorRGBA kGrey(0.5f, 0.5f, 0.5f, 1.f);
 const crColorRGBA kBlack(0.f, 0.f, 0.f, 1.f);
 const crGMatState kNoState;
+
+// Whether the underlay requests already made, followed from `from` down,
+// reach `target`. An underlay request is an active reference, so a request
+// from `target` to `from` would then close a ring of layers holding each
+// other loaded for ever. The requests are followed rather than the attached
+// chain because a layer's underlay may not be attached yet (still loading,
+// or waiting behind the stand-by default layer). A walk that passes
+// `maxLayers` layers also counts as reaching: such a chain is refused when
+// it is attached anyway.
+bool UnderlayRequestsReach(const voKey& from, const voKey& target, int maxLayers) {
+    auto* targetImp = dynamic_cast<voKeyImp*>(target.GetKeyData());
+    auto* fromImp = dynamic_cast<voKeyImp*>(from.GetKeyData());
+    if (!targetImp || !fromImp)
+        return false;
+    std::vector<voKeyImp*> seen{fromImp};
+    std::vector<voKeyImp*> pending{fromImp};
+    while (!pending.empty()) {
+        voKeyImp* layerKey = pending.back();
+        pending.pop_back();
+        for (voKeyImp* asked : layerKey->GetRefs()) {
+            bool isUnderlay = false;
+            for (int i = 0; i < static_cast<int>(asked->GetNumNotifyCreated()) && !isUnderlay;
+                 ++i) {
+                const auto* req = voLayRefMsg::ConvertNoRef(asked->GetNotifyCreated(i));
+                if (!req || req->GetType() != voLayRefMsg::kUnderLay)
+                    continue;
+                for (const voKey& receiver : req->GetReceivers())
+                    isUnderlay = isUnderlay || receiver.GetKeyData() == layerKey;
+            }
+            if (!isUnderlay)
+                continue;
+            if (asked == targetImp)
+                return true;
+            if (std::find(seen.begin(), seen.end(), asked) != seen.end())
+                continue;
+            if (static_cast<int>(seen.size()) >= maxLayers)
+                return true;
+            seen.push_back(asked);
+            pending.push_back(asked);
+        }
+    }
+    return false;
+}
 
 } // namespace
 
@@ -336,6 +383,15 @@ bool voLayerInterface::IReadLayerRecord(crStream* stream, crResMgr* mgr) {
     // would keep it loaded for ever.
     if (underKey && underKey == GetKey()) {
         voStatusLog::RefuseRecord(ClassName(), "the underlay is the layer itself");
+        return false;
+    }
+    // Likewise for a ring through other layers (two layers naming each
+    // other): refused before the reference is asked for, since a refusal
+    // once the underlay arrives would leave the reference held.
+    if (underKey && UnderlayRequestsReach(underKey, GetKey(), kMaxChainDepth)) {
+        voStatusLog::RefuseRecord(ClassName(),
+                                  ST::format("underlay {} would close a loop or pass {} layers",
+                                             underKey->GetName(), kMaxChainDepth));
         return false;
     }
     if (underKey) {

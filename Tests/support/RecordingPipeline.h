@@ -1,7 +1,7 @@
 // RecordingPipeline: the shared pipeline over an empty device, for tests of
 // the frame traversal and of whatever draws through a pipeline.
 //
-// The concrete pipelines accept no drawable; this one accepts every
+// The empty device accepts no drawable; this one accepts every
 // drawable that is not refused (Refuse) and that has a visible span: its
 // PreRender fills the span list with the drawable's spans that the current
 // view harvests from the drawable's space tree. Every call that the
@@ -14,7 +14,7 @@
 
 #include "voDrawable.h"
 #include "voDrawable/voSpaceTree.h"
-#include "voPipeline/vo3DPipeline.h"
+#include "voPipeline/voEmptyDevicePipeline.h"
 
 #include <algorithm>
 #include <string>
@@ -30,7 +30,7 @@ struct NullDevice {
     ST::string GetErrorString() const { return {}; }
 };
 
-class RecordingPipeline : public vo3DPipeline<NullDevice> {
+class RecordingPipeline : public voEmptyDevicePipeline<NullDevice> {
 public:
     // One call of the traversal.
     struct Call {
@@ -39,7 +39,7 @@ public:
         std::vector<int16_t> fSpans;     // the span list as given (Render, PrepForRender)
     };
 
-    RecordingPipeline() : vo3DPipeline(nullptr) {}
+    RecordingPipeline() : voEmptyDevicePipeline(nullptr) {}
 
     // ---- What the tests read ----------------------------------------------------------
     // The Render calls alone.
@@ -93,35 +93,7 @@ public:
         return vo3DPipelineBase::SubmitOccluders(polyList);
     }
 
-    // ---- The device operations, as an empty device answers them ----------------------------
-    voTextFont* MakeTextFont(const ST::string&, uint16_t) override { return nullptr; }
-    void CheckVertexBufferRef(voGBufferGroup*, uint32_t) override {}
-    void CheckIndexBufferRef(voGBufferGroup*, uint32_t) override {}
-    bool OpenAccess(voAccessSpan&, voDrawableSpans*, const voVertexSpan*, bool) override {
-        return false;
-    }
-    bool CloseAccess(voAccessSpan&) override { return false; }
-    void CheckTextureRef(voLayerInterface*) override {}
-    void PushRenderRequest(voRenderRequest*) override {}
-    void PopRenderRequest(voRenderRequest*) override {}
-    void ClearRenderTarget(voDrawable*) override {}
-    void ClearRenderTarget(const crColorRGBA*, const float*) override {}
-    crGDeviceRef* MakeRenderTargetRef(voRenderTarget*) override { return nullptr; }
-    bool BeginRender() override { return false; }
-    bool EndRender() override { return false; }
-    void RenderScreenElements() override {}
-    bool IsFullScreen() const override { return false; }
-    void Resize(uint32_t, uint32_t) override {}
-    void LoadResources() override {}
-    bool SetGamma(float, float, float) override { return false; }
-    bool SetGamma(const uint16_t*, const uint16_t*, const uint16_t*) override { return false; }
-    using vo3DPipelineBase::SetGamma;
-    bool CaptureScreen(voMipmap*, bool, uint16_t, uint16_t) override { return false; }
-    voMipmap* ExtractMipMap(voRenderTarget*) override { return nullptr; }
-    void GetSupportedDisplayModes(std::vector<voDisplayMode>*, int) override {}
-    int GetMaxAnisotropicSamples() override { return 0; }
-    int GetMaxAntiAlias(int, int, int) override { return 0; }
-    void ResetDisplayDevice(int, int, int, bool, int, int, bool) override {}
+    // ---- The device: what the empty device does, counting the spans that reach it ----------
     void RenderSpans(voDrawableSpans*, const std::vector<int16_t>& visList) override {
         fSpansDrawn += visList.size();
     }

@@ -170,10 +170,7 @@ void PrintTo(const MergeCase& c, std::ostream* os) {
 
 class CanMergeTest : public ::testing::TestWithParam<MergeCase> {};
 
-// Never destroyed: a light's proxy generator must not outlive the
-// generators' own process-wide lists at exit.
-StandInLight& gLightA = *new StandInLight;
-StandInLight& gLightB = *new StandInLight;
+StandInLight gLightA, gLightB;
 
 TEST_P(CanMergeTest, FollowsTheRules) {
     voIcicle self = Mergeable();

@@ -4,6 +4,7 @@
 // note what it calls.
 #include "PhysXTestSupport.h"
 
+#include "CoreLib/stFormat.h"
 #include "support/GameClock.h"
 #include "vnMessage/voRefMsg.h"
 #include "vnSceneObject/voSimulationInterface.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,8 @@ public:
         ++fLocationsSent;
         EXPECT_FALSE(synchTransform);
         EXPECT_FALSE(isSynchUpdate);
+        if (fOnSend)
+            fOnSend();
     }
 
     // The rest of a physical, unused here.
@@ -79,6 +83,7 @@ public:
     voKey fNode;
     std::vector<std::string> fDirtied;
     int fLocationsSent = 0;
+    std::function<void()> fOnSend; // run from SendNewLocation
 };
 
 class SynchTest : public test::TestResMgrFixture {
@@ -245,4 +250,26 @@ TEST_F(SynchTest, DueSynchronisationsAreSentOnceAndUnloadedOnesDropped) {
     fSimMgr->ConsiderSynch(gone, nullptr);
     Register(gone, voRefMsg::kOnDestroy);
     EXPECT_EQ(fSimMgr->FindPendingSynch(gone), nullptr);
+}
+
+// A location handler may drop another physical, which may then be deleted
+// at once: the rest of the frame's walk must not reach it.
+TEST_F(SynchTest, APhysicalDroppedDuringTheWalkIsSkipped) {
+    voKey bKey;
+    FakePhysical* a = Physical("A");
+    FakePhysical* b = fMgr->AddLoaded<FakePhysical>("B", &bKey);
+    FakePhysical* c = Physical("C");
+    for (FakePhysical* p : {a, b, c}) {
+        p->fNode = fMgr->AddKey(ST::format("Node{}", p->GetKeyName()));
+        Register(p, voRefMsg::kOnCreate);
+    }
+    a->fOnSend = [&] {
+        Register(b, voRefMsg::kOnRemove);
+        test::Imp(bKey)->UnRegister(); // the key held the only reference
+    };
+    fSimMgr->Advance(0.001f);
+    EXPECT_EQ(a->fLocationsSent, 1);
+    EXPECT_EQ(c->fLocationsSent, 1);
+    EXPECT_EQ(bKey->ObjectIsLoaded(), nullptr);
+    EXPECT_EQ(fSimMgr->GetPhysicals(), (std::vector<voPXPhysical*>{a, c}));
 }

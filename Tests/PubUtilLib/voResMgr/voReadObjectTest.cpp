@@ -100,6 +100,37 @@ TEST_F(ReadObjectTest, KeyAndCreatableStreamForms) {
     EXPECT_EQ(test::RefusalLines().size(), refusalsBefore + 1);
 }
 
+// A keyed creatable read from a stream is a fresh object; one whose record
+// names a key that already holds an object would push that object off the
+// key without the key giving back its reference, and it would never go.
+// The stream's copy is refused and the loaded object stays on its key.
+TEST_F(ReadObjectTest, AStreamedKeyedCreatableMayNotTakeALoadedKey) {
+    const std::string path = WritePage({{"A", 7}});
+    fMgr->AddSinglePage(path.c_str());
+    ResTestObject* a = Load("A");
+    ASSERT_NE(a, nullptr);
+    crRAMStream s;
+    fMgr->WriteCreatable(&s, a);
+    s.Rewind();
+
+    const int live = ResTestObject::gLive;
+    const size_t refusalsBefore = test::RefusalLines().size();
+    EXPECT_EQ(fMgr->ReadCreatable(&s), nullptr);
+    EXPECT_EQ(test::RefusalLines().size(), refusalsBefore + 1);
+    EXPECT_EQ(Find("A")->ObjectIsLoaded(), a);
+    EXPECT_EQ(ResTestObject::gLive, live);
+
+    // Once the key is free again the same record reads and takes it.
+    fMgr->Unload(Find("A"));
+    ASSERT_EQ(Find("A")->ObjectIsLoaded(), nullptr);
+    s.Rewind();
+    voCreatable* back = fMgr->ReadCreatable(&s);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(Find("A")->ObjectIsLoaded(), back);
+    EXPECT_EQ(static_cast<ResTestObject*>(back)->fValue, 7u);
+    back->UnRef(); // the stream's reference; the key keeps its own
+}
+
 TEST_F(ReadObjectTest, ReadingAnObjectLoadsWhatItRefersToDepthFirst) {
     // A -> B, C; B -> D.
     const std::string path = WritePage({{"A", 1, {1, 2}}, {"B", 2, {3}}, {"C", 3}, {"D", 4}});

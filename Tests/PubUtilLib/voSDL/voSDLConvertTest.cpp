@@ -457,3 +457,29 @@ TEST_F(voSDLNoticeTest, ZeroDeltaHearsEveryChangeAndTheDebuggerIsTold) {
     EXPECT_EQ(fDebugLog.fLines.back(),
               "Var name did NOT send notification difference. Has 1 notifiers with 0 recipients.");
 }
+
+// A record converted to another version keeps the listeners of its
+// variables: a change after the conversion still reaches them, whether the
+// variable held a value before or not.
+TEST_F(voSDLNoticeTest, NotifiersSurviveAConversion) {
+    Parse("STATEDESC Gauge { VERSION 2 VAR float level[1] VAR string32 name[1] VAR int more[1] }\n",
+          "gauge2.sdl");
+    voKey levelKey, nameKey;
+    test::RecordingReceiver* levelHears = fMgr->AddLoaded("levelHears", &levelKey);
+    test::RecordingReceiver* nameHears = fMgr->AddLoaded("nameHears", &nameKey);
+    voStateDataRecord held("Gauge", 1);
+    held.FindVar("level")->AddStateChangeNotification(voStateChangeNotifier(0.f, levelKey));
+    held.FindVar("name")->AddStateChangeNotification(voStateChangeNotifier(0.f, nameKey));
+    held.FindVar("level")->Set(1.f); // "name" stays unused
+
+    ASSERT_TRUE(held.ConvertTo(Find("Gauge", 2)));
+    EXPECT_EQ(held.FindVar("level")->GetChangeNotifiers().size(), 1u);
+    EXPECT_EQ(held.FindVar("more")->GetChangeNotifiers().size(), 0u);
+
+    voStateDataRecord incoming("Gauge", 2);
+    incoming.FindVar("level")->Set(3.f);
+    incoming.FindVar("name")->Set("changed");
+    ASSERT_TRUE(held.UpdateFrom(incoming));
+    EXPECT_EQ(Notices(levelHears), 1u);
+    EXPECT_EQ(Notices(nameHears), 1u);
+}

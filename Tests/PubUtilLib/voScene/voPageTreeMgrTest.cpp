@@ -118,6 +118,35 @@ TEST_F(TraversalTest, NodesWithNothingVisibleStillBracketTheTraversal) {
     EXPECT_TRUE(mgr.Empty());
 }
 
+// A node that is destroyed while managers still hold it leaves every one of
+// them: the next Render draws what remains and never reaches the node.
+TEST_F(TraversalTest, ADestroyedNodeLeavesEveryManager) {
+    voSceneNode* gone = MakeNode("Gone");
+    voSceneNode* kept = MakeNode("Kept");
+    voDrawableSpans* goneDrawable = MakeDrawable("GoneD", {1});
+    voDrawableSpans* keptDrawable = MakeDrawable("KeptD", {2});
+    Join(gone, {goneDrawable});
+    Join(kept, {keptDrawable});
+    voPageTreeMgr main, other;
+    for (voPageTreeMgr* mgr : {&main, &other}) {
+        mgr->AddNode(gone);
+        mgr->AddNode(kept);
+    }
+    EXPECT_EQ(main.Render(&fPipe), 2);
+    ASSERT_NE(main.GetSpaceTree(), nullptr);
+
+    const voKey goneKey = gone->GetKey();
+    fMgr->Unload(goneKey);
+    ASSERT_EQ(goneKey->ObjectIsLoaded(), nullptr) << "the node must really be gone";
+    for (voPageTreeMgr* mgr : {&main, &other}) {
+        EXPECT_EQ(mgr->GetNodes(), std::vector<voSceneNode*>{kept});
+        EXPECT_EQ(mgr->GetSpaceTree(), nullptr) << "its leaves followed the old node list";
+        fPipe.fCalls.clear();
+        EXPECT_EQ(mgr->Render(&fPipe), 1);
+        EXPECT_EQ(RendersOf(fPipe), (std::vector<Drawn>{{keptDrawable, {0}}}));
+    }
+}
+
 // Drawables that sort their spans, seen from the origin: a span with a
 // larger tag is farther away and is drawn earlier.
 TEST_F(TraversalTest, SortingGroupsMergeSpansBackToFront) {

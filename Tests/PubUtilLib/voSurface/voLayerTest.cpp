@@ -202,6 +202,35 @@ TEST_F(LayerTest, AnUnderlayNamingTheLayerItselfIsRefused) {
     EXPECT_EQ(test::RefusalLines().size(), before + 1);
 }
 
+// Two layers whose records name each other as underlay would hold each
+// other loaded for ever through their active references. The second record
+// is refused before it asks for its reference, so only the first one's
+// request stands and nothing is held in a ring.
+TEST_F(LayerTest, TwoLayersNamingEachOtherAsUnderlayAreRefused) {
+    const voKey first = fMgr->AddKey("First", voLayerIDX);
+    const voKey second = fMgr->AddKey("Second", voLayerIDX);
+    const auto record = [&](const voKey& self, const voKey& under) {
+        Rec rec(fMgr);
+        rec.Synched(self).Key(under).U32(1).U32(2).U32(3).U32(4).U32(5).Matrix();
+        for (int i = 0; i < 4; ++i)
+            rec.Color(1.f, 1.f, 1.f, 1.f);
+        rec.U32(0).F32(1.f).F32(-1.f).F32(1.f).NoKey().NoKey().NoKey().Matrix();
+        return rec.Get();
+    };
+    const size_t before = test::RefusalLines().size();
+    voLayer* a = LoadFrom<voLayer>(first, record(first, second));
+    ASSERT_NE(a, nullptr);
+    voLayer* b = LoadFrom<voLayer>(second, record(second, first));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(test::RefusalLines().size(), before + 1);
+    EXPECT_EQ(first->GetActiveRefs(), 0);
+    EXPECT_EQ(first->GetNumNotifyCreated(), 0);
+    EXPECT_EQ(second->GetActiveRefs(), 1);
+    fMgr->GetDispatch()->MsgQueueProcess();
+    EXPECT_EQ(a->GetUnderLay(), b);
+    EXPECT_EQ(b->GetUnderLay(), nullptr);
+}
+
 TEST_F(LayerTest, RecordRoundTripsEveryField) {
     voLayer* under = Named<voLayer>('U');
     voMipmap* tex = Make<voMipmap>("Tex");
