@@ -47,14 +47,16 @@ public:
 
     // Factory
     static std::unique_ptr<voAudioFileReader>
-    CreateReader(const voFileName& path, voAudioCore::ChannelSelect whichChannel = voAudioCore::kAll,
+    CreateReader(const voFileName& path,
+                 voAudioCore::ChannelSelect whichChannel = voAudioCore::kAll,
                  StreamType type = kStreamWAV);
     static std::unique_ptr<voAudioFileReader> CreateWriter(const voFileName& path,
                                                            const voWAVHeader& header);
 
     // Cache files: decoded samples in the folder "temp" beside the sound.
     static void CacheFile(const voFileName& path, bool splitChannels, bool noOverwrite);
-    static voFileName IGetCachedPath(const voFileName& path, voAudioCore::ChannelSelect whichChannel);
+    static voFileName IGetCachedPath(const voFileName& path,
+                                     voAudioCore::ChannelSelect whichChannel);
     static void ICacheFile(const voFileName& path, bool noOverwrite,
                            voAudioCore::ChannelSelect whichChannel);
 

@@ -25,7 +25,9 @@ voCachedFileReader::voCachedFileReader(const voFileName& path, voAudioCore::Chan
     fDataLength = static_cast<uint32_t>(end - long(voWAVHeader::kSize));
 }
 
-voCachedFileReader::~voCachedFileReader() { Close(); }
+voCachedFileReader::~voCachedFileReader() {
+    Close();
+}
 
 float voCachedFileReader::GetLengthInSecs() {
     if (fHeader.fAvgBytesPerSec == 0)

@@ -12,7 +12,9 @@ voFastWAV::voFastWAV(const voFileName& path, voAudioCore::ChannelSelect whichCha
         Close();
 }
 
-voFastWAV::~voFastWAV() { Close(); }
+voFastWAV::~voFastWAV() {
+    Close();
+}
 
 uint32_t voFastWAV::IRead(uint32_t numBytes, void* buffer) {
     return static_cast<uint32_t>(std::fread(buffer, 1, numBytes, fFileHandle));

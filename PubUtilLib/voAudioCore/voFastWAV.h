@@ -41,8 +41,8 @@ private:
 
     voFileName fFilename;
     FILE* fFileHandle = nullptr;
-    voWAVHeader fHeader;     // the file's own format
-    voWAVHeader fFakeHeader; // the delivered stream's format
+    voWAVHeader fHeader;        // the file's own format
+    voWAVHeader fFakeHeader;    // the delivered stream's format
     uint32_t fDataStartPos = 0; // file offset of the first data byte
     uint32_t fCurrDataPos = 0;  // byte position within the file's data
     uint32_t fDataSize = 0;     // bytes of file data, whole frames

@@ -52,7 +52,9 @@ voOGGCodec::voOGGCodec(const voFileName& path, voAudioCore::ChannelSelect whichC
     SetPosition(0);
 }
 
-voOGGCodec::~voOGGCodec() { Close(); }
+voOGGCodec::~voOGGCodec() {
+    Close();
+}
 
 void voOGGCodec::IError(int /*code*/, const char* /*text*/) {
     // Decoder errors are not logged; the reader just stops being valid.
@@ -105,8 +107,8 @@ bool voOGGCodec::Read(uint32_t numBytes, void* buffer) {
         uint32_t delivered = 0;
         while (delivered < numBytes) {
             uint32_t want = numBytes - delivered;
-            long got = ov_read(fOggFile.get(), out + delivered, int(want > 0x10000 ? 0x10000 : want),
-                               0, 2, 1, &section);
+            long got = ov_read(fOggFile.get(), out + delivered,
+                               int(want > 0x10000 ? 0x10000 : want), 0, 2, 1, &section);
             if (got <= 0) {
                 IError(int(got), "read");
                 return false;

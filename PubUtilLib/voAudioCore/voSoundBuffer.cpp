@@ -30,8 +30,8 @@ void voSoundBuffer::Read(crStream* stream, crResMgr* mgr) {
     uint32_t flags = 0, length = 0;
     ST::string name;
     uint8_t head[voWAVHeader::kSize];
-    if (!in.LE32(&flags) || !in.LE32(&length) ||
-        !in.SafeString(&name, ST::substitute_invalid) || !in.Bytes(sizeof(head), head)) {
+    if (!in.LE32(&flags) || !in.LE32(&length) || !in.SafeString(&name, ST::substitute_invalid) ||
+        !in.Bytes(sizeof(head), head)) {
         voStatusLog::RefuseRecord(ClassName(), ST::format("{}: record cut short", GetKeyName()));
         return;
     }
@@ -43,9 +43,8 @@ void voSoundBuffer::Read(crStream* stream, crResMgr* mgr) {
     if (!(fFlags & kIsExternal)) {
         // The stated length must be in the record before a block is made.
         if (!in.Fits(length, 1)) {
-            voStatusLog::RefuseRecord(
-                ClassName(), ST::format("{}: {} data bytes stated, {} left", GetKeyName(), length,
-                                        in.Left()));
+            voStatusLog::RefuseRecord(ClassName(), ST::format("{}: {} data bytes stated, {} left",
+                                                              GetKeyName(), length, in.Left()));
             fFlags |= kIsExternal;
             fDataLength = 0;
             return;

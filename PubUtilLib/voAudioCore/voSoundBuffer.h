@@ -33,9 +33,9 @@ class voSoundBuffer : public crKeyedObject {
 
 public:
     enum Flags : uint32_t {
-        kIsExternal = 1,        // the data is read from the file, not kept in the record
-        kAlwaysExternal = 2,    // carried in the record only
-        kOnlyLeftChannel = 4,   // play one channel of a stereo file
+        kIsExternal = 1,      // the data is read from the file, not kept in the record
+        kAlwaysExternal = 2,  // carried in the record only
+        kOnlyLeftChannel = 4, // play one channel of a stereo file
         kOnlyRightChannel = 8,
         kStreamCompressed = 16, // the file is compressed: decode it while reading
     };
@@ -91,9 +91,9 @@ private:
     void IServeLoad();
 
     uint32_t fFlags = 0;
-    bool fValid = false;    // the record was read completely
-    uint32_t fDataRead = 0; // carried; unused here
-    voFileName fFileName;   // as stored in the page: a bare name or a relative path
+    bool fValid = false;              // the record was read completely
+    uint32_t fDataRead = 0;           // carried; unused here
+    voFileName fFileName;             // as stored in the page: a bare name or a relative path
     std::atomic<bool> fLoaded{false}; // set last by the loader
     bool fLoading = false;            // a request is in flight or not yet taken over
     bool fError = false;              // the last load found no valid reader

@@ -46,10 +46,13 @@ bool AtEnd(FILE* file) {
 uint32_t ToMs(const std::smatch& m, int first) {
     return uint32_t(std::stoul(m[first].str())) * 3600000u +
            uint32_t(std::stoul(m[first + 1].str())) * 60000u +
-           uint32_t(std::stoul(m[first + 2].str())) * 1000u + uint32_t(std::stoul(m[first + 3].str()));
+           uint32_t(std::stoul(m[first + 2].str())) * 1000u +
+           uint32_t(std::stoul(m[first + 3].str()));
 }
 
-ST::string Text(const std::string& s) { return ST::string(s, ST::substitute_invalid); }
+ST::string Text(const std::string& s) {
+    return ST::string(s, ST::substitute_invalid);
+}
 
 } // namespace
 
@@ -91,9 +94,9 @@ bool voSrtFileReader::ReadFile() {
                 start += ToMs(m, 1);
                 end += ToMs(m, 5);
             } else {
-                voStatusLog::AddLineSF(
-                    "audio.log", kRed, "   Subtitle timings '{}' are formatted incorrectly.",
-                    Text(line));
+                voStatusLog::AddLineSF("audio.log", kRed,
+                                       "   Subtitle timings '{}' are formatted incorrectly.",
+                                       Text(line));
                 number = 0;
             }
             break;

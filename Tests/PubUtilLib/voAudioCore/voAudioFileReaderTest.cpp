@@ -65,9 +65,9 @@ TEST(voFastWAVTest, ChunksAreWalkedWithTheirPadding) {
     test::TempDir dir;
     const std::string data = test::CountingStereo16(8);
     // An odd-sized chunk before "data": its padding byte must be skipped.
-    const std::string path = dir.WriteFile(
-        "odd.wav", test::Riff(test::FormatChunk(WavFormat{}) + test::Chunk("LIST", "abc") +
-                              test::Chunk("data", data)));
+    const std::string path = dir.WriteFile("odd.wav", test::Riff(test::FormatChunk(WavFormat{}) +
+                                                                 test::Chunk("LIST", "abc") +
+                                                                 test::Chunk("data", data)));
     voFastWAV reader(path.c_str(), voAudioCore::kAll);
     ASSERT_TRUE(reader.IsValid());
     EXPECT_EQ(reader.GetDataSize(), data.size());
@@ -92,22 +92,24 @@ TEST(voFastWAVTest, UnplayableOrDamagedFilesLeaveTheReaderInvalid) {
         {"not riff", "RIFX" + test::Wav(WavFormat{}, data).substr(4)},
         {"not wave", test::Wav(WavFormat{}, data).replace(8, 4, "AVI ")},
         {"cut in the RIFF header", "RIFF\x10\0\0\0WA"},
-        {"not pcm", test::Riff(format([](WavFormat& f) { f.formatTag = 3; }) +
-                               test::Chunk("data", data))},
+        {"not pcm",
+         test::Riff(format([](WavFormat& f) { f.formatTag = 3; }) + test::Chunk("data", data))},
         {"three channels", test::Riff(format([](WavFormat& f) {
-                               f.channels = 3;
-                               f.blockAlign = 6;
-                           }) + test::Chunk("data", data))},
-        {"24 bits", test::Riff(format([](WavFormat& f) {
-                        f.bits = 24;
-                        f.blockAlign = 6;
-                    }) + test::Chunk("data", data))},
-        {"block alignment", test::Riff(format([](WavFormat& f) { f.blockAlign = 0; }) +
-                                       test::Chunk("data", data))},
-        {"zero rate", test::Riff(format([](WavFormat& f) { f.rate = 0; }) +
-                                 test::Chunk("data", data))},
-        {"zero byte rate", test::Riff(format([](WavFormat& f) { f.avgBytes = 0; }) +
+                                          f.channels = 3;
+                                          f.blockAlign = 6;
+                                      }) +
                                       test::Chunk("data", data))},
+        {"24 bits", test::Riff(format([](WavFormat& f) {
+                                   f.bits = 24;
+                                   f.blockAlign = 6;
+                               }) +
+                               test::Chunk("data", data))},
+        {"block alignment",
+         test::Riff(format([](WavFormat& f) { f.blockAlign = 0; }) + test::Chunk("data", data))},
+        {"zero rate",
+         test::Riff(format([](WavFormat& f) { f.rate = 0; }) + test::Chunk("data", data))},
+        {"zero byte rate",
+         test::Riff(format([](WavFormat& f) { f.avgBytes = 0; }) + test::Chunk("data", data))},
         {"short format chunk", test::Riff(fmtShort + test::Chunk("data", data))},
         {"no format chunk", test::Riff(test::Chunk("data", data))},
         {"no data chunk", test::Riff(test::FormatChunk(WavFormat{}))},
@@ -337,10 +339,9 @@ TEST(voAudioFileReaderTest, SoundNamesStayInsideTheWorkingDirectory) {
         const char* name;
         bool safe;
     } cases[] = {
-        {"x.wav", true},          {"sfx/x.ogg", true},     {"a\\b.wav", true},
-        {"..x.wav", true},        {"x..wav", true},        {"", false},
-        {"/etc/x.wav", false},    {"\\x.wav", false},      {"C:x.wav", false},
-        {"../x.wav", false},      {"sfx/../../x", false},  {"a\\..\\b.wav", false},
+        {"x.wav", true},    {"sfx/x.ogg", true}, {"a\\b.wav", true},     {"..x.wav", true},
+        {"x..wav", true},   {"", false},         {"/etc/x.wav", false},  {"\\x.wav", false},
+        {"C:x.wav", false}, {"../x.wav", false}, {"sfx/../../x", false}, {"a\\..\\b.wav", false},
         {"sfx/..", false},
     };
     for (const Case& c : cases)
