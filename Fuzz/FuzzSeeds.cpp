@@ -10,10 +10,12 @@
 #include "FuzzSupport.h"
 
 #include "CoreLib/crStream.h"
+#include "support/SoundFiles.h"
 #include "support/StateDescFuzzText.h"
 #include "vnFactory/voFactory.h"
 #include "vnKeyedObject/crKeyedObject.h"
 #include "vnMessage/voEnableMsg.h"
+#include "voAudioCore/voAudioFileReader.h"
 #include "voCompression/voZlibCompress.h"
 #include "voDrawable/voDrawableSpans.h"
 #include "voDrawable/voGBufferGroup.h"
@@ -191,6 +193,43 @@ void TextSeeds() {
     Save("cmdline", "tool",
          std::string("voTool") + zero + "/Gamma:2.2" + zero + "-Port" + zero + "14617" + zero +
              "in.dat");
+}
+
+// Sound files: WAV files, cache files written by the cache writer, Ogg
+// Vorbis streams from libvorbisenc, and subtitle files. The first byte of a
+// reader seed picks the channel and the reader kind.
+void SoundSeeds() {
+    const std::string stereo = test::CountingStereo16(64);
+    test::WavFormat mono;
+    mono.channels = 1;
+    mono.bits = 8;
+    mono.blockAlign = 1;
+    mono.avgBytes = mono.rate;
+    for (uint8_t channel = 0; channel < 3; ++channel) {
+        const std::string c(1, char(channel));
+        Save("wav", "stereo-" + std::to_string(channel), c + test::Wav(test::WavFormat{}, stereo));
+        Save("wav", "buffered-" + std::to_string(channel),
+             std::string(1, char(channel | 8)) + test::Wav(test::WavFormat{}, stereo));
+        Save("ogg", "stereo-" + std::to_string(channel), c + test::EncodeOgg(3000));
+    }
+    Save("wav", "mono-odd-chunk",
+         std::string(1, '\2') + test::Riff(test::FormatChunk(mono) + test::Chunk("LIST", "abc") +
+                                           test::Chunk("data", "0123456789")));
+    Save("ogg", "mono", std::string(1, '\1') + test::EncodeOgg(1500, 1, 11025));
+
+    const fs::path cache = gOut / "cache-scratch.tmp";
+    {
+        auto writer = voAudioFileReader::CreateWriter(cache.string().c_str(),
+                                                      voWAVHeader{1, 2, 22050, 88200, 4, 16});
+        writer->Write(uint32_t(stereo.size()), stereo.data());
+    }
+    Save("wav", "cache", std::string(1, '\4') + ReadFile(cache));
+    fs::remove(cache);
+
+    Save("subtitles", "two-entries",
+         "1\r\n00:00:01,500 --> 00:00:03,000\r\nNarrator: Hello\r\n\r\n# note\n"
+         "2\n00:00:04,000 --> 00:00:05,000\nNo speaker here\n");
+    Save("subtitles", "bad-timing", "0x10\n1:2:3,4 --> 5\nDr.Who Two: text\n");
 }
 
 void StreamSeeds() {
@@ -556,6 +595,7 @@ int main(int argc, char** argv) {
     PageSeeds(classes);
     StateSeeds();
     TextSeeds();
+    SoundSeeds();
     StreamSeeds();
     ImageSeeds();
     SpanSeeds();
