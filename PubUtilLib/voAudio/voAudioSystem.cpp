@@ -1,10 +1,13 @@
 #include "voAudio/voAudioSystem.h"
 
 #include "vnMessage/voAudioSysMsg.h"
+#include "vnTimer/crTimer.h"
+#include "voAudio/voSound.h"
 #include "voAudio/vogAudioSys.h"
 #include "voAudioCore/voSoundBuffer.h"
 #include "voDispatchBase.h"
 #include "voMessage/voAgeLoadedMsg.h"
+#include "voMessage/voRenderMsg.h"
 #include "voStatusLog/voStatusLog.h"
 #include "vogDispatch.h"
 
@@ -50,7 +53,9 @@ int32_t voAudioSystem::fNumSoundsSlop = 8;
 voAudioSystem::voAudioSystem()
     : fCaptureLevel(std::make_unique<voNullAudioEndpointVolume>()), fCurrListenerPos(kFarAway) {}
 
-voAudioSystem::~voAudioSystem() = default;
+voAudioSystem::~voAudioSystem() {
+    delete fDebugActiveSoundDisplay;
+}
 
 // ---- Device life cycle ----
 
@@ -138,10 +143,21 @@ void voAudioSystem::Shutdown() {
     if (gLoaderThread.IsRunning())
         gLoaderThread.Shutdown();
 
-    // Registered sounds give up their sources when they deactivate; the
-    // audio system only lets go of their keys here.
-    fSoftRegionSounds.clear();
-    fActiveSofts.clear();
+    delete fDebugActiveSoundDisplay;
+    fDebugActiveSoundDisplay = nullptr;
+
+    // Deactivation unregisters a sound (erasing its entry), so each entry is
+    // taken out of its list before its sound is told.
+    for (auto* list : {&fSoftRegionSounds, &fActiveSofts}) {
+        while (!list->empty()) {
+            voSoftSound entry = std::move(list->back());
+            list->pop_back();
+            if (voSound* sound = ISoundOf(entry)) {
+                sound->DeActivate();
+                sound->SetRegistered(false);
+            }
+        }
+    }
     fCurrDebugSound = voKey();
 
     if (fCaptureDevice) {
@@ -206,6 +222,14 @@ bool voAudioSystem::MsgReceive(voMessage* msg) {
         default:
             break;
         }
+    }
+    if (voRenderMsg::ConvertNoRef(msg)) {
+        const double now = crTimer::GetMilliSeconds();
+        if (now - fLastUpdateTimeMs > 100.0) {
+            IUpdateSoftSounds(fCurrListenerPos);
+            fLastUpdateTimeMs = now;
+        }
+        return true;
     }
     if (voAgeLoadedMsg* age = voAgeLoadedMsg::ConvertNoRef(msg))
         fListenerInit = age->fLoaded;
@@ -343,6 +367,146 @@ void voAudioSystem::RestartCapture() {
 }
 
 // ---- Registered sounds ----
+
+voSound* voAudioSystem::ISoundOf(const voSoftSound& entry) {
+    return entry.fSoundKey ? voSound::ConvertNoRef(entry.fSoundKey->ObjectIsLoaded()) : nullptr;
+}
+
+void voAudioSystem::IUpdateSoftSounds(const crPoint3& listenerPos) {
+    const uint8_t cutoff = vogAudioSys::GetPriorityCutoff();
+    const bool muteChange = vogAudioSys::fMutedStateChange;
+    const bool muted = vogAudioSys::IsMuted();
+
+    // 1. Re-rank the ranked sounds; those out of range, above the cutoff or
+    //    silent go back to the candidates.
+    for (size_t i = 0; i < fActiveSofts.size();) {
+        voSoftSound& entry = fActiveSofts[i];
+        voSound* sound = ISoundOf(entry);
+        bool ranked = false;
+        if (sound) {
+            sound->Update();
+            float d2 = 0.f;
+            if (sound->IsWithinRange(listenerPos, &d2) && sound->GetPriority() <= cutoff) {
+                if (muteChange)
+                    sound->SetMuted(muted);
+                sound->CalcSoftVolume(true, d2);
+                const float rank = sound->GetVolumeRank();
+                if (rank > 0.f) {
+                    entry.fRank = float(10 - sound->GetPriority()) * rank;
+                    ranked = true;
+                }
+            } else if (muteChange) {
+                sound->SetMuted(muted);
+            }
+        }
+        if (ranked) {
+            ++i;
+            continue;
+        }
+        fSoftRegionSounds.push_back(std::move(entry));
+        fActiveSofts.erase(fActiveSofts.begin() + ptrdiff_t(i));
+        if (sound)
+            sound->UpdateSoftVolume(false, false);
+    }
+
+    // 2. Rank the candidates once an age gives the listener a place.
+    if (fListenerInit) {
+        for (size_t i = 0; i < fSoftRegionSounds.size();) {
+            voSoftSound& entry = fSoftRegionSounds[i];
+            voSound* sound = ISoundOf(entry);
+            if (!sound || sound->GetPriority() > cutoff) {
+                ++i;
+                continue;
+            }
+            sound->Update();
+            if (muteChange)
+                sound->SetMuted(muted);
+            float d2 = 0.f;
+            if (sound->IsWithinRange(listenerPos, &d2)) {
+                sound->CalcSoftVolume(true, d2);
+                const float rank = sound->GetVolumeRank();
+                if (rank > 0.f) {
+                    entry.fRank = float(10 - sound->GetPriority()) * rank;
+                    fActiveSofts.push_back(std::move(entry));
+                    fSoftRegionSounds.erase(fSoftRegionSounds.begin() + ptrdiff_t(i));
+                    continue;
+                }
+                if (sound->IsPlaying())
+                    sound->UpdateSoftVolume(false, false);
+            } else {
+                sound->CalcSoftVolume(true, d2);
+                sound->fDistAttenuation = 0.f;
+            }
+            ++i;
+        }
+    }
+
+    // 3. Best first.
+    std::sort(fActiveSofts.begin(), fActiveSofts.end(),
+              [](const voSoftSound& a, const voSoftSound& b) { return a.fRank > b.fRank; });
+    vogAudioSys::fMutedStateChange = false;
+
+    // 4. The debug display.
+    if (!fDebugActiveSoundDisplay) {
+        fDebugActiveSoundDisplay = voStatusLogMgr::GetInstance().CreateStatusLog(
+            32, "Active Sounds",
+            voStatusLog::kFilledBackground | voStatusLog::kDontWriteFile |
+                voStatusLog::kDeleteForMe);
+        // Deleted with the audio system, not left to the manager.
+        fDebugActiveSoundDisplay->Adopt();
+    }
+    voStatusLog* display = fDebugActiveSoundDisplay;
+    display->Clear();
+    if (fDisplayNumBuffers)
+        display->AddLineF("Num Buffers: {}", 0);
+    display->AddLine(0xFF00FF00, "Not streamed");
+    display->AddLine(0xFFFFFF00, "Disk streamed");
+    display->AddLine(0xFFFFFFFF, "RAM streamed");
+    display->AddLine(0xFFFF0000, "Ogg streamed");
+    display->AddLine(0xFF00FFFF, "Incidentals");
+    display->AddLine("--------------------");
+
+    // 5. The best fMaxNumSounds may hold a source; the slop fades out and
+    //    the rest stop at once.
+    int32_t count = 0;
+    for (voSoftSound& entry : fActiveSofts) {
+        voSound* sound = ISoundOf(entry);
+        if (!sound)
+            continue;
+        const float volume = sound->GetVolume();
+        const float ratio = volume == 0.f ? 0.f : sound->GetVolumeRank() / volume;
+        if (count < fMaxNumSounds) {
+            sound->UpdateSoftVolume(true, false);
+            uint32_t color;
+            if (sound->IsPropertySet(voSound::kPropIncidental))
+                color = 0xFF00FFFF;
+            else if (sound->GetType() == 5)
+                color = 0xFFFF8800;
+            else
+                switch (sound->GetStreamType()) {
+                case voSound::kStreamFromRAM:
+                    color = 0xFFFFFFFF;
+                    break;
+                case voSound::kStreamFromDisk:
+                    color = 0xFFFFFF00;
+                    break;
+                case voSound::kStreamCompressed:
+                    color = 0xFFFF0000;
+                    break;
+                default:
+                    color = 0xFF00FF00;
+                    break;
+                }
+            display->AddLineF(color, "{} {1.2f} {1.2f} {}", sound->GetPriority(), entry.fRank,
+                              ratio, sound->GetKeyName());
+        } else {
+            sound->UpdateSoftVolume(false, count >= fMaxNumSounds + fNumSoundsSlop);
+            display->AddLineF(0xFF808080, "{} {1.2f} {}", sound->GetPriority(), ratio,
+                              sound->GetKeyName());
+        }
+        ++count;
+    }
+}
 
 void voAudioSystem::RegisterSoftSound(const voKey& soundKey) {
     fSoftRegionSounds.push_back(voSoftSound{soundKey, 0.f});

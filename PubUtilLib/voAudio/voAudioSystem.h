@@ -74,6 +74,12 @@ public:
     void UnregisterSoftSound(const voKey& soundKey);
     size_t GetNumRegisteredSounds() const { return fSoftRegionSounds.size() + fActiveSofts.size(); }
 
+    // The ranking pass: which registered sounds may hold a device source.
+    // Runs on the render message at most every 100 ms.
+    void IUpdateSoftSounds(const crPoint3& listenerPos);
+    const std::vector<voSoftSound>& GetActiveSofts() const { return fActiveSofts; }
+    const std::vector<voSoftSound>& GetSoftRegionSounds() const { return fSoftRegionSounds; }
+
     // State
     bool IsListenerInit() const { return fListenerInit; }
     bool IsWaitingForShutdown() const { return fWaitingForShutdown; }
@@ -82,12 +88,16 @@ public:
 private:
     friend class vogAudioSys;
 
+    // The sound of an entry when it is loaded.
+    static class voSound* ISoundOf(const voSoftSound& entry);
+
     ALCdevice* fPlaybackDevice = nullptr;
     ALCcontext* fContext = nullptr;
     ALCdevice* fCaptureDevice = nullptr; // null while capture is closed
     std::unique_ptr<voAudioEndpointVolume> fCaptureLevel;
-    std::vector<voSoftSound> fSoftRegionSounds; // registered, without a rank
-    std::vector<voSoftSound> fActiveSofts;      // ranked, best first
+    std::vector<voSoftSound> fSoftRegionSounds;            // registered, without a rank
+    std::vector<voSoftSound> fActiveSofts;                 // ranked, best first
+    class voStatusLog* fDebugActiveSoundDisplay = nullptr; // "Active Sounds", on screen only
     voKey fCurrDebugSound;
     crPoint3 fCurrListenerPos;
     bool fActive = false;

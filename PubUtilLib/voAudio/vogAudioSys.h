@@ -41,6 +41,7 @@ public:
     static void SetActive(bool active) { fActive = active; }
     static bool Active() { return fActive; }
     static bool IsInitialized() { return fInit; }
+    static bool IsRestarting() { return fRestarting; }
     static voAudioSystem* Sys() { return fSys; }
 
     // Volume and muting
