@@ -2,6 +2,7 @@
 // reads its configuration once per process, so every case that opens a
 // device runs in a child process with its own ALSOFT_CONF and reports back
 // in text; the parent keeps the process-wide settings untouched.
+#include "AudioTestSupport.h"
 #include "support/RecordingReceiver.h"
 #include "support/TempDir.h"
 #include "support/TestResMgr.h"
@@ -25,68 +26,9 @@
 
 namespace {
 
-[[maybe_unused]] const auto* const gUserData = test::UseTemporaryUserData();
-
-class AudioLog : public voStatusLogDrawerStub {
-public:
-    // "text@colour" for every line of "audio.log" that contains the text.
-    static std::string Find(const std::string& text) {
-        std::ostringstream out;
-        voStatusLog* log = voStatusLog::IFindLog("audio.log");
-        const auto& lines = IGetLines(log);
-        const auto& colors = IGetColors(log);
-        for (size_t i = 0; i < lines.size(); ++i)
-            if (std::string(lines[i].c_str()).find(text) != std::string::npos)
-                out << lines[i].c_str() << "@" << std::hex << colors[i] << ";";
-        return out.str();
-    }
-};
-
-// Runs body in a child process whose device gives `sources` sources
-// (0: the library's default); gives what body wrote.
-std::string InChild(int sources, const std::function<void(std::ostream&)>& body) {
-    test::TempDir dir;
-    const std::string conf =
-        dir.WriteFile("alsoft.conf", "[general]\nsources = " + std::to_string(sources) + "\n");
-    int fds[2];
-    if (pipe(fds) != 0)
-        return "pipe failed";
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        setenv("ALSOFT_CONF", conf.c_str(), 1);
-        std::ostringstream out;
-        {
-            test::TestResMgrScope mgr;
-            body(out);
-            if (vogAudioSys::Sys()) {
-                vogAudioSys::Shutdown();
-            }
-        }
-        const std::string text = out.str();
-        (void)!write(fds[1], text.data(), text.size());
-        close(fds[1]);
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof(buffer))) > 0)
-        text.append(buffer, size_t(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child failed: " << text;
-    return text;
-}
-
-void StartAudio() {
-    vogAudioSys::SetActive(true);
-    vogAudioSys::Init();
-    vogAudioSys::Activate(true);
-}
+using audiotest::AudioLog;
+using audiotest::InChild;
+using audiotest::StartAudio;
 
 TEST(voAudioSystemTest, SourceCountsOfTheDeviceSetTheSoundLimits) {
     struct Case {
