@@ -10,6 +10,7 @@
 #include "FuzzSupport.h"
 
 #include "CoreLib/crStream.h"
+#include "FuzzSound.h"
 #include "support/SoundFiles.h"
 #include "support/StateDescFuzzText.h"
 #include "vnFactory/voFactory.h"
@@ -229,6 +230,27 @@ void SoundSeeds() {
     Save("subtitles", "two-entries",
          "1\r\n00:00:01,500 --> 00:00:03,000\r\nNarrator: Hello\r\n\r\n# note\n"
          "2\n00:00:04,000 --> 00:00:05,000\nNo speaker here\n");
+    // Sound records from the sound's writer: a plain one, and a positioned,
+    // looping, fading one with effect settings.
+    voResManager* mgr = fuzz::StartResManager();
+    for (int variant = 0; variant < 2; ++variant) {
+        crRef<fuzz::DevicelessSound> sound(new fuzz::DevicelessSound, crStealRef);
+        if (variant == 1) {
+            sound->SetProperty(voSound::kPropIs3DSound | voSound::kPropLooping, true);
+            sound->SetMin(5);
+            sound->SetMax(voSound::kUnboundedFalloff);
+            sound->SetVolume(0.5f);
+            sound->SetFadeInEffect(voSound::voFadeParams::kLogarithmic, 2.f);
+            sound->SetFadeOutEffect(voSound::voFadeParams::kExponential, 1.f);
+            sound->GetEAXSettings().Enable(true);
+            sound->GetEAXSettings().SetOcclusionSoftValue(0.25f);
+        }
+        crRAMStream out;
+        sound->Write(&out, mgr);
+        Save("sound", variant ? "positioned" : "plain", out);
+    }
+    fuzz::StopResManager();
+
     Save("subtitles", "bad-timing", "0x10\n1:2:3,4 --> 5\nDr.Who Two: text\n");
 }
 

@@ -3,5 +3,7 @@
 #pragma once
 
 #include "voAudio/voAudioSystem.h"
+#include "voAudio/voSound.h"
 
 VO_REGISTER_CREATABLE(voAudioSystem);
+VO_REGISTER_ABSTRACT(voSound);
