@@ -7,6 +7,9 @@
 #include "voStatusLog/voStatusLog.h"
 
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <cstdlib>
 #include <sstream>
@@ -58,6 +61,12 @@ std::string InChild(int sources, const std::function<void(std::ostream&)>& body)
             if (vogAudioSys::Sys())
                 vogAudioSys::Shutdown();
         }
+        // The child leaves by _exit, past the leak check at exit: run it
+        // here, so that what the audio system leaves behind still fails.
+#if defined(__SANITIZE_ADDRESS__)
+        if (__lsan_do_recoverable_leak_check() != 0)
+            out << " [leaked]";
+#endif
         const std::string text = out.str();
         (void)!write(fds[1], text.data(), text.size());
         close(fds[1]);
