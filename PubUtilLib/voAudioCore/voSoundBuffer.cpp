@@ -12,17 +12,23 @@ voSoundPreloader gLoaderThread;
 // ---- voSoundBuffer: record ----
 
 voSoundBuffer::~voSoundBuffer() {
+    IWaitForLoader();
+    UnLoad();
+    fSrtReader.reset();
+}
+
+void voSoundBuffer::IWaitForLoader() {
     // The loader may still be reading into this buffer; it lets go of it
     // when it sets fLoaded.
     while (fLoading && !IsLoaded())
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     fLoading = false;
-    UnLoad();
-    fSrtReader.reset();
 }
 
 void voSoundBuffer::Read(crStream* stream, crResMgr* mgr) {
     crKeyedObject::Read(stream, mgr);
+    // A record read over a buffer replaces its data: never under the loader.
+    IWaitForLoader();
     UnLoad();
     fValid = false;
 

@@ -89,6 +89,9 @@ private:
     friend class voSoundPreloader;
     // Loader side of a request: read the file and the subtitles.
     void IServeLoad();
+    // Main thread: waits until a request in flight has been served, then
+    // takes the buffer back from the loader.
+    void IWaitForLoader();
 
     uint32_t fFlags = 0;
     bool fValid = false;              // the record was read completely
