@@ -166,6 +166,48 @@ TEST(voSoundTest, RanksFallWithDistanceBeyondTheMinimum) {
     sound.DeActivate();
 }
 
+TEST(voSoundTest, LosingTheSourceFadesTheSoftVolumeOut) {
+    struct Case {
+        bool firstTime;
+        float halfway;       // seconds to the middle of the fade
+        float softAtHalfway; // soft volume there
+    } cases[] = {
+        // Twice the length (2 s) less the time (0): a 4-s fade.
+        {false, 2.f, 0.5f},
+        // At once: the fade has no length and ends on the next tick.
+        {true, 0.f, 1.f},
+    };
+    test::TestResMgrScope mgr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firstTime);
+        RecordingSound sound;
+        sound.SetLength(2.0);
+        sound.SetVolume(1.f);
+        sound.Activate(false);
+        sound.SetMuted(false);
+        sound.CalcSoftVolume(true, 0.f);
+        sound.Play();
+        ASSERT_TRUE(sound.IsPlaying());
+        sound.fCalls.clear();
+
+        sound.UpdateSoftVolume(false, c.firstTime);
+        EXPECT_TRUE(sound.IsNotHighEnoughPriority());
+        ASSERT_TRUE(sound.IsFading());
+        if (c.halfway > 0.f) {
+            AdvanceTime(&sound, c.halfway);
+            EXPECT_NEAR(sound.GetSoftVolume(), c.softAtHalfway, 1e-5f);
+            EXPECT_EQ(sound.Calls(), "");
+        }
+        AdvanceTime(&sound, c.halfway + 0.01f);
+        EXPECT_FALSE(sound.IsFading());
+        EXPECT_EQ(sound.GetSoftVolume(), 0.f);
+        EXPECT_EQ(sound.Calls(), "stop free");
+        // Still playing for the scene: a source given back restarts it.
+        EXPECT_TRUE(sound.IsPlaying());
+        sound.DeActivate();
+    }
+}
+
 TEST(voSoundTest, StartsWaitForSoftVolumeAndSynchedPlaysLoopOrStop) {
     const std::string log = InChild(10, [](std::ostream& out) {
         StartAudio();
