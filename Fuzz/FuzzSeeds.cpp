@@ -16,7 +16,6 @@
 #include "vnFactory/voFactory.h"
 #include "vnKeyedObject/crKeyedObject.h"
 #include "vnMessage/voEnableMsg.h"
-#include "voAudioCore/voAudioFileReader.h"
 #include "voCompression/voZlibCompress.h"
 #include "voDrawable/voDrawableSpans.h"
 #include "voDrawable/voGBufferGroup.h"
