@@ -88,18 +88,22 @@ void vogAudioSys::Activate(bool on) {
     deactivate->SetBCastFlag(voMessage::kBCastByExactType);
     deactivate->Send();
     fSys->fWaitingForShutdown = true;
+    // Not initialised from here on: the destroy message may be handled at
+    // once, and a restart it triggers must find the system down.
+    fInit = false;
     voAudioSysMsg* destroy = new voAudioSysMsg(voAudioSysMsg::kDestroy);
     destroy->SetBCastFlag(voMessage::kBCastByExactType, false);
     destroy->Send(fSys->GetKey());
-    fInit = false;
 }
 
 void vogAudioSys::Restart() {
     if (!fSys)
         return;
     fSys->fRestartOnDestruct = true;
-    Activate(false);
+    // Set first: the shutdown, and the Init that clears it again, may run
+    // inside Activate.
     fRestarting = true;
+    Activate(false);
 }
 
 // ---- Volume and muting ----

@@ -115,6 +115,25 @@ TEST(voAudioSystemTest, NamedDevicesFallBackToTheDefault) {
     EXPECT_EQ(named, "1 No Output []");
 }
 
+TEST(voAudioSystemTest, RestartsShutDownAndInitialiseAgain) {
+    const std::string log = InChild(10, [](std::ostream& out) {
+        StartAudio();
+        // Asking for effects restarts the device, which cannot give them.
+        vogAudioSys::EnableEAX(true);
+        out << vogAudioSys::IsInitialized() << vogAudioSys::UsingEAX()
+            << vogAudioSys::Sys()->HasDevice() << gLoaderThread.IsRunning()
+            << vogAudioSys::IsRestarting() << "\n"
+            << AudioLog::Find("ASYS: -- Init --") << "\n"
+            << AudioLog::Find("ASYS: -- Shutdown --") << "\n"
+            << AudioLog::Find("EAX");
+    });
+    EXPECT_EQ(log, "10110\n"
+                   "ASYS: -- Init --@ff0000ff;ASYS: -- Init --@ff0000ff;\n"
+                   "ASYS: -- Shutdown --@ff0000ff;\n"
+                   "EAX disabled in this build@ffffffff;"
+                   "ASYS: EAX support NOT detected. EAX effects disabled.@ffff0000;");
+}
+
 TEST(voAudioSystemTest, FriendlyDeviceNames) {
     struct Case {
         const char* name;
