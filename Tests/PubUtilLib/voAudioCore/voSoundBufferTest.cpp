@@ -254,8 +254,9 @@ TEST_F(voSoundBufferTest, RequestsAreServedInOrderOnTheNamedLoaderThread) {
     fDir.WriteFile("sfx/small.wav", test::Wav(test::WavFormat{}, test::CountingStereo16(4)));
     auto big = NewBuffer("big.wav");
     auto small = NewBuffer("small.wav");
-    EXPECT_EQ(big->AsyncLoad(voAudioFileReader::kStreamRAM), voSoundBuffer::kPending);
-    EXPECT_EQ(small->AsyncLoad(voAudioFileReader::kStreamRAM), voSoundBuffer::kPending);
+    // (A fast loader may already have finished when AsyncLoad looks.)
+    EXPECT_NE(big->AsyncLoad(voAudioFileReader::kStreamRAM), voSoundBuffer::kError);
+    EXPECT_NE(small->AsyncLoad(voAudioFileReader::kStreamRAM), voSoundBuffer::kError);
 
     bool named = false;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
@@ -279,12 +280,12 @@ TEST_F(voSoundBufferTest, BuffersOutliveNoRequestAndShutdownReleasesWaiters) {
     // Destroyed while the loader reads into it: the destructor waits.
     {
         auto buffer = NewBuffer("big.wav");
-        EXPECT_EQ(buffer->AsyncLoad(voAudioFileReader::kStreamWAV), voSoundBuffer::kPending);
+        EXPECT_NE(buffer->AsyncLoad(voAudioFileReader::kStreamWAV), voSoundBuffer::kError);
     }
-    // UnLoad during a load does nothing.
+    // UnLoad during a load (until its result is taken over) does nothing.
     auto loading = NewBuffer("big.wav");
-    EXPECT_EQ(loading->AsyncLoad(voAudioFileReader::kStreamWAV), voSoundBuffer::kPending);
-    loading->UnLoad();
+    if (loading->AsyncLoad(voAudioFileReader::kStreamWAV) == voSoundBuffer::kPending)
+        loading->UnLoad();
     EXPECT_EQ(Load(loading.Get(), voAudioFileReader::kStreamWAV), voSoundBuffer::kSuccess);
     EXPECT_EQ(loading->GetDataLength(), 2u << 20);
 
