@@ -10,6 +10,8 @@
 #include "FuzzSupport.h"
 
 #include "CoreLib/crStream.h"
+#include "FuzzSound.h"
+#include "support/SoundFiles.h"
 #include "support/StateDescFuzzText.h"
 #include "vfCamera/voCameraBrain1.h"
 #include "vfCamera/voCameraModifier1.h"
@@ -215,6 +217,64 @@ void TextSeeds() {
     Save("cmdline", "tool",
          std::string("voTool") + zero + "/Gamma:2.2" + zero + "-Port" + zero + "14617" + zero +
              "in.dat");
+}
+
+// Sound files: WAV files, cache files written by the cache writer, Ogg
+// Vorbis streams from libvorbisenc, and subtitle files. The first byte of a
+// reader seed picks the channel and the reader kind.
+void SoundSeeds() {
+    const std::string stereo = test::CountingStereo16(64);
+    test::WavFormat mono;
+    mono.channels = 1;
+    mono.bits = 8;
+    mono.blockAlign = 1;
+    mono.avgBytes = mono.rate;
+    for (uint8_t channel = 0; channel < 3; ++channel) {
+        const std::string c(1, char(channel));
+        Save("wav", "stereo-" + std::to_string(channel), c + test::Wav(test::WavFormat{}, stereo));
+        Save("wav", "buffered-" + std::to_string(channel),
+             std::string(1, char(channel | 8)) + test::Wav(test::WavFormat{}, stereo));
+        Save("ogg", "stereo-" + std::to_string(channel), c + test::EncodeOgg(3000));
+    }
+    Save("wav", "mono-odd-chunk",
+         std::string(1, '\2') + test::Riff(test::FormatChunk(mono) + test::Chunk("LIST", "abc") +
+                                           test::Chunk("data", "0123456789")));
+    Save("ogg", "mono", std::string(1, '\1') + test::EncodeOgg(1500, 1, 11025));
+
+    const fs::path cache = gOut / "cache-scratch.tmp";
+    {
+        auto writer = voAudioFileReader::CreateWriter(cache.string().c_str(),
+                                                      voWAVHeader{1, 2, 22050, 88200, 4, 16});
+        writer->Write(uint32_t(stereo.size()), stereo.data());
+    }
+    Save("wav", "cache", std::string(1, '\4') + ReadFile(cache));
+    fs::remove(cache);
+
+    Save("subtitles", "two-entries",
+         "1\r\n00:00:01,500 --> 00:00:03,000\r\nNarrator: Hello\r\n\r\n# note\n"
+         "2\n00:00:04,000 --> 00:00:05,000\nNo speaker here\n");
+    // Sound records from the sound's writer: a plain one, and a positioned,
+    // looping, fading one with effect settings.
+    voResManager* mgr = fuzz::StartResManager();
+    for (int variant = 0; variant < 2; ++variant) {
+        crRef<fuzz::DevicelessSound> sound(new fuzz::DevicelessSound, crStealRef);
+        if (variant == 1) {
+            sound->SetProperty(voSound::kPropIs3DSound | voSound::kPropLooping, true);
+            sound->SetMin(5);
+            sound->SetMax(voSound::kUnboundedFalloff);
+            sound->SetVolume(0.5f);
+            sound->SetFadeInEffect(voSound::voFadeParams::kLogarithmic, 2.f);
+            sound->SetFadeOutEffect(voSound::voFadeParams::kExponential, 1.f);
+            sound->GetEAXSettings().Enable(true);
+            sound->GetEAXSettings().SetOcclusionSoftValue(0.25f);
+        }
+        crRAMStream out;
+        sound->Write(&out, mgr);
+        Save("sound", variant ? "positioned" : "plain", out);
+    }
+    fuzz::StopResManager();
+
+    Save("subtitles", "bad-timing", "0x10\n1:2:3,4 --> 5\nDr.Who Two: text\n");
 }
 
 void StreamSeeds() {
@@ -787,6 +847,7 @@ int main(int argc, char** argv) {
     PageSeeds(classes);
     StateSeeds();
     TextSeeds();
+    SoundSeeds();
     StreamSeeds();
     ImageSeeds();
     SpanSeeds();

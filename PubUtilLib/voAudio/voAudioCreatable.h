@@ -1,0 +1,9 @@
+// The creators of the audio system's classes; a program includes this once
+// so that the linker keeps them.
+#pragma once
+
+#include "voAudio/voAudioSystem.h"
+#include "voAudio/voSound.h"
+
+VO_REGISTER_CREATABLE(voAudioSystem);
+VO_REGISTER_ABSTRACT(voSound);

@@ -1,0 +1,526 @@
+#include "voAudio/voAudioSystem.h"
+
+#include "vnMessage/voAudioSysMsg.h"
+#include "vnTimer/crTimer.h"
+#include "voAudio/voSound.h"
+#include "voAudio/vogAudioSys.h"
+#include "voAudioCore/voSoundBuffer.h"
+#include "voDispatchBase.h"
+#include "voMessage/voAgeLoadedMsg.h"
+#include "voMessage/voRenderMsg.h"
+#include "voStatusLog/voStatusLog.h"
+#include "vogDispatch.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint32_t kBlue = 0xFF0000FF;
+constexpr uint32_t kGreen = 0xFF00FF00;
+constexpr uint32_t kYellow = 0xFFFFFF00;
+constexpr uint32_t kRed = 0xFFFF0000;
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kMaxProbedSources = 128;
+const crPoint3 kFarAway(-1e30f, -1e30f, -1e30f);
+
+template <typename... Args>
+void Log(uint32_t color, const char* fmt, const Args&... args) {
+    voStatusLog::AddLineSF("audio.log", color, fmt, args...);
+}
+
+// A list of zero-terminated names ended by an empty one.
+void AppendNames(const ALCchar* list, std::vector<ST::string>* names) {
+    if (!list)
+        return;
+    while (*list) {
+        names->push_back(ST::string(list, ST::substitute_invalid));
+        list += std::char_traits<char>::length(list) + 1;
+    }
+}
+
+bool IsDefaultName(const ST::string& name) {
+    return name.empty() || name == vogAudioSys::kDefaultDeviceMagic;
+}
+
+} // namespace
+
+int32_t voAudioSystem::fMaxNumSounds = 16;
+int32_t voAudioSystem::fNumSoundsSlop = 8;
+
+voAudioSystem::voAudioSystem()
+    : fCaptureLevel(std::make_unique<voNullAudioEndpointVolume>()), fCurrListenerPos(kFarAway) {}
+
+voAudioSystem::~voAudioSystem() {
+    delete fDebugActiveSoundDisplay;
+}
+
+// ---- Device life cycle ----
+
+bool voAudioSystem::Init() {
+    vogAudioSys::fRestarting = false;
+    Log(kBlue, "ASYS: -- Init --");
+    if (!gLoaderThread.IsRunning())
+        gLoaderThread.Init();
+    fMaxNumSources = 0;
+    fCaptureLevel->SetDevice(kCapture,
+                             vogAudioSys::GetFriendlyDeviceName(vogAudioSys::fCaptureDeviceName));
+
+    const std::vector<ST::string> devices = GetPlaybackDevices();
+    for (const ST::string& device : devices)
+        if (device != vogAudioSys::kDefaultDeviceMagic)
+            Log(kGreen, "ASYS: Found device {}", device);
+
+    const ST::string chosen = vogAudioSys::fPlaybackDeviceName;
+    Log(kBlue, "ASYS: Device '{}' selected", chosen);
+    if (!IsDefaultName(chosen)) {
+        if (std::find(devices.begin(), devices.end(), chosen) == devices.end())
+            Log(kYellow, "ASYS: WARNING! Device not in list.");
+        fPlaybackDevice = alcOpenDevice(chosen.c_str());
+        if (!fPlaybackDevice)
+            Log(kRed, "ASYS: ERROR! alcOpenDevice failed, retrying with default device.");
+    }
+    if (!fPlaybackDevice) {
+        vogAudioSys::fPlaybackDeviceName = vogAudioSys::kDefaultDeviceMagic;
+        fPlaybackDevice = alcOpenDevice(nullptr);
+        if (!fPlaybackDevice) {
+            Log(kRed, "ASYS: ERROR! alcOpenDevice failed on default device.");
+            return false;
+        }
+    }
+
+    Log(kGreen, "ASYS: Device Init Success!");
+    alGetError();
+    fContext = alcCreateContext(fPlaybackDevice, nullptr);
+    alcMakeContextCurrent(fContext);
+    if (!fContext || alGetError() != AL_NO_ERROR || alcGetError(fPlaybackDevice) != ALC_NO_ERROR) {
+        Log(kRed, "ASYS: ERROR alcMakeContextCurrent failed");
+        return false;
+    }
+
+    auto text = [](ALenum what) {
+        const ALchar* s = alGetString(what);
+        return s ? ST::string(s, ST::substitute_invalid) : ST::string();
+    };
+    Log(kWhite, "OpenAL vendor: {}", text(AL_VENDOR));
+    Log(kWhite, "OpenAL version: {}", text(AL_VERSION));
+    Log(kWhite, "OpenAL renderer: {}", text(AL_RENDERER));
+    Log(kWhite, "OpenAL extensions: {}", text(AL_EXTENSIONS));
+
+    Log(kGreen, "ASYS: Detecting caps...");
+    std::vector<ALuint> sources;
+    alGetError();
+    while (sources.size() < kMaxProbedSources) {
+        ALuint source = 0;
+        alGenSources(1, &source);
+        if (alGetError() != AL_NO_ERROR)
+            break;
+        sources.push_back(source);
+    }
+    if (!sources.empty())
+        alDeleteSources(ALsizei(sources.size()), sources.data());
+    alGetError();
+    fMaxNumSources = uint32_t(sources.size());
+    Log(kWhite, "Max Number of sources: {}", fMaxNumSources);
+    SetMaxNumberOfActiveSounds();
+
+    if (vogAudioSys::fEnableEAX) {
+        voStatusLog::AddLineS("audio.log", "EAX disabled in this build");
+        Log(kRed, "ASYS: EAX support NOT detected. EAX effects disabled.");
+    }
+    fUsingEAX = false;
+
+    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    fWaitingForShutdown = false;
+    vogDispatch::Dispatch()->RegisterForExactType(voAgeLoadedMsg::Index(), GetKey());
+    return true;
+}
+
+void voAudioSystem::Shutdown() {
+    Log(kBlue, "ASYS: -- Shutdown --");
+    if (gLoaderThread.IsRunning())
+        gLoaderThread.Shutdown();
+
+    delete fDebugActiveSoundDisplay;
+    fDebugActiveSoundDisplay = nullptr;
+
+    // Deactivation unregisters a sound (erasing its entry), so each entry is
+    // taken out of its list before its sound is told.
+    for (auto* list : {&fSoftRegionSounds, &fActiveSofts}) {
+        while (!list->empty()) {
+            voSoftSound entry = std::move(list->back());
+            list->pop_back();
+            if (voSound* sound = ISoundOf(entry)) {
+                sound->DeActivate();
+                sound->SetRegistered(false);
+            }
+        }
+    }
+    fCurrDebugSound = voKey();
+
+    if (fCaptureDevice) {
+        alcCaptureStop(fCaptureDevice);
+        alcCaptureCloseDevice(fCaptureDevice);
+        fCaptureDevice = nullptr;
+    }
+
+    alcMakeContextCurrent(nullptr);
+    if (fContext)
+        alcDestroyContext(fContext);
+    if (fPlaybackDevice)
+        alcCloseDevice(fPlaybackDevice);
+    fContext = nullptr;
+    fPlaybackDevice = nullptr;
+    fUsingEAX = false;
+    fCurrListenerPos = kFarAway;
+
+    if (GetKey())
+        vogDispatch::Dispatch()->UnRegisterForExactType(voAgeLoadedMsg::Index(), GetKey());
+    fWaitingForShutdown = false;
+
+    if (fRestartOnDestruct) {
+        fRestartOnDestruct = false;
+        vogAudioSys::Activate(true);
+    }
+}
+
+void voAudioSystem::SetActive(bool active) {
+    fActive = active;
+    if (active) {
+        voAudioSysMsg* msg = new voAudioSysMsg(voAudioSysMsg::kActivate);
+        msg->SetBCastFlag(voMessage::kBCastByExactType);
+        msg->SetBCastFlag(voMessage::kLocalPropagate);
+        msg->Send();
+    }
+}
+
+bool voAudioSystem::MsgReceive(voMessage* msg) {
+    if (voAudioSysMsg* sys = voAudioSysMsg::ConvertNoRef(msg)) {
+        switch (sys->GetAudFlag()) {
+        case voAudioSysMsg::kPing:
+            if (fListenerInit) {
+                voAudioSysMsg* reply = new voAudioSysMsg(voAudioSysMsg::kActivate);
+                reply->SetBCastFlag(voMessage::kBCastByExactType, false);
+                reply->AddReceiver(sys->GetSender());
+                reply->Send();
+                return true;
+            }
+            break;
+        case voAudioSysMsg::kSetVol:
+            return true;
+        case voAudioSysMsg::kDestroy:
+            if (fWaitingForShutdown)
+                Shutdown();
+            return true;
+        case voAudioSysMsg::kUnmuteAll:
+            // A broadcast to every audio interface is not the mute switch.
+            if (!sys->HasBCastFlag(voMessage::kBCastByExactType))
+                vogAudioSys::SetMuted(false);
+            return true;
+        default:
+            break;
+        }
+    }
+    if (voRenderMsg::ConvertNoRef(msg)) {
+        const double now = crTimer::GetMilliSeconds();
+        if (now - fLastUpdateTimeMs > 100.0) {
+            IUpdateSoftSounds(fCurrListenerPos);
+            fLastUpdateTimeMs = now;
+        }
+        return true;
+    }
+    if (voAgeLoadedMsg* age = voAgeLoadedMsg::ConvertNoRef(msg))
+        fListenerInit = age->fLoaded;
+    return crKeyedObject::MsgReceive(msg);
+}
+
+// ---- Listener ----
+
+void voAudioSystem::SetListenerPos(const crPoint3& pos) {
+    fCurrListenerPos = pos;
+    alListener3f(AL_POSITION, pos.fX, pos.fZ, -pos.fY);
+}
+
+void voAudioSystem::SetListenerOrientation(const crVector3& view, const crVector3& up) {
+    const ALfloat orientation[6] = {view.fX, view.fZ, -view.fY, up.fX, up.fZ, -up.fY};
+    alListenerfv(AL_ORIENTATION, orientation);
+}
+
+void voAudioSystem::SetListenerVelocity(const crVector3&) {
+    // Doppler shifts from the avatar's jumpy velocity sound wrong.
+    alListener3f(AL_VELOCITY, 0.f, 0.f, 0.f);
+}
+
+// ---- Limits and settings ----
+
+void voAudioSystem::SetMaxNumberOfActiveSounds() {
+    const uint32_t n = fMaxNumSources;
+    if (n >= 1 && n <= 23) {
+        fMaxNumSounds = int32_t(n / 2);
+        fNumSoundsSlop = fMaxNumSounds / 2;
+    } else {
+        fMaxNumSounds = 24;
+        fNumSoundsSlop = 12;
+    }
+    Log(kWhite, "Max Number of Sounds Set to: {}", fMaxNumSounds);
+}
+
+void voAudioSystem::SetDistanceModel(int model) {
+    static const ALenum kModels[] = {
+        AL_NONE,
+        AL_INVERSE_DISTANCE,
+        AL_INVERSE_DISTANCE_CLAMPED,
+        AL_LINEAR_DISTANCE,
+        AL_LINEAR_DISTANCE_CLAMPED,
+        AL_EXPONENT_DISTANCE,
+        AL_EXPONENT_DISTANCE_CLAMPED,
+    };
+    if (model >= 0 && model < int(std::size(kModels)))
+        alDistanceModel(kModels[model]);
+}
+
+std::vector<ST::string> voAudioSystem::GetPlaybackDevices() {
+    std::vector<ST::string> names{vogAudioSys::kDefaultDeviceMagic};
+    if (alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT")) {
+        AppendNames(alcGetString(nullptr, ALC_ALL_DEVICES_SPECIFIER), &names);
+    } else if (alcIsExtensionPresent(nullptr, "ALC_ENUMERATION_EXT")) {
+        Log(kYellow, "ASYS: WARNING! ALC_ENUMERATE_ALL_EXT not available.");
+        AppendNames(alcGetString(nullptr, ALC_DEVICE_SPECIFIER), &names);
+    } else {
+        Log(kRed, "ASYS: Unable to fetch list of playback devices.");
+    }
+    return names;
+}
+
+std::vector<ST::string> voAudioSystem::GetCaptureDevices() {
+    std::vector<ST::string> names{vogAudioSys::kDefaultDeviceMagic};
+    AppendNames(alcGetString(nullptr, ALC_CAPTURE_DEVICE_SPECIFIER), &names);
+    return names;
+}
+
+// ---- Capture ----
+
+bool voAudioSystem::OpenCaptureDevice() {
+    const uint32_t rate = vogAudioSys::fCaptureSampleRate;
+    const ALCsizei frames = ALCsizei(rate * 8);
+    ST::string& name = vogAudioSys::fCaptureDeviceName;
+    if (!IsDefaultName(name)) {
+        fCaptureDevice = alcCaptureOpenDevice(name.c_str(), rate, AL_FORMAT_MONO16, frames);
+        if (fCaptureDevice)
+            return true;
+        Log(kRed, "ASYS: ERROR! Failed to open capture device '{}'.", name);
+    }
+    if (name.empty())
+        name = vogAudioSys::kDefaultDeviceMagic;
+    if (!fCaptureDevice) {
+        name = vogAudioSys::kDefaultDeviceMagic;
+        fCaptureDevice = alcCaptureOpenDevice(nullptr, rate, AL_FORMAT_MONO16, frames);
+        if (!fCaptureDevice)
+            Log(kRed, "ASYS: ERROR! Failed to open default capture device.");
+    }
+    return fCaptureDevice != nullptr;
+}
+
+bool voAudioSystem::BeginCapture() {
+    if (!fCaptureDevice && OpenCaptureDevice())
+        alcCaptureStart(fCaptureDevice);
+    return fCaptureDevice != nullptr;
+}
+
+bool voAudioSystem::CaptureSamples(uint32_t count, int16_t* buffer) {
+    if (!fCaptureDevice)
+        return false;
+    // Never ask for more than the device holds: it would hand out stale data.
+    if (count > GetCaptureSampleCount())
+        return false;
+    alcCaptureSamples(fCaptureDevice, buffer, ALCsizei(count));
+    return true;
+}
+
+uint32_t voAudioSystem::GetCaptureSampleCount() const {
+    if (!fCaptureDevice)
+        return 0;
+    ALCint count = 0;
+    alcGetIntegerv(fCaptureDevice, ALC_CAPTURE_SAMPLES, 1, &count);
+    return count > 0 ? uint32_t(count) : 0;
+}
+
+bool voAudioSystem::EndCapture() {
+    if (!fCaptureDevice)
+        return false;
+    alcCaptureStop(fCaptureDevice);
+    std::vector<int16_t> discard(GetCaptureSampleCount());
+    if (!discard.empty())
+        alcCaptureSamples(fCaptureDevice, discard.data(), ALCsizei(discard.size()));
+    alcCaptureCloseDevice(fCaptureDevice);
+    fCaptureDevice = nullptr;
+    return true;
+}
+
+void voAudioSystem::RestartCapture() {
+    fCaptureLevel->SetDevice(kCapture,
+                             vogAudioSys::GetFriendlyDeviceName(vogAudioSys::fCaptureDeviceName));
+    if (fCaptureDevice && EndCapture() && OpenCaptureDevice())
+        alcCaptureStart(fCaptureDevice);
+}
+
+// ---- Registered sounds ----
+
+voSound* voAudioSystem::ISoundOf(const voSoftSound& entry) {
+    return entry.fSoundKey ? voSound::ConvertNoRef(entry.fSoundKey->ObjectIsLoaded()) : nullptr;
+}
+
+void voAudioSystem::IUpdateSoftSounds(const crPoint3& listenerPos) {
+    const uint8_t cutoff = vogAudioSys::GetPriorityCutoff();
+    const bool muteChange = vogAudioSys::fMutedStateChange;
+    const bool muted = vogAudioSys::IsMuted();
+
+    // 1. Re-rank the ranked sounds; those out of range, above the cutoff or
+    //    silent go back to the candidates.
+    for (size_t i = 0; i < fActiveSofts.size();) {
+        voSoftSound& entry = fActiveSofts[i];
+        voSound* sound = ISoundOf(entry);
+        bool ranked = false;
+        if (sound) {
+            sound->Update();
+            float d2 = 0.f;
+            if (sound->IsWithinRange(listenerPos, &d2) && sound->GetPriority() <= cutoff) {
+                if (muteChange)
+                    sound->SetMuted(muted);
+                sound->CalcSoftVolume(true, d2);
+                const float rank = sound->GetVolumeRank();
+                if (rank > 0.f) {
+                    entry.fRank = float(10 - sound->GetPriority()) * rank;
+                    ranked = true;
+                }
+            } else if (muteChange) {
+                sound->SetMuted(muted);
+            }
+        }
+        if (ranked) {
+            ++i;
+            continue;
+        }
+        fSoftRegionSounds.push_back(std::move(entry));
+        fActiveSofts.erase(fActiveSofts.begin() + ptrdiff_t(i));
+        if (sound)
+            sound->UpdateSoftVolume(false, false);
+    }
+
+    // 2. Rank the candidates once an age gives the listener a place.
+    if (fListenerInit) {
+        for (size_t i = 0; i < fSoftRegionSounds.size();) {
+            voSoftSound& entry = fSoftRegionSounds[i];
+            voSound* sound = ISoundOf(entry);
+            if (!sound || sound->GetPriority() > cutoff) {
+                ++i;
+                continue;
+            }
+            sound->Update();
+            if (muteChange)
+                sound->SetMuted(muted);
+            float d2 = 0.f;
+            if (sound->IsWithinRange(listenerPos, &d2)) {
+                sound->CalcSoftVolume(true, d2);
+                const float rank = sound->GetVolumeRank();
+                if (rank > 0.f) {
+                    entry.fRank = float(10 - sound->GetPriority()) * rank;
+                    fActiveSofts.push_back(std::move(entry));
+                    fSoftRegionSounds.erase(fSoftRegionSounds.begin() + ptrdiff_t(i));
+                    continue;
+                }
+                if (sound->IsPlaying())
+                    sound->UpdateSoftVolume(false, false);
+            } else {
+                sound->CalcSoftVolume(true, d2);
+                sound->fDistAttenuation = 0.f;
+            }
+            ++i;
+        }
+    }
+
+    // 3. Best first.
+    std::sort(fActiveSofts.begin(), fActiveSofts.end(),
+              [](const voSoftSound& a, const voSoftSound& b) { return a.fRank > b.fRank; });
+    vogAudioSys::fMutedStateChange = false;
+
+    // 4. The debug display.
+    if (!fDebugActiveSoundDisplay) {
+        fDebugActiveSoundDisplay = voStatusLogMgr::GetInstance().CreateStatusLog(
+            32, "Active Sounds",
+            voStatusLog::kFilledBackground | voStatusLog::kDontWriteFile |
+                voStatusLog::kDeleteForMe);
+        // Deleted with the audio system, not left to the manager.
+        fDebugActiveSoundDisplay->Adopt();
+    }
+    voStatusLog* display = fDebugActiveSoundDisplay;
+    display->Clear();
+    if (fDisplayNumBuffers)
+        display->AddLineF("Num Buffers: {}", 0);
+    display->AddLine(0xFF00FF00, "Not streamed");
+    display->AddLine(0xFFFFFF00, "Disk streamed");
+    display->AddLine(0xFFFFFFFF, "RAM streamed");
+    display->AddLine(0xFFFF0000, "Ogg streamed");
+    display->AddLine(0xFF00FFFF, "Incidentals");
+    display->AddLine("--------------------");
+
+    // 5. The best fMaxNumSounds may hold a source; the slop fades out and
+    //    the rest stop at once.
+    int32_t count = 0;
+    for (voSoftSound& entry : fActiveSofts) {
+        voSound* sound = ISoundOf(entry);
+        if (!sound)
+            continue;
+        const float volume = sound->GetVolume();
+        const float ratio = volume == 0.f ? 0.f : sound->GetVolumeRank() / volume;
+        if (count < fMaxNumSounds) {
+            sound->UpdateSoftVolume(true, false);
+            uint32_t color;
+            if (sound->IsPropertySet(voSound::kPropIncidental))
+                color = 0xFF00FFFF;
+            else if (sound->GetType() == 5)
+                color = 0xFFFF8800;
+            else
+                switch (sound->GetStreamType()) {
+                case voSound::kStreamFromRAM:
+                    color = 0xFFFFFFFF;
+                    break;
+                case voSound::kStreamFromDisk:
+                    color = 0xFFFFFF00;
+                    break;
+                case voSound::kStreamCompressed:
+                    color = 0xFFFF0000;
+                    break;
+                default:
+                    color = 0xFF00FF00;
+                    break;
+                }
+            display->AddLineF(color, "{} {1.2f} {1.2f} {}", sound->GetPriority(), entry.fRank,
+                              ratio, sound->GetKeyName());
+        } else {
+            sound->UpdateSoftVolume(false, count >= fMaxNumSounds + fNumSoundsSlop);
+            display->AddLineF(0xFF808080, "{} {1.2f} {}", sound->GetPriority(), ratio,
+                              sound->GetKeyName());
+        }
+        ++count;
+    }
+}
+
+void voAudioSystem::RegisterSoftSound(const voKey& soundKey) {
+    fSoftRegionSounds.push_back(voSoftSound{soundKey, 0.f});
+    fCurrDebugSound = voKey();
+}
+
+void voAudioSystem::UnregisterSoftSound(const voKey& soundKey) {
+    for (auto* list : {&fActiveSofts, &fSoftRegionSounds}) {
+        auto it = std::find_if(list->begin(), list->end(),
+                               [&](const voSoftSound& s) { return s.fSoundKey == soundKey; });
+        if (it != list->end()) {
+            list->erase(it);
+            return;
+        }
+    }
+    fCurrDebugSound = voKey();
+}

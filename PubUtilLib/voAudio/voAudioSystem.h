@@ -1,0 +1,115 @@
+// voAudioSystem: the keyed object that owns the playback device and its
+// context of the audio library (OpenAL), the optional capture device for
+// voice chat, and the lists of registered sounds.
+//
+// vogAudioSys makes one and registers it under "kAudioSystem_KEY"; Init
+// opens the device, probes how many sources it gives and starts the sound
+// loader; the kDestroy message that follows a deactivation shuts it all
+// down again (and restarts when asked). Every device call and message runs
+// on the main thread; the loader thread meets it only through its request
+// list.
+#pragma once
+
+#include "CoreLib/crGeometry3.h"
+#include "vnKeyedObject/crKeyedObject.h"
+#include "voAudio/voAudioEndpointVolume.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// The audio library's handles, as its header declares them.
+typedef struct ALCdevice_struct ALCdevice;
+typedef struct ALCcontext_struct ALCcontext;
+
+// A registered sound and the rank of its last ranking pass. Entries move
+// between the two lists of the audio system; they are never copied.
+struct voSoftSound {
+    voKey fSoundKey;
+    float fRank = 0.f;
+};
+
+class voAudioSystem : public crKeyedObject {
+    VO_CREATABLE(voAudioSystem, crKeyedObject)
+
+public:
+    voAudioSystem();
+    ~voAudioSystem() override;
+
+    // Device life cycle
+    bool Init();
+    void Shutdown();
+    void SetActive(bool active);
+    bool MsgReceive(voMessage* msg) override;
+
+    // Listener
+    void SetListenerPos(const crPoint3& pos);
+    void SetListenerOrientation(const crVector3& view, const crVector3& up);
+    void SetListenerVelocity(const crVector3& vel);
+    const crPoint3& GetCurrListenerPos() const { return fCurrListenerPos; }
+
+    // Limits and settings
+    void SetMaxNumberOfActiveSounds();
+    void SetDistanceModel(int model);
+    uint32_t GetMaxNumSources() const { return fMaxNumSources; }
+    static int32_t GetMaxNumSounds() { return fMaxNumSounds; }
+    static int32_t GetNumSoundsSlop() { return fNumSoundsSlop; }
+
+    // Devices (names are UTF-8; the first entry is "(Default Device)")
+    std::vector<ST::string> GetPlaybackDevices();
+    std::vector<ST::string> GetCaptureDevices();
+
+    // Capture
+    bool BeginCapture();
+    bool CaptureSamples(uint32_t count, int16_t* buffer);
+    uint32_t GetCaptureSampleCount() const;
+    bool IsCapturing() const { return fCaptureDevice != nullptr; }
+    bool EndCapture();
+    bool OpenCaptureDevice();
+    void RestartCapture();
+    voAudioEndpointVolume* GetCaptureLevel() { return fCaptureLevel.get(); }
+
+    // Registered sounds
+    void RegisterSoftSound(const voKey& soundKey);
+    void UnregisterSoftSound(const voKey& soundKey);
+    size_t GetNumRegisteredSounds() const { return fSoftRegionSounds.size() + fActiveSofts.size(); }
+
+    // The ranking pass: which registered sounds may hold a device source.
+    // Runs on the render message at most every 100 ms.
+    void IUpdateSoftSounds(const crPoint3& listenerPos);
+    const std::vector<voSoftSound>& GetActiveSofts() const { return fActiveSofts; }
+    const std::vector<voSoftSound>& GetSoftRegionSounds() const { return fSoftRegionSounds; }
+
+    // State
+    bool IsListenerInit() const { return fListenerInit; }
+    bool IsWaitingForShutdown() const { return fWaitingForShutdown; }
+    bool HasDevice() const { return fPlaybackDevice != nullptr; }
+
+private:
+    friend class vogAudioSys;
+
+    // The sound of an entry when it is loaded.
+    static class voSound* ISoundOf(const voSoftSound& entry);
+
+    ALCdevice* fPlaybackDevice = nullptr;
+    ALCcontext* fContext = nullptr;
+    ALCdevice* fCaptureDevice = nullptr; // null while capture is closed
+    std::unique_ptr<voAudioEndpointVolume> fCaptureLevel;
+    std::vector<voSoftSound> fSoftRegionSounds;            // registered, without a rank
+    std::vector<voSoftSound> fActiveSofts;                 // ranked, best first
+    class voStatusLog* fDebugActiveSoundDisplay = nullptr; // "Active Sounds", on screen only
+    voKey fCurrDebugSound;
+    crPoint3 fCurrListenerPos;
+    bool fActive = false;
+    bool fUsingEAX = false;
+    bool fRestartOnDestruct = false;
+    bool fWaitingForShutdown = false;
+    bool fDisplayNumBuffers = false;
+    bool fListenerInit = false;  // an age is loaded and the listener placed
+    uint32_t fMaxNumSources = 0; // sources the device gave at Init (at most 128)
+    bool fEAXSupported = false;
+    double fLastUpdateTimeMs = 0;
+
+    static int32_t fMaxNumSounds;
+    static int32_t fNumSoundsSlop;
+};

@@ -1,0 +1,28 @@
+// Shared by the audio tests: the audio log's lines, and child processes that
+// open OpenAL Soft's null back-end ("No Output") with a configuration of
+// their own. The library reads its configuration once per process, so every
+// case that opens a device runs in a child and reports back in text; the
+// parent's process-wide audio settings stay untouched.
+#pragma once
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+namespace audiotest {
+
+class AudioLog {
+public:
+    // "text@colour;" for every line of "audio.log" that contains the text.
+    static std::string Find(const std::string& text);
+};
+
+// Runs body in a child process whose device gives `sources` sources (0: the
+// library's default), with a test resource manager installed; shuts the
+// audio system down afterwards. Gives what body wrote.
+std::string InChild(int sources, const std::function<void(std::ostream&)>& body);
+
+// Enables audio, makes the audio system and activates it.
+void StartAudio();
+
+} // namespace audiotest

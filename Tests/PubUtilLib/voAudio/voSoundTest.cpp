@@ -1,0 +1,346 @@
+// The sound object with a small device sound that records the calls the
+// sound makes to its device.
+#include "voAudio/voSound.h"
+#include "AudioTestSupport.h"
+#include "CoreLib/crStream.h"
+#include "support/TestResMgr.h"
+#include "vnMessage/voTimeMsg.h"
+#include "vnTimer/crTimer.h"
+#include "voAudio/voAudioSystem.h"
+#include "voAudio/vogAudioSys.h"
+#include "voMessage/voAgeLoadedMsg.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using audiotest::InChild;
+using audiotest::StartAudio;
+
+// Notes every device call: "play", "stop", "free", "vol=<gain>".
+class RecordingSound : public voSound {
+public:
+    bool LoadSound(bool) override { return true; }
+    float GetActualTimeSec() override { return 0.f; }
+    void AddCallbacks(voSoundMsg*) override {}
+    void RemoveCallbacks(voSoundMsg*) override {}
+
+    std::vector<std::string> fCalls;
+    bool fDevicePlaying = false;
+    std::vector<float> fGains;
+
+    std::string Calls() const {
+        std::string out;
+        for (const auto& c : fCalls)
+            out += (out.empty() ? "" : " ") + c;
+        return out;
+    }
+
+    using voSound::IsWithinRange;
+
+protected:
+    void ISetActualVolume(float volume) override { fGains.push_back(IAttenuatedVolume(volume)); }
+    void IActuallyStop() override {
+        fCalls.push_back("stop");
+        fDevicePlaying = false;
+        voSound::IActuallyStop();
+    }
+    bool IActuallyPlaying() override { return fDevicePlaying; }
+    void IActuallyPlay() override {
+        fCalls.push_back("play");
+        fDevicePlaying = true;
+    }
+    void IFreeBuffers() override { fCalls.push_back("free"); }
+    void ISetActualTime(double) override {}
+    bool IActuallyLoaded() override { return fDevicePlaying; }
+    void IRefreshEAXSettings(bool) override {}
+};
+
+// A sound on a key of the current test manager, so that the audio system can
+// find it; the key owns it.
+RecordingSound* NewSound(const char* name) {
+    auto* sound = new RecordingSound;
+    static_cast<test::TestResMgr*>(crgResMgr::ResMgr())->MakeKey(name, sound);
+    return sound;
+}
+
+void AdvanceTime(voSound* sound, float seconds) {
+    voTimeMsg* msg = new voTimeMsg;
+    msg->SetDelSeconds(seconds);
+    sound->MsgReceive(msg);
+    msg->UnRef();
+}
+
+TEST(voSoundTest, FadesFollowTheirCurve) {
+    struct Case {
+        uint8_t type;
+        float expected; // volume after 1 s of a 2 s fade-in
+    } cases[] = {
+        {voSound::voFadeParams::kLinear, 0.5f},
+        {voSound::voFadeParams::kLogarithmic, 0.25f},
+        {voSound::voFadeParams::kExponential, 0.70710678f},
+    };
+    test::TestResMgrScope mgr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.type));
+        RecordingSound* sound = NewSound("fader");
+        sound->Activate(false);
+        sound->SetMuted(false);
+        sound->SetVolume(1.f);
+        sound->SetVolume(0.f); // the fade starts from silence
+        sound->SetVolume(1.f);
+        sound->SetFadeInEffect(c.type, 2.f);
+        // Silence it again: the fade starts from the current volume.
+        sound->SetMuted(true);
+        sound->SetMuted(false);
+        sound->CalcSoftVolume(true, 0.f);
+        sound->Play();
+        ASSERT_TRUE(sound->IsFading());
+        AdvanceTime(sound, 1.f);
+        EXPECT_NEAR(sound->GetVolume(), c.expected, 1e-5f);
+        AdvanceTime(sound, 1.5f);
+        EXPECT_FLOAT_EQ(sound->GetVolume(), 1.f);
+        EXPECT_FALSE(sound->IsFading());
+        EXPECT_EQ(sound->GetCurrFade(), nullptr);
+        sound->DeActivate();
+    }
+}
+
+TEST(voSoundTest, DistanceAttenuationAndRangeSquareWithoutOverflow) {
+    struct Case {
+        int32_t max;
+        float d2;
+        bool is3D;
+        float attenuation;
+        bool inRange;
+    } cases[] = {
+        {100, 7500.f, true, 0.5f, true},
+        {100, 5000.f, true, 1.f, true},
+        {100, 10001.f, true, 0.f, false},
+        {100, 1e12f, false, 1.f, true},
+        // 50,000 squared does not fit 32 bits.
+        {50000, 1.5e9f, true, 0.8f, true},
+        {voSound::kUnboundedFalloff, 1e30f, true, 1.f, true},
+    };
+    test::TestResMgrScope mgr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.max);
+        RecordingSound sound;
+        sound.SetProperty(voSound::kPropIs3DSound, c.is3D);
+        sound.SetMax(c.max);
+        sound.CalcSoftVolume(true, c.d2);
+        EXPECT_NEAR(sound.GetDistAttenuation(), c.attenuation, 1e-6f);
+        EXPECT_FLOAT_EQ(sound.GetSoftVolume(), 1.f);
+        const float d = std::sqrt(c.d2);
+        float reported = 0.f;
+        sound.SetPosition(crPoint3(d, 0.f, 0.f));
+        EXPECT_EQ(sound.IsWithinRange(crPoint3(0.f, 0.f, 0.f), &reported), c.inRange);
+        EXPECT_NEAR(reported, c.is3D ? c.d2 : 1.f, c.d2 * 1e-5f);
+        sound.CalcSoftVolume(false, c.d2);
+        EXPECT_EQ(sound.GetSoftVolume(), 0.f);
+    }
+}
+
+TEST(voSoundTest, RanksFallWithDistanceBeyondTheMinimum) {
+    test::TestResMgrScope mgr;
+    RecordingSound sound;
+    sound.SetProperty(voSound::kPropIs3DSound, true);
+    sound.SetMin(10);
+    sound.SetMax(110);
+    sound.SetVolume(0.8f);
+    sound.CalcSoftVolume(true, 50.f);
+    EXPECT_EQ(sound.GetVolumeRank(), 0.f); // not playing
+    sound.Activate(false);
+    sound.Play();
+    EXPECT_FLOAT_EQ(sound.GetVolumeRank(), 0.8f);
+    // d² 6,100: |6,100 - 12,100| / (12,100 - 100) = 0.5.
+    sound.CalcSoftVolume(true, 6100.f);
+    EXPECT_NEAR(sound.GetVolumeRank(), 0.4f, 1e-6f);
+    sound.SetMax(voSound::kUnboundedFalloff);
+    EXPECT_FLOAT_EQ(sound.GetVolumeRank(), 0.8f);
+    sound.DeActivate();
+}
+
+TEST(voSoundTest, LosingTheSourceFadesTheSoftVolumeOut) {
+    struct Case {
+        bool firstTime;
+        float halfway;       // seconds to the middle of the fade
+        float softAtHalfway; // soft volume there
+    } cases[] = {
+        // Twice the length (2 s) less the time (0): a 4-s fade.
+        {false, 2.f, 0.5f},
+        // At once: the fade has no length and ends on the next tick.
+        {true, 0.f, 1.f},
+    };
+    test::TestResMgrScope mgr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firstTime);
+        RecordingSound sound;
+        sound.SetLength(2.0);
+        sound.SetVolume(1.f);
+        sound.Activate(false);
+        sound.SetMuted(false);
+        sound.CalcSoftVolume(true, 0.f);
+        sound.Play();
+        ASSERT_TRUE(sound.IsPlaying());
+        sound.fCalls.clear();
+
+        sound.UpdateSoftVolume(false, c.firstTime);
+        EXPECT_TRUE(sound.IsNotHighEnoughPriority());
+        ASSERT_TRUE(sound.IsFading());
+        if (c.halfway > 0.f) {
+            AdvanceTime(&sound, c.halfway);
+            EXPECT_NEAR(sound.GetSoftVolume(), c.softAtHalfway, 1e-5f);
+            EXPECT_EQ(sound.Calls(), "");
+        }
+        AdvanceTime(&sound, c.halfway + 0.01f);
+        EXPECT_FALSE(sound.IsFading());
+        EXPECT_EQ(sound.GetSoftVolume(), 0.f);
+        EXPECT_EQ(sound.Calls(), "stop free");
+        // Still playing for the scene: a source given back restarts it.
+        EXPECT_TRUE(sound.IsPlaying());
+        sound.DeActivate();
+    }
+}
+
+TEST(voSoundTest, StartsWaitForSoftVolumeAndSynchedPlaysLoopOrStop) {
+    const std::string log = InChild(10, [](std::ostream& out) {
+        StartAudio();
+        RecordingSound* sound = NewSound("deferred");
+        sound->SetVolume(1.f);
+        sound->Activate(false);
+        // Soft volume 0: playing, but the device waits.
+        sound->Play();
+        out << "play " << sound->IsPlaying() << " [" << sound->Calls() << "]";
+        sound->CalcSoftVolume(true, 0.f);
+        sound->UpdateSoftVolume(true, false);
+        out << " update [" << sound->Calls() << "]";
+
+        for (bool looping : {true, false}) {
+            RecordingSound* synched = NewSound(looping ? "looping" : "oneshot");
+            synched->SetProperty(voSound::kPropLooping, looping);
+            synched->SetLength(2.0);
+            synched->Activate(false);
+            synched->CalcSoftVolume(true, 0.f);
+            synched->ISynchedPlay(crTimer::GetSysSeconds() - 10.0);
+            out << " " << (looping ? "loop" : "once") << " " << synched->IsPlaying() << " ["
+                << synched->Calls() << "]";
+        }
+    });
+    EXPECT_EQ(log, "play 1 [] update [play] loop 1 [play] once 0 [stop free]");
+}
+
+TEST(voSoundTest, TheRankingPassKeepsTheBestAndFadesTheSlop) {
+    const std::string log = InChild(10, [](std::ostream& out) {
+        StartAudio();
+        voAudioSystem* sys = vogAudioSys::Sys();
+        voAgeLoadedMsg* loaded = new voAgeLoadedMsg;
+        loaded->Send();
+        out << "limits " << voAudioSystem::GetMaxNumSounds() << "/"
+            << voAudioSystem::GetNumSoundsSlop();
+
+        // Ten sounds of falling volume; the fourth has a lower priority (a
+        // higher number), which ranks it last, and is above the cutoff set
+        // below.
+        std::vector<RecordingSound*> sounds;
+        for (int i = 0; i < 10; ++i) {
+            RecordingSound* sound = NewSound(("s" + std::to_string(i)).c_str());
+            sound->SetVolume(1.f - 0.05f * float(i));
+            sound->SetPriority(i == 3 ? 5 : 1);
+            sound->Activate(false);
+            sound->CalcSoftVolume(true, 0.f);
+            sound->Play();
+            sounds.push_back(sound);
+        }
+        sys->IUpdateSoftSounds(crPoint3(0.f, 0.f, 0.f));
+        out << " ranked " << sys->GetActiveSofts().size();
+        // The best five may hold a source, two more fade, the rest stop.
+        out << " denied ";
+        for (RecordingSound* sound : sounds)
+            out << sound->IsNotHighEnoughPriority();
+        out << " order";
+        for (const auto& entry : sys->GetActiveSofts())
+            out << " " << entry.fSoundKey->GetName().c_str();
+
+        vogAudioSys::SetPriorityCutoff(3);
+        sys->IUpdateSoftSounds(crPoint3(0.f, 0.f, 0.f));
+        out << " cutoff " << sys->GetActiveSofts().size() << " "
+            << sys->GetSoftRegionSounds().size();
+        for (RecordingSound* sound : sounds)
+            sound->DeActivate();
+        out << " left " << sys->GetNumRegisteredSounds();
+    });
+    EXPECT_EQ(log, "limits 5/2 ranked 10 denied 0001001111 order s0 s1 s2 s4 s5 s6 s7 s8 s9 "
+                   "s3 cutoff 9 1 left 0");
+}
+
+TEST(voSoundTest, RecordsRoundTripAndAutoStartWhenStoredPlaying) {
+    test::TestResMgrScope mgr;
+    // Unkeyed, so that the record read back does not take over its key.
+    RecordingSound recorded;
+    RecordingSound* original = &recorded;
+    original->SetMin(5);
+    original->SetMax(voSound::kUnboundedFalloff);
+    original->SetVolume(0.75f);
+    original->SetFadeOutEffect(voSound::voFadeParams::kExponential, 1.5f);
+    original->SetProperty(voSound::kPropIs3DSound, true);
+    original->SetType(voSound::kAmbience);
+    original->SetPriority(4);
+    original->GetEAXSettings().Enable(true);
+    original->GetEAXSettings().fRoom = -300;
+    original->GetEAXSettings().SetOcclusionSoftValue(0.5f);
+    original->Activate(false);
+    original->CalcSoftVolume(true, 0.f);
+    original->Play();
+    ASSERT_TRUE(original->IsPlaying());
+
+    crRAMStream first;
+    original->Write(&first, mgr.Get());
+    first.Rewind();
+    RecordingSound copy;
+    copy.Read(&first, mgr.Get());
+    EXPECT_TRUE(first.AtEnd());
+    // Stored as playing: it auto-starts, which before activation only marks it.
+    EXPECT_TRUE(copy.IsPropertySet(voSound::kPropAutoStart));
+    EXPECT_TRUE(copy.GetPlayOnReactivate());
+    EXPECT_FALSE(copy.IsPlaying());
+    EXPECT_EQ(copy.GetMax(), voSound::kUnboundedFalloff);
+    EXPECT_EQ(copy.GetMin(), 5);
+    EXPECT_FLOAT_EQ(copy.GetMaxVolume(), 0.75f);
+    EXPECT_EQ(copy.GetType(), voSound::kAmbience);
+    EXPECT_EQ(copy.GetPriority(), 4);
+    EXPECT_EQ(copy.GetEAXSettings().fRoom, -300);
+    EXPECT_FLOAT_EQ(copy.GetEAXSettings().GetOcclusionSoftValue(), 0.5f);
+
+    // Written again it gives the same record, apart from the playing byte
+    // (the copy is not playing) and the auto-start bit it gained.
+    crRAMStream second;
+    copy.Write(&second, mgr.Get());
+    EXPECT_EQ(second.GetEOF(), first.GetEOF());
+
+    // Cut records are refused.
+    for (uint32_t cut : {1u, 20u, 60u}) {
+        crRAMStream part;
+        part.Write(std::min(cut, first.GetEOF()), first.GetData());
+        part.Rewind();
+        RecordingSound refused;
+        refused.Read(&part, mgr.Get());
+        EXPECT_FALSE(refused.IsPlaying());
+    }
+    // Deactivated while playing: the fade-out runs, then the device stops.
+    original->DeActivate();
+    EXPECT_TRUE(original->IsFading());
+    // (Without an initialised audio system Play asks the device at once as
+    // well; a real device refuses that first call.)
+    EXPECT_EQ(original->Calls(), "play play");
+    AdvanceTime(original, 2.f);
+    EXPECT_FALSE(original->IsFading());
+    EXPECT_EQ(original->Calls(), "play play stop free");
+}
+
+} // namespace
