@@ -77,6 +77,8 @@ public:
     void AddDebugObject(const DebugObject& entry) { fDebugObjects.push_back(entry); }
     void ClearDebugObjects() { fDebugObjects.clear(); }
     const std::vector<DebugObject>& GetDebugObjects() const { return fDebugObjects; }
+    // "NetObject.log".
+    const voStatusLog* GetStatusLog() const { return fStatusLog; }
 
     // ---- voNetObjectDebuggerBase ----
     bool IsDebugObject(const crKeyedObject* obj) const override;
