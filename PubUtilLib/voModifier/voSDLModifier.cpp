@@ -176,7 +176,10 @@ void voSDLModifier::SendState(uint32_t sendFlags) {
         return;
 
     IMarkVolatile(&rec);
-    ISendNetMsg(&rec, sendFlags);
+    // A record that cannot be written is not sent, and the cache keeps the
+    // last state that was, so that the change goes out with a later send.
+    if (!ISendNetMsg(&rec, sendFlags))
+        return;
     fSentOrRecvdState = true;
 
     if (watched)
@@ -186,10 +189,10 @@ void voSDLModifier::SendState(uint32_t sendFlags) {
     ISentState(&rec);
 }
 
-void voSDLModifier::ISendNetMsg(voStateDataRecord* rec, uint32_t sendFlags) const {
+bool voSDLModifier::ISendNetMsg(voStateDataRecord* rec, uint32_t sendFlags) const {
     voNetClientApp* app = voNetClientApp::GetInstance();
     if (!app)
-        return;
+        return true; // nothing to send it with; the send is still made locally
 
     const bool bcast = (sendFlags & voSynchedObject::kBCastToClients) != 0;
     crRAMStream stream;
@@ -197,8 +200,11 @@ void voSDLModifier::ISendNetMsg(voStateDataRecord* rec, uint32_t sendFlags) cons
     uint32_t options = voSDL::kDirtyOnly | voSDL::kTimeStampOnRead;
     if (bcast)
         options |= voSDL::kBroadcast;
-    if (!rec->Write(&stream, 0.f, options))
-        return; // logged by the record; a cut state must not go out
+    if (!rec->Write(&stream, 0.f, options)) {
+        voNetApp::StaticDebugMsg(ST::format("SDL state {} of object {} cannot be written, not sent",
+                                            GetSDLName(), IOwnerName()));
+        return false;
+    }
 
     crRef<voNetMsgSDLState> msg(bcast ? new voNetMsgSDLStateBCast : new voNetMsgSDLState,
                                 crStealRef);
@@ -220,6 +226,7 @@ void voSDLModifier::ISendNetMsg(voStateDataRecord* rec, uint32_t sendFlags) cons
         msg->SetPlayerID(app->GetPlayerID()); // also sets kHasPlayerID
 
     app->SendMsg(msg.Get());
+    return true;
 }
 
 void voSDLModifier::IApplyReceivedState(const voStateDataRecord* state, uint32_t playerID) {

@@ -83,8 +83,8 @@ private:
     // Marks rec volatile when the owner object says its state is.
     void IMarkVolatile(voStateDataRecord* rec) const;
     // Builds the state net message of rec and hands it to the network client
-    // application; nothing without one.
-    void ISendNetMsg(voStateDataRecord* rec, uint32_t sendFlags) const;
+    // application; nothing without one. False when rec cannot be written.
+    bool ISendNetMsg(voStateDataRecord* rec, uint32_t sendFlags) const;
     ST::string IOwnerName() const;
 
     std::unique_ptr<voStateDataRecord> fStateCache; // null until the first target
