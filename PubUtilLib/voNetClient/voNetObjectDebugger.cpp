@@ -9,7 +9,10 @@
 namespace {
 
 // The debugger lives until process exit; a static owner deletes it then.
+// The log manager is made first so that it goes after the debugger, whose
+// log leaves the manager's list when it is deleted.
 std::unique_ptr<voNetObjectDebugger>& Holder() {
+    (void)voStatusLogMgr::GetInstance();
     static std::unique_ptr<voNetObjectDebugger> holder;
     return holder;
 }
