@@ -43,6 +43,7 @@
 #include "voMessage/voAnimCmdMsg.h"
 #include "voMessage/voCameraMsg.h"
 #include "voNetMessage/voNetMessageCreatable.h"
+#include "voNetMessage/voNetMsgObject.h"
 #include "voPipeline/voShadowCaster.h"
 #include "voResMgr/voPageWriter.h"
 #include "voResMgr/voRegistryNode.h"
@@ -171,6 +172,27 @@ void StateSeeds() {
         record.WriteStreamHeader(&out, variant == 2 ? &uoid : nullptr);
         if (record.Write(&out, 0.f, 0))
             Save("sdl_record", "Fuzz_" + std::to_string(variant), out);
+
+        // The same state as a state glue sends it: the header without the
+        // object, the record with the network's options, in a state net
+        // message (the broadcast form for the last variant).
+        const bool bcast = variant == 2;
+        crRAMStream state;
+        record.WriteStreamHeader(&state);
+        if (!record.Write(&state, 0.f,
+                          voSDL::kDirtyOnly | voSDL::kTimeStampOnRead |
+                              (bcast ? uint32_t{voSDL::kBroadcast} : 0u)))
+            continue;
+        crRef<voNetMsgSDLState> msg(bcast ? new voNetMsgSDLStateBCast : new voNetMsgSDLState,
+                                    crStealRef);
+        msg->StreamInfo()->CopyStream(&state);
+        msg->ObjectInfo()->SetUoid(uoid);
+        if (bcast)
+            msg->SetPlayerID(1234);
+        crRAMStream wire;
+        wire.WriteByte(bcast ? 1 : 0);
+        msg->PokeBuffer(&wire, 0);
+        Save("sdl_netstate", "Fuzz_" + std::to_string(variant), wire);
     }
     {
         voStateDataRecord extra(sdl->FindDescriptor("FuzzExtra", voSDL::kLatestVersion));

@@ -1,9 +1,13 @@
 #include "voModifier/voSDLModifier.h"
 
+#include "CoreLib/crStream.h"
+#include "CoreLib/stFormat.h"
 #include "vnMessage/voSDLModifierMsg.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "voMessage/voSynchStateMsg.h"
 #include "voNetApp.h"
+#include "voNetClient/voNetObjectDebugger.h"
+#include "voNetMessage/voNetMsgObject.h"
 #include "voSDL/voSDL.h"
 #include "voSDL/voSDStateVariable.h"
 #include "voSDL/voSimpleStateVariable.h"
@@ -121,11 +125,45 @@ void voSDLModifier::IMarkVolatile(voStateDataRecord* rec) const {
         rec->SetFlags(rec->GetFlags() | voStateDataRecord::kVolatile);
 }
 
+namespace {
+
+// The state owner's object, when it is loaded and watched by the network
+// object debugger.
+bool IsWatched(const voKey& owner) {
+    voNetObjectDebuggerBase* dbg = voNetObjectDebuggerBase::GetInstance();
+    return dbg && owner && dbg->IsDebugObject(owner->ObjectIsLoaded());
+}
+
+// Switches the debugger's output off again at the end of a send or receipt,
+// whichever way it ends.
+struct DebugOffScope {
+    ~DebugOffScope() {
+        if (voNetObjectDebuggerBase* dbg = voNetObjectDebuggerBase::GetInstance())
+            dbg->SetDebugging(false);
+    }
+};
+
+void DumpWatched(const voStateDataRecord& rec, const char* verb, const ST::string& ownerName,
+                 bool dirtyOnly) {
+    voNetObjectDebuggerBase* dbg = voNetObjectDebuggerBase::GetInstance();
+    if (!dbg)
+        return;
+    dbg->SetDebugging(true);
+    const ST::string text = ST::format("Object {} {} SDL state", ownerName, verb);
+    rec.DumpToObjectDebugger(text.c_str(), dirtyOnly, 0);
+}
+
+} // namespace
+
 void voSDLModifier::SendState(uint32_t sendFlags) {
     // The cache is made with the first target; a glue without one has no
     // state to compare against.
     if (!fStateCache)
         return;
+
+    DebugOffScope debugOff;
+    const voKey owner = GetStateOwnerKey();
+    const bool watched = IsWatched(owner);
 
     voStateDataRecord rec(GetSDLName());
     IPutCurrentStateIn(&rec);
@@ -138,18 +176,65 @@ void voSDLModifier::SendState(uint32_t sendFlags) {
         return;
 
     IMarkVolatile(&rec);
-
-    // The network message of the state is built by the network layer once
-    // it exists; until then a send stays local, as without a client
-    // application.
+    // A record that cannot be written is not sent, and the cache keeps the
+    // last state that was, so that the change goes out with a later send.
+    if (!ISendNetMsg(&rec, sendFlags))
+        return;
     fSentOrRecvdState = true;
+
+    if (watched)
+        DumpWatched(rec, "SENDS", IOwnerName(), !fullSend);
 
     fStateCache->UpdateFrom(rec, fullSend ? 0u : uint32_t{voSDL::kDirtyOnly});
     ISentState(&rec);
 }
 
+bool voSDLModifier::ISendNetMsg(voStateDataRecord* rec, uint32_t sendFlags) const {
+    voNetClientApp* app = voNetClientApp::GetInstance();
+    if (!app)
+        return true; // nothing to send it with; the send is still made locally
+
+    const bool bcast = (sendFlags & voSynchedObject::kBCastToClients) != 0;
+    crRAMStream stream;
+    rec->WriteStreamHeader(&stream);
+    uint32_t options = voSDL::kDirtyOnly | voSDL::kTimeStampOnRead;
+    if (bcast)
+        options |= voSDL::kBroadcast;
+    if (!rec->Write(&stream, 0.f, options)) {
+        voNetApp::StaticDebugMsg(ST::format("SDL state {} of object {} cannot be written, not sent",
+                                            GetSDLName(), IOwnerName()));
+        return false;
+    }
+
+    crRef<voNetMsgSDLState> msg(bcast ? new voNetMsgSDLStateBCast : new voNetMsgSDLState,
+                                crStealRef);
+    msg->StreamInfo()->CopyStream(&stream);
+    const voKey owner = GetStateOwnerKey();
+    if (owner)
+        msg->ObjectInfo()->SetUoid(owner->GetUoid());
+    msg->SetDescName(GetSDLName());
+
+    if (sendFlags & voSynchedObject::kNewState)
+        msg->SetBit(voNetMessage::kNewSDLState);
+    if (sendFlags & voSynchedObject::kUseRelevanceRegions)
+        msg->SetBit(voNetMessage::kUseRelevanceRegions);
+    if (sendFlags & voSynchedObject::kDontPersistOnServer)
+        msg->SetPersistOnServer(false);
+    if (sendFlags & voSynchedObject::kIsAvatarState)
+        msg->SetIsAvatarState(true);
+    if (bcast)
+        msg->SetPlayerID(app->GetPlayerID()); // also sets kHasPlayerID
+
+    app->SendMsg(msg.Get());
+    return true;
+}
+
 void voSDLModifier::IApplyReceivedState(const voStateDataRecord* state, uint32_t playerID) {
     voStateChangeNotifier::fCurrentPlayerID = static_cast<int32_t>(playerID);
+
+    DebugOffScope debugOff;
+    if (IsWatched(GetStateOwnerKey()))
+        DumpWatched(*state, "RECVS", IOwnerName(), false);
 
     if (!state->IsUsed()) {
         voNetApp::StaticDebugMsg(

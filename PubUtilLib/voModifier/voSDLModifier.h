@@ -12,9 +12,11 @@
 //
 // The cache is made when the glue first gets a target and owned until the
 // glue goes; a glue that never had a target has no cache and sends nothing.
-// Handing a sent state to the network is not done here yet: a send compares,
-// merges into the cache and calls ISentState, as it does when the process
-// has no network client application. Main thread only (message delivery).
+// A changed state goes out as a state net message through the network
+// client application; without one a send still compares, merges into the
+// cache and calls ISentState. Sends and receipts of an object that the
+// network object debugger watches are dumped into its log. Main thread only
+// (message delivery).
 #pragma once
 
 #include "CoreLib/stString.h"
@@ -80,6 +82,9 @@ private:
     void IClearUnchangedVars(voStateDataRecord* rec) const;
     // Marks rec volatile when the owner object says its state is.
     void IMarkVolatile(voStateDataRecord* rec) const;
+    // Builds the state net message of rec and hands it to the network client
+    // application; nothing without one. False when rec cannot be written.
+    bool ISendNetMsg(voStateDataRecord* rec, uint32_t sendFlags) const;
     ST::string IOwnerName() const;
 
     std::unique_ptr<voStateDataRecord> fStateCache; // null until the first target

@@ -64,6 +64,9 @@ public:
     void SetStreamBuf(const void* data, uint32_t len);
     const uint8_t* GetStreamBuf() const { return fStreamBuf.empty() ? nullptr : fStreamBuf.data(); }
     uint32_t GetStreamLen() const { return fStreamLen; }
+    // The bytes actually held, which a skipping peek or a versioned record
+    // without its bytes leaves short of GetStreamLen.
+    uint32_t GetStreamBufLen() const { return static_cast<uint32_t>(fStreamBuf.size()); }
     int16_t GetStreamType() const { return fStreamType; }
     void SetStreamType(int16_t type) { fStreamType = type; }
     uint32_t GetUncompressedSize() const { return fUncompressedSize; }

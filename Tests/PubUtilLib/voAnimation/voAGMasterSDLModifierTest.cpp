@@ -4,6 +4,8 @@
 
 #include "AnimTestSupport.h"
 
+#include "PubUtilLib/voModifier/NetStateWire.h"
+
 #include "support/UserData.h"
 #include "vnKeyedObject/voMsgForwarder.h"
 
@@ -133,6 +135,51 @@ TEST_F(MasterGlueTest, AnAnimationResumesOnAnotherMasterAtTheSameTime) {
     Frame(0.25);
     EXPECT_NEAR(X(b.hinge), 7.5f, 1e-3f);
     EXPECT_NEAR(X(a.hinge), 7.5f, 1e-3f);
+    Drop(a);
+    Drop(b);
+}
+
+// The same through the network: the state goes out as a net message, is
+// peeked back and delivered to the other master's object.
+TEST_F(MasterGlueTest, AnAnimationSentThroughTheNetworkResumesAtTheSameTime) {
+    gluetest::NetStateWire wire(fApp.Get());
+    voATCAnim* open = DoorClip("Open", "Hinge");
+    Door a = MakeDoor("A", {open});
+    Door b = MakeDoor("B", {open});
+    Frame(0.25);
+    Command(a.master, "Open", voAnimCmdMsg::kContinue);
+    Frame(0.25);
+    Frame(0.25);
+
+    // The master's own glue and the probe both answer the request.
+    a.root->SendSDLStateMsg("AGMaster", voSynchedObject::kBCastToClients);
+    const size_t sent = wire.Count();
+    EXPECT_EQ(sent, 2u);
+    EXPECT_TRUE(wire.Deliver(0, b.root->GetKey(), "AGMaster"));
+    EXPECT_EQ(wire.Count(), sent) << "the applied state is not sent back";
+    const double now = test::GameClock::Now();
+    EXPECT_NEAR(b.master->GetAnimInstance(0)->GetTimeConvert()->WorldToAnimTimeNoUpdate(now),
+                a.master->GetAnimInstance(0)->GetTimeConvert()->WorldToAnimTimeNoUpdate(now),
+                1e-4f);
+    Frame(0.25);
+    EXPECT_NEAR(X(b.hinge), 7.5f, 1e-3f);
+    EXPECT_NEAR(X(a.hinge), 7.5f, 1e-3f);
+
+    // A record with a time that is not finite arrives whole but is ignored.
+    voStateDataRecord bad("AGMaster");
+    a.probe->IPutCurrentStateIn(&bad);
+    bad.FindSDVar("atcs")->GetStateDataRecord(0)->FindVar("speed")->Set(
+        std::numeric_limits<float>::infinity());
+    crRAMStream stream;
+    bad.WriteStreamHeader(&stream);
+    EXPECT_TRUE(bad.Write(&stream, 0.f, voSDL::kDirtyOnly | voSDL::kTimeStampOnRead));
+    crRef<voNetMsgSDLState> msg(new voNetMsgSDLState, crStealRef);
+    msg->StreamInfo()->CopyStream(&stream);
+    fApp->SendMsg(msg.Get());
+    const float speed = b.master->GetAnimInstance(0)->GetTimeConvert()->GetSpeed();
+    EXPECT_TRUE(wire.Deliver(sent, b.root->GetKey(), "AGMaster"));
+    EXPECT_EQ(b.master->GetAnimInstance(0)->GetTimeConvert()->GetSpeed(), speed);
+    EXPECT_TRUE(fApp->Logged("not finite"));
     Drop(a);
     Drop(b);
 }

@@ -1,8 +1,14 @@
 // The state glue base, through a glue of the test's own: which requests it
-// answers, dirty-only sending against its cache, applying received records,
-// volatility and change notifications.
+// answers, dirty-only sending against its cache, the state net messages it
+// hands to the network, applying received records, volatility, change
+// notifications and the dumps the network object debugger receives.
 
 #include "GlueTestSupport.h"
+#include "NetStateWire.h"
+
+#include "PubUtilLib/voStatusLog/LogTestSupport.h"
+#include "support/UserData.h"
+#include "voNetClient/voNetObjectDebugger.h"
 
 #include "voSDL/voSDStateVariable.h"
 #include "voSDL/voSimpleStateVariable.h"
@@ -12,7 +18,11 @@
 
 namespace {
 
+[[maybe_unused]] const auto* const gUserData = test::UseTemporaryUserData();
+
 using namespace gluetest;
+using sdltest::Bytes;
+using sdltest::StreamBytes;
 
 constexpr uint16_t TestGlueIDX = 0x0520;
 
@@ -187,8 +197,7 @@ TEST_F(SDLModifierTest, SendRequestsActForTheLocalPlayer) {
     fObj->SendSDLStateMsg("Gadget", 0);
     EXPECT_EQ(voStateChangeNotifier::fCurrentPlayerID, 31);
     EXPECT_EQ(fGlue->fSent.size(), 1u);
-    // Nothing reaches the network yet: the send stays local.
-    EXPECT_TRUE(fApp->fNetSent.empty());
+    EXPECT_EQ(fApp->fNetSent.size(), 1u) << "the state went to the network";
 }
 
 TEST_F(SDLModifierTest, ForcedFullSendPutsEverySetVariableIntoTheCache) {
@@ -308,6 +317,241 @@ TEST_F(SDLModifierTest, ChangeNotifiersAreKeptOncePerDeltaAndReceiver) {
     fGlue->AddNotifyForVar(a, "part", 0.f);
     EXPECT_EQ(notifiers.size(), 2u);
     EXPECT_TRUE(fGlue->GetStateCache()->FindVar("level")->GetChangeNotifiers().empty());
+}
+
+// ---- The state net message ----
+
+class SDLModifierWireTest : public SDLModifierTest {
+protected:
+    // The stream a "Gadget" record of the glue's default values makes when
+    // written with these options.
+    static Bytes DefaultStream(uint32_t options) {
+        voStateDataRecord rec("Gadget");
+        rec.FindVar("count")->Set(1);
+        rec.FindVar("level")->Set(0.5f);
+        rec.FindSDVar("part")->Resize(1);
+        rec.FindSDVar("part")->GetStateDataRecord(0)->FindVar("n")->Set(3);
+        crRAMStream stream;
+        rec.WriteStreamHeader(&stream);
+        EXPECT_TRUE(rec.Write(&stream, 0.f, options));
+        return StreamBytes(stream);
+    }
+    static Bytes StreamOfMsg(const voNetMsgSDLState& msg) {
+        const voNetMsgStreamHelper* part = msg.StreamInfo();
+        return Bytes(part->GetStreamBuf(), part->GetStreamBuf() + part->GetStreamBufLen());
+    }
+
+    NetStateWire fWire{fApp.Get()};
+};
+
+TEST_F(SDLModifierWireTest, SendFlagsBecomeTheMessagesFlags) {
+    fApp->fPlayerID = 31;
+    using S = voSynchedObject;
+    struct Case {
+        const char* what;
+        int action; // 0: a direct SendState
+        uint32_t flags;
+        bool bcast, newState, relevance, persist, avatar;
+    };
+    const Case cases[] = {
+        {"first request", voSDLModifierMsg::kSendToServer, 0, false, true, false, true, false},
+        {"first request to all", voSDLModifierMsg::kSendToServerAndClients, 0, true, true, false,
+         true, false},
+        {"direct send", 0, 0, false, false, false, true, false},
+        {"direct new state", 0, S::kNewState, false, true, false, true, false},
+        {"direct broadcast", 0, S::kBCastToClients, true, false, false, true, false},
+        {"relevance regions", 0, S::kUseRelevanceRegions, false, false, true, true, false},
+        {"not kept by the server", 0, S::kDontPersistOnServer, false, false, false, false, false},
+        {"avatar state", 0, S::kIsAvatarState, false, false, false, true, true},
+    };
+    const Bytes plain = DefaultStream(0x11);
+    const Bytes bcast = DefaultStream(0x15);
+    ASSERT_NE(plain, DefaultStream(0x01)) << "the time stamp option shows in the bytes";
+
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* obj = fMgr->AddLoaded<voSceneObject>(ST::format("Wired{}", i));
+        auto* glue = fMgr->AddLoaded<TestGlue>(ST::format("WiredGlue{}", i++));
+        obj->AddModifier(glue);
+        const size_t before = fWire.Count();
+        if (c.action)
+            glue->MsgReceive(
+                crRef<voSDLModifierMsg>(
+                    new voSDLModifierMsg("Gadget", static_cast<voSDLModifierMsg::Action>(c.action)),
+                    crStealRef)
+                    .Get());
+        else
+            glue->SendState(c.flags);
+        ASSERT_EQ(fWire.Count(), before + 1);
+
+        crRef<voNetMsgSDLState> msg = fWire.Peek(before);
+        ASSERT_TRUE(msg);
+        EXPECT_EQ(voNetMsgSDLStateBCast::ConvertNoRef(msg.Get()) != nullptr, c.bcast);
+        EXPECT_TRUE(msg->NeedsReliableSend());
+        EXPECT_EQ(msg->IsBitSet(voNetMessage::kNewSDLState), c.newState);
+        EXPECT_EQ(msg->IsBitSet(voNetMessage::kUseRelevanceRegions), c.relevance);
+        EXPECT_EQ(msg->GetPersistOnServer(), c.persist);
+        EXPECT_EQ(msg->IsAvatarState(), c.avatar);
+        EXPECT_FALSE(msg->IsInitialState());
+        EXPECT_EQ(msg->GetHasPlayerID(), c.bcast);
+        EXPECT_EQ(msg->GetPlayerID(), c.bcast ? 31u : 0u);
+        EXPECT_EQ(msg->ObjectInfo()->GetUoid(), obj->GetKey()->GetUoid());
+        EXPECT_EQ(StreamOfMsg(*msg.Get()), c.bcast ? bcast : plain);
+    }
+}
+
+TEST_F(SDLModifierWireTest, OnlyChangesGoOutAndOnlyTheFirstRequestIsNew) {
+    fObj->SendSDLStateMsg("Gadget", 0);
+    fObj->SendSDLStateMsg("Gadget", 0);
+    ASSERT_EQ(fWire.Count(), 1u) << "an unchanged state sends nothing";
+    EXPECT_TRUE(fWire.Peek(0)->IsBitSet(voNetMessage::kNewSDLState));
+
+    fGlue->fLevel = 0.75f;
+    fObj->SendSDLStateMsg("Gadget", 0);
+    ASSERT_EQ(fWire.Count(), 2u);
+    EXPECT_FALSE(fWire.Peek(1)->IsBitSet(voNetMessage::kNewSDLState));
+    auto changed = fWire.Record(1);
+    ASSERT_NE(changed, nullptr);
+    EXPECT_EQ(changed->GetNumUsedVars(), 1);
+    EXPECT_TRUE(changed->FindVar("level")->IsUsed());
+    EXPECT_EQ(changed->GetNumUsedSDVars(), 0);
+
+    // Forced: every variable the glue set, though none changed.
+    fObj->SendSDLStateMsg("Gadget", voSynchedObject::kForceFullSend);
+    ASSERT_EQ(fWire.Count(), 3u);
+    auto full = fWire.Record(2);
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full->GetNumUsedVars(), 2);
+    EXPECT_EQ(full->GetNumUsedSDVars(), 1);
+    EXPECT_FALSE(full->FindVar("spare")->IsUsed());
+}
+
+TEST_F(SDLModifierWireTest, TheVolatileMarkTravelsWithTheRecord) {
+    fObj->SetSynchFlagsBit(voSynchedObject::kHasVolatileState);
+    fObj->AddToSDLVolatileList("gADGET");
+    fGlue->SendState(0);
+    ASSERT_EQ(fWire.Count(), 1u);
+    auto rec = fWire.Record(0);
+    ASSERT_NE(rec, nullptr);
+    EXPECT_TRUE(rec->GetFlags() & voStateDataRecord::kVolatile);
+}
+
+TEST_F(SDLModifierWireTest, WithoutANetworkApplicationNothingIsSent) {
+    voNetApp::SetInstance(nullptr);
+    fGlue->SendState(voSynchedObject::kBCastToClients);
+    voNetApp::SetInstance(fApp.Get());
+    EXPECT_EQ(fWire.Count(), 0u);
+    ASSERT_EQ(fGlue->fSent.size(), 1u) << "the send still took place locally";
+    EXPECT_EQ(CachedCount(), 1);
+}
+
+TEST_F(SDLModifierWireTest, ARecordCrossesToAnotherObjectAndSendsNothingBack) {
+    auto* other = fMgr->AddLoaded<voSceneObject>("Lamp2");
+    auto* otherGlue = fMgr->AddLoaded<TestGlue>("Lamp2Glue");
+    other->AddModifier(otherGlue);
+    otherGlue->fCount = 0;
+    otherGlue->fLevel = 0.f;
+
+    fApp->fPlayerID = 31;
+    fGlue->fCount = 9;
+    fGlue->fLevel = 0.25f;
+    fObj->SendSDLStateMsg("Gadget", voSynchedObject::kBCastToClients);
+    ASSERT_EQ(fWire.Count(), 1u);
+
+    fApp->fPlayerID = 8; // the receiving client
+    ASSERT_TRUE(fWire.Deliver(0, other->GetKey(), "Gadget"));
+    EXPECT_EQ(otherGlue->fApplied, 1);
+    EXPECT_EQ(otherGlue->fCount, 9);
+    EXPECT_EQ(otherGlue->fLevel, 0.25f);
+    EXPECT_EQ(voStateChangeNotifier::fCurrentPlayerID, 31) << "the sender's id";
+    EXPECT_EQ(fWire.Count(), 1u) << "applying sends nothing";
+
+    // The applied state is the receiver's cache: asked to send, it finds
+    // nothing new.
+    other->SendSDLStateMsg("Gadget", 0);
+    EXPECT_EQ(fWire.Count(), 1u);
+}
+
+// ---- The network object debugger ----
+
+class SDLModifierDebugTest : public SDLModifierWireTest {
+protected:
+    void SetUp() override {
+        SDLModifierWireTest::SetUp();
+        fDbg = voNetObjectDebugger::GetInstance();
+        voSDL::SetObjectDebugLog(fDbg);
+    }
+    void TearDown() override {
+        fDbg->ClearDebugObjects();
+        fDbg->SetDebugging(false);
+        SDLModifierWireTest::TearDown();
+    }
+
+    // The lines of "NetObject.log" from the last one that contains `title`
+    // on; empty when none does.
+    std::vector<std::string> DumpAfter(const std::string& title) const {
+        const std::vector<std::string> lines = logtest::Peek::Lines(fDbg->GetStatusLog());
+        for (size_t i = lines.size(); i-- > 0;) {
+            if (lines[i].find(title) != std::string::npos)
+                return {lines.begin() + static_cast<ptrdiff_t>(i), lines.end()};
+        }
+        return {};
+    }
+    static bool Mentions(const std::vector<std::string>& lines, const std::string& text) {
+        for (const std::string& line : lines) {
+            if (line.find(text) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
+    voNetObjectDebugger* fDbg = nullptr;
+};
+
+TEST_F(SDLModifierDebugTest, AWatchedOwnersSendsAndReceiptsAreDumped) {
+    fDbg->AddDebugObject({"lamp", voLocation(), voNetObjectDebugger::kExactStringMatch});
+    fGlue->SendState(0);
+    fGlue->fLevel = 0.75f;
+    fGlue->SendState(0);
+    EXPECT_FALSE(fDbg->GetDebugging()) << "switched off after the send";
+    std::vector<std::string> dump = DumpAfter("Object Lamp SENDS SDL state");
+    ASSERT_FALSE(dump.empty());
+    EXPECT_TRUE(Mentions(dump, "numVars=1"));
+    EXPECT_TRUE(Mentions(dump, "name:level"));
+    EXPECT_FALSE(Mentions(dump, "name:count")) << "only the changed variable";
+
+    fGlue->SendState(voSynchedObject::kForceFullSend);
+    dump = DumpAfter("Object Lamp SENDS SDL state");
+    EXPECT_TRUE(Mentions(dump, "numVars=3"));
+    EXPECT_TRUE(Mentions(dump, "name:count"));
+    EXPECT_TRUE(Mentions(dump, "name:part"));
+    EXPECT_FALSE(fDbg->GetDebugging());
+
+    auto* rec = GadgetRecord(4, 0.5f);
+    rec->FindVar("count")->SetDirty(false); // every used variable shows, dirty or not
+    Receive(fObj, "Gadget", rec);
+    dump = DumpAfter("Object Lamp RECVS SDL state");
+    EXPECT_TRUE(Mentions(dump, "numVars=2"));
+    EXPECT_TRUE(Mentions(dump, "name:count"));
+    EXPECT_TRUE(Mentions(dump, "name:level"));
+    EXPECT_FALSE(fDbg->GetDebugging()) << "switched off after the receipt";
+
+    // A receipt without used variables is still dumped, and still ignored.
+    Receive(fObj, "Gadget", new voStateDataRecord("Gadget"));
+    dump = DumpAfter("Object Lamp RECVS SDL state");
+    EXPECT_TRUE(Mentions(dump, "numVars=0"));
+    EXPECT_EQ(fGlue->fApplied, 1);
+}
+
+TEST_F(SDLModifierDebugTest, AnUnwatchedOwnerWritesNothing) {
+    fDbg->AddDebugObject({"Door", voLocation(), voNetObjectDebugger::kStartStringMatch});
+    const std::vector<std::string> before = logtest::Peek::Lines(fDbg->GetStatusLog());
+    fGlue->SendState(voSynchedObject::kForceFullSend);
+    Receive(fObj, "Gadget", GadgetRecord(4, 0.5f));
+    EXPECT_EQ(logtest::Peek::Lines(fDbg->GetStatusLog()), before);
+    EXPECT_EQ(fWire.Count(), 1u);
+    EXPECT_FALSE(fDbg->GetDebugging());
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "LayerAnimTestSupport.h"
 
+#include "PubUtilLib/voModifier/NetStateWire.h"
+
 #include "voSDL/voSDStateVariable.h"
 #include "voSDL/voSimpleStateVariable.h"
 
@@ -187,6 +189,35 @@ TEST_F(LayerGlueTest, ALayerStateTravelsThroughTheGlueMessages) {
     msg->SetTimeStamp(0);
     msg->Send(anim->GetKey());
     EXPECT_FLOAT_EQ(anim->GetOpacity(), 0.2f);
+}
+
+// Through the network: the opacity crosses to another layer animation in
+// one byte of "channelData".
+TEST_F(LayerGlueTest, AnOpacityCrossesTheNetworkInOneByte) {
+    gluetest::NetStateWire wire(fApp.Get());
+    auto* made = fMgr->AddLoaded<voLayerAnimation>("Sign");
+    made->SetOpacityCtl(ScalarTrack({{0.f, 50.f}, {1.f, 50.f}}));
+    made->GetTimeConvert().SetFlags(voAnimTimeConvert::kStopped);
+    voLayerAnimation* from = Reload(made);
+    auto* made2 = fMgr->AddLoaded<voLayerAnimation>("Sign2");
+    made2->SetOpacityCtl(ScalarTrack({{0.f, 10.f}, {1.f, 10.f}}));
+    made2->GetTimeConvert().SetFlags(voAnimTimeConvert::kStopped);
+    voLayerAnimation* to = Reload(made2);
+    ASSERT_NE(from, nullptr);
+    ASSERT_NE(to, nullptr);
+
+    from->SendSDLStateMsg("Layer", 0);
+    ASSERT_EQ(wire.Count(), 1u);
+    auto rec = wire.Record(0);
+    ASSERT_NE(rec, nullptr);
+    ASSERT_EQ(rec->FindVar("channelData")->GetCount(), 1);
+    uint8_t opacity = 0;
+    rec->FindVar("channelData")->Get(&opacity);
+    EXPECT_EQ(opacity, 127);
+
+    ASSERT_TRUE(wire.Deliver(0, to->GetKey(), "Layer"));
+    EXPECT_FLOAT_EQ(to->GetOpacity(), 127.f / 255.f);
+    EXPECT_EQ(wire.Count(), 1u) << "the applied state is not sent back";
 }
 
 } // namespace
