@@ -1,0 +1,10 @@
+// The creators of this directory's classes. A program includes this list
+// once, so the linker keeps the static creators.
+#pragma once
+
+#include "vfAnimation/voLightModifier.h"
+
+VO_REGISTER_CREATABLE(voLightModifier);
+VO_REGISTER_CREATABLE(voOmniModifier);
+VO_REGISTER_CREATABLE(voSpotModifier);
+VO_REGISTER_CREATABLE(voLtdDirModifier);
