@@ -3,8 +3,10 @@
 #pragma once
 
 #include "vfAnimation/voLightModifier.h"
+#include "vfAnimation/voRandomCommandMod.h"
 
 VO_REGISTER_CREATABLE(voLightModifier);
 VO_REGISTER_CREATABLE(voOmniModifier);
 VO_REGISTER_CREATABLE(voSpotModifier);
 VO_REGISTER_CREATABLE(voLtdDirModifier);
+VO_REGISTER_ABSTRACT(voRandomCommandMod);
