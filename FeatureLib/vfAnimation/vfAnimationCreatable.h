@@ -2,6 +2,7 @@
 // once, so the linker keeps the static creators.
 #pragma once
 
+#include "vfAnimation/voFollowMod.h"
 #include "vfAnimation/voLightModifier.h"
 #include "vfAnimation/voRandomCommandMod.h"
 
@@ -10,3 +11,5 @@ VO_REGISTER_CREATABLE(voOmniModifier);
 VO_REGISTER_CREATABLE(voSpotModifier);
 VO_REGISTER_CREATABLE(voLtdDirModifier);
 VO_REGISTER_ABSTRACT(voRandomCommandMod);
+VO_REGISTER_CREATABLE(voFollowMod);
+VO_REGISTER_CREATABLE(voFilterCoordInterface);
