@@ -11,6 +11,7 @@
 
 #include "CoreLib/crStream.h"
 #include "support/StateDescFuzzText.h"
+#include "vfAnimation/voLightModifier.h"
 #include "vnFactory/voFactory.h"
 #include "vnKeyedObject/crKeyedObject.h"
 #include "vnMessage/voEnableMsg.h"
@@ -36,6 +37,8 @@
 #include "voInterp/crKeys.h"
 #include "voInterp/voAnimTimeConvert.h"
 #include "voInterp/voController.h"
+#include "voMessage/voAnimCmdMsg.h"
+#include "voModifier/voAnimEventModifier.h"
 #include "voNetMessage/voNetMessageCreatable.h"
 #include "voPipeline/voShadowCaster.h"
 #include "voResMgr/voPageWriter.h"
@@ -704,6 +707,41 @@ void MaterialSeeds() {
     fuzz::StopResManager();
 }
 
+// An animation-event modifier with its callback message, and a spot light
+// modifier with colour, attenuation and cone controllers, as creatable
+// records (no key), so that the counts and nested creatables have real
+// values to grow from.
+void AnimModifierSeeds() {
+    voResManager* mgr = fuzz::StartResManager();
+    {
+        crRef<voAnimEventModifier> mod(new voAnimEventModifier, crStealRef);
+        auto* cb = new voAnimCmdMsg(voKey(), voKey());
+        cb->SetCmd(voAnimCmdMsg::kAddCallbacks);
+        mod->SetCallback(cb);
+        crRAMStream out;
+        mgr->WriteCreatable(&out, mod.Get());
+        Save("creatable", "voAnimEventModifier-callback", out);
+    }
+    {
+        crRef<voSpotModifier> mod(new voSpotModifier, crStealRef);
+        auto leaf = [](uint8_t type) {
+            auto* c = new voLeafController;
+            c->AllocKeys(2, type);
+            return c;
+        };
+        voController* color = leaf(crKeyFrame::kPoint3KeyFrame);
+        voController* inner = leaf(crKeyFrame::kScalarKeyFrame);
+        mod->SetColorCtl(color);
+        mod->SetInnerCtl(inner);
+        color->UnRef();
+        inner->UnRef();
+        crRAMStream out;
+        mgr->WriteCreatable(&out, mod.Get());
+        Save("creatable", "voSpotModifier-controllers", out);
+    }
+    fuzz::StopResManager();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -730,6 +768,7 @@ int main(int argc, char** argv) {
     ClipSeeds();
     LightSeeds();
     MaterialSeeds();
+    AnimModifierSeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }

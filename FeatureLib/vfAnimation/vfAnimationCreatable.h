@@ -2,9 +2,11 @@
 // once, so the linker keeps the static creators.
 #pragma once
 
+#include "vfAnimation/vfObjectFlocker.h"
 #include "vfAnimation/voFollowMod.h"
 #include "vfAnimation/voLightModifier.h"
 #include "vfAnimation/voRandomCommandMod.h"
+#include "vfAnimation/voViewFaceModifier.h"
 
 VO_REGISTER_CREATABLE(voLightModifier);
 VO_REGISTER_CREATABLE(voOmniModifier);
@@ -13,3 +15,5 @@ VO_REGISTER_CREATABLE(voLtdDirModifier);
 VO_REGISTER_ABSTRACT(voRandomCommandMod);
 VO_REGISTER_CREATABLE(voFollowMod);
 VO_REGISTER_CREATABLE(voFilterCoordInterface);
+VO_REGISTER_CREATABLE(vfObjectFlocker);
+VO_REGISTER_CREATABLE(voViewFaceModifier);
