@@ -13,6 +13,7 @@
 #include "FuzzSound.h"
 #include "support/SoundFiles.h"
 #include "support/StateDescFuzzText.h"
+#include "vfAnimation/voLightModifier.h"
 #include "vfCamera/voCameraBrain1.h"
 #include "vfCamera/voCameraModifier1.h"
 #include "vnFactory/voFactory.h"
@@ -42,6 +43,7 @@
 #include "voInterp/voController.h"
 #include "voMessage/voAnimCmdMsg.h"
 #include "voMessage/voCameraMsg.h"
+#include "voModifier/voAnimEventModifier.h"
 #include "voNetMessage/voNetMessageCreatable.h"
 #include "voNetMessage/voNetMsgObject.h"
 #include "voPipeline/voShadowCaster.h"
@@ -853,6 +855,41 @@ void CameraSeeds() {
     fuzz::StopResManager();
 }
 
+// An animation-event modifier with its callback message, and a spot light
+// modifier with colour, attenuation and cone controllers, as creatable
+// records (no key), so that the counts and nested creatables have real
+// values to grow from.
+void AnimModifierSeeds() {
+    voResManager* mgr = fuzz::StartResManager();
+    {
+        crRef<voAnimEventModifier> mod(new voAnimEventModifier, crStealRef);
+        auto* cb = new voAnimCmdMsg(voKey(), voKey());
+        cb->SetCmd(voAnimCmdMsg::kAddCallbacks);
+        mod->SetCallback(cb);
+        crRAMStream out;
+        mgr->WriteCreatable(&out, mod.Get());
+        Save("creatable", "voAnimEventModifier-callback", out);
+    }
+    {
+        crRef<voSpotModifier> mod(new voSpotModifier, crStealRef);
+        auto leaf = [](uint8_t type) {
+            auto* c = new voLeafController;
+            c->AllocKeys(2, type);
+            return c;
+        };
+        voController* color = leaf(crKeyFrame::kPoint3KeyFrame);
+        voController* inner = leaf(crKeyFrame::kScalarKeyFrame);
+        mod->SetColorCtl(color);
+        mod->SetInnerCtl(inner);
+        color->UnRef();
+        inner->UnRef();
+        crRAMStream out;
+        mgr->WriteCreatable(&out, mod.Get());
+        Save("creatable", "voSpotModifier-controllers", out);
+    }
+    fuzz::StopResManager();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -881,6 +918,7 @@ int main(int argc, char** argv) {
     LightSeeds();
     MaterialSeeds();
     CameraSeeds();
+    AnimModifierSeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }

@@ -158,6 +158,10 @@ private:
     uint16_t fState = 0;                   // kTransformDirty, kWarp
     uint16_t fReason = kReasonUnknown;     // why the transform changed since it was pushed
     std::vector<voSceneObject*> fChildren; // not counted; may hold nulls
+
+protected:
+    // Derived interfaces that compute the world matrices their own way
+    // (IRecalcTransforms) write them here.
     voCoordinateInterface* fParent = nullptr;
     crMatrix44 fLocalToParent;
     crMatrix44 fParentToLocal;
