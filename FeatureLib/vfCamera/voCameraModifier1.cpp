@@ -34,14 +34,13 @@ voDispatchBase* Dispatch() {
     return crgResMgr::Dispatch();
 }
 
-// A creatable that has no place in a list is let go, except that a keyed
-// object that took a key while being read already belongs to that key.
+// A creatable that has no place in a list is let go; a keyed object read
+// there leaves the key it took as it goes (holding on to it would leave the
+// object and a key of no page holding each other for ever).
 void DropUnwanted(voCreatable* cre) {
     if (!cre)
         return;
-    const crKeyedObject* keyed = crKeyedObject::ConvertNoRef(cre);
-    if (!keyed || !keyed->GetKey())
-        cre->UnRef();
+    cre->UnRef();
 }
 
 } // namespace

@@ -302,8 +302,8 @@ TEST_F(CameraModTest, LoadedCamerasListTheirObjectsWhileTheyLive) {
 }
 
 // Entries of the wrong kind are kept as empty places; a keyed object read
-// there stays with its key, and callbacks and events naming an empty place
-// do nothing.
+// there is let go and leaves its key empty, and callbacks and events naming
+// an empty place do nothing.
 TEST_F(CameraModTest, EntriesOfTheWrongKindAreEmptyPlaces) {
     const voKey camKey = fMgr->AddKey("Cam", voCameraModifier1::Index());
     const voKey strayKey = fMgr->AddKey("StrayBrain", voCameraBrain1::Index());
@@ -330,7 +330,7 @@ TEST_F(CameraModTest, EntriesOfTheWrongKindAreEmptyPlaces) {
     EXPECT_EQ(cam->GetMessage(0), nullptr);
     ASSERT_EQ(cam->GetNumFOVInstructions(), 1u);
     EXPECT_EQ(cam->GetFOVInstruction(0), nullptr);
-    EXPECT_NE(voCameraBrain1::ConvertNoRef(strayKey->ObjectIsLoaded()), nullptr);
+    EXPECT_EQ(strayKey->ObjectIsLoaded(), nullptr);
 
     auto* brain = fMgr->AddLoaded<voCameraBrain1>("Brain");
     cam->SetBrain(brain);
