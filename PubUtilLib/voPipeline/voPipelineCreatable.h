@@ -1,6 +1,6 @@
 // The creators of the pipeline directory: the fog environment, the render
-// targets, the shadow caster and masters, the screen transition manager and the null pipeline (known to the
-// factory, never made by it). A program includes this list once.
+// targets, the shadow caster and masters, the screen transition manager and the null pipeline
+// (known to the factory, never made by it). A program includes this list once.
 #pragma once
 
 #include "voPipeline/voFogEnvironment.h"

@@ -112,14 +112,15 @@ void voShadowMaster::IBeginRender() {
     fSlavePool.fUsed = 0;
     fLightInfo = nullptr;
     if (voSceneObject* owner = GetOwner())
-        fLightInfo = voLightInfo::ConvertNoRef(
-            owner->GetVolatileGenericInterface(voLightInfo::Index()));
+        fLightInfo =
+            voLightInfo::ConvertNoRef(owner->GetVolatileGenericInterface(voLightInfo::Index()));
     if (fLightInfo)
         fLightInfo->ClearSlaveBits();
 }
 
 voShadowSlave* voShadowMaster::INextSlave(const voShadowCaster* caster) {
-    return fSlavePool.Next([this, caster] { return std::unique_ptr<voShadowSlave>(INewSlave(caster)); });
+    return fSlavePool.Next(
+        [this, caster] { return std::unique_ptr<voShadowSlave>(INewSlave(caster)); });
 }
 
 voShadowSlave* voShadowMaster::IRecycleSlave(voShadowSlave* slave) {
@@ -133,7 +134,7 @@ bool voShadowMaster::IOnCastMsg(voShadowCastMsg* castMsg) {
 
     // The light must be seen from here.
     if (voVisMgr* vis = voGlobalVisMgr::Instance()) {
-        if (!fLightInfo->GetVisSet().Empty() && !fLightInfo->GetVisSet().Overlap(vis->GetVisSet()))
+        if (!fLightInfo->GetVisSet().Overlap(vis->GetVisSet()))
             return false;
         if (fLightInfo->GetVisNot().Overlap(vis->GetVisNot()))
             return false;
@@ -211,8 +212,7 @@ voShadowSlave* voShadowMaster::ICreateShadowSlave(voShadowCastMsg* castMsg,
     slave->fCasterWorldBounds = casterBounds;
     slave->fAttenDist = fAttenDist * caster->GetAttenScale();
     slave->fBlurScale = caster->GetBlurScale();
-    slave->SetFlag(voShadowSlave::kSelfShadow,
-                   GetProperty(kSelfShadow) || caster->GetSelfShadow());
+    slave->SetFlag(voShadowSlave::kSelfShadow, GetProperty(kSelfShadow) || caster->GetSelfShadow());
 
     IComputeWorldToLight(casterBounds, slave);
     IComputeBounds(casterBounds, slave);
@@ -223,8 +223,7 @@ voShadowSlave* voShadowMaster::ICreateShadowSlave(voShadowCastMsg* castMsg,
     return ILastChanceToBail(castMsg, slave);
 }
 
-void voShadowMaster::IComputeWidthAndHeight(voShadowCastMsg* castMsg,
-                                            voShadowSlave* slave) const {
+void voShadowMaster::IComputeWidthAndHeight(voShadowCastMsg* castMsg, voShadowSlave* slave) const {
     uint32_t size = fMaxSize;
     if (fGlobalVisParm <= 0.5f)
         size /= 2;
