@@ -3,6 +3,7 @@
 // (known to the factory, never made by it). A program includes this list once.
 #pragma once
 
+#include "voPipeline/voCubicRenderTargetModifier.h"
 #include "voPipeline/voFogEnvironment.h"
 #include "voPipeline/voNullPipeline.h"
 #include "voPipeline/voRenderTarget.h"
@@ -13,6 +14,7 @@
 VO_REGISTER_CREATABLE(voFogEnvironment);
 VO_REGISTER_CREATABLE(voRenderTarget);
 VO_REGISTER_CREATABLE(voCubicRenderTarget);
+VO_REGISTER_CREATABLE(voCubicRenderTargetModifier);
 VO_REGISTER_CREATABLE(voShadowCaster);
 VO_REGISTER_ABSTRACT(voShadowMaster);
 VO_REGISTER_CREATABLE(voDirectShadowMaster);
