@@ -4,6 +4,7 @@
 #pragma once
 
 #include "voPipeline/voCubicRenderTargetModifier.h"
+#include "voPipeline/voDynamicEnvMap.h"
 #include "voPipeline/voFogEnvironment.h"
 #include "voPipeline/voNullPipeline.h"
 #include "voPipeline/voRenderTarget.h"
@@ -15,6 +16,7 @@ VO_REGISTER_CREATABLE(voFogEnvironment);
 VO_REGISTER_CREATABLE(voRenderTarget);
 VO_REGISTER_CREATABLE(voCubicRenderTarget);
 VO_REGISTER_CREATABLE(voCubicRenderTargetModifier);
+VO_REGISTER_CREATABLE(voDynamicEnvMap);
 VO_REGISTER_CREATABLE(voShadowCaster);
 VO_REGISTER_ABSTRACT(voShadowMaster);
 VO_REGISTER_CREATABLE(voDirectShadowMaster);
