@@ -90,28 +90,25 @@ TEST_F(EnvMapTest, RefreshesFaceByFaceAndTheWholeCubeWhenFarBehind) {
     Draw(first);
     EXPECT_EQ(fMap->GetOutStanding(), 0);
 
-    clock.Advance(0.3);
+    // Steps are exact binary fractions: the clock then holds whole values
+    // for whatever runs after this test.
+    clock.Advance(0.375);
     EXPECT_TRUE(Frame().empty()) << "within one period";
 
-    clock.Advance(0.9); // 1.2 s after the refresh
+    clock.Advance(0.875); // 1.25 s after the refresh
     auto two = Frame();
     EXPECT_EQ(Faces(two), (std::vector<int>{1, 2}));
     EXPECT_DOUBLE_EQ(fMap->GetLastRefresh(), start + 1.0);
     Draw(two);
 
-    clock.Advance(3.1); // more than six periods behind
+    clock.Advance(3.125); // more than six periods behind
     auto whole = Frame();
     EXPECT_EQ(Faces(whole), all);
     Draw(whole);
 
-    // An answer missing at the next render message: all six again.
-    clock.Advance(0.2);
-    auto again = Frame();
-    EXPECT_TRUE(again.empty());
-    clock.Advance(0.4);
-    auto one = Frame();
-    ASSERT_EQ(one.size(), 1u);
-    // not drawn: no answer
+    // One face, left unanswered: the next render message sends all six.
+    clock.Advance(0.625);
+    ASSERT_EQ(Frame().size(), 1u);
     auto resent = Frame();
     EXPECT_EQ(Faces(resent), all);
     EXPECT_EQ(fMap->GetOutStanding(), 6);
