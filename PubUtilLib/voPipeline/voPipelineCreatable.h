@@ -7,6 +7,7 @@
 #include "voPipeline/voDynamicEnvMap.h"
 #include "voPipeline/voFogEnvironment.h"
 #include "voPipeline/voNullPipeline.h"
+#include "voPipeline/voPostEffectMod.h"
 #include "voPipeline/voRenderTarget.h"
 #include "voPipeline/voShadowCaster.h"
 #include "voPipeline/voShadowMaster.h"
@@ -17,6 +18,7 @@ VO_REGISTER_CREATABLE(voRenderTarget);
 VO_REGISTER_CREATABLE(voCubicRenderTarget);
 VO_REGISTER_CREATABLE(voCubicRenderTargetModifier);
 VO_REGISTER_CREATABLE(voDynamicEnvMap);
+VO_REGISTER_CREATABLE(voPostEffectMod);
 VO_REGISTER_CREATABLE(voShadowCaster);
 VO_REGISTER_ABSTRACT(voShadowMaster);
 VO_REGISTER_CREATABLE(voDirectShadowMaster);
