@@ -3,6 +3,8 @@
 // evaluation tick sends to the client object.
 #include "voPipeline/voCubicRenderTargetModifier.h"
 
+#include "CoreLib/crStream.h"
+#include "support/RecordBytes.h"
 #include "support/RecordingReceiver.h"
 #include "support/TestResMgr.h"
 #include "vnDispatch/voDispatch.h"
@@ -30,6 +32,13 @@ public:
                 Records()[i]->UnRegister();
         }
         test::TestResMgr::UnloadAll();
+    }
+    // Destroys the object of one key and keeps its record.
+    void UnloadOne(const voKey& key) {
+        for (auto& rec : Records()) {
+            if (voKey(rec.get()) == key)
+                rec->UnRegister();
+        }
     }
 };
 
@@ -148,6 +157,31 @@ TEST_F(CubeModTest, RemovingTheCubeReleasesItsRequests) {
     for (int i = 0; i < 6; ++i)
         EXPECT_NE(fMod->GetRequest(i), nullptr);
     EXPECT_NE(fMod->GetRequest(2), queued.Get());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CubeModTest, RecordBringsTargetAndCubeBackByReference) {
+    auto* obj = Placed("Obj", crVector3(1.f, 0.f, 0.f));
+    Ref(obj, voRefMsg::kOnCreate);
+    Ref(fCube, voRefMsg::kOnCreate);
+    crRAMStream s;
+    fMod->Write(&s, fMgr);
+    const voKey key = fMod->GetKey();
+    fMgr->UnloadOne(key);
+    fMgr->GetDispatch()->MsgQueueProcess();
+
+    fMgr->SetRecord(key, test::StreamBytes(s),
+                    test::TestResMgr::FactoryMaker(voCubicRenderTargetModifier::Index()));
+    ASSERT_TRUE(fMgr->Load(key));
+    fMgr->GetDispatch()->MsgQueueProcess();
+    fMod = voCubicRenderTargetModifier::ConvertNoRef(key->ObjectIsLoaded());
+    ASSERT_NE(fMod, nullptr);
+    EXPECT_EQ(fMod->GetTarget(0), obj);
+    EXPECT_EQ(fMod->GetCubic(), fCube);
+    EXPECT_EQ(Tick().size(), 6u);
 }
 
 } // namespace
