@@ -46,7 +46,11 @@
 #include "voModifier/voAnimEventModifier.h"
 #include "voNetMessage/voNetMessageCreatable.h"
 #include "voNetMessage/voNetMsgObject.h"
+#include "voPipeline/voDynamicEnvMap.h"
+#include "voPipeline/voPostEffectMod.h"
+#include "voPipeline/voRenderTarget.h"
 #include "voPipeline/voShadowCaster.h"
+#include "voPipeline/voShadowMaster.h"
 #include "voResMgr/voPageWriter.h"
 #include "voResMgr/voRegistryNode.h"
 #include "voResMgr/voResManager.h"
@@ -617,6 +621,41 @@ void CasterSeeds() {
     fuzz::StopResManager();
 }
 
+// Render targets with both viewport forms, a cube and an environment map
+// with region names, a shadow master and a post-effect modifier with
+// settings of their own, as creatable records (no key).
+void RenderTargetSeeds() {
+    voResManager* mgr = fuzz::StartResManager();
+    auto save = [mgr](voCreatable* cre, const char* name) {
+        crRAMStream out;
+        mgr->WriteCreatable(&out, cre);
+        Save("creatable", name, out);
+    };
+    crRef<voRenderTarget> absolute(new voRenderTarget(voBitmap::kIsOffscreen, 320, 240, 32, 24, 8),
+                                   crStealRef);
+    save(absolute.Get(), "voRenderTarget-absolute");
+    crRef<voCubicRenderTarget> cube(new voCubicRenderTarget(voBitmap::kIsTexture, 8, 8, 32, 24, 0),
+                                    crStealRef);
+    save(cube.Get(), "voCubicRenderTarget-faces");
+    crRef<voDynamicEnvMap> env(new voDynamicEnvMap(16, 16, 32), crStealRef);
+    env->SetRefreshRate(0.5f);
+    env->SetIncludeCharacters(true);
+    env->SetVisRegionName("Lobby");
+    env->SetVisRegionName("Hall");
+    save(env.Get(), "voDynamicEnvMap-names");
+    crRef<voPointShadowMaster> master(new voPointShadowMaster, crStealRef);
+    master->SetAttenDist(4.f);
+    master->SetMaxDist(90.f);
+    master->SetMaxSize(128);
+    master->SetProperty(voShadowMaster::kSelfShadow, true);
+    save(master.Get(), "voPointShadowMaster-settings");
+    crRef<voPostEffectMod> post(new voPostEffectMod, crStealRef);
+    post->SetFovX(90.f);
+    post->SetYon(250.f);
+    save(post.Get(), "voPostEffectMod-camera");
+    fuzz::StopResManager();
+}
+
 // Occluders with an occluder polygon and a hole, static and mobile, as
 // creatable records (no key), so that the polygon and vertex counts have
 // real values to grow from.
@@ -913,6 +952,7 @@ int main(int argc, char** argv) {
     DrawableSeeds();
     NetMessageSeeds(classes);
     CasterSeeds();
+    RenderTargetSeeds();
     OccluderSeeds();
     ClipSeeds();
     LightSeeds();

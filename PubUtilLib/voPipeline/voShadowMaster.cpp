@@ -1,0 +1,440 @@
+#include "voPipeline/voShadowMaster.h"
+
+#include "CoreLib/crCheckedReader.h"
+#include "CoreLib/crFastMath.h"
+#include "CoreLib/crStream.h"
+#include "crResMgr.h"
+#include "vnSceneObject/voSceneObject.h"
+#include "voDispatchBase.h"
+#include "voDrawable/voSpan.h"
+#include "voGLight/voLightInfo.h"
+#include "voIntersect/voVolumeIsect.h"
+#include "voMessage/voRenderMsg.h"
+#include "voPipeline.h"
+#include "voPipeline/voShadowCaster.h"
+#include "voPipeline/voShadowSlave.h"
+#include "voScene/voVisMgr.h"
+#include "voStatusLog/voStatusLog.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const crMatrix44 kIdentity;
+
+// v scaled to length 1 with the fast approximate inverse square root; a
+// zero vector stays zero.
+crVector3 IFastNormal(const crVector3& v) {
+    const float len2 = v.MagnitudeSquared();
+    if (len2 <= 0.f)
+        return v;
+    return v * crFastMath::InvSqrtAppr(len2);
+}
+
+} // namespace
+
+// ---- voShadowMaster -----------------------------------------------------------------------
+
+voShadowMaster::voShadowMaster() = default;
+
+voShadowMaster::~voShadowMaster() {
+    IRegister(false);
+}
+
+float voShadowMaster::RemapPower(float power) {
+    if (power < 0.2f)
+        return -1.f;
+    if (power < 0.3f)
+        return 0.1f + (power - 0.2f) / 0.1f * 0.2f;
+    return power;
+}
+
+void voShadowMaster::IRegister(bool on) {
+    if (on == fRegistered || !GetKey())
+        return;
+    voDispatchBase* dispatch = crgResMgr::Dispatch();
+    if (!dispatch)
+        return;
+    if (on) {
+        dispatch->RegisterForExactType(voShadowCastMsg::Index(), GetKey());
+        dispatch->RegisterForExactType(voRenderMsg::Index(), GetKey());
+    } else {
+        dispatch->UnRegisterForExactType(voShadowCastMsg::Index(), GetKey());
+        dispatch->UnRegisterForExactType(voRenderMsg::Index(), GetKey());
+    }
+    fRegistered = on;
+}
+
+bool voShadowMaster::MsgReceive(voMessage* msg) {
+    if (voRenderMsg::ConvertNoRef(msg)) {
+        IBeginRender();
+        return true;
+    }
+    if (voShadowCastMsg* cast = voShadowCastMsg::ConvertNoRef(msg)) {
+        IOnCastMsg(cast);
+        return true;
+    }
+    return voObjInterface::MsgReceive(msg);
+}
+
+void voShadowMaster::Read(crStream* stream, crResMgr* mgr) {
+    if (!IReadInterface(stream, mgr))
+        return;
+    crCheckedReader in(stream);
+    if (!in.Float(&fAttenDist) || !in.Float(&fMaxDist) || !in.Float(&fMinDist) ||
+        !in.LE32(&fMaxSize) || !in.LE32(&fMinSize) || !in.Float(&fPower)) {
+        voStatusLog::RefuseRecord(ClassName(), "shadow settings cut short");
+        return;
+    }
+    IRegister(true);
+}
+
+void voShadowMaster::Write(crStream* stream, crResMgr* mgr) {
+    voObjInterface::Write(stream, mgr);
+    stream->WriteLEFloat(fAttenDist);
+    stream->WriteLEFloat(fMaxDist);
+    stream->WriteLEFloat(fMinDist);
+    stream->WriteLE32(fMaxSize);
+    stream->WriteLE32(fMinSize);
+    stream->WriteLEFloat(fPower);
+}
+
+const crMatrix44& voShadowMaster::ILightWorldToLight() const {
+    return fLightInfo ? fLightInfo->GetWorldToLight() : kIdentity;
+}
+
+const crMatrix44& voShadowMaster::ILightToWorld() const {
+    return fLightInfo ? fLightInfo->GetLightToWorld() : kIdentity;
+}
+
+void voShadowMaster::IBeginRender() {
+    fSlavePool.fUsed = 0;
+    fLightInfo = nullptr;
+    if (voSceneObject* owner = GetOwner())
+        fLightInfo =
+            voLightInfo::ConvertNoRef(owner->GetVolatileGenericInterface(voLightInfo::Index()));
+    if (fLightInfo)
+        fLightInfo->ClearSlaveBits();
+}
+
+voShadowSlave* voShadowMaster::INextSlave(const voShadowCaster* caster) {
+    return fSlavePool.Next(
+        [this, caster] { return std::unique_ptr<voShadowSlave>(INewSlave(caster)); });
+}
+
+voShadowSlave* voShadowMaster::IRecycleSlave(voShadowSlave* slave) {
+    fSlavePool.GiveBack(slave);
+    return nullptr;
+}
+
+bool voShadowMaster::IOnCastMsg(voShadowCastMsg* castMsg) {
+    if (!fLightInfo || !castMsg->Caster() || !castMsg->Pipeline())
+        return false;
+
+    // The light must be seen from here.
+    if (voVisMgr* vis = voGlobalVisMgr::Instance()) {
+        if (!fLightInfo->GetVisSet().Overlap(vis->GetVisSet()))
+            return false;
+        if (fLightInfo->GetVisNot().Overlap(vis->GetVisNot()))
+            return false;
+    }
+
+    // Quality gate: the master's load mask must hold the current quality's
+    // bit, or this light casts nothing at this setting.
+    const int quality = static_cast<int>(3.9f * fGlobalVisParm);
+    if (!GetKey() || quality < 0 || quality > 7)
+        return false;
+    const voLoadMask& mask = GetKey()->GetUoid().GetLoadMask();
+    const uint32_t bits = uint32_t(mask.GetQuality(0)) | uint32_t(mask.GetQuality(1));
+    if (!(bits & (1u << quality)))
+        return false;
+
+    const voShadowCaster* caster = castMsg->Caster();
+    if (caster->Spans().empty())
+        return false;
+
+    crBounds3Ext casterBounds;
+    IComputeCasterBounds(caster, casterBounds);
+
+    const float power = RemapPower(IComputePower(caster, casterBounds));
+    if (power < 0.f)
+        return false;
+
+    voShadowSlave* slave = ICreateShadowSlave(castMsg, casterBounds, power);
+    if (!slave)
+        return false;
+
+    slave->fIndex = uint32_t(-1);
+    castMsg->Pipeline()->SubmitShadowSlave(slave);
+    if (slave->fIndex == uint32_t(-1)) {
+        IRecycleSlave(slave);
+        return false;
+    }
+
+    fLightInfo->SetSlaveBit(slave->fIndex);
+    slave->SetFlag(voShadowSlave::kObeysLightGroups,
+                   fLightInfo->GetProperty(voLightInfo::kLPShadowLightGroup) &&
+                       fLightInfo->GetProperty(voLightInfo::kLPHasIncludes));
+    slave->SetFlag(voShadowSlave::kIncludesChars,
+                   fLightInfo->GetProperty(voLightInfo::kLPIncludesChars));
+    return true;
+}
+
+void voShadowMaster::IComputeCasterBounds(const voShadowCaster* caster,
+                                          crBounds3Ext& bounds) const {
+    bounds.MakeEmpty();
+    for (const voShadowCaster::DrawSpan& ds : caster->Spans()) {
+        if (ds.fSpan)
+            bounds.Union(&ds.fSpan->fWorldBounds);
+    }
+}
+
+float voShadowMaster::IComputePower(const voShadowCaster* caster,
+                                    const crBounds3Ext& bounds) const {
+    if (!fLightInfo)
+        return 0.f;
+    if (fLightInfo->GetProperty(voLightInfo::kDisable) ||
+        (fLightInfo->GetVolFlags() & (voLightInfo::kVolEmpty | voLightInfo::kVolZero)))
+        return 0.f;
+    float strength = 0.f, scale = 0.f;
+    fLightInfo->GetStrengthAndScale(bounds, strength, scale);
+    return caster->MaxOpacity() * strength * fPower * caster->GetBoost();
+}
+
+voShadowSlave* voShadowMaster::ICreateShadowSlave(voShadowCastMsg* castMsg,
+                                                  const crBounds3Ext& casterBounds, float power) {
+    const voShadowCaster* caster = castMsg->Caster();
+    voShadowSlave* slave = INextSlave(caster);
+    slave->Init();
+    slave->fCaster = const_cast<voShadowCaster*>(caster);
+    slave->fPower = power;
+    slave->fCasterWorldBounds = casterBounds;
+    slave->fAttenDist = fAttenDist * caster->GetAttenScale();
+    slave->fBlurScale = caster->GetBlurScale();
+    slave->SetFlag(voShadowSlave::kSelfShadow, GetProperty(kSelfShadow) || caster->GetSelfShadow());
+
+    IComputeWorldToLight(casterBounds, slave);
+    IComputeBounds(casterBounds, slave);
+    IComputeWidthAndHeight(castMsg, slave);
+    IComputeProjections(castMsg, slave);
+    IComputeLUT(castMsg, slave);
+    IComputeISect(casterBounds, slave);
+    return ILastChanceToBail(castMsg, slave);
+}
+
+void voShadowMaster::IComputeWidthAndHeight(voShadowCastMsg* castMsg, voShadowSlave* slave) const {
+    uint32_t size = fMaxSize;
+    if (fGlobalVisParm <= 0.5f)
+        size /= 2;
+    if (castMsg->Caster()->GetLimitRes())
+        size /= 2;
+
+    voPipeline* pipe = castMsg->Pipeline();
+    const crVector3 dir = pipe->GetViewDirWorld();
+    crPoint2 depth;
+    slave->fWorldBounds.TestPlane(dir, depth);
+    float d = depth.fX - dir.InnerProduct(crVector3(pipe->GetViewPositionWorld()));
+    if (!(d > 0.f))
+        d = 0.f;
+    slave->fPriority = d;
+
+    // One halving per 50 units away.
+    const float halvings = std::floor(d / 50.f);
+    size = halvings >= 32.f ? 0 : size >> static_cast<uint32_t>(halvings);
+    size = std::max<uint32_t>(std::min(size, fGlobalMaxSize), 32);
+    slave->fWidth = slave->fHeight = size;
+}
+
+void voShadowMaster::IComputeLUT(voShadowCastMsg*, voShadowSlave* slave) const {
+    crBounds3Ext lightBounds = slave->fCasterWorldBounds;
+    lightBounds.Transform(&slave->fWorldToLight);
+    const float c = lightBounds.GetCenter().fZ;
+    const float m = lightBounds.GetMins().fZ;
+    float delta = c + slave->fAttenDist - m;
+    if (delta <= 0.f)
+        delta = 1.f; // a flat caster without fade: any ramp will do
+    crMatrix44 lut;
+    for (auto& row : lut.fMap)
+        std::fill(std::begin(row), std::end(row), 0.f);
+    lut.NotIdentity();
+    lut.fMap[0][2] = 1.f / delta;
+    lut.fMap[0][3] = -m / delta;
+    slave->fRcvLUT = lut * slave->fWorldToLight;
+    lut.fMap[0][3] += 1.f / 128.f;
+    slave->fCastLUT = slave->CastInCameraSpace() ? lut * slave->fWorldToLight : lut;
+}
+
+voShadowSlave* voShadowMaster::ILastChanceToBail(voShadowCastMsg* castMsg, voShadowSlave* slave) {
+    voPipeline* pipe = castMsg->Pipeline();
+    if (!pipe->TestVisibleWorld(slave->fWorldBounds))
+        return IRecycleSlave(slave);
+
+    float far = fGlobalMaxDist;
+    if (fMaxDist > 0.f) {
+        far = fMaxDist;
+        if (fGlobalMaxDist > 0.f && fGlobalMaxDist < far)
+            far = fGlobalMaxDist;
+    }
+    far *= 0.6f + 0.4f * fGlobalVisParm;
+    if (far <= 0.f)
+        return slave;
+    const float near = far * (0.9f - 0.15f * fGlobalVisParm);
+
+    const crPoint3 view = pipe->GetViewPositionWorld();
+    const crVector3 dir = IFastNormal(crVector3(slave->fWorldBounds.GetCenter() - view));
+    crPoint2 depth;
+    slave->fWorldBounds.TestPlane(dir, depth);
+    const float d = depth.fX - dir.InnerProduct(crVector3(view)) - near;
+    if (d < 0.f)
+        return slave;
+    const float fade = 1.f - d / (far - near);
+    if (fade <= 0.f)
+        return IRecycleSlave(slave);
+    slave->fPower *= fade;
+    return slave;
+}
+
+// ---- voDirectShadowMaster -----------------------------------------------------------------
+
+voDirectShadowMaster::voDirectShadowMaster() = default;
+voDirectShadowMaster::~voDirectShadowMaster() = default;
+
+voShadowSlave* voDirectShadowMaster::INewSlave(const voShadowCaster* caster) {
+    if (caster && caster->GetPerspective())
+        return new voPerspDirSlave;
+    return new voDirectShadowSlave;
+}
+
+voShadowSlave* voDirectShadowMaster::INextSlave(const voShadowCaster* caster) {
+    if (caster && caster->GetPerspective())
+        return fPerspSlavePool.Next(
+            [this, caster] { return std::unique_ptr<voShadowSlave>(INewSlave(caster)); });
+    return voShadowMaster::INextSlave(caster);
+}
+
+voShadowSlave* voDirectShadowMaster::IRecycleSlave(voShadowSlave* slave) {
+    if (!fPerspSlavePool.GiveBack(slave))
+        fSlavePool.GiveBack(slave);
+    return nullptr;
+}
+
+void voDirectShadowMaster::IBeginRender() {
+    voShadowMaster::IBeginRender();
+    fIsectPool.fUsed = 0;
+    fPerspSlavePool.fUsed = 0;
+}
+
+void voDirectShadowMaster::IComputeWorldToLight(const crBounds3Ext& bnd,
+                                                voShadowSlave* slave) const {
+    crMatrix44 flip;
+    flip.fMap[2][2] = -1.f;
+    flip.NotIdentity();
+    crMatrix44 worldToLight = flip * ILightWorldToLight();
+    crMatrix44 lightToWorld = ILightToWorld() * flip;
+
+    crBounds3Ext lightBnd = bnd;
+    lightBnd.Transform(&worldToLight);
+    const crPoint3 lightCenter = lightBnd.GetCenter();
+    const crPoint3 worldCenter = lightToWorld * lightCenter;
+    lightToWorld.SetTranslate(crVector3(worldCenter));
+
+    // Keep the rotation; the box centre becomes the light-space origin.
+    worldToLight.SetTranslate(crVector3(0.f, 0.f, 0.f));
+    const crVector3 rotated = worldToLight * crVector3(worldCenter);
+    worldToLight.SetTranslate(crVector3(-rotated.fX, -rotated.fY, -rotated.fZ));
+
+    slave->fWorldToLight = worldToLight;
+    slave->fLightToWorld = lightToWorld;
+}
+
+void voDirectShadowMaster::IComputeProjections(voShadowCastMsg*, voShadowSlave* slave) const {
+    slave->fView.SetOrthogonal(true);
+}
+
+void voDirectShadowMaster::IComputeBounds(const crBounds3Ext& bnd, voShadowSlave* slave) const {
+    crBounds3Ext lightBnd = bnd;
+    lightBnd.Transform(&slave->fWorldToLight);
+    const crPoint3 c = lightBnd.GetCenter();
+    const crPoint3 fadeEnd(c.fX, c.fY, c.fZ + slave->fAttenDist);
+    lightBnd.Union(&fadeEnd);
+    lightBnd.Transform(&slave->fLightToWorld);
+    slave->fWorldBounds = lightBnd;
+}
+
+void voDirectShadowMaster::IComputeISect(const crBounds3Ext&, voShadowSlave* slave) {
+    voBoundsIsect* isect = fIsectPool.Next([] { return std::make_unique<voBoundsIsect>(); });
+    isect->SetBounds(slave->fWorldBounds);
+    slave->fIsect = isect;
+}
+
+// ---- voPointShadowMaster ------------------------------------------------------------------
+
+voPointShadowMaster::voPointShadowMaster() = default;
+voPointShadowMaster::~voPointShadowMaster() = default;
+
+voShadowSlave* voPointShadowMaster::INewSlave(const voShadowCaster*) {
+    return new voPointShadowSlave;
+}
+
+void voPointShadowMaster::IBeginRender() {
+    voShadowMaster::IBeginRender();
+    fIsectPool.fUsed = 0;
+}
+
+void voPointShadowMaster::IComputeWorldToLight(const crBounds3Ext& bnd,
+                                               voShadowSlave* slave) const {
+    crPoint3 p(ILightToWorld().GetTranslate());
+    const crPoint3 c = bnd.GetCenter();
+    const crVector3 u = IFastNormal(crVector3(p - c));
+
+    // Keep the light at least 3 units off the caster's near side.
+    crPoint2 depth;
+    bnd.TestPlane(u, depth);
+    const float gap = u.InnerProduct(crVector3(p)) - depth.fY;
+    if (gap < 3.f)
+        p = p + u * (3.f - gap);
+
+    crVector3 up(0.f, 0.f, 1.f);
+    const crVector3 toCaster(c - p);
+    if (toCaster.fX * toCaster.fX + toCaster.fY * toCaster.fY < 0.5f)
+        up = crVector3(0.f, 1.f, 0.f);
+
+    crMatrix44 worldToLight;
+    worldToLight.MakeCamera(p, c, up);
+    // Rigid inverse: transposed rotation, minus the transposed rotation
+    // times the translation.
+    crMatrix44 lightToWorld;
+    lightToWorld.NotIdentity();
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            lightToWorld.fMap[i][j] = worldToLight.fMap[j][i];
+    const crVector3 t = worldToLight.GetTranslate();
+    const crVector3 back = lightToWorld * t;
+    lightToWorld.SetTranslate(crVector3(-back.fX, -back.fY, -back.fZ));
+
+    slave->fWorldToLight = worldToLight;
+    slave->fLightToWorld = lightToWorld;
+}
+
+void voPointShadowMaster::IComputeProjections(voShadowCastMsg*, voShadowSlave* slave) const {
+    slave->fView.SetOrthogonal(false);
+}
+
+void voPointShadowMaster::IComputeBounds(const crBounds3Ext& bnd, voShadowSlave* slave) const {
+    crBounds3Ext lightBnd = bnd;
+    lightBnd.Transform(&slave->fWorldToLight);
+    const crPoint3 mins = lightBnd.GetMins(), maxs = lightBnd.GetMaxs();
+    const float z = lightBnd.GetCenter().fZ + slave->fAttenDist;
+    const crPoint3 lo(mins.fX, mins.fY, z), hi(maxs.fX, maxs.fY, z);
+    lightBnd.Union(&lo);
+    lightBnd.Union(&hi);
+    lightBnd.Transform(&slave->fLightToWorld);
+    slave->fWorldBounds = lightBnd;
+}
+
+void voPointShadowMaster::IComputeISect(const crBounds3Ext&, voShadowSlave* slave) {
+    voBoundsIsect* isect = fIsectPool.Next([] { return std::make_unique<voBoundsIsect>(); });
+    isect->SetBounds(slave->fWorldBounds);
+    slave->fIsect = isect;
+}
