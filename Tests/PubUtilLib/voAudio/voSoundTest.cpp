@@ -279,6 +279,44 @@ TEST(voSoundTest, TheRankingPassKeepsTheBestAndFadesTheSlop) {
                    "s3 cutoff 9 1 left 0");
 }
 
+// The "Active Sounds" display keeps its last 32 lines: the legend and one line
+// per ranked sound, so with many sounds the legend and the best sounds scroll
+// out and the display ends with the worst.
+TEST(voSoundTest, TheActiveSoundsDisplayShowsTheLastLinesOfThePass) {
+    struct Case {
+        int sounds;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {3, "9 Not streamed@ff00ff00 | 1 8.64 0.00 s2@ff00ff00"},
+        {7, "13 Not streamed@ff00ff00 | 1 0.00 s6@ff808080"},
+        {40, "32 1 0.00 s8@ff808080 | 1 0.00 s39@ff808080"},
+    };
+    for (const Case& c : cases) {
+        const std::string log = InChild(10, [&](std::ostream& out) {
+            StartAudio();
+            voAgeLoadedMsg* loaded = new voAgeLoadedMsg;
+            loaded->Send();
+            std::vector<RecordingSound*> sounds;
+            for (int i = 0; i < c.sounds; ++i) {
+                RecordingSound* sound = NewSound(("s" + std::to_string(i)).c_str());
+                sound->SetVolume(1.f - 0.02f * float(i));
+                sound->SetPriority(1);
+                sound->Activate(false);
+                sound->CalcSoftVolume(true, 0.f);
+                sound->Play();
+                sounds.push_back(sound);
+            }
+            vogAudioSys::Sys()->IUpdateSoftSounds(crPoint3(0.f, 0.f, 0.f));
+            const auto lines = audiotest::AudioLog::Lines("Active Sounds");
+            out << lines.size() << " " << lines.front() << " | " << lines.back();
+            for (RecordingSound* sound : sounds)
+                sound->DeActivate();
+        });
+        EXPECT_EQ(log, c.expected) << c.sounds << " sounds";
+    }
+}
+
 TEST(voSoundTest, RecordsRoundTripAndAutoStartWhenStoredPlaying) {
     test::TestResMgrScope mgr;
     // Unkeyed, so that the record read back does not take over its key.
