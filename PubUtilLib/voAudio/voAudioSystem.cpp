@@ -158,6 +158,7 @@ void voAudioSystem::Shutdown() {
             }
         }
     }
+    voSound::HideDebugPlate();
     fCurrDebugSound = voKey();
 
     if (fCaptureDevice) {
@@ -535,6 +536,7 @@ void voAudioSystem::IUpdateSoftSounds(const crPoint3& listenerPos) {
 void voAudioSystem::RegisterSoftSound(const voKey& soundKey) {
     fSoftRegionSounds.push_back(voSoftSound{soundKey, 0.f});
     fCurrDebugSound = voKey();
+    voSound::HideDebugPlate();
 }
 
 void voAudioSystem::UnregisterSoftSound(const voKey& soundKey) {
@@ -547,4 +549,5 @@ void voAudioSystem::UnregisterSoftSound(const voKey& soundKey) {
         }
     }
     fCurrDebugSound = voKey();
+    voSound::HideDebugPlate();
 }
