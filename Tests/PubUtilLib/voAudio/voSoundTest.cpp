@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -518,11 +519,26 @@ TEST(voSoundTest, TheProxyShowsTheRangeAsSpheresOrCones) {
                                    std::fabs(bnd.GetMaxs().fZ - c.zHi[shape]) < 1e-3f;
                 out << across << along;
             }
+            // Tints: the first shape (1, 0.5, 0.5), the second (0.25, 0.25, 0.5)
+            // over the faux shading, so one channel is twice the two equal
+            // others (a cone's apex, lit past full, is left out).
+            for (size_t shape = 0; shape < draw->GetNumSourceSpans() && shape < 2; ++shape) {
+                const auto& colors = draw->GetSourceSpan(shape)->fDiffuseRGBA;
+                bool tinted = colors.size() > 1;
+                for (size_t v = 1; v < colors.size(); ++v) {
+                    const uint32_t argb = colors[v];
+                    const int r = int(argb >> 16 & 0xFF), g = int(argb >> 8 & 0xFF),
+                              b = int(argb & 0xFF);
+                    tinted &= shape == 0 ? (g == b && std::abs(r - 2 * g) <= 2)
+                                         : (r == g && std::abs(b - 2 * r) <= 2);
+                }
+                out << (tinted ? "t" : "-");
+            }
             // A given drawable receives both shapes.
             std::vector<uint32_t> more;
             out << " " << (sound->CreateProxy(l2w, nullptr, more, draw) == draw) << more.size();
         });
-        EXPECT_EQ(log, "1111 12") << c.name;
+        EXPECT_EQ(log, "1111tt 12") << c.name;
     }
 }
 
