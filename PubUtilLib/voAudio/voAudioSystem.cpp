@@ -158,6 +158,7 @@ void voAudioSystem::Shutdown() {
             }
         }
     }
+    voSound::HideDebugPlate();
     fCurrDebugSound = voKey();
 
     if (fCaptureDevice) {
@@ -446,10 +447,14 @@ void voAudioSystem::IUpdateSoftSounds(const crPoint3& listenerPos) {
               [](const voSoftSound& a, const voSoftSound& b) { return a.fRank > b.fRank; });
     vogAudioSys::fMutedStateChange = false;
 
-    // 4. The debug display.
+    // 4. The debug display. It keeps only its last kActiveSoundLines lines,
+    //    so lines that would scroll out before the pass ends are neither
+    //    formatted nor added: with many sounds that formatting was most of the
+    //    pass. Every ranked entry has a loaded sound (steps 1 and 2 only keep
+    //    those), so the line count is known before the walk.
     if (!fDebugActiveSoundDisplay) {
         fDebugActiveSoundDisplay = voStatusLogMgr::GetInstance().CreateStatusLog(
-            32, "Active Sounds",
+            kActiveSoundLines, "Active Sounds",
             voStatusLog::kFilledBackground | voStatusLog::kDontWriteFile |
                 voStatusLog::kDeleteForMe);
         // Deleted with the audio system, not left to the manager.
@@ -457,14 +462,25 @@ void voAudioSystem::IUpdateSoftSounds(const crPoint3& listenerPos) {
     }
     voStatusLog* display = fDebugActiveSoundDisplay;
     display->Clear();
-    if (fDisplayNumBuffers)
+    const size_t legendLines = fDisplayNumBuffers ? 7 : 6;
+    const size_t totalLines = legendLines + fActiveSofts.size();
+    const size_t firstShown = totalLines > kActiveSoundLines ? totalLines - kActiveSoundLines : 0;
+    size_t line = 0;
+    auto shown = [&]() { return line++ >= firstShown; };
+    if (fDisplayNumBuffers && shown())
         display->AddLineF("Num Buffers: {}", 0);
-    display->AddLine(0xFF00FF00, "Not streamed");
-    display->AddLine(0xFFFFFF00, "Disk streamed");
-    display->AddLine(0xFFFFFFFF, "RAM streamed");
-    display->AddLine(0xFFFF0000, "Ogg streamed");
-    display->AddLine(0xFF00FFFF, "Incidentals");
-    display->AddLine("--------------------");
+    if (shown())
+        display->AddLine(0xFF00FF00, "Not streamed");
+    if (shown())
+        display->AddLine(0xFFFFFF00, "Disk streamed");
+    if (shown())
+        display->AddLine(0xFFFFFFFF, "RAM streamed");
+    if (shown())
+        display->AddLine(0xFFFF0000, "Ogg streamed");
+    if (shown())
+        display->AddLine(0xFF00FFFF, "Incidentals");
+    if (shown())
+        display->AddLine("--------------------");
 
     // 5. The best fMaxNumSounds may hold a source; the slop fades out and
     //    the rest stop at once.
@@ -473,10 +489,21 @@ void voAudioSystem::IUpdateSoftSounds(const crPoint3& listenerPos) {
         voSound* sound = ISoundOf(entry);
         if (!sound)
             continue;
-        const float volume = sound->GetVolume();
-        const float ratio = volume == 0.f ? 0.f : sound->GetVolumeRank() / volume;
-        if (count < fMaxNumSounds) {
+        const bool best = count < fMaxNumSounds;
+        const bool show = shown();
+        float ratio = 0.f;
+        if (show) {
+            const float volume = sound->GetVolume();
+            ratio = volume == 0.f ? 0.f : sound->GetVolumeRank() / volume;
+        }
+        if (best)
             sound->UpdateSoftVolume(true, false);
+        else
+            sound->UpdateSoftVolume(false, count >= fMaxNumSounds + fNumSoundsSlop);
+        ++count;
+        if (!show)
+            continue;
+        if (best) {
             uint32_t color;
             if (sound->IsPropertySet(voSound::kPropIncidental))
                 color = 0xFF00FFFF;
@@ -500,17 +527,16 @@ void voAudioSystem::IUpdateSoftSounds(const crPoint3& listenerPos) {
             display->AddLineF(color, "{} {1.2f} {1.2f} {}", sound->GetPriority(), entry.fRank,
                               ratio, sound->GetKeyName());
         } else {
-            sound->UpdateSoftVolume(false, count >= fMaxNumSounds + fNumSoundsSlop);
             display->AddLineF(0xFF808080, "{} {1.2f} {}", sound->GetPriority(), ratio,
                               sound->GetKeyName());
         }
-        ++count;
     }
 }
 
 void voAudioSystem::RegisterSoftSound(const voKey& soundKey) {
     fSoftRegionSounds.push_back(voSoftSound{soundKey, 0.f});
     fCurrDebugSound = voKey();
+    voSound::HideDebugPlate();
 }
 
 void voAudioSystem::UnregisterSoftSound(const voKey& soundKey) {
@@ -523,4 +549,5 @@ void voAudioSystem::UnregisterSoftSound(const voKey& soundKey) {
         }
     }
     fCurrDebugSound = voKey();
+    voSound::HideDebugPlate();
 }

@@ -88,6 +88,9 @@ public:
 private:
     friend class vogAudioSys;
 
+    // Lines the "Active Sounds" display keeps.
+    static constexpr uint8_t kActiveSoundLines = 32;
+
     // The sound of an entry when it is loaded.
     static class voSound* ISoundOf(const voSoftSound& entry);
 

@@ -1,6 +1,7 @@
 #include "voAudio/voSound.h"
 
 #include "CoreLib/crCheckedReader.h"
+#include "CoreLib/crMatrix44.h"
 #include "CoreLib/crStream.h"
 #include "crResMgr.h"
 #include "vnMessage/voRefMsg.h"
@@ -11,17 +12,22 @@
 #include "voAudio/voAudioSystem.h"
 #include "voAudio/vogAudioSys.h"
 #include "voDispatchBase.h"
+#include "voDrawable/voDrawableGenerator.h"
 #include "voIntersect/voSoftVolume.h"
 #include "voMessage/voListenerMsg.h"
+#include "voPlate.h"
 #include "voStatusLog/voStatusLog.h"
 #include "vogDispatch.h"
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 uint32_t voSound::fIncidentalsPlaying = 0;
 bool voSound::fLoadOnDemandFlag = true;
 bool voSound::fLoadFromDiskOnDemand = true;
+voGraphPlate* voSound::fDebugPlate = nullptr;
+voSound* voSound::fCurrDebugPlateSound = nullptr;
 
 namespace {
 
@@ -176,6 +182,9 @@ void voSound::voFadeParams::Write(crStream* stream) const {
 voSound::voSound() = default;
 
 voSound::~voSound() {
+    // The graph must not follow a sound that is gone.
+    if (fCurrDebugPlateSound == this)
+        fCurrDebugPlateSound = nullptr;
     IStopFade(true, false);
     IUnloadDataBuffer();
 }
@@ -679,8 +688,11 @@ void voSound::DeActivate() {
 void voSound::RegisterOnAudioSys() {
     if (fRegistered)
         return;
-    if (voAudioSystem* sys = vogAudioSys::Sys())
+    if (voAudioSystem* sys = vogAudioSys::Sys()) {
         sys->RegisterSoftSound(GetKey());
+        fCurrDebugPlateSound = nullptr;
+        HideDebugPlate();
+    }
     fRegistered = true;
 }
 
@@ -860,4 +872,55 @@ bool voSound::MsgReceive(voMessage* msg) {
         (void)listener;
     }
     return voSynchedObject::MsgReceive(msg);
+}
+
+// ---- Debugging ----
+
+void voSound::HideDebugPlate() {
+    if (fDebugPlate)
+        fDebugPlate->SetVisible(false);
+}
+
+void voSound::IUpdateDebugPlate() {
+    if (fCurrDebugPlateSound != this)
+        return;
+    if (!fDebugPlate) {
+        voPlateManager* plates = voPlateManager::Instance();
+        if (!plates)
+            return; // no pipeline draws plates
+        // The plate nulls fDebugPlate when the manager deletes it.
+        plates->CreateGraphPlate(&fDebugPlate, 128, 128);
+        if (!fDebugPlate)
+            return;
+        fDebugPlate->SetSize(0.5f, 0.25f);
+        fDebugPlate->SetPosition(-0.5f, 0.f);
+        fDebugPlate->SetLabelText({"Desired", "Curr", "Soft", "Dist"});
+    }
+    fDebugPlate->SetTitle(GetKeyName());
+    fDebugPlate->SetVisible(true);
+    fDebugPlate->AddData(int32_t(100.f * fDesiredVol), int32_t(100.f * fCurrVolume),
+                         int32_t(100.f * fSoftVolume), int32_t(100.f * fDistAttenuation));
+}
+
+voDrawableSpans* voSound::CreateProxy(const crMatrix44& localToWorld, crGMaterial* material,
+                                      std::vector<uint32_t>& idx, voDrawableSpans* addTo) {
+    const crColorRGBA inner(1.f, 0.5f, 0.5f, 1.f);
+    const crColorRGBA outer(0.25f, 0.25f, 0.5f, 1.f);
+    if (fOuterCone > 359) {
+        voDrawableSpans* draw = voDrawableGenerator::GenerateSphericalDrawable(
+            crPoint3(), float(GetMin()), material, localToWorld, true, &inner, &idx, addTo);
+        return voDrawableGenerator::GenerateSphericalDrawable(
+            crPoint3(), float(GetMax()), material, localToWorld, true, &outer, &idx, draw);
+    }
+    // A cone from the origin along -z (+z past 179 degrees), as wide as the
+    // angle at its length.
+    auto cone = [&](float length, int32_t angle, const crColorRGBA& color, voDrawableSpans* to) {
+        const float radius =
+            std::tan(float(angle) * 0.5f * std::numbers::pi_v<float> / 180.f) * length;
+        const crVector3 dir(0.f, 0.f, angle > 179 ? length : -length);
+        return voDrawableGenerator::GenerateConicalDrawable(crPoint3(), dir, radius, material,
+                                                            localToWorld, true, &color, &idx, to);
+    };
+    voDrawableSpans* draw = cone(float(GetMax()), fInnerCone, inner, addTo);
+    return cone(float(GetMin()), fOuterCone, outer, draw);
 }

@@ -16,7 +16,12 @@
 #include "voAudioCore/voSoundBuffer.h"
 
 #include <cstdint>
+#include <vector>
 
+class crGMaterial;
+class crMatrix44;
+class voDrawableSpans;
+class voGraphPlate;
 class voSoftVolume;
 class voSoundMsg;
 class voSceneObject;
@@ -218,6 +223,18 @@ public:
     static void SetLoadOnDemand(bool on) { fLoadOnDemandFlag = on; }
     static void SetLoadFromDiskOnDemand(bool on) { fLoadFromDiskOnDemand = on; }
 
+    // Debugging. The volume graph follows one sound at a time; registering
+    // any sound releases it and hides the graph.
+    static void SetCurrDebugPlateSound(voSound* sound) { fCurrDebugPlateSound = sound; }
+    static voSound* GetCurrDebugPlateSound() { return fCurrDebugPlateSound; }
+    static voGraphPlate* GetDebugPlate() { return fDebugPlate; }
+    static void HideDebugPlate();
+    // The sound's range for the editor's proxy display: two spheres (an
+    // omnidirectional sound) or two cones, added to addTo or to a new
+    // drawable, which is returned; the entries made go into idx.
+    virtual voDrawableSpans* CreateProxy(const crMatrix44& localToWorld, crGMaterial* material,
+                                         std::vector<uint32_t>& idx, voDrawableSpans* addTo);
+
     // Incidental sounds whose device source plays.
     static uint32_t fIncidentalsPlaying;
 
@@ -248,6 +265,9 @@ protected:
     void IAdvanceFade(float seconds);
     void ISetSoftOcclusionRegion(voSoftVolume* region);
     void IPrintDbgMessage(const char* text, bool isError = false);
+    // The device sound's ISetActualVolume ends with this: while this sound
+    // is the one the volume graph follows, one sample of its volumes.
+    void IUpdateDebugPlate();
     static double INow();
 
     bool fPlaying = false;
@@ -298,4 +318,6 @@ protected:
 
     static bool fLoadOnDemandFlag;
     static bool fLoadFromDiskOnDemand;
+    static voGraphPlate* fDebugPlate;     // made on first use; the plate manager owns it
+    static voSound* fCurrDebugPlateSound; // the sound the graph follows, or none
 };

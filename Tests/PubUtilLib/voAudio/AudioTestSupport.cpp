@@ -34,12 +34,30 @@ public:
                 out << lines[i].c_str() << "@" << std::hex << colors[i] << ";";
         return out.str();
     }
+    static std::vector<std::string> Lines(const std::string& logName) {
+        std::vector<std::string> out;
+        voStatusLog* log = voStatusLog::IFindLog(logName.c_str());
+        const auto& lines = IGetLines(log);
+        const auto& colors = IGetColors(log);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].empty())
+                continue;
+            std::ostringstream line;
+            line << lines[i].c_str() << "@" << std::hex << colors[i];
+            out.push_back(line.str());
+        }
+        return out;
+    }
 };
 
 } // namespace
 
 std::string AudioLog::Find(const std::string& text) {
     return LogPeek::Find(text);
+}
+
+std::vector<std::string> AudioLog::Lines(const std::string& logName) {
+    return LogPeek::Lines(logName);
 }
 
 std::string InChild(int sources, const std::function<void(std::ostream&)>& body) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace audiotest {
 
@@ -15,6 +16,9 @@ class AudioLog {
 public:
     // "text@colour;" for every line of "audio.log" that contains the text.
     static std::string Find(const std::string& text);
+    // "text@colour" for every display line of the log of that name, oldest
+    // first, empty lines left out.
+    static std::vector<std::string> Lines(const std::string& logName);
 };
 
 // Runs body in a child process whose device gives `sources` sources (0: the

@@ -8,11 +8,17 @@
 #include "vnTimer/crTimer.h"
 #include "voAudio/voAudioSystem.h"
 #include "voAudio/vogAudioSys.h"
+#include "voDrawable/voDrawableSpans.h"
+#include "voGImage/voMipmap.h"
+#include "voGImage/voPixel32.h"
 #include "voMessage/voAgeLoadedMsg.h"
+#include "voPlate.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,8 +49,23 @@ public:
 
     using voSound::IsWithinRange;
 
+    // Volumes as the ranking pass and the fades leave them.
+    void SetVolumes(float desired, float curr, float soft, float dist) {
+        fDesiredVol = desired;
+        fCurrVolume = curr;
+        fSoftVolume = soft;
+        fDistAttenuation = dist;
+    }
+    void SetCones(int32_t inner, int32_t outer) {
+        fInnerCone = inner;
+        fOuterCone = outer;
+    }
+
 protected:
-    void ISetActualVolume(float volume) override { fGains.push_back(IAttenuatedVolume(volume)); }
+    void ISetActualVolume(float volume) override {
+        fGains.push_back(IAttenuatedVolume(volume));
+        IUpdateDebugPlate();
+    }
     void IActuallyStop() override {
         fCalls.push_back("stop");
         fDevicePlaying = false;
@@ -279,6 +300,44 @@ TEST(voSoundTest, TheRankingPassKeepsTheBestAndFadesTheSlop) {
                    "s3 cutoff 9 1 left 0");
 }
 
+// The "Active Sounds" display keeps its last 32 lines: the legend and one line
+// per ranked sound, so with many sounds the legend and the best sounds scroll
+// out and the display ends with the worst.
+TEST(voSoundTest, TheActiveSoundsDisplayShowsTheLastLinesOfThePass) {
+    struct Case {
+        int sounds;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {3, "9 Not streamed@ff00ff00 | 1 8.64 0.00 s2@ff00ff00"},
+        {7, "13 Not streamed@ff00ff00 | 1 0.00 s6@ff808080"},
+        {40, "32 1 0.00 s8@ff808080 | 1 0.00 s39@ff808080"},
+    };
+    for (const Case& c : cases) {
+        const std::string log = InChild(10, [&](std::ostream& out) {
+            StartAudio();
+            voAgeLoadedMsg* loaded = new voAgeLoadedMsg;
+            loaded->Send();
+            std::vector<RecordingSound*> sounds;
+            for (int i = 0; i < c.sounds; ++i) {
+                RecordingSound* sound = NewSound(("s" + std::to_string(i)).c_str());
+                sound->SetVolume(1.f - 0.02f * float(i));
+                sound->SetPriority(1);
+                sound->Activate(false);
+                sound->CalcSoftVolume(true, 0.f);
+                sound->Play();
+                sounds.push_back(sound);
+            }
+            vogAudioSys::Sys()->IUpdateSoftSounds(crPoint3(0.f, 0.f, 0.f));
+            const auto lines = audiotest::AudioLog::Lines("Active Sounds");
+            out << lines.size() << " " << lines.front() << " | " << lines.back();
+            for (RecordingSound* sound : sounds)
+                sound->DeActivate();
+        });
+        EXPECT_EQ(log, c.expected) << c.sounds << " sounds";
+    }
+}
+
 TEST(voSoundTest, RecordsRoundTripAndAutoStartWhenStoredPlaying) {
     test::TestResMgrScope mgr;
     // Unkeyed, so that the record read back does not take over its key.
@@ -341,6 +400,146 @@ TEST(voSoundTest, RecordsRoundTripAndAutoStartWhenStoredPlaying) {
     AdvanceTime(original, 2.f);
     EXPECT_FALSE(original->IsFading());
     EXPECT_EQ(original->Calls(), "play play stop free");
+}
+
+} // namespace
+
+namespace {
+
+uint32_t Pixel(const voMipmap* mip, uint32_t x, uint32_t y) {
+    return voPixel32::Load(mip->GetImage() + size_t(y) * mip->GetRowBytes() + size_t(x) * 4);
+}
+
+// The volume graph is made on the first sample of the sound it follows,
+// plots the four volumes of each sample in its newest column, ignores other
+// sounds, hides when any sound registers, and never follows a deleted sound.
+TEST(voSoundTest, TheVolumeGraphFollowsTheDebugSound) {
+    const std::string log = InChild(10, [](std::ostream& out) {
+        voPlateManager plates;
+        voPlateManager::SetInstance(&plates);
+        StartAudio();
+        RecordingSound* a = NewSound("a");
+        RecordingSound* b = NewSound("b");
+        a->Activate(false);
+        b->Activate(false);
+
+        a->SetVolumes(0.8f, 0.6f, 0.4f, 0.2f);
+        a->RefreshVolume();
+        out << "unchosen " << (plates.GetFirstPlate() != nullptr);
+
+        voSound::SetCurrDebugPlateSound(a);
+        b->RefreshVolume();
+        out << " other " << (plates.GetFirstPlate() != nullptr);
+        a->RefreshVolume();
+        voGraphPlate* graph = voSound::GetDebugPlate();
+        if (!graph || plates.GetFirstPlate() != graph) {
+            out << " no graph";
+            return;
+        }
+        const crMatrix44& xf = graph->GetTransform();
+        out << " graph " << graph->IsVisible() << " " << graph->GetTitle().c_str() << " "
+            << graph->GetImageWidth() << "x" << graph->GetImageHeight() << " size " << xf.fMap[0][0]
+            << "x" << xf.fMap[1][1] << " at " << xf.fMap[0][3] << "," << xf.fMap[1][3] << " labels";
+        for (size_t i = 0; i < graph->GetNumLabels(); ++i)
+            out << " " << graph->GetLabelText(i).c_str();
+        out << " heights";
+        for (int32_t h : graph->GetLastValues())
+            out << " " << h;
+        // Each line's new point sits in the newest column, the height's row
+        // counted up from the bottom axis.
+        const voMipmap* mip = graph->GetMipmap();
+        const uint32_t W = mip->GetWidth(), H = mip->GetHeight();
+        out << " plotted";
+        for (int32_t h : graph->GetLastValues())
+            out << " " << (Pixel(mip, W - 3, uint32_t(int32_t(H) - 3 - h)) == 0xFF00FF00);
+
+        // A registering sound releases the graph and hides it.
+        RecordingSound* c = NewSound("c");
+        c->Activate(false);
+        a->SetVolumes(0.1f, 0.1f, 0.1f, 0.1f);
+        a->RefreshVolume();
+        out << " registered " << graph->IsVisible() << " "
+            << (voSound::GetCurrDebugPlateSound() == nullptr) << " " << graph->GetLastValues()[0];
+
+        {
+            RecordingSound gone;
+            voSound::SetCurrDebugPlateSound(&gone);
+        }
+        out << " deleted " << (voSound::GetCurrDebugPlateSound() == nullptr);
+        for (RecordingSound* s : {a, b, c})
+            s->DeActivate();
+        voPlateManager::SetInstance(nullptr);
+    });
+    EXPECT_EQ(log, "unchosen 0 other 0 graph 1 a 128x128 size 0.5x0.25 at -0.5,0 labels Desired "
+                   "Curr Soft Dist heights 98 73 49 24 plotted 1 1 1 1 registered 0 1 98 "
+                   "deleted 1");
+}
+
+// The proxy of a sound's range: two spheres around an omnidirectional sound,
+// otherwise two cones along z, both in the drawable the first shape made.
+TEST(voSoundTest, TheProxyShowsTheRangeAsSpheresOrCones) {
+    struct Case {
+        const char* name;
+        int32_t inner, outer;
+        // Extent of each shape around the sound: half-width across, and
+        // along z from .. to.
+        float across[2], zLo[2], zHi[2];
+    };
+    constexpr float kPi = std::numbers::pi_v<float>;
+    const float tan45 = 1.f, tan60 = std::tan(kPi / 3.f), tan120 = std::tan(2.f * kPi / 3.f);
+    const Case cases[] = {
+        {"spheres", 90, 360, {10, 40}, {-10, -40}, {10, 40}},
+        {"cones", 90, 120, {40 * tan45, 10 * tan60}, {-40, -10}, {0, 0}},
+        // Past 179 degrees a cone turns to +z.
+        {"wide outer cone", 90, 240, {40 * tan45, -10 * tan120}, {-40, 0}, {0, 10}},
+    };
+    for (const Case& c : cases) {
+        const std::string log = InChild(10, [&](std::ostream& out) {
+            RecordingSound* sound = NewSound("s");
+            sound->SetMin(10);
+            sound->SetMax(40);
+            sound->SetCones(c.inner, c.outer);
+            crMatrix44 l2w;
+            l2w.MakeTranslateMat(crVector3(100.f, 0.f, 0.f));
+            std::vector<uint32_t> idx;
+            voDrawableSpans* draw = sound->CreateProxy(l2w, nullptr, idx, nullptr);
+            if (!draw || idx.size() != 2) {
+                out << "no proxy";
+                return;
+            }
+            for (int shape = 0; shape < 2; ++shape) {
+                const crBounds3Ext& bnd = draw->GetWorldBounds(idx[size_t(shape)]);
+                const float half = (bnd.GetMaxs().fX - bnd.GetMins().fX) / 2.f;
+                const float centre = (bnd.GetMaxs().fX + bnd.GetMins().fX) / 2.f;
+                // The rings are polygons inside the round outline.
+                const bool across = half <= c.across[shape] * 1.01f + 1e-3f &&
+                                    half >= c.across[shape] * 0.7f &&
+                                    std::fabs(centre - 100.f) < 1.f;
+                const bool along = std::fabs(bnd.GetMins().fZ - c.zLo[shape]) < 1e-3f &&
+                                   std::fabs(bnd.GetMaxs().fZ - c.zHi[shape]) < 1e-3f;
+                out << across << along;
+            }
+            // Tints: the first shape (1, 0.5, 0.5), the second (0.25, 0.25, 0.5)
+            // over the faux shading, so one channel is twice the two equal
+            // others (a cone's apex, lit past full, is left out).
+            for (size_t shape = 0; shape < draw->GetNumSourceSpans() && shape < 2; ++shape) {
+                const auto& colors = draw->GetSourceSpan(shape)->fDiffuseRGBA;
+                bool tinted = colors.size() > 1;
+                for (size_t v = 1; v < colors.size(); ++v) {
+                    const uint32_t argb = colors[v];
+                    const int r = int(argb >> 16 & 0xFF), g = int(argb >> 8 & 0xFF),
+                              b = int(argb & 0xFF);
+                    tinted &= shape == 0 ? (g == b && std::abs(r - 2 * g) <= 2)
+                                         : (r == g && std::abs(b - 2 * r) <= 2);
+                }
+                out << (tinted ? "t" : "-");
+            }
+            // A given drawable receives both shapes.
+            std::vector<uint32_t> more;
+            out << " " << (sound->CreateProxy(l2w, nullptr, more, draw) == draw) << more.size();
+        });
+        EXPECT_EQ(log, "1111tt 12") << c.name;
+    }
 }
 
 } // namespace
