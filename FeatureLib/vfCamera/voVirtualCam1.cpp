@@ -568,7 +568,7 @@ void voVirtualCam1::FirstPersonOverride() {
 }
 
 void voVirtualCam1::IPythonOverridePush(voCameraMsg* msg, bool cut) {
-    if (msg->GetTriggerer() && msg->GetTriggerer() != LocalPlayerKey())
+    if (!IAcceptsTriggerer(msg))
         return;
     const voKey& key = msg->GetNewCam();
     voCameraModifier1* cam = key ? voCameraModifier1::ConvertNoRef(key->ObjectIsLoaded()) : nullptr;
@@ -589,7 +589,7 @@ void voVirtualCam1::IPythonOverridePush(voCameraMsg* msg, bool cut) {
 }
 
 void voVirtualCam1::IPythonOverridePop(voCameraMsg* msg) {
-    if (msg->GetTriggerer() && msg->GetTriggerer() != LocalPlayerKey())
+    if (!IAcceptsTriggerer(msg))
         return;
     if (fPythonOverride) {
         fPythonOverride->Pop();
