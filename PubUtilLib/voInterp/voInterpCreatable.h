@@ -1,9 +1,10 @@
 // The creators of this directory's creatable classes: ease curves,
-// controllers and the time converter. A program includes this list once (any
+// controllers, the time converter and animation paths. A program includes this list once (any
 // file will do) to make these classes known to the factory.
 #pragma once
 
 #include "voInterp/voATCEaseCurves.h"
+#include "voInterp/voAnimPath.h"
 #include "voInterp/voAnimTimeConvert.h"
 #include "voInterp/voController.h"
 
@@ -14,3 +15,4 @@ VO_REGISTER_ABSTRACT(voController);
 VO_REGISTER_CREATABLE(voLeafController);
 VO_REGISTER_CREATABLE(voCompoundController);
 VO_REGISTER_CREATABLE(voAnimTimeConvert);
+VO_REGISTER_CREATABLE(voAnimPath);
