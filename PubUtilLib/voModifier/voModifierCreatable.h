@@ -4,7 +4,12 @@
 #pragma once
 
 #include "voModifier/voAnimTimeConvertSDLModifier.h"
+#include "voModifier/voLineFollowMod.h"
 #include "voModifier/voSDLModifier.h"
+#include "voModifier/voStereizer.h"
 
 VO_REGISTER_ABSTRACT(voSDLModifier);
 VO_REGISTER_ABSTRACT(voAnimTimeConvertSDLModifier);
+VO_REGISTER_CREATABLE(voLineFollowMod);
+VO_REGISTER_CREATABLE(voRailCameraMod);
+VO_REGISTER_CREATABLE(voStereizer);
