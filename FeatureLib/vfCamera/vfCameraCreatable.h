@@ -5,8 +5,10 @@
 
 #include "vfCamera/voCameraBrain1.h"
 #include "vfCamera/voCameraModifier1.h"
+#include "vfCamera/voInterestingModifier.h"
 #include "vfCamera/voVirtualCam1.h"
 
 VO_REGISTER_CREATABLE(voCameraBrain1);
 VO_REGISTER_CREATABLE(voVirtualCam1);
 VO_REGISTER_CREATABLE(voCameraModifier1);
+VO_REGISTER_CREATABLE(voInterestingModifier);
