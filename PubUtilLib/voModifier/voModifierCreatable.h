@@ -4,6 +4,7 @@
 #pragma once
 
 #include "voModifier/voAnimTimeConvertSDLModifier.h"
+#include "voModifier/voBlower.h"
 #include "voModifier/voLineFollowMod.h"
 #include "voModifier/voSDLModifier.h"
 #include "voModifier/voStereizer.h"
@@ -13,3 +14,4 @@ VO_REGISTER_ABSTRACT(voAnimTimeConvertSDLModifier);
 VO_REGISTER_CREATABLE(voLineFollowMod);
 VO_REGISTER_CREATABLE(voRailCameraMod);
 VO_REGISTER_CREATABLE(voStereizer);
+VO_REGISTER_CREATABLE(voBlower);
