@@ -215,6 +215,12 @@ void voVirtualCam1::IRemoveFromStack(crKeyedObject* cam) {
     auto it = std::find(fCameraStack.begin(), fCameraStack.end(), cam);
     if (cam && it != fCameraStack.end())
         fCameraStack.erase(it);
+    // Nothing may keep pointing at a camera that is gone.
+    for (voCameraModifier1** held :
+         {&fPythonOverride, &fFirstPersonOverride, &fPrevCam, &fThirdPersonCam}) {
+        if (cam && *held == cam)
+            *held = nullptr;
+    }
 }
 
 voCameraModifier1* voVirtualCam1::ICameraOf(const voKey& key) {
@@ -580,6 +586,13 @@ void voVirtualCam1::IPythonOverridePush(voCameraMsg* msg, bool cut) {
             IFreezeForFirstPerson();
     }
     fPythonOverride = cam;
+    // Held like a stack entry, so that an override that goes is forgotten.
+    crResMgr* mgr = crgResMgr::ResMgr();
+    if (cam->GetKey() && GetKey() && mgr) {
+        mgr->AddViaNotify(cam->GetKey(),
+                          new voGenRefMsg(GetKey(), voRefMsg::kOnCreate, 0, kRefCamera),
+                          voRefFlags::kPassiveRef);
+    }
     if (fFirstPersonOverride)
         ITellInputThirdPerson(true);
     cam->Push(IRecenter());

@@ -555,6 +555,18 @@ TEST_F(StackTest, ScriptOverridesActOnlyForTheLocalPlayer) {
             EXPECT_EQ(fVCam->GetPythonOverride() != nullptr, c.acted ? pushed : wasSet);
         }
     }
+
+    // An override camera that goes is forgotten, as is the camera a blend
+    // started from.
+    auto* msg = new voCameraMsg;
+    msg->SetCmd(voCameraMsg::kPythonOverridePush);
+    msg->SetNewCam(over->GetKey());
+    msg->Send(fVCam->GetKey());
+    ASSERT_EQ(fVCam->GetPythonOverride(), over);
+    test::Imp(over->GetKey())->UnRegister(); // destroys the camera
+    EXPECT_EQ(fVCam->GetPythonOverride(), nullptr);
+    EXPECT_NE(fVCam->GetCurrentCamera(), nullptr);
+    Frame();
 }
 
 } // namespace
