@@ -39,6 +39,7 @@
 #include "voGImage/voPNG.h"
 #include "voGLight/voLightInfo.h"
 #include "voInterp/crKeys.h"
+#include "voInterp/voAnimPath.h"
 #include "voInterp/voAnimTimeConvert.h"
 #include "voInterp/voController.h"
 #include "voMessage/voAnimCmdMsg.h"
@@ -931,6 +932,32 @@ void AnimModifierSeeds() {
 
 } // namespace
 
+// A path with position keys, placed and flagged, for the creatable target.
+void PathSeeds() {
+    voResManager* mgr = fuzz::StartResManager();
+    auto* leaf = new voLeafController;
+    leaf->AllocKeys(3, crKeyFrame::kPoint3KeyFrame);
+    auto& keys = *leaf->GetKeys<crPoint3Key>();
+    for (uint16_t i = 0; i < 3; ++i) {
+        keys[i].fFrame = static_cast<uint16_t>(i * 30);
+        keys[i].fValue = crPoint3(10.f * i, i == 2 ? 10.f : 0.f, 0.f);
+    }
+    auto* comp = new voCompoundController;
+    comp->SetPosController(leaf);
+    crRef<voAnimPath> path(new voAnimPath, crStealRef);
+    path->SetController(comp);
+    crMatrix44 l2w, w2l;
+    l2w.MakeTranslateMat(crVector3(1, 2, 3));
+    w2l.MakeTranslateMat(crVector3(-1, -2, -3));
+    path->SetTransform(l2w, w2l);
+    path->SetAnimPathFlags(voAnimPath::kWrap | voAnimPath::kFarthest);
+    path->SetMinDistance(4.f);
+    crRAMStream out;
+    mgr->WriteCreatable(&out, path.Get());
+    Save("creatable", "voAnimPath_keys", out);
+    fuzz::StopResManager();
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: FuzzSeeds <output folder>\n");
@@ -959,6 +986,7 @@ int main(int argc, char** argv) {
     MaterialSeeds();
     CameraSeeds();
     AnimModifierSeeds();
+    PathSeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }

@@ -6,9 +6,11 @@
 #include "vfCamera/voCameraBrain1.h"
 #include "vfCamera/voCameraModifier1.h"
 #include "vfCamera/voDynamicCamMap.h"
+#include "vfCamera/voInterestingModifier.h"
 #include "vfCamera/voVirtualCam1.h"
 
 VO_REGISTER_CREATABLE(voCameraBrain1);
 VO_REGISTER_CREATABLE(voVirtualCam1);
 VO_REGISTER_CREATABLE(voCameraModifier1);
 VO_REGISTER_CREATABLE(voDynamicCamMap);
+VO_REGISTER_CREATABLE(voInterestingModifier);

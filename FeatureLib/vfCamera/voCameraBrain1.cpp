@@ -1,4 +1,5 @@
 #include "vfCamera/voCameraBrain1.h"
+#include "voModifier/voLineFollowMod.h"
 
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
@@ -120,9 +121,11 @@ void voCameraBrain1::AdjustForInput(double secs) {
 }
 
 void voCameraBrain1::Push(bool recenter) {
-    // Seam until the rail camera class is linked in: fRail is held as a plain
-    // keyed object, so restarting it (its time set to -1, which makes it
-    // recompute its position) is left to that class.
+    // A rail taken up again recomputes where the camera stands on it.
+    if (HasFlag(kRailComponent)) {
+        if (voRailCameraMod* rail = voRailCameraMod::ConvertNoRef(fRail))
+            rail->SetCurrentTime(-1.f);
+    }
     if (recenter && voInputManager::RecenterMouse())
         voInputManager::SetRecenterMouse(false);
     fOffsetPct = 1.f;

@@ -138,6 +138,11 @@ public:
     float GetPOADecel() const { return fPOADecel; }
     float GetCurCamSpeed() const { return fCurCamSpeed; }
     float GetCurViewSpeed() const { return fCurViewSpeed; }
+    // A brain that replaces another mid-move carries its speeds on.
+    void SetCurSpeeds(float camSpeed, float viewSpeed) {
+        fCurCamSpeed = camSpeed;
+        fCurViewSpeed = viewSpeed;
+    }
     void SetXPanLimit(float r) { fXPanLimit = r; }
     void SetZPanLimit(float r) { fZPanLimit = r; }
     float GetXPanLimit() const { return fXPanLimit; }

@@ -97,6 +97,12 @@ public:
     const crPoint3& GetLastSubPos() const { return fLastSubPos; }
     const crPoint3& GetLastSubPOA() const { return fLastSubPOA; }
     bool GetInSubLastUpdate() const { return fInSubLastUpdate; }
+    // A camera that starts where another stands takes its subworld place.
+    void SetLastSub(const crPoint3& pos, const crPoint3& poa) {
+        fLastSubPos = pos;
+        fLastSubPOA = poa;
+        fInSubLastUpdate = true;
+    }
 
     // ---- Messages and record ----
     bool MsgReceive(voMessage* msg) override;

@@ -22,7 +22,9 @@
 #include <vector>
 
 class voCameraBrain1;
+class voCameraBrain1_Drive;
 class voCameraModifier1;
+struct CamTrans;
 class voCameraMsg;
 class voControlEventMsg;
 class voDebugInputInterface;
@@ -85,14 +87,30 @@ public:
     voCameraModifier1* GetTopCamera() const {
         return fCameraStack.empty() ? nullptr : fCameraStack.back();
     }
-    // Seam until the stack operations with transitions and overrides are
-    // linked in; these are plain forms of giving and taking control. A push
-    // appends (bDefault: as the only entry) and tells the camera Push unless
-    // it was on top already; a pop never takes the last entry, removes the
-    // camera's highest copy and, when that was the top, tells it Pop and the
-    // new top Push.
+    // ---- Giving and taking control ----
+    // Gives control to a camera, blending or cutting by its transition rule
+    // for the camera on top; with bDefault it becomes the only entry.
     void PushCamera(voCameraModifier1* cam, bool bDefault);
+    // Takes a camera off the stack; the last entry is never removed.
     void PopCamera(voCameraModifier1* cam);
+    // Blends (or cuts) to the camera at the top by the rule.
+    void StartTransition(const CamTrans& rule);
+    void FinishTransition();
+    // Empties the stack and pushes the first-person camera.
+    void ClearStack();
+    // Empties the stack and pushes the built-in third-person camera.
+    void PushThirdPerson();
+    // After a link: the stack holds the camera the key names (or the
+    // third-person camera) and the next update cuts.
+    void RebuildStack(const voKey& key);
+    // What camera regions ask for: overrides gone, drive camera at the
+    // bottom, the built-in cameras pushed over it.
+    void Reset();
+    // Toggles between first person and the camera on the stack.
+    void FirstPersonOverride();
+    voCameraModifier1* GetThirdPersonCamera() const { return fThirdPersonCam; }
+    voCameraModifier1* GetPrevCamera() const { return fPrevCam; }
+
     const std::vector<voSceneObject*>& GetCamerasLoaded() const { return fCamerasLoaded; }
     void AddCameraLoaded(voSceneObject* so) { fCamerasLoaded.push_back(so); }
     // Removes every entry of the object.
@@ -139,8 +157,11 @@ public:
     void ClearFlag(int bit) { fFlags.ClearBit(static_cast<uint32_t>(bit)); }
     bool HasMoveFlag(int bit) const { return fMoveFlags.IsBitSet(static_cast<uint32_t>(bit)); }
     void SetForceCutOnce(bool on) { fForceCutOnce = on; }
+    bool GetForceCutOnce() const { return fForceCutOnce; }
     void SetFreezeCounter(int n) { fFreezeCounter = n; }
     void SetFadeCounter(int n) { fFadeCounter = n; }
+    int GetFreezeCounter() const { return fFreezeCounter; }
+    int GetFadeCounter() const { return fFadeCounter; }
 
     // ---- Messages ----
     bool MsgReceive(voMessage* msg) override;
@@ -148,6 +169,8 @@ public:
 private:
     void IUpdate();
     void IOutputView();
+    // The enable message that shows the local player's avatar again.
+    void IShowLocalAvatar();
     void IHandleCameraMsg(voCameraMsg* msg);
     void IHandleControlEvent(voControlEventMsg* msg);
     void IHandleMouse(voMouseEventMsg* msg);
@@ -159,6 +182,26 @@ private:
     // scene object.
     static voCameraModifier1* ICameraOf(const voKey& key);
     void IRemoveFromStack(crKeyedObject* cam);
+    // The camera registered as the first-person camera, or null.
+    static voCameraModifier1* IDefaultCamera();
+    bool IRecenter() const { return !HasFlag(kAvatarWalking); }
+    // Leaving first person: two frames without output, then the avatar is
+    // shown again.
+    void IFreezeForFirstPerson() {
+        fFreezeCounter = 2;
+        fFadeCounter = 1;
+    }
+    // The camera taking control takes over the faded subject of the camera
+    // losing it, or the subject is faded back in.
+    void IHandOverFade(voCameraModifier1* from, voCameraModifier1* to);
+    void IPythonOverridePush(voCameraMsg* msg, bool cut);
+    void IPythonOverridePop(voCameraMsg* msg);
+    void ICreateDefaultCameras(voCameraMsg* msg);
+    // Makes (or re-aims) one built-in camera for the subject; true when it
+    // was made.
+    bool IMakeBuiltInCamera(int fixedKey, voSceneObject* subject, bool firstPerson);
+    // Tells the avatar's input whether the view is in third person.
+    void ITellInputThirdPerson(bool thirdPerson);
 
     voPipeline* fPipe = nullptr; // not owned
     crPoint3 fOutputPos{100.f, 100.f, 100.f};
@@ -185,7 +228,8 @@ private:
     float fRetainedFY = 0.5f;
     crRef<voCameraModifier1> fDriveCamera;
     crRef<voCameraModifier1> fTransitionCamera;
-    crRef<voCameraBrain1> fDriveBrain;                 // the drive camera's brain
+    crRef<voCameraBrain1_Drive> fDriveBrain;           // the drive camera's brain
+    std::vector<crRef<voCameraBrain1>> fBuiltInBrains; // brains of the built-in cameras
     voCameraModifier1* fPythonOverride = nullptr;      // not owned
     voCameraModifier1* fFirstPersonOverride = nullptr; // not owned
     voCameraModifier1* fPrevCam = nullptr;             // not owned

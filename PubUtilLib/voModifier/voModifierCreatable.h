@@ -5,10 +5,17 @@
 
 #include "voModifier/voAnimEventModifier.h"
 #include "voModifier/voAnimTimeConvertSDLModifier.h"
+#include "voModifier/voBlower.h"
+#include "voModifier/voLineFollowMod.h"
 #include "voModifier/voSDLModifier.h"
 #include "voModifier/voSimpleModifier.h"
+#include "voModifier/voStereizer.h"
 
 VO_REGISTER_ABSTRACT(voSDLModifier);
 VO_REGISTER_ABSTRACT(voAnimTimeConvertSDLModifier);
 VO_REGISTER_ABSTRACT(voSimpleModifier);
 VO_REGISTER_CREATABLE(voAnimEventModifier);
+VO_REGISTER_CREATABLE(voLineFollowMod);
+VO_REGISTER_CREATABLE(voRailCameraMod);
+VO_REGISTER_CREATABLE(voStereizer);
+VO_REGISTER_CREATABLE(voBlower);
