@@ -29,6 +29,7 @@
 #include "voDrawable/voDrawableSpans.h"
 #include "voDrawable/voGBufferGroup.h"
 #include "voDrawable/voGeometrySpan.h"
+#include "voDrawable/voMorphDelta.h"
 #include "voDrawable/voSpan.h"
 #include "voFile/voEncryptedStream.h"
 #include "voFile/voSecureStream.h"
@@ -505,6 +506,51 @@ void DrawableSeeds() {
     fuzz::StopResManager();
 }
 
+// Morph targets with two spans, texture-coordinate offsets and an empty
+// span, alone and as the layers of a data set.
+void MorphSeeds() {
+    auto fill = [](voMorphDelta& d, uint16_t base) {
+        d.SetWeight(0.75f);
+        d.SetNumSpans(3);
+        d.AllocDeltas(0, 3, 2);
+        d.AllocDeltas(1, 0, 4);
+        d.AllocDeltas(2, 2, 0);
+        for (uint32_t s : {0u, 2u}) {
+            voMorphSpan& span = d.GetSpan(s);
+            for (size_t i = 0; i < span.fDeltas.size(); ++i) {
+                span.fDeltas[i].fIdx = static_cast<uint16_t>(base + i);
+                span.fDeltas[i].fPos.Set(float(i), 0.5f, -1.f);
+                span.fDeltas[i].fNorm.Set(0.f, 0.25f, 0.f);
+            }
+            for (size_t i = 0; i < span.fUVWs.size(); ++i)
+                span.fUVWs[i].Set(0.125f * float(i), 0.f, 0.f);
+        }
+    };
+
+    voResManager* mgr = fuzz::StartResManager();
+    {
+        crRef<voMorphDelta> d(new voMorphDelta, crStealRef);
+        fill(*d, 1);
+        crRAMStream out;
+        mgr->WriteCreatable(&out, d.Get());
+        Save("creatable", "voMorphDelta-spans", out);
+    }
+    {
+        crRef<voMorphDataSet> set(new voMorphDataSet, crStealRef);
+        set->fMorphs.resize(2);
+        for (uint16_t k = 0; k < 2; ++k) {
+            voMorphDelta d;
+            fill(d, k);
+            set->fMorphs[k].AddDelta(d);
+            set->fMorphs[k].AddDelta(d);
+        }
+        crRAMStream out;
+        mgr->WriteCreatable(&out, set.Get());
+        Save("creatable", "voMorphDataSet-layers", out);
+    }
+    fuzz::StopResManager();
+}
+
 // Net messages in the form the game connection carries them (class index,
 // form byte, record): every net message class as it is made and with a
 // filled header, in both forms, and a few with their lists and payloads set
@@ -874,6 +920,7 @@ int main(int argc, char** argv) {
     ImageSeeds();
     SpanSeeds();
     DrawableSeeds();
+    MorphSeeds();
     NetMessageSeeds(classes);
     CasterSeeds();
     OccluderSeeds();

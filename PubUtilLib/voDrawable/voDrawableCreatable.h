@@ -4,7 +4,10 @@
 #pragma once
 
 #include "voDrawable/voDrawableSpans.h"
+#include "voDrawable/voMorphDelta.h"
 #include "voDrawable/voSpaceTree.h"
 
 VO_REGISTER_CREATABLE(voSpaceTree);
 VO_REGISTER_CREATABLE(voDrawableSpans);
+VO_REGISTER_CREATABLE(voMorphDelta);
+VO_REGISTER_CREATABLE(voMorphDataSet);
