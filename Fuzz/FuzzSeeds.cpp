@@ -30,6 +30,8 @@
 #include "voDrawable/voGBufferGroup.h"
 #include "voDrawable/voGeometrySpan.h"
 #include "voDrawable/voMorphDelta.h"
+#include "voDrawable/voPrintShape.h"
+#include "voDrawable/voSharedMesh.h"
 #include "voDrawable/voSpan.h"
 #include "voFile/voEncryptedStream.h"
 #include "voFile/voSecureStream.h"
@@ -63,6 +65,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -507,7 +510,8 @@ void DrawableSeeds() {
 }
 
 // Morph targets with two spans, texture-coordinate offsets and an empty
-// span, alone and as the layers of a data set.
+// span, alone and as the layers of a data set; a shared mesh of two spans;
+// a print shape of its own size.
 void MorphSeeds() {
     auto fill = [](voMorphDelta& d, uint16_t base) {
         d.SetWeight(0.75f);
@@ -547,6 +551,31 @@ void MorphSeeds() {
         crRAMStream out;
         mgr->WriteCreatable(&out, set.Get());
         Save("creatable", "voMorphDataSet-layers", out);
+    }
+    {
+        crRef<voSharedMesh> mesh(new voSharedMesh, crStealRef);
+        for (int i = 0; i < 2; ++i) {
+            auto geo = std::make_unique<voGeometrySpan>();
+            geo->BeginCreate(nullptr, crMatrix44(), 1);
+            const crPoint3 pos[3] = {{0, 0, 0}, {1, 0, float(i)}, {0, 1, 0}};
+            geo->AddVertexArray(3, pos, nullptr, nullptr, pos, 1);
+            for (uint16_t idx : {0, 1, 2})
+                geo->AddIndex(idx);
+            geo->EndCreate();
+            mesh->fSpans.push_back(std::move(geo));
+        }
+        mesh->fFlags = voSharedMesh::kLayer0GlobalToMod;
+        crRAMStream out;
+        mgr->WriteCreatable(&out, mesh.Get());
+        Save("creatable", "voSharedMesh-spans", out);
+    }
+    {
+        crRef<voPrintShape> shape(new voPrintShape, crStealRef);
+        shape->SetWidth(0.3f);
+        shape->SetHeight(2.f);
+        crRAMStream out;
+        mgr->WriteCreatable(&out, shape.Get());
+        Save("creatable", "voPrintShape-size", out);
     }
     fuzz::StopResManager();
 }
