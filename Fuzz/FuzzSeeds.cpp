@@ -30,6 +30,9 @@
 #include "voDrawable/voDrawableSpans.h"
 #include "voDrawable/voGBufferGroup.h"
 #include "voDrawable/voGeometrySpan.h"
+#include "voDrawable/voMorphDelta.h"
+#include "voDrawable/voPrintShape.h"
+#include "voDrawable/voSharedMesh.h"
 #include "voDrawable/voSpan.h"
 #include "voFile/voEncryptedStream.h"
 #include "voFile/voSecureStream.h"
@@ -69,6 +72,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -508,6 +512,77 @@ void DrawableSeeds() {
         crRAMStream out;
         if (writer.Write(&out))
             Save("page", "voDrawableSpans-spans", out);
+    }
+    fuzz::StopResManager();
+}
+
+// Morph targets with two spans, texture-coordinate offsets and an empty
+// span, alone and as the layers of a data set; a shared mesh of two spans;
+// a print shape of its own size.
+void MorphSeeds() {
+    auto fill = [](voMorphDelta& d, uint16_t base) {
+        d.SetWeight(0.75f);
+        d.SetNumSpans(3);
+        d.AllocDeltas(0, 3, 2);
+        d.AllocDeltas(1, 0, 4);
+        d.AllocDeltas(2, 2, 0);
+        for (uint32_t s : {0u, 2u}) {
+            voMorphSpan& span = d.GetSpan(s);
+            for (size_t i = 0; i < span.fDeltas.size(); ++i) {
+                span.fDeltas[i].fIdx = static_cast<uint16_t>(base + i);
+                span.fDeltas[i].fPos.Set(float(i), 0.5f, -1.f);
+                span.fDeltas[i].fNorm.Set(0.f, 0.25f, 0.f);
+            }
+            for (size_t i = 0; i < span.fUVWs.size(); ++i)
+                span.fUVWs[i].Set(0.125f * float(i), 0.f, 0.f);
+        }
+    };
+
+    voResManager* mgr = fuzz::StartResManager();
+    {
+        crRef<voMorphDelta> d(new voMorphDelta, crStealRef);
+        fill(*d, 1);
+        crRAMStream out;
+        mgr->WriteCreatable(&out, d.Get());
+        Save("creatable", "voMorphDelta-spans", out);
+    }
+    {
+        crRef<voMorphDataSet> set(new voMorphDataSet, crStealRef);
+        set->fMorphs.resize(2);
+        for (uint16_t k = 0; k < 2; ++k) {
+            voMorphDelta d;
+            fill(d, k);
+            set->fMorphs[k].AddDelta(d);
+            set->fMorphs[k].AddDelta(d);
+        }
+        crRAMStream out;
+        mgr->WriteCreatable(&out, set.Get());
+        Save("creatable", "voMorphDataSet-layers", out);
+    }
+    {
+        crRef<voSharedMesh> mesh(new voSharedMesh, crStealRef);
+        for (int i = 0; i < 2; ++i) {
+            auto geo = std::make_unique<voGeometrySpan>();
+            geo->BeginCreate(nullptr, crMatrix44(), 1);
+            const crPoint3 pos[3] = {{0, 0, 0}, {1, 0, float(i)}, {0, 1, 0}};
+            geo->AddVertexArray(3, pos, nullptr, nullptr, pos, 1);
+            for (uint16_t idx : {0, 1, 2})
+                geo->AddIndex(idx);
+            geo->EndCreate();
+            mesh->fSpans.push_back(std::move(geo));
+        }
+        mesh->fFlags = voSharedMesh::kLayer0GlobalToMod;
+        crRAMStream out;
+        mgr->WriteCreatable(&out, mesh.Get());
+        Save("creatable", "voSharedMesh-spans", out);
+    }
+    {
+        crRef<voPrintShape> shape(new voPrintShape, crStealRef);
+        shape->SetWidth(0.3f);
+        shape->SetHeight(2.f);
+        crRAMStream out;
+        mgr->WriteCreatable(&out, shape.Get());
+        Save("creatable", "voPrintShape-size", out);
     }
     fuzz::StopResManager();
 }
@@ -977,6 +1052,7 @@ int main(int argc, char** argv) {
     ImageSeeds();
     SpanSeeds();
     DrawableSeeds();
+    MorphSeeds();
     NetMessageSeeds(classes);
     CasterSeeds();
     RenderTargetSeeds();

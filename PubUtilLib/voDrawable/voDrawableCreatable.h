@@ -4,7 +4,15 @@
 #pragma once
 
 #include "voDrawable/voDrawableSpans.h"
+#include "voDrawable/voMorphDelta.h"
+#include "voDrawable/voPrintShape.h"
+#include "voDrawable/voSharedMesh.h"
 #include "voDrawable/voSpaceTree.h"
 
 VO_REGISTER_CREATABLE(voSpaceTree);
 VO_REGISTER_CREATABLE(voDrawableSpans);
+VO_REGISTER_CREATABLE(voMorphDelta);
+VO_REGISTER_CREATABLE(voMorphDataSet);
+VO_REGISTER_CREATABLE(voSharedMesh);
+VO_REGISTER_CREATABLE(voSharedMeshBCMsg);
+VO_REGISTER_CREATABLE(voPrintShape);
