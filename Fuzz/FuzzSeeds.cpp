@@ -300,6 +300,7 @@ void SoundSeeds() {
             sound->SetFadeOutEffect(voSound::voFadeParams::kExponential, 1.f);
             sound->GetEAXSettings().Enable(true);
             sound->GetEAXSettings().SetOcclusionSoftValue(0.25f);
+            sound->SetChannelSelect(voWin32Sound::kRightChannel);
         }
         crRAMStream out;
         sound->Write(&out, mgr);

@@ -1,27 +1,20 @@
-// A sound with no device, for the sound record's fuzz target and its seeds:
-// the device sounds that read this record come later, and the record itself
-// belongs to the abstract sound.
+// A device sound that never gets a device, for the sound record's fuzz target
+// and its seeds: the record is the device sound's (the abstract sound's
+// fields, then the channel select byte).
 #pragma once
 
-#include "voAudio/voSound.h"
+#include "voAudio/voWin32Sound.h"
 
 namespace fuzz {
 
-class DevicelessSound : public voSound {
+class DevicelessSound : public voWin32Sound {
 public:
     bool LoadSound(bool) override { return false; }
     float GetActualTimeSec() override { return 0.f; }
-    void AddCallbacks(voSoundMsg*) override {}
-    void RemoveCallbacks(voSoundMsg*) override {}
 
 protected:
-    void ISetActualVolume(float) override {}
-    bool IActuallyPlaying() override { return false; }
-    void IActuallyPlay() override {}
-    void IFreeBuffers() override {}
     void ISetActualTime(double) override {}
-    bool IActuallyLoaded() override { return false; }
-    void IRefreshEAXSettings(bool) override {}
+    void IDerivedActuallyPlay() override {}
 };
 
 } // namespace fuzz

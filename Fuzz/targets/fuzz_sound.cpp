@@ -1,4 +1,4 @@
-// A sound record (the synched-object part, then the sound's own fields,
+// A device sound record (the synched-object part, then the sound's own fields,
 // fades, keys and effect settings), read into a sound without a device; a
 // record that reads is activated, ranked and written back.
 #include "FuzzSound.h"

@@ -12,8 +12,8 @@
 // instances and blends that built them. Main thread only.
 //
 // voAGApplicatorTarget is what an applicator writes into: the local-to-parent
-// transform of the channel modifier's target object and the lights it
-// carries. The channel modifier hands it to IApply; an applicator whose
+// transform of the channel modifier's target object, the lights it carries
+// and its sounds. The channel modifier hands it to IApply; an applicator whose
 // target lacks what it writes writes nothing.
 #pragma once
 
@@ -22,6 +22,7 @@
 #include "voAnimation/voAGChannel.h"
 #include "voCreatable.h"
 
+class voAudible;
 class voLightInfo;
 class voOmniLightInfo;
 class voSpotLightInfo;
@@ -43,6 +44,8 @@ public:
     virtual voLightInfo* GetLightInfo() = 0;
     virtual voOmniLightInfo* GetOmniLightInfo() = 0;
     virtual voSpotLightInfo* GetSpotLightInfo() = 0;
+    // The sounds of the target (its audio interface's audible), or null.
+    virtual voAudible* GetAudible() { return nullptr; }
 };
 
 class voAGApplicator : public voCreatable {

@@ -2,6 +2,7 @@
 
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
+#include "vnSceneObject/voAudioInterface.h"
 #include "vnSceneObject/voCoordinateInterface.h"
 #include "vnSceneObject/voObjInterface.h"
 #include "vnSceneObject/voSceneObject.h"
@@ -122,6 +123,11 @@ voOmniLightInfo* voAGModifier::GetOmniLightInfo() {
 
 voSpotLightInfo* voAGModifier::GetSpotLightInfo() {
     return dynamic_cast<voSpotLightInfo*>(IGetTargetGenericInterface(0, voSpotLightInfoIDX));
+}
+
+voAudible* voAGModifier::GetAudible() {
+    voAudioInterface* ai = IGetTargetAudioInterface(0);
+    return ai ? ai->GetAudible() : nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -73,6 +73,7 @@ public:
     voLightInfo* GetLightInfo() override;
     voOmniLightInfo* GetOmniLightInfo() override;
     voSpotLightInfo* GetSpotLightInfo() override;
+    voAudible* GetAudible() override;
 
     // Record: the single-modifier record, then the channel name (safe
     // string).

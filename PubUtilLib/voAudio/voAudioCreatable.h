@@ -4,6 +4,10 @@
 
 #include "voAudio/voAudioSystem.h"
 #include "voAudio/voSound.h"
+#include "voAudio/voSoundVolumeApplicator.h"
+#include "voAudio/voWin32Sound.h"
 
 VO_REGISTER_CREATABLE(voAudioSystem);
 VO_REGISTER_ABSTRACT(voSound);
+VO_REGISTER_ABSTRACT(voWin32Sound);
+VO_REGISTER_CREATABLE(voSoundVolumeApplicator);

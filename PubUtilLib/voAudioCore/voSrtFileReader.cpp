@@ -140,6 +140,12 @@ const voSrtEntry* voSrtFileReader::GetNextEntryStartingBeforeTime(uint32_t timeM
     return &entry;
 }
 
+void voSrtFileReader::SkipEntriesEndedBy(uint32_t timeMs) {
+    while (fCurrentEntryIndex < fEntries.size() &&
+           timeMs >= fEntries[fCurrentEntryIndex].GetEndTimeMs())
+        ++fCurrentEntryIndex;
+}
+
 uint32_t voSrtFileReader::GetLastEntryEndTime() const {
     return fEntries.empty() ? 0 : fEntries.back().GetEndTimeMs();
 }

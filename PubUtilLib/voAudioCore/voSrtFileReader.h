@@ -51,6 +51,8 @@ public:
     void StartOver() { fCurrentEntryIndex = 0; }
     const voSrtEntry* GetNextEntryStartingBeforeTime(uint32_t timeMs);
     uint32_t GetLastEntryEndTime() const;
+    // Passes the entries that ended by the time (a play that starts late).
+    void SkipEntriesEndedBy(uint32_t timeMs);
 
     const voFileName& GetCurrentAudioFileName() const { return fAudioFileName; }
     const std::vector<voSrtEntry>& GetEntries() const { return fEntries; }
