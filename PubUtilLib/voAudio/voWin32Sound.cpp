@@ -28,17 +28,18 @@ voWin32Sound::~voWin32Sound() {
 
 void voWin32Sound::ISetActualVolume(float volume) {
     const float gain = IAttenuatedVolume(volume);
-    if (!fDSoundBuffer)
-        return;
-    if (fPositionInited) {
-        fDSoundBuffer->SetScalarVolume(gain);
-    } else if (fProperties & kPropIs3DSound) {
-        // The gain follows the first position, so the sound is never heard
-        // from the wrong place.
-        fAwaitingPosition = true;
-    } else {
-        fDSoundBuffer->SetScalarVolume(gain);
+    if (fDSoundBuffer) {
+        if (fPositionInited) {
+            fDSoundBuffer->SetScalarVolume(gain);
+        } else if (fProperties & kPropIs3DSound) {
+            // The gain follows the first position, so the sound is never
+            // heard from the wrong place.
+            fAwaitingPosition = true;
+        } else {
+            fDSoundBuffer->SetScalarVolume(gain);
+        }
     }
+    IUpdateDebugPlate();
 }
 
 void voWin32Sound::SetMin(int32_t dist) {

@@ -10,6 +10,7 @@
 #include "voAudio/voDSoundBuffer.h"
 #include "voAudio/voSoundEvent.h"
 #include "voAudio/vogAudioSys.h"
+#include "voPlate.h"
 
 #include <AL/al.h>
 
@@ -299,3 +300,24 @@ TEST(voWin32SoundTest, AFailedPlaySendsEveryEventAndStops) {
 }
 
 } // namespace
+
+// The volume graph follows the device sound it is told to follow: each
+// volume it sets adds a sample, with or without a loaded source.
+TEST(voWin32SoundTest, EachVolumeSetFeedsTheDebugGraph) {
+    std::string out = InChild(0, [](std::ostream& out) {
+        voPlateManager plates;
+        voPlateManager::SetInstance(&plates);
+        StartAudio();
+        TestDeviceSound* sound = NewSound("graphed");
+        sound->Activate(false);
+        voSound::SetCurrDebugPlateSound(sound);
+        sound->RefreshVolume();
+        voGraphPlate* graph = voSound::GetDebugPlate();
+        out << "graph " << (graph != nullptr);
+        if (graph)
+            out << " shown " << graph->IsVisible() << " title " << graph->GetTitle().c_str();
+        voSound::SetCurrDebugPlateSound(nullptr);
+        voPlateManager::SetInstance(nullptr);
+    });
+    EXPECT_EQ(out, "graph 1 shown 1 title graphed");
+}
