@@ -41,6 +41,7 @@
 #include "voMessage/voAnimCmdMsg.h"
 #include "voMessage/voCameraMsg.h"
 #include "voNetMessage/voNetMessageCreatable.h"
+#include "voPhysX/voPXCooking.h"
 #include "voPipeline/voShadowCaster.h"
 #include "voResMgr/voPageWriter.h"
 #include "voResMgr/voRegistryNode.h"
@@ -767,6 +768,20 @@ void CameraSeeds() {
     fuzz::StopResManager();
 }
 
+// A hull and a triangle mesh (a tetrahedron) in the plain lists the engine
+// stores, behind the target's kind byte.
+void PhysMeshSeeds() {
+    const std::vector<crPoint3> verts{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const std::vector<uint32_t> idx{0, 1, 2, 0, 2, 3, 0, 3, 1, 1, 3, 2};
+    crRAMStream hull, mesh;
+    hull.WriteByte(0);
+    voPXCooking::WriteConvexHull(&hull, verts);
+    Save("physmesh", "hull", hull);
+    mesh.WriteByte(1);
+    voPXCooking::WriteTriMesh(&mesh, idx, verts);
+    Save("physmesh", "trimesh", mesh);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -794,6 +809,7 @@ int main(int argc, char** argv) {
     LightSeeds();
     MaterialSeeds();
     CameraSeeds();
+    PhysMeshSeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }
