@@ -356,7 +356,7 @@ bool voPXPhysical::InitActor() {
     if (crResMgr* mgr = crgResMgr::ResMgr(); mgr && GetKey()) {
         if (fSceneNode)
             mgr->AddViaNotify(
-                fSceneNode,
+                GetKey(),
                 new voNodeRefMsg(fSceneNode, voRefMsg::kOnCreate, -1, voNodeRefMsg::kPhysical),
                 voRefFlags::kActiveRef);
         voSimulationMgr* simMgr = voSimulationMgr::GetInstance();
