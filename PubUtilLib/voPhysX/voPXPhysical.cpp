@@ -9,6 +9,7 @@
 #include "voPhysX/voPXCooking.h"
 #include "voPhysX/voPXRigidActor.h"
 #include "voPhysX/voPXSimulation.h"
+#include "voPhysX/voPhysicalSndGroup.h"
 #include "voPhysX/voSimulationMgr.h"
 #include "voStatusLog/voStatusLog.h"
 
@@ -647,7 +648,10 @@ bool voPXPhysical::MsgReceive(voMessage* msg) {
             return true;
         }
         if (ref->GetType() == kPhysRefSndGroup) {
-            // The sound groups are not built yet; only the key is kept.
+            if (context & (voRefMsg::kOnCreate | voRefMsg::kOnRequest))
+                fSndGroup = voPhysicalSndGroup::ConvertNoRef(ref->GetRef());
+            else if (context & voRefMsg::kOnDestroy)
+                fSndGroup = nullptr;
             return true;
         }
         return true;

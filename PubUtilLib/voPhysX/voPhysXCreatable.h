@@ -4,8 +4,10 @@
 
 #include "voPhysX/voPXPhysical.h"
 #include "voPhysX/voPXSubWorld.h"
+#include "voPhysX/voPhysicalSndGroup.h"
 #include "voPhysX/voSimulationMgr.h"
 
 VO_REGISTER_CREATABLE(voSimulationMgr);
 VO_REGISTER_CREATABLE(voPXSubWorld);
 VO_REGISTER_CREATABLE(voPXPhysical);
+VO_REGISTER_CREATABLE(voPhysicalSndGroup);

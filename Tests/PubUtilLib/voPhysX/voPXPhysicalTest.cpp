@@ -10,9 +10,12 @@
 #include "vnMessage/vnMessageCreatable.h"
 #include "vnMessage/voWarpMsg.h"
 #include "vnSceneObject/voSimulationInterface.h"
+#include "voMessage/voAnimCmdMsg.h"
 #include "voMessage/voImpulseMsg.h"
 #include "voPhysX/voPXCooking.h"
 #include "voPhysX/voPXPhysical.h"
+#include "voPhysX/voPhysicalSndGroup.h"
+#include "voPhysX/voPhysicsSoundMgr.h"
 #include "voPhysX/voSimulationMgr.h"
 #include "voResMgr/voLocalization.h"
 #include "voResMgr/voOwnerlessKeys.h"
@@ -187,6 +190,40 @@ protected:
         fKeys.push_back(fReceiverKey);
         p->SetObjectKey(fReceiverKey);
         return r;
+    }
+
+    // A sound that notes the commands it gets ("play", "stop", "speed 0.5").
+    voKey Sound(const std::string& name, std::vector<std::string>& heard) {
+        auto* r = new test::RecordingReceiver;
+        r->fOnReceive = [&heard, name](voMessage* msg) {
+            if (auto* cmd = voAnimCmdMsg::ConvertNoRef(msg)) {
+                if (cmd->Cmd(voAnimCmdMsg::kContinue))
+                    heard.push_back(name + " play");
+                if (cmd->Cmd(voAnimCmdMsg::kStop))
+                    heard.push_back(name + " stop");
+                if (cmd->Cmd(voAnimCmdMsg::kSetSpeed))
+                    heard.push_back(name + ST::format(" speed {.2f}", cmd->fSpeed).c_str());
+            }
+        };
+        const voKey key = fMgr->NewKey(ST::string(name), r, voLocation(0x7F01));
+        fKeys.push_back(key);
+        return key;
+    }
+
+    // A sound group of a surface, given to a physical.
+    voPhysicalSndGroup* Group(voPXPhysical* phys, uint32_t surface, std::vector<voKey> impacts,
+                              std::vector<voKey> slides) {
+        auto* g = new voPhysicalSndGroup;
+        const voKey key = fMgr->NewKey(ST::format("Snd{}", fKeys.size()), g, voLocation(0x7F02));
+        fKeys.push_back(key);
+        g->SetGroup(surface);
+        g->SetImpactSounds(std::move(impacts));
+        g->SetSlideSounds(std::move(slides));
+        voGenRefMsg ref(phys->GetKey(), voRefMsg::kOnCreate, 0, voPXPhysical::kPhysRefSndGroup);
+        ref.SetRef(g);
+        phys->MsgReceive(&ref);
+        EXPECT_EQ(phys->GetSoundGroup(), g);
+        return g;
     }
 
     test::TempDir fDir;
@@ -456,4 +493,129 @@ TEST_F(PhysicalPageTest, PropertiesGroupsAndLineOfSight) {
     phys->SetSyncState(&bad, nullptr, nullptr, nullptr);
     phys->GetPositionSim(after);
     EXPECT_TRUE(std::isfinite(after.fX));
+}
+
+TEST_F(PhysicalPageTest, ImpactsNeedTheSpeedAndFallBackToTheOtherGroup) {
+    Record ball;
+    ball.mass = 1;
+    ball.group = kGroupDynamic;
+    ball.bounds = kSphereBounds;
+    std::vector<Record> records(4, ball);
+    for (size_t i = 0; i < records.size(); ++i)
+        records[i].pos = {float(i) * 10, 0, 1000};
+    const auto p = Page(records);
+    ASSERT_EQ(p.size(), 4u);
+    std::vector<std::string> heard;
+    // Group 0 has impact sounds against surfaces 0 to 2 only; group 1 is
+    // of surface 3 and has one against surface 0.
+    const voKey none;
+    Group(p[0], 0, {Sound("a0", heard), Sound("a1", heard), Sound("a2", heard)}, {});
+    Group(p[1], 3, {Sound("b0", heard)}, {});
+    Group(p[2], 1, {}, {});
+    Group(p[3], 2, {none, Sound("d1", heard)}, {});
+    voPhysicsSoundMgr sounds;
+    struct Case {
+        voPXPhysical* a;
+        voPXPhysical* b;
+        float speedSq;
+        std::vector<std::string> expect;
+    } cases[] = {
+        {p[0], p[1], 20.f, {"b0 play"}}, // a has none against 3: b plays
+        {p[1], p[0], 20.f, {"b0 play"}}, // either way round
+        {p[0], p[1], 19.9f, {}},         // too slow
+        {p[0], p[3], 25.f, {"a2 play"}}, // the first group plays when it can
+        {p[2], p[3], 25.f, {"d1 play"}}, // surface 1 against group 3's list
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speedSq);
+        heard.clear();
+        c.a->SetLinearVelocitySim(crVector3(std::sqrt(c.speedSq), 0, 0));
+        c.b->SetLinearVelocitySim(crVector3(0, 0, 0));
+        sounds.AddContact(c.a, c.b, crPoint3(), crVector3());
+        sounds.Update();
+        EXPECT_EQ(heard, c.expect);
+        sounds.Update(); // the contact ends
+    }
+}
+
+TEST_F(PhysicalPageTest, SlideSoundsFollowLastingContacts) {
+    Record ball;
+    ball.mass = 1;
+    ball.group = kGroupDynamic;
+    ball.bounds = kSphereBounds;
+    std::vector<Record> records(3, ball);
+    for (size_t i = 0; i < records.size(); ++i)
+        records[i].pos = {float(i) * 10, 0, 1000};
+    const auto p = Page(records);
+    ASSERT_EQ(p.size(), 3u);
+    std::vector<std::string> heard;
+    auto* slider = Group(p[0], 0, {}, {Sound("s0", heard), Sound("s1", heard), Sound("s2", heard)});
+    Group(p[1], 1, {}, {});
+    Group(p[2], 2, {}, {});
+    p[0]->SetLinearVelocitySim(crVector3(8, 0, 0)); // d = 64: volume 0.5
+    voPhysicsSoundMgr sounds;
+
+    // A contact of one update only: no slide sound.
+    sounds.AddContact(p[0], p[1], crPoint3(), crVector3());
+    sounds.Update();
+    sounds.Update();
+    EXPECT_EQ(heard, std::vector<std::string>{});
+
+    // Lasting contacts with two groups at once: one playing flag.
+    for (int i = 0; i < 2; ++i) {
+        sounds.AddContact(p[0], p[1], crPoint3(), crVector3());
+        sounds.AddContact(p[2], p[0], crPoint3(), crVector3());
+        sounds.Update();
+    }
+    // The pairs come in the order of the physicals' identities, and the
+    // second slide sound is not started while the first plays.
+    std::vector<std::string> expect{"s1 speed 0.50", "s2 speed 0.50"};
+    std::string firstPlay;
+    std::vector<std::string> speeds;
+    for (const std::string& h : heard)
+        (h.find("play") != std::string::npos ? firstPlay : speeds.emplace_back()) = h;
+    std::sort(speeds.begin(), speeds.end());
+    EXPECT_EQ(speeds, expect);
+    EXPECT_TRUE(firstPlay == "s1 play" || firstPlay == "s2 play") << firstPlay;
+    EXPECT_EQ(heard.size(), 3u);
+    EXPECT_TRUE(slider->IsSliding());
+
+    // The contacts end: the sound stops once, the flag clears.
+    heard.clear();
+    sounds.Update();
+    EXPECT_EQ(heard.size(), 1u);
+    EXPECT_FALSE(slider->IsSliding());
+}
+
+TEST_F(PhysicalPageTest, SoundGroupRecordRoundTripsAndRefusesHugeCounts) {
+    // Keys of a page, so that they read back by name.
+    const auto p = Page({Record(), Record()}, false);
+    ASSERT_EQ(p.size(), 2u);
+    const voKey a = p[0]->GetKey(), b = p[1]->GetKey();
+    voPhysicalSndGroup group;
+    group.SetGroup(voPhysicalSndGroup::kWood);
+    group.SetImpactSounds({a, voKey(), b});
+    group.SetSlideSounds({b});
+    crRAMStream out;
+    group.Write(&out, fMgr);
+    const std::vector<uint8_t> bytes = test::StreamBytes(out);
+    out.Rewind();
+    voPhysicalSndGroup back;
+    back.Read(&out, fMgr);
+    crRAMStream again;
+    back.Write(&again, fMgr);
+    EXPECT_EQ(test::StreamBytes(again), bytes);
+    EXPECT_EQ(back.GetGroup(), uint32_t(voPhysicalSndGroup::kWood));
+    EXPECT_TRUE(back.HasImpactSound(2));
+    EXPECT_FALSE(back.HasImpactSound(3));
+    EXPECT_FALSE(back.HasSlideSound(1));
+
+    crRAMStream huge;
+    fMgr->WriteKey(&huge, voKey());
+    huge.WriteLE32(1);
+    huge.WriteLE32(0xFFFFFFF0);
+    huge.Rewind();
+    back.Read(&huge, fMgr);
+    EXPECT_FALSE(back.HasImpactSound(0));
+    EXPECT_FALSE(back.HasSlideSound(0));
 }
