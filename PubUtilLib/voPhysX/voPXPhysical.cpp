@@ -5,15 +5,20 @@
 #include "vnMessage/voWarpMsg.h"
 #include "vnSceneObject/voSimulationInterface.h"
 #include "vnTimer/crTimer.h"
+#include "voDrawable/voDrawableGenerator.h"
 #include "voMessage/voImpulseMsg.h"
 #include "voPhysX/voPXCooking.h"
 #include "voPhysX/voPXRigidActor.h"
 #include "voPhysX/voPXSimulation.h"
+#include "voPhysX/voPhysicalProxy.h"
 #include "voPhysX/voPhysicalSndGroup.h"
 #include "voPhysX/voSimulationMgr.h"
 #include "voStatusLog/voStatusLog.h"
+#include "voSurface/crGMaterial.h"
+#include "voSurface/voLayerInterface.h"
 
 #include <BulletDynamics/Dynamics/btRigidBody.h>
+#include <LinearMath/btConvexHullComputer.h>
 
 #include <cmath>
 #include <limits>
@@ -158,6 +163,7 @@ void voPXPhysical::Read(crStream* stream, crResMgr* mgr) {
     // Without a simulation (the page tools) the record is all there is.
     if (!fRecipe.worldKey && Simulation())
         InitActor();
+    InitProxy();
 }
 
 void voPXPhysical::IReadShape(crStream* stream) {
@@ -446,6 +452,7 @@ void voPXPhysical::SetGroup(int group) {
     fGroup = uint32_t(group);
     IUpdateShapeFlags();
     ISyncFilterData();
+    InitProxy();
 }
 
 void voPXPhysical::AddLOSDB(uint16_t flag) {
@@ -622,9 +629,71 @@ bool voPXPhysical::DirtySynchState(const ST::string& sdlName, uint32_t sendFlags
     return synched->DirtySynchState(sdlName, sendFlags);
 }
 
-voDrawableSpans* voPXPhysical::CreateProxy(crGMaterial*, std::vector<uint32_t>&,
+void voPXPhysical::InitProxy() {
+    const voPhysicalProxy::Look look = voPhysicalProxy::LookFor(
+        fGroup, GetProperty(Props::kPhysAnim), static_cast<bool>(fWorldKey));
+    fProxyGen = std::make_unique<voPhysicalProxy>(look.fColor, look.fAlpha);
+    fProxyGen->Init(this);
+}
+
+voDrawableSpans* voPXPhysical::CreateProxy(crGMaterial* mat, std::vector<uint32_t>& idx,
                                            voDrawableSpans* addTo) {
-    return addTo;
+    crMatrix44 l2w, w2l;
+    GetTransform(l2w, w2l);
+    const voLayerInterface* layer = mat ? mat->GetLayer(0) : nullptr;
+    const bool blended = layer && (layer->GetBlendFlags() & 0xF5E);
+    std::vector<crPoint3> verts;
+    std::vector<uint16_t> indices;
+    switch (fBounds) {
+    case voSimDefs::kSphereBounds:
+        return voDrawableGenerator::GenerateSphericalDrawable(fRecipe.offset, fRecipe.radius, mat,
+                                                              l2w, blended, nullptr, &idx, addTo);
+    case voSimDefs::kBoxBounds: {
+        const crPoint3& h = fRecipe.bDimensions;
+        return voDrawableGenerator::GenerateBoxDrawable(
+            crPoint3(-h.fX, -h.fY, -h.fZ), crVector3(2 * h.fX, 0, 0), crVector3(0, 2 * h.fY, 0),
+            crVector3(0, 0, 2 * h.fZ), mat, l2w, blended, nullptr, &idx, addTo);
+    }
+    case voSimDefs::kHullBounds: {
+        // Bullet keeps a hull as points; its faces are found again here,
+        // each a fan from its first vertex.
+        if (fRecipe.meshVerts.size() < 4)
+            return addTo;
+        std::vector<float> points;
+        for (const crPoint3& p : fRecipe.meshVerts)
+            points.insert(points.end(), {p.fX, p.fY, p.fZ});
+        btConvexHullComputer hull;
+        hull.compute(points.data(), 3 * sizeof(float), int(fRecipe.meshVerts.size()), 0.f, 0.f);
+        if (hull.vertices.size() > 0xFFFF)
+            return addTo;
+        for (int i = 0; i < hull.vertices.size(); ++i)
+            verts.emplace_back(hull.vertices[i].x(), hull.vertices[i].y(), hull.vertices[i].z());
+        for (int f = 0; f < hull.faces.size(); ++f) {
+            const btConvexHullComputer::Edge* first = &hull.edges[hull.faces[f]];
+            const int v0 = first->getSourceVertex();
+            const btConvexHullComputer::Edge* e = first->getNextEdgeOfFace();
+            for (; e->getTargetVertex() != v0; e = e->getNextEdgeOfFace())
+                indices.insert(indices.end(), {uint16_t(v0), uint16_t(e->getSourceVertex()),
+                                               uint16_t(e->getTargetVertex())});
+        }
+        break;
+    }
+    case voSimDefs::kProxyBounds:
+    case voSimDefs::kExplicitBounds: {
+        verts = fRecipe.meshVerts;
+        const size_t count = std::min<size_t>(fRecipe.meshIndices.size(), 0xFFFF) / 3 * 3;
+        for (size_t i = 0; i < count; ++i)
+            indices.push_back(uint16_t(std::min<uint32_t>(fRecipe.meshIndices[i], 0xFFFF)));
+        break;
+    }
+    default:
+        return addTo;
+    }
+    if (verts.empty() || indices.empty())
+        return addTo;
+    return voDrawableGenerator::GenerateDrawable(
+        uint32_t(verts.size()), verts.data(), nullptr, nullptr, 0, nullptr, true, nullptr,
+        uint32_t(indices.size()), indices.data(), mat, l2w, blended, &idx, addTo);
 }
 
 // Messages

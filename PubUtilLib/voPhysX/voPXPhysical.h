@@ -23,6 +23,7 @@
 #include <memory>
 
 class voPXConvexMesh;
+class voPhysicalProxy;
 class voPXRigidActor;
 class voPXTriangleMesh;
 
@@ -128,6 +129,9 @@ public:
 
     // Builds the body from the recipe; false when no body could be made.
     bool InitActor();
+    // A new debug proxy in the colours of the group (the old one goes).
+    void InitProxy();
+    voPhysicalProxy* GetProxy() const { return fProxyGen.get(); }
 
 private:
     void IReadShape(crStream* stream);
@@ -154,4 +158,5 @@ private:
     voPhysicalSndGroup* fSndGroup = nullptr; // not owned
     voKey fSndGroupKey;                      // as read, written back
     bool fRegistered = false;                // with the simulation manager
+    std::unique_ptr<voPhysicalProxy> fProxyGen;
 };

@@ -10,10 +10,12 @@
 #include "vnMessage/vnMessageCreatable.h"
 #include "vnMessage/voWarpMsg.h"
 #include "vnSceneObject/voSimulationInterface.h"
+#include "voDrawable/voDrawableSpans.h"
 #include "voMessage/voAnimCmdMsg.h"
 #include "voMessage/voImpulseMsg.h"
 #include "voPhysX/voPXCooking.h"
 #include "voPhysX/voPXPhysical.h"
+#include "voPhysX/voPhysicalProxy.h"
 #include "voPhysX/voPhysicalSndGroup.h"
 #include "voPhysX/voPhysicsSoundMgr.h"
 #include "voPhysX/voSimulationMgr.h"
@@ -618,4 +620,84 @@ TEST_F(PhysicalPageTest, SoundGroupRecordRoundTripsAndRefusesHugeCounts) {
     back.Read(&huge, fMgr);
     EXPECT_FALSE(back.HasImpactSound(0));
     EXPECT_FALSE(back.HasSlideSound(0));
+}
+
+TEST(voPhysicalProxyTest, ColoursFollowTheGroup) {
+    struct Case {
+        uint32_t group;
+        bool physAnim, inSubworld;
+        crColorRGBA color;
+        float alpha;
+    } cases[] = {
+        {kGroupStatic, false, false, {1.f, 0.8f, 0.2f, 1.f}, 1.f},
+        {kGroupStatic, false, true, {1.f, 0.8f, 0.2f, 1.f}, 0.6f},
+        {kGroupStatic, true, false, {1.f, 0.6f, 0.2f, 1.f}, 1.f},
+        {kGroupAvatar, false, false, {0.2f, 0.1f, 0.2f, 1.f}, 0.4f},
+        {kGroupDynamic, false, true, {1.f, 0.f, 0.f, 1.f}, 1.f},
+        {kGroupDetector, false, true, {0.f, 1.f, 0.f, 1.f}, 0.3f},
+        {kGroupDetector, false, false, {0.f, 0.f, 1.f, 1.f}, 0.3f},
+        {kGroupExcludeRegion, false, false, {0.96f, 0.02f, 0.99f, 1.f}, 0.6f},
+        {kGroupAvatarBlocker, false, false, {0.6f, 0.6f, 0.6f, 1.f}, 1.f},
+        {kGroupLOSOnly, true, true, {0.6f, 0.6f, 0.6f, 1.f}, 1.f},
+        {kGroupMax, false, false, {0.6f, 0.6f, 0.6f, 1.f}, 1.f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.group);
+        const voPhysicalProxy::Look look =
+            voPhysicalProxy::LookFor(c.group, c.physAnim, c.inSubworld);
+        EXPECT_EQ(look.fColor, c.color);
+        EXPECT_EQ(look.fAlpha, c.alpha);
+    }
+}
+
+TEST(voPhysicalProxyTest, CapsuleHasSixtyOneRings) {
+    struct Case {
+        float radius, height;
+        size_t perRing;
+    } cases[] = {{1.f, 5.f, 5}, {10.f, 2.f, 6}, {100.f, 1.f, 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.radius);
+        std::vector<crPoint3> verts;
+        std::vector<uint16_t> indices;
+        voPhysicalProxy::MakeCapsule(c.radius, c.height, verts, indices);
+        ASSERT_EQ(verts.size(), 61 * c.perRing);
+        EXPECT_EQ(indices.size(), 60 * (c.perRing - 1) * 6);
+        for (uint16_t i : indices)
+            ASSERT_LT(i, verts.size());
+        // The last vertex of a ring repeats its first; the straight side
+        // runs from c - L/2 to c + L/2.
+        const crPoint3& first = verts[20 * c.perRing];
+        const crPoint3& last = verts[21 * c.perRing - 1];
+        EXPECT_NEAR(first.fX, last.fX, 1e-3f * c.radius);
+        EXPECT_NEAR(first.fY, last.fY, 1e-3f * c.radius);
+        const float centre = c.radius + c.height / 2, len = c.height + 1;
+        EXPECT_NEAR(verts[15 * c.perRing].fZ, centre - len / 2, 1e-4f * c.radius);
+        EXPECT_NEAR(verts[45 * c.perRing].fZ, centre + len / 2, 1e-4f * c.radius);
+    }
+}
+
+TEST_F(PhysicalPageTest, ProxiesShowTheShapeInTheGroupColour) {
+    Record box, hull, detector;
+    box.inNode = true;
+    hull.bounds = kHullBounds;
+    hull.shape = Tetra(false);
+    hull.inNode = true;
+    detector = box;
+    detector.group = kGroupDetector;
+    const auto p = Page({box, hull, detector});
+    ASSERT_EQ(p.size(), 3u);
+    ASSERT_NE(p[0]->GetProxy(), nullptr);
+    EXPECT_EQ(p[0]->GetProxy()->GetColor(), crColorRGBA(1.f, 0.8f, 0.2f, 1.f));
+    EXPECT_EQ(p[2]->GetProxy()->GetColor(), crColorRGBA(0.f, 0.f, 1.f, 1.f));
+    p[2]->SetGroup(kGroupDynamic);
+    EXPECT_EQ(p[2]->GetProxy()->GetColor(), crColorRGBA(1.f, 0.f, 0.f, 1.f));
+    EXPECT_EQ(p[0]->GetProxy()->IGetNode(), p[0]->GetSceneNode());
+
+    for (voPXPhysical* phys : {p[0], p[1]}) {
+        std::vector<uint32_t> idx;
+        voDrawableSpans* d = phys->CreateProxy(nullptr, idx, nullptr);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(idx.size(), 1u);
+        fKeys.push_back(d->GetKey());
+    }
 }
