@@ -3,6 +3,7 @@
 #include "crResMgr.h"
 #include "vnMessage/voRefMsg.h"
 #include "vnMessage/voWarpMsg.h"
+#include "vnSceneObject/voSceneObject.h"
 #include "vnSceneObject/voSimulationInterface.h"
 #include "vnTimer/crTimer.h"
 #include "voDrawable/voDrawableGenerator.h"
@@ -11,6 +12,7 @@
 #include "voPhysX/voPXRigidActor.h"
 #include "voPhysX/voPXSimulation.h"
 #include "voPhysX/voPhysicalProxy.h"
+#include "voPhysX/voPhysicalSDLModifier.h"
 #include "voPhysX/voPhysicalSndGroup.h"
 #include "voPhysX/voSimulationMgr.h"
 #include "voStatusLog/voStatusLog.h"
@@ -81,7 +83,17 @@ voPXPhysical::voPXPhysical() {
 }
 
 voPXPhysical::~voPXPhysical() {
+    IReleaseSDLMod();
     IReleaseActor();
+}
+
+void voPXPhysical::IReleaseSDLMod() {
+    if (!fSDLMod)
+        return;
+    if (voSceneObject* so = fSDLMod->GetTarget(0))
+        so->RemoveModifier(fSDLMod);
+    fSDLMod->UnRef();
+    fSDLMod = nullptr;
 }
 
 ST::string voPXPhysical::IName() const {
@@ -376,6 +388,15 @@ bool voPXPhysical::InitActor() {
             fRegistered = true;
         }
     }
+    // A moving body that synchronises has its state glue on its object.
+    if (type == kDynamicActor && !GetProperty(Props::kNoSynchronize)) {
+        crKeyedObject* loaded = fObjectKey ? fObjectKey->ObjectIsLoaded() : nullptr;
+        if (voSceneObject* so = loaded ? voSceneObject::ConvertNoRef(loaded) : nullptr) {
+            IReleaseSDLMod();
+            fSDLMod = new voPhysicalSDLModifier;
+            so->AddModifier(fSDLMod);
+        }
+    }
     if (type == kKinematicActor)
         SetProperty(Props::kPassive, true);
     return true;
@@ -612,6 +633,8 @@ void voPXPhysical::SetSyncState(crPoint3* pos, crQuat* rot, crVector3* linV, crV
 }
 
 void voPXPhysical::ResetSyncState() {
+    if (!fSDLMod)
+        return;
     const bool w = GetProperty(Props::kStartInactive);
     ISetPoseSim(&fRecipe.l2sP, &fRecipe.l2sQ, w);
     SetLinearVelocitySim(crVector3(0, 0, 0), w);

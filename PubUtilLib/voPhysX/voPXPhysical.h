@@ -24,6 +24,7 @@
 
 class voPXConvexMesh;
 class voPhysicalProxy;
+class voPhysicalSDLModifier;
 class voPXRigidActor;
 class voPXTriangleMesh;
 
@@ -132,10 +133,12 @@ public:
     // A new debug proxy in the colours of the group (the old one goes).
     void InitProxy();
     voPhysicalProxy* GetProxy() const { return fProxyGen.get(); }
+    voPhysicalSDLModifier* GetSDLModifier() const { return fSDLMod; }
 
 private:
     void IReadShape(crStream* stream);
     void IReleaseActor();
+    void IReleaseSDLMod();
     void ISyncFilterData();
     void IUpdateShapeFlags();
     void ISetPoseSim(const crPoint3* pos, const crQuat* rot, bool wakeup);
@@ -159,4 +162,5 @@ private:
     voKey fSndGroupKey;                      // as read, written back
     bool fRegistered = false;                // with the simulation manager
     std::unique_ptr<voPhysicalProxy> fProxyGen;
+    voPhysicalSDLModifier* fSDLMod = nullptr; // owned (one reference)
 };
