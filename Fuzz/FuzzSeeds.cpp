@@ -53,6 +53,7 @@
 #include "voPipeline/voDynamicEnvMap.h"
 #include "voPipeline/voPostEffectMod.h"
 #include "voPipeline/voRenderTarget.h"
+#include "voPhysX/voPXCooking.h"
 #include "voPipeline/voShadowCaster.h"
 #include "voPipeline/voShadowMaster.h"
 #include "voResMgr/voPageWriter.h"
@@ -1006,6 +1007,20 @@ void AnimModifierSeeds() {
     fuzz::StopResManager();
 }
 
+// A hull and a triangle mesh (a tetrahedron) in the plain lists the engine
+// stores, behind the target's kind byte.
+void PhysMeshSeeds() {
+    const std::vector<crPoint3> verts{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const std::vector<uint32_t> idx{0, 1, 2, 0, 2, 3, 0, 3, 1, 1, 3, 2};
+    crRAMStream hull, mesh;
+    hull.WriteByte(0);
+    voPXCooking::WriteConvexHull(&hull, verts);
+    Save("physmesh", "hull", hull);
+    mesh.WriteByte(1);
+    voPXCooking::WriteTriMesh(&mesh, idx, verts);
+    Save("physmesh", "trimesh", mesh);
+}
+
 } // namespace
 
 // A path with position keys, placed and flagged, for the creatable target.
@@ -1064,6 +1079,7 @@ int main(int argc, char** argv) {
     CameraSeeds();
     AnimModifierSeeds();
     PathSeeds();
+    PhysMeshSeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }

@@ -7,10 +7,30 @@
 // report pass. The ratio is what the layer adds: its pair filter, and the
 // trigger and contact passes over the manifolds after every step. Building
 // and tearing down the scene are not timed.
+//
+// A second pair times the simulation manager: BM_ManagerAdvance steps a
+// page of 1,000 physicals (a floor, 899 boxes at rest on it, 100 falling)
+// through voSimulationMgr::Advance, which after the steps moves every
+// physical's scene object and schedules network synchronisation; its floor
+// (BM_ManagerWorldOnly) steps the very same world through
+// voPXSimulation::Advance alone. The ratio is the per-physical cost of the
+// manager's walk.
 #include "Benchmarks/support/LeastTimeReporter.h"
+#include "CoreLib/crStream.h"
+#include "crResMgr.h"
+#include "voPhysX/voPXCooking.h"
+#include "voPhysX/voPXPhysical.h"
 #include "voPhysX/voPXRigidActor.h"
 #include "voPhysX/voPXSimulation.h"
+#include "voPhysX/voPhysXCreatable.h"
 #include "voPhysX/voSimDefs.h"
+#include "voPhysX/voSimulationMgr.h"
+#include "voResMgr/voLocalization.h"
+#include "voResMgr/voPageWriter.h"
+#include "voResMgr/voResManager.h"
+#include "voResMgr/voResMgrSettings.h"
+#include "voScene/voSceneCreatable.h"
+#include "voScene/voSceneNode.h"
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -165,6 +185,142 @@ void BM_BareBulletWorld(benchmark::State& state) {
     }
 }
 
+// A page of physicals read by the real resource manager into a running
+// simulation manager.
+class PhysicalPage {
+public:
+    static constexpr int kPhysicals = 1000;
+
+    PhysicalPage() {
+        UseRunFolder();
+        fDir = std::filesystem::temp_directory_path() /
+               ("zelbench-physpage-" + std::to_string(static_cast<long>(getpid())));
+        std::filesystem::create_directories(fDir);
+        voResMgrSettings::Get().Reset();
+        voLocalization::SetLanguage(voLocalization::kEnglish);
+        fMgr = new voResManager(voFileName(fDir.string().c_str()));
+        crgResMgr::Init(fMgr);
+        fMgr->UnRef();
+        const voLocation loc(0x300);
+        fMgr->CreatePage(loc, "BenchAge", "Physicals");
+        std::vector<voKey> keys;
+        const voKey node = fMgr->NewKey("Node", new voSceneNode, loc);
+        keys.push_back(node);
+        for (int i = 0; i < kPhysicals; ++i) {
+            auto* phys = new voPXPhysical;
+            const std::vector<uint8_t> record = Record(i, node);
+            crRAMStream in;
+            in.Write(uint32_t(record.size()), record.data());
+            in.Rewind();
+            phys->Read(&in, fMgr);
+            keys.push_back(fMgr->NewKey(ST::format("Phys{}", i), phys, loc));
+        }
+        voPageInfo info;
+        info.SetLocation(loc);
+        info.SetAge("BenchAge");
+        info.SetPage("Physicals");
+        voPageWriter writer(fMgr, info);
+        for (const voKey& key : keys)
+            writer.AddObject(key);
+        const std::string path = (fDir / "BenchAge_District_Physicals.vrp").string();
+        writer.WriteFile(path.c_str());
+        for (const voKey& key : keys)
+            fMgr->Unload(key);
+        keys.clear();
+
+        voSimulationMgr::Init();
+        voSimulationMgr::GetInstance()->Resume();
+        fMgr->AddSinglePage(path.c_str());
+        for (int i = 0; i < kPhysicals; ++i) {
+            const voKey key =
+                fMgr->FindKey(voUoid(loc, voPXPhysical::Index(), ST::format("Phys{}", i)));
+            if (key && key->VerifyLoaded())
+                fKeys.push_back(key);
+        }
+    }
+    ~PhysicalPage() {
+        for (const voKey& key : fKeys)
+            if (key->ObjectIsLoaded())
+                fMgr->Unload(key);
+        fKeys.clear();
+        voSimulationMgr::Shutdown();
+        crgResMgr::Shutdown();
+        std::error_code ec;
+        std::filesystem::remove_all(fDir, ec);
+    }
+
+    size_t NumLoaded() const { return fKeys.size(); }
+
+private:
+    // Physical 0 is the floor; 1 to 899 rest on it, the last 100 fall.
+    std::vector<uint8_t> Record(int i, const voKey& node) {
+        crRAMStream s;
+        voPXPhysical blank;
+        blank.voSynchedObject::Write(&s, fMgr);
+        const bool floor = i == 0;
+        s.WriteLEFloat(floor ? 0.f : 1.f);
+        s.WriteLEFloat(0.5f);
+        s.WriteLEFloat(0.f);
+        s.WriteByte(voSimDefs::kBoxBounds);
+        s.WriteByte(floor ? voSimDefs::kGroupStatic : voSimDefs::kGroupDynamic);
+        s.WriteLE32(0);
+        s.WriteLE16(0);
+        fMgr->WriteKey(&s, voKey());
+        fMgr->WriteKey(&s, node);
+        fMgr->WriteKey(&s, voKey());
+        fMgr->WriteKey(&s, voKey());
+        const btVector3 p =
+            floor ? btVector3(0, 0, -0.5f) : BoxPosition(i <= 899 ? i - 1 : kResting + i - 900);
+        for (float v : {float(p.x()), float(p.y()), float(p.z()), 0.f, 0.f, 0.f, 1.f})
+            s.WriteLEFloat(v);
+        crBitVector().Write(&s);
+        const btVector3 half = floor ? btVector3(200, 200, 0.5f) : btVector3(kHalf, kHalf, kHalf);
+        for (float v : {float(half.x()), float(half.y()), float(half.z()), 0.f, 0.f, 0.f})
+            s.WriteLEFloat(v);
+        std::vector<uint8_t> out(s.GetEOF());
+        s.Rewind();
+        s.Read(uint32_t(out.size()), out.data());
+        return out;
+    }
+
+    std::filesystem::path fDir;
+    voResManager* fMgr = nullptr;
+    std::vector<voKey> fKeys;
+};
+
+template <bool kManager>
+void IManagerBench(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto page = std::make_unique<PhysicalPage>();
+        if (page->NumLoaded() != PhysicalPage::kPhysicals) {
+            state.SkipWithError("the page did not load");
+            return;
+        }
+        voSimulationMgr* mgr = voSimulationMgr::GetInstance();
+        state.ResumeTiming();
+
+        for (int step = 0; step < kSteps; ++step) {
+            if (kManager)
+                mgr->Advance(voPXSimulation::kDefaultStepSize);
+            else
+                mgr->GetPhysX()->Advance(voPXSimulation::kDefaultStepSize);
+        }
+
+        state.PauseTiming();
+        page.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_ManagerAdvance(benchmark::State& state) {
+    IManagerBench<true>(state);
+}
+
+void BM_ManagerWorldOnly(benchmark::State& state) {
+    IManagerBench<false>(state);
+}
+
 class FloorReporter : public LeastTimeReporter {
 protected:
     void PrintRatios() override {
@@ -174,6 +330,10 @@ protected:
             std::printf("\nRatio to the floor (same run):\n"
                         "  BM_LayerAdvance / BM_BareBulletWorld %8.4f\n",
                         layer / bare);
+        const double mgr = Least("BM_ManagerAdvance");
+        const double world = Least("BM_ManagerWorldOnly");
+        if (mgr > 0. && world > 0.)
+            std::printf("  BM_ManagerAdvance / BM_ManagerWorldOnly %8.4f\n", mgr / world);
     }
 };
 
@@ -181,6 +341,8 @@ protected:
 
 BENCHMARK(BM_BareBulletWorld)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_LayerAdvance)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_ManagerWorldOnly)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_ManagerAdvance)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 int main(int argc, char** argv) {
     FloorReporter reporter;

@@ -4,9 +4,11 @@
 #include "vnSceneObject/voSceneObject.h"
 #include "voPhysX/voPXErrorHandler.h"
 #include "voPhysX/voPXFilter.h"
+#include "voPhysX/voPXPhysical.h"
 #include "voPhysX/voPXRigidActor.h"
 #include "voPhysX/voPXSubWorld.h"
 #include "voPhysX/voPXValidate.h"
+#include "voPhysX/voPhysicsSoundMgr.h"
 #include "voPhysX/voSimulationMgr.h"
 #include "voStatusLog/voStatusLog.h"
 
@@ -545,8 +547,19 @@ void voPXSimulation::IReportStep(World& world) {
         // Contact between two physicals: their network ownership may move.
         const voPXActorData* d0 = a0->GetUserData();
         const voPXActorData* d1 = a1->GetUserData();
-        if (mgr && d0 && d1 && d0->fPhysical && d1->fPhysical)
+        if (mgr && d0 && d1 && d0->fPhysical && d1->fPhysical) {
             mgr->ConsiderSynch(d0->fPhysical, d1->fPhysical);
+            // Both must make noise for the pair to be heard.
+            if (d0->fPhysical->GetSoundGroup() && d1->fPhysical->GetSoundGroup() &&
+                manifold->getNumContacts() > 0) {
+                const btManifoldPoint& contact = manifold->getContactPoint(0);
+                const btVector3& at = contact.getPositionWorldOnA();
+                const btVector3& normal = contact.m_normalWorldOnB;
+                mgr->GetSoundMgr()->AddContact(d0->fPhysical, d1->fPhysical,
+                                               crPoint3(at.x(), at.y(), at.z()),
+                                               crVector3(normal.x(), normal.y(), normal.z()));
+            }
+        }
     }
 
     // Entering and leaving: this step's touching trigger pairs against the

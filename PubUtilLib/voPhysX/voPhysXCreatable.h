@@ -4,8 +4,12 @@
 
 #include "voPhysX/voPXPhysical.h"
 #include "voPhysX/voPXSubWorld.h"
+#include "voPhysX/voPhysicalSDLModifier.h"
+#include "voPhysX/voPhysicalSndGroup.h"
 #include "voPhysX/voSimulationMgr.h"
 
 VO_REGISTER_CREATABLE(voSimulationMgr);
 VO_REGISTER_CREATABLE(voPXSubWorld);
-VO_REGISTER_ABSTRACT(voPXPhysical);
+VO_REGISTER_CREATABLE(voPXPhysical);
+VO_REGISTER_CREATABLE(voPhysicalSndGroup);
+VO_REGISTER_CREATABLE(voPhysicalSDLModifier);

@@ -9,6 +9,7 @@
 #include "voMessage/voCollideMsg.h"
 #include "voPhysX/voPXPhysical.h"
 #include "voPhysX/voPXSimulation.h"
+#include "voPhysX/voPhysicsSoundMgr.h"
 #include "voPhysX/voSimDefs.h"
 #include "voStatusLog/voStatusLog.h"
 #include "vogDispatch.h"
@@ -39,7 +40,8 @@ bool SynchesHere(const voPXPhysical* physical) {
 voSimulationMgr::voSimulationMgr()
     : fSimulation(std::make_unique<voPXSimulation>()),
       fLog(voStatusLogMgr::GetInstance().CreateStatusLog(
-          40, "Simulation.log", voStatusLog::kFilledBackground | voStatusLog::kAlignToTop)) {}
+          40, "Simulation.log", voStatusLog::kFilledBackground | voStatusLog::kAlignToTop)),
+      fSoundMgr(std::make_unique<voPhysicsSoundMgr>()) {}
 
 voSimulationMgr::~voSimulationMgr() {
     if (fInstance == this)
@@ -88,8 +90,8 @@ void voSimulationMgr::Shutdown() {
 void voSimulationMgr::Advance(float delSecs) {
     if (fSuspended)
         return;
-    // The collision sounds of a frame's contacts come with the sound manager.
-    fSimulation->Advance(delSecs);
+    if (fSimulation->Advance(delSecs))
+        fSoundMgr->Update();
     IProcessSynchs();
     ISendCollisionMsgs();
 

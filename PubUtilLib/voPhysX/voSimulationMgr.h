@@ -27,6 +27,7 @@
 class voCollideMsg;
 class voPXPhysical;
 class voPXSimulation;
+class voPhysicsSoundMgr;
 class voStatusLog;
 
 class voSimulationMgr : public crKeyedObject {
@@ -57,6 +58,7 @@ public:
     bool IsSuspended() const { return fSuspended; }
 
     voPXSimulation* GetPhysX() const { return fSimulation.get(); }
+    voPhysicsSoundMgr* GetSoundMgr() const { return fSoundMgr.get(); }
 
     // Reports from a step
     void ConsiderSynch(voPXPhysical* physical, voPXPhysical* other);
@@ -96,4 +98,5 @@ private:
     bool fSuspended = true;
     PhysSynchMap fPendingSynchs;
     std::unique_ptr<voStatusLog> fLog; // "Simulation.log"
+    std::unique_ptr<voPhysicsSoundMgr> fSoundMgr;
 };

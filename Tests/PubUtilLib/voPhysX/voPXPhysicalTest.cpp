@@ -1,0 +1,703 @@
+// The physical object: records written into pages by the page writer and
+// read back by the real resource manager, with and without a simulation;
+// the bodies they become, falling, damping and reporting their place.
+#include "PhysXTestSupport.h"
+
+#include "CoreLib/crStream.h"
+#include "support/RecordBytes.h"
+#include "support/RecordingReceiver.h"
+#include "support/TempDir.h"
+#include "vnMessage/vnMessageCreatable.h"
+#include "vnMessage/voWarpMsg.h"
+#include "vnSceneObject/voSimulationInterface.h"
+#include "voDrawable/voDrawableSpans.h"
+#include "voMessage/voAnimCmdMsg.h"
+#include "voMessage/voImpulseMsg.h"
+#include "voPhysX/voPXCooking.h"
+#include "voPhysX/voPXPhysical.h"
+#include "voPhysX/voPhysicalProxy.h"
+#include "voPhysX/voPhysicalSndGroup.h"
+#include "voPhysX/voPhysicsSoundMgr.h"
+#include "voPhysX/voSimulationMgr.h"
+#include "voResMgr/voLocalization.h"
+#include "voResMgr/voOwnerlessKeys.h"
+#include "voResMgr/voPageWriter.h"
+#include "voResMgr/voResManager.h"
+#include "voResMgr/voResMgrSettings.h"
+#include "voScene/voSceneCreatable.h"
+#include "voScene/voSceneNode.h"
+
+#include <gtest/gtest.h>
+
+#include <BulletDynamics/Dynamics/btRigidBody.h>
+
+#include <cmath>
+
+using namespace voSimDefs;
+using Props = voSimulationInterface;
+
+[[maybe_unused]] const auto* const gUserData = test::UseTemporaryUserData();
+
+namespace {
+
+const voLocation kPageLoc(0x260);
+
+// The fields of a record, as a page stores them.
+struct Record {
+    float mass = 0, friction = 0.5f, restitution = 0.f;
+    uint8_t bounds = kBoxBounds;
+    uint8_t group = kGroupStatic;
+    uint32_t reportsOn = 0;
+    uint16_t los = 0;
+    crPoint3 pos;
+    crQuat rot{0, 0, 0, 1};
+    std::vector<uint32_t> props;    // bits to set
+    std::vector<uint8_t> shape;     // for mesh bounds
+    crPoint3 dims{1, 1, 1}, offset; // box half extents or sphere (radius in dims.fX)
+    bool inNode = false;            // held by the page's scene node
+};
+
+std::vector<uint8_t> Tetra(bool mesh) {
+    const std::vector<crPoint3> verts{{-1, -1, -1}, {1, -1, -1}, {0, 1, -1}, {0, 0, 1}};
+    crRAMStream s;
+    if (mesh)
+        voPXCooking::WriteTriMesh(&s, {0, 1, 2, 0, 1, 3, 1, 2, 3, 2, 0, 3}, verts);
+    else
+        voPXCooking::WriteConvexHull(&s, verts);
+    return test::StreamBytes(s);
+}
+
+class PhysicalPageTest : public testing::Test {
+protected:
+    void SetUp() override {
+        voResMgrSettings::Get().Reset();
+        voLocalization::SetLanguage(voLocalization::kEnglish);
+        fMgr = new voResManager(voFileName(fDir.Path().string().c_str()));
+        crgResMgr::Init(fMgr);
+        fMgr->UnRef();
+    }
+    void TearDown() override {
+        for (const voKey& key : fKeys)
+            if (key->ObjectIsLoaded())
+                fMgr->Unload(key);
+        fKeys.clear();
+        fReceiverKey = voKey();
+        if (voSimulationMgr::GetInstance())
+            voSimulationMgr::Shutdown();
+        crgResMgr::Shutdown();
+        fMgr = nullptr;
+        voResMgrSettings::Get().Reset();
+        EXPECT_EQ(voOwnerlessKeys::GetNumAdopted(), 0u) << "key records leaked";
+    }
+
+    void StartSimulation() {
+        ASSERT_TRUE(voSimulationMgr::Init());
+        voSimulationMgr::GetInstance()->Resume();
+    }
+
+    // The record's bytes for the physical self, in the order Read takes them.
+    std::vector<uint8_t> Bytes(const Record& r, voPXPhysical* self) {
+        crRAMStream s;
+        self->voSynchedObject::Write(&s, fMgr);
+        s.WriteLEFloat(r.mass);
+        s.WriteLEFloat(r.friction);
+        s.WriteLEFloat(r.restitution);
+        s.WriteByte(r.bounds);
+        s.WriteByte(r.group);
+        s.WriteLE32(r.reportsOn);
+        s.WriteLE16(r.los);
+        fMgr->WriteKey(&s, voKey());
+        fMgr->WriteKey(&s, r.inNode ? fNodeKey : voKey());
+        fMgr->WriteKey(&s, voKey());
+        fMgr->WriteKey(&s, voKey());
+        for (float v : {r.pos.fX, r.pos.fY, r.pos.fZ, r.rot.fX, r.rot.fY, r.rot.fZ, r.rot.fW})
+            s.WriteLEFloat(v);
+        crBitVector props;
+        for (uint32_t p : r.props)
+            props.SetBit(p);
+        props.Write(&s);
+        if (r.bounds == kBoxBounds || r.bounds == kSphereBounds) {
+            if (r.bounds == kSphereBounds) {
+                s.WriteLEFloat(r.dims.fX);
+            } else {
+                s.WriteLEFloat(r.dims.fX);
+                s.WriteLEFloat(r.dims.fY);
+                s.WriteLEFloat(r.dims.fZ);
+            }
+            s.WriteLEFloat(r.offset.fX);
+            s.WriteLEFloat(r.offset.fY);
+            s.WriteLEFloat(r.offset.fZ);
+        } else {
+            s.Write(uint32_t(r.shape.size()), r.shape.data());
+        }
+        return test::StreamBytes(s);
+    }
+
+    // Puts the physicals of the records into a page the way the page tools
+    // do (read with no simulation, written by the page writer), drops them
+    // and reads the page back, with a simulation when asked.
+    std::vector<voPXPhysical*> Page(const std::vector<Record>& records, bool simulate = true) {
+        const std::string name = ST::format("Page{}", ++fPages).c_str();
+        const voLocation loc(kPageLoc.GetSequenceNumber() + fPages);
+        fMgr->CreatePage(loc, "PhysAge", name.c_str());
+        std::vector<voKey> keys;
+        fNodeKey = fMgr->NewKey("Node", new voSceneNode, loc);
+        keys.push_back(fNodeKey);
+        for (size_t i = 0; i < records.size(); ++i) {
+            // Read before it has a key, as a record without one reads.
+            auto* p = new voPXPhysical;
+            const std::vector<uint8_t> bytes = Bytes(records[i], p);
+            crRAMStream in;
+            in.Write(uint32_t(bytes.size()), bytes.data());
+            in.Rewind();
+            p->Read(&in, fMgr);
+            EXPECT_EQ(p->GetActor(), nullptr);
+            keys.push_back(fMgr->NewKey(ST::format("Phys{}", i), p, loc));
+        }
+        voPageInfo info;
+        info.SetLocation(loc);
+        info.SetAge("PhysAge");
+        info.SetPage(name.c_str());
+        voPageWriter writer(fMgr, info);
+        for (const voKey& key : keys)
+            EXPECT_TRUE(writer.AddObject(key));
+        const std::string path = fDir / ("PhysAge_District_" + name + ".vrp");
+        EXPECT_TRUE(writer.WriteFile(path.c_str()));
+        for (const voKey& key : keys)
+            fMgr->Unload(key);
+        keys.clear();
+        fNodeKey = voKey();
+
+        if (simulate)
+            StartSimulation();
+        fMgr->AddSinglePage(path.c_str());
+        std::vector<voPXPhysical*> out;
+        for (size_t i = 0; i < records.size(); ++i) {
+            const voKey found =
+                fMgr->FindKey(voUoid(loc, voPXPhysical::Index(), ST::format("Phys{}", i)));
+            EXPECT_TRUE(found);
+            if (!found)
+                return {};
+            fKeys.insert(fKeys.begin(), found);
+            out.push_back(voPXPhysical::ConvertNoRef(found->VerifyLoaded()));
+            EXPECT_NE(out.back(), nullptr);
+        }
+        return out;
+    }
+
+    // A receiver for the corrections of a physical.
+    test::RecordingReceiver* Receiver(voPXPhysical* p) {
+        auto* r = new test::RecordingReceiver;
+        fReceiverKey = fMgr->NewKey("Object", r, voLocation(0x7F00));
+        fKeys.push_back(fReceiverKey);
+        p->SetObjectKey(fReceiverKey);
+        return r;
+    }
+
+    // A sound that notes the commands it gets ("play", "stop", "speed 0.5").
+    voKey Sound(const std::string& name, std::vector<std::string>& heard) {
+        auto* r = new test::RecordingReceiver;
+        r->fOnReceive = [&heard, name](voMessage* msg) {
+            if (auto* cmd = voAnimCmdMsg::ConvertNoRef(msg)) {
+                if (cmd->Cmd(voAnimCmdMsg::kContinue))
+                    heard.push_back(name + " play");
+                if (cmd->Cmd(voAnimCmdMsg::kStop))
+                    heard.push_back(name + " stop");
+                if (cmd->Cmd(voAnimCmdMsg::kSetSpeed))
+                    heard.push_back(name + ST::format(" speed {.2f}", cmd->fSpeed).c_str());
+            }
+        };
+        const voKey key = fMgr->NewKey(ST::string(name), r, voLocation(0x7F01));
+        fKeys.push_back(key);
+        return key;
+    }
+
+    // A sound group of a surface, given to a physical.
+    voPhysicalSndGroup* Group(voPXPhysical* phys, uint32_t surface, std::vector<voKey> impacts,
+                              std::vector<voKey> slides) {
+        auto* g = new voPhysicalSndGroup;
+        const voKey key = fMgr->NewKey(ST::format("Snd{}", fKeys.size()), g, voLocation(0x7F02));
+        fKeys.push_back(key);
+        g->SetGroup(surface);
+        g->SetImpactSounds(std::move(impacts));
+        g->SetSlideSounds(std::move(slides));
+        voGenRefMsg ref(phys->GetKey(), voRefMsg::kOnCreate, 0, voPXPhysical::kPhysRefSndGroup);
+        ref.SetRef(g);
+        phys->MsgReceive(&ref);
+        EXPECT_EQ(phys->GetSoundGroup(), g);
+        return g;
+    }
+
+    test::TempDir fDir;
+    voResManager* fMgr = nullptr;
+    std::vector<voKey> fKeys;
+    voKey fReceiverKey;
+    voKey fNodeKey;
+    int fPages = 0;
+};
+
+std::vector<uint8_t> Written(voPXPhysical* p) {
+    crRAMStream s;
+    p->Write(&s, crgResMgr::ResMgr());
+    return test::StreamBytes(s);
+}
+
+} // namespace
+
+TEST_F(PhysicalPageTest, RecordsRoundTripForEveryBounds) {
+    Record box, sphere, hull, proxy, expl, other, swim, notSwim, zeroRot, negZeroRot, dynMesh;
+    box.dims = {1, 2, 3};
+    box.offset = {0.5f, 0, 0};
+    sphere.bounds = kSphereBounds;
+    sphere.dims.fX = 2;
+    hull.bounds = kHullBounds;
+    hull.shape = Tetra(false);
+    proxy.bounds = kProxyBounds;
+    proxy.shape = Tetra(true);
+    expl = proxy;
+    expl.bounds = kExplicitBounds;
+    other.bounds = 0;
+    swim.los = kLOSDBSwimRegion;
+    notSwim.los = kLOSDBSwimRegion | 1;
+    zeroRot.rot = crQuat(0, 0, 0, 0);
+    negZeroRot.rot = crQuat(0, 0, 0, -0.f);
+    dynMesh = expl;
+    dynMesh.mass = 1;
+    dynMesh.group = kGroupDynamic;
+    const std::vector<Record> records{box,  sphere,  hull,    proxy,      expl,   other,
+                                      swim, notSwim, zeroRot, negZeroRot, dynMesh};
+    const auto loaded = Page(records, false);
+    ASSERT_EQ(loaded.size(), records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(i);
+        Record expect = records[i];
+        if (i == 6)
+            expect.group = kGroupMax; // swim regions are group 8 both ways
+        if (expect.rot == crQuat(0, 0, 0, 0))
+            expect.rot = crQuat(0, 0, 0, 1);
+        EXPECT_EQ(Written(loaded[i]), Bytes(expect, loaded[i]));
+    }
+    EXPECT_EQ(loaded[6]->GetGroup(), kGroupMax);
+    EXPECT_EQ(loaded[7]->GetGroup(), kGroupStatic);
+    EXPECT_EQ(loaded[8]->GetRecipe().l2sQ, crQuat(0, 0, 0, 1));
+    EXPECT_EQ(loaded[9]->GetRecipe().l2sQ.fW, 1.f);
+    EXPECT_EQ(loaded[10]->GetBounds(), kHullBounds);
+    EXPECT_EQ(loaded[10]->GetRecipe().bounds, kExplicitBounds);
+    EXPECT_EQ(loaded[3]->GetBounds(), kProxyBounds);
+    EXPECT_EQ(loaded[3]->GetRecipe().meshIndices.size(), 12u);
+}
+
+TEST_F(PhysicalPageTest, MeshesBecomeHullsWithOneWarning) {
+    Record dyn, detector, staticMesh, badMesh;
+    dyn.bounds = kExplicitBounds;
+    dyn.mass = 1;
+    dyn.group = kGroupDynamic;
+    dyn.shape = Tetra(true);
+    detector = staticMesh = dyn;
+    detector.mass = 0;
+    detector.group = kGroupDetector;
+    staticMesh.mass = 0;
+    staticMesh.group = kGroupStatic;
+    staticMesh.bounds = kProxyBounds;
+    badMesh = staticMesh;
+    badMesh.shape = {'A', 'B', 'C', 'D'};
+    const auto p = Page({dyn, detector, staticMesh, badMesh});
+    ASSERT_EQ(p.size(), 4u);
+    const std::string log = test::ReadLog("Simulation.0.log");
+    auto count = [&log](const std::string& text) {
+        size_t n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("WARNING: 'Phys0' is a dynamic triangle mesh; this is not supported in "
+                    "Bullet 3... forcing to convex hull, sorry."),
+              1u);
+    EXPECT_EQ(count("WARNING: 'Phys1' is a detector region triangle mesh; this is not "
+                    "supported in Bullet 3... forcing to convex hull, sorry."),
+              1u);
+    EXPECT_EQ(count("Failed to uncook triangle mesh 'Phys3': Invalid header magic value 44434241"),
+              1u);
+    EXPECT_EQ(p[0]->GetBounds(), kHullBounds);
+    EXPECT_NE(p[0]->GetRecipe().convexMesh, nullptr);
+    ASSERT_NE(p[0]->GetActor(), nullptr);
+    EXPECT_EQ(p[0]->GetActor()->GetType(), kDynamicActor);
+    EXPECT_TRUE(p[1]->GetActor()->IsTrigger());
+    EXPECT_EQ(p[2]->GetBounds(), kProxyBounds);
+    EXPECT_NE(p[2]->GetRecipe().triMesh, nullptr);
+    EXPECT_EQ(p[3]->GetActor(), nullptr); // nothing to build from
+    // Still written as the stored triangle mesh, bounds 5.
+    Record expect = dyn;
+    EXPECT_EQ(Written(p[0]), Bytes(expect, p[0]));
+}
+
+TEST_F(PhysicalPageTest, ActorKindsFollowMassGroupAndAnimation) {
+    struct Case {
+        float mass;
+        uint8_t group;
+        bool physAnim;
+        voPXActorType kind;
+    } cases[] = {
+        {0, kGroupStatic, false, kStaticActor},    {0, kGroupStatic, true, kUnset},
+        {0, kGroupDynamic, false, kUnset},         {1, kGroupDynamic, false, kDynamicActor},
+        {1, kGroupDynamic, true, kKinematicActor}, {2, kGroupStatic, false, kKinematicActor},
+    };
+    std::vector<Record> records;
+    for (const Case& c : cases) {
+        Record r;
+        r.mass = c.mass;
+        r.group = c.group;
+        if (c.physAnim)
+            r.props.push_back(Props::kPhysAnim);
+        records.push_back(r);
+    }
+    const auto p = Page(records);
+    ASSERT_EQ(p.size(), records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(p[i]->GetActorType(), cases[i].kind);
+        if (cases[i].kind == kUnset) {
+            EXPECT_EQ(p[i]->GetActor(), nullptr);
+            continue;
+        }
+        ASSERT_NE(p[i]->GetActor(), nullptr);
+        EXPECT_EQ(p[i]->GetActor()->GetType(), cases[i].kind);
+        EXPECT_EQ(p[i]->GetProperty(Props::kPassive), cases[i].kind == kKinematicActor);
+    }
+    // Each physical with a body registered once with the manager.
+    EXPECT_EQ(voSimulationMgr::GetInstance()->GetPhysicals().size(), 4u);
+}
+
+TEST_F(PhysicalPageTest, DynamicBoxFallsOntoFloorAndMovesItsObject) {
+    Record floor, box, sleeper;
+    floor.dims = {50, 50, 1};
+    box.inNode = true;
+    box.mass = 1;
+    box.group = kGroupDynamic;
+    box.pos = {0, 0, 10};
+    sleeper = box;
+    sleeper.pos = {10, 0, 10};
+    sleeper.props.push_back(Props::kStartInactive);
+    const auto p = Page({floor, box, sleeper});
+    ASSERT_EQ(p.size(), 3u);
+    auto* object = Receiver(p[1]);
+    ASSERT_TRUE(p[2]->GetActor()->IsSleeping());
+    voSimulationMgr* mgr = voSimulationMgr::GetInstance();
+    for (int i = 0; i < 60; ++i)
+        mgr->Advance(0.05f);
+    crPoint3 pos;
+    p[1]->GetPositionSim(pos);
+    EXPECT_NEAR(pos.fZ, 2.f, 0.05f); // resting on the floor's top at z 1
+    EXPECT_GT(object->Count(voCorrectionMsg::Index()), 10u);
+    p[2]->GetPositionSim(pos);
+    EXPECT_EQ(pos.fZ, 10.f); // asleep until woken
+}
+
+TEST_F(PhysicalPageTest, BodyFallingOutOfTheWorldIsDisabled) {
+    Record box;
+    box.mass = 1;
+    box.group = kGroupDynamic;
+    box.pos = {0, 0, -1990};
+    box.inNode = true;
+    const auto p = Page({box});
+    ASSERT_EQ(p.size(), 1u);
+    auto* object = Receiver(p[0]);
+    p[0]->SetLinearVelocitySim(crVector3(0, 0, -100));
+    voSimulationMgr* mgr = voSimulationMgr::GetInstance();
+    for (int i = 0; i < 20 && !p[0]->GetProperty(Props::kDisable); ++i)
+        mgr->Advance(0.05f);
+    ASSERT_TRUE(p[0]->GetProperty(Props::kDisable));
+    crPoint3 pos;
+    p[0]->GetPositionSim(pos);
+    EXPECT_NE(test::ReadLog("Simulation.0.log")
+                  .find(ST::format("Physical Phys0 fell to {.1f} (-2000.0 is the max).  "
+                                   "Suppressing.",
+                                   pos.fZ)
+                            .c_str()),
+              std::string::npos);
+    const size_t sent = object->Count(voCorrectionMsg::Index());
+    for (int i = 0; i < 5; ++i)
+        mgr->Advance(0.05f);
+    crPoint3 after;
+    p[0]->GetPositionSim(after);
+    EXPECT_EQ(after.fZ, pos.fZ);
+    EXPECT_EQ(object->Count(voCorrectionMsg::Index()), sent);
+}
+
+TEST_F(PhysicalPageTest, DampingKeepsTheFractionOfSpeedPerSecond) {
+    Record ball;
+    ball.mass = 1;
+    ball.group = kGroupDynamic;
+    ball.bounds = kSphereBounds;
+    ball.pos = {0, 0, 1000};
+    struct Case {
+        float factor;
+        double kept; // of the horizontal speed after one second
+    } cases[] = {{1.f, 1.0}, {0.9f, std::exp(-1.0)}, {0.8f, std::exp(-2.0)}};
+    std::vector<Record> records(std::size(cases), ball);
+    for (size_t i = 0; i < records.size(); ++i)
+        records[i].pos.fX = float(i) * 10;
+    const auto p = Page(records);
+    ASSERT_EQ(p.size(), records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        p[i]->SetLinearVelocitySim(crVector3(10, 0, 0));
+        voDampMsg damp(voKey(), voKey(), cases[i].factor);
+        EXPECT_TRUE(p[i]->MsgReceive(&damp));
+    }
+    voSimulationMgr* mgr = voSimulationMgr::GetInstance();
+    for (int step = 0; step < 120; ++step)
+        mgr->Advance(1.f / 120.f);
+    for (size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(cases[i].factor);
+        crVector3 vel;
+        ASSERT_TRUE(p[i]->GetLinearVelocitySim(vel));
+        EXPECT_NEAR(vel.fX / 10.0, cases[i].kept, 0.02);
+    }
+}
+
+TEST_F(PhysicalPageTest, PropertiesGroupsAndLineOfSight) {
+    Record box;
+    box.mass = 1;
+    box.group = kGroupDynamic;
+    box.pos = {0, 0, 50};
+    const auto p = Page({box});
+    ASSERT_EQ(p.size(), 1u);
+    voPXPhysical* phys = p[0];
+    EXPECT_TRUE(phys->IsInLOSDB(0));
+    phys->AddLOSDB(0x1);
+    EXPECT_FALSE(phys->IsInLOSDB(0x3));
+    phys->AddLOSDB(0x2);
+    EXPECT_TRUE(phys->IsInLOSDB(0x3));
+    EXPECT_EQ(phys->GetActor()->GetFilterData().fWord2, 0x3u);
+    phys->RemoveLOSDB(0x1);
+    EXPECT_EQ(phys->GetAllLOSDBs(), 0x2);
+    phys->SetGroup(kGroupDetector);
+    EXPECT_EQ(phys->GetActor()->GetFilterData().fWord0, GroupBit(kGroupDetector));
+    EXPECT_TRUE(phys->GetActor()->IsTrigger());
+    phys->SetGroup(kGroupDynamic);
+
+    // Pinned: gravity moves it no more.
+    phys->SetProperty(Props::kPinned, true);
+    crPoint3 before, after;
+    phys->GetPositionSim(before);
+    for (int i = 0; i < 10; ++i)
+        voSimulationMgr::GetInstance()->Advance(0.05f);
+    phys->GetPositionSim(after);
+    EXPECT_EQ(before.fZ, after.fZ);
+    phys->SetProperty(Props::kPinned, false);
+    for (int i = 0; i < 10; ++i)
+        voSimulationMgr::GetInstance()->Advance(0.05f);
+    phys->GetPositionSim(after);
+    EXPECT_LT(after.fZ, before.fZ);
+
+    // A state from outside that is not finite is refused.
+    crPoint3 bad(NAN, 0, 0);
+    phys->SetSyncState(&bad, nullptr, nullptr, nullptr);
+    phys->GetPositionSim(after);
+    EXPECT_TRUE(std::isfinite(after.fX));
+}
+
+TEST_F(PhysicalPageTest, ImpactsNeedTheSpeedAndFallBackToTheOtherGroup) {
+    Record ball;
+    ball.mass = 1;
+    ball.group = kGroupDynamic;
+    ball.bounds = kSphereBounds;
+    std::vector<Record> records(4, ball);
+    for (size_t i = 0; i < records.size(); ++i)
+        records[i].pos = {float(i) * 10, 0, 1000};
+    const auto p = Page(records);
+    ASSERT_EQ(p.size(), 4u);
+    std::vector<std::string> heard;
+    // Group 0 has impact sounds against surfaces 0 to 2 only; group 1 is
+    // of surface 3 and has one against surface 0.
+    const voKey none;
+    Group(p[0], 0, {Sound("a0", heard), Sound("a1", heard), Sound("a2", heard)}, {});
+    Group(p[1], 3, {Sound("b0", heard)}, {});
+    Group(p[2], 1, {}, {});
+    Group(p[3], 2, {none, Sound("d1", heard)}, {});
+    voPhysicsSoundMgr sounds;
+    struct Case {
+        voPXPhysical* a;
+        voPXPhysical* b;
+        float speedSq;
+        std::vector<std::string> expect;
+    } cases[] = {
+        {p[0], p[1], 20.f, {"b0 play"}}, // a has none against 3: b plays
+        {p[1], p[0], 20.f, {"b0 play"}}, // either way round
+        {p[0], p[1], 19.9f, {}},         // too slow
+        {p[0], p[3], 25.f, {"a2 play"}}, // the first group plays when it can
+        {p[2], p[3], 25.f, {"d1 play"}}, // surface 1 against group 3's list
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speedSq);
+        heard.clear();
+        c.a->SetLinearVelocitySim(crVector3(std::sqrt(c.speedSq), 0, 0));
+        c.b->SetLinearVelocitySim(crVector3(0, 0, 0));
+        sounds.AddContact(c.a, c.b, crPoint3(), crVector3());
+        sounds.Update();
+        EXPECT_EQ(heard, c.expect);
+        sounds.Update(); // the contact ends
+    }
+}
+
+TEST_F(PhysicalPageTest, SlideSoundsFollowLastingContacts) {
+    Record ball;
+    ball.mass = 1;
+    ball.group = kGroupDynamic;
+    ball.bounds = kSphereBounds;
+    std::vector<Record> records(3, ball);
+    for (size_t i = 0; i < records.size(); ++i)
+        records[i].pos = {float(i) * 10, 0, 1000};
+    const auto p = Page(records);
+    ASSERT_EQ(p.size(), 3u);
+    std::vector<std::string> heard;
+    auto* slider = Group(p[0], 0, {}, {Sound("s0", heard), Sound("s1", heard), Sound("s2", heard)});
+    Group(p[1], 1, {}, {});
+    Group(p[2], 2, {}, {});
+    p[0]->SetLinearVelocitySim(crVector3(8, 0, 0)); // d = 64: volume 0.5
+    voPhysicsSoundMgr sounds;
+
+    // A contact of one update only: no slide sound.
+    sounds.AddContact(p[0], p[1], crPoint3(), crVector3());
+    sounds.Update();
+    sounds.Update();
+    EXPECT_EQ(heard, std::vector<std::string>{});
+
+    // Lasting contacts with two groups at once: one playing flag.
+    for (int i = 0; i < 2; ++i) {
+        sounds.AddContact(p[0], p[1], crPoint3(), crVector3());
+        sounds.AddContact(p[2], p[0], crPoint3(), crVector3());
+        sounds.Update();
+    }
+    // The pairs come in the order of the physicals' identities, and the
+    // second slide sound is not started while the first plays.
+    std::vector<std::string> expect{"s1 speed 0.50", "s2 speed 0.50"};
+    std::string firstPlay;
+    std::vector<std::string> speeds;
+    for (const std::string& h : heard)
+        (h.find("play") != std::string::npos ? firstPlay : speeds.emplace_back()) = h;
+    std::sort(speeds.begin(), speeds.end());
+    EXPECT_EQ(speeds, expect);
+    EXPECT_TRUE(firstPlay == "s1 play" || firstPlay == "s2 play") << firstPlay;
+    EXPECT_EQ(heard.size(), 3u);
+    EXPECT_TRUE(slider->IsSliding());
+
+    // The contacts end: the sound stops once, the flag clears.
+    heard.clear();
+    sounds.Update();
+    EXPECT_EQ(heard.size(), 1u);
+    EXPECT_FALSE(slider->IsSliding());
+}
+
+TEST_F(PhysicalPageTest, SoundGroupRecordRoundTripsAndRefusesHugeCounts) {
+    // Keys of a page, so that they read back by name.
+    const auto p = Page({Record(), Record()}, false);
+    ASSERT_EQ(p.size(), 2u);
+    const voKey a = p[0]->GetKey(), b = p[1]->GetKey();
+    voPhysicalSndGroup group;
+    group.SetGroup(voPhysicalSndGroup::kWood);
+    group.SetImpactSounds({a, voKey(), b});
+    group.SetSlideSounds({b});
+    crRAMStream out;
+    group.Write(&out, fMgr);
+    const std::vector<uint8_t> bytes = test::StreamBytes(out);
+    out.Rewind();
+    voPhysicalSndGroup back;
+    back.Read(&out, fMgr);
+    crRAMStream again;
+    back.Write(&again, fMgr);
+    EXPECT_EQ(test::StreamBytes(again), bytes);
+    EXPECT_EQ(back.GetGroup(), uint32_t(voPhysicalSndGroup::kWood));
+    EXPECT_TRUE(back.HasImpactSound(2));
+    EXPECT_FALSE(back.HasImpactSound(3));
+    EXPECT_FALSE(back.HasSlideSound(1));
+
+    crRAMStream huge;
+    fMgr->WriteKey(&huge, voKey());
+    huge.WriteLE32(1);
+    huge.WriteLE32(0xFFFFFFF0);
+    huge.Rewind();
+    back.Read(&huge, fMgr);
+    EXPECT_FALSE(back.HasImpactSound(0));
+    EXPECT_FALSE(back.HasSlideSound(0));
+}
+
+TEST(voPhysicalProxyTest, ColoursFollowTheGroup) {
+    struct Case {
+        uint32_t group;
+        bool physAnim, inSubworld;
+        crColorRGBA color;
+        float alpha;
+    } cases[] = {
+        {kGroupStatic, false, false, {1.f, 0.8f, 0.2f, 1.f}, 1.f},
+        {kGroupStatic, false, true, {1.f, 0.8f, 0.2f, 1.f}, 0.6f},
+        {kGroupStatic, true, false, {1.f, 0.6f, 0.2f, 1.f}, 1.f},
+        {kGroupAvatar, false, false, {0.2f, 0.1f, 0.2f, 1.f}, 0.4f},
+        {kGroupDynamic, false, true, {1.f, 0.f, 0.f, 1.f}, 1.f},
+        {kGroupDetector, false, true, {0.f, 1.f, 0.f, 1.f}, 0.3f},
+        {kGroupDetector, false, false, {0.f, 0.f, 1.f, 1.f}, 0.3f},
+        {kGroupExcludeRegion, false, false, {0.96f, 0.02f, 0.99f, 1.f}, 0.6f},
+        {kGroupAvatarBlocker, false, false, {0.6f, 0.6f, 0.6f, 1.f}, 1.f},
+        {kGroupLOSOnly, true, true, {0.6f, 0.6f, 0.6f, 1.f}, 1.f},
+        {kGroupMax, false, false, {0.6f, 0.6f, 0.6f, 1.f}, 1.f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.group);
+        const voPhysicalProxy::Look look =
+            voPhysicalProxy::LookFor(c.group, c.physAnim, c.inSubworld);
+        EXPECT_EQ(look.fColor, c.color);
+        EXPECT_EQ(look.fAlpha, c.alpha);
+    }
+}
+
+TEST(voPhysicalProxyTest, CapsuleHasSixtyOneRings) {
+    struct Case {
+        float radius, height;
+        size_t perRing;
+    } cases[] = {{1.f, 5.f, 5}, {10.f, 2.f, 6}, {100.f, 1.f, 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.radius);
+        std::vector<crPoint3> verts;
+        std::vector<uint16_t> indices;
+        voPhysicalProxy::MakeCapsule(c.radius, c.height, verts, indices);
+        ASSERT_EQ(verts.size(), 61 * c.perRing);
+        EXPECT_EQ(indices.size(), 60 * (c.perRing - 1) * 6);
+        for (uint16_t i : indices)
+            ASSERT_LT(i, verts.size());
+        // The last vertex of a ring repeats its first; the straight side
+        // runs from c - L/2 to c + L/2.
+        const crPoint3& first = verts[20 * c.perRing];
+        const crPoint3& last = verts[21 * c.perRing - 1];
+        EXPECT_NEAR(first.fX, last.fX, 1e-3f * c.radius);
+        EXPECT_NEAR(first.fY, last.fY, 1e-3f * c.radius);
+        const float centre = c.radius + c.height / 2, len = c.height + 1;
+        EXPECT_NEAR(verts[15 * c.perRing].fZ, centre - len / 2, 1e-4f * c.radius);
+        EXPECT_NEAR(verts[45 * c.perRing].fZ, centre + len / 2, 1e-4f * c.radius);
+    }
+}
+
+TEST_F(PhysicalPageTest, ProxiesShowTheShapeInTheGroupColour) {
+    Record box, hull, detector;
+    box.inNode = true;
+    hull.bounds = kHullBounds;
+    hull.shape = Tetra(false);
+    hull.inNode = true;
+    detector = box;
+    detector.group = kGroupDetector;
+    const auto p = Page({box, hull, detector});
+    ASSERT_EQ(p.size(), 3u);
+    ASSERT_NE(p[0]->GetProxy(), nullptr);
+    EXPECT_EQ(p[0]->GetProxy()->GetColor(), crColorRGBA(1.f, 0.8f, 0.2f, 1.f));
+    EXPECT_EQ(p[2]->GetProxy()->GetColor(), crColorRGBA(0.f, 0.f, 1.f, 1.f));
+    p[2]->SetGroup(kGroupDynamic);
+    EXPECT_EQ(p[2]->GetProxy()->GetColor(), crColorRGBA(1.f, 0.f, 0.f, 1.f));
+    EXPECT_EQ(p[0]->GetProxy()->IGetNode(), p[0]->GetSceneNode());
+
+    for (voPXPhysical* phys : {p[0], p[1]}) {
+        std::vector<uint32_t> idx;
+        voDrawableSpans* d = phys->CreateProxy(nullptr, idx, nullptr);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(idx.size(), 1u);
+        fKeys.push_back(d->GetKey());
+    }
+}
