@@ -19,8 +19,10 @@ class voKey;
 
 class vogAudioSys {
 public:
-    // Volume channels; a sound's channel is its type.
-    enum ASChannel {
+    // Volume channels; a sound's channel is its type. The type byte comes
+    // from records, so every value of the underlying type is a valid
+    // channel number to ask about (the getters answer 0 past the last).
+    enum ASChannel : int {
         kSoundFX = 0,
         kAmbience,
         kBgndMusic,
