@@ -1,0 +1,15 @@
+// The creators of the particle library's creatable classes. A program
+// includes this list once to make these classes known to the factory.
+#pragma once
+
+#include "voParticleSystem/voParticleEffect.h"
+#include "voParticleSystem/voParticleEmitter.h"
+#include "voParticleSystem/voParticleGenerator.h"
+#include "voParticleSystem/voParticleSystem.h"
+
+VO_REGISTER_CREATABLE(voParticleSystem);
+VO_REGISTER_ABSTRACT(voParticleEffect);
+VO_REGISTER_CREATABLE(voParticleEmitter);
+VO_REGISTER_ABSTRACT(voParticleGenerator);
+VO_REGISTER_CREATABLE(voSimpleParticleGenerator);
+VO_REGISTER_CREATABLE(voOneTimeParticleGenerator);
