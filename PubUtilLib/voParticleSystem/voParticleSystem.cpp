@@ -281,8 +281,9 @@ void voParticleSystem::IPreSim() {
     if (fPreSim <= 0.f)
         return;
     for (uint32_t i = 0; i < fNumValidEmitters; ++i) {
-        // The float fPreSim read as a double, so 0.2 gives three runs.
-        for (double left = fPreSim; left > 0; left -= kPreSimStep)
+        // The float fPreSim counted down in doubles: 0.2f lies just above
+        // 0.2, so it gives three runs.
+        for (double left = fPreSim; left > 0; left -= 0.1)
             fEmitters[i]->IUpdateParticles(kPreSimStep);
     }
     fPreSim = 0.f;
