@@ -59,6 +59,8 @@ public:
                      float hSize, float vSize, float scale, float invMass, float life,
                      const crPoint3& orientation, uint32_t miscFlags, float radsPerSec);
     void IRemoveParticle(uint32_t i);
+    // Forgets every live particle (a state record restores them anew).
+    void IClearParticles() { fNumValidParticles = 0; }
     void IUpdateParticles(float step);
     void IUpdateBoundsAndNormals(float step);
     void IUpdate(float step) {

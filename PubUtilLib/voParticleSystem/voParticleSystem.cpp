@@ -18,6 +18,7 @@
 #include "voParticleSystem/voParticleEffect.h"
 #include "voParticleSystem/voParticleEmitter.h"
 #include "voParticleSystem/voParticleGenerator.h"
+#include "voParticleSystem/voParticleSDLMod.h"
 #include "voPipeline.h"
 #include "voStatusLog/voStatusLog.h"
 #include "voSurface/crGMaterial.h"
@@ -50,6 +51,13 @@ void IUnRef(voController*& ctl) {
 voParticleSystem::voParticleSystem() = default;
 
 voParticleSystem::~voParticleSystem() {
+    // The target may already be gone at this point, so the state modifier is
+    // only let go of, not taken out of a list.
+    if (fParticleSDLMod) {
+        fParticleSDLMod->SetTarget(nullptr);
+        fParticleSDLMod->UnRef();
+        fParticleSDLMod = nullptr;
+    }
     IClearEmitters();
     IClearControllers();
 }
@@ -124,17 +132,37 @@ void voParticleSystem::AddTarget(voSceneObject* so) {
     if (fTarget)
         RemoveTarget(fTarget);
     fTarget = so;
+    if (!so)
+        return;
     if (voDispatchBase* dispatch = vogDispatch::Dispatch()) {
         dispatch->RegisterForExactType(voTimeMsgIDX, GetKey());
         dispatch->RegisterForExactType(voRenderMsgIDX, GetKey());
         dispatch->RegisterForExactType(voAgeLoadedMsgIDX, GetKey());
     }
+    if (fParticleSDLMod) {
+        fParticleSDLMod->UnRef();
+        fParticleSDLMod = nullptr;
+    }
+    fParticleSDLMod = new voParticleSDLMod(fAttachedToAvatar);
+    so->AddModifier(fParticleSDLMod);
 }
 
 void voParticleSystem::RemoveTarget(voSceneObject* so) {
     if (so != fTarget || !so)
         return;
+    if (fParticleSDLMod) {
+        so->RemoveModifier(fParticleSDLMod);
+        fParticleSDLMod->SetTarget(nullptr);
+        fParticleSDLMod->UnRef();
+        fParticleSDLMod = nullptr;
+    }
     fTarget = nullptr;
+}
+
+void voParticleSystem::SetAttachedToAvatar(bool b) {
+    fAttachedToAvatar = b;
+    if (fParticleSDLMod)
+        fParticleSDLMod->SetAttachedToAvatar(b);
 }
 
 void voParticleSystem::IAddEffect(voParticleEffect* effect, uint32_t type) {

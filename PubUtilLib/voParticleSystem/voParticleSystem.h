@@ -22,6 +22,7 @@ class voPipeline;
 class voController;
 class voParticleEffect;
 class voParticleEmitter;
+class voParticleSDLMod;
 
 class voParticleSystem : public voModifier {
     VO_CREATABLE(voParticleSystem, voModifier)
@@ -59,7 +60,7 @@ public:
     void TranslateAllParticles(const crVector3& offset);
     voParticleEffect* GetEffect(uint16_t classIndex) const;
     uint32_t GetNumValidParticles(bool immortalOnly = false) const;
-    void SetAttachedToAvatar(bool b) { fAttachedToAvatar = b; }
+    void SetAttachedToAvatar(bool b);
     bool GetAttachedToAvatar() const { return fAttachedToAvatar; }
 
     // Effects
@@ -95,6 +96,7 @@ public:
     const voParticleContext& GetContext() const { return fContext; }
     void SetContext(const voParticleContext& c) { fContext = c; }
     crGMaterial* GetTexture() const { return fTexture; }
+    voParticleSDLMod* GetParticleSDLMod() const { return fParticleSDLMod; }
     uint8_t GetMiscFlags() const { return fMiscFlags; }
     void SetMiscFlags(uint8_t f) { fMiscFlags = f; }
 
@@ -137,5 +139,6 @@ private:
     voController* fOpacityCtl = nullptr;
     voController* fWidthCtl = nullptr;
     voController* fHeightCtl = nullptr;
+    voParticleSDLMod* fParticleSDLMod = nullptr; // one reference while there is a target
     uint8_t fMiscFlags = 0;
 };

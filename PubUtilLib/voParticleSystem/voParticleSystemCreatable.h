@@ -2,9 +2,11 @@
 // includes this list once to make these classes known to the factory.
 #pragma once
 
+#include "voParticleSystem/voParticleApplicator.h"
 #include "voParticleSystem/voParticleEffect.h"
 #include "voParticleSystem/voParticleEmitter.h"
 #include "voParticleSystem/voParticleGenerator.h"
+#include "voParticleSystem/voParticleSDLMod.h"
 #include "voParticleSystem/voParticleSystem.h"
 
 VO_REGISTER_CREATABLE(voParticleSystem);
@@ -13,3 +15,13 @@ VO_REGISTER_CREATABLE(voParticleEmitter);
 VO_REGISTER_ABSTRACT(voParticleGenerator);
 VO_REGISTER_CREATABLE(voSimpleParticleGenerator);
 VO_REGISTER_CREATABLE(voOneTimeParticleGenerator);
+VO_REGISTER_CREATABLE(voParticleSDLMod);
+VO_REGISTER_ABSTRACT(voParticleApplicator);
+VO_REGISTER_CREATABLE(voParticleLifeMinApplicator);
+VO_REGISTER_CREATABLE(voParticleLifeMaxApplicator);
+VO_REGISTER_CREATABLE(voParticlePPSApplicator);
+VO_REGISTER_CREATABLE(voParticleAngleApplicator);
+VO_REGISTER_CREATABLE(voParticleVelMinApplicator);
+VO_REGISTER_CREATABLE(voParticleVelMaxApplicator);
+VO_REGISTER_CREATABLE(voParticleScaleMinApplicator);
+VO_REGISTER_CREATABLE(voParticleScaleMaxApplicator);
