@@ -44,6 +44,7 @@
 #include "voMessage/voCameraMsg.h"
 #include "voNetMessage/voNetMessageCreatable.h"
 #include "voNetMessage/voNetMsgObject.h"
+#include "voParticleSystem/voConvexVolume.h"
 #include "voParticleSystem/voParticleEmitter.h"
 #include "voParticleSystem/voParticleGenerator.h"
 #include "voParticleSystem/voParticleSystem.h"
@@ -790,6 +791,18 @@ void ParticleSeeds() {
     crRAMStream out;
     mgr->WriteCreatable(&out, sys.Get());
     Save("creatable", "voParticleSystem-emitters", out);
+
+    // A box volume of six planes.
+    crRef<voConvexVolume> box(new voConvexVolume, crStealRef);
+    box->SetLocalPlanes({{{1, 0, 0}, 1},
+                         {{-1, 0, 0}, 1},
+                         {{0, 1, 0}, 1},
+                         {{0, -1, 0}, 1},
+                         {{0, 0, 1}, 1},
+                         {{0, 0, -1}, 1}});
+    crRAMStream boxOut;
+    mgr->WriteCreatable(&boxOut, box.Get());
+    Save("creatable", "voConvexVolume-box", boxOut);
     fuzz::StopResManager();
 }
 

@@ -2,6 +2,8 @@
 // includes this list once to make these classes known to the factory.
 #pragma once
 
+#include "voParticleSystem/voBoundInterface.h"
+#include "voParticleSystem/voConvexVolume.h"
 #include "voParticleSystem/voParticleApplicator.h"
 #include "voParticleSystem/voParticleEffect.h"
 #include "voParticleSystem/voParticleEmitter.h"
@@ -25,3 +27,11 @@ VO_REGISTER_CREATABLE(voParticleVelMinApplicator);
 VO_REGISTER_CREATABLE(voParticleVelMaxApplicator);
 VO_REGISTER_CREATABLE(voParticleScaleMinApplicator);
 VO_REGISTER_CREATABLE(voParticleScaleMaxApplicator);
+VO_REGISTER_ABSTRACT(voParticleCollisionEffect);
+VO_REGISTER_CREATABLE(voParticleCollisionEffectBeat);
+VO_REGISTER_CREATABLE(voParticleCollisionEffectDie);
+VO_REGISTER_CREATABLE(voParticleCollisionEffectBounce);
+VO_REGISTER_CREATABLE(voParticleFadeVolumeEffect);
+VO_REGISTER_CREATABLE(voParticleFollowSystemEffect);
+VO_REGISTER_CREATABLE(voConvexVolume);
+VO_REGISTER_CREATABLE(voBoundInterface);
