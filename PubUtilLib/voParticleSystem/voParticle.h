@@ -82,8 +82,3 @@ struct voEffectTargetInfo {
         return *reinterpret_cast<uint32_t*>(fMiscFlags + i * fMiscFlagsStride);
     }
 };
-
-// The folded sine and cosine of the particle code: x reduced to one turn and
-// folded into [-pi/2, pi/2) so that short series stay close. Emitters and
-// generators must agree on them bit for bit, so they live here once.
-void voParticleSinCos(float x, float* sinOut, float* cosOut);

@@ -1,16 +1,21 @@
 #include "voParticleSystem/voParticleEffect.h"
 
 #include "CoreLib/crCheckedReader.h"
+#include "CoreLib/crFastMath.h"
 #include "CoreLib/crStream.h"
+#include "CoreLib/stFormat.h"
+#include "CoreLib/voRandom.h"
 #include "crResMgr.h"
 #include "vnMessage/voRefMsg.h"
 #include "vnSceneObject/voSceneObject.h"
+#include "voMessage/voParticleUpdateMsg.h"
 #include "voParticleSystem/voBoundInterface.h"
 #include "voParticleSystem/voConvexVolume.h"
 #include "voParticleSystem/voParticleSystem.h"
 #include "voPipeline.h"
 #include "voStatusLog/voStatusLog.h"
 
+#include <algorithm>
 #include <cmath>
 
 // ---- Collision effects ----
@@ -197,4 +202,293 @@ void voParticleFollowSystemEffect::EndEffect(const voEffectTargetInfo& target) {
         return;
     if (voSceneObject* so = ITargetOf(target))
         fOldW2L = so->GetWorldToLocal();
+}
+
+// ---- Wind ----
+
+namespace {
+// Every wind effect's direction draws from this one.
+voRandom& IWindRandom() {
+    static voRandom random(1);
+    return random;
+}
+// The uniform wind's frequency draws from its own.
+voRandom& IFreqRandom() {
+    static voRandom random(1);
+    return random;
+}
+float ITableCos(float angle) {
+    float s = 0.f, c = 0.f;
+    crFastMath::SinCosAppr(angle, s, c);
+    return c;
+}
+} // namespace
+
+void voParticleWindEffect::PrepareEffect(const voEffectTargetInfo& target) {
+    const voParticleContext& ctx = target.fContext;
+    if (fLastDirSecs == ctx.fSecs)
+        return;
+    voRandom& rnd = IWindRandom();
+    fRandDir.fX += fSwirl * rnd.RandMinusOneToOne();
+    fRandDir.fY += fSwirl * rnd.RandMinusOneToOne();
+    if (!fHorizontal)
+        fRandDir.fZ += fSwirl * rnd.RandMinusOneToOne();
+    fRandDir = fRandDir * crFastMath::InvSqrtAppr(fRandDir.MagnitudeSquared());
+    const crVector3 sum = fRandDir + fRefDir;
+    fDir = sum * crFastMath::InvSqrtAppr(sum.MagnitudeSquared());
+    const float mult = ctx.fSystem ? ctx.fSystem->GetWindMult() : 1.f;
+    fWindVec = fDir * (mult * fStrength * ctx.fDelSecs);
+    fLastDirSecs = ctx.fSecs;
+}
+
+void voParticleWindEffect::Read(crStream* stream, crResMgr* mgr) {
+    voParticleEffect::Read(stream, mgr);
+    crCheckedReader in(stream);
+    uint8_t horizontal = 0;
+    if (!in.Float(&fStrength) || !in.Float(&fConstancy) || !in.Float(&fSwirl) ||
+        !in.Byte(&horizontal) || !in.Float(&fRefDir.fX) || !in.Float(&fRefDir.fY) ||
+        !in.Float(&fRefDir.fZ) || !in.Float(&fDir.fX) || !in.Float(&fDir.fY) || !in.Float(&fDir.fZ))
+        voStatusLog::RefuseRecord(ClassName(), "record ends early");
+    fHorizontal = horizontal != 0;
+    fRandDir = fDir;
+}
+
+void voParticleWindEffect::Write(crStream* stream, crResMgr* mgr) {
+    voParticleEffect::Write(stream, mgr);
+    stream->WriteLEFloat(fStrength);
+    stream->WriteLEFloat(fConstancy);
+    stream->WriteLEFloat(fSwirl);
+    stream->WriteByte(fHorizontal ? 1 : 0);
+    for (const crVector3* v : {&fRefDir, &fDir}) {
+        stream->WriteLEFloat(v->fX);
+        stream->WriteLEFloat(v->fY);
+        stream->WriteLEFloat(v->fZ);
+    }
+}
+
+void voParticleLocalWind::PrepareEffect(const voEffectTargetInfo& target) {
+    const voParticleContext& ctx = target.fContext;
+    if (fLastPhaseSecs == ctx.fSecs)
+        return;
+    voParticleWindEffect::PrepareEffect(target);
+    fPhase += fDir * (fSpeed * ctx.fDelSecs);
+    for (int c = 0; c < 3; ++c)
+        fInvScale[c] = fScale[c] > 0.f ? 1.f / fScale[c] : 0.f;
+    fLastPhaseSecs = ctx.fSecs;
+}
+
+bool voParticleLocalWind::ApplyEffect(const voEffectTargetInfo& target, uint32_t i) {
+    const crPoint3& p = target.Pos(i);
+    const float wx = ITableCos((p.fX - fPhase.fX) * fInvScale.fX) + fConstancy;
+    if (wx <= 0.f)
+        return false;
+    const float wy = ITableCos((p.fY - fPhase.fY) * fInvScale.fY) + fConstancy;
+    if (wy <= 0.f)
+        return false;
+    const float strength = wx * wy / ((fConstancy + 1.f) * (fConstancy + 1.f)) * target.InvMass(i);
+    target.Velocity(i) += fWindVec * strength;
+    return false;
+}
+
+void voParticleLocalWind::Read(crStream* stream, crResMgr* mgr) {
+    voParticleWindEffect::Read(stream, mgr);
+    crCheckedReader in(stream);
+    if (!in.Float(&fScale.fX) || !in.Float(&fScale.fY) || !in.Float(&fScale.fZ) ||
+        !in.Float(&fSpeed))
+        voStatusLog::RefuseRecord("voParticleLocalWind", "record ends early");
+}
+
+void voParticleLocalWind::Write(crStream* stream, crResMgr* mgr) {
+    voParticleWindEffect::Write(stream, mgr);
+    stream->WriteLEFloat(fScale.fX);
+    stream->WriteLEFloat(fScale.fY);
+    stream->WriteLEFloat(fScale.fZ);
+    stream->WriteLEFloat(fSpeed);
+}
+
+void voParticleUniformWind::PrepareEffect(const voEffectTargetInfo& target) {
+    voParticleWindEffect::PrepareEffect(target);
+    const voParticleContext& ctx = target.fContext;
+    if (fLastFreqSecs == ctx.fSecs)
+        return;
+    const double theta =
+        std::fmod(double(fFreqCurr) * fLastFreqSecs + fCurrPhase, 6.283185307179586);
+    fFreqCurr += fFreqRate * ctx.fDelSecs * IFreqRandom().RandZeroToOne();
+    if (fFreqCurr > fFreqMax) {
+        fFreqCurr = fFreqMax;
+        fFreqRate = -fFreqRate;
+    } else if (fFreqCurr < fFreqMin) {
+        fFreqCurr = fFreqMin;
+        fFreqRate = -fFreqRate;
+    }
+    fCurrPhase = theta - double(fFreqCurr) * fLastFreqSecs;
+    const float angle = float(double(fFreqCurr) * ctx.fSecs + fCurrPhase);
+    fCurrentStrength = std::max(0.f, (ITableCos(angle) + fConstancy) / (fConstancy + 1.f));
+    fLastFreqSecs = ctx.fSecs;
+}
+
+bool voParticleUniformWind::ApplyEffect(const voEffectTargetInfo& target, uint32_t i) {
+    target.Velocity(i) += fWindVec * (target.InvMass(i) * fCurrentStrength);
+    return false;
+}
+
+void voParticleUniformWind::Read(crStream* stream, crResMgr* mgr) {
+    voParticleWindEffect::Read(stream, mgr);
+    crCheckedReader in(stream);
+    if (!in.Float(&fFreqMin) || !in.Float(&fFreqMax) || !in.Float(&fFreqRate))
+        voStatusLog::RefuseRecord("voParticleUniformWind", "record ends early");
+    fFreqCurr = fFreqMin;
+}
+
+void voParticleUniformWind::Write(crStream* stream, crResMgr* mgr) {
+    voParticleWindEffect::Write(stream, mgr);
+    stream->WriteLEFloat(fFreqMin);
+    stream->WriteLEFloat(fFreqMax);
+    stream->WriteLEFloat(fFreqRate);
+}
+
+// ---- Flock ----
+
+void voParticleFlockEffect::SetMaxParticles(uint16_t num) {
+    fDistSq.clear();
+    fInfluences.clear();
+    fMaxParticles = num;
+    if (num > 0) {
+        fDistSq.assign(size_t(num) * num, 0.f);
+        fInfluences.assign(num, Influence());
+    }
+}
+
+bool voParticleFlockEffect::MsgReceive(voMessage* msg) {
+    if (voParticleFlockMsg* flock = voParticleFlockMsg::ConvertNoRef(msg)) {
+        if (flock->fCmd == voParticleFlockMsg::kFlockCmdSetOffset)
+            fTargetOffset = crVector3(flock->fX, flock->fY, flock->fZ);
+        else if (flock->fCmd == voParticleFlockMsg::kFlockCmdSetDissentPoint)
+            fDissenterTarget = crPoint3(flock->fX, flock->fY, flock->fZ);
+        return true;
+    }
+    return voParticleEffect::MsgReceive(msg);
+}
+
+void voParticleFlockEffect::PrepareEffect(const voEffectTargetInfo& target) {
+    const uint32_t n = std::min<uint32_t>(target.fNumValidParticles, fMaxParticles);
+    if (n == 0)
+        return;
+    const uint32_t m = fMaxParticles;
+    for (uint32_t j = 0; j < n; ++j)
+        for (uint32_t k = j + 1; k < n; ++k)
+            fDistSq[j * m + k] = fDistSq[k * m + j] =
+                (target.Pos(j) - target.Pos(k)).MagnitudeSquared();
+    for (uint32_t j = 0; j < n; ++j) {
+        Influence& inf = fInfluences[j];
+        inf.fAvgVel = crVector3(0.f, 0.f, 0.f);
+        inf.fRepDir = crVector3(0.f, 0.f, 0.f);
+        uint32_t avgCount = 0, repCount = 0;
+        for (uint32_t k = 0; k < n; ++k) {
+            if (k == j)
+                continue;
+            const float d = fDistSq[j * m + k];
+            if (d > fInfAvgRadSq) {
+                inf.fAvgVel += target.Velocity(k);
+                ++avgCount;
+            }
+            if (d > fInfRepRadSq) {
+                const crVector3 diff = target.Pos(j) - target.Pos(k);
+                const float len = diff.Magnitude();
+                inf.fRepDir += len == 0.f ? diff : diff / len;
+                ++repCount;
+            }
+        }
+        if (avgCount > 0)
+            inf.fAvgVel = inf.fAvgVel / float(avgCount);
+        if (repCount > 0)
+            inf.fRepDir = inf.fRepDir / float(repCount);
+    }
+}
+
+bool voParticleFlockEffect::ApplyEffect(const voEffectTargetInfo& target, uint32_t i) {
+    if (i >= fMaxParticles)
+        return false;
+    crVector3& v = target.Velocity(i);
+    const float speed = v.Magnitude();
+    crPoint3 goal = fDissenterTarget;
+    if (target.MiscFlags(i) & voParticleExt::kImmortal) {
+        voSceneObject* so =
+            target.fContext.fSystem ? target.fContext.fSystem->GetTarget(0) : nullptr;
+        const crVector3 t = so ? so->GetLocalToWorld().GetTranslate() : crVector3(0, 0, 0);
+        goal = crPoint3(t.fX, t.fY, t.fZ) + fTargetOffset;
+    }
+    const crVector3 d = goal - target.Pos(i);
+    const float distSq = d.MagnitudeSquared();
+    const float len = d.Magnitude();
+    const crVector3 dir = len == 0.f ? d : d / len;
+    crVector3 goalDir;
+    float goalStr, maxSpeed;
+    if (distSq <= fGoalDistSq) {
+        goalDir = (i & 1) ? crVector3(dir.fY, -dir.fX, dir.fZ) : crVector3(-dir.fY, dir.fX, dir.fZ);
+        goalStr = fGoalOrbitStr;
+        maxSpeed = fMaxOrbitSpeed;
+    } else {
+        goalDir = dir;
+        if (distSq >= fFullChaseDistSq) {
+            goalStr = fGoalChaseStr;
+            maxSpeed = fMaxChaseSpeed;
+        } else {
+            const float t = (distSq - fGoalDistSq) / (fFullChaseDistSq - fGoalDistSq);
+            goalStr = fGoalOrbitStr + (fGoalChaseStr - fGoalOrbitStr) * t;
+            maxSpeed = fMaxOrbitSpeed + (fMaxChaseSpeed - fMaxOrbitSpeed) * t;
+        }
+    }
+    const float dt = target.fContext.fDelSecs;
+    const Influence& inf = fInfluences[i];
+    const crVector3 before = v;
+    v = before + (inf.fAvgVel - before) * (dt * fAvgVelStr) + goalDir * (speed * goalStr * dt);
+    v += inf.fRepDir * (speed * fRepDirStr * dt);
+    if (v.MagnitudeSquared() > maxSpeed * maxSpeed)
+        v = v / v.Magnitude() * maxSpeed;
+    return false;
+}
+
+void voParticleFlockEffect::Read(crStream* stream, crResMgr* mgr) {
+    voParticleEffect::Read(stream, mgr);
+    crCheckedReader in(stream);
+    float f[17] = {};
+    for (float& x : f) {
+        if (!in.Float(&x)) {
+            voStatusLog::RefuseRecord("voParticleFlockEffect", "record ends early");
+            SetMaxParticles(0);
+            return;
+        }
+    }
+    fTargetOffset = crVector3(f[0], f[1], f[2]);
+    fDissenterTarget = crPoint3(f[3], f[4], f[5]);
+    fInfAvgRadSq = f[6];
+    fInfRepRadSq = f[7];
+    fGoalDistSq = f[8];
+    fFullChaseDistSq = f[9];
+    fAvgVelStr = f[10];
+    fRepDirStr = f[11];
+    fGoalOrbitStr = f[12];
+    fGoalChaseStr = f[13];
+    fMaxOrbitSpeed = f[14];
+    fMaxChaseSpeed = f[15];
+    // The distance table grows with the square of the count, so a record may
+    // not ask for more than a flock ever steers.
+    const float count = f[16];
+    if (!(count >= 0.f) || count > float(kMaxFlockParticles)) {
+        voStatusLog::RefuseRecord("voParticleFlockEffect", ST::format("{} particles, more than {}",
+                                                                      count, kMaxFlockParticles));
+        SetMaxParticles(0);
+        return;
+    }
+    SetMaxParticles(uint16_t(count));
+}
+
+void voParticleFlockEffect::Write(crStream* stream, crResMgr* mgr) {
+    voParticleEffect::Write(stream, mgr);
+    for (float x : {fTargetOffset.fX, fTargetOffset.fY, fTargetOffset.fZ, fDissenterTarget.fX,
+                    fDissenterTarget.fY, fDissenterTarget.fZ, fInfAvgRadSq, fInfRepRadSq,
+                    fGoalDistSq, fFullChaseDistSq, fAvgVelStr, fRepDirStr, fGoalOrbitStr,
+                    fGoalChaseStr, fMaxOrbitSpeed, fMaxChaseSpeed, float(fMaxParticles)})
+        stream->WriteLEFloat(x);
 }

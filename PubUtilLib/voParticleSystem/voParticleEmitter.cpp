@@ -1,6 +1,7 @@
 #include "voParticleSystem/voParticleEmitter.h"
 
 #include "CoreLib/crCheckedReader.h"
+#include "CoreLib/crFastMath.h"
 #include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
 #include "crResMgr.h"
@@ -18,26 +19,7 @@
 
 namespace {
 constexpr float kTwoPi = 6.2831855f;
-constexpr float kPi = 3.1415927f;
-constexpr float kHalfPi = 1.5707964f;
-constexpr float kThreeHalfPi = 4.712389f;
 } // namespace
-
-void voParticleSinCos(float x, float* sinOut, float* cosOut) {
-    x = std::fmod(x, kTwoPi);
-    if (x < 0.f)
-        x += kTwoPi;
-    float s = 1.f;
-    if (x >= kThreeHalfPi) {
-        x -= kTwoPi;
-    } else if (x >= kHalfPi) {
-        x -= kPi;
-        s = -1.f;
-    }
-    const float x2 = x * x;
-    *sinOut = s * (x - x * x2 / 6.f + x * x2 * x2 / 120.f);
-    *cosOut = s * (1.f - x2 / 2.f + x2 * x2 / 24.f);
-}
 
 voParticleEmitter::voParticleEmitter() = default;
 
@@ -263,7 +245,7 @@ void voParticleEmitter::IUpdateParticles(float step) {
             core.fOrientation = crPoint3(d.fX, d.fY, d.fZ);
         } else if (ext.fRadsPerSec != 0.f) {
             float s, c;
-            voParticleSinCos(ext.fRadsPerSec * ext.fLife * kTwoPi, &s, &c);
+            crFastMath::SinCos(ext.fRadsPerSec * ext.fLife * kTwoPi, s, c);
             core.fOrientation = crPoint3(s, -c, 0.f);
         }
 

@@ -1,6 +1,7 @@
 #include "voParticleSystem/voParticleGenerator.h"
 
 #include "CoreLib/crCheckedReader.h"
+#include "CoreLib/crFastMath.h"
 #include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
 #include "voMessage/voParticleUpdateMsg.h"
@@ -96,8 +97,8 @@ bool voSimpleParticleGenerator::AddAutoParticles(voParticleEmitter* emitter, flo
         const float yaw = fInitYaw[source] + fAngleRange * rnd.RandMinusOneToOne();
         const float pitch = fInitPitch[source] + fAngleRange * rnd.RandMinusOneToOne();
         float sy, cy, sp, cp;
-        voParticleSinCos(yaw, &sy, &cy);
-        voParticleSinCos(pitch, &sp, &cp);
+        crFastMath::SinCos(yaw, sy, cy);
+        crFastMath::SinCos(pitch, sp, cp);
         const crVector3 direction = l2w * crVector3(-sy * cp, sp, cy * cp);
         const float speed = velMid + velHalf * rnd.RandMinusOneToOne();
         const crPoint3 start =

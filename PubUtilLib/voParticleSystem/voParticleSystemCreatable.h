@@ -35,3 +35,7 @@ VO_REGISTER_CREATABLE(voParticleFadeVolumeEffect);
 VO_REGISTER_CREATABLE(voParticleFollowSystemEffect);
 VO_REGISTER_CREATABLE(voConvexVolume);
 VO_REGISTER_CREATABLE(voBoundInterface);
+VO_REGISTER_ABSTRACT(voParticleWindEffect);
+VO_REGISTER_CREATABLE(voParticleLocalWind);
+VO_REGISTER_CREATABLE(voParticleUniformWind);
+VO_REGISTER_CREATABLE(voParticleFlockEffect);

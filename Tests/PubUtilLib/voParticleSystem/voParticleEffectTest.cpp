@@ -259,4 +259,56 @@ TEST_F(ParticleEffectTest, EffectAndVolumeRecordsEndAsWritten) {
     EXPECT_EQ(back->GetNumPlanes(), 0u);
 }
 
+// A system's wind multiplier scales every wind; 0 stops them all.
+TEST_F(ParticleEffectTest, WindMultiplierZeroStopsEveryWind) {
+    auto* local = fMgr->AddLoaded<voParticleLocalWind>("local");
+    auto* uniform = fMgr->AddLoaded<voParticleUniformWind>("uniform");
+    for (voParticleWindEffect* wind :
+         std::initializer_list<voParticleWindEffect*>{local, uniform}) {
+        wind->SetStrength(10.f);
+        wind->SetConstancy(1.f);
+        wind->SetRefDirection(crVector3(1, 0, 0));
+    }
+    double secs = 0.0;
+    for (float mult : {1.f, 0.f}) {
+        secs += 1.0;
+        fSys.SetWindMult(mult);
+        fEm->IClearParticles();
+        Add(crPoint3(0, 0, 0));
+        voEffectTargetInfo info = Info();
+        info.fContext.fSecs = secs; // a new context time: the wind updates
+        info.fContext.fDelSecs = 0.1f;
+        fSys.SetContext(info.fContext);
+        for (voParticleWindEffect* wind :
+             std::initializer_list<voParticleWindEffect*>{local, uniform}) {
+            wind->PrepareEffect(info);
+            wind->ApplyEffect(info, 0);
+        }
+        if (mult == 0.f)
+            EXPECT_EQ(Vel(0), crVector3(0, 0, 0));
+        else
+            EXPECT_GT(Vel(0).MagnitudeSquared(), 0.f);
+    }
+}
+
+// Around a goal the particles orbit, even slots one way and odd the other.
+TEST_F(ParticleEffectTest, FlockParticlesZeroAndOneOrbitOppositeWays) {
+    auto* flock = fMgr->AddLoaded<voParticleFlockEffect>("flock");
+    flock->SetMaxParticles(2);
+    flock->SetInfluence(1e9f, 1e9f, 1.f, 1.f); // no matching or repulsion
+    flock->SetGoal(1.f, 1.f, 100.f, 200.f, 100.f, 100.f);
+    // Both immortal, both 1 unit from the goal at the origin on +x.
+    Add(crPoint3(1, 0, 0), crVector3(1, 0, 0));
+    Add(crPoint3(1, 0, 0), crVector3(1, 0, 0));
+    voEffectTargetInfo info = Info();
+    info.fContext.fDelSecs = 0.1f;
+    flock->PrepareEffect(info);
+    flock->ApplyEffect(info, 0);
+    flock->ApplyEffect(info, 1);
+    // dir to the goal is (-1, 0, 0): even turns to (0, -1), odd to (0, 1).
+    EXPECT_LT(Vel(0).fY, 0.f);
+    EXPECT_GT(Vel(1).fY, 0.f);
+    EXPECT_FLOAT_EQ(Vel(0).fY, -Vel(1).fY);
+}
+
 } // namespace
