@@ -404,10 +404,10 @@ void voParticleSystem::Read(crStream* stream, crResMgr* mgr) {
         reason = "record ends early";
     } else if (numValid > maxEmitters) {
         reason = ST::format("{} emitters in {} slots", numValid, maxEmitters);
-    } else if (!in.Fits(maxEmitters, 1) && maxEmitters > numValid) {
-        // Empty slots cost no bytes, but an emitter array larger than the
-        // record could ever fill is not a system the engine writes.
-        reason = ST::format("{} emitter slots", maxEmitters);
+    } else if (maxEmitters > kMaxEmitterSlots) {
+        // Empty slots cost no bytes in the record, so their number is bounded
+        // by a constant rather than by what is left.
+        reason = ST::format("{} emitter slots, more than {}", maxEmitters, kMaxEmitterSlots);
     } else if (!in.Fits(numValid, 26)) {
         // Every emitter record is at least a creatable header and 7 words.
         reason = ST::format("{} emitters do not fit the record", numValid);

@@ -31,6 +31,9 @@ public:
     enum { kParticleSystemAlwaysUpdate = 0x1 };
     // What one particle set of the drawable holds.
     static constexpr uint32_t kMaxParticlesPerSet = 5333;
+    // Most emitter slots a record may ask for; the decal manager, the one
+    // user of spare slots, needs a few dozen.
+    static constexpr uint32_t kMaxEmitterSlots = 4096;
 
     voParticleSystem();
     ~voParticleSystem() override;

@@ -334,6 +334,19 @@ TEST_F(ParticleRecordTest, OversizedCountsAreRefusedBeforeAllocating) {
     ASSERT_NE(refused.Get(), nullptr);
     EXPECT_EQ(refused->GetNumValidEmitters(), 0u);
 
+    // Empty slots beyond the bound are refused too, however short the record.
+    std::vector<uint8_t> slots = WriteCreatable(fMgr, empty.Get());
+    const size_t maxEmittersAt = slots.size() - 5 * 4 - 7 * 4;
+    slots[maxEmittersAt + 3] = 0x7F;
+    crRef<voParticleSystem> tooMany = ReadBack<voParticleSystem>(fMgr, slots);
+    ASSERT_NE(tooMany.Get(), nullptr);
+    EXPECT_EQ(tooMany->GetMaxEmitters(), 0u);
+    // A few empty slots in a short record are fine.
+    slots[maxEmittersAt + 3] = 0;
+    slots[maxEmittersAt] = 40;
+    crRef<voParticleSystem> spare = ReadBack<voParticleSystem>(fMgr, slots);
+    EXPECT_EQ(spare->GetMaxEmitters(), 40u);
+
     // A huge total is cut to one particle set.
     voParticleSystem big;
     big.Init(1, 1, 100000, 1, nullptr, nullptr, nullptr, nullptr, nullptr);
