@@ -50,10 +50,14 @@
 #include "voModifier/voAnimEventModifier.h"
 #include "voNetMessage/voNetMessageCreatable.h"
 #include "voNetMessage/voNetMsgObject.h"
+#include "voParticleSystem/voConvexVolume.h"
+#include "voParticleSystem/voParticleEmitter.h"
+#include "voParticleSystem/voParticleGenerator.h"
+#include "voParticleSystem/voParticleSystem.h"
+#include "voPhysX/voPXCooking.h"
 #include "voPipeline/voDynamicEnvMap.h"
 #include "voPipeline/voPostEffectMod.h"
 #include "voPipeline/voRenderTarget.h"
-#include "voPhysX/voPXCooking.h"
 #include "voPipeline/voShadowCaster.h"
 #include "voPipeline/voShadowMaster.h"
 #include "voResMgr/voPageWriter.h"
@@ -884,6 +888,43 @@ void LightSeeds() {
     fuzz::StopResManager();
 }
 
+// A particle system with two emitters, one with a steady generator of two
+// sources and one with a one-time generator, as a creatable record: the
+// fuzzer then mutates emitter counts, capacities and source counts.
+void ParticleSeeds() {
+    voResManager* mgr = fuzz::StartResManager();
+    crRef<voParticleSystem> sys(new voParticleSystem, crStealRef);
+    sys->Init(4, 2, 300, 3, nullptr, nullptr, nullptr, nullptr, nullptr);
+    sys->SetPreSim(0.25f);
+    auto* simple = new voSimpleParticleGenerator;
+    simple->Init(-1.f, 1.f, 2.f, 10.f, {{crPoint3(1, 2, 3), 0.5f, 0.25f}, {crPoint3(), 1, 2}}, 0.1f,
+                 1.f, 2.f, 0.5f, 0.5f, 1.f, 1.5f, 1.f, 0.2f);
+    auto* once = new voOneTimeParticleGenerator;
+    once->Init({{1, 1, 1}, {2, 2, 2}}, {{0, 0, 1}, {0, 1, 0}}, 1.f, 1.f, 0.5f, 1.f, 0.3f);
+    auto* a = new voParticleEmitter;
+    a->Init(sys.Get(), 100, 0, voParticleEmitter::kNeedsUpdate, crColorRGBA(1, 1, 1, 1), simple);
+    auto* b = new voParticleEmitter;
+    b->Init(sys.Get(), 50, 1, voParticleEmitter::kNeedsUpdate, crColorRGBA(1, 0, 0, 1), once);
+    sys->AddEmitter(a);
+    sys->AddEmitter(b);
+    crRAMStream out;
+    mgr->WriteCreatable(&out, sys.Get());
+    Save("creatable", "voParticleSystem-emitters", out);
+
+    // A box volume of six planes.
+    crRef<voConvexVolume> box(new voConvexVolume, crStealRef);
+    box->SetLocalPlanes({{{1, 0, 0}, 1},
+                         {{-1, 0, 0}, 1},
+                         {{0, 1, 0}, 1},
+                         {{0, -1, 0}, 1},
+                         {{0, 0, 1}, 1},
+                         {{0, 0, -1}, 1}});
+    crRAMStream boxOut;
+    mgr->WriteCreatable(&boxOut, box.Get());
+    Save("creatable", "voConvexVolume-box", boxOut);
+    fuzz::StopResManager();
+}
+
 // A material whose one layer is a chain of three: an animated layer over a
 // state-driven one over a plain layer, all in one page, so that the pages
 // the fuzzer makes name layers under layers (and, mutated, loops of them).
@@ -1076,6 +1117,7 @@ int main(int argc, char** argv) {
     ClipSeeds();
     LightSeeds();
     MaterialSeeds();
+    ParticleSeeds();
     CameraSeeds();
     AnimModifierSeeds();
     PathSeeds();

@@ -48,6 +48,12 @@ public:
     // Grows both lists to hold index (new drawables null, new indices
     // kNoSpanSet).
     virtual void ICheckDrawableIndex(uint32_t index);
+    // Gives the slot at position (made valid with ICheckDrawableIndex) the
+    // span set a drawable made for its owner, such as a particle system.
+    void ISetDrawableIndex(uint32_t position, uint32_t spanSet) {
+        if (position < fDrawableIndices.size())
+            fDrawableIndices[position] = spanSet;
+    }
     // Puts a drawable at a position (its span-set index stays) and tells it
     // the scene node and the regions.
     void ISetDrawable(uint32_t position, voDrawable* drawable);

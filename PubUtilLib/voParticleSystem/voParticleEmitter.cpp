@@ -1,0 +1,345 @@
+#include "voParticleSystem/voParticleEmitter.h"
+
+#include "CoreLib/crCheckedReader.h"
+#include "CoreLib/crFastMath.h"
+#include "CoreLib/crStream.h"
+#include "CoreLib/stFormat.h"
+#include "crResMgr.h"
+#include "vnSceneObject/voCoordinateInterface.h"
+#include "vnSceneObject/voSceneObject.h"
+#include "voInterp/voController.h"
+#include "voNestedCreatable.h"
+#include "voParticleSystem/voParticleEffect.h"
+#include "voParticleSystem/voParticleGenerator.h"
+#include "voParticleSystem/voParticleSystem.h"
+#include "voStatusLog/voStatusLog.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr float kTwoPi = 6.2831855f;
+} // namespace
+
+voParticleEmitter::voParticleEmitter() = default;
+
+voParticleEmitter::~voParticleEmitter() {
+    IClear();
+}
+
+void voParticleEmitter::Init(voParticleSystem* system, uint32_t maxParticles, uint32_t spanIndex,
+                             uint32_t miscFlags, const crColorRGBA& color,
+                             voParticleGenerator* gen) {
+    IClear();
+    fSystem = system;
+    fMaxParticles = std::min(maxParticles, kMaxParticlesPerEmitter);
+    fSpanIndex = spanIndex;
+    fMiscFlags = miscFlags;
+    fColor = color;
+    fGenerator = gen;
+    fTimeToLive = (fMiscFlags & kOnReserve) ? -1.f : 0.f;
+    ISetupParticleMem();
+}
+
+void voParticleEmitter::ISetupParticleMem() {
+    fNumValidParticles = 0;
+    fParticleCores = std::make_unique<voParticleCore[]>(fMaxParticles);
+    fParticleExts = std::make_unique<voParticleExt[]>(fMaxParticles);
+    voParticleCore* core = fParticleCores.get();
+    voParticleExt* ext = fParticleExts.get();
+    auto bytes = [](auto* p) { return reinterpret_cast<uint8_t*>(p); };
+    fTargetInfo.fPos = bytes(&core->fPos);
+    fTargetInfo.fColor = bytes(&core->fColor);
+    fTargetInfo.fVelocity = bytes(&ext->fVelocity);
+    fTargetInfo.fInvMass = bytes(&ext->fInvMass);
+    fTargetInfo.fAcceleration = bytes(&ext->fAcceleration);
+    fTargetInfo.fRadsPerSec = bytes(&ext->fRadsPerSec);
+    fTargetInfo.fMiscFlags = bytes(&ext->fMiscFlags);
+    fTargetInfo.fPosStride = fTargetInfo.fColorStride = sizeof(voParticleCore);
+    fTargetInfo.fVelocityStride = fTargetInfo.fInvMassStride = fTargetInfo.fAccelerationStride =
+        fTargetInfo.fRadsPerSecStride = fTargetInfo.fMiscFlagsStride = sizeof(voParticleExt);
+    fTargetInfo.fNumValidParticles = 0;
+    fTargetInfo.fFirstNewParticle = 0;
+}
+
+void voParticleEmitter::IClear() {
+    fParticleCores.reset();
+    fParticleExts.reset();
+    fNumValidParticles = 0;
+    fTargetInfo = voEffectTargetInfo();
+    IDropGenerator();
+}
+
+void voParticleEmitter::IDropGenerator() {
+    if (fGenerator && !(fMiscFlags & kBorrowedGenerator))
+        fGenerator->UnRef();
+    fGenerator = nullptr;
+}
+
+uint32_t voParticleEmitter::PackColor(float r, float g, float b, float a) {
+    auto chan = [](float c) { return static_cast<uint32_t>(static_cast<int>(c * 255.f)) & 0xFF; };
+    return chan(a) << 24 | chan(r) << 16 | chan(g) << 8 | chan(b);
+}
+
+uint32_t voParticleEmitter::GetNumTiles() const {
+    return fSystem ? fSystem->GetXTiles() * fSystem->GetYTiles() : 0;
+}
+
+const crMatrix44& voParticleEmitter::GetLocalToWorld() const {
+    if (fMiscFlags & kOverrideLocalToWorld)
+        return fLocalToWorld;
+    // Without a target or its coordinate interface the particles stay in the
+    // system's own space.
+    voSceneObject* so = fSystem ? fSystem->GetTarget(0) : nullptr;
+    const voCoordinateInterface* ci = so ? so->GetCoordinateInterface() : nullptr;
+    return ci ? ci->GetLocalToWorld() : crMatrix44::IdentityMatrix();
+}
+
+uint32_t voParticleEmitter::GetNumValidParticles(bool immortalOnly) const {
+    if (!immortalOnly)
+        return fNumValidParticles;
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < fNumValidParticles; ++i)
+        if (fParticleExts[i].fMiscFlags & voParticleExt::kImmortal)
+            ++n;
+    return n;
+}
+
+void voParticleEmitter::AddParticle(const crPoint3& pos, const crVector3& velocity,
+                                    uint32_t tileIndex, float hSize, float vSize, float scale,
+                                    float invMass, float life, const crPoint3& orientation,
+                                    uint32_t miscFlags, float radsPerSec) {
+    (void)miscFlags;
+    if (fNumValidParticles >= fMaxParticles)
+        return;
+    const uint32_t x = fSystem ? fSystem->GetXTiles() : 1;
+    const uint32_t y = fSystem ? fSystem->GetYTiles() : 1;
+    // A system without tiles has no texture cell to show: nothing is made
+    // rather than dividing by zero.
+    if (x == 0 || y == 0)
+        return;
+    const uint32_t n = fNumValidParticles++;
+    voParticleCore& core = fParticleCores[n];
+    core.fPos = pos;
+    core.fOrientation = orientation;
+    core.fNormal = crVector3(0.f, 0.f, 1.f);
+    core.fHSize = hSize * scale;
+    core.fVSize = vSize * scale;
+    core.fColor = PackColor(fColor.r, fColor.g, fColor.b, fColor.a);
+    const float uMin = float(tileIndex % x) / float(x);
+    const float vMin = float(tileIndex / x) / float(y);
+    const float uMax = uMin + 1.f / float(x);
+    const float vMax = vMin + 1.f / float(y);
+    core.fUVCoords[0] = crPoint3(uMin, vMax, 1.f);
+    core.fUVCoords[1] = crPoint3(uMax, vMax, 1.f);
+    core.fUVCoords[2] = crPoint3(uMax, vMin, 1.f);
+    core.fUVCoords[3] = crPoint3(uMin, vMin, 1.f);
+
+    voParticleExt& ext = fParticleExts[n];
+    ext.fVelocity = velocity;
+    ext.fInvMass = invMass;
+    ext.fAcceleration = crVector3(0.f, 0.f, 0.f);
+    ext.fLife = ext.fStartLife = life;
+    ext.fScale = scale;
+    ext.fRadsPerSec = radsPerSec;
+    ext.fMiscFlags = life <= 0.f ? voParticleExt::kImmortal : 0;
+}
+
+void voParticleEmitter::IRemoveParticle(uint32_t i) {
+    if (i >= fNumValidParticles)
+        return;
+    --fNumValidParticles;
+    if (fNumValidParticles == 0 || i == fNumValidParticles)
+        return;
+    fParticleCores[i] = fParticleCores[fNumValidParticles];
+    fParticleExts[i] = fParticleExts[fNumValidParticles];
+}
+
+void voParticleEmitter::IUpdateParticles(float step) {
+    // Ageing: the particle moved into a freed slot is aged in the same pass.
+    for (uint32_t i = 0; i < fNumValidParticles;) {
+        voParticleExt& ext = fParticleExts[i];
+        ext.fLife -= step;
+        if (ext.fLife <= 0.f && !(ext.fMiscFlags & voParticleExt::kImmortal))
+            IRemoveParticle(i);
+        else
+            ++i;
+    }
+    fTargetInfo.fFirstNewParticle = fNumValidParticles;
+
+    if (fGenerator && fTimeToLive >= 0.f) {
+        if (!fGenerator->AddAutoParticles(this, step, 0))
+            IDropGenerator();
+        if (fTimeToLive > 0.f) {
+            const float t = fTimeToLive - step;
+            fTimeToLive = t <= 0.f ? -1.f : t;
+        }
+    }
+    fTargetInfo.fNumValidParticles = fNumValidParticles;
+
+    static const std::vector<voParticleEffect*> kNone;
+    const auto& forces = fSystem ? fSystem->GetForces() : kNone;
+    const auto& misc = fSystem ? fSystem->GetEffects() : kNone;
+    const auto& constraints = fSystem ? fSystem->GetConstraints() : kNone;
+    if (fSystem)
+        fTargetInfo.fContext = fSystem->GetContext();
+
+    crScalarTriple rgb(fColor.r, fColor.g, fColor.b);
+    float a = fColor.a;
+
+    for (auto* e : forces)
+        e->PrepareEffect(fTargetInfo);
+    for (auto* e : misc)
+        e->PrepareEffect(fTargetInfo);
+    for (auto* e : constraints)
+        e->PrepareEffect(fTargetInfo);
+
+    voController* colorCtl = nullptr;
+    voController* opacityCtl = nullptr;
+    voController* widthCtl = nullptr;
+    voController* heightCtl = nullptr;
+    crVector3 accel;
+    float drag = 0.f;
+    if (fSystem) {
+        colorCtl =
+            (fMiscFlags & kMatIsEmissive) ? fSystem->GetAmbientCtl() : fSystem->GetDiffuseCtl();
+        opacityCtl = fSystem->GetOpacityCtl();
+        widthCtl = fSystem->GetWidthCtl();
+        heightCtl = fSystem->GetHeightCtl();
+        accel = fSystem->GetAccel();
+        drag = fSystem->GetDrag();
+    }
+    const bool velOrient = fMiscFlags >= uint32_t(kOrientationVelocityBased);
+
+    for (uint32_t i = 0; i < fNumValidParticles;) {
+        voParticleCore& core = fParticleCores[i];
+        voParticleExt& ext = fParticleExts[i];
+        if (!(ext.fMiscFlags & voParticleExt::kImmortal)) {
+            const float t = 1.f - ext.fLife / ext.fStartLife;
+            if (colorCtl)
+                colorCtl->Interp(t * colorCtl->GetLength(), &rgb);
+            if (opacityCtl) {
+                float op = 0.f;
+                opacityCtl->Interp(t * opacityCtl->GetLength(), &op);
+                a = std::clamp(op / 100.f, 0.f, 1.f);
+            }
+            if (widthCtl) {
+                float w = 0.f;
+                widthCtl->Interp(t * widthCtl->GetLength(), &w);
+                core.fHSize = w * ext.fScale;
+            }
+            if (heightCtl) {
+                float h = 0.f;
+                heightCtl->Interp(t * heightCtl->GetLength(), &h);
+                core.fVSize = h * ext.fScale;
+            }
+            core.fColor = PackColor(rgb.fX, rgb.fY, rgb.fZ, a);
+        }
+        for (auto* e : forces)
+            e->ApplyEffect(fTargetInfo, i);
+
+        core.fPos += ext.fVelocity * step;
+
+        if (velOrient) {
+            const crVector3 d = ext.fVelocity * step;
+            core.fOrientation = crPoint3(d.fX, d.fY, d.fZ);
+        } else if (ext.fRadsPerSec != 0.f) {
+            float s, c;
+            crFastMath::SinCos(ext.fRadsPerSec * ext.fLife * kTwoPi, s, c);
+            core.fOrientation = crPoint3(s, -c, 0.f);
+        }
+
+        float k = 1.f + step * drag;
+        if (k < 0.f)
+            k = 0.f;
+        ext.fVelocity = ext.fVelocity * k + accel * step;
+
+        for (auto* e : misc)
+            e->ApplyEffect(fTargetInfo, i);
+
+        bool removed = false;
+        for (auto* e : constraints) {
+            if (e->ApplyEffect(fTargetInfo, i)) {
+                IRemoveParticle(i);
+                removed = true;
+                break;
+            }
+        }
+        if (!removed)
+            ++i;
+    }
+    fTargetInfo.fNumValidParticles = fNumValidParticles;
+
+    for (auto* e : forces)
+        e->EndEffect(fTargetInfo);
+    for (auto* e : misc)
+        e->EndEffect(fTargetInfo);
+    for (auto* e : constraints)
+        e->EndEffect(fTargetInfo);
+}
+
+void voParticleEmitter::IUpdateBoundsAndNormals(float step) {
+    (void)step;
+    fBoundBox.MakeEmpty();
+    for (uint32_t i = 0; i < fNumValidParticles; ++i)
+        fBoundBox.Union(&fParticleCores[i].fPos);
+    if (fNumValidParticles == 0)
+        return;
+    const crPoint3 mins = fBoundBox.GetMins();
+    const crPoint3 maxs = fBoundBox.GetMaxs();
+    const crPoint3 centre((mins.fX + maxs.fX) / 2.f, (mins.fY + maxs.fY) / 2.f,
+                          (mins.fZ + maxs.fZ) / 2.f);
+    if (fMiscFlags & kNormalVelUpVel) {
+        for (uint32_t i = fNumValidParticles; i-- > 0;) {
+            const crVector3& v = fParticleExts[i].fVelocity;
+            crVector3 n(-v.fX * v.fZ, -v.fY * v.fZ, v.fX * v.fX + v.fY * v.fY);
+            if (n.fX != 0.f || n.fY != 0.f || n.fZ != 0.f)
+                fParticleCores[i].fNormal = n / n.Magnitude();
+        }
+    } else if (fMiscFlags & kNormalFromCenter) {
+        for (uint32_t i = fNumValidParticles; i-- > 0;) {
+            const crVector3 d = fParticleCores[i].fPos - centre;
+            if (d.fX != 0.f || d.fY != 0.f || d.fZ != 0.f)
+                fParticleCores[i].fNormal = d / d.Magnitude();
+        }
+    }
+}
+
+void voParticleEmitter::Read(crStream* stream, crResMgr* mgr) {
+    IClear();
+    voCreatable* cre = nullptr;
+    if (!voReadNestedCreatable(stream, mgr, "voParticleEmitter", &cre))
+        return;
+    fGenerator = voParticleGenerator::ConvertNoRef(cre);
+    if (!fGenerator && cre)
+        cre->UnRef();
+    crCheckedReader in(stream);
+    uint32_t maxParticles = 0;
+    float c[4] = {};
+    if (!in.LE32(&fSpanIndex) || !in.LE32(&maxParticles) || !in.LE32(&fMiscFlags) ||
+        !in.Float(&c[0]) || !in.Float(&c[1]) || !in.Float(&c[2]) || !in.Float(&c[3])) {
+        voStatusLog::RefuseRecord("voParticleEmitter", "record ends early");
+        maxParticles = 0;
+    }
+    if (maxParticles > kMaxParticlesPerEmitter) {
+        voStatusLog::RefuseRecord(
+            "voParticleEmitter",
+            ST::format("{} particles, more than {}", maxParticles, kMaxParticlesPerEmitter));
+        maxParticles = 0;
+    }
+    fMaxParticles = maxParticles;
+    fColor = crColorRGBA(c[0], c[1], c[2], c[3]);
+    fTimeToLive = (fMiscFlags & kOnReserve) ? -1.f : 0.f;
+    ISetupParticleMem();
+}
+
+void voParticleEmitter::Write(crStream* stream, crResMgr* mgr) {
+    mgr->WriteCreatable(stream, fGenerator);
+    stream->WriteLE32(fSpanIndex);
+    stream->WriteLE32(fMaxParticles);
+    stream->WriteLE32(fMiscFlags);
+    stream->WriteLEFloat(fColor.r);
+    stream->WriteLEFloat(fColor.g);
+    stream->WriteLEFloat(fColor.b);
+    stream->WriteLEFloat(fColor.a);
+}
