@@ -36,8 +36,8 @@ bool voWin32GroupedSound::IRead(crStream* stream, crResMgr* mgr) {
     }
     for (size_t i = 1; i < fStartPositions.size(); ++i) {
         if (fStartPositions[i] < fStartPositions[i - 1]) {
-            voStatusLog::RefuseRecord(ClassName(), ST::format("{}: start positions not ascending",
-                                                              GetKeyName()));
+            voStatusLog::RefuseRecord(
+                ClassName(), ST::format("{}: start positions not ascending", GetKeyName()));
             fFailed = true;
             break;
         }
@@ -141,9 +141,13 @@ bool voWin32GroupedSound::LoadSound(bool is3D) {
     fNumDestChannels = uint8_t(format.fNumChannels);
     fNumDestBytesPerSample = uint8_t(format.fBlockAlign);
 
-    fDSoundBuffer = new voDSoundBuffer(size, format, is3D, IsPropertySet(kPropLooping), true, false);
+    fDSoundBuffer =
+        new voDSoundBuffer(size, format, is3D, IsPropertySet(kPropLooping), true, false);
     IRefreshEAXSettings(true);
-    IFillCurrentSound(0);
+    // A stop frees the device buffer when loading on demand, so the next
+    // play loads again: keep the sub-sound selected before, or the first.
+    // Selecting here does not stop the sound, which would free the new buffer.
+    ISelect(fCurrentSound < fStartPositions.size() ? fCurrentSound : 0);
 
     const bool hasName = fDataBuffer->GetFileName().IsValid();
     const ST::string fileName = hasName ? fDataBuffer->GetFileName().AsString() : ST::string();
@@ -165,7 +169,11 @@ void voWin32GroupedSound::IFillCurrentSound(int16_t index) {
     Stop();
     if (index == -1)
         return;
-    fCurrentSound = uint16_t(index);
+    ISelect(uint16_t(index));
+}
+
+void voWin32GroupedSound::ISelect(uint16_t index) {
+    fCurrentSound = index;
     if (fCurrentSound >= fStartPositions.size()) {
         fCurrentSound = kNoSound;
         return;

@@ -39,6 +39,9 @@ protected:
 
     uint32_t IGetSoundbyteLength(uint16_t index) const;
     void IFillCurrentSound(int16_t index);
+    // Makes a sub-sound the selected one and puts its bytes into the device
+    // buffer, without stopping the sound.
+    void ISelect(uint16_t index);
     // The start positions fit the data: ascending, within it, on whole
     // frames. A bad record is refused and the sound never loads.
     bool IPositionsFit(uint32_t dataLength, uint32_t blockAlign);

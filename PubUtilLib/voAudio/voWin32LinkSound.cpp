@@ -67,8 +67,9 @@ bool voWin32LinkSound::MsgReceive(voMessage* msg) {
         if (ISameAvatar(stealth->GetSender())) {
             const bool cloaked = stealth->fMode == voAvatarStealthModeMsg::kStealthCloaked;
             SetProperty(kPropFullyDisabled, cloaked);
-            voNetApp::StaticDebugMsg(ST::format(
-                "voWin32LinkSound: rcvd avatarStealth msg, cloaked={}", cloaked ? "true" : "false"));
+            voNetApp::StaticDebugMsg(
+                ST::format("voWin32LinkSound: rcvd avatarStealth msg, cloaked={}",
+                           cloaked ? "true" : "false"));
         }
         return true;
     }

@@ -89,7 +89,8 @@ bool voWin32StaticSound::LoadSound(bool is3D) {
         data = mono.data();
         bytes = uint32_t(mono.size());
     }
-    fDSoundBuffer = new voDSoundBuffer(size, format, is3D, IsPropertySet(kPropLooping), true, false);
+    fDSoundBuffer =
+        new voDSoundBuffer(size, format, is3D, IsPropertySet(kPropLooping), true, false);
     if (!fDSoundBuffer->FillBuffer(data, bytes, &format)) {
         delete fDSoundBuffer;
         fDSoundBuffer = nullptr;
