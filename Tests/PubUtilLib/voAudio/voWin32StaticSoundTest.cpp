@@ -304,6 +304,52 @@ TEST(voWin32StaticSoundTest, AFifthIncidentalStaysSilentButStillCallsBack) {
     EXPECT_EQ(out, "11110 counted 4");
 }
 
+TEST(voWin32StaticSoundTest, UpdateStopsASourceThatEndedAndAFailedSoundStaysOff) {
+    std::string out = InChild(0, [](std::ostream& out) {
+        StartAudio();
+        voSound::SetLoadFromDiskOnDemand(false);
+        StaticSound* sound =
+            NewSound<StaticSound>("oneshot", NewSoundBuffer("o", Format(1, 1000), 4000));
+        sound->LoadSound(false);
+        sound->Activate(false);
+        sound->Audible();
+        sound->Play();
+        out << "playing " << sound->IsPlaying() << sound->IActuallyPlaying();
+        sound->Update();
+        out << " still " << sound->IsPlaying();
+        // The source reaches its end.
+        alSourceStop(sound->GetDSoundBuffer()->GetSource());
+        sound->Update();
+        out << " ended " << sound->IsPlaying() << sound->IActuallyPlaying();
+
+        // Without a sound buffer the load waits for one; a sound buffer that
+        // never read its record fails the sound for good.
+        StaticSound* waiting = NewSound<StaticSound>("waiting", voKey());
+        out << " waits " << waiting->LoadSound(false) << waiting->Failed();
+        StaticSound* broken =
+            NewSound<StaticSound>("broken", Mgr()->MakeKey("unread", new voSoundBuffer));
+        out << " load " << broken->LoadSound(false) << " failed " << broken->Failed();
+        broken->Activate(false);
+        out << " active " << broken->IsActive() << " again " << broken->LoadSound(false)
+            << " logged " << !audiotest::AudioLog::Find("Unable to open .wav file unread").empty();
+    });
+    EXPECT_EQ(out, "playing 11 still 1 ended 00 waits 10 load 0 failed 1 active 0 again 0 "
+                   "logged 1");
+}
+
+TEST(voWin32GroupedSoundTest, LoadIsReportedExceptForFootsteps) {
+    std::string out = InChild(0, [](std::ostream& out) {
+        StartAudio();
+        NewGroup("Birds", Format(1, 1000), 4000, {0, 2000})->LoadSound(false);
+        NewGroup("FootstepGravel", Format(1, 1000), 4000, {0, 2000})->LoadSound(false);
+        for (const std::string& line : audiotest::AudioLog::Lines("audioTimes.log"))
+            out << line << ";";
+        out << " audio "
+            << !audiotest::AudioLog::Find("   Grouped file FootstepGravel.wav").empty();
+    });
+    EXPECT_EQ(out, "   Grouped file Birds.wav allocated (0 msec). (Birds)@ffffffff; audio 1");
+}
+
 TEST(voWin32LinkSoundTest, LinksOfItsOwnAvatarPlayItUnlessCloakedOrMuted) {
     std::string out = InChild(0, [](std::ostream& out) {
         test::NetAppScope net;
