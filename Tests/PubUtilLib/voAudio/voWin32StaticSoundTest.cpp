@@ -401,4 +401,35 @@ TEST(voWin32LinkSoundTest, LinksOfItsOwnAvatarPlayItUnlessCloakedOrMuted) {
                    "logged 1 mute 00 pseudo 11");
 }
 
+// Reading its record registers the link sound for the link broadcasts.
+TEST(voWin32LinkSoundTest, ReadRegistersForLinkBroadcasts) {
+    std::string out = InChild(0, [](std::ostream& out) {
+        StartAudio();
+        voSound::SetLoadFromDiskOnDemand(false);
+        voSound::SetLoadOnDemand(false);
+        // The record of an unkeyed writer, behind the key a page would name.
+        crRAMStream unkeyed, keyless, page;
+        {
+            crRef<LinkSound> writer(new LinkSound, crStealRef);
+            writer->Use(NewSoundBuffer("lr", Format(1, 1000), 4000));
+            writer->Write(&unkeyed, Mgr());
+            writer->crKeyedObject::Write(&keyless, Mgr());
+        }
+        Mgr()->WriteKey(&page, Mgr()->AddKey("linkread", voWin32LinkSound::Index()));
+        page.Write(unkeyed.GetEOF() - keyless.GetEOF(), unkeyed.GetData() + keyless.GetEOF());
+        page.Rewind();
+        auto* sound = new LinkSound; // its reference goes to the key
+        sound->Read(&page, Mgr());
+        sound->Activate(false);
+        sound->Audible();
+        auto* msg = new voLinkEffectBCMsg;
+        msg->fLinkKey = Mgr()->MakeKey("avatar");
+        msg->Send();
+        crgResMgr::Dispatch()->MsgQueueProcess();
+        out << "loaded " << (sound->GetDSoundBuffer() != nullptr) << " playing "
+            << sound->IActuallyPlaying();
+    });
+    EXPECT_EQ(out, "loaded 1 playing 1");
+}
+
 } // namespace
