@@ -26,6 +26,7 @@
 #include "voAnimation/voMatrixChannelApplicator.h"
 #include "voAnimation/voPointChannel.h"
 #include "voAnimation/voScalarChannel.h"
+#include "voAudio/voWin32GroupedSound.h"
 #include "voCompression/voZlibCompress.h"
 #include "voDrawable/voDrawableSpans.h"
 #include "voDrawable/voGBufferGroup.h"
@@ -310,6 +311,17 @@ void SoundSeeds() {
         crRAMStream out;
         sound->Write(&out, mgr);
         Save("sound", variant ? "positioned" : "plain", out);
+    }
+    // A grouped sound with three sub-sounds, as a creatable record.
+    {
+        crRef<voWin32GroupedSound> group(new voWin32GroupedSound, crStealRef);
+        const uint32_t starts[] = {0, 1000, 3000};
+        const float volumes[] = {1.f, 0.5f, 0.25f};
+        group->SetPositionArray(3, starts, volumes);
+        group->SetChannelSelect(voWin32Sound::kRightChannel);
+        crRAMStream out;
+        mgr->WriteCreatable(&out, group.Get());
+        Save("creatable", "voWin32GroupedSound-positions", out);
     }
     fuzz::StopResManager();
 
