@@ -48,7 +48,8 @@ BENCHMARK(BM_FlockStep)->Repetitions(5)->ReportAggregatesOnly(false);
 
 // The floor: positions and headings in flat arrays; for each boid a scan of
 // every other position within the separation radius, the separation and
-// cohesion sums, a pursuit term and an integration step.
+// cohesion sums, a pursuit term and an integration step under the flock's
+// default speed limit, so that both sides stay as densely packed.
 void BM_PlainLoop(benchmark::State& state) {
     Lcg lcg;
     std::vector<float> px(kBoids), py(kBoids), pz(kBoids);
@@ -99,6 +100,16 @@ void BM_PlainLoop(benchmark::State& state) {
             }
             float vx = fx[i] * speed[i] + ax * kStep, vy = fy[i] * speed[i] + ay * kStep,
                   vz = fz[i] * speed[i] + az * kStep;
+            // The flock's speed limit: without it these boids scatter and the
+            // floor would time empty neighbourhoods while the flock, which
+            // stays packed around its goal, tests every pair.
+            const float v2 = vx * vx + vy * vy + vz * vz;
+            if (v2 > 25.f) {
+                const float scale = 5.f / std::sqrt(v2);
+                vx *= scale;
+                vy *= scale;
+                vz *= scale;
+            }
             speed[i] = std::sqrt(vx * vx + vy * vy + vz * vz);
             if (speed[i] > 0.f) {
                 fx[i] = vx / speed[i];

@@ -154,9 +154,6 @@ crVector3 vfBoid::ISteerForPursuit(const vfBoidGoal& goal) const {
 }
 
 void vfBoid::Update(const vfBoidGoal& goal, float dt, const std::function<float()>& random) {
-    fNeighbors.clear();
-    fProximityToken->FindNeighbors(fPos, fSeparationRadius, fNeighbors);
-
     const crVector3 s = ISteerForPursuit(goal);
 
     const float wanderRate = 10.f * dt;
@@ -164,21 +161,44 @@ void vfBoid::Update(const vfBoidGoal& goal, float dt, const std::function<float(
     fWanderUp = std::clamp(fWanderUp + (2.f * random() - 1.f) * wanderRate, -1.f, 1.f);
     const crVector3 w = fSide * fWanderSide + fUp * fWanderUp;
 
+    // The neighbour search and both neighbourhood tests in one pass: the
+    // same arithmetic as IInBoidNeighborhood, but each neighbour's offset,
+    // distance and bearing are worked out once for both tests.
+    const float minDistance = 3.f * fRadius;
+    const float min2 = minDistance * minDistance;
+    const float separation2 = fSeparationRadius * fSeparationRadius;
+    const float cohesion2 = fCohesionRadius * fCohesionRadius;
     crVector3 e;
     int separationCount = 0;
     crVector3 cohesionSum;
     int cohesionCount = 0;
-    for (vfVehicle* n : fNeighbors) {
-        if (IInBoidNeighborhood(*n, 3.f * fRadius, fSeparationRadius, fSeparationAngle)) {
-            const crVector3 o = n->fPos - fPos;
-            e += -o / o.InnerProduct(o);
+    fNeighbors.clear();
+    fProximityToken->ForEachNeighbor(fPos, fSeparationRadius, [&](vfVehicle* n) {
+        fNeighbors.push_back(n);
+        if (n == this)
+            return;
+        const crVector3 o = n->fPos - fPos;
+        const float q = o.InnerProduct(o);
+        bool inSeparation = true;
+        bool inCohesion = true;
+        if (!(q < min2)) {
+            const bool withinSeparation = !(q > separation2);
+            const bool withinCohesion = !(q > cohesion2);
+            float facing = 0.f;
+            if (withinSeparation || withinCohesion)
+                facing = fForward.InnerProduct(o / std::sqrt(q));
+            inSeparation = withinSeparation && facing > fSeparationAngle;
+            inCohesion = withinCohesion && facing > fCohesionAngle;
+        }
+        if (inSeparation) {
+            e += -o / q;
             ++separationCount;
         }
-        if (IInBoidNeighborhood(*n, 3.f * fRadius, fCohesionRadius, fCohesionAngle)) {
+        if (inCohesion) {
             cohesionSum += Vec(n->fPos);
             ++cohesionCount;
         }
-    }
+    });
     if (separationCount)
         e = Normalized(e / static_cast<float>(separationCount));
     crVector3 c;

@@ -22,6 +22,7 @@
 #include "vnModifier/voModifier.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,38 +41,45 @@ public:
 };
 
 // The flat list of all tokens. Creating a token appends it; destroying it
-// removes it.
+// removes it. Beside the list the database keeps every token's position and
+// vehicle in arrays of the same order, so that a query walks contiguous
+// memory instead of chasing one pointer per token.
 template <class ContentType>
 class vfBasicProximityDatabase {
 public:
     class tokenType : public vfTokenForProximityDatabase<ContentType> {
     public:
         tokenType(ContentType parent, vfBasicProximityDatabase& db)
-            : fTokens(db.fGroup), fParent(parent) {
-            fTokens.push_back(this);
+            : fTokens(db.fGroup), fDatabase(db), fParent(parent) {
+            db.IAdd(this);
         }
-        ~tokenType() override {
-            auto it = std::find(fTokens.begin(), fTokens.end(), this);
-            if (it != fTokens.end())
-                fTokens.erase(it);
-        }
+        ~tokenType() override { fDatabase.IRemove(this); }
         tokenType(const tokenType&) = delete;
         tokenType& operator=(const tokenType&) = delete;
 
-        void UpdateWithNewPosition(const crPoint3& pos) override { fPosition = pos; }
+        void UpdateWithNewPosition(const crPoint3& pos) override {
+            fPosition = pos;
+            fDatabase.fPositions[fIndex] = pos;
+        }
         void FindNeighbors(const crPoint3& center, float radius,
                            std::vector<ContentType>& results) override {
-            const float r2 = radius * radius;
-            for (tokenType* t : fTokens) {
-                if ((t->fPosition - center).MagnitudeSquared() < r2)
-                    results.push_back(t->fParent);
-            }
+            fDatabase.ForEachWithin(center, radius,
+                                    [&results](ContentType parent) { results.push_back(parent); });
+        }
+        // Calls fn(vehicle) for every token within radius of center, in list
+        // order, without building a result list.
+        template <class Fn>
+        void ForEachNeighbor(const crPoint3& center, float radius, Fn&& fn) const {
+            fDatabase.ForEachWithin(center, radius, fn);
         }
 
     private:
+        friend class vfBasicProximityDatabase;
         std::vector<tokenType*>& fTokens; // the database's list
+        vfBasicProximityDatabase& fDatabase;
         ContentType fParent;
         crPoint3 fPosition;
+        size_t fIndex = 0; // place in the database's list
     };
 
     virtual ~vfBasicProximityDatabase() = default;
@@ -81,8 +89,41 @@ public:
     }
     size_t GetPopulation() const { return fGroup.size(); }
 
+    // Calls fn(vehicle) for every token whose squared distance from center
+    // is below radius², in list order.
+    template <class Fn>
+    void ForEachWithin(const crPoint3& center, float radius, Fn&& fn) const {
+        const float r2 = radius * radius;
+        const size_t n = fPositions.size();
+        const crPoint3* pos = fPositions.data();
+        const ContentType* parents = fParents.data();
+        for (size_t i = 0; i < n; ++i) {
+            if ((pos[i] - center).MagnitudeSquared() < r2)
+                fn(parents[i]);
+        }
+    }
+
 private:
+    void IAdd(tokenType* token) {
+        token->fIndex = fGroup.size();
+        fGroup.push_back(token);
+        fPositions.push_back(token->fPosition);
+        fParents.push_back(token->fParent);
+    }
+    void IRemove(tokenType* token) {
+        const size_t i = token->fIndex;
+        if (i >= fGroup.size() || fGroup[i] != token)
+            return;
+        fGroup.erase(fGroup.begin() + static_cast<std::ptrdiff_t>(i));
+        fPositions.erase(fPositions.begin() + static_cast<std::ptrdiff_t>(i));
+        fParents.erase(fParents.begin() + static_cast<std::ptrdiff_t>(i));
+        for (size_t j = i; j < fGroup.size(); ++j)
+            fGroup[j]->fIndex = j;
+    }
+
     std::vector<tokenType*> fGroup;
+    std::vector<crPoint3> fPositions;  // fPositions[i] belongs to fGroup[i]
+    std::vector<ContentType> fParents; // fParents[i] belongs to fGroup[i]
 };
 
 class vfVehicle;

@@ -191,6 +191,48 @@ TEST_F(FlockerTest, NeighbourhoodsAreStrictAtTheRadiusAndOpenUpClose) {
     EXPECT_EQ(db.GetPopulation(), 1u) << "tokens leave with their boids";
 }
 
+TEST_F(FlockerTest, DatabaseSearchFollowsTokensThatMoveAndLeaveInAnyOrder) {
+    // Five boids on the X axis; some leave (first, middle, last), the rest
+    // move, and every search must still find exactly the boids whose latest
+    // position lies within the radius, in creation order.
+    struct Case {
+        std::vector<int> leave; // indices of boids destroyed
+        int moved;              // a remaining boid moved next to the origin
+    };
+    const Case cases[] = {
+        {{}, 4}, {{0}, 4}, {{2}, 3}, {{4}, 0}, {{0, 2}, 3}, {{3, 1}, 4}, {{4, 0, 2}, 1},
+    };
+    for (const Case& c : cases) {
+        vfProximityDatabase db;
+        std::vector<std::unique_ptr<vfBoid>> boids;
+        for (int i = 0; i < 5; ++i)
+            boids.push_back(std::make_unique<vfBoid>(
+                nullptr, db, crPoint3(10.f * static_cast<float>(i), 0.f, 0.f)));
+        for (int i : c.leave)
+            boids[static_cast<size_t>(i)].reset();
+        EXPECT_EQ(db.GetPopulation(), 5u - c.leave.size());
+
+        vfBoid& moved = *boids[static_cast<size_t>(c.moved)];
+        moved.fPos = crPoint3(0.f, 1.f, 0.f);
+        moved.fProximityToken->UpdateWithNewPosition(moved.fPos);
+
+        std::vector<vfVehicle*> want;
+        for (const auto& b : boids) {
+            if (b && (b->fPos - crPoint3()).MagnitudeSquared() < 4.f)
+                want.push_back(b.get());
+        }
+        std::vector<vfVehicle*> found;
+        moved.fProximityToken->FindNeighbors(crPoint3(), 2.f, found);
+        EXPECT_EQ(found, want) << "moved " << c.moved << ", " << c.leave.size() << " left";
+
+        // The one-pass walk a step uses sees the same vehicles.
+        std::vector<vfVehicle*> walked;
+        moved.fProximityToken->ForEachNeighbor(crPoint3(), 2.f,
+                                               [&walked](vfVehicle* v) { walked.push_back(v); });
+        EXPECT_EQ(walked, want);
+    }
+}
+
 TEST_F(FlockerTest, StepsAreCappedAndClonesSteerTowardAMovingTarget) {
     // A frame of 1 s steps as far as one of 0.3 s.
     auto run = [](float delta, int steps, float goalSpeed = 5.f) {
