@@ -327,6 +327,9 @@ void voParticleEmitter::Read(crStream* stream, crResMgr* mgr) {
             ST::format("{} particles, more than {}", maxParticles, kMaxParticlesPerEmitter));
         maxParticles = 0;
     }
+    // The generator read with the record is the emitter's own whatever the
+    // record's flags claim; a borrowed one is only ever lent in memory.
+    fMiscFlags &= ~uint32_t(kBorrowedGenerator);
     fMaxParticles = maxParticles;
     fColor = crColorRGBA(c[0], c[1], c[2], c[3]);
     fTimeToLive = (fMiscFlags & kOnReserve) ? -1.f : 0.f;
