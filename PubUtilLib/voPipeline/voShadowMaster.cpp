@@ -247,10 +247,33 @@ void voShadowMaster::IComputeWidthAndHeight(voShadowCastMsg* castMsg, voShadowSl
 }
 
 void voShadowMaster::IComputeLUT(voShadowCastMsg*, voShadowSlave* slave) const {
-    crBounds3Ext lightBounds = slave->fCasterWorldBounds;
-    lightBounds.Transform(&slave->fWorldToLight);
-    const float c = lightBounds.GetCenter().fZ;
-    const float m = lightBounds.GetMins().fZ;
+    // Only the depth of the caster box in light space is needed. For the
+    // usual axis-aligned box that is the matrix's third row over the box's
+    // corners, taken per axis; any other box goes through the full transform.
+    const crBounds3Ext& box = slave->fCasterWorldBounds;
+    const crMatrix44& toLight = slave->fWorldToLight;
+    float c, m;
+    if (box.GetType() == kBoundsNormal && box.IsAxisAligned() &&
+        !(toLight.fFlags & crMatrix44::kIsIdent)) {
+        const crPoint3& lo = box.GetMins();
+        const crPoint3& hi = box.GetMaxs();
+        const float row[3] = {toLight.fMap[2][0], toLight.fMap[2][1], toLight.fMap[2][2]};
+        const float los[3] = {lo.fX, lo.fY, lo.fZ};
+        const float his[3] = {hi.fX, hi.fY, hi.fZ};
+        float zMin = toLight.fMap[2][3], zMax = toLight.fMap[2][3];
+        for (int j = 0; j < 3; ++j) {
+            const float a = row[j] * los[j], b = row[j] * his[j];
+            zMin += std::min(a, b);
+            zMax += std::max(a, b);
+        }
+        c = (zMin + zMax) * 0.5f;
+        m = zMin;
+    } else {
+        crBounds3Ext lightBounds = box;
+        lightBounds.Transform(&toLight);
+        c = lightBounds.GetCenter().fZ;
+        m = lightBounds.GetMins().fZ;
+    }
     float delta = c + slave->fAttenDist - m;
     if (delta <= 0.f)
         delta = 1.f; // a flat caster without fade: any ramp will do
