@@ -379,10 +379,17 @@ void voDirectShadowMaster::IComputeWorldToLight(const crBounds3Ext& bnd,
     worldToLight.NotIdentity();
     lightToWorld.NotIdentity();
 
-    crBounds3Ext lightBnd = bnd;
-    lightBnd.Transform(&worldToLight);
-    const crPoint3 lightCenter = lightBnd.GetCenter();
-    const crPoint3 worldCenter = lightToWorld * lightCenter;
+    // The centre of the box in light space, taken back to world space. A
+    // box is symmetric about its centre, so for an axis-aligned box that is
+    // its own centre mapped there and back, with no whole-box transform.
+    crPoint3 worldCenter;
+    if (bnd.GetType() == kBoundsNormal && bnd.IsAxisAligned()) {
+        worldCenter = lightToWorld * (worldToLight * bnd.GetCenter());
+    } else {
+        crBounds3Ext lightBnd = bnd;
+        lightBnd.Transform(&worldToLight);
+        worldCenter = lightToWorld * lightBnd.GetCenter();
+    }
     lightToWorld.SetTranslate(crVector3(worldCenter));
 
     // Keep the rotation; the box centre becomes the light-space origin.
