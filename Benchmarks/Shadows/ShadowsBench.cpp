@@ -5,9 +5,11 @@
 // slave (light space, bounds, map size, depth ramps, fade, receiver volume)
 // and queues it on the null pipeline, whose EndRender empties the queue.
 //
-// The floor, in the same run, is the plainest form of the decisions the
-// masters make: the same power, map-size and distance tests over the same
-// 20 x 200 pairs in a plain loop. The ratio is printed after the table.
+// The floor, in the same run, is the plainest form of the same work: the
+// same power, map-size and distance tests and the same light-space set-up
+// of each kept slave over the same 20 x 200 pairs in a plain loop, with the
+// kept ones queued and sorted. The ratio is printed after the table.
+#include "CoreLib/crFastMath.h"
 #include "CoreLib/stFormat.h"
 #include "vnKeyedObject/voKeyImp.h"
 #include "vnMessage/voRefMsg.h"
@@ -143,16 +145,76 @@ void BM_ShadowMastersFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ShadowMastersFrame)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
-// The floor: for every pair, the power test and remap, the map size from
-// the distance along the view and the fade from the distance to the box.
+// The floor: the same decisions and the same slave set-up for every pair,
+// written as plain arithmetic over floats. For each pair: the power test and
+// remap; the light-space frame (the light's axes with z flipped and the box
+// centre as origin for a directional light, a look-at from the light pushed
+// clear of the box for a point light); the box taken into light space,
+// stretched by the fade distance and taken back to world space; the map size
+// from its distance along the view, the depth ramp and the fade. Every kept
+// slave is written to a reused record and queued, and the queue is sorted by
+// priority at the end of the frame, as the pipeline's queue is.
+struct PlainFrame {
+    float r[3][3]; // world to light rotation, rows
+    float t[3];    // world to light translation
+};
+
+// The range of the box lo..hi along a row (plus offset): per-axis min and
+// max of the corner products.
+inline void RowRange(const float row[3], float offset, const float lo[3], const float hi[3],
+                     float& mn, float& mx) {
+    mn = mx = offset;
+    for (int j = 0; j < 3; ++j) {
+        const float a = row[j] * lo[j], b = row[j] * hi[j];
+        mn += std::min(a, b);
+        mx += std::max(a, b);
+    }
+}
+
+inline void Normalise(float v[3]) {
+    const float len2 = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+    if (len2 <= 0.f)
+        return;
+    const float inv = 1.f / std::sqrt(len2);
+    v[0] *= inv, v[1] *= inv, v[2] *= inv;
+}
+
+// As the masters do where only a direction is wanted.
+inline void FastNormalise(float v[3]) {
+    const float len2 = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+    if (len2 <= 0.f)
+        return;
+    const float inv = crFastMath::InvSqrtAppr(len2);
+    v[0] *= inv, v[1] *= inv, v[2] *= inv;
+}
+
+struct PlainSlave {
+    float priority = 0.f;
+    uint32_t index = 0;
+    uint32_t size = 0;
+    float power = 0.f;
+    float lut[4] = {};
+    float lo[3] = {}, hi[3] = {};
+    const BoxCaster* caster = nullptr;
+};
+
 void BM_PlainLoop(benchmark::State& state) {
     Scene& scene = TheScene();
-    const crPoint3 view(0.f, 0.f, 0.f);
-    const crVector3 dir(0.f, 0.f, 1.f);
+    const float view[3] = {0.f, 0.f, 0.f};
+    const float dir[3] = {0.f, 0.f, 1.f};
+    const float atten = 5.f;
+    std::vector<PlainSlave> pool(size_t(kMasters) * kCasters);
+    std::vector<PlainSlave*> queue;
+    queue.reserve(pool.size());
     size_t kept = 0;
     for (auto _ : state) {
-        kept = 0;
-        for (const FixedLight* light : scene.fLights) {
+        queue.clear();
+        size_t used = 0;
+        for (int li = 0; li < kMasters; ++li) {
+            const FixedLight* light = scene.fLights[li];
+            const bool point = li % 2 != 0;
+            const crMatrix44& w2l = light->GetWorldToLight();
+            const crMatrix44& l2w = light->GetLightToWorld();
             for (const BoxCaster* c : scene.fCasters) {
                 float power = c->MaxOpacity() * light->fStrength;
                 if (power < 0.2f)
@@ -160,21 +222,107 @@ void BM_PlainLoop(benchmark::State& state) {
                 if (power < 0.3f)
                     power = 0.1f + (power - 0.2f) / 0.1f * 0.2f;
                 const crBounds3Ext& b = c->fSpan.fWorldBounds;
-                const float d = std::max(0.f, b.GetMins().InnerProduct(dir));
-                uint32_t size =
-                    std::max<uint32_t>(std::min<uint32_t>(256u >> int(d / 50.f), 512), 32);
-                const crVector3 to = b.GetCenter() - view;
-                const crVector3 n = to * (1.f / std::sqrt(to.MagnitudeSquared()));
-                const float near = b.GetMins().InnerProduct(n) - 120.f;
+                const float lo[3] = {b.GetMins().fX, b.GetMins().fY, b.GetMins().fZ};
+                const float hi[3] = {b.GetMaxs().fX, b.GetMaxs().fY, b.GetMaxs().fZ};
+                const float ctr[3] = {(lo[0] + hi[0]) * 0.5f, (lo[1] + hi[1]) * 0.5f,
+                                      (lo[2] + hi[2]) * 0.5f};
+
+                PlainFrame f;
+                if (!point) {
+                    for (int i = 0; i < 3; ++i)
+                        for (int j = 0; j < 3; ++j)
+                            f.r[i][j] = (i == 2 ? -1.f : 1.f) * w2l.fMap[i][j];
+                    for (int i = 0; i < 3; ++i)
+                        f.t[i] = -(f.r[i][0] * ctr[0] + f.r[i][1] * ctr[1] + f.r[i][2] * ctr[2]);
+                } else {
+                    float p[3] = {l2w.fMap[0][3], l2w.fMap[1][3], l2w.fMap[2][3]};
+                    float u[3] = {p[0] - ctr[0], p[1] - ctr[1], p[2] - ctr[2]};
+                    FastNormalise(u);
+                    float nearSide, farSide;
+                    RowRange(u, 0.f, lo, hi, nearSide, farSide);
+                    const float gap = u[0] * p[0] + u[1] * p[1] + u[2] * p[2] - farSide;
+                    if (gap < 3.f)
+                        for (int i = 0; i < 3; ++i)
+                            p[i] += u[i] * (3.f - gap);
+                    float fw[3] = {ctr[0] - p[0], ctr[1] - p[1], ctr[2] - p[2]};
+                    float up[3] = {0.f, 0.f, 1.f};
+                    if (fw[0] * fw[0] + fw[1] * fw[1] < 0.5f)
+                        up[1] = 1.f, up[2] = 0.f;
+                    Normalise(fw);
+                    float rt[3] = {fw[1] * up[2] - fw[2] * up[1], fw[2] * up[0] - fw[0] * up[2],
+                                   fw[0] * up[1] - fw[1] * up[0]};
+                    Normalise(rt);
+                    const float dn[3] = {rt[1] * fw[2] - rt[2] * fw[1],
+                                         rt[2] * fw[0] - rt[0] * fw[2],
+                                         rt[0] * fw[1] - rt[1] * fw[0]};
+                    for (int j = 0; j < 3; ++j)
+                        f.r[0][j] = rt[j], f.r[1][j] = dn[j], f.r[2][j] = fw[j];
+                    for (int i = 0; i < 3; ++i)
+                        f.t[i] = -(f.r[i][0] * p[0] + f.r[i][1] * p[1] + f.r[i][2] * p[2]);
+                }
+
+                // The box in light space, stretched by the fade distance.
+                float llo[3], lhi[3];
+                for (int i = 0; i < 3; ++i)
+                    RowRange(f.r[i], f.t[i], lo, hi, llo[i], lhi[i]);
+                const float m = llo[2];
+                const float cz = (llo[2] + lhi[2]) * 0.5f;
+                lhi[2] = std::max(lhi[2], cz + atten);
+                llo[2] = std::min(llo[2], cz + atten);
+                // Back to world space with the transposed rotation.
+                float wlo[3], whi[3];
+                for (int i = 0; i < 3; ++i) {
+                    const float col[3] = {f.r[0][i], f.r[1][i], f.r[2][i]};
+                    const float back = -(col[0] * f.t[0] + col[1] * f.t[1] + col[2] * f.t[2]);
+                    RowRange(col, back, llo, lhi, wlo[i], whi[i]);
+                }
+
+                // Map size from the distance along the view.
+                float dmin, dmax;
+                RowRange(dir, -(dir[0] * view[0] + dir[1] * view[1] + dir[2] * view[2]), wlo, whi,
+                         dmin, dmax);
+                const float d = std::max(0.f, dmin);
+                const float halvings = std::floor(d / 50.f);
+                uint32_t size = halvings >= 32.f ? 0 : 256u >> uint32_t(halvings);
+                size = std::max<uint32_t>(std::min<uint32_t>(size, 512), 32);
+
+                // Fade from the distance to the slave's box.
+                float n[3] = {(wlo[0] + whi[0]) * 0.5f - view[0],
+                              (wlo[1] + whi[1]) * 0.5f - view[1],
+                              (wlo[2] + whi[2]) * 0.5f - view[2]};
+                FastNormalise(n);
+                float nmin, nmax;
+                RowRange(n, -(n[0] * view[0] + n[1] * view[1] + n[2] * view[2]), wlo, whi, nmin,
+                         nmax);
+                const float near = nmin - 120.f;
                 const float fade = near < 0.f ? 1.f : 1.f - near / 40.f;
                 if (fade <= 0.f)
                     continue;
-                benchmark::DoNotOptimize(size);
-                benchmark::DoNotOptimize(power *= fade);
-                ++kept;
+
+                PlainSlave& s = pool[used++];
+                s.caster = c;
+                s.priority = d;
+                s.size = size;
+                s.power = power * fade;
+                float delta = cz + atten - m;
+                if (delta <= 0.f)
+                    delta = 1.f;
+                for (int j = 0; j < 3; ++j)
+                    s.lut[j] = f.r[2][j] / delta;
+                s.lut[3] = (f.t[2] - m) / delta;
+                for (int i = 0; i < 3; ++i)
+                    s.lo[i] = wlo[i], s.hi[i] = whi[i];
+                s.index = uint32_t(queue.size());
+                queue.push_back(&s);
             }
         }
-        benchmark::DoNotOptimize(kept);
+        std::sort(queue.begin(), queue.end(), [](const PlainSlave* a, const PlainSlave* b) {
+            return a->priority < b->priority ||
+                   (!(b->priority < a->priority) && a->index > b->index);
+        });
+        kept = queue.size();
+        benchmark::DoNotOptimize(queue.data());
+        benchmark::ClobberMemory();
     }
     state.counters["slaves"] = static_cast<double>(kept);
 }

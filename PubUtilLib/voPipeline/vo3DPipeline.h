@@ -36,6 +36,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <utility>
 #include <vector>
 
 class crG3DDeviceModeRecord;
@@ -306,6 +307,9 @@ protected:
     // cost of one sort a frame.
     mutable std::vector<voShadowSlave*> fShadows;
     mutable bool fShadowsSorted = true;
+    // Sort keys of the queue, kept between frames so sorting allocates
+    // nothing once the queue has reached its usual length.
+    mutable std::vector<std::pair<uint64_t, voShadowSlave*>> fShadowSortScratch;
     std::vector<voKey> fReleaseScratch; // casters whose references go at frame end
     // This frame's outfits and last frame's; each entry holds a key reference.
     std::vector<voClothingOutfit*> fClothingOutfits;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -116,15 +117,29 @@ const std::vector<voShadowSlave*>& vo3DPipelineBase::GetShadowQueue() const {
         // Inserting each slave before the first queued one of greater or
         // equal priority orders by priority, and among equals the later
         // submission (the larger index) first. A priority that is not a
-        // number sorts last, so the order stays strict.
-        auto key = [](const voShadowSlave* s) {
-            return std::isnan(s->fPriority) ? std::numeric_limits<float>::infinity() : s->fPriority;
+        // number sorts last, so the order stays strict. Each slave's place
+        // is packed into one integer - the priority's bits made to order as
+        // the number does, then the index reversed - so the sort compares
+        // integers instead of reading every slave again on each comparison.
+        auto key = [](const voShadowSlave* s) -> uint64_t {
+            float p = s->fPriority;
+            if (std::isnan(p))
+                p = std::numeric_limits<float>::infinity();
+            if (p == 0.f)
+                p = 0.f; // -0 and +0 are equal priorities
+            uint32_t bits;
+            std::memcpy(&bits, &p, sizeof bits);
+            bits = (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+            return (uint64_t(bits) << 32) | uint32_t(~s->fIndex);
         };
-        std::sort(fShadows.begin(), fShadows.end(),
-                  [&key](const voShadowSlave* a, const voShadowSlave* b) {
-                      const float ka = key(a), kb = key(b);
-                      return ka < kb || (!(kb < ka) && a->fIndex > b->fIndex);
-                  });
+        fShadowSortScratch.clear();
+        fShadowSortScratch.reserve(fShadows.size());
+        for (voShadowSlave* s : fShadows)
+            fShadowSortScratch.emplace_back(key(s), s);
+        std::sort(fShadowSortScratch.begin(), fShadowSortScratch.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < fShadows.size(); ++i)
+            fShadows[i] = fShadowSortScratch[i].second;
         fShadowsSorted = true;
     }
     return fShadows;

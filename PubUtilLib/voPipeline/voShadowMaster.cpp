@@ -247,22 +247,63 @@ void voShadowMaster::IComputeWidthAndHeight(voShadowCastMsg* castMsg, voShadowSl
 }
 
 void voShadowMaster::IComputeLUT(voShadowCastMsg*, voShadowSlave* slave) const {
-    crBounds3Ext lightBounds = slave->fCasterWorldBounds;
-    lightBounds.Transform(&slave->fWorldToLight);
-    const float c = lightBounds.GetCenter().fZ;
-    const float m = lightBounds.GetMins().fZ;
+    // Only the depth of the caster box in light space is needed. For the
+    // usual axis-aligned box that is the matrix's third row over the box's
+    // corners, taken per axis; any other box goes through the full transform.
+    const crBounds3Ext& box = slave->fCasterWorldBounds;
+    const crMatrix44& toLight = slave->fWorldToLight;
+    float c, m;
+    if (box.GetType() == kBoundsNormal && box.IsAxisAligned() &&
+        !(toLight.fFlags & crMatrix44::kIsIdent)) {
+        const crPoint3& lo = box.GetMins();
+        const crPoint3& hi = box.GetMaxs();
+        const float row[3] = {toLight.fMap[2][0], toLight.fMap[2][1], toLight.fMap[2][2]};
+        const float los[3] = {lo.fX, lo.fY, lo.fZ};
+        const float his[3] = {hi.fX, hi.fY, hi.fZ};
+        float zMin = toLight.fMap[2][3], zMax = toLight.fMap[2][3];
+        for (int j = 0; j < 3; ++j) {
+            const float a = row[j] * los[j], b = row[j] * his[j];
+            zMin += std::min(a, b);
+            zMax += std::max(a, b);
+        }
+        c = (zMin + zMax) * 0.5f;
+        m = zMin;
+    } else {
+        crBounds3Ext lightBounds = box;
+        lightBounds.Transform(&toLight);
+        c = lightBounds.GetCenter().fZ;
+        m = lightBounds.GetMins().fZ;
+    }
     float delta = c + slave->fAttenDist - m;
     if (delta <= 0.f)
         delta = 1.f; // a flat caster without fade: any ramp will do
-    crMatrix44 lut;
-    for (auto& row : lut.fMap)
-        std::fill(std::begin(row), std::end(row), 0.f);
-    lut.NotIdentity();
-    lut.fMap[0][2] = 1.f / delta;
-    lut.fMap[0][3] = -m / delta;
-    slave->fRcvLUT = lut * slave->fWorldToLight;
-    lut.fMap[0][3] += 1.f / 128.f;
-    slave->fCastLUT = slave->CastInCameraSpace() ? lut * slave->fWorldToLight : lut;
+    // The ramp only reads light-space depth: its one non-zero row is
+    // (0, 0, 1/delta, -m/delta), so its product with the world-to-light
+    // matrix is that row's two terms of the matrix's last two rows, and the
+    // other rows stay zero. Written out rather than as two full products.
+    const float a = 1.f / delta;
+    const float b = -m / delta;
+    const float castB = b + 1.f / 128.f;
+    const crMatrix44& w = slave->fWorldToLight;
+    auto ramp = [](crMatrix44& out) -> float* {
+        for (auto& row : out.fMap)
+            std::fill(std::begin(row), std::end(row), 0.f);
+        out.NotIdentity();
+        return out.fMap[0];
+    };
+    float* rcv = ramp(slave->fRcvLUT);
+    float* cast = ramp(slave->fCastLUT);
+    if (slave->CastInCameraSpace()) {
+        for (int j = 0; j < 4; ++j) {
+            rcv[j] = a * w.fMap[2][j] + b * w.fMap[3][j];
+            cast[j] = a * w.fMap[2][j] + castB * w.fMap[3][j];
+        }
+    } else {
+        for (int j = 0; j < 4; ++j)
+            rcv[j] = a * w.fMap[2][j] + b * w.fMap[3][j];
+        cast[2] = a;
+        cast[3] = castB;
+    }
 }
 
 voShadowSlave* voShadowMaster::ILastChanceToBail(voShadowCastMsg* castMsg, voShadowSlave* slave) {
@@ -327,16 +368,28 @@ void voDirectShadowMaster::IBeginRender() {
 
 void voDirectShadowMaster::IComputeWorldToLight(const crBounds3Ext& bnd,
                                                 voShadowSlave* slave) const {
-    crMatrix44 flip;
-    flip.fMap[2][2] = -1.f;
-    flip.NotIdentity();
-    crMatrix44 worldToLight = flip * ILightWorldToLight();
-    crMatrix44 lightToWorld = ILightToWorld() * flip;
+    // Light space looks down -z: flipping z negates the third row of the
+    // light's world-to-light matrix and the third column of its inverse.
+    crMatrix44 worldToLight = ILightWorldToLight();
+    crMatrix44 lightToWorld = ILightToWorld();
+    for (int j = 0; j < 4; ++j) {
+        worldToLight.fMap[2][j] = -worldToLight.fMap[2][j];
+        lightToWorld.fMap[j][2] = -lightToWorld.fMap[j][2];
+    }
+    worldToLight.NotIdentity();
+    lightToWorld.NotIdentity();
 
-    crBounds3Ext lightBnd = bnd;
-    lightBnd.Transform(&worldToLight);
-    const crPoint3 lightCenter = lightBnd.GetCenter();
-    const crPoint3 worldCenter = lightToWorld * lightCenter;
+    // The centre of the box in light space, taken back to world space. A
+    // box is symmetric about its centre, so for an axis-aligned box that is
+    // its own centre mapped there and back, with no whole-box transform.
+    crPoint3 worldCenter;
+    if (bnd.GetType() == kBoundsNormal && bnd.IsAxisAligned()) {
+        worldCenter = lightToWorld * (worldToLight * bnd.GetCenter());
+    } else {
+        crBounds3Ext lightBnd = bnd;
+        lightBnd.Transform(&worldToLight);
+        worldCenter = lightToWorld * lightBnd.GetCenter();
+    }
     lightToWorld.SetTranslate(crVector3(worldCenter));
 
     // Keep the rotation; the box centre becomes the light-space origin.

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -157,6 +160,48 @@ TEST_F(OverridesTest, SlavesQueueByPriorityAndReleaseTheirCastersAtEndRender) {
     fPipe->SubmitShadowSlave(&orphan);
     EXPECT_TRUE(fPipe->GetShadowQueue().empty());
     EXPECT_EQ(orphan.fIndex, 0xFFFFFFFFu);
+}
+
+// The order for priorities of every sign and kind: ascending, equal ones
+// (including -0 and +0) latest submission first, not-a-number last with
+// infinity, as though each slave were inserted before the first queued one
+// of greater or equal priority.
+TEST_F(OverridesTest, ShadowQueueOrdersEveryKindOfPriority) {
+    voShadowCaster* caster = Held<voShadowCaster>("Caster");
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float priorities[] = {3.f, -0.f, nan,     -2.5f, 0.f,   inf,   1e-30f, -inf,
+                                3.f, nan,  -1e-30f, 0.f,   1e30f, -2.5f, 7.f};
+    std::vector<std::unique_ptr<voDirectShadowSlave>> slaves;
+    std::vector<voShadowSlave*> expected;
+    for (float p : priorities) {
+        slaves.push_back(std::make_unique<voDirectShadowSlave>());
+        voShadowSlave* s = slaves.back().get();
+        s->fCaster = caster;
+        s->fPriority = p;
+        fPipe->SubmitShadowSlave(s);
+        const float key = std::isnan(p) ? inf : p;
+        auto at = std::find_if(expected.begin(), expected.end(), [key, inf](voShadowSlave* q) {
+            return (std::isnan(q->fPriority) ? inf : q->fPriority) >= key;
+        });
+        expected.insert(at, s);
+    }
+    EXPECT_EQ(fPipe->GetShadowQueue(), expected);
+
+    // Read again after more submissions: the new ones take their places.
+    for (float p : {-3.f, 3.f}) {
+        slaves.push_back(std::make_unique<voDirectShadowSlave>());
+        voShadowSlave* s = slaves.back().get();
+        s->fCaster = caster;
+        s->fPriority = p;
+        fPipe->SubmitShadowSlave(s);
+        auto at = std::find_if(expected.begin(), expected.end(), [p, inf](voShadowSlave* q) {
+            return (std::isnan(q->fPriority) ? inf : q->fPriority) >= p;
+        });
+        expected.insert(at, s);
+    }
+    EXPECT_EQ(fPipe->GetShadowQueue(), expected);
+    EXPECT_FALSE(fPipe->EndRender());
 }
 
 TEST_F(OverridesTest, ASlaveLeavesTheQueueWithItsPool) {

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -273,6 +274,92 @@ TEST_F(ShadowMasterTest, SlavesAreReusedFrameToFrameAndBoundTheCaster) {
     EXPECT_LE(first->fWorldBounds.GetMins().fZ, 10.f + 1e-4f);
     EXPECT_GE(first->fWorldBounds.GetMaxs().fZ, 11.f - 1e-4f);
     EXPECT_TRUE(first->fView.GetOrthogonal());
+}
+
+// The depth ramps: light-space depth mapped to 0 at the caster's nearest
+// point and 1 at the fade end, carried into world space by the slave's
+// world-to-light matrix; the caster's ramp starts 1/128 further on. Both
+// kinds of master, with the light on the world axes and turned off them,
+// checked against the full matrix products.
+TEST_F(ShadowMasterTest, DepthRampsFollowEachSlavesLightSpace) {
+    auto* point = fMgr->AddLoaded<voPointShadowMaster>("PointMaster");
+    Attach(fLampKey, point);
+    struct Case {
+        const char* name;
+        voShadowMaster* master;
+        float turnX, turnZ;
+        crVector3 lightPos;
+    };
+    const Case cases[] = {
+        {"directional on the axes", fMaster, 0.f, 0.f, crVector3(0.f, 0.f, 0.f)},
+        {"directional turned", fMaster, 0.7f, -1.2f, crVector3(3.f, -4.f, 20.f)},
+        {"point on the axes", point, 0.f, 0.f, crVector3(0.f, 0.f, 0.f)},
+        {"point turned and moved", point, 0.4f, 2.1f, crVector3(-6.f, 8.f, 30.f)},
+    };
+    auto near = [](const crMatrix44& a, const crMatrix44& b) { return a.Compare(b, 1e-4f); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        crMatrix44 l2w, w2l;
+        if (c.turnX != 0.f || c.turnZ != 0.f) {
+            crMatrix44 rx, rz;
+            rx.SetRotate(0, c.turnX);
+            rz.SetRotate(2, c.turnZ);
+            l2w = rz * rx;
+            l2w.SetTranslate(c.lightPos);
+            l2w.NotIdentity();
+            l2w.GetInverse(&w2l);
+            w2l.NotIdentity();
+        }
+        fLight->SetTransform(l2w, w2l);
+        Box(10.f);
+        c.master->SetAttenDist(5.f);
+
+        fPipe.ClearShadows();
+        crRef<voRenderMsg> render(new voRenderMsg(&fPipe), crStealRef);
+        c.master->MsgReceive(render.Get());
+        crRef<voShadowCastMsg> cast(new voShadowCastMsg(voKey(), fCaster, &fPipe), crStealRef);
+        c.master->MsgReceive(cast.Get());
+        ASSERT_EQ(fPipe.GetShadowQueue().size(), 1u);
+        const voShadowSlave* slave = fPipe.GetShadowQueue().back();
+
+        crMatrix44 roundTrip = slave->fLightToWorld * slave->fWorldToLight;
+        EXPECT_TRUE(near(roundTrip, crMatrix44())) << "light-to-world undoes world-to-light";
+        if (c.master == fMaster) {
+            // Looking down the light: its z axis flipped, the rest kept.
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j)
+                    EXPECT_NEAR(slave->fWorldToLight.fMap[i][j],
+                                (i == 2 ? -1.f : 1.f) * fLight->GetWorldToLight().fMap[i][j],
+                                1e-5f);
+        }
+
+        crBounds3Ext lightBox = slave->fCasterWorldBounds;
+        lightBox.Transform(&slave->fWorldToLight);
+        const float m = lightBox.GetMins().fZ;
+        const float delta = lightBox.GetCenter().fZ + slave->fAttenDist - m;
+        ASSERT_GT(delta, 0.f);
+        crMatrix44 ramp;
+        for (auto& row : ramp.fMap)
+            std::fill(std::begin(row), std::end(row), 0.f);
+        ramp.NotIdentity();
+        ramp.fMap[0][2] = 1.f / delta;
+        ramp.fMap[0][3] = -m / delta;
+        EXPECT_TRUE(near(slave->fRcvLUT, ramp * slave->fWorldToLight));
+        ramp.fMap[0][3] += 1.f / 128.f;
+        // A caster drawn in camera space takes the ramp through the light's
+        // matrix; one drawn in light space takes the ramp alone.
+        EXPECT_TRUE(
+            near(slave->fCastLUT, slave->CastInCameraSpace() ? ramp * slave->fWorldToLight : ramp));
+
+        // In world space: 0 at the caster's nearest light-space point, 1 at
+        // the fade end.
+        const crPoint3 lc = lightBox.GetCenter();
+        const crPoint3 nearest = slave->fLightToWorld * crPoint3(lc.fX, lc.fY, m);
+        const crPoint3 fadeEnd =
+            slave->fLightToWorld * crPoint3(lc.fX, lc.fY, lc.fZ + slave->fAttenDist);
+        EXPECT_NEAR((slave->fRcvLUT * nearest).fX, 0.f, 1e-4f);
+        EXPECT_NEAR((slave->fRcvLUT * fadeEnd).fX, 1.f, 1e-4f);
+    }
 }
 
 class ShadowMasterRecord : public test::TestResMgrFixture {};
