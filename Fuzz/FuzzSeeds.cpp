@@ -15,6 +15,7 @@
 #include "support/StateDescFuzzText.h"
 #include "vfAnimation/voLightModifier.h"
 #include "vfCamera/voCameraBrain1.h"
+#include "vfCamera/voCameraBrain1_Fixed.h"
 #include "vfCamera/voCameraModifier1.h"
 #include "vnFactory/voFactory.h"
 #include "vnKeyedObject/crKeyedObject.h"
@@ -964,6 +965,17 @@ void CameraSeeds() {
         };
         save("brain", 0, brain);
         save("camera", 1, cam);
+
+        auto* fixed = new voCameraBrain1_Fixed;
+        mgr->NewKey("FixedBrain", fixed, loc);
+        fixed->SetTargetPoint(subject);
+        save("fixed_brain", 2, fixed);
+        auto* circle = new voCameraBrain1_Circle;
+        mgr->NewKey("CircleBrain", circle, loc);
+        circle->SetCircleFlags(voCameraBrain1_Circle::kFarthest);
+        circle->SetCenter(crPoint3(1.f, 2.f, 3.f));
+        circle->SetRadius(12.f);
+        save("circle_brain", 3, circle);
         cam->SetBrain(nullptr);
         save("camera_no_brain", 1, cam);
         (void)brainKey;

@@ -1,5 +1,6 @@
 // The fixed and circle brains: where a fixed camera looks without a subject
-// (its object's -Z axis or another camera's position goal), how the circle
+// (its object's -Z axis or another camera's position goal), how it walks a
+// rail camera's path, how the circle
 // camera turns around its centre (the shorter way, at its turning rate, or
 // at once when cut), and the circle's record.
 #include "CameraTestSupport.h"
@@ -8,6 +9,11 @@
 #include "support/UserData.h"
 #include "vfCamera/voCameraBrain1_Fixed.h"
 #include "vnMessage/voRefMsg.h"
+#include "voInterp/voAnimPath.h"
+#include "voInterp/voController.h"
+#include "voInterp/voInterpCreatable.h"
+#include "voModifier/voLineFollowMod.h"
+#include "voModifier/voModifierCreatable.h"
 
 #include <cmath>
 #include <vector>
@@ -92,6 +98,46 @@ TEST_F(FixedBrainTest, WithSubjectLooksAtItsOffsetPoint) {
     EXPECT_NEAR(brain->GetPOAGoal().fX, 10 - 2, 1e-4f);
     EXPECT_NEAR(brain->GetPOAGoal().fY, 1, 1e-4f);
     EXPECT_NEAR(brain->GetPOAGoal().fZ, 3, 1e-4f);
+}
+
+// A straight rail through (0,0,0), (10,0,0), (20,0,0), one point a second,
+// whose search object at x = 15 puts the target time at 1.5.
+TEST_F(FixedBrainTest, OnARailWalksThePathAtItsOwnSpeed) {
+    auto* leaf = new voLeafController;
+    leaf->AllocKeys(3, crKeyFrame::kPoint3KeyFrame);
+    auto& keys = *leaf->GetKeys<crPoint3Key>();
+    for (uint16_t i = 0; i < 3; ++i) {
+        keys[i].fFrame = static_cast<uint16_t>(i * 30);
+        keys[i].fValue = crPoint3(10.f * i, 0, 0);
+    }
+    auto* comp = new voCompoundController;
+    comp->SetPosController(leaf);
+    auto* path = new voAnimPath;
+    path->SetController(comp);
+    auto* rail = fMgr->AddLoaded<voRailCameraMod>("Rail");
+    rail->SetPath(path);
+    rail->SetFollowMode(voLineFollowMod::kFollowObject);
+    rail->SetRefObject(Place("Search", 15, 3, 0));
+    rail->SetCurrentTime(0.5f);
+    fClock.Advance(0.2);
+    ASSERT_TRUE(rail->IEval(0.0, 0.2f, 0));
+    ASSERT_NEAR(rail->GetTargetTime(), 1.5f, 0.01f);
+
+    auto* brain = Brained<voCameraBrain1_Fixed>("Fixed", 0, 0, 30);
+    Ref(brain, voRefMsg::kOnCreate, voCameraBrain1::kRefRail, rail);
+    ASSERT_TRUE(brain->HasFlag(voCameraBrain1::kRailComponent));
+    // At rest the camera starts along the rail at speed 1.
+    for (float x : {7.f, 9.f}) {
+        fClock.Advance(0.2);
+        brain->Update(false);
+        EXPECT_NEAR(brain->GetGoal().fX, x, 1e-3f);
+        EXPECT_NEAR(brain->GetCamera()->GetFrom().fX, x, 1e-3f);
+    }
+    EXPECT_EQ(brain->GetCurCamSpeed(), 1.f);
+    // Forced, it lands at the target time; it still looks along its object.
+    brain->Update(true);
+    EXPECT_NEAR(brain->GetGoal().fX, 15.f, 1e-3f);
+    EXPECT_EQ(brain->GetPOAGoal(), crPoint3(0, 0, 20));
 }
 
 class CircleBrainTest : public FixedBrainTest {
