@@ -81,6 +81,13 @@ void voCameraBrain1_Fixed::IComputeGoals(bool forced, double dt) {
 }
 
 void voCameraBrain1_Fixed::Update(bool forced) {
+    if (fUpdating)
+        return;
+    struct Guard {
+        bool& flag;
+        explicit Guard(bool& f) : flag(f) { flag = true; }
+        ~Guard() { flag = false; }
+    } guard(fUpdating);
     const double dt = forced ? 10.0 : static_cast<double>(crTimer::GetDelSysSeconds());
     if (!HasFlag(kIsTransitionCamera)) {
         IComputeGoals(forced, dt);

@@ -36,6 +36,9 @@ protected:
     void IComputeGoals(bool forced, double dt);
 
     voCameraModifier1* fTargetPoint = nullptr; // not owned; held passively by key
+    // Set while this brain updates: target cameras that look at each other
+    // (records can say so) must not update each other without end.
+    bool fUpdating = false;
 };
 
 class voCameraBrain1_Circle : public voCameraBrain1_Fixed {

@@ -73,6 +73,18 @@ TEST_F(FixedBrainTest, WithoutSubjectLooksAlongMinusZOrAtTheTargetCamera) {
     }
 }
 
+// Two cameras that each look at the other's position (records can say so)
+// update each other once, not without end.
+TEST_F(FixedBrainTest, CamerasLookingAtEachOtherUpdateOnce) {
+    auto* a = Brained<voCameraBrain1_Fixed>("A", 1, 0, 0);
+    auto* b = Brained<voCameraBrain1_Fixed>("B", 2, 0, 0);
+    Ref(a, voRefMsg::kOnCreate, voCameraBrain1_Fixed::kRefTargetPoint, b->GetCamera());
+    Ref(b, voRefMsg::kOnCreate, voCameraBrain1_Fixed::kRefTargetPoint, a->GetCamera());
+    a->Update(true);
+    EXPECT_EQ(a->GetPOAGoal(), crPoint3(2, 0, 0));
+    EXPECT_EQ(b->GetPOAGoal(), crPoint3(1, 0, 0));
+}
+
 TEST_F(FixedBrainTest, WithSubjectLooksAtItsOffsetPoint) {
     auto* brain = Brained<voCameraBrain1_Fixed>("Fixed", 0, 0, 0);
     auto* subject = Place("Subject", 10, 0, 0);
