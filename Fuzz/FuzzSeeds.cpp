@@ -15,6 +15,7 @@
 #include "support/StateDescFuzzText.h"
 #include "vfAnimation/voLightModifier.h"
 #include "vfCamera/voCameraBrain1.h"
+#include "vfCamera/voCameraBrain1_Avatar.h"
 #include "vfCamera/voCameraBrain1_Fixed.h"
 #include "vfCamera/voCameraModifier1.h"
 #include "vnFactory/voFactory.h"
@@ -976,6 +977,13 @@ void CameraSeeds() {
         circle->SetCenter(crPoint3(1.f, 2.f, 3.f));
         circle->SetRadius(12.f);
         save("circle_brain", 3, circle);
+        auto* avatar = new voCameraBrain1_Avatar;
+        mgr->NewKey("AvatarBrain", avatar, loc);
+        avatar->SetOffset(crVector3(0.f, -15.f, 10.f));
+        save("avatar_brain", 4, avatar);
+        auto* firstPerson = new voCameraBrain1_FirstPerson;
+        mgr->NewKey("FirstPersonBrain", firstPerson, loc);
+        save("first_person_brain", 5, firstPerson);
         cam->SetBrain(nullptr);
         save("camera_no_brain", 1, cam);
         (void)brainKey;
