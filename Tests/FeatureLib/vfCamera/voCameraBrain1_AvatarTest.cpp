@@ -103,6 +103,23 @@ TEST_F(AvatarBrainTest, AnObstacleCloseToThePointLookedAtFadesTheAvatarOnce) {
     EXPECT_EQ(fFades->Count(voCameraTargetFadeMsg::Index()), 2u);
 }
 
+// Only the camera on top of the stack that keeps its line of sight asks the
+// physics each frame, from the point looked at to the goal.
+TEST_F(AvatarBrainTest, TheTopCameraAsksForItsLineOfSight) {
+    auto* los = new test::RecordingReceiver;
+    fMgr->Load(fMgr->AddKey(voUoid(kLOSObject_KEY)), los);
+    Third(crVector3(0, -10, 2));
+    fBrain->SetPOAOffset(crVector3(0, 0, 1));
+    fBrain->CalculatePosition();
+    EXPECT_EQ(los->Count(voLOSRequestMsg::Index()), 0u);
+    fBrain->SetFlag(voCameraBrain1::kMaintainLOS);
+    for (int frame = 1; frame <= 2; ++frame) {
+        fBrain->CalculatePosition();
+        ASSERT_EQ(los->Count(voLOSRequestMsg::Index()), size_t(frame));
+    }
+    EXPECT_EQ(los->fReceived.back().fSender, fBrain->GetCamera()->GetKey());
+}
+
 TEST_F(AvatarBrainTest, AFallingAvatarLiftsTheCameraAQuarterSecondLater) {
     Third(crVector3(0, -10, 5));
     fBrain->SetFlag(voCameraBrain1::kVerticalWhenFalling);
