@@ -15,6 +15,8 @@
 #include "support/StateDescFuzzText.h"
 #include "vfAnimation/voLightModifier.h"
 #include "vfCamera/voCameraBrain1.h"
+#include "vfCamera/voCameraBrain1_Avatar.h"
+#include "vfCamera/voCameraBrain1_Fixed.h"
 #include "vfCamera/voCameraModifier1.h"
 #include "vnFactory/voFactory.h"
 #include "vnKeyedObject/crKeyedObject.h"
@@ -1018,6 +1020,24 @@ void CameraSeeds() {
         };
         save("brain", 0, brain);
         save("camera", 1, cam);
+
+        auto* fixed = new voCameraBrain1_Fixed;
+        mgr->NewKey("FixedBrain", fixed, loc);
+        fixed->SetTargetPoint(subject);
+        save("fixed_brain", 2, fixed);
+        auto* circle = new voCameraBrain1_Circle;
+        mgr->NewKey("CircleBrain", circle, loc);
+        circle->SetCircleFlags(voCameraBrain1_Circle::kFarthest);
+        circle->SetCenter(crPoint3(1.f, 2.f, 3.f));
+        circle->SetRadius(12.f);
+        save("circle_brain", 3, circle);
+        auto* avatar = new voCameraBrain1_Avatar;
+        mgr->NewKey("AvatarBrain", avatar, loc);
+        avatar->SetOffset(crVector3(0.f, -15.f, 10.f));
+        save("avatar_brain", 4, avatar);
+        auto* firstPerson = new voCameraBrain1_FirstPerson;
+        mgr->NewKey("FirstPersonBrain", firstPerson, loc);
+        save("first_person_brain", 5, firstPerson);
         cam->SetBrain(nullptr);
         save("camera_no_brain", 1, cam);
         (void)brainKey;
