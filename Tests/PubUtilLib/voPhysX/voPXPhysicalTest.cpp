@@ -4,6 +4,7 @@
 #include "PhysXTestSupport.h"
 
 #include "CoreLib/crStream.h"
+#include "support/NetAppDouble.h"
 #include "support/RecordBytes.h"
 #include "support/RecordingReceiver.h"
 #include "support/TempDir.h"
@@ -422,6 +423,62 @@ TEST_F(PhysicalPageTest, BodyFallingOutOfTheWorldIsDisabled) {
     p[0]->GetPositionSim(after);
     EXPECT_EQ(after.fZ, pos.fZ);
     EXPECT_EQ(object->Count(voCorrectionMsg::Index()), sent);
+}
+
+TEST_F(PhysicalPageTest, ReceivedStateDuringTheFirstClientsInitialStateLoad) {
+    struct Case {
+        const char* name;
+        bool loading;      // the initial age state is being loaded
+        uint8_t joinOrder; // 0: this client was first into the age
+        float z;           // of the received position
+        bool startInactive;
+        bool applied;
+        bool awake; // after the state is applied
+    };
+    const Case cases[] = {
+        {"first client, out of the world", true, 0, -2500.f, false, false, false},
+        {"second client, out of the world", true, 1, -2500.f, false, true, true},
+        {"first client after loading", false, 0, -2500.f, false, true, true},
+        {"first client, just inside", true, 0, -1999.f, false, true, true},
+        {"first client keeps a sleeper asleep", true, 0, 5.f, true, true, false},
+        {"second client wakes a sleeper", true, 1, 5.f, true, true, true},
+    };
+    std::vector<Record> records;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        Record box;
+        box.mass = 1;
+        box.group = kGroupDynamic;
+        box.pos = {float(i) * 10, 0, 10};
+        box.props.push_back(Props::kStartInactive); // nothing moves on its own
+        records.push_back(box);
+    }
+    const auto p = Page(records);
+    ASSERT_EQ(p.size(), records.size());
+    test::NetAppScope app;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        if (!c.startInactive)
+            p[i]->SetProperty(Props::kStartInactive, false);
+        app->SetFlagsBit(voNetClientApp::kLoadingInitialAgeState, c.loading);
+        app->fJoinOrder = c.joinOrder;
+        ASSERT_TRUE(p[i]->GetActor()->IsSleeping());
+        crPoint3 pos(float(i) * 10 + 1, 2, c.z);
+        crQuat rot(0, 0, 1, 0);
+        crVector3 lin(0, 0, 0), ang(0, 0, 0);
+        p[i]->SetSyncState(&pos, &rot, &lin, &ang);
+
+        crPoint3 now;
+        p[i]->GetPositionSim(now);
+        EXPECT_EQ(now.fZ, c.applied ? c.z : 10.f);
+        EXPECT_EQ(now.fX, float(i) * 10 + (c.applied ? 1 : 0));
+        EXPECT_EQ(!p[i]->GetActor()->IsSleeping(), c.awake);
+        const std::string line =
+            ST::format(
+                "Physical Phys{} loaded out of range state.  Forcing initial state to server.", i)
+                .c_str();
+        EXPECT_EQ(test::ReadLog("Simulation.0.log").find(line) != std::string::npos, !c.applied);
+    }
 }
 
 TEST_F(PhysicalPageTest, DampingKeepsTheFractionOfSpeedPerSecond) {
