@@ -4,12 +4,14 @@
 #include "PhysXTestSupport.h"
 
 #include "CoreLib/crStream.h"
+#include "PubUtilLib/voSDL/SDLTestSupport.h"
 #include "support/NetAppDouble.h"
 #include "support/RecordBytes.h"
 #include "support/RecordingReceiver.h"
 #include "support/TempDir.h"
 #include "vnMessage/vnMessageCreatable.h"
 #include "vnMessage/voWarpMsg.h"
+#include "vnSceneObject/voSceneObject.h"
 #include "vnSceneObject/voSimulationInterface.h"
 #include "voDrawable/voDrawableSpans.h"
 #include "voMessage/voAnimCmdMsg.h"
@@ -17,6 +19,7 @@
 #include "voPhysX/voPXCooking.h"
 #include "voPhysX/voPXPhysical.h"
 #include "voPhysX/voPhysicalProxy.h"
+#include "voPhysX/voPhysicalSDLModifier.h"
 #include "voPhysX/voPhysicalSndGroup.h"
 #include "voPhysX/voPhysicsSoundMgr.h"
 #include "voPhysX/voSimulationMgr.h"
@@ -25,6 +28,7 @@
 #include "voResMgr/voPageWriter.h"
 #include "voResMgr/voResManager.h"
 #include "voResMgr/voResMgrSettings.h"
+#include "voSDL/voSimpleStateVariable.h"
 #include "voScene/voSceneCreatable.h"
 #include "voScene/voSceneNode.h"
 
@@ -184,6 +188,25 @@ protected:
             EXPECT_NE(out.back(), nullptr);
         }
         return out;
+    }
+
+    // A scene object whose simulation interface holds the physical, as a
+    // page links them.
+    voSceneObject* SceneObjectFor(voPXPhysical* p) {
+        const std::string name = ST::format("Obj{}", fKeys.size()).c_str();
+        auto* so = new voSceneObject;
+        const voKey key = fMgr->NewKey(ST::string(name), so, voLocation(0x7F03));
+        auto* si = new voSimulationInterface;
+        const voKey siKey = fMgr->NewKey(ST::string(name + "Sim"), si, voLocation(0x7F03));
+        fKeys.push_back(siKey);
+        fKeys.push_back(key);
+        fMgr->AddViaNotify(siKey,
+                           new voObjRefMsg(key, voRefMsg::kOnCreate, 0, voObjRefMsg::kInterface),
+                           voRefFlags::kActiveRef);
+        EXPECT_EQ(so->GetSimulationInterface(), si);
+        si->SetPhysical(p);
+        p->SetObjectKey(key);
+        return so;
     }
 
     // A receiver for the corrections of a physical.
@@ -478,6 +501,125 @@ TEST_F(PhysicalPageTest, ReceivedStateDuringTheFirstClientsInitialStateLoad) {
                 "Physical Phys{} loaded out of range state.  Forcing initial state to server.", i)
                 .c_str();
         EXPECT_EQ(test::ReadLog("Simulation.0.log").find(line) != std::string::npos, !c.applied);
+    }
+}
+
+// The state glue, opened for the test to hand it records directly.
+class OpenPhysicalGlue : public voPhysicalSDLModifier {
+public:
+    using voPhysicalSDLModifier::IPutCurrentStateIn;
+    using voPhysicalSDLModifier::ISetCurrentStateFrom;
+};
+
+class PhysicalGlueTest : public PhysicalPageTest, public sdltest::SDLEnv {
+protected:
+    void SetUp() override {
+        PhysicalPageTest::SetUp();
+        Begin();
+        Parse(R"(
+STATEDESC Physical
+{
+    VERSION 1
+    VAR POINT3     position[1]
+    VAR QUATERNION orientation[1]
+    VAR VECTOR3    linear[1]
+    VAR VECTOR3    angular[1]
+}
+STATEDESC Shouting
+{
+    VERSION 1
+    VAR POINT3     POSITION[1]
+    VAR QUATERNION Orientation[1]
+    VAR VECTOR3    linearity[1]
+}
+)");
+    }
+    void TearDown() override {
+        End();
+        PhysicalPageTest::TearDown();
+    }
+};
+
+TEST_F(PhysicalGlueTest, ReceivedRecordsApplyTheirUsedVariables) {
+    const float newPos[3] = {3, 4, 5};
+    const float newRot[4] = {0, 0, 1, 0};
+    const float newLin[3] = {0, 2, 0};
+    const float newAng[3] = {0, 0, 1};
+    const float oldPos[3] = {0, 0, 10};
+    const float oldRot[4] = {0, 0, 0, 1};
+    const float oldLin[3] = {1, 0, 0};
+    const float oldAng[3] = {0, 0, 0};
+    struct Case {
+        const char* name;
+        const char* desc;
+        std::vector<std::pair<const char*, const float*>> set;
+        const float *pos, *rot, *lin, *ang; // expected afterwards
+    };
+    const Case cases[] = {
+        {"upper-case position only",
+         "Shouting",
+         {{"POSITION", newPos}},
+         newPos,
+         oldRot,
+         oldLin,
+         oldAng},
+        {"names must match whole",
+         "Shouting",
+         {{"Orientation", newRot}, {"linearity", newLin}},
+         oldPos,
+         newRot,
+         oldLin,
+         oldAng},
+        {"nothing used", "Physical", {}, oldPos, oldRot, oldLin, oldAng},
+        {"all four",
+         "Physical",
+         {{"position", newPos}, {"orientation", newRot}, {"linear", newLin}, {"angular", newAng}},
+         newPos,
+         newRot,
+         newLin,
+         newAng},
+    };
+    Record box;
+    box.mass = 1;
+    box.group = kGroupDynamic;
+    box.pos = {0, 0, 10};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto p = Page({box});
+        ASSERT_EQ(p.size(), 1u);
+        SceneObjectFor(p[0]);
+        p[0]->SetLinearVelocitySim(crVector3(1, 0, 0));
+        OpenPhysicalGlue glue;
+        glue.AddTarget(voSceneObject::ConvertNoRef(p[0]->GetObjectKey()->ObjectIsLoaded()));
+        ASSERT_EQ(glue.IGetPhysical(), p[0]);
+
+        voStateDataRecord rec{ST::string(c.desc)};
+        for (const auto& [var, values] : c.set)
+            ASSERT_TRUE(rec.FindVar(var)->Set(values)) << var;
+        glue.ISetCurrentStateFrom(&rec);
+
+        crPoint3 pos;
+        crQuat rot;
+        crVector3 lin, ang;
+        p[0]->GetSyncState(pos, rot, lin, ang);
+        EXPECT_EQ(pos, crPoint3(c.pos[0], c.pos[1], c.pos[2]));
+        EXPECT_NEAR(std::fabs(rot.fZ), std::fabs(c.rot[2]), 1e-6);
+        EXPECT_NEAR(std::fabs(rot.fW), std::fabs(c.rot[3]), 1e-6);
+        EXPECT_EQ(lin, crVector3(c.lin[0], c.lin[1], c.lin[2]));
+        EXPECT_EQ(ang, crVector3(c.ang[0], c.ang[1], c.ang[2]));
+        EXPECT_FALSE(p[0]->GetActor()->IsSleeping());
+
+        // What goes out is always all four, as the body stands now.
+        voStateDataRecord out{ST::string("Physical")};
+        glue.IPutCurrentStateIn(&out);
+        EXPECT_EQ(out.GetNumUsedVars(), 4);
+        float sent[3] = {};
+        ASSERT_TRUE(out.FindVar("position")->Get(sent));
+        EXPECT_EQ(crPoint3(sent[0], sent[1], sent[2]), pos);
+        ASSERT_TRUE(out.FindVar("linear")->Get(sent));
+        EXPECT_EQ(crVector3(sent[0], sent[1], sent[2]), lin);
+        glue.AddTarget(nullptr);
+        voSimulationMgr::Shutdown();
     }
 }
 
