@@ -13,6 +13,7 @@
 #include "voPhysX/voPXCooking.h"
 #include "voPhysX/voPXRigidActor.h"
 #include "voPhysX/voPXSimulation.h"
+#include "voPhysX/voPXSubWorld.h"
 #include "voPhysX/voPhysicalProxy.h"
 #include "voPhysX/voPhysicalSDLModifier.h"
 #include "voPhysX/voPhysicalSndGroup.h"
@@ -775,17 +776,44 @@ voDrawableSpans* voPXPhysical::CreateProxy(crGMaterial* mat, std::vector<uint32_
 
 // Messages
 
+// A subworld is named either by its scene object or by that object's
+// subworld interface; the body always lives in the frame of the object.
+void voPXPhysical::IWorldRef(voGenRefMsg* ref) {
+    const uint8_t context = ref->GetContext();
+    crResMgr* mgr = crgResMgr::ResMgr();
+    if (context & (voRefMsg::kOnCreate | voRefMsg::kOnRequest)) {
+        const voPXSubWorld* sub = voPXSubWorld::ConvertNoRef(ref->GetRef());
+        const voKey owner = sub ? sub->GetOwnerKey() : voKey();
+        if (owner && mgr && GetKey())
+            mgr->AddViaNotify(owner,
+                              new voGenRefMsg(GetKey(), voRefMsg::kOnReplace, 0, kPhysRefWorld),
+                              voRefFlags::kActiveRef);
+    }
+    if (voSceneObject* so = voSceneObject::ConvertNoRef(ref->GetRef())) {
+        fWorldKey = so->GetKey();
+        // Every subworld object simulates with a gravity; one without its
+        // own interface gets the standard one.
+        if (!so->GetVolatileGenericInterface(voPXSubWorld::Index()) && mgr) {
+            auto* sub = new voPXSubWorld;
+            const voKey key = mgr->NewKey(ST::format("{}_DefSubWorld", fWorldKey->GetName()), sub,
+                                          fWorldKey->GetUoid().GetLocation(), voLoadMask::kAlways);
+            mgr->AddViaNotify(
+                key, new voObjRefMsg(fWorldKey, voRefMsg::kOnCreate, 0, voObjRefMsg::kInterface),
+                voRefFlags::kActiveRef);
+        }
+    }
+    // A renewed reference rebuilds the body; registration stays once.
+    InitActor();
+    if (fActor)
+        IGetTransformGlobal(fCachedLocal2World);
+}
+
 bool voPXPhysical::MsgReceive(voMessage* msg) {
     if (auto* ref = voGenRefMsg::ConvertNoRef(msg)) {
         const uint8_t context = ref->GetContext();
         if (ref->GetType() == kPhysRefWorld) {
             if (context & (voRefMsg::kOnCreate | voRefMsg::kOnRequest | voRefMsg::kOnReplace)) {
-                if (crKeyedObject* world = ref->GetRef())
-                    fWorldKey = world->GetKey();
-                // A renewed reference rebuilds the body; registration stays once.
-                InitActor();
-                if (fActor)
-                    IGetTransformGlobal(fCachedLocal2World);
+                IWorldRef(ref);
             } else if (context & (voRefMsg::kOnDestroy | voRefMsg::kOnRemove)) {
                 fWorldKey = voKey();
                 if (fActor && Simulation())

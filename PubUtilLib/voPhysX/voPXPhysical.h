@@ -23,6 +23,7 @@
 #include <memory>
 
 class voCoordinateInterface;
+class voGenRefMsg;
 class voPXConvexMesh;
 class voPhysicalProxy;
 class voPhysicalSDLModifier;
@@ -150,6 +151,8 @@ private:
     // The coordinates of the subworld object, or null in the main world.
     const voCoordinateInterface* ISubworldFrame() const;
     void IApplyPinning();
+    // Takes a new, renewed or replaced subworld reference.
+    void IWorldRef(voGenRefMsg* ref);
     void IKeepAsleep(bool wasAsleep, bool wakeup);
     ST::string IName() const;
 

@@ -11,6 +11,7 @@
 #include "support/TempDir.h"
 #include "vnMessage/vnMessageCreatable.h"
 #include "vnMessage/voWarpMsg.h"
+#include "vnSceneObject/voCoordinateInterface.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "vnSceneObject/voSimulationInterface.h"
 #include "voDrawable/voDrawableSpans.h"
@@ -18,6 +19,7 @@
 #include "voMessage/voImpulseMsg.h"
 #include "voPhysX/voPXCooking.h"
 #include "voPhysX/voPXPhysical.h"
+#include "voPhysX/voPXSubWorld.h"
 #include "voPhysX/voPhysicalProxy.h"
 #include "voPhysX/voPhysicalSDLModifier.h"
 #include "voPhysX/voPhysicalSndGroup.h"
@@ -206,6 +208,34 @@ protected:
         EXPECT_EQ(so->GetSimulationInterface(), si);
         si->SetPhysical(p);
         p->SetObjectKey(key);
+        return so;
+    }
+
+    // A scene object placed at a translation, with a subworld interface of
+    // its own when asked.
+    voSceneObject* Placed(const char* name, const crVector3& at, voPXSubWorld* sub = nullptr) {
+        auto* so = new voSceneObject;
+        const voKey key = fMgr->NewKey(name, so, voLocation(0x7F04));
+        auto* ci = new voCoordinateInterface;
+        const voKey ciKey = fMgr->NewKey(ST::format("{}Coord", name), ci, voLocation(0x7F04));
+        fKeys.push_back(ciKey);
+        fMgr->AddViaNotify(ciKey,
+                           new voObjRefMsg(key, voRefMsg::kOnCreate, 0, voObjRefMsg::kInterface),
+                           voRefFlags::kActiveRef);
+        if (sub) {
+            const voKey subKey = fMgr->NewKey(ST::format("{}Sub", name), sub, voLocation(0x7F04));
+            fKeys.push_back(subKey);
+            fMgr->AddViaNotify(
+                subKey, new voObjRefMsg(key, voRefMsg::kOnCreate, 0, voObjRefMsg::kInterface),
+                voRefFlags::kActiveRef);
+        }
+        fKeys.push_back(key);
+        crMatrix44 m, inv;
+        m.MakeTranslateMat(at);
+        m.GetInverse(&inv);
+        ci->SetTransform(m, inv);
+        ci->FlushTransform();
+        EXPECT_EQ(so->GetCoordinateInterface(), ci);
         return so;
     }
 
@@ -621,6 +651,92 @@ TEST_F(PhysicalGlueTest, ReceivedRecordsApplyTheirUsedVariables) {
         glue.AddTarget(nullptr);
         voSimulationMgr::Shutdown();
     }
+}
+
+TEST_F(PhysicalPageTest, SubworldBodiesLiveInTheirObjectsFrame) {
+    Record box;
+    box.mass = 1;
+    box.group = kGroupDynamic;
+    box.pos = {0, 0, 10};
+    const auto p = Page({box, box});
+    ASSERT_EQ(p.size(), 2u);
+    auto* ownSub = new voPXSubWorld;
+    ASSERT_TRUE(ownSub->SetGravity(crVector3(0, 0, -5)));
+    voSceneObject* plain = Placed("Elevator", crVector3(100, 0, 0));
+    voSceneObject* withSub = Placed("Lift", crVector3(0, 200, 0), ownSub);
+
+    struct Case {
+        const char* name;
+        voPXPhysical* phys;
+        crKeyedObject* ref; // what the reference names
+        uint8_t context;
+        voSceneObject* world;
+        crVector3 origin; // of the subworld object
+        const char* subName;
+    };
+    const Case cases[] = {
+        {"named by its object",
+         p[0],
+         plain,
+         voRefMsg::kOnReplace,
+         plain,
+         {100, 0, 0},
+         "Elevator_DefSubWorld"},
+        {"named by its interface",
+         p[1],
+         ownSub,
+         voRefMsg::kOnCreate,
+         withSub,
+         {0, 200, 0},
+         "LiftSub"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        voGenRefMsg ref(c.phys->GetKey(), c.context, 0, voPXPhysical::kPhysRefWorld);
+        ref.SetRef(c.ref);
+        EXPECT_TRUE(c.phys->MsgReceive(&ref));
+        EXPECT_EQ(c.phys->GetWorldKey(), c.world->GetKey());
+        const voObjInterface* sub = c.world->GetVolatileGenericInterface(voPXSubWorld::Index());
+        ASSERT_NE(sub, nullptr);
+        EXPECT_EQ(sub->GetKey()->GetName(), ST::string(c.subName));
+        ASSERT_NE(c.phys->GetActor(), nullptr);
+
+        // The recipe's place is in the subworld; the scene sees it moved
+        // with the subworld object.
+        crPoint3 sim;
+        c.phys->GetPositionSim(sim);
+        EXPECT_EQ(sim, crPoint3(0, 0, 10));
+        crMatrix44 l2w, w2l;
+        c.phys->GetTransform(l2w, w2l);
+        EXPECT_EQ(l2w.GetTranslate(), c.origin + crVector3(0, 0, 10));
+
+        // A placement from the scene goes back into the subworld's frame,
+        // even when it equals the last one sent.
+        for (int i = 0; i < 2; ++i) {
+            c.phys->SetLinearVelocitySim(crVector3(0, 0, 0));
+            crMatrix44 to, toInv;
+            to.MakeTranslateMat(c.origin + crVector3(5, 0, 3));
+            to.GetInverse(&toInv);
+            c.phys->SetTransform(to, toInv);
+            c.phys->GetPositionSim(sim);
+            EXPECT_EQ(sim, crPoint3(5, 0, 3));
+            c.phys->SetSyncState(nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    // The default interface gives the standard gravity.
+    const auto* def =
+        voPXSubWorld::ConvertNoRef(plain->GetVolatileGenericInterface(voPXSubWorld::Index()));
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(def->GetGravity(), crVector3(0, 0, -32.174049f));
+
+    // Losing the subworld puts the body back into the main world's frame.
+    voGenRefMsg gone(p[0]->GetKey(), voRefMsg::kOnRemove, 0, voPXPhysical::kPhysRefWorld);
+    gone.SetRef(plain);
+    EXPECT_TRUE(p[0]->MsgReceive(&gone));
+    EXPECT_FALSE(p[0]->GetWorldKey());
+    crMatrix44 l2w, w2l;
+    p[0]->GetTransform(l2w, w2l);
+    EXPECT_EQ(l2w.GetTranslate(), crVector3(5, 0, 3));
 }
 
 TEST_F(PhysicalPageTest, DampingKeepsTheFractionOfSpeedPerSecond) {
