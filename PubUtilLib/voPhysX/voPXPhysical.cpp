@@ -3,14 +3,17 @@
 #include "crResMgr.h"
 #include "vnMessage/voRefMsg.h"
 #include "vnMessage/voWarpMsg.h"
+#include "vnSceneObject/voCoordinateInterface.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "vnSceneObject/voSimulationInterface.h"
 #include "vnTimer/crTimer.h"
 #include "voDrawable/voDrawableGenerator.h"
 #include "voMessage/voImpulseMsg.h"
+#include "voNetApp.h"
 #include "voPhysX/voPXCooking.h"
 #include "voPhysX/voPXRigidActor.h"
 #include "voPhysX/voPXSimulation.h"
+#include "voPhysX/voPXSubWorld.h"
 #include "voPhysX/voPhysicalProxy.h"
 #include "voPhysX/voPhysicalSDLModifier.h"
 #include "voPhysX/voPhysicalSndGroup.h"
@@ -500,6 +503,15 @@ void voPXPhysical::SetSceneNode(voKey node) {
 
 // Velocities and placement
 
+// The layer wakes a body whose velocity changes; a change without waking
+// leaves a sleeping body asleep, to move when something else wakes it.
+void voPXPhysical::IKeepAsleep(bool wasAsleep, bool wakeup) {
+    if (wakeup)
+        fActor->GetBody()->activate(true);
+    else if (wasAsleep)
+        fActor->GetBody()->setActivationState(ISLAND_SLEEPING);
+}
+
 bool voPXPhysical::GetLinearVelocitySim(crVector3& vel) const {
     if (!fActor || fActor->GetType() != kDynamicActor) {
         vel = crVector3(0, 0, 0);
@@ -512,9 +524,9 @@ bool voPXPhysical::GetLinearVelocitySim(crVector3& vel) const {
 void voPXPhysical::SetLinearVelocitySim(const crVector3& vel, bool wakeup) {
     if (!fActor || fActor->GetType() != kDynamicActor)
         return;
+    const bool asleep = fActor->IsSleeping();
     fActor->SetLinearVelocity(ToBt(vel));
-    if (wakeup)
-        fActor->GetBody()->activate(true);
+    IKeepAsleep(asleep, wakeup);
 }
 
 void voPXPhysical::ClearLinearVelocity() {
@@ -533,9 +545,9 @@ bool voPXPhysical::GetAngularVelocitySim(crVector3& vel) const {
 void voPXPhysical::SetAngularVelocitySim(const crVector3& vel, bool wakeup) {
     if (!fActor || fActor->GetType() != kDynamicActor)
         return;
+    const bool asleep = fActor->IsSleeping();
     fActor->SetAngularVelocity(ToBt(vel));
-    if (wakeup)
-        fActor->GetBody()->activate(true);
+    IKeepAsleep(asleep, wakeup);
 }
 
 void voPXPhysical::GetPositionSim(crPoint3& pos) const {
@@ -547,15 +559,42 @@ void voPXPhysical::SetTransform(const crMatrix44& l2w, const crMatrix44&, bool f
         return;
     if (!force && (IsStatic() || (!fWorldKey && !Differs(l2w, fCachedLocal2World))))
         return;
-    crQuat q = crQuat::QuatFromMatrix44(l2w);
+    ISetTransformGlobal(l2w);
+}
+
+const voCoordinateInterface* voPXPhysical::ISubworldFrame() const {
+    if (!fWorldKey)
+        return nullptr;
+    const voSceneObject* so = voSceneObject::ConvertNoRef(fWorldKey->ObjectIsLoaded());
+    // An unloaded subworld object leaves its bodies in their own frame.
+    return so ? so->GetCoordinateInterface() : nullptr;
+}
+
+void voPXPhysical::ISetTransformGlobal(const crMatrix44& l2w) {
+    if (!fActor)
+        return;
+    // Bodies of a subworld live in the subworld object's local frame.
+    crMatrix44 local = l2w;
+    if (const voCoordinateInterface* frame = ISubworldFrame())
+        local = frame->GetWorldToLocal() * l2w;
+    crQuat q = crQuat::QuatFromMatrix44(local);
     q.Normalize();
-    const crVector3 t = l2w.GetTranslate();
+    const crVector3 t = local.GetTranslate();
     fActor->SetGlobalPose(btTransform(btQuaternion(q.fX, q.fY, q.fZ, q.fW), ToBt(t)));
     fActor->GetBody()->activate(true);
 }
 
+void voPXPhysical::IGetTransformGlobal(crMatrix44& l2w) const {
+    l2w = MatrixOf(fActor->GetGlobalPose());
+    if (const voCoordinateInterface* frame = ISubworldFrame())
+        l2w = frame->GetLocalToWorld() * l2w;
+}
+
 void voPXPhysical::GetTransform(crMatrix44& l2w, crMatrix44& w2l) {
-    l2w = fActor ? MatrixOf(fActor->GetGlobalPose()) : crMatrix44();
+    if (fActor)
+        IGetTransformGlobal(l2w);
+    else
+        l2w = crMatrix44();
     w2l = Inverse(l2w);
 }
 
@@ -569,9 +608,9 @@ void voPXPhysical::ISetPoseSim(const crPoint3* pos, const crQuat* rot, bool wake
         pose.setRotation(btQuaternion(rot->fX, rot->fY, rot->fZ, rot->fW));
     if (fActor->GetType() == kStaticActor)
         voSimulationMgr::Log("Warning: moving static actor '{}'", IName());
+    const bool asleep = fActor->IsSleeping();
     fActor->SetGlobalPose(pose);
-    if (wakeup)
-        fActor->GetBody()->activate(true);
+    IKeepAsleep(asleep, wakeup);
 }
 
 // Synchronisation
@@ -582,7 +621,7 @@ void voPXPhysical::SendNewLocation(bool synchTransform, bool isSynchUpdate) {
     if ((fActor->IsSleeping() && !isSynchUpdate) || GetProperty(Props::kPassive))
         return;
     const crMatrix44 previous = fCachedLocal2World;
-    fCachedLocal2World = MatrixOf(fActor->GetGlobalPose());
+    IGetTransformGlobal(fCachedLocal2World);
     if (!Differs(previous, fCachedLocal2World))
         return;
     const float z = fCachedLocal2World.GetTranslate().fZ;
@@ -623,7 +662,23 @@ void voPXPhysical::SetSyncState(crPoint3* pos, crQuat* rot, crVector3* linV, crV
         voSimulationMgr::Log("Physical {} received a non-finite state; ignored.", IName());
         return;
     }
-    const bool wake = !GetProperty(Props::kStartInactive);
+    bool wake = true;
+    const voNetClientApp* app = voNetClientApp::GetConstInstance();
+    const bool firstLoadingState = app &&
+                                   app->GetFlagsBit(voNetClientApp::kLoadingInitialAgeState) &&
+                                   app->GetJoinOrder() == 0;
+    if (firstLoadingState) {
+        // The first client into the age owns its state: a stored state out
+        // of the world is replaced by this client's own.
+        if (pos && pos->fZ < kMaxNegativeZPos) {
+            voSimulationMgr::Log(
+                "Physical {} loaded out of range state.  Forcing initial state to server.",
+                IName());
+            DirtySynchState("Physical", voSynchedObject::kBCastToClients);
+            return;
+        }
+        wake = !GetProperty(Props::kStartInactive);
+    }
     ISetPoseSim(pos, rot, wake);
     if (linV)
         SetLinearVelocitySim(*linV, wake);
@@ -721,17 +776,44 @@ voDrawableSpans* voPXPhysical::CreateProxy(crGMaterial* mat, std::vector<uint32_
 
 // Messages
 
+// A subworld is named either by its scene object or by that object's
+// subworld interface; the body always lives in the frame of the object.
+void voPXPhysical::IWorldRef(voGenRefMsg* ref) {
+    const uint8_t context = ref->GetContext();
+    crResMgr* mgr = crgResMgr::ResMgr();
+    if (context & (voRefMsg::kOnCreate | voRefMsg::kOnRequest)) {
+        const voPXSubWorld* sub = voPXSubWorld::ConvertNoRef(ref->GetRef());
+        const voKey owner = sub ? sub->GetOwnerKey() : voKey();
+        if (owner && mgr && GetKey())
+            mgr->AddViaNotify(owner,
+                              new voGenRefMsg(GetKey(), voRefMsg::kOnReplace, 0, kPhysRefWorld),
+                              voRefFlags::kActiveRef);
+    }
+    if (voSceneObject* so = voSceneObject::ConvertNoRef(ref->GetRef())) {
+        fWorldKey = so->GetKey();
+        // Every subworld object simulates with a gravity; one without its
+        // own interface gets the standard one.
+        if (!so->GetVolatileGenericInterface(voPXSubWorld::Index()) && mgr) {
+            auto* sub = new voPXSubWorld;
+            const voKey key = mgr->NewKey(ST::format("{}_DefSubWorld", fWorldKey->GetName()), sub,
+                                          fWorldKey->GetUoid().GetLocation(), voLoadMask::kAlways);
+            mgr->AddViaNotify(
+                key, new voObjRefMsg(fWorldKey, voRefMsg::kOnCreate, 0, voObjRefMsg::kInterface),
+                voRefFlags::kActiveRef);
+        }
+    }
+    // A renewed reference rebuilds the body; registration stays once.
+    InitActor();
+    if (fActor)
+        IGetTransformGlobal(fCachedLocal2World);
+}
+
 bool voPXPhysical::MsgReceive(voMessage* msg) {
     if (auto* ref = voGenRefMsg::ConvertNoRef(msg)) {
         const uint8_t context = ref->GetContext();
         if (ref->GetType() == kPhysRefWorld) {
             if (context & (voRefMsg::kOnCreate | voRefMsg::kOnRequest | voRefMsg::kOnReplace)) {
-                if (crKeyedObject* world = ref->GetRef())
-                    fWorldKey = world->GetKey();
-                // A renewed reference rebuilds the body; registration stays once.
-                InitActor();
-                if (fActor)
-                    fCachedLocal2World = MatrixOf(fActor->GetGlobalPose());
+                IWorldRef(ref);
             } else if (context & (voRefMsg::kOnDestroy | voRefMsg::kOnRemove)) {
                 fWorldKey = voKey();
                 if (fActor && Simulation())

@@ -22,6 +22,8 @@
 
 #include <memory>
 
+class voCoordinateInterface;
+class voGenRefMsg;
 class voPXConvexMesh;
 class voPhysicalProxy;
 class voPhysicalSDLModifier;
@@ -142,7 +144,16 @@ private:
     void ISyncFilterData();
     void IUpdateShapeFlags();
     void ISetPoseSim(const crPoint3* pos, const crQuat* rot, bool wakeup);
+    // Moves the body to a world placement, converted into its subworld's frame.
+    void ISetTransformGlobal(const crMatrix44& l2w);
+    // The body's world placement, converted out of its subworld's frame.
+    void IGetTransformGlobal(crMatrix44& l2w) const;
+    // The coordinates of the subworld object, or null in the main world.
+    const voCoordinateInterface* ISubworldFrame() const;
     void IApplyPinning();
+    // Takes a new, renewed or replaced subworld reference.
+    void IWorldRef(voGenRefMsg* ref);
+    void IKeepAsleep(bool wasAsleep, bool wakeup);
     ST::string IName() const;
 
     std::unique_ptr<voPXRigidActor> fActor; // null until InitActor

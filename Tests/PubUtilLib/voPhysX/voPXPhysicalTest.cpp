@@ -4,18 +4,24 @@
 #include "PhysXTestSupport.h"
 
 #include "CoreLib/crStream.h"
+#include "PubUtilLib/voSDL/SDLTestSupport.h"
+#include "support/NetAppDouble.h"
 #include "support/RecordBytes.h"
 #include "support/RecordingReceiver.h"
 #include "support/TempDir.h"
 #include "vnMessage/vnMessageCreatable.h"
 #include "vnMessage/voWarpMsg.h"
+#include "vnSceneObject/voCoordinateInterface.h"
+#include "vnSceneObject/voSceneObject.h"
 #include "vnSceneObject/voSimulationInterface.h"
 #include "voDrawable/voDrawableSpans.h"
 #include "voMessage/voAnimCmdMsg.h"
 #include "voMessage/voImpulseMsg.h"
 #include "voPhysX/voPXCooking.h"
 #include "voPhysX/voPXPhysical.h"
+#include "voPhysX/voPXSubWorld.h"
 #include "voPhysX/voPhysicalProxy.h"
+#include "voPhysX/voPhysicalSDLModifier.h"
 #include "voPhysX/voPhysicalSndGroup.h"
 #include "voPhysX/voPhysicsSoundMgr.h"
 #include "voPhysX/voSimulationMgr.h"
@@ -24,6 +30,7 @@
 #include "voResMgr/voPageWriter.h"
 #include "voResMgr/voResManager.h"
 #include "voResMgr/voResMgrSettings.h"
+#include "voSDL/voSimpleStateVariable.h"
 #include "voScene/voSceneCreatable.h"
 #include "voScene/voSceneNode.h"
 
@@ -183,6 +190,53 @@ protected:
             EXPECT_NE(out.back(), nullptr);
         }
         return out;
+    }
+
+    // A scene object whose simulation interface holds the physical, as a
+    // page links them.
+    voSceneObject* SceneObjectFor(voPXPhysical* p) {
+        const std::string name = ST::format("Obj{}", fKeys.size()).c_str();
+        auto* so = new voSceneObject;
+        const voKey key = fMgr->NewKey(ST::string(name), so, voLocation(0x7F03));
+        auto* si = new voSimulationInterface;
+        const voKey siKey = fMgr->NewKey(ST::string(name + "Sim"), si, voLocation(0x7F03));
+        fKeys.push_back(siKey);
+        fKeys.push_back(key);
+        fMgr->AddViaNotify(siKey,
+                           new voObjRefMsg(key, voRefMsg::kOnCreate, 0, voObjRefMsg::kInterface),
+                           voRefFlags::kActiveRef);
+        EXPECT_EQ(so->GetSimulationInterface(), si);
+        si->SetPhysical(p);
+        p->SetObjectKey(key);
+        return so;
+    }
+
+    // A scene object placed at a translation, with a subworld interface of
+    // its own when asked.
+    voSceneObject* Placed(const char* name, const crVector3& at, voPXSubWorld* sub = nullptr) {
+        auto* so = new voSceneObject;
+        const voKey key = fMgr->NewKey(name, so, voLocation(0x7F04));
+        auto* ci = new voCoordinateInterface;
+        const voKey ciKey = fMgr->NewKey(ST::format("{}Coord", name), ci, voLocation(0x7F04));
+        fKeys.push_back(ciKey);
+        fMgr->AddViaNotify(ciKey,
+                           new voObjRefMsg(key, voRefMsg::kOnCreate, 0, voObjRefMsg::kInterface),
+                           voRefFlags::kActiveRef);
+        if (sub) {
+            const voKey subKey = fMgr->NewKey(ST::format("{}Sub", name), sub, voLocation(0x7F04));
+            fKeys.push_back(subKey);
+            fMgr->AddViaNotify(
+                subKey, new voObjRefMsg(key, voRefMsg::kOnCreate, 0, voObjRefMsg::kInterface),
+                voRefFlags::kActiveRef);
+        }
+        fKeys.push_back(key);
+        crMatrix44 m, inv;
+        m.MakeTranslateMat(at);
+        m.GetInverse(&inv);
+        ci->SetTransform(m, inv);
+        ci->FlushTransform();
+        EXPECT_EQ(so->GetCoordinateInterface(), ci);
+        return so;
     }
 
     // A receiver for the corrections of a physical.
@@ -422,6 +476,267 @@ TEST_F(PhysicalPageTest, BodyFallingOutOfTheWorldIsDisabled) {
     p[0]->GetPositionSim(after);
     EXPECT_EQ(after.fZ, pos.fZ);
     EXPECT_EQ(object->Count(voCorrectionMsg::Index()), sent);
+}
+
+TEST_F(PhysicalPageTest, ReceivedStateDuringTheFirstClientsInitialStateLoad) {
+    struct Case {
+        const char* name;
+        bool loading;      // the initial age state is being loaded
+        uint8_t joinOrder; // 0: this client was first into the age
+        float z;           // of the received position
+        bool startInactive;
+        bool applied;
+        bool awake; // after the state is applied
+    };
+    const Case cases[] = {
+        {"first client, out of the world", true, 0, -2500.f, false, false, false},
+        {"second client, out of the world", true, 1, -2500.f, false, true, true},
+        {"first client after loading", false, 0, -2500.f, false, true, true},
+        {"first client, just inside", true, 0, -1999.f, false, true, true},
+        {"first client keeps a sleeper asleep", true, 0, 5.f, true, true, false},
+        {"second client wakes a sleeper", true, 1, 5.f, true, true, true},
+    };
+    std::vector<Record> records;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        Record box;
+        box.mass = 1;
+        box.group = kGroupDynamic;
+        box.pos = {float(i) * 10, 0, 10};
+        box.props.push_back(Props::kStartInactive); // nothing moves on its own
+        records.push_back(box);
+    }
+    const auto p = Page(records);
+    ASSERT_EQ(p.size(), records.size());
+    test::NetAppScope app;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        if (!c.startInactive)
+            p[i]->SetProperty(Props::kStartInactive, false);
+        app->SetFlagsBit(voNetClientApp::kLoadingInitialAgeState, c.loading);
+        app->fJoinOrder = c.joinOrder;
+        ASSERT_TRUE(p[i]->GetActor()->IsSleeping());
+        crPoint3 pos(float(i) * 10 + 1, 2, c.z);
+        crQuat rot(0, 0, 1, 0);
+        crVector3 lin(0, 0, 0), ang(0, 0, 0);
+        p[i]->SetSyncState(&pos, &rot, &lin, &ang);
+
+        crPoint3 now;
+        p[i]->GetPositionSim(now);
+        EXPECT_EQ(now.fZ, c.applied ? c.z : 10.f);
+        EXPECT_EQ(now.fX, float(i) * 10 + (c.applied ? 1 : 0));
+        EXPECT_EQ(!p[i]->GetActor()->IsSleeping(), c.awake);
+        const std::string line =
+            ST::format(
+                "Physical Phys{} loaded out of range state.  Forcing initial state to server.", i)
+                .c_str();
+        EXPECT_EQ(test::ReadLog("Simulation.0.log").find(line) != std::string::npos, !c.applied);
+    }
+}
+
+// The state glue, opened for the test to hand it records directly.
+class OpenPhysicalGlue : public voPhysicalSDLModifier {
+public:
+    using voPhysicalSDLModifier::IPutCurrentStateIn;
+    using voPhysicalSDLModifier::ISetCurrentStateFrom;
+};
+
+class PhysicalGlueTest : public PhysicalPageTest, public sdltest::SDLEnv {
+protected:
+    void SetUp() override {
+        PhysicalPageTest::SetUp();
+        Begin();
+        Parse(R"(
+STATEDESC Physical
+{
+    VERSION 1
+    VAR POINT3     position[1]
+    VAR QUATERNION orientation[1]
+    VAR VECTOR3    linear[1]
+    VAR VECTOR3    angular[1]
+}
+STATEDESC Shouting
+{
+    VERSION 1
+    VAR POINT3     POSITION[1]
+    VAR QUATERNION Orientation[1]
+    VAR VECTOR3    linearity[1]
+}
+)");
+    }
+    void TearDown() override {
+        End();
+        PhysicalPageTest::TearDown();
+    }
+};
+
+TEST_F(PhysicalGlueTest, ReceivedRecordsApplyTheirUsedVariables) {
+    const float newPos[3] = {3, 4, 5};
+    const float newRot[4] = {0, 0, 1, 0};
+    const float newLin[3] = {0, 2, 0};
+    const float newAng[3] = {0, 0, 1};
+    const float oldPos[3] = {0, 0, 10};
+    const float oldRot[4] = {0, 0, 0, 1};
+    const float oldLin[3] = {1, 0, 0};
+    const float oldAng[3] = {0, 0, 0};
+    struct Case {
+        const char* name;
+        const char* desc;
+        std::vector<std::pair<const char*, const float*>> set;
+        const float *pos, *rot, *lin, *ang; // expected afterwards
+    };
+    const Case cases[] = {
+        {"upper-case position only",
+         "Shouting",
+         {{"POSITION", newPos}},
+         newPos,
+         oldRot,
+         oldLin,
+         oldAng},
+        {"names must match whole",
+         "Shouting",
+         {{"Orientation", newRot}, {"linearity", newLin}},
+         oldPos,
+         newRot,
+         oldLin,
+         oldAng},
+        {"nothing used", "Physical", {}, oldPos, oldRot, oldLin, oldAng},
+        {"all four",
+         "Physical",
+         {{"position", newPos}, {"orientation", newRot}, {"linear", newLin}, {"angular", newAng}},
+         newPos,
+         newRot,
+         newLin,
+         newAng},
+    };
+    Record box;
+    box.mass = 1;
+    box.group = kGroupDynamic;
+    box.pos = {0, 0, 10};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto p = Page({box});
+        ASSERT_EQ(p.size(), 1u);
+        SceneObjectFor(p[0]);
+        p[0]->SetLinearVelocitySim(crVector3(1, 0, 0));
+        OpenPhysicalGlue glue;
+        glue.AddTarget(voSceneObject::ConvertNoRef(p[0]->GetObjectKey()->ObjectIsLoaded()));
+        ASSERT_EQ(glue.IGetPhysical(), p[0]);
+
+        voStateDataRecord rec{ST::string(c.desc)};
+        for (const auto& [var, values] : c.set)
+            ASSERT_TRUE(rec.FindVar(var)->Set(values)) << var;
+        glue.ISetCurrentStateFrom(&rec);
+
+        crPoint3 pos;
+        crQuat rot;
+        crVector3 lin, ang;
+        p[0]->GetSyncState(pos, rot, lin, ang);
+        EXPECT_EQ(pos, crPoint3(c.pos[0], c.pos[1], c.pos[2]));
+        EXPECT_NEAR(std::fabs(rot.fZ), std::fabs(c.rot[2]), 1e-6);
+        EXPECT_NEAR(std::fabs(rot.fW), std::fabs(c.rot[3]), 1e-6);
+        EXPECT_EQ(lin, crVector3(c.lin[0], c.lin[1], c.lin[2]));
+        EXPECT_EQ(ang, crVector3(c.ang[0], c.ang[1], c.ang[2]));
+        EXPECT_FALSE(p[0]->GetActor()->IsSleeping());
+
+        // What goes out is always all four, as the body stands now.
+        voStateDataRecord out{ST::string("Physical")};
+        glue.IPutCurrentStateIn(&out);
+        EXPECT_EQ(out.GetNumUsedVars(), 4);
+        float sent[3] = {};
+        ASSERT_TRUE(out.FindVar("position")->Get(sent));
+        EXPECT_EQ(crPoint3(sent[0], sent[1], sent[2]), pos);
+        ASSERT_TRUE(out.FindVar("linear")->Get(sent));
+        EXPECT_EQ(crVector3(sent[0], sent[1], sent[2]), lin);
+        glue.AddTarget(nullptr);
+        voSimulationMgr::Shutdown();
+    }
+}
+
+TEST_F(PhysicalPageTest, SubworldBodiesLiveInTheirObjectsFrame) {
+    Record box;
+    box.mass = 1;
+    box.group = kGroupDynamic;
+    box.pos = {0, 0, 10};
+    const auto p = Page({box, box});
+    ASSERT_EQ(p.size(), 2u);
+    auto* ownSub = new voPXSubWorld;
+    ASSERT_TRUE(ownSub->SetGravity(crVector3(0, 0, -5)));
+    voSceneObject* plain = Placed("Elevator", crVector3(100, 0, 0));
+    voSceneObject* withSub = Placed("Lift", crVector3(0, 200, 0), ownSub);
+
+    struct Case {
+        const char* name;
+        voPXPhysical* phys;
+        crKeyedObject* ref; // what the reference names
+        uint8_t context;
+        voSceneObject* world;
+        crVector3 origin; // of the subworld object
+        const char* subName;
+    };
+    const Case cases[] = {
+        {"named by its object",
+         p[0],
+         plain,
+         voRefMsg::kOnReplace,
+         plain,
+         {100, 0, 0},
+         "Elevator_DefSubWorld"},
+        {"named by its interface",
+         p[1],
+         ownSub,
+         voRefMsg::kOnCreate,
+         withSub,
+         {0, 200, 0},
+         "LiftSub"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        voGenRefMsg ref(c.phys->GetKey(), c.context, 0, voPXPhysical::kPhysRefWorld);
+        ref.SetRef(c.ref);
+        EXPECT_TRUE(c.phys->MsgReceive(&ref));
+        EXPECT_EQ(c.phys->GetWorldKey(), c.world->GetKey());
+        const voObjInterface* sub = c.world->GetVolatileGenericInterface(voPXSubWorld::Index());
+        ASSERT_NE(sub, nullptr);
+        EXPECT_EQ(sub->GetKey()->GetName(), ST::string(c.subName));
+        ASSERT_NE(c.phys->GetActor(), nullptr);
+
+        // The recipe's place is in the subworld; the scene sees it moved
+        // with the subworld object.
+        crPoint3 sim;
+        c.phys->GetPositionSim(sim);
+        EXPECT_EQ(sim, crPoint3(0, 0, 10));
+        crMatrix44 l2w, w2l;
+        c.phys->GetTransform(l2w, w2l);
+        EXPECT_EQ(l2w.GetTranslate(), c.origin + crVector3(0, 0, 10));
+
+        // A placement from the scene goes back into the subworld's frame,
+        // even when it equals the last one sent.
+        for (int i = 0; i < 2; ++i) {
+            c.phys->SetLinearVelocitySim(crVector3(0, 0, 0));
+            crMatrix44 to, toInv;
+            to.MakeTranslateMat(c.origin + crVector3(5, 0, 3));
+            to.GetInverse(&toInv);
+            c.phys->SetTransform(to, toInv);
+            c.phys->GetPositionSim(sim);
+            EXPECT_EQ(sim, crPoint3(5, 0, 3));
+            c.phys->SetSyncState(nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    // The default interface gives the standard gravity.
+    const auto* def =
+        voPXSubWorld::ConvertNoRef(plain->GetVolatileGenericInterface(voPXSubWorld::Index()));
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(def->GetGravity(), crVector3(0, 0, -32.174049f));
+
+    // Losing the subworld puts the body back into the main world's frame.
+    voGenRefMsg gone(p[0]->GetKey(), voRefMsg::kOnRemove, 0, voPXPhysical::kPhysRefWorld);
+    gone.SetRef(plain);
+    EXPECT_TRUE(p[0]->MsgReceive(&gone));
+    EXPECT_FALSE(p[0]->GetWorldKey());
+    crMatrix44 l2w, w2l;
+    p[0]->GetTransform(l2w, w2l);
+    EXPECT_EQ(l2w.GetTranslate(), crVector3(5, 0, 3));
 }
 
 TEST_F(PhysicalPageTest, DampingKeepsTheFractionOfSpeedPerSecond) {
