@@ -58,17 +58,20 @@ voSound::ELoadReturnVal voWin32StreamingSound::IPreLoadBuffer(bool playWhenLoade
         return kError;
     }
 
-    voAudioFileReader::StreamType readerType;
-    if (fDataBuffer->HasFlag(voSoundBuffer::kStreamCompressed)) {
-        fStreamType = kStreamCompressed;
-        readerType = voAudioFileReader::kStreamNative;
-    } else if (fDataBuffer->GetDataLengthInSecs() > vogAudioSys::GetStreamFromRAMCutoff()) {
-        fStreamType = kStreamFromDisk;
-        readerType = voAudioFileReader::kStreamWAV;
-    } else {
-        fStreamType = kStreamFromRAM;
-        readerType = voAudioFileReader::kStreamRAM;
+    // The choice is made once per load from the length the record states:
+    // while the first part is read the buffer's length is only that part.
+    if (!fLoading || fStreamType == kNoStream) {
+        if (fDataBuffer->HasFlag(voSoundBuffer::kStreamCompressed))
+            fStreamType = kStreamCompressed;
+        else if (fDataBuffer->GetDataLengthInSecs() > vogAudioSys::GetStreamFromRAMCutoff())
+            fStreamType = kStreamFromDisk;
+        else
+            fStreamType = kStreamFromRAM;
     }
+    const voAudioFileReader::StreamType readerType =
+        fStreamType == kStreamCompressed ? voAudioFileReader::kStreamNative
+        : fStreamType == kStreamFromDisk ? voAudioFileReader::kStreamWAV
+                                         : voAudioFileReader::kStreamRAM;
 
     if (fStartPos == 0 && gLoaderThread.IsRunning()) {
         const auto r =
@@ -84,6 +87,10 @@ voSound::ELoadReturnVal voWin32StreamingSound::IPreLoadBuffer(bool playWhenLoade
     delete fDataStream;
     fDataStream = fDataBuffer->TakeAudioReader().release();
     if (!fDataStream) {
+        // Names come from pages and scripts: they stay inside the working
+        // directory.
+        if (!voAudioFileReader::IsSafeSoundName(fSrcFilename))
+            return kError;
         const voFileName path = fNameFromSetFilename
                                     ? voFileName::Join(voFileSystem::GetCWD(), fSrcFilename)
                                     : voFileName::Join(voFileSystem::GetCWD(), "sfx", fSrcFilename);
@@ -147,7 +154,9 @@ bool voWin32StreamingSound::LoadSound(bool is3D) {
     bool ok;
     if (fDataBuffer->GetData() && fStartPos == 0) {
         const uint32_t asked = fDataBuffer->GetAsyncLoadLength();
-        const uint32_t length = asked ? asked : fDataBuffer->GetDataLength();
+        // Only the bytes the load really delivered, never more than it held.
+        const uint32_t held = fDataBuffer->GetDataLength();
+        const uint32_t length = asked && asked < held ? asked : held;
         ok = fDSoundBuffer->SetupStreamingSource(fDataBuffer->GetData(), length);
     } else {
         if (fStartPos != 0 && fDataStream->NumBytesLeft() >= fStartPos) {
