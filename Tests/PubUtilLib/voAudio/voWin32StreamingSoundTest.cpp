@@ -6,6 +6,7 @@
 #include "AudioTestSupport.h"
 #include "CoreLib/crStream.h"
 #include "support/GameClock.h"
+#include "support/SoundFiles.h"
 #include "support/TempDir.h"
 #include "support/TestResMgr.h"
 #include "voAudio/voDSoundBuffer.h"
@@ -36,40 +37,29 @@ test::TestResMgr* Mgr() {
     return static_cast<test::TestResMgr*>(crgResMgr::ResMgr());
 }
 
-void PutLE(std::string* out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        out->push_back(char((value >> (8 * i)) & 0xFF));
-}
-
 // A 16-bit PCM WAV file of a loud square wave.
 void WriteWav(const std::string& path, uint16_t channels, uint32_t rate, double seconds) {
     const uint32_t frames = uint32_t(rate * seconds);
-    const uint32_t bytes = frames * 2u * channels;
-    std::string file = "RIFF";
-    PutLE(&file, 36 + bytes, 4);
-    file += "WAVEfmt ";
-    PutLE(&file, 16, 4);
-    PutLE(&file, 1, 2);
-    PutLE(&file, channels, 2);
-    PutLE(&file, rate, 4);
-    PutLE(&file, rate * 2u * channels, 4);
-    PutLE(&file, 2u * channels, 2);
-    PutLE(&file, 16, 2);
-    file += "data";
-    PutLE(&file, bytes, 4);
+    test::WavFormat format;
+    format.channels = channels;
+    format.rate = rate;
+    format.avgBytes = rate * 2u * channels;
+    format.blockAlign = uint16_t(2 * channels);
+    std::string data;
     for (uint32_t i = 0; i < frames * channels; ++i)
-        PutLE(&file, (i / 50) % 2 ? 0x6000u : 0xA000u, 2);
+        test::PutLE(data, (i / 50) % 2 ? 0x6000u : 0xA000u, 2);
+    const std::string file = test::Wav(format, data);
     std::ofstream(path, std::ios::binary).write(file.data(), std::streamsize(file.size()));
 }
 
 // A sound buffer naming a file in "sfx", with no samples in its record.
-voKey NewFileBuffer(const char* fileName, uint32_t dataBytes) {
+voKey NewFileBuffer(const char* fileName, uint32_t dataBytes, uint32_t flags) {
     crRAMStream page;
     {
         crRef<voSoundBuffer> blank(new voSoundBuffer, crStealRef);
         blank->crKeyedObject::Write(&page, Mgr());
     }
-    page.WriteLE32(voSoundBuffer::kIsExternal);
+    page.WriteLE32(voSoundBuffer::kIsExternal | flags);
     page.WriteLE32(dataBytes); // the length of the file's data, as pages state it
     page.WriteSafeString(fileName);
     uint8_t head[voWAVHeader::kSize];
@@ -121,11 +111,12 @@ public:
 
 std::vector<StreamSound*> gMade;
 
-StreamSound* NewStream(const char* name, const char* file, uint32_t dataBytes = 0) {
+StreamSound* NewStream(const char* name, const char* file, uint32_t dataBytes = 0,
+                       uint32_t flags = 0) {
     auto* sound = new StreamSound;
     gMade.push_back(sound);
     Mgr()->MakeKey(name, sound);
-    sound->Use(NewFileBuffer(file, dataBytes));
+    sound->Use(NewFileBuffer(file, dataBytes, flags));
     return sound;
 }
 
@@ -147,14 +138,20 @@ TEST(voWin32StreamingSoundTest, StreamTypeFollowsLengthAndCompression) {
     std::string out = InSfxChild([](std::ostream& out) {
         WriteWav("sfx/short.wav", 1, 22050, 5.0);
         WriteWav("sfx/long.wav", 1, 22050, 20.0);
+        const std::string ogg = test::EncodeOgg(22050 * 3, 1, 22050);
+        std::ofstream("sfx/music.ogg", std::ios::binary)
+            .write(ogg.data(), std::streamsize(ogg.size()));
         struct Case {
             const char* file;
             uint32_t bytes;
+            uint32_t flags;
             int type;
         };
-        for (Case c : {Case{"short.wav", 5 * 44100, voSound::kStreamFromRAM},
-                       Case{"long.wav", 20 * 44100, voSound::kStreamFromDisk}}) {
-            StreamSound* sound = NewStream(c.file, c.file, c.bytes);
+        for (Case c : {Case{"short.wav", 5 * 44100, 0, voSound::kStreamFromRAM},
+                       Case{"long.wav", 20 * 44100, 0, voSound::kStreamFromDisk},
+                       Case{"music.ogg", 3 * 44100, voSoundBuffer::kStreamCompressed,
+                            voSound::kStreamCompressed}}) {
+            StreamSound* sound = NewStream(c.file, c.file, c.bytes, c.flags);
             const bool loaded = sound->Load();
             out << c.file << " " << loaded << " " << (sound->GetStreamType() == c.type) << " "
                 << sound->Queued() << " " << std::lround(sound->GetLength()) << ";";
@@ -163,7 +160,7 @@ TEST(voWin32StreamingSoundTest, StreamTypeFollowsLengthAndCompression) {
         StreamSound* missing = NewStream("missing", "missing.wav");
         out << "missing " << missing->Load() << ";";
     });
-    EXPECT_EQ(out, "short.wav 1 1 12 5;long.wav 1 1 16 20;missing 0;");
+    EXPECT_EQ(out, "short.wav 1 1 12 5;long.wav 1 1 16 20;music.ogg 1 1 8 3;missing 0;");
 }
 
 TEST(voWin32StreamingSoundTest, SeekingAndStartPositionMoveTheReader) {
