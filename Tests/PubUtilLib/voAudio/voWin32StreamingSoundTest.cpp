@@ -10,6 +10,7 @@
 #include "support/TempDir.h"
 #include "support/TestResMgr.h"
 #include "voAudio/voDSoundBuffer.h"
+#include "voAudio/voWin32StaticSound.h"
 #include "voAudio/vogAudioSys.h"
 #include "voAudioCore/voAudioFileReader.h"
 #include "voAudioCore/voSoundBuffer.h"
@@ -119,6 +120,28 @@ StreamSound* NewStream(const char* name, const char* file, uint32_t dataBytes = 
     sound->Use(NewFileBuffer(file, dataBytes, flags));
     return sound;
 }
+
+// A static sound over a file, for hearing it on the wave-file back-end.
+class voWin32StaticSoundForWave : public voWin32StaticSound {
+public:
+    void Use(const voKey& buffer) { fDataBufferKey = buffer; }
+    void Audible() {
+        fSoftVolume = 1.f;
+        fDistAttenuation = 1.f;
+        fActive = true;
+    }
+    bool Load() {
+        for (int i = 0; i < 500 && (LoadSound(false), fLoading); ++i) {
+            voSound::Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return fDSoundBuffer != nullptr;
+    }
+    void Release() {
+        DeActivate();
+        IUnloadDataBuffer();
+    }
+};
 
 // Runs body in a child whose working directory holds "sfx" with the files.
 std::string InSfxChild(const std::function<void(std::ostream&)>& body) {
@@ -255,6 +278,64 @@ TEST(voWin32VideoSoundTest, PlaysAtTheGuiVolumeAtTheListenerAndPauses) {
         delete movie;
     });
     EXPECT_EQ(out, "gain 0.5 playing 1 paused 1 again 1");
+}
+
+} // namespace
+
+namespace {
+
+size_t Loud(const std::vector<float>& samples, size_t from) {
+    size_t loud = 0;
+    for (size_t i = from; i < samples.size(); ++i)
+        loud += std::fabs(samples[i]) > 0.01f;
+    return loud;
+}
+
+// What the device really wrote: a WAV played static and one streamed each
+// leave sound in the output, and after Stop only silence follows.
+TEST(voWin32StreamingSoundTest, WaveOutputHoldsWhatWasPlayedAndSilenceAfterStop) {
+    test::TempDir dir;
+    const std::string wave = (dir.Path() / "out.wav").string();
+    std::string out = audiotest::InWaveChild(wave, [&](std::ostream& out) {
+        test::TempDir work;
+        work.WriteFile("sfx/.keep", "");
+        (void)!chdir(work.Path().c_str());
+        StartAudio();
+        vogAudioSys::SetMuted(false);
+        vogAudioSys::SetGlobalFadeVolume(1.f);
+        WriteWav("sfx/tone.wav", 1, 22050, 5.0);
+        const auto wait = [] { std::this_thread::sleep_for(std::chrono::milliseconds(400)); };
+
+        StreamSound* stream = NewStream("streamed", "tone.wav", 5 * 44100);
+        stream->Audible();
+        stream->SetMuted(false); // a new sound starts muted
+        stream->SetVolume(1.f);
+        stream->Load();
+        stream->Play();
+        wait();
+        out << "streamed " << (Loud(audiotest::WaveSamples(wave), 0) > 1000);
+        stream->Stop();
+        wait(); // what the mixer had already taken is written first
+        const size_t stoppedAt = audiotest::WaveSamples(wave).size();
+        wait();
+        const std::vector<float> after = audiotest::WaveSamples(wave);
+        out << " grew " << (after.size() > stoppedAt) << " silent "
+            << (Loud(after, stoppedAt) == 0);
+        stream->Release();
+
+        auto* still = new voWin32StaticSoundForWave;
+        Mgr()->MakeKey("static", still);
+        still->Use(NewFileBuffer("tone.wav", 5 * 44100, 0));
+        still->Audible();
+        still->SetMuted(false);
+        still->SetVolume(1.f);
+        still->Load();
+        still->Play();
+        wait();
+        out << " static " << (Loud(audiotest::WaveSamples(wave), after.size()) > 1000);
+        still->Release();
+    });
+    EXPECT_EQ(out, "streamed 1 grew 1 silent 1 static 1");
 }
 
 } // namespace
