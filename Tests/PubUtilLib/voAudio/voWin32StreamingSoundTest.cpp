@@ -261,6 +261,7 @@ TEST(voWin32VideoSoundTest, PlaysAtTheGuiVolumeAtTheListenerAndPauses) {
         auto* movie = new voWin32VideoSound(format);
         std::vector<int16_t> samples(22050, 0x3000);
         movie->GetDSoundBuffer()->FillBuffer(samples.data(), uint32_t(samples.size() * 2), &format);
+        vogAudioSys::SetListenerPos(crPoint3(1.f, 2.f, 3.f));
         movie->SetPosition(crPoint3(10.f, 20.f, 30.f));
         movie->Play();
         const ALuint src = movie->GetDSoundBuffer()->GetSource();
@@ -268,7 +269,12 @@ TEST(voWin32VideoSoundTest, PlaysAtTheGuiVolumeAtTheListenerAndPauses) {
         ALint state = 0;
         alGetSourcef(src, AL_GAIN, &gain);
         alGetSourcei(src, AL_SOURCE_STATE, &state);
-        out << "gain " << gain << " playing " << (state == AL_PLAYING);
+        // Placed at the listener, wherever the movie asks for.
+        ALfloat at[3] = {};
+        alGetSource3f(src, AL_POSITION, &at[0], &at[1], &at[2]);
+        const crPoint3 ear = vogAudioSys::GetCurrListenerPos();
+        out << "gain " << gain << " playing " << (state == AL_PLAYING) << " at listener "
+            << (at[0] == ear.fX && at[1] == ear.fZ && at[2] == -ear.fY);
         movie->Pause(true);
         alGetSourcei(src, AL_SOURCE_STATE, &state);
         out << " paused " << (state == AL_PAUSED);
@@ -277,7 +283,7 @@ TEST(voWin32VideoSoundTest, PlaysAtTheGuiVolumeAtTheListenerAndPauses) {
         out << " again " << (state == AL_PLAYING);
         delete movie;
     });
-    EXPECT_EQ(out, "gain 0.5 playing 1 paused 1 again 1");
+    EXPECT_EQ(out, "gain 0.5 playing 1 at listener 1 paused 1 again 1");
 }
 
 } // namespace
