@@ -9,6 +9,7 @@
 #include "voAudio/voWin32LinkSound.h"
 #include "voAudio/voWin32Sound.h"
 #include "voAudio/voWin32StaticSound.h"
+#include "voAudio/voWin32StreamingSound.h"
 
 VO_REGISTER_CREATABLE(voAudioSystem);
 VO_REGISTER_ABSTRACT(voSound);
@@ -17,3 +18,4 @@ VO_REGISTER_CREATABLE(voSoundVolumeApplicator);
 VO_REGISTER_CREATABLE(voWin32StaticSound);
 VO_REGISTER_CREATABLE(voWin32LinkSound);
 VO_REGISTER_CREATABLE(voWin32GroupedSound);
+VO_REGISTER_CREATABLE(voWin32StreamingSound);

@@ -78,6 +78,8 @@ public:
     // State of the last load
     voAudioFileReader* GetAudioReader() { return fReader.get(); }
     void SetAudioReader(std::unique_ptr<voAudioFileReader> reader) { fReader = std::move(reader); }
+    // Hands the open reader to a streaming sound; the buffer no longer owns it.
+    std::unique_ptr<voAudioFileReader> TakeAudioReader() { return std::move(fReader); }
     bool IsLoaded() const { return fLoaded.load(std::memory_order_acquire); }
     void SetLoaded(bool loaded) { fLoaded.store(loaded, std::memory_order_release); }
     voSrtFileReader* GetSrtReader() { return fSrtReader.get(); }

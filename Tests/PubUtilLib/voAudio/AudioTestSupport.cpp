@@ -12,6 +12,9 @@
 #endif
 
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,17 +63,19 @@ std::vector<std::string> AudioLog::Lines(const std::string& logName) {
     return LogPeek::Lines(logName);
 }
 
-std::string InChild(int sources, const std::function<void(std::ostream&)>& body) {
+namespace {
+
+std::string IRunChild(const char* drivers, const std::string& confText,
+                      const std::function<void(std::ostream&)>& body) {
     test::TempDir dir;
-    const std::string conf =
-        dir.WriteFile("alsoft.conf", "[general]\nsources = " + std::to_string(sources) + "\n");
+    const std::string conf = dir.WriteFile("alsoft.conf", confText);
     int fds[2];
     if (pipe(fds) != 0)
         return "pipe failed";
     pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
-        setenv("ALSOFT_DRIVERS", "null", 1);
+        setenv("ALSOFT_DRIVERS", drivers, 1);
         setenv("ALSOFT_CONF", conf.c_str(), 1);
         std::ostringstream out;
         {
@@ -102,6 +107,41 @@ std::string InChild(int sources, const std::function<void(std::ostream&)>& body)
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child failed: " << text;
     return text;
+}
+
+} // namespace
+
+std::string InChild(int sources, const std::function<void(std::ostream&)>& body) {
+    return IRunChild("null", "[general]\nsources = " + std::to_string(sources) + "\n", body);
+}
+
+std::string InWaveChild(const std::string& wavePath,
+                        const std::function<void(std::ostream&)>& body) {
+    return IRunChild(
+        "wave",
+        "[general]\nchannels = stereo\nsample-type = float32\n[wave]\nfile = " + wavePath + "\n",
+        body);
+}
+
+std::vector<float> WaveSamples(const std::string& wavePath) {
+    std::ifstream in(wavePath, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<float> samples;
+    // The chunks after "RIFF" size "WAVE"; the data chunk's stated size is
+    // only written when the device closes, so it runs to the end of the file.
+    size_t at = 12;
+    while (at + 8 <= bytes.size()) {
+        uint32_t size = 0;
+        std::memcpy(&size, bytes.data() + at + 4, 4);
+        if (bytes.compare(at, 4, "data") == 0) {
+            const size_t count = (bytes.size() - at - 8) / sizeof(float);
+            samples.resize(count);
+            std::memcpy(samples.data(), bytes.data() + at + 8, count * sizeof(float));
+            break;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return samples;
 }
 
 void StartAudio() {

@@ -26,6 +26,14 @@ public:
 // audio system down afterwards. Gives what body wrote.
 std::string InChild(int sources, const std::function<void(std::ostream&)>& body);
 
+// As InChild, on the library's wave-file back-end writing 32-bit float
+// stereo samples at the device's rate to wavePath.
+std::string InWaveChild(const std::string& wavePath,
+                        const std::function<void(std::ostream&)>& body);
+
+// The float samples written so far to a wave-file back-end's output.
+std::vector<float> WaveSamples(const std::string& wavePath);
+
 // Enables audio, makes the audio system and activates it.
 void StartAudio();
 
