@@ -77,7 +77,7 @@ public:
     void Use(const voKey& buffer) { fDataBufferKey = buffer; }
     // Waits for the sound loader, then makes the device buffer.
     bool Load() {
-        for (int i = 0; i < 500 && (LoadSound(false), fLoading); ++i) {
+        for (int i = 0; i < 2000 && (LoadSound(false), fLoading); ++i) {
             voSound::Update();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -131,7 +131,7 @@ public:
         fActive = true;
     }
     bool Load() {
-        for (int i = 0; i < 500 && (LoadSound(false), fLoading); ++i) {
+        for (int i = 0; i < 2000 && (LoadSound(false), fLoading); ++i) {
             voSound::Update();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -215,12 +215,18 @@ TEST(voWin32StreamingSoundTest, AnEndedStreamStopsExactlyOnce) {
         test::GameClock clock;
         // Refills come at most every 200 ms of the game clock: the passes in
         // between do nothing, and the passes after the end stop only once.
-        for (int i = 0; i < 60; ++i) {
+        // The device plays in real time, so the passes go on until the sound
+        // has stopped (however busy the machine), then a few more.
+        const auto pass = [&] {
             clock.Advance(0.25);
             sound->Update();
             sound->Update();
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        };
+        for (int i = 0; i < 1000 && sound->IsPlaying(); ++i)
+            pass();
+        for (int i = 0; i < 10; ++i)
+            pass();
         int stops = 0;
         for (const std::string& line : audiotest::AudioLog::Lines("impacts.log"))
             stops += line.find("Stopping blip") != std::string::npos;
@@ -241,7 +247,7 @@ TEST(voWin32StreamingSoundTest, SetFilenameWhilePlayingSwitchesAfterTheStop) {
         sound->Play(); // the change is taken over at a play
         out << "waiting " << sound->WillPlayWhenStopped() << " ";
         sound->Stop();
-        for (int i = 0; i < 500 && sound->IsLoading(); ++i) {
+        for (int i = 0; i < 2000 && sound->IsLoading(); ++i) {
             sound->voSound::Update();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -310,7 +316,14 @@ TEST(voWin32StreamingSoundTest, WaveOutputHoldsWhatWasPlayedAndSilenceAfterStop)
         vogAudioSys::SetMuted(false);
         vogAudioSys::SetGlobalFadeVolume(1.f);
         WriteWav("sfx/tone.wav", 1, 22050, 5.0);
-        const auto wait = [] { std::this_thread::sleep_for(std::chrono::milliseconds(400)); };
+        // The device writes the file from its own thread in real time: each
+        // wait polls until what it needs is there (or 20 s have gone by).
+        const auto waitFor = [&](const auto& ready) {
+            for (int i = 0; i < 2000 && !ready(audiotest::WaveSamples(wave)); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        };
+        // Enough output for the device's few mixing periods in flight.
+        constexpr size_t kMargin = 32768;
 
         StreamSound* stream = NewStream("streamed", "tone.wav", 5 * 44100);
         stream->Audible();
@@ -318,12 +331,14 @@ TEST(voWin32StreamingSoundTest, WaveOutputHoldsWhatWasPlayedAndSilenceAfterStop)
         stream->SetVolume(1.f);
         stream->Load();
         stream->Play();
-        wait();
+        waitFor([](const std::vector<float>& w) { return Loud(w, 0) > 1000; });
         out << "streamed " << (Loud(audiotest::WaveSamples(wave), 0) > 1000);
         stream->Stop();
-        wait(); // what the mixer had already taken is written first
+        // What the mixer had already taken is written first.
+        const size_t atStop = audiotest::WaveSamples(wave).size();
+        waitFor([&](const std::vector<float>& w) { return w.size() >= atStop + kMargin; });
         const size_t stoppedAt = audiotest::WaveSamples(wave).size();
-        wait();
+        waitFor([&](const std::vector<float>& w) { return w.size() >= stoppedAt + kMargin; });
         const std::vector<float> after = audiotest::WaveSamples(wave);
         out << " grew " << (after.size() > stoppedAt) << " silent "
             << (Loud(after, stoppedAt) == 0);
@@ -337,7 +352,7 @@ TEST(voWin32StreamingSoundTest, WaveOutputHoldsWhatWasPlayedAndSilenceAfterStop)
         still->SetVolume(1.f);
         still->Load();
         still->Play();
-        wait();
+        waitFor([&](const std::vector<float>& w) { return Loud(w, after.size()) > 1000; });
         out << " static " << (Loud(audiotest::WaveSamples(wave), after.size()) > 1000);
         still->Release();
     });
