@@ -142,8 +142,10 @@ public:
     voSpan* GetSpan(size_t index, uint32_t i) const { return fSpans[(*fDIIndices[index])[i]]; }
     uint32_t GetNumSpans() const { return static_cast<uint32_t>(fSpans.size()); }
     const std::vector<voSpan*>& GetSpanArray() const { return fSpans; }
-    // Hands the buffers to the pipeline; filled in with the pipeline's
-    // drawing back-end, until then it only follows the readiness flag.
+    // Hands every buffer group's storage to the pipeline once per device
+    // (again after a device recreate or an edit), then rewrites the quads of
+    // every particle span from its emitter's particles. A drawing back-end
+    // calls it for each drawable before drawing that drawable's spans.
     virtual void PrepForRender(voPipeline* pipe);
 
     const crBitVector& GetParticleSpanVector() const { return fParticleSpanVector; }
@@ -289,6 +291,9 @@ protected:
 
     std::vector<voIcicle> fIcicles;
     std::vector<voParticleSpan> fParticleSpans;
+    // Writes one camera-facing quad per particle of span into its group's
+    // vertex storage.
+    void IFillParticles(const voParticleSpan& span, voPipeline* pipe);
     std::vector<voSpan*> fSpans; // into the two storage lists
     std::vector<uint32_t> fSpanSourceIndices;
 
