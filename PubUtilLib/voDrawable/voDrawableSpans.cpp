@@ -260,15 +260,7 @@ bool voDrawableSpans::DoIMatch(const voDrawableCriteria& crit) const {
            crit.fLoadMask == fLoadMask;
 }
 
-// ---- Particle systems (filled in later) ----
-
-uint32_t voDrawableSpans::CreateParticleSystem(uint32_t, uint32_t, crGMaterial*) {
-    return kAllIndices;
-}
-
-void voDrawableSpans::ResetParticleSystem(uint32_t) {}
-
-void voDrawableSpans::AssignEmitterToParticleSystem(uint32_t, voParticleEmitter*) {}
+// ---- Optimising (filled in later) ----
 
 uint32_t voDrawableSpans::AddDISpans(std::vector<voGeometrySpan*>&, uint32_t index) {
     return index;

@@ -115,8 +115,10 @@ public:
     void SetSceneNode(const voKey& node) override;
     voKey GetSceneNode() const override { return fSceneNode; }
 
-    // Particle systems are built by the drawable's export code; until then
-    // these do nothing.
+    // A particle system's set: one buffer reservation shared by maxNumSpans
+    // particle spans (one per emitter); returns the set's display-interface
+    // entry, kAllIndices when the set is too large for a buffer. Every frame
+    // the set is reset, then each live emitter takes the next stretch of it.
     uint32_t CreateParticleSystem(uint32_t maxNumSpans, uint32_t maxNumParticles,
                                   crGMaterial* material) override;
     void ResetParticleSystem(uint32_t index) override;
@@ -294,6 +296,8 @@ protected:
     // Writes one camera-facing quad per particle of span into its group's
     // vertex storage.
     void IFillParticles(const voParticleSpan& span, voPipeline* pipe);
+    // The set behind a particle system's display-interface entry, or null.
+    voParticleSet* IGetParticleSet(uint32_t index) const;
     std::vector<voSpan*> fSpans; // into the two storage lists
     std::vector<uint32_t> fSpanSourceIndices;
 
