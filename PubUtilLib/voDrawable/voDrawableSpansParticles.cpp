@@ -39,7 +39,8 @@ uint32_t voDrawableSpans::CreateParticleSystem(uint32_t maxNumSpans, uint32_t ma
     set->fMaterial = material;
     const uint32_t numVerts = 4 * maxNumParticles;
     const uint32_t numIndices = 6 * maxNumParticles;
-    set->fGroupIdx = static_cast<uint32_t>(IFindBufferGroup(set->fFormat, numVerts, 0, true, false));
+    set->fGroupIdx =
+        static_cast<uint32_t>(IFindBufferGroup(set->fFormat, numVerts, 0, true, false));
     voGBufferGroup* group = fGroups[set->fGroupIdx].get();
     if (!group->ReserveVertStorage(numVerts, &set->fVBufferIdx, &set->fCellIdx, &set->fCellOffset,
                                    voGBufferGroup::kReserveInterleaved |

@@ -28,11 +28,21 @@ float sCurrMinWidth = 0.f;
 struct V3 {
     float x, y, z;
 };
-inline V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline V3 operator*(V3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-inline V3 operator-(V3 a) { return {-a.x, -a.y, -a.z}; }
-inline float Dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline V3 operator+(V3 a, V3 b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline V3 operator-(V3 a, V3 b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline V3 operator*(V3 a, float s) {
+    return {a.x * s, a.y * s, a.z * s};
+}
+inline V3 operator-(V3 a) {
+    return {-a.x, -a.y, -a.z};
+}
+inline float Dot(V3 a, V3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 inline V3 Cross(V3 a, V3 b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
@@ -40,7 +50,9 @@ inline V3 Unit(V3 a) {
     const float sq = Dot(a, a);
     return sq > 0.f ? a * crFastMath::InvSqrtAppr(sq) : a;
 }
-inline V3 ToV3(const crScalarTriple& t) { return {t.fX, t.fY, t.fZ}; }
+inline V3 ToV3(const crScalarTriple& t) {
+    return {t.fX, t.fY, t.fZ};
+}
 
 enum class Orient { kExplicit, kVelocity, kStretch, kFlow };
 enum class Norm { kOwn, kViewFacing, kNearestLight };
