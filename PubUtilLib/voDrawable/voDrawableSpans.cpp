@@ -260,12 +260,6 @@ bool voDrawableSpans::DoIMatch(const voDrawableCriteria& crit) const {
            crit.fLoadMask == fLoadMask;
 }
 
-// ---- Optimising (filled in later) ----
-
-uint32_t voDrawableSpans::AddDISpans(std::vector<voGeometrySpan*>&, uint32_t index) {
-    return index;
-}
-
 // ---- Key, scene node and registrations ----
 
 void voDrawableSpans::SetKey(voKey key) {

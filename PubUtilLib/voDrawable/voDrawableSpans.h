@@ -125,7 +125,9 @@ public:
     void AssignEmitterToParticleSystem(uint32_t index, voParticleEmitter* emitter) override;
 
     bool DoIMatch(const voDrawableCriteria& crit) const override;
-    void Optimize() override {}
+    // Sorts the spans added by AddDISpans, splits and shares their instance
+    // groups, packs them into the buffer groups and builds the space tree.
+    void Optimize() override;
 
     // ---- Space tree and visibility ----
     // A tree with one leaf per span, from the spans' world bounds.
