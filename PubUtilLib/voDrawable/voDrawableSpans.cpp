@@ -260,22 +260,6 @@ bool voDrawableSpans::DoIMatch(const voDrawableCriteria& crit) const {
            crit.fLoadMask == fLoadMask;
 }
 
-// ---- Particle systems and rendering preparation (filled in later) ----
-
-uint32_t voDrawableSpans::CreateParticleSystem(uint32_t, uint32_t, crGMaterial*) {
-    return kAllIndices;
-}
-
-void voDrawableSpans::ResetParticleSystem(uint32_t) {}
-
-void voDrawableSpans::AssignEmitterToParticleSystem(uint32_t, voParticleEmitter*) {}
-
-void voDrawableSpans::PrepForRender(voPipeline*) {}
-
-uint32_t voDrawableSpans::AddDISpans(std::vector<voGeometrySpan*>&, uint32_t index) {
-    return index;
-}
-
 // ---- Key, scene node and registrations ----
 
 void voDrawableSpans::SetKey(voKey key) {

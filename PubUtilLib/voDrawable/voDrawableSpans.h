@@ -115,15 +115,19 @@ public:
     void SetSceneNode(const voKey& node) override;
     voKey GetSceneNode() const override { return fSceneNode; }
 
-    // Particle systems are built by the drawable's export code; until then
-    // these do nothing.
+    // A particle system's set: one buffer reservation shared by maxNumSpans
+    // particle spans (one per emitter); returns the set's display-interface
+    // entry, kAllIndices when the set is too large for a buffer. Every frame
+    // the set is reset, then each live emitter takes the next stretch of it.
     uint32_t CreateParticleSystem(uint32_t maxNumSpans, uint32_t maxNumParticles,
                                   crGMaterial* material) override;
     void ResetParticleSystem(uint32_t index) override;
     void AssignEmitterToParticleSystem(uint32_t index, voParticleEmitter* emitter) override;
 
     bool DoIMatch(const voDrawableCriteria& crit) const override;
-    void Optimize() override {}
+    // Sorts the spans added by AddDISpans, splits and shares their instance
+    // groups, packs them into the buffer groups and builds the space tree.
+    void Optimize() override;
 
     // ---- Space tree and visibility ----
     // A tree with one leaf per span, from the spans' world bounds.
@@ -142,8 +146,10 @@ public:
     voSpan* GetSpan(size_t index, uint32_t i) const { return fSpans[(*fDIIndices[index])[i]]; }
     uint32_t GetNumSpans() const { return static_cast<uint32_t>(fSpans.size()); }
     const std::vector<voSpan*>& GetSpanArray() const { return fSpans; }
-    // Hands the buffers to the pipeline; filled in with the pipeline's
-    // drawing back-end, until then it only follows the readiness flag.
+    // Hands every buffer group's storage to the pipeline once per device
+    // (again after a device recreate or an edit), then rewrites the quads of
+    // every particle span from its emitter's particles. A drawing back-end
+    // calls it for each drawable before drawing that drawable's spans.
     virtual void PrepForRender(voPipeline* pipe);
 
     const crBitVector& GetParticleSpanVector() const { return fParticleSpanVector; }
@@ -289,6 +295,11 @@ protected:
 
     std::vector<voIcicle> fIcicles;
     std::vector<voParticleSpan> fParticleSpans;
+    // Writes one camera-facing quad per particle of span into its group's
+    // vertex storage.
+    void IFillParticles(const voParticleSpan& span, voPipeline* pipe);
+    // The set behind a particle system's display-interface entry, or null.
+    voParticleSet* IGetParticleSet(uint32_t index) const;
     std::vector<voSpan*> fSpans; // into the two storage lists
     std::vector<uint32_t> fSpanSourceIndices;
 

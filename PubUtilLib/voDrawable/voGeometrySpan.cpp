@@ -114,6 +114,14 @@ void voGeometrySpan::ClearBuffers() {
     fNumIndices = 0;
 }
 
+uint32_t voGeometrySpan::ITakeFreeInstanceGroupID() {
+    uint32_t bit = 0;
+    while (fInstanceGroupIDFlags.IsBitSet(bit))
+        ++bit;
+    fInstanceGroupIDFlags.SetBit(bit);
+    return bit + 1;
+}
+
 bool voGeometrySpan::ILeaveInstanceGroup() {
     std::shared_ptr<InstanceList> list = std::move(fInstanceRefs);
     const uint32_t group = fInstanceGroupID;

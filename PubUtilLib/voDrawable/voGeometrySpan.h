@@ -122,6 +122,9 @@ public:
     static int GetHighestReadInstanceGroup() { return fHighestReadInstanceGroup; }
     static bool HasInstanceGroupEntry(uint32_t group);
     static const crBitVector& GetInstanceGroupIDFlags() { return fInstanceGroupIDFlags; }
+    // Marks the lowest free instance-group id used and returns it (ids start
+    // at 1).
+    static uint32_t ITakeFreeInstanceGroupID();
 
     crGMaterial* fMaterial = nullptr; // not owned
     crMatrix44 fLocalToWorld;

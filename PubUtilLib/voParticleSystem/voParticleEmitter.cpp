@@ -95,9 +95,7 @@ const crMatrix44& voParticleEmitter::GetLocalToWorld() const {
     return ci ? ci->GetLocalToWorld() : crMatrix44::IdentityMatrix();
 }
 
-uint32_t voParticleEmitter::GetNumValidParticles(bool immortalOnly) const {
-    if (!immortalOnly)
-        return fNumValidParticles;
+uint32_t voParticleEmitter::ICountImmortal() const {
     uint32_t n = 0;
     for (uint32_t i = 0; i < fNumValidParticles; ++i)
         if (fParticleExts[i].fMiscFlags & voParticleExt::kImmortal)

@@ -69,7 +69,12 @@ public:
     }
 
     // Accessors
-    uint32_t GetNumValidParticles(bool immortalOnly = false) const;
+    // Inline for the plain count, so that the drawable reads it without
+    // linking the particle code.
+    uint32_t GetNumValidParticles(bool immortalOnly = false) const {
+        return immortalOnly ? ICountImmortal() : fNumValidParticles;
+    }
+    uint32_t ICountImmortal() const;
     uint32_t GetMaxParticles() const { return fMaxParticles; }
     voParticleCore* GetParticleArray() const { return fParticleCores.get(); }
     voParticleExt* GetParticleExts() const { return fParticleExts.get(); }

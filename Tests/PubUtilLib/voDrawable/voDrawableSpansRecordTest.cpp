@@ -153,6 +153,18 @@ TEST_F(DrawablePageTest, DrawablesRoundTripThroughPages) {
         std::function<void(voDrawableSpans&)> fCheck;
     };
     const Case cases[] = {
+        {"added and optimised",
+         [](voDrawableSpans& d) {
+             std::vector<voGeometrySpan*> spans{MakeGeo(3, 4, 30.f), MakeGeo(1, 5, 10.f),
+                                                MakeGeo(2, 6, 20.f)};
+             d.AddDISpans(spans);
+             d.Optimize();
+         },
+         [](voDrawableSpans& d) {
+             EXPECT_EQ(Tags(d), (std::vector<float>{3, 1, 2}));
+             EXPECT_EQ(d.GetNumSourceSpans(), 0u);
+             EXPECT_EQ(d.GetDISpans(0).fIndices, (std::vector<uint32_t>{0, 1, 2}));
+         }},
         {"no spans",
          [](voDrawableSpans& d) {
              d.SetCriteria(voDrawable::kCritStatic);
