@@ -4,6 +4,7 @@
 #pragma once
 
 #include "voDrawable/voDrawableSpans.h"
+#include "voDrawable/voInstanceDrawInterface.h"
 #include "voDrawable/voMorphDelta.h"
 #include "voDrawable/voPrintShape.h"
 #include "voDrawable/voSharedMesh.h"
@@ -16,3 +17,4 @@ VO_REGISTER_CREATABLE(voMorphDataSet);
 VO_REGISTER_CREATABLE(voSharedMesh);
 VO_REGISTER_CREATABLE(voSharedMeshBCMsg);
 VO_REGISTER_CREATABLE(voPrintShape);
+VO_REGISTER_CREATABLE(voInstanceDrawInterface);
