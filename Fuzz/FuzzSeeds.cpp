@@ -33,6 +33,7 @@
 #include "voDrawable/voDrawableSpans.h"
 #include "voDrawable/voGBufferGroup.h"
 #include "voDrawable/voGeometrySpan.h"
+#include "voDrawable/voInstanceDrawInterface.h"
 #include "voDrawable/voMorphDelta.h"
 #include "voDrawable/voPrintShape.h"
 #include "voDrawable/voSharedMesh.h"
@@ -595,6 +596,14 @@ void MorphSeeds() {
         crRAMStream out;
         mgr->WriteCreatable(&out, mesh.Get());
         Save("creatable", "voSharedMesh-spans", out);
+    }
+    {
+        crRef<voInstanceDrawInterface> di(new voInstanceDrawInterface, crStealRef);
+        di->SetTargetID(3);
+        di->SetSharedMesh(1, nullptr);
+        crRAMStream out;
+        mgr->WriteCreatable(&out, di.Get());
+        Save("creatable", "voInstanceDrawInterface-slots", out);
     }
     {
         crRef<voPrintShape> shape(new voPrintShape, crStealRef);
