@@ -6,6 +6,7 @@
 #include "voDrawable/voDrawableSpans.h"
 #include "voDrawable/voInstanceDrawInterface.h"
 #include "voDrawable/voMorphDelta.h"
+#include "voDrawable/voMorphSequence.h"
 #include "voDrawable/voPrintShape.h"
 #include "voDrawable/voSharedMesh.h"
 #include "voDrawable/voSpaceTree.h"
@@ -18,3 +19,4 @@ VO_REGISTER_CREATABLE(voSharedMesh);
 VO_REGISTER_CREATABLE(voSharedMeshBCMsg);
 VO_REGISTER_CREATABLE(voPrintShape);
 VO_REGISTER_CREATABLE(voInstanceDrawInterface);
+VO_REGISTER_CREATABLE(voMorphSequence);

@@ -7,6 +7,7 @@
 #include "vnMessage/voRefMsg.h"
 #include "voDrawable/voDrawableSpans.h"
 #include "voDrawable/voGeometrySpan.h"
+#include "voDrawable/voMorphSequence.h"
 #include "voDrawable/voSharedMesh.h"
 #include "voMessage/voMatRefMsg.h"
 #include "voStatusLog/voStatusLog.h"
@@ -66,6 +67,10 @@ void voInstanceDrawInterface::AddSharedMesh(voSharedMesh* mesh, crGMaterial* mat
         fDrawable->SetNativeProperty(entry, voDrawable::kPropNoDraw, true);
 
     IBroadcast(mesh, true);
+    if (mesh->fMorphSet) {
+        if (voMorphSequence* seq = voMorphSequence::FindOn(GetOwner()))
+            seq->AddSharedMesh(mesh);
+    }
 }
 
 void voInstanceDrawInterface::RemoveSharedMesh(voSharedMesh* mesh) {
@@ -74,6 +79,10 @@ void voInstanceDrawInterface::RemoveSharedMesh(voSharedMesh* mesh) {
         return;
     IClearIndex(static_cast<uint32_t>(slot));
     IBroadcast(mesh, false);
+    if (mesh->fMorphSet) {
+        if (voMorphSequence* seq = voMorphSequence::FindOn(GetOwner()))
+            seq->RemoveSharedMesh(mesh);
+    }
 }
 
 int32_t voInstanceDrawInterface::GetSharedMeshIndex(const voSharedMesh* mesh) const {
