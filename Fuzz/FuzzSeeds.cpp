@@ -35,6 +35,7 @@
 #include "voDrawable/voGeometrySpan.h"
 #include "voDrawable/voInstanceDrawInterface.h"
 #include "voDrawable/voMorphDelta.h"
+#include "voDrawable/voMorphSequence.h"
 #include "voDrawable/voPrintShape.h"
 #include "voDrawable/voSharedMesh.h"
 #include "voDrawable/voSpan.h"
@@ -604,6 +605,16 @@ void MorphSeeds() {
         crRAMStream out;
         mgr->WriteCreatable(&out, di.Get());
         Save("creatable", "voInstanceDrawInterface-slots", out);
+    }
+    {
+        crRef<voMorphSequence> seq(new voMorphSequence, crStealRef);
+        seq->GetMorphs().resize(2);
+        voMorphDelta d;
+        fill(d, 1);
+        seq->GetMorphs()[1].AddDelta(d);
+        crRAMStream out;
+        mgr->WriteCreatable(&out, seq.Get());
+        Save("creatable", "voMorphSequence-layers", out);
     }
     {
         crRef<voPrintShape> shape(new voPrintShape, crStealRef);
