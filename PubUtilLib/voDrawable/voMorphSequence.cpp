@@ -70,7 +70,7 @@ int32_t voMorphSequence::IFindShared(const voKey& meshKey) const {
     if (!meshKey)
         return -1;
     for (size_t i = 0; i < fSharedMeshes.size(); ++i) {
-        if (fSharedMeshes[i].fMesh->GetKey() == meshKey)
+        if (fSharedMeshes[i].fMeshKey == meshKey)
             return static_cast<int32_t>(i);
     }
     return -1;
@@ -78,16 +78,20 @@ int32_t voMorphSequence::IFindShared(const voKey& meshKey) const {
 
 uint32_t voMorphSequence::GetNumLayers(const voKey& meshKey) const {
     const int32_t i = IFindShared(meshKey);
-    if (i >= 0)
-        return static_cast<uint32_t>(fSharedMeshes[i].fMesh->fMorphSet->fMorphs.size());
+    if (i >= 0) {
+        const voMorphDataSet* set = fSharedMeshes[i].fMesh->fMorphSet;
+        return set ? static_cast<uint32_t>(set->fMorphs.size()) : 0;
+    }
     return static_cast<uint32_t>(fMorphs.size());
 }
 
 uint32_t voMorphSequence::GetNumDeltas(uint32_t layer, const voKey& meshKey) const {
     const int32_t i = IFindShared(meshKey);
-    const std::vector<voMorphArray>& layers =
-        i >= 0 ? fSharedMeshes[i].fMesh->fMorphSet->fMorphs : fMorphs;
-    return layer < layers.size() ? layers[layer].GetNumDeltas() : 0;
+    if (i >= 0) {
+        const voMorphDataSet* set = fSharedMeshes[i].fMesh->fMorphSet;
+        return set && layer < set->fMorphs.size() ? set->fMorphs[layer].GetNumDeltas() : 0;
+    }
+    return layer < fMorphs.size() ? fMorphs[layer].GetNumDeltas() : 0;
 }
 
 float voMorphSequence::GetWeight(uint32_t layer, uint32_t delta, const voKey& meshKey) const {
@@ -152,7 +156,7 @@ void voMorphSequence::ICopyGlobalLayer(size_t mesh) {
     if (global.empty())
         return;
     const std::vector<float> weights = global[0].fDeltaWeights;
-    const voKey key = fSharedMeshes[mesh].fMesh->GetKey();
+    const voKey key = fSharedMeshes[mesh].fMeshKey;
     for (size_t d = 0; d < weights.size(); ++d)
         SetWeight(0, static_cast<uint32_t>(d), weights[d], key);
 }
@@ -184,6 +188,8 @@ void voMorphSequence::AddSharedMesh(voSharedMesh* mesh) {
 
     voSharedMeshInfo info;
     info.fMesh = mesh;
+    info.fMeshKey = mesh->GetKey();
+    info.fGlobalLayer0 = (mesh->fFlags & voSharedMesh::kLayer0GlobalToMod) != 0;
     for (const voMorphArray& layer : mesh->fMorphSet->fMorphs)
         info.fArrayWeights.push_back({std::vector<float>(layer.GetNumDeltas(), 0.f)});
 
@@ -227,7 +233,7 @@ void voMorphSequence::RemoveSharedMesh(voSharedMesh* mesh) {
     fSharedMeshes.erase(it);
     fGlobalLayerRef = -1;
     for (size_t m = 0; m < fSharedMeshes.size(); ++m) {
-        if (fSharedMeshes[m].fMesh->fFlags & voSharedMesh::kLayer0GlobalToMod) {
+        if (fSharedMeshes[m].fGlobalLayer0) {
             fGlobalLayerRef = static_cast<int8_t>(m);
             break;
         }
@@ -235,6 +241,19 @@ void voMorphSequence::RemoveSharedMesh(voSharedMesh* mesh) {
     voDispatchBase* dispatch = vogDispatch::Dispatch();
     if (fSharedMeshes.empty() && dispatch && GetKey())
         dispatch->UnRegisterForExactType(voSharedMeshBCMsg::Index(), GetKey());
+}
+
+bool voMorphSequence::HoldsInstancedMesh(const voKey& meshKey) const {
+    const voDrawInterface* di = fTarget ? fTarget->GetDrawInterface() : nullptr;
+    const auto* idi = voInstanceDrawInterface::ConvertNoRef(const_cast<voDrawInterface*>(di));
+    if (!idi || !meshKey)
+        return false;
+    for (size_t s = 0; s < idi->GetNumSharedMeshSlots(); ++s) {
+        const voSharedMesh* mesh = idi->GetSharedMesh(s);
+        if (mesh && mesh->GetKey() == meshKey)
+            return true;
+    }
+    return false;
 }
 
 void voMorphSequence::IFindIndices(size_t mesh) {

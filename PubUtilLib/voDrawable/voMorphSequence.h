@@ -31,6 +31,11 @@ struct voMorphArrayWeights {
 
 struct voSharedMeshInfo {
     voSharedMesh* fMesh = nullptr; // not owned
+    // Taken when attached: meshes of an unloading page may go before their
+    // notices reach the sequence, so finding and detaching never look
+    // through fMesh.
+    voKey fMeshKey;
+    bool fGlobalLayer0 = false;
     std::vector<int32_t> fCurrIdx; // span indices in fCurrDraw, one per mesh span
     voDrawable* fCurrDraw = nullptr;
     std::vector<voMorphArrayWeights> fArrayWeights; // one per layer
@@ -66,6 +71,10 @@ public:
     uint32_t GetNumDeltas(uint32_t layer, const voKey& meshKey = voKey()) const;
     float GetWeight(uint32_t layer, uint32_t delta, const voKey& meshKey = voKey()) const;
     void SetWeight(uint32_t layer, uint32_t delta, float weight, const voKey& meshKey = voKey());
+
+    bool IsAttached(const voKey& meshKey) const { return IFindShared(meshKey) >= 0; }
+    // Whether the target's instance draw interface holds the mesh of key.
+    bool HoldsInstancedMesh(const voKey& meshKey) const;
 
     void AddSharedMesh(voSharedMesh* mesh);
     void RemoveSharedMesh(voSharedMesh* mesh);
