@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace drawtest {
@@ -88,7 +89,11 @@ TEST_F(MorphSequenceTest, PendingTargetsAreEasedInAtTwiceTheFrameTime) {
     // Frames of 0.125 s game time: a raw step of 2 s at a time scale of
     // 1/16 is taken whole (a hitch), not smoothed.
     test::GameClock clock;
-    crTimer::SetTimeScale(0.0625f);
+    struct ScaleScope {
+        ScaleScope() { crTimer::SetTimeScale(0.0625f); }
+        ~ScaleScope() { crTimer::SetTimeScale(1.f); }
+    };
+    auto scale = std::make_unique<ScaleScope>();
     fSeq->SetWeight(0, 0, 1.f);
     fSeq->SetWeight(0, 1, -0.125f);
     fSeq->SetWeight(0, 7, 1.f); // no such delta: dropped on the first frame
@@ -103,7 +108,7 @@ TEST_F(MorphSequenceTest, PendingTargetsAreEasedInAtTwiceTheFrameTime) {
         EXPECT_FLOAT_EQ(fSeq->GetWeight(0, 1), expect[f][1]);
         EXPECT_EQ(fSeq->GetPendingTargets().size(), f < 3 ? 1u : 0u);
     }
-    crTimer::SetTimeScale(1.f);
+    scale.reset();
     // The frame after the last step finds nothing to do and stops listening.
     Frame();
     EXPECT_FALSE(fSeq->GetMorphFlags() & voMorphSequence::kDirty);
