@@ -8,6 +8,7 @@
 #include "support/TestResMgr.h"
 #include "vnDispatch/voDispatch.h"
 #include "vnMessage/voRefMsg.h"
+#include "vnSceneObject/voDrawInterface.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "vnTimer/crTimer.h"
 #include "voDrawable/voAccessGeometry.h"
@@ -231,6 +232,43 @@ TEST_F(MorphSequenceTest, FindsItsMeshesThroughTheSlotsAndMorphsThem) {
         EXPECT_EQ(fSeq->GetSharedMeshes().size(), k.attached);
     }
     so->RemoveModifier(fSeq);
+}
+
+// Without shared meshes the own layers go onto every span of the target's
+// drawables, on top of the vertex data as it stands.
+TEST_F(MorphSequenceTest, OwnLayersMoveTheTargetsSpans) {
+    auto* draw = fMgr->AddLoaded<voDrawableSpans>("Body");
+    const uint32_t entry = Append(*draw, {1.f});
+    auto* di = fMgr->AddLoaded<voDrawInterface>("BodyDI");
+    di->ICheckDrawableIndex(0);
+    di->ISetDrawableIndex(0, entry);
+    di->ISetDrawable(0, draw);
+    auto* so = fMgr->AddLoaded<voSceneObject>("Body");
+    so->SetDrawInterface(di);
+    so->AddModifier(fSeq);
+
+    auto x0 = [&](uint32_t span) {
+        voAccessSpan acc;
+        voAccessGeometry::Instance()->IOpen(draw, span, acc, false, true, false);
+        const float x = acc.AccessVtx().Position(0).fX;
+        voAccessGeometry::Instance()->Close(acc);
+        return x;
+    };
+    const float before = x0(0);
+    fSeq->GetMorphs().resize(1);
+    voMorphDelta d;
+    d.SetNumSpans(1);
+    d.AllocDeltas(0, 1, 0);
+    d.GetSpan(0).fDeltas[0].fPos = crVector3(2.f, 0.f, 0.f);
+    d.SetWeight(0.5f);
+    fSeq->GetMorphs()[0].AddDelta(d);
+    fSeq->SetWeight(1, 0, 0.f); // no such layer, but marks the sequence dirty
+    Frame();
+    EXPECT_FLOAT_EQ(x0(0), before + 1.f);
+    Frame(); // clean: no second application
+    EXPECT_FLOAT_EQ(x0(0), before + 1.f);
+    so->RemoveModifier(fSeq);
+    EXPECT_EQ(fSeq->GetSDLMod(), nullptr);
 }
 
 TEST_F(MorphSequenceTest, RecordHoldsLayersAndMeshKeys) {
