@@ -17,6 +17,7 @@
 #include "voDrawable/voInstanceDrawInterface.h"
 #include "voDrawable/voMorphDelta.h"
 #include "voDrawable/voSharedMesh.h"
+#include "voDrawable/voSpan.h"
 #include "voMessage/voRenderMsg.h"
 #include "voStatusLog/voStatusLog.h"
 #include "vogDispatch.h"
@@ -36,6 +37,25 @@ constexpr uint16_t kMorphSDLModIdx = 0x010E;
 void CopyChannel(voAccessVtxSpan& dst, const uint8_t* src, int chan, uint32_t vtx, size_t bytes) {
     if (uint8_t* d = const_cast<uint8_t*>(dst.Channel(chan, vtx)))
         std::memcpy(d, src, bytes);
+}
+
+// Opens span idx of drawable for writing. An open span's channels are
+// addressed by vertex number in the whole vertex buffer; morph deltas and
+// the mesh's source spans count from the span's own first vertex, so the
+// view is moved there.
+void OpenSpan(voAccessGeometry* geo, voDrawable* drawable, uint32_t idx, voAccessSpan& acc) {
+    geo->IOpen(drawable, idx, acc, false, false, false);
+    auto* spans = voDrawableSpans::ConvertNoRef(drawable);
+    if (acc.GetType() == voAccessSpan::kUndefined || !spans || idx >= spans->GetNumSpans())
+        return;
+    const auto* vs = dynamic_cast<const voVertexSpan*>(spans->GetSpan(idx));
+    if (!vs)
+        return;
+    voAccessVtxSpan& v = acc.AccessVtx();
+    for (int c = 0; c < voAccessVtxSpan::kNumValidChans; ++c) {
+        if (v.fChannels[c])
+            v.fOffsets[c] += static_cast<int32_t>(vs->fVStartIdx) * v.fStrides[c];
+    }
 }
 
 void Renormalize(std::vector<voAccessSpan>& spans) {
@@ -287,8 +307,7 @@ void voMorphSequence::IApplyShared(size_t mesh) {
     const size_t n = std::min(info.fCurrIdx.size(), info.fMesh->fSpans.size());
     for (size_t j = 0; j < n; ++j) {
         voAccessSpan dst;
-        geo->IOpen(info.fCurrDraw, static_cast<uint32_t>(info.fCurrIdx[j]), dst, false, false,
-                   false);
+        OpenSpan(geo, info.fCurrDraw, static_cast<uint32_t>(info.fCurrIdx[j]), dst);
         voAccessSpan src;
         voAccessGeometry::IAccessSpanFromSourceSpan(src, info.fMesh->fSpans[j].get());
         voAccessVtxSpan& d = dst.AccessVtx();
@@ -309,12 +328,11 @@ void voMorphSequence::IApplyShared(size_t mesh) {
     // Apply.
     std::vector<voAccessSpan> accs(info.fCurrIdx.size());
     for (size_t j = 0; j < info.fCurrIdx.size(); ++j)
-        geo->IOpen(info.fCurrDraw, static_cast<uint32_t>(info.fCurrIdx[j]), accs[j], false, false,
-                   false);
-    const auto& layers =
-        info.fMesh->fMorphSet ? info.fMesh->fMorphSet->fMorphs : std::vector<voMorphArray>();
-    for (size_t k = 0; k < layers.size() && k < info.fArrayWeights.size(); ++k)
-        layers[k].Apply(accs, &info.fArrayWeights[k].fDeltaWeights);
+        OpenSpan(geo, info.fCurrDraw, static_cast<uint32_t>(info.fCurrIdx[j]), accs[j]);
+    if (const voMorphDataSet* set = info.fMesh->fMorphSet) {
+        for (size_t k = 0; k < set->fMorphs.size() && k < info.fArrayWeights.size(); ++k)
+            set->fMorphs[k].Apply(accs, &info.fArrayWeights[k].fDeltaWeights);
+    }
     Renormalize(accs);
     for (voAccessSpan& acc : accs) {
         if (acc.GetType() != voAccessSpan::kUndefined)
@@ -347,7 +365,7 @@ void voMorphSequence::IApplyOwn() {
         if (!snap)
             continue;
         voAccessSpan acc;
-        geo->IOpen(drawable, s, acc, false, false, false);
+        OpenSpan(geo, drawable, s, acc);
         voAccessVtxSpan& d = acc.AccessVtx();
         const uint32_t verts = std::min(d.fNumVerts, snap->fNumVerts);
         for (int chan :
@@ -359,10 +377,11 @@ void voMorphSequence::IApplyOwn() {
                 bytes = std::min<size_t>(bytes, sizeof(crPoint3) * d.fNumUVWsPerVert);
             else
                 bytes = std::min<size_t>(bytes, sizeof(crPoint3));
+            // The copy holds the span's own vertices only, from its first.
             for (uint32_t v = 0; v < verts; ++v)
                 CopyChannel(d,
                             snap->fChannels[chan] + snap->fOffsets[chan] +
-                                static_cast<size_t>(v) * snap->fStrides[chan],
+                                static_cast<ptrdiff_t>(v) * snap->fStrides[chan],
                             chan, v, bytes);
         }
         if (acc.GetType() != voAccessSpan::kUndefined)
@@ -370,7 +389,7 @@ void voMorphSequence::IApplyOwn() {
     }
     std::vector<voAccessSpan> accs(spans.size());
     for (size_t i = 0; i < spans.size(); ++i)
-        geo->IOpen(spans[i].first, spans[i].second, accs[i], false, false, false);
+        OpenSpan(geo, spans[i].first, spans[i].second, accs[i]);
     for (const voMorphArray& layer : fMorphs)
         layer.Apply(accs);
     Renormalize(accs);

@@ -28,6 +28,18 @@
 namespace drawtest {
 namespace {
 
+// x of the first vertex of span idx of the drawable (open views count
+// vertices across the whole vertex buffer).
+float FirstX(voDrawableSpans* draw, uint32_t idx) {
+    voAccessSpan acc;
+    voAccessGeometry::Instance()->IOpen(draw, idx, acc, false, true, false);
+    EXPECT_EQ(acc.GetType(), voAccessSpan::kTri);
+    const auto* vs = dynamic_cast<const voVertexSpan*>(draw->GetSpan(idx));
+    const float x = acc.AccessVtx().Position(vs ? vs->fVStartIdx : 0).fX;
+    voAccessGeometry::Instance()->Close(acc);
+    return x;
+}
+
 // A target that moves vertex 0 of span 0 by offset.
 voMorphDelta Delta(const crVector3& offset) {
     voMorphDelta d;
@@ -200,20 +212,15 @@ TEST_F(MorphSequenceTest, FindsItsMeshesThroughTheSlotsAndMorphsThem) {
     EXPECT_EQ(c.fCurrIdx,
               std::vector<int32_t>(draw->GetDISpans(di->GetDrawableMeshIndex(1)).fIndices.begin(),
                                    draw->GetDISpans(di->GetDrawableMeshIndex(1)).fIndices.end()));
-    voAccessSpan acc;
-    voAccessGeometry::Instance()->IOpen(draw, static_cast<uint32_t>(c.fCurrIdx[0]), acc, false,
-                                        true, false);
-    ASSERT_EQ(acc.GetType(), voAccessSpan::kTri);
-    EXPECT_FLOAT_EQ(acc.AccessVtx().Position(0).fX, 1.f);
-    voAccessGeometry::Instance()->Close(acc);
+    EXPECT_FLOAT_EQ(FirstX(draw, static_cast<uint32_t>(c.fCurrIdx[0])), 1.f);
+    // The other mesh's vertices are untouched.
+    const auto& b = fSeq->GetSharedMeshes()[0];
+    EXPECT_FLOAT_EQ(FirstX(draw, static_cast<uint32_t>(b.fCurrIdx[0])), 0.f);
 
     // A second frame resets before applying: the offset is not added twice.
     fSeq->SetWeight(0, 0, 0.5f, meshes[2]->GetKey());
     Frame();
-    voAccessGeometry::Instance()->IOpen(draw, static_cast<uint32_t>(c.fCurrIdx[0]), acc, false,
-                                        true, false);
-    EXPECT_FLOAT_EQ(acc.AccessVtx().Position(0).fX, 1.f);
-    voAccessGeometry::Instance()->Close(acc);
+    EXPECT_FLOAT_EQ(FirstX(draw, static_cast<uint32_t>(c.fCurrIdx[0])), 1.f);
 
     // Reference messages attach and detach meshes; FindMorphMods finds the
     // sequence on its object.
@@ -247,13 +254,7 @@ TEST_F(MorphSequenceTest, OwnLayersMoveTheTargetsSpans) {
     so->SetDrawInterface(di);
     so->AddModifier(fSeq);
 
-    auto x0 = [&](uint32_t span) {
-        voAccessSpan acc;
-        voAccessGeometry::Instance()->IOpen(draw, span, acc, false, true, false);
-        const float x = acc.AccessVtx().Position(0).fX;
-        voAccessGeometry::Instance()->Close(acc);
-        return x;
-    };
+    auto x0 = [&](uint32_t span) { return FirstX(draw, span); };
     const float before = x0(0);
     fSeq->GetMorphs().resize(1);
     voMorphDelta d;
