@@ -33,7 +33,9 @@
 #include "voDrawable/voDrawableSpans.h"
 #include "voDrawable/voGBufferGroup.h"
 #include "voDrawable/voGeometrySpan.h"
+#include "voDrawable/voInstanceDrawInterface.h"
 #include "voDrawable/voMorphDelta.h"
+#include "voDrawable/voMorphSequence.h"
 #include "voDrawable/voPrintShape.h"
 #include "voDrawable/voSharedMesh.h"
 #include "voDrawable/voSpan.h"
@@ -595,6 +597,24 @@ void MorphSeeds() {
         crRAMStream out;
         mgr->WriteCreatable(&out, mesh.Get());
         Save("creatable", "voSharedMesh-spans", out);
+    }
+    {
+        crRef<voInstanceDrawInterface> di(new voInstanceDrawInterface, crStealRef);
+        di->SetTargetID(3);
+        di->SetSharedMesh(1, nullptr);
+        crRAMStream out;
+        mgr->WriteCreatable(&out, di.Get());
+        Save("creatable", "voInstanceDrawInterface-slots", out);
+    }
+    {
+        crRef<voMorphSequence> seq(new voMorphSequence, crStealRef);
+        seq->GetMorphs().resize(2);
+        voMorphDelta d;
+        fill(d, 1);
+        seq->GetMorphs()[1].AddDelta(d);
+        crRAMStream out;
+        mgr->WriteCreatable(&out, seq.Get());
+        Save("creatable", "voMorphSequence-layers", out);
     }
     {
         crRef<voPrintShape> shape(new voPrintShape, crStealRef);

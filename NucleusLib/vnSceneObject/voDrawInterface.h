@@ -84,6 +84,15 @@ public:
     void Read(crStream* stream, crResMgr* mgr) override;
     void Write(crStream* stream, crResMgr* mgr) override;
 
+protected:
+    // Drops slot position from both lists; later slots move down by one.
+    void IRemoveDrawableSlot(uint32_t position) {
+        if (position >= fDrawables.size())
+            return;
+        fDrawables.erase(fDrawables.begin() + position);
+        fDrawableIndices.erase(fDrawableIndices.begin() + position);
+    }
+
 private:
     std::vector<voDrawable*> fDrawables;    // not counted; may hold nulls
     std::vector<uint32_t> fDrawableIndices; // span set in each drawable

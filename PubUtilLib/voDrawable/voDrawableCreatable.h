@@ -4,7 +4,9 @@
 #pragma once
 
 #include "voDrawable/voDrawableSpans.h"
+#include "voDrawable/voInstanceDrawInterface.h"
 #include "voDrawable/voMorphDelta.h"
+#include "voDrawable/voMorphSequence.h"
 #include "voDrawable/voPrintShape.h"
 #include "voDrawable/voSharedMesh.h"
 #include "voDrawable/voSpaceTree.h"
@@ -16,3 +18,5 @@ VO_REGISTER_CREATABLE(voMorphDataSet);
 VO_REGISTER_CREATABLE(voSharedMesh);
 VO_REGISTER_CREATABLE(voSharedMeshBCMsg);
 VO_REGISTER_CREATABLE(voPrintShape);
+VO_REGISTER_CREATABLE(voInstanceDrawInterface);
+VO_REGISTER_CREATABLE(voMorphSequence);
