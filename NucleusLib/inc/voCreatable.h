@@ -91,7 +91,10 @@ public:
 // casts ConvertNoRef() (no reference added) and Convert() (one reference
 // added for the caller when the result is not null). Leaves the access at
 // public.
-#define VO_CREATABLE(Class, Base)                                                                  \
+// VO_CREATABLE with a lookup for indices the class answers besides its own
+// chain: Fallback is an expression of `index` giving a const voCreatable*
+// (or null), used when the index is not one of the class's bases.
+#define VO_CREATABLE_LOOKUP(Class, Base, Fallback)                                                 \
 public:                                                                                            \
     static constexpr uint16_t Class##ClassIndex = Class##IDX;                                      \
     static constexpr uint16_t Index() {                                                            \
@@ -107,10 +110,12 @@ public:                                                                         
         return Class##ClassIndex;                                                                  \
     }                                                                                              \
     voCreatable* GetInterface(uint16_t index) override {                                           \
-        return HasBaseClass(index) ? this : nullptr;                                               \
+        return HasBaseClass(index)                                                                 \
+                   ? this                                                                          \
+                   : const_cast<voCreatable*>(static_cast<const voCreatable*>(Fallback));          \
     }                                                                                              \
     const voCreatable* GetConstInterface(uint16_t index) const override {                          \
-        return HasBaseClass(index) ? this : nullptr;                                               \
+        return HasBaseClass(index) ? this : (Fallback);                                            \
     }                                                                                              \
     static Class* ConvertNoRef(voCreatable* creatable) {                                           \
         return creatable ? static_cast<Class*>(creatable->GetInterface(Class##ClassIndex))         \
@@ -127,6 +132,8 @@ public:                                                                         
             converted->Ref();                                                                      \
         return converted;                                                                          \
     }
+
+#define VO_CREATABLE(Class, Base) VO_CREATABLE_LOOKUP(Class, Base, nullptr)
 
 // At namespace scope, once per program: defines Class##__Creator and its
 // static instance static##Class##__Creator. The variable is inline, so a list

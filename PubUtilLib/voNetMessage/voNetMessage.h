@@ -38,42 +38,7 @@ class crResMgr;
 //     const voCreatable* IEmbeddedRecord(uint16_t index) const;
 // (the nearest definition up the class tree is the one used), which gives
 // the embedded record for that record's index and null otherwise.
-#define VO_NETMSG_CREATABLE(Class, Base)                                                           \
-public:                                                                                            \
-    static constexpr uint16_t Class##ClassIndex = Class##IDX;                                      \
-    static constexpr uint16_t Index() {                                                            \
-        return Class##ClassIndex;                                                                  \
-    }                                                                                              \
-    static bool HasBaseClass(uint16_t hBase) {                                                     \
-        return hBase == Class##ClassIndex || Base::HasBaseClass(hBase);                            \
-    }                                                                                              \
-    const char* ClassName() const override {                                                       \
-        return #Class;                                                                             \
-    }                                                                                              \
-    uint16_t ClassIndex() const override {                                                         \
-        return Class##ClassIndex;                                                                  \
-    }                                                                                              \
-    voCreatable* GetInterface(uint16_t index) override {                                           \
-        return HasBaseClass(index) ? this : const_cast<voCreatable*>(IEmbeddedRecord(index));      \
-    }                                                                                              \
-    const voCreatable* GetConstInterface(uint16_t index) const override {                          \
-        return HasBaseClass(index) ? this : IEmbeddedRecord(index);                                \
-    }                                                                                              \
-    static Class* ConvertNoRef(voCreatable* creatable) {                                           \
-        return creatable ? static_cast<Class*>(creatable->GetInterface(Class##ClassIndex))         \
-                         : nullptr;                                                                \
-    }                                                                                              \
-    static const Class* ConvertNoRef(const voCreatable* creatable) {                               \
-        return creatable                                                                           \
-                   ? static_cast<const Class*>(creatable->GetConstInterface(Class##ClassIndex))    \
-                   : nullptr;                                                                      \
-    }                                                                                              \
-    static Class* Convert(voCreatable* creatable) {                                                \
-        Class* converted = ConvertNoRef(creatable);                                                \
-        if (converted)                                                                             \
-            converted->Ref();                                                                      \
-        return converted;                                                                          \
-    }
+#define VO_NETMSG_CREATABLE(Class, Base) VO_CREATABLE_LOOKUP(Class, Base, IEmbeddedRecord(index))
 
 // Inside the body of a class whose versioned form adds groups of its own:
 // routes the creatable's ReadVersion / WriteVersion to the class's own
