@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 #include <vector>
 
 namespace fuzz {
@@ -35,7 +36,17 @@ void RemoveRoot() {
 void InitProcess() {
     if (!gRoot.empty())
         return;
-    std::string pattern = (std::filesystem::temp_directory_path() / "zel-fuzz-XXXXXX").string();
+    // Targets rewrite their scratch file for every input, thousands of times
+    // a second; on a disk file system each truncate-and-rewrite can start a
+    // writeback, and on a busy disk one input then waits seconds and shows
+    // up as a timeout. Memory-backed storage keeps the run about the reader.
+    std::error_code ec;
+    const std::filesystem::path shm = "/dev/shm";
+    const std::filesystem::path base =
+        std::filesystem::is_directory(shm, ec) && access(shm.c_str(), W_OK | X_OK) == 0
+            ? shm
+            : std::filesystem::temp_directory_path();
+    std::string pattern = (base / "zel-fuzz-XXXXXX").string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (!mkdtemp(buffer.data())) {
