@@ -3,9 +3,13 @@
 // known to the factory.
 #pragma once
 
+#include "vfSurface/voDistOpacityMod.h"
 #include "vfSurface/voFadeOpacityLay.h"
+#include "vfSurface/voFadeOpacityMod.h"
 #include "vfSurface/voLayerMovie.h"
 
+VO_REGISTER_CREATABLE(voFadeOpacityMod);
 VO_REGISTER_CREATABLE(voFadeOpacityLay);
+VO_REGISTER_CREATABLE(voDistOpacityMod);
 VO_REGISTER_ABSTRACT(voLayerMovie);
 VO_REGISTER_CREATABLE(voLayerAVI);
