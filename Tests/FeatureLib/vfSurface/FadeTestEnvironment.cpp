@@ -8,9 +8,13 @@
 #include "vnMessage/vnMessageCreatable.h"
 #include "vnMessage/vnMessageSceneCreatable.h"
 #include "vnNetCommon/vnNetCommonCreatable.h"
+#include "vnSceneObject/vnSceneObjectCreatable.h"
+#include "voDrawable/voDrawableCreatable.h"
 #include "voGImage/voGImageCreatable.h"
+#include "voMessage/voAvatarMsgCreatable.h"
 #include "voMessage/voRenderMsgCreatable.h"
 #include "voNucleusCreatable.h"
+#include "voScene/voSceneCreatable.h"
 #include "voSurface/voSurfaceCreatable.h"
 
 namespace {
