@@ -18,6 +18,8 @@
 #include "vfCamera/voCameraBrain1_Avatar.h"
 #include "vfCamera/voCameraBrain1_Fixed.h"
 #include "vfCamera/voCameraModifier1.h"
+#include "vfSurface/voDistOpacityMod.h"
+#include "vfSurface/voFadeOpacityMod.h"
 #include "vnFactory/voFactory.h"
 #include "vnKeyedObject/crKeyedObject.h"
 #include "vnMessage/voEnableMsg.h"
@@ -1100,6 +1102,34 @@ void AnimModifierSeeds() {
     fuzz::StopResManager();
 }
 
+// The two opacity modifiers with flags and non-default values, as creatable
+// records (no key).
+void OpacityModSeeds() {
+    voResManager* mgr = fuzz::StartResManager();
+    {
+        crRef<voFadeOpacityMod> mod(new voFadeOpacityMod, crStealRef);
+        mod->SetFlag(voFadeOpacityMod::kBoundsCenter);
+        mod->SetFadeUp(2.5f);
+        mod->SetFadeDown(0.f);
+        crRAMStream out;
+        mgr->WriteCreatable(&out, mod.Get());
+        Save("creatable", "voFadeOpacityMod-bounds", out);
+    }
+    {
+        // The distances have no setters: the record's last four floats are
+        // put in after writing.
+        crRef<voDistOpacityMod> mod(new voDistOpacityMod, crStealRef);
+        mod->SetFlag(voDistOpacityMod::kTrackCamera);
+        crRAMStream out;
+        mgr->WriteCreatable(&out, mod.Get());
+        out.SetPosition(out.GetEOF() - 16);
+        for (float d : {10.f, 20.f, 40.f, 60.f})
+            out.WriteLEFloat(d);
+        Save("creatable", "voDistOpacityMod-camera", out);
+    }
+    fuzz::StopResManager();
+}
+
 // A hull and a triangle mesh (a tetrahedron) in the plain lists the engine
 // stores, behind the target's kind byte.
 void PhysMeshSeeds() {
@@ -1172,6 +1202,7 @@ int main(int argc, char** argv) {
     ParticleSeeds();
     CameraSeeds();
     AnimModifierSeeds();
+    OpacityModSeeds();
     PathSeeds();
     PhysMeshSeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
