@@ -17,6 +17,7 @@
 #pragma once
 
 #include "CoreLib/crGeometry3.h"
+#include "vfSurface/voOpacityFade.h"
 #include "vnModifier/voModifier.h"
 
 #include <cstdint>
@@ -33,7 +34,8 @@ public:
     // Indices into the distances.
     enum { kNearTrans = 0, kNearOpaq = 1, kFarOpaq = 2, kFarTrans = 3, kNumDists = 4 };
 
-    enum { kRefFadeLay = 0 };
+    // The type of the references to the fade layers.
+    enum { kRefFadeLay = voOpacityFade::kRefFadeLay };
 
     voDistOpacityMod() = default;
 

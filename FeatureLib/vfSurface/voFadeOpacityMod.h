@@ -17,6 +17,7 @@
 #pragma once
 
 #include "CoreLib/crGeometry3.h"
+#include "vfSurface/voOpacityFade.h"
 #include "vnModifier/voModifier.h"
 
 #include <cstdint>
@@ -39,7 +40,8 @@ public:
         kImmediate = 4, // jump to the answer of the next check
     };
 
-    enum { kRefFadeLay = 0 };
+    // The type of the references to the fade layers.
+    enum { kRefFadeLay = voOpacityFade::kRefFadeLay };
 
     voFadeOpacityMod() = default;
 
