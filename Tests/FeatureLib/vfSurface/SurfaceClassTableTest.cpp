@@ -21,6 +21,7 @@ constexpr uint16_t kAnimBase = 0x00ef;
 constexpr uint16_t kAnim = 0x0043;
 constexpr uint16_t kMovie = 0x0045;
 constexpr uint16_t kModifier = 0x001e;
+constexpr uint16_t kSingleMod = 0x001f;
 
 struct ClassRow {
     uint16_t index;
@@ -59,6 +60,8 @@ const std::vector<ClassRow>& Rows() {
          {kMovie, kAnim, kAnimBase, kLayerIface, kSynched, kKeyed, kReceiver}},
         {0x0105, "voShader", true, {kKeyed, kReceiver}},
         {0x0138, "voGrassShaderMod", true, {kModifier, kSynched, kKeyed, kReceiver}},
+        {0x012f, "voFadeOpacityMod", true, {kSingleMod, kModifier, kSynched, kKeyed, kReceiver}},
+        {0x0131, "voDistOpacityMod", true, {kSingleMod, kModifier, kSynched, kKeyed, kReceiver}},
     };
     return rows;
 }
