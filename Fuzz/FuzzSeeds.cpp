@@ -581,7 +581,7 @@ void ClusterSeeds() {
     };
     const Seed seeds[] = {
         {"kinds", {3, 2, 0, 4}, 0x0017},
-        {"two-batches", {200, 200}, 0x0003},
+        {"two-batches", {200, 200}, 0x0407},
         {"too-large", {320, 1}, 0x0001},
     };
 

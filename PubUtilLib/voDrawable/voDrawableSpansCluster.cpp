@@ -90,6 +90,10 @@ struct VertexLayout {
         fDstColor = fDstNorm + 12;
         fDstUVW = fDstColor + 8;
         fDstStride = voGBufferGroup::CalcStride(bufFormat);
+        // A template with every channel of the buffer's vertex, in the same
+        // places, is copied a whole instance at a time.
+        fSame = fHasPos && fHasNorm && fHasColor && fHasColor2 && fHasWgtIdx == (fWeights > 0) &&
+                tmpl.fStride == fDstStride;
     }
 
     // The template's vertex in the buffer's layout; channels the template
@@ -112,7 +116,7 @@ struct VertexLayout {
             std::memcpy(dst + fDstUVW, src + fSrcUVW, 12 * fUVWs);
     }
 
-    bool fHasPos, fHasNorm, fHasColor, fHasColor2, fHasWgtIdx, fDstIdx;
+    bool fHasPos, fHasNorm, fHasColor, fHasColor2, fHasWgtIdx, fDstIdx, fSame;
     uint32_t fWeights, fUVWs;
     uint32_t fSrcPos, fSrcWeight, fSrcWgtIdx, fSrcNorm, fSrcColor, fSrcColor2, fSrcUVW;
     uint32_t fDstWgtIdx, fDstNorm, fDstColor, fDstUVW, fDstStride;
@@ -170,8 +174,9 @@ void voDrawableSpans::UnPackCluster(voClusterGroup* cluster) {
             return true;
         voStatusLog::RefuseRecord(
             "voClusterGroup",
-            ST::format("cluster {} of {} vertices and {} indices does not fit one buffer", c, verts,
-                       idx));
+            ST::format("cluster {} of {} vertices and {} indices does not fit one buffer and "
+                       "is left empty",
+                       c, verts, idx));
         verts = idx = 0;
         return false;
     };
@@ -242,9 +247,13 @@ void voDrawableSpans::UnPackCluster(voClusterGroup* cluster) {
                     posStride && inst.fPosDelta.size() == size_t(posStride) * tmplVerts;
                 const bool hasCol = colStride && inst.fCol.size() == size_t(colStride) * tmplVerts;
                 const bool decode = !inst.fPosDelta.empty() || !inst.fCol.empty();
+                uint8_t* instVerts = verts + size_t(vtxNum - offset) * stride;
+                if (layout.fSame)
+                    std::memcpy(instVerts, tmpl->fData.data(), size_t(tmplVerts) * stride);
                 for (uint32_t v = 0; v < tmplVerts; ++v) {
-                    uint8_t* dst = verts + size_t(vtxNum - offset + v) * stride;
-                    layout.Copy(tmpl->fData.data() + size_t(v) * tmpl->fStride, dst);
+                    uint8_t* dst = instVerts + size_t(v) * stride;
+                    if (!layout.fSame)
+                        layout.Copy(tmpl->fData.data() + size_t(v) * tmpl->fStride, dst);
                     crPoint3 pos = LoadPoint(dst);
                     crVector3 norm(LoadPoint(dst + layout.fDstNorm));
                     if (decode) {

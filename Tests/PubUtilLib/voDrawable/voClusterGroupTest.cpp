@@ -689,34 +689,67 @@ TEST_F(ClusterGroupTest, DecodesOffsetsAndColours) {
     }
 }
 
-// The template's channels land where the buffer's vertex keeps them: a
-// template without a second colour (stride 40) fills a buffer vertex of 44
-// bytes whose texture coordinates follow both colours.
+// The template's channels land where the buffer's vertex keeps them,
+// whether the template's layout differs (no second colour: a 40-byte
+// template vertex fills a 44-byte buffer vertex; skin weights with their
+// index word) or matches it and is copied an instance at a time.
 TEST_F(ClusterGroupTest, TemplateChannelsMoveIntoTheBufferLayout) {
-    voClusterGroup* g = NewGroup();
-    voSpanTemplate& t = *g->MakeTemplate();
-    FillTemplate(t, 3, 0x0017);
-    for (uint16_t v = 0; v < 3; ++v) {
-        const float uvw[3] = {0.25f * v, 0.5f, 0.75f};
-        std::memcpy(t.fData.data() + v * 40 + 28, uvw, 12);
+    using T = voSpanTemplate;
+    struct Case {
+        uint16_t fFormat;
+        uint8_t fBufFormat;
+        uint32_t fStride, fNorm, fColor, fUVW; // in the buffer's vertex
+    } cases[] = {
+        {0x0017, 0x01, 44, 12, 24, 32},
+        {0x0417, 0x01, 44, 12, 24, 32},
+        {0x031F, 0x71, 60, 28, 40, 48},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fFormat);
+        voClusterGroup* g = NewGroup(ST::format("G{}", c.fFormat).c_str());
+        voSpanTemplate& t = *g->MakeTemplate();
+        FillTemplate(t, 3, c.fFormat);
+        for (uint16_t v = 0; v < 3; ++v) {
+            uint8_t* p = t.fData.data() + v * t.fStride;
+            const float uvw[3] = {0.25f * v, 0.5f, 0.75f};
+            std::memcpy(p + T::ChannelOffset(c.fFormat, T::kUVW), uvw, 12);
+            if (c.fFormat & T::kColor2Mask) {
+                const uint32_t spec = 0x11223344u + v;
+                std::memcpy(p + T::ChannelOffset(c.fFormat, T::kColor2), &spec, 4);
+            }
+            if (c.fFormat & T::kWeightMask) {
+                const float w[3] = {0.5f, 0.25f, 0.125f};
+                std::memcpy(p + T::ChannelOffset(c.fFormat, T::kWeight), w, 12);
+                const uint32_t idx = 0x00030201u;
+                std::memcpy(p + T::ChannelOffset(c.fFormat, T::kWgtIdx), &idx, 4);
+            }
+        }
+        g->AddInstance(g->AddCluster(0, 1.f), crMatrix44());
+        voDrawableSpans* d = NewDrawable();
+        d->UnPackCluster(g);
+        voGBufferGroup& group = *d->GetBufferGroup(0);
+        EXPECT_EQ(group.GetVertexFormat(), c.fBufFormat);
+        ASSERT_EQ(group.GetVertexSize(), c.fStride);
+        const uint8_t* p = group.GetVertBufferData(0) + 2 * c.fStride;
+        float f[3];
+        std::memcpy(f, p, 12);
+        EXPECT_EQ(crPoint3(f[0], f[1], f[2]), crPoint3(2.f, 0.f, 0.f));
+        std::memcpy(f, p + c.fNorm, 12);
+        EXPECT_EQ(crPoint3(f[0], f[1], f[2]), crPoint3(0.f, 0.f, 1.f));
+        std::memcpy(f, p + c.fUVW, 12);
+        EXPECT_EQ(crPoint3(f[0], f[1], f[2]), crPoint3(0.5f, 0.5f, 0.75f));
+        uint32_t colors[2];
+        std::memcpy(colors, p + c.fColor, 8);
+        EXPECT_EQ(colors[0], 0x80102030u);
+        EXPECT_EQ(colors[1], (c.fFormat & T::kColor2Mask) ? 0x11223346u : 0u);
+        if (c.fFormat & T::kWeightMask) {
+            std::memcpy(f, p + 12, 12);
+            EXPECT_EQ(crPoint3(f[0], f[1], f[2]), crPoint3(0.5f, 0.25f, 0.125f));
+            uint32_t idx;
+            std::memcpy(&idx, p + 24, 4);
+            EXPECT_EQ(idx, 0x00030201u);
+        }
     }
-    voCluster* c = g->AddCluster(0, 1.f);
-    g->AddInstance(c, crMatrix44());
-    voDrawableSpans* d = NewDrawable();
-    d->UnPackCluster(g);
-    voGBufferGroup& group = *d->GetBufferGroup(0);
-    EXPECT_EQ(group.GetVertexFormat(), 1);
-    ASSERT_EQ(group.GetVertexSize(), 44);
-    const uint8_t* p = group.GetVertBufferData(0) + 2 * 44;
-    float uvw[3];
-    std::memcpy(uvw, p + 32, 12);
-    EXPECT_EQ(uvw[0], 0.5f);
-    EXPECT_EQ(uvw[1], 0.5f);
-    EXPECT_EQ(uvw[2], 0.75f);
-    uint32_t colors[2];
-    std::memcpy(colors, p + 24, 8);
-    EXPECT_EQ(colors[0], 0x80102030u);
-    EXPECT_EQ(colors[1], 0u) << "no second colour in the template";
 }
 
 // The group's visibility bits go to the drawable and every icicle, its
