@@ -714,8 +714,8 @@ TEST_F(ClusterGroupTest, TemplateChannelsMoveIntoTheBufferLayout) {
             const float uvw[3] = {0.25f * v, 0.5f, 0.75f};
             std::memcpy(p + T::ChannelOffset(c.fFormat, T::kUVW), uvw, 12);
             if (c.fFormat & T::kColor2Mask) {
-                const uint32_t spec = 0x11223344u + v;
-                std::memcpy(p + T::ChannelOffset(c.fFormat, T::kColor2), &spec, 4);
+                const uint32_t second = 0x11223344u + v;
+                std::memcpy(p + T::ChannelOffset(c.fFormat, T::kColor2), &second, 4);
             }
             if (c.fFormat & T::kWeightMask) {
                 const float w[3] = {0.5f, 0.25f, 0.125f};
