@@ -32,6 +32,7 @@
 #include "voAnimation/voScalarChannel.h"
 #include "voAudio/voWin32GroupedSound.h"
 #include "voCompression/voZlibCompress.h"
+#include "voDrawable/voClusterGroup.h"
 #include "voDrawable/voDrawableSpans.h"
 #include "voDrawable/voGBufferGroup.h"
 #include "voDrawable/voGeometrySpan.h"
@@ -536,6 +537,81 @@ void DrawableSeeds() {
         crRAMStream out;
         if (writer.Write(&out))
             Save("page", "voDrawableSpans-spans", out);
+    }
+    fuzz::StopResManager();
+}
+
+// Cluster groups: one with every kind of cluster (offsets and colours, a
+// matrix-only one, an empty one) over a 100-vertex template, one whose
+// clusters need two batches, one with a cluster too large for a buffer; for
+// the cluster target, as creatable records (no key) and in a page.
+void ClusterSeeds() {
+    auto build = [](voClusterGroup& g, const std::vector<uint32_t>& counts, uint16_t format) {
+        voSpanTemplate& t = *g.MakeTemplate();
+        t.Alloc(100, format, 98);
+        for (uint16_t v = 0; v < 100; ++v) {
+            const float pos[3] = {float(v), float(v % 2), 0.f};
+            std::memcpy(t.fData.data() + size_t(v) * t.fStride, pos, sizeof(pos));
+        }
+        for (uint16_t k = 0; k < 98; ++k) {
+            t.fIndices[3 * k] = k;
+            t.fIndices[3 * k + 1] = k + 1;
+            t.fIndices[3 * k + 2] = k + 2;
+        }
+        const uint32_t codes[] = {voSpanEncoding::kPos888 | voSpanEncoding::kColRGB888,
+                                  voSpanEncoding::kPosNone, voSpanEncoding::kPos161616,
+                                  voSpanEncoding::kPos101010 | voSpanEncoding::kColAI88};
+        uint32_t k = 0;
+        for (uint32_t n : counts) {
+            voCluster* c = g.AddCluster(codes[k++ % 4], 0.125f);
+            for (uint32_t i = 0; i < n; ++i) {
+                crMatrix44 l2w;
+                l2w.MakeTranslateMat(crVector3(float(i), 0.f, float(k)));
+                voSpanInstance* inst = g.AddInstance(c, l2w);
+                for (size_t b = 0; b < inst->fPosDelta.size(); ++b)
+                    inst->fPosDelta[b] = static_cast<uint8_t>(b * 3 + i);
+                for (size_t b = 0; b < inst->fCol.size(); ++b)
+                    inst->fCol[b] = static_cast<uint8_t>(b * 5);
+            }
+        }
+        g.SetLOD(1.f, 100.f);
+    };
+    struct Seed {
+        const char* fName;
+        std::vector<uint32_t> fCounts;
+        uint16_t fFormat;
+    };
+    const Seed seeds[] = {
+        {"kinds", {3, 2, 0, 4}, 0x0017},
+        {"two-batches", {200, 200}, 0x0407},
+        {"too-large", {320, 1}, 0x0001},
+    };
+
+    voResManager* mgr = fuzz::StartResManager();
+    for (const Seed& seed : seeds) {
+        crRef<voClusterGroup> g(new voClusterGroup, crStealRef);
+        build(*g, seed.fCounts, seed.fFormat);
+        crRAMStream record;
+        g->Write(&record, mgr);
+        Save("clusters", std::string("voClusterGroup-") + seed.fName, record);
+        crRAMStream out;
+        mgr->WriteCreatable(&out, g.Get());
+        Save("creatable", std::string("voClusterGroup-") + seed.fName, out);
+    }
+    const voLocation loc(0x7F10);
+    if (mgr->CreatePage(loc, "FuzzAge", "Clusters")) {
+        auto* g = new voClusterGroup;
+        const voKey key = mgr->NewKey("Grass", g, loc); // the key takes the reference
+        build(*g, {3, 2, 0, 4}, 0x0017);
+        voPageInfo info;
+        info.SetLocation(loc);
+        info.SetAge("FuzzAge");
+        info.SetPage("Clusters");
+        voPageWriter writer(mgr, info);
+        writer.AddObject(key);
+        crRAMStream out;
+        if (writer.Write(&out))
+            Save("page", "voClusterGroup-kinds", out);
     }
     fuzz::StopResManager();
 }
@@ -1192,6 +1268,7 @@ int main(int argc, char** argv) {
     SpanSeeds();
     DrawableSeeds();
     MorphSeeds();
+    ClusterSeeds();
     NetMessageSeeds(classes);
     CasterSeeds();
     RenderTargetSeeds();

@@ -3,6 +3,7 @@
 // factory.
 #pragma once
 
+#include "voDrawable/voClusterGroup.h"
 #include "voDrawable/voDrawableSpans.h"
 #include "voDrawable/voInstanceDrawInterface.h"
 #include "voDrawable/voMorphDelta.h"
@@ -20,3 +21,4 @@ VO_REGISTER_CREATABLE(voSharedMeshBCMsg);
 VO_REGISTER_CREATABLE(voPrintShape);
 VO_REGISTER_CREATABLE(voInstanceDrawInterface);
 VO_REGISTER_CREATABLE(voMorphSequence);
+VO_REGISTER_CREATABLE(voClusterGroup);

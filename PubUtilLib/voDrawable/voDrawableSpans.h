@@ -38,6 +38,7 @@
 #include <memory>
 #include <vector>
 
+class voClusterGroup;
 class voPipeline;
 class voSpaceTree;
 class voVisMgr;
@@ -173,6 +174,13 @@ public:
                                    uint32_t index = kAllIndices, bool clearSpansAfterAdd = true,
                                    bool doNotAddToSource = false, bool addToFront = false,
                                    int lod = 0);
+    // Fills this drawable, which holds no spans of its own yet, from a
+    // cluster group: one icicle per cluster, the instances' vertices moved
+    // into world space in buffers of their own, one material slot. Clusters
+    // go into batches that each fit one vertex and one index buffer; a
+    // cluster too large for a buffer on its own is left empty (a line in
+    // the resources log).
+    void UnPackCluster(voClusterGroup* cluster);
     virtual uint32_t RefreshDISpans(uint32_t index) { return index; }
     virtual size_t RefreshSpan(size_t span) { return span; }
     virtual void RemoveDIMatrixSpans(uint32_t index);

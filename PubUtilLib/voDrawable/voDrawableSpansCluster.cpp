@@ -1,0 +1,334 @@
+// Unpacking a cluster group into the drawable: every cluster becomes one
+// icicle whose vertices are the template's, instance after instance, moved
+// into world space.
+#include "CoreLib/crFastMath.h"
+#include "CoreLib/stFormat.h"
+#include "crResMgr.h"
+#include "vnMessage/voRefMsg.h"
+#include "voDrawable/voClusterGroup.h"
+#include "voDrawable/voDrawableSpans.h"
+#include "voGLight/voLightInfo.h"
+#include "voStatusLog/voStatusLog.h"
+#include "voSurface/crGMaterial.h"
+
+#include <cstring>
+
+namespace {
+
+uint32_t ReadLE32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+int16_t ReadLE16s(const uint8_t* p) {
+    return static_cast<int16_t>(uint16_t(p[0]) | uint16_t(p[1]) << 8);
+}
+
+// The offset of one vertex, before scaling.
+crVector3 DecodeOffset(uint32_t code, const uint8_t* p) {
+    switch (code & voSpanEncoding::kPosMask) {
+    case voSpanEncoding::kPos888:
+        return crVector3(static_cast<int8_t>(p[0]), static_cast<int8_t>(p[1]),
+                         static_cast<int8_t>(p[2]));
+    case voSpanEncoding::kPos161616:
+        return crVector3(ReadLE16s(p), ReadLE16s(p + 2), ReadLE16s(p + 4));
+    case voSpanEncoding::kPos008:
+        return crVector3(0.f, 0.f, static_cast<int8_t>(p[0]));
+    case voSpanEncoding::kPos101010: {
+        // Six-bit unsigned fields ten bits apart, as the stored data has
+        // them.
+        const uint32_t w = ReadLE32(p);
+        return crVector3(static_cast<float>(w & 0x3F), static_cast<float>((w >> 10) & 0x3F),
+                         static_cast<float>((w >> 20) & 0x3F));
+    }
+    default:
+        return crVector3(0.f, 0.f, 0.f);
+    }
+}
+
+// The vertex colour (0xAARRGGBB) with one vertex's stored colour applied.
+uint32_t DecodeColor(uint32_t code, const uint8_t* p, uint32_t color) {
+    switch (code & voSpanEncoding::kColMask) {
+    case voSpanEncoding::kColA8:
+        return (color & 0x00FFFFFF) | p[0];
+    case voSpanEncoding::kColI8:
+        return (color & 0xFF000000) | uint32_t(p[0]) << 16 | uint32_t(p[0]) << 8 | p[0];
+    case voSpanEncoding::kColAI88:
+        return uint32_t(p[0]) << 16 | uint32_t(p[0]) << 8 | p[0];
+    case voSpanEncoding::kColRGB888:
+        return (color & 0xFF000000) | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    case voSpanEncoding::kColARGB8888:
+        return ReadLE32(p);
+    default:
+        return color;
+    }
+}
+
+// Where each channel of a template vertex and of an unpacked vertex lies.
+struct VertexLayout {
+    VertexLayout(const voSpanTemplate& tmpl, uint8_t bufFormat) {
+        const uint16_t f = tmpl.fFormat;
+        fHasPos = (f & voSpanTemplate::kPosMask) != 0;
+        fHasNorm = (f & voSpanTemplate::kNormMask) != 0;
+        fHasColor = (f & voSpanTemplate::kColorMask) != 0;
+        fHasColor2 = (f & voSpanTemplate::kColor2Mask) != 0;
+        fHasWgtIdx = (f & voSpanTemplate::kWgtIdxMask) != 0;
+        fWeights = tmpl.NumWeights();
+        fUVWs = tmpl.NumUVWs();
+        fSrcPos = voSpanTemplate::ChannelOffset(f, voSpanTemplate::kPosition);
+        fSrcWeight = voSpanTemplate::ChannelOffset(f, voSpanTemplate::kWeight);
+        fSrcWgtIdx = voSpanTemplate::ChannelOffset(f, voSpanTemplate::kWgtIdx);
+        fSrcNorm = voSpanTemplate::ChannelOffset(f, voSpanTemplate::kNormal);
+        fSrcColor = voSpanTemplate::ChannelOffset(f, voSpanTemplate::kColor);
+        fSrcColor2 = voSpanTemplate::ChannelOffset(f, voSpanTemplate::kColor2);
+        fSrcUVW = voSpanTemplate::ChannelOffset(f, voSpanTemplate::kUVW);
+
+        // The buffer group's interleaved vertex: position, weights, the
+        // index word (only with weights), normal, two colours, UVWs.
+        fDstWgtIdx = 12 + 4 * fWeights;
+        fDstIdx = fWeights > 0 && (bufFormat & voVertexFormat::kSkinIndices);
+        fDstNorm = fDstWgtIdx + (fDstIdx ? 4 : 0);
+        fDstColor = fDstNorm + 12;
+        fDstUVW = fDstColor + 8;
+        fDstStride = voGBufferGroup::CalcStride(bufFormat);
+        // A template with every channel of the buffer's vertex, in the same
+        // places, is copied a whole instance at a time.
+        fSame = fHasPos && fHasNorm && fHasColor && fHasColor2 && fHasWgtIdx == (fWeights > 0) &&
+                tmpl.fStride == fDstStride;
+    }
+
+    // The template's vertex in the buffer's layout; channels the template
+    // lacks are zero.
+    void Copy(const uint8_t* src, uint8_t* dst) const {
+        std::memset(dst, 0, fDstStride);
+        if (fHasPos)
+            std::memcpy(dst, src + fSrcPos, 12);
+        if (fWeights)
+            std::memcpy(dst + 12, src + fSrcWeight, 4 * fWeights);
+        if (fDstIdx && fHasWgtIdx)
+            std::memcpy(dst + fDstWgtIdx, src + fSrcWgtIdx, 4);
+        if (fHasNorm)
+            std::memcpy(dst + fDstNorm, src + fSrcNorm, 12);
+        if (fHasColor)
+            std::memcpy(dst + fDstColor, src + fSrcColor, 4);
+        if (fHasColor2)
+            std::memcpy(dst + fDstColor + 4, src + fSrcColor2, 4);
+        if (fUVWs)
+            std::memcpy(dst + fDstUVW, src + fSrcUVW, 12 * fUVWs);
+    }
+
+    bool fHasPos, fHasNorm, fHasColor, fHasColor2, fHasWgtIdx, fDstIdx, fSame;
+    uint32_t fWeights, fUVWs;
+    uint32_t fSrcPos, fSrcWeight, fSrcWgtIdx, fSrcNorm, fSrcColor, fSrcColor2, fSrcUVW;
+    uint32_t fDstWgtIdx, fDstNorm, fDstColor, fDstUVW, fDstStride;
+};
+
+crPoint3 LoadPoint(const uint8_t* p) {
+    float v[3];
+    std::memcpy(v, p, sizeof(v));
+    return crPoint3(v[0], v[1], v[2]);
+}
+
+void StorePoint(uint8_t* p, const crScalarTriple& t) {
+    const float v[3] = {t.fX, t.fY, t.fZ};
+    std::memcpy(p, v, sizeof(v));
+}
+
+} // namespace
+
+void voDrawableSpans::UnPackCluster(voClusterGroup* cluster) {
+    const voSpanTemplate* tmpl = cluster ? cluster->GetTemplate() : nullptr;
+    if (!tmpl)
+        return;
+
+    fVisSet |= cluster->GetVisSet();
+    fVisNot |= cluster->GetVisNot();
+
+    const uint32_t numClusters = cluster->GetNumClusters();
+    for (size_t i = numClusters; i < fIcicles.size(); ++i)
+        fIcicles[i].Destroy();
+    fIcicles.resize(numClusters);
+    fSpans.resize(numClusters);
+    // The drawable's spans and their storage references stay in step; an
+    // unpacked drawable's spans are all icicles.
+    fSpanSourceIndices.resize(numClusters);
+    for (uint32_t i = 0; i < numClusters; ++i) {
+        fSpans[i] = &fIcicles[i];
+        fSpanSourceIndices[i] = kSpanTypeIcicle | i;
+    }
+
+    uint8_t bufFormat = static_cast<uint8_t>(tmpl->NumUVWs() | (tmpl->NumWeights() << 4));
+    if (tmpl->fFormat & voSpanTemplate::kWgtIdxMask)
+        bufFormat |= voVertexFormat::kSkinIndices;
+    const VertexLayout layout(*tmpl, bufFormat);
+    const uint32_t tmplVerts = tmpl->fNumVerts;
+    const uint32_t tmplIdx = uint32_t(tmpl->fNumTris) * 3;
+
+    // A cluster's share of a batch; one too large for a buffer on its own
+    // takes no share and unpacks to nothing.
+    auto share = [&](uint32_t c, uint64_t& verts, uint64_t& idx) {
+        const uint64_t n = cluster->GetCluster(c)->fInsts.size();
+        verts = n * tmplVerts;
+        idx = n * tmplIdx;
+        if (verts < voGBufferGroup::kMaxNumVertsPerBuffer &&
+            idx < voGBufferGroup::kMaxNumIndicesPerBuffer)
+            return true;
+        voStatusLog::RefuseRecord(
+            "voClusterGroup",
+            ST::format("cluster {} of {} vertices and {} indices does not fit one buffer and "
+                       "is left empty",
+                       c, verts, idx));
+        verts = idx = 0;
+        return false;
+    };
+
+    uint32_t next = 0;
+    while (next < numClusters) {
+        // The batch: clusters in order while both totals stay below what
+        // one buffer takes.
+        const uint32_t first = next;
+        uint32_t batchVerts = 0, batchIdx = 0;
+        std::vector<bool> fits;
+        while (next < numClusters) {
+            uint64_t v = 0, x = 0;
+            const bool ok = share(next, v, x);
+            if (next > first && (batchVerts + v >= voGBufferGroup::kMaxNumVertsPerBuffer ||
+                                 batchIdx + x >= voGBufferGroup::kMaxNumIndicesPerBuffer))
+                break;
+            batchVerts += static_cast<uint32_t>(v);
+            batchIdx += static_cast<uint32_t>(x);
+            fits.push_back(ok);
+            ++next;
+        }
+
+        const size_t groupIdx = IFindBufferGroup(bufFormat, batchVerts, 0, false, false);
+        voGBufferGroup* group = fGroups[groupIdx].get();
+        uint32_t vb = 0, cell = 0, offset = 0, ib = 0, ibStart = 0;
+        uint16_t* indices = nullptr;
+        if (!group->ReserveVertStorage(batchVerts, &vb, &cell, &offset,
+                                       voGBufferGroup::kReserveIsolate |
+                                           voGBufferGroup::kReserveInterleaved) ||
+            !group->ReserveIndexStorage(batchIdx, &ib, &ibStart, &indices))
+            return; // cannot happen below the buffer limits
+        // The batch has a vertex buffer of its own, so its vertices count
+        // from the reserved offset.
+        const uint32_t stride = group->GetVertexSize();
+        uint8_t* verts =
+            group->GetVertBufferData(vb) + group->GetCell(vb, cell).fVtxStart + offset * stride;
+        uint32_t vtxNum = offset;
+        uint32_t idxPos = ibStart;
+
+        for (uint32_t c = first; c < next; ++c) {
+            const voCluster& src = *cluster->GetCluster(c);
+            voIcicle& icicle = fIcicles[c];
+            const uint32_t clusterFirstVtx = vtxNum;
+            const uint32_t clusterFirstIdx = idxPos;
+            crBounds3Ext box;
+            box.MakeEmpty();
+            bool boxSet = false;
+
+            const uint32_t code = src.fEncoding.fCode;
+            const uint32_t posStride = src.fEncoding.PosStride();
+            const uint32_t colStride = src.fEncoding.ColStride();
+            const float scale = src.fEncoding.fPosScale;
+            for (size_t n = 0; fits[c - first] && n < src.fInsts.size(); ++n) {
+                const voSpanInstance& inst = *src.fInsts[n];
+                for (uint32_t i = 0; i < tmplIdx; ++i)
+                    *indices++ = static_cast<uint16_t>(tmpl->fIndices[i] + vtxNum);
+
+                const crMatrix44 l2w = inst.LocalToWorld();
+                crMatrix44 inv, normMat;
+                l2w.GetInverse(&inv);
+                inv.GetTranspose(&normMat);
+                normMat.NotIdentity();
+
+                // Arrays of another size than the encoding gives are not
+                // read (the record reader never makes them).
+                const bool hasPos =
+                    posStride && inst.fPosDelta.size() == size_t(posStride) * tmplVerts;
+                const bool hasCol = colStride && inst.fCol.size() == size_t(colStride) * tmplVerts;
+                const bool decode = !inst.fPosDelta.empty() || !inst.fCol.empty();
+                uint8_t* instVerts = verts + size_t(vtxNum - offset) * stride;
+                if (layout.fSame)
+                    std::memcpy(instVerts, tmpl->fData.data(), size_t(tmplVerts) * stride);
+                for (uint32_t v = 0; v < tmplVerts; ++v) {
+                    uint8_t* dst = instVerts + size_t(v) * stride;
+                    if (!layout.fSame)
+                        layout.Copy(tmpl->fData.data() + size_t(v) * tmpl->fStride, dst);
+                    crPoint3 pos = LoadPoint(dst);
+                    crVector3 norm(LoadPoint(dst + layout.fDstNorm));
+                    if (decode) {
+                        if (hasPos)
+                            pos = pos +
+                                  DecodeOffset(code, inst.fPosDelta.data() + v * posStride) * scale;
+                        norm = normMat * norm;
+                        crFastMath::NormalizeAppr(norm);
+                        if (hasCol) {
+                            uint32_t color;
+                            std::memcpy(&color, dst + layout.fDstColor, 4);
+                            color = DecodeColor(code, inst.fCol.data() + v * colStride, color);
+                            std::memcpy(dst + layout.fDstColor, &color, 4);
+                        }
+                    } else {
+                        norm = normMat * norm;
+                    }
+                    pos = l2w * pos;
+                    StorePoint(dst, pos);
+                    StorePoint(dst + layout.fDstNorm, norm);
+                    if (boxSet) {
+                        box.Union(&pos);
+                    } else {
+                        box.Reset(&pos);
+                        boxSet = true;
+                    }
+                }
+                vtxNum += tmplVerts;
+                idxPos += tmplIdx;
+            }
+
+            icicle.fTypeMask = kVertexSpan | kIcicleSpan;
+            icicle.fProps = voSpan::kPropRunTimeLight | voSpan::kLiteVtxNonPreshaded;
+            if (fProps & kPropNoDraw)
+                icicle.fProps |= voSpan::kPropNoDraw;
+            icicle.fMaterialIdx = 0;
+            icicle.fLocalToWorld.Reset();
+            icicle.fWorldToLocal.Reset();
+            icicle.fBaseMatrix = 0;
+            icicle.fNumMatrices = 0;
+            icicle.fLocalUVWChans = 0;
+            icicle.fMaxBoneIdx = 0;
+            icicle.fPenBoneIdx = 0;
+            icicle.fFogEnvironment = nullptr;
+            icicle.fWaterHeight = 0.f;
+            icicle.fMinDist = cluster->GetLOD().fMinDist;
+            icicle.fMaxDist = cluster->GetLOD().fMaxDist;
+            icicle.fVisSet = cluster->GetVisSet();
+            icicle.fVisNot = cluster->GetVisNot();
+            for (voLightInfo* light : cluster->GetLights())
+                icicle.AddPermaLight(light, light->GetProjection() != nullptr);
+            icicle.fLocalBounds = box;
+            icicle.fWorldBounds = box;
+            icicle.fGroupIdx = static_cast<uint32_t>(groupIdx);
+            icicle.fVBufferIdx = vb;
+            icicle.fCellIdx = cell;
+            icicle.fCellOffset = clusterFirstVtx;
+            icicle.fVStartIdx = clusterFirstVtx;
+            icicle.fVLength = vtxNum - clusterFirstVtx;
+            icicle.fIBufferIdx = ib;
+            icicle.fIStartIdx = clusterFirstIdx;
+            icicle.fIPackedIdx = clusterFirstIdx;
+            icicle.fILength = idxPos - clusterFirstIdx;
+        }
+    }
+
+    // One slot, filled when the group's material arrives.
+    fMaterials.assign(1, nullptr);
+    crGMaterial* material = cluster->GetMaterial();
+    if (material && material->GetKey() && GetKey()) {
+        crgResMgr::SendRef(material->GetKey(),
+                           new voGenRefMsg(GetKey(), voRefMsg::kOnCreate, 0, kMsgMaterial),
+                           voRefFlags::kActiveRef);
+    }
+    fRenderLevel = cluster->GetRenderLevel();
+    SetSpaceTree(nullptr);
+    GetSpaceTree();
+}
