@@ -168,8 +168,11 @@ bool IsBlocked(const voPXRigidActor* actor, const btVector3& dir) {
     const btConvexShape* shape = ConvexOf(actor->GetBody(), from);
     if (!shape)
         return false;
+    // Bullet's cast misses what the shape already rests on: start a little
+    // behind and go as much further.
+    from.setOrigin(from.getOrigin() - dir * (2.f * kSkin));
     btTransform to = from;
-    to.setOrigin(from.getOrigin() + dir * 0.1f);
+    to.setOrigin(from.getOrigin() + dir * (0.1f + 2.f * kSkin));
     SweepCollector collector(actor->GetBody(), kBlockerGroups, SweepFilter::kQuery, dir, true);
     world->fScene->convexSweepTest(shape, from, to, collector);
     return !collector.fHits.empty();
@@ -465,7 +468,7 @@ uint32_t voPXPhysicalControllerCore::IDoMove(const btVector3& disp, float lift, 
     // Down: the step offset back and any fall. The ground is probed a little
     // further than the move, so that standing still still stands on it.
     const float drop = lifted + fall;
-    const float probe = std::max(drop, 2.f * kSkin);
+    const float probe = drop + 2.f * kSkin;
     if (ISweepClosest(pos, -up, probe, simGroups, true, hit)) {
         const float moved = std::min(drop, std::max(0.f, hit.fDistance - kSkin));
         pos -= up * moved;
