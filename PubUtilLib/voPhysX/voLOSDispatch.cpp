@@ -241,7 +241,8 @@ void voLOSDispatch::IDrawDebugList() {
     fDebugDisplay->AddLine(voStatusLog::kYellow, "Potentially Culled Hits");
     fDebugDisplay->AddLine(voStatusLog::kRed, "Misses");
     fDebugDisplay->AddLine(voStatusLog::kWhite, "--------------------");
-    fDebugDisplay->AddLine(voStatusLog::kWhite, "");
+    // The log skips an empty text; a lone line feed is one empty line.
+    fDebugDisplay->AddLine(voStatusLog::kWhite, "\n");
     for (const LOSRequest& request : fRequests) {
         const uint32_t color = request.fResult == kHit    ? voStatusLog::kGreen
                                : request.fResult == kCull ? voStatusLog::kYellow
