@@ -1,19 +1,24 @@
 #include "voPhysX/voPXPhysicalControllerCore.h"
 
 #include "vnKeyedObject/crKeyedObject.h"
+#include "vnMessage/voProxyDrawMsg.h"
 #include "vnMessage/voSetNetGroupIDMsg.h"
 #include "vnNetCommon/voNetGroupId.h"
 #include "vnSceneObject/voCoordinateInterface.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "vnSceneObject/voSimulationInterface.h"
 #include "voAvatar/voMovementStrategy.h"
+#include "voDrawable/voDrawableGenerator.h"
 #include "voNetApp.h"
 #include "voPhysX/voPXPhysical.h"
 #include "voPhysX/voPXRigidActor.h"
 #include "voPhysX/voPXSimulation.h"
 #include "voPhysX/voPXValidate.h"
+#include "voPhysX/voPhysicalProxy.h"
 #include "voPhysX/voSimDefs.h"
 #include "voPhysX/voSimulationMgr.h"
+#include "voSurface/crGMaterial.h"
+#include "voSurface/voLayerInterface.h"
 #include "vogDispatch.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
@@ -180,6 +185,36 @@ bool IsBlocked(const voPXRigidActor* actor, const btVector3& dir) {
 
 } // namespace
 
+// The debug capsule
+
+voPXControllerProxy::voPXControllerProxy(voPXPhysicalControllerCore* controller)
+    : voProxyGen(crColorRGBA(0.f, 0.f, 0.f, 0.8f), crColorRGBA(0.2f, 0.1f, 0.2f, 1.f), 0.8f),
+      fController(controller) {}
+
+void voPXControllerProxy::Init(const crKeyedObject* owner) {
+    voProxyGen::Init(owner);
+    fProxyMsgType = voProxyDrawMsg::kPhysical;
+}
+
+voDrawableSpans* voPXControllerProxy::ICreateProxy(crGMaterial* mat, std::vector<uint32_t>& idx,
+                                                   voDrawableSpans* addTo) {
+    std::vector<crPoint3> verts;
+    std::vector<uint16_t> indices;
+    voPhysicalProxy::MakeCapsule(fController->GetRadius(), fController->GetHeight(), verts,
+                                 indices);
+    const voLayerInterface* layer = mat ? mat->GetLayer(0) : nullptr;
+    const bool blended = layer && (layer->GetBlendFlags() & 0xF5E);
+    return voDrawableGenerator::GenerateDrawable(
+        uint32_t(verts.size()), verts.data(), nullptr, nullptr, 0, nullptr, true, nullptr,
+        uint32_t(indices.size()), indices.data(), mat, fController->GetLastGlobalLoc(), blended,
+        &idx, addTo);
+}
+
+voKey voPXControllerProxy::IGetNode() const {
+    const voSceneObject* owner = LoadedSceneObject(fController->GetOwner());
+    return owner ? owner->GetSceneNode() : voKey();
+}
+
 // Creation
 
 std::unique_ptr<voPhysicalControllerCore>
@@ -251,9 +286,13 @@ void voPXPhysicalControllerCore::ICreateController(const crPoint3& pos) {
     fActor->SetFilterData({kAvatarWord0, 0, fLOSDB, fFlags});
     sim->AddToWorld(fActor.get(), fWorldKey);
     fFlags &= ~uint32_t(kSeeking);
+
+    fProxyGen = std::make_unique<voPXControllerProxy>(this);
+    fProxyGen->Init(LoadedSceneObject(fOwner));
 }
 
 void voPXPhysicalControllerCore::IDeleteController() {
+    fProxyGen.reset();
     if (fActor)
         fActor->SetUserData(nullptr);
     // Leaving its world releases a subworld left empty.
@@ -289,8 +328,10 @@ void voPXPhysicalControllerCore::Enable(bool enable) {
 
 void voPXPhysicalControllerCore::SetLOSDB(uint32_t db) {
     fLOSDB = db;
+    // Word 3 keeps the collision flags: clearing it would give a disabled
+    // capsule its collisions back while its flags still say disabled.
     if (fActor)
-        fActor->SetFilterData({kAvatarWord0, 0, db, 0});
+        fActor->SetFilterData({kAvatarWord0, 0, db, fFlags});
 }
 
 void voPXPhysicalControllerCore::SetSubworld(const voKey& world) {
@@ -738,6 +779,7 @@ void voPXPhysicalControllerCore::Update(int numSubSteps, float alpha) {
         if (std::find(gControllers.begin(), gControllers.end(), c) == gControllers.end())
             continue;
         c->IUpdate(numSubSteps, alpha);
+        c->ISynchProxy();
         c->IChangePhysicalOwnership();
     }
 }
@@ -748,7 +790,13 @@ void voPXPhysicalControllerCore::UpdateNonPhysical(float alpha) {
         if (std::find(gControllers.begin(), gControllers.end(), c) == gControllers.end())
             continue;
         c->IUpdateNonPhysical(alpha);
+        c->ISynchProxy();
     }
+}
+
+void voPXPhysicalControllerCore::ISynchProxy() {
+    if (fProxyGen)
+        fProxyGen->SetTransform(fLastGlobalLoc, voControllerInverse(fLastGlobalLoc));
 }
 
 void voPXPhysicalControllerCore::IChangePhysicalOwnership() {

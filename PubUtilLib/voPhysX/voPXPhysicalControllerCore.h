@@ -25,6 +25,7 @@
 #pragma once
 
 #include "voAvatar/voPhysicalControllerCore.h"
+#include "voDrawable/voProxyGen.h"
 #include "voPhysX/voPXActorData.h"
 
 #include <LinearMath/btTransform.h>
@@ -80,6 +81,22 @@ public:
         return eCCT_USER_DEFINED_RIDE;
     }
 
+    voPXPhysicalControllerCore* fController; // the owner
+};
+
+// The debug capsule of a controller, remade with its body: shown and hidden
+// with the proxies of physicals, placed at the avatar's displayed transform.
+// Owned by the controller.
+class voPXControllerProxy : public voProxyGen {
+public:
+    explicit voPXControllerProxy(voPXPhysicalControllerCore* controller);
+
+    void Init(const crKeyedObject* owner) override;
+    voDrawableSpans* ICreateProxy(crGMaterial* mat, std::vector<uint32_t>& idx,
+                                  voDrawableSpans* addTo) override;
+    voKey IGetNode() const override;
+
+private:
     voPXPhysicalControllerCore* fController; // the owner
 };
 
@@ -141,6 +158,7 @@ public:
 
     // Inspection
     voPXRigidActor* GetActor() const { return fActor.get(); }
+    voPXControllerProxy* GetProxy() const { return fProxyGen.get(); }
     voPXControllerBehaviorCallback* GetBehaviorCallback() const { return fBehaviorCallback.get(); }
     const std::set<voKey>& GetHitObjects() const { return fHitObjects; }
     // The capsule a sweep uses at a foot position: grown by the contact
@@ -158,6 +176,8 @@ private:
     // unless kinematic.
     void IPlaceBody(bool kinematic);
     void IChangePhysicalOwnership();
+    // The debug capsule follows the displayed transform.
+    void ISynchProxy();
     voPXWorld* IGetWorld() const;
     // One attempt of a move from the current feet.
     uint32_t IDoMove(const btVector3& disp, float lift, uint32_t simGroups, Pass& pass);
@@ -171,7 +191,8 @@ private:
     std::unique_ptr<voPXRigidActor> fActor;
     std::unique_ptr<voPXActorData> fActorData;
     std::unique_ptr<voPXControllerBehaviorCallback> fBehaviorCallback;
-    std::unique_ptr<btCapsuleShapeZ> fSweepShape; // the capsule grown by the contact offset
-    btVector3 fFoot{0, 0, 0};                     // foot position in the world's coordinates
-    voKey fGroundKey;                             // the physical stood on, if any
+    std::unique_ptr<voPXControllerProxy> fProxyGen; // debug capsule, made with the body
+    std::unique_ptr<btCapsuleShapeZ> fSweepShape;   // the capsule grown by the contact offset
+    btVector3 fFoot{0, 0, 0};                       // foot position in the world's coordinates
+    voKey fGroundKey;                               // the physical stood on, if any
 };

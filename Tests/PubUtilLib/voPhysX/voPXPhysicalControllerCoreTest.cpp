@@ -7,6 +7,7 @@
 
 #include "support/NetAppDouble.h"
 #include "support/RecordingReceiver.h"
+#include "vnMessage/voProxyDrawMsg.h"
 #include "vnMessage/voSetNetGroupIDMsg.h"
 #include "vnSceneObject/voSimulationInterface.h"
 #include "voMessage/voCollideMsg.h"
@@ -75,6 +76,12 @@ TEST_F(ControllerTest, NewControllerWaitsBelowTheWorldWithTheAvatarsSize) {
     // The body's centre: feet + half the straight part + radius + contact offset.
     EXPECT_NEAR(px->GetActor()->GetGlobalPose().getOrigin().z(), -2000.f + 2.4f + 1.f + 0.1f,
                 1e-3f);
+    // Its debug capsule goes with the proxies of physicals.
+    ASSERT_NE(px->GetProxy(), nullptr);
+    EXPECT_EQ(px->GetProxy()->GetProxyMsgType(), uint32_t(voProxyDrawMsg::kPhysical));
+    EXPECT_EQ(px->GetProxy()->GetColor(), crColorRGBA(0.2f, 0.1f, 0.2f, 1.f));
+    EXPECT_EQ(px->GetProxy()->GetAmbient(), crColorRGBA(0.f, 0.f, 0.f, 0.8f));
+    EXPECT_TRUE(px->GetProxy()->GetKeyName().starts_with("Avatar_ProxyGen"));
     EXPECT_EQ(voPXPhysicalControllerCore::GetControllers().size(), 1u);
     c.reset();
     EXPECT_TRUE(voPXPhysicalControllerCore::GetControllers().empty());
@@ -242,6 +249,9 @@ TEST_F(ControllerTest, EnableWritesTheFlagsIntoWordThreeOnlyOnChange) {
     c->Enable(false);
     EXPECT_FALSE(c->IsEnabled());
     EXPECT_EQ(c->GetActor()->GetFilterData(), (voPXFilterData{8, 0, kLOSDBUIItems, 1}));
+    // A new database leaves a disabled capsule disabled.
+    c->SetLOSDB(kLOSDBCustom);
+    EXPECT_EQ(c->GetActor()->GetFilterData(), (voPXFilterData{8, 0, kLOSDBCustom, 1}));
     c->Enable(true);
     EXPECT_EQ(c->GetActor()->GetFilterData().fWord3, 0u);
 }
