@@ -28,41 +28,66 @@ voSceneObject* LoadedSceneObject(const voKey& key) {
     return key ? voSceneObject::ConvertNoRef(key->ObjectIsLoaded()) : nullptr;
 }
 
-// Whether a ray may hit a body at all: disabled physicals, avatars with
-// collision off and disabled clickable objects neither hit nor block.
-bool PreFilter(const voPXRigidActor* actor) {
-    const voPXActorData* data = actor->GetUserData();
-    if (!data)
-        return false;
-    if (data->fPhysical && data->fPhysical->GetProperty(voSimulationInterface::kDisable))
-        return false;
-    if (data->fController && !data->fController->IsEnabled())
-        return false;
-    const voSceneObject* so = LoadedSceneObject(data->fKey);
-    if (!so)
-        return true;
-    for (size_t i = 0; i < so->GetNumModifiers(); ++i) {
-        const voLogicModBase* logic = voLogicModBase::ConvertNoRef(so->GetModifier(i));
-        if (logic && logic->Disabled())
-            return false;
-    }
-    return true;
-}
+} // namespace
 
-// Every body along a ray whose word 2 shares a bit with the request.
-struct RayCollector : public btCollisionWorld::RayResultCallback {
-    struct Entry {
+// The query filter of a ray: which bodies the ray may hit at all, and
+// whether a hit blocks the ray or only touches it.
+class voPXRaycastQueryFilter {
+public:
+    voPXRaycastQueryFilter(voLOSDispatch* dispatch, uint32_t cullDB)
+        : fDispatch(dispatch), fCullDB(cullDB) {}
+
+    // Disabled physicals, avatars with collision off and disabled clickable
+    // objects neither hit nor block; everything else touches.
+    bool preFilter(const voPXRigidActor* actor) const {
+        const voPXActorData* data = actor->GetUserData();
+        if (!data)
+            return false;
+        if (data->fPhysical && data->fPhysical->GetProperty(voSimulationInterface::kDisable))
+            return false;
+        if (data->fController && !data->fController->IsEnabled())
+            return false;
+        const voSceneObject* so = LoadedSceneObject(data->fKey);
+        if (!so)
+            return true;
+        for (size_t i = 0; i < so->GetNumModifiers(); ++i) {
+            const voLogicModBase* logic = voLogicModBase::ConvertNoRef(so->GetModifier(i));
+            if (logic && logic->Disabled())
+                return false;
+        }
+        return true;
+    }
+
+    // With cull bits every hit blocks (the query's word 2 holds them), so
+    // only the nearest is seen; without, every hit touches.
+    bool postFilter(uint32_t queryWord2) const { return fCullDB != 0 && (queryWord2 & fCullDB); }
+
+    voLOSDispatch* fDispatch;
+    uint32_t fCullDB;
+};
+
+// Collects every body along a ray whose word 2 shares a bit with the query.
+// Bullet reports them in no particular order: they are sorted, then handed
+// to processTouches (the touching hits nearer than the nearest blocking one)
+// and finalizeQuery (that blocking hit), which fill the result.
+class voPXRaycastCallback : public btCollisionWorld::RayResultCallback {
+public:
+    struct Hit {
         const voPXRigidActor* fActor;
         btScalar fFraction;
         btVector3 fNormal;
     };
 
-    explicit RayCollector(uint32_t word2) : fWord2(word2) {}
+    voPXRaycastCallback(const voPXRaycastQueryFilter& filter, uint32_t queryWord2,
+                        const btVector3& from, const btVector3& to,
+                        voLOSDispatch::RaycastResult& result)
+        : fFilter(filter), fQueryWord2(queryWord2), fFrom(from), fTo(to),
+          fLength((to - from).length()), fResult(result) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         const voPXRigidActor* actor = voPXRigidActor::FromCollisionObject(object);
-        return actor && (actor->GetFilterData().fWord2 & fWord2) && PreFilter(actor);
+        return actor && (actor->GetFilterData().fWord2 & fQueryWord2) && fFilter.preFilter(actor);
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result,
@@ -76,11 +101,66 @@ struct RayCollector : public btCollisionWorld::RayResultCallback {
         return m_closestHitFraction;
     }
 
-    uint32_t fWord2;
-    std::vector<Entry> fHits;
-};
+    // Judges the collected hits. False when there were none.
+    bool Resolve() {
+        if (fHits.empty())
+            return false;
+        std::stable_sort(fHits.begin(), fHits.end(),
+                         [](const Hit& a, const Hit& b) { return a.fFraction < b.fFraction; });
+        const Hit* block = nullptr;
+        size_t touches = 0;
+        for (const Hit& hit : fHits) {
+            if (fFilter.postFilter(fQueryWord2)) {
+                block = &hit;
+                break;
+            }
+            ++touches;
+        }
+        processTouches(fHits.data(), touches);
+        finalizeQuery(block);
+        return true;
+    }
 
-} // namespace
+    // The nearest touching hit that counts becomes the result.
+    void processTouches(const Hit* hits, size_t count) {
+        for (size_t i = 0; i < count; ++i)
+            ITake(hits[i]);
+    }
+
+    // A blocking hit of a culling body hides the ray's target; any other
+    // one counts as a hit when it is nearer.
+    void finalizeQuery(const Hit* block) {
+        if (!block)
+            return;
+        if (fFilter.fCullDB != 0 && (block->fActor->GetFilterData().fWord2 & fFilter.fCullDB)) {
+            fResult.fResult = voLOSDispatch::kCull;
+            return;
+        }
+        ITake(*block);
+    }
+
+private:
+    void ITake(const Hit& hit) {
+        const float distance = hit.fFraction * fLength;
+        // A ray that starts inside a shape does not count that shape.
+        if (!(distance < fResult.fDistance) || distance == 0.f)
+            return;
+        const btVector3 p = fFrom.lerp(fTo, hit.fFraction);
+        const voPXActorData* data = hit.fActor->GetUserData();
+        fResult.fResult = voLOSDispatch::kHit;
+        fResult.fHitObj = data ? data->fKey : voKey();
+        fResult.fPoint = crPoint3(p.x(), p.y(), p.z());
+        fResult.fNormal = crVector3(hit.fNormal.x(), hit.fNormal.y(), hit.fNormal.z());
+        fResult.fDistance = distance;
+    }
+
+    const voPXRaycastQueryFilter& fFilter;
+    uint32_t fQueryWord2; // request and cull bits
+    btVector3 fFrom, fTo;
+    float fLength;
+    voLOSDispatch::RaycastResult& fResult; // being filled
+    std::vector<Hit> fHits;
+};
 
 voLOSDispatch::voLOSDispatch() {
     if (!crgResMgr::ResMgr())
@@ -133,52 +213,17 @@ voLOSDispatch::RaycastResult voLOSDispatch::IRaycast(const crPoint3& origin,
         to = w2l * destination;
         l2w = so->GetLocalToWorld();
     }
-    crVector3 d = to - from;
-    const float length = d.Magnitude();
+    const float length = (to - from).Magnitude();
     if (!(length > 0.f) || !std::isfinite(length))
         return result;
-    d = d / length;
 
     const btVector3 rayFrom(from.fX, from.fY, from.fZ);
     const btVector3 rayTo(to.fX, to.fY, to.fZ);
-    RayCollector collector(db | cullDB);
-    scene->fScene->rayTest(rayFrom, rayTo, collector);
-    if (collector.fHits.empty())
+    const voPXRaycastQueryFilter filter(this, cullDB);
+    voPXRaycastCallback callback(filter, db | cullDB, rayFrom, rayTo, result);
+    scene->fScene->rayTest(rayFrom, rayTo, callback);
+    if (!callback.Resolve())
         return result;
-    std::stable_sort(collector.fHits.begin(), collector.fHits.end(),
-                     [](const RayCollector::Entry& a, const RayCollector::Entry& b) {
-                         return a.fFraction < b.fFraction;
-                     });
-
-    auto take = [&](const RayCollector::Entry& e) {
-        const float distance = e.fFraction * length;
-        // A ray that starts inside a shape does not count that shape.
-        if (!(distance < result.fDistance) || distance == 0.f)
-            return false;
-        const btVector3 p = rayFrom.lerp(rayTo, e.fFraction);
-        const voPXActorData* data = e.fActor->GetUserData();
-        result.fResult = kHit;
-        result.fHitObj = data ? data->fKey : voKey();
-        result.fPoint = crPoint3(p.x(), p.y(), p.z());
-        result.fNormal = crVector3(e.fNormal.x(), e.fNormal.y(), e.fNormal.z());
-        result.fDistance = distance;
-        return true;
-    };
-
-    if (cullDB == 0) {
-        // Every hit touches; the nearest one that counts wins.
-        for (const RayCollector::Entry& e : collector.fHits)
-            if (take(e))
-                break;
-    } else {
-        // With cull bits every hit blocks, so only the nearest is seen: a
-        // culling body there hides whatever lies behind it.
-        const RayCollector::Entry& block = collector.fHits.front();
-        if (block.fActor->GetFilterData().fWord2 & cullDB)
-            result.fResult = kCull;
-        else
-            take(block);
-    }
 
     if (result.fResult == kHit) {
         result.fPoint = l2w * result.fPoint;

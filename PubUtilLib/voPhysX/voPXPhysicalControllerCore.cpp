@@ -93,25 +93,42 @@ const btConvexShape* ConvexOf(const btCollisionObject* object, btTransform& pose
     return shape->isConvex() ? static_cast<const btConvexShape*>(shape) : nullptr;
 }
 
-// Which bodies a sweep considers. Bullet asks before it tests a body's
-// shape; this answers with the group mask and the pre-filters.
-enum class SweepFilter {
-    kMove,  // a move: everything with actor data but other controllers and disabled physicals
-    kQuery, // a probe or a push test: physicals only, not disabled ones
+} // namespace
+
+// The query filter of the controller's sweeps and of the push test: which
+// bodies Bullet tests at all. The group mask comes first (word 0), then the
+// pre-filter of the query kind; every hit that passes blocks, and the
+// post-filter ignores nothing more.
+class voPXControllerFilterCallback {
+public:
+    enum Kind {
+        kMove,  // a move: everything with actor data but other controllers and disabled physicals
+        kQuery, // a probe or a push test: physicals only, not disabled ones
+    };
+
+    voPXControllerFilterCallback(uint32_t groups, Kind kind) : fGroups(groups), fKind(kind) {}
+
+    // True to test the body (blocking), false to ignore it.
+    bool preFilter(const voPXRigidActor* actor) const {
+        if (!actor || !(actor->GetFilterData().fWord0 & fGroups))
+            return false;
+        const voPXActorData* data = actor->GetUserData();
+        if (!data)
+            return false;
+        if (data->fPhysical && data->fPhysical->GetProperty(Props::kDisable))
+            return false;
+        if (fKind == kQuery)
+            return data->fPhysical != nullptr;
+        return data->fController == nullptr;
+    }
+    bool postFilter() const { return true; }
+
+private:
+    uint32_t fGroups;
+    Kind fKind;
 };
 
-bool PassesFilter(const voPXRigidActor* actor, uint32_t groups, SweepFilter filter) {
-    if (!actor || !(actor->GetFilterData().fWord0 & groups))
-        return false;
-    const voPXActorData* data = actor->GetUserData();
-    if (!data)
-        return false;
-    if (data->fPhysical && data->fPhysical->GetProperty(Props::kDisable))
-        return false;
-    if (filter == SweepFilter::kQuery)
-        return data->fPhysical != nullptr;
-    return data->fController == nullptr;
-}
+namespace {
 
 // Collects the hits of one convex sweep. Bullet reports them unordered
 // (and a mesh once per triangle), so they are sorted by the caller. A shape
@@ -125,15 +142,15 @@ struct SweepCollector : public btCollisionWorld::ConvexResultCallback {
         btVector3 fNormal;
     };
 
-    SweepCollector(const btCollisionObject* self, uint32_t groups, SweepFilter filter,
+    SweepCollector(const btCollisionObject* self, const voPXControllerFilterCallback& filter,
                    const btVector3& dir, bool closestOnly)
-        : fSelf(self), fGroups(groups), fFilter(filter), fDir(dir), fClosestOnly(closestOnly) {}
+        : fSelf(self), fFilter(filter), fDir(dir), fClosestOnly(closestOnly) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (object == fSelf)
             return false;
-        return PassesFilter(voPXRigidActor::FromCollisionObject(object), fGroups, fFilter);
+        return fFilter.preFilter(voPXRigidActor::FromCollisionObject(object));
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result,
@@ -156,8 +173,7 @@ struct SweepCollector : public btCollisionWorld::ConvexResultCallback {
     }
 
     const btCollisionObject* fSelf;
-    uint32_t fGroups;
-    SweepFilter fFilter;
+    voPXControllerFilterCallback fFilter;
     btVector3 fDir;
     bool fClosestOnly;
     std::vector<Entry> fHits;
@@ -178,7 +194,10 @@ bool IsBlocked(const voPXRigidActor* actor, const btVector3& dir) {
     from.setOrigin(from.getOrigin() - dir * (2.f * kSkin));
     btTransform to = from;
     to.setOrigin(from.getOrigin() + dir * (0.1f + 2.f * kSkin));
-    SweepCollector collector(actor->GetBody(), kBlockerGroups, SweepFilter::kQuery, dir, true);
+    SweepCollector collector(
+        actor->GetBody(),
+        voPXControllerFilterCallback(kBlockerGroups, voPXControllerFilterCallback::kQuery), dir,
+        true);
     world->fScene->convexSweepTest(shape, from, to, collector);
     return !collector.fHits.empty();
 }
@@ -250,7 +269,7 @@ void voPXPhysicalControllerCore::InvalidateCache(const voKey& world) {
     gInvalidCacheWorlds.insert(world);
 }
 
-btTransform voPXPhysicalControllerCore::IGetCapsulePose(const crPoint3& foot) const {
+btTransform voPXPhysicalControllerCore::IGetCapsule(const crPoint3& foot) const {
     return btTransform(btQuaternion::getIdentity(),
                        ToBt(foot) + btVector3(0, 0, fHeight / 2.f + fRadius + kContactOffset));
 }
@@ -269,9 +288,8 @@ void voPXPhysicalControllerCore::ICreateController(const crPoint3& pos) {
         return;
 
     fFoot = ToBt(pos);
-    fActor =
-        sim->CreateRigidActor(voPXGeometry::Capsule(fRadius, fHeight / 2.f), IGetCapsulePose(pos),
-                              btTransform::getIdentity(), 0.f, 0.f, 0.f, kKinematicActor);
+    fActor = sim->CreateRigidActor(voPXGeometry::Capsule(fRadius, fHeight / 2.f), IGetCapsule(pos),
+                                   btTransform::getIdentity(), 0.f, 0.f, 0.f, kKinematicActor);
     if (!fActor)
         return;
     fSweepShape = std::make_unique<btCapsuleShapeZ>(fRadius + kContactOffset, fHeight);
@@ -305,7 +323,7 @@ void voPXPhysicalControllerCore::IDeleteController() {
 void voPXPhysicalControllerCore::IPlaceBody(bool kinematic) {
     if (!fActor)
         return;
-    const btTransform pose = IGetCapsulePose(PointOf(fFoot));
+    const btTransform pose = IGetCapsule(PointOf(fFoot));
     fActor->SetGlobalPose(pose);
     // A kinematic move keeps where the body was as the start of the step, so
     // that Bullet pushes with the velocity between the two; a teleport does not.
@@ -439,11 +457,14 @@ bool voPXPhysicalControllerCore::ISweepClosest(const btVector3& pos, const btVec
     voPXWorld* world = IGetWorld();
     if (!world || !fSweepShape || distance <= 0.f)
         return false;
-    const btTransform from = IGetCapsulePose(PointOf(pos));
+    const btTransform from = IGetCapsule(PointOf(pos));
     btTransform to = from;
     to.setOrigin(from.getOrigin() + dir * distance);
-    SweepCollector collector(fActor->GetBody(), simGroups,
-                             moveFilter ? SweepFilter::kMove : SweepFilter::kQuery, dir, true);
+    SweepCollector collector(
+        fActor->GetBody(),
+        voPXControllerFilterCallback(simGroups, moveFilter ? voPXControllerFilterCallback::kMove
+                                                           : voPXControllerFilterCallback::kQuery),
+        dir, true);
     world->fScene->convexSweepTest(fSweepShape.get(), from, to, collector);
     if (collector.fHits.empty())
         return false;
@@ -616,10 +637,12 @@ voPXPhysicalControllerCore::ISweep(const crPoint3& origin, const crVector3& dir,
     if (!world || !fSweepShape || !(distance > 0.f) || !std::isfinite(distance) ||
         !voPXValidate::IsFinite(d) || !voPXValidate::IsFinite(ToBt(origin)))
         return out;
-    const btTransform from = IGetCapsulePose(origin);
+    const btTransform from = IGetCapsule(origin);
     btTransform to = from;
     to.setOrigin(from.getOrigin() + d * distance);
-    SweepCollector collector(fActor->GetBody(), simGroups, SweepFilter::kQuery, d, !multi);
+    SweepCollector collector(
+        fActor->GetBody(),
+        voPXControllerFilterCallback(simGroups, voPXControllerFilterCallback::kQuery), d, !multi);
     world->fScene->convexSweepTest(fSweepShape.get(), from, to, collector);
     collector.Sort();
     for (const SweepCollector::Entry& e : collector.fHits) {

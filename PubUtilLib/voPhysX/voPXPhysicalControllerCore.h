@@ -163,7 +163,7 @@ public:
     const std::set<voKey>& GetHitObjects() const { return fHitObjects; }
     // The capsule a sweep uses at a foot position: grown by the contact
     // offset, its centre above the feet.
-    btTransform IGetCapsulePose(const crPoint3& foot) const;
+    btTransform IGetCapsule(const crPoint3& foot) const;
 
 private:
     friend class voPXControllerHitReport;
