@@ -15,11 +15,24 @@
 // (BM_ManagerWorldOnly) steps the very same world through
 // voPXSimulation::Advance alone. The ratio is the per-physical cost of the
 // manager's walk.
+//
+// A third pair times the avatar capsules: BM_CapsulesWalk walks 100
+// controllers (each with the walking strategy, as the brains plug it in)
+// over a triangle-mesh floor for 120 steps through the controllers' Apply,
+// the world step and their Update, with the owners' transforms brought up
+// to date after each step as the frame does. Its floor (BM_BareCapsuleSweeps)
+// is 100 bare convexSweepTest capsule sweeps per step against the same
+// floor: the least a controller can do to move at all.
 #include "Benchmarks/support/LeastTimeReporter.h"
 #include "CoreLib/crStream.h"
 #include "crResMgr.h"
+#include "vnMessage/voRefMsg.h"
+#include "vnSceneObject/voCoordinateInterface.h"
+#include "vnSceneObject/voSceneObject.h"
+#include "voAvatar/voMovementStrategy.h"
 #include "voPhysX/voPXCooking.h"
 #include "voPhysX/voPXPhysical.h"
+#include "voPhysX/voPXPhysicalControllerCore.h"
 #include "voPhysX/voPXRigidActor.h"
 #include "voPhysX/voPXSimulation.h"
 #include "voPhysX/voPhysXCreatable.h"
@@ -35,6 +48,7 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -321,6 +335,210 @@ void BM_ManagerWorldOnly(benchmark::State& state) {
     IManagerBench<false>(state);
 }
 
+// The avatar capsules
+
+constexpr int kCapsules = 100;
+constexpr int kFloorCells = 40; // a 40 x 40 grid of quads, 5 ft each
+constexpr float kCell = 5.f;
+
+// A gently rolling floor, so that the capsules climb and descend.
+float FloorHeight(float x, float y) {
+    return 0.3f * std::sin(x * 0.05f) * std::cos(y * 0.05f);
+}
+
+void FloorMesh(std::vector<uint32_t>& indices, std::vector<crPoint3>& vertices) {
+    const float origin = -kFloorCells * kCell / 2.f;
+    for (int j = 0; j <= kFloorCells; ++j)
+        for (int i = 0; i <= kFloorCells; ++i) {
+            const float x = origin + i * kCell, y = origin + j * kCell;
+            vertices.emplace_back(x, y, FloorHeight(x, y));
+        }
+    const uint32_t row = kFloorCells + 1;
+    for (uint32_t j = 0; j < uint32_t(kFloorCells); ++j)
+        for (uint32_t i = 0; i < uint32_t(kFloorCells); ++i) {
+            const uint32_t a = j * row + i;
+            for (uint32_t v : {a, a + 1, a + row + 1, a, a + row + 1, a + row})
+                indices.push_back(v);
+        }
+}
+
+// Where capsule i starts: a 10 x 10 grid, feet just above the floor.
+crPoint3 CapsuleStart(int i) {
+    const float x = -45.f + (i % 10) * 10.f, y = -45.f + (i / 10) * 10.f;
+    return crPoint3(x, y, FloorHeight(x, y) + 0.05f);
+}
+
+// Each capsule walks at 6 ft/s along its own heading.
+crVector3 CapsuleVelocity(int i) {
+    const float a = float(i) * 0.7f;
+    return crVector3(6.f * std::cos(a), 6.f * std::sin(a), 0.f);
+}
+
+// 100 avatars with controllers on a mesh floor in a running simulation
+// manager, their scene objects kept by a real resource manager.
+class CapsuleScene {
+public:
+    CapsuleScene() {
+        UseRunFolder();
+        fDir = std::filesystem::temp_directory_path() /
+               ("zelbench-capsules-" + std::to_string(static_cast<long>(getpid())));
+        std::filesystem::create_directories(fDir);
+        voResMgrSettings::Get().Reset();
+        voLocalization::SetLanguage(voLocalization::kEnglish);
+        fMgr = new voResManager(voFileName(fDir.string().c_str()));
+        crgResMgr::Init(fMgr);
+        fMgr->UnRef();
+        voSimulationMgr::Init();
+        voSimulationMgr::GetInstance()->Resume();
+        voPXSimulation* sim = voSimulationMgr::GetInstance()->GetPhysX();
+
+        std::vector<uint32_t> indices;
+        std::vector<crPoint3> vertices;
+        FloorMesh(indices, vertices);
+        fMesh = sim->InsertTriangleMesh(indices, vertices);
+        fFloor = sim->CreateRigidActor(voPXGeometry::Mesh(fMesh), btTransform::getIdentity(),
+                                       btTransform::getIdentity(), 0.5f, 0.5f, 0.f, kStaticActor);
+        voPXFilterData filter;
+        filter.fWord0 = voSimDefs::GroupBit(voSimDefs::kGroupStatic);
+        fFloor->SetFilterData(filter);
+        fFloorData = std::make_unique<voPXActorData>(voKey(), static_cast<voPXPhysical*>(nullptr),
+                                                     ST::string("floor"));
+        fFloor->SetUserData(fFloorData.get());
+        sim->AddToWorld(fFloor.get(), voKey());
+
+        const voLocation loc(0x7F10);
+        for (int i = 0; i < kCapsules; ++i) {
+            auto* so = new voSceneObject;
+            const voKey key = fMgr->NewKey(ST::format("Avatar{}", i), so, loc);
+            auto* ci = new voCoordinateInterface;
+            const voKey ciKey = fMgr->NewKey(ST::format("Avatar{}Coord", i), ci, loc);
+            fMgr->AddViaNotify(
+                ciKey, new voObjRefMsg(key, voRefMsg::kOnCreate, 0, voObjRefMsg::kInterface),
+                voRefFlags::kActiveRef);
+            crMatrix44 m, inv;
+            m.MakeTranslateMat(crVector3(CapsuleStart(i)));
+            m.GetInverse(&inv);
+            ci->SetTransform(m, inv);
+            ci->FlushTransform();
+            fKeys.push_back(ciKey);
+            fKeys.push_back(key);
+            fCoords.push_back(ci);
+            fControllers.push_back(voPhysicalControllerCore::Create(key, 6.f, 2.f));
+            fControllers.back()->SetGlobalLoc(m, false);
+            fStrategies.push_back(
+                std::make_unique<voWalkingStrategy>(nullptr, fControllers.back().get()));
+            fStrategies.back()->Reset(true);
+        }
+    }
+    ~CapsuleScene() {
+        fStrategies.clear();
+        fControllers.clear();
+        fFloor.reset();
+        for (const voKey& key : fKeys)
+            if (key->ObjectIsLoaded())
+                fMgr->Unload(key);
+        fKeys.clear();
+        voSimulationMgr::Shutdown();
+        crgResMgr::Shutdown();
+        std::error_code ec;
+        std::filesystem::remove_all(fDir, ec);
+    }
+
+    // One step: the brains' velocities, the simulation with the
+    // controllers' work around it, the transforms brought up to date.
+    void Step() {
+        for (int i = 0; i < kCapsules; ++i)
+            fControllers[i]->SetLinearVelocity(CapsuleVelocity(i));
+        voSimulationMgr::GetInstance()->GetPhysX()->Advance(voPXSimulation::kDefaultStepSize);
+        for (voCoordinateInterface* ci : fCoords)
+            ci->FlushTransform();
+    }
+
+    const voPXTriangleMesh* GetMesh() const { return fMesh; }
+    const voPhysicalControllerCore* GetController(int i) const { return fControllers[i].get(); }
+
+private:
+    std::filesystem::path fDir;
+    voResManager* fMgr = nullptr;
+    const voPXTriangleMesh* fMesh = nullptr;
+    std::unique_ptr<voPXRigidActor> fFloor;
+    std::unique_ptr<voPXActorData> fFloorData;
+    std::vector<voKey> fKeys;
+    std::vector<voCoordinateInterface*> fCoords; // owned by their keys
+    std::vector<std::unique_ptr<voPhysicalControllerCore>> fControllers;
+    std::vector<std::unique_ptr<voWalkingStrategy>> fStrategies;
+};
+
+void BM_CapsulesWalk(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto scene = std::make_unique<CapsuleScene>();
+        state.ResumeTiming();
+
+        for (int step = 0; step < kSteps; ++step)
+            scene->Step();
+        crPoint3 foot;
+        scene->GetController(0)->GetPositionSim(foot);
+        benchmark::DoNotOptimize(foot);
+        // A second at 6 ft/s: a capsule that did not get well along did not walk.
+        if ((foot - CapsuleStart(0)).Magnitude() < 5.f) {
+            state.SkipWithError("the capsules did not walk");
+            return;
+        }
+
+        state.PauseTiming();
+        scene.reset();
+        state.ResumeTiming();
+    }
+}
+
+// The same floor shape in a bare collision world, swept by the same capsule
+// (grown by the contact offset) once per capsule and step along its walk.
+void BM_BareCapsuleSweeps(benchmark::State& state) {
+    UseRunFolder();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto sim = std::make_unique<voPXSimulation>();
+        sim->Init();
+        std::vector<uint32_t> indices;
+        std::vector<crPoint3> vertices;
+        FloorMesh(indices, vertices);
+        const voPXTriangleMesh* mesh = sim->InsertTriangleMesh(indices, vertices);
+        auto bare = std::make_unique<BareWorld>();
+        btCollisionObject floor;
+        floor.setCollisionShape(mesh->GetShape());
+        bare->world.addCollisionObject(&floor);
+        btCapsuleShapeZ capsule(1.1f, 4.8f);
+        std::vector<btVector3> feet;
+        for (int i = 0; i < kCapsules; ++i) {
+            const crPoint3 p = CapsuleStart(i);
+            feet.emplace_back(p.fX, p.fY, p.fZ);
+        }
+        state.ResumeTiming();
+
+        const btScalar lift = 2.4f + 1.1f;
+        for (int step = 0; step < kSteps; ++step) {
+            for (int i = 0; i < kCapsules; ++i) {
+                const crVector3 v = CapsuleVelocity(i) * voPXSimulation::kDefaultStepSize;
+                const btVector3 from = feet[i] + btVector3(0, 0, lift);
+                const btVector3 to = from + btVector3(v.fX, v.fY, -0.3f);
+                btCollisionWorld::ClosestConvexResultCallback hit(from, to);
+                bare->world.convexSweepTest(&capsule,
+                                            btTransform(btQuaternion::getIdentity(), from),
+                                            btTransform(btQuaternion::getIdentity(), to), hit);
+                feet[i] += btVector3(v.fX, v.fY, 0);
+                benchmark::DoNotOptimize(hit.m_closestHitFraction);
+            }
+        }
+
+        state.PauseTiming();
+        bare->world.removeCollisionObject(&floor);
+        bare.reset();
+        sim.reset();
+        state.ResumeTiming();
+    }
+}
+
 class FloorReporter : public LeastTimeReporter {
 protected:
     void PrintRatios() override {
@@ -334,6 +552,10 @@ protected:
         const double world = Least("BM_ManagerWorldOnly");
         if (mgr > 0. && world > 0.)
             std::printf("  BM_ManagerAdvance / BM_ManagerWorldOnly %8.4f\n", mgr / world);
+        const double capsules = Least("BM_CapsulesWalk");
+        const double sweeps = Least("BM_BareCapsuleSweeps");
+        if (capsules > 0. && sweeps > 0.)
+            std::printf("  BM_CapsulesWalk / BM_BareCapsuleSweeps %8.4f\n", capsules / sweeps);
     }
 };
 
@@ -343,6 +565,8 @@ BENCHMARK(BM_BareBulletWorld)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_LayerAdvance)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_ManagerWorldOnly)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_ManagerAdvance)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_BareCapsuleSweeps)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_CapsulesWalk)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 int main(int argc, char** argv) {
     FloorReporter reporter;

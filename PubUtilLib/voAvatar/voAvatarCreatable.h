@@ -5,5 +5,8 @@
 
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voAvatarMgr.h"
+#include "voAvatar/voSwimRegionInterface.h"
 
 VO_REGISTER_ABSTRACT(voAvatarMgr);
+// Known by name and bases; its record comes with the current regions.
+VO_REGISTER_ABSTRACT(voSwimRegionInterface);

@@ -11,6 +11,7 @@
 #include "voMessage/voImpulseMsg.h"
 #include "voNetApp.h"
 #include "voPhysX/voPXCooking.h"
+#include "voPhysX/voPXPhysicalControllerCore.h"
 #include "voPhysX/voPXRigidActor.h"
 #include "voPhysX/voPXSimulation.h"
 #include "voPhysX/voPXSubWorld.h"
@@ -477,6 +478,7 @@ void voPXPhysical::SetGroup(int group) {
     IUpdateShapeFlags();
     ISyncFilterData();
     InitProxy();
+    voPXPhysicalControllerCore::InvalidateCache(fWorldKey);
 }
 
 void voPXPhysical::AddLOSDB(uint16_t flag) {

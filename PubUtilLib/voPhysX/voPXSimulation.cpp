@@ -5,6 +5,7 @@
 #include "voPhysX/voPXErrorHandler.h"
 #include "voPhysX/voPXFilter.h"
 #include "voPhysX/voPXPhysical.h"
+#include "voPhysX/voPXPhysicalControllerCore.h"
 #include "voPhysX/voPXRigidActor.h"
 #include "voPhysX/voPXSubWorld.h"
 #include "voPhysX/voPXValidate.h"
@@ -499,14 +500,24 @@ bool voPXSimulation::Advance(float delta) {
     if (!std::isfinite(delta) || delta < 0.f)
         delta = 0.f;
     fAccumulator += delta;
-    if (fAccumulator < kDefaultStepSize)
+    // The avatar controllers live in the simulation manager's worlds; a
+    // simulation of its own (a tool's, a test's) leaves them alone.
+    voSimulationMgr* mgr = voSimulationMgr::GetInstance();
+    const bool controllers = mgr && mgr->GetPhysX() == this;
+    if (fAccumulator < kDefaultStepSize) {
+        if (controllers)
+            voPXPhysicalControllerCore::UpdateNonPhysical(fAccumulator / kDefaultStepSize);
         return false;
+    }
 
     const float t = std::min(fAccumulator, kDefaultMaxDelta);
     const int steps = static_cast<int>(t / kDefaultStepSize + 0.000001f);
     const float stepTime = static_cast<float>(steps) * kDefaultStepSize;
     fAccumulator = std::max(0.f, t - stepTime);
     fLastStepCount = steps;
+
+    if (controllers)
+        voPXPhysicalControllerCore::Apply(stepTime);
 
     // A report cannot add or remove a world, but walk a copy all the same.
     std::vector<World*> worlds;
@@ -520,6 +531,8 @@ bool voPXSimulation::Advance(float delta) {
             IReportStep(*world);
         }
     }
+    if (controllers)
+        voPXPhysicalControllerCore::Update(steps, fAccumulator / kDefaultStepSize);
     return true;
 }
 

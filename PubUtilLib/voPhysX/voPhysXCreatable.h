@@ -2,6 +2,7 @@
 // once (any file will do) to make them known to the factory.
 #pragma once
 
+#include "voPhysX/voLOSDispatch.h"
 #include "voPhysX/voPXPhysical.h"
 #include "voPhysX/voPXSubWorld.h"
 #include "voPhysX/voPhysicalSDLModifier.h"
@@ -13,3 +14,4 @@ VO_REGISTER_CREATABLE(voPXSubWorld);
 VO_REGISTER_CREATABLE(voPXPhysical);
 VO_REGISTER_CREATABLE(voPhysicalSndGroup);
 VO_REGISTER_CREATABLE(voPhysicalSDLModifier);
+VO_REGISTER_CREATABLE(voLOSDispatch);

@@ -7,6 +7,7 @@
 #include "vnTimer/crTimer.h"
 #include "voMessage/voAgeLoadedMsg.h"
 #include "voMessage/voCollideMsg.h"
+#include "voPhysX/voLOSDispatch.h"
 #include "voPhysX/voPXPhysical.h"
 #include "voPhysX/voPXSimulation.h"
 #include "voPhysX/voPhysicsSoundMgr.h"
@@ -46,6 +47,12 @@ voSimulationMgr::voSimulationMgr()
 voSimulationMgr::~voSimulationMgr() {
     if (fInstance == this)
         fInstance = nullptr;
+    if (fLOSDispatch) {
+        if (fLOSDispatch->GetKey())
+            fLOSDispatch->UnRegisterAs(kLOSObject_KEY);
+        fLOSDispatch->UnRef();
+        fLOSDispatch = nullptr;
+    }
     for (voCollideMsg* msg : fCollideMsgs)
         msg->UnRef();
     fCollideMsgs.clear();
@@ -71,6 +78,11 @@ bool voSimulationMgr::Init() {
     // By class, so that every broadcast of an age loading or unloading
     // reaches the manager.
     vogDispatch::Dispatch()->RegisterForType(voAgeLoadedMsg::Index(), key);
+    // The dispatcher's key adopts its first reference; the manager keeps one
+    // of its own.
+    mgr->fLOSDispatch = new voLOSDispatch;
+    if (mgr->fLOSDispatch->GetKey())
+        mgr->fLOSDispatch->Ref();
     mgr->Suspend();
     return true;
 }

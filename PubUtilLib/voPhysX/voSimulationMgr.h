@@ -14,7 +14,8 @@
 // and the queues keep what they hold.
 //
 // Created on the loader thread before the main loop; everything else runs on
-// the main thread, the reports from inside Advance.
+// the main thread, the reports from inside Advance. It makes the one
+// line-of-sight dispatcher and keeps a reference to it while it lives.
 #pragma once
 
 #include "CoreLib/stFormat.h"
@@ -25,6 +26,7 @@
 #include <vector>
 
 class voCollideMsg;
+class voLOSDispatch;
 class voPXPhysical;
 class voPXSimulation;
 class voPhysicsSoundMgr;
@@ -59,6 +61,7 @@ public:
 
     voPXSimulation* GetPhysX() const { return fSimulation.get(); }
     voPhysicsSoundMgr* GetSoundMgr() const { return fSoundMgr.get(); }
+    voLOSDispatch* GetLOSDispatch() const { return fLOSDispatch; }
 
     // Reports from a step
     void ConsiderSynch(voPXPhysical* physical, voPXPhysical* other);
@@ -99,4 +102,5 @@ private:
     PhysSynchMap fPendingSynchs;
     std::unique_ptr<voStatusLog> fLog; // "Simulation.log"
     std::unique_ptr<voPhysicsSoundMgr> fSoundMgr;
+    voLOSDispatch* fLOSDispatch = nullptr; // one reference, beside the fixed key's
 };

@@ -6,6 +6,7 @@
 
 #include "../../NucleusLib/vnSceneObject/SceneTestSupport.h"
 
+#include "support/AvatarDoubles.h"
 #include "support/GameClock.h"
 #include "support/NetAppDouble.h"
 #include "vfCamera/vfCameraCreatable.h"
@@ -41,40 +42,8 @@ public:
     int fUpdates = 0;
 };
 
-// An avatar with what the cameras ask of it: its notify keys and the
-// subworld of its physical controller.
-class TestAvatar : public voArmatureMod {
-public:
-    voSceneObject* FindBone(uint32_t) const override { return nullptr; }
-    void GetPositionAndRotationSim(crPoint3*, crQuat*) override {}
-    std::vector<voKey>& GetNotifyKeys() override { return fNotifyKeys; }
-    voKey GetControllerSubworld() const override { return fSubworld; }
-
-    std::vector<voKey> fNotifyKeys;
-    voKey fSubworld;
-    voKey fObject; // the scene object it animates
-};
-
-// The avatar manager over a few avatars; installed for its lifetime.
-class TestAvatarMgr : public voAvatarMgr {
-public:
-    TestAvatarMgr() { voAvatarMgr::SetInstance(this); }
-    ~TestAvatarMgr() override {
-        if (voAvatarMgr::GetInstance() == this)
-            voAvatarMgr::SetInstance(nullptr);
-    }
-    voArmatureMod* GetLocalAvatar() const override { return fLocal; }
-    voArmatureMod* FindAvatar(const voKey& key) const override {
-        for (TestAvatar* avatar : fAvatars) {
-            if (key && avatar->fObject == key)
-                return avatar;
-        }
-        return nullptr;
-    }
-
-    TestAvatar* fLocal = nullptr;      // not owned
-    std::vector<TestAvatar*> fAvatars; // not owned
-};
+using test::TestAvatar;
+using test::TestAvatarMgr;
 
 inline crMatrix44 Translate(float x, float y, float z) {
     crMatrix44 m;
