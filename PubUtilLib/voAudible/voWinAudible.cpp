@@ -89,11 +89,12 @@ void voWinAudible::SetSceneNode(const voKey& node) {
         auto* msg = new voNodeRefMsg(node, voRefMsg::kOnRequest, -1, voNodeRefMsg::kAudible);
         crgResMgr::SendRef(GetKey(), msg, voRefFlags::kPassiveRef);
     }
-    if (fSceneNode && GetKey())
-        fSceneNode->Release(GetKey());
+    const voKey old = fSceneNode;
+    fSceneNode = node;
+    if (old && GetKey())
+        old->Release(GetKey());
     if (!node)
         DeActivate();
-    fSceneNode = node;
 }
 
 // ---- Playback ----
