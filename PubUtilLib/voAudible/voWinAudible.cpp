@@ -308,8 +308,7 @@ bool voWinAudible::MsgReceive(voMessage* msg) {
                 if (vogAudioSys::IsInitialized())
                     sound->Activate(false);
             } else if (ref->GetContext() & (voRefMsg::kOnRemove | voRefMsg::kOnDestroy)) {
-                if (which >= 0 && static_cast<size_t>(which) < fSoundObjs.size() &&
-                    fSoundObjs[static_cast<size_t>(which)] == sound)
+                if (which >= 0 && static_cast<size_t>(which) < fSoundObjs.size())
                     fSoundObjs[static_cast<size_t>(which)] = nullptr;
             }
             return true;

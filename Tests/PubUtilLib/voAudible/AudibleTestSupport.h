@@ -39,6 +39,7 @@ public:
     double fLengthSecs = 0.0;
     bool fDevicePlaying = false;
 
+    using voSound::fConeOrientation;
     using voSound::fOwningSceneObject;
 
 protected:

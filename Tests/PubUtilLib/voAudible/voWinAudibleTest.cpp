@@ -186,6 +186,22 @@ TEST_F(WinAudibleTest, CommandsReachOnlyTheAddressedSounds) {
     }
 }
 
+TEST_F(WinAudibleTest, SynchedPlayFollowsThePlayingSound) {
+    voWinAudible* audible = ReadGappedAudible();
+    ASSERT_NE(audible, nullptr);
+    audible->Activate();
+    audible->SynchedPlay(2); // nothing plays yet: nothing to follow
+    EXPECT_FALSE(audible->IsPlaying(2));
+
+    audible->Play(0);
+    SoundOf(fS0)->fByteOffset = 4410;
+    audible->SynchedPlay(2);
+    EXPECT_TRUE(audible->IsPlaying(2));
+    audible->SynchedPlay(1); // the empty slot: nothing
+    audible->SynchedPlay(9);
+    EXPECT_FALSE(audible->IsPlaying(1));
+}
+
 TEST_F(WinAudibleTest, TransformPlacesSoundsAlongMinusZ) {
     voWinAudible* audible = ReadGappedAudible();
     ASSERT_NE(audible, nullptr);
@@ -204,6 +220,8 @@ TEST_F(WinAudibleTest, TransformPlacesSoundsAlongMinusZ) {
     audible->SetTransform(l2w, w2l, -1);
     EXPECT_EQ(audible->GetPosition(0), crPoint3(1.f, 2.f, 3.f));
     EXPECT_EQ(audible->GetPosition(2), crPoint3(1.f, 2.f, 3.f));
+    // The cone follows the object's -Z axis, which points along world +Y.
+    EXPECT_EQ(SoundOf(fS0)->fConeOrientation, crVector3(0.f, 1.f, 0.f));
     EXPECT_EQ(audible->GetLocalToWorld().fMap[1][2], -1.f);
 
     crMatrix44 moved;
