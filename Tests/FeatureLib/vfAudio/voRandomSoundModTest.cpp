@@ -175,7 +175,10 @@ TEST(voRandomSoundModTest, OneCommandPlaysAtOnceAndStops) {
                       [](std::ostream& out) {
                           audiotest::StartAudio();
                           Rig rig(3, voRandomCommandMod::kOneCmd | voRandomCommandMod::kSequential);
+                          vogAudioSys::EnableExtendedLogs(true);
                           rig.Wake();
+                          vogAudioSys::EnableExtendedLogs(false);
+                          out << audiotest::AudioLog::Find("Playing sound") << " ";
                           out << "picked " << int(rig.fModifier->GetCurrent()) << " stopped "
                               << rig.fModifier->IsStopped() << " playing "
                               << rig.Sound(0)->IsPlaying();
@@ -187,7 +190,7 @@ TEST(voRandomSoundModTest, OneCommandPlaysAtOnceAndStops) {
                           stop->Send();
                           out << " | after stop " << rig.Sound(0)->IsPlaying();
                       }),
-              "picked 0 stopped 1 playing 1 | 0 | after stop 0");
+              "walker: Playing sound #0@ffffffff; picked 0 stopped 1 playing 1 | 0 | after stop 0");
 }
 
 TEST(voRandomSoundModTest, PriorityCutoffChoosesTheActiveList) {
@@ -214,35 +217,37 @@ TEST(voRandomSoundModTest, PriorityCutoffChoosesTheActiveList) {
 }
 
 TEST(voRandomSoundModTest, GroupsKeepTheirOwnPickState) {
-    EXPECT_EQ(InChild(0,
-                      [](std::ostream& out) {
-                          audiotest::StartAudio();
-                          Rig rig(4, voRandomCommandMod::kSequential);
-                          voRandomSoundModGroup a, b, grouped;
-                          a.fIndices = {0, 1};
-                          b.fIndices = {2, 3, 1};
-                          grouped.fIndices = {0, 1};
-                          grouped.fGroupedIdx = 3; // not a grouped sound: plays nothing
-                          rig.fModifier->SetGroups({a, b, grouped});
-                          rig.Wake();
-                          rig.Wake();
-                          out << "a " << int(rig.fModifier->GetCurrent())
-                              << rig.Sound(0)->IsPlaying();
-                          rig.fModifier->SetCurrentGroup(1);
-                          rig.Wake();
-                          rig.Wake();
-                          out << " b " << int(rig.fModifier->GetCurrent())
-                              << rig.Sound(3)->IsPlaying();
-                          rig.fModifier->SetCurrentGroup(0);
-                          out << " back " << int(rig.fModifier->GetCurrent());
-                          rig.fModifier->SetCurrentGroup(7); // no such group
-                          out << " | " << rig.fModifier->GetCurrentGroup();
-                          rig.fModifier->SetCurrentGroup(2);
-                          rig.Wake();
-                          out << " | grouped " << int(rig.fModifier->GetCurrent())
-                              << rig.Sound(3)->IsPlaying();
-                      }),
-              "a 01 b 11 back 0 | 0 | grouped 01");
+    EXPECT_EQ(
+        InChild(0,
+                [](std::ostream& out) {
+                    audiotest::StartAudio();
+                    Rig rig(4, voRandomCommandMod::kSequential);
+                    voRandomSoundModGroup a, b, grouped;
+                    a.fIndices = {0, 1};
+                    b.fIndices = {2, 3, 1};
+                    grouped.fIndices = {0, 1};
+                    grouped.fGroupedIdx = 3; // not a grouped sound: plays nothing
+                    rig.fModifier->SetGroups({a, b, grouped});
+                    rig.Wake();
+                    rig.Wake();
+                    out << "a " << int(rig.fModifier->GetCurrent()) << rig.Sound(0)->IsPlaying();
+                    rig.fModifier->SetCurrentGroup(1);
+                    rig.Wake();
+                    vogAudioSys::EnableExtendedLogs(true);
+                    rig.Wake();
+                    vogAudioSys::EnableExtendedLogs(false);
+                    const std::string logged = audiotest::AudioLog::Find("from group");
+                    out << " b " << int(rig.fModifier->GetCurrent()) << rig.Sound(3)->IsPlaying();
+                    rig.fModifier->SetCurrentGroup(0);
+                    out << " back " << int(rig.fModifier->GetCurrent());
+                    rig.fModifier->SetCurrentGroup(7); // no such group
+                    out << " | " << rig.fModifier->GetCurrentGroup();
+                    rig.fModifier->SetCurrentGroup(2);
+                    rig.Wake();
+                    out << " | grouped " << int(rig.fModifier->GetCurrent())
+                        << rig.Sound(3)->IsPlaying() << " | " << logged;
+                }),
+        "a 01 b 11 back 0 | 0 | grouped 01 | walker: Playing sound #1 from group 1@ffffffff;");
 }
 
 TEST(voRandomSoundModTest, RecordRoundTripsAndDamagedCountsAreRefused) {
