@@ -14,6 +14,7 @@
 #include "support/SoundFiles.h"
 #include "support/StateDescFuzzText.h"
 #include "vfAnimation/voLightModifier.h"
+#include "vfAudio/voRandomSoundMod.h"
 #include "vfCamera/voCameraBrain1.h"
 #include "vfCamera/voCameraBrain1_Avatar.h"
 #include "vfCamera/voCameraBrain1_Fixed.h"
@@ -30,7 +31,10 @@
 #include "voAnimation/voMatrixChannelApplicator.h"
 #include "voAnimation/voPointChannel.h"
 #include "voAnimation/voScalarChannel.h"
+#include "voAudible/voWinAudible.h"
+#include "voAudio/voEAXListenerMod.h"
 #include "voAudio/voWin32GroupedSound.h"
+#include "voAudio/voWin32StaticSound.h"
 #include "voCompression/voZlibCompress.h"
 #include "voDrawable/voClusterGroup.h"
 #include "voDrawable/voDrawableSpans.h"
@@ -1222,6 +1226,71 @@ void PhysMeshSeeds() {
 
 } // namespace
 
+// An audible of three slots (the middle one empty) in a scene node, as a
+// creatable record and in a page with its sounds and node; a random sound
+// modifier with a plain group and one over a grouped sound, and an
+// environmental region with its properties set, as creatable records.
+void AudibleSeeds() {
+    voResManager* mgr = fuzz::StartResManager();
+    const voLocation loc(0x7F02);
+    if (mgr->CreatePage(loc, "FuzzAge", "Audible")) {
+        const voKey nodeKey = mgr->NewKey("Node", new voSceneNode, loc);
+        auto* audible = new voWinAudible;
+        const voKey audibleKey = mgr->NewKey("Audible", audible, loc);
+        std::vector<voKey> keys{nodeKey, audibleKey};
+        for (int slot : {0, 2}) {
+            auto* sound = new voWin32StaticSound;
+            keys.push_back(mgr->NewKey(ST::format("Sound{}", slot), sound, loc));
+            crRef<voGenRefMsg> ref(new voGenRefMsg(audibleKey, voRefMsg::kOnCreate, slot, 0),
+                                   crStealRef);
+            ref->SetRef(sound);
+            audible->MsgReceive(ref.Get());
+        }
+        audible->SetSceneNode(nodeKey);
+
+        crRAMStream record;
+        mgr->WriteCreatable(&record, audible);
+        Save("creatable", "voWinAudible-slots", record);
+
+        voPageInfo info;
+        info.SetLocation(loc);
+        info.SetAge("FuzzAge");
+        info.SetPage("Audible");
+        voPageWriter writer(mgr, info);
+        for (const voKey& key : keys)
+            writer.AddObject(key);
+        crRAMStream out;
+        if (writer.Write(&out))
+            Save("page", "voWinAudible-slots", out);
+        audible->SetSceneNode(voKey());
+    }
+    {
+        crRef<voRandomSoundMod> mod(new voRandomSoundMod, crStealRef);
+        voRandomSoundModGroup plain, grouped;
+        plain.fIndices = {0, 2, 1};
+        grouped.fIndices = {0, 1, 2, 3};
+        grouped.fGroupedIdx = 1;
+        mod->SetGroups({plain, grouped});
+        mod->SetMode(voRandomCommandMod::kCoverall | voRandomCommandMod::kNoRepeats);
+        mod->SetDelays(0.5f, 2.f);
+        crRAMStream out;
+        mgr->WriteCreatable(&out, mod.Get());
+        Save("creatable", "voRandomSoundMod-groups", out);
+    }
+    {
+        crRef<voEAXListenerMod> mod(new voEAXListenerMod, crStealRef);
+        voEAXReverbProperties& p = *mod->GetListenerProps();
+        p.ulEnvironment = 22;
+        p.lRoom = -1200;
+        p.flDecayTime = 4.f;
+        p.ulFlags = 0x1f;
+        crRAMStream out;
+        mgr->WriteCreatable(&out, mod.Get());
+        Save("creatable", "voEAXListenerMod-props", out);
+    }
+    fuzz::StopResManager();
+}
+
 // A path with position keys, placed and flagged, for the creatable target.
 void PathSeeds() {
     voResManager* mgr = fuzz::StartResManager();
@@ -1282,6 +1351,7 @@ int main(int argc, char** argv) {
     OpacityModSeeds();
     PathSeeds();
     PhysMeshSeeds();
+    AudibleSeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }

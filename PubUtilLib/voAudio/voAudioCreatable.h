@@ -3,6 +3,7 @@
 #pragma once
 
 #include "voAudio/voAudioSystem.h"
+#include "voAudio/voEAXListenerMod.h"
 #include "voAudio/voSound.h"
 #include "voAudio/voSoundVolumeApplicator.h"
 #include "voAudio/voWin32GroupedSound.h"
@@ -19,3 +20,4 @@ VO_REGISTER_CREATABLE(voWin32StaticSound);
 VO_REGISTER_CREATABLE(voWin32LinkSound);
 VO_REGISTER_CREATABLE(voWin32GroupedSound);
 VO_REGISTER_CREATABLE(voWin32StreamingSound);
+VO_REGISTER_CREATABLE(voEAXListenerMod);

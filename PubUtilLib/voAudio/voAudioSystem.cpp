@@ -1,7 +1,9 @@
 #include "voAudio/voAudioSystem.h"
 
 #include "vnMessage/voAudioSysMsg.h"
+#include "vnMessage/voRefMsg.h"
 #include "vnTimer/crTimer.h"
+#include "voAudio/voEAXListenerMod.h"
 #include "voAudio/voSound.h"
 #include "voAudio/vogAudioSys.h"
 #include "voAudioCore/voSoundBuffer.h"
@@ -161,6 +163,13 @@ void voAudioSystem::Shutdown() {
     voSound::HideDebugPlate();
     fCurrDebugSound = voKey();
 
+    std::set<voEAXListenerMod*> regions = std::move(fEAXRegions);
+    fEAXRegions.clear();
+    for (voEAXListenerMod* region : regions)
+        if (GetKey() && region->GetKey())
+            GetKey()->Release(region->GetKey());
+    voEAXListener::GetInstance().ClearProcessCache();
+
     if (fCaptureDevice) {
         alcCaptureStop(fCaptureDevice);
         alcCaptureCloseDevice(fCaptureDevice);
@@ -224,6 +233,19 @@ bool voAudioSystem::MsgReceive(voMessage* msg) {
             break;
         }
     }
+    if (voGenRefMsg* ref = voGenRefMsg::ConvertNoRef(msg)) {
+        if (auto* region = voEAXListenerMod::ConvertNoRef(ref->GetRef())) {
+            const uint8_t context = ref->GetContext();
+            if (context & (voRefMsg::kOnCreate | voRefMsg::kOnRequest | voRefMsg::kOnReplace)) {
+                fEAXRegions.insert(region);
+                voEAXListener::GetInstance().ClearProcessCache();
+            } else if (context & (voRefMsg::kOnDestroy | voRefMsg::kOnRemove)) {
+                fEAXRegions.erase(region);
+                voEAXListener::GetInstance().ClearProcessCache();
+            }
+            return true;
+        }
+    }
     if (voRenderMsg::ConvertNoRef(msg)) {
         const double now = crTimer::GetMilliSeconds();
         if (now - fLastUpdateTimeMs > 100.0) {
@@ -235,6 +257,11 @@ bool voAudioSystem::MsgReceive(voMessage* msg) {
     if (voAgeLoadedMsg* age = voAgeLoadedMsg::ConvertNoRef(msg))
         fListenerInit = age->fLoaded;
     return crKeyedObject::MsgReceive(msg);
+}
+
+void voAudioSystem::ForgetEAXRegion(voEAXListenerMod* region) {
+    if (fEAXRegions.erase(region))
+        voEAXListener::GetInstance().ClearProcessCache();
 }
 
 // ---- Listener ----

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <vector>
 
 // The audio library's handles, as its header declares them.
@@ -80,6 +81,11 @@ public:
     const std::vector<voSoftSound>& GetActiveSofts() const { return fActiveSofts; }
     const std::vector<voSoftSound>& GetSoftRegionSounds() const { return fSoftRegionSounds; }
 
+    // Environmental regions: registered by reference message, each once.
+    const std::set<class voEAXListenerMod*>& GetEAXRegions() const { return fEAXRegions; }
+    // Forgets a region that is going away without a message.
+    void ForgetEAXRegion(class voEAXListenerMod* region);
+
     // State
     bool IsListenerInit() const { return fListenerInit; }
     bool IsWaitingForShutdown() const { return fWaitingForShutdown; }
@@ -100,6 +106,7 @@ private:
     std::unique_ptr<voAudioEndpointVolume> fCaptureLevel;
     std::vector<voSoftSound> fSoftRegionSounds;            // registered, without a rank
     std::vector<voSoftSound> fActiveSofts;                 // ranked, best first
+    std::set<class voEAXListenerMod*> fEAXRegions;         // passive references, by address
     class voStatusLog* fDebugActiveSoundDisplay = nullptr; // "Active Sounds", on screen only
     voKey fCurrDebugSound;
     crPoint3 fCurrListenerPos;

@@ -3,8 +3,8 @@
 // An avatar is an animation master (voAGMasterMod) over its skeleton whose
 // brains apply its animations themselves each frame. What other subsystems
 // ask of it is declared here as abstract operations: its bones by id, its
-// simulated placement, the keys told of its behaviours, and the subworld its
-// physical controller stands in. The avatar subsystem supplies the class
+// simulated placement, the keys told of its behaviours, and the subworld and
+// velocity of its physical controller. The avatar subsystem supplies the class
 // that implements them. Main thread only.
 #pragma once
 
@@ -37,4 +37,10 @@ public:
     // The key of the subworld the avatar's physical controller stands in,
     // or null.
     virtual voKey GetControllerSubworld() const = 0;
+    // The linear velocity of the avatar's physical controller; false (vel
+    // untouched) while the avatar has no controller.
+    virtual bool GetControllerLinearVelocity(crVector3& vel) const {
+        (void)vel;
+        return false;
+    }
 };
