@@ -3,7 +3,12 @@
 // factory.
 #pragma once
 
+#include "voDrawable/voActivePrintShape.h"
+#include "voDrawable/voCutter.h"
 #include "voDrawable/voDrawableSpans.h"
+#include "voDrawable/voDynaBulletMgr.h"
+#include "voDrawable/voDynaDecalMgr.h"
+#include "voDrawable/voDynaFootMgr.h"
 #include "voDrawable/voInstanceDrawInterface.h"
 #include "voDrawable/voMorphDelta.h"
 #include "voDrawable/voMorphSequence.h"
@@ -20,3 +25,8 @@ VO_REGISTER_CREATABLE(voSharedMeshBCMsg);
 VO_REGISTER_CREATABLE(voPrintShape);
 VO_REGISTER_CREATABLE(voInstanceDrawInterface);
 VO_REGISTER_CREATABLE(voMorphSequence);
+VO_REGISTER_CREATABLE(voCutter);
+VO_REGISTER_ABSTRACT(voDynaDecalMgr);
+VO_REGISTER_CREATABLE(voDynaFootMgr);
+VO_REGISTER_CREATABLE(voDynaBulletMgr);
+VO_REGISTER_CREATABLE(voActivePrintShape);
