@@ -2,6 +2,7 @@
 // stream through the factory, and gives the program a user data directory of
 // its own (where status logs are written) before any test runs.
 #include "voDrawable/voDrawableCreatable.h"
+#include "voParticleSystem/voParticleSystemCreatable.h"
 #include "voSurface/voSurfaceCreatable.h"
 
 #include "support/UserData.h"

@@ -2,8 +2,8 @@
 // writes it (grey colour, diffuse alpha, second coordinate channel), the
 // splot that writes its steady state once, and the shrinking coordinates of
 // ripples and wakes.
-#include "voDrawable/voAuxSpan.h"
 #include "voDrawable/voDynaDecal.h"
+#include "voDrawable/voAuxSpan.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +39,8 @@ TEST(DecalKinds, FadeInHoldAndFadeOut) {
         bool fDead;
         float fAtten;
     };
-    const Case cases[] = {{0.0, false, 0.f}, {0.5, false, 0.5f}, {2.0, false, 1.f},
-                          {4.5, false, 0.5f}, {5.0, true, 0.f},  {7.0, true, 0.f}};
+    const Case cases[] = {{0.0, false, 0.f},  {0.5, false, 0.5f}, {2.0, false, 1.f},
+                          {4.5, false, 0.5f}, {5.0, true, 0.f},   {7.0, true, 0.f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fAge);
         voDynaSplot d;
