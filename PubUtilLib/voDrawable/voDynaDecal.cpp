@@ -2,6 +2,21 @@
 
 #include "voDrawable/voAuxSpan.h"
 
+namespace {
+
+// An opacity as a colour byte (x 255.99, truncated). The intensity comes
+// from a page record, so values outside [0, 1] are held to the ends rather
+// than converted out of range.
+uint32_t OpacityByte(float opacity) {
+    if (!(opacity > 0.f))
+        return 0;
+    if (opacity >= 1.f)
+        return 255;
+    return static_cast<uint32_t>(opacity * 255.99f);
+}
+
+} // namespace
+
 bool voDynaDecal::IAgeAndAtten(double t, float ramp, float decay, float life, float& age,
                                float& atten) const {
     age = static_cast<float>(t - fBirth);
@@ -31,13 +46,37 @@ void voDynaDecal::IWriteAtten(uint32_t i, float a) {
     const float opacity = o ? a * o->fZ : 0.f;
     voDecalVtxFormat& vtx = fVtxBase[i];
     if (fFlags & kAttenColor) {
-        const uint32_t g = static_cast<uint32_t>(opacity * 255.99f) & 0xFF;
+        const uint32_t g = OpacityByte(opacity);
         vtx.fDiffuse = 0xFF000000u | (g << 16) | (g << 8) | g;
     } else if (fAuxSpan && (fAuxSpan->fFlags & voAuxSpan::kRTLit)) {
-        const uint32_t alpha = static_cast<uint32_t>(opacity * 255.99f) & 0xFF;
+        const uint32_t alpha = OpacityByte(opacity);
         vtx.fDiffuse = (vtx.fDiffuse & 0x00FFFFFFu) | (alpha << 24);
     } else {
         vtx.fUVW[1].fX = opacity;
+    }
+}
+
+void voDynaDecal::IWriteAttenAll(float a) {
+    const crPoint3* first = IOrigUVW(0);
+    if (!fNumVerts || !first || !IOrigUVW(fNumVerts - 1u)) {
+        for (uint32_t i = 0; i < fNumVerts; ++i)
+            IWriteAtten(i, a);
+        return;
+    }
+    // The whole decal lies in the reserved range: one pass per mode.
+    if (fFlags & kAttenColor) {
+        for (uint32_t i = 0; i < fNumVerts; ++i) {
+            const uint32_t g = OpacityByte(a * first[i].fZ);
+            fVtxBase[i].fDiffuse = 0xFF000000u | (g << 16) | (g << 8) | g;
+        }
+    } else if (fAuxSpan->fFlags & voAuxSpan::kRTLit) {
+        for (uint32_t i = 0; i < fNumVerts; ++i) {
+            const uint32_t alpha = OpacityByte(a * first[i].fZ);
+            fVtxBase[i].fDiffuse = (fVtxBase[i].fDiffuse & 0x00FFFFFFu) | (alpha << 24);
+        }
+    } else {
+        for (uint32_t i = 0; i < fNumVerts; ++i)
+            fVtxBase[i].fUVW[1].fX = a * first[i].fZ;
     }
 }
 
@@ -53,10 +92,8 @@ bool voDynaSplot::Age(double t, float ramp, float decay, float life) {
     } else {
         fFlags |= kFresh;
     }
-    if (fVtxBase) {
-        for (uint32_t i = 0; i < fNumVerts; ++i)
-            IWriteAtten(i, atten);
-    }
+    if (fVtxBase)
+        IWriteAttenAll(atten);
     return false;
 }
 

@@ -61,6 +61,8 @@ protected:
     // Writes attenuation a into vertex i: a grey colour, the diffuse alpha of
     // a run-time lit span, or the second coordinate channel's x.
     void IWriteAtten(uint32_t i, float a);
+    // The same for every vertex of the decal.
+    void IWriteAttenAll(float a);
 };
 
 // A plain print: footprints and bullet marks.

@@ -147,9 +147,13 @@ voAuxSpan* voDynaDecalMgr::IGetAuxSpan(voDrawableSpans* drawable, uint32_t spanI
                                        uint32_t numVerts, uint32_t numIdx) {
     voSpan* span = drawable->GetSpan(spanIdx);
     const bool rtLit = (span->fProps & voSpan::kLiteVtxNonPreshaded) != 0;
+    // The decal must fit between the live range's end and the reserved
+    // limit. Reaching the limit exactly is allowed: an emptied span then
+    // takes a decal of its own size again, instead of a new span and
+    // buffer group being made for every print of the same size.
     auto hasRoom = [&](const voAuxSpan* aux) {
-        return uint64_t(aux->fVLength) + aux->fVStartIdx + numVerts < aux->fVBufferLimit &&
-               uint64_t(aux->fILength) + aux->fIStartIdx + numIdx < aux->fIBufferLimit;
+        return uint64_t(aux->fVLength) + aux->fVStartIdx + numVerts <= aux->fVBufferLimit &&
+               uint64_t(aux->fILength) + aux->fIStartIdx + numIdx <= aux->fIBufferLimit;
     };
     for (voAuxSpan* aux : span->fAuxSpans) {
         if (aux->fOwner == this && hasRoom(aux))

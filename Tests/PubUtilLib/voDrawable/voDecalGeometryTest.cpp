@@ -154,6 +154,15 @@ TEST_F(DecalGeometryTest, ANewAuxiliarySpanHoldsOnlyTheDecalThatMadeIt) {
     ASSERT_EQ(mgr->GetAuxSpans().size(), 2u);
     EXPECT_NE(mgr->GetDecals()[0]->fAuxSpan, mgr->GetDecals()[1]->fAuxSpan);
     EXPECT_EQ(fDrawables[0]->GetSpan(0)->fAuxSpans.size(), 2u);
+
+    // Once its decal has died, a span takes a decal of its own size again.
+    mgr->IAgeDecals(100.0);
+    EXPECT_TRUE(fDrawables[0]->GetSpan(0)->fAuxSpans.empty());
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(CutAt(mgr, ground));
+        mgr->IAgeDecals(100.0);
+    }
+    EXPECT_EQ(mgr->GetAuxSpans().size(), 2u) << "no span is made for a print that fits";
 }
 
 } // namespace

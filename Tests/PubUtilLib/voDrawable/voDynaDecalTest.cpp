@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -74,6 +75,17 @@ TEST(DecalKinds, WhereTheAttenuationGoes) {
     lit.Age(0.5, kRamp, kDecay, kLife);
     EXPECT_EQ(l.fVerts[0].fDiffuse, 0x7F123456u);
     EXPECT_EQ(l.fVerts[0].fUVW[1].fX, 0.f);
+
+    // An intensity from a page outside [0, 1] is held to the ends.
+    for (const auto& [atten, colour] :
+         {std::pair{3.f, 0xFFFFFFFFu}, std::pair{-2.f, 0xFF000000u}}) {
+        voDynaSplot odd;
+        Fixture o(odd, {{0.f, 0.f, 1.f}});
+        odd.fFlags |= voDynaDecal::kAttenColor;
+        odd.fInitAtten = atten;
+        odd.Age(2.0, kRamp, kDecay, kLife);
+        EXPECT_EQ(o.fVerts[0].fDiffuse, colour);
+    }
 }
 
 TEST(DecalKinds, ASplotWritesItsSteadyStateOnce) {
