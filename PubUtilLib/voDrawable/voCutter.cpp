@@ -165,20 +165,35 @@ bool voCutter::IPolyClip(std::vector<voCutoutVtx>& poly, const crPoint3 clipPos[
 
 namespace {
 
-// The three forms share the walk over the triangles; they differ in where a
-// vertex, its normal and its clip position come from.
-template <class MakeVertex>
+// The forms share the walk over the triangles; they differ in where a
+// clip position (clipOf) and a vertex with its normal (fill) come from.
+// Most triangles of a span lie wholly beyond one face of the box, so the
+// clip positions are looked at first and only the triangles that may be
+// kept are read in full.
+template <class ClipOf, class Fill>
 void CutTriangles(const voCutter& cutter, const voAccessSpan& src, std::vector<voCutoutPoly>& dst,
-                  MakeVertex&& make) {
+                  ClipOf&& clipOf, Fill&& fill) {
     const voAccessTriSpan& tri = src.AccessTri();
     if (!tri.fTris || !tri.fChannels[voAccessVtxSpan::kPosition])
         return;
     const bool alpha = BaseHasAlpha(src);
-    crPoint3 clip[3];
+    crPoint3 clip[3], uvw[3];
     for (uint32_t t = 0; t < tri.fNumTris; ++t) {
+        const uint16_t* idx = tri.fTris + size_t(t) * 3;
+        for (int k = 0; k < 3; ++k) {
+            clip[k] = clipOf(tri, idx[k]);
+            uvw[k] = cutter.UVW(clip[k]);
+        }
+        bool beyond = false;
+        for (int a = 0; a < 3 && !beyond; ++a) {
+            beyond = (uvw[0][a] <= 0.f && uvw[1][a] <= 0.f && uvw[2][a] <= 0.f) ||
+                     (uvw[0][a] >= 1.f && uvw[1][a] >= 1.f && uvw[2][a] >= 1.f);
+        }
+        if (beyond)
+            continue;
         sWorkPoly.resize(3);
         for (int k = 0; k < 3; ++k)
-            make(tri, tri.fTris[t * 3 + k], sWorkPoly[k], clip[k]);
+            fill(tri, idx[k], sWorkPoly[k]);
         if (cutter.IPolyClip(sWorkPoly, clip)) {
             dst.emplace_back();
             dst.back().fVerts.assign(sWorkPoly.begin(), sWorkPoly.end());
@@ -186,6 +201,10 @@ void CutTriangles(const voCutter& cutter, const voAccessSpan& src, std::vector<v
         }
         sWorkPoly.clear();
     }
+}
+
+crPoint3 PositionOf(const voAccessTriSpan& tri, uint16_t idx) {
+    return ReadPoint(tri.Channel(voAccessVtxSpan::kPosition, idx));
 }
 
 void FillPlain(const voAccessTriSpan& tri, uint16_t idx, voCutoutVtx& v) {
@@ -227,33 +246,34 @@ void voCutter::Cutout(const voAccessSpan& src, std::vector<voCutoutPoly>& dst) c
         ICutoutTransformed(src, dst);
         return;
     }
-    CutTriangles(*this, src, dst,
-                 [](const voAccessTriSpan& tri, uint16_t idx, voCutoutVtx& v, crPoint3& clip) {
-                     FillPlain(tri, idx, v);
-                     clip = v.fPos;
-                 });
+    CutTriangles(*this, src, dst, PositionOf, FillPlain);
 }
 
 void voCutter::ICutoutTransformed(const voAccessSpan& src, std::vector<voCutoutPoly>& dst) const {
     const crMatrix44& l2w = *src.fLocalToWorld;
     const crMatrix44& w2l = *src.fWorldToLocal;
-    CutTriangles(*this, src, dst,
-                 [&](const voAccessTriSpan& tri, uint16_t idx, voCutoutVtx& v, crPoint3& clip) {
-                     FillPlain(tri, idx, v);
-                     v.fPos = l2w * v.fPos;
-                     v.fNorm = NormalToWorld(w2l, v.fNorm);
-                     clip = v.fPos;
-                 });
+    CutTriangles(
+        *this, src, dst,
+        [&](const voAccessTriSpan& tri, uint16_t idx) { return l2w * PositionOf(tri, idx); },
+        [&](const voAccessTriSpan& tri, uint16_t idx, voCutoutVtx& v) {
+            FillPlain(tri, idx, v);
+            v.fPos = l2w * v.fPos;
+            v.fNorm = NormalToWorld(w2l, v.fNorm);
+        });
 }
 
 void voCutter::ICutoutConstHeight(const voAccessSpan& src, std::vector<voCutoutPoly>& dst) const {
     const float height = *src.fWaterHeight;
-    CutTriangles(*this, src, dst,
-                 [&](const voAccessTriSpan& tri, uint16_t idx, voCutoutVtx& v, crPoint3& clip) {
-                     FillPlain(tri, idx, v);
-                     v.fNorm.Set(0.f, 0.f, 1.f);
-                     clip = crPoint3(v.fPos.fX, v.fPos.fY, height);
-                 });
+    CutTriangles(
+        *this, src, dst,
+        [&](const voAccessTriSpan& tri, uint16_t idx) {
+            const crPoint3 p = PositionOf(tri, idx);
+            return crPoint3(p.fX, p.fY, height);
+        },
+        [](const voAccessTriSpan& tri, uint16_t idx, voCutoutVtx& v) {
+            FillPlain(tri, idx, v);
+            v.fNorm.Set(0.f, 0.f, 1.f);
+        });
 }
 
 void voCutter::ICutoutTransformedConstHeight(const voAccessSpan& src,
@@ -262,13 +282,17 @@ void voCutter::ICutoutTransformedConstHeight(const voAccessSpan& src,
     const crMatrix44& w2l = *src.fWorldToLocal;
     const float height = *src.fWaterHeight;
     const crVector3 up = NormalToWorld(w2l, crVector3(0.f, 0.f, 1.f));
-    CutTriangles(*this, src, dst,
-                 [&](const voAccessTriSpan& tri, uint16_t idx, voCutoutVtx& v, crPoint3& clip) {
-                     FillPlain(tri, idx, v);
-                     clip = l2w * crPoint3(v.fPos.fX, v.fPos.fY, height);
-                     v.fPos = l2w * v.fPos;
-                     v.fNorm = up;
-                 });
+    CutTriangles(
+        *this, src, dst,
+        [&](const voAccessTriSpan& tri, uint16_t idx) {
+            const crPoint3 p = PositionOf(tri, idx);
+            return l2w * crPoint3(p.fX, p.fY, height);
+        },
+        [&](const voAccessTriSpan& tri, uint16_t idx, voCutoutVtx& v) {
+            FillPlain(tri, idx, v);
+            v.fPos = l2w * v.fPos;
+            v.fNorm = up;
+        });
 }
 
 bool voCutter::FindHitPoints(const std::vector<voCutoutPoly>& src,
