@@ -163,26 +163,23 @@ void voDynaDecalMgr::IAddTarget(voSceneObject* so) {
 void voDynaDecalMgr::IRemoveTarget(voSceneObject* so) {
     // The decals on the target's spans stay alive (and age out) in their
     // auxiliary spans, which are no longer drawn with the target.
-    const voDrawInterface* di = so ? so->GetDrawInterface() : nullptr;
-    for (size_t j = 0; di && j < di->GetNumDrawables(); ++j) {
-        auto* ds = voDrawableSpans::ConvertNoRef(di->GetDrawable(j));
-        const uint32_t index = di->GetDrawableMeshIndex(j);
-        if (!ds || index >= ds->GetNumDISpanIndices())
-            continue;
-        const voDISpanIndex& spans = ds->GetDISpans(index);
-        if (spans.IsMatrixOnly())
-            continue;
-        for (uint32_t k = 0; k < spans.GetCount(); ++k) {
-            for (auto& aux : fAuxSpans) {
-                if (aux->fDrawable == ds && aux->fBaseSpanIdx == spans[k])
-                    IDetachAux(aux.get());
-            }
-        }
+    for (auto& aux : fAuxSpans) {
+        auto it = fAuxTargets.find(aux.get());
+        if (it != fAuxTargets.end() && it->second == so)
+            IDetachAux(aux.get());
     }
     EraseFirst(fTargets, so);
 }
 
+void voDynaDecalMgr::IAttachAux(voAuxSpan* aux, voDrawableSpans* drawable, uint32_t spanIdx) {
+    aux->fDrawable = drawable;
+    aux->fBaseSpanIdx = spanIdx;
+    drawable->GetSpan(spanIdx)->AddAuxSpan(aux);
+    fAuxTargets[aux] = fCutTarget;
+}
+
 void voDynaDecalMgr::IDetachAux(voAuxSpan* aux) {
+    fAuxTargets.erase(aux);
     voDrawableSpans* ds = aux->fDrawable;
     if (!ds)
         return;

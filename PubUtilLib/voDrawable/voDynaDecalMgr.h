@@ -179,8 +179,10 @@ protected:
     void IRemoveTarget(voSceneObject* so);
     void IWetInfo(voDynaDecalInfo& info, const voDynaDecalEnableMsg* msg);
     void IWetParts(voSceneObject* bone, const voDynaDecalEnableMsg* msg);
+    // Puts aux on span spanIdx of drawable, for the target being cut.
+    void IAttachAux(voAuxSpan* aux, voDrawableSpans* drawable, uint32_t spanIdx);
     // Takes aux off the span it rides on (when that drawable is still there).
-    static void IDetachAux(voAuxSpan* aux);
+    void IDetachAux(voAuxSpan* aux);
     // Empties an auxiliary span whose last decal died and returns it to the
     // free pool.
     void IFreeAuxSpan(voAuxSpan* aux);
@@ -228,4 +230,11 @@ protected:
     float fMaxDepthRange = 0.f;
     std::vector<uint32_t> fPartIDs; // avatar bone ids this manager follows
     std::vector<voKey> fNotifies;   // receivers of the enable notices
+
+private:
+    // The target each attached auxiliary span was attached for, so that a
+    // target's removal finds its spans without reaching through the
+    // target's parts (which may be going away with it).
+    std::map<const voAuxSpan*, const voSceneObject*> fAuxTargets;
+    const voSceneObject* fCutTarget = nullptr; // during ICutoutObject
 };

@@ -79,6 +79,7 @@ bool voDynaDecalMgr::ICutoutObject(voSceneObject* so, double now) {
     voAccessGeometry* geo = voAccessGeometry::Instance();
     if (!di || !geo)
         return false;
+    fCutTarget = so;
     bool result = false;
     for (size_t j = 0; j < di->GetNumDrawables(); ++j) {
         auto* ds = voDrawableSpans::ConvertNoRef(di->GetDrawable(j));
@@ -140,6 +141,7 @@ bool voDynaDecalMgr::ICutoutObject(voSceneObject* so, double now) {
             geo->Close(acc);
         }
     }
+    fCutTarget = nullptr;
     return result;
 }
 
@@ -163,10 +165,8 @@ voAuxSpan* voDynaDecalMgr::IGetAuxSpan(voDrawableSpans* drawable, uint32_t spanI
         // A span taken off its target while decals still live in it is not
         // free until they are gone.
         if (!aux->fDrawable && aux->fVLength == 0 && hasRoom(aux.get())) {
-            aux->fDrawable = drawable;
-            aux->fBaseSpanIdx = spanIdx;
             ISetAuxMaterial(aux.get(), rtLit);
-            span->AddAuxSpan(aux.get());
+            IAttachAux(aux.get(), drawable, spanIdx);
             return aux.get();
         }
     }
@@ -206,11 +206,9 @@ voAuxSpan* voDynaDecalMgr::IAllocAuxSpan(voDrawableSpans* drawable, uint32_t spa
     group->SetVertBufferEnd(vb, static_cast<int>(aux->fVStartIdx));
     group->SetIndexBufferStart(ib, aux->fIStartIdx);
     group->SetIndexBufferEnd(ib, static_cast<int>(aux->fIStartIdx));
-    aux->fDrawable = drawable;
-    aux->fBaseSpanIdx = spanIdx;
-    voSpan* span = drawable->GetSpan(spanIdx);
-    ISetAuxMaterial(aux.get(), (span->fProps & voSpan::kLiteVtxNonPreshaded) != 0);
-    span->AddAuxSpan(aux.get());
+    ISetAuxMaterial(aux.get(),
+                    (drawable->GetSpan(spanIdx)->fProps & voSpan::kLiteVtxNonPreshaded) != 0);
+    IAttachAux(aux.get(), drawable, spanIdx);
 
     fGroups.push_back(std::move(group));
     fAuxSpans.push_back(std::move(aux));

@@ -194,14 +194,20 @@ TEST_F(DecalMgrTest, EvaluationAgesWithTheGameClock) {
 }
 
 TEST_F(DecalMgrTest, RemovingATargetTakesTheSpansOffItsDrawable) {
+    voSceneObject* other = MakeGround("Other");
+    fDecalMgr->AddTarget(other);
     ASSERT_TRUE(Cut(1.f, 1.f, 0.0));
+    ASSERT_TRUE(Cut(1.f, 1.f, 0.0, other));
     ASSERT_EQ(GroundSpan()->fAuxSpans.size(), 1u);
+    ASSERT_EQ(fDrawables[1]->GetSpan(0)->fAuxSpans.size(), 1u);
     voGenRefMsg remove(fDecalMgr->GetKey(), voRefMsg::kOnRemove, 0, voDynaDecalMgr::kRefTarget);
     remove.SetRef(fGround);
     EXPECT_TRUE(fDecalMgr->MsgReceive(&remove));
-    EXPECT_TRUE(fDecalMgr->GetTargets().empty());
+    EXPECT_EQ(fDecalMgr->GetTargets(), std::vector<voSceneObject*>{other});
     EXPECT_TRUE(GroundSpan()->fAuxSpans.empty());
     EXPECT_EQ(fDecalMgr->GetAuxSpans()[0]->fDrawable, nullptr);
+    // The other target keeps its decal on its drawable.
+    EXPECT_EQ(fDrawables[1]->GetSpan(0)->fAuxSpans.size(), 1u);
     // The decal ages out without touching the drawable again.
     fDecalMgr->IAgeDecals(2.0);
     fDecalMgr->IAgeDecals(6.0);
