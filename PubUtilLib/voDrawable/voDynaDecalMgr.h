@@ -36,6 +36,7 @@ class voDrawableSpans;
 class voDynaDecal;
 class voDynaDecalEnableMsg;
 class voGBufferGroup;
+class voGenRefMsg;
 class voParticleSystem;
 class voPrintShape;
 class voSceneObject;
@@ -186,7 +187,7 @@ protected:
     // Empties an auxiliary span whose last decal died and returns it to the
     // free pool.
     void IFreeAuxSpan(voAuxSpan* aux);
-    void IHandleRefMsg(class voGenRefMsg* ref);
+    void IHandleRefMsg(voGenRefMsg* ref);
     void IHandleAgeLoaded();
 
     // Building one decal (ICutoutObject).
