@@ -37,7 +37,11 @@
 #include "voAudio/voWin32StaticSound.h"
 #include "voCompression/voZlibCompress.h"
 #include "voDrawable/voClusterGroup.h"
+#include "voDrawable/voActivePrintShape.h"
+#include "voDrawable/voCutter.h"
 #include "voDrawable/voDrawableSpans.h"
+#include "voDrawable/voDynaBulletMgr.h"
+#include "voDrawable/voDynaFootMgr.h"
 #include "voDrawable/voGBufferGroup.h"
 #include "voDrawable/voGeometrySpan.h"
 #include "voDrawable/voInstanceDrawInterface.h"
@@ -804,6 +808,46 @@ void NetMessageSeeds(const std::vector<uint16_t>& classes) {
 
 // A shadow caster with every cast flag and settings of its own, as a
 // creatable record (no key).
+// Decal managers with settings and notify keys, an active print shape with
+// its manager keys and a cutter with its box, as creatable records (no key),
+// so that the key counts have real records around them.
+void DecalSeeds() {
+    voResManager* mgr = fuzz::StartResManager();
+    const auto save = [mgr](voCreatable* cre, const std::string& name) {
+        crRAMStream out;
+        mgr->WriteCreatable(&out, cre);
+        Save("creatable", name, out);
+    };
+    {
+        crRef<voDynaFootMgr> foot(new voDynaFootMgr, crStealRef);
+        foot->SetWaitOnEnable(true);
+        foot->SetWetLength(10.f);
+        foot->SetTiming(1.f, 4.f, 5.f);
+        foot->SetMaxNumVerts(300);
+        foot->AddNotify(voKey());
+        foot->AddNotify(voKey());
+        save(foot.Get(), "voDynaFootMgr-notifies");
+    }
+    {
+        crRef<voDynaBulletMgr> bullet(new voDynaBulletMgr, crStealRef);
+        bullet->SetScale(crVector3(0.5f, 0.5f, 1.f));
+        bullet->SetPartyTime(2.f);
+        save(bullet.Get(), "voDynaBulletMgr-settings");
+    }
+    {
+        crRef<voActivePrintShape> shape(new voActivePrintShape, crStealRef);
+        shape->AddDecalMgr(voKey());
+        shape->AddDecalMgr(voKey());
+        save(shape.Get(), "voActivePrintShape-managers");
+    }
+    {
+        crRef<voCutter> cutter(new voCutter, crStealRef);
+        cutter->SetLength(crVector3(0.5f, 1.f, 2.f));
+        save(cutter.Get(), "voCutter-box");
+    }
+    fuzz::StopResManager();
+}
+
 void CasterSeeds() {
     voResManager* mgr = fuzz::StartResManager();
     crRef<voShadowCaster> caster(new voShadowCaster, crStealRef);
@@ -1338,6 +1382,7 @@ int main(int argc, char** argv) {
     DrawableSeeds();
     MorphSeeds();
     ClusterSeeds();
+    DecalSeeds();
     NetMessageSeeds(classes);
     CasterSeeds();
     RenderTargetSeeds();

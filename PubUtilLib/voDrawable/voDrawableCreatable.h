@@ -4,7 +4,12 @@
 #pragma once
 
 #include "voDrawable/voClusterGroup.h"
+#include "voDrawable/voActivePrintShape.h"
+#include "voDrawable/voCutter.h"
 #include "voDrawable/voDrawableSpans.h"
+#include "voDrawable/voDynaBulletMgr.h"
+#include "voDrawable/voDynaDecalMgr.h"
+#include "voDrawable/voDynaFootMgr.h"
 #include "voDrawable/voInstanceDrawInterface.h"
 #include "voDrawable/voMorphDelta.h"
 #include "voDrawable/voMorphSequence.h"
@@ -22,3 +27,8 @@ VO_REGISTER_CREATABLE(voPrintShape);
 VO_REGISTER_CREATABLE(voInstanceDrawInterface);
 VO_REGISTER_CREATABLE(voMorphSequence);
 VO_REGISTER_CREATABLE(voClusterGroup);
+VO_REGISTER_CREATABLE(voCutter);
+VO_REGISTER_ABSTRACT(voDynaDecalMgr);
+VO_REGISTER_CREATABLE(voDynaFootMgr);
+VO_REGISTER_CREATABLE(voDynaBulletMgr);
+VO_REGISTER_CREATABLE(voActivePrintShape);

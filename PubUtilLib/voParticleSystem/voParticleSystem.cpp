@@ -3,6 +3,7 @@
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
+#include "crGMatState.h"
 #include "crResMgr.h"
 #include "vnMessage/voRefMsg.h"
 #include "vnMessage/voTimeMsg.h"
@@ -22,6 +23,7 @@
 #include "voPipeline.h"
 #include "voStatusLog/voStatusLog.h"
 #include "voSurface/crGMaterial.h"
+#include "voSurface/voLayerInterface.h"
 #include "vogDispatch.h"
 
 #include <algorithm>
@@ -119,6 +121,40 @@ bool voParticleSystem::AddEmitter(voParticleEmitter* emitter) {
     emitter->ISetSystem(this);
     fEmitters[fNumValidEmitters++] = emitter;
     return true;
+}
+
+voParticleEmitter* voParticleSystem::IAddBurstEmitter() {
+    if (fNumValidEmitters == 0 || fNumValidEmitters >= fMaxEmitters || !fEmitters[0])
+        return nullptr;
+    voParticleEmitter* first = fEmitters[0];
+    const uint32_t maxParticles = first->GetMaxParticles();
+    if (maxParticles > fMaxTotalParticlesLeft)
+        return nullptr;
+
+    uint32_t flags = first->GetMiscFlags() | voParticleEmitter::kNeedsUpdate |
+                     voParticleEmitter::kBorrowedGenerator;
+    crColorRGBA color(1.f, 1.f, 1.f, 1.f);
+    if (voLayerInterface* lay = fTexture ? fTexture->GetLayer(0) : nullptr) {
+        while (lay->GetUnderLay())
+            lay = lay->GetUnderLay();
+        if (lay->GetShadeFlags() & crGMatState::kShadeEmissive) {
+            color = lay->GetAmbientColor();
+            flags |= voParticleEmitter::kMatIsEmissive;
+        } else {
+            color = lay->GetRuntimeColor();
+        }
+        color.a = lay->GetOpacity();
+    }
+    auto* emitter = new voParticleEmitter;
+    emitter->Init(this, maxParticles, fNumValidEmitters, flags, color, first->GetGenerator());
+    if (!AddEmitter(emitter)) {
+        emitter->UnRef();
+        return nullptr;
+    }
+    emitter->SetTimeToLive(-1.f);
+    fMaxTotalParticlesLeft -= maxParticles;
+    fNextEmitterToGo = (fNextEmitterToGo + 1) % fMaxEmitters;
+    return emitter;
 }
 
 bool voParticleSystem::IEval(double secs, float delSecs, uint32_t dirty) {

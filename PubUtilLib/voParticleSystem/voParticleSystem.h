@@ -44,6 +44,11 @@ public:
               voController* width, voController* height);
     // Puts an emitter into the next free slot; false when all are used.
     bool AddEmitter(voParticleEmitter* emitter);
+    // An emitter for a burst (decal hits): it borrows the first emitter's
+    // generator and capacity and takes its colour from the bottom layer of
+    // the system's material. Null, nothing changed, without a first emitter,
+    // a free slot or room in the particle budget (which never wraps).
+    voParticleEmitter* IAddBurstEmitter();
 
     // Modifier
     bool IEval(double secs, float delSecs, uint32_t dirty) override;

@@ -3,6 +3,7 @@
 // its own (where status logs are written) before any test runs.
 #include "voDrawable/voDrawableCreatable.h"
 #include "voScene/voSceneCreatable.h"
+#include "voParticleSystem/voParticleSystemCreatable.h"
 #include "voSurface/voSurfaceCreatable.h"
 
 #include "support/UserData.h"

@@ -18,6 +18,8 @@
 #include "voParticleSystem/voParticleEmitter.h"
 #include "voParticleSystem/voParticleGenerator.h"
 #include "voPipeline/voNullPipeline.h"
+#include "voSurface/crGMaterial.h"
+#include "voSurface/voLayer.h"
 
 #include <gtest/gtest.h>
 
@@ -260,6 +262,56 @@ crRef<T> ReadBack(crResMgr* mgr, const std::vector<uint8_t>& bytes) {
     s.Write(uint32_t(bytes.size()), bytes.data());
     s.Rewind();
     return crRef<T>(T::ConvertNoRef(mgr->ReadCreatable(&s)), crStealRef);
+}
+
+// A burst emitter borrows the first emitter's generator and capacity, takes
+// its colour from the bottom layer of the system's material (the ambient
+// colour for an emissive layer) and its share of the particle budget, and
+// is refused once the budget or the slots run out.
+TEST_F(ParticleSystemTest, BurstEmittersBorrowAndSpendTheBudget) {
+    auto* sys = fMgr->AddLoaded<voParticleSystem>("bursts");
+    sys->Init(1, 1, 25, 4, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(sys->IAddBurstEmitter(), nullptr) << "no first emitter to borrow from";
+    auto* gen = new voSimpleParticleGenerator;
+    auto* first = new voParticleEmitter;
+    first->Init(sys, 10, 0, voParticleEmitter::kNormalUp, crColorRGBA(), gen);
+    ASSERT_TRUE(sys->AddEmitter(first));
+
+    auto* mat = fMgr->AddLoaded<crGMaterial>("mat");
+    auto* top = voLayer::ConvertNoRef(mat->MakeBaseLayer());
+    auto* bottom = fMgr->AddLoaded<voLayer>("bottom");
+    top->Attach(bottom);
+    bottom->SetRuntimeColor(crColorRGBA(0.1f, 0.2f, 0.3f, 1.f));
+    bottom->SetAmbientColor(crColorRGBA(0.7f, 0.8f, 0.9f, 1.f));
+    bottom->SetOpacity(0.5f);
+    voGenRefMsg ref(sys->GetKey(), voRefMsg::kOnCreate, 0, 0);
+    ref.SetRef(mat);
+    sys->MsgReceive(&ref);
+
+    voParticleEmitter* lit = sys->IAddBurstEmitter();
+    ASSERT_NE(lit, nullptr);
+    EXPECT_EQ(lit->GetGenerator(), gen);
+    EXPECT_EQ(lit->GetMaxParticles(), 10u);
+    EXPECT_EQ(lit->GetSpanIndex(), 1u);
+    EXPECT_EQ(lit->GetTimeToLive(), -1.f);
+    EXPECT_EQ(lit->GetMiscFlags(), voParticleEmitter::kNormalUp | voParticleEmitter::kNeedsUpdate |
+                                       voParticleEmitter::kBorrowedGenerator);
+    EXPECT_EQ(lit->GetColor().r, 0.1f);
+    EXPECT_EQ(lit->GetColor().a, 0.5f);
+    EXPECT_EQ(sys->GetMaxTotalParticlesLeft(), 15u);
+
+    bottom->SetShadeFlags(crGMatState::kShadeEmissive);
+    voParticleEmitter* glow = sys->IAddBurstEmitter();
+    ASSERT_NE(glow, nullptr);
+    EXPECT_EQ(glow->GetColor().r, 0.7f);
+    EXPECT_NE(glow->GetMiscFlags() & voParticleEmitter::kMatIsEmissive, 0u);
+    EXPECT_EQ(sys->GetMaxTotalParticlesLeft(), 5u);
+
+    // 5 left, 10 needed: nothing is taken, the budget does not wrap.
+    EXPECT_EQ(sys->IAddBurstEmitter(), nullptr);
+    EXPECT_EQ(sys->GetNumValidEmitters(), 3u);
+    EXPECT_EQ(sys->GetMaxTotalParticlesLeft(), 5u);
+    top->Detach(bottom);
 }
 
 class ParticleRecordTest : public test::TestResMgrFixture {};
