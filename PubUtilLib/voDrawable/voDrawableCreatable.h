@@ -16,6 +16,7 @@
 #include "voDrawable/voPrintShape.h"
 #include "voDrawable/voSharedMesh.h"
 #include "voDrawable/voSpaceTree.h"
+#include "voDrawable/voWaveSet7.h"
 
 VO_REGISTER_CREATABLE(voSpaceTree);
 VO_REGISTER_CREATABLE(voDrawableSpans);
@@ -32,3 +33,5 @@ VO_REGISTER_ABSTRACT(voDynaDecalMgr);
 VO_REGISTER_CREATABLE(voDynaFootMgr);
 VO_REGISTER_CREATABLE(voDynaBulletMgr);
 VO_REGISTER_CREATABLE(voActivePrintShape);
+VO_REGISTER_ABSTRACT(voWaveSetBase);
+VO_REGISTER_CREATABLE(voWaveSet7);
