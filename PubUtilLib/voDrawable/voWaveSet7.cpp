@@ -12,9 +12,9 @@
 #include "vnMessage/voRefMsg.h"
 #include "vnMessage/voTimeMsg.h"
 #include "vnSceneObject/voSceneObject.h"
-#include "voGImage/voBitmap.h"
 #include "voDispatchBase.h"
 #include "voDrawable/voDrawableSpans.h"
+#include "voGImage/voBitmap.h"
 #include "voGImage/voMipmap.h"
 #include "voMessage/voAgeLoadedMsg.h"
 #include "voMessage/voRenderMsg.h"
@@ -32,8 +32,8 @@ namespace {
 constexpr uint8_t kAttach = voRefMsg::kOnCreate | voRefMsg::kOnRequest | voRefMsg::kOnReplace;
 
 // The message classes a read wave set listens to.
-constexpr uint16_t kMessageClasses[] = {voEvalMsgIDX, voRenderMsgIDX,
-                                        voInitialAgeStateLoadedMsgIDX, voAgeLoadedMsgIDX};
+constexpr uint16_t kMessageClasses[] = {voEvalMsgIDX, voRenderMsgIDX, voInitialAgeStateLoadedMsgIDX,
+                                        voAgeLoadedMsgIDX};
 
 template <class T>
 void IAddUnique(std::vector<T*>& list, T* obj) {

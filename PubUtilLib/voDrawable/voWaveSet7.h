@@ -411,8 +411,8 @@ protected:
     voShader* ICreateGraphPShader(uint32_t p);
     voShader* ICreateShoreVShader();
     voShader* ICreateShorePShader();
-    void ISetSendingRequest(voRenderRequest*& req, voRenderRequestMsg*& msg,
-                            voRenderTarget* target, voDrawableSpans* draw);
+    void ISetSendingRequest(voRenderRequest*& req, voRenderRequestMsg*& msg, voRenderTarget* target,
+                            voDrawableSpans* draw);
 
     double fCurrTime = 0.0;
     double fLastTime = 0.0; // 0 until the first visible pass

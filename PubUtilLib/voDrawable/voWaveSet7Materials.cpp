@@ -77,10 +77,10 @@ voKey voWaveSet7::INewKey(const ST::string& name, crKeyedObject* obj) const {
 }
 
 void voWaveSet7::IRef(crKeyedObject* obj, RefType type, int32_t which) const {
-    crgResMgr::ResMgr()->SendRef(obj->GetKey(),
-                                 new voGenRefMsg(GetKey(), voRefMsg::kOnRequest, which,
-                                                 static_cast<int8_t>(type)),
-                                 voRefFlags::kActiveRef);
+    crgResMgr::ResMgr()->SendRef(
+        obj->GetKey(),
+        new voGenRefMsg(GetKey(), voRefMsg::kOnRequest, which, static_cast<int8_t>(type)),
+        voRefFlags::kActiveRef);
 }
 
 voLayer* voWaveSet7::ICreateBlankLayer(const char* name, int which) {
@@ -102,7 +102,8 @@ void voWaveSet7::ISetAsTexture(voLayer* lay, voBitmap* tex) const {
     if (!lay || !tex || !tex->GetKey())
         return;
     crgResMgr::ResMgr()->SendRef(
-        tex->GetKey(), new voLayRefMsg(lay->GetKey(), voRefMsg::kOnRequest, 0, voLayRefMsg::kTexture),
+        tex->GetKey(),
+        new voLayRefMsg(lay->GetKey(), voRefMsg::kOnRequest, 0, voLayRefMsg::kTexture),
         voRefFlags::kActiveRef);
 }
 
@@ -129,8 +130,8 @@ void voWaveSet7::IAddShaderToLayers(crGMaterial* mat, int first, int last, uint8
     }
 }
 
-voShader* voWaveSet7::INewShader(const ST::string& name, bool pixel, uint32_t id,
-                                 size_t numConsts, uint8_t input, RefType type, int32_t which) {
+voShader* voWaveSet7::INewShader(const ST::string& name, bool pixel, uint32_t id, size_t numConsts,
+                                 uint8_t input, RefType type, int32_t which) {
     auto* sh = new voShader;
     INewKey(name, sh);
     sh->SetIsPixelShader(pixel);
@@ -314,8 +315,8 @@ void voWaveSet7::ICreateBumpLayers() {
 
 void voWaveSet7::ICreateBiasLayers() {
     const ST::string name = GetKey()->GetName();
-    auto* noise =
-        new voMipmap(64, 64, voMipmap::kARGB32Config, 1, voBitmap::kUncompressed, voBitmap::kRGB8888);
+    auto* noise = new voMipmap(64, 64, voMipmap::kARGB32Config, 1, voBitmap::kUncompressed,
+                               voBitmap::kRGB8888);
     INewKey(ST::format("{}_BiasBitPS", name), noise);
     uint32_t rowBytes = 0;
     uint8_t* base = noise->GetLevelPtr(0, nullptr, nullptr, &rowBytes);
@@ -358,9 +359,9 @@ void voWaveSet7::ICreateBiasLayers() {
         INewShader(ST::format("{}_BiasPS", name), true, voShaderID::ps_BiasNormals, 0, 0,
                    kRefBiasPShader, 0);
     for (voLayer* lay : fBiasLayer) {
-        for (auto [type, shader] : {std::pair<uint8_t, voShader*>{voLayRefMsg::kVertexShader,
-                                                                 fBiasVShader},
-                                    {voLayRefMsg::kPixelShader, fBiasPShader}}) {
+        for (auto [type, shader] :
+             {std::pair<uint8_t, voShader*>{voLayRefMsg::kVertexShader, fBiasVShader},
+              {voLayRefMsg::kPixelShader, fBiasPShader}}) {
             if (shader && shader->GetKey() && lay->GetVertexShader() != shader &&
                 lay->GetPixelShader() != shader) {
                 crgResMgr::ResMgr()->SendRef(

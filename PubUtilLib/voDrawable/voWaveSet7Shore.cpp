@@ -4,8 +4,8 @@
 // layer setup) and the ripple decal materials of the decal managers.
 #include "voDrawable/voWaveSet7.h"
 
-#include "crGMatState.h"
 #include "CoreLib/stFormat.h"
+#include "crGMatState.h"
 #include "crResMgr.h"
 #include "vnMessage/voRefMsg.h"
 #include "vnSceneObject/voDrawInterface.h"
@@ -76,10 +76,10 @@ void ISetState(voLayer* lay, uint32_t blend, uint32_t clamp, uint32_t shade, uin
 }
 
 void ISetRows(voShader* sh) {
-    sh->SetVector(13, 1.f, -1.f / 6.f, 1.f / 120.f, -1.f / 5040.f);     // S
-    sh->SetVector(14, 1.f, -0.5f, 1.f / 24.f, -1.f / 720.f);            // C
+    sh->SetVector(13, 1.f, -1.f / 6.f, 1.f / 120.f, -1.f / 5040.f);       // S
+    sh->SetVector(14, 1.f, -0.5f, 1.f / 24.f, -1.f / 720.f);              // C
     sh->SetVector(15, 0.0024867959f, 1.5707964f, 3.1415927f, 6.2831855f); // P
-    sh->SetVector(16, 0.f, 0.5f, 1.f, 2.f);                             // K
+    sh->SetVector(16, 0.f, 0.5f, 1.f, 2.f);                               // K
 }
 
 // The whole part of v, as an int within the int range (0 for a NaN): the
@@ -323,8 +323,8 @@ void voWaveSet7::IRefillBubbleShoreTex() {
                 texel(x, y) = 0xFFFFFFFF;
         }
 
-        const int64_t count =
-            std::clamp<int64_t>(IWhole(fState.fWispiness.Value() * 4976.f + 1024.f), 0, kMaxBubbles);
+        const int64_t count = std::clamp<int64_t>(
+            IWhole(fState.fWispiness.Value() * 4976.f + 1024.f), 0, kMaxBubbles);
         constexpr float kDark = 0.8f;
         constexpr float kRange = 1.f - kDark;
         for (int64_t n = 0; n < count; ++n) {

@@ -13,9 +13,9 @@
 #include "voMessage/voDynamicEnvMapMsg.h"
 #include "voMessage/voImpulseMsg.h"
 #include "voMessage/voRenderRequestMsg.h"
+#include "voPhysical.h"
 #include "voPipeline.h"
 #include "voPipeline/voDynamicEnvMap.h"
-#include "voPhysical.h"
 #include "voSurface/voLayer.h"
 #include "voSurface/voShader.h"
 
@@ -183,8 +183,8 @@ void voWaveSet7::IOnRender(voPipeline* pipe) {
         return;
 
     fCurrTime = crTimer::GetSysSeconds();
-    float dt = fLastTime > 0.0 ? static_cast<float>(fCurrTime - fLastTime)
-                               : crTimer::GetDelSysSeconds();
+    float dt =
+        fLastTime > 0.0 ? static_cast<float>(fCurrTime - fLastTime) : crTimer::GetDelSysSeconds();
     dt = std::min(dt, kMaxStep);
 
     if (fRefObj) {
@@ -377,8 +377,8 @@ void voWaveSet7::IUpdateBiasVShader() {
     voShader* sh = fBiasVShader;
     if (!sh)
         return;
-    const float dt2 = fLastTime != 0.0 ? static_cast<float>(fCurrTime - fLastTime)
-                                       : crTimer::GetDelSysSeconds();
+    const float dt2 =
+        fLastTime != 0.0 ? static_cast<float>(fCurrTime - fLastTime) : crTimer::GetDelSysSeconds();
     const float p0 = IFrac(sh->GetFloat(0, 3) - 0.1f * dt2);
     const float p1 = IFrac(sh->GetFloat(1, 3) - 0.1f * dt2);
     const float s = 1.f + fState.fTexState.fAngleDev.Value() * 3.f / kPi;
@@ -441,10 +441,10 @@ DepthRows IDepthRows(const voFixedWaterState7& st) {
     const crVector3 mx = st.fMaxAtten.Value();
     const crVector3 mn = st.fMinAtten.Value();
     const crVector3 fall = st.fDepthFalloff.Value();
-    return DepthRows{{h + off.fX, h + off.fY, h + off.fZ, h},
-                     {(mx.fX - mn.fX) / fall.fX, (mx.fY - mn.fY) / fall.fY,
-                      (mx.fZ - mn.fZ) / fall.fZ, 1.f},
-                     {mn.fX, mn.fY, mn.fZ, 0.f}};
+    return DepthRows{
+        {h + off.fX, h + off.fY, h + off.fZ, h},
+        {(mx.fX - mn.fX) / fall.fX, (mx.fY - mn.fY) / fall.fY, (mx.fZ - mn.fZ) / fall.fZ, 1.f},
+        {mn.fX, mn.fY, mn.fZ, 0.f}};
 }
 
 } // namespace
@@ -453,8 +453,8 @@ void voWaveSet7::IUpdateShoreVShader() {
     voShader* sh = fShoreVShader;
     if (!sh)
         return;
-    const float q = fState.fGeoState.fChop.Value() /
-                    (fState.fGeoState.fAmpOverLen.Value() * kTwoPi * 4.f);
+    const float q =
+        fState.fGeoState.fChop.Value() / (fState.fGeoState.fAmpOverLen.Value() * kTwoPi * 4.f);
     const WaveQuads w = IQuads(fWorldWaves, q);
     ISet(sh, 5, w.freq);
     ISet(sh, 6, w.phase);
@@ -475,8 +475,8 @@ void voWaveSet7::IUpdateFixedVShader(voPipeline* pipe) {
     voShader* sh = fFixedVShader;
     if (!sh)
         return;
-    const float q = fState.fGeoState.fChop.Value() /
-                    (fState.fGeoState.fAmpOverLen.Value() * kTwoPi * 4.f);
+    const float q =
+        fState.fGeoState.fChop.Value() / (fState.fGeoState.fAmpOverLen.Value() * kTwoPi * 4.f);
     const WaveQuads w = IQuads(fWorldWaves, q);
     ISet(sh, 5, w.freq);
     ISet(sh, 6, w.phase);
@@ -526,8 +526,8 @@ void voWaveSet7::IUpdateDecVShader(uint32_t t, voPipeline* pipe) {
     voShader* sh = fDecalVShaders[t];
     if (!sh)
         return;
-    const float q = fState.fGeoState.fChop.Value() /
-                    (fState.fGeoState.fAmpOverLen.Value() * kTwoPi * 4.f);
+    const float q =
+        fState.fGeoState.fChop.Value() / (fState.fGeoState.fAmpOverLen.Value() * kTwoPi * 4.f);
     const WaveQuads w = IQuads(fWorldWaves, q);
     ISet(sh, 4, w.freq);
     ISet(sh, 5, w.phase);
