@@ -50,6 +50,7 @@
 #include "voDrawable/voPrintShape.h"
 #include "voDrawable/voSharedMesh.h"
 #include "voDrawable/voSpan.h"
+#include "voDrawable/voWaveSet7.h"
 #include "voFile/voEncryptedStream.h"
 #include "voFile/voSecureStream.h"
 #include "voGImage/voFont.h"
@@ -1268,6 +1269,26 @@ void PhysMeshSeeds() {
     Save("physmesh", "trimesh", mesh);
 }
 
+// Water wave sets, plain and with the reference object and buoy parts of
+// the record switched on, for the creatable target.
+void WaveSetSeeds() {
+    voResManager* mgr = fuzz::StartResManager();
+    for (bool optional : {false, true}) {
+        crRef<voWaveSet7> ws(new voWaveSet7, crStealRef);
+        ws->SetWaterHeight(2.5f);
+        ws->SetWindDir(crVector3(1.f, 0.5f, 0.f));
+        ws->SetWaterTint(crColorRGBA(0.2f, 0.3f, 0.4f, 0.8f));
+        if (optional) {
+            ws->SetFlag(voWaveSet7::kHasRefObject);
+            ws->SetFlag(voWaveSet7::kHasBuoys);
+        }
+        crRAMStream out;
+        mgr->WriteCreatable(&out, ws.Get());
+        Save("creatable", optional ? "voWaveSet7-buoys" : "voWaveSet7-plain", out);
+    }
+    fuzz::StopResManager();
+}
+
 } // namespace
 
 // An audible of three slots (the middle one empty) in a scene node, as a
@@ -1397,6 +1418,7 @@ int main(int argc, char** argv) {
     PathSeeds();
     PhysMeshSeeds();
     AudibleSeeds();
+    WaveSetSeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }
