@@ -26,6 +26,7 @@
 #include "voSurface/voShader.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -113,6 +114,18 @@ void voWaveSet7::IUpdateWindDir() {
     crVector3 dir = -fState.fWindDir.Value();
     crFastMath::NormalizeAppr(dir);
     fWindDir = dir;
+}
+
+int32_t voWaveSet7::IWhole(double v) {
+    if (!(v == v))
+        return 0;
+    v = std::clamp(v, double(std::numeric_limits<int32_t>::min()),
+                   double(std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(v);
+}
+
+uint32_t voWaveSet7::IChannel(double v) {
+    return static_cast<uint32_t>(std::clamp(IWhole(v), 0, 255));
 }
 
 void voWaveSet7::ISetX(voTimedValue<crVector3>& field, int comp, float v, float secs) {

@@ -369,6 +369,11 @@ public:
     static void ResetGraphToggle() { fGraphToggle = 0; }
 
 protected:
+    // The whole part of v within the int range, 0 for a NaN: texture values
+    // come from state that records set to any float.
+    static int32_t IWhole(double v);
+    // The whole part of v as a texel channel, held to 0..255.
+    static uint32_t IChannel(double v);
     // Replaces one component of a timed vector, blending the whole value.
     static void ISetX(voTimedValue<crVector3>& field, int comp, float v, float secs);
     // Recomputes fWindDir from the state's wind direction.

@@ -514,7 +514,9 @@ void voWaveSet7::IRefillBumpMipmapPS(voMipmap* mip) {
             const double s = std::sin(double(a));
             const double c = std::cos(double(a));
             const double v = std::pow(s * 0.5 + 0.5, chop) * c;
-            const auto b = static_cast<uint32_t>(static_cast<int32_t>((v * 0.5 + 0.5) * 255.999));
+            // Only the lowest 8 bits are kept; a chop of any float must not
+            // turn the conversion undefined.
+            const auto b = static_cast<uint32_t>(IWhole((v * 0.5 + 0.5) * 255.999));
             texels[i] = IARGB(255, b & 0xFF, b & 0xFF, 255);
         }
     }

@@ -82,20 +82,6 @@ void ISetRows(voShader* sh) {
     sh->SetVector(16, 0.f, 0.5f, 1.f, 2.f);                               // K
 }
 
-// The whole part of v, as an int within the int range (0 for a NaN): the
-// values come from state that page records set to any float.
-int32_t IWhole(double v) {
-    if (!(v == v))
-        return 0;
-    v = std::clamp(v, double(std::numeric_limits<int32_t>::min()),
-                   double(std::numeric_limits<int32_t>::max()));
-    return static_cast<int32_t>(v);
-}
-
-uint32_t IChannel(double v) {
-    return static_cast<uint32_t>(std::clamp(IWhole(v), 0, 255));
-}
-
 // The bottom of a layer's chain as a plain layer, or null.
 voLayer* IBottom(voLayerInterface* lay) {
     return lay ? voLayer::ConvertNoRef(lay->BottomOfStack()) : nullptr;
