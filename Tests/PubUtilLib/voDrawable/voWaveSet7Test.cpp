@@ -11,6 +11,7 @@
 #include "support/RecordBytes.h"
 #include "support/RecordingPipeline.h"
 #include "support/TestResMgr.h"
+#include "vnFactory/voFactory.h"
 #include "vnMessage/voRefMsg.h"
 #include "vnSceneObject/voDrawInterface.h"
 #include "vnSceneObject/voSceneObject.h"
@@ -345,6 +346,15 @@ TEST_F(WaveSetTest, NewWaveSetHasTheDefaults) {
     EXPECT_EQ(fWater->GetTransistor(), -1);
     EXPECT_FLOAT_EQ(fWater->GetTransCountDown(), 30.f);
     EXPECT_EQ(fWater->GetTrialUpdate(), 0u);
+
+    // The factory makes the concrete kind only; both answer for the base.
+    crRef<voCreatable> made(voFactory::Create(voWaveSet7::Index()), crStealRef);
+    ASSERT_NE(voWaveSet7::ConvertNoRef(made.Get()), nullptr);
+    EXPECT_STREQ(made->ClassName(), "voWaveSet7");
+    EXPECT_EQ(voFactory::Create(voWaveSetBase::Index()), nullptr);
+    for (uint16_t idx : {voWaveSetBase::Index(), voMultiModifier::Index(), voModifier::Index(),
+                         voSynchedObject::Index(), crKeyedObject::Index(), uint16_t(voReceiverIDX)})
+        EXPECT_NE(made->GetInterface(idx), nullptr) << idx;
 
     // The waves are made from the state: geometric lengths between 3 and 8,
     // texture waves whole-numbered and longest last.
