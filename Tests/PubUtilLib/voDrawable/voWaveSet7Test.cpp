@@ -10,8 +10,10 @@
 #include "support/GameClock.h"
 #include "support/RecordBytes.h"
 #include "support/RecordingPipeline.h"
+#include "support/RecordingReceiver.h"
 #include "support/TestResMgr.h"
 #include "vnFactory/voFactory.h"
+#include "vnKeyedObject/voFixedKey.h"
 #include "vnMessage/voRefMsg.h"
 #include "vnSceneObject/voDrawInterface.h"
 #include "vnSceneObject/voSceneObject.h"
@@ -608,6 +610,36 @@ TEST_F(WaveMaterialTest, TargetMaterialsBecomeFourLayerWaterMaterials) {
     for (size_t i = 0; i < 4; ++i)
         EXPECT_EQ(fMat->GetLayer(i), layers[i]);
     EXPECT_EQ(fWater->GetBumpReq(), req);
+}
+
+TEST_F(WaveMaterialTest, CompositesAreRequestedAgainEveryVisibleFrame) {
+    // The client object, which receives the render requests.
+    auto* client = new test::RecordingReceiver; // the key takes the reference
+    client->SetKey(fMgr->AddKey(voUoid(kClient_KEY)));
+    std::vector<std::pair<voMessage*, voRenderRequest*>> sent;
+    client->fOnReceive = [&](voMessage* msg) {
+        if (auto* r = voRenderRequestMsg::ConvertNoRef(msg))
+            sent.emplace_back(msg, r->Request());
+    };
+    crGMaterial* sand = Material("Sand", {{}});
+    Ref(Object("Beach", {0.f, 0.f, 0.f}, {1.f, 1.f, 1.f}, sand), voWaveSet7::kRefShore);
+    fWater->ICheckMaterials();
+
+    test::GameClock clock;
+    Frame(clock, 0.25);
+    Frame(clock, 0.25);
+    fPipe.fVisible = false;
+    Frame(clock, 0.25);
+    // The bump composite, then the three shore passes, on each visible frame.
+    ASSERT_EQ(sent.size(), 8u);
+    EXPECT_EQ(sent[0].second, fWater->GetBumpReq());
+    for (uint32_t p = 0; p < 3; ++p)
+        EXPECT_EQ(sent[1 + p].second, fWater->GetGraphReq(p));
+    // The same messages go out again: the wave set keeps them.
+    EXPECT_EQ(sent[4].first, sent[0].first);
+    EXPECT_EQ(sent[4].first, fWater->GetBumpReqMsg());
+    EXPECT_EQ(sent[7].first, fWater->GetGraphReqMsg(2));
+    EXPECT_EQ(sent[0].first->GetSender(), fWaterKey);
 }
 
 TEST_F(WaveMaterialTest, LongerMaterialsLoseTheirUpperLayersFirst) {
