@@ -15,9 +15,11 @@
 #include "vnFactory/voFactory.h"
 #include "vnKeyedObject/voFixedKey.h"
 #include "vnMessage/voRefMsg.h"
+#include "vnMessage/voTimeMsg.h"
 #include "vnSceneObject/voDrawInterface.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "vnSceneObject/voSimulationInterface.h"
+#include "vnTimer/crTimer.h"
 #include "voDrawable/voAccessGeometry.h"
 #include "voDrawable/voDrawableGenerator.h"
 #include "voDrawable/voWaveSet7.h"
@@ -173,12 +175,17 @@ protected:
     }
 
     // A floating object: a box with a physical body.
-    BuoyPhysical* Buoy(const char* name, const crPoint3& lo, const crPoint3& hi) {
+    BuoyPhysical* Buoy(const char* name, const crPoint3& lo, const crPoint3& hi,
+                       voSceneObject** objOut = nullptr) {
         auto* phys = new BuoyPhysical; // its one reference goes to the key
         phys->SetKey(fMgr->AddKey(ST::format("{}Phys", name), voPhysical::Index()));
         auto* sim = fMgr->AddLoaded<voSimulationInterface>(ST::format("{}Sim", name));
         sim->SetPhysical(phys);
-        Ref(Object(name, lo, hi, nullptr, sim), voWaveSet7::kRefBuoy);
+        voSceneObject* so = Object(name, lo, hi, nullptr, sim);
+        if (objOut)
+            *objOut = so;
+        else
+            Ref(so, voWaveSet7::kRefBuoy);
         return phys;
     }
 
@@ -282,6 +289,30 @@ TEST_F(WaveSetTest, RecordReadsAndWritesBackByteForByte) {
         ws->Write(&out, fMgr);
         EXPECT_EQ(test::StreamBytes(out), rec.Get());
     }
+}
+
+// A wave set read from its page listens for the frame's messages: an
+// evaluation broadcast floats the buoys the record named.
+TEST_F(WaveSetTest, ReadWaveSetsFloatTheirBuoysOnEvaluation) {
+    voSceneObject* obj = nullptr;
+    // The record's water lies at height 18.
+    BuoyPhysical* phys = Buoy("Float", {0.f, 0.f, 10.f}, {1.f, 2.f, 11.f}, &obj);
+    const voKey key = fMgr->AddKey("Read", voWaveSet7::Index());
+    const std::vector<voKey> buoys{obj->GetKey()};
+    const voKey none;
+    fMgr->SetRecord(key, Record(fMgr, key, {}, {}, voKey(), &none, &buoys).Get(),
+                    test::TestResMgr::FactoryMaker(voWaveSet7::Index()));
+    ASSERT_TRUE(fMgr->Load(key));
+    auto* ws = voWaveSet7::ConvertNoRef(key->ObjectIsLoaded());
+    ASSERT_NE(ws, nullptr);
+    ASSERT_EQ(ws->GetBuoys().size(), 1u);
+
+    const double now = crTimer::GetSysSeconds();
+    const float step = 0.25f;
+    (new voEvalMsg(voKey(), voKey(), &now, &step))->Send();
+    ASSERT_EQ(phys->fImpulses.size(), 1u);
+    EXPECT_FLOAT_EQ(phys->fImpulses[0].fZ, 0.25f * 2.f);
+    EXPECT_EQ(phys->fSenders[0], key);
 }
 
 TEST_F(WaveSetTest, RecordsWithImpossibleCountsAreRefused) {
