@@ -3,13 +3,17 @@
 // factory.
 #pragma once
 
-#include "voDrawable/voClusterGroup.h"
 #include "voDrawable/voActivePrintShape.h"
+#include "voDrawable/voClusterGroup.h"
 #include "voDrawable/voCutter.h"
 #include "voDrawable/voDrawableSpans.h"
 #include "voDrawable/voDynaBulletMgr.h"
 #include "voDrawable/voDynaDecalMgr.h"
 #include "voDrawable/voDynaFootMgr.h"
+#include "voDrawable/voDynaPuddleMgr.h"
+#include "voDrawable/voDynaRippleMgr.h"
+#include "voDrawable/voDynaTorpedoMgr.h"
+#include "voDrawable/voDynaWakeMgr.h"
 #include "voDrawable/voInstanceDrawInterface.h"
 #include "voDrawable/voMorphDelta.h"
 #include "voDrawable/voMorphSequence.h"
@@ -35,3 +39,9 @@ VO_REGISTER_CREATABLE(voDynaBulletMgr);
 VO_REGISTER_CREATABLE(voActivePrintShape);
 VO_REGISTER_ABSTRACT(voWaveSetBase);
 VO_REGISTER_CREATABLE(voWaveSet7);
+VO_REGISTER_CREATABLE(voDynaRippleMgr);
+VO_REGISTER_CREATABLE(voDynaWakeMgr);
+VO_REGISTER_CREATABLE(voDynaRippleVSMgr);
+VO_REGISTER_CREATABLE(voDynaTorpedoMgr);
+VO_REGISTER_CREATABLE(voDynaTorpedoVSMgr);
+VO_REGISTER_CREATABLE(voDynaPuddleMgr);

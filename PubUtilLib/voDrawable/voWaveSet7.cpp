@@ -14,6 +14,7 @@
 #include "vnSceneObject/voSceneObject.h"
 #include "voDispatchBase.h"
 #include "voDrawable/voDrawableSpans.h"
+#include "voDrawable/voDynaDecalMgr.h"
 #include "voGImage/voBitmap.h"
 #include "voGImage/voMipmap.h"
 #include "voMessage/voAgeLoadedMsg.h"
@@ -277,12 +278,10 @@ bool voWaveSet7::IOnRef(voGenRefMsg* ref) {
 
     switch (ref->GetType()) {
     case kRefDynaDecalMgr:
-        if (attach) {
-            if (obj && obj->GetInterface(voDynaDecalMgrIDX))
-                IAddUnique(fDecalMgrs, obj);
-        } else {
+        if (attach)
+            IAddUnique(fDecalMgrs, voDynaDecalMgr::ConvertNoRef(obj));
+        else
             IEraseFirst(fDecalMgrs, obj);
-        }
         break;
     case kRefBuoy:
         if (attach)

@@ -36,6 +36,7 @@
 class crGMaterial;
 class voBitmap;
 class voDrawableSpans;
+class voDynaDecalMgr;
 class voGenRefMsg;
 class voGraphPlate;
 class voLayer;
@@ -299,7 +300,7 @@ public:
     const std::vector<voSceneObject*>& GetBuoys() const { return fBuoys; }
     const std::vector<voSceneObject*>& GetShores() const { return fShores; }
     const std::vector<voSceneObject*>& GetDecals() const { return fDecals; }
-    const std::vector<crKeyedObject*>& GetDecalMgrs() const { return fDecalMgrs; }
+    const std::vector<voDynaDecalMgr*>& GetDecalMgrs() const { return fDecalMgrs; }
     voSceneObject* GetRefObj() const { return fRefObj; }
     voBitmap* GetEnvMap() const { return fEnvMap; }
     crGMaterial* GetBumpMat() const { return fBumpMat; }
@@ -455,8 +456,7 @@ protected:
     voKey fSceneNode;
 
     // Borrowed objects, filled by reference messages.
-    // Decal managers: objects that answer as voDynaDecalMgr.
-    std::vector<crKeyedObject*> fDecalMgrs;
+    std::vector<voDynaDecalMgr*> fDecalMgrs;
     std::vector<voSceneObject*> fBuoys;
     std::vector<voSceneObject*> fShores;
     std::vector<voSceneObject*> fDecals;

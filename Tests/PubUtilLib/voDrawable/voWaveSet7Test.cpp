@@ -22,6 +22,7 @@
 #include "vnTimer/crTimer.h"
 #include "voDrawable/voAccessGeometry.h"
 #include "voDrawable/voDrawableGenerator.h"
+#include "voDrawable/voDynaRippleMgr.h"
 #include "voDrawable/voWaveSet7.h"
 #include "voGImage/voMipmap.h"
 #include "voMessage/voAgeLoadedMsg.h"
@@ -464,6 +465,16 @@ TEST_F(WaveSetTest, ReferencesFillAndEmptyTheLists) {
     EXPECT_TRUE(fWater->GetBuoys().empty());
     fWater->AddBuoy(buoy->GetKey());
     EXPECT_EQ(fWater->GetBuoys().size(), 1u);
+
+    // Decal managers, each once; other objects are not taken for one.
+    auto* ripples = fMgr->AddLoaded<voDynaRippleMgr>("Ripples");
+    Ref(ripples, voWaveSet7::kRefDynaDecalMgr);
+    Ref(ripples, voWaveSet7::kRefDynaDecalMgr);
+    Ref(shore, voWaveSet7::kRefDynaDecalMgr);
+    ASSERT_EQ(fWater->GetDecalMgrs().size(), 1u);
+    EXPECT_EQ(fWater->GetDecalMgrs()[0], ripples);
+    Ref(ripples, voWaveSet7::kRefDynaDecalMgr, voRefMsg::kOnRemove);
+    EXPECT_TRUE(fWater->GetDecalMgrs().empty());
 
     Ref(shader, voWaveSet7::kRefBumpPShader, voRefMsg::kOnRequest, 2);
     EXPECT_EQ(fWater->GetBumpPShader(2), shader);
