@@ -36,12 +36,16 @@
 #include "voAudio/voWin32GroupedSound.h"
 #include "voAudio/voWin32StaticSound.h"
 #include "voCompression/voZlibCompress.h"
-#include "voDrawable/voClusterGroup.h"
 #include "voDrawable/voActivePrintShape.h"
+#include "voDrawable/voClusterGroup.h"
 #include "voDrawable/voCutter.h"
 #include "voDrawable/voDrawableSpans.h"
 #include "voDrawable/voDynaBulletMgr.h"
 #include "voDrawable/voDynaFootMgr.h"
+#include "voDrawable/voDynaPuddleMgr.h"
+#include "voDrawable/voDynaRippleMgr.h"
+#include "voDrawable/voDynaTorpedoMgr.h"
+#include "voDrawable/voDynaWakeMgr.h"
 #include "voDrawable/voGBufferGroup.h"
 #include "voDrawable/voGeometrySpan.h"
 #include "voDrawable/voInstanceDrawInterface.h"
@@ -809,8 +813,10 @@ void NetMessageSeeds(const std::vector<uint16_t>& classes) {
 
 // A shadow caster with every cast flag and settings of its own, as a
 // creatable record (no key).
-// Decal managers with settings and notify keys, an active print shape with
-// its manager keys and a cutter with its box, as creatable records (no key),
+// Decal managers with settings and notify keys (the ripple family with its
+// scales, a wake with and without its path, the shader kinds with their
+// wave-set key), an active print shape with its manager keys and a cutter
+// with its box, as creatable records (no key),
 // so that the key counts have real records around them.
 void DecalSeeds() {
     voResManager* mgr = fuzz::StartResManager();
@@ -845,6 +851,24 @@ void DecalSeeds() {
         crRef<voCutter> cutter(new voCutter, crStealRef);
         cutter->SetLength(crVector3(0.5f, 1.f, 2.f));
         save(cutter.Get(), "voCutter-box");
+    }
+    {
+        crRef<voDynaRippleMgr> ripple(new voDynaRippleMgr, crStealRef);
+        ripple->SetUVWs(crVector3(3.f, 3.f, 1.f), crVector3(1.f, 1.f, 1.f));
+        save(ripple.Get(), "voDynaRippleMgr-scales");
+        crRef<voDynaWakeMgr> wake(new voDynaWakeMgr, crStealRef);
+        wake->SetDefaultDir(crVector3(1.f, 0.f, 0.f));
+        wake->SetWeights(0.5f, 2.f);
+        save(wake.Get(), "voDynaWakeMgr-nopath");
+        crRef<voAnimPath> path(new voAnimPath, crStealRef);
+        wake->SetAnimPath(path.Get());
+        save(wake.Get(), "voDynaWakeMgr-path");
+        crRef<voDynaRippleVSMgr> rippleVS(new voDynaRippleVSMgr, crStealRef);
+        save(rippleVS.Get(), "voDynaRippleVSMgr-waveset");
+        crRef<voDynaTorpedoVSMgr> torpedoVS(new voDynaTorpedoVSMgr, crStealRef);
+        save(torpedoVS.Get(), "voDynaTorpedoVSMgr-waveset");
+        crRef<voDynaPuddleMgr> puddle(new voDynaPuddleMgr, crStealRef);
+        save(puddle.Get(), "voDynaPuddleMgr-feet");
     }
     fuzz::StopResManager();
 }
