@@ -485,10 +485,10 @@ void voWaveSet7::IUpdateFixedVShader(voPipeline* pipe) {
     ISet(sh, 9, w.dirY);
     sh->SetVector(10, 1.f / fState.fRippleScale.Value(), 0.f, 0.f, 0.f);
 
-    const crVector3 spec = fState.fSpecVec.Value();
-    const float noise = spec.fX;
-    const float start = spec.fY;
-    float end = spec.fZ;
+    const crVector3 specVec = fState.fSpecVec.Value();
+    const float noise = specVec.fX;
+    const float start = specVec.fY;
+    float end = specVec.fZ;
     if (end < start)
         end = start + 1.f;
     sh->SetVector(11, -end, 1.f / (start - end),
