@@ -1,14 +1,11 @@
 // Layers read from pages written by the page writer, through the real
 // resource manager: underlay references between layers of two pages.
-#include "support/TempDir.h"
+#include "support/PageResMgr.h"
 #include "support/UserData.h"
 #include "vnDispatch/voDispatch.h"
 #include "voDispatchBase.h"
-#include "voResMgr/voLocalization.h"
-#include "voResMgr/voOwnerlessKeys.h"
 #include "voResMgr/voPageWriter.h"
 #include "voResMgr/voResManager.h"
-#include "voResMgr/voResMgrSettings.h"
 #include "voSurface/voLayer.h"
 
 #include <gtest/gtest.h>
@@ -19,22 +16,8 @@ namespace {
 
 [[maybe_unused]] const auto* const gUserData = test::UseTemporaryUserData();
 
-class LayerPageTest : public testing::Test {
+class LayerPageTest : public test::PageResMgrFixture {
 protected:
-    void SetUp() override {
-        voResMgrSettings::Get().Reset();
-        voLocalization::SetLanguage(voLocalization::kEnglish);
-        fMgr = new voResManager(voFileName(fDir.Path().string().c_str()));
-        crgResMgr::Init(fMgr);
-        fMgr->UnRef(); // crgResMgr holds it now
-    }
-    void TearDown() override {
-        crgResMgr::Shutdown();
-        fMgr = nullptr;
-        voResMgrSettings::Get().Reset();
-        EXPECT_EQ(voOwnerlessKeys::GetNumAdopted(), 0u) << "key records leaked";
-    }
-
     // A plain layer on a new key of the page at loc.
     voLayer* MakeLayer(const char* name, const voLocation& loc) {
         auto* layer = new voLayer;
@@ -54,9 +37,6 @@ protected:
         EXPECT_TRUE(writer.WriteFile(path.c_str()));
         return path;
     }
-
-    test::TempDir fDir;
-    voResManager* fMgr = nullptr;
 };
 
 // Two layers, each in its own page, whose records name each other as
