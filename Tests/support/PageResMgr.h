@@ -13,11 +13,13 @@
 #include "support/TempDir.h"
 #include "voResMgr/voLocalization.h"
 #include "voResMgr/voOwnerlessKeys.h"
+#include "voResMgr/voPageWriter.h"
 #include "voResMgr/voResManager.h"
 #include "voResMgr/voResMgrSettings.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace test {
@@ -46,6 +48,23 @@ protected:
             if (key->ObjectIsLoaded())
                 fMgr->Unload(key);
         }
+    }
+
+    // Writes the objects of keys with the page writer as the page at loc of
+    // that age, in the data folder under the name the manager gives such a
+    // page; returns the file's path.
+    std::string WritePageFile(const std::vector<voKey>& keys, const voLocation& loc,
+                              const std::string& age, const std::string& page) {
+        voPageInfo info;
+        info.SetLocation(loc);
+        info.SetAge(age.c_str());
+        info.SetPage(page.c_str());
+        voPageWriter writer(fMgr, info);
+        for (const voKey& key : keys)
+            EXPECT_TRUE(writer.AddObject(key)) << key->GetName().c_str();
+        const std::string path = fDir / (age + "_District_" + page + ".vrp");
+        EXPECT_TRUE(writer.WriteFile(path.c_str())) << path;
+        return path;
     }
 
     TempDir fDir;

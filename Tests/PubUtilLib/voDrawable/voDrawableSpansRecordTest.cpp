@@ -10,7 +10,6 @@
 #include "support/TestResMgr.h"
 #include "support/UserData.h"
 #include "voDrawable/voDrawableSpans.h"
-#include "voResMgr/voPageWriter.h"
 #include "voResMgr/voRegistryNode.h"
 #include "voResMgr/voResManager.h"
 #include "voSurface/crGMaterial.h"
@@ -48,16 +47,9 @@ protected:
             d->IRemoveGarbage(); // what writing does first
             *written = Summary(*d);
         }
-        voPageInfo info;
-        info.SetLocation(loc);
-        info.SetAge("DrawAge");
-        info.SetPage(name.c_str());
-        voPageWriter writer(fMgr, info);
-        EXPECT_TRUE(writer.AddObject(key));
-        for (const voKey& extra : fExtraKeys)
-            EXPECT_TRUE(writer.AddObject(extra));
-        const std::string path = fDir / ("DrawAge_District_" + name + ".vrp");
-        EXPECT_TRUE(writer.WriteFile(path.c_str()));
+        std::vector<voKey> keys{key};
+        keys.insert(keys.end(), fExtraKeys.begin(), fExtraKeys.end());
+        const std::string path = WritePageFile(keys, loc, "DrawAge", name);
         fMgr->Unload(key);
         EXPECT_EQ(key->ObjectIsLoaded(), nullptr);
         for (const voKey& extra : fExtraKeys)

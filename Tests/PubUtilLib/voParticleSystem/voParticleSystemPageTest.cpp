@@ -8,7 +8,6 @@
 #include "vnSceneObject/voSceneObject.h"
 #include "voDispatchBase.h"
 #include "voParticleSystem/voParticleSDLMod.h"
-#include "voResMgr/voPageWriter.h"
 #include "voResMgr/voResManager.h"
 
 #include <gtest/gtest.h>
@@ -32,25 +31,13 @@ protected:
         const voKey sysKey = fMgr->NewKey("Spray", sys, kEffectLoc);
         sys->Init(1, 1, 8, 1, nullptr, nullptr, nullptr, nullptr, nullptr);
         so->AddModifier(sys);
-        const std::string objects = WritePage(soKey, kObjectLoc, "Objects");
-        const std::string effects = WritePage(sysKey, kEffectLoc, "Effects");
+        const std::string objects = WritePageFile({soKey}, kObjectLoc, "GlueAge", "Objects");
+        const std::string effects = WritePageFile({sysKey}, kEffectLoc, "GlueAge", "Effects");
         fMgr->Unload(soKey);
         fMgr->Unload(sysKey);
         crgResMgr::Dispatch()->MsgQueueProcess();
         ASSERT_TRUE(fMgr->AddSinglePage(objects.c_str()));
         ASSERT_TRUE(fMgr->AddSinglePage(effects.c_str()));
-    }
-
-    std::string WritePage(const voKey& key, const voLocation& loc, const char* page) {
-        voPageInfo info;
-        info.SetLocation(loc);
-        info.SetAge("GlueAge");
-        info.SetPage(page);
-        voPageWriter writer(fMgr, info);
-        EXPECT_TRUE(writer.AddObject(key));
-        const std::string path = fDir / (std::string("GlueAge_District_") + page + ".vrp");
-        EXPECT_TRUE(writer.WriteFile(path.c_str()));
-        return path;
     }
 };
 

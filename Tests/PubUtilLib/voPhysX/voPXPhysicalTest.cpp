@@ -25,7 +25,6 @@
 #include "voPhysX/voPhysicalSndGroup.h"
 #include "voPhysX/voPhysicsSoundMgr.h"
 #include "voPhysX/voSimulationMgr.h"
-#include "voResMgr/voPageWriter.h"
 #include "voResMgr/voResManager.h"
 #include "voSDL/voSimpleStateVariable.h"
 #include "voScene/voSceneCreatable.h"
@@ -146,15 +145,7 @@ protected:
             EXPECT_EQ(p->GetActor(), nullptr);
             keys.push_back(fMgr->NewKey(ST::format("Phys{}", i), p, loc));
         }
-        voPageInfo info;
-        info.SetLocation(loc);
-        info.SetAge("PhysAge");
-        info.SetPage(name.c_str());
-        voPageWriter writer(fMgr, info);
-        for (const voKey& key : keys)
-            EXPECT_TRUE(writer.AddObject(key));
-        const std::string path = fDir / ("PhysAge_District_" + name + ".vrp");
-        EXPECT_TRUE(writer.WriteFile(path.c_str()));
+        const std::string path = WritePageFile(keys, loc, "PhysAge", name);
         for (const voKey& key : keys)
             fMgr->Unload(key);
         keys.clear();

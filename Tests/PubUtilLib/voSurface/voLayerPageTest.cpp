@@ -4,7 +4,6 @@
 #include "support/UserData.h"
 #include "vnDispatch/voDispatch.h"
 #include "voDispatchBase.h"
-#include "voResMgr/voPageWriter.h"
 #include "voResMgr/voResManager.h"
 #include "voSurface/voLayer.h"
 
@@ -27,15 +26,7 @@ protected:
     }
     // Writes one object as the page at loc; returns the file's path.
     std::string WritePage(const voKey& key, const voLocation& loc, const char* page) {
-        voPageInfo info;
-        info.SetLocation(loc);
-        info.SetAge("LayerAge");
-        info.SetPage(page);
-        voPageWriter writer(fMgr, info);
-        EXPECT_TRUE(writer.AddObject(key));
-        const std::string path = fDir / (std::string("LayerAge_District_") + page + ".vrp");
-        EXPECT_TRUE(writer.WriteFile(path.c_str()));
-        return path;
+        return WritePageFile({key}, loc, "LayerAge", page);
     }
 };
 
