@@ -84,6 +84,15 @@ voMorphSequence::voMorphSequence() = default;
 voMorphSequence::~voMorphSequence() {
     if (fMorphSDLMod)
         fMorphSDLMod->UnRef();
+    IReleaseSDLMod(fRetiredSDLMod);
+}
+
+void voMorphSequence::IReleaseSDLMod(voSingleModifier*& mod) {
+    if (!mod)
+        return;
+    mod->SetTarget(nullptr);
+    mod->UnRef();
+    mod = nullptr;
 }
 
 int32_t voMorphSequence::IFindShared(const voKey& meshKey) const {
@@ -480,6 +489,8 @@ bool voMorphSequence::IEval(double secs, float delSecs, uint32_t dirty) {
 
 void voMorphSequence::AddTarget(voSceneObject* so) {
     SetTarget(so);
+    if (so)
+        IReleaseSDLMod(fRetiredSDLMod);
     if (!fMorphSDLMod && so) {
         fMorphSDLMod = voSingleModifier::ConvertNoRef(voFactory::Create(kMorphSDLModIdx));
         if (fMorphSDLMod)
@@ -492,7 +503,11 @@ void voMorphSequence::RemoveTarget(voSceneObject* so) {
     if (fMorphSDLMod) {
         if (so)
             so->RemoveModifier(fMorphSDLMod);
-        fMorphSDLMod->UnRef();
+        // Kept until the next target or the sequence's end: a scene object
+        // being destroyed still holds it in the list it is walking.
+        IReleaseSDLMod(fRetiredSDLMod);
+        fRetiredSDLMod = fMorphSDLMod;
+        fRetiredSDLMod->SetTarget(nullptr);
         fMorphSDLMod = nullptr;
     }
 }

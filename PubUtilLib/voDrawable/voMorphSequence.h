@@ -114,12 +114,15 @@ private:
     void IRender();
     void IApplyShared(size_t mesh);
     void IApplyOwn();
+    // Lets go of a state modifier that no object lists any more.
+    static void IReleaseSDLMod(voSingleModifier*& mod);
 
     uint32_t fMorphFlags = 0;
     std::vector<voMorphArray> fMorphs;
     std::vector<voSharedMeshInfo> fSharedMeshes;
     std::vector<voMorphState> fPendingStates;
-    voSingleModifier* fMorphSDLMod = nullptr; // owned (counted)
+    voSingleModifier* fMorphSDLMod = nullptr;   // owned (counted)
+    voSingleModifier* fRetiredSDLMod = nullptr; // owned (counted); see RemoveTarget
     int8_t fGlobalLayerRef = -1;
     std::vector<voMorphTarget> fTargets;
 };

@@ -55,11 +55,8 @@ voParticleSystem::voParticleSystem() = default;
 voParticleSystem::~voParticleSystem() {
     // The target may already be gone at this point, so the state modifier is
     // only let go of, not taken out of a list.
-    if (fParticleSDLMod) {
-        fParticleSDLMod->SetTarget(nullptr);
-        fParticleSDLMod->UnRef();
-        fParticleSDLMod = nullptr;
-    }
+    IReleaseSDLMod(fParticleSDLMod);
+    IReleaseSDLMod(fRetiredSDLMod);
     IClearEmitters();
     IClearControllers();
 }
@@ -71,6 +68,14 @@ void voParticleSystem::IClearEmitters() {
         fEmitters[i] = nullptr;
     }
     fNumValidEmitters = 0;
+}
+
+void voParticleSystem::IReleaseSDLMod(voParticleSDLMod*& mod) {
+    if (!mod)
+        return;
+    mod->SetTarget(nullptr);
+    mod->UnRef();
+    mod = nullptr;
 }
 
 void voParticleSystem::IClearControllers() {
@@ -175,10 +180,8 @@ void voParticleSystem::AddTarget(voSceneObject* so) {
         dispatch->RegisterForExactType(voRenderMsgIDX, GetKey());
         dispatch->RegisterForExactType(voAgeLoadedMsgIDX, GetKey());
     }
-    if (fParticleSDLMod) {
-        fParticleSDLMod->UnRef();
-        fParticleSDLMod = nullptr;
-    }
+    IReleaseSDLMod(fRetiredSDLMod);
+    IReleaseSDLMod(fParticleSDLMod);
     fParticleSDLMod = new voParticleSDLMod(fAttachedToAvatar);
     so->AddModifier(fParticleSDLMod);
 }
@@ -189,7 +192,10 @@ void voParticleSystem::RemoveTarget(voSceneObject* so) {
     if (fParticleSDLMod) {
         so->RemoveModifier(fParticleSDLMod);
         fParticleSDLMod->SetTarget(nullptr);
-        fParticleSDLMod->UnRef();
+        // Kept until the next target or the system's end: a scene object
+        // being destroyed still holds it in the list it is walking.
+        IReleaseSDLMod(fRetiredSDLMod);
+        fRetiredSDLMod = fParticleSDLMod;
         fParticleSDLMod = nullptr;
     }
     fTarget = nullptr;

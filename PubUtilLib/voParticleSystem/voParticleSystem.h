@@ -123,6 +123,8 @@ private:
     void IPreSim();
     void IClearEmitters();
     void IClearControllers();
+    // Lets go of a state modifier that no object lists any more.
+    static void IReleaseSDLMod(voParticleSDLMod*& mod);
 
     voSceneObject* fTarget = nullptr;
     crGMaterial* fTexture = nullptr;
@@ -148,5 +150,6 @@ private:
     voController* fWidthCtl = nullptr;
     voController* fHeightCtl = nullptr;
     voParticleSDLMod* fParticleSDLMod = nullptr; // one reference while there is a target
+    voParticleSDLMod* fRetiredSDLMod = nullptr;  // one reference; see RemoveTarget
     uint8_t fMiscFlags = 0;
 };

@@ -3,17 +3,14 @@
 // on the first evaluation into a drawable of the group's name and page that
 // the scene node draws.
 #include "CoreLib/crStream.h"
-#include "support/TempDir.h"
+#include "support/PageResMgr.h"
 #include "support/UserData.h"
 #include "vnMessage/voRefMsg.h"
 #include "vnMessage/voTimeMsg.h"
 #include "voDrawable/voClusterGroup.h"
 #include "voDrawable/voDrawableSpans.h"
-#include "voResMgr/voLocalization.h"
-#include "voResMgr/voOwnerlessKeys.h"
 #include "voResMgr/voPageWriter.h"
 #include "voResMgr/voResManager.h"
-#include "voResMgr/voResMgrSettings.h"
 #include "voScene/voSceneNode.h"
 #include "voSurface/crGMaterial.h"
 
@@ -27,31 +24,7 @@ namespace {
 
 const voLocation kLoc(0x150);
 
-class ClusterGroupPageTest : public testing::Test {
-protected:
-    void SetUp() override {
-        voResMgrSettings::Get().Reset();
-        voLocalization::SetLanguage(voLocalization::kEnglish);
-        fMgr = new voResManager(voFileName(fDir.Path().string().c_str()));
-        crgResMgr::Init(fMgr);
-        fMgr->UnRef(); // crgResMgr holds it now
-    }
-    void TearDown() override {
-        for (const voKey& key : fKeys) {
-            if (key->ObjectIsLoaded())
-                fMgr->Unload(key);
-        }
-        fKeys.clear();
-        crgResMgr::Shutdown();
-        fMgr = nullptr;
-        voResMgrSettings::Get().Reset();
-        EXPECT_EQ(voOwnerlessKeys::GetNumAdopted(), 0u) << "key records leaked";
-    }
-
-    test::TempDir fDir;
-    voResManager* fMgr = nullptr;
-    std::vector<voKey> fKeys;
-};
+class ClusterGroupPageTest : public test::PageResMgrFixture {};
 
 TEST_F(ClusterGroupPageTest, ReadsFromItsPageAndUnpacksOnTheFirstFrame) {
     ASSERT_TRUE(fMgr->CreatePage(kLoc, "GrassAge", "Meadow"));

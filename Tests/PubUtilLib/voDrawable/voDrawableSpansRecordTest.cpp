@@ -5,17 +5,13 @@
 
 #include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
+#include "support/PageResMgr.h"
 #include "support/RecordBytes.h"
-#include "support/TempDir.h"
 #include "support/TestResMgr.h"
 #include "support/UserData.h"
 #include "voDrawable/voDrawableSpans.h"
-#include "voResMgr/voLocalization.h"
-#include "voResMgr/voOwnerlessKeys.h"
-#include "voResMgr/voPageWriter.h"
 #include "voResMgr/voRegistryNode.h"
 #include "voResMgr/voResManager.h"
-#include "voResMgr/voResMgrSettings.h"
 #include "voSurface/crGMaterial.h"
 #include "voSurface/voLayer.h"
 
@@ -32,27 +28,8 @@ const voLocation kPageLoc(0x140);
 // A real resource manager over a temporary data folder: drawables are
 // written into a page with the page writer, the page is dropped and read
 // again.
-class DrawablePageTest : public testing::Test {
+class DrawablePageTest : public test::PageResMgrFixture {
 protected:
-    void SetUp() override {
-        voResMgrSettings::Get().Reset();
-        voLocalization::SetLanguage(voLocalization::kEnglish);
-        fMgr = new voResManager(voFileName(fDir.Path().string().c_str()));
-        crgResMgr::Init(fMgr);
-        fMgr->UnRef(); // crgResMgr holds it now
-    }
-    void TearDown() override {
-        for (const voKey& key : fKeys) {
-            if (key->ObjectIsLoaded())
-                fMgr->Unload(key);
-        }
-        fKeys.clear();
-        crgResMgr::Shutdown();
-        fMgr = nullptr;
-        voResMgrSettings::Get().Reset();
-        EXPECT_EQ(voOwnerlessKeys::GetNumAdopted(), 0u) << "key records leaked";
-    }
-
     // Builds a drawable in a page, writes the page, drops the page's objects
     // and reads the drawable back from the file. The summary of the drawable
     // as it was written goes to `written`.
@@ -70,16 +47,9 @@ protected:
             d->IRemoveGarbage(); // what writing does first
             *written = Summary(*d);
         }
-        voPageInfo info;
-        info.SetLocation(loc);
-        info.SetAge("DrawAge");
-        info.SetPage(name.c_str());
-        voPageWriter writer(fMgr, info);
-        EXPECT_TRUE(writer.AddObject(key));
-        for (const voKey& extra : fExtraKeys)
-            EXPECT_TRUE(writer.AddObject(extra));
-        const std::string path = fDir / ("DrawAge_District_" + name + ".vrp");
-        EXPECT_TRUE(writer.WriteFile(path.c_str()));
+        std::vector<voKey> keys{key};
+        keys.insert(keys.end(), fExtraKeys.begin(), fExtraKeys.end());
+        const std::string path = WritePageFile(keys, loc, "DrawAge", name);
         fMgr->Unload(key);
         EXPECT_EQ(key->ObjectIsLoaded(), nullptr);
         for (const voKey& extra : fExtraKeys)
@@ -136,10 +106,7 @@ protected:
         return out;
     }
 
-    test::TempDir fDir;
-    voResManager* fMgr = nullptr;
     int fPages = 0;
-    std::vector<voKey> fKeys; // drawables read back, unloaded at the end
     // While a drawable is built: its page, and the other objects to write
     // into it.
     voLocation fLoc;

@@ -2,6 +2,7 @@
 // of two opposite targets, for the own layers and each saved shared mesh.
 #include "GlueTestSupport.h"
 
+#include "support/TestResMgr.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "voDrawable/voDrawableCreatable.h"
 #include "voDrawable/voDrawableSpans.h"
@@ -124,6 +125,26 @@ TEST_F(MorphGlueTest, MadeWithTheTargetAndMarksAvatarState) {
     EXPECT_STREQ(Glue()->GetSDLName(), "MorphSequence");
     EXPECT_EQ(Glue()->GetTarget(), fObj);
     EXPECT_FALSE(Glue()->GetIsAvatar());
+}
+
+// Unloading destroys the object while its sequence stays: the sequence
+// loses its target while the object is still walking its list of modifiers,
+// the state modifier included, so that modifier must outlive the walk. A
+// later target gets one again.
+TEST_F(MorphGlueTest, DestroyingTheTargetFirstKeepsTheStateModifierForTheWalk) {
+    ASSERT_NE(Glue(), nullptr);
+    EXPECT_EQ(fObj->GetModifier(1), Glue()) << "the glue follows the sequence";
+
+    test::Imp(fObj->GetKey())->UnRegister();
+    fObj = nullptr;
+    EXPECT_EQ(fSeq->GetTarget(), nullptr);
+    EXPECT_EQ(Glue(), nullptr);
+
+    fObj = fMgr->AddLoaded<voSceneObject>("Other");
+    fObj->AddModifier(fSeq);
+    ASSERT_NE(Glue(), nullptr);
+    EXPECT_EQ(Glue()->GetTarget(), fObj);
+    EXPECT_EQ(fObj->GetModifier(1), Glue());
 }
 
 // Each pair of weights becomes one byte, and each byte two weights again.

@@ -5,6 +5,7 @@
 #include "voParticleSystem/voParticleSDLMod.h"
 
 #include "PubUtilLib/voModifier/GlueTestSupport.h"
+#include "support/TestResMgr.h"
 #include "vnNetCommon/voSynchedObject.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "voAnimation/voAGModifier.h"
@@ -148,6 +149,27 @@ TEST_F(ParticleGlueTest, AvatarSystemsSendAvatarStateThatIsNotPersisted) {
     sys->AddTarget(fSO);
     ASSERT_NE(sys->GetParticleSDLMod(), nullptr);
     EXPECT_TRUE(sys->GetParticleSDLMod()->GetAttachedToAvatar());
+}
+
+// Unloading destroys the object while its system stays: the system loses
+// its target while the object is still walking its list of modifiers, the
+// state modifier included, so that modifier must outlive the walk. A later
+// target gets a fresh one.
+TEST_F(ParticleGlueTest, DestroyingTheTargetFirstKeepsTheStateModifierForTheWalk) {
+    voParticleSystem* sys = AddSystem("sys");
+    ASSERT_NE(sys->GetParticleSDLMod(), nullptr);
+    EXPECT_EQ(fSO->GetModifier(1), sys->GetParticleSDLMod()) << "the glue follows the system";
+
+    test::Imp(fSO->GetKey())->UnRegister();
+    fSO = nullptr;
+    EXPECT_EQ(sys->GetTarget(0), nullptr);
+    EXPECT_EQ(sys->GetParticleSDLMod(), nullptr);
+
+    fSO = fMgr->AddLoaded<voSceneObject>("other");
+    fSO->AddModifier(sys);
+    ASSERT_NE(sys->GetParticleSDLMod(), nullptr);
+    EXPECT_EQ(sys->GetParticleSDLMod()->GetTarget(), fSO);
+    EXPECT_EQ(fSO->GetModifier(1), sys->GetParticleSDLMod());
 }
 
 } // namespace

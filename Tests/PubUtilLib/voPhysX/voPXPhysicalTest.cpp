@@ -6,9 +6,9 @@
 #include "CoreLib/crStream.h"
 #include "PubUtilLib/voSDL/SDLTestSupport.h"
 #include "support/NetAppDouble.h"
+#include "support/PageResMgr.h"
 #include "support/RecordBytes.h"
 #include "support/RecordingReceiver.h"
-#include "support/TempDir.h"
 #include "vnMessage/vnMessageCreatable.h"
 #include "vnMessage/voWarpMsg.h"
 #include "vnSceneObject/voCoordinateInterface.h"
@@ -25,11 +25,7 @@
 #include "voPhysX/voPhysicalSndGroup.h"
 #include "voPhysX/voPhysicsSoundMgr.h"
 #include "voPhysX/voSimulationMgr.h"
-#include "voResMgr/voLocalization.h"
-#include "voResMgr/voOwnerlessKeys.h"
-#include "voResMgr/voPageWriter.h"
 #include "voResMgr/voResManager.h"
-#include "voResMgr/voResMgrSettings.h"
 #include "voSDL/voSimpleStateVariable.h"
 #include "voScene/voSceneCreatable.h"
 #include "voScene/voSceneNode.h"
@@ -74,27 +70,15 @@ std::vector<uint8_t> Tetra(bool mesh) {
     return test::StreamBytes(s);
 }
 
-class PhysicalPageTest : public testing::Test {
+class PhysicalPageTest : public test::PageResMgrFixture {
 protected:
-    void SetUp() override {
-        voResMgrSettings::Get().Reset();
-        voLocalization::SetLanguage(voLocalization::kEnglish);
-        fMgr = new voResManager(voFileName(fDir.Path().string().c_str()));
-        crgResMgr::Init(fMgr);
-        fMgr->UnRef();
-    }
     void TearDown() override {
-        for (const voKey& key : fKeys)
-            if (key->ObjectIsLoaded())
-                fMgr->Unload(key);
+        UnloadLoaded(fKeys);
         fKeys.clear();
         fReceiverKey = voKey();
         if (voSimulationMgr::GetInstance())
             voSimulationMgr::Shutdown();
-        crgResMgr::Shutdown();
-        fMgr = nullptr;
-        voResMgrSettings::Get().Reset();
-        EXPECT_EQ(voOwnerlessKeys::GetNumAdopted(), 0u) << "key records leaked";
+        PageResMgrFixture::TearDown();
     }
 
     void StartSimulation() {
@@ -161,15 +145,7 @@ protected:
             EXPECT_EQ(p->GetActor(), nullptr);
             keys.push_back(fMgr->NewKey(ST::format("Phys{}", i), p, loc));
         }
-        voPageInfo info;
-        info.SetLocation(loc);
-        info.SetAge("PhysAge");
-        info.SetPage(name.c_str());
-        voPageWriter writer(fMgr, info);
-        for (const voKey& key : keys)
-            EXPECT_TRUE(writer.AddObject(key));
-        const std::string path = fDir / ("PhysAge_District_" + name + ".vrp");
-        EXPECT_TRUE(writer.WriteFile(path.c_str()));
+        const std::string path = WritePageFile(keys, loc, "PhysAge", name);
         for (const voKey& key : keys)
             fMgr->Unload(key);
         keys.clear();
@@ -282,9 +258,6 @@ protected:
         return g;
     }
 
-    test::TempDir fDir;
-    voResManager* fMgr = nullptr;
-    std::vector<voKey> fKeys;
     voKey fReceiverKey;
     voKey fNodeKey;
     int fPages = 0;

@@ -8,16 +8,13 @@
 #pragma once
 
 #include "PubUtilLib/voDrawable/DrawableTestSupport.h"
-#include "support/TempDir.h"
+#include "support/PageResMgr.h"
 #include "vnKeyedObject/voKeyImp.h"
 #include "vnMessage/voRefMsg.h"
 #include "voDispatchBase.h"
 #include "voDrawable/voSpaceTree.h"
-#include "voResMgr/voLocalization.h"
-#include "voResMgr/voOwnerlessKeys.h"
 #include "voResMgr/voPageWriter.h"
 #include "voResMgr/voResManager.h"
-#include "voResMgr/voResMgrSettings.h"
 #include "voScene/voSceneNode.h"
 
 #include <gtest/gtest.h>
@@ -27,30 +24,17 @@
 
 namespace scenetest {
 
-class SceneTest : public testing::Test {
+class SceneTest : public test::PageResMgrFixture {
 public:
     void SetUp() override {
-        voResMgrSettings::Get().Reset();
-        voLocalization::SetLanguage(voLocalization::kEnglish);
-        fMgr = new voResManager(voFileName(fDir.Path().string().c_str()));
-        crgResMgr::Init(fMgr);
-        fMgr->UnRef(); // crgResMgr holds it now
+        PageResMgrFixture::SetUp();
         fMgr->CreatePage(kLoc, "SceneAge", "Room");
     }
     void TearDown() override {
         // Nodes first: they hold references to the others.
-        for (std::vector<voKey>* keys : {&fNodeKeys, &fKeys}) {
-            for (const voKey& key : *keys) {
-                if (key->ObjectIsLoaded())
-                    fMgr->Unload(key);
-            }
-        }
+        UnloadLoaded(fNodeKeys);
         fNodeKeys.clear();
-        fKeys.clear();
-        crgResMgr::Shutdown();
-        fMgr = nullptr;
-        voResMgrSettings::Get().Reset();
-        EXPECT_EQ(voOwnerlessKeys::GetNumAdopted(), 0u) << "key records leaked";
+        PageResMgrFixture::TearDown();
     }
 
     // A keyed object of the page at loc.
@@ -112,10 +96,7 @@ public:
         if (!writer.WriteFile(path.c_str()))
             return false;
         // Objects are dropped node first, as a page going away drops them.
-        for (const voKey& key : keys) {
-            if (key->ObjectIsLoaded())
-                fMgr->Unload(key);
-        }
+        UnloadLoaded(keys);
         crgResMgr::Dispatch()->MsgQueueProcess();
         return fMgr->AddSinglePage(path.c_str()) != nullptr;
     }
@@ -134,10 +115,7 @@ public:
 
     static constexpr voLocation kLoc = voLocation(0x150);
 
-    test::TempDir fDir;
-    voResManager* fMgr = nullptr;
     std::vector<voKey> fNodeKeys; // unloaded first
-    std::vector<voKey> fKeys;
 };
 
 } // namespace scenetest

@@ -1,14 +1,10 @@
 // Layers read from pages written by the page writer, through the real
 // resource manager: underlay references between layers of two pages.
-#include "support/TempDir.h"
+#include "support/PageResMgr.h"
 #include "support/UserData.h"
 #include "vnDispatch/voDispatch.h"
 #include "voDispatchBase.h"
-#include "voResMgr/voLocalization.h"
-#include "voResMgr/voOwnerlessKeys.h"
-#include "voResMgr/voPageWriter.h"
 #include "voResMgr/voResManager.h"
-#include "voResMgr/voResMgrSettings.h"
 #include "voSurface/voLayer.h"
 
 #include <gtest/gtest.h>
@@ -19,22 +15,8 @@ namespace {
 
 [[maybe_unused]] const auto* const gUserData = test::UseTemporaryUserData();
 
-class LayerPageTest : public testing::Test {
+class LayerPageTest : public test::PageResMgrFixture {
 protected:
-    void SetUp() override {
-        voResMgrSettings::Get().Reset();
-        voLocalization::SetLanguage(voLocalization::kEnglish);
-        fMgr = new voResManager(voFileName(fDir.Path().string().c_str()));
-        crgResMgr::Init(fMgr);
-        fMgr->UnRef(); // crgResMgr holds it now
-    }
-    void TearDown() override {
-        crgResMgr::Shutdown();
-        fMgr = nullptr;
-        voResMgrSettings::Get().Reset();
-        EXPECT_EQ(voOwnerlessKeys::GetNumAdopted(), 0u) << "key records leaked";
-    }
-
     // A plain layer on a new key of the page at loc.
     voLayer* MakeLayer(const char* name, const voLocation& loc) {
         auto* layer = new voLayer;
@@ -44,19 +26,8 @@ protected:
     }
     // Writes one object as the page at loc; returns the file's path.
     std::string WritePage(const voKey& key, const voLocation& loc, const char* page) {
-        voPageInfo info;
-        info.SetLocation(loc);
-        info.SetAge("LayerAge");
-        info.SetPage(page);
-        voPageWriter writer(fMgr, info);
-        EXPECT_TRUE(writer.AddObject(key));
-        const std::string path = fDir / (std::string("LayerAge_District_") + page + ".vrp");
-        EXPECT_TRUE(writer.WriteFile(path.c_str()));
-        return path;
+        return WritePageFile({key}, loc, "LayerAge", page);
     }
-
-    test::TempDir fDir;
-    voResManager* fMgr = nullptr;
 };
 
 // Two layers, each in its own page, whose records name each other as
