@@ -162,8 +162,8 @@ private:
     std::vector<Hit> fHits;
 };
 
-voLOSDispatch::voLOSDispatch() {
-    if (!crgResMgr::ResMgr())
+void voLOSDispatch::Init() {
+    if (!crgResMgr::ResMgr() || GetKey())
         return;
     const voKey key = RegisterAs(kLOSObject_KEY);
     if (voDispatchBase* dispatch = vogDispatch::Dispatch()) {

@@ -51,10 +51,16 @@ public:
         float fDistance = FLT_MAX;
     };
 
-    // Registers under the fixed key (when a resource manager runs) and for
-    // the request and render messages.
-    voLOSDispatch();
+    voLOSDispatch() = default;
     ~voLOSDispatch() override;
+
+    // Registers under the fixed key (when a resource manager runs) and for
+    // the request and render messages. Only the simulation manager's own
+    // dispatcher does this: one made by the factory for a record from
+    // outside must neither take the fixed key from it nor, by giving up the
+    // fixed key when its record names another, drop its last reference in
+    // the middle of being read.
+    void Init();
 
     bool MsgReceive(voMessage* msg) override;
 

@@ -81,6 +81,7 @@ bool voSimulationMgr::Init() {
     // The dispatcher's key adopts its first reference; the manager keeps one
     // of its own.
     mgr->fLOSDispatch = new voLOSDispatch;
+    mgr->fLOSDispatch->Init();
     if (mgr->fLOSDispatch->GetKey())
         mgr->fLOSDispatch->Ref();
     mgr->Suspend();

@@ -4,6 +4,7 @@
 // world coordinates, and the on-screen list shows one frame's requests.
 #include "ControllerTestSupport.h"
 
+#include "CoreLib/crStream.h"
 #include "support/AvatarDoubles.h"
 #include "support/RecordingReceiver.h"
 #include "vnModifier/voLogicModBase.h"
@@ -304,3 +305,27 @@ TEST_F(LOSTest, TheDebugListShowsOneFramesRequests) {
 }
 
 } // namespace
+
+// A record from outside may name this class. The dispatcher it makes keeps
+// the key its record names and leaves the fixed key to the simulation
+// manager's own; giving up a fixed key in the middle of its read used to
+// drop its last reference while the reader still held it.
+TEST_F(LOSTest, ADispatcherReadFromARecordLeavesTheFixedKeyAlone) {
+    voLOSDispatch* own = Dispatcher();
+    ASSERT_NE(own, nullptr);
+    const voKey fixed = own->GetKey();
+
+    const voKey named = fMgr->AddKey("FromARecord", voLOSDispatch::Index());
+    crRAMStream stream;
+    stream.WriteLE16(voLOSDispatch::Index());
+    fMgr->WriteKey(&stream, named);
+    stream.Rewind();
+
+    voCreatable* read = fMgr->ReadCreatable(&stream);
+    ASSERT_NE(voLOSDispatch::ConvertNoRef(read), nullptr);
+    EXPECT_EQ(voLOSDispatch::ConvertNoRef(read)->GetKey(), named);
+    EXPECT_EQ(Dispatcher(), own);
+    EXPECT_EQ(own->GetKey(), fixed);
+    EXPECT_EQ(fixed->ObjectIsLoaded(), own);
+    read->UnRef();
+}
