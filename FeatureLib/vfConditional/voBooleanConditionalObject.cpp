@@ -129,6 +129,15 @@ void voANDConditionalObject::Evaluate() {
 
 // ---- OR ----
 
+voORConditionalObject::~voORConditionalObject() {
+    if (!fLogicMod)
+        return;
+    for (voConditionalObject* child : fChildren) {
+        if (child && child->GetLogicMod() == fLogicMod)
+            child->SetLogicMod(nullptr);
+    }
+}
+
 void voORConditionalObject::SetLogicMod(voLogicModBase* mod) {
     fLogicMod = mod;
     NestingScope scope;

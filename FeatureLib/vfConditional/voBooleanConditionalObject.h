@@ -60,6 +60,10 @@ public:
 class voORConditionalObject : public voBooleanConditionalObject {
     VO_CREATABLE(voORConditionalObject, voBooleanConditionalObject)
 public:
+    voORConditionalObject() = default;
+    // Children that got our logic modifier from us lose it with us.
+    ~voORConditionalObject() override;
+
     void SetLogicMod(voLogicModBase* mod) override;
     bool Satisfied() override;
     bool MsgReceive(voMessage* msg) override;

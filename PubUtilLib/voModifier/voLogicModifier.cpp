@@ -29,8 +29,13 @@ constexpr uint32_t kMinKeyBytes = 1;
 voLogicModifier::~voLogicModifier() {
     // Conditions outlive us only as objects of their page: they must not
     // call back into a modifier that is gone.
+    IReleaseConditions();
+}
+
+void voLogicModifier::IReleaseConditions() {
+    // A condition may have moved on to another logic modifier since.
     for (voConditionalObject* cond : fConditionList) {
-        if (cond)
+        if (cond && cond->GetLogicMod() == this)
             cond->SetLogicMod(nullptr);
     }
 }
@@ -190,10 +195,7 @@ void voLogicModifier::Read(crStream* stream, crResMgr* mgr) {
     voLogicModBase::Read(stream, mgr);
     crCheckedReader in(stream);
 
-    for (voConditionalObject* cond : fConditionList) {
-        if (cond)
-            cond->SetLogicMod(nullptr);
-    }
+    IReleaseConditions();
     fConditionList.clear();
 
     uint32_t count = 0;

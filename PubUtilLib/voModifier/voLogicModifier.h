@@ -79,6 +79,8 @@ public:
 private:
     // Stores (or, for a destroy or removal notice, takes out) a condition.
     void IHandleCondRef(voCondRefMsg* ref);
+    // Tells the conditions that still answer to us that we are gone.
+    void IReleaseConditions();
     // Offers msg to the present conditions in order; true when one took it.
     bool IOfferToConditions(voMessage* msg);
     // Answers a cursor query.
