@@ -108,6 +108,30 @@ TEST_F(ConditionTest, ActivatorListensToItsOwnDetectorsOnly) {
     EXPECT_EQ(fRecorder->Take(), Seen{"on[exit]"});
 }
 
+// A condition that vetoes every triggering message, as a facing test can.
+class VetoCondition : public voPickedConditionalObject {
+public:
+    bool Verify(voMessage*) override { return false; }
+};
+
+TEST_F(ConditionTest, VetoedActivationAddsNothing) {
+    auto* act = AddActivator(false);
+    auto* volume = AddCondition<voVolActivatorConditionalObject>("Volume", 1);
+    volume->AddActivator(fDetector);
+    AddCondition<VetoCondition>("Veto", 2)->SetSatisfied(true);
+    crRef<voActivatorMsg> msg(new voActivatorMsg, crStealRef);
+    msg->SetSender(fDetector);
+    for (uint32_t type : {voActivatorMsg::kCollideEnter, voActivatorMsg::kPickedTrigger}) {
+        msg->SetTriggerType(type);
+        EXPECT_FALSE(act->MsgReceive(msg.Get())) << type;
+        EXPECT_FALSE(volume->MsgReceive(msg.Get())) << type;
+    }
+    EXPECT_FALSE(act->Satisfied());
+    EXPECT_FALSE(volume->Satisfied());
+    EXPECT_EQ(fMod->GetNotify()->GetEventCount(), 0u);
+    EXPECT_TRUE(fRecorder->Take().empty());
+}
+
 TEST_F(ConditionTest, NotificationActivator) {
     AddCondition<voActivatorActivatorConditionalObject>("ByNotify");
     EXPECT_TRUE(Notify(0.f)); // not triggered: nothing

@@ -94,6 +94,12 @@ protected:
         return fMod;
     }
 
+    // Keeps obj loaded whatever else lets go of it, as its page would.
+    void Keep(crKeyedObject* obj) {
+        fMgr->AddViaNotify(obj->GetKey(), new voRefMsg(fRecorder->GetKey(), voRefMsg::kOnCreate),
+                           voRefFlags::kActiveRef);
+    }
+
     // A detector's message that the condition takes.
     void Satisfy() { Activate(voActivatorMsg::kPickedTrigger, voKey()); }
 
@@ -267,16 +273,27 @@ TEST_F(LogicModifierTest, GoneConditionLeavesItsSlotEmpty) {
     EXPECT_TRUE(fRecorder->Take().empty());
 }
 
+TEST_F(LogicModifierTest, GoneModifierReleasesOnlyItsOwnConditions) {
+    auto* shared = fMgr->AddLoaded<TestCondition>("Shared");
+    auto* other = fMgr->AddLoaded<TestLogicModifier>("Other");
+    Attach(fMod, shared, 1);
+    Attach(other, shared, 0); // the condition now answers to the other one
+    Keep(shared);
+    Keep(fCond);
+    test::Imp(fMod->GetKey())->UnRegister(); // as unloading its page does
+    fMod = nullptr;
+    EXPECT_EQ(shared->LogicMod(), other);
+    EXPECT_EQ(fCond->LogicMod(), nullptr);
+}
+
 TEST_F(LogicModifierTest, RecordRoundTrip) {
     auto* second = fMgr->AddLoaded<TestCondition>("Second");
     Attach(fMod, second, 2);
     fMod->SetCursor(voCursorChangeMsg::kCursorGrab);
     // The conditions are objects of their page: keep them while the
     // modifier goes, as the rest of the page would.
-    for (crKeyedObject* cond :
-         {static_cast<crKeyedObject*>(fCond), static_cast<crKeyedObject*>(second)})
-        fMgr->AddViaNotify(cond->GetKey(), new voRefMsg(fRecorder->GetKey(), voRefMsg::kOnCreate),
-                           voRefFlags::kActiveRef);
+    Keep(fCond);
+    Keep(second);
 
     TestLogicModifier* back = Reload(fMod, [this](crStream& s) { fMod->Write(&s, fMgr); });
     ASSERT_NE(back, nullptr);
