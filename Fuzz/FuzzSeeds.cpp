@@ -19,11 +19,17 @@
 #include "vfCamera/voCameraBrain1_Avatar.h"
 #include "vfCamera/voCameraBrain1_Fixed.h"
 #include "vfCamera/voCameraModifier1.h"
+#include "vfConditional/voActivatorConditionalObject.h"
+#include "vfConditional/voAnimationEventConditionalObject.h"
+#include "vfConditional/voBooleanConditionalObject.h"
+#include "vfConditional/voInputConditionalObject.h"
+#include "vfConditional/voPickedConditionalObject.h"
 #include "vfSurface/voDistOpacityMod.h"
 #include "vfSurface/voFadeOpacityMod.h"
 #include "vnFactory/voFactory.h"
 #include "vnKeyedObject/crKeyedObject.h"
 #include "vnMessage/voEnableMsg.h"
+#include "vnMessage/voEventCallbackMsg.h"
 #include "vnMessage/voRefMsg.h"
 #include "voAnimation/voAGAnim.h"
 #include "voAnimation/voAGApplicator.h"
@@ -68,7 +74,9 @@
 #include "voInterp/voController.h"
 #include "voMessage/voAnimCmdMsg.h"
 #include "voMessage/voCameraMsg.h"
+#include "voMessage/voCondRefMsg.h"
 #include "voModifier/voAnimEventModifier.h"
+#include "voModifier/voLogicModifier.h"
 #include "voNetMessage/voNetMessageCreatable.h"
 #include "voNetMessage/voNetMsgObject.h"
 #include "voParticleSystem/voConvexVolume.h"
@@ -1406,6 +1414,66 @@ void PathSeeds() {
     fuzz::StopResManager();
 }
 
+// An age's piece of logic on one page: a logic modifier over an activator
+// condition, a key-press condition and an AND of a picked and an
+// animation-event condition, every slot filled as the page's references
+// fill it; and the modifier and the AND alone as creatable records.
+void LogicSeeds() {
+    voResManager* mgr = fuzz::StartResManager();
+    const voLocation loc(0x7F20);
+    if (mgr->CreatePage(loc, "FuzzAge", "Logic")) {
+        const auto attach = [](crKeyedObject* owner, crKeyedObject* cond, int8_t slot) {
+            crRef<voCondRefMsg> ref(new voCondRefMsg(owner->GetKey(), slot), crStealRef);
+            ref->SetRef(cond);
+            owner->MsgReceive(ref.Get());
+        };
+        auto* picked = new voPickedConditionalObject;
+        const voKey pickedKey = mgr->NewKey("Picked", picked, loc);
+        auto* anim = new voAnimationEventConditionalObject;
+        const voKey animKey = mgr->NewKey("AnimEvent", anim, loc);
+        anim->SetAction(voEventCallbackMsg::kEnd);
+        anim->SetTarget(pickedKey);
+        auto* both = new voANDConditionalObject;
+        const voKey andKey = mgr->NewKey("Both", both, loc);
+        attach(both, picked, 0);
+        attach(both, anim, 1);
+        auto* act = new voActivatorConditionalObject;
+        const voKey actKey = mgr->NewKey("Activator", act, loc);
+        act->AddActivator(pickedKey);
+        act->AddActivator(animKey);
+        act->SetToggle(true);
+        auto* key = new voKeyPressConditionalObject;
+        const voKey keyKey = mgr->NewKey("KeyPress", key, loc);
+        key->SetKeyEvent(0x41);
+        auto* logic = new voLogicModifier;
+        const voKey logicKey = mgr->NewKey("Logic", logic, loc);
+        attach(logic, act, 0);
+        attach(logic, key, 1);
+        attach(logic, both, 3); // slot 2 stays empty
+        logic->SetCursor(9);
+        logic->SetFlag(voLogicModBase::kOneShot);
+
+        crRAMStream logicRecord;
+        mgr->WriteCreatable(&logicRecord, logic);
+        Save("creatable", "voLogicModifier-conditions", logicRecord);
+        crRAMStream andRecord;
+        mgr->WriteCreatable(&andRecord, both);
+        Save("creatable", "voANDConditionalObject-children", andRecord);
+
+        voPageInfo info;
+        info.SetLocation(loc);
+        info.SetAge("FuzzAge");
+        info.SetPage("Logic");
+        voPageWriter writer(mgr, info);
+        for (const voKey& k : {pickedKey, animKey, andKey, actKey, keyKey, logicKey})
+            writer.AddObject(k);
+        crRAMStream out;
+        if (writer.Write(&out))
+            Save("page", "voLogicModifier-conditions", out);
+    }
+    fuzz::StopResManager();
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: FuzzSeeds <output folder>\n");
@@ -1443,6 +1511,7 @@ int main(int argc, char** argv) {
     PhysMeshSeeds();
     AudibleSeeds();
     WaveSetSeeds();
+    LogicSeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }

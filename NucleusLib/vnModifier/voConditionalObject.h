@@ -29,6 +29,7 @@ public:
 
     // The owning logic modifier (not counted).
     virtual void SetLogicMod(voLogicModBase* mod) { fLogicMod = mod; }
+    voLogicModBase* GetLogicMod() const { return fLogicMod; }
     // The condition's state, inverted under kNOT.
     virtual bool Satisfied() { return HasFlag(kNOT) ? !bSatisfied : bSatisfied; }
     // Whether msg really satisfies the condition; true unless a kind checks.

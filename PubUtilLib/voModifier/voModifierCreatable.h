@@ -7,6 +7,7 @@
 #include "voModifier/voAnimTimeConvertSDLModifier.h"
 #include "voModifier/voBlower.h"
 #include "voModifier/voLineFollowMod.h"
+#include "voModifier/voLogicModifier.h"
 #include "voModifier/voMorphSequenceSDLMod.h"
 #include "voModifier/voSDLModifier.h"
 #include "voModifier/voSimpleModifier.h"
@@ -21,3 +22,4 @@ VO_REGISTER_CREATABLE(voRailCameraMod);
 VO_REGISTER_CREATABLE(voStereizer);
 VO_REGISTER_CREATABLE(voBlower);
 VO_REGISTER_CREATABLE(voMorphSequenceSDLMod);
+VO_REGISTER_CREATABLE(voLogicModifier);

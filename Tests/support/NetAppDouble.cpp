@@ -29,6 +29,17 @@ ST::string NetAppDouble::GetPlayerName(const voKey& avatarKey) const {
     return fPlayerName;
 }
 
+bool NetAppDouble::IsRemotePlayerKey(const voKey& key, int* index) {
+    for (size_t i = 0; i < fRemotePlayers.size(); ++i) {
+        if (key && fRemotePlayers[i] == key) {
+            if (index)
+                *index = static_cast<int>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool NetAppDouble::ObjectInLocalAge(const voSynchedObject* obj) const {
     (void)obj;
     return fInLocalAge;

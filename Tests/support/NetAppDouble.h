@@ -43,6 +43,7 @@ public:
     voNetGroupId fEffectiveGroup = voNetGroup::kNetGroupUnknown; // GetEffectiveNetGroup
     int fSendResult = 0;                                         // what SendMsg returns
     voSDLModifier* fAgeSDLModifier = nullptr;                    // GetAgeSDLModifier; borrowed
+    std::vector<voKey> fRemotePlayers; // IsRemotePlayerKey: true for these
 
     // ---- Records ----
     std::vector<voMessage*> fSent;         // game messages, in order; borrowed
@@ -66,6 +67,7 @@ public:
     bool ObjectInLocalAge(const voSynchedObject* obj) const override;
     uint8_t GetJoinOrder() const override { return fJoinOrder; }
     voKey GetLocalPlayerKey() const override { return fLocalPlayer; }
+    bool IsRemotePlayerKey(const voKey& key, int* index = nullptr) override;
     voNetGroupId SelectNetGroup(voSynchedObject* obj, const voKey& groupKey) override;
     int IsLocallyOwned(const voSynchedObject* obj) const override;
     int IsLocallyOwned(const voUoid& uoid) const override;
