@@ -7,6 +7,7 @@
 #include "support/NetAppDouble.h"
 #include "support/TestResMgr.h"
 #include "voAudio/voVoiceCodec.h"
+#include "voDebugText.h"
 #include "voMessage/voConsoleMsg.h"
 #include "voNetMessage/voNetMsgVoice.h"
 #include "voPlate.h"
@@ -286,7 +287,19 @@ TEST_F(VoiceRecorderTest, QualityOutOfRangeIsReportedOnTheConsole) {
     EXPECT_EQ(lines[0], "Voice quality setting out of range. Must be between 1 and 10 inclusive");
 }
 
+// Notes the lines drawn instead of queueing them.
+class NotedText : public voDebugText {
+public:
+    NotedText() { SetInstance(this); }
+    ~NotedText() override { SetInstance(nullptr); }
+    void DrawString(uint16_t x, uint16_t y, const ST::string& text, uint32_t, uint8_t) override {
+        fLines.push_back(std::to_string(x) + "," + std::to_string(y) + " " + text.c_str());
+    }
+    std::vector<std::string> fLines;
+};
+
 TEST_F(VoiceRecorderTest, ThreshholdMovesWithTheFrameTimeWithinItsLimits) {
+    NotedText text;
     test::GameClock clock;
     clock.Advance(0.5);
     voVoiceRecorder::SetSquelch(200.f);
@@ -301,6 +314,9 @@ TEST_F(VoiceRecorderTest, ThreshholdMovesWithTheFrameTimeWithinItsLimits) {
     voVoiceRecorder::SetSquelch(9990.f);
     voVoiceRecorder::IncreaseRecordingThreshhold();
     EXPECT_FLOAT_EQ(voVoiceRecorder::GetRecordThreshhold(), 10000.f);
+    ASSERT_EQ(text.fLines.size(), 5u);
+    EXPECT_EQ(text.fLines[0], "400,300 RecordThreshhold 250\n");
+    EXPECT_EQ(text.fLines[4], "400,300 RecordThreshhold 10000\n");
 }
 
 } // namespace
