@@ -39,6 +39,7 @@
 #include "voAnimation/voScalarChannel.h"
 #include "voAudible/voWinAudible.h"
 #include "voAudio/voEAXListenerMod.h"
+#include "voAudio/voVoiceCodec.h"
 #include "voAudio/voWin32GroupedSound.h"
 #include "voAudio/voWin32StaticSound.h"
 #include "voCompression/voZlibCompress.h"
@@ -79,6 +80,7 @@
 #include "voModifier/voLogicModifier.h"
 #include "voNetMessage/voNetMessageCreatable.h"
 #include "voNetMessage/voNetMsgObject.h"
+#include "voNetMessage/voNetMsgVoice.h"
 #include "voParticleSystem/voConvexVolume.h"
 #include "voParticleSystem/voParticleEmitter.h"
 #include "voParticleSystem/voParticleGenerator.h"
@@ -101,6 +103,7 @@
 #include "voSurface/voLayer.h"
 #include "voSurface/voLayerAnimation.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -1474,6 +1477,43 @@ void LogicSeeds() {
     fuzz::StopResManager();
 }
 
+// Voice messages as the recorder sends them: a tone encoded by the engine's
+// own Speex and Opus encoders, and raw samples, each in the message's poke
+// form.
+void VoiceSeeds() {
+    const auto tone = [](int samples, int rate) {
+        std::vector<int16_t> out(size_t(samples), 0);
+        for (int i = 0; i < samples; ++i)
+            out[size_t(i)] = int16_t(8000.0 * std::sin(2.0 * 3.14159265358979 * 440.0 * i / rate));
+        return out;
+    };
+    const auto save = [](const std::string& name, uint8_t flags, uint8_t frames, const void* data,
+                         size_t size) {
+        crRef<voNetMsgVoice> msg(new voNetMsgVoice, crStealRef);
+        msg->SetPlayerID(1234);
+        msg->SetVoiceFlags(flags);
+        msg->SetNumFrames(frames);
+        msg->SetVoiceData(data, size);
+        crRAMStream out;
+        msg->PokeBuffer(&out, 0);
+        Save("voice", name, out);
+    };
+    for (voVoiceEncoder* encoder : {voVoiceEncoder::GetSpeex(), voVoiceEncoder::GetOpus()}) {
+        if (!encoder)
+            continue;
+        const int frames = 3;
+        const std::vector<int16_t> in =
+            tone(frames * encoder->GetFrameSize(), encoder->GetSampleRate());
+        std::vector<uint8_t> packed(in.size(), 0);
+        int length = 0;
+        if (encoder->Encode(in.data(), frames, length, packed.data(), int(packed.size())))
+            save(encoder->GetVoiceFlag() == (kEncoded | kEncodedOpus) ? "opus" : "speex",
+                 encoder->GetVoiceFlag(), uint8_t(frames), packed.data(), size_t(length));
+    }
+    const std::vector<int16_t> raw = tone(800, 8000);
+    save("raw", 0, 0, raw.data(), raw.size() * 2);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: FuzzSeeds <output folder>\n");
@@ -1512,6 +1552,7 @@ int main(int argc, char** argv) {
     AudibleSeeds();
     WaveSetSeeds();
     LogicSeeds();
+    VoiceSeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }

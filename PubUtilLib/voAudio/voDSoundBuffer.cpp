@@ -281,3 +281,83 @@ void voDSoundBuffer::SetScalarVolume(float gain) {
     if (ALenum err = alGetError(); err != AL_NO_ERROR)
         LogAudio(ST::format("failed to set volume on source {}", err));
 }
+
+// ---- Voice ----
+
+bool voDSoundBuffer::SetupVoiceSource() {
+    fType = kVoice;
+    alGetError();
+    for (uint32_t& name : streamingBuffers) {
+        alGenBuffers(1, &name);
+        if (ALenum err = alGetError(); err != AL_NO_ERROR) {
+            name = 0;
+            LogAudio(ST::format("Failed to create sound buffer {}", err));
+            return false;
+        }
+        mAvailableBuffers.push_back(name);
+    }
+    if (!IMakeSource(true))
+        return false;
+    SetScalarVolume(0.f);
+    alSourcef(source, AL_ROLLOFF_FACTOR, kRolloffFactor);
+    if (alGetError() == AL_NO_ERROR)
+        alSourcei(source, AL_LOOPING, AL_FALSE);
+    return true;
+}
+
+void voDSoundBuffer::UnQueueVoiceBuffers() {
+    const int32_t processed = BuffersProcessed();
+    if (processed > 0)
+        LogAudio(ST::format("unqueuing buffers {}", processed));
+    for (int32_t i = 0; i < processed; ++i) {
+        ALuint name = 0;
+        alGetError();
+        alSourceUnqueueBuffers(source, 1, &name);
+        if (alGetError() != AL_NO_ERROR)
+            LogAudio("Failed to unqueue buffer");
+        else
+            mAvailableBuffers.push_back(name);
+    }
+}
+
+uint32_t voDSoundBuffer::GetAvailableBufferId() {
+    if (mAvailableBuffers.empty())
+        return 0;
+    const uint32_t name = mAvailableBuffers.front();
+    mAvailableBuffers.pop_front();
+    return name;
+}
+
+bool voDSoundBuffer::VoiceFillBuffer(const void* data, uint32_t bytes, uint32_t bufferId) {
+    if (source == 0)
+        return false;
+    alGetError();
+    alBufferData(bufferId, GetALFormat(*fBufferDesc), data, ALsizei(bytes),
+                 ALsizei(fBufferDesc->fNumSamplesPerSec));
+    if (ALenum err = alGetError(); err != AL_NO_ERROR) {
+        LogAudio(ST::format("Failed to copy data to sound buffer {}", err));
+        // The buffer holds nothing queued: it stays free for the next chunk
+        // rather than being lost to the voice path for good.
+        mAvailableBuffers.push_back(bufferId);
+        return false;
+    }
+    ALuint name = bufferId;
+    alSourceQueueBuffers(source, 1, &name);
+    if (ALenum err = alGetError(); err != AL_NO_ERROR) {
+        LogAudio(ST::format("Failed to queue buffer {}", err));
+        mAvailableBuffers.push_back(bufferId);
+        return false;
+    }
+    if (!IsSourcePlaying(source))
+        alSourcePlay(source);
+    alGetError();
+    return true;
+}
+
+int32_t voDSoundBuffer::BuffersQueued() {
+    if (source == 0)
+        return 0;
+    ALint queued = 0;
+    alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+    return queued;
+}

@@ -2,8 +2,8 @@
 // static buffer holding all sample data or a queue of streaming buffers that
 // are refilled from a reader or from memory.
 //
-// It is made without library objects; FillBuffer or SetupStreamingSource
-// creates the source and its buffers, and the destructor deletes them. All
+// It is made without library objects; FillBuffer, SetupStreamingSource or
+// SetupVoiceSource creates the source and its buffers, and the destructor deletes them. All
 // calls run on the main thread, with a current library context (the audio
 // system's). Library errors are logged to "audio.log" and make the setup
 // operations return false.
@@ -11,6 +11,7 @@
 
 #include "voAudioCore/voAudioCore.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 
@@ -45,6 +46,17 @@ public:
     // Refills the buffers that the library has finished with.
     bool StreamingFillBuffer(voAudioFileReader* reader);
     int32_t BuffersProcessed();
+
+    // The voice path: 16 buffers on a free list, filled as voice data
+    // arrives and queued on the source, and returned to the list once the
+    // source has played them.
+    bool SetupVoiceSource();
+    void UnQueueVoiceBuffers();
+    // The next free buffer, taken off the list; 0 when none is free.
+    uint32_t GetAvailableBufferId();
+    bool VoiceFillBuffer(const void* data, uint32_t bytes, uint32_t bufferId);
+    int32_t BuffersQueued();
+    size_t GetNumAvailableBuffers() const { return mAvailableBuffers.size(); }
 
     void Play();
     void SetScalarVolume(float gain);
