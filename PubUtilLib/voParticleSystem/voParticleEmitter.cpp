@@ -154,9 +154,14 @@ void voParticleEmitter::IRemoveParticle(uint32_t i) {
 }
 
 void voParticleEmitter::IUpdateParticles(float step) {
+    // The arrays never move while the emitter lives; plain pointers let the
+    // loops below keep them in registers across the effects' calls.
+    voParticleCore* const cores = fParticleCores.get();
+    voParticleExt* const exts = fParticleExts.get();
+
     // Ageing: the particle moved into a freed slot is aged in the same pass.
     for (uint32_t i = 0; i < fNumValidParticles;) {
-        voParticleExt& ext = fParticleExts[i];
+        voParticleExt& ext = exts[i];
         ext.fLife -= step;
         if (ext.fLife <= 0.f && !(ext.fMiscFlags & voParticleExt::kImmortal))
             IRemoveParticle(i);
@@ -175,23 +180,30 @@ void voParticleEmitter::IUpdateParticles(float step) {
     }
     fTargetInfo.fNumValidParticles = fNumValidParticles;
 
-    static const std::vector<voParticleEffect*> kNone;
-    const auto& forces = fSystem ? fSystem->GetForces() : kNone;
-    const auto& misc = fSystem ? fSystem->GetEffects() : kNone;
-    const auto& constraints = fSystem ? fSystem->GetConstraints() : kNone;
-    if (fSystem)
+    // The effect lists as plain ranges: effects are called for every
+    // particle, and reading the lists anew after each call is most of what
+    // an empty list would cost.
+    struct EffectList {
+        voParticleEffect* const* fFirst = nullptr;
+        size_t fCount = 0;
+    };
+    EffectList forces, misc, constraints;
+    if (fSystem) {
+        forces = {fSystem->GetForces().data(), fSystem->GetForces().size()};
+        misc = {fSystem->GetEffects().data(), fSystem->GetEffects().size()};
+        constraints = {fSystem->GetConstraints().data(), fSystem->GetConstraints().size()};
         fTargetInfo.fContext = fSystem->GetContext();
+    }
 
     crScalarTriple rgb(fColor.r, fColor.g, fColor.b);
     float a = fColor.a;
 
-    for (auto* e : forces)
-        e->PrepareEffect(fTargetInfo);
-    for (auto* e : misc)
-        e->PrepareEffect(fTargetInfo);
-    for (auto* e : constraints)
-        e->PrepareEffect(fTargetInfo);
+    for (const EffectList& list : {forces, misc, constraints})
+        for (size_t k = 0; k < list.fCount; ++k)
+            list.fFirst[k]->PrepareEffect(fTargetInfo);
 
+    // Controllers and their lengths, and the system's motion, are the same
+    // for every particle of the step.
     voController* colorCtl = nullptr;
     voController* opacityCtl = nullptr;
     voController* widthCtl = nullptr;
@@ -207,37 +219,50 @@ void voParticleEmitter::IUpdateParticles(float step) {
         accel = fSystem->GetAccel();
         drag = fSystem->GetDrag();
     }
+    const float colorLen = colorCtl ? colorCtl->GetLength() : 0.f;
+    const float opacityLen = opacityCtl ? opacityCtl->GetLength() : 0.f;
+    const float widthLen = widthCtl ? widthCtl->GetLength() : 0.f;
+    const float heightLen = heightCtl ? heightCtl->GetLength() : 0.f;
+    const bool anyCtl = colorCtl || opacityCtl || widthCtl || heightCtl;
+    const uint32_t packedColor = PackColor(rgb.fX, rgb.fY, rgb.fZ, a);
     const bool velOrient = fMiscFlags >= uint32_t(kOrientationVelocityBased);
+    float k = 1.f + step * drag;
+    if (k < 0.f)
+        k = 0.f;
+    const crVector3 accelStep = accel * step;
 
-    for (uint32_t i = 0; i < fNumValidParticles;) {
-        voParticleCore& core = fParticleCores[i];
-        voParticleExt& ext = fParticleExts[i];
-        if (!(ext.fMiscFlags & voParticleExt::kImmortal)) {
-            const float t = 1.f - ext.fLife / ext.fStartLife;
-            if (colorCtl)
-                colorCtl->Interp(t * colorCtl->GetLength(), &rgb);
-            if (opacityCtl) {
-                float op = 0.f;
-                opacityCtl->Interp(t * opacityCtl->GetLength(), &op);
-                a = std::clamp(op / 100.f, 0.f, 1.f);
-            }
-            if (widthCtl) {
-                float w = 0.f;
-                widthCtl->Interp(t * widthCtl->GetLength(), &w);
-                core.fHSize = w * ext.fScale;
-            }
-            if (heightCtl) {
-                float h = 0.f;
-                heightCtl->Interp(t * heightCtl->GetLength(), &h);
-                core.fVSize = h * ext.fScale;
-            }
-            core.fColor = PackColor(rgb.fX, rgb.fY, rgb.fZ, a);
+    // Colour and size over life. Without controllers the working colour
+    // never changes from the emitter's, so its packed form is made once.
+    auto colourAndSize = [&](voParticleCore& core, const voParticleExt& ext) {
+        if (ext.fMiscFlags & voParticleExt::kImmortal)
+            return;
+        if (!anyCtl) {
+            core.fColor = packedColor;
+            return;
         }
-        for (auto* e : forces)
-            e->ApplyEffect(fTargetInfo, i);
-
+        const float t = 1.f - ext.fLife / ext.fStartLife;
+        if (colorCtl)
+            colorCtl->Interp(t * colorLen, &rgb);
+        if (opacityCtl) {
+            float op = 0.f;
+            opacityCtl->Interp(t * opacityLen, &op);
+            a = std::clamp(op / 100.f, 0.f, 1.f);
+        }
+        if (widthCtl) {
+            float w = 0.f;
+            widthCtl->Interp(t * widthLen, &w);
+            core.fHSize = w * ext.fScale;
+        }
+        if (heightCtl) {
+            float h = 0.f;
+            heightCtl->Interp(t * heightLen, &h);
+            core.fVSize = h * ext.fScale;
+        }
+        core.fColor = PackColor(rgb.fX, rgb.fY, rgb.fZ, a);
+    };
+    // Position, orientation, then drag and gravity.
+    auto move = [&](voParticleCore& core, voParticleExt& ext) {
         core.fPos += ext.fVelocity * step;
-
         if (velOrient) {
             const crVector3 d = ext.fVelocity * step;
             core.fOrientation = crPoint3(d.fX, d.fY, d.fZ);
@@ -246,59 +271,90 @@ void voParticleEmitter::IUpdateParticles(float step) {
             crFastMath::SinCos(ext.fRadsPerSec * ext.fLife * kTwoPi, s, c);
             core.fOrientation = crPoint3(s, -c, 0.f);
         }
+        ext.fVelocity = ext.fVelocity * k + accelStep;
+    };
 
-        float k = 1.f + step * drag;
-        if (k < 0.f)
-            k = 0.f;
-        ext.fVelocity = ext.fVelocity * k + accel * step;
-
-        for (auto* e : misc)
-            e->ApplyEffect(fTargetInfo, i);
-
-        bool removed = false;
-        for (auto* e : constraints) {
-            if (e->ApplyEffect(fTargetInfo, i)) {
-                IRemoveParticle(i);
-                removed = true;
-                break;
-            }
+    if (forces.fCount == 0 && misc.fCount == 0 && constraints.fCount == 0) {
+        // Nothing can remove a particle or look at another one.
+        const uint32_t n = fNumValidParticles;
+        for (uint32_t i = 0; i < n; ++i) {
+            colourAndSize(cores[i], exts[i]);
+            move(cores[i], exts[i]);
         }
-        if (!removed)
-            ++i;
+    } else {
+        for (uint32_t i = 0; i < fNumValidParticles;) {
+            voParticleCore& core = cores[i];
+            voParticleExt& ext = exts[i];
+            colourAndSize(core, ext);
+            for (size_t e = 0; e < forces.fCount; ++e)
+                forces.fFirst[e]->ApplyEffect(fTargetInfo, i);
+            move(core, ext);
+            for (size_t e = 0; e < misc.fCount; ++e)
+                misc.fFirst[e]->ApplyEffect(fTargetInfo, i);
+
+            bool removed = false;
+            for (size_t e = 0; e < constraints.fCount; ++e) {
+                if (constraints.fFirst[e]->ApplyEffect(fTargetInfo, i)) {
+                    IRemoveParticle(i);
+                    removed = true;
+                    break;
+                }
+            }
+            if (!removed)
+                ++i;
+        }
     }
     fTargetInfo.fNumValidParticles = fNumValidParticles;
 
-    for (auto* e : forces)
-        e->EndEffect(fTargetInfo);
-    for (auto* e : misc)
-        e->EndEffect(fTargetInfo);
-    for (auto* e : constraints)
-        e->EndEffect(fTargetInfo);
+    for (const EffectList& list : {forces, misc, constraints})
+        for (size_t e = 0; e < list.fCount; ++e)
+            list.fFirst[e]->EndEffect(fTargetInfo);
 }
 
 void voParticleEmitter::IUpdateBoundsAndNormals(float step) {
     (void)step;
     fBoundBox.MakeEmpty();
-    for (uint32_t i = 0; i < fNumValidParticles; ++i)
-        fBoundBox.Union(&fParticleCores[i].fPos);
-    if (fNumValidParticles == 0)
+    const uint32_t n = fNumValidParticles;
+    if (n == 0)
         return;
+    voParticleCore* const cores = fParticleCores.get();
+    // The box's own Union, once per particle, is a virtual call each time;
+    // the extremes are found here with the same comparisons, and the box is
+    // given the first point and then the two extremes, which leaves it as a
+    // union of every point would.
+    fBoundBox.Union(&cores[0].fPos);
+    if (n > 1) {
+        crPoint3 lo = cores[0].fPos;
+        crPoint3 hi = lo;
+        for (uint32_t i = 1; i < n; ++i) {
+            const crPoint3& p = cores[i].fPos;
+            for (int c = 0; c < 3; ++c) {
+                if (p[c] > hi[c])
+                    hi[c] = p[c];
+                else if (p[c] < lo[c])
+                    lo[c] = p[c];
+            }
+        }
+        fBoundBox.Union(&lo);
+        fBoundBox.Union(&hi);
+    }
     const crPoint3 mins = fBoundBox.GetMins();
     const crPoint3 maxs = fBoundBox.GetMaxs();
     const crPoint3 centre((mins.fX + maxs.fX) / 2.f, (mins.fY + maxs.fY) / 2.f,
                           (mins.fZ + maxs.fZ) / 2.f);
+    const voParticleExt* const exts = fParticleExts.get();
     if (fMiscFlags & kNormalVelUpVel) {
-        for (uint32_t i = fNumValidParticles; i-- > 0;) {
-            const crVector3& v = fParticleExts[i].fVelocity;
-            crVector3 n(-v.fX * v.fZ, -v.fY * v.fZ, v.fX * v.fX + v.fY * v.fY);
-            if (n.fX != 0.f || n.fY != 0.f || n.fZ != 0.f)
-                fParticleCores[i].fNormal = n / n.Magnitude();
+        for (uint32_t i = n; i-- > 0;) {
+            const crVector3& v = exts[i].fVelocity;
+            crVector3 nv(-v.fX * v.fZ, -v.fY * v.fZ, v.fX * v.fX + v.fY * v.fY);
+            if (nv.fX != 0.f || nv.fY != 0.f || nv.fZ != 0.f)
+                cores[i].fNormal = nv / nv.Magnitude();
         }
     } else if (fMiscFlags & kNormalFromCenter) {
-        for (uint32_t i = fNumValidParticles; i-- > 0;) {
-            const crVector3 d = fParticleCores[i].fPos - centre;
+        for (uint32_t i = n; i-- > 0;) {
+            const crVector3 d = cores[i].fPos - centre;
             if (d.fX != 0.f || d.fY != 0.f || d.fZ != 0.f)
-                fParticleCores[i].fNormal = d / d.Magnitude();
+                cores[i].fNormal = d / d.Magnitude();
         }
     }
 }
