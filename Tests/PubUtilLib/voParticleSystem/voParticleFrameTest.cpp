@@ -1,6 +1,6 @@
 // A whole seeded particle frame, pinned: three emitters fed by generators,
-// with life controllers, a force, a flock and a constraint, stepped for a
-// second of frames. Any change to the frame's arithmetic or order shows up
+// with life controllers, a force, a flock and a constraint, stepped for two
+// seconds of frames. Any change to the frame's arithmetic or order shows up
 // here as a changed particle, so the frame can be made faster without
 // changing what it makes.
 #include "voParticleSystem/voParticleSystem.h"
@@ -106,55 +106,64 @@ std::string Snapshot(const voParticleSystem& sys) {
     return s;
 }
 
-class ParticleFrameTest : public test::TestResMgrFixture {};
+class ParticleFrameTest : public test::TestResMgrFixture {
+protected:
+    // Two seconds of 30-Hz frames of the three emitters, with or without the
+    // effects, and what they hold at the end.
+    std::string Run(bool withEffects) {
+        voParticleRandom().SetSeed(1);
+        voParticleSystem sys;
+        sys.Init(4, 2, 3000, 3, nullptr,
+                 Points({{0, crPoint3(1.f, 0.2f, 0.1f)}, {30, crPoint3(0.1f, 0.6f, 1.f)}}),
+                 Scalars({{0, 100.f}, {20, 60.f}, {30, 0.f}}), Scalars({{0, 1.f}, {30, 3.f}}),
+                 Scalars({{0, 2.f}, {15, 1.f}, {30, 0.5f}}));
+        sys.SetDrag(-0.3f);
+        const uint32_t flags[3] = {
+            voParticleEmitter::kNeedsUpdate | voParticleEmitter::kNormalFromCenter,
+            voParticleEmitter::kNeedsUpdate | voParticleEmitter::kNormalVelUpVel |
+                voParticleEmitter::kMatIsEmissive,
+            voParticleEmitter::kNeedsUpdate | voParticleEmitter::kOrientationVelocityBased};
+        const float spin[3] = {3.f, 0.f, 1.f};
+        for (uint32_t e = 0; e < 3; ++e) {
+            auto* em = new voParticleEmitter;
+            em->Init(&sys, 1000, e, flags[e], crColorRGBA(0.9f, 0.7f, 0.5f, 0.8f),
+                     Generator(120.f + 40.f * float(e), 0.5f, 2.5f, spin[e]));
+            // A few immortal ones that keep their colour and size.
+            for (int i = 0; i < 5; ++i)
+                em->AddParticle(crPoint3(float(i), 1.f, 0.f), crVector3(1.f, -2.f, 12.f),
+                                uint32_t(i), 1.f, 1.f, 1.f, 1.f, -1.f, crPoint3(0.f, 1.f, 0.f), 0,
+                                0.5f);
+            sys.AddEmitter(em);
+        }
 
-TEST_F(ParticleFrameTest, SeededFramesMakeThePinnedParticles) {
-    voParticleRandom().SetSeed(1);
-    voParticleSystem sys;
-    sys.Init(4, 2, 3000, 3, nullptr,
-             Points({{0, crPoint3(1.f, 0.2f, 0.1f)}, {30, crPoint3(0.1f, 0.6f, 1.f)}}),
-             Scalars({{0, 100.f}, {20, 60.f}, {30, 0.f}}), Scalars({{0, 1.f}, {30, 3.f}}),
-             Scalars({{0, 2.f}, {15, 1.f}, {30, 0.5f}}));
-    sys.SetDrag(-0.3f);
-    const uint32_t flags[3] = {
-        voParticleEmitter::kNeedsUpdate | voParticleEmitter::kNormalFromCenter,
-        voParticleEmitter::kNeedsUpdate | voParticleEmitter::kNormalVelUpVel |
-            voParticleEmitter::kMatIsEmissive,
-        voParticleEmitter::kNeedsUpdate | voParticleEmitter::kOrientationVelocityBased};
-    const float spin[3] = {3.f, 0.f, 1.f};
-    for (uint32_t e = 0; e < 3; ++e) {
-        auto* em = new voParticleEmitter;
-        em->Init(&sys, 1000, e, flags[e], crColorRGBA(0.9f, 0.7f, 0.5f, 0.8f),
-                 Generator(120.f + 40.f * float(e), 0.5f, 2.5f, spin[e]));
-        // A few immortal ones that keep their colour and size.
-        for (int i = 0; i < 5; ++i)
-            em->AddParticle(crPoint3(float(i), 1.f, 0.f), crVector3(1.f, -2.f, 12.f), uint32_t(i),
-                            1.f, 1.f, 1.f, 1.f, -1.f, crPoint3(0.f, 1.f, 0.f), 0, 0.5f);
-        sys.AddEmitter(em);
+        SwirlForce swirl;
+        FloorConstraint floor;
+        if (withEffects) {
+            auto* flock = fMgr->AddLoaded<voParticleFlockEffect>("flock");
+            flock->SetMaxParticles(40);
+            flock->SetInfluence(4.f, 1.f, 0.5f, 0.5f);
+            flock->SetGoal(1.f, 2.f, 25.f, 100.f, 8.f, 16.f);
+            sys.IAddEffect(&swirl, voParticleSystem::kEffectForce);
+            sys.IAddEffect(flock, voParticleSystem::kEffectMisc);
+            sys.IAddEffect(&floor, voParticleSystem::kEffectConstraint);
+        }
+
+        voParticleContext ctx;
+        ctx.fSystem = &sys;
+        for (int frame = 1; frame <= 60; ++frame) {
+            ctx.fSecs = frame / 30.0;
+            ctx.fDelSecs = 1.f / 30.f;
+            sys.SetContext(ctx);
+            for (uint32_t e = 0; e < sys.GetNumValidEmitters(); ++e)
+                sys.GetEmitter(e)->IUpdate(ctx.fDelSecs);
+        }
+        sys.IRemoveEffect(&swirl);
+        sys.IRemoveEffect(&floor);
+        return Snapshot(sys);
     }
+};
 
-    SwirlForce swirl;
-    auto* flock = fMgr->AddLoaded<voParticleFlockEffect>("flock");
-    flock->SetMaxParticles(40);
-    flock->SetInfluence(4.f, 1.f, 0.5f, 0.5f);
-    flock->SetGoal(1.f, 2.f, 25.f, 100.f, 8.f, 16.f);
-    FloorConstraint floor;
-    sys.IAddEffect(&swirl, voParticleSystem::kEffectForce);
-    sys.IAddEffect(flock, voParticleSystem::kEffectMisc);
-    sys.IAddEffect(&floor, voParticleSystem::kEffectConstraint);
-
-    voParticleContext ctx;
-    ctx.fSystem = &sys;
-    for (int frame = 1; frame <= 60; ++frame) {
-        ctx.fSecs = frame / 30.0;
-        ctx.fDelSecs = 1.f / 30.f;
-        sys.SetContext(ctx);
-        for (uint32_t e = 0; e < sys.GetNumValidEmitters(); ++e)
-            sys.GetEmitter(e)->IUpdate(ctx.fDelSecs);
-    }
-    sys.IRemoveEffect(&swirl);
-    sys.IRemoveEffect(&floor);
-
+TEST_F(ParticleFrameTest, SeededFramesWithEffectsMakeThePinnedParticles) {
     const char* const kPinned = R"(emitter 0: 84 particles
  box (-1.39794362 -3.85545444 -2.97281003) (3.08752203 2.77421713 2.70189142)
  [0] pos (0.403406352 0.621961772 0.669896901) vel (1.07316887 1.57138979 -4.39015198)
@@ -186,7 +195,43 @@ emitter 2: 134 particles
  [133] pos (2.67156649 -1.23188031 1.97143972) vel (-4.81634808 -3.33403516 -2.01930833)
   normal (0 0 1) orient (-0.16216661 -0.112257078 -0.0320754759) color fcfa341d size 0.952594042 1.80581367 life 1.8171823 flags 0
 )";
-    EXPECT_EQ(Snapshot(sys), kPinned);
+    EXPECT_EQ(Run(true), kPinned);
+}
+
+// Without effects the step takes its plain loop.
+TEST_F(ParticleFrameTest, SeededFramesWithoutEffectsMakeThePinnedParticles) {
+    const char* const kPinned = R"(emitter 0: 174 particles
+ box (-6.06273508 -11.0086298 -45.9230499) (5.50948048 6.86826468 2.7840991)
+ [0] pos (1.50947821 -2.01895666 -34.2086449) vel (0.547157049 -1.0943141 -41.7374306)
+  normal (0.139923736 0.00401304336 -0.990154147) orient (-5.96046448e-06 1 0) color cce5b27f size 1 1 life -2.99999809 flags 1
+ [58] pos (1.86092579 1.28167534 -11.3255997) vel (1.43260968 0.986681402 -25.7269001)
+  normal (0.194531277 0.305040926 0.93225944) orient (0.974292338 0.239277929 0) color ac836a95 size 2.56577635 1.18450189 life 0.880690455 flags 0
+ [116] pos (0.774370909 -0.415789932 0.817918301) vel (1.66443264 -0.893698871 -5.55859137)
+  normal (0.0467670932 0.0736168101 0.996189475) orient (0.00241067051 -0.999997079 0) color d4be4f59 size 1.30559361 1.20829535 life 1.03354573 flags 0
+ [173] pos (2.77708125 -1.21025288 2.00730419) vel (-3.78324938 -3.56829166 -0.603276908)
+  normal (0.12836498 0.0361478031 0.991068006) orient (-0.0852003619 -0.996363819 0) color ffff3319 size 1.32777917 2.65555835 life 1.34974134 flags 0
+emitter 1: 239 particles
+ box (-7.78425598 -9.29168129 -44.6348038) (5.50948048 5.26443529 2.50990272)
+ [0] pos (1.50947821 -2.01895666 -34.2086449) vel (0.547157049 -1.0943141 -41.7374306)
+  normal (0.447021574 -0.894043148 0.0293011572) orient (-5.96046448e-06 1 0) color cce5b27f size 1 1 life -2.99999809 flags 1
+ [79] pos (0.211923614 -1.75118279 0.551585555) vel (-6.64716768 -1.79092562 -10.0376825)
+  normal (-0.796286821 -0.214541078 0.565596521) orient (-0.95634675 -0.257665515 0.162035048) color e4e5b27f size 1.59296966 1.95513403 life 1.58849812 flags 0
+ [159] pos (2.03040934 -1.32784188 2.03410721) vel (-4.24450827 -1.43517065 -3.73293591)
+  normal (-0.606370866 -0.205028608 0.768295288) orient (-0.827359915 -0.279750347 0.489101797) color cfe5b27f size 1.48596132 1.27017009 life 0.373194754 flags 0
+ [238] pos (0.270025909 -0.0507808104 0.420175314) vel (4.37441969 -0.822649062 6.14017344)
+  normal (-0.795695245 0.149637669 0.586922228) orient (0.516441345 -0.0971214473 0.850835145) color ffe5b27f size 1.00293899 2.00587797 life 0.929183841 flags 0
+emitter 2: 296 particles
+ box (-6.70307159 -8.95366573 -43.7207909) (5.67718077 6.75770283 2.69230604)
+ [0] pos (1.50947821 -2.01895666 -34.2086449) vel (0.547157049 -1.0943141 -41.7374306)
+  normal (0 0 1) orient (0.0184227973 -0.0368455946 -1.36938608) color cce5b27f size 1 1 life -2.99999809 flags 1
+ [98] pos (-0.576757431 -0.3732737 0.197025567) vel (-2.14808273 -1.39022529 -3.70998859)
+  normal (0 0 1) orient (-0.0723260194 -0.046808932 -0.0890007392) color ede43e33 size 1.69543433 2.44496465 life 1.55087388 flags 0
+ [197] pos (-3.14581633 -2.15167356 -7.5934701) vel (-5.51259947 -1.03301394 -23.679306)
+  normal (0 0 1) orient (-0.185609415 -0.0347816162 -0.761368334) color c0a05c77 size 2.1081965 1.36486149 life 1.29233098 flags 0
+ [295] pos (0.14330706 0.145258382 0.185341418) vel (2.29181051 2.32301688 2.3151288)
+  normal (0 0 1) orient (0.0771653354 0.0782160535 0.113865167) color ffff3319 size 1.15751839 2.31503677 life 1.37388623 flags 0
+)";
+    EXPECT_EQ(Run(false), kPinned);
 }
 
 } // namespace
