@@ -324,17 +324,23 @@ void voParticleEmitter::IUpdateBoundsAndNormals(float step) {
     // union of every point would.
     fBoundBox.Union(&cores[0].fPos);
     if (n > 1) {
-        crPoint3 lo = cores[0].fPos;
-        crPoint3 hi = lo;
+        // Per axis, as the box compares: a new maximum, or else a new minimum.
+        auto grow = [](float p, float& lo, float& hi) {
+            if (p > hi)
+                hi = p;
+            else if (p < lo)
+                lo = p;
+        };
+        float loX = cores[0].fPos.fX, loY = cores[0].fPos.fY, loZ = cores[0].fPos.fZ;
+        float hiX = loX, hiY = loY, hiZ = loZ;
         for (uint32_t i = 1; i < n; ++i) {
             const crPoint3& p = cores[i].fPos;
-            for (int c = 0; c < 3; ++c) {
-                if (p[c] > hi[c])
-                    hi[c] = p[c];
-                else if (p[c] < lo[c])
-                    lo[c] = p[c];
-            }
+            grow(p.fX, loX, hiX);
+            grow(p.fY, loY, hiY);
+            grow(p.fZ, loZ, hiZ);
         }
+        const crPoint3 lo(loX, loY, loZ);
+        const crPoint3 hi(hiX, hiY, hiZ);
         fBoundBox.Union(&lo);
         fBoundBox.Union(&hi);
     }
