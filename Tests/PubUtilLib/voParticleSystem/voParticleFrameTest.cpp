@@ -109,8 +109,9 @@ std::string Snapshot(const voParticleSystem& sys) {
 class ParticleFrameTest : public test::TestResMgrFixture {
 protected:
     // Two seconds of 30-Hz frames of the three emitters, with or without the
-    // effects, and what they hold at the end.
-    std::string Run(bool withEffects) {
+    // effects, and what they hold at the end. The generators may stop after
+    // the first second, so that the particles only age and move.
+    std::string Run(bool withEffects, bool stopHalfway = false) {
         voParticleRandom().SetSeed(1);
         voParticleSystem sys;
         sys.Init(4, 2, 3000, 3, nullptr,
@@ -151,6 +152,9 @@ protected:
         voParticleContext ctx;
         ctx.fSystem = &sys;
         for (int frame = 1; frame <= 60; ++frame) {
+            if (stopHalfway && frame == 31)
+                for (uint32_t e = 0; e < sys.GetNumValidEmitters(); ++e)
+                    sys.GetEmitter(e)->SetTimeToLive(-1.f);
             ctx.fSecs = frame / 30.0;
             ctx.fDelSecs = 1.f / 30.f;
             sys.SetContext(ctx);
@@ -232,6 +236,43 @@ emitter 2: 296 particles
   normal (0 0 1) orient (0.0771653354 0.0782160535 0.113865167) color ffff3319 size 1.15751839 2.31503677 life 1.37388623 flags 0
 )";
     EXPECT_EQ(Run(false), kPinned);
+}
+
+// Without generation or effects each particle is aged and stepped in one
+// visit.
+TEST_F(ParticleFrameTest, SeededFramesThatOnlyAgeMakeThePinnedParticles) {
+    const char* const kPinned = R"(emitter 0: 61 particles
+ box (-6.06273508 -11.0086298 -45.9230499) (5.50948048 6.86826468 -7.8878746)
+ [0] pos (1.50947821 -2.01895666 -34.2086449) vel (0.547157049 -1.0943141 -41.7374306)
+  normal (0.23755841 0.00681322766 -0.971349359) orient (-5.96046448e-06 1 0) color cce5b27f size 1 1 life -2.99999809 flags 1
+ [20] pos (-4.30490589 3.80636597 -41.2864685) vel (-1.64174163 1.45161521 -44.0972977)
+  normal (-0.250996858 0.366160244 -0.896062076) orient (-0.905064821 0.429084361 0) color 684d81ca size 2.64734745 0.757581532 life 0.55130899 flags 0
+ [40] pos (0.268788427 -2.67773676 -32.0818672) vel (-1.17205262 -0.719972134 -40.7975044)
+  normal (0.104079075 -0.115936652 -0.987788498) orient (-0.12515682 -0.992136955 0) color 102195f6 size 2.76692224 0.505118847 life 0.0615105592 flags 0
+ [60] pos (0.121466503 -5.42161417 -18.3759327) vel (-1.6566937 -2.54478908 -32.9474106)
+  normal (0.0433985554 -0.365359336 0.929854393) orient (-0.846276402 -0.534509361 0) color a77b6d9c size 2.65038085 1.14586818 life 0.995351732 flags 0
+emitter 1: 92 particles
+ box (-7.78425598 -9.29168129 -44.6348038) (5.50948048 5.26443529 -8.2980938)
+ [0] pos (1.50947821 -2.01895666 -34.2086449) vel (0.547157049 -1.0943141 -41.7374306)
+  normal (0.447021574 -0.894043148 0.0293011572) orient (-5.96046448e-06 1 0) color cce5b27f size 1 1 life -2.99999809 flags 1
+ [30] pos (-7.78425598 -2.33410954 -42.1593475) vel (-4.20351982 -0.520013332 -45.1515274)
+  normal (-0.988096714 -0.122236483 0.0933976993) orient (-0.980570853 -0.121305436 0.176747382) color 6ee5b27f size 3.01157355 0.886345088 life 0.582285583 flags 0
+ [61] pos (2.46452665 5.22973204 -28.3749065) vel (1.11551881 2.36713338 -38.071064)
+  normal (0.425285876 0.902457595 0.0685731322) orient (0.230884254 0.489937067 0.840654552) color 87e5b27f size 1.96554983 0.649559557 life 0.686299682 flags 0
+ [91] pos (-1.21449244 -5.70506811 -24.0114651) vel (-2.26074219 -2.52389717 -36.3174667)
+  normal (-0.664322495 -0.741650999 0.0928950459) orient (-0.58920455 -0.657789111 0.470159739) color 26e5b27f size 3.2358005 0.668768942 life 0.133028686 flags 0
+emitter 2: 106 particles
+ box (-6.70307159 -8.95366573 -43.7207909) (5.67718077 6.75770283 -8.90373993)
+ [0] pos (1.50947821 -2.01895666 -34.2086449) vel (0.547157049 -1.0943141 -41.7374306)
+  normal (0 0 1) orient (0.0184227973 -0.0368455946 -1.36938608) color cce5b27f size 1 1 life -2.99999809 flags 1
+ [35] pos (1.15468383 3.76470137 -12.1311378) vel (0.899148345 2.93156028 -26.3231335)
+  normal (0 0 1) orient (0.0302743576 0.0987057313 -0.850386083) color b48f6489 size 1.72418904 0.893462598 life 1.0840795 flags 0
+ [70] pos (-1.31504834 -3.10144615 -12.4103251) vel (-3.32608938 -1.6198194 -28.101511)
+  normal (0 0 1) orient (-0.111989543 -0.0545393787 -0.910264134) color b28b668c size 1.79815853 0.895275652 life 1.02460742 flags 0
+ [105] pos (-0.312028587 -4.35654211 -27.3308678) vel (-1.73747754 -1.76082909 -38.1181679)
+  normal (0 0 1) orient (-0.0585009269 -0.0592871793 -1.24752533) color 504187d6 size 2.6519165 0.677633762 life 0.314173818 flags 0
+)";
+    EXPECT_EQ(Run(false, true), kPinned);
 }
 
 } // namespace
