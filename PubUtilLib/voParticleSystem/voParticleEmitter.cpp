@@ -154,35 +154,25 @@ void voParticleEmitter::IRemoveParticle(uint32_t i) {
 }
 
 void voParticleEmitter::IUpdateParticles(float step) {
+    IStepParticles(step, nullptr);
+}
+
+void voParticleEmitter::IUpdate(float step) {
+    Extremes extremes;
+    IStepParticles(step, &extremes);
+    IBoundsAndNormals(extremes);
+}
+
+void voParticleEmitter::IStepParticles(float step, Extremes* extremes) {
     // The arrays never move while the emitter lives; plain pointers let the
     // loops below keep them in registers across the effects' calls.
     voParticleCore* const cores = fParticleCores.get();
     voParticleExt* const exts = fParticleExts.get();
 
-    // Ageing: the particle moved into a freed slot is aged in the same pass.
-    for (uint32_t i = 0; i < fNumValidParticles;) {
-        voParticleExt& ext = exts[i];
-        ext.fLife -= step;
-        if (ext.fLife <= 0.f && !(ext.fMiscFlags & voParticleExt::kImmortal))
-            IRemoveParticle(i);
-        else
-            ++i;
-    }
-    fTargetInfo.fFirstNewParticle = fNumValidParticles;
-
-    if (fGenerator && fTimeToLive >= 0.f) {
-        if (!fGenerator->AddAutoParticles(this, step, 0))
-            IDropGenerator();
-        if (fTimeToLive > 0.f) {
-            const float t = fTimeToLive - step;
-            fTimeToLive = t <= 0.f ? -1.f : t;
-        }
-    }
-    fTargetInfo.fNumValidParticles = fNumValidParticles;
-
     // The effect lists as plain ranges: effects are called for every
     // particle, and reading the lists anew after each call is most of what
-    // an empty list would cost.
+    // an empty list would cost. Neither the generator nor the effects change
+    // the lists during a step.
     struct EffectList {
         voParticleEffect* const* fFirst = nullptr;
         size_t fCount = 0;
@@ -192,18 +182,14 @@ void voParticleEmitter::IUpdateParticles(float step) {
         forces = {fSystem->GetForces().data(), fSystem->GetForces().size()};
         misc = {fSystem->GetEffects().data(), fSystem->GetEffects().size()};
         constraints = {fSystem->GetConstraints().data(), fSystem->GetConstraints().size()};
-        fTargetInfo.fContext = fSystem->GetContext();
     }
-
-    crScalarTriple rgb(fColor.r, fColor.g, fColor.b);
-    float a = fColor.a;
-
-    for (const EffectList& list : {forces, misc, constraints})
-        for (size_t k = 0; k < list.fCount; ++k)
-            list.fFirst[k]->PrepareEffect(fTargetInfo);
+    const bool noEffects = forces.fCount == 0 && misc.fCount == 0 && constraints.fCount == 0;
+    const bool generating = fGenerator && fTimeToLive >= 0.f;
 
     // Controllers and their lengths, and the system's motion, are the same
     // for every particle of the step.
+    crScalarTriple rgb(fColor.r, fColor.g, fColor.b);
+    float a = fColor.a;
     voController* colorCtl = nullptr;
     voController* opacityCtl = nullptr;
     voController* widthCtl = nullptr;
@@ -231,6 +217,16 @@ void voParticleEmitter::IUpdateParticles(float step) {
         k = 0.f;
     const crVector3 accelStep = accel * step;
 
+    // Ages one particle; false when it died and left its slot to the last.
+    auto age = [&](uint32_t i) {
+        voParticleExt& ext = exts[i];
+        ext.fLife -= step;
+        if (ext.fLife <= 0.f && !(ext.fMiscFlags & voParticleExt::kImmortal)) {
+            IRemoveParticle(i);
+            return false;
+        }
+        return true;
+    };
     // Colour and size over life. Without controllers the working colour
     // never changes from the emitter's, so its packed form is made once.
     auto colourAndSize = [&](voParticleCore& core, const voParticleExt& ext) {
@@ -274,7 +270,72 @@ void voParticleEmitter::IUpdateParticles(float step) {
         ext.fVelocity = ext.fVelocity * k + accelStep;
     };
 
-    if (forces.fCount == 0 && misc.fCount == 0 && constraints.fCount == 0) {
+    if (!generating && noEffects) {
+        // Nothing is made and nothing looks at another particle, so each
+        // particle is aged and stepped in one visit. A slot is stepped only
+        // once its particle stays, so the slots are stepped in the same
+        // order as by separate passes. The box's extremes are gathered on
+        // the way, with the comparisons the box itself makes.
+        float loX = 0.f, loY = 0.f, loZ = 0.f, hiX = 0.f, hiY = 0.f, hiZ = 0.f;
+        auto grow = [](float p, float& lo, float& hi) {
+            if (p > hi)
+                hi = p;
+            else if (p < lo)
+                lo = p;
+        };
+        for (uint32_t i = 0; i < fNumValidParticles;) {
+            if (!age(i))
+                continue;
+            voParticleCore& core = cores[i];
+            colourAndSize(core, exts[i]);
+            move(core, exts[i]);
+            if (i == 0) {
+                loX = hiX = core.fPos.fX;
+                loY = hiY = core.fPos.fY;
+                loZ = hiZ = core.fPos.fZ;
+            } else {
+                grow(core.fPos.fX, loX, hiX);
+                grow(core.fPos.fY, loY, hiY);
+                grow(core.fPos.fZ, loZ, hiZ);
+            }
+            ++i;
+        }
+        fTargetInfo.fFirstNewParticle = fNumValidParticles;
+        fTargetInfo.fNumValidParticles = fNumValidParticles;
+        if (fSystem)
+            fTargetInfo.fContext = fSystem->GetContext();
+        if (extremes) {
+            extremes->fLo = crPoint3(loX, loY, loZ);
+            extremes->fHi = crPoint3(hiX, hiY, hiZ);
+            extremes->fValid = true;
+        }
+        return;
+    }
+
+    // Ageing: the particle moved into a freed slot is aged in the same pass.
+    for (uint32_t i = 0; i < fNumValidParticles;) {
+        if (age(i))
+            ++i;
+    }
+    fTargetInfo.fFirstNewParticle = fNumValidParticles;
+
+    if (generating) {
+        if (!fGenerator->AddAutoParticles(this, step, 0))
+            IDropGenerator();
+        if (fTimeToLive > 0.f) {
+            const float t = fTimeToLive - step;
+            fTimeToLive = t <= 0.f ? -1.f : t;
+        }
+    }
+    fTargetInfo.fNumValidParticles = fNumValidParticles;
+    if (fSystem)
+        fTargetInfo.fContext = fSystem->GetContext();
+
+    for (const EffectList& list : {forces, misc, constraints})
+        for (size_t e = 0; e < list.fCount; ++e)
+            list.fFirst[e]->PrepareEffect(fTargetInfo);
+
+    if (noEffects) {
         // Nothing can remove a particle or look at another one.
         const uint32_t n = fNumValidParticles;
         for (uint32_t i = 0; i < n; ++i) {
@@ -313,34 +374,43 @@ void voParticleEmitter::IUpdateParticles(float step) {
 
 void voParticleEmitter::IUpdateBoundsAndNormals(float step) {
     (void)step;
+    IBoundsAndNormals(Extremes());
+}
+
+void voParticleEmitter::IBoundsAndNormals(const Extremes& extremes) {
     fBoundBox.MakeEmpty();
     const uint32_t n = fNumValidParticles;
     if (n == 0)
         return;
     voParticleCore* const cores = fParticleCores.get();
     // The box's own Union, once per particle, is a virtual call each time;
-    // the extremes are found here with the same comparisons, and the box is
-    // given the first point and then the two extremes, which leaves it as a
-    // union of every point would.
+    // the extremes are found with the same comparisons (here, or by the step
+    // on its way), and the box is given the first point and then the two
+    // extremes, which leaves it as a union of every point would.
     fBoundBox.Union(&cores[0].fPos);
     if (n > 1) {
-        // Per axis, as the box compares: a new maximum, or else a new minimum.
-        auto grow = [](float p, float& lo, float& hi) {
-            if (p > hi)
-                hi = p;
-            else if (p < lo)
-                lo = p;
-        };
-        float loX = cores[0].fPos.fX, loY = cores[0].fPos.fY, loZ = cores[0].fPos.fZ;
-        float hiX = loX, hiY = loY, hiZ = loZ;
-        for (uint32_t i = 1; i < n; ++i) {
-            const crPoint3& p = cores[i].fPos;
-            grow(p.fX, loX, hiX);
-            grow(p.fY, loY, hiY);
-            grow(p.fZ, loZ, hiZ);
+        crPoint3 lo = extremes.fLo;
+        crPoint3 hi = extremes.fHi;
+        if (!extremes.fValid) {
+            // Per axis, as the box compares: a new maximum, or else a new
+            // minimum.
+            auto grow = [](float p, float& lo, float& hi) {
+                if (p > hi)
+                    hi = p;
+                else if (p < lo)
+                    lo = p;
+            };
+            float loX = cores[0].fPos.fX, loY = cores[0].fPos.fY, loZ = cores[0].fPos.fZ;
+            float hiX = loX, hiY = loY, hiZ = loZ;
+            for (uint32_t i = 1; i < n; ++i) {
+                const crPoint3& p = cores[i].fPos;
+                grow(p.fX, loX, hiX);
+                grow(p.fY, loY, hiY);
+                grow(p.fZ, loZ, hiZ);
+            }
+            lo = crPoint3(loX, loY, loZ);
+            hi = crPoint3(hiX, hiY, hiZ);
         }
-        const crPoint3 lo(loX, loY, loZ);
-        const crPoint3 hi(hiX, hiY, hiZ);
         fBoundBox.Union(&lo);
         fBoundBox.Union(&hi);
     }
