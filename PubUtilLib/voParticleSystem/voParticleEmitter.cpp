@@ -19,6 +19,15 @@
 
 namespace {
 constexpr float kTwoPi = 6.2831855f;
+
+// One axis of a box growing by a point, with the comparisons the box itself
+// makes: a new maximum, or else a new minimum.
+inline void IGrow(float p, float& lo, float& hi) {
+    if (p > hi)
+        hi = p;
+    else if (p < lo)
+        lo = p;
+}
 } // namespace
 
 voParticleEmitter::voParticleEmitter() = default;
@@ -269,46 +278,47 @@ void voParticleEmitter::IStepParticles(float step, Extremes* extremes) {
         }
         ext.fVelocity = ext.fVelocity * k + accelStep;
     };
+    // The box's extremes, gathered by the plain loops as each particle
+    // reaches its final place in slot order.
+    float loX = 0.f, loY = 0.f, loZ = 0.f, hiX = 0.f, hiY = 0.f, hiZ = 0.f;
+    auto note = [&](uint32_t i, const crPoint3& p) {
+        if (i == 0) {
+            loX = hiX = p.fX;
+            loY = hiY = p.fY;
+            loZ = hiZ = p.fZ;
+        } else {
+            IGrow(p.fX, loX, hiX);
+            IGrow(p.fY, loY, hiY);
+            IGrow(p.fZ, loZ, hiZ);
+        }
+    };
+    auto handOver = [&] {
+        if (!extremes)
+            return;
+        extremes->fLo = crPoint3(loX, loY, loZ);
+        extremes->fHi = crPoint3(hiX, hiY, hiZ);
+        extremes->fValid = true;
+    };
 
     if (!generating && noEffects) {
         // Nothing is made and nothing looks at another particle, so each
         // particle is aged and stepped in one visit. A slot is stepped only
         // once its particle stays, so the slots are stepped in the same
-        // order as by separate passes. The box's extremes are gathered on
-        // the way, with the comparisons the box itself makes.
-        float loX = 0.f, loY = 0.f, loZ = 0.f, hiX = 0.f, hiY = 0.f, hiZ = 0.f;
-        auto grow = [](float p, float& lo, float& hi) {
-            if (p > hi)
-                hi = p;
-            else if (p < lo)
-                lo = p;
-        };
+        // order as by separate passes.
         for (uint32_t i = 0; i < fNumValidParticles;) {
             if (!age(i))
                 continue;
             voParticleCore& core = cores[i];
             colourAndSize(core, exts[i]);
             move(core, exts[i]);
-            if (i == 0) {
-                loX = hiX = core.fPos.fX;
-                loY = hiY = core.fPos.fY;
-                loZ = hiZ = core.fPos.fZ;
-            } else {
-                grow(core.fPos.fX, loX, hiX);
-                grow(core.fPos.fY, loY, hiY);
-                grow(core.fPos.fZ, loZ, hiZ);
-            }
+            note(i, core.fPos);
             ++i;
         }
         fTargetInfo.fFirstNewParticle = fNumValidParticles;
         fTargetInfo.fNumValidParticles = fNumValidParticles;
         if (fSystem)
             fTargetInfo.fContext = fSystem->GetContext();
-        if (extremes) {
-            extremes->fLo = crPoint3(loX, loY, loZ);
-            extremes->fHi = crPoint3(hiX, hiY, hiZ);
-            extremes->fValid = true;
-        }
+        handOver();
         return;
     }
 
@@ -341,7 +351,9 @@ void voParticleEmitter::IStepParticles(float step, Extremes* extremes) {
         for (uint32_t i = 0; i < n; ++i) {
             colourAndSize(cores[i], exts[i]);
             move(cores[i], exts[i]);
+            note(i, cores[i].fPos);
         }
+        handOver();
     } else {
         for (uint32_t i = 0; i < fNumValidParticles;) {
             voParticleCore& core = cores[i];
@@ -392,21 +404,13 @@ void voParticleEmitter::IBoundsAndNormals(const Extremes& extremes) {
         crPoint3 lo = extremes.fLo;
         crPoint3 hi = extremes.fHi;
         if (!extremes.fValid) {
-            // Per axis, as the box compares: a new maximum, or else a new
-            // minimum.
-            auto grow = [](float p, float& lo, float& hi) {
-                if (p > hi)
-                    hi = p;
-                else if (p < lo)
-                    lo = p;
-            };
             float loX = cores[0].fPos.fX, loY = cores[0].fPos.fY, loZ = cores[0].fPos.fZ;
             float hiX = loX, hiY = loY, hiZ = loZ;
             for (uint32_t i = 1; i < n; ++i) {
                 const crPoint3& p = cores[i].fPos;
-                grow(p.fX, loX, hiX);
-                grow(p.fY, loY, hiY);
-                grow(p.fZ, loZ, hiZ);
+                IGrow(p.fX, loX, hiX);
+                IGrow(p.fY, loY, hiY);
+                IGrow(p.fZ, loZ, hiZ);
             }
             lo = crPoint3(loX, loY, loZ);
             hi = crPoint3(hiX, hiY, hiZ);
