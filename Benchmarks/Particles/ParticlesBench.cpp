@@ -2,10 +2,11 @@
 // stepped with gravity and drag and their bounds rebuilt, as the render
 // message does for a visible system.
 //
-// The floor (BM_IntegrateFloor) integrates the same number of particles in a
-// plain loop over flat arrays of positions and velocities, the least any
-// step of them can cost. The ratio of a frame to its floor is what the
-// emitters' records, ageing, colour packing and bounds add.
+// The floor (BM_FrameFloor) does the same work for the same particles in
+// plain loops over flat arrays: ageing, integration with drag and gravity,
+// the box of the positions and the normals from its centre, which the
+// emitters' kNormalFromCenter asks for after every step. The ratio of a frame
+// to its floor is what the emitters' records and calls add.
 #include "../support/LeastTimeReporter.h"
 
 #include "voParticleSystem/voParticleEmitter.h"
@@ -13,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -55,32 +57,62 @@ void BM_SystemFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SystemFrame)->Unit(benchmark::kMicrosecond);
 
-void BM_IntegrateFloor(benchmark::State& state) {
+// The frame's own work done the plainest way: for each emitter's particles,
+// kept in flat arrays, age them, integrate with the same drag and gravity,
+// take their box and point each normal away from the box's centre.
+void BM_FrameFloor(benchmark::State& state) {
     const size_t n = size_t(kEmitters) * kParticles;
     std::vector<crPoint3> pos(n);
     std::vector<crVector3> vel(n, crVector3(1.f, 2.f, 30.f));
+    std::vector<float> life(n, -1.f);
+    std::vector<crVector3> normal(n, crVector3(0.f, 0.f, 1.f));
+    for (size_t i = 0; i < n; ++i) {
+        const float f = float(i % kParticles);
+        pos[i] = crPoint3(f, -f, 0.5f * f);
+    }
     const crVector3 accel(0.f, 0.f, -32.f);
     const float k = 1.f - 0.1f * kStep;
     for (auto _ : state) {
-        for (size_t i = 0; i < n; ++i) {
-            pos[i] += vel[i] * kStep;
-            vel[i] = vel[i] * k + accel * kStep;
+        for (size_t first = 0; first < n; first += kParticles) {
+            const size_t last = first + kParticles;
+            for (size_t i = first; i < last; ++i) {
+                life[i] -= kStep;
+                pos[i] += vel[i] * kStep;
+                vel[i] = vel[i] * k + accel * kStep;
+            }
+            crPoint3 lo = pos[first], hi = pos[first];
+            for (size_t i = first + 1; i < last; ++i) {
+                lo = crPoint3(std::min(lo.fX, pos[i].fX), std::min(lo.fY, pos[i].fY),
+                              std::min(lo.fZ, pos[i].fZ));
+                hi = crPoint3(std::max(hi.fX, pos[i].fX), std::max(hi.fY, pos[i].fY),
+                              std::max(hi.fZ, pos[i].fZ));
+            }
+            const crPoint3 centre((lo.fX + hi.fX) / 2.f, (lo.fY + hi.fY) / 2.f,
+                                  (lo.fZ + hi.fZ) / 2.f);
+            for (size_t i = first; i < last; ++i) {
+                const crVector3 d = pos[i] - centre;
+                if (d.fX != 0.f || d.fY != 0.f || d.fZ != 0.f)
+                    normal[i] = d / d.Magnitude();
+            }
         }
         benchmark::DoNotOptimize(pos.data());
         benchmark::DoNotOptimize(vel.data());
+        benchmark::DoNotOptimize(life.data());
+        benchmark::DoNotOptimize(normal.data());
+        benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
 }
-BENCHMARK(BM_IntegrateFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameFloor)->Unit(benchmark::kMicrosecond);
 
 class ParticlesReporter : public LeastTimeReporter {
 protected:
     void PrintRatios() override {
         const double frame = Least("BM_SystemFrame");
-        const double floor = Least("BM_IntegrateFloor");
+        const double floor = Least("BM_FrameFloor");
         if (frame > 0. && floor > 0.)
-            std::printf("4 emitters of 1,000 particles, one frame: %.2fx the plain integration "
-                        "of the same particles\n",
+            std::printf("4 emitters of 1,000 particles, one frame: %.2fx the same step, box and "
+                        "normals in plain loops\n",
                         frame / floor);
     }
 };

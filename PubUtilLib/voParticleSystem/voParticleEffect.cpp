@@ -170,6 +170,7 @@ voSceneObject* ITargetOf(const voEffectTargetInfo& target) {
 } // namespace
 
 void voParticleFollowSystemEffect::PrepareEffect(const voEffectTargetInfo& target) {
+    fCarry = false;
     voSceneObject* so = ITargetOf(target);
     if (!so) {
         fEvalThisFrame = false;
@@ -185,14 +186,18 @@ void voParticleFollowSystemEffect::PrepareEffect(const voEffectTargetInfo& targe
         for (int c = 0; c < 4; ++c)
             if (fOldW2L.fMap[r][c] != w.fMap[r][c])
                 fEvalThisFrame = true;
+    // The object does not move during the step: one product serves every
+    // particle.
+    if (fEvalThisFrame && !fOldW2L.IsIdentity()) {
+        fCarryXform = so->GetLocalToWorld() * fOldW2L;
+        fCarry = true;
+    }
 }
 
 bool voParticleFollowSystemEffect::ApplyEffect(const voEffectTargetInfo& target, uint32_t i) {
-    if (fEvalThisFrame && i < target.fFirstNewParticle && !fOldW2L.IsIdentity()) {
-        if (voSceneObject* so = ITargetOf(target)) {
-            crPoint3& p = target.Pos(i);
-            p = (so->GetLocalToWorld() * fOldW2L) * p;
-        }
+    if (fCarry && i < target.fFirstNewParticle) {
+        crPoint3& p = target.Pos(i);
+        p = fCarryXform * p;
     }
     return true;
 }

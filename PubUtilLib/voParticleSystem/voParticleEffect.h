@@ -112,6 +112,11 @@ public:
 
 private:
     crMatrix44 fOldW2L;
+    // The move of this step (new local-to-world after the old world-to-local),
+    // made once in PrepareEffect rather than for every particle; used only
+    // while fCarry is set.
+    crMatrix44 fCarryXform;
+    bool fCarry = false;
     bool fEvalThisFrame = true;
 };
 

@@ -19,6 +19,15 @@
 
 namespace {
 constexpr float kTwoPi = 6.2831855f;
+
+// One axis of a box growing by a point, with the comparisons the box itself
+// makes: a new maximum, or else a new minimum.
+inline void IGrow(float p, float& lo, float& hi) {
+    if (p > hi)
+        hi = p;
+    else if (p < lo)
+        lo = p;
+}
 } // namespace
 
 voParticleEmitter::voParticleEmitter() = default;
@@ -154,44 +163,42 @@ void voParticleEmitter::IRemoveParticle(uint32_t i) {
 }
 
 void voParticleEmitter::IUpdateParticles(float step) {
-    // Ageing: the particle moved into a freed slot is aged in the same pass.
-    for (uint32_t i = 0; i < fNumValidParticles;) {
-        voParticleExt& ext = fParticleExts[i];
-        ext.fLife -= step;
-        if (ext.fLife <= 0.f && !(ext.fMiscFlags & voParticleExt::kImmortal))
-            IRemoveParticle(i);
-        else
-            ++i;
+    IStepParticles(step, nullptr);
+}
+
+void voParticleEmitter::IUpdate(float step) {
+    Extremes extremes;
+    IStepParticles(step, &extremes);
+    IBoundsAndNormals(extremes);
+}
+
+void voParticleEmitter::IStepParticles(float step, Extremes* extremes) {
+    // The arrays never move while the emitter lives; plain pointers let the
+    // loops below keep them in registers across the effects' calls.
+    voParticleCore* const cores = fParticleCores.get();
+    voParticleExt* const exts = fParticleExts.get();
+
+    // The effect lists as plain ranges: effects are called for every
+    // particle, and reading the lists anew after each call is most of what
+    // an empty list would cost. Neither the generator nor the effects change
+    // the lists during a step.
+    struct EffectList {
+        voParticleEffect* const* fFirst = nullptr;
+        size_t fCount = 0;
+    };
+    EffectList forces, misc, constraints;
+    if (fSystem) {
+        forces = {fSystem->GetForces().data(), fSystem->GetForces().size()};
+        misc = {fSystem->GetEffects().data(), fSystem->GetEffects().size()};
+        constraints = {fSystem->GetConstraints().data(), fSystem->GetConstraints().size()};
     }
-    fTargetInfo.fFirstNewParticle = fNumValidParticles;
+    const bool noEffects = forces.fCount == 0 && misc.fCount == 0 && constraints.fCount == 0;
+    const bool generating = fGenerator && fTimeToLive >= 0.f;
 
-    if (fGenerator && fTimeToLive >= 0.f) {
-        if (!fGenerator->AddAutoParticles(this, step, 0))
-            IDropGenerator();
-        if (fTimeToLive > 0.f) {
-            const float t = fTimeToLive - step;
-            fTimeToLive = t <= 0.f ? -1.f : t;
-        }
-    }
-    fTargetInfo.fNumValidParticles = fNumValidParticles;
-
-    static const std::vector<voParticleEffect*> kNone;
-    const auto& forces = fSystem ? fSystem->GetForces() : kNone;
-    const auto& misc = fSystem ? fSystem->GetEffects() : kNone;
-    const auto& constraints = fSystem ? fSystem->GetConstraints() : kNone;
-    if (fSystem)
-        fTargetInfo.fContext = fSystem->GetContext();
-
+    // Controllers and their lengths, and the system's motion, are the same
+    // for every particle of the step.
     crScalarTriple rgb(fColor.r, fColor.g, fColor.b);
     float a = fColor.a;
-
-    for (auto* e : forces)
-        e->PrepareEffect(fTargetInfo);
-    for (auto* e : misc)
-        e->PrepareEffect(fTargetInfo);
-    for (auto* e : constraints)
-        e->PrepareEffect(fTargetInfo);
-
     voController* colorCtl = nullptr;
     voController* opacityCtl = nullptr;
     voController* widthCtl = nullptr;
@@ -207,37 +214,60 @@ void voParticleEmitter::IUpdateParticles(float step) {
         accel = fSystem->GetAccel();
         drag = fSystem->GetDrag();
     }
+    const float colorLen = colorCtl ? colorCtl->GetLength() : 0.f;
+    const float opacityLen = opacityCtl ? opacityCtl->GetLength() : 0.f;
+    const float widthLen = widthCtl ? widthCtl->GetLength() : 0.f;
+    const float heightLen = heightCtl ? heightCtl->GetLength() : 0.f;
+    const bool anyCtl = colorCtl || opacityCtl || widthCtl || heightCtl;
+    const uint32_t packedColor = PackColor(rgb.fX, rgb.fY, rgb.fZ, a);
     const bool velOrient = fMiscFlags >= uint32_t(kOrientationVelocityBased);
+    float k = 1.f + step * drag;
+    if (k < 0.f)
+        k = 0.f;
+    const crVector3 accelStep = accel * step;
 
-    for (uint32_t i = 0; i < fNumValidParticles;) {
-        voParticleCore& core = fParticleCores[i];
-        voParticleExt& ext = fParticleExts[i];
-        if (!(ext.fMiscFlags & voParticleExt::kImmortal)) {
-            const float t = 1.f - ext.fLife / ext.fStartLife;
-            if (colorCtl)
-                colorCtl->Interp(t * colorCtl->GetLength(), &rgb);
-            if (opacityCtl) {
-                float op = 0.f;
-                opacityCtl->Interp(t * opacityCtl->GetLength(), &op);
-                a = std::clamp(op / 100.f, 0.f, 1.f);
-            }
-            if (widthCtl) {
-                float w = 0.f;
-                widthCtl->Interp(t * widthCtl->GetLength(), &w);
-                core.fHSize = w * ext.fScale;
-            }
-            if (heightCtl) {
-                float h = 0.f;
-                heightCtl->Interp(t * heightCtl->GetLength(), &h);
-                core.fVSize = h * ext.fScale;
-            }
-            core.fColor = PackColor(rgb.fX, rgb.fY, rgb.fZ, a);
+    // Ages one particle; false when it died and left its slot to the last.
+    auto age = [&](uint32_t i) {
+        voParticleExt& ext = exts[i];
+        ext.fLife -= step;
+        if (ext.fLife <= 0.f && !(ext.fMiscFlags & voParticleExt::kImmortal)) {
+            IRemoveParticle(i);
+            return false;
         }
-        for (auto* e : forces)
-            e->ApplyEffect(fTargetInfo, i);
-
+        return true;
+    };
+    // Colour and size over life. Without controllers the working colour
+    // never changes from the emitter's, so its packed form is made once.
+    auto colourAndSize = [&](voParticleCore& core, const voParticleExt& ext) {
+        if (ext.fMiscFlags & voParticleExt::kImmortal)
+            return;
+        if (!anyCtl) {
+            core.fColor = packedColor;
+            return;
+        }
+        const float t = 1.f - ext.fLife / ext.fStartLife;
+        if (colorCtl)
+            colorCtl->Interp(t * colorLen, &rgb);
+        if (opacityCtl) {
+            float op = 0.f;
+            opacityCtl->Interp(t * opacityLen, &op);
+            a = std::clamp(op / 100.f, 0.f, 1.f);
+        }
+        if (widthCtl) {
+            float w = 0.f;
+            widthCtl->Interp(t * widthLen, &w);
+            core.fHSize = w * ext.fScale;
+        }
+        if (heightCtl) {
+            float h = 0.f;
+            heightCtl->Interp(t * heightLen, &h);
+            core.fVSize = h * ext.fScale;
+        }
+        core.fColor = PackColor(rgb.fX, rgb.fY, rgb.fZ, a);
+    };
+    // Position, orientation, then drag and gravity.
+    auto move = [&](voParticleCore& core, voParticleExt& ext) {
         core.fPos += ext.fVelocity * step;
-
         if (velOrient) {
             const crVector3 d = ext.fVelocity * step;
             core.fOrientation = crPoint3(d.fX, d.fY, d.fZ);
@@ -246,59 +276,165 @@ void voParticleEmitter::IUpdateParticles(float step) {
             crFastMath::SinCos(ext.fRadsPerSec * ext.fLife * kTwoPi, s, c);
             core.fOrientation = crPoint3(s, -c, 0.f);
         }
-
-        float k = 1.f + step * drag;
-        if (k < 0.f)
-            k = 0.f;
-        ext.fVelocity = ext.fVelocity * k + accel * step;
-
-        for (auto* e : misc)
-            e->ApplyEffect(fTargetInfo, i);
-
-        bool removed = false;
-        for (auto* e : constraints) {
-            if (e->ApplyEffect(fTargetInfo, i)) {
-                IRemoveParticle(i);
-                removed = true;
-                break;
-            }
+        ext.fVelocity = ext.fVelocity * k + accelStep;
+    };
+    // The box's extremes, gathered by the plain loops as each particle
+    // reaches its final place in slot order.
+    float loX = 0.f, loY = 0.f, loZ = 0.f, hiX = 0.f, hiY = 0.f, hiZ = 0.f;
+    auto note = [&](uint32_t i, const crPoint3& p) {
+        if (i == 0) {
+            loX = hiX = p.fX;
+            loY = hiY = p.fY;
+            loZ = hiZ = p.fZ;
+        } else {
+            IGrow(p.fX, loX, hiX);
+            IGrow(p.fY, loY, hiY);
+            IGrow(p.fZ, loZ, hiZ);
         }
-        if (!removed)
+    };
+    auto handOver = [&] {
+        if (!extremes)
+            return;
+        extremes->fLo = crPoint3(loX, loY, loZ);
+        extremes->fHi = crPoint3(hiX, hiY, hiZ);
+        extremes->fValid = true;
+    };
+
+    if (!generating && noEffects) {
+        // Nothing is made and nothing looks at another particle, so each
+        // particle is aged and stepped in one visit. A slot is stepped only
+        // once its particle stays, so the slots are stepped in the same
+        // order as by separate passes.
+        for (uint32_t i = 0; i < fNumValidParticles;) {
+            if (!age(i))
+                continue;
+            voParticleCore& core = cores[i];
+            colourAndSize(core, exts[i]);
+            move(core, exts[i]);
+            note(i, core.fPos);
             ++i;
+        }
+        fTargetInfo.fFirstNewParticle = fNumValidParticles;
+        fTargetInfo.fNumValidParticles = fNumValidParticles;
+        if (fSystem)
+            fTargetInfo.fContext = fSystem->GetContext();
+        handOver();
+        return;
+    }
+
+    // Ageing: the particle moved into a freed slot is aged in the same pass.
+    for (uint32_t i = 0; i < fNumValidParticles;) {
+        if (age(i))
+            ++i;
+    }
+    fTargetInfo.fFirstNewParticle = fNumValidParticles;
+
+    if (generating) {
+        if (!fGenerator->AddAutoParticles(this, step, 0))
+            IDropGenerator();
+        if (fTimeToLive > 0.f) {
+            const float t = fTimeToLive - step;
+            fTimeToLive = t <= 0.f ? -1.f : t;
+        }
+    }
+    fTargetInfo.fNumValidParticles = fNumValidParticles;
+    if (fSystem)
+        fTargetInfo.fContext = fSystem->GetContext();
+
+    for (const EffectList& list : {forces, misc, constraints})
+        for (size_t e = 0; e < list.fCount; ++e)
+            list.fFirst[e]->PrepareEffect(fTargetInfo);
+
+    if (noEffects) {
+        // Nothing can remove a particle or look at another one.
+        const uint32_t n = fNumValidParticles;
+        for (uint32_t i = 0; i < n; ++i) {
+            colourAndSize(cores[i], exts[i]);
+            move(cores[i], exts[i]);
+            note(i, cores[i].fPos);
+        }
+        handOver();
+    } else {
+        for (uint32_t i = 0; i < fNumValidParticles;) {
+            voParticleCore& core = cores[i];
+            voParticleExt& ext = exts[i];
+            colourAndSize(core, ext);
+            for (size_t e = 0; e < forces.fCount; ++e)
+                forces.fFirst[e]->ApplyEffect(fTargetInfo, i);
+            move(core, ext);
+            for (size_t e = 0; e < misc.fCount; ++e)
+                misc.fFirst[e]->ApplyEffect(fTargetInfo, i);
+
+            bool removed = false;
+            for (size_t e = 0; e < constraints.fCount; ++e) {
+                if (constraints.fFirst[e]->ApplyEffect(fTargetInfo, i)) {
+                    IRemoveParticle(i);
+                    removed = true;
+                    break;
+                }
+            }
+            if (!removed)
+                ++i;
+        }
     }
     fTargetInfo.fNumValidParticles = fNumValidParticles;
 
-    for (auto* e : forces)
-        e->EndEffect(fTargetInfo);
-    for (auto* e : misc)
-        e->EndEffect(fTargetInfo);
-    for (auto* e : constraints)
-        e->EndEffect(fTargetInfo);
+    for (const EffectList& list : {forces, misc, constraints})
+        for (size_t e = 0; e < list.fCount; ++e)
+            list.fFirst[e]->EndEffect(fTargetInfo);
 }
 
 void voParticleEmitter::IUpdateBoundsAndNormals(float step) {
     (void)step;
+    IBoundsAndNormals(Extremes());
+}
+
+void voParticleEmitter::IBoundsAndNormals(const Extremes& extremes) {
     fBoundBox.MakeEmpty();
-    for (uint32_t i = 0; i < fNumValidParticles; ++i)
-        fBoundBox.Union(&fParticleCores[i].fPos);
-    if (fNumValidParticles == 0)
+    const uint32_t n = fNumValidParticles;
+    if (n == 0)
         return;
+    voParticleCore* const cores = fParticleCores.get();
+    // The box's own Union, once per particle, is a virtual call each time;
+    // the extremes are found with the same comparisons (here, or by the step
+    // on its way), and the box is given the first point and then the two
+    // extremes, which leaves it as a union of every point would.
+    fBoundBox.Union(&cores[0].fPos);
+    if (n > 1) {
+        crPoint3 lo = extremes.fLo;
+        crPoint3 hi = extremes.fHi;
+        if (!extremes.fValid) {
+            float loX = cores[0].fPos.fX, loY = cores[0].fPos.fY, loZ = cores[0].fPos.fZ;
+            float hiX = loX, hiY = loY, hiZ = loZ;
+            for (uint32_t i = 1; i < n; ++i) {
+                const crPoint3& p = cores[i].fPos;
+                IGrow(p.fX, loX, hiX);
+                IGrow(p.fY, loY, hiY);
+                IGrow(p.fZ, loZ, hiZ);
+            }
+            lo = crPoint3(loX, loY, loZ);
+            hi = crPoint3(hiX, hiY, hiZ);
+        }
+        fBoundBox.Union(&lo);
+        fBoundBox.Union(&hi);
+    }
     const crPoint3 mins = fBoundBox.GetMins();
     const crPoint3 maxs = fBoundBox.GetMaxs();
     const crPoint3 centre((mins.fX + maxs.fX) / 2.f, (mins.fY + maxs.fY) / 2.f,
                           (mins.fZ + maxs.fZ) / 2.f);
+    const voParticleExt* const exts = fParticleExts.get();
     if (fMiscFlags & kNormalVelUpVel) {
-        for (uint32_t i = fNumValidParticles; i-- > 0;) {
-            const crVector3& v = fParticleExts[i].fVelocity;
-            crVector3 n(-v.fX * v.fZ, -v.fY * v.fZ, v.fX * v.fX + v.fY * v.fY);
-            if (n.fX != 0.f || n.fY != 0.f || n.fZ != 0.f)
-                fParticleCores[i].fNormal = n / n.Magnitude();
+        for (uint32_t i = n; i-- > 0;) {
+            const crVector3& v = exts[i].fVelocity;
+            crVector3 nv(-v.fX * v.fZ, -v.fY * v.fZ, v.fX * v.fX + v.fY * v.fY);
+            if (nv.fX != 0.f || nv.fY != 0.f || nv.fZ != 0.f)
+                cores[i].fNormal = nv / nv.Magnitude();
         }
     } else if (fMiscFlags & kNormalFromCenter) {
-        for (uint32_t i = fNumValidParticles; i-- > 0;) {
-            const crVector3 d = fParticleCores[i].fPos - centre;
+        for (uint32_t i = n; i-- > 0;) {
+            const crVector3 d = cores[i].fPos - centre;
             if (d.fX != 0.f || d.fY != 0.f || d.fZ != 0.f)
-                fParticleCores[i].fNormal = d / d.Magnitude();
+                cores[i].fNormal = d / d.Magnitude();
         }
     }
 }

@@ -63,10 +63,8 @@ public:
     void IClearParticles() { fNumValidParticles = 0; }
     void IUpdateParticles(float step);
     void IUpdateBoundsAndNormals(float step);
-    void IUpdate(float step) {
-        IUpdateParticles(step);
-        IUpdateBoundsAndNormals(step);
-    }
+    // The step, then the box and normals.
+    void IUpdate(float step);
 
     // Accessors
     // Inline for the plain count, so that the drawable reads it without
@@ -108,7 +106,16 @@ public:
     static constexpr uint32_t kMaxParticlesPerEmitter = 5333;
 
 private:
+    // The extremes of the live particles' positions after a step, when the
+    // step found them on its way; otherwise the box makes a pass of its own.
+    struct Extremes {
+        crPoint3 fLo, fHi;
+        bool fValid = false;
+    };
+
     void IDropGenerator();
+    void IStepParticles(float step, Extremes* extremes);
+    void IBoundsAndNormals(const Extremes& extremes);
 
     uint32_t fMiscFlags = 0;
     voParticleSystem* fSystem = nullptr;

@@ -9,6 +9,7 @@
 #include "support/TestResMgr.h"
 #include "vnFactory/voFactory.h"
 #include "vnMessage/voRefMsg.h"
+#include "vnSceneObject/voCoordinateInterface.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "voParticleSystem/voBoundInterface.h"
 #include "voParticleSystem/voConvexVolume.h"
@@ -218,6 +219,67 @@ TEST_F(ParticleEffectTest, FollowSystemLeavesStillObjectsAloneAndAlwaysReportsTr
     follow.EndEffect(info);
     EXPECT_EQ(Pos(0), crPoint3(1, 2, 3));
     fSys.RemoveTarget(fSO);
+}
+
+// When the object moves between steps, the particles older than the step
+// move with it, as if fixed in its old frame; new ones stay where they were
+// made. The first emitter's step records the new place, so a second emitter
+// sharing the effect sees no move.
+TEST_F(ParticleEffectTest, FollowSystemCarriesOldParticlesAlongWithTheObject) {
+    auto* ci = fMgr->AddLoaded<voCoordinateInterface>("coord");
+    fSO->ISetCoordinateInterface(ci);
+    auto place = [&](const crMatrix44& l2w) {
+        crMatrix44 w2l;
+        l2w.GetInverse(&w2l);
+        ci->SetTransform(l2w, w2l);
+        ci->FlushTransform();
+    };
+    fSys.AddTarget(fSO);
+    auto* other = new voParticleEmitter;
+    other->Init(&fSys, 4, 0, voParticleEmitter::kNeedsUpdate, crColorRGBA(1, 1, 1, 1), nullptr);
+    other->AddParticle(crPoint3(0, 1, 0), crVector3(), 0, 1, 1, 1, 1, -1, crPoint3(), 0, 0);
+    auto infoOf = [&](voParticleEmitter* em, uint32_t firstNew) {
+        voEffectTargetInfo info = em->GetTargetInfo();
+        info.fNumValidParticles = em->GetNumValidParticles();
+        info.fFirstNewParticle = firstNew;
+        info.fContext.fSystem = &fSys;
+        return info;
+    };
+    voParticleFollowSystemEffect follow;
+    auto step = [&] {
+        for (auto [em, firstNew] : {std::pair{fEm, 1u}, std::pair{other, 1u}}) {
+            const voEffectTargetInfo info = infoOf(em, firstNew);
+            follow.PrepareEffect(info);
+            for (uint32_t i = 0; i < info.fNumValidParticles; ++i)
+                EXPECT_TRUE(follow.ApplyEffect(info, i));
+            follow.EndEffect(info);
+        }
+    };
+    Add(crPoint3(1, 2, 3));
+    Add(crPoint3(5, 5, 5)); // made this step
+    place(Translate(1, 0, 0));
+    step();
+    // From the identity nothing is carried.
+    EXPECT_EQ(Pos(0), crPoint3(1, 2, 3));
+
+    // A quarter turn about z, then 3 along x.
+    crMatrix44 turn = Translate(3, 0, 0);
+    turn.fMap[0][0] = 0;
+    turn.fMap[0][1] = -1;
+    turn.fMap[1][0] = 1;
+    turn.fMap[1][1] = 0;
+    place(turn);
+    step();
+    EXPECT_EQ(Pos(0), crPoint3(1, 0, 3));
+    EXPECT_EQ(Pos(1), crPoint3(5, 5, 5));
+    EXPECT_EQ(other->GetParticleArray()[0].fPos, crPoint3(0, 1, 0));
+
+    // Standing still, nothing moves again.
+    step();
+    EXPECT_EQ(Pos(0), crPoint3(1, 0, 3));
+    other->UnRef();
+    fSys.RemoveTarget(fSO);
+    fSO->ISetCoordinateInterface(nullptr);
 }
 
 TEST_F(ParticleEffectTest, EffectAndVolumeRecordsEndAsWritten) {
