@@ -11,12 +11,15 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace audiotest {
@@ -124,8 +127,16 @@ std::string InWaveChild(const std::string& wavePath,
 }
 
 std::vector<float> WaveSamples(const std::string& wavePath) {
-    std::ifstream in(wavePath, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // One block read: the output grows by about 350 KB a second, and
+    // reading it a character at a time made each poll slower than the last.
+    std::ifstream in(wavePath, std::ios::binary | std::ios::ate);
+    std::string bytes;
+    if (in) {
+        bytes.resize(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)));
+        in.seekg(0);
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        bytes.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    }
     std::vector<float> samples;
     // The chunks after "RIFF" size "WAVE"; the data chunk's stated size is
     // only written when the device closes, so it runs to the end of the file.
@@ -140,6 +151,20 @@ std::vector<float> WaveSamples(const std::string& wavePath) {
             break;
         }
         at += 8 + size + (size & 1);
+    }
+    return samples;
+}
+
+std::vector<float> WaitForWave(const std::string& wavePath,
+                               const std::function<bool(const std::vector<float>&)>& ready,
+                               double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(seconds));
+    std::vector<float> samples = WaveSamples(wavePath);
+    while (!ready(samples) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        samples = WaveSamples(wavePath);
     }
     return samples;
 }

@@ -34,6 +34,13 @@ std::string InWaveChild(const std::string& wavePath,
 // The float samples written so far to a wave-file back-end's output.
 std::vector<float> WaveSamples(const std::string& wavePath);
 
+// Polls the output until ready(samples) holds or `seconds` of wall time have
+// gone by (the device writes from its own thread in real time, and a loaded
+// machine can hold it back); gives the samples last read.
+std::vector<float> WaitForWave(const std::string& wavePath,
+                               const std::function<bool(const std::vector<float>&)>& ready,
+                               double seconds = 30.0);
+
 // Enables audio, makes the audio system and activates it.
 void StartAudio();
 

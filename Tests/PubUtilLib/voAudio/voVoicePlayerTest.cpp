@@ -244,8 +244,8 @@ TEST(voVoicePlayerTest, RecordedVoiceReachesTheWaveOutputThroughTheNetwork) {
                 recorder.SetMicOpen(false);
             }
             voVoiceRecorder::SetVoiceFlags(saved);
-            for (int i = 0; i < 2000 && Loud(audiotest::WaveSamples(wave), before) < 4000; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            audiotest::WaitForWave(
+                wave, [&](const std::vector<float>& w) { return Loud(w, before) >= 4000; });
             out << int(flags) << ":" << app->fNetSent.size() << ":"
                 << (Loud(audiotest::WaveSamples(wave), before) >= 4000) << " ";
             player.GetSoundPtr()->DeActivate();

@@ -316,11 +316,8 @@ TEST(voWin32StreamingSoundTest, WaveOutputHoldsWhatWasPlayedAndSilenceAfterStop)
         vogAudioSys::SetMuted(false);
         vogAudioSys::SetGlobalFadeVolume(1.f);
         WriteWav("sfx/tone.wav", 1, 22050, 5.0);
-        // The device writes the file from its own thread in real time: each
-        // wait polls until what it needs is there (or 20 s have gone by).
-        const auto waitFor = [&](const auto& ready) {
-            for (int i = 0; i < 2000 && !ready(audiotest::WaveSamples(wave)); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto waitFor = [&](const std::function<bool(const std::vector<float>&)>& ready) {
+            audiotest::WaitForWave(wave, ready);
         };
         // Enough output for the device's few mixing periods in flight.
         constexpr size_t kMargin = 32768;
