@@ -8,6 +8,8 @@
 #include "voModifier/voBlower.h"
 #include "voModifier/voLineFollowMod.h"
 #include "voModifier/voMorphSequenceSDLMod.h"
+#include "voModifier/voResponderModifier.h"
+#include "voModifier/voResponderSDLModifier.h"
 #include "voModifier/voSDLModifier.h"
 #include "voModifier/voSimpleModifier.h"
 #include "voModifier/voStereizer.h"
@@ -21,3 +23,5 @@ VO_REGISTER_CREATABLE(voRailCameraMod);
 VO_REGISTER_CREATABLE(voStereizer);
 VO_REGISTER_CREATABLE(voBlower);
 VO_REGISTER_CREATABLE(voMorphSequenceSDLMod);
+VO_REGISTER_CREATABLE(voResponderModifier);
+VO_REGISTER_CREATABLE(voResponderSDLModifier);
