@@ -471,14 +471,14 @@ void voResponderModifier::Read(crStream* stream, crResMgr* mgr) {
         }
         const uint8_t numWaits = stream->ReadByte();
         if (!in.Fits(numWaits, kWaitPairBytes))
-            return refuse(ST::format("state {}: {} waits exceed the {} bytes left", s, numWaits,
-                                     in.Left()));
+            return refuse(
+                ST::format("state {}: {} waits exceed the {} bytes left", s, numWaits, in.Left()));
         for (uint32_t w = 0; w < numWaits; ++w) {
             const auto id = static_cast<int8_t>(stream->ReadByte());
             const auto cmdIdx = static_cast<int8_t>(stream->ReadByte());
             if (cmdIdx < 0 || cmdIdx >= int(numCmds))
-                return refuse(ST::format("state {}: callback {} waits on missing command {}", s,
-                                         id, cmdIdx));
+                return refuse(
+                    ST::format("state {}: callback {} waits on missing command {}", s, id, cmdIdx));
             state.fWaitToCmd[id] = cmdIdx;
         }
     }

@@ -143,7 +143,7 @@ private:
     bool fGotFirstLoad = false;
     crRef<voResponderSDLModifier> fResponderSDLMod; // owned; its back pointer leads here
     uint8_t fFlags = 0;                             // kDetectTrigger ... (not the modifier flags)
-    uint32_t fNotifyMsgFlags = 0;                   // broadcast flags of the triggering notification
+    uint32_t fNotifyMsgFlags = 0; // broadcast flags of the triggering notification
 
     inline static voStatusLog* fDebugLog = nullptr; // made on first use; the log manager deletes it
 };
