@@ -5,6 +5,7 @@
 
 #include "voModifier/voAnimEventModifier.h"
 #include "voModifier/voAnimTimeConvertSDLModifier.h"
+#include "voModifier/voAxisAnimModifier.h"
 #include "voModifier/voBlower.h"
 #include "voModifier/voLineFollowMod.h"
 #include "voModifier/voMorphSequenceSDLMod.h"
@@ -25,3 +26,4 @@ VO_REGISTER_CREATABLE(voBlower);
 VO_REGISTER_CREATABLE(voMorphSequenceSDLMod);
 VO_REGISTER_CREATABLE(voResponderModifier);
 VO_REGISTER_CREATABLE(voResponderSDLModifier);
+VO_REGISTER_CREATABLE(voAxisAnimModifier);
