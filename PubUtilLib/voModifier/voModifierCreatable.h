@@ -13,6 +13,7 @@
 #include "voModifier/voResponderSDLModifier.h"
 #include "voModifier/voSDLModifier.h"
 #include "voModifier/voSimpleModifier.h"
+#include "voModifier/voSoundSDLModifier.h"
 #include "voModifier/voStereizer.h"
 
 VO_REGISTER_ABSTRACT(voSDLModifier);
@@ -27,3 +28,4 @@ VO_REGISTER_CREATABLE(voMorphSequenceSDLMod);
 VO_REGISTER_CREATABLE(voResponderModifier);
 VO_REGISTER_CREATABLE(voResponderSDLModifier);
 VO_REGISTER_CREATABLE(voAxisAnimModifier);
+VO_REGISTER_CREATABLE(voSoundSDLModifier);
