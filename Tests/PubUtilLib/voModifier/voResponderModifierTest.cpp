@@ -4,13 +4,17 @@
 // its page record with the records it refuses.
 #include "ResponderTestSupport.h"
 
+#include "support/AvatarDoubles.h"
 #include "support/NestedRecord.h"
 #include "support/UserData.h"
+#include "vfMessage/voArmatureEffectMsg.h"
 #include "vnMessage/voTimeMsg.h"
 #include "vnTimer/voTimerCallbackManager.h"
 #include "voMessage/voCameraMsg.h"
 #include "voMessage/voLinkToAgeMsg.h"
+#include "voMessage/voOneShotMsg.h"
 #include "voMessage/voResponderEnableMsg.h"
+#include "voMessage/voSwimMsg.h"
 #include "voMessage/voTriggerMsg.h"
 
 #include <gtest/gtest.h>
@@ -221,6 +225,29 @@ TEST_F(ResponderTest, NotificationCommandsGoBackToTheTriggererOrTakeThePlayer) {
     EXPECT_EQ(hitters[0], avatar);
     EXPECT_EQ(fResp->GetPlayerKey(), avatar);
     EXPECT_EQ(fResp->GetTriggerer(), fLogicKey);
+}
+
+TEST_F(ResponderTest, AvatarCommandsAreAddressedToTheRightAvatar) {
+    const voKey player = Receiver("Player");
+    voKey localKey;
+    auto* local = fMgr->AddLoaded<test::TestAvatar>("LocalAvatar", &localKey);
+    test::TestAvatarMgr avatars;
+    avatars.fLocal = local;
+
+    auto* oneShot = new voOneShotMsg;
+    auto* effect = new voArmatureEffectStateMsg;
+    effect->AddReceiver(localKey); // replaced by the triggering player
+    auto* subworld = new voSubWorldMsg;
+    subworld->AddReceiver(player); // replaced by the local avatar
+    OneState({C(crRef<voMessage>(oneShot, crStealRef)), C(crRef<voMessage>(effect, crStealRef)),
+              C(crRef<voMessage>(subworld, crStealRef))});
+
+    Notify(1.f, voNotifyMsg::kActivator, -1, 0, player); // a collision entering
+    EXPECT_EQ(oneShot->GetPlayerKey(), player);
+    EXPECT_EQ(effect->GetReceivers(), std::vector<voKey>{player});
+    EXPECT_TRUE(effect->fAddSurface) << "the collision entered";
+    EXPECT_EQ(subworld->GetReceivers(), std::vector<voKey>{localKey});
+    localKey = nullptr;
 }
 
 TEST_F(ResponderTest, ADisabledResponderRefusesTriggersUntilEnabled) {
