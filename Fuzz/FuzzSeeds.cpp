@@ -30,7 +30,9 @@
 #include "vnKeyedObject/crKeyedObject.h"
 #include "vnMessage/voEnableMsg.h"
 #include "vnMessage/voEventCallbackMsg.h"
+#include "vnMessage/voNotifyMsg.h"
 #include "vnMessage/voRefMsg.h"
+#include "vnMessage/voSoundMsg.h"
 #include "voAnimation/voAGAnim.h"
 #include "voAnimation/voAGApplicator.h"
 #include "voAnimation/voMatrixChannel.h"
@@ -78,6 +80,11 @@
 #include "voMessage/voCondRefMsg.h"
 #include "voModifier/voAnimEventModifier.h"
 #include "voModifier/voLogicModifier.h"
+#include "voMessage/voResponderEnableMsg.h"
+#include "voMessage/voTriggerMsg.h"
+#include "voModifier/voAnimEventModifier.h"
+#include "voModifier/voAxisAnimModifier.h"
+#include "voModifier/voResponderModifier.h"
 #include "voNetMessage/voNetMessageCreatable.h"
 #include "voNetMessage/voNetMsgObject.h"
 #include "voNetMessage/voNetMsgVoice.h"
@@ -1262,6 +1269,65 @@ void AnimModifierSeeds() {
     fuzz::StopResManager();
 }
 
+// A responder with two states whose commands wait on callbacks (an
+// animation and a sound command carrying callbacks, a timer, a notification
+// with events, an enable message), and an axis animation modifier with its
+// notification template, as creatable records (no key).
+void ResponderSeeds() {
+    voResManager* mgr = fuzz::StartResManager();
+    {
+        crRef<voResponderModifier> resp(new voResponderModifier, crStealRef);
+        auto withCallback = [](voMessageWithCallbacks* msg, int16_t id) {
+            auto* cb = new voEventCallbackMsg(voKey(), voEventCallbackMsg::kEnd, 0, 0.f, -1, id);
+            msg->AddCallback(cb);
+            cb->UnRef();
+            return crRef<voMessage>(msg, crStealRef);
+        };
+        auto* anim = new voAnimCmdMsg;
+        anim->SetCmd(voAnimCmdMsg::kContinue);
+        anim->SetCmd(voAnimCmdMsg::kAddCallbacks);
+        anim->SetAnimName("Open");
+        auto* sound = new voSoundMsg;
+        sound->SetCmd(voSoundMsg::kPlay);
+        sound->SetCmd(voSoundMsg::kAddCallbacks);
+        auto* timer = new voTimerCallbackMsg(voKey(), 2);
+        timer->fTime = 1.5f;
+        auto* notify = new voNotifyMsg;
+        notify->AddCollisionEvent(true, voKey(), voKey());
+        notify->AddResponderStateEvent(1);
+
+        voResponderModifier::voResponderState first;
+        first.fCmds.push_back({withCallback(anim, 0), -1});
+        first.fCmds.push_back({withCallback(sound, 1), 0});
+        first.fCmds.push_back({crRef<voMessage>(timer, crStealRef), -1});
+        first.fCmds.push_back({crRef<voMessage>(notify, crStealRef), 2});
+        first.fNumCallbacks = 3;
+        first.fSwitchToState = 1;
+        first.fWaitToCmd = {{0, 0}, {1, 1}, {2, 2}};
+        voResponderModifier::voResponderState second;
+        second.fCmds.push_back({crRef<voMessage>(new voResponderEnableMsg(false), crStealRef), -1});
+        resp->AddState(std::move(first));
+        resp->AddState(std::move(second));
+        resp->SetFlags(voResponderModifier::kDetectTrigger | voResponderModifier::kSkipFFSound);
+        crRAMStream out;
+        mgr->WriteCreatable(&out, resp.Get());
+        Save("creatable", "voResponderModifier-states", out);
+    }
+    {
+        crRef<voAxisAnimModifier> mod(new voAxisAnimModifier, crStealRef);
+        mod->SetAllOrNothing(true);
+        mod->SetAnimLabel("Crank");
+        auto* notify = new voNotifyMsg;
+        notify->AddActivateEvent(true);
+        mod->SetNotify(notify);
+        notify->UnRef();
+        crRAMStream out;
+        mgr->WriteCreatable(&out, mod.Get());
+        Save("creatable", "voAxisAnimModifier-notify", out);
+    }
+    fuzz::StopResManager();
+}
+
 // The two opacity modifiers with flags and non-default values, as creatable
 // records (no key).
 void OpacityModSeeds() {
@@ -1547,6 +1613,7 @@ int main(int argc, char** argv) {
     CameraSeeds();
     AnimModifierSeeds();
     OpacityModSeeds();
+    ResponderSeeds();
     PathSeeds();
     PhysMeshSeeds();
     AudibleSeeds();

@@ -8,10 +8,12 @@
 #include "vnMessage/voProxyDrawMsg.h"
 #include "vnMessage/voRefMsg.h"
 #include "vnMessage/voSoundMsg.h"
+#include "vnSceneObject/voSceneObject.h"
 #include "voAudible/voWinAudibleProxy.h"
 #include "voAudio/voSound.h"
 #include "voAudio/voWin32StreamingSound.h"
 #include "voAudio/vogAudioSys.h"
+#include "voModifier/voSoundSDLModifier.h"
 #include "voStatusLog/voStatusLog.h"
 
 #include <cstring>
@@ -21,9 +23,21 @@ voWinAudible::voWinAudible() : fProxyGen(std::make_unique<voWinAudibleProxy>()) 
 }
 
 voWinAudible::~voWinAudible() {
+    IReleaseSDLMod();
     // The sounds belong to their keys: the audible's references to them go
     // with its key.
     fProxyGen.reset();
+}
+
+void voWinAudible::IReleaseSDLMod() {
+    if (!fSDLMod)
+        return;
+    // The glue's target is the object it sits on, while that object lives
+    // (a scene object that goes takes its modifiers' targets away first).
+    if (voSceneObject* so = fSDLMod->GetTarget())
+        so->RemoveModifier(fSDLMod);
+    fSDLMod->UnRef();
+    fSDLMod = nullptr;
 }
 
 voSound* voWinAudible::ISound(int index) const {
@@ -65,8 +79,17 @@ voAudible& voWinAudible::SetTransform(const crMatrix44& l2w, const crMatrix44& w
 // ---- Owner and scene node ----
 
 void voWinAudible::SetSceneObject(const voKey& obj) {
+    if (fSDLMod && obj != fSceneObj)
+        IReleaseSDLMod();
     const voKey old = fSceneObj;
     fSceneObj = obj;
+    crKeyedObject* loaded = obj ? obj->ObjectIsLoaded() : nullptr;
+    if (voSceneObject* so = loaded ? voSceneObject::ConvertNoRef(loaded) : nullptr) {
+        // One glue an object, however often the audible is bound to it.
+        IReleaseSDLMod();
+        fSDLMod = new voSoundSDLModifier;
+        so->AddModifier(fSDLMod);
+    }
     for (voSound* sound : fSoundObjs) {
         if (!sound || !sound->GetKey())
             continue;

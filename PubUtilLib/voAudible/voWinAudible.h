@@ -9,7 +9,9 @@
 //
 // The sounds are held by active references through the audible's key, not
 // owned: they go when the key lets them go (unloading the audible). The
-// audible owns its debug proxy generator. Main thread only.
+// audible owns its debug proxy generator and the state glue of its sounds,
+// which it puts among its scene object's modifiers each time it is bound to
+// one. Main thread only.
 #pragma once
 
 #include "voAudible.h"
@@ -19,6 +21,7 @@
 
 class crGMaterial;
 class voDrawableSpans;
+class voSoundSDLModifier;
 class voWinAudibleProxy;
 
 class voWinAudible : public voAudible {
@@ -106,10 +109,14 @@ public:
     void Write(crStream* stream, crResMgr* mgr) override;
 
     voWinAudibleProxy* GetProxyGen() const { return fProxyGen.get(); }
+    // The state glue of the sounds; null until bound to a loaded scene object.
+    voSoundSDLModifier* GetSDLMod() const { return fSDLMod; }
 
 protected:
     // The sound in that slot, or null (out of range or empty).
     voSound* ISound(int index) const;
+    // Takes the state glue off its scene object and lets it go.
+    void IReleaseSDLMod();
     // Runs fn on the addressed sounds: every present one for -1.
     template <class Fn>
     void IForSounds(int index, Fn fn) const;
@@ -119,6 +126,7 @@ protected:
     std::unique_ptr<voWinAudibleProxy> fProxyGen;
     crMatrix44 fLocalToWorld; // the last transform given
     voKey fSceneObj;
+    voSoundSDLModifier* fSDLMod = nullptr; // owned (one reference)
 };
 
 template <class Fn>

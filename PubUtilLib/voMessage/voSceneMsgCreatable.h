@@ -1,11 +1,12 @@
 // The creators of the listener, subtitle, movie and transition messages and
-// of the one-shot, multistage, responder, trigger, picked and
+// of the one-shot, multistage, responder, responder-enable, trigger, picked and
 // timer-callback messages. Included through voMessageCreatable.h.
 #pragma once
 
 #include "voMessage/voListenerMsg.h"
 #include "voMessage/voMovieMsg.h"
 #include "voMessage/voOneShotMsg.h"
+#include "voMessage/voResponderEnableMsg.h"
 #include "voMessage/voTransitionMsg.h"
 #include "voMessage/voTriggerMsg.h"
 
@@ -18,6 +19,7 @@ VO_REGISTER_CREATABLE(voTransitionMsg);
 
 // Level logic and scripted behaviours
 VO_REGISTER_CREATABLE(voResponderMsg);
+VO_REGISTER_CREATABLE(voResponderEnableMsg);
 VO_REGISTER_CREATABLE(voOneShotMsg);
 VO_REGISTER_CREATABLE(voMultistageModMsg);
 VO_REGISTER_CREATABLE(voTriggerMsg);

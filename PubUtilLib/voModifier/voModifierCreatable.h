@@ -5,12 +5,16 @@
 
 #include "voModifier/voAnimEventModifier.h"
 #include "voModifier/voAnimTimeConvertSDLModifier.h"
+#include "voModifier/voAxisAnimModifier.h"
 #include "voModifier/voBlower.h"
 #include "voModifier/voLineFollowMod.h"
 #include "voModifier/voLogicModifier.h"
 #include "voModifier/voMorphSequenceSDLMod.h"
+#include "voModifier/voResponderModifier.h"
+#include "voModifier/voResponderSDLModifier.h"
 #include "voModifier/voSDLModifier.h"
 #include "voModifier/voSimpleModifier.h"
+#include "voModifier/voSoundSDLModifier.h"
 #include "voModifier/voStereizer.h"
 
 VO_REGISTER_ABSTRACT(voSDLModifier);
@@ -23,3 +27,7 @@ VO_REGISTER_CREATABLE(voStereizer);
 VO_REGISTER_CREATABLE(voBlower);
 VO_REGISTER_CREATABLE(voMorphSequenceSDLMod);
 VO_REGISTER_CREATABLE(voLogicModifier);
+VO_REGISTER_CREATABLE(voResponderModifier);
+VO_REGISTER_CREATABLE(voResponderSDLModifier);
+VO_REGISTER_CREATABLE(voAxisAnimModifier);
+VO_REGISTER_CREATABLE(voSoundSDLModifier);

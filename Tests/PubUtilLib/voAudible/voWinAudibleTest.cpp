@@ -4,17 +4,27 @@
 #include "voAudible/voWinAudible.h"
 #include "AudibleTestSupport.h"
 #include "PubUtilLib/voAudio/AudioTestSupport.h"
+#include "PubUtilLib/voSDL/SDLTestSupport.h"
+#include "support/NetAppDouble.h"
 #include "support/RecordingReceiver.h"
 #include "support/UserData.h"
 #include "vnMessage/voAudioSysMsg.h"
 #include "vnMessage/voEventCallbackMsg.h"
+#include "vnMessage/voRefMsg.h"
+#include "vnMessage/voSDLModifierMsg.h"
 #include "vnMessage/voSoundMsg.h"
 #include "vnMessage/voTimeMsg.h"
+#include "vnSceneObject/voAudioInterface.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "voAudible/voAudibleCreatable.h"
 #include "voAudio/voWin32StreamingSound.h"
 #include "voDispatchBase.h"
 #include "voMessage/voInputEventMsg.h"
+#include "voMessage/voSynchStateMsg.h"
+#include "voModifier/voModifierCreatable.h"
+#include "voModifier/voSoundSDLModifier.h"
+#include "voSDL/voSDStateVariable.h"
+#include "voSDL/voSimpleStateVariable.h"
 #include "voStatusLog/voStatusLog.h"
 
 #include <gtest/gtest.h>
@@ -268,6 +278,117 @@ TEST_F(WinAudibleTest, SceneObjectBecomesEverySoundsParent) {
     audible->SetSceneObject(voKey());
     EXPECT_EQ(audible->GetSceneObject(), voKey());
     EXPECT_EQ(SoundOf(fS0)->fOwningSceneObject, nullptr);
+}
+
+TEST_F(WinAudibleTest, EachBindingPutsOneSoundStateGlueOnTheObject) {
+    voWinAudible* audible = ReadGappedAudible();
+    ASSERT_NE(audible, nullptr);
+    voKey aKey, bKey;
+    voSceneObject* a = fMgr->AddLoaded<voSceneObject>("a", &aKey);
+    voSceneObject* b = fMgr->AddLoaded<voSceneObject>("b", &bKey);
+    auto glues = [](const voSceneObject* so) {
+        size_t n = 0;
+        for (size_t i = 0; i < so->GetNumModifiers(); ++i)
+            n += voSoundSDLModifier::ConvertNoRef(so->GetModifier(i)) != nullptr;
+        return n;
+    };
+
+    audible->SetSceneObject(aKey);
+    ASSERT_NE(audible->GetSDLMod(), nullptr);
+    EXPECT_EQ(audible->GetSDLMod()->GetTarget(), a);
+    audible->SetSceneObject(aKey); // bound again: a fresh glue, still one
+    EXPECT_EQ(glues(a), 1u);
+
+    audible->SetSceneObject(bKey);
+    EXPECT_EQ(glues(a), 0u);
+    EXPECT_EQ(glues(b), 1u);
+
+    audible->SetSceneObject(voKey());
+    EXPECT_EQ(glues(b), 0u);
+    EXPECT_EQ(audible->GetSDLMod(), nullptr);
+
+    // An object that goes first takes the glue's target away with it.
+    audible->SetSceneObject(aKey);
+    test::Imp(aKey)->UnRegister();
+    ASSERT_NE(audible->GetSDLMod(), nullptr);
+    EXPECT_EQ(audible->GetSDLMod()->GetTarget(), nullptr);
+    aKey = bKey = voKey();
+}
+
+class SoundStateTest : public WinAudibleTest, public sdltest::SDLEnv {
+protected:
+    void SetUp() override {
+        WinAudibleTest::SetUp();
+        Begin();
+        Parse(R"(
+STATEDESC SoundEntry
+{
+    VERSION 1
+    VAR float desiredVolume[1]
+    VAR bool  playing[1]
+}
+STATEDESC Sound
+{
+    VERSION 1
+    VAR $SoundEntry sounds[]
+}
+)");
+    }
+    void TearDown() override {
+        End();
+        WinAudibleTest::TearDown();
+    }
+    // A "Sound" record of n entries.
+    static voStateDataRecord* SoundRecord(int n) {
+        auto* rec = new voStateDataRecord("Sound");
+        voSDStateVariable* sounds = rec->FindSDVar("sounds");
+        sounds->Resize(n);
+        for (int i = 0; i < n; ++i) {
+            sounds->GetStateDataRecord(i)->FindVar("desiredVolume")->Set(0.5f);
+            sounds->GetStateDataRecord(i)->FindVar("playing")->Set(true);
+        }
+        return rec;
+    }
+    test::NetAppScope fApp;
+};
+
+TEST_F(SoundStateTest, AStateIsReadOnlyWhenItsListMatchesTheSoundsAndNeverSent) {
+    voWinAudible* audible = ReadGappedAudible();
+    ASSERT_NE(audible, nullptr);
+    voKey objKey;
+    voSceneObject* obj = fMgr->AddLoaded<voSceneObject>("owner", &objKey);
+    // Put together as a page load does: the interface joins the object,
+    // then the audible's reference reaches the interface, which binds it.
+    voKey aiKey;
+    obj->SetAudioInterface(fMgr->AddLoaded<voAudioInterface>("owner_ai", &aiKey));
+    fMgr->AddViaNotify(fAudibleKey,
+                       new voIntRefMsg(aiKey, voRefMsg::kOnCreate, 0, voIntRefMsg::kAudible),
+                       voRefFlags::kActiveRef);
+    voSoundSDLModifier* glue = audible->GetSDLMod();
+    ASSERT_NE(glue, nullptr);
+
+    struct Case {
+        int entries;
+        int read;
+    };
+    // Three slots, the middle one empty: its entry is not read.
+    for (const Case c : {Case{3, 2}, Case{2, 0}, Case{4, 0}}) {
+        auto* msg = new voSDLModifierStateMsg("Sound", voSDLModifierMsg::kRecv);
+        msg->SetState(SoundRecord(c.entries), true);
+        msg->SetTimeStamp(0);
+        msg->Send(objKey);
+        EXPECT_EQ(glue->GetNumSoundsRead(), c.read) << c.entries;
+    }
+
+    // Nothing is put into the record, so nothing goes out.
+    glue->SendState(voSynchedObject::kForceFullSend);
+    EXPECT_TRUE(fApp->fNetSent.empty());
+
+    // The object goes before its parts, as unloading a page does: its
+    // audio interface lets the audible go, and the glue with it.
+    test::Imp(objKey)->UnRegister();
+    EXPECT_EQ(audible->GetSDLMod(), nullptr);
+    objKey = aiKey = voKey();
 }
 
 TEST_F(WinAudibleTest, StatusRepliesCarryTheSlot) {

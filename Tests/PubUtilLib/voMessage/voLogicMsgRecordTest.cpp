@@ -1,5 +1,5 @@
-// The activator, condition-reference, exclude-region, interest, confirmation
-// and console messages: each made by the factory with its defaults (or known
+// The activator, condition-reference, exclude-region, responder-enable,
+// interest, confirmation and console messages: each made by the factory with its defaults (or known
 // to it but never made), written with exactly its record's bytes, and read
 // back into a new object that writes the same bytes again.
 
@@ -84,6 +84,10 @@ std::vector<LogicMsgCase> LogicCases() {
                                    voExcludeRegionMsg::kRelease);
                          EXPECT_EQ(As<voExcludeRegionMsg>(m)->fSynchFlags, 8u);
                      }});
+    // Any non-zero byte enables.
+    cases.push_back({"voResponderEnableMsg", 0x0302, true, 0x800,
+                     [] { return new voResponderEnableMsg(false); }, Bytes().Base().U8(0),
+                     [](voMessage* m) { EXPECT_FALSE(As<voResponderEnableMsg>(m)->fEnable); }});
     // The modifier's type is not streamed.
     cases.push_back({"voInterestingModMsg", 0x0249, true, 0x800,
                      [] {
