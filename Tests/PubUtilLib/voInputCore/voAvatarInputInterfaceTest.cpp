@@ -636,6 +636,8 @@ TEST_F(AvatarInputTest, DefaultBindings) {
         Take();
     }
     EXPECT_FALSE(fAvatar->IsEnterChatModeBound());
+    fMgr->BindConsoleCmd(voKeyCombo(KEY_T, 0), "Game.EnterChatMode");
+    EXPECT_TRUE(fAvatar->IsEnterChatModeBound());
     const voKeyBinding* dive = fAvatar->GetKeyMap()->FindBinding(B_CONTROL_DIVE);
     ASSERT_NE(dive, nullptr);
     EXPECT_EQ(dive->GetKey1(), voKeyCombo::kUnmapped);
