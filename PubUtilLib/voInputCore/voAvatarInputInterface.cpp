@@ -1,5 +1,6 @@
 #include "voInputCore/voAvatarInputInterface.h"
 
+#include "voAudio/voVoiceRecorder.h"
 #include "voInputCore/voAvatarInputMap.h"
 #include "voInputCore/voInputInterfaceMgr.h"
 #include "voInputCore/voKeyboardDevice.h"
@@ -507,6 +508,13 @@ bool voAvatarInputInterface::IHandleCtrlCmd(voCtrlCmd* cmd) {
             IChangeInputMaps(std::make_unique<voLadderControlMap>());
             fCurrentCursor = kCursorUp;
         }
+        return true;
+    case S_INCREASE_MIC_VOL:
+        // Held down, the threshold keeps moving with the frame time.
+        voVoiceRecorder::IncreaseRecordingThreshhold();
+        return true;
+    case S_DECREASE_MIC_VOL:
+        voVoiceRecorder::DecreaseRecordingThreshhold();
         return true;
     default:
         return false;

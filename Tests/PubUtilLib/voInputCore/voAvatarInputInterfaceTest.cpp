@@ -5,8 +5,11 @@
 // default key bindings and their clearing.
 #include "voInputCore/voAvatarInputInterface.h"
 #include "InputTestSupport.h"
+#include "support/GameClock.h"
 #include "support/RecordBytes.h"
 #include "support/RecordingReceiver.h"
+#include "voAudio/voVoiceRecorder.h"
+#include "voDebugText.h"
 #include "voInputCore/voAvatarInputMap.h"
 #include "voInputCore/voInputManager.h"
 #include "voInputCore/voKeyboardDevice.h"
@@ -674,6 +677,64 @@ TEST_F(AvatarInputTest, ClearingKeepsOnlyTheResetKey) {
     SendKey(KEY_F1, true);
     Frame();
     EXPECT_EQ(Take(), (Events{"S_SET_FIRST_PERSON_MODE+1"}));
+}
+
+// ---- Microphone threshold -------------------------------------------------------
+
+// Records what is drawn as debug text.
+class DebugTextRecorder : public voDebugText {
+public:
+    DebugTextRecorder() { SetInstance(this); }
+    ~DebugTextRecorder() override { SetInstance(nullptr); }
+    void DrawString(uint16_t x, uint16_t y, const ST::string& text, uint32_t color,
+                    uint8_t style) override {
+        (void)color;
+        (void)style;
+        fDrawn.push_back(std::to_string(x) + "," + std::to_string(y) + ":" + text.c_str());
+    }
+    std::vector<std::string> fDrawn;
+};
+
+TEST_F(AvatarInputTest, TheMicrophoneThresholdMovesWithTheFrameTime) {
+    // Neither command has a default key; bind them as the console would.
+    voKeyMap* map = fAvatar->GetKeyMap();
+    map->AddCode(S_INCREASE_MIC_VOL, kControlFlagNormal);
+    map->AddCode(S_DECREASE_MIC_VOL, kControlFlagNormal);
+    map->BindKey(voKeyCombo(KEY_F9, 0), S_INCREASE_MIC_VOL);
+    map->BindKey(voKeyCombo(KEY_F10, 0), S_DECREASE_MIC_VOL);
+    DebugTextRecorder text;
+    test::GameClock clock;
+    const float saved = voVoiceRecorder::GetRecordThreshhold();
+
+    struct Case {
+        float start;
+        voKeyDef key;
+        bool down;
+        float after;
+    };
+    // Half a second a frame: 50 up or down, within 50 and 10000; the
+    // release moves it as well.
+    const Case cases[] = {
+        {200.f, KEY_F9, true, 250.f},    {250.f, KEY_F9, false, 300.f},
+        {9980.f, KEY_F9, true, 10000.f}, {200.f, KEY_F10, true, 150.f},
+        {70.f, KEY_F10, true, 50.f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        voVoiceRecorder::SetSquelch(c.start);
+        clock.Advance(0.5);
+        SendKey(c.key, c.down);
+        Frame(0.5f);
+        EXPECT_FLOAT_EQ(voVoiceRecorder::GetRecordThreshhold(), c.after);
+        ASSERT_FALSE(text.fDrawn.empty());
+        EXPECT_EQ(text.fDrawn.back(),
+                  "400,300:" + std::string(ST::format("RecordThreshhold {}\n", c.after).c_str()));
+        SendKey(c.key, false);
+        Frame(0.5f);
+    }
+    // The layer's own commands: none went out.
+    EXPECT_EQ(Take(), Events{});
+    voVoiceRecorder::SetSquelch(saved);
 }
 
 // ---- The manager's own record ----------------------------------------------------
