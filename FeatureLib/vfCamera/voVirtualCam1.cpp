@@ -20,6 +20,7 @@
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voAvatarMgr.h"
 #include "voDispatchBase.h"
+#include "voInputCore/voAvatarInputInterface.h"
 #include "voInputCore/voDebugInputInterface.h"
 #include "voInputCore/voMouseDevice.h"
 #include "voMessage/voAvatarMsg.h"
@@ -258,8 +259,9 @@ void voVirtualCam1::IHandOverFade(voCameraModifier1* from, voCameraModifier1* to
 }
 
 void voVirtualCam1::ITellInputThirdPerson(bool thirdPerson) {
-    // No avatar input interface listens for the view mode in this build.
-    (void)thirdPerson;
+    // The avatar's mouse maps differ between the two views.
+    if (voAvatarInputInterface* avatarInput = voAvatarInputInterface::GetInstance())
+        avatarInput->CameraInThirdPerson(thirdPerson);
 }
 
 void voVirtualCam1::PushCamera(voCameraModifier1* cam, bool bDefault) {

@@ -10,6 +10,7 @@
 #include "vnKeyedObject/voFixedKey.h"
 #include "vnKeyedObject/voUoid.h"
 #include "vnMessage/voEnableMsg.h"
+#include "voInputCore/voAvatarInputInterface.h"
 
 #include <algorithm>
 #include <optional>
@@ -414,6 +415,8 @@ TEST_F(StackTest, AfterRebuildStackTheNextUpdateCutsOnce) {
 }
 
 TEST_F(StackTest, FirstPersonOverrideTogglesOnlyWhileRenderingAndEnabled) {
+    // The avatar's input layer follows the view with its mouse maps.
+    crRef<voAvatarInputInterface> avatarInput(new voAvatarInputInterface, crStealRef);
     StackCamera* a = Cam("A");
     fVCam->AddCameraToStack(a);
     // Without the first-person camera nothing switches.
@@ -428,6 +431,8 @@ TEST_F(StackTest, FirstPersonOverrideTogglesOnlyWhileRenderingAndEnabled) {
     fVCam->SetFlag(voVirtualCam1::kRender);
     fVCam->FirstPersonOverride();
     ASSERT_EQ(fVCam->GetFirstPersonOverride(), fp);
+    EXPECT_FALSE(avatarInput->IsThirdPerson());
+    EXPECT_STREQ(avatarInput->GetInputMapName(), "Basic First Person");
     fVCam->SetPan(0.5f, 0.8f); // the player looks down in first person
     EXPECT_EQ(fVCam->GetCurrentCamera(), fp);
     EXPECT_EQ(fp->fPushes, 1);
@@ -440,6 +445,8 @@ TEST_F(StackTest, FirstPersonOverrideTogglesOnlyWhileRenderingAndEnabled) {
     EXPECT_EQ(a->fPushes, 2); // told twice on the way back
     EXPECT_EQ(fVCam->GetFreezeCounter(), 2);
     EXPECT_EQ(fVCam->GetYPan(), 0.5f);
+    EXPECT_TRUE(avatarInput->IsThirdPerson());
+    EXPECT_STREQ(avatarInput->GetInputMapName(), "Basic Third Person");
 
     // Back into first person the pitch it had returns.
     fVCam->FirstPersonOverride();
