@@ -130,12 +130,25 @@ public:
         fDistAttenuation = 1.f;
         fActive = true;
     }
+    // Waits for the sound loader, then makes the device buffer. When the
+    // read was still pending, the Update that finds it done already plays.
     bool Load() {
         for (int i = 0; i < 2000 && (LoadSound(false), fLoading); ++i) {
             voSound::Update();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return fDSoundBuffer != nullptr;
+    }
+    // The load let go of the file's data once the device held it, so Play
+    // reads it again and leaves the start to the Update that finds the read
+    // done. The audio system's pass calls Update on registered sounds; this
+    // one is not registered, so the test does it.
+    void PlayThroughLoad() {
+        Play();
+        for (int i = 0; i < 2000 && fLoading; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            voSound::Update();
+        }
     }
     void Release() {
         DeActivate();
@@ -348,7 +361,7 @@ TEST(voWin32StreamingSoundTest, WaveOutputHoldsWhatWasPlayedAndSilenceAfterStop)
         still->SetMuted(false);
         still->SetVolume(1.f);
         still->Load();
-        still->Play();
+        still->PlayThroughLoad();
         waitFor([&](const std::vector<float>& w) { return Loud(w, after.size()) > 1000; });
         out << " static " << (Loud(audiotest::WaveSamples(wave), after.size()) > 1000);
         still->Release();
