@@ -93,8 +93,9 @@ public:
     void ApplyAnimations(double time, float elapsed);
     void Compile(double time);
     // Registers (on) or unregisters (off) for the evaluation message when
-    // that differs from the current registration.
-    void IRegForEval(bool on);
+    // that differs from the current registration. An avatar's armature
+    // stays registered while attached, whatever its clips do.
+    virtual void IRegForEval(bool on);
 
     // Modifier
     bool IEval(double secs, float delSecs, uint32_t dirty) override;

@@ -40,10 +40,8 @@ public:
     // pass. Process: true while the task wants more frames. The avatar is
     // null when the brain's armature is not a full avatar.
     virtual bool Start(voArmatureMod* avatar, voArmatureBrain* brain, double time, float elapsed);
-    virtual bool Process(voArmatureMod* avatar, voArmatureBrain* brain, double time,
-                         float elapsed);
-    virtual void Finish(voArmatureMod* avatar, voArmatureBrain* brain, double time,
-                        float elapsed);
+    virtual bool Process(voArmatureMod* avatar, voArmatureBrain* brain, double time, float elapsed);
+    virtual void Finish(voArmatureMod* avatar, voArmatureBrain* brain, double time, float elapsed);
     virtual void LeaveAge(voArmatureMod* avatar);
     virtual void DumpDebug(const char* name, int& x, int& y, int lineHeight,
                            voDebugText& debugText);

@@ -3,12 +3,10 @@
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "crResMgr.h"
-#include "vogDispatch.h"
-#include "voDispatchBase.h"
-#include "vnMessage/voRefMsg.h"
-#include "vnMessage/voWarpMsg.h"
 #include "vnInputCore/voControlEventCodes.h"
 #include "vnKeyedObject/voUoid.h"
+#include "vnMessage/voRefMsg.h"
+#include "vnMessage/voWarpMsg.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "voAnimation/voAGAnim.h"
 #include "voAnimation/voAGModifier.h"
@@ -17,6 +15,7 @@
 #include "voAvatar/voAvatarMgr.h"
 #include "voAvatar/voClothingOutfit.h"
 #include "voAvatar/voPhysicalControllerCore.h"
+#include "voDispatchBase.h"
 #include "voMessage/voAvatarMsg.h"
 #include "voNetApp.h"
 #include "voNetMessage/voNetMsgPlayerPage.h"
@@ -24,11 +23,11 @@
 #include "voResMgr/voKeyFinder.h"
 #include "voScene/voRelevanceMgr.h"
 #include "voStatusLog/voStatusLog.h"
+#include "vogDispatch.h"
 
 #include <cmath>
 
-const char* const voArmatureMod::BoneStrings[kMaxBoneBase] = {"Male", "Female", "Critter",
-                                                              "Actor"};
+const char* const voArmatureMod::BoneStrings[kMaxBoneBase] = {"Male", "Female", "Critter", "Actor"};
 
 namespace {
 // The physical state of one avatar goes out at most this often.
@@ -234,11 +233,10 @@ bool voArmatureMod::IEval(double time, float elapsed, uint32_t) {
     if (!fMidLink)
         IEvalBrainsAndLOD(time, elapsed);
 
-    if (fUpdateMsg) {
-        // The dispatcher releases the reference it is handed; ours stays.
+    // The same message every frame: the dispatcher releases the reference
+    // it is handed, the armature keeps its own.
+    if (fUpdateMsg)
         fUpdateMsg->SendAndKeep();
-        fUpdateMsg->UnRef();
-    }
 
     if (fPendingSynch && time - fLastSynch > kSynchInterval) {
         DirtyPhysicalSynchState(kBCastToClients | kUseRelevanceRegions);

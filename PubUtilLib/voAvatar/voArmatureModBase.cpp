@@ -254,8 +254,8 @@ void voArmatureModBase::ISetTransparentDrawOrder(bool transparent) {
         spans->SetRenderLevel(voRenderLevel(voRenderLevel::kBlendRendMajorLevel, 0));
     } else {
         spans->SetNativeProperty(voDrawable::kPropSortSpans, false);
-        spans->SetRenderLevel(voRenderLevel(voRenderLevel::kOpaqueMajorLevel,
-                                            voRenderLevel::kAvatarRendMinorLevel));
+        spans->SetRenderLevel(
+            voRenderLevel(voRenderLevel::kOpaqueMajorLevel, voRenderLevel::kAvatarRendMinorLevel));
     }
 }
 
@@ -287,14 +287,21 @@ void voArmatureModBase::ICustomizeApplicator() {
 
 // ---- Modifier ------------------------------------------------------------------
 
+void voArmatureModBase::IRegForEval(bool on) {
+    voAGMasterMod::IRegForEval(on || GetTarget(0) != nullptr);
+}
+
 void voArmatureModBase::AddTarget(voSceneObject* so) {
     voAGMasterMod::AddTarget(so);
+    IRegForEval(true);
 }
 
 void voArmatureModBase::RemoveTarget(voSceneObject* so) {
+    // From the top down, each brain is deactivated and released.
     while (!fBrains.empty())
         IPopAndReleaseBrain();
     voAGMasterMod::RemoveTarget(so);
+    voAGMasterMod::IRegForEval(false);
 }
 
 bool voArmatureModBase::MsgReceive(voMessage* msg) {

@@ -116,6 +116,8 @@ public:
 
     // Modifier
     bool IEval(double time, float elapsed, uint32_t dirty) override;
+    // An attached armature evaluates every frame, playing clips or not.
+    void IRegForEval(bool on) override;
     void AddTarget(voSceneObject* so) override;
     void RemoveTarget(voSceneObject* so) override;
     bool MsgReceive(voMessage* msg) override;
@@ -150,8 +152,8 @@ protected:
     uint16_t fWaitFlags = kNeedMesh | kNeedPhysics | kNeedApplicator | kNeedBrainActivation;
     int32_t fCurLOD = -1; // -1: no level chosen since drawing was last switched on
     std::unique_ptr<voPhysicalControllerCore> fController;
-    std::vector<voKey> fMeshKeys; // one per level of detail, 0 the most detailed
-    voBrainStack fBrains;         // bottom first; the last is current
+    std::vector<voKey> fMeshKeys;                   // one per level of detail, 0 the most detailed
+    voBrainStack fBrains;                           // bottom first; the last is current
     voMatrixDifferenceApp* fRootAnimator = nullptr; // held by the root channel modifier
     // Per mesh level, the keys of the channel modifiers the level switches.
     std::vector<std::unique_ptr<std::vector<voKey>>> fUnusedBones;

@@ -43,7 +43,7 @@ public:
         return nullptr;
     }
 
-    TestAvatar* fLocal = nullptr;      // not owned
+    voArmatureMod* fLocal = nullptr;   // not owned
     std::vector<TestAvatar*> fAvatars; // not owned
 };
 
