@@ -298,44 +298,34 @@ bool voArmatureMod::MsgReceive(voMessage* msg) {
 
 void voArmatureMod::IFindSoundObjects(crResMgr* mgr) {
     voKeyFinder& finder = voKeyFinder::Instance();
-    voLocation loc = finder.FindLocation(fBodyAgeName, fBodyFootstepSoundPage);
-    if (loc == voLocation::kInvalidLoc)
-        loc = finder.FindLocation("GlobalAvatars", "Audio");
-    if (loc == voLocation::kInvalidLoc)
-        return;
+    ST::string age = fBodyAgeName, page = fBodyFootstepSoundPage;
+    if (finder.FindLocation(age, page) == voLocation::kInvalidLoc) {
+        age = "GlobalAvatars";
+        page = "Audio";
+        if (finder.FindLocation(age, page) == voLocation::kInvalidLoc)
+            return;
+    }
     const voKey self = GetKey();
     const voUoid* own = self ? &self->GetUoid() : nullptr;
 
-    // The avatar's own clone of a template object in the sound page.
+    // The avatar's own clone of a template object of the sound page.
     auto cloneOf = [&](const voKey& key) -> voKey {
-        if (!key || !own || !own->IsClone())
+        if (!key || !own)
             return key;
         voUoid uoid = key->GetUoid();
         uoid.SetClone(own->GetClonePlayerID(), own->GetCloneID());
         return mgr->ReRegister("", uoid);
     };
-    const ST::string age = fBodyAgeName, page = fBodyFootstepSoundPage;
     auto find = [&](uint16_t cls, const char* name) {
-        voKey key = finder.StupidSearch(age, page, cls, name);
-        if (!key)
-            key = finder.StupidSearch("GlobalAvatars", "Audio", cls, name);
-        return key;
+        return cloneOf(finder.StupidSearch(age, page, cls, name));
     };
 
     fFootSoundSOKey = find(voSceneObjectIDX, "FootstepSoundObject");
-    if (fFootSoundSOKey)
-        fFootSoundSOKey = cloneOf(fFootSoundSOKey);
-
-    if (voKey sounds = find(voArmatureEffectFootSoundIDX, "FootstepSounds")) {
-        voKey clone = cloneOf(sounds);
-        if (clone && fEffectsKey)
-            mgr->AddViaNotify(clone, new voGenRefMsg(fEffectsKey, voRefMsg::kOnCreate, -1, -1),
-                              voRefFlags::kActiveRef);
-    }
-
+    // The footstep effect joins the effects manager.
+    if (voKey sounds = find(voArmatureEffectFootSoundIDX, "FootstepSounds"); sounds && fEffectsKey)
+        mgr->AddViaNotify(sounds, new voGenRefMsg(fEffectsKey, voRefMsg::kOnCreate, -1, -1),
+                          voRefFlags::kActiveRef);
     fLinkSoundSOKey = find(voSceneObjectIDX, "LinkSoundSource");
-    if (fLinkSoundSOKey)
-        fLinkSoundSOKey = cloneOf(fLinkSoundSOKey);
 }
 
 bool voArmatureMod::IReadAvatarRecord(crStream* stream, crResMgr* mgr) {
@@ -389,8 +379,7 @@ bool voArmatureMod::IReadAvatarRecord(crStream* stream, crResMgr* mgr) {
 void voArmatureMod::Read(crStream* stream, crResMgr* mgr) {
     voAGMasterMod::Read(stream, mgr);
     IReadAvatarRecord(stream, mgr);
-    if (voDispatchBase* dispatch = vogDispatch::Dispatch())
-        dispatch->RegisterForExactType(voAvatarStealthModeMsgIDX, GetKey());
+    IRegisterForStealth();
 }
 
 void voArmatureMod::Write(crStream* stream, crResMgr* mgr) {
@@ -413,6 +402,12 @@ void voArmatureMod::Write(crStream* stream, crResMgr* mgr) {
     stream->WriteSafeString(fBodyFootstepSoundPage);
 }
 
+void voArmatureMod::IRegisterForStealth() {
+    voDispatchBase* dispatch = vogDispatch::Dispatch();
+    if (dispatch && GetKey())
+        dispatch->RegisterForExactType(voAvatarStealthModeMsgIDX, GetKey());
+}
+
 // ---- voArmatureLODMod ----------------------------------------------------------
 
 void voArmatureLODMod::Read(crStream* stream, crResMgr* mgr) {
@@ -422,8 +417,7 @@ void voArmatureLODMod::Read(crStream* stream, crResMgr* mgr) {
     // The single mesh of the avatar record gives way to the list.
     IReleaseMeshes();
     IReadMeshes(stream, mgr);
-    if (voDispatchBase* dispatch = vogDispatch::Dispatch())
-        dispatch->RegisterForExactType(voAvatarStealthModeMsgIDX, GetKey());
+    IRegisterForStealth();
 }
 
 void voArmatureLODMod::Write(crStream* stream, crResMgr* mgr) {

@@ -159,6 +159,8 @@ protected:
     // Finds the footstep and link sound objects in the body's sound page.
     void IFindSoundObjects(crResMgr* mgr);
     bool IReadAvatarRecord(crStream* stream, crResMgr* mgr);
+    // Stealth messages are broadcast by exact class to every avatar.
+    void IRegisterForStealth();
 
     voMatrixDelayedCorrectionApplicator* fBoneRootAnimator = nullptr; // held by "Bone_Root"
     ST::string fRootName;
