@@ -15,6 +15,7 @@
 #include "voAvatar/voAvatarMgr.h"
 #include "voAvatar/voClothingOutfit.h"
 #include "voAvatar/voPhysicalControllerCore.h"
+#include "voDebugText.h"
 #include "voDispatchBase.h"
 #include "voMessage/voAvatarMsg.h"
 #include "voNetApp.h"
@@ -34,6 +35,14 @@ namespace {
 constexpr double kSynchInterval = 1.0;
 // A follower particle system further than this (squared) is moved along.
 constexpr float kFollowerWarpDistSq = 1.0f;
+// Where the debug lines start on the screen.
+constexpr int kDebugX = 10;
+constexpr int kDebugY = 50;
+constexpr uint32_t kDebugTitleColor = 0xffff8080;
+
+const char* YesNo(bool yes) {
+    return yes ? "yes" : "no";
+}
 } // namespace
 
 // ---- voAvBoneMap ----------------------------------------------------------------
@@ -244,9 +253,62 @@ bool voArmatureMod::IEval(double time, float elapsed, uint32_t) {
         fLastSynch = time;
     }
 
+    if (fDebugOn) {
+        if (voDebugText* debugText = voDebugText::Instance()) {
+            int x = kDebugX, y = kDebugY;
+            DumpToDebugDisplay(x, y, debugText->GetFontHeight() + 4, *debugText);
+        }
+    }
+
     fMouseFrameTurnStrength = 0.f;
     IFollowParticles();
     return true;
+}
+
+void voArmatureMod::DumpToDebugDisplay(int& x, int& y, int lineHeight, voDebugText& debugText) {
+    auto line = [&](const ST::string& text, uint32_t color = voDebugText::kColorWhite) {
+        debugText.DrawString(static_cast<uint16_t>(x), static_cast<uint16_t>(y), text, color,
+                             voDebugText::kStylePlain);
+        y += lineHeight;
+    };
+    line(ST::format("Armature <{}>:", fRootName), kDebugTitleColor);
+
+    voSceneObject* target = GetTarget(0);
+    const crVector3 pos = target ? target->GetLocalToWorld().GetTranslate() : crVector3();
+    line(ST::format("position(world): {.2f}, {.2f}, {.2f} Opaque: {>3}", pos.fX, pos.fY, pos.fZ,
+                    YesNo(fOpaque)));
+
+    ST::string world = "nil", frozen = "n.a.";
+    if (fController) {
+        if (const voKey sub = fController->GetSubworld())
+            world = sub->GetName();
+        frozen = YesNo(!fController->IsEnabled());
+    }
+    line(ST::format("In world: {}  Frozen: {}", world, frozen));
+    if (fController) {
+        crPoint3 sim;
+        fController->GetPositionSim(sim);
+        const crVector3& vel = fController->GetLinearVelocity();
+        line(ST::format("position(physical): <{.2f}, {.2f}, {.2f}> velocity: <{5.2f}, {5.2f}, "
+                        "{5.2f}>",
+                        sim.fX, sim.fY, sim.fZ, vel.fX, vel.fY, vel.fZ));
+    } else {
+        line("position(physical): no controller");
+    }
+    // The avatar input layer names its map; none is installed here.
+    line("Mouse Input Map: ");
+
+    for (voArmatureBrain* brain : fBrains) {
+        if (brain)
+            brain->DumpToDebugDisplay(x, y, lineHeight, debugText);
+    }
+
+    voRelevanceMgr* relevance = voRelevanceMgr::Instance();
+    if (relevance && relevance->GetEnabled()) {
+        line("Relevance Regions:");
+        line(ST::format("          In: {}", relevance->GetRegionNames(fRegionsImIn)));
+        line(ST::format("  Care about: {}", relevance->GetRegionNames(fRegionsICareAbout)));
+    }
 }
 
 void voArmatureMod::ISetTransparentDrawOrder(bool transparent) {

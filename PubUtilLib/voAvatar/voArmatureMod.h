@@ -28,6 +28,7 @@ class voAGAnim;
 class crKeyedObject;
 class voArmatureUpdateMsg;
 class voClothingOutfit;
+class voDebugText;
 class voMatrixDelayedCorrectionApplicator;
 class voSceneObject;
 
@@ -106,6 +107,8 @@ public:
     bool IEval(double time, float elapsed, uint32_t dirty) override;
     void AddTarget(voSceneObject* so) override;
     void ISetTransparentDrawOrder(bool transparent) override;
+    // The avatar's debug lines from (x, y) down, one every lineHeight.
+    void DumpToDebugDisplay(int& x, int& y, int lineHeight, voDebugText& debugText);
 
     // Accessors
     const ST::string& GetRootName() const { return fRootName; }

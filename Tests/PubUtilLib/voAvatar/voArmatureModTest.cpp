@@ -6,6 +6,7 @@
 #include "support/RecordBytes.h"
 #include "support/UserData.h"
 #include "voAvatar/voClothingOutfit.h"
+#include "voDebugText.h"
 #include "voNetMessage/voNetMsgPlayerPage.h"
 #include "voScene/voRelevanceMgr.h"
 
@@ -600,6 +601,55 @@ TEST_F(RelevanceTest, FollowerIsWarpedOnlyWhenFar) {
     Place(follower, 25, 0, 0);
     Frame(1.0 / 30);
     EXPECT_FLOAT_EQ(follower->GetLocalToWorld().GetTranslate().fX, 20.f);
+}
+
+// The debug writer of the test: the lines queued, with their places.
+class RecordingText : public voDebugText {
+public:
+    RecordingText() { voDebugText::SetInstance(this); }
+    ~RecordingText() override { voDebugText::SetInstance(nullptr); }
+    void DrawString(uint16_t x, uint16_t y, const ST::string& text, uint32_t color,
+                    uint8_t) override {
+        fLines.push_back(ST::format("{},{} {x} {}", x, y, color, text).c_str());
+    }
+    std::vector<std::string> fLines;
+};
+
+// With debugging on, each evaluation writes the avatar's lines, the brains'
+// own among them.
+TEST_F(RelevanceTest, DebugLines) {
+    voSceneObject* so = nullptr;
+    voArmatureMod* arm = FinalArmature("Avatar", &so);
+    arm->SetRootName("Bone_Root");
+    Place(so, 1.5f, -2, 0.25f);
+    test::TestAvatarMgr avatars;
+    avatars.fLocal = arm;
+    class DumpingBrain : public TestBrain {
+    public:
+        void DumpToDebugDisplay(int& x, int& y, int lineHeight, voDebugText& text) override {
+            text.DrawString(static_cast<uint16_t>(x), static_cast<uint16_t>(y), "brain line");
+            y += lineHeight;
+        }
+    };
+    arm->PushBrain(new DumpingBrain);
+    RecordingText text;
+    Frame(1.0 / 30);
+    EXPECT_TRUE(text.fLines.empty());
+
+    arm->SetDebugOn(true);
+    Frame(1.0 / 30);
+    // Without a font each line is 4 pixels below the one before.
+    EXPECT_EQ(text.fLines, (std::vector<std::string>{
+                               "10,50 ffff8080 Armature <Bone_Root>:",
+                               "10,54 ffffffff position(world): 1.50, -2.00, 0.25 Opaque: yes",
+                               "10,58 ffffffff In world: nil  Frozen: n.a.",
+                               "10,62 ffffffff position(physical): no controller",
+                               "10,66 ffffffff Mouse Input Map: ",
+                               "10,70 ffffffff brain line",
+                               "10,74 ffffffff Relevance Regions:",
+                               "10,78 ffffffff           In: -Nowhere (0)-",
+                               "10,82 ffffffff   Care about: -Nowhere (0)-",
+                           }));
 }
 
 } // namespace
