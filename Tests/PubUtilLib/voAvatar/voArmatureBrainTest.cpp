@@ -6,10 +6,13 @@
 #include "support/RecordBytes.h"
 #include "vfMessage/vfMessageCreatable.h"
 #include "vfMessage/vfTakMsg.h"
+#include "vnFactory/voFactory.h"
 #include "voInputCore/voInputInterfaceMgr.h"
 #include "voMessage/voAvatarMsg.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -183,6 +186,61 @@ TEST_F(BrainTest, InputLimitNestsForTheLocalAvatar) {
     task.IUndoLimitPlayersInput(local);
     EXPECT_FALSE(input->IsCursorForceHidden());
     EXPECT_EQ(commands(), (std::vector<int>{vfTakMsg::kTempEnableTakandBB}));
+}
+
+} // namespace
+
+namespace {
+
+// The factory makes the three armature classes and none of the two bases of
+// brains and tasks, and each answers for exactly its own index and its
+// bases'.
+TEST(AvatarClassTable, ArmatureBrainAndTaskClasses) {
+    const uint16_t keyed[] = {crKeyedObjectIDX, voReceiverIDX, voSynchedObjectIDX, voModifierIDX,
+                              voAGMasterModIDX};
+    struct Case {
+        uint16_t index;
+        bool made;
+        std::vector<uint16_t> bases; // besides its own index
+    } cases[] = {
+        {voArmatureModBaseIDX, true, {}},
+        {voArmatureModIDX, true, {voArmatureModBaseIDX}},
+        {voArmatureLODModIDX, true, {voArmatureModBaseIDX, voArmatureModIDX}},
+        {voArmatureBrainIDX, false, {}},
+        {voAvTaskIDX, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(voFactory::GetNameOfClass(c.index));
+        voCreatable* made = voFactory::Create(c.index);
+        EXPECT_EQ(made != nullptr, c.made);
+        std::vector<uint16_t> yes = c.bases;
+        yes.push_back(c.index);
+        const bool isModifier = c.index != voArmatureBrainIDX && c.index != voAvTaskIDX;
+        if (isModifier)
+            yes.insert(yes.end(), std::begin(keyed), std::end(keyed));
+        for (uint16_t base : yes)
+            EXPECT_TRUE(voFactory::DerivesFrom(base, c.index)) << base;
+        for (uint16_t other :
+             {voArmatureBrainIDX, voAvTaskIDX, voArmatureLODModIDX, voAvBrainHumanIDX}) {
+            if (std::find(yes.begin(), yes.end(), other) == yes.end()) {
+                EXPECT_FALSE(voFactory::DerivesFrom(other, c.index)) << other;
+            }
+        }
+        if (made) {
+            EXPECT_EQ(made->ClassIndex(), c.index);
+            EXPECT_STREQ(made->ClassName(), voFactory::GetNameOfClass(c.index));
+            EXPECT_EQ(made->GetInterface(voArmatureModBaseIDX), made);
+            EXPECT_EQ(made->GetInterface(voArmatureBrainIDX), nullptr);
+            made->UnRef();
+        }
+    }
+    // Brains and tasks are not keyed objects.
+    crRef<TestBrain> brain(new TestBrain, crStealRef);
+    EXPECT_EQ(brain->GetInterface(voReceiverIDX), nullptr);
+    EXPECT_EQ(brain->GetInterface(voArmatureBrainIDX), brain.Get());
+    TestTask task;
+    EXPECT_EQ(task.GetInterface(voReceiverIDX), nullptr);
+    EXPECT_EQ(task.GetInterface(voAvTaskIDX), &task);
 }
 
 } // namespace
