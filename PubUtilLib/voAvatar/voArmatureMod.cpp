@@ -474,11 +474,11 @@ void voArmatureMod::IRegisterForStealth() {
 
 void voArmatureLODMod::Read(crStream* stream, crResMgr* mgr) {
     voAGMasterMod::Read(stream, mgr);
-    if (!IReadAvatarRecord(stream, mgr))
-        return;
-    // The single mesh of the avatar record gives way to the list.
-    IReleaseMeshes();
-    IReadMeshes(stream, mgr);
+    if (IReadAvatarRecord(stream, mgr)) {
+        // The single mesh of the avatar record gives way to the list.
+        IReleaseMeshes();
+        IReadMeshes(stream, mgr);
+    }
     IRegisterForStealth();
 }
 

@@ -28,7 +28,15 @@ constexpr float kLOD2DistSq = 10000.f;
 voArmatureModBase::voArmatureModBase() = default;
 
 voArmatureModBase::~voArmatureModBase() {
-    // The brains are not released here: evaluation and detaching do that.
+    // Detaching releases the brains of an attached armature; these are the
+    // brains of one that never was (read from a record and dropped), which
+    // nothing else would release. They were never activated, or were
+    // deactivated with the detach, so they are only let go.
+    for (voArmatureBrain* brain : fBrains) {
+        if (brain)
+            brain->UnRef();
+    }
+    fBrains.clear();
     IReleaseMeshes();
 }
 

@@ -10,9 +10,10 @@
 // owner adds and removes only its own reason.
 //
 // The armature owns its capsule controller and its per-level bone lists, and
-// holds references on its mesh keys. Brains on the stack are released when
-// the evaluation pops them and when the armature is detached; PopBrain itself
-// never releases one. Main thread only.
+// holds references on its mesh keys. The stack holds one reference on each
+// brain: released when the evaluation pops the brain, when the armature is
+// detached, and for an armature that goes without ever being detached;
+// PopBrain itself never releases one. Main thread only.
 #pragma once
 
 #include "CoreLib/crGeometry3.h"

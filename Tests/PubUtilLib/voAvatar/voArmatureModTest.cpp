@@ -97,11 +97,16 @@ TEST_F(ArmatureTest, BaseRecordReadsBackAsWritten) {
     EXPECT_EQ(arm->GetBrain(0)->GetArmature(), nullptr); // not activated
     EXPECT_EQ(arm->GetBrain(1)->GetArmature(), nullptr);
     EXPECT_EQ(test::Hex(Record(arm)), test::Hex(record));
-    // Nothing attached them, so nothing releases them but the test.
-    while (voArmatureBrain* brain = arm->GetCurrentBrain()) {
-        arm->PopBrain();
-        brain->UnRef();
-    }
+}
+
+// An armature that never had a target lets go of the brains it read.
+TEST_F(ArmatureTest, UnattachedArmatureReleasesItsBrains) {
+    crRef<voArmatureMod> arm(new voArmatureMod, crStealRef);
+    arm->PushBrain(new TestBrain("a", &fLog));
+    arm->PushBrain(new TestBrain("b", &fLog));
+    Take(fLog);
+    arm = nullptr;
+    EXPECT_EQ(Take(fLog), (Log{"a:deleted", "b:deleted"}));
 }
 
 // The avatar record: the first mesh, the root name, brains, outfit, body,
@@ -341,10 +346,6 @@ TEST_F(ArmatureTest, FinalisationActivatesBrainsReadEarlier) {
     EXPECT_TRUE(attached->IsFinal());
     Frame(1.0 / 30);
     EXPECT_EQ(Take(fLog), (Log{"d:Apply"}));
-    while (voArmatureBrain* brain = arm->GetCurrentBrain()) {
-        arm->PopBrain();
-        brain->UnRef();
-    }
 }
 
 // The armature's root channel modifier gets a difference applicator,
