@@ -121,6 +121,12 @@ public:
     void Read(crStream* stream, crResMgr* mgr) override;
     void Write(crStream* stream, crResMgr* mgr) override;
 
+protected:
+    // Releases the converters of instances detached since the last frame;
+    // the armature, whose brains apply its clips, calls it from its own
+    // evaluation.
+    void IReleaseRetiredConverters();
+
 private:
     // A single evaluation next frame, whatever fNeedEval says.
     void IRegForOneEval();
@@ -133,7 +139,6 @@ private:
     bool IHandleRef(voGenRefMsg* msg);
     // Takes the glue off its object and releases it.
     static void IReleaseSDLMod(voAGMasterSDLModifier*& mod);
-    void IReleaseRetiredConverters();
 
     voSceneObject* fTarget = nullptr;
     std::map<ST::string, voAGModifier*> fChannelMods; // found below the target; byte order

@@ -141,6 +141,7 @@ void voArmatureModBase::IEvalBrainsAndLOD(double time, float elapsed) {
 }
 
 bool voArmatureModBase::IEval(double time, float elapsed, uint32_t) {
+    IReleaseRetiredConverters();
     if (!IsFinal()) {
         IFinalize();
         return true;
