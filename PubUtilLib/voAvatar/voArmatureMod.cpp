@@ -17,6 +17,7 @@
 #include "voAvatar/voPhysicalControllerCore.h"
 #include "voDebugText.h"
 #include "voDispatchBase.h"
+#include "voInputCore/voAvatarInputInterface.h"
 #include "voMessage/voAvatarMsg.h"
 #include "voNetApp.h"
 #include "voNetMessage/voNetMsgPlayerPage.h"
@@ -298,8 +299,9 @@ void voArmatureMod::DumpToDebugDisplay(int& x, int& y, int lineHeight, voDebugTe
     } else {
         line("position(physical): no controller");
     }
-    // The avatar input layer names its map; none is installed here.
-    line("Mouse Input Map: ");
+    const voAvatarInputInterface* input = voAvatarInputInterface::GetInstance();
+    const char* map = input ? input->GetInputMapName() : nullptr;
+    line(ST::format("Mouse Input Map: {}", map ? map : ""));
 
     for (voArmatureBrain* brain : fBrains) {
         if (brain)
