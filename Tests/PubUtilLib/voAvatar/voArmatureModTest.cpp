@@ -8,6 +8,8 @@
 #include "voAvatar/voClothingOutfit.h"
 #include "voDebugText.h"
 #include "voNetMessage/voNetMsgPlayerPage.h"
+#include "voParticleSystem/voParticleSystem.h"
+#include "voParticleSystem/voParticleSystemCreatable.h"
 #include "voScene/voRelevanceMgr.h"
 
 #include <gtest/gtest.h>
@@ -602,6 +604,22 @@ TEST_F(RelevanceTest, FollowerIsWarpedOnlyWhenFar) {
     Place(follower, 25, 0, 0);
     Frame(1.0 / 30);
     EXPECT_FLOAT_EQ(follower->GetLocalToWorld().GetTranslate().fX, 20.f);
+
+    // A particle system on the follower keeps updating and its particles
+    // move along.
+    auto* sys = fMgr->AddLoaded<voParticleSystem>("Particles");
+    LinkModifier(follower, sys);
+    Place(follower, 26, 0, 0);
+    Frame(1.0 / 30);
+    EXPECT_NE(sys->GetMiscFlags() & voParticleSystem::kParticleSystemAlwaysUpdate, 0);
+}
+
+TEST_F(ArmatureTest, DrawOrderFollowsTransparency) {
+    voArmatureMod* arm = FinalArmature("Avatar");
+    arm->ISetTransparentDrawOrder(true);
+    EXPECT_FALSE(arm->IsOpaque()); // no mesh to reorder: only the flag
+    arm->ISetTransparentDrawOrder(false);
+    EXPECT_TRUE(arm->IsOpaque());
 }
 
 // The debug writer of the test: the lines queued, with their places.
