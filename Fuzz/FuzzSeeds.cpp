@@ -44,6 +44,7 @@
 #include "voAudio/voVoiceCodec.h"
 #include "voAudio/voWin32GroupedSound.h"
 #include "voAudio/voWin32StaticSound.h"
+#include "voAvatar/voArmatureMod.h"
 #include "voCompression/voZlibCompress.h"
 #include "voDrawable/voActivePrintShape.h"
 #include "voDrawable/voClusterGroup.h"
@@ -1543,6 +1544,44 @@ void LogicSeeds() {
     fuzz::StopResManager();
 }
 
+// Armatures with mesh levels and bone lists, as creatable records (no key):
+// the base record, the avatar record with its strings and the LOD record,
+// so that the mesh, bone and brain counts have real bytes around them.
+void ArmatureSeeds() {
+    voResManager* mgr = fuzz::StartResManager();
+    auto addMeshes = [](voArmatureModBase* arm, int meshes) {
+        for (int i = 0; i < meshes; ++i)
+            arm->AddMesh(voKey(), std::vector<voKey>(static_cast<size_t>(i + 1)));
+    };
+    {
+        crRef<voArmatureModBase> base(new voArmatureModBase, crStealRef);
+        addMeshes(base.Get(), 2);
+        crRAMStream out;
+        mgr->WriteCreatable(&out, base.Get());
+        Save("creatable", "voArmatureModBase-meshes", out);
+    }
+    {
+        crRef<voArmatureMod> avatar(new voArmatureMod, crStealRef);
+        avatar->AddMesh(voKey());
+        avatar->SetRootName("Bone_Root");
+        avatar->SetBodyType(1);
+        avatar->SetPhysDimensions(6.f, 1.5f);
+        avatar->SetAnimationPrefix("Female");
+        crRAMStream out;
+        mgr->WriteCreatable(&out, avatar.Get());
+        Save("creatable", "voArmatureMod-body", out);
+    }
+    {
+        crRef<voArmatureLODMod> lod(new voArmatureLODMod, crStealRef);
+        addMeshes(lod.Get(), 3);
+        lod->SetRootName("Bone_Root");
+        crRAMStream out;
+        mgr->WriteCreatable(&out, lod.Get());
+        Save("creatable", "voArmatureLODMod-meshes", out);
+    }
+    fuzz::StopResManager();
+}
+
 // Voice messages as the recorder sends them: a tone encoded by the engine's
 // own Speex and Opus encoders, and raw samples, each in the message's poke
 // form.
@@ -1620,6 +1659,7 @@ int main(int argc, char** argv) {
     WaveSetSeeds();
     LogicSeeds();
     VoiceSeeds();
+    ArmatureSeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }

@@ -35,6 +35,15 @@
 
 namespace {
 
+// The armatures choose their level of detail by the distance to the camera.
+bool IArmatureCameraPosition(crPoint3& position) {
+    voVirtualCam1* cam = voVirtualCam1::Instance();
+    if (!cam)
+        return false;
+    position = cam->GetCameraPos();
+    return true;
+}
+
 constexpr float kDegToRad = 0.017453292f;
 constexpr float kRadToDeg = 57.295776f;
 constexpr float k4By3 = 1.3333334f;
@@ -150,14 +159,18 @@ voVirtualCam1::voVirtualCam1() {
     AddCameraToStack(fDriveCamera.Get());
     // The client makes the one instance; another made by the factory (from
     // a page record) must not take its place, nor leave none when it goes.
-    if (!fInstance)
+    if (!fInstance) {
         fInstance = this;
+        voArmatureModBase::SetCameraPositionSource(&IArmatureCameraPosition);
+    }
     SetFlag(kFirstPersonEnabled);
 }
 
 voVirtualCam1::~voVirtualCam1() {
-    if (fInstance == this)
+    if (fInstance == this) {
         fInstance = nullptr;
+        voArmatureModBase::SetCameraPositionSource(nullptr);
+    }
     if (fTransitionCamera) {
         if (voCameraBrain1* brain = fTransitionCamera->GetBrain()) {
             fTransitionCamera->SetBrain(nullptr);

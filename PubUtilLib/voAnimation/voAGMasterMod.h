@@ -93,8 +93,9 @@ public:
     void ApplyAnimations(double time, float elapsed);
     void Compile(double time);
     // Registers (on) or unregisters (off) for the evaluation message when
-    // that differs from the current registration.
-    void IRegForEval(bool on);
+    // that differs from the current registration. An avatar's armature
+    // stays registered while attached, whatever its clips do.
+    virtual void IRegForEval(bool on);
 
     // Modifier
     bool IEval(double secs, float delSecs, uint32_t dirty) override;
@@ -120,6 +121,12 @@ public:
     void Read(crStream* stream, crResMgr* mgr) override;
     void Write(crStream* stream, crResMgr* mgr) override;
 
+protected:
+    // Releases the converters of instances detached since the last frame;
+    // the armature, whose brains apply its clips, calls it from its own
+    // evaluation.
+    void IReleaseRetiredConverters();
+
 private:
     // A single evaluation next frame, whatever fNeedEval says.
     void IRegForOneEval();
@@ -132,7 +139,6 @@ private:
     bool IHandleRef(voGenRefMsg* msg);
     // Takes the glue off its object and releases it.
     static void IReleaseSDLMod(voAGMasterSDLModifier*& mod);
-    void IReleaseRetiredConverters();
 
     voSceneObject* fTarget = nullptr;
     std::map<ST::string, voAGModifier*> fChannelMods; // found below the target; byte order

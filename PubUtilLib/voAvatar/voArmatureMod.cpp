@@ -1,3 +1,493 @@
 #include "voAvatar/voArmatureMod.h"
 
-// The operations are abstract; this file gives the library its object.
+#include "CoreLib/crCheckedReader.h"
+#include "CoreLib/crStream.h"
+#include "crResMgr.h"
+#include "vnInputCore/voControlEventCodes.h"
+#include "vnKeyedObject/voUoid.h"
+#include "vnMessage/voRefMsg.h"
+#include "vnMessage/voWarpMsg.h"
+#include "vnSceneObject/voSceneObject.h"
+#include "voAnimation/voAGAnim.h"
+#include "voAnimation/voAGModifier.h"
+#include "voAnimation/voMatrixChannelApplicator.h"
+#include "voAvatar/voArmatureBrain.h"
+#include "voAvatar/voAvatarMgr.h"
+#include "voAvatar/voClothingOutfit.h"
+#include "voAvatar/voPhysicalControllerCore.h"
+#include "voDebugText.h"
+#include "voDispatchBase.h"
+#include "voInputCore/voAvatarInputInterface.h"
+#include "voMessage/voAvatarMsg.h"
+#include "voNetApp.h"
+#include "voNetMessage/voNetMsgPlayerPage.h"
+#include "voParticleSystem/voParticleSystem.h"
+#include "voResMgr/voKeyFinder.h"
+#include "voScene/voRelevanceMgr.h"
+#include "voStatusLog/voStatusLog.h"
+#include "vogDispatch.h"
+
+#include <cmath>
+
+const char* const voArmatureMod::BoneStrings[kMaxBoneBase] = {"Male", "Female", "Critter", "Actor"};
+
+namespace {
+// The physical state of one avatar goes out at most this often.
+constexpr double kSynchInterval = 1.0;
+// A follower particle system further than this (squared) is moved along.
+constexpr float kFollowerWarpDistSq = 1.0f;
+// Where the debug lines start on the screen.
+constexpr int kDebugX = 10;
+constexpr int kDebugY = 50;
+constexpr uint32_t kDebugTitleColor = 0xffff8080;
+
+const char* YesNo(bool yes) {
+    return yes ? "yes" : "no";
+}
+} // namespace
+
+// ---- voAvBoneMap ----------------------------------------------------------------
+
+voAvBoneMap::voAvBoneMap() : fImp(std::make_unique<BoneMapImp>()) {}
+voAvBoneMap::~voAvBoneMap() = default;
+
+voSceneObject* voAvBoneMap::FindBone(uint32_t id) const {
+    auto it = fImp->fMap.find(id);
+    return it == fImp->fMap.end() ? nullptr : it->second;
+}
+
+void voAvBoneMap::AddBoneMapping(uint32_t id, voSceneObject* bone) {
+    fImp->fMap[id] = bone;
+}
+
+// ---- voArmatureMod -------------------------------------------------------------
+
+voArmatureMod::voArmatureMod() = default;
+
+voArmatureMod::~voArmatureMod() = default;
+
+voSceneObject* voArmatureMod::FindBone(const ST::string& name) {
+    voAGModifier* mod = GetChannelMod(name);
+    return mod ? mod->GetTarget(0) : nullptr;
+}
+
+voSceneObject* voArmatureMod::FindBone(uint32_t id) const {
+    return fBoneMap ? fBoneMap->FindBone(id) : nullptr;
+}
+
+void voArmatureMod::AddBoneMapping(uint32_t id, voSceneObject* bone) {
+    if (!fBoneMap)
+        fBoneMap = std::make_unique<voAvBoneMap>();
+    fBoneMap->AddBoneMapping(id, bone);
+}
+
+voAGAnim* voArmatureMod::FindCustomAnim(const ST::string& name) const {
+    return voAGAnim::FindAnim(fAnimationPrefix + name);
+}
+
+voAGModifier* voArmatureMod::GetRootAGMod() {
+    voSceneObject* target = GetTarget(0);
+    if (!target)
+        return fRootAGMod;
+    fRootAGMod = nullptr;
+    for (size_t i = 0; i < target->GetNumModifiers(); ++i) {
+        voModifier* mod = target->GetModifier(i);
+        if (mod && mod->ClassIndex() == voAGModifier::Index()) {
+            fRootAGMod = static_cast<voAGModifier*>(mod);
+            break;
+        }
+    }
+    return fRootAGMod;
+}
+
+void voArmatureMod::GetPositionAndRotationSim(crPoint3* position, crQuat* rotation) {
+    // Without a controller the scene object's placement stands in.
+    voSceneObject* target = GetTarget(0);
+    if (fController) {
+        crPoint3 pos;
+        float zRot = 0.f;
+        fController->GetState(pos, zRot);
+        if (position)
+            *position = pos;
+        if (rotation)
+            rotation->Set(0.f, 0.f, std::sin(zRot * 0.5f), std::cos(zRot * 0.5f)); // about Z
+    } else if (target) {
+        const crMatrix44 l2w = target->GetLocalToWorld();
+        if (position)
+            *position = crPoint3(l2w.GetTranslate());
+        if (rotation)
+            rotation->SetFromMatrix(l2w);
+    }
+}
+
+voKey voArmatureMod::GetControllerSubworld() const {
+    return fController ? fController->GetSubworld() : voKey();
+}
+
+bool voArmatureMod::GetControllerLinearVelocity(crVector3& vel) const {
+    if (!fController)
+        return false;
+    vel = fController->GetLinearVelocity();
+    return true;
+}
+
+// ---- State records ----------------------------------------------------------------
+
+bool voArmatureMod::DirtySynchState(const ST::string& sdlName, uint32_t sendFlags) {
+    voSceneObject* target = GetTarget(0);
+    if (target && sdlName.compare_i("Avatar") == 0)
+        target->DirtySynchState(sdlName, sendFlags | kForceFullSend);
+    return false;
+}
+
+void voArmatureMod::DirtyPhysicalSynchState(uint32_t sendFlags) {
+    if (voSceneObject* target = GetTarget(0))
+        target->DirtySynchState("AvatarPhysical", sendFlags | kBCastToClients | kForceFullSend);
+}
+
+void voArmatureMod::SynchIfLocal(double time) {
+    voAvatarMgr* mgr = voAvatarMgr::GetInstance();
+    // A creature that this client drives synchronises like the local avatar;
+    // the creature brain comes with the creature code, so until then only
+    // the local avatar does.
+    if (!mgr || mgr->GetLocalAvatar() != this)
+        return;
+    if (time - fLastSynch > kSynchInterval) {
+        DirtyPhysicalSynchState(kBCastToClients | kUseRelevanceRegions);
+        fLastSynch = time;
+        fPendingSynch = false;
+    } else {
+        fPendingSynch = true;
+    }
+}
+
+// ---- Evaluation ----------------------------------------------------------------
+
+void voArmatureMod::AddTarget(voSceneObject* so) {
+    voArmatureModBase::AddTarget(so);
+    if (!fUpdateMsg) {
+        voAvatarMgr* mgr = voAvatarMgr::GetInstance();
+        const bool isLocal = mgr && mgr->GetLocalAvatar() == this;
+        fUpdateMsg = crRef<voArmatureUpdateMsg>(
+            new voArmatureUpdateMsg(GetKey(), isLocal, true, this), crStealRef);
+    }
+}
+
+bool voArmatureMod::IUpdateRelevance() {
+    voAvatarMgr* mgr = voAvatarMgr::GetInstance();
+    voArmatureMod* local = mgr ? mgr->GetLocalAvatar() : nullptr;
+    voRelevanceMgr* relevance = voRelevanceMgr::Instance();
+    if (!local || !relevance || !relevance->GetEnabled())
+        return true;
+
+    voSceneObject* target = GetTarget(0);
+    const crPoint3 pos = target ? crPoint3(target->GetLocalToWorld().GetTranslate()) : crPoint3();
+    relevance->SetRegionVectors(pos, fRegionsImIn, fRegionsICareAbout);
+
+    if (local != this)
+        return fRegionsImIn.Overlap(local->fRegionsICareAbout);
+
+    bool changed = false;
+    if (fRegionsICareAbout != fOldRegionsICareAbout) {
+        fOldRegionsICareAbout = fRegionsICareAbout;
+        changed = true;
+    }
+    if (fRegionsImIn != fOldRegionsImIn) {
+        fOldRegionsImIn = fRegionsImIn;
+        changed = true;
+    }
+    if (changed) {
+        if (voNetClientApp* net = voNetClientApp::GetInstance()) {
+            voNetMsgRelevanceRegions msg; // kNeedsReliableSend from construction
+            msg.SetRegionsImIn(fRegionsImIn);
+            msg.SetRegionsICareAbout(fRegionsICareAbout);
+            net->SendMsg(&msg);
+        }
+    }
+    return true;
+}
+
+void voArmatureMod::IFollowParticles() {
+    voSceneObject* follower = fFollowerParticleSystemSO;
+    voSceneObject* target = GetTarget(0);
+    if (!follower || !target)
+        return;
+    const crMatrix44 l2w = target->GetLocalToWorld();
+    const crVector3 diff = l2w.GetTranslate() - follower->GetLocalToWorld().GetTranslate();
+    if (diff.MagnitudeSquared() <= kFollowerWarpDistSq)
+        return;
+    (new voWarpMsg(GetKey(), follower->GetKey(),
+                   voWarpMsg::kFlushTransform | voWarpMsg::kZeroVelocity, l2w))
+        ->Send();
+    voModifier* mod = follower->GetModifierByType(voParticleSystemIDX);
+    if (auto* sys = voParticleSystem::ConvertNoRef(mod)) {
+        sys->SetMiscFlags(sys->GetMiscFlags() | voParticleSystem::kParticleSystemAlwaysUpdate);
+        sys->TranslateAllParticles(diff);
+    }
+}
+
+bool voArmatureMod::IEval(double time, float elapsed, uint32_t) {
+    // The master's own evaluation does not run for an armature: the
+    // converters of clips detached last frame are let go here.
+    IReleaseRetiredConverters();
+    if (!IsFinal()) {
+        IFinalize();
+        return true;
+    }
+
+    const bool visible = IUpdateRelevance();
+    EnablePhysics(visible, kDisableReasonRelRegion);
+    EnableDrawing(visible, kDisableReasonRelRegion);
+
+    // A turn held by the mouse alone ends with the frame that had none.
+    if (fMouseFrameTurnStrength == 0.f && fMoveFlags.IsBitSet(A_CONTROL_TURN))
+        fMoveFlags.ClearBit(A_CONTROL_TURN);
+
+    if (!fMidLink)
+        IEvalBrainsAndLOD(time, elapsed);
+
+    // The same message every frame: the dispatcher releases the reference
+    // it is handed, the armature keeps its own.
+    if (fUpdateMsg)
+        fUpdateMsg->SendAndKeep();
+
+    if (fPendingSynch && time - fLastSynch > kSynchInterval) {
+        DirtyPhysicalSynchState(kBCastToClients | kUseRelevanceRegions);
+        fPendingSynch = false;
+        fLastSynch = time;
+    }
+
+    if (fDebugOn) {
+        if (voDebugText* debugText = voDebugText::Instance()) {
+            int x = kDebugX, y = kDebugY;
+            DumpToDebugDisplay(x, y, debugText->GetFontHeight() + 4, *debugText);
+        }
+    }
+
+    fMouseFrameTurnStrength = 0.f;
+    IFollowParticles();
+    return true;
+}
+
+void voArmatureMod::DumpToDebugDisplay(int& x, int& y, int lineHeight, voDebugText& debugText) {
+    auto line = [&](const ST::string& text, uint32_t color = voDebugText::kColorWhite) {
+        debugText.DrawString(static_cast<uint16_t>(x), static_cast<uint16_t>(y), text, color,
+                             voDebugText::kStylePlain);
+        y += lineHeight;
+    };
+    line(ST::format("Armature <{}>:", fRootName), kDebugTitleColor);
+
+    voSceneObject* target = GetTarget(0);
+    const crVector3 pos = target ? target->GetLocalToWorld().GetTranslate() : crVector3();
+    line(ST::format("position(world): {.2f}, {.2f}, {.2f} Opaque: {>3}", pos.fX, pos.fY, pos.fZ,
+                    YesNo(fOpaque)));
+
+    ST::string world = "nil", frozen = "n.a.";
+    if (fController) {
+        if (const voKey sub = fController->GetSubworld())
+            world = sub->GetName();
+        frozen = YesNo(!fController->IsEnabled());
+    }
+    line(ST::format("In world: {}  Frozen: {}", world, frozen));
+    if (fController) {
+        crPoint3 sim;
+        fController->GetPositionSim(sim);
+        const crVector3& vel = fController->GetLinearVelocity();
+        line(ST::format("position(physical): <{.2f}, {.2f}, {.2f}> velocity: <{5.2f}, {5.2f}, "
+                        "{5.2f}>",
+                        sim.fX, sim.fY, sim.fZ, vel.fX, vel.fY, vel.fZ));
+    } else {
+        line("position(physical): no controller");
+    }
+    const voAvatarInputInterface* input = voAvatarInputInterface::GetInstance();
+    const char* map = input ? input->GetInputMapName() : nullptr;
+    line(ST::format("Mouse Input Map: {}", map ? map : ""));
+
+    for (voArmatureBrain* brain : fBrains) {
+        if (brain)
+            brain->DumpToDebugDisplay(x, y, lineHeight, debugText);
+    }
+
+    voRelevanceMgr* relevance = voRelevanceMgr::Instance();
+    if (relevance && relevance->GetEnabled()) {
+        line("Relevance Regions:");
+        line(ST::format("          In: {}", relevance->GetRegionNames(fRegionsImIn)));
+        line(ST::format("  Care about: {}", relevance->GetRegionNames(fRegionsICareAbout)));
+    }
+}
+
+void voArmatureMod::ISetTransparentDrawOrder(bool transparent) {
+    fOpaque = !transparent;
+    voArmatureModBase::ISetTransparentDrawOrder(transparent);
+}
+
+void voArmatureMod::ICustomizeApplicator() {
+    voArmatureModBase::ICustomizeApplicator();
+    voAGModifier* boneRoot = GetChannelMod("Bone_Root", true);
+    if (!boneRoot)
+        return;
+    voAGApplicator* app = boneRoot->GetApplicator(kAGPinTransform);
+    if (auto* existing = voMatrixDelayedCorrectionApplicator::ConvertNoRef(app)) {
+        fBoneRootAnimator = existing;
+    } else {
+        // A new one starts with no correction and ignores the first one,
+        // which only places the avatar.
+        auto* made = new voMatrixDelayedCorrectionApplicator();
+        fBoneRootAnimator = made;
+        boneRoot->SetApplicator(made);
+    }
+    fWaitFlags &= static_cast<uint16_t>(~kNeedApplicator);
+}
+
+// ---- Messages --------------------------------------------------------------------
+
+bool voArmatureMod::MsgReceive(voMessage* msg) {
+    if (voArmatureBrain* top = GetCurrentBrain()) {
+        if (top->MsgReceive(msg))
+            return true;
+    }
+    if (auto* ref = voGenRefMsg::ConvertNoRef(msg); ref && ref->GetType() == -1) {
+        const bool on = ref->GetContext() & (voRefMsg::kOnCreate | voRefMsg::kOnRequest);
+        crKeyedObject* obj = ref->GetRef();
+        if (auto* outfit = voClothingOutfit::ConvertNoRef(obj)) {
+            fClothingOutfit = on ? outfit : nullptr;
+            return true;
+        }
+        if (obj && obj->ClassIndex() == voArmatureEffectsMgrIDX) {
+            fEffects = on ? obj : nullptr;
+            return true;
+        }
+    }
+    return voAGMasterMod::MsgReceive(msg);
+}
+
+// ---- Record --------------------------------------------------------------------
+
+void voArmatureMod::IFindSoundObjects(crResMgr* mgr) {
+    voKeyFinder& finder = voKeyFinder::Instance();
+    ST::string age = fBodyAgeName, page = fBodyFootstepSoundPage;
+    if (finder.FindLocation(age, page) == voLocation::kInvalidLoc) {
+        age = "GlobalAvatars";
+        page = "Audio";
+        if (finder.FindLocation(age, page) == voLocation::kInvalidLoc)
+            return;
+    }
+    const voKey self = GetKey();
+    const voUoid* own = self ? &self->GetUoid() : nullptr;
+
+    // The avatar's own clone of a template object of the sound page.
+    auto cloneOf = [&](const voKey& key) -> voKey {
+        if (!key || !own)
+            return key;
+        voUoid uoid = key->GetUoid();
+        uoid.SetClone(own->GetClonePlayerID(), own->GetCloneID());
+        return mgr->ReRegister("", uoid);
+    };
+    auto find = [&](uint16_t cls, const char* name) {
+        return cloneOf(finder.StupidSearch(age, page, cls, name));
+    };
+
+    fFootSoundSOKey = find(voSceneObjectIDX, "FootstepSoundObject");
+    // The footstep effect joins the effects manager.
+    if (voKey sounds = find(voArmatureEffectFootSoundIDX, "FootstepSounds"); sounds && fEffectsKey)
+        mgr->AddViaNotify(sounds, new voGenRefMsg(fEffectsKey, voRefMsg::kOnCreate, -1, -1),
+                          voRefFlags::kActiveRef);
+    fLinkSoundSOKey = find(voSceneObjectIDX, "LinkSoundSource");
+}
+
+bool voArmatureMod::IReadAvatarRecord(crStream* stream, crResMgr* mgr) {
+    crCheckedReader in(stream);
+    fMeshKeys.push_back(mgr->ReadKey(stream));
+    fUnusedBones.push_back(std::make_unique<std::vector<voKey>>());
+    if (!in.SafeString(&fRootName, ST::substitute_invalid)) {
+        voStatusLog::RefuseRecord(ClassName(), "root name cut short");
+        return false;
+    }
+    if (!IReadBrains(stream, mgr))
+        return false;
+
+    uint8_t hasOutfit = 0;
+    if (!in.Byte(&hasOutfit)) {
+        voStatusLog::RefuseRecord(ClassName(), "outfit flag cut short");
+        return false;
+    }
+    if (hasOutfit)
+        mgr->ReadKeyNotifyMe(stream, new voGenRefMsg(GetKey(), voRefMsg::kOnCreate, -1, -1),
+                             voRefFlags::kActiveRef);
+    else
+        fClothingOutfit = nullptr;
+
+    uint32_t bodyType = 0;
+    uint8_t hasEffects = 0;
+    if (!in.LE32(&bodyType) || !in.Byte(&hasEffects)) {
+        voStatusLog::RefuseRecord(ClassName(), "body type cut short");
+        return false;
+    }
+    fBodyType = static_cast<int32_t>(bodyType);
+    fEffectsKey = voKey();
+    if (hasEffects)
+        fEffectsKey = mgr->ReadKeyNotifyMe(
+            stream, new voGenRefMsg(GetKey(), voRefMsg::kOnCreate, -1, -1), voRefFlags::kActiveRef);
+    else
+        fEffects = nullptr;
+
+    if (!in.Float(&fPhysHeight) || !in.Float(&fPhysWidth) ||
+        !in.SafeString(&fAnimationPrefix, ST::substitute_invalid) ||
+        !in.SafeString(&fBodyAgeName, ST::substitute_invalid) ||
+        !in.SafeString(&fBodyFootstepSoundPage, ST::substitute_invalid)) {
+        voStatusLog::RefuseRecord(ClassName(), "body fields cut short");
+        return false;
+    }
+    if (hasEffects)
+        IFindSoundObjects(mgr);
+    return true;
+}
+
+void voArmatureMod::Read(crStream* stream, crResMgr* mgr) {
+    voAGMasterMod::Read(stream, mgr);
+    IReadAvatarRecord(stream, mgr);
+    IRegisterForStealth();
+}
+
+void voArmatureMod::Write(crStream* stream, crResMgr* mgr) {
+    voAGMasterMod::Write(stream, mgr);
+    mgr->WriteKey(stream, fMeshKeys.empty() ? voKey() : fMeshKeys[0]);
+    stream->WriteSafeString(fRootName);
+    IWriteBrains(stream, mgr);
+    stream->WriteBool(fClothingOutfit != nullptr);
+    if (fClothingOutfit)
+        mgr->WriteKey(stream, fClothingOutfit);
+    stream->WriteLE32(static_cast<uint32_t>(fBodyType));
+    const voKey effects = fEffects ? fEffects->GetKey() : fEffectsKey;
+    stream->WriteBool(static_cast<bool>(effects));
+    if (effects)
+        mgr->WriteKey(stream, effects);
+    stream->WriteLEFloat(fPhysHeight);
+    stream->WriteLEFloat(fPhysWidth);
+    stream->WriteSafeString(fAnimationPrefix);
+    stream->WriteSafeString(fBodyAgeName);
+    stream->WriteSafeString(fBodyFootstepSoundPage);
+}
+
+void voArmatureMod::IRegisterForStealth() {
+    voDispatchBase* dispatch = vogDispatch::Dispatch();
+    if (dispatch && GetKey())
+        dispatch->RegisterForExactType(voAvatarStealthModeMsgIDX, GetKey());
+}
+
+// ---- voArmatureLODMod ----------------------------------------------------------
+
+void voArmatureLODMod::Read(crStream* stream, crResMgr* mgr) {
+    voAGMasterMod::Read(stream, mgr);
+    if (IReadAvatarRecord(stream, mgr)) {
+        // The single mesh of the avatar record gives way to the list.
+        IReleaseMeshes();
+        IReadMeshes(stream, mgr);
+    }
+    IRegisterForStealth();
+}
+
+void voArmatureLODMod::Write(crStream* stream, crResMgr* mgr) {
+    voArmatureMod::Write(stream, mgr);
+    IWriteMeshes(stream, mgr);
+}

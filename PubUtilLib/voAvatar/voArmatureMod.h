@@ -1,25 +1,67 @@
-// voArmatureMod: an avatar, as the animation, camera and decal code sees it.
+// voArmatureMod: an avatar (the local player, another player or a creature).
 //
-// An avatar is an animation master (voAGMasterMod) over its skeleton whose
-// brains apply its animations themselves each frame. What other subsystems
-// ask of it is declared here as abstract operations: its bones by id, its
-// simulated placement, the keys told of its behaviours, and the subworld and
-// velocity of its physical controller. The avatar subsystem supplies the class
-// that implements them. Main thread only.
+// The full avatar adds to the armature base what players and creatures
+// need: its input flags, bone map, clothing outfit and effects manager (set
+// by reference messages), footstep and link sound objects, relevance-region
+// sets, the update message broadcast every frame and the schedule of its
+// physical state synchronisation. voArmatureLODMod is the same avatar read
+// from a record that lists several level-of-detail meshes.
+//
+// The avatar owns its bone map and one reference on its update message; the
+// outfit, effects manager, root applicators and follower particle system
+// belong to others. Main thread only.
 #pragma once
 
+#include "CoreLib/crBitVector.h"
 #include "CoreLib/crGeometry3.h"
 #include "CoreLib/crQuat.h"
-#include "voAnimation/voAGMasterMod.h"
+#include "CoreLib/crRefCnt.h"
+#include "CoreLib/stString.h"
+#include "voAvatar/voArmatureModBase.h"
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <vector>
 
+class voAGAnim;
+class crKeyedObject;
+class voArmatureUpdateMsg;
+class voClothingOutfit;
+class voDebugText;
+class voMatrixDelayedCorrectionApplicator;
 class voSceneObject;
 
-class voArmatureMod : public voAGMasterMod {
-    VO_CREATABLE(voArmatureMod, voAGMasterMod)
+// Bone ids to bone scene objects (not owned).
+class voAvBoneMap {
 public:
+    voAvBoneMap();
+    virtual ~voAvBoneMap();
+
+    voSceneObject* FindBone(uint32_t id) const;
+    // Sets the entry, replacing an earlier one.
+    void AddBoneMapping(uint32_t id, voSceneObject* bone);
+
+private:
+    struct BoneMapImp {
+        std::map<uint32_t, voSceneObject*> fMap;
+    };
+    std::unique_ptr<BoneMapImp> fImp;
+};
+
+class voArmatureMod : public voArmatureModBase {
+    VO_CREATABLE(voArmatureMod, voArmatureModBase)
+public:
+    enum { kWalk = 0, kRun = 1, kTurn = 2, kImpact = 3, kSwim = 4 };
+    enum {
+        kBoneBaseMale = 0,
+        kBoneBaseFemale = 1,
+        kBoneBaseCritter = 2,
+        kBoneBaseActor = 3,
+        kMaxBoneBase = 4,
+    };
+    static const char* const BoneStrings[kMaxBoneBase];
+
     // Ids of the human bone table that other subsystems look up.
     enum BoneId : uint32_t {
         kLFootPrint = 4,
@@ -27,20 +69,153 @@ public:
         kHead = 16,
     };
 
-    // The bone's scene object registered under that id, or null.
-    virtual voSceneObject* FindBone(uint32_t id) const = 0;
-    // The avatar's simulated position and, when rot is given, rotation.
-    virtual void GetPositionAndRotationSim(crPoint3* position, crQuat* rotation) = 0;
-    // The keys that receive the avatar's behaviour notifications; callers
-    // add themselves once (without duplicates).
-    virtual std::vector<voKey>& GetNotifyKeys() = 0;
-    // The key of the subworld the avatar's physical controller stands in,
-    // or null.
-    virtual voKey GetControllerSubworld() const = 0;
-    // The linear velocity of the avatar's physical controller; false (vel
-    // untouched) while the avatar has no controller.
-    virtual bool GetControllerLinearVelocity(crVector3& vel) const {
-        (void)vel;
-        return false;
+    // Process-wide settings.
+    inline static bool fClickToTurn = true;
+    inline static float fMouseTurnSensitivity = 1.f;
+    inline static ST::string fSpawnPointOverride;
+
+    voArmatureMod();
+    ~voArmatureMod() override;
+
+    // Lookups
+    // The target of the channel modifier of that channel name, or null.
+    virtual voSceneObject* FindBone(const ST::string& name);
+    // The bone registered under the id, or null.
+    virtual voSceneObject* FindBone(uint32_t id) const;
+    virtual void AddBoneMapping(uint32_t id, voSceneObject* bone);
+    // The animation named fAnimationPrefix followed by name, or null.
+    voAGAnim* FindCustomAnim(const ST::string& name) const;
+    voAGModifier* GetRootAGMod();
+    virtual void RefreshTree() {}
+
+    // What other subsystems ask of an avatar.
+    virtual void GetPositionAndRotationSim(crPoint3* position, crQuat* rotation);
+    virtual std::vector<voKey>& GetNotifyKeys() { return fNotifyKeys; }
+    virtual voKey GetControllerSubworld() const;
+    // False (vel untouched) while the avatar has no controller.
+    virtual bool GetControllerLinearVelocity(crVector3& vel) const;
+
+    // State records
+    bool DirtySynchState(const ST::string& sdlName, uint32_t sendFlags) override;
+    void DirtyPhysicalSynchState(uint32_t sendFlags);
+    // Asks for the physical state of an avatar this client controls, at most
+    // once a second; a request within the second is sent by the evaluation.
+    void SynchIfLocal(double time);
+    bool IsPendingSynch() const { return fPendingSynch; }
+
+    // Evaluation
+    bool IEval(double time, float elapsed, uint32_t dirty) override;
+    void AddTarget(voSceneObject* so) override;
+    void ISetTransparentDrawOrder(bool transparent) override;
+    // The avatar's debug lines from (x, y) down, one every lineHeight.
+    void DumpToDebugDisplay(int& x, int& y, int lineHeight, voDebugText& debugText);
+
+    // Accessors
+    const ST::string& GetRootName() const { return fRootName; }
+    void SetRootName(const ST::string& name) { fRootName = name; }
+    const ST::string& GetAnimationPrefix() const { return fAnimationPrefix; }
+    void SetAnimationPrefix(const ST::string& prefix) { fAnimationPrefix = prefix; }
+    const ST::string& GetBodyAgeName() const { return fBodyAgeName; }
+    void SetBodyAgeName(const ST::string& age) { fBodyAgeName = age; }
+    const ST::string& GetBodyFootstepSoundPage() const { return fBodyFootstepSoundPage; }
+    void SetBodyFootstepSoundPage(const ST::string& page) { fBodyFootstepSoundPage = page; }
+    int32_t GetBodyType() const { return fBodyType; }
+    void SetBodyType(int32_t type) { fBodyType = type; }
+    float GetPhysHeight() const { return fPhysHeight; }
+    float GetPhysWidth() const { return fPhysWidth; }
+    void SetPhysDimensions(float height, float width) {
+        fPhysHeight = height;
+        fPhysWidth = width;
     }
+    voClothingOutfit* GetClothingOutfit() const { return fClothingOutfit; }
+    crKeyedObject* GetArmatureEffects() const { return fEffects; }
+    const voKey& GetFootSoundSOKey() const { return fFootSoundSOKey; }
+    const voKey& GetLinkSoundSOKey() const { return fLinkSoundSOKey; }
+    bool IsOpaque() const { return fOpaque; }
+    bool IsMidLink() const { return fMidLink; }
+    void SetMidLink(bool on) { fMidLink = on; }
+    void SetDebugOn(bool on) { fDebugOn = on; }
+    crBitVector& GetMoveFlags() { return fMoveFlags; }
+    float GetMouseFrameTurnStrength() const { return fMouseFrameTurnStrength; }
+    void AddMouseFrameTurnStrength(float s) { fMouseFrameTurnStrength += s; }
+    const crBitVector& GetRegionsImIn() const { return fRegionsImIn; }
+    const crBitVector& GetRegionsICareAbout() const { return fRegionsICareAbout; }
+    voSceneObject* GetFollowerParticleSystemSO() const { return fFollowerParticleSystemSO; }
+    void SetFollowerParticleSystemSO(voSceneObject* so) { fFollowerParticleSystemSO = so; }
+    voArmatureUpdateMsg* GetUpdateMsg() const { return fUpdateMsg.Get(); }
+    voMatrixDelayedCorrectionApplicator* GetBoneRootAnimator() const { return fBoneRootAnimator; }
+
+    // Messages: reference messages set the outfit and effects manager.
+    bool MsgReceive(voMessage* msg) override;
+
+    // Record: the master's record, the first mesh key, fRootName, the
+    // brains, the outfit and effects manager keys (each behind a bool), the
+    // body type, the capsule's height and width, and three strings.
+    void Read(crStream* stream, crResMgr* mgr) override;
+    void Write(crStream* stream, crResMgr* mgr) override;
+
+protected:
+    void ICustomizeApplicator() override;
+    // Relevance of this avatar to the local player's client; true: visible.
+    bool IUpdateRelevance();
+    void IFollowParticles();
+    // Finds the footstep and link sound objects in the body's sound page.
+    void IFindSoundObjects(crResMgr* mgr);
+    bool IReadAvatarRecord(crStream* stream, crResMgr* mgr);
+    // Stealth messages are broadcast by exact class to every avatar.
+    void IRegisterForStealth();
+
+    voMatrixDelayedCorrectionApplicator* fBoneRootAnimator = nullptr; // held by "Bone_Root"
+    ST::string fRootName;
+    crBitVector fMoveFlags;       // one bit per control code
+    crBitVector fMoveFlagsBackup; // saved copy of the input flags
+    float fMouseFrameTurnStrength = 0.f;
+    voKey fFootSoundSOKey;
+    voKey fLinkSoundSOKey;
+    voKey fLinkInAnimKey;
+    crRef<voArmatureUpdateMsg> fUpdateMsg; // sent every frame
+    bool fIsLinkedIn = false;
+    bool fMidLink = false; // between two ages: no brains, no level of detail
+    bool fAlreadyPanicLinking = false;
+    bool fUnconsumedJump = false;
+    bool fReverseFBOnIdle = false;
+    bool fPendingSynch = false;
+    bool fDebugOn = false;
+    bool fOpaque = true;
+    uint8_t fSuspendInputCount = 0;
+    uint8_t fStealthMode = 0;
+    int32_t fStealthLevel = 0;
+    voAGModifier* fRootAGMod = nullptr; // cached by GetRootAGMod
+    std::unique_ptr<voAvBoneMap> fBoneMap;
+    double fLastSynch = 0.0; // seconds
+    int32_t fBodyType = 0;
+    voClothingOutfit* fClothingOutfit = nullptr; // belongs to the resource manager
+    std::vector<voSceneObject*> fClothToSOMap;
+    // The effects manager (a voArmatureEffectsMgr), kept by its key object
+    // until the effects code gives the class its definition.
+    crKeyedObject* fEffects = nullptr;
+    voKey fEffectsKey; // the effects manager the record named
+    voSceneObject* fFollowerParticleSystemSO = nullptr;
+    crBitVector fRegionsImIn;       // bit 0: in no region
+    crBitVector fRegionsICareAbout; // regions whose avatars this client wants
+    crBitVector fOldRegionsImIn;    // last sent
+    crBitVector fOldRegionsICareAbout;
+    std::vector<voKey> fNotifyKeys;
+    float fPhysHeight = 0.f;
+    float fPhysWidth = 0.f;
+    bool fDontPanicLink = false;
+    ST::string fBodyAgeName = "GlobalAvatars";
+    ST::string fBodyFootstepSoundPage = "Audio";
+    ST::string fAnimationPrefix = "Male";
+    ST::string fUserStr;
+};
+
+class voArmatureLODMod : public voArmatureMod {
+    VO_CREATABLE(voArmatureLODMod, voArmatureMod)
+public:
+    voArmatureLODMod() = default;
+
+    // Record: the avatar record, then the mesh list of the base record.
+    void Read(crStream* stream, crResMgr* mgr) override;
+    void Write(crStream* stream, crResMgr* mgr) override;
 };

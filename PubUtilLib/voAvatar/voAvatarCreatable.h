@@ -3,10 +3,18 @@
 // includes this list once.
 #pragma once
 
+#include "voAvatar/voArmatureBrain.h"
 #include "voAvatar/voArmatureMod.h"
+#include "voAvatar/voArmatureModBase.h"
 #include "voAvatar/voAvatarMgr.h"
 #include "voAvatar/voSwimRegionInterface.h"
 
+VO_REGISTER_CREATABLE(voArmatureMod);
+VO_REGISTER_CREATABLE(voArmatureLODMod);
+VO_REGISTER_CREATABLE(voArmatureModBase);
 VO_REGISTER_ABSTRACT(voAvatarMgr);
 // Known by name and bases; its record comes with the current regions.
 VO_REGISTER_ABSTRACT(voSwimRegionInterface);
+// Bases of every brain and task: made only as their subclasses.
+VO_REGISTER_ABSTRACT(voArmatureBrain);
+VO_REGISTER_ABSTRACT(voAvTask);

@@ -88,6 +88,7 @@ public:
     bool IsClickEnabled() const { return fClickEnabled; }
     // Nested: the cursor stays hidden until every hide has been released.
     void ForceCursorHidden(bool hide);
+    bool IsCursorForceHidden() const { return fForceCursorHidden; }
     int32_t GetCurrentCursor() const { return fCurrentCursor; }
     float GetCursorOpacity() const { return fCursorOpacity; }
 

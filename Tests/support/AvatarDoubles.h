@@ -1,6 +1,6 @@
 // AvatarDoubles: an avatar and an avatar manager for tests of the code that
-// asks about avatars (cameras, line of sight) before the avatar subsystem's
-// own classes are there. The manager installs itself for its lifetime; it
+// asks about avatars (cameras, line of sight) without the avatar manager of
+// the avatar subsystem. The manager installs itself for its lifetime; it
 // owns none of the avatars it lists.
 #pragma once
 
@@ -12,16 +12,13 @@
 
 namespace test {
 
-// An avatar with what the cameras and the physics ask of it: its notify
-// keys and the subworld of its physical controller.
+// The real armature, standing in a subworld of the test's choosing (it has
+// no physical controller to say so) and animating a scene object named by
+// key.
 class TestAvatar : public voArmatureMod {
 public:
-    voSceneObject* FindBone(uint32_t) const override { return nullptr; }
-    void GetPositionAndRotationSim(crPoint3*, crQuat*) override {}
-    std::vector<voKey>& GetNotifyKeys() override { return fNotifyKeys; }
     voKey GetControllerSubworld() const override { return fSubworld; }
 
-    std::vector<voKey> fNotifyKeys;
     voKey fSubworld;
     voKey fObject; // the scene object it animates
 };
@@ -43,7 +40,7 @@ public:
         return nullptr;
     }
 
-    TestAvatar* fLocal = nullptr;      // not owned
+    voArmatureMod* fLocal = nullptr;   // not owned
     std::vector<TestAvatar*> fAvatars; // not owned
 };
 

@@ -460,11 +460,11 @@ TEST_F(VirtualCamTest, TheLocalPlayersPageAsksForBehaviourNotifications) {
     avatars.fLocal = avatar.Get();
     page(fMgr->AddKey("SomeoneElse"), false);
     page(player->GetKey(), true);
-    EXPECT_TRUE(avatar->fNotifyKeys.empty());
+    EXPECT_TRUE(avatar->GetNotifyKeys().empty());
     page(player->GetKey(), false);
     page(player->GetKey(), false);
-    EXPECT_EQ(avatar->fNotifyKeys, std::vector<voKey>{fVCam->GetKey()});
-    avatar->fNotifyKeys.clear();
+    EXPECT_EQ(avatar->GetNotifyKeys(), std::vector<voKey>{fVCam->GetKey()});
+    avatar->GetNotifyKeys().clear();
 }
 
 } // namespace

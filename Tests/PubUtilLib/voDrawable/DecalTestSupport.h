@@ -20,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,21 +74,6 @@ public:
     // Room for the tests to look inside.
     using voDynaDecalMgr::fDecalMap;
     using voDynaDecalMgr::fPartIDs;
-};
-
-// An avatar whose bones are scene objects registered by id.
-class TestAvatar : public voArmatureMod {
-public:
-    voSceneObject* FindBone(uint32_t id) const override {
-        auto it = fBones.find(id);
-        return it == fBones.end() ? nullptr : it->second;
-    }
-    void GetPositionAndRotationSim(crPoint3*, crQuat*) override {}
-    std::vector<voKey>& GetNotifyKeys() override { return fNotifyKeys; }
-    voKey GetControllerSubworld() const override { return voKey(); }
-
-    std::map<uint32_t, voSceneObject*> fBones;
-    std::vector<voKey> fNotifyKeys;
 };
 
 inline crMatrix44 Translate(const crPoint3& p) {

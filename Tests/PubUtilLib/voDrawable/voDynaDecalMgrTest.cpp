@@ -244,7 +244,7 @@ TEST_F(DecalMgrTest, NoticesAreSentOnEachChangeOnly) {
                 seen.push_back({m->IsArmature(), m->AtEnd(), m->GetArmKey(), m->GetID()});
         };
     }
-    auto* avatar = fMgr->AddLoaded<TestAvatar>("Avatar");
+    auto* avatar = fMgr->AddLoaded<voArmatureMod>("Avatar");
     voDynaDecalInfo& info = fDecalMgr->IGetDecalInfo(1, voKey());
 
     fDecalMgr->INotifyActive(info, avatar->GetKey(), 9);
@@ -273,8 +273,8 @@ TEST_F(DecalMgrTest, NoticesAreSentOnEachChangeOnly) {
 TEST_F(DecalMgrTest, EnableMessagesRecordWetness) {
     voPrintShape* shape = nullptr;
     voSceneObject* foot = MakeShapeObject("Foot", crPoint3(0.f, 0.f, 0.5f), &shape);
-    auto* avatar = fMgr->AddLoaded<TestAvatar>("Avatar");
-    avatar->fBones[9] = foot;
+    auto* avatar = fMgr->AddLoaded<voArmatureMod>("Avatar");
+    avatar->AddBoneMapping(9, foot);
     const auto id = reinterpret_cast<uintptr_t>(shape);
 
     // The armature form for every part: this manager follows none.

@@ -28,8 +28,8 @@ protected:
         fGround = MakeGround("Ground");
         // The right foot's print bone stands half a unit above the ground.
         fFoot = MakeShapeObject("RFoot", crPoint3(1.3f, 1.1f, 0.5f), &fShape);
-        fAvatar = fMgr->AddLoaded<TestAvatar>("Avatar");
-        fAvatar->fBones[voArmatureMod::kRFootPrint] = fFoot;
+        fAvatar = fMgr->AddLoaded<voArmatureMod>("Avatar");
+        fAvatar->AddBoneMapping(voArmatureMod::kRFootPrint, fFoot);
         fNotify = fMgr->AddLoaded<test::RecordingReceiver>("Notify");
         fFootMgr = fMgr->AddLoaded<voDynaFootMgr>("Feet");
         fFootMgr->AddTarget(fGround);
@@ -46,7 +46,7 @@ protected:
     voSceneObject* fGround = nullptr;
     voSceneObject* fFoot = nullptr;
     voPrintShape* fShape = nullptr;
-    TestAvatar* fAvatar = nullptr;
+    voArmatureMod* fAvatar = nullptr; // the real armature, its bones mapped by id
     test::RecordingReceiver* fNotify = nullptr;
     voDynaFootMgr* fFootMgr = nullptr;
 };

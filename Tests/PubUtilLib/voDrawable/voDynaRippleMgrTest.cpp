@@ -34,8 +34,8 @@ protected:
         fWater = MakeGround("Water", 8, 16.f);
         // A hand just above the water.
         fHand = MakeShapeObject("Hand", crPoint3(0.5f, 0.5f, 0.1f), &fShape);
-        fAvatar = fMgr->AddLoaded<TestAvatar>("Avatar");
-        fAvatar->fBones[12] = fHand;
+        fAvatar = fMgr->AddLoaded<voArmatureMod>("Avatar");
+        fAvatar->AddBoneMapping(12, fHand);
     }
 
     void MoveTo(voSceneObject* so, const crPoint3& p) {
@@ -60,7 +60,7 @@ protected:
     voSceneObject* fWater = nullptr;
     voSceneObject* fHand = nullptr;
     voPrintShape* fShape = nullptr;
-    TestAvatar* fAvatar = nullptr;
+    voArmatureMod* fAvatar = nullptr; // the real armature, its bones mapped by id
 };
 
 TEST_F(RippleTest, StillPartsRippleAfterARestAndMovingOnesAtOnce) {
@@ -194,10 +194,10 @@ TEST_F(RippleTest, AShotCutsThreeDecalsTheFirstOnTheMidpoint) {
 TEST_F(RippleTest, PuddlesFormUnderAnAvatarsFeet) {
     voPrintShape* left = nullptr;
     voPrintShape* right = nullptr;
-    fAvatar->fBones[voArmatureMod::kLFootPrint] =
-        MakeShapeObject("LFoot", crPoint3(-1.f, 0.f, 0.1f), &left);
-    fAvatar->fBones[voArmatureMod::kRFootPrint] =
-        MakeShapeObject("RFoot", crPoint3(1.f, 0.f, 0.1f), &right);
+    fAvatar->AddBoneMapping(voArmatureMod::kLFootPrint,
+                            MakeShapeObject("LFoot", crPoint3(-1.f, 0.f, 0.1f), &left));
+    fAvatar->AddBoneMapping(voArmatureMod::kRFootPrint,
+                            MakeShapeObject("RFoot", crPoint3(1.f, 0.f, 0.1f), &right));
     auto* mgr = fMgr->AddLoaded<voDynaPuddleMgr>("Puddles");
     mgr->AddTarget(fWater);
     EXPECT_EQ(mgr->GetPartIDs(), (std::vector<uint32_t>{9, 4}));

@@ -1,0 +1,254 @@
+// One frame of 200 avatars: each scene object has a coordinate interface, a
+// channel modifier, three mesh levels and an armature with one brain,
+// playing a looping clip of a 16-key position track. One evaluation message
+// reaches every armature, which works out its relevance (the relevance
+// manager is on and the first avatar is the local one), applies its brain
+// (the brain's task pass, then the master's animations), chooses its level
+// of detail from the camera distance and broadcasts its update message. The
+// objects get their keys from the engine's own resource manager, in a page
+// made in memory.
+//
+// The floor (BM_MastersOnlyFloor) applies the same armatures' animations
+// through their masters alone, in a plain loop at the same times. The ratio
+// of a frame to its floor is what the armature's evaluation adds around the
+// animation work: the dispatcher, the brain stack, relevance, level of
+// detail and the update broadcast.
+#include "../support/LeastTimeReporter.h"
+
+#include "crResMgr.h"
+#include "vnDispatch/vnDispatchCreatable.h"
+#include "vnKeyedObject/voKeyedObjectCreatable.h"
+#include "vnMessage/vnMessageCreatable.h"
+#include "vnMessage/voTimeMsg.h"
+#include "vnSceneObject/vnSceneObjectCreatable.h"
+#include "vnSceneObject/voCoordinateInterface.h"
+#include "vnSceneObject/voSceneObject.h"
+#include "vnTimer/crTimer.h"
+#include "voAnimation/voAGAnimInstance.h"
+#include "voAnimation/voAnimationCreatable.h"
+#include "voAvatar/voArmatureBrain.h"
+#include "voAvatar/voAvatarCreatable.h"
+#include "voInterp/crKeys.h"
+#include "voInterp/voAnimTimeConvert.h"
+#include "voInterp/voController.h"
+#include "voInterp/voInterpCreatable.h"
+#include "voMessage/voAvatarMsgCreatable.h"
+#include "voModifier/voModifierCreatable.h"
+#include "voResMgr/voResManager.h"
+#include "voResMgr/voResMgrCreatable.h"
+#include "voResMgr/voResMgrSettings.h"
+#include "voScene/voRelevanceMgr.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kAvatars = 200;
+constexpr int kMeshes = 3;
+constexpr int kKeys = 16;
+constexpr float kLoopLength = (kKeys - 1) / crKeyFrame::kFramesPerSecond;
+constexpr double kFrameStep = 1.0 / 60.0;
+const voLocation kLoc(0x100);
+
+double gRaw = 1.0e6; // the raw clock last handed to the timer
+
+double NextFrame() {
+    gRaw += kFrameStep;
+    crTimer::GetTheTimer().IIncSysSeconds(gRaw);
+    return crTimer::GetSysSeconds();
+}
+
+// Tracks along x from 0 to 126 units, so that the avatars cross the level
+// of detail steps at 50 and 100 units as they move.
+voController* PositionTrack(int seed) {
+    auto* ctl = new voLeafController;
+    ctl->AllocKeys(kKeys, crKeyFrame::kPoint3KeyFrame);
+    auto& keys = *ctl->GetKeys<crPoint3Key>();
+    for (int i = 0; i < kKeys; ++i) {
+        const float v = static_cast<float>((i * 13 + seed) % 64);
+        keys[i].fFrame = static_cast<uint16_t>(i);
+        keys[i].fValue = crPoint3(2.f * v, 0.5f * v, 0.f);
+    }
+    return ctl;
+}
+
+// The camera stands at the origin.
+bool CameraAtOrigin(crPoint3& position) {
+    position = crPoint3(0, 0, 0);
+    return true;
+}
+
+// The avatar manager of the run: the first avatar is the local one.
+class BenchAvatarMgr : public voAvatarMgr {
+public:
+    voArmatureMod* GetLocalAvatar() const override { return fLocal; }
+    voArmatureMod* FindAvatar(const voKey&) const override { return nullptr; }
+    voArmatureMod* fLocal = nullptr;
+};
+
+// The brain of every avatar: the base brain's task pass and animations.
+class BenchBrain : public voArmatureBrain {};
+
+class Scene {
+public:
+    Scene() {
+        fPath = std::filesystem::temp_directory_path() /
+                ("zelbench-avatar-" + std::to_string(static_cast<long>(getpid())));
+        std::filesystem::create_directories(fPath);
+        setenv("XDG_CONFIG_HOME", fPath.c_str(), 1);
+        voResMgrSettings::Get().SetLoadPagesOnInit(false);
+        fMgr = new voResManager(fPath.c_str());
+        crgResMgr::Init(fMgr);
+        fMgr->UnRef(); // the facade holds the manager now
+        fMgr->CreatePage(kLoc, "Bench", "Avatars");
+        voRelevanceMgr::Init();
+        voArmatureModBase::SetCameraPositionSource(&CameraAtOrigin);
+        fAvatars = new BenchAvatarMgr;
+        voAvatarMgr::SetInstance(fAvatars);
+
+        gRaw += 1.0e4;
+        crTimer::GetTheTimer().IIncSysSeconds(gRaw);
+        fStart = crTimer::GetSysSeconds();
+        for (int i = 0; i < kAvatars; ++i) {
+            const ST::string n = ST::format("{}", i);
+            auto* so = new voSceneObject;
+            fObjectKeys.push_back(fMgr->NewKey(ST::format("Avatar{}", n), so, kLoc));
+            auto* ci = new voCoordinateInterface;
+            Keep(ST::format("Coord{}", n), ci);
+            so->ISetInterface(ci);
+            auto* mod = new voAGModifier(ST::string("Body"));
+            Keep(ST::format("Mod{}", n), mod);
+            so->AddModifier(mod);
+
+            auto* arm = new voArmatureMod;
+            Keep(ST::format("Armature{}", n), arm);
+            for (int m = 0; m < kMeshes; ++m) {
+                auto* mesh = new voSceneObject;
+                fObjectKeys.push_back(fMgr->NewKey(ST::format("Mesh{}_{}", n, m), mesh, kLoc));
+                arm->AddMesh(mesh->GetKey());
+            }
+            so->AddModifier(arm);
+            arm->ClearWaitFlags(0xFFFF);
+            arm->PushBrain(new BenchBrain); // the stack holds its reference
+
+            auto* clip = new voATCAnim;
+            Keep(ST::format("Clip{}", n), clip);
+            voController* track = PositionTrack(i);
+            auto* leaf = new voPointControllerChannel(track);
+            leaf->SetName("Body");
+            clip->AddApplicator(new voPointChannelApplicator(leaf, "Body"));
+            clip->SetName(ST::format("Clip{}", n));
+            clip->SetEnd(kLoopLength);
+            clip->SetLoopEnd(kLoopLength);
+            clip->SetLoop(true);
+            arm->AttachAnimationBlended(clip, 1.f);
+
+            fArmatures.push_back(arm);
+            fCoords.push_back(ci);
+            fTracks.push_back(track);
+        }
+        fAvatars->fLocal = fArmatures.front();
+    }
+    ~Scene() {
+        std::vector<voSynchedObject::StateDefn> none;
+        voSynchedObject::ClearDirtyState(none);
+        for (const voKey& key : fObjectKeys)
+            fMgr->Unload(key);
+        fObjectKeys.clear();
+        for (size_t i = fKeys.size(); i-- > 0;)
+            fMgr->Unload(fKeys[i]);
+        fKeys.clear();
+        voAvatarMgr::SetInstance(nullptr);
+        fAvatars->UnRef();
+        voArmatureModBase::SetCameraPositionSource(nullptr);
+        voRelevanceMgr::DeInit();
+        crgResMgr::Shutdown();
+        std::error_code ec;
+        std::filesystem::remove_all(fPath, ec);
+    }
+
+    std::vector<voArmatureMod*> fArmatures;
+    std::vector<voCoordinateInterface*> fCoords;
+    std::vector<voController*> fTracks; // owned by the clips' channels
+    double fStart = 0.0;
+
+private:
+    void Keep(const ST::string& name, crKeyedObject* obj) {
+        fKeys.push_back(fMgr->NewKey(name, obj, kLoc));
+    }
+
+    std::filesystem::path fPath;
+    voResManager* fMgr = nullptr;
+    BenchAvatarMgr* fAvatars = nullptr;
+    std::vector<voKey> fObjectKeys;
+    std::vector<voKey> fKeys;
+};
+
+// The last avatar stands where its track puts it at secs.
+bool OnTrack(const Scene& scene, double secs) {
+    const float t =
+        static_cast<float>(std::fmod(secs - scene.fStart, static_cast<double>(kLoopLength)));
+    crPoint3 expected;
+    scene.fTracks.back()->Interp(t, &expected);
+    const crVector3 got = scene.fCoords.back()->GetLocalToParent().GetTranslate();
+    return std::fabs(got.fX - expected.fX) <= 0.2f;
+}
+
+void BM_AvatarFrame(benchmark::State& state) {
+    Scene scene;
+    double secs = scene.fStart;
+    for (auto _ : state) {
+        secs = NextFrame();
+        const float delta = crTimer::GetDelSysSeconds();
+        (new voEvalMsg(voKey(), voKey(), &secs, &delta))->Send();
+    }
+    if (!OnTrack(scene, secs))
+        state.SkipWithError("the frame did not move the avatars along their tracks");
+    if (scene.fArmatures.back()->GetCurrentLOD() < 0)
+        state.SkipWithError("the frame chose no level of detail");
+    state.SetItemsProcessed(int64_t(state.iterations()) * kAvatars);
+}
+BENCHMARK(BM_AvatarFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_MastersOnlyFloor(benchmark::State& state) {
+    Scene scene;
+    double secs = scene.fStart;
+    for (auto _ : state) {
+        secs = NextFrame();
+        const float delta = crTimer::GetDelSysSeconds();
+        for (voArmatureMod* arm : scene.fArmatures)
+            arm->ApplyAnimations(secs, delta);
+    }
+    if (!OnTrack(scene, secs))
+        state.SkipWithError("the floor did not move the avatars along their tracks");
+    state.SetItemsProcessed(int64_t(state.iterations()) * kAvatars);
+}
+BENCHMARK(BM_MastersOnlyFloor)->Unit(benchmark::kMicrosecond);
+
+class AvatarReporter : public LeastTimeReporter {
+protected:
+    void PrintRatios() override {
+        const double frame = Least("BM_AvatarFrame");
+        const double floor = Least("BM_MastersOnlyFloor");
+        if (frame > 0. && floor > 0.)
+            std::printf("200 avatars, one frame of evaluation, brains, relevance, level of "
+                        "detail and update broadcast: %.2fx applying their animations through "
+                        "their masters alone\n",
+                        frame / floor);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    AvatarReporter reporter;
+    return RunBenchmarksWith(argc, argv, reporter);
+}

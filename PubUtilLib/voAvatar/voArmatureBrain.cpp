@@ -1,0 +1,165 @@
+#include "voAvatar/voArmatureBrain.h"
+
+#include "CoreLib/crCheckedReader.h"
+#include "CoreLib/crStream.h"
+#include "crResMgr.h"
+#include "vfMessage/vfTakMsg.h"
+#include "voAvatar/voArmatureMod.h"
+#include "voAvatar/voAvatarMgr.h"
+#include "voDebugText.h"
+#include "voInputCore/voInputInterfaceMgr.h"
+#include "voMessage/voAvatarMsg.h"
+#include "voStatusLog/voStatusLog.h"
+
+// ---- voAvTask -----------------------------------------------------------------
+
+bool voAvTask::Start(voArmatureMod*, voArmatureBrain*, double, float) {
+    return true;
+}
+
+bool voAvTask::Process(voArmatureMod*, voArmatureBrain*, double, float) {
+    return false;
+}
+
+void voAvTask::Finish(voArmatureMod*, voArmatureBrain*, double, float) {}
+
+void voAvTask::LeaveAge(voArmatureMod*) {}
+
+void voAvTask::DumpDebug(const char*, int& x, int& y, int lineHeight, voDebugText& debugText) {
+    debugText.DrawString(static_cast<uint16_t>(x), static_cast<uint16_t>(y), "<anonymous task>");
+    y += lineHeight;
+}
+
+static bool IIsLocalAvatar(voArmatureMod* avatar) {
+    voAvatarMgr* mgr = voAvatarMgr::GetInstance();
+    return avatar && mgr && mgr->GetLocalAvatar() == avatar;
+}
+
+void voAvTask::ILimitPlayersInput(voArmatureMod* avatar) {
+    if (!IIsLocalAvatar(avatar))
+        return;
+    if (voInputInterfaceMgr* input = voInputInterfaceMgr::GetInstance())
+        input->ForceCursorHidden(true);
+    (new vfTakMsg(vfTakMsg::kTempDisableTakandBB))->Send();
+}
+
+void voAvTask::IUndoLimitPlayersInput(voArmatureMod* avatar) {
+    if (!IIsLocalAvatar(avatar))
+        return;
+    if (voInputInterfaceMgr* input = voInputInterfaceMgr::GetInstance())
+        input->ForceCursorHidden(false);
+    (new vfTakMsg(vfTakMsg::kTempEnableTakandBB))->Send();
+}
+
+void voAvTask::Read(crStream*, crResMgr*) {}
+
+void voAvTask::Write(crStream*, crResMgr*) {}
+
+// ---- voArmatureBrain ------------------------------------------------------------
+
+voArmatureBrain::~voArmatureBrain() {
+    for (voAvTask* task : fTaskQueue)
+        task->UnRef();
+    fTaskQueue.clear();
+    if (fCurTask)
+        fCurTask->UnRef();
+    fCurTask = nullptr;
+}
+
+bool voArmatureBrain::Apply(double time, float elapsed) {
+    IProcessTasks(time, elapsed);
+    if (fArmature)
+        fArmature->ApplyAnimations(time, elapsed);
+    return true;
+}
+
+void voArmatureBrain::Activate(voArmatureModBase* armature) {
+    fArmature = armature;
+    fAvMod = voArmatureMod::ConvertNoRef(armature);
+}
+
+bool voArmatureBrain::LeaveAge() {
+    voArmatureMod* avatar = ITaskAvatar();
+    if (fCurTask)
+        fCurTask->LeaveAge(avatar);
+    // Popped one at a time: a task's LeaveAge may look at the queue.
+    while (!fTaskQueue.empty()) {
+        voAvTask* task = fTaskQueue.front();
+        fTaskQueue.pop_front();
+        task->LeaveAge(avatar);
+        task->UnRef();
+    }
+    return true;
+}
+
+bool voArmatureBrain::IsRunningTask() const {
+    return fCurTask || !fTaskQueue.empty();
+}
+
+void voArmatureBrain::QueueTask(voAvTask* task) {
+    if (task)
+        fTaskQueue.push_back(task);
+}
+
+bool voArmatureBrain::MsgReceive(voMessage* msg) {
+    if (voAvTaskMsg* taskMsg = voAvTaskMsg::ConvertNoRef(msg))
+        return IHandleTaskMsg(taskMsg);
+    return false;
+}
+
+bool voArmatureBrain::IHandleTaskMsg(voAvTaskMsg* msg) {
+    // The message never releases its task: the queue takes it over.
+    voCreatable* task = msg->GetTask<voCreatable>();
+    QueueTask(voAvTask::ConvertNoRef(task));
+    return true;
+}
+
+voArmatureMod* voArmatureBrain::ITaskAvatar() const {
+    return voArmatureMod::ConvertNoRef(fArmature);
+}
+
+void voArmatureBrain::IProcessTasks(double time, float elapsed) {
+    voArmatureMod* avatar = ITaskAvatar();
+    if (fCurTask) {
+        if (fCurTask->Process(avatar, this, time, elapsed))
+            return;
+        voAvTask* done = fCurTask;
+        fCurTask = nullptr;
+        done->Finish(avatar, this, time, elapsed);
+        done->UnRef();
+    }
+    if (fTaskQueue.empty())
+        return;
+    // The head keeps its place until it agrees to start; the tasks behind it
+    // wait.
+    voAvTask* next = fTaskQueue.front();
+    if (next->Start(avatar, this, time, elapsed)) {
+        // Start may have queued more; the head is still the same task.
+        fTaskQueue.pop_front();
+        fCurTask = next;
+    }
+}
+
+// Record: u32 0, u8 flag (a key follows when non-zero), u32 0, u32 0, u64 0.
+void voArmatureBrain::Read(crStream* stream, crResMgr* mgr) {
+    crCheckedReader in(stream);
+    uint32_t word = 0;
+    uint8_t flag = 0;
+    if (!in.LE32(&word) || !in.Byte(&flag)) {
+        voStatusLog::RefuseRecord(ClassName(), "brain record cut short");
+        return;
+    }
+    if (flag != 0)
+        mgr->ReadKey(stream); // kept by nobody: released at once
+    if (!in.Skip(16))
+        voStatusLog::RefuseRecord(ClassName(), "brain record cut short");
+}
+
+void voArmatureBrain::Write(crStream* stream, crResMgr*) {
+    stream->WriteLE32(0);
+    stream->WriteByte(0);
+    stream->WriteLE32(0);
+    stream->WriteLE32(0);
+    stream->WriteLE32(0);
+    stream->WriteLE32(0);
+}
