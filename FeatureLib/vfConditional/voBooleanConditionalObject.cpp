@@ -8,6 +8,8 @@
 #include "voMessage/voCondRefMsg.h"
 #include "voStatusLog/voStatusLog.h"
 
+#include <algorithm>
+
 namespace {
 
 // An absent key takes one byte; every listed child takes at least that.
@@ -177,6 +179,14 @@ bool voORConditionalObject::MsgReceive(voMessage* msg) {
         // A reference that carries no condition empties its slot.
         if (voConditionalObject* child = IStoreChild(ref))
             child->SetLogicMod(fLogicMod);
+        // A child released while its page still holds it lives on past us
+        // and our logic modifier, and neither reaches it any more to clear
+        // the pointer. (A destroyed one is not touched: it may be gone.)
+        voConditionalObject* released = voConditionalObject::ConvertNoRef(ref->GetRef());
+        if ((ref->GetContext() & voRefMsg::kOnRemove) && released && fLogicMod &&
+            released->GetLogicMod() == fLogicMod &&
+            std::find(fChildren.begin(), fChildren.end(), released) == fChildren.end())
+            released->SetLogicMod(nullptr);
         return true;
     }
     return voConditionalObject::MsgReceive(msg);

@@ -293,6 +293,19 @@ TEST_F(ConditionTest, OrGivesItsLogicModifierToItsChildren) {
     EXPECT_EQ(orCond->GetChild(0), nullptr);
 }
 
+TEST_F(ConditionTest, ChildReleasedByAnOrForgetsTheLogicModifier) {
+    auto* orCond = AddCondition<voORConditionalObject>("Or");
+    auto* child = fMgr->AddLoaded<voActivatorConditionalObject>("Child");
+    Keep(child);
+    Attach(orCond, child, 0);
+    ASSERT_EQ(child->GetLogicMod(), fMod);
+    // The or lets go of the child its page still holds: the child no longer
+    // answers to the or's logic modifier, which no longer reaches it.
+    orCond->GetKey()->Release(child->GetKey());
+    EXPECT_EQ(orCond->GetChild(0), nullptr);
+    EXPECT_EQ(child->GetLogicMod(), nullptr);
+}
+
 TEST_F(ConditionTest, CompositesRefuseToHoldThemselvesAndStopInRings) {
     auto* one = fMgr->AddLoaded<voORConditionalObject>("One");
     const size_t before = test::RefusalLines().size();
