@@ -8,23 +8,37 @@
 #include "voMessage/voCondRefMsg.h"
 #include "voStatusLog/voStatusLog.h"
 
+#include <algorithm>
+
 namespace {
 
 // An absent key takes one byte; every listed child takes at least that.
 constexpr uint32_t kMinKeyBytes = 1;
 
-// How deep the current pass is inside nested composites. Main thread only,
-// like every pass over conditions.
+// How deep the current pass is inside nested composites, and how many
+// composites it has entered since it began. Main thread only, like every
+// pass over conditions.
 int gNesting = 0;
+uint32_t gEntered = 0;
 
-// One level of a pass; Deep() when the pass has gone too deep to go on.
+// One level of a pass; Deep() when the pass has gone too deep, or entered
+// too many composites, to go on. The depth alone does not bound a pass: a
+// composite may list the same child many times, so a few records nested a
+// few levels deep would otherwise be walked 128^depth times.
 class NestingScope {
 public:
-    NestingScope() { ++gNesting; }
+    NestingScope() {
+        if (gNesting++ == 0)
+            gEntered = 0; // a new pass
+        ++gEntered;
+    }
     ~NestingScope() { --gNesting; }
     NestingScope(const NestingScope&) = delete;
     NestingScope& operator=(const NestingScope&) = delete;
-    bool Deep() const { return gNesting > voBooleanConditionalObject::kMaxNesting; }
+    bool Deep() const {
+        return gNesting > voBooleanConditionalObject::kMaxNesting ||
+               gEntered > voBooleanConditionalObject::kMaxEntered;
+    }
 };
 
 } // namespace
@@ -165,6 +179,14 @@ bool voORConditionalObject::MsgReceive(voMessage* msg) {
         // A reference that carries no condition empties its slot.
         if (voConditionalObject* child = IStoreChild(ref))
             child->SetLogicMod(fLogicMod);
+        // A child released while its page still holds it lives on past us
+        // and our logic modifier, and neither reaches it any more to clear
+        // the pointer. (A destroyed one is not touched: it may be gone.)
+        voConditionalObject* released = voConditionalObject::ConvertNoRef(ref->GetRef());
+        if ((ref->GetContext() & voRefMsg::kOnRemove) && released && fLogicMod &&
+            released->GetLogicMod() == fLogicMod &&
+            std::find(fChildren.begin(), fChildren.end(), released) == fChildren.end())
+            released->SetLogicMod(nullptr);
         return true;
     }
     return voConditionalObject::MsgReceive(msg);

@@ -10,9 +10,10 @@
 // are keyed objects of their page.
 //
 // Composites may hold composites. A composite never holds itself, and
-// passes over nested composites stop at kMaxNesting levels, so a record
-// whose composites name each other in a ring, or nest without end, cannot
-// recurse without bound. Main thread only.
+// passes over nested composites stop at kMaxNesting levels or after
+// entering kMaxEntered composites, so a record whose composites name each
+// other in a ring, nest without end or list one child many times cannot
+// recurse or walk without bound. Main thread only.
 #pragma once
 
 #include "vnModifier/voConditionalObject.h"
@@ -25,6 +26,8 @@ class voBooleanConditionalObject : public voConditionalObject {
 public:
     // Deepest nesting of composites that passes walk into.
     static constexpr int kMaxNesting = 16;
+    // The most composites one pass enters, counting each time it enters one.
+    static constexpr uint32_t kMaxEntered = 1024;
     // The most children a record may list: slots 0 to 127.
     static constexpr uint32_t kMaxChildren = 128;
 

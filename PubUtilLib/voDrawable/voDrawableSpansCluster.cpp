@@ -1,6 +1,7 @@
 // Unpacking a cluster group into the drawable: every cluster becomes one
 // icicle whose vertices are the template's, instance after instance, moved
 // into world space.
+#include "CoreLib/crByteOrder.h"
 #include "CoreLib/crFastMath.h"
 #include "CoreLib/stFormat.h"
 #include "crResMgr.h"
@@ -15,12 +16,8 @@
 
 namespace {
 
-uint32_t ReadLE32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 int16_t ReadLE16s(const uint8_t* p) {
-    return static_cast<int16_t>(uint16_t(p[0]) | uint16_t(p[1]) << 8);
+    return static_cast<int16_t>(crByteOrder::GetLE16(p));
 }
 
 // The offset of one vertex, before scaling.
@@ -36,7 +33,7 @@ crVector3 DecodeOffset(uint32_t code, const uint8_t* p) {
     case voSpanEncoding::kPos101010: {
         // Six-bit unsigned fields ten bits apart, as the stored data has
         // them.
-        const uint32_t w = ReadLE32(p);
+        const uint32_t w = crByteOrder::GetLE32(p);
         return crVector3(static_cast<float>(w & 0x3F), static_cast<float>((w >> 10) & 0x3F),
                          static_cast<float>((w >> 20) & 0x3F));
     }
@@ -57,7 +54,7 @@ uint32_t DecodeColor(uint32_t code, const uint8_t* p, uint32_t color) {
     case voSpanEncoding::kColRGB888:
         return (color & 0xFF000000) | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
     case voSpanEncoding::kColARGB8888:
-        return ReadLE32(p);
+        return crByteOrder::GetLE32(p);
     default:
         return color;
     }

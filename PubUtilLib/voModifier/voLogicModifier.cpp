@@ -17,6 +17,7 @@
 #include "voNetMessage/voNetMsgObject.h"
 #include "voStatusLog/voStatusLog.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -62,6 +63,12 @@ void voLogicModifier::IHandleCondRef(voCondRefMsg* ref) {
         // The slot must not keep pointing at a condition that is going.
         if (slot < fConditionList.size() && fConditionList[slot] == cond)
             fConditionList[slot] = nullptr;
+        // A condition released while its page still holds it lives on past
+        // this modifier, which no longer reaches it to clear the pointer.
+        // (A destroyed one is not touched: it may be gone by now.)
+        if ((context & voRefMsg::kOnRemove) && cond->GetLogicMod() == this &&
+            std::find(fConditionList.begin(), fConditionList.end(), cond) == fConditionList.end())
+            cond->SetLogicMod(nullptr);
     }
 }
 

@@ -293,6 +293,19 @@ TEST_F(ConditionTest, OrGivesItsLogicModifierToItsChildren) {
     EXPECT_EQ(orCond->GetChild(0), nullptr);
 }
 
+TEST_F(ConditionTest, ChildReleasedByAnOrForgetsTheLogicModifier) {
+    auto* orCond = AddCondition<voORConditionalObject>("Or");
+    auto* child = fMgr->AddLoaded<voActivatorConditionalObject>("Child");
+    Keep(child);
+    Attach(orCond, child, 0);
+    ASSERT_EQ(child->GetLogicMod(), fMod);
+    // The or lets go of the child its page still holds: the child no longer
+    // answers to the or's logic modifier, which no longer reaches it.
+    orCond->GetKey()->Release(child->GetKey());
+    EXPECT_EQ(orCond->GetChild(0), nullptr);
+    EXPECT_EQ(child->GetLogicMod(), nullptr);
+}
+
 TEST_F(ConditionTest, CompositesRefuseToHoldThemselvesAndStopInRings) {
     auto* one = fMgr->AddLoaded<voORConditionalObject>("One");
     const size_t before = test::RefusalLines().size();
@@ -313,6 +326,50 @@ TEST_F(ConditionTest, CompositesRefuseToHoldThemselvesAndStopInRings) {
     EXPECT_FALSE(andCond->Satisfied());
     Attach(fMod, one, 0);
     EXPECT_FALSE(fMod->GetCondition(0)->Satisfied());
+}
+
+// A leaf that counts how often a pass asks it.
+class CountedCondition : public voPickedConditionalObject {
+public:
+    bool Satisfied() override {
+        ++fAsked;
+        return false;
+    }
+    uint64_t fAsked = 0;
+};
+
+TEST_F(ConditionTest, CompositesListingAChildManyTimesAreWalkedWithinABound) {
+    // Three ors, each listing the next in every slot, the last listing the
+    // leaf in every slot: the depth stays small, but a walk that follows
+    // every slot asks the leaf 128^3 times.
+    constexpr int kSlots = static_cast<int>(voBooleanConditionalObject::kMaxChildren) - 1;
+    auto* leaf = fMgr->AddLoaded<CountedCondition>("Leaf");
+    std::vector<voORConditionalObject*> ors;
+    for (const char* name : {"Or0", "Or1", "Or2"})
+        ors.push_back(fMgr->AddLoaded<voORConditionalObject>(name));
+    for (size_t level = 0; level < ors.size(); ++level) {
+        crKeyedObject* next = level + 1 < ors.size() ? static_cast<crKeyedObject*>(ors[level + 1])
+                                                     : static_cast<crKeyedObject*>(leaf);
+        for (int slot = 0; slot < kSlots; ++slot)
+            Attach(ors[level], next, static_cast<int8_t>(slot));
+    }
+    EXPECT_FALSE(ors[0]->Satisfied());
+    EXPECT_LE(leaf->fAsked, uint64_t{kSlots} * voBooleanConditionalObject::kMaxEntered);
+    // The next pass starts afresh and still reaches the leaf.
+    leaf->fAsked = 0;
+    EXPECT_FALSE(ors[2]->Satisfied());
+    EXPECT_EQ(leaf->fAsked, uint64_t{kSlots});
+
+    // Two ors naming each other in every slot end as well.
+    auto* a = fMgr->AddLoaded<voORConditionalObject>("A");
+    auto* b = fMgr->AddLoaded<voORConditionalObject>("B");
+    for (int slot = 0; slot < kSlots; ++slot) {
+        Attach(a, b, static_cast<int8_t>(slot));
+        Attach(b, a, static_cast<int8_t>(slot));
+    }
+    EXPECT_FALSE(a->Satisfied());
+    a->SetLogicMod(fMod);
+    EXPECT_EQ(b->GetLogicMod(), fMod);
 }
 
 TEST_F(ConditionTest, CompositeRecordsKeepTheirSlots) {

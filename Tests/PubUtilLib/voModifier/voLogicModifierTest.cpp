@@ -286,6 +286,19 @@ TEST_F(LogicModifierTest, GoneModifierReleasesOnlyItsOwnConditions) {
     EXPECT_EQ(fCond->LogicMod(), nullptr);
 }
 
+TEST_F(LogicModifierTest, ReleasedConditionForgetsTheModifier) {
+    // The modifier lets go of a condition its page still holds: the slot
+    // empties, and the condition must not keep calling back into a modifier
+    // that may go before it.
+    Keep(fCond);
+    fMod->GetKey()->Release(fCond->GetKey());
+    EXPECT_EQ(fMod->GetCondition(0), nullptr);
+    EXPECT_EQ(fCond->LogicMod(), nullptr);
+    test::Imp(fMod->GetKey())->UnRegister(); // as unloading its page does
+    fMod = nullptr;
+    EXPECT_EQ(fCond->LogicMod(), nullptr);
+}
+
 TEST_F(LogicModifierTest, RecordRoundTrip) {
     auto* second = fMgr->AddLoaded<TestCondition>("Second");
     Attach(fMod, second, 2);
