@@ -45,6 +45,8 @@
 #include "voAudio/voWin32GroupedSound.h"
 #include "voAudio/voWin32StaticSound.h"
 #include "voAvatar/voArmatureMod.h"
+#include "voAvatar/voClothingItem.h"
+#include "voGImage/voMipmap.h"
 #include "voCompression/voZlibCompress.h"
 #include "voDrawable/voActivePrintShape.h"
 #include "voDrawable/voClusterGroup.h"
@@ -1582,6 +1584,42 @@ void ArmatureSeeds() {
     fuzz::StopResManager();
 }
 
+// Clothing items and bases as creatable records (no key): an item with two
+// elements, layers and tints around the element and layer counts, and a
+// base with its texture flag and layout name.
+void ClothingSeeds() {
+    voResManager* mgr = fuzz::StartResManager();
+    {
+        crRef<voClothingItem> item(new voClothingItem, crStealRef);
+        crRef<voMipmap> mip(new voMipmap, crStealRef);
+        item->fName = "MShirt01";
+        item->fType = 1;
+        item->fTileset = 2;
+        item->fCustomText = "NeedsSort";
+        item->fElementNames = {"Chest", "Arm"};
+        for (int i = 0; i < 2; ++i) {
+            item->fTextures.push_back(std::make_unique<voClothingItem::LayerArray>());
+            item->fTextures.back()->fill(nullptr);
+            (*item->fTextures.back())[0] = mip.Get();
+            (*item->fTextures.back())[8] = mip.Get();
+        }
+        item->fDefaultTint1[0] = 10;
+        item->fDefaultTint2[2] = 60;
+        crRAMStream out;
+        mgr->WriteCreatable(&out, item.Get());
+        Save("creatable", "voClothingItem-elements", out);
+    }
+    {
+        crRef<voClothingBase> base(new voClothingBase, crStealRef);
+        base->fName = "MaleBase";
+        base->fLayoutName = "BasicHuman";
+        crRAMStream out;
+        mgr->WriteCreatable(&out, base.Get());
+        Save("creatable", "voClothingBase-layout", out);
+    }
+    fuzz::StopResManager();
+}
+
 // Voice messages as the recorder sends them: a tone encoded by the engine's
 // own Speex and Opus encoders, and raw samples, each in the message's poke
 // form.
@@ -1660,6 +1698,7 @@ int main(int argc, char** argv) {
     LogicSeeds();
     VoiceSeeds();
     ArmatureSeeds();
+    ClothingSeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }

@@ -7,12 +7,17 @@
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voArmatureModBase.h"
 #include "voAvatar/voAvatarMgr.h"
+#include "voAvatar/voClothingItem.h"
+#include "voAvatar/voClothingMgr.h"
 #include "voAvatar/voSwimRegionInterface.h"
 
 VO_REGISTER_CREATABLE(voArmatureMod);
 VO_REGISTER_CREATABLE(voArmatureLODMod);
 VO_REGISTER_CREATABLE(voArmatureModBase);
 VO_REGISTER_ABSTRACT(voAvatarMgr);
+VO_REGISTER_CREATABLE(voClothingItem);
+VO_REGISTER_CREATABLE(voClothingBase);
+VO_REGISTER_CREATABLE(voClothingMgr);
 // Known by name and bases; its record comes with the current regions.
 VO_REGISTER_ABSTRACT(voSwimRegionInterface);
 // Bases of every brain and task: made only as their subclasses.

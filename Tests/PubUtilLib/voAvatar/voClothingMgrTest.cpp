@@ -1,0 +1,213 @@
+// The clothing manager: its element table and layout, item registration in
+// sort order through reference messages, and the lookups by name, mesh and
+// left-right pairing.
+#include "voAvatar/voClothingMgr.h"
+#include "support/PageResMgr.h"
+#include "vfMessage/voClothingMsg.h"
+#include "vnMessage/voRefMsg.h"
+#include "voAvatar/voAvatarCreatable.h"
+#include "voAvatar/voClothingItem.h"
+#include "voDrawable/voSharedMesh.h"
+#include "voGImage/voMipmap.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const voLocation kLoc(0x161);
+using Items = std::vector<voClothingItem*>;
+
+class ClothingMgrTest : public test::PageResMgrFixture {
+protected:
+    void SetUp() override {
+        PageResMgrFixture::SetUp();
+        voClothingMgr::Init();
+        fClothing = voClothingMgr::GetClothingMgr();
+        ASSERT_NE(fClothing, nullptr);
+        ASSERT_TRUE(fMgr->CreatePage(kLoc, "GlobalClothing", "Items"));
+    }
+    void TearDown() override {
+        voClothingMgr::DeInit();
+        EXPECT_EQ(voClothingMgr::GetClothingMgr(), nullptr);
+        PageResMgrFixture::TearDown();
+    }
+
+    voClothingItem* Item(const char* name, uint8_t type = voClothingMgr::kTypeShirt,
+                         uint8_t sortOrder = 0) {
+        auto* item = new voClothingItem;
+        fKeys.push_back(fMgr->NewKey(ST::string("CItm_") + name, item, kLoc));
+        item->fName = name;
+        item->fType = type;
+        item->fSortOrder = sortOrder;
+        return item;
+    }
+    voMipmap* Mip(const char* name) {
+        auto* mip = new voMipmap;
+        fKeys.push_back(fMgr->NewKey(name, mip, kLoc));
+        return mip;
+    }
+    void SetTexture(voClothingItem* item, size_t element, const char* name, uint32_t layer,
+                    voMipmap* mip) {
+        crRef<voElementRefMsg> msg(
+            new voElementRefMsg(voKey(), voRefMsg::kOnCreate, int32_t(element), -1, name, layer),
+            crStealRef);
+        msg->SetRef(mip);
+        item->MsgReceive(msg.Get());
+    }
+    bool Send(voClothingItem* item, uint8_t context) {
+        crRef<voGenRefMsg> msg(new voGenRefMsg(fClothing->GetKey(), context, -1, -1), crStealRef);
+        msg->SetRef(item);
+        return fClothing->MsgReceive(msg.Get());
+    }
+
+    voClothingMgr* fClothing = nullptr;
+};
+
+TEST_F(ClothingMgrTest, ElementTableAndLayout) {
+    struct Row {
+        const char* name;
+        uint32_t x, y, w, h;
+    };
+    const Row rows[] = {
+        {"Chest", 768, 0, 256, 512},      {"Arm", 512, 192, 256, 128},
+        {"Face", 0, 256, 512, 256},       {"Eye", 64, 704, 64, 64},
+        {"Extra Hair", 256, 0, 256, 256}, {"Hat", 0, 0, 256, 256},
+        {"Foot", 0, 768, 256, 256},       {"Legs", 512, 512, 512, 512},
+        {"LOD", 64, 640, 64, 64},         {"Finger", 128, 640, 128, 128},
+        {"Palm", 0, 512, 256, 128},       {"Player Book", 256, 512, 256, 128},
+        {"Glasses", 384, 640, 128, 128},  {"Tak", 256, 640, 128, 128},
+    };
+    const auto& elements = fClothing->GetElementList();
+    ASSERT_EQ(elements.size(), std::size(rows));
+    for (size_t i = 0; i < elements.size(); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        EXPECT_EQ(elements[i]->fName, rows[i].name);
+        EXPECT_EQ(elements[i]->fXPos, rows[i].x);
+        EXPECT_EQ(elements[i]->fYPos, rows[i].y);
+        EXPECT_EQ(elements[i]->fWidth, rows[i].w);
+        EXPECT_EQ(elements[i]->fHeight, rows[i].h);
+        EXPECT_EQ(fClothing->FindElementByName(rows[i].name), elements[i].get());
+    }
+    EXPECT_EQ(fClothing->FindElementByName("chest"), nullptr);
+    EXPECT_EQ(fClothing->FindElementByName("Chest "), nullptr);
+
+    const auto& layouts = fClothing->GetLayoutList();
+    ASSERT_EQ(layouts.size(), 1u);
+    EXPECT_EQ(layouts[0]->fName, "BasicHuman");
+    EXPECT_EQ(layouts[0]->fOrigWidth, 1024u);
+    EXPECT_EQ(layouts[0]->fElements, std::vector<voClothingElement*>(10, nullptr));
+
+    EXPECT_STREQ(voClothingMgr::TypeStrings[voClothingMgr::kTypeRightFoot], "RightFoot");
+    EXPECT_STREQ(voClothingMgr::GroupStrings[voClothingMgr::kClothingBaseNoOptions],
+                 "(No Clothing Options)");
+    EXPECT_EQ(voKey(fClothing->GetKey())->GetName(), "kClothingMgr_KEY");
+}
+
+TEST_F(ClothingMgrTest, RegistersInSortOrderAndLeavesOnDestroy) {
+    voClothingItem* a = Item("A", voClothingMgr::kTypeShirt, 5);
+    voClothingItem* b = Item("B", voClothingMgr::kTypeShirt, 3);
+    voClothingItem* c = Item("C", voClothingMgr::kTypeShirt, 5);
+    for (voClothingItem* item : {a, b, c})
+        EXPECT_TRUE(Send(item, voRefMsg::kOnCreate));
+    EXPECT_EQ(fClothing->GetItemList(), (Items{b, c, a}));
+
+    // A second creation notice for a listed item lists it once.
+    EXPECT_TRUE(Send(c, voRefMsg::kOnCreate));
+    EXPECT_EQ(fClothing->GetItemList(), (Items{b, c, a}));
+
+    // Requests and replacements are handled and change nothing.
+    EXPECT_TRUE(Send(a, voRefMsg::kOnRequest));
+    EXPECT_TRUE(Send(a, voRefMsg::kOnReplace));
+    EXPECT_EQ(fClothing->GetItemList(), (Items{b, c, a}));
+
+    EXPECT_TRUE(Send(c, voRefMsg::kOnDestroy));
+    EXPECT_TRUE(Send(b, voRefMsg::kOnRemove));
+    EXPECT_EQ(fClothing->GetItemList(), (Items{a}));
+}
+
+TEST_F(ClothingMgrTest, ElementNamesCompareExactly) {
+    voClothingItem* good = Item("Good");
+    good->fElementNames = {"Face", "Chest"};
+    voClothingItem* bad = Item("Bad");
+    bad->fElementNames = {"Face", "face"};
+    Send(good, voRefMsg::kOnCreate);
+    Send(bad, voRefMsg::kOnCreate);
+    EXPECT_EQ(fClothing->GetItemList(), (Items{good}));
+    EXPECT_EQ(good->fElements,
+              (std::vector<voClothingElement*>{fClothing->FindElementByName("Face"),
+                                               fClothing->FindElementByName("Chest")}));
+    EXPECT_EQ(fClothing->FindItemByName("Bad"), nullptr);
+    EXPECT_EQ(fClothing->FindItemByName("Good"), good);
+}
+
+TEST_F(ClothingMgrTest, LookupsByNameGroupAndMesh) {
+    voClothingItem* unnamed = Item("", voClothingMgr::kTypeShirt, 0);
+    voClothingItem* a = Item("A", voClothingMgr::kTypeShirt, 1);
+    voClothingItem* b = Item("B", voClothingMgr::kTypeShirt, 2);
+    voClothingItem* c = Item("C", voClothingMgr::kTypeShirt, 3);
+    a->fGroup = c->fGroup = voClothingMgr::kClothingBaseFemale;
+    auto* shared = new voSharedMesh;
+    fKeys.push_back(fMgr->NewKey("Shared", shared, kLoc));
+    a->fMeshes[0] = c->fMeshes[0] = shared;
+    for (voClothingItem* item : {unnamed, a, b, c})
+        Send(item, voRefMsg::kOnCreate);
+
+    EXPECT_EQ(fClothing->FindItemByName(""), nullptr);
+    EXPECT_EQ(fClothing->FindItemByName("b"), nullptr);
+
+    Items female;
+    fClothing->GetItemsByGroup(voClothingMgr::kClothingBaseFemale, female);
+    EXPECT_EQ(female, (Items{a, c}));
+
+    Items same;
+    fClothing->GetAllWithSameMesh(c, same);
+    EXPECT_EQ(same, (Items{a, c}));
+
+    Items list{a, b, c};
+    voClothingMgr::FilterUniqueMeshes(list);
+    EXPECT_EQ(list, (Items{a, b}));
+    // b and the unnamed item share "no meshes".
+    Items all{unnamed, a, b, c};
+    voClothingMgr::FilterUniqueMeshes(all);
+    EXPECT_EQ(all, (Items{unnamed, a}));
+}
+
+TEST_F(ClothingMgrTest, LeftRightMatchNeedsEveryLayerSlot) {
+    voMipmap* palm = Mip("Palm");
+    voMipmap* ring = Mip("Ring");
+    voClothingItem* left = Item("LHand", voClothingMgr::kTypeLeftHand);
+    voClothingItem* rightOther = Item("RHandRing", voClothingMgr::kTypeRightHand);
+    voClothingItem* right = Item("RHand", voClothingMgr::kTypeRightHand);
+    voClothingItem* leftFoot = Item("LFoot", voClothingMgr::kTypeLeftFoot);
+    for (voClothingItem* item : {left, rightOther, right})
+        SetTexture(item, 0, "Palm", 0, palm);
+    SetTexture(rightOther, 0, "Palm", 9, ring);
+    for (voClothingItem* item : {left, rightOther, right, leftFoot})
+        Send(item, voRefMsg::kOnCreate);
+
+    EXPECT_TRUE(voClothingMgr::IsLRMatch(left, right));
+    EXPECT_TRUE(voClothingMgr::IsLRMatch(right, left));
+    EXPECT_FALSE(voClothingMgr::IsLRMatch(left, rightOther));
+    EXPECT_FALSE(voClothingMgr::IsLRMatch(left, leftFoot));
+    EXPECT_EQ(fClothing->GetLRMatch(left), right);
+    EXPECT_EQ(fClothing->GetLRMatch(leftFoot), nullptr);
+
+    // With its only twin differing in one slot, the left hand has no match.
+    SetTexture(right, 0, "Palm", 2, ring);
+    EXPECT_EQ(fClothing->GetLRMatch(left), nullptr);
+
+    voClothingItem* shirt = Item("Shirt");
+    EXPECT_EQ(fClothing->GetLRMatch(shirt), nullptr);
+}
+
+TEST_F(ClothingMgrTest, ManagerNeverDeletesItems) {
+    voClothingItem* a = Item("A");
+    Send(a, voRefMsg::kOnCreate);
+    voClothingMgr::DeInit();
+    // The item is still whole; its page frees it in the fixture's teardown.
+    EXPECT_EQ(a->fName, "A");
+    EXPECT_EQ(voClothingMgr::GetClothingMgr(), nullptr);
+    voClothingMgr::Init();
+}
+
+} // namespace
