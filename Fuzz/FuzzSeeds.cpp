@@ -46,7 +46,7 @@
 #include "voAudio/voWin32StaticSound.h"
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voClothingItem.h"
-#include "voGImage/voMipmap.h"
+#include "voAvatar/voClothingOutfit.h"
 #include "voCompression/voZlibCompress.h"
 #include "voDrawable/voActivePrintShape.h"
 #include "voDrawable/voClusterGroup.h"
@@ -81,12 +81,11 @@
 #include "voMessage/voAnimCmdMsg.h"
 #include "voMessage/voCameraMsg.h"
 #include "voMessage/voCondRefMsg.h"
-#include "voModifier/voAnimEventModifier.h"
-#include "voModifier/voLogicModifier.h"
 #include "voMessage/voResponderEnableMsg.h"
 #include "voMessage/voTriggerMsg.h"
 #include "voModifier/voAnimEventModifier.h"
 #include "voModifier/voAxisAnimModifier.h"
+#include "voModifier/voLogicModifier.h"
 #include "voModifier/voResponderModifier.h"
 #include "voNetMessage/voNetMessageCreatable.h"
 #include "voNetMessage/voNetMsgObject.h"
@@ -1584,9 +1583,9 @@ void ArmatureSeeds() {
     fuzz::StopResManager();
 }
 
-// Clothing items and bases as creatable records (no key): an item with two
-// elements, layers and tints around the element and layer counts, and a
-// base with its texture flag and layout name.
+// Clothing items, bases and outfits as creatable records (no key): an item
+// with two elements, layers and tints around the element and layer counts,
+// a base with its texture flag and layout name, an outfit with its group.
 void ClothingSeeds() {
     voResManager* mgr = fuzz::StartResManager();
     {
@@ -1616,6 +1615,12 @@ void ClothingSeeds() {
         crRAMStream out;
         mgr->WriteCreatable(&out, base.Get());
         Save("creatable", "voClothingBase-layout", out);
+    }
+    {
+        crRef<voClothingOutfit> outfit(new voClothingOutfit, crStealRef);
+        crRAMStream out;
+        mgr->WriteCreatable(&out, outfit.Get());
+        Save("creatable", "voClothingOutfit-male", out);
     }
     fuzz::StopResManager();
 }

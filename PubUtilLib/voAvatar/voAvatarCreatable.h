@@ -9,6 +9,7 @@
 #include "voAvatar/voAvatarMgr.h"
 #include "voAvatar/voClothingItem.h"
 #include "voAvatar/voClothingMgr.h"
+#include "voAvatar/voClothingOutfit.h"
 #include "voAvatar/voSwimRegionInterface.h"
 
 VO_REGISTER_CREATABLE(voArmatureMod);
@@ -18,6 +19,7 @@ VO_REGISTER_ABSTRACT(voAvatarMgr);
 VO_REGISTER_CREATABLE(voClothingItem);
 VO_REGISTER_CREATABLE(voClothingBase);
 VO_REGISTER_CREATABLE(voClothingMgr);
+VO_REGISTER_CREATABLE(voClothingOutfit);
 // Known by name and bases; its record comes with the current regions.
 VO_REGISTER_ABSTRACT(voSwimRegionInterface);
 // Bases of every brain and task: made only as their subclasses.

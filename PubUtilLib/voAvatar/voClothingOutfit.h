@@ -72,6 +72,8 @@ public:
     // The weight of a skin blend layer (2..7); 0 for any other layer.
     float GetSkinBlend(uint8_t layer) const;
     const crColorRGBA& GetSkinTint() const { return fSkinTint; }
+    // The composer clears the tile sets it has composed.
+    crBitVector& GetDirtyItems() { return fDirtyItems; }
     const crBitVector& GetDirtyItems() const { return fDirtyItems; }
     voClothingBase* GetBase() const { return fBase; }
     crGMaterial* GetMaterial() const { return fMaterial; }
