@@ -9,6 +9,7 @@
 #include "vfMessage/voClothingMsg.h"
 #include "vnDispatch/voDispatch.h"
 #include "vnMessage/voRefMsg.h"
+#include "vnSceneObject/voSceneObject.h"
 #include "voAvatar/voAvatarCreatable.h"
 #include "voAvatar/voClothingItem.h"
 #include "voAvatar/voClothingMgr.h"
@@ -245,6 +246,58 @@ TEST_F(ClothingOutfitTest, LocalAvatarBroadcastsTheUpdate) {
     ASSERT_EQ(watcher->Count(voClothingUpdateBCMsg::Index()), 1u);
     EXPECT_EQ(watcher->fReceived.back().fSender, fOutfit->GetKey());
     crgResMgr::Dispatch()->UnRegisterForExactType(voClothingUpdateBCMsg::Index(), watcherKey);
+}
+
+// The avatar's scene object, noting the state sends forwarded to it.
+class NotingObject : public voSceneObject {
+public:
+    bool DirtySynchState(const ST::string& name, uint32_t flags) override {
+        fSends.push_back({name, flags, GetSynchDisabled()});
+        return true;
+    }
+    struct Send {
+        ST::string fName;
+        uint32_t fFlags;
+        bool fDisabled;
+    };
+    std::vector<Send> fSends;
+};
+
+TEST_F(ClothingOutfitTest, StateSendsGoToTheAvatarsObjectInFull) {
+    auto* avatar = new test::TestAvatar;
+    fKeys.push_back(fMgr->NewKey("Avatar", avatar, kLoc));
+    auto* so = new NotingObject;
+    fKeys.push_back(fMgr->NewKey("AvatarObject", so, kLoc));
+    avatar->AddTarget(so);
+    fOutfit->SetAvatar(avatar);
+
+    EXPECT_TRUE(fOutfit->DirtySynchState("Clothing", 0));
+    fOutfit->SetSynchClients(true);
+    {
+        voSynchedObject::SynchDisabledScope off(true);
+        EXPECT_TRUE(fOutfit->DirtySynchState("Clothing", 0));
+        EXPECT_TRUE(voSynchedObject::GetSynchDisabled());
+    }
+    EXPECT_TRUE(fOutfit->DirtySynchState("Clothing", 0));
+    ASSERT_EQ(so->fSends.size(), 3u);
+    EXPECT_EQ(so->fSends[0].fFlags, uint32_t(voSynchedObject::kForceFullSend));
+    EXPECT_EQ(so->fSends[1].fFlags,
+              uint32_t(voSynchedObject::kForceFullSend | voSynchedObject::kBCastToClients));
+    EXPECT_FALSE(so->fSends[1].fDisabled); // switched on for the call
+    EXPECT_EQ(so->fSends[2].fFlags, uint32_t(voSynchedObject::kForceFullSend));
+    fOutfit->SetAvatar(nullptr);
+}
+
+TEST_F(ClothingOutfitTest, StripAccessoriesTakesOnlyAccessories) {
+    voClothingItem* shirt = Item("Shirt", voClothingMgr::kTypeShirt);
+    voClothingItem* a = Item("A", voClothingMgr::kTypeAccessory);
+    voClothingItem* b = Item("B", voClothingMgr::kTypeAccessory);
+    for (voClothingItem* item : {shirt, a, b})
+        Wear(item);
+    fOutfit->StripAccessories();
+    Pump();
+    EXPECT_EQ(fOutfit->GetItemList(), (Items{shirt}));
+    EXPECT_EQ(fOutfit->GetOptionList().size(), 1u);
 }
 
 TEST_F(ClothingOutfitTest, RecordRoundTripsThroughAPage) {
