@@ -1,6 +1,13 @@
 #include "voAvatar/voClothingMgr.h"
 
+#include "CoreLib/crStream.h"
 #include "vnMessage/voRefMsg.h"
+#include "voSDL/voSDL.h"
+#include "voSDL/voSDLMgr.h"
+#include "voSDL/voSimpleStateVariable.h"
+#include "voSDL/voStateDataRecord.h"
+#include "voSDL/voStateDescriptor.h"
+#include "voVault/voVaultInterface.h"
 
 #include <algorithm>
 
@@ -183,4 +190,108 @@ bool voClothingMgr::MsgReceive(voMessage* msg) {
             fItems.erase(it);
     }
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// Closet
+
+namespace {
+
+// A "clothingItem" record: the item's key and its two tints (alpha 1).
+bool DecodeClosetItem(const voVaultSDLNode& node, voClosetItem* out) {
+    crRAMStream stream;
+    if (!node.fBlob.empty())
+        stream.Write(static_cast<uint32_t>(node.fBlob.size()), node.fBlob.data());
+    stream.Rewind();
+    ST::string name;
+    int version = 0;
+    voSDLMgr* sdl = voSDLMgr::GetInstance();
+    if (!sdl || !voStateDataRecord::ReadStreamHeader(&stream, &name, &version))
+        return false;
+    const voStateDescriptor* desc = sdl->FindDescriptor(name, version);
+    if (!desc)
+        return false;
+    voStateDataRecord rec(desc);
+    if (!rec.Read(&stream))
+        return false;
+    voKey key;
+    if (voSimpleStateVariable* var = rec.FindVar("item"))
+        var->Get(&key);
+    out->fItem = key ? voClothingItem::ConvertNoRef(key->ObjectIsLoaded()) : nullptr;
+    float tint[3] = {1.f, 1.f, 1.f};
+    if (voSimpleStateVariable* var = rec.FindVar("tint"); var && var->Get(tint))
+        out->fOptions.fTint1 = crColorRGBA(tint[0], tint[1], tint[2], 1.f);
+    float tint2[3] = {1.f, 1.f, 1.f};
+    if (voSimpleStateVariable* var = rec.FindVar("tint2"); var && var->Get(tint2))
+        out->fOptions.fTint2 = crColorRGBA(tint2[0], tint2[1], tint2[2], 1.f);
+    return true;
+}
+
+// The blob of a new "clothingItem" node, or empty when the description is
+// not known.
+std::vector<uint8_t> EncodeClosetItem(const voClosetItem& entry) {
+    voSDLMgr* sdl = voSDLMgr::GetInstance();
+    const voStateDescriptor* desc =
+        sdl ? sdl->FindDescriptor("clothingItem", voSDL::kLatestVersion) : nullptr;
+    if (!desc || !entry.fItem)
+        return {};
+    voStateDataRecord rec(desc);
+    if (voSimpleStateVariable* var = rec.FindVar("item"))
+        var->Set(entry.fItem->GetKey());
+    const crColorRGBA& t1 = entry.fOptions.fTint1;
+    const crColorRGBA& t2 = entry.fOptions.fTint2;
+    const float tint[3] = {t1.r, t1.g, t1.b};
+    const float tint2[3] = {t2.r, t2.g, t2.b};
+    if (voSimpleStateVariable* var = rec.FindVar("tint"))
+        var->Set(tint);
+    if (voSimpleStateVariable* var = rec.FindVar("tint2"))
+        var->Set(tint2);
+    crRAMStream stream;
+    rec.WriteStreamHeader(&stream);
+    if (!rec.Write(&stream))
+        return {};
+    return std::vector<uint8_t>(stream.GetData(), stream.GetData() + stream.GetEOF());
+}
+
+} // namespace
+
+void voClothingMgr::GetClosetItems(std::vector<voClosetItem>& out) const {
+    voVaultInterface* vault = voVaultInterface::Get();
+    const uint32_t folder = vault ? vault->GetAvatarClosetFolder() : 0;
+    if (!folder)
+        return;
+    const std::vector<voVaultSDLNode> nodes = vault->GetChildSDLNodes(folder);
+    out.assign(nodes.size(), voClosetItem());
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (!DecodeClosetItem(nodes[i], &out[i]))
+            out[i] = voClosetItem();
+    }
+    out.erase(std::remove_if(out.begin(), out.end(),
+                             [](const voClosetItem& entry) { return !entry.fItem; }),
+              out.end());
+}
+
+void voClothingMgr::AddItemsToCloset(const std::vector<voClosetItem>& items) {
+    voVaultInterface* vault = voVaultInterface::Get();
+    const uint32_t folder = vault ? vault->GetAvatarClosetFolder() : 0;
+    if (!folder)
+        return;
+    std::vector<voClosetItem> closet;
+    GetClosetItems(closet);
+    std::vector<uint32_t> created;
+    for (const voClosetItem& entry : items) {
+        const bool owned =
+            std::any_of(closet.begin(), closet.end(),
+                        [&entry](const voClosetItem& c) { return c.IsMatch(entry); });
+        if (owned)
+            continue;
+        const std::vector<uint8_t> blob = EncodeClosetItem(entry);
+        if (blob.empty())
+            continue;
+        // A node that cannot be created is skipped.
+        if (const uint32_t node = vault->CreateSDLNodeAndWait(blob))
+            created.push_back(node);
+    }
+    for (uint32_t node : created)
+        vault->AddChildNodeAndWait(folder, node, vault->GetLocalPlayerId());
 }

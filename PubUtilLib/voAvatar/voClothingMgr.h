@@ -101,6 +101,13 @@ public:
     }
     const std::vector<std::unique_ptr<voClothingLayout>>& GetLayoutList() const { return fLayouts; }
 
+    // Closet: the clothing the player owns, kept in the persistent store.
+    // Appends nothing without a closet folder; entries whose node cannot be
+    // read or whose item is not loaded are left out.
+    void GetClosetItems(std::vector<voClosetItem>& out) const;
+    // Stores every given entry that the closet lacks (same item and tints).
+    void AddItemsToCloset(const std::vector<voClosetItem>& items);
+
     // Item registration
     bool MsgReceive(voMessage* msg) override;
 

@@ -2,6 +2,7 @@
 // sort order through reference messages, and the lookups by name, mesh and
 // left-right pairing.
 #include "voAvatar/voClothingMgr.h"
+#include "PubUtilLib/voSDL/SDLTestSupport.h"
 #include "support/PageResMgr.h"
 #include "vfMessage/voClothingMsg.h"
 #include "vnMessage/voRefMsg.h"
@@ -9,6 +10,7 @@
 #include "voAvatar/voClothingItem.h"
 #include "voDrawable/voSharedMesh.h"
 #include "voGImage/voMipmap.h"
+#include "voVault/voVaultInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +210,117 @@ TEST_F(ClothingMgrTest, ManagerNeverDeletesItems) {
     EXPECT_EQ(a->fName, "A");
     EXPECT_EQ(voClothingMgr::GetClothingMgr(), nullptr);
     voClothingMgr::Init();
+}
+
+// A store holding one closet folder of state-record nodes; the server's
+// replies are immediate. fRefuseCreate makes node creation fail.
+class TestVault : public voVaultInterface {
+public:
+    uint32_t GetAvatarClosetFolder() override { return fHasCloset ? 100 : 0; }
+    std::vector<voVaultSDLNode> GetChildSDLNodes(uint32_t folderId) override {
+        return folderId == 100 ? fCloset : std::vector<voVaultSDLNode>{};
+    }
+    uint32_t CreateSDLNodeAndWait(const std::vector<uint8_t>& blob) override {
+        if (fRefuseCreate)
+            return 0;
+        fCreated.push_back({fNextId, blob});
+        return fNextId++;
+    }
+    bool AddChildNodeAndWait(uint32_t parentId, uint32_t childId, uint32_t ownerId) override {
+        EXPECT_EQ(parentId, 100u);
+        EXPECT_EQ(ownerId, 77u);
+        for (const voVaultSDLNode& node : fCreated) {
+            if (node.fNodeId == childId)
+                fCloset.push_back(node);
+        }
+        return true;
+    }
+    uint32_t GetLocalPlayerId() override { return 77; }
+
+    bool fHasCloset = true;
+    bool fRefuseCreate = false;
+    uint32_t fNextId = 1;
+    std::vector<voVaultSDLNode> fCloset;
+    std::vector<voVaultSDLNode> fCreated;
+};
+
+class ClosetTest : public ClothingMgrTest, public sdltest::SDLEnv {
+protected:
+    void SetUp() override {
+        ClothingMgrTest::SetUp();
+        Begin();
+        Parse(R"(STATEDESC clothingItem
+{
+    VERSION 1
+    VAR voKey item[1]
+    VAR rgb   tint[1]  DEFAULT=(1,1,1)
+    VAR rgb   tint2[1] DEFAULT=(1,1,1)
+}
+)",
+              "clothing.sdl");
+        voVaultInterface::Set(&fVault);
+    }
+    void TearDown() override {
+        voVaultInterface::Set(nullptr);
+        End();
+        ClothingMgrTest::TearDown();
+    }
+    static voClosetItem Entry(voClothingItem* item, float red = 1.f) {
+        voClosetItem entry;
+        entry.fItem = item;
+        entry.fOptions.fTint1.r = red;
+        return entry;
+    }
+    TestVault fVault;
+};
+
+TEST_F(ClosetTest, AddsOnlyWhatTheClosetLacks) {
+    voClothingItem* shirt = Item("Shirt");
+    voClothingItem* pants = Item("Pants", voClothingMgr::kTypePants);
+    fClothing->AddItemsToCloset({Entry(shirt, 0.5f), Entry(pants)});
+    ASSERT_EQ(fVault.fCloset.size(), 2u);
+
+    std::vector<voClosetItem> closet;
+    fClothing->GetClosetItems(closet);
+    ASSERT_EQ(closet.size(), 2u);
+    EXPECT_EQ(closet[0].fItem, shirt);
+    EXPECT_EQ(closet[0].fOptions.fTint1.r, 0.5f);
+    EXPECT_EQ(closet[0].fOptions.fTint2.g, 1.f);
+    EXPECT_EQ(closet[1].fItem, pants);
+
+    // The same item with the same tints creates no node; another tint
+    // makes a second entry for the item.
+    fClothing->AddItemsToCloset({Entry(shirt, 0.5f)});
+    EXPECT_EQ(fVault.fCreated.size(), 2u);
+    fClothing->AddItemsToCloset({Entry(shirt, 0.25f)});
+    EXPECT_EQ(fVault.fCreated.size(), 3u);
+    closet.clear();
+    fClothing->GetClosetItems(closet);
+    ASSERT_EQ(closet.size(), 3u);
+    EXPECT_EQ(closet[2].fItem, shirt);
+    EXPECT_EQ(closet[2].fOptions.fTint1.r, 0.25f);
+}
+
+TEST_F(ClosetTest, UnreadableNodesAndMissingClosetGiveNothing) {
+    voClothingItem* shirt = Item("Shirt");
+    fClothing->AddItemsToCloset({Entry(shirt)});
+    fVault.fCloset.insert(fVault.fCloset.begin(), voVaultSDLNode{50, {1, 2, 3}});
+    std::vector<voClosetItem> closet;
+    fClothing->GetClosetItems(closet);
+    ASSERT_EQ(closet.size(), 1u);
+    EXPECT_EQ(closet[0].fItem, shirt);
+
+    fVault.fRefuseCreate = true;
+    fClothing->AddItemsToCloset({Entry(shirt, 0.f)});
+    EXPECT_EQ(fVault.fCloset.size(), 2u);
+
+    fVault.fHasCloset = false;
+    fVault.fRefuseCreate = false;
+    closet.assign(1, Entry(shirt));
+    fClothing->GetClosetItems(closet);
+    EXPECT_EQ(closet.size(), 1u); // left as it was
+    fClothing->AddItemsToCloset({Entry(shirt, 0.1f)});
+    EXPECT_TRUE(fVault.fCreated.size() == 1u);
 }
 
 } // namespace

@@ -1,0 +1,1 @@
+#include "voVault/voVaultInterface.h"
