@@ -64,7 +64,12 @@ void voAvBoneMap::AddBoneMapping(uint32_t id, voSceneObject* bone) {
 
 voArmatureMod::voArmatureMod() = default;
 
-voArmatureMod::~voArmatureMod() = default;
+voArmatureMod::~voArmatureMod() {
+    // The outfit can outlive its wearer (its page may stay); it must not keep
+    // pointing at an armature that is gone.
+    if (fClothingOutfit)
+        fClothingOutfit->SetAvatar(nullptr);
+}
 
 voSceneObject* voArmatureMod::FindBone(const ST::string& name) {
     voAGModifier* mod = GetChannelMod(name);
@@ -351,6 +356,7 @@ bool voArmatureMod::MsgReceive(voMessage* msg) {
         crKeyedObject* obj = ref->GetRef();
         if (auto* outfit = voClothingOutfit::ConvertNoRef(obj)) {
             fClothingOutfit = on ? outfit : nullptr;
+            outfit->SetAvatar(on ? this : nullptr);
             return true;
         }
         if (obj && obj->ClassIndex() == voArmatureEffectsMgrIDX) {

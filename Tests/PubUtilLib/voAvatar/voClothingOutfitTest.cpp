@@ -246,6 +246,26 @@ TEST_F(ClothingOutfitTest, LocalAvatarBroadcastsTheUpdate) {
     ASSERT_EQ(watcher->Count(voClothingUpdateBCMsg::Index()), 1u);
     EXPECT_EQ(watcher->fReceived.back().fSender, fOutfit->GetKey());
     crgResMgr::Dispatch()->UnRegisterForExactType(voClothingUpdateBCMsg::Index(), watcherKey);
+    // The reference was handed over by hand, so it is taken back by hand.
+    crRef<voGenRefMsg> off(new voGenRefMsg(avatar->GetKey(), voRefMsg::kOnRemove, -1, -1),
+                           crStealRef);
+    off->SetRef(fOutfit);
+    avatar->MsgReceive(off.Get());
+}
+
+// The armature an outfit is given to is its wearer; an armature that goes
+// first leaves the outfit pointing at nothing rather than at freed memory.
+TEST_F(ClothingOutfitTest, TheWearerIsTheArmatureHoldingTheOutfitUntilItGoes) {
+    auto* avatar = new test::TestAvatar;
+    const voKey avatarKey = fMgr->NewKey("Wearer", avatar, kLoc);
+    crRef<voGenRefMsg> ref(new voGenRefMsg(avatarKey, voRefMsg::kOnCreate, -1, -1), crStealRef);
+    ref->SetRef(fOutfit);
+    avatar->MsgReceive(ref.Get());
+    EXPECT_EQ(fOutfit->GetAvatar(), avatar);
+
+    fMgr->Unload(avatarKey);
+    EXPECT_EQ(avatarKey->ObjectIsLoaded(), nullptr);
+    EXPECT_EQ(fOutfit->GetAvatar(), nullptr);
 }
 
 // The avatar's scene object, noting the state sends forwarded to it.
