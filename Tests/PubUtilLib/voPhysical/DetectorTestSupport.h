@@ -11,6 +11,7 @@
 #include "voMessage/voCollideMsg.h"
 #include "voPhysical/voPhysicalCreatable.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,10 @@ protected:
         fAvatar = AddArmature("Avatar", &fAvatarObj);
         fWalker = MakeObject("Walker");
     }
+    void TearDown() override {
+        fGot.clear(); // its keys go before the manager's records
+        ArmatureFixture::TearDown();
+    }
 
     voKey AddReceiver(const std::string& name) {
         auto* rec = new ActivatorLog(&fGot);
@@ -101,8 +106,11 @@ protected:
         msg->SetBCastFlag(voMessage::kBCastByExactType);
         msg->Send();
     }
-    std::vector<voKey> EvalRegistered() const {
-        return fMgr->GetDispatch()->GetRegistered(voEvalMsgIDX);
+    // Whether key is registered for evaluation messages (the armature is
+    // too).
+    bool RegisteredForEval(const voKey& key) const {
+        const std::vector<voKey> keys = fMgr->GetDispatch()->GetRegistered(voEvalMsgIDX);
+        return std::find(keys.begin(), keys.end(), key) != keys.end();
     }
 
     // "who:type" for each message, emptying the log.

@@ -108,7 +108,7 @@ TEST_F(CollisionDetectorTest, BumpOverSeveralFramesGivesOneContactThenOneUnTrigg
     // Frames: evaluation first, then the step's collide messages.
     Collide(fWalker, true);
     EXPECT_EQ(Take(), (std::vector<std::string>{"A:5", "B:5"}));
-    EXPECT_EQ(EvalRegistered(), std::vector<voKey>{det->GetKey()});
+    EXPECT_TRUE(RegisteredForEval(det->GetKey()));
     for (int frame = 0; frame < 3; ++frame) {
         Eval();
         Collide(fWalker, frame % 2 == 0); // the entering flag plays no part
@@ -118,7 +118,7 @@ TEST_F(CollisionDetectorTest, BumpOverSeveralFramesGivesOneContactThenOneUnTrigg
     EXPECT_TRUE(Take().empty());
     Eval(); // a whole frame without contact
     EXPECT_EQ(Take(), (std::vector<std::string>{"A:6", "B:6"}));
-    EXPECT_TRUE(EvalRegistered().empty());
+    EXPECT_FALSE(RegisteredForEval(det->GetKey()));
     EXPECT_FALSE(det->IsBumped());
     EXPECT_FALSE(det->IsTriggered());
     Eval();
@@ -141,16 +141,17 @@ TEST_F(CollisionDetectorTest, BumpStateRunsWithoutReceivers) {
     Eval();
     Eval();
     EXPECT_FALSE(det->IsTriggered());
-    EXPECT_TRUE(EvalRegistered().empty());
+    EXPECT_FALSE(RegisteredForEval(det->GetKey()));
 }
 
 TEST_F(CollisionDetectorTest, DestroyedWhileRegisteredForEvaluationUnregisters) {
     auto* det = AddDetector<Col>("Det", {"A"});
     det->SetType(Col::kTypeBump);
     Collide(fWalker, true);
-    ASSERT_EQ(EvalRegistered().size(), 1u);
-    test::Imp(det->GetKey())->UnRegister();
-    EXPECT_TRUE(EvalRegistered().empty());
+    const voKey key = det->GetKey();
+    ASSERT_TRUE(RegisteredForEval(key));
+    test::Imp(key)->UnRegister();
+    EXPECT_FALSE(RegisteredForEval(key));
     Eval();
     EXPECT_EQ(Take(), std::vector<std::string>{"A:5"});
 }
@@ -175,7 +176,7 @@ TEST_F(CollisionDetectorTest, AvatarInDriveModeIsRefused) {
     Collide(fAvatarObj, false);
     EXPECT_TRUE(Take().empty());
     EXPECT_FALSE(det->IsTriggered());
-    EXPECT_TRUE(EvalRegistered().empty());
+    EXPECT_FALSE(RegisteredForEval(det->GetKey()));
 
     // A drive brain lower in the stack does not matter.
     fAvatar->PushBrain(new avtest::TestBrain);
@@ -184,34 +185,43 @@ TEST_F(CollisionDetectorTest, AvatarInDriveModeIsRefused) {
 }
 
 TEST_F(CollisionDetectorTest, RecordRoundTrip) {
-    auto* det = AddDetector<Col>("Det", {"A", "B"});
+    crRef<Col> det(new Col, crStealRef);
+    det->AddLogicObj(AddReceiver("A"));
+    det->AddLogicObj(AddReceiver("B"));
     det->SetType(Col::kTypeEnter | Col::kTypeBump);
     voSceneObject* proxy = MakeObject("Proxy");
     det->SetProxyKey(proxy->GetKey());
-    auto* remote = fMgr->AddLoaded<Col>("Remote");
-    det->SetRemote(remote);
+    const std::vector<uint8_t> bytes = Record(det.Get());
+    EXPECT_EQ(bytes, scenetest::Rec(fMgr)
+                         .Synched(voKey())
+                         .U32(0)
+                         .U32(2)
+                         .Key(det->GetReceiver(0))
+                         .Key(det->GetReceiver(1))
+                         .NoKey()
+                         .Key(proxy->GetKey())
+                         .U8(0x21)
+                         .Get());
 
-    crRAMStream s;
-    det->Write(&s, fMgr);
-    const uint32_t size = s.GetEOF();
-    s.Rewind();
-    auto* back = fMgr->AddLoaded<Col>("Back");
+    crRef<Col> back(new Col, crStealRef);
     back->AddLogicObj(voKey()); // released by the read
+    crRAMStream s;
+    test::Fill(s, bytes);
     back->Read(&s, fMgr);
-    EXPECT_EQ(s.GetPosition(), size);
+    EXPECT_EQ(s.GetPosition(), s.GetEOF());
     ASSERT_EQ(back->GetNumReceivers(), 2u);
     EXPECT_EQ(back->GetReceiver(0), det->GetReceiver(0));
     EXPECT_EQ(back->GetReceiver(1), det->GetReceiver(1));
     EXPECT_EQ(back->GetProxyKey(), proxy->GetKey());
     EXPECT_EQ(back->GetType(), Col::kTypeEnter | Col::kTypeBump);
-    // Only the picking detector takes the remote modifier up.
-    EXPECT_EQ(back->RemoteMod(), nullptr);
+    EXPECT_EQ(Record(back.Get()), bytes);
 }
 
 TEST_F(CollisionDetectorTest, ReceiverCountBeyondTheRecordIsRefused) {
-    auto* det = AddDetector<Col>("Det", {"A"});
+    crRef<Col> det(new Col, crStealRef);
+    det->AddLogicObj(AddReceiver("A"));
     crRAMStream s;
-    test::Fill(s, scenetest::Rec(fMgr).Synched(det->GetKey()).U32(0).U32(0x10000000).U8(0));
+    test::Fill(s, scenetest::Rec(fMgr).Synched(voKey()).U32(0).U32(0x10000000).U8(0));
     const size_t before = test::RefusalLines().size();
     det->Read(&s, fMgr);
     EXPECT_EQ(det->GetNumReceivers(), 0u);
