@@ -65,10 +65,10 @@ void voImageLibMod::Read(crStream* stream, crResMgr* mgr) {
     }
     fImages.assign(count, nullptr);
     for (uint32_t i = 0; i < count; ++i) {
-        mgr->ReadKeyNotifyMe(stream,
-                             new voGenRefMsg(GetKey(), voRefMsg::kOnCreate,
-                                             static_cast<int32_t>(i), kRefImage),
-                             voRefFlags::kActiveRef);
+        mgr->ReadKeyNotifyMe(
+            stream,
+            new voGenRefMsg(GetKey(), voRefMsg::kOnCreate, static_cast<int32_t>(i), kRefImage),
+            voRefFlags::kActiveRef);
     }
 }
 

@@ -6,8 +6,8 @@
 #include "vnMessage/voRefMsg.h"
 #include "vnMessage/voTimeMsg.h"
 #include "vnSceneObject/voSceneObject.h"
-#include "voMessage/voActivatorMsg.h"
 #include "voDispatchBase.h"
+#include "voMessage/voActivatorMsg.h"
 #include "voStatusLog/voStatusLog.h"
 
 namespace {

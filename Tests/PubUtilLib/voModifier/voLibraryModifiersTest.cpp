@@ -185,8 +185,8 @@ TEST_F(LibraryModifiersTest, ImageReferenceBeyondTheListGrowsIt) {
     crRef<voImageLibMod> lib(new voImageLibMod, crStealRef);
     auto* image = fMgr->AddLoaded<voMipmap>("Late");
     auto ref = [&](uint8_t context, int32_t which) {
-        crRef<voGenRefMsg> msg(
-            new voGenRefMsg(voKey(), context, which, voImageLibMod::kRefImage), crStealRef);
+        crRef<voGenRefMsg> msg(new voGenRefMsg(voKey(), context, which, voImageLibMod::kRefImage),
+                               crStealRef);
         msg->SetRef(image);
         EXPECT_TRUE(lib->MsgReceive(msg.Get()));
     };

@@ -38,9 +38,9 @@ protected:
     // A picking detector read from its page record, naming remoteKey.
     voPickingDetector* ReadPicker(const std::string& name, const voKey& remoteKey) {
         voKey key = fMgr->AddKey(name.c_str(), voPickingDetectorIDX);
-        fMgr->SetRecord(key,
-                        scenetest::Rec(fMgr).Synched(key).U32(0).U32(0).Key(remoteKey).NoKey().Get(),
-                        test::TestResMgr::FactoryMaker(voPickingDetectorIDX));
+        fMgr->SetRecord(
+            key, scenetest::Rec(fMgr).Synched(key).U32(0).U32(0).Key(remoteKey).NoKey().Get(),
+            test::TestResMgr::FactoryMaker(voPickingDetectorIDX));
         EXPECT_TRUE(fMgr->Load(key));
         return voPickingDetector::ConvertNoRef(key->ObjectIsLoaded());
     }
