@@ -8,6 +8,7 @@
 #include "voModifier/voAxisAnimModifier.h"
 #include "voModifier/voBlower.h"
 #include "voModifier/voDecalEnableMod.h"
+#include "voModifier/voExcludeRegionModifier.h"
 #include "voModifier/voImageLibMod.h"
 #include "voModifier/voInterfaceInfoModifier.h"
 #include "voModifier/voLineFollowMod.h"
@@ -37,3 +38,5 @@ VO_REGISTER_CREATABLE(voSoundSDLModifier);
 VO_REGISTER_CREATABLE(voDecalEnableMod);
 VO_REGISTER_CREATABLE(voImageLibMod);
 VO_REGISTER_CREATABLE(voInterfaceInfoModifier);
+VO_REGISTER_CREATABLE(voExcludeRegionModifier);
+VO_REGISTER_CREATABLE(voExcludeRegionSDLModifier);
