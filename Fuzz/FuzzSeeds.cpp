@@ -84,6 +84,7 @@
 #include "voModifier/voAnimEventModifier.h"
 #include "voModifier/voAxisAnimModifier.h"
 #include "voModifier/voDecalEnableMod.h"
+#include "voModifier/voExcludeRegionModifier.h"
 #include "voModifier/voImageLibMod.h"
 #include "voModifier/voInterfaceInfoModifier.h"
 #include "voModifier/voLogicModifier.h"
@@ -1584,11 +1585,20 @@ void DetectorSeeds() {
         const voKey ifaceKey = mgr->NewKey("ClickInfo", iface, loc);
         iface->AddRefdKey(colKey);
         iface->AddRefdKey(decalKey);
+        auto* xregion = new voExcludeRegionModifier;
+        const voKey xregionKey = mgr->NewKey("Closable", xregion, loc);
+        xregion->AddSafePoint(colKey);
+        xregion->AddSafePoint(pickKey);
+        xregion->UseSmartSeek();
+        xregion->SetSeekTime(3.f);
 
         const std::pair<voCreatable*, const char*> records[] = {
-            {col, "voCollisionDetector-receivers"},  {pick, "voPickingDetector-remote"},
-            {decal, "voDecalEnableMod-managers"},    {lib, "voImageLibMod-slots"},
+            {col, "voCollisionDetector-receivers"},
+            {pick, "voPickingDetector-remote"},
+            {decal, "voDecalEnableMod-managers"},
+            {lib, "voImageLibMod-slots"},
             {iface, "voInterfaceInfoModifier-keys"},
+            {xregion, "voExcludeRegionModifier-safepoints"},
         };
         for (const auto& [obj, name] : records) {
             crRAMStream out;
@@ -1601,7 +1611,7 @@ void DetectorSeeds() {
         info.SetAge("FuzzAge");
         info.SetPage("Detectors");
         voPageWriter writer(mgr, info);
-        for (const voKey& k : {colKey, pickKey, decalKey, imageKey, libKey, ifaceKey})
+        for (const voKey& k : {colKey, pickKey, decalKey, imageKey, libKey, ifaceKey, xregionKey})
             writer.AddObject(k);
         crRAMStream out;
         if (writer.Write(&out))

@@ -10,8 +10,8 @@
 #include "voMessage/voAvatarMsg.h"
 #include "voMessage/voCollideMsg.h"
 #include "voMessage/voExcludeRegionMsg.h"
-#include "voPhysical.h"
 #include "voPhysX/voSimDefs.h"
+#include "voPhysical.h"
 #include "voSDL/voSimpleStateVariable.h"
 #include "voSDL/voStateDataRecord.h"
 #include "voStatusLog/voStatusLog.h"
@@ -58,13 +58,31 @@ voExcludeRegionModifier::~voExcludeRegionModifier() {
     IDropSDLModifier();
 }
 
+void voExcludeRegionSDLModifier::RemoveTarget(voSceneObject* so) {
+    voSDLModifier::RemoveTarget(so);
+    if (fReleaseOnDetach)
+        UnRef();
+}
+
 void voExcludeRegionModifier::IDropSDLModifier() {
     if (!fSDLModifier)
         return;
     voExcludeRegionSDLModifier* sdl = fSDLModifier;
     fSDLModifier = nullptr;
     sdl->fXRegion = nullptr;
-    if (voSceneObject* owner = sdl->GetTarget())
+    voSceneObject* owner = sdl->GetTarget();
+    bool listed = false;
+    for (size_t i = 0; owner && i < owner->GetNumModifiers(); ++i)
+        listed = listed || owner->GetModifier(i) == sdl;
+    if (owner && !listed) {
+        // The object is being destroyed and has already taken its list of
+        // modifiers: it detaches the state modifier next, which then lets
+        // itself go. Releasing it here would leave the object a dangling
+        // pointer.
+        sdl->fReleaseOnDetach = true;
+        return;
+    }
+    if (owner)
         owner->RemoveModifier(sdl);
     sdl->UnRef();
 }
@@ -164,8 +182,8 @@ bool voExcludeRegionModifier::MsgReceive(voMessage* msg) {
         if (collide->fEntering) {
             fContainedAvatars.push_back(collide->fOtherKey);
         } else {
-            auto it = std::find(fContainedAvatars.begin(), fContainedAvatars.end(),
-                                collide->fOtherKey);
+            auto it =
+                std::find(fContainedAvatars.begin(), fContainedAvatars.end(), collide->fOtherKey);
             if (it != fContainedAvatars.end())
                 fContainedAvatars.erase(it);
         }

@@ -27,6 +27,9 @@ public:
     explicit voExcludeRegionSDLModifier(voExcludeRegionModifier* region) : fXRegion(region) {}
 
     const char* GetSDLName() const override { return "XRegion"; }
+    // Releases itself when its region let it go while its object was being
+    // destroyed (see voExcludeRegionModifier::IDropSDLModifier).
+    void RemoveTarget(voSceneObject* so) override;
 
 protected:
     friend class voExcludeRegionModifier;
@@ -37,6 +40,7 @@ protected:
     void ISetCurrentStateFrom(const voStateDataRecord* src) override;
 
     voExcludeRegionModifier* fXRegion = nullptr; // not owned
+    bool fReleaseOnDetach = false;
 };
 
 class voExcludeRegionModifier : public voSingleModifier {
