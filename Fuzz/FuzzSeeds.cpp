@@ -85,6 +85,10 @@
 #include "voMessage/voTriggerMsg.h"
 #include "voModifier/voAnimEventModifier.h"
 #include "voModifier/voAxisAnimModifier.h"
+#include "voModifier/voDecalEnableMod.h"
+#include "voModifier/voExcludeRegionModifier.h"
+#include "voModifier/voImageLibMod.h"
+#include "voModifier/voInterfaceInfoModifier.h"
 #include "voModifier/voLogicModifier.h"
 #include "voModifier/voResponderModifier.h"
 #include "voNetMessage/voNetMessageCreatable.h"
@@ -95,6 +99,8 @@
 #include "voParticleSystem/voParticleGenerator.h"
 #include "voParticleSystem/voParticleSystem.h"
 #include "voPhysX/voPXCooking.h"
+#include "voPhysical/voCollisionDetector.h"
+#include "voPhysical/voPickingDetector.h"
 #include "voPipeline/voDynamicEnvMap.h"
 #include "voPipeline/voPostEffectMod.h"
 #include "voPipeline/voRenderTarget.h"
@@ -1545,6 +1551,77 @@ void LogicSeeds() {
     fuzz::StopResManager();
 }
 
+// Detectors and the small library modifiers naming each other (receivers,
+// remote modifier, proxy, decal managers, an image slot, clickable keys), as
+// creatable records and in one page, so that the key lists and the
+// references read with notification have real keys to grow from.
+void DetectorSeeds() {
+    voResManager* mgr = fuzz::StartResManager();
+    const voLocation loc(0x7F21);
+    if (mgr->CreatePage(loc, "FuzzAge", "Detectors")) {
+        auto* col = new voCollisionDetector;
+        const voKey colKey = mgr->NewKey("Region", col, loc);
+        auto* pick = new voPickingDetector;
+        const voKey pickKey = mgr->NewKey("Clickable", pick, loc);
+        col->SetType(voCollisionDetector::kTypeEnter | voCollisionDetector::kTypeExit |
+                     voCollisionDetector::kTypeBump);
+        col->AddLogicObj(pickKey);
+        col->AddLogicObj(colKey);
+        col->SetProxyKey(pickKey);
+        pick->AddLogicObj(colKey);
+        pick->SetRemote(col);
+        auto* decal = new voDecalEnableMod;
+        const voKey decalKey = mgr->NewKey("Puddle", decal, loc);
+        decal->AddDecalKey(colKey);
+        decal->AddDecalKey(pickKey);
+        decal->SetWetLength(3.f);
+        auto* image = new voMipmap(4, 4, voMipmap::kARGB32Config, 1);
+        const voKey imageKey = mgr->NewKey("Stone", image, loc);
+        auto* lib = new voImageLibMod;
+        const voKey libKey = mgr->NewKey("Images", lib, loc);
+        crRef<voGenRefMsg> ref(
+            new voGenRefMsg(libKey, voRefMsg::kOnCreate, 1, voImageLibMod::kRefImage), crStealRef);
+        ref->SetRef(image);
+        lib->MsgReceive(ref.Get()); // slot 0 stays empty
+        auto* iface = new voInterfaceInfoModifier;
+        const voKey ifaceKey = mgr->NewKey("ClickInfo", iface, loc);
+        iface->AddRefdKey(colKey);
+        iface->AddRefdKey(decalKey);
+        auto* xregion = new voExcludeRegionModifier;
+        const voKey xregionKey = mgr->NewKey("Closable", xregion, loc);
+        xregion->AddSafePoint(colKey);
+        xregion->AddSafePoint(pickKey);
+        xregion->UseSmartSeek();
+        xregion->SetSeekTime(3.f);
+
+        const std::pair<voCreatable*, const char*> records[] = {
+            {col, "voCollisionDetector-receivers"},
+            {pick, "voPickingDetector-remote"},
+            {decal, "voDecalEnableMod-managers"},
+            {lib, "voImageLibMod-slots"},
+            {iface, "voInterfaceInfoModifier-keys"},
+            {xregion, "voExcludeRegionModifier-safepoints"},
+        };
+        for (const auto& [obj, name] : records) {
+            crRAMStream out;
+            mgr->WriteCreatable(&out, obj);
+            Save("creatable", name, out);
+        }
+
+        voPageInfo info;
+        info.SetLocation(loc);
+        info.SetAge("FuzzAge");
+        info.SetPage("Detectors");
+        voPageWriter writer(mgr, info);
+        for (const voKey& k : {colKey, pickKey, decalKey, imageKey, libKey, ifaceKey, xregionKey})
+            writer.AddObject(k);
+        crRAMStream out;
+        if (writer.Write(&out))
+            Save("page", "detectors", out);
+    }
+    fuzz::StopResManager();
+}
+
 // Armatures with mesh levels and bone lists, as creatable records (no key):
 // the base record, the avatar record with its strings and the LOD record,
 // so that the mesh, bone and brain counts have real bytes around them.
@@ -1704,6 +1781,7 @@ int main(int argc, char** argv) {
     VoiceSeeds();
     ArmatureSeeds();
     ClothingSeeds();
+    DetectorSeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }

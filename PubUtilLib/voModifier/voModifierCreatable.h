@@ -7,6 +7,10 @@
 #include "voModifier/voAnimTimeConvertSDLModifier.h"
 #include "voModifier/voAxisAnimModifier.h"
 #include "voModifier/voBlower.h"
+#include "voModifier/voDecalEnableMod.h"
+#include "voModifier/voExcludeRegionModifier.h"
+#include "voModifier/voImageLibMod.h"
+#include "voModifier/voInterfaceInfoModifier.h"
 #include "voModifier/voLineFollowMod.h"
 #include "voModifier/voLogicModifier.h"
 #include "voModifier/voMorphSequenceSDLMod.h"
@@ -31,3 +35,8 @@ VO_REGISTER_CREATABLE(voResponderModifier);
 VO_REGISTER_CREATABLE(voResponderSDLModifier);
 VO_REGISTER_CREATABLE(voAxisAnimModifier);
 VO_REGISTER_CREATABLE(voSoundSDLModifier);
+VO_REGISTER_CREATABLE(voDecalEnableMod);
+VO_REGISTER_CREATABLE(voImageLibMod);
+VO_REGISTER_CREATABLE(voInterfaceInfoModifier);
+VO_REGISTER_CREATABLE(voExcludeRegionModifier);
+VO_REGISTER_CREATABLE(voExcludeRegionSDLModifier);
