@@ -44,6 +44,10 @@ const char* const voAvBrainHuman::kBoneNames[kNumHumanBones] = {
     "Bone_RRing3",       "Bone_RThumb1",      "Bone_RThumb2",      "Bone_RThumb3",
 };
 
+voAvBrainHuman::voAvBrainHuman() = default;
+
+voAvBrainHuman::voAvBrainHuman(bool isActor) : fIsActor(isActor) {}
+
 voAvBrainHuman::~voAvBrainHuman() {
     IDeleteBehaviors();
 }

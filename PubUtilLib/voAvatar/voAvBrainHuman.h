@@ -72,8 +72,8 @@ public:
     static constexpr float fRunTimeToMaxTurn = 0.1f;
     static constexpr float kAirTimePanicThreshold = 10.0f; // seconds
 
-    voAvBrainHuman() = default;
-    explicit voAvBrainHuman(bool isActor) : fIsActor(isActor) {}
+    voAvBrainHuman();
+    explicit voAvBrainHuman(bool isActor);
     ~voAvBrainHuman() override;
 
     // The brain stack's hooks
