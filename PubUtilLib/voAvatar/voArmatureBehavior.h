@@ -64,9 +64,9 @@ protected:
     virtual void IStop();
 
     uint32_t fFlags = 0;
-    voAGAnimInstance* fAnim = nullptr;        // owned by the animation master
-    voArmatureModBase* fArmature = nullptr;   // not owned
-    voArmatureBrain* fBrain = nullptr;        // not owned
-    voTimedValue<float> fStrength;            // the strength over time
-    uint8_t fIndex = 255;                     // the index in the brain's list
+    voAGAnimInstance* fAnim = nullptr;      // owned by the animation master
+    voArmatureModBase* fArmature = nullptr; // not owned
+    voArmatureBrain* fBrain = nullptr;      // not owned
+    voTimedValue<float> fStrength;          // the strength over time
+    uint8_t fIndex = 255;                   // the index in the brain's list
 };

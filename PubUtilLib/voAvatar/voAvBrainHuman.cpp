@@ -23,25 +23,25 @@
 #include <exception>
 
 const char* const voAvBrainHuman::kBoneNames[kNumHumanBones] = {
-    "Bone_Root",         "Bone_LThigh",       "Bone_LCalf",        "Bone_LFoot",
-    "Print_L Foot",      "Bone_LToe",         "Bone_RThigh",       "Bone_RCalf",
-    "Bone_RFoot",        "Print_R Foot",      "Bone_RToe",         "Bone_Spine0",
-    "Print_Trunk",       "Bone_Spine1",       "Bone_Spine2",       "Bone_Neck",
-    "Bone_Head",         "Bone_Jaw",          "Bone_LMouthLower",  "Bone_RMouthLower",
-    "Bone_LBrowInner",   "Bone_LBrowOuter",   "Bone_LCheek",       "Bone_LEye",
-    "Bone_LEyeLid1",     "Bone_LEyeLid2",     "Bone_LMouthCorner", "Bone_LMouthUpper",
-    "Bone_RBrowInner",   "Bone_RBrowOuter",   "Bone_RCheek",       "Bone_REye",
-    "Bone_REyeLid1",     "Bone_REyeLid2",     "Bone_RMouthCorner", "Bone_RMouthUpper",
-    "Bone_LClavicle",    "Bone_LUpperArm",    "Bone_LForearm",     "Bone_LHand",
-    "Print_L Hand",      "Bone_LMiddle1",     "Bone_LMiddle2",     "Bone_LMiddle3",
-    "Bone_LPinky1",      "Bone_LPinky2",      "Bone_LPinky3",      "Bone_LPointer1",
-    "Bone_LPointer2",    "Bone_LPointer3",    "Bone_LRing1",       "Bone_LRing2",
-    "Bone_LRing3",       "Bone_LThumb1",      "Bone_LThumb2",      "Bone_LThumb3",
-    "Bone_RClavicle",    "Bone_RUpperArm",    "Bone_RForearm",     "Bone_RHand",
-    "Print_R Hand",      "Bone_RMiddle1",     "Bone_RMiddle2",     "Bone_RMiddle3",
-    "Bone_RPinky1",      "Bone_RPinky2",      "Bone_RPinky3",      "Bone_RPointer1",
-    "Bone_RPointer2",    "Bone_RPointer3",    "Bone_RRing1",       "Bone_RRing2",
-    "Bone_RRing3",       "Bone_RThumb1",      "Bone_RThumb2",      "Bone_RThumb3",
+    "Bone_Root",       "Bone_LThigh",     "Bone_LCalf",        "Bone_LFoot",
+    "Print_L Foot",    "Bone_LToe",       "Bone_RThigh",       "Bone_RCalf",
+    "Bone_RFoot",      "Print_R Foot",    "Bone_RToe",         "Bone_Spine0",
+    "Print_Trunk",     "Bone_Spine1",     "Bone_Spine2",       "Bone_Neck",
+    "Bone_Head",       "Bone_Jaw",        "Bone_LMouthLower",  "Bone_RMouthLower",
+    "Bone_LBrowInner", "Bone_LBrowOuter", "Bone_LCheek",       "Bone_LEye",
+    "Bone_LEyeLid1",   "Bone_LEyeLid2",   "Bone_LMouthCorner", "Bone_LMouthUpper",
+    "Bone_RBrowInner", "Bone_RBrowOuter", "Bone_RCheek",       "Bone_REye",
+    "Bone_REyeLid1",   "Bone_REyeLid2",   "Bone_RMouthCorner", "Bone_RMouthUpper",
+    "Bone_LClavicle",  "Bone_LUpperArm",  "Bone_LForearm",     "Bone_LHand",
+    "Print_L Hand",    "Bone_LMiddle1",   "Bone_LMiddle2",     "Bone_LMiddle3",
+    "Bone_LPinky1",    "Bone_LPinky2",    "Bone_LPinky3",      "Bone_LPointer1",
+    "Bone_LPointer2",  "Bone_LPointer3",  "Bone_LRing1",       "Bone_LRing2",
+    "Bone_LRing3",     "Bone_LThumb1",    "Bone_LThumb2",      "Bone_LThumb3",
+    "Bone_RClavicle",  "Bone_RUpperArm",  "Bone_RForearm",     "Bone_RHand",
+    "Print_R Hand",    "Bone_RMiddle1",   "Bone_RMiddle2",     "Bone_RMiddle3",
+    "Bone_RPinky1",    "Bone_RPinky2",    "Bone_RPinky3",      "Bone_RPointer1",
+    "Bone_RPointer2",  "Bone_RPointer3",  "Bone_RRing1",       "Bone_RRing2",
+    "Bone_RRing3",     "Bone_RThumb1",    "Bone_RThumb2",      "Bone_RThumb3",
 };
 
 voAvBrainHuman::voAvBrainHuman() = default;
@@ -159,7 +159,8 @@ void voAvBrainHuman::Deactivate() {
 
 void voAvBrainHuman::Suspend() {
     if (fAvMod) {
-        if (voAGAnimInstance* talk = fAvMod->FindAnimInstance(fAvMod->GetAnimationPrefix() + "Talk"))
+        if (voAGAnimInstance* talk =
+                fAvMod->FindAnimInstance(fAvMod->GetAnimationPrefix() + "Talk"))
             talk->FadeAndDetach(0.f, 1.f);
     }
     IdleOnly(false);
@@ -306,8 +307,7 @@ bool voAvBrainHuman::IInitAnimations() {
     voAGAnim* runImpact = fAvMod->FindCustomAnim("RunningImpact");
     voAGAnim* pushWalk = fAvMod->FindCustomAnim("BallPushWalk");
 
-    if (!idle || !walk || !run || !walkBack || !turnLeft || !turnRight || !stepLeft ||
-        !stepRight)
+    if (!idle || !walk || !run || !walkBack || !turnLeft || !turnRight || !stepLeft || !stepRight)
         return false;
 
     // A second activation rebuilds the list rather than leaking the first.
@@ -332,8 +332,7 @@ bool voAvBrainHuman::IInitAnimations() {
     make(new StepLeft, stepLeft, true, 3.f, 3.f, kStepLeft, T::kBehaviorTypeSidestepLeft);
     make(new StepRight, stepRight, true, 3.f, 3.f, kStepRight, T::kBehaviorTypeSidestepRight);
     make(new Fall, fall, true, 1.f, 10.f, kFall, T::kBehaviorTypeFall);
-    make(new StandingJump, standJump, false, 3.f, 3.f, kStandingJump,
-         T::kBehaviorTypeStandingJump);
+    make(new StandingJump, standJump, false, 3.f, 3.f, kStandingJump, T::kBehaviorTypeStandingJump);
     make(new WalkingJump, walkJump, false, 10.f, 3.f, kWalkingJump, T::kBehaviorTypeWalkingJump);
     make(new RunningJump, runJump, false, 10.f, 2.f, kRunningJump, T::kBehaviorTypeRunningJump);
     make(new GroundImpact, groundImpact, false, 6.f, 3.f, kGroundImpact,

@@ -64,8 +64,8 @@ public:
         kBehaviorTypeNeedsRecalcMask = 0x81fcf,
     };
 
-    void Init(voAGAnim* anim, bool loop, voAvBrainHuman* brain, voArmatureMod* avatar,
-              float fadeIn, float fadeOut, uint8_t index, uint32_t type);
+    void Init(voAGAnim* anim, bool loop, voAvBrainHuman* brain, voArmatureMod* avatar, float fadeIn,
+              float fadeOut, uint8_t index, uint32_t type);
     virtual bool PreCondition(double time, float elapsed) {
         (void)time;
         (void)elapsed;

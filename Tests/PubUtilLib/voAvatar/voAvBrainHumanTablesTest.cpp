@@ -27,7 +27,7 @@ public:
     std::vector<std::string> fAsked;
 };
 
-const char* const kRequired[] = {"Idle",     "Walk",     "Run",      "WalkBack",
+const char* const kRequired[] = {"Idle",     "Walk",      "Run",      "WalkBack",
                                  "StepLeft", "StepRight", "TurnLeft", "TurnRight"};
 
 class HumanTablesTest : public ArmatureFixture {
@@ -35,9 +35,8 @@ protected:
     crRef<voAvBrainHuman> Brain() { return crRef<voAvBrainHuman>(new voAvBrainHuman, crStealRef); }
     void Clips(std::initializer_list<const char*> skip = {}) {
         for (const char* base : kRequired) {
-            if (std::find_if(skip.begin(), skip.end(), [&](const char* s) {
-                    return std::string(s) == base;
-                }) == skip.end()) {
+            if (std::find_if(skip.begin(), skip.end(),
+                             [&](const char* s) { return std::string(s) == base; }) == skip.end()) {
                 const std::string name = std::string("Male") + base;
                 DoorClip(name.c_str(), "Door");
             }
@@ -53,8 +52,10 @@ TEST_F(HumanTablesTest, BoneMapFollowsTheTable) {
     struct Bone {
         const char* object;
         const char* channel;
-    } bones[] = {{"Root", "Bone_Root"},     {"LFootPrint", "Print_L Foot"},
-                 {"Fused", "Print_LFoot"},  {"Thumb", "Bone_RThumb3"},
+    } bones[] = {{"Root", "Bone_Root"},
+                 {"LFootPrint", "Print_L Foot"},
+                 {"Fused", "Print_LFoot"},
+                 {"Thumb", "Bone_RThumb3"},
                  {"Tail", "Bone_Tail"}};
     std::map<std::string, voSceneObject*> objects;
     for (const Bone& b : bones) {

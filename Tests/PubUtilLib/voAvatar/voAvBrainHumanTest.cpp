@@ -1,0 +1,327 @@
+// The human brain on a real capsule: the turn strength from keys, ramp and
+// mouse, the behaviours its preconditions switch, landings, jumps, the first
+// idle's random start, messages and leaving an age.
+#include "AvatarTestSupport.h"
+#include "PubUtilLib/voPhysX/PhysXTestSupport.h"
+
+#include "support/AvatarDoubles.h"
+#include "vnInputCore/voControlEventCodes.h"
+#include "vnTimer/crTimer.h"
+#include "voAvatar/voAvBrainHuman.h"
+#include "voAvatar/voHumanBehaviors.h"
+#include "voAvatar/voMovementStrategy.h"
+#include "voAvatar/voPhysicalControllerCore.h"
+#include "voInterp/voAnimTimeConvert.h"
+#include "voMessage/voClimbMsg.h"
+#include "voMessage/voSwimMsg.h"
+#include "voPhysX/voPhysXCreatable.h"
+#include "voPhysX/voSimulationMgr.h"
+
+#include <gtest/gtest.h>
+
+using namespace avtest;
+
+namespace {
+
+using B = voAvBrainHuman;
+using T = voHBehavior;
+
+const char* const kClips[] = {"Idle",         "Walk",          "Run",         "WalkBack",
+                              "StepLeft",     "StepRight",     "TurnLeft",    "TurnRight",
+                              "Fall",         "StandingJump",  "WalkingJump", "RunningJump",
+                              "GroundImpact", "RunningImpact", "BallPushWalk"};
+
+class HumanBrainTest : public ArmatureFixture {
+protected:
+    void SetUp() override {
+        ArmatureFixture::SetUp();
+        ASSERT_TRUE(voSimulationMgr::Init());
+        voSimulationMgr::GetInstance()->Resume();
+    }
+    void TearDown() override {
+        fBrain = nullptr;
+        fMgr->UnloadAll(); // the avatar and its capsule before the simulation
+        fBodies.clear();
+        fData.clear();
+        voSimulationMgr::Shutdown();
+        ArmatureFixture::TearDown();
+    }
+
+    // The test avatar: every clip of the prefix "Male", a capsule at foot
+    // height z, and the human brain activated on it.
+    void MakeAvatar(float z = 0.f) {
+        voSceneObject* so = nullptr;
+        fArm = AddArmature("Avatar" + std::to_string(++fMade), &so);
+        Place(so, 0, 0, z);
+        for (const char* base : kClips)
+            DoorClip((std::string("Male") + base).c_str(), "Door");
+        auto c = voPhysicalControllerCore::Create(so->GetKey(), 6.f, 2.f);
+        ASSERT_NE(c, nullptr);
+        c->SetGlobalLoc(so->GetLocalToWorld(), false);
+        fArm->SetController(std::move(c));
+        fBrain = crRef<voAvBrainHuman>(new voAvBrainHuman, crStealRef);
+        fBrain->Activate(fArm);
+        ASSERT_EQ(fBrain->GetNumBehaviors(), size_t(B::kHuBehaviorMax));
+        fS = fBrain->GetWalkingStrategy();
+        ASSERT_NE(fS, nullptr);
+    }
+    void Hold(std::initializer_list<int> codes, bool on = true) {
+        for (int code : codes)
+            fArm->GetMoveFlags().SetBit(uint32_t(code), on);
+    }
+    // One frame of the brain, the clock moved on first.
+    double Apply(double seconds = 0.2) {
+        const double now = fClock.Advance(seconds);
+        fBrain->Apply(now, float(seconds));
+        return now;
+    }
+    // The capsule in the air for the given seconds (no physics stepped).
+    void Airborne(float seconds) { fS->Update(seconds); }
+    float Strength(int index) { return fBrain->GetBehavior(index)->GetStrength(); }
+    bool On(uint32_t type) { return (fBrain->GetPreconditions() & type) != 0; }
+
+    // The floor: a static box whose top is at z = 0.
+    void Floor() {
+        voPXSimulation& sim = *voSimulationMgr::GetInstance()->GetPhysX();
+        auto actor =
+            phystest::MakeBody(sim, voPXGeometry::Box(btVector3(100, 100, 1)),
+                               phystest::At(0, 0, -1), kStaticActor, voSimDefs::kGroupStatic);
+        ASSERT_NE(actor, nullptr);
+        fData.push_back(std::make_unique<voPXActorData>(
+            voKey(), static_cast<voPXPhysical*>(nullptr), ST::string("floor")));
+        actor->SetUserData(fData.back().get());
+        sim.AddToWorld(actor.get(), voKey());
+        fBodies.push_back(std::move(actor));
+    }
+
+    std::vector<std::unique_ptr<voPXRigidActor>> fBodies;
+    std::vector<std::unique_ptr<voPXActorData>> fData;
+    voArmatureMod* fArm = nullptr;
+    int fMade = 0; // avatars made by the test, for fresh names
+    crRef<voAvBrainHuman> fBrain;
+    voWalkingStrategy* fS = nullptr;
+};
+
+// The first idle start of the process draws the generator's first value.
+TEST_F(HumanBrainTest, FirstIdleStartsAtTheGeneratorsFirstDraw) {
+    MakeAvatar();
+    voAGAnimInstance* idle = fBrain->GetBehavior(B::kIdle)->GetAnimInstance();
+    ASSERT_NE(idle, nullptr);
+    // 1 * 1664525 + 1013904223 = 1015568748; its top 23 bits over 2^23.
+    EXPECT_NEAR(idle->GetTimeConvert()->CurrentAnimTime(), 0.23646f, 1e-5f);
+    EXPECT_EQ(Strength(B::kIdle), 1.f);
+}
+
+// Moving with a turn key, the turn ramps as (t / ramp)^2 * max from the
+// moment the moving turn started, then holds the maximum.
+TEST_F(HumanBrainTest, MovingTurnRamps) {
+    struct Case {
+        const char* name;
+        bool fast;
+        float maxTurn, ramp;
+    } cases[] = {{"run", true, 1.7f, 0.1f}, {"walk", false, 2.0f, 0.3f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeAvatar();
+        Hold({B_CONTROL_MOVE_FORWARD, B_CONTROL_ROTATE_LEFT});
+        Hold({B_CONTROL_MODIFIER_FAST}, c.fast);
+        Apply();
+        const double start = fBrain->GetStartedTurning();
+        ASSERT_GT(start, 0.0);
+        EXPECT_TRUE(On(T::kBehaviorTypeMovingTurnLeft));
+        fClock.Advance(0.2); // the moving turn has faded in a little
+        for (float t : {c.ramp / 2, c.ramp, c.ramp + 0.05f, 1.f}) {
+            fBrain->Apply(start + t, 0.02f);
+            const float ramp = std::min(t / c.ramp, 1.f);
+            EXPECT_NEAR(fS->GetTurnStrength(), c.maxTurn * ramp * ramp, 1e-4f) << t;
+        }
+        fBrain = nullptr;
+    }
+}
+
+// Standing with only the mouse: its rate times the walk maximum, no ramp.
+TEST_F(HumanBrainTest, MouseTurnsAStandingAvatar) {
+    MakeAvatar();
+    fClock.Advance(0.2);
+    ASSERT_NEAR(crTimer::GetDelSysSeconds(), 0.2f, 1e-5f);
+    fArm->AddMouseFrameTurnStrength(0.1f);
+    fBrain->Apply(test::GameClock::Now(), 0.2f);
+    EXPECT_NEAR(fS->GetTurnStrength(), 0.5f * 2.0f, 1e-4f);
+    EXPECT_FALSE(On(T::kBehaviorTypeMovingTurnLeft));
+    // The strafe modifier takes the mouse out.
+    Hold({B_CONTROL_MODIFIER_STRAFE});
+    fBrain->Apply(test::GameClock::Now(), 0.2f);
+    EXPECT_EQ(fS->GetTurnStrength(), 0.f);
+}
+
+// In the air the keys turn the avatar; in a jump's controlled flight
+// neither keys nor mouse do. The standing turn plays in the air.
+TEST_F(HumanBrainTest, AirTurns) {
+    MakeAvatar(100.f);
+    Hold({B_CONTROL_ROTATE_LEFT});
+    Airborne(0.05f);
+    Apply();
+    EXPECT_EQ(fS->GetTurnStrength(), 0.f) << "0.05 s up still counts as ground";
+    Airborne(0.1f);
+    ASSERT_FALSE(fS->IsOnGround());
+    Apply();
+    EXPECT_NEAR(fS->GetTurnStrength(), 2.0f, 1e-5f);
+    EXPECT_TRUE(On(T::kBehaviorTypeTurnLeft));
+    EXPECT_GT(Strength(B::kStandingTurnLeft), 0.f);
+
+    fS->EnableControlledFlight(true);
+    fArm->AddMouseFrameTurnStrength(0.1f);
+    Apply();
+    EXPECT_EQ(fS->GetTurnStrength(), 0.f);
+}
+
+// Which behaviour the keys pick on the ground.
+TEST_F(HumanBrainTest, KeysPickBehaviors) {
+    struct Case {
+        const char* name;
+        std::vector<int> keys;
+        uint32_t on;  // must hold
+        uint32_t off; // must not
+    } cases[] = {
+        {"forward walks", {B_CONTROL_MOVE_FORWARD}, T::kBehaviorTypeWalk, T::kBehaviorTypeRun},
+        {"fast runs",
+         {B_CONTROL_MOVE_FORWARD, B_CONTROL_MODIFIER_FAST},
+         T::kBehaviorTypeRun,
+         T::kBehaviorTypeWalk},
+        {"always-run runs",
+         {B_CONTROL_MOVE_FORWARD, B_CONTROL_ALWAYS_RUN},
+         T::kBehaviorTypeRun,
+         T::kBehaviorTypeWalk},
+        {"always-run and fast cancel",
+         {B_CONTROL_MOVE_FORWARD, B_CONTROL_ALWAYS_RUN, B_CONTROL_MODIFIER_FAST},
+         T::kBehaviorTypeWalk,
+         T::kBehaviorTypeRun},
+        {"strafe with turn-left steps",
+         {B_CONTROL_MODIFIER_STRAFE, B_CONTROL_ROTATE_LEFT},
+         T::kBehaviorTypeSidestepLeft,
+         T::kBehaviorTypeTurnLeft | T::kBehaviorTypeMovingTurnLeft},
+        {"turn-left turns", {B_CONTROL_ROTATE_LEFT}, T::kBehaviorTypeTurnLeft, 0},
+        {"back", {B_CONTROL_MOVE_BACKWARD}, T::kBehaviorTypeWalkBack, T::kBehaviorTypeWalk},
+        {"nothing", {}, T::kBehaviorTypeIdle, T::kBehaviorTypeNeedsRecalcMask},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeAvatar();
+        for (int key : c.keys)
+            Hold({key});
+        Apply();
+        EXPECT_EQ(fBrain->GetPreconditions() & c.on, c.on);
+        EXPECT_EQ(fBrain->GetPreconditions() & c.off, 0u);
+        // Root motion is used exactly while a moving behaviour holds.
+        const bool moving = !c.keys.empty();
+        EXPECT_EQ(On(T::kBehaviorTypeNeedsRecalcMask), moving);
+        fClock.Advance(0.2);
+        EXPECT_EQ(fBrain->IsMovementZeroBlend(), !moving);
+        fBrain = nullptr;
+    }
+}
+
+// A fall of 0.6 s ending at v.z -12: the forward speed picks the landing.
+TEST_F(HumanBrainTest, LandingsFollowTheImpact) {
+    struct Case {
+        float vy, vz;
+        bool running, ground;
+    } cases[] = {
+        {-3.f, -12.f, true, false}, {-0.5f, -12.f, false, true}, {-3.f, -9.f, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.vy << " " << c.vz);
+        MakeAvatar(100.f);
+        fArm->GetController()->OverrideAchievedLinearVelocity(crVector3(0, c.vy, c.vz));
+        Airborne(0.6f);
+        ASSERT_NEAR(fS->GetImpactTime(), 0.6f, 1e-5f);
+        fS->ResetAirTime(); // the frame of landing
+        Apply();
+        EXPECT_EQ(On(T::kBehaviorTypeRunningImpact), c.running);
+        EXPECT_EQ(On(T::kBehaviorTypeGroundImpact), c.ground);
+        if (c.running || c.ground) {
+            // Held for 1/6 s, then fading out.
+            const int index = c.running ? B::kRunningImpact : B::kGroundImpact;
+            fClock.Advance(0.16);
+            EXPECT_GT(Strength(index), 0.9f);
+            Apply(0.17);
+            EXPECT_FALSE(
+                On(c.running ? T::kBehaviorTypeRunningImpact : T::kBehaviorTypeGroundImpact));
+        }
+        fBrain = nullptr;
+    }
+}
+
+// A jump starts on a request once the last jump has faded out; a press and
+// release inside one frame during the fade leaves the request pending but
+// starts nothing until the key is held again.
+TEST_F(HumanBrainTest, JumpWaitsForAHeldPress) {
+    MakeAvatar();
+    Hold({B_CONTROL_JUMP, B_CONTROL_CONSUMABLE_JUMP});
+    Apply();
+    EXPECT_TRUE(On(T::kBehaviorTypeStandingJump));
+    EXPECT_TRUE(fS->IsControlledFlight());
+    EXPECT_FALSE(fArm->GetMoveFlags().IsBitSet(B_CONTROL_CONSUMABLE_JUMP));
+    Hold({B_CONTROL_JUMP}, false);
+
+    // Play the clip (one second) to its end: the jump ends and fades.
+    Apply(0.5);
+    Apply(0.6);
+    EXPECT_FALSE(On(T::kBehaviorTypeStandingJump));
+    EXPECT_FALSE(fS->IsControlledFlight());
+    voAGAnimInstance* clip = fBrain->GetBehavior(B::kStandingJump)->GetAnimInstance();
+
+    // Pressed and released while the blend is still above 0.
+    fArm->ApplyAnimations(test::GameClock::Now(), 0.f);
+    Hold({B_CONTROL_CONSUMABLE_JUMP});
+    Apply(0.16);
+    EXPECT_FALSE(On(T::kBehaviorTypeStandingJump));
+    Apply(0.5);
+    fArm->ApplyAnimations(test::GameClock::Now(), 0.5f);
+    ASSERT_EQ(clip->GetBlend(), 0.f);
+    Apply();
+    EXPECT_FALSE(On(T::kBehaviorTypeStandingJump)) << "the key is no longer held";
+    EXPECT_TRUE(fArm->GetMoveFlags().IsBitSet(B_CONTROL_CONSUMABLE_JUMP));
+    Hold({B_CONTROL_JUMP});
+    Apply();
+    EXPECT_TRUE(On(T::kBehaviorTypeStandingJump));
+}
+
+// Messages the brain consumes without acting, and riding.
+TEST_F(HumanBrainTest, MessagesConsumed) {
+    MakeAvatar();
+    crRef<voSwimMsg> swim(new voSwimMsg(voKey(), fArm->GetKey(), false, voKey()), crStealRef);
+    EXPECT_TRUE(fBrain->MsgReceive(swim.Get()));
+    EXPECT_EQ(fArm->GetBrainCount(), 0u);
+    crRef<voClimbMsg> climb(new voClimbMsg(voKey(), fArm->GetKey(), voClimbMsg::kEnableClimb,
+                                           voClimbMsg::kUp, true, voKey()),
+                            crStealRef);
+    EXPECT_TRUE(fBrain->MsgReceive(climb.Get()));
+    EXPECT_EQ(fArm->GetBrainCount(), 0u);
+    crRef<voRideAnimatedPhysMsg> ride(
+        new voRideAnimatedPhysMsg(voKey(), fArm->GetKey(), true, voKey()), crStealRef);
+    EXPECT_TRUE(fBrain->MsgReceive(ride.Get()));
+    EXPECT_TRUE(fS->IsRiding());
+}
+
+// Leaving the age keeps the brain with a fresh strategy that has not yet
+// touched ground, so the fall cannot start before the next age's ground.
+TEST_F(HumanBrainTest, LeaveAgeKeepsTheBrain) {
+    Floor();
+    MakeAvatar(0.1f);
+    for (int i = 0; i < 10; ++i) {
+        Apply();
+        voSimulationMgr::GetInstance()->Advance(0.2f);
+    }
+    ASSERT_TRUE(fS->HitGroundInThisAge());
+    EXPECT_FALSE(fBrain->LeaveAge());
+    fS = fBrain->GetWalkingStrategy();
+    ASSERT_NE(fS, nullptr);
+    EXPECT_FALSE(fS->HitGroundInThisAge());
+    EXPECT_EQ(fS->GetAirTime(), 0.f);
+    EXPECT_EQ(fArm->GetDisabledPhysics(), voArmatureModBase::kDisableReasonUnknown);
+    Airborne(1.f);
+    Apply();
+    EXPECT_FALSE(On(T::kBehaviorTypeFall));
+}
+
+} // namespace
