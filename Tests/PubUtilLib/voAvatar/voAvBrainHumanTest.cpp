@@ -325,3 +325,55 @@ TEST_F(HumanBrainTest, LeaveAgeKeepsTheBrain) {
 }
 
 } // namespace
+
+namespace {
+
+// A pushed object standing at a chosen place.
+class PushedPhysical : public scenetest::TestPhysical {
+public:
+    void GetPositionSim(crPoint3& pos) const override { pos = fPos; }
+    crPoint3 fPos;
+};
+
+// Push-walking turns the avatar toward the pushed object: not at all when
+// it is dead ahead, toward it when it stands to one side (the avatar faces
+// -Y, so +X is on its left and a left turn is positive); a frame of no
+// length gives no turn.
+TEST_F(HumanBrainTest, PushWalkTurnsTowardTheObject) {
+    struct Case {
+        const char* name;
+        crPoint3 pos;
+        float elapsed;
+        float turn;
+    } cases[] = {
+        {"ahead", {0, -5, 0}, 0.2f, 0.f},
+        {"left", {5, 0, 0}, 0.2f, 3.f},
+        {"right", {-5, 0, 0}, 0.2f, -3.f},
+        {"slightly left", {0.5f, -5, 0}, 1.f, 0.f}, // set below from the angle
+        {"no frame time", {5, 0, 0}, 0.f, 0.f},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeAvatar();
+        crRef<PushedPhysical> pushed(new PushedPhysical, crStealRef);
+        pushed->fPos = c.pos;
+        fArm->GetController()->SetPushingPhysical(pushed.Get());
+        fArm->GetController()->SetFacingPushingPhysical(true);
+        Hold({B_CONTROL_MOVE_FORWARD});
+        const double now = fClock.Advance(0.2);
+        fBrain->Apply(now, c.elapsed);
+        EXPECT_TRUE(On(T::kBehaviorTypePushWalk));
+        EXPECT_FALSE(On(T::kBehaviorTypeWalk));
+        float expected = c.turn;
+        if (std::string(c.name) == "slightly left")
+            // acos of the quaternions' dot product: half the heading angle,
+            // well below 3 rad/s over a frame of one second.
+            expected = std::atan2(0.5f, 5.f) / 2.f;
+        EXPECT_NEAR(fS->GetTurnStrength(), expected, 1e-4f);
+        EXPECT_FALSE(std::isnan(fS->GetTurnStrength()));
+        fArm->GetController()->SetPushingPhysical(nullptr);
+        fBrain = nullptr;
+    }
+}
+
+} // namespace
