@@ -6,11 +6,14 @@
 
 #include "support/AvatarDoubles.h"
 #include "vnInputCore/voControlEventCodes.h"
+#include "vnInputCore/voKeyDef.h"
 #include "vnTimer/crTimer.h"
 #include "voAvatar/voAvBrainHuman.h"
 #include "voAvatar/voHumanBehaviors.h"
 #include "voAvatar/voMovementStrategy.h"
 #include "voAvatar/voPhysicalControllerCore.h"
+#include "voInputCore/voAvatarInputInterface.h"
+#include "voInputCore/voKeyboardDevice.h"
 #include "voInterp/voAnimTimeConvert.h"
 #include "voMessage/voClimbMsg.h"
 #include "voMessage/voSwimMsg.h"
@@ -374,6 +377,35 @@ TEST_F(HumanBrainTest, PushWalkTurnsTowardTheObject) {
         fArm->GetController()->SetPushingPhysical(nullptr);
         fBrain = nullptr;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Activated on the local avatar, the brain sets always-run to the Caps Lock
+// state; on any other avatar it leaves always-run alone.
+TEST_F(HumanBrainTest, LocalAvatarTakesAlwaysRunFromCapsLock) {
+    voKeyboardDevice keyboard;
+    keyboard.HandleKeyEvent(KEY_CAPSLOCK, true, false, 0);
+    ASSERT_TRUE(keyboard.IsCapsLockKeyOn());
+    crRef<voAvatarInputInterface> layer(new voAvatarInputInterface, crStealRef);
+    voCtrlCmdQueue queue;
+    layer->SetMessageQueue(&queue);
+    test::TestAvatarMgr avatars;
+
+    MakeAvatar(); // not the local avatar
+    EXPECT_TRUE(queue.empty());
+
+    voSceneObject* so = nullptr;
+    auto* local = AddArmature("Local", &so);
+    avatars.fLocal = local;
+    crRef<voAvBrainHuman> brain(new voAvBrainHuman, crStealRef);
+    brain->Activate(local);
+    ASSERT_EQ(queue.size(), 1u);
+    EXPECT_EQ(queue[0]->fControlCode, B_CONTROL_ALWAYS_RUN);
+    EXPECT_TRUE(queue[0]->fControlActivated);
+    layer->SetMessageQueue(nullptr);
 }
 
 } // namespace
