@@ -45,6 +45,7 @@
 #include "voAudio/voWin32GroupedSound.h"
 #include "voAudio/voWin32StaticSound.h"
 #include "voAvatar/voArmatureMod.h"
+#include "voAvatar/voAvBrainHuman.h"
 #include "voCompression/voZlibCompress.h"
 #include "voDrawable/voActivePrintShape.h"
 #include "voDrawable/voClusterGroup.h"
@@ -79,12 +80,11 @@
 #include "voMessage/voAnimCmdMsg.h"
 #include "voMessage/voCameraMsg.h"
 #include "voMessage/voCondRefMsg.h"
-#include "voModifier/voAnimEventModifier.h"
-#include "voModifier/voLogicModifier.h"
 #include "voMessage/voResponderEnableMsg.h"
 #include "voMessage/voTriggerMsg.h"
 #include "voModifier/voAnimEventModifier.h"
 #include "voModifier/voAxisAnimModifier.h"
+#include "voModifier/voLogicModifier.h"
 #include "voModifier/voResponderModifier.h"
 #include "voNetMessage/voNetMessageCreatable.h"
 #include "voNetMessage/voNetMsgObject.h"
@@ -1570,6 +1570,18 @@ void ArmatureSeeds() {
         crRAMStream out;
         mgr->WriteCreatable(&out, avatar.Get());
         Save("creatable", "voArmatureMod-body", out);
+    }
+    {
+        // An actor's avatar with its human brain, and the brain alone.
+        crRef<voArmatureMod> avatar(new voArmatureMod, crStealRef);
+        avatar->AddMesh(voKey());
+        avatar->PushBrain(new voAvBrainHuman(true)); // the stack takes the reference
+        crRAMStream out;
+        mgr->WriteCreatable(&out, avatar.Get());
+        Save("creatable", "voArmatureMod-humanBrain", out);
+        crRAMStream brain;
+        mgr->WriteCreatable(&brain, avatar->GetBrain(0));
+        Save("creatable", "voAvBrainHuman-actor", brain);
     }
     {
         crRef<voArmatureLODMod> lod(new voArmatureLODMod, crStealRef);

@@ -1,5 +1,6 @@
 #include "voAvatar/voAvBrainHuman.h"
 
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
 #include "vnInputCore/voControlEventCodes.h"
@@ -382,7 +383,13 @@ void voAvBrainHuman::DumpToDebugDisplay(int& x, int& y, int lineHeight, voDebugT
 
 void voAvBrainHuman::Read(crStream* stream, crResMgr* mgr) {
     voArmatureBrain::Read(stream, mgr);
-    fIsActor = stream->ReadByte() != 0;
+    crCheckedReader in(stream);
+    uint8_t actor = 0;
+    if (!in.Byte(&actor)) {
+        voStatusLog::RefuseRecord(ClassName(), "human brain record cut short");
+        return;
+    }
+    fIsActor = actor != 0;
 }
 
 void voAvBrainHuman::Write(crStream* stream, crResMgr* mgr) {

@@ -177,6 +177,15 @@ TEST_F(HumanTablesTest, RecordAndClass) {
         read->Read(&s, fMgr);
         EXPECT_EQ(read->IsActor(), actor);
     }
+    // A record that ends before the actor byte is refused with one line.
+    const size_t refusals = test::RefusalLines().size();
+    crRAMStream cut;
+    test::Fill(cut, std::vector<uint8_t>(21, 0));
+    auto read = Brain();
+    read->Read(&cut, fMgr);
+    EXPECT_FALSE(read->IsActor());
+    EXPECT_EQ(test::RefusalLines().size(), refusals + 1);
+
     voCreatable* made = voFactory::Create(0x35c);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->GetInterface(0x35c), made);
