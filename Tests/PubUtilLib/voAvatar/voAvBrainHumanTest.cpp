@@ -14,6 +14,8 @@
 #include "voAvatar/voPhysicalControllerCore.h"
 #include "voInputCore/voAvatarInputInterface.h"
 #include "voInputCore/voKeyboardDevice.h"
+#include "voAnimation/voMatrixChannel.h"
+#include "voAnimation/voMatrixChannelApplicator.h"
 #include "voInterp/voAnimTimeConvert.h"
 #include "voMessage/voClimbMsg.h"
 #include "voMessage/voSwimMsg.h"
@@ -406,6 +408,80 @@ TEST_F(HumanBrainTest, LocalAvatarTakesAlwaysRunFromCapsLock) {
     EXPECT_EQ(queue[0]->fControlCode, B_CONTROL_ALWAYS_RUN);
     EXPECT_TRUE(queue[0]->fControlActivated);
     layer->SetMessageQueue(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+crAffineParts Rest() {
+    crAffineParts parts;
+    parts.fQ = crQuat(0, 0, 0, 1);
+    parts.fU = crQuat(0, 0, 0, 1);
+    return parts;
+}
+
+// Root motion: with a walk clip that moves the root 5 units forward (-Y) a
+// second, the strategy takes the root's velocity while the walk holds and
+// none while only idle does.
+TEST_F(HumanBrainTest, RootMotionOnlyWhileAMovingBehaviorHolds) {
+    voSceneObject* so = nullptr;
+    fArm = AddArmature("Walker", &so);
+    auto* root = fMgr->AddLoaded<voAGModifier>("WalkerRoot");
+    root->SetChannelName("Bone_Root");
+    // The modifier never owns its channels: the test holds the rest pose.
+    crRef<voMatrixConstant> rest(new voMatrixConstant("Bone_Root", Rest()), crStealRef);
+    root->SetApplicator(new voMatrixChannelApplicator(rest.Get(), "Bone_Root"));
+    LinkModifier(so, root);
+    for (const char* base : kClips) {
+        const std::string name = std::string("Male") + base;
+        auto* clip = fMgr->AddLoaded<voATCAnim>(name);
+        clip->SetName(name.c_str());
+        clip->SetStart(0.f);
+        clip->SetEnd(1.f);
+        clip->SetLoopEnd(1.f);
+        clip->SetAutoStart(false);
+        auto* compound = new voCompoundController;
+        auto* track = new voLeafController;
+        track->AllocKeys(2, crKeyFrame::kPoint3KeyFrame);
+        auto* keys = track->GetKeys<crPoint3Key>();
+        const float dy = std::string(base) == "Walk" ? -5.f : 0.f;
+        (*keys)[0].fFrame = 0;
+        (*keys)[0].fValue = crPoint3(0, 0, 0);
+        (*keys)[1].fFrame = uint16_t(crKeyFrame::kFramesPerSecond);
+        (*keys)[1].fValue = crPoint3(0, dy, 0);
+        compound->SetPosController(track);
+        auto* channel = new voMatrixControllerChannel(compound, Rest());
+        channel->SetName("Bone_Root");
+        clip->AddApplicator(new voMatrixChannelApplicator(channel, "Bone_Root"));
+        voAGAnim::AddAnim(name.c_str(), clip);
+    }
+    auto c = voPhysicalControllerCore::Create(so->GetKey(), 6.f, 2.f);
+    ASSERT_NE(c, nullptr);
+    fArm->SetController(std::move(c));
+    fBrain = crRef<voAvBrainHuman>(new voAvBrainHuman, crStealRef);
+    fBrain->Activate(fArm);
+    fS = fBrain->GetWalkingStrategy();
+    ASSERT_NE(fS, nullptr);
+
+    Apply(0.25);
+    EXPECT_EQ(fS->GetAnimLinearVelocity(), crVector3(0, 0, 0));
+    Hold({B_CONTROL_MOVE_FORWARD});
+    Apply(0.25); // the walk starts
+    Apply(0.25); // its blend has reached 0.75 of the root's motion
+    ASSERT_TRUE(On(T::kBehaviorTypeWalk));
+    EXPECT_NEAR(fS->GetAnimLinearVelocity().fY, -3.75f, 0.05f);
+    Apply(0.25); // fully faded in
+    EXPECT_NEAR(fS->GetAnimLinearVelocity().fY, -5.f, 0.05f);
+    EXPECT_NEAR(fArm->GetController()->GetLinearVelocity().fY, -5.f, 0.05f);
+    Hold({B_CONTROL_MOVE_FORWARD}, false);
+    Apply(0.25);
+    EXPECT_FALSE(On(T::kBehaviorTypeNeedsRecalcMask));
+    EXPECT_EQ(fS->GetAnimLinearVelocity(), crVector3(0, 0, 0));
+
+    // The avatar goes before the rest pose it animates.
+    fBrain = nullptr;
+    fMgr->UnloadAll();
 }
 
 } // namespace
