@@ -8,14 +8,14 @@
 #include "vnInputCore/voControlEventCodes.h"
 #include "vnInputCore/voKeyDef.h"
 #include "vnTimer/crTimer.h"
+#include "voAnimation/voMatrixChannel.h"
+#include "voAnimation/voMatrixChannelApplicator.h"
 #include "voAvatar/voAvBrainHuman.h"
 #include "voAvatar/voHumanBehaviors.h"
 #include "voAvatar/voMovementStrategy.h"
 #include "voAvatar/voPhysicalControllerCore.h"
 #include "voInputCore/voAvatarInputInterface.h"
 #include "voInputCore/voKeyboardDevice.h"
-#include "voAnimation/voMatrixChannel.h"
-#include "voAnimation/voMatrixChannelApplicator.h"
 #include "voInterp/voAnimTimeConvert.h"
 #include "voMessage/voClimbMsg.h"
 #include "voMessage/voSwimMsg.h"
@@ -36,6 +36,13 @@ const char* const kClips[] = {"Idle",         "Walk",          "Run",         "W
                               "Fall",         "StandingJump",  "WalkingJump", "RunningJump",
                               "GroundImpact", "RunningImpact", "BallPushWalk"};
 
+crAffineParts Rest() {
+    crAffineParts parts;
+    parts.fQ = crQuat(0, 0, 0, 1);
+    parts.fU = crQuat(0, 0, 0, 1);
+    return parts;
+}
+
 class HumanBrainTest : public ArmatureFixture {
 protected:
     void SetUp() override {
@@ -46,6 +53,7 @@ protected:
     void TearDown() override {
         fBrain = nullptr;
         fMgr->UnloadAll(); // the avatar and its capsule before the simulation
+        fRests.clear();    // the rest poses after the avatars they served
         fBodies.clear();
         fData.clear();
         voSimulationMgr::Shutdown();
@@ -70,6 +78,51 @@ protected:
         fS = fBrain->GetWalkingStrategy();
         ASSERT_NE(fS, nullptr);
     }
+    // The test avatar with a root: its walk moves the root 5 units forward
+    // (-Y) a second, every other clip stands still.
+    void MakeWalker(float z) {
+        voSceneObject* so = nullptr;
+        fArm = AddArmature("Walker", &so);
+        Place(so, 0, 0, z);
+        auto* root = fMgr->AddLoaded<voAGModifier>("WalkerRoot");
+        root->SetChannelName("Bone_Root");
+        // The modifier never owns its channels: the test holds the rest pose.
+        fRests.emplace_back(new voMatrixConstant("Bone_Root", Rest()), crStealRef);
+        root->SetApplicator(new voMatrixChannelApplicator(fRests.back().Get(), "Bone_Root"));
+        LinkModifier(so, root);
+        for (const char* base : kClips) {
+            const std::string name = std::string("Male") + base;
+            auto* clip = fMgr->AddLoaded<voATCAnim>(name);
+            clip->SetName(name.c_str());
+            clip->SetStart(0.f);
+            clip->SetEnd(1.f);
+            clip->SetLoopEnd(1.f);
+            clip->SetAutoStart(false);
+            auto* compound = new voCompoundController;
+            auto* track = new voLeafController;
+            track->AllocKeys(2, crKeyFrame::kPoint3KeyFrame);
+            auto* keys = track->GetKeys<crPoint3Key>();
+            const float dy = std::string(base) == "Walk" ? -5.f : 0.f;
+            (*keys)[0].fFrame = 0;
+            (*keys)[0].fValue = crPoint3(0, 0, 0);
+            (*keys)[1].fFrame = uint16_t(crKeyFrame::kFramesPerSecond);
+            (*keys)[1].fValue = crPoint3(0, dy, 0);
+            compound->SetPosController(track);
+            auto* channel = new voMatrixControllerChannel(compound, Rest());
+            channel->SetName("Bone_Root");
+            clip->AddApplicator(new voMatrixChannelApplicator(channel, "Bone_Root"));
+            voAGAnim::AddAnim(name.c_str(), clip);
+        }
+        auto c = voPhysicalControllerCore::Create(so->GetKey(), 6.f, 2.f);
+        ASSERT_NE(c, nullptr);
+        c->SetGlobalLoc(so->GetLocalToWorld(), false);
+        fArm->SetController(std::move(c));
+        fBrain = crRef<voAvBrainHuman>(new voAvBrainHuman, crStealRef);
+        fBrain->Activate(fArm);
+        fS = fBrain->GetWalkingStrategy();
+        ASSERT_NE(fS, nullptr);
+    }
+
     void Hold(std::initializer_list<int> codes, bool on = true) {
         for (int code : codes)
             fArm->GetMoveFlags().SetBit(uint32_t(code), on);
@@ -99,6 +152,7 @@ protected:
         fBodies.push_back(std::move(actor));
     }
 
+    std::vector<crRef<voMatrixConstant>> fRests;
     std::vector<std::unique_ptr<voPXRigidActor>> fBodies;
     std::vector<std::unique_ptr<voPXActorData>> fData;
     voArmatureMod* fArm = nullptr;
@@ -414,56 +468,11 @@ TEST_F(HumanBrainTest, LocalAvatarTakesAlwaysRunFromCapsLock) {
 
 namespace {
 
-crAffineParts Rest() {
-    crAffineParts parts;
-    parts.fQ = crQuat(0, 0, 0, 1);
-    parts.fU = crQuat(0, 0, 0, 1);
-    return parts;
-}
-
 // Root motion: with a walk clip that moves the root 5 units forward (-Y) a
 // second, the strategy takes the root's velocity while the walk holds and
 // none while only idle does.
 TEST_F(HumanBrainTest, RootMotionOnlyWhileAMovingBehaviorHolds) {
-    voSceneObject* so = nullptr;
-    fArm = AddArmature("Walker", &so);
-    auto* root = fMgr->AddLoaded<voAGModifier>("WalkerRoot");
-    root->SetChannelName("Bone_Root");
-    // The modifier never owns its channels: the test holds the rest pose.
-    crRef<voMatrixConstant> rest(new voMatrixConstant("Bone_Root", Rest()), crStealRef);
-    root->SetApplicator(new voMatrixChannelApplicator(rest.Get(), "Bone_Root"));
-    LinkModifier(so, root);
-    for (const char* base : kClips) {
-        const std::string name = std::string("Male") + base;
-        auto* clip = fMgr->AddLoaded<voATCAnim>(name);
-        clip->SetName(name.c_str());
-        clip->SetStart(0.f);
-        clip->SetEnd(1.f);
-        clip->SetLoopEnd(1.f);
-        clip->SetAutoStart(false);
-        auto* compound = new voCompoundController;
-        auto* track = new voLeafController;
-        track->AllocKeys(2, crKeyFrame::kPoint3KeyFrame);
-        auto* keys = track->GetKeys<crPoint3Key>();
-        const float dy = std::string(base) == "Walk" ? -5.f : 0.f;
-        (*keys)[0].fFrame = 0;
-        (*keys)[0].fValue = crPoint3(0, 0, 0);
-        (*keys)[1].fFrame = uint16_t(crKeyFrame::kFramesPerSecond);
-        (*keys)[1].fValue = crPoint3(0, dy, 0);
-        compound->SetPosController(track);
-        auto* channel = new voMatrixControllerChannel(compound, Rest());
-        channel->SetName("Bone_Root");
-        clip->AddApplicator(new voMatrixChannelApplicator(channel, "Bone_Root"));
-        voAGAnim::AddAnim(name.c_str(), clip);
-    }
-    auto c = voPhysicalControllerCore::Create(so->GetKey(), 6.f, 2.f);
-    ASSERT_NE(c, nullptr);
-    fArm->SetController(std::move(c));
-    fBrain = crRef<voAvBrainHuman>(new voAvBrainHuman, crStealRef);
-    fBrain->Activate(fArm);
-    fS = fBrain->GetWalkingStrategy();
-    ASSERT_NE(fS, nullptr);
-
+    MakeWalker(0.f);
     Apply(0.25);
     EXPECT_EQ(fS->GetAnimLinearVelocity(), crVector3(0, 0, 0));
     Hold({B_CONTROL_MOVE_FORWARD});
@@ -478,10 +487,6 @@ TEST_F(HumanBrainTest, RootMotionOnlyWhileAMovingBehaviorHolds) {
     Apply(0.25);
     EXPECT_FALSE(On(T::kBehaviorTypeNeedsRecalcMask));
     EXPECT_EQ(fS->GetAnimLinearVelocity(), crVector3(0, 0, 0));
-
-    // The avatar goes before the rest pose it animates.
-    fBrain = nullptr;
-    fMgr->UnloadAll();
 }
 
 } // namespace
