@@ -139,11 +139,13 @@ protected:
     bool On(uint32_t type) { return (fBrain->GetPreconditions() & type) != 0; }
 
     // The floor: a static box whose top is at z = 0.
-    void Floor() {
+    void Floor() { Box(crPoint3(0, 0, -1), crPoint3(100, 100, 1)); }
+    // A static box of a center and half extents.
+    void Box(const crPoint3& center, const crPoint3& half) {
         voPXSimulation& sim = *voSimulationMgr::GetInstance()->GetPhysX();
-        auto actor =
-            phystest::MakeBody(sim, voPXGeometry::Box(btVector3(100, 100, 1)),
-                               phystest::At(0, 0, -1), kStaticActor, voSimDefs::kGroupStatic);
+        auto actor = phystest::MakeBody(
+            sim, voPXGeometry::Box(btVector3(half.fX, half.fY, half.fZ)),
+            phystest::At(center.fX, center.fY, center.fZ), kStaticActor, voSimDefs::kGroupStatic);
         ASSERT_NE(actor, nullptr);
         fData.push_back(std::make_unique<voPXActorData>(
             voKey(), static_cast<voPXPhysical*>(nullptr), ST::string("floor")));
@@ -487,6 +489,50 @@ TEST_F(HumanBrainTest, RootMotionOnlyWhileAMovingBehaviorHolds) {
     Apply(0.25);
     EXPECT_FALSE(On(T::kBehaviorTypeNeedsRecalcMask));
     EXPECT_EQ(fS->GetAnimLinearVelocity(), crVector3(0, 0, 0));
+}
+
+} // namespace
+
+namespace {
+
+// End to end: with forward held the test avatar walks off a ledge, falls,
+// lands on the ground 10 units below and, forward released, stands idle.
+TEST_F(HumanBrainTest, WalksOffALedgeFallsLandsAndIdles) {
+    Box(crPoint3(0, 4, -1), crPoint3(20, 6, 1));     // the ledge: top z 0, edge at y -2
+    Box(crPoint3(0, 0, -11), crPoint3(100, 100, 1)); // the ground: top z -10
+    MakeWalker(0.05f);
+    auto step = [&] {
+        // The brain's frame, then one simulation step: the strategy asks
+        // for its velocity afresh each frame and the step uses it once.
+        Apply(0.2);
+        voSimulationMgr::GetInstance()->Advance(1.f / 60.f);
+        // The frame's transform pass brings the moved object up to date.
+        fArm->GetTarget(0)->GetVolatileCoordinateInterface()->FlushTransform();
+    };
+    for (int i = 0; i < 3; ++i)
+        step();
+    ASSERT_TRUE(fS->HitGroundInThisAge());
+    Hold({B_CONTROL_MOVE_FORWARD});
+    bool fell = false, landed = false;
+    crPoint3 foot;
+    for (int i = 0; i < 200 && !landed; ++i) {
+        step();
+        fell = fell || On(T::kBehaviorTypeFall);
+        landed = fell && (On(T::kBehaviorTypeAnyImpact) || fS->IsOnGround());
+        fArm->GetController()->GetPositionSim(foot);
+    }
+    EXPECT_TRUE(fell);
+    EXPECT_TRUE(landed);
+    EXPECT_LT(foot.fY, -2.f);
+    Hold({B_CONTROL_MOVE_FORWARD}, false);
+    for (int i = 0; i < 60; ++i)
+        step();
+    fArm->GetController()->GetPositionSim(foot);
+    EXPECT_NEAR(foot.fZ, -10.f, 0.1f);
+    EXPECT_TRUE(fS->IsOnGround());
+    EXPECT_TRUE(fBrain->IsMovementZeroBlend());
+    EXPECT_FALSE(On(T::kBehaviorTypeFall));
+    EXPECT_EQ(Strength(B::kIdle), 1.f);
 }
 
 } // namespace
