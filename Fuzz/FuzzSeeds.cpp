@@ -47,6 +47,7 @@
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voClothingItem.h"
 #include "voAvatar/voClothingOutfit.h"
+#include "voAvatar/voAvBrainHuman.h"
 #include "voCompression/voZlibCompress.h"
 #include "voDrawable/voActivePrintShape.h"
 #include "voDrawable/voClusterGroup.h"
@@ -1648,6 +1649,18 @@ void ArmatureSeeds() {
         crRAMStream out;
         mgr->WriteCreatable(&out, avatar.Get());
         Save("creatable", "voArmatureMod-body", out);
+    }
+    {
+        // An actor's avatar with its human brain, and the brain alone.
+        crRef<voArmatureMod> avatar(new voArmatureMod, crStealRef);
+        avatar->AddMesh(voKey());
+        avatar->PushBrain(new voAvBrainHuman(true)); // the stack takes the reference
+        crRAMStream out;
+        mgr->WriteCreatable(&out, avatar.Get());
+        Save("creatable", "voArmatureMod-humanBrain", out);
+        crRAMStream brain;
+        mgr->WriteCreatable(&brain, avatar->GetBrain(0));
+        Save("creatable", "voAvBrainHuman-actor", brain);
     }
     {
         crRef<voArmatureLODMod> lod(new voArmatureLODMod, crStealRef);

@@ -6,6 +6,7 @@
 #include "voAvatar/voArmatureBrain.h"
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voArmatureModBase.h"
+#include "voAvatar/voAvBrainHuman.h"
 #include "voAvatar/voAvatarMgr.h"
 #include "voAvatar/voClothingItem.h"
 #include "voAvatar/voClothingMgr.h"
@@ -25,3 +26,4 @@ VO_REGISTER_ABSTRACT(voSwimRegionInterface);
 // Bases of every brain and task: made only as their subclasses.
 VO_REGISTER_ABSTRACT(voArmatureBrain);
 VO_REGISTER_ABSTRACT(voAvTask);
+VO_REGISTER_CREATABLE(voAvBrainHuman);

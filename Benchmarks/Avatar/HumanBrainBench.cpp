@@ -1,0 +1,269 @@
+// One frame of 50 test avatars walking under the human brain: each brain
+// picks its behaviours and blends them, its walking strategy turns the root
+// animation into the capsule's velocity, and one simulation step moves the
+// 50 Bullet capsules over a floor. The clips are the test avatar's (prefix
+// "Male"), the walk moving its root 5 units a second forward.
+//
+// The floor (BM_FixedVelocityFloor) moves the same 50 capsules over the
+// same floor by a strategy that asks for a fixed velocity, one simulation
+// step a frame. The ratio is what the brain, its behaviours and blends and
+// the walking strategy add to moving the capsules.
+#include "../support/LeastTimeReporter.h"
+
+#include "crResMgr.h"
+#include "vnDispatch/vnDispatchCreatable.h"
+#include "vnInputCore/voControlEventCodes.h"
+#include "vnKeyedObject/voKeyedObjectCreatable.h"
+#include "vnMessage/vnMessageCreatable.h"
+#include "vnSceneObject/vnSceneObjectCreatable.h"
+#include "vnSceneObject/voCoordinateInterface.h"
+#include "vnSceneObject/voSceneObject.h"
+#include "vnTimer/crTimer.h"
+#include "voAnimation/voAGModifier.h"
+#include "voAnimation/voAnimationCreatable.h"
+#include "voAnimation/voMatrixChannel.h"
+#include "voAnimation/voMatrixChannelApplicator.h"
+#include "voAvatar/voAvBrainHuman.h"
+#include "voAvatar/voAvatarCreatable.h"
+#include "voAvatar/voMovementStrategy.h"
+#include "voAvatar/voPhysicalControllerCore.h"
+#include "voInterp/crKeys.h"
+#include "voInterp/voController.h"
+#include "voInterp/voInterpCreatable.h"
+#include "voPhysX/voPXActorData.h"
+#include "voPhysX/voPXRigidActor.h"
+#include "voPhysX/voPXSimulation.h"
+#include "voPhysX/voPhysXCreatable.h"
+#include "voPhysX/voSimDefs.h"
+#include "voPhysX/voSimulationMgr.h"
+#include "voResMgr/voResManager.h"
+#include "voResMgr/voResMgrCreatable.h"
+#include "voResMgr/voResMgrSettings.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kAvatars = 50;
+constexpr double kFrameStep = 1.0 / 60.0;
+const voLocation kLoc(0x100);
+const char* const kClips[] = {"Idle",     "Walk",      "Run",      "WalkBack",
+                              "StepLeft", "StepRight", "TurnLeft", "TurnRight"};
+
+double gRaw = 2.0e6; // the raw clock last handed to the timer
+
+double NextFrame() {
+    gRaw += kFrameStep;
+    crTimer::GetTheTimer().IIncSysSeconds(gRaw);
+    return crTimer::GetSysSeconds();
+}
+
+crAffineParts Rest() {
+    crAffineParts parts;
+    parts.fQ = crQuat(0, 0, 0, 1);
+    parts.fU = crQuat(0, 0, 0, 1);
+    return parts;
+}
+
+// Asks its capsule for a fixed velocity every step.
+class FixedStrategy : public voMovementStrategy {
+public:
+    using voMovementStrategy::voMovementStrategy;
+    void Apply(float delSecs) override { fController->Move(fVelocity, delSecs, 0x13); }
+    crVector3 fVelocity{0, -5, 0};
+};
+
+class Scene {
+public:
+    explicit Scene(bool brains) {
+        fPath = std::filesystem::temp_directory_path() /
+                ("zelbench-human-" + std::to_string(static_cast<long>(getpid())));
+        std::filesystem::create_directories(fPath);
+        setenv("XDG_CONFIG_HOME", fPath.c_str(), 1);
+        voResMgrSettings::Get().SetLoadPagesOnInit(false);
+        fMgr = new voResManager(fPath.c_str());
+        crgResMgr::Init(fMgr);
+        fMgr->UnRef();
+        fMgr->CreatePage(kLoc, "Bench", "Humans");
+        voSimulationMgr::Init();
+        voSimulationMgr::GetInstance()->Resume();
+        voPXSimulation& sim = *voSimulationMgr::GetInstance()->GetPhysX();
+        fFloor = sim.CreateRigidActor(voPXGeometry::Box(btVector3(1000, 1000, 1)),
+                                      btTransform(btQuaternion::getIdentity(), btVector3(0, 0, -1)),
+                                      btTransform::getIdentity(), 0.5f, 0.5f, 0.f, kStaticActor);
+        voPXFilterData filter;
+        filter.fWord0 = voSimDefs::GroupBit(voSimDefs::kGroupStatic);
+        fFloor->SetFilterData(filter);
+        fFloorData = std::make_unique<voPXActorData>(voKey(), static_cast<voPXPhysical*>(nullptr),
+                                                     ST::string("floor"));
+        fFloor->SetUserData(fFloorData.get());
+        sim.AddToWorld(fFloor.get(), voKey());
+
+        gRaw += 1.0e4;
+        crTimer::GetTheTimer().IIncSysSeconds(gRaw);
+        for (const char* base : kClips) {
+            const ST::string name = ST::format("Male{}", base);
+            auto* clip = new voATCAnim;
+            Keep(name, clip);
+            clip->SetName(name);
+            clip->SetStart(0.f);
+            clip->SetEnd(1.f);
+            clip->SetLoopEnd(1.f);
+            clip->SetAutoStart(false);
+            auto* track = new voLeafController;
+            track->AllocKeys(2, crKeyFrame::kPoint3KeyFrame);
+            auto& keys = *track->GetKeys<crPoint3Key>();
+            keys[0].fFrame = 0;
+            keys[1].fFrame = uint16_t(crKeyFrame::kFramesPerSecond);
+            keys[1].fValue = crPoint3(0, ST::string(base) == "Walk" ? -5.f : 0.f, 0);
+            auto* compound = new voCompoundController;
+            compound->SetPosController(track);
+            auto* channel = new voMatrixControllerChannel(compound, Rest());
+            channel->SetName("Bone_Root");
+            clip->AddApplicator(new voMatrixChannelApplicator(channel, "Bone_Root"));
+            voAGAnim::AddAnim(name, clip);
+        }
+        for (int i = 0; i < kAvatars; ++i) {
+            auto* so = new voSceneObject;
+            fObjectKeys.push_back(fMgr->NewKey(ST::format("Human{}", i), so, kLoc));
+            auto* ci = new voCoordinateInterface;
+            Keep(ST::format("Coord{}", i), ci);
+            so->ISetInterface(ci);
+            crMatrix44 l2w;
+            l2w.MakeTranslateMat(crVector3(float(i % 10) * 10.f, float(i / 10) * 10.f, 0.05f));
+            crMatrix44 w2l;
+            l2w.GetInverse(&w2l);
+            ci->SetTransform(l2w, w2l);
+            ci->FlushTransform();
+            auto controller = voPhysicalControllerCore::Create(so->GetKey(), 6.f, 2.f);
+            controller->SetGlobalLoc(l2w, false);
+            if (!brains) {
+                fStrategies.push_back(std::make_unique<FixedStrategy>(controller.get()));
+                fStrategies.back()->Reset(false);
+                fControllers.push_back(std::move(controller));
+                continue;
+            }
+            auto* root = new voAGModifier(ST::string("Bone_Root"));
+            Keep(ST::format("Root{}", i), root);
+            fRests.emplace_back(new voMatrixConstant("Bone_Root", Rest()), crStealRef);
+            root->SetApplicator(new voMatrixChannelApplicator(fRests.back().Get(), "Bone_Root"));
+            so->AddModifier(root);
+            auto* arm = new voArmatureMod;
+            Keep(ST::format("Armature{}", i), arm);
+            so->AddModifier(arm);
+            arm->SetController(std::move(controller));
+            auto* brain = new voAvBrainHuman;
+            arm->PushBrain(brain); // the stack holds its reference
+            arm->GetMoveFlags().SetBit(B_CONTROL_MOVE_FORWARD);
+            fArmatures.push_back(arm);
+            fBrains.push_back(brain);
+            fObjects.push_back(ci);
+        }
+    }
+    ~Scene() {
+        for (const voKey& key : fObjectKeys)
+            fMgr->Unload(key);
+        fObjectKeys.clear();
+        for (size_t i = fKeys.size(); i-- > 0;)
+            fMgr->Unload(fKeys[i]);
+        fKeys.clear();
+        fRests.clear();
+        fStrategies.clear();
+        fControllers.clear();
+        fFloor.reset();
+        fFloorData.reset();
+        voSimulationMgr::Shutdown();
+        crgResMgr::Shutdown();
+        std::error_code ec;
+        std::filesystem::remove_all(fPath, ec);
+    }
+
+    // The avatars' frame: every brain, then one step and the transforms.
+    void BrainFrame(double secs, float delta) {
+        for (voAvBrainHuman* brain : fBrains)
+            brain->Apply(secs, delta);
+        voSimulationMgr::GetInstance()->Advance(delta);
+        for (voCoordinateInterface* ci : fObjects)
+            ci->FlushTransform();
+    }
+    void FloorFrame(float delta) { voSimulationMgr::GetInstance()->Advance(delta); }
+
+    bool Walked() const {
+        crVector3 v;
+        return !fArmatures.empty() && fArmatures.back()->GetControllerLinearVelocity(v) &&
+               fBrains.back()->IsMovingForward();
+    }
+
+    std::vector<voArmatureMod*> fArmatures;
+    std::vector<voAvBrainHuman*> fBrains;         // held by their stacks
+    std::vector<voCoordinateInterface*> fObjects; // the avatars' placements
+
+private:
+    void Keep(const ST::string& name, crKeyedObject* obj) {
+        fKeys.push_back(fMgr->NewKey(name, obj, kLoc));
+    }
+
+    std::filesystem::path fPath;
+    voResManager* fMgr = nullptr;
+    std::vector<voKey> fObjectKeys;
+    std::vector<voKey> fKeys;
+    std::vector<crRef<voMatrixConstant>> fRests; // the rest poses, never owned by modifiers
+    std::vector<std::unique_ptr<FixedStrategy>> fStrategies;
+    std::vector<std::unique_ptr<voPhysicalControllerCore>> fControllers;
+    std::unique_ptr<voPXRigidActor> fFloor;
+    std::unique_ptr<voPXActorData> fFloorData;
+};
+
+void BM_HumanBrainFrame(benchmark::State& state) {
+    Scene scene(true);
+    if (scene.fBrains.size() != size_t(kAvatars) ||
+        scene.fBrains.back()->GetNumBehaviors() != size_t(voAvBrainHuman::kHuBehaviorMax)) {
+        state.SkipWithError("the avatars got no behaviours");
+        return;
+    }
+    for (int i = 0; i < 30; ++i) // the walk fades in
+        scene.BrainFrame(NextFrame(), float(kFrameStep));
+    for (auto _ : state)
+        scene.BrainFrame(NextFrame(), float(kFrameStep));
+    if (!scene.Walked())
+        state.SkipWithError("the avatars did not walk");
+    state.SetItemsProcessed(int64_t(state.iterations()) * kAvatars);
+}
+BENCHMARK(BM_HumanBrainFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_FixedVelocityFloor(benchmark::State& state) {
+    Scene scene(false);
+    for (auto _ : state) {
+        NextFrame();
+        scene.FloorFrame(float(kFrameStep));
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kAvatars);
+}
+BENCHMARK(BM_FixedVelocityFloor)->Unit(benchmark::kMicrosecond);
+
+class HumanReporter : public LeastTimeReporter {
+protected:
+    void PrintRatios() override {
+        const double frame = Least("BM_HumanBrainFrame");
+        const double floor = Least("BM_FixedVelocityFloor");
+        if (frame > 0. && floor > 0.)
+            std::printf("50 avatars walking under the human brain, one frame: %.2fx the same "
+                        "capsules moved at a fixed velocity\n",
+                        frame / floor);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    HumanReporter reporter;
+    return RunBenchmarksWith(argc, argv, reporter);
+}
