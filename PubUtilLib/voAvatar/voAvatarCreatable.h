@@ -11,6 +11,7 @@
 #include "voAvatar/voClothingMgr.h"
 #include "voAvatar/voClothingOutfit.h"
 #include "voAvatar/voSwimRegionInterface.h"
+#include "voAvatar/voTevCoordinateInfo.h"
 
 VO_REGISTER_CREATABLE(voArmatureMod);
 VO_REGISTER_CREATABLE(voArmatureLODMod);
@@ -25,3 +26,4 @@ VO_REGISTER_ABSTRACT(voSwimRegionInterface);
 // Bases of every brain and task: made only as their subclasses.
 VO_REGISTER_ABSTRACT(voArmatureBrain);
 VO_REGISTER_ABSTRACT(voAvTask);
+VO_REGISTER_CREATABLE(voTevCoordinateInfo);

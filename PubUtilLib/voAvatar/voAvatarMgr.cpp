@@ -1,3 +1,184 @@
 #include "voAvatar/voAvatarMgr.h"
 
-// The operations are abstract; this file gives the library its object.
+#include "CoreLib/crGeometry3.h"
+#include "CoreLib/crMatrix44.h"
+#include "vnSceneObject/voSceneObject.h"
+#include "voAvatar/voTevCoordinateInfo.h"
+#include "voModifier/voMaintainersMarkerModifier.h"
+#include "voModifier/voSpawnModifier.h"
+
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+namespace {
+
+// The culture's units: a span is 16 feet, a full turn 62500 vethis.
+constexpr int32_t kFeetPerSpan = 16;
+constexpr float kDegreesPerRadian = 57.2957763671875f;
+constexpr float kVethisPerDegree = 173.61f;
+
+// Truncates toward zero. A point from a script may lie anywhere: values past
+// the int32 range are clamped and NaN counts as 0, where a plain conversion
+// would be undefined.
+int32_t TruncToInt(float value) {
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483647.f)
+        return std::numeric_limits<int32_t>::max();
+    if (value <= -2147483648.f)
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
+
+// The 32-bit linear congruential generator of the broken markers' noise.
+uint32_t NextNoise(uint32_t x) {
+    return x * 1664525u + 1013904223u;
+}
+// A float in [0, 1) from the generator's high bits.
+float NoiseUnit(uint32_t x) {
+    return std::bit_cast<float>((x >> 9) | 0x3F800000u) - 1.f;
+}
+
+// Whole seconds since the first broken marker was read: the noise changes
+// once a second.
+uint32_t BrokenNoiseSeconds() {
+    using Clock = std::chrono::steady_clock;
+    static std::optional<Clock::time_point> start;
+    const Clock::time_point now = Clock::now();
+    if (!start)
+        start = now;
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now - *start).count();
+    return static_cast<uint32_t>(ns / 1000000000);
+}
+
+voSceneObject* FirstTarget(const voMultiModifier* mod) {
+    return mod->GetNumTargets() > 0 ? mod->GetTarget(0) : nullptr;
+}
+
+} // namespace
+
+// ---- Spawn points ----
+
+void voAvatarMgr::AddSpawnPoint(voSpawnModifier* spawn) {
+    fSpawnPoints.push_back(spawn);
+}
+
+void voAvatarMgr::RemoveSpawnPoint(voSpawnModifier* spawn) {
+    auto it = std::find(fSpawnPoints.begin(), fSpawnPoints.end(), spawn);
+    if (it != fSpawnPoints.end())
+        fSpawnPoints.erase(it);
+}
+
+int voAvatarMgr::FindSpawnPoint(const ST::string& name) const {
+    if (name.empty())
+        return -1;
+    for (size_t i = 0; i < fSpawnPoints.size(); ++i) {
+        const voSpawnModifier* spawn = fSpawnPoints[i];
+        if (!spawn)
+            continue;
+        if (const voKey key = spawn->GetKey(); key && key->GetName().contains(name.c_str()))
+            return static_cast<int>(i);
+        if (const voSceneObject* target = FirstTarget(spawn)) {
+            if (const voKey key = target->GetKey(); key && key->GetName().contains(name.c_str()))
+                return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+// ---- Maintainer markers ----
+
+void voAvatarMgr::AddMaintainersMarker(voMaintainersMarkerModifier* marker) {
+    fMaintainersMarkers.push_back(marker);
+}
+
+void voAvatarMgr::RemoveMaintainersMarker(voMaintainersMarkerModifier* marker) {
+    std::erase(fMaintainersMarkers, marker);
+}
+
+// ---- Culture coordinates ----
+
+void voAvatarMgr::PointToTevCoordinate(const crPoint3& point, voTevCoordinateInfo* info) const {
+    if (fMaintainersMarkers.empty() || !info)
+        return;
+
+    // The nearest marker with a target; only a strictly closer one replaces
+    // the current, so of two at equal distance the earlier registered wins.
+    const voMaintainersMarkerModifier* nearest = fMaintainersMarkers.front();
+    const voSceneObject* nearestTarget = nearest ? FirstTarget(nearest) : nullptr;
+    float nearestDistSq = 0.f;
+    if (nearestTarget)
+        nearestDistSq = (point - crPoint3(nearestTarget->GetLocalToWorld().GetTranslate()))
+                            .MagnitudeSquared();
+    for (const voMaintainersMarkerModifier* marker : fMaintainersMarkers) {
+        const voSceneObject* target = marker ? FirstTarget(marker) : nullptr;
+        if (!target)
+            continue;
+        const float distSq =
+            (point - crPoint3(target->GetLocalToWorld().GetTranslate())).MagnitudeSquared();
+        if (!nearestTarget || distSq < nearestDistSq) {
+            nearest = marker;
+            nearestTarget = target;
+            nearestDistSq = distSq;
+        }
+    }
+    if (!nearest)
+        return;
+
+    switch (nearest->GetCalibrated()) {
+    case voMaintainersMarkerModifier::kRepaired:
+        info->SetHSpans(0);
+        info->SetVSpans(0);
+        info->SetVethis(0);
+        break;
+
+    case voMaintainersMarkerModifier::kCalibrated: {
+        // Measured from the marker's own place and axes.
+        if (!nearestTarget)
+            return;
+        const crMatrix44 l2w = nearestTarget->GetLocalToWorld();
+        const crVector3 pos = l2w.GetTranslate();
+        info->SetVSpans(TruncToInt(point.fZ - pos.fZ) / kFeetPerSpan);
+        const crVector3 away(point.fX - pos.fX, point.fY - pos.fY, 0.f);
+        info->SetHSpans(TruncToInt(away.Magnitude()) / kFeetPerSpan);
+
+        // A point straight above or below has no direction: angle 0. The
+        // marker's axes may carry scale, so they are made unit length, and
+        // the cosine is kept in acos's domain against rounding.
+        float degrees = 0.f;
+        if (away.MagnitudeSquared() > 0.f) {
+            crVector3 dir = away;
+            dir.Normalize();
+            crVector3 yAxis = l2w.GetAxis(1);
+            yAxis.Normalize();
+            crVector3 xAxis = l2w.GetAxis(0);
+            xAxis.Normalize();
+            const float cosine = std::clamp(dir.InnerProduct(yAxis), -1.f, 1.f);
+            degrees = std::acos(cosine) * kDegreesPerRadian;
+            if (dir.InnerProduct(xAxis) < 0.f)
+                degrees = 360.f - degrees;
+        }
+        info->SetVethis(TruncToInt(degrees * kVethisPerDegree));
+        break;
+    }
+
+    case voMaintainersMarkerModifier::kBroken: {
+        uint32_t x = BrokenNoiseSeconds();
+        x = NextNoise(NextNoise(x));
+        info->SetHSpans(TruncToInt(NoiseUnit(x) * 999.f) + 1);
+        x = NextNoise(x);
+        info->SetVSpans(TruncToInt(NoiseUnit(x) * 999.f) + 1);
+        x = NextNoise(x);
+        info->SetVethis(TruncToInt(NoiseUnit(x) * 62500.f) + 1);
+        break;
+    }
+
+    default:
+        break;
+    }
+}
