@@ -113,8 +113,8 @@ void voAvatarMgr::PointToTevCoordinate(const crPoint3& point, voTevCoordinateInf
     const voSceneObject* nearestTarget = nearest ? FirstTarget(nearest) : nullptr;
     float nearestDistSq = 0.f;
     if (nearestTarget)
-        nearestDistSq = (point - crPoint3(nearestTarget->GetLocalToWorld().GetTranslate()))
-                            .MagnitudeSquared();
+        nearestDistSq =
+            (point - crPoint3(nearestTarget->GetLocalToWorld().GetTranslate())).MagnitudeSquared();
     for (const voMaintainersMarkerModifier* marker : fMaintainersMarkers) {
         const voSceneObject* target = marker ? FirstTarget(marker) : nullptr;
         if (!target)

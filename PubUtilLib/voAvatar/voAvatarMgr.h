@@ -62,7 +62,7 @@ public:
     void PointToTevCoordinate(const crPoint3& point, voTevCoordinateInfo* info) const;
 
 protected:
-    std::vector<voSpawnModifier*> fSpawnPoints;                     // not owned
+    std::vector<voSpawnModifier*> fSpawnPoints;                    // not owned
     std::vector<voMaintainersMarkerModifier*> fMaintainersMarkers; // not owned
 
 private:

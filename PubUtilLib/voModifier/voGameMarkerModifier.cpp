@@ -9,7 +9,8 @@
 #include "voMessage/voCollideMsg.h"
 
 bool voGameMarkerModifier::MsgReceive(voMessage* msg) {
-    if (const voCollideMsg* collide = voCollideMsg::ConvertNoRef(msg); collide && collide->fEntering) {
+    if (const voCollideMsg* collide = voCollideMsg::ConvertNoRef(msg);
+        collide && collide->fEntering) {
         crResMgr* mgr = crgResMgr::ResMgr();
         auto* notify = new voNotifyMsg;
         notify->SetType(voNotifyMsg::kActivator);
