@@ -103,6 +103,20 @@ public:
     void SynchIfLocal(double time);
     bool IsPendingSynch() const { return fPendingSynch; }
 
+    // Finalising: besides mesh and physics, an avatar tells the listener
+    // and the camera about itself and spawns.
+    bool ValidateMesh() override;
+    // Makes the capsule controller from the record's dimensions.
+    bool ValidatePhysics() override;
+
+    // Spawning
+    // Places the avatar at the spawn point that the override text, or else
+    // "LinkInPointDefault", or else the join order chooses.
+    void Spawn(double time);
+    // Places the avatar at that spawn point (when it names one) and tells
+    // its brains and the spawn notification's receivers.
+    void SpawnAt(int spawnNum, double time);
+
     // Evaluation
     bool IEval(double time, float elapsed, uint32_t dirty) override;
     void AddTarget(voSceneObject* so) override;
@@ -155,7 +169,10 @@ public:
     void Write(crStream* stream, crResMgr* mgr) override;
 
 protected:
+    void IFinalize() override;
     void ICustomizeApplicator() override;
+    // The armature's scene object is the local player's.
+    bool IIsLocalPlayer() const;
     // Relevance of this avatar to the local player's client; true: visible.
     bool IUpdateRelevance();
     void IFollowParticles();
