@@ -333,12 +333,24 @@ void voArmatureMod::SpawnAt(int spawnNum, double time) {
 
 void voArmatureMod::AddTarget(voSceneObject* so) {
     voArmatureModBase::AddTarget(so);
+    if (voAvatarMgr* mgr = voAvatarMgr::GetInstance(); mgr && so) {
+        mgr->AddAvatar(this);
+        // A load report that came before this armature is delivered now.
+        if (mgr->FindAvatar(so->GetKey()))
+            mgr->ISendDeferredInit(so->GetKey(), GetKey());
+    }
     if (!fUpdateMsg) {
         voAvatarMgr* mgr = voAvatarMgr::GetInstance();
         const bool isLocal = mgr && mgr->GetLocalAvatar() == this;
         fUpdateMsg = crRef<voArmatureUpdateMsg>(
             new voArmatureUpdateMsg(GetKey(), isLocal, true, this), crStealRef);
     }
+}
+
+void voArmatureMod::RemoveTarget(voSceneObject* so) {
+    if (voAvatarMgr* mgr = voAvatarMgr::GetInstance())
+        mgr->RemoveAvatar(this);
+    voArmatureModBase::RemoveTarget(so);
 }
 
 bool voArmatureMod::IUpdateRelevance() {

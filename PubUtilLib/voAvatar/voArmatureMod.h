@@ -120,6 +120,9 @@ public:
     // Evaluation
     bool IEval(double time, float elapsed, uint32_t dirty) override;
     void AddTarget(voSceneObject* so) override;
+    // Detached, the avatar leaves the avatar manager's list (its brains,
+    // the human brain among them, are deactivated with it).
+    void RemoveTarget(voSceneObject* so) override;
     void ISetTransparentDrawOrder(bool transparent) override;
     // The avatar's debug lines from (x, y) down, one every lineHeight.
     void DumpToDebugDisplay(int& x, int& y, int lineHeight, voDebugText& debugText);

@@ -1,5 +1,15 @@
 #include "voAvatar/voAvatarMgr.h"
 
+#include "vnKeyedObject/voFixedKey.h"
+#include "vnKeyedObject/voUoid.h"
+#include "vnMessage/voPlayerPageMsg.h"
+#include "voAvatar/voArmatureMod.h"
+#include "voMessage/voLoadCloneMsg.h"
+#include "voMessage/voNetClientMgrMsg.h"
+#include "voNetApp.h"
+#include "voResMgr/voKeyFinder.h"
+#include "voStatusLog/voStatusLog.h"
+
 #include "CoreLib/crGeometry3.h"
 #include "CoreLib/crMatrix44.h"
 #include "vnSceneObject/voSceneObject.h"
@@ -61,6 +71,182 @@ voSceneObject* FirstTarget(const voMultiModifier* mod) {
 }
 
 } // namespace
+
+// ---- Lifetime ----
+
+voAvatarMgr* voAvatarMgr::Init() {
+    if (fInstance)
+        return fInstance;
+    auto* mgr = new voAvatarMgr;
+    mgr->fLog = voStatusLogMgr::GetInstance().CreateStatusLog(
+        40, "Avatar.log",
+        voStatusLog::kTimestamp | voStatusLog::kAlignToTop | voStatusLog::kFilledBackground);
+    if (mgr->fLog)
+        mgr->fLog->AddLine("Initalized avatar mgr");
+    // The fixed key takes the first reference; the manager keeps one more
+    // until ShutDown.
+    if (mgr->RegisterAs(kAvatarMgr_KEY))
+        mgr->Ref();
+    fInstance = mgr;
+    fMadeByInit = true;
+    return mgr;
+}
+
+void voAvatarMgr::ShutDown() {
+    voAvatarMgr* mgr = fInstance;
+    if (!mgr || !fMadeByInit)
+        return;
+    fInstance = nullptr;
+    fMadeByInit = false;
+    if (mgr->GetKey()) {
+        mgr->UnRegisterAs(kAvatarMgr_KEY);
+        mgr->UnRef();
+    } else {
+        mgr->UnRef();
+    }
+}
+
+voAvatarMgr::~voAvatarMgr() {
+    if (fInstance == this)
+        fInstance = nullptr;
+    fDeferredInits.clear();
+    fAvatars.clear();
+    fSpawnPoints.clear();
+    fMaintainersMarkers.clear();
+    delete fLog;
+    fLog = nullptr;
+}
+
+// ---- Avatars ----
+
+voArmatureMod* voAvatarMgr::GetLocalAvatar() const {
+    const voNetClientApp* net = voNetClientApp::GetInstance();
+    return net ? FindAvatar(net->GetLocalPlayerKey()) : nullptr;
+}
+
+voArmatureMod* voAvatarMgr::FindAvatar(const voKey& key) const {
+    if (!key)
+        return nullptr;
+    const voSceneObject* so = voSceneObject::ConvertNoRef(key->ObjectIsLoaded());
+    if (!so)
+        return nullptr;
+    for (size_t i = 0; i < so->GetNumModifiers(); ++i) {
+        if (voArmatureMod* avatar = voArmatureMod::ConvertNoRef(so->GetModifier(i)))
+            return avatar;
+    }
+    return nullptr;
+}
+
+voArmatureMod* voAvatarMgr::FindAvatarByPlayerID(uint32_t playerID) const {
+    for (const voKey& key : fAvatars) {
+        voArmatureMod* avatar = key ? voArmatureMod::ConvertNoRef(key->ObjectIsLoaded()) : nullptr;
+        if (avatar && key->GetUoid().GetClonePlayerID() == playerID)
+            return avatar;
+    }
+    return nullptr;
+}
+
+void voAvatarMgr::AddAvatar(voArmatureMod* avatar) {
+    if (avatar && avatar->GetKey())
+        fAvatars.push_back(avatar->GetKey());
+}
+
+void voAvatarMgr::RemoveAvatar(voArmatureMod* avatar) {
+    if (avatar)
+        std::erase(fAvatars, avatar->GetKey());
+}
+
+// ---- Loading avatars ----
+
+voKey voAvatarMgr::LoadAvatar(ST::string name, bool isPlayer, const voKey& spawnPoint,
+                              const ST::string& userStr, const ST::string& clothingFile) {
+    voNetClientApp* net = voNetClientApp::GetInstance();
+    if (!net)
+        return {};
+    net->DebugMsg("Local: Loading player {}", name);
+
+    voKeyFinder& finder = voKeyFinder::Instance();
+    const voLocation maleLoc = finder.FindLocation("GlobalAvatars", "Male");
+    const voLocation globalLoc = finder.FindLocation("GlobalAvatars", name);
+    const voLocation customLoc = finder.FindLocation("CustomAvatars", name);
+    const auto valid = [](const voLocation& loc) {
+        return loc.GetSequenceNumber() != voLocation::kInvalidLoc.GetSequenceNumber();
+    };
+    voLocation chosen = globalLoc;
+    if (!valid(chosen))
+        chosen = (!isPlayer && valid(customLoc)) ? customLoc : maleLoc;
+    if (chosen == maleLoc)
+        name = "Male";
+    if (!valid(chosen))
+        return {};
+
+    const voUoid uoid(chosen, voSceneObject::Index(), name, voLoadMask::kAlways);
+    auto* msg = new voLoadAvatarMsg(uoid, GetKey(), 0, isPlayer, spawnPoint, nullptr, userStr);
+    if (!clothingFile.empty()) {
+        crRef<voLoadClothingMsg> clothing(new voLoadClothingMsg(voFileName(clothingFile)),
+                                          crStealRef);
+        msg->SetTriggerMsg(clothing.Get());
+    }
+    const voKey cloneKey = msg->GetCloneKey();
+    msg->Send();
+    return cloneKey;
+}
+
+void voAvatarMgr::UnLoadAvatar(const voKey& avatarKey, bool isPlayer, bool propagate) {
+    if (!avatarKey)
+        return;
+    auto* msg = new voLoadAvatarMsg(avatarKey, GetKey(), 0, isPlayer, false);
+    msg->SetBCastFlag(voMessage::kNetPropagate, propagate);
+    msg->Send();
+}
+
+void voAvatarMgr::IDeferInit(const voKey& sceneObjKey, voMessage* msg) {
+    // Replacing an entry releases the table's reference on the old message.
+    fDeferredInits[sceneObjKey] = crRef<voMessage>(msg);
+}
+
+void voAvatarMgr::ISendDeferredInit(const voKey& sceneObjKey, const voKey& armatureKey) {
+    auto it = fDeferredInits.find(sceneObjKey);
+    if (it == fDeferredInits.end() || !it->second)
+        return;
+    voMessage* msg = it->second.Get();
+    msg->ClearReceivers();
+    msg->AddReceiver(armatureKey);
+    // A reference of its own for each send: the table keeps its entry.
+    msg->SendAndKeep();
+}
+
+bool voAvatarMgr::MsgReceive(voMessage* msg) {
+    if (auto* load = voLoadAvatarMsg::ConvertNoRef(msg)) {
+        const voKey cloneKey = load->GetCloneKey();
+        const voNetClientApp* net = voNetClientApp::GetInstance();
+        const uint32_t origin = load->GetOriginatingPlayerID();
+        const bool local = net && origin == net->GetPlayerID();
+        if (load->GetIsLoading()) {
+            voArmatureMod* avatar = FindAvatar(cloneKey);
+            load->ClearReceivers();
+            if (avatar) {
+                load->AddReceiver(avatar->GetKey());
+                load->SendAndKeep();
+            } else {
+                IDeferInit(cloneKey, load);
+            }
+        }
+        if (load->GetIsPlayer()) {
+            auto* page = new voPlayerPageMsg;
+            page->SetBCastFlag(voMessage::kBCastByExactType);
+            page->fPlayer = cloneKey;
+            page->fLocallyOriginated = local;
+            page->fUnload = !load->GetIsLoading();
+            page->fClientID = static_cast<int32_t>(origin);
+            page->fLastOut = !load->GetIsLoading() && net && net->GetNumRemotePlayers() == 0;
+            page->Send();
+        }
+        (new voMemberUpdateMsg)->Send();
+        return true;
+    }
+    return crKeyedObject::MsgReceive(msg);
+}
 
 // ---- Spawn points ----
 
