@@ -3,12 +3,15 @@
 #include "vnKeyedObject/voFixedKey.h"
 #include "vnKeyedObject/voUoid.h"
 #include "vnMessage/voPlayerPageMsg.h"
+#include "vnMessage/voTimeMsg.h"
 #include "voAvatar/voArmatureMod.h"
+#include "voDispatchBase.h"
 #include "voMessage/voLoadCloneMsg.h"
 #include "voMessage/voNetClientMgrMsg.h"
 #include "voNetApp.h"
 #include "voResMgr/voKeyFinder.h"
 #include "voStatusLog/voStatusLog.h"
+#include "vogDispatch.h"
 
 #include "CoreLib/crGeometry3.h"
 #include "CoreLib/crMatrix44.h"
@@ -110,6 +113,7 @@ voAvatarMgr::~voAvatarMgr() {
     if (fInstance == this)
         fInstance = nullptr;
     fDeferredInits.clear();
+    fCloneMsgQueue.clear();
     fAvatars.clear();
     fSpawnPoints.clear();
     fMaintainersMarkers.clear();
@@ -192,6 +196,34 @@ voKey voAvatarMgr::LoadAvatar(ST::string name, bool isPlayer, const voKey& spawn
     return cloneKey;
 }
 
+void voAvatarMgr::FindAllAvatarsByModelName(const ST::string& name,
+                                            std::vector<voArmatureMod*>& out) const {
+    for (const voKey& key : fAvatars) {
+        voArmatureMod* avatar = key ? voArmatureMod::ConvertNoRef(key->ObjectIsLoaded()) : nullptr;
+        const voSceneObject* so = avatar ? avatar->GetTarget(0) : nullptr;
+        if (so && so->GetKey() && so->GetKey()->GetName() == name)
+            out.push_back(avatar);
+    }
+}
+
+void voAvatarMgr::PropagateLocalPlayer(int spawnPoint) {
+    const voNetClientApp* net = voNetClientApp::GetInstance();
+    const voKey player = net ? net->GetLocalPlayerKey() : voKey();
+    if (!player)
+        return;
+    auto* msg = new voLoadAvatarMsg(player, GetKey(), 0, true, true);
+    if (spawnPoint != -1 && spawnPoint >= 0 && spawnPoint < NumSpawnPoints()) {
+        const voSpawnModifier* spawn = fSpawnPoints[spawnPoint];
+        const voSceneObject* so =
+            spawn && spawn->GetNumTargets() > 0 ? spawn->GetTarget(0) : nullptr;
+        if (so)
+            msg->SetSpawnPoint(so->GetKey());
+    }
+    // Only the other clients need to hear of it.
+    msg->SetBCastFlag(voMessage::kLocalPropagate, false);
+    msg->Send();
+}
+
 void voAvatarMgr::UnLoadAvatar(const voKey& avatarKey, bool isPlayer, bool propagate) {
     if (!avatarKey)
         return;
@@ -245,7 +277,43 @@ bool voAvatarMgr::MsgReceive(voMessage* msg) {
         (new voMemberUpdateMsg)->Send();
         return true;
     }
+    if (auto* clone = voLoadCloneMsg::ConvertNoRef(msg)) {
+        // Waits for the avatar of its player; looked at every frame.
+        fCloneMsgQueue.emplace_back(clone);
+        if (voDispatchBase* dispatch = vogDispatch::Dispatch(); dispatch && GetKey())
+            dispatch->RegisterForExactType(voEvalMsg::Index(), GetKey());
+        return true;
+    }
+    if (voEvalMsg::ConvertNoRef(msg)) {
+        for (size_t i = fCloneMsgQueue.size(); i-- > 0;) {
+            auto* clone = voLoadCloneMsg::ConvertNoRef(fCloneMsgQueue[i].Get());
+            voArmatureMod* avatar = clone ? FindAvatarByPlayerID(clone->GetUserData()) : nullptr;
+            if (avatar && avatar->GetKey() && avatar->GetKey()->ObjectIsLoaded()) {
+                avatar->MsgReceive(clone);
+                fCloneMsgQueue.erase(fCloneMsgQueue.begin() + static_cast<ptrdiff_t>(i));
+            }
+        }
+        if (fCloneMsgQueue.empty()) {
+            if (voDispatchBase* dispatch = vogDispatch::Dispatch(); dispatch && GetKey())
+                dispatch->UnRegisterForExactType(voEvalMsg::Index(), GetKey());
+        }
+        return true;
+    }
     return crKeyedObject::MsgReceive(msg);
+}
+
+void voAvatarMgr::GetTevCoordinate(voTevCoordinateInfo* info) const {
+    if (!info)
+        return;
+    info->SetHSpans(0);
+    info->SetVSpans(0);
+    info->SetVethis(0);
+    const voNetClientApp* net = voNetClientApp::GetInstance();
+    const voKey player = net ? net->GetLocalPlayerKey() : voKey();
+    const voSceneObject* so =
+        player ? voSceneObject::ConvertNoRef(player->ObjectIsLoaded()) : nullptr;
+    if (so)
+        PointToTevCoordinate(crPoint3(so->GetLocalToWorld().GetTranslate()), info);
 }
 
 // ---- Spawn points ----

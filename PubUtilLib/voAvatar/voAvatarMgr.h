@@ -58,6 +58,8 @@ public:
     void AddAvatar(voArmatureMod* avatar);
     // Removes every entry of the armature's key.
     void RemoveAvatar(voArmatureMod* avatar);
+    // Appends every loaded avatar whose scene object's key name is name.
+    void FindAllAvatarsByModelName(const ST::string& name, std::vector<voArmatureMod*>& out) const;
     size_t NumAvatars() const { return fAvatars.size(); }
 
     // Loading avatars
@@ -66,12 +68,17 @@ public:
     // the clone's key, or null when nothing was sent.
     voKey LoadAvatar(ST::string name, bool isPlayer, const voKey& spawnPoint,
                      const ST::string& userStr, const ST::string& clothingFile = {});
+    // Announces the local player's avatar to the other clients only, at
+    // that spawn point number (-1: none).
+    void PropagateLocalPlayer(int spawnPoint);
     // Sends the unloading message of an avatar clone.
     void UnLoadAvatar(const voKey& avatarKey, bool isPlayer, bool propagate = true);
     // Sends a stored avatar-load message for that scene object to the
     // armature that has just attached to it; the entry stays.
     void ISendDeferredInit(const voKey& sceneObjKey, const voKey& armatureKey);
     size_t NumDeferredInits() const { return fDeferredInits.size(); }
+    // Clone-load notices waiting for their player's avatar.
+    size_t NumQueuedCloneMsgs() const { return fCloneMsgQueue.size(); }
 
     bool MsgReceive(voMessage* msg) override;
 
@@ -100,6 +107,8 @@ public:
     // registered marker, by that marker's calibration; without a marker the
     // record is left as it is.
     void PointToTevCoordinate(const crPoint3& point, voTevCoordinateInfo* info) const;
+    // Zeros, then the coordinates of the local player's scene object.
+    void GetTevCoordinate(voTevCoordinateInfo* info) const;
 
 protected:
     // Keeps an avatar-load message until its armature attaches; the table
@@ -110,6 +119,7 @@ protected:
     std::vector<voKey> fAvatars;                                   // armature keys, attach order
     std::vector<voSpawnModifier*> fSpawnPoints;                    // not owned
     std::vector<voMaintainersMarkerModifier*> fMaintainersMarkers; // not owned
+    std::vector<crRef<voMessage>> fCloneMsgQueue;                  // voLoadCloneMsg, newest last
     voStatusLog* fLog = nullptr;                                   // made by Init
 
 private:

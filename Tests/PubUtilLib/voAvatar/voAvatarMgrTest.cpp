@@ -115,6 +115,8 @@ public:
     bool MsgReceive(voMessage* msg) override {
         if (auto* load = voLoadAvatarMsg::ConvertNoRef(msg))
             fReports.push_back(load->GetUserStr().c_str());
+        else if (voLoadCloneMsg::ConvertNoRef(msg))
+            fReports.push_back("clone");
         return voArmatureMod::MsgReceive(msg);
     }
     std::vector<std::string> fReports;
@@ -184,6 +186,24 @@ TEST_F(AvatarReportTest, ThePageOutOfTheLastRemotePlayerIsMarkedLast) {
     Report(b, false, true, "");
     Report(b, false, false, ""); // not a player: no page message
     EXPECT_EQ(fPageLog, (std::vector<std::string>{"in", "out", "out last"}));
+}
+
+TEST_F(AvatarReportTest, ACloneNoticeWaitsForItsPlayersAvatar) {
+    voSceneObject* so = MakeObject("Avatar");
+    voSceneObject* thing = MakeObject("Thing");
+    // User data names the player whose avatar gets the notice: 0 here, the
+    // clone player id of keys that are no clones.
+    (new voLoadCloneMsg(thing->GetKey(), fAvatarMgrKey, 0, true))->Send(fAvatarMgrKey);
+    Frame(1.0 / 30);
+    EXPECT_EQ(fAvatarMgr->NumQueuedCloneMsgs(), 1u) << "no avatar yet";
+
+    auto* arm = fMgr->AddLoaded<ReportingArmature>("AvatarArmature");
+    LinkModifier(so, arm);
+    Frame(1.0 / 30);
+    EXPECT_EQ(fAvatarMgr->NumQueuedCloneMsgs(), 0u);
+    EXPECT_EQ(arm->fReports, (std::vector<std::string>{"clone"}));
+    EXPECT_EQ(fMgr->GetDispatch()->GetNumRegistered(voEvalMsg::Index()), 1u)
+        << "the manager stops listening; the armature still evaluates";
 }
 
 } // namespace
