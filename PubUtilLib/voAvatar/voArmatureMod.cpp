@@ -24,6 +24,7 @@
 #include "voMessage/voCameraMsg.h"
 #include "voMessage/voLOSRequestMsg.h"
 #include "voMessage/voListenerMsg.h"
+#include "voMessage/voLoadCloneMsg.h"
 #include "voModifier/voSpawnModifier.h"
 #include "voNetApp.h"
 #include "voNetMessage/voNetMsgPlayerPage.h"
@@ -327,6 +328,86 @@ void voArmatureMod::SpawnAt(int spawnNum, double time) {
     notify->Send();
 
     EnablePhysics(true, kDisableReasonUnknown);
+}
+
+// ---- Ages ----------------------------------------------------------------
+
+namespace {
+
+// Tells the other clients only that the follower's clone loads or unloads.
+void ISendFollowerClone(const voSceneObject* follower, const voKey& avatarKey, bool loading) {
+    voAvatarMgr* mgr = voAvatarMgr::GetInstance();
+    if (!follower || !follower->GetKey())
+        return;
+    const uint32_t player = avatarKey ? avatarKey->GetUoid().GetClonePlayerID() : 0;
+    auto* msg =
+        new voLoadCloneMsg(follower->GetKey(), mgr ? mgr->GetKey() : voKey(), player, loading);
+    msg->SetBCastFlag(voMessage::kLocalPropagate, false);
+    msg->Send();
+}
+
+} // namespace
+
+void voArmatureMod::EnterAge(bool reSpawn) {
+    fMidLink = false;
+    fAlreadyPanicLinking = false;
+    EnablePhysics(true, kDisableReasonLinking);
+    ValidatePhysics();
+    // Cleared, so that the next evaluation sends the regions again.
+    fOldRegionsICareAbout.Clear();
+    fOldRegionsImIn.Clear();
+    if (fFollowerParticleSystemSO &&
+        fFollowerParticleSystemSO->GetModifierByType(voParticleSystemIDX)) {
+        ISendFollowerClone(fFollowerParticleSystemSO, GetKey(), true);
+        fFollowerParticleSystemSO->DirtySynchState("numParticles", kBCastToClients);
+    }
+    if (reSpawn)
+        fWaitFlags |= kNeedSpawn;
+    fSuspendInputCount = 0;
+    if (voAvatarInputInterface* input = voAvatarInputInterface::GetInstance())
+        input->ISetBasicMode();
+}
+
+bool voArmatureMod::LeaveAge() {
+    voArmatureModBase::LeaveAge();
+    fMidLink = true;
+    if (fController)
+        fController->LeaveAge();
+    if (fFollowerParticleSystemSO)
+        ISendFollowerClone(fFollowerParticleSystemSO, GetKey(), false);
+    return true;
+}
+
+void voArmatureMod::SetPositionAndRotationSim(const crPoint3* position, const crQuat* rotation) {
+    voSceneObject* target = GetTarget(0);
+    voCoordinateInterface* ci = target ? target->GetVolatileCoordinateInterface() : nullptr;
+    if (!ci)
+        return;
+    const voCoordinateInterface* subworld = fController ? fController->GetSubworldCI() : nullptr;
+
+    crMatrix44 m;
+    if (position && rotation) {
+        rotation->MakeMatrix(&m);
+        m.SetTranslate(*position);
+    } else {
+        crMatrix44 current = target->GetLocalToWorld();
+        if (subworld)
+            current = subworld->GetWorldToLocal() * current;
+        if (rotation) {
+            rotation->MakeMatrix(&m);
+            m.SetTranslate(current.GetTranslate());
+        } else {
+            m = current;
+            if (position)
+                m.SetTranslate(*position);
+        }
+    }
+    if (subworld)
+        m = subworld->GetLocalToWorld() * m;
+    crMatrix44 inv;
+    m.GetInverse(&inv);
+    ci->SetTransform(m, inv);
+    ci->FlushTransform();
 }
 
 // ---- Evaluation ----------------------------------------------------------------

@@ -117,6 +117,19 @@ public:
     // its brains and the spawn notification's receivers.
     void SpawnAt(int spawnNum, double time);
 
+    // Ages
+    // Back from linking: physics on, relevance regions sent again, the
+    // follower's particles announced and, with reSpawn, a new spawn at the
+    // next finalisation.
+    void EnterAge(bool reSpawn);
+    // Linking out: brains that go with the age leave, the avatar pauses
+    // and its controller leaves the physics world.
+    bool LeaveAge() override;
+
+    // The avatar's transform in the coordinates of its controller's
+    // subworld; either part may be null to keep it.
+    void SetPositionAndRotationSim(const crPoint3* position, const crQuat* rotation);
+
     // Evaluation
     bool IEval(double time, float elapsed, uint32_t dirty) override;
     void AddTarget(voSceneObject* so) override;

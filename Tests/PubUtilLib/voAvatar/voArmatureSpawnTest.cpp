@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,52 @@ TEST_F(ArmatureSpawnTest, OnlyTheAvatarStateForcesAFullSend) {
     EXPECT_EQ(state.fSDLName, "avatar");
     EXPECT_TRUE(state.fSendFlags & voSynchedObject::kForceFullSend);
     voSynchedObject::ClearDirtyState(carried);
+}
+
+TEST_F(ArmatureSpawnTest, LeavingPausesAndEnteringWithRespawnSpawnsAgain) {
+    SpawnPoint("LinkInPointDefault", 10.f);
+    voSceneObject* so = nullptr;
+    voArmatureMod* arm = AddArmature("Avatar", &so);
+    arm->ClearWaitFlags(0xFFFF);
+    EXPECT_TRUE(arm->LeaveAge());
+    EXPECT_TRUE(arm->IsMidLink());
+
+    arm->EnterAge(false);
+    EXPECT_FALSE(arm->IsMidLink());
+    EXPECT_TRUE(arm->IsFinal()) << "no new spawn asked for";
+
+    arm->LeaveAge();
+    Place(so, 0.f, 0.f, 0.f);
+    arm->EnterAge(true);
+    EXPECT_EQ(arm->GetWaitFlags(), voArmatureModBase::kNeedSpawn);
+    Frame(1.0 / 30);
+    EXPECT_TRUE(arm->IsFinal());
+    EXPECT_EQ(X(so), 10.f) << "spawned at the default point";
+}
+
+TEST_F(ArmatureSpawnTest, SettingOnlyOnePartKeepsTheOther) {
+    voSceneObject* so = nullptr;
+    voArmatureMod* arm = AddArmature("Avatar", &so);
+    Place(so, 1.f, 2.f, 3.f);
+    // A quarter turn about Z.
+    const float h = std::sqrt(0.5f);
+    const crQuat turn(0.f, 0.f, h, h);
+    arm->SetPositionAndRotationSim(nullptr, &turn);
+    crMatrix44 m = so->GetLocalToWorld();
+    EXPECT_EQ(m.GetTranslate().fX, 1.f);
+    EXPECT_EQ(m.GetTranslate().fY, 2.f);
+    EXPECT_EQ(m.GetTranslate().fZ, 3.f);
+    const crVector3 x = m.GetAxis(0);
+    EXPECT_NEAR(x.fX, 0.f, 1e-6f);
+    EXPECT_NEAR(std::abs(x.fY), 1.f, 1e-6f);
+
+    const crPoint3 to(7.f, 8.f, 9.f);
+    arm->SetPositionAndRotationSim(&to, nullptr);
+    m = so->GetLocalToWorld();
+    EXPECT_EQ(m.GetTranslate().fX, 7.f);
+    EXPECT_EQ(m.GetTranslate().fZ, 9.f);
+    EXPECT_NEAR(m.GetAxis(0).fX, x.fX, 1e-6f) << "the orientation stays";
+    EXPECT_NEAR(m.GetAxis(0).fY, x.fY, 1e-6f);
 }
 
 } // namespace
