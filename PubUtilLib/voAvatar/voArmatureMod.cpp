@@ -5,6 +5,7 @@
 #include "crResMgr.h"
 #include "vnInputCore/voControlEventCodes.h"
 #include "vnKeyedObject/voUoid.h"
+#include "vnMessage/voAttachMsg.h"
 #include "vnMessage/voRefMsg.h"
 #include "vnMessage/voWarpMsg.h"
 #include "vnSceneObject/voCoordinateInterface.h"
@@ -420,12 +421,34 @@ void voArmatureMod::AddTarget(voSceneObject* so) {
         if (mgr->FindAvatar(so->GetKey()))
             mgr->ISendDeferredInit(so->GetKey(), GetKey());
     }
-    if (!fUpdateMsg) {
-        voAvatarMgr* mgr = voAvatarMgr::GetInstance();
-        const bool isLocal = mgr && mgr->GetLocalAvatar() == this;
-        fUpdateMsg = crRef<voArmatureUpdateMsg>(
-            new voArmatureUpdateMsg(GetKey(), isLocal, true, this), crStealRef);
+    if (!so)
+        return;
+
+    // The messages an avatar answers to.
+    if (voDispatchBase* dispatch = vogDispatch::Dispatch(); dispatch && GetKey()) {
+        dispatch->RegisterForExactType(voAvatarMsgIDX, GetKey());
+        dispatch->RegisterForExactType(voLinkEffectBCMsgIDX, GetKey());
+        if (IsLocallyOwned() == kYes)
+            dispatch->RegisterForExactType(voAgeLoadedMsgIDX, GetKey());
+        dispatch->RegisterForType(voAgeLoaded2MsgIDX, GetKey());
     }
+
+    // The footstep and link sound objects become children of the avatar
+    // once they load.
+    if (crResMgr* mgr = crgResMgr::ResMgr()) {
+        for (const voKey& sound : {fFootSoundSOKey, fLinkSoundSOKey}) {
+            if (sound) {
+                mgr->AddViaNotify(
+                    sound, new voAttachMsg(so->GetKey(), nullptr, voRefMsg::kOnRequest, voKey()),
+                    voRefFlags::kActiveRef);
+            }
+        }
+    }
+
+    // A new update message for each attachment.
+    const bool isLocal = so->IsLocallyOwned() == kYes;
+    fUpdateMsg = crRef<voArmatureUpdateMsg>(new voArmatureUpdateMsg(GetKey(), isLocal, true, this),
+                                            crStealRef);
 }
 
 void voArmatureMod::RemoveTarget(voSceneObject* so) {

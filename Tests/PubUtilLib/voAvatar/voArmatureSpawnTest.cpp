@@ -252,4 +252,25 @@ TEST_F(ArmatureSpawnTest, SettingOnlyOnePartKeepsTheOther) {
     EXPECT_NEAR(m.GetAxis(0).fY, x.fY, 1e-6f);
 }
 
+TEST_F(ArmatureSpawnTest, AttachingRegistersTheAvatarsMessagesAndMakesItsUpdate) {
+    voDispatch* dispatch = fMgr->GetDispatch();
+    const size_t ageLoaded = dispatch->GetNumRegistered(voAgeLoadedMsgIDX);
+    const size_t avatarMsgs = dispatch->GetNumRegistered(voAvatarMsgIDX);
+
+    fApp->fOwned = voSynchedObject::kYes;
+    voArmatureMod* mine = AddArmature("Mine");
+    EXPECT_EQ(dispatch->GetNumRegistered(voAgeLoadedMsgIDX), ageLoaded + 1);
+    ASSERT_NE(mine->GetUpdateMsg(), nullptr);
+    EXPECT_TRUE(mine->GetUpdateMsg()->IsLocal());
+    EXPECT_TRUE(mine->GetUpdateMsg()->IsPlayerControlled());
+    EXPECT_EQ(mine->GetUpdateMsg()->GetArmature(), mine);
+
+    fApp->fOwned = voSynchedObject::kNo;
+    voArmatureMod* theirs = AddArmature("Theirs");
+    EXPECT_EQ(dispatch->GetNumRegistered(voAgeLoadedMsgIDX), ageLoaded + 1)
+        << "age loading concerns only avatars this client owns";
+    EXPECT_EQ(dispatch->GetNumRegistered(voAvatarMsgIDX), avatarMsgs + 2);
+    EXPECT_FALSE(theirs->GetUpdateMsg()->IsLocal());
+}
+
 } // namespace
