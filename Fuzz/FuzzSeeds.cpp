@@ -33,6 +33,7 @@
 #include "vnMessage/voNotifyMsg.h"
 #include "vnMessage/voRefMsg.h"
 #include "vnMessage/voSoundMsg.h"
+#include "vnSceneObject/voSceneObject.h"
 #include "voAnimation/voAGAnim.h"
 #include "voAnimation/voAGApplicator.h"
 #include "voAnimation/voMatrixChannel.h"
@@ -48,6 +49,7 @@
 #include "voAvatar/voClothingItem.h"
 #include "voAvatar/voClothingOutfit.h"
 #include "voAvatar/voAvBrainHuman.h"
+#include "voAvatar/voTevCoordinateInfo.h"
 #include "voCompression/voZlibCompress.h"
 #include "voDrawable/voActivePrintShape.h"
 #include "voDrawable/voClusterGroup.h"
@@ -86,11 +88,14 @@
 #include "voMessage/voTriggerMsg.h"
 #include "voModifier/voAnimEventModifier.h"
 #include "voModifier/voAxisAnimModifier.h"
+#include "voModifier/voCloneSpawnModifier.h"
 #include "voModifier/voDecalEnableMod.h"
 #include "voModifier/voExcludeRegionModifier.h"
+#include "voModifier/voGameMarkerModifier.h"
 #include "voModifier/voImageLibMod.h"
 #include "voModifier/voInterfaceInfoModifier.h"
 #include "voModifier/voLogicModifier.h"
+#include "voModifier/voMaintainersMarkerModifier.h"
 #include "voModifier/voResponderModifier.h"
 #include "voNetMessage/voNetMessageCreatable.h"
 #include "voNetMessage/voNetMsgObject.h"
@@ -1752,6 +1757,52 @@ void VoiceSeeds() {
     save("raw", 0, 0, raw.data(), raw.size() * 2);
 }
 
+// A clone-spawn modifier with its template name, a game marker with
+// animation keys and sound indices, a calibrated maintainers marker and a
+// culture coordinate record with negative values, as creatable records.
+void PlacementSeeds() {
+    voResManager* mgr = fuzz::StartResManager();
+    const voLocation loc(0x7F21);
+    if (mgr->CreatePage(loc, "FuzzAge", "Markers")) {
+        {
+            crRef<voCloneSpawnModifier> mod(new voCloneSpawnModifier, crStealRef);
+            mod->SetTemplateName("Tree");
+            crRAMStream out;
+            mgr->WriteCreatable(&out, mod.Get());
+            Save("creatable", "voCloneSpawnModifier-template", out);
+        }
+        {
+            const voKey green = mgr->NewKey("Green", new voSceneObject, loc);
+            const voKey bounce = mgr->NewKey("Bounce", new voSceneObject, loc);
+            crRef<voGameMarkerModifier> mod(new voGameMarkerModifier, crStealRef);
+            mod->fGreenAnimKey = green;
+            mod->fBounceAnimKey = bounce;
+            mod->fPlaceSndIdx = 2;
+            mod->fHitSndIdx = 5;
+            crRAMStream out;
+            mgr->WriteCreatable(&out, mod.Get());
+            Save("creatable", "voGameMarkerModifier-keys", out);
+        }
+        {
+            crRef<voMaintainersMarkerModifier> mod(new voMaintainersMarkerModifier, crStealRef);
+            mod->SetCalibrated(voMaintainersMarkerModifier::kCalibrated);
+            crRAMStream out;
+            mgr->WriteCreatable(&out, mod.Get());
+            Save("creatable", "voMaintainersMarkerModifier-calibrated", out);
+        }
+    }
+    {
+        crRef<voTevCoordinateInfo> info(new voTevCoordinateInfo, crStealRef);
+        info->SetHSpans(12);
+        info->SetVSpans(-3);
+        info->SetVethis(46874);
+        crRAMStream out;
+        mgr->WriteCreatable(&out, info.Get());
+        Save("creatable", "voTevCoordinateInfo-values", out);
+    }
+    fuzz::StopResManager();
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: FuzzSeeds <output folder>\n");
@@ -1791,6 +1842,7 @@ int main(int argc, char** argv) {
     AudibleSeeds();
     WaveSetSeeds();
     LogicSeeds();
+    PlacementSeeds();
     VoiceSeeds();
     ArmatureSeeds();
     ClothingSeeds();

@@ -27,6 +27,7 @@
 #include "vnNetCommon/voNetGroupId.h"
 #include "voLoggable.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class voNetMessage;
@@ -141,6 +142,8 @@ public:
         (void)index;
         return false;
     }
+    // The number of other players' avatars the session lists.
+    virtual size_t GetNumRemotePlayers() const { return 0; }
     virtual voKey GetLocalPlayerKey() const { return voKey(); }
     virtual voSynchedObject* GetLocalPlayer(bool forceLoad = false) const {
         (void)forceLoad;

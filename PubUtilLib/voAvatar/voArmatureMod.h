@@ -103,9 +103,39 @@ public:
     void SynchIfLocal(double time);
     bool IsPendingSynch() const { return fPendingSynch; }
 
+    // Finalising: besides mesh and physics, an avatar tells the listener
+    // and the camera about itself and spawns.
+    bool ValidateMesh() override;
+    // Makes the capsule controller from the record's dimensions.
+    bool ValidatePhysics() override;
+
+    // Spawning
+    // Places the avatar at the spawn point that the override text, or else
+    // "LinkInPointDefault", or else the join order chooses.
+    void Spawn(double time);
+    // Places the avatar at that spawn point (when it names one) and tells
+    // its brains and the spawn notification's receivers.
+    void SpawnAt(int spawnNum, double time);
+
+    // Ages
+    // Back from linking: physics on, relevance regions sent again, the
+    // follower's particles announced and, with reSpawn, a new spawn at the
+    // next finalisation.
+    void EnterAge(bool reSpawn);
+    // Linking out: brains that go with the age leave, the avatar pauses
+    // and its controller leaves the physics world.
+    bool LeaveAge() override;
+
+    // The avatar's transform in the coordinates of its controller's
+    // subworld; either part may be null to keep it.
+    void SetPositionAndRotationSim(const crPoint3* position, const crQuat* rotation);
+
     // Evaluation
     bool IEval(double time, float elapsed, uint32_t dirty) override;
     void AddTarget(voSceneObject* so) override;
+    // Detached, the avatar leaves the avatar manager's list (its brains,
+    // the human brain among them, are deactivated with it).
+    void RemoveTarget(voSceneObject* so) override;
     void ISetTransparentDrawOrder(bool transparent) override;
     // The avatar's debug lines from (x, y) down, one every lineHeight.
     void DumpToDebugDisplay(int& x, int& y, int lineHeight, voDebugText& debugText);
@@ -155,7 +185,10 @@ public:
     void Write(crStream* stream, crResMgr* mgr) override;
 
 protected:
+    void IFinalize() override;
     void ICustomizeApplicator() override;
+    // The armature's scene object is the local player's.
+    bool IIsLocalPlayer() const;
     // Relevance of this avatar to the local player's client; true: visible.
     bool IUpdateRelevance();
     void IFollowParticles();

@@ -25,6 +25,10 @@ constexpr float kLOD1DistSq = 2500.f;
 constexpr float kLOD2DistSq = 10000.f;
 } // namespace
 
+static voSceneObject* ILoadedSceneObject(const voKey& key) {
+    return key ? voSceneObject::ConvertNoRef(key->ObjectIsLoaded()) : nullptr;
+}
+
 voArmatureModBase::voArmatureModBase() = default;
 
 voArmatureModBase::~voArmatureModBase() {
@@ -98,6 +102,33 @@ void voArmatureModBase::IActivateBrains() {
     }
 }
 
+bool voArmatureModBase::ValidateMesh() {
+    if (!(fWaitFlags & kNeedMesh))
+        return true;
+    fWaitFlags &= static_cast<uint16_t>(~kNeedMesh);
+    for (size_t i = 0; i < fMeshKeys.size(); ++i) {
+        voSceneObject* mesh = ILoadedSceneObject(fMeshKeys[i]);
+        if (!mesh) {
+            // The levels before it are already shown or hidden.
+            fWaitFlags |= kNeedMesh;
+            break;
+        }
+        EnableDrawingTree(mesh, static_cast<int32_t>(i) == fCurLOD);
+    }
+    return !(fWaitFlags & kNeedMesh);
+}
+
+bool voArmatureModBase::ValidatePhysics() {
+    if (!GetTarget(0))
+        return false;
+    if (!fController)
+        return !(fWaitFlags & kNeedPhysics);
+    fDisabledPhysics &= static_cast<uint16_t>(~kDisableReasonUnknown);
+    fController->Enable(fDisabledPhysics == 0);
+    fWaitFlags &= static_cast<uint16_t>(~kNeedPhysics);
+    return true;
+}
+
 bool voArmatureModBase::LeaveAge() {
     // From the top down; a brain that wants to go and stands on top leaves.
     for (size_t i = fBrains.size(); i-- > 0;) {
@@ -111,6 +142,11 @@ bool voArmatureModBase::LeaveAge() {
 // ---- Evaluation ----------------------------------------------------------------
 
 void voArmatureModBase::IFinalize() {
+    // Every step runs each pass; one that fails keeps its flag for the next.
+    if (fWaitFlags & kNeedMesh)
+        ValidateMesh();
+    if (fWaitFlags & kNeedPhysics)
+        ValidatePhysics();
     if (fWaitFlags & kNeedApplicator)
         ICustomizeApplicator();
     if ((fWaitFlags & kNeedBrainActivation) && GetTarget(0)) {
@@ -148,10 +184,6 @@ bool voArmatureModBase::IEval(double time, float elapsed, uint32_t) {
     }
     IEvalBrainsAndLOD(time, elapsed);
     return true;
-}
-
-static voSceneObject* ILoadedSceneObject(const voKey& key) {
-    return key ? voSceneObject::ConvertNoRef(key->ObjectIsLoaded()) : nullptr;
 }
 
 void voArmatureModBase::SetLOD(int32_t level) {

@@ -110,8 +110,13 @@ public:
     bool IsFinal() const { return fWaitFlags == 0; }
     uint16_t GetWaitFlags() const { return fWaitFlags; }
     void ClearWaitFlags(uint16_t flags) { fWaitFlags &= static_cast<uint16_t>(~flags); }
-    virtual bool ValidatePhysics() { return true; }
-    virtual bool ValidateMesh() { return true; }
+    // True when the capsule controller (for the base: one that something
+    // gave it) is ready; the base makes none, so without one it stays
+    // unfinal.
+    virtual bool ValidatePhysics();
+    // True once every mesh level is loaded; each loaded level is shown when
+    // it is the current one and hidden otherwise.
+    virtual bool ValidateMesh();
     // Brains go with the age when they answer so and stand on top.
     virtual bool LeaveAge();
 

@@ -12,6 +12,7 @@
 #include "voAvatar/voClothingMgr.h"
 #include "voAvatar/voClothingOutfit.h"
 #include "voAvatar/voSwimRegionInterface.h"
+#include "voAvatar/voTevCoordinateInfo.h"
 
 VO_REGISTER_CREATABLE(voArmatureMod);
 VO_REGISTER_CREATABLE(voArmatureLODMod);
@@ -27,3 +28,4 @@ VO_REGISTER_ABSTRACT(voSwimRegionInterface);
 VO_REGISTER_ABSTRACT(voArmatureBrain);
 VO_REGISTER_ABSTRACT(voAvTask);
 VO_REGISTER_CREATABLE(voAvBrainHuman);
+VO_REGISTER_CREATABLE(voTevCoordinateInfo);

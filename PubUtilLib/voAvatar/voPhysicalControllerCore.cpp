@@ -41,6 +41,11 @@ voPhysical* voControllerHitRecord::GetPhysical() const {
     return PhysHit ? voPhysical::ConvertNoRef(PhysHit->ObjectIsLoaded()) : nullptr;
 }
 
+std::unique_ptr<voPhysicalControllerCore>
+voPhysicalControllerCore::Create(const voKey& ownerSO, float height, float width) {
+    return fCreator ? fCreator(ownerSO, height, width) : nullptr;
+}
+
 voPhysicalControllerCore::voPhysicalControllerCore(const voKey& ownerSO, float height, float radius)
     : fOwner(ownerSO), fHeight(height), fRadius(radius) {}
 

@@ -62,6 +62,11 @@ public:
     // long and its radius width / 2. Null when no simulation runs.
     static std::unique_ptr<voPhysicalControllerCore> Create(const voKey& ownerSO, float height,
                                                             float width);
+    // The physics layer, which sits above this library, installs its maker
+    // when its simulation manager is made; Create gives null without one.
+    using Creator = std::unique_ptr<voPhysicalControllerCore> (*)(const voKey& ownerSO,
+                                                                  float height, float width);
+    static void SetCreator(Creator creator) { fCreator = creator; }
 
     voPhysicalControllerCore(const voKey& ownerSO, float height, float radius);
     virtual ~voPhysicalControllerCore();
@@ -164,6 +169,9 @@ protected:
     crVector3 fAchievedLinearVelocity;
     voPhysical* fPushingPhysical = nullptr; // not owned
     bool fFacingPushingPhysical = false;
+
+private:
+    inline static Creator fCreator = nullptr;
 };
 
 // The inverse of an affine transform (the identity for a singular one).

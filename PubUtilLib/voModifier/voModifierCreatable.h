@@ -7,18 +7,22 @@
 #include "voModifier/voAnimTimeConvertSDLModifier.h"
 #include "voModifier/voAxisAnimModifier.h"
 #include "voModifier/voBlower.h"
+#include "voModifier/voCloneSpawnModifier.h"
 #include "voModifier/voDecalEnableMod.h"
 #include "voModifier/voExcludeRegionModifier.h"
+#include "voModifier/voGameMarkerModifier.h"
 #include "voModifier/voImageLibMod.h"
 #include "voModifier/voInterfaceInfoModifier.h"
 #include "voModifier/voLineFollowMod.h"
 #include "voModifier/voLogicModifier.h"
+#include "voModifier/voMaintainersMarkerModifier.h"
 #include "voModifier/voMorphSequenceSDLMod.h"
 #include "voModifier/voResponderModifier.h"
 #include "voModifier/voResponderSDLModifier.h"
 #include "voModifier/voSDLModifier.h"
 #include "voModifier/voSimpleModifier.h"
 #include "voModifier/voSoundSDLModifier.h"
+#include "voModifier/voSpawnModifier.h"
 #include "voModifier/voStereizer.h"
 
 VO_REGISTER_ABSTRACT(voSDLModifier);
@@ -40,3 +44,7 @@ VO_REGISTER_CREATABLE(voImageLibMod);
 VO_REGISTER_CREATABLE(voInterfaceInfoModifier);
 VO_REGISTER_CREATABLE(voExcludeRegionModifier);
 VO_REGISTER_CREATABLE(voExcludeRegionSDLModifier);
+VO_REGISTER_CREATABLE(voSpawnModifier);
+VO_REGISTER_CREATABLE(voCloneSpawnModifier);
+VO_REGISTER_CREATABLE(voGameMarkerModifier);
+VO_REGISTER_CREATABLE(voMaintainersMarkerModifier);

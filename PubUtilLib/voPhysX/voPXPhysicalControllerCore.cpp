@@ -237,7 +237,7 @@ voKey voPXControllerProxy::IGetNode() const {
 // Creation
 
 std::unique_ptr<voPhysicalControllerCore>
-voPhysicalControllerCore::Create(const voKey& ownerSO, float height, float width) {
+voPXPhysicalControllerCore::CreateForAvatar(const voKey& ownerSO, float height, float width) {
     if (!Simulation())
         return nullptr;
     // The capsule's straight part and radius from the avatar's physical

@@ -102,6 +102,10 @@ private:
 
 class voPXPhysicalControllerCore : public voPhysicalControllerCore {
 public:
+    // The maker behind voPhysicalControllerCore::Create: null while no
+    // simulation runs.
+    static std::unique_ptr<voPhysicalControllerCore> CreateForAvatar(const voKey& ownerSO,
+                                                                     float height, float width);
     static constexpr float kContactOffset = 0.1f;          // feet the capsule keeps clear
     static constexpr float kStepOffset = 0.4f;             // highest step climbed, feet
     static constexpr float kSlopeLimit = 55.f;             // steepest walkable slope, degrees

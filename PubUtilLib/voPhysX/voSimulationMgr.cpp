@@ -9,6 +9,7 @@
 #include "voMessage/voCollideMsg.h"
 #include "voPhysX/voLOSDispatch.h"
 #include "voPhysX/voPXPhysical.h"
+#include "voPhysX/voPXPhysicalControllerCore.h"
 #include "voPhysX/voPXSimulation.h"
 #include "voPhysX/voPhysicsSoundMgr.h"
 #include "voPhysX/voSimDefs.h"
@@ -42,7 +43,10 @@ voSimulationMgr::voSimulationMgr()
     : fSimulation(std::make_unique<voPXSimulation>()),
       fLog(voStatusLogMgr::GetInstance().CreateStatusLog(
           40, "Simulation.log", voStatusLog::kFilledBackground | voStatusLog::kAlignToTop)),
-      fSoundMgr(std::make_unique<voPhysicsSoundMgr>()) {}
+      fSoundMgr(std::make_unique<voPhysicsSoundMgr>()) {
+    // Avatars ask the avatar library for their capsules; the makers live here.
+    voPhysicalControllerCore::SetCreator(&voPXPhysicalControllerCore::CreateForAvatar);
+}
 
 voSimulationMgr::~voSimulationMgr() {
     if (fInstance == this)

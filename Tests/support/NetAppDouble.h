@@ -68,6 +68,7 @@ public:
     uint8_t GetJoinOrder() const override { return fJoinOrder; }
     voKey GetLocalPlayerKey() const override { return fLocalPlayer; }
     bool IsRemotePlayerKey(const voKey& key, int* index = nullptr) override;
+    size_t GetNumRemotePlayers() const override { return fRemotePlayers.size(); }
     voNetGroupId SelectNetGroup(voSynchedObject* obj, const voKey& groupKey) override;
     int IsLocallyOwned(const voSynchedObject* obj) const override;
     int IsLocallyOwned(const voUoid& uoid) const override;

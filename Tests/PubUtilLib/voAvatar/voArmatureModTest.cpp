@@ -151,7 +151,7 @@ TEST_F(ArmatureTest, AvatarRecordReadsBackAsWritten) {
     EXPECT_EQ(fresh->GetAnimationPrefix(), "Male");
     EXPECT_EQ(fresh->GetBodyAgeName(), "GlobalAvatars");
     EXPECT_EQ(fresh->GetBodyFootstepSoundPage(), "Audio");
-    EXPECT_EQ(fresh->GetWaitFlags(), 99);
+    EXPECT_EQ(fresh->GetWaitFlags(), 127); // all seven, audio, camera and spawn too
     EXPECT_EQ(fresh->GetCurrentLOD(), -1);
     EXPECT_TRUE(fresh->IsOpaque());
 }
