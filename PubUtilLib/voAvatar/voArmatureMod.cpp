@@ -591,6 +591,9 @@ void voArmatureMod::DumpToDebugDisplay(int& x, int& y, int lineHeight, voDebugTe
     const voAvatarInputInterface* input = voAvatarInputInterface::GetInstance();
     const char* map = input ? input->GetInputMapName() : nullptr;
     line(ST::format("Mouse Input Map: {}", map ? map : ""));
+    line(ST::format("Turn strength: {.2f} (key: {.2f}, analog: {.2f})", GetTurnStrength(),
+                    GetKeyTurnStrength(), GetAnalogTurnStrength()));
+    line(GetMoveKeyString());
 
     for (voArmatureBrain* brain : fBrains) {
         if (brain)
