@@ -369,7 +369,12 @@ void voArmatureMod::EnterAge(bool reSpawn) {
     }
     if (reSpawn)
         fWaitFlags |= kNeedSpawn;
-    fSuspendInputCount = 0;
+    // Suspensions of the age left behind end here: the restore step runs
+    // once, with the saved flags and the events queued meanwhile.
+    if (fSuspendInputCount > 0) {
+        fSuspendInputCount = 1;
+        ResumeInput();
+    }
     if (voAvatarInputInterface* input = voAvatarInputInterface::GetInstance())
         input->ISetBasicMode();
 }

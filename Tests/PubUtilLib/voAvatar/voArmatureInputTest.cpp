@@ -253,6 +253,28 @@ TEST_F(ArmatureInputTest, SuspensionQueuesAndReplaysInOrder) {
     layer->SetMessageQueue(nullptr);
 }
 
+// Entering an age ends every suspension of the age left behind: the queued
+// events are replayed once.
+TEST_F(ArmatureInputTest, EnteringAnAgeResumes) {
+    fArm->SuspendInput();
+    fArm->SuspendInput();
+    Control(B_CONTROL_MOVE_BACKWARD, true);
+    EXPECT_FALSE(Flag(B_CONTROL_MOVE_BACKWARD));
+    fArm->EnterAge(false);
+    EXPECT_FALSE(fArm->IsInputSuspended());
+    EXPECT_TRUE(Flag(B_CONTROL_MOVE_BACKWARD));
+}
+
+// With click-to-turn off, turn-to is a flag like any other.
+TEST_F(ArmatureInputTest, TurnToWithoutClickToTurnIsAFlag) {
+    voArmatureMod::fClickToTurn = false;
+    Control(B_CONTROL_TURN_TO, true);
+    EXPECT_TRUE(Flag(B_CONTROL_TURN_TO));
+    voArmatureMod::fClickToTurn = true;
+    Control(B_CONTROL_TURN_TO, false);
+    EXPECT_FALSE(Flag(B_CONTROL_TURN_TO));
+}
+
 // Nesting stops at the top of the count instead of wrapping to live input.
 TEST_F(ArmatureInputTest, SuspensionCountDoesNotWrap) {
     for (int i = 0; i < 300; ++i)
