@@ -258,7 +258,7 @@ bool voAvBrainHuman::IHandleControlMsg(voControlEventMsg* msg) {
     const int32_t code = msg->GetControlCode();
     if (code == S_PUSH_TO_TALK) {
         if (fAvMod)
-            fAvMod->GetMoveFlags().SetBit(S_PUSH_TO_TALK, msg->ControlActivated());
+            fAvMod->SetInputFlag(S_PUSH_TO_TALK, msg->ControlActivated());
         if (msg->ControlActivated())
             IChatOn();
         else
