@@ -643,10 +643,10 @@ bool voArmatureMod::MsgReceive(voMessage* msg) {
         if (top->MsgReceive(msg))
             return true;
     }
-    if (auto* ctrl = voControlEventMsg::ConvertNoRef(msg))
-        return IHandleControlMsg(ctrl);
     if (auto* state = voAvatarInputStateMsg::ConvertNoRef(msg))
         return IHandleInputStateMsg(state);
+    if (auto* ctrl = voControlEventMsg::ConvertNoRef(msg))
+        return IHandleControlMsg(ctrl);
     if (auto* ref = voGenRefMsg::ConvertNoRef(msg); ref && ref->GetType() == -1) {
         const bool on = ref->GetContext() & (voRefMsg::kOnCreate | voRefMsg::kOnRequest);
         crKeyedObject* obj = ref->GetRef();
