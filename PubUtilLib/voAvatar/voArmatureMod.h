@@ -27,6 +27,8 @@
 class voAGAnim;
 class crKeyedObject;
 class voArmatureUpdateMsg;
+class voAvatarInputStateMsg;
+class voControlEventMsg;
 class voClothingOutfit;
 class voDebugText;
 class voMatrixDelayedCorrectionApplicator;
@@ -166,6 +168,7 @@ public:
     void SetMidLink(bool on) { fMidLink = on; }
     void SetDebugOn(bool on) { fDebugOn = on; }
     crBitVector& GetMoveFlags() { return fMoveFlags; }
+    const crBitVector& GetMoveFlagsBackup() const { return fMoveFlagsBackup; }
     float GetMouseFrameTurnStrength() const { return fMouseFrameTurnStrength; }
     void AddMouseFrameTurnStrength(float s) { fMouseFrameTurnStrength += s; }
     const crBitVector& GetRegionsImIn() const { return fRegionsImIn; }
@@ -174,6 +177,55 @@ public:
     void SetFollowerParticleSystemSO(voSceneObject* so) { fFollowerParticleSystemSO = so; }
     voArmatureUpdateMsg* GetUpdateMsg() const { return fUpdateMsg.Get(); }
     voMatrixDelayedCorrectionApplicator* GetBoneRootAnimator() const { return fBoneRootAnimator; }
+
+    // Input flags: one bit per control code, set while the control is
+    // held. Brains read them each frame; control events write them.
+    // A flag beyond the vector's words reads as clear.
+    bool GetInputFlag(int code) const;
+    // Grows the vector to the code's word first, also when clearing.
+    void SetInputFlag(int code, bool on);
+    // Zeroes the flags (and with clearBackup the saved copy); saveAlwaysRun
+    // keeps always-run and the fast modifier of each.
+    void ClearInputFlags(bool saveAlwaysRun, bool clearBackup);
+    // Takes the pending jump request; false when there is none.
+    bool ConsumeJump();
+    // While on, both movement keys up mark forward and backward as swapped.
+    void SetReverseFBOnIdle(bool on);
+    bool GetReverseFBOnIdle() const { return fReverseFBOnIdle; }
+
+    // Key queries
+    bool ForwardKeyDown() const;
+    bool BackwardKeyDown() const;
+    bool JumpKeyDown() const;
+    bool StrafeKeyDown() const;
+    // Exactly one of the fast modifier and always-run: always-run plus the
+    // fast modifier walks.
+    bool FastKeyDown() const;
+    bool TurnLeftKeyDown() const;
+    bool TurnRightKeyDown() const;
+    bool StrafeLeftKeyDown() const;
+    bool StrafeRightKeyDown() const;
+    // +1 turn left, -1 turn right; 0 while strafing.
+    float GetKeyTurnStrength() const;
+    // The mouse turning of this frame per second of the frame; 0 for a
+    // frame of no length and while strafing.
+    float GetAnalogTurnStrength() const;
+    float GetTurnStrength() const { return GetKeyTurnStrength() + GetAnalogTurnStrength(); }
+
+    // Suspension: while a task or a script holds the avatar, control events
+    // are queued and replayed when the last suspension ends. The local
+    // avatar also saves and clears its flags and swaps the control map.
+    bool IsInputSuspended() const { return fSuspendInputCount != 0; }
+    uint8_t GetSuspendInputCount() const { return fSuspendInputCount; }
+    void SuspendInput();
+    void ResumeInput();
+
+    // Turns the avatar in place toward the point (a rotation-only smart
+    // seek sent to every client), only when it stands idle on the ground
+    // under its human brain with no task.
+    void TurnToPoint(crPoint3 point);
+    // "Move keys: " and the held keys, for the debug display.
+    ST::string GetMoveKeyString() const;
 
     // Messages: reference messages set the outfit and effects manager.
     bool MsgReceive(voMessage* msg) override;
@@ -197,11 +249,19 @@ protected:
     bool IReadAvatarRecord(crStream* stream, crResMgr* mgr);
     // Stealth messages are broadcast by exact class to every avatar.
     void IRegisterForStealth();
+    // A control event that the top brain left: sets or clears its flag and,
+    // on the local avatar, tells the other clients. Always true.
+    bool IHandleControlMsg(voControlEventMsg* msg);
+    // The held controls of another client's copy of this avatar.
+    bool IHandleInputStateMsg(voAvatarInputStateMsg* msg);
 
     voMatrixDelayedCorrectionApplicator* fBoneRootAnimator = nullptr; // held by "Bone_Root"
     ST::string fRootName;
     crBitVector fMoveFlags;       // one bit per control code
     crBitVector fMoveFlagsBackup; // saved copy of the input flags
+    // Control events received while input is suspended, in arrival order;
+    // each holds a reference until its replay.
+    std::vector<crRef<voControlEventMsg>> fQueuedCtrlMessages;
     float fMouseFrameTurnStrength = 0.f;
     voKey fFootSoundSOKey;
     voKey fLinkSoundSOKey;

@@ -63,7 +63,7 @@ void voAvBrainHuman::IDeleteBehaviors() {
 
 float voAvBrainHuman::ITurnStrength(double time) {
     voArmatureMod* avatar = fAvMod;
-    const bool fast = voHumanInput::FastKeyDown(avatar);
+    const bool fast = avatar && avatar->FastKeyDown();
     const float maxTurn = fast ? fRunMaxTurnSpeed : fWalkMaxTurnSpeed;
     const float rampTime = fast ? fRunTimeToMaxTurn : fWalkTimeToMaxTurn;
 
@@ -81,10 +81,10 @@ float voAvBrainHuman::ITurnStrength(double time) {
         const float t = static_cast<float>(time - fStartedTurning);
         const float ramp = t / rampTime;
         const float speed = t <= rampTime ? maxTurn * ramp * ramp : maxTurn;
-        result = voHumanInput::GetKeyTurnStrength(avatar) * speed;
+        result = (avatar ? avatar->GetKeyTurnStrength() : 0.f) * speed;
     }
     if (!controlled)
-        result += voHumanInput::GetAnalogTurnStrength(avatar) * maxTurn;
+        result += (avatar ? avatar->GetAnalogTurnStrength() : 0.f) * maxTurn;
     return result;
 }
 
@@ -168,7 +168,7 @@ void voAvBrainHuman::Suspend() {
 }
 
 void voAvBrainHuman::Resume() {
-    if (voHumanInput::Flag(fAvMod, S_PUSH_TO_TALK))
+    if (fAvMod && fAvMod->GetInputFlag(S_PUSH_TO_TALK))
         IChatOn();
     if (fWalkingStrategy)
         fWalkingStrategy->Reset(false);
@@ -258,7 +258,7 @@ bool voAvBrainHuman::IHandleControlMsg(voControlEventMsg* msg) {
     const int32_t code = msg->GetControlCode();
     if (code == S_PUSH_TO_TALK) {
         if (fAvMod)
-            fAvMod->GetMoveFlags().SetBit(S_PUSH_TO_TALK, msg->ControlActivated());
+            fAvMod->SetInputFlag(S_PUSH_TO_TALK, msg->ControlActivated());
         if (msg->ControlActivated())
             IChatOn();
         else

@@ -15,61 +15,6 @@
 
 #include <cmath>
 
-// Input keys
-
-namespace voHumanInput {
-
-bool Flag(voArmatureMod* avatar, uint32_t code) {
-    if (!avatar)
-        return false;
-    const crBitVector& flags = avatar->GetMoveFlags();
-    return flags.GetNumBitVectors() > 0 && flags.IsBitSet(code);
-}
-
-bool FastKeyDown(voArmatureMod* avatar) {
-    return Flag(avatar, B_CONTROL_MODIFIER_FAST) != Flag(avatar, B_CONTROL_ALWAYS_RUN);
-}
-
-bool StrafeMod(voArmatureMod* avatar) {
-    return avatar && avatar->GetMoveFlags().GetNumBitVectors() >= 3 &&
-           Flag(avatar, B_CONTROL_MODIFIER_STRAFE);
-}
-
-bool StrafeLeft(voArmatureMod* avatar) {
-    return Flag(avatar, B_CONTROL_STRAFE_LEFT) ||
-           (StrafeMod(avatar) && Flag(avatar, B_CONTROL_ROTATE_LEFT));
-}
-
-bool StrafeRight(voArmatureMod* avatar) {
-    return Flag(avatar, B_CONTROL_STRAFE_RIGHT) ||
-           (StrafeMod(avatar) && Flag(avatar, B_CONTROL_ROTATE_RIGHT));
-}
-
-float GetKeyTurnStrength(voArmatureMod* avatar) {
-    float strength = 0.f;
-    if (Flag(avatar, B_CONTROL_ROTATE_LEFT))
-        strength += 1.f;
-    if (Flag(avatar, B_CONTROL_ROTATE_RIGHT))
-        strength -= 1.f;
-    return strength;
-}
-
-float GetAnalogTurnStrength(voArmatureMod* avatar) {
-    const float frame = crTimer::GetDelSysSeconds();
-    if (!avatar || !(frame > 0.f) || StrafeMod(avatar))
-        return 0.f;
-    return avatar->GetMouseFrameTurnStrength() / frame;
-}
-
-bool ConsumeJump(voArmatureMod* avatar) {
-    if (!Flag(avatar, B_CONTROL_CONSUMABLE_JUMP))
-        return false;
-    avatar->GetMoveFlags().ClearBit(B_CONTROL_CONSUMABLE_JUMP);
-    return true;
-}
-
-} // namespace voHumanInput
-
 // The common behaviour
 
 void voHBehavior::Init(voAGAnim* anim, bool loop, voAvBrainHuman* brain, voArmatureMod* avatar,
@@ -102,7 +47,11 @@ void voHBehavior::IStop() {
 }
 
 bool voHBehavior::IFlag(uint32_t code) const {
-    return voHumanInput::Flag(fAvMod, code);
+    return fAvMod && fAvMod->GetInputFlag(static_cast<int>(code));
+}
+
+bool voHBehavior::IFast() const {
+    return fAvMod && fAvMod->FastKeyDown();
 }
 
 bool voHBehavior::IOnGround() const {
@@ -143,13 +92,11 @@ void Idle::IStart() {
 }
 
 bool Walk::PreCondition(double, float) {
-    return fAnim && IFlag(B_CONTROL_MOVE_FORWARD) && !voHumanInput::FastKeyDown(fAvMod) &&
-           IOnGround() && !IPushFacing();
+    return fAnim && IFlag(B_CONTROL_MOVE_FORWARD) && !IFast() && IOnGround() && !IPushFacing();
 }
 
 bool Run::PreCondition(double, float) {
-    return fAnim && IFlag(B_CONTROL_MOVE_FORWARD) && voHumanInput::FastKeyDown(fAvMod) &&
-           IOnGround() && !IPushFacing();
+    return fAnim && IFlag(B_CONTROL_MOVE_FORWARD) && IFast() && IOnGround() && !IPushFacing();
 }
 
 bool WalkBack::PreCondition(double, float) {
@@ -158,25 +105,27 @@ bool WalkBack::PreCondition(double, float) {
 }
 
 bool StepLeft::PreCondition(double, float) {
-    return fAnim && voHumanInput::StrafeLeft(fAvMod) && !voHumanInput::StrafeRight(fAvMod) &&
-           !IFlag(B_CONTROL_MOVE_FORWARD) && !IFlag(B_CONTROL_MOVE_BACKWARD) && IOnGround();
+    return fAnim && (fAvMod && fAvMod->StrafeLeftKeyDown()) &&
+           !(fAvMod && fAvMod->StrafeRightKeyDown()) && !IFlag(B_CONTROL_MOVE_FORWARD) &&
+           !IFlag(B_CONTROL_MOVE_BACKWARD) && IOnGround();
 }
 
 bool StepRight::PreCondition(double, float) {
-    return fAnim && voHumanInput::StrafeRight(fAvMod) && !voHumanInput::StrafeLeft(fAvMod) &&
-           !IFlag(B_CONTROL_MOVE_FORWARD) && !IFlag(B_CONTROL_MOVE_BACKWARD) && IOnGround();
+    return fAnim && (fAvMod && fAvMod->StrafeRightKeyDown()) &&
+           !(fAvMod && fAvMod->StrafeLeftKeyDown()) && !IFlag(B_CONTROL_MOVE_FORWARD) &&
+           !IFlag(B_CONTROL_MOVE_BACKWARD) && IOnGround();
 }
 
 // The standing turns have no ground test: they play in the air too.
 bool StandingTurnLeft::PreCondition(double, float) {
     return fAnim && IFlag(B_CONTROL_ROTATE_LEFT) && !IFlag(B_CONTROL_ROTATE_RIGHT) &&
-           !voHumanInput::StrafeMod(fAvMod) && !IFlag(B_CONTROL_MOVE_FORWARD) &&
+           !(fAvMod && fAvMod->StrafeKeyDown()) && !IFlag(B_CONTROL_MOVE_FORWARD) &&
            !IFlag(B_CONTROL_MOVE_BACKWARD);
 }
 
 bool StandingTurnRight::PreCondition(double, float) {
     return fAnim && IFlag(B_CONTROL_ROTATE_RIGHT) && !IFlag(B_CONTROL_ROTATE_LEFT) &&
-           !voHumanInput::StrafeMod(fAvMod) && !IFlag(B_CONTROL_MOVE_FORWARD) &&
+           !(fAvMod && fAvMod->StrafeKeyDown()) && !IFlag(B_CONTROL_MOVE_FORWARD) &&
            !IFlag(B_CONTROL_MOVE_BACKWARD);
 }
 
@@ -188,7 +137,7 @@ void MovingTurn::IStart() {
 
 namespace {
 float Turn(voArmatureMod* avatar) {
-    return voHumanInput::GetKeyTurnStrength(avatar) + voHumanInput::GetAnalogTurnStrength(avatar);
+    return avatar ? avatar->GetTurnStrength() : 0.f;
 }
 } // namespace
 
@@ -220,7 +169,7 @@ bool Jump::PreCondition(double time, float) {
     // The request is consumed last, so that it stays pending while the key
     // is held until the other terms allow a jump.
     return fAvMod && fAvMod->GetMoveFlags().GetNumBitVectors() > 0 && IStartTest() &&
-           fAnim->GetBlend() == 0.f && IOnGround() && voHumanInput::ConsumeJump(fAvMod);
+           fAnim->GetBlend() == 0.f && IOnGround() && fAvMod->ConsumeJump();
 }
 
 void Jump::IStart() {
@@ -240,13 +189,11 @@ bool StandingJump::IStartTest() const {
 }
 
 bool WalkingJump::IStartTest() const {
-    return IFlag(B_CONTROL_JUMP) && !voHumanInput::FastKeyDown(fAvMod) &&
-           IFlag(B_CONTROL_MOVE_FORWARD) && !IPushFacing();
+    return IFlag(B_CONTROL_JUMP) && !IFast() && IFlag(B_CONTROL_MOVE_FORWARD) && !IPushFacing();
 }
 
 bool RunningJump::IStartTest() const {
-    return IFlag(B_CONTROL_JUMP) && IFlag(B_CONTROL_MOVE_FORWARD) &&
-           voHumanInput::FastKeyDown(fAvMod) && !IPushFacing();
+    return IFlag(B_CONTROL_JUMP) && IFlag(B_CONTROL_MOVE_FORWARD) && IFast() && !IPushFacing();
 }
 
 // Landings

@@ -16,26 +16,6 @@
 class voArmatureMod;
 class voAvBrainHuman;
 
-// The key queries of the avatar's input flags that the human brain and its
-// behaviours share.
-namespace voHumanInput {
-// The flag is set (false for an empty flag vector).
-bool Flag(voArmatureMod* avatar, uint32_t code);
-// Exactly one of the fast modifier and always-run.
-bool FastKeyDown(voArmatureMod* avatar);
-// The strafe modifier (false while the vector has fewer than three words).
-bool StrafeMod(voArmatureMod* avatar);
-bool StrafeLeft(voArmatureMod* avatar);
-bool StrafeRight(voArmatureMod* avatar);
-// +1 turn-left, -1 turn-right, 0 for both or none.
-float GetKeyTurnStrength(voArmatureMod* avatar);
-// The mouse turning of this frame per second of the frame; 0 for a frame of
-// no length and while strafing.
-float GetAnalogTurnStrength(voArmatureMod* avatar);
-// Takes the pending one-shot jump request; false when there is none.
-bool ConsumeJump(voArmatureMod* avatar);
-} // namespace voHumanInput
-
 class voHBehavior : public voArmatureBehavior {
 public:
     enum BehaviorType : uint32_t {
@@ -82,6 +62,8 @@ protected:
 
     // Terms the preconditions share.
     bool IFlag(uint32_t code) const;
+    // The avatar's fast query (false without an avatar).
+    bool IFast() const;
     bool IOnGround() const;
     bool IPushFacing() const;
     bool IPushBehind() const;

@@ -46,6 +46,8 @@ public:
     // a map is current.
     bool InterpretInputEvent(voInputEventMsg* msg) override;
     uint32_t GetCurrentCursorID() const override { return fCurrentCursor; }
+    // The avatar sets the plain cursor when it suspends its movement.
+    void SetCurrentCursorID(uint32_t id) { fCurrentCursor = id; }
     float GetCurrentCursorOpacity() const override { return fCursorOpacity; }
     bool HasInterestingCursorID() const override { return true; }
     // Switches single control codes on and off (voCmdIfaceModMsg).

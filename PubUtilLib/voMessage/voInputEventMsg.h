@@ -13,6 +13,7 @@
 #pragma once
 
 #include "CoreLib/crGeometry3.h"
+#include "vnInputCore/voControlEventCodes.h"
 #include "vnMessage/voMessage.h"
 
 #include <cstddef>
@@ -264,11 +265,15 @@ public:
     enum AvatarInputStateMsgFlags { kAvatarInputStateMsgState };
 
     static constexpr size_t fMapSize = 12;
-    // The input core's control codes, in bit order: move forward, move
-    // backward, rotate left, rotate right, strafe left, strafe right, always
-    // run, jump, consumable jump, modifier fast, modifier strafe, ladder
-    // inverted.
-    static constexpr int32_t fCodeMap[fMapSize] = {3, 4, 9, 10, 5, 6, 14, 2, 84, 13, 79, 83};
+    // The control codes that bits 0 to 11 of fState stand for, in bit order.
+    static constexpr int32_t fCodeMap[fMapSize] = {
+        B_CONTROL_MOVE_FORWARD,    B_CONTROL_MOVE_BACKWARD,
+        B_CONTROL_ROTATE_LEFT,     B_CONTROL_ROTATE_RIGHT,
+        B_CONTROL_STRAFE_LEFT,     B_CONTROL_STRAFE_RIGHT,
+        B_CONTROL_ALWAYS_RUN,      B_CONTROL_JUMP,
+        B_CONTROL_CONSUMABLE_JUMP, B_CONTROL_MODIFIER_FAST,
+        B_CONTROL_MODIFIER_STRAFE, B_CONTROL_LADDER_INVERTED,
+    };
 
     voAvatarInputStateMsg() = default;
 

@@ -664,10 +664,12 @@ TEST_F(RelevanceTest, DebugLines) {
                                "10,58 ffffffff In world: nil  Frozen: n.a.",
                                "10,62 ffffffff position(physical): no controller",
                                "10,66 ffffffff Mouse Input Map: ",
-                               "10,70 ffffffff brain line",
-                               "10,74 ffffffff Relevance Regions:",
-                               "10,78 ffffffff           In: -Nowhere (0)-",
-                               "10,82 ffffffff   Care about: -Nowhere (0)-",
+                               "10,70 ffffffff Turn strength: 0.00 (key: 0.00, analog: 0.00)",
+                               "10,74 ffffffff Move keys: ",
+                               "10,78 ffffffff brain line",
+                               "10,82 ffffffff Relevance Regions:",
+                               "10,86 ffffffff           In: -Nowhere (0)-",
+                               "10,90 ffffffff   Care about: -Nowhere (0)-",
                            }));
 }
 

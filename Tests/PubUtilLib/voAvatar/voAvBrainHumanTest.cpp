@@ -5,6 +5,7 @@
 #include "PubUtilLib/voPhysX/PhysXTestSupport.h"
 
 #include "support/AvatarDoubles.h"
+#include "support/NetAppDouble.h"
 #include "vnInputCore/voControlEventCodes.h"
 #include "vnInputCore/voKeyDef.h"
 #include "vnTimer/crTimer.h"
@@ -17,6 +18,7 @@
 #include "voInputCore/voAvatarInputInterface.h"
 #include "voInputCore/voKeyboardDevice.h"
 #include "voInterp/voAnimTimeConvert.h"
+#include "voMessage/voAvatarMsg.h"
 #include "voMessage/voClimbMsg.h"
 #include "voMessage/voSwimMsg.h"
 #include "voPhysX/voPhysXCreatable.h"
@@ -62,7 +64,9 @@ protected:
 
     // The test avatar: every clip of the prefix "Male", a capsule at foot
     // height z, and the human brain activated on it.
-    void MakeAvatar(float z = 0.f) {
+    // With pushed, the brain goes onto the avatar's stack (which takes a
+    // reference of its own) instead of being activated alone.
+    void MakeAvatar(float z = 0.f, bool pushed = false) {
         voSceneObject* so = nullptr;
         fArm = AddArmature("Avatar" + std::to_string(++fMade), &so);
         Place(so, 0, 0, z);
@@ -73,7 +77,12 @@ protected:
         c->SetGlobalLoc(so->GetLocalToWorld(), false);
         fArm->SetController(std::move(c));
         fBrain = crRef<voAvBrainHuman>(new voAvBrainHuman, crStealRef);
-        fBrain->Activate(fArm);
+        if (pushed) {
+            fBrain->Ref();
+            fArm->PushBrain(fBrain.Get());
+        } else {
+            fBrain->Activate(fArm);
+        }
         ASSERT_EQ(fBrain->GetNumBehaviors(), size_t(B::kHuBehaviorMax));
         fS = fBrain->GetWalkingStrategy();
         ASSERT_NE(fS, nullptr);
@@ -533,6 +542,66 @@ TEST_F(HumanBrainTest, WalksOffALedgeFallsLandsAndIdles) {
     EXPECT_TRUE(fBrain->IsMovementZeroBlend());
     EXPECT_FALSE(On(T::kBehaviorTypeFall));
     EXPECT_EQ(Strength(B::kIdle), 1.f);
+}
+
+} // namespace
+
+namespace {
+
+// Turning toward a clicked point: a rotation-only smart seek for every
+// client, sent only while the avatar stands idle under its human brain with
+// no task.
+TEST_F(HumanBrainTest, TurnToPointOnlyWhileStandingIdle) {
+    test::NetAppScope app;
+    struct Seek {
+        crPoint3 pos, lookAt;
+        float duration;
+        bool smart;
+        uint8_t flags;
+        int align;
+        bool sender;
+    };
+    std::vector<Seek> seeks;
+    app->fOnGameMessage = [&](voMessage* msg) {
+        if (auto* seek = voAvSeekMsg::ConvertNoRef(msg))
+            seeks.push_back({seek->fTargetPos, seek->fTargetLookAt, seek->fDuration,
+                             seek->fSmartSeek, seek->fFlags, int(seek->fAlignType),
+                             bool(seek->GetSender())});
+    };
+    Floor();
+    MakeAvatar(0.f, true);
+    ASSERT_EQ(fArm->GetCurrentBrain(), fBrain.Get());
+
+    fArm->TurnToPoint(crPoint3(5, 1, 0));
+    ASSERT_EQ(seeks.size(), 1u);
+    EXPECT_EQ(seeks[0].lookAt, crPoint3(5, 1, 0));
+    EXPECT_EQ(seeks[0].pos, crPoint3(0, 0, 0));
+    EXPECT_EQ(seeks[0].duration, 1.f);
+    EXPECT_TRUE(seeks[0].smart);
+    EXPECT_EQ(seeks[0].flags,
+              voAvSeekMsg::kSeekFlagNoWarpOnTimeout | voAvSeekMsg::kSeekFlagRotationOnly);
+    EXPECT_EQ(seeks[0].align, int(kAlignHandle));
+    EXPECT_FALSE(seeks[0].sender);
+
+    // Walking.
+    Hold({B_CONTROL_MOVE_FORWARD});
+    Apply();
+    Apply();
+    ASSERT_FALSE(fBrain->IsMovementZeroBlend());
+    ASSERT_TRUE(fS->IsOnGround());
+    fArm->TurnToPoint(crPoint3(5, 1, 0));
+    EXPECT_EQ(seeks.size(), 1u);
+
+    // Standing again, but with a task queued.
+    Hold({B_CONTROL_MOVE_FORWARD}, false);
+    for (int i = 0; i < 20 && !fBrain->IsMovementZeroBlend(); ++i)
+        Apply();
+    ASSERT_TRUE(fBrain->IsMovementZeroBlend());
+    // Unlogged: the task goes with the brain, after the test's locals.
+    fBrain->QueueTask(new TestTask("task", nullptr));
+    fArm->TurnToPoint(crPoint3(5, 1, 0));
+    EXPECT_EQ(seeks.size(), 1u);
+    app->fOnGameMessage = nullptr;
 }
 
 } // namespace
