@@ -20,6 +20,7 @@
 #include "voSurface/voShader.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -33,6 +34,38 @@ constexpr float kMaxStep = 0.3f;
 // The whole part removed, toward zero: keeps a phase in (-1, 1).
 float IFrac(float v) {
     return v - std::trunc(v);
+}
+
+// One step of a wave set's fade cycle: the wave at index fades by del a
+// second; faded out, a fresh wave fades in from where the step overshot;
+// faded in, the set waits hold seconds, then the next wave fades out at
+// outSpeed. Returns the wave to start afresh, or -1.
+template <size_t N>
+int32_t IStepFadeCycle(float dt, std::array<float, N>& fades, int32_t& index, float& del,
+                       float& countDown, float outSpeed, float hold) {
+    if (del != 0.f) {
+        if (index < 0 || index >= int32_t(N))
+            return -1;
+        float& fade = fades[size_t(index)];
+        fade += del * dt;
+        if (fade <= 0.f) {
+            fade = -(del * dt);
+            del = -del;
+            return index;
+        }
+        if (fade >= 1.f) {
+            fade = 1.f;
+            del = 0.f;
+            countDown = hold;
+        }
+        return -1;
+    }
+    countDown -= dt;
+    if (countDown <= 0.f) {
+        del = outSpeed;
+        index = (index + 1) % int32_t(N);
+    }
+    return -1;
 }
 
 } // namespace
@@ -246,52 +279,17 @@ void voWaveSet7::IUpdateLayers(float dt) {
 }
 
 void voWaveSet7::ITransition(float dt) {
-    if (fTransDel != 0.f) {
-        if (fTransistor < 0 || fTransistor >= int32_t(kNumWaves))
-            return;
-        const uint32_t t = uint32_t(fTransistor);
-        fFreqMod[t] += fTransDel * dt;
-        if (fFreqMod[t] <= 0.f) {
-            // Faded out: a fresh wave fades in from where the step overshot.
-            fFreqMod[t] = -(fTransDel * dt);
-            fTransDel = -fTransDel;
-            IInitWave(t);
-        } else if (fFreqMod[t] >= 1.f) {
-            fFreqMod[t] = 1.f;
-            fTransDel = 0.f;
-            fTransCountDown = 2.f;
-        }
-        return;
-    }
-    fTransCountDown -= dt;
-    if (fTransCountDown <= 0.f) {
-        fTransDel = -0.5f;
-        fTransistor = (fTransistor + 1) % int32_t(kNumWaves);
-    }
+    const int32_t fresh =
+        IStepFadeCycle(dt, fFreqMod, fTransistor, fTransDel, fTransCountDown, -0.5f, 2.f);
+    if (fresh >= 0)
+        IInitWave(uint32_t(fresh));
 }
 
 void voWaveSet7::ITexTransition(float dt) {
-    if (fTexTransDel != 0.f) {
-        if (fTexTrans < 0 || fTexTrans >= int32_t(kNumTexWaves))
-            return;
-        const uint32_t t = uint32_t(fTexTrans);
-        fTexWaveFade[t] += fTexTransDel * dt;
-        if (fTexWaveFade[t] <= 0.f) {
-            fTexWaveFade[t] = -(fTexTransDel * dt);
-            fTexTransDel = -fTexTransDel;
-            IInitTexWave(t);
-        } else if (fTexWaveFade[t] >= 1.f) {
-            fTexWaveFade[t] = 1.f;
-            fTexTransDel = 0.f;
-            fTexTransCountDown = 0.f;
-        }
-        return;
-    }
-    fTexTransCountDown -= dt;
-    if (fTexTransCountDown <= 0.f) {
-        fTexTransDel = -4.f;
-        fTexTrans = (fTexTrans + 1) % int32_t(kNumTexWaves);
-    }
+    const int32_t fresh =
+        IStepFadeCycle(dt, fTexWaveFade, fTexTrans, fTexTransDel, fTexTransCountDown, -4.f, 0.f);
+    if (fresh >= 0)
+        IInitTexWave(uint32_t(fresh));
 }
 
 void voWaveSet7::IUpdateWaves(float dt) {
