@@ -9,6 +9,7 @@
 // step a frame. The ratio is what the brain, its behaviours and blends and
 // the walking strategy add to moving the capsules.
 #include "../support/BenchPage.h"
+#include "../support/StaticFloor.h"
 
 #include "vnDispatch/vnDispatchCreatable.h"
 #include "vnInputCore/voControlEventCodes.h"
@@ -29,11 +30,8 @@
 #include "voInterp/crKeys.h"
 #include "voInterp/voController.h"
 #include "voInterp/voInterpCreatable.h"
-#include "voPhysX/voPXActorData.h"
-#include "voPhysX/voPXRigidActor.h"
 #include "voPhysX/voPXSimulation.h"
 #include "voPhysX/voPhysXCreatable.h"
-#include "voPhysX/voSimDefs.h"
 #include "voPhysX/voSimulationMgr.h"
 #include "voResMgr/voResMgrCreatable.h"
 
@@ -77,16 +75,9 @@ public:
         voSimulationMgr::Init();
         voSimulationMgr::GetInstance()->Resume();
         voPXSimulation& sim = *voSimulationMgr::GetInstance()->GetPhysX();
-        fFloor = sim.CreateRigidActor(voPXGeometry::Box(btVector3(1000, 1000, 1)),
-                                      btTransform(btQuaternion::getIdentity(), btVector3(0, 0, -1)),
-                                      btTransform::getIdentity(), 0.5f, 0.5f, 0.f, kStaticActor);
-        voPXFilterData filter;
-        filter.fWord0 = voSimDefs::GroupBit(voSimDefs::kGroupStatic);
-        fFloor->SetFilterData(filter);
-        fFloorData = std::make_unique<voPXActorData>(voKey(), static_cast<voPXPhysical*>(nullptr),
-                                                     ST::string("floor"));
-        fFloor->SetUserData(fFloorData.get());
-        sim.AddToWorld(fFloor.get(), voKey());
+        fFloor = std::make_unique<StaticFloor>(
+            sim, voPXGeometry::Box(btVector3(1000, 1000, 1)),
+            btTransform(btQuaternion::getIdentity(), btVector3(0, 0, -1)));
 
         gClock.Restart();
         for (const char* base : kClips) {
@@ -154,7 +145,6 @@ public:
         fStrategies.clear();
         fControllers.clear();
         fFloor.reset();
-        fFloorData.reset();
         voSimulationMgr::Shutdown();
     }
 
@@ -183,8 +173,7 @@ private:
     std::vector<crRef<voMatrixConstant>> fRests; // the rest poses, never owned by modifiers
     std::vector<std::unique_ptr<FixedStrategy>> fStrategies;
     std::vector<std::unique_ptr<voPhysicalControllerCore>> fControllers;
-    std::unique_ptr<voPXRigidActor> fFloor;
-    std::unique_ptr<voPXActorData> fFloorData;
+    std::unique_ptr<StaticFloor> fFloor;
 };
 
 void BM_HumanBrainFrame(benchmark::State& state) {

@@ -24,6 +24,7 @@
 // is 100 bare convexSweepTest capsule sweeps per step against the same
 // floor: the least a controller can do to move at all.
 #include "Benchmarks/support/LeastTimeReporter.h"
+#include "Benchmarks/support/StaticFloor.h"
 #include "CoreLib/crStream.h"
 #include "crResMgr.h"
 #include "vnMessage/voRefMsg.h"
@@ -396,15 +397,8 @@ public:
         std::vector<crPoint3> vertices;
         FloorMesh(indices, vertices);
         fMesh = sim->InsertTriangleMesh(indices, vertices);
-        fFloor = sim->CreateRigidActor(voPXGeometry::Mesh(fMesh), btTransform::getIdentity(),
-                                       btTransform::getIdentity(), 0.5f, 0.5f, 0.f, kStaticActor);
-        voPXFilterData filter;
-        filter.fWord0 = voSimDefs::GroupBit(voSimDefs::kGroupStatic);
-        fFloor->SetFilterData(filter);
-        fFloorData = std::make_unique<voPXActorData>(voKey(), static_cast<voPXPhysical*>(nullptr),
-                                                     ST::string("floor"));
-        fFloor->SetUserData(fFloorData.get());
-        sim->AddToWorld(fFloor.get(), voKey());
+        fFloor = std::make_unique<StaticFloor>(*sim, voPXGeometry::Mesh(fMesh),
+                                               btTransform::getIdentity());
 
         const voLocation loc(0x7F10);
         for (int i = 0; i < kCapsules; ++i) {
@@ -461,8 +455,7 @@ private:
     std::filesystem::path fDir;
     voResManager* fMgr = nullptr;
     const voPXTriangleMesh* fMesh = nullptr;
-    std::unique_ptr<voPXRigidActor> fFloor;
-    std::unique_ptr<voPXActorData> fFloorData;
+    std::unique_ptr<StaticFloor> fFloor;
     std::vector<voKey> fKeys;
     std::vector<voCoordinateInterface*> fCoords; // owned by their keys
     std::vector<std::unique_ptr<voPhysicalControllerCore>> fControllers;
