@@ -344,6 +344,23 @@ void ISet(voShader* sh, size_t reg, const float v[4]) {
     sh->SetVector(reg, v[0], v[1], v[2], v[3]);
 }
 
+// The geometric waves' rows, their chop shared out over the four of a row.
+WaveQuads IGeoQuads(const voFixedWaterState7& st,
+                    const std::array<voWorldWave7, voWaveSet7::kNumWaves>& waves) {
+    const float q = st.fGeoState.fChop.Value() / (st.fGeoState.fAmpOverLen.Value() * kTwoPi * 4.f);
+    return IQuads(waves, q);
+}
+
+// The rows every wave shader starts with, from register first: frequency,
+// phase, amplitude, direction x, direction y.
+void ISetWaveRows(voShader* sh, size_t first, const WaveQuads& w) {
+    ISet(sh, first, w.freq);
+    ISet(sh, first + 1, w.phase);
+    ISet(sh, first + 2, w.amp);
+    ISet(sh, first + 3, w.dirX);
+    ISet(sh, first + 4, w.dirY);
+}
+
 // The environment sphere seen from the camera: C - P and |C - P|^2 - R^2.
 void ISetEnvSphere(voShader* sh, size_t reg, const crPoint3& center, float radius,
                    voPipeline* pipe) {
@@ -411,14 +428,8 @@ void voWaveSet7::IUpdateRipVShader() {
     voShader* sh = fRipVShader;
     if (!sh)
         return;
-    const float chop = fState.fGeoState.fChop.Value();
-    const float q = chop / (fState.fGeoState.fAmpOverLen.Value() * kTwoPi * 4.f);
-    const WaveQuads w = IQuads(fWorldWaves, q);
-    ISet(sh, 5, w.freq);
-    ISet(sh, 6, w.phase);
-    ISet(sh, 7, w.amp);
-    ISet(sh, 8, w.dirX);
-    ISet(sh, 9, w.dirY);
+    const WaveQuads w = IGeoQuads(fState, fWorldWaves);
+    ISetWaveRows(sh, 5, w);
     ISet(sh, 10, w.qADx);
     ISet(sh, 11, w.qADy);
     sh->SetVector(18, fWindDir.fY, -fWindDir.fX, fWindDir.fX, 0.f);
@@ -451,14 +462,8 @@ void voWaveSet7::IUpdateShoreVShader() {
     voShader* sh = fShoreVShader;
     if (!sh)
         return;
-    const float q =
-        fState.fGeoState.fChop.Value() / (fState.fGeoState.fAmpOverLen.Value() * kTwoPi * 4.f);
-    const WaveQuads w = IQuads(fWorldWaves, q);
-    ISet(sh, 5, w.freq);
-    ISet(sh, 6, w.phase);
-    ISet(sh, 7, w.amp);
-    ISet(sh, 8, w.dirX);
-    ISet(sh, 9, w.dirY);
+    const WaveQuads w = IGeoQuads(fState, fWorldWaves);
+    ISetWaveRows(sh, 5, w);
     sh->SetVector(10, -0.08f, 2.f, 0.f, 0.f);
     ISet(sh, 17, w.qADx);
     ISet(sh, 18, w.qADy);
@@ -473,14 +478,8 @@ void voWaveSet7::IUpdateFixedVShader(voPipeline* pipe) {
     voShader* sh = fFixedVShader;
     if (!sh)
         return;
-    const float q =
-        fState.fGeoState.fChop.Value() / (fState.fGeoState.fAmpOverLen.Value() * kTwoPi * 4.f);
-    const WaveQuads w = IQuads(fWorldWaves, q);
-    ISet(sh, 5, w.freq);
-    ISet(sh, 6, w.phase);
-    ISet(sh, 7, w.amp);
-    ISet(sh, 8, w.dirX);
-    ISet(sh, 9, w.dirY);
+    const WaveQuads w = IGeoQuads(fState, fWorldWaves);
+    ISetWaveRows(sh, 5, w);
     sh->SetVector(10, 1.f / fState.fRippleScale.Value(), 0.f, 0.f, 0.f);
 
     const crVector3 specVec = fState.fSpecVec.Value();
@@ -524,14 +523,8 @@ void voWaveSet7::IUpdateDecVShader(uint32_t t, voPipeline* pipe) {
     voShader* sh = fDecalVShaders[t];
     if (!sh)
         return;
-    const float q =
-        fState.fGeoState.fChop.Value() / (fState.fGeoState.fAmpOverLen.Value() * kTwoPi * 4.f);
-    const WaveQuads w = IQuads(fWorldWaves, q);
-    ISet(sh, 4, w.freq);
-    ISet(sh, 5, w.phase);
-    ISet(sh, 6, w.amp);
-    ISet(sh, 7, w.dirX);
-    ISet(sh, 8, w.dirY);
+    const WaveQuads w = IGeoQuads(fState, fWorldWaves);
+    ISetWaveRows(sh, 4, w);
     ISet(sh, 21, w.len);
     if (t == kDecalVEnv)
         ISetEnvSphere(sh, 28, fState.fEnvCenter.Value(), fState.fEnvRadius.Value(), pipe);
