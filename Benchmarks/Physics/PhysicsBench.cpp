@@ -200,6 +200,29 @@ void BM_BareBulletWorld(benchmark::State& state) {
     }
 }
 
+// A real resource manager over a folder of the run's own (folder and the
+// process id), the settings at their defaults and the text in English; the
+// facade holds it.
+voResManager* StartManager(const char* folder, std::filesystem::path& dir) {
+    UseRunFolder();
+    dir = std::filesystem::temp_directory_path() /
+          (folder + std::to_string(static_cast<long>(getpid())));
+    std::filesystem::create_directories(dir);
+    voResMgrSettings::Get().Reset();
+    voLocalization::SetLanguage(voLocalization::kEnglish);
+    auto* mgr = new voResManager(voFileName(dir.string().c_str()));
+    crgResMgr::Init(mgr);
+    mgr->UnRef();
+    return mgr;
+}
+
+// Shuts the manager down and removes its folder.
+void StopManager(const std::filesystem::path& dir) {
+    crgResMgr::Shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
 // A page of physicals read by the real resource manager into a running
 // simulation manager.
 class PhysicalPage {
@@ -207,15 +230,7 @@ public:
     static constexpr int kPhysicals = 1000;
 
     PhysicalPage() {
-        UseRunFolder();
-        fDir = std::filesystem::temp_directory_path() /
-               ("zelbench-physpage-" + std::to_string(static_cast<long>(getpid())));
-        std::filesystem::create_directories(fDir);
-        voResMgrSettings::Get().Reset();
-        voLocalization::SetLanguage(voLocalization::kEnglish);
-        fMgr = new voResManager(voFileName(fDir.string().c_str()));
-        crgResMgr::Init(fMgr);
-        fMgr->UnRef();
+        fMgr = StartManager("zelbench-physpage-", fDir);
         const voLocation loc(0x300);
         fMgr->CreatePage(loc, "BenchAge", "Physicals");
         std::vector<voKey> keys;
@@ -259,9 +274,7 @@ public:
                 fMgr->Unload(key);
         fKeys.clear();
         voSimulationMgr::Shutdown();
-        crgResMgr::Shutdown();
-        std::error_code ec;
-        std::filesystem::remove_all(fDir, ec);
+        StopManager(fDir);
     }
 
     size_t NumLoaded() const { return fKeys.size(); }
@@ -380,15 +393,7 @@ crVector3 CapsuleVelocity(int i) {
 class CapsuleScene {
 public:
     CapsuleScene() {
-        UseRunFolder();
-        fDir = std::filesystem::temp_directory_path() /
-               ("zelbench-capsules-" + std::to_string(static_cast<long>(getpid())));
-        std::filesystem::create_directories(fDir);
-        voResMgrSettings::Get().Reset();
-        voLocalization::SetLanguage(voLocalization::kEnglish);
-        fMgr = new voResManager(voFileName(fDir.string().c_str()));
-        crgResMgr::Init(fMgr);
-        fMgr->UnRef();
+        fMgr = StartManager("zelbench-capsules-", fDir);
         voSimulationMgr::Init();
         voSimulationMgr::GetInstance()->Resume();
         voPXSimulation* sim = voSimulationMgr::GetInstance()->GetPhysX();
@@ -433,9 +438,7 @@ public:
                 fMgr->Unload(key);
         fKeys.clear();
         voSimulationMgr::Shutdown();
-        crgResMgr::Shutdown();
-        std::error_code ec;
-        std::filesystem::remove_all(fDir, ec);
+        StopManager(fDir);
     }
 
     // One step: the brains' velocities, the simulation with the
