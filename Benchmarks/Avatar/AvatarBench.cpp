@@ -13,9 +13,9 @@
 // of a frame to its floor is what the armature's evaluation adds around the
 // animation work: the dispatcher, the brain stack, relevance, level of
 // detail and the update broadcast.
-#include "../support/LeastTimeReporter.h"
+#include "../support/BenchPage.h"
+#include "../support/PositionClip.h"
 
-#include "crResMgr.h"
 #include "vnDispatch/vnDispatchCreatable.h"
 #include "vnKeyedObject/voKeyedObjectCreatable.h"
 #include "vnMessage/vnMessageCreatable.h"
@@ -34,19 +34,12 @@
 #include "voInterp/voInterpCreatable.h"
 #include "voMessage/voAvatarMsgCreatable.h"
 #include "voModifier/voModifierCreatable.h"
-#include "voResMgr/voResManager.h"
 #include "voResMgr/voResMgrCreatable.h"
-#include "voResMgr/voResMgrSettings.h"
 #include "voScene/voRelevanceMgr.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -58,26 +51,16 @@ constexpr float kLoopLength = (kKeys - 1) / crKeyFrame::kFramesPerSecond;
 constexpr double kFrameStep = 1.0 / 60.0;
 const voLocation kLoc(0x100);
 
-double gRaw = 1.0e6; // the raw clock last handed to the timer
+FrameClock gClock(1.0e6, kFrameStep);
 
 double NextFrame() {
-    gRaw += kFrameStep;
-    crTimer::GetTheTimer().IIncSysSeconds(gRaw);
-    return crTimer::GetSysSeconds();
+    return gClock.Next();
 }
 
 // Tracks along x from 0 to 126 units, so that the avatars cross the level
 // of detail steps at 50 and 100 units as they move.
-voController* PositionTrack(int seed) {
-    auto* ctl = new voLeafController;
-    ctl->AllocKeys(kKeys, crKeyFrame::kPoint3KeyFrame);
-    auto& keys = *ctl->GetKeys<crPoint3Key>();
-    for (int i = 0; i < kKeys; ++i) {
-        const float v = static_cast<float>((i * 13 + seed) % 64);
-        keys[i].fFrame = static_cast<uint16_t>(i);
-        keys[i].fValue = crPoint3(2.f * v, 0.5f * v, 0.f);
-    }
-    return ctl;
+crPoint3 Along(float v) {
+    return crPoint3(2.f * v, 0.5f * v, 0.f);
 }
 
 // The camera stands at the origin.
@@ -99,40 +82,29 @@ class BenchBrain : public voArmatureBrain {};
 
 class Scene {
 public:
-    Scene() {
-        fPath = std::filesystem::temp_directory_path() /
-                ("zelbench-avatar-" + std::to_string(static_cast<long>(getpid())));
-        std::filesystem::create_directories(fPath);
-        setenv("XDG_CONFIG_HOME", fPath.c_str(), 1);
-        voResMgrSettings::Get().SetLoadPagesOnInit(false);
-        fMgr = new voResManager(fPath.c_str());
-        crgResMgr::Init(fMgr);
-        fMgr->UnRef(); // the facade holds the manager now
-        fMgr->CreatePage(kLoc, "Bench", "Avatars");
+    Scene() : fPage("zelbench-avatar-", kLoc, "Bench", "Avatars") {
         voRelevanceMgr::Init();
         voArmatureModBase::SetCameraPositionSource(&CameraAtOrigin);
         fAvatars = new BenchAvatarMgr;
         voAvatarMgr::SetInstance(fAvatars);
 
-        gRaw += 1.0e4;
-        crTimer::GetTheTimer().IIncSysSeconds(gRaw);
-        fStart = crTimer::GetSysSeconds();
+        fStart = gClock.Restart();
         for (int i = 0; i < kAvatars; ++i) {
             const ST::string n = ST::format("{}", i);
             auto* so = new voSceneObject;
-            fObjectKeys.push_back(fMgr->NewKey(ST::format("Avatar{}", n), so, kLoc));
+            fPage.KeepObject(ST::format("Avatar{}", n), so);
             auto* ci = new voCoordinateInterface;
-            Keep(ST::format("Coord{}", n), ci);
+            fPage.Keep(ST::format("Coord{}", n), ci);
             so->ISetInterface(ci);
             auto* mod = new voAGModifier(ST::string("Body"));
-            Keep(ST::format("Mod{}", n), mod);
+            fPage.Keep(ST::format("Mod{}", n), mod);
             so->AddModifier(mod);
 
             auto* arm = new voArmatureMod;
-            Keep(ST::format("Armature{}", n), arm);
+            fPage.Keep(ST::format("Armature{}", n), arm);
             for (int m = 0; m < kMeshes; ++m) {
                 auto* mesh = new voSceneObject;
-                fObjectKeys.push_back(fMgr->NewKey(ST::format("Mesh{}_{}", n, m), mesh, kLoc));
+                fPage.KeepObject(ST::format("Mesh{}_{}", n, m), mesh);
                 arm->AddMesh(mesh->GetKey());
             }
             so->AddModifier(arm);
@@ -140,15 +112,9 @@ public:
             arm->PushBrain(new BenchBrain); // the stack holds its reference
 
             auto* clip = new voATCAnim;
-            Keep(ST::format("Clip{}", n), clip);
-            voController* track = PositionTrack(i);
-            auto* leaf = new voPointControllerChannel(track);
-            leaf->SetName("Body");
-            clip->AddApplicator(new voPointChannelApplicator(leaf, "Body"));
-            clip->SetName(ST::format("Clip{}", n));
-            clip->SetEnd(kLoopLength);
-            clip->SetLoopEnd(kLoopLength);
-            clip->SetLoop(true);
+            fPage.Keep(ST::format("Clip{}", n), clip);
+            voController* track = PositionTrack(kKeys, i, &Along);
+            LoopBodyClip(clip, ST::format("Clip{}", n), track, kLoopLength);
             arm->AttachAnimationBlended(clip, 1.f);
 
             fArmatures.push_back(arm);
@@ -160,19 +126,11 @@ public:
     ~Scene() {
         std::vector<voSynchedObject::StateDefn> none;
         voSynchedObject::ClearDirtyState(none);
-        for (const voKey& key : fObjectKeys)
-            fMgr->Unload(key);
-        fObjectKeys.clear();
-        for (size_t i = fKeys.size(); i-- > 0;)
-            fMgr->Unload(fKeys[i]);
-        fKeys.clear();
+        fPage.UnloadAll();
         voAvatarMgr::SetInstance(nullptr);
         fAvatars->UnRef();
         voArmatureModBase::SetCameraPositionSource(nullptr);
         voRelevanceMgr::DeInit();
-        crgResMgr::Shutdown();
-        std::error_code ec;
-        std::filesystem::remove_all(fPath, ec);
     }
 
     std::vector<voArmatureMod*> fArmatures;
@@ -181,15 +139,8 @@ public:
     double fStart = 0.0;
 
 private:
-    void Keep(const ST::string& name, crKeyedObject* obj) {
-        fKeys.push_back(fMgr->NewKey(name, obj, kLoc));
-    }
-
-    std::filesystem::path fPath;
-    voResManager* fMgr = nullptr;
+    BenchPage fPage;
     BenchAvatarMgr* fAvatars = nullptr;
-    std::vector<voKey> fObjectKeys;
-    std::vector<voKey> fKeys;
 };
 
 // The last avatar stands where its track puts it at secs.
@@ -233,22 +184,13 @@ void BM_MastersOnlyFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_MastersOnlyFloor)->Unit(benchmark::kMicrosecond);
 
-class AvatarReporter : public LeastTimeReporter {
-protected:
-    void PrintRatios() override {
-        const double frame = Least("BM_AvatarFrame");
-        const double floor = Least("BM_MastersOnlyFloor");
-        if (frame > 0. && floor > 0.)
-            std::printf("200 avatars, one frame of evaluation, brains, relevance, level of "
-                        "detail and update broadcast: %.2fx applying their animations through "
-                        "their masters alone\n",
-                        frame / floor);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    AvatarReporter reporter;
+    FrameOverFloorReporter reporter(
+        "BM_AvatarFrame", "BM_MastersOnlyFloor",
+        "200 avatars, one frame of evaluation, brains, relevance, level of detail and update "
+        "broadcast",
+        "applying their animations through their masters alone");
     return RunBenchmarksWith(argc, argv, reporter);
 }

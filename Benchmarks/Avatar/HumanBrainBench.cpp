@@ -8,9 +8,9 @@
 // same floor by a strategy that asks for a fixed velocity, one simulation
 // step a frame. The ratio is what the brain, its behaviours and blends and
 // the walking strategy add to moving the capsules.
-#include "../support/LeastTimeReporter.h"
+#include "../support/BenchPage.h"
+#include "../support/StaticFloor.h"
 
-#include "crResMgr.h"
 #include "vnDispatch/vnDispatchCreatable.h"
 #include "vnInputCore/voControlEventCodes.h"
 #include "vnKeyedObject/voKeyedObjectCreatable.h"
@@ -30,24 +30,14 @@
 #include "voInterp/crKeys.h"
 #include "voInterp/voController.h"
 #include "voInterp/voInterpCreatable.h"
-#include "voPhysX/voPXActorData.h"
-#include "voPhysX/voPXRigidActor.h"
 #include "voPhysX/voPXSimulation.h"
 #include "voPhysX/voPhysXCreatable.h"
-#include "voPhysX/voSimDefs.h"
 #include "voPhysX/voSimulationMgr.h"
-#include "voResMgr/voResManager.h"
 #include "voResMgr/voResMgrCreatable.h"
-#include "voResMgr/voResMgrSettings.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -58,12 +48,10 @@ const voLocation kLoc(0x100);
 const char* const kClips[] = {"Idle",     "Walk",      "Run",      "WalkBack",
                               "StepLeft", "StepRight", "TurnLeft", "TurnRight"};
 
-double gRaw = 2.0e6; // the raw clock last handed to the timer
+FrameClock gClock(2.0e6, kFrameStep);
 
 double NextFrame() {
-    gRaw += kFrameStep;
-    crTimer::GetTheTimer().IIncSysSeconds(gRaw);
-    return crTimer::GetSysSeconds();
+    return gClock.Next();
 }
 
 crAffineParts Rest() {
@@ -83,36 +71,19 @@ public:
 
 class Scene {
 public:
-    explicit Scene(bool brains) {
-        fPath = std::filesystem::temp_directory_path() /
-                ("zelbench-human-" + std::to_string(static_cast<long>(getpid())));
-        std::filesystem::create_directories(fPath);
-        setenv("XDG_CONFIG_HOME", fPath.c_str(), 1);
-        voResMgrSettings::Get().SetLoadPagesOnInit(false);
-        fMgr = new voResManager(fPath.c_str());
-        crgResMgr::Init(fMgr);
-        fMgr->UnRef();
-        fMgr->CreatePage(kLoc, "Bench", "Humans");
+    explicit Scene(bool brains) : fPage("zelbench-human-", kLoc, "Bench", "Humans") {
         voSimulationMgr::Init();
         voSimulationMgr::GetInstance()->Resume();
         voPXSimulation& sim = *voSimulationMgr::GetInstance()->GetPhysX();
-        fFloor = sim.CreateRigidActor(voPXGeometry::Box(btVector3(1000, 1000, 1)),
-                                      btTransform(btQuaternion::getIdentity(), btVector3(0, 0, -1)),
-                                      btTransform::getIdentity(), 0.5f, 0.5f, 0.f, kStaticActor);
-        voPXFilterData filter;
-        filter.fWord0 = voSimDefs::GroupBit(voSimDefs::kGroupStatic);
-        fFloor->SetFilterData(filter);
-        fFloorData = std::make_unique<voPXActorData>(voKey(), static_cast<voPXPhysical*>(nullptr),
-                                                     ST::string("floor"));
-        fFloor->SetUserData(fFloorData.get());
-        sim.AddToWorld(fFloor.get(), voKey());
+        fFloor = std::make_unique<StaticFloor>(
+            sim, voPXGeometry::Box(btVector3(1000, 1000, 1)),
+            btTransform(btQuaternion::getIdentity(), btVector3(0, 0, -1)));
 
-        gRaw += 1.0e4;
-        crTimer::GetTheTimer().IIncSysSeconds(gRaw);
+        gClock.Restart();
         for (const char* base : kClips) {
             const ST::string name = ST::format("Male{}", base);
             auto* clip = new voATCAnim;
-            Keep(name, clip);
+            fPage.Keep(name, clip);
             clip->SetName(name);
             clip->SetStart(0.f);
             clip->SetEnd(1.f);
@@ -133,9 +104,9 @@ public:
         }
         for (int i = 0; i < kAvatars; ++i) {
             auto* so = new voSceneObject;
-            fObjectKeys.push_back(fMgr->NewKey(ST::format("Human{}", i), so, kLoc));
+            fPage.KeepObject(ST::format("Human{}", i), so);
             auto* ci = new voCoordinateInterface;
-            Keep(ST::format("Coord{}", i), ci);
+            fPage.Keep(ST::format("Coord{}", i), ci);
             so->ISetInterface(ci);
             crMatrix44 l2w;
             l2w.MakeTranslateMat(crVector3(float(i % 10) * 10.f, float(i / 10) * 10.f, 0.05f));
@@ -152,12 +123,12 @@ public:
                 continue;
             }
             auto* root = new voAGModifier(ST::string("Bone_Root"));
-            Keep(ST::format("Root{}", i), root);
+            fPage.Keep(ST::format("Root{}", i), root);
             fRests.emplace_back(new voMatrixConstant("Bone_Root", Rest()), crStealRef);
             root->SetApplicator(new voMatrixChannelApplicator(fRests.back().Get(), "Bone_Root"));
             so->AddModifier(root);
             auto* arm = new voArmatureMod;
-            Keep(ST::format("Armature{}", i), arm);
+            fPage.Keep(ST::format("Armature{}", i), arm);
             so->AddModifier(arm);
             arm->SetController(std::move(controller));
             auto* brain = new voAvBrainHuman;
@@ -169,21 +140,12 @@ public:
         }
     }
     ~Scene() {
-        for (const voKey& key : fObjectKeys)
-            fMgr->Unload(key);
-        fObjectKeys.clear();
-        for (size_t i = fKeys.size(); i-- > 0;)
-            fMgr->Unload(fKeys[i]);
-        fKeys.clear();
+        fPage.UnloadAll();
         fRests.clear();
         fStrategies.clear();
         fControllers.clear();
         fFloor.reset();
-        fFloorData.reset();
         voSimulationMgr::Shutdown();
-        crgResMgr::Shutdown();
-        std::error_code ec;
-        std::filesystem::remove_all(fPath, ec);
     }
 
     // The avatars' frame: every brain, then one step and the transforms.
@@ -207,19 +169,11 @@ public:
     std::vector<voCoordinateInterface*> fObjects; // the avatars' placements
 
 private:
-    void Keep(const ST::string& name, crKeyedObject* obj) {
-        fKeys.push_back(fMgr->NewKey(name, obj, kLoc));
-    }
-
-    std::filesystem::path fPath;
-    voResManager* fMgr = nullptr;
-    std::vector<voKey> fObjectKeys;
-    std::vector<voKey> fKeys;
+    BenchPage fPage;
     std::vector<crRef<voMatrixConstant>> fRests; // the rest poses, never owned by modifiers
     std::vector<std::unique_ptr<FixedStrategy>> fStrategies;
     std::vector<std::unique_ptr<voPhysicalControllerCore>> fControllers;
-    std::unique_ptr<voPXRigidActor> fFloor;
-    std::unique_ptr<voPXActorData> fFloorData;
+    std::unique_ptr<StaticFloor> fFloor;
 };
 
 void BM_HumanBrainFrame(benchmark::State& state) {
@@ -249,21 +203,11 @@ void BM_FixedVelocityFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_FixedVelocityFloor)->Unit(benchmark::kMicrosecond);
 
-class HumanReporter : public LeastTimeReporter {
-protected:
-    void PrintRatios() override {
-        const double frame = Least("BM_HumanBrainFrame");
-        const double floor = Least("BM_FixedVelocityFloor");
-        if (frame > 0. && floor > 0.)
-            std::printf("50 avatars walking under the human brain, one frame: %.2fx the same "
-                        "capsules moved at a fixed velocity\n",
-                        frame / floor);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    HumanReporter reporter;
+    FrameOverFloorReporter reporter("BM_HumanBrainFrame", "BM_FixedVelocityFloor",
+                                    "50 avatars walking under the human brain, one frame",
+                                    "the same capsules moved at a fixed velocity");
     return RunBenchmarksWith(argc, argv, reporter);
 }

@@ -24,6 +24,7 @@
 // is 100 bare convexSweepTest capsule sweeps per step against the same
 // floor: the least a controller can do to move at all.
 #include "Benchmarks/support/LeastTimeReporter.h"
+#include "Benchmarks/support/StaticFloor.h"
 #include "CoreLib/crStream.h"
 #include "crResMgr.h"
 #include "vnMessage/voRefMsg.h"
@@ -199,6 +200,29 @@ void BM_BareBulletWorld(benchmark::State& state) {
     }
 }
 
+// A real resource manager over a folder of the run's own (folder and the
+// process id), the settings at their defaults and the text in English; the
+// facade holds it.
+voResManager* StartManager(const char* folder, std::filesystem::path& dir) {
+    UseRunFolder();
+    dir = std::filesystem::temp_directory_path() /
+          (folder + std::to_string(static_cast<long>(getpid())));
+    std::filesystem::create_directories(dir);
+    voResMgrSettings::Get().Reset();
+    voLocalization::SetLanguage(voLocalization::kEnglish);
+    auto* mgr = new voResManager(voFileName(dir.string().c_str()));
+    crgResMgr::Init(mgr);
+    mgr->UnRef();
+    return mgr;
+}
+
+// Shuts the manager down and removes its folder.
+void StopManager(const std::filesystem::path& dir) {
+    crgResMgr::Shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
 // A page of physicals read by the real resource manager into a running
 // simulation manager.
 class PhysicalPage {
@@ -206,15 +230,7 @@ public:
     static constexpr int kPhysicals = 1000;
 
     PhysicalPage() {
-        UseRunFolder();
-        fDir = std::filesystem::temp_directory_path() /
-               ("zelbench-physpage-" + std::to_string(static_cast<long>(getpid())));
-        std::filesystem::create_directories(fDir);
-        voResMgrSettings::Get().Reset();
-        voLocalization::SetLanguage(voLocalization::kEnglish);
-        fMgr = new voResManager(voFileName(fDir.string().c_str()));
-        crgResMgr::Init(fMgr);
-        fMgr->UnRef();
+        fMgr = StartManager("zelbench-physpage-", fDir);
         const voLocation loc(0x300);
         fMgr->CreatePage(loc, "BenchAge", "Physicals");
         std::vector<voKey> keys;
@@ -258,9 +274,7 @@ public:
                 fMgr->Unload(key);
         fKeys.clear();
         voSimulationMgr::Shutdown();
-        crgResMgr::Shutdown();
-        std::error_code ec;
-        std::filesystem::remove_all(fDir, ec);
+        StopManager(fDir);
     }
 
     size_t NumLoaded() const { return fKeys.size(); }
@@ -379,15 +393,7 @@ crVector3 CapsuleVelocity(int i) {
 class CapsuleScene {
 public:
     CapsuleScene() {
-        UseRunFolder();
-        fDir = std::filesystem::temp_directory_path() /
-               ("zelbench-capsules-" + std::to_string(static_cast<long>(getpid())));
-        std::filesystem::create_directories(fDir);
-        voResMgrSettings::Get().Reset();
-        voLocalization::SetLanguage(voLocalization::kEnglish);
-        fMgr = new voResManager(voFileName(fDir.string().c_str()));
-        crgResMgr::Init(fMgr);
-        fMgr->UnRef();
+        fMgr = StartManager("zelbench-capsules-", fDir);
         voSimulationMgr::Init();
         voSimulationMgr::GetInstance()->Resume();
         voPXSimulation* sim = voSimulationMgr::GetInstance()->GetPhysX();
@@ -396,15 +402,8 @@ public:
         std::vector<crPoint3> vertices;
         FloorMesh(indices, vertices);
         fMesh = sim->InsertTriangleMesh(indices, vertices);
-        fFloor = sim->CreateRigidActor(voPXGeometry::Mesh(fMesh), btTransform::getIdentity(),
-                                       btTransform::getIdentity(), 0.5f, 0.5f, 0.f, kStaticActor);
-        voPXFilterData filter;
-        filter.fWord0 = voSimDefs::GroupBit(voSimDefs::kGroupStatic);
-        fFloor->SetFilterData(filter);
-        fFloorData = std::make_unique<voPXActorData>(voKey(), static_cast<voPXPhysical*>(nullptr),
-                                                     ST::string("floor"));
-        fFloor->SetUserData(fFloorData.get());
-        sim->AddToWorld(fFloor.get(), voKey());
+        fFloor = std::make_unique<StaticFloor>(*sim, voPXGeometry::Mesh(fMesh),
+                                               btTransform::getIdentity());
 
         const voLocation loc(0x7F10);
         for (int i = 0; i < kCapsules; ++i) {
@@ -439,9 +438,7 @@ public:
                 fMgr->Unload(key);
         fKeys.clear();
         voSimulationMgr::Shutdown();
-        crgResMgr::Shutdown();
-        std::error_code ec;
-        std::filesystem::remove_all(fDir, ec);
+        StopManager(fDir);
     }
 
     // One step: the brains' velocities, the simulation with the
@@ -461,8 +458,7 @@ private:
     std::filesystem::path fDir;
     voResManager* fMgr = nullptr;
     const voPXTriangleMesh* fMesh = nullptr;
-    std::unique_ptr<voPXRigidActor> fFloor;
-    std::unique_ptr<voPXActorData> fFloorData;
+    std::unique_ptr<StaticFloor> fFloor;
     std::vector<voKey> fKeys;
     std::vector<voCoordinateInterface*> fCoords; // owned by their keys
     std::vector<std::unique_ptr<voPhysicalControllerCore>> fControllers;

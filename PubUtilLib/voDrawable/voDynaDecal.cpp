@@ -80,6 +80,16 @@ void voDynaDecal::IWriteAttenAll(float a) {
     }
 }
 
+void voDynaDecal::IWriteSpread(float a, float su, float sv, bool vFromEdge) {
+    for (uint32_t i = 0; i < fNumVerts; ++i) {
+        IWriteAtten(i, a);
+        if (const crPoint3* o = IOrigUVW(i)) {
+            fVtxBase[i].fUVW[0].fX = (o->fX - 0.5f) * su + 0.5f;
+            fVtxBase[i].fUVW[0].fY = vFromEdge ? o->fY * sv : (o->fY - 0.5f) * sv + 0.5f;
+        }
+    }
+}
+
 bool voDynaSplot::Age(double t, float ramp, float decay, float life) {
     float age, atten;
     if (!IAgeAndAtten(t, ramp, decay, life, age, atten))
@@ -101,17 +111,8 @@ bool voDynaRipple::Age(double t, float ramp, float decay, float life) {
     float age, atten;
     if (!IAgeAndAtten(t, ramp, decay, life, age, atten))
         return true;
-    if (fVtxBase) {
-        const float su = fC1U / (1.f + age * fC2U);
-        const float sv = fC1V / (1.f + age * fC2V);
-        for (uint32_t i = 0; i < fNumVerts; ++i) {
-            IWriteAtten(i, atten);
-            if (const crPoint3* o = IOrigUVW(i)) {
-                fVtxBase[i].fUVW[0].fX = (o->fX - 0.5f) * su + 0.5f;
-                fVtxBase[i].fUVW[0].fY = (o->fY - 0.5f) * sv + 0.5f;
-            }
-        }
-    }
+    if (fVtxBase)
+        IWriteSpread(atten, fC1U / (1.f + age * fC2U), fC1V / (1.f + age * fC2V), false);
     fFlags &= ~kFresh;
     return false;
 }
@@ -128,17 +129,8 @@ bool voDynaWake::Age(double t, float ramp, float decay, float life) {
     float age, atten;
     if (!IAgeAndAtten(t, ramp, decay, life, age, atten))
         return true;
-    if (fVtxBase) {
-        const float su = fC1U / (1.f + age * fC2U);
-        const float sv = fC1V / (1.f + age * fC2V);
-        for (uint32_t i = 0; i < fNumVerts; ++i) {
-            IWriteAtten(i, atten);
-            if (const crPoint3* o = IOrigUVW(i)) {
-                fVtxBase[i].fUVW[0].fX = (o->fX - 0.5f) * su + 0.5f;
-                fVtxBase[i].fUVW[0].fY = o->fY * sv;
-            }
-        }
-    }
+    if (fVtxBase)
+        IWriteSpread(atten, fC1U / (1.f + age * fC2U), fC1V / (1.f + age * fC2V), true);
     fFlags &= ~kFresh;
     return false;
 }

@@ -63,6 +63,10 @@ protected:
     void IWriteAtten(uint32_t i, float a);
     // The same for every vertex of the decal.
     void IWriteAttenAll(float a);
+    // Writes attenuation a into every vertex and scales the first coordinate
+    // channel: u by su about the centre, v by sv about the centre or, with
+    // vFromEdge, from the near edge.
+    void IWriteSpread(float a, float su, float sv, bool vFromEdge);
 };
 
 // A plain print: footprints and bullet marks.

@@ -1,8 +1,6 @@
 #include "voDrawable/voDynaPuddleMgr.h"
 
-#include "vnSceneObject/voSceneObject.h"
 #include "voAvatar/voArmatureMod.h"
-#include "voDrawable/voPrintShape.h"
 #include "voMessage/voAvatarMsg.h"
 #include "vogDispatch.h"
 
@@ -23,17 +21,6 @@ bool voDynaPuddleMgr::MsgReceive(voMessage* msg) {
     voArmatureMod* avatar = foot->GetArmature();
     if (!avatar)
         return true;
-    for (uint32_t id : std::vector<uint32_t>(fPartIDs)) {
-        voSceneObject* bone = avatar->FindBone(id);
-        auto* shape = voPrintShape::ConvertNoRef(
-            bone ? bone->GetVolatileGenericInterface(voPrintShape::Index()) : nullptr);
-        if (!shape)
-            continue;
-        voDynaDecalInfo& info = IGetDecalInfo(reinterpret_cast<uintptr_t>(shape), shape->GetKey());
-        if (IRippleFromShape(shape, true))
-            INotifyActive(info, avatar->GetKey(), id);
-        else
-            INotifyInactive(info, avatar->GetKey(), id);
-    }
+    IRippleFromParts(avatar, true);
     return true;
 }

@@ -74,6 +74,11 @@ bool voDynaRippleMgr::IHandleArmatureUpdate(const voArmatureUpdateMsg* msg) {
     voArmatureMod* avatar = msg->GetArmature();
     if (!avatar)
         return true;
+    IRippleFromParts(avatar, false);
+    return true;
+}
+
+void voDynaRippleMgr::IRippleFromParts(voArmatureMod* avatar, bool force) {
     for (uint32_t id : std::vector<uint32_t>(fPartIDs)) {
         voSceneObject* bone = avatar->FindBone(id);
         auto* shape = voPrintShape::ConvertNoRef(
@@ -81,12 +86,11 @@ bool voDynaRippleMgr::IHandleArmatureUpdate(const voArmatureUpdateMsg* msg) {
         if (!shape)
             continue;
         voDynaDecalInfo& info = IGetDecalInfo(reinterpret_cast<uintptr_t>(shape), shape->GetKey());
-        if (IRippleFromShape(shape, false))
+        if (IRippleFromShape(shape, force))
             INotifyActive(info, avatar->GetKey(), id);
         else
             INotifyInactive(info, avatar->GetKey(), id);
     }
-    return true;
 }
 
 bool voDynaRippleMgr::MsgReceive(voMessage* msg) {
@@ -127,6 +131,16 @@ crVector3 voDynaRippleMgr::IPerturb(voRandom& rand) {
     return pert;
 }
 
+bool voDynaRippleMgr::IRippleDue(voRandom& rand, const voDynaDecalInfo& info, const crPoint3& pos,
+                                 double t, bool force, crPoint3& centre) {
+    const bool longEnough = rand.RandZeroToOne() * (t - info.fLastTime) >= 1.5;
+    const bool moved = IDistance(info.fLastPos, pos) > 2.f;
+    if (!longEnough && !force && !moved)
+        return false;
+    centre = pos + IPerturb(rand) * (moved ? 0.15f : 0.5f);
+    return true;
+}
+
 bool voDynaRippleMgr::ICutoutTargets(double t) {
     bool hit = false;
     for (voSceneObject* target : std::vector<voSceneObject*>(fTargets)) {
@@ -146,13 +160,9 @@ bool voDynaRippleMgr::IRippleFromShape(const voPrintShape* shape, bool force) {
     const crPoint3 pos = IShapePos(shape);
     const double t = crTimer::GetSysSeconds();
 
-    const bool longEnough = rand.RandZeroToOne() * (t - info.fLastTime) >= 1.5;
-    const bool moved = IDistance(info.fLastPos, pos) > 2.f;
-    if (!longEnough && !force && !moved)
+    crPoint3 centre;
+    if (!IRippleDue(rand, info, pos, t, force, centre))
         return false;
-
-    const crVector3 pert = IPerturb(rand) * (moved ? 0.15f : 0.5f);
-    crPoint3 centre = pos + pert;
     centre.fZ += 0.25f * (fScale.fZ * shape->GetHeight());
 
     const float wid = std::max(shape->GetWidth(), shape->GetLength());
@@ -238,13 +248,9 @@ bool voDynaRippleVSMgr::IRippleFromShape(const voPrintShape* shape, bool force) 
     const crPoint3 pos = IShapePos(shape);
     const double t = crTimer::GetSysSeconds();
 
-    const bool longEnough = rand.RandZeroToOne() * (t - info.fLastTime) >= 1.5;
-    const bool moved = IDistance(info.fLastPos, pos) > 2.f;
-    if (!longEnough && !force && !moved)
+    crPoint3 centre;
+    if (!IRippleDue(rand, info, pos, t, force, centre))
         return false;
-
-    const crVector3 pert = IPerturb(rand) * (moved ? 0.15f : 0.5f);
-    const crPoint3 centre = pos + pert;
 
     // Only where the shape reaches the water.
     const float h = fWaveSetBase->GetHeight();

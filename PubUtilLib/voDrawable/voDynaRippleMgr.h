@@ -13,6 +13,7 @@
 #include "CoreLib/crGeometry3.h"
 #include "voDrawable/voDynaDecalMgr.h"
 
+class voArmatureMod;
 class voArmatureUpdateMsg;
 class voWaveSetBase;
 struct voRipVSConsts;
@@ -47,12 +48,21 @@ protected:
     size_t INewDecal() override;
     // Shared by the ripple kinds: the armature update handling.
     bool IHandleArmatureUpdate(const voArmatureUpdateMsg* msg);
+    // Ripples under every part of the avatar that has a print shape and
+    // tells the listeners which parts cut one.
+    void IRippleFromParts(voArmatureMod* avatar, bool force);
     // The shrink coefficients of a new ripple (fC1U, fC2U, fC1V, fC2V).
     void IGetCoefficients(float& c1u, float& c2u, float& c1v, float& c2v) const;
     // The shader constants that a wave set's ripple shader is made with.
     voRipVSConsts IRipConsts() const;
     // A unit sideways scatter (x, y, 0): y is drawn first, then x.
     static crVector3 IPerturb(class voRandom& rand);
+    // The ripple kinds' common test: false when a shape at pos has neither
+    // rested long enough since info's last ripple (by the dice) nor moved
+    // far enough, and force is off; otherwise the ripple's centre, pos
+    // scattered sideways (less when it moved).
+    static bool IRippleDue(class voRandom& rand, const voDynaDecalInfo& info, const crPoint3& pos,
+                           double t, bool force, crPoint3& centre);
     // The OR of cutting every target at t.
     bool ICutoutTargets(double t);
     // The shader kinds' material check (ICheckRTMat) for their wave set.

@@ -100,6 +100,27 @@ void ISetDepthRows(voShader* sh, size_t reg, const voFixedWaterState7& st) {
     sh->SetVector(reg + 2, mn.fX, mn.fY, mn.fZ, 0.f);
 }
 
+// Hands onMaterial the material of every span of every object that draws,
+// the spans open read-only meanwhile. Walks its own copy of the objects: a
+// conversion may change the set's lists.
+template <typename Fn>
+void IForEachSpanMaterial(voAccessGeometry* access, std::vector<voSceneObject*> objects,
+                          Fn onMaterial) {
+    for (voSceneObject* so : objects) {
+        voDrawInterface* di = so ? so->GetVolatileDrawInterface() : nullptr;
+        if (!di)
+            continue;
+        std::vector<voAccessSpan> spans;
+        access->OpenRO(di, spans);
+        for (voAccessSpan& acc : spans) {
+            if (acc.fMaterial)
+                onMaterial(acc.fMaterial);
+        }
+        for (voAccessSpan& acc : spans)
+            access->Close(acc);
+    }
+}
+
 } // namespace
 
 // ---- Shores ----
@@ -108,24 +129,13 @@ void voWaveSet7::ICheckShoreMaterials() {
     voAccessGeometry* access = voAccessGeometry::Instance();
     if (!access || !GetKey() || !crgResMgr::ResMgr())
         return;
-    for (voSceneObject* so : std::vector<voSceneObject*>(fShores)) {
-        voDrawInterface* di = so ? so->GetVolatileDrawInterface() : nullptr;
-        if (!di)
-            continue;
-        std::vector<voAccessSpan> spans;
-        access->OpenRO(di, spans);
-        for (voAccessSpan& acc : spans) {
-            if (!acc.fMaterial)
-                continue;
-            if (!fGraphShoreRT[0]) {
-                for (uint32_t p = 0; p < kGraphShorePasses; ++p)
-                    ICreateGraphShore(p);
-            }
-            IConvertShoreMaterial(acc.fMaterial);
+    IForEachSpanMaterial(access, fShores, [this](crGMaterial* mat) {
+        if (!fGraphShoreRT[0]) {
+            for (uint32_t p = 0; p < kGraphShorePasses; ++p)
+                ICreateGraphShore(p);
         }
-        for (voAccessSpan& acc : spans)
-            access->Close(acc);
-    }
+        IConvertShoreMaterial(mat);
+    });
 }
 
 void voWaveSet7::ICreateGraphShore(uint32_t p) {
@@ -419,19 +429,7 @@ void voWaveSet7::ICheckDecalMaterials() {
     voAccessGeometry* access = voAccessGeometry::Instance();
     if (!access || !GetKey() || !crgResMgr::ResMgr())
         return;
-    for (voSceneObject* so : std::vector<voSceneObject*>(fDecals)) {
-        voDrawInterface* di = so ? so->GetVolatileDrawInterface() : nullptr;
-        if (!di)
-            continue;
-        std::vector<voAccessSpan> spans;
-        access->OpenRO(di, spans);
-        for (voAccessSpan& acc : spans) {
-            if (acc.fMaterial)
-                IConvertDecalMaterial(acc.fMaterial);
-        }
-        for (voAccessSpan& acc : spans)
-            access->Close(acc);
-    }
+    IForEachSpanMaterial(access, fDecals, [this](crGMaterial* mat) { IConvertDecalMaterial(mat); });
 }
 
 void voWaveSet7::ISetupDecalEnvLayers(crGMaterial* mat) {

@@ -20,6 +20,7 @@
 #include "voSurface/voShader.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -33,6 +34,38 @@ constexpr float kMaxStep = 0.3f;
 // The whole part removed, toward zero: keeps a phase in (-1, 1).
 float IFrac(float v) {
     return v - std::trunc(v);
+}
+
+// One step of a wave set's fade cycle: the wave at index fades by del a
+// second; faded out, a fresh wave fades in from where the step overshot;
+// faded in, the set waits hold seconds, then the next wave fades out at
+// outSpeed. Returns the wave to start afresh, or -1.
+template <size_t N>
+int32_t IStepFadeCycle(float dt, std::array<float, N>& fades, int32_t& index, float& del,
+                       float& countDown, float outSpeed, float hold) {
+    if (del != 0.f) {
+        if (index < 0 || index >= int32_t(N))
+            return -1;
+        float& fade = fades[size_t(index)];
+        fade += del * dt;
+        if (fade <= 0.f) {
+            fade = -(del * dt);
+            del = -del;
+            return index;
+        }
+        if (fade >= 1.f) {
+            fade = 1.f;
+            del = 0.f;
+            countDown = hold;
+        }
+        return -1;
+    }
+    countDown -= dt;
+    if (countDown <= 0.f) {
+        del = outSpeed;
+        index = (index + 1) % int32_t(N);
+    }
+    return -1;
 }
 
 } // namespace
@@ -246,52 +279,17 @@ void voWaveSet7::IUpdateLayers(float dt) {
 }
 
 void voWaveSet7::ITransition(float dt) {
-    if (fTransDel != 0.f) {
-        if (fTransistor < 0 || fTransistor >= int32_t(kNumWaves))
-            return;
-        const uint32_t t = uint32_t(fTransistor);
-        fFreqMod[t] += fTransDel * dt;
-        if (fFreqMod[t] <= 0.f) {
-            // Faded out: a fresh wave fades in from where the step overshot.
-            fFreqMod[t] = -(fTransDel * dt);
-            fTransDel = -fTransDel;
-            IInitWave(t);
-        } else if (fFreqMod[t] >= 1.f) {
-            fFreqMod[t] = 1.f;
-            fTransDel = 0.f;
-            fTransCountDown = 2.f;
-        }
-        return;
-    }
-    fTransCountDown -= dt;
-    if (fTransCountDown <= 0.f) {
-        fTransDel = -0.5f;
-        fTransistor = (fTransistor + 1) % int32_t(kNumWaves);
-    }
+    const int32_t fresh =
+        IStepFadeCycle(dt, fFreqMod, fTransistor, fTransDel, fTransCountDown, -0.5f, 2.f);
+    if (fresh >= 0)
+        IInitWave(uint32_t(fresh));
 }
 
 void voWaveSet7::ITexTransition(float dt) {
-    if (fTexTransDel != 0.f) {
-        if (fTexTrans < 0 || fTexTrans >= int32_t(kNumTexWaves))
-            return;
-        const uint32_t t = uint32_t(fTexTrans);
-        fTexWaveFade[t] += fTexTransDel * dt;
-        if (fTexWaveFade[t] <= 0.f) {
-            fTexWaveFade[t] = -(fTexTransDel * dt);
-            fTexTransDel = -fTexTransDel;
-            IInitTexWave(t);
-        } else if (fTexWaveFade[t] >= 1.f) {
-            fTexWaveFade[t] = 1.f;
-            fTexTransDel = 0.f;
-            fTexTransCountDown = 0.f;
-        }
-        return;
-    }
-    fTexTransCountDown -= dt;
-    if (fTexTransCountDown <= 0.f) {
-        fTexTransDel = -4.f;
-        fTexTrans = (fTexTrans + 1) % int32_t(kNumTexWaves);
-    }
+    const int32_t fresh =
+        IStepFadeCycle(dt, fTexWaveFade, fTexTrans, fTexTransDel, fTexTransCountDown, -4.f, 0.f);
+    if (fresh >= 0)
+        IInitTexWave(uint32_t(fresh));
 }
 
 void voWaveSet7::IUpdateWaves(float dt) {
@@ -344,6 +342,23 @@ WaveQuads IQuads(const std::array<voWorldWave7, voWaveSet7::kNumWaves>& waves, f
 
 void ISet(voShader* sh, size_t reg, const float v[4]) {
     sh->SetVector(reg, v[0], v[1], v[2], v[3]);
+}
+
+// The geometric waves' rows, their chop shared out over the four of a row.
+WaveQuads IGeoQuads(const voFixedWaterState7& st,
+                    const std::array<voWorldWave7, voWaveSet7::kNumWaves>& waves) {
+    const float q = st.fGeoState.fChop.Value() / (st.fGeoState.fAmpOverLen.Value() * kTwoPi * 4.f);
+    return IQuads(waves, q);
+}
+
+// The rows every wave shader starts with, from register first: frequency,
+// phase, amplitude, direction x, direction y.
+void ISetWaveRows(voShader* sh, size_t first, const WaveQuads& w) {
+    ISet(sh, first, w.freq);
+    ISet(sh, first + 1, w.phase);
+    ISet(sh, first + 2, w.amp);
+    ISet(sh, first + 3, w.dirX);
+    ISet(sh, first + 4, w.dirY);
 }
 
 // The environment sphere seen from the camera: C - P and |C - P|^2 - R^2.
@@ -413,14 +428,8 @@ void voWaveSet7::IUpdateRipVShader() {
     voShader* sh = fRipVShader;
     if (!sh)
         return;
-    const float chop = fState.fGeoState.fChop.Value();
-    const float q = chop / (fState.fGeoState.fAmpOverLen.Value() * kTwoPi * 4.f);
-    const WaveQuads w = IQuads(fWorldWaves, q);
-    ISet(sh, 5, w.freq);
-    ISet(sh, 6, w.phase);
-    ISet(sh, 7, w.amp);
-    ISet(sh, 8, w.dirX);
-    ISet(sh, 9, w.dirY);
+    const WaveQuads w = IGeoQuads(fState, fWorldWaves);
+    ISetWaveRows(sh, 5, w);
     ISet(sh, 10, w.qADx);
     ISet(sh, 11, w.qADy);
     sh->SetVector(18, fWindDir.fY, -fWindDir.fX, fWindDir.fX, 0.f);
@@ -453,14 +462,8 @@ void voWaveSet7::IUpdateShoreVShader() {
     voShader* sh = fShoreVShader;
     if (!sh)
         return;
-    const float q =
-        fState.fGeoState.fChop.Value() / (fState.fGeoState.fAmpOverLen.Value() * kTwoPi * 4.f);
-    const WaveQuads w = IQuads(fWorldWaves, q);
-    ISet(sh, 5, w.freq);
-    ISet(sh, 6, w.phase);
-    ISet(sh, 7, w.amp);
-    ISet(sh, 8, w.dirX);
-    ISet(sh, 9, w.dirY);
+    const WaveQuads w = IGeoQuads(fState, fWorldWaves);
+    ISetWaveRows(sh, 5, w);
     sh->SetVector(10, -0.08f, 2.f, 0.f, 0.f);
     ISet(sh, 17, w.qADx);
     ISet(sh, 18, w.qADy);
@@ -475,14 +478,8 @@ void voWaveSet7::IUpdateFixedVShader(voPipeline* pipe) {
     voShader* sh = fFixedVShader;
     if (!sh)
         return;
-    const float q =
-        fState.fGeoState.fChop.Value() / (fState.fGeoState.fAmpOverLen.Value() * kTwoPi * 4.f);
-    const WaveQuads w = IQuads(fWorldWaves, q);
-    ISet(sh, 5, w.freq);
-    ISet(sh, 6, w.phase);
-    ISet(sh, 7, w.amp);
-    ISet(sh, 8, w.dirX);
-    ISet(sh, 9, w.dirY);
+    const WaveQuads w = IGeoQuads(fState, fWorldWaves);
+    ISetWaveRows(sh, 5, w);
     sh->SetVector(10, 1.f / fState.fRippleScale.Value(), 0.f, 0.f, 0.f);
 
     const crVector3 specVec = fState.fSpecVec.Value();
@@ -526,14 +523,8 @@ void voWaveSet7::IUpdateDecVShader(uint32_t t, voPipeline* pipe) {
     voShader* sh = fDecalVShaders[t];
     if (!sh)
         return;
-    const float q =
-        fState.fGeoState.fChop.Value() / (fState.fGeoState.fAmpOverLen.Value() * kTwoPi * 4.f);
-    const WaveQuads w = IQuads(fWorldWaves, q);
-    ISet(sh, 4, w.freq);
-    ISet(sh, 5, w.phase);
-    ISet(sh, 6, w.amp);
-    ISet(sh, 7, w.dirX);
-    ISet(sh, 8, w.dirY);
+    const WaveQuads w = IGeoQuads(fState, fWorldWaves);
+    ISetWaveRows(sh, 4, w);
     ISet(sh, 21, w.len);
     if (t == kDecalVEnv)
         ISetEnvSphere(sh, 28, fState.fEnvCenter.Value(), fState.fEnvRadius.Value(), pipe);

@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 using Props = voSimulationInterface;
 
@@ -91,6 +92,16 @@ const btConvexShape* ConvexOf(const btCollisionObject* object, btTransform& pose
         shape = compound->getChildShape(0);
     }
     return shape->isConvex() ? static_cast<const btConvexShape*>(shape) : nullptr;
+}
+
+// The unit direction from start to end and the distance between them; a
+// zero direction where they meet.
+std::pair<crVector3, float> DirectionTo(const crPoint3& start, const crPoint3& end) {
+    crVector3 dir = end - start;
+    const float len = dir.Magnitude();
+    if (len > 0.f)
+        dir = dir / len;
+    return {dir, len};
 }
 
 } // namespace
@@ -659,10 +670,7 @@ voPXPhysicalControllerCore::ISweep(const crPoint3& origin, const crVector3& dir,
 std::vector<voControllerHitRecord> voPXPhysicalControllerCore::SweepMulti(const crPoint3& startPos,
                                                                           const crPoint3& endPos,
                                                                           uint32_t simGroups) {
-    crVector3 dir = endPos - startPos;
-    const float len = dir.Magnitude();
-    if (len > 0.f)
-        dir = dir / len;
+    const auto [dir, len] = DirectionTo(startPos, endPos);
     return ISweep(startPos, dir, len, simGroups, true);
 }
 
@@ -676,10 +684,7 @@ std::vector<voControllerHitRecord> voPXPhysicalControllerCore::SweepMulti(const 
 std::vector<voControllerHitRecord> voPXPhysicalControllerCore::SweepSingle(const crPoint3& startPos,
                                                                            const crPoint3& endPos,
                                                                            uint32_t simGroups) {
-    crVector3 dir = endPos - startPos;
-    const float len = dir.Magnitude();
-    if (len > 0.f)
-        dir = dir / len;
+    const auto [dir, len] = DirectionTo(startPos, endPos);
     return ISweep(startPos, dir, len, simGroups, false);
 }
 

@@ -1,0 +1,122 @@
+// The frame clock, the page in memory and the frame-over-floor ratio that
+// the scene benchmarks share.
+//
+// FrameClock moves the process timer on as the frame loop does: time
+// messages are stamped with it, and a stamp ahead of the timer would wait in
+// the dispatcher. BenchPage is the engine's own resource manager over a page
+// made in memory, its logs in a folder of the run's own, removed afterwards;
+// the keys own the objects. FrameOverFloorReporter prints one measurement
+// over its floor after the table.
+#pragma once
+
+#include "LeastTimeReporter.h"
+
+#include "crResMgr.h"
+#include "vnTimer/crTimer.h"
+#include "voResMgr/voResManager.h"
+#include "voResMgr/voResMgrSettings.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+class FrameClock {
+public:
+    FrameClock(double raw, double step) : fRaw(raw), fStep(step) {}
+
+    // The next frame's time.
+    double Next() {
+        fRaw += fStep;
+        crTimer::GetTheTimer().IIncSysSeconds(fRaw);
+        return crTimer::GetSysSeconds();
+    }
+
+    // A jump this large restarts the timer's smoothing, so that every frame
+    // after it is taken whole. Returns the time after the jump.
+    double Restart() {
+        fRaw += 1.0e4;
+        crTimer::GetTheTimer().IIncSysSeconds(fRaw);
+        return crTimer::GetSysSeconds();
+    }
+
+private:
+    double fRaw; // the raw clock last handed to the timer
+    double fStep;
+};
+
+class BenchPage {
+public:
+    // folder: the start of the run's folder name, the process id follows.
+    BenchPage(const char* folder, const voLocation& loc, const char* age, const char* page)
+        : fLoc(loc) {
+        fPath = std::filesystem::temp_directory_path() /
+                (folder + std::to_string(static_cast<long>(getpid())));
+        std::filesystem::create_directories(fPath);
+        setenv("XDG_CONFIG_HOME", fPath.c_str(), 1);
+        voResMgrSettings::Get().SetLoadPagesOnInit(false);
+        fMgr = new voResManager(fPath.c_str());
+        crgResMgr::Init(fMgr);
+        fMgr->UnRef(); // the facade holds the manager now
+        fMgr->CreatePage(fLoc, age, page);
+    }
+    ~BenchPage() {
+        UnloadAll();
+        crgResMgr::Shutdown();
+        std::error_code ec;
+        std::filesystem::remove_all(fPath, ec);
+    }
+    BenchPage(const BenchPage&) = delete;
+    BenchPage& operator=(const BenchPage&) = delete;
+
+    // A scene object: unloaded before the other keys.
+    void KeepObject(const ST::string& name, crKeyedObject* obj) {
+        fObjectKeys.push_back(fMgr->NewKey(name, obj, fLoc));
+    }
+    void Keep(const ST::string& name, crKeyedObject* obj) {
+        fKeys.push_back(fMgr->NewKey(name, obj, fLoc));
+    }
+
+    // Scene objects go first, as a page unloads: they unlink their parts;
+    // the other keys go in the reverse of their order.
+    void UnloadAll() {
+        for (const voKey& key : fObjectKeys)
+            fMgr->Unload(key);
+        fObjectKeys.clear();
+        for (size_t i = fKeys.size(); i-- > 0;)
+            fMgr->Unload(fKeys[i]);
+        fKeys.clear();
+    }
+
+private:
+    std::filesystem::path fPath;
+    voResManager* fMgr = nullptr;
+    voLocation fLoc;
+    std::vector<voKey> fObjectKeys;
+    std::vector<voKey> fKeys;
+};
+
+// Prints "<what>: <frame / floor>x <against>" when both ran.
+class FrameOverFloorReporter : public LeastTimeReporter {
+public:
+    FrameOverFloorReporter(const char* frame, const char* floor, const char* what,
+                           const char* against)
+        : fFrame(frame), fFloor(floor), fWhat(what), fAgainst(against) {}
+
+protected:
+    void PrintRatios() override {
+        const double frame = Least(fFrame);
+        const double floor = Least(fFloor);
+        if (frame > 0. && floor > 0.)
+            std::printf("%s: %.2fx %s\n", fWhat, frame / floor, fAgainst);
+    }
+
+private:
+    const char* fFrame;
+    const char* fFloor;
+    const char* fWhat;
+    const char* fAgainst;
+};
