@@ -1,0 +1,145 @@
+#include "voAvatar/voAvTasks.h"
+
+#include "CoreLib/crCheckedReader.h"
+#include "CoreLib/crStream.h"
+#include "crResMgr.h"
+#include "voAnimation/voAGAnim.h"
+#include "voAnimation/voAGAnimInstance.h"
+#include "voAvatar/voArmatureMod.h"
+#include "voDebugText.h"
+#include "voInterp/voAnimTimeConvert.h"
+#include "voNestedCreatable.h"
+#include "voStatusLog/voStatusLog.h"
+
+// ---- voAvAnimTask -----------------------------------------------------------------
+
+bool voAvAnimTask::Start(voArmatureMod* avatar, voArmatureBrain*, double, float) {
+    if (!avatar)
+        return false;
+    if (!fAttach) {
+        fAnimInstance = avatar->FindAnimInstance(fAnimName);
+        if (fAnimInstance)
+            fAnimInstance->Fade(0.f, fFadeSpeed);
+        return true;
+    }
+
+    voAGAnimInstance* instance = avatar->FindAnimInstance(fAnimName);
+    if (instance) {
+        instance->SetBlend(fInitialBlend);
+    } else {
+        // Not loaded yet: the task keeps its place and asks again next frame.
+        voAGAnim* anim = voAGAnim::FindAnim(fAnimName);
+        if (!anim)
+            return false;
+        instance = avatar->AttachAnimationBlended(anim, fInitialBlend, 0xFFFF, false);
+        if (!instance)
+            return false;
+    }
+
+    voAnimTimeConvert* atc = instance->GetTimeConvert();
+    if (fStart && atc)
+        atc->Start(1.0);
+    if (fSetTime > 0.f && atc)
+        instance->SetCurrentTime(fSetTime, true);
+    if (fTargetBlend > fInitialBlend)
+        instance->Fade(fTargetBlend, fFadeSpeed);
+    // Loop records the state change at the current time itself.
+    if (atc)
+        atc->Loop(fLoop);
+    return true;
+}
+
+bool voAvAnimTask::Process(voArmatureMod* avatar, voArmatureBrain*, double, float) {
+    if (fAttach || !fAnimInstance)
+        return false;
+    if (fAnimInstance->GetBlend() < 0.1f) {
+        if (avatar)
+            avatar->DetachAnimation(fAnimInstance);
+        fAnimInstance = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void voAvAnimTask::LeaveAge(voArmatureMod* avatar) {
+    if (fAttach || !avatar)
+        return;
+    // Looked up again: the instance kept from Start may already be gone.
+    if (voAGAnimInstance* instance = avatar->FindAnimInstance(fAnimName))
+        avatar->DetachAnimation(instance);
+    fAnimInstance = nullptr;
+}
+
+void voAvAnimTask::Read(crStream* stream, crResMgr*) {
+    crCheckedReader in(stream);
+    ST::string name;
+    float initial = 0.f, target = 0.f, speed = 0.f, setTime = 0.f;
+    uint8_t start = 0, loop = 0, attach = 0;
+    if (!in.SafeString(&name, ST::check_validity) || !in.Float(&initial) || !in.Float(&target) ||
+        !in.Float(&speed) || !in.Float(&setTime) || !in.Byte(&start) || !in.Byte(&loop) ||
+        !in.Byte(&attach)) {
+        voStatusLog::RefuseRecord(ClassName(), "animation task record cut short or not valid");
+        return;
+    }
+    fAnimName = name;
+    fInitialBlend = initial;
+    fTargetBlend = target;
+    fFadeSpeed = speed;
+    fSetTime = setTime;
+    fStart = start != 0;
+    fLoop = loop != 0;
+    fAttach = attach != 0;
+}
+
+void voAvAnimTask::Write(crStream* stream, crResMgr*) {
+    stream->WriteSafeString(fAnimName);
+    stream->WriteLEFloat(fInitialBlend);
+    stream->WriteLEFloat(fTargetBlend);
+    stream->WriteLEFloat(fFadeSpeed);
+    stream->WriteLEFloat(fSetTime);
+    stream->WriteBool(fStart);
+    stream->WriteBool(fLoop);
+    stream->WriteBool(fAttach);
+}
+
+// ---- voAvTaskBrain ----------------------------------------------------------------
+
+voAvTaskBrain::~voAvTaskBrain() {
+    // Never started: the brain was never handed to an armature.
+    if (fBrain)
+        fBrain->UnRef();
+}
+
+bool voAvTaskBrain::Start(voArmatureMod* avatar, voArmatureBrain*, double, float) {
+    if (!avatar)
+        return true;
+    if (fBrain)
+        avatar->PushBrain(fBrain);
+    else
+        avatar->PopBrain();
+    fBrain = nullptr; // the armature owns a pushed brain from now on
+    return true;
+}
+
+void voAvTaskBrain::Finish(voArmatureMod*, voArmatureBrain*, double, float) {}
+
+void voAvTaskBrain::DumpDebug(const char*, int& x, int& y, int lineHeight, voDebugText& debugText) {
+    debugText.DrawString(static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+                         fBrain ? "Brain task -- Push New Brain."
+                                : "Brain task -- Pop Current Brain.");
+    y += lineHeight;
+}
+
+void voAvTaskBrain::Read(crStream* stream, crResMgr* mgr) {
+    if (fBrain)
+        fBrain->UnRef();
+    fBrain = nullptr;
+    voCreatable* brain = nullptr;
+    if (!voReadNestedCreatableAs(stream, mgr, ClassName(), voArmatureBrainIDX, &brain))
+        return;
+    fBrain = static_cast<voArmatureBrain*>(brain);
+}
+
+void voAvTaskBrain::Write(crStream* stream, crResMgr* mgr) {
+    mgr->WriteCreatable(stream, fBrain);
+}

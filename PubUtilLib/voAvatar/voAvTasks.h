@@ -1,0 +1,78 @@
+// Concrete avatar tasks: playing or stopping an animation on an avatar and
+// pushing or popping a brain in queue order. Each travels inside task
+// messages, so its record is outside data. Main thread only.
+#pragma once
+
+#include "CoreLib/stString.h"
+#include "voAvatar/voArmatureBrain.h"
+
+class voAGAnimInstance;
+
+// Attaches an animation (or re-blends an attached one) or fades one out and
+// detaches it.
+class voAvAnimTask : public voAvTask {
+    VO_CREATABLE(voAvAnimTask, voAvTask)
+public:
+    voAvAnimTask() = default;
+    voAvAnimTask(const ST::string& animName, float initialBlend, float targetBlend, float fadeSpeed,
+                 float setTime, bool start, bool loop, bool attach)
+        : fAnimName(animName), fInitialBlend(initialBlend), fTargetBlend(targetBlend),
+          fFadeSpeed(fadeSpeed), fSetTime(setTime), fStart(start), fLoop(loop), fAttach(attach) {}
+
+    bool Start(voArmatureMod* avatar, voArmatureBrain* brain, double time, float elapsed) override;
+    bool Process(voArmatureMod* avatar, voArmatureBrain* brain, double time,
+                 float elapsed) override;
+    void LeaveAge(voArmatureMod* avatar) override;
+
+    // Record: safe string name; floats initial blend, target blend, fade
+    // speed, set time; bytes start, loop, attach.
+    void Read(crStream* stream, crResMgr* mgr) override;
+    void Write(crStream* stream, crResMgr* mgr) override;
+
+    const ST::string& GetAnimName() const { return fAnimName; }
+    float GetInitialBlend() const { return fInitialBlend; }
+    float GetTargetBlend() const { return fTargetBlend; }
+    float GetFadeSpeed() const { return fFadeSpeed; }
+    float GetSetTime() const { return fSetTime; }
+    bool GetStart() const { return fStart; }
+    bool GetLoop() const { return fLoop; }
+    bool GetAttach() const { return fAttach; }
+
+private:
+    ST::string fAnimName;
+    float fInitialBlend = 0.f;
+    float fTargetBlend = 0.f;
+    float fFadeSpeed = 0.f;
+    float fSetTime = 0.f;
+    bool fStart = false;
+    bool fLoop = false;
+    bool fAttach = false;
+    voAGAnimInstance* fAnimInstance = nullptr; // the instance fading out; not owned
+};
+
+// Pushes its brain onto the avatar's stack, or pops the top brain when it
+// holds none.
+class voAvTaskBrain : public voAvTask {
+    VO_CREATABLE(voAvTaskBrain, voAvTask)
+public:
+    voAvTaskBrain() = default;
+    // Takes over the caller's reference on brain (null: pop).
+    explicit voAvTaskBrain(voArmatureBrain* brain) : fBrain(brain) {}
+    ~voAvTaskBrain() override;
+    voAvTaskBrain(const voAvTaskBrain&) = delete;
+    voAvTaskBrain& operator=(const voAvTaskBrain&) = delete;
+
+    bool Start(voArmatureMod* avatar, voArmatureBrain* brain, double time, float elapsed) override;
+    void Finish(voArmatureMod* avatar, voArmatureBrain* brain, double time, float elapsed) override;
+    void DumpDebug(const char* name, int& x, int& y, int lineHeight,
+                   voDebugText& debugText) override;
+
+    // Record: the brain as a creatable (the missing-creatable index for none).
+    void Read(crStream* stream, crResMgr* mgr) override;
+    void Write(crStream* stream, crResMgr* mgr) override;
+
+    voArmatureBrain* GetBrain() const { return fBrain; }
+
+private:
+    voArmatureBrain* fBrain = nullptr; // owned until Start hands it over
+};

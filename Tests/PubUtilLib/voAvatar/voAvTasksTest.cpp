@@ -1,0 +1,236 @@
+// The animation and brain tasks: their records, attaching and fading an
+// animation on a real avatar, pushing and popping brains, and the human
+// brain's push-to-talk driving the talk animation through a task message.
+#include "voAvatar/voAvTasks.h"
+#include "PubUtilLib/voAvatar/AvatarTestSupport.h"
+#include "support/RecordBytes.h"
+#include "vnInputCore/voControlEventCodes.h"
+#include "voAnimation/voAGAnimInstance.h"
+#include "voAvatar/voAvBrainHuman.h"
+#include "voInterp/voAnimTimeConvert.h"
+#include "voMessage/voAvatarMsg.h"
+#include "voMessage/voInputEventMsg.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using avtest::Log;
+using avtest::TestBrain;
+using avtest::TestTask;
+
+class AvTasksTest : public avtest::ArmatureFixture {
+protected:
+    // Writes obj as a creatable and reads it back through the factory.
+    voCreatable* RoundTrip(voCreatable* obj) {
+        crRAMStream s;
+        fMgr->WriteCreatable(&s, obj);
+        s.Rewind();
+        return fMgr->ReadCreatable(&s);
+    }
+
+    Log fLog;
+};
+
+TEST_F(AvTasksTest, AnimTaskRecordRoundTripsAndRefusesCutRecords) {
+    voAvAnimTask task("MaleTalk", 0.25f, 1.f, 2.f, 0.5f, true, false, true);
+    const std::vector<uint8_t> expected = scenetest::Rec(fMgr)
+                                              .Safe("MaleTalk")
+                                              .F32(0.25f)
+                                              .F32(1.f)
+                                              .F32(2.f)
+                                              .F32(0.5f)
+                                              .U8(1)
+                                              .U8(0)
+                                              .U8(1)
+                                              .Get();
+    EXPECT_EQ(test::Hex(Record(&task)), test::Hex(expected));
+
+    crRef<voCreatable> back(RoundTrip(&task), crStealRef);
+    auto* read = voAvAnimTask::ConvertNoRef(back.Get());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetAnimName(), "MaleTalk");
+    EXPECT_EQ(read->GetInitialBlend(), 0.25f);
+    EXPECT_EQ(read->GetTargetBlend(), 1.f);
+    EXPECT_EQ(read->GetFadeSpeed(), 2.f);
+    EXPECT_EQ(read->GetSetTime(), 0.5f);
+    EXPECT_TRUE(read->GetStart());
+    EXPECT_FALSE(read->GetLoop());
+    EXPECT_TRUE(read->GetAttach());
+
+    // Every shorter record is refused with one line and sets nothing.
+    for (size_t len = 0; len < expected.size(); ++len) {
+        SCOPED_TRACE(len);
+        const size_t refusals = test::RefusalLines().size();
+        crRAMStream s;
+        test::Fill(s, std::vector<uint8_t>(expected.begin(), expected.begin() + len));
+        voAvAnimTask cut;
+        cut.Read(&s, fMgr);
+        EXPECT_EQ(test::RefusalLines().size(), refusals + 1);
+        EXPECT_TRUE(cut.GetAnimName().empty());
+        EXPECT_FALSE(cut.GetAttach());
+    }
+}
+
+TEST_F(AvTasksTest, BrainTaskRecordCarriesItsBrainOrTheMissingIndex) {
+    voAvTaskBrain pop;
+    EXPECT_EQ(test::Hex(Record(&pop)), test::Hex(scenetest::Rec(fMgr).U16(0x8000).Get()));
+    crRef<voCreatable> popBack(RoundTrip(&pop), crStealRef);
+    ASSERT_NE(voAvTaskBrain::ConvertNoRef(popBack.Get()), nullptr);
+    EXPECT_EQ(voAvTaskBrain::ConvertNoRef(popBack.Get())->GetBrain(), nullptr);
+
+    voAvTaskBrain push(new TestBrain());
+    EXPECT_EQ(
+        test::Hex(Record(&push)),
+        test::Hex(
+            scenetest::Rec(fMgr).U16(avtest::TestBrainIDX).Raw(std::vector<uint8_t>(21, 0)).Get()));
+    crRef<voCreatable> pushBack(RoundTrip(&push), crStealRef);
+    auto* read = voAvTaskBrain::ConvertNoRef(pushBack.Get());
+    ASSERT_NE(read, nullptr);
+    EXPECT_NE(TestBrain::ConvertNoRef(read->GetBrain()), nullptr);
+
+    // A creatable that is no brain is dropped, not handed on as one.
+    crRAMStream s;
+    fMgr->WriteCreatable(&s, &pop); // a task where a brain belongs
+    s.Rewind();
+    voAvTaskBrain wrong;
+    wrong.Read(&s, fMgr);
+    EXPECT_EQ(wrong.GetBrain(), nullptr);
+}
+
+// A brain task pushes its brain and gives it up; one without pops the top
+// brain; one deleted before it started deletes the brain it holds.
+TEST_F(AvTasksTest, BrainTaskPushesPopsAndOwnsItsBrainUntilStarted) {
+    auto* arm = AddArmature("Avatar");
+    arm->PushBrain(new TestBrain("base", &fLog));
+
+    auto* pushed = new TestBrain("pushed", &fLog);
+    auto* push = new voAvTaskBrain(pushed);
+    EXPECT_TRUE(push->Start(arm, arm->GetCurrentBrain(), 0.0, 0.f));
+    EXPECT_EQ(push->GetBrain(), nullptr);
+    EXPECT_EQ(arm->GetCurrentBrain(), pushed);
+    EXPECT_FALSE(push->Process(arm, pushed, 0.0, 0.f));
+    push->UnRef();
+    EXPECT_EQ(arm->GetBrainCount(), 2u);
+
+    voAvTaskBrain pop;
+    EXPECT_TRUE(pop.Start(arm, pushed, 0.0, 0.f));
+    EXPECT_EQ(arm->GetBrainCount(), 1u);
+
+    fLog.clear();
+    {
+        crRef<TestBrain> queueOwner(new TestBrain("queue", nullptr), crStealRef);
+        queueOwner->QueueTask(new TestTask("first", nullptr));
+        queueOwner->QueueTask(new voAvTaskBrain(new TestBrain("held", &fLog)));
+    }
+    EXPECT_EQ(fLog, (Log{"held:deleted"}));
+}
+
+class AvAnimTaskTest : public AvTasksTest {
+protected:
+    void SetUp() override {
+        AvTasksTest::SetUp();
+        fArm = AddArmature("Avatar", &fSo);
+        fBrain = new TestBrain("brain", nullptr);
+        fArm->PushBrain(fBrain);
+    }
+    voArmatureMod* fArm = nullptr;
+    voSceneObject* fSo = nullptr;
+    TestBrain* fBrain = nullptr;
+};
+
+// Attach mode waits for a missing animation, then attaches it started,
+// looping and fading towards the target blend.
+TEST_F(AvAnimTaskTest, AttachWaitsForTheAnimationThenStartsIt) {
+    voAvAnimTask attach("MaleTalk", 0.f, 1.f, 1.f, 0.f, true, true, true);
+    EXPECT_FALSE(attach.Start(fArm, fBrain, 0.0, 0.f));
+    EXPECT_EQ(fArm->FindAnimInstance("MaleTalk"), nullptr);
+
+    DoorClip("MaleTalk", "Door");
+    EXPECT_TRUE(attach.Start(fArm, fBrain, 0.0, 0.f));
+    voAGAnimInstance* inst = fArm->FindAnimInstance("maletalk");
+    ASSERT_NE(inst, nullptr);
+    EXPECT_EQ(inst->GetBlend(), 0.f);
+    EXPECT_TRUE(inst->IsFadingBlend());
+    EXPECT_FALSE(inst->IsFadeDetach());
+    ASSERT_NE(inst->GetTimeConvert(), nullptr);
+    EXPECT_FALSE(inst->GetTimeConvert()->IsStopped());
+    EXPECT_TRUE(inst->GetTimeConvert()->IsLooped());
+    EXPECT_FALSE(attach.Process(fArm, fBrain, 0.0, 0.f));
+
+    // Attaching again re-blends the one instance rather than adding one.
+    voAvAnimTask again("MaleTalk", 0.5f, 0.f, 0.f, 0.f, false, false, true);
+    EXPECT_TRUE(again.Start(fArm, fBrain, 0.0, 0.f));
+    EXPECT_EQ(fArm->FindAnimInstance("MaleTalk"), inst);
+    EXPECT_EQ(inst->GetBlend(), 0.5f);
+    EXPECT_FALSE(inst->GetTimeConvert()->IsLooped());
+}
+
+// Detach mode fades the instance and detaches it once under 0.1; with
+// nothing attached it ends at once.
+TEST_F(AvAnimTaskTest, DetachFadesOutThenDetaches) {
+    voAvAnimTask none("MaleTalk", 0.f, 0.f, -1.f, 0.f, false, false, false);
+    EXPECT_TRUE(none.Start(fArm, fBrain, 0.0, 0.f));
+    EXPECT_FALSE(none.Process(fArm, fBrain, 0.0, 0.f));
+
+    DoorClip("MaleTalk", "Door");
+    voAGAnimInstance* inst = fArm->AttachAnimationBlended(voAGAnim::FindAnim("MaleTalk"), 1.f);
+    ASSERT_NE(inst, nullptr);
+    voAvAnimTask detach("MaleTalk", 0.f, 0.f, -1.f, 0.f, false, false, false);
+    EXPECT_TRUE(detach.Start(fArm, fBrain, 0.0, 0.f));
+    EXPECT_TRUE(inst->IsFadingBlend());
+    EXPECT_FALSE(inst->IsFadeDetach());
+    EXPECT_TRUE(detach.Process(fArm, fBrain, 0.0, 0.f));
+    inst->ProcessFade(0.5f);
+    EXPECT_TRUE(detach.Process(fArm, fBrain, 0.0, 0.f));
+    inst->ProcessFade(0.45f);
+    EXPECT_FALSE(detach.Process(fArm, fBrain, 0.0, 0.f));
+    EXPECT_EQ(fArm->FindAnimInstance("MaleTalk"), nullptr);
+
+    // Leaving the age detaches at once.
+    inst = fArm->AttachAnimationBlended(voAGAnim::FindAnim("MaleTalk"), 1.f);
+    voAvAnimTask leaving("MaleTalk", 0.f, 0.f, -1.f, 0.f, false, false, false);
+    EXPECT_TRUE(leaving.Start(fArm, fBrain, 0.0, 0.f));
+    leaving.LeaveAge(fArm);
+    EXPECT_EQ(fArm->FindAnimInstance("MaleTalk"), nullptr);
+}
+
+// Push-to-talk queues one attaching talk task over the network; pressing
+// again while the talk animation is attached sends none; releasing queues
+// the detaching task.
+TEST_F(AvTasksTest, PushToTalkDrivesTheTalkAnimation) {
+    voSceneObject* so = nullptr;
+    auto* arm = AddArmature("Avatar", &so);
+    DoorClip("MaleTalk", "Door");
+    auto* human = new voAvBrainHuman;
+    arm->PushBrain(human);
+
+    auto* watcher = fMgr->AddLoaded<test::RecordingReceiver>("Watcher");
+    fMgr->GetDispatch()->RegisterForExactType(voAvTaskMsg::Index(), watcher->GetKey());
+    auto press = [&](bool down) {
+        auto* msg = new voControlEventMsg();
+        msg->SetControlCode(S_PUSH_TO_TALK);
+        msg->SetControlActivated(down);
+        msg->AddReceiver(arm->GetKey());
+        msg->Send();
+    };
+
+    press(true);
+    ASSERT_EQ(human->GetNumQueuedTasks(), 1u);
+    ASSERT_EQ(watcher->Count(voAvTaskMsg::Index()), 1u);
+    EXPECT_NE(watcher->fReceived.back().fFlags & voMessage::kNetPropagate, 0u);
+    human->Apply(fClock.Advance(1.0 / 30), 1.f / 30);
+    voAGAnimInstance* talk = arm->FindAnimInstance("MaleTalk");
+    ASSERT_NE(talk, nullptr);
+
+    press(true);
+    EXPECT_EQ(watcher->Count(voAvTaskMsg::Index()), 1u);
+
+    press(false);
+    EXPECT_EQ(watcher->Count(voAvTaskMsg::Index()), 2u);
+    human->Apply(fClock.Advance(1.0 / 30), 1.f / 30); // the attach task ends
+    human->Apply(fClock.Advance(1.0 / 30), 1.f / 30); // the detach task starts
+    EXPECT_TRUE(talk->IsFadingBlend());
+}
+
+} // namespace
