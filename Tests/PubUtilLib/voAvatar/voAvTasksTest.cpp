@@ -3,6 +3,7 @@
 // brain's push-to-talk driving the talk animation through a task message.
 #include "voAvatar/voAvTasks.h"
 #include "PubUtilLib/voAvatar/AvatarTestSupport.h"
+#include "support/NetAppDouble.h"
 #include "support/RecordBytes.h"
 #include "vnInputCore/voControlEventCodes.h"
 #include "voAnimation/voAGAnimInstance.h"
@@ -116,6 +117,8 @@ TEST_F(AvTasksTest, BrainTaskPushesPopsAndOwnsItsBrainUntilStarted) {
     voAvTaskBrain pop;
     EXPECT_TRUE(pop.Start(arm, pushed, 0.0, 0.f));
     EXPECT_EQ(arm->GetBrainCount(), 1u);
+    // Popping hands the stack's reference to nobody.
+    pushed->UnRef();
 
     fLog.clear();
     {
@@ -205,8 +208,13 @@ TEST_F(AvTasksTest, PushToTalkDrivesTheTalkAnimation) {
     auto* human = new voAvBrainHuman;
     arm->PushBrain(human);
 
-    auto* watcher = fMgr->AddLoaded<test::RecordingReceiver>("Watcher");
-    fMgr->GetDispatch()->RegisterForExactType(voAvTaskMsg::Index(), watcher->GetKey());
+    // Talk tasks reach every client: the network application sees them.
+    test::NetAppScope app;
+    size_t sent = 0;
+    app->fOnGameMessage = [&](voMessage* msg) {
+        if (voAvTaskMsg::ConvertNoRef(msg) && msg->HasBCastFlag(voMessage::kNetPropagate))
+            ++sent;
+    };
     auto press = [&](bool down) {
         auto* msg = new voControlEventMsg();
         msg->SetControlCode(S_PUSH_TO_TALK);
@@ -217,20 +225,24 @@ TEST_F(AvTasksTest, PushToTalkDrivesTheTalkAnimation) {
 
     press(true);
     ASSERT_EQ(human->GetNumQueuedTasks(), 1u);
-    ASSERT_EQ(watcher->Count(voAvTaskMsg::Index()), 1u);
-    EXPECT_NE(watcher->fReceived.back().fFlags & voMessage::kNetPropagate, 0u);
+    ASSERT_EQ(sent, 1u);
     human->Apply(fClock.Advance(1.0 / 30), 1.f / 30);
     voAGAnimInstance* talk = arm->FindAnimInstance("MaleTalk");
     ASSERT_NE(talk, nullptr);
 
     press(true);
-    EXPECT_EQ(watcher->Count(voAvTaskMsg::Index()), 1u);
+    EXPECT_EQ(sent, 1u);
+    EXPECT_EQ(human->GetNumQueuedTasks(), 0u);
 
     press(false);
-    EXPECT_EQ(watcher->Count(voAvTaskMsg::Index()), 2u);
-    human->Apply(fClock.Advance(1.0 / 30), 1.f / 30); // the attach task ends
-    human->Apply(fClock.Advance(1.0 / 30), 1.f / 30); // the detach task starts
-    EXPECT_TRUE(talk->IsFadingBlend());
+    EXPECT_EQ(sent, 2u);
+    // The attach task ends and the detach task starts its fade in one pass;
+    // the blend is still under 0.1, so the next pass detaches.
+    human->Apply(fClock.Advance(1.0 / 30), 1.f / 30);
+    ASSERT_EQ(arm->FindAnimInstance("MaleTalk"), talk);
+    EXPECT_LT(talk->GetBlend(), 0.1f);
+    human->Apply(fClock.Advance(1.0 / 30), 1.f / 30);
+    EXPECT_EQ(arm->FindAnimInstance("MaleTalk"), nullptr);
 }
 
 } // namespace
