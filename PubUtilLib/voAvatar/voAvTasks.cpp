@@ -3,9 +3,11 @@
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "crResMgr.h"
+#include "vnSceneObject/voSceneObject.h"
 #include "voAnimation/voAGAnim.h"
 #include "voAnimation/voAGAnimInstance.h"
 #include "voAvatar/voArmatureMod.h"
+#include "voAvatar/voAvBrainHuman.h"
 #include "voDebugText.h"
 #include "voInterp/voAnimTimeConvert.h"
 #include "voNestedCreatable.h"
@@ -142,4 +144,92 @@ void voAvTaskBrain::Read(crStream* stream, crResMgr* mgr) {
 
 void voAvTaskBrain::Write(crStream* stream, crResMgr* mgr) {
     mgr->WriteCreatable(stream, fBrain);
+}
+
+// ---- voAvSeekTask -----------------------------------------------------------------
+
+bool voAvSeekTask::Start(voArmatureMod* avatar, voArmatureBrain* brain, double time,
+                         float elapsed) {
+    if (!avatar) {
+        fCleanup = true;
+        return true;
+    }
+    fPhysicalAtStart = avatar->IsPhysicsEnabled();
+    fTargetTime = time + fDuration;
+    avatar->EnablePhysics(false, voArmatureModBase::kDisableReasonUnknown);
+    if (voAvBrainHuman* human = voAvBrainHuman::ConvertNoRef(brain))
+        human->IdleOnly(false);
+    ILimitPlayersInput(avatar);
+
+    voSceneObject* seekPoint =
+        fTarget ? voSceneObject::ConvertNoRef(fTarget->ObjectIsLoaded()) : nullptr;
+    if (!seekPoint) {
+        fCleanup = true;
+        return true;
+    }
+
+    crMatrix44 goal = seekPoint->GetLocalToWorld();
+    if (const voKey subworldKey = avatar->GetControllerSubworld()) {
+        if (auto* subworld = voSceneObject::ConvertNoRef(subworldKey->ObjectIsLoaded()))
+            goal = subworld->GetWorldToLocal() * goal;
+    }
+    if (fAlign == kAlignHandleAnimEnd) {
+        // Placed so that playing the animation from here brings the handle
+        // onto the seek point. Without that animation the handle goes to
+        // the seek point itself.
+        if (voAGAnim* anim = avatar->FindCustomAnim(fAnimName)) {
+            crMatrix44 endToStart;
+            endToStart.Reset();
+            GetRelativeTransform(anim, 0.0, anim->GetEnd(), nullptr, &endToStart, "Handle");
+            goal = goal * endToStart;
+        }
+    }
+    fTargetPosition = crPoint3(goal.GetTranslate());
+    crMatrix44 rotation = goal;
+    rotation.RemoveScale();
+    fTargetRotation.SetFromMatrix(rotation);
+    fTargetRotation.Normalize();
+
+    // The first step of the slide belongs to the starting frame.
+    Process(avatar, brain, time, elapsed);
+    return true;
+}
+
+bool voAvSeekTask::Process(voArmatureMod* avatar, voArmatureBrain*, double time, float elapsed) {
+    if (!avatar)
+        return false;
+    crPoint3 position;
+    crQuat rotation(0.f, 0.f, 0.f, 1.f);
+    avatar->GetPositionAndRotationSim(&position, &rotation);
+    rotation.Normalize();
+
+    if (fCleanup) {
+        avatar->EnablePhysics(fPhysicalAtStart, voArmatureModBase::kDisableReasonUnknown);
+        IUndoLimitPlayersInput(avatar);
+        return false;
+    }
+
+    const double remaining = fTargetTime - time - elapsed;
+    if (remaining < 0.01) {
+        crQuat goalRot = fTargetRotation;
+        goalRot.Normalize();
+        avatar->SetPositionAndRotationSim(&fTargetPosition, &goalRot);
+        fCleanup = true;
+        return true;
+    }
+
+    const float t = static_cast<float>(elapsed / remaining);
+    const crPoint3 next(position.fX + (fTargetPosition.fX - position.fX) * t,
+                        position.fY + (fTargetPosition.fY - position.fY) * t,
+                        position.fZ + (fTargetPosition.fZ - position.fZ) * t);
+    crQuat nextRot;
+    nextRot.SetFromSlerp(rotation, fTargetRotation, t);
+    nextRot.Normalize();
+    avatar->SetPositionAndRotationSim(&next, &nextRot);
+    return true;
+}
+
+void voAvSeekTask::LeaveAge(voArmatureMod*) {
+    fTarget = voKey();
+    fCleanup = true;
 }

@@ -3,8 +3,12 @@
 // messages, so its record is outside data. Main thread only.
 #pragma once
 
+#include "CoreLib/crGeometry3.h"
+#include "CoreLib/crQuat.h"
 #include "CoreLib/stString.h"
+#include "vnKeyedObject/voKey.h"
 #include "voAvatar/voArmatureBrain.h"
+#include "voMessage/voAvatarMsg.h"
 
 class voAGAnimInstance;
 
@@ -75,4 +79,43 @@ public:
 
 private:
     voArmatureBrain* fBrain = nullptr; // owned until Start hands it over
+};
+
+// Slides the avatar from where it stands onto a seek point over a fixed
+// time, with its physics off and the player's input limited meanwhile.
+class voAvSeekTask : public voAvTask {
+    VO_CREATABLE(voAvSeekTask, voAvTask)
+public:
+    voAvSeekTask() = default;
+    voAvSeekTask(const voKey& target, voAvAlignment align, const ST::string& animName)
+        : fAnimName(animName), fAlign(align), fTarget(target) {}
+    // From a seek message: its seek point, alignment and animation; the
+    // message's duration is not used.
+    explicit voAvSeekTask(const voAvSeekMsg* msg)
+        : voAvSeekTask(msg->fSeekPoint, msg->fAlignType, msg->fAnimName) {}
+
+    bool Start(voArmatureMod* avatar, voArmatureBrain* brain, double time, float elapsed) override;
+    bool Process(voArmatureMod* avatar, voArmatureBrain* brain, double time,
+                 float elapsed) override;
+    void LeaveAge(voArmatureMod* avatar) override;
+
+    // No record of its own.
+    void Read(crStream*, crResMgr*) override {}
+    void Write(crStream*, crResMgr*) override {}
+
+    double GetDuration() const { return fDuration; }
+    const crPoint3& GetTargetPosition() const { return fTargetPosition; }
+    const crQuat& GetTargetRotation() const { return fTargetRotation; }
+    bool IsCleaningUp() const { return fCleanup; }
+
+private:
+    ST::string fAnimName;
+    voAvAlignment fAlign = kAlignHandle;
+    double fDuration = 0.25;
+    voKey fTarget;
+    crPoint3 fTargetPosition{0.f, 0.f, 0.f};
+    crQuat fTargetRotation{0.f, 0.f, 0.f, 1.f};
+    double fTargetTime = 0.0;
+    bool fPhysicalAtStart = false;
+    bool fCleanup = false;
 };

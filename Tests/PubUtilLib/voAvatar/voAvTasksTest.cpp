@@ -245,4 +245,81 @@ TEST_F(AvTasksTest, PushToTalkDrivesTheTalkAnimation) {
     EXPECT_EQ(arm->FindAnimInstance("MaleTalk"), nullptr);
 }
 
+class AvSeekTaskTest : public AvTasksTest {
+protected:
+    void SetUp() override {
+        AvTasksTest::SetUp();
+        fArm = AddArmature("Avatar", &fSo);
+        Place(fSo, 0.f, 0.f, 0.f);
+        fPoint = MakeObject("SeekPoint");
+        Place(fPoint, 3.f, 0.f, 0.f);
+    }
+    crPoint3 Where() {
+        crPoint3 p;
+        fArm->GetPositionAndRotationSim(&p, nullptr);
+        return p;
+    }
+    voArmatureMod* fArm = nullptr;
+    voSceneObject* fSo = nullptr;
+    voSceneObject* fPoint = nullptr;
+};
+
+// At 60 frames per second the default 0.25 s slide moves the avatar a
+// growing share of the remaining way each frame, snaps it onto the seek
+// point once under 0.01 s remain, and ends one pass later with physics back.
+TEST_F(AvSeekTaskTest, SlidesThenSnapsThenEndsAPassLater) {
+    const float dt = 1.f / 60;
+    voAvSeekMsg msg(voKey(), fArm->GetKey(), fPoint->GetKey(), 3.f, false);
+    voAvSeekTask task(&msg);
+    EXPECT_EQ(task.GetDuration(), 0.25);
+    double now = 10.0;
+    ASSERT_TRUE(task.Start(fArm, nullptr, now, dt));
+    EXPECT_FALSE(fArm->IsPhysicsEnabled());
+    EXPECT_EQ(task.GetTargetPosition().fX, 3.f);
+
+    float last = Where().fX;
+    EXPECT_GT(last, 0.f);
+    int frames = 0;
+    while (!task.IsCleaningUp() && frames < 100) {
+        now += dt;
+        ASSERT_TRUE(task.Process(fArm, nullptr, now, dt));
+        const float x = Where().fX;
+        EXPECT_GE(x, last - 1e-4f);
+        EXPECT_LE(x, 3.f + 1e-4f);
+        last = x;
+        ++frames;
+    }
+    // Snapped once less than 0.01 s of the 0.25 s remained.
+    EXPECT_NEAR(now + dt, 10.25, 0.01 + dt);
+    EXPECT_NEAR(Where().fX, 3.f, 1e-5f);
+    EXPECT_FALSE(fArm->IsPhysicsEnabled());
+    EXPECT_FALSE(task.Process(fArm, nullptr, now + dt, dt));
+    EXPECT_TRUE(fArm->IsPhysicsEnabled());
+}
+
+// A frame longer than the whole slide snaps at once; a seek point that is
+// not loaded ends the task on its first pass, physics as it was.
+TEST_F(AvSeekTaskTest, LongFramesSnapAndMissingPointsEndAtOnce) {
+    voAvSeekTask task(fPoint->GetKey(), kAlignHandle, "");
+    ASSERT_TRUE(task.Start(fArm, nullptr, 0.0, 0.5f));
+    EXPECT_TRUE(task.IsCleaningUp());
+    EXPECT_NEAR(Where().fX, 3.f, 1e-5f);
+    EXPECT_FALSE(task.Process(fArm, nullptr, 0.5, 0.5f));
+
+    struct Case {
+        const char* what;
+        bool physicsBefore;
+    } cases[] = {{"physical", true}, {"already off", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fArm->EnablePhysics(c.physicsBefore, voArmatureModBase::kDisableReasonLinking);
+        voAvSeekTask missing(voKey(), kAlignHandle, "");
+        ASSERT_TRUE(missing.Start(fArm, nullptr, 0.0, 0.f));
+        EXPECT_TRUE(missing.IsCleaningUp());
+        EXPECT_FALSE(missing.Process(fArm, nullptr, 0.0, 0.f));
+        EXPECT_EQ(fArm->IsPhysicsEnabled(), c.physicsBefore);
+        fArm->EnablePhysics(true, voArmatureModBase::kDisableReasonLinking);
+    }
+}
+
 } // namespace
