@@ -2,14 +2,20 @@
 
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
+#include "CoreLib/stFormat.h"
 #include "crResMgr.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "voAnimation/voAGAnim.h"
 #include "voAnimation/voAGAnimInstance.h"
+#include "voAnimation/voMatrixChannelApplicator.h"
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voAvBrainHuman.h"
+#include "voAvatar/voAvatarMgr.h"
 #include "voDebugText.h"
 #include "voInterp/voAnimTimeConvert.h"
+#include "voMessage/voAnimCmdMsg.h"
+#include "voMessage/voCameraMsg.h"
+#include "voMessage/voOneShotMsg.h"
 #include "voNestedCreatable.h"
 #include "voStatusLog/voStatusLog.h"
 
@@ -232,4 +238,165 @@ bool voAvSeekTask::Process(voArmatureMod* avatar, voArmatureBrain*, double time,
 void voAvSeekTask::LeaveAge(voArmatureMod*) {
     fTarget = voKey();
     fCleanup = true;
+}
+
+// ---- voAvOneShotTask --------------------------------------------------------------
+
+voAvOneShotTask::voAvOneShotTask(const ST::string& animName, bool drivable, bool reversible,
+                                 voOneShotCallbacks* callbacks)
+    : fAnimName(animName), fMoveHandle(true), fDrivable(drivable), fReversible(reversible),
+      fEnablePhysicsAtEnd(true), fCallbacks(callbacks) {
+    if (fCallbacks)
+        fCallbacks->Ref();
+}
+
+voAvOneShotTask::voAvOneShotTask(const voAvOneShotMsg* msg)
+    : voAvOneShotTask(msg->fAnimName, msg->fDrivable, msg->fReversible, msg->GetCallbacks()) {}
+
+voAvOneShotTask::~voAvOneShotTask() {
+    if (fCallbacks)
+        fCallbacks->UnRef();
+}
+
+static bool IIsLocal(voArmatureMod* avatar) {
+    voAvatarMgr* mgr = voAvatarMgr::GetInstance();
+    return avatar && mgr && mgr->GetLocalAvatar() == avatar;
+}
+
+// To this client's cameras only.
+static void ISendThirdPerson(int command) {
+    auto* cam = new voCameraMsg;
+    cam->SetCmd(command);
+    cam->SetBCastFlag(voMessage::kBCastByExactType);
+    cam->SetBCastFlag(voMessage::kNetPropagate, false);
+    cam->Send();
+}
+
+bool voAvOneShotTask::Start(voArmatureMod* avatar, voArmatureBrain*, double time, float elapsed) {
+    if (fIgnore || !avatar)
+        return true;
+
+    voAGAnim* anim = voAGAnim::FindAnim(fAnimName);
+    voAGAnimInstance* instance =
+        anim ? avatar->AttachAnimationBlended(anim, 0.f, 0xFFFF, false) : nullptr;
+    if (!instance) {
+        fAnimInstance = nullptr;
+        fDetachAnimation = true;
+        // The avatar log, when there is one, keeps the debug line.
+        voAvatarMgr* mgr = voAvatarMgr::GetInstance();
+        if (mgr && mgr->GetLog())
+            mgr->GetLog()->AddLine(
+                ST::format("Oneshot: Can't find animation <{}>; all bets are off.", fAnimName));
+        return true;
+    }
+    fAnimInstance = instance;
+    fDetachAnimation = true;
+    voAnimTimeConvert* atc = instance->GetTimeConvert();
+
+    if (avatar->IsPhysicsEnabled()) {
+        fEnablePhysicsAtEnd = fDisablePhysics;
+        if (fEnablePhysicsAtEnd && atc) {
+            auto* enable =
+                new voAvatarPhysicsEnableCallbackMsg(avatar->GetKey(), voEventCallbackMsg::kStop);
+            atc->AddCallback(enable);
+            enable->UnRef();
+        }
+    } else {
+        fEnablePhysicsAtEnd = false;
+    }
+
+    if (fCallbacks) {
+        if (auto* atcAnim = voATCAnim::ConvertNoRef(anim)) {
+            auto* cmd = new voAnimCmdMsg;
+            cmd->SetCmd(voAnimCmdMsg::kAddCallbacks);
+            for (size_t i = 0; i < fCallbacks->GetNumCallbacks(); ++i) {
+                const auto& entry = fCallbacks->GetCallback(i);
+                auto* cb = new voEventCallbackMsg(entry.fReceiver, voEventCallbackMsg::kStop, 0,
+                                                  0.f, 0, entry.fUser);
+                if (!entry.fMarker.empty()) {
+                    cb->SetEvent(voEventCallbackMsg::kTime);
+                    cb->SetEventTime(atcAnim->GetMarker(entry.fMarker));
+                }
+                cmd->AddCallback(cb);
+                cb->UnRef();
+            }
+            instance->HandleCmd(cmd);
+            cmd->UnRef();
+        }
+        fCallbacks->UnRef();
+        fCallbacks = nullptr;
+    }
+
+    instance->SetBlend(1.f);
+    if (atc) {
+        atc->SetSpeed(1.f, 0.f);
+        if (fBackwards)
+            atc->Backwards();
+        if (fDisableLooping)
+            atc->Loop(false);
+        instance->SetCurrentTime(fBackwards ? anim->GetEnd() : anim->GetStart(), true);
+        atc->Start(time);
+    }
+
+    fWaitFrames = 2;
+    if (fDisablePhysics)
+        avatar->EnablePhysics(false, voArmatureModBase::kDisableReasonUnknown);
+    ILimitPlayersInput(avatar);
+    if (IIsLocal(avatar))
+        ISendThirdPerson(voCameraMsg::kResponderSetThirdPerson);
+
+    fMoveHandle = false;
+    for (size_t i = 0; i < anim->GetApplicatorCount(); ++i) {
+        if (anim->GetChannelName(i) == "Handle")
+            fMoveHandle = true;
+    }
+    if (fMoveHandle) {
+        if (voMatrixDifferenceApp* root = avatar->GetRootAnimator()) {
+            root->Reset(time);
+            root->Enable(true);
+        }
+    }
+    avatar->ApplyAnimations(time, elapsed);
+    return true;
+}
+
+bool voAvOneShotTask::Process(voArmatureMod* avatar, voArmatureBrain* brain, double time,
+                              float elapsed) {
+    if (!avatar)
+        return false;
+    avatar->ApplyAnimations(time, elapsed);
+    if (!fAnimInstance)
+        return false;
+    voAnimTimeConvert* atc = fAnimInstance->GetTimeConvert();
+    // Without a converter the animation never stops on its own.
+    if (!atc || !atc->IsStopped())
+        return true;
+
+    voAGAnim* anim = fAnimInstance->GetAnimation();
+    // Not a jump: callbacks crossed on the way fire.
+    fAnimInstance->SetCurrentTime(fBackwards ? anim->GetStart() : anim->GetEnd(), false);
+    avatar->ApplyAnimations(time, elapsed);
+
+    if (--fWaitFrames != 0)
+        return true;
+
+    avatar->DetachAnimation(fAnimInstance);
+    fAnimInstance = nullptr;
+    if (voMatrixDifferenceApp* root = avatar->GetRootAnimator())
+        root->Enable(false);
+    if (voAvBrainHuman* human = voAvBrainHuman::ConvertNoRef(brain))
+        human->ResetIdle();
+    IUndoLimitPlayersInput(avatar);
+    if (IIsLocal(avatar))
+        ISendThirdPerson(voCameraMsg::kResponderUndoThirdPerson);
+    return false;
+}
+
+void voAvOneShotTask::LeaveAge(voArmatureMod* avatar) {
+    if (fAnimInstance && fAnimInstance->GetTimeConvert())
+        fAnimInstance->GetTimeConvert()->Stop();
+    if (avatar && fEnablePhysicsAtEnd)
+        avatar->EnablePhysics(true, voArmatureModBase::kDisableReasonUnknown);
+    IUndoLimitPlayersInput(avatar);
+    fIgnore = true;
 }

@@ -5,12 +5,14 @@
 
 #include "CoreLib/crGeometry3.h"
 #include "CoreLib/crQuat.h"
+#include "CoreLib/crRefCnt.h"
 #include "CoreLib/stString.h"
 #include "vnKeyedObject/voKey.h"
 #include "voAvatar/voArmatureBrain.h"
 #include "voMessage/voAvatarMsg.h"
 
 class voAGAnimInstance;
+class voOneShotCallbacks;
 
 // Attaches an animation (or re-blends an attached one) or fades one out and
 // detaches it.
@@ -118,4 +120,52 @@ private:
     double fTargetTime = 0.0;
     bool fPhysicalAtStart = false;
     bool fCleanup = false;
+};
+
+// Plays one animation once at full blend, optionally backwards or with its
+// looping off, with the avatar's physics off while it plays; marker
+// callbacks go to their receivers. The final pose is held for two passes
+// after the animation stops.
+class voAvOneShotTask : public voAvTask {
+    VO_CREATABLE(voAvOneShotTask, voAvTask)
+public:
+    voAvOneShotTask() = default;
+    voAvOneShotTask(const ST::string& animName, bool drivable, bool reversible,
+                    voOneShotCallbacks* callbacks);
+    // From a one-shot message: its animation, flags and callbacks.
+    explicit voAvOneShotTask(const voAvOneShotMsg* msg);
+    ~voAvOneShotTask() override;
+
+    bool Start(voArmatureMod* avatar, voArmatureBrain* brain, double time, float elapsed) override;
+    bool Process(voArmatureMod* avatar, voArmatureBrain* brain, double time,
+                 float elapsed) override;
+    void LeaveAge(voArmatureMod* avatar) override;
+
+    // No record of its own.
+    void Read(crStream*, crResMgr*) override {}
+    void Write(crStream*, crResMgr*) override {}
+
+    void SetBackwards(bool on) { fBackwards = on; }
+    void SetDisableLooping(bool on) { fDisableLooping = on; }
+    void SetDisablePhysics(bool on) { fDisablePhysics = on; }
+    const ST::string& GetAnimName() const { return fAnimName; }
+    bool GetEnablePhysicsAtEnd() const { return fEnablePhysicsAtEnd; }
+    bool GetMoveHandle() const { return fMoveHandle; }
+    voAGAnimInstance* GetAnimInstance() const { return fAnimInstance; }
+    bool HasCallbacks() const { return fCallbacks != nullptr; }
+
+protected:
+    bool fBackwards = false;
+    bool fDisableLooping = false;
+    bool fDisablePhysics = true;
+    ST::string fAnimName;
+    bool fMoveHandle = false;
+    voAGAnimInstance* fAnimInstance = nullptr; // attached by Start; not owned
+    bool fDrivable = false;                    // carried only
+    bool fReversible = false;                  // carried only
+    bool fEnablePhysicsAtEnd = false;
+    bool fDetachAnimation = false;
+    bool fIgnore = false;
+    voOneShotCallbacks* fCallbacks = nullptr; // one reference held until Start
+    int32_t fWaitFrames = 0;
 };

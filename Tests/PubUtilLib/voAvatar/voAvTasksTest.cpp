@@ -11,6 +11,7 @@
 #include "voInterp/voAnimTimeConvert.h"
 #include "voMessage/voAvatarMsg.h"
 #include "voMessage/voInputEventMsg.h"
+#include "voMessage/voOneShotMsg.h"
 
 #include <gtest/gtest.h>
 
@@ -320,6 +321,82 @@ TEST_F(AvSeekTaskTest, LongFramesSnapAndMissingPointsEndAtOnce) {
         EXPECT_EQ(fArm->IsPhysicsEnabled(), c.physicsBefore);
         fArm->EnablePhysics(true, voArmatureModBase::kDisableReasonLinking);
     }
+}
+
+class AvOneShotTaskTest : public AvAnimTaskTest {};
+
+// The one-shot plays its clip at full blend with physics off, installs a
+// physics-enable callback and the marker callbacks (kTime at a marker,
+// kStop without), holds the final pose two passes after the stop, then
+// detaches it and hands physics back through the callback.
+TEST_F(AvOneShotTaskTest, PlaysOnceWithCallbacksThenDetaches) {
+    AddChannelMod(fSo, "Door"); // the avatar's part that the clip moves
+    voATCAnim* clip = DoorClip("MaleWave", "Door");
+    clip->AddMarker("Wave", 0.5f);
+    auto* receiver = fMgr->AddLoaded<test::RecordingReceiver>("Receiver");
+    crRef<voOneShotCallbacks> callbacks(new voOneShotCallbacks, crStealRef);
+    callbacks->AddCallback("Wave", receiver->GetKey(), 7);
+    callbacks->AddCallback("", receiver->GetKey(), 8);
+
+    voAvOneShotTask task("MaleWave", false, false, callbacks.Get());
+    double now = fClock.Advance(0.1);
+    ASSERT_TRUE(task.Start(fArm, fBrain, now, 0.f));
+    EXPECT_FALSE(task.HasCallbacks());
+    voAGAnimInstance* inst = task.GetAnimInstance();
+    ASSERT_NE(inst, nullptr);
+    EXPECT_EQ(inst->GetBlend(), 1.f);
+    EXPECT_TRUE(task.GetEnablePhysicsAtEnd());
+    EXPECT_FALSE(task.GetMoveHandle());
+    EXPECT_FALSE(fArm->IsPhysicsEnabled());
+
+    std::vector<std::pair<int, float>> installed; // event, time
+    voAnimTimeConvert* atc = inst->GetTimeConvert();
+    for (size_t i = 0; i < atc->GetNumCallbacks(); ++i) {
+        voEventCallbackMsg* cb = atc->GetCallback(i);
+        if (!voAvatarPhysicsEnableCallbackMsg::ConvertNoRef(cb))
+            installed.emplace_back(cb->GetEvent(), cb->GetEventTime());
+    }
+    // The clip's own callbacks come first; ours are the last two.
+    ASSERT_GE(installed.size(), 2u);
+    installed.erase(installed.begin(), installed.end() - 2);
+    EXPECT_EQ(installed, (std::vector<std::pair<int, float>>{{voEventCallbackMsg::kTime, 0.5f},
+                                                             {voEventCallbackMsg::kStop, 0.f}}));
+
+    int passes = 0;
+    bool more = true;
+    while (more && passes < 200) {
+        now = Frame(1.0 / 30);
+        more = task.Process(fArm, fBrain, now, 1.f / 30);
+        ++passes;
+    }
+    EXPECT_FALSE(more);
+    EXPECT_EQ(fArm->FindAnimInstance("MaleWave"), nullptr);
+    EXPECT_TRUE(fArm->IsPhysicsEnabled());
+    // Both marker callbacks reached their receiver.
+    EXPECT_EQ(receiver->Count(voEventCallbackMsg::Index()), 2u);
+}
+
+// Physics already off for another reason: nothing to hand back at the end.
+// A missing clip ends after one pass without touching physics.
+TEST_F(AvOneShotTaskTest, PhysicsAlreadyOffAndMissingClips) {
+    DoorClip("MaleWave", "Door");
+    fArm->EnablePhysics(false, voArmatureModBase::kDisableReasonLinking);
+    voAvOneShotTask task("MaleWave", false, false, nullptr);
+    ASSERT_TRUE(task.Start(fArm, fBrain, 0.0, 0.f));
+    EXPECT_FALSE(task.GetEnablePhysicsAtEnd());
+    voAnimTimeConvert* atc = task.GetAnimInstance()->GetTimeConvert();
+    for (size_t i = 0; i < atc->GetNumCallbacks(); ++i)
+        EXPECT_EQ(voAvatarPhysicsEnableCallbackMsg::ConvertNoRef(atc->GetCallback(i)), nullptr);
+    task.LeaveAge(fArm);
+    EXPECT_FALSE(fArm->IsPhysicsEnabled());
+    fArm->EnablePhysics(true, voArmatureModBase::kDisableReasonLinking);
+    fArm->EnablePhysics(true, voArmatureModBase::kDisableReasonUnknown);
+
+    voAvOneShotTask missing("MaleNothing", false, false, nullptr);
+    ASSERT_TRUE(missing.Start(fArm, fBrain, 0.0, 0.f));
+    EXPECT_EQ(missing.GetAnimInstance(), nullptr);
+    EXPECT_TRUE(fArm->IsPhysicsEnabled());
+    EXPECT_FALSE(missing.Process(fArm, fBrain, 0.0, 0.f));
 }
 
 } // namespace
