@@ -277,6 +277,29 @@ bool voAvBrainHuman::MsgReceive(voMessage* msg) {
     return voArmatureBrain::MsgReceive(msg);
 }
 
+bool voAvBrainHuman::IHandleTaskMsg(voAvTaskMsg* msg) {
+    if (auto* seek = voAvSeekMsg::ConvertNoRef(msg)) {
+        // A smart seek walks the avatar there; that task is not made here,
+        // so such a message only plays its one-shot.
+        if (!seek->fSmartSeek && !seek->fNoSeek)
+            QueueTask(new voAvSeekTask(seek));
+        if (auto* oneShot = voAvOneShotMsg::ConvertNoRef(msg))
+            QueueTask(new voAvOneShotTask(oneShot));
+        return true;
+    }
+    if (auto* push = voAvPushBrainMsg::ConvertNoRef(msg)) {
+        // The message never owned its brain: the task takes it over.
+        QueueTask(new voAvTaskBrain(push->GetBrain()));
+        push->SetBrain(nullptr);
+        return true;
+    }
+    if (voAvPopBrainMsg::ConvertNoRef(msg)) {
+        QueueTask(new voAvTaskBrain());
+        return true;
+    }
+    return voArmatureBrain::IHandleTaskMsg(msg);
+}
+
 bool voAvBrainHuman::IHandleControlMsg(voControlEventMsg* msg) {
     const int32_t code = msg->GetControlCode();
     if (code == S_PUSH_TO_TALK) {

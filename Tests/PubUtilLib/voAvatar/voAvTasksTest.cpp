@@ -399,4 +399,41 @@ TEST_F(AvOneShotTaskTest, PhysicsAlreadyOffAndMissingClips) {
     EXPECT_FALSE(missing.Process(fArm, fBrain, 0.0, 0.f));
 }
 
+// A human brain whose queue the test can read.
+class QueueView : public voAvBrainHuman {
+public:
+    std::vector<uint16_t> Kinds() const {
+        std::vector<uint16_t> out;
+        for (voAvTask* task : fTaskQueue)
+            out.push_back(task->ClassIndex());
+        return out;
+    }
+};
+
+// The human brain turns seek, one-shot, push and pop messages into tasks,
+// and a pushed brain passes from the message to its task.
+TEST_F(AvTasksTest, HumanBrainMakesTasksFromMessages) {
+    auto* arm = AddArmature("Avatar");
+    auto* human = new QueueView;
+    arm->PushBrain(human);
+    const voKey point = fMgr->AddKey("SeekPoint");
+
+    voAvSeekMsg plain(voKey(), arm->GetKey(), point, 3.f, false);
+    voAvSeekMsg noSeek(voKey(), arm->GetKey(), point, 3.f, false, kAlignHandle, "", true);
+    voAvOneShotMsg oneShot(voKey(), arm->GetKey(), point, 1.f, false, "MaleWave", false, false);
+    voAvPushBrainMsg push(voKey(), arm->GetKey());
+    auto* pushed = new TestBrain("pushed", &fLog);
+    push.SetBrain(pushed);
+    voAvPopBrainMsg pop(voKey(), arm->GetKey());
+    for (voMessage* msg : std::initializer_list<voMessage*>{&plain, &noSeek, &oneShot, &push, &pop})
+        EXPECT_TRUE(human->MsgReceive(msg));
+    EXPECT_EQ(push.GetBrain(), nullptr);
+
+    // seek; (none); seek + one-shot; push; pop
+    EXPECT_EQ(human->Kinds(),
+              (std::vector<uint16_t>{voAvSeekTask::Index(), voAvSeekTask::Index(),
+                                     voAvOneShotTask::Index(), voAvTaskBrain::Index(),
+                                     voAvTaskBrain::Index()}));
+}
+
 } // namespace
