@@ -7,6 +7,8 @@
 #include "support/RecordBytes.h"
 #include "vnInputCore/voControlEventCodes.h"
 #include "voAnimation/voAGAnimInstance.h"
+#include "voAnimation/voMatrixChannel.h"
+#include "voAnimation/voMatrixChannelApplicator.h"
 #include "voAvatar/voAvBrainHuman.h"
 #include "voInterp/voAnimTimeConvert.h"
 #include "voMessage/voAvatarMsg.h"
@@ -264,6 +266,34 @@ protected:
     voSceneObject* fSo = nullptr;
     voSceneObject* fPoint = nullptr;
 };
+
+// With kAlignHandleAnimEnd the goal lies back from the seek point by the
+// handle's motion over the animation, so that playing it ends on the point.
+TEST_F(AvSeekTaskTest, HandleAnimEndAllowsForTheHandleMotion) {
+    // A clip whose "Handle" matrix channel moves 2 along x.
+    auto* clip = fMgr->AddLoaded<voATCAnim>("MaleStep");
+    clip->SetName("MaleStep");
+    clip->SetStart(0.f);
+    clip->SetEnd(1.f);
+    auto* compound = new voCompoundController;
+    compound->SetPosController(animtest::XTrack({{0.f, 0.f}, {1.f, 2.f}}));
+    crAffineParts rest;
+    rest.fQ = crQuat(0, 0, 0, 1);
+    rest.fU = crQuat(0, 0, 0, 1);
+    auto* channel = new voMatrixControllerChannel(compound, rest);
+    channel->SetName("Handle");
+    clip->AddApplicator(new voMatrixChannelApplicator(channel, "Handle"));
+    voAGAnim::AddAnim("MaleStep", clip);
+
+    voAvSeekTask task(fPoint->GetKey(), kAlignHandleAnimEnd, "Step");
+    ASSERT_TRUE(task.Start(fArm, nullptr, 0.0, 0.f));
+    EXPECT_NEAR(task.GetTargetPosition().fX, 1.f, 1e-5f);
+
+    // Without that animation the handle goes to the seek point itself.
+    voAvSeekTask missing(fPoint->GetKey(), kAlignHandleAnimEnd, "Nothing");
+    ASSERT_TRUE(missing.Start(fArm, nullptr, 0.0, 0.f));
+    EXPECT_NEAR(missing.GetTargetPosition().fX, 3.f, 1e-5f);
+}
 
 // At 60 frames per second the default 0.25 s slide moves the avatar a
 // growing share of the remaining way each frame, snaps it onto the seek
