@@ -46,9 +46,10 @@
 #include "voAudio/voWin32GroupedSound.h"
 #include "voAudio/voWin32StaticSound.h"
 #include "voAvatar/voArmatureMod.h"
+#include "voAvatar/voAvBrainHuman.h"
+#include "voAvatar/voAvTasks.h"
 #include "voAvatar/voClothingItem.h"
 #include "voAvatar/voClothingOutfit.h"
-#include "voAvatar/voAvBrainHuman.h"
 #include "voAvatar/voTevCoordinateInfo.h"
 #include "voCompression/voZlibCompress.h"
 #include "voDrawable/voActivePrintShape.h"
@@ -82,6 +83,7 @@
 #include "voInterp/voAnimTimeConvert.h"
 #include "voInterp/voController.h"
 #include "voMessage/voAnimCmdMsg.h"
+#include "voMessage/voAvatarMsg.h"
 #include "voMessage/voCameraMsg.h"
 #include "voMessage/voCondRefMsg.h"
 #include "voMessage/voResponderEnableMsg.h"
@@ -1666,6 +1668,28 @@ void ArmatureSeeds() {
         crRAMStream brain;
         mgr->WriteCreatable(&brain, avatar->GetBrain(0));
         Save("creatable", "voAvBrainHuman-actor", brain);
+    }
+    {
+        // The avatar tasks: the talk animation, a brain push and a pop, and
+        // a task message carrying a push.
+        voAvAnimTask talk("MaleTalk", 0.f, 1.f, 1.f, 0.f, true, true, true);
+        crRAMStream anim;
+        mgr->WriteCreatable(&anim, &talk);
+        Save("creatable", "voAvAnimTask-talk", anim);
+        voAvTaskBrain push(new voAvBrainHuman(true));
+        crRAMStream pushed;
+        mgr->WriteCreatable(&pushed, &push);
+        Save("creatable", "voAvTaskBrain-push", pushed);
+        voAvTaskBrain pop;
+        crRAMStream popped;
+        mgr->WriteCreatable(&popped, &pop);
+        Save("creatable", "voAvTaskBrain-pop", popped);
+        crRef<voAvTaskMsg> msg(new voAvTaskMsg, crStealRef);
+        msg->SetTask(&push);
+        crRAMStream carried;
+        mgr->WriteCreatable(&carried, msg.Get());
+        msg->SetTask(nullptr);
+        Save("creatable", "voAvTaskMsg-pushBrain", carried);
     }
     {
         crRef<voArmatureLODMod> lod(new voArmatureLODMod, crStealRef);

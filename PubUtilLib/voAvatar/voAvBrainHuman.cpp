@@ -9,6 +9,7 @@
 #include "voAnimation/voAGAnimInstance.h"
 #include "voAnimation/voAGModifier.h"
 #include "voAvatar/voArmatureMod.h"
+#include "voAvatar/voAvTasks.h"
 #include "voAvatar/voAvatarMgr.h"
 #include "voAvatar/voHumanBehaviors.h"
 #include "voAvatar/voMovementStrategy.h"
@@ -16,6 +17,7 @@
 #include "voDebugText.h"
 #include "voInputCore/voAvatarInputInterface.h"
 #include "voInputCore/voKeyboardDevice.h"
+#include "voMessage/voAvatarMsg.h"
 #include "voMessage/voClimbMsg.h"
 #include "voMessage/voInputEventMsg.h"
 #include "voMessage/voSwimMsg.h"
@@ -229,10 +231,31 @@ void voAvBrainHuman::ResetIdle() {
         fBehaviors[kIdle]->Rewind();
 }
 
-// The talk animation is played by an animation task that reaches every
-// client; until that task exists the brain only keeps the input flag.
-void voAvBrainHuman::IChatOn() {}
-void voAvBrainHuman::IChatOff() {}
+// The talk animation is played by an animation task sent to the avatar
+// itself over the network, so that every client shows the same mouth.
+static void ISendTalkTask(voArmatureMod* avatar, voAvAnimTask* task) {
+    auto* msg = new voAvTaskMsg(avatar->GetKey(), avatar->GetKey());
+    msg->SetTask(task); // the receiving brain's queue takes the task over
+    msg->SetBCastFlag(voMessage::kNetPropagate);
+    msg->Send();
+}
+
+void voAvBrainHuman::IChatOn() {
+    if (!fAvMod)
+        return;
+    const ST::string name = fAvMod->GetAnimationPrefix() + "Talk";
+    // Already talking: pressing again must not queue a second attach.
+    if (fAvMod->FindAnimInstance(name))
+        return;
+    ISendTalkTask(fAvMod, new voAvAnimTask(name, 0.f, 1.f, 1.f, 0.f, true, true, true));
+}
+
+void voAvBrainHuman::IChatOff() {
+    if (!fAvMod)
+        return;
+    const ST::string name = fAvMod->GetAnimationPrefix() + "Talk";
+    ISendTalkTask(fAvMod, new voAvAnimTask(name, 0.f, 0.f, -1.f, 0.f, false, false, false));
+}
 
 // Messages
 
@@ -252,6 +275,29 @@ bool voAvBrainHuman::MsgReceive(voMessage* msg) {
         return true;
     }
     return voArmatureBrain::MsgReceive(msg);
+}
+
+bool voAvBrainHuman::IHandleTaskMsg(voAvTaskMsg* msg) {
+    if (auto* seek = voAvSeekMsg::ConvertNoRef(msg)) {
+        // A smart seek walks the avatar there; that task is not made here,
+        // so such a message only plays its one-shot.
+        if (!seek->fSmartSeek && !seek->fNoSeek)
+            QueueTask(new voAvSeekTask(seek));
+        if (auto* oneShot = voAvOneShotMsg::ConvertNoRef(msg))
+            QueueTask(new voAvOneShotTask(oneShot));
+        return true;
+    }
+    if (auto* push = voAvPushBrainMsg::ConvertNoRef(msg)) {
+        // The message never owned its brain: the task takes it over.
+        QueueTask(new voAvTaskBrain(push->GetBrain()));
+        push->SetBrain(nullptr);
+        return true;
+    }
+    if (voAvPopBrainMsg::ConvertNoRef(msg)) {
+        QueueTask(new voAvTaskBrain());
+        return true;
+    }
+    return voArmatureBrain::IHandleTaskMsg(msg);
 }
 
 bool voAvBrainHuman::IHandleControlMsg(voControlEventMsg* msg) {

@@ -179,6 +179,9 @@ public:
     void Write(crStream* stream, crResMgr* mgr) override;
 
 protected:
+    // Seek, one-shot, push and pop messages become tasks; any other task
+    // message hands over its own task.
+    bool IHandleTaskMsg(voAvTaskMsg* msg) override;
     virtual bool IHandleControlMsg(voControlEventMsg* msg);
     virtual bool IHandleClimbMsg(voClimbMsg* msg);
     virtual bool IInitAnimations();

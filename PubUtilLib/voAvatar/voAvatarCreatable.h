@@ -7,6 +7,7 @@
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voArmatureModBase.h"
 #include "voAvatar/voAvBrainHuman.h"
+#include "voAvatar/voAvTasks.h"
 #include "voAvatar/voAvatarMgr.h"
 #include "voAvatar/voClothingItem.h"
 #include "voAvatar/voClothingMgr.h"
@@ -28,4 +29,8 @@ VO_REGISTER_ABSTRACT(voSwimRegionInterface);
 VO_REGISTER_ABSTRACT(voArmatureBrain);
 VO_REGISTER_ABSTRACT(voAvTask);
 VO_REGISTER_CREATABLE(voAvBrainHuman);
+VO_REGISTER_CREATABLE(voAvAnimTask);
+VO_REGISTER_CREATABLE(voAvTaskBrain);
+VO_REGISTER_CREATABLE(voAvSeekTask);
+VO_REGISTER_CREATABLE(voAvOneShotTask);
 VO_REGISTER_CREATABLE(voTevCoordinateInfo);
