@@ -108,9 +108,11 @@ bool voArmatureBrain::MsgReceive(voMessage* msg) {
 }
 
 bool voArmatureBrain::IHandleTaskMsg(voAvTaskMsg* msg) {
-    // The message never releases its task: the queue takes it over.
-    voCreatable* task = msg->GetTask<voCreatable>();
-    QueueTask(voAvTask::ConvertNoRef(task));
+    // The message keeps its own reference to its task; the queue takes one.
+    if (voAvTask* task = voAvTask::ConvertNoRef(msg->GetTask<voCreatable>())) {
+        task->Ref();
+        QueueTask(task);
+    }
     return true;
 }
 

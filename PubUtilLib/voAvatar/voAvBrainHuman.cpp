@@ -235,7 +235,8 @@ void voAvBrainHuman::ResetIdle() {
 // itself over the network, so that every client shows the same mouth.
 static void ISendTalkTask(voArmatureMod* avatar, voAvAnimTask* task) {
     auto* msg = new voAvTaskMsg(avatar->GetKey(), avatar->GetKey());
-    msg->SetTask(task); // the receiving brain's queue takes the task over
+    msg->SetTask(task); // the message and the receiving brain's queue take references
+    task->UnRef();
     msg->SetBCastFlag(voMessage::kNetPropagate);
     msg->Send();
 }

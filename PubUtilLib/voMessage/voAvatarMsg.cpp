@@ -21,10 +21,20 @@ void voAvatarSetTypeMsg::Write(crStream* stream, crResMgr* mgr) {
 
 // ---- voAvTaskMsg ----
 
+void voAvTaskMsg::ISetTask(voCreatable* task) {
+    if (task)
+        task->Ref();
+    if (fTask)
+        fTask->UnRef();
+    fTask = task;
+}
+
 bool voAvTaskMsg::ITaskRead(crStream* stream, crResMgr* mgr) {
     if (!IMsgRead(stream, mgr))
         return false;
-    fTask = nullptr;
+    ISetTask(nullptr);
+    // The task read comes with the reader's reference, which the message
+    // keeps.
     if (stream->ReadByte() &&
         !voReadNestedCreatableAs(stream, mgr, ClassName(), voAvTaskIDX, &fTask)) {
         IMakeInert();

@@ -117,17 +117,20 @@ class voAvTaskMsg : public voAvatarMsg {
 public:
     voAvTaskMsg() = default;
     voAvTaskMsg(const voKey& sender, const voKey& receiver) : voAvatarMsg(sender, receiver) {}
+    ~voAvTaskMsg() override { ISetTask(nullptr); }
 
-    // The task, not owned by the message.
+    // The task. The message holds a reference of its own, so a task read
+    // from outside that no brain takes goes with the message; a brain that
+    // queues the task takes a reference of its own.
     template <class Task = voAvTask>
     Task* GetTask() const {
         return static_cast<Task*>(fTask);
     }
     template <class Task>
     void SetTask(Task* task) {
-        fTask = task; // Task derives from voCreatable
+        ISetTask(task); // Task derives from voCreatable
     }
-    void SetTask(std::nullptr_t) { fTask = nullptr; }
+    void SetTask(std::nullptr_t) { ISetTask(nullptr); }
 
     // Record: base record, u8 1 when a task follows, then the task as a
     // creatable. A stored creatable that is not a task reads as no task.
@@ -140,7 +143,9 @@ protected:
     void ITaskWrite(crStream* stream, crResMgr* mgr);
 
 private:
-    voCreatable* fTask = nullptr; // a voAvTask; not owned
+    void ISetTask(voCreatable* task);
+
+    voCreatable* fTask = nullptr; // a voAvTask; one reference held
 };
 
 // Tells the avatar to walk or warp to a point and face a direction: the seek

@@ -105,8 +105,8 @@ TEST_F(BrainTest, LeaveAgeKeepsOnlyTheCurrentTask) {
 TEST_F(BrainTest, TaskMessagesQueueTheirTask) {
     crRef<TestBrain> brain(new TestBrain("brain", nullptr), crStealRef);
     crRef<voAvTaskMsg> msg(new voAvTaskMsg(), crStealRef);
-    auto* task = new TestTask("A", &fLog);
-    msg->SetTask(task);
+    crRef<TestTask> task(new TestTask("A", &fLog), crStealRef);
+    msg->SetTask(task.Get());
     EXPECT_TRUE(brain->MsgReceive(msg.Get()));
     EXPECT_EQ(brain->GetNumQueuedTasks(), 1u);
 

@@ -344,19 +344,16 @@ std::vector<MsgCase> PlainCases() {
                      Make<voAvatarSetTypeMsg>([](voAvatarSetTypeMsg& m) { m.SetIsPlayer(true); }),
                      Bytes().U8(1),
                      [](voMessage* m) { EXPECT_TRUE(As<voAvatarSetTypeMsg>(m)->IsPlayer()); }});
-    cases.push_back(
-        {"voAvTaskMsg", 0x0298, 0x800, Make<voAvTaskMsg>([](voAvTaskMsg& m) {
-             auto* task = new TestTask;
-             task->fValue = 7;
-             m.SetTask(task);
-         }),
-         Bytes().Base().U8(1).U16(TestTaskIDX).U32(7),
-         [](voMessage* m) {
-             TestTask* task = As<voAvTaskMsg>(m)->GetTask<TestTask>();
-             ASSERT_NE(task, nullptr);
-             EXPECT_EQ(task->fValue, 7u);
-         },
-         Drop<TestTask, voAvTaskMsg>([](voAvTaskMsg& m) { return m.GetTask<TestTask>(); })});
+    cases.push_back({"voAvTaskMsg", 0x0298, 0x800, Make<voAvTaskMsg>([](voAvTaskMsg& m) {
+                         crRef<TestTask> task(new TestTask, crStealRef);
+                         task->fValue = 7;
+                         m.SetTask(task.Get());
+                     }),
+                     Bytes().Base().U8(1).U16(TestTaskIDX).U32(7), [](voMessage* m) {
+                         TestTask* task = As<voAvTaskMsg>(m)->GetTask<TestTask>();
+                         ASSERT_NE(task, nullptr);
+                         EXPECT_EQ(task->fValue, 7u);
+                     }});
     // With a seek point the target points are not written.
     cases.push_back(
         {"voAvSeekMsg", 0x0299, 0x800, Make<voAvSeekMsg>([](voAvSeekMsg& m) {
