@@ -524,6 +524,7 @@ bool voArmatureMod::IEval(double time, float elapsed, uint32_t) {
     // The master's own evaluation does not run for an armature: the
     // converters of clips detached last frame are let go here.
     IReleaseRetiredConverters();
+    IReleaseRetiredBrains();
     if (!IsFinal()) {
         IFinalize();
         return true;

@@ -41,6 +41,7 @@ voArmatureModBase::~voArmatureModBase() {
             brain->UnRef();
     }
     fBrains.clear();
+    IReleaseRetiredBrains();
     IReleaseMeshes();
 }
 
@@ -68,6 +69,20 @@ void voArmatureModBase::PopBrain() {
             fBrains.back()->Resume();
     }
     DirtySynchState("Avatar", 0);
+}
+
+void voArmatureModBase::PopAndRetireBrain() {
+    voArmatureBrain* top = fBrains.empty() ? nullptr : fBrains.back();
+    PopBrain();
+    if (top)
+        fRetiredBrains.push_back(top);
+}
+
+void voArmatureModBase::IReleaseRetiredBrains() {
+    std::vector<voArmatureBrain*> retired;
+    retired.swap(fRetiredBrains);
+    for (voArmatureBrain* brain : retired)
+        brain->UnRef();
 }
 
 void voArmatureModBase::IPopAndReleaseBrain() {
@@ -178,6 +193,7 @@ void voArmatureModBase::IEvalBrainsAndLOD(double time, float elapsed) {
 
 bool voArmatureModBase::IEval(double time, float elapsed, uint32_t) {
     IReleaseRetiredConverters();
+    IReleaseRetiredBrains();
     if (!IsFinal()) {
         IFinalize();
         return true;

@@ -70,6 +70,10 @@ public:
     // Brain stack
     virtual void PushBrain(voArmatureBrain* brain);
     virtual void PopBrain();
+    // Pops the current brain and lets it go at the start of the next
+    // evaluation (or when the armature goes): a brain's own task may pop
+    // it while the brain is still running that task.
+    void PopAndRetireBrain();
     voArmatureBrain* GetCurrentBrain() const { return fBrains.empty() ? nullptr : fBrains.back(); }
     size_t GetBrainCount() const { return fBrains.size(); }
     voArmatureBrain* GetBrain(size_t i) const { return i < fBrains.size() ? fBrains[i] : nullptr; }
@@ -145,6 +149,7 @@ protected:
     void IEvalBrainsAndLOD(double time, float elapsed);
     // Pops the top brain and releases it (evaluation and detaching).
     void IPopAndReleaseBrain();
+    void IReleaseRetiredBrains();
 
     // Reading the mesh and bone lists shared by the base and LOD records;
     // false for a refused record.
@@ -160,6 +165,7 @@ protected:
     std::unique_ptr<voPhysicalControllerCore> fController;
     std::vector<voKey> fMeshKeys;                   // one per level of detail, 0 the most detailed
     voBrainStack fBrains;                           // bottom first; the last is current
+    std::vector<voArmatureBrain*> fRetiredBrains;   // popped, one reference each, let go next pass
     voMatrixDifferenceApp* fRootAnimator = nullptr; // held by the root channel modifier
     // Per mesh level, the keys of the channel modifiers the level switches.
     std::vector<std::unique_ptr<std::vector<voKey>>> fUnusedBones;

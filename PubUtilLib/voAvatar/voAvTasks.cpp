@@ -124,8 +124,8 @@ bool voAvTaskBrain::Start(voArmatureMod* avatar, voArmatureBrain*, double, float
     if (fBrain)
         avatar->PushBrain(fBrain);
     else
-        avatar->PopBrain();
-    fBrain = nullptr; // the armature owns a pushed brain from now on
+        avatar->PopAndRetireBrain(); // the popped brain may be the one running this task
+    fBrain = nullptr;                // the armature owns a pushed brain from now on
     return true;
 }
 

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using avtest::Log;
@@ -117,11 +119,14 @@ TEST_F(AvTasksTest, BrainTaskPushesPopsAndOwnsItsBrainUntilStarted) {
     push->UnRef();
     EXPECT_EQ(arm->GetBrainCount(), 2u);
 
+    fLog.clear();
     voAvTaskBrain pop;
     EXPECT_TRUE(pop.Start(arm, pushed, 0.0, 0.f));
     EXPECT_EQ(arm->GetBrainCount(), 1u);
-    // Popping hands the stack's reference to nobody.
-    pushed->UnRef();
+    // The popped brain may be the one running the task: it is let go on the
+    // armature's next pass (or when the armature goes), not at once, and
+    // not never (the leak check at the end of the test sees to that).
+    EXPECT_EQ(std::count(fLog.begin(), fLog.end(), "pushed:deleted"), 0);
 
     fLog.clear();
     {
