@@ -4,6 +4,7 @@
 // physicals, the target, shore, decal and ripple materials, and the
 // cosine, bubble and edge textures.
 #include "DrawableTestSupport.h"
+#include "NucleusLib/vnSceneObject/SceneTestSupport.h"
 
 #include "CoreLib/crFastMath.h"
 #include "CoreLib/crStream.h"
@@ -53,39 +54,8 @@ constexpr float kTwoPi = 6.2831855f;
 
 // A body that keeps the simulation messages it is sent: the buoys' physics
 // runs elsewhere, only what the wave set asks of it matters here.
-class BuoyPhysical : public voPhysical {
+class BuoyPhysical : public scenetest::TestPhysical {
 public:
-    voPhysical& SetProperty(int, bool) override { return *this; }
-    bool GetProperty(int) const override { return false; }
-    void SetObjectKey(voKey key) override { fObject = key; }
-    voKey GetObjectKey() const override { return fObject; }
-    void SetSceneNode(voKey) override {}
-    voKey GetSceneNode() const override { return voKey(); }
-    bool GetLinearVelocitySim(crVector3&) const override { return false; }
-    void SetLinearVelocitySim(const crVector3&, bool) override {}
-    void ClearLinearVelocity() override {}
-    bool GetAngularVelocitySim(crVector3&) const override { return false; }
-    void SetAngularVelocitySim(const crVector3&, bool) override {}
-    void SetTransform(const crMatrix44&, const crMatrix44&, bool) override {}
-    void GetTransform(crMatrix44& l2w, crMatrix44& w2l) override { l2w = w2l = crMatrix44(); }
-    int GetGroup() const override { return 0; }
-    void SetGroup(int) override {}
-    void AddLOSDB(uint16_t) override {}
-    void RemoveLOSDB(uint16_t) override {}
-    uint16_t GetAllLOSDBs() override { return 0; }
-    bool IsInLOSDB(uint16_t) override { return false; }
-    voKey GetWorldKey() const override { return voKey(); }
-    voPhysicalSndGroup* GetSoundGroup() const override { return nullptr; }
-    void GetPositionSim(crPoint3&) const override {}
-    void SendNewLocation(bool, bool) override {}
-    void GetSyncState(crPoint3&, crQuat&, crVector3&, crVector3&) override {}
-    void SetSyncState(crPoint3*, crQuat*, crVector3*, crVector3*) override {}
-    void ResetSyncState() override {}
-    float GetMass() override { return 1.f; }
-    voDrawableSpans* CreateProxy(crGMaterial*, std::vector<uint32_t>&, voDrawableSpans*) override {
-        return nullptr;
-    }
-
     bool MsgReceive(voMessage* msg) override {
         if (const auto* imp = voImpulseMsg::ConvertNoRef(msg)) {
             fImpulses.push_back(imp->Impulse());
@@ -93,13 +63,12 @@ public:
         } else if (const auto* damp = voDampMsg::ConvertNoRef(msg)) {
             fDamps.push_back(damp->Damp());
         }
-        return voPhysical::MsgReceive(msg);
+        return TestPhysical::MsgReceive(msg);
     }
 
     std::vector<crVector3> fImpulses;
     std::vector<voKey> fSenders;
     std::vector<float> fDamps;
-    voKey fObject;
 };
 
 // A pipeline that sees whatever it is told to.
