@@ -29,10 +29,18 @@ namespace {
 
 using C = voAvBrainCritter;
 
-const char* const kHumanClips[] = {"Idle",         "Walk",          "Run",         "WalkBack",
-                                   "StepLeft",     "StepRight",     "TurnLeft",    "TurnRight",
-                                   "Fall",         "StandingJump",  "WalkingJump", "RunningJump",
-                                   "GroundImpact", "RunningImpact", "BallPushWalk"};
+// A human brain whose behaviours have no animations, so that the test
+// sets what the avatar plays (and draws nothing from the idles' generator).
+class StillHuman : public voAvBrainHuman {
+public:
+    StillHuman() {
+        for (int i = 0; i < kHuBehaviorMax; ++i) {
+            auto* behavior = new voArmatureBehavior; // deleted by the brain
+            behavior->Init(nullptr, false, this, nullptr, static_cast<uint8_t>(i));
+            fBehaviors.push_back(behavior);
+        }
+    }
+};
 
 class CritterTest : public ArmatureFixture {
 protected:
@@ -105,11 +113,8 @@ protected:
         auto* arm = new voArmatureMod;
         arm->SetKey(fMgr->AddKey(uoid));
         LinkModifier(so, arm);
-        if (human) {
-            for (const char* clip : kHumanClips)
-                DoorClip((std::string("Male") + clip).c_str(), "Door");
-            arm->PushBrain(new voAvBrainHuman); // the stack owns it
-        }
+        if (human)
+            arm->PushBrain(new StillHuman); // the stack owns it
         fAvatarMgr->AddAvatar(arm);
         return arm;
     }
