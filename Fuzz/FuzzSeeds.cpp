@@ -46,10 +46,12 @@
 #include "voAudio/voWin32GroupedSound.h"
 #include "voAudio/voWin32StaticSound.h"
 #include "voAvatar/voArmatureMod.h"
+#include "voAvatar/voAvBrainCritter.h"
 #include "voAvatar/voAvBrainHuman.h"
 #include "voAvatar/voAvTasks.h"
 #include "voAvatar/voClothingItem.h"
 #include "voAvatar/voClothingOutfit.h"
+#include "voAvatar/voNPCSpawnMod.h"
 #include "voAvatar/voTevCoordinateInfo.h"
 #include "voCompression/voZlibCompress.h"
 #include "voDrawable/voActivePrintShape.h"
@@ -1827,6 +1829,37 @@ void PlacementSeeds() {
     fuzz::StopResManager();
 }
 
+// A creature spawner with its notification and one without, and a
+// creature's avatar with its brain, as creatable records (no key).
+void CreatureSeeds() {
+    voResManager* mgr = fuzz::StartResManager();
+    {
+        crRef<voNPCSpawnMod> spawner(new voNPCSpawnMod("Quab", "QuabKeeper", true), crStealRef);
+        crRef<voNotifyMsg> notify(new voNotifyMsg, crStealRef);
+        notify->AddSpawnedEvent(voKey(), voKey());
+        spawner->SetNotify(notify.Get());
+        crRAMStream out;
+        mgr->WriteCreatable(&out, spawner.Get());
+        Save("creatable", "voNPCSpawnMod-notify", out);
+    }
+    {
+        crRef<voNPCSpawnMod> spawner(new voNPCSpawnMod("Quab", "", false), crStealRef);
+        crRAMStream out;
+        mgr->WriteCreatable(&out, spawner.Get());
+        Save("creatable", "voNPCSpawnMod-plain", out);
+    }
+    {
+        crRef<voArmatureMod> avatar(new voArmatureMod, crStealRef);
+        avatar->AddMesh(voKey());
+        avatar->SetAnimationPrefix("Quab");
+        avatar->PushBrain(new voAvBrainCritter); // the stack takes the reference
+        crRAMStream out;
+        mgr->WriteCreatable(&out, avatar.Get());
+        Save("creatable", "voArmatureMod-critter", out);
+    }
+    fuzz::StopResManager();
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: FuzzSeeds <output folder>\n");
@@ -1871,6 +1904,7 @@ int main(int argc, char** argv) {
     ArmatureSeeds();
     ClothingSeeds();
     DetectorSeeds();
+    CreatureSeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }

@@ -144,6 +144,13 @@ public:
     }
     // The number of other players' avatars the session lists.
     virtual size_t GetNumRemotePlayers() const { return 0; }
+    // The session's members as the client manager lists them; the base
+    // knows none. Callers keep the index below GetNumMembers.
+    virtual size_t GetNumMembers() const { return 0; }
+    virtual uint32_t GetMemberPlayerID(size_t index) const {
+        (void)index;
+        return 0;
+    }
     virtual voKey GetLocalPlayerKey() const { return voKey(); }
     virtual voSynchedObject* GetLocalPlayer(bool forceLoad = false) const {
         (void)forceLoad;

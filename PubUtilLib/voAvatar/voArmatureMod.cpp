@@ -15,6 +15,7 @@
 #include "voAnimation/voAGModifier.h"
 #include "voAnimation/voMatrixChannelApplicator.h"
 #include "voAvatar/voArmatureBrain.h"
+#include "voAvatar/voAvBrainCritter.h"
 #include "voAvatar/voAvBrainHuman.h"
 #include "voAvatar/voAvatarMgr.h"
 #include "voAvatar/voClothingOutfit.h"
@@ -168,11 +169,13 @@ void voArmatureMod::DirtyPhysicalSynchState(uint32_t sendFlags) {
 
 void voArmatureMod::SynchIfLocal(double time) {
     voAvatarMgr* mgr = voAvatarMgr::GetInstance();
-    // A creature that this client drives synchronises like the local avatar;
-    // the creature brain comes with the creature code, so until then only
-    // the local avatar does.
-    if (!mgr || mgr->GetLocalAvatar() != this)
-        return;
+    // A creature that this client drives synchronises like the local avatar.
+    if (!mgr || mgr->GetLocalAvatar() != this) {
+        const auto* critter =
+            voAvBrainCritter::ConvertNoRef(FindBrainByClass(voAvBrainCritter::Index()));
+        if (!critter || !critter->LocallyControlled())
+            return;
+    }
     if (time - fLastSynch > kSynchInterval) {
         DirtyPhysicalSynchState(kBCastToClients | kUseRelevanceRegions);
         fLastSynch = time;

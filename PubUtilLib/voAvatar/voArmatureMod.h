@@ -177,6 +177,9 @@ public:
     void SetFollowerParticleSystemSO(voSceneObject* so) { fFollowerParticleSystemSO = so; }
     voArmatureUpdateMsg* GetUpdateMsg() const { return fUpdateMsg.Get(); }
     voMatrixDelayedCorrectionApplicator* GetBoneRootAnimator() const { return fBoneRootAnimator; }
+    // Scripts' text that tells creatures apart; AI messages carry it.
+    const ST::string& GetUserStr() const { return fUserStr; }
+    void SetUserStr(const ST::string& str) { fUserStr = str; }
 
     // Input flags: one bit per control code, set while the control is
     // held. Brains read them each frame; control events write them.

@@ -6,12 +6,14 @@
 #include "voAvatar/voArmatureBrain.h"
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voArmatureModBase.h"
+#include "voAvatar/voAvBrainCritter.h"
 #include "voAvatar/voAvBrainHuman.h"
 #include "voAvatar/voAvTasks.h"
 #include "voAvatar/voAvatarMgr.h"
 #include "voAvatar/voClothingItem.h"
 #include "voAvatar/voClothingMgr.h"
 #include "voAvatar/voClothingOutfit.h"
+#include "voAvatar/voNPCSpawnMod.h"
 #include "voAvatar/voSwimRegionInterface.h"
 #include "voAvatar/voTevCoordinateInfo.h"
 
@@ -34,3 +36,5 @@ VO_REGISTER_CREATABLE(voAvTaskBrain);
 VO_REGISTER_CREATABLE(voAvSeekTask);
 VO_REGISTER_CREATABLE(voAvOneShotTask);
 VO_REGISTER_CREATABLE(voTevCoordinateInfo);
+VO_REGISTER_CREATABLE(voAvBrainCritter);
+VO_REGISTER_CREATABLE(voNPCSpawnMod);

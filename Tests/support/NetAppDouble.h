@@ -44,6 +44,7 @@ public:
     int fSendResult = 0;                                         // what SendMsg returns
     voSDLModifier* fAgeSDLModifier = nullptr;                    // GetAgeSDLModifier; borrowed
     std::vector<voKey> fRemotePlayers; // IsRemotePlayerKey: true for these
+    std::vector<uint32_t> fMemberIDs;  // the session's members' player ids
 
     // ---- Records ----
     std::vector<voMessage*> fSent;         // game messages, in order; borrowed
@@ -69,6 +70,8 @@ public:
     voKey GetLocalPlayerKey() const override { return fLocalPlayer; }
     bool IsRemotePlayerKey(const voKey& key, int* index = nullptr) override;
     size_t GetNumRemotePlayers() const override { return fRemotePlayers.size(); }
+    size_t GetNumMembers() const override { return fMemberIDs.size(); }
+    uint32_t GetMemberPlayerID(size_t index) const override { return fMemberIDs.at(index); }
     voNetGroupId SelectNetGroup(voSynchedObject* obj, const voKey& groupKey) override;
     int IsLocallyOwned(const voSynchedObject* obj) const override;
     int IsLocallyOwned(const voUoid& uoid) const override;
