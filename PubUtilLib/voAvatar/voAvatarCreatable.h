@@ -3,9 +3,11 @@
 // includes this list once.
 #pragma once
 
+#include "voAvatar/voAnimStage.h"
 #include "voAvatar/voArmatureBrain.h"
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voArmatureModBase.h"
+#include "voAvatar/voAvBrainGeneric.h"
 #include "voAvatar/voAvBrainHuman.h"
 #include "voAvatar/voAvTasks.h"
 #include "voAvatar/voAvatarMgr.h"
@@ -34,3 +36,6 @@ VO_REGISTER_CREATABLE(voAvTaskBrain);
 VO_REGISTER_CREATABLE(voAvSeekTask);
 VO_REGISTER_CREATABLE(voAvOneShotTask);
 VO_REGISTER_CREATABLE(voTevCoordinateInfo);
+VO_REGISTER_CREATABLE(voAnimStage);
+VO_REGISTER_CREATABLE(voAvBrainGeneric);
+VO_REGISTER_CREATABLE(voAvBrainCoop);
