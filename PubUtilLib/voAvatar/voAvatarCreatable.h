@@ -7,6 +7,7 @@
 #include "voAvatar/voArmatureBrain.h"
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voArmatureModBase.h"
+#include "voAvatar/voAvBrainClimb.h"
 #include "voAvatar/voAvBrainGeneric.h"
 #include "voAvatar/voAvBrainHuman.h"
 #include "voAvatar/voAvTasks.h"
@@ -31,6 +32,7 @@ VO_REGISTER_ABSTRACT(voSwimRegionInterface);
 VO_REGISTER_ABSTRACT(voArmatureBrain);
 VO_REGISTER_ABSTRACT(voAvTask);
 VO_REGISTER_CREATABLE(voAvBrainHuman);
+VO_REGISTER_CREATABLE(voAvBrainClimb);
 VO_REGISTER_CREATABLE(voAvAnimTask);
 VO_REGISTER_CREATABLE(voAvTaskBrain);
 VO_REGISTER_CREATABLE(voAvSeekTask);
