@@ -572,6 +572,13 @@ void voAvBrainClimb::LoadFromSDL(const voStateDataRecord* record) {
             inst->SetBlend(GetVar<float>(record, (p + "Strength").c_str(), 0.f));
         return stage;
     };
+    // What plays now gives way to what the record holds.
+    if (fAvMod) {
+        if (fCurStage)
+            fCurStage->Detach(fAvMod);
+        if (fExitStage && fExitStage != fCurStage)
+            fExitStage->Detach(fAvMod);
+    }
     fCurStage = restore("curStage");
     fExitStage = restore("exitStage");
 }

@@ -24,6 +24,9 @@
 #include "voMessage/voLOSRequestMsg.h"
 #include "voPhysX/voLOSDispatch.h"
 #include "voPhysX/voSimulationMgr.h"
+#include "voSDL/voSDLMgr.h"
+#include "voSDL/voSimpleStateVariable.h"
+#include "voSDL/voStateDataRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -740,13 +743,153 @@ TEST_F(ClimbBrainTest, DebugDisplayShowsModeAndDirectionSets) {
     EXPECT_EQ(y, 10 + 20 * 12);
 }
 
+// ---- State records ----
+
+// The climb-brain state as the client's state files would describe it.
+const char* const kClimbSDLText = R"(
+STATEDESC ClimbBrain
+{
+    VERSION 1
+    VAR INT   curMode[1]
+    VAR INT   nextMode[1]
+    VAR INT   allowedDirections[1]
+    VAR INT   allowedDismounts[1]
+    VAR FLOAT vertProbeLength[1]
+    VAR FLOAT horizProbeLength[1]
+    VAR BOOL  curStageAttached[1]
+    VAR INT   curStage[1]
+    VAR FLOAT curStageTime[1]
+    VAR FLOAT curStageStrength[1]
+    VAR BOOL  exitStageAttached[1]
+    VAR INT   exitStage[1]
+    VAR FLOAT exitStageTime[1]
+    VAR FLOAT exitStageStrength[1]
+}
+)";
+
+class ClimbStateTest : public ClimbBrainTest {
+protected:
+    void SetUp() override {
+        ClimbBrainTest::SetUp();
+        // Beside the animation description the fixture parsed.
+        AddFile("climb.sdl", kClimbSDLText);
+        voSDLMgr::GetInstance()->DeInit();
+        voSDLMgr::GetInstance()->Init();
+        ASSERT_NE(Find("ClimbBrain"), nullptr);
+    }
+    template <class T>
+    static T Get(const voStateDataRecord& rec, const char* name) {
+        T value{};
+        const voSimpleStateVariable* var = rec.FindVar(name);
+        EXPECT_NE(var, nullptr) << name;
+        if (var)
+            var->Get(&value);
+        return value;
+    }
+    template <class T>
+    static void Set(voStateDataRecord& rec, const char* name, T value) {
+        voSimpleStateVariable* var = rec.FindVar(name);
+        ASSERT_NE(var, nullptr) << name;
+        var->Set(value);
+    }
+    // A second avatar sharing the climber's clips.
+    voArmatureMod* Other() {
+        voSceneObject* so = nullptr;
+        return AddArmature("Other", &so);
+    }
+};
+
+TEST_F(ClimbStateTest, AClimbTravelsThroughTheRecord) {
+    MakeClimber();
+    C* brain = Push(C::kMountingLeft);
+    Command(Msg::kEnableDismount, Msg::kDown, true);
+    Hold({B_CONTROL_ROTATE_LEFT});
+    PlayOutMount();
+    Frame(0.25);
+    ASSERT_EQ(brain->GetCurMode(), uint32_t(C::kClimbingLeft));
+
+    voStateDataRecord rec(Find("ClimbBrain"));
+    brain->SaveToSDL(&rec);
+    EXPECT_EQ(Get<int>(rec, "curMode"), int(C::kClimbingLeft));
+    EXPECT_EQ(Get<int>(rec, "nextMode"), int(C::kUnknown));
+    EXPECT_EQ(Get<int>(rec, "allowedDirections"), 15);
+    EXPECT_EQ(Get<int>(rec, "allowedDismounts"), int(Msg::kDown));
+    EXPECT_FLOAT_EQ(Get<float>(rec, "vertProbeLength"), 5.f);
+    EXPECT_FLOAT_EQ(Get<float>(rec, "horizProbeLength"), 2.f);
+    EXPECT_TRUE(Get<bool>(rec, "curStageAttached"));
+    EXPECT_EQ(Get<int>(rec, "curStage"), int(C::kClimbingLeft));
+    EXPECT_FLOAT_EQ(Get<float>(rec, "curStageTime"), 0.375f);
+    EXPECT_FLOAT_EQ(Get<float>(rec, "curStageStrength"), 1.f);
+    EXPECT_FALSE(Get<bool>(rec, "exitStageAttached"));
+
+    voArmatureMod* other = Other();
+    C copy;
+    copy.Activate(other);
+    copy.LoadFromSDL(&rec);
+    EXPECT_EQ(copy.GetCurMode(), uint32_t(C::kClimbingLeft));
+    EXPECT_EQ(copy.GetNextMode(), uint32_t(C::kUnknown));
+    EXPECT_EQ(copy.GetAllowedDismounts(), uint32_t(Msg::kDown));
+    ASSERT_EQ(copy.GetCurStage(), copy.IGetStageFromMode(C::kClimbingLeft));
+    EXPECT_FLOAT_EQ(copy.GetCurStage()->GetLocalTime(), 0.375f);
+    voAGAnimInstance* inst = other->FindAnimInstance("MaleWallClimbLeft");
+    ASSERT_NE(inst, nullptr);
+    EXPECT_EQ(copy.GetCurStage()->GetAnimInstance(), inst);
+    EXPECT_FLOAT_EQ(inst->GetBlend(), 1.f);
+    EXPECT_FLOAT_EQ(inst->GetTimeConvert()->CurrentAnimTime(), 0.375f);
+    EXPECT_EQ(copy.GetExitStage(), nullptr);
+
+    // Leaving the wall: the exit stage travels too, the climbing stage
+    // still attached until the next frame.
+    Command(Msg::kRelease, Msg::kCenter);
+    voStateDataRecord leaving(Find("ClimbBrain"));
+    brain->SaveToSDL(&leaving);
+    EXPECT_EQ(Get<int>(leaving, "curMode"), int(C::kReleasing));
+    EXPECT_TRUE(Get<bool>(leaving, "exitStageAttached"));
+    EXPECT_EQ(Get<int>(leaving, "exitStage"), int(C::kReleasing));
+    EXPECT_FLOAT_EQ(Get<float>(leaving, "exitStageStrength"), 1.f);
+    copy.LoadFromSDL(&leaving);
+    EXPECT_EQ(copy.GetExitStage(), copy.IGetStageFromMode(C::kReleasing));
+    EXPECT_NE(other->FindAnimInstance("MaleWallClimbRelease"), nullptr);
+    copy.Deactivate();
+}
+
+// A record naming a mode without a stage restores none, and what played
+// before gives way; the brain goes on from the record's mode.
+TEST_F(ClimbStateTest, AModeWithoutAStageRestoresNoStage) {
+    MakeClimber();
+    C* brain = Push(C::kMountingUp);
+    Frame(0.1);
+    ASSERT_NE(fArm->FindAnimInstance("MaleWallClimbMountUp"), nullptr);
+    for (int mode : {int(C::kFinishing), 99, -1}) {
+        voStateDataRecord rec(Find("ClimbBrain"));
+        Set(rec, "curMode", int(C::kIdle));
+        Set(rec, "nextMode", int(C::kUnknown));
+        Set(rec, "allowedDirections", 15);
+        Set(rec, "curStageAttached", true);
+        Set(rec, "curStage", mode);
+        Set(rec, "exitStageAttached", true);
+        Set(rec, "exitStage", mode);
+        brain->LoadFromSDL(&rec);
+        EXPECT_EQ(brain->GetCurStage(), nullptr) << mode;
+        EXPECT_EQ(brain->GetExitStage(), nullptr) << mode;
+        EXPECT_EQ(fArm->FindAnimInstance("MaleWallClimbMountUp"), nullptr);
+    }
+    // Idle without a stage waits for a key, which climbs on.
+    Frame(0.1);
+    EXPECT_EQ(brain->GetCurMode(), uint32_t(C::kIdle));
+    Hold({B_CONTROL_MOVE_FORWARD});
+    Frame(0.1);
+    EXPECT_EQ(brain->GetCurMode(), uint32_t(C::kClimbingUp));
+    EXPECT_NE(fArm->FindAnimInstance("MaleWallClimbUp"), nullptr);
+}
+
 // ---- The human brain's hand-over ----
 
 class ClimbHandOverTest : public ClimbBrainTest {
 protected:
     void SetUp() override {
         ClimbBrainTest::SetUp();
-        fNet->fOnGameMessage = [this](voMessage* msg) {
+        fApp->fOnGameMessage = [this](voMessage* msg) {
             if (auto* warp = voWarpMsg::ConvertNoRef(msg))
                 fWarps.push_back(warp->GetTransform().GetTranslate());
         };
@@ -760,11 +903,10 @@ protected:
     }
 
     void TearDown() override {
-        fNet->fLocalPlayer = voKey(); // before the key records go
+        fApp->fLocalPlayer = voKey(); // before the key records go
         ClimbBrainTest::TearDown();
     }
 
-    test::NetAppScope fNet;
     std::vector<crVector3> fWarps;
 };
 
@@ -807,7 +949,7 @@ TEST_F(ClimbHandOverTest, TheLocalAvatarIsWarpedToTheTarget) {
     Human();
     test::TestAvatarMgr avatars;
     avatars.fLocal = fArm;
-    fNet->fLocalPlayer = fSO->GetKey();
+    fApp->fLocalPlayer = fSO->GetKey();
     voSceneObject* mount = MakeObject("MountPoint");
     Place(mount, 4, -2, 1);
 
