@@ -343,11 +343,14 @@ bool voAvBrainClimb::Apply(double time, float elapsed) {
             float unused = 0.f;
             fExitStage->MoveRelative(time, elapsed, unused, fAvMod);
         }
-        if (fCurStage && exit && exit->GetBlend() > 0.99f) {
-            // The exit animation is in at full strength: drop the climbing
-            // stage and let the exit fade out over half a second while it
-            // plays.
-            if (fAvMod)
+        // The exit animation is in at full strength: drop the climbing stage
+        // and let the exit fade out over half a second while it plays. A
+        // brain let go before it played any stage (a second start, which
+        // reads as a release, right behind the first) fades out all the
+        // same; waiting for a climbing stage that never comes would leave
+        // the exit at full strength and the brain on the stack for good.
+        if (exit && exit->GetBlend() > 0.99f && (fCurStage || !exit->IsFadingBlend())) {
+            if (fCurStage && fAvMod)
                 fCurStage->Detach(fAvMod);
             fCurStage = nullptr;
             exit->Fade(0.f, 2.f);

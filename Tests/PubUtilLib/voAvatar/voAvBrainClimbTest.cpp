@@ -696,6 +696,24 @@ TEST_F(ClimbBrainTest, LettingGoPlaysTheReleaseAndEndsTheBrain) {
     EXPECT_TRUE(fArm->GetController()->IsEnabled());
 }
 
+// A brain let go before its first frame (a second start, which reads as a
+// release, right behind the first) still fades its exit out and ends.
+TEST_F(ClimbBrainTest, LettingGoBeforeTheFirstFrameStillEndsTheBrain) {
+    MakeClimber();
+    C* brain = Push(C::kMountingUp);
+    Command(Msg::kRelease, Msg::kUp);
+    ASSERT_EQ(brain->GetCurMode(), uint32_t(C::kReleasing));
+    voAGAnimInstance* exit = fArm->FindAnimInstance("MaleWallClimbRelease");
+    ASSERT_NE(exit, nullptr);
+    Frame(0.25);
+    EXPECT_TRUE(exit->IsFadingBlend());
+    EXPECT_EQ(fArm->FindAnimInstance("MaleWallClimbMountUp"), nullptr);
+    for (int i = 0; i < 8 && fArm->GetBrainCount() != 0; ++i)
+        Frame(0.25);
+    EXPECT_EQ(fArm->GetBrainCount(), 0u);
+    EXPECT_EQ(fArm->FindAnimInstance("MaleWallClimbRelease"), nullptr);
+}
+
 // Without its exit animation the avatar does not hang on the wall.
 TEST_F(ClimbBrainTest, AMissingExitAnimationStillEndsTheBrain) {
     MakeClimber(false);
