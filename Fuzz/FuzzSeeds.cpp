@@ -47,6 +47,7 @@
 #include "voAudio/voWin32StaticSound.h"
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voAvBrainCritter.h"
+#include "voAvatar/voAvBrainClimb.h"
 #include "voAvatar/voAvBrainHuman.h"
 #include "voAvatar/voAvTasks.h"
 #include "voAvatar/voClothingItem.h"
@@ -1670,6 +1671,14 @@ void ArmatureSeeds() {
         crRAMStream brain;
         mgr->WriteCreatable(&brain, avatar->GetBrain(0));
         Save("creatable", "voAvBrainHuman-actor", brain);
+    }
+    {
+        // The climb brain: the base brain's record, read into a brain that
+        // builds its stages as it is made.
+        crRef<voAvBrainClimb> climb(new voAvBrainClimb(voAvBrainClimb::kMountingUp), crStealRef);
+        crRAMStream out;
+        mgr->WriteCreatable(&out, climb.Get());
+        Save("creatable", "voAvBrainClimb", out);
     }
     {
         // The avatar tasks: the talk animation, a brain push and a pop, and

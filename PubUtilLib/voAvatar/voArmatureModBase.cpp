@@ -261,6 +261,12 @@ void voArmatureModBase::EnablePhysics(bool enable, uint16_t reason) {
         fController->Enable(enable && fDisabledPhysics == 0);
 }
 
+void voArmatureModBase::EnablePhysicsKinematic(bool kinematic) {
+    if (fRootAnimator)
+        fRootAnimator->Enable(kinematic);
+    EnablePhysics(!kinematic, kDisableReasonKinematic);
+}
+
 void voArmatureModBase::IAddressToDescendants(voMessage* msg, voSceneObject* so, int depth) {
     if (!so || depth > kMaxTreeDepth)
         return;

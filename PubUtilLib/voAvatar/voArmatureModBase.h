@@ -97,6 +97,11 @@ public:
     // Drawing and physics
     void EnableDrawing(bool enable, uint16_t reason);
     void EnablePhysics(bool enable, uint16_t reason);
+    // Kinematic: the root animation alone moves the avatar (the root
+    // animator on) and the controller is off for kDisableReasonKinematic;
+    // leaving it turns the root animator off and the controller back on
+    // only when no other reason holds it.
+    void EnablePhysicsKinematic(bool kinematic);
     bool IsDrawEnabled() const { return fDisabledDraw == 0; }
     bool IsPhysicsEnabled() const { return fDisabledPhysics == 0; }
     uint16_t GetDisabledDraw() const { return fDisabledDraw; }

@@ -4,11 +4,13 @@
 #include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
 #include "vnInputCore/voControlEventCodes.h"
+#include "vnMessage/voWarpMsg.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "voAnimation/voAGAnim.h"
 #include "voAnimation/voAGAnimInstance.h"
 #include "voAnimation/voAGModifier.h"
 #include "voAvatar/voArmatureMod.h"
+#include "voAvatar/voAvBrainClimb.h"
 #include "voAvatar/voAvTasks.h"
 #include "voAvatar/voAvatarMgr.h"
 #include "voAvatar/voHumanBehaviors.h"
@@ -21,6 +23,7 @@
 #include "voMessage/voClimbMsg.h"
 #include "voMessage/voInputEventMsg.h"
 #include "voMessage/voSwimMsg.h"
+#include "voNetApp.h"
 #include "voStatusLog/voStatusLog.h"
 
 #include <exception>
@@ -318,9 +321,45 @@ bool voAvBrainHuman::IHandleControlMsg(voControlEventMsg* msg) {
 }
 
 bool voAvBrainHuman::IHandleClimbMsg(voClimbMsg* msg) {
-    // Only kStartClimbing acts, by pushing the climb brain, which a later
-    // step of the avatar code supplies; every climb message is ours.
-    (void)msg;
+    // Every climb message is ours; only a start acts. kStartClimbing shares
+    // its value with kRelease: on the ground it starts a climb, a climb brain
+    // above would let go instead.
+    if (msg->fCommand != voClimbMsg::kStartClimbing || !fAvMod)
+        return true;
+
+    // The local player is put at the wall's mount point on every client. A
+    // target that is not loaded gives no place to go: the climb starts from
+    // where the avatar stands.
+    const voNetClientApp* net = voNetClientApp::GetInstance();
+    voAvatarMgr* mgr = voAvatarMgr::GetInstance();
+    if (net && mgr && mgr->GetLocalAvatar() == fAvMod) {
+        const voSceneObject* target =
+            voSceneObject::ConvertNoRef(msg->fTarget ? msg->fTarget->ObjectIsLoaded() : nullptr);
+        if (target) {
+            auto* warp = new voWarpMsg(fAvMod->GetKey(), net->GetLocalPlayerKey(),
+                                       voWarpMsg::kFlushTransform, target->GetLocalToWorld());
+            warp->SetBCastFlag(voMessage::kNetPropagate);
+            warp->Send();
+        }
+    }
+
+    voAvBrainClimb::Mode first;
+    switch (msg->fDirection) {
+    case voClimbMsg::kLeft:
+        first = voAvBrainClimb::kMountingLeft;
+        break;
+    case voClimbMsg::kRight:
+        first = voAvBrainClimb::kMountingRight;
+        break;
+    case voClimbMsg::kDown:
+        first = voAvBrainClimb::kMountingDown;
+        break;
+    default:
+        first = voAvBrainClimb::kMountingUp;
+        break;
+    }
+    // The stack takes the new brain's one reference.
+    fAvMod->PushBrain(new voAvBrainClimb(first));
     return true;
 }
 

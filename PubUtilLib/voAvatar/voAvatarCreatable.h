@@ -3,10 +3,13 @@
 // includes this list once.
 #pragma once
 
+#include "voAvatar/voAnimStage.h"
 #include "voAvatar/voArmatureBrain.h"
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voArmatureModBase.h"
 #include "voAvatar/voAvBrainCritter.h"
+#include "voAvatar/voAvBrainClimb.h"
+#include "voAvatar/voAvBrainGeneric.h"
 #include "voAvatar/voAvBrainHuman.h"
 #include "voAvatar/voAvTasks.h"
 #include "voAvatar/voAvatarMgr.h"
@@ -31,6 +34,7 @@ VO_REGISTER_ABSTRACT(voSwimRegionInterface);
 VO_REGISTER_ABSTRACT(voArmatureBrain);
 VO_REGISTER_ABSTRACT(voAvTask);
 VO_REGISTER_CREATABLE(voAvBrainHuman);
+VO_REGISTER_CREATABLE(voAvBrainClimb);
 VO_REGISTER_CREATABLE(voAvAnimTask);
 VO_REGISTER_CREATABLE(voAvTaskBrain);
 VO_REGISTER_CREATABLE(voAvSeekTask);
@@ -38,3 +42,6 @@ VO_REGISTER_CREATABLE(voAvOneShotTask);
 VO_REGISTER_CREATABLE(voTevCoordinateInfo);
 VO_REGISTER_CREATABLE(voAvBrainCritter);
 VO_REGISTER_CREATABLE(voNPCSpawnMod);
+VO_REGISTER_CREATABLE(voAnimStage);
+VO_REGISTER_CREATABLE(voAvBrainGeneric);
+VO_REGISTER_CREATABLE(voAvBrainCoop);
