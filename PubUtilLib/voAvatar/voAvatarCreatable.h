@@ -6,12 +6,16 @@
 #include "voAvatar/voArmatureBrain.h"
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voArmatureModBase.h"
+#include "voAvatar/voAvBrainDrive.h"
 #include "voAvatar/voAvBrainHuman.h"
+#include "voAvatar/voAvBrainRideAnimatedPhysical.h"
 #include "voAvatar/voAvTasks.h"
 #include "voAvatar/voAvatarMgr.h"
 #include "voAvatar/voClothingItem.h"
 #include "voAvatar/voClothingMgr.h"
 #include "voAvatar/voClothingOutfit.h"
+#include "voAvatar/voOneShotMod.h"
+#include "voAvatar/voSeekPointMod.h"
 #include "voAvatar/voSwimRegionInterface.h"
 #include "voAvatar/voTevCoordinateInfo.h"
 
@@ -34,3 +38,7 @@ VO_REGISTER_CREATABLE(voAvTaskBrain);
 VO_REGISTER_CREATABLE(voAvSeekTask);
 VO_REGISTER_CREATABLE(voAvOneShotTask);
 VO_REGISTER_CREATABLE(voTevCoordinateInfo);
+VO_REGISTER_CREATABLE(voOneShotMod);
+VO_REGISTER_CREATABLE(voSeekPointMod);
+VO_REGISTER_CREATABLE(voAvBrainDrive);
+VO_REGISTER_CREATABLE(voAvBrainRideAnimatedPhysical);
