@@ -5,6 +5,8 @@
 
 #include "support/AvatarDoubles.h"
 #include "support/RecordBytes.h"
+#include "voAvatar/voAvBrainHuman.h"
+#include "voAvatar/voAvTasks.h"
 #include "voAvatar/voOneShotMod.h"
 #include "voAvatar/voSeekPointMod.h"
 #include "voMessage/voAvatarMsg.h"
@@ -27,6 +29,12 @@ public:
         return TestBrain::MsgReceive(msg);
     }
     std::vector<crRef<voAvOneShotMsg>> fCaught;
+};
+
+// The human brain with its task queue in view.
+class QueueProbe : public voAvBrainHuman {
+public:
+    using voArmatureBrain::fTaskQueue;
 };
 
 class OneShotModTest : public ArmatureFixture {
@@ -170,6 +178,35 @@ TEST_F(OneShotModTest, OneShotMessageBecomesAvatarMessage) {
     EXPECT_TRUE(mod->MsgReceive(msg.Get()));
     ASSERT_EQ(fBrain->fCaught.size(), 2u);
     EXPECT_FALSE(fBrain->fCaught[1]->fSmartSeek);
+}
+
+// Through the dispatcher to an avatar's human brain: a plain seek queues
+// the seek task and then the one-shot, no-seek the one-shot alone.
+TEST_F(OneShotModTest, HumanBrainQueuesTheTasks) {
+    voOneShotMod* mod = AddOneShot("Lever");
+    mod->SetAnimName("PullLever");
+    voSceneObject* so = nullptr;
+    voArmatureMod* arm = AddArmature("Avatar", &so);
+    auto* brain = new QueueProbe;
+    arm->PushBrain(brain); // the stack owns it
+    const struct {
+        bool noSeek;
+        std::vector<std::string> tasks;
+    } cases[] = {{false, {"voAvSeekTask", "voAvOneShotTask"}}, {true, {"voAvOneShotTask"}}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.noSeek);
+        brain->LeaveAge(); // empties the queue
+        mod->SetNoSeek(k.noSeek);
+        crRef<voOneShotMsg> msg(new voOneShotMsg(voKey(), mod->GetKey()), crStealRef);
+        msg->SetPlayerKey(so->GetKey());
+        EXPECT_TRUE(mod->MsgReceive(msg.Get()));
+        std::vector<std::string> queued;
+        if (brain->GetCurrentTask())
+            queued.push_back(brain->GetCurrentTask()->ClassName());
+        for (voAvTask* task : brain->fTaskQueue)
+            queued.push_back(task->ClassName());
+        EXPECT_EQ(queued, k.tasks);
+    }
 }
 
 // Messages that cannot reach an armature are taken and send nothing.
