@@ -29,8 +29,8 @@ public:
 
     // False once the avatar has left the riding region.
     bool Apply(double time, float elapsed) override;
-    // The human brain's behaviours and a riding walking strategy, made
-    // once and kept over later activations.
+    // Builds the human brain's behaviours; the riding walking strategy is
+    // made by the first activation and kept by later ones.
     void Activate(voArmatureModBase* armature) override;
     void Deactivate() override {}
     bool LeaveAge() override;
