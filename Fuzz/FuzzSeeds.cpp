@@ -53,6 +53,8 @@
 #include "voAvatar/voClothingItem.h"
 #include "voAvatar/voClothingOutfit.h"
 #include "voAvatar/voNPCSpawnMod.h"
+#include "voAvatar/voOneShotMod.h"
+#include "voAvatar/voSeekPointMod.h"
 #include "voAvatar/voTevCoordinateInfo.h"
 #include "voCompression/voZlibCompress.h"
 #include "voDrawable/voActivePrintShape.h"
@@ -1869,6 +1871,32 @@ void CreatureSeeds() {
     fuzz::StopResManager();
 }
 
+// A one-shot point with every setting on and a named seek point, as
+// creatable records (no key), so that the name lengths and flag bytes have
+// real values.
+void AvatarPointSeeds() {
+    voResManager* mgr = fuzz::StartResManager();
+    {
+        crRef<voOneShotMod> mod(new voOneShotMod, crStealRef);
+        mod->SetAnimName("SitDown");
+        mod->SetSeekDuration(2.5f);
+        mod->SetDrivable(true);
+        mod->SetReversable(true);
+        mod->SetSmartSeek(true);
+        mod->SetNoSeek(true);
+        crRAMStream out;
+        mgr->WriteCreatable(&out, mod.Get());
+        Save("creatable", "voOneShotMod-settings", out);
+    }
+    {
+        crRef<voSeekPointMod> point(new voSeekPointMod("Chair"), crStealRef);
+        crRAMStream out;
+        mgr->WriteCreatable(&out, point.Get());
+        Save("creatable", "voSeekPointMod-name", out);
+    }
+    fuzz::StopResManager();
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: FuzzSeeds <output folder>\n");
@@ -1914,6 +1942,7 @@ int main(int argc, char** argv) {
     ClothingSeeds();
     DetectorSeeds();
     CreatureSeeds();
+    AvatarPointSeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }

@@ -363,6 +363,9 @@ void voArmatureModBase::RemoveTarget(voSceneObject* so) {
     // From the top down, each brain is deactivated and released.
     while (!fBrains.empty())
         IPopAndReleaseBrain();
+    // Brains popped this frame may still hold animation instances, which
+    // the master frees below.
+    IReleaseRetiredBrains();
     voAGMasterMod::RemoveTarget(so);
     voAGMasterMod::IRegForEval(false);
 }

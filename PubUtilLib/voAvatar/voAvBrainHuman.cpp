@@ -398,7 +398,11 @@ bool voAvBrainHuman::IInitAnimations() {
         return false;
 
     // A second activation rebuilds the list rather than leaking the first.
-    IDeleteBehaviors();
+    // The old behaviours go only once the new ones have attached their
+    // clips: detaching first could drop the last reference on a clip found
+    // above and leave the new behaviours with a freed clip.
+    std::vector<voArmatureBehavior*> old;
+    old.swap(fBehaviors);
     fBehaviors.assign(kHuBehaviorMax, nullptr);
     using namespace voHumanBehaviors;
     using T = voHBehavior;
@@ -431,6 +435,8 @@ bool voAvBrainHuman::IInitAnimations() {
     make(new MovingTurnRight, nullptr, false, 3.f, 3.f, kMovingTurnRight,
          T::kBehaviorTypeMovingTurnRight);
     make(new PushWalk, pushWalk, true, 3.f, 3.f, kPushWalk, T::kBehaviorTypePushWalk);
+    for (voArmatureBehavior* behavior : old)
+        delete behavior;
     return true;
 }
 

@@ -10,13 +10,17 @@
 #include "voAvatar/voAvBrainCritter.h"
 #include "voAvatar/voAvBrainClimb.h"
 #include "voAvatar/voAvBrainGeneric.h"
+#include "voAvatar/voAvBrainDrive.h"
 #include "voAvatar/voAvBrainHuman.h"
+#include "voAvatar/voAvBrainRideAnimatedPhysical.h"
 #include "voAvatar/voAvTasks.h"
 #include "voAvatar/voAvatarMgr.h"
 #include "voAvatar/voClothingItem.h"
 #include "voAvatar/voClothingMgr.h"
 #include "voAvatar/voClothingOutfit.h"
 #include "voAvatar/voNPCSpawnMod.h"
+#include "voAvatar/voOneShotMod.h"
+#include "voAvatar/voSeekPointMod.h"
 #include "voAvatar/voSwimRegionInterface.h"
 #include "voAvatar/voTevCoordinateInfo.h"
 
@@ -45,3 +49,7 @@ VO_REGISTER_CREATABLE(voNPCSpawnMod);
 VO_REGISTER_CREATABLE(voAnimStage);
 VO_REGISTER_CREATABLE(voAvBrainGeneric);
 VO_REGISTER_CREATABLE(voAvBrainCoop);
+VO_REGISTER_CREATABLE(voOneShotMod);
+VO_REGISTER_CREATABLE(voSeekPointMod);
+VO_REGISTER_CREATABLE(voAvBrainDrive);
+VO_REGISTER_CREATABLE(voAvBrainRideAnimatedPhysical);

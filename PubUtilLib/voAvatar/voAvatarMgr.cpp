@@ -5,6 +5,7 @@
 #include "vnMessage/voPlayerPageMsg.h"
 #include "vnMessage/voTimeMsg.h"
 #include "voAvatar/voArmatureMod.h"
+#include "voAvatar/voOneShotMod.h"
 #include "voDispatchBase.h"
 #include "voMessage/voLoadCloneMsg.h"
 #include "voMessage/voNetClientMgrMsg.h"
@@ -353,6 +354,24 @@ void voAvatarMgr::AddMaintainersMarker(voMaintainersMarkerModifier* marker) {
 
 void voAvatarMgr::RemoveMaintainersMarker(voMaintainersMarkerModifier* marker) {
     std::erase(fMaintainersMarkers, marker);
+}
+
+void voAvatarMgr::AddOneShot(voOneShotMod* oneShot) {
+    voSceneObject* target = oneShot ? oneShot->GetTarget(0) : nullptr;
+    if (!target || !target->GetKey())
+        return;
+    voOneShotMod*& entry = fOneShots[target->GetKey()->GetName()];
+    if (!entry)
+        entry = oneShot;
+}
+
+void voAvatarMgr::RemoveOneShot(voOneShotMod* oneShot) {
+    std::erase_if(fOneShots, [oneShot](const auto& entry) { return entry.second == oneShot; });
+}
+
+voOneShotMod* voAvatarMgr::FindOneShot(const ST::string& name) const {
+    const auto found = fOneShots.find(name);
+    return found != fOneShots.end() ? found->second : nullptr;
 }
 
 // ---- Culture coordinates ----

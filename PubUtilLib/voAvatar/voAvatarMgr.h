@@ -23,6 +23,7 @@
 class crPoint3;
 class voArmatureMod;
 class voMaintainersMarkerModifier;
+class voOneShotMod;
 class voSpawnModifier;
 class voStatusLog;
 class voTevCoordinateInfo;
@@ -102,6 +103,15 @@ public:
     void RemoveMaintainersMarker(voMaintainersMarkerModifier* marker);
     size_t NumMaintainersMarkers() const { return fMaintainersMarkers.size(); }
 
+    // One-shots, by the key name of their first target (ASCII case
+    // ignored). A name already held keeps its first modifier.
+    void AddOneShot(voOneShotMod* oneShot);
+    // Withdraws every entry of the modifier, which is going.
+    void RemoveOneShot(voOneShotMod* oneShot);
+    // The modifier registered under that name, or null.
+    voOneShotMod* FindOneShot(const ST::string& name) const;
+    size_t NumOneShots() const { return fOneShots.size(); }
+
     // Culture coordinates
     // Fills info with the point's coordinates relative to the nearest
     // registered marker, by that marker's calibration; without a marker the
@@ -119,6 +129,7 @@ protected:
     std::vector<voKey> fAvatars;                                   // armature keys, attach order
     std::vector<voSpawnModifier*> fSpawnPoints;                    // not owned
     std::vector<voMaintainersMarkerModifier*> fMaintainersMarkers; // not owned
+    std::map<ST::string, voOneShotMod*, ST::less_i> fOneShots;     // not owned
     std::vector<crRef<voMessage>> fCloneMsgQueue;                  // voLoadCloneMsg, newest last
     voStatusLog* fLog = nullptr;                                   // made by Init
 

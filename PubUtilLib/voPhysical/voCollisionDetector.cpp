@@ -6,6 +6,7 @@
 #include "vnSceneObject/voSceneObject.h"
 #include "voAvatar/voArmatureBrain.h"
 #include "voAvatar/voArmatureMod.h"
+#include "voAvatar/voAvBrainDrive.h"
 #include "voMessage/voActivatorMsg.h"
 #include "voMessage/voCollideMsg.h"
 #include "voStatusLog/voStatusLog.h"
@@ -28,9 +29,8 @@ bool voCollisionDetector::IIsDisabledAvatar(const voKey& key) {
     if (!avatar)
         return false;
     voArmatureBrain* brain = avatar->GetCurrentBrain();
-    // Asked through the interface so that any brain built on the drive
-    // brain counts too.
-    return brain && brain->GetConstInterface(voAvBrainDriveIDX) != nullptr;
+    // Any brain built on the drive brain counts too.
+    return voAvBrainDrive::ConvertNoRef(brain) != nullptr;
 }
 
 bool voCollisionDetector::MsgReceive(voMessage* msg) {

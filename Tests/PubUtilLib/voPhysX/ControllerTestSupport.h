@@ -91,6 +91,39 @@ inline PhysRec DynamicBox(const crPoint3& pos, const crPoint3& half) {
     return r;
 }
 
+// A physical read from its record, as a page gives it.
+inline voPXPhysical* MakePhysical(test::TestResMgr* mgr, const std::string& name,
+                                  const PhysRec& r) {
+    // Read names its own key: the key takes the physical's reference.
+    auto* p = new voPXPhysical;
+    const voKey key = mgr->AddKey(ST::string(name), voPXPhysical::Index());
+    crRAMStream s;
+    mgr->WriteKey(&s, key);
+    s.WriteLE32(0); // no synchronisation flags
+    s.WriteLEFloat(r.mass);
+    s.WriteLEFloat(0.5f);
+    s.WriteLEFloat(0.f);
+    s.WriteByte(voSimDefs::kBoxBounds);
+    s.WriteByte(uint8_t(r.group));
+    s.WriteLE32(0);
+    s.WriteLE16(r.los);
+    mgr->WriteKey(&s, r.object);
+    for (int i = 0; i < 3; ++i)
+        mgr->WriteKey(&s, voKey());
+    for (float v : {r.pos.fX, r.pos.fY, r.pos.fZ, r.rot.fX, r.rot.fY, r.rot.fZ, r.rot.fW})
+        s.WriteLEFloat(v);
+    crBitVector props;
+    for (uint32_t bit : r.props)
+        props.SetBit(bit);
+    props.Write(&s);
+    for (float v : {r.half.fX, r.half.fY, r.half.fZ, 0.f, 0.f, 0.f})
+        s.WriteLEFloat(v);
+    s.Rewind();
+    p->Read(&s, mgr);
+    EXPECT_NE(p->GetActor(), nullptr);
+    return p;
+}
+
 class ControllerFixture : public scenetest::SceneFixture {
 protected:
     void SetUp() override {
@@ -183,34 +216,7 @@ protected:
 
     // A physical read from its record, as a page gives it.
     voPXPhysical* Physical(const std::string& name, const PhysRec& r) {
-        // Read names its own key: the key takes the physical's reference.
-        auto* p = new voPXPhysical;
-        const voKey key = fMgr->AddKey(ST::string(name), voPXPhysical::Index());
-        crRAMStream s;
-        fMgr->WriteKey(&s, key);
-        s.WriteLE32(0); // no synchronisation flags
-        s.WriteLEFloat(r.mass);
-        s.WriteLEFloat(0.5f);
-        s.WriteLEFloat(0.f);
-        s.WriteByte(voSimDefs::kBoxBounds);
-        s.WriteByte(uint8_t(r.group));
-        s.WriteLE32(0);
-        s.WriteLE16(r.los);
-        fMgr->WriteKey(&s, r.object);
-        for (int i = 0; i < 3; ++i)
-            fMgr->WriteKey(&s, voKey());
-        for (float v : {r.pos.fX, r.pos.fY, r.pos.fZ, r.rot.fX, r.rot.fY, r.rot.fZ, r.rot.fW})
-            s.WriteLEFloat(v);
-        crBitVector props;
-        for (uint32_t bit : r.props)
-            props.SetBit(bit);
-        props.Write(&s);
-        for (float v : {r.half.fX, r.half.fY, r.half.fZ, 0.f, 0.f, 0.f})
-            s.WriteLEFloat(v);
-        s.Rewind();
-        p->Read(&s, fMgr);
-        EXPECT_NE(p->GetActor(), nullptr);
-        return p;
+        return MakePhysical(fMgr, name, r);
     }
 
     std::vector<voSceneObject*> fPlaced; // loaded while the test runs

@@ -54,17 +54,6 @@ private:
     std::vector<Got>* fLog;
 };
 
-// A brain that the detectors take for a drive brain.
-class FakeDriveBrain : public avtest::TestBrain {
-public:
-    voCreatable* GetInterface(uint16_t index) override {
-        return index == voAvBrainDriveIDX ? this : TestBrain::GetInterface(index);
-    }
-    const voCreatable* GetConstInterface(uint16_t index) const override {
-        return index == voAvBrainDriveIDX ? this : TestBrain::GetConstInterface(index);
-    }
-};
-
 class DetectorFixture : public avtest::ArmatureFixture {
 protected:
     void SetUp() override {

@@ -2,6 +2,7 @@
 
 #include "support/UserData.h"
 #include "vnFactory/voFactory.h"
+#include "voAvatar/voAvBrainDrive.h"
 
 #include <gtest/gtest.h>
 
@@ -171,7 +172,7 @@ TEST_F(CollisionDetectorTest, AvatarInDriveModeIsRefused) {
     EXPECT_EQ(Take(), (std::vector<std::string>{"A:5", "A:6"}));
 
     // Driving: refused, nothing sent, no bump state.
-    fAvatar->PushBrain(new FakeDriveBrain);
+    fAvatar->PushBrain(new voAvBrainDrive);
     EXPECT_FALSE(det->MsgReceive(enter.Get()));
     Collide(fAvatarObj, false);
     EXPECT_TRUE(Take().empty());
