@@ -54,8 +54,8 @@ protected:
     bool IForwardOrBack() const;
     float ITurn() const;
 
-    voArmatureMod* fAvMod = nullptr;       // not owned
-    voAvBrainSwim* fSwimBrain = nullptr;   // not owned
+    voArmatureMod* fAvMod = nullptr;     // not owned
+    voAvBrainSwim* fSwimBrain = nullptr; // not owned
 };
 
 class voAvBrainSwim : public voArmatureBrain {
@@ -64,7 +64,7 @@ public:
     enum Mode {
         kWading = 0,
         kSwimming2D = 1,
-        kSwimming3D = 2, // never entered
+        kSwimming3D = 2,  // never entered
         kClimbingOut = 3, // never entered
         kAbort = 4,
         kWalking = 5,
@@ -132,9 +132,9 @@ protected:
     bool IIsLocalAvatar() const;
     void IDeleteBehaviors();
 
-    std::unique_ptr<voSwimStrategy> fSwimStrategy; // null until the avatar first swims
-    float fSurfaceDistance = 0.f;                  // feet above the origin; -100 for none
-    voLOSRequestMsg* fSurfaceProbeMsg = nullptr;   // one reference held
+    std::unique_ptr<voSwimStrategy> fSwimStrategy;   // null until the avatar first swims
+    float fSurfaceDistance = 0.f;                    // feet above the origin; -100 for none
+    voLOSRequestMsg* fSurfaceProbeMsg = nullptr;     // one reference held
     voSwimRegionInterface* fCurrentRegion = nullptr; // stays null: the strategy holds the region
     Mode fMode = kWalking;
 };

@@ -77,9 +77,9 @@ crPoint3 voSwimRegionInterface::ICurrentInWorld(const voSceneObject* currentSO,
 // Reads the current object's key; the object arrives through MsgReceive
 // once loaded.
 static voKey IReadCurrentKey(voObjInterface* region, crStream* stream, crResMgr* mgr) {
-    return mgr->ReadKeyNotifyMe(
-        stream, new voGenRefMsg(region->GetKey(), voRefMsg::kOnCreate, -1, -1),
-        voRefFlags::kActiveRef);
+    return mgr->ReadKeyNotifyMe(stream,
+                                new voGenRefMsg(region->GetKey(), voRefMsg::kOnCreate, -1, -1),
+                                voRefFlags::kActiveRef);
 }
 
 // The loaded current object's key, or else the one read: a region written
