@@ -6,6 +6,7 @@
 // avatar that enters water, floats up and drifts with the current.
 #include "SwimTestSupport.h"
 
+#include "CoreLib/stFormat.h"
 #include "support/GameClock.h"
 #include "support/RecordingReceiver.h"
 #include "vfMessage/voArmatureEffectMsg.h"
@@ -15,6 +16,7 @@
 #include "voAvatar/voAvBrainHuman.h"
 #include "voAvatar/voAvBrainSwim.h"
 #include "voAvatar/voMovementStrategy.h"
+#include "voDebugText.h"
 #include "voMessage/voAvatarMsg.h"
 #include "voMessage/voInputEventMsg.h"
 #include "voMessage/voSwimMsg.h"
@@ -544,6 +546,49 @@ TEST_F(SwimBrainTest, EntersWaterSwimsAndDrifts) {
     EXPECT_EQ(fArm->GetBrainCount(), 1u);
     EXPECT_EQ(Plugged(), fWalk);
     fSwim = nullptr;
+}
+
+// The debug writer of the test: the lines queued, with their colours.
+class RecordingText : public voDebugText {
+public:
+    void DrawString(uint16_t, uint16_t y, const ST::string& text, uint32_t color,
+                    uint8_t) override {
+        fLines.push_back(ST::format("{} {x} {}", y, color, text).c_str());
+    }
+    std::vector<std::string> fLines;
+};
+
+// The debug lines: the brain type, the mode (none while walking), depth and
+// buoyancy, the capsule's velocity, then one line per behaviour.
+TEST_F(SwimBrainTest, DebugLines) {
+    MakeAvatar();
+    Enter();
+    Quiet();
+    struct Case {
+        float depth;
+        const char* mode; // null: no mode line
+    } cases[] = {{-100.f, nullptr}, {2.f, "Mode: Wading"}, {6.f, "Mode: Swimming2D"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.depth);
+        Depth(c.depth);
+        RecordingText text;
+        int x = 0, y = 10;
+        fSwim->DumpToDebugDisplay(x, y, 5, text);
+        const size_t head = c.mode ? 4 : 3;
+        ASSERT_EQ(text.fLines.size(), head + S::kSwimBehaviorMax);
+        EXPECT_EQ(text.fLines[0], "10 ff00ffff Brain type: Swim");
+        if (c.mode)
+            EXPECT_EQ(text.fLines[1], std::string("15 ffffffff ") + c.mode);
+        EXPECT_EQ(text.fLines[head - 2].rfind(c.mode ? "20" : "15", 0), 0u);
+        EXPECT_NE(text.fLines[head - 2].find(
+                      ST::format("Distance to surface: {f} Buoyancy: {f}", c.depth, 0.f).c_str()),
+                  std::string::npos)
+            << text.fLines[head - 2];
+        EXPECT_NE(text.fLines[head - 1].find("Linear Velocity: ( 0.00,  0.00,  0.00)"),
+                  std::string::npos)
+            << text.fLines[head - 1];
+        EXPECT_EQ(y, 10 + 5 * int(text.fLines.size()));
+    }
 }
 
 } // namespace
