@@ -13,6 +13,8 @@
 #include "vnInputCore/voControlEventCodes.h"
 #include "vnMessage/voEventCallbackMsg.h"
 #include "vnMessage/voRefMsg.h"
+#include "voAnimation/voMatrixChannel.h"
+#include "voAnimation/voMatrixChannelApplicator.h"
 #include "voAvatar/voAvBrainHuman.h"
 #include "voAvatar/voAvBrainSwim.h"
 #include "voAvatar/voMovementStrategy.h"
@@ -70,15 +72,20 @@ protected:
         fSwim = nullptr;
         fHuman = nullptr;
         SwimFixture::TearDown();
+        fRests.clear(); // the rest poses after the avatars they served
     }
 
     // The test avatar at foot height z with the human brain on its stack.
-    void MakeAvatar(float z = 0.f) {
+    // A walker has a root whose walk moves it 5 feet forward (-Y) a second.
+    void MakeAvatar(float z = 0.f, bool walker = false) {
         voSceneObject* so = nullptr;
         fArm = AddArmature("Avatar" + std::to_string(++fMade), &so);
         Place(so, 0, 0, z);
-        for (const char* base : kClips)
-            DoorClip((std::string("Male") + base).c_str(), "Door");
+        if (walker)
+            WalkerClips(so);
+        else
+            for (const char* base : kClips)
+                DoorClip((std::string("Male") + base).c_str(), "Door");
         auto c = voPhysicalControllerCore::Create(so->GetKey(), 6.f, 2.f);
         ASSERT_NE(c, nullptr);
         c->SetGlobalLoc(so->GetLocalToWorld(), false);
@@ -88,6 +95,44 @@ protected:
         fWalk = fHuman->GetWalkingStrategy();
         ASSERT_NE(fWalk, nullptr);
     }
+    static crAffineParts Rest() {
+        crAffineParts parts;
+        parts.fQ = crQuat(0, 0, 0, 1);
+        parts.fU = crQuat(0, 0, 0, 1);
+        return parts;
+    }
+    void WalkerClips(voSceneObject* so) {
+        auto* root = fMgr->AddLoaded<voAGModifier>(so->GetKeyName() + "Root");
+        root->SetChannelName("Bone_Root");
+        // The modifier never owns its channels: the test holds the rest pose.
+        fRests.emplace_back(new voMatrixConstant("Bone_Root", Rest()), crStealRef);
+        root->SetApplicator(new voMatrixChannelApplicator(fRests.back().Get(), "Bone_Root"));
+        LinkModifier(so, root);
+        for (const char* base : kClips) {
+            const std::string name = std::string("Male") + base;
+            auto* clip = fMgr->AddLoaded<voATCAnim>(name);
+            clip->SetName(name.c_str());
+            clip->SetStart(0.f);
+            clip->SetEnd(1.f);
+            clip->SetLoopEnd(1.f);
+            clip->SetAutoStart(false);
+            auto* compound = new voCompoundController;
+            auto* track = new voLeafController;
+            track->AllocKeys(2, crKeyFrame::kPoint3KeyFrame);
+            auto* keys = track->GetKeys<crPoint3Key>();
+            const float dy = std::string(base) == "Walk" ? -5.f : 0.f;
+            (*keys)[0].fFrame = 0;
+            (*keys)[0].fValue = crPoint3(0, 0, 0);
+            (*keys)[1].fFrame = uint16_t(crKeyFrame::kFramesPerSecond);
+            (*keys)[1].fValue = crPoint3(0, dy, 0);
+            compound->SetPosController(track);
+            auto* channel = new voMatrixControllerChannel(compound, Rest());
+            channel->SetName("Bone_Root");
+            clip->AddApplicator(new voMatrixChannelApplicator(channel, "Bone_Root"));
+            voAGAnim::AddAnim(name.c_str(), clip);
+        }
+    }
+
     // The avatar enters water as a swim detector tells it.
     void Enter(const voKey& region = voKey()) {
         (new voSwimMsg(region, fArm->GetKey(), true, region))->Send();
@@ -133,6 +178,7 @@ protected:
     voAvBrainSwim* fSwim = nullptr;   // held by the stack
     voWalkingStrategy* fWalk = nullptr;
     int fMade = 0;
+    std::vector<crRef<voMatrixConstant>> fRests;
 };
 
 // Entering water pushes the swim brain over the human brain, which keeps
@@ -546,6 +592,46 @@ TEST_F(SwimBrainTest, EntersWaterSwimsAndDrifts) {
     EXPECT_EQ(fArm->GetBrainCount(), 1u);
     EXPECT_EQ(Plugged(), fWalk);
     fSwim = nullptr;
+}
+
+// End to end: the test avatar walks along the floor into a pool whose
+// region tells it (as its detector would) that it entered; it swims and
+// floats up off the floor.
+TEST_F(SwimBrainTest, WalksIntoAPoolAndSwims) {
+    voSceneObject* pool = nullptr;
+    Region("Pool", &pool);
+    // The pool's water begins 3 feet ahead of the avatar (-Y); surface at 6.
+    Body(crPoint3(0, -53, -4), crPoint3(50, 50, 10), voSimDefs::kGroupLOSOnly,
+         voSimDefs::kLOSDBSwimRegion, pool->GetKey());
+    Floor(0.f);
+    MakeAvatar(0.05f, true);
+    fArm->ClearWaitFlags(0xffff);
+    auto step = [&] {
+        Eval(0.2);
+        voSimulationMgr::GetInstance()->Advance(1.f / 60.f);
+        fArm->GetTarget(0)->GetVolatileCoordinateInterface()->FlushTransform();
+    };
+    for (int i = 0; i < 3; ++i)
+        step();
+    ASSERT_TRUE(fWalk->IsOnGround());
+    Hold({B_CONTROL_MOVE_FORWARD});
+    crPoint3 foot;
+    bool entered = false;
+    for (int i = 0; i < 300 && !entered; ++i) {
+        step();
+        fArm->GetController()->GetPositionSim(foot);
+        entered = foot.fY < -3.5f;
+    }
+    ASSERT_TRUE(entered) << "the avatar walked into the pool";
+    Enter(pool->GetKey());
+    Hold({B_CONTROL_MOVE_FORWARD}, false);
+    for (int i = 0; i < 60; ++i)
+        step();
+    EXPECT_TRUE(fSwim->IsSwimming());
+    EXPECT_EQ(Plugged(), fSwim->GetSwimStrategy());
+    fArm->GetController()->GetPositionSim(foot);
+    EXPECT_GT(foot.fZ, 0.5f) << "afloat, off the floor";
+    EXPECT_GT(fSwim->GetSwimStrategy()->GetBuoyancy(), 0.f);
 }
 
 // The debug writer of the test: the lines queued, with their colours.
