@@ -6,6 +6,7 @@
 #include "CoreLib/crStream.h"
 #include "support/RecordBytes.h"
 #include "voAvatar/voMovementStrategy.h"
+#include "voPhysX/voPXSubWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -235,6 +236,43 @@ TEST_F(SwimRegionTest, RegionCapsTheRiseEvenWhenDisabled) {
         EXPECT_NEAR((after.fZ - before.fZ) / dt, c.vz, 0.02f);
         EXPECT_NEAR(after.fX, before.fX, 1e-4f);
     }
+}
+
+// A swimmer in a subworld (a ship turned a quarter turn, 10 feet east)
+// feels the current in the ship's frame: the whirl round the ship's origin
+// and a world stream along +Y, which runs along the ship's -X. Seen from
+// above, the whirl still carries a swimmer north of it west (the ship's
+// -Y).
+TEST_F(SwimRegionTest, CurrentsInASubworldUseItsFrame) {
+    voSceneObject* ship = MakeObject("Ship");
+    crMatrix44 l2w;
+    l2w.SetRotate(2, std::numbers::pi_v<float> / 2);
+    l2w.fMap[0][3] = 10.f;
+    l2w.NotIdentity();
+    crMatrix44 w2l;
+    l2w.GetInverse(&w2l);
+    ship->SetTransform(l2w, w2l);
+    ship->GetVolatileCoordinateInterface()->FlushTransform();
+    LinkInterface(ship, fMgr->AddLoaded<voPXSubWorld>("ShipSub"));
+
+    auto* whirl = Region<voSwimCircularCurrentRegion>("Whirl");
+    whirl->fRotation = 2.f;
+    CurrentObject(whirl, l2w); // the centre at the ship's origin
+    auto* stream = Region<voSwimStraightCurrentRegion>("Stream");
+    stream->fNearVel = stream->fFarVel = 4.f;
+    CurrentObject(stream);
+
+    voPhysicalControllerCore* swimmer = Swimmer(10, 3); // 3 feet north of the centre
+    swimmer->SetSubworld(ship->GetKey());
+    ASSERT_EQ(swimmer->GetSubworldCI(), ship->GetCoordinateInterface());
+    crPoint3 local;
+    swimmer->GetPositionSim(local);
+    ASSERT_NEAR(local.fX, -3.f, 1e-3f); // north in the world is -X aboard
+    ASSERT_NEAR(local.fY, 0.f, 1e-3f);
+    ASSERT_NEAR((l2w * crVector3(0, -1, 0)).fX, -1.f, 1e-5f); // aboard -Y is west
+
+    ExpectNear(Get(whirl, swimmer, 0.1f).linear, crVector3(0, -2, 0));
+    ExpectNear(Get(stream, swimmer, 0.1f).linear, crVector3(-4, 0, 0));
 }
 
 // Records: every field and the current object's key come back, also when
