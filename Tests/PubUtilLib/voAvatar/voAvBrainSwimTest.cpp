@@ -663,8 +663,9 @@ TEST_F(SwimBrainTest, DebugLines) {
         const size_t head = c.mode ? 4 : 3;
         ASSERT_EQ(text.fLines.size(), head + S::kSwimBehaviorMax);
         EXPECT_EQ(text.fLines[0], "10 ff00ffff Brain type: Swim");
-        if (c.mode)
+        if (c.mode) {
             EXPECT_EQ(text.fLines[1], std::string("15 ffffffff ") + c.mode);
+        }
         EXPECT_EQ(text.fLines[head - 2].rfind(c.mode ? "20" : "15", 0), 0u);
         EXPECT_NE(text.fLines[head - 2].find(
                       ST::format("Distance to surface: {f} Buoyancy: {f}", c.depth, 0.f).c_str()),
