@@ -49,12 +49,14 @@
 #include "voAvatar/voAvBrainCritter.h"
 #include "voAvatar/voAvBrainClimb.h"
 #include "voAvatar/voAvBrainHuman.h"
+#include "voAvatar/voAvBrainSwim.h"
 #include "voAvatar/voAvTasks.h"
 #include "voAvatar/voClothingItem.h"
 #include "voAvatar/voClothingOutfit.h"
 #include "voAvatar/voNPCSpawnMod.h"
 #include "voAvatar/voOneShotMod.h"
 #include "voAvatar/voSeekPointMod.h"
+#include "voAvatar/voSwimRegionInterface.h"
 #include "voAvatar/voTevCoordinateInfo.h"
 #include "voCompression/voZlibCompress.h"
 #include "voDrawable/voActivePrintShape.h"
@@ -1897,6 +1899,38 @@ void AvatarPointSeeds() {
     fuzz::StopResManager();
 }
 
+// The current regions with settings of their own and an avatar whose stack
+// holds a swim brain over its human brain, as creatable records (no key).
+void SwimSeeds() {
+    voResManager* mgr = fuzz::StartResManager();
+    const auto save = [mgr](voCreatable* cre, const std::string& name) {
+        crRAMStream out;
+        mgr->WriteCreatable(&out, cre);
+        Save("creatable", name, out);
+    };
+    crRef<voSwimCircularCurrentRegion> whirl(new voSwimCircularCurrentRegion, crStealRef);
+    whirl->fMaxUpwardVel = 2.f;
+    whirl->fRotation = 3.f;
+    whirl->fPullNearDistSq = 4.f;
+    whirl->fPullNearVel = 1.f;
+    whirl->fPullFarDistSq = 16.f;
+    whirl->fPullFarVel = -1.f;
+    whirl->SetProperty(voSwimRegionInterface::kDisable, true);
+    save(whirl.Get(), "voSwimCircularCurrentRegion-pull");
+    crRef<voSwimStraightCurrentRegion> stream(new voSwimStraightCurrentRegion, crStealRef);
+    stream->fNearDist = -2.f;
+    stream->fNearVel = 5.f;
+    stream->fFarDist = 10.f;
+    stream->fFarVel = 0.5f;
+    save(stream.Get(), "voSwimStraightCurrentRegion-speeds");
+    crRef<voArmatureMod> avatar(new voArmatureMod, crStealRef);
+    avatar->AddMesh(voKey());
+    avatar->PushBrain(new voAvBrainHuman); // the stack takes the references
+    avatar->PushBrain(new voAvBrainSwim);
+    save(avatar.Get(), "voArmatureMod-swimming");
+    fuzz::StopResManager();
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: FuzzSeeds <output folder>\n");
@@ -1943,6 +1977,7 @@ int main(int argc, char** argv) {
     DetectorSeeds();
     CreatureSeeds();
     AvatarPointSeeds();
+    SwimSeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }

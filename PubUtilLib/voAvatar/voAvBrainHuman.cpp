@@ -11,6 +11,7 @@
 #include "voAnimation/voAGModifier.h"
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voAvBrainClimb.h"
+#include "voAvatar/voAvBrainSwim.h"
 #include "voAvatar/voAvTasks.h"
 #include "voAvatar/voAvatarMgr.h"
 #include "voAvatar/voHumanBehaviors.h"
@@ -268,9 +269,14 @@ bool voAvBrainHuman::MsgReceive(voMessage* msg) {
         return IHandleControlMsg(control);
     if (auto* climb = voClimbMsg::ConvertNoRef(msg))
         return IHandleClimbMsg(climb);
-    if (voSwimMsg::ConvertNoRef(msg)) {
-        // Entering water hands the avatar to the swim brain, which a later
-        // step of the avatar code supplies; either way the message is ours.
+    if (auto* swim = voSwimMsg::ConvertNoRef(msg)) {
+        // Entering water hands the avatar to the swim brain, told first;
+        // either way the message is ours.
+        if (swim->GetIsEntering() && fArmature) {
+            auto* brain = new voAvBrainSwim; // the stack takes this reference
+            brain->MsgReceive(swim);
+            fArmature->PushBrain(brain);
+        }
         return true;
     }
     if (auto* ride = voRideAnimatedPhysMsg::ConvertNoRef(msg)) {

@@ -13,6 +13,7 @@
 #include "voAvatar/voAvBrainDrive.h"
 #include "voAvatar/voAvBrainHuman.h"
 #include "voAvatar/voAvBrainRideAnimatedPhysical.h"
+#include "voAvatar/voAvBrainSwim.h"
 #include "voAvatar/voAvTasks.h"
 #include "voAvatar/voAvatarMgr.h"
 #include "voAvatar/voClothingItem.h"
@@ -32,13 +33,15 @@ VO_REGISTER_CREATABLE(voClothingItem);
 VO_REGISTER_CREATABLE(voClothingBase);
 VO_REGISTER_CREATABLE(voClothingMgr);
 VO_REGISTER_CREATABLE(voClothingOutfit);
-// Known by name and bases; its record comes with the current regions.
-VO_REGISTER_ABSTRACT(voSwimRegionInterface);
+VO_REGISTER_CREATABLE(voSwimRegionInterface);
+VO_REGISTER_CREATABLE(voSwimCircularCurrentRegion);
+VO_REGISTER_CREATABLE(voSwimStraightCurrentRegion);
 // Bases of every brain and task: made only as their subclasses.
 VO_REGISTER_ABSTRACT(voArmatureBrain);
 VO_REGISTER_ABSTRACT(voAvTask);
 VO_REGISTER_CREATABLE(voAvBrainHuman);
 VO_REGISTER_CREATABLE(voAvBrainClimb);
+VO_REGISTER_CREATABLE(voAvBrainSwim);
 VO_REGISTER_CREATABLE(voAvAnimTask);
 VO_REGISTER_CREATABLE(voAvTaskBrain);
 VO_REGISTER_CREATABLE(voAvSeekTask);
