@@ -4,6 +4,7 @@
 #pragma once
 
 #include "voAvatar/voArmatureBrain.h"
+#include "voAvatar/voArmatureEffects.h"
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voArmatureModBase.h"
 #include "voAvatar/voAvBrainHuman.h"
@@ -34,3 +35,7 @@ VO_REGISTER_CREATABLE(voAvTaskBrain);
 VO_REGISTER_CREATABLE(voAvSeekTask);
 VO_REGISTER_CREATABLE(voAvOneShotTask);
 VO_REGISTER_CREATABLE(voTevCoordinateInfo);
+VO_REGISTER_CREATABLE(voArmatureEffectsMgr);
+// Base of the effects: made only as its subclasses.
+VO_REGISTER_ABSTRACT(voArmatureEffect);
+VO_REGISTER_CREATABLE(voArmatureEffectFootSound);
