@@ -15,6 +15,7 @@
 #include "voAnimation/voAGModifier.h"
 #include "voAnimation/voMatrixChannelApplicator.h"
 #include "voAvatar/voArmatureBrain.h"
+#include "voAvatar/voArmatureEffects.h"
 #include "voAvatar/voAvBrainHuman.h"
 #include "voAvatar/voAvatarMgr.h"
 #include "voAvatar/voClothingOutfit.h"
@@ -386,6 +387,9 @@ bool voArmatureMod::LeaveAge() {
         fController->LeaveAge();
     if (fFollowerParticleSystemSO)
         ISendFollowerClone(fFollowerParticleSystemSO, GetKey(), false);
+    // The surfaces of the age left behind mean nothing in the next one.
+    if (fEffects)
+        fEffects->ResetEffects();
     return true;
 }
 
@@ -635,33 +639,6 @@ void voArmatureMod::ICustomizeApplicator() {
         boneRoot->SetApplicator(made);
     }
     fWaitFlags &= static_cast<uint16_t>(~kNeedApplicator);
-}
-
-// ---- Messages --------------------------------------------------------------------
-
-bool voArmatureMod::MsgReceive(voMessage* msg) {
-    if (voArmatureBrain* top = GetCurrentBrain()) {
-        if (top->MsgReceive(msg))
-            return true;
-    }
-    if (auto* state = voAvatarInputStateMsg::ConvertNoRef(msg))
-        return IHandleInputStateMsg(state);
-    if (auto* ctrl = voControlEventMsg::ConvertNoRef(msg))
-        return IHandleControlMsg(ctrl);
-    if (auto* ref = voGenRefMsg::ConvertNoRef(msg); ref && ref->GetType() == -1) {
-        const bool on = ref->GetContext() & (voRefMsg::kOnCreate | voRefMsg::kOnRequest);
-        crKeyedObject* obj = ref->GetRef();
-        if (auto* outfit = voClothingOutfit::ConvertNoRef(obj)) {
-            fClothingOutfit = on ? outfit : nullptr;
-            outfit->SetAvatar(on ? this : nullptr);
-            return true;
-        }
-        if (obj && obj->ClassIndex() == voArmatureEffectsMgrIDX) {
-            fEffects = on ? obj : nullptr;
-            return true;
-        }
-    }
-    return voAGMasterMod::MsgReceive(msg);
 }
 
 // ---- Record --------------------------------------------------------------------
