@@ -1,0 +1,295 @@
+// The armature's own message handling: the top brain first, then enable,
+// stealth, particle transfer, link, load and age messages in their order,
+// and what it consumes without effect.
+#include "AvatarTestSupport.h"
+
+#include "support/AvatarDoubles.h"
+#include "support/NetAppDouble.h"
+#include "support/RecordingReceiver.h"
+#include "vnInputCore/voControlEventCodes.h"
+#include "vnMessage/voEnableMsg.h"
+#include "voAvatar/voArmatureEffects.h"
+#include "voAvatar/voClothingOutfit.h"
+#include "voAvatar/voHumanBehaviors.h"
+#include "voMessage/voAgeLoadedMsg.h"
+#include "voMessage/voAvatarMsg.h"
+#include "voMessage/voInputEventMsg.h"
+#include "voMessage/voLinkEffectsMsg.h"
+#include "voMessage/voLoadAgeMsg.h"
+#include "voMessage/voLoadCloneMsg.h"
+#include "voMessage/voParticleUpdateMsg.h"
+#include "voMessage/voSwimMsg.h"
+#include "voParticleSystem/voParticleEmitter.h"
+#include "voParticleSystem/voParticleGenerator.h"
+#include "voParticleSystem/voParticleSystem.h"
+
+#include <gtest/gtest.h>
+
+using namespace avtest;
+
+namespace {
+
+inline constexpr uint16_t ConsumingBrainIDX = 0x05E1;
+inline constexpr uint16_t CountingGeneratorIDX = 0x05E2;
+
+// A brain that takes every control event.
+class ConsumingBrain : public TestBrain {
+    VO_CREATABLE(ConsumingBrain, TestBrain)
+public:
+    using TestBrain::TestBrain;
+    bool MsgReceive(voMessage* msg) override {
+        return voControlEventMsg::ConvertNoRef(msg) || TestBrain::MsgReceive(msg);
+    }
+};
+
+// A generator that notes how many particles it was asked to make.
+class CountingGenerator : public voParticleGenerator {
+    VO_CREATABLE(CountingGenerator, voParticleGenerator)
+public:
+    bool AddAutoParticles(voParticleEmitter*, float, uint32_t numForced) override {
+        fForced += numForced;
+        return true;
+    }
+    void UpdateParam(uint32_t paramID, float value) override {
+        if (paramID == voParticleUpdateMsg::kParamEnabled)
+            fEnabled = value != 0.f;
+    }
+    uint32_t fForced = 0;
+    bool fEnabled = true;
+};
+
+class ArmatureMessagesTest : public ArmatureFixture {
+protected:
+    void SetUp() override {
+        ArmatureFixture::SetUp();
+        fArm = AddArmature("Avatar", &fSO);
+        fArm->ClearWaitFlags(0xFFFF);
+    }
+    void TearDown() override {
+        for (auto& [so, sys] : fSystems)
+            so->RemoveModifier(sys), sys->RemoveTarget(so);
+        ArmatureFixture::TearDown();
+    }
+
+    // Delivered as the dispatcher delivers it; gives the armature's answer.
+    bool Deliver(voMessage* msg) {
+        crRef<voMessage> held(msg, crStealRef);
+        return fArm->MsgReceive(msg);
+    }
+    voEnableMsg* Enable(std::initializer_list<int> cmds) {
+        auto* msg = new voEnableMsg;
+        for (int cmd : cmds)
+            msg->SetCmd(cmd);
+        return msg;
+    }
+    voAvatarStealthModeMsg* Stealth(const voKey& sender, uint8_t mode, int32_t level) {
+        auto* msg = new voAvatarStealthModeMsg;
+        msg->SetSender(sender);
+        msg->fMode = mode;
+        msg->fLevel = level;
+        return msg;
+    }
+    // A particle system of one emitter holding `count` of `capacity`
+    // particles, on so.
+    voParticleSystem* AddSystem(voSceneObject* so, uint32_t capacity, uint32_t count) {
+        auto* sys = fMgr->AddLoaded<voParticleSystem>(so->GetKeyName() + "Sys");
+        sys->Init(1, 1, 100, 1, nullptr, nullptr, nullptr, nullptr, nullptr);
+        auto* em = new voParticleEmitter;
+        em->Init(sys, capacity, 0, voParticleEmitter::kNeedsUpdate, crColorRGBA(1, 1, 1, 1),
+                 new CountingGenerator);
+        for (uint32_t i = 0; i < count; ++i)
+            em->AddParticle(crPoint3(float(i), 0.f, 0.f), crVector3(), 0, 1.f, 1.f, 1.f, 1.f, 10.f,
+                            crPoint3(), 0, 0.f);
+        sys->AddEmitter(em);
+        so->AddModifier(sys);
+        fSystems.emplace_back(so, sys);
+        return sys;
+    }
+    static CountingGenerator* Gen(voParticleSystem* sys) {
+        return static_cast<CountingGenerator*>(sys->GetEmitter(0)->GetGenerator());
+    }
+
+    test::NetAppScope fApp;
+    test::TestAvatarMgr fAvatars;
+    voSceneObject* fSO = nullptr;
+    voArmatureMod* fArm = nullptr;
+    std::vector<std::pair<voSceneObject*, voParticleSystem*>> fSystems;
+    Log fLog;
+};
+
+// A control event the top brain takes never sets an input flag.
+TEST_F(ArmatureMessagesTest, BrainConsumedControlNeverReachesInput) {
+    auto* control = [](bool on) {
+        auto* msg = new voControlEventMsg;
+        msg->SetControlCode(B_CONTROL_MOVE_FORWARD);
+        msg->SetControlActivated(on);
+        return msg;
+    }(true);
+    crRef<voControlEventMsg> held(control, crStealRef);
+    fArm->PushBrain(new ConsumingBrain("top", &fLog));
+    EXPECT_TRUE(fArm->MsgReceive(control));
+    EXPECT_FALSE(fArm->ForwardKeyDown());
+
+    fArm->PushBrain(new TestBrain("plain", &fLog));
+    EXPECT_TRUE(fArm->MsgReceive(control));
+    EXPECT_TRUE(fArm->ForwardKeyDown());
+}
+
+// Drawing follows kEnable only when it differs from kDisable; physics is
+// switched and the message goes on.
+TEST_F(ArmatureMessagesTest, EnableMessages) {
+    using E = voEnableMsg;
+    EXPECT_TRUE(Deliver(Enable({E::kDrawable, E::kEnable, E::kDisable})));
+    EXPECT_TRUE(Deliver(Enable({E::kDrawable})));
+    EXPECT_TRUE(fArm->IsDrawEnabled());
+
+    EXPECT_TRUE(Deliver(Enable({E::kDrawable, E::kDisable})));
+    EXPECT_EQ(fArm->GetDisabledDraw(), voArmatureModBase::kDisableReasonUnknown);
+    EXPECT_TRUE(Deliver(Enable({E::kDrawable, E::kEnable})));
+    EXPECT_TRUE(fArm->IsDrawEnabled());
+
+    Deliver(Enable({E::kPhysical, E::kDisable}));
+    EXPECT_EQ(fArm->GetDisabledPhysics(), voArmatureModBase::kDisableReasonUnknown);
+    EXPECT_TRUE(fArm->IsDrawEnabled());
+    Deliver(Enable({E::kPhysical, E::kEnable}));
+    EXPECT_TRUE(fArm->IsPhysicsEnabled());
+}
+
+// Only the avatar's own scene object changes its stealth, and only with a
+// new mode or level; cloaking hides it, marks the update and switches the
+// footsteps off.
+TEST_F(ArmatureMessagesTest, StealthFromTheAvatarItself) {
+    auto* effects = fMgr->AddLoaded<voArmatureEffectsMgr>("Effects");
+    fMgr->SendRef(effects->GetKey(), new voGenRefMsg(fArm->GetKey(), voRefMsg::kOnCreate, -1, -1),
+                  voRefFlags::kActiveRef);
+    using S = voAvatarStealthModeMsg;
+    voSceneObject* stranger = MakeObject("Stranger");
+
+    EXPECT_FALSE(Deliver(Stealth(stranger->GetKey(), S::kStealthCloaked, 3)));
+    EXPECT_FALSE(Deliver(Stealth(fSO->GetKey(), S::kStealthVisible, 0)));
+    EXPECT_TRUE(fArm->IsDrawEnabled());
+    EXPECT_TRUE(effects->IsEnabled());
+
+    EXPECT_TRUE(Deliver(Stealth(fSO->GetKey(), S::kStealthCloaked, 3)));
+    EXPECT_EQ(fArm->GetDisabledDraw(), voArmatureModBase::kDisableReasonQSA);
+    EXPECT_FALSE(effects->IsEnabled());
+    EXPECT_TRUE(fApp->Logged("ArmatureMod: rcvd avatarStealth msg, cloaked=true"));
+    // The same again changes nothing.
+    EXPECT_FALSE(Deliver(Stealth(fSO->GetKey(), S::kStealthCloaked, 3)));
+
+    // Cloaked but seen: drawn, footsteps back.
+    EXPECT_TRUE(Deliver(Stealth(fSO->GetKey(), S::kStealthCloakedButSeen, 3)));
+    EXPECT_TRUE(fArm->IsDrawEnabled());
+    EXPECT_TRUE(effects->IsEnabled());
+    EXPECT_TRUE(fApp->Logged("ArmatureMod: rcvd avatarStealth msg, cloaked=false"));
+}
+
+// Particles move from the end of the source's first emitter into the
+// follower's free places; the rest of the count is generated.
+TEST_F(ArmatureMessagesTest, ParticleTransferMovesWhatFitsAndGeneratesTheRest) {
+    voKey sourceKey;
+    voSceneObject* source = MakeObject("Sparks");
+    sourceKey = source->GetKey();
+    voUoid cloneUoid = sourceKey->GetUoid();
+    cloneUoid.SetClone(7, 1);
+    const voKey cloneKey = fMgr->AddKey(cloneUoid);
+    auto* follower = new voSceneObject;
+    follower->SetKey(cloneKey);
+
+    voParticleSystem* from = AddSystem(source, 20, 20);
+    voParticleSystem* to = AddSystem(follower, 8, 4);
+    fArm->SetFollowerParticleSystemSO(follower);
+
+    EXPECT_TRUE(
+        Deliver(new voParticleTransferMsg(voKey(), fArm->GetKey(), nullptr, sourceKey, 10)));
+    EXPECT_EQ(to->GetEmitter(0)->GetNumValidParticles(), 8u);
+    EXPECT_EQ(from->GetEmitter(0)->GetNumValidParticles(), 16u);
+    EXPECT_EQ(Gen(to)->fForced, 6u);
+    // The moved particles are the source's last four.
+    EXPECT_FLOAT_EQ(to->GetEmitter(0)->GetParticleArray()[4].fPos.fX, 16.f);
+    EXPECT_FLOAT_EQ(to->GetEmitter(0)->GetParticleArray()[7].fPos.fX, 19.f);
+
+    // Full follower: everything is generated.
+    EXPECT_TRUE(Deliver(new voParticleTransferMsg(voKey(), fArm->GetKey(), nullptr, sourceKey, 3)));
+    EXPECT_EQ(from->GetEmitter(0)->GetNumValidParticles(), 16u);
+    EXPECT_EQ(Gen(to)->fForced, 9u);
+    fArm->SetFollowerParticleSystemSO(nullptr);
+}
+
+// Links of this avatar tell the notification receivers; another avatar's
+// link is consumed without a word.
+TEST_F(ArmatureMessagesTest, LinkEffectsFireBehaviourNotifications) {
+    auto* camera = fMgr->AddLoaded<test::RecordingReceiver>("Camera");
+    fArm->GetNotifyKeys().push_back(camera->GetKey());
+    std::vector<std::pair<uint32_t, bool>> seen;
+    camera->fOnReceive = [&](voMessage* msg) {
+        if (auto* note = voAvatarBehaviorNotifyMsg::ConvertNoRef(msg))
+            seen.emplace_back(note->fType, note->state);
+    };
+    auto link = [&](const voKey& who, bool leaving) {
+        auto* msg = new voLinkEffectBCMsg;
+        msg->fLinkKey = who;
+        msg->SetLinkFlag(voLinkEffectBCMsg::kLeavingAge, leaving);
+        msg->Send(fArm->GetKey());
+    };
+    voSceneObject* other = MakeObject("Other");
+    link(other->GetKey(), true);
+    EXPECT_FALSE(fArm->IsMidLink());
+    link(fSO->GetKey(), true);
+    EXPECT_TRUE(fArm->IsMidLink());
+    link(fSO->GetKey(), false);
+    (new voLinkInDoneMsg)->Send(fArm->GetKey());
+
+    const std::vector<std::pair<uint32_t, bool>> expected = {
+        {voHBehavior::kBehaviorTypeLinkOut, true},
+        {voHBehavior::kBehaviorTypeLinkIn, true},
+        {voHBehavior::kBehaviorTypeLinkIn, false},
+    };
+    EXPECT_EQ(seen, expected);
+    ASSERT_FALSE(camera->fReceived.empty());
+    EXPECT_EQ(camera->fReceived.back().fSender, fArm->GetKey());
+}
+
+// Commands, subworlds without a controller and clothing files without an
+// outfit are taken and change nothing.
+TEST_F(ArmatureMessagesTest, ConsumedWithoutEffect) {
+    voATCAnim* clip = DoorClip("MaleWave", "Door");
+    voAGAnimInstance* inst = fArm->AttachAnimationBlended(clip, 1.f);
+    ASSERT_NE(inst, nullptr);
+    ASSERT_NE(inst->GetTimeConvert(), nullptr);
+    auto* cmd = new voAnimCmdMsg(voKey(), fArm->GetKey());
+    cmd->SetCmd(voAnimCmdMsg::kContinue);
+    cmd->SetAnimName("MaleWave");
+    EXPECT_TRUE(Deliver(cmd));
+    EXPECT_TRUE(inst->GetTimeConvert()->IsStopped());
+
+    EXPECT_TRUE(Deliver(new voSubWorldMsg(voKey(), fArm->GetKey(), fSO->GetKey())));
+    EXPECT_TRUE(Deliver(new voLoadClothingMsg(voFileName("outfit.clo"))));
+
+    auto* outfit = fMgr->AddLoaded<voClothingOutfit>("Outfit");
+    fMgr->SendRef(outfit->GetKey(), new voGenRefMsg(fArm->GetKey(), voRefMsg::kOnCreate, -1, -1),
+                  voRefFlags::kActiveRef);
+    ASSERT_EQ(fArm->GetClothingOutfit(), outfit);
+    EXPECT_EQ(outfit->GetAvatar(), fArm);
+    EXPECT_TRUE(Deliver(new voLoadClothingMsg(voFileName("outfit.clo"))));
+    EXPECT_EQ(outfit->GetClothingFile(), voFileName("outfit.clo"));
+
+    auto* drop = new voGenRefMsg(fArm->GetKey(), voRefMsg::kOnRemove, -1, -1);
+    drop->SetRef(outfit);
+    EXPECT_TRUE(Deliver(drop));
+    EXPECT_EQ(fArm->GetClothingOutfit(), nullptr);
+    EXPECT_EQ(outfit->GetAvatar(), nullptr);
+}
+
+// A load report names the user text and carries a message the avatar
+// handles as its own.
+TEST_F(ArmatureMessagesTest, LoadAvatarTakesItsUserTextAndTrigger) {
+    auto* load = new voLoadAvatarMsg(fSO->GetKey(), voKey(), 0, true, true, "guide");
+    auto* trigger = Enable({voEnableMsg::kDrawable, voEnableMsg::kDisable});
+    load->SetTriggerMsg(trigger);
+    trigger->UnRef();
+    EXPECT_TRUE(Deliver(load));
+    EXPECT_EQ(fArm->GetDisabledDraw(), voArmatureModBase::kDisableReasonUnknown);
+}
+
+} // namespace
