@@ -6,11 +6,14 @@
 #include "PubUtilLib/voAudio/AudioTestSupport.h"
 #include "support/UserData.h"
 #include "vfAudio/vfAudioCreatable.h"
+#include "vfMessage/voArmatureEffectMsg.h"
+#include "vnMessage/voRefMsg.h"
 #include "vnSceneObject/voAudioInterface.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "voAudible/voAudibleCreatable.h"
 #include "voAudible/voWinAudible.h"
 #include "voAudio/vogAudioSys.h"
+#include "voAvatar/voArmatureEffects.h"
 #include "voMessage/voAnimCmdMsg.h"
 
 #include <gtest/gtest.h>
@@ -295,6 +298,57 @@ TEST(voRandomSoundModTest, RecordRoundTripsAndDamagedCountsAreRefused) {
         EXPECT_EQ(reader->GetNumGroups(), 0u) << bad;
         EXPECT_EQ(test::RefusalLines().size(), before + 1) << bad;
     }
+}
+
+// The avatar's footstep effect plays the random-sound modifier of the
+// surface on top of its stack, switching the group by the kind of step,
+// only while audio runs and the surface is active.
+TEST(voRandomSoundModTest, FootstepEffectPlaysTheCurrentSurfacesModifier) {
+    auto run = [](bool audio) {
+        return InChild(0, [audio](std::ostream& out) {
+            if (audio)
+                audiotest::StartAudio();
+            auto* mgr = static_cast<test::TestResMgr*>(crgResMgr::ResMgr());
+            Rig rig(3, voRandomCommandMod::kOneCmd | voRandomCommandMod::kSequential);
+            voRandomSoundModGroup walk, run, turn;
+            walk.fIndices = {0};
+            run.fIndices = {1};
+            turn.fIndices = {2};
+            rig.fModifier->SetGroups({walk, run, turn});
+            rig.Wake(); // plays once and stops, as footstep modifiers wait
+
+            voKey footKey, regionKey;
+            auto* foot = mgr->AddLoaded<voArmatureEffectFootSound>("FootstepSounds", &footKey);
+            mgr->AddLoaded<voSceneObject>("StoneRegion", &regionKey);
+            mgr->SendRef(
+                rig.fMod,
+                new voGenRefMsg(footKey, voRefMsg::kOnCreate, voArmatureEffectsMgr::kFootStone, -1),
+                voRefFlags::kActiveRef);
+            auto step = [&](int8_t idx) {
+                crRef<voArmatureEffectMsg> msg(new voArmatureEffectMsg, crStealRef);
+                msg->fTriggerIdx = idx;
+                foot->HandleTrigger(msg.Get());
+                out << int(rig.fModifier->GetCurrentGroup()) << rig.Sound(1)->IsPlaying()
+                    << rig.Sound(2)->IsPlaying() << " ";
+            };
+            step(1); // no surface yet: silent
+            crRef<voArmatureEffectStateMsg> stone(new voArmatureEffectStateMsg, crStealRef);
+            stone->SetSender(regionKey);
+            stone->fSurface = voArmatureEffectsMgr::kFootStone;
+            stone->fAddSurface = true;
+            foot->HandleTrigger(stone.Get());
+            foot->SetSurfaceActive(voArmatureEffectsMgr::kFootStone, false);
+            step(1); // inactive surface
+            foot->SetSurfaceActive(voArmatureEffectsMgr::kFootStone, true);
+            step(1);
+            step(9);  // no such group: the group stays
+            step(-1); // no kind of step: the group stays
+            step(2);
+            out << (foot->GetMod(voArmatureEffectsMgr::kFootStone) == rig.fModifier);
+        });
+    };
+    EXPECT_EQ(run(true), "000 000 110 110 110 211 1");
+    EXPECT_EQ(run(false), "000 000 000 000 000 000 1");
 }
 
 } // namespace
