@@ -86,6 +86,9 @@ voArmatureMod::~voArmatureMod() {
     // pointing at an armature that is gone.
     if (fClothingOutfit)
         fClothingOutfit->SetAvatar(nullptr);
+    // Likewise the effects manager, whose stealth check asks its armature.
+    if (fEffects)
+        fEffects->SetArmature(nullptr);
 }
 
 voSceneObject* voArmatureMod::FindBone(const ST::string& name) {

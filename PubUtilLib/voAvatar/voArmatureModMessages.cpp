@@ -325,6 +325,8 @@ bool voArmatureMod::IHandleLoadClone(voLoadCloneMsg* msg) {
         voParticleSystem* sys = ParticleSystemOf(clone);
         if (!sys)
             return false;
+        // Where the clone stood before it joins the avatar.
+        const crVector3 oldPos = clone->GetLocalToWorld().GetTranslate();
         // The clone only takes particles handed over; it makes none itself.
         for (uint32_t i = 0; i < sys->GetNumValidEmitters(); ++i) {
             if (voParticleGenerator* gen = sys->GetEmitter(i)->GetGenerator())
@@ -339,7 +341,6 @@ bool voArmatureMod::IHandleLoadClone(voLoadCloneMsg* msg) {
             mgr->AddViaNotify(
                 cloneKey, new voAttachMsg(target->GetKey(), nullptr, voRefMsg::kOnRequest, voKey()),
                 voRefFlags::kActiveRef);
-        const crVector3 oldPos = clone->GetLocalToWorld().GetTranslate();
         fFollowerParticleSystemSO = clone;
         sys->SetMiscFlags(sys->GetMiscFlags() | voParticleSystem::kParticleSystemAlwaysUpdate);
         sys->TranslateAllParticles(avatarL2W.GetTranslate() - oldPos);

@@ -292,4 +292,47 @@ TEST_F(ArmatureMessagesTest, LoadAvatarTakesItsUserTextAndTrigger) {
     EXPECT_EQ(fArm->GetDisabledDraw(), voArmatureModBase::kDisableReasonUnknown);
 }
 
+// A clone with a particle system that loads becomes the avatar's follower:
+// its generators stop, its particles move to the avatar, and the trigger
+// that asked for it runs, except while the initial age state loads. Its
+// unloading lets it go; any other clone goes on to the master.
+TEST_F(ArmatureMessagesTest, FollowerParticleCloneLoadsAndUnloads) {
+    Place(fSO, 10, 0, 0);
+    voSceneObject* clone = MakeObject("SparksClone");
+    voSceneObject* plain = MakeObject("PlainClone");
+    voParticleSystem* sys = AddSystem(clone, 8, 1); // one particle at x 0
+    auto load = [&](voSceneObject* so, bool loading, bool initialState) {
+        fApp->SetFlagsBit(voNetClientApp::kLoadingInitialAgeState, initialState);
+        auto* msg = new voLoadCloneMsg(so->GetKey(), voKey(), 0, loading);
+        auto* trigger = Enable({voEnableMsg::kDrawable, voEnableMsg::kDisable});
+        msg->SetTriggerMsg(trigger);
+        trigger->UnRef();
+        return Deliver(msg);
+    };
+
+    EXPECT_FALSE(load(plain, true, false));
+    EXPECT_TRUE(plain->GetSynchFlags() & voSynchedObject::kAllStateIsVolatile);
+    EXPECT_EQ(fArm->GetFollowerParticleSystemSO(), nullptr);
+
+    EXPECT_TRUE(load(clone, true, true));
+    EXPECT_EQ(fArm->GetFollowerParticleSystemSO(), clone);
+    EXPECT_TRUE(clone->GetSynchFlags() & voSynchedObject::kAllStateIsVolatile);
+    EXPECT_FALSE(Gen(sys)->fEnabled);
+    EXPECT_TRUE(sys->GetAttachedToAvatar());
+    EXPECT_TRUE(sys->GetMiscFlags() & voParticleSystem::kParticleSystemAlwaysUpdate);
+    EXPECT_FLOAT_EQ(sys->GetEmitter(0)->GetParticleArray()[0].fPos.fX, 10.f);
+    EXPECT_TRUE(fArm->IsDrawEnabled()); // the initial state was loading
+
+    EXPECT_TRUE(load(clone, true, false));
+    EXPECT_EQ(fArm->GetDisabledDraw(), voArmatureModBase::kDisableReasonUnknown);
+
+    EXPECT_FALSE(load(plain, false, false));
+    EXPECT_EQ(fArm->GetFollowerParticleSystemSO(), clone);
+    // Detached, the clone's last reference goes with it.
+    fSystems.clear();
+    EXPECT_TRUE(load(clone, false, false));
+    EXPECT_EQ(fArm->GetFollowerParticleSystemSO(), nullptr);
+    fApp->SetFlagsBit(voNetClientApp::kLoadingInitialAgeState, false);
+}
+
 } // namespace
