@@ -335,4 +335,39 @@ TEST_F(ArmatureMessagesTest, FollowerParticleCloneLoadsAndUnloads) {
     fApp->SetFlagsBit(voNetClientApp::kLoadingInitialAgeState, false);
 }
 
+// An age that finished loading sends the avatar's physical state at once,
+// whatever was pending; an unloaded age sends nothing.
+TEST_F(ArmatureMessagesTest, AgeLoadedSendsThePhysicalState) {
+    fAvatars.fLocal = fArm;
+    voSynchedObject::PushSynchDisabled(false);
+    fApp->fOwned = voSynchedObject::kYes;
+    std::vector<voSynchedObject::StateDefn> none;
+    voSynchedObject::ClearDirtyState(none);
+    auto sent = [&] {
+        size_t n = 0;
+        for (size_t i = 0; i < voSynchedObject::GetNumDirtyStates(); ++i) {
+            const auto& state = voSynchedObject::GetDirtyState(i);
+            if (state.fObjKey == fSO->GetKey() && state.fSDLName == "AvatarPhysical")
+                ++n;
+        }
+        voSynchedObject::ClearDirtyState(none);
+        return n;
+    };
+    fArm->SynchIfLocal(100.0);
+    fArm->SynchIfLocal(100.5);
+    sent();
+    ASSERT_TRUE(fArm->IsPendingSynch());
+
+    auto* unloaded = new voAgeLoadedMsg;
+    unloaded->fLoaded = false;
+    EXPECT_TRUE(Deliver(unloaded));
+    EXPECT_EQ(sent(), 0u);
+    EXPECT_TRUE(fArm->IsPendingSynch());
+
+    EXPECT_TRUE(Deliver(new voAgeLoadedMsg));
+    EXPECT_EQ(sent(), 1u);
+    EXPECT_FALSE(fArm->IsPendingSynch());
+    voSynchedObject::PopSynchDisabled();
+}
+
 } // namespace
