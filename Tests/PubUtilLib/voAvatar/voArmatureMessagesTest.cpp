@@ -8,6 +8,9 @@
 #include "support/RecordingReceiver.h"
 #include "vnInputCore/voControlEventCodes.h"
 #include "vnMessage/voEnableMsg.h"
+#include "vnMessage/voWarpMsg.h"
+#include "voAnimation/voMatrixChannel.h"
+#include "voAnimation/voMatrixChannelApplicator.h"
 #include "voAvatar/voArmatureEffects.h"
 #include "voAvatar/voClothingOutfit.h"
 #include "voAvatar/voHumanBehaviors.h"
@@ -368,6 +371,42 @@ TEST_F(ArmatureMessagesTest, AgeLoadedSendsThePhysicalState) {
     EXPECT_EQ(sent(), 1u);
     EXPECT_FALSE(fArm->IsPendingSynch());
     voSynchedObject::PopSynchDisabled();
+}
+
+// A correction reaches the root bone's applicator as the message's
+// world-to-local times the avatar's placement; a fresh applicator only
+// notes the first one, which places the avatar. The message goes on.
+TEST_F(ArmatureMessagesTest, CorrectionAfterTheFirstMovesTheRootBone) {
+    voSceneObject* root = nullptr;
+    voArmatureMod* arm = AddArmature("Walker", &root);
+    arm->ClearWaitFlags(voArmatureModBase::kNeedMesh | voArmatureModBase::kNeedPhysics |
+                        voArmatureModBase::kNeedBrainActivation);
+    AddChannelMod(root, "Walker");
+    voSceneObject* bone = MakeObject("WalkerBoneRoot", root);
+    voAGModifier* boneMod = AddChannelMod(bone, "Bone_Root");
+    Frame(1.0 / 30);
+    voMatrixDelayedCorrectionApplicator* app = arm->GetBoneRootAnimator();
+    ASSERT_NE(app, nullptr);
+    voMatrixConstant still("Bone_Root", crAffineParts());
+    app->SetChannel(&still);
+    Place(root, 10, 0, 0);
+
+    auto correct = [&] {
+        crMatrix44 l2w, w2l;
+        l2w.MakeTranslateMat(crVector3(14, 0, 0)); // where the physics has it
+        l2w.GetInverse(&w2l);
+        crRef<voCorrectionMsg> msg(new voCorrectionMsg(arm->GetKey(), l2w, w2l, false), crStealRef);
+        arm->MsgReceive(msg.Get());
+        return fClock.Now();
+    };
+    const double first = correct();
+    app->IApply(boneMod, first + 0.25);
+    EXPECT_FLOAT_EQ(X(bone), 0.f);
+
+    const double start = correct();
+    app->IApply(boneMod, start + 0.25);
+    EXPECT_NEAR(X(bone), -3.f, 1e-4); // three quarters of 10 - 14 left
+    app->SetChannel(nullptr);
 }
 
 } // namespace
