@@ -15,7 +15,6 @@
 #include "voAnimation/voAGModifier.h"
 #include "voAnimation/voMatrixChannelApplicator.h"
 #include "voAvatar/voArmatureBrain.h"
-#include "voAvatar/voArmatureEffects.h"
 #include "voAvatar/voAvBrainHuman.h"
 #include "voAvatar/voAvatarMgr.h"
 #include "voAvatar/voClothingOutfit.h"
@@ -86,9 +85,7 @@ voArmatureMod::~voArmatureMod() {
     // pointing at an armature that is gone.
     if (fClothingOutfit)
         fClothingOutfit->SetAvatar(nullptr);
-    // Likewise the effects manager, whose stealth check asks its armature.
-    if (fEffects)
-        fEffects->SetArmature(nullptr);
+    IReleaseEffects();
 }
 
 voSceneObject* voArmatureMod::FindBone(const ST::string& name) {
@@ -390,9 +387,7 @@ bool voArmatureMod::LeaveAge() {
         fController->LeaveAge();
     if (fFollowerParticleSystemSO)
         ISendFollowerClone(fFollowerParticleSystemSO, GetKey(), false);
-    // The surfaces of the age left behind mean nothing in the next one.
-    if (fEffects)
-        fEffects->ResetEffects();
+    IResetEffects();
     return true;
 }
 
@@ -741,7 +736,7 @@ void voArmatureMod::Write(crStream* stream, crResMgr* mgr) {
     if (fClothingOutfit)
         mgr->WriteKey(stream, fClothingOutfit);
     stream->WriteLE32(static_cast<uint32_t>(fBodyType));
-    const voKey effects = fEffects ? fEffects->GetKey() : fEffectsKey;
+    const voKey effects = IEffectsKey();
     stream->WriteBool(static_cast<bool>(effects));
     if (effects)
         mgr->WriteKey(stream, effects);

@@ -270,6 +270,12 @@ protected:
     // Foot-down markers of an attached clip become callbacks that reach the
     // effects manager: a footstep trigger and a foot message each.
     void ISetupMarkerCallbacks(voATCAnim* anim, voAnimTimeConvert* atc) override;
+    // Leaving an age: the effects forget the old age's surfaces.
+    void IResetEffects();
+    // Going away: the effects manager no longer points here.
+    void IReleaseEffects();
+    // The effects manager's key, or the one the record named before it came.
+    voKey IEffectsKey() const;
     // Steps of MsgReceive; each answers whether the message was consumed.
     bool IHandleRefMsg(voGenRefMsg* ref);
     bool IHandleEnableMsg(voEnableMsg* msg);

@@ -102,3 +102,19 @@ void voArmatureMod::IFireBehaviorNotify(uint32_t type, bool started) {
     notify->SetBCastFlag(voMessage::kLocalPropagate);
     notify->Send();
 }
+
+void voArmatureMod::IResetEffects() {
+    if (fEffects)
+        fEffects->ResetEffects();
+}
+
+void voArmatureMod::IReleaseEffects() {
+    // The manager can outlive its avatar (its page may stay); its stealth
+    // check must not follow a pointer to an armature that is gone.
+    if (fEffects)
+        fEffects->SetArmature(nullptr);
+}
+
+voKey voArmatureMod::IEffectsKey() const {
+    return fEffects ? fEffects->GetKey() : fEffectsKey;
+}

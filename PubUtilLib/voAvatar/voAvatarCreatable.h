@@ -24,6 +24,10 @@ VO_REGISTER_CREATABLE(voClothingItem);
 VO_REGISTER_CREATABLE(voClothingBase);
 VO_REGISTER_CREATABLE(voClothingMgr);
 VO_REGISTER_CREATABLE(voClothingOutfit);
+VO_REGISTER_CREATABLE(voArmatureEffectsMgr);
+// Base of the effects: made only as its subclasses.
+VO_REGISTER_ABSTRACT(voArmatureEffect);
+VO_REGISTER_CREATABLE(voArmatureEffectFootSound);
 // Known by name and bases; its record comes with the current regions.
 VO_REGISTER_ABSTRACT(voSwimRegionInterface);
 // Bases of every brain and task: made only as their subclasses.
@@ -35,7 +39,3 @@ VO_REGISTER_CREATABLE(voAvTaskBrain);
 VO_REGISTER_CREATABLE(voAvSeekTask);
 VO_REGISTER_CREATABLE(voAvOneShotTask);
 VO_REGISTER_CREATABLE(voTevCoordinateInfo);
-VO_REGISTER_CREATABLE(voArmatureEffectsMgr);
-// Base of the effects: made only as its subclasses.
-VO_REGISTER_ABSTRACT(voArmatureEffect);
-VO_REGISTER_CREATABLE(voArmatureEffectFootSound);
