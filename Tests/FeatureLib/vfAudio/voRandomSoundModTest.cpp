@@ -4,6 +4,7 @@
 #include "vfAudio/voRandomSoundMod.h"
 #include "PubUtilLib/voAudible/AudibleTestSupport.h"
 #include "PubUtilLib/voAudio/AudioTestSupport.h"
+#include "support/RecordBytes.h"
 #include "support/UserData.h"
 #include "vfAudio/vfAudioCreatable.h"
 #include "vfMessage/voArmatureEffectMsg.h"
@@ -14,6 +15,7 @@
 #include "voAudible/voWinAudible.h"
 #include "voAudio/vogAudioSys.h"
 #include "voAvatar/voArmatureEffects.h"
+#include "voAvatar/voAvatarCreatable.h"
 #include "voMessage/voAnimCmdMsg.h"
 
 #include <gtest/gtest.h>
@@ -349,6 +351,51 @@ TEST(voRandomSoundModTest, FootstepEffectPlaysTheCurrentSurfacesModifier) {
     };
     EXPECT_EQ(run(true), "000 000 110 110 110 211 1");
     EXPECT_EQ(run(false), "000 000 000 000 000 000 1");
+}
+
+// The footstep effect names its random-sound modifiers by surface: the
+// record written with one modifier reads back into a new effect that holds
+// it at the same surface, and positions past the last surface are skipped.
+TEST(voRandomSoundModTest, FootstepEffectRecordKeepsModifiersBySurface) {
+    struct Bytes : test::BasicKeyedBytes<Bytes> {
+        using BasicKeyedBytes::BasicKeyedBytes;
+    };
+    test::TestResMgrScope mgr;
+    voKey modKey, footKey;
+    auto* mod = mgr->AddLoaded<voRandomSoundMod>("MetalSteps", &modKey);
+    auto* foot = mgr->AddLoaded<voArmatureEffectFootSound>("FootstepSounds", &footKey);
+    constexpr int kMetal = voArmatureEffectsMgr::kFootMetal;
+    mgr->SendRef(modKey, new voGenRefMsg(footKey, voRefMsg::kOnCreate, kMetal, -1),
+                 voRefFlags::kActiveRef);
+    ASSERT_EQ(foot->GetMod(kMetal), mod);
+
+    const voKey copyKey = mgr->AddKey("FootstepCopy", voArmatureEffectFootSound::Index());
+    Bytes record(mgr.Get());
+    record.Key(copyKey).U8(21);
+    for (int i = 0; i < 21; ++i)
+        record.Key(i == kMetal || i == 20 ? modKey : voKey());
+    mgr->SetRecord(copyKey, record.Get(),
+                   test::TestResMgr::FactoryMaker(voArmatureEffectFootSound::Index()));
+    mgr->Load(copyKey);
+    auto* copy = voArmatureEffectFootSound::ConvertNoRef(copyKey->ObjectIsLoaded());
+    ASSERT_NE(copy, nullptr);
+    for (size_t i = 0; i < voArmatureEffectFootSound::kNumMods; ++i)
+        EXPECT_EQ(copy->GetMod(i), i == kMetal ? mod : nullptr) << i;
+
+    // Written back: always 19 slots, the modifier in its own.
+    crRAMStream out;
+    copy->Write(&out, mgr.Get());
+    Bytes expected(mgr.Get());
+    expected.Key(copyKey).U8(19);
+    for (int i = 0; i < 19; ++i)
+        expected.Key(i == kMetal ? modKey : voKey());
+    EXPECT_EQ(std::vector<uint8_t>(out.GetData(), out.GetData() + out.GetEOF()), expected.Get());
+
+    // Letting go of the modifier empties its slot.
+    auto* drop = new voGenRefMsg(copyKey, voRefMsg::kOnRemove, kMetal, -1);
+    drop->SetRef(mod);
+    drop->Send();
+    EXPECT_EQ(copy->GetMod(kMetal), nullptr);
 }
 
 } // namespace
