@@ -25,6 +25,9 @@
 #include "voParticleSystem/voParticleEmitter.h"
 #include "voParticleSystem/voParticleGenerator.h"
 #include "voParticleSystem/voParticleSystem.h"
+#include "voSurface/crGMaterial.h"
+#include "voSurface/voLayer.h"
+#include "voSurface/voLayerAnimation.h"
 
 #include <gtest/gtest.h>
 
@@ -407,6 +410,48 @@ TEST_F(ArmatureMessagesTest, CorrectionAfterTheFirstMovesTheRootBone) {
     app->IApply(boneMod, start + 0.25);
     EXPECT_NEAR(X(bone), -3.f, 1e-4); // three quarters of 10 - 14 left
     app->SetChannel(nullptr);
+}
+
+// The outfit's first link fade, looking down each material layer's chain,
+// decides whether the avatar draws in the transparent order; a later one
+// does not count, and without an outfit nothing changes.
+TEST_F(ArmatureMessagesTest, OpacityFollowsTheFirstLinkFade) {
+    auto callback = [&] { return Deliver(new voAvatarOpacityCallbackMsg); };
+    EXPECT_TRUE(callback());
+    EXPECT_TRUE(fArm->IsOpaque());
+
+    auto* outfit = fMgr->AddLoaded<voClothingOutfit>("Outfit");
+    auto* material = fMgr->AddLoaded<crGMaterial>("Skin");
+    fMgr->SendRef(material->GetKey(),
+                  new voGenRefMsg(outfit->GetKey(), voRefMsg::kOnCreate, -1, -1),
+                  voRefFlags::kActiveRef);
+    ASSERT_EQ(outfit->GetMaterial(), material);
+    fMgr->SendRef(outfit->GetKey(), new voGenRefMsg(fArm->GetKey(), voRefMsg::kOnCreate, -1, -1),
+                  voRefFlags::kActiveRef);
+
+    // Layer 0: a plain animation over the first fade over a layer; layer 1:
+    // a second fade.
+    auto* outer = fMgr->AddLoaded<voLayerAnimation>("Outer");
+    auto* fade = fMgr->AddLoaded<voLayerLinkAnimation>("Fade");
+    auto* other = fMgr->AddLoaded<voLayerLinkAnimation>("OtherFade");
+    outer->Attach(fade);
+    fade->Attach(fMgr->AddLoaded<voLayer>("Base"));
+    material->SetLayer(outer, -1);
+    material->SetLayer(other, -1);
+
+    other->GetTimeConvert().SetCurrentAnimTime(0.5f, true);
+    EXPECT_TRUE(callback());
+    EXPECT_TRUE(fArm->IsOpaque());
+
+    fade->GetTimeConvert().SetCurrentAnimTime(0.25f, true);
+    EXPECT_TRUE(callback());
+    EXPECT_FALSE(fArm->IsOpaque());
+    EXPECT_TRUE(callback());
+    EXPECT_FALSE(fArm->IsOpaque());
+
+    fade->GetTimeConvert().SetCurrentAnimTime(0.f, true);
+    EXPECT_TRUE(callback());
+    EXPECT_TRUE(fArm->IsOpaque());
 }
 
 } // namespace
