@@ -42,10 +42,6 @@ namespace {
 
 constexpr uint8_t kSetContexts = voRefMsg::kOnCreate | voRefMsg::kOnRequest | voRefMsg::kOnReplace;
 
-// Mesh indices come from the armature's own mesh list; anything past this
-// is not a mesh index and must not grow the map.
-constexpr int32_t kMaxClothToSO = 64;
-
 voParticleSystem* ParticleSystemOf(const voSceneObject* so) {
     return so ? voParticleSystem::ConvertNoRef(so->GetModifierByType(voParticleSystemIDX))
               : nullptr;
@@ -193,8 +189,10 @@ bool voArmatureMod::IHandleRefMsg(voGenRefMsg* ref) {
         return true;
     }
     if (auto* so = voSceneObject::ConvertNoRef(obj)) {
+        // Entries are per mesh level; an index that names no mesh must not
+        // grow the map (a negative one would wrap to a huge size).
         const int32_t which = ref->GetWhich();
-        if (which < 0 || which >= kMaxClothToSO)
+        if (which < 0 || static_cast<size_t>(which) >= fMeshKeys.size())
             return true;
         const size_t at = static_cast<size_t>(which);
         if (set) {
