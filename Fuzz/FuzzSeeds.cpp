@@ -45,6 +45,7 @@
 #include "voAudio/voVoiceCodec.h"
 #include "voAudio/voWin32GroupedSound.h"
 #include "voAudio/voWin32StaticSound.h"
+#include "voAvatar/voArmatureEffects.h"
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voAvBrainCritter.h"
 #include "voAvatar/voAvBrainClimb.h"
@@ -1717,6 +1718,33 @@ void ArmatureSeeds() {
     fuzz::StopResManager();
 }
 
+// An avatar's effects: a page with an effects manager that lists two
+// footstep effects, as the page writer writes it.
+void EffectsSeeds() {
+    voResManager* mgr = fuzz::StartResManager();
+    const voLocation loc(0x7E00);
+    if (mgr->CreatePage(loc, "FuzzAge", "Effects")) {
+        const voKey effects = mgr->NewKey("Effects", new voArmatureEffectsMgr, loc);
+        std::vector<voKey> keys{effects};
+        for (const char* name : {"FootstepSounds", "MoreSounds"}) {
+            keys.push_back(mgr->NewKey(name, new voArmatureEffectFootSound, loc));
+            mgr->SendRef(keys.back(), new voGenRefMsg(effects, voRefMsg::kOnCreate, -1, -1),
+                         voRefFlags::kActiveRef);
+        }
+        voPageInfo info;
+        info.SetLocation(loc);
+        info.SetAge("FuzzAge");
+        info.SetPage("Effects");
+        voPageWriter writer(mgr, info);
+        for (const voKey& key : keys)
+            writer.AddObject(key);
+        crRAMStream out;
+        if (writer.Write(&out))
+            Save("page", "voArmatureEffectsMgr-effects", out);
+    }
+    fuzz::StopResManager();
+}
+
 // Clothing items, bases and outfits as creatable records (no key): an item
 // with two elements, layers and tints around the element and layer counts,
 // a base with its texture flag and layout name, an outfit with its group.
@@ -1973,6 +2001,7 @@ int main(int argc, char** argv) {
     PlacementSeeds();
     VoiceSeeds();
     ArmatureSeeds();
+    EffectsSeeds();
     ClothingSeeds();
     DetectorSeeds();
     CreatureSeeds();

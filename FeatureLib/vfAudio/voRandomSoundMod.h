@@ -16,6 +16,7 @@
 
 #include "CoreLib/crBitVector.h"
 #include "vfAnimation/voRandomCommandMod.h"
+#include "voAvatar/voArmatureEffects.h"
 
 #include <cstdint>
 #include <vector>
@@ -34,16 +35,16 @@ public:
     uint16_t NumSounds() const { return static_cast<uint16_t>(fIndices.size()); }
 };
 
-class voRandomSoundMod : public voRandomCommandMod {
+class voRandomSoundMod : public voRandomCommandMod, public voFootstepSoundGroups {
     VO_CREATABLE(voRandomSoundMod, voRandomCommandMod)
 public:
     voRandomSoundMod() = default;
 
     // Groups: when the group differs and exists, the pick state of the old
     // group is saved and the new group's restored.
-    void SetCurrentGroup(uint16_t group);
-    uint16_t GetCurrentGroup() const { return fCurrentGroup; }
-    uint16_t GetNumGroups() const { return static_cast<uint16_t>(fGroups.size()); }
+    void SetCurrentGroup(uint16_t group) override;
+    uint16_t GetCurrentGroup() const override { return fCurrentGroup; }
+    uint16_t GetNumGroups() const override { return static_cast<uint16_t>(fGroups.size()); }
     const std::vector<voRandomSoundModGroup>& GetGroups() const { return fGroups; }
     // Replaces the groups (tools and tests); the first becomes current.
     void SetGroups(std::vector<voRandomSoundModGroup> groups);

@@ -86,6 +86,7 @@ voArmatureMod::~voArmatureMod() {
     // pointing at an armature that is gone.
     if (fClothingOutfit)
         fClothingOutfit->SetAvatar(nullptr);
+    IReleaseEffects();
 }
 
 voSceneObject* voArmatureMod::FindBone(const ST::string& name) {
@@ -389,6 +390,7 @@ bool voArmatureMod::LeaveAge() {
         fController->LeaveAge();
     if (fFollowerParticleSystemSO)
         ISendFollowerClone(fFollowerParticleSystemSO, GetKey(), false);
+    IResetEffects();
     return true;
 }
 
@@ -640,33 +642,6 @@ void voArmatureMod::ICustomizeApplicator() {
     fWaitFlags &= static_cast<uint16_t>(~kNeedApplicator);
 }
 
-// ---- Messages --------------------------------------------------------------------
-
-bool voArmatureMod::MsgReceive(voMessage* msg) {
-    if (voArmatureBrain* top = GetCurrentBrain()) {
-        if (top->MsgReceive(msg))
-            return true;
-    }
-    if (auto* state = voAvatarInputStateMsg::ConvertNoRef(msg))
-        return IHandleInputStateMsg(state);
-    if (auto* ctrl = voControlEventMsg::ConvertNoRef(msg))
-        return IHandleControlMsg(ctrl);
-    if (auto* ref = voGenRefMsg::ConvertNoRef(msg); ref && ref->GetType() == -1) {
-        const bool on = ref->GetContext() & (voRefMsg::kOnCreate | voRefMsg::kOnRequest);
-        crKeyedObject* obj = ref->GetRef();
-        if (auto* outfit = voClothingOutfit::ConvertNoRef(obj)) {
-            fClothingOutfit = on ? outfit : nullptr;
-            outfit->SetAvatar(on ? this : nullptr);
-            return true;
-        }
-        if (obj && obj->ClassIndex() == voArmatureEffectsMgrIDX) {
-            fEffects = on ? obj : nullptr;
-            return true;
-        }
-    }
-    return voAGMasterMod::MsgReceive(msg);
-}
-
 // ---- Record --------------------------------------------------------------------
 
 void voArmatureMod::IFindSoundObjects(crResMgr* mgr) {
@@ -764,7 +739,7 @@ void voArmatureMod::Write(crStream* stream, crResMgr* mgr) {
     if (fClothingOutfit)
         mgr->WriteKey(stream, fClothingOutfit);
     stream->WriteLE32(static_cast<uint32_t>(fBodyType));
-    const voKey effects = fEffects ? fEffects->GetKey() : fEffectsKey;
+    const voKey effects = IEffectsKey();
     stream->WriteBool(static_cast<bool>(effects));
     if (effects)
         mgr->WriteKey(stream, effects);

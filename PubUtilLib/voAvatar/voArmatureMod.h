@@ -25,9 +25,17 @@
 #include <vector>
 
 class voAGAnim;
-class crKeyedObject;
+class voArmatureEffectsMgr;
 class voArmatureUpdateMsg;
+class voATCAnim;
+class voAnimTimeConvert;
 class voAvatarInputStateMsg;
+class voAvatarStealthModeMsg;
+class voEnableMsg;
+class voGenRefMsg;
+class voLoadAvatarMsg;
+class voLoadCloneMsg;
+class voParticleTransferMsg;
 class voControlEventMsg;
 class voClothingOutfit;
 class voDebugText;
@@ -160,7 +168,7 @@ public:
         fPhysWidth = width;
     }
     voClothingOutfit* GetClothingOutfit() const { return fClothingOutfit; }
-    crKeyedObject* GetArmatureEffects() const { return fEffects; }
+    voArmatureEffectsMgr* GetArmatureEffects() const { return fEffects; }
     const voKey& GetFootSoundSOKey() const { return fFootSoundSOKey; }
     const voKey& GetLinkSoundSOKey() const { return fLinkSoundSOKey; }
     bool IsOpaque() const { return fOpaque; }
@@ -230,8 +238,13 @@ public:
     // "Move keys: " and the held keys, for the debug display.
     ST::string GetMoveKeyString() const;
 
-    // Messages: reference messages set the outfit and effects manager.
+    // Messages: the top brain first, then the armature's own handling, the
+    // rest to the animation master.
     bool MsgReceive(voMessage* msg) override;
+
+    // Tells the receivers of fNotifyKeys that a behaviour (a type bit of the
+    // human behaviours) started or stopped.
+    void IFireBehaviorNotify(uint32_t type, bool started);
 
     // Record: the master's record, the first mesh key, fRootName, the
     // brains, the outfit and effects manager keys (each behind a bool), the
@@ -257,6 +270,23 @@ protected:
     bool IHandleControlMsg(voControlEventMsg* msg);
     // The held controls of another client's copy of this avatar.
     bool IHandleInputStateMsg(voAvatarInputStateMsg* msg);
+    // Foot-down markers of an attached clip become callbacks that reach the
+    // effects manager: a footstep trigger and a foot message each.
+    void ISetupMarkerCallbacks(voATCAnim* anim, voAnimTimeConvert* atc) override;
+    // Leaving an age: the effects forget the old age's surfaces.
+    void IResetEffects();
+    // Going away: the effects manager no longer points here.
+    void IReleaseEffects();
+    // The effects manager's key, or the one the record named before it came.
+    voKey IEffectsKey() const;
+    // Steps of MsgReceive; each answers whether the message was consumed.
+    bool IHandleRefMsg(voGenRefMsg* ref);
+    bool IHandleEnableMsg(voEnableMsg* msg);
+    bool IHandleOpacityCallback();
+    bool IHandleStealthMsg(voAvatarStealthModeMsg* msg);
+    bool IHandleParticleTransfer(voParticleTransferMsg* msg);
+    bool IHandleLoadAvatar(voLoadAvatarMsg* msg);
+    bool IHandleLoadClone(voLoadCloneMsg* msg);
 
     voMatrixDelayedCorrectionApplicator* fBoneRootAnimator = nullptr; // held by "Bone_Root"
     ST::string fRootName;
@@ -287,10 +317,8 @@ protected:
     int32_t fBodyType = 0;
     voClothingOutfit* fClothingOutfit = nullptr; // belongs to the resource manager
     std::vector<voSceneObject*> fClothToSOMap;
-    // The effects manager (a voArmatureEffectsMgr), kept by its key object
-    // until the effects code gives the class its definition.
-    crKeyedObject* fEffects = nullptr;
-    voKey fEffectsKey; // the effects manager the record named
+    voArmatureEffectsMgr* fEffects = nullptr; // belongs to the resource manager
+    voKey fEffectsKey;                        // the effects manager the record named
     voSceneObject* fFollowerParticleSystemSO = nullptr;
     crBitVector fRegionsImIn;       // bit 0: in no region
     crBitVector fRegionsICareAbout; // regions whose avatars this client wants

@@ -5,6 +5,7 @@
 
 #include "voAvatar/voAnimStage.h"
 #include "voAvatar/voArmatureBrain.h"
+#include "voAvatar/voArmatureEffects.h"
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voArmatureModBase.h"
 #include "voAvatar/voAvBrainCritter.h"
@@ -36,6 +37,10 @@ VO_REGISTER_CREATABLE(voClothingOutfit);
 VO_REGISTER_CREATABLE(voSwimRegionInterface);
 VO_REGISTER_CREATABLE(voSwimCircularCurrentRegion);
 VO_REGISTER_CREATABLE(voSwimStraightCurrentRegion);
+VO_REGISTER_CREATABLE(voArmatureEffectsMgr);
+// Base of the effects: made only as its subclasses.
+VO_REGISTER_ABSTRACT(voArmatureEffect);
+VO_REGISTER_CREATABLE(voArmatureEffectFootSound);
 // Bases of every brain and task: made only as their subclasses.
 VO_REGISTER_ABSTRACT(voArmatureBrain);
 VO_REGISTER_ABSTRACT(voAvTask);

@@ -162,6 +162,21 @@ void voParticleEmitter::IRemoveParticle(uint32_t i) {
     fParticleExts[i] = fParticleExts[fNumValidParticles];
 }
 
+uint32_t voParticleEmitter::ITransferParticles(voParticleEmitter& dest, uint32_t count) {
+    if (&dest == this)
+        return 0;
+    const uint32_t room = dest.fMaxParticles - dest.fNumValidParticles;
+    const uint32_t n = std::min({count, room, fNumValidParticles});
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t from = fNumValidParticles - n + i;
+        dest.fParticleCores[dest.fNumValidParticles + i] = fParticleCores[from];
+        dest.fParticleExts[dest.fNumValidParticles + i] = fParticleExts[from];
+    }
+    fNumValidParticles -= n;
+    dest.fNumValidParticles += n;
+    return n;
+}
+
 void voParticleEmitter::IUpdateParticles(float step) {
     IStepParticles(step, nullptr);
 }

@@ -61,6 +61,10 @@ public:
     void IRemoveParticle(uint32_t i);
     // Forgets every live particle (a state record restores them anew).
     void IClearParticles() { fNumValidParticles = 0; }
+    // Moves up to count particles from the end of this emitter to the end of
+    // dest, each with its core and extension records, as far as dest has
+    // room; gives how many moved.
+    uint32_t ITransferParticles(voParticleEmitter& dest, uint32_t count);
     void IUpdateParticles(float step);
     void IUpdateBoundsAndNormals(float step);
     // The step, then the box and normals.

@@ -4,13 +4,18 @@
 #include "vfAudio/voRandomSoundMod.h"
 #include "PubUtilLib/voAudible/AudibleTestSupport.h"
 #include "PubUtilLib/voAudio/AudioTestSupport.h"
+#include "support/RecordBytes.h"
 #include "support/UserData.h"
 #include "vfAudio/vfAudioCreatable.h"
+#include "vfMessage/voArmatureEffectMsg.h"
+#include "vnMessage/voRefMsg.h"
 #include "vnSceneObject/voAudioInterface.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "voAudible/voAudibleCreatable.h"
 #include "voAudible/voWinAudible.h"
 #include "voAudio/vogAudioSys.h"
+#include "voAvatar/voArmatureEffects.h"
+#include "voAvatar/voAvatarCreatable.h"
 #include "voMessage/voAnimCmdMsg.h"
 
 #include <gtest/gtest.h>
@@ -295,6 +300,102 @@ TEST(voRandomSoundModTest, RecordRoundTripsAndDamagedCountsAreRefused) {
         EXPECT_EQ(reader->GetNumGroups(), 0u) << bad;
         EXPECT_EQ(test::RefusalLines().size(), before + 1) << bad;
     }
+}
+
+// The avatar's footstep effect plays the random-sound modifier of the
+// surface on top of its stack, switching the group by the kind of step,
+// only while audio runs and the surface is active.
+TEST(voRandomSoundModTest, FootstepEffectPlaysTheCurrentSurfacesModifier) {
+    auto run = [](bool audio) {
+        return InChild(0, [audio](std::ostream& out) {
+            if (audio)
+                audiotest::StartAudio();
+            auto* mgr = static_cast<test::TestResMgr*>(crgResMgr::ResMgr());
+            Rig rig(3, voRandomCommandMod::kOneCmd | voRandomCommandMod::kSequential);
+            voRandomSoundModGroup walk, run, turn;
+            walk.fIndices = {0};
+            run.fIndices = {1};
+            turn.fIndices = {2};
+            rig.fModifier->SetGroups({walk, run, turn});
+            rig.Wake(); // plays once and stops, as footstep modifiers wait
+
+            voKey footKey, regionKey;
+            auto* foot = mgr->AddLoaded<voArmatureEffectFootSound>("FootstepSounds", &footKey);
+            mgr->AddLoaded<voSceneObject>("StoneRegion", &regionKey);
+            mgr->SendRef(
+                rig.fMod,
+                new voGenRefMsg(footKey, voRefMsg::kOnCreate, voArmatureEffectsMgr::kFootStone, -1),
+                voRefFlags::kActiveRef);
+            auto step = [&](int8_t idx) {
+                crRef<voArmatureEffectMsg> msg(new voArmatureEffectMsg, crStealRef);
+                msg->fTriggerIdx = idx;
+                foot->HandleTrigger(msg.Get());
+                out << int(rig.fModifier->GetCurrentGroup()) << rig.Sound(1)->IsPlaying()
+                    << rig.Sound(2)->IsPlaying() << " ";
+            };
+            step(1); // no surface yet: silent
+            crRef<voArmatureEffectStateMsg> stone(new voArmatureEffectStateMsg, crStealRef);
+            stone->SetSender(regionKey);
+            stone->fSurface = voArmatureEffectsMgr::kFootStone;
+            stone->fAddSurface = true;
+            foot->HandleTrigger(stone.Get());
+            foot->SetSurfaceActive(voArmatureEffectsMgr::kFootStone, false);
+            step(1); // inactive surface
+            foot->SetSurfaceActive(voArmatureEffectsMgr::kFootStone, true);
+            step(1);
+            step(9);  // no such group: the group stays
+            step(-1); // no kind of step: the group stays
+            step(2);
+            out << (foot->GetMod(voArmatureEffectsMgr::kFootStone) == rig.fModifier);
+        });
+    };
+    EXPECT_EQ(run(true), "000 000 110 110 110 211 1");
+    EXPECT_EQ(run(false), "000 000 000 000 000 000 1");
+}
+
+// The footstep effect names its random-sound modifiers by surface: the
+// record written with one modifier reads back into a new effect that holds
+// it at the same surface, and positions past the last surface are skipped.
+TEST(voRandomSoundModTest, FootstepEffectRecordKeepsModifiersBySurface) {
+    struct Bytes : test::BasicKeyedBytes<Bytes> {
+        using BasicKeyedBytes::BasicKeyedBytes;
+    };
+    test::TestResMgrScope mgr;
+    voKey modKey, footKey;
+    auto* mod = mgr->AddLoaded<voRandomSoundMod>("MetalSteps", &modKey);
+    auto* foot = mgr->AddLoaded<voArmatureEffectFootSound>("FootstepSounds", &footKey);
+    constexpr int kMetal = voArmatureEffectsMgr::kFootMetal;
+    mgr->SendRef(modKey, new voGenRefMsg(footKey, voRefMsg::kOnCreate, kMetal, -1),
+                 voRefFlags::kActiveRef);
+    ASSERT_EQ(foot->GetMod(kMetal), mod);
+
+    const voKey copyKey = mgr->AddKey("FootstepCopy", voArmatureEffectFootSound::Index());
+    Bytes record(mgr.Get());
+    record.Key(copyKey).U8(21);
+    for (int i = 0; i < 21; ++i)
+        record.Key(i == kMetal || i == 20 ? modKey : voKey());
+    mgr->SetRecord(copyKey, record.Get(),
+                   test::TestResMgr::FactoryMaker(voArmatureEffectFootSound::Index()));
+    mgr->Load(copyKey);
+    auto* copy = voArmatureEffectFootSound::ConvertNoRef(copyKey->ObjectIsLoaded());
+    ASSERT_NE(copy, nullptr);
+    for (size_t i = 0; i < voArmatureEffectFootSound::kNumMods; ++i)
+        EXPECT_EQ(copy->GetMod(i), i == kMetal ? mod : nullptr) << i;
+
+    // Written back: always 19 slots, the modifier in its own.
+    crRAMStream out;
+    copy->Write(&out, mgr.Get());
+    Bytes expected(mgr.Get());
+    expected.Key(copyKey).U8(19);
+    for (int i = 0; i < 19; ++i)
+        expected.Key(i == kMetal ? modKey : voKey());
+    EXPECT_EQ(std::vector<uint8_t>(out.GetData(), out.GetData() + out.GetEOF()), expected.Get());
+
+    // Letting go of the modifier empties its slot.
+    auto* drop = new voGenRefMsg(copyKey, voRefMsg::kOnRemove, kMetal, -1);
+    drop->SetRef(mod);
+    drop->Send();
+    EXPECT_EQ(copy->GetMod(kMetal), nullptr);
 }
 
 } // namespace
