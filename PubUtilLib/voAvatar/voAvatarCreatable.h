@@ -8,6 +8,8 @@
 #include "voAvatar/voArmatureModBase.h"
 #include "voAvatar/voAvBrainHuman.h"
 #include "voAvatar/voAvTasks.h"
+#include "voAvatar/voAvOneShotLinkTask.h"
+#include "voAvatar/voAvTaskSeek.h"
 #include "voAvatar/voAvatarMgr.h"
 #include "voAvatar/voClothingItem.h"
 #include "voAvatar/voClothingMgr.h"
@@ -33,4 +35,6 @@ VO_REGISTER_CREATABLE(voAvAnimTask);
 VO_REGISTER_CREATABLE(voAvTaskBrain);
 VO_REGISTER_CREATABLE(voAvSeekTask);
 VO_REGISTER_CREATABLE(voAvOneShotTask);
+VO_REGISTER_CREATABLE(voAvOneShotLinkTask);
+VO_REGISTER_CREATABLE(voAvTaskSeek);
 VO_REGISTER_CREATABLE(voTevCoordinateInfo);
