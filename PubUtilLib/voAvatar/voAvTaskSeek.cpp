@@ -214,8 +214,9 @@ bool voAvTaskSeek::Process(voArmatureMod* avatar, voArmatureBrain* brain, double
             if (!hits.empty()) {
                 if (!fSweepTestHit) {
                     const voKey& hit = hits.front().PhysHit;
-                    AvatarLog(ST::format("Warping avatar to position due to SMART SEEK sweep hit '{}'",
-                                         hit ? hit->GetName() : ST::string()));
+                    AvatarLog(
+                        ST::format("Warping avatar to position due to SMART SEEK sweep hit '{}'",
+                                   hit ? hit->GetName() : ST::string()));
                     fSweepTestHit = true;
                 }
                 IPlace(avatar, &fSeekPos, nullptr);
@@ -226,15 +227,15 @@ bool voAvTaskSeek::Process(voArmatureMod* avatar, voArmatureBrain* brain, double
 
         if (fDistance > fShuffleRange && !fPosGoalHit) {
             if (std::fabs(fDistRight) > std::fabs(fDistForward) && fDistance < fMaxSidleRange) {
-                avatar->SetInputFlag(fAngRight > 0.f ? B_CONTROL_STRAFE_RIGHT : B_CONTROL_STRAFE_LEFT,
-                                     true);
+                avatar->SetInputFlag(
+                    fAngRight > 0.f ? B_CONTROL_STRAFE_RIGHT : B_CONTROL_STRAFE_LEFT, true);
             } else if (fAngForward < fMaxBackAngle) {
                 avatar->SetInputFlag(B_CONTROL_MOVE_BACKWARD, true);
             } else {
                 if (fAngForward > fMinFwdAngle)
                     avatar->SetInputFlag(B_CONTROL_MOVE_FORWARD, true);
-                avatar->SetInputFlag(fAngRight > 0.f ? B_CONTROL_ROTATE_RIGHT : B_CONTROL_ROTATE_LEFT,
-                                     true);
+                avatar->SetInputFlag(
+                    fAngRight > 0.f ? B_CONTROL_ROTATE_RIGHT : B_CONTROL_ROTATE_LEFT, true);
             }
             return true;
         }
@@ -322,8 +323,7 @@ void voAvTaskSeek::LeaveAge(voArmatureMod*) {
     fState = kSeekAbort;
 }
 
-void voAvTaskSeek::DumpDebug(const char*, int& x, int& y, int lineHeight,
-                             voDebugText& debugText) {
+void voAvTaskSeek::DumpDebug(const char*, int& x, int& y, int lineHeight, voDebugText& debugText) {
     const double duration = crTimer::GetSysSeconds() - fStartTime;
     auto line = [&](const ST::string& text) {
         debugText.DrawString(static_cast<uint16_t>(x), static_cast<uint16_t>(y), text);

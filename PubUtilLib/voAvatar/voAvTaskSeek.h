@@ -104,8 +104,8 @@ protected:
     bool fStillPositioning = true;
     bool fStillRotating = true;
     crVector3 fGoalVec{0.f, 0.f, 0.f};
-    float fDistance = 0.f;    // horizontal
-    float fAngForward = 0.f;  // cosines of the goal direction with the axes
+    float fDistance = 0.f;   // horizontal
+    float fAngForward = 0.f; // cosines of the goal direction with the axes
     float fAngRight = 0.f;
     float fDistForward = 0.f; // the goal along the avatar's axes
     float fDistRight = 0.f;
