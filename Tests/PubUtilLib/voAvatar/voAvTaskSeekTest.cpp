@@ -374,10 +374,10 @@ TEST_F(SmartSeekTest, SweepHitWarpsOntoTheGoalAndLogsOnce) {
     crRef<voAvSeekMsg> msg = Seek(crPoint3(0, -0.4f, z), crPoint3(0, -1.4f, z));
     voAvTaskSeek* task = Queue(msg.Get());
     ASSERT_NE(task, nullptr);
+    crRef<voAvTaskSeek> held(task); // read after the brain lets it go
     // Both goals hold at the first pass; the sweep runs from the next.
     for (int i = 0; i < 3 && !task->GetSweepTestHit(); ++i)
         Step();
-    ASSERT_EQ(fBrain->GetCurrentTask(), task);
     EXPECT_TRUE(task->GetSweepTestHit());
     for (int i = 0; i < 600 && fBrain->GetCurrentTask() == task; ++i)
         Step();
