@@ -413,3 +413,46 @@ TEST_F(SmartSeekTest, OtherBrainsNeverStartIt) {
 }
 
 } // namespace
+
+namespace {
+
+// The finish message passes from the seek message to the task, which sends
+// it when it finishes, or releases it unsent when it goes unfinished;
+// leaving the age ends the seek as aborted.
+TEST_F(SmartSeekTest, FinishMessageAndLeavingTheAge) {
+    MakeAvatar(false);
+    auto* receiver = fMgr->AddLoaded<test::RecordingReceiver>("Finish");
+    std::vector<std::string> got;
+    receiver->fOnReceive = [&](voMessage* m) {
+        if (auto* done = voAvTaskSeekDoneMsg::ConvertNoRef(m))
+            got.push_back(done->fAborted ? "aborted" : "done");
+        else
+            got.push_back(test::LabelOf(m));
+    };
+    const int alive = test::TestMsg::sAlive;
+    {
+        crRef<voAvSeekMsg> msg =
+            Seek(crPoint3(0, -20, 0), crPoint3(0, -21, 0), 0, receiver->GetKey());
+        auto* finish = new test::TestMsg("finish");
+        finish->AddReceiver(receiver->GetKey());
+        msg->fFinishMsg = finish;
+        voAvTaskSeek* task = Queue(msg.Get());
+        ASSERT_NE(task, nullptr);
+        EXPECT_EQ(msg->fFinishMsg, nullptr);
+        Step();
+        task->LeaveAge(fArm);
+        Step();
+        EXPECT_EQ(fBrain->GetCurrentTask(), nullptr);
+        EXPECT_EQ(got, (std::vector<std::string>{"aborted", "finish"}));
+        EXPECT_FALSE(fArm->IsInputSuspended());
+    }
+    {
+        crRef<voAvSeekMsg> msg = Seek(crPoint3(0, -20, 0), crPoint3(0, -21, 0));
+        msg->fFinishMsg = new test::TestMsg("never sent");
+        crRef<voAvTaskSeek> task(new voAvTaskSeek(msg.Get()), crStealRef);
+    }
+    EXPECT_EQ(test::TestMsg::sAlive, alive);
+    EXPECT_EQ(got.size(), 2u);
+}
+
+} // namespace
