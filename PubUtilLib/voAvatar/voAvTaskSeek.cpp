@@ -64,7 +64,8 @@ voAvTaskSeek::voAvTaskSeek(voAvSeekMsg* msg)
     msg->fFinishMsg = nullptr;
     if (msg->fSeekPoint) {
         // A seek point that is not loaded leaves the goal at the origin.
-        fSeekObject = voSceneObject::ConvertNoRef(msg->fSeekPoint->ObjectIsLoaded());
+        if (voSceneObject::ConvertNoRef(msg->fSeekPoint->ObjectIsLoaded()))
+            fSeekObject = msg->fSeekPoint;
     } else {
         fSeekPos = msg->fTargetPos;
         const float dx = msg->fTargetLookAt.fX - msg->fTargetPos.fX;
@@ -90,9 +91,11 @@ voAvTaskSeek::~voAvTaskSeek() {
 // ---- Analysis ---------------------------------------------------------------------
 
 bool voAvTaskSeek::IUpdateObjective(voArmatureMod* avatar) {
-    if (!fSeekObject || !avatar)
+    const voSceneObject* seekObject =
+        fSeekObject ? voSceneObject::ConvertNoRef(fSeekObject->ObjectIsLoaded()) : nullptr;
+    if (!seekObject || !avatar)
         return true;
-    crMatrix44 goal = fSeekObject->GetLocalToWorld();
+    crMatrix44 goal = seekObject->GetLocalToWorld();
     if (voPhysicalControllerCore* controller = avatar->GetController()) {
         if (const voCoordinateInterface* subworld = controller->GetSubworldCI())
             goal = subworld->GetWorldToLocal() * goal;
@@ -319,7 +322,7 @@ void voAvTaskSeek::Finish(voArmatureMod* avatar, voArmatureBrain* brain, double,
 }
 
 void voAvTaskSeek::LeaveAge(voArmatureMod*) {
-    fSeekObject = nullptr;
+    fSeekObject = voKey();
     fState = kSeekAbort;
 }
 

@@ -22,9 +22,6 @@
 
 #include <cstdint>
 
-class voAvBrainHuman;
-class voSceneObject;
-
 class voAvTaskSeek : public voAvTask {
     VO_CREATABLE(voAvTaskSeek, voAvTask)
 public:
@@ -89,10 +86,12 @@ protected:
     void ISetSeeking(voArmatureMod* avatar, bool on);
 
     State fState = kSeekRunNormal;
-    voSceneObject* fSeekObject = nullptr; // the goal object; not owned
-    crQuat fSeekRot;                      // goal orientation
-    crPoint3 fSeekPos{0.f, 0.f, 0.f};     // goal position
-    bool fMovingTarget = false;           // re-read the goal every frame
+    // The goal object, kept by its key and looked up at each use, so that a
+    // page unloaded during the seek leaves the goal where it was.
+    voKey fSeekObject;
+    crQuat fSeekRot;                  // goal orientation
+    crPoint3 fSeekPos{0.f, 0.f, 0.f}; // goal position
+    bool fMovingTarget = false;       // re-read the goal every frame
     voAvAlignment fAlign = kAlignHandle;
     ST::string fAnimName;            // with kAlignHandleAnimEnd
     voMessage* fFinishMsg = nullptr; // one reference, until sent

@@ -456,3 +456,34 @@ TEST_F(SmartSeekTest, FinishMessageAndLeavingTheAge) {
 }
 
 } // namespace
+
+namespace {
+
+// A seek point gives the goal when it is loaded; one that is not loaded
+// leaves the goal at the origin, the message's points unused.
+TEST_F(SmartSeekTest, GoalFromTheSeekPoint) {
+    MakeAvatar(false);
+    voSceneObject* point = MakeObject("SeekPoint");
+    Place(point, 3.f, -4.f, 0.f);
+    const voKey unloaded = fMgr->AddKey("UnloadedPoint");
+    struct Case {
+        const char* name;
+        voKey key;
+        crPoint3 goal;
+    } cases[] = {{"loaded", point->GetKey(), {3.f, -4.f, 0.f}},
+                 {"not loaded", unloaded, {0.f, 0.f, 0.f}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        crRef<voAvSeekMsg> msg(new voAvSeekMsg(voKey(), fArm->GetKey(), c.key, 1.f, true),
+                               crStealRef);
+        msg->fTargetPos = crPoint3(7.f, 7.f, 0.f);
+        msg->fTargetLookAt = crPoint3(8.f, 7.f, 0.f);
+        voAvTaskSeek task(msg.Get());
+        ASSERT_TRUE(task.Start(fArm, fBrain.Get(), fClock.Now(), 1.f / 60));
+        EXPECT_EQ(task.GetSeekPos(), c.goal);
+        EXPECT_EQ(task.GetSeekRot().fW, 1.f);
+        task.Finish(fArm, fBrain.Get(), fClock.Now(), 1.f / 60);
+    }
+}
+
+} // namespace
