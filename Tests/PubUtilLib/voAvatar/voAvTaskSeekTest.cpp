@@ -326,8 +326,19 @@ TEST_F(SmartSeekTest, TimeOutWarpsOrAborts) {
         ASSERT_EQ(fBrain->GetCurrentTask(), task);
         EXPECT_GT(Where().fY, -1.f); // has not walked there
         EXPECT_TRUE(reports.empty());
-        for (int i = 0; i < 600 && fBrain->GetCurrentTask() == task; ++i)
+        // The frames across the 5 seconds: the warp is at once, and the
+        // avatar stays on the goal from there on.
+        Step();
+        Step();
+        if (!c.aborted) {
+            EXPECT_NEAR(Where().fY, -20.f, 0.05f);
+        }
+        for (int i = 0; i < 600 && fBrain->GetCurrentTask() == task; ++i) {
             Step();
+            if (!c.aborted) {
+                EXPECT_NEAR(Where().fY, -20.f, 0.05f);
+            }
+        }
         EXPECT_EQ(fBrain->GetCurrentTask(), nullptr);
         ASSERT_EQ(reports.size(), 1u);
         EXPECT_EQ(reports[0], c.aborted);
