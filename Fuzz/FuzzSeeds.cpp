@@ -51,6 +51,7 @@
 #include "voAvatar/voAvBrainClimb.h"
 #include "voAvatar/voAvBrainHuman.h"
 #include "voAvatar/voAvBrainSwim.h"
+#include "voAvatar/voAvOneShotLinkTask.h"
 #include "voAvatar/voAvTasks.h"
 #include "voAvatar/voClothingItem.h"
 #include "voAvatar/voClothingOutfit.h"
@@ -1700,6 +1701,10 @@ void ArmatureSeeds() {
         crRAMStream popped;
         mgr->WriteCreatable(&popped, &pop);
         Save("creatable", "voAvTaskBrain-pop", popped);
+        voAvOneShotLinkTask link("MalePersonalLink", "touch");
+        crRAMStream linked;
+        mgr->WriteCreatable(&linked, &link);
+        Save("creatable", "voAvOneShotLinkTask-personal", linked);
         crRef<voAvTaskMsg> msg(new voAvTaskMsg, crStealRef);
         msg->SetTask(&push);
         crRAMStream carried;

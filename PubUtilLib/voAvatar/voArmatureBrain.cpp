@@ -5,6 +5,7 @@
 #include "crResMgr.h"
 #include "vfMessage/vfTakMsg.h"
 #include "voAvatar/voArmatureMod.h"
+#include "voAvatar/voAvOneShotLinkTask.h"
 #include "voAvatar/voAvatarMgr.h"
 #include "voDebugText.h"
 #include "voInputCore/voInputInterfaceMgr.h"
@@ -110,6 +111,11 @@ bool voArmatureBrain::MsgReceive(voMessage* msg) {
 bool voArmatureBrain::IHandleTaskMsg(voAvTaskMsg* msg) {
     // The message keeps its own reference to its task; the queue takes one.
     if (voAvTask* task = voAvTask::ConvertNoRef(msg->GetTask<voCreatable>())) {
+        // Another client may show its link animation on this avatar but
+        // never send this client's player away.
+        if (auto* link = voAvOneShotLinkTask::ConvertNoRef(task);
+            link && msg->HasBCastFlag(voMessage::kNetNonLocal))
+            link->SetFromOtherClient(true);
         task->Ref();
         QueueTask(task);
     }

@@ -238,6 +238,19 @@ public:
     // "Move keys: " and the held keys, for the debug display.
     ST::string GetMoveKeyString() const;
 
+    // Linking home to the personal age. PanicLink (a fall too long, a panic
+    // region) works once per stay in an age and respawns instead while
+    // panic links are switched off; with the play flag the human brain
+    // first plays the link-out animation. PersonalLink plays the personal
+    // link animation on every client unless a task is running.
+    // ILinkToPersonalAge sends the link request itself.
+    virtual void PanicLink(bool playLinkOutAnim = true);
+    virtual void PersonalLink();
+    void ILinkToPersonalAge();
+    void SetDontPanicLink(bool on) { fDontPanicLink = on; }
+    bool GetDontPanicLink() const { return fDontPanicLink; }
+    bool IsPanicLinking() const { return fAlreadyPanicLinking; }
+
     // Messages: the top brain first, then the armature's own handling, the
     // rest to the animation master.
     bool MsgReceive(voMessage* msg) override;

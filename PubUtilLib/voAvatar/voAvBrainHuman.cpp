@@ -12,6 +12,7 @@
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voAvBrainClimb.h"
 #include "voAvatar/voAvBrainSwim.h"
+#include "voAvatar/voAvTaskSeek.h"
 #include "voAvatar/voAvTasks.h"
 #include "voAvatar/voAvatarMgr.h"
 #include "voAvatar/voHumanBehaviors.h"
@@ -289,9 +290,10 @@ bool voAvBrainHuman::MsgReceive(voMessage* msg) {
 
 bool voAvBrainHuman::IHandleTaskMsg(voAvTaskMsg* msg) {
     if (auto* seek = voAvSeekMsg::ConvertNoRef(msg)) {
-        // A smart seek walks the avatar there; that task is not made here,
-        // so such a message only plays its one-shot.
-        if (!seek->fSmartSeek && !seek->fNoSeek)
+        // A smart seek walks the avatar there; a plain one slides it.
+        if (seek->fSmartSeek)
+            QueueTask(new voAvTaskSeek(seek));
+        else if (!seek->fNoSeek)
             QueueTask(new voAvSeekTask(seek));
         if (auto* oneShot = voAvOneShotMsg::ConvertNoRef(msg))
             QueueTask(new voAvOneShotTask(oneShot));

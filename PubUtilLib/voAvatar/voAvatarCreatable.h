@@ -15,6 +15,8 @@
 #include "voAvatar/voAvBrainHuman.h"
 #include "voAvatar/voAvBrainRideAnimatedPhysical.h"
 #include "voAvatar/voAvBrainSwim.h"
+#include "voAvatar/voAvOneShotLinkTask.h"
+#include "voAvatar/voAvTaskSeek.h"
 #include "voAvatar/voAvTasks.h"
 #include "voAvatar/voAvatarMgr.h"
 #include "voAvatar/voClothingItem.h"
@@ -51,6 +53,8 @@ VO_REGISTER_CREATABLE(voAvAnimTask);
 VO_REGISTER_CREATABLE(voAvTaskBrain);
 VO_REGISTER_CREATABLE(voAvSeekTask);
 VO_REGISTER_CREATABLE(voAvOneShotTask);
+VO_REGISTER_CREATABLE(voAvOneShotLinkTask);
+VO_REGISTER_CREATABLE(voAvTaskSeek);
 VO_REGISTER_CREATABLE(voTevCoordinateInfo);
 VO_REGISTER_CREATABLE(voAvBrainCritter);
 VO_REGISTER_CREATABLE(voNPCSpawnMod);

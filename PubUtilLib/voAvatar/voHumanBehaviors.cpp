@@ -232,8 +232,10 @@ void Fall::Process(double, float) {
         return;
     const voWalkingStrategy* strategy = fHuBrain->GetWalkingStrategy();
     if (fAnim->GetBlend() > 0.8f && strategy &&
-        strategy->GetAirTime() > voAvBrainHuman::kAirTimePanicThreshold)
+        strategy->GetAirTime() > voAvBrainHuman::kAirTimePanicThreshold) {
         fHuBrain->IdleOnly(false);
+        fAvMod->PanicLink(true); // sends the avatar home
+    }
 }
 
 // Pushing

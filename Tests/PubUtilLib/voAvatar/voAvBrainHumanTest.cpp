@@ -582,6 +582,12 @@ TEST_F(HumanBrainTest, TurnToPointOnlyWhileStandingIdle) {
               voAvSeekMsg::kSeekFlagNoWarpOnTimeout | voAvSeekMsg::kSeekFlagRotationOnly);
     EXPECT_EQ(seeks[0].align, int(kAlignHandle));
     EXPECT_FALSE(seeks[0].sender);
+    // The seek reached this client's avatar too: the turn runs as a task
+    // (no simulation steps here, so it gives up after its time-out).
+    ASSERT_TRUE(fBrain->IsRunningTask());
+    for (int i = 0; i < 40 && fBrain->IsRunningTask(); ++i)
+        Apply();
+    ASSERT_FALSE(fBrain->IsRunningTask());
 
     // Walking.
     Hold({B_CONTROL_MOVE_FORWARD});
