@@ -1,4 +1,5 @@
 #include "voAvatar/voAvBrainSwim.h"
+#include "voAvatar/voArmatureEffects.h"
 
 #include "CoreLib/stFormat.h"
 #include "vfMessage/voArmatureEffectMsg.h"
@@ -268,7 +269,7 @@ void voAvBrainSwim::IStartSwimming(voArmatureBrain* next) {
 }
 
 void voAvBrainSwim::ISendSplash(double time) {
-    crKeyedObject* effects = fAvMod ? fAvMod->GetArmatureEffects() : nullptr;
+    voArmatureEffectsMgr* effects = fAvMod ? fAvMod->GetArmatureEffects() : nullptr;
     if (!effects || !effects->GetKey())
         return;
     const voKey receiver = effects->GetKey();

@@ -15,6 +15,7 @@
 #include "vnMessage/voRefMsg.h"
 #include "voAnimation/voMatrixChannel.h"
 #include "voAnimation/voMatrixChannelApplicator.h"
+#include "voAvatar/voArmatureEffects.h"
 #include "voAvatar/voAvBrainHuman.h"
 #include "voAvatar/voAvBrainSwim.h"
 #include "voAvatar/voMovementStrategy.h"
@@ -25,6 +26,8 @@
 #include "voPhysX/voLOSDispatch.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <algorithm>
 
@@ -59,11 +62,16 @@ const char* const kClips[] = {"Idle",
                               "TreadWaterTurnLeft",
                               "TreadWaterTurnRight"};
 
-// Stands in for the avatar's armature-effects manager: the avatar takes an
-// object of that class as its effects manager.
-class EffectsStandIn : public test::RecordingReceiver {
+// The avatar's armature-effects manager, noting what reaches it instead of
+// acting on it.
+class EffectsStandIn : public voArmatureEffectsMgr {
 public:
-    uint16_t ClassIndex() const override { return voArmatureEffectsMgrIDX; }
+    bool MsgReceive(voMessage* msg) override {
+        if (fOnReceive)
+            fOnReceive(msg);
+        return true;
+    }
+    std::function<void(voMessage*)> fOnReceive;
 };
 
 class SwimBrainTest : public SwimFixture {
