@@ -256,7 +256,7 @@ void voAnimStage::DumpDebug(bool isCurrent, int& x, int& y, int lineHeight,
     ST::string line = fAnimName;
     if (fLoops != 0)
         line += ST::format(" loop({}/{})", fCurLoop, fLoops);
-    line += ST::format(" time: ({:.2f}/{:.2f})", fLocalTime, fLength);
+    line += ST::format(" time: ({.2f}/{.2f})", fLocalTime, fLength);
 
     uint32_t color = 0xFFFFFF00; // yellow: no animation
     if (isCurrent)

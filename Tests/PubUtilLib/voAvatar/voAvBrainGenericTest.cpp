@@ -10,6 +10,7 @@
 #include "vnMessage/voNotifyMsg.h"
 #include "voAnimation/voAGAnimInstance.h"
 #include "voAvatar/voAvTasks.h"
+#include "voDebugText.h"
 #include "voMessage/voAvCoopMsg.h"
 #include "voMessage/voAvatarMsg.h"
 #include "voMessage/voInputEventMsg.h"
@@ -329,6 +330,39 @@ TEST_F(GenericBrainTest, MovingBrainHoldsPhysicsAndSendsItsMessages) {
     EXPECT_FALSE(Step());
     EXPECT_EQ(fArm->GetDisabledPhysics() & voArmatureModBase::kDisableReasonKinematic, 0);
     ASSERT_EQ(recv->fReceived.size(), 2u);
+}
+
+// The debug display: a title, then one line per stage, the current one in
+// green, attached ones in white, the rest in yellow.
+TEST_F(GenericBrainTest, DebugDisplayListsTheStages) {
+    class Lines : public voDebugText {
+    public:
+        void DrawString(uint16_t, uint16_t y, const ST::string& text, uint32_t color,
+                        uint8_t) override {
+            fLines.push_back(std::to_string(y) + ":" + text.c_str());
+            fColors.push_back(color);
+        }
+        std::vector<std::string> fLines;
+        std::vector<uint32_t> fColors;
+    } text;
+    auto* brain = Brain({"A", "B", "C"}, 0, 0.f, 0.f);
+    brain->GetStage(2)->SetNumLoops(2);
+    brain->GetStage(2)->SetLoopValue(1);
+    brain->SetCurStageNum(1);
+    brain->SetCurStageNum(3); // outside: ignored
+    fArm->PushBrain(brain);
+    brain->GetStage(2)->Attach(fArm, brain, 1.f, 0.0);
+    int x = 0, y = 10;
+    brain->DumpToDebugDisplay(x, y, 12, text);
+    EXPECT_EQ(y, 10 + 4 * 12);
+    EXPECT_EQ(text.fLines, (std::vector<std::string>{
+                               "10:Brain type: Generic AKA Multistage",
+                               "22:A time: (0.00/0.00)",
+                               "34:B time: (0.00/1.00)",
+                               "46:C loop(1/2) time: (0.00/1.00)",
+                           }));
+    EXPECT_EQ(text.fColors, (std::vector<uint32_t>{voDebugText::kColorWhite, 0xFFFFFF00, 0xFF00FF00,
+                                                   voDebugText::kColorWhite}));
 }
 
 // ---- Records --------------------------------------------------------------------
