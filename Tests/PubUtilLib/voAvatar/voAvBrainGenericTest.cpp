@@ -385,12 +385,17 @@ protected:
         uint32_t count = 1;
         uint32_t curStage = 0, type = G::kEmote, exitFlags = 7;
         uint8_t mode = G::kNormal, moveMode = G::kMoveRelative, bodyUsage = 1;
+        bool badStageRule = false; // the stage's forward type one past the last
     };
     scenetest::Rec GenericBytes(const Fields& f, voCreatable* stageOrOther) {
         scenetest::Rec rec(fMgr);
         rec.Raw(std::vector<uint8_t>(21, 0)).U32(f.count);
-        for (uint32_t i = 0; i < f.count && i < 2; ++i)
-            rec.Raw(CreatableBytes(stageOrOther)).F32(0.25f).F32(1.f).I32(0).U8(1);
+        for (uint32_t i = 0; i < f.count && i < 2; ++i) {
+            std::vector<uint8_t> entry = CreatableBytes(stageOrOther);
+            if (f.badStageRule)
+                entry[2 + 2 + 4 + 1] = S::kForwardMax; // class, name "Wave", notify
+            rec.Raw(entry).F32(0.25f).F32(1.f).I32(0).U8(1);
+        }
         rec.U32(f.curStage).U32(f.type).U32(f.exitFlags).U8(f.mode).U8(1).U8(0).U8(0);
         rec.F32(2.f).F32(3.f).U8(f.moveMode).U8(f.bodyUsage).Key(fSo->GetKey());
         return rec;
@@ -463,6 +468,7 @@ TEST_F(GenericRecordTest, BadGenericRecordsAreRefused) {
         {"move mode", [](Fields& f) { f.moveMode = G::kMaxMoveMode; }, false},
         {"body usage", [](Fields& f) { f.bodyUsage = 4; }, false},
         {"no stage in the list", [](Fields&) {}, true},
+        {"stage rule out of range", [](Fields& f) { f.badStageRule = true; }, false},
         {"huge count", [](Fields& f) { f.count = 0xFFFFFFFF; }, false},
     };
     for (const Case& c : cases) {
