@@ -37,6 +37,7 @@ protected:
                 return;
             fSenders.push_back(notify->GetSender());
             fNet.push_back(notify->HasBCastFlag(voMessage::kNetPropagate));
+            fForced.push_back(notify->HasBCastFlag(voMessage::kNetForce));
             if (auto* ev = static_cast<proMultiStageEventData*>(
                     notify->FindEventRecord(proEventData::kMultiStage)))
                 fEvents.emplace_back(ev->fStage, ev->fEvent);
@@ -76,6 +77,7 @@ protected:
     std::vector<Event> fEvents;
     std::vector<voKey> fSenders;
     std::vector<bool> fNet;
+    std::vector<bool> fForced;
     float fOverage = 0.f;
 };
 
@@ -281,6 +283,30 @@ TEST_F(AnimStageTest, ZeroLengthStageReachesItsEnd) {
     endless->SetDone(false);
     EXPECT_TRUE(Move(endless, -0.1f));
     EXPECT_EQ(endless->GetLocalTime(), 0.f);
+}
+
+// A stage of a trigger sends in the trigger's name, over the network as
+// the trigger's flags say.
+TEST_F(AnimStageTest, TriggerStageSendsAsItsTrigger) {
+    voSceneObject* trigger = MakeObject("Trigger");
+    // The trigger itself is never looked at, only its key and flags.
+    auto* mod = reinterpret_cast<voMultistageBehMod*>(trigger);
+    struct Case {
+        bool netProp, netForce;
+    } cases[] = {{false, false}, {true, false}, {true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.netProp * 2 + c.netForce);
+        S* stage = Make(S::kNotifyEnter, S::kForwardAuto, S::kAdvanceAuto, S::kRegressNone, 0);
+        stage->SetMod(mod, trigger->GetKey(), c.netProp, c.netForce);
+        EXPECT_EQ(stage->GetMod(), mod);
+        fSenders.clear();
+        fNet.clear();
+        EXPECT_FALSE(Move(stage, 0.1f));
+        ASSERT_EQ(fSenders.size(), 1u);
+        EXPECT_EQ(fSenders[0], trigger->GetKey());
+        EXPECT_EQ(fNet[0], c.netProp);
+        EXPECT_EQ(fForced.back(), c.netForce);
+    }
 }
 
 TEST_F(AnimStageTest, NextAndPreviousStage) {
