@@ -249,6 +249,34 @@ TEST_F(HelpersTest, EmoteIsPushedAndEndsOnAnyControl) {
     EXPECT_EQ(fArm->GetCurrentBrain(), fBrain.Get());
 }
 
+// A push arriving while the emote plays ends the emote; the human brain
+// below queues the push and performs it once the emote brain is gone.
+TEST_F(HelpersTest, PushEndsAnEmoteAndTheHumanBrainPerformsIt) {
+    MakeGroundedAvatar();
+    EmoteClip("MaleWave", voAGAnim::kBodyUpper);
+    ASSERT_TRUE(AvatarEmote(fArm, "Wave"));
+    Apply();
+    G* emote = TopGeneric();
+    ASSERT_NE(emote, nullptr);
+    Apply();
+
+    auto* next = new G({new voAnimStage("SitIdleGround", 0)}, nullptr, nullptr, voKey(), 0, 0.f,
+                       0.f, G::kMoveStandstill);
+    auto* msg = new voAvTaskMsg(voKey(), fArm->GetKey());
+    auto* task = new voAvTaskBrain(next);
+    msg->SetTask(task);
+    task->UnRef();
+    msg->Send();
+    EXPECT_EQ(emote->GetMode(), G::kExit);
+    EXPECT_EQ(fBrain->GetNumQueuedTasks(), 1u);
+    for (int i = 0; i < 20 && fArm->GetCurrentBrain() == emote; ++i)
+        Apply();
+    ASSERT_EQ(fArm->GetCurrentBrain(), fBrain.Get());
+    Apply();
+    EXPECT_EQ(fArm->GetCurrentBrain(), next);
+    EXPECT_EQ(fArm->GetBrainCount(), 2u);
+}
+
 // An actor's emote moves it by its animation.
 TEST_F(HelpersTest, ActorEmoteMovesRelative) {
     MakeGroundedAvatar();
