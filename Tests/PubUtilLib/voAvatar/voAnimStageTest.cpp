@@ -3,12 +3,15 @@
 // generic brain's recipient, and the stage's records.
 #include "voAvatar/voAnimStage.h"
 #include "PubUtilLib/voAvatar/AvatarTestSupport.h"
+#include "support/NetAppDouble.h"
 #include "support/RecordBytes.h"
 #include "support/RecordingReceiver.h"
+#include "support/UserData.h"
 #include "vnInputCore/voControlEventCodes.h"
 #include "vnMessage/voNotifyMsg.h"
 #include "voAnimation/voAGAnimInstance.h"
 #include "voAvatar/voAvBrainGeneric.h"
+#include "voAvatar/voAvatarMgr.h"
 #include "voInterp/voAnimTimeConvert.h"
 
 #include <gtest/gtest.h>
@@ -307,6 +310,20 @@ TEST_F(AnimStageTest, TriggerStageSendsAsItsTrigger) {
         EXPECT_EQ(fNet[0], c.netProp);
         EXPECT_EQ(fForced.back(), c.netForce);
     }
+}
+
+// The missing animation is noted in the avatar log.
+TEST_F(AnimStageTest, MissingAnimationIsNotedInTheAvatarLog) {
+    test::NetAppScope app;
+    ASSERT_NE(voAvatarMgr::Init(), nullptr);
+    S stage("Nothing", 0);
+    EXPECT_EQ(stage.Attach(fArm, nullptr, 1.f, 0.0), nullptr);
+    voAvatarMgr::ShutDown();
+    crgResMgr::Dispatch()->MsgQueueProcess();
+    EXPECT_NE(test::ReadLog("Avatar.0.log")
+                  .find("Can't find animation <Nothing> for animation stage. Anything could "
+                        "happen."),
+              std::string::npos);
 }
 
 TEST_F(AnimStageTest, NextAndPreviousStage) {
