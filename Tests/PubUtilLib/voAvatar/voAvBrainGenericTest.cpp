@@ -6,10 +6,12 @@
 #include "support/NetAppDouble.h"
 #include "support/RecordBytes.h"
 #include "support/RecordingReceiver.h"
+#include "support/UserData.h"
 #include "vnInputCore/voControlEventCodes.h"
 #include "vnMessage/voNotifyMsg.h"
 #include "voAnimation/voAGAnimInstance.h"
 #include "voAvatar/voAvTasks.h"
+#include "voAvatar/voAvatarMgr.h"
 #include "voDebugText.h"
 #include "voMessage/voAvCoopMsg.h"
 #include "voMessage/voAvatarMsg.h"
@@ -586,10 +588,19 @@ TEST_F(GenericBrainTest, CoopRelaysToEveryRecipient) {
     coop->SetRecipient(b->GetKey());
     coop->GetCurStage()->Attach(fArm, coop, 1.f, 0.0);
     coop->GetCurStage()->SetLocalTime(0.f);
-    Step();
+    {
+        test::NetAppScope app;
+        ASSERT_NE(voAvatarMgr::Init(), nullptr);
+        Step();
+        voAvatarMgr::ShutDown();
+        crgResMgr::Dispatch()->MsgQueueProcess();
+    }
     EXPECT_EQ(a->fReceived.size(), 1u);
     EXPECT_EQ(b->fReceived.size(), 1u);
     EXPECT_EQ(coopEvents, (std::vector<std::pair<uint32_t, uint16_t>>{{9, 3}}));
+    EXPECT_NE(test::ReadLog("Avatar.0.log")
+                  .find("COOP: Relaying multi-stage event to 3 recipients (via voAvBrainCoop)"),
+              std::string::npos);
 }
 
 // A click while the host waits accepts for the guest, only on the guest's
