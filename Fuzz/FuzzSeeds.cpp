@@ -49,6 +49,7 @@
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voAvBrainCritter.h"
 #include "voAvatar/voAvBrainClimb.h"
+#include "voAvatar/voAvBrainGeneric.h"
 #include "voAvatar/voAvBrainHuman.h"
 #include "voAvatar/voAvBrainSwim.h"
 #include "voAvatar/voAvOneShotLinkTask.h"
@@ -1964,6 +1965,77 @@ void SwimSeeds() {
     fuzz::StopResManager();
 }
 
+// Multistage records for their own target (first byte: 0 a stage, 1 a
+// generic brain, 2 a coop brain) and as creatable records: stages of every
+// rule with running state, a brain with a start message and a recipient,
+// and a coop brain with host, guest and recipients.
+void MultistageSeeds() {
+    voResManager* mgr = fuzz::StartResManager();
+    auto save = [](uint8_t kind, const std::string& name, crRAMStream& record) {
+        std::string bytes(1, static_cast<char>(kind));
+        bytes.append(reinterpret_cast<const char*>(record.GetData()), record.GetEOF());
+        Save("multistage", name, bytes);
+    };
+    auto stages = [] {
+        voAnimStageVec out;
+        out.push_back(new voAnimStage("SitDown", voAnimStage::kNotifyEnter));
+        auto* idle = new voAnimStage("SitIdle", voAnimStage::kNotifyAdvance,
+                                     voAnimStage::kForwardKey, voAnimStage::kBackAuto,
+                                     voAnimStage::kAdvanceOnMove, voAnimStage::kRegressAuto, -1);
+        idle->SetAdvanceTo(true, 2);
+        idle->SetLocalTime(0.5f);
+        idle->SetLength(1.25f);
+        idle->SetLoopValue(3);
+        idle->SetIsAttached(true);
+        out.push_back(idle);
+        out.push_back(new voAnimStage("SitStand", voAnimStage::kNotifyRegress));
+        return out;
+    };
+    {
+        // The middle stage alone; the brain that holds the list deletes it.
+        crRef<voAvBrainGeneric> holder(new voAvBrainGeneric(stages(), nullptr, nullptr, voKey(), 0,
+                                                            0.f, 0.f,
+                                                            voAvBrainGeneric::kMoveStandstill),
+                                       crStealRef);
+        voAnimStage* stage = holder->GetStage(1);
+        crRAMStream out;
+        stage->Write(&out, mgr);
+        stage->SaveAux(&out, mgr);
+        save(0, "stage", out);
+    }
+    {
+        auto* start = new voAvBrainGenericMsg(voKey(), voKey(), voAvBrainGenericMsg::kGotoStage, 1,
+                                              true, 0.5f, true, false, 0.25f);
+        crRef<voAvBrainGeneric> brain(new voAvBrainGeneric(stages(), start, nullptr, voKey(), 7,
+                                                           2.f, 2.f,
+                                                           voAvBrainGeneric::kMoveRelative),
+                                      crStealRef);
+        brain->SetType(voAvBrainGeneric::kEmote);
+        brain->SetBodyUsage(voAGAnim::kBodyUpper);
+        crRAMStream out;
+        brain->Write(&out, mgr);
+        save(1, "generic", out);
+        crRAMStream cre;
+        mgr->WriteCreatable(&cre, brain.Get());
+        Save("creatable", "voAvBrainGeneric-stages", cre);
+    }
+    {
+        crRef<voAvBrainCoop> coop(new voAvBrainCoop(stages(), nullptr, nullptr, voKey(), 3, 0.f,
+                                                    1.f, voAvBrainGeneric::kMoveStandstill, 42, 7,
+                                                    voKey(), voKey()),
+                                  crStealRef);
+        coop->SetRecipient(voKey());
+        coop->EnableGuestClick();
+        crRAMStream out;
+        coop->Write(&out, mgr);
+        save(2, "coop", out);
+        crRAMStream cre;
+        mgr->WriteCreatable(&cre, coop.Get());
+        Save("creatable", "voAvBrainCoop-stages", cre);
+    }
+    fuzz::StopResManager();
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: FuzzSeeds <output folder>\n");
@@ -2012,6 +2084,7 @@ int main(int argc, char** argv) {
     CreatureSeeds();
     AvatarPointSeeds();
     SwimSeeds();
+    MultistageSeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }

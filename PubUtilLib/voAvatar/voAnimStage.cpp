@@ -272,6 +272,7 @@ void voAnimStage::DumpDebug(bool isCurrent, int& x, int& y, int lineHeight,
 
 void voAnimStage::Read(crStream* stream, crResMgr*) {
     crCheckedReader in(stream);
+    fReadRefused = true;
     ST::string name;
     uint8_t notify = 0, doAdvance = 0, doRegress = 0;
     uint32_t forward = 0, back = 0, advance = 0, regress = 0, loops = 0, advanceTo = 0,
@@ -299,6 +300,7 @@ void voAnimStage::Read(crStream* stream, crResMgr*) {
     fAdvanceTo = advanceTo;
     fDoRegressTo = doRegress != 0;
     fRegressTo = regressTo;
+    fReadRefused = false;
 }
 
 void voAnimStage::Write(crStream* stream, crResMgr*) {

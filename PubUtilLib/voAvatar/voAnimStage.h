@@ -90,6 +90,8 @@ public:
     // used; false when the state was cut short (logged).
     void Read(crStream* stream, crResMgr* mgr) override;
     void Write(crStream* stream, crResMgr* mgr) override;
+    // True when the last Read refused its record (the stage kept its rules).
+    bool ReadRefused() const { return fReadRefused; }
     virtual void SaveAux(crStream* stream, crResMgr* mgr);
     virtual bool LoadAux(crStream* stream, crResMgr* mgr, double time);
 
@@ -190,6 +192,7 @@ protected:
     uint8_t fSentNotifies = 0;    // bits sent since the last attach
     bool fReverseOnIdle = false;  // carried for the ladder trigger
     bool fDone = false;           // ran out at its end or its start
+    bool fReadRefused = false;    // for the brain that reads a list of stages
 };
 
 using voAnimStageVec = std::vector<voAnimStage*>;

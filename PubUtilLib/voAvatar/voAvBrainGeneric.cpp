@@ -426,7 +426,8 @@ bool voAvBrainGeneric::IReadGeneric(crStream* stream, crResMgr* mgr) {
             return false;
         }
         fStages.push_back(stage);
-        if (!stage->LoadAux(stream, mgr, 0.0))
+        // The stage wrote its own line; what follows it cannot be trusted.
+        if (stage->ReadRefused() || !stage->LoadAux(stream, mgr, 0.0))
             return false;
     }
 

@@ -97,6 +97,12 @@ public:
     voAnimStage* GetStage(size_t i) const { return i < fStages.size() ? fStages[i] : nullptr; }
     voAnimStage* GetCurStage() const { return GetStage(static_cast<size_t>(fCurStage)); }
     int32_t GetCurStageNum() const { return fCurStage; }
+    // Before activation only (a brain built from a state record); an index
+    // outside the list is ignored.
+    void SetCurStageNum(int32_t index) {
+        if (index >= 0 && static_cast<size_t>(index) < fStages.size())
+            fCurStage = index;
+    }
     // The index of stage in the list, or -1.
     int32_t GetStageNum(const voAnimStage* stage) const;
     // Moves to another stage (setTime: the new stage starts at newTime).

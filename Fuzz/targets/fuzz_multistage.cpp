@@ -1,0 +1,40 @@
+// Multistage records as other clients and pages send them: an animation
+// stage with its running state, a generic brain or a coop brain, chosen by
+// the first byte. A brain that reads must be safe to run: when it kept any
+// stages its current stage is one of them. A record that reads is written
+// back.
+#include "FuzzSupport.h"
+
+#include "voAvatar/voAvBrainGeneric.h"
+#include "voResMgr/voResManager.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1)
+        return 0;
+    voResManager* mgr = fuzz::StartResManager();
+    auto stream = fuzz::StreamOf(data + 1, size - 1);
+    crRAMStream out;
+    switch (data[0] % 3) {
+    case 0: {
+        crRef<voAnimStage> stage(new voAnimStage, crStealRef);
+        stage->Read(stream.get(), mgr);
+        stage->LoadAux(stream.get(), mgr, 0.0);
+        stage->Write(&out, mgr);
+        stage->SaveAux(&out, mgr);
+        break;
+    }
+    default: {
+        crRef<voAvBrainGeneric> brain(data[0] % 3 == 1 ? new voAvBrainGeneric : new voAvBrainCoop,
+                                      crStealRef);
+        brain->Read(stream.get(), mgr);
+        if (brain->GetNumStages() != 0 && brain->GetCurStage() == nullptr)
+            std::abort();
+        brain->Write(&out, mgr);
+        break;
+    }
+    }
+    fuzz::StopResManager();
+    return 0;
+}
