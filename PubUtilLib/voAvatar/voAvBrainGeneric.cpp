@@ -13,6 +13,7 @@
 #include "voAvatar/voAvBrainHuman.h"
 #include "voAvatar/voAvTasks.h"
 #include "voAvatar/voAvatarMgr.h"
+#include "voAvatar/voHumanBehaviors.h"
 #include "voDebugText.h"
 #include "voInputCore/voAvatarInputInterface.h"
 #include "voMessage/voAvCoopMsg.h"
@@ -101,6 +102,9 @@ void voAvBrainGeneric::Activate(voArmatureModBase* armature) {
     voArmatureBrain::Activate(armature);
     if (fStages.empty())
         return;
+
+    if (fType == kEmote && fAvMod)
+        fAvMod->IFireBehaviorNotify(voHBehavior::kBehaviorTypeEmote, true);
 
     if (fMoveMode == kMoveAbsolute || fMoveMode == kMoveRelative)
         armature->EnablePhysics(false, voArmatureModBase::kDisableReasonKinematic);

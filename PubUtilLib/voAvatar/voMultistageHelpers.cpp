@@ -1,4 +1,5 @@
 #include "voAvatar/voMultistageHelpers.h"
+#include "voAvatar/voAvBrainSwim.h"
 
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voAvBrainHuman.h"
@@ -35,7 +36,6 @@ void ISendBrain(voArmatureMod* avatar, voAvBrainGeneric* brain) {
 
 bool CanPushGenericBrain(voArmatureMod* avatar, const std::vector<ST::string>& animNames,
                          voAvBrainGeneric::BrainType type) {
-    (void)type; // the sitting-while-swimming rule belongs with the swim brain
     if (!avatar)
         return false;
     voAvBrainHuman* human = IHumanBrain(avatar);
@@ -52,6 +52,12 @@ bool CanPushGenericBrain(voArmatureMod* avatar, const std::vector<ST::string>& a
             same = stage && stage->GetAnimName() == animNames[s];
         }
         if (same)
+            return false;
+    }
+    // Sitting down needs ground under the feet, not water.
+    if (type == voAvBrainGeneric::kSitOnGround) {
+        if (auto* swim = voAvBrainSwim::ConvertNoRef(avatar->GetCurrentBrain());
+            swim && !swim->IsWalking())
             return false;
     }
     return true;
@@ -90,6 +96,9 @@ bool AvatarEmote(voArmatureMod* avatar, const ST::string& emoteName) {
     const ST::string fullName = avatar->GetAnimationPrefix() + emoteName;
     auto* emote = voEmoteAnim::ConvertNoRef(voAGAnim::FindAnim(fullName));
 
+    if (auto* swim = voAvBrainSwim::ConvertNoRef(avatar->GetCurrentBrain());
+        swim && swim->IsSwimming())
+        return false;
     voAvBrainHuman* human = IHumanBrain(avatar);
     if (!human || !IGrounded(human) || human->IsRunningTask() || !emote ||
         avatar->FindAnimInstance(fullName) || !avatar->IsPhysicsEnabled())

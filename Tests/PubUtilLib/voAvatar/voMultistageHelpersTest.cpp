@@ -8,11 +8,14 @@
 #include "support/NetAppDouble.h"
 #include "vnInputCore/voControlEventCodes.h"
 #include "voAvatar/voAvBrainHuman.h"
+#include "voAvatar/voAvBrainSwim.h"
 #include "voAvatar/voAvTasks.h"
 #include "voAvatar/voMovementStrategy.h"
 #include "voAvatar/voPhysicalControllerCore.h"
 #include "voMessage/voAvatarMsg.h"
 #include "voMessage/voInputEventMsg.h"
+#include "voMessage/voLOSRequestMsg.h"
+#include "voMessage/voSwimMsg.h"
 #include "voPhysX/voPhysXCreatable.h"
 #include "voPhysX/voSimulationMgr.h"
 
@@ -289,3 +292,30 @@ TEST_F(HelpersTest, ActorEmoteMovesRelative) {
 }
 
 } // namespace
+
+// Water decides too: sitting on the ground is refused unless the swim brain
+// on top walks, and no emote starts while it swims; other brains go on.
+TEST_F(HelpersTest, SwimBrainRefusesSittingAndEmotesInWater) {
+    MakeGroundedAvatar();
+    EmoteClip("MaleWave", voAGAnim::kBodyUpper);
+    (new voSwimMsg(voKey(), fArm->GetKey(), true, voKey()))->Send();
+    auto* swim = voAvBrainSwim::ConvertNoRef(fArm->GetCurrentBrain());
+    ASSERT_NE(swim, nullptr);
+    ASSERT_TRUE(swim->IsWalking());
+    const std::vector<ST::string> sit{"SitDownGround", "SitIdleGround", "SitStandGround"};
+    EXPECT_TRUE(CanPushGenericBrain(fArm, sit, G::kSitOnGround));
+
+    // The surface probe's answer: water 6 feet above the feet.
+    swim->GetSurfaceProbe()->ClearReceivers();
+    crRef<voLOSHitMsg> hit(new voLOSHitMsg, crStealRef);
+    hit->fRequestID = 1;
+    hit->fDistance = 100.f - 6.f;
+    ASSERT_TRUE(swim->MsgReceive(hit.Get()));
+    const double now = fClock.Advance(0.1);
+    swim->Apply(now, 0.1f);
+    ASSERT_TRUE(swim->IsSwimming());
+    EXPECT_FALSE(CanPushGenericBrain(fArm, sit, G::kSitOnGround));
+    EXPECT_TRUE(CanPushGenericBrain(fArm, sit, G::kGeneric));
+    EXPECT_FALSE(AvatarEmote(fArm, "Wave"));
+    EXPECT_EQ(fSent, 0);
+}
