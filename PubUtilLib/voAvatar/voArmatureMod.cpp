@@ -648,6 +648,8 @@ bool voArmatureMod::MsgReceive(voMessage* msg) {
         return IHandleInputStateMsg(state);
     if (auto* ctrl = voControlEventMsg::ConvertNoRef(msg))
         return IHandleControlMsg(ctrl);
+    if (auto* ref = voGenRefMsg::ConvertNoRef(msg); ref && IHandleClothingSORef(ref))
+        return true;
     if (auto* ref = voGenRefMsg::ConvertNoRef(msg); ref && ref->GetType() == -1) {
         const bool on = ref->GetContext() & (voRefMsg::kOnCreate | voRefMsg::kOnRequest);
         crKeyedObject* obj = ref->GetRef();
@@ -662,6 +664,26 @@ bool voArmatureMod::MsgReceive(voMessage* msg) {
         }
     }
     return voAGMasterMod::MsgReceive(msg);
+}
+
+bool voArmatureMod::IHandleClothingSORef(voGenRefMsg* ref) {
+    auto* so = voSceneObject::ConvertNoRef(ref->GetRef());
+    if (!so)
+        return false;
+    // The index is the level of detail; no avatar has more levels than it
+    // has mesh keys.
+    const int32_t which = ref->GetWhich();
+    if (which < 0 || static_cast<size_t>(which) >= fMeshKeys.size())
+        return true;
+    const auto at = static_cast<size_t>(which);
+    if (ref->GetContext() & (voRefMsg::kOnCreate | voRefMsg::kOnRequest | voRefMsg::kOnReplace)) {
+        if (fClothToSOMap.size() <= at)
+            fClothToSOMap.resize(at + 1, nullptr);
+        fClothToSOMap[at] = so;
+    } else if (at < fClothToSOMap.size()) {
+        fClothToSOMap[at] = nullptr;
+    }
+    return true;
 }
 
 // ---- Record --------------------------------------------------------------------

@@ -31,6 +31,7 @@ class voAvatarInputStateMsg;
 class voControlEventMsg;
 class voClothingOutfit;
 class voDebugText;
+class voGenRefMsg;
 class voMatrixDelayedCorrectionApplicator;
 class voSceneObject;
 
@@ -160,6 +161,13 @@ public:
         fPhysWidth = width;
     }
     voClothingOutfit* GetClothingOutfit() const { return fClothingOutfit; }
+    // The loaded mesh object of that level of detail, which wears the
+    // clothing meshes; null while it has not arrived.
+    voSceneObject* GetClothingSO(size_t lod) const {
+        return lod < fClothToSOMap.size() ? fClothToSOMap[lod] : nullptr;
+    }
+    const voKey& GetLinkInAnimKey() const { return fLinkInAnimKey; }
+    void SetLinkInAnimKey(const voKey& key) { fLinkInAnimKey = key; }
     crKeyedObject* GetArmatureEffects() const { return fEffects; }
     const voKey& GetFootSoundSOKey() const { return fFootSoundSOKey; }
     const voKey& GetLinkSoundSOKey() const { return fLinkSoundSOKey; }
@@ -254,6 +262,9 @@ protected:
     bool IHandleControlMsg(voControlEventMsg* msg);
     // The held controls of another client's copy of this avatar.
     bool IHandleInputStateMsg(voAvatarInputStateMsg* msg);
+    // A reference to a level's mesh object (asked for by ValidateMesh);
+    // false for any other reference.
+    bool IHandleClothingSORef(voGenRefMsg* ref);
 
     voMatrixDelayedCorrectionApplicator* fBoneRootAnimator = nullptr; // held by "Bone_Root"
     ST::string fRootName;

@@ -12,6 +12,7 @@
 #include "voAvatar/voClothingItem.h"
 #include "voAvatar/voClothingMgr.h"
 #include "voAvatar/voClothingOutfit.h"
+#include "voAvatar/voClothingSDLModifier.h"
 #include "voAvatar/voSwimRegionInterface.h"
 #include "voAvatar/voTevCoordinateInfo.h"
 
@@ -23,6 +24,7 @@ VO_REGISTER_CREATABLE(voClothingItem);
 VO_REGISTER_CREATABLE(voClothingBase);
 VO_REGISTER_CREATABLE(voClothingMgr);
 VO_REGISTER_CREATABLE(voClothingOutfit);
+VO_REGISTER_CREATABLE(voClothingSDLModifier);
 // Known by name and bases; its record comes with the current regions.
 VO_REGISTER_ABSTRACT(voSwimRegionInterface);
 // Bases of every brain and task: made only as their subclasses.
