@@ -109,6 +109,10 @@ public:
     // the bytes left.
     static bool ReadFileEntries(crStream* stream, uint8_t* group,
                                 std::vector<std::vector<uint8_t>>& entries);
+    // Writes an outfit file: the group byte, the count and each blob with
+    // its length.
+    static void WriteFileEntries(crStream* stream, uint8_t group,
+                                 const std::vector<std::vector<uint8_t>>& entries);
     // The state record an entry or node blob holds (stream header naming a
     // known description, then the record); null when it cannot be read.
     static std::unique_ptr<voStateDataRecord> DecodeRecord(const std::vector<uint8_t>& blob);

@@ -277,6 +277,17 @@ voFileName voClothingOutfit::OutfitFilePath(const voFileName& fileName) {
     return voFileName::Join(user, kOutfitFolder, fileName);
 }
 
+void voClothingOutfit::WriteFileEntries(crStream* stream, uint8_t group,
+                                        const std::vector<std::vector<uint8_t>>& entries) {
+    stream->WriteByte(group);
+    stream->WriteLE32(static_cast<uint32_t>(entries.size()));
+    for (const std::vector<uint8_t>& blob : entries) {
+        stream->WriteLE32(static_cast<uint32_t>(blob.size()));
+        if (!blob.empty())
+            stream->Write(static_cast<uint32_t>(blob.size()), blob.data());
+    }
+}
+
 bool voClothingOutfit::ReadFileEntries(crStream* stream, uint8_t* group,
                                        std::vector<std::vector<uint8_t>>& entries) {
     crCheckedReader in(stream);
@@ -338,15 +349,11 @@ bool voClothingOutfit::WriteToFile(const voFileName& fileName) {
     if (path.AsString().empty() || !folder)
         return false;
 
+    std::vector<std::vector<uint8_t>> blobs;
+    for (voVaultSDLNode& node : vault->GetChildSDLNodes(folder))
+        blobs.push_back(std::move(node.fBlob));
     crRAMStream out;
-    out.WriteByte(fGroup);
-    const std::vector<voVaultSDLNode> nodes = vault->GetChildSDLNodes(folder);
-    out.WriteLE32(static_cast<uint32_t>(nodes.size()));
-    for (const voVaultSDLNode& node : nodes) {
-        out.WriteLE32(static_cast<uint32_t>(node.fBlob.size()));
-        if (!node.fBlob.empty())
-            out.Write(static_cast<uint32_t>(node.fBlob.size()), node.fBlob.data());
-    }
+    WriteFileEntries(&out, fGroup, blobs);
 
     voFileSystem::CreateDir(voFileName::Join(voFileSystem::GetUserDataPath(), kOutfitFolder));
     // A half-written file never replaces the one there.

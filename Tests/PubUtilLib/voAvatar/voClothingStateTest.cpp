@@ -5,6 +5,7 @@
 #include "CoreLib/voFileSystem.h"
 #include "PubUtilLib/voSDL/SDLTestSupport.h"
 #include "support/AvatarDoubles.h"
+#include "support/ClothingStateDescs.h"
 #include "support/NetAppDouble.h"
 #include "support/PageResMgr.h"
 #include "support/UserData.h"
@@ -38,27 +39,7 @@ const voLocation kLoc(0x163);
 using Items = std::vector<voClothingItem*>;
 using Bytes = std::vector<uint8_t>;
 
-constexpr const char* kDescriptions = R"(STATEDESC clothingItem
-{
-    VERSION 1
-    VAR voKey item[1]
-    VAR rgb8  tint[1]
-    VAR rgb8  tint2[1]
-}
-STATEDESC appearanceOptions
-{
-    VERSION 1
-    VAR rgb8 skinTint[1]
-    VAR byte faceBlends[]
-}
-STATEDESC Clothing
-{
-    VERSION 1
-    VAR $clothingItem      wardrobe[]
-    VAR $appearanceOptions appearance[1]
-    VAR voKey              linkInAnim[1]
-}
-)";
+constexpr const char* kDescriptions = test::kClothingStateDescText;
 
 // The store: one outfit folder of state-record nodes; the server answers at
 // once.
