@@ -2,11 +2,15 @@
 // of detail, the worn items' meshes instanced into its drawable, morphs of
 // worn items, the outfit's submission to the pipeline each frame while its
 // avatar is seen, and the foot-sound surfaces a left foot allows.
+#include "OutfitVault.h"
 #include "PubUtilLib/voDrawable/DrawableTestSupport.h"
+#include "PubUtilLib/voSDL/SDLTestSupport.h"
 #include "support/AvatarDoubles.h"
+#include "support/ClothingStateDescs.h"
 #include "support/PageResMgr.h"
 #include "support/RecordingPipeline.h"
 #include "vnMessage/voRefMsg.h"
+#include "vnSceneObject/voCoordinateInterface.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "voAvatar/voAvatarCreatable.h"
 #include "voAvatar/voClothingItem.h"
@@ -21,6 +25,8 @@
 #include "voDrawable/voSharedMesh.h"
 #include "voMessage/voMatRefMsg.h"
 #include "voMessage/voRenderMsg.h"
+#include "voModifier/voModifierCreatable.h"
+#include "voModifier/voMorphSequenceSDLMod.h"
 #include "voSurface/crGMaterial.h"
 
 #include <gtest/gtest.h>
@@ -234,6 +240,85 @@ TEST_F(ClothingMeshTest, TheOutfitIsSubmittedEachFrameWhileItsAvatarIsSeen) {
     again->UnRef();
     EXPECT_EQ(pipe->GetClothingOutfits().size(), 1u);
     pipe.reset();
+}
+
+// The local player's face morphs kept in the store beside the clothing.
+class ClothingMorphStoreTest : public ClothingMeshTest, public sdltest::SDLEnv {
+protected:
+    void SetUp() override {
+        ClothingMeshTest::SetUp();
+        Begin();
+        Parse(std::string(test::kClothingStateDescText) + R"(STATEDESC MorphSet
+{
+    VERSION 1
+    VAR voKey mesh[1]
+    VAR byte  weights[]
+}
+STATEDESC MorphSequence
+{
+    VERSION 1
+    VAR byte      targetID[1]
+    VAR $MorphSet morphs[]
+}
+)",
+              "clothing.sdl");
+        voVaultInterface::Set(&fVault);
+        fAvatars.fLocal = fAvatar;
+    }
+    void TearDown() override {
+        voVaultInterface::Set(nullptr);
+        End();
+        ClothingMeshTest::TearDown();
+    }
+    avtest::OutfitVault fVault;
+    test::TestAvatarMgr fAvatars;
+};
+
+TEST_F(ClothingMorphStoreTest, FaceMorphsAreSavedAndReadBack) {
+    // The avatar's object, with the body below it.
+    auto* avatarSO = Make<voSceneObject>("AvatarObject");
+    auto* avatarCI = Make<voCoordinateInterface>("AvatarCI");
+    auto* bodyCI = Make<voCoordinateInterface>("BodyCI");
+    avatarSO->SetCoordinateInterface(avatarCI);
+    fBody->SetCoordinateInterface(bodyCI);
+    avatarCI->IAddChild(fBody);
+    fAvatar->voArmatureModBase::AddTarget(avatarSO);
+
+    voSharedMesh* faceMesh = Mesh("FaceMesh", {1}, 2);
+    voClothingItem* face = Item("Face", voClothingMgr::kTypeFace, faceMesh);
+    fAvatar->ValidateMesh();
+    Pump();
+    auto* morphState = voMorphSequenceSDLMod::ConvertNoRef(fSeq->GetSDLMod());
+    ASSERT_NE(morphState, nullptr);
+
+    // Reading marks the body's morphs as the avatar's, once.
+    EXPECT_TRUE(fOutfit->IReadFromVault());
+    EXPECT_TRUE(morphState->GetIsAvatar());
+    Pump();
+    Wear(face);
+    fOutfit->MorphItem(face, 0, 0, 1.f);
+    Pump();
+    fOutfit->SaveCustomizations();
+    Pump();
+    // The face, the appearance and the morphs of the one level.
+    ASSERT_EQ(fVault.fChildren.size(), 3u);
+
+    fOutfit->MorphItem(face, 0, 0, 0.f);
+    Pump();
+    ASSERT_FLOAT_EQ(fSeq->GetWeight(0, 0, faceMesh->GetKey()), 0.f);
+    EXPECT_TRUE(fOutfit->IReadFromVault());
+    Pump();
+    EXPECT_FLOAT_EQ(fSeq->GetWeight(0, 0, faceMesh->GetKey()), 1.f);
+    EXPECT_EQ(fOutfit->GetItemList(), (std::vector<voClothingItem*>{face}));
+
+    // The outfit's updates queued the avatar object's "Clothing" state,
+    // which a frame would send; the queue lets go of it here instead.
+    std::vector<voSynchedObject::StateDefn> none;
+    voSynchedObject::ClearDirtyState(none);
+    fAvatar->voArmatureModBase::RemoveTarget(avatarSO);
+    avatarCI->IRemoveChild(fBody);
+    fBody->SetCoordinateInterface(nullptr);
+    avatarSO->SetCoordinateInterface(nullptr);
 }
 
 TEST(ClothingFootSurfaces, BareFeetOnlyMakeTheWetSounds) {

@@ -3,6 +3,7 @@
 // double holding state-record nodes), outfit files in the user data folder,
 // and the default and maintainer outfits.
 #include "CoreLib/voFileSystem.h"
+#include "OutfitVault.h"
 #include "PubUtilLib/voSDL/SDLTestSupport.h"
 #include "support/AvatarDoubles.h"
 #include "support/ClothingStateDescs.h"
@@ -40,54 +41,6 @@ using Items = std::vector<voClothingItem*>;
 using Bytes = std::vector<uint8_t>;
 
 constexpr const char* kDescriptions = test::kClothingStateDescText;
-
-// The store: one outfit folder of state-record nodes; the server answers at
-// once.
-class OutfitVault : public voVaultInterface {
-public:
-    static constexpr uint32_t kFolder = 200;
-    uint32_t GetAvatarClosetFolder() override { return 0; }
-    uint32_t GetAvatarOutfitFolder() override { return fHasFolder ? kFolder : 0; }
-    std::vector<voVaultSDLNode> GetChildSDLNodes(uint32_t folderId) override {
-        std::vector<voVaultSDLNode> out;
-        if (folderId == kFolder) {
-            for (uint32_t id : fChildren)
-                out.push_back({id, fNodes[id]});
-        }
-        return out;
-    }
-    uint32_t CreateSDLNodeAndWait(const std::vector<uint8_t>& blob) override {
-        fNodes[fNextId] = blob;
-        ++fCreated;
-        return fNextId++;
-    }
-    bool SetSDLNodeBlob(uint32_t nodeId, const std::vector<uint8_t>& blob) override {
-        if (!fNodes.count(nodeId))
-            return false;
-        fNodes[nodeId] = blob;
-        return true;
-    }
-    bool AddChildNodeAndWait(uint32_t parentId, uint32_t childId, uint32_t ownerId) override {
-        EXPECT_EQ(parentId, kFolder);
-        EXPECT_EQ(ownerId, 42u);
-        fChildren.push_back(childId);
-        return true;
-    }
-    uint32_t GetLocalPlayerId() override { return 42; }
-
-    std::vector<Bytes> Blobs() {
-        std::vector<Bytes> out;
-        for (uint32_t id : fChildren)
-            out.push_back(fNodes[id]);
-        return out;
-    }
-
-    bool fHasFolder = true;
-    uint32_t fNextId = 1;
-    int fCreated = 0;
-    std::map<uint32_t, Bytes> fNodes;
-    std::vector<uint32_t> fChildren;
-};
 
 // Exposes the send flags the glue adds.
 class OpenClothingMod : public voClothingSDLModifier {
@@ -171,7 +124,7 @@ protected:
             Bytes(stream.GetData(), stream.GetData() + stream.GetEOF()));
     }
 
-    OutfitVault fVault;
+    avtest::OutfitVault fVault;
     test::TestAvatarMgr fAvatars;
     voClothingOutfit* fOutfit = nullptr;
     std::vector<voClothingOutfit*> fOutfits;
