@@ -240,6 +240,34 @@ TEST_F(ClothingStateTest, AnEmptyWardrobeStripsOnlyAccessoriesAndUnusedTintsStay
     EXPECT_EQ(fOutfit->GetItemTint(pants).r, 1.f);
 }
 
+TEST_F(ClothingStateTest, TheLinkInAnimationTravelsWithTheOutfit) {
+    test::TestAvatar* avatar = MakeLocal(fOutfit);
+    auto* anim = new voSceneObject;
+    const voKey animKey = fMgr->NewKey("LinkInAnim", anim, kLoc);
+    fKeys.push_back(animKey);
+    avatar->SetLinkInAnimKey(animKey);
+    voStateDataRecord rec("Clothing");
+    voClothingSDLModifier::PutOutfitIn(fOutfit, &rec);
+    voKey sent;
+    ASSERT_TRUE(rec.FindVar("linkInAnim")->Get(&sent));
+    EXPECT_EQ(sent, animKey);
+
+    // Received: a record with the variable sets the avatar's animation, one
+    // without leaves it.
+    OpenClothingMod mod;
+    mod.SetClothingOutfit(fOutfit);
+    avatar->SetLinkInAnimKey(voKey());
+    voStateDataRecord without("Clothing");
+    mod.ISetCurrentStateFrom(&without);
+    EXPECT_FALSE(avatar->GetLinkInAnimKey());
+    auto received = OverTheWire(rec);
+    ASSERT_NE(received, nullptr);
+    mod.ISetCurrentStateFrom(received.get());
+    EXPECT_EQ(avatar->GetLinkInAnimKey(), animKey);
+    avatar->SetLinkInAnimKey(voKey());
+    Pump();
+}
+
 // ---- The store ----
 
 TEST_F(ClothingStateTest, SavingFillsNodesInOrderAndEmptiesTheRest) {
