@@ -5,10 +5,13 @@
 // six skin-blend weights and the texture tile sets that need composing.
 // Every change travels as a voClothingMsg that the outfit sends to itself,
 // so local changes, deferred retries and changes from other players' clients
-// take one path. The renderer composes the body texture into the target
-// layer; each frame the outfit hands itself to the pipeline while its avatar
-// is visible. Items, base, layer, material and avatar are borrowed (the
-// resource manager and the armature own them); the options records are the
+// take one path. Worn items' meshes are instanced on the avatar's mesh
+// object of each level of detail. The renderer composes the body texture
+// into the target layer; each frame the outfit hands itself to the pipeline
+// while its avatar is visible. The local player's outfit is kept in the
+// player's store, one state record a node, and can be exported to and
+// imported from outfit files (voClothingOutfitStore.cpp). Items, base, layer, material and avatar
+// are borrowed (the resource manager and the armature own them); the options records are the
 // outfit's own. Main thread only, inside the dispatcher's delivery.
 #pragma once
 
@@ -83,8 +86,8 @@ public:
     static bool GetFootSurfaces(const voClothingItem* leftFoot, crBitVector* surfaces);
 
     // Persistence: the player's outfit folder in the store, and outfit
-    // files, plain names in the folder OutfitFolder of the user data folder.
-    // The clothing file when one is set, else the store.
+    // files, plain names in the folder kOutfitFolder of the user data folder.
+    // Reads the clothing file when one is set, else the store.
     bool ReadClothing();
     // Default clothing, then the store's records; false without an outfit
     // folder.
