@@ -13,6 +13,7 @@
 #include "vfMessage/voClothingMsg.h"
 #include "vnMessage/voRefMsg.h"
 #include "vnSceneObject/voSceneObject.h"
+#include "voAvatar/voAvBrainHuman.h"
 #include "voAvatar/voAvatarCreatable.h"
 #include "voAvatar/voClothingItem.h"
 #include "voAvatar/voClothingMgr.h"
@@ -335,6 +336,40 @@ TEST_F(ClothingStateTest, ReadingWearsTheDefaultsThenTheStoredRecords) {
     EXPECT_TRUE(fresh->IReadFromVault());
     Pump();
     EXPECT_EQ(fresh->GetItemList(), (Items{face, shirt, pants2}));
+}
+
+TEST_F(ClothingStateTest, TheHumanBrainDressesItsAvatar) {
+    voClothingItem* pants1 = Item("Pants1", voClothingMgr::kTypePants, 1);
+    voClothingItem* pants2 = Item("Pants2", voClothingMgr::kTypePants, 2);
+    test::TestAvatar* local = MakeLocal(fOutfit);
+    Wear(fOutfit, pants2);
+    fOutfit->SaveCustomizations();
+    Pump();
+    Wear(fOutfit, pants1);
+
+    // Another player's avatar wears the defaults until its state arrives.
+    auto* other = new test::TestAvatar;
+    fKeys.insert(fKeys.begin(), fMgr->NewKey("OtherAvatar", other, kLoc));
+    voClothingOutfit* otherOutfit = Outfit("OtherOutfit");
+    crRef<voGenRefMsg> ref(new voGenRefMsg(other->GetKey(), voRefMsg::kOnCreate, -1, -1),
+                           crStealRef);
+    ref->SetRef(otherOutfit);
+    other->MsgReceive(ref.Get());
+
+    for (voArmatureMod* avatar :
+         {static_cast<voArmatureMod*>(local), static_cast<voArmatureMod*>(other)}) {
+        crRef<voAvBrainHuman> brain(new voAvBrainHuman, crStealRef);
+        brain->Activate(avatar);
+        Pump();
+        brain->Deactivate();
+    }
+    // The local player's from the store.
+    EXPECT_EQ(fOutfit->GetItemList(), (Items{pants2}));
+    EXPECT_EQ(otherOutfit->GetItemList(), (Items{pants1}));
+    crRef<voGenRefMsg> off(new voGenRefMsg(other->GetKey(), voRefMsg::kOnRemove, -1, -1),
+                           crStealRef);
+    off->SetRef(otherOutfit);
+    other->MsgReceive(off.Get());
 }
 
 TEST_F(ClothingStateTest, TheMaintainerSuitIsNeverSaved) {
