@@ -30,6 +30,7 @@ class voArmatureUpdateMsg;
 class voAvatarInputStateMsg;
 class voControlEventMsg;
 class voClothingOutfit;
+class voClothingSDLModifier;
 class voDebugText;
 class voGenRefMsg;
 class voMatrixDelayedCorrectionApplicator;
@@ -161,6 +162,7 @@ public:
         fPhysWidth = width;
     }
     voClothingOutfit* GetClothingOutfit() const { return fClothingOutfit; }
+    voClothingSDLModifier* GetClothingSDLMod() const { return fClothingSDLMod; }
     // The loaded mesh object of that level of detail, which wears the
     // clothing meshes; null while it has not arrived.
     voSceneObject* GetClothingSO(size_t lod) const {
@@ -265,6 +267,10 @@ protected:
     // A reference to a level's mesh object (asked for by ValidateMesh);
     // false for any other reference.
     bool IHandleClothingSORef(voGenRefMsg* ref);
+    // Makes the clothing state glue anew on the scene object, or takes it
+    // off.
+    void IAddClothingSDLMod(voSceneObject* so);
+    void IRemoveClothingSDLMod(voSceneObject* so);
 
     voMatrixDelayedCorrectionApplicator* fBoneRootAnimator = nullptr; // held by "Bone_Root"
     ST::string fRootName;
@@ -294,6 +300,11 @@ protected:
     double fLastSynch = 0.0; // seconds
     int32_t fBodyType = 0;
     voClothingOutfit* fClothingOutfit = nullptr; // belongs to the resource manager
+    // The "Clothing" state glue, made on each attach and owned (counted);
+    // the one of the last detach is kept until the next attach or the
+    // armature's end, as a scene object being destroyed still walks it.
+    voClothingSDLModifier* fClothingSDLMod = nullptr;
+    voClothingSDLModifier* fRetiredClothingSDLMod = nullptr;
     std::vector<voSceneObject*> fClothToSOMap;
     // The effects manager (a voArmatureEffectsMgr), kept by its key object
     // until the effects code gives the class its definition.

@@ -269,6 +269,50 @@ TEST_F(ClothingStateTest, TheLinkInAnimationTravelsWithTheOutfit) {
     Pump();
 }
 
+// The armature puts the glue on its scene object when it attaches and takes
+// it off when it leaves; a glue without an outfit of its own finds the
+// armature's.
+TEST_F(ClothingStateTest, TheArmatureCarriesTheGlueOnItsObject) {
+    test::TestAvatar* avatar = MakeLocal(fOutfit);
+    auto* so = new voSceneObject;
+    fKeys.insert(fKeys.begin(), fMgr->NewKey("AvatarObject", so, kLoc));
+    so->AddModifier(avatar);
+    auto glues = [so] {
+        std::vector<voClothingSDLModifier*> out;
+        for (size_t i = 0; i < so->GetNumModifiers(); ++i) {
+            if (auto* glue = voClothingSDLModifier::ConvertNoRef(so->GetModifier(i)))
+                out.push_back(glue);
+        }
+        return out;
+    };
+    ASSERT_EQ(glues().size(), 1u);
+    EXPECT_EQ(glues()[0], avatar->GetClothingSDLMod());
+    EXPECT_EQ(glues()[0]->GetClothingOutfit(), fOutfit);
+
+    crRef<OpenClothingMod> bare(new OpenClothingMod, crStealRef);
+    so->AddModifier(bare.Get());
+    EXPECT_EQ(bare->GetClothingOutfit(), fOutfit);
+    so->RemoveModifier(bare.Get());
+
+    so->RemoveModifier(avatar);
+    EXPECT_TRUE(glues().empty());
+    EXPECT_EQ(avatar->GetClothingSDLMod(), nullptr);
+    Pump();
+}
+
+// A scene object that goes with the armature still on it walks the glue
+// after the armature has let it go.
+TEST_F(ClothingStateTest, AnObjectGoingWithItsArmatureOnIsSafe) {
+    test::TestAvatar* avatar = MakeLocal(fOutfit);
+    auto* so = new voSceneObject;
+    const voKey soKey = fMgr->NewKey("DoomedObject", so, kLoc);
+    so->AddModifier(avatar);
+    ASSERT_NE(avatar->GetClothingSDLMod(), nullptr);
+    fMgr->Unload(soKey);
+    EXPECT_EQ(avatar->GetClothingSDLMod(), nullptr);
+    Pump();
+}
+
 // ---- The store ----
 
 TEST_F(ClothingStateTest, SavingFillsNodesInOrderAndEmptiesTheRest) {
