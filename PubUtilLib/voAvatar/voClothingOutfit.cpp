@@ -350,11 +350,13 @@ void voClothingOutfit::IHandleClothingMsg(voClothingMsg* msg) {
         }
     }
 
-    if (cmd & voClothingMsg::kSaveCustomizations) {
+    // No other client writes the player's saved outfit, not even by way of
+    // a retry.
+    if ((cmd & voClothingMsg::kSaveCustomizations) && !msg->HasBCastFlag(voMessage::kNetNonLocal)) {
         if (cmd & voClothingMsg::kRetry)
             SaveCustomizations(false);
-        else if (!msg->HasBCastFlag(voMessage::kNetNonLocal))
-            WriteToVault(); // no other client writes the player's saved outfit
+        else
+            WriteToVault();
     }
 
     if (cmd & voClothingMsg::kUpdateTexture) {

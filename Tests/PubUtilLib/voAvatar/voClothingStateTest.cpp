@@ -331,13 +331,15 @@ TEST_F(ClothingStateTest, SavingFillsNodesInOrderAndEmptiesTheRest) {
     // A message from another client never saves.
     fOutfit->RemoveItem(hat);
     Pump();
-    auto* remote = new voClothingMsg;
-    remote->AddReceiver(fOutfit->GetKey());
-    remote->fCommands = voClothingMsg::kSaveCustomizations;
-    remote->SetBCastFlag(voMessage::kNetNonLocal);
-    fOutfit->MsgReceive(remote);
-    remote->UnRef();
-    Pump();
+    for (uint32_t retry : {0u, uint32_t(voClothingMsg::kRetry)}) {
+        auto* remote = new voClothingMsg;
+        remote->AddReceiver(fOutfit->GetKey());
+        remote->fCommands = voClothingMsg::kSaveCustomizations | retry;
+        remote->SetBCastFlag(voMessage::kNetNonLocal);
+        fOutfit->MsgReceive(remote);
+        remote->UnRef();
+        Pump();
+    }
     EXPECT_FALSE(fVault.Blobs()[2].empty());
     EXPECT_EQ(fOutfit->GetItemList(), (Items{shirt}));
 
