@@ -11,6 +11,7 @@
 
 #include "CoreLib/crStream.h"
 #include "FuzzSound.h"
+#include "support/ClothingStateDescs.h"
 #include "support/SoundFiles.h"
 #include "support/StateDescFuzzText.h"
 #include "vfAnimation/voLightModifier.h"
@@ -60,6 +61,7 @@
 #include "voAvatar/voOneShotMod.h"
 #include "voAvatar/voSeekPointMod.h"
 #include "voAvatar/voSwimRegionInterface.h"
+#include "voAvatar/voClothingSDLModifier.h"
 #include "voAvatar/voTevCoordinateInfo.h"
 #include "voCompression/voZlibCompress.h"
 #include "voDrawable/voActivePrintShape.h"
@@ -83,6 +85,7 @@
 #include "voDrawable/voWaveSet7.h"
 #include "voFile/voEncryptedStream.h"
 #include "voFile/voSecureStream.h"
+#include "voFile/voStreamSource.h"
 #include "voGImage/voFont.h"
 #include "voGImage/voJPEG.h"
 #include "voGImage/voMipmap.h"
@@ -2036,6 +2039,40 @@ void MultistageSeeds() {
     fuzz::StopResManager();
 }
 
+// Outfit files as the outfit writes them: clothing records with a zero-length
+// entry among them. Runs last: it gives the description manager the
+// clothing descriptions.
+void OutfitSeeds() {
+    voSDLMgr* sdl = voSDLMgr::GetInstance();
+    sdl->SetSDLDir("FuzzOutfitSDL");
+    const char* text = test::kClothingStateDescText;
+    voStreamSource::GetInstance()->InsertFile(
+        voFileName::Join("FuzzOutfitSDL", "clothing.sdl"),
+        fuzz::StreamOf(reinterpret_cast<const uint8_t*>(text), std::strlen(text)));
+    sdl->Init();
+    auto blob = [](voStateDataRecord& rec) {
+        crRAMStream out;
+        rec.WriteStreamHeader(&out);
+        rec.Write(&out);
+        return std::vector<uint8_t>(out.GetData(), out.GetData() + out.GetEOF());
+    };
+    voClosetItem entry;
+    entry.fOptions.fTint1 = crColorRGBA(0.5f, 1.f, 0.f, 1.f);
+    voStateDataRecord item(sdl->FindDescriptor("clothingItem", voSDL::kLatestVersion));
+    voClothingSDLModifier::PutSingleItemIntoSDR(entry, &item);
+    voStateDataRecord look(sdl->FindDescriptor("appearanceOptions", voSDL::kLatestVersion));
+    look.FindVar("faceBlends")->Alloc(6);
+    look.FindVar("faceBlends")->Set(uint8_t{76}, 0);
+    for (uint8_t group : {0, 1}) {
+        crRAMStream out;
+        voClothingOutfit::WriteFileEntries(&out, group, {blob(item), {}, blob(look)});
+        Save("outfit", "outfit_" + std::to_string(group), out);
+    }
+    crRAMStream empty;
+    voClothingOutfit::WriteFileEntries(&empty, 0, {});
+    Save("outfit", "empty", empty);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: FuzzSeeds <output folder>\n");
@@ -2085,6 +2122,7 @@ int main(int argc, char** argv) {
     AvatarPointSeeds();
     SwimSeeds();
     MultistageSeeds();
+    OutfitSeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }

@@ -19,6 +19,7 @@
 #include "voAvatar/voAvBrainHuman.h"
 #include "voAvatar/voAvatarMgr.h"
 #include "voAvatar/voClothingOutfit.h"
+#include "voAvatar/voClothingSDLModifier.h"
 #include "voAvatar/voMovementStrategy.h"
 #include "voAvatar/voPhysicalControllerCore.h"
 #include "voDebugText.h"
@@ -82,6 +83,15 @@ voArmatureMod::voArmatureMod() {
 }
 
 voArmatureMod::~voArmatureMod() {
+    // An armature that goes while still attached takes its glue off too.
+    if (fClothingSDLMod && fClothingSDLMod->GetTarget())
+        fClothingSDLMod->GetTarget()->RemoveModifier(fClothingSDLMod);
+    for (voClothingSDLModifier* mod : {fClothingSDLMod, fRetiredClothingSDLMod}) {
+        if (mod) {
+            mod->SetTarget(nullptr);
+            mod->UnRef();
+        }
+    }
     // The outfit can outlive its wearer (its page may stay); it must not keep
     // pointing at an armature that is gone.
     if (fClothingOutfit)
@@ -460,6 +470,8 @@ void voArmatureMod::AddTarget(voSceneObject* so) {
         }
     }
 
+    IAddClothingSDLMod(so);
+
     // A new update message for each attachment.
     const bool isLocal = so->IsLocallyOwned() == kYes;
     fUpdateMsg = crRef<voArmatureUpdateMsg>(new voArmatureUpdateMsg(GetKey(), isLocal, true, this),
@@ -469,7 +481,31 @@ void voArmatureMod::AddTarget(voSceneObject* so) {
 void voArmatureMod::RemoveTarget(voSceneObject* so) {
     if (voAvatarMgr* mgr = voAvatarMgr::GetInstance())
         mgr->RemoveAvatar(this);
+    IRemoveClothingSDLMod(so);
     voArmatureModBase::RemoveTarget(so);
+}
+
+void voArmatureMod::IAddClothingSDLMod(voSceneObject* so) {
+    IRemoveClothingSDLMod(so);
+    if (fRetiredClothingSDLMod) {
+        fRetiredClothingSDLMod->UnRef();
+        fRetiredClothingSDLMod = nullptr;
+    }
+    fClothingSDLMod = new voClothingSDLModifier;
+    fClothingSDLMod->SetClothingOutfit(fClothingOutfit);
+    so->AddModifier(fClothingSDLMod);
+}
+
+void voArmatureMod::IRemoveClothingSDLMod(voSceneObject* so) {
+    if (!fClothingSDLMod)
+        return;
+    if (so)
+        so->RemoveModifier(fClothingSDLMod);
+    fClothingSDLMod->SetTarget(nullptr);
+    if (fRetiredClothingSDLMod)
+        fRetiredClothingSDLMod->UnRef();
+    fRetiredClothingSDLMod = fClothingSDLMod;
+    fClothingSDLMod = nullptr;
 }
 
 bool voArmatureMod::IUpdateRelevance() {

@@ -38,7 +38,9 @@ class voLoadCloneMsg;
 class voParticleTransferMsg;
 class voControlEventMsg;
 class voClothingOutfit;
+class voClothingSDLModifier;
 class voDebugText;
+class voGenRefMsg;
 class voMatrixDelayedCorrectionApplicator;
 class voSceneObject;
 
@@ -169,6 +171,14 @@ public:
     }
     voClothingOutfit* GetClothingOutfit() const { return fClothingOutfit; }
     voArmatureEffectsMgr* GetArmatureEffects() const { return fEffects; }
+    voClothingSDLModifier* GetClothingSDLMod() const { return fClothingSDLMod; }
+    // The loaded mesh object of that level of detail, which wears the
+    // clothing meshes; null while it has not arrived.
+    voSceneObject* GetClothingSO(size_t lod) const {
+        return lod < fClothToSOMap.size() ? fClothToSOMap[lod] : nullptr;
+    }
+    const voKey& GetLinkInAnimKey() const { return fLinkInAnimKey; }
+    void SetLinkInAnimKey(const voKey& key) { fLinkInAnimKey = key; }
     const voKey& GetFootSoundSOKey() const { return fFootSoundSOKey; }
     const voKey& GetLinkSoundSOKey() const { return fLinkSoundSOKey; }
     bool IsOpaque() const { return fOpaque; }
@@ -300,6 +310,10 @@ protected:
     bool IHandleParticleTransfer(voParticleTransferMsg* msg);
     bool IHandleLoadAvatar(voLoadAvatarMsg* msg);
     bool IHandleLoadClone(voLoadCloneMsg* msg);
+    // Makes the clothing state glue anew on the scene object, or takes it
+    // off.
+    void IAddClothingSDLMod(voSceneObject* so);
+    void IRemoveClothingSDLMod(voSceneObject* so);
 
     voMatrixDelayedCorrectionApplicator* fBoneRootAnimator = nullptr; // held by "Bone_Root"
     ST::string fRootName;
@@ -329,6 +343,11 @@ protected:
     double fLastSynch = 0.0; // seconds
     int32_t fBodyType = 0;
     voClothingOutfit* fClothingOutfit = nullptr; // belongs to the resource manager
+    // The "Clothing" state glue, made on each attach and owned (counted);
+    // the one of the last detach is kept until the next attach or the
+    // armature's end, as a scene object being destroyed still walks it.
+    voClothingSDLModifier* fClothingSDLMod = nullptr;
+    voClothingSDLModifier* fRetiredClothingSDLMod = nullptr;
     std::vector<voSceneObject*> fClothToSOMap;
     voArmatureEffectsMgr* fEffects = nullptr; // belongs to the resource manager
     voKey fEffectsKey;                        // the effects manager the record named

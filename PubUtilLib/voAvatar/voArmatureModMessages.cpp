@@ -16,6 +16,7 @@
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voAvatarMgr.h"
 #include "voAvatar/voClothingOutfit.h"
+#include "voAvatar/voClothingSDLModifier.h"
 #include "voAvatar/voHumanBehaviors.h"
 #include "voAvatar/voPhysicalControllerCore.h"
 #include "voDispatchBase.h"
@@ -167,6 +168,8 @@ bool voArmatureMod::IHandleRefMsg(voGenRefMsg* ref) {
         if (set) {
             fClothingOutfit = outfit;
             outfit->SetAvatar(this);
+            if (fClothingSDLMod)
+                fClothingSDLMod->SetClothingOutfit(outfit);
             if (dispatch && outfit->GetKey())
                 dispatch->RegisterForExactType(voPipeRTMakeMsgIDX, outfit->GetKey());
         } else if (fClothingOutfit) {
@@ -174,6 +177,8 @@ bool voArmatureMod::IHandleRefMsg(voGenRefMsg* ref) {
                 dispatch->UnRegisterForExactType(voPipeRTMakeMsgIDX, fClothingOutfit->GetKey());
             fClothingOutfit->SetAvatar(nullptr);
             fClothingOutfit = nullptr;
+            if (fClothingSDLMod)
+                fClothingSDLMod->SetClothingOutfit(nullptr);
         }
         return true;
     }

@@ -15,6 +15,8 @@
 #include "voAvatar/voAvTaskSeek.h"
 #include "voAvatar/voAvTasks.h"
 #include "voAvatar/voAvatarMgr.h"
+#include "voAvatar/voClothingMgr.h"
+#include "voAvatar/voClothingOutfit.h"
 #include "voAvatar/voHumanBehaviors.h"
 #include "voAvatar/voMovementStrategy.h"
 #include "voAvatar/voPhysicalControllerCore.h"
@@ -150,6 +152,7 @@ void voAvBrainHuman::Activate(voArmatureModBase* armature) {
             std::make_unique<voWalkingStrategy>(IRootApplicator(), fArmature->GetController());
         fArmature->GetController()->SetMovementStrategy(fWalkingStrategy.get());
     }
+    IDressAvatar();
 
     voAvatarMgr* mgr = voAvatarMgr::GetInstance();
     if (fAvMod && mgr && mgr->GetLocalAvatar() == fAvMod) {
@@ -157,6 +160,19 @@ void voAvBrainHuman::Activate(voArmatureModBase* armature) {
         voKeyboardDevice* keyboard = voKeyboardDevice::GetInstance();
         if (input && keyboard)
             input->ForceAlwaysRun(keyboard->IsCapsLockKeyOn());
+    }
+}
+
+void voAvBrainHuman::IDressAvatar() {
+    voClothingOutfit* outfit = fAvMod ? fAvMod->GetClothingOutfit() : nullptr;
+    if (!outfit || outfit->GetGroup() == voClothingMgr::kClothingBaseNoOptions)
+        return;
+    voAvatarMgr* mgr = voAvatarMgr::GetInstance();
+    if (mgr && mgr->GetLocalAvatar() == fAvMod) {
+        outfit->ReadClothing();
+    } else {
+        outfit->WearDefaultClothing(false);
+        outfit->ForceUpdate(true);
     }
 }
 

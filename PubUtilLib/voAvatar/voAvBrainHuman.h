@@ -185,6 +185,10 @@ protected:
     virtual bool IHandleControlMsg(voControlEventMsg* msg);
     virtual bool IHandleClimbMsg(voClimbMsg* msg);
     virtual bool IInitAnimations();
+    // Dresses the avatar: another player's avatar in the default clothing
+    // until its owner's state arrives, the local player's from its outfit
+    // file or the store.
+    void IDressAvatar();
     virtual void IInitBoneMap();
 
     // The frame's turn strength from the keys, the ramp and the mouse.

@@ -25,6 +25,7 @@
 #include "voAvatar/voNPCSpawnMod.h"
 #include "voAvatar/voOneShotMod.h"
 #include "voAvatar/voSeekPointMod.h"
+#include "voAvatar/voClothingSDLModifier.h"
 #include "voAvatar/voSwimRegionInterface.h"
 #include "voAvatar/voTevCoordinateInfo.h"
 
@@ -43,6 +44,7 @@ VO_REGISTER_CREATABLE(voArmatureEffectsMgr);
 // Base of the effects: made only as its subclasses.
 VO_REGISTER_ABSTRACT(voArmatureEffect);
 VO_REGISTER_CREATABLE(voArmatureEffectFootSound);
+VO_REGISTER_CREATABLE(voClothingSDLModifier);
 // Bases of every brain and task: made only as their subclasses.
 VO_REGISTER_ABSTRACT(voArmatureBrain);
 VO_REGISTER_ABSTRACT(voAvTask);

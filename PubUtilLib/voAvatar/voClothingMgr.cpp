@@ -2,6 +2,11 @@
 
 #include "CoreLib/crStream.h"
 #include "vnMessage/voRefMsg.h"
+#include "vnSceneObject/voSceneObject.h"
+#include "voAvatar/voArmatureMod.h"
+#include "voAvatar/voAvatarMgr.h"
+#include "voAvatar/voClothingOutfit.h"
+#include "voAvatar/voClothingSDLModifier.h"
 #include "voSDL/voSDL.h"
 #include "voSDL/voSDLMgr.h"
 #include "voSDL/voSimpleStateVariable.h"
@@ -199,31 +204,10 @@ namespace {
 
 // A "clothingItem" record: the item's key and its two tints (alpha 1).
 bool DecodeClosetItem(const voVaultSDLNode& node, voClosetItem* out) {
-    crRAMStream stream;
-    if (!node.fBlob.empty())
-        stream.Write(static_cast<uint32_t>(node.fBlob.size()), node.fBlob.data());
-    stream.Rewind();
-    ST::string name;
-    int version = 0;
-    voSDLMgr* sdl = voSDLMgr::GetInstance();
-    if (!sdl || !voStateDataRecord::ReadStreamHeader(&stream, &name, &version))
+    std::unique_ptr<voStateDataRecord> rec = voClothingOutfit::DecodeRecord(node.fBlob);
+    if (!rec)
         return false;
-    const voStateDescriptor* desc = sdl->FindDescriptor(name, version);
-    if (!desc)
-        return false;
-    voStateDataRecord rec(desc);
-    if (!rec.Read(&stream))
-        return false;
-    voKey key;
-    if (voSimpleStateVariable* var = rec.FindVar("item"))
-        var->Get(&key);
-    out->fItem = key ? voClothingItem::ConvertNoRef(key->ObjectIsLoaded()) : nullptr;
-    float tint[3] = {1.f, 1.f, 1.f};
-    if (voSimpleStateVariable* var = rec.FindVar("tint"); var && var->Get(tint))
-        out->fOptions.fTint1 = crColorRGBA(tint[0], tint[1], tint[2], 1.f);
-    float tint2[3] = {1.f, 1.f, 1.f};
-    if (voSimpleStateVariable* var = rec.FindVar("tint2"); var && var->Get(tint2))
-        out->fOptions.fTint2 = crColorRGBA(tint2[0], tint2[1], tint2[2], 1.f);
+    voClothingSDLModifier::HandleSingleSDR(rec.get(), nullptr, out);
     return true;
 }
 
@@ -232,20 +216,13 @@ bool DecodeClosetItem(const voVaultSDLNode& node, voClosetItem* out) {
 std::vector<uint8_t> EncodeClosetItem(const voClosetItem& entry) {
     voSDLMgr* sdl = voSDLMgr::GetInstance();
     const voStateDescriptor* desc =
-        sdl ? sdl->FindDescriptor("clothingItem", voSDL::kLatestVersion) : nullptr;
+        sdl ? sdl->FindDescriptor(voClothingSDLModifier::GetClothingItemSDRName(),
+                                  voSDL::kLatestVersion)
+            : nullptr;
     if (!desc || !entry.fItem)
         return {};
     voStateDataRecord rec(desc);
-    if (voSimpleStateVariable* var = rec.FindVar("item"))
-        var->Set(entry.fItem->GetKey());
-    const crColorRGBA& t1 = entry.fOptions.fTint1;
-    const crColorRGBA& t2 = entry.fOptions.fTint2;
-    const float tint[3] = {t1.r, t1.g, t1.b};
-    const float tint2[3] = {t2.r, t2.g, t2.b};
-    if (voSimpleStateVariable* var = rec.FindVar("tint"))
-        var->Set(tint);
-    if (voSimpleStateVariable* var = rec.FindVar("tint2"))
-        var->Set(tint2);
+    voClothingSDLModifier::PutSingleItemIntoSDR(entry, &rec);
     crRAMStream stream;
     rec.WriteStreamHeader(&stream);
     if (!rec.Write(&stream))
@@ -294,4 +271,18 @@ void voClothingMgr::AddItemsToCloset(const std::vector<voClosetItem>& items) {
     }
     for (uint32_t node : created)
         vault->AddChildNodeAndWait(folder, node, vault->GetLocalPlayerId());
+}
+
+// ---------------------------------------------------------------------------
+// Body change
+
+void voClothingMgr::ChangeAvatar(const ST::string& avatarName, const voFileName& clothingFile) {
+    voAvatarMgr* avatars = voAvatarMgr::GetInstance();
+    if (!avatars)
+        return;
+    voArmatureMod* local = avatars->GetLocalAvatar();
+    voSceneObject* so = local ? local->GetTarget(0) : nullptr;
+    if (so && so->GetKey())
+        avatars->UnLoadAvatar(so->GetKey(), true);
+    avatars->LoadAvatar(avatarName, true, voKey(), "", clothingFile.AsString());
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "CoreLib/stString.h"
+#include "CoreLib/voFileName.h"
 #include "vnKeyedObject/crKeyedObject.h"
 #include "voAvatar/voClothingItem.h"
 
@@ -107,6 +108,10 @@ public:
     void GetClosetItems(std::vector<voClosetItem>& out) const;
     // Stores every given entry that the closet lacks (same item and tints).
     void AddItemsToCloset(const std::vector<voClosetItem>& items);
+
+    // Body change: unloads the local player's avatar and loads the avatar
+    // of that name as the local player, wearing the outfit of that file.
+    void ChangeAvatar(const ST::string& avatarName, const voFileName& clothingFile);
 
     // Item registration
     bool MsgReceive(voMessage* msg) override;

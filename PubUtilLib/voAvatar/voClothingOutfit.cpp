@@ -1,4 +1,5 @@
 #include "voAvatar/voClothingOutfit.h"
+#include "voAvatar/voArmatureEffects.h"
 
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
@@ -11,6 +12,9 @@
 #include "voAvatar/voClothingMgr.h"
 #include "voDispatchBase.h"
 #include "voDrawable.h"
+#include "voDrawable/voInstanceDrawInterface.h"
+#include "voDrawable/voMorphSequence.h"
+#include "voDrawable/voSharedMesh.h"
 #include "voDrawable/voSpaceTree.h"
 #include "voMessage/voRenderMsg.h"
 #include "voPipeline.h"
@@ -159,6 +163,11 @@ crColorRGBA voClothingOutfit::GetItemTint(const voClothingItem* item, int tint) 
     if (at < 0)
         return crColorRGBA(1.f, 1.f, 1.f, 1.f);
     return tint == 2 ? fOptions[size_t(at)]->fTint2 : fOptions[size_t(at)]->fTint1;
+}
+
+void voClothingOutfit::SetSkinBlendWeight(int index, float weight) {
+    if (index >= 0 && index < 6)
+        fSkinBlends[index] = std::clamp(weight, 0.f, 1.f);
 }
 
 float voClothingOutfit::GetSkinBlend(uint8_t layer) const {
@@ -317,8 +326,12 @@ void voClothingOutfit::IHandleClothingMsg(voClothingMsg* msg) {
         }
     }
 
-    if ((cmd & voClothingMsg::kMorphItem) && (cmd & voClothingMsg::kRetry) && item)
-        MorphItem(item, msg->fLayer, msg->fDelta, msg->fWeight, false);
+    if ((cmd & voClothingMsg::kMorphItem) && item) {
+        if (cmd & voClothingMsg::kRetry)
+            MorphItem(item, msg->fLayer, msg->fDelta, msg->fWeight, false);
+        else
+            IMorphItem(item, msg->fLayer, msg->fDelta, msg->fWeight);
+    }
 
     if (cmd & voClothingMsg::kTintSkin) {
         fSkinTint = msg->fColor;
@@ -338,8 +351,14 @@ void voClothingOutfit::IHandleClothingMsg(voClothingMsg* msg) {
         }
     }
 
-    if ((cmd & voClothingMsg::kSaveCustomizations) && (cmd & voClothingMsg::kRetry))
-        SaveCustomizations(false);
+    // No other client writes the player's saved outfit, not even by way of
+    // a retry.
+    if ((cmd & voClothingMsg::kSaveCustomizations) && !msg->HasBCastFlag(voMessage::kNetNonLocal)) {
+        if (cmd & voClothingMsg::kRetry)
+            SaveCustomizations(false);
+        else
+            WriteToVault();
+    }
 
     if (cmd & voClothingMsg::kUpdateTexture) {
         if (cmd != voClothingMsg::kUpdateTexture) {
@@ -399,7 +418,11 @@ void voClothingOutfit::IAddItem(voClothingItem* item) {
     fItems.insert(at, item);
     fOptions.insert(fOptions.begin() + pos, std::make_unique<voClothingItemOptions>());
 
+    if (fAvatar)
+        IInstanceMeshes(item);
     DirtyTileset(item->fTileset);
+    if (item->fType == voClothingMgr::kTypeLeftFoot)
+        ISetFootSurfaces(item);
 }
 
 void voClothingOutfit::IRemoveItem(voClothingItem* item) {
@@ -408,7 +431,100 @@ void voClothingOutfit::IRemoveItem(voClothingItem* item) {
         return;
     fItems.erase(fItems.begin() + at);
     fOptions.erase(fOptions.begin() + at);
+    if (fAvatar)
+        IRemoveMeshes(item);
     DirtyTileset(item->fTileset);
+}
+
+// ---------------------------------------------------------------------------
+// Meshes and morphs on the avatar
+
+namespace {
+
+voInstanceDrawInterface* InstanceInterface(voSceneObject* so) {
+    const voDrawInterface* di = so ? so->GetDrawInterface() : nullptr;
+    return voInstanceDrawInterface::ConvertNoRef(const_cast<voDrawInterface*>(di));
+}
+
+} // namespace
+
+void voClothingOutfit::IInstanceMeshes(voClothingItem* item) {
+    fAvatar->ValidateMesh();
+    const bool partialSort = item->fCustomText.contains("NeedsSort");
+    const bool toFront = !item->HasBaseAlpha();
+    for (int lod = 0; lod < voClothingItem::kMaxNumLODLevels; ++lod) {
+        voSharedMesh* mesh = item->fMeshes[size_t(lod)];
+        voInstanceDrawInterface* idi =
+            mesh ? InstanceInterface(fAvatar->GetClothingSO(size_t(lod))) : nullptr;
+        // The interface appends the spans, takes the slot, hides them while
+        // it is disabled, tells the morph sequences and hands the mesh to
+        // its own morph sequence.
+        if (idi)
+            idi->AddSharedMesh(mesh, fMaterial, toFront, lod, partialSort);
+    }
+}
+
+void voClothingOutfit::IRemoveMeshes(voClothingItem* item) {
+    for (int lod = 0; lod < voClothingItem::kMaxNumLODLevels; ++lod) {
+        voSharedMesh* mesh = item->fMeshes[size_t(lod)];
+        voInstanceDrawInterface* idi =
+            mesh ? InstanceInterface(fAvatar->GetClothingSO(size_t(lod))) : nullptr;
+        if (idi && idi->GetSharedMeshIndex(mesh) >= 0)
+            idi->RemoveSharedMesh(mesh);
+    }
+}
+
+void voClothingOutfit::IMorphItem(voClothingItem* item, uint8_t layer, uint8_t delta,
+                                  float weight) {
+    if (!fAvatar || IFind(item) < 0)
+        return;
+    const size_t levels =
+        std::min<size_t>(fAvatar->GetNumMeshes(), voClothingItem::kMaxNumLODLevels);
+    for (size_t lod = 0; lod < levels; ++lod) {
+        voSharedMesh* mesh = item->fMeshes[lod];
+        if (!mesh || !mesh->fMorphSet)
+            continue;
+        voMorphSequence* seq = voMorphSequence::FindOn(fAvatar->GetClothingSO(lod));
+        if (!seq)
+            continue;
+        const voKey& key = mesh->GetKey();
+        if (layer < seq->GetNumLayers(key) && delta < seq->GetNumDeltas(layer, key))
+            seq->SetWeight(layer, delta, weight, key);
+    }
+}
+
+bool voClothingOutfit::GetFootSurfaces(const voClothingItem* leftFoot, crBitVector* surfaces) {
+    using Fx = voArmatureEffectsMgr;
+    // Bare feet only make the wet sounds; every shoe may make any.
+    surfaces->Clear();
+    if (leftFoot->fName == "03_MLFoot04_01" || leftFoot->fName == "03_FLFoot04_01") {
+        for (uint32_t surface :
+             {Fx::kFootPuddle, Fx::kFootWater, Fx::kFootDeepWater, Fx::kFootSwimming})
+            surfaces->SetBit(surface);
+        return true;
+    }
+    for (uint32_t surface = 0; surface <= Fx::kFootNoSurface; ++surface)
+        surfaces->SetBit(surface);
+    return false;
+}
+
+void voClothingOutfit::ISetFootSurfaces(voClothingItem* item) {
+    crBitVector surfaces;
+    const bool replace = GetFootSurfaces(item, &surfaces);
+    voArmatureEffectsMgr* effects = fAvatar ? fAvatar->GetArmatureEffects() : nullptr;
+    if (!effects)
+        return;
+    voArmatureEffectFootSound* feet = nullptr;
+    for (size_t i = 0; i < effects->GetNumEffects() && !feet; ++i)
+        feet = voArmatureEffectFootSound::ConvertNoRef(effects->GetEffect(i));
+    if (!feet)
+        return;
+    for (uint32_t surface = 0; surface <= voArmatureEffectsMgr::kFootNoSurface; ++surface) {
+        if (surfaces.IsBitSet(surface))
+            feet->SetSurfaceActive(surface, true);
+        else if (replace)
+            feet->SetSurfaceActive(surface, false);
+    }
 }
 
 // ---------------------------------------------------------------------------

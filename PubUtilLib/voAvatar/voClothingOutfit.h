@@ -5,10 +5,13 @@
 // six skin-blend weights and the texture tile sets that need composing.
 // Every change travels as a voClothingMsg that the outfit sends to itself,
 // so local changes, deferred retries and changes from other players' clients
-// take one path. The renderer composes the body texture into the target
-// layer; each frame the outfit hands itself to the pipeline while its avatar
-// is visible. Items, base, layer, material and avatar are borrowed (the
-// resource manager and the armature own them); the options records are the
+// take one path. Worn items' meshes are instanced on the avatar's mesh
+// object of each level of detail. The renderer composes the body texture
+// into the target layer; each frame the outfit hands itself to the pipeline
+// while its avatar is visible. The local player's outfit is kept in the
+// player's store, one state record a node, and can be exported to and
+// imported from outfit files (voClothingOutfitStore.cpp). Items, base, layer, material and avatar
+// are borrowed (the resource manager and the armature own them); the options records are the
 // outfit's own. Main thread only, inside the dispatcher's delivery.
 #pragma once
 
@@ -23,10 +26,12 @@
 #include <vector>
 
 class crGMaterial;
+class crStream;
 class voArmatureMod;
 class voClothingBase;
 class voClothingMsg;
 class voLayer;
+class voStateDataRecord;
 
 class voClothingOutfit : public voSynchedObject {
     VO_CREATABLE(voClothingOutfit, voSynchedObject)
@@ -62,6 +67,59 @@ public:
     void StripAccessories();
     void DirtyTileset(uint32_t tileset) { fDirtyItems.SetBit(tileset); }
 
+    // Standard outfits
+    // Accessories off, then the group's first item of each type but
+    // accessories, with its default tints; with broadcast, published.
+    void WearDefaultClothing(bool broadcast = false);
+    // The same for one type, accessories left on.
+    void WearDefaultClothingType(uint8_t type, bool broadcast = false);
+    // The default clothing and the maintainer's suit; nothing is saved to
+    // the store until RemoveMaintainerOutfit.
+    void WearMaintainerOutfit();
+    // The player's own outfit again, and saving allowed again.
+    void RemoveMaintainerOutfit();
+    bool IsVaultSaveEnabled() const { return fVaultSaveEnabled; }
+
+    // Foot-sound surfaces (0..19) that wearing a left foot gives the
+    // avatar's footsteps: true when they replace the current ones, false
+    // when they are added to them.
+    static bool GetFootSurfaces(const voClothingItem* leftFoot, crBitVector* surfaces);
+
+    // Persistence: the player's outfit folder in the store, and outfit
+    // files, plain names in the folder kOutfitFolder of the user data folder.
+    // Reads the clothing file when one is set, else the store.
+    bool ReadClothing();
+    // Default clothing, then the store's records; false without an outfit
+    // folder.
+    bool IReadFromVault();
+    // Stores the worn outfit (and the local player's face morphs).
+    void WriteToVault();
+    // Reads an outfit file; false for a name that is empty or no plain name,
+    // or a file that cannot be opened. A file of the other body's group
+    // switches the local player to that body.
+    bool IReadFromFile(const voFileName& fileName);
+    // Writes what the store holds (not unsaved changes) to an outfit file.
+    bool WriteToFile(const voFileName& fileName);
+    // Applies one "MorphSequence" record to the level of detail it names.
+    void IHandleMorphSDR(const voStateDataRecord* rec);
+    static constexpr const char* kOutfitFolder = "Outfits";
+    // The full path of an outfit file; empty for a name that is not a plain
+    // file name (a separator, "." or "..") or without a user data folder.
+    static voFileName OutfitFilePath(const voFileName& fileName);
+    // Outfit file reading, shared by the outfit and its fuzz target: the
+    // group byte and each entry's bytes, in order. False, with the entries
+    // read so far, when the file is cut short or an entry is longer than
+    // the bytes left.
+    static bool ReadFileEntries(crStream* stream, uint8_t* group,
+                                std::vector<std::vector<uint8_t>>& entries);
+    // Writes an outfit file: the group byte, the count and each blob with
+    // its length.
+    static void WriteFileEntries(crStream* stream, uint8_t group,
+                                 const std::vector<std::vector<uint8_t>>& entries);
+    // The state record an entry or node blob holds (stream header naming a
+    // known description, then the record); null when it cannot be read.
+    static std::unique_ptr<voStateDataRecord> DecodeRecord(const std::vector<uint8_t>& blob);
+
     // State
     const std::vector<voClothingItem*>& GetItemList() const { return fItems; }
     const std::vector<std::unique_ptr<voClothingItemOptions>>& GetOptionList() const {
@@ -71,6 +129,8 @@ public:
     crColorRGBA GetItemTint(const voClothingItem* item, int tint = 1) const;
     // The weight of a skin blend layer (2..7); 0 for any other layer.
     float GetSkinBlend(uint8_t layer) const;
+    // Stores weight i (0..5) directly, without a message (state records).
+    void SetSkinBlendWeight(int index, float weight);
     const crColorRGBA& GetSkinTint() const { return fSkinTint; }
     // The composer clears the tile sets it has composed.
     crBitVector& GetDirtyItems() { return fDirtyItems; }
@@ -100,6 +160,16 @@ private:
     // Gives up the outfit's reference to the item (its detach follows).
     void IReleaseItem(voClothingItem* item);
     ptrdiff_t IFind(const voClothingItem* item) const;
+    // Instances the item's meshes on the avatar's mesh objects, or takes
+    // them off.
+    void IInstanceMeshes(voClothingItem* item);
+    void IRemoveMeshes(voClothingItem* item);
+    void IMorphItem(voClothingItem* item, uint8_t layer, uint8_t delta, float weight);
+    // The foot-sound surfaces a left foot allows.
+    void ISetFootSurfaces(voClothingItem* item);
+    // A "MorphSequence" or clothing record, as read from the store or a file.
+    void IApplyRecord(const voStateDataRecord* rec);
+    bool IIsLocalOutfit() const;
 
     voArmatureMod* fAvatar = nullptr;    // borrowed
     voLayer* fTargetLayer = nullptr;     // borrowed

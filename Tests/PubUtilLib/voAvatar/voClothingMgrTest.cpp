@@ -217,6 +217,8 @@ TEST_F(ClothingMgrTest, ManagerNeverDeletesItems) {
 class TestVault : public voVaultInterface {
 public:
     uint32_t GetAvatarClosetFolder() override { return fHasCloset ? 100 : 0; }
+    uint32_t GetAvatarOutfitFolder() override { return 0; }
+    bool SetSDLNodeBlob(uint32_t, const std::vector<uint8_t>&) override { return false; }
     std::vector<voVaultSDLNode> GetChildSDLNodes(uint32_t folderId) override {
         return folderId == 100 ? fCloset : std::vector<voVaultSDLNode>{};
     }
@@ -253,8 +255,8 @@ protected:
 {
     VERSION 1
     VAR voKey item[1]
-    VAR rgb   tint[1]  DEFAULT=(1,1,1)
-    VAR rgb   tint2[1] DEFAULT=(1,1,1)
+    VAR rgb8  tint[1]  DEFAULT=(255,255,255)
+    VAR rgb8  tint2[1] DEFAULT=(255,255,255)
 }
 )",
               "clothing.sdl");
@@ -277,28 +279,28 @@ protected:
 TEST_F(ClosetTest, AddsOnlyWhatTheClosetLacks) {
     voClothingItem* shirt = Item("Shirt");
     voClothingItem* pants = Item("Pants", voClothingMgr::kTypePants);
-    fClothing->AddItemsToCloset({Entry(shirt, 0.5f), Entry(pants)});
+    fClothing->AddItemsToCloset({Entry(shirt, 0.6f), Entry(pants)});
     ASSERT_EQ(fVault.fCloset.size(), 2u);
 
     std::vector<voClosetItem> closet;
     fClothing->GetClosetItems(closet);
     ASSERT_EQ(closet.size(), 2u);
     EXPECT_EQ(closet[0].fItem, shirt);
-    EXPECT_EQ(closet[0].fOptions.fTint1.r, 0.5f);
+    EXPECT_EQ(closet[0].fOptions.fTint1.r, 0.6f);
     EXPECT_EQ(closet[0].fOptions.fTint2.g, 1.f);
     EXPECT_EQ(closet[1].fItem, pants);
 
     // The same item with the same tints creates no node; another tint
     // makes a second entry for the item.
-    fClothing->AddItemsToCloset({Entry(shirt, 0.5f)});
+    fClothing->AddItemsToCloset({Entry(shirt, 0.6f)});
     EXPECT_EQ(fVault.fCreated.size(), 2u);
-    fClothing->AddItemsToCloset({Entry(shirt, 0.25f)});
+    fClothing->AddItemsToCloset({Entry(shirt, 0.2f)});
     EXPECT_EQ(fVault.fCreated.size(), 3u);
     closet.clear();
     fClothing->GetClosetItems(closet);
     ASSERT_EQ(closet.size(), 3u);
     EXPECT_EQ(closet[2].fItem, shirt);
-    EXPECT_EQ(closet[2].fOptions.fTint1.r, 0.25f);
+    EXPECT_EQ(closet[2].fOptions.fTint1.r, 0.2f);
 }
 
 TEST_F(ClosetTest, UnreadableNodesAndMissingClosetGiveNothing) {
