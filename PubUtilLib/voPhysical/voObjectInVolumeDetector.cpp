@@ -1,0 +1,286 @@
+#include "voPhysical/voObjectInVolumeDetector.h"
+
+#include "CoreLib/crCheckedReader.h"
+#include "CoreLib/crStream.h"
+#include "crResMgr.h"
+#include "vnMessage/voPlayerPageMsg.h"
+#include "vnMessage/voTimeMsg.h"
+#include "vnSceneObject/voSceneObject.h"
+#include "voAvatar/voArmatureMod.h"
+#include "voAvatar/voAvBrainHuman.h"
+#include "voAvatar/voAvatarMgr.h"
+#include "voAvatar/voMovementStrategy.h"
+#include "voDispatchBase.h"
+#include "voMessage/voActivatorMsg.h"
+#include "voMessage/voCameraMsg.h"
+#include "voMessage/voCollideMsg.h"
+#include "voNestedCreatable.h"
+#include "voNetApp.h"
+#include "voStatusLog/voStatusLog.h"
+
+#include <algorithm>
+
+namespace {
+
+// A creatable in a record takes at least its class index.
+constexpr uint32_t kMinCreatableBytes = 2;
+
+voKey LocalPlayerKey() {
+    voNetClientApp* app = voNetClientApp::GetInstance();
+    return app ? app->GetLocalPlayerKey() : voKey();
+}
+
+// The object's local minus-Y axis in world space, the way it faces.
+crVector3 FacingOf(const voSceneObject* so) {
+    const crMatrix44 l2w = so->GetLocalToWorld();
+    crVector3 dir(-l2w.fMap[0][1], -l2w.fMap[1][1], -l2w.fMap[2][1]);
+    dir.Normalize();
+    return dir;
+}
+
+// Whether the avatar walks (on the ground) or swims forward.
+bool IsMovingForward(const voArmatureMod* avatar) {
+    for (size_t i = 0; i < avatar->GetBrainCount(); ++i) {
+        voAvBrainHuman* human = voAvBrainHuman::ConvertNoRef(avatar->GetBrain(i));
+        if (!human)
+            continue;
+        const voWalkingStrategy* walking = human->GetWalkingStrategy();
+        return human->IsMovingForward() && walking && walking->IsOnGround();
+    }
+    return false;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Object in volume
+
+voObjectInVolumeDetector::~voObjectInVolumeDetector() {
+    IRegisterForPlayerPage(false);
+}
+
+void voObjectInVolumeDetector::IRegisterForPlayerPage(bool on) {
+    if (on == fRegisteredForPlayerPage || !GetKey())
+        return;
+    crResMgr* mgr = crgResMgr::ResMgr();
+    voDispatchBase* dispatch = mgr ? mgr->Dispatch() : nullptr;
+    if (!dispatch)
+        return;
+    if (on)
+        dispatch->RegisterForExactType(voPlayerPageMsgIDX, GetKey());
+    else
+        dispatch->UnRegisterForExactType(voPlayerPageMsgIDX, GetKey());
+    fRegisteredForPlayerPage = on;
+}
+
+void voObjectInVolumeDetector::SetTarget(voSceneObject* so) {
+    voCollisionDetector::SetTarget(so);
+    IRegisterForPlayerPage(so != nullptr);
+}
+
+void voObjectInVolumeDetector::ITrigger(const voKey& hitter, bool entering) {
+    for (voCollisionBookKeepingInfo& info : fCollisionList) {
+        if (info.fHitter == hitter) {
+            info.fEntering = entering;
+            return;
+        }
+    }
+    fCollisionList.push_back({hitter, entering});
+}
+
+void voObjectInVolumeDetector::ISendTriggerMsg(const voKey& hitter, bool entering) {
+    auto* act = new voActivatorMsg;
+    act->SetSender(GetKey());
+    act->AddReceivers(fReceivers);
+    act->SetTimeStamp(0);
+    act->SetAllBCastFlags(voMessage::kLocalPropagate);
+    act->SetTriggerType(entering ? voActivatorMsg::kVolumeEnter : voActivatorMsg::kVolumeExit);
+    act->fHiteeObj = IObjectKey();
+    act->fHitterObj = hitter;
+    act->Send();
+}
+
+void voObjectInVolumeDetector::IHandleEval(voEvalMsg* msg) {
+    (void)msg;
+    // A receiver may send something that reaches us again; index, do not
+    // iterate, so that an entry appended meanwhile is safe.
+    for (size_t i = 0; i < fCollisionList.size(); ++i) {
+        const voCollisionBookKeepingInfo info = fCollisionList[i];
+        const bool resident = fCurrentResidents.count(info.fHitter) != 0;
+        if (resident && !info.fEntering) {
+            fCurrentResidents.erase(info.fHitter);
+            ISendTriggerMsg(info.fHitter, false);
+        } else if (!resident && info.fEntering) {
+            fCurrentResidents.insert(info.fHitter);
+            ISendTriggerMsg(info.fHitter, true);
+        }
+    }
+}
+
+bool voObjectInVolumeDetector::MsgReceive(voMessage* msg) {
+    if (voCollideMsg* collide = voCollideMsg::ConvertNoRef(msg)) {
+        if (IIsDisabledAvatar(collide->fOtherKey))
+            return false;
+        if (!fWaitingForEval) {
+            fWaitingForEval = true;
+            IRegisterForEval(true);
+        }
+        ITrigger(collide->fOtherKey, collide->fEntering);
+        return true;
+    }
+    if (voEvalMsg* eval = voEvalMsg::ConvertNoRef(msg))
+        IHandleEval(eval);
+    if (voPlayerPageMsg* page = voPlayerPageMsg::ConvertNoRef(msg)) {
+        if (page->fUnload)
+            ITrigger(page->fPlayer, false);
+    }
+    return voCollisionDetector::MsgReceive(msg);
+}
+
+// ---------------------------------------------------------------------------
+// Object in volume and facing
+
+void voObjectInVolumeAndFacingDetector::ICheckForTrigger() {
+    voAvatarMgr* avatars = voAvatarMgr::GetInstance();
+    voArmatureMod* avatar = avatars ? avatars->GetLocalAvatar() : nullptr;
+    voSceneObject* avatarObj = avatar ? avatar->GetTarget(0) : nullptr;
+    voSceneObject* target = GetTarget();
+    if (!avatarObj || !target)
+        return;
+
+    const float dot = FacingOf(avatarObj).InnerProduct(FacingOf(target));
+    const bool facing = dot >= fFacingTolerance; // a NaN does not face
+    const bool movingForward = !fNeedWalkingForward || IsMovingForward(avatar);
+
+    if (facing && movingForward && !fTriggered) {
+        fTriggered = true;
+        ISendTriggerMsg(avatarObj->GetKey(), true);
+    } else if (!facing && fTriggered) {
+        fTriggered = false;
+        ISendTriggerMsg(avatarObj->GetKey(), false);
+    }
+}
+
+bool voObjectInVolumeAndFacingDetector::MsgReceive(voMessage* msg) {
+    if (voEvalMsg::ConvertNoRef(msg)) {
+        ICheckForTrigger();
+        return true;
+    }
+    if (voCollideMsg* collide = voCollideMsg::ConvertNoRef(msg)) {
+        const voKey player = LocalPlayerKey();
+        if (!player || collide->fOtherKey != player)
+            return true;
+        if (IIsDisabledAvatar(collide->fOtherKey))
+            return false;
+        fAvatarInVolume = collide->fEntering;
+        if (collide->fEntering) {
+            IRegisterForEval(true);
+            ICheckForTrigger();
+        } else {
+            IRegisterForEval(false);
+            if (fTriggered) {
+                fTriggered = false;
+                ISendTriggerMsg(player, false);
+            }
+        }
+        return true;
+    }
+    return voObjectInVolumeDetector::MsgReceive(msg);
+}
+
+void voObjectInVolumeAndFacingDetector::Read(crStream* stream, crResMgr* mgr) {
+    if (!IReadDetector(stream, mgr))
+        return;
+    crCheckedReader in(stream);
+    uint8_t type = 0, walking = 0;
+    float tolerance = 0.f;
+    if (!in.Byte(&type) || !in.Float(&tolerance) || !in.Byte(&walking)) {
+        voStatusLog::RefuseRecord(ClassName(), "facing settings cut short");
+        return;
+    }
+    fType = static_cast<int8_t>(type);
+    fFacingTolerance = tolerance;
+    fNeedWalkingForward = walking != 0;
+}
+
+void voObjectInVolumeAndFacingDetector::Write(crStream* stream, crResMgr* mgr) {
+    voDetectorModifier::Write(stream, mgr);
+    stream->WriteByte(static_cast<uint8_t>(fType));
+    stream->WriteLEFloat(fFacingTolerance);
+    stream->WriteByte(fNeedWalkingForward ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------
+// Camera region
+
+void voCameraRegionDetector::AddMessage(voCameraMsg* msg) {
+    fMessages.emplace_back(msg);
+}
+
+voCameraMsg* voCameraRegionDetector::GetMessage(size_t i) const {
+    return i < fMessages.size() ? fMessages[i].Get() : nullptr;
+}
+
+void voCameraRegionDetector::IHandleEval(voEvalMsg* msg) {
+    (void)msg;
+    if (fEntering != fIsInside) {
+        fIsInside = fEntering;
+        // A receiver may reach this detector again; send from a copy.
+        const std::vector<crRef<voCameraMsg>> messages = fMessages;
+        for (const crRef<voCameraMsg>& cam : messages) {
+            if (!cam)
+                continue;
+            if (fIsInside)
+                cam->SetCmd(voCameraMsg::kEntering);
+            else
+                cam->ClearCmd(voCameraMsg::kEntering);
+            cam->SendAndKeep();
+        }
+    }
+    IRegisterForEval(false);
+    fWaitingForEval = false;
+}
+
+bool voCameraRegionDetector::MsgReceive(voMessage* msg) {
+    if (voCollideMsg* collide = voCollideMsg::ConvertNoRef(msg)) {
+        const voKey player = LocalPlayerKey();
+        if (!player || collide->fOtherKey != player)
+            return true;
+        if (!fWaitingForEval) {
+            fWaitingForEval = true;
+            IRegisterForEval(true);
+        }
+        fEntering = collide->fEntering;
+        return true;
+    }
+    return voObjectInVolumeDetector::MsgReceive(msg);
+}
+
+void voCameraRegionDetector::Read(crStream* stream, crResMgr* mgr) {
+    fMessages.clear();
+    if (!IReadDetector(stream, mgr))
+        return;
+    crCheckedReader in(stream);
+    uint32_t count = 0;
+    if (!in.LE32(&count) || !in.Fits(count, kMinCreatableBytes)) {
+        voStatusLog::RefuseRecord(ClassName(), "camera message count larger than the record");
+        return;
+    }
+    fMessages.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        voCreatable* read = nullptr;
+        if (!voReadNestedCreatable(stream, mgr, ClassName(), &read)) {
+            fMessages.clear();
+            return;
+        }
+        const crRef<voCreatable> held(read, crStealRef);
+        fMessages.emplace_back(voCameraMsg::ConvertNoRef(read));
+    }
+}
+
+void voCameraRegionDetector::Write(crStream* stream, crResMgr* mgr) {
+    voDetectorModifier::Write(stream, mgr);
+    stream->WriteLE32(static_cast<uint32_t>(fMessages.size()));
+    for (const crRef<voCameraMsg>& cam : fMessages)
+        mgr->WriteCreatable(stream, cam.Get());
+}
