@@ -1,12 +1,16 @@
-// The creators of the activator, composite, picked, input and
-// animation-event conditions. A program includes this list once.
+// The creators of the activator, composite, picked, input, animation-event,
+// region, box, facing and plane conditions. A program includes this list
+// once.
 #pragma once
 
 #include "vfConditional/voActivatorConditionalObject.h"
 #include "vfConditional/voAnimationEventConditionalObject.h"
 #include "vfConditional/voBooleanConditionalObject.h"
+#include "vfConditional/voFacingConditionalObject.h"
 #include "vfConditional/voInputConditionalObject.h"
+#include "vfConditional/voObjectInBoxConditionalObject.h"
 #include "vfConditional/voPickedConditionalObject.h"
+#include "vfConditional/voVolumeSensorConditionalObject.h"
 
 VO_REGISTER_CREATABLE(voActivatorConditionalObject);
 VO_REGISTER_CREATABLE(voActivatorActivatorConditionalObject);
@@ -17,3 +21,10 @@ VO_REGISTER_CREATABLE(voPickedConditionalObject);
 VO_REGISTER_CREATABLE(voKeyPressConditionalObject);
 VO_REGISTER_CREATABLE(voControlEventConditionalObject);
 VO_REGISTER_CREATABLE(voAnimationEventConditionalObject);
+VO_REGISTER_CREATABLE(voVolumeSensorConditionalObject);
+VO_REGISTER_CREATABLE(voVolumeSensorConditionalObjectNoArbitration);
+VO_REGISTER_CREATABLE(voObjectInBoxConditionalObject);
+VO_REGISTER_CREATABLE(voFacingConditionalObject);
+VO_REGISTER_CREATABLE(voLocalPlayerInBoxConditionalObject);
+VO_REGISTER_CREATABLE(voLocalPlayerIntersectPlaneConditionalObject);
+VO_REGISTER_CREATABLE(voObjectIntersectPlaneConditionalObject);

@@ -4,6 +4,7 @@
 #include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
 #include "crResMgr.h"
+#include "vfConditional/voVolumeSensorConditionalObject.h"
 #include "vnMessage/voNotifyMsg.h"
 #include "vnModifier/voConditionalObject.h"
 #include "vnNetCommon/voNetSharedState.h"
@@ -236,4 +237,18 @@ void voLogicModifier::Write(crStream* stream, crResMgr* mgr) {
     for (voConditionalObject* cond : fConditionList)
         mgr->WriteKey(stream, cond ? cond->GetKey() : voKey());
     stream->WriteLE32(static_cast<uint32_t>(fMyCursor));
+}
+
+void voLogicModifier::VolumeIgnoreExtraEnters(bool ignore) {
+    for (voConditionalObject* cond : fConditionList) {
+        if (auto* sensor = voVolumeSensorConditionalObject::ConvertNoRef(cond))
+            sensor->IgnoreExtraEnters(ignore);
+    }
+}
+
+void voLogicModifier::VolumeNoArbitration(bool noArbitration) {
+    for (voConditionalObject* cond : fConditionList) {
+        if (auto* sensor = voVolumeSensorConditionalObject::ConvertNoRef(cond))
+            sensor->NoServerArbitration(noArbitration);
+    }
 }

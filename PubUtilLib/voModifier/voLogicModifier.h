@@ -57,6 +57,12 @@ public:
         return i < fConditionList.size() ? fConditionList[i] : nullptr;
     }
 
+    // Region sensors among the conditions (scripts switch them): whether a
+    // second entry of an object already inside counts, and whether they
+    // trigger without asking the server.
+    void VolumeIgnoreExtraEnters(bool ignore = true);
+    void VolumeNoArbitration(bool noArbitration = true);
+
     // Settings that the record does not carry (scripts set them).
     void SetCounterLimit(uint32_t limit) { fCounterLimit = limit; }
     uint32_t GetCounterLimit() const { return fCounterLimit; }
