@@ -20,12 +20,12 @@
 #pragma once
 
 #include "CoreLib/crRefCnt.h"
+#include "voMessage/voCameraMsg.h"
 #include "voPhysical/voCollisionDetector.h"
 
 #include <set>
 #include <vector>
 
-class voCameraMsg;
 class voEvalMsg;
 
 // The latest known state of one object that touched a region.
