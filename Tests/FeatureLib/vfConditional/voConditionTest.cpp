@@ -43,26 +43,7 @@ protected:
         return cond;
     }
 
-    // Writes obj's record, unloads it alone (anything it references is
-    // kept by the test) and reads it back as a page load does.
-    template <class T>
-    T* Reload(T* obj) {
-        crRAMStream out;
-        obj->Write(&out, fMgr);
-        fWritten = test::StreamBytes(out);
-        const voKey key = obj->GetKey();
-        fMgr->SetRecord(key, fWritten, [] { return new T; });
-        test::Imp(key)->UnRegister(); // as unloading its page does
-        return fMgr->Load(key) ? T::ConvertNoRef(key->ObjectIsLoaded()) : nullptr;
-    }
-    // Keeps obj loaded whatever else lets go of it, as its page would.
-    void Keep(crKeyedObject* obj) {
-        fMgr->AddViaNotify(obj->GetKey(), new voRefMsg(fRecorder->GetKey(), voRefMsg::kOnCreate),
-                           voRefFlags::kActiveRef);
-    }
-
     voKey fDetector;
-    std::vector<uint8_t> fWritten;
 };
 
 // ---------------------------------------------------------------------------
