@@ -4,6 +4,7 @@
 
 #include "PubUtilLib/voModifier/LogicTestSupport.h"
 #include "vfConditional/vfConditionalCreatable.h"
+#include "vnMessage/voTimeMsg.h"
 #include "voMessage/voCollideMsg.h"
 #include "voMessage/voTriggerMsg.h"
 #include "voPhysical/voPhysicalCreatable.h"
@@ -42,6 +43,13 @@ protected:
         msg->Send(fRegion->GetKey());
     }
 
+    // The frame loop's evaluation broadcast.
+    void Eval() {
+        auto* msg = new voEvalMsg(voKey(), voKey(), nullptr, nullptr);
+        msg->SetBCastFlag(voMessage::kBCastByExactType);
+        msg->Send();
+    }
+
     voSceneObject* fRegion = nullptr;
     voSceneObject* fWalker = nullptr;
 };
@@ -62,6 +70,34 @@ TEST_F(DetectorChainTest, ClickTriggersTheLogicModifier) {
     pick->fHitPoint = crPoint3(1.f, 0.f, 0.f);
     pick->Send(fRegion->GetKey());
     EXPECT_EQ(fRecorder->Take(), (Seen{"on[pick]"}));
+}
+
+// A region sensor behind a volume detector: the entry reaches the logic
+// modifier at the next evaluation, the server's lock decides, and the exit
+// un-triggers.
+TEST_F(DetectorChainTest, VolumeEntryTriggersARegionSensorThroughTheServer) {
+    LocalTriggers(false);
+    fApp->fOwned = voSynchedObject::kYes; // the walker is ours
+    auto* det = fMgr->AddLoaded<voObjectInVolumeDetector>("Volume");
+    det->AddLogicObj(fMod->GetKey());
+    LinkModifier(fRegion, det);
+    auto* sensor = fMgr->AddLoaded<voVolumeSensorConditionalObject>("Sensor");
+    sensor->SetType(voVolumeSensorConditionalObject::kTypeEnter);
+    Attach(fMod, sensor, 0);
+
+    Collide(true);
+    EXPECT_TRUE(fApp->fNetSent.empty());
+    Eval();
+    EXPECT_EQ(fApp->fNetSent.size(), 1u) << "the lock request";
+    EXPECT_TRUE(fRecorder->Take().empty());
+    Reply(voServerReplyMsg::kAffirm);
+    EXPECT_EQ(fRecorder->Take(), (Seen{"on[enter]"}));
+    EXPECT_TRUE(sensor->IsInside(fWalker->GetKey()));
+
+    Collide(false);
+    Eval();
+    EXPECT_EQ(fRecorder->Take(), (Seen{"off[enter]"}));
+    EXPECT_EQ(sensor->GetNumInside(), 0u);
 }
 
 } // namespace
