@@ -23,8 +23,11 @@
 #include "vfConditional/voActivatorConditionalObject.h"
 #include "vfConditional/voAnimationEventConditionalObject.h"
 #include "vfConditional/voBooleanConditionalObject.h"
+#include "vfConditional/voFacingConditionalObject.h"
 #include "vfConditional/voInputConditionalObject.h"
+#include "vfConditional/voObjectInBoxConditionalObject.h"
 #include "vfConditional/voPickedConditionalObject.h"
+#include "vfConditional/voVolumeSensorConditionalObject.h"
 #include "vfSurface/voDistOpacityMod.h"
 #include "vfSurface/voFadeOpacityMod.h"
 #include "vnFactory/voFactory.h"
@@ -100,6 +103,7 @@
 #include "voMessage/voCameraMsg.h"
 #include "voMessage/voCondRefMsg.h"
 #include "voMessage/voResponderEnableMsg.h"
+#include "voMessage/voSwimMsg.h"
 #include "voMessage/voTriggerMsg.h"
 #include "voModifier/voAnimEventModifier.h"
 #include "voModifier/voAxisAnimModifier.h"
@@ -121,7 +125,10 @@
 #include "voParticleSystem/voParticleSystem.h"
 #include "voPhysX/voPXCooking.h"
 #include "voPhysical/voCollisionDetector.h"
+#include "voPhysical/voObjectInVolumeDetector.h"
 #include "voPhysical/voPickingDetector.h"
+#include "voPhysical/voSimpleRegionSensor.h"
+#include "voPhysical/voSubworldRegionDetector.h"
 #include "voPipeline/voDynamicEnvMap.h"
 #include "voPipeline/voPostEffectMod.h"
 #include "voPipeline/voRenderTarget.h"
@@ -1643,6 +1650,92 @@ void DetectorSeeds() {
     fuzz::StopResManager();
 }
 
+// Region detectors and the region, box and facing conditions, as creatable
+// records and in one page: the camera region's message list and the
+// sensors' optional messages give the nested creatables real bytes.
+void RegionSeeds() {
+    voResManager* mgr = fuzz::StartResManager();
+    const voLocation loc(0x7F22);
+    if (mgr->CreatePage(loc, "FuzzAge", "Regions")) {
+        auto* volume = new voObjectInVolumeDetector;
+        const voKey volumeKey = mgr->NewKey("Volume", volume, loc);
+        volume->SetType(voCollisionDetector::kTypeEnter | voCollisionDetector::kTypeExit);
+        auto* facing = new voObjectInVolumeAndFacingDetector;
+        const voKey facingKey = mgr->NewKey("Facing", facing, loc);
+        facing->AddLogicObj(volumeKey);
+        facing->SetFacingTolerance(0.5f);
+        facing->SetNeedWalkingForward(true);
+        auto* camera = new voCameraRegionDetector;
+        const voKey cameraKey = mgr->NewKey("CameraRegion", camera, loc);
+        for (int i = 0; i < 2; ++i) {
+            crRef<voCameraMsg> cam(new voCameraMsg(cameraKey, volumeKey), crStealRef);
+            cam->SetCmd(i ? voCameraMsg::kRegionPopCamera : voCameraMsg::kRegionPushCamera);
+            camera->AddMessage(cam.Get());
+        }
+        auto* sub = new voSubworldRegionDetector;
+        const voKey subKey = mgr->NewKey("Subworld", sub, loc);
+        sub->SetSubworldKey(volumeKey);
+        sub->SetTriggerOnExit(true);
+        auto* panic = new voPanicLinkRegion;
+        const voKey panicKey = mgr->NewKey("Panic", panic, loc);
+        panic->SetType(voCollisionDetector::kTypeEnter);
+        auto* simple = new voSimpleRegionSensor;
+        const voKey simpleKey = mgr->NewKey("Sensor", simple, loc);
+        crRef<voMessage> enter(new voSwimMsg(simpleKey, voKey(), true, simpleKey), crStealRef);
+        simple->SetEnterMsg(enter.Get());
+        auto* swim = new voSwimDetector;
+        const voKey swimKey = mgr->NewKey("Swim", swim, loc);
+        crRef<voMessage> leave(new voSwimMsg(swimKey, voKey(), false, swimKey), crStealRef);
+        swim->SetEnterMsg(enter.Get());
+        swim->SetExitMsg(leave.Get());
+        auto* sensor = new voVolumeSensorConditionalObject;
+        const voKey sensorKey = mgr->NewKey("RegionSensor", sensor, loc);
+        sensor->SetType(voVolumeSensorConditionalObject::kTypeExit);
+        sensor->SetTrigNum(2);
+        sensor->SetFirst(true);
+        auto* noArb = new voVolumeSensorConditionalObjectNoArbitration;
+        const voKey noArbKey = mgr->NewKey("RegionSensorNoArb", noArb, loc);
+        auto* face = new voFacingConditionalObject;
+        const voKey faceKey = mgr->NewKey("FacingCond", face, loc);
+        face->SetTolerance(0.5f);
+        face->SetDirectional(true);
+        auto* box = new voObjectInBoxConditionalObject;
+        const voKey boxKey = mgr->NewKey("Box", box, loc);
+
+        const std::pair<voCreatable*, const char*> records[] = {
+            {volume, "voObjectInVolumeDetector"},
+            {facing, "voObjectInVolumeAndFacingDetector"},
+            {camera, "voCameraRegionDetector-messages"},
+            {sub, "voSubworldRegionDetector"},
+            {panic, "voPanicLinkRegion"},
+            {simple, "voSimpleRegionSensor-enter"},
+            {swim, "voSwimDetector-messages"},
+            {sensor, "voVolumeSensorConditionalObject"},
+            {noArb, "voVolumeSensorConditionalObjectNoArbitration"},
+            {face, "voFacingConditionalObject"},
+            {box, "voObjectInBoxConditionalObject"},
+        };
+        for (const auto& [obj, name] : records) {
+            crRAMStream out;
+            mgr->WriteCreatable(&out, obj);
+            Save("creatable", name, out);
+        }
+
+        voPageInfo info;
+        info.SetLocation(loc);
+        info.SetAge("FuzzAge");
+        info.SetPage("Regions");
+        voPageWriter writer(mgr, info);
+        for (const voKey& k : {volumeKey, facingKey, cameraKey, subKey, panicKey, simpleKey,
+                               swimKey, sensorKey, noArbKey, faceKey, boxKey})
+            writer.AddObject(k);
+        crRAMStream out;
+        if (writer.Write(&out))
+            Save("page", "regions", out);
+    }
+    fuzz::StopResManager();
+}
+
 // Armatures with mesh levels and bone lists, as creatable records (no key):
 // the base record, the avatar record with its strings and the LOD record,
 // so that the mesh, bone and brain counts have real bytes around them.
@@ -2118,6 +2211,7 @@ int main(int argc, char** argv) {
     EffectsSeeds();
     ClothingSeeds();
     DetectorSeeds();
+    RegionSeeds();
     CreatureSeeds();
     AvatarPointSeeds();
     SwimSeeds();
