@@ -260,6 +260,8 @@ public:
     void SetDontPanicLink(bool on) { fDontPanicLink = on; }
     bool GetDontPanicLink() const { return fDontPanicLink; }
     bool IsPanicLinking() const { return fAlreadyPanicLinking; }
+    // Whether the avatar has finished linking into the current age.
+    bool IsLinkedIn() const { return fIsLinkedIn; }
 
     // Messages: the top brain first, then the armature's own handling, the
     // rest to the animation master.

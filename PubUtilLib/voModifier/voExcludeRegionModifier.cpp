@@ -7,6 +7,7 @@
 #include "vnSceneObject/voSceneObject.h"
 #include "vnSceneObject/voSimulationInterface.h"
 #include "voAvatar/voArmatureMod.h"
+#include "voAvatar/voAvBrainGeneric.h"
 #include "voMessage/voAvatarMsg.h"
 #include "voMessage/voCollideMsg.h"
 #include "voMessage/voExcludeRegionMsg.h"
@@ -126,6 +127,15 @@ void voExcludeRegionModifier::ISetPhysicalState(bool cleared) {
     }
 }
 
+bool voExcludeRegionModifier::IIsOnLadder(const voArmatureMod* avatar) {
+    for (size_t i = 0; i < avatar->GetBrainCount(); ++i) {
+        const voAvBrainGeneric* brain = voAvBrainGeneric::ConvertNoRef(avatar->GetBrain(i));
+        if (brain && brain->GetType() == voAvBrainGeneric::kLadder)
+            return true;
+    }
+    return false;
+}
+
 int voExcludeRegionModifier::IFindClosestSafePoint(voSceneObject* avatarObj) const {
     const crVector3 from = Position(avatarObj);
     int best = -1;
@@ -156,9 +166,14 @@ void voExcludeRegionModifier::IMoveAvatars() {
             avatar = voArmatureMod::ConvertNoRef(so->GetModifier(i));
         if (!avatar)
             continue;
-        // An avatar on a ladder is taken off it rather than moved. The
-        // ladder is a behaviour of the generic brain, which is not built
-        // yet; until it is, no brain answers as one and every avatar seeks.
+        // An avatar on a ladder is taken off it rather than moved: the
+        // ladder's own exit puts it back on the ground.
+        if (IIsOnLadder(avatar)) {
+            (new voAvBrainGenericMsg(voKey(), avatar->GetKey(), voAvBrainGenericMsg::kGotoStage, -1,
+                                     false, 0.f, false, false, 0.f))
+                ->Send();
+            continue;
+        }
         const int point = IFindClosestSafePoint(so);
         if (point < 0)
             continue;

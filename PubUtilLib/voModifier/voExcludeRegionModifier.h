@@ -1,8 +1,8 @@
 // voExcludeRegionModifier: a region that can be closed to avatars.
 //
 // While released its physical is a detector and the modifier lists the
-// objects inside (one entry per reported entry). Clearing sends each avatar
-// inside to its nearest safe point, then turns the physical into an
+// objects inside (one entry per reported entry). Clearing takes each avatar
+// inside off its ladder or sends it to its nearest safe point, then turns the physical into an
 // exclude-region body that blocks avatars and picking (and cameras with
 // kBlockCameras); releasing opens it again. The cleared state travels as the
 // "XRegion" state record, written and applied by a voExcludeRegionSDLModifier
@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <vector>
 
+class voArmatureMod;
 class voExcludeRegionModifier;
 class voPhysical;
 
@@ -94,6 +95,8 @@ protected:
     // The nearest loaded safe point to the avatar's object; the first of
     // equals wins. -1 when there is none.
     int IFindClosestSafePoint(voSceneObject* avatarObj) const;
+    // Whether the avatar is climbing a ladder (a generic brain of that type).
+    static bool IIsOnLadder(const voArmatureMod* avatar);
     // The clearing steps: every avatar inside leaves its ladder or seeks
     // its nearest safe point; the list empties.
     void IMoveAvatars();

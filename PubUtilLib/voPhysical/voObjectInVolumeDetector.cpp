@@ -8,6 +8,7 @@
 #include "vnSceneObject/voSceneObject.h"
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voAvBrainHuman.h"
+#include "voAvatar/voAvBrainSwim.h"
 #include "voAvatar/voAvatarMgr.h"
 #include "voAvatar/voMovementStrategy.h"
 #include "voDispatchBase.h"
@@ -40,14 +41,20 @@ crVector3 FacingOf(const voSceneObject* so) {
 
 // Whether the avatar walks (on the ground) or swims forward.
 bool IsMovingForward(const voArmatureMod* avatar) {
+    voAvBrainHuman* human = nullptr;
+    voAvBrainSwim* swim = nullptr;
     for (size_t i = 0; i < avatar->GetBrainCount(); ++i) {
-        voAvBrainHuman* human = voAvBrainHuman::ConvertNoRef(avatar->GetBrain(i));
         if (!human)
-            continue;
-        const voWalkingStrategy* walking = human->GetWalkingStrategy();
-        return human->IsMovingForward() && walking && walking->IsOnGround();
+            human = voAvBrainHuman::ConvertNoRef(avatar->GetBrain(i));
+        if (!swim)
+            swim = voAvBrainSwim::ConvertNoRef(avatar->GetBrain(i));
     }
-    return false;
+    if (human) {
+        const voWalkingStrategy* walking = human->GetWalkingStrategy();
+        if (human->IsMovingForward() && walking && walking->IsOnGround())
+            return true;
+    }
+    return swim && swim->IsMovingForward();
 }
 
 } // namespace

@@ -81,8 +81,10 @@ bool voPanicLinkRegion::MsgReceive(voMessage* msg) {
     voArmatureMod* avatar = IGetAvatarModifier(collide->fOtherKey);
     if (!avatar)
         return true;
-    // PANIC-LINK-HOOK
-    (void)avatar;
+    // An avatar still linking in has not arrived: sending it home now would
+    // race its own arrival.
+    if (avatar->IsLinkedIn())
+        avatar->PanicLink(fPlayLinkOutAnim);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "PubUtilLib/voAvatar/AvatarTestSupport.h"
 #include "support/UserData.h"
 #include "vnSceneObject/voSimulationInterface.h"
+#include "voAvatar/voAvBrainGeneric.h"
 #include "voMessage/voAvatarMsg.h"
 #include "voMessage/voCollideMsg.h"
 #include "voMessage/voExcludeRegionMsg.h"
@@ -52,10 +53,27 @@ struct Seek {
     uint32_t fBCast = 0;
 };
 
-// An armature that notes the seeks it is sent.
+// One ladder exit as an avatar got it.
+struct StageGo {
+    std::string fWho;
+    voKey fSender;
+    uint32_t fType = 0;
+    int32_t fStage = 0;
+    bool fSetTime = true, fSetDirection = true;
+    int32_t fLoops = -1;
+    float fTransition = -1.f;
+};
+
+// An armature that notes the seeks and generic-brain commands it is sent.
 class SeekingArmature : public voArmatureMod {
 public:
     bool MsgReceive(voMessage* msg) override {
+        if (auto* go = voAvBrainGenericMsg::ConvertNoRef(msg)) {
+            fStages->push_back({GetKeyName().c_str(), go->GetSender(), go->fType, go->fWhichStage,
+                                go->fSetTime, go->fSetDirection, go->fNewLoopCount,
+                                go->fTransitionTime});
+            return true;
+        }
         if (auto* seek = voAvSeekMsg::ConvertNoRef(msg)) {
             fSeeks->push_back({GetKeyName().c_str(), seek->fSeekPoint, seek->fDuration,
                                seek->fSmartSeek, seek->fFlags, seek->GetAllBCastFlags()});
@@ -64,6 +82,7 @@ public:
         return voArmatureMod::MsgReceive(msg);
     }
     std::vector<Seek>* fSeeks = nullptr;
+    std::vector<StageGo>* fStages = nullptr;
 };
 
 class ExcludeRegionTest : public avtest::ArmatureFixture {
@@ -84,6 +103,7 @@ protected:
     }
     void TearDown() override {
         fSeeks.clear(); // its keys go before the manager's records
+        fStages.clear();
         ArmatureFixture::TearDown();
     }
 
@@ -91,6 +111,7 @@ protected:
         voSceneObject* so = nullptr;
         auto* arm = AddArmature<SeekingArmature>(name, &so);
         arm->fSeeks = &fSeeks;
+        arm->fStages = &fStages;
         Place(so, x, 0.f, 0.f);
         return so;
     }
@@ -113,6 +134,7 @@ protected:
     }
 
     std::vector<Seek> fSeeks;
+    std::vector<StageGo> fStages;
     voSceneObject* fRegionObj = nullptr;
     GroupPhysical* fPhys = nullptr;
     voExcludeRegionModifier* fRegion = nullptr;
@@ -158,6 +180,38 @@ TEST_F(ExcludeRegionTest, ClearingSendsEachAvatarToItsNearestSafePointAndCloses)
     Collide(a, true);
     EXPECT_EQ(fRegion->GetContainedAvatars(), std::vector<voKey>{a->GetKey()});
     EXPECT_EQ(fSeeks.size(), 2u);
+}
+
+// A climber leaves its ladder instead of seeking; a generic brain of another
+// kind does not count.
+TEST_F(ExcludeRegionTest, ClearingTakesAClimberOffItsLadder) {
+    AddSafePoint("Safe", 10.f);
+    voSceneObject* climber = AddAvatar("Climber", 0.f);
+    voSceneObject* dancer = AddAvatar("Dancer", 1.f);
+    auto* ladder = new voAvBrainGeneric;
+    ladder->SetType(voAvBrainGeneric::kLadder);
+    voArmatureMod::ConvertNoRef(climber->GetModifier(0))->PushBrain(ladder);
+    auto* emote = new voAvBrainGeneric;
+    emote->SetType(voAvBrainGeneric::kEmote);
+    voArmatureMod::ConvertNoRef(dancer->GetModifier(0))->PushBrain(emote);
+    // Another brain on top of the ladder brain: still on the ladder.
+    voArmatureMod::ConvertNoRef(climber->GetModifier(0))->PushBrain(new avtest::TestBrain);
+    Collide(climber, true);
+    Collide(dancer, true);
+
+    Command(voExcludeRegionMsg::kClear);
+    ASSERT_EQ(fStages.size(), 1u);
+    EXPECT_EQ(fStages[0].fWho, "ClimberArmature");
+    EXPECT_FALSE(fStages[0].fSender) << "from no sender";
+    EXPECT_EQ(fStages[0].fType, uint32_t(voAvBrainGenericMsg::kGotoStage));
+    EXPECT_EQ(fStages[0].fStage, -1);
+    EXPECT_FALSE(fStages[0].fSetTime);
+    EXPECT_FALSE(fStages[0].fSetDirection);
+    EXPECT_EQ(fStages[0].fLoops, 0);
+    EXPECT_EQ(fStages[0].fTransition, 0.f);
+    ASSERT_EQ(fSeeks.size(), 1u) << "the climber does not seek";
+    EXPECT_EQ(fSeeks[0].fWho, "DancerArmature");
+    EXPECT_EQ(fPhys->fGroup, voSimDefs::kGroupExcludeRegion);
 }
 
 TEST_F(ExcludeRegionTest, WithoutSafePointsTheRegionStillCloses) {

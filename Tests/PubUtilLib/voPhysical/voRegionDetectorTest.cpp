@@ -8,10 +8,12 @@
 #include "support/NetAppDouble.h"
 #include "support/RecordingReceiver.h"
 #include "vnMessage/voPlayerPageMsg.h"
+#include "voAvatar/voAvBrainDrive.h"
 #include "voAvatar/voAvBrainHuman.h"
 #include "voAvatar/voAvatarMgr.h"
 #include "voAvatar/voMovementStrategy.h"
 #include "voMessage/voCameraMsg.h"
+#include "voMessage/voLoadAgeMsg.h"
 #include "voMessage/voSwimMsg.h"
 
 #include <gtest/gtest.h>
@@ -34,9 +36,13 @@ public:
     bool fMoving = false;
 };
 
-// An avatar that notes the subworld moves it is told to make.
+// An avatar that notes the subworld moves it is told to make and the panic
+// links asked of it.
 class MovedAvatar : public voArmatureMod {
 public:
+    void PanicLink(bool playLinkOutAnim) override { fPanics.push_back(playLinkOutAnim); }
+    std::vector<bool> fPanics;
+
     bool MsgReceive(voMessage* msg) override {
         if (auto* move = voSubWorldMsg::ConvertNoRef(msg)) {
             fWorlds.push_back(move->GetWorldKey());
@@ -228,7 +234,7 @@ TEST_F(RegionDetectorTest, VolumeUnregistersWhenItLosesItsTargetOrGoes) {
 
 TEST_F(RegionDetectorTest, VolumeRefusesADrivingAvatar) {
     auto* det = AddDetector<voObjectInVolumeDetector>("Volume", {"R"});
-    fAvatar->PushBrain(new FakeDriveBrain);
+    fAvatar->PushBrain(new voAvBrainDrive);
     crRef<voCollideMsg> enter(new voCollideMsg, crStealRef);
     enter->fOtherKey = fAvatarObj->GetKey();
     enter->fEntering = true;
@@ -325,7 +331,7 @@ TEST_F(RegionDetectorTest, FacingIgnoresOthersAndRefusesDriving) {
     EXPECT_FALSE(det->IsAvatarInVolume());
     EXPECT_FALSE(RegisteredForEval(det->GetKey()));
 
-    fAvatar->PushBrain(new FakeDriveBrain);
+    fAvatar->PushBrain(new voAvBrainDrive);
     msg->fOtherKey = fAvatarObj->GetKey();
     EXPECT_FALSE(det->MsgReceive(msg.Get()));
     EXPECT_FALSE(det->IsAvatarInVolume());
@@ -608,22 +614,38 @@ TEST_F(MovingRegionTest, SubworldAndPanicRecordsRoundTrip) {
     EXPECT_EQ(panicBack->GetType(), voCollisionDetector::kTypeEnter);
 }
 
-TEST_F(MovingRegionTest, PanicRegionAnswersAsHandledExceptForDriving) {
+TEST_F(MovingRegionTest, PanicRegionSendsALinkedInLocalAvatarHome) {
     auto* det = AddDetector<voPanicLinkRegion>("Panic", {"R"});
     det->SetType(voCollisionDetector::kTypeEnter | voCollisionDetector::kTypeExit);
     crRef<voCollideMsg> msg(new voCollideMsg, crStealRef);
-    for (bool entering : {true, false}) {
-        msg->fEntering = entering;
-        msg->fOtherKey = fWalker->GetKey(); // not the local player
-        EXPECT_TRUE(det->MsgReceive(msg.Get()));
-        msg->fOtherKey = fPlayerObj->GetKey(); // not linked in
+    msg->fOtherKey = fPlayerObj->GetKey();
+    msg->fEntering = true;
+    EXPECT_TRUE(det->MsgReceive(msg.Get()));
+    EXPECT_TRUE(fMoved->fPanics.empty()) << "not linked in yet";
+
+    (new voLinkInDoneMsg)->Send(fMoved->GetKey());
+    ASSERT_TRUE(fMoved->IsLinkedIn());
+    EXPECT_TRUE(det->MsgReceive(msg.Get()));
+    EXPECT_EQ(fMoved->fPanics, std::vector<bool>{true});
+    det->SetPlayLinkOutAnim(false);
+    Collide(fPlayerObj, true);
+    EXPECT_EQ(fMoved->fPanics, (std::vector<bool>{true, false}));
+
+    // Leaving, other objects and avatars: handled, nothing asked.
+    msg->fEntering = false;
+    EXPECT_TRUE(det->MsgReceive(msg.Get()));
+    msg->fEntering = true;
+    for (voSceneObject* other : {fWalker, fAvatarObj}) {
+        msg->fOtherKey = other->GetKey();
         EXPECT_TRUE(det->MsgReceive(msg.Get()));
     }
-    fMoved->PushBrain(new FakeDriveBrain);
+    // Driving: refused.
+    fMoved->PushBrain(new voAvBrainDrive);
+    msg->fOtherKey = fPlayerObj->GetKey();
     EXPECT_FALSE(det->MsgReceive(msg.Get()));
+    EXPECT_EQ(fMoved->fPanics.size(), 2u);
     // A panic region is no collision detector to its receivers.
     EXPECT_TRUE(Take().empty());
-    EXPECT_TRUE(fApp->fSentClasses.empty());
 }
 
 // ---------------------------------------------------------------------------
