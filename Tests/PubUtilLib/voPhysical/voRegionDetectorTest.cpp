@@ -8,8 +8,10 @@
 #include "support/NetAppDouble.h"
 #include "support/RecordingReceiver.h"
 #include "vnMessage/voPlayerPageMsg.h"
+#include "voAvatar/voArmatureBehavior.h"
 #include "voAvatar/voAvBrainDrive.h"
 #include "voAvatar/voAvBrainHuman.h"
+#include "voAvatar/voAvBrainSwim.h"
 #include "voAvatar/voAvatarMgr.h"
 #include "voAvatar/voMovementStrategy.h"
 #include "voMessage/voCameraMsg.h"
@@ -34,6 +36,25 @@ public:
     WalkerBrain() { fWalkingStrategy = std::make_unique<voWalkingStrategy>(nullptr, nullptr); }
     bool IsMovingForward() override { return fMoving; }
     bool fMoving = false;
+};
+
+// A swim brain already swimming, with strokes whose strength the test sets.
+class SwimmerBrain : public voAvBrainSwim {
+public:
+    class Stroke : public voArmatureBehavior {
+    public:
+        float GetStrength() override { return fOn; }
+        float fOn = 0.f;
+    };
+    SwimmerBrain() {
+        fMode = kSwimming2D;
+        for (int i = 0; i < kSwimBehaviorMax; ++i)
+            fBehaviors.push_back(new Stroke); // freed by the swim brain
+    }
+    // Keeps the test's strokes in place of the animated ones.
+    bool IInitAnimations() override { return true; }
+    void SetStroke(int i, float strength) { static_cast<Stroke*>(fBehaviors[i])->fOn = strength; }
+    void SetMode(Mode mode) { fMode = mode; }
 };
 
 // An avatar that notes the subworld moves it is told to make and the panic
@@ -320,6 +341,35 @@ TEST_F(RegionDetectorTest, FacingWithWalkingForwardNeedsTheAvatarToWalk) {
     Turn(fAvatarObj, 180.f);
     Eval();
     EXPECT_EQ(Take(), Seen{"R:10"}) << "turning away does, walking or not";
+}
+
+TEST_F(RegionDetectorTest, FacingWithWalkingForwardCountsAForwardSwimmer) {
+    voSceneObject* swimmer = nullptr;
+    auto* swim = new SwimmerBrain;
+    AddArmature("Swimmer", &swimmer)->PushBrain(swim);
+    fApp->fLocalPlayer = swimmer->GetKey();
+
+    auto* det = AddDetector<voObjectInVolumeAndFacingDetector>("Facing", {"R"});
+    det->SetFacingTolerance(0.5f);
+    det->SetNeedWalkingForward(true);
+    Collide(swimmer, true);
+    EXPECT_TRUE(Take().empty()) << "treading water";
+    swim->SetStroke(voAvBrainSwim::kSwimBack, 1.f);
+    Eval();
+    EXPECT_TRUE(Take().empty()) << "swimming backwards";
+    swim->SetMode(voAvBrainSwim::kWading);
+    swim->SetStroke(voAvBrainSwim::kSwimForwardFast, 1.f);
+    Eval();
+    EXPECT_TRUE(Take().empty()) << "wading is not swimming";
+    swim->SetMode(voAvBrainSwim::kSwimming2D);
+    Eval();
+    EXPECT_EQ(Take(), Seen{"R:9"}) << "fast forward";
+    Collide(swimmer, false);
+    EXPECT_EQ(Take(), Seen{"R:10"});
+    swim->SetStroke(voAvBrainSwim::kSwimForwardFast, 0.f);
+    swim->SetStroke(voAvBrainSwim::kSwimForward, 0.5f);
+    Collide(swimmer, true);
+    EXPECT_EQ(Take(), Seen{"R:9"}) << "forward";
 }
 
 TEST_F(RegionDetectorTest, FacingIgnoresOthersAndRefusesDriving) {
