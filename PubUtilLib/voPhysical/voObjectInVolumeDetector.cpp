@@ -85,6 +85,11 @@ void voObjectInVolumeDetector::SetTarget(voSceneObject* so) {
     IRegisterForPlayerPage(so != nullptr);
 }
 
+void voObjectInVolumeDetector::RemoveTarget(voSceneObject* so) {
+    voCollisionDetector::RemoveTarget(so);
+    IRegisterForPlayerPage(false);
+}
+
 void voObjectInVolumeDetector::ITrigger(const voKey& hitter, bool entering) {
     for (voCollisionBookKeepingInfo& info : fCollisionList) {
         if (info.fHitter == hitter) {

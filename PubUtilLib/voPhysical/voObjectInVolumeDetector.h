@@ -45,6 +45,7 @@ public:
     bool MsgReceive(voMessage* msg) override;
     // With a target the detector hears about players paging out.
     void SetTarget(voSceneObject* so) override;
+    void RemoveTarget(voSceneObject* so) override;
 
     // State
     size_t GetNumResidents() const { return fCurrentResidents.size(); }

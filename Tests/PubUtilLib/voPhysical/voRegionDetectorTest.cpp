@@ -244,6 +244,10 @@ TEST_F(RegionDetectorTest, VolumeUnregistersWhenItLosesItsTargetOrGoes) {
     EXPECT_FALSE(RegisteredFor(voPlayerPageMsgIDX, key));
     det->SetTarget(fRegion);
     ASSERT_TRUE(RegisteredFor(voPlayerPageMsgIDX, key));
+    det->RemoveTarget(fRegion);
+    EXPECT_FALSE(RegisteredFor(voPlayerPageMsgIDX, key));
+    det->AddTarget(fRegion);
+    ASSERT_TRUE(RegisteredFor(voPlayerPageMsgIDX, key));
 
     test::Imp(key)->UnRegister();
     EXPECT_FALSE(RegisteredFor(voPlayerPageMsgIDX, key));
