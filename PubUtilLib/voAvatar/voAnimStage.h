@@ -124,14 +124,10 @@ public:
     bool GetReverseOnIdle() const { return fReverseOnIdle; }
     void SetReverseOnIdle(bool on) { fReverseOnIdle = on; }
 
-    // The trigger the stage belongs to: its key becomes the sender of the
-    // stage's notifications and its network flags decide how they travel.
-    void SetMod(voMultistageBehMod* mod, const voKey& modKey, bool netProp, bool netForce) {
-        fMod = mod;
-        fModKey = modKey;
-        fModNetProp = netProp;
-        fModNetForce = netForce;
-    }
+    // The trigger the stage belongs to (null: none): its key becomes the
+    // sender of the stage's notifications and its network flags, as they
+    // are when a notification goes, decide how it travels.
+    void SetMod(voMultistageBehMod* mod);
     voMultistageBehMod* GetMod() const { return fMod; }
 
     // Running state
@@ -180,7 +176,11 @@ protected:
     voAGAnimInstance* fAnimInstance = nullptr; // belongs to the avatar
     voArmatureMod* fArmature = nullptr;
     voArmatureBrain* fBrain = nullptr;
-    voMultistageBehMod* fMod = nullptr; // the trigger, when there is one
+    // The trigger, when there is one. A brain's copies may outlive it (its
+    // page unloaded while the avatar still plays them), so the trigger is
+    // only ever reached through its key; the flags it had when set stand in
+    // once it is gone.
+    voMultistageBehMod* fMod = nullptr; // never dereferenced after SetMod
     voKey fModKey;
     bool fModNetProp = false;
     bool fModNetForce = false;
