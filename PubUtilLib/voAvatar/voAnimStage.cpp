@@ -244,8 +244,8 @@ void voAnimStage::ISendNotify(uint8_t notifyBit, int32_t event, voArmatureMod* a
     msg->SetBCastFlag(voMessage::kLocalPropagate);
     if (fMod) {
         bool netProp = fModNetProp, netForce = fModNetForce;
-        if (const auto* trigger = voMultistageBehMod::ConvertNoRef(
-                fModKey ? fModKey->ObjectIsLoaded() : nullptr)) {
+        if (const auto* trigger =
+                voMultistageBehMod::ConvertNoRef(fModKey ? fModKey->ObjectIsLoaded() : nullptr)) {
             netProp = trigger->NetProp();
             netForce = trigger->NetForce();
         }

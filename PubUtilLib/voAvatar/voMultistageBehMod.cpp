@@ -48,7 +48,9 @@ voMultistageBehMod::voMultistageBehMod(std::unique_ptr<voAnimStageVec> stages, b
                              receivers);
 }
 
-voMultistageBehMod::~voMultistageBehMod() { IDeleteStageVec(); }
+voMultistageBehMod::~voMultistageBehMod() {
+    IDeleteStageVec();
+}
 
 void voMultistageBehMod::Init(std::unique_ptr<voAnimStageVec> stages, bool freezePhys,
                               bool smartSeek, bool reverseFBControlsOnRelease,
