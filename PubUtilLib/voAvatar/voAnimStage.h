@@ -128,6 +128,14 @@ public:
     // sender of the stage's notifications and its network flags, as they
     // are when a notification goes, decide how it travels.
     void SetMod(voMultistageBehMod* mod);
+    // The trigger of another stage, taken over without looking at the
+    // trigger itself (it may be gone).
+    void SetModFrom(const voAnimStage& other) {
+        fMod = other.fMod;
+        fModKey = other.fModKey;
+        fModNetProp = other.fModNetProp;
+        fModNetForce = other.fModNetForce;
+    }
     voMultistageBehMod* GetMod() const { return fMod; }
 
     // Running state

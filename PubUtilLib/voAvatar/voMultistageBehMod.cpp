@@ -26,14 +26,19 @@ constexpr uint32_t kMinStageRecord = 2 + 1 + 5 * 4 + 2 * (1 + 4);
 constexpr uint32_t kMinKeyRecord = 1;
 
 // A new stage with the template's rules and trigger; its playing state
-// (time, loops done, animation) starts fresh.
-voAnimStage* ICopyStage(const voAnimStage& from) {
+// (time, loops done, animation) starts fresh. A template of this modifier
+// learns its flags afresh; one handed to Init may name a trigger that has
+// gone since, which is never looked at.
+voAnimStage* ICopyStage(const voAnimStage& from, voMultistageBehMod* self) {
     auto* copy = new voAnimStage(from.GetAnimName(), from.GetNotify(), from.GetForwardType(),
                                  from.GetBackType(), from.GetAdvanceType(), from.GetRegressType(),
                                  from.GetNumLoops());
     copy->SetAdvanceTo(from.GetDoAdvanceTo(), from.GetAdvanceTo());
     copy->SetRegressTo(from.GetDoRegressTo(), from.GetRegressTo());
-    copy->SetMod(from.GetMod());
+    if (from.GetMod() == self)
+        copy->SetMod(self);
+    else
+        copy->SetModFrom(from);
     copy->SetReverseOnIdle(from.GetReverseOnIdle());
     return copy;
 }
@@ -114,7 +119,7 @@ bool voMultistageBehMod::ITrigger(voNotifyMsg* msg) {
     for (const voAnimStage* stage : *fStages) {
         if (!stage)
             continue;
-        copies.push_back(ICopyStage(*stage));
+        copies.push_back(ICopyStage(*stage, this));
         // Ladder animations are named "...LadderUp...", "...ladder...".
         if (stage->GetAnimName().contains("adder"))
             ladder = true;

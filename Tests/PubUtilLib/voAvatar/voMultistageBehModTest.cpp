@@ -219,10 +219,14 @@ TEST_F(MultistageBehModTest, TriggerSeeksThenPushesTheBrain) {
     }
 }
 
-// A copy has every rule of its template and the template's trigger; its
-// playing state starts fresh whatever the template's.
+// A copy has every rule of its template and the template's trigger, also
+// one that has gone since; its playing state starts fresh whatever the
+// template's.
 TEST_F(MultistageBehModTest, CopiesCarryTheRulesAndStartFresh) {
     auto stages = Stages({"LadderUpOn", "LadderUp"});
+    auto* other = fMgr->AddLoaded<voMultistageBehMod>("OtherBehavior");
+    (*stages)[0]->SetMod(other);
+    test::Imp(other->GetKey())->UnRegister(); // the other trigger goes
     S* tmpl = (*stages)[1];
     tmpl->SetAdvanceTo(true, 0);
     tmpl->SetRegressTo(true, 1);
@@ -256,7 +260,7 @@ TEST_F(MultistageBehModTest, CopiesCarryTheRulesAndStartFresh) {
     EXPECT_EQ(copy->GetLocalTime(), 0.f);
     EXPECT_EQ(copy->GetLength(), 0.f);
     EXPECT_FALSE(copy->IsDone());
-    EXPECT_EQ(fBrain->fBrains[0]->GetStage(0)->GetMod(), nullptr);
+    EXPECT_EQ(fBrain->fBrains[0]->GetStage(0)->GetMod(), other);
 }
 
 // Two triggers build two brains with their own copies; a loop count set
