@@ -6,6 +6,7 @@
 
 #include "support/NetAppDouble.h"
 #include "support/RecordBytes.h"
+#include "support/RecordingReceiver.h"
 #include "vnMessage/voNotifyMsg.h"
 #include "vnMessage/voTimeMsg.h"
 #include "voAvatar/voAvBrainGeneric.h"
@@ -370,6 +371,43 @@ TEST_F(MultistageBehModTest, OtherClientsTriggerMovesItsOwnAvatar) {
     fMod->Init(Stages({"LadderUp"}), false, false, false, nullptr);
     EXPECT_TRUE(Trigger(fAvatar->GetKey(), true));
     EXPECT_EQ(fBrain->fOrder, (std::vector<std::string>{"seek", "push"}));
+}
+
+// The pushed brain plays its copies on the avatar: a stage's notification
+// goes to whoever triggered, in the trigger's name, over the network as the
+// trigger's flags say when it goes.
+TEST_F(MultistageBehModTest, PushedBrainNotifiesInTheTriggersName) {
+    test::NetAppScope net;
+    DoorClip("MaleClimb", "Door");
+    auto* logic = fMgr->AddLoaded<test::RecordingReceiver>("ClimbLogic");
+    std::vector<crRef<voNotifyMsg>> heard;
+    logic->fOnReceive = [&heard](voMessage* msg) {
+        if (auto* notify = voNotifyMsg::ConvertNoRef(msg))
+            heard.emplace_back(notify);
+    };
+    auto stages = std::make_unique<voAnimStageVec>();
+    stages->push_back(new S("Climb", S::kNotifyEnter));
+    stages->back()->SetMod(fMod); // as a read record does
+    fMod->Init(std::move(stages), false, false, false, nullptr);
+
+    crRef<voNotifyMsg> click(new voNotifyMsg(logic->GetKey(), fMod->GetKey()), crStealRef);
+    click->AddPickEvent(fAvatar->GetKey(), fTarget->GetKey(), true, crPoint3(0, 0, 0));
+    EXPECT_TRUE(fMod->MsgReceive(click.Get()));
+    ASSERT_EQ(fBrain->fBrains.size(), 1u);
+    Brain* brain = fBrain->fBrains[0].Get();
+    brain->Ref(); // one for the stack
+    fArm->PushBrain(brain);
+    fMod->SetNetProp(false); // after the trigger: read as the notification goes
+    fMod->SetNetForce(true);
+
+    for (int frame = 0; frame < 10 && heard.empty(); ++frame)
+        ASSERT_TRUE(brain->Apply(fClock.Advance(0.1), 0.1f));
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0]->GetSender(), fMod->GetKey());
+    EXPECT_EQ(heard[0]->GetAvatarKey(), fAvatar->GetKey());
+    EXPECT_FALSE(heard[0]->HasBCastFlag(voMessage::kNetPropagate));
+    EXPECT_TRUE(heard[0]->HasBCastFlag(voMessage::kNetForce));
+    logic->fOnReceive = nullptr; // heard goes before the receiver
 }
 
 // Through the avatar's human brain a trigger queues the seek (walking for
