@@ -60,6 +60,7 @@
 #include "voAvatar/voAvTasks.h"
 #include "voAvatar/voClothingItem.h"
 #include "voAvatar/voClothingOutfit.h"
+#include "voAvatar/voMultistageBehMod.h"
 #include "voAvatar/voNPCSpawnMod.h"
 #include "voAvatar/voOneShotMod.h"
 #include "voAvatar/voSeekPointMod.h"
@@ -2062,9 +2063,10 @@ void SwimSeeds() {
 }
 
 // Multistage records for their own target (first byte: 0 a stage, 1 a
-// generic brain, 2 a coop brain) and as creatable records: stages of every
-// rule with running state, a brain with a start message and a recipient,
-// and a coop brain with host, guest and recipients.
+// generic brain, 2 a coop brain, 3 a multistage behaviour modifier) and as
+// creatable records: stages of every rule with running state, a brain with
+// a start message and a recipient, a coop brain with host, guest and
+// recipients, and modifiers with and without stages and receivers.
 void MultistageSeeds() {
     voResManager* mgr = fuzz::StartResManager();
     auto save = [](uint8_t kind, const std::string& name, crRAMStream& record) {
@@ -2128,6 +2130,22 @@ void MultistageSeeds() {
         crRAMStream cre;
         mgr->WriteCreatable(&cre, coop.Get());
         Save("creatable", "voAvBrainCoop-stages", cre);
+    }
+    {
+        auto ladder = std::make_unique<voAnimStageVec>(stages());
+        const std::vector<voKey> receivers{voKey(), voKey()};
+        crRef<voMultistageBehMod> mod(
+            new voMultistageBehMod(std::move(ladder), true, true, false, &receivers), crStealRef);
+        crRAMStream out;
+        mod->Write(&out, mgr);
+        save(3, "behavior", out);
+        crRAMStream cre;
+        mgr->WriteCreatable(&cre, mod.Get());
+        Save("creatable", "voMultistageBehMod-stages", cre);
+        mod->Init(std::make_unique<voAnimStageVec>(), false, false, true, nullptr);
+        crRAMStream empty;
+        mod->Write(&empty, mgr);
+        save(3, "behavior-empty", empty);
     }
     fuzz::StopResManager();
 }

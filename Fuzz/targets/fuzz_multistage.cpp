@@ -1,11 +1,15 @@
 // Multistage records as other clients and pages send them: an animation
-// stage with its running state, a generic brain or a coop brain, chosen by
-// the first byte. A brain that reads must be safe to run: when it kept any
-// stages its current stage is one of them. A record that reads is written
-// back.
+// stage with its running state, a generic brain, a coop brain or a
+// multistage behaviour modifier, chosen by the first byte. A brain that
+// reads must be safe to run: when it kept any stages its current stage is
+// one of them. A modifier that kept stages must hand each of them its own
+// trigger and survive a loop-count change of any of them. A record that
+// reads is written back.
 #include "FuzzSupport.h"
 
 #include "voAvatar/voAvBrainGeneric.h"
+#include "voAvatar/voMultistageBehMod.h"
+#include "voMessage/voTriggerMsg.h"
 #include "voResMgr/voResManager.h"
 
 #include <cstdlib>
@@ -16,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     voResManager* mgr = fuzz::StartResManager();
     auto stream = fuzz::StreamOf(data + 1, size - 1);
     crRAMStream out;
-    switch (data[0] % 3) {
+    const uint8_t kind = data[0] % 4;
+    switch (kind) {
     case 0: {
         crRef<voAnimStage> stage(new voAnimStage, crStealRef);
         stage->Read(stream.get(), mgr);
@@ -25,8 +30,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         stage->SaveAux(&out, mgr);
         break;
     }
+    case 3: {
+        crRef<voMultistageBehMod> mod(new voMultistageBehMod, crStealRef);
+        mod->Read(stream.get(), mgr);
+        if (const voAnimStageVec* stages = mod->GetStages()) {
+            for (const voAnimStage* stage : *stages) {
+                if (!stage || stage->GetMod() != mod.Get())
+                    std::abort();
+            }
+            for (size_t i = 0; i < stages->size() && i < 256; ++i) {
+                crRef<voMultistageModMsg> msg(new voMultistageModMsg, crStealRef);
+                msg->SetCommand(voMultistageModMsg::kSetLoopCount);
+                msg->SetStageNum(static_cast<uint8_t>(i));
+                msg->SetNumLoops(static_cast<uint8_t>(i * 37));
+                mod->MsgReceive(msg.Get());
+            }
+        }
+        mod->Write(&out, mgr);
+        break;
+    }
     default: {
-        crRef<voAvBrainGeneric> brain(data[0] % 3 == 1 ? new voAvBrainGeneric : new voAvBrainCoop,
+        crRef<voAvBrainGeneric> brain(kind == 1 ? new voAvBrainGeneric : new voAvBrainCoop,
                                       crStealRef);
         brain->Read(stream.get(), mgr);
         if (brain->GetNumStages() != 0 && brain->GetCurStage() == nullptr)

@@ -14,6 +14,7 @@
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voAvBrainGeneric.h"
 #include "voAvatar/voAvatarMgr.h"
+#include "voAvatar/voMultistageBehMod.h"
 #include "voDebugText.h"
 #include "voInterp/voAnimTimeConvert.h"
 #include "voStatusLog/voStatusLog.h"
@@ -80,6 +81,13 @@ void voAnimStage::Detach(voArmatureMod* avatar) {
     fAnimInstance = nullptr;
     fBrain = nullptr;
     fAttached = false;
+}
+
+void voAnimStage::SetMod(voMultistageBehMod* mod) {
+    fMod = mod;
+    fModKey = mod ? mod->GetKey() : voKey();
+    fModNetProp = mod ? mod->NetProp() : false;
+    fModNetForce = mod ? mod->NetForce() : false;
 }
 
 void voAnimStage::SetLocalTime(float time, bool noCallbacks) {
@@ -235,8 +243,14 @@ void voAnimStage::ISendNotify(uint8_t notifyBit, int32_t event, voArmatureMod* a
     msg->SetBCastFlag(voMessage::kNetPropagate);
     msg->SetBCastFlag(voMessage::kLocalPropagate);
     if (fMod) {
-        msg->SetBCastFlag(voMessage::kNetPropagate, fModNetProp);
-        if (fModNetForce)
+        bool netProp = fModNetProp, netForce = fModNetForce;
+        if (const auto* trigger =
+                voMultistageBehMod::ConvertNoRef(fModKey ? fModKey->ObjectIsLoaded() : nullptr)) {
+            netProp = trigger->NetProp();
+            netForce = trigger->NetForce();
+        }
+        msg->SetBCastFlag(voMessage::kNetPropagate, netProp);
+        if (netForce)
             msg->SetBCastFlag(voMessage::kNetForce);
     } else {
         msg->SetBCastFlag(voMessage::kNetPropagate, false);

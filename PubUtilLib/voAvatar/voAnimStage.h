@@ -124,13 +124,17 @@ public:
     bool GetReverseOnIdle() const { return fReverseOnIdle; }
     void SetReverseOnIdle(bool on) { fReverseOnIdle = on; }
 
-    // The trigger the stage belongs to: its key becomes the sender of the
-    // stage's notifications and its network flags decide how they travel.
-    void SetMod(voMultistageBehMod* mod, const voKey& modKey, bool netProp, bool netForce) {
-        fMod = mod;
-        fModKey = modKey;
-        fModNetProp = netProp;
-        fModNetForce = netForce;
+    // The trigger the stage belongs to (null: none): its key becomes the
+    // sender of the stage's notifications and its network flags, as they
+    // are when a notification goes, decide how it travels.
+    void SetMod(voMultistageBehMod* mod);
+    // The trigger of another stage, taken over without looking at the
+    // trigger itself (it may be gone).
+    void SetModFrom(const voAnimStage& other) {
+        fMod = other.fMod;
+        fModKey = other.fModKey;
+        fModNetProp = other.fModNetProp;
+        fModNetForce = other.fModNetForce;
     }
     voMultistageBehMod* GetMod() const { return fMod; }
 
@@ -180,7 +184,11 @@ protected:
     voAGAnimInstance* fAnimInstance = nullptr; // belongs to the avatar
     voArmatureMod* fArmature = nullptr;
     voArmatureBrain* fBrain = nullptr;
-    voMultistageBehMod* fMod = nullptr; // the trigger, when there is one
+    // The trigger, when there is one. A brain's copies may outlive it (its
+    // page unloaded while the avatar still plays them), so the trigger is
+    // only ever reached through its key; the flags it had when set stand in
+    // once it is gone.
+    voMultistageBehMod* fMod = nullptr; // never dereferenced after SetMod
     voKey fModKey;
     bool fModNetProp = false;
     bool fModNetForce = false;

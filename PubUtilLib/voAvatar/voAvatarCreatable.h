@@ -22,6 +22,7 @@
 #include "voAvatar/voClothingItem.h"
 #include "voAvatar/voClothingMgr.h"
 #include "voAvatar/voClothingOutfit.h"
+#include "voAvatar/voMultistageBehMod.h"
 #include "voAvatar/voNPCSpawnMod.h"
 #include "voAvatar/voOneShotMod.h"
 #include "voAvatar/voSeekPointMod.h"
@@ -65,5 +66,6 @@ VO_REGISTER_CREATABLE(voAvBrainGeneric);
 VO_REGISTER_CREATABLE(voAvBrainCoop);
 VO_REGISTER_CREATABLE(voOneShotMod);
 VO_REGISTER_CREATABLE(voSeekPointMod);
+VO_REGISTER_CREATABLE(voMultistageBehMod);
 VO_REGISTER_CREATABLE(voAvBrainDrive);
 VO_REGISTER_CREATABLE(voAvBrainRideAnimatedPhysical);

@@ -12,6 +12,7 @@
 #include "voAnimation/voAGAnimInstance.h"
 #include "voAvatar/voAvBrainGeneric.h"
 #include "voAvatar/voAvatarMgr.h"
+#include "voAvatar/voMultistageBehMod.h"
 #include "voInterp/voAnimTimeConvert.h"
 
 #include <gtest/gtest.h>
@@ -289,27 +290,45 @@ TEST_F(AnimStageTest, ZeroLengthStageReachesItsEnd) {
 }
 
 // A stage of a trigger sends in the trigger's name, over the network as
-// the trigger's flags say.
+// the trigger's flags say when the notification goes; once the trigger is
+// gone its key still names the sender and its last flags stand.
 TEST_F(AnimStageTest, TriggerStageSendsAsItsTrigger) {
-    voSceneObject* trigger = MakeObject("Trigger");
-    // The trigger itself is never looked at, only its key and flags.
-    auto* mod = reinterpret_cast<voMultistageBehMod*>(trigger);
+    auto* mod = fMgr->AddLoaded<voMultistageBehMod>("Trigger");
+    const voKey modKey = mod->GetKey();
     struct Case {
         bool netProp, netForce;
     } cases[] = {{false, false}, {true, false}, {true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.netProp * 2 + c.netForce);
         S* stage = Make(S::kNotifyEnter, S::kForwardAuto, S::kAdvanceAuto, S::kRegressNone, 0);
-        stage->SetMod(mod, trigger->GetKey(), c.netProp, c.netForce);
+        // Set before and changed after the stage learns its trigger.
+        mod->SetNetProp(!c.netProp);
+        mod->SetNetForce(!c.netForce);
+        stage->SetMod(mod);
         EXPECT_EQ(stage->GetMod(), mod);
+        mod->SetNetProp(c.netProp);
+        mod->SetNetForce(c.netForce);
         fSenders.clear();
         fNet.clear();
         EXPECT_FALSE(Move(stage, 0.1f));
         ASSERT_EQ(fSenders.size(), 1u);
-        EXPECT_EQ(fSenders[0], trigger->GetKey());
+        EXPECT_EQ(fSenders[0], modKey);
         EXPECT_EQ(fNet[0], c.netProp);
         EXPECT_EQ(fForced.back(), c.netForce);
     }
+
+    S* stage = Make(S::kNotifyEnter, S::kForwardAuto, S::kAdvanceAuto, S::kRegressNone, 0);
+    mod->SetNetProp(true);
+    mod->SetNetForce(true);
+    stage->SetMod(mod);
+    test::Imp(modKey)->UnRegister(); // the trigger goes, its key stays
+    fSenders.clear();
+    fNet.clear();
+    EXPECT_FALSE(Move(stage, 0.1f));
+    ASSERT_EQ(fSenders.size(), 1u);
+    EXPECT_EQ(fSenders[0], modKey);
+    EXPECT_TRUE(fNet[0]);
+    EXPECT_TRUE(fForced.back());
 }
 
 // The missing animation is noted in the avatar log.
