@@ -248,7 +248,7 @@ TEST_F(AvatarStateTest, TheBrainStackOfOneClientIsRebuiltOnAnother) {
 // Only the bottom brain: an empty list travels and the receiver pops every
 // brain above its own bottom one. A climb brain leaves an entry with all
 // three lists empty, which restores nothing while the entries around it
-// are restored.
+// are restored; a coop brain comes back as a plain generic brain.
 TEST_F(AvatarStateTest, EmptyStacksAndClimbEntriesRestoreNoBrain) {
     fTo->PushBrain(new TestBrain("a", &fLog));
     fTo->PushBrain(new TestBrain("b", &fLog));
@@ -260,9 +260,13 @@ TEST_F(AvatarStateTest, EmptyStacksAndClimbEntriesRestoreNoBrain) {
     DeliverToReceiver(bare, "Avatar");
     EXPECT_EQ(Classes(fTo), (std::vector<uint16_t>{avtest::TestBrainIDX}));
 
+    // A coop brain travels as the generic brain it is.
+    voAnimStageVec coopStages;
+    coopStages.push_back(new S("Sit", 0));
     fFrom->PushBrain(Brain({"Stand"}));
     fFrom->PushBrain(new voAvBrainClimb);
-    fFrom->PushBrain(Brain({"Sit"}));
+    fFrom->PushBrain(new voAvBrainCoop(std::move(coopStages), nullptr, nullptr, voKey(), 0, 0.f,
+                                       0.f, G::kMoveStandstill, 7, 1, voKey(), voKey()));
     const size_t climbing = Send(fFromSO, "Avatar");
     rec = fWire->Record(climbing);
     ASSERT_NE(rec, nullptr);
@@ -398,7 +402,9 @@ TEST_F(AvatarStateTest, StealthAndTheLocalPlayersOwnAvatar) {
     DeliverToReceiver(placed, "AvatarPhysical");
     EXPECT_EQ(fApp->fInvisible.size(), 1u);
     ASSERT_EQ(fTo->GetBrainCount(), 2u);
-    EXPECT_EQ(static_cast<TestBrain*>(fTo->GetBrain(1))->fName, "own");
+    auto* kept = TestBrain::ConvertNoRef(fTo->GetBrain(1));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->fName, "own");
     crPoint3 pos;
     float heading = 0.f;
     own->GetState(pos, heading);
