@@ -11,6 +11,7 @@
 
 #include "CoreLib/crStream.h"
 #include "FuzzSound.h"
+#include "support/AvatarStateDescs.h"
 #include "support/ClothingStateDescs.h"
 #include "support/SoundFiles.h"
 #include "support/StateDescFuzzText.h"
@@ -53,11 +54,13 @@
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voAvBrainCritter.h"
 #include "voAvatar/voAvBrainClimb.h"
+#include "voAvatar/voAvBrainDrive.h"
 #include "voAvatar/voAvBrainGeneric.h"
 #include "voAvatar/voAvBrainHuman.h"
 #include "voAvatar/voAvBrainSwim.h"
 #include "voAvatar/voAvOneShotLinkTask.h"
 #include "voAvatar/voAvTasks.h"
+#include "voAvatar/voAvatarSDLModifier.h"
 #include "voAvatar/voClothingItem.h"
 #include "voAvatar/voClothingOutfit.h"
 #include "voAvatar/voMultistageBehMod.h"
@@ -139,6 +142,8 @@
 #include "voResMgr/voRegistryNode.h"
 #include "voResMgr/voResManager.h"
 #include "voSDL/voSDLMgr.h"
+#include "voSDL/voSDStateVariable.h"
+#include "voSDL/voSimpleStateVariable.h"
 #include "voSDL/voStateDataRecord.h"
 #include "voScene/voOccluder.h"
 #include "voScene/voSceneNode.h"
@@ -2184,6 +2189,72 @@ void OutfitSeeds() {
     Save("outfit", "empty", empty);
 }
 
+// Avatar state records as the avatar state glues write and send them (first
+// byte 0: read as "Avatar" records are, 1: keeping the dirty flags, as
+// "AvatarPhysical" records are): a stack of a two-stage generic brain, a
+// climb entry and a drive brain; an empty stack; a placement. Runs after
+// the outfit seeds and gives the description manager the avatar
+// descriptions.
+void AvatarStateSeeds() {
+    voSDLMgr* sdl = voSDLMgr::GetInstance();
+    sdl->DeInit();
+    sdl->SetSDLDir("FuzzAvatarSDL");
+    const char* text = test::kAvatarStateDescText;
+    voStreamSource::GetInstance()->InsertFile(
+        voFileName::Join("FuzzAvatarSDL", "avatar.sdl"),
+        fuzz::StreamOf(reinterpret_cast<const uint8_t*>(text), std::strlen(text)));
+    sdl->Init();
+    auto save = [](uint8_t kind, const std::string& name, voStateDataRecord& rec) {
+        crRAMStream out;
+        out.WriteByte(kind);
+        rec.WriteStreamHeader(&out);
+        rec.Write(&out, 0.f, voSDL::kDirtyOnly | voSDL::kTimeStampOnRead);
+        Save("avatar_state", name, out);
+    };
+
+    voAnimStageVec stages;
+    stages.push_back(new voAnimStage("Sit", voAnimStage::kNotifyEnter));
+    auto* idle = new voAnimStage("Sit", 0, voAnimStage::kForwardKey, voAnimStage::kBackKey,
+                                 voAnimStage::kAdvanceOnMove, voAnimStage::kRegressOnMove, 2);
+    idle->SetLocalTime(0.5f);
+    idle->SetLoopValue(1);
+    stages.push_back(idle);
+    crRef<voAvBrainGeneric> sit(new voAvBrainGeneric(std::move(stages), nullptr, nullptr, voKey(),
+                                                     voAvBrainGeneric::kExitAnyTask, 2.f, 2.f,
+                                                     voAvBrainGeneric::kMoveStandstill),
+                                crStealRef);
+    sit->SetType(voAvBrainGeneric::kSit);
+    sit->SetCurStageNum(1);
+
+    voStateDataRecord avatar("Avatar");
+    avatar.FindVar("invisibilityLevel")->Set(1);
+    voSDStateVariable* stack = avatar.FindSDVar("brainStack");
+    stack->Resize(3);
+    for (int i = 0; i < 3; ++i) {
+        for (const char* list : {"fGenericBrain", "fClimbBrain", "fDriveBrain"})
+            stack->GetStateDataRecord(i)->FindSDVar(list)->Resize(0);
+    }
+    voSDStateVariable* generic = stack->GetStateDataRecord(0)->FindSDVar("fGenericBrain");
+    generic->Resize(1);
+    voAvatarSDLModifier::PutGenericBrainIn(*sit.Get(), generic->GetStateDataRecord(0));
+    voSDStateVariable* drive = stack->GetStateDataRecord(2)->FindSDVar("fDriveBrain");
+    drive->Resize(1);
+    drive->GetStateDataRecord(0)->FindVar("unUsed")->Set(0);
+    save(0, "brains", avatar);
+
+    voStateDataRecord bare("Avatar");
+    bare.FindVar("invisibilityLevel")->Set(0);
+    bare.FindSDVar("brainStack")->Resize(0);
+    save(0, "bottom_brain_only", bare);
+
+    voStateDataRecord placed("AvatarPhysical");
+    const float xyz[3] = {12.f, -4.f, 3.f};
+    placed.FindVar("position")->Set(xyz);
+    placed.FindVar("rotation")->Set(1.f);
+    placed.FindVar("subworld")->Set(voKey());
+    save(1, "placement", placed);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: FuzzSeeds <output folder>\n");
@@ -2235,6 +2306,7 @@ int main(int argc, char** argv) {
     SwimSeeds();
     MultistageSeeds();
     OutfitSeeds();
+    AvatarStateSeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }

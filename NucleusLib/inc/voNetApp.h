@@ -198,6 +198,14 @@ public:
         (void)msg;
     }
 
+    // Shows or hides another client's avatar (the key of its scene object)
+    // by its stealth level: cloaked above 0, visible at 0. The client
+    // manager broadcasts the stealth mode; the base does nothing.
+    virtual void MakeQSAInvisible(const voKey& avatarKey, int level) {
+        (void)avatarKey;
+        (void)level;
+    }
+
     // The customer-support privilege level of the player.
     void SetQSALevel(int level) { fQSALevel = level; }
     int GetQSALevel() const { return fQSALevel; }

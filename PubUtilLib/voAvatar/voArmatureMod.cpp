@@ -3,6 +3,7 @@
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "crResMgr.h"
+#include "vnFactory/voFactory.h"
 #include "vnInputCore/voControlEventCodes.h"
 #include "vnKeyedObject/voUoid.h"
 #include "vnMessage/voAttachMsg.h"
@@ -18,6 +19,7 @@
 #include "voAvatar/voAvBrainCritter.h"
 #include "voAvatar/voAvBrainHuman.h"
 #include "voAvatar/voAvatarMgr.h"
+#include "voAvatar/voAvatarSDLModifier.h"
 #include "voAvatar/voClothingOutfit.h"
 #include "voAvatar/voClothingSDLModifier.h"
 #include "voAvatar/voMovementStrategy.h"
@@ -87,6 +89,20 @@ voArmatureMod::~voArmatureMod() {
     if (fClothingSDLMod && fClothingSDLMod->GetTarget())
         fClothingSDLMod->GetTarget()->RemoveModifier(fClothingSDLMod);
     for (voClothingSDLModifier* mod : {fClothingSDLMod, fRetiredClothingSDLMod}) {
+        if (mod) {
+            mod->SetTarget(nullptr);
+            mod->UnRef();
+        }
+    }
+    for (voSDLModifier* mod : {static_cast<voSDLModifier*>(fAvatarSDLMod),
+                               static_cast<voSDLModifier*>(fAvatarPhysicalSDLMod)}) {
+        if (mod && mod->GetTarget())
+            mod->GetTarget()->RemoveModifier(mod);
+    }
+    for (voSDLModifier* mod : {static_cast<voSDLModifier*>(fAvatarSDLMod),
+                               static_cast<voSDLModifier*>(fRetiredAvatarSDLMod),
+                               static_cast<voSDLModifier*>(fAvatarPhysicalSDLMod),
+                               static_cast<voSDLModifier*>(fRetiredAvatarPhysicalSDLMod)}) {
         if (mod) {
             mod->SetTarget(nullptr);
             mod->UnRef();
@@ -471,6 +487,7 @@ void voArmatureMod::AddTarget(voSceneObject* so) {
     }
 
     IAddClothingSDLMod(so);
+    IAddAvatarSDLMods(so);
 
     // A new update message for each attachment.
     const bool isLocal = so->IsLocallyOwned() == kYes;
@@ -482,6 +499,7 @@ void voArmatureMod::RemoveTarget(voSceneObject* so) {
     if (voAvatarMgr* mgr = voAvatarMgr::GetInstance())
         mgr->RemoveAvatar(this);
     IRemoveClothingSDLMod(so);
+    IRemoveAvatarSDLMods(so);
     voArmatureModBase::RemoveTarget(so);
 }
 
@@ -506,6 +524,58 @@ void voArmatureMod::IRemoveClothingSDLMod(voSceneObject* so) {
         fRetiredClothingSDLMod->UnRef();
     fRetiredClothingSDLMod = fClothingSDLMod;
     fClothingSDLMod = nullptr;
+}
+
+namespace {
+
+// A state glue of class T made by the factory; null when the program has
+// no creator for it.
+template <class T>
+T* NewGlue() {
+    voCreatable* made = voFactory::Create(T::Index());
+    T* glue = T::ConvertNoRef(made);
+    if (!glue && made)
+        made->UnRef();
+    return glue;
+}
+
+// Takes the live glue off the object and keeps it as the retired one,
+// letting go of the one retired before.
+template <class T>
+void RetireGlue(voSceneObject* so, T*& live, T*& retired) {
+    if (!live)
+        return;
+    if (so)
+        so->RemoveModifier(live);
+    live->SetTarget(nullptr);
+    if (retired)
+        retired->UnRef();
+    retired = live;
+    live = nullptr;
+}
+
+template <class T>
+void ReplaceGlue(voSceneObject* so, T*& live, T*& retired) {
+    RetireGlue(so, live, retired);
+    if (retired) {
+        retired->UnRef();
+        retired = nullptr;
+    }
+    live = NewGlue<T>();
+    if (live)
+        so->AddModifier(live);
+}
+
+} // namespace
+
+void voArmatureMod::IAddAvatarSDLMods(voSceneObject* so) {
+    ReplaceGlue(so, fAvatarSDLMod, fRetiredAvatarSDLMod);
+    ReplaceGlue(so, fAvatarPhysicalSDLMod, fRetiredAvatarPhysicalSDLMod);
+}
+
+void voArmatureMod::IRemoveAvatarSDLMods(voSceneObject* so) {
+    RetireGlue(so, fAvatarSDLMod, fRetiredAvatarSDLMod);
+    RetireGlue(so, fAvatarPhysicalSDLMod, fRetiredAvatarPhysicalSDLMod);
 }
 
 bool voArmatureMod::IUpdateRelevance() {

@@ -39,6 +39,8 @@ class voParticleTransferMsg;
 class voControlEventMsg;
 class voClothingOutfit;
 class voClothingSDLModifier;
+class voAvatarSDLModifier;
+class voAvatarPhysicalSDLModifier;
 class voDebugText;
 class voGenRefMsg;
 class voMatrixDelayedCorrectionApplicator;
@@ -172,6 +174,10 @@ public:
     voClothingOutfit* GetClothingOutfit() const { return fClothingOutfit; }
     voArmatureEffectsMgr* GetArmatureEffects() const { return fEffects; }
     voClothingSDLModifier* GetClothingSDLMod() const { return fClothingSDLMod; }
+    voAvatarSDLModifier* GetAvatarSDLMod() const { return fAvatarSDLMod; }
+    voAvatarPhysicalSDLModifier* GetAvatarPhysicalSDLMod() const { return fAvatarPhysicalSDLMod; }
+    // The level of the stealth mode last received; 0 while visible.
+    int32_t GetStealthLevel() const { return fStealthLevel; }
     // The loaded mesh object of that level of detail, which wears the
     // clothing meshes; null while it has not arrived.
     voSceneObject* GetClothingSO(size_t lod) const {
@@ -316,6 +322,10 @@ protected:
     // off.
     void IAddClothingSDLMod(voSceneObject* so);
     void IRemoveClothingSDLMod(voSceneObject* so);
+    // The same for the "Avatar" and "AvatarPhysical" glues, made by the
+    // factory after the clothing one.
+    void IAddAvatarSDLMods(voSceneObject* so);
+    void IRemoveAvatarSDLMods(voSceneObject* so);
 
     voMatrixDelayedCorrectionApplicator* fBoneRootAnimator = nullptr; // held by "Bone_Root"
     ST::string fRootName;
@@ -350,6 +360,11 @@ protected:
     // armature's end, as a scene object being destroyed still walks it.
     voClothingSDLModifier* fClothingSDLMod = nullptr;
     voClothingSDLModifier* fRetiredClothingSDLMod = nullptr;
+    // The brain-stack and placement glues, owned and retired the same way.
+    voAvatarSDLModifier* fAvatarSDLMod = nullptr;
+    voAvatarSDLModifier* fRetiredAvatarSDLMod = nullptr;
+    voAvatarPhysicalSDLModifier* fAvatarPhysicalSDLMod = nullptr;
+    voAvatarPhysicalSDLModifier* fRetiredAvatarPhysicalSDLMod = nullptr;
     std::vector<voSceneObject*> fClothToSOMap;
     voArmatureEffectsMgr* fEffects = nullptr; // belongs to the resource manager
     voKey fEffectsKey;                        // the effects manager the record named

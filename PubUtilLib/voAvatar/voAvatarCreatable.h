@@ -19,6 +19,7 @@
 #include "voAvatar/voAvTaskSeek.h"
 #include "voAvatar/voAvTasks.h"
 #include "voAvatar/voAvatarMgr.h"
+#include "voAvatar/voAvatarSDLModifier.h"
 #include "voAvatar/voClothingItem.h"
 #include "voAvatar/voClothingMgr.h"
 #include "voAvatar/voClothingOutfit.h"
@@ -46,6 +47,8 @@ VO_REGISTER_CREATABLE(voArmatureEffectsMgr);
 VO_REGISTER_ABSTRACT(voArmatureEffect);
 VO_REGISTER_CREATABLE(voArmatureEffectFootSound);
 VO_REGISTER_CREATABLE(voClothingSDLModifier);
+VO_REGISTER_CREATABLE(voAvatarSDLModifier);
+VO_REGISTER_CREATABLE(voAvatarPhysicalSDLModifier);
 // Bases of every brain and task: made only as their subclasses.
 VO_REGISTER_ABSTRACT(voArmatureBrain);
 VO_REGISTER_ABSTRACT(voAvTask);

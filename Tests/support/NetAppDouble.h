@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace test {
@@ -51,6 +52,9 @@ public:
     std::vector<std::string> fSentClasses; // their class names
     std::vector<voNetMessage*> fNetSent;   // net messages, in order; borrowed
     std::vector<std::string> fLines;       // log lines, prefixes included
+    // MakeQSAInvisible calls: avatar key and level, in order (keys: cleared
+    // by the test before they go).
+    std::vector<std::pair<voKey, int>> fInvisible;
 
     // Run during the send, while the message is alive.
     std::function<void(voMessage*)> fOnGameMessage;
@@ -77,6 +81,9 @@ public:
     int IsLocallyOwned(const voUoid& uoid) const override;
     voNetGroupId GetEffectiveNetGroup(const voSynchedObject* obj) const override;
     voSDLModifier* GetAgeSDLModifier() const override { return fAgeSDLModifier; }
+    void MakeQSAInvisible(const voKey& avatarKey, int level) override {
+        fInvisible.emplace_back(avatarKey, level);
+    }
 
     // ---- voLoggable ----
     void Log(const ST::string& text) override;

@@ -53,18 +53,19 @@ public:
         return msg;
     }
 
-    // The record of message i, or null when it is refused.
-    std::unique_ptr<voStateDataRecord> Record(size_t i) const {
+    // The record of message i read with readOptions (as the client manager
+    // reads that description), or null when it is refused.
+    std::unique_ptr<voStateDataRecord> Record(size_t i, uint32_t readOptions = 0) const {
         crRef<voNetMsgSDLState> msg = Peek(i);
-        return msg ? voNetSDLStateReader::Read(*msg.Get()) : nullptr;
+        return msg ? voNetSDLStateReader::Read(*msg.Get(), readOptions) : nullptr;
     }
 
     // Delivers the record of message i to the state glues of the object of
     // key `to`; false when the message is refused.
-    bool Deliver(size_t i, const voKey& to, const char* sdlName) const {
+    bool Deliver(size_t i, const voKey& to, const char* sdlName, uint32_t readOptions = 0) const {
         crRef<voNetMsgSDLState> msg = Peek(i);
         std::unique_ptr<voStateDataRecord> rec =
-            msg ? voNetSDLStateReader::Read(*msg.Get()) : nullptr;
+            msg ? voNetSDLStateReader::Read(*msg.Get(), readOptions) : nullptr;
         if (!rec)
             return false;
         auto* stateMsg = new voSDLModifierStateMsg(sdlName, voSDLModifierMsg::kRecv);
