@@ -69,6 +69,8 @@ struct Mount {
 class LadderAvatar : public voArmatureMod {
 public:
     bool MsgReceive(voMessage* msg) override {
+        if (fPassOn)
+            return voArmatureMod::MsgReceive(msg);
         if (auto* push = voAvPushBrainMsg::ConvertNoRef(msg)) {
             if (fMounts.empty() || fMounts.back().brain)
                 fMounts.emplace_back();
@@ -92,6 +94,7 @@ public:
         return voArmatureMod::MsgReceive(msg);
     }
     std::vector<Mount> fMounts;
+    bool fPassOn = false; // the brains get everything
 };
 
 class LadderTest : public ArmatureFixture {
@@ -288,6 +291,35 @@ TEST_F(LadderTest, StandingStillWaitsForTheFirstStep) {
     EXPECT_FALSE(fLadder->IsAvatarMounting());
     EXPECT_EQ(StepsToMount(2), 1);
     fApp->fOnGameMessage = nullptr;
+}
+
+// The whole mount on the real brains: the human brain seeks the avatar to
+// the ladder and pushes the ladder brain, whose start notification ends the
+// request; while on the ladder no new request is made.
+TEST_F(LadderTest, TheHumanBrainClimbsOnAndTheBrainStartEndsTheRequest) {
+    for (const char* base : {"LadderUpOn", "LadderUp", "LadderUpOff"})
+        DoorClip((std::string("Male") + base).c_str(), "Door");
+    fLadder->SetLoops(2);
+    MakeAvatar(20.f, 0.f);
+    fArm->fPassOn = true;
+    Walk(true);
+    Step();
+    Pose(2.f, 0.f);
+    auto onLadder = [&] {
+        auto* g = voAvBrainGeneric::ConvertNoRef(fArm->GetCurrentBrain());
+        return g && g->GetType() == voAvBrainGeneric::kLadder ? g : nullptr;
+    };
+    for (int i = 0; i < 120 && !onLadder(); ++i)
+        Step();
+    voAvBrainGeneric* ladder = onLadder();
+    ASSERT_NE(ladder, nullptr);
+    EXPECT_EQ(ladder->GetNumStages(), 3u);
+    EXPECT_FALSE(fLadder->IsAvatarMounting());
+    for (int i = 0; i < 10; ++i) {
+        Step();
+        EXPECT_FALSE(fLadder->IsAvatarMounting()) << i;
+    }
+    Walk(false);
 }
 
 // Disabling stops new mounts, enabling allows them again; leaving the region
