@@ -13,6 +13,7 @@
 #include "support/RecordingReceiver.h"
 #include "vnInputCore/voControlEventCodes.h"
 #include "vnMessage/voNotifyMsg.h"
+#include "vnNetCommon/voSynchedObject.h"
 #include "voAnimation/voMatrixChannel.h"
 #include "voAnimation/voMatrixChannelApplicator.h"
 #include "voAvatar/voAvBrainGeneric.h"
@@ -560,6 +561,46 @@ TEST_F(SittingTest, ClickSitsAndWalkingStandsUp) {
     }
     EXPECT_EQ(sitting(), nullptr);
     EXPECT_FALSE(fSeat->GetTriggeredAvatarKey());
+}
+
+// The sit brain entering its idle stage on the local player asks for the
+// avatar's physical state to go out at once; other stage notifications and
+// other avatars' do not.
+TEST_F(SittingTest, SeatedLocalPlayerSendsItsPlaceAtOnce) {
+    voSynchedObject::SynchDisabledScope synching(false);
+    fApp->fOwned = voSynchedObject::kYes;
+    SeatAvatar* local = MakeAvatar("Local", 0, -2);
+    SeatAvatar* other = MakeAvatar("Other", 0, -4);
+    MakeLocal(local);
+    struct Case {
+        const char* name;
+        SeatAvatar* who;
+        int32_t stage, event;
+        bool sends;
+    } cases[] = {
+        {"local enters the idle stage", local, 1, proEventData::kEnterStage, true},
+        {"local enters the sit-down", local, 0, proEventData::kEnterStage, false},
+        {"local loops in the idle stage", local, 1, proEventData::kBeginingOfLoop, false},
+        {"another avatar enters the idle stage", other, 1, proEventData::kEnterStage, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<voSynchedObject::StateDefn> none;
+        voSynchedObject::ClearDirtyState(none);
+        // As the stage sends it: from the avatar, state 0.
+        crRef<voNotifyMsg> msg(new voNotifyMsg(ObjKey(c.who), fSeat->GetKey()), crStealRef);
+        msg->AddMultiStageEvent(c.stage, c.event, ObjKey(c.who));
+        fSeat->MsgReceive(msg.Get());
+        bool sent = false;
+        for (size_t i = 0; i < voSynchedObject::GetNumDirtyStates(); ++i) {
+            const voSynchedObject::StateDefn& d = voSynchedObject::GetDirtyState(i);
+            sent = sent || (d.fObjKey == ObjKey(local) && d.fSDLName == "AvatarPhysical" &&
+                            (d.fSendFlags & voSynchedObject::kUseRelevanceRegions));
+        }
+        EXPECT_EQ(sent, c.sends);
+    }
+    std::vector<voSynchedObject::StateDefn> none;
+    voSynchedObject::ClearDirtyState(none);
 }
 
 // The record: flags byte and the notify keys behind a u32 count, which a
