@@ -57,6 +57,7 @@
 #include "voAvatar/voAvBrainDrive.h"
 #include "voAvatar/voAvBrainGeneric.h"
 #include "voAvatar/voAvBrainHuman.h"
+#include "voAvatar/voAvLadderMod.h"
 #include "voAvatar/voAvBrainSwim.h"
 #include "voAvatar/voAvOneShotLinkTask.h"
 #include "voAvatar/voAvTasks.h"
@@ -67,6 +68,7 @@
 #include "voAvatar/voNPCSpawnMod.h"
 #include "voAvatar/voOneShotMod.h"
 #include "voAvatar/voSeekPointMod.h"
+#include "voAvatar/voSittingModifier.h"
 #include "voAvatar/voSwimRegionInterface.h"
 #include "voAvatar/voClothingSDLModifier.h"
 #include "voAvatar/voTevCoordinateInfo.h"
@@ -2009,9 +2011,9 @@ void CreatureSeeds() {
     fuzz::StopResManager();
 }
 
-// A one-shot point with every setting on and a named seek point, as
-// creatable records (no key), so that the name lengths and flag bytes have
-// real values.
+// A one-shot point with every setting on, a named seek point, a seat with
+// notify keys and a ladder going down, as creatable records (no key), so
+// that the name lengths, key counts and flag bytes have real values.
 void AvatarPointSeeds() {
     voResManager* mgr = fuzz::StartResManager();
     {
@@ -2031,6 +2033,23 @@ void AvatarPointSeeds() {
         crRAMStream out;
         mgr->WriteCreatable(&out, point.Get());
         Save("creatable", "voSeekPointMod-name", out);
+    }
+    {
+        crRef<voSittingModifier> seat(new voSittingModifier(true, true, false), crStealRef);
+        seat->SetMiscFlags(seat->GetMiscFlags() | voSittingModifier::kDisableForward);
+        seat->AddNotifyKey(voKey());
+        seat->AddNotifyKey(voKey());
+        crRAMStream out;
+        mgr->WriteCreatable(&out, seat.Get());
+        Save("creatable", "voSittingModifier-keys", out);
+    }
+    {
+        crRef<voAvLadderMod> ladder(
+            new voAvLadderMod(false, voAvLadderMod::kFourFeet, 3, true, crVector3(0.f, -1.f, 0.f)),
+            crStealRef);
+        crRAMStream out;
+        mgr->WriteCreatable(&out, ladder.Get());
+        Save("creatable", "voAvLadderMod-down", out);
     }
     fuzz::StopResManager();
 }

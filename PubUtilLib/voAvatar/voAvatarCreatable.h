@@ -15,6 +15,7 @@
 #include "voAvatar/voAvBrainHuman.h"
 #include "voAvatar/voAvBrainRideAnimatedPhysical.h"
 #include "voAvatar/voAvBrainSwim.h"
+#include "voAvatar/voAvLadderMod.h"
 #include "voAvatar/voAvOneShotLinkTask.h"
 #include "voAvatar/voAvTaskSeek.h"
 #include "voAvatar/voAvTasks.h"
@@ -27,6 +28,7 @@
 #include "voAvatar/voNPCSpawnMod.h"
 #include "voAvatar/voOneShotMod.h"
 #include "voAvatar/voSeekPointMod.h"
+#include "voAvatar/voSittingModifier.h"
 #include "voAvatar/voClothingSDLModifier.h"
 #include "voAvatar/voSwimRegionInterface.h"
 #include "voAvatar/voTevCoordinateInfo.h"
@@ -72,3 +74,5 @@ VO_REGISTER_CREATABLE(voSeekPointMod);
 VO_REGISTER_CREATABLE(voMultistageBehMod);
 VO_REGISTER_CREATABLE(voAvBrainDrive);
 VO_REGISTER_CREATABLE(voAvBrainRideAnimatedPhysical);
+VO_REGISTER_CREATABLE(voSittingModifier);
+VO_REGISTER_CREATABLE(voAvLadderMod);
