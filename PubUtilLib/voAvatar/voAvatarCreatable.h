@@ -8,10 +8,10 @@
 #include "voAvatar/voArmatureEffects.h"
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voArmatureModBase.h"
-#include "voAvatar/voAvBrainCritter.h"
 #include "voAvatar/voAvBrainClimb.h"
-#include "voAvatar/voAvBrainGeneric.h"
+#include "voAvatar/voAvBrainCritter.h"
 #include "voAvatar/voAvBrainDrive.h"
+#include "voAvatar/voAvBrainGeneric.h"
 #include "voAvatar/voAvBrainHuman.h"
 #include "voAvatar/voAvBrainRideAnimatedPhysical.h"
 #include "voAvatar/voAvBrainSwim.h"
@@ -22,10 +22,11 @@
 #include "voAvatar/voClothingItem.h"
 #include "voAvatar/voClothingMgr.h"
 #include "voAvatar/voClothingOutfit.h"
+#include "voAvatar/voClothingSDLModifier.h"
+#include "voAvatar/voCoopCoordinator.h"
 #include "voAvatar/voNPCSpawnMod.h"
 #include "voAvatar/voOneShotMod.h"
 #include "voAvatar/voSeekPointMod.h"
-#include "voAvatar/voClothingSDLModifier.h"
 #include "voAvatar/voSwimRegionInterface.h"
 #include "voAvatar/voTevCoordinateInfo.h"
 
@@ -67,3 +68,4 @@ VO_REGISTER_CREATABLE(voOneShotMod);
 VO_REGISTER_CREATABLE(voSeekPointMod);
 VO_REGISTER_CREATABLE(voAvBrainDrive);
 VO_REGISTER_CREATABLE(voAvBrainRideAnimatedPhysical);
+VO_REGISTER_CREATABLE(voCoopCoordinator);
