@@ -49,10 +49,9 @@ voKey AvatarMgrKey() {
     return mgr ? mgr->GetKey() : voKey();
 }
 
-// A task message that pushes brain on the avatar of key; the task takes a
-// reference of its own, so the sender keeps its pointer.
+// A task message that pushes brain on the avatar of key; the task takes over
+// the caller's reference.
 void SendPushBrain(const voKey& sender, const voKey& avatarKey, voAvBrainCoop* brain) {
-    brain->Ref();
     auto* task = new voAvTaskBrain(brain);
     auto* msg = new voAvTaskMsg(sender, avatarKey);
     msg->SetBCastFlag(voMessage::kPropagateToModifiers);
@@ -105,6 +104,20 @@ voCoopCoordinator::voCoopCoordinator(const voKey& hostKey, const voKey& guestKey
 
 voCoopCoordinator::~voCoopCoordinator() = default;
 
+voAvBrainCoop* voCoopCoordinator::IHostBrainOnStack() const {
+    if (fHostBrain)
+        return fHostBrain.Get(); // not handed over yet
+    const voArmatureMod* host = fHostBrainSent ? ArmatureOf(fHostKey) : nullptr;
+    if (!host)
+        return nullptr;
+    for (size_t i = 0; i < host->GetBrainCount(); ++i) {
+        voArmatureBrain* brain = host->GetBrain(i);
+        if (brain == fHostBrainSent)
+            return voAvBrainCoop::ConvertNoRef(brain);
+    }
+    return nullptr;
+}
+
 void voCoopCoordinator::ILog(const ST::string& line) const {
     voAvatarMgr* mgr = voAvatarMgr::GetInstance();
     if (mgr && mgr->GetLog())
@@ -131,10 +144,10 @@ void voCoopCoordinator::IStartHost() {
         seek->SetBCastFlag(voMessage::kPropagateToModifiers);
         seek->Send();
     }
-    // A brain on an avatar's stack must not be pushed a second time.
-    if (fHostBrain && !fHostBrainHandedOver) {
-        fHostBrainHandedOver = true;
-        SendPushBrain(GetKey(), fHostKey, fHostBrain.Get());
+    // Handed over once: a brain must not stand on an avatar's stack twice.
+    if (fHostBrain) {
+        fHostBrainSent = fHostBrain.Get();
+        SendPushBrain(GetKey(), fHostKey, fHostBrain.Release());
     }
 }
 
@@ -163,8 +176,7 @@ void voCoopCoordinator::IContinueGuest() {
     // the brain gone, pop) anything on the guest.
     if (!fGuestBrain)
         return;
-    SendPushBrain(GetKey(), fGuestKey, fGuestBrain.Get());
-    fGuestBrain = nullptr; // the guest's task holds it now
+    SendPushBrain(GetKey(), fGuestKey, fGuestBrain.Release());
 }
 
 void voCoopCoordinator::IAdvanceParticipant(bool host) {
@@ -202,8 +214,8 @@ bool voCoopCoordinator::MsgReceive(voMessage* msg) {
                     if (fAutoStartGuest) {
                         IStartGuest();
                         IStartTimeout();
-                    } else if (fHostBrain) {
-                        fHostBrain->EnableGuestClick();
+                    } else if (voAvBrainCoop* host = IHostBrainOnStack()) {
+                        host->EnableGuestClick();
                     }
                     fGuestAccepted = true;
                 }
@@ -269,6 +281,7 @@ void voCoopCoordinator::IClear() {
     fHostKey = nullptr;
     fGuestKey = nullptr;
     fHostBrain = nullptr;
+    fHostBrainSent = nullptr;
     fGuestBrain = nullptr;
     fGuestAcceptMsg = nullptr;
     fInitiatorID = 0;
@@ -283,7 +296,6 @@ void voCoopCoordinator::Read(crStream* stream, crResMgr* mgr) {
     IClear();
     fGuestAccepted = false;
     fGuestLinked = false;
-    fHostBrainHandedOver = false;
 
     fHostKey = mgr->ReadKey(stream);
     fGuestKey = mgr->ReadKey(stream);

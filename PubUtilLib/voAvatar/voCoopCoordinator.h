@@ -11,10 +11,12 @@
 // the guest's own client. Every step is logged to the avatar manager's log
 // with the prefix "COOP: ".
 //
-// Ownership: the coordinator holds one reference on each brain and on the
-// guest-accept message. Handing a brain to its avatar gives the avatar a
-// reference of its own, so the coordinator's pointers stay valid whatever
-// the avatar does with the brain; each brain is handed over at most once.
+// Ownership: the coordinator holds one reference on each brain until it
+// hands the brain to its avatar (once at most), and one on the guest-accept
+// message until it is sent or given up. A brain handed over belongs to the
+// avatar, which may drop it at any time (or go itself): the coordinator
+// keeps the host brain's address only to find it on the host's brain stack,
+// never to reach it otherwise.
 // The avatar manager owns the coordinators it took over. A coordinator made
 // here registers a key of its own (the key holds a second reference until
 // the coordinator leaves it); one read from a record has no key.
@@ -64,6 +66,8 @@ public:
     bool GetGuestLinked() const { return fGuestLinked; }
     const voKey& GetHostKey() const { return fHostKey; }
     const voKey& GetGuestKey() const { return fGuestKey; }
+    // The host brain while the coordinator holds it (null once handed to the
+    // host).
     voAvBrainCoop* GetHostBrain() const { return fHostBrain.Get(); }
     // Null once handed to the guest.
     voAvBrainCoop* GetGuestBrain() const { return fGuestBrain.Get(); }
@@ -94,13 +98,17 @@ private:
     // The guest is done one way or another: the message is dropped unsent
     // (it may already have been sent) and the host moves on.
     void ILinkGuest();
+    // The host brain on the host's brain stack, or null when it is no
+    // longer there.
+    voAvBrainCoop* IHostBrainOnStack() const;
     void ILog(const ST::string& line) const;
     void IClear();
 
     voKey fHostKey;
     voKey fGuestKey;
-    crRef<voAvBrainCoop> fHostBrain;
-    crRef<voAvBrainCoop> fGuestBrain; // null once handed to the guest
+    crRef<voAvBrainCoop> fHostBrain;      // null once handed to the host
+    const void* fHostBrainSent = nullptr; // its address once handed over; never used to reach it
+    crRef<voAvBrainCoop> fGuestBrain;     // null once handed to the guest
     uint32_t fInitiatorID = 0;
     uint32_t fInitiatorSerial = 0; // holds a 16-bit serial
     uint32_t fHostOfferStage = 0;
@@ -110,5 +118,4 @@ private:
     bool fAutoStartGuest = false;     // start the guest at the offer, without a click
     bool fGuestAccepted = false;      // the guest was started or the click awaited
     bool fGuestLinked = false;        // the guest reached its accept stage or gave up
-    bool fHostBrainHandedOver = false;
 };
