@@ -1,11 +1,14 @@
 // Multistage records as other clients and pages send them: an animation
-// stage with its running state, a generic brain or a coop brain, chosen by
-// the first byte. A brain that reads must be safe to run: when it kept any
-// stages its current stage is one of them. A record that reads is written
+// stage with its running state, a generic brain, a coop brain or a
+// cooperative animation's coordinator, chosen by the first byte. A brain
+// that reads must be safe to run: when it kept any stages its current stage
+// is one of them. A coordinator either keeps a host coop brain, whose
+// identity it carries, or was refused whole. A record that reads is written
 // back.
 #include "FuzzSupport.h"
 
 #include "voAvatar/voAvBrainGeneric.h"
+#include "voAvatar/voCoopCoordinator.h"
 #include "voResMgr/voResManager.h"
 
 #include <cstdlib>
@@ -16,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     voResManager* mgr = fuzz::StartResManager();
     auto stream = fuzz::StreamOf(data + 1, size - 1);
     crRAMStream out;
-    switch (data[0] % 3) {
+    switch (data[0] % 4) {
     case 0: {
         crRef<voAnimStage> stage(new voAnimStage, crStealRef);
         stage->Read(stream.get(), mgr);
@@ -25,8 +28,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         stage->SaveAux(&out, mgr);
         break;
     }
+    case 3: {
+        crRef<voCoopCoordinator> coordinator(new voCoopCoordinator, crStealRef);
+        coordinator->Read(stream.get(), mgr);
+        const voAvBrainCoop* host = coordinator->GetHostBrain();
+        if (host ? coordinator->GetInitiatorID() != host->GetInitiatorID()
+                 : coordinator->GetHostKey() || coordinator->GetGuestBrain() ||
+                       coordinator->GetGuestAcceptMsg())
+            std::abort();
+        coordinator->Write(&out, mgr);
+        break;
+    }
     default: {
-        crRef<voAvBrainGeneric> brain(data[0] % 3 == 1 ? new voAvBrainGeneric : new voAvBrainCoop,
+        crRef<voAvBrainGeneric> brain(data[0] % 4 == 1 ? new voAvBrainGeneric : new voAvBrainCoop,
                                       crStealRef);
         brain->Read(stream.get(), mgr);
         if (brain->GetNumStages() != 0 && brain->GetCurStage() == nullptr)

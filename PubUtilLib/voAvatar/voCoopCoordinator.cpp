@@ -102,6 +102,7 @@ voCoopCoordinator::voCoopCoordinator(const voKey& hostKey, const voKey& guestKey
     }
 }
 
+voCoopCoordinator::voCoopCoordinator() = default;
 voCoopCoordinator::~voCoopCoordinator() = default;
 
 voAvBrainCoop* voCoopCoordinator::IHostBrainOnStack() const {

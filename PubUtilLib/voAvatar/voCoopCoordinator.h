@@ -42,7 +42,8 @@ public:
     // Seconds the host waits for the guest once the guest was started.
     static constexpr float kGuestTimeoutSecs = 15.f;
 
-    voCoopCoordinator() = default;
+    // Out of line: the members' handles need the classes they hold.
+    voCoopCoordinator();
     // Takes a reference of its own on both brains and on the message (each
     // may be null). Copies the cooperation's identity from the host brain,
     // registers the coordinator's key in the host's location and makes the
