@@ -357,7 +357,7 @@ bool voAvatarMgr::IPassMessageToActiveCoop(voMessage* msg, uint32_t initiatorID,
 }
 
 void voAvatarMgr::IDeleteCoops() {
-    std::multimap<uint32_t, crRef<voCoopCoordinator>> coops;
+    voCoopTable coops;
     coops.swap(fActiveCoops);
     for (auto& [id, coordinator] : coops) {
         // Its key holds a reference too; leaving it lets the coordinator go

@@ -136,14 +136,16 @@ protected:
     // Deletes every coordinator, each leaving its key first.
     void IDeleteCoops();
 
-    std::map<voKey, crRef<voMessage>> fDeferredInits;               // by scene object key
-    std::vector<voKey> fAvatars;                                    // armature keys, attach order
-    std::vector<voSpawnModifier*> fSpawnPoints;                     // not owned
-    std::vector<voMaintainersMarkerModifier*> fMaintainersMarkers;  // not owned
-    std::map<ST::string, voOneShotMod*, ST::less_i> fOneShots;      // not owned
-    std::vector<crRef<voMessage>> fCloneMsgQueue;                   // voLoadCloneMsg, newest last
-    std::multimap<uint32_t, crRef<voCoopCoordinator>> fActiveCoops; // owned, by initiator id
-    voStatusLog* fLog = nullptr;                                    // made by Init
+    using voCoopTable = std::multimap<uint32_t, crRef<voCoopCoordinator>>;
+
+    std::map<voKey, crRef<voMessage>> fDeferredInits;              // by scene object key
+    std::vector<voKey> fAvatars;                                   // armature keys, attach order
+    std::vector<voSpawnModifier*> fSpawnPoints;                    // not owned
+    std::vector<voMaintainersMarkerModifier*> fMaintainersMarkers; // not owned
+    std::map<ST::string, voOneShotMod*, ST::less_i> fOneShots;     // not owned
+    std::vector<crRef<voMessage>> fCloneMsgQueue;                  // voLoadCloneMsg, newest last
+    voCoopTable fActiveCoops;                                      // owned, by initiator id
+    voStatusLog* fLog = nullptr;                                   // made by Init
 
 private:
     inline static voAvatarMgr* fInstance = nullptr; // not owned
