@@ -1971,7 +1971,7 @@ void SwimSeeds() {
 }
 
 // Multistage records for their own target (first byte: 0 a stage, 1 a
-// generic brain, 2 a coop brain, 3 a coordinator) and as creatable records:
+// generic brain, 2 a coop brain, 4 a coordinator) and as creatable records:
 // stages of every rule with running state, a brain with a start message and
 // a recipient, a coop brain with host, guest and recipients, and a
 // coordinator with both brains and a guest-accept message, also inside the
@@ -2059,7 +2059,7 @@ void MultistageSeeds() {
                                              crStealRef);
         crRAMStream out;
         coordinator->Write(&out, mgr);
-        save(3, "coordinator", out);
+        save(4, "coordinator", out);
         crRAMStream cre;
         mgr->WriteCreatable(&cre, coordinator.Get());
         Save("creatable", "voCoopCoordinator-brains", cre);

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     voResManager* mgr = fuzz::StartResManager();
     auto stream = fuzz::StreamOf(data + 1, size - 1);
     crRAMStream out;
-    switch (data[0] % 4) {
+    switch (data[0] % 5) {
     case 0: {
         crRef<voAnimStage> stage(new voAnimStage, crStealRef);
         stage->Read(stream.get(), mgr);
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         stage->SaveAux(&out, mgr);
         break;
     }
-    case 3: {
+    case 4: {
         crRef<voCoopCoordinator> coordinator(new voCoopCoordinator, crStealRef);
         coordinator->Read(stream.get(), mgr);
         const voAvBrainCoop* host = coordinator->GetHostBrain();
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     }
     default: {
-        crRef<voAvBrainGeneric> brain(data[0] % 4 == 1 ? new voAvBrainGeneric : new voAvBrainCoop,
+        crRef<voAvBrainGeneric> brain(data[0] % 5 == 1 ? new voAvBrainGeneric : new voAvBrainCoop,
                                       crStealRef);
         brain->Read(stream.get(), mgr);
         if (brain->GetNumStages() != 0 && brain->GetCurStage() == nullptr)
