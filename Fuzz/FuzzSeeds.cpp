@@ -65,6 +65,7 @@
 #include "voAvatar/voClothingItem.h"
 #include "voAvatar/voClothingOutfit.h"
 #include "voAvatar/voMultistageBehMod.h"
+#include "voAvatar/voCoopCoordinator.h"
 #include "voAvatar/voNPCSpawnMod.h"
 #include "voAvatar/voOneShotMod.h"
 #include "voAvatar/voSeekPointMod.h"
@@ -105,6 +106,7 @@
 #include "voInterp/voAnimTimeConvert.h"
 #include "voInterp/voController.h"
 #include "voMessage/voAnimCmdMsg.h"
+#include "voMessage/voAvCoopMsg.h"
 #include "voMessage/voAvatarMsg.h"
 #include "voMessage/voCameraMsg.h"
 #include "voMessage/voCondRefMsg.h"
@@ -2087,10 +2089,12 @@ void SwimSeeds() {
 }
 
 // Multistage records for their own target (first byte: 0 a stage, 1 a
-// generic brain, 2 a coop brain, 3 a multistage behaviour modifier) and as
-// creatable records: stages of every rule with running state, a brain with
-// a start message and a recipient, a coop brain with host, guest and
-// recipients, and modifiers with and without stages and receivers.
+// generic brain, 2 a coop brain, 3 a multistage behaviour modifier, 4 a
+// coordinator) and as creatable records: stages of every rule with running
+// state, a brain with a start message and a recipient, a coop brain with
+// host, guest and recipients, modifiers with and without stages and
+// receivers, and a coordinator with both brains and a guest-accept message,
+// also inside the coop message that starts it.
 void MultistageSeeds() {
     voResManager* mgr = fuzz::StartResManager();
     auto save = [](uint8_t kind, const std::string& name, crRAMStream& record) {
@@ -2170,6 +2174,35 @@ void MultistageSeeds() {
         crRAMStream empty;
         mod->Write(&empty, mgr);
         save(3, "behavior-empty", empty);
+    }
+    {
+        auto coop = [&] {
+            return crRef<voAvBrainCoop>(
+                new voAvBrainCoop(stages(), nullptr, nullptr, voKey(), 0, 0.f, 0.f,
+                                  voAvBrainGeneric::kMoveStandstill, 42, 7, voKey(), voKey()),
+                crStealRef);
+        };
+        auto host = coop();
+        auto guest = coop();
+        crRef<voMessage> accept(new voAvBrainGenericMsg(voKey(), voKey(),
+                                                        voAvBrainGenericMsg::kNextStage, 0, false,
+                                                        0.f, false, true, 0.f),
+                                crStealRef);
+        crRef<voCoopCoordinator> coordinator(new voCoopCoordinator(voKey(), voKey(), host.Get(),
+                                                                   guest.Get(), "Bone_Hand", 3, 5,
+                                                                   accept.Get(), true),
+                                             crStealRef);
+        crRAMStream out;
+        coordinator->Write(&out, mgr);
+        save(4, "coordinator", out);
+        crRAMStream cre;
+        mgr->WriteCreatable(&cre, coordinator.Get());
+        Save("creatable", "voCoopCoordinator-brains", cre);
+        crRef<voAvCoopMsg> start(new voAvCoopMsg(voAvCoopMsg::kStartNew, 42, 7), crStealRef);
+        start->SetCoordinator(coordinator.Get());
+        crRAMStream msg;
+        mgr->WriteCreatable(&msg, start.Get());
+        Save("creatable", "voAvCoopMsg-startnew", msg);
     }
     fuzz::StopResManager();
 }

@@ -1,13 +1,16 @@
 // Multistage records as other clients and pages send them: an animation
 // stage with its running state, a generic brain, a coop brain or a
-// multistage behaviour modifier, chosen by the first byte. A brain that
-// reads must be safe to run: when it kept any stages its current stage is
-// one of them. A modifier that kept stages must hand each of them its own
-// trigger and survive a loop-count change of any of them. A record that
-// reads is written back.
+// multistage behaviour modifier or a cooperative animation's coordinator,
+// chosen by the first byte. A brain that reads must be safe to run: when it
+// kept any stages its current stage is one of them. A modifier that kept
+// stages must hand each of them its own trigger and survive a loop-count
+// change of any of them. A coordinator either keeps a host coop brain, whose
+// identity it carries, or was refused whole. A record that reads is written
+// back.
 #include "FuzzSupport.h"
 
 #include "voAvatar/voAvBrainGeneric.h"
+#include "voAvatar/voCoopCoordinator.h"
 #include "voAvatar/voMultistageBehMod.h"
 #include "voMessage/voTriggerMsg.h"
 #include "voResMgr/voResManager.h"
@@ -20,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     voResManager* mgr = fuzz::StartResManager();
     auto stream = fuzz::StreamOf(data + 1, size - 1);
     crRAMStream out;
-    const uint8_t kind = data[0] % 4;
+    const uint8_t kind = data[0] % 5;
     switch (kind) {
     case 0: {
         crRef<voAnimStage> stage(new voAnimStage, crStealRef);
@@ -47,6 +50,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
         mod->Write(&out, mgr);
+        break;
+    }
+    case 4: {
+        crRef<voCoopCoordinator> coordinator(new voCoopCoordinator, crStealRef);
+        coordinator->Read(stream.get(), mgr);
+        const voAvBrainCoop* host = coordinator->GetHostBrain();
+        if (host ? coordinator->GetInitiatorID() != host->GetInitiatorID()
+                 : coordinator->GetHostKey() || coordinator->GetGuestBrain() ||
+                       coordinator->GetGuestAcceptMsg())
+            std::abort();
+        coordinator->Write(&out, mgr);
         break;
     }
     default: {

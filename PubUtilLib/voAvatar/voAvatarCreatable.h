@@ -25,6 +25,7 @@
 #include "voAvatar/voClothingMgr.h"
 #include "voAvatar/voClothingOutfit.h"
 #include "voAvatar/voMultistageBehMod.h"
+#include "voAvatar/voCoopCoordinator.h"
 #include "voAvatar/voNPCSpawnMod.h"
 #include "voAvatar/voOneShotMod.h"
 #include "voAvatar/voSeekPointMod.h"
@@ -76,3 +77,4 @@ VO_REGISTER_CREATABLE(voAvBrainDrive);
 VO_REGISTER_CREATABLE(voAvBrainRideAnimatedPhysical);
 VO_REGISTER_CREATABLE(voSittingModifier);
 VO_REGISTER_CREATABLE(voAvLadderMod);
+VO_REGISTER_CREATABLE(voCoopCoordinator);

@@ -2,11 +2,14 @@
 
 #include "vnKeyedObject/voFixedKey.h"
 #include "vnKeyedObject/voUoid.h"
+#include "vnMessage/voNotifyMsg.h"
 #include "vnMessage/voPlayerPageMsg.h"
 #include "vnMessage/voTimeMsg.h"
 #include "voAvatar/voArmatureMod.h"
+#include "voAvatar/voCoopCoordinator.h"
 #include "voAvatar/voOneShotMod.h"
 #include "voDispatchBase.h"
+#include "voMessage/voAvCoopMsg.h"
 #include "voMessage/voLoadCloneMsg.h"
 #include "voMessage/voNetClientMgrMsg.h"
 #include "voNetApp.h"
@@ -113,6 +116,7 @@ void voAvatarMgr::ShutDown() {
 voAvatarMgr::~voAvatarMgr() {
     if (fInstance == this)
         fInstance = nullptr;
+    IDeleteCoops();
     fDeferredInits.clear();
     fCloneMsgQueue.clear();
     fAvatars.clear();
@@ -300,7 +304,68 @@ bool voAvatarMgr::MsgReceive(voMessage* msg) {
         }
         return true;
     }
+    if (auto* coop = voAvCoopMsg::ConvertNoRef(msg)) {
+        if (coop->fCommand != voAvCoopMsg::kStartNew)
+            return IPassMessageToActiveCoop(coop, coop->fInitiatorID, coop->fInitiatorSerial);
+        // A coordinator without a host brain (none sent, or a refused
+        // record) cannot start: the message is dropped and takes it along.
+        voCoopCoordinator* coordinator = coop->GetCoordinator();
+        if (!coordinator || !coordinator->GetHostBrain()) {
+            if (fLog)
+                fLog->AddLine("COOP: Dropped a new cooperation without a host brain");
+            return false;
+        }
+        IDeleteCoops();
+        crRef<voCoopCoordinator> taken(coop->TakeCoordinator(), crStealRef);
+        fActiveCoops.emplace(coop->fInitiatorID, taken);
+        taken->IStartHost();
+        return true;
+    }
+    if (auto* notify = voNotifyMsg::ConvertNoRef(msg)) {
+        for (size_t i = 0; i < notify->GetEventCount(); ++i) {
+            const proEventData* event = notify->GetEventRecord(i);
+            if (event && event->fEventType == proEventData::kCoop) {
+                const auto* coopEvent = static_cast<const proCoopEventData*>(event);
+                return IPassMessageToActiveCoop(notify, coopEvent->fID, coopEvent->fSerial);
+            }
+        }
+        return false;
+    }
     return crKeyedObject::MsgReceive(msg);
+}
+
+// ---- Cooperative animations ----
+
+bool voAvatarMgr::IsACoopRunning() const {
+    return std::any_of(fActiveCoops.begin(), fActiveCoops.end(),
+                       [](const auto& entry) { return entry.second->IsActiveForReal(); });
+}
+
+bool voAvatarMgr::IPassMessageToActiveCoop(voMessage* msg, uint32_t initiatorID, uint16_t serial) {
+    const auto [first, last] = fActiveCoops.equal_range(initiatorID);
+    for (auto it = first; it != last; ++it) {
+        // The entry holds the coordinator for the call: a start handled
+        // meanwhile may empty the table.
+        crRef<voCoopCoordinator> coordinator = it->second;
+        if (static_cast<uint16_t>(coordinator->GetInitiatorSerial()) == serial &&
+            coordinator->IsActiveForReal()) {
+            coordinator->MsgReceive(msg);
+            return true;
+        }
+    }
+    return false;
+}
+
+void voAvatarMgr::IDeleteCoops() {
+    voCoopTable coops;
+    coops.swap(fActiveCoops);
+    for (auto& [id, coordinator] : coops) {
+        // Its key holds a reference too; leaving it lets the coordinator go
+        // with the table's, and messages still queued for the key find
+        // nobody there.
+        if (coordinator->GetKey())
+            coordinator->SetKey(voKey());
+    }
 }
 
 void voAvatarMgr::GetTevCoordinate(voTevCoordinateInfo* info) const {

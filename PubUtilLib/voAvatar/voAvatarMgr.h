@@ -22,6 +22,7 @@
 
 class crPoint3;
 class voArmatureMod;
+class voCoopCoordinator;
 class voMaintainersMarkerModifier;
 class voOneShotMod;
 class voSpawnModifier;
@@ -112,6 +113,14 @@ public:
     voOneShotMod* FindOneShot(const ST::string& name) const;
     size_t NumOneShots() const { return fOneShots.size(); }
 
+    // Cooperative animations
+    // True while some coordinator still holds its guest-accept message.
+    bool IsACoopRunning() const;
+    size_t NumCoops() const { return fActiveCoops.size(); }
+    // Hands msg to the first coordinator of that initiator id whose serial
+    // matches (as 16 bits) and that is still active; false when none is.
+    bool IPassMessageToActiveCoop(voMessage* msg, uint32_t initiatorID, uint16_t serial);
+
     // Culture coordinates
     // Fills info with the point's coordinates relative to the nearest
     // registered marker, by that marker's calibration; without a marker the
@@ -124,6 +133,10 @@ protected:
     // Keeps an avatar-load message until its armature attaches; the table
     // holds a reference of its own and lets go of the one it replaces.
     void IDeferInit(const voKey& sceneObjKey, voMessage* msg);
+    // Deletes every coordinator, each leaving its key first.
+    void IDeleteCoops();
+
+    using voCoopTable = std::multimap<uint32_t, crRef<voCoopCoordinator>>;
 
     std::map<voKey, crRef<voMessage>> fDeferredInits;              // by scene object key
     std::vector<voKey> fAvatars;                                   // armature keys, attach order
@@ -131,6 +144,7 @@ protected:
     std::vector<voMaintainersMarkerModifier*> fMaintainersMarkers; // not owned
     std::map<ST::string, voOneShotMod*, ST::less_i> fOneShots;     // not owned
     std::vector<crRef<voMessage>> fCloneMsgQueue;                  // voLoadCloneMsg, newest last
+    voCoopTable fActiveCoops;                                      // owned, by initiator id
     voStatusLog* fLog = nullptr;                                   // made by Init
 
 private:

@@ -2,8 +2,11 @@
 
 #include "CoreLib/crStream.h"
 #include "crResMgr.h"
+#include "vnKeyedObject/crKeyedObject.h"
 #include "vnKeyedObject/voFixedKey.h"
 #include "voNestedCreatable.h"
+
+#include <utility>
 
 namespace {
 
@@ -19,10 +22,28 @@ voAvCoopMsg::voAvCoopMsg(Command command, uint32_t initiatorID, uint16_t initiat
     : voMessage(voKey(), IAvatarMgrKey(), nullptr), fInitiatorID(initiatorID),
       fInitiatorSerial(initiatorSerial), fCommand(command) {}
 
+voAvCoopMsg::~voAvCoopMsg() {
+    ISetCoordinator(nullptr);
+}
+
+void voAvCoopMsg::ISetCoordinator(voCreatable* coordinator) {
+    if (coordinator)
+        coordinator->Ref();
+    voCreatable* old = std::exchange(fCoordinator, coordinator);
+    if (!old)
+        return;
+    // A coordinator that nobody took over: its key (a coordinator made on
+    // this client has one) holds a reference too, which leaving it gives
+    // back.
+    if (auto* keyed = crKeyedObject::ConvertNoRef(old); keyed && keyed->GetKey())
+        keyed->SetKey(voKey());
+    old->UnRef();
+}
+
 void voAvCoopMsg::Read(crStream* stream, crResMgr* mgr) {
     if (!IMsgRead(stream, mgr))
         return;
-    fCoordinator = nullptr;
+    ISetCoordinator(nullptr);
     if (stream->ReadByte() &&
         !voReadNestedCreatableAs(stream, mgr, ClassName(), voCoopCoordinatorIDX, &fCoordinator)) {
         IMakeInert();

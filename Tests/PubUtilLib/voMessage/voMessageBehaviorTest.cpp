@@ -158,7 +158,15 @@ TEST(AvCoopMsg, CarriesItsCoordinatorAsACreatable) {
     auto read = ReadFrom<voAvCoopMsg>(expected);
     ASSERT_NE(read->GetCoordinator<TestCoordinator>(), nullptr);
     EXPECT_EQ(read->GetCoordinator<TestCoordinator>()->fValue, 0xABCDu);
-    read->GetCoordinator<TestCoordinator>()->UnRef(); // not owned by the message
+
+    // The message holds the coordinator it read until someone takes it over;
+    // one left in it goes with the message.
+    crRef<TestCoordinator> taken(read->TakeCoordinator<TestCoordinator>(), crStealRef);
+    EXPECT_EQ(read->GetCoordinator<TestCoordinator>(), nullptr);
+    EXPECT_EQ(taken->RefCnt(), 1);
+    EXPECT_EQ(coordinator->RefCnt(), 2);
+    msg.SetCoordinator(nullptr);
+    EXPECT_EQ(coordinator->RefCnt(), 1);
 }
 
 TEST(AvCoopMsg, IsAddressedToTheAvatarManagersFixedKey) {
