@@ -16,13 +16,13 @@
 #include "CoreLib/stString.h"
 #include "vnKeyedObject/crKeyedObject.h"
 #include "vnMessage/voMessage.h"
+#include "voAvatar/voCoopCoordinator.h"
 
 #include <map>
 #include <vector>
 
 class crPoint3;
 class voArmatureMod;
-class voCoopCoordinator;
 class voMaintainersMarkerModifier;
 class voOneShotMod;
 class voSpawnModifier;
