@@ -71,14 +71,10 @@ bool voHBehavior::IPushBehind() const {
 
 namespace voHumanBehaviors {
 
-namespace {
-// One generator for every idle of the process, so that avatars do not idle
-// in step.
 voRandom& IdleRandom() {
     static voRandom random;
     return random;
 }
-} // namespace
 
 void Idle::IStart() {
     voHBehavior::IStart();
