@@ -99,6 +99,11 @@ voArmatureMod::~voArmatureMod() {
     IReleaseEffects();
 }
 
+voArmatureMod* voArmatureMod::SenderArmature(voArmatureMod* armature, const voKey& sender) {
+    crKeyedObject* loaded = armature && sender ? sender->ObjectIsLoaded() : nullptr;
+    return loaded && ConvertNoRef(loaded) == armature ? armature : nullptr;
+}
+
 voSceneObject* voArmatureMod::FindBone(const ST::string& name) {
     voAGModifier* mod = GetChannelMod(name);
     return mod ? mod->GetTarget(0) : nullptr;

@@ -89,6 +89,13 @@ public:
     voArmatureMod();
     ~voArmatureMod() override;
 
+    // The armature a queued message points at (a foot or update message),
+    // while it is still loaded, else null. Such a message waits in the
+    // queue after its armature, the sender, sent it, and the avatar may be
+    // unloaded meanwhile: the pointer is used only while the sender's key
+    // still leads to that armature.
+    static voArmatureMod* SenderArmature(voArmatureMod* armature, const voKey& sender);
+
     // Lookups
     // The target of the channel modifier of that channel name, or null.
     virtual voSceneObject* FindBone(const ST::string& name);
