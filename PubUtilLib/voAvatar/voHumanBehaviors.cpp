@@ -223,8 +223,7 @@ bool Fall::PreCondition(double, float) {
 }
 
 void Fall::Process(double, float) {
-    voAvatarMgr* mgr = voAvatarMgr::GetInstance();
-    if (!mgr || !fAvMod || mgr->GetLocalAvatar() != fAvMod || !fAnim || !fHuBrain)
+    if (!voArmatureBrain::IsLocalAvatar(fAvMod) || !fAnim || !fHuBrain)
         return;
     const voWalkingStrategy* strategy = fHuBrain->GetWalkingStrategy();
     if (fAnim->GetBlend() > 0.8f && strategy &&
