@@ -272,6 +272,10 @@ public:
     // rest to the animation master.
     bool MsgReceive(voMessage* msg) override;
 
+    // The armature's scene object is the local player's (by the network
+    // client's player key; tasks ask it too).
+    bool IIsLocalPlayer() const;
+
     // Tells the receivers of fNotifyKeys that a behaviour (a type bit of the
     // human behaviours) started or stopped.
     void IFireBehaviorNotify(uint32_t type, bool started);
@@ -285,8 +289,6 @@ public:
 protected:
     void IFinalize() override;
     void ICustomizeApplicator() override;
-    // The armature's scene object is the local player's.
-    bool IIsLocalPlayer() const;
     // Relevance of this avatar to the local player's client; true: visible.
     bool IUpdateRelevance();
     void IFollowParticles();
