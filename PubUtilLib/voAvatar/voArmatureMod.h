@@ -198,8 +198,11 @@ public:
     void AddMouseFrameTurnStrength(float s) { fMouseFrameTurnStrength += s; }
     const crBitVector& GetRegionsImIn() const { return fRegionsImIn; }
     const crBitVector& GetRegionsICareAbout() const { return fRegionsICareAbout; }
-    voSceneObject* GetFollowerParticleSystemSO() const { return fFollowerParticleSystemSO; }
-    void SetFollowerParticleSystemSO(voSceneObject* so) { fFollowerParticleSystemSO = so; }
+    // The follower clone's scene object while it is loaded. Kept by its
+    // key: the clone can go (and be freed) before its unload message
+    // reaches the armature.
+    voSceneObject* GetFollowerParticleSystemSO() const;
+    void SetFollowerParticleSystemSO(voSceneObject* so);
     voArmatureUpdateMsg* GetUpdateMsg() const { return fUpdateMsg.Get(); }
     voMatrixDelayedCorrectionApplicator* GetBoneRootAnimator() const { return fBoneRootAnimator; }
     // Scripts' text that tells creatures apart; AI messages carry it.
@@ -360,10 +363,10 @@ protected:
     std::vector<voSceneObject*> fClothToSOMap;
     voArmatureEffectsMgr* fEffects = nullptr; // belongs to the resource manager
     voKey fEffectsKey;                        // the effects manager the record named
-    voSceneObject* fFollowerParticleSystemSO = nullptr;
-    crBitVector fRegionsImIn;       // bit 0: in no region
-    crBitVector fRegionsICareAbout; // regions whose avatars this client wants
-    crBitVector fOldRegionsImIn;    // last sent
+    voKey fFollowerParticleSystemKey;         // the follower clone's scene object
+    crBitVector fRegionsImIn;                 // bit 0: in no region
+    crBitVector fRegionsICareAbout;           // regions whose avatars this client wants
+    crBitVector fOldRegionsImIn;              // last sent
     crBitVector fOldRegionsICareAbout;
     std::vector<voKey> fNotifyKeys;
     float fPhysHeight = 0.f;
