@@ -159,7 +159,8 @@ bool voViewFaceModifier::MsgReceive(voMessage* msg) {
     }
     if (voArmatureUpdateMsg* arm = voArmatureUpdateMsg::ConvertNoRef(msg)) {
         if (arm->IsLocal()) {
-            voArmatureMod* avatar = arm->GetArmature();
+            voArmatureMod* avatar =
+                voArmatureMod::SenderArmature(arm->GetArmature(), arm->GetSender());
             voSceneObject* head = avatar ? avatar->FindBone(voArmatureMod::kHead) : nullptr;
             if (head) {
                 const crMatrix44 m = head->GetLocalToWorld();

@@ -88,7 +88,8 @@ float voDistOpacityMod::ICalcOpacity(float dist) const {
 bool voDistOpacityMod::MsgReceive(voMessage* msg) {
     if (voArmatureUpdateMsg* arm = voArmatureUpdateMsg::ConvertNoRef(msg)) {
         if (arm->IsLocal()) {
-            if (voArmatureMod* avatar = arm->GetArmature())
+            if (voArmatureMod* avatar =
+                    voArmatureMod::SenderArmature(arm->GetArmature(), arm->GetSender()))
                 avatar->GetPositionAndRotationSim(&fRefPos, nullptr);
             return true;
         }

@@ -22,6 +22,24 @@ namespace {
 // The state description that a moved object marks dirty.
 constexpr const char* kPhysicalState = "Physical";
 
+// Whether hanging child under parent would close the hierarchy into a loop:
+// the child is the parent itself or one of its ancestors. A page can name
+// such a link; every walk up or down the tree would then spin for ever. The
+// walk up ends, as no link that closes a loop is ever made.
+bool ClosesLoop(const voCoordinateInterface* parent, const voCoordinateInterface* child) {
+    for (const voCoordinateInterface* ci = parent; ci; ci = ci->GetParent()) {
+        if (ci == child)
+            return true;
+    }
+    return false;
+}
+
+void RefuseLoop(const voSceneObject* child) {
+    voStatusLog::RefuseRecord("voCoordinateInterface",
+                              ST::format("{} would become its own ancestor",
+                                         child ? child->GetKeyName() : ST::string("(none)")));
+}
+
 } // namespace
 
 voCoordinateInterface::~voCoordinateInterface() {
@@ -59,6 +77,10 @@ void voCoordinateInterface::ISetParent(voCoordinateInterface* parent) {
 
 void voCoordinateInterface::ISetChild(voSceneObject* child, int position) {
     voCoordinateInterface* childCI = ICoordOf(child);
+    if (ClosesLoop(this, childCI)) {
+        RefuseLoop(child);
+        return;
+    }
     if (childCI)
         childCI->ISetParent(this);
 
@@ -102,6 +124,11 @@ void voCoordinateInterface::IAttachChild(voSceneObject* child, uint8_t flags) {
     voCoordinateInterface* childCI = ICoordOf(child);
     if (!childCI || childCI->fParent == this)
         return;
+    // Refused before the child leaves its old parent.
+    if (ClosesLoop(this, childCI)) {
+        RefuseLoop(child);
+        return;
+    }
 
     const crMatrix44 l2w = childCI->GetLocalToWorld();
     const crMatrix44 w2l = childCI->GetWorldToLocal();

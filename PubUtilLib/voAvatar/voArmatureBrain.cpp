@@ -10,6 +10,7 @@
 #include "voDebugText.h"
 #include "voInputCore/voInputInterfaceMgr.h"
 #include "voMessage/voAvatarMsg.h"
+#include "voMessage/voCameraMsg.h"
 #include "voStatusLog/voStatusLog.h"
 
 // ---- voAvTask -----------------------------------------------------------------
@@ -31,13 +32,21 @@ void voAvTask::DumpDebug(const char*, int& x, int& y, int lineHeight, voDebugTex
     y += lineHeight;
 }
 
-static bool IIsLocalAvatar(voArmatureMod* avatar) {
+bool voArmatureBrain::IsLocalAvatar(const voArmatureMod* avatar) {
     voAvatarMgr* mgr = voAvatarMgr::GetInstance();
     return avatar && mgr && mgr->GetLocalAvatar() == avatar;
 }
 
+void voArmatureBrain::SendLocalCameraCommand(int command) {
+    auto* cam = new voCameraMsg;
+    cam->SetCmd(command);
+    cam->SetBCastFlag(voMessage::kBCastByExactType);
+    cam->SetBCastFlag(voMessage::kNetPropagate, false);
+    cam->Send();
+}
+
 void voAvTask::ILimitPlayersInput(voArmatureMod* avatar) {
-    if (!IIsLocalAvatar(avatar))
+    if (!voArmatureBrain::IsLocalAvatar(avatar))
         return;
     if (voInputInterfaceMgr* input = voInputInterfaceMgr::GetInstance())
         input->ForceCursorHidden(true);
@@ -45,7 +54,7 @@ void voAvTask::ILimitPlayersInput(voArmatureMod* avatar) {
 }
 
 void voAvTask::IUndoLimitPlayersInput(voArmatureMod* avatar) {
-    if (!IIsLocalAvatar(avatar))
+    if (!voArmatureBrain::IsLocalAvatar(avatar))
         return;
     if (voInputInterfaceMgr* input = voInputInterfaceMgr::GetInstance())
         input->ForceCursorHidden(false);

@@ -102,6 +102,13 @@ public:
     void Read(crStream* stream, crResMgr* mgr) override;
     void Write(crStream* stream, crResMgr* mgr) override;
 
+    // Helpers of brains and tasks
+    // Whether the avatar is this client's player's (false for null).
+    static bool IsLocalAvatar(const voArmatureMod* avatar);
+    // A camera command to this client's cameras only: by exact type, never
+    // over the network.
+    static void SendLocalCameraCommand(int command);
+
     // State, for the armature and tests.
     voArmatureModBase* GetArmature() const { return fArmature; }
     voArmatureMod* GetAvatar() const { return fAvMod; }

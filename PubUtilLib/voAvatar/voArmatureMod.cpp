@@ -115,6 +115,11 @@ voArmatureMod::~voArmatureMod() {
     IReleaseEffects();
 }
 
+voArmatureMod* voArmatureMod::SenderArmature(voArmatureMod* armature, const voKey& sender) {
+    crKeyedObject* loaded = armature && sender ? sender->ObjectIsLoaded() : nullptr;
+    return loaded && ConvertNoRef(loaded) == armature ? armature : nullptr;
+}
+
 voSceneObject* voArmatureMod::FindBone(const ST::string& name) {
     voAGModifier* mod = GetChannelMod(name);
     return mod ? mod->GetTarget(0) : nullptr;
@@ -347,8 +352,8 @@ void voArmatureMod::SpawnAt(int spawnNum, double time) {
         fController->ResetAchievedLinearVelocity();
         fController->SetGlobalLoc(target->GetLocalToWorld(), false);
     }
-    if (fFollowerParticleSystemSO && spot) {
-        voModifier* mod = fFollowerParticleSystemSO->GetModifierByType(voParticleSystemIDX);
+    if (voSceneObject* follower = GetFollowerParticleSystemSO(); follower && spot) {
+        voModifier* mod = follower->GetModifierByType(voParticleSystemIDX);
         if (auto* sys = voParticleSystem::ConvertNoRef(mod))
             sys->TranslateAllParticles(crPoint3(spot->GetLocalToWorld().GetTranslate()) - oldPos);
     }
@@ -392,10 +397,10 @@ void voArmatureMod::EnterAge(bool reSpawn) {
     // Cleared, so that the next evaluation sends the regions again.
     fOldRegionsICareAbout.Clear();
     fOldRegionsImIn.Clear();
-    if (fFollowerParticleSystemSO &&
-        fFollowerParticleSystemSO->GetModifierByType(voParticleSystemIDX)) {
-        ISendFollowerClone(fFollowerParticleSystemSO, GetKey(), true);
-        fFollowerParticleSystemSO->DirtySynchState("numParticles", kBCastToClients);
+    voSceneObject* follower = GetFollowerParticleSystemSO();
+    if (follower && follower->GetModifierByType(voParticleSystemIDX)) {
+        ISendFollowerClone(follower, GetKey(), true);
+        follower->DirtySynchState("numParticles", kBCastToClients);
     }
     if (reSpawn)
         fWaitFlags |= kNeedSpawn;
@@ -414,8 +419,8 @@ bool voArmatureMod::LeaveAge() {
     fMidLink = true;
     if (fController)
         fController->LeaveAge();
-    if (fFollowerParticleSystemSO)
-        ISendFollowerClone(fFollowerParticleSystemSO, GetKey(), false);
+    if (voSceneObject* follower = GetFollowerParticleSystemSO())
+        ISendFollowerClone(follower, GetKey(), false);
     IResetEffects();
     return true;
 }
@@ -612,8 +617,18 @@ bool voArmatureMod::IUpdateRelevance() {
     return true;
 }
 
+voSceneObject* voArmatureMod::GetFollowerParticleSystemSO() const {
+    return fFollowerParticleSystemKey
+               ? voSceneObject::ConvertNoRef(fFollowerParticleSystemKey->ObjectIsLoaded())
+               : nullptr;
+}
+
+void voArmatureMod::SetFollowerParticleSystemSO(voSceneObject* so) {
+    fFollowerParticleSystemKey = so ? so->GetKey() : voKey();
+}
+
 void voArmatureMod::IFollowParticles() {
-    voSceneObject* follower = fFollowerParticleSystemSO;
+    voSceneObject* follower = GetFollowerParticleSystemSO();
     voSceneObject* target = GetTarget(0);
     if (!follower || !target)
         return;

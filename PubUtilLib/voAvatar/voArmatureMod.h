@@ -91,6 +91,13 @@ public:
     voArmatureMod();
     ~voArmatureMod() override;
 
+    // The armature a queued message points at (a foot or update message),
+    // while it is still loaded, else null. Such a message waits in the
+    // queue after its armature, the sender, sent it, and the avatar may be
+    // unloaded meanwhile: the pointer is used only while the sender's key
+    // still leads to that armature.
+    static voArmatureMod* SenderArmature(voArmatureMod* armature, const voKey& sender);
+
     // Lookups
     // The target of the channel modifier of that channel name, or null.
     virtual voSceneObject* FindBone(const ST::string& name);
@@ -197,8 +204,11 @@ public:
     void AddMouseFrameTurnStrength(float s) { fMouseFrameTurnStrength += s; }
     const crBitVector& GetRegionsImIn() const { return fRegionsImIn; }
     const crBitVector& GetRegionsICareAbout() const { return fRegionsICareAbout; }
-    voSceneObject* GetFollowerParticleSystemSO() const { return fFollowerParticleSystemSO; }
-    void SetFollowerParticleSystemSO(voSceneObject* so) { fFollowerParticleSystemSO = so; }
+    // The follower clone's scene object while it is loaded. Kept by its
+    // key: the clone can go (and be freed) before its unload message
+    // reaches the armature.
+    voSceneObject* GetFollowerParticleSystemSO() const;
+    void SetFollowerParticleSystemSO(voSceneObject* so);
     voArmatureUpdateMsg* GetUpdateMsg() const { return fUpdateMsg.Get(); }
     voMatrixDelayedCorrectionApplicator* GetBoneRootAnimator() const { return fBoneRootAnimator; }
     // Scripts' text that tells creatures apart; AI messages carry it.
@@ -273,6 +283,10 @@ public:
     // rest to the animation master.
     bool MsgReceive(voMessage* msg) override;
 
+    // The armature's scene object is the local player's (by the network
+    // client's player key; tasks ask it too).
+    bool IIsLocalPlayer() const;
+
     // Tells the receivers of fNotifyKeys that a behaviour (a type bit of the
     // human behaviours) started or stopped.
     void IFireBehaviorNotify(uint32_t type, bool started);
@@ -286,8 +300,6 @@ public:
 protected:
     void IFinalize() override;
     void ICustomizeApplicator() override;
-    // The armature's scene object is the local player's.
-    bool IIsLocalPlayer() const;
     // Relevance of this avatar to the local player's client; true: visible.
     bool IUpdateRelevance();
     void IFollowParticles();
@@ -368,10 +380,10 @@ protected:
     std::vector<voSceneObject*> fClothToSOMap;
     voArmatureEffectsMgr* fEffects = nullptr; // belongs to the resource manager
     voKey fEffectsKey;                        // the effects manager the record named
-    voSceneObject* fFollowerParticleSystemSO = nullptr;
-    crBitVector fRegionsImIn;       // bit 0: in no region
-    crBitVector fRegionsICareAbout; // regions whose avatars this client wants
-    crBitVector fOldRegionsImIn;    // last sent
+    voKey fFollowerParticleSystemKey;         // the follower clone's scene object
+    crBitVector fRegionsImIn;                 // bit 0: in no region
+    crBitVector fRegionsICareAbout;           // regions whose avatars this client wants
+    crBitVector fOldRegionsImIn;              // last sent
     crBitVector fOldRegionsICareAbout;
     std::vector<voKey> fNotifyKeys;
     float fPhysHeight = 0.f;

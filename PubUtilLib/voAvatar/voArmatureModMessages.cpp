@@ -256,7 +256,7 @@ bool voArmatureMod::IHandleStealthMsg(voAvatarStealthModeMsg* msg) {
 }
 
 bool voArmatureMod::IHandleParticleTransfer(voParticleTransferMsg* msg) {
-    voSceneObject* follower = fFollowerParticleSystemSO;
+    voSceneObject* follower = GetFollowerParticleSystemSO();
     const voKey& sourceKey = msg->fSysSOKey;
     // The follower is the avatar's own clone of the named system object.
     const bool following =
@@ -344,7 +344,7 @@ bool voArmatureMod::IHandleLoadClone(voLoadCloneMsg* msg) {
             mgr->AddViaNotify(
                 cloneKey, new voAttachMsg(target->GetKey(), nullptr, voRefMsg::kOnRequest, voKey()),
                 voRefFlags::kActiveRef);
-        fFollowerParticleSystemSO = clone;
+        SetFollowerParticleSystemSO(clone);
         sys->SetMiscFlags(sys->GetMiscFlags() | voParticleSystem::kParticleSystemAlwaysUpdate);
         sys->TranslateAllParticles(avatarL2W.GetTranslate() - oldPos);
         sys->SetAttachedToAvatar(true);
@@ -355,11 +355,12 @@ bool voArmatureMod::IHandleLoadClone(voLoadCloneMsg* msg) {
         return true;
     }
 
-    if (clone && clone == fFollowerParticleSystemSO) {
-        if (target)
+    // By key: the clone may already be gone when its unload arrives.
+    if (cloneKey && cloneKey == fFollowerParticleSystemKey) {
+        if (target && clone)
             vogDispatch::MsgSend(
                 new voAttachMsg(target->GetKey(), clone, voRefMsg::kOnRemove, GetKey()));
-        fFollowerParticleSystemSO = nullptr;
+        fFollowerParticleSystemKey = voKey();
         return true;
     }
     return false;

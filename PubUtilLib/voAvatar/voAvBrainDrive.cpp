@@ -7,23 +7,11 @@
 #include "vnSceneObject/voSceneObject.h"
 #include "vnTimer/crTimer.h"
 #include "voAvatar/voArmatureMod.h"
-#include "voAvatar/voAvatarMgr.h"
 #include "voMessage/voCameraMsg.h"
 #include "voMessage/voCmdIfaceModMsg.h"
 #include "voMessage/voInputEventMsg.h"
 
 #include <cmath>
-
-namespace {
-
-void SendCameraCmd(int cmd) {
-    auto* cam = new voCameraMsg;
-    cam->SetCmd(cmd);
-    cam->SetBCastFlag(voMessage::kBCastByExactType);
-    cam->Send();
-}
-
-} // namespace
 
 // The stack
 
@@ -32,7 +20,7 @@ void voAvBrainDrive::Activate(voArmatureModBase* armature) {
     if (fArmature)
         fArmature->EnablePhysics(false, voArmatureModBase::kDisableReasonUnknown);
     IToggleCtrlCodes(true);
-    SendCameraCmd(voCameraMsg::kNonPhysOn);
+    SendLocalCameraCommand(voCameraMsg::kNonPhysOn);
 }
 
 void voAvBrainDrive::Deactivate() {
@@ -40,12 +28,11 @@ void voAvBrainDrive::Deactivate() {
         return;
     fAvMod->EnablePhysics(true, voArmatureModBase::kDisableReasonUnknown);
     IToggleCtrlCodes(false);
-    SendCameraCmd(voCameraMsg::kNonPhysOff);
+    SendLocalCameraCommand(voCameraMsg::kNonPhysOff);
 }
 
 void voAvBrainDrive::IToggleCtrlCodes(bool enable) {
-    voAvatarMgr* mgr = voAvatarMgr::GetInstance();
-    if (!fAvMod || !mgr || mgr->GetLocalAvatar() != fAvMod)
+    if (!IsLocalAvatar(fAvMod))
         return;
     for (uint32_t code : {uint32_t(B_CONTROL_MOVE_UP), uint32_t(B_CONTROL_MOVE_DOWN)}) {
         auto* msg = new voCmdIfaceModMsg;

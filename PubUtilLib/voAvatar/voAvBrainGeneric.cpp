@@ -29,15 +29,6 @@
 
 namespace {
 
-// Camera messages go to this client's receivers of the exact type only.
-void ISendCamera(int command) {
-    auto* cam = new voCameraMsg;
-    cam->SetCmd(command);
-    cam->SetBCastFlag(voMessage::kBCastByExactType);
-    cam->SetBCastFlag(voMessage::kNetPropagate, false);
-    cam->Send();
-}
-
 // Sends a held message once: the field gives up its reference.
 void ISendOnce(voMessage*& msg) {
     if (!msg)
@@ -92,8 +83,7 @@ int32_t voAvBrainGeneric::GetStageNum(const voAnimStage* stage) const {
 }
 
 bool voAvBrainGeneric::IIsLocalAvatar() const {
-    voAvatarMgr* mgr = voAvatarMgr::GetInstance();
-    return fAvMod && mgr && mgr->GetLocalAvatar() == fAvMod;
+    return IsLocalAvatar(fAvMod);
 }
 
 // ---- The brain stack's hooks ----------------------------------------------------
@@ -114,7 +104,7 @@ void voAvBrainGeneric::Activate(voArmatureModBase* armature) {
         if (stage->Attach(fAvMod, this, blend, crTimer::GetSysSeconds())) {
             ISendOnce(fStartMessage);
             if (IIsLocalAvatar())
-                ISendCamera(voCameraMsg::kResponderSetThirdPerson);
+                SendLocalCameraCommand(voCameraMsg::kResponderSetThirdPerson);
         }
     }
 
@@ -139,7 +129,7 @@ void voAvBrainGeneric::Deactivate() {
     if (fReverseFBControlsOnRelease && fAvMod)
         fAvMod->SetReverseFBOnIdle(false);
     if (IIsLocalAvatar())
-        ISendCamera(voCameraMsg::kResponderUndoThirdPerson);
+        SendLocalCameraCommand(voCameraMsg::kResponderUndoThirdPerson);
 }
 
 void voAvBrainGeneric::IExitMoveMode() {

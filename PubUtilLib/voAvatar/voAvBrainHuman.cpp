@@ -154,8 +154,7 @@ void voAvBrainHuman::Activate(voArmatureModBase* armature) {
     }
     IDressAvatar();
 
-    voAvatarMgr* mgr = voAvatarMgr::GetInstance();
-    if (fAvMod && mgr && mgr->GetLocalAvatar() == fAvMod) {
+    if (IsLocalAvatar(fAvMod)) {
         voAvatarInputInterface* input = voAvatarInputInterface::GetInstance();
         voKeyboardDevice* keyboard = voKeyboardDevice::GetInstance();
         if (input && keyboard)
@@ -167,8 +166,7 @@ void voAvBrainHuman::IDressAvatar() {
     voClothingOutfit* outfit = fAvMod ? fAvMod->GetClothingOutfit() : nullptr;
     if (!outfit || outfit->GetGroup() == voClothingMgr::kClothingBaseNoOptions)
         return;
-    voAvatarMgr* mgr = voAvatarMgr::GetInstance();
-    if (mgr && mgr->GetLocalAvatar() == fAvMod) {
+    if (IsLocalAvatar(fAvMod)) {
         outfit->ReadClothing();
     } else {
         outfit->WearDefaultClothing(false);
@@ -355,8 +353,7 @@ bool voAvBrainHuman::IHandleClimbMsg(voClimbMsg* msg) {
     // target that is not loaded gives no place to go: the climb starts from
     // where the avatar stands.
     const voNetClientApp* net = voNetClientApp::GetInstance();
-    voAvatarMgr* mgr = voAvatarMgr::GetInstance();
-    if (net && mgr && mgr->GetLocalAvatar() == fAvMod) {
+    if (net && IsLocalAvatar(fAvMod)) {
         const voSceneObject* target =
             voSceneObject::ConvertNoRef(msg->fTarget ? msg->fTarget->ObjectIsLoaded() : nullptr);
         if (target) {

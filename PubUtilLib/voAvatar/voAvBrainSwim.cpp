@@ -40,15 +40,6 @@ constexpr float kWadeDepth = 3.5f;
 // The effect of a body falling into water.
 constexpr int8_t kSplashTrigger = 3;
 
-// To this client's cameras only.
-void ISendCameraCommand(int command) {
-    auto* cam = new voCameraMsg;
-    cam->SetCmd(command);
-    cam->SetBCastFlag(voMessage::kBCastByExactType);
-    cam->SetBCastFlag(voMessage::kNetPropagate, false);
-    cam->Send();
-}
-
 } // namespace
 
 // ---- voSwimBehavior ------------------------------------------------------------
@@ -249,8 +240,7 @@ void voAvBrainSwim::IHandleProbeAnswer(const voLOSHitMsg* hit) {
 }
 
 bool voAvBrainSwim::IIsLocalAvatar() const {
-    voAvatarMgr* mgr = voAvatarMgr::GetInstance();
-    return fAvMod && mgr && mgr->GetLocalAvatar() == fAvMod;
+    return IsLocalAvatar(fAvMod);
 }
 
 void voAvBrainSwim::IStartSwimming(voArmatureBrain* next) {
@@ -265,7 +255,7 @@ void voAvBrainSwim::IStartSwimming(voArmatureBrain* next) {
         fSwimStrategy->Reset(false);
     fMode = kSwimming2D;
     if (IIsLocalAvatar())
-        ISendCameraCommand(voCameraMsg::kResponderSetThirdPerson);
+        SendLocalCameraCommand(voCameraMsg::kResponderSetThirdPerson);
 }
 
 void voAvBrainSwim::ISendSplash(double time) {
@@ -346,7 +336,7 @@ bool voAvBrainSwim::Apply(double time, float elapsed) {
                 for (voArmatureBehavior* behavior : fBehaviors)
                     behavior->SetStrength(0.f, kSwimFadeRate);
                 if (IIsLocalAvatar())
-                    ISendCameraCommand(voCameraMsg::kResponderUndoThirdPerson);
+                    SendLocalCameraCommand(voCameraMsg::kResponderUndoThirdPerson);
             }
         }
     }

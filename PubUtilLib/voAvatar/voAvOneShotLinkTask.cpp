@@ -2,11 +2,9 @@
 
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
-#include "vnSceneObject/voSceneObject.h"
 #include "voAnimation/voAGAnim.h"
 #include "voAnimation/voAGAnimInstance.h"
 #include "voAvatar/voArmatureMod.h"
-#include "voNetApp.h"
 #include "voStatusLog/voStatusLog.h"
 
 voAvOneShotLinkTask::voAvOneShotLinkTask(const ST::string& animName, const ST::string& markerName)
@@ -30,11 +28,7 @@ bool voAvOneShotLinkTask::Process(voArmatureMod* avatar, voArmatureBrain* brain,
     const bool more = voAvOneShotTask::Process(avatar, brain, time, elapsed);
     if (fIgnore || fFromOtherClient || fLinkFired || !avatar)
         return more;
-    const voSceneObject* target = avatar->GetTarget(0);
-    const voNetClientApp* net = voNetClientApp::GetInstance();
-    const bool localPlayer =
-        target && net && target->GetKey() && target->GetKey() == net->GetLocalPlayerKey();
-    if (localPlayer && time > fStartTime + fMarkerTime) {
+    if (avatar->IIsLocalPlayer() && time > fStartTime + fMarkerTime) {
         avatar->ILinkToPersonalAge();
         avatar->EnablePhysics(false, voArmatureModBase::kDisableReasonLinking);
         fLinkFired = true;

@@ -40,20 +40,6 @@ void AvatarLog(const ST::string& line) {
         mgr->GetLog()->AddLine(line);
 }
 
-bool IsLocal(voArmatureMod* avatar) {
-    voAvatarMgr* mgr = voAvatarMgr::GetInstance();
-    return avatar && mgr && mgr->GetLocalAvatar() == avatar;
-}
-
-// To this client's cameras only.
-void SendThirdPerson(int command) {
-    auto* cam = new voCameraMsg;
-    cam->SetCmd(command);
-    cam->SetBCastFlag(voMessage::kBCastByExactType);
-    cam->SetBCastFlag(voMessage::kNetPropagate, false);
-    cam->Send();
-}
-
 } // namespace
 
 voAvTaskSeek::voAvTaskSeek() = default;
@@ -173,8 +159,8 @@ bool voAvTaskSeek::Start(voArmatureMod* avatar, voArmatureBrain* brain, double t
 
     avatar->SuspendInput();
     ILimitPlayersInput(avatar);
-    if ((fFlags & kSeekFlagForce3rdPersonOnStart) && IsLocal(avatar))
-        SendThirdPerson(voCameraMsg::kResponderSetThirdPerson);
+    if ((fFlags & kSeekFlagForce3rdPersonOnStart) && voArmatureBrain::IsLocalAvatar(avatar))
+        voArmatureBrain::SendLocalCameraCommand(voCameraMsg::kResponderSetThirdPerson);
     human->IdleOnly(false);
     IUpdateObjective(avatar);
     return true;
@@ -303,8 +289,8 @@ void voAvTaskSeek::Finish(voArmatureMod* avatar, voArmatureBrain* brain, double,
     if (avatar && voAvBrainHuman::ConvertNoRef(brain)) {
         avatar->ResumeInput();
         IUndoLimitPlayersInput(avatar);
-        if ((fFlags & kSeekFlagUnForce3rdPersonOnFinish) && IsLocal(avatar))
-            SendThirdPerson(voCameraMsg::kResponderUndoThirdPerson);
+        if ((fFlags & kSeekFlagUnForce3rdPersonOnFinish) && voArmatureBrain::IsLocalAvatar(avatar))
+            voArmatureBrain::SendLocalCameraCommand(voCameraMsg::kResponderUndoThirdPerson);
         avatar->SynchIfLocal(crTimer::GetSysSeconds());
     }
     if (fNotifyFinishedKey) {

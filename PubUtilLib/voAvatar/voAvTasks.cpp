@@ -258,20 +258,6 @@ voAvOneShotTask::~voAvOneShotTask() {
         fCallbacks->UnRef();
 }
 
-static bool IIsLocal(voArmatureMod* avatar) {
-    voAvatarMgr* mgr = voAvatarMgr::GetInstance();
-    return avatar && mgr && mgr->GetLocalAvatar() == avatar;
-}
-
-// To this client's cameras only.
-static void ISendThirdPerson(int command) {
-    auto* cam = new voCameraMsg;
-    cam->SetCmd(command);
-    cam->SetBCastFlag(voMessage::kBCastByExactType);
-    cam->SetBCastFlag(voMessage::kNetPropagate, false);
-    cam->Send();
-}
-
 bool voAvOneShotTask::Start(voArmatureMod* avatar, voArmatureBrain*, double time, float elapsed) {
     if (fIgnore || !avatar)
         return true;
@@ -342,8 +328,8 @@ bool voAvOneShotTask::Start(voArmatureMod* avatar, voArmatureBrain*, double time
     if (fDisablePhysics)
         avatar->EnablePhysics(false, voArmatureModBase::kDisableReasonUnknown);
     ILimitPlayersInput(avatar);
-    if (IIsLocal(avatar))
-        ISendThirdPerson(voCameraMsg::kResponderSetThirdPerson);
+    if (voArmatureBrain::IsLocalAvatar(avatar))
+        voArmatureBrain::SendLocalCameraCommand(voCameraMsg::kResponderSetThirdPerson);
 
     fMoveHandle = false;
     for (size_t i = 0; i < anim->GetApplicatorCount(); ++i) {
@@ -387,8 +373,8 @@ bool voAvOneShotTask::Process(voArmatureMod* avatar, voArmatureBrain* brain, dou
     if (voAvBrainHuman* human = voAvBrainHuman::ConvertNoRef(brain))
         human->ResetIdle();
     IUndoLimitPlayersInput(avatar);
-    if (IIsLocal(avatar))
-        ISendThirdPerson(voCameraMsg::kResponderUndoThirdPerson);
+    if (voArmatureBrain::IsLocalAvatar(avatar))
+        voArmatureBrain::SendLocalCameraCommand(voCameraMsg::kResponderUndoThirdPerson);
     return false;
 }
 

@@ -71,14 +71,10 @@ bool voHBehavior::IPushBehind() const {
 
 namespace voHumanBehaviors {
 
-namespace {
-// One generator for every idle of the process, so that avatars do not idle
-// in step.
 voRandom& IdleRandom() {
     static voRandom random;
     return random;
 }
-} // namespace
 
 void Idle::IStart() {
     voHBehavior::IStart();
@@ -227,8 +223,7 @@ bool Fall::PreCondition(double, float) {
 }
 
 void Fall::Process(double, float) {
-    voAvatarMgr* mgr = voAvatarMgr::GetInstance();
-    if (!mgr || !fAvMod || mgr->GetLocalAvatar() != fAvMod || !fAnim || !fHuBrain)
+    if (!voArmatureBrain::IsLocalAvatar(fAvMod) || !fAnim || !fHuBrain)
         return;
     const voWalkingStrategy* strategy = fHuBrain->GetWalkingStrategy();
     if (fAnim->GetBlend() > 0.8f && strategy &&

@@ -78,7 +78,14 @@ protected:
     bool fStopMsgSent = false;
 };
 
+class voRandom;
+
 namespace voHumanBehaviors {
+
+// The one generator every idle of the process draws its start time from,
+// so that avatars do not idle in step. A test that expects a given draw
+// seeds it first.
+voRandom& IdleRandom();
 
 class Idle : public voHBehavior {
 protected:

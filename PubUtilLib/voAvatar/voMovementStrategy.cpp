@@ -224,8 +224,17 @@ void voWalkingStrategy::Reset(bool newAge) {
 
 // Swimming
 
+void voSwimStrategy::SetSurface(voSwimRegionInterface* region, float surfaceHeight) {
+    fRegionKey = region ? region->GetKey() : voKey();
+    fSurfaceHeight = surfaceHeight;
+}
+
+voSwimRegionInterface* voSwimStrategy::GetRegion() const {
+    return fRegionKey ? voSwimRegionInterface::ConvertNoRef(fRegionKey->ObjectIsLoaded()) : nullptr;
+}
+
 float voSwimStrategy::IAdjustBuoyancy() {
-    if (!fCurrentRegion) {
+    if (!GetRegion()) {
         fBuoyancy = 0.f;
         return kGravity;
     }
@@ -253,15 +262,15 @@ void voSwimStrategy::Apply(float delSecs) {
     const float retard = (a.fZ > 0.5f || a.fZ < -0.5f) ? a.fZ * -0.9f : 0.f;
     v.fZ = v.fZ + (accel + retard) * delSecs + a.fZ;
 
-    if (fCurrentRegion) {
+    if (voSwimRegionInterface* region = GetRegion()) {
         crVector3 linear(0, 0, 0);
         float angular = 0.f;
-        fCurrentRegion->GetCurrent(fController, linear, angular, delSecs);
+        region->GetCurrent(fController, linear, angular, delSecs);
         if (std::fabs(angular) > 0.0001f)
             fController->IncrementAngle(angular * delSecs);
         v.fX += linear.fX;
         v.fY += linear.fY;
-        v.fZ = std::min(fCurrentRegion->fMaxUpwardVel, v.fZ + linear.fZ);
+        v.fZ = std::min(region->fMaxUpwardVel, v.fZ + linear.fZ);
     }
     v.fZ = std::max(v.fZ, kGravity);
 

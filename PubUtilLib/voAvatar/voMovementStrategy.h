@@ -145,10 +145,12 @@ public:
     bool AllowSliding() const override { return true; }
 
     // The region swum in (null for none) and its surface's world height.
-    void SetSurface(voSwimRegionInterface* region, float surfaceHeight) {
-        fCurrentRegion = region;
-        fSurfaceHeight = surfaceHeight;
-    }
+    // The region is kept by its key and looked up at each step: its page
+    // may go while the avatar swims, before the next probe answer names
+    // another region.
+    void SetSurface(voSwimRegionInterface* region, float surfaceHeight);
+    // The region swum in, while it is loaded.
+    voSwimRegionInterface* GetRegion() const;
     float GetBuoyancy() const { return fBuoyancy; }
     bool HadContacts() const { return fHadContacts; }
 
@@ -159,6 +161,6 @@ public:
 private:
     float fBuoyancy = 0.f;
     float fSurfaceHeight = 0.f;
-    voSwimRegionInterface* fCurrentRegion = nullptr; // not owned
+    voKey fRegionKey; // the region swum in
     bool fHadContacts = false;
 };

@@ -24,7 +24,7 @@ bool voDynaFootMgr::MsgReceive(voMessage* msg) {
     auto* foot = voAvatarFootMsg::ConvertNoRef(msg);
     if (!foot)
         return voDynaDecalMgr::MsgReceive(msg);
-    voArmatureMod* avatar = foot->GetArmature();
+    voArmatureMod* avatar = voArmatureMod::SenderArmature(foot->GetArmature(), foot->GetSender());
     const uint32_t id = foot->IsLeft() ? voArmatureMod::kLFootPrint : voArmatureMod::kRFootPrint;
     voSceneObject* bone = avatar ? avatar->FindBone(id) : nullptr;
     auto* shape = voPrintShape::ConvertNoRef(

@@ -18,7 +18,7 @@ bool voDynaPuddleMgr::MsgReceive(voMessage* msg) {
     auto* foot = voAvatarFootMsg::ConvertNoRef(msg);
     if (!foot)
         return voDynaRippleMgr::MsgReceive(msg);
-    voArmatureMod* avatar = foot->GetArmature();
+    voArmatureMod* avatar = voArmatureMod::SenderArmature(foot->GetArmature(), foot->GetSender());
     if (!avatar)
         return true;
     IRippleFromParts(avatar, true);

@@ -71,7 +71,7 @@ void voDynaRippleMgr::Write(crStream* stream, crResMgr* mgr) {
 // ---- Messages ----
 
 bool voDynaRippleMgr::IHandleArmatureUpdate(const voArmatureUpdateMsg* msg) {
-    voArmatureMod* avatar = msg->GetArmature();
+    voArmatureMod* avatar = voArmatureMod::SenderArmature(msg->GetArmature(), msg->GetSender());
     if (!avatar)
         return true;
     IRippleFromParts(avatar, false);

@@ -322,6 +322,39 @@ TEST_F(SceneObjectTest, AttachingAnObjectWithoutCoordinateInterfaceDoesNothing) 
         << "no child reference asked for";
 }
 
+// A page may name an object as its own child, or an ancestor as the child
+// of one of its descendants: such a link would close the hierarchy into a
+// loop that every walk up or down the tree spins in, so it is refused, also
+// when it comes as an attach (which leaves the old parent alone then).
+TEST_F(SceneObjectTest, ChildLinksThatCloseALoopAreRefused) {
+    auto object = [this](const std::string& name) {
+        auto* so = fMgr->AddLoaded<voSceneObject>(ST::string(name.c_str()));
+        LinkInterface(so,
+                      fMgr->AddLoaded<voCoordinateInterface>(ST::string((name + "Coord").c_str())));
+        return so;
+    };
+    voSceneObject* top = object("Top");
+    voSceneObject* mid = object("Mid");
+    voSceneObject* low = object("Low");
+    LinkChild(top, mid);
+    LinkChild(mid, low);
+
+    LinkChild(low, top); // the root under its grandchild
+    LinkChild(mid, mid); // an object under itself
+    (new voAttachMsg(low->GetKey(), mid, voRefMsg::kOnRequest, voKey()))->Send();
+
+    const voCoordinateInterface* topCI = top->GetCoordinateInterface();
+    const voCoordinateInterface* midCI = mid->GetCoordinateInterface();
+    const voCoordinateInterface* lowCI = low->GetCoordinateInterface();
+    EXPECT_EQ(topCI->GetParent(), nullptr);
+    ASSERT_EQ(topCI->GetNumChildren(), 1u);
+    EXPECT_EQ(topCI->GetChild(0), midCI);
+    EXPECT_EQ(midCI->GetParent(), topCI);
+    ASSERT_EQ(midCI->GetNumChildren(), 1u);
+    EXPECT_EQ(midCI->GetChild(0), lowCI);
+    EXPECT_EQ(lowCI->GetNumChildren(), 0u);
+}
+
 // ---- Queries ----
 
 TEST_F(SceneObjectTest, TransformsWithoutCoordinateInterfaceAreTheIdentity) {

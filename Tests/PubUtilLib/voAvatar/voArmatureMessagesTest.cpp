@@ -341,6 +341,29 @@ TEST_F(ArmatureMessagesTest, FollowerParticleCloneLoadsAndUnloads) {
     fApp->SetFlagsBit(voNetClientApp::kLoadingInitialAgeState, false);
 }
 
+// The follower clone can be unloaded, and freed, before its unload message
+// reaches the armature: from then on the armature hands out no follower, a
+// frame, leaving and entering an age leave it alone, and the late unload
+// still lets it go.
+TEST_F(ArmatureMessagesTest, AFollowerGoneBeforeItsUnloadIsLetGo) {
+    voSceneObject* clone = MakeObject("GoingSparks");
+    voParticleSystem* sys = AddSystem(clone, 8, 1);
+    const voKey cloneKey = clone->GetKey();
+    EXPECT_TRUE(Deliver(new voLoadCloneMsg(cloneKey, voKey(), 0, true)));
+    ASSERT_EQ(fArm->GetFollowerParticleSystemSO(), clone);
+
+    clone->RemoveModifier(sys), sys->RemoveTarget(clone);
+    fSystems.clear();
+    test::Imp(cloneKey)->UnRegister(); // the clone's page goes first
+    EXPECT_EQ(fArm->GetFollowerParticleSystemSO(), nullptr);
+    Frame(1.0 / 30); // would warp the follower to the avatar
+    fArm->LeaveAge();
+    fArm->EnterAge(false);
+
+    EXPECT_TRUE(Deliver(new voLoadCloneMsg(cloneKey, voKey(), 0, false)));
+    EXPECT_EQ(fArm->GetFollowerParticleSystemSO(), nullptr);
+}
+
 // An age that finished loading sends the avatar's physical state at once,
 // whatever was pending; an unloaded age sends nothing.
 TEST_F(ArmatureMessagesTest, AgeLoadedSendsThePhysicalState) {

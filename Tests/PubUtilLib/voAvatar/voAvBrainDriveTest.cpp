@@ -230,4 +230,35 @@ TEST_F(DriveBrainTest, FactoryMakesTheDefaults) {
     EXPECT_EQ(brain->GetInterface(voAvBrainHumanIDX), nullptr);
 }
 
+// Brains and tasks share one answer to "is this the player's avatar" and
+// one way of telling this client's cameras: by exact type and never over
+// the network, whichever brain sends.
+TEST_F(DriveBrainTest, BrainsShareTheLocalCameraHelpers) {
+    voArmatureMod* other = AddArmature("Other");
+    fAvatars.fLocal = fArm;
+    const struct {
+        const char* name;
+        const voArmatureMod* avatar;
+        bool local;
+    } cases[] = {{"none", nullptr, false}, {"player", fArm, true}, {"other", other, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(voArmatureBrain::IsLocalAvatar(c.avatar), c.local) << c.name;
+
+    std::vector<uint32_t> flags;
+    auto* watcher = fMgr->AddLoaded<test::RecordingReceiver>("FlagWatcher");
+    watcher->fOnReceive = [&flags](voMessage* msg) {
+        if (voCameraMsg::ConvertNoRef(msg))
+            flags.push_back(msg->GetAllBCastFlags());
+    };
+    fMgr->GetDispatch()->RegisterForExactType(voCameraMsg::Index(), watcher->GetKey());
+    Push(); // the drive brain tells the cameras it leaves physics
+    voArmatureBrain::SendLocalCameraCommand(voCameraMsg::kResponderSetThirdPerson);
+    ASSERT_EQ(flags.size(), 2u);
+    for (uint32_t f : flags) {
+        EXPECT_TRUE(f & voMessage::kBCastByExactType);
+        EXPECT_FALSE(f & voMessage::kNetPropagate);
+    }
+    fMgr->GetDispatch()->UnRegisterForExactType(voCameraMsg::Index(), watcher->GetKey());
+}
+
 } // namespace

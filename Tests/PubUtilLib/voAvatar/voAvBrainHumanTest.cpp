@@ -4,6 +4,7 @@
 #include "AvatarTestSupport.h"
 #include "PubUtilLib/voPhysX/PhysXTestSupport.h"
 
+#include "CoreLib/voRandom.h"
 #include "support/AvatarDoubles.h"
 #include "support/NetAppDouble.h"
 #include "vnInputCore/voControlEventCodes.h"
@@ -174,6 +175,8 @@ protected:
 
 // The first idle start of the process draws the generator's first value.
 TEST_F(HumanBrainTest, FirstIdleStartsAtTheGeneratorsFirstDraw) {
+    // Earlier avatars of this process have drawn from the shared generator.
+    voHumanBehaviors::IdleRandom().SetSeed(1);
     MakeAvatar();
     voAGAnimInstance* idle = fBrain->GetBehavior(B::kIdle)->GetAnimInstance();
     ASSERT_NE(idle, nullptr);

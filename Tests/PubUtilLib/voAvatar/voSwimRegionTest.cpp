@@ -238,6 +238,33 @@ TEST_F(SwimRegionTest, RegionCapsTheRiseEvenWhenDisabled) {
     }
 }
 
+// The region's page may go while the avatar swims in it: the strategy's
+// next step finds no region (no lift, no cap) instead of reading the freed
+// region.
+TEST_F(SwimRegionTest, ARegionUnloadedWhileSwimmingIsLetGo) {
+    voKey key;
+    auto* region = fMgr->AddLoaded<voSwimRegionInterface>("GoingWater", &key);
+    region->fMaxUpwardVel = 0.5f;
+    voPhysicalControllerCore* swimmer = Swimmer(0, 0, 0);
+    voSwimStrategy strategy(nullptr, swimmer);
+    strategy.Reset(false);
+    strategy.SetSurface(region, 50.f);
+    EXPECT_EQ(strategy.GetRegion(), region);
+
+    const float dt = 1.f / 60.f;
+    crPoint3 before, after;
+    swimmer->GetPositionSim(before);
+    strategy.Apply(dt);
+    swimmer->GetPositionSim(after);
+    EXPECT_NEAR((after.fZ - before.fZ) / dt, 0.5f, 0.02f); // held to the region's cap
+    EXPECT_EQ(strategy.GetBuoyancy(), 3.f);                // deep water lifts fully
+
+    test::Imp(key)->UnRegister(); // the page goes; the key stays
+    EXPECT_EQ(strategy.GetRegion(), nullptr);
+    strategy.Apply(dt);
+    EXPECT_EQ(strategy.GetBuoyancy(), 0.f); // nothing holds the swimmer up any more
+}
+
 // A swimmer in a subworld (a ship turned a quarter turn, 10 feet east)
 // feels the current in the ship's frame: the whirl round the ship's origin
 // and a world stream along +Y, which runs along the ship's -X. Seen from

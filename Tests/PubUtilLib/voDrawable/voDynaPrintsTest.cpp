@@ -36,7 +36,7 @@ protected:
         fFootMgr->AddNotify(fNotify->GetKey());
     }
     bool Step(bool left = false) {
-        voAvatarFootMsg msg(voKey(), fAvatar, fFootMgr->GetKey(), left);
+        voAvatarFootMsg msg(fAvatar->GetKey(), fAvatar, fFootMgr->GetKey(), left);
         return fFootMgr->MsgReceive(&msg);
     }
     voDynaDecalInfo& Info() {

@@ -8,6 +8,7 @@
 #include "support/GameClock.h"
 #include "support/RecordBytes.h"
 #include "support/RecordingReceiver.h"
+#include "voDrawable/voDynaFootMgr.h"
 #include "voDrawable/voDynaPuddleMgr.h"
 #include "voDrawable/voDynaRippleMgr.h"
 #include "voDrawable/voDynaTorpedoMgr.h"
@@ -46,7 +47,7 @@ protected:
     }
     // One armature update of the avatar, straight to the manager.
     void Update(voDynaDecalMgr* mgr, bool invisible = false) {
-        voArmatureUpdateMsg msg(voKey(), true, true, fAvatar);
+        voArmatureUpdateMsg msg(fAvatar->GetKey(), true, true, fAvatar);
         msg.SetInvis(invisible);
         mgr->MsgReceive(&msg);
     }
@@ -191,6 +192,40 @@ TEST_F(RippleTest, AShotCutsThreeDecalsTheFirstOnTheMidpoint) {
     EXPECT_EQ(mgr->GetDecals().size(), 3u);
 }
 
+// Update and foot messages wait in the queue after their armature sent
+// them; when the avatar is unloaded meanwhile, they reach the managers
+// pointing at an armature that is gone and must leave no mark.
+TEST_F(RippleTest, MessagesOutlivingTheirArmatureMakeNothing) {
+    fAvatar->AddBoneMapping(voArmatureMod::kRFootPrint, fHand);
+    auto* ripples = fMgr->AddLoaded<voDynaRippleMgr>("Ripples");
+    auto* puddles = fMgr->AddLoaded<voDynaPuddleMgr>("Puddles");
+    auto* prints = fMgr->AddLoaded<voDynaFootMgr>("Prints");
+    const struct {
+        const char* name;
+        voDynaDecalMgr* mgr;
+        crRef<voMessage> msg;
+    } cases[] = {
+        {"update to ripples", ripples,
+         crRef<voMessage>(new voArmatureUpdateMsg(fAvatar->GetKey(), true, true, fAvatar),
+                          crStealRef)},
+        {"foot to puddles", puddles,
+         crRef<voMessage>(new voAvatarFootMsg(fAvatar->GetKey(), fAvatar, voKey(), false),
+                          crStealRef)},
+        {"foot to prints", prints,
+         crRef<voMessage>(new voAvatarFootMsg(fAvatar->GetKey(), fAvatar, voKey(), false),
+                          crStealRef)},
+    };
+    for (const auto& c : cases)
+        c.mgr->AddTarget(fWater);
+    test::Imp(fAvatar->GetKey())->UnRegister(); // the avatar goes; its key stays
+    fAvatar = nullptr;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(c.mgr->MsgReceive(c.msg.Get()));
+        EXPECT_TRUE(c.mgr->GetDecals().empty());
+    }
+}
+
 TEST_F(RippleTest, PuddlesFormUnderAnAvatarsFeet) {
     voPrintShape* left = nullptr;
     voPrintShape* right = nullptr;
@@ -204,7 +239,7 @@ TEST_F(RippleTest, PuddlesFormUnderAnAvatarsFeet) {
 
     // Every step ripples both feet, rested or not.
     for (int step = 0; step < 2; ++step) {
-        voAvatarFootMsg foot(voKey(), fAvatar, mgr->GetKey(), step == 0);
+        voAvatarFootMsg foot(fAvatar->GetKey(), fAvatar, mgr->GetKey(), step == 0);
         EXPECT_TRUE(mgr->MsgReceive(&foot));
         EXPECT_EQ(mgr->GetDecals().size(), size_t(2 * (step + 1)));
     }
