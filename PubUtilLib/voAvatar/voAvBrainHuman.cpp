@@ -314,9 +314,12 @@ bool voAvBrainHuman::IHandleTaskMsg(voAvTaskMsg* msg) {
         return true;
     }
     if (auto* push = voAvPushBrainMsg::ConvertNoRef(msg)) {
-        // The message never owned its brain: the task takes it over.
-        QueueTask(new voAvTaskBrain(push->GetBrain()));
-        push->SetBrain(nullptr);
+        // The task takes a reference of its own; the message keeps its one
+        // until it goes.
+        voArmatureBrain* brain = push->GetBrain();
+        if (brain)
+            brain->Ref();
+        QueueTask(new voAvTaskBrain(brain));
         return true;
     }
     if (voAvPopBrainMsg::ConvertNoRef(msg)) {

@@ -203,7 +203,8 @@ void voAvLadderMod::IMount(const voKey& avatarKey) {
     seek->Send();
 
     auto* push = new voAvPushBrainMsg(voKey(), armatureKey);
-    push->SetBrain(brain);
+    push->SetBrain(brain); // the message holds the brain now
+    brain->UnRef();
     push->Send();
 }
 

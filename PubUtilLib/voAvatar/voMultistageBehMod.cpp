@@ -148,7 +148,8 @@ bool voMultistageBehMod::ITrigger(voNotifyMsg* msg) {
     brain->SetBodyUsage(voAGAnim::kBodyUnknown);
 
     auto* push = new voAvPushBrainMsg(GetKey(), armature->GetKey());
-    push->SetBrain(brain); // the brain that takes the message takes the brain
+    push->SetBrain(brain); // the message holds the brain now
+    brain->UnRef();
     push->Send();
     return true;
 }

@@ -143,9 +143,20 @@ void voAvOneShotMsg::Write(crStream* stream, crResMgr* mgr) {
 
 // ---- voAvPushBrainMsg ----
 
+void voAvPushBrainMsg::ISetBrain(voCreatable* brain) {
+    if (brain)
+        brain->Ref();
+    if (fBrain)
+        fBrain->UnRef();
+    fBrain = brain;
+}
+
 void voAvPushBrainMsg::Read(crStream* stream, crResMgr* mgr) {
+    ISetBrain(nullptr);
     if (!ITaskRead(stream, mgr))
         return;
+    // The brain read comes with the reader's reference, which the message
+    // keeps as its own.
     if (!voReadNestedCreatableAs(stream, mgr, ClassName(), voArmatureBrainIDX, &fBrain))
         IMakeInert();
 }

@@ -240,17 +240,20 @@ class voAvPushBrainMsg : public voAvTaskMsg {
 public:
     voAvPushBrainMsg() = default;
     voAvPushBrainMsg(const voKey& sender, const voKey& receiver) : voAvTaskMsg(sender, receiver) {}
+    ~voAvPushBrainMsg() override { ISetBrain(nullptr); }
 
-    // The brain, not owned by the message.
+    // The brain. The message holds a reference of its own, so a brain that
+    // no avatar takes (another brain on top, an avatar gone) goes with the
+    // message; the brain that pushes it takes a reference of its own.
     template <class Brain = voArmatureBrain>
     Brain* GetBrain() const {
         return static_cast<Brain*>(fBrain);
     }
     template <class Brain>
     void SetBrain(Brain* brain) {
-        fBrain = brain; // Brain derives from voCreatable
+        ISetBrain(brain); // Brain derives from voCreatable
     }
-    void SetBrain(std::nullptr_t) { fBrain = nullptr; }
+    void SetBrain(std::nullptr_t) { ISetBrain(nullptr); }
 
     // Record: the task record, then the brain as a creatable (0x8000 for
     // none). A stored creatable that is not a brain reads as no brain.
@@ -258,7 +261,9 @@ public:
     void Write(crStream* stream, crResMgr* mgr) override;
 
 private:
-    voCreatable* fBrain = nullptr; // a voArmatureBrain; not owned
+    void ISetBrain(voCreatable* brain);
+
+    voCreatable* fBrain = nullptr; // a voArmatureBrain; one reference held
 };
 
 // Pops the avatar's top brain.

@@ -75,8 +75,7 @@ public:
             if (fMounts.empty() || fMounts.back().brain)
                 fMounts.emplace_back();
             fMounts.back().pushSender = bool(push->GetSender());
-            fMounts.back().brain = crRef<voArmatureBrain>(push->GetBrain(), crStealRef);
-            push->SetBrain(nullptr);
+            fMounts.back().brain = crRef<voArmatureBrain>(push->GetBrain());
             return true;
         }
         if (auto* seek = voAvSeekMsg::ConvertNoRef(msg)) {

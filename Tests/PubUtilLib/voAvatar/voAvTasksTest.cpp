@@ -457,12 +457,12 @@ TEST_F(AvTasksTest, HumanBrainMakesTasksFromMessages) {
     voAvSeekMsg noSeek(voKey(), arm->GetKey(), point, 3.f, false, kAlignHandle, "", true);
     voAvOneShotMsg oneShot(voKey(), arm->GetKey(), point, 1.f, false, "MaleWave", false, false);
     voAvPushBrainMsg push(voKey(), arm->GetKey());
-    auto* pushed = new TestBrain("pushed", &fLog);
-    push.SetBrain(pushed);
+    crRef<TestBrain> pushed(new TestBrain("pushed", &fLog), crStealRef);
+    push.SetBrain(pushed.Get());
     voAvPopBrainMsg pop(voKey(), arm->GetKey());
     for (voMessage* msg : std::initializer_list<voMessage*>{&plain, &noSeek, &oneShot, &push, &pop})
         EXPECT_TRUE(human->MsgReceive(msg));
-    EXPECT_EQ(push.GetBrain(), nullptr);
+    EXPECT_EQ(push.GetBrain(), pushed.Get()) << "the message keeps its own reference";
 
     // seek; (none); seek + one-shot; push; pop
     EXPECT_EQ(human->Kinds(),

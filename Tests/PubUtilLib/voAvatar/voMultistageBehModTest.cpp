@@ -38,8 +38,7 @@ public:
         if (auto* push = voAvPushBrainMsg::ConvertNoRef(msg)) {
             fOrder.push_back("push");
             fPushes.emplace_back(push);
-            fBrains.emplace_back(push->GetBrain<Brain>(), crStealRef);
-            push->SetBrain(nullptr);
+            fBrains.emplace_back(push->GetBrain<Brain>());
             return true;
         }
         if (auto* seek = voAvSeekMsg::ConvertNoRef(msg)) {

@@ -122,6 +122,22 @@ TEST(AvOneShotMsg, ReaderKeepsTheSecondAnimationName) {
     EXPECT_TRUE(msg->fReversible);
 }
 
+// A brain carried by a push message that no avatar takes goes with the
+// message (the leak checker would notice otherwise); a brain that takes it
+// keeps its own reference.
+TEST(AvatarMsgs, APushedBrainGoesWithItsMessageUnlessTaken) {
+    auto unread = ReadFrom<voAvPushBrainMsg>(Bytes().Base().U8(0).U16(TestBrainIDX).U32(9));
+    ASSERT_NE(unread->GetBrain<TestBrain>(), nullptr);
+
+    crRef<TestBrain> taken;
+    {
+        auto push = ReadFrom<voAvPushBrainMsg>(Bytes().Base().U8(0).U16(TestBrainIDX).U32(4));
+        taken = crRef<TestBrain>(push->GetBrain<TestBrain>());
+    }
+    ASSERT_NE(taken.Get(), nullptr);
+    EXPECT_EQ(taken->fValue, 4u);
+}
+
 // A nested creatable of the wrong class reads as nothing and is released
 // (the leak checker would notice otherwise); the rest of the record still
 // reads.

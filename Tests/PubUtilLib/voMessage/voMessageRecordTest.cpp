@@ -408,18 +408,15 @@ std::vector<MsgCase> PlainCases() {
                      }});
     cases.push_back({"voAvPushBrainMsg", 0x0367, 0x800,
                      Make<voAvPushBrainMsg>([](voAvPushBrainMsg& m) {
-                         auto* brain = new TestBrain;
+                         crRef<TestBrain> brain(new TestBrain, crStealRef);
                          brain->fValue = 9;
-                         m.SetBrain(brain);
+                         m.SetBrain(brain.Get());
                      }),
-                     Bytes().Base().U8(0).U16(TestBrainIDX).U32(9),
-                     [](voMessage* m) {
+                     Bytes().Base().U8(0).U16(TestBrainIDX).U32(9), [](voMessage* m) {
                          TestBrain* brain = As<voAvPushBrainMsg>(m)->GetBrain<TestBrain>();
                          ASSERT_NE(brain, nullptr);
                          EXPECT_EQ(brain->fValue, 9u);
-                     },
-                     Drop<TestBrain, voAvPushBrainMsg>(
-                         [](voAvPushBrainMsg& m) { return m.GetBrain<TestBrain>(); })});
+                     }});
     cases.push_back(
         {"voAvPopBrainMsg", 0x0368, 0x800, MakeDefault<voAvPopBrainMsg>(), Bytes().Base().U8(0)});
     cases.push_back({"voAvTaskSeekDoneMsg", 0x02C0, 0x800,
