@@ -102,6 +102,14 @@ public:
 };
 
 // Everything logged so far, emptying the log.
+// The pose a root bone rests in: no turn, no scale.
+inline crAffineParts RestPose() {
+    crAffineParts parts;
+    parts.fQ = crQuat(0, 0, 0, 1);
+    parts.fU = crQuat(0, 0, 0, 1);
+    return parts;
+}
+
 inline Log Take(Log& log) {
     Log out;
     out.swap(log);
@@ -131,6 +139,41 @@ protected:
     static bool Hidden(voSceneObject* mesh) {
         return mesh->GetDrawInterface()->GetProperty(voDrawInterface::kDisable);
     }
+    // A "Bone_Root" modifier on the object, resting in RestPose. The
+    // modifier never owns its channels: the fixture keeps the pose in
+    // fRests, which a test clears after the avatars it served.
+    voAGModifier* AddRoot(voSceneObject* so, const std::string& name) {
+        auto* root = fMgr->AddLoaded<voAGModifier>(name);
+        root->SetChannelName("Bone_Root");
+        fRests.emplace_back(new voMatrixConstant("Bone_Root", RestPose()), crStealRef);
+        root->SetApplicator(new voMatrixChannelApplicator(fRests.back().Get(), "Bone_Root"));
+        LinkModifier(so, root);
+        return root;
+    }
+    // A one-second looping clip, known to the animation registry by its
+    // name, that moves the root dy along y.
+    voATCAnim* RootClip(const std::string& name, float dy) {
+        auto* clip = fMgr->AddLoaded<voATCAnim>(name);
+        clip->SetName(name.c_str());
+        clip->SetStart(0.f);
+        clip->SetEnd(1.f);
+        clip->SetLoopEnd(1.f);
+        clip->SetAutoStart(false);
+        auto* compound = new voCompoundController;
+        auto* track = new voLeafController;
+        track->AllocKeys(2, crKeyFrame::kPoint3KeyFrame);
+        auto* keys = track->GetKeys<crPoint3Key>();
+        (*keys)[0].fFrame = 0;
+        (*keys)[0].fValue = crPoint3(0, 0, 0);
+        (*keys)[1].fFrame = uint16_t(crKeyFrame::kFramesPerSecond);
+        (*keys)[1].fValue = crPoint3(0, dy, 0);
+        compound->SetPosController(track);
+        auto* channel = new voMatrixControllerChannel(compound, RestPose());
+        channel->SetName("Bone_Root");
+        clip->AddApplicator(new voMatrixChannelApplicator(channel, "Bone_Root"));
+        voAGAnim::AddAnim(name.c_str(), clip);
+        return clip;
+    }
     static void Place(voSceneObject* so, float x, float y, float z) {
         crMatrix44 l2w;
         l2w.MakeTranslateMat(crVector3(x, y, z));
@@ -140,6 +183,8 @@ protected:
         // The world transform is read in the same frame.
         so->GetVolatileCoordinateInterface()->FlushTransform();
     }
+
+    std::vector<crRef<voMatrixConstant>> fRests; // rest poses of AddRoot
 };
 
 // Records of the test brain read back through the factory.

@@ -59,13 +59,6 @@ public:
     int fAvatarDirties = 0;
 };
 
-crAffineParts Rest() {
-    crAffineParts parts;
-    parts.fQ = crQuat(0, 0, 0, 1);
-    parts.fU = crQuat(0, 0, 0, 1);
-    return parts;
-}
-
 class ClimbBrainTest : public ArmatureFixture {
 protected:
     void SetUp() override {
@@ -114,7 +107,7 @@ protected:
         (*keys)[1].fValue = crPoint3(handle.fX, handle.fY, handle.fZ);
         auto* compound = new voCompoundController;
         compound->SetPosController(track);
-        auto* channel = new voMatrixControllerChannel(compound, Rest());
+        auto* channel = new voMatrixControllerChannel(compound, RestPose());
         channel->SetName("Handle");
         clip->AddApplicator(new voMatrixChannelApplicator(channel, "Handle"));
         voAGAnim::AddAnim(name.c_str(), clip);

@@ -39,13 +39,6 @@ const char* const kClips[] = {"Idle",         "Walk",          "Run",         "W
                               "Fall",         "StandingJump",  "WalkingJump", "RunningJump",
                               "GroundImpact", "RunningImpact", "BallPushWalk"};
 
-crAffineParts Rest() {
-    crAffineParts parts;
-    parts.fQ = crQuat(0, 0, 0, 1);
-    parts.fU = crQuat(0, 0, 0, 1);
-    return parts;
-}
-
 class HumanBrainTest : public ArmatureFixture {
 protected:
     void SetUp() override {
@@ -94,34 +87,10 @@ protected:
         voSceneObject* so = nullptr;
         fArm = AddArmature("Walker", &so);
         Place(so, 0, 0, z);
-        auto* root = fMgr->AddLoaded<voAGModifier>("WalkerRoot");
-        root->SetChannelName("Bone_Root");
-        // The modifier never owns its channels: the test holds the rest pose.
-        fRests.emplace_back(new voMatrixConstant("Bone_Root", Rest()), crStealRef);
-        root->SetApplicator(new voMatrixChannelApplicator(fRests.back().Get(), "Bone_Root"));
-        LinkModifier(so, root);
+        AddRoot(so, "WalkerRoot");
         for (const char* base : kClips) {
             const std::string name = std::string("Male") + base;
-            auto* clip = fMgr->AddLoaded<voATCAnim>(name);
-            clip->SetName(name.c_str());
-            clip->SetStart(0.f);
-            clip->SetEnd(1.f);
-            clip->SetLoopEnd(1.f);
-            clip->SetAutoStart(false);
-            auto* compound = new voCompoundController;
-            auto* track = new voLeafController;
-            track->AllocKeys(2, crKeyFrame::kPoint3KeyFrame);
-            auto* keys = track->GetKeys<crPoint3Key>();
-            const float dy = std::string(base) == "Walk" ? -5.f : 0.f;
-            (*keys)[0].fFrame = 0;
-            (*keys)[0].fValue = crPoint3(0, 0, 0);
-            (*keys)[1].fFrame = uint16_t(crKeyFrame::kFramesPerSecond);
-            (*keys)[1].fValue = crPoint3(0, dy, 0);
-            compound->SetPosController(track);
-            auto* channel = new voMatrixControllerChannel(compound, Rest());
-            channel->SetName("Bone_Root");
-            clip->AddApplicator(new voMatrixChannelApplicator(channel, "Bone_Root"));
-            voAGAnim::AddAnim(name.c_str(), clip);
+            RootClip(name, std::string(base) == "Walk" ? -5.f : 0.f);
         }
         auto c = voPhysicalControllerCore::Create(so->GetKey(), 6.f, 2.f);
         ASSERT_NE(c, nullptr);
@@ -164,7 +133,6 @@ protected:
         fBodies.push_back(std::move(actor));
     }
 
-    std::vector<crRef<voMatrixConstant>> fRests;
     std::vector<std::unique_ptr<voPXRigidActor>> fBodies;
     std::vector<std::unique_ptr<voPXActorData>> fData;
     voArmatureMod* fArm = nullptr;

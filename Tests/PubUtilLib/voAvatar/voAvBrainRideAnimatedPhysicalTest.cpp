@@ -35,13 +35,6 @@ const char* const kClips[] = {"Idle",         "Walk",          "Run",         "W
                               "Fall",         "StandingJump",  "WalkingJump", "RunningJump",
                               "GroundImpact", "RunningImpact", "BallPushWalk"};
 
-crAffineParts Rest() {
-    crAffineParts parts;
-    parts.fQ = crQuat(0, 0, 0, 1);
-    parts.fU = crQuat(0, 0, 0, 1);
-    return parts;
-}
-
 class RideBrainTest : public ArmatureFixture {
 protected:
     void SetUp() override {
@@ -63,15 +56,11 @@ protected:
         voSceneObject* so = nullptr;
         voArmatureMod* arm = AddArmature(name, &so);
         Place(so, 0, 0, z);
-        auto* root = fMgr->AddLoaded<voAGModifier>(name + "Root");
-        root->SetChannelName("Bone_Root");
-        fRests.emplace_back(new voMatrixConstant("Bone_Root", Rest()), crStealRef);
-        root->SetApplicator(new voMatrixChannelApplicator(fRests.back().Get(), "Bone_Root"));
-        LinkModifier(so, root);
+        AddRoot(so, name + "Root");
         if (!fClipsMade) {
             fClipsMade = true;
             for (const char* base : kClips)
-                MakeClip(std::string("Male") + base, std::string(base) == "Walk" ? -5.f : 0.f);
+                RootClip(std::string("Male") + base, std::string(base) == "Walk" ? -5.f : 0.f);
         }
         auto c = voPhysicalControllerCore::Create(so->GetKey(), 6.f, 2.f);
         EXPECT_NE(c, nullptr);
@@ -79,28 +68,6 @@ protected:
         arm->SetController(std::move(c));
         arm->PushBrain(brain);
         return arm;
-    }
-    // A one-second looping clip moving the root dy along y.
-    void MakeClip(const std::string& name, float dy) {
-        auto* clip = fMgr->AddLoaded<voATCAnim>(name);
-        clip->SetName(name.c_str());
-        clip->SetStart(0.f);
-        clip->SetEnd(1.f);
-        clip->SetLoopEnd(1.f);
-        clip->SetAutoStart(false);
-        auto* compound = new voCompoundController;
-        auto* track = new voLeafController;
-        track->AllocKeys(2, crKeyFrame::kPoint3KeyFrame);
-        auto* keys = track->GetKeys<crPoint3Key>();
-        (*keys)[0].fFrame = 0;
-        (*keys)[0].fValue = crPoint3(0, 0, 0);
-        (*keys)[1].fFrame = uint16_t(crKeyFrame::kFramesPerSecond);
-        (*keys)[1].fValue = crPoint3(0, dy, 0);
-        compound->SetPosController(track);
-        auto* channel = new voMatrixControllerChannel(compound, Rest());
-        channel->SetName("Bone_Root");
-        clip->AddApplicator(new voMatrixChannelApplicator(channel, "Bone_Root"));
-        voAGAnim::AddAnim(name.c_str(), clip);
     }
     static crPoint3 Foot(voArmatureMod* arm) {
         crPoint3 foot;
@@ -113,7 +80,6 @@ protected:
         EXPECT_FALSE(brain->MsgReceive(msg.Get())) << "left for the armature";
     }
 
-    std::vector<crRef<voMatrixConstant>> fRests; // the modifiers never own their rest poses
     bool fClipsMade = false;
 };
 

@@ -103,41 +103,11 @@ protected:
         fWalk = fHuman->GetWalkingStrategy();
         ASSERT_NE(fWalk, nullptr);
     }
-    static crAffineParts Rest() {
-        crAffineParts parts;
-        parts.fQ = crQuat(0, 0, 0, 1);
-        parts.fU = crQuat(0, 0, 0, 1);
-        return parts;
-    }
     void WalkerClips(voSceneObject* so) {
-        auto* root = fMgr->AddLoaded<voAGModifier>(so->GetKeyName() + "Root");
-        root->SetChannelName("Bone_Root");
-        // The modifier never owns its channels: the test holds the rest pose.
-        fRests.emplace_back(new voMatrixConstant("Bone_Root", Rest()), crStealRef);
-        root->SetApplicator(new voMatrixChannelApplicator(fRests.back().Get(), "Bone_Root"));
-        LinkModifier(so, root);
+        AddRoot(so, std::string((so->GetKeyName() + "Root").c_str()));
         for (const char* base : kClips) {
             const std::string name = std::string("Male") + base;
-            auto* clip = fMgr->AddLoaded<voATCAnim>(name);
-            clip->SetName(name.c_str());
-            clip->SetStart(0.f);
-            clip->SetEnd(1.f);
-            clip->SetLoopEnd(1.f);
-            clip->SetAutoStart(false);
-            auto* compound = new voCompoundController;
-            auto* track = new voLeafController;
-            track->AllocKeys(2, crKeyFrame::kPoint3KeyFrame);
-            auto* keys = track->GetKeys<crPoint3Key>();
-            const float dy = std::string(base) == "Walk" ? -5.f : 0.f;
-            (*keys)[0].fFrame = 0;
-            (*keys)[0].fValue = crPoint3(0, 0, 0);
-            (*keys)[1].fFrame = uint16_t(crKeyFrame::kFramesPerSecond);
-            (*keys)[1].fValue = crPoint3(0, dy, 0);
-            compound->SetPosController(track);
-            auto* channel = new voMatrixControllerChannel(compound, Rest());
-            channel->SetName("Bone_Root");
-            clip->AddApplicator(new voMatrixChannelApplicator(channel, "Bone_Root"));
-            voAGAnim::AddAnim(name.c_str(), clip);
+            RootClip(name, std::string(base) == "Walk" ? -5.f : 0.f);
         }
     }
 
@@ -186,7 +156,6 @@ protected:
     voAvBrainSwim* fSwim = nullptr;   // held by the stack
     voWalkingStrategy* fWalk = nullptr;
     int fMade = 0;
-    std::vector<crRef<voMatrixConstant>> fRests;
 };
 
 // Entering water pushes the swim brain over the human brain, which keeps

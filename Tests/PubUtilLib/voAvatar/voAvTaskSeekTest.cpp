@@ -40,13 +40,6 @@ const char* const kClips[] = {"Idle",         "Walk",          "Run",         "W
                               "Fall",         "StandingJump",  "WalkingJump", "RunningJump",
                               "GroundImpact", "RunningImpact", "BallPushWalk"};
 
-crAffineParts Rest() {
-    crAffineParts parts;
-    parts.fQ = crQuat(0, 0, 0, 1);
-    parts.fU = crQuat(0, 0, 0, 1);
-    return parts;
-}
-
 // A heading about +Z (positive turns left).
 crQuat Heading(float radians) {
     return crQuat(0.f, 0.f, std::sin(radians / 2.f), std::cos(radians / 2.f));
@@ -77,33 +70,10 @@ protected:
         voSceneObject* so = nullptr;
         fArm = AddArmature("Seeker", &so);
         Place(so, 0, 0, 0.05f);
-        auto* root = fMgr->AddLoaded<voAGModifier>("SeekerRoot");
-        root->SetChannelName("Bone_Root");
-        fRests.emplace_back(new voMatrixConstant("Bone_Root", Rest()), crStealRef);
-        root->SetApplicator(new voMatrixChannelApplicator(fRests.back().Get(), "Bone_Root"));
-        LinkModifier(so, root);
+        AddRoot(so, "SeekerRoot");
         for (const char* base : kClips) {
             const std::string name = std::string("Male") + base;
-            auto* clip = fMgr->AddLoaded<voATCAnim>(name);
-            clip->SetName(name.c_str());
-            clip->SetStart(0.f);
-            clip->SetEnd(1.f);
-            clip->SetLoopEnd(1.f);
-            clip->SetAutoStart(false);
-            auto* compound = new voCompoundController;
-            auto* track = new voLeafController;
-            track->AllocKeys(2, crKeyFrame::kPoint3KeyFrame);
-            auto* keys = track->GetKeys<crPoint3Key>();
-            const float dy = walks && std::string(base) == "Walk" ? -5.f : 0.f;
-            (*keys)[0].fFrame = 0;
-            (*keys)[0].fValue = crPoint3(0, 0, 0);
-            (*keys)[1].fFrame = uint16_t(crKeyFrame::kFramesPerSecond);
-            (*keys)[1].fValue = crPoint3(0, dy, 0);
-            compound->SetPosController(track);
-            auto* channel = new voMatrixControllerChannel(compound, Rest());
-            channel->SetName("Bone_Root");
-            clip->AddApplicator(new voMatrixChannelApplicator(channel, "Bone_Root"));
-            voAGAnim::AddAnim(name.c_str(), clip);
+            RootClip(name, walks && std::string(base) == "Walk" ? -5.f : 0.f);
         }
         auto c = voPhysicalControllerCore::Create(so->GetKey(), 6.f, 2.f);
         ASSERT_NE(c, nullptr);
@@ -182,7 +152,6 @@ protected:
         return voAvTaskSeek::ConvertNoRef(fBrain->GetCurrentTask());
     }
 
-    std::vector<crRef<voMatrixConstant>> fRests;
     std::vector<std::unique_ptr<voPXRigidActor>> fBodies;
     std::vector<std::unique_ptr<voPXActorData>> fData;
     voArmatureMod* fArm = nullptr;

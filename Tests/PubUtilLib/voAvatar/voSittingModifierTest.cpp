@@ -50,13 +50,6 @@ const char* const kHumanClips[] = {"Idle",         "Walk",          "Run",      
 constexpr uint32_t kFromNetwork =
     voMessage::kNetNonLocal | voMessage::kNetSent | voMessage::kNetStartCascade;
 
-crAffineParts Rest() {
-    crAffineParts parts;
-    parts.fQ = crQuat(0, 0, 0, 1);
-    parts.fU = crQuat(0, 0, 0, 1);
-    return parts;
-}
-
 // What an avatar was sent by a seat: the seek and the sit brain.
 struct Sent {
     std::string what; // "seek" or "brain"
@@ -179,7 +172,7 @@ protected:
         (*keys)[1].fValue = crPoint3(handle.fX, handle.fY, handle.fZ);
         auto* compound = new voCompoundController;
         compound->SetPosController(track);
-        auto* channel = new voMatrixControllerChannel(compound, Rest());
+        auto* channel = new voMatrixControllerChannel(compound, RestPose());
         channel->SetName("Handle");
         clip->AddApplicator(new voMatrixChannelApplicator(channel, "Handle"));
         voAGAnim::AddAnim(name.c_str(), clip);
