@@ -184,20 +184,30 @@ bool voObjectInVolumeAndFacingDetector::MsgReceive(voMessage* msg) {
             return true;
         if (IIsDisabledAvatar(collide->fOtherKey))
             return false;
-        fAvatarInVolume = collide->fEntering;
         if (collide->fEntering) {
+            fAvatarInVolume = true;
             IRegisterForEval(true);
             ICheckForTrigger();
         } else {
-            IRegisterForEval(false);
-            if (fTriggered) {
-                fTriggered = false;
-                ISendTriggerMsg(player, false);
-            }
+            ILeave(player);
         }
         return true;
     }
+    // No exit will come for an avatar that pages out inside the region.
+    voPlayerPageMsg* page = voPlayerPageMsg::ConvertNoRef(msg);
+    if (page && page->fUnload && fAvatarInVolume && page->fPlayer &&
+        page->fPlayer == LocalPlayerKey())
+        ILeave(page->fPlayer);
     return voObjectInVolumeDetector::MsgReceive(msg);
+}
+
+void voObjectInVolumeAndFacingDetector::ILeave(const voKey& player) {
+    fAvatarInVolume = false;
+    IRegisterForEval(false);
+    if (fTriggered) {
+        fTriggered = false;
+        ISendTriggerMsg(player, false);
+    }
 }
 
 void voObjectInVolumeAndFacingDetector::Read(crStream* stream, crResMgr* mgr) {

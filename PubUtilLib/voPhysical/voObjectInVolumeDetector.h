@@ -11,7 +11,7 @@
 // message on; its list holds one entry per object that ever touched it.
 //
 // voObjectInVolumeAndFacingDetector reports the local avatar only while it
-// is inside and faces the region's direction (and, when asked, walks
+// is inside (paging out counts as leaving) and faces the region's direction (and, when asked, walks
 // forward); voCameraRegionDetector sends its camera messages, marked
 // entering or leaving, when the local avatar's inside state changes.
 //
@@ -94,6 +94,9 @@ public:
 protected:
     // Triggers or un-triggers on the local avatar's facing and gait.
     void ICheckForTrigger();
+    // The local avatar left the region or paged out inside it: stop
+    // evaluating and end a trigger that went out.
+    void ILeave(const voKey& player);
 
     float fFacingTolerance = 0.f;
     bool fNeedWalkingForward = false;

@@ -401,6 +401,28 @@ TEST_F(RegionDetectorTest, FacingIgnoresOthersAndRefusesDriving) {
     EXPECT_TRUE(Take().empty());
 }
 
+// The local avatar paging out inside the region leaves it: the exit goes out
+// and the detector stops evaluating, rather than reporting an avatar that is
+// gone until it comes back somewhere else.
+TEST_F(RegionDetectorTest, FacingCountsTheLocalAvatarPagingOutAsLeaving) {
+    auto* det = AddDetector<voObjectInVolumeAndFacingDetector>("Facing", {"R"});
+    det->SetFacingTolerance(0.5f);
+    Collide(fAvatarObj, true);
+    ASSERT_EQ(Take(), Seen{"R:9"});
+
+    PageOut(fWalker->GetKey()); // someone else: nothing changes
+    PageOut(fAvatarObj->GetKey(), false);
+    EXPECT_TRUE(Take().empty());
+    EXPECT_TRUE(det->IsAvatarInVolume());
+
+    PageOut(fAvatarObj->GetKey());
+    EXPECT_EQ(Take(), Seen{"R:10"});
+    EXPECT_FALSE(det->IsAvatarInVolume());
+    EXPECT_FALSE(RegisteredForEval(det->GetKey()));
+    Eval();
+    EXPECT_TRUE(Take().empty());
+}
+
 TEST_F(RegionDetectorTest, FacingRecordRoundTrip) {
     crRef<voObjectInVolumeAndFacingDetector> det(new voObjectInVolumeAndFacingDetector, crStealRef);
     det->AddLogicObj(AddReceiver("A"));
