@@ -11,8 +11,8 @@
 // message on; its list holds one entry per object that ever touched it.
 //
 // voObjectInVolumeAndFacingDetector reports the local avatar only while it
-// is inside (paging out counts as leaving) and faces the region's direction (and, when asked, walks
-// forward); voCameraRegionDetector sends its camera messages, marked
+// is inside (paging out counts as leaving) and faces the region's direction
+// (and, when asked, walks forward); voCameraRegionDetector sends its camera messages, marked
 // entering or leaving, when the local avatar's inside state changes.
 //
 // Every registration with the dispatcher is undone when the detector goes.
