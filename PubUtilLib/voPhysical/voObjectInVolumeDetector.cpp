@@ -268,14 +268,22 @@ bool voCameraRegionDetector::MsgReceive(voMessage* msg) {
         const voKey player = LocalPlayerKey();
         if (!player || collide->fOtherKey != player)
             return true;
-        if (!fWaitingForEval) {
-            fWaitingForEval = true;
-            IRegisterForEval(true);
-        }
-        fEntering = collide->fEntering;
+        INoteLocalAvatar(collide->fEntering);
         return true;
     }
+    // No exit will come for an avatar that pages out inside the region.
+    voPlayerPageMsg* page = voPlayerPageMsg::ConvertNoRef(msg);
+    if (page && page->fUnload && fEntering && page->fPlayer && page->fPlayer == LocalPlayerKey())
+        INoteLocalAvatar(false);
     return voObjectInVolumeDetector::MsgReceive(msg);
+}
+
+void voCameraRegionDetector::INoteLocalAvatar(bool entering) {
+    if (!fWaitingForEval) {
+        fWaitingForEval = true;
+        IRegisterForEval(true);
+    }
+    fEntering = entering;
 }
 
 void voCameraRegionDetector::Read(crStream* stream, crResMgr* mgr) {

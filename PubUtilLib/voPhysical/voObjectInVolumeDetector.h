@@ -12,8 +12,9 @@
 //
 // voObjectInVolumeAndFacingDetector reports the local avatar only while it
 // is inside (paging out counts as leaving) and faces the region's direction
-// (and, when asked, walks forward); voCameraRegionDetector sends its camera messages, marked
-// entering or leaving, when the local avatar's inside state changes.
+// (and, when asked, walks forward). voCameraRegionDetector sends its camera
+// messages, marked entering or leaving, when the local avatar's inside state
+// changes (paging out inside counts as leaving).
 //
 // Every registration with the dispatcher is undone when the detector goes.
 // Main thread only.
@@ -127,6 +128,8 @@ public:
 
 protected:
     void IHandleEval(voEvalMsg* msg) override;
+    // Notes the local avatar's latest state for the next evaluation.
+    void INoteLocalAvatar(bool entering);
 
     std::vector<crRef<voCameraMsg>> fMessages; // slots may be null
     bool fIsInside = false;

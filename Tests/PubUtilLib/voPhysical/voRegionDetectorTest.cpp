@@ -532,6 +532,34 @@ TEST_F(CameraRegionTest, EntryAndExitBeforeTheEvaluationSendNothing) {
     EXPECT_FALSE(det->IsInside());
 }
 
+// A local avatar that pages out inside the region has left it: its camera is
+// let go, and coming back in pushes it again.
+TEST_F(CameraRegionTest, PagingOutInsideCountsAsLeaving) {
+    auto* det = AddDetector<voCameraRegionDetector>("CamRegion", {});
+    const crRef<voCameraMsg> one = Cam(1);
+    det->AddMessage(one.Get());
+    Collide(fAvatarObj, true);
+    Eval();
+    ASSERT_EQ(fCams, Seen{"1:in"});
+    fCams.clear();
+
+    PageOut(fWalker->GetKey());
+    PageOut(fAvatarObj->GetKey(), false);
+    Eval();
+    EXPECT_TRUE(fCams.empty()) << "another player, or paging in, changes nothing";
+
+    PageOut(fAvatarObj->GetKey());
+    Eval();
+    EXPECT_EQ(fCams, Seen{"1:out"});
+    EXPECT_FALSE(det->IsInside());
+    EXPECT_FALSE(RegisteredForEval(det->GetKey()));
+
+    fCams.clear();
+    Collide(fAvatarObj, true);
+    Eval();
+    EXPECT_EQ(fCams, Seen{"1:in"});
+}
+
 TEST_F(CameraRegionTest, RecordKeepsOnlyCameraMessages) {
     crRef<voCameraRegionDetector> det(new voCameraRegionDetector, crStealRef);
     const crRef<voCameraMsg> one = Cam(1);
