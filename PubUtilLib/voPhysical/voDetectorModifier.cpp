@@ -41,9 +41,16 @@ voKey voDetectorModifier::IObjectKey() const {
 
 voActivatorMsg* voDetectorModifier::INewActivator(const voKey& receiver,
                                                   uint32_t triggerType) const {
+    voActivatorMsg* msg = INewActivator(std::vector<voKey>(), triggerType);
+    msg->AddReceiver(receiver);
+    return msg;
+}
+
+voActivatorMsg* voDetectorModifier::INewActivator(const std::vector<voKey>& receivers,
+                                                  uint32_t triggerType) const {
     auto* msg = new voActivatorMsg;
     msg->SetSender(GetKey());
-    msg->AddReceiver(receiver);
+    msg->AddReceivers(receivers);
     msg->SetTimeStamp(0);
     msg->SetAllBCastFlags(voMessage::kLocalPropagate);
     msg->SetTriggerType(triggerType);

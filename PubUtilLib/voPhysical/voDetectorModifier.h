@@ -67,6 +67,8 @@ protected:
     voKey IObjectKey() const;
     // A local activator message from this detector, addressed to receiver.
     voActivatorMsg* INewActivator(const voKey& receiver, uint32_t triggerType) const;
+    // The same, one message addressed to all of receivers.
+    voActivatorMsg* INewActivator(const std::vector<voKey>& receivers, uint32_t triggerType) const;
     // Registration for voEvalMsg by exact type; remembered so that the
     // destructor can undo it.
     void IRegisterForEval(bool on);

@@ -101,12 +101,8 @@ void voObjectInVolumeDetector::ITrigger(const voKey& hitter, bool entering) {
 }
 
 void voObjectInVolumeDetector::ISendTriggerMsg(const voKey& hitter, bool entering) {
-    auto* act = new voActivatorMsg;
-    act->SetSender(GetKey());
-    act->AddReceivers(fReceivers);
-    act->SetTimeStamp(0);
-    act->SetAllBCastFlags(voMessage::kLocalPropagate);
-    act->SetTriggerType(entering ? voActivatorMsg::kVolumeEnter : voActivatorMsg::kVolumeExit);
+    voActivatorMsg* act = INewActivator(fReceivers, entering ? voActivatorMsg::kVolumeEnter
+                                                             : voActivatorMsg::kVolumeExit);
     act->fHiteeObj = IObjectKey();
     act->fHitterObj = hitter;
     act->Send();
