@@ -20,14 +20,6 @@ voSceneObject* LoadedObject(const voKey& key) {
     return key ? voSceneObject::ConvertNoRef(key->ObjectIsLoaded()) : nullptr;
 }
 
-voArmatureMod* AvatarOf(const voSceneObject* so) {
-    for (size_t i = 0; i < so->GetNumModifiers(); ++i) {
-        if (voArmatureMod* avatar = voArmatureMod::ConvertNoRef(so->GetModifier(i)))
-            return avatar;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 voVolumeSensorConditionalObject::~voVolumeSensorConditionalObject() {
@@ -69,7 +61,7 @@ bool voVolumeSensorConditionalObject::IIsLocal(const voKey& key) {
     voSceneObject* so = LoadedObject(key);
     if (!so)
         return true;
-    if (voArmatureMod* avatar = AvatarOf(so)) {
+    if (auto* avatar = voArmatureMod::ConvertNoRef(so->GetModifierByType(voArmatureModIDX))) {
         voAvBrainCritter* critter = nullptr;
         for (size_t i = 0; i < avatar->GetBrainCount() && !critter; ++i)
             critter = voAvBrainCritter::ConvertNoRef(avatar->GetBrain(i));

@@ -161,9 +161,7 @@ void voExcludeRegionModifier::IMoveAvatars() {
         voSceneObject* so = LoadedObject(key);
         if (!so)
             continue;
-        voArmatureMod* avatar = nullptr;
-        for (size_t i = 0; i < so->GetNumModifiers() && !avatar; ++i)
-            avatar = voArmatureMod::ConvertNoRef(so->GetModifier(i));
+        auto* avatar = voArmatureMod::ConvertNoRef(so->GetModifierByType(voArmatureModIDX));
         if (!avatar)
             continue;
         // An avatar on a ladder is taken off it rather than moved: the

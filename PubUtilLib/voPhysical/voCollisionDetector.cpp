@@ -15,13 +15,7 @@ voArmatureMod* voCollisionDetector::IGetAvatarModifier(const voKey& key) {
     if (!key)
         return nullptr;
     voSceneObject* so = voSceneObject::ConvertNoRef(key->ObjectIsLoaded());
-    if (!so)
-        return nullptr;
-    for (size_t i = 0; i < so->GetNumModifiers(); ++i) {
-        if (voArmatureMod* avatar = voArmatureMod::ConvertNoRef(so->GetModifier(i)))
-            return avatar;
-    }
-    return nullptr;
+    return so ? voArmatureMod::ConvertNoRef(so->GetModifierByType(voArmatureModIDX)) : nullptr;
 }
 
 bool voCollisionDetector::IIsDisabledAvatar(const voKey& key) {
