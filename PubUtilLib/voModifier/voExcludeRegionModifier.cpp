@@ -217,6 +217,7 @@ bool voExcludeRegionModifier::MsgReceive(voMessage* msg) {
 }
 
 void voExcludeRegionModifier::Read(crStream* stream, crResMgr* mgr) {
+    fSafePoints.clear();
     voSingleModifier::Read(stream, mgr);
 
     crCheckedReader in(stream);

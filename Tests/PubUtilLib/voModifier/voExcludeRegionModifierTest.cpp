@@ -311,6 +311,10 @@ TEST_F(ExcludeRegionTest, RecordRoundTripAndRefusal) {
     EXPECT_EQ(copy->GetSafePoints(), src->GetSafePoints());
     EXPECT_TRUE(copy->GetSeek());
     EXPECT_EQ(copy->GetSeekTime(), 4.f);
+    // Reading again replaces the points rather than adding to them.
+    crRAMStream again;
+    copy->Read(&test::Fill(again, bytes), fMgr);
+    EXPECT_EQ(copy->GetSafePoints(), src->GetSafePoints());
 
     // A negative count reads no keys; a count beyond the record is refused.
     crRef<voExcludeRegionModifier> neg(new voExcludeRegionModifier, crStealRef);
