@@ -17,9 +17,12 @@ voSceneObject* LoadedObject(const voKey& key) {
     return key ? voSceneObject::ConvertNoRef(key->ObjectIsLoaded()) : nullptr;
 }
 
-// The local minus-Y axis in world space, as it stands in the matrix.
+// The local minus-Y axis in world space, of unit length: a scaled object
+// faces no better than an unscaled one, and the dot products stay cosines.
 crVector3 ViewOf(const crMatrix44& m) {
-    return crVector3(-m.fMap[0][1], -m.fMap[1][1], -m.fMap[2][1]);
+    crVector3 view = -m.GetAxis(crMatrix44::kUp);
+    view.Normalize();
+    return view;
 }
 
 // D·V for the avatar at p facing the target at t; with flat, the direction

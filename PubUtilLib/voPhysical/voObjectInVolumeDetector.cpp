@@ -33,8 +33,7 @@ voKey LocalPlayerKey() {
 
 // The object's local minus-Y axis in world space, the way it faces.
 crVector3 FacingOf(const voSceneObject* so) {
-    const crMatrix44 l2w = so->GetLocalToWorld();
-    crVector3 dir(-l2w.fMap[0][1], -l2w.fMap[1][1], -l2w.fMap[2][1]);
+    crVector3 dir = -so->GetLocalToWorld().GetAxis(crMatrix44::kUp);
     dir.Normalize();
     return dir;
 }

@@ -84,9 +84,14 @@ protected:
         LinkModifier(so, arm);
         return so;
     }
-    static void Place(voSceneObject* so, float x, float y, float z, float degrees = 0.f) {
+    static void Place(voSceneObject* so, float x, float y, float z, float degrees = 0.f,
+                      float scale = 1.f) {
         crMatrix44 l2w;
         l2w.SetRotate(2, degrees * 3.14159265f / 180.f);
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j)
+                l2w.fMap[i][j] *= scale;
+        }
         l2w.SetTranslate(crVector3(x, y, z));
         crMatrix44 w2l;
         l2w.GetInverse(&w2l);
@@ -470,6 +475,45 @@ TEST_F(FacingTest, DetectorMessagesPassWithinTheTolerance) {
         EXPECT_TRUE(ev->enabled);
         EXPECT_GE(ev->dot, 0.5f);
     }
+}
+
+// Scale is not direction: a scaled avatar or target faces no better than an
+// unscaled one, and the value in the event stays a cosine.
+TEST_F(FacingTest, ScaledObjectsFaceAsUnscaledOnes) {
+    struct Row {
+        const char* fName;
+        float fTargetScale, fAvatarScale;
+        float fX, fY, fDegrees;
+        bool fDirectional;
+    };
+    const Row rows[] = {
+        {"scaled target, 70° off its way", 3.f, 1.f, 0, -10, 70, true},
+        {"scaled avatar, 70° off the target's way", 1.f, 3.f, 0, -10, 70, true},
+        {"scaled avatar far to the side", 1.f, 6.f, 10, 1, 0, false},
+    };
+    fFacing->SetTolerance(0.5f);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fName);
+        Place(fTarget, 0, 0, 0, 0, row.fTargetScale);
+        Place(fAvatar, row.fX, row.fY, 0, row.fDegrees, row.fAvatarScale);
+        fFacing->SetDirectional(row.fDirectional);
+        fMod->GetNotify()->ClearEvents();
+        EXPECT_FALSE(Detector());
+        EXPECT_EQ(LastFacing(), nullptr);
+    }
+    // Facing it, a scaled pair passes with a cosine of one.
+    Place(fTarget, 0, 0, 0, 0, 3.f);
+    Place(fAvatar, 0, -10, 0, 0, 2.f);
+    fFacing->SetDirectional(true);
+    ASSERT_TRUE(Detector());
+    ASSERT_NE(LastFacing(), nullptr);
+    EXPECT_NEAR(LastFacing()->dot, 1.f, 1e-5f);
+    fFacing->SetDirectional(false);
+    Place(fAvatar, 0, 10, 0, 0, 2.f);
+    fApp->fLocalPlayer = fAvatar->GetKey();
+    EXPECT_TRUE(Query());
+    Place(fAvatar, 10, 1, 0, 0, 6.f);
+    EXPECT_FALSE(Query()) << "the cursor too";
 }
 
 TEST_F(FacingTest, CursorQueryIgnoresHeightAndUnTriggersFromBehind) {
