@@ -157,7 +157,13 @@ int voExcludeRegionModifier::IFindClosestSafePoint(voSceneObject* avatarObj) con
 }
 
 void voExcludeRegionModifier::IMoveAvatars() {
-    for (const voKey& key : fContainedAvatars) {
+    std::vector<voKey> inside;
+    inside.swap(fContainedAvatars);
+    for (auto it = inside.begin(); it != inside.end(); ++it) {
+        const voKey& key = *it;
+        // An object that entered twice is listed twice but moved once.
+        if (std::find(inside.begin(), it, key) != it)
+            continue;
         voSceneObject* so = LoadedObject(key);
         if (!so)
             continue;
@@ -187,7 +193,6 @@ void voExcludeRegionModifier::IMoveAvatars() {
         seek->SetAllBCastFlags(voMessage::kLocalPropagate | voMessage::kPropagateToModifiers);
         seek->Send();
     }
-    fContainedAvatars.clear();
 }
 
 bool voExcludeRegionModifier::MsgReceive(voMessage* msg) {

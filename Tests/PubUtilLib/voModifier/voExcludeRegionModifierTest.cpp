@@ -239,6 +239,27 @@ TEST_F(ExcludeRegionTest, TwoEntriesAndOneExitKeepOneListing) {
     EXPECT_TRUE(fRegion->GetContainedAvatars().empty());
 }
 
+// An avatar listed twice is still one avatar: clearing moves it once, and
+// takes a climber off its ladder once.
+TEST_F(ExcludeRegionTest, ClearingMovesAnAvatarListedTwiceOnce) {
+    AddSafePoint("Safe", 10.f);
+    voSceneObject* a = AddAvatar("A", 0.f);
+    voSceneObject* climber = AddAvatar("Climber", 1.f);
+    auto* ladder = new voAvBrainGeneric;
+    ladder->SetType(voAvBrainGeneric::kLadder);
+    voArmatureMod::ConvertNoRef(climber->GetModifier(0))->PushBrain(ladder);
+    for (voSceneObject* so : {a, climber, a, climber})
+        Collide(so, true);
+    ASSERT_EQ(fRegion->GetContainedAvatars().size(), 4u);
+
+    Command(voExcludeRegionMsg::kClear);
+    ASSERT_EQ(fSeeks.size(), 1u);
+    EXPECT_EQ(fSeeks[0].fWho, "AArmature");
+    ASSERT_EQ(fStages.size(), 1u);
+    EXPECT_EQ(fStages[0].fWho, "ClimberArmature");
+    EXPECT_TRUE(fRegion->GetContainedAvatars().empty());
+}
+
 TEST_F(ExcludeRegionTest, ReceivedClearedStateClosesWithoutMovingAnyone) {
     AddSafePoint("Out", 5.f);
     voSceneObject* a = AddAvatar("A", 0.f);
