@@ -138,7 +138,12 @@ bool voObjectInVolumeDetector::MsgReceive(voMessage* msg) {
     if (voEvalMsg* eval = voEvalMsg::ConvertNoRef(msg))
         IHandleEval(eval);
     if (voPlayerPageMsg* page = voPlayerPageMsg::ConvertNoRef(msg)) {
-        if (page->fUnload)
+        // Only a player that touched the region can have left it; others are
+        // not listed, or every player paging out anywhere would be.
+        if (page->fUnload && std::any_of(fCollisionList.begin(), fCollisionList.end(),
+                                         [page](const voCollisionBookKeepingInfo& info) {
+                                             return info.fHitter == page->fPlayer;
+                                         }))
             ITrigger(page->fPlayer, false);
     }
     return voCollisionDetector::MsgReceive(msg);

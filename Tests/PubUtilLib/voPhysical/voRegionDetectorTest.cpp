@@ -233,6 +233,14 @@ TEST_F(RegionDetectorTest, VolumeCountsAPagedOutPlayerAsLeaving) {
     ASSERT_EQ(fGot.size(), 1u);
     EXPECT_EQ(fGot[0].fType, Act::kVolumeExit);
     EXPECT_EQ(fGot[0].fHitter, fAvatarObj->GetKey());
+
+    // A player that never touched the region is not listed by paging out.
+    Take();
+    PageOut(fWalker->GetKey());
+    Eval();
+    EXPECT_TRUE(Take().empty());
+    ASSERT_EQ(det->GetCollisionList().size(), 1u);
+    EXPECT_EQ(det->GetCollisionList()[0].fHitter, fAvatarObj->GetKey());
 }
 
 TEST_F(RegionDetectorTest, VolumeUnregistersWhenItLosesItsTargetOrGoes) {
