@@ -8,6 +8,8 @@
 #include "voAvatar/voAvatarMgr.h"
 #include "voStatusLog/voStatusLog.h"
 
+#include <vector>
+
 voNPCSpawnMod::~voNPCSpawnMod() {
     SetNotify(nullptr);
 }
@@ -33,6 +35,23 @@ void voNPCSpawnMod::ISpawn() {
 
     if (!fNotify)
         return;
+    if (fNotify->RefCnt() > 1) {
+        // The last spawn's report is still on its way (or held elsewhere):
+        // changing its events would show this spawn's creature to its
+        // receivers. This spawn sends a twin, which is kept from now on.
+        auto* twin = new voNotifyMsg;
+        twin->SetSender(fNotify->GetSender());
+        twin->AddReceivers(fNotify->GetReceivers());
+        twin->SetTimeStamp(fNotify->GetTimeStamp());
+        twin->SetAllBCastFlags(fNotify->GetAllBCastFlags());
+        if (const std::vector<uint32_t>* players = fNotify->GetNetReceivers())
+            twin->AddNetReceivers(*players);
+        twin->fType = fNotify->fType;
+        twin->fState = fNotify->fState;
+        twin->fID = fNotify->fID;
+        fNotify->UnRef();
+        fNotify = twin; // takes the new reference
+    }
     proSpawnedEventData spawned;
     spawned.fSpawner = GetKey();
     spawned.fSpawnee = fSpawnedKey;

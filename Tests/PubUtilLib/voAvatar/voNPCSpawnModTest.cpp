@@ -155,6 +155,40 @@ TEST_F(NPCSpawnTest, ASpawnLoadsTheCreatureAtItsTargetAndReportsIt) {
     fKeys.push_back(first); // released after the spawner
 }
 
+TEST_F(NPCSpawnTest, SpawnsBeforeTheFirstDeliveryEachReportTheirOwnCreature) {
+    voNPCSpawnMod* mod = MakeSpawner("Quab", true, true);
+    mod->GetNotify()->fID = 7;
+    mod->GetNotify()->SetState(1.f);
+    // Delivery held off: both spawns are queued before either arrives.
+    ASSERT_TRUE(crgResMgr::Dispatch()->SetMsgBuffering(true));
+    mod->AddTarget(fSpot);
+    const voKey first = mod->GetSpawnedKey();
+    mod->AddTarget(fSpot);
+    const voKey second = mod->GetSpawnedKey();
+    EXPECT_TRUE(fSent.empty());
+    crgResMgr::Dispatch()->SetMsgBuffering(false);
+    crgResMgr::Dispatch()->MsgQueueProcess();
+
+    ASSERT_EQ(fSent.size(), 2u);
+    ASSERT_TRUE(first);
+    ASSERT_NE(first, second);
+    EXPECT_EQ(fSent[0].fEvents, 1u);
+    EXPECT_EQ(fSent[1].fEvents, 1u);
+    EXPECT_EQ(fSent[0].fSpawnee, first) << "the first report keeps its own creature";
+    EXPECT_EQ(fSent[1].fSpawnee, second);
+    EXPECT_EQ(fSent[1].fSpawner, mod->GetKey());
+    // The report sent later is the stored one's twin, not a stripped copy.
+    const voNotifyMsg* now = mod->GetNotify();
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->fID, 7);
+    EXPECT_EQ(now->fState, 1.f);
+    EXPECT_EQ(now->GetSender(), mod->GetKey());
+    ASSERT_EQ(now->GetNumReceivers(), 1u);
+    EXPECT_EQ(now->GetReceiver(0), fLogic->GetKey());
+    fKeys.push_back(first); // released after the spawner
+    fKeys.push_back(second);
+}
+
 TEST_F(NPCSpawnTest, ALoadThatGivesNoKeyStillReports) {
     voNPCSpawnMod* mod = MakeSpawner("Quab", true, true);
     voNetApp::SetInstance(nullptr); // owned, but nothing can be loaded
