@@ -6,6 +6,7 @@
 #include "vnMessage/voNotifyMsg.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "voAvatar/voAvatarMgr.h"
+#include "voNestedCreatable.h"
 #include "voStatusLog/voStatusLog.h"
 
 #include <vector>
@@ -82,13 +83,14 @@ void voNPCSpawnMod::Read(crStream* stream, crResMgr* mgr) {
     if (hasNotify == 0)
         return;
 
-    voCreatable* cre = mgr->ReadCreatable(stream);
-    if (auto* notify = voNotifyMsg::ConvertNoRef(cre)) {
-        fNotify = notify; // takes the reader's reference
+    // Any class may stand in the slot, a spawner too: the read counts
+    // towards the nesting bound shared by every holder of creatables.
+    voCreatable* cre = nullptr;
+    if (!voReadNestedCreatableAs(stream, mgr, ClassName(), voNotifyMsgIDX, &cre)) {
+        fAutoSpawn = false; // the line is written by the level that went too deep
         return;
     }
-    if (cre)
-        cre->UnRef();
+    fNotify = voNotifyMsg::ConvertNoRef(cre); // takes the reader's reference, if any
 }
 
 void voNPCSpawnMod::Write(crStream* stream, crResMgr* mgr) {
