@@ -268,10 +268,11 @@ bool voCoopCoordinator::MsgReceive(voMessage* msg) {
     }
 
     if (auto* timer = voTimerCallbackMsg::ConvertNoRef(msg)) {
-        if (timer->fID == kGuestTimeoutID && !fGuestLinked) {
-            fGuestAcceptMsg = nullptr;
-            IAdvanceParticipant(true);
-        }
+        // The guest did not arrive in time: done as if it gave up, so later
+        // news of it (a second time-out, its seek giving up at this key)
+        // finds it linked and leaves the host alone.
+        if (timer->fID == kGuestTimeoutID && !fGuestLinked)
+            ILinkGuest();
     }
     return false;
 }
