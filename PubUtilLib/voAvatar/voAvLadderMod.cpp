@@ -152,11 +152,7 @@ void voAvLadderMod::ITriggerSelf(const voKey& avatarKey) {
 }
 
 void voAvLadderMod::IMount(const voKey& avatarKey) {
-    const voSceneObject* avatarObj =
-        avatarKey ? voSceneObject::ConvertNoRef(avatarKey->ObjectIsLoaded()) : nullptr;
-    voArmatureMod* avatar =
-        avatarObj ? voArmatureMod::ConvertNoRef(avatarObj->GetModifierByType(voArmatureModIDX))
-                  : nullptr;
+    voArmatureMod* avatar = voAvatarMgr::ArmatureOn(avatarKey);
     if (!avatar || !fTarget)
         return;
     if (const auto* generic =

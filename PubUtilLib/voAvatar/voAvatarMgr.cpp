@@ -133,10 +133,7 @@ voArmatureMod* voAvatarMgr::GetLocalAvatar() const {
     return net ? FindAvatar(net->GetLocalPlayerKey()) : nullptr;
 }
 
-voArmatureMod* voAvatarMgr::FindAvatar(const voKey& key) const {
-    if (!key)
-        return nullptr;
-    const voSceneObject* so = voSceneObject::ConvertNoRef(key->ObjectIsLoaded());
+voArmatureMod* voAvatarMgr::ArmatureOn(const voSceneObject* so) {
     if (!so)
         return nullptr;
     for (size_t i = 0; i < so->GetNumModifiers(); ++i) {
@@ -144,6 +141,14 @@ voArmatureMod* voAvatarMgr::FindAvatar(const voKey& key) const {
             return avatar;
     }
     return nullptr;
+}
+
+voArmatureMod* voAvatarMgr::ArmatureOn(const voKey& key) {
+    return key ? ArmatureOn(voSceneObject::ConvertNoRef(key->ObjectIsLoaded())) : nullptr;
+}
+
+voArmatureMod* voAvatarMgr::FindAvatar(const voKey& key) const {
+    return ArmatureOn(key);
 }
 
 voArmatureMod* voAvatarMgr::FindAvatarByPlayerID(uint32_t playerID) const {

@@ -25,6 +25,7 @@ class crPoint3;
 class voArmatureMod;
 class voMaintainersMarkerModifier;
 class voOneShotMod;
+class voSceneObject;
 class voSpawnModifier;
 class voStatusLog;
 class voTevCoordinateInfo;
@@ -54,6 +55,11 @@ public:
     virtual voArmatureMod* GetLocalAvatar() const;
     // The avatar of that scene object's key, or null.
     virtual voArmatureMod* FindAvatar(const voKey& key) const;
+    // The first armature among the modifiers of that scene object (or of
+    // the loaded scene object of that key), or null. Needs no manager: the
+    // seats, ladders, triggers and coordinators find their avatars with it.
+    static voArmatureMod* ArmatureOn(const voSceneObject* so);
+    static voArmatureMod* ArmatureOn(const voKey& key);
     // The first loaded avatar whose own key carries that clone player id.
     voArmatureMod* FindAvatarByPlayerID(uint32_t playerID) const;
     // Appends the armature's key (no duplicate check).

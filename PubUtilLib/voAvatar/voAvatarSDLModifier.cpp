@@ -9,6 +9,7 @@
 #include "voAvatar/voAvBrainClimb.h"
 #include "voAvatar/voAvBrainDrive.h"
 #include "voAvatar/voAvBrainGeneric.h"
+#include "voAvatar/voAvatarMgr.h"
 #include "voAvatar/voPhysicalControllerCore.h"
 #include "voNetApp.h"
 #include "voSDL/voSDStateVariable.h"
@@ -56,16 +57,6 @@ constexpr int kMaxBrainType = voAvBrainGeneric::kNumBrainTypes - 1;
 constexpr int kMaxMode = voAvBrainGeneric::kMaxMode - 1;
 constexpr int kMaxMoveMode = voAvBrainGeneric::kMaxMoveMode - 1;
 constexpr int kMaxBodyUsage = voAGAnim::kBodyLower;
-
-voArmatureMod* ArmatureOn(const voSceneObject* so) {
-    if (!so)
-        return nullptr;
-    for (size_t i = 0; i < so->GetNumModifiers(); ++i) {
-        if (auto* avatar = voArmatureMod::ConvertNoRef(so->GetModifier(i)))
-            return avatar;
-    }
-    return nullptr;
-}
 
 // The local player's avatar is driven by this client alone; what other
 // clients say about it is never applied.
@@ -177,7 +168,7 @@ voAnimStage* NewStageFrom(const voStateDataRecord& rec, const voArmatureMod& ava
 // "Avatar"
 
 voArmatureMod* voAvatarSDLModifier::GetArmature() const {
-    return ArmatureOn(GetTarget());
+    return voAvatarMgr::ArmatureOn(GetTarget());
 }
 
 uint32_t voAvatarSDLModifier::IApplyModFlags(uint32_t sendFlags) {
@@ -369,7 +360,7 @@ void voAvatarSDLModifier::ISetCurrentStateFrom(const voStateDataRecord* src) {
 // "AvatarPhysical"
 
 voArmatureMod* voAvatarPhysicalSDLModifier::GetArmature() const {
-    return ArmatureOn(GetTarget());
+    return voAvatarMgr::ArmatureOn(GetTarget());
 }
 
 uint32_t voAvatarPhysicalSDLModifier::IApplyModFlags(uint32_t sendFlags) {

@@ -32,18 +32,6 @@ bool IsLocalPlayer(const voKey& key) {
     return app && key && app->GetLocalPlayerKey() == key;
 }
 
-// The armature on the scene object that key names, or null.
-voArmatureMod* ArmatureOf(const voKey& key) {
-    const voSceneObject* so = key ? voSceneObject::ConvertNoRef(key->ObjectIsLoaded()) : nullptr;
-    if (!so)
-        return nullptr;
-    for (size_t i = 0; i < so->GetNumModifiers(); ++i) {
-        if (voArmatureMod* avatar = voArmatureMod::ConvertNoRef(so->GetModifier(i)))
-            return avatar;
-    }
-    return nullptr;
-}
-
 voKey AvatarMgrKey() {
     voAvatarMgr* mgr = voAvatarMgr::GetInstance();
     return mgr ? mgr->GetKey() : voKey();
@@ -108,7 +96,7 @@ voCoopCoordinator::~voCoopCoordinator() = default;
 voAvBrainCoop* voCoopCoordinator::IHostBrainOnStack() const {
     if (fHostBrain)
         return fHostBrain.Get(); // not handed over yet
-    const voArmatureMod* host = fHostBrainSent ? ArmatureOf(fHostKey) : nullptr;
+    const voArmatureMod* host = fHostBrainSent ? voAvatarMgr::ArmatureOn(fHostKey) : nullptr;
     if (!host)
         return nullptr;
     for (size_t i = 0; i < host->GetBrainCount(); ++i) {
@@ -154,7 +142,7 @@ void voCoopCoordinator::IStartHost() {
 
 void voCoopCoordinator::IStartGuest() {
     ILog("COOP: IStartGuest()");
-    voArmatureMod* host = ArmatureOf(fHostKey);
+    voArmatureMod* host = voAvatarMgr::ArmatureOn(fHostKey);
     voSceneObject* bone = host ? host->FindBone(fSynchBone) : nullptr;
     if (!bone || !bone->GetKey())
         return;
@@ -268,10 +256,11 @@ bool voCoopCoordinator::MsgReceive(voMessage* msg) {
     }
 
     if (auto* timer = voTimerCallbackMsg::ConvertNoRef(msg)) {
-        if (timer->fID == kGuestTimeoutID && !fGuestLinked) {
-            fGuestAcceptMsg = nullptr;
-            IAdvanceParticipant(true);
-        }
+        // The guest did not arrive in time: done as if it gave up, so later
+        // news of it (a second time-out, its seek giving up at this key)
+        // finds it linked and leaves the host alone.
+        if (timer->fID == kGuestTimeoutID && !fGuestLinked)
+            ILinkGuest();
     }
     return false;
 }

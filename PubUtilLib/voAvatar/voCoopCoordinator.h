@@ -118,5 +118,5 @@ private:
     ST::string fSynchBone;            // the host's bone the guest seeks to
     bool fAutoStartGuest = false;     // start the guest at the offer, without a click
     bool fGuestAccepted = false;      // the guest was started or the click awaited
-    bool fGuestLinked = false;        // the guest reached its accept stage or gave up
+    bool fGuestLinked = false;        // the guest reached its accept stage, gave up or timed out
 };

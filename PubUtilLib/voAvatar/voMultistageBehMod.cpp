@@ -7,6 +7,7 @@
 #include "vnSceneObject/voSceneObject.h"
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voAvBrainGeneric.h"
+#include "voAvatar/voAvatarMgr.h"
 #include "voMessage/voAvatarMsg.h"
 #include "voMessage/voTriggerMsg.h"
 #include "voNetApp.h"
@@ -125,7 +126,7 @@ bool voMultistageBehMod::ITrigger(voNotifyMsg* msg) {
             ladder = true;
     }
 
-    auto* armature = voArmatureMod::ConvertNoRef(avatarObj->GetModifierByType(voArmatureModIDX));
+    voArmatureMod* armature = voAvatarMgr::ArmatureOn(avatarObj);
     voSceneObject* seekPoint = GetTarget();
     if (!armature || !seekPoint) {
         for (voAnimStage* copy : copies)

@@ -6,7 +6,10 @@
 #include "vnMessage/voNotifyMsg.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "voAvatar/voAvatarMgr.h"
+#include "voNestedCreatable.h"
 #include "voStatusLog/voStatusLog.h"
+
+#include <vector>
 
 voNPCSpawnMod::~voNPCSpawnMod() {
     SetNotify(nullptr);
@@ -33,6 +36,23 @@ void voNPCSpawnMod::ISpawn() {
 
     if (!fNotify)
         return;
+    if (fNotify->RefCnt() > 1) {
+        // The last spawn's report is still on its way (or held elsewhere):
+        // changing its events would show this spawn's creature to its
+        // receivers. This spawn sends a twin, which is kept from now on.
+        auto* twin = new voNotifyMsg;
+        twin->SetSender(fNotify->GetSender());
+        twin->AddReceivers(fNotify->GetReceivers());
+        twin->SetTimeStamp(fNotify->GetTimeStamp());
+        twin->SetAllBCastFlags(fNotify->GetAllBCastFlags());
+        if (const std::vector<uint32_t>* players = fNotify->GetNetReceivers())
+            twin->AddNetReceivers(*players);
+        twin->fType = fNotify->fType;
+        twin->fState = fNotify->fState;
+        twin->fID = fNotify->fID;
+        fNotify->UnRef();
+        fNotify = twin; // takes the new reference
+    }
     proSpawnedEventData spawned;
     spawned.fSpawner = GetKey();
     spawned.fSpawnee = fSpawnedKey;
@@ -63,13 +83,14 @@ void voNPCSpawnMod::Read(crStream* stream, crResMgr* mgr) {
     if (hasNotify == 0)
         return;
 
-    voCreatable* cre = mgr->ReadCreatable(stream);
-    if (auto* notify = voNotifyMsg::ConvertNoRef(cre)) {
-        fNotify = notify; // takes the reader's reference
+    // Any class may stand in the slot, a spawner too: the read counts
+    // towards the nesting bound shared by every holder of creatables.
+    voCreatable* cre = nullptr;
+    if (!voReadNestedCreatableAs(stream, mgr, ClassName(), voNotifyMsgIDX, &cre)) {
+        fAutoSpawn = false; // the line is written by the level that went too deep
         return;
     }
-    if (cre)
-        cre->UnRef();
+    fNotify = voNotifyMsg::ConvertNoRef(cre); // takes the reader's reference, if any
 }
 
 void voNPCSpawnMod::Write(crStream* stream, crResMgr* mgr) {

@@ -5,7 +5,8 @@
 // owns it (and only when the record asks for it), keeps the spawned
 // avatar's key, and tells the level's logic with the notification that the
 // designer stored with it. The same notification object is sent by every
-// spawn, each time holding exactly one spawned event.
+// spawn, each time holding exactly one spawned event; a spawn that comes
+// while the last report is still queued sends (and keeps) a twin instead.
 //
 // The modifier owns one reference on its notification; the creature belongs
 // to the avatar manager. Main thread only.

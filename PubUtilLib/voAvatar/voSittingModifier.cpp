@@ -55,12 +55,6 @@ voArmatureMod* ILocalAvatar() {
     return mgr ? mgr->GetLocalAvatar() : nullptr;
 }
 
-// The armature on the loaded scene object of key, or null.
-voArmatureMod* IAvatarOf(const voKey& key) {
-    const voSceneObject* so = key ? voSceneObject::ConvertNoRef(key->ObjectIsLoaded()) : nullptr;
-    return so ? voArmatureMod::ConvertNoRef(so->GetModifierByType(voArmatureModIDX)) : nullptr;
-}
-
 void IReleaseNotify(voNotifyMsg* msg) {
     if (msg)
         msg->UnRef();
@@ -99,7 +93,7 @@ bool voSittingModifier::MsgReceive(voMessage* msg) {
             UnTrigger();     // its sitter went away without standing up
         }
         const voKey avatarKey = notify->GetAvatarKey();
-        voArmatureMod* avatar = IAvatarOf(avatarKey);
+        voArmatureMod* avatar = voAvatarMgr::ArmatureOn(avatarKey);
         if (!avatar)
             return true;
         voArmatureBrain* top = avatar->GetCurrentBrain();

@@ -336,6 +336,33 @@ TEST_F(CoopTest, WithoutTheSynchBoneTheTimeOutMovesTheHostOn) {
     EXPECT_EQ(fAccepted->fReceived.size(), 0u);
 }
 
+// Once the time-out moved the host on, news of the guest that comes late
+// straight to the coordinator's key (a second time-out, the guest's seek
+// giving up) must not move the host a second time.
+TEST_F(CoopTest, AfterTheTimeOutLateNewsLeavesTheHostAlone) {
+    const struct {
+        const char* name;
+        bool seekAbort; // else a second time-out
+    } cases[] = {{"second time-out", false}, {"seek gave up late", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int advancesBefore = fHost->fAdvances;
+        auto coordinator = Coordinator(true);
+        Start(coordinator.Get());
+        EXPECT_TRUE(Notify(fHostSo, 1, proEventData::kEnterStage));
+        Deliver(new voTimerCallbackMsg(coordinator->GetKey(), 1), voKey());
+        EXPECT_EQ(fHost->fAdvances - advancesBefore, 1);
+        EXPECT_TRUE(coordinator->GetGuestLinked()) << "the guest did not arrive in time";
+
+        if (c.seekAbort)
+            Deliver(new voAvTaskSeekDoneMsg(fGuestSo->GetKey(), coordinator->GetKey(), true),
+                    voKey());
+        else
+            Deliver(new voTimerCallbackMsg(coordinator->GetKey(), 1), voKey());
+        EXPECT_EQ(fHost->fAdvances - advancesBefore, 1);
+    }
+}
+
 // The guest entering its accept stage sends the guest-accept message only
 // on the guest's own client; every client moves the host on, and a time-out
 // afterwards does nothing.

@@ -4,6 +4,7 @@
 #include "voAvatar/voNPCSpawnMod.h"
 
 #include "CoreLib/crStream.h"
+#include "support/NestedRecord.h"
 #include "support/NetAppDouble.h"
 #include "support/PageResMgr.h"
 #include "support/RecordingReceiver.h"
@@ -155,6 +156,40 @@ TEST_F(NPCSpawnTest, ASpawnLoadsTheCreatureAtItsTargetAndReportsIt) {
     fKeys.push_back(first); // released after the spawner
 }
 
+TEST_F(NPCSpawnTest, SpawnsBeforeTheFirstDeliveryEachReportTheirOwnCreature) {
+    voNPCSpawnMod* mod = MakeSpawner("Quab", true, true);
+    mod->GetNotify()->fID = 7;
+    mod->GetNotify()->SetState(1.f);
+    // Delivery held off: both spawns are queued before either arrives.
+    ASSERT_TRUE(crgResMgr::Dispatch()->SetMsgBuffering(true));
+    mod->AddTarget(fSpot);
+    const voKey first = mod->GetSpawnedKey();
+    mod->AddTarget(fSpot);
+    const voKey second = mod->GetSpawnedKey();
+    EXPECT_TRUE(fSent.empty());
+    crgResMgr::Dispatch()->SetMsgBuffering(false);
+    crgResMgr::Dispatch()->MsgQueueProcess();
+
+    ASSERT_EQ(fSent.size(), 2u);
+    ASSERT_TRUE(first);
+    ASSERT_NE(first, second);
+    EXPECT_EQ(fSent[0].fEvents, 1u);
+    EXPECT_EQ(fSent[1].fEvents, 1u);
+    EXPECT_EQ(fSent[0].fSpawnee, first) << "the first report keeps its own creature";
+    EXPECT_EQ(fSent[1].fSpawnee, second);
+    EXPECT_EQ(fSent[1].fSpawner, mod->GetKey());
+    // The report sent later is the stored one's twin, not a stripped copy.
+    const voNotifyMsg* now = mod->GetNotify();
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->fID, 7);
+    EXPECT_EQ(now->fState, 1.f);
+    EXPECT_EQ(now->GetSender(), mod->GetKey());
+    ASSERT_EQ(now->GetNumReceivers(), 1u);
+    EXPECT_EQ(now->GetReceiver(0), fLogic->GetKey());
+    fKeys.push_back(first); // released after the spawner
+    fKeys.push_back(second);
+}
+
 TEST_F(NPCSpawnTest, ALoadThatGivesNoKeyStillReports) {
     voNPCSpawnMod* mod = MakeSpawner("Quab", true, true);
     voNetApp::SetInstance(nullptr); // owned, but nothing can be loaded
@@ -258,6 +293,44 @@ TEST_F(NPCSpawnTest, ACutRecordIsRefusedAndSpawnsNothing) {
         back->Read(&in, fMgr);
         EXPECT_FALSE(back->GetAutoSpawn());
         EXPECT_EQ(back->GetNotify(), nullptr);
+    }
+}
+
+TEST_F(NPCSpawnTest, SpawnersNestedInSpawnersAreBoundedLikeAnyCreatable) {
+    // One spawner whose stored creatable is none, as the writer marks an
+    // empty creatable slot: its class index first, the none last.
+    crRAMStream one;
+    fMgr->WriteCreatable(&one, Unkeyed("Quab", true).Get());
+    std::vector<uint8_t> oneLevel(one.GetEOF());
+    one.Rewind();
+    one.Read(static_cast<uint32_t>(oneLevel.size()), oneLevel.data());
+    oneLevel.back() = 1; // a creatable follows
+    crRAMStream none;
+    fMgr->WriteCreatable(&none, nullptr);
+    std::vector<uint8_t> noneBytes(none.GetEOF());
+    none.Rewind();
+    none.Read(static_cast<uint32_t>(noneBytes.size()), noneBytes.data());
+    oneLevel.insert(oneLevel.end(), noneBytes.begin(), noneBytes.end());
+
+    for (int levels : {3, 100000}) {
+        SCOPED_TRACE(levels);
+        const size_t refusals = test::RefusalLines().size();
+        const std::vector<uint8_t> deep = test::NestedRecord(oneLevel, 0, levels);
+        crRAMStream in;
+        in.Write(static_cast<uint32_t>(deep.size()), deep.data());
+        in.Rewind();
+        crRef<voNPCSpawnMod> back(voNPCSpawnMod::ConvertNoRef(fMgr->ReadCreatable(&in)),
+                                  crStealRef);
+        ASSERT_NE(back.Get(), nullptr);
+        EXPECT_EQ(back->GetNotify(), nullptr) << "a spawner is no notification";
+        if (levels == 3) {
+            EXPECT_TRUE(in.AtEnd());
+            EXPECT_TRUE(back->GetAutoSpawn());
+            EXPECT_EQ(test::RefusalLines().size(), refusals);
+        } else {
+            EXPECT_FALSE(back->GetAutoSpawn()) << "a spoilt record spawns nothing";
+            EXPECT_EQ(test::RefusalLines().size(), refusals + 1);
+        }
     }
 }
 
