@@ -8,6 +8,7 @@
 #include "voAnimation/voAGAnim.h"
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voAvBrainHuman.h"
+#include "voAvatar/voAvTasks.h"
 #include "voAvatar/voAvatarMgr.h"
 #include "voAvatar/voMovementStrategy.h"
 #include "voAvatar/voPhysicalControllerCore.h"
@@ -81,25 +82,7 @@ bool voAvTaskSeek::IUpdateObjective(voArmatureMod* avatar) {
         fSeekObject ? voSceneObject::ConvertNoRef(fSeekObject->ObjectIsLoaded()) : nullptr;
     if (!seekObject || !avatar)
         return true;
-    crMatrix44 goal = seekObject->GetLocalToWorld();
-    if (voPhysicalControllerCore* controller = avatar->GetController()) {
-        if (const voCoordinateInterface* subworld = controller->GetSubworldCI())
-            goal = subworld->GetWorldToLocal() * goal;
-    }
-    if (fAlign == kAlignHandleAnimEnd) {
-        // Without that animation the goal is the seek object itself.
-        if (voAGAnim* anim = avatar->FindCustomAnim(fAnimName)) {
-            crMatrix44 endToStart;
-            endToStart.Reset();
-            GetRelativeTransform(anim, 0.0, anim->GetEnd(), nullptr, &endToStart, "Handle");
-            goal = goal * endToStart;
-        }
-    }
-    fSeekPos = crPoint3(goal.GetTranslate());
-    crMatrix44 rotation = goal;
-    rotation.RemoveScale();
-    fSeekRot.SetFromMatrix(rotation);
-    fSeekRot.Normalize();
+    voAvSeekGoal(avatar, seekObject, fAlign, fAnimName, &fSeekPos, &fSeekRot);
     return true;
 }
 

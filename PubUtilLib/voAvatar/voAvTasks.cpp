@@ -154,6 +154,29 @@ void voAvTaskBrain::Write(crStream* stream, crResMgr* mgr) {
 
 // ---- voAvSeekTask -----------------------------------------------------------------
 
+void voAvSeekGoal(const voArmatureMod* avatar, const voSceneObject* seekObject, voAvAlignment align,
+                  const ST::string& animName, crPoint3* pos, crQuat* rot) {
+    crMatrix44 goal = seekObject->GetLocalToWorld();
+    if (const voKey subworldKey = avatar->GetControllerSubworld()) {
+        if (auto* subworld = voSceneObject::ConvertNoRef(subworldKey->ObjectIsLoaded()))
+            goal = subworld->GetWorldToLocal() * goal;
+    }
+    if (align == kAlignHandleAnimEnd) {
+        // Without that animation the handle goes to the seek object itself.
+        if (voAGAnim* anim = avatar->FindCustomAnim(animName)) {
+            crMatrix44 endToStart;
+            endToStart.Reset();
+            GetRelativeTransform(anim, 0.0, anim->GetEnd(), nullptr, &endToStart, "Handle");
+            goal = goal * endToStart;
+        }
+    }
+    *pos = crPoint3(goal.GetTranslate());
+    crMatrix44 rotation = goal;
+    rotation.RemoveScale();
+    rot->SetFromMatrix(rotation);
+    rot->Normalize();
+}
+
 bool voAvSeekTask::Start(voArmatureMod* avatar, voArmatureBrain* brain, double time,
                          float elapsed) {
     if (!avatar) {
@@ -174,27 +197,7 @@ bool voAvSeekTask::Start(voArmatureMod* avatar, voArmatureBrain* brain, double t
         return true;
     }
 
-    crMatrix44 goal = seekPoint->GetLocalToWorld();
-    if (const voKey subworldKey = avatar->GetControllerSubworld()) {
-        if (auto* subworld = voSceneObject::ConvertNoRef(subworldKey->ObjectIsLoaded()))
-            goal = subworld->GetWorldToLocal() * goal;
-    }
-    if (fAlign == kAlignHandleAnimEnd) {
-        // Placed so that playing the animation from here brings the handle
-        // onto the seek point. Without that animation the handle goes to
-        // the seek point itself.
-        if (voAGAnim* anim = avatar->FindCustomAnim(fAnimName)) {
-            crMatrix44 endToStart;
-            endToStart.Reset();
-            GetRelativeTransform(anim, 0.0, anim->GetEnd(), nullptr, &endToStart, "Handle");
-            goal = goal * endToStart;
-        }
-    }
-    fTargetPosition = crPoint3(goal.GetTranslate());
-    crMatrix44 rotation = goal;
-    rotation.RemoveScale();
-    fTargetRotation.SetFromMatrix(rotation);
-    fTargetRotation.Normalize();
+    voAvSeekGoal(avatar, seekPoint, fAlign, fAnimName, &fTargetPosition, &fTargetRotation);
 
     // The first step of the slide belongs to the starting frame.
     Process(avatar, brain, time, elapsed);

@@ -12,6 +12,7 @@
 #include "voMessage/voAvatarMsg.h"
 
 class voAGAnimInstance;
+class voSceneObject;
 class voOneShotCallbacks;
 
 // Attaches an animation (or re-blends an attached one) or fades one out and
@@ -82,6 +83,13 @@ public:
 private:
     voArmatureBrain* fBrain = nullptr; // owned until Start hands it over
 };
+
+// Where and facing what an avatar seeks to stand for a seek object: the
+// object's placement in the avatar controller's subworld; for
+// kAlignHandleAnimEnd moved back along the animation's "Handle" motion, so
+// that playing the animation from there ends on the object.
+void voAvSeekGoal(const voArmatureMod* avatar, const voSceneObject* seekObject, voAvAlignment align,
+                  const ST::string& animName, crPoint3* pos, crQuat* rot);
 
 // Slides the avatar from where it stands onto a seek point over a fixed
 // time, with its physics off and the player's input limited meanwhile.
