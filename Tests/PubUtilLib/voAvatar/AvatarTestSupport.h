@@ -150,14 +150,16 @@ protected:
         LinkModifier(so, root);
         return root;
     }
-    // A one-second looping clip, known to the animation registry by its
-    // name, that moves the root dy along y.
-    voATCAnim* RootClip(const std::string& name, float dy) {
+    // A one-second clip, known to the animation registry by its name, that
+    // moves the channel by motion; a looping one loops over that second.
+    voATCAnim* MotionClip(const std::string& name, const char* channelName, const crVector3& motion,
+                          bool loops) {
         auto* clip = fMgr->AddLoaded<voATCAnim>(name);
         clip->SetName(name.c_str());
         clip->SetStart(0.f);
         clip->SetEnd(1.f);
-        clip->SetLoopEnd(1.f);
+        if (loops)
+            clip->SetLoopEnd(1.f);
         clip->SetAutoStart(false);
         auto* compound = new voCompoundController;
         auto* track = new voLeafController;
@@ -166,13 +168,17 @@ protected:
         (*keys)[0].fFrame = 0;
         (*keys)[0].fValue = crPoint3(0, 0, 0);
         (*keys)[1].fFrame = uint16_t(crKeyFrame::kFramesPerSecond);
-        (*keys)[1].fValue = crPoint3(0, dy, 0);
+        (*keys)[1].fValue = crPoint3(motion.fX, motion.fY, motion.fZ);
         compound->SetPosController(track);
         auto* channel = new voMatrixControllerChannel(compound, RestPose());
-        channel->SetName("Bone_Root");
-        clip->AddApplicator(new voMatrixChannelApplicator(channel, "Bone_Root"));
+        channel->SetName(channelName);
+        clip->AddApplicator(new voMatrixChannelApplicator(channel, channelName));
         voAGAnim::AddAnim(name.c_str(), clip);
         return clip;
+    }
+    // A looping clip that moves the root dy along y a second.
+    voATCAnim* RootClip(const std::string& name, float dy) {
+        return MotionClip(name, "Bone_Root", crVector3(0, dy, 0), true);
     }
     static void Place(voSceneObject* so, float x, float y, float z) {
         crMatrix44 l2w;

@@ -93,25 +93,7 @@ protected:
         const std::string name = prefix + base;
         if (handle.MagnitudeSquared() == 0.f)
             return DoorClip(name.c_str(), "Door");
-        auto* clip = fMgr->AddLoaded<voATCAnim>(name);
-        clip->SetName(name.c_str());
-        clip->SetStart(0.f);
-        clip->SetEnd(1.f);
-        clip->SetAutoStart(false);
-        auto* track = new voLeafController;
-        track->AllocKeys(2, crKeyFrame::kPoint3KeyFrame);
-        auto* keys = track->GetKeys<crPoint3Key>();
-        (*keys)[0].fFrame = 0;
-        (*keys)[0].fValue = crPoint3(0, 0, 0);
-        (*keys)[1].fFrame = uint16_t(crKeyFrame::kFramesPerSecond);
-        (*keys)[1].fValue = crPoint3(handle.fX, handle.fY, handle.fZ);
-        auto* compound = new voCompoundController;
-        compound->SetPosController(track);
-        auto* channel = new voMatrixControllerChannel(compound, RestPose());
-        channel->SetName("Handle");
-        clip->AddApplicator(new voMatrixChannelApplicator(channel, "Handle"));
-        voAGAnim::AddAnim(name.c_str(), clip);
-        return clip;
+        return MotionClip(name, "Handle", handle, false);
     }
 
     // The climber: every climbing clip (climbing up lifts the handle 5 feet,
