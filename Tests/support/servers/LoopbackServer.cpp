@@ -81,6 +81,7 @@ void LoopbackServer::Stop() {
     for (auto& [id, conn] : fConnections)
         close(conn.fd);
     fConnections.clear();
+    fTimed.clear();
     if (fListenFd >= 0)
         close(fListenFd);
     fListenFd = -1;
@@ -265,6 +266,10 @@ void LoopbackServer::Post(std::function<void()> task) {
     Wake();
 }
 
+void LoopbackServer::RunAfter(std::chrono::milliseconds delay, std::function<void()> task) {
+    fTimed.emplace(std::chrono::steady_clock::now() + delay, std::move(task));
+}
+
 void LoopbackServer::AddRecord(std::string line) {
     std::lock_guard lock(fMutex);
     fRecord.push_back(std::move(line));
@@ -331,6 +336,14 @@ void LoopbackServer::Loop() {
             fds.push_back({(conn.hungUp && !mayRead) ? -1 : conn.fd, events, 0});
             ids.push_back(id);
         }
+        if (!fTimed.empty()) {
+            const auto wait =
+                std::chrono::duration_cast<std::chrono::milliseconds>(fTimed.begin()->first - now)
+                    .count() +
+                1;
+            const int waitMs = static_cast<int>(std::max<int64_t>(wait, 0));
+            timeoutMs = timeoutMs < 0 ? waitMs : std::min(timeoutMs, waitMs);
+        }
         const int ready = poll(fds.data(), fds.size(), timeoutMs);
         if (ready < 0 && errno != EINTR)
             return;
@@ -340,6 +353,11 @@ void LoopbackServer::Loop() {
             }
         }
         RunPosted();
+        while (!fTimed.empty() && fTimed.begin()->first <= std::chrono::steady_clock::now()) {
+            auto task = std::move(fTimed.begin()->second);
+            fTimed.erase(fTimed.begin());
+            task();
+        }
         if (fListenFd >= 0 && fds[1].fd == fListenFd && (fds[1].revents & POLLIN))
             AcceptAll();
         for (size_t i = 0; i < ids.size(); ++i) {
