@@ -100,6 +100,11 @@ FilePeer::~FilePeer() {
     Stop();
 }
 
+void FilePeer::AddGroup(const std::string& group) {
+    std::lock_guard lock(fMutex);
+    fGroups[group];
+}
+
 void FilePeer::AddFile(const std::string& group, FileEntry entry) {
     std::lock_guard lock(fMutex);
     fGroups[group].push_back(std::move(entry));

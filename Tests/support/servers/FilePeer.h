@@ -65,7 +65,8 @@ public:
     FilePeer(); // listening once constructed
     ~FilePeer() override;
 
-    // Table
+    // Table. AddGroup makes a group that may stay empty.
+    void AddGroup(const std::string& group);
     void AddFile(const std::string& group, FileEntry entry);
     // Entries per manifest reply (0: all in one).
     void SetEntriesPerReply(uint32_t entries);
