@@ -190,6 +190,8 @@ void ChannelPeer::ConnectPhase(ConnId id, Conn& conn) {
             return;
         }
         SendNow(id, MakeSrv2CliEncrypt({}));
+        if (!IsOpen(id))
+            return; // the write failed and ended the connection
     } else {
         if (y.empty()) {
             Refuse(id, "no key data for the key exchange");
@@ -204,6 +206,8 @@ void ChannelPeer::ConnectPhase(ConnId id, Conn& conn) {
         // The Encrypt packet itself travels in the clear.
         SendNow(id, MakeSrv2CliEncrypt(std::string_view(
                         reinterpret_cast<const char*>(serverSeed.data()), serverSeed.size())));
+        if (!IsOpen(id))
+            return;
         conn.cryptIn = Crypt::CryptKeyCreate(Crypt::kCryptRc4, kSeedBytes, shared.data());
         conn.cryptOut = Crypt::CryptKeyCreate(Crypt::kCryptRc4, kSeedBytes, shared.data());
         key = shared;

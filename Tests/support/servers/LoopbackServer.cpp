@@ -74,8 +74,8 @@ void LoopbackServer::Stop() {
         {
             std::lock_guard lock(fMutex);
             fQuit = true;
+            Wake();
         }
-        Wake();
         fThread.join();
     }
     for (auto& [id, conn] : fConnections)
@@ -85,12 +85,13 @@ void LoopbackServer::Stop() {
     if (fListenFd >= 0)
         close(fListenFd);
     fListenFd = -1;
+    std::lock_guard lock(fMutex);
+    // Other threads wake the loop under the mutex, so the pipe goes under it.
     if (fWakeRead >= 0) {
         close(fWakeRead);
         close(fWakeWrite);
     }
     fWakeRead = fWakeWrite = -1;
-    std::lock_guard lock(fMutex);
     fOpen.clear();
     fChanged.notify_all();
 }
@@ -165,19 +166,15 @@ void LoopbackServer::CloseAll() {
 }
 
 void LoopbackServer::PauseReading(bool paused) {
-    {
-        std::lock_guard lock(fMutex);
-        fPaused = paused;
-    }
+    std::lock_guard lock(fMutex);
+    fPaused = paused;
     Wake();
 }
 
 void LoopbackServer::SetReadPace(size_t chunkBytes, std::chrono::milliseconds interval) {
-    {
-        std::lock_guard lock(fMutex);
-        fPaceChunk = chunkBytes;
-        fPaceInterval = interval;
-    }
+    std::lock_guard lock(fMutex);
+    fPaceChunk = chunkBytes;
+    fPaceInterval = interval;
     Wake();
 }
 
@@ -257,12 +254,10 @@ bool LoopbackServer::IsOpen(ConnId id) const {
 }
 
 void LoopbackServer::Post(std::function<void()> task) {
-    {
-        std::lock_guard lock(fMutex);
-        if (fQuit)
-            return;
-        fPosted.push_back(std::move(task));
-    }
+    std::lock_guard lock(fMutex);
+    if (fQuit)
+        return;
+    fPosted.push_back(std::move(task));
     Wake();
 }
 
@@ -276,6 +271,7 @@ void LoopbackServer::AddRecord(std::string line) {
     fChanged.notify_all();
 }
 
+// Called with fMutex held, so that Stop cannot close the pipe meanwhile.
 void LoopbackServer::Wake() {
     if (fWakeWrite >= 0) {
         const char byte = 0;
