@@ -45,17 +45,18 @@ void AppendParam(std::string& out, uint8_t index) {
 }
 
 // Mark-up in a block: a '<', then at least one character other than a line
-// feed or carriage return, then a '>'.
+// feed or carriage return, then a '>'. The earliest '<' of the current line
+// is the best start for any '>' after it, so one pass decides.
 bool HasMarkup(std::string_view text) {
-    for (size_t open = text.find('<'); open != std::string_view::npos;
-         open = text.find('<', open + 1)) {
-        for (size_t i = open + 1; i < text.size(); ++i) {
-            const char c = text[i];
-            if (c == '\n' || c == '\r')
-                break;
-            if (c == '>' && i > open + 1)
-                return true;
-        }
+    size_t open = std::string_view::npos;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n' || c == '\r')
+            open = std::string_view::npos;
+        else if (c == '<' && open == std::string_view::npos)
+            open = i;
+        else if (c == '>' && open != std::string_view::npos && i > open + 1)
+            return true;
     }
     return false;
 }
@@ -78,8 +79,13 @@ void vfLocalizedString::IParameterize(const ST::string& inString) {
     fText.clear();
     fNumArguments = 0;
     uint8_t unnumbered = 0;
-    std::string_view rest = inString.view();
+    const std::string_view all = inString.view();
+    std::string_view rest = all;
     std::string pending;
+    // The next blank or 's' at or after some place of the whole text, kept
+    // between percent signs so that a long run of them is scanned once.
+    size_t stopFrom = 0;
+    size_t stopAt = all.find_first_of(" s");
 
     auto finishPending = [&] {
         std::string text = HalveBackslashPairs(pending);
@@ -109,13 +115,18 @@ void vfLocalizedString::IParameterize(const ST::string& inString) {
             rest.remove_prefix(percent + 1);
             continue;
         }
-        const size_t ess = rest.find('s', percent);
-        if (ess == std::string_view::npos ||
-            rest.substr(percent, ess - percent).find(' ') != std::string_view::npos) {
+        // A parameter runs to the next 's' with no blank before it.
+        const size_t at = static_cast<size_t>(rest.data() - all.data()) + percent;
+        if (at < stopFrom || (stopAt != std::string_view::npos && stopAt < at)) {
+            stopFrom = at;
+            stopAt = all.find_first_of(" s", at);
+        }
+        if (stopAt == std::string_view::npos || all[stopAt] == ' ') {
             pending.append(rest.substr(0, percent + 1));
             rest.remove_prefix(percent + 1);
             continue;
         }
+        const size_t ess = stopAt - (at - percent);
         pending.append(rest.substr(0, percent));
         finishPending();
         textBlock param;
