@@ -231,6 +231,36 @@ TEST_F(LocalizationFolder, EncipheredFilesAreRead) {
     EXPECT_EQ(Text("Enc.Set.E"), "secret");
 }
 
+TEST_F(LocalizationFolder, EntitiesNeitherExplodeNorLoadFiles) {
+    // Ten levels of ten references each would expand to 10^10 characters.
+    std::string laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE localizations [\n"
+                         "<!ENTITY l0 \"ha\">\n";
+    for (int level = 1; level <= 10; ++level) {
+        laughs += "<!ENTITY l" + std::to_string(level) + " \"";
+        for (int i = 0; i < 10; ++i)
+            laughs += "&l" + std::to_string(level - 1) + ";";
+        laughs += "\">\n";
+    }
+    laughs += "]>\n<localizations><age name=\"Laugh\"><set name=\"S\"><element name=\"E\">"
+              "<translation language=\"English\">&l10;</translation></element></set></age>"
+              "</localizations>\n";
+    fDir.WriteFile("Laugh.loc", laughs);
+    const std::string secret = fDir.WriteFile("secret.txt", "do not read");
+    fDir.WriteFile(
+        "Xxe.loc",
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE localizations [\n<!ENTITY x SYSTEM \"file://" + secret +
+            "\">\n]>\n" + Document("Xxe", "S", {{"E", Tr("English", "[&x;]")}}).substr(39));
+    Load();
+    bool parseError = false;
+    for (const std::string& line : LogLines())
+        parseError = parseError || line.rfind("ERROR: Parse error at line ", 0) == 0;
+    EXPECT_TRUE(parseError);
+    // Expat lets expansions grow to its threshold of 8 MiB, then stops the
+    // document.
+    EXPECT_LT(Text("Laugh.S.E").size(), size_t{9} << 20);
+    EXPECT_EQ(Text("Xxe.S.E").find("do not read"), std::string::npos);
+}
+
 TEST_F(LocalizationFolder, WhiteSpaceInsideTranslationsIsKept) {
     fDir.WriteFile("Ws.loc", Document("Ws", "Set",
                                       {{"E", Tr("English", "  two\nlines ")},
