@@ -22,6 +22,7 @@
 #include "vfCamera/voCameraBrain1_Fixed.h"
 #include "vfCamera/voCameraModifier1.h"
 #include "vfConditional/voActivatorConditionalObject.h"
+#include "vfLocalizationMgr/vfLocalizationDataMgr.h"
 #include "vfConditional/voAnimationEventConditionalObject.h"
 #include "vfConditional/voBooleanConditionalObject.h"
 #include "vfConditional/voFacingConditionalObject.h"
@@ -410,6 +411,37 @@ void SoundSeeds() {
     fuzz::StopResManager();
 
     Save("subtitles", "bad-timing", "0x10\n1:2:3,4 --> 5\nDr.Who Two: text\n");
+}
+
+// Localization files as the localization editor writes them: one per age
+// and language, one of them enciphered because the file it replaces was.
+void LocSeeds() {
+    const fs::path empty = fs::path(fuzz::ScratchDir()) / "loc-empty";
+    const fs::path out = fs::path(fuzz::ScratchDir()) / "loc-seeds";
+    fs::create_directories(empty);
+    fs::create_directories(out);
+    vfLocalizationDataMgr::Initialize(empty.c_str());
+    auto& tree = vfLocalizationDataMgr::Instance()->GetLocalizedElements();
+    auto set = [&](const char* path, const char* language, const char* text) {
+        tree[path][language].IConvertFromPlainText(text);
+    };
+    set("Garden.Signs.Welcome", "English", "Hello %1s, you have %2s new messages");
+    set("Garden.Signs.Welcome", "French", "Bonjour %1s, vous avez %2s messages");
+    set("Garden.Signs.Note", "English", "<b>Note</b>: 5\\% of a < b & c ]]> \\\\%1s");
+    set("Garden.Signs.Note", "German", "100\\% sicher");
+    set("Garden.Books.Title", "English", "%s of %s, %0s and %256s");
+    set("Cave.Doors.Exit", "English", "Delete %1s?");
+    set("Cave.Doors.Exit", "Russian", "\xd0\x92\xd1\x8b\xd1\x85\xd0\xbe\xd0\xb4");
+    {
+        crRAMStream old;
+        old.Write(3, "old");
+        old.Rewind();
+        voEncryptedStream().IWriteEncypted(&old, (out / "CaveEnglish.loc").c_str());
+    }
+    vfLocalizationDataMgr::Instance()->WriteDatabaseToDisk(out.c_str());
+    vfLocalizationDataMgr::Shutdown();
+    for (const auto& entry : fs::directory_iterator(out))
+        Save("loc", entry.path().filename().string(), ReadFile(entry.path()));
 }
 
 void StreamSeeds() {
@@ -2323,6 +2355,7 @@ int main(int argc, char** argv) {
     TextSeeds();
     SoundSeeds();
     StreamSeeds();
+    LocSeeds();
     ImageSeeds();
     SpanSeeds();
     DrawableSeeds();
