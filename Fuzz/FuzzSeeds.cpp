@@ -239,8 +239,10 @@ void PageSeeds(const std::vector<uint16_t>& classes) {
             for (const voKey& key : keys)
                 writer.AddObject(key);
             crRAMStream out;
-            if (writer.Write(&out))
+            if (writer.Write(&out)) {
                 Save("page", name, out);
+                Save("page_tools", name, out);
+            }
         }
         fuzz::StopResManager();
     }
