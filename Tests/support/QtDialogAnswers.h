@@ -3,9 +3,10 @@
 // Installed as the process's dialog provider for its own lifetime, it hands
 // out the file names and directories queued beforehand (an empty queue is a
 // cancelled chooser), answers questions from a queue (Cancel when empty, or
-// No for Yes/No boxes) and notes every chooser asked for and every message
-// box shown, so that a test checks what the window would have shown a
-// person. Header-only: only the Qt tools' test programs use it.
+// No for Yes/No boxes), fills a tool's own dialogs with the functions queued
+// for them (a dialog with none queued is cancelled) and notes every chooser asked for and every
+// message box shown, so that a test checks what the window would have shown a person. Header-only:
+// only the Qt tools' test programs use it.
 #pragma once
 
 #include "Tools/voQtCommon/voDialogProvider.h"
@@ -13,7 +14,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <QDialog>
+
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,9 +26,9 @@ namespace test {
 class QtDialogAnswers : public voDialogProvider {
 public:
     struct Shown {
-        std::string fKind; // "open", "save", "directory", "critical", "question"
+        std::string fKind; // "open", "save", "directory", "dialog", "critical", "question"
         QString fCaption;  // caption or title
-        QString fText;     // proposed name or start directory, or the box's text
+        QString fText;     // proposed name, start directory, dialog name or the box's text
         QString fFilter;   // the file chooser's filter
     };
 
@@ -37,6 +41,8 @@ public:
     std::deque<QString> fFileNames;   // open and save choosers, in turn
     std::deque<QString> fDirectories; // directory choosers
     std::deque<QMessageBox::StandardButton> fAnswers;
+    // Each sets the dialog's widgets and gives its result code.
+    std::deque<std::function<int(QDialog*)>> fDialogs;
 
     // ---- What was shown ----
     std::vector<Shown> fShown;
@@ -63,6 +69,14 @@ public:
                                  QFileDialog::Options) override {
         fShown.push_back({"directory", caption, dir, {}});
         return Next(fDirectories);
+    }
+    int RunDialog(QDialog* dialog) override {
+        fShown.push_back({"dialog", dialog->windowTitle(), dialog->objectName(), {}});
+        if (fDialogs.empty())
+            return QDialog::Rejected;
+        const std::function<int(QDialog*)> answer = fDialogs.front();
+        fDialogs.pop_front();
+        return answer(dialog);
     }
     void Critical(QWidget*, const QString& title, const QString& text) override {
         fShown.push_back({"critical", title, text, {}});

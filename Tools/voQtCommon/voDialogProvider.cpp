@@ -1,5 +1,7 @@
 #include "Tools/voQtCommon/voDialogProvider.h"
 
+#include <QDialog>
+
 namespace {
 
 voDialogProvider gDefault;
@@ -28,6 +30,10 @@ QString voDialogProvider::GetSaveFileName(QWidget* parent, const QString& captio
 QString voDialogProvider::GetExistingDirectory(QWidget* parent, const QString& caption,
                                                const QString& dir, QFileDialog::Options options) {
     return QFileDialog::getExistingDirectory(parent, caption, dir, options);
+}
+
+int voDialogProvider::RunDialog(QDialog* dialog) {
+    return dialog->exec();
 }
 
 void voDialogProvider::Critical(QWidget* parent, const QString& title, const QString& text) {

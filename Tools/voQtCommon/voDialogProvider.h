@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QString>
 
+class QDialog;
 class QWidget;
 
 class voDialogProvider {
@@ -33,6 +34,10 @@ public:
     virtual QString GetExistingDirectory(QWidget* parent, const QString& caption,
                                          const QString& dir,
                                          QFileDialog::Options options = QFileDialog::ShowDirsOnly);
+
+    // ---- A tool's own dialogs ----
+    // Runs a dialog built from a tool's form modally; its result code.
+    virtual int RunDialog(QDialog* dialog);
 
     // ---- Message boxes ----
     // An error: a critical box with one OK button.

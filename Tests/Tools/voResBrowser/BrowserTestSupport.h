@@ -1,8 +1,5 @@
 // Shared pieces of the resource browser's tests.
 //
-// BrowserEnvironment: one private Xvfb for the test program and one Qt
-// application on Qt's xcb platform over it, for every test.
-//
 // PageIndex: a page file's key index read into plain records and written
 // back, so a test can give a page written by the engine's page writer what
 // the writer never makes (a class without a name, records of chosen lengths,
@@ -19,8 +16,8 @@
 #include "CoreLib/crStream.h"
 #include "Tools/voResBrowser/voResBrowser.h"
 #include "support/QtDialogAnswers.h"
+#include "support/QtTestApp.h"
 #include "support/TempDir.h"
-#include "support/XvfbServer.h"
 #include "vnKeyedObject/voMsgForwarder.h"
 #include "voAudioCore/voSoundBuffer.h"
 #include "voResMgr/voOwnerlessKeys.h"
@@ -32,7 +29,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTimer>
 #include <QTreeWidget>
@@ -48,40 +44,10 @@ namespace browsertest {
 
 // ---- The display and the application ----
 
-class BrowserEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
-        fServer = std::make_unique<test::XvfbServer>("1280x1024x24");
-        ASSERT_TRUE(fServer->Running());
-        fServer->Export();
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        static int argc = 1;
-        static char name[] = "voResBrowserTests";
-        static char* argv[] = {name, nullptr};
-        fApp = std::make_unique<QApplication>(argc, argv);
-        voResBrowser::InitResources();
-        QApplication::setApplicationName("voResBrowser");
-    }
-    void TearDown() override {
-        fApp.reset();
-        fServer.reset();
-    }
+using test::WaitFor;
 
-    static test::XvfbServer* Server() { return fServer.get(); }
-
-private:
-    static inline std::unique_ptr<test::XvfbServer> fServer;
-    std::unique_ptr<QApplication> fApp;
-};
-
-// Runs the event loop until done() holds or the time is up; done() once more
-// at the end.
-inline bool WaitFor(const std::function<bool()>& done, int milliseconds = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < milliseconds)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+inline test::XvfbServer* Server() {
+    return test::QtTestApp::Server().get();
 }
 
 // Answers the next find dialog from inside its own event loop: the name is

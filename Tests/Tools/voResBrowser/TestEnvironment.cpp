@@ -14,6 +14,8 @@ namespace {
 
 [[maybe_unused]] const auto* const gUserData = test::UseTemporaryUserData();
 [[maybe_unused]] testing::Environment* const gBrowser =
-    testing::AddGlobalTestEnvironment(new browsertest::BrowserEnvironment);
+    testing::AddGlobalTestEnvironment(new test::QtTestApp("voResBrowser"));
+// The browser's icon, compiled into its window library.
+[[maybe_unused]] const bool gResources = (voResBrowser::InitResources(), true);
 
 } // namespace

@@ -19,7 +19,7 @@ class BrowserInputTest : public BrowserTest {
 protected:
     void SetUp() override {
         BrowserTest::SetUp();
-        fX = XOpenDisplay(BrowserEnvironment::Server()->DisplayName().c_str());
+        fX = XOpenDisplay(Server()->DisplayName().c_str());
         ASSERT_NE(fX, nullptr);
         int event = 0, error = 0, major = 0, minor = 0;
         ASSERT_TRUE(XTestQueryExtension(fX, &event, &error, &major, &minor));

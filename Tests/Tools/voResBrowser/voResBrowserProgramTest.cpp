@@ -53,7 +53,7 @@ TEST_F(BrowserTest, ProgramShowsThePageAndExitsWithTheLoopStatusWhenClosed) {
         _exit(127);
     }
 
-    Display* x = XOpenDisplay(BrowserEnvironment::Server()->DisplayName().c_str());
+    Display* x = XOpenDisplay(Server()->DisplayName().c_str());
     ASSERT_NE(x, nullptr);
     const std::string title = "voResBrowser - " + fPageAB;
     Window window = 0;
