@@ -4,7 +4,6 @@
 #include "CoreLib/crStream.h"
 #include "support/FontFiles.h"
 #include "support/TempDir.h"
-#include "support/UserData.h"
 #include "voGImage/voBDFConvertCallback.h"
 #include "voGImage/voFont.h"
 
@@ -15,8 +14,6 @@
 #include <vector>
 
 namespace {
-
-[[maybe_unused]] const auto* const gUserData = test::UseTemporaryUserData();
 
 // The protected building operations, for the tests.
 class TestFont : public voFont {
