@@ -6,6 +6,8 @@
 #include "voGImage/voBDFConvertCallback.h"
 #include "voGImage/voFont.h"
 
+#include <cstdio>
+
 namespace {
 
 struct Progress : voBDFConvertCallback {
@@ -16,6 +18,12 @@ struct Progress : voBDFConvertCallback {
 };
 
 } // namespace
+
+// The importer reports each failure on standard output, as the converter's
+// console shows it; a fuzz run would fill its log with them.
+void fuzz::InitTarget() {
+    (void)std::freopen("/dev/null", "w", stdout);
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = fuzz::WriteScratchFile("font.bdf", data, size);

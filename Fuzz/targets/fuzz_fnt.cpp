@@ -4,6 +4,14 @@
 
 #include "voGImage/voFont.h"
 
+#include <cstdio>
+
+// The importer reports each failure on standard output, as the converter's
+// console shows it; a fuzz run would fill its log with them.
+void fuzz::InitTarget() {
+    (void)std::freopen("/dev/null", "w", stdout);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto stream = fuzz::StreamOf(data, size);
     voFont* font = new voFont;
