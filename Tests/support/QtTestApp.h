@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,6 +31,14 @@ public:
         ASSERT_TRUE(Server()->Running());
         Server()->Export();
         qputenv("QT_QPA_PLATFORM", "xcb");
+        // A runtime folder of the program's own (mode 0700, as Qt wants it),
+        // which the programs a test starts inherit: test programs running
+        // side by side never share or race to make one.
+        std::string runtime =
+            (std::filesystem::temp_directory_path() / "qttest-runtime-XXXXXX").string();
+        ASSERT_NE(mkdtemp(runtime.data()), nullptr);
+        fRuntimeDir = runtime;
+        qputenv("XDG_RUNTIME_DIR", runtime.c_str());
         static int argc = 1;
         static char name[] = "qttests";
         static char* argv[] = {name, nullptr};
@@ -38,6 +48,8 @@ public:
     void TearDown() override {
         fApp.reset();
         Server().reset();
+        std::error_code ec;
+        std::filesystem::remove_all(fRuntimeDir, ec);
     }
 
     static std::unique_ptr<XvfbServer>& Server() {
@@ -47,6 +59,7 @@ public:
 
 private:
     std::string fAppName;
+    std::string fRuntimeDir;
     std::unique_ptr<QApplication> fApp;
 };
 
