@@ -13,6 +13,7 @@
 #include "FuzzSound.h"
 #include "support/AvatarStateDescs.h"
 #include "support/ClothingStateDescs.h"
+#include "support/FontFiles.h"
 #include "support/SoundFiles.h"
 #include "support/StateDescFuzzText.h"
 #include "vfAnimation/voLightModifier.h"
@@ -240,11 +241,31 @@ void PageSeeds(const std::vector<uint16_t>& classes) {
             for (const voKey& key : keys)
                 writer.AddObject(key);
             crRAMStream out;
-            if (writer.Write(&out))
+            if (writer.Write(&out)) {
                 Save("page", name, out);
+                Save("page_tools", name, out);
+            }
         }
         fuzz::StopResManager();
     }
+}
+
+// The FNT resources and BDF files of the font importers' tests.
+void FontFileSeeds() {
+    Save("fnt", "v2.fnt", test::StandardFNT(0x0200).Bytes());
+    Save("fnt", "v3.fnt", test::StandardFNT(0x0300).Bytes());
+    test::FNTResource gaps = test::StandardFNT(0x0300);
+    gaps.widths[3] = -1;
+    gaps.points = 300;
+    Save("fnt", "gaps.fnt", gaps.Bytes());
+    const std::string a = test::BDFChar("A", 65, 5, 3, {"F8", "88", "F8"});
+    const std::string b = test::BDFChar("B", 321, 9, 2, {"FF80AB", "8"});
+    Save("bdf", "plain.bdf", test::BDFFile("2.1", "", a + b));
+    Save("bdf", "skip.bdf", test::BDFFile("2.1", "", a + test::BDFChar("x", -1, 8, 1, {"FF"}) + b));
+    Save("bdf", "properties.bdf",
+         "STARTFONT 2.1\nFONT Plain\nFONTBOUNDINGBOX 10 4 0 0\nSTARTPROPERTIES 2\n"
+         "FACE_NAME \"Nice Face\"\nWEIGHT_NAME \"Bold\"\nENDPROPERTIES\nCHARS 1\n" +
+             a + "ENDFONT\n");
 }
 
 void StateSeeds() {
@@ -2351,6 +2372,7 @@ int main(int argc, char** argv) {
     const std::vector<uint16_t> classes = ConcreteClasses();
     CreatableSeeds(classes);
     PageSeeds(classes);
+    FontFileSeeds();
     StateSeeds();
     TextSeeds();
     SoundSeeds();

@@ -73,6 +73,15 @@ void voFont::ICalcFontAscent() {
     }
 }
 
+bool voFont::ISizesFit(uint64_t width, uint64_t height, uint64_t bpp) {
+    // The format stores the bitmap's size as a 32-bit product; the factors
+    // are bounded first so that the product itself cannot wrap.
+    if (width > uint64_t(kMaxRenderValue) || height > std::numeric_limits<uint32_t>::max() ||
+        bpp > 32)
+        return false;
+    return width * height * bpp <= std::numeric_limits<uint32_t>::max();
+}
+
 bool voFont::ReadRaw(crStream* stream) {
     IClearFontData();
     auto refuse = [this](const char* why) {
@@ -100,10 +109,9 @@ bool voFont::ReadRaw(crStream* stream) {
 
     if (fWidth > uint32_t(kMaxRenderValue))
         return refuse("cell width too large");
-    // The format stores the bitmap's size as a 32-bit product.
-    const uint64_t bits = uint64_t(fWidth) * fHeight * fBPP;
-    if (bits > std::numeric_limits<uint32_t>::max())
+    if (!ISizesFit(fWidth, fHeight, fBPP))
         return refuse("bitmap too large");
+    const uint64_t bits = uint64_t(fWidth) * fHeight * fBPP;
     if (bits >= 8) {
         const uint32_t bytes = static_cast<uint32_t>(bits / 8);
         if (!crCheckedReader(stream).Fits(bytes, 1))

@@ -28,6 +28,8 @@
 #include <vector>
 
 class crStream;
+class voBDFConvertCallback;
+class voFileName;
 class voMipmap;
 
 class voFont : public crKeyedObject {
@@ -133,6 +135,16 @@ public:
     bool ReadRaw(crStream* stream);
     bool WriteRaw(crStream* stream) const;
 
+    // ---- Importers (built only into the font converter) ----
+
+    // A Windows FNT resource (versions 2.0 and 3.0) read from the stream's
+    // position, or a BDF file (2.1 and later): one bit per pixel, glyphs
+    // stacked in one bitmap. False, with the font empty, for a resource or
+    // file that cannot be read whole or holds glyphs that do not fit; a BDF
+    // file that cannot be opened leaves the font untouched.
+    bool LoadFromFNTStream(crStream* stream);
+    bool LoadFromBDF(const voFileName& path, voBDFConvertCallback* callback);
+
     // Creatable record: the key, then the ".v2f" record.
     void Read(crStream* stream, crResMgr* mgr) override;
     void Write(crStream* stream, crResMgr* mgr) override;
@@ -203,6 +215,20 @@ protected:
     void IClearFontData();
     // Ascent, descent and largest glyph height from the characters.
     void ICalcFontAscent();
+    // True when a bitmap of these sizes stays within what a font may hold:
+    // the cell width the render state can carry, and the format's 32-bit
+    // bitmap size.
+    static bool ISizesFit(uint64_t width, uint64_t height, uint64_t bpp);
+
+    // ---- Building a font (the importers; built only into the font converter) ----
+
+    // Font data and render state back to empty; ascent, descent and the clip
+    // rectangle stay (every import sets the first two at its end).
+    void IClear(bool onConstruction);
+    // The write position for the next glyph: just past the bitmap data of
+    // the highest-coded character that has any, stored in offset; null when
+    // that lies at or past the end of the bitmap.
+    uint8_t* IGetFreeCharData(uint32_t& offset);
 
     // Glyph of a character, or null when the font has none for it.
     const voCharacter* IGetChar(wchar_t c) const;
@@ -267,6 +293,9 @@ protected:
     int32_t fFontAscent = 0;
     int32_t fFontDescent = 0;
     voRenderInfo fRenderInfo;
+
+    // The BDF importer's section parsers fill the font's fields through it.
+    friend class voBDFFontAccess;
 
     // Usable size of the current call's destination, in pixels (0 when the
     // call draws nothing); every glyph pixel is checked against it.

@@ -1,0 +1,36 @@
+// voFontPreview: the font converter's sample line, drawn with the engine's
+// own font renderer.
+//
+// A framed panel that renders the sample text with the current font into an
+// engine image as large as the widget, centred vertically on a grey
+// baseline guide from x 8, and shows it; without a font it shows the
+// background colour. It borrows the font: the converter owns it and calls
+// Update whenever it replaces it. GUI thread only.
+#pragma once
+
+#include <QFrame>
+#include <QImage>
+#include <QString>
+
+class voFont;
+
+class voFontPreview : public QFrame {
+public:
+    explicit voFontPreview(QWidget* parent = nullptr);
+
+    // Remembers font (or none) and text and redraws the image.
+    void Update(voFont* font, const QString& text);
+    const QImage& GetImage() const { return fPreview; }
+
+    QColor GetBackgroundColor() const { return palette().color(QPalette::Window); }
+    QColor GetFontColor() const { return palette().color(QPalette::Text); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    voFont* fFont = nullptr; // not owned
+    QString fText;
+    QImage fPreview;
+};

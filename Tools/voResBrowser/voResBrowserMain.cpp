@@ -1,0 +1,25 @@
+// The resource browser program: the window over a resource manager of its
+// own, with an optional page file as the one argument.
+#include "Tools/voResBrowser/voResBrowser.h"
+#include "voResMgr/voResMgrCreatable.h"
+
+#include <QApplication>
+#include <QIcon>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    voResBrowser::InitResources();
+    QApplication::setApplicationName("voResBrowser");
+    QApplication::setWindowIcon(QIcon(":/icon1.ico"));
+
+    voResBrowser::StartResManager();
+    int status = 0;
+    {
+        voResBrowser window;
+        window.LoadArguments(QApplication::arguments());
+        window.show();
+        status = QApplication::exec();
+    }
+    voResBrowser::StopResManager();
+    return status;
+}
