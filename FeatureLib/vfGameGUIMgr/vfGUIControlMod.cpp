@@ -51,7 +51,11 @@ void vfGUIControlMod::Read(crStream* stream, crResMgr* mgr) {
 }
 
 bool vfGUIControlMod::IReadControlRecord(crStream* stream, crResMgr* mgr) {
+    // A base record that was refused has its line already.
+    const uint32_t refusals = voStatusLog::RefusalsOnThisThread();
     voSingleModifier::Read(stream, mgr);
+    if (voStatusLog::RefusalsOnThisThread() != refusals)
+        return false;
     const auto refuse = [this](const char* why) {
         voStatusLog::RefuseRecord(ClassName(), why);
         return false;

@@ -60,14 +60,19 @@ void vfGUIDialogMod::Read(crStream* stream, crResMgr* mgr) {
         return;
     // Only a dialog whose record read whole is announced to the GUI manager:
     // it becomes loaded when the manager hears of it.
-    if (const voKey mgrKey = GUIMgrKey(mgr)) {
+    const voKey mgrKey = GUIMgrKey(mgr);
+    if (mgrKey && GetKey()) {
         mgr->AddViaNotify(GetKey(), new voGenRefMsg(mgrKey, voRefMsg::kOnCreate, 0, kDlgModRef),
                           voRefFlags::kPassiveRef);
     }
 }
 
 bool vfGUIDialogMod::IReadDialogRecord(crStream* stream, crResMgr* mgr) {
+    // A base record that was refused has its line already.
+    const uint32_t refusals = voStatusLog::RefusalsOnThisThread();
     voSingleModifier::Read(stream, mgr);
+    if (voStatusLog::RefusalsOnThisThread() != refusals)
+        return false;
     const auto refuse = [this](const ST::string& why) {
         voStatusLog::RefuseRecord(ClassName(), why);
         return false;

@@ -16,8 +16,19 @@ inline bool vfGUIKeyRefFits(crStream* stream) {
     uint8_t present = 0;
     bool ok = in.Byte(&present);
     if (ok && present != 0) {
+        // The identity reader takes a name whose text is cut short for an
+        // empty name, so the sizes are checked here first: contents,
+        // location, load mask, class, object id, the name (its length word
+        // counts in the low 12 bits), the clone ids.
+        uint8_t contents = 0;
+        uint16_t nameWord = 0;
+        ok = in.Byte(&contents) &&
+             in.Skip(6 + ((contents & voUoid::kHasLoadMask) ? 1u : 0u) + 2 + 4) &&
+             in.LE16(&nameWord) && in.Skip(nameWord & 0x0FFF) &&
+             ((contents & voUoid::kHasCloneIDs) == 0 || in.Skip(8));
+        stream->SetPosition(start + 1);
         voUoid uoid;
-        ok = uoid.Read(&in);
+        ok = ok && uoid.Read(&in);
     }
     stream->SetPosition(start);
     return ok;
