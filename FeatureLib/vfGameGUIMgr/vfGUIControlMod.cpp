@@ -39,6 +39,8 @@ constexpr uint32_t kScaledScreenHeight = 768;
 } // namespace
 
 vfGUIControlMod::~vfGUIControlMod() {
+    if (fDialog)
+        fDialog->IControlGone(this);
     IRegisterForRender(false, false);
     ISetHandler(nullptr, false);
     SetDropTargetHdlr(nullptr);

@@ -188,6 +188,14 @@ void vfGUIDialogMod::IForgetControl(vfGUIControlMod* ctrl) {
     }
 }
 
+void vfGUIDialogMod::IControlGone(vfGUIControlMod* ctrl) {
+    IForgetControl(ctrl);
+    for (vfGUIControlMod*& slot : fControls) {
+        if (slot == ctrl)
+            slot = nullptr;
+    }
+}
+
 void vfGUIDialogMod::IAddControl(size_t i, vfGUIControlMod* ctrl) {
     vfGUIControlMod* old = fControls[i];
     if (old && old != ctrl) {

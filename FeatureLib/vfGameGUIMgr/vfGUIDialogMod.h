@@ -78,6 +78,9 @@ public:
     vfGUIControlMod* GetFocus() const { return fFocusCtrl; }
     vfGUIControlMod* GetControlOfInterest() const { return fControlOfInterest; }
     vfGUIControlMod* GetMousedCtrl() const { return fMousedCtrl; }
+    // A control going away lets its dialog forget it (slot, focus, capture,
+    // mouse and drag), whatever order the objects go in.
+    void IControlGone(vfGUIControlMod* ctrl);
     void UpdateAllBounds();
     void RefreshAllControls();
 

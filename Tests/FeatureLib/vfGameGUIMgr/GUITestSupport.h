@@ -133,13 +133,20 @@ protected:
         fRender->SetFovY(90.f);
         fRender->SetHither(1.f);
         fRender->SetYon(1000.f);
-        RefToDialog(fRender, vfGUIDialogMod::kRenderModRef, -1, voRefMsg::kOnCreate);
+        Request(fRender, vfGUIDialogMod::kRenderModRef, -1);
     }
     void TearDown() override {
         voAccessGeometry::DeInit();
         TestResMgrFixture::TearDown();
     }
 
+    // Asks for obj's reference as the dialog's record does: it arrives at
+    // once, and a destroy notice follows when obj goes.
+    void Request(crKeyedObject* obj, int8_t type, int32_t which) {
+        fMgr->AddViaNotify(obj->GetKey(),
+                           new voGenRefMsg(fDlg->GetKey(), voRefMsg::kOnCreate, which, type),
+                           voRefFlags::kActiveRef);
+    }
     // Sends the dialog a reference message as the resource manager does.
     void RefToDialog(crKeyedObject* obj, int8_t type, int32_t which, uint8_t context) {
         crRef<voGenRefMsg> msg(new voGenRefMsg(fDlg->GetKey(), context, which, type),
@@ -192,8 +199,7 @@ protected:
             keys.push_back(c->GetKey());
         fDlg->SetControlKeys(keys);
         for (size_t i = 0; i < ctrls.size(); ++i)
-            RefToDialog(ctrls[i], vfGUIDialogMod::kControlRef, static_cast<int32_t>(i),
-                        voRefMsg::kOnCreate);
+            Request(ctrls[i], vfGUIDialogMod::kControlRef, static_cast<int32_t>(i));
     }
     void Link(voSceneObject* so, crKeyedObject* part, int8_t type) {
         fMgr->AddViaNotify(part->GetKey(),
