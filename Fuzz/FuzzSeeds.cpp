@@ -29,6 +29,7 @@
 #include "vfConditional/voObjectInBoxConditionalObject.h"
 #include "vfConditional/voPickedConditionalObject.h"
 #include "vfConditional/voVolumeSensorConditionalObject.h"
+#include "vfGameGUIMgr/vfGUIDialogMod.h"
 #include "vfSurface/voDistOpacityMod.h"
 #include "vfSurface/voFadeOpacityMod.h"
 #include "vnFactory/voFactory.h"
@@ -2307,6 +2308,56 @@ void AvatarStateSeeds() {
     save(1, "placement", placed);
 }
 
+// A GUI dialog with every field of its record set (a render modifier, two
+// control slots and an empty one, a receiver, a colour scheme of its own and
+// a scene node), as a creatable record and in a page with the objects it
+// names.
+void GUISeeds() {
+    voResManager* mgr = fuzz::StartResManager();
+    const voLocation loc(0x7F30);
+    if (mgr->CreatePage(loc, "GUI", "FuzzDialog")) {
+        std::vector<voKey> keys;
+        keys.push_back(mgr->NewKey("Node", new voSceneNode, loc));
+        auto* render = new voPostEffectMod;
+        render->SetFovX(90.f);
+        render->SetFovY(90.f);
+        keys.push_back(mgr->NewKey("Render", render, loc));
+        keys.push_back(mgr->NewKey("First", new voSceneObject, loc));
+        keys.push_back(mgr->NewKey("Second", new voSceneObject, loc));
+        keys.push_back(mgr->NewKey("Receiver", new voSceneObject, loc));
+        auto* dlg = new vfGUIDialogMod;
+        const voKey dlgKey = mgr->NewKey("Dialog", dlg, loc);
+        dlg->SetFlag(vfGUIDialogMod::kModal);
+        dlg->SetName("FuzzDialog");
+        dlg->SetTagID(9);
+        dlg->SetVersion(3);
+        dlg->SetRenderModKey(keys[1]);
+        dlg->SetControlKeys({keys[2], voKey(), keys[3]});
+        dlg->SetProcReceiver(keys[4]);
+        dlg->SetSceneNodeKey(keys[0]);
+        dlg->GetColorScheme()->fTransparent = true;
+        dlg->GetColorScheme()->fFontFace = "Mono";
+        dlg->GetColorScheme()->fFontFlags = 3;
+
+        crRAMStream record;
+        mgr->WriteCreatable(&record, dlg);
+        Save("creatable", "vfGUIDialogMod-full", record);
+
+        keys.push_back(dlgKey);
+        voPageInfo info;
+        info.SetLocation(loc);
+        info.SetAge("GUI");
+        info.SetPage("FuzzDialog");
+        voPageWriter writer(mgr, info);
+        for (const voKey& key : keys)
+            writer.AddObject(key);
+        crRAMStream out;
+        if (writer.Write(&out))
+            Save("page", "vfGUIDialogMod-full", out);
+    }
+    fuzz::StopResManager();
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: FuzzSeeds <output folder>\n");
@@ -2359,6 +2410,7 @@ int main(int argc, char** argv) {
     MultistageSeeds();
     OutfitSeeds();
     AvatarStateSeeds();
+    GUISeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }
