@@ -128,9 +128,9 @@ bool vfGUIControlMod::IReadControlRecord(crStream* stream, crResMgr* mgr) {
     }
     if (!vfGUIKeyRefFits(stream))
         return refuse("skin key cut short");
-    fSkinKey = mgr->ReadKeyNotifyMe(
-        stream, new voGenRefMsg(GetKey(), voRefMsg::kOnCreate, -1, kRefSkin),
-        voRefFlags::kActiveRef);
+    fSkinKey =
+        mgr->ReadKeyNotifyMe(stream, new voGenRefMsg(GetKey(), voRefMsg::kOnCreate, -1, kRefSkin),
+                             voRefFlags::kActiveRef);
     return true;
 }
 
@@ -198,8 +198,8 @@ void vfGUIControlMod::IRegisterForRender(bool render, bool device) {
 
 bool vfGUIControlMod::MsgReceive(voMessage* msg) {
     if (voGenRefMsg* ref = voGenRefMsg::ConvertNoRef(msg)) {
-        const bool create =
-            (ref->GetContext() & (voRefMsg::kOnCreate | voRefMsg::kOnRequest | voRefMsg::kOnReplace)) != 0;
+        const bool create = (ref->GetContext() & (voRefMsg::kOnCreate | voRefMsg::kOnRequest |
+                                                  voRefMsg::kOnReplace)) != 0;
         switch (ref->GetType()) {
         case kRefDynTextMap:
             if (create) {

@@ -130,12 +130,16 @@ public:
     virtual void HandleMouseDown(const crPoint3& pt, uint8_t modifiers) { INoMouse(pt, modifiers); }
     virtual void HandleMouseUp(const crPoint3& pt, uint8_t modifiers) { INoMouse(pt, modifiers); }
     virtual void HandleMouseDrag(const crPoint3& pt, uint8_t modifiers) { INoMouse(pt, modifiers); }
-    virtual void HandleMouseHover(const crPoint3& pt, uint8_t modifiers) { INoMouse(pt, modifiers); }
+    virtual void HandleMouseHover(const crPoint3& pt, uint8_t modifiers) {
+        INoMouse(pt, modifiers);
+    }
     virtual void HandleMouseDblClick(const crPoint3& pt, uint8_t modifiers) {
         INoMouse(pt, modifiers);
     }
     // The wheel amount arrives as the point's z.
-    virtual void HandleMouseWheel(const crPoint3& pt, uint8_t modifiers) { INoMouse(pt, modifiers); }
+    virtual void HandleMouseWheel(const crPoint3& pt, uint8_t modifiers) {
+        INoMouse(pt, modifiers);
+    }
     virtual bool HandleKeyPress(wchar_t key, uint8_t modifiers) {
         (void)key;
         (void)modifiers;
@@ -237,13 +241,13 @@ private:
     vfGUICtrlProcObject* fHandler = nullptr;        // one reference held
     vfGUIDropTargetProc* fDropTargetHdlr = nullptr; // one reference held
 
-    voDynamicTextMap* fDynTextMap = nullptr;     // borrowed from its key
-    voLayerInterface* fDynTextLayer = nullptr;   // borrowed from its key
-    crRef<vfGUIColorScheme> fColorScheme;        // empty: the dialog's
-    voSceneObject* fProxy = nullptr;             // borrowed from its key
-    std::vector<crPoint3> fBoundsPoints;         // hit polygon (kBetterHitTesting)
-    std::vector<int32_t> fSoundIndices;          // per event; 0 = none
-    crKeyedObject* fSkin = nullptr;              // borrowed from its key
+    voDynamicTextMap* fDynTextMap = nullptr;   // borrowed from its key
+    voLayerInterface* fDynTextLayer = nullptr; // borrowed from its key
+    crRef<vfGUIColorScheme> fColorScheme;      // empty: the dialog's
+    voSceneObject* fProxy = nullptr;           // borrowed from its key
+    std::vector<crPoint3> fBoundsPoints;       // hit polygon (kBetterHitTesting)
+    std::vector<int32_t> fSoundIndices;        // per event; 0 = none
+    crKeyedObject* fSkin = nullptr;            // borrowed from its key
 
     // The keys the record named, kept so that a record read and written
     // back names them again whether or not their objects have loaded.
@@ -251,7 +255,7 @@ private:
     voKey fDynTextMapKey;
     voKey fProxyKey;
     voKey fSkinKey;
-    bool fHasDynText = false;     // the record named a text layer and map
+    bool fHasDynText = false;       // the record named a text layer and map
     bool fRenderRegistered = false; // hears render messages
     bool fDeviceRegistered = false; // hears device-recreate messages
 };

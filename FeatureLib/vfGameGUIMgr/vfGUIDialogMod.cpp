@@ -376,8 +376,8 @@ void vfGUIDialogMod::EnterDragMode(vfGUIControlMod* source) {
 
 // ---- Mouse -----------------------------------------------------------------
 
-bool vfGUIDialogMod::HandleMouseEvent(uint32_t event, float mouseX, float mouseY,
-                                      float mouseWheel, uint8_t modifiers) {
+bool vfGUIDialogMod::HandleMouseEvent(uint32_t event, float mouseX, float mouseY, float mouseWheel,
+                                      uint8_t modifiers) {
     const crPoint3 hit(mouseX, mouseY, 0.f);
 
     if (fDragMode) {

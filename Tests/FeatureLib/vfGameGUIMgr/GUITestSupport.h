@@ -61,8 +61,8 @@ public:
 
 private:
     void Note(const char* what, const crPoint3& pt) {
-        fCalls.push_back(std::string(what) + "(" + std::to_string(std::lround(pt.fX * 1000)) +
-                         "," + std::to_string(std::lround(pt.fY * 1000)) + ")");
+        fCalls.push_back(std::string(what) + "(" + std::to_string(std::lround(pt.fX * 1000)) + "," +
+                         std::to_string(std::lround(pt.fY * 1000)) + ")");
     }
 };
 
@@ -149,8 +149,7 @@ protected:
     }
     // Sends the dialog a reference message as the resource manager does.
     void RefToDialog(crKeyedObject* obj, int8_t type, int32_t which, uint8_t context) {
-        crRef<voGenRefMsg> msg(new voGenRefMsg(fDlg->GetKey(), context, which, type),
-                               crStealRef);
+        crRef<voGenRefMsg> msg(new voGenRefMsg(fDlg->GetKey(), context, which, type), crStealRef);
         msg->SetRef(obj);
         EXPECT_TRUE(fDlg->MsgReceive(msg.Get()));
     }

@@ -58,10 +58,10 @@ TEST_F(GUIControlTest, BoundsWaitForTheRenderModifier) {
     auto* dlg = fMgr->AddLoaded<vfGUIDialogMod>("Bare");
     TestGUICtrl* ctrl = Square("Waiting", 0, 0, 10, 2);
     dlg->SetControlKeys({ctrl->GetKey()});
-    fMgr->AddViaNotify(ctrl->GetKey(),
-                       new voGenRefMsg(dlg->GetKey(), voRefMsg::kOnCreate, 0,
-                                       vfGUIDialogMod::kControlRef),
-                       voRefFlags::kActiveRef);
+    fMgr->AddViaNotify(
+        ctrl->GetKey(),
+        new voGenRefMsg(dlg->GetKey(), voRefMsg::kOnCreate, 0, vfGUIDialogMod::kControlRef),
+        voRefFlags::kActiveRef);
     EXPECT_EQ(ctrl->GetOwnerDlg(), dlg);
     EXPECT_FALSE(ctrl->PointInBounds(At(0.5f, 0.5f))) << "never hit before it has bounds";
     crPoint3 world;
@@ -183,7 +183,8 @@ TEST_F(GUIControlTest, TextMapIsSizedFromTheInitialBounds) {
     };
     // A control a hair wider than a quarter of the screen, so that the
     // camera's rounding cannot take the width below it.
-    for (const Case& c : {Case{"scaled to 1024 x 768", true, 256}, Case{"the pipeline's 800 x 600", false, 200}}) {
+    for (const Case& c :
+         {Case{"scaled to 1024 x 768", true, 256}, Case{"the pipeline's 800 x 600", false, 200}}) {
         SCOPED_TRACE(c.what);
         const std::string name = c.scaled ? "Scaled" : "Native";
         TestGUICtrl* ctrl = Square(name, 0, 0, 8, 2.0005f);
@@ -193,8 +194,9 @@ TEST_F(GUIControlTest, TextMapIsSizedFromTheInitialBounds) {
         auto* map = fMgr->AddLoaded<voDynamicTextMap>((name + "Map").c_str());
         auto* layer = fMgr->AddLoaded<voLayer>((name + "Layer").c_str());
         layer->InitToDefault();
-        for (auto [obj, type] : {std::pair<crKeyedObject*, int8_t>{layer, vfGUIControlMod::kRefDynTextLayer},
-                                 {map, vfGUIControlMod::kRefDynTextMap}}) {
+        for (auto [obj, type] :
+             {std::pair<crKeyedObject*, int8_t>{layer, vfGUIControlMod::kRefDynTextLayer},
+              {map, vfGUIControlMod::kRefDynTextMap}}) {
             fMgr->AddViaNotify(obj->GetKey(),
                                new voGenRefMsg(ctrl->GetKey(), voRefMsg::kOnCreate, -1, type),
                                voRefFlags::kActiveRef);
@@ -224,7 +226,8 @@ TEST_F(GUIControlTest, TextMapIsSizedFromTheInitialBounds) {
 }
 
 TEST_F(GUIControlTest, TextMapGrowsByWhatTheControlAsks) {
-    TestGUICtrl* ctrl = Square("Grow", 0, 0, 8, 2.0005f, {vfGUIControlMod::kScaleTextWithResolution});
+    TestGUICtrl* ctrl =
+        Square("Grow", 0, 0, 8, 2.0005f, {vfGUIControlMod::kScaleTextWithResolution});
     ctrl->fGrowBy = 300;
     Adopt({ctrl});
     auto* map = fMgr->AddLoaded<voDynamicTextMap>("GrowMap");
@@ -246,7 +249,7 @@ TEST_F(GUIControlTest, AHiddenFocusedControlLosesTheFocus) {
     Adopt({a, b});
     fDlg->SetHandler(new NotingDialogProc(&fLog));
     fDlg->SetFocus(a);
-    fDlg->SetFocus(a); // no change
+    fDlg->SetFocus(a);    // no change
     b->SetVisible(false); // not focused: the focus stays
     EXPECT_EQ(fDlg->GetFocus(), a);
     a->SetVisible(false);
@@ -261,10 +264,10 @@ TEST_F(GUIControlTest, FocusOnAControlOfAnotherDialogMovesThere) {
     auto* other = fMgr->AddLoaded<vfGUIDialogMod>("Other");
     TestGUICtrl* theirs = Square("Theirs", 3, 0, 10, 1);
     other->SetControlKeys({theirs->GetKey()});
-    fMgr->AddViaNotify(theirs->GetKey(),
-                       new voGenRefMsg(other->GetKey(), voRefMsg::kOnCreate, 0,
-                                       vfGUIDialogMod::kControlRef),
-                       voRefFlags::kActiveRef);
+    fMgr->AddViaNotify(
+        theirs->GetKey(),
+        new voGenRefMsg(other->GetKey(), voRefMsg::kOnCreate, 0, vfGUIDialogMod::kControlRef),
+        voRefFlags::kActiveRef);
     fDlg->SetHandler(new NotingDialogProc(&fLog));
     fDlg->SetFocus(mine);
     fDlg->SetFocus(theirs);
@@ -282,9 +285,10 @@ TEST_F(GUIControlTest, PlaySoundReachesTheAudible) {
     auto* audio = fMgr->AddLoaded<voAudioInterface>("NoisyAudio");
     auto* audible = fMgr->AddLoaded<TestAudible>("NoisyAudible");
     Link(so, audio, voObjRefMsg::kInterface);
-    fMgr->AddViaNotify(audible->GetKey(),
-                       new voIntRefMsg(audio->GetKey(), voRefMsg::kOnCreate, 0, voIntRefMsg::kAudible),
-                       voRefFlags::kActiveRef);
+    fMgr->AddViaNotify(
+        audible->GetKey(),
+        new voIntRefMsg(audio->GetKey(), voRefMsg::kOnCreate, 0, voIntRefMsg::kAudible),
+        voRefFlags::kActiveRef);
     ctrl->SetSoundIndex(1, 3);
     ctrl->PlaySound(0); // index 0: no sound
     ctrl->PlaySound(5); // past the list
@@ -424,9 +428,9 @@ TEST_F(GUIControlTest, ADialogThatGoesFirstLeavesItsControlsWithoutOwner) {
     {
         crRef<vfGUIDialogMod> dlg(new vfGUIDialogMod, crStealRef);
         dlg->SetControlKeys({ctrl->GetKey()});
-        crRef<voGenRefMsg> ref(new voGenRefMsg(voKey(), voRefMsg::kOnCreate, 0,
-                                               vfGUIDialogMod::kControlRef),
-                               crStealRef);
+        crRef<voGenRefMsg> ref(
+            new voGenRefMsg(voKey(), voRefMsg::kOnCreate, 0, vfGUIDialogMod::kControlRef),
+            crStealRef);
         ref->SetRef(ctrl);
         dlg->MsgReceive(ref.Get());
         ASSERT_EQ(ctrl->GetOwnerDlg(), dlg.Get());

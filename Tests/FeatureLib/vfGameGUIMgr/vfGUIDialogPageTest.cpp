@@ -59,8 +59,8 @@ protected:
         render->SetFovY(90.f);
         keys.push_back(fMgr->NewKey("Render", render, kLoc));
         std::vector<voKey> ctrlKeys;
-        for (const auto& [name, tag] : {std::pair<const char*, uint32_t>{"Yes", kTakYesBtn},
-                                         {"No", kTakNoBtn}}) {
+        for (const auto& [name, tag] :
+             {std::pair<const char*, uint32_t>{"Yes", kTakYesBtn}, {"No", kTakNoBtn}}) {
             auto* so = new voSceneObject;
             keys.push_back(fMgr->NewKey(ST::format("{}Obj", name), so, kLoc));
             auto* ctrl = new TestGUICtrl;
@@ -85,9 +85,7 @@ protected:
         ASSERT_TRUE(fMgr->AddSinglePage(path.c_str()));
     }
 
-    voKey Find(uint16_t cls, const char* name) {
-        return fMgr->FindKey(voUoid(kLoc, cls, name));
-    }
+    voKey Find(uint16_t cls, const char* name) { return fMgr->FindKey(voUoid(kLoc, cls, name)); }
     // Reads the dialog (which reads its controls and render modifier).
     vfGUIDialogMod* LoadDialog() {
         const voKey key = Find(vfGUIDialogMod::Index(), "TakYesNo");
@@ -126,15 +124,15 @@ TEST_F(DialogPageTest, TheDialogFillsItsSlotsByReferenceMessages) {
     EXPECT_EQ(dlg->GetControlFromTag(12345), nullptr);
     ASSERT_NE(dlg->GetRenderMod(), nullptr);
     EXPECT_EQ(dlg->GetRenderMod()->GetKeyName(), ST::string("Render"));
-    EXPECT_EQ(dlg->GetRenderMod()->GetRenderRequest()->GetRenderState() & voPipeline::kRenderNoLights,
-              0u)
+    EXPECT_EQ(
+        dlg->GetRenderMod()->GetRenderRequest()->GetRenderState() & voPipeline::kRenderNoLights, 0u)
         << "dialogs are drawn with lights";
 
     // The GUI manager's key heard of the dialog, passively.
     bool announced = false;
     for (const auto& r : fGUIMgr->fReceived)
-        announced |= r.fClass == voGenRefMsg::Index() && r.fRef == dlg &&
-                     (r.fContext & voRefMsg::kOnCreate);
+        announced |=
+            r.fClass == voGenRefMsg::Index() && r.fRef == dlg && (r.fContext & voRefMsg::kOnCreate);
     EXPECT_TRUE(announced);
 }
 
@@ -154,8 +152,8 @@ TEST_F(DialogPageTest, ShowingAndHidingNotifiesTheRecordsReceiver) {
     ASSERT_EQ(fHeard.size(), 3u);
     EXPECT_EQ(fHeard[0], std::make_pair(uint32_t(vfGUINotifyMsg::kShowHide), dlg->GetKey()));
     EXPECT_EQ(fHeard[1], std::make_pair(uint32_t(vfGUINotifyMsg::kShowHide), dlg->GetKey()));
-    EXPECT_EQ(fHeard[2],
-              std::make_pair(uint32_t(vfGUINotifyMsg::kValueChanged), dlg->GetControl(0)->GetKey()));
+    EXPECT_EQ(fHeard[2], std::make_pair(uint32_t(vfGUINotifyMsg::kValueChanged),
+                                        dlg->GetControl(0)->GetKey()));
 }
 
 TEST_F(DialogPageTest, EitherTheDialogOrItsControlsMayGoFirst) {
@@ -177,8 +175,8 @@ TEST_F(DialogPageTest, EitherTheDialogOrItsControlsMayGoFirst) {
             EXPECT_EQ(removals, 1u) << "the GUI manager is told the dialog went";
             // The control may stay while something else holds it.
             for (const char* name : {"Yes", "No"}) {
-                auto* ctrl =
-                    vfGUIControlMod::ConvertNoRef(Find(TestGUICtrl::Index(), name)->ObjectIsLoaded());
+                auto* ctrl = vfGUIControlMod::ConvertNoRef(
+                    Find(TestGUICtrl::Index(), name)->ObjectIsLoaded());
                 if (ctrl) {
                     EXPECT_EQ(ctrl->GetOwnerDlg(), nullptr);
                 }

@@ -148,9 +148,12 @@ TEST_F(GUIHandlerTest, NotifyHandlerReportsDialogEvents) {
     Deliver();
 
     const std::vector<std::pair<uint32_t, voKey>> expected = {
-        {vfGUINotifyMsg::kDialogLoaded, dlgKey},  {vfGUINotifyMsg::kShowHide, dlgKey},
-        {vfGUINotifyMsg::kShowHide, dlgKey},      {vfGUINotifyMsg::kValueChanged, ctrl->GetKey()},
-        {vfGUINotifyMsg::kExitMode, dlgKey},      {vfGUINotifyMsg::kInterestingEvent, ctrl->GetKey()},
+        {vfGUINotifyMsg::kDialogLoaded, dlgKey},
+        {vfGUINotifyMsg::kShowHide, dlgKey},
+        {vfGUINotifyMsg::kShowHide, dlgKey},
+        {vfGUINotifyMsg::kValueChanged, ctrl->GetKey()},
+        {vfGUINotifyMsg::kExitMode, dlgKey},
+        {vfGUINotifyMsg::kInterestingEvent, ctrl->GetKey()},
     };
     ASSERT_EQ(fHeard.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {

@@ -308,16 +308,8 @@ TEST_F(GUIRecordTest, DialogNameThatIsNotUTF8IsRefused) {
     std::vector<uint8_t> name(128, 0);
     name[0] = 0xC3;
     name[1] = 0x28;
-    const std::vector<uint8_t> bytes = R().Unkeyed()
-                                           .NoKey()
-                                           .Raw(name)
-                                           .U32(0)
-                                           .U32(0)
-                                           .NoKey()
-                                           .U32(0)
-                                           .Scheme()
-                                           .NoKey()
-                                           .Get();
+    const std::vector<uint8_t> bytes =
+        R().Unkeyed().NoKey().Raw(name).U32(0).U32(0).NoKey().U32(0).Scheme().NoKey().Get();
     EXPECT_EQ(RefusalsReading<vfGUIDialogMod>(bytes), 1u);
     name[0] = 'O';
     name[1] = 'K';
@@ -351,9 +343,10 @@ protected:
     // a proxy and a skin that never load.
     std::vector<uint8_t> PageControlBytes() {
         fMgr->fLoadOnRequest = false;
-        const uint32_t flags = (1u << vfGUIControlMod::kInheritProcFromDlg) |
-                               (1u << vfGUIControlMod::kHasProxy);
-        return R().NoKey()
+        const uint32_t flags =
+            (1u << vfGUIControlMod::kInheritProcFromDlg) | (1u << vfGUIControlMod::kHasProxy);
+        return R()
+            .NoKey()
             .U32(0)
             .Bits({flags})
             .U32(kTakYesBtn)
@@ -424,7 +417,8 @@ TEST_F(GUIRecordTest, HandlersPastTheNestingBoundAreRefusedOnce) {
     // many.
     std::vector<std::unique_ptr<crNestingGuard>> levels;
     for (int i = 0; i < kMaxCreatableNesting; ++i)
-        levels.push_back(std::make_unique<crNestingGuard>(voCreatableNesting(), kMaxCreatableNesting));
+        levels.push_back(
+            std::make_unique<crNestingGuard>(voCreatableNesting(), kMaxCreatableNesting));
     crRef<TestGUICtrl> back;
     EXPECT_EQ(RefusalsReading(bytes, &back), 1u);
     EXPECT_EQ(back->GetHandler(), nullptr);
