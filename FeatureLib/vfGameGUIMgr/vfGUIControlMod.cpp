@@ -16,6 +16,7 @@
 #include "voDispatchBase.h"
 #include "voDrawable/voAccessGeometry.h"
 #include "voGImage/voDynamicTextMap.h"
+#include "voMessage/voAnimCmdMsg.h"
 #include "voMessage/voRenderMsg.h"
 #include "voPipeline.h"
 #include "voStatusLog/voStatusLog.h"
@@ -373,6 +374,20 @@ void vfGUIControlMod::HandleExtendedEvent(uint32_t event) {
         fHandler->HandleExtendedEvent(this, event);
 }
 
+// ---- Animations -------------------------------------------------------------
+
+void vfGUIControlMod::ISendAnimCmd(const std::vector<voKey>& keys, const ST::string& name,
+                                   std::initializer_list<int> cmds) {
+    if (keys.empty())
+        return;
+    auto* msg = new voAnimCmdMsg;
+    for (int cmd : cmds)
+        msg->SetCmd(cmd);
+    msg->SetAnimName(name);
+    msg->AddReceivers(keys);
+    msg->Send();
+}
+
 // ---- Sounds ----------------------------------------------------------------
 
 void vfGUIControlMod::SetSoundIndex(uint32_t event, int32_t index) {
@@ -572,6 +587,10 @@ void vfGUIControlMod::SetObjectCenter(float x, float y) {
     crMatrix44 w2l;
     l2w.GetInverse(&w2l);
     ci->SetTransform(l2w, w2l);
+    // The dialog's controls recompute their bounds right after a move (a
+    // drag bar forces it), so the new placement is brought up to date now
+    // rather than at the next frame.
+    ci->FlushTransform();
     fScreenCenter.fX = x;
     fScreenCenter.fY = y;
 }

@@ -25,6 +25,7 @@
 #include "vnModifier/voModifier.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 class vfGUICtrlProcObject;
@@ -96,9 +97,6 @@ public:
     virtual void SetInteresting(bool i);
     virtual void SetNotifyOnInteresting(bool state) { fNotifyOnInteresting = state; }
     virtual void Refresh() { IUpdate(); }
-    // Whether a push button is in the state that makes its handler act
-    // (the dialog notify handler asks); other controls always are.
-    virtual bool IsTriggering() const { return true; }
 
     // ---- Bounds and hit testing ----
     // Recomputes the screen bounds when they are out of date or force is
@@ -214,6 +212,13 @@ protected:
     // control class must then read nothing of its own.
     bool IReadControlRecord(crStream* stream, crResMgr* mgr);
     void IPlaySound(uint32_t event, bool loop);
+    // Sends one animation command message with these commands for the
+    // animation name to every key of the list (nothing for an empty list).
+    static void ISendAnimCmd(const std::vector<voKey>& keys, const ST::string& name,
+                             std::initializer_list<int> cmds);
+    // The bounds are recomputed at their next use (animated or moving
+    // controls).
+    void IInvalidateBounds() { fBoundsValid = false; }
     // Builds the text map for the pipeline's screen (render and device
     // messages).
     void ISetUpDynTextMap(voPipeline* pipe);

@@ -77,6 +77,9 @@ public:
     void SetFocus(vfGUIControlMod* ctrl);
     vfGUIControlMod* GetFocus() const { return fFocusCtrl; }
     vfGUIControlMod* GetControlOfInterest() const { return fControlOfInterest; }
+    // Hands the captured mouse to another control (a button to the
+    // draggable it drags, and back).
+    void SetControlOfInterest(vfGUIControlMod* ctrl) { fControlOfInterest = ctrl; }
     vfGUIControlMod* GetMousedCtrl() const { return fMousedCtrl; }
     // A control going away lets its dialog forget it (slot, focus, capture,
     // mouse and drag), whatever order the objects go in.

@@ -1,5 +1,6 @@
 #include "vfGameGUIMgr/vfGUIDialogNotifyProc.h"
 
+#include "vfGameGUIMgr/vfGUIButtonMod.h"
 #include "vfGameGUIMgr/vfGUIControlMod.h"
 #include "vfGameGUIMgr/vfGUIDialogMod.h"
 #include "vfMessage/vfGameGUIMsg.h"
@@ -40,9 +41,9 @@ void vfGUIDialogNotifyProc::ISendNotify(const voKey& ctrlKey, uint32_t event) {
 void vfGUIDialogNotifyProc::DoSomething(vfGUIControlMod* ctrl) {
     if (!ctrl)
         return;
-    if (Is(ctrl, vfGUIButtonModIDX)) {
+    if (const vfGUIButtonMod* button = vfGUIButtonMod::ConvertNoRef(ctrl)) {
         // Buttons (menu items too) report only the call that triggers them.
-        if (ctrl->IsTriggering())
+        if (button->IsTriggering())
             ISendNotify(ctrl->GetKey(), vfGUINotifyMsg::kAction);
         return;
     }

@@ -3,7 +3,10 @@
 
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
+#include "crResMgr.h"
 #include "vnKeyedObject/voUoid.h"
+
+#include <vector>
 
 // Whether a whole key reference (the presence byte, and for a set key its
 // identity record with a UTF-8 name) lies at the stream's position; the
@@ -32,4 +35,29 @@ inline bool vfGUIKeyRefFits(crStream* stream) {
     }
     stream->SetPosition(start);
     return ok;
+}
+
+// A list of keys: u32 count, then that many key references. False, the
+// list left as it was, when the count passes the bytes left or a key is
+// cut short; the caller refuses its record.
+inline bool vfGUIReadKeyList(crStream* stream, crResMgr* mgr, std::vector<voKey>* keys) {
+    crCheckedReader in(stream);
+    uint32_t count = 0;
+    if (!in.LE32(&count) || !in.Fits(count, 1))
+        return false;
+    std::vector<voKey> read;
+    read.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!vfGUIKeyRefFits(stream))
+            return false;
+        read.push_back(mgr->ReadKey(stream));
+    }
+    *keys = std::move(read);
+    return true;
+}
+
+inline void vfGUIWriteKeyList(crStream* stream, crResMgr* mgr, const std::vector<voKey>& keys) {
+    stream->WriteLE32(static_cast<uint32_t>(keys.size()));
+    for (const voKey& key : keys)
+        mgr->WriteKey(stream, key);
 }

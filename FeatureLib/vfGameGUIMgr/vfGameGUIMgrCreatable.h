@@ -2,8 +2,20 @@
 // once (any file will do) to make these classes known to the factory.
 #pragma once
 
+#include "vfGameGUIMgr/vfGUIButtonMod.h"
+#include "vfGameGUIMgr/vfGUICheckBoxCtrl.h"
+#include "vfGameGUIMgr/vfGUIClickMapCtrl.h"
 #include "vfGameGUIMgr/vfGUIControlMod.h"
 #include "vfGameGUIMgr/vfGUIDialogMod.h"
+#include "vfGameGUIMgr/vfGUIDragBarCtrl.h"
+#include "vfGameGUIMgr/vfGUIDraggableMod.h"
+#include "vfGameGUIMgr/vfGUIRadioGroupCtrl.h"
 
 VO_REGISTER_CREATABLE(vfGUIDialogMod);
 VO_REGISTER_ABSTRACT(vfGUIControlMod);
+VO_REGISTER_CREATABLE(vfGUIButtonMod);
+VO_REGISTER_CREATABLE(vfGUICheckBoxCtrl);
+VO_REGISTER_CREATABLE(vfGUIRadioGroupCtrl);
+VO_REGISTER_CREATABLE(vfGUIClickMapCtrl);
+VO_REGISTER_CREATABLE(vfGUIDragBarCtrl);
+VO_REGISTER_CREATABLE(vfGUIDraggableMod);

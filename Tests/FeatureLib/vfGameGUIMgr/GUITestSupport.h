@@ -14,12 +14,14 @@
 #include "support/RecordingReceiver.h"
 #include "support/TestResMgr.h"
 #include "support/UserData.h"
+#include "vfGameGUIMgr/vfGUIButtonMod.h"
 #include "vfGameGUIMgr/vfGUIControlMod.h"
 #include "vfGameGUIMgr/vfGUICtrlProcObject.h"
 #include "vfGameGUIMgr/vfGUIDialogMod.h"
 #include "vfGameGUIMgr/vfGUIEvents.h"
 #include "vfGameGUIMgr/vfGameGUIMgrView.h"
 #include "vnMessage/voRefMsg.h"
+#include "vnSceneObject/voCoordinateInterface.h"
 #include "vnSceneObject/voDrawInterface.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "voDrawable/voAccessGeometry.h"
@@ -100,6 +102,24 @@ private:
     int* fLive;
 };
 
+// A control handler that notes its calls ("Do(Name)", "Ext(Name,2)",
+// "Do(Name)!" when the control was a triggering button at the time).
+class NotingCtrlProc : public vfGUICtrlProcObject {
+public:
+    explicit NotingCtrlProc(std::vector<std::string>* log) : fLog(log) {}
+    void DoSomething(vfGUIControlMod* ctrl) override {
+        const auto* button = vfGUIButtonMod::ConvertNoRef(ctrl);
+        fLog->push_back("Do(" + NotingDialogProc::Name(ctrl) + ")" +
+                        (button && button->IsTriggering() ? "!" : ""));
+    }
+    void HandleExtendedEvent(vfGUIControlMod* ctrl, uint32_t event) override {
+        fLog->push_back("Ext(" + NotingDialogProc::Name(ctrl) + "," + std::to_string(event) + ")");
+    }
+
+private:
+    std::vector<std::string>* fLog;
+};
+
 // The GUI manager as far as dialogs need it: shows by enabling, hides by
 // disabling, and notes both.
 class GUIMgrDouble : public vfGameGUIMgrView {
@@ -155,9 +175,12 @@ protected:
     }
 
     // A scene object named `name` whose drawable is a flat polygon of the
-    // given points, with a TestGUICtrl on it.
-    TestGUICtrl* Control(const std::string& name, const std::vector<crPoint3>& pts,
-                         std::initializer_list<int> flags = {}) {
+    // given points, with a control of class T on it. With `at`, the object
+    // gets a coordinate interface placing it there, and the points are
+    // taken relative to it.
+    template <class T = TestGUICtrl>
+    T* Control(const std::string& name, const std::vector<crPoint3>& pts,
+               std::initializer_list<int> flags = {}, const crPoint3* at = nullptr) {
         std::vector<uint16_t> idx;
         for (uint16_t i = 1; size_t(i) + 1 < pts.size(); ++i)
             idx.insert(idx.end(), {0, i, static_cast<uint16_t>(i + 1)});
@@ -175,21 +198,41 @@ protected:
         }
         auto* so = fMgr->AddLoaded<voSceneObject>((name + "Obj").c_str());
         Link(so, di, voObjRefMsg::kInterface);
-        auto* ctrl = fMgr->AddLoaded<TestGUICtrl>(name.c_str());
+        if (at) {
+            auto* ci = fMgr->AddLoaded<voCoordinateInterface>((name + "CI").c_str());
+            Link(so, ci, voObjRefMsg::kInterface);
+            crMatrix44 l2w, w2l;
+            l2w.MakeTranslateMat(crVector3(at->fX, at->fY, at->fZ));
+            w2l.MakeTranslateMat(crVector3(-at->fX, -at->fY, -at->fZ));
+            so->SetTransform(l2w, w2l);
+            ci->FlushTransform(); // as the frame does
+        }
+        auto* ctrl = fMgr->AddLoaded<T>(name.c_str());
         for (int flag : flags)
             ctrl->SetFlag(flag);
         Link(so, ctrl, voObjRefMsg::kModifier);
         return ctrl;
     }
     // A square of side 2 * half around (cx, cy) at depth z.
-    TestGUICtrl* Square(const std::string& name, float cx, float cy, float z, float half,
-                        std::initializer_list<int> flags = {}) {
-        return Control(name,
-                       {{cx - half, cy - half, z},
-                        {cx + half, cy - half, z},
-                        {cx + half, cy + half, z},
-                        {cx - half, cy + half, z}},
-                       flags);
+    template <class T = TestGUICtrl>
+    T* Square(const std::string& name, float cx, float cy, float z, float half,
+              std::initializer_list<int> flags = {}) {
+        return Control<T>(name,
+                          {{cx - half, cy - half, z},
+                           {cx + half, cy - half, z},
+                           {cx + half, cy + half, z},
+                           {cx - half, cy + half, z}},
+                          flags);
+    }
+    // The same square on an object placed at (cx, cy, z), so that it can
+    // be moved.
+    template <class T = TestGUICtrl>
+    T* PlacedSquare(const std::string& name, float cx, float cy, float z, float half,
+                    std::initializer_list<int> flags = {}) {
+        const crPoint3 at(cx, cy, z);
+        return Control<T>(name,
+                          {{-half, -half, 0}, {half, -half, 0}, {half, half, 0}, {-half, half, 0}},
+                          flags, &at);
     }
     // Puts the controls into the dialog's slots, in order.
     void Adopt(const std::vector<vfGUIControlMod*>& ctrls) {

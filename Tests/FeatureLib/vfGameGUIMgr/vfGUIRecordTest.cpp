@@ -5,10 +5,17 @@
 #include "GUITestSupport.h"
 
 #include "CoreLib/crNestingGuard.h"
+#include "vfGameGUIMgr/vfGUICheckBoxCtrl.h"
+#include "vfGameGUIMgr/vfGUIClickMapCtrl.h"
 #include "vfGameGUIMgr/vfGUIColorScheme.h"
+#include "vfGameGUIMgr/vfGUIDragBarCtrl.h"
+#include "vfGameGUIMgr/vfGUIDraggableMod.h"
+#include "vfGameGUIMgr/vfGUIRadioGroupCtrl.h"
 #include "vfGameGUIMgr/vfGUITag.h"
+#include "vnFactory/voFactory.h"
 #include "voNestedCreatable.h"
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -428,3 +435,108 @@ TEST_F(GUIRecordTest, HandlersPastTheNestingBoundAreRefusedOnce) {
 }
 
 } // namespace
+
+// ---- Control class records -----------------------------------------------------
+
+namespace controls {
+
+using Maker = std::function<crRef<vfGUIControlMod>(test::TestResMgr*)>;
+
+struct ControlCase {
+    const char* what;
+    Maker make;
+};
+
+template <class T>
+crRef<vfGUIControlMod> Fresh() {
+    return crRef<vfGUIControlMod>(new T, crStealRef);
+}
+
+std::vector<ControlCase> Cases() {
+    return {
+        {"button",
+         [](test::TestResMgr* mgr) {
+             auto c = Fresh<vfGUIButtonMod>();
+             auto* b = vfGUIButtonMod::ConvertNoRef(c.Get());
+             b->SetAnimationKeys({mgr->AddKey("BPress"), mgr->AddKey("BPress2")}, "Press");
+             b->SetMouseOverAnimKeys({mgr->AddKey("BOver")}, "Over");
+             b->SetNotifyType(vfGUIButtonMod::kNotifyOnUpAndDown);
+             b->SetDraggableKey(mgr->AddKey("BDrag", vfGUIDraggableMod::Index()));
+             b->SetSoundIndex(1, 4);
+             return c;
+         }},
+        {"check box",
+         [](test::TestResMgr* mgr) {
+             auto c = Fresh<vfGUICheckBoxCtrl>();
+             auto* b = vfGUICheckBoxCtrl::ConvertNoRef(c.Get());
+             b->SetAnimationKeys({mgr->AddKey("CTick")}, "Tick");
+             b->SetChecked(true);
+             return c;
+         }},
+        {"radio group",
+         [](test::TestResMgr* mgr) {
+             auto c = Fresh<vfGUIRadioGroupCtrl>();
+             auto* g = vfGUIRadioGroupCtrl::ConvertNoRef(c.Get());
+             for (const char* name : {"R0", "R1", "R2"})
+                 g->AddControl(mgr->AddLoaded<vfGUICheckBoxCtrl>(name));
+             g->SetDefaultValue(-1);
+             g->SetFlag(vfGUIRadioGroupCtrl::kAllowNoSelection);
+             return c;
+         }},
+        {"click map", [](test::TestResMgr*) { return Fresh<vfGUIClickMapCtrl>(); }},
+        {"drag bar", [](test::TestResMgr*) { return Fresh<vfGUIDragBarCtrl>(); }},
+        {"draggable", [](test::TestResMgr*) { return Fresh<vfGUIDraggableMod>(); }},
+    };
+}
+
+} // namespace controls
+
+TEST_F(GUIRecordTest, ControlClassRecordsReadBackAndRefuseEveryCut) {
+    fMgr->fLoadOnRequest = false;
+    for (const controls::ControlCase& c : controls::Cases()) {
+        SCOPED_TRACE(c.what);
+        crRef<vfGUIControlMod> made = c.make(fMgr);
+        const uint16_t cls = made->ClassIndex();
+        const std::vector<uint8_t> bytes = Written(*made);
+        crRef<vfGUIControlMod> back(vfGUIControlMod::ConvertNoRef(voFactory::Create(cls)),
+                                    crStealRef);
+        ASSERT_NE(back.Get(), nullptr);
+        {
+            const size_t before = test::RefusalLines().size();
+            crRAMStream s;
+            test::Fill(s, bytes);
+            back->Read(&s, fMgr);
+            EXPECT_EQ(test::RefusalLines().size(), before);
+        }
+        EXPECT_EQ(Written(*back), bytes);
+        for (size_t length = 0; length < bytes.size(); ++length) {
+            const size_t before = test::RefusalLines().size();
+            crRef<vfGUIControlMod> cut(vfGUIControlMod::ConvertNoRef(voFactory::Create(cls)),
+                                       crStealRef);
+            crRAMStream s;
+            test::Fill(s, std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(length)));
+            cut->Read(&s, fMgr);
+            EXPECT_EQ(test::RefusalLines().size(), before + 1) << length << " of " << bytes.size();
+            if (HasFailure())
+                return;
+        }
+        if (auto* group = vfGUIRadioGroupCtrl::ConvertNoRef(made.Get())) {
+            for (size_t i = 0; i < group->GetNumControls(); ++i)
+                group->GetControl(i)->SetHandler(nullptr);
+        }
+    }
+}
+
+TEST_F(GUIRecordTest, KeyCountsPastTheBytesAreRefused) {
+    // A check box whose animation key count no record could hold.
+    const std::vector<uint8_t> box =
+        R().Unkeyed().U32(0).U8(1).U32(0).U8(0).U8(0).U8(0).NoKey().U32(0x10000000).Get();
+    crRef<vfGUICheckBoxCtrl> back;
+    EXPECT_EQ(RefusalsReading(box, &back), 1u);
+    EXPECT_TRUE(back->GetAnimationKeys().empty());
+    const std::vector<uint8_t> group =
+        R().Unkeyed().U32(0).U8(1).U32(0).U8(0).U8(0).U8(0).NoKey().U32(0xFFFFFFFF).Get();
+    crRef<vfGUIRadioGroupCtrl> g;
+    EXPECT_EQ(RefusalsReading(group, &g), 1u);
+    EXPECT_EQ(g->GetNumControls(), 0u);
+}
