@@ -39,6 +39,10 @@ vfGUIDialogMod::vfGUIDialogMod() : fColorScheme(new vfGUIColorScheme, crStealRef
 vfGUIDialogMod::~vfGUIDialogMod() {
     if (fHandler)
         fHandler->OnDestroy();
+    // The manager lets go at once; the notice below may wait in the
+    // dispatcher until after this dialog is freed.
+    if (vfGameGUIMgrView* mgr = vfGameGUIMgrView::Instance())
+        mgr->ForgetDialog(this);
     if (const voKey mgrKey = GUIMgrKey(crgResMgr::ResMgr())) {
         auto* msg = new voGenRefMsg(mgrKey, voRefMsg::kOnRemove, 0, kDlgModRef);
         msg->SetRef(this);

@@ -10,7 +10,9 @@
 #include "vfGameGUIMgr/vfGUIDragBarCtrl.h"
 #include "vfGameGUIMgr/vfGUIDraggableMod.h"
 #include "vfGameGUIMgr/vfGUIRadioGroupCtrl.h"
+#include "vfGameGUIMgr/vfGameGUIMgr.h"
 
+VO_REGISTER_CREATABLE(vfGameGUIMgr);
 VO_REGISTER_CREATABLE(vfGUIDialogMod);
 VO_REGISTER_ABSTRACT(vfGUIControlMod);
 VO_REGISTER_CREATABLE(vfGUIButtonMod);

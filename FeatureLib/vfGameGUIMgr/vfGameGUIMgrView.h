@@ -29,6 +29,9 @@ public:
     virtual void ShowDialog(vfGUIDialogMod* dlg, bool resetClickables) = 0;
     // Hides dlg and takes it out of the active list.
     virtual void HideDialog(vfGUIDialogMod* dlg) = 0;
+    // dlg is being destroyed: it leaves every list at once, whether or not
+    // its removal notice can be delivered before it is gone.
+    virtual void ForgetDialog(vfGUIDialogMod* dlg) = 0;
 
     static vfGameGUIMgrView* Instance() { return fInstance; }
     static void SetInstance(vfGameGUIMgrView* mgr) { fInstance = mgr; }

@@ -136,6 +136,7 @@ public:
         fCalls.push_back("Hide");
         dlg->SetEnabled(false);
     }
+    void ForgetDialog(vfGUIDialogMod*) override { fCalls.push_back("Forget"); }
     std::vector<std::string> fCalls;
 };
 

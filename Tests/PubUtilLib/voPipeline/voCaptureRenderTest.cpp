@@ -52,6 +52,7 @@ public:
     std::vector<voPostEffectMod*> GetActivePostEffects() const override { return fMods; }
     void ShowDialog(vfGUIDialogMod*, bool) override {}
     void HideDialog(vfGUIDialogMod*) override {}
+    void ForgetDialog(vfGUIDialogMod*) override {}
     std::vector<float> fAspects;
     std::vector<voPostEffectMod*> fMods;
 };
