@@ -13,6 +13,7 @@
 #include "vfMessage/vfGameGUIMsg.h"
 #include "vnKeyedObject/voFixedKey.h"
 #include "voDispatchBase.h"
+#include "voInputCore/voInputInterfaceMgr.h"
 #include "voMessage/voClientMsg.h"
 #include "voMessage/voInputEventMsg.h"
 #include "voMessage/voInputIfaceMgrMsg.h"
@@ -328,6 +329,107 @@ TEST_F(GUIInputTest, EscapeAndBackspaceAreTheExitBinding) {
     fYes->ClearFlag(vfGUIDialogMod::kModal);
     EXPECT_FALSE(fLayer->IControlCodeEnabled(B_CONTROL_EXIT_GUI_MODE));
     EXPECT_TRUE(fLayer->IControlCodeEnabled(B_CONTROL_CONSOLE_COMMAND));
+}
+
+// ---- Through the real input interface manager -------------------------------------
+
+class GUIRealInputTest : public GUIMgrTest {
+protected:
+    void SetUp() override {
+        GUIMgrTest::SetUp();
+        fInput = new voInputInterfaceMgr;
+        fInput->Init(); // its fixed key holds it
+        Send(new voInputIfaceMgrMsg(voInputIfaceMgrMsg::kEnableClickables));
+        fYes = Arrive(kLoc, "TakYesNo"); // modal
+        ASSERT_NE(fYes, nullptr);
+        fGUI->SetDialogToNotify("TakYesNo", fScripts[0]->GetKey());
+        fYes->Show();
+        crgResMgr::Dispatch()->MsgQueueProcess();
+        fHeard.clear();
+    }
+    void TearDown() override {
+        if (fYes && fYes->IsVisible())
+            fYes->Hide();
+        crgResMgr::Dispatch()->MsgQueueProcess();
+        fInput->Shutdown();
+        crgResMgr::Dispatch()->MsgQueueProcess();
+        GUIMgrTest::TearDown();
+    }
+    void Send(voMessage* msg) {
+        msg->Send();
+        crgResMgr::Dispatch()->MsgQueueProcess();
+    }
+    bool Offer(voInputEventMsg* msg) {
+        crRef<voInputEventMsg> held(msg, crStealRef);
+        return fInput->MsgReceive(msg);
+    }
+    bool Wheel(float delta) {
+        auto* msg = new voMouseEventMsg;
+        msg->SetXPos(0.5f);
+        msg->SetYPos(0.5f);
+        msg->SetButton(delta > 0 ? kWheelPos : kWheelNeg);
+        msg->SetWheelDelta(delta);
+        return Offer(msg);
+    }
+    bool Key(int32_t code, char32_t ch) {
+        auto* msg = new voKeyEventMsg;
+        msg->SetKeyCode(code);
+        msg->SetKeyChar(ch);
+        msg->SetKeyDown(true);
+        return Offer(msg);
+    }
+    // One frame: the queued control commands are handled.
+    void Frame() {
+        fInput->IEval(0.0, 0.f, 0);
+        crgResMgr::Dispatch()->MsgQueueProcess();
+    }
+
+    voInputInterfaceMgr* fInput = nullptr;
+    vfGUIDialogMod* fYes = nullptr;
+};
+
+TEST_F(GUIRealInputTest, TheLayerJoinsAtPriority75AndLeavesWithTheLastDialog) {
+    vfGameUIInputInterface* layer = fGUI->GetInputConfig();
+    ASSERT_NE(layer, nullptr);
+    bool inStack = false;
+    for (size_t i = 0; i < fInput->GetNumInterfaces(); ++i)
+        inStack |= fInput->GetInputInterface(i) == layer;
+    EXPECT_TRUE(inStack);
+    EXPECT_EQ(layer->GetPriorityLevel(), uint32_t(voInputInterface::kGUISystemPriority));
+    fYes->Hide();
+    crgResMgr::Dispatch()->MsgQueueProcess();
+    for (size_t i = 0; i < fInput->GetNumInterfaces(); ++i)
+        EXPECT_NE(fInput->GetInputInterface(i), layer);
+}
+
+TEST_F(GUIRealInputTest, WheelStepsAndDisabledClicks) {
+    // Whether the GUI took the last mouse event: the layer's interesting
+    // cursor follows the routing's answer.
+    vfGameUIInputInterface* layer = fGUI->GetInputConfig();
+    ASSERT_NE(layer, nullptr);
+    Wheel(40.f);
+    EXPECT_FALSE(layer->HasInterestingCursorID());
+    Wheel(40.f);
+    EXPECT_FALSE(layer->HasInterestingCursorID());
+    Wheel(40.f);
+    EXPECT_TRUE(layer->HasInterestingCursorID()) << "one wheel event of 120 after the third step";
+    Send(new voInputIfaceMgrMsg(voInputIfaceMgrMsg::kDisableClickables));
+    for (int i = 0; i < 4; ++i)
+        Wheel(-40.f);
+    EXPECT_TRUE(layer->HasInterestingCursorID()) << "clicks disabled: the GUI hears nothing";
+}
+
+TEST_F(GUIRealInputTest, BackspaceAndEscapeLeaveTheModalDialog) {
+    for (const int32_t code : {int32_t(KEY_BACKSPACE), int32_t(KEY_ESCAPE)}) {
+        SCOPED_TRACE(code);
+        fHeard.clear();
+        // The key press (its character, if any, follows as an event of its own).
+        Key(code, 0);
+        Frame();
+        EXPECT_EQ(fHeard, (std::vector<std::string>{"ScriptA:6"})) << "kExitMode";
+    }
+    // A modal dialog swallows a key nothing takes.
+    EXPECT_TRUE(Key(KEY_A, U'a'));
 }
 
 } // namespace
