@@ -50,6 +50,15 @@ public:
     void HandleMouseDblClick(const crPoint3& pt, uint8_t) override { Note("Dbl", pt); }
     void HandleMouseWheel(const crPoint3& pt, uint8_t) override { Note("Wheel", pt); }
     bool FocusOnMouseDown(const crPoint3&, uint8_t) override { return fTakesFocus; }
+    // Key events are noted and not taken; typed characters are taken.
+    bool HandleKeyEvent(uint32_t event, uint32_t key, uint8_t) override {
+        fCalls.push_back("Key(" + std::to_string(event) + "," + std::to_string(key) + ")");
+        return false;
+    }
+    bool HandleKeyPress(wchar_t ch, uint8_t) override {
+        fCalls.push_back("Char(" + std::to_string(uint32_t(ch)) + ")");
+        return true;
+    }
     void IUpdate() override { ++fUpdates; }
     void IGrowDTMDimsToDesiredSize(uint16_t& w, uint16_t& h) override {
         w = static_cast<uint16_t>(w + fGrowBy);

@@ -432,4 +432,16 @@ TEST_F(GUIRealInputTest, BackspaceAndEscapeLeaveTheModalDialog) {
     EXPECT_TRUE(Key(KEY_A, U'a'));
 }
 
+TEST_F(GUIInputTest, OnlyPrintableCharactersAreTyped) {
+    auto* ctrl = TestGUICtrl::ConvertNoRef(fYes->GetControl(0));
+    ASSERT_NE(ctrl, nullptr);
+    fYes->SetFocus(ctrl);
+    ctrl->fCalls.clear();
+    EXPECT_TRUE(Key(KEY_A, U'a'));
+    EXPECT_TRUE(Key(KEY_ENTER, U'\r'));     // a key event alone
+    EXPECT_TRUE(Key(KEY_BACKSPACE, U'\b')); // likewise
+    EXPECT_EQ(ctrl->fCalls,
+              (std::vector<std::string>{"Key(4,4)", "Char(97)", "Key(4,158)", "Key(4,42)"}));
+}
+
 } // namespace
