@@ -31,6 +31,11 @@
 #include "vfConditional/voObjectInBoxConditionalObject.h"
 #include "vfConditional/voPickedConditionalObject.h"
 #include "vfConditional/voVolumeSensorConditionalObject.h"
+#include "vfGameGUIMgr/vfGUIButtonMod.h"
+#include "vfGameGUIMgr/vfGUICheckBoxCtrl.h"
+#include "vfGameGUIMgr/vfGUIDialogMod.h"
+#include "vfGameGUIMgr/vfGUIDraggableMod.h"
+#include "vfGameGUIMgr/vfGUIRadioGroupCtrl.h"
 #include "vfSurface/voDistOpacityMod.h"
 #include "vfSurface/voFadeOpacityMod.h"
 #include "vnFactory/voFactory.h"
@@ -2360,6 +2365,104 @@ void AvatarStateSeeds() {
     save(1, "placement", placed);
 }
 
+// A GUI dialog with every field of its record set (a render modifier, its
+// controls and an empty slot, a receiver, a colour scheme of its own and a
+// scene node), with a push button that owns a draggable, two check boxes in
+// a radio group, each control on a scene object of its own with a handler,
+// a colour scheme and sounds; as creatable records and in one page.
+void GUISeeds() {
+    voResManager* mgr = fuzz::StartResManager();
+    const voLocation loc(0x7F30);
+    if (mgr->CreatePage(loc, "GUI", "FuzzDialog")) {
+        std::vector<voKey> keys;
+        const voKey nodeKey = mgr->NewKey("Node", new voSceneNode, loc);
+        keys.push_back(nodeKey);
+        auto* render = new voPostEffectMod;
+        render->SetFovX(90.f);
+        render->SetFovY(90.f);
+        const voKey renderKey = mgr->NewKey("Render", render, loc);
+        keys.push_back(renderKey);
+        const voKey receiverKey = mgr->NewKey("Receiver", new voSceneObject, loc);
+        keys.push_back(receiverKey);
+
+        // Each control on a scene object of its own.
+        const auto place = [&](const char* name, vfGUIControlMod* ctrl) {
+            auto* so = new voSceneObject;
+            keys.push_back(mgr->NewKey(ST::format("{}Obj", name), so, loc));
+            const voKey key = mgr->NewKey(name, ctrl, loc);
+            keys.push_back(key);
+            so->AddModifier(ctrl);
+            ctrl->SetSoundIndex(0, 1);
+            ctrl->SetSoundIndex(1, 2);
+            return key;
+        };
+        auto* drag = new vfGUIDraggableMod;
+        drag->SetFlag(vfGUIDraggableMod::kAlwaysSnapBackToStart);
+        const voKey dragKey = place("Drag", drag);
+        auto* button = new vfGUIButtonMod;
+        button->SetAnimationKeys({receiverKey}, "Press");
+        button->SetMouseOverAnimKeys({receiverKey}, "Over");
+        button->SetNotifyType(vfGUIButtonMod::kNotifyOnUpAndDown);
+        button->SetDraggableKey(dragKey);
+        button->SetHandler(new vfGUIConsoleCmdProc("App.Quit"));
+        crRef<vfGUIColorScheme> scheme(new vfGUIColorScheme, crStealRef);
+        scheme->fFontFace = "Sans";
+        button->SetColorScheme(scheme);
+        const voKey buttonKey = place("Button", button);
+        auto* group = new vfGUIRadioGroupCtrl;
+        group->SetFlag(vfGUIRadioGroupCtrl::kAllowNoSelection);
+        std::vector<voKey> boxKeys;
+        for (const char* name : {"BoxA", "BoxB"}) {
+            auto* box = new vfGUICheckBoxCtrl;
+            box->SetAnimationKeys({receiverKey}, "Tick");
+            box->SetFlag(vfGUIControlMod::kInheritProcFromDlg);
+            boxKeys.push_back(place(name, box));
+            group->AddControl(box);
+        }
+        group->SetDefaultValue(1);
+        const voKey groupKey = place("Group", group);
+
+        auto* dlg = new vfGUIDialogMod;
+        const voKey dlgKey = mgr->NewKey("Dialog", dlg, loc);
+        keys.push_back(dlgKey);
+        dlg->SetFlag(vfGUIDialogMod::kModal);
+        dlg->SetName("FuzzDialog");
+        dlg->SetTagID(9);
+        dlg->SetVersion(3);
+        dlg->SetRenderModKey(renderKey);
+        dlg->SetControlKeys({buttonKey, voKey(), boxKeys[0], boxKeys[1], groupKey, dragKey});
+        dlg->SetProcReceiver(receiverKey);
+        dlg->SetSceneNodeKey(nodeKey);
+        dlg->GetColorScheme()->fTransparent = true;
+        dlg->GetColorScheme()->fFontFace = "Mono";
+        dlg->GetColorScheme()->fFontFlags = 3;
+
+        for (const auto& [name, obj] :
+             {std::pair<const char*, voCreatable*>{"vfGUIDialogMod-full", dlg},
+              {"vfGUIButtonMod-full", button},
+              {"vfGUIRadioGroupCtrl-full", group}}) {
+            crRAMStream record;
+            mgr->WriteCreatable(&record, obj);
+            Save("creatable", name, record);
+        }
+
+        voPageInfo info;
+        info.SetLocation(loc);
+        info.SetAge("GUI");
+        info.SetPage("FuzzDialog");
+        voPageWriter writer(mgr, info);
+        for (const voKey& key : keys)
+            writer.AddObject(key);
+        crRAMStream out;
+        if (writer.Write(&out))
+            Save("page", "vfGUIDialogMod-full", out);
+        // The boxes hold the group's handler; the group goes with the page.
+        for (const voKey& key : boxKeys)
+            vfGUIControlMod::ConvertNoRef(key->ObjectIsLoaded())->SetHandler(nullptr);
+    }
+    fuzz::StopResManager();
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: FuzzSeeds <output folder>\n");
@@ -2414,6 +2517,7 @@ int main(int argc, char** argv) {
     MultistageSeeds();
     OutfitSeeds();
     AvatarStateSeeds();
+    GUISeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }

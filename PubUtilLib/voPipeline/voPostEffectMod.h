@@ -40,6 +40,8 @@ public:
     void SetYon(float yon) { fYon = yon; }
     void SetFovX(float deg) { fFovX = deg; }
     void SetFovY(float deg) { fFovY = deg; }
+    float GetFovX() const { return fFovX; }
+    float GetFovY() const { return fFovY; }
     void SetDefaultC2W(const crMatrix44& c2w) { fDefaultC2W = c2w; }
     void SetDefaultW2C(const crMatrix44& w2c) { fDefaultW2C = w2c; }
     void IUpdateRenderRequest();

@@ -113,6 +113,10 @@ public:
     // The one line that a record of outside data (a page, a message, a
     // state record) leaves in "resources.log" when it is refused.
     static void RefuseRecord(const char* className, const ST::string& reason);
+    // How many records this thread has refused so far: a reader that builds
+    // on a base class's reader compares it before and after, so that a
+    // record the base refused gets no second line.
+    static uint32_t RefusalsOnThisThread();
     template <typename... Args>
     static void AddLineSF(const voFileName& name, uint32_t color, const char* fmt,
                           const Args&... args) {

@@ -50,6 +50,9 @@ class GUIDouble : public vfGameGUIMgrView {
 public:
     void SetAspectRatio(float aspect) override { fAspects.push_back(aspect); }
     std::vector<voPostEffectMod*> GetActivePostEffects() const override { return fMods; }
+    void ShowDialog(vfGUIDialogMod*, bool) override {}
+    void HideDialog(vfGUIDialogMod*) override {}
+    void ForgetDialog(vfGUIDialogMod*) override {}
     std::vector<float> fAspects;
     std::vector<voPostEffectMod*> fMods;
 };

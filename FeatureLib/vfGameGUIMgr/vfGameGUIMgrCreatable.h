@@ -1,0 +1,23 @@
+// The creators of the GUI library's classes. A program includes this list
+// once (any file will do) to make these classes known to the factory.
+#pragma once
+
+#include "vfGameGUIMgr/vfGUIButtonMod.h"
+#include "vfGameGUIMgr/vfGUICheckBoxCtrl.h"
+#include "vfGameGUIMgr/vfGUIClickMapCtrl.h"
+#include "vfGameGUIMgr/vfGUIControlMod.h"
+#include "vfGameGUIMgr/vfGUIDialogMod.h"
+#include "vfGameGUIMgr/vfGUIDragBarCtrl.h"
+#include "vfGameGUIMgr/vfGUIDraggableMod.h"
+#include "vfGameGUIMgr/vfGUIRadioGroupCtrl.h"
+#include "vfGameGUIMgr/vfGameGUIMgr.h"
+
+VO_REGISTER_CREATABLE(vfGameGUIMgr);
+VO_REGISTER_CREATABLE(vfGUIDialogMod);
+VO_REGISTER_ABSTRACT(vfGUIControlMod);
+VO_REGISTER_CREATABLE(vfGUIButtonMod);
+VO_REGISTER_CREATABLE(vfGUICheckBoxCtrl);
+VO_REGISTER_CREATABLE(vfGUIRadioGroupCtrl);
+VO_REGISTER_CREATABLE(vfGUIClickMapCtrl);
+VO_REGISTER_CREATABLE(vfGUIDragBarCtrl);
+VO_REGISTER_CREATABLE(vfGUIDraggableMod);
