@@ -5,9 +5,9 @@
 #include "SceneTestSupport.h"
 
 #include "PubUtilLib/voIntersect/VolumeTestSupport.h"
-#include "support/UserData.h"
-#include "support/TestResMgr.h"
 #include "support/RecordBytes.h"
+#include "support/TestResMgr.h"
+#include "support/UserData.h"
 #include "voFile/voEncryptedStream.h"
 #include "voIntersect/voSoftVolume.h"
 #include "voScene/voRelevanceMgr.h"
@@ -335,4 +335,3 @@ TEST_F(RelevanceRegionRecordTest, ARegionReadBeforeItsVolumeWritesItBack) {
 }
 
 } // namespace
-
