@@ -117,6 +117,7 @@
 #include "voMessage/voAvatarMsg.h"
 #include "voMessage/voCameraMsg.h"
 #include "voMessage/voCondRefMsg.h"
+#include "voMessage/voLinkToAgeMsg.h"
 #include "voMessage/voResponderEnableMsg.h"
 #include "voMessage/voSwimMsg.h"
 #include "voMessage/voTriggerMsg.h"
@@ -2242,10 +2243,8 @@ void MultistageSeeds() {
         };
         auto host = coop();
         auto guest = coop();
-        crRef<voMessage> accept(new voAvBrainGenericMsg(voKey(), voKey(),
-                                                        voAvBrainGenericMsg::kNextStage, 0, false,
-                                                        0.f, false, true, 0.f),
-                                crStealRef);
+        // The one guest-accept message a coordinator may carry: a link.
+        crRef<voMessage> accept(new voLinkToAgeMsg, crStealRef);
         crRef<voCoopCoordinator> coordinator(new voCoopCoordinator(voKey(), voKey(), host.Get(),
                                                                    guest.Get(), "Bone_Hand", 3, 5,
                                                                    accept.Get(), true),

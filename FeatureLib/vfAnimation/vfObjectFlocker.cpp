@@ -190,7 +190,9 @@ void vfBoid::Update(const vfBoidGoal& goal, float dt, const std::function<float(
             inSeparation = withinSeparation && facing > fSeparationAngle;
             inCohesion = withinCohesion && facing > fCohesionAngle;
         }
-        if (inSeparation) {
+        // Two boids at one point give no direction to part along (and -o/q
+        // would be 0/0): that neighbour adds no separation force.
+        if (inSeparation && q > 0.f) {
             e += -o / q;
             ++separationCount;
         }

@@ -67,10 +67,16 @@ bool voFollowMod::MsgReceive(voMessage* msg) {
     if (voGenRefMsg* ref = voGenRefMsg::ConvertNoRef(msg)) {
         if (ref->GetType() == kRefLeader) {
             if (ref->GetContext() &
-                (voRefMsg::kOnCreate | voRefMsg::kOnRequest | voRefMsg::kOnReplace))
+                (voRefMsg::kOnCreate | voRefMsg::kOnRequest | voRefMsg::kOnReplace)) {
                 fLeader = voSceneObject::ConvertNoRef(ref->GetRef());
-            else
+                fLeaderKey = fLeader ? fLeader->GetKey() : voKey();
+            } else {
                 fLeader = nullptr;
+                // Taken away on purpose the record names no leader; only
+                // unloaded, it still does.
+                if (ref->GetContext() & voRefMsg::kOnRemove)
+                    fLeaderKey = voKey();
+            }
             return true;
         }
     }
@@ -142,12 +148,19 @@ void voFollowMod::IMoveTarget() {
         ci->SetTransform(l2w, w2l);
 }
 
+void voFollowMod::SetLeader(voSceneObject* leader) {
+    fLeader = leader;
+    fLeaderKey = leader ? leader->GetKey() : voKey();
+}
+
 void voFollowMod::Read(crStream* stream, crResMgr* mgr) {
     voSingleModifier::Read(stream, mgr);
     fLeaderType = stream->ReadByte();
     fMode = stream->ReadByte();
-    mgr->ReadKeyNotifyMe(stream, new voGenRefMsg(GetKey(), voRefMsg::kOnCreate, 0, kRefLeader),
-                         voRefFlags::kActiveRef);
+    fLeader = nullptr;
+    fLeaderKey =
+        mgr->ReadKeyNotifyMe(stream, new voGenRefMsg(GetKey(), voRefMsg::kOnCreate, 0, kRefLeader),
+                             voRefFlags::kActiveRef);
     Activate();
 }
 
@@ -155,7 +168,8 @@ void voFollowMod::Write(crStream* stream, crResMgr* mgr) {
     voSingleModifier::Write(stream, mgr);
     stream->WriteByte(fLeaderType);
     stream->WriteByte(fMode);
-    mgr->WriteKey(stream, fLeader);
+    // A leader that has not loaded yet is written as the key read.
+    mgr->WriteKey(stream, fLeader ? fLeader->GetKey() : fLeaderKey);
 }
 
 // ---------------------------------------------------------------------------

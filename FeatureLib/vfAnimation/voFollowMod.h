@@ -49,7 +49,7 @@ public:
     // Settings and state
     void SetType(uint8_t type) { fLeaderType = type; }
     void SetMode(uint8_t mode) { fMode = mode; }
-    void SetLeader(voSceneObject* leader) { fLeader = leader; }
+    void SetLeader(voSceneObject* leader);
     bool IsLeaderSet() const { return fLeaderSet != 0; }
 
 protected:
@@ -60,6 +60,7 @@ protected:
     uint8_t fMode = kPosition;
     uint8_t fLeaderSet = 0;           // whether the matrices below are valid
     voSceneObject* fLeader = nullptr; // kObject only; not counted
+    voKey fLeaderKey;                 // the leader's key, also before (or while not) loaded
     crMatrix44 fLeaderL2W;
     crMatrix44 fLeaderW2L;
 };

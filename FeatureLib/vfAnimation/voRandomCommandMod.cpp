@@ -74,7 +74,7 @@ int voRandomCommandMod::ISelectNext(int n) {
             }
             i = 0;
         }
-        fCurrent = static_cast<int8_t>(i);
+        fCurrent = i;
         return i;
     }
 
@@ -134,7 +134,7 @@ int voRandomCommandMod::ISelectNext(int n) {
             break;
         }
     }
-    fCurrent = static_cast<int8_t>(pick);
+    fCurrent = pick;
     return pick;
 }
 

@@ -58,7 +58,7 @@ public:
     void SetMode(uint8_t mode) { fMode = mode; }
     uint8_t GetState() const { return fState; }
     bool IsStopped() const { return (fState & kStopped) != 0; }
-    int8_t GetCurrent() const { return fCurrent; }
+    int32_t GetCurrent() const { return fCurrent; }
     void SetDelays(float minDelay, float maxDelay) {
         fMinDelay = minDelay;
         fMaxDelay = maxDelay;
@@ -86,7 +86,7 @@ protected:
 
     uint8_t fState = 0;
     crBitVector fExcluded; // commands left out of the next random pick
-    int8_t fCurrent = -1;  // the command last picked, -1 for none
+    int32_t fCurrent = -1; // the command last picked, -1 for none
     uint8_t fMode = kNormal;
     std::vector<double> fEndTimes; // per command, when its last play ends
     float fMinDelay = 0.f;

@@ -187,10 +187,16 @@ bool voViewFaceModifier::MsgReceive(voMessage* msg) {
     if (voGenRefMsg* ref = voGenRefMsg::ConvertNoRef(msg)) {
         if (ref->GetType() == kRefFaceObj) {
             if (ref->GetContext() &
-                (voRefMsg::kOnCreate | voRefMsg::kOnRequest | voRefMsg::kOnReplace))
+                (voRefMsg::kOnCreate | voRefMsg::kOnRequest | voRefMsg::kOnReplace)) {
                 fFaceObj = voSceneObject::ConvertNoRef(ref->GetRef());
-            else
+                fFaceObjKey = fFaceObj ? fFaceObj->GetKey() : voKey();
+            } else {
                 fFaceObj = nullptr;
+                // Taken away on purpose the record names none; only
+                // unloaded, it still does.
+                if (ref->GetContext() & voRefMsg::kOnRemove)
+                    fFaceObjKey = voKey();
+            }
             return true;
         }
     }
@@ -202,9 +208,12 @@ void voViewFaceModifier::Read(crStream* stream, crResMgr* mgr) {
     fScale.Read(stream);
     fOrigLocalToParent.Read(stream);
     fOrigParentToLocal.Read(stream);
+    fFaceObj = nullptr;
+    fFaceObjKey = voKey();
     if (HasFlag(kFaceObj))
-        mgr->ReadKeyNotifyMe(stream, new voGenRefMsg(GetKey(), voRefMsg::kOnCreate, 0, kRefFaceObj),
-                             voRefFlags::kPassiveRef);
+        fFaceObjKey = mgr->ReadKeyNotifyMe(
+            stream, new voGenRefMsg(GetKey(), voRefMsg::kOnCreate, 0, kRefFaceObj),
+            voRefFlags::kPassiveRef);
     fOffset.Read(stream);
     if (HasFlag(kMaxBounds))
         fMaxBounds.Read(stream);
@@ -215,8 +224,9 @@ void voViewFaceModifier::Write(crStream* stream, crResMgr* mgr) {
     fScale.Write(stream);
     fOrigLocalToParent.Write(stream);
     fOrigParentToLocal.Write(stream);
+    // An object to face that has not loaded yet is written as the key read.
     if (HasFlag(kFaceObj))
-        mgr->WriteKey(stream, fFaceObj);
+        mgr->WriteKey(stream, fFaceObj ? fFaceObj->GetKey() : fFaceObjKey);
     fOffset.Write(stream);
     if (HasFlag(kMaxBounds))
         fMaxBounds.Write(stream);

@@ -73,6 +73,7 @@ protected:
     crMatrix44 fOrigParentToLocal;
     crPoint3 fFacePoint;
     voSceneObject* fFaceObj = nullptr; // not counted
+    voKey fFaceObjKey;                 // its key, also before (or while not) loaded
     crVector3 fOffset;
     crBounds3Ext fMaxBounds;
 };

@@ -104,25 +104,40 @@ bool voCameraBrain1_Fixed::MsgReceive(voMessage* msg) {
         ref && ref->GetType() == kRefTargetPoint) {
         // Only a camera loaded after this brain is taken: one already loaded
         // when the brain was read answers with kOnRequest.
-        if (ref->GetContext() == voRefMsg::kOnCreate)
+        if (ref->GetContext() == voRefMsg::kOnCreate) {
             fTargetPoint = voCameraModifier1::ConvertNoRef(ref->GetRef());
-        else if (!IsLoadContext(ref->GetContext()))
+            if (fTargetPoint)
+                fTargetPointKey = fTargetPoint->GetKey();
+        } else if (!IsLoadContext(ref->GetContext())) {
             fTargetPoint = nullptr;
+            // Taken away on purpose the record names none; only unloaded,
+            // it still does.
+            if (ref->GetContext() & voRefMsg::kOnRemove)
+                fTargetPointKey = voKey();
+        }
         return true;
     }
     return voCameraBrain1::MsgReceive(msg);
 }
 
+void voCameraBrain1_Fixed::SetTargetPoint(voCameraModifier1* camera) {
+    fTargetPoint = camera;
+    fTargetPointKey = camera ? camera->GetKey() : voKey();
+}
+
 void voCameraBrain1_Fixed::Read(crStream* stream, crResMgr* mgr) {
     voCameraBrain1::Read(stream, mgr);
-    mgr->ReadKeyNotifyMe(stream,
-                         new voGenRefMsg(GetKey(), voRefMsg::kOnRequest, 0, kRefTargetPoint),
-                         voRefFlags::kPassiveRef);
+    fTargetPoint = nullptr;
+    fTargetPointKey = mgr->ReadKeyNotifyMe(
+        stream, new voGenRefMsg(GetKey(), voRefMsg::kOnRequest, 0, kRefTargetPoint),
+        voRefFlags::kPassiveRef);
 }
 
 void voCameraBrain1_Fixed::Write(crStream* stream, crResMgr* mgr) {
     voCameraBrain1::Write(stream, mgr);
-    mgr->WriteKey(stream, fTargetPoint ? fTargetPoint->GetKey() : voKey());
+    // A target point not taken (not loaded yet, or loaded before this brain
+    // was read) is written as the key read.
+    mgr->WriteKey(stream, fTargetPoint ? fTargetPoint->GetKey() : fTargetPointKey);
 }
 
 // ---------------------------------------------------------------------------

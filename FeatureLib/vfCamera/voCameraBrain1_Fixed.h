@@ -29,13 +29,16 @@ public:
     void Write(crStream* stream, crResMgr* mgr) override;
 
     voCameraModifier1* GetTargetPoint() const { return fTargetPoint; }
-    void SetTargetPoint(voCameraModifier1* camera) { fTargetPoint = camera; }
+    void SetTargetPoint(voCameraModifier1* camera);
 
 protected:
     // Goals from the scene object, the subject and the rail; no move.
     void IComputeGoals(bool forced, double dt);
 
     voCameraModifier1* fTargetPoint = nullptr; // not owned; held passively by key
+    // The target point's key as read (or set), kept while the camera is not
+    // taken, so that the record is written back whole.
+    voKey fTargetPointKey;
     // Set while this brain updates: target cameras that look at each other
     // (records can say so) must not update each other without end.
     bool fUpdating = false;

@@ -347,6 +347,12 @@ bool voAnimStage::LoadAux(crStream* stream, crResMgr*, double) {
         voStatusLog::RefuseRecord(ClassName(), "stage state cut short");
         return false;
     }
+    // The times become the animation's time; a value that is no number
+    // would carry into the bones.
+    if (!std::isfinite(localTime) || !std::isfinite(length)) {
+        voStatusLog::RefuseRecord(ClassName(), "a stage time that is no number");
+        return false;
+    }
     fLocalTime = localTime;
     fLength = length;
     fCurLoop = static_cast<int32_t>(curLoop);

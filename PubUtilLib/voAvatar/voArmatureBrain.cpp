@@ -2,6 +2,7 @@
 
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
+#include "CoreLib/stFormat.h"
 #include "crResMgr.h"
 #include "vfMessage/vfTakMsg.h"
 #include "voAvatar/voArmatureMod.h"
@@ -37,6 +38,15 @@ bool voArmatureBrain::IsLocalAvatar(const voArmatureMod* avatar) {
     return avatar && mgr && mgr->GetLocalAvatar() == avatar;
 }
 
+bool voArmatureBrain::RefuseFromOtherClient(const voArmatureMod* avatar, const voMessage* msg) {
+    if (!msg || !msg->HasBCastFlag(voMessage::kNetNonLocal) || !IsLocalAvatar(avatar))
+        return false;
+    voStatusLog::AddLineS(
+        "Avatar.log",
+        ST::format("{}: refused from another client on the local avatar", msg->ClassName()));
+    return true;
+}
+
 void voArmatureBrain::SendLocalCameraCommand(int command) {
     auto* cam = new voCameraMsg;
     cam->SetCmd(command);
@@ -45,20 +55,41 @@ void voArmatureBrain::SendLocalCameraCommand(int command) {
     cam->Send();
 }
 
+namespace {
+
+void SetInputLimited(bool limited) {
+    if (voInputInterfaceMgr* input = voInputInterfaceMgr::GetInstance())
+        input->ForceCursorHidden(limited);
+    (new vfTakMsg(limited ? vfTakMsg::kTempDisableTakandBB : vfTakMsg::kTempEnableTakandBB))
+        ->Send();
+}
+
+} // namespace
+
+voAvTask::~voAvTask() {
+    IReleaseInputLimits();
+}
+
 void voAvTask::ILimitPlayersInput(voArmatureMod* avatar) {
     if (!voArmatureBrain::IsLocalAvatar(avatar))
         return;
-    if (voInputInterfaceMgr* input = voInputInterfaceMgr::GetInstance())
-        input->ForceCursorHidden(true);
-    (new vfTakMsg(vfTakMsg::kTempDisableTakandBB))->Send();
+    ++fInputLimits;
+    SetInputLimited(true);
 }
 
 void voAvTask::IUndoLimitPlayersInput(voArmatureMod* avatar) {
     if (!voArmatureBrain::IsLocalAvatar(avatar))
         return;
-    if (voInputInterfaceMgr* input = voInputInterfaceMgr::GetInstance())
-        input->ForceCursorHidden(false);
-    (new vfTakMsg(vfTakMsg::kTempEnableTakandBB))->Send();
+    if (fInputLimits > 0)
+        --fInputLimits;
+    SetInputLimited(false);
+}
+
+void voAvTask::IReleaseInputLimits() {
+    // The avatar may be gone or no longer the player's by now: the limits
+    // were taken for the player's input, and that is what is given back.
+    for (; fInputLimits > 0; --fInputLimits)
+        SetInputLimited(false);
 }
 
 void voAvTask::Read(crStream*, crResMgr*) {}
@@ -71,8 +102,10 @@ voArmatureBrain::~voArmatureBrain() {
     for (voAvTask* task : fTaskQueue)
         task->UnRef();
     fTaskQueue.clear();
-    if (fCurTask)
+    if (fCurTask) {
+        fCurTask->IReleaseInputLimits();
         fCurTask->UnRef();
+    }
     fCurTask = nullptr;
 }
 
@@ -113,8 +146,18 @@ void voArmatureBrain::QueueTask(voAvTask* task) {
 
 bool voArmatureBrain::MsgReceive(voMessage* msg) {
     if (voAvTaskMsg* taskMsg = voAvTaskMsg::ConvertNoRef(msg))
-        return IHandleTaskMsg(taskMsg);
+        return IRefuseOtherClientsTask(taskMsg) || IHandleTaskMsg(taskMsg);
     return false;
+}
+
+bool voArmatureBrain::IRefuseOtherClientsTask(voAvTaskMsg* msg) const {
+    // Another client drives its own player's avatar; what it sends this
+    // client's player (a seek, a one-shot, a brain to push or pop, any other
+    // task) is consumed unused. Its link animation is the one exception: the
+    // link task plays it without sending anyone away.
+    if (voAvOneShotLinkTask::ConvertNoRef(msg->GetTask<voCreatable>()))
+        return false;
+    return RefuseFromOtherClient(ITaskAvatar(), msg);
 }
 
 bool voArmatureBrain::IHandleTaskMsg(voAvTaskMsg* msg) {
@@ -143,6 +186,7 @@ void voArmatureBrain::IProcessTasks(double time, float elapsed) {
         voAvTask* done = fCurTask;
         fCurTask = nullptr;
         done->Finish(avatar, this, time, elapsed);
+        done->IReleaseInputLimits();
         done->UnRef();
     }
     if (fTaskQueue.empty())

@@ -35,6 +35,9 @@ class voAvTask : public voCreatable {
     VO_CREATABLE(voAvTask, voCreatable)
 public:
     voAvTask() = default;
+    // A task let go while it still limits the player's input gives the
+    // input back.
+    ~voAvTask() override;
 
     // Life of a task. Start: true once begun, false to be asked again next
     // pass. Process: true while the task wants more frames. The avatar is
@@ -50,10 +53,17 @@ public:
     // personal interface away while they run; calls must be paired.
     virtual void ILimitPlayersInput(voArmatureMod* avatar);
     virtual void IUndoLimitPlayersInput(voArmatureMod* avatar);
+    // Undoes every limit this task still holds, however it ends: finished,
+    // left behind by its avatar's age, or let go with its brain.
+    void IReleaseInputLimits();
+    bool ILimitsInput() const { return fInputLimits > 0; }
 
     // The base task has no record of its own.
     void Read(crStream* stream, crResMgr* mgr) override;
     void Write(crStream* stream, crResMgr* mgr) override;
+
+private:
+    uint32_t fInputLimits = 0; // limits applied for the local avatar, not yet undone
 };
 
 using voAvTaskQueue = std::deque<voAvTask*>;
@@ -105,6 +115,10 @@ public:
     // Helpers of brains and tasks
     // Whether the avatar is this client's player's (false for null).
     static bool IsLocalAvatar(const voArmatureMod* avatar);
+    // Whether msg came from another player's client and would act on this
+    // client's own avatar: such a message is refused, with one line in
+    // "Avatar.log" naming it.
+    static bool RefuseFromOtherClient(const voArmatureMod* avatar, const voMessage* msg);
     // A camera command to this client's cameras only: by exact type, never
     // over the network.
     static void SendLocalCameraCommand(int command);
@@ -119,6 +133,9 @@ protected:
     // One processing pass: at most one task ends and one starts.
     virtual void IProcessTasks(double time, float elapsed);
     virtual bool IHandleTaskMsg(voAvTaskMsg* msg);
+    // True when msg is another client's task for this client's own avatar,
+    // refused (RefuseFromOtherClient) and so consumed without effect.
+    bool IRefuseOtherClientsTask(voAvTaskMsg* msg) const;
     // fArmature as a full avatar, asked anew at each task call.
     voArmatureMod* ITaskAvatar() const;
 

@@ -20,6 +20,7 @@
 #include "voAvatar/voAvBrainHuman.h"
 #include "voAvatar/voAvatarMgr.h"
 #include "voAvatar/voAvatarSDLModifier.h"
+#include "voAvatar/voClothingItem.h"
 #include "voAvatar/voClothingOutfit.h"
 #include "voAvatar/voClothingSDLModifier.h"
 #include "voAvatar/voMovementStrategy.h"
@@ -730,6 +731,25 @@ void voArmatureMod::DumpToDebugDisplay(int& x, int& y, int lineHeight, voDebugTe
     for (voArmatureBrain* brain : fBrains) {
         if (brain)
             brain->DumpToDebugDisplay(x, y, lineHeight, debugText);
+    }
+
+    if (fClothingOutfit) {
+        line("ItemsWorn:");
+        ST::string items;
+        int onLine = 0;
+        for (const voClothingItem* item : fClothingOutfit->GetItemList()) {
+            if (!item)
+                continue;
+            items += "    ";
+            items += item->GetName();
+            if (++onLine == 4) {
+                line(items);
+                items = ST::string();
+                onLine = 0;
+            }
+        }
+        if (onLine > 0)
+            line(items);
     }
 
     voRelevanceMgr* relevance = voRelevanceMgr::Instance();

@@ -25,6 +25,8 @@
 #include "voNetApp.h"
 #include "voStatusLog/voStatusLog.h"
 
+#include <cmath>
+
 #include <utility>
 
 namespace {
@@ -308,7 +310,7 @@ bool voAvBrainGeneric::MsgReceive(voMessage* msg) {
     }
 
     if (auto* task = voAvTaskMsg::ConvertNoRef(msg)) {
-        if (IHandleTaskMsg(task))
+        if (IRefuseOtherClientsTask(task) || IHandleTaskMsg(task))
             return true;
     } else if (voControlEventMsg::ConvertNoRef(msg) && (fExitFlags & kExitAnyInput)) {
         fMode = kExit;
@@ -461,6 +463,11 @@ bool voAvBrainGeneric::IReadGeneric(crStream* stream, crResMgr* mgr) {
     if (type >= kNumBrainTypes || exitFlags >= kExitMaxFlag || mode >= kMaxMode ||
         moveMode >= kMaxMoveMode || bodyUsage > voAGAnim::kBodyLower) {
         voStatusLog::RefuseRecord(ClassName(), "brain record holds a value out of range");
+        return false;
+    }
+    // The fades drive the blend of every stage's animation.
+    if (!std::isfinite(fadeIn) || !std::isfinite(fadeOut)) {
+        voStatusLog::RefuseRecord(ClassName(), "a fade that is no number");
         return false;
     }
     fCurStage = static_cast<int32_t>(curStage);

@@ -271,7 +271,9 @@ bool voAvTaskSeek::Process(voArmatureMod* avatar, voArmatureBrain* brain, double
 void voAvTaskSeek::Finish(voArmatureMod* avatar, voArmatureBrain* brain, double, float) {
     if (avatar && voAvBrainHuman::ConvertNoRef(brain)) {
         avatar->ResumeInput();
-        IUndoLimitPlayersInput(avatar);
+        // Leaving the age has given the input back already.
+        if (ILimitsInput())
+            IUndoLimitPlayersInput(avatar);
         if ((fFlags & kSeekFlagUnForce3rdPersonOnFinish) && voArmatureBrain::IsLocalAvatar(avatar))
             voArmatureBrain::SendLocalCameraCommand(voCameraMsg::kResponderUndoThirdPerson);
         avatar->SynchIfLocal(crTimer::GetSysSeconds());
@@ -293,6 +295,9 @@ void voAvTaskSeek::Finish(voArmatureMod* avatar, voArmatureBrain* brain, double,
 void voAvTaskSeek::LeaveAge(voArmatureMod*) {
     fSeekObject = voKey();
     fState = kSeekAbort;
+    // The task may never run again (its avatar unloads with the age), so
+    // the player's input is given back now rather than at its end.
+    IReleaseInputLimits();
 }
 
 void voAvTaskSeek::DumpDebug(const char*, int& x, int& y, int lineHeight, voDebugText& debugText) {

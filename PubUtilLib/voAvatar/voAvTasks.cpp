@@ -214,7 +214,9 @@ bool voAvSeekTask::Process(voArmatureMod* avatar, voArmatureBrain*, double time,
 
     if (fCleanup) {
         avatar->EnablePhysics(fPhysicalAtStart, voArmatureModBase::kDisableReasonUnknown);
-        IUndoLimitPlayersInput(avatar);
+        // Leaving the age has given the input back already.
+        if (ILimitsInput())
+            IUndoLimitPlayersInput(avatar);
         return false;
     }
 
@@ -241,6 +243,9 @@ bool voAvSeekTask::Process(voArmatureMod* avatar, voArmatureBrain*, double time,
 void voAvSeekTask::LeaveAge(voArmatureMod*) {
     fTarget = voKey();
     fCleanup = true;
+    // The task may never run again (its avatar unloads with the age), so
+    // the player's input is given back now rather than at the clean-up.
+    IReleaseInputLimits();
 }
 
 // ---- voAvOneShotTask --------------------------------------------------------------

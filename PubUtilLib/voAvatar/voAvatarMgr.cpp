@@ -320,7 +320,23 @@ bool voAvatarMgr::MsgReceive(voMessage* msg) {
                 fLog->AddLine("COOP: Dropped a new cooperation without a host brain");
             return false;
         }
-        IDeleteCoops();
+        // A start from this client replaces every cooperation. The host's
+        // own client starts a cooperation, so one from another client never
+        // names this client's player as host, and it ends only the
+        // cooperations of its own host, never those this client's player
+        // takes part in with someone else.
+        if (msg->HasBCastFlag(voMessage::kNetNonLocal)) {
+            const voArmatureMod* local = GetLocalAvatar();
+            if (local && FindAvatar(coordinator->GetHostKey()) == local) {
+                if (fLog)
+                    fLog->AddLine("COOP: Refused a new cooperation from another client hosted "
+                                  "by the local avatar");
+                return false;
+            }
+            IDeleteCoops(coordinator->GetHostKey());
+        } else {
+            IDeleteCoops();
+        }
         crRef<voCoopCoordinator> taken(coop->TakeCoordinator(), crStealRef);
         fActiveCoops.emplace(coop->fInitiatorID, taken);
         taken->IStartHost();
@@ -361,9 +377,20 @@ bool voAvatarMgr::IPassMessageToActiveCoop(voMessage* msg, uint32_t initiatorID,
     return false;
 }
 
-void voAvatarMgr::IDeleteCoops() {
+void voAvatarMgr::IDeleteCoops(const voKey& host) {
     voCoopTable coops;
-    coops.swap(fActiveCoops);
+    if (host) {
+        for (auto it = fActiveCoops.begin(); it != fActiveCoops.end();) {
+            if (it->second->GetHostKey() == host) {
+                coops.insert(*it);
+                it = fActiveCoops.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    } else {
+        coops.swap(fActiveCoops);
+    }
     for (auto& [id, coordinator] : coops) {
         // Its key holds a reference too; leaving it lets the coordinator go
         // with the table's, and messages still queued for the key find

@@ -139,8 +139,9 @@ protected:
     // Keeps an avatar-load message until its armature attaches; the table
     // holds a reference of its own and lets go of the one it replaces.
     void IDeferInit(const voKey& sceneObjKey, voMessage* msg);
-    // Deletes every coordinator, each leaving its key first.
-    void IDeleteCoops();
+    // Deletes every coordinator (with host: those whose host it is), each
+    // leaving its key first.
+    void IDeleteCoops(const voKey& host = voKey());
 
     using voCoopTable = std::multimap<uint32_t, crRef<voCoopCoordinator>>;
 

@@ -15,6 +15,7 @@
 #include "voMessage/voAvCoopMsg.h"
 #include "voMessage/voAvatarMsg.h"
 #include "voMessage/voInputIfaceMgrMsg.h"
+#include "voMessage/voLinkToAgeMsg.h"
 #include "voMessage/voTriggerMsg.h"
 #include "voNestedCreatable.h"
 #include "voNetApp.h"
@@ -311,16 +312,26 @@ void voCoopCoordinator::Read(crStream* stream, crResMgr* mgr) {
     }
     if (hasMsg) {
         voCreatable* msg = nullptr;
-        if (!voReadNestedCreatableAs(stream, mgr, ClassName(), voMessageIDX, &msg)) {
+        if (!voReadNestedCreatable(stream, mgr, ClassName(), &msg)) {
             IClear();
             return;
         }
-        fGuestAcceptMsg = crRef<voMessage>(static_cast<voMessage*>(msg), crStealRef);
+        // The guest's client sends this message as it stands: a coordinator
+        // that travels between clients may only carry the link of the
+        // book-sharing animation, never another player's choice of message.
+        crRef<voCreatable> held(msg, crStealRef);
+        if (msg && !voLinkToAgeMsg::ConvertNoRef(msg)) {
+            voStatusLog::RefuseRecord(
+                ClassName(), ST::format("a guest-accept message of class {}", msg->ClassName()));
+            IClear();
+            return;
+        }
+        fGuestAcceptMsg = crRef<voMessage>(voMessage::ConvertNoRef(msg));
     }
     ST::string bone;
     uint8_t autoStart = 0;
-    if (!in.SafeString(&bone, ST::substitute_invalid) || !in.Byte(&autoStart)) {
-        voStatusLog::RefuseRecord(ClassName(), "coordinator record cut short");
+    if (!in.SafeString(&bone, ST::check_validity) || !in.Byte(&autoStart)) {
+        voStatusLog::RefuseRecord(ClassName(), "coordinator record cut short or not UTF-8");
         IClear();
         return;
     }

@@ -33,7 +33,13 @@ void voSeekPointMod::Read(crStream* stream, crResMgr* mgr) {
     }
     std::vector<char> bytes(length);
     stream->Read(length, bytes.data());
-    fName = ST::string(bytes.data(), length, ST::check_validity);
+    // A page from outside may hold any bytes here: text that is not UTF-8
+    // refuses the record rather than escaping the reader.
+    try {
+        fName = ST::string(bytes.data(), length, ST::check_validity);
+    } catch (const ST::unicode_error&) {
+        voStatusLog::RefuseRecord(ClassName(), "name is not UTF-8");
+    }
 }
 
 void voSeekPointMod::Write(crStream* stream, crResMgr* mgr) {

@@ -1,5 +1,6 @@
 #include "voModifier/voCloneSpawnModifier.h"
 
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "crResMgr.h"
 #include "vnKeyedObject/voFixedKey.h"
@@ -11,6 +12,7 @@
 #include "voResMgr/voKeyFinder.h"
 #include "voResMgr/voRegistryNode.h"
 #include "voResMgr/voResManager.h"
+#include "voStatusLog/voStatusLog.h"
 
 namespace {
 
@@ -63,7 +65,14 @@ voKey voCloneSpawnModifier::SpawnClone(const ST::string& cloneName, const ST::st
 }
 
 void voCloneSpawnModifier::Read(crStream* stream, crResMgr* mgr) {
-    fTemplateName = stream->ReadSafeString();
+    crCheckedReader in(stream);
+    ST::string name;
+    // What follows a name that cannot be read cannot be trusted either.
+    if (!in.SafeString(&name, ST::check_validity)) {
+        voStatusLog::RefuseRecord(ClassName(), "template name cut short or not UTF-8");
+        return;
+    }
+    fTemplateName = name;
     voSingleModifier::Read(stream, mgr);
 }
 

@@ -57,13 +57,20 @@ void voLogicModifier::IHandleCondRef(voCondRefMsg* ref) {
         if (slot >= fConditionList.size())
             fConditionList.resize(slot + 1, nullptr);
         fConditionList[slot] = cond;
+        if (slot < fConditionKeys.size())
+            fConditionKeys[slot] = cond->GetKey();
         cond->SetLogicMod(this);
         if (cond->HasFlag(voConditionalObject::kLocalElement))
             SetFlag(kLocalElement);
     } else if (context & (voRefMsg::kOnDestroy | voRefMsg::kOnRemove)) {
         // The slot must not keep pointing at a condition that is going.
-        if (slot < fConditionList.size() && fConditionList[slot] == cond)
+        if (slot < fConditionList.size() && fConditionList[slot] == cond) {
             fConditionList[slot] = nullptr;
+            // Taken out on purpose, the slot is empty; unloaded, the record
+            // still names it.
+            if ((context & voRefMsg::kOnRemove) && slot < fConditionKeys.size())
+                fConditionKeys[slot] = voKey();
+        }
         // A condition released while its page still holds it lives on past
         // this modifier, which no longer reaches it to clear the pointer.
         // (A destroyed one is not touched: it may be gone by now.)
@@ -205,6 +212,7 @@ void voLogicModifier::Read(crStream* stream, crResMgr* mgr) {
 
     IReleaseConditions();
     fConditionList.clear();
+    fConditionKeys.clear();
 
     uint32_t count = 0;
     if (!in.LE32(&count) || !in.Fits(count, kMinKeyBytes)) {
@@ -218,9 +226,10 @@ void voLogicModifier::Read(crStream* stream, crResMgr* mgr) {
         return;
     }
     fConditionList.assign(count, nullptr);
+    fConditionKeys.assign(count, voKey());
     for (uint32_t i = 0; i < count; ++i) {
-        mgr->ReadKeyNotifyMe(stream, new voCondRefMsg(GetKey(), static_cast<int8_t>(i)),
-                             voRefFlags::kActiveRef);
+        fConditionKeys[i] = mgr->ReadKeyNotifyMe(
+            stream, new voCondRefMsg(GetKey(), static_cast<int8_t>(i)), voRefFlags::kActiveRef);
     }
 
     uint32_t cursor = 0;
@@ -234,8 +243,13 @@ void voLogicModifier::Read(crStream* stream, crResMgr* mgr) {
 void voLogicModifier::Write(crStream* stream, crResMgr* mgr) {
     voLogicModBase::Write(stream, mgr);
     stream->WriteLE32(static_cast<uint32_t>(fConditionList.size()));
-    for (voConditionalObject* cond : fConditionList)
-        mgr->WriteKey(stream, cond ? cond->GetKey() : voKey());
+    for (size_t i = 0; i < fConditionList.size(); ++i) {
+        // A condition that has not loaded yet is written as the key read.
+        const voConditionalObject* cond = fConditionList[i];
+        mgr->WriteKey(stream, cond                        ? cond->GetKey()
+                              : i < fConditionKeys.size() ? fConditionKeys[i]
+                                                          : voKey());
+    }
     stream->WriteLE32(static_cast<uint32_t>(fMyCursor));
 }
 

@@ -93,5 +93,9 @@ private:
     void IAnswerFakeOut(voMessage* query);
 
     std::vector<voConditionalObject*> fConditionList; // by slot; null while empty
-    int32_t fMyCursor = 1;                            // kCursorUp
+    // The key each slot was read with, kept until the slot is filled or
+    // emptied, so that a record read before its conditions load is written
+    // back whole.
+    std::vector<voKey> fConditionKeys;
+    int32_t fMyCursor = 1; // kCursorUp
 };

@@ -191,8 +191,10 @@ void voSDLModifier::SendState(uint32_t sendFlags) {
 
 bool voSDLModifier::ISendNetMsg(voStateDataRecord* rec, uint32_t sendFlags) const {
     voNetClientApp* app = voNetClientApp::GetInstance();
+    // Nothing to send it with: the change stays unsent, so the cache keeps
+    // the state that last went out and a later send still carries it.
     if (!app)
-        return true; // nothing to send it with; the send is still made locally
+        return false;
 
     const bool bcast = (sendFlags & voSynchedObject::kBCastToClients) != 0;
     crRAMStream stream;

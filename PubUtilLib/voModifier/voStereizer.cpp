@@ -11,6 +11,17 @@
 
 #include <cmath>
 
+namespace {
+
+// v scaled to unit length, or the zero vector when v has no length (the
+// approximate inverse root of 0 is no number to scale by).
+crVector3 UnitOrZero(const crVector3& v) {
+    const float m2 = v.MagnitudeSquared();
+    return m2 > 0.f ? v * crFastMath::InvSqrtAppr(m2) : crVector3();
+}
+
+} // namespace
+
 void voStereizer::SetSepAngle(float rads) {
     fTanAng = std::tan(rads);
 }
@@ -30,14 +41,17 @@ crPoint3 voStereizer::GetWorldInitPos() const {
 }
 
 crPoint3 voStereizer::IGetAmbientPos() const {
-    crVector3 side = fListDirection % fListUp;
-    side = side * crFastMath::InvSqrtAppr(side.MagnitudeSquared());
+    const crVector3 side = UnitOrZero(fListDirection % fListUp);
     return HasFlag(kLeftChannel) ? fListPos - side * fMinSepDist : fListPos + side * fMinSepDist;
 }
 
 crPoint3 voStereizer::IGetLocalizedPos(const crVector3& v, float dist) const {
-    crVector3 n(-v.fY, v.fX, 0.f);
-    n = n * crFastMath::InvSqrtAppr(v.fX * v.fX + v.fY * v.fY);
+    // Across the line from the sound to the listener, in the ground plane.
+    // A listener straight above or below the sound gives no such line: the
+    // channels then part along the listener's own side.
+    crVector3 n = UnitOrZero(crVector3(-v.fY, v.fX, 0.f));
+    if (n.MagnitudeSquared() == 0.f)
+        n = UnitOrZero(fListDirection % fListUp);
     float sep = dist * fTanAng;
     if (sep > fMaxSepDist)
         sep = fMaxSepDist;

@@ -1,6 +1,7 @@
 #include "voPhysX/voPXSimulation.h"
 
 #include "vnKeyedObject/crKeyedObject.h"
+#include "vnKeyedObject/voUoid.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "voPhysX/voPXErrorHandler.h"
 #include "voPhysX/voPXFilter.h"
@@ -25,6 +26,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <compare>
+#include <functional>
 
 namespace {
 
@@ -94,6 +97,44 @@ void ReportTrigger(const voPXWorld::TouchPair& pair, bool enter) {
     const voPXActorData* other = pair.fOther->GetUserData();
     if (mgr && trigger && other)
         mgr->AddCollisionMsg(trigger->fKey, other->fKey, enter);
+}
+
+// Trigger pairs are put in the order of their objects' keys, not of where
+// their bodies happen to live in memory, so that the collision messages of
+// one step go out in the same order on every run. Bodies of one object (or
+// of none) fall back on their addresses, which stay put while they live.
+std::strong_ordering CompareKeys(const voKey& a, const voKey& b) {
+    if (!a || !b)
+        return static_cast<bool>(a) <=> static_cast<bool>(b);
+    const voUoid& x = a->GetUoid();
+    const voUoid& y = b->GetUoid();
+    if (auto c = x.GetLocation().GetSequenceNumber() <=> y.GetLocation().GetSequenceNumber();
+        c != 0)
+        return c;
+    if (auto c = x.GetLocation().GetFlags() <=> y.GetLocation().GetFlags(); c != 0)
+        return c;
+    if (auto c = x.GetClassType() <=> y.GetClassType(); c != 0)
+        return c;
+    if (auto c = x.GetObjectID() <=> y.GetObjectID(); c != 0)
+        return c;
+    if (auto c = x.GetObjectName().view() <=> y.GetObjectName().view(); c != 0)
+        return c;
+    if (auto c = x.GetClonePlayerID() <=> y.GetClonePlayerID(); c != 0)
+        return c;
+    return x.GetCloneID() <=> y.GetCloneID();
+}
+
+std::strong_ordering CompareActors(const voPXRigidActor* a, const voPXRigidActor* b) {
+    const voPXActorData* da = a->GetUserData();
+    const voPXActorData* db = b->GetUserData();
+    if (auto c = CompareKeys(da ? da->fKey : voKey(), db ? db->fKey : voKey()); c != 0)
+        return c;
+    return std::compare_three_way()(a, b);
+}
+
+bool PairLess(const voPXWorld::TouchPair& a, const voPXWorld::TouchPair& b) {
+    const auto c = CompareActors(a.fTrigger, b.fTrigger);
+    return c != 0 ? c < 0 : CompareActors(a.fOther, b.fOther) < 0;
 }
 
 ST::string WorldName(const voKey& key) {
@@ -577,15 +618,16 @@ void voPXSimulation::IReportStep(World& world) {
 
     // Entering and leaving: this step's touching trigger pairs against the
     // last step's.
-    std::sort(fScratchPairs.begin(), fScratchPairs.end());
+    std::sort(fScratchPairs.begin(), fScratchPairs.end(), PairLess);
     fScratchPairs.erase(std::unique(fScratchPairs.begin(), fScratchPairs.end()),
                         fScratchPairs.end());
     auto prev = world.fTriggerPairs.begin();
     auto cur = fScratchPairs.begin();
     while (prev != world.fTriggerPairs.end() || cur != fScratchPairs.end()) {
-        if (cur == fScratchPairs.end() || (prev != world.fTriggerPairs.end() && *prev < *cur)) {
+        if (cur == fScratchPairs.end() ||
+            (prev != world.fTriggerPairs.end() && PairLess(*prev, *cur))) {
             ReportTrigger(*prev++, false);
-        } else if (prev == world.fTriggerPairs.end() || *cur < *prev) {
+        } else if (prev == world.fTriggerPairs.end() || PairLess(*cur, *prev)) {
             ReportTrigger(*cur++, true);
         } else {
             ++prev;

@@ -76,7 +76,7 @@ struct voPXWorld {
     std::unique_ptr<voPXOverlapFilter> fFilter;
     std::unique_ptr<btDiscreteDynamicsWorld> fScene;
     std::vector<voPXRigidActor*> fActors; // bodies in the world, not owned
-    std::vector<TouchPair> fTriggerPairs; // sorted
+    std::vector<TouchPair> fTriggerPairs; // sorted by the objects' keys
 };
 
 class voPXSimulation {

@@ -307,6 +307,7 @@ protected:
     // cost of one sort a frame.
     mutable std::vector<voShadowSlave*> fShadows;
     mutable bool fShadowsSorted = true;
+    uint32_t fShadowSerial = 0; // the next submission's number, from 0 each frame
     // Sort keys of the queue, kept between frames so sorting allocates
     // nothing once the queue has reached its usual length.
     mutable std::vector<std::pair<uint64_t, voShadowSlave*>> fShadowSortScratch;

@@ -106,7 +106,10 @@ void vo3DPipelineBase::SubmitShadowSlave(voShadowSlave* slave) {
         slave->fQueuedIn->IRemoveShadowSlave(slave);
 
     slave->fCaster->GetKey()->RefObject(voRefFlags::kActiveRef);
-    slave->fIndex = static_cast<uint32_t>(fShadows.size());
+    // Numbered by submission, not by queue length: a slave submitted again
+    // would otherwise share its number with the one now at that length,
+    // and the two would tie in the sort.
+    slave->fIndex = fShadowSerial++;
     slave->fQueuedIn = this;
     fShadows.push_back(slave);
     fShadowsSorted = false;
@@ -167,6 +170,7 @@ void vo3DPipelineBase::IClearShadowSlaves() {
     }
     fShadows.clear();
     fShadowsSorted = true;
+    fShadowSerial = 0;
     for (const voKey& key : fReleaseScratch) {
         if (key)
             key->UnRefObject(voRefFlags::kActiveRef);

@@ -79,7 +79,9 @@ int32_t voCaptureRenderRequest::Render(voPipeline* pipe, voPageTreeMgr* pageMgr)
     SetRenderState((GetRenderState() & ~uint32_t(voPipeline::kRenderClearColor)) |
                    voPipeline::kRenderClearDepth);
     if (vfGameGUIMgrView* gui = vfGameGUIMgrView::Instance()) {
-        gui->SetAspectRatio(float(target->GetWidth()) / float(target->GetHeight()));
+        // A capture of no height has no shape to give the dialogs.
+        if (target->GetHeight())
+            gui->SetAspectRatio(float(target->GetWidth()) / float(target->GetHeight()));
         const std::vector<voPostEffectMod*> mods = gui->GetActivePostEffects();
         for (auto it = mods.rbegin(); it != mods.rend(); ++it) {
             voPostEffectMod* mod = *it;

@@ -160,13 +160,17 @@ void voTransitionMgr::IStop(bool aboutToStartAgain) {
     if (!aboutToStartAgain && !fNoSoundFade)
         ISetSoundFade(fadedIn ? 1.0f : 0.0f);
 
+    ISendCallbacks();
+    fPlaying = false;
+}
+
+void voTransitionMgr::ISendCallbacks() {
     std::vector<voEventCallbackMsg*> callbacks;
     callbacks.swap(fCallbacks);
     for (voEventCallbackMsg* callback : callbacks) {
         callback->SetSender(GetKey());
         callback->Send(); // hands over our reference
     }
-    fPlaying = false;
 }
 
 void voTransitionMgr::IReleaseCallbacks() {
@@ -239,8 +243,13 @@ bool voTransitionMgr::IHandleTransition(voTransitionMsg* transition) {
         IStartFadeOut(length, kTransitionFadeOut);
         break;
     default:
-        break;
+        // No fade: the callbacks wait for the next one that ends.
+        return true;
     }
+    // A fade of no length is over as it starts: its callbacks go now rather
+    // than with the end of some later fade.
+    if (!fPlaying)
+        ISendCallbacks();
     return true;
 }
 

@@ -84,6 +84,9 @@ private:
     // Sets the audio system's fade volume, 0 while the sound is muted.
     static void ISetSoundFade(float volume);
     void IReleaseCallbacks();
+    // Sends every waiting callback from this manager, handing over their
+    // references.
+    void ISendCallbacks();
 
     voPlate* fEffectPlate = nullptr; // owned by the plate manager; nulled when it goes
     Effect fCurrentEffect = kIdle;

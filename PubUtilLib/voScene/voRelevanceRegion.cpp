@@ -24,10 +24,17 @@ bool voRelevanceRegion::MsgReceive(voMessage* msg) {
     const voGenRefMsg* ref = voGenRefMsg::ConvertNoRef(msg);
     // Node references are general references too, but never about a region.
     if (ref && !voNodeRefMsg::ConvertNoRef(msg)) {
-        if (ref->GetContext() & voRefMsg::kOnCreate)
+        if (ref->GetContext() & voRefMsg::kOnCreate) {
             fRegion = voRegionBase::ConvertNoRef(ref->GetRef());
-        else if (ref->GetContext() & (voRefMsg::kOnDestroy | voRefMsg::kOnRemove))
+            if (fRegion)
+                fRegionKey = fRegion->GetKey();
+        } else if (ref->GetContext() & (voRefMsg::kOnDestroy | voRefMsg::kOnRemove)) {
             fRegion = nullptr;
+            // Taken away on purpose the record names none; only unloaded,
+            // it still does.
+            if (ref->GetContext() & voRefMsg::kOnRemove)
+                fRegionKey = voKey();
+        }
         return true;
     }
     return voObjInterface::MsgReceive(msg);
@@ -36,8 +43,9 @@ bool voRelevanceRegion::MsgReceive(voMessage* msg) {
 void voRelevanceRegion::Read(crStream* s, crResMgr* mgr) {
     if (!IReadInterface(s, mgr))
         return;
-    mgr->ReadKeyNotifyMe(s, new voGenRefMsg(GetKey(), voRefMsg::kOnCreate, 0, kRefRegion),
-                         voRefFlags::kActiveRef);
+    fRegion = nullptr;
+    fRegionKey = mgr->ReadKeyNotifyMe(
+        s, new voGenRefMsg(GetKey(), voRefMsg::kOnCreate, 0, kRefRegion), voRefFlags::kActiveRef);
     if (voRelevanceMgr* relMgr = voRelevanceMgr::Instance()) {
         if (relMgr->GetKey() && GetKey())
             mgr->AddViaNotify(GetKey(),
@@ -48,5 +56,11 @@ void voRelevanceRegion::Read(crStream* s, crResMgr* mgr) {
 
 void voRelevanceRegion::Write(crStream* s, crResMgr* mgr) {
     voObjInterface::Write(s, mgr);
-    mgr->WriteKey(s, fRegion);
+    // A region that has not loaded yet is written as the key read.
+    mgr->WriteKey(s, fRegion ? fRegion->GetKey() : fRegionKey);
+}
+
+void voRelevanceRegion::SetRegion(voRegionBase* region) {
+    fRegion = region;
+    fRegionKey = region ? region->GetKey() : voKey();
 }

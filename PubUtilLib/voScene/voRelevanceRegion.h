@@ -33,7 +33,7 @@ public:
 
     // ---- State ----
     voRegionBase* GetRegion() const { return fRegion; }
-    void SetRegion(voRegionBase* region) { fRegion = region; }
+    void SetRegion(voRegionBase* region);
     uint32_t GetMgrIndex() const { return fMgrIdx; }
     // Moves the region's own bit in the care set from the old index to the
     // new one.
@@ -53,6 +53,7 @@ protected:
     friend class voRelevanceMgr;
 
     voRegionBase* fRegion = nullptr; // tested for inside/outside; not owned
+    voKey fRegionKey;                // its key, also before (or while not) loaded
     crBitVector fRegionsICareAbout;
     uint32_t fMgrIdx = kNoIndex; // 1-based index in the manager
 };

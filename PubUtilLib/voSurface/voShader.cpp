@@ -146,6 +146,7 @@ void voShader::Read(crStream* stream, crResMgr* mgr) {
     fFlags = 0;
     fConsts.clear();
     fDecl = nullptr;
+    fID = voShaderID::Unregistered;
 
     crCheckedReader in(stream);
     uint32_t count = 0;
@@ -174,7 +175,7 @@ void voShader::Read(crStream* stream, crResMgr* mgr) {
     fConsts = std::move(consts);
     // An ID outside the table, like one without a declaration, leaves the
     // shader without a program; the pipeline then skips it.
-    fDecl = voShaderTable::Decl(id);
+    SetDecl(id);
     fInput = input;
     fOutput = output;
 }
@@ -186,10 +187,10 @@ void voShader::Write(crStream* stream, crResMgr* mgr) {
         for (float f : c.fArray)
             stream->WriteLEFloat(f);
     }
-    // A shader without a program (never set, or read from a record naming
-    // an unknown ID) is written as the unregistered ID, which reads back the
-    // same way.
-    stream->WriteLE32(fDecl ? static_cast<uint32_t>(fDecl->fID) : voShaderID::Unregistered);
+    // The ID read is written back even when the table had no program for
+    // it, so a record read before the table is filled (or naming a program
+    // unknown here) keeps its program; one never set is unregistered.
+    stream->WriteLE32(fDecl ? static_cast<uint32_t>(fDecl->fID) : fID);
     stream->WriteByte(fInput);
     stream->WriteByte(fOutput);
 }

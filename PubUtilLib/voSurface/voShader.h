@@ -165,9 +165,16 @@ public:
     uint16_t GetPipeConstReg(size_t index) const;
 
     // Program
-    void SetDecl(const voShaderDecl* decl) { fDecl = decl; }
-    // The table's declaration of the ID; none when it has none.
-    void SetDecl(uint32_t id) { fDecl = voShaderTable::Decl(id); }
+    void SetDecl(const voShaderDecl* decl) {
+        fDecl = decl;
+        fID = decl ? static_cast<uint32_t>(decl->fID) : uint32_t(voShaderID::Unregistered);
+    }
+    // The table's declaration of the ID; none when it has none (the ID is
+    // still the one the record keeps).
+    void SetDecl(uint32_t id) {
+        fDecl = voShaderTable::Decl(id);
+        fID = id;
+    }
     const voShaderDecl* GetDecl() const { return fDecl; }
     void SetIsPixelShader(bool on);
     bool IsPixelShader() const { return (fFlags & kIsPixel) != 0; }
@@ -199,7 +206,10 @@ private:
     std::vector<voShaderConst> fConsts;  // by register number
     crRef<crGDeviceRef> fDeviceRef;      // the pipeline's program object, or none
     const voShaderDecl* fDecl = nullptr; // table constant data, not owned
-    uint8_t fInput = 0;                  // input format number
-    uint8_t fOutput = 0;                 // output format number
+    // The program's ID as read or set, written back as it came even when
+    // the table has no declaration for it (not filled yet, or unknown here).
+    uint32_t fID = voShaderID::Unregistered;
+    uint8_t fInput = 0;  // input format number
+    uint8_t fOutput = 0; // output format number
     std::vector<voPipeConst> fPipeConsts;
 };

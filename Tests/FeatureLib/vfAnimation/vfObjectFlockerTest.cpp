@@ -267,6 +267,25 @@ TEST_F(FlockerTest, StepsAreCappedAndClonesSteerTowardAMovingTarget) {
     EXPECT_LT(std::fabs(mean.fX - targetX), 20.f);
 }
 
+// Boids that share one position (clones start that way) fly on with finite
+// positions and speeds: the separation force does not divide by zero.
+TEST_F(FlockerTest, BoidsAtOnePointStayFinite) {
+    vfFlock flock;
+    auto random = Seeded(7);
+    for (int i = 0; i < 3; ++i)
+        flock.fBoids.push_back(
+            std::make_unique<vfBoid>(nullptr, *flock.fDatabase, crPoint3(1.f, 2.f, 0.f)));
+    for (int s = 0; s < 20; ++s) {
+        flock.Update(crPoint3(5.f, 0.f, 0.f), 0.1f, random);
+        for (const auto& b : flock.fBoids) {
+            ASSERT_TRUE(std::isfinite(b->fPos.fX) && std::isfinite(b->fPos.fY) &&
+                        std::isfinite(b->fPos.fZ))
+                << "step " << s;
+            ASSERT_TRUE(std::isfinite(b->fSpeed)) << "step " << s;
+        }
+    }
+}
+
 TEST_F(FlockerTest, RecordRoundTripsAndAcceptsAnyVersion) {
     voKey templateKey = fMgr->AddKey("Bird");
     for (uint8_t version : {uint8_t{1}, uint8_t{0}, uint8_t{77}}) {

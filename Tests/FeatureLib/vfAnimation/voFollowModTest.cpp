@@ -2,6 +2,7 @@
 // filtered coordinate interface ignoring parts of its parent's motion.
 
 #include "NucleusLib/vnSceneObject/SceneTestSupport.h"
+#include "support/RecordBytes.h"
 
 #include "vfAnimation/vfAnimationCreatable.h"
 #include "vnMessage/voTimeMsg.h"
@@ -172,6 +173,29 @@ TEST_F(FollowTest, AFilterKeepsChosenPartsWhereTheReferenceParentPutsThem) {
                 EXPECT_NEAR(l2w.fMap[i][j], rot.fMap[i][j], 1e-5f) << c.mask;
         ExpectMatrixNear(l2w * child->GetWorldToLocal(), crMatrix44(), "inverse");
     }
+}
+
+// A leader whose object has not loaded yet is written back as the key read:
+// the record read and written again is the same bytes. Once the leader
+// loads it is the one written.
+TEST_F(FollowTest, ALeaderNotLoadedYetIsWrittenBackWhole) {
+    const voKey later = fMgr->AddKey("Leader", voSceneObject::Index());
+    auto* maker = fMgr->AddLoaded<voFollowMod>("Follow");
+    const voKey key = maker->GetKey();
+    crRAMStream out;
+    maker->voSingleModifier::Write(&out, fMgr);
+    out.WriteByte(voFollowMod::kObject);
+    out.WriteByte(voFollowMod::kPosition);
+    fMgr->WriteKey(&out, later);
+    const std::vector<uint8_t> bytes = test::StreamBytes(out);
+    test::Imp(key)->UnRegister(); // as unloading its page does
+    fMgr->SetRecord(key, bytes, [] { return new voFollowMod; });
+    ASSERT_TRUE(fMgr->Load(key));
+    auto* mod = voFollowMod::ConvertNoRef(key->ObjectIsLoaded());
+    ASSERT_NE(mod, nullptr);
+    crRAMStream again;
+    mod->Write(&again, fMgr);
+    EXPECT_EQ(test::Hex(test::StreamBytes(again)), test::Hex(bytes));
 }
 
 } // namespace

@@ -116,6 +116,21 @@ TEST_F(RandomCommandTest, SequentialOneCyclePlaysEachInOrderAndStops) {
     EXPECT_EQ(mod->fPlayed.back(), 0);
 }
 
+// More than 127 commands: every index is reached in order, none negative.
+TEST_F(RandomCommandTest, SequentialReachesEveryIndexOfALongList) {
+    TestCommandPlayer* mod = ReadPlayer(
+        "Long", voRandomCommandMod::kSequential | voRandomCommandMod::kOneCycle, 0, 0.f, 0.f);
+    mod->fCount = 200;
+    mod->fLength = 0.01f;
+    mod->SetTarget(fMgr->AddLoaded<voSceneObject>("Jukebox"));
+    for (int i = 0; i < 400 && !(mod->IsStopped() && mod->fPlayed.size() == 200u); ++i)
+        Step(0.05);
+    ASSERT_EQ(mod->fPlayed.size(), 200u);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(mod->fPlayed[static_cast<size_t>(i)], i);
+    EXPECT_EQ(mod->GetCurrent(), -1);
+}
+
 TEST_F(RandomCommandTest, EqualDelaysGivePausesOfExactlyThatLength) {
     struct Case {
         uint8_t extraMode;

@@ -2,6 +2,7 @@
 // habit of writing a transform only when it changes.
 
 #include "NucleusLib/vnSceneObject/SceneTestSupport.h"
+#include "support/RecordBytes.h"
 
 #include "vfAnimation/vfAnimationCreatable.h"
 #include "vnSceneObject/voCoordinateInterface.h"
@@ -157,6 +158,39 @@ TEST_F(ViewFaceTest, ListenerOffsetsRunAlongItsOwnAxes) {
         EXPECT_EQ(mod->GetFacePoint(), c.want) << c.local;
         EXPECT_EQ(ci->fWrites, 0) << "no turning until the next render";
     }
+}
+
+// Writes the record of a modifier that faces the object of a given key.
+class FaceKeyWriter : public voViewFaceModifier {
+public:
+    void WriteFacing(crStream* stream, crResMgr* mgr, const voKey& face) {
+        SetFlag(kFaceObj);
+        voSingleModifier::Write(stream, mgr);
+        fScale.Write(stream);
+        fOrigLocalToParent.Write(stream);
+        fOrigParentToLocal.Write(stream);
+        mgr->WriteKey(stream, face);
+        fOffset.Write(stream);
+    }
+};
+
+// An object to face that has not loaded yet is written back as the key
+// read: the record read and written again is the same bytes.
+TEST_F(ViewFaceTest, AnObjectToFaceNotLoadedYetIsWrittenBackWhole) {
+    const voKey later = fMgr->AddKey("Face", voSceneObject::Index());
+    auto* maker = fMgr->AddLoaded<FaceKeyWriter>("Facer");
+    const voKey key = maker->GetKey();
+    crRAMStream out;
+    maker->WriteFacing(&out, fMgr, later);
+    const std::vector<uint8_t> bytes = test::StreamBytes(out);
+    test::Imp(key)->UnRegister(); // as unloading its page does
+    fMgr->SetRecord(key, bytes, [] { return new voViewFaceModifier; });
+    ASSERT_TRUE(fMgr->Load(key));
+    auto* mod = voViewFaceModifier::ConvertNoRef(key->ObjectIsLoaded());
+    ASSERT_NE(mod, nullptr);
+    crRAMStream again;
+    mod->Write(&again, fMgr);
+    EXPECT_EQ(test::Hex(test::StreamBytes(again)), test::Hex(bytes));
 }
 
 } // namespace

@@ -234,6 +234,37 @@ TEST_F(CircleBrainTest, FarthestStaysOppositeTheSubjectAndLooksAtTheCentre) {
     EXPECT_EQ(fBrain->GetPOAGoal(), crPoint3(0, 0, 0));
 }
 
+// The target-point camera is written back as the key read while it is not
+// taken: not loaded yet, or loaded before the brain was read (which the
+// brain does not take). A record read and written again is the same bytes.
+TEST_F(FixedBrainTest, ATargetPointNotTakenIsWrittenBackWhole) {
+    auto* loaded = fMgr->AddLoaded<voCameraModifier1>("Loaded");
+    int made = 0;
+    for (const voKey& target :
+         {fMgr->AddKey("Later", voCameraModifier1::Index()), loaded->GetKey(), voKey()}) {
+        Rec rec(fMgr);
+        rec.Key(fMgr->AddKey("Fixed" + std::to_string(++made), voCameraBrain1_Fixed::Index()))
+            .Pt(0, 0, 1)
+            .NoKey()
+            .NoKey()
+            .Bits({0});
+        for (int i = 0; i < 11; ++i)
+            rec.F32(float(i));
+        if (target)
+            rec.Key(target);
+        else
+            rec.NoKey();
+        const std::vector<uint8_t> bytes = rec.Get();
+        auto* brain = new voCameraBrain1_Fixed; // the key in the record takes it
+        crRAMStream in;
+        test::Fill(in, bytes);
+        brain->Read(&in, fMgr);
+        EXPECT_TRUE(in.AtEnd());
+        EXPECT_EQ(brain->GetTargetPoint(), nullptr);
+        EXPECT_EQ(Record(brain), bytes);
+    }
+}
+
 TEST_F(CircleBrainTest, RecordRoundTripsAndCutShortIsRefused) {
     auto* center = Place("Center", 3, 4, 0);
     auto* poa = Place("Looked", 0, 0, 9);

@@ -139,8 +139,8 @@ std::vector<FeatMsgCase> Cases() {
          }});
 
     // Score results never leave the client: no bytes, and what is read back
-    // is a message with the defaults.
-    add({"vfGameScoreMsg", 0x049F, msgBase, true, kLocal,
+    // is a message with the defaults. The base has a creator too.
+    add({"vfGameScoreMsg", 0x049F, msgBase, false, kLocal,
          [] { return new vfGameScoreMsg(static_cast<ENetError>(5)); }, Bytes()});
     add({"vfGameScoreListMsg", 0x04A0, scoreBases, false, kLocal,
          [] {

@@ -5,6 +5,8 @@
 #include "support/NetAppDouble.h"
 #include "support/RecordBytes.h"
 #include "support/UserData.h"
+#include "vnMessage/voRefMsg.h"
+#include "voAvatar/voClothingItem.h"
 #include "voAvatar/voClothingOutfit.h"
 #include "voDebugText.h"
 #include "voNetMessage/voNetMsgPlayerPage.h"
@@ -671,6 +673,36 @@ TEST_F(RelevanceTest, DebugLines) {
                                "10,86 ffffffff           In: -Nowhere (0)-",
                                "10,90 ffffffff   Care about: -Nowhere (0)-",
                            }));
+
+    // With an outfit, the names of the items worn follow the brains, four
+    // to a line, each after four blanks.
+    auto* outfit = fMgr->AddLoaded<voClothingOutfit>("Outfit");
+    const char* names[] = {"Face", "Hair", "Shirt", "Pants", "Shoes"};
+    uint8_t type = 0;
+    for (const char* name : names) {
+        auto* item = fMgr->AddLoaded<voClothingItem>(std::string("CItm_") + name);
+        item->fName = name;
+        item->fType = type++;
+        outfit->AddItem(item, false, false);
+    }
+    crRef<voGenRefMsg> ref(new voGenRefMsg(arm->GetKey(), voRefMsg::kOnCreate, 0, -1), crStealRef);
+    ref->SetRef(outfit);
+    arm->MsgReceive(ref.Get());
+    ASSERT_EQ(arm->GetClothingOutfit(), outfit);
+    text.fLines.clear();
+    Frame(1.0 / 30);
+    // In the outfit's own order of wear.
+    std::vector<std::string> worn;
+    for (const voClothingItem* item : outfit->GetItemList())
+        worn.push_back(item->GetName().c_str());
+    ASSERT_EQ(worn.size(), 5u);
+    ASSERT_GE(text.fLines.size(), 12u);
+    EXPECT_EQ(std::vector<std::string>(text.fLines.begin() + 8, text.fLines.begin() + 11),
+              (std::vector<std::string>{"10,82 ffffffff ItemsWorn:",
+                                        "10,86 ffffffff     " + worn[0] + "    " + worn[1] +
+                                            "    " + worn[2] + "    " + worn[3],
+                                        "10,90 ffffffff     " + worn[4]}));
+    EXPECT_EQ(text.fLines[11], "10,94 ffffffff Relevance Regions:");
 }
 
 } // namespace

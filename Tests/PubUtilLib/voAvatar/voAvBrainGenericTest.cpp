@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <functional>
 #include <utility>
 #include <vector>
@@ -388,6 +390,7 @@ protected:
         uint32_t curStage = 0, type = G::kEmote, exitFlags = 7;
         uint8_t mode = G::kNormal, moveMode = G::kMoveRelative, bodyUsage = 1;
         bool badStageRule = false; // the stage's forward type one past the last
+        float localTime = 0.25f, length = 1.f, fadeIn = 2.f, fadeOut = 3.f;
     };
     scenetest::Rec GenericBytes(const Fields& f, voCreatable* stageOrOther) {
         scenetest::Rec rec(fMgr);
@@ -396,10 +399,10 @@ protected:
             std::vector<uint8_t> entry = CreatableBytes(stageOrOther);
             if (f.badStageRule)
                 entry[2 + 2 + 4 + 1] = S::kForwardMax; // class, name "Wave", notify
-            rec.Raw(entry).F32(0.25f).F32(1.f).I32(0).U8(1);
+            rec.Raw(entry).F32(f.localTime).F32(f.length).I32(0).U8(1);
         }
         rec.U32(f.curStage).U32(f.type).U32(f.exitFlags).U8(f.mode).U8(1).U8(0).U8(0);
-        rec.F32(2.f).F32(3.f).U8(f.moveMode).U8(f.bodyUsage).Key(fSo->GetKey());
+        rec.F32(f.fadeIn).F32(f.fadeOut).U8(f.moveMode).U8(f.bodyUsage).Key(fSo->GetKey());
         return rec;
     }
 };
@@ -472,6 +475,10 @@ TEST_F(GenericRecordTest, BadGenericRecordsAreRefused) {
         {"no stage in the list", [](Fields&) {}, true},
         {"stage rule out of range", [](Fields& f) { f.badStageRule = true; }, false},
         {"huge count", [](Fields& f) { f.count = 0xFFFFFFFF; }, false},
+        {"stage time NaN", [](Fields& f) { f.localTime = std::nanf(""); }, false},
+        {"stage length infinite", [](Fields& f) { f.length = INFINITY; }, false},
+        {"fade-in NaN", [](Fields& f) { f.fadeIn = std::nanf(""); }, false},
+        {"fade-out infinite", [](Fields& f) { f.fadeOut = -INFINITY; }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 #include "CoreLib/voRandom.h"
 #include "support/AvatarDoubles.h"
 #include "support/NetAppDouble.h"
+#include "support/UserData.h"
 #include "vnInputCore/voControlEventCodes.h"
 #include "vnInputCore/voKeyDef.h"
 #include "vnTimer/crTimer.h"
@@ -26,6 +27,8 @@
 #include "voPhysX/voSimulationMgr.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace avtest;
 
@@ -579,6 +582,82 @@ TEST_F(HumanBrainTest, TurnToPointOnlyWhileStandingIdle) {
     fArm->TurnToPoint(crPoint3(5, 1, 0));
     EXPECT_EQ(seeks.size(), 1u);
     app->fOnGameMessage = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// Lines of "Avatar.log" that refuse another client's message for the local
+// avatar.
+size_t OtherClientRefusals() {
+    const std::string log = test::ReadLog("Avatar.0.log");
+    size_t count = 0;
+    for (size_t at = log.find("refused from another client on the local avatar");
+         at != std::string::npos;
+         at = log.find("refused from another client on the local avatar", at + 1))
+        ++count;
+    return count;
+}
+
+// Another client may move its own player's avatar, never this client's: a
+// seek, a one-shot, a brain to push or pop and any other task sent from
+// there to the local avatar queue nothing and each write one line; the
+// same messages from this client, or from there to another avatar, queue
+// their tasks.
+TEST_F(HumanBrainTest, TaskMessagesFromAnotherClientLeaveTheLocalAvatarAlone) {
+    test::TestAvatarMgr avatars;
+    MakeAvatar();
+    struct Case {
+        const char* name;
+        std::function<voAvTaskMsg*()> make;
+        size_t queued; // tasks a message that is taken queues
+    };
+    const voKey to = fArm->GetKey();
+    const Case cases[] = {
+        {"seek",
+         [&]() -> voAvTaskMsg* { return new voAvSeekMsg(voKey(), to, voKey(), 1.f, false); }, 1},
+        {"one-shot",
+         [&]() -> voAvTaskMsg* {
+             return new voAvOneShotMsg(voKey(), to, voKey(), 1.f, true, "Wave", false, false);
+         },
+         2},
+        {"push brain",
+         [&]() -> voAvTaskMsg* {
+             auto* push = new voAvPushBrainMsg(voKey(), to);
+             auto* brain = new TestBrain("pushed", nullptr);
+             push->SetBrain(brain);
+             brain->UnRef();
+             return push;
+         },
+         1},
+        {"pop brain", [&]() -> voAvTaskMsg* { return new voAvPopBrainMsg(voKey(), to); }, 1},
+        {"task",
+         [&]() -> voAvTaskMsg* {
+             auto* msg = new voAvTaskMsg(voKey(), to);
+             auto* task = new TestTask("t", nullptr);
+             msg->SetTask(task);
+             task->UnRef();
+             return msg;
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool local : {true, false}) {
+            for (bool fromOtherClient : {true, false}) {
+                avatars.fLocal = local ? fArm : nullptr;
+                const size_t before = OtherClientRefusals();
+                crRef<voAvTaskMsg> msg(c.make(), crStealRef);
+                msg->SetBCastFlag(voMessage::kNetNonLocal, fromOtherClient);
+                EXPECT_TRUE(fBrain->MsgReceive(msg.Get()));
+                const bool refused = local && fromOtherClient;
+                EXPECT_EQ(fBrain->GetNumQueuedTasks(), refused ? 0u : c.queued);
+                EXPECT_EQ(OtherClientRefusals() - before, refused ? 1u : 0u);
+                fBrain->voArmatureBrain::LeaveAge(); // empties the queue
+            }
+        }
+    }
 }
 
 } // namespace

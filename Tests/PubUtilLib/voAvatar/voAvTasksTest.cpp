@@ -3,6 +3,7 @@
 // brain's push-to-talk driving the talk animation through a task message.
 #include "voAvatar/voAvTasks.h"
 #include "PubUtilLib/voAvatar/AvatarTestSupport.h"
+#include "support/AvatarDoubles.h"
 #include "support/NetAppDouble.h"
 #include "support/RecordBytes.h"
 #include "vnInputCore/voControlEventCodes.h"
@@ -10,6 +11,7 @@
 #include "voAnimation/voMatrixChannel.h"
 #include "voAnimation/voMatrixChannelApplicator.h"
 #include "voAvatar/voAvBrainHuman.h"
+#include "voInputCore/voInputInterfaceMgr.h"
 #include "voInterp/voAnimTimeConvert.h"
 #include "voMessage/voAvatarMsg.h"
 #include "voMessage/voInputEventMsg.h"
@@ -355,6 +357,63 @@ TEST_F(AvSeekTaskTest, LongFramesSnapAndMissingPointsEndAtOnce) {
         EXPECT_FALSE(missing.Process(fArm, nullptr, 0.0, 0.f));
         EXPECT_EQ(fArm->IsPhysicsEnabled(), c.physicsBefore);
         fArm->EnablePhysics(true, voArmatureModBase::kDisableReasonLinking);
+    }
+}
+
+// A seek task started on the local avatar hides the cursor; however it
+// ends, the cursor comes back: at its clean-up, when its avatar leaves the
+// age and the task never runs again, when its brain goes while it runs, and
+// when it is let go with no avatar left to clean up for. Another limit held
+// meanwhile stays.
+TEST_F(AvSeekTaskTest, InputLimitIsUndoneHoweverTheTaskEnds) {
+    crRef<voInputInterfaceMgr> input(new voInputInterfaceMgr(), crStealRef);
+    test::TestAvatarMgr avatars;
+    avatars.fLocal = fArm;
+    enum End { kCleanUp, kLeaveAge, kBrainGoes, kAvatarGone };
+    const struct {
+        const char* name;
+        End end;
+    } cases[] = {{"clean-up", kCleanUp},
+                 {"leaves the age", kLeaveAge},
+                 {"brain goes", kBrainGoes},
+                 {"avatar gone", kAvatarGone}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestTask other; // a limit of its own, held throughout
+        other.ILimitPlayersInput(fArm);
+        {
+            crRef<TestBrain> brain(new TestBrain("b", nullptr), crStealRef);
+            brain->Activate(fArm);
+            auto* task = new voAvSeekTask(fPoint->GetKey(), kAlignHandle, "");
+            task->Ref(); // the test's own
+            brain->QueueTask(task);
+            brain->Apply(0.0, 0.f); // starts it
+            ASSERT_EQ(brain->GetCurrentTask(), task);
+            other.IUndoLimitPlayersInput(fArm);
+            EXPECT_TRUE(input->IsCursorForceHidden()) << "the seek's limit";
+            other.ILimitPlayersInput(fArm);
+            switch (c.end) {
+            case kCleanUp:
+                while (brain->GetCurrentTask())
+                    brain->Apply(1.0, 0.5f);
+                break;
+            case kLeaveAge:
+                brain->LeaveAge();
+                break;
+            case kBrainGoes:
+                break;
+            case kAvatarGone:
+                brain->Activate(nullptr);
+                brain->Apply(1.0, 0.5f);
+                EXPECT_EQ(brain->GetCurrentTask(), nullptr);
+                break;
+            }
+            task->UnRef();
+        }
+        // Only the other task's limit is left.
+        EXPECT_TRUE(input->IsCursorForceHidden());
+        other.IUndoLimitPlayersInput(fArm);
+        EXPECT_FALSE(input->IsCursorForceHidden());
     }
 }
 

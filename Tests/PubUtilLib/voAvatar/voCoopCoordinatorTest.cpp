@@ -17,6 +17,8 @@
 #include "voMessage/voAvCoopMsg.h"
 #include "voMessage/voAvatarMsg.h"
 #include "voMessage/voInputIfaceMgrMsg.h"
+#include "voMessage/voLinkNetMsgCreatable.h"
+#include "voMessage/voLinkToAgeMsg.h"
 #include "voMessage/voTriggerMsg.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +141,13 @@ protected:
                                                               host.Get(), guest.Get(), bone, 1, 1,
                                                               accept.Get(), autoStart),
                                         crStealRef);
+    }
+    // The one guest-accept message a coordinator may carry between clients:
+    // the book-sharing animation's link, here addressed to fAccepted.
+    voLinkToAgeMsg* LinkMsg() {
+        auto* link = new voLinkToAgeMsg;
+        link->AddReceiver(fAccepted->GetKey());
+        return link;
     }
     // Sends the coordinator to the avatar manager as the starting client
     // does, and lets the manager take it over.
@@ -579,7 +588,7 @@ protected:
 TEST_F(CoopRecordTest, RoundTripsWithTheHostBrainsIdentity) {
     crRef<voAvBrainCoop> host(HostBrain(), crStealRef);
     crRef<voAvBrainCoop> guest(GuestBrain(), crStealRef);
-    crRef<voMessage> accept(new voTimerCallbackMsg(fAccepted->GetKey(), 9), crStealRef);
+    crRef<voMessage> accept(LinkMsg(), crStealRef);
     crRef<voCoopCoordinator> written(new voCoopCoordinator(fHostSo->GetKey(), fGuestSo->GetKey(),
                                                            host.Get(), guest.Get(), "Hand", 3, 5,
                                                            accept.Get(), true),
@@ -699,6 +708,117 @@ TEST_F(CoopRecordTest, ARefusedCoordinatorIsNeverStarted) {
     EXPECT_EQ(fAvatarMgr->NumCoops(), 1u);
     EXPECT_TRUE(running->GetKey()->ObjectIsLoaded());
     EXPECT_TRUE(Notify(fHostSo, 1, proEventData::kEnterStage));
+}
+
+// The guest's client sends the guest-accept message as it stands, so a
+// coordinator from another client may carry only the book-sharing link:
+// one with any other message is refused whole, with one line, as is one
+// whose bone name is not UTF-8 (never an escaping exception).
+TEST_F(CoopRecordTest, RefusesAnyGuestAcceptMessageButTheLink) {
+    crRef<voAvBrainCoop> host(HostBrain(), crStealRef);
+    crRef<voAvBrainCoop> guest(GuestBrain(), crStealRef);
+    auto record = [&](voCreatable* accept, const std::vector<uint8_t>& bone) {
+        return scenetest::Rec(fMgr)
+            .Key(fHostSo->GetKey())
+            .Key(fGuestSo->GetKey())
+            .Raw(Bytes(host.Get()))
+            .Raw(Bytes(guest.Get()))
+            .U8(1)
+            .U8(1)
+            .U8(1)
+            .Raw(Bytes(accept))
+            .Raw(bone)
+            .U8(1)
+            .Get();
+    };
+    const std::vector<uint8_t> hand = scenetest::Rec(fMgr).Safe("Hand").Get();
+    // A safe string that reads as 0x7F 0xC0: a lead byte with nothing after.
+    const std::vector<uint8_t> badBone{0x02, 0xF0, 0x80, 0x3F};
+    crRef<voMessage> link(LinkMsg(), crStealRef);
+    crRef<voMessage> timer(new voTimerCallbackMsg(fAccepted->GetKey(), 9), crStealRef);
+    crRef<voMessage> trigger(new voTriggerMsg, crStealRef);
+    struct Case {
+        const char* name;
+        voCreatable* accept;
+        const std::vector<uint8_t>& bone;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"link", link.Get(), hand, true},
+        {"timer callback", timer.Get(), hand, false},
+        {"trigger", trigger.Get(), hand, false},
+        {"bone not UTF-8", link.Get(), badBone, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t refusals = test::RefusalLines().size();
+        crRef<voCoopCoordinator> read;
+        EXPECT_NO_THROW(read = Read(record(c.accept, c.bone)));
+        EXPECT_EQ(test::RefusalLines().size(), refusals + (c.kept ? 0u : 1u));
+        EXPECT_EQ(read->IsActiveForReal(), c.kept);
+        EXPECT_EQ(read->GetHostBrain() != nullptr, c.kept);
+    }
+}
+
+// A start from another client never names this client's player as host
+// (the host's own client starts a cooperation): it is refused with one line
+// and nothing changes. One with another host ends only that host's earlier
+// cooperations; a start from this client still ends every one.
+TEST_F(CoopTest, AStartFromAnotherClientEndsOnlyItsOwnHostsCooperations) {
+    voSceneObject* otherSo = nullptr;
+    AddArmature<SpyArmature>("Other", &otherSo);
+    auto startFrom = [&](voSceneObject* host, uint32_t id, bool fromOtherClient) {
+        crRef<voAvBrainCoop> hostBrain(HostBrain(), crStealRef);
+        crRef<voAvBrainCoop> guestBrain(GuestBrain(), crStealRef);
+        crRef<voMessage> accept(LinkMsg(), crStealRef);
+        crRef<voCoopCoordinator> coordinator(
+            new voCoopCoordinator(host->GetKey(), fGuestSo->GetKey(), hostBrain.Get(),
+                                  guestBrain.Get(), "Hand", 1, 1, accept.Get(), true),
+            crStealRef);
+        crRef<voAvCoopMsg> msg(new voAvCoopMsg(voAvCoopMsg::kStartNew, id, kSerial), crStealRef);
+        msg->SetCoordinator(coordinator.Get());
+        msg->SetBCastFlag(voMessage::kNetNonLocal, fromOtherClient);
+        const bool taken = fAvatarMgr->MsgReceive(msg.Get());
+        Drain();
+        return std::make_pair(taken, coordinator->GetKey());
+    };
+    auto refusals = [] {
+        const std::string log = test::ReadLog("Avatar.0.log");
+        size_t count = 0;
+        const std::string line = "COOP: Refused a new cooperation from another client";
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+            ++count;
+        return count;
+    };
+
+    fApp->fLocalPlayer = fHostSo->GetKey();
+    const auto ours = startFrom(fHostSo, kID, false);
+    ASSERT_TRUE(ours.first);
+    const size_t pushed = fHost->fPushed.size();
+    const size_t before = refusals();
+    const auto forged = startFrom(fHostSo, kID + 1, true);
+    EXPECT_FALSE(forged.first);
+    EXPECT_EQ(refusals(), before + 1);
+    EXPECT_EQ(fHost->fPushed.size(), pushed) << "no brain for the local player";
+    EXPECT_EQ(fAvatarMgr->NumCoops(), 1u);
+    EXPECT_TRUE(ours.second->ObjectIsLoaded());
+
+    const auto theirs = startFrom(otherSo, kID + 2, true);
+    EXPECT_TRUE(theirs.first);
+    EXPECT_EQ(fAvatarMgr->NumCoops(), 2u);
+    EXPECT_TRUE(ours.second->ObjectIsLoaded()) << "another host's start leaves ours";
+    const auto theirsAgain = startFrom(otherSo, kID + 3, true);
+    EXPECT_TRUE(theirsAgain.first);
+    EXPECT_EQ(fAvatarMgr->NumCoops(), 2u);
+    EXPECT_FALSE(theirs.second->ObjectIsLoaded()) << "replaced by its own host";
+    EXPECT_TRUE(ours.second->ObjectIsLoaded());
+    EXPECT_EQ(refusals(), before + 1);
+
+    const auto next = startFrom(fHostSo, kID + 4, false);
+    EXPECT_TRUE(next.first);
+    EXPECT_EQ(fAvatarMgr->NumCoops(), 1u);
+    EXPECT_FALSE(ours.second->ObjectIsLoaded());
+    EXPECT_FALSE(theirsAgain.second->ObjectIsLoaded());
 }
 
 } // namespace
@@ -825,7 +945,7 @@ TEST_F(TwoClientCoopTest, BothClientsEndInTheSameState) {
     // Client A starts the cooperation and sends it to everybody.
     crRef<voAvBrainCoop> hostBrain(HostBrain(), crStealRef);
     crRef<voAvBrainCoop> guestBrain(GuestBrain(), crStealRef);
-    crRef<voMessage> accept(new voTimerCallbackMsg(fAccepted->GetKey(), 42), crStealRef);
+    crRef<voMessage> accept(LinkMsg(), crStealRef);
     crRef<voCoopCoordinator> coordA(new voCoopCoordinator(fHostSo->GetKey(), fGuestSo->GetKey(),
                                                           hostBrain.Get(), guestBrain.Get(), "Hand",
                                                           1, 1, accept.Get(), true),

@@ -5,6 +5,7 @@
 
 #include "support/AvatarDoubles.h"
 #include "support/RecordBytes.h"
+#include "support/UserData.h"
 #include "voAvatar/voAvBrainHuman.h"
 #include "voAvatar/voAvTasks.h"
 #include "voAvatar/voOneShotMod.h"
@@ -277,7 +278,7 @@ TEST_F(OneShotModTest, SeekPointRecords) {
 
 // Counts of zero and 0x80000000 or more read nothing; a count beyond the
 // record is refused before anything is allocated; text that is not UTF-8
-// throws the string library's error.
+// is refused with one line, never an escaping exception.
 TEST_F(OneShotModTest, SeekPointOddCounts) {
     for (uint32_t count : {0u, 0x80000000u, 0xFFFFFFFFu, 1000u}) {
         SCOPED_TRACE(count);
@@ -285,10 +286,12 @@ TEST_F(OneShotModTest, SeekPointOddCounts) {
         Read(point.Get(), test::ExpectedBytes().Raw(Head()).U32(count).Raw("abc").Get());
         EXPECT_EQ(point->GetName(), "Kept");
     }
-    crRef<voSeekPointMod> point(new voSeekPointMod, crStealRef);
-    EXPECT_THROW(
-        Read(point.Get(), test::ExpectedBytes().Raw(Head()).U32(2).U8(0xC3).U8(0x28).Get()),
-        ST::unicode_error);
+    crRef<voSeekPointMod> point(new voSeekPointMod("Kept"), crStealRef);
+    const size_t refusals = test::RefusalLines().size();
+    EXPECT_NO_THROW(
+        Read(point.Get(), test::ExpectedBytes().Raw(Head()).U32(2).U8(0xC3).U8(0x28).Get()));
+    EXPECT_EQ(test::RefusalLines().size(), refusals + 1);
+    EXPECT_EQ(point->GetName(), "Kept");
 }
 
 // Attaching a seek point only lists its object: nothing registers.

@@ -283,6 +283,10 @@ TEST_F(LineFollowTest, StereizedChannelsSitSymmetricAboutTheSoundOrTheListener) 
         {"exactly at the ambient distance", {0, -10, 0}, {2, -10, 0}, {0, -10, 0}},
         {"far: separation by angle", {0, -30, 0}, {3, 0, 0}, {0, 0, 0}},
         {"very far: at the largest separation", {0, -100, 0}, {4, 0, 0}, {0, 0, 0}},
+        // No bearing in the ground plane: the channels part along the
+        // listener's side, never to a position that is no number.
+        {"far and straight above", {0, 0, 30}, {3, 0, 0}, {0, 0, 0}},
+        {"in the transition, straight above", {0, 0, 12.5f}, {2, 0, 6.25f}, {0, 0, 6.25f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

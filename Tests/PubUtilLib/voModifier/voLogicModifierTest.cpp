@@ -320,6 +320,23 @@ TEST_F(LogicModifierTest, RecordRoundTrip) {
     EXPECT_EQ(Record(back), fWritten);
 }
 
+// A condition whose object has not loaded yet is written back as the key
+// read, so the record read and written again is the same bytes.
+TEST_F(LogicModifierTest, ConditionsNotLoadedYetAreWrittenBackWhole) {
+    const voKey later = fMgr->AddKey("Later"); // no object yet
+    TestLogicModifier* back = Reload(fMod, [&](crStream& s) {
+        fMod->voLogicModBase::Write(&s, fMgr);
+        s.WriteLE32(2);
+        fMgr->WriteKey(&s, later);
+        fMgr->WriteKey(&s, voKey());
+        s.WriteLE32(0);
+    });
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->GetNumConditions(), 2u);
+    EXPECT_EQ(back->GetCondition(0), nullptr);
+    EXPECT_EQ(Record(back), fWritten);
+}
+
 TEST_F(LogicModifierTest, RecordsWithImpossibleCountsAreRefused) {
     const voKey condKey = fCond->GetKey(); // the condition goes with the first reload
     for (uint32_t count : {uint32_t{129}, uint32_t{0xFFFFFFF0}}) {

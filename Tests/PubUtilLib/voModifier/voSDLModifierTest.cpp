@@ -200,6 +200,26 @@ TEST_F(SDLModifierTest, SendRequestsActForTheLocalPlayer) {
     EXPECT_EQ(fApp->fNetSent.size(), 1u) << "the state went to the network";
 }
 
+// With no network application nothing is sent: the change is not marked
+// as sent nor merged into the cache, so the first send once the network is
+// there still carries it.
+TEST_F(SDLModifierTest, WithoutANetworkTheStateStaysUnsent) {
+    voNetApp::SetInstance(nullptr);
+    fGlue->fCount = 7;
+    fGlue->SendState(0);
+    EXPECT_TRUE(fGlue->fSent.empty());
+    EXPECT_FALSE(fGlue->GetSentOrRecvdState());
+    EXPECT_NE(CachedCount(), 7);
+    voNetApp::SetInstance(fApp.Get());
+
+    fGlue->SendState(0);
+    ASSERT_EQ(fGlue->fSent.size(), 1u);
+    EXPECT_GE(fGlue->fSent[0].dirtyVars, 1);
+    EXPECT_TRUE(fGlue->GetSentOrRecvdState());
+    EXPECT_EQ(CachedCount(), 7);
+    EXPECT_EQ(fApp->fNetSent.size(), 1u);
+}
+
 TEST_F(SDLModifierTest, ForcedFullSendPutsEverySetVariableIntoTheCache) {
     fGlue->SendState(0);
     ASSERT_EQ(fGlue->fSent.size(), 1u);
@@ -442,8 +462,8 @@ TEST_F(SDLModifierWireTest, WithoutANetworkApplicationNothingIsSent) {
     fGlue->SendState(voSynchedObject::kBCastToClients);
     voNetApp::SetInstance(fApp.Get());
     EXPECT_EQ(fWire.Count(), 0u);
-    ASSERT_EQ(fGlue->fSent.size(), 1u) << "the send still took place locally";
-    EXPECT_EQ(CachedCount(), 1);
+    EXPECT_TRUE(fGlue->fSent.empty()) << "not marked as sent";
+    EXPECT_FALSE(fGlue->GetSentOrRecvdState());
 }
 
 TEST_F(SDLModifierWireTest, ARecordCrossesToAnotherObjectAndSendsNothingBack) {

@@ -8,6 +8,7 @@
 #include "support/PageResMgr.h"
 #include "support/RecordBytes.h"
 #include "support/RecordingReceiver.h"
+#include "support/UserData.h"
 #include "vnKeyedObject/voFixedKey.h"
 #include "vnMessage/voRefMsg.h"
 #include "vnMessage/voWarpMsg.h"
@@ -148,6 +149,31 @@ TEST_F(SpawnTest, FindSpawnPointTakesTheFirstNameThatContainsTheText) {
                           Case{"Plain", 1}, Case{"linkinpoint", -1}, Case{"Nowhere", -1}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(fAvatars.FindSpawnPoint(c.text), c.expected);
+    }
+}
+
+// A template name that is cut short or not UTF-8 refuses the record with one
+// line, never an escaping exception; the name read before stays.
+TEST_F(SpawnTest, CloneSpawnRefusesANameThatIsNotText) {
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        // Reads as 0x7F 0xC0: a lead byte with nothing after it.
+        {"not UTF-8", {0x02, 0xF0, 0x80, 0x3F}},
+        {"cut short", {0x05, 0xF0, 0xAB}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        crRef<voCloneSpawnModifier> mod(new voCloneSpawnModifier, crStealRef);
+        mod->SetTemplateName("Tree");
+        crRAMStream s;
+        s.Write(static_cast<uint32_t>(c.bytes.size()), c.bytes.data());
+        s.Rewind();
+        const size_t refusals = test::RefusalLines().size();
+        EXPECT_NO_THROW(mod->Read(&s, fMgr));
+        EXPECT_EQ(test::RefusalLines().size(), refusals + 1);
+        EXPECT_EQ(mod->GetTemplateName(), "Tree");
     }
 }
 

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -205,6 +207,33 @@ TEST_F(SimulationMgrTest, CapsuleWalkingThroughADetectorEntersOnceAndLeavesOnce)
     for (const auto& [x, count] : seen) {
         const size_t expected = x < -1.25f ? 0 : (x < 1.75f ? 1 : 2);
         EXPECT_EQ(count, expected) << "at x = " << x;
+    }
+}
+
+// Several avatars entering one detector in the same step are reported in
+// the order of their keys, whatever order their bodies lie in memory: the
+// keys here run opposite to the bodies' addresses.
+TEST_F(SimulationMgrTest, EntriesOfOneStepComeInTheOrderOfTheKeys) {
+    std::vector<Heard> heard;
+    const voKey detectorKey = Listener("Detector", heard)->GetKey();
+    Detector(detectorKey, GroupBit(kGroupAvatar));
+    std::vector<std::unique_ptr<voPXRigidActor>> bodies;
+    for (int i = 0; i < 6; ++i)
+        bodies.push_back(MakeBody(Sim(), voPXGeometry::Capsule(0.5f, 0.5f),
+                                  At(0.1f * static_cast<float>(i), 0, 0), kKinematicActor,
+                                  kGroupAvatar));
+    std::sort(bodies.begin(), bodies.end(),
+              [](const auto& a, const auto& b) { return std::greater<>()(a.get(), b.get()); });
+    std::vector<voKey> keys;
+    for (auto& body : bodies) {
+        keys.push_back(fMgr->AddKey("Avatar" + std::to_string(keys.size())));
+        Place(std::move(body), keys.back());
+    }
+    fMgrObj->Advance(voPXSimulation::kDefaultStepSize);
+    ASSERT_EQ(heard.size(), keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(heard[i].fOther, keys[i]) << i;
+        EXPECT_TRUE(heard[i].fEntering);
     }
 }
 

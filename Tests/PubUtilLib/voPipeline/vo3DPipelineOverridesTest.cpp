@@ -215,6 +215,13 @@ TEST_F(OverridesTest, ASlaveLeavesTheQueueWithItsPool) {
     fPipe->SubmitShadowSlave(&kept); // again in the same frame: listed once
     EXPECT_EQ(fPipe->GetShadowQueue().size(), 2u);
     EXPECT_EQ(ActiveRefs(caster), 3);
+    // The first submitted again takes a number of its own, not the one the
+    // queue's length gives (the other slave's): equal priorities keep a
+    // strict order, the later submission first.
+    fPipe->SubmitShadowSlave(pool.get());
+    EXPECT_NE(kept.fIndex, pool->fIndex);
+    EXPECT_EQ(fPipe->GetShadowQueue(), (std::vector<voShadowSlave*>{pool.get(), &kept}));
+    EXPECT_EQ(ActiveRefs(caster), 3);
 
     pool.reset(); // the master's pool goes mid-frame
     EXPECT_EQ(fPipe->GetShadowQueue(), std::vector<voShadowSlave*>{&kept});

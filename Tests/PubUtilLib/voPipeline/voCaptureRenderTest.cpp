@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 // Extracts a picture of the target's size, or none when told so, and notes
@@ -136,6 +138,18 @@ TEST_F(CaptureTest, WithoutAPictureNothingIsSentAndARequestRendersOnce) {
     const int pushes = fPipe.fPushes;
     EXPECT_EQ(req->Render(&fPipe, &fScene), 0);
     EXPECT_EQ(fPipe.fPushes, pushes) << "a second Render does nothing";
+}
+
+// A capture of no height (or no width) gives the dialogs no aspect that is
+// not a number: only the window's comes back.
+TEST_F(CaptureTest, ACaptureOfNoHeightGivesNoAspect) {
+    fPipe.fExtract = false; // the aspect is the point here, not the picture
+    voCaptureRender::Capture(fAsker->GetKey(), 64, 0);
+    voCaptureRender::Capture(fAsker->GetKey(), 0, 0);
+    ClientFrame();
+    for (float aspect : fGUI.fAspects)
+        EXPECT_TRUE(std::isfinite(aspect)) << aspect;
+    EXPECT_EQ(fGUI.fAspects, (std::vector<float>{800.f / 600.f, 800.f / 600.f}));
 }
 
 TEST_F(CaptureTest, DialogsAreDrawnOverTheScene) {

@@ -256,7 +256,10 @@ TEST_F(TransitionMgrTest, ZeroLengthFadesSetTheEndAtOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.effect);
         vogAudioSys::fGlobalFadeVolume = 0.5f;
-        SendTransition(c.effect, 0.f);
+        const size_t callbacks = CallbacksReceived();
+        SendTransition(c.effect, 0.f, false, true);
+        EXPECT_EQ(CallbacksReceived(), callbacks + 1) << "its callback goes at once";
+        EXPECT_EQ(fMgr->GetNumCallbacks(), 0u);
         EXPECT_FALSE(fMgr->IsPlaying());
         EXPECT_FALSE(fMgr->IsRegisteredForTime());
         EXPECT_EQ(fMgr->GetOpacity(), c.opacity);

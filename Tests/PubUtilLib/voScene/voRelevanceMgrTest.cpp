@@ -5,6 +5,8 @@
 #include "SceneTestSupport.h"
 
 #include "PubUtilLib/voIntersect/VolumeTestSupport.h"
+#include "support/RecordBytes.h"
+#include "support/TestResMgr.h"
 #include "support/UserData.h"
 #include "voFile/voEncryptedStream.h"
 #include "voIntersect/voSoftVolume.h"
@@ -306,3 +308,30 @@ TEST_F(RelevanceTest, TheProcessManagerTakesRegionsReadFromAPage) {
 
 } // namespace
 } // namespace scenetest
+
+namespace {
+
+class RelevanceRegionRecordTest : public test::TestResMgrFixture {};
+
+// A region read before its soft volume loads writes the volume's key back:
+// the record read and written again is the same bytes.
+TEST_F(RelevanceRegionRecordTest, ARegionReadBeforeItsVolumeWritesItBack) {
+    const voKey later = fMgr->AddKey("PorchSoft", voSoftVolumeSimple::Index()); // no object yet
+    auto* maker = fMgr->AddLoaded<voRelevanceRegion>("Porch");
+    const voKey key = maker->GetKey();
+    crRAMStream out;
+    maker->voObjInterface::Write(&out, fMgr);
+    fMgr->WriteKey(&out, later);
+    const std::vector<uint8_t> bytes = test::StreamBytes(out);
+    test::Imp(key)->UnRegister(); // as unloading its page does
+    fMgr->SetRecord(key, bytes, [] { return new voRelevanceRegion; });
+    ASSERT_TRUE(fMgr->Load(key));
+    auto* read = voRelevanceRegion::ConvertNoRef(key->ObjectIsLoaded());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetRegion(), nullptr);
+    crRAMStream again;
+    read->Write(&again, fMgr);
+    EXPECT_EQ(test::Hex(test::StreamBytes(again)), test::Hex(bytes));
+}
+
+} // namespace

@@ -345,11 +345,13 @@ TEST_F(ShaderRecordTest, ReadsTheIDThroughTheTable) {
         EXPECT_EQ(sh->GetOutputFormat(), 4);
         EXPECT_EQ(test::RefusalLines().size(), refusals) << c.fID;
 
-        // Written again, a shader without a declaration names ID 0.
+        // Written again, a shader names the ID it was read with, also one
+        // without a declaration (the table may not be filled yet, or the
+        // program unknown here): read and written back, the same bytes.
         crRAMStream out;
         sh->Write(&out, fMgr);
         const std::vector<uint8_t> bytes = test::StreamBytes(out);
-        EXPECT_EQ(crByteOrder::GetLE32(&bytes[bytes.size() - 6]), c.fHasDecl ? c.fID : 0u);
+        EXPECT_EQ(crByteOrder::GetLE32(&bytes[bytes.size() - 6]), c.fID);
     }
 }
 
