@@ -104,6 +104,9 @@ void voKeyImp::SetObjectPtr(crKeyedObject* object) {
         UnRegister();
     fObjectPtr = object;
     fObjectDying = false;
+    // Back on its key, the object's references are the key's own again.
+    if (object && object == fKeptFor)
+        fKeptFor = nullptr;
 }
 
 void voKeyImp::UnRegister() {
@@ -113,11 +116,26 @@ void voKeyImp::UnRegister() {
         crKeyedObject* object = fObjectPtr;
         fObjectPtr = nullptr;
         fNumActiveRefs = 0;
+        // Held elsewhere too, the object outlives this; what its references
+        // hold must too, until it goes. An object in its destructor is done
+        // with them.
+        if (!fObjectDying && object->RefCnt() > 1)
+            fKeptFor = object;
         object->UnRef(); // the key's reference; may delete the object
     }
     fObjectDying = false;
-    IClearRefs();
+    if (!fKeptFor)
+        IClearRefs();
     ClearNotifyCreated();
+}
+
+void voKeyImp::ReleaseKeptRefs(const crKeyedObject* object) {
+    if (!object || fKeptFor != object)
+        return;
+    voKey hold(this);
+    fKeptFor = nullptr;
+    if (!fObjectPtr)
+        IClearRefs();
 }
 
 // ---- Reference requests ----

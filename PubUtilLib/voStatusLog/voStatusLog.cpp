@@ -194,8 +194,19 @@ void voStatusLog::AddLineS(const voFileName& name, uint32_t color, const ST::str
     log->AddLine(color, line);
 }
 
+namespace {
+
+thread_local uint32_t tRefusals = 0;
+
+} // namespace
+
 void voStatusLog::RefuseRecord(const char* className, const ST::string& reason) {
+    ++tRefusals;
     AddLineS("resources.log", kRed, ST::format("{}: record dropped: {}", className, reason));
+}
+
+uint32_t voStatusLog::RefusalsOnThisThread() {
+    return tRefusals;
 }
 
 voStatusLog* voStatusLog::IFindLog(const voFileName& name) {

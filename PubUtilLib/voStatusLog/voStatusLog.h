@@ -113,6 +113,9 @@ public:
     // The one line that a record of outside data (a page, a message, a
     // state record) leaves in "resources.log" when it is refused.
     static void RefuseRecord(const char* className, const ST::string& reason);
+    // Refusal lines written so far by this thread: a record dropped for a
+    // fault that a reader inside it has already reported needs no second.
+    static uint32_t RefusalsOnThisThread();
     template <typename... Args>
     static void AddLineSF(const voFileName& name, uint32_t color, const char* fmt,
                           const Args&... args) {
