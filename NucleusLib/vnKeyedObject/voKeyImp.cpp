@@ -56,8 +56,7 @@ voKeyImp::~voKeyImp() {
 
     // Requesters keep plain pointers to this record in their fRefs; once it
     // is gone a later release or destruction on their side would reach into
-    // freed memory.
-    IRemoveFromRequesters();
+    // freed memory. Dropping the requests takes it out of those lists.
     ClearNotifyCreated();
     fCloneOwner = nullptr;
 }
@@ -119,7 +118,7 @@ void voKeyImp::UnRegister() {
         // Held elsewhere too, the object outlives this; what its references
         // hold must too, until it goes. An object in its destructor is done
         // with them.
-        if (!fObjectDying && object->RefCnt() > 1)
+        if (!fObjectDying && object->RefCnt() > 1 && !fRefs.empty())
             fKeptFor = object;
         object->UnRef(); // the key's reference; may delete the object
     }
@@ -260,7 +259,6 @@ void voKeyImp::IReleaseIdleHolds() {
 void voKeyImp::IClearRefs() {
     while (!fRefs.empty())
         IRelease(fRefs.front());
-    IRemoveFromRequesters();
 }
 
 void voKeyImp::IRemoveFromRequesters() {
@@ -273,6 +271,10 @@ void voKeyImp::IRemoveFromRequesters() {
 }
 
 void voKeyImp::ClearNotifyCreated() {
+    // The requesters' lists name this key once per request: a request
+    // dropped here goes from there too, or a requester giving up its
+    // references later would reach this record after it was deleted.
+    IRemoveFromRequesters();
     // Take the list first: releasing a message releases its receiver keys,
     // which may run arbitrary resource-manager code.
     std::vector<voRefMsg*> requests = std::move(fNotifyCreated);

@@ -338,10 +338,14 @@ crKeyedObject* voResManager::IReadRecord(voKeyImp* key, crStream* stream) {
         // something after it: that line stands for the record.
         if (!record.ReadFailed() || voStatusLog::RefusalsOnThisThread() == refusalsBefore)
             refuse(why);
-        if (obj->GetKey())
-            obj->SetKey(voKey()); // the key held the only reference
-        else
-            obj->UnRef();
+        // The key held the only reference. The object leaves it with one of
+        // this reader's: a SetKey of a subclass goes on with the object once
+        // the base has let go of the key, so it must not go inside the call.
+        if (obj->GetKey()) {
+            obj->Ref();
+            obj->SetKey(voKey());
+        }
+        obj->UnRef();
         return nullptr;
     };
     // The record is the outermost of the records read for it: nested ones

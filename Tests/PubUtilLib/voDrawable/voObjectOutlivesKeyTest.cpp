@@ -1,8 +1,9 @@
 // An object that outlives its key's hold on it: the key is unregistered while
 // someone else (a notice still on its way, say) holds the object, which goes
 // later. The objects its references name must still be there when it goes,
-// since it keeps plain pointers to them and its destructor reads them; they
-// go after it. Run under the sanitizers, a freed material or interface read
+// since it keeps plain pointers to them and its destructor reads them (a
+// drawable its materials, a scene object its interfaces, a layer the layer
+// beneath it); they go after it. Run under the sanitizers, a freed material or interface read
 // by the destructor is a failed test.
 #include "DrawableTestSupport.h"
 
@@ -13,7 +14,9 @@
 #include "vnSceneObject/voSceneObject.h"
 #include "voDispatchBase.h"
 #include "voDrawable/voDrawableSpans.h"
+#include "voMessage/voMatRefMsg.h"
 #include "voSurface/crGMaterial.h"
+#include "voSurface/voLayer.h"
 #include "voSurface/voLayerInterface.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +109,32 @@ TEST_F(OutlivesKeyTest, SceneObjectGoesBeforeTheInterfaceItsKeyLetGo) {
     so->UnRef(); // the destructor tells its interface it has no owner now
     RunQueued();
     EXPECT_EQ(diKey->ObjectIsLoaded(), nullptr);
+}
+
+TEST_F(OutlivesKeyTest, LayerGoesBeforeTheUnderlayItsKeyLetGo) {
+    fMgr->CreatePage(kLoc, "LifeAge", "Layers");
+    auto* over = new voLayer;
+    const voKey overKey = fMgr->NewKey("Over", over, kLoc);
+    fKeys.push_back(overKey);
+    auto* under = new voLayer;
+    const voKey underKey = fMgr->NewKey("Under", under, kLoc);
+    fKeys.push_back(underKey);
+    // The request a layer's record makes for the layer beneath it.
+    fMgr->AddViaNotify(underKey,
+                       new voLayRefMsg(overKey, voRefMsg::kOnCreate, 0, voLayRefMsg::kUnderLay),
+                       voRefFlags::kActiveRef);
+    RunQueued();
+    ASSERT_EQ(over->GetUnderLay(), under);
+    ASSERT_EQ(under->GetOverLay(), over);
+
+    over->Ref();
+    fMgr->Unload(overKey);
+    RunQueued();
+    ASSERT_EQ(underKey->ObjectIsLoaded(), under);
+
+    over->UnRef(); // the destructor unthreads itself from its underlay
+    RunQueued();
+    EXPECT_EQ(underKey->ObjectIsLoaded(), nullptr);
 }
 
 // An object that leaves its key itself (a refused record is dropped so)
