@@ -24,9 +24,9 @@ thread_local int tReadDepth = 0;
 // Drops a creatable record whose reading failed. Inside another record the
 // failure goes on to that one (an exception by throwing it again, a key
 // reference that could not be read through the stream's state), which drops
-// its whole record; the outermost record writes the one refusal line.
-// A key reference that could not be read may have led a reader inside to
-// refuse something after it; its line then stands for the record.
+// its whole record; the outermost record writes the one refusal line, unless
+// a reader inside, led on by a key reference that could not be read, has
+// already refused something after it (reported): that line stands for it.
 voCreatable* IDropRecord(voCreatable* cre, const voResManagerDetail::IRecordDepth& depth,
                          const char* reason, bool reported = false) {
     const char* name = cre->ClassName(); // a static name, valid after the release
@@ -52,6 +52,10 @@ voCreatable* IReadCreatableRecord(crStream* stream, crResMgr* mgr, bool versione
     // (the caller never got it).
     const voResManagerDetail::IRecordDepth depth(false);
     const uint32_t refusalsBefore = voStatusLog::RefusalsOnThisThread();
+    const auto dropUnreadable = [&] {
+        return IDropRecord(cre, depth, voResManagerDetail::kUnreadableKey,
+                           voStatusLog::RefusalsOnThisThread() != refusalsBefore);
+    };
     // A keyed record read here is a fresh object; when the key it starts with
     // already holds another object (the one whose record this one is nested
     // in, say), taking the key over would drop that object without giving
@@ -62,8 +66,7 @@ voCreatable* IReadCreatableRecord(crStream* stream, crResMgr* mgr, bool versione
         const uint32_t start = stream->GetPosition();
         const voKey named = mgr->ReadKey(stream);
         if (stream->ReadFailed())
-            return IDropRecord(cre, depth, voResManagerDetail::kUnreadableKey,
-                               voStatusLog::RefusalsOnThisThread() != refusalsBefore);
+            return dropUnreadable();
         stream->SetPosition(start);
         if (named && named->ObjectIsLoaded()) {
             voStatusLog::RefuseRecord(
@@ -87,13 +90,11 @@ voCreatable* IReadCreatableRecord(crStream* stream, crResMgr* mgr, bool versione
         }
         // Reading on past a key that could not be read may be what ran out.
         if (stream->ReadFailed())
-            return IDropRecord(cre, depth, voResManagerDetail::kUnreadableKey,
-                               voStatusLog::RefusalsOnThisThread() != refusalsBefore);
+            return dropUnreadable();
         return IDropRecord(cre, depth, "the record ends inside a value");
     }
     if (stream->ReadFailed())
-        return IDropRecord(cre, depth, voResManagerDetail::kUnreadableKey,
-                           voStatusLog::RefusalsOnThisThread() != refusalsBefore);
+        return dropUnreadable();
     return cre;
 }
 

@@ -7,6 +7,7 @@
 #include "CoreLib/crStream.h"
 #include "support/PageResMgr.h"
 #include "support/RecordBytes.h"
+#include "support/TestResMgr.h"
 #include "support/UserData.h"
 #include "vnMessage/vnMessageCreatable.h"
 #include "vnMessage/voEnableMsg.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -198,6 +200,45 @@ TEST_F(UnreadableKeyTest, RecordsWithAKeyThatCannotBeReadAreRefusedWhole) {
         EXPECT_EQ(test::RefusalLines().size(), linesBefore + 1);
     }
     layerKey->UnRefObject();
+}
+
+// The same from a page: the record is read from its own read-only view by
+// the page reader, which refuses it with one line and lets nothing of it
+// stay (its request for the layer withdrawn, its key left empty).
+TEST_F(UnreadableKeyTest, PageRecordWithAKeyThatCannotBeReadIsRefused) {
+    const voLocation loc(0x1311);
+    fMgr->CreatePage(loc, "KeyAge", "Mats");
+    auto* mat = new crGMaterial;
+    const voKey written = fMgr->NewKey("PageMat", mat, loc);
+    const voKey layerWritten = mat->MakeBaseLayer()->GetKey();
+    const std::string path = WritePageFile({written, layerWritten}, loc, "KeyAge", "Mats");
+    fMgr->Unload(written);
+    fMgr->Unload(layerWritten);
+    fMgr->AddSinglePage(path.c_str());
+    const voKey matKey = fMgr->FindKey(voUoid(loc, crGMaterial::Index(), "PageMat"));
+    const voKey layerKey = fMgr->FindKey(layerWritten->GetUoid());
+    ASSERT_TRUE(matKey);
+    ASSERT_TRUE(layerKey);
+    fKeys.push_back(matKey);
+    fKeys.push_back(layerKey);
+
+    // The layer's name inside the material's record (the key index names it
+    // too) gets a byte that is not UTF-8.
+    std::string file = test::TempDir::ReadFile(path);
+    const uint32_t start = test::Imp(matKey)->GetStartPos();
+    const Bytes record(file.begin() + start,
+                       file.begin() + start + test::Imp(matKey)->GetDataLen());
+    file[start + NameAt(record, layerKey) + 1] = '\0';
+    fDir.WriteFile(std::filesystem::path(path).filename().string(), file);
+
+    const size_t linesBefore = test::RefusalLines().size();
+    EXPECT_EQ(matKey->VerifyLoaded(), nullptr);
+    const std::vector<std::string> lines = test::RefusalLines();
+    ASSERT_EQ(lines.size(), linesBefore + 1);
+    EXPECT_NE(lines.back().find("crGMaterial"), std::string::npos) << lines.back();
+    EXPECT_NE(lines.back().find("key reference"), std::string::npos) << lines.back();
+    EXPECT_EQ(layerKey->GetNumNotifyCreated(), 0);
+    EXPECT_EQ(layerKey->ObjectIsLoaded(), nullptr);
 }
 
 // A key reference of presence 0, and one naming a key the manager does not
