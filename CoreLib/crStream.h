@@ -111,8 +111,20 @@ public:
                 char endComment = kEolnCode);
     bool ReadLn(ST::string& line, char beginComment = kComment, char endComment = kEolnCode);
 
+    // Reading state. A part of a record that cannot be read but is read
+    // through a call whose result already has a meaning for every value (a
+    // key reference: its null key is a valid value) marks the stream failed
+    // instead. The reader goes on as it would; whoever reads the whole record
+    // looks at the state afterwards and refuses the record. It stays set
+    // until cleared: the bytes after the failed part are lost for every
+    // reader of the same stream.
+    void SetReadFailed() { fReadFailed = true; }
+    bool ReadFailed() const { return fReadFailed; }
+    void ClearReadFailed() { fReadFailed = false; }
+
 protected:
-    uint32_t fPosition = 0; // bytes from the start of the stream
+    uint32_t fPosition = 0;   // bytes from the start of the stream
+    bool fReadFailed = false; // see SetReadFailed
 };
 
 // A stream over a named file. The file is closed when the stream is

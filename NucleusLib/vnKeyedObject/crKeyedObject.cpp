@@ -16,6 +16,15 @@ voKeyImp* IImp(const voKey& key) {
 } // namespace
 
 crKeyedObject::~crKeyedObject() {
+    // Let go of by its key while still held elsewhere, the object kept what
+    // its references named alive until now; the subclasses' destructors are
+    // done with it.
+    if (fpKey)
+        IImp(fpKey)->ReleaseKeptRefs(this);
+    if (fKeptRefsKey) {
+        IImp(fKeptRefsKey)->ReleaseKeptRefs(this);
+        fKeptRefsKey = nullptr;
+    }
     // While the key points at an object it holds one of that object's
     // references, which UnRegister below gives back. When the object is this
     // one, its count may already be 0 (the last UnRef is what runs this
@@ -51,10 +60,21 @@ void crKeyedObject::SetKey(voKey key) {
     Ref();
     // Leaving the key also ends what was registered with the dispatcher under
     // it; once fpKey changes, the destructor can no longer find those.
-    if (key != fpKey)
+    if (key != fpKey) {
         UnRegister();
-    else
+        // Held here too, this object outlives the key's hold: the key it
+        // leaves keeps its references until it goes.
+        if (IImp(fpKey)->GetKeptFor() == this) {
+            if (fKeptRefsKey)
+                IImp(fKeptRefsKey)->ReleaseKeptRefs(this);
+            fKeptRefsKey = fpKey;
+        }
+    } else {
+        // Coming back to the same key, its record is read again and asks
+        // for its references anew.
         IImp(fpKey)->SetObjectPtr(nullptr);
+        IImp(fpKey)->ReleaseKeptRefs(this);
+    }
     fpKey = std::move(key);
     if (fpKey)
         IImp(fpKey)->SetObjectPtr(this);

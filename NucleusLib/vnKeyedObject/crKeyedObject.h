@@ -10,6 +10,11 @@
 // a second time by the key's release). Singletons register under a fixed key
 // (RegisterAs) so that other parts can address them by name.
 //
+// An object its key lets go of while others still hold it keeps what its
+// references named until it goes itself (see voKeyImp): its destructor may
+// read them. When it leaves the key itself (SetKey), it keeps that key
+// (fKeptRefsKey) to give them back from its destructor.
+//
 // Used on the thread that owns the engine objects; nothing here locks.
 #pragma once
 
@@ -59,5 +64,6 @@ protected:
     void UnRegister();
 
 private:
-    voKey fpKey; // null in a new object
+    voKey fpKey;        // null in a new object
+    voKey fKeptRefsKey; // a key left behind that keeps references for this object
 };

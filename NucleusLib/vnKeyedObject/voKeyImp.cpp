@@ -56,8 +56,7 @@ voKeyImp::~voKeyImp() {
 
     // Requesters keep plain pointers to this record in their fRefs; once it
     // is gone a later release or destruction on their side would reach into
-    // freed memory.
-    IRemoveFromRequesters();
+    // freed memory. Dropping the requests takes it out of those lists.
     ClearNotifyCreated();
     fCloneOwner = nullptr;
 }
@@ -104,6 +103,9 @@ void voKeyImp::SetObjectPtr(crKeyedObject* object) {
         UnRegister();
     fObjectPtr = object;
     fObjectDying = false;
+    // Back on its key, the object's references are the key's own again.
+    if (object && object == fKeptFor)
+        fKeptFor = nullptr;
 }
 
 void voKeyImp::UnRegister() {
@@ -113,11 +115,26 @@ void voKeyImp::UnRegister() {
         crKeyedObject* object = fObjectPtr;
         fObjectPtr = nullptr;
         fNumActiveRefs = 0;
+        // Held elsewhere too, the object outlives this; what its references
+        // hold must too, until it goes. An object in its destructor is done
+        // with them.
+        if (!fObjectDying && object->RefCnt() > 1 && !fRefs.empty())
+            fKeptFor = object;
         object->UnRef(); // the key's reference; may delete the object
     }
     fObjectDying = false;
-    IClearRefs();
+    if (!fKeptFor)
+        IClearRefs();
     ClearNotifyCreated();
+}
+
+void voKeyImp::ReleaseKeptRefs(const crKeyedObject* object) {
+    if (!object || fKeptFor != object)
+        return;
+    voKey hold(this);
+    fKeptFor = nullptr;
+    if (!fObjectPtr)
+        IClearRefs();
 }
 
 // ---- Reference requests ----
@@ -242,7 +259,6 @@ void voKeyImp::IReleaseIdleHolds() {
 void voKeyImp::IClearRefs() {
     while (!fRefs.empty())
         IRelease(fRefs.front());
-    IRemoveFromRequesters();
 }
 
 void voKeyImp::IRemoveFromRequesters() {
@@ -255,6 +271,10 @@ void voKeyImp::IRemoveFromRequesters() {
 }
 
 void voKeyImp::ClearNotifyCreated() {
+    // The requesters' lists name this key once per request: a request
+    // dropped here goes from there too, or a requester giving up its
+    // references later would reach this record after it was deleted.
+    IRemoveFromRequesters();
     // Take the list first: releasing a message releases its receiver keys,
     // which may run arbitrary resource-manager code.
     std::vector<voRefMsg*> requests = std::move(fNotifyCreated);

@@ -12,6 +12,12 @@
 //     positions, so removing request i removes bit i from both.
 //   - fRefs: the keys this key's object asked references of (one entry per
 //     request, no count held).
+// An object may outlive the key's hold on it (the key is unregistered while
+// someone else still holds the object). It may keep plain copies of what
+// its references name, which only those references keep alive; a
+// notice that they leave can no longer reach it. So the key keeps those
+// references until the object itself goes (ReleaseKeptRefs, from its
+// destructor, also when it left the key on its own).
 // When the last active reference goes, every requester is told with a
 // destroy context, every reference this object holds is given up, and the
 // object gets a self-destruct message. A notice holds the object it names
@@ -71,6 +77,12 @@ public:
     // The object. Setting null detaches the current object (UnRegister).
     void SetObjectPtr(crKeyedObject* object);
     void UnRegister();
+    // The object the key let go of while others held it is going (or leaves
+    // the key): the references kept for it go now, unless the key holds
+    // another object by then, whose requests they are too.
+    void ReleaseKeptRefs(const crKeyedObject* object);
+    // The object whose references the key keeps past its life here.
+    const crKeyedObject* GetKeptFor() const { return fKeptFor; }
     // The object is in its destructor: the destroy notices of its coming
     // UnRegister carry no object, since no message can hold it any longer.
     void SetObjectDying() { fObjectDying = true; }
@@ -126,12 +138,13 @@ private:
     uint32_t fStartPos = kUnknownPos;
     uint32_t fDataLen = kUnknownPos;
     uint16_t fNumActiveRefs = 0;
-    crBitVector fActiveRefs;               // bit i: request i is active
-    crBitVector fNotified;                 // bit i: request i delivered in this object life
-    std::vector<voRefMsg*> fNotifyCreated; // requests, one message reference each
-    std::vector<voKeyImp*> fRefs;          // keys this object asked references of
-    std::vector<voKeyImp*> fClones;        // clone records made from this key
-    voKey fCloneOwner;                     // on a clone, the key it was made from
-    bool fObjectDying = false;             // fObjectPtr is being destroyed
-    uint8_t fOwnerlessState = 0;           // see GetOwnerlessState
+    crBitVector fActiveRefs;                 // bit i: request i is active
+    crBitVector fNotified;                   // bit i: request i delivered in this object life
+    std::vector<voRefMsg*> fNotifyCreated;   // requests, one message reference each
+    std::vector<voKeyImp*> fRefs;            // keys this object asked references of
+    std::vector<voKeyImp*> fClones;          // clone records made from this key
+    voKey fCloneOwner;                       // on a clone, the key it was made from
+    bool fObjectDying = false;               // fObjectPtr is being destroyed
+    const crKeyedObject* fKeptFor = nullptr; // let go of, still alive; fRefs kept for it
+    uint8_t fOwnerlessState = 0;             // see GetOwnerlessState
 };

@@ -4,8 +4,6 @@
 #include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
 
-#include <exception>
-
 // ---- voLocation ----
 
 void voLocation::Read(crStream* stream) {
@@ -89,15 +87,55 @@ bool voUoid::Read(crStream* stream) {
 }
 
 bool voUoid::Read(crCheckedReader* reader) {
-    // The name is decoded strictly and a read-only view that runs out throws
-    // C strings; from outside either is a malformed record, no more.
-    try {
-        return Read(reader->GetStream());
-    } catch (const std::exception&) {
+    // The same record, every part checked before it is taken: from outside,
+    // a record cut short anywhere (its name too) or a name that is not
+    // UTF-8 is a malformed record, no more.
+    uint8_t contents = 0;
+    uint32_t sequence = 0;
+    uint16_t flags = 0;
+    if (!reader->Byte(&contents) || !reader->LE32(&sequence) || !reader->LE16(&flags))
         return false;
-    } catch (const char*) {
-        return false;
+    fLocation = voLocation(sequence, flags);
+
+    if (contents & kHasLoadMask) {
+        uint8_t mask = 0;
+        if (!reader->Byte(&mask))
+            return false;
+        fLoadMask.SetQuality(static_cast<uint8_t>((mask >> 4) | 0xF0),
+                             static_cast<uint8_t>((mask & 0x0F) | 0xF0));
+    } else {
+        fLoadMask.SetAlways();
     }
+
+    if (!reader->LE16(&fClassType) || !reader->LE32(&fObjectID) ||
+        !reader->SafeString(&fObjectName, ST::check_validity))
+        return false;
+
+    if (contents & kHasCloneIDs) {
+        uint16_t cloneID = 0, unused = 0;
+        uint32_t playerID = 0;
+        if (!reader->LE16(&cloneID) || !reader->LE16(&unused) || !reader->LE32(&playerID))
+            return false;
+        fCloneID = cloneID;
+        fClonePlayerID = playerID;
+    } else {
+        fCloneID = 0;
+        fClonePlayerID = 0;
+    }
+    return true;
+}
+
+voUoid::RefState voUoid::ReadReference(crStream* stream) {
+    crCheckedReader reader(stream);
+    uint8_t present = 0;
+    if (reader.Byte(&present)) {
+        if (present == 0)
+            return kRefNull;
+        if (Read(&reader))
+            return kRefSet;
+    }
+    stream->SetReadFailed();
+    return kRefUnreadable;
 }
 
 void voUoid::Write(crStream* stream) const {

@@ -163,10 +163,19 @@ public:
     // when the stream ended inside the record (the fields read so far stay).
     // A name that is not UTF-8 throws the string library's error from the
     // stream form; the checked form, for records from outside, returns false
-    // for it instead and never throws.
+    // for it, and for a name cut short, instead, and never throws.
     bool Read(crStream* stream);
     bool Read(crCheckedReader* reader);
     void Write(crStream* stream) const;
+
+    // A key reference as every resource manager stores it (crResMgr.h): u8
+    // presence, then for a set key the record above, read in the checked
+    // form. A reference that cannot be read (presence byte or record cut
+    // short, a name that is not UTF-8) is no null key: it answers
+    // kRefUnreadable and marks the stream failed (crStream::SetReadFailed),
+    // so that whoever reads the record holding it refuses that record.
+    enum RefState { kRefNull, kRefSet, kRefUnreadable };
+    RefState ReadReference(crStream* stream);
 
     // Back to the default: invalid page, kAlways, class 0, no name, no ids.
     void Invalidate();

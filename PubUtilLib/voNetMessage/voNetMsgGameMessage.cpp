@@ -119,8 +119,16 @@ bool voNetMsgGameMessage::IReadVer(crStream* stream, crResMgr* mgr) {
         return IRefuseVer("no resource manager to read the carried message");
     stream->SetPosition(start);
     // The manager's reader refuses (and logs) a message whose own reader
-    // fails; anything that is not a message is refused here.
+    // fails; anything that is not a message is refused here. A message with
+    // a key reference that cannot be read is refused by that reader with
+    // its class named, and this record goes with it: a message from a peer
+    // is never delivered with a key it did not mean.
     voCreatable* carried = mgr->ReadCreatableVersion(stream);
+    if (stream->ReadFailed()) {
+        if (carried)
+            carried->UnRef();
+        return false;
+    }
     voMessage* msg = voMessage::ConvertNoRef(carried);
     if (!msg) {
         if (carried)

@@ -62,8 +62,9 @@ void voOwnerlessKeys::DeleteKey(voKeyImp* key) {
             return;
         ISetState(key, kDying);
     }
-    // The keys that asked for this key's object point at it; they must not
-    // any more.
+    // The references this key's object asked for go first (the keys they
+    // name point back at it); the keys that asked for this one forget it
+    // when the record goes and its requests with it.
     key->IClearRefs();
     {
         const std::lock_guard<std::mutex> guard(ILock());

@@ -20,6 +20,8 @@
 
 using voResManagerDetail::IImp;
 using voResManagerDetail::INowNanos;
+using voResManagerDetail::IRecordDepth;
+using voResManagerDetail::kUnreadableKey;
 
 namespace {
 
@@ -330,21 +332,41 @@ crKeyedObject* voResManager::IReadRecord(voKeyImp* key, crStream* stream) {
         record.Skip(2);
     }
 
+    const uint32_t refusalsBefore = voStatusLog::RefusalsOnThisThread();
     const auto discard = [&](const ST::string& why) -> crKeyedObject* {
-        refuse(why);
-        if (obj->GetKey())
-            obj->SetKey(voKey()); // the key held the only reference
-        else
-            obj->UnRef();
+        // A key that could not be read may have led the reader to refuse
+        // something after it: that line stands for the record.
+        if (!record.ReadFailed() || voStatusLog::RefusalsOnThisThread() == refusalsBefore)
+            refuse(why);
+        // The key held the only reference. The object leaves it with one of
+        // this reader's: a SetKey of a subclass goes on with the object once
+        // the base has let go of the key, so it must not go inside the call.
+        if (obj->GetKey()) {
+            obj->Ref();
+            obj->SetKey(voKey());
+        }
+        obj->UnRef();
         return nullptr;
     };
+    // The record is the outermost of the records read for it: nested ones
+    // that fail drop it, and it writes the one refusal line. A key
+    // reference that cannot be read leaves the view failed; reading on past
+    // it may also be what ran out of bytes.
     try {
+        const IRecordDepth depth(true);
         obj->Read(&record, this);
     } catch (const std::exception& e) {
-        return discard(ST::format("record refused ({})", e.what()));
+        return discard(record.ReadFailed() ? ST::string(kUnreadableKey)
+                                           : ST::format("record refused ({})", e.what()));
     } catch (const char* what) {
-        return discard(ST::format("record refused ({})", what));
+        return discard(record.ReadFailed() ? ST::string(kUnreadableKey)
+                                           : ST::format("record refused ({})", what));
+    } catch (...) {
+        return discard(record.ReadFailed() ? ST::string(kUnreadableKey)
+                                           : ST::string("record refused"));
     }
+    if (record.ReadFailed())
+        return discard(kUnreadableKey);
     if (obj->GetKey() != key)
         return discard("record did not attach to its key");
     return obj;

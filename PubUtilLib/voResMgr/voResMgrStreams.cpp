@@ -12,12 +12,29 @@
 #include "voResMgr/voResManagerDetail.h"
 #include "voStatusLog/voStatusLog.h"
 
+#include <cstdint>
+
 using voResManagerDetail::IImp;
 
 namespace {
 
-// Creatable records being read on this thread, the outermost counting 1.
+// Records being read on this thread, the outermost counting 1.
 thread_local int tReadDepth = 0;
+
+// Drops a creatable record whose reading failed. Inside another record the
+// failure goes on to that one (an exception by throwing it again, a key
+// reference that could not be read through the stream's state), which drops
+// its whole record; the outermost record writes the one refusal line, unless
+// a reader inside, led on by a key reference that could not be read, has
+// already refused something after it (reported): that line stands for it.
+voCreatable* IDropRecord(voCreatable* cre, const voResManagerDetail::IRecordDepth& depth,
+                         const char* reason, bool reported = false) {
+    const char* name = cre->ClassName(); // a static name, valid after the release
+    cre->UnRef();
+    if (depth.Outermost() && !reported)
+        voStatusLog::RefuseRecord(name, reason);
+    return nullptr;
+}
 
 // A creatable record: the class index, then the object's own record, read
 // with its Read or, in the versioned form, its ReadVersion.
@@ -30,15 +47,15 @@ voCreatable* IReadCreatableRecord(crStream* stream, crResMgr* mgr, bool versione
     if (!cre)
         return nullptr;
     // Readers refuse what they find malformed, but a stream that ends inside
-    // a plain read still throws. The half-read object is released (the
-    // caller never got it); inside another record the exception goes on, so
-    // the outer reader drops its whole record, and the outermost read turns
-    // it into a refusal, so no exception leaves the reading of a record.
-    struct Depth {
-        Depth() { ++tReadDepth; }
-        ~Depth() { --tReadDepth; }
-        bool Outermost() const { return tReadDepth == 1; }
-    } depth;
+    // a plain read still throws, and a key reference that cannot be read
+    // leaves the stream failed. Either way the half-read object is released
+    // (the caller never got it).
+    const voResManagerDetail::IRecordDepth depth(false);
+    const uint32_t refusalsBefore = voStatusLog::RefusalsOnThisThread();
+    const auto dropUnreadable = [&] {
+        return IDropRecord(cre, depth, voResManagerDetail::kUnreadableKey,
+                           voStatusLog::RefusalsOnThisThread() != refusalsBefore);
+    };
     // A keyed record read here is a fresh object; when the key it starts with
     // already holds another object (the one whose record this one is nested
     // in, say), taking the key over would drop that object without giving
@@ -48,6 +65,8 @@ voCreatable* IReadCreatableRecord(crStream* stream, crResMgr* mgr, bool versione
     if (crKeyedObject::ConvertNoRef(cre)) {
         const uint32_t start = stream->GetPosition();
         const voKey named = mgr->ReadKey(stream);
+        if (stream->ReadFailed())
+            return dropUnreadable();
         stream->SetPosition(start);
         if (named && named->ObjectIsLoaded()) {
             voStatusLog::RefuseRecord(
@@ -65,17 +84,33 @@ voCreatable* IReadCreatableRecord(crStream* stream, crResMgr* mgr, bool versione
         else
             cre->Read(stream, mgr);
     } catch (...) {
-        const char* name = cre->ClassName(); // a static name, valid after the release
-        cre->UnRef();
-        if (!depth.Outermost())
+        if (!depth.Outermost()) {
+            cre->UnRef();
             throw;
-        voStatusLog::RefuseRecord(name, "the record ends inside a value");
-        return nullptr;
+        }
+        // Reading on past a key that could not be read may be what ran out.
+        if (stream->ReadFailed())
+            return dropUnreadable();
+        return IDropRecord(cre, depth, "the record ends inside a value");
     }
+    if (stream->ReadFailed())
+        return dropUnreadable();
     return cre;
 }
 
 } // namespace
+
+voResManagerDetail::IRecordDepth::IRecordDepth(bool startsCount) : fSaved(tReadDepth) {
+    tReadDepth = startsCount ? 1 : tReadDepth + 1;
+}
+
+voResManagerDetail::IRecordDepth::~IRecordDepth() {
+    tReadDepth = fSaved;
+}
+
+bool voResManagerDetail::IRecordDepth::Outermost() const {
+    return tReadDepth == 1;
+}
 
 // ===========================================================================
 // Key references and creatables on streams
@@ -91,12 +126,10 @@ void voResManager::WriteKey(crStream* stream, const voKey& key) {
 }
 
 voKey voResManager::ReadKey(crStream* stream) {
-    crCheckedReader reader(stream);
-    uint8_t present = 0;
-    if (!reader.Byte(&present) || present == 0)
-        return voKey();
+    // A reference that cannot be read reads as no key here and leaves the
+    // stream failed: the record holding it is refused by whoever reads it.
     voUoid uoid;
-    if (!uoid.Read(&reader))
+    if (uoid.ReadReference(stream) != voUoid::kRefSet)
         return voKey();
 
     if (fCurCloneID != 0)

@@ -1,6 +1,5 @@
 #include "support/TestResMgr.h"
 
-#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "vnFactory/voFactory.h"
 #include "vnMessage/voRefMsg.h"
@@ -224,13 +223,11 @@ voKey TestResMgr::ReadKeyNotifyMe(crStream* stream, voRefMsg* retMsg, voRefFlags
 }
 
 voKey TestResMgr::ReadKey(crStream* stream) {
-    if (stream->GetSizeLeft() < 1 || stream->ReadByte() == 0)
-        return voKey();
-    // As the engine's manager: a damaged unique id (a name that is not
-    // UTF-8, a view that runs out) is no key, not an exception.
-    crCheckedReader reader(stream);
+    // As the engine's manager: a reference that cannot be read (cut short,
+    // a name that is not UTF-8) is no key, not an exception, and leaves the
+    // stream failed.
     voUoid uoid;
-    if (!uoid.Read(&reader))
+    if (uoid.ReadReference(stream) != voUoid::kRefSet)
         return voKey();
     return FindKey(uoid);
 }
@@ -259,6 +256,12 @@ voCreatable* TestResMgr::ReadCreatable(crStream* stream) {
         cre->UnRef();
         throw;
     }
+    // A key reference in it that could not be read drops it too; the
+    // stream stays failed for the outer reader.
+    if (stream->ReadFailed()) {
+        cre->UnRef();
+        return nullptr;
+    }
     return cre;
 }
 
@@ -279,6 +282,12 @@ voCreatable* TestResMgr::ReadCreatableVersion(crStream* stream) {
     } catch (...) {
         cre->UnRef();
         throw;
+    }
+    // A key reference in it that could not be read drops it too; the
+    // stream stays failed for the outer reader.
+    if (stream->ReadFailed()) {
+        cre->UnRef();
+        return nullptr;
     }
     return cre;
 }

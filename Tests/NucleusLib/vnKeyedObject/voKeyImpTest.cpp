@@ -261,6 +261,55 @@ TEST_F(voKeyReferences, DetachingAnObjectTellsRequestersAndDropsRequests) {
     b->UnRef();
 }
 
+// A key unregistered while someone else holds its object keeps the object's
+// references until the object goes: the object may read what they hold.
+// The references go with the object, also when it left the key itself.
+TEST_F(voKeyReferences, ObjectHeldPastItsKeyKeepsItsReferencesUntilItGoes) {
+    for (const bool leavesItself : {false, true}) {
+        SCOPED_TRACE(leavesItself ? "the object leaves its key" : "the key lets it go");
+        voKey keyA, keyB;
+        RecordingReceiver* a = Loaded("A", &keyA);
+        RecordingReceiver* b = Loaded("B", &keyB);
+        Request(keyA, keyB, voRefFlags::kActiveRef);
+        const int live = RecordingReceiver::gLive;
+
+        a->Ref();
+        if (leavesItself)
+            a->SetKey(voKey());
+        else
+            Imp(keyA)->UnRegister();
+        EXPECT_EQ(keyA->ObjectIsLoaded(), nullptr);
+        EXPECT_EQ(keyB->ObjectIsLoaded(), b) << "still referred to by A";
+        EXPECT_EQ(keyB->GetActiveRefs(), 1);
+        EXPECT_EQ(Imp(keyA)->GetKeptFor(), a);
+
+        a->UnRef(); // A goes, and with it its reference to B
+        EXPECT_EQ(RecordingReceiver::gLive, live - 2);
+        EXPECT_EQ(keyB->ObjectIsLoaded(), nullptr);
+        EXPECT_TRUE(Imp(keyA)->GetRefs().empty());
+        EXPECT_FALSE(Imp(keyA)->GetKeptFor());
+    }
+}
+
+// Requests dropped by their target (its object unloaded) leave no pointer to
+// it in their requesters, which may keep theirs after it is deleted.
+TEST_F(voKeyReferences, DroppedRequestsLeaveNoPointerInTheirRequesters) {
+    voKey keyA;
+    Loaded("A", &keyA);
+    voKey clone = fMgr->CloneKey(fMgr->AddKey(ST::string("Avatar")));
+    auto* obj = new RecordingReceiver; // the clone's key takes its reference
+    obj->SetKey(clone);
+    Request(keyA, clone, voRefFlags::kPassiveRef);
+    ASSERT_EQ(Imp(keyA)->GetRefs(), std::vector<voKeyImp*>{Imp(clone)});
+
+    Imp(clone)->UnRegister();
+    EXPECT_EQ(clone->GetNumNotifyCreated(), 0);
+    EXPECT_TRUE(Imp(keyA)->GetRefs().empty());
+    clone = nullptr; // the clone record goes
+    ASSERT_EQ(fMgr->NumLiveClones(), 0u);
+    Imp(keyA)->IClearRefs(); // reaches no deleted record
+}
+
 // Destroy notices sent while a handler runs wait in the dispatcher's queue;
 // the object they name must still be there when they arrive. Unloading
 // (the key giving up its object) from inside a handler, with the requester

@@ -329,6 +329,42 @@ TEST_F(ReadObjectTest, KeyReferenceToAMissingCloneMakesIt) {
     EXPECT_EQ(fMgr->ReadKey(&s), b) << "clone values back to 0";
 }
 
+// A record refused for a key reference that cannot be read takes with it
+// every key record made while it was read: a clone of a key nobody knows is
+// made on the spot (ReadKey, through ReRegister) and must go with the
+// record, along with the request it made.
+TEST_F(ReadObjectTest, KeysMadeForARefusedRecordGoWithIt) {
+    const std::string path = WritePage({{"A"}});
+    fMgr->AddSinglePage(path.c_str());
+    const voKey a = Find("A");
+    ASSERT_TRUE(a);
+    voUoid unknownClone = NameUoid("Nobody", voLocation(0x4242));
+    unknownClone.SetClone(7, 3);
+    crRAMStream s;
+    s.WriteLE16(ResTestObject::Index());
+    fMgr->WriteKey(&s, a);
+    s.WriteLE32(5); // value
+    s.WriteByte(2); // references
+    s.WriteByte(0); // active
+    s.WriteByte(1);
+    unknownClone.Write(&s);
+    s.WriteByte(0);
+    s.WriteByte(1); // a presence byte, then the record ends
+    const std::vector<uint8_t> bytes(s.GetData(), s.GetData() + s.GetEOF());
+
+    const size_t adopted = voOwnerlessKeys::GetNumAdopted();
+    const int live = ResTestObject::gLive;
+    const size_t refusalsBefore = test::RefusalLines().size();
+    crReadOnlyStream view(static_cast<int>(bytes.size()), bytes.data());
+    EXPECT_EQ(fMgr->ReadCreatable(&view), nullptr);
+    EXPECT_TRUE(view.ReadFailed());
+    EXPECT_EQ(test::RefusalLines().size(), refusalsBefore + 1);
+    EXPECT_EQ(ResTestObject::gLive, live);
+    EXPECT_EQ(a->ObjectIsLoaded(), nullptr);
+    EXPECT_EQ(voOwnerlessKeys::GetNumAdopted(), adopted) << "the clone record went";
+    EXPECT_FALSE(fMgr->FindKey(unknownClone));
+}
+
 TEST_F(ReadObjectTest, KeysWithoutARecordAreNeverRead) {
     const std::string path = WritePage({{"A"}});
     fMgr->AddSinglePage(path.c_str());
