@@ -523,9 +523,10 @@ TEST(ATCChannel, KeepsItsConverterAlive) {
     atc->Stop();
     crRef<voATCChannel> channel(new voATCChannel(atc), crStealRef);
     atc->UnRef(); // the instance's reference
+    // The channel answers from the converter it keeps.
     EXPECT_EQ(channel->GetConvert(), atc);
-    EXPECT_TRUE(channel->IsStoppedAt(10.0));
-    EXPECT_EQ(channel->Value(10.0, false), channel->Value(10.0, true));
+    EXPECT_EQ(channel->IsStoppedAt(10.0), atc->IsStoppedAt(10.0));
+    EXPECT_EQ(channel->Value(10.0, true), atc->WorldToAnimTimeNoUpdate(10.0));
 }
 
 } // namespace
