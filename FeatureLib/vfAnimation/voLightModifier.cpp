@@ -42,12 +42,25 @@ crRef<voController> voLightModifier::IReadCtl(crStream* stream, crResMgr* mgr) {
 void voLightModifier::AddTarget(voSceneObject* so) {
     voSimpleModifier::AddTarget(so);
     fLight = voLightInfo::ConvertNoRef(IGetTargetGenericInterface(0, voLightInfo::Index()));
+    fLightKey = fLight ? fLight->GetKey() : voKey();
 }
 
 void voLightModifier::RemoveTarget(voSceneObject* so) {
-    if (so == fTarget)
+    if (so == fTarget) {
         fLight = nullptr;
+        fLightKey = nullptr;
+    }
     voSimpleModifier::RemoveTarget(so);
+}
+
+bool voLightModifier::ILightIsLive() {
+    // A light made outside any page has no key to follow; it lives as long
+    // as whoever made it says.
+    if (fLight && fLightKey && voLightInfo::ConvertNoRef(fLightKey->ObjectIsLoaded()) != fLight) {
+        fLight = nullptr;
+        fLightKey = nullptr;
+    }
+    return fLight != nullptr;
 }
 
 void voLightModifier::IClearCtls() {
@@ -78,7 +91,7 @@ void voLightModifier::DefaultAnimation() {
 }
 
 void voLightModifier::IApplyDynamic() {
-    if (!fLight)
+    if (!ILightIsLive())
         return;
     if (fColorCtl) {
         crColorRGBA c(0.f, 0.f, 0.f, 1.f);
@@ -150,8 +163,10 @@ void voOmniModifier::IApplyAtten() {
 }
 
 void voOmniModifier::IApplyDynamic() {
-    if (!fLight)
+    if (!ILightIsLive()) {
+        fOmni = nullptr;
         return;
+    }
     voLightModifier::IApplyDynamic();
     IApplyAtten();
 }
@@ -197,8 +212,11 @@ float voSpotModifier::MaxAnimLength(float len) const {
 }
 
 void voSpotModifier::IApplyDynamic() {
-    if (!fLight)
+    if (!ILightIsLive()) {
+        fOmni = nullptr;
+        fSpot = nullptr;
         return;
+    }
     voOmniModifier::IApplyDynamic();
     if (!fSpot)
         return;
@@ -257,8 +275,10 @@ float voLtdDirModifier::MaxAnimLength(float len) const {
 }
 
 void voLtdDirModifier::IApplyDynamic() {
-    if (!fLight)
+    if (!ILightIsLive()) {
+        fLtdDir = nullptr;
         return;
+    }
     voLightModifier::IApplyDynamic();
     if (!fLtdDir)
         return;

@@ -7,8 +7,9 @@
 // attenuation for point lights (voOmniModifier), the cone of spot lights
 // (voSpotModifier) and the box of limited directional lights
 // (voLtdDirModifier). Every controller is optional. The light pointers are
-// borrowed from the target and emptied when the target goes; a light of
-// another kind leaves the typed pointer empty and that step is skipped.
+// borrowed from the target and emptied when the target or the light goes; a
+// light of another kind leaves the typed pointer empty and that step is
+// skipped.
 //
 // voSpotModifier derives from voOmniModifier but answers class queries for
 // the voLightModifier chain only, not for voOmniModifier's index: stored
@@ -19,6 +20,7 @@
 
 #include "CoreLib/crGeometry3.h"
 #include "CoreLib/crRefCnt.h"
+#include "vnKeyedObject/voKey.h"
 #include "voInterp/voController.h"
 #include "voModifier/voSimpleModifier.h"
 
@@ -66,6 +68,13 @@ protected:
     crRef<voController> fAmbientCtl;
     crRef<voController> fSpecularCtl;
     voLightInfo* fLight = nullptr; // borrowed from the target
+    // The light's key: the light may go before the target does (its page
+    // unloads), and is then forgotten instead of written.
+    voKey fLightKey;
+
+    // True while fLight is set and its key still names it; otherwise fLight
+    // is emptied, and the caller empties its typed pointers.
+    bool ILightIsLive();
 };
 
 class voOmniModifier : public voLightModifier {

@@ -143,14 +143,15 @@ void voKeyImp::SetupNotify(voRefMsg* msg, voRefFlags::Type flags) {
     if (!msg)
         return;
     crKeyedObject* object = ObjectIsLoaded();
-    ISetupNotify(msg, flags);
+    const bool recorded = ISetupNotify(msg, flags);
 
     if (object) {
         // Deliver at once; the requester's context stays as it was set.
         object->Ref();
         msg->SetRef(object);
         msg->SetTimeStamp(crTimer::GetSysSeconds());
-        fNotified.SetBit(static_cast<uint32_t>(fNotifyCreated.size() - 1));
+        if (recorded)
+            fNotified.SetBit(static_cast<uint32_t>(fNotifyCreated.size() - 1));
         msg->HoldRef();
         msg->Ref();
         msg->Send();
@@ -162,8 +163,17 @@ void voKeyImp::SetupNotify(voRefMsg* msg, voRefFlags::Type flags) {
     msg->UnRef(); // the caller gave its message away
 }
 
-void voKeyImp::ISetupNotify(voRefMsg* msg, voRefFlags::Type flags) {
+bool voKeyImp::ISetupNotify(voRefMsg* msg, voRefFlags::Type flags) {
     msg->SetSender(nullptr);
+    // Active requests each count towards the object's life and each is
+    // released on its own; only passive ones are merged.
+    if (flags == voRefFlags::kPassiveRef) {
+        for (size_t i = 0; i < fNotifyCreated.size(); ++i) {
+            if (!fActiveRefs.IsBitSet(static_cast<uint32_t>(i)) &&
+                fNotifyCreated[i]->IsSameRequest(*msg))
+                return false;
+        }
+    }
     if (flags == voRefFlags::kActiveRef) {
         ++fNumActiveRefs;
         fActiveRefs.SetBit(static_cast<uint32_t>(fNotifyCreated.size()));
@@ -174,6 +184,7 @@ void voKeyImp::ISetupNotify(voRefMsg* msg, voRefFlags::Type flags) {
         if (voKeyImp* requester = IImp(msg->GetReceiver(i)))
             requester->fRefs.push_back(this);
     }
+    return true;
 }
 
 void voKeyImp::NotifyCreated() {

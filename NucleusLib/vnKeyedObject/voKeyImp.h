@@ -66,9 +66,14 @@ public:
 
     // Reference requests. SetupNotify records the request and delivers it at
     // once when the object is loaded; ISetupNotify only records it. Both take
-    // over the caller's reference on the message.
+    // over the caller's reference on the message. A passive request the key
+    // already holds from the same requester (IsSameRequest) is not recorded
+    // again: a requester that asks each time it uses the object (a camera
+    // pushed onto the stack) would otherwise grow the list without end.
+    // SetupNotify still answers it when the object is loaded; ISetupNotify
+    // returns whether it recorded the request.
     void SetupNotify(voRefMsg* msg, voRefFlags::Type flags);
-    void ISetupNotify(voRefMsg* msg, voRefFlags::Type flags);
+    bool ISetupNotify(voRefMsg* msg, voRefFlags::Type flags);
     // Run by the resource manager right after it set a freshly read object.
     void NotifyCreated();
     const crBitVector& GetNotifiedBits() const { return fNotified; }

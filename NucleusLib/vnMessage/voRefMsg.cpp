@@ -49,6 +49,15 @@ void voRefMsg::ReleaseRef() {
     fRef->UnRef(); // may delete the object
 }
 
+bool voRefMsg::ISameKind(const voRefMsg& other, uint16_t classIdx) const {
+    return ClassIndex() == classIdx && other.ClassIndex() == classIdx &&
+           GetReceivers() == other.GetReceivers();
+}
+
+bool voRefMsg::IsSameRequest(const voRefMsg& other) const {
+    return ISameKind(other, Index());
+}
+
 bool voRefMsg::IRefRead(crStream* stream, crResMgr* mgr) {
     if (!IMsgRead(stream, mgr))
         return false;
@@ -75,6 +84,15 @@ void voRefMsg::Write(crStream* stream, crResMgr* mgr) {
 
 // ---- voGenRefMsg ----
 
+bool voGenRefMsg::ISameSlot(const voRefMsg& other) const {
+    const auto& gen = static_cast<const voGenRefMsg&>(other);
+    return fType == gen.fType && fWhich == gen.fWhich;
+}
+
+bool voGenRefMsg::IsSameRequest(const voRefMsg& other) const {
+    return ISameKind(other, Index()) && ISameSlot(other);
+}
+
 void voGenRefMsg::Read(crStream* stream, crResMgr* mgr) {
     if (!IRefRead(stream, mgr))
         return;
@@ -89,6 +107,13 @@ void voGenRefMsg::Write(crStream* stream, crResMgr* mgr) {
 }
 
 // ---- voIntRefMsg ----
+
+bool voIntRefMsg::IsSameRequest(const voRefMsg& other) const {
+    if (!ISameKind(other, Index()))
+        return false;
+    const auto& ref = static_cast<const voIntRefMsg&>(other);
+    return fType == ref.fType && fIdx == ref.fIdx && fWhich == ref.fWhich;
+}
 
 void voIntRefMsg::Read(crStream* stream, crResMgr* mgr) {
     if (!IRefRead(stream, mgr))
@@ -107,6 +132,13 @@ void voIntRefMsg::Write(crStream* stream, crResMgr* mgr) {
 
 // ---- voObjRefMsg ----
 
+bool voObjRefMsg::IsSameRequest(const voRefMsg& other) const {
+    if (!ISameKind(other, Index()))
+        return false;
+    const auto& ref = static_cast<const voObjRefMsg&>(other);
+    return fType == ref.fType && fWhich == ref.fWhich;
+}
+
 void voObjRefMsg::Read(crStream* stream, crResMgr* mgr) {
     if (!IRefRead(stream, mgr))
         return;
@@ -118,4 +150,10 @@ void voObjRefMsg::Write(crStream* stream, crResMgr* mgr) {
     IRefWrite(stream, mgr);
     stream->WriteByte(static_cast<uint8_t>(fType));
     stream->WriteByte(static_cast<uint8_t>(fWhich));
+}
+
+// ---- voNodeRefMsg ----
+
+bool voNodeRefMsg::IsSameRequest(const voRefMsg& other) const {
+    return ISameKind(other, Index()) && ISameSlot(other);
 }

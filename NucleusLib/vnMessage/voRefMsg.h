@@ -60,6 +60,13 @@ public:
     void SetContext(uint8_t context) { fContext = context; }
     uint8_t GetContext() const { return fContext; }
 
+    // Whether other asks for the same reference as this request: the same
+    // class, the same receivers and the same slot fields (the context, which
+    // the key rewrites on every notice, does not count). A class that adds
+    // fields answers for itself; one that does not override this is never
+    // the same as anything, so that no request is taken for another.
+    virtual bool IsSameRequest(const voRefMsg& other) const;
+
     // Record: base record, u8 context, key of fRef, key of fOldRef. A key
     // read back names its object only when that object is already loaded.
     void Read(crStream* stream, crResMgr* mgr) override;
@@ -69,6 +76,9 @@ protected:
     // The reference part alone; false when the base record was refused.
     bool IRefRead(crStream* stream, crResMgr* mgr);
     void IRefWrite(crStream* stream, crResMgr* mgr);
+    // Both messages are exactly of class classIdx and name the same
+    // receivers in the same order.
+    bool ISameKind(const voRefMsg& other, uint16_t classIdx) const;
 
 private:
     crKeyedObject* fRef = nullptr;    // borrowed, or held while fRefHeld
@@ -91,9 +101,16 @@ public:
     int32_t GetWhich() const { return fWhich; }
     void SetWhich(int32_t which) { fWhich = which; }
 
+    bool IsSameRequest(const voRefMsg& other) const override;
+
     // Record: that of voRefMsg, i8 type, i32 which.
     void Read(crStream* stream, crResMgr* mgr) override;
     void Write(crStream* stream, crResMgr* mgr) override;
+
+protected:
+    // The type and slot of other are this one's; other is of this class
+    // (ISameKind said so).
+    bool ISameSlot(const voRefMsg& other) const;
 
 private:
     int8_t fType = -1;
@@ -127,6 +144,8 @@ public:
     int16_t GetWhich() const { return fWhich; }
     void SetWhich(int16_t which) { fWhich = which; }
 
+    bool IsSameRequest(const voRefMsg& other) const override;
+
     // Record: that of voRefMsg, i8 type, i16 which, i8 index.
     void Read(crStream* stream, crResMgr* mgr) override;
     void Write(crStream* stream, crResMgr* mgr) override;
@@ -152,6 +171,8 @@ public:
     void SetType(int8_t type) { fType = type; }
     int8_t GetWhich() const { return fWhich; }
     void SetWhich(int8_t which) { fWhich = which; }
+
+    bool IsSameRequest(const voRefMsg& other) const override;
 
     // Record: that of voRefMsg, i8 type, i8 which.
     void Read(crStream* stream, crResMgr* mgr) override;
@@ -182,4 +203,6 @@ public:
     voNodeRefMsg() = default;
     voNodeRefMsg(const voKey& receiver, uint8_t context, int32_t which, int8_t type)
         : voGenRefMsg(receiver, context, which, type) {}
+
+    bool IsSameRequest(const voRefMsg& other) const override;
 };

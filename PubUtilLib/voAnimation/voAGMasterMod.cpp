@@ -54,8 +54,15 @@ voAGMasterMod::voAGMasterMod() = default;
 
 voAGMasterMod::~voAGMasterMod() {
     IRegister(false);
-    // Instances still attached go with the master; their nodes stay in the
-    // channel modifiers' trees, which nothing applies any more.
+    // Instances still attached go with the master, and their nodes with them:
+    // the channel modifiers' trees outlive the master (the next master of the
+    // hierarchy applies them), and a blend node left there would read the
+    // instance's blend weight. Only the modifiers still known are reached;
+    // the target may already be gone, so the hierarchy is not searched.
+    fTarget = nullptr;
+    fPendingDetach.clear();
+    for (const auto& instance : fAnimInstances)
+        instance->DetachChannels();
     fATCAnimInstances.clear();
     fAnimInstances.clear();
     IReleaseSDLMod(fAGMasterSDLMod);

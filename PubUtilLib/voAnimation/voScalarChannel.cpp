@@ -124,6 +124,22 @@ voAGChannel* voScalarControllerCacheChannel::Detach(voAGChannel* channel) {
 // ---------------------------------------------------------------------------
 // voATCChannel
 
+voATCChannel::voATCChannel(voAnimTimeConvert* convert) {
+    SetConvert(convert);
+}
+
+voATCChannel::~voATCChannel() {
+    SetConvert(nullptr);
+}
+
+void voATCChannel::SetConvert(voAnimTimeConvert* convert) {
+    if (convert)
+        convert->Ref();
+    if (fConvert)
+        fConvert->UnRef();
+    fConvert = convert;
+}
+
 const float& voATCChannel::Value(double time, bool peek) {
     if (fConvert)
         fResult = peek ? fConvert->WorldToAnimTimeNoUpdate(time) : fConvert->WorldToAnimTime(time);

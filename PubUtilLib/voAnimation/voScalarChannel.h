@@ -138,8 +138,13 @@ private:
 class voATCChannel : public voScalarChannel {
     VO_CREATABLE(voATCChannel, voScalarChannel)
 public:
+    // The channel holds one reference on its converter: a tree may keep the
+    // channel after the instance that made the converter has let it go.
     voATCChannel() = default;
-    explicit voATCChannel(voAnimTimeConvert* convert) : fConvert(convert) {}
+    explicit voATCChannel(voAnimTimeConvert* convert);
+    ~voATCChannel() override;
+    voATCChannel(const voATCChannel&) = delete;
+    voATCChannel& operator=(const voATCChannel&) = delete;
 
     // Without peeking the converter's per-frame evaluation (which advances
     // it and fires its callbacks); peeking, what its recorded states give.
@@ -148,8 +153,8 @@ public:
     bool IsStoppedAt(double time) override;
 
     voAnimTimeConvert* GetConvert() const { return fConvert; }
-    void SetConvert(voAnimTimeConvert* convert) { fConvert = convert; }
+    void SetConvert(voAnimTimeConvert* convert);
 
 private:
-    voAnimTimeConvert* fConvert = nullptr; // not owned
+    voAnimTimeConvert* fConvert = nullptr; // one reference held
 };

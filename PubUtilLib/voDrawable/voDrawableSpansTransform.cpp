@@ -6,6 +6,7 @@
 #include "vnMessage/voDISpansMsg.h"
 #include "vnMessage/voPipeResMakeMsg.h"
 #include "vnMessage/voRefMsg.h"
+#include "voDrawable/voGeometrySpan.h"
 #include "voDrawable/voSpaceTree.h"
 #include "voDrawable/voSpaceTreeMaker.h"
 #include "voGLight/voLightInfo.h"
@@ -238,7 +239,15 @@ bool voDrawableSpans::IHandleRefMsg(voMessage* msg) {
                 }
             }
         } else if (leaving) {
+            // Source spans name the material directly and pass it on to the
+            // spans Optimize builds: they let go of it with the slot.
+            const crGMaterial* gone =
+                fMaterials[which] ? fMaterials[which] : IAsMaterial(ref->GetRef());
             fMaterials[which] = nullptr;
+            for (const auto& geo : fSourceSpans) {
+                if (geo && gone && geo->fMaterial == gone)
+                    geo->fMaterial = nullptr;
+            }
         }
         return true;
     case kMsgFogEnviron:
@@ -247,9 +256,14 @@ bool voDrawableSpans::IHandleRefMsg(voMessage* msg) {
                 fSpans[which]->fFogEnvironment = voFogEnvironment::ConvertNoRef(ref->GetRef());
         } else if (leaving) {
             const voFogEnvironment* fog = voFogEnvironment::ConvertNoRef(ref->GetRef());
-            for (voSpan* span : fSpans) {
-                if (fog && span->fFogEnvironment == fog) {
-                    span->fFogEnvironment = nullptr;
+            for (size_t s = 0; s < fSpans.size(); ++s) {
+                if (fog && fSpans[s]->fFogEnvironment == fog) {
+                    fSpans[s]->fFogEnvironment = nullptr;
+                    // Its source span would hand the fog back to the span
+                    // that Optimize or a refresh builds from it.
+                    if (s < fSourceSpans.size() && fSourceSpans[s] &&
+                        fSourceSpans[s]->fFogEnviron == fog)
+                        fSourceSpans[s]->fFogEnviron = nullptr;
                     break;
                 }
             }

@@ -5,6 +5,25 @@
 
 // ---- voCameraMsg ----
 
+voCameraMsg* voCameraMsg::Copy() const {
+    auto* copy = new voCameraMsg;
+    copy->SetSender(GetSender());
+    copy->AddReceivers(GetReceivers());
+    copy->SetTimeStamp(GetTimeStamp());
+    copy->SetAllBCastFlags(GetAllBCastFlags());
+    if (const std::vector<uint32_t>* players = GetNetReceivers())
+        copy->AddNetReceivers(*players);
+    copy->fNewCam = fNewCam;
+    copy->fTriggerer = fTriggerer;
+    copy->fTransTime = fTransTime;
+    copy->fSubject = fSubject;
+    copy->fPipe = fPipe;
+    copy->fConfig = fConfig;
+    copy->fActivated = fActivated;
+    copy->fCmd = fCmd;
+    return copy;
+}
+
 void voCameraMsg::Read(crStream* stream, crResMgr* mgr) {
     if (!IMsgRead(stream, mgr))
         return;

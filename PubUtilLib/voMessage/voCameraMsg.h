@@ -111,6 +111,12 @@ public:
     voCameraConfig& GetConfig() { return fConfig; }
     const voCameraConfig& GetConfig() const { return fConfig; }
 
+    // A new message with every field of this one, base fields included; the
+    // caller holds its one reference. A sender that sends one stored message
+    // again and again sends a copy each time, so that a send still waiting
+    // in the dispatcher keeps the command bits it was sent with.
+    voCameraMsg* Copy() const;
+
     // Record: base record, command bits, f64 transition time, bool
     // activated, new camera key, triggerer key, the configuration's eight
     // floats, its offset, bool world space.

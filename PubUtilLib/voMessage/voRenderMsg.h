@@ -67,7 +67,9 @@ private:
     voPipeline* fPipe = nullptr; // borrowed
 };
 
-// Broadcast by type to the shadow masters; never streamed.
+// Broadcast by type to the shadow masters; never streamed. It waits in the
+// dispatcher, so its caster is followed only while the sender's key (the
+// caster's own) still names it.
 class voShadowCastMsg : public voMessage {
     VO_CREATABLE(voShadowCastMsg, voMessage)
 public:

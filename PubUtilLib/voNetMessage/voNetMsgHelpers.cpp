@@ -107,6 +107,9 @@ int voNetMsgStreamHelper::Peek(crStream* stream, uint32_t peekOptions) {
         const uint64_t rest = fStreamLen - 2;
         if (fUncompressedSize > rest * kMaxInflateRatio + kInflateSlack)
             return IRefuse("the stated uncompressed size is larger than the block can hold");
+        if (fUncompressedSize > kMaxInflatedSize)
+            return IRefuse(
+                "the stated uncompressed size is larger than one message may inflate to");
         std::vector<uint8_t> inflated(fUncompressedSize);
         uint32_t inflatedLen = fUncompressedSize;
         if (voZlibCompress().Uncompress(inflated.data(), &inflatedLen, fStreamBuf.data() + 2,

@@ -41,6 +41,11 @@ public:
     // cannot come from a real block and is refused before inflating.
     static constexpr uint64_t kMaxInflateRatio = 1032;
     static constexpr uint64_t kInflateSlack = 1024;
+    // The ratio alone lets a peer's 1 MB stream ask for a gigabyte. No
+    // message's stream needs more than this many bytes (sixteen times the
+    // largest buffer the game server relays), so a stated size above it is
+    // refused whatever the block could inflate to.
+    static constexpr uint32_t kMaxInflatedSize = 16 * 1024 * 1024;
 
     voNetMsgStreamHelper() = default;
 

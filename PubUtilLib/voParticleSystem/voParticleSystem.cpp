@@ -61,7 +61,15 @@ voParticleSystem::~voParticleSystem() {
     IClearControllers();
 }
 
+void voParticleSystem::IForgetDrawnEmitters() {
+    const voKey drawnBy = std::move(fDrawnBy);
+    fDrawnBy = nullptr;
+    if (auto* drawable = voDrawable::ConvertNoRef(drawnBy ? drawnBy->ObjectIsLoaded() : nullptr))
+        drawable->ResetParticleSystem(fDrawnIndex);
+}
+
 void voParticleSystem::IClearEmitters() {
+    IForgetDrawnEmitters();
     for (uint32_t i = 0; fEmitters && i < fMaxEmitters; ++i) {
         if (fEmitters[i])
             fEmitters[i]->UnRef();
@@ -341,8 +349,11 @@ void voParticleSystem::IHandleRenderMsg(voPipeline* pipe) {
         voParticleEmitter* em = fEmitters[i];
         if (em->GetMiscFlags() & voParticleEmitter::kNeedsUpdate)
             em->IUpdate(fContext.fDelSecs);
-        if (!disabled && em->GetNumValidParticles() > 0)
+        if (!disabled && em->GetNumValidParticles() > 0) {
             drawable->AssignEmitterToParticleSystem(index, em);
+            fDrawnBy = drawable->GetKey();
+            fDrawnIndex = index;
+        }
     }
     fLastTime = fCurrTime;
 }

@@ -121,7 +121,12 @@ public:
 
 private:
     void IPreSim();
+    // Lets go of every emitter, after the drawable that draws them has been
+    // told to forget them.
     void IClearEmitters();
+    // The drawable's particle spans point at the emitters: they are reset
+    // before any emitter goes, while the drawable is still there.
+    void IForgetDrawnEmitters();
     void IClearControllers();
     // Lets go of a state modifier that no object lists any more.
     static void IReleaseSDLMod(voParticleSDLMod*& mod);
@@ -141,6 +146,10 @@ private:
     uint32_t fMaxEmitters = 0;
     uint32_t fNextEmitterToGo = 0;
     std::unique_ptr<voParticleEmitter*[]> fEmitters; // each holds one reference
+    // The drawable last handed emitters, by key because it may go first, and
+    // the index of its particle set.
+    voKey fDrawnBy;
+    uint32_t fDrawnIndex = 0;
     std::vector<voParticleEffect*> fForces, fEffects, fConstraints;
     voParticleContext fContext;
     std::vector<voKey> fPermaLights;

@@ -247,16 +247,19 @@ void voCameraRegionDetector::IHandleEval(voEvalMsg* msg) {
     (void)msg;
     if (fEntering != fIsInside) {
         fIsInside = fEntering;
-        // A receiver may reach this detector again; send from a copy.
+        // A receiver may reach this detector again; send from a copy of the
+        // list. Each send is a message of its own: an entry still waiting in
+        // the dispatcher when the exit goes out must stay an entry.
         const std::vector<crRef<voCameraMsg>> messages = fMessages;
-        for (const crRef<voCameraMsg>& cam : messages) {
-            if (!cam)
+        for (const crRef<voCameraMsg>& stored : messages) {
+            if (!stored)
                 continue;
+            voCameraMsg* cam = stored->Copy();
             if (fIsInside)
                 cam->SetCmd(voCameraMsg::kEntering);
             else
                 cam->ClearCmd(voCameraMsg::kEntering);
-            cam->SendAndKeep();
+            cam->Send();
         }
     }
     IRegisterForEval(false);

@@ -23,6 +23,18 @@ namespace {
 
 const crMatrix44 kIdentity;
 
+// A cast waits in the dispatcher until the render message has gone round, and
+// its caster may go meanwhile. The caster sends it under its own key, so the
+// caster is followed only while that key still names it; a cast made without
+// a sender carries its caster alone.
+bool ICasterIsLive(const voShadowCastMsg* castMsg) {
+    const voShadowCaster* caster = castMsg->Caster();
+    const voKey& sender = castMsg->GetSender();
+    if (!caster || !sender)
+        return caster != nullptr;
+    return voShadowCaster::ConvertNoRef(sender->ObjectIsLoaded()) == caster;
+}
+
 // v scaled to length 1 with the fast approximate inverse square root; a
 // zero vector stays zero.
 crVector3 IFastNormal(const crVector3& v) {
@@ -129,7 +141,7 @@ voShadowSlave* voShadowMaster::IRecycleSlave(voShadowSlave* slave) {
 }
 
 bool voShadowMaster::IOnCastMsg(voShadowCastMsg* castMsg) {
-    if (!fLightInfo || !castMsg->Caster() || !castMsg->Pipeline())
+    if (!fLightInfo || !ICasterIsLive(castMsg) || !castMsg->Pipeline())
         return false;
 
     // The light must be seen from here.

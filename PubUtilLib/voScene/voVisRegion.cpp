@@ -39,9 +39,11 @@ bool voVisRegion::MsgReceive(voMessage* msg) {
             if (add) {
                 SetVisMgr(voVisMgr::ConvertNoRef(ref->GetRef()));
             } else {
-                // The manager is going: it is left without being asked.
-                fMgr = nullptr;
-                fRegistered = false;
+                // The reference leaves before the manager does (a manager
+                // being destroyed has already let go of its regions): leave
+                // its lists first, or it would keep a region that may go
+                // before it.
+                SetVisMgr(nullptr);
             }
             return true;
         default:

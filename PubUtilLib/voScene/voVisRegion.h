@@ -50,8 +50,9 @@ public:
     void SetRegion(voRegionBase* region) { fRegion = region; }
 
     // References to the region volume and the manager set or clear them; a
-    // new manager takes the region (unregistered from the old one). An
-    // enable message switches the region.
+    // new manager takes the region (unregistered from the old one), and a
+    // manager whose reference leaves is left after unregistering. An enable
+    // message switches the region.
     bool MsgReceive(voMessage* msg) override;
     // Record: the object-interface part, the region key, the manager key.
     // Reading registers with the manager held (the process-wide one until

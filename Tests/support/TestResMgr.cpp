@@ -190,8 +190,10 @@ bool TestResMgr::SendRef(const voKey& key, voRefMsg* refMsg, voRefFlags::Type fl
         return false;
     }
     voKeyImp* imp = Imp(key);
+    // The key keeps its own reference when it records the request (a request
+    // it already holds is not recorded); this one lasts the delivery.
+    const crRef<voRefMsg> held(refMsg, crStealRef);
     imp->ISetupNotify(refMsg, flags);
-    refMsg->UnRef(); // the key keeps its own reference
     if (flags == voRefFlags::kActiveRef)
         imp->VerifyLoaded();
     crKeyedObject* obj = imp->ObjectIsLoaded();

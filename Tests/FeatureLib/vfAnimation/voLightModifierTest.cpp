@@ -184,6 +184,33 @@ TEST_F(LightModTest, ALightOfAnotherKindLeavesTheTypedStepsOut) {
     EXPECT_EQ(spot->GetLight(), nullptr);
 }
 
+// The light's page goes while the target stays: the next evaluation of
+// each kind of modifier reaches nothing of the light that went.
+TEST_F(LightModTest, ALightThatGoesFirstIsNotWrittenAgain) {
+    voSceneObject* so = nullptr;
+    voSpotLightInfo* light = LitObject<voSpotLightInfo>("Lamp", &so);
+    auto* omni = fMgr->AddLoaded<voOmniModifier>("OmniMod");
+    auto* spot = fMgr->AddLoaded<voSpotModifier>("SpotMod");
+    auto* ltd = fMgr->AddLoaded<voLtdDirModifier>("BoxMod");
+    auto* plain = fMgr->AddLoaded<voLightModifier>("PlainMod");
+    voLightModifier* mods[] = {omni, spot, ltd, plain};
+    for (voLightModifier* mod : mods) {
+        Give([&](voController* c) { mod->SetColorCtl(c); }, PointCtl(0.f, 1.f, 0.f));
+        mod->AddTarget(so);
+    }
+    Give([&](voController* c) { omni->SetAttenCtl(c); }, PointCtl(1.f, 2.f, 3.f));
+    Give([&](voController* c) { spot->SetInnerCtl(c); }, ScalarCtl(45.f));
+    for (voLightModifier* mod : mods)
+        ApplyAt(mod, 0.25f);
+    EXPECT_EQ(light->GetDiffuse(), crColorRGBA(0.f, 1.f, 0.f, 1.f));
+
+    test::Imp(voKey(light->GetKey()))->UnRegister();
+    for (voLightModifier* mod : mods) {
+        ApplyAt(mod, 0.5f);
+        EXPECT_EQ(mod->GetLight(), nullptr);
+    }
+}
+
 TEST_F(LightModTest, RecordsRoundTripAndAStoppedConverterWaitsForACommand) {
     voSceneObject* so = nullptr;
     LitObject<voSpotLightInfo>("Lamp", &so);

@@ -379,6 +379,36 @@ TEST_F(StackTest, RegionCamerasStayHiddenUnderAScriptOverride) {
     EXPECT_TRUE(fVCam->HasFlag(voVirtualCam1::kFirstPersonEnabled));
 }
 
+// Every entry into a camera region and every script push asks the camera's
+// key to tell the virtual camera when the camera goes. A long session of
+// entries and exits keeps one such request, and the camera's end sends one
+// notice, which takes it off the stack and out of the override.
+TEST_F(StackTest, RepeatedPushesKeepOneRequestOnTheCamera) {
+    StackCamera* a = Cam("A");
+    StackCamera* region = Cam("Region", crPoint3(-30, 0, 2));
+    fVCam->AddCameraToStack(a);
+    const std::vector<voCameraModifier1*> before = Stack();
+    const voKey regionKey = region->GetKey();
+    for (int i = 0; i < 50; ++i) {
+        CameraMsg(voCameraMsg::kRegionPushCamera, regionKey, voCameraMsg::kEntering);
+        CameraMsg(voCameraMsg::kRegionPushCamera, regionKey);
+        CameraMsg(voCameraMsg::kPythonOverridePush, regionKey);
+        CameraMsg(voCameraMsg::kPythonOverridePop);
+    }
+    EXPECT_EQ(regionKey->GetNumNotifyCreated(), 1);
+    EXPECT_EQ(Stack(), before);
+
+    CameraMsg(voCameraMsg::kRegionPushCamera, regionKey, voCameraMsg::kEntering);
+    CameraMsg(voCameraMsg::kPythonOverridePush, regionKey);
+    ASSERT_EQ(fVCam->GetTopCamera(), region);
+    ASSERT_EQ(fVCam->GetPythonOverride(), region);
+    EXPECT_EQ(regionKey->GetNumNotifyCreated(), 1);
+    test::Imp(regionKey)->UnRegister(); // destroys the camera
+    EXPECT_EQ(Stack(), before);
+    EXPECT_EQ(fVCam->GetPythonOverride(), nullptr);
+    Frame();
+}
+
 TEST_F(StackTest, AfterRebuildStackTheNextUpdateCutsOnce) {
     auto* player = fMgr->AddLoaded<test::RecordingReceiver>("Player");
     fNet->fLocalPlayer = player->GetKey();

@@ -125,8 +125,10 @@ TEST_F(voKeyReferences, ReleaseHandlesTheFirstMatchingRequestOnly) {
     Loaded("B", &keyB);
     Loaded("C", &keyC);
 
-    Request(keyA, keyB, voRefFlags::kPassiveRef);
-    Request(keyA, keyB, voRefFlags::kPassiveRef);
+    // Two requests of A for two of its slots.
+    for (int32_t slot : {0, 1})
+        fMgr->AddViaNotify(keyB, new voGenRefMsg(keyA, voRefMsg::kOnRequest, slot, 0),
+                           voRefFlags::kPassiveRef);
     Request(keyC, keyB, voRefFlags::kPassiveRef);
     EXPECT_EQ(Imp(keyA)->GetRefs().size(), 2u);
 
@@ -142,6 +144,51 @@ TEST_F(voKeyReferences, ReleaseHandlesTheFirstMatchingRequestOnly) {
     keyA->Release(keyB);
     EXPECT_EQ(keyB->GetNumNotifyCreated(), 1);
     EXPECT_EQ(a->fReceived.size(), received);
+}
+
+// A requester that asks again for a passive reference it already holds (a
+// camera pushed onto the stack once more) is answered, but the target keeps
+// one request: its lists do not grow and its end sends one notice.
+TEST_F(voKeyReferences, ASamePassiveRequestIsHeldOnce) {
+    voKey keyA, keyB, keyC;
+    RecordingReceiver* a = Loaded("A", &keyA);
+    Loaded("B", &keyB);
+    Loaded("C", &keyC);
+    auto ask = [&](const voKey& requester, int32_t which, int8_t type, voRefFlags::Type flags) {
+        fMgr->AddViaNotify(keyB, new voGenRefMsg(requester, voRefMsg::kOnCreate, which, type),
+                           flags);
+    };
+    for (int i = 0; i < 100; ++i)
+        ask(keyA, 0, 3, voRefFlags::kPassiveRef);
+    EXPECT_EQ(keyB->GetNumNotifyCreated(), 1);
+    EXPECT_EQ(Imp(keyA)->GetRefs().size(), 1u);
+    EXPECT_EQ(a->Count(voGenRefMsgIDX), 100u) << "every request is answered";
+
+    // Requests that differ in slot, type, requester, kind or class are kept
+    // apart; an active request counts every time.
+    ask(keyA, 1, 3, voRefFlags::kPassiveRef);
+    ask(keyA, 0, 4, voRefFlags::kPassiveRef);
+    ask(keyC, 0, 3, voRefFlags::kPassiveRef);
+    fMgr->AddViaNotify(keyB, new voNodeRefMsg(keyA, voRefMsg::kOnCreate, 0, 3),
+                       voRefFlags::kPassiveRef);
+    fMgr->AddViaNotify(keyB, new voIntRefMsg(keyA, voRefMsg::kOnCreate, 0, 3),
+                       voRefFlags::kPassiveRef);
+    fMgr->AddViaNotify(keyB, new voIntRefMsg(keyA, voRefMsg::kOnCreate, 0, 3),
+                       voRefFlags::kPassiveRef);
+    EXPECT_EQ(keyB->GetNumNotifyCreated(), 6);
+    ask(keyA, 0, 3, voRefFlags::kActiveRef);
+    ask(keyA, 0, 3, voRefFlags::kActiveRef);
+    EXPECT_EQ(keyB->GetNumNotifyCreated(), 8);
+    EXPECT_EQ(keyB->GetActiveRefs(), 2);
+
+    // The one passive request goes with one release.
+    a->fReceived.clear();
+    keyA->Release(keyB);
+    EXPECT_EQ(keyB->GetNumNotifyCreated(), 7);
+    Imp(keyB)->UnRegister();
+    EXPECT_EQ(a->Count(voGenRefMsgIDX) + a->Count(voNodeRefMsgIDX) + a->Count(voIntRefMsgIDX),
+              1u + 6u)
+        << "one notice for the release, one for each request left";
 }
 
 TEST_F(voKeyReferences, RequestOnUnloadedTargetIsDeliveredWhenTheObjectIsRead) {

@@ -7,6 +7,8 @@
 
 #include "support/UserData.h"
 #include "vnKeyedObject/voMsgForwarder.h"
+#include "voAnimation/voScalarChannel.h"
+#include "voInterp/voAnimTimeConvert.h"
 
 #include <cmath>
 
@@ -483,6 +485,48 @@ TEST_F(MasterTest, AStopOutsideDeliveryDetachesSafely) {
     EXPECT_EQ(master->GetNumAnimations(), 0u);
     EXPECT_EQ(fHingeMod->GetNumApplicators(), 0u);
     Frame(0.25); // releases what the detach kept
+}
+
+} // namespace
+
+namespace {
+
+// The master's page goes first while the hinge's stays: the hinge's tree
+// must not keep nodes that read the instances' blends and converters, which
+// went with the master. A master loaded again then plays on that tree.
+TEST_F(MasterTest, DestroyingTheMasterFirstTakesItsNodesOutOfTheTrees) {
+    voATCAnim* open = DoorClip("Open", "Hinge");
+    voATCAnim* close = DoorClip("Close", "Hinge", 10.f, 0.f);
+    voAGMasterMod* master = AddMaster(fDoor, {open, close});
+    Frame(0.25);
+    ASSERT_EQ(fHingeMod->GetNumApplicators(), 1u);
+    Command(master, "Open", voAnimCmdMsg::kContinue);
+    Frame(0.25);
+
+    test::Imp(master->GetKey())->UnRegister();
+    EXPECT_EQ(fHingeMod->GetNumApplicators(), 0u) << "the clips detached with the master";
+    fHingeMod->Apply(fClock.Advance(0.25)); // the next frame reads nothing of the master
+
+    voAGMasterMod* again = AddMaster(fDoor, {DoorClip("Again", "Hinge")});
+    Command(again, "Again", voAnimCmdMsg::kContinue);
+    Frame(0.25);
+    EXPECT_NEAR(X(fHinge), 2.5f, 1e-3f);
+}
+
+// A time channel keeps its converter for as long as a tree holds it, even
+// when the instance that made the converter has let go of it.
+TEST(ATCChannel, KeepsItsConverterAlive) {
+    auto* atc = new voAnimTimeConvert;
+    atc->SetBegin(0.f);
+    atc->SetEnd(1.f);
+    atc->SetCurrentAnimTime(0.5f, false);
+    atc->Stop();
+    crRef<voATCChannel> channel(new voATCChannel(atc), crStealRef);
+    atc->UnRef(); // the instance's reference
+    // The channel answers from the converter it keeps.
+    EXPECT_EQ(channel->GetConvert(), atc);
+    EXPECT_EQ(channel->IsStoppedAt(10.0), atc->IsStoppedAt(10.0));
+    EXPECT_EQ(channel->Value(10.0, true), atc->WorldToAnimTimeNoUpdate(10.0));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "voPipeline/voFogEnvironment.h"
 #include "voScene/voVisMgr.h"
 #include "voScene/voVisRegion.h"
+#include "voSurface/crGMaterial.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,40 @@ TEST_F(DrawableMsgTest, FogLeavingClearsTheFirstSpanThatHasIt) {
     EXPECT_TRUE(Ref(fog, voRefMsg::kOnRemove, -1, voDrawable::kMsgFogEnviron));
     EXPECT_EQ(d.GetSpan(2)->fFogEnvironment, nullptr);
     EXPECT_EQ(d.GetSpan(1)->fFogEnvironment, other);
+}
+
+// Spans added but not yet optimised keep their geometry as source spans,
+// whose material and fog are plain pointers: when the material's and the
+// fog's pages go first, the source spans let go of them too, and the build
+// that follows takes none.
+TEST_F(DrawableMsgTest, SourceSpansForgetAMaterialAndAFogThatGoFirst) {
+    voDrawableSpans& d = *fDrawable;
+    voKey matKey, fogKey;
+    auto* mat = fMgr->AddLoaded<crGMaterial>("Mat", &matKey);
+    auto* fog = fMgr->AddLoaded<voFogEnvironment>("Fog", &fogKey);
+    voGeometrySpan* geo = MakeGeo(1);
+    geo->fMaterial = mat;
+    geo->fFogEnviron = fog;
+    std::vector<voGeometrySpan*> spans{geo, MakeGeo(2)};
+    d.AddDISpans(spans);
+    fMgr->AddViaNotify(fogKey,
+                       new voGenRefMsg(fKey, voRefMsg::kOnCreate, 0, voDrawable::kMsgFogEnviron),
+                       voRefFlags::kActiveRef);
+    ASSERT_EQ(d.GetSubMaterial(0), mat);
+    ASSERT_EQ(d.GetSpan(0)->fFogEnvironment, fog);
+
+    test::Imp(matKey)->UnRegister();
+    test::Imp(fogKey)->UnRegister();
+    EXPECT_EQ(d.GetSubMaterial(0), nullptr);
+    EXPECT_EQ(d.GetSpan(0)->fFogEnvironment, nullptr);
+    ASSERT_EQ(d.GetNumSourceSpans(), 2u);
+    EXPECT_EQ(d.GetSourceSpan(0)->fMaterial, nullptr);
+    EXPECT_EQ(d.GetSourceSpan(0)->fFogEnviron, nullptr);
+
+    d.Optimize();
+    ASSERT_EQ(d.GetNumSpans(), 2u);
+    EXPECT_EQ(d.GetSubMaterial(0), nullptr);
+    EXPECT_EQ(d.GetSpan(0)->fFogEnvironment, nullptr);
 }
 
 TEST_F(DrawableMsgTest, PermanentLightsPerSpanAndPerEntry) {

@@ -5,6 +5,10 @@
 #include "DrawableTestSupport.h"
 #include "PubUtilLib/voPipeline/TestPipeline.h"
 #include "support/GameClock.h"
+#include "support/TestResMgr.h"
+#include "vnMessage/voRefMsg.h"
+#include "vnSceneObject/voDrawInterface.h"
+#include "vnSceneObject/voSceneObject.h"
 #include "vnTimer/crTimer.h"
 #include "voDrawable/voDrawableSpans.h"
 #include "voDrawable/voGBufferGroup.h"
@@ -360,6 +364,65 @@ TEST_F(QuadFill, SpansWithoutEmitterOrParticlesAreLeftAsTheyWere) {
     const std::vector<uint8_t> after(g->GetVertBufferData(0),
                                      g->GetVertBufferData(0) + g->GetVertBufferSize(0));
     EXPECT_EQ(before, after);
+}
+
+// A system drawn by a keyed drawable, as a page sets them up: the system's
+// target shows the drawable through its draw interface.
+class SystemGoesFirst : public test::TestResMgrFixture {
+protected:
+    void SetUp() override {
+        TestResMgrFixture::SetUp();
+        fSO = fMgr->AddLoaded<voSceneObject>("so");
+        fDI = fMgr->AddLoaded<voDrawInterface>("di");
+        fDrawable = fMgr->AddLoaded<voDrawableSpans>("draw");
+        fDI->ICheckDrawableIndex(0);
+        fDI->ISetDrawable(0, fDrawable);
+        fMgr->AddViaNotify(
+            fDI->GetKey(),
+            new voObjRefMsg(fSO->GetKey(), voRefMsg::kOnCreate, 0, voObjRefMsg::kInterface),
+            voRefFlags::kActiveRef);
+        fSys = fMgr->AddLoaded<voParticleSystem>("sys", &fSysKey);
+        fSys->Init(1, 1, 16, 2, nullptr, nullptr, nullptr, nullptr, nullptr);
+        auto* em = new voParticleEmitter;
+        em->Init(fSys, 8, 0, voParticleEmitter::kNeedsUpdate, crColorRGBA(1, 1, 1, 1), nullptr);
+        fSys->AddEmitter(em);
+        em->AddParticle(crPoint3(0, 0, 10), crVector3(0, 0, 0), 0, 1, 1, 1, 1, -1,
+                        crPoint3(0, 1, 0), 0, 0);
+        fSys->AddTarget(fSO);
+    }
+    void TearDown() override {
+        fSysKey = nullptr;
+        TestResMgrFixture::TearDown();
+    }
+
+    crG3DDeviceModeRecord fMode;
+    test::TestPipeline fPipe{&fMode};
+    voSceneObject* fSO = nullptr;
+    voDrawInterface* fDI = nullptr;
+    voDrawableSpans* fDrawable = nullptr;
+    voParticleSystem* fSys = nullptr;
+    voKey fSysKey;
+};
+
+TEST_F(SystemGoesFirst, TheDrawableNoLongerDrawsItsEmitters) {
+    test::GameClock clock;
+    crRef<voRenderMsg> render(new voRenderMsg(&fPipe), crStealRef);
+    ASSERT_TRUE(fSys->MsgReceive(render.Get()));
+    const uint32_t entry = fDI->GetDrawableMeshIndex(0);
+    ASSERT_NE(entry, voDrawable::kAllIndices);
+    ASSERT_NE(PSpan(*fDrawable, entry, 0).fSource, nullptr);
+    fDrawable->PrepForRender(&fPipe);
+
+    // The system's page goes first; the drawable's next frame must not reach
+    // the emitters that went with it.
+    fSys->RemoveTarget(fSO);
+    test::Imp(fSysKey)->UnRegister();
+    clock.Advance(0.1);
+    fDrawable->PrepForRender(&fPipe);
+    for (uint32_t i = 0; i < fDrawable->GetDISpans(entry).GetCount(); ++i) {
+        EXPECT_EQ(PSpan(*fDrawable, entry, i).fSource, nullptr) << i;
+        EXPECT_TRUE(PSpan(*fDrawable, entry, i).fProps & voSpan::kPropNoDraw) << i;
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "support/UserData.h"
 #include "vnFactory/voFactory.h"
 #include "vnKeyedObject/crKeyedObject.h"
+#include "voMessage/voCameraMsg.h"
 #include "voMessage/voMessageCreatable.h"
 
 #include <gtest/gtest.h>
@@ -245,6 +246,49 @@ TEST(ClimbMsg, ReleaseAndStartClimbingShareTheirValue) {
     auto read = ReadFrom<voClimbMsg>(Bytes().Base().U32(8).U32(4).U8(1).NoKey());
     EXPECT_EQ(read->fCommand, msg.fCommand);
     EXPECT_EQ(read->fDirection, voClimbMsg::kLeft);
+}
+
+// A copy is a message of its own with every field of the original, the base
+// fields included; changing one leaves the other as it was.
+TEST(CameraMsg, CopyCarriesEveryFieldAndStandsAlone) {
+    crRef<voCameraMsg> msg(new voCameraMsg(AvatarKey(), CamKey()), crStealRef);
+    msg->SetTimeStamp(12.5);
+    msg->SetBCastFlag(voMessage::kNetPropagate);
+    msg->AddNetReceiver(42);
+    msg->SetCmd(voCameraMsg::kRegionPushCamera);
+    msg->SetCmd(voCameraMsg::kCut);
+    msg->SetNewCam(CamKey());
+    msg->SetTriggerer(AvatarKey());
+    msg->SetTransTime(1.5);
+    msg->SetActivated(true);
+    msg->GetConfig().fOffset = crPoint3(1.f, 2.f, 3.f);
+    msg->GetConfig().fFOVw = 60.f;
+    msg->GetConfig().fWorldspace = true;
+    int subjectStandIn = 0;
+    msg->SetSubject(reinterpret_cast<voSceneObject*>(&subjectStandIn));
+
+    crRef<voCameraMsg> copy(msg->Copy(), crStealRef);
+    ASSERT_NE(copy.Get(), msg.Get());
+    EXPECT_EQ(copy->RefCnt(), 1);
+    EXPECT_EQ(copy->GetSender(), AvatarKey());
+    EXPECT_EQ(copy->GetReceivers(), std::vector<voKey>{CamKey()});
+    EXPECT_EQ(copy->GetTimeStamp(), 12.5);
+    EXPECT_EQ(copy->GetAllBCastFlags(), msg->GetAllBCastFlags());
+    ASSERT_NE(copy->GetNetReceivers(), nullptr);
+    EXPECT_EQ(*copy->GetNetReceivers(), std::vector<uint32_t>{42});
+    EXPECT_TRUE(copy->Cmd(voCameraMsg::kRegionPushCamera));
+    EXPECT_TRUE(copy->Cmd(voCameraMsg::kCut));
+    EXPECT_EQ(copy->GetNewCam(), CamKey());
+    EXPECT_EQ(copy->GetTriggerer(), AvatarKey());
+    EXPECT_EQ(copy->GetTransTime(), 1.5);
+    EXPECT_TRUE(copy->GetActivated());
+    EXPECT_EQ(copy->GetConfig().fOffset, crPoint3(1.f, 2.f, 3.f));
+    EXPECT_EQ(copy->GetConfig().fFOVw, 60.f);
+    EXPECT_TRUE(copy->GetConfig().fWorldspace);
+    EXPECT_EQ(copy->GetSubject(), msg->GetSubject());
+
+    copy->SetCmd(voCameraMsg::kEntering);
+    EXPECT_FALSE(msg->Cmd(voCameraMsg::kEntering));
 }
 
 // ---- refused records ----

@@ -180,6 +180,42 @@ TEST(NetMsgStreamHelper, MalformedRecordsAreRefusedBeforeAnythingIsSized) {
     EXPECT_EQ(empty.GetStreamType(), -1);
 }
 
+// A peer's stream may state a size that its block does inflate to and still
+// ask for more than any message needs (zeros deflate about a thousand to
+// one): one message inflates to at most the ceiling, and a stream past it is
+// refused with a line, not inflated.
+TEST(NetMsgStreamHelper, NoMessageInflatesPastTheCeiling) {
+    const uint32_t ceiling = voNetMsgStreamHelper::kMaxInflatedSize;
+    struct Case {
+        uint32_t len;
+        bool inflated;
+    } cases[] = {{ceiling, true}, {ceiling + 1, false}, {2 * ceiling, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.len);
+        Bytes payload(c.len, 0);
+        payload[0] = 0x6B;
+        payload[1] = 0x02;
+        voNetMsgStreamHelper helper;
+        helper.SetStreamBuf(payload.data(), c.len);
+        const Bytes bytes = PokeOf(helper);
+        ASSERT_EQ(helper.GetCompressionType(), voNetMessage::kCompressionZlib);
+        ASSERT_LT(bytes.size(), size_t(c.len / 500)) << "within the ratio a block allows";
+
+        const size_t before = RefusalLines().size();
+        voNetMsgStreamHelper read;
+        if (c.inflated) {
+            EXPECT_EQ(PeekOf(read, bytes), int(bytes.size()));
+            EXPECT_EQ(read.GetCompressionType(), voNetMessage::kCompressionNone);
+            EXPECT_EQ(read.GetStreamLen(), c.len);
+            EXPECT_EQ(RefusalLines().size(), before);
+        } else {
+            EXPECT_EQ(PeekOf(read, bytes), 0);
+            EXPECT_NE(read.GetStreamLen(), c.len) << "nothing was inflated";
+            EXPECT_EQ(RefusalLines().size(), before + 1);
+        }
+    }
+}
+
 // ---- object records ----
 
 TEST(NetMsgObjectHelper, SetFromKeyTakesTheWholeIdentityOfANamedKey) {

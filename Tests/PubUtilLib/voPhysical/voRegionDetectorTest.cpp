@@ -21,7 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <utility>
 
 using namespace dettest;
 
@@ -89,10 +91,13 @@ public:
         fLog->push_back(std::to_string(int(cam->GetTransTime())) +
                         (cam->Cmd(voCameraMsg::kEntering) ? ":in" : ":out"));
         fMsgs.push_back(cam);
+        if (fOnCam)
+            fOnCam(cam);
         return true;
     }
     Seen* fLog;
     std::vector<voMessage*> fMsgs; // identity only
+    std::function<void(const voCameraMsg*)> fOnCam; // runs at each delivery
 };
 
 class RegionDetectorTest : public DetectorFixture {
@@ -519,14 +524,52 @@ TEST_F(CameraRegionTest, EnteringAndLeavingSendTheStoredMessagesMarked) {
     Collide(fWalker, true); // not the local player: ignored
     Eval();
     EXPECT_EQ(fCams, (Seen{"1:out", "2:out"}));
-    // The same message objects each time, still held by the detector.
+    // Each send is a message of its own; the stored ones stay as read.
     ASSERT_EQ(fCamLog->fMsgs.size(), 4u);
-    EXPECT_EQ(fCamLog->fMsgs[0], one.Get());
-    EXPECT_EQ(fCamLog->fMsgs[2], one.Get());
-    EXPECT_EQ(fCamLog->fMsgs[3], two.Get());
+    for (voMessage* sent : fCamLog->fMsgs) {
+        EXPECT_NE(sent, one.Get());
+        EXPECT_NE(sent, two.Get());
+    }
     EXPECT_EQ(det->GetMessage(0), one.Get());
-    EXPECT_TRUE(one->Cmd(voCameraMsg::kRegionPushCamera)) << "other commands stay";
+    EXPECT_FALSE(one->Cmd(voCameraMsg::kEntering));
+    EXPECT_TRUE(one->Cmd(voCameraMsg::kRegionPushCamera));
     EXPECT_EQ(one->GetNumReceivers(), 1u);
+    EXPECT_EQ(one->GetTransTime(), 1.0);
+}
+
+// An entry and an exit evaluated while the entry's camera messages still
+// wait in the dispatcher (both inside one delivery): the entry arrives as an
+// entry, and the sends carry every field of the stored message.
+TEST_F(CameraRegionTest, AQueuedEntryStaysAnEntry) {
+    auto* det = AddDetector<voCameraRegionDetector>("CamRegion", {});
+    const crRef<voCameraMsg> one = Cam(1);
+    one->GetConfig().fFOVw = 60.f;
+    one->SetNewCam(fCamLog->GetKey());
+    det->AddMessage(one.Get());
+
+    auto* driver = fMgr->AddLoaded<test::RecordingReceiver>("Driver");
+    bool driven = false;
+    driver->fOnReceive = [&](voMessage*) {
+        if (std::exchange(driven, true))
+            return;
+        for (bool entering : {true, false}) {
+            crRef<voCollideMsg> collide(new voCollideMsg, crStealRef);
+            collide->fOtherKey = fAvatarObj->GetKey();
+            collide->fEntering = entering;
+            det->MsgReceive(collide.Get());
+            crRef<voEvalMsg> eval(new voEvalMsg(voKey(), voKey(), nullptr, nullptr), crStealRef);
+            det->MsgReceive(eval.Get());
+        }
+    };
+    fCamLog->fOnCam = [&](const voCameraMsg* cam) {
+        EXPECT_TRUE(cam->Cmd(voCameraMsg::kRegionPushCamera));
+        EXPECT_EQ(cam->GetConfig().fFOVw, 60.f);
+        EXPECT_EQ(cam->GetNewCam(), fCamLog->GetKey());
+        EXPECT_EQ(cam->GetReceivers(), one->GetReceivers());
+    };
+    (new voCameraMsg)->Send(driver->GetKey());
+    EXPECT_EQ(fCams, (Seen{"1:in", "1:out"}));
+    EXPECT_FALSE(one->Cmd(voCameraMsg::kEntering));
 }
 
 TEST_F(CameraRegionTest, EntryAndExitBeforeTheEvaluationSendNothing) {

@@ -120,6 +120,22 @@ protected:
     BoxCaster* fCaster = nullptr;
 };
 
+// A cast waits in the dispatcher until the frame's render message has gone
+// round; a caster whose page goes meanwhile is not reached through it.
+TEST_F(ShadowMasterTest, ACastWhoseCasterWentFirstCastsNothing) {
+    ASSERT_NE(Frame(), nullptr);
+    fPipe.ClearShadows();
+    crRef<voRenderMsg> render(new voRenderMsg(&fPipe), crStealRef);
+    EXPECT_TRUE(fMaster->MsgReceive(render.Get()));
+    crRef<voShadowCastMsg> cast(new voShadowCastMsg(voKey(), fCaster, &fPipe), crStealRef);
+    cast->SetSender(fCaster->GetKey()); // as the caster sends it
+
+    test::Imp(fCaster->GetKey())->UnRegister();
+    fCaster = nullptr;
+    EXPECT_TRUE(fMaster->MsgReceive(cast.Get()));
+    EXPECT_TRUE(fPipe.GetShadowQueue().empty());
+}
+
 TEST_F(ShadowMasterTest, WeakShadowsAreDroppedOrStretched) {
     Box(0.f);
     struct Case {

@@ -128,6 +128,36 @@ TEST_F(VisMgrTest, ReferencesSetTheVolumeAndTheManager) {
     EXPECT_TRUE(second->GetRegions().empty());
 }
 
+// The manager's reference leaves while the manager stays (the region's
+// page lets go of it): the region leaves the manager's lists before it
+// forgets the manager, so the manager's next evaluation and its end touch
+// nothing of a region that has gone since.
+TEST_F(VisMgrTest, ARegionLeavesTheManagerWhenItsReferenceLeaves) {
+    voVisRegion* region = Region("Region", nullptr, 0);
+    voVisRegion* notRegion = Region("NotRegion", nullptr, 0, {voVisRegion::kIsNot});
+    const int index = region->GetIndex();
+    for (voVisRegion* r : {region, notRegion}) {
+        crRef<voGenRefMsg> msg(
+            new voGenRefMsg(r->GetKey(), voRefMsg::kOnRemove, 0, voVisRegion::kRefVisMgr),
+            crStealRef);
+        msg->SetRef(fVis.Get());
+        EXPECT_TRUE(r->MsgReceive(msg.Get()));
+        EXPECT_EQ(r->GetVisMgr(), nullptr);
+    }
+    EXPECT_TRUE(fVis->GetRegions().empty());
+    EXPECT_TRUE(fVis->GetNotRegions().empty());
+
+    // Its index is free again, and the regions going first leave nothing
+    // behind for the manager to read.
+    voVisRegion* next = Region("Next", nullptr, 0);
+    EXPECT_EQ(next->GetIndex(), index);
+    for (voVisRegion* r : {region, notRegion})
+        fMgr->Unload(voKey(r->GetKey())); // a copy: the object's own goes with it
+    fVis->Eval(crPoint3(0, 0, 0));
+    EXPECT_EQ(Bits(fVis->GetVisSet()), (std::vector<int>{0, index}));
+    EXPECT_TRUE(Bits(fVis->GetVisNot()).empty());
+}
+
 // The process-wide manager lives under its fixed key; regions made while
 // it exists start with it, and one read from a page registers with it.
 TEST_F(VisMgrTest, TheGlobalManagerAndRegionsReadFromAPage) {
