@@ -417,6 +417,46 @@ TEST_F(EditorTest, AMalformedFileAndANameThatIsNotUtf8DoNotStopTheOpen) {
     EXPECT_EQ(Pane()->toPlainText(), "Kept");
 }
 
+TEST_F(EditorTest, ChoosingTheShownPathAgainDoesNothing) {
+    Open(fData.Path().string());
+    Select("Garden.Signs.Welcome.French");
+    Pane()->setPlainText("Not stored yet");
+    fWindow->LoadLocalization("Garden.Signs.Welcome.French");
+    EXPECT_EQ(Pane()->toPlainText(), "Not stored yet");
+    EXPECT_EQ(vfLocalizationDataMgr::Instance()->GetElementPlainTextData("Garden.Signs.Welcome",
+                                                                         "French"),
+              "Bienvenue");
+}
+
+TEST_F(EditorTest, AddElementWithNoCurrentPathStartsEmpty) {
+    Open(fData.Path().string());
+    Select("Garden.Signs.Exit");
+    fDialogs.fAnswers.push_back(QMessageBox::No); // save changes before reopening
+    Open(fData.Path().string());
+    ASSERT_TRUE(fWindow->CurrentLocPath().empty());
+    bool checked = false;
+    fDialogs.fDialogs.push_back([&](QDialog* dialog) {
+        EXPECT_EQ(dialog->findChild<QComboBox*>("fParentAge")->currentText(), "");
+        EXPECT_EQ(dialog->findChild<QComboBox*>("fParentSet")->currentText(), "");
+        EXPECT_EQ(dialog->findChild<QLineEdit*>("fElementName")->text(), "");
+        EXPECT_FALSE(dialog->findChild<QDialogButtonBox*>("fButtons")
+                         ->button(QDialogButtonBox::Ok)
+                         ->isEnabled());
+        checked = true;
+        return int(QDialog::Rejected);
+    });
+    AddButton()->click();
+    EXPECT_TRUE(checked);
+}
+
+TEST_F(EditorTest, PathsKeepNamesThatLookLikePlaceholders) {
+    Open(fData.Path().string());
+    ASSERT_TRUE(vfLocalizationDataMgr::Instance()->AddElement("Garden.Signs.A%1B"));
+    Tree()->clear();
+    Tree()->LoadData("Garden.Signs.A%1B");
+    EXPECT_EQ(Current(), "Garden.Signs.A%1B.English");
+}
+
 TEST_F(EditorTest, AboutBoxRunsModally) {
     Widget<QAction>("fAboutAction")->trigger();
     ASSERT_EQ(fDialogs.fShown.size(), 1u);
