@@ -14,7 +14,8 @@
 // The client builds the data on its loader thread and only reads it
 // afterwards; nothing is locked. The localization editor links a further
 // source file (vfLocalizationDataMgrWriter.cpp) with the operations only it
-// needs: the languages of an element and writing the tree back as files.
+// needs: the languages of an element, editing the tree and writing it back
+// as files (vfLocalizationDataMgrEdit.cpp holds the editing).
 #pragma once
 
 #include "CoreLib/stString.h"
@@ -82,6 +83,11 @@ public:
         std::vector<ST::string> getNameList(const ST::string& ageName,
                                             const ST::string& setName) const;
 
+        // Removes the element of the path with all its languages, then its
+        // set and its age when they are left empty. Nothing happens for a
+        // path with an empty name or a missing age or set.
+        void erase(const ST::string& path);
+
         void clear() { fData.clear(); }
         const ThreePartMap& GetData() const { return fData; }
 
@@ -130,7 +136,41 @@ public:
     // have no translation left. False when any file could not be written or
     // removed or an age name would leave the folder (each is logged); the
     // other files are still written.
-    bool WriteDatabaseToDisk(const voFileName& path) const;
+    // failedFiles, when given, receives the path of every file that could
+    // not be written or removed (for an age name that would leave the
+    // folder, the pattern "{age}*.loc").
+    bool WriteDatabaseToDisk(const voFileName& path,
+                             std::vector<ST::string>* failedFiles = nullptr) const;
+
+    // Editing (vfLocalizationDataMgrEdit.cpp, linked by the localization
+    // editor only). Element names are "age.set.element"; nothing is logged
+    // or written, results are the only report.
+    // The names of one level of the tree, in byte order.
+    std::vector<ST::string> GetAgeList() const { return fLocalizedElements.getAgeList(); }
+    std::vector<ST::string> GetSetList(const ST::string& ageName) const {
+        return fLocalizedElements.getSetList(ageName);
+    }
+    std::vector<ST::string> GetElementList(const ST::string& ageName,
+                                           const ST::string& setName) const {
+        return fLocalizedElements.getNameList(ageName, setName);
+    }
+    // The text as a translator edits it; empty when the element or the
+    // language is missing.
+    ST::string GetElementPlainTextData(const ST::string& name, const ST::string& language) const;
+    // Stores the text (creating the language when missing) and rebuilds its
+    // parameters and file form; false when the element does not exist.
+    bool SetElementPlainTextData(const ST::string& name, const ST::string& language,
+                                 const ST::string& text);
+    // A new element with an empty English text (age and set made as
+    // needed); false when it exists.
+    bool AddElement(const ST::string& name);
+    // The language as a copy of the English text (an empty English is made
+    // first when missing); false when the element does not exist.
+    bool AddLocalization(const ST::string& name, const ST::string& language);
+    // False when the element does not exist.
+    bool DeleteElement(const ST::string& name);
+    // False when the element or that language does not exist.
+    bool DeleteLocalization(const ST::string& name, const ST::string& language);
 
 private:
     explicit vfLocalizationDataMgr(const voFileName& path) : fDataPath(path) {}
@@ -190,6 +230,26 @@ const mapT& vfLocalizationDataMgr::vf3PartMap<mapT>::operator[](const ST::string
     ST::string ageName, setName, elementName;
     ISplitString(path, ageName, setName, elementName);
     return fData.at(ageName).at(setName).at(elementName);
+}
+
+template <class mapT>
+void vfLocalizationDataMgr::vf3PartMap<mapT>::erase(const ST::string& path) {
+    ST::string ageName, setName, elementName;
+    ISplitString(path, ageName, setName, elementName);
+    if (ageName.empty() || setName.empty() || elementName.empty())
+        return;
+    auto age = fData.find(ageName);
+    if (age == fData.end())
+        return;
+    auto set = age->second.find(setName);
+    if (set == age->second.end())
+        return;
+    set->second.erase(elementName);
+    if (!set->second.empty())
+        return;
+    age->second.erase(set);
+    if (age->second.empty())
+        fData.erase(age);
 }
 
 template <class mapT>

@@ -114,7 +114,12 @@ std::vector<ST::string> vfLocalizationDataMgr::GetLanguages(const ST::string& ag
     return out;
 }
 
-bool vfLocalizationDataMgr::WriteDatabaseToDisk(const voFileName& path) const {
+bool vfLocalizationDataMgr::WriteDatabaseToDisk(const voFileName& path,
+                                                std::vector<ST::string>* failedFiles) const {
+    auto failed = [failedFiles](const ST::string& name) {
+        if (failedFiles)
+            failedFiles->push_back(name);
+    };
     // Saving into the folder that was read: an age and language that were
     // read but have nothing left lose their file, or the next load would
     // bring the deleted translations back.
@@ -142,6 +147,7 @@ bool vfLocalizationDataMgr::WriteDatabaseToDisk(const voFileName& path) const {
             Log(ST::format("ERROR: The age name {} would leave the folder; its files are not "
                            "written",
                            ageName));
+            failed(voFileName::Join(path, ST::format("{}*.loc", ageName)).AsString());
             ok = false;
             continue;
         }
@@ -187,10 +193,14 @@ bool vfLocalizationDataMgr::WriteDatabaseToDisk(const voFileName& path) const {
             text += "\t</age>\n</localizations>\n";
 
             if (anyTranslation) {
-                ok = WriteWholeFile(filePath, text) && ok;
+                if (!WriteWholeFile(filePath, text)) {
+                    failed(filePath.AsString());
+                    ok = false;
+                }
             } else if (loaded.count({ageName, language}) != 0 && voFileInfo(filePath).Exists()) {
                 if (!voFileSystem::Unlink(filePath)) {
                     Log(ST::format("ERROR: Can't remove file {}", filePath.AsString()));
+                    failed(filePath.AsString());
                     ok = false;
                 }
             }
