@@ -84,6 +84,10 @@ bool voPythonPack::IndexPack(crStream* stream, uint64_t diskTime) {
 
     fPackNotFound = false;
     const auto index = static_cast<uint32_t>(fPackStreams.size());
+    // Known before merging, so that a name repeated within this pack meets
+    // an equal time and its first occurrence stays.
+    fPackStreams.push_back(stream);
+    fPackTimes.push_back(diskTime);
     for (IndexEntry& entry : entries) {
         auto found = fFileOffsets.find(entry.fName);
         if (found == fFileOffsets.end())
@@ -91,8 +95,6 @@ bool voPythonPack::IndexPack(crStream* stream, uint64_t diskTime) {
         else if (fPackTimes[found->second.fStreamIndex] < diskTime)
             found->second = voPackOffsetInfo{entry.fOffset, index};
     }
-    fPackStreams.push_back(stream);
-    fPackTimes.push_back(diskTime);
     return true;
 }
 
