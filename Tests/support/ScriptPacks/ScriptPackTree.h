@@ -50,8 +50,10 @@ inline std::vector<std::pair<std::string, std::string>> ScriptTreeFiles() {
 }
 
 // Writes the tree below root; false when a file cannot be written or the
-// encodings package cannot be copied.
-inline bool WriteScriptTree(const std::filesystem::path& root) {
+// encodings package cannot be copied. With minimalSystem only the codecs the
+// packer's interpreter needs to start are copied, for packs small enough to
+// be fuzz seeds.
+inline bool WriteScriptTree(const std::filesystem::path& root, bool minimalSystem = false) {
     namespace fs = std::filesystem;
     std::error_code error;
     for (const auto& [name, text] : ScriptTreeFiles()) {
@@ -69,6 +71,9 @@ inline bool WriteScriptTree(const std::filesystem::path& root) {
     bool any = false;
     for (const fs::directory_entry& entry : fs::directory_iterator(from, error)) {
         if (entry.path().extension() != ".py")
+            continue;
+        const std::string stem = entry.path().stem().string();
+        if (minimalSystem && stem != "__init__" && stem != "aliases" && stem != "utf_8")
             continue;
         fs::copy_file(entry.path(), to / entry.path().filename(),
                       fs::copy_options::overwrite_existing, error);
