@@ -12,8 +12,8 @@
 #include "CoreLib/crStream.h"
 #include "FuzzSound.h"
 #include "support/AvatarStateDescs.h"
-#include "support/ScriptPacks/ScriptPackTree.h"
 #include "support/ClothingStateDescs.h"
+#include "support/ScriptPacks/ScriptPackTree.h"
 #include "support/SoundFiles.h"
 #include "support/StateDescFuzzText.h"
 #include "vfAnimation/voLightModifier.h"
@@ -166,9 +166,9 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -467,7 +467,8 @@ void ScriptPackSeeds() {
         waitpid(pid, &status, 0);
     for (const char* pack : {"python.pak", "group.pak", "dupa.pak"}) {
         std::ifstream in(tree / pack, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
         if (!bytes.empty())
             Save("script_pack", pack, bytes);
     }
