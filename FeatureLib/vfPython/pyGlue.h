@@ -143,6 +143,7 @@ pyObjectRef CallObject(PyObject* callable, Args&&... args) {
             slots.push_back(ConvertFrom(std::forward<decltype(arg)>(arg)));
     };
     (add(std::forward<Args>(args)), ...);
+    (void)add; // unused when there are no arguments
     const size_t nPositional = slots.size() - 1;
     PyObject* kwNames = nullptr;
     if (!kwArgs.empty()) {
