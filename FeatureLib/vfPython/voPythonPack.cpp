@@ -8,6 +8,8 @@
 
 #include <marshal.h>
 
+#include <climits>
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -15,6 +17,140 @@ namespace {
 
 // The smallest index entry: an empty name's length word and the offset.
 constexpr uint32_t kMinEntryBytes = 2 + 4;
+
+// The interpreter's unmarshaller sizes tuples, lists, sets and long integers
+// by the count in the data before it reads their items, so a few bytes can
+// ask for gigabytes. This pass walks the same format first and accepts only
+// data whose every count fits in the bytes that follow, nested no deeper than
+// the unmarshaller itself allows. It follows the types marshal version 4
+// writes; anything else is refused, as the unmarshaller would refuse it.
+class MarshalScan {
+public:
+    MarshalScan(const uint8_t* data, size_t size) : fPos(data), fEnd(data + size) {}
+
+    bool Object() {
+        if (++fDepth > kMaxDepth)
+            return false;
+        const bool fits = IObject();
+        --fDepth;
+        return fits;
+    }
+
+private:
+    static constexpr int kMaxDepth = 2000; // the unmarshaller's own nesting limit
+
+    size_t Left() const { return static_cast<size_t>(fEnd - fPos); }
+    bool Skip(size_t count) {
+        if (count > Left())
+            return false;
+        fPos += count;
+        return true;
+    }
+    bool Byte(uint8_t* value) {
+        if (Left() < 1)
+            return false;
+        *value = *fPos++;
+        return true;
+    }
+    bool Int32(int32_t* value) {
+        if (Left() < 4)
+            return false;
+        *value = static_cast<int32_t>(
+            static_cast<uint32_t>(fPos[0]) | static_cast<uint32_t>(fPos[1]) << 8 |
+            static_cast<uint32_t>(fPos[2]) << 16 | static_cast<uint32_t>(fPos[3]) << 24);
+        fPos += 4;
+        return true;
+    }
+    // A 32-bit count of items of at least one byte each.
+    bool Count(int32_t* count) {
+        return Int32(count) && *count >= 0 && static_cast<size_t>(*count) <= Left();
+    }
+    bool Items(int32_t count) {
+        for (int32_t i = 0; i < count; ++i)
+            if (!Object())
+                return false;
+        return true;
+    }
+    bool SizedBytes() {
+        int32_t count = 0;
+        return Count(&count) && Skip(static_cast<size_t>(count));
+    }
+    bool ShortBytes() {
+        uint8_t count = 0;
+        return Byte(&count) && Skip(count);
+    }
+
+    bool IObject() {
+        uint8_t code = 0;
+        if (!Byte(&code))
+            return false;
+        int32_t count = 0;
+        uint8_t small = 0;
+        switch (code & 0x7F) { // the top bit only marks the object for back-references
+        case '0':              // the end of a dictionary
+        case 'N':
+        case 'F':
+        case 'T':
+        case 'S':
+        case '.':
+            return true;
+        case 'i':
+        case 'r':
+            return Skip(4);
+        case 'g':
+            return Skip(8);
+        case 'y':
+            return Skip(16);
+        case 'f':
+            return ShortBytes();
+        case 'x':
+            return ShortBytes() && ShortBytes();
+        case 'l': // 15-bit digits, two bytes each; the sign is the count's
+            if (!Int32(&count) || count == INT32_MIN)
+                return false;
+            return Skip(2 * static_cast<size_t>(count < 0 ? -count : count));
+        case 's':
+        case 't':
+        case 'u':
+        case 'a':
+        case 'A':
+            return SizedBytes();
+        case 'z':
+        case 'Z':
+            return ShortBytes();
+        case ')':
+            return Byte(&small) && Items(small);
+        case '(':
+        case '[':
+        case '<':
+        case '>':
+            return Count(&count) && Items(count);
+        case '{':
+            for (;;) {
+                if (Left() < 1)
+                    return false;
+                if ((*fPos & 0x7F) == '0') {
+                    ++fPos;
+                    return true;
+                }
+                if (!Object() || !Object())
+                    return false;
+            }
+        case 'c':
+            // Five 32-bit fields; code, constants, names, local names and
+            // kinds, file name, name, qualified name; the first line; the
+            // line table and the exception table.
+            return Skip(20) && Object() && Object() && Object() && Object() && Object() &&
+                   Object() && Object() && Object() && Skip(4) && Object() && Object();
+        default:
+            return false;
+        }
+    }
+
+    const uint8_t* fPos;
+    const uint8_t* fEnd;
+    int fDepth = 0;
+};
 
 struct IndexEntry {
     ST::string fName;
@@ -122,6 +258,10 @@ PyObject* voPythonPack::OpenPacked(const ST::string& moduleName) {
         if (!reader.Bytes(size, code.data()))
             return nullptr;
     } catch (const std::exception&) {
+        return nullptr;
+    }
+    if (!MarshalScan(reinterpret_cast<const uint8_t*>(code.data()), code.size()).Object()) {
+        PyErr_SetString(PyExc_ValueError, "bad marshal data (a count does not fit the record)");
         return nullptr;
     }
     return PyMarshal_ReadObjectFromString(code.data(), static_cast<Py_ssize_t>(code.size()));

@@ -189,6 +189,58 @@ TEST_F(voPythonPackTest, RecordsThatDoNotFitGiveNoCode) {
     }
 }
 
+// Marshal data whose counts ask for more than the record holds is refused
+// before the unmarshaller sizes anything by them.
+TEST_F(voPythonPackTest, MarshalCountsMustFitTheRecord) {
+    auto record = [](const std::string& marshal) {
+        std::string bytes;
+        PutLE32(bytes, static_cast<uint32_t>(marshal.size()));
+        return bytes + marshal;
+    };
+    std::string deep;
+    for (int i = 0; i < 2500; ++i)
+        deep += std::string(")\x01", 2);
+    deep += 'N';
+    std::string shallow;
+    for (int i = 0; i < 100; ++i)
+        shallow += std::string(")\x01", 2);
+    shallow += 'N';
+    const struct {
+        const char* name;
+        std::string marshal;
+        bool loads;
+    } cases[] = {
+        {"hugetuple", std::string("(\xF0\xFF\xFF\x7F", 5), false},
+        {"hugelist", std::string("[\xF0\xFF\xFF\x7F", 5), false},
+        {"hugelong", std::string("l\xF0\xFF\xFF\x7F\x01\x00", 7), false},
+        {"negativelong", std::string("l\x00\x00\x00\x80", 5), false},
+        {"hugestring", std::string("s\xF0\xFF\xFF\x7F", 5), false},
+        {"opendict", std::string("{NN", 3), false},
+        {"unknowntype", std::string("?", 1), false},
+        {"deep", deep, false},
+        {"shallow", shallow, true},
+        {"smalllong", std::string("l\x01\x00\x00\x00\x05\x00", 7), true},
+        {"dict",
+         std::string("{z\x01"
+                     "aN0",
+                     6),
+         true},
+    };
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const auto& c : cases)
+        entries.emplace_back(std::string(c.name) + ".py", record(c.marshal));
+    auto stream = Stream(MakePack(entries));
+    voPythonPack reader;
+    ASSERT_TRUE(reader.IndexPack(stream.get(), 0));
+    for (const auto& c : cases) {
+        PyObject* value = reader.OpenPacked(c.name);
+        EXPECT_EQ(value != nullptr, c.loads) << c.name;
+        EXPECT_EQ(PyErr_Occurred() != nullptr, !c.loads) << c.name;
+        Py_XDECREF(value);
+        PyErr_Clear();
+    }
+}
+
 TEST_F(voPythonPackTest, APackNewerOnDiskServesItsModules) {
     // The table's packs are read by name; a file of the same relative name
     // on disk gives its pack the file's time.
