@@ -84,6 +84,39 @@ TEST_F(PythonInterfaceTest, StartUpLogsTheImporterAndTheLinkedVersion) {
     EXPECT_EQ(LogLines().size(), lines);
 }
 
+TEST_F(PythonInterfaceTest, ClassNamesAndDocTextsAreTheContractTexts) {
+    ASSERT_TRUE(test::RunScript("import sys, _VosmarImport\n"
+                                "out, err = type(sys.stdout), type(sys.stderr)\n"
+                                "finder = _VosmarImport.vtModulePackFinder\n"
+                                "loader = _VosmarImport.vtModulePackLoader\n"));
+    const struct {
+        const char* expression;
+        const char* text;
+    } cases[] = {
+        {"out.__module__ + '.' + out.__qualname__", "Vosmar.vtOutputRedirector"},
+        {"err.__module__ + '.' + err.__qualname__", "Vosmar.vtErrorRedirector"},
+        {"finder.__module__ + '.' + finder.__qualname__", "Vosmar.vtModulePackFinder"},
+        {"loader.__module__ + '.' + loader.__qualname__", "Vosmar.vtModulePackLoader"},
+        {"out.__doc__", "A class that is used to redirect stdout and stderr"},
+        {"err.__doc__", "A class that is used to redirect stdout and stderr"},
+        {"out.write.__doc__", "Adds text to the output object"},
+        {"out.flush.__doc__", "Flushes the output (currently a no-op)"},
+        {"err.write.__doc__", "Adds text to the output object"},
+        {"err.excepthook.__doc__", "Handles exceptions"},
+        {"err.flush.__doc__", "Flushes the output (currently a no-op)"},
+        {"finder.__doc__", "PEP 451 module finder for voPythonPack"},
+        {"loader.__doc__", "PEP 451 module loader for voPythonPack"},
+        // Empty doc texts, which the interpreter shows as None.
+        {"finder.find_spec.__doc__", "None"},
+        {"loader.exec_module.__doc__", "None"},
+        {"sys.excepthook == sys.stderr.excepthook", "True"},
+        // The redirectors accept anything on __init__ and do nothing.
+        {"type(out(1, 2, key=3)).__name__", "vtOutputRedirector"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Eval(c.expression), c.text) << c.expression;
+}
+
 TEST_F(PythonInterfaceTest, PackedModulesPackagesAndSubmodulesImport) {
     ASSERT_TRUE(test::RunScript("import importmod, modifier, pkg, pkg.sub, pkg.deep.leaf, both\n"
                                 "from pkg.deep import leaf\n"

@@ -223,6 +223,15 @@ TEST(voPythonPackTest, CommandLine) {
     }
     EXPECT_EQ(test::TempDir::ReadFile(dir / "one/python.pak"), std::string(4, '\0'));
 
+    // A pack that cannot be created: a message and status 1, the other packs made.
+    fs::create_directories(dir.Path() / "blocked/python.pak");
+    fs::create_directories(dir.Path() / "blocked/group");
+    dir.WriteFile("blocked/group/g.py", "G = 1\n");
+    const ToolResult blocked = test::RunPacker({"-q", "blocked"}, dir.Path().string());
+    EXPECT_EQ(blocked.status, 1);
+    EXPECT_NE(blocked.err.find("ERROR: Unable to create"), std::string::npos) << blocked.err;
+    EXPECT_TRUE(fs::exists(dir.Path() / "blocked/group.pak"));
+
     // A folder that does not exist: no pack, the two lines, status 1.
     const ToolResult missing = test::RunPacker({"-q", "missing"}, dir.Path().string());
     EXPECT_EQ(missing.status, 1);
