@@ -103,12 +103,12 @@ std::string RunPacked(voPythonPack& reader, const char* module, const char* name
     return text;
 }
 
-class voPythonPackTest : public testing::Test {
+class voPythonPackReaderTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(test::StartScriptEngine()); }
 };
 
-TEST_F(voPythonPackTest, NewestDiskTimeWinsThenReadingOrder) {
+TEST_F(voPythonPackReaderTest, NewestDiskTimeWinsThenReadingOrder) {
     const struct {
         uint64_t firstTime;
         uint64_t secondTime;
@@ -137,7 +137,7 @@ TEST_F(voPythonPackTest, NewestDiskTimeWinsThenReadingOrder) {
     EXPECT_EQ(reader.GetEntryNames(), std::vector<ST::string>{"m.py"});
 }
 
-TEST_F(voPythonPackTest, BadIndexesAreRefusedAndTheirPackSkipped) {
+TEST_F(voPythonPackReaderTest, BadIndexesAreRefusedAndTheirPackSkipped) {
     const std::string good = MakePack({{"m.py", IntRecord(1)}});
     std::string hugeCount = good;
     hugeCount[3] = '\x7F';
@@ -172,7 +172,7 @@ TEST_F(voPythonPackTest, BadIndexesAreRefusedAndTheirPackSkipped) {
     EXPECT_FALSE(reader.IsPacked("m"));
 }
 
-TEST_F(voPythonPackTest, RecordsThatDoNotFitGiveNoCode) {
+TEST_F(voPythonPackReaderTest, RecordsThatDoNotFitGiveNoCode) {
     std::string tooLong;
     PutLE32(tooLong, 1000);
     tooLong += "i\x01\0\0\0";
@@ -191,7 +191,7 @@ TEST_F(voPythonPackTest, RecordsThatDoNotFitGiveNoCode) {
 
 // Marshal data whose counts ask for more than the record holds is refused
 // before the unmarshaller sizes anything by them.
-TEST_F(voPythonPackTest, MarshalCountsMustFitTheRecord) {
+TEST_F(voPythonPackReaderTest, MarshalCountsMustFitTheRecord) {
     auto record = [](const std::string& marshal) {
         std::string bytes;
         PutLE32(bytes, static_cast<uint32_t>(marshal.size()));
@@ -241,7 +241,7 @@ TEST_F(voPythonPackTest, MarshalCountsMustFitTheRecord) {
     }
 }
 
-TEST_F(voPythonPackTest, APackNewerOnDiskServesItsModules) {
+TEST_F(voPythonPackReaderTest, APackNewerOnDiskServesItsModules) {
     // The table's packs are read by name; a file of the same relative name
     // on disk gives its pack the file's time.
     test::TempDir dir;
@@ -258,7 +258,7 @@ TEST_F(voPythonPackTest, APackNewerOnDiskServesItsModules) {
     EXPECT_EQ(RunPacked(voPythonPack::Instance(), "dupmod", "WHO"), "a");
 }
 
-TEST_F(voPythonPackTest, APackMadeUnderANonAsciiFolderLoads) {
+TEST_F(voPythonPackReaderTest, APackMadeUnderANonAsciiFolderLoads) {
     test::TempDir parent;
     const fs::path root = parent.Path() / "\xC3\x9C"
                                           "ber \xE6\x97\xA5\xE6\x9C\xAC";
