@@ -165,6 +165,15 @@ voFileName voFileSystem::GetCWD() {
     return voFileName(ST::string(buffer)); // throws when not UTF-8
 }
 
+voFileName voFileSystem::AbsolutePath(const voFileName& path) {
+    char* resolved = realpath(path.Normalize('/').AsString().c_str(), nullptr);
+    if (resolved == nullptr)
+        return {};
+    ST::string result(resolved, ST::substitute_invalid);
+    free(resolved);
+    return voFileName(result);
+}
+
 voFileName voFileSystem::GetCurrentAppPath() {
     static const char* const kLinks[] = {"/proc/self/exe", "/proc/curproc/file",
                                          "/proc/self/path/a.out"};

@@ -66,6 +66,9 @@ public:
 
     // Places.
     static voFileName GetCWD();
+    // The path with separators made "/" and resolved by the system (links
+    // followed, "." and ".." removed); empty when it does not exist.
+    static voFileName AbsolutePath(const voFileName& path);
     static voFileName GetCurrentAppPath();
     // "Zel Live" in XDG_CONFIG_HOME, else in HOME/.config; created on the
     // first call and kept; empty (and not kept) when neither is set.

@@ -14,6 +14,7 @@
 #include "support/AvatarStateDescs.h"
 #include "support/ClothingStateDescs.h"
 #include "support/FontFiles.h"
+#include "support/ScriptPacks/ScriptPackTree.h"
 #include "support/SoundFiles.h"
 #include "support/StateDescFuzzText.h"
 #include "vfAnimation/voLightModifier.h"
@@ -172,6 +173,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -469,6 +472,35 @@ void LocSeeds() {
     vfLocalizationDataMgr::Shutdown();
     for (const auto& entry : fs::directory_iterator(out))
         Save("loc", entry.path().filename().string(), ReadFile(entry.path()));
+}
+
+// Script packs made by the built packer from the script tests' tree (with
+// only the codecs its interpreter needs, so that the packs stay small).
+void ScriptPackSeeds() {
+    const fs::path tree = gOut / "script-pack-tree.tmp";
+    fs::remove_all(tree);
+    if (!test::WriteScriptTree(tree, true))
+        return;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // The packer's interpreter keeps allocations past its finalisation.
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        if (chdir(tree.c_str()) == 0)
+            execl(VOPYTHONPACK_PATH, VOPYTHONPACK_PATH, "-q", ".", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (pid > 0)
+        waitpid(pid, &status, 0);
+    for (const char* pack : {"python.pak", "group.pak", "dupa.pak"}) {
+        std::ifstream in(tree / pack, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        if (!bytes.empty())
+            Save("script_pack", pack, bytes);
+    }
+    Save("script_pack", "empty.pak", std::string(4, '\0'));
+    fs::remove_all(tree);
 }
 
 void StreamSeeds() {
@@ -2479,6 +2511,7 @@ int main(int argc, char** argv) {
     TextSeeds();
     SoundSeeds();
     StreamSeeds();
+    ScriptPackSeeds();
     LocSeeds();
     ImageSeeds();
     SpanSeeds();

@@ -1,0 +1,296 @@
+#include "vfPython/PythonInterface.h"
+
+#include "vfPython/pyAlarmMgr.h"
+#include "vfPython/pyGlue.h"
+#include "vfPython/pyModulePackFinder.h"
+#include "vfPython/pyOutputRedirector.h"
+#include "voStatusLog/voStatusLog.h"
+
+#include <cstring>
+
+voStatusLog* PythonInterface::dbgLog = nullptr;
+bool PythonInterface::FirstTimeInit = true;
+int PythonInterface::initialized = 0;
+bool PythonInterface::IsInShutdown = false;
+PyObject* PythonInterface::builtInModuleName = nullptr;
+PyObject* PythonInterface::stdOut = nullptr;
+PyObject* PythonInterface::stdErr = nullptr;
+PythonInterface::TracebackReporter PythonInterface::sTracebackReporter = nullptr;
+
+namespace {
+
+// The engine modules, made in this order after the main phase. The classes
+// and methods of each are added by the functions of their own subsystems.
+struct BuiltinModule {
+    const char* fName;
+    const char* fDoc;
+    void (*fClasses)(PyObject*);
+    void (*fMethods)(PyObject*);
+};
+
+constexpr BuiltinModule kBuiltinModules[] = {
+    {"Vosmar", "Vosmar 2.0 Game Library", nullptr, nullptr},
+    {"VosmarConstants", "Vosmar 2.0 Constants", nullptr, nullptr},
+    {"VosmarGame", "Vosmar 2.0 GameMgr Library", nullptr, nullptr},
+    {"VosmarGameConstants", "Vosmar 2.0 Game Constants", nullptr, nullptr},
+    {"VosmarNetConstants", "Vosmar 2.0 Net Constants", nullptr, nullptr},
+    {"VosmarVaultConstants", "Vosmar 2.0 Vault Constants", nullptr, nullptr},
+};
+
+} // namespace
+
+void PythonInterface::IReportInitError(const char* step, const PyStatus& status) {
+    dbgLog->AddLineF(voStatusLog::kRed, "Python {} {}!", GetVersion(), step);
+    const char* message = status.err_msg ? status.err_msg : "";
+    if (status.func)
+        dbgLog->AddLineF(voStatusLog::kRed, "{}: {}", status.func, message);
+    else
+        dbgLog->AddLine(voStatusLog::kRed, message);
+}
+
+void PythonInterface::initPython() {
+    if (!FirstTimeInit || Py_IsInitialized())
+        return;
+    if (!dbgLog)
+        dbgLog = voStatusLogMgr::GetInstance().CreateStatusLog(
+            30, "Python.log",
+            voStatusLog::kFilledBackground | voStatusLog::kAlignToTop | voStatusLog::kTimestamp);
+    FirstTimeInit = false;
+
+    // UTF-8 mode: the isolated default takes the file-system encoding from
+    // the C locale (ASCII), which cannot name a non-ASCII install folder.
+    PyPreConfig preConfig;
+    PyPreConfig_InitIsolatedConfig(&preConfig);
+    preConfig.utf8_mode = 1;
+    PyStatus status = Py_PreInitialize(&preConfig);
+    if (PyStatus_Exception(status)) {
+        IReportInitError("Pre-init failed", status);
+        return;
+    }
+
+    // The isolated default search path stays: the standard library serves
+    // standard modules, and game code comes only from the packs.
+    PyConfig config;
+    PyConfig_InitIsolatedConfig(&config);
+    config.site_import = 0;
+    config._init_main = 0;
+    status = PyConfig_SetBytesString(&config, &config.program_name, "vosmar");
+    if (!PyStatus_Exception(status))
+        status = Py_InitializeFromConfig(&config);
+    if (PyStatus_Exception(status)) {
+        IReportInitError("Core init failed", status);
+        PyConfig_Clear(&config);
+        return;
+    }
+
+    builtInModuleName = PyUnicode_InternFromString("__builtins__");
+
+    dbgLog->AddLine(voStatusLog::kGreen, "Begin initializing PEP 451 python.pak functionality...");
+    IInstallImporter();
+
+    config._init_main = 1;
+    status = Py_InitializeFromConfig(&config);
+    if (PyStatus_Exception(status)) {
+        IReportInitError("Main init failed", status);
+        PyConfig_Clear(&config);
+        return;
+    }
+
+    for (const BuiltinModule& module : kBuiltinModules)
+        IInitBuiltinModule(module.fName, module.fDoc, module.fClasses, module.fMethods);
+
+    dbgLog->AddLineF("Python {} interpreter is now alive!", GetVersion());
+
+    IInstallRedirectors();
+    PyConfig_Clear(&config);
+    ++initialized;
+}
+
+void PythonInterface::IInstallImporter() {
+    pyObjectRef importlib(PyImport_ImportModule("_frozen_importlib"));
+    if (!importlib) {
+        PyErr_Clear();
+        dbgLog->AddLine(voStatusLog::kRed, "Failed to import _frozen_importlib!");
+        return;
+    }
+    PyObject* specClass = PyDict_GetItemString(PyModule_GetDict(importlib.Get()), "ModuleSpec");
+    if (!specClass || !PyType_Check(specClass)) {
+        dbgLog->AddLine(voStatusLog::kRed, "Failed to get ModuleSpec from _frozen_importlib!");
+        return;
+    }
+    pyModulePackFinder::SetModuleSpecClass(specClass);
+
+    dbgLog->AddLine(voStatusLog::kGreen, "Creating _VosmarImport module...");
+    PyObject* module = PyImport_AddModule("_VosmarImport"); // borrowed
+    if (!module) {
+        PyErr_Clear();
+        dbgLog->AddLine(voStatusLog::kRed, "Failed to create _VosmarImport module!");
+        return;
+    }
+    if (!pyModulePackFinder::AddVosmarClasses(module) ||
+        !pyModulePackLoader::AddVosmarClasses(module)) {
+        PyErr_Clear();
+        return;
+    }
+
+    dbgLog->AddLine(voStatusLog::kGreen, "Installing PEP 451 machinery...");
+    pyObjectRef loader(pyModulePackLoader::New());
+    pyObjectRef finder(loader ? pyModulePackFinder::New(loader.Get()) : nullptr);
+    PyObject* metaPath = PySys_GetObject("meta_path"); // borrowed
+    // Appended now, in the core phase, the finder comes after the built-in
+    // and frozen importers and before the path finder of the main phase.
+    if (!finder || !metaPath || !PyList_Check(metaPath) ||
+        PyList_Append(metaPath, finder.Get()) < 0)
+        PyErr_Clear();
+}
+
+void PythonInterface::IInitBuiltinModule(const char* name, const char* doc,
+                                         void (*classes)(PyObject*), void (*methods)(PyObject*)) {
+    PyObject* module = PyImport_AddModule(name); // borrowed
+    if (!module) {
+        dbgLog->AddLineF("Could not create the '{}' module.", name);
+        return;
+    }
+    pyObjectRef docText(PyUnicode_FromString(doc));
+    if (!docText || PyObject_SetAttrString(module, "__doc__", docText.Get()) < 0) {
+        dbgLog->AddLineF("Error setting the docstring for the '{}' module.", name);
+        return;
+    }
+    if (methods) {
+        methods(module);
+        if (PyErr_Occurred()) {
+            dbgLog->AddLineF("Python error while adding methods to {}:", name);
+            getOutputAndReset();
+            return;
+        }
+    }
+    if (classes) {
+        classes(module);
+        if (PyErr_Occurred()) {
+            dbgLog->AddLineF("Python error while adding classes to {}:", name);
+            getOutputAndReset();
+        }
+    }
+}
+
+void PythonInterface::IInstallRedirectors() {
+    stdOut = pyOutputRedirector::New();
+    stdErr = pyErrorRedirector::New();
+    if (!stdOut) {
+        dbgLog->AddLine(
+            voStatusLog::kRed,
+            "Could not create python redirector, Python output will not appear in the log");
+    } else if (PySys_SetObject("stdout", stdOut) != 0) {
+        dbgLog->AddLine(voStatusLog::kRed,
+                        "Could not redirect stdout, Python output may not appear in the log");
+    }
+    bool stderrSet = false;
+    if (!stdErr) {
+        dbgLog->AddLine(voStatusLog::kRed,
+                        "Could not create python redirector, Python error output "
+                        "will not appear in the log");
+    } else if (PySys_SetObject("stderr", stdErr) != 0) {
+        dbgLog->AddLine(voStatusLog::kRed, "Could not redirect stderr, Python error output may not "
+                                           "appear in the log or on the log server");
+    } else {
+        stderrSet = true;
+    }
+    if (stderrSet) {
+        pyObjectRef hook(PyObject_GetAttrString(stdErr, "excepthook"));
+        bool hooked = false;
+        if (!hook) {
+            dbgLog->AddLine(voStatusLog::kRed, "Could not find stdErr excepthook, Python error "
+                                               "output will not get to the log server");
+        } else if (!PyCallable_Check(hook.Get()) ||
+                   PySys_SetObject("excepthook", hook.Get()) != 0) {
+            dbgLog->AddLine(voStatusLog::kRed, "Could not redirect excepthook, Python error output "
+                                               "will not get to the log server");
+        } else {
+            hooked = true;
+        }
+        if (!hooked)
+            pyErrorRedirector::ConvertFrom(stdErr)->fLog = false;
+    }
+    PyErr_Clear();
+}
+
+void PythonInterface::finiPython() {
+    --initialized;
+    if (initialized > 0 || !Py_IsInitialized() || !IsInShutdown)
+        return;
+    Py_CLEAR(builtInModuleName);
+    // The redirectors belong to the interpreter's modules too; drop ours
+    // before it goes, so nothing outlives it.
+    Py_CLEAR(stdOut);
+    Py_CLEAR(stdErr);
+    pyModulePackFinder::SetModuleSpecClass(nullptr);
+    pyAlarmMgr::GetInstance().Clear();
+    if (Py_FinalizeEx() != 0 && dbgLog)
+        dbgLog->AddLine("Hmm... Errors during Python shutdown.");
+    delete dbgLog;
+    dbgLog = nullptr;
+    initialized = 0;
+}
+
+ST::string PythonInterface::getOutputAndReset() {
+    if (!stdOut)
+        return {};
+    pyOutputRedirector* out = pyOutputRedirector::ConvertFrom(stdOut);
+    if (!out) {
+        PyErr_Clear();
+        return {};
+    }
+    ST::string result(out->fData.data(), out->fData.size(), ST::substitute_invalid);
+    if (dbgLog)
+        dbgLog->AddLine(result);
+    out->fData.clear();
+    return result;
+}
+
+void PythonInterface::RunStringInteractive(const char* command, PyObject* module) {
+    // The console may call before a start or after a failed one.
+    if (!IsRunning())
+        return;
+    if (!module) {
+        module = PyImport_AddModule("__main__"); // borrowed
+        if (!module) {
+            PyErr_Print();
+            return;
+        }
+    }
+    PyObject* dict = PyModule_GetDict(module);
+    pyObjectRef result(PyRun_String(command, Py_single_input, dict, dict));
+    if (!result) {
+        PyErr_Print();
+        return;
+    }
+    PyErr_Clear();
+}
+
+PyObject* PythonInterface::FindModule(const char* name) {
+    if (!IsRunning())
+        return nullptr;
+    PyObject* modules = PyImport_GetModuleDict(); // borrowed
+    PyObject* module = PyDict_GetItemString(modules, name);
+    return module && PyModule_Check(module) ? module : nullptr;
+}
+
+PyObject* PythonInterface::CompileString(const char* text, const char* fileName) {
+    pyObjectRef name(PyUnicode_DecodeFSDefault(fileName));
+    if (!name)
+        return nullptr;
+    PyCompilerFlags flags = _PyCompilerFlags_INIT;
+    flags.cf_feature_version = PY_MINOR_VERSION;
+    return Py_CompileStringObject(text, name.Get(), Py_file_input, &flags, -1);
+}
+
+ST::string PythonInterface::GetVersion() {
+    const char* version = Py_GetVersion();
+    const char* end = std::strchr(version, ' ');
+    return ST::string(version, end ? static_cast<size_t>(end - version) : std::strlen(version));
+}
+
+void PythonInterface::ReportTraceback(const ST::string& traceback) {
+    if (sTracebackReporter)
+        sTracebackReporter(traceback);
+}

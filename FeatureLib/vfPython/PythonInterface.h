@@ -1,0 +1,79 @@
+// PythonInterface: the embedded interpreter's life in the client.
+//
+// initPython starts the interpreter once (isolated, UTF-8 mode, in two
+// phases so that the packed-module finder is on sys.meta_path before the
+// main phase imports anything), makes the engine modules and replaces
+// sys.stdout, sys.stderr and sys.excepthook with the capturing redirectors.
+// Everything captured goes to the script log "Python.log"; the text of every
+// unhandled script exception also goes to the traceback reporter, which the
+// comm layer installs to send it to the auth server.
+//
+// The packs must be in the data-file table before initPython: the main
+// phase's own imports already ask the finder.
+//
+// Static members only. Main thread only: it holds the interpreter lock from
+// start-up to finalisation and never releases it.
+#pragma once
+
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include "CoreLib/stString.h"
+
+class voStatusLog;
+
+class PythonInterface {
+public:
+    // Receives the error text of one unhandled script exception (all error
+    // text written since the previous report, the display included).
+    using TracebackReporter = void (*)(const ST::string& traceback);
+
+    // Life cycle
+    static void initPython();
+    static void WeAreInShutdown() { IsInShutdown = true; }
+    // Finalises once the start count drops to 0, only after WeAreInShutdown.
+    static void finiPython();
+    static bool IsRunning() { return initialized > 0 && Py_IsInitialized(); }
+
+    // Output
+    // The captured standard output since the last call, also written to the
+    // script log; empty (and nothing logged) without redirectors.
+    static ST::string getOutputAndReset();
+    static voStatusLog* GetLog() { return dbgLog; }
+
+    // The developer console
+    // Runs one interactive statement in the module ("__main__" when null).
+    static void RunStringInteractive(const char* command, PyObject* module);
+    // The module registered as name when it is a module, else null (borrowed).
+    static PyObject* FindModule(const char* name);
+
+    // Compiling (the script packer): the text as a whole module, with the
+    // interpreter's grammar and optimisation level; null with the error
+    // pending on failure.
+    static PyObject* CompileString(const char* text, const char* fileName);
+    // The linked interpreter's version number ("3.11.2"), without the build text.
+    static ST::string GetVersion();
+
+    // Exception reports
+    // The comm layer installs the function that sends a traceback to the
+    // auth server; without one the text is only logged.
+    static void SetTracebackReporter(TracebackReporter reporter) { sTracebackReporter = reporter; }
+    static void ReportTraceback(const ST::string& traceback);
+
+    static voStatusLog* dbgLog;         // "Python.log", made at the first start attempt
+    static bool FirstTimeInit;          // cleared at the first start attempt
+    static int initialized;             // starts completed minus finiPython calls
+    static bool IsInShutdown;           // set by WeAreInShutdown
+    static PyObject* builtInModuleName; // interned "__builtins__"
+    static PyObject* stdOut;            // the vtOutputRedirector
+    static PyObject* stdErr;            // the vtErrorRedirector
+
+private:
+    static void IReportInitError(const char* step, const PyStatus& status);
+    static void IInstallImporter();
+    static void IInitBuiltinModule(const char* name, const char* doc, void (*classes)(PyObject*),
+                                   void (*methods)(PyObject*));
+    static void IInstallRedirectors();
+
+    static TracebackReporter sTracebackReporter;
+};

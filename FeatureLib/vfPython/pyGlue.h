@@ -1,0 +1,187 @@
+// The conventions every script class and every call into scripts follow.
+//
+// pyObjectRef owns one reference to a script object; the text converters
+// turn script text into engine text for the argument parser; CallObject
+// calls a script callable with engine values; pyEnum makes the integer enum
+// classes of the constants modules; pyGlue::InitType fills a static type
+// object the same way for every script class.
+//
+// Everything here runs on the main thread with the interpreter lock held.
+#pragma once
+
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include "CoreLib/stString.h"
+#include "CoreLib/voFileName.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+// One owned reference to a script object (or none).
+class pyObjectRef {
+public:
+    pyObjectRef() = default;
+    // Takes over a reference the caller owns.
+    explicit pyObjectRef(PyObject* owned) : fPyObject(owned) {}
+    pyObjectRef(const pyObjectRef& other) : fPyObject(Py_XNewRef(other.fPyObject)) {}
+    pyObjectRef(pyObjectRef&& other) noexcept
+        : fPyObject(std::exchange(other.fPyObject, nullptr)) {}
+    pyObjectRef& operator=(const pyObjectRef& other) {
+        if (this != &other)
+            Reset(Py_XNewRef(other.fPyObject));
+        return *this;
+    }
+    pyObjectRef& operator=(pyObjectRef&& other) noexcept {
+        if (this != &other)
+            Reset(std::exchange(other.fPyObject, nullptr));
+        return *this;
+    }
+    ~pyObjectRef() { Py_XDECREF(fPyObject); }
+
+    // Access
+    PyObject* Get() const { return fPyObject; }
+    explicit operator bool() const { return fPyObject != nullptr; }
+
+    // Changing what is held; the old reference is released.
+    void Reset(PyObject* owned = nullptr) {
+        PyObject* old = std::exchange(fPyObject, owned);
+        Py_XDECREF(old);
+    }
+    void SetPyNone() { Reset(Py_NewRef(Py_None)); }
+    // Hands the reference to the caller.
+    PyObject* Release() { return std::exchange(fPyObject, nullptr); }
+
+private:
+    PyObject* fPyObject = nullptr;
+};
+
+// Text converters.
+// A str gives its UTF-8 text; anything else, or a str that cannot be encoded,
+// gives an empty text (the encoding error stays pending).
+ST::string PyUnicode_AsSTString(PyObject* obj);
+// "O&" converters of the argument parser: 1 and the text stored, or 0.
+int PyUnicode_STStringConverter(PyObject* obj, void* str);
+int PyUnicode_PlFileNameDecoder(PyObject* obj, void* filename);
+
+namespace voPython {
+
+// One keyword argument of CallObject.
+struct KwArg {
+    pyObjectRef fName;
+    pyObjectRef fValue;
+    KwArg(const char* name, pyObjectRef value)
+        : fName(PyUnicode_FromString(name)), fValue(std::move(value)) {}
+};
+
+// Engine values to script objects, each giving one owned reference.
+inline PyObject* ConvertFrom(bool value) {
+    return PyBool_FromLong(value ? 1 : 0);
+}
+inline PyObject* ConvertFrom(float value) {
+    return PyFloat_FromDouble(value);
+}
+inline PyObject* ConvertFrom(double value) {
+    return PyFloat_FromDouble(value);
+}
+inline PyObject* ConvertFrom(const ST::string& value) {
+    return PyUnicode_FromStringAndSize(value.data(), static_cast<Py_ssize_t>(value.size()));
+}
+inline PyObject* ConvertFrom(const char* value) {
+    return PyUnicode_FromString(value);
+}
+// A script object given by pointer: its reference is consumed.
+inline PyObject* ConvertFrom(PyObject* value) {
+    return value;
+}
+inline PyObject* ConvertFrom(pyObjectRef&& value) {
+    return value.Release();
+}
+inline PyObject* ConvertFrom(pyObjectRef& value) {
+    return value.Release();
+}
+template <typename T>
+requires(std::is_integral_v<T> || std::is_enum_v<T>) &&
+    (!std::is_same_v<T, bool>)PyObject* ConvertFrom(T value) {
+    if constexpr (std::is_enum_v<T>)
+        return PyLong_FromLongLong(static_cast<long long>(value));
+    else if constexpr (std::is_signed_v<T>)
+        return PyLong_FromLongLong(value);
+    else
+        return PyLong_FromUnsignedLongLong(value);
+}
+
+namespace _detail {
+
+// Calls through the vector call with one spare slot before the arguments, so
+// a bound method may prepend its object without copying. Releases every
+// argument reference and the keyword-name tuple. The result is none when the
+// call raised; the error stays pending.
+pyObjectRef VectorcallObject(PyObject* callable, std::vector<PyObject*>& args, size_t nPositional,
+                             PyObject* kwNames);
+
+// The one out-of-line instance: a borrowed object and one owned reference.
+pyObjectRef VectorcallObject(PyObject* callable, PyObject* borrowed, pyObjectRef&& owned);
+
+} // namespace _detail
+
+// Calls a script callable with engine values; KwArg values follow the
+// positional ones.
+template <typename... Args>
+pyObjectRef CallObject(PyObject* callable, Args&&... args) {
+    std::vector<PyObject*> slots;
+    slots.reserve(sizeof...(Args) + 1);
+    slots.push_back(nullptr); // the spare slot
+    std::vector<KwArg*> kwArgs;
+    auto add = [&](auto&& arg) {
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(arg)>, KwArg>)
+            kwArgs.push_back(const_cast<KwArg*>(&arg));
+        else
+            slots.push_back(ConvertFrom(std::forward<decltype(arg)>(arg)));
+    };
+    (add(std::forward<Args>(args)), ...);
+    (void)add; // unused when there are no arguments
+    const size_t nPositional = slots.size() - 1;
+    PyObject* kwNames = nullptr;
+    if (!kwArgs.empty()) {
+        kwNames = PyTuple_New(static_cast<Py_ssize_t>(kwArgs.size()));
+        for (size_t i = 0; i < kwArgs.size(); ++i) {
+            if (kwNames)
+                PyTuple_SET_ITEM(kwNames, static_cast<Py_ssize_t>(i),
+                                 Py_XNewRef(kwArgs[i]->fName.Get()));
+            slots.push_back(Py_XNewRef(kwArgs[i]->fValue.Get()));
+        }
+    }
+    return _detail::VectorcallObject(callable, slots, nPositional, kwNames);
+}
+
+} // namespace voPython
+
+// Integer enum classes of the constants modules.
+class pyEnum {
+public:
+    struct EnumValue {
+        pyObjectRef fName;
+        pyObjectRef fValue;
+        template <typename T>
+        EnumValue(const char* name, T value)
+            : fName(PyUnicode_FromString(name)), fValue(voPython::ConvertFrom(value)) {}
+    };
+
+    // Adds IntEnum(name, [(member, value), ...]) to the module. A failure
+    // leaves the error pending for the module's creation to report.
+    static void MakeEnum(PyObject* module, const char* name, std::vector<EnumValue>&& values);
+};
+
+namespace pyGlue {
+
+// Fills a static type object of a script class: the type name, the wrapper
+// size, "default" plus "base type" flags and the given functions. The type
+// is readied separately (PyType_Ready), once per interpreter.
+void InitType(PyTypeObject& type, const char* name, Py_ssize_t basicSize, const char* doc,
+              newfunc newFunc, initproc initFunc, destructor dealloc, PyMethodDef* methods);
+
+} // namespace pyGlue

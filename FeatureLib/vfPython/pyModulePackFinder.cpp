@@ -1,0 +1,203 @@
+#include "vfPython/pyModulePackFinder.h"
+
+#include "vfPython/voPythonPack.h"
+
+namespace {
+
+// The wrapper: the object header and the engine-side object it owns.
+template <class T>
+struct ptWrapper {
+    PyObject_HEAD T* fThis;
+};
+using ptFinder = ptWrapper<pyModulePackFinder>;
+using ptLoader = ptWrapper<pyModulePackLoader>;
+
+PyTypeObject sFinderType{}; // filled by pyGlue::InitType
+PyTypeObject sLoaderType{}; // filled by pyGlue::InitType
+bool sFinderReady = false;
+bool sLoaderReady = false;
+PyObject* sModuleSpecClass = nullptr; // owned
+
+template <class Wrapper, class T>
+PyObject* INew(PyTypeObject* type, PyObject*, PyObject*) {
+    auto* self = reinterpret_cast<Wrapper*>(type->tp_alloc(type, 0));
+    if (!self)
+        return nullptr;
+    self->fThis = new T;
+    return reinterpret_cast<PyObject*>(self);
+}
+
+template <class Wrapper>
+void IDealloc(PyObject* obj) {
+    auto* self = reinterpret_cast<Wrapper*>(obj);
+    delete self->fThis;
+    Py_TYPE(obj)->tp_free(obj);
+}
+
+int IFinderInit(PyObject*, PyObject*, PyObject*) {
+    PyErr_SetString(PyExc_RuntimeError, "Cannot create vtModulePackFinder objects from Python");
+    return -1;
+}
+
+int ILoaderInit(PyObject*, PyObject*, PyObject*) {
+    PyErr_SetString(PyExc_RuntimeError, "Cannot create vtModulePackLoader objects from Python");
+    return -1;
+}
+
+// ModuleSpec(name, loader, origin=origin, is_package=isPackage)
+PyObject* IInitModuleSpec(const ST::string& name, const ST::string& origin, PyObject* loader,
+                          bool isPackage) {
+    if (!sModuleSpecClass) {
+        PyErr_SetString(PyExc_ImportError, "module spec class missing");
+        return nullptr;
+    }
+    return voPython::CallObject(
+               sModuleSpecClass, name, Py_NewRef(loader),
+               voPython::KwArg("origin", pyObjectRef(voPython::ConvertFrom(origin))),
+               voPython::KwArg("is_package", pyObjectRef(PyBool_FromLong(isPackage))))
+        .Release();
+}
+
+PyObject* IFindSpec(PyObject* self, PyObject* args) {
+    ST::string name;
+    PyObject* path = nullptr;
+    PyObject* target = nullptr;
+    if (!PyArg_ParseTuple(args, "O&|OO", PyUnicode_STStringConverter, &name, &path, &target) ||
+        (target && target != Py_None && !PyModule_Check(target))) {
+        PyErr_SetString(
+            PyExc_TypeError,
+            "find_spec expects a string, and optional object, and an optional module object");
+        return nullptr;
+    }
+    PyObject* loader = reinterpret_cast<ptFinder*>(self)->fThis->fLoader.Get();
+    if (PythonPack::IsItPythonPacked(name))
+        return IInitModuleSpec(name, name, loader, false);
+    const ST::string package = ST::format("{}.__init__", name);
+    if (PythonPack::IsItPythonPacked(package))
+        return IInitModuleSpec(name, package, loader, true);
+    Py_RETURN_NONE;
+}
+
+PyObject* ICreateModule(PyObject*, PyObject* args) {
+    PyObject* spec = nullptr;
+    if (!PyArg_ParseTuple(args, "O!",
+                          sModuleSpecClass ? reinterpret_cast<PyTypeObject*>(sModuleSpecClass)
+                                           : &PyBaseObject_Type,
+                          &spec))
+        return nullptr;
+    // None: the import system makes an ordinary module.
+    Py_RETURN_NONE;
+}
+
+PyObject* IExecModule(PyObject*, PyObject* args) {
+    PyObject* module = nullptr;
+    if (!PyArg_ParseTuple(args, "O", &module) || !PyModule_Check(module)) {
+        PyErr_SetString(PyExc_TypeError, "exec_module expects a module object");
+        return nullptr;
+    }
+    pyObjectRef moduleName(PyObject_GetAttrString(module, "__name__"));
+    PyErr_Clear();
+    pyObjectRef spec(PyObject_GetAttrString(module, "__spec__"));
+    if (!spec) {
+        PyErr_SetString(PyExc_ImportError, "module spec missing");
+        return nullptr;
+    }
+    pyObjectRef origin(PyObject_GetAttrString(spec.Get(), "origin"));
+    if (!origin || !PyUnicode_Check(origin.Get())) {
+        PyErr_Format(PyExc_ImportError, "origin missing or invalid in ModuleSpec for module %s",
+                     PyUnicode_AsSTString(moduleName.Get()).c_str());
+        return nullptr;
+    }
+    pyObjectRef code(voPythonPack::Instance().OpenPacked(PyUnicode_AsSTString(origin.Get())));
+    if (!code || !PyCode_Check(code.Get())) {
+        PyErr_Format(PyExc_ImportError, "Could not load packed code for module %s",
+                     PyUnicode_AsSTString(moduleName.Get()).c_str());
+        return nullptr;
+    }
+    PyObject* dict = PyModule_GetDict(module); // borrowed
+    if (!PyDict_GetItemString(dict, "__builtins__"))
+        PyDict_SetItemString(dict, "__builtins__", PyEval_GetBuiltins());
+    pyObjectRef result(PyEval_EvalCode(code.Get(), dict, dict));
+    if (!result)
+        return nullptr;
+    Py_RETURN_NONE;
+}
+
+PyMethodDef sFinderMethods[] = {
+    {"find_spec", IFindSpec, METH_VARARGS, ""},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyMethodDef sLoaderMethods[] = {
+    {"create_module", ICreateModule, METH_VARARGS, ""},
+    {"exec_module", IExecModule, METH_VARARGS, ""},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyTypeObject* IFinderType() {
+    pyGlue::InitType(sFinderType, "Vosmar.vtModulePackFinder", sizeof(ptFinder),
+                     "PEP 451 module finder for voPythonPack", INew<ptFinder, pyModulePackFinder>,
+                     IFinderInit, IDealloc<ptFinder>, sFinderMethods);
+    return &sFinderType;
+}
+
+PyTypeObject* ILoaderType() {
+    pyGlue::InitType(sLoaderType, "Vosmar.vtModulePackLoader", sizeof(ptLoader),
+                     "PEP 451 module loader for voPythonPack", INew<ptLoader, pyModulePackLoader>,
+                     ILoaderInit, IDealloc<ptLoader>, sLoaderMethods);
+    return &sLoaderType;
+}
+
+// Readies the type once; a failure leaves the error pending and adds nothing.
+bool IAddType(PyObject* module, PyTypeObject* type, bool& ready, const char* name) {
+    if (!ready) {
+        if (PyType_Ready(type) < 0)
+            return false;
+        ready = true;
+    }
+    return PyModule_AddObjectRef(module, name, reinterpret_cast<PyObject*>(type)) == 0;
+}
+
+} // namespace
+
+PyTypeObject* pyModulePackLoader::Type() {
+    return ILoaderType();
+}
+PyTypeObject* pyModulePackFinder::Type() {
+    return IFinderType();
+}
+
+PyObject* pyModulePackLoader::New() {
+    PyTypeObject* type = Type();
+    return type->tp_new(type, nullptr, nullptr);
+}
+
+bool pyModulePackLoader::Check(PyObject* obj) {
+    return PyObject_TypeCheck(obj, Type());
+}
+
+bool pyModulePackLoader::AddVosmarClasses(PyObject* module) {
+    return IAddType(module, Type(), sLoaderReady, "vtModulePackLoader");
+}
+
+PyObject* pyModulePackFinder::New(PyObject* loader) {
+    PyTypeObject* type = Type();
+    PyObject* obj = type->tp_new(type, nullptr, nullptr);
+    if (obj)
+        reinterpret_cast<ptFinder*>(obj)->fThis->fLoader.Reset(Py_XNewRef(loader));
+    return obj;
+}
+
+bool pyModulePackFinder::Check(PyObject* obj) {
+    return PyObject_TypeCheck(obj, Type());
+}
+
+bool pyModulePackFinder::AddVosmarClasses(PyObject* module) {
+    return IAddType(module, Type(), sFinderReady, "vtModulePackFinder");
+}
+
+void pyModulePackFinder::SetModuleSpecClass(PyObject* specClass) {
+    PyObject* old = sModuleSpecClass;
+    sModuleSpecClass = Py_XNewRef(specClass);
+    Py_XDECREF(old);
+}

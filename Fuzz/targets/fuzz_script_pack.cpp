@@ -1,0 +1,47 @@
+// A script pack indexed by the pack reader, then every entry's record read
+// and unmarshalled. Packs are code: the client runs only packs the updater
+// delivered, and nothing verifies bytecode, so what is read is never run.
+#include "FuzzSupport.h"
+
+#include "vfPython/voPythonPack.h"
+
+#include <cstdlib>
+
+// The interpreter lives until the process ends and keeps its allocations;
+// they are CPython's, never the reader's.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libpython3.11.so\n";
+}
+
+void fuzz::InitTarget() {
+    // The interpreter unmarshals; the isolated configuration keeps the
+    // environment and the user's site folder out.
+    PyPreConfig preConfig;
+    PyPreConfig_InitIsolatedConfig(&preConfig);
+    preConfig.utf8_mode = 1;
+    if (PyStatus_Exception(Py_PreInitialize(&preConfig)))
+        std::abort();
+    PyConfig config;
+    PyConfig_InitIsolatedConfig(&config);
+    config.site_import = 0;
+    const PyStatus status = Py_InitializeFromConfig(&config);
+    PyConfig_Clear(&config);
+    if (PyStatus_Exception(status))
+        std::abort();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::unique_ptr<crRAMStream> stream = fuzz::StreamOf(data, size);
+    voPythonPack reader;
+    if (!reader.IndexPack(stream.get(), 0))
+        return 0;
+    for (const ST::string& name : reader.GetEntryNames()) {
+        // Entries are looked up by module name, the entry name without ".py".
+        if (!name.ends_with(".py"))
+            continue;
+        PyObject* code = reader.OpenPacked(name.left(name.size() - 3));
+        Py_XDECREF(code);
+        PyErr_Clear();
+    }
+    return 0;
+}

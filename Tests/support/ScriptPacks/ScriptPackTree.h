@@ -1,0 +1,87 @@
+// The script tree that the script tests and the pack fuzz seeds give to the
+// built packer: "system" with Debian's own encodings package (the packer's
+// interpreter cannot start without it), "vosmar" with the glue and a helper
+// module, a script-modifier script, import modules, a package with a
+// sub-package, a plain module beside a package of the same name, and group
+// folders that get packs of their own (two of them holding one module
+// name, for the duplicate rule).
+//
+// Header only, so the seed writer of the fuzz build (which has no test
+// library) shares it.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace test {
+
+// The standard library folder of the interpreter the engine links.
+inline const char* kDebianPythonLib = "/usr/lib/python3.11";
+
+// The glue the packer appends to every script: a script that defines
+// kBlockID is a script-modifier script.
+inline const char* kScriptGlue = "def glue_getBlockID():\n"
+                                 "    return globals().get('kBlockID')\n";
+
+// Relative path and text of every script of the tree besides "system".
+inline std::vector<std::pair<std::string, std::string>> ScriptTreeFiles() {
+    return {
+        {"vosmar/glue.py", kScriptGlue},
+        {"vosmar/xHelper.py", "def twice(x):\n    return 2 * x\n"},
+        {"modifier.py", "import xHelper\nkBlockID = 7\nDOUBLED = xHelper.twice(21)\n"},
+        {"importmod.py", "VALUE = 42\n\ndef answer():\n    return VALUE\n"},
+        // Raises only in the client, where its origin is the pack entry (the
+        // packer must import it to pack it).
+        {"failing.py", "if __spec__.origin == 'failing':\n"
+                       "    raise RuntimeError('packed module raised')\n"},
+        {"pkg/__init__.py", "PKG = 'pkg'\n"},
+        {"pkg/sub.py", "SUB = 'sub'\n"},
+        {"pkg/deep/__init__.py", "DEEP = 'deep'\n"},
+        {"pkg/deep/leaf.py", "LEAF = 'leaf'\n"},
+        {"both.py", "KIND = 'plain'\n"},
+        {"both/__init__.py", "KIND = 'package'\n"},
+        {"group/grouped.py", "GROUPED = True\n"},
+        {"dupa/dupmod.py", "WHO = 'a'\n"},
+        {"dupb/dupmod.py", "WHO = 'b'\n"},
+    };
+}
+
+// Writes the tree below root; false when a file cannot be written or the
+// encodings package cannot be copied. With minimalSystem only the codecs the
+// packer's interpreter needs to start are copied, for packs small enough to
+// be fuzz seeds.
+inline bool WriteScriptTree(const std::filesystem::path& root, bool minimalSystem = false) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (const auto& [name, text] : ScriptTreeFiles()) {
+        const fs::path file = root / name;
+        fs::create_directories(file.parent_path(), error);
+        std::ofstream stream(file, std::ios::binary);
+        stream << text;
+        if (!stream)
+            return false;
+    }
+    // Only the sources: the packer ignores "__pycache__" anyway.
+    const fs::path from = fs::path(kDebianPythonLib) / "encodings";
+    const fs::path to = root / "system" / "encodings";
+    fs::create_directories(to, error);
+    bool any = false;
+    for (const fs::directory_entry& entry : fs::directory_iterator(from, error)) {
+        if (entry.path().extension() != ".py")
+            continue;
+        const std::string stem = entry.path().stem().string();
+        if (minimalSystem && stem != "__init__" && stem != "aliases" && stem != "utf_8")
+            continue;
+        fs::copy_file(entry.path(), to / entry.path().filename(),
+                      fs::copy_options::overwrite_existing, error);
+        if (error)
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+} // namespace test

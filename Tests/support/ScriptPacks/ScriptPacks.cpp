@@ -1,0 +1,133 @@
+#include "support/ScriptPacks/ScriptPacks.h"
+
+#include "support/ScriptPacks/ScriptPackTree.h"
+#include "support/TempDir.h"
+#include "vfPython/PythonInterface.h"
+
+#include "CoreLib/crStream.h"
+#include "voFile/voStreamSource.h"
+
+#include <cstdlib>
+#include <memory>
+
+namespace test {
+
+ToolResult RunPacker(const std::vector<std::string>& args, const std::string& workingDir) {
+    return RunTool(VOPYTHONPACK_PATH, args, workingDir);
+}
+
+namespace {
+
+struct PackedTree {
+    TempDir fDir;
+    ToolResult fResult;
+    PackedTree() {
+        if (WriteScriptTree(fDir.Path()))
+            fResult = RunPacker({"-q", "."}, fDir.Path().string());
+    }
+};
+
+PackedTree& Tree() {
+    static PackedTree tree;
+    return tree;
+}
+
+std::vector<ST::string> sTracebacks;
+
+void RecordTraceback(const ST::string& traceback) {
+    sTracebacks.push_back(traceback);
+}
+
+void PutLE32(std::string& bytes, uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// A pack written byte for byte: entries of (name, code record bytes).
+std::string BrokenPack() {
+    const std::vector<std::pair<std::string, std::string>> entries = {
+        {"zerosize.py", std::string(4, '\0')},
+        {"corrupt.py", std::string("\x05\0\0\0XXXXX", 9)},
+        {"notcode.py", std::string("\x05\0\0\0i\x05\0\0\0", 9)},
+    };
+    uint32_t offset = 4;
+    for (const auto& [name, record] : entries)
+        offset += 2 + static_cast<uint32_t>(name.size()) + 4;
+    std::string bytes;
+    PutLE32(bytes, static_cast<uint32_t>(entries.size()));
+    for (const auto& [name, record] : entries) {
+        // A safe string: the length word with its mark, then the name
+        // bit-inverted.
+        const uint16_t word = static_cast<uint16_t>(name.size() | 0xF000);
+        bytes.push_back(static_cast<char>(word & 0xFF));
+        bytes.push_back(static_cast<char>(word >> 8));
+        for (char c : name)
+            bytes.push_back(static_cast<char>(~c));
+        PutLE32(bytes, offset);
+        offset += static_cast<uint32_t>(record.size());
+    }
+    for (const auto& [name, record] : entries)
+        bytes += record;
+    return bytes;
+}
+
+} // namespace
+
+const std::string& PackedTreeDir() {
+    static const std::string dir = Tree().fDir.Path().string();
+    return dir;
+}
+
+const ToolResult& PackedTreeResult() {
+    return Tree().fResult;
+}
+
+bool InsertPackBytes(const std::string& tableName, const std::string& bytes) {
+    auto stream = std::make_unique<crRAMStream>();
+    stream->Write(static_cast<uint32_t>(bytes.size()), bytes.data());
+    stream->Rewind();
+    return voStreamSource::GetInstance()->InsertFile(tableName.c_str(), std::move(stream));
+}
+
+bool InsertPackFile(const std::string& tableName, const std::string& path) {
+    const std::string bytes = TempDir::ReadFile(path);
+    return !bytes.empty() && InsertPackBytes(tableName, bytes);
+}
+
+const std::vector<ST::string>& ReportedTracebacks() {
+    return sTracebacks;
+}
+
+bool StartScriptEngine() {
+    static const bool running = [] {
+        const std::string& dir = PackedTreeDir();
+        for (const char* pack : {"python", "group", "dupa", "dupb"})
+            InsertPackFile(std::string("python/") + pack + ".pak", dir + "/" + pack + ".pak");
+        InsertPackBytes("python/zbad.pak", BrokenPack());
+        PythonInterface::SetTracebackReporter(RecordTraceback);
+        PythonInterface::initPython();
+        // Stopped as the client stops it, before the status logs go.
+        std::atexit([] {
+            PythonInterface::WeAreInShutdown();
+            PythonInterface::finiPython();
+        });
+        return PythonInterface::IsRunning();
+    }();
+    return running;
+}
+
+bool RunScript(const char* source) {
+    PyObject* main = PyImport_AddModule("__main__"); // borrowed
+    if (!main)
+        return false;
+    PyObject* dict = PyModule_GetDict(main);
+    PyObject* result = PyRun_String(source, Py_file_input, dict, dict);
+    if (!result) {
+        PyErr_Print();
+        return false;
+    }
+    Py_DECREF(result);
+    return true;
+}
+
+} // namespace test

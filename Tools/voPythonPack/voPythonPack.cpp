@@ -1,0 +1,391 @@
+// voPythonPack: compiles a directory of game scripts into the script packs
+// the client loads.
+//
+// Every script is imported once in an embedded interpreter, compiled, and
+// classified: a script-modifier script (its module, with the shared glue
+// appended, answers glue_getBlockID with an integer) is packed together with
+// the glue; any other script is an import file and is packed alone. The
+// directory itself, its packages and the special folders "system" (the
+// standard library) and "vosmar" (support modules and "glue.py") go into
+// "python.pak"; every other first-level folder that is not a package gets a
+// pack of its own.
+//
+// Marshalled code is bound to the interpreter that wrote it: only this tool,
+// linked with the client's interpreter library, makes packs the client can
+// read. Each pack is made by a freshly started interpreter.
+//
+// Failures of single scripts leave an entry without code and a warning; a
+// pack that cannot be written, or an interpreter that does not start, ends
+// the tool with status 1 after the other packs.
+
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+#include <marshal.h>
+
+#include "CoreLib/crCmdParser.h"
+#include "CoreLib/crUNIXStream.h"
+#include "CoreLib/stFormat.h"
+#include "CoreLib/voFileName.h"
+#include "CoreLib/voFileSystem.h"
+#include "vfPython/PythonInterface.h"
+#include "vfPython/pyGlue.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "CoreLib/crMain.h"
+
+namespace {
+
+enum { kArgPath, kArgQuiet, kArgHelp1, kArgHelp2 };
+
+const std::set<ST::string, ST::less_i> s_ignoreSubdirs = {"vosmar", "system", "__pycache__"};
+const std::set<ST::string, ST::less_i> s_ignoreModules = {"importlib._bootstrap",
+                                                          "importlib._bootstrap_external"};
+constexpr const char* kModuleFile = "__init__.py";
+
+FILE* out = stdout;              // progress text; /dev/null in quiet mode
+bool sInterpreterFailed = false; // a start failed: no further attempt in this process
+bool sFailed = false;            // a pack or an interpreter failed: exit status 1
+
+template <typename... Args>
+void Print(FILE* stream, const char* fmt, const Args&... args) {
+    const ST::string text = ST::format(fmt, args...);
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+void PrintUsage() {
+    std::fputs("The Python Pack Utility\n", stdout);
+    std::fputs("Usage:\n", stdout);
+    std::fputs("voPythonPack [options] <directory to pack...>\n", stdout);
+    std::fputs("NOTE: the directory to pack must have full system and vosmar dirs.\n", stdout);
+    std::fputs("\nAvailable options:\n", stdout);
+    std::fputs("\t-q\tQuiet  - Only print errors\n", stdout);
+    std::fputs("\t-h\tHelp   - Print this help\n", stdout);
+}
+
+// The whole file, or false when it cannot be opened.
+bool ReadWholeFile(const voFileName& name, std::string* text) {
+    FILE* file = voFileSystem::Open(name, "rb");
+    if (!file)
+        return false;
+    char buffer[65536];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+        text->append(buffer, got);
+    std::fclose(file);
+    return true;
+}
+
+void StripCarriageReturns(std::string* text) {
+    text->erase(std::remove(text->begin(), text->end(), '\r'), text->end());
+}
+
+void FindSubDirs(std::vector<ST::string>& dirnames, const voFileName& path) {
+    std::error_code error;
+    std::filesystem::directory_iterator it(path.AsString().c_str(), error);
+    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        ST::string name;
+        try {
+            name = ST::string(it->path().filename().string());
+        } catch (const ST::unicode_error&) {
+            continue; // a name that is not text cannot be a module
+        }
+        if (name == "." || name == "..")
+            continue;
+        if (!voFileInfo(voFileName::Join(path, name)).IsDirectory())
+            continue;
+        if (s_ignoreSubdirs.count(name) == 0)
+            dirnames.push_back(name);
+    }
+}
+
+void FindFiles(std::vector<ST::string>& filenames, std::vector<voFileName>& pathnames,
+               const voFileName& path) {
+    for (const voFileName& file : voFileSystem::ListDir(path, "*.py")) {
+        filenames.push_back(file.GetFileName());
+        pathnames.push_back(path);
+    }
+}
+
+void FindPackages(std::vector<ST::string>& fileNames, std::vector<voFileName>& pathNames,
+                  const voFileName& path, const ST::string& parent_package) {
+    std::vector<ST::string> packages;
+    FindSubDirs(packages, path);
+    for (const ST::string& dir : packages) {
+        const ST::string packageName =
+            parent_package.empty() ? dir : ST::format("{}.{}", parent_package, dir);
+        const voFileName packagePath = voFileName::Join(path, dir);
+        std::vector<ST::string> files;
+        std::vector<voFileName> paths;
+        FindFiles(files, paths, packagePath);
+        if (std::find(files.begin(), files.end(), ST::string(kModuleFile)) == files.end())
+            continue;
+        for (size_t i = 0; i < files.size(); ++i) {
+            fileNames.push_back(ST::format("{}.{}", packageName, files[i]));
+            pathNames.push_back(paths[i]);
+        }
+        FindPackages(fileNames, pathNames, packagePath, packageName);
+    }
+}
+
+// The configuration's strings are wide; in UTF-8 mode the locale decoder
+// reads UTF-8, so non-ASCII folders survive.
+bool AppendSearchPath(PyConfig& config, const voFileName& dir) {
+    wchar_t* wide = Py_DecodeLocale(dir.AsString().c_str(), nullptr);
+    if (!wide)
+        return false;
+    PyStatus status = PyWideStringList_Append(&config.module_search_paths, wide);
+    PyMem_RawFree(wide);
+    return !PyStatus_Exception(status);
+}
+
+bool StartInterpreter(const voFileName& rootPath, const std::vector<ST::string>& extraDirs) {
+    if (Py_IsInitialized())
+        return true;
+    if (sInterpreterFailed)
+        return false;
+    PyPreConfig preConfig;
+    PyPreConfig_InitIsolatedConfig(&preConfig);
+    preConfig.utf8_mode = 1;
+    PyStatus status = Py_PreInitialize(&preConfig);
+    if (PyStatus_Exception(status)) {
+        Print(stderr, "Python {} pre-init failed: {}\n", PythonInterface::GetVersion(),
+              status.err_msg ? status.err_msg : "");
+        sInterpreterFailed = true;
+        return false;
+    }
+    PyConfig config;
+    PyConfig_InitIsolatedConfig(&config);
+    config.optimization_level = 2;
+    config.write_bytecode = 0;
+    config.site_import = 0;
+    config.module_search_paths_set = 1;
+    status = PyConfig_SetBytesString(&config, &config.program_name, "vosmar");
+    bool pathOk = AppendSearchPath(config, rootPath) &&
+                  AppendSearchPath(config, voFileName::Join(rootPath, "vosmar")) &&
+                  AppendSearchPath(config, voFileName::Join(rootPath, "system")) &&
+                  AppendSearchPath(config, voFileName::Join(rootPath, "system", "lib-dynload"));
+    for (const ST::string& dir : extraDirs)
+        pathOk = pathOk && AppendSearchPath(config, voFileName::Join(rootPath, dir));
+    if (!PyStatus_Exception(status) && pathOk)
+        status = Py_InitializeFromConfig(&config);
+    PyConfig_Clear(&config);
+    if (PyStatus_Exception(status) || !pathOk) {
+        Print(stderr, "Python {} init failed: {}\n", PythonInterface::GetVersion(),
+              status.err_msg ? status.err_msg : "search path not representable");
+        sInterpreterFailed = true;
+        return false;
+    }
+    return true;
+}
+
+// Compiles, runs and classifies one script; the code to pack, or null.
+PyObject* CompileEntry(const ST::string& moduleName, const ST::string& importName,
+                       const voFileName& scriptFile, std::string& combined) {
+    if (s_ignoreModules.count(importName) != 0) {
+        std::fputs("......module is in skip list ", stderr);
+        return nullptr;
+    }
+    if (!Py_IsInitialized())
+        return nullptr;
+    pyObjectRef module(PyImport_ImportModule(importName.c_str()));
+    if (!module) {
+        std::fputs("......import failed ", stderr);
+        return nullptr;
+    }
+    pyObjectRef code(PythonInterface::CompileString(combined.c_str(), importName.c_str()));
+    if (!code)
+        return nullptr;
+    PyObject* dict = PyModule_GetDict(module.Get()); // borrowed
+    if (!PyDict_GetItemString(dict, "__builtins__"))
+        PyDict_SetItemString(dict, "__builtins__", PyEval_GetBuiltins());
+    pyObjectRef result(PyEval_EvalCode(code.Get(), dict, dict));
+    if (!result) {
+        PyErr_Print();
+        Print(stderr, "......blast! Error during run-code in {}!\n", moduleName);
+        return code.Release();
+    }
+    result.Reset();
+    PyErr_Clear();
+    pyObjectRef glueName(voPython::ConvertFrom(importName));
+    if (glueName)
+        PyDict_SetItemString(dict, "glue_name", glueName.Get());
+    PyErr_Clear();
+    PyObject* getBlockID = PyDict_GetItemString(dict, "glue_getBlockID"); // borrowed
+    if (getBlockID && PyCallable_Check(getBlockID)) {
+        pyObjectRef blockID(PyObject_CallNoArgs(getBlockID));
+        PyErr_Clear();
+        if (blockID && PyLong_Check(blockID.Get())) {
+            std::fputs("a PythonFile modifier(tm) ", out);
+            return code.Release();
+        }
+    }
+    std::string alone;
+    ReadWholeFile(scriptFile, &alone);
+    alone += '\n';
+    StripCarriageReturns(&alone);
+    PyObject* importCode = PythonInterface::CompileString(alone.c_str(), moduleName.c_str());
+    if (!importCode)
+        return nullptr;
+    std::fputs("an import file ", out);
+    return importCode;
+}
+
+void WritePythonFile(const ST::string& packName, const voFileName& path, crUNIXStream& s) {
+    const ST::string moduleName = voFileName(packName).StripFileExt().AsString();
+    ST::string importName = moduleName;
+    const ptrdiff_t lastDot = moduleName.find_last('.');
+    const ST::string lastPart = lastDot < 0 ? moduleName : moduleName.substr(lastDot + 1);
+    if (lastPart == "__init__")
+        importName = lastDot < 0 ? ST::string() : moduleName.left(static_cast<size_t>(lastDot));
+    const voFileName scriptFile = voFileName::Join(path, lastPart + ".py");
+    const voFileName glueFile = voFileName::Join("vosmar", "glue.py");
+
+    std::string script;
+    std::string glue;
+    if (!ReadWholeFile(scriptFile, &script) || !ReadWholeFile(glueFile, &glue)) {
+        Print(stderr, "Unable to open path {}, ", scriptFile);
+        s.WriteLE32(0);
+        return;
+    }
+    Print(out, "== Packing {}, ", moduleName);
+    std::string combined = script + "\n" + glue;
+    StripCarriageReturns(&combined);
+
+    pyObjectRef code(CompileEntry(moduleName, importName, scriptFile, combined));
+    if (code) {
+        pyObjectRef marshalled(PyMarshal_WriteObjectToString(code.Get(), 4));
+        if (!marshalled)
+            PyErr_Print();
+        const char* bytes = marshalled ? PyBytes_AsString(marshalled.Get()) : nullptr;
+        const Py_ssize_t size = marshalled ? PyBytes_Size(marshalled.Get()) : 0;
+        std::fputs("\n", out);
+        s.WriteLE32(static_cast<uint32_t>(size));
+        if (bytes && size > 0)
+            s.Write(static_cast<uint32_t>(size), bytes);
+        return;
+    }
+    std::fputs("......blast! ", stderr);
+    const bool pending = Py_IsInitialized() && PyErr_Occurred();
+    if (pending)
+        Print(stderr, "Compile error in {}!\n", moduleName);
+    else
+        std::fputs("No code available!\n", stderr);
+    s.WriteLE32(0);
+    if (pending)
+        PyErr_Print();
+}
+
+void PackDirectory(const voFileName& dir, const voFileName& rootPath, const voFileName& pakName,
+                   const std::vector<ST::string>& extraDirs, bool packSysAndVosmar) {
+    Print(out, "\nCreating {} using the contents of {}\n", pakName, dir);
+    Print(out, "Changing working directory to {}\n", rootPath);
+    if (!rootPath.IsValid() || chdir(rootPath.AsString().c_str()) != 0) {
+        Print(stderr, "ERROR: Directory change to {} failed for some reason\n", rootPath);
+        std::fputs("Unable to continue with the packing of this directory, aborting...\n", stderr);
+        sFailed = true;
+        return;
+    }
+    Print(out, "Directory changed to {}\n", rootPath);
+
+    std::vector<ST::string> fileNames;
+    std::vector<voFileName> pathNames;
+    FindFiles(fileNames, pathNames, dir);
+    FindPackages(fileNames, pathNames, dir, "");
+    if (packSysAndVosmar) {
+        std::fputs("\nAdding the system and vosmar directories to this pack file...\n", out);
+        for (const char* special : {"system", "vosmar"}) {
+            const voFileName specialDir = voFileName::Join(dir, special);
+            FindFiles(fileNames, pathNames, specialDir);
+            FindPackages(fileNames, pathNames, specialDir, "");
+        }
+    }
+
+    crUNIXStream s;
+    if (!s.Open(pakName, "wb")) {
+        Print(stderr, "ERROR: Unable to create {}\n", pakName);
+        sFailed = true;
+        return;
+    }
+    s.WriteLE32(static_cast<uint32_t>(fileNames.size()));
+    for (const ST::string& name : fileNames) {
+        s.WriteSafeString(name);
+        s.WriteLE32(0);
+    }
+
+    // An empty pack needs no compiler.
+    if (!fileNames.empty() && !StartInterpreter(rootPath, extraDirs))
+        sFailed = true;
+
+    std::vector<uint32_t> filePositions(fileNames.size(), 0);
+    for (size_t i = 0; i < fileNames.size(); ++i) {
+        filePositions[i] = s.GetPosition();
+        WritePythonFile(fileNames[i], pathNames[i], s);
+    }
+
+    s.SetPosition(4);
+    for (size_t i = 0; i < fileNames.size(); ++i) {
+        s.WriteSafeString(fileNames[i]);
+        s.WriteLE32(filePositions[i]);
+    }
+    FILE* file = s.GetFILE();
+    if (std::fflush(file) != 0 || std::ferror(file)) {
+        Print(stderr, "ERROR: Writing {} failed\n", pakName);
+        sFailed = true;
+    }
+    Print(out, "\nPython Package written to {}\n", pakName);
+    if (Py_IsInitialized())
+        Py_FinalizeEx();
+}
+
+} // namespace
+
+static int crMain(std::vector<ST::string> args) {
+    const voCmdArgDef defs[] = {
+        {kCmdArgOptional | kCmdTypeString, "path", kArgPath},
+        {kCmdArgFlagged | kCmdTypeBool, "quiet", kArgQuiet},
+        {kCmdArgFlagged | kCmdTypeBool, "help", kArgHelp1},
+        {kCmdArgFlagged | kCmdTypeBool, "?", kArgHelp2},
+    };
+    voCmdParser cmdParser(defs, std::size(defs));
+    if (!cmdParser.Parse(args)) {
+        std::fputs("An error occurred while parsing the provided arguments.\n", stderr);
+        std::fputs("Use the --help option to display usage information.\n", stderr);
+        return 1;
+    }
+    if (cmdParser.GetBool(kArgHelp1) || cmdParser.GetBool(kArgHelp2)) {
+        PrintUsage();
+        return 0;
+    }
+    if (cmdParser.GetBool(kArgQuiet)) {
+        out = std::fopen("/dev/null", "w");
+        if (!out)
+            out = stdout;
+    }
+    const voFileName baseDir = cmdParser.IsSpecified(kArgPath)
+                                   ? voFileName(cmdParser.GetString(kArgPath))
+                                   : voFileName(".");
+    std::fputs("The Python Pack Utility\n", out);
+
+    std::vector<ST::string> dirNames;
+    FindSubDirs(dirNames, baseDir);
+    const voFileName rootPath = voFileSystem::AbsolutePath(baseDir);
+
+    PackDirectory(rootPath, rootPath, voFileName::Join(rootPath, "python.pak"), dirNames, true);
+    for (const ST::string& name : dirNames) {
+        const voFileName dir = voFileName::Join(rootPath, name);
+        if (voFileSystem::ListDir(dir, kModuleFile).empty())
+            PackDirectory(name, rootPath, voFileName::Join(rootPath, name + ".pak"), dirNames,
+                          false);
+    }
+
+    if (out != stdout)
+        std::fclose(out);
+    return sFailed ? 1 : 0;
+}
