@@ -2,7 +2,6 @@
 // class by class in a fixed order; the first class that matches decides,
 // and what nothing consumes reaches the animation master.
 #include "crResMgr.h"
-#include "vfMessage/voArmatureEffectMsg.h"
 #include "vnKeyedObject/voUoid.h"
 #include "vnMessage/voAttachMsg.h"
 #include "vnMessage/voEnableMsg.h"
@@ -22,6 +21,7 @@
 #include "voDispatchBase.h"
 #include "voMessage/voAgeLoadedMsg.h"
 #include "voMessage/voAnimCmdMsg.h"
+#include "voMessage/voArmatureEffectMsg.h"
 #include "voMessage/voAvatarMsg.h"
 #include "voMessage/voInputEventMsg.h"
 #include "voMessage/voLinkEffectsMsg.h"
