@@ -72,11 +72,6 @@ crMatrix44 AxisRotation(const crVector3& axis, float angle) {
     return m;
 }
 
-voKey LocalPlayerKey() {
-    const voNetClientApp* app = voNetClientApp::GetInstance();
-    return app ? app->GetLocalPlayerKey() : voKey();
-}
-
 // Moves value toward goal by rate * dt; true (and value at the goal) once it
 // reaches or passes it in the direction of the rate.
 bool StepToward(float& value, float goal, float rate, float dt) {
@@ -872,7 +867,7 @@ void voVirtualCam1::IUpdate() {
 }
 
 void voVirtualCam1::IShowLocalAvatar() {
-    if (voKey player = LocalPlayerKey()) {
+    if (voKey player = voNetClientApp::LocalPlayerKey()) {
         auto* enable = new voEnableMsg(voEnableMsg::kEnable, voEnableMsg::kDrawable);
         enable->SetBCastFlag(voMessage::kPropagateToModifiers);
         enable->Send(player);
@@ -972,7 +967,7 @@ void voVirtualCam1::IOutputView() {
 
 bool voVirtualCam1::IAcceptsTriggerer(const voCameraMsg* msg) const {
     const voKey& triggerer = msg->GetTriggerer();
-    const voKey local = LocalPlayerKey();
+    const voKey local = voNetClientApp::LocalPlayerKey();
     // From another client only a command that names our player acts here;
     // an empty triggerer says nothing about who caused it.
     if (msg->HasBCastFlag(voMessage::kNetNonLocal))
@@ -1154,7 +1149,7 @@ bool voVirtualCam1::MsgReceive(voMessage* msg) {
     if (voPlayerPageMsg* page = voPlayerPageMsg::ConvertNoRef(msg)) {
         if (!page->fUnload) {
             const voNetClientApp* app = voNetClientApp::GetInstance();
-            const voKey local = LocalPlayerKey();
+            const voKey local = voNetClientApp::LocalPlayerKey();
             const voAvatarMgr* avatars = voAvatarMgr::GetInstance();
             voArmatureMod* avatar = avatars ? avatars->GetLocalAvatar() : nullptr;
             if (local && page->fPlayer == local && app &&

@@ -300,8 +300,7 @@ bool voArmatureMod::IHandleLoadAvatar(voLoadAvatarMsg* msg) {
     if (!msg->GetIsPlayer() && dispatch && GetKey())
         dispatch->UnRegisterForExactType(voAgeLoadedMsgIDX, GetKey());
     const voKey& spawnKey = msg->GetSpawnPoint();
-    const voSceneObject* spawn =
-        spawnKey ? voSceneObject::ConvertNoRef(spawnKey->ObjectIsLoaded()) : nullptr;
+    const voSceneObject* spawn = voSceneObject::FromLoadedKey(spawnKey);
     if (spawn) {
         const voSceneObject* target = GetTarget(0);
         (new voWarpMsg(GetKey(), target ? target->GetKey() : voKey(), voWarpMsg::kFlushTransform,
@@ -318,7 +317,7 @@ bool voArmatureMod::IHandleLoadAvatar(voLoadAvatarMsg* msg) {
 
 bool voArmatureMod::IHandleLoadClone(voLoadCloneMsg* msg) {
     const voKey& cloneKey = msg->GetCloneKey();
-    auto* clone = cloneKey ? voSceneObject::ConvertNoRef(cloneKey->ObjectIsLoaded()) : nullptr;
+    auto* clone = voSceneObject::FromLoadedKey(cloneKey);
     voSceneObject* target = GetTarget(0);
 
     if (msg->GetIsLoading()) {

@@ -70,10 +70,6 @@ voPXSimulation* Simulation() {
     return mgr ? mgr->GetPhysX() : nullptr;
 }
 
-voSceneObject* LoadedSceneObject(const voKey& key) {
-    return key ? voSceneObject::ConvertNoRef(key->ObjectIsLoaded()) : nullptr;
-}
-
 // The physical behind a body, or null.
 voPXPhysical* PhysicalOf(const voPXRigidActor* actor) {
     const voPXActorData* data = actor ? actor->GetUserData() : nullptr;
@@ -241,7 +237,7 @@ voDrawableSpans* voPXControllerProxy::ICreateProxy(crGMaterial* mat, std::vector
 }
 
 voKey voPXControllerProxy::IGetNode() const {
-    const voSceneObject* owner = LoadedSceneObject(fController->GetOwner());
+    const voSceneObject* owner = voSceneObject::FromLoadedKey(fController->GetOwner());
     return owner ? owner->GetSceneNode() : voKey();
 }
 
@@ -317,7 +313,7 @@ void voPXPhysicalControllerCore::ICreateController(const crPoint3& pos) {
     fFlags &= ~uint32_t(kSeeking);
 
     fProxyGen = std::make_unique<voPXControllerProxy>(this);
-    fProxyGen->Init(LoadedSceneObject(fOwner));
+    fProxyGen->Init(voSceneObject::FromLoadedKey(fOwner));
 }
 
 void voPXPhysicalControllerCore::IDeleteController() {
@@ -370,7 +366,7 @@ void voPXPhysicalControllerCore::SetSubworld(const voKey& world) {
     if (fWorldKey)
         fLastGlobalLoc = voControllerInverse(fPrevSubworldW2L) * fLastGlobalLoc;
 
-    if (voSceneObject* owner = LoadedSceneObject(fOwner)) {
+    if (voSceneObject* owner = voSceneObject::FromLoadedKey(fOwner)) {
         if (voCoordinateInterface* ci = owner->GetVolatileCoordinateInterface()) {
             ci->SetTransform(fLastGlobalLoc, voControllerInverse(fLastGlobalLoc));
             ci->FlushTransform();
@@ -409,7 +405,7 @@ void voPXPhysicalControllerCore::GetState(crPoint3& pos, float& zRot) {
 }
 
 void voPXPhysicalControllerCore::SetState(const crPoint3& pos, float zRot) {
-    voSceneObject* owner = LoadedSceneObject(fOwner);
+    voSceneObject* owner = voSceneObject::FromLoadedKey(fOwner);
     voCoordinateInterface* ci = owner ? owner->GetVolatileCoordinateInterface() : nullptr;
     if (!ci)
         return;
