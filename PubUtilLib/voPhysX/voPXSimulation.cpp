@@ -1,4 +1,5 @@
 #include "voPhysX/voPXSimulation.h"
+#include "voPhysX/voPXConvert.h"
 
 #include "vnKeyedObject/crKeyedObject.h"
 #include "vnSceneObject/voSceneObject.h"
@@ -40,10 +41,6 @@ btScalar AverageRestitution(const btCollisionObject* body0, const btCollisionObj
 
 void Refuse(int32_t code, const char* message, int line) {
     voPXErrorHandler::reportError(code, message, __FILE__, line);
-}
-
-btVector3 ToBt(const crPoint3& p) {
-    return btVector3(p.fX, p.fY, p.fZ);
 }
 
 // Whether the points span a volume: the farthest point from the first, the
