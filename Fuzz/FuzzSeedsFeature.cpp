@@ -1,0 +1,157 @@
+// Fuzz seeds of the feature layer: cameras, animation modifiers and opacity modifiers, written by
+// the engine's own writers.
+#include "FuzzSeeds.h"
+
+#include "FuzzSupport.h"
+#include "vfAnimation/voLightModifier.h"
+#include "vfCamera/voCameraBrain1.h"
+#include "vfCamera/voCameraBrain1_Avatar.h"
+#include "vfCamera/voCameraBrain1_Fixed.h"
+#include "vfCamera/voCameraModifier1.h"
+#include "vfSurface/voDistOpacityMod.h"
+#include "vfSurface/voFadeOpacityMod.h"
+#include "vnKeyedObject/crKeyedObject.h"
+#include "voInterp/voController.h"
+#include "voMessage/voAnimCmdMsg.h"
+#include "voMessage/voCameraMsg.h"
+#include "voModifier/voAnimEventModifier.h"
+#include "voResMgr/voResManager.h"
+
+#include <string>
+#include <vector>
+
+// A camera with transition rules, a stored message and a key frame, and a
+// brain with a subject and flags, each on a page location of its own.
+void CameraSeeds() {
+    voResManager* mgr = fuzz::StartResManager();
+    const voLocation loc(0x7F0);
+    if (!mgr->CreatePage(loc, "FuzzAge", "Cameras")) {
+        fuzz::StopResManager();
+        return;
+    }
+    {
+        auto* brain = new voCameraBrain1;
+        const voKey brainKey = mgr->NewKey("Brain", brain, loc); // the key takes it
+        auto* cam = new voCameraModifier1;
+        const voKey camKey = mgr->NewKey("Camera", cam, loc);
+        auto* subject = new voCameraModifier1;
+        const voKey subjectKey = mgr->NewKey("Subject", subject, loc);
+        cam->SetBrain(brain);
+        brain->SetFlag(voCameraBrain1::kZoomEnabled);
+        brain->SetFlag(voCameraBrain1::kRunning);
+        brain->SetZoomParams(10.f, 20.f, 60.f);
+
+        CamTrans toOther;
+        toOther.fTransTo = subjectKey;
+        toOther.fCutPos = true;
+        toOther.fVelocity = 60.f;
+        cam->AddTrans(toOther);
+        cam->AddTrans(CamTrans());
+        crRef<voAnimCmdMsg> anim(new voAnimCmdMsg, crStealRef);
+        anim->SetCmd(voAnimCmdMsg::kContinue);
+        anim->SetSender(subjectKey);
+        anim->AddReceiver(camKey);
+        cam->AddMessage(anim.Get());
+        crRef<voCameraMsg> keyFrame(new voCameraMsg, crStealRef);
+        keyFrame->SetCmd(voCameraMsg::kAddFOVKeyframe);
+        keyFrame->GetConfig().fFOVw = 60.f;
+        cam->AddFOVInstruction(keyFrame.Get());
+        cam->SetAnimated(true);
+
+        auto save = [&](const char* name, uint8_t kind, crKeyedObject* obj) {
+            crRAMStream record;
+            obj->Write(&record, mgr);
+            crRAMStream seed;
+            seed.WriteByte(kind);
+            seed.Write(record.GetEOF(), record.GetData());
+            Save("camera", name, seed);
+        };
+        save("brain", 0, brain);
+        save("camera", 1, cam);
+
+        auto* fixed = new voCameraBrain1_Fixed;
+        mgr->NewKey("FixedBrain", fixed, loc);
+        fixed->SetTargetPoint(subject);
+        save("fixed_brain", 2, fixed);
+        auto* circle = new voCameraBrain1_Circle;
+        mgr->NewKey("CircleBrain", circle, loc);
+        circle->SetCircleFlags(voCameraBrain1_Circle::kFarthest);
+        circle->SetCenter(crPoint3(1.f, 2.f, 3.f));
+        circle->SetRadius(12.f);
+        save("circle_brain", 3, circle);
+        auto* avatar = new voCameraBrain1_Avatar;
+        mgr->NewKey("AvatarBrain", avatar, loc);
+        avatar->SetOffset(crVector3(0.f, -15.f, 10.f));
+        save("avatar_brain", 4, avatar);
+        auto* firstPerson = new voCameraBrain1_FirstPerson;
+        mgr->NewKey("FirstPersonBrain", firstPerson, loc);
+        save("first_person_brain", 5, firstPerson);
+        cam->SetBrain(nullptr);
+        save("camera_no_brain", 1, cam);
+        (void)brainKey;
+    }
+    fuzz::StopResManager();
+}
+
+// An animation-event modifier with its callback message, and a spot light
+// modifier with colour, attenuation and cone controllers, as creatable
+// records (no key), so that the counts and nested creatables have real
+// values to grow from.
+void AnimModifierSeeds() {
+    voResManager* mgr = fuzz::StartResManager();
+    {
+        crRef<voAnimEventModifier> mod(new voAnimEventModifier, crStealRef);
+        auto* cb = new voAnimCmdMsg(voKey(), voKey());
+        cb->SetCmd(voAnimCmdMsg::kAddCallbacks);
+        mod->SetCallback(cb);
+        crRAMStream out;
+        mgr->WriteCreatable(&out, mod.Get());
+        Save("creatable", "voAnimEventModifier-callback", out);
+    }
+    {
+        crRef<voSpotModifier> mod(new voSpotModifier, crStealRef);
+        auto leaf = [](uint8_t type) {
+            auto* c = new voLeafController;
+            c->AllocKeys(2, type);
+            return c;
+        };
+        voController* color = leaf(crKeyFrame::kPoint3KeyFrame);
+        voController* inner = leaf(crKeyFrame::kScalarKeyFrame);
+        mod->SetColorCtl(color);
+        mod->SetInnerCtl(inner);
+        color->UnRef();
+        inner->UnRef();
+        crRAMStream out;
+        mgr->WriteCreatable(&out, mod.Get());
+        Save("creatable", "voSpotModifier-controllers", out);
+    }
+    fuzz::StopResManager();
+}
+
+// The two opacity modifiers with flags and non-default values, as creatable
+// records (no key).
+void OpacityModSeeds() {
+    voResManager* mgr = fuzz::StartResManager();
+    {
+        crRef<voFadeOpacityMod> mod(new voFadeOpacityMod, crStealRef);
+        mod->SetFlag(voFadeOpacityMod::kBoundsCenter);
+        mod->SetFadeUp(2.5f);
+        mod->SetFadeDown(0.f);
+        crRAMStream out;
+        mgr->WriteCreatable(&out, mod.Get());
+        Save("creatable", "voFadeOpacityMod-bounds", out);
+    }
+    {
+        // The distances have no setters: the record's last four floats are
+        // put in after writing.
+        crRef<voDistOpacityMod> mod(new voDistOpacityMod, crStealRef);
+        mod->SetFlag(voDistOpacityMod::kTrackCamera);
+        crRAMStream out;
+        mgr->WriteCreatable(&out, mod.Get());
+        out.SetPosition(out.GetEOF() - 16);
+        for (float d : {10.f, 20.f, 40.f, 60.f})
+            out.WriteLEFloat(d);
+        Save("creatable", "voDistOpacityMod-camera", out);
+    }
+    fuzz::StopResManager();
+}
