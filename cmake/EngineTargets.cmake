@@ -190,13 +190,16 @@ function(engine_add_layer_dirs)
     endforeach()
 endfunction()
 
-# Adds every folder under Tests/ (at any depth) that has a CMakeLists.txt.
+# Adds every folder under Tests/ (at any depth) that has a CMakeLists.txt,
+# except the support folders.
 function(engine_add_test_dirs root)
     file(GLOB_RECURSE lists ${PROJECT_SOURCE_DIR}/${root}/*/CMakeLists.txt)
     list(SORT lists)
     foreach(list_file ${lists})
         get_filename_component(dir ${list_file} DIRECTORY)
-        if(NOT dir STREQUAL "${PROJECT_SOURCE_DIR}/${root}/support")
+        # The support folders are added by the top level themselves.
+        string(FIND "${dir}/" "${PROJECT_SOURCE_DIR}/${root}/support/" at)
+        if(NOT at EQUAL 0)
             add_subdirectory(${dir})
         endif()
     endforeach()
