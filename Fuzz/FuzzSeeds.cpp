@@ -12,6 +12,11 @@
 #include "FuzzSound.h"
 #include "FuzzSupport.h"
 #include "vnFactory/voFactory.h"
+#include "vnKeyedObject/voKey.h"
+#include "vnKeyedObject/voUoid.h"
+#include "voResMgr/voPageInfo.h"
+#include "voResMgr/voPageWriter.h"
+#include "voResMgr/voResManager.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -41,6 +46,20 @@ void Save(const char* target, const std::string& name, crRAMStream& stream) {
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void SavePage(voResManager* mgr, const voLocation& loc, const char* page,
+              const std::vector<voKey>& keys, const std::string& name) {
+    voPageInfo info;
+    info.SetLocation(loc);
+    info.SetAge("FuzzAge");
+    info.SetPage(page);
+    voPageWriter writer(mgr, info);
+    for (const voKey& key : keys)
+        writer.AddObject(key);
+    crRAMStream out;
+    if (writer.Write(&out))
+        Save("page", name, out);
 }
 
 // The concrete classes the factory knows, by index.

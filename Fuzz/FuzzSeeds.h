@@ -10,6 +10,9 @@
 #include <vector>
 
 class crRAMStream;
+class voKey;
+class voLocation;
+class voResManager;
 
 // The output folder, set once by main; scratch files go there too.
 extern std::filesystem::path gOut;
@@ -19,6 +22,11 @@ void Save(const char* target, const std::string& name, const void* data, size_t 
 void Save(const char* target, const std::string& name, const std::string& text);
 void Save(const char* target, const std::string& name, crRAMStream& stream);
 std::string ReadFile(const std::filesystem::path& path);
+// Writes the objects of keys as the page named page of the fuzz age at
+// loc, and saves it as the "page" seed name (nothing when the writer
+// refuses).
+void SavePage(voResManager* mgr, const voLocation& loc, const char* page,
+              const std::vector<voKey>& keys, const std::string& name);
 // The concrete classes the factory knows, by index.
 std::vector<uint16_t> ConcreteClasses();
 

@@ -12,7 +12,6 @@
 #include "voAudio/voWin32GroupedSound.h"
 #include "voAudio/voWin32StaticSound.h"
 #include "voNetMessage/voNetMsgVoice.h"
-#include "voResMgr/voPageWriter.h"
 #include "voResMgr/voResManager.h"
 #include "voScene/voSceneNode.h"
 
@@ -118,16 +117,7 @@ void AudibleSeeds() {
         mgr->WriteCreatable(&record, audible);
         Save("creatable", "voWinAudible-slots", record);
 
-        voPageInfo info;
-        info.SetLocation(loc);
-        info.SetAge("FuzzAge");
-        info.SetPage("Audible");
-        voPageWriter writer(mgr, info);
-        for (const voKey& key : keys)
-            writer.AddObject(key);
-        crRAMStream out;
-        if (writer.Write(&out))
-            Save("page", "voWinAudible-slots", out);
+        SavePage(mgr, loc, "Audible", keys, "voWinAudible-slots");
         audible->SetSceneNode(voKey());
     }
     {

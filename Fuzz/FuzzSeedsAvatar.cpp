@@ -36,7 +36,6 @@
 #include "voModifier/voCloneSpawnModifier.h"
 #include "voModifier/voGameMarkerModifier.h"
 #include "voModifier/voMaintainersMarkerModifier.h"
-#include "voResMgr/voPageWriter.h"
 #include "voResMgr/voResManager.h"
 #include "voSDL/voSDLMgr.h"
 #include "voSDL/voSDStateVariable.h"
@@ -144,16 +143,7 @@ void EffectsSeeds() {
             mgr->SendRef(keys.back(), new voGenRefMsg(effects, voRefMsg::kOnCreate, -1, -1),
                          voRefFlags::kActiveRef);
         }
-        voPageInfo info;
-        info.SetLocation(loc);
-        info.SetAge("FuzzAge");
-        info.SetPage("Effects");
-        voPageWriter writer(mgr, info);
-        for (const voKey& key : keys)
-            writer.AddObject(key);
-        crRAMStream out;
-        if (writer.Write(&out))
-            Save("page", "voArmatureEffectsMgr-effects", out);
+        SavePage(mgr, loc, "Effects", keys, "voArmatureEffectsMgr-effects");
     }
     fuzz::StopResManager();
 }

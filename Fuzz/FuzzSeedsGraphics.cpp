@@ -38,7 +38,6 @@
 #include "voPipeline/voRenderTarget.h"
 #include "voPipeline/voShadowCaster.h"
 #include "voPipeline/voShadowMaster.h"
-#include "voResMgr/voPageWriter.h"
 #include "voResMgr/voResManager.h"
 #include "voScene/voOccluder.h"
 #include "voScene/voSceneNode.h"
@@ -216,15 +215,7 @@ void DrawableSeeds() {
         auto* d = new voDrawableSpans;
         const voKey key = mgr->NewKey("Spans", d, loc); // the key takes the reference
         build(*d);
-        voPageInfo info;
-        info.SetLocation(loc);
-        info.SetAge("FuzzAge");
-        info.SetPage("Drawable");
-        voPageWriter writer(mgr, info);
-        writer.AddObject(key);
-        crRAMStream out;
-        if (writer.Write(&out))
-            Save("page", "voDrawableSpans-spans", out);
+        SavePage(mgr, loc, "Drawable", {key}, "voDrawableSpans-spans");
     }
     fuzz::StopResManager();
 }
@@ -291,15 +282,7 @@ void ClusterSeeds() {
         auto* g = new voClusterGroup;
         const voKey key = mgr->NewKey("Grass", g, loc); // the key takes the reference
         build(*g, {3, 2, 0, 4}, 0x0017);
-        voPageInfo info;
-        info.SetLocation(loc);
-        info.SetAge("FuzzAge");
-        info.SetPage("Clusters");
-        voPageWriter writer(mgr, info);
-        writer.AddObject(key);
-        crRAMStream out;
-        if (writer.Write(&out))
-            Save("page", "voClusterGroup-kinds", out);
+        SavePage(mgr, loc, "Clusters", {key}, "voClusterGroup-kinds");
     }
     fuzz::StopResManager();
 }
@@ -572,16 +555,7 @@ void LightSeeds() {
         mgr->WriteCreatable(&record, light);
         Save("creatable", "voSpotLightInfo-region", record);
 
-        voPageInfo info;
-        info.SetLocation(loc);
-        info.SetAge("FuzzAge");
-        info.SetPage("Light");
-        voPageWriter writer(mgr, info);
-        for (const voKey& key : {nodeKey, regionKey, lightKey})
-            writer.AddObject(key);
-        crRAMStream out;
-        if (writer.Write(&out))
-            Save("page", "voSpotLightInfo-region", out);
+        SavePage(mgr, loc, "Light", {nodeKey, regionKey, lightKey}, "voSpotLightInfo-region");
     }
     fuzz::StopResManager();
 }
@@ -637,21 +611,13 @@ void MaterialSeeds() {
         auto* top = new voLayerAnimation;
         auto* mat = new crGMaterial;
         // Each key takes the one reference.
-        const voKey keys[] = {mgr->NewKey("Base", base, loc), mgr->NewKey("Driven", driven, loc),
-                              mgr->NewKey("Top", top, loc), mgr->NewKey("Mat", mat, loc)};
+        const std::vector<voKey> keys = {
+            mgr->NewKey("Base", base, loc), mgr->NewKey("Driven", driven, loc),
+            mgr->NewKey("Top", top, loc), mgr->NewKey("Mat", mat, loc)};
         driven->Attach(base);
         top->Attach(driven);
         mat->SetLayer(top, 0);
-        voPageInfo info;
-        info.SetLocation(loc);
-        info.SetAge("FuzzAge");
-        info.SetPage("Material");
-        voPageWriter writer(mgr, info);
-        for (const voKey& key : keys)
-            writer.AddObject(key);
-        crRAMStream out;
-        if (writer.Write(&out))
-            Save("page", "crGMaterial-layers", out);
+        SavePage(mgr, loc, "Material", keys, "crGMaterial-layers");
     }
     fuzz::StopResManager();
 }

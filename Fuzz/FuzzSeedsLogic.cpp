@@ -36,7 +36,6 @@
 #include "voPhysical/voPickingDetector.h"
 #include "voPhysical/voSimpleRegionSensor.h"
 #include "voPhysical/voSubworldRegionDetector.h"
-#include "voResMgr/voPageWriter.h"
 #include "voResMgr/voResManager.h"
 
 #include <string>
@@ -161,16 +160,8 @@ void LogicSeeds() {
         mgr->WriteCreatable(&andRecord, both);
         Save("creatable", "voANDConditionalObject-children", andRecord);
 
-        voPageInfo info;
-        info.SetLocation(loc);
-        info.SetAge("FuzzAge");
-        info.SetPage("Logic");
-        voPageWriter writer(mgr, info);
-        for (const voKey& k : {pickedKey, animKey, andKey, actKey, keyKey, logicKey})
-            writer.AddObject(k);
-        crRAMStream out;
-        if (writer.Write(&out))
-            Save("page", "voLogicModifier-conditions", out);
+        SavePage(mgr, loc, "Logic", {pickedKey, animKey, andKey, actKey, keyKey, logicKey},
+                 "voLogicModifier-conditions");
     }
     fuzz::StopResManager();
 }
@@ -232,16 +223,8 @@ void DetectorSeeds() {
             Save("creatable", name, out);
         }
 
-        voPageInfo info;
-        info.SetLocation(loc);
-        info.SetAge("FuzzAge");
-        info.SetPage("Detectors");
-        voPageWriter writer(mgr, info);
-        for (const voKey& k : {colKey, pickKey, decalKey, imageKey, libKey, ifaceKey, xregionKey})
-            writer.AddObject(k);
-        crRAMStream out;
-        if (writer.Write(&out))
-            Save("page", "detectors", out);
+        SavePage(mgr, loc, "Detectors",
+                 {colKey, pickKey, decalKey, imageKey, libKey, ifaceKey, xregionKey}, "detectors");
     }
     fuzz::StopResManager();
 }
@@ -317,17 +300,10 @@ void RegionSeeds() {
             Save("creatable", name, out);
         }
 
-        voPageInfo info;
-        info.SetLocation(loc);
-        info.SetAge("FuzzAge");
-        info.SetPage("Regions");
-        voPageWriter writer(mgr, info);
-        for (const voKey& k : {volumeKey, facingKey, cameraKey, subKey, panicKey, simpleKey,
-                               swimKey, sensorKey, noArbKey, faceKey, boxKey})
-            writer.AddObject(k);
-        crRAMStream out;
-        if (writer.Write(&out))
-            Save("page", "regions", out);
+        SavePage(mgr, loc, "Regions",
+                 {volumeKey, facingKey, cameraKey, subKey, panicKey, simpleKey, swimKey, sensorKey,
+                  noArbKey, faceKey, boxKey},
+                 "regions");
     }
     fuzz::StopResManager();
 }

@@ -16,7 +16,6 @@
 #include "voNetMessage/voNetMsgRoomsList.h"
 #include "voNetMessage/voNetMsgServerToClient.h"
 #include "voNetMessage/voNetMsgVoice.h"
-#include "voResMgr/voPageWriter.h"
 #include "voResMgr/voResManager.h"
 #include "voSDL/voSDLMgr.h"
 #include "voSDL/voStateDataRecord.h"
@@ -58,16 +57,7 @@ void PageSeeds(const std::vector<uint16_t>& classes) {
                 auto* obj = static_cast<crKeyedObject*>(voFactory::Create(index));
                 keys.push_back(mgr->NewKey(objName, obj, loc)); // the key takes the reference
             }
-            voPageInfo info;
-            info.SetLocation(loc);
-            info.SetAge("FuzzAge");
-            info.SetPage(name);
-            voPageWriter writer(mgr, info);
-            for (const voKey& key : keys)
-                writer.AddObject(key);
-            crRAMStream out;
-            if (writer.Write(&out))
-                Save("page", name, out);
+            SavePage(mgr, loc, name, keys, name);
         }
         fuzz::StopResManager();
     }
