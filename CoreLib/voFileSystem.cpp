@@ -43,7 +43,15 @@ std::vector<voFileName> voFileSystem::ListDir(const voFileName& path, const char
         return result;
     const bool matchAll = pattern == nullptr || pattern[0] == '\0';
     while (const dirent* entry = readdir(dir.get())) {
-        ST::string name(entry->d_name); // throws on a name that is not UTF-8
+        // A name that is not UTF-8 cannot become a file name of the engine,
+        // so no caller could open it: it is left out rather than ending the
+        // listing of everything beside it.
+        ST::string name;
+        try {
+            name = ST::string(entry->d_name);
+        } catch (const ST::unicode_error&) {
+            continue;
+        }
         voFileName full = voFileName::Join(path, name);
         if (voFileInfo(full).IsDirectory())
             continue;

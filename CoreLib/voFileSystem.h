@@ -53,7 +53,7 @@ public:
     // Directories.
     // Files (not sub-directories) of a directory whose names match the shell
     // wildcard pattern (null or empty: all), in directory order, each joined
-    // to path.
+    // to path. Entries whose names are not UTF-8 are skipped.
     static std::vector<voFileName> ListDir(const voFileName& path, const char* pattern = nullptr);
     // True when the path exists afterwards (whatever kind of entry it is).
     static bool CreateDir(const voFileName& dir, bool checkParents = false);

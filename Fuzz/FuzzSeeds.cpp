@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
     TextSeeds();
     SoundSeeds();
     StreamSeeds();
+    LocSeeds();
     ImageSeeds();
     SpanSeeds();
     DrawableSeeds();

@@ -37,6 +37,7 @@ void StateSeeds();
 void TextSeeds();
 void SoundSeeds();
 void StreamSeeds();
+void LocSeeds();
 void ImageSeeds();
 void SpanSeeds();
 void DrawableSeeds();

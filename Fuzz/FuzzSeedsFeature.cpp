@@ -1,24 +1,30 @@
-// Fuzz seeds of the feature layer: cameras, animation modifiers and opacity modifiers, written by
-// the engine's own writers.
+// Fuzz seeds of the feature layer: cameras, animation modifiers, opacity
+// modifiers and localization files, written by the engine's own writers.
 #include "FuzzSeeds.h"
 
+#include "CoreLib/crStream.h"
 #include "FuzzSupport.h"
 #include "vfAnimation/voLightModifier.h"
 #include "vfCamera/voCameraBrain1.h"
 #include "vfCamera/voCameraBrain1_Avatar.h"
 #include "vfCamera/voCameraBrain1_Fixed.h"
 #include "vfCamera/voCameraModifier1.h"
+#include "vfLocalizationMgr/vfLocalizationDataMgr.h"
 #include "vfSurface/voDistOpacityMod.h"
 #include "vfSurface/voFadeOpacityMod.h"
 #include "vnKeyedObject/crKeyedObject.h"
+#include "voFile/voEncryptedStream.h"
 #include "voInterp/voController.h"
 #include "voMessage/voAnimCmdMsg.h"
 #include "voMessage/voCameraMsg.h"
 #include "voModifier/voAnimEventModifier.h"
 #include "voResMgr/voResManager.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+namespace fs = std::filesystem;
 
 // A camera with transition rules, a stored message and a key frame, and a
 // brain with a subject and flags, each on a page location of its own.
@@ -154,4 +160,35 @@ void OpacityModSeeds() {
         Save("creatable", "voDistOpacityMod-camera", out);
     }
     fuzz::StopResManager();
+}
+
+// Localization files as the localization editor writes them: one per age
+// and language, one of them enciphered because the file it replaces was.
+void LocSeeds() {
+    const fs::path empty = fs::path(fuzz::ScratchDir()) / "loc-empty";
+    const fs::path out = fs::path(fuzz::ScratchDir()) / "loc-seeds";
+    fs::create_directories(empty);
+    fs::create_directories(out);
+    vfLocalizationDataMgr::Initialize(empty.c_str());
+    auto& tree = vfLocalizationDataMgr::Instance()->GetLocalizedElements();
+    auto set = [&](const char* path, const char* language, const char* text) {
+        tree[path][language].IConvertFromPlainText(text);
+    };
+    set("Garden.Signs.Welcome", "English", "Hello %1s, you have %2s new messages");
+    set("Garden.Signs.Welcome", "French", "Bonjour %1s, vous avez %2s messages");
+    set("Garden.Signs.Note", "English", "<b>Note</b>: 5\\% of a < b & c ]]> \\\\%1s");
+    set("Garden.Signs.Note", "German", "100\\% sicher");
+    set("Garden.Books.Title", "English", "%s of %s, %0s and %256s");
+    set("Cave.Doors.Exit", "English", "Delete %1s?");
+    set("Cave.Doors.Exit", "Russian", "\xd0\x92\xd1\x8b\xd1\x85\xd0\xbe\xd0\xb4");
+    {
+        crRAMStream old;
+        old.Write(3, "old");
+        old.Rewind();
+        voEncryptedStream().IWriteEncypted(&old, (out / "CaveEnglish.loc").c_str());
+    }
+    vfLocalizationDataMgr::Instance()->WriteDatabaseToDisk(out.c_str());
+    vfLocalizationDataMgr::Shutdown();
+    for (const auto& entry : fs::directory_iterator(out))
+        Save("loc", entry.path().filename().string(), ReadFile(entry.path()));
 }

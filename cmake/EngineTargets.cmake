@@ -21,6 +21,12 @@ function(engine_setup_toolchain)
         add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
                             -fno-omit-frame-pointer)
         add_link_options(-fsanitize=address,undefined)
+        # Each check site of the undefined-behaviour sanitizer keeps a record
+        # with pointers, which a position-independent program must relocate
+        # at load: a third of every test program's size. Test programs need
+        # no load address of their own, and compressed debug sections still
+        # symbolise reports; together they halve the test build on disk.
+        add_link_options(-no-pie -Wl,--compress-debug-sections=zlib)
     endif()
 endfunction()
 

@@ -48,6 +48,11 @@ public:
     static ST::string GetLanguageName(Language lang);
     static ST::string GetLanguageTag(Language lang); // the object-name suffix, "_eng"
     static std::set<ST::string> GetLanguageCodes(Language lang);
+    // The languages the game ships texts for: English, French, German,
+    // Spanish, Italian and Russian.
+    static bool IsLanguageUsable(Language lang) {
+        return (lang >= kEnglish && lang <= kItalian) || lang == kRussian;
+    }
 
     // Splits a multi-language text into one text per language, indexed by
     // Language. Each language's part follows its tag "$En$", "$Fr$", ... (a

@@ -169,6 +169,11 @@ TEST(voFileSystem, ListDirMatchesFilesOnly) {
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(S(listed[0]), S(voFileName::Join(path, "c.fni")));
     EXPECT_TRUE(voFileSystem::ListDir(voFileName::Join(path, "missing")).empty());
+
+    // A name that is not UTF-8 is left out; the entries beside it still list.
+    dir.WriteFile("bad\xff.ini", "");
+    EXPECT_EQ(names(voFileSystem::ListDir(path, "*.ini")), std::vector<std::string>{"a.ini"});
+    EXPECT_EQ(names(voFileSystem::ListDir(path)).size(), 3u);
 }
 
 // ---------------------------------------------------------------------------
