@@ -30,6 +30,7 @@ function(engine_setup_toolchain)
     endif()
 endfunction()
 
+# Programs, tests, benchmarks and fuzz targets see every layer.
 set(ENGINE_INCLUDE_DIRS
     ${PROJECT_SOURCE_DIR}
     ${PROJECT_SOURCE_DIR}/NucleusLib
@@ -37,16 +38,94 @@ set(ENGINE_INCLUDE_DIRS
     ${PROJECT_SOURCE_DIR}/PubUtilLib
     ${PROJECT_SOURCE_DIR}/FeatureLib)
 
+# Layers point down: CoreLib (0), NucleusLib (1), PubUtilLib (2), FeatureLib
+# (3), then the programs (4). A library of a layer sees only the include
+# folders of its own layer and those below, and links only libraries of
+# those layers (engine_check_layers), so an upward include or link fails the
+# build; where a lower layer needs a higher one, the higher registers itself
+# through an interface the lower declares.
+#
+# The one exception: the nucleus writes its refusal lines through the status
+# log (PubUtilLib/voStatusLog). The nucleus sees that one folder of the layer
+# above, and may link that one library of it.
+#
+# CoreLib is included by its folder name ("CoreLib/crStream.h"); the
+# repository root would also show every other layer's folder, so the layers
+# reach CoreLib (and the nucleus the status log) through a folder in the
+# build tree that holds only a link to it.
+set(ENGINE_LAYER_NAMES CoreLib NucleusLib PubUtilLib FeatureLib)
+set(ENGINE_LAYER_NUCLEUS_EXCEPTION voStatusLog)
+set(_layer_links ${PROJECT_BINARY_DIR}/engine-layers)
+file(MAKE_DIRECTORY ${_layer_links}/core ${_layer_links}/nucleus-exception)
+file(CREATE_LINK ${PROJECT_SOURCE_DIR}/CoreLib ${_layer_links}/core/CoreLib SYMBOLIC)
+file(CREATE_LINK ${PROJECT_SOURCE_DIR}/PubUtilLib/${ENGINE_LAYER_NUCLEUS_EXCEPTION}
+     ${_layer_links}/nucleus-exception/${ENGINE_LAYER_NUCLEUS_EXCEPTION} SYMBOLIC)
+set(ENGINE_LAYER_INCLUDE_DIRS_0 ${_layer_links}/core)
+set(ENGINE_LAYER_INCLUDE_DIRS_1 ${ENGINE_LAYER_INCLUDE_DIRS_0}
+    ${PROJECT_SOURCE_DIR}/NucleusLib ${PROJECT_SOURCE_DIR}/NucleusLib/inc
+    ${_layer_links}/nucleus-exception)
+set(ENGINE_LAYER_INCLUDE_DIRS_2 ${ENGINE_LAYER_INCLUDE_DIRS_0}
+    ${PROJECT_SOURCE_DIR}/NucleusLib ${PROJECT_SOURCE_DIR}/NucleusLib/inc
+    ${PROJECT_SOURCE_DIR}/PubUtilLib)
+set(ENGINE_LAYER_INCLUDE_DIRS_3 ${ENGINE_LAYER_INCLUDE_DIRS_2} ${PROJECT_SOURCE_DIR}/FeatureLib)
+set(ENGINE_LAYER_INCLUDE_DIRS_4 ${ENGINE_INCLUDE_DIRS})
+unset(_layer_links)
+
+# The layer of the folder being configured: the index of its top folder in
+# ENGINE_LAYER_NAMES, or 4 (programs) for any other.
+function(engine_current_layer out_var)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REGEX REPLACE "/.*" "" top "${rel}")
+    list(FIND ENGINE_LAYER_NAMES "${top}" layer)
+    if(layer EQUAL -1)
+        set(layer 4)
+    endif()
+    set(${out_var} ${layer} PARENT_SCOPE)
+endfunction()
+
+# Fails the configuration for every engine library that links a library of
+# a higher layer (the nucleus's status-log exception aside). Called once,
+# after every folder is added, since libraries link each other by name.
+function(engine_check_layers)
+    get_property(libraries GLOBAL PROPERTY ENGINE_LIBRARIES)
+    foreach(lib ${libraries})
+        get_target_property(layer ${lib} ENGINE_LAYER)
+        get_target_property(deps ${lib} LINK_LIBRARIES)
+        if(NOT deps)
+            continue()
+        endif()
+        foreach(dep ${deps})
+            if(NOT TARGET ${dep})
+                continue()
+            endif()
+            get_target_property(dep_layer ${dep} ENGINE_LAYER)
+            if(NOT dep_layer OR dep_layer LESS_EQUAL layer)
+                continue()
+            endif()
+            if(layer EQUAL 1 AND dep STREQUAL ENGINE_LAYER_NUCLEUS_EXCEPTION)
+                continue()
+            endif()
+            list(GET ENGINE_LAYER_NAMES ${layer} lib_layer_name)
+            message(SEND_ERROR "${lib} (${lib_layer_name}) links ${dep} of a higher layer: "
+                               "layers point down")
+        endforeach()
+    endforeach()
+endfunction()
+
 function(engine_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
 # engine_library(NAME SOURCES ... [DEPS ...])
-# One static library per engine directory, named after the directory.
+# One static library per engine directory, named after the directory; its
+# layer is that of the folder it is declared in.
 function(engine_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
-    target_include_directories(${name} PUBLIC ${ENGINE_INCLUDE_DIRS})
+    engine_current_layer(layer)
+    set_target_properties(${name} PROPERTIES ENGINE_LAYER ${layer})
+    # Private, so that linking a library never widens what its user sees.
+    target_include_directories(${name} PRIVATE ${ENGINE_LAYER_INCLUDE_DIRS_${layer}})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     engine_warnings(${name})
     set_property(GLOBAL APPEND PROPERTY ENGINE_LIBRARIES ${name})

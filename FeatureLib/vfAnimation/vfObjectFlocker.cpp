@@ -7,10 +7,10 @@
 #include "vnMessage/voTimeMsg.h"
 #include "vnSceneObject/voCoordinateInterface.h"
 #include "vnSceneObject/voSceneObject.h"
-#include "voDispatchBase.h"
 #include "voMessage/voAgeLoadedMsg.h"
 #include "voMessage/voAnimCmdMsg.h"
 #include "voMessage/voLoadCloneMsg.h"
+#include "vogDispatch.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -32,16 +32,6 @@ crVector3 Vec(const crPoint3& p) {
 
 crVector3 Normalized(crVector3 v) {
     return v.Normalize();
-}
-
-void Register(uint16_t hClass, const voKey& key, bool on) {
-    voDispatchBase* dispatch = crgResMgr::Dispatch();
-    if (!dispatch || !key)
-        return;
-    if (on)
-        dispatch->RegisterForExactType(hClass, key);
-    else
-        dispatch->UnRegisterForExactType(hClass, key);
 }
 
 // Pursuit's travel-time factor by how far ahead the goal lies (forwardness)
@@ -161,13 +151,9 @@ void vfBoid::Update(const vfBoidGoal& goal, float dt, const std::function<float(
     fWanderUp = std::clamp(fWanderUp + (2.f * random() - 1.f) * wanderRate, -1.f, 1.f);
     const crVector3 w = fSide * fWanderSide + fUp * fWanderUp;
 
-    // The neighbour search and both neighbourhood tests in one pass: the
-    // same arithmetic as IInBoidNeighborhood, but each neighbour's offset,
-    // distance and bearing are worked out once for both tests.
+    // The neighbours within the separation radius, each tested for both
+    // neighbourhoods.
     const float minDistance = 3.f * fRadius;
-    const float min2 = minDistance * minDistance;
-    const float separation2 = fSeparationRadius * fSeparationRadius;
-    const float cohesion2 = fCohesionRadius * fCohesionRadius;
     crVector3 e;
     int separationCount = 0;
     crVector3 cohesionSum;
@@ -175,28 +161,17 @@ void vfBoid::Update(const vfBoidGoal& goal, float dt, const std::function<float(
     fNeighbors.clear();
     fProximityToken->ForEachNeighbor(fPos, fSeparationRadius, [&](vfVehicle* n) {
         fNeighbors.push_back(n);
-        if (n == this)
-            return;
-        const crVector3 o = n->fPos - fPos;
-        const float q = o.InnerProduct(o);
-        bool inSeparation = true;
-        bool inCohesion = true;
-        if (!(q < min2)) {
-            const bool withinSeparation = !(q > separation2);
-            const bool withinCohesion = !(q > cohesion2);
-            float facing = 0.f;
-            if (withinSeparation || withinCohesion)
-                facing = fForward.InnerProduct(o / std::sqrt(q));
-            inSeparation = withinSeparation && facing > fSeparationAngle;
-            inCohesion = withinCohesion && facing > fCohesionAngle;
+        if (IInBoidNeighborhood(*n, minDistance, fSeparationRadius, fSeparationAngle)) {
+            const crVector3 o = n->fPos - fPos;
+            const float q = o.InnerProduct(o);
+            // Two boids at one point give no direction to part along (and
+            // -o/q would be 0/0): that neighbour adds no separation force.
+            if (q > 0.f) {
+                e += -o / q;
+                ++separationCount;
+            }
         }
-        // Two boids at one point give no direction to part along (and -o/q
-        // would be 0/0): that neighbour adds no separation force.
-        if (inSeparation && q > 0.f) {
-            e += -o / q;
-            ++separationCount;
-        }
-        if (inCohesion) {
+        if (IInBoidNeighborhood(*n, minDistance, fCohesionRadius, fCohesionAngle)) {
             cohesionSum += Vec(n->fPos);
             ++cohesionCount;
         }
@@ -270,7 +245,7 @@ void vfFlock::SetMaxSpeed(float v, const std::function<float()>& random) {
 vfObjectFlocker::vfObjectFlocker() : fRandom(RandFraction) {}
 
 vfObjectFlocker::~vfObjectFlocker() {
-    Register(voEvalMsg::Index(), GetKey(), false);
+    vogDispatch::RegisterForExactType(voEvalMsg::Index(), GetKey(), false);
     for (auto& boid : fFlock.fBoids) {
         if (boid->fObjKey)
             (new voLoadCloneMsg(boid->fObjKey, GetKey(), 0, false))->Send();
@@ -284,7 +259,7 @@ void vfObjectFlocker::SetRandomSource(std::function<float()> source) {
 void vfObjectFlocker::SetTarget(voSceneObject* so) {
     voSingleModifier::SetTarget(so);
     if (so)
-        Register(voInitialAgeStateLoadedMsg::Index(), GetKey(), true);
+        vogDispatch::RegisterForExactType(voInitialAgeStateLoadedMsg::Index(), GetKey(), true);
 }
 
 void vfObjectFlocker::IStartFlock() {
@@ -318,8 +293,8 @@ void vfObjectFlocker::IStartFlock() {
         boid->fMaxSpeed = fFlock.fMaxSpeed - (fFlock.fMaxSpeed - fFlock.fMinSpeed) * fRandom();
         fFlock.fBoids.push_back(std::move(boid));
     }
-    Register(voInitialAgeStateLoadedMsg::Index(), GetKey(), false);
-    Register(voEvalMsg::Index(), GetKey(), true);
+    vogDispatch::RegisterForExactType(voInitialAgeStateLoadedMsg::Index(), GetKey(), false);
+    vogDispatch::RegisterForExactType(voEvalMsg::Index(), GetKey(), true);
 }
 
 bool vfObjectFlocker::MsgReceive(voMessage* msg) {

@@ -5,36 +5,22 @@
 #include "vnMessage/voRefMsg.h"
 #include "vnMessage/voTimeMsg.h"
 #include "vnSceneObject/voSceneObject.h"
-#include "voDispatchBase.h"
 #include "voMessage/voListenerMsg.h"
 #include "voMessage/voRenderMsg.h"
 #include "voNetApp.h"
 #include "voPipeline.h"
-
-namespace {
-
-void Register(uint16_t hClass, const voKey& key, bool on) {
-    voDispatchBase* dispatch = crgResMgr::Dispatch();
-    if (!dispatch || !key)
-        return;
-    if (on)
-        dispatch->RegisterForExactType(hClass, key);
-    else
-        dispatch->UnRegisterForExactType(hClass, key);
-}
-
-} // namespace
+#include "vogDispatch.h"
 
 // ---------------------------------------------------------------------------
 // voFollowMod
 
 void voFollowMod::Activate() {
     if (fLeaderType == kCamera)
-        Register(voRenderMsg::Index(), GetKey(), true);
+        vogDispatch::RegisterForExactType(voRenderMsg::Index(), GetKey(), true);
     else if (fLeaderType == kListener)
-        Register(voListenerMsg::Index(), GetKey(), true);
+        vogDispatch::RegisterForExactType(voListenerMsg::Index(), GetKey(), true);
     if (fTarget)
-        Register(voEvalMsg::Index(), GetKey(), true);
+        vogDispatch::RegisterForExactType(voEvalMsg::Index(), GetKey(), true);
 }
 
 void voFollowMod::SetTarget(voSceneObject* so) {
@@ -42,9 +28,9 @@ void voFollowMod::SetTarget(voSceneObject* so) {
     if (so) {
         Activate();
     } else if (fLeaderType == kCamera) {
-        Register(voRenderMsg::Index(), GetKey(), false);
+        vogDispatch::RegisterForExactType(voRenderMsg::Index(), GetKey(), false);
     } else if (fLeaderType == kListener) {
-        Register(voListenerMsg::Index(), GetKey(), false);
+        vogDispatch::RegisterForExactType(voListenerMsg::Index(), GetKey(), false);
     }
 }
 

@@ -7,18 +7,13 @@
 #include "vnSceneObject/voCoordinateInterface.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "voAvatar/voArmatureMod.h"
-#include "voDispatchBase.h"
 #include "voMessage/voAvatarMsg.h"
 #include "voMessage/voListenerMsg.h"
 #include "voMessage/voRenderMsg.h"
 #include "voPipeline.h"
+#include "vogDispatch.h"
 
 namespace {
-
-void Register(uint16_t hClass, const voKey& key) {
-    if (voDispatchBase* dispatch = crgResMgr::Dispatch(); dispatch && key)
-        dispatch->RegisterForExactType(hClass, key);
-}
 
 crVector3 Vec(const crPoint3& p) {
     return crVector3(p.fX, p.fY, p.fZ);
@@ -52,11 +47,11 @@ voViewFaceModifier::voViewFaceModifier() {
 
 void voViewFaceModifier::SetTarget(voSceneObject* so) {
     voSingleModifier::SetTarget(so);
-    Register(voRenderMsg::Index(), GetKey());
+    vogDispatch::RegisterForExactType(voRenderMsg::Index(), GetKey(), true);
     if (HasFlag(kFaceList))
-        Register(voListenerMsg::Index(), GetKey());
+        vogDispatch::RegisterForExactType(voListenerMsg::Index(), GetKey(), true);
     if (HasFlag(kFacePlay))
-        Register(voArmatureUpdateMsg::Index(), GetKey());
+        vogDispatch::RegisterForExactType(voArmatureUpdateMsg::Index(), GetKey(), true);
 }
 
 bool voViewFaceModifier::IFacePoint(voPipeline* pipe, const crPoint3& at) {

@@ -34,10 +34,6 @@ constexpr float kRunSpeed = 16.f;
 constexpr float kSlowDist = 5.f;
 constexpr float kNearDist = 0.1f;
 
-bool IsLoadContext(uint8_t context) {
-    return (context & (voRefMsg::kOnCreate | voRefMsg::kOnRequest | voRefMsg::kOnReplace)) != 0;
-}
-
 } // namespace
 
 voCameraBrain1::voCameraBrain1() {
@@ -328,14 +324,14 @@ bool voCameraBrain1::MsgReceive(voMessage* msg) {
     }
     if (voGenRefMsg* ref = voGenRefMsg::ConvertNoRef(msg)) {
         if (ref->GetType() == kRefSubject) {
-            if (IsLoadContext(ref->GetContext()))
+            if (voRefMsg::IsLoadContext(ref->GetContext()))
                 SetSubject(voSceneObject::ConvertNoRef(ref->GetRef()));
             else
                 SetSubject(nullptr);
             return true;
         }
         if (ref->GetType() == kRefRail) {
-            if (IsLoadContext(ref->GetContext())) {
+            if (voRefMsg::IsLoadContext(ref->GetContext())) {
                 fRail = ref->GetRef();
                 SetFlag(kRailComponent);
             } else {
@@ -346,8 +342,7 @@ bool voCameraBrain1::MsgReceive(voMessage* msg) {
         }
     }
     if (voPlayerPageMsg* page = voPlayerPageMsg::ConvertNoRef(msg)) {
-        const voNetClientApp* app = voNetClientApp::GetInstance();
-        const voKey local = app ? app->GetLocalPlayerKey() : voKey();
+        const voKey local = voNetClientApp::LocalPlayerKey();
         if (local && page->fPlayer == local) {
             if (!page->fUnload) {
                 crResMgr* mgr = crgResMgr::ResMgr();

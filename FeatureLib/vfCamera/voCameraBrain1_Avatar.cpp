@@ -33,15 +33,6 @@ constexpr float kFadeDistSq = 16.f;
 // How high the camera rises above a falling avatar.
 constexpr float kFallRise = 20.f;
 
-bool IsLoadContext(uint8_t context) {
-    return (context & (voRefMsg::kOnCreate | voRefMsg::kOnRequest | voRefMsg::kOnReplace)) != 0;
-}
-
-voKey LocalPlayerKey() {
-    const voNetClientApp* app = voNetClientApp::GetInstance();
-    return app ? app->GetLocalPlayerKey() : voKey();
-}
-
 float DistSq(const crPoint3& a, const crPoint3& b) {
     return (a - b).MagnitudeSquared();
 }
@@ -50,7 +41,7 @@ float DistSq(const crPoint3& a, const crPoint3& b) {
 
 voCameraBrain1_Avatar::~voCameraBrain1_Avatar() {
     // A camera that goes while the avatar is faded must not leave it unseen.
-    const voKey local = LocalPlayerKey();
+    const voKey local = voNetClientApp::LocalPlayerKey();
     if (fFaded && voNetClientApp::GetInstance() && local) {
         auto* msg = new voCameraTargetFadeMsg;
         msg->SetFadeOut(false);
@@ -63,7 +54,7 @@ voCameraBrain1_Avatar::~voCameraBrain1_Avatar() {
 }
 
 void voCameraBrain1_Avatar::IWatchLocalAvatar() {
-    const voKey local = LocalPlayerKey();
+    const voKey local = voNetClientApp::LocalPlayerKey();
     if (!local || !GetKey() || GetSubjectKey() != local)
         return;
     voAvatarMgr* mgr = voAvatarMgr::GetInstance();
@@ -200,7 +191,7 @@ bool voCameraBrain1_Avatar::MsgReceive(voMessage* msg) {
         return true;
     }
     if (voGenRefMsg* ref = voGenRefMsg::ConvertNoRef(msg); ref && ref->GetType() == kRefSubject) {
-        if (IsLoadContext(ref->GetContext())) {
+        if (voRefMsg::IsLoadContext(ref->GetContext())) {
             SetSubject(voSceneObject::ConvertNoRef(ref->GetRef()));
             IWatchLocalAvatar();
         } else {
@@ -255,7 +246,7 @@ void voCameraBrain1_Avatar::Write(crStream* stream, crResMgr* mgr) {
 // First person
 
 voSceneObject* voCameraBrain1_FirstPerson::GetPosNode() const {
-    return fPosNode ? voSceneObject::ConvertNoRef(fPosNode->ObjectIsLoaded()) : nullptr;
+    return voSceneObject::FromLoadedKey(fPosNode);
 }
 
 void voCameraBrain1_FirstPerson::CalculatePosition() {
@@ -300,7 +291,7 @@ bool voCameraBrain1_FirstPerson::MsgReceive(voMessage* msg) {
     if (!ref || ref->GetType() != kRefSubject)
         return voCameraBrain1_Avatar::MsgReceive(msg);
     fPosNode = voKey();
-    if (!IsLoadContext(ref->GetContext())) {
+    if (!voRefMsg::IsLoadContext(ref->GetContext())) {
         SetSubject(nullptr);
         return true;
     }

@@ -24,19 +24,6 @@ constexpr float kPi = 3.14159265f;
 // A hundred turns a second: a warped circle camera lands at once.
 constexpr double kWarpRadPerSec = 628.31854;
 
-bool IsLoadContext(uint8_t context) {
-    return (context & (voRefMsg::kOnCreate | voRefMsg::kOnRequest | voRefMsg::kOnReplace)) != 0;
-}
-
-voSceneObject* LoadedObject(const voKey& key) {
-    return key ? voSceneObject::ConvertNoRef(key->ObjectIsLoaded()) : nullptr;
-}
-
-voKey LocalPlayerKey() {
-    const voNetClientApp* app = voNetClientApp::GetInstance();
-    return app ? app->GetLocalPlayerKey() : voKey();
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -108,7 +95,7 @@ bool voCameraBrain1_Fixed::MsgReceive(voMessage* msg) {
             fTargetPoint = voCameraModifier1::ConvertNoRef(ref->GetRef());
             if (fTargetPoint)
                 fTargetPointKey = fTargetPoint->GetKey();
-        } else if (!IsLoadContext(ref->GetContext())) {
+        } else if (!voRefMsg::IsLoadContext(ref->GetContext())) {
             fTargetPoint = nullptr;
             // Taken away on purpose the record names none; only unloaded,
             // it still does.
@@ -144,11 +131,11 @@ void voCameraBrain1_Fixed::Write(crStream* stream, crResMgr* mgr) {
 // Circle brain
 
 voSceneObject* voCameraBrain1_Circle::GetCenterObject() const {
-    return LoadedObject(fCenterObject);
+    return voSceneObject::FromLoadedKey(fCenterObject);
 }
 
 voSceneObject* voCameraBrain1_Circle::GetPOAObject() const {
-    return LoadedObject(fPOAObj);
+    return voSceneObject::FromLoadedKey(fPOAObj);
 }
 
 crPoint3 voCameraBrain1_Circle::ICenter() const {
@@ -238,7 +225,7 @@ void voCameraBrain1_Circle::Update(bool forced) {
 
 bool voCameraBrain1_Circle::MsgReceive(voMessage* msg) {
     if (voGenRefMsg* ref = voGenRefMsg::ConvertNoRef(msg)) {
-        const bool load = IsLoadContext(ref->GetContext());
+        const bool load = voRefMsg::IsLoadContext(ref->GetContext());
         if (ref->GetType() == kRefCenterObject) {
             fCenterObject = load && ref->GetRef() ? ref->GetRef()->GetKey() : voKey();
             return true;
@@ -253,7 +240,7 @@ bool voCameraBrain1_Circle::MsgReceive(voMessage* msg) {
         }
     }
     if (voPlayerPageMsg* page = voPlayerPageMsg::ConvertNoRef(msg)) {
-        const voKey local = LocalPlayerKey();
+        const voKey local = voNetClientApp::LocalPlayerKey();
         if (local && page->fPlayer == local) {
             if (page->fUnload) {
                 if (fCircleFlags & kCircleLocalAvatar)

@@ -66,6 +66,8 @@ public:
     inline static float fVel = 100.f;
     static constexpr float fFallTimerDelay = 0.25f;
     static constexpr float fPanResponseTime = 3.f;
+    // How far the first-person view may pitch either way (radians).
+    static constexpr float kFirstPersonPitch = 0.872f;
     inline static bool WalkPan3rdPerson = false;
     inline static bool StayInFirstPersonForever = false;
 

@@ -13,10 +13,6 @@
 
 namespace {
 
-voSceneObject* LoadedObject(const voKey& key) {
-    return key ? voSceneObject::ConvertNoRef(key->ObjectIsLoaded()) : nullptr;
-}
-
 // The local minus-Y axis in world space, of unit length: a scaled object
 // faces no better than an unscaled one, and the dot products stay cosines.
 crVector3 ViewOf(const crMatrix44& m) {
@@ -44,7 +40,7 @@ bool voFacingConditionalObject::Verify(voMessage* msg) {
     const voCoordinateInterface* ci = target ? target->GetCoordinateInterface() : nullptr;
 
     if (voActivatorMsg* act = voActivatorMsg::ConvertNoRef(msg)) {
-        voSceneObject* avatar = LoadedObject(act->fHitterObj);
+        voSceneObject* avatar = voSceneObject::FromLoadedKey(act->fHitterObj);
         if (!avatar || !ci)
             return false;
         const float value =
@@ -57,9 +53,8 @@ bool voFacingConditionalObject::Verify(voMessage* msg) {
     }
 
     if (voFakeOutMsg::ConvertNoRef(msg)) {
-        voNetClientApp* app = voNetClientApp::GetInstance();
-        const voKey player = app ? app->GetLocalPlayerKey() : voKey();
-        voSceneObject* avatar = LoadedObject(player);
+        const voKey player = voNetClientApp::LocalPlayerKey();
+        voSceneObject* avatar = voSceneObject::FromLoadedKey(player);
         if (!player || !ci || !avatar)
             return false;
         const float value =

@@ -48,8 +48,7 @@ bool voObjectInBoxConditionalObject::Verify(voMessage* msg) {
         return true;
     }
     if (voFakeOutMsg::ConvertNoRef(msg)) {
-        voNetClientApp* app = voNetClientApp::GetInstance();
-        const voKey player = app ? app->GetLocalPlayerKey() : voKey();
+        const voKey player = voNetClientApp::LocalPlayerKey();
         return player && std::find(fInside.begin(), fInside.end(), player) != fInside.end();
     }
     return false;

@@ -9,18 +9,10 @@
 #include "vnSceneObject/voSceneObject.h"
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voAvBrainCritter.h"
-#include "voDispatchBase.h"
 #include "voMessage/voActivatorMsg.h"
 #include "voNetApp.h"
 #include "voStatusLog/voStatusLog.h"
-
-namespace {
-
-voSceneObject* LoadedObject(const voKey& key) {
-    return key ? voSceneObject::ConvertNoRef(key->ObjectIsLoaded()) : nullptr;
-}
-
-} // namespace
+#include "vogDispatch.h"
 
 voVolumeSensorConditionalObject::~voVolumeSensorConditionalObject() {
     NoServerArbitration(false);
@@ -41,24 +33,15 @@ void voVolumeSensorConditionalObject::NoServerArbitration(bool noArbitration) {
 
     // The registration is remembered so that a sensor never leaves one
     // behind for a key that no longer has an object.
-    if (noArbitration == fRegisteredForPlayerPage || !GetKey())
-        return;
-    crResMgr* mgr = crgResMgr::ResMgr();
-    voDispatchBase* dispatch = mgr ? mgr->Dispatch() : nullptr;
-    if (!dispatch)
-        return;
-    if (noArbitration)
-        dispatch->RegisterForExactType(voPlayerPageMsgIDX, GetKey());
-    else
-        dispatch->UnRegisterForExactType(voPlayerPageMsgIDX, GetKey());
-    fRegisteredForPlayerPage = noArbitration;
+    vogDispatch::RegisterForExactType(voPlayerPageMsgIDX, GetKey(), noArbitration,
+                                      fRegisteredForPlayerPage);
 }
 
 bool voVolumeSensorConditionalObject::IIsLocal(const voKey& key) {
     voNetClientApp* app = voNetClientApp::GetInstance();
     if (app && key == app->GetLocalPlayerKey())
         return true;
-    voSceneObject* so = LoadedObject(key);
+    voSceneObject* so = voSceneObject::FromLoadedKey(key);
     if (!so)
         return true;
     if (auto* avatar = voArmatureMod::ConvertNoRef(so->GetModifierByType(voArmatureModIDX))) {
@@ -133,7 +116,7 @@ bool voVolumeSensorConditionalObject::IHandlePlayerPage(voPlayerPageMsg* page) {
         return true;
     if (!fHittee || fType != kTypeExit)
         return true;
-    voSceneObject* region = LoadedObject(fHittee);
+    voSceneObject* region = voSceneObject::FromLoadedKey(fHittee);
     if (!region || region->IsLocallyOwned() != voSynchedObject::kYes)
         return true;
     IAddCollisionEvent(false, page->fPlayer, fHittee);

@@ -21,6 +21,7 @@
 #pragma once
 
 #include "vnModifier/voConditionalObject.h"
+#include "voModifier/voVolumeSensorSettings.h"
 
 #include <cstdint>
 #include <set>
@@ -28,7 +29,7 @@
 class voActivatorMsg;
 class voPlayerPageMsg;
 
-class voVolumeSensorConditionalObject : public voConditionalObject {
+class voVolumeSensorConditionalObject : public voConditionalObject, public voVolumeSensorSettings {
     VO_CREATABLE(voVolumeSensorConditionalObject, voConditionalObject)
 public:
     // Which event triggers (fType).
@@ -52,10 +53,10 @@ public:
     void SetFirst(bool first) { fFirst = first; }
     bool GetFirst() const { return fFirst; }
     // A second entry of an object already inside is not counted again.
-    void IgnoreExtraEnters(bool ignore = true);
+    void IgnoreExtraEnters(bool ignore = true) override;
     // Without arbitration the sensor triggers directly and hears about
     // players paging out.
-    void NoServerArbitration(bool noArbitration = true);
+    void NoServerArbitration(bool noArbitration = true) override;
     bool HasSensorFlag(uint32_t bit) const { return (fSensorFlags & bit) != 0; }
 
     // State

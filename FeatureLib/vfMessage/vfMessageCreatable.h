@@ -1,6 +1,10 @@
 // The creators of the feature layer's message classes. A program includes
 // this list once (any file will do) to make these classes known to the
 // factory.
+//
+// The linking, armature-effect and clothing messages belong to the avatar
+// below this layer and register with its list, which this one includes so
+// that a program of the feature layer still knows them.
 #pragma once
 
 #include "vfMessage/vfBackdoorMsg.h"
@@ -8,11 +12,8 @@
 #include "vfMessage/vfGameScoreMsg.h"
 #include "vfMessage/vfMarkerMsg.h"
 #include "vfMessage/vfMovieEventMsg.h"
-#include "vfMessage/vfTakMsg.h"
-#include "vfMessage/voArmatureEffectMsg.h"
-#include "vfMessage/voClothingMsg.h"
+#include "voMessage/voAvatarMsgCreatable.h"
 
-VO_REGISTER_CREATABLE(vfTakMsg);
 VO_REGISTER_CREATABLE(vfGameGUIMsg);
 VO_REGISTER_CREATABLE(vfGUINotifyMsg);
 VO_REGISTER_CREATABLE(vfBackdoorMsg);
@@ -22,8 +23,3 @@ VO_REGISTER_CREATABLE(vfGameScoreMsg);
 VO_REGISTER_CREATABLE(vfGameScoreListMsg);
 VO_REGISTER_CREATABLE(vfGameScoreTransferMsg);
 VO_REGISTER_CREATABLE(vfGameScoreUpdateMsg);
-VO_REGISTER_CREATABLE(voArmatureEffectMsg);
-VO_REGISTER_CREATABLE(voArmatureEffectStateMsg);
-VO_REGISTER_CREATABLE(voClothingMsg);
-VO_REGISTER_CREATABLE(voClothingUpdateBCMsg);
-VO_REGISTER_CREATABLE(voElementRefMsg);

@@ -214,6 +214,11 @@ public:
     // The instance when it is a client application, else null.
     static voNetClientApp* GetInstance() { return ConvertNoRef(voNetApp::GetInstance()); }
     static const voNetClientApp* GetConstInstance() { return GetInstance(); }
+    // The local player's key; the null key while no client application runs.
+    static voKey LocalPlayerKey() {
+        const voNetClientApp* app = GetConstInstance();
+        return app ? app->GetLocalPlayerKey() : voKey();
+    }
 
     // Gives childMsg the network state of parentMsg (the message being
     // handled, or null): kNetSent and kNetNonLocal set exactly when the parent

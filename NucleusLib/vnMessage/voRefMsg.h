@@ -33,6 +33,11 @@ public:
         kOnRemove = 0x8, // the requester released the reference
         kOnReplace = 0x10
     };
+    // Whether a context hands the receiver an object to take up (created,
+    // requested or replacing another) rather than one to let go.
+    static bool IsLoadContext(uint8_t context) {
+        return (context & (kOnCreate | kOnRequest | kOnReplace)) != 0;
+    }
 
     // The plain form: message defaults, no objects, context 0.
     voRefMsg();

@@ -76,6 +76,10 @@ void SendToEach(const std::vector<T*>& list, voMessage* msg) {
 
 } // namespace
 
+voSceneObject* voSceneObject::FromLoadedKey(const voKey& key) {
+    return key ? ConvertNoRef(key->ObjectIsLoaded()) : nullptr;
+}
+
 voSceneObject::~voSceneObject() {
     // The parts outlive this object (their keys hold them): each must stop
     // pointing here.

@@ -43,6 +43,10 @@ public:
     voSceneObject(const voSceneObject&) = delete;
     voSceneObject& operator=(const voSceneObject&) = delete;
 
+    // The scene object of key when it is loaded; null for a null key, a key
+    // whose object is not loaded, or one that names another kind of object.
+    static voSceneObject* FromLoadedKey(const voKey& key);
+
     // The standard interfaces (null when absent). The Volatile forms give
     // the same pointers for callers that change the part.
     virtual const voDrawInterface* GetDrawInterface() const { return fDrawInterface; }

@@ -6,7 +6,7 @@
 #include "vnSceneObject/voCoordinateInterface.h"
 #include "vnSceneObject/voObjInterface.h"
 #include "vnSceneObject/voSceneObject.h"
-#include "voLightInfo.h"
+#include "voGLight/voLightInfo.h"
 #include "voStatusLog/voStatusLog.h"
 
 voAGModifier::~voAGModifier() {

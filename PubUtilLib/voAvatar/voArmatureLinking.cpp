@@ -1,11 +1,11 @@
 // The armature's links home to the personal age: the personal link, the
 // panic link and the link request both end in.
 #include "crResMgr.h"
-#include "vfMessage/vfTakMsg.h"
 #include "vnKeyedObject/voFixedKey.h"
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voAvBrainHuman.h"
 #include "voAvatar/voAvOneShotLinkTask.h"
+#include "voMessage/vfTakMsg.h"
 #include "voMessage/voAvatarMsg.h"
 #include "voMessage/voLinkToAgeMsg.h"
 #include "voNetApp.h"

@@ -298,6 +298,9 @@ public:
     void Write(crStream* stream, crResMgr* mgr) override;
 
 protected:
+    // The physical state of one avatar goes out at most this often (seconds).
+    static constexpr double kSynchInterval = 1.0;
+
     void IFinalize() override;
     void ICustomizeApplicator() override;
     // Relevance of this avatar to the local player's client; true: visible.

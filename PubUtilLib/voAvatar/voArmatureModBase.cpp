@@ -25,10 +25,6 @@ constexpr float kLOD1DistSq = 2500.f;
 constexpr float kLOD2DistSq = 10000.f;
 } // namespace
 
-static voSceneObject* ILoadedSceneObject(const voKey& key) {
-    return key ? voSceneObject::ConvertNoRef(key->ObjectIsLoaded()) : nullptr;
-}
-
 voArmatureModBase::voArmatureModBase() = default;
 
 voArmatureModBase::~voArmatureModBase() {
@@ -122,7 +118,7 @@ bool voArmatureModBase::ValidateMesh() {
         return true;
     fWaitFlags &= static_cast<uint16_t>(~kNeedMesh);
     for (size_t i = 0; i < fMeshKeys.size(); ++i) {
-        voSceneObject* mesh = ILoadedSceneObject(fMeshKeys[i]);
+        voSceneObject* mesh = voSceneObject::FromLoadedKey(fMeshKeys[i]);
         if (!mesh) {
             // The levels before it are already shown or hidden.
             fWaitFlags |= kNeedMesh;
@@ -214,13 +210,13 @@ void voArmatureModBase::SetLOD(int32_t level) {
     if (fCurLOD == -1) {
         for (int32_t i = 0; i < n; ++i) {
             if (i != level)
-                EnableDrawingTree(ILoadedSceneObject(fMeshKeys[i]), false);
+                EnableDrawingTree(voSceneObject::FromLoadedKey(fMeshKeys[i]), false);
         }
     } else if (fCurLOD < n) {
-        EnableDrawingTree(ILoadedSceneObject(fMeshKeys[fCurLOD]), false);
+        EnableDrawingTree(voSceneObject::FromLoadedKey(fMeshKeys[fCurLOD]), false);
     }
     fCurLOD = level;
-    EnableDrawingTree(ILoadedSceneObject(fMeshKeys[level]), true);
+    EnableDrawingTree(voSceneObject::FromLoadedKey(fMeshKeys[level]), true);
 
     // The bones of the coarser levels run; those of the drawn and finer ones
     // are switched off.
@@ -247,7 +243,7 @@ void voArmatureModBase::EnableDrawing(bool enable, uint16_t reason) {
     if (isOn == wasOn)
         return;
     for (const voKey& key : fMeshKeys)
-        EnableDrawingTree(ILoadedSceneObject(key), isOn);
+        EnableDrawingTree(voSceneObject::FromLoadedKey(key), isOn);
     if (isOn)
         fCurLOD = -1; // the next evaluation hides all levels but one again
 }
@@ -292,7 +288,7 @@ void voArmatureModBase::EnableDrawingTree(voSceneObject* so, bool enable) {
 voDrawable* voArmatureModBase::FindDrawable() const {
     if (fMeshKeys.empty())
         return nullptr;
-    voSceneObject* so = ILoadedSceneObject(fMeshKeys[0]);
+    voSceneObject* so = voSceneObject::FromLoadedKey(fMeshKeys[0]);
     if (!so)
         return nullptr;
     const voDrawInterface* di = so->GetDrawInterface();

@@ -1,13 +1,13 @@
 // The armature's side of its effects: footstep markers of attached clips
 // become callbacks to the effects manager, and behaviour notifications go to
 // the receivers that asked for them.
-#include "vfMessage/voArmatureEffectMsg.h"
 #include "vnMessage/voEventCallbackMsg.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "voAnimation/voAGAnim.h"
 #include "voAvatar/voArmatureEffects.h"
 #include "voAvatar/voArmatureMod.h"
 #include "voInterp/voAnimTimeConvert.h"
+#include "voMessage/voArmatureEffectMsg.h"
 #include "voMessage/voAvatarMsg.h"
 
 #include <string_view>

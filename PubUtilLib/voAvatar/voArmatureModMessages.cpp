@@ -2,7 +2,6 @@
 // class by class in a fixed order; the first class that matches decides,
 // and what nothing consumes reaches the animation master.
 #include "crResMgr.h"
-#include "vfMessage/voArmatureEffectMsg.h"
 #include "vnKeyedObject/voUoid.h"
 #include "vnMessage/voAttachMsg.h"
 #include "vnMessage/voEnableMsg.h"
@@ -22,6 +21,7 @@
 #include "voDispatchBase.h"
 #include "voMessage/voAgeLoadedMsg.h"
 #include "voMessage/voAnimCmdMsg.h"
+#include "voMessage/voArmatureEffectMsg.h"
 #include "voMessage/voAvatarMsg.h"
 #include "voMessage/voInputEventMsg.h"
 #include "voMessage/voLinkEffectsMsg.h"
@@ -300,8 +300,7 @@ bool voArmatureMod::IHandleLoadAvatar(voLoadAvatarMsg* msg) {
     if (!msg->GetIsPlayer() && dispatch && GetKey())
         dispatch->UnRegisterForExactType(voAgeLoadedMsgIDX, GetKey());
     const voKey& spawnKey = msg->GetSpawnPoint();
-    const voSceneObject* spawn =
-        spawnKey ? voSceneObject::ConvertNoRef(spawnKey->ObjectIsLoaded()) : nullptr;
+    const voSceneObject* spawn = voSceneObject::FromLoadedKey(spawnKey);
     if (spawn) {
         const voSceneObject* target = GetTarget(0);
         (new voWarpMsg(GetKey(), target ? target->GetKey() : voKey(), voWarpMsg::kFlushTransform,
@@ -318,7 +317,7 @@ bool voArmatureMod::IHandleLoadAvatar(voLoadAvatarMsg* msg) {
 
 bool voArmatureMod::IHandleLoadClone(voLoadCloneMsg* msg) {
     const voKey& cloneKey = msg->GetCloneKey();
-    auto* clone = cloneKey ? voSceneObject::ConvertNoRef(cloneKey->ObjectIsLoaded()) : nullptr;
+    auto* clone = voSceneObject::FromLoadedKey(cloneKey);
     voSceneObject* target = GetTarget(0);
 
     if (msg->GetIsLoading()) {

@@ -391,26 +391,52 @@ void voAvBrainGeneric::Read(crStream* stream, crResMgr* mgr) {
         IDeleteStages();
 }
 
+// The settings that follow the stages, read before any is taken on.
+struct voAvBrainGeneric::RecordSettings {
+    uint32_t fCurStage = 0;
+    uint32_t fType = 0;
+    uint32_t fExitFlags = 0;
+    uint8_t fMode = 0;
+    uint8_t fForward = 0;
+    float fFadeIn = 0.f;
+    float fFadeOut = 0.f;
+    uint8_t fMoveMode = 0;
+    uint8_t fBodyUsage = 0;
+};
+
 bool voAvBrainGeneric::IReadGeneric(crStream* stream, crResMgr* mgr) {
-    crCheckedReader in(stream);
+    uint32_t count = 0;
+    RecordSettings settings;
+    return IReadPlaceholder(stream, mgr) && IReadStages(stream, mgr, &count) &&
+           IReadModes(stream, mgr, &settings) && IReadFades(stream, mgr, &settings) &&
+           ITakeSettings(settings, count);
+}
+
+bool voAvBrainGeneric::IRefuseRecord(const char* reason) const {
+    voStatusLog::RefuseRecord(ClassName(), reason);
+    return false;
+}
+
+bool voAvBrainGeneric::IReadPlaceholder(crStream* stream, crResMgr* mgr) {
     // The placeholder of the base brain: u32, a key behind a flag byte, 16
-    // bytes.
+    // bytes (skipped with the stage count).
+    crCheckedReader in(stream);
     uint32_t word = 0;
     uint8_t flag = 0;
-    if (!in.LE32(&word) || !in.Byte(&flag)) {
-        voStatusLog::RefuseRecord(ClassName(), "brain record cut short");
-        return false;
-    }
+    if (!in.LE32(&word) || !in.Byte(&flag))
+        return IRefuseRecord("brain record cut short");
     if (flag != 0)
         mgr->ReadKey(stream);
-    uint32_t count = 0;
+    return true;
+}
+
+bool voAvBrainGeneric::IReadStages(crStream* stream, crResMgr* mgr, uint32_t* count) {
+    crCheckedReader in(stream);
     // A stage takes at least its class index, a safe string's length word
     // and 40 bytes of rules, and 13 bytes of running state.
-    if (!in.Skip(16) || !in.LE32(&count) || !in.Fits(count, 2 + 2 + 40 + 13)) {
-        voStatusLog::RefuseRecord(ClassName(), "stage count longer than the record");
-        return false;
-    }
-    for (uint32_t i = 0; i < count; ++i) {
+    if (!in.Skip(16) || !in.LE32(count) || !in.Fits(*count, 2 + 2 + 40 + 13))
+        return IRefuseRecord("stage count longer than the record");
+    for (uint32_t i = 0; i < *count; ++i) {
         voCreatable* cre = nullptr;
         if (!voReadNestedCreatable(stream, mgr, ClassName(), &cre))
             return false;
@@ -418,67 +444,65 @@ bool voAvBrainGeneric::IReadGeneric(crStream* stream, crResMgr* mgr) {
         if (!stage) {
             if (cre)
                 cre->UnRef();
-            voStatusLog::RefuseRecord(ClassName(), "an entry of the stage list is no stage");
-            return false;
+            return IRefuseRecord("an entry of the stage list is no stage");
         }
         fStages.push_back(stage);
         // The stage wrote its own line; what follows it cannot be trusted.
         if (stage->ReadRefused() || !stage->LoadAux(stream, mgr, 0.0))
             return false;
     }
+    return true;
+}
 
-    uint32_t curStage = 0, type = 0, exitFlags = 0;
-    uint8_t mode = 0, forward = 0, hasStart = 0, hasEnd = 0;
-    if (!in.LE32(&curStage) || !in.LE32(&type) || !in.LE32(&exitFlags) || !in.Byte(&mode) ||
-        !in.Byte(&forward) || !in.Byte(&hasStart)) {
-        voStatusLog::RefuseRecord(ClassName(), "brain record cut short");
-        return false;
-    }
+bool voAvBrainGeneric::IReadModes(crStream* stream, crResMgr* mgr, RecordSettings* settings) {
+    crCheckedReader in(stream);
+    uint8_t hasStart = 0, hasEnd = 0;
+    if (!in.LE32(&settings->fCurStage) || !in.LE32(&settings->fType) ||
+        !in.LE32(&settings->fExitFlags) || !in.Byte(&settings->fMode) ||
+        !in.Byte(&settings->fForward) || !in.Byte(&hasStart))
+        return IRefuseRecord("brain record cut short");
     voCreatable* start = nullptr;
     if (hasStart && !voReadNestedCreatableAs(stream, mgr, ClassName(), voMessage::Index(), &start))
         return false;
     fStartMessage = voMessage::ConvertNoRef(start);
-    if (!in.Byte(&hasEnd)) {
-        voStatusLog::RefuseRecord(ClassName(), "brain record cut short");
-        return false;
-    }
+    if (!in.Byte(&hasEnd))
+        return IRefuseRecord("brain record cut short");
     voCreatable* end = nullptr;
     if (hasEnd && !voReadNestedCreatableAs(stream, mgr, ClassName(), voMessage::Index(), &end))
         return false;
     fEndMessage = voMessage::ConvertNoRef(end);
+    return true;
+}
 
-    float fadeIn = 0.f, fadeOut = 0.f;
-    uint8_t moveMode = 0, bodyUsage = 0;
-    if (!in.Float(&fadeIn) || !in.Float(&fadeOut) || !in.Byte(&moveMode) || !in.Byte(&bodyUsage)) {
-        voStatusLog::RefuseRecord(ClassName(), "brain record cut short");
-        return false;
-    }
+bool voAvBrainGeneric::IReadFades(crStream* stream, crResMgr* mgr, RecordSettings* settings) {
+    crCheckedReader in(stream);
+    if (!in.Float(&settings->fFadeIn) || !in.Float(&settings->fFadeOut) ||
+        !in.Byte(&settings->fMoveMode) || !in.Byte(&settings->fBodyUsage))
+        return IRefuseRecord("brain record cut short");
     fRecipient = mgr->ReadKey(stream);
+    return true;
+}
 
+bool voAvBrainGeneric::ITakeSettings(const RecordSettings& settings, uint32_t count) {
     // Every operation on the current stage expects it to exist.
-    if (curStage >= count) {
-        voStatusLog::RefuseRecord(ClassName(), "current stage outside the stage list");
-        return false;
-    }
-    if (type >= kNumBrainTypes || exitFlags >= kExitMaxFlag || mode >= kMaxMode ||
-        moveMode >= kMaxMoveMode || bodyUsage > voAGAnim::kBodyLower) {
-        voStatusLog::RefuseRecord(ClassName(), "brain record holds a value out of range");
-        return false;
-    }
+    if (settings.fCurStage >= count)
+        return IRefuseRecord("current stage outside the stage list");
+    if (settings.fType >= kNumBrainTypes || settings.fExitFlags >= kExitMaxFlag ||
+        settings.fMode >= kMaxMode || settings.fMoveMode >= kMaxMoveMode ||
+        settings.fBodyUsage > voAGAnim::kBodyLower)
+        return IRefuseRecord("brain record holds a value out of range");
     // The fades drive the blend of every stage's animation.
-    if (!std::isfinite(fadeIn) || !std::isfinite(fadeOut)) {
-        voStatusLog::RefuseRecord(ClassName(), "a fade that is no number");
-        return false;
-    }
-    fCurStage = static_cast<int32_t>(curStage);
-    fType = static_cast<BrainType>(type);
-    fExitFlags = exitFlags;
-    fMode = static_cast<Mode>(mode);
-    fForward = forward != 0;
-    fFadeIn = fadeIn;
-    fFadeOut = fadeOut;
-    fMoveMode = static_cast<MoveMode>(moveMode);
-    fBodyUsage = static_cast<voAGAnim::BodyUsage>(bodyUsage);
+    if (!std::isfinite(settings.fFadeIn) || !std::isfinite(settings.fFadeOut))
+        return IRefuseRecord("a fade that is no number");
+    fCurStage = static_cast<int32_t>(settings.fCurStage);
+    fType = static_cast<BrainType>(settings.fType);
+    fExitFlags = settings.fExitFlags;
+    fMode = static_cast<Mode>(settings.fMode);
+    fForward = settings.fForward != 0;
+    fFadeIn = settings.fFadeIn;
+    fFadeOut = settings.fFadeOut;
+    fMoveMode = static_cast<MoveMode>(settings.fMoveMode);
+    fBodyUsage = static_cast<voAGAnim::BodyUsage>(settings.fBodyUsage);
     return true;
 }
 

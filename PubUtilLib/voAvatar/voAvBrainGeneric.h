@@ -138,6 +138,15 @@ protected:
     bool IHandleTaskMsg(voAvTaskMsg* msg) override;
     // Reads the generic part of the record; false when refused (logged).
     bool IReadGeneric(crStream* stream, crResMgr* mgr);
+    // Its steps, in the order of the record; each gives false when it
+    // refused the record (logged).
+    struct RecordSettings;
+    bool IRefuseRecord(const char* reason) const;
+    bool IReadPlaceholder(crStream* stream, crResMgr* mgr);
+    bool IReadStages(crStream* stream, crResMgr* mgr, uint32_t* count);
+    bool IReadModes(crStream* stream, crResMgr* mgr, RecordSettings* settings);
+    bool IReadFades(crStream* stream, crResMgr* mgr, RecordSettings* settings);
+    bool ITakeSettings(const RecordSettings& settings, uint32_t count);
     void IExitMoveMode();
     // The stage's animation detached and its binding cleared.
     void IDetachStage(voAnimStage* stage);

@@ -2,7 +2,6 @@
 #include "voAvatar/voArmatureEffects.h"
 
 #include "CoreLib/stFormat.h"
-#include "vfMessage/voArmatureEffectMsg.h"
 #include "vnInputCore/voControlEventCodes.h"
 #include "vnKeyedObject/crKeyedObject.h"
 #include "vnMessage/voEventCallbackMsg.h"
@@ -17,6 +16,7 @@
 #include "voAvatar/voPhysicalControllerCore.h"
 #include "voAvatar/voSwimRegionInterface.h"
 #include "voDebugText.h"
+#include "voMessage/voArmatureEffectMsg.h"
 #include "voMessage/voAvatarMsg.h"
 #include "voMessage/voCameraMsg.h"
 #include "voMessage/voInputEventMsg.h"

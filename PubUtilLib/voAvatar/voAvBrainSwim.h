@@ -28,7 +28,6 @@ class voArmatureMod;
 class voAvBrainSwim;
 class voLOSHitMsg;
 class voLOSRequestMsg;
-class voSwimRegionInterface;
 class voSwimStrategy;
 
 // A behaviour of the swim brain: started and stopped like any behaviour,
@@ -132,10 +131,9 @@ protected:
     bool IIsLocalAvatar() const;
     void IDeleteBehaviors();
 
-    std::unique_ptr<voSwimStrategy> fSwimStrategy;   // null until the avatar first swims
-    float fSurfaceDistance = 0.f;                    // feet above the origin; -100 for none
-    voLOSRequestMsg* fSurfaceProbeMsg = nullptr;     // one reference held
-    voSwimRegionInterface* fCurrentRegion = nullptr; // stays null: the strategy holds the region
+    std::unique_ptr<voSwimStrategy> fSwimStrategy; // null until the avatar first swims
+    float fSurfaceDistance = 0.f;                  // feet above the origin; -100 for none
+    voLOSRequestMsg* fSurfaceProbeMsg = nullptr;   // one reference held
     Mode fMode = kWalking;
 };
 

@@ -13,7 +13,6 @@
 #include "voAvatar/voAvBrainHuman.h"
 #include "voAvatar/voAvatarMgr.h"
 #include "voAvatar/voMovementStrategy.h"
-#include "voDispatchBase.h"
 #include "voMessage/voAvatarMsg.h"
 #include "voMessage/voCollideMsg.h"
 #include "voNetApp.h"
@@ -29,11 +28,6 @@ constexpr float kFacingLimit = 0.70710677f;
 // Notification ids between the modifier and its ladder brain.
 constexpr int32_t kMountRequest = 0;
 constexpr int32_t kBrainStarted = 1;
-
-voKey ILocalPlayerKey() {
-    const voNetClientApp* net = voNetClientApp::GetInstance();
-    return net ? net->GetLocalPlayerKey() : voKey();
-}
 
 // The climb stage repeats one cycle less than the ladder's length. The
 // length comes from a record, so the lowest value wraps instead of
@@ -60,23 +54,14 @@ bool voAvLadderMod::IEval(double secs, float delSecs, uint32_t dirty) {
 }
 
 void voAvLadderMod::IRegisterForEval(bool on) {
-    if (on == fRegistered || !GetKey())
-        return;
-    voDispatchBase* dispatch = vogDispatch::Dispatch();
-    if (!dispatch)
-        return;
-    if (on)
-        dispatch->RegisterForExactType(voEvalMsg::Index(), GetKey());
-    else
-        dispatch->UnRegisterForExactType(voEvalMsg::Index(), GetKey());
-    fRegistered = on;
+    vogDispatch::RegisterForExactType(voEvalMsg::Index(), GetKey(), on, fRegistered);
 }
 
 // ---- Messages -------------------------------------------------------------------
 
 bool voAvLadderMod::MsgReceive(voMessage* msg) {
     if (auto* collide = voCollideMsg::ConvertNoRef(msg)) {
-        const voKey localKey = ILocalPlayerKey();
+        const voKey localKey = voNetClientApp::LocalPlayerKey();
         if (!localKey || collide->fOtherKey != localKey)
             return true;
         fAvatarInBox = collide->fEntering;
@@ -93,7 +78,7 @@ bool voAvLadderMod::MsgReceive(voMessage* msg) {
 
     if (voEvalMsg::ConvertNoRef(msg)) {
         if (IIsReadyToClimb())
-            ITriggerSelf(ILocalPlayerKey());
+            ITriggerSelf(voNetClientApp::LocalPlayerKey());
         return true;
     }
 
@@ -105,7 +90,7 @@ bool voAvLadderMod::MsgReceive(voMessage* msg) {
             // client's player mounts by this client's request alone.
             const voKey& avatarKey = notify->GetSender();
             if (!(notify->HasBCastFlag(voMessage::kNetNonLocal) && avatarKey &&
-                  avatarKey == ILocalPlayerKey()))
+                  avatarKey == voNetClientApp::LocalPlayerKey()))
                 IMount(avatarKey);
         }
         return true;

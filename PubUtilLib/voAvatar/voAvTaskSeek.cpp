@@ -78,8 +78,7 @@ voAvTaskSeek::~voAvTaskSeek() {
 // ---- Analysis ---------------------------------------------------------------------
 
 bool voAvTaskSeek::IUpdateObjective(voArmatureMod* avatar) {
-    const voSceneObject* seekObject =
-        fSeekObject ? voSceneObject::ConvertNoRef(fSeekObject->ObjectIsLoaded()) : nullptr;
+    const voSceneObject* seekObject = voSceneObject::FromLoadedKey(fSeekObject);
     if (!seekObject || !avatar)
         return true;
     voAvSeekGoal(avatar, seekObject, fAlign, fAnimName, &fSeekPos, &fSeekRot);

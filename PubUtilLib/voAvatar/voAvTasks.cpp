@@ -190,8 +190,7 @@ bool voAvSeekTask::Start(voArmatureMod* avatar, voArmatureBrain* brain, double t
         human->IdleOnly(false);
     ILimitPlayersInput(avatar);
 
-    voSceneObject* seekPoint =
-        fTarget ? voSceneObject::ConvertNoRef(fTarget->ObjectIsLoaded()) : nullptr;
+    voSceneObject* seekPoint = voSceneObject::FromLoadedKey(fTarget);
     if (!seekPoint) {
         fCleanup = true;
         return true;

@@ -217,8 +217,7 @@ void voAvatarMgr::FindAllAvatarsByModelName(const ST::string& name,
 }
 
 void voAvatarMgr::PropagateLocalPlayer(int spawnPoint) {
-    const voNetClientApp* net = voNetClientApp::GetInstance();
-    const voKey player = net ? net->GetLocalPlayerKey() : voKey();
+    const voKey player = voNetClientApp::LocalPlayerKey();
     if (!player)
         return;
     auto* msg = new voLoadAvatarMsg(player, GetKey(), 0, true, true);
@@ -406,10 +405,8 @@ void voAvatarMgr::GetTevCoordinate(voTevCoordinateInfo* info) const {
     info->SetHSpans(0);
     info->SetVSpans(0);
     info->SetVethis(0);
-    const voNetClientApp* net = voNetClientApp::GetInstance();
-    const voKey player = net ? net->GetLocalPlayerKey() : voKey();
-    const voSceneObject* so =
-        player ? voSceneObject::ConvertNoRef(player->ObjectIsLoaded()) : nullptr;
+    const voKey player = voNetClientApp::LocalPlayerKey();
+    const voSceneObject* so = voSceneObject::FromLoadedKey(player);
     if (so)
         PointToTevCoordinate(crPoint3(so->GetLocalToWorld().GetTranslate()), info);
 }

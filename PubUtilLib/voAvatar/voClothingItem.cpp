@@ -3,11 +3,11 @@
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "crResMgr.h"
-#include "vfMessage/voClothingMsg.h"
 #include "vnMessage/voRefMsg.h"
 #include "voAvatar/voClothingMgr.h"
 #include "voDrawable/voSharedMesh.h"
 #include "voGImage/voMipmap.h"
+#include "voMessage/voClothingMsg.h"
 #include "voResMgr/voKeyFinder.h"
 #include "voStatusLog/voStatusLog.h"
 

@@ -18,10 +18,6 @@ constexpr float kTwoPi = 6.2831855f;
 // Two transforms closer than this in every element are the same placement.
 constexpr float kSameLoc = 0.0001f;
 
-voSceneObject* LoadedSceneObject(const voKey& key) {
-    return key ? voSceneObject::ConvertNoRef(key->ObjectIsLoaded()) : nullptr;
-}
-
 } // namespace
 
 crMatrix44 voControllerInverse(const crMatrix44& m) {
@@ -52,7 +48,7 @@ voPhysicalControllerCore::voPhysicalControllerCore(const voKey& ownerSO, float h
 voPhysicalControllerCore::~voPhysicalControllerCore() = default;
 
 const voCoordinateInterface* voPhysicalControllerCore::GetSubworldCI() const {
-    const voSceneObject* so = LoadedSceneObject(fWorldKey);
+    const voSceneObject* so = voSceneObject::FromLoadedKey(fWorldKey);
     return so ? so->GetCoordinateInterface() : nullptr;
 }
 
@@ -86,7 +82,7 @@ void voPhysicalControllerCore::ICarryWithSubworld(const voCoordinateInterface* s
 // The step
 
 bool voPhysicalControllerCore::IApply(float delSecs) {
-    const voSceneObject* owner = LoadedSceneObject(fOwner);
+    const voSceneObject* owner = voSceneObject::FromLoadedKey(fOwner);
     if (!owner)
         return false;
     fSimLength = delSecs;
@@ -109,7 +105,7 @@ bool voPhysicalControllerCore::IApply(float delSecs) {
 }
 
 bool voPhysicalControllerCore::IUpdate(int numSubSteps, float alpha) {
-    if (!LoadedSceneObject(fOwner))
+    if (!voSceneObject::FromLoadedKey(fOwner))
         return false;
     const voCoordinateInterface* subworld = GetSubworldCI();
     if (!IsEnabled()) {
@@ -141,7 +137,7 @@ bool voPhysicalControllerCore::IUpdate(int numSubSteps, float alpha) {
 }
 
 bool voPhysicalControllerCore::IUpdateNonPhysical(float alpha) {
-    const voSceneObject* owner = LoadedSceneObject(fOwner);
+    const voSceneObject* owner = voSceneObject::FromLoadedKey(fOwner);
     if (!owner)
         return false;
     // An avatar placed from outside keeps that place until the next step

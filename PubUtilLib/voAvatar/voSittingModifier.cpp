@@ -45,11 +45,6 @@ void ISendCamera(int command, bool setActivated = false, bool activated = false)
     cam->Send();
 }
 
-voKey ILocalPlayerKey() {
-    const voNetClientApp* net = voNetClientApp::GetInstance();
-    return net ? net->GetLocalPlayerKey() : voKey();
-}
-
 voArmatureMod* ILocalAvatar() {
     voAvatarMgr* mgr = voAvatarMgr::GetInstance();
     return mgr ? mgr->GetLocalAvatar() : nullptr;
@@ -100,7 +95,7 @@ bool voSittingModifier::MsgReceive(voMessage* msg) {
         if (!top || !voAvBrainHuman::ConvertNoRef(top) || top->IsRunningTask())
             return true;
 
-        const bool isLocal = avatarKey == ILocalPlayerKey();
+        const bool isLocal = avatarKey == voNetClientApp::LocalPlayerKey();
         // Another client never seats this client's player: the player's own
         // client sends its click itself.
         if (isLocal && notify->HasBCastFlag(voMessage::kNetNonLocal))
@@ -136,7 +131,7 @@ bool voSittingModifier::MsgReceive(voMessage* msg) {
                             ? dynamic_cast<const proMultiStageEventData*>(notify->GetEventRecord(0))
                             : nullptr;
     const voKey avatarKey = notify->GetAvatarKey();
-    if (stage && avatarKey && avatarKey == ILocalPlayerKey() &&
+    if (stage && avatarKey && avatarKey == voNetClientApp::LocalPlayerKey() &&
         stage->fEvent == proEventData::kEnterStage && stage->fStage == 1) {
         if (voArmatureMod* local = ILocalAvatar())
             local->DirtyPhysicalSynchState(voSynchedObject::kBCastToClients |

@@ -172,11 +172,6 @@ voInputInterface* voInputInterfaceMgr::IGetAvatarInterface() const {
     return nullptr;
 }
 
-voKey voInputInterfaceMgr::IGetLocalPlayerKey() {
-    const voNetClientApp* app = voNetClientApp::GetInstance();
-    return app ? app->GetLocalPlayerKey() : voKey();
-}
-
 // ---- Messages ---------------------------------------------------------------
 
 bool voInputInterfaceMgr::MsgReceive(voMessage* msg) {
@@ -208,7 +203,7 @@ bool voInputInterfaceMgr::MsgReceive(voMessage* msg) {
         // Every other command is for the layers.
     } else if (auto* page = voPlayerPageMsg::ConvertNoRef(msg)) {
         if (!page->fUnload) {
-            const voKey local = IGetLocalPlayerKey();
+            const voKey local = voNetClientApp::LocalPlayerKey();
             if (local && page->fPlayer == local) {
                 fReceivers.push_back(page->fPlayer);
             } else {
@@ -351,7 +346,7 @@ bool voInputInterfaceMgr::IEval(double secs, float del, uint32_t dirty) {
         if (cmd->fNetPropagateToPlayers) {
             // The same control for the other players, through the local
             // avatar only.
-            const voKey local = IGetLocalPlayerKey();
+            const voKey local = voNetClientApp::LocalPlayerKey();
             if (local &&
                 std::find(fReceivers.begin(), fReceivers.end(), local) != fReceivers.end()) {
                 netEvent = new voControlEventMsg;

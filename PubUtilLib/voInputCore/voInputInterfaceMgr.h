@@ -115,7 +115,6 @@ private:
     void ISetCursorOpacity(float opacity);
     // The avatar layer, whose arrow keys get number-pad twins.
     voInputInterface* IGetAvatarInterface() const;
-    static voKey IGetLocalPlayerKey();
 
     std::vector<crRef<voInputInterface>> fInterfaces; // the stack, highest priority first
     voCtrlCmdQueue fMessageQueue;                     // commands since the last evaluation

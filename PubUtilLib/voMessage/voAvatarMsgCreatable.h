@@ -1,12 +1,16 @@
-// The creators of the animation-command, avatar, co-operation, creature-AI
-// and climbing message classes. Included through voMessageCreatable.h.
+// The creators of the animation-command, avatar, co-operation, creature-AI,
+// climbing, linking, armature-effect and clothing message classes. Included
+// through voMessageCreatable.h.
 #pragma once
 
+#include "voMessage/vfTakMsg.h"
 #include "voMessage/voAIMsg.h"
 #include "voMessage/voAnimCmdMsg.h"
+#include "voMessage/voArmatureEffectMsg.h"
 #include "voMessage/voAvCoopMsg.h"
 #include "voMessage/voAvatarMsg.h"
 #include "voMessage/voClimbMsg.h"
+#include "voMessage/voClothingMsg.h"
 
 // Animation commands and callbacks
 VO_REGISTER_CREATABLE(voAnimCmdMsg);
@@ -41,3 +45,11 @@ VO_REGISTER_CREATABLE(voAIArrivedAtGoalMsg);
 VO_REGISTER_CREATABLE(voAIGoToGoalMsg);
 VO_REGISTER_CREATABLE(voClimbMsg);
 VO_REGISTER_CREATABLE(voClimbEventMsg);
+
+// Linking, armature-effect and clothing messages
+VO_REGISTER_CREATABLE(vfTakMsg);
+VO_REGISTER_CREATABLE(voArmatureEffectMsg);
+VO_REGISTER_CREATABLE(voArmatureEffectStateMsg);
+VO_REGISTER_CREATABLE(voClothingMsg);
+VO_REGISTER_CREATABLE(voClothingUpdateBCMsg);
+VO_REGISTER_CREATABLE(voElementRefMsg);

@@ -156,9 +156,8 @@ void voAxisAnimModifier::ISendDragNotify(int event) {
     fNotify->SetState(1.f);
     fNotify->AddActivateEvent(true);
 
-    const voNetClientApp* app = voNetClientApp::GetConstInstance();
     const voKey dragger = GetTarget() ? GetTarget()->GetKey() : voKey();
-    fNotify->AddClickDragEvent(dragger, app ? app->GetLocalPlayerKey() : voKey(),
+    fNotify->AddClickDragEvent(dragger, voNetClientApp::LocalPlayerKey(),
                                event == voEventCallbackMsg::kEnd ? 1.f : 0.f);
     fNotify->SendAndKeep();
 }

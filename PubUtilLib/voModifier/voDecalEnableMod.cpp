@@ -15,7 +15,7 @@ namespace {
 constexpr uint32_t kMinKeyBytes = 1;
 
 voArmatureMod* AvatarOf(const voKey& key) {
-    voSceneObject* so = key ? voSceneObject::ConvertNoRef(key->ObjectIsLoaded()) : nullptr;
+    voSceneObject* so = voSceneObject::FromLoadedKey(key);
     if (!so)
         return nullptr;
     for (size_t i = 0; i < so->GetNumModifiers(); ++i) {

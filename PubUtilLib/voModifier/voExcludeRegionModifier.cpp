@@ -24,10 +24,6 @@ namespace {
 constexpr uint32_t kMinKeyBytes = 1;
 constexpr const char* kStrCleared = "cleared";
 
-voSceneObject* LoadedObject(const voKey& key) {
-    return key ? voSceneObject::ConvertNoRef(key->ObjectIsLoaded()) : nullptr;
-}
-
 crVector3 Position(voSceneObject* so) {
     return so->GetLocalToWorld().GetTranslate();
 }
@@ -141,7 +137,7 @@ int voExcludeRegionModifier::IFindClosestSafePoint(voSceneObject* avatarObj) con
     int best = -1;
     float bestDist = 0.f;
     for (size_t i = 0; i < fSafePoints.size(); ++i) {
-        voSceneObject* point = LoadedObject(fSafePoints[i]);
+        voSceneObject* point = voSceneObject::FromLoadedKey(fSafePoints[i]);
         if (!point)
             continue;
         const crVector3 to = Position(point);
@@ -164,7 +160,7 @@ void voExcludeRegionModifier::IMoveAvatars() {
         // An object that entered twice is listed twice but moved once.
         if (std::find(inside.begin(), it, key) != it)
             continue;
-        voSceneObject* so = LoadedObject(key);
+        voSceneObject* so = voSceneObject::FromLoadedKey(key);
         if (!so)
             continue;
         auto* avatar = voArmatureMod::ConvertNoRef(so->GetModifierByType(voArmatureModIDX));

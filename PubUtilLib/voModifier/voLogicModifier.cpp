@@ -4,7 +4,6 @@
 #include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
 #include "crResMgr.h"
-#include "vfConditional/voVolumeSensorConditionalObject.h"
 #include "vnMessage/voNotifyMsg.h"
 #include "vnModifier/voConditionalObject.h"
 #include "vnNetCommon/voNetSharedState.h"
@@ -14,6 +13,7 @@
 #include "voMessage/voCmdIfaceModMsg.h"
 #include "voMessage/voCondRefMsg.h"
 #include "voMessage/voTriggerMsg.h"
+#include "voModifier/voVolumeSensorSettings.h"
 #include "voNetApp.h"
 #include "voNetMessage/voNetMsgObject.h"
 #include "voStatusLog/voStatusLog.h"
@@ -255,14 +255,14 @@ void voLogicModifier::Write(crStream* stream, crResMgr* mgr) {
 
 void voLogicModifier::VolumeIgnoreExtraEnters(bool ignore) {
     for (voConditionalObject* cond : fConditionList) {
-        if (auto* sensor = voVolumeSensorConditionalObject::ConvertNoRef(cond))
+        if (auto* sensor = dynamic_cast<voVolumeSensorSettings*>(cond))
             sensor->IgnoreExtraEnters(ignore);
     }
 }
 
 void voLogicModifier::VolumeNoArbitration(bool noArbitration) {
     for (voConditionalObject* cond : fConditionList) {
-        if (auto* sensor = voVolumeSensorConditionalObject::ConvertNoRef(cond))
+        if (auto* sensor = dynamic_cast<voVolumeSensorSettings*>(cond))
             sensor->NoServerArbitration(noArbitration);
     }
 }

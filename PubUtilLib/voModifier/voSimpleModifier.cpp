@@ -4,24 +4,8 @@
 #include "vnMessage/voRefMsg.h"
 #include "vnMessage/voTimeMsg.h"
 #include "vnSceneObject/voSceneObject.h"
-#include "voDispatchBase.h"
 #include "voMessage/voAnimCmdMsg.h"
-
-namespace {
-
-void RegisterForEval(const voKey& key, bool on) {
-    if (!key)
-        return;
-    voDispatchBase* dispatch = crgResMgr::Dispatch();
-    if (!dispatch)
-        return;
-    if (on)
-        dispatch->RegisterForExactType(voEvalMsg::Index(), key);
-    else
-        dispatch->UnRegisterForExactType(voEvalMsg::Index(), key);
-}
-
-} // namespace
+#include "vogDispatch.h"
 
 voSimpleModifier::voSimpleModifier() {
     fTimeConvert.SetOwner(this);
@@ -46,13 +30,13 @@ void voSimpleModifier::IBegin() {
     if (!fTarget)
         return;
     fTimeConvert.Start(-1.0);
-    RegisterForEval(GetKey(), true);
+    vogDispatch::RegisterForExactType(voEvalMsg::Index(), GetKey(), true);
 }
 
 void voSimpleModifier::IEnd() {
     fTimeConvert.Stop();
     if (fTarget)
-        RegisterForEval(GetKey(), false);
+        vogDispatch::RegisterForExactType(voEvalMsg::Index(), GetKey(), false);
 }
 
 bool voSimpleModifier::IEval(double secs, float delSecs, uint32_t dirty) {

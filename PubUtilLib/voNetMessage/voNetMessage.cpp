@@ -24,21 +24,7 @@ int voNetMessage::PeekBuffer(crStream* stream, uint32_t peekOptions) {
 int voNetMessage::IPokeBuffer(crStream* stream, uint32_t peekOptions) {
     (void)peekOptions;
     stream->WriteLE16(ClassIndex());
-    stream->WriteLE32(fFlags);
-    if (IsBitSet(kHasVersion)) {
-        stream->WriteByte(fProtocolVerMajor);
-        stream->WriteByte(fProtocolVerMinor);
-    }
-    if (IsBitSet(kHasTimeSent)) {
-        stream->WriteLE32(static_cast<uint32_t>(fTimeSent.GetSecs()));
-        stream->WriteLE32(fTimeSent.GetMicros());
-    }
-    if (IsBitSet(kHasContext))
-        stream->WriteLE32(fContext);
-    if (IsBitSet(kHasTransactionID))
-        stream->WriteLE32(fTransactionID);
-    if (IsBitSet(kHasPlayerID))
-        stream->WriteLE32(fPlayerID);
+    IWriteHeaderFields(stream);
     if (IsBitSet(kHasAcctUUID))
         fAcctUUID.Write(stream);
     return static_cast<int>(stream->GetPosition());
@@ -112,12 +98,31 @@ bool voNetMessage::IReadContentBits(crStream* stream, crBitVector* bits) const {
     return true;
 }
 
+bool voNetMessage::IReadContentFlags(crStream* stream, const crBitVector& bits,
+                                     std::initializer_list<ContentFlag> flags,
+                                     const char* reason) const {
+    crCheckedReader in(stream);
+    for (const ContentFlag& flag : flags) {
+        if (!bits.IsBitSet(static_cast<uint32_t>(flag.bit)))
+            continue;
+        uint8_t value = 0;
+        if (!in.Byte(&value))
+            return IRefuseVer(reason);
+        *flag.value = value != 0;
+    }
+    return true;
+}
+
 void voNetMessage::IWriteVer(crStream* stream, crResMgr* mgr) {
     (void)mgr;
     IWriteContentBits(stream, {kNetMsgFlags, kNetMsgTimeSent, kNetMsgContext, kNetMsgTransactionID,
                                kNetMsgPlayerID, kNetMsgVersion});
-    stream->WriteLE32(fFlags);
     // The account identifier never travels in this form.
+    IWriteHeaderFields(stream);
+}
+
+void voNetMessage::IWriteHeaderFields(crStream* stream) const {
+    stream->WriteLE32(fFlags);
     if (IsBitSet(kHasVersion)) {
         stream->WriteByte(fProtocolVerMajor);
         stream->WriteByte(fProtocolVerMinor);

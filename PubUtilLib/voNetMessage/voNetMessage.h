@@ -201,6 +201,9 @@ protected:
     // a record it refused (already logged) and then reads nothing more.
     bool IReadVer(crStream* stream, crResMgr* mgr);
     void IWriteVer(crStream* stream, crResMgr* mgr);
+    // The header's flags and the optional fields they announce, up to the
+    // player id, as both the wire form and the versioned form write them.
+    void IWriteHeaderFields(crStream* stream) const;
 
     // A malformed record: one line in "resources.log", and 0 for the reader.
     int IRefuse(const char* reason) const;
@@ -210,6 +213,16 @@ protected:
     static void IWriteContentBits(crStream* stream, std::initializer_list<int> bits);
     // Reads a content bit vector; false (logged) when it is cut short.
     bool IReadContentBits(crStream* stream, crBitVector* bits) const;
+    // One flag of the versioned form: its content bit and where it goes.
+    struct ContentFlag {
+        int bit;
+        bool* value;
+    };
+    // Reads one byte for each flag whose content bit is set, in the order
+    // given (any byte but 0 is true); false, logged with reason, when the
+    // record ends first.
+    bool IReadContentFlags(crStream* stream, const crBitVector& bits,
+                           std::initializer_list<ContentFlag> flags, const char* reason) const;
 
     // Runs a read that may throw deep inside (an engine message's reader,
     // the string library, a read-only view that runs out) and turns any

@@ -213,18 +213,10 @@ bool voNetMsgLoadClone::IReadVer(crStream* stream, crResMgr* mgr) {
         return false;
     if (bits.IsBitSet(kObjectHelper) && !fObjectHelper.IReadVersion(stream))
         return false;
-    crCheckedReader in(stream);
-    bool* flags[] = {&fIsPlayer, &fIsLoading, &fIsInitialState};
-    const int flagBits[] = {kIsPlayer, kIsLoading, kIsInitialState};
-    for (int i = 0; i < 3; ++i) {
-        if (!bits.IsBitSet(static_cast<uint32_t>(flagBits[i])))
-            continue;
-        uint8_t value = 0;
-        if (!in.Byte(&value))
-            return IRefuseVer("the clone flags are cut short");
-        *flags[i] = value != 0;
-    }
-    return true;
+    return IReadContentFlags(
+        stream, bits,
+        {{kIsPlayer, &fIsPlayer}, {kIsLoading, &fIsLoading}, {kIsInitialState, &fIsInitialState}},
+        "the clone flags are cut short");
 }
 
 ST::string voNetMsgLoadClone::AsString() const {

@@ -175,17 +175,11 @@ bool voNetMsgSDLState::IReadVer(crStream* stream, crResMgr* mgr) {
             in.Bytes(len, bytes.data());
         StreamInfo()->SetStreamBuf(bytes.data(), len);
     }
-    bool* flags[] = {&fIsInitialState, &fPersistOnServer, &fIsAvatarState};
-    const int flagBits[] = {kSDLIsInitialState, kSDLPersist, kSDLAvatarState};
-    for (int i = 0; i < 3; ++i) {
-        if (!bits.IsBitSet(static_cast<uint32_t>(flagBits[i])))
-            continue;
-        uint8_t value = 0;
-        if (!in.Byte(&value))
-            return IRefuseVer("the state flags are cut short");
-        *flags[i] = value != 0;
-    }
-    return true;
+    return IReadContentFlags(stream, bits,
+                             {{kSDLIsInitialState, &fIsInitialState},
+                              {kSDLPersist, &fPersistOnServer},
+                              {kSDLAvatarState, &fIsAvatarState}},
+                             "the state flags are cut short");
 }
 
 ST::string voNetMsgSDLState::AsString() const {

@@ -22,14 +22,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-voSceneObject* LoadedSceneObject(const voKey& key) {
-    return key ? voSceneObject::ConvertNoRef(key->ObjectIsLoaded()) : nullptr;
-}
-
-} // namespace
-
 // The query filter of a ray: which bodies the ray may hit at all, and
 // whether a hit blocks the ray or only touches it.
 class voPXRaycastQueryFilter {
@@ -47,7 +39,7 @@ public:
             return false;
         if (data->fController && !data->fController->IsEnabled())
             return false;
-        const voSceneObject* so = LoadedSceneObject(data->fKey);
+        const voSceneObject* so = voSceneObject::FromLoadedKey(data->fKey);
         if (!so)
             return true;
         for (size_t i = 0; i < so->GetNumModifiers(); ++i) {
@@ -207,7 +199,7 @@ voLOSDispatch::RaycastResult voLOSDispatch::IRaycast(const crPoint3& origin,
     // A subworld is cast in its own frame.
     crPoint3 from = origin, to = destination;
     crMatrix44 l2w;
-    if (const voSceneObject* so = LoadedSceneObject(world)) {
+    if (const voSceneObject* so = voSceneObject::FromLoadedKey(world)) {
         const crMatrix44 w2l = so->GetWorldToLocal();
         from = w2l * origin;
         to = w2l * destination;

@@ -1,4 +1,5 @@
 #include "voPhysX/voPXPhysical.h"
+#include "voPhysX/voPXConvert.h"
 
 #include "crResMgr.h"
 #include "vnMessage/voRefMsg.h"
@@ -33,14 +34,6 @@ namespace {
 
 using Props = voSimulationInterface;
 
-btVector3 ToBt(const crScalarTriple& v) {
-    return btVector3(v.fX, v.fY, v.fZ);
-}
-
-crVector3 FromBt(const btVector3& v) {
-    return crVector3(v.x(), v.y(), v.z());
-}
-
 bool IsMeshBounds(uint8_t bounds) {
     return bounds == voSimDefs::kProxyBounds || bounds == voSimDefs::kExplicitBounds;
 }
@@ -56,7 +49,7 @@ crMatrix44 MatrixOf(const btTransform& pose) {
     crMatrix44 m;
     const btQuaternion q = pose.getRotation();
     crQuat(q.x(), q.y(), q.z(), q.w()).MakeMatrix(&m);
-    m.SetTranslate(FromBt(pose.getOrigin()));
+    m.SetTranslate(VectorOf(pose.getOrigin()));
     m.NotIdentity();
     return m;
 }
@@ -519,7 +512,7 @@ bool voPXPhysical::GetLinearVelocitySim(crVector3& vel) const {
         vel = crVector3(0, 0, 0);
         return false;
     }
-    vel = FromBt(fActor->GetLinearVelocity());
+    vel = VectorOf(fActor->GetLinearVelocity());
     return true;
 }
 
@@ -540,7 +533,7 @@ bool voPXPhysical::GetAngularVelocitySim(crVector3& vel) const {
         vel = crVector3(0, 0, 0);
         return false;
     }
-    vel = FromBt(fActor->GetAngularVelocity());
+    vel = VectorOf(fActor->GetAngularVelocity());
     return true;
 }
 
@@ -553,7 +546,7 @@ void voPXPhysical::SetAngularVelocitySim(const crVector3& vel, bool wakeup) {
 }
 
 void voPXPhysical::GetPositionSim(crPoint3& pos) const {
-    pos = fActor ? crPoint3(FromBt(fActor->GetGlobalPose().getOrigin())) : crPoint3();
+    pos = fActor ? crPoint3(VectorOf(fActor->GetGlobalPose().getOrigin())) : crPoint3();
 }
 
 void voPXPhysical::SetTransform(const crMatrix44& l2w, const crMatrix44&, bool force) {
@@ -646,7 +639,7 @@ void voPXPhysical::GetSyncState(crPoint3& pos, crQuat& rot, crVector3& linV, crV
         return;
     }
     const btTransform pose = fActor->GetGlobalPose();
-    pos = crPoint3(FromBt(pose.getOrigin()));
+    pos = crPoint3(VectorOf(pose.getOrigin()));
     const btQuaternion q = pose.getRotation();
     rot.Set(q.x(), q.y(), q.z(), q.w());
     GetLinearVelocitySim(linV);

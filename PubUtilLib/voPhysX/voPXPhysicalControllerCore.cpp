@@ -1,24 +1,21 @@
 #include "voPhysX/voPXPhysicalControllerCore.h"
 
 #include "vnKeyedObject/crKeyedObject.h"
-#include "vnMessage/voProxyDrawMsg.h"
 #include "vnMessage/voSetNetGroupIDMsg.h"
 #include "vnNetCommon/voNetGroupId.h"
 #include "vnSceneObject/voCoordinateInterface.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "vnSceneObject/voSimulationInterface.h"
 #include "voAvatar/voMovementStrategy.h"
-#include "voDrawable/voDrawableGenerator.h"
 #include "voNetApp.h"
+#include "voPhysX/voPXControllerSweep.h"
+#include "voPhysX/voPXConvert.h"
 #include "voPhysX/voPXPhysical.h"
 #include "voPhysX/voPXRigidActor.h"
 #include "voPhysX/voPXSimulation.h"
 #include "voPhysX/voPXValidate.h"
-#include "voPhysX/voPhysicalProxy.h"
 #include "voPhysX/voSimDefs.h"
 #include "voPhysX/voSimulationMgr.h"
-#include "voSurface/crGMaterial.h"
-#include "voSurface/voLayerInterface.h"
 #include "vogDispatch.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
@@ -39,45 +36,16 @@ namespace {
 
 std::vector<voPXPhysicalControllerCore*> gControllers; // live, in creation order
 std::set<voKey> gInvalidCacheWorlds;
-voPXControllerHitReport gHitReport;
 
-// The cosine of the slope limit: ground whose normal rises less is too steep.
-const float kWalkableNormalZ =
-    std::cos(voPXPhysicalControllerCore::kSlopeLimit * std::numbers::pi_v<float> / 180.f);
-// Space kept between the grown capsule and what it stops at, so that the
-// next sweep does not start touching.
-constexpr float kSkin = 0.01f;
-// Sideways sweeps a move makes at most while sliding along walls.
-constexpr int kMaxSlides = 4;
 // Filter word 0 of the avatar group.
 constexpr uint32_t kAvatarWord0 = 1u << voSimDefs::kGroupAvatar;
 // What a touched body's push test sweeps against: static and dynamic blockers.
 constexpr uint32_t kBlockerGroups =
     (1u << voSimDefs::kGroupStatic) | (1u << voSimDefs::kGroupDynamicBlocker);
 
-btVector3 ToBt(const crScalarTriple& v) {
-    return btVector3(v.fX, v.fY, v.fZ);
-}
-crPoint3 PointOf(const btVector3& v) {
-    return crPoint3(v.x(), v.y(), v.z());
-}
-crVector3 VectorOf(const btVector3& v) {
-    return crVector3(v.x(), v.y(), v.z());
-}
-
 voPXSimulation* Simulation() {
     voSimulationMgr* mgr = voSimulationMgr::GetInstance();
     return mgr ? mgr->GetPhysX() : nullptr;
-}
-
-voSceneObject* LoadedSceneObject(const voKey& key) {
-    return key ? voSceneObject::ConvertNoRef(key->ObjectIsLoaded()) : nullptr;
-}
-
-// The physical behind a body, or null.
-voPXPhysical* PhysicalOf(const voPXRigidActor* actor) {
-    const voPXActorData* data = actor ? actor->GetUserData() : nullptr;
-    return data ? data->fPhysical : nullptr;
 }
 
 // The convex shape of a body and where it is: the shape itself, or the one
@@ -104,92 +72,6 @@ std::pair<crVector3, float> DirectionTo(const crPoint3& start, const crPoint3& e
     return {dir, len};
 }
 
-} // namespace
-
-// The query filter of the controller's sweeps and of the push test: which
-// bodies Bullet tests at all. The group mask comes first (word 0), then the
-// pre-filter of the query kind; every hit that passes blocks, and the
-// post-filter ignores nothing more.
-class voPXControllerFilterCallback {
-public:
-    enum Kind {
-        kMove,  // a move: everything with actor data but other controllers and disabled physicals
-        kQuery, // a probe or a push test: physicals only, not disabled ones
-    };
-
-    voPXControllerFilterCallback(uint32_t groups, Kind kind) : fGroups(groups), fKind(kind) {}
-
-    // True to test the body (blocking), false to ignore it.
-    bool preFilter(const voPXRigidActor* actor) const {
-        if (!actor || !(actor->GetFilterData().fWord0 & fGroups))
-            return false;
-        const voPXActorData* data = actor->GetUserData();
-        if (!data)
-            return false;
-        if (data->fPhysical && data->fPhysical->GetProperty(Props::kDisable))
-            return false;
-        if (fKind == kQuery)
-            return data->fPhysical != nullptr;
-        return data->fController == nullptr;
-    }
-    bool postFilter() const { return true; }
-
-private:
-    uint32_t fGroups;
-    Kind fKind;
-};
-
-namespace {
-
-// Collects the hits of one convex sweep. Bullet reports them unordered
-// (and a mesh once per triangle), so they are sorted by the caller. A shape
-// the sweep moves away from is not a hit: the sweep assumes it starts clear
-// of everything, as the controller keeps it.
-struct SweepCollector : public btCollisionWorld::ConvexResultCallback {
-    struct Entry {
-        const btCollisionObject* fObject;
-        btScalar fFraction;
-        btVector3 fPoint;
-        btVector3 fNormal;
-    };
-
-    SweepCollector(const btCollisionObject* self, const voPXControllerFilterCallback& filter,
-                   const btVector3& dir, bool closestOnly)
-        : fSelf(self), fFilter(filter), fDir(dir), fClosestOnly(closestOnly) {}
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (object == fSelf)
-            return false;
-        return fFilter.preFilter(voPXRigidActor::FromCollisionObject(object));
-    }
-
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result,
-                             bool normalInWorldSpace) override {
-        btVector3 normal = result.m_hitNormalLocal;
-        if (!normalInWorldSpace)
-            normal = result.m_hitCollisionObject->getWorldTransform().getBasis() * normal;
-        if (normal.dot(fDir) >= 0.f)
-            return m_closestHitFraction;
-        fHits.push_back(
-            {result.m_hitCollisionObject, result.m_hitFraction, result.m_hitPointLocal, normal});
-        if (fClosestOnly && result.m_hitFraction < m_closestHitFraction)
-            m_closestHitFraction = result.m_hitFraction;
-        return fClosestOnly ? m_closestHitFraction : btScalar(1);
-    }
-
-    void Sort() {
-        std::stable_sort(fHits.begin(), fHits.end(),
-                         [](const Entry& a, const Entry& b) { return a.fFraction < b.fFraction; });
-    }
-
-    const btCollisionObject* fSelf;
-    voPXControllerFilterCallback fFilter;
-    btVector3 fDir;
-    bool fClosestOnly;
-    std::vector<Entry> fHits;
-};
-
 // Whether a touched body cannot move 0.1 along dir: something static or a
 // dynamic blocker stands in the way.
 bool IsBlocked(const voPXRigidActor* actor, const btVector3& dir) {
@@ -202,10 +84,10 @@ bool IsBlocked(const voPXRigidActor* actor, const btVector3& dir) {
         return false;
     // Bullet's cast misses what the shape already rests on: start a little
     // behind and go as much further.
-    from.setOrigin(from.getOrigin() - dir * (2.f * kSkin));
+    from.setOrigin(from.getOrigin() - dir * (2.f * kControllerSkin));
     btTransform to = from;
-    to.setOrigin(from.getOrigin() + dir * (0.1f + 2.f * kSkin));
-    SweepCollector collector(
+    to.setOrigin(from.getOrigin() + dir * (0.1f + 2.f * kControllerSkin));
+    voPXSweepCollector collector(
         actor->GetBody(),
         voPXControllerFilterCallback(kBlockerGroups, voPXControllerFilterCallback::kQuery), dir,
         true);
@@ -214,36 +96,6 @@ bool IsBlocked(const voPXRigidActor* actor, const btVector3& dir) {
 }
 
 } // namespace
-
-// The debug capsule
-
-voPXControllerProxy::voPXControllerProxy(voPXPhysicalControllerCore* controller)
-    : voProxyGen(crColorRGBA(0.f, 0.f, 0.f, 0.8f), crColorRGBA(0.2f, 0.1f, 0.2f, 1.f), 0.8f),
-      fController(controller) {}
-
-void voPXControllerProxy::Init(const crKeyedObject* owner) {
-    voProxyGen::Init(owner);
-    fProxyMsgType = voProxyDrawMsg::kPhysical;
-}
-
-voDrawableSpans* voPXControllerProxy::ICreateProxy(crGMaterial* mat, std::vector<uint32_t>& idx,
-                                                   voDrawableSpans* addTo) {
-    std::vector<crPoint3> verts;
-    std::vector<uint16_t> indices;
-    voPhysicalProxy::MakeCapsule(fController->GetRadius(), fController->GetHeight(), verts,
-                                 indices);
-    const voLayerInterface* layer = mat ? mat->GetLayer(0) : nullptr;
-    const bool blended = layer && (layer->GetBlendFlags() & 0xF5E);
-    return voDrawableGenerator::GenerateDrawable(
-        uint32_t(verts.size()), verts.data(), nullptr, nullptr, 0, nullptr, true, nullptr,
-        uint32_t(indices.size()), indices.data(), mat, fController->GetLastGlobalLoc(), blended,
-        &idx, addTo);
-}
-
-voKey voPXControllerProxy::IGetNode() const {
-    const voSceneObject* owner = LoadedSceneObject(fController->GetOwner());
-    return owner ? owner->GetSceneNode() : voKey();
-}
 
 // Creation
 
@@ -317,7 +169,7 @@ void voPXPhysicalControllerCore::ICreateController(const crPoint3& pos) {
     fFlags &= ~uint32_t(kSeeking);
 
     fProxyGen = std::make_unique<voPXControllerProxy>(this);
-    fProxyGen->Init(LoadedSceneObject(fOwner));
+    fProxyGen->Init(voSceneObject::FromLoadedKey(fOwner));
 }
 
 void voPXPhysicalControllerCore::IDeleteController() {
@@ -370,7 +222,7 @@ void voPXPhysicalControllerCore::SetSubworld(const voKey& world) {
     if (fWorldKey)
         fLastGlobalLoc = voControllerInverse(fPrevSubworldW2L) * fLastGlobalLoc;
 
-    if (voSceneObject* owner = LoadedSceneObject(fOwner)) {
+    if (voSceneObject* owner = voSceneObject::FromLoadedKey(fOwner)) {
         if (voCoordinateInterface* ci = owner->GetVolatileCoordinateInterface()) {
             ci->SetTransform(fLastGlobalLoc, voControllerInverse(fLastGlobalLoc));
             ci->FlushTransform();
@@ -409,7 +261,7 @@ void voPXPhysicalControllerCore::GetState(crPoint3& pos, float& zRot) {
 }
 
 void voPXPhysicalControllerCore::SetState(const crPoint3& pos, float zRot) {
-    voSceneObject* owner = LoadedSceneObject(fOwner);
+    voSceneObject* owner = voSceneObject::FromLoadedKey(fOwner);
     voCoordinateInterface* ci = owner ? owner->GetVolatileCoordinateInterface() : nullptr;
     if (!ci)
         return;
@@ -445,198 +297,6 @@ void voPXPhysicalControllerCore::SetPositionSim(const crPoint3& pos) {
     IPlaceBody(true);
 }
 
-// Moving
-
-struct voPXPhysicalControllerCore::Hit {
-    voPXRigidActor* fActor = nullptr;
-    float fDistance = 0.f;
-    btVector3 fPoint{0, 0, 0};
-    btVector3 fNormal{0, 0, 0};
-};
-
-// What one attempt of a move found.
-struct voPXPhysicalControllerCore::Pass {
-    std::vector<Hit> fHits;   // every shape met, in order
-    btVector3 fFoot{0, 0, 0}; // where the feet ended
-    voPXRigidActor* fGround = nullptr;
-    bool fBadLanding = false; // landed too steep, or higher than a step
-};
-
-bool voPXPhysicalControllerCore::ISweepClosest(const btVector3& pos, const btVector3& dir,
-                                               float distance, uint32_t simGroups, bool moveFilter,
-                                               Hit& hit) const {
-    voPXWorld* world = IGetWorld();
-    if (!world || !fSweepShape || distance <= 0.f)
-        return false;
-    const btTransform from = IGetCapsule(PointOf(pos));
-    btTransform to = from;
-    to.setOrigin(from.getOrigin() + dir * distance);
-    SweepCollector collector(
-        fActor->GetBody(),
-        voPXControllerFilterCallback(simGroups, moveFilter ? voPXControllerFilterCallback::kMove
-                                                           : voPXControllerFilterCallback::kQuery),
-        dir, true);
-    world->fScene->convexSweepTest(fSweepShape.get(), from, to, collector);
-    if (collector.fHits.empty())
-        return false;
-    collector.Sort();
-    const SweepCollector::Entry& e = collector.fHits.front();
-    hit.fActor = voPXRigidActor::FromCollisionObject(e.fObject);
-    hit.fDistance = e.fFraction * distance;
-    hit.fPoint = e.fPoint;
-    hit.fNormal = e.fNormal.fuzzyZero() ? -dir : e.fNormal.normalized();
-    return true;
-}
-
-uint32_t voPXPhysicalControllerCore::IDoMove(const btVector3& disp, float lift, uint32_t simGroups,
-                                             Pass& pass) {
-    uint32_t collisions = 0;
-    btVector3 pos = fFoot;
-    const btVector3 up(0, 0, 1);
-    const float rise = std::max(0.f, float(disp.z()));
-    const float fall = std::max(0.f, float(-disp.z()));
-    Hit hit;
-
-    // Up: the step offset and any rise. A ceiling met while rising is the top.
-    float lifted = 0.f;
-    if (lift + rise > 0.f) {
-        const float want = lift + rise;
-        if (ISweepClosest(pos, up, want, simGroups, true, hit)) {
-            const float moved = std::max(0.f, hit.fDistance - kSkin);
-            pos += up * moved;
-            lifted = std::min(lift, moved);
-            if (rise > 0.f && moved < want)
-                collisions |= kTop;
-            pass.fHits.push_back(hit);
-        } else {
-            pos += up * want;
-            lifted = lift;
-        }
-    }
-
-    // Sideways, sliding along what stands in the way. Walls are taken as
-    // upright: a sideways move never climbs, only the step offset does.
-    btVector3 remaining(disp.x(), disp.y(), 0.f);
-    for (int i = 0; i < kMaxSlides; ++i) {
-        const float len = remaining.length();
-        if (len < 1e-5f)
-            break;
-        const btVector3 dir = remaining / len;
-        if (!ISweepClosest(pos, dir, len, simGroups, true, hit)) {
-            pos += remaining;
-            break;
-        }
-        const float moved = std::max(0.f, hit.fDistance - kSkin);
-        pos += dir * moved;
-        collisions |= kSides;
-        pass.fHits.push_back(hit);
-        btVector3 wall(hit.fNormal.x(), hit.fNormal.y(), 0.f);
-        if (wall.length2() < 1e-8f)
-            break;
-        wall.normalize();
-        remaining = dir * (len - moved);
-        remaining -= wall * remaining.dot(wall);
-    }
-
-    // Down: the step offset back and any fall. The ground is probed a little
-    // further than the move, so that standing still still stands on it.
-    const float drop = lifted + fall;
-    const float probe = drop + 2.f * kSkin;
-    if (ISweepClosest(pos, -up, probe, simGroups, true, hit)) {
-        const float moved = std::min(drop, std::max(0.f, hit.fDistance - kSkin));
-        pos -= up * moved;
-        collisions |= kBottom;
-        pass.fHits.push_back(hit);
-        pass.fGround = hit.fActor;
-        const bool steep = hit.fNormal.z() < kWalkableNormalZ;
-        // Raised by the step offset, the capsule may only come down on ground
-        // it can walk on, no higher than a step above where it started.
-        if (lift > 0.f && (steep || hit.fPoint.z() > fFoot.z() + lift + kSkin))
-            pass.fBadLanding = true;
-        if (steep && !pass.fBadLanding && moved < drop) {
-            // Too steep to stand on: slide down it where the object allows.
-            const uint32_t flags =
-                hit.fActor ? fBehaviorCallback->getBehaviorFlags(*hit.fActor) : 0;
-            if (flags & eCCT_SLIDE) {
-                btVector3 slide = -up * (drop - moved);
-                slide -= hit.fNormal * slide.dot(hit.fNormal);
-                const float len = slide.length();
-                if (len > 1e-5f) {
-                    const btVector3 dir = slide / len;
-                    Hit next;
-                    if (ISweepClosest(pos, dir, len, simGroups, true, next)) {
-                        pos += dir * std::max(0.f, next.fDistance - kSkin);
-                        pass.fHits.push_back(next);
-                    } else {
-                        pos += slide;
-                    }
-                }
-            }
-        }
-    } else {
-        pos -= up * drop;
-    }
-    pass.fFoot = pos;
-    return collisions;
-}
-
-uint32_t voPXPhysicalControllerCore::Move(const crVector3& velocity, float delSecs,
-                                          uint32_t simGroups) {
-    fLinearVelocity = velocity;
-    if (!fActor || !std::isfinite(delSecs))
-        return 0;
-    btVector3 disp = ToBt(velocity) * delSecs;
-    if (!voPXValidate::IsFinite(disp))
-        return 0;
-
-    // Riding: the ground the capsule stood on carries it along when the
-    // ground allows.
-    if (voPXPhysical* ground =
-            fGroundKey ? voPXPhysical::ConvertNoRef(fGroundKey->ObjectIsLoaded()) : nullptr) {
-        voPXRigidActor* actor = ground->GetActor();
-        if (actor && actor->GetType() != kStaticActor && actor->GetWorld() == IGetWorld() &&
-            (fBehaviorCallback->getBehaviorFlags(*actor) & eCCT_CAN_RIDE_ON_OBJECT)) {
-            const btRigidBody* body = actor->GetBody();
-            disp +=
-                body->getVelocityInLocalPoint(fFoot - body->getCenterOfMassPosition()) * fSimLength;
-        }
-    }
-    if (disp.length() < kMinMoveDistance)
-        disp.setZero();
-
-    const btVector3 horizontal(disp.x(), disp.y(), 0.f);
-    const float lift = horizontal.length2() > 0.f ? kStepOffset : 0.f;
-    Pass pass;
-    uint32_t collisions = IDoMove(disp, lift, simGroups, pass);
-    if (pass.fBadLanding) {
-        pass = Pass();
-        collisions = IDoMove(disp, 0.f, simGroups, pass);
-    }
-    fFoot = pass.fFoot;
-    IPlaceBody(true);
-    voPXPhysical* groundPhys = PhysicalOf(pass.fGround);
-    fGroundKey = groundPhys ? groundPhys->GetKey() : voKey();
-
-    // Each shape met is reported once a move.
-    const float length = disp.length();
-    const btVector3 dir = length > 0.f ? disp / length : btVector3(0, 0, 0);
-    std::vector<const voPXRigidActor*> reported;
-    for (const Hit& h : pass.fHits) {
-        if (!h.fActor || std::find(reported.begin(), reported.end(), h.fActor) != reported.end())
-            continue;
-        reported.push_back(h.fActor);
-        voPXControllerShapeHit report;
-        report.fController = this;
-        report.fActor = h.fActor;
-        report.fWorldPos = h.fPoint;
-        report.fWorldNormal = h.fNormal;
-        report.fDir = dir;
-        report.fLength = length;
-        gHitReport.onShapeHit(report);
-    }
-    return collisions;
-}
-
 // Sweeps
 
 std::vector<voControllerHitRecord>
@@ -651,12 +311,12 @@ voPXPhysicalControllerCore::ISweep(const crPoint3& origin, const crVector3& dir,
     const btTransform from = IGetCapsule(origin);
     btTransform to = from;
     to.setOrigin(from.getOrigin() + d * distance);
-    SweepCollector collector(
+    voPXSweepCollector collector(
         fActor->GetBody(),
         voPXControllerFilterCallback(simGroups, voPXControllerFilterCallback::kQuery), d, !multi);
     world->fScene->convexSweepTest(fSweepShape.get(), from, to, collector);
     collector.Sort();
-    for (const SweepCollector::Entry& e : collector.fHits) {
+    for (const voPXSweepCollector::Entry& e : collector.fHits) {
         voPXPhysical* physical = PhysicalOf(voPXRigidActor::FromCollisionObject(e.fObject));
         const crVector3 normal = VectorOf(e.fNormal);
         out.emplace_back(physical ? physical->GetKey() : voKey(), PointOf(e.fPoint), normal, normal,

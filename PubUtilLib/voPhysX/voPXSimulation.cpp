@@ -1,4 +1,5 @@
 #include "voPhysX/voPXSimulation.h"
+#include "voPhysX/voPXConvert.h"
 
 #include "vnKeyedObject/crKeyedObject.h"
 #include "vnKeyedObject/voUoid.h"
@@ -43,10 +44,6 @@ btScalar AverageRestitution(const btCollisionObject* body0, const btCollisionObj
 
 void Refuse(int32_t code, const char* message, int line) {
     voPXErrorHandler::reportError(code, message, __FILE__, line);
-}
-
-btVector3 ToBt(const crPoint3& p) {
-    return btVector3(p.fX, p.fY, p.fZ);
 }
 
 // Whether the points span a volume: the farthest point from the first, the
@@ -135,6 +132,47 @@ std::strong_ordering CompareActors(const voPXRigidActor* a, const voPXRigidActor
 bool PairLess(const voPXWorld::TouchPair& a, const voPXWorld::TouchPair& b) {
     const auto c = CompareActors(a.fTrigger, b.fTrigger);
     return c != 0 ? c < 0 : CompareActors(a.fOther, b.fOther) < 0;
+}
+
+// A contact between two physicals: their network ownership may move, and
+// when both make noise, the pair is heard at the first contact point.
+void ReportContact(voSimulationMgr* mgr, const voPXRigidActor* a0, const voPXRigidActor* a1,
+                   const btPersistentManifold* manifold) {
+    const voPXActorData* d0 = a0->GetUserData();
+    const voPXActorData* d1 = a1->GetUserData();
+    if (!mgr || !d0 || !d1 || !d0->fPhysical || !d1->fPhysical)
+        return;
+    mgr->ConsiderSynch(d0->fPhysical, d1->fPhysical);
+    if (d0->fPhysical->GetSoundGroup() && d1->fPhysical->GetSoundGroup() &&
+        manifold->getNumContacts() > 0) {
+        const btManifoldPoint& contact = manifold->getContactPoint(0);
+        mgr->GetSoundMgr()->AddContact(d0->fPhysical, d1->fPhysical,
+                                       PointOf(contact.getPositionWorldOnA()),
+                                       VectorOf(contact.m_normalWorldOnB));
+    }
+}
+
+// Entering and leaving: the trigger pairs touching this step (current,
+// sorted here) against those of the last step (previous, sorted). Current
+// becomes the world's list and previous the scratch list. Pairs go in the
+// order of their objects' keys (PairLess).
+void ReportTriggerChanges(std::vector<voPXWorld::TouchPair>& previous,
+                          std::vector<voPXWorld::TouchPair>& current) {
+    std::sort(current.begin(), current.end(), PairLess);
+    current.erase(std::unique(current.begin(), current.end()), current.end());
+    auto prev = previous.begin();
+    auto cur = current.begin();
+    while (prev != previous.end() || cur != current.end()) {
+        if (cur == current.end() || (prev != previous.end() && PairLess(*prev, *cur))) {
+            ReportTrigger(*prev++, false);
+        } else if (prev == previous.end() || PairLess(*cur, *prev)) {
+            ReportTrigger(*cur++, true);
+        } else {
+            ++prev;
+            ++cur;
+        }
+    }
+    previous.swap(current);
 }
 
 ST::string WorldName(const voKey& key) {
@@ -590,49 +628,13 @@ void voPXSimulation::IReportStep(World& world) {
         voPXRigidActor* a1 = voPXRigidActor::FromCollisionObject(manifold->getBody1());
         if (!a0 || !a1)
             continue;
-        if (a0->IsTrigger() || a1->IsTrigger()) {
-            // The filter let only reported trigger pairs through.
-            if (a0->IsTrigger())
-                fScratchPairs.push_back({a0, a1});
-            else
-                fScratchPairs.push_back({a1, a0});
-            continue;
-        }
-        // Contact between two physicals: their network ownership may move.
-        const voPXActorData* d0 = a0->GetUserData();
-        const voPXActorData* d1 = a1->GetUserData();
-        if (mgr && d0 && d1 && d0->fPhysical && d1->fPhysical) {
-            mgr->ConsiderSynch(d0->fPhysical, d1->fPhysical);
-            // Both must make noise for the pair to be heard.
-            if (d0->fPhysical->GetSoundGroup() && d1->fPhysical->GetSoundGroup() &&
-                manifold->getNumContacts() > 0) {
-                const btManifoldPoint& contact = manifold->getContactPoint(0);
-                const btVector3& at = contact.getPositionWorldOnA();
-                const btVector3& normal = contact.m_normalWorldOnB;
-                mgr->GetSoundMgr()->AddContact(d0->fPhysical, d1->fPhysical,
-                                               crPoint3(at.x(), at.y(), at.z()),
-                                               crVector3(normal.x(), normal.y(), normal.z()));
-            }
-        }
+        // The filter let only reported trigger pairs through.
+        if (a0->IsTrigger())
+            fScratchPairs.push_back({a0, a1});
+        else if (a1->IsTrigger())
+            fScratchPairs.push_back({a1, a0});
+        else
+            ReportContact(mgr, a0, a1, manifold);
     }
-
-    // Entering and leaving: this step's touching trigger pairs against the
-    // last step's.
-    std::sort(fScratchPairs.begin(), fScratchPairs.end(), PairLess);
-    fScratchPairs.erase(std::unique(fScratchPairs.begin(), fScratchPairs.end()),
-                        fScratchPairs.end());
-    auto prev = world.fTriggerPairs.begin();
-    auto cur = fScratchPairs.begin();
-    while (prev != world.fTriggerPairs.end() || cur != fScratchPairs.end()) {
-        if (cur == fScratchPairs.end() ||
-            (prev != world.fTriggerPairs.end() && PairLess(*prev, *cur))) {
-            ReportTrigger(*prev++, false);
-        } else if (prev == world.fTriggerPairs.end() || PairLess(*cur, *prev)) {
-            ReportTrigger(*cur++, true);
-        } else {
-            ++prev;
-            ++cur;
-        }
-    }
-    world.fTriggerPairs.swap(fScratchPairs);
+    ReportTriggerChanges(world.fTriggerPairs, fScratchPairs);
 }

@@ -6,9 +6,9 @@
 #include "vnMessage/voRefMsg.h"
 #include "vnMessage/voTimeMsg.h"
 #include "vnSceneObject/voSceneObject.h"
-#include "voDispatchBase.h"
 #include "voMessage/voActivatorMsg.h"
 #include "voStatusLog/voStatusLog.h"
+#include "vogDispatch.h"
 
 namespace {
 // A key in a record takes at least its presence byte.
@@ -20,17 +20,7 @@ voDetectorModifier::~voDetectorModifier() {
 }
 
 void voDetectorModifier::IRegisterForEval(bool on) {
-    if (on == fRegisteredForEval || !GetKey())
-        return;
-    crResMgr* mgr = crgResMgr::ResMgr();
-    voDispatchBase* dispatch = mgr ? mgr->Dispatch() : nullptr;
-    if (dispatch) {
-        if (on)
-            dispatch->RegisterForExactType(voEvalMsgIDX, GetKey());
-        else
-            dispatch->UnRegisterForExactType(voEvalMsgIDX, GetKey());
-    }
-    fRegisteredForEval = on && dispatch;
+    vogDispatch::RegisterForExactType(voEvalMsgIDX, GetKey(), on, fRegisteredForEval);
 }
 
 voKey voDetectorModifier::IObjectKey() const {

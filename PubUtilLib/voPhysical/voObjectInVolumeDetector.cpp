@@ -11,13 +11,13 @@
 #include "voAvatar/voAvBrainSwim.h"
 #include "voAvatar/voAvatarMgr.h"
 #include "voAvatar/voMovementStrategy.h"
-#include "voDispatchBase.h"
 #include "voMessage/voActivatorMsg.h"
 #include "voMessage/voCameraMsg.h"
 #include "voMessage/voCollideMsg.h"
 #include "voNestedCreatable.h"
 #include "voNetApp.h"
 #include "voStatusLog/voStatusLog.h"
+#include "vogDispatch.h"
 
 #include <algorithm>
 
@@ -25,11 +25,6 @@ namespace {
 
 // A creatable in a record takes at least its class index.
 constexpr uint32_t kMinCreatableBytes = 2;
-
-voKey LocalPlayerKey() {
-    voNetClientApp* app = voNetClientApp::GetInstance();
-    return app ? app->GetLocalPlayerKey() : voKey();
-}
 
 // The object's local minus-Y axis in world space, the way it faces.
 crVector3 FacingOf(const voSceneObject* so) {
@@ -66,17 +61,7 @@ voObjectInVolumeDetector::~voObjectInVolumeDetector() {
 }
 
 void voObjectInVolumeDetector::IRegisterForPlayerPage(bool on) {
-    if (on == fRegisteredForPlayerPage || !GetKey())
-        return;
-    crResMgr* mgr = crgResMgr::ResMgr();
-    voDispatchBase* dispatch = mgr ? mgr->Dispatch() : nullptr;
-    if (!dispatch)
-        return;
-    if (on)
-        dispatch->RegisterForExactType(voPlayerPageMsgIDX, GetKey());
-    else
-        dispatch->UnRegisterForExactType(voPlayerPageMsgIDX, GetKey());
-    fRegisteredForPlayerPage = on;
+    vogDispatch::RegisterForExactType(voPlayerPageMsgIDX, GetKey(), on, fRegisteredForPlayerPage);
 }
 
 void voObjectInVolumeDetector::SetTarget(voSceneObject* so) {
@@ -179,7 +164,7 @@ bool voObjectInVolumeAndFacingDetector::MsgReceive(voMessage* msg) {
         return true;
     }
     if (voCollideMsg* collide = voCollideMsg::ConvertNoRef(msg)) {
-        const voKey player = LocalPlayerKey();
+        const voKey player = voNetClientApp::LocalPlayerKey();
         if (!player || collide->fOtherKey != player)
             return true;
         if (IIsDisabledAvatar(collide->fOtherKey))
@@ -196,7 +181,7 @@ bool voObjectInVolumeAndFacingDetector::MsgReceive(voMessage* msg) {
     // No exit will come for an avatar that pages out inside the region.
     voPlayerPageMsg* page = voPlayerPageMsg::ConvertNoRef(msg);
     if (page && page->fUnload && fAvatarInVolume && page->fPlayer &&
-        page->fPlayer == LocalPlayerKey())
+        page->fPlayer == voNetClientApp::LocalPlayerKey())
         ILeave(page->fPlayer);
     return voObjectInVolumeDetector::MsgReceive(msg);
 }
@@ -268,7 +253,7 @@ void voCameraRegionDetector::IHandleEval(voEvalMsg* msg) {
 
 bool voCameraRegionDetector::MsgReceive(voMessage* msg) {
     if (voCollideMsg* collide = voCollideMsg::ConvertNoRef(msg)) {
-        const voKey player = LocalPlayerKey();
+        const voKey player = voNetClientApp::LocalPlayerKey();
         if (!player || collide->fOtherKey != player)
             return true;
         INoteLocalAvatar(collide->fEntering);
@@ -276,7 +261,8 @@ bool voCameraRegionDetector::MsgReceive(voMessage* msg) {
     }
     // No exit will come for an avatar that pages out inside the region.
     voPlayerPageMsg* page = voPlayerPageMsg::ConvertNoRef(msg);
-    if (page && page->fUnload && fEntering && page->fPlayer && page->fPlayer == LocalPlayerKey())
+    if (page && page->fUnload && fEntering && page->fPlayer &&
+        page->fPlayer == voNetClientApp::LocalPlayerKey())
         INoteLocalAvatar(false);
     return voObjectInVolumeDetector::MsgReceive(msg);
 }

@@ -52,8 +52,7 @@ void voSimpleRegionSensor::ISend(const voKey& hitter, bool entering) {
 
 bool voSimpleRegionSensor::MsgReceive(voMessage* msg) {
     if (voCollideMsg* collide = voCollideMsg::ConvertNoRef(msg)) {
-        voNetClientApp* app = voNetClientApp::GetInstance();
-        const voKey player = app ? app->GetLocalPlayerKey() : voKey();
+        const voKey player = voNetClientApp::LocalPlayerKey();
         if (player && collide->fOtherKey == player)
             ISend(collide->fOtherKey, collide->fEntering);
         return true;

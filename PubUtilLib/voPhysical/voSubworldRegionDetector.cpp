@@ -14,8 +14,7 @@ namespace {
 
 // Whether key is the local player's avatar object.
 bool IsLocalPlayer(const voKey& key) {
-    voNetClientApp* app = voNetClientApp::GetInstance();
-    const voKey player = app ? app->GetLocalPlayerKey() : voKey();
+    const voKey player = voNetClientApp::LocalPlayerKey();
     return player && key == player;
 }
 

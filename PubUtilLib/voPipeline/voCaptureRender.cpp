@@ -2,12 +2,12 @@
 
 #include "CoreLib/stFormat.h"
 #include "crResMgr.h"
-#include "vfGameGUIMgr/vfGameGUIMgrView.h"
 #include "vnMessage/voSelfDestructMsg.h"
 #include "voGImage/voMipmap.h"
 #include "voMessage/voRenderMsg.h"
 #include "voMessage/voRenderRequestMsg.h"
 #include "voPipeline.h"
+#include "voPipeline/voCaptureGUIView.h"
 #include "voPipeline/voPostEffectMod.h"
 #include "voPipeline/voRenderTarget.h"
 #include "voScene/voPageTreeMgr.h"
@@ -78,7 +78,7 @@ int32_t voCaptureRenderRequest::Render(voPipeline* pipe, voPageTreeMgr* pageMgr)
     SetClearDepth(1.f);
     SetRenderState((GetRenderState() & ~uint32_t(voPipeline::kRenderClearColor)) |
                    voPipeline::kRenderClearDepth);
-    if (vfGameGUIMgrView* gui = vfGameGUIMgrView::Instance()) {
+    if (voCaptureGUIView* gui = voCaptureGUIView::Instance()) {
         // A capture of no height has no shape to give the dialogs.
         if (target->GetHeight())
             gui->SetAspectRatio(float(target->GetWidth()) / float(target->GetHeight()));

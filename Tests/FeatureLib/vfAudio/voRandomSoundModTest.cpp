@@ -7,7 +7,6 @@
 #include "support/RecordBytes.h"
 #include "support/UserData.h"
 #include "vfAudio/vfAudioCreatable.h"
-#include "vfMessage/voArmatureEffectMsg.h"
 #include "vnMessage/voRefMsg.h"
 #include "vnSceneObject/voAudioInterface.h"
 #include "vnSceneObject/voSceneObject.h"
@@ -17,6 +16,7 @@
 #include "voAvatar/voArmatureEffects.h"
 #include "voAvatar/voAvatarCreatable.h"
 #include "voMessage/voAnimCmdMsg.h"
+#include "voMessage/voArmatureEffectMsg.h"
 
 #include <gtest/gtest.h>
 

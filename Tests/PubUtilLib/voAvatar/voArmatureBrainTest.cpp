@@ -5,9 +5,9 @@
 #include "support/AvatarDoubles.h"
 #include "support/RecordBytes.h"
 #include "vfMessage/vfMessageCreatable.h"
-#include "vfMessage/vfTakMsg.h"
 #include "vnFactory/voFactory.h"
 #include "voInputCore/voInputInterfaceMgr.h"
+#include "voMessage/vfTakMsg.h"
 #include "voMessage/voAvatarMsg.h"
 
 #include <gtest/gtest.h>

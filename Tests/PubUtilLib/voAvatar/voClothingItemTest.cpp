@@ -5,7 +5,6 @@
 #include "voAvatar/voClothingItem.h"
 #include "CoreLib/crStream.h"
 #include "support/PageResMgr.h"
-#include "vfMessage/voClothingMsg.h"
 #include "vnMessage/voRefMsg.h"
 #include "voAvatar/voAvatarCreatable.h"
 #include "voAvatar/voClothingMgr.h"
@@ -14,6 +13,7 @@
 #include "voDrawable/voSharedMesh.h"
 #include "voGImage/voGImageCreatable.h"
 #include "voGImage/voMipmap.h"
+#include "voMessage/voClothingMsg.h"
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,12 @@
 #include "voAvatar/voClothingMgr.h"
 #include "PubUtilLib/voSDL/SDLTestSupport.h"
 #include "support/PageResMgr.h"
-#include "vfMessage/voClothingMsg.h"
 #include "vnMessage/voRefMsg.h"
 #include "voAvatar/voAvatarCreatable.h"
 #include "voAvatar/voClothingItem.h"
 #include "voDrawable/voSharedMesh.h"
 #include "voGImage/voMipmap.h"
+#include "voMessage/voClothingMsg.h"
 #include "voVault/voVaultInterface.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "vfMessage/voClothingMsg.h"
+#include "voMessage/voClothingMsg.h"
 
 #include "CoreLib/crBitVector.h"
 #include "CoreLib/crCheckedReader.h"

@@ -1,4 +1,4 @@
-#include "vfMessage/vfTakMsg.h"
+#include "voMessage/vfTakMsg.h"
 
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"

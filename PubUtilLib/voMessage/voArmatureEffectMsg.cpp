@@ -1,4 +1,4 @@
-#include "vfMessage/voArmatureEffectMsg.h"
+#include "voMessage/voArmatureEffectMsg.h"
 
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"

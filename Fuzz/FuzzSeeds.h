@@ -1,0 +1,80 @@
+// The seed writer's shared pieces: saving one seed under its target's
+// folder, and the seed groups, each written in the file of its part of
+// the engine (FuzzSeedsResources.cpp, FuzzSeedsGraphics.cpp, ...).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class crRAMStream;
+class voKey;
+class voLocation;
+class voResManager;
+
+// The output folder, set once by main; scratch files go there too.
+extern std::filesystem::path gOut;
+
+// Writing one seed: <output folder>/<target>/<name>.
+void Save(const char* target, const std::string& name, const void* data, size_t size);
+void Save(const char* target, const std::string& name, const std::string& text);
+void Save(const char* target, const std::string& name, crRAMStream& stream);
+std::string ReadFile(const std::filesystem::path& path);
+// Writes the objects of keys as the page named page of the fuzz age at
+// loc, and saves it as the "page" seed name, and as the page tools' seed
+// too when asked (nothing when the writer refuses).
+void SavePage(voResManager* mgr, const voLocation& loc, const char* page,
+              const std::vector<voKey>& keys, const std::string& name,
+              bool alsoForPageTools = false);
+// The concrete classes the factory knows, by index.
+std::vector<uint16_t> ConcreteClasses();
+
+// The seed groups; main calls each once.
+void CreatableSeeds(const std::vector<uint16_t>& classes);
+void PageSeeds(const std::vector<uint16_t>& classes);
+void FontFileSeeds();
+void StateSeeds();
+void TextSeeds();
+void SoundSeeds();
+void StreamSeeds();
+void ScriptPackSeeds();
+void LocSeeds();
+void ImageSeeds();
+void SpanSeeds();
+void DrawableSeeds();
+void ClusterSeeds();
+void MorphSeeds();
+void NetMessageSeeds(const std::vector<uint16_t>& classes);
+void DecalSeeds();
+void CasterSeeds();
+void RenderTargetSeeds();
+void OccluderSeeds();
+void ClipSeeds();
+void LightSeeds();
+void ParticleSeeds();
+void MaterialSeeds();
+void CameraSeeds();
+void AnimModifierSeeds();
+void ResponderSeeds();
+void OpacityModSeeds();
+void PhysMeshSeeds();
+void WaveSetSeeds();
+void AudibleSeeds();
+void PathSeeds();
+void LogicSeeds();
+void DetectorSeeds();
+void RegionSeeds();
+void ArmatureSeeds();
+void EffectsSeeds();
+void ClothingSeeds();
+void VoiceSeeds();
+void PlacementSeeds();
+void CreatureSeeds();
+void AvatarPointSeeds();
+void SwimSeeds();
+void MultistageSeeds();
+void OutfitSeeds();
+void AvatarStateSeeds();
+void GUISeeds();
