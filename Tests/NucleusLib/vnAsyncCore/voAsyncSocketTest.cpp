@@ -48,6 +48,12 @@ public:
     void AsyncNotifySocketDisconnect(AsyncSocket sock) override {
         std::unique_lock lock(fMutex);
         ++fDisconnects;
+        // A notice already under way when the test let go of the socket
+        // finds it gone; the owner's own lock settles that race.
+        if (fSock == nullptr) {
+            INotice();
+            return;
+        }
         EXPECT_EQ(sock, fSock);
         if (fDeleteOnDisconnect)
             fSock = nullptr;
