@@ -74,22 +74,24 @@ void LoopbackServer::Stop() {
         {
             std::lock_guard lock(fMutex);
             fQuit = true;
+            Wake();
         }
-        Wake();
         fThread.join();
     }
     for (auto& [id, conn] : fConnections)
         close(conn.fd);
     fConnections.clear();
+    fTimed.clear();
     if (fListenFd >= 0)
         close(fListenFd);
     fListenFd = -1;
+    std::lock_guard lock(fMutex);
+    // Other threads wake the loop under the mutex, so the pipe goes under it.
     if (fWakeRead >= 0) {
         close(fWakeRead);
         close(fWakeWrite);
     }
     fWakeRead = fWakeWrite = -1;
-    std::lock_guard lock(fMutex);
     fOpen.clear();
     fChanged.notify_all();
 }
@@ -164,19 +166,15 @@ void LoopbackServer::CloseAll() {
 }
 
 void LoopbackServer::PauseReading(bool paused) {
-    {
-        std::lock_guard lock(fMutex);
-        fPaused = paused;
-    }
+    std::lock_guard lock(fMutex);
+    fPaused = paused;
     Wake();
 }
 
 void LoopbackServer::SetReadPace(size_t chunkBytes, std::chrono::milliseconds interval) {
-    {
-        std::lock_guard lock(fMutex);
-        fPaceChunk = chunkBytes;
-        fPaceInterval = interval;
-    }
+    std::lock_guard lock(fMutex);
+    fPaceChunk = chunkBytes;
+    fPaceInterval = interval;
     Wake();
 }
 
@@ -256,13 +254,15 @@ bool LoopbackServer::IsOpen(ConnId id) const {
 }
 
 void LoopbackServer::Post(std::function<void()> task) {
-    {
-        std::lock_guard lock(fMutex);
-        if (fQuit)
-            return;
-        fPosted.push_back(std::move(task));
-    }
+    std::lock_guard lock(fMutex);
+    if (fQuit)
+        return;
+    fPosted.push_back(std::move(task));
     Wake();
+}
+
+void LoopbackServer::RunAfter(std::chrono::milliseconds delay, std::function<void()> task) {
+    fTimed.emplace(std::chrono::steady_clock::now() + delay, std::move(task));
 }
 
 void LoopbackServer::AddRecord(std::string line) {
@@ -271,6 +271,7 @@ void LoopbackServer::AddRecord(std::string line) {
     fChanged.notify_all();
 }
 
+// Called with fMutex held, so that Stop cannot close the pipe meanwhile.
 void LoopbackServer::Wake() {
     if (fWakeWrite >= 0) {
         const char byte = 0;
@@ -331,6 +332,14 @@ void LoopbackServer::Loop() {
             fds.push_back({(conn.hungUp && !mayRead) ? -1 : conn.fd, events, 0});
             ids.push_back(id);
         }
+        if (!fTimed.empty()) {
+            const auto wait =
+                std::chrono::duration_cast<std::chrono::milliseconds>(fTimed.begin()->first - now)
+                    .count() +
+                1;
+            const int waitMs = static_cast<int>(std::max<int64_t>(wait, 0));
+            timeoutMs = timeoutMs < 0 ? waitMs : std::min(timeoutMs, waitMs);
+        }
         const int ready = poll(fds.data(), fds.size(), timeoutMs);
         if (ready < 0 && errno != EINTR)
             return;
@@ -340,6 +349,11 @@ void LoopbackServer::Loop() {
             }
         }
         RunPosted();
+        while (!fTimed.empty() && fTimed.begin()->first <= std::chrono::steady_clock::now()) {
+            auto task = std::move(fTimed.begin()->second);
+            fTimed.erase(fTimed.begin());
+            task();
+        }
         if (fListenFd >= 0 && fds[1].fd == fListenFd && (fds[1].revents & POLLIN))
             AcceptAll();
         for (size_t i = 0; i < ids.size(); ++i) {

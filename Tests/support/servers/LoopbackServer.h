@@ -112,6 +112,8 @@ protected:
     void CloseNow(ConnId id, bool reset);
     bool IsOpen(ConnId id) const; // call on the server thread
 
+    // Runs task on the server thread after delay (server thread only).
+    void RunAfter(std::chrono::milliseconds delay, std::function<void()> task);
     // Runs task on the server thread (from any thread); RunAndWait also
     // waits for it to have run (not from the server thread).
     void Post(std::function<void()> task);
@@ -144,6 +146,7 @@ private:
     int fListenFd = -1;
     int fWakeRead = -1, fWakeWrite = -1; // self-pipe that interrupts poll
     std::map<ConnId, Connection> fConnections;
+    std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> fTimed;
     ConnId fNextId = 1;
     std::thread fThread;
     uint16_t fPort = 0;
