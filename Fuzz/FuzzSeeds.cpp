@@ -39,6 +39,8 @@
 #include "vnMessage/voRefMsg.h"
 #include "vnMessage/voSoundMsg.h"
 #include "vnSceneObject/voSceneObject.h"
+#include "vnNetCli/voNetCli.h"
+#include "vnNetProtocol/voNetGateKeeperMsgs.h"
 #include "voAnimation/voAGAnim.h"
 #include "voAnimation/voAGApplicator.h"
 #include "voAnimation/voMatrixChannel.h"
@@ -312,6 +314,35 @@ void StateSeeds() {
         if (leaf.Write(&out, 0.f, 0))
             Save("sdl_record", "FuzzLeaf_" + std::to_string(version), out);
     }
+}
+
+// Channel server bytes: a read size byte, the Encrypt answer, then
+// gatekeeper replies as the channel's encoder writes them.
+void NetChannelSeeds() {
+    const std::u16string address = u"127.0.0.1:14617";
+    const std::string payload = "ping";
+    std::vector<uint8_t> bytes{5, 1, 2};
+    const uintptr_t ping[] = {kGateKeeper2Cli_PingReply, 7, 1000, payload.size(),
+                              reinterpret_cast<uintptr_t>(payload.data())};
+    NetMsgEncode(kNetMsg_GateKeeper2Cli_PingReply, ping, 5, &bytes);
+    const uintptr_t file[] = {kGateKeeper2Cli_FileSrvIpAddressReply, 8,
+                              reinterpret_cast<uintptr_t>(address.c_str())};
+    NetMsgEncode(kNetMsg_GateKeeper2Cli_FileSrvIpAddressReply, file, 3, &bytes);
+    const uintptr_t auth[] = {kGateKeeper2Cli_AuthSrvIpAddressReply, 9,
+                              reinterpret_cast<uintptr_t>(u"")};
+    NetMsgEncode(kNetMsg_GateKeeper2Cli_AuthSrvIpAddressReply, auth, 3, &bytes);
+    Save("netchannel", "gatekeeper_replies", bytes.data(), bytes.size());
+    const std::vector<uint8_t> error{0, 2, 6, 20, 0, 0, 0};
+    Save("netchannel", "error_answer", error.data(), error.size());
+}
+
+void ServerIniSeeds() {
+    Save("serverini", "server.ini",
+         "# the servers\nServer.Gate.Host \"127.0.0.1:14617\"\nServer.Auth.Host auth.example\n"
+         "server.port=14618\nSERVER_DISPNAME 'Tarn'\nServer.Status = x\n"
+         "Server.SinglePlayerMode 0x10\nServer.VoiceCodec opus\nServer.Gate.G 4\n"
+         "Server.Gate.N \"" + std::string(86, 'A') + "==\"\n");
+    Save("serverini", "unclosed.ini", "# c\n\nServer.Port 1\nServer.Port 2\nServer.Status \"x\n");
 }
 
 void TextSeeds() {
@@ -2321,6 +2352,8 @@ int main(int argc, char** argv) {
     PageSeeds(classes);
     StateSeeds();
     TextSeeds();
+    NetChannelSeeds();
+    ServerIniSeeds();
     SoundSeeds();
     StreamSeeds();
     ImageSeeds();

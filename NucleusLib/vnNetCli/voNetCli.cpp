@@ -25,11 +25,9 @@ struct NetCli {
     bool recvDispatch = true;
     bool refused = false; // the server's bytes were refused; nothing more is read
 
-    // Encoding: the send buffer and the variable count last sent.
+    // Encoding: the send buffer.
     uint8_t sendBuffer[kMaxTcpPacketSize];
     uint32_t sendCurr = 0;
-    uint32_t sendVarCount = 0;
-    uint32_t sendVarSize = 0;
 
     std::vector<uint8_t> input; // received (deciphered) bytes not yet decoded
     size_t inputPos = 0;        // first undecoded byte of input
@@ -98,50 +96,15 @@ void AddToSendBuffer(NetCli* cli, const void* data, size_t bytes) {
     }
 }
 
-void AddInteger(NetCli* cli, uint32_t value, uint32_t width) {
-    uint8_t bytes[4];
+void PutInteger(std::vector<uint8_t>* out, uint32_t value, uint32_t width) {
     for (uint32_t i = 0; i < width && i < 4; ++i)
-        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-    AddToSendBuffer(cli, bytes, std::min<uint32_t>(width, 4));
+        out->push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-void SendField(NetCli* cli, const NetMsgField& field, uintptr_t value) {
-    switch (field.type) {
-    case kNetMsgFieldInteger:
-        if (field.count <= 1)
-            AddInteger(cli, static_cast<uint32_t>(value), field.size);
-        else
-            AddToSendBuffer(cli, reinterpret_cast<const void*>(value),
-                            size_t{field.count} * field.size);
-        break;
-    case kNetMsgFieldString: {
-        const auto* text = reinterpret_cast<const char16_t*>(value);
-        const std::u16string_view view(text ? text : u"");
-        // Room for the terminator the receiver needs; a pair stays whole.
-        const size_t capacity = field.count > 0 ? field.count - 1 : 0;
-        const size_t length = ST::utf16_cut_length(view, std::min<size_t>(capacity, 0xFFFF));
-        AddInteger(cli, static_cast<uint32_t>(length), 2);
-        for (size_t i = 0; i < length; ++i)
-            AddInteger(cli, view[i], 2);
-        break;
-    }
-    case kNetMsgFieldData:
-        AddToSendBuffer(cli, reinterpret_cast<const void*>(value),
-                        size_t{field.count} * field.size);
-        break;
-    case kNetMsgFieldVarCount:
-        cli->sendVarCount = static_cast<uint32_t>(value);
-        cli->sendVarSize = field.size;
-        AddInteger(cli, cli->sendVarCount, 4);
-        break;
-    case kNetMsgFieldVarPtr:
-        AddToSendBuffer(cli, reinterpret_cast<const void*>(value),
-                        size_t{cli->sendVarCount} * cli->sendVarSize);
-        cli->sendVarCount = cli->sendVarSize = 0;
-        break;
-    default:
-        break;
-    }
+void PutBytes(std::vector<uint8_t>* out, uintptr_t pointer, size_t bytes) {
+    const auto* data = reinterpret_cast<const uint8_t*>(pointer);
+    if (data && bytes != 0)
+        out->insert(out->end(), data, data + bytes);
 }
 
 // Receiving.
@@ -373,15 +336,58 @@ NetCli* NetCliConnectAccept(AsyncSocket sock, vnNetCli::NetMsgChannel* channel, 
     return cli;
 }
 
+void NetMsgEncode(const NetMsg& desc, const uintptr_t msg[], uint32_t count,
+                  std::vector<uint8_t>* out) {
+    PutInteger(out, desc.messageId, 2);
+    uint32_t varCount = 0, varSize = 0; // announced by the last VarCount
+    for (uint32_t i = 0; i < desc.count; ++i) {
+        const NetMsgField& field = desc.fields[i];
+        const uintptr_t value = i + 1 < count ? msg[i + 1] : 0;
+        switch (field.type) {
+        case kNetMsgFieldInteger:
+            if (field.count <= 1)
+                PutInteger(out, static_cast<uint32_t>(value), field.size);
+            else
+                PutBytes(out, value, size_t{field.count} * field.size);
+            break;
+        case kNetMsgFieldString: {
+            const auto* text = reinterpret_cast<const char16_t*>(value);
+            const std::u16string_view view(text ? text : u"");
+            // Room for the terminator the receiver needs; a pair stays whole.
+            const size_t capacity = field.count > 0 ? field.count - 1 : 0;
+            const size_t length = ST::utf16_cut_length(view, std::min<size_t>(capacity, 0xFFFF));
+            PutInteger(out, static_cast<uint32_t>(length), 2);
+            for (size_t c = 0; c < length; ++c)
+                PutInteger(out, view[c], 2);
+            break;
+        }
+        case kNetMsgFieldData:
+            PutBytes(out, value, size_t{field.count} * field.size);
+            break;
+        case kNetMsgFieldVarCount:
+            varCount = static_cast<uint32_t>(value);
+            varSize = field.size;
+            PutInteger(out, varCount, 4);
+            break;
+        case kNetMsgFieldVarPtr:
+            PutBytes(out, value, size_t{varCount} * varSize);
+            varCount = varSize = 0;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 void NetCliSend(NetCli* cli, const uintptr_t msg[], uint32_t count) {
     if (!cli->sock || count == 0)
         return;
     const NetMsg* desc = cli->channel->SendMsg(static_cast<uint32_t>(msg[0]));
     if (!desc)
         return;
-    AddInteger(cli, static_cast<uint32_t>(msg[0]), 2);
-    for (uint32_t i = 0; i < desc->count; ++i)
-        SendField(cli, desc->fields[i], i + 1 < count ? msg[i + 1] : 0);
+    std::vector<uint8_t> bytes;
+    NetMsgEncode(*desc, msg, count, &bytes);
+    AddToSendBuffer(cli, bytes.data(), bytes.size());
 }
 
 void NetCliFlush(NetCli* cli) {

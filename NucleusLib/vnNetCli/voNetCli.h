@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 constexpr uint32_t kNetMaxSymmetricSeedBytes = 7; // the seed and the cipher key
 constexpr uint32_t kNetDiffieHellmanKeyBits = 512;
@@ -60,6 +61,11 @@ NetCli* NetCliConnectAccept(AsyncSocket sock, vnNetCli::NetMsgChannel* channel, 
 // its field's capacity less its terminator is cut, never inside a surrogate
 // pair.
 void NetCliSend(NetCli* cli, const uintptr_t msg[], uint32_t count);
+
+// The wire bytes of one message (id, then its fields) behind out; the
+// encoder NetCliSend uses.
+void NetMsgEncode(const NetMsg& desc, const uintptr_t msg[], uint32_t count,
+                  std::vector<uint8_t>* out);
 
 // Puts what the send buffer holds on the wire.
 void NetCliFlush(NetCli* cli);
