@@ -15,6 +15,7 @@ struct ServerSettings {
     ST::string fAuthHost, fFileHost, fGateKeeperHost;
     uint32_t fClientPort = kDefaultClientPort;
     ST::string fStatusUrl, fSignupUrl, fDisplayName;
+    NetConnectionDelays fDelays;
 };
 
 ServerSettings& Settings() {
@@ -87,4 +88,16 @@ ST::string GetServerSignupUrl() {
 }
 ST::string GetServerDisplayName() {
     return Get(&ServerSettings::fDisplayName);
+}
+
+void NetSetConnectionDelays(const NetConnectionDelays& delays) {
+    ServerSettings& settings = Settings();
+    std::lock_guard lock(settings.fLock);
+    settings.fDelays = delays;
+}
+
+NetConnectionDelays NetGetConnectionDelays() {
+    ServerSettings& settings = Settings();
+    std::lock_guard lock(settings.fLock);
+    return settings.fDelays;
 }

@@ -48,3 +48,16 @@ void SetServerDisplayName(const ST::string& name);
 ST::string GetServerStatusUrl();
 ST::string GetServerSignupUrl();
 ST::string GetServerDisplayName();
+
+// The delays of the server connections in milliseconds, each defaulting to
+// its protocol's fixed value; tests shorten them. Read when a connection
+// acts, so set them before the connections start.
+struct NetConnectionDelays {
+    uint32_t reconnectMs = 5000;        // after a lost auth connection
+    uint32_t reconnectTokenMs = 500;    // the same, once the server gave a token
+    uint32_t silenceMs = 30000;         // no reconnect after this long unheard
+    uint32_t pingMs = 30000;            // between pings
+    uint32_t shortConnectionMs = 25000; // a connection shorter than this failed early
+};
+void NetSetConnectionDelays(const NetConnectionDelays& delays);
+NetConnectionDelays NetGetConnectionDelays();
