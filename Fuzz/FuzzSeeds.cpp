@@ -126,6 +126,7 @@
 #include "voModifier/voLogicModifier.h"
 #include "voModifier/voMaintainersMarkerModifier.h"
 #include "voModifier/voResponderModifier.h"
+#include "voNetGameLib/voNetCliAuthMsgs.h"
 #include "voNetMessage/voNetMessageCreatable.h"
 #include "voNetMessage/voNetMsgObject.h"
 #include "voNetMessage/voNetMsgVoice.h"
@@ -334,6 +335,42 @@ void NetChannelSeeds() {
     Save("netchannel", "gatekeeper_replies", bytes.data(), bytes.size());
     const std::vector<uint8_t> error{0, 2, 6, 20, 0, 0, 0};
     Save("netchannel", "error_answer", error.data(), error.size());
+}
+
+// Auth server bytes after the handshake: a read size byte, then replies to
+// the five waiting requests (ids 1 to 5) and the connection notices, as the
+// channel's encoder writes them.
+void AuthReplySeeds() {
+    auto put = [](std::vector<uint8_t>* out, uint32_t id, std::vector<uintptr_t> values) {
+        values.insert(values.begin(), id);
+        NetMsgEncode(*AuthRecvMsg(id), values.data(), static_cast<uint32_t>(values.size()), out);
+    };
+    auto text = [](const char16_t* value) { return reinterpret_cast<uintptr_t>(value); };
+    const uint8_t uuid[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    const uint32_t key[4] = {1, 2, 3, 4};
+    const uint8_t caps[] = {1, 0, 0, 0, 0x7A, 0, 0, 0};
+    std::vector<uint8_t> replies{7};
+    put(&replies, kAuth2Cli_ClientRegisterReply, {0x5678});
+    put(&replies, kAuth2Cli_ServerCaps, {sizeof(caps), reinterpret_cast<uintptr_t>(caps)});
+    put(&replies, kAuth2Cli_AcctPlayerInfo, {1, 1001, text(u"First"), text(u"female"), 1});
+    put(&replies, kAuth2Cli_AcctPlayerInfo, {1, 1002, text(u"Second"), text(u"male"), 0});
+    put(&replies, kAuth2Cli_AcctLoginReply,
+        {1, 0, reinterpret_cast<uintptr_t>(uuid), 8, 1, reinterpret_cast<uintptr_t>(key)});
+    put(&replies, kAuth2Cli_AcctSetPlayerReply, {2, 0});
+    put(&replies, kAuth2Cli_PlayerCreateReply, {3, 0, 1003, 1, text(u"Fuzz"), text(u"male")});
+    put(&replies, kAuth2Cli_PlayerDeleteReply, {4, 0});
+    put(&replies, kAuth2Cli_AcctChangePasswordReply, {5, 0});
+    put(&replies, kAuth2Cli_PingReply, {1000, 0, 0, 0});
+    put(&replies, kAuth2Cli_ServerAddr, {0x7F000001, reinterpret_cast<uintptr_t>(uuid)});
+    put(&replies, kAuth2Cli_NotifyNewBuild, {0});
+    put(&replies, kAuth2Cli_VaultNodeChanged, {9, reinterpret_cast<uintptr_t>(uuid)});
+    Save("authreply", "replies", replies.data(), replies.size());
+    std::vector<uint8_t> refused{64};
+    put(&refused, kAuth2Cli_PlayerCreateReply, {3, 20, 0, 0, text(u""), text(u"")});
+    put(&refused, kAuth2Cli_AcctLoginReply,
+        {1, 8, reinterpret_cast<uintptr_t>(uuid), 0, 0, reinterpret_cast<uintptr_t>(key)});
+    put(&refused, kAuth2Cli_KickedOff, {11});
+    Save("authreply", "refusals", refused.data(), refused.size());
 }
 
 void ServerIniSeeds() {
@@ -2353,6 +2390,7 @@ int main(int argc, char** argv) {
     StateSeeds();
     TextSeeds();
     NetChannelSeeds();
+    AuthReplySeeds();
     ServerIniSeeds();
     SoundSeeds();
     StreamSeeds();
