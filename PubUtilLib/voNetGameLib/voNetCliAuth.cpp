@@ -1,5 +1,6 @@
 #include "voNetGameLib/voNetCliAuth.h"
 
+#include "CoreLib/crAscii.h"
 #include "CoreLib/crBitVector.h"
 #include "CoreLib/crRefCnt.h"
 #include "CoreLib/crStream.h"
@@ -84,9 +85,9 @@ public:
     void Refuse(const char* msgName, const ST::string& reason);
 
     AsyncTimer* reconnectTimer = nullptr;
-    uint32_t reconnectStartMs = 0;
+    std::atomic<uint32_t> reconnectStartMs{0};
     AsyncTimer* pingTimer = nullptr;
-    uint32_t pingSendTimeMs = 0;
+    std::atomic<uint32_t> pingSendTimeMs{0};
     std::atomic<uint32_t> lastHeardTimeMs{0};
     std::recursive_mutex critsect; // the timer handles; serialises sends
     AsyncSocket sock = nullptr;
@@ -98,9 +99,10 @@ public:
     std::atomic<uint32_t> serverChallenge{0};
     crBitVector caps; // under the auth lock
     AsyncCancelId cancelId = nullptr;
+    bool connectPending = false; // a connect attempt has not reported yet
     bool abandoned = false;
-    bool enciphered = false;       // the key exchange ran on this connection's channel
-    bool debuggerReported = false; // under critsect
+    std::atomic<bool> enciphered{false}; // the key exchange ran on this connection's channel
+    bool debuggerReported = false;       // under critsect
 };
 
 namespace {
@@ -380,6 +382,8 @@ CliAuConn::CliAuConn() : crRefCnt(0) {
 CliAuConn::~CliAuConn() {
     if (cli)
         NetCliDelete(cli, true);
+    else if (sock)
+        AsyncSocketDelete(sock); // connected after it was given up
     gPerfConnCount.fetch_sub(1);
 }
 
@@ -411,6 +415,7 @@ uint32_t CliAuConn::ReconnectProc() {
         gConn = this;
         connectToken = token;
         connectAddr = addr;
+        connectPending = true;
     }
     if (previous) {
         previous->Abandon();
@@ -423,8 +428,8 @@ uint32_t CliAuConn::ReconnectProc() {
     AsyncSocketConnect(&id, connectAddr, this, packet.data(), packet.size());
     {
         std::lock_guard lock(gAuthLock);
-        // A connect that already finished has cleared its id.
-        if (!sock && !abandoned)
+        // A connect that already reported keeps no id to cancel.
+        if (connectPending)
             cancelId = id;
     }
     return kAsyncTimeInfinite;
@@ -442,6 +447,7 @@ void CliAuConn::AsyncNotifySocketConnectFailed(voNetAddress) {
     {
         std::lock_guard lock(gAuthLock);
         cancelId = nullptr;
+        connectPending = false;
         if (gConn == this)
             gConn = nullptr;
         if (gActive == this)
@@ -459,6 +465,7 @@ bool CliAuConn::AsyncNotifySocketConnectSuccess(AsyncSocket socket, const voNetA
         std::lock_guard lock(gAuthLock);
         sock = socket;
         cancelId = nullptr;
+        connectPending = false;
         wasAbandoned = abandoned;
         channel = gChannel;
         if (channel)
@@ -531,18 +538,22 @@ void CliAuConn::CheckedReconnect(ENetError error) {
     const auto silentMs = static_cast<int32_t>(now - lastHeardTimeMs.load());
     if (hasTimer && !gAutoReconnectDisabled && silentMs < static_cast<int32_t>(delays.silenceMs)) {
         bool hasToken;
+        AsyncSocket oldSock;
         {
             std::lock_guard lock(gAuthLock);
             hasToken = token.IsSet();
+            oldSock = sock;
             sock = nullptr;
         }
         reconnectStartMs = now + (hasToken ? delays.reconnectTokenMs : delays.reconnectMs);
         std::lock_guard lock(critsect);
         if (cli) {
-            NetCliDelete(cli, true);
+            NetCliDelete(cli, true); // and its socket
             cli = nullptr;
-            debuggerReported = false;
+        } else if (oldSock) {
+            AsyncSocketDelete(oldSock);
         }
+        debuggerReported = false;
         if (reconnectTimer && !gAutoReconnectDisabled) {
             const auto delay =
                 static_cast<uint32_t>(std::max<int32_t>(0, int32_t(reconnectStartMs - NowMs())));
@@ -639,11 +650,7 @@ bool UsesEmailForm(const ST::string& accountName) {
     std::smatch match;
     if (!std::regex_search(name, match, kEmail))
         return false;
-    const std::string domain = match[2].str();
-    static constexpr char kKoValin[] = "kovalin";
-    return !(domain.size() == sizeof(kKoValin) - 1 &&
-             std::equal(domain.begin(), domain.end(), kKoValin,
-                        [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a + 32 : a) == b; }));
+    return !crAscii::EqualFolded(match[2].str(), "kovalin");
 }
 
 std::u16string CutUnits(const std::u16string& text, size_t units) {

@@ -363,12 +363,16 @@ TEST_F(AuthTest, ServerCapsReplaceTheDefaults) {
 TEST_F(AuthTest, CapabilityDataCutShortIsRefusedAndDropsTheConnection) {
     ASSERT_TRUE(ConnectAndWait());
     const auto conn = fPeer.ReadyConnections().at(0);
+    const size_t refusals = RefusalLines().size();
     std::string data = {3, 0, 0, 0, 1, 0, 0, 0}; // three words announced, one sent
     fPeer.SendMessage(conn, kAuth2Cli_ServerCaps, {uint32_t(data.size()), data});
     ASSERT_TRUE(fPeer.WaitForAccepted(2)); // dropped, then reconnected
     ASSERT_TRUE(PumpUntil([] { return NetCliAuthQueryConnected(); }));
     // The old capabilities were dropped before the data was read.
     EXPECT_FALSE(NetCliAuthCheckCap(1));
+    const auto lines = RefusalLines();
+    ASSERT_EQ(lines.size(), refusals + 1);
+    EXPECT_NE(lines.back().find("kAuth2Cli_ServerCaps"), std::string::npos) << lines.back();
 }
 
 TEST_F(AuthTest, ServerAddrGivesTheNextReconnectItsHostAndToken) {
@@ -404,6 +408,14 @@ TEST_F(AuthTest, DroppedConnectionRetriesWhileHeardThenGivesUp) {
     const size_t accepted = fPeer.AcceptedCount();
     EXPECT_GE(accepted, 3u);
     EXPECT_LE(accepted, 9u);
+}
+
+TEST_F(AuthTest, AnEmptyAddressListDoesNothing) {
+    NetCliAuthStartConnect(nullptr, 0);
+    PumpFor(100ms);
+    EXPECT_EQ(fPeer.AcceptedCount(), 0u);
+    std::lock_guard lock(fErrors.mutex);
+    EXPECT_TRUE(fErrors.list.empty());
 }
 
 TEST_F(AuthTest, RefusedConnectWithReconnectionOffReportsAtOnce) {
