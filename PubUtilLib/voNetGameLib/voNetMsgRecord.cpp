@@ -58,7 +58,7 @@ ST::string NetMsgRecord::Text(uint32_t capacity) {
     for (uint32_t i = 0; i < capacity; ++i) {
         const auto unit = static_cast<char16_t>(ReadLE(at + size_t{i} * 2, 2));
         if (unit == 0)
-            return ST::string::from_utf16(text);
+            return ST::string::from_utf16(text, ST::substitute_invalid);
         text.push_back(unit);
     }
     fOk = false; // no terminator inside the field

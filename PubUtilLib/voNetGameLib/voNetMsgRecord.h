@@ -20,7 +20,8 @@ public:
     uint32_t U32();
     uint8_t U8();
     void Data(void* out, size_t bytes);
-    // A text field of that capacity in UTF-16 units, up to its terminator.
+    // A text field of that capacity in UTF-16 units, up to its terminator;
+    // an unpaired surrogate becomes U+FFFD.
     ST::string Text(uint32_t capacity);
     // A variable field: its element count, then the elements' bytes.
     const uint8_t* Var(uint32_t elementBytes, uint32_t* count);

@@ -248,6 +248,25 @@ TEST_F(AuthTest, MorePlayersThanAnAccountHoldsAreIgnored) {
     EXPECT_EQ(login.players[5].playerInt, 105u);
 }
 
+TEST_F(AuthTest, APlayerNameWithAnUnpairedSurrogateArrivesWithAReplacement) {
+    ASSERT_TRUE(ConnectAndWait());
+    fPeer.SetHandler(
+        kCli2Auth_AcctLoginRequest, [this](LoopbackServer::ConnId conn, const ChannelMsg& msg) {
+            const uint32_t transId = msg.U32(0);
+            fPeer.SendMessage(conn, kAuth2Cli_AcctPlayerInfo,
+                              {transId, 5u, std::u16string{u'A', char16_t(0xD800), u'B'},
+                               std::u16string(u"male"), 1u});
+            fPeer.SendMessage(
+                conn, kAuth2Cli_AcctLoginReply,
+                {transId, 0u, std::string(16, '\0'), 8u, 1u, std::vector<uint32_t>{0, 0, 0, 0}});
+        });
+    const LoginResult login = Login("p", "pw");
+    EXPECT_EQ(login.result, kNetSuccess);
+    ASSERT_EQ(login.players.size(), 1u);
+    EXPECT_EQ(login.players[0].playerName, ST::string("A\xEF\xBF\xBD"
+                                                      "B"));
+}
+
 TEST_F(AuthTest, LoginAfterReconnectUsesTheNewChallenge) {
     fPeer.AddAccount("player@example.com", "pw");
     ASSERT_TRUE(ConnectAndWait());
