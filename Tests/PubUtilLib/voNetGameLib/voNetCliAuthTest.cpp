@@ -395,6 +395,9 @@ TEST_F(AuthTest, CapabilityDataCutShortIsRefusedAndDropsTheConnection) {
 }
 
 TEST_F(AuthTest, ServerAddrGivesTheNextReconnectItsHostAndToken) {
+    NetConnectionDelays delays = Fast();
+    delays.reconnectMs = 3000;
+    NetSetConnectionDelays(delays);
     ASSERT_TRUE(ConnectAndWait());
     const auto conn = fPeer.ReadyConnections().at(0);
     Uuid token{};
@@ -407,7 +410,7 @@ TEST_F(AuthTest, ServerAddrGivesTheNextReconnectItsHostAndToken) {
     ASSERT_TRUE(fPeer.WaitForAccepted(2));
     ASSERT_TRUE(PumpUntil([&] { return !fPeer.ReadyConnections().empty(); }));
     // The short delay of a connection with a token, not the long one.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 140ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
     const auto second = fPeer.ReadyConnections().back();
     EXPECT_EQ(fPeer.ConnectOf(second)->data,
               std::string(reinterpret_cast<const char*>(token.data()), token.size()));
