@@ -86,7 +86,7 @@ bool NetCliAuthQueryConnected();
 bool NetCliAuthCheckCap(uint32_t cap);
 void NetCliAuthSetConnectCallback(FNetCliAuthConnectCallback callback);
 void NetCliAuthSetNotifyNewBuildHandler(FNotifyNewBuildHandler handler);
-// The key received with the last successful log-in reply.
+// The key received with the last log-in reply.
 void NetCliAuthGetEncryptionKey(uint32_t key[], size_t size);
 
 // The report that a debugger traces the client: sent at most once per
