@@ -92,6 +92,9 @@ int main(int argc, char** argv) {
     FontFileSeeds();
     StateSeeds();
     TextSeeds();
+    NetChannelSeeds();
+    AuthReplySeeds();
+    ServerIniSeeds();
     SoundSeeds();
     StreamSeeds();
     ScriptPackSeeds();
