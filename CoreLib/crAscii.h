@@ -23,6 +23,16 @@ constexpr bool IsDigit(char c) {
 constexpr bool IsAlnum(char c) {
     return IsUpper(c) || IsLower(c) || IsDigit(c);
 }
+// The value of a hexadecimal digit (0-9, A-F, a-f), or -1 for any other byte.
+constexpr int HexDigit(char c) {
+    if (IsDigit(c))
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
 
 // Folding
 constexpr char ToLower(char c) {

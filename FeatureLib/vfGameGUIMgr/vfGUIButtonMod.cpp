@@ -28,20 +28,24 @@ void vfGUIButtonMod::Read(crStream* stream, crResMgr* mgr) {
     std::vector<voKey> anim, over;
     ST::string animName, overName;
     uint32_t notify = 0;
+    const auto refuse = [this] {
+        voStatusLog::RefuseRecord(ClassName(), "animation keys, names or draggable cut short");
+    };
     if (!vfGUIReadKeyList(stream, mgr, &anim) || !in.SafeString(&animName, ST::check_validity) ||
         !vfGUIReadKeyList(stream, mgr, &over) || !in.SafeString(&overName, ST::check_validity) ||
-        !in.LE32(&notify) || !vfGUIKeyRefFits(stream)) {
-        voStatusLog::RefuseRecord(ClassName(), "animation keys, names or draggable cut short");
-        return;
-    }
+        !in.LE32(&notify))
+        return refuse();
+    const voKey draggable = mgr->ReadKeyNotifyMe(
+        stream, new voGenRefMsg(GetKey(), voRefMsg::kOnCreate, -1, kRefDraggable),
+        voRefFlags::kActiveRef);
+    if (!vfGUIKeyRefFits(stream))
+        return refuse();
     fAnimationKeys = std::move(anim);
     fAnimName = animName;
     fMouseOverAnimKeys = std::move(over);
     fMouseOverAnimName = overName;
     fNotifyType = static_cast<int32_t>(notify);
-    fDraggableKey = mgr->ReadKeyNotifyMe(
-        stream, new voGenRefMsg(GetKey(), voRefMsg::kOnCreate, -1, kRefDraggable),
-        voRefFlags::kActiveRef);
+    fDraggableKey = draggable;
 }
 
 void vfGUIButtonMod::Write(crStream* stream, crResMgr* mgr) {

@@ -82,16 +82,16 @@ bool vfGUIControlMod::IReadControlRecord(crStream* stream, crResMgr* mgr) {
         return refuse("control record cut short");
     fHasDynText = hasDynText != 0;
     if (fHasDynText) {
-        if (!vfGUIKeyRefFits(stream))
-            return refuse("text layer key cut short");
         fDynTextLayerKey = mgr->ReadKeyNotifyMe(
             stream, new voGenRefMsg(GetKey(), voRefMsg::kOnCreate, -1, kRefDynTextLayer),
             voRefFlags::kActiveRef);
         if (!vfGUIKeyRefFits(stream))
-            return refuse("text map key cut short");
+            return refuse("text layer key cut short");
         fDynTextMapKey = mgr->ReadKeyNotifyMe(
             stream, new voGenRefMsg(GetKey(), voRefMsg::kOnCreate, -1, kRefDynTextMap),
             voRefFlags::kActiveRef);
+        if (!vfGUIKeyRefFits(stream))
+            return refuse("text map key cut short");
     } else {
         fDynTextLayer = nullptr;
         fDynTextMap = nullptr;
@@ -121,17 +121,17 @@ bool vfGUIControlMod::IReadControlRecord(crStream* stream, crResMgr* mgr) {
     }
 
     if (HasFlag(kHasProxy)) {
-        if (!vfGUIKeyRefFits(stream))
-            return refuse("proxy key cut short");
         fProxyKey = mgr->ReadKeyNotifyMe(
             stream, new voGenRefMsg(GetKey(), voRefMsg::kOnCreate, -1, kRefProxy),
             voRefFlags::kActiveRef);
+        if (!vfGUIKeyRefFits(stream))
+            return refuse("proxy key cut short");
     }
-    if (!vfGUIKeyRefFits(stream))
-        return refuse("skin key cut short");
     fSkinKey =
         mgr->ReadKeyNotifyMe(stream, new voGenRefMsg(GetKey(), voRefMsg::kOnCreate, -1, kRefSkin),
                              voRefFlags::kActiveRef);
+    if (!vfGUIKeyRefFits(stream))
+        return refuse("skin key cut short");
     return true;
 }
 

@@ -83,11 +83,11 @@ bool vfGUIDialogMod::IReadDialogRecord(crStream* stream, crResMgr* mgr) {
     };
     crCheckedReader in(stream);
 
-    if (!vfGUIKeyRefFits(stream))
-        return refuse("render modifier key cut short");
     fRenderModKey = mgr->ReadKeyNotifyMe(
         stream, new voGenRefMsg(GetKey(), voRefMsg::kOnCreate, -1, kRenderModRef),
         voRefFlags::kActiveRef);
+    if (!vfGUIKeyRefFits(stream))
+        return refuse("render modifier key cut short");
 
     char name[kNameFieldSize];
     if (!in.Bytes(kNameFieldSize, name))
@@ -107,12 +107,12 @@ bool vfGUIDialogMod::IReadDialogRecord(crStream* stream, crResMgr* mgr) {
     fControls.assign(count, nullptr);
     fControlKeys.assign(count, voKey());
     for (uint32_t i = 0; i < count; ++i) {
-        if (!vfGUIKeyRefFits(stream))
-            return refuse(ST::format("control key {} cut short", i));
         fControlKeys[i] = mgr->ReadKeyNotifyMe(
             stream,
             new voGenRefMsg(GetKey(), voRefMsg::kOnCreate, static_cast<int32_t>(i), kControlRef),
             voRefFlags::kActiveRef);
+        if (!vfGUIKeyRefFits(stream))
+            return refuse(ST::format("control key {} cut short", i));
     }
 
     uint32_t tag = 0;
@@ -120,9 +120,9 @@ bool vfGUIDialogMod::IReadDialogRecord(crStream* stream, crResMgr* mgr) {
         return refuse("tag cut short");
     fTagID = tag;
 
+    fProcReceiver = mgr->ReadKey(stream);
     if (!vfGUIKeyRefFits(stream))
         return refuse("procedure receiver key cut short");
-    fProcReceiver = mgr->ReadKey(stream);
     if (fProcReceiver)
         SetHandler(new vfGUIDialogNotifyProc(fProcReceiver));
 
@@ -136,9 +136,9 @@ bool vfGUIDialogMod::IReadDialogRecord(crStream* stream, crResMgr* mgr) {
         return refuse("colour scheme cut short or its face not UTF-8");
     fColorScheme = scheme;
 
+    fSceneNodeKey = mgr->ReadKey(stream);
     if (!vfGUIKeyRefFits(stream))
         return refuse("scene node key cut short");
-    fSceneNodeKey = mgr->ReadKey(stream);
     return true;
 }
 

@@ -43,14 +43,14 @@ void vfGUIRadioGroupCtrl::Read(crStream* stream, crResMgr* mgr) {
     fControls.assign(count, nullptr);
     fControlKeys.assign(count, voKey());
     for (uint32_t i = 0; i < count; ++i) {
-        if (!vfGUIKeyRefFits(stream)) {
-            voStatusLog::RefuseRecord(ClassName(), ST::format("box key {} cut short", i));
-            return;
-        }
         fControlKeys[i] = mgr->ReadKeyNotifyMe(
             stream,
             new voGenRefMsg(GetKey(), voRefMsg::kOnCreate, static_cast<int32_t>(i), kRefControl),
             voRefFlags::kActiveRef);
+        if (!vfGUIKeyRefFits(stream)) {
+            voStatusLog::RefuseRecord(ClassName(), ST::format("box key {} cut short", i));
+            return;
+        }
     }
     uint16_t stored = 0;
     if (!in.LE16(&stored)) {

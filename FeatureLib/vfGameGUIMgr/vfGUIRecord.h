@@ -4,37 +4,16 @@
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "crResMgr.h"
-#include "vnKeyedObject/voUoid.h"
 
 #include <vector>
 
-// Whether a whole key reference (the presence byte, and for a set key its
-// identity record with a UTF-8 name) lies at the stream's position; the
-// position is left where it was. The resource manager's key reader gives a
-// null key for a reference cut short, which a record must not take for an
-// absent key, so the GUI readers look first.
-inline bool vfGUIKeyRefFits(crStream* stream) {
-    const uint32_t start = stream->GetPosition();
-    crCheckedReader in(stream);
-    uint8_t present = 0;
-    bool ok = in.Byte(&present);
-    if (ok && present != 0) {
-        // The identity reader takes a name whose text is cut short for an
-        // empty name, so the sizes are checked here first: contents,
-        // location, load mask, class, object id, the name (its length word
-        // counts in the low 12 bits), the clone ids.
-        uint8_t contents = 0;
-        uint16_t nameWord = 0;
-        ok = in.Byte(&contents) &&
-             in.Skip(6 + ((contents & voUoid::kHasLoadMask) ? 1u : 0u) + 2 + 4) &&
-             in.LE16(&nameWord) && in.Skip(nameWord & 0x0FFF) &&
-             ((contents & voUoid::kHasCloneIDs) == 0 || in.Skip(8));
-        stream->SetPosition(start + 1);
-        voUoid uoid;
-        ok = ok && uoid.Read(&in);
-    }
-    stream->SetPosition(start);
-    return ok;
+// Whether every key reference read from the stream so far was whole. The
+// resource manager's key reader gives a null key for a reference it cannot
+// read (cut short, a name that is not UTF-8), which a record must not take
+// for an absent key, and marks the stream failed: a GUI reader reads the
+// key, then asks here and refuses its record.
+inline bool vfGUIKeyRefFits(const crStream* stream) {
+    return !stream->ReadFailed();
 }
 
 // A list of keys: u32 count, then that many key references. False, the
@@ -48,9 +27,9 @@ inline bool vfGUIReadKeyList(crStream* stream, crResMgr* mgr, std::vector<voKey>
     std::vector<voKey> read;
     read.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
+        read.push_back(mgr->ReadKey(stream));
         if (!vfGUIKeyRefFits(stream))
             return false;
-        read.push_back(mgr->ReadKey(stream));
     }
     *keys = std::move(read);
     return true;

@@ -1,5 +1,6 @@
 #include "vnEncryption/voChecksum.h"
 
+#include "CoreLib/crAscii.h"
 #include "CoreLib/crStream.h"
 #include "CoreLib/crUNIXStream.h"
 #include "CoreLib/voFileName.h"
@@ -53,16 +54,6 @@ std::unique_ptr<voChecksumImpl> MakeImpl(voChecksum::Type type) {
     default:
         return std::make_unique<voEVPChecksum>(EVP_md5());
     }
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 constexpr uint32_t kFileChunk = 1024 * 1024;
@@ -170,8 +161,8 @@ void voChecksum::SetFromHexString(const char* text) {
 
     uint8_t* value = fImpl->GetValue();
     for (size_t i = 0; i < size; ++i) {
-        const int high = HexDigit(text[2 * i]);
-        const int low = HexDigit(text[2 * i + 1]);
+        const int high = crAscii::HexDigit(text[2 * i]);
+        const int low = crAscii::HexDigit(text[2 * i + 1]);
         if (low < 0)
             value[i] = 0xFF;
         else

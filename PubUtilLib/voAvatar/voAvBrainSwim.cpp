@@ -367,6 +367,10 @@ bool voAvBrainSwim::MsgReceive(voMessage* msg) {
         return next ? next->MsgReceive(msg) : false;
     }
     if (auto* seek = voAvSeekMsg::ConvertNoRef(msg)) {
+        // Queued here rather than by the base brain, so its refusal of
+        // another client's tasks for this client's player is asked here.
+        if (IRefuseOtherClientsTask(seek))
+            return true;
         if (!seek->fNoSeek)
             QueueTask(new voAvSeekTask(seek));
         if (auto* oneShot = voAvOneShotMsg::ConvertNoRef(msg))

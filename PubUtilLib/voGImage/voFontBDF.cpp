@@ -9,6 +9,7 @@
 // (the bitmap by what a font may hold and by the rows the file can carry,
 // one line per glyph row), every glyph must lie inside the bitmap, and rows
 // are written only inside their glyph.
+#include "CoreLib/crAscii.h"
 #include "CoreLib/voFileName.h"
 #include "voGImage/voBDFConvertCallback.h"
 #include "voGImage/voFont.h"
@@ -22,7 +23,6 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 namespace {
@@ -80,10 +80,6 @@ private:
     size_t fCursor = 0;
     char fRestore = 0;
 };
-
-bool EqualFolded(const char* a, const char* b) {
-    return strcasecmp(a, b) == 0;
-}
 
 } // namespace
 
@@ -214,7 +210,7 @@ public:
     voBDFSectParser* ParseKeyword(const char* keyword, voLineParser& line) override {
         if (!strcmp(keyword, "FACE_NAME"))
             A::Face(fFont) = ST::string(IValue(line));
-        else if (!strcmp(keyword, "WEIGHT_NAME") && EqualFolded(IValue(line).c_str(), "Bold"))
+        else if (!strcmp(keyword, "WEIGHT_NAME") && crAscii::EqualFolded(IValue(line), "Bold"))
             A::Flags(fFont) |= voFont::kFlagBold;
         else if (!strcmp(keyword, "ENDPROPERTIES"))
             return new voBDFLookForCharParser(fFont, fCallback);
@@ -293,21 +289,16 @@ private:
         A::Face(fFont) = ST::string(count == 0   ? std::string()
                                     : count == 1 ? tokens[0]
                                                  : tokens[1]);
-        if (count >= 3 && EqualFolded(tokens[2].c_str(), "Bold"))
+        if (count >= 3 && crAscii::EqualFolded(tokens[2], "Bold"))
             A::Flags(fFont) |= voFont::kFlagBold;
     }
 };
 
 namespace {
 
+// A byte that is no hexadecimal digit reads as 0.
 int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return 0;
+    return std::max(crAscii::HexDigit(c), 0);
 }
 
 } // namespace

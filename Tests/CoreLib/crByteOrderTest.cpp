@@ -46,3 +46,17 @@ TEST(crAscii, FoldsOnlyAsciiLetters) {
     EXPECT_FALSE(crAscii::EqualFolded("audio.log", "audio.lo"));
     EXPECT_FALSE(crAscii::EqualFolded("\xC3\xA9", "\xC3\x89")); // é and É stay apart
 }
+
+// Hexadecimal digits in either case; every other byte, UTF-8 ones too, is none.
+TEST(crAscii, HexDigits) {
+    const struct {
+        char in;
+        int value;
+    } cases[] = {{'0', 0},  {'9', 9},  {'A', 10}, {'F', 15},  {'a', 10},
+                 {'f', 15}, {'G', -1}, {'g', -1}, {'/', -1},  {':', -1},
+                 {'@', -1}, {'`', -1}, {' ', -1}, {'\0', -1}, {'\xC3', -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(c.in)));
+        EXPECT_EQ(crAscii::HexDigit(c.in), c.value);
+    }
+}

@@ -4,6 +4,7 @@
 #include "CoreLib/stFormat.h"
 #include "CoreLib/voFileName.h"
 #include "Tools/voFontConverter/voFontFreeType.h"
+#include "Tools/voQtCommon/voAboutDialog.h"
 #include "Tools/voQtCommon/voDialogProvider.h"
 #include "Tools/voQtCommon/voQtString.h"
 #include "ui_voFontConverter.h"
@@ -88,25 +89,6 @@ public:
 
 constexpr int kBatchResult = 100;
 
-void IAboutDialog(QWidget* parent) {
-    QDialog about(parent);
-    about.setModal(true);
-    auto* layout = new QHBoxLayout(&about);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->setSpacing(10);
-    auto* icon = new QLabel(&about);
-    icon->setPixmap(QPixmap(":/icon1.ico"));
-    layout->addWidget(icon);
-    layout->addWidget(new QLabel("voFontConverter\n\nA simple Vosmar 2.0 utility for converting "
-                                 "public\nfont formats into our own bitmap font format.",
-                                 &about));
-    auto* ok = new QPushButton("OK", &about);
-    ok->setDefault(true);
-    QObject::connect(ok, &QPushButton::clicked, &about, &QDialog::accept);
-    layout->addWidget(ok);
-    about.exec();
-}
-
 void Error(QWidget* parent, const char* title, const char* text) {
     voDialogProvider::Get().Critical(parent, title, text);
 }
@@ -127,7 +109,10 @@ voFontConverter::voFontConverter(QWidget* parent) : QMainWindow(parent), fUI(new
     connect(fUI->fOpenAction, &QAction::triggered, this, &voFontConverter::OpenV2F);
     connect(fUI->fExportAction, &QAction::triggered, this, &voFontConverter::ExportV2F);
     connect(fUI->fExitAction, &QAction::triggered, this, &QWidget::close);
-    connect(fUI->fAboutAction, &QAction::triggered, this, [this] { IAboutDialog(this); });
+    connect(fUI->fAboutAction, &QAction::triggered, this, [this] {
+        voShowAboutDialog(this, "voFontConverter\n\nA simple Vosmar 2.0 utility for converting "
+                                "public\nfont formats into our own bitmap font format.");
+    });
     connect(fUI->fExportButton, &QPushButton::clicked, this, &voFontConverter::ExportV2F);
     connect(fUI->fSampleText, &QLineEdit::textChanged, this,
             [this](const QString& text) { fUI->fPreview->Update(fFont, text); });

@@ -2,6 +2,7 @@
 
 #include "CoreLib/voFileName.h"
 #include "CoreLib/voFileSystem.h"
+#include "Tools/voQtCommon/voAboutDialog.h"
 #include "Tools/voQtCommon/voDialogProvider.h"
 #include "Tools/voQtCommon/voQtString.h"
 #include "Tools/voResBrowser/voResDlgLoader.h"
@@ -286,23 +287,9 @@ void voResBrowser::SaveSelectedObject() {
 }
 
 void voResBrowser::ShowAbout() {
-    QDialog about(this);
-    about.setModal(true);
-    auto* layout = new QHBoxLayout(&about);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->setSpacing(10);
-    auto* icon = new QLabel(&about);
-    icon->setPixmap(QPixmap(":/icon1.ico"));
-    layout->addWidget(icon);
-    layout->addWidget(new QLabel("voResBrowser\n"
-                                 "A simple browser of the engine's resource pages.\n"
-                                 "Copyright (C) 2026 Veskaworks\n"
-                                 "\n"
-                                 "Who needs log files?",
-                                 &about));
-    auto* ok = new QPushButton("OK", &about);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, &about, &QDialog::accept);
-    layout->addWidget(ok);
-    about.exec();
+    voShowAboutDialog(this, "voResBrowser\n"
+                            "A simple browser of the engine's resource pages.\n"
+                            "Copyright (C) 2026 Veskaworks\n"
+                            "\n"
+                            "Who needs log files?");
 }

@@ -15,6 +15,8 @@
 #include "voPipeline/voRenderRequest.h"
 #include "voScene/voSceneNode.h"
 
+#include <algorithm>
+
 namespace {
 
 using guitest::TestGUICtrl;
@@ -193,6 +195,66 @@ TEST_F(DialogPageTest, EitherTheDialogOrItsControlsMayGoFirst) {
         fKeys.clear();
         crgResMgr::Dispatch()->MsgQueueProcess();
     }
+}
+
+// Where a key's name starts in a record: names are stored bit-inverted.
+size_t NameAt(const std::vector<uint8_t>& bytes, const ST::string& name) {
+    std::vector<uint8_t> stored;
+    for (char c : name.view())
+        stored.push_back(static_cast<uint8_t>(~static_cast<uint8_t>(c)));
+    const auto it = std::search(bytes.begin(), bytes.end(), stored.begin(), stored.end());
+    EXPECT_NE(it, bytes.end()) << name.c_str();
+    return static_cast<size_t>(it - bytes.begin());
+}
+
+TEST_F(DialogPageTest, ADialogWhoseControlKeyCannotBeReadIsDroppedWithOneLine) {
+    // A dialog naming the page's render modifier and two controls, its own
+    // key left without an object before its record is read back.
+    const voKey render = Find(voPostEffectMod::Index(), "Render");
+    const voKey yes = Find(TestGUICtrl::Index(), "Yes");
+    const voKey no = Find(TestGUICtrl::Index(), "No");
+    fKeys.insert(fKeys.end(), {render, yes, no});
+    auto* made = new vfGUIDialogMod;
+    const voKey own = fMgr->NewKey("Other", made, kLoc);
+    fKeys.push_back(own);
+    made->SetRenderModKey(render);
+    made->SetControlKeys({yes, no});
+    crRAMStream written;
+    fMgr->WriteCreatable(&written, made);
+    const std::vector<uint8_t> whole = test::StreamBytes(written);
+    fMgr->Unload(own);
+    ASSERT_EQ(own->ObjectIsLoaded(), nullptr);
+
+    std::vector<uint8_t> badName = whole;
+    badName[NameAt(whole, "No") + 1] = 0x00; // reads as 0xFF, never UTF-8
+    std::vector<uint8_t> cut = whole;
+    cut.resize(NameAt(whole, "No") + 1);
+    for (const auto& [what, bytes] : {std::pair<const char*, const std::vector<uint8_t>&>{
+                                          "second control's name not UTF-8", badName},
+                                      {"cut inside the second control's name", cut}}) {
+        SCOPED_TRACE(what);
+        const size_t linesBefore = test::RefusalLines().size();
+        crReadOnlyStream view(static_cast<int>(bytes.size()), bytes.data());
+        voCreatable* cre = fMgr->ReadCreatable(&view);
+        EXPECT_EQ(cre, nullptr) << "a half-read dialog is kept";
+        if (cre)
+            cre->UnRef();
+        crgResMgr::Dispatch()->MsgQueueProcess();
+        const std::vector<std::string> lines = test::RefusalLines();
+        ASSERT_EQ(lines.size(), linesBefore + 1);
+        EXPECT_NE(lines.back().find("vfGUIDialogMod"), std::string::npos) << lines.back();
+        EXPECT_EQ(own->ObjectIsLoaded(), nullptr);
+    }
+
+    const size_t linesBefore = test::RefusalLines().size();
+    crReadOnlyStream view(static_cast<int>(whole.size()), whole.data());
+    voCreatable* back = fMgr->ReadCreatable(&view);
+    ASSERT_NE(back, nullptr);
+    crRAMStream again;
+    fMgr->WriteCreatable(&again, back);
+    EXPECT_EQ(test::Hex(test::StreamBytes(again)), test::Hex(whole));
+    back->UnRef();
+    EXPECT_EQ(test::RefusalLines().size(), linesBefore);
 }
 
 } // namespace

@@ -7,8 +7,10 @@
 #include "SwimTestSupport.h"
 
 #include "CoreLib/stFormat.h"
+#include "support/AvatarDoubles.h"
 #include "support/GameClock.h"
 #include "support/RecordingReceiver.h"
+#include "support/UserData.h"
 #include "vnInputCore/voControlEventCodes.h"
 #include "vnMessage/voEventCallbackMsg.h"
 #include "vnMessage/voRefMsg.h"
@@ -386,6 +388,43 @@ TEST_F(SwimBrainTest, SeeksGoBelowWhileWadingAndQueueWhileSwimming) {
     // swim (its tasks keep it driving); it got no more.
     EXPECT_NE(fHuman->GetCurrentTask(), nullptr);
     EXPECT_EQ(fHuman->GetNumQueuedTasks(), 2u);
+}
+
+// Another client's seek or one-shot for this client's own swimming avatar
+// queues nothing and writes its one refusal line; the same for another
+// client's avatar is queued.
+TEST_F(SwimBrainTest, SeeksFromAnotherClientLeaveTheLocalSwimmerAlone) {
+    test::TestAvatarMgr avatars;
+    MakeAvatar();
+    Enter();
+    Quiet();
+    Depth(6.f);
+    ASSERT_TRUE(fSwim->IsSwimming());
+    const auto refusals = [] {
+        const std::string log = test::ReadLog("Avatar.0.log");
+        const std::string line = "refused from another client on the local avatar";
+        size_t count = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+            ++count;
+        return count;
+    };
+    for (const bool oneShot : {false, true}) {
+        SCOPED_TRACE(oneShot ? "one-shot" : "seek");
+        for (const bool local : {true, false}) {
+            avatars.fLocal = local ? fArm : nullptr;
+            const size_t queued = fSwim->GetNumQueuedTasks();
+            const size_t before = refusals();
+            crRef<voAvSeekMsg> msg(
+                oneShot ? new voAvOneShotMsg(voKey(), fArm->GetKey(), voKey(), 1.f, false, "Wave",
+                                             false, false)
+                        : new voAvSeekMsg(voKey(), fArm->GetKey(), voKey(), 1.f, false),
+                crStealRef);
+            msg->SetBCastFlag(voMessage::kNetNonLocal);
+            EXPECT_TRUE(fSwim->MsgReceive(msg.Get()));
+            EXPECT_EQ(fSwim->GetNumQueuedTasks() - queued, local ? 0u : (oneShot ? 2u : 1u));
+            EXPECT_EQ(refusals() - before, local ? 1u : 0u);
+        }
+    }
 }
 
 // Which swim behaviours the keys start, once faded in (half a second).

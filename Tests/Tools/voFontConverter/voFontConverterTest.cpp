@@ -17,11 +17,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDropEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 
@@ -363,6 +365,26 @@ TEST_F(ConverterTest, TypedFaceAndExportMnemonicWriteTheNewFace) {
     ASSERT_TRUE(ReadV2F(target, written.f));
     EXPECT_EQ(written->GetFace(), "Serif");
     EXPECT_EQ(written->GetNumChars(), 96u);
+}
+
+// The About box goes through the dialog provider like every other dialog.
+TEST_F(ConverterTest, AboutIsAskedOfTheDialogProvider) {
+    // Shown by Qt itself instead, the box would wait for a person: closed
+    // here, the test then fails rather than hangs.
+    QTimer::singleShot(500, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    QString text;
+    fDialogs.fDialogs.push_back([&text](QDialog* dialog) {
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            text += label->text();
+        return int(QDialog::Accepted);
+    });
+    Widget<QAction>("fAboutAction")->trigger();
+    ASSERT_EQ(fDialogs.fShown.size(), 1u);
+    EXPECT_EQ(fDialogs.fShown[0].fKind, "dialog");
+    EXPECT_TRUE(text.startsWith("voFontConverter\n")) << text.toStdString();
 }
 
 } // namespace

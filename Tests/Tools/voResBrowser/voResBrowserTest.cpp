@@ -8,10 +8,13 @@
 #include "vnFactory/voFactory.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDropEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 
 #include <filesystem>
@@ -490,6 +493,30 @@ TEST_F(BrowserTest, DroppedPagesOfOneSequenceNumberShowTheLaterOne) {
                          QUrl::fromLocalFile(QString::fromStdString(copy + "/Later.vrp"))});
     ASSERT_EQ(Tree()->topLevelItemCount(), 1);
     EXPECT_EQ(Tree()->topLevelItem(0)->text(0), "Later->B");
+}
+
+// ---- About ----
+
+// The About box goes through the dialog provider like every other dialog,
+// so a test (or anything else in place of a person) answers it.
+TEST_F(BrowserTest, AboutIsAskedOfTheDialogProvider) {
+    StartBrowser();
+    // Shown by Qt itself instead, the box would wait for a person: closed
+    // here, the test then fails rather than hangs.
+    QTimer::singleShot(500, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    QString text;
+    fDialogs.fDialogs.push_back([&text](QDialog* dialog) {
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            text += label->text();
+        return int(QDialog::Accepted);
+    });
+    Widget<QAction>("fAboutAction")->trigger();
+    ASSERT_EQ(fDialogs.fShown.size(), 1u);
+    EXPECT_EQ(fDialogs.fShown[0].fKind, "dialog");
+    EXPECT_TRUE(text.startsWith("voResBrowser\n")) << text.toStdString();
 }
 
 } // namespace
