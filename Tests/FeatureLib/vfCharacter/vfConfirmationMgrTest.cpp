@@ -5,12 +5,12 @@
 // a time with the half-second pause, quitting and logging out, key
 // callbacks told through a notify message, cancelling everything when the
 // in-game device goes, and a dialog hidden or destroyed before its answer.
+#include "vfCharacter/vfConfirmationMgr.h"
 #include "support/GameClock.h"
 #include "support/NetAppDouble.h"
 #include "support/PageResMgr.h"
 #include "support/RecordingReceiver.h"
 #include "support/TempDir.h"
-#include "vfCharacter/vfConfirmationMgr.h"
 #include "vfGameGUIMgr/vfGUIButtonMod.h"
 #include "vfGameGUIMgr/vfGUIDialogMod.h"
 #include "vfGameGUIMgr/vfGUITextBoxMod.h"
@@ -48,12 +48,11 @@ class NetApp : public test::NetAppDouble {
 public:
     bool MsgReceive(voMessage* msg) override {
         if (auto* link = voLinkToAgeMsg::ConvertNoRef(msg)) {
-            fLinks.push_back(ST::format("{} {} {} {}",
-                                        link->GetAgeLink()->GetAgeInfo()->GetAgeFilename(),
-                                        link->GetAgeLink()->SpawnPoint().GetTitle(),
-                                        link->GetAgeLink()->SpawnPoint().GetName(),
-                                        link->GetFlags())
-                                 .c_str());
+            fLinks.push_back(
+                ST::format("{} {} {} {}", link->GetAgeLink()->GetAgeInfo()->GetAgeFilename(),
+                           link->GetAgeLink()->SpawnPoint().GetTitle(),
+                           link->GetAgeLink()->SpawnPoint().GetName(), link->GetFlags())
+                    .c_str());
             return true;
         }
         return NetAppDouble::MsgReceive(msg);
@@ -88,8 +87,8 @@ protected:
             for (size_t i = 0; i < n->GetEventCount(); ++i) {
                 auto* v = dynamic_cast<proVariableEventData*>(n->GetEventRecord(i));
                 if (v)
-                    heard += " " + std::string(v->fName.c_str()) + "=" +
-                             std::to_string(v->fNumber.i);
+                    heard +=
+                        " " + std::string(v->fName.c_str()) + "=" + std::to_string(v->fNumber.i);
             }
             heard += n->HasBCastFlag(voMessage::kNetPropagate) ? " net" : "";
             fOrder.push_back(heard);
@@ -140,8 +139,7 @@ protected:
         for (auto [name, text] : {std::pair("OKButton", "Okay"), std::pair("QuitButton", "Quit"),
                                   std::pair("NoButton", "No"), std::pair("YESButton", "Yes")})
             elements += std::string("<element name=\"") + name +
-                        "\"><translation language=\"English\">" + text +
-                        "</translation></element>";
+                        "\"><translation language=\"English\">" + text + "</translation></element>";
         std::string ask = "<element name=\"Delete\"><translation language=\"English\">"
                           "Delete %1s?</translation></element>";
         return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<localizations><age name=\"Tak\">"
@@ -191,9 +189,9 @@ protected:
         // The whole page, as room loading reads it: the controls first.
         for (uint32_t tag : {10u, 11u, 62u, 12u, 60u, 61u, 63u}) {
             const bool button = tag == 10 || tag == 11 || tag == 62;
-            const voKey ctrl = fMgr->FindKey(voUoid(
-                kLoc, button ? vfGUIButtonMod::Index() : vfGUITextBoxMod::Index(),
-                ST::format("Ctrl{}", tag)));
+            const voKey ctrl = fMgr->FindKey(
+                voUoid(kLoc, button ? vfGUIButtonMod::Index() : vfGUITextBoxMod::Index(),
+                       ST::format("Ctrl{}", tag)));
             ASSERT_TRUE(ctrl);
             fKeys.push_back(ctrl);
             ctrl->VerifyLoaded();
@@ -285,7 +283,9 @@ TEST_F(ConfirmationTest, EachKindLaysTheDialogOut) {
         {Type::ForceQuit, 0, {11, 12, 61}, {{61, "Quit"}}},
         {Type::YesNo, 0, {10, 11, 12, 60, 61}, {{60, "Yes"}, {61, "No"}}},
         {Type::ConfirmQuit, 0, {10, 11, 12, 60, 61}, {{60, "Quit"}, {61, "No"}}},
-        {Type::ConfirmQuit, 7, {10, 11, 12, 60, 61, 62, 63},
+        {Type::ConfirmQuit,
+         7,
+         {10, 11, 12, 60, 61, 62, 63},
          {{60, "Quit"}, {61, "No"}, {63, "Logout"}}},
     };
     bool first = true;
@@ -317,9 +317,9 @@ TEST_F(ConfirmationTest, EachButtonGivesItsAnswer) {
         int result;
     };
     const std::vector<Case> cases = {
-        {Type::YesNo, 10, 1},       {Type::YesNo, 11, 0},     {Type::OK, 11, 1},
-        {Type::ForceQuit, 11, 1},   {Type::ConfirmQuit, 11, 0}, {Type::ConfirmQuit, 10, 1},
-        {Type::ConfirmQuit, 62, 62}, {Type::YesNo, 62, 62},   {Type::YesNo, 12, 62},
+        {Type::YesNo, 10, 1},        {Type::YesNo, 11, 0},       {Type::OK, 11, 1},
+        {Type::ForceQuit, 11, 1},    {Type::ConfirmQuit, 11, 0}, {Type::ConfirmQuit, 10, 1},
+        {Type::ConfirmQuit, 62, 62}, {Type::YesNo, 62, 62},      {Type::YesNo, 12, 62},
     };
     fNet->fPlayerID = 7;
     bool first = true;

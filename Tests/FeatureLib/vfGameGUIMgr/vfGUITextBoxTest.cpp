@@ -57,7 +57,9 @@ protected:
 
     // A text box drawing into a 64 x 16 map with alpha, its text in the
     // map's alpha channel: a transparent background and block-RGB text.
-    vfGUITextBoxMod* Box(const char* name = "Box") { return Attach(fMgr->AddLoaded<vfGUITextBoxMod>(name)); }
+    vfGUITextBoxMod* Box(const char* name = "Box") {
+        return Attach(fMgr->AddLoaded<vfGUITextBoxMod>(name));
+    }
     vfGUITextBoxMod* Attach(vfGUITextBoxMod* box) {
         fMap = crRef<voDynamicTextMap>(new voDynamicTextMap, crStealRef);
         fMap->Create(64, 16, true);
@@ -95,9 +97,9 @@ TEST_F(GUITextBoxTest, TheFixedTextShowsTheCurrentLanguagesPart) {
         voLocalization::Language lang;
         const char* shown;
     };
-    for (const Case& c : {Case{voLocalization::kFrench, "Ouvrir"},
-                          Case{voLocalization::kGerman, "Open"},
-                          Case{voLocalization::kEnglish, "Open"}}) {
+    for (const Case& c :
+         {Case{voLocalization::kFrench, "Ouvrir"}, Case{voLocalization::kGerman, "Open"},
+          Case{voLocalization::kEnglish, "Open"}}) {
         voLocalization::SetLanguage(c.lang);
         box->SetText("$En$Open$Fr$Ouvrir");
         EXPECT_EQ(Shown(), c.shown) << c.lang;
