@@ -136,6 +136,7 @@ int main(int argc, char** argv) {
     OutfitSeeds();
     AvatarStateSeeds();
     GUISeeds();
+    GUIValueSeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }

@@ -81,3 +81,4 @@ void MultistageSeeds();
 void OutfitSeeds();
 void AvatarStateSeeds();
 void GUISeeds();
+void GUIValueSeeds();

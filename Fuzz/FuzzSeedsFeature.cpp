@@ -14,13 +14,20 @@
 #include "vfGameGUIMgr/vfGUICheckBoxCtrl.h"
 #include "vfGameGUIMgr/vfGUIDialogMod.h"
 #include "vfGameGUIMgr/vfGUIDraggableMod.h"
+#include "vfGameGUIMgr/vfGUIDynDisplayCtrl.h"
+#include "vfGameGUIMgr/vfGUIKnobCtrl.h"
+#include "vfGameGUIMgr/vfGUIProgressCtrl.h"
 #include "vfGameGUIMgr/vfGUIRadioGroupCtrl.h"
+#include "vfGameGUIMgr/vfGUITextBoxMod.h"
+#include "vfGameGUIMgr/vfGUIUpDownPairMod.h"
 #include "vfLocalizationMgr/vfLocalizationDataMgr.h"
 #include "vfSurface/voDistOpacityMod.h"
 #include "vfSurface/voFadeOpacityMod.h"
 #include "vnKeyedObject/crKeyedObject.h"
+#include "vnMessage/voRefMsg.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "voFile/voEncryptedStream.h"
+#include "voGImage/voDynamicTextMap.h"
 #include "voInterp/voController.h"
 #include "voMessage/voAnimCmdMsg.h"
 #include "voMessage/voCameraMsg.h"
@@ -329,6 +336,120 @@ void GUISeeds() {
         // The boxes hold the group's handler; the group goes with the page.
         for (const voKey& key : boxKeys)
             vfGUIControlMod::ConvertNoRef(key->ObjectIsLoaded())->SetHandler(nullptr);
+    }
+    fuzz::StopResManager();
+}
+
+// The value and text controls in one page: a knob mapped onto its
+// animation's range, an up/down pair with both buttons, a progress bar, a
+// text box with language tags and a localization path, and a dynamic
+// display naming two text maps, no layer and a material slot; each also as
+// a creatable record.
+void GUIValueSeeds() {
+    voResManager* mgr = fuzz::StartResManager();
+    const voLocation loc(0x7F31);
+    if (mgr->CreatePage(loc, "GUI", "FuzzValues")) {
+        std::vector<voKey> keys;
+        const voKey animKey = mgr->NewKey("Anim", new voSceneObject, loc);
+        keys.push_back(animKey);
+        const auto place = [&](const char* name, vfGUIControlMod* ctrl) {
+            auto* so = new voSceneObject;
+            keys.push_back(mgr->NewKey(ST::format("{}Obj", name), so, loc));
+            const voKey key = mgr->NewKey(name, ctrl, loc);
+            keys.push_back(key);
+            so->AddModifier(ctrl);
+            ctrl->SetSoundIndex(0, 1);
+            return key;
+        };
+        std::vector<voKey> mapKeys;
+        for (const char* name : {"MapA", "MapB"}) {
+            auto* map = new voDynamicTextMap;
+            map->Create(32, 16, true);
+            mapKeys.push_back(mgr->NewKey(name, map, loc));
+            keys.push_back(mapKeys.back());
+        }
+
+        auto* knob = new vfGUIKnobCtrl;
+        knob->SetFlag(vfGUIKnobCtrl::kMapToAnimationRange);
+        knob->SetFlag(vfGUIKnobCtrl::kLeftRightOrientation);
+        knob->SetRange(0.f, 10.f);
+        knob->SetStep(0.5f);
+        knob->SetAnimationKeys({animKey}, "Turn");
+        knob->SetAnimRange(crPoint3(-1, 0, 5), crPoint3(1, 0, 5));
+        const voKey knobKey = place("Knob", knob);
+        auto* up = new vfGUIButtonMod;
+        auto* down = new vfGUIButtonMod;
+        const voKey upKey = place("Up", up);
+        const voKey downKey = place("Down", down);
+        auto* pair = new vfGUIUpDownPairMod;
+        pair->SetRange(1.f, 5.f);
+        pair->SetStep(1.f);
+        for (auto [button, type] :
+             {std::pair<vfGUIButtonMod*, int8_t>(up, vfGUIUpDownPairMod::kRefUpControl),
+              std::pair<vfGUIButtonMod*, int8_t>(down, vfGUIUpDownPairMod::kRefDownControl)}) {
+            crRef<voGenRefMsg> ref(new voGenRefMsg(voKey(), voRefMsg::kOnCreate, -1, type),
+                                   crStealRef);
+            ref->SetRef(button);
+            pair->MsgReceive(ref.Get());
+        }
+        const voKey pairKey = place("Pair", pair);
+        auto* progress = new vfGUIProgressCtrl;
+        progress->SetRange(0.f, 100.f);
+        progress->SetAnimationKeys({animKey}, "Fill");
+        const voKey progressKey = place("Progress", progress);
+        auto* text = new vfGUITextBoxMod;
+        text->SetFlag(vfGUITextBoxMod::kCenterJustify);
+        text->SetText("$En$Open$Fr$Ouvrir \xC3\xA9");
+        text->SetUseLocalizationPath(true);
+        text->SetLocalizationPath("Tak.YesNoDialog.OKButton");
+        const voKey textKey = place("Text", text);
+        // The display's record is read from bytes: its lists fill only by
+        // reading.
+        auto* display = new vfGUIDynDisplayCtrl;
+        {
+            crRAMStream record;
+            vfGUIDynDisplayCtrl plain;
+            plain.Write(&record, mgr);
+            record.WriteLE32(2);
+            for (const voKey& key : mapKeys)
+                mgr->WriteKey(&record, key);
+            record.WriteLE32(0);
+            record.WriteLE32(1);
+            mgr->WriteKey(&record, animKey);
+            record.Rewind();
+            display->Read(&record, mgr);
+        }
+        const voKey displayKey = place("Display", display);
+
+        auto* dlg = new vfGUIDialogMod;
+        keys.push_back(mgr->NewKey("Dialog", dlg, loc));
+        dlg->SetName("FuzzValues");
+        dlg->SetControlKeys({knobKey, upKey, downKey, pairKey, progressKey, textKey, displayKey});
+
+        for (const auto& [name, obj] :
+             {std::pair<const char*, voCreatable*>{"vfGUIKnobCtrl-full", knob},
+              {"vfGUIUpDownPairMod-full", pair},
+              {"vfGUIProgressCtrl-full", progress},
+              {"vfGUITextBoxMod-full", text},
+              {"vfGUIDynDisplayCtrl-full", display}}) {
+            crRAMStream record;
+            mgr->WriteCreatable(&record, obj);
+            Save("creatable", name, record);
+        }
+
+        voPageInfo info;
+        info.SetLocation(loc);
+        info.SetAge("GUI");
+        info.SetPage("FuzzValues");
+        voPageWriter writer(mgr, info);
+        for (const voKey& key : keys)
+            writer.AddObject(key);
+        crRAMStream out;
+        if (writer.Write(&out))
+            Save("page", "vfGUIValueCtrls-full", out);
+        // The buttons hold the pair's handler; it goes with the page.
+        up->SetHandler(nullptr);
+        down->SetHandler(nullptr);
     }
     fuzz::StopResManager();
 }

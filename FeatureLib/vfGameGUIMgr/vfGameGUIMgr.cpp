@@ -219,6 +219,7 @@ void vfGameGUIMgr::ForgetDialog(vfGUIDialogMod* dlg) {
 // ---- Showing -------------------------------------------------------------------
 
 void vfGameGUIMgr::ILinkActive(vfGUIDialogMod* dlg) {
+    IUnlinkActive(dlg); // never linked twice
     dlg->fNext = fActiveDialogs;
     if (fActiveDialogs)
         fActiveDialogs->fPrevPtr = &dlg->fNext;
@@ -262,8 +263,9 @@ void vfGameGUIMgr::ShowDialog(vfGUIDialogMod* dlg, bool resetClickables) {
 }
 
 void vfGameGUIMgr::HideDialog(vfGUIDialogMod* dlg) {
-    dlg->SetEnabled(false);
+    // Unlinked first: a handler may show the dialog again while it hides.
     IUnlinkActive(dlg);
+    dlg->SetEnabled(false);
     if (!fActiveDialogs)
         IActivateGUI(false);
 }

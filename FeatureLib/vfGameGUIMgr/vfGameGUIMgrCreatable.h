@@ -9,7 +9,13 @@
 #include "vfGameGUIMgr/vfGUIDialogMod.h"
 #include "vfGameGUIMgr/vfGUIDragBarCtrl.h"
 #include "vfGameGUIMgr/vfGUIDraggableMod.h"
+#include "vfGameGUIMgr/vfGUIDynDisplayCtrl.h"
+#include "vfGameGUIMgr/vfGUIKnobCtrl.h"
+#include "vfGameGUIMgr/vfGUIProgressCtrl.h"
 #include "vfGameGUIMgr/vfGUIRadioGroupCtrl.h"
+#include "vfGameGUIMgr/vfGUITextBoxMod.h"
+#include "vfGameGUIMgr/vfGUIUpDownPairMod.h"
+#include "vfGameGUIMgr/vfGUIValueCtrl.h"
 #include "vfGameGUIMgr/vfGameGUIMgr.h"
 
 VO_REGISTER_CREATABLE(vfGameGUIMgr);
@@ -21,3 +27,9 @@ VO_REGISTER_CREATABLE(vfGUIRadioGroupCtrl);
 VO_REGISTER_CREATABLE(vfGUIClickMapCtrl);
 VO_REGISTER_CREATABLE(vfGUIDragBarCtrl);
 VO_REGISTER_CREATABLE(vfGUIDraggableMod);
+VO_REGISTER_ABSTRACT(vfGUIValueCtrl);
+VO_REGISTER_CREATABLE(vfGUIKnobCtrl);
+VO_REGISTER_CREATABLE(vfGUIUpDownPairMod);
+VO_REGISTER_CREATABLE(vfGUIProgressCtrl);
+VO_REGISTER_CREATABLE(vfGUITextBoxMod);
+VO_REGISTER_CREATABLE(vfGUIDynDisplayCtrl);

@@ -10,8 +10,12 @@
 #include "vfGameGUIMgr/vfGUIColorScheme.h"
 #include "vfGameGUIMgr/vfGUIDragBarCtrl.h"
 #include "vfGameGUIMgr/vfGUIDraggableMod.h"
+#include "vfGameGUIMgr/vfGUIKnobCtrl.h"
+#include "vfGameGUIMgr/vfGUIProgressCtrl.h"
 #include "vfGameGUIMgr/vfGUIRadioGroupCtrl.h"
 #include "vfGameGUIMgr/vfGUITag.h"
+#include "vfGameGUIMgr/vfGUITextBoxMod.h"
+#include "vfGameGUIMgr/vfGUIUpDownPairMod.h"
 #include "vnFactory/voFactory.h"
 #include "voNestedCreatable.h"
 
@@ -486,6 +490,48 @@ std::vector<ControlCase> Cases() {
         {"click map", [](test::TestResMgr*) { return Fresh<vfGUIClickMapCtrl>(); }},
         {"drag bar", [](test::TestResMgr*) { return Fresh<vfGUIDragBarCtrl>(); }},
         {"draggable", [](test::TestResMgr*) { return Fresh<vfGUIDraggableMod>(); }},
+        {"knob",
+         [](test::TestResMgr* mgr) {
+             auto c = Fresh<vfGUIKnobCtrl>();
+             auto* k = vfGUIKnobCtrl::ConvertNoRef(c.Get());
+             k->SetRange(-1.f, 9.f);
+             k->SetStep(0.5f);
+             k->SetAnimationKeys({mgr->AddKey("KTurn")}, "Turn");
+             k->SetAnimRange(crPoint3(1, 2, 3), crPoint3(4, 5, 6));
+             return c;
+         }},
+        {"up/down pair",
+         [](test::TestResMgr* mgr) {
+             auto c = Fresh<vfGUIUpDownPairMod>();
+             auto* p = vfGUIUpDownPairMod::ConvertNoRef(c.Get());
+             p->SetRange(0.f, 5.f);
+             p->SetStep(1.f);
+             for (auto [name, type] : {std::pair("PUp", vfGUIUpDownPairMod::kRefUpControl),
+                                       std::pair("PDown", vfGUIUpDownPairMod::kRefDownControl)}) {
+                 crRef<voGenRefMsg> ref(new voGenRefMsg(voKey(), voRefMsg::kOnCreate, -1, type),
+                                        crStealRef);
+                 ref->SetRef(mgr->AddLoaded<vfGUIButtonMod>(name));
+                 p->MsgReceive(ref.Get());
+             }
+             return c;
+         }},
+        {"progress bar",
+         [](test::TestResMgr* mgr) {
+             auto c = Fresh<vfGUIProgressCtrl>();
+             auto* p = vfGUIProgressCtrl::ConvertNoRef(c.Get());
+             p->SetRange(0.f, 100.f);
+             p->SetAnimationKeys({mgr->AddKey("PFill"), mgr->AddKey("PFill2")}, "Fill");
+             return c;
+         }},
+        {"text box",
+         [](test::TestResMgr*) {
+             auto c = Fresh<vfGUITextBoxMod>();
+             auto* t = vfGUITextBoxMod::ConvertNoRef(c.Get());
+             t->SetText("$En$Open$Fr$Ouvrir \xC3\xA9");
+             t->SetUseLocalizationPath(true);
+             t->SetLocalizationPath("Tak.YesNoDialog.OKButton");
+             return c;
+         }},
     };
 }
 
@@ -519,6 +565,10 @@ TEST_F(GUIRecordTest, ControlClassRecordsReadBackAndRefuseEveryCut) {
             EXPECT_EQ(test::RefusalLines().size(), before + 1) << length << " of " << bytes.size();
             if (HasFailure())
                 return;
+        }
+        if (auto* pair = vfGUIUpDownPairMod::ConvertNoRef(made.Get())) {
+            pair->GetUpControl()->SetHandler(nullptr);
+            pair->GetDownControl()->SetHandler(nullptr);
         }
         if (auto* group = vfGUIRadioGroupCtrl::ConvertNoRef(made.Get())) {
             for (size_t i = 0; i < group->GetNumControls(); ++i)
