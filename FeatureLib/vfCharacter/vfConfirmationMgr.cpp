@@ -7,7 +7,7 @@
 #include "vfGameGUIMgr/vfGameGUIMgr.h"
 #include "vfLocalizationMgr/vfLocalizationMgr.h"
 #include "vfMessage/vfGameGUIMsg.h"
-#include "vfMessage/vfTakMsg.h"
+#include "voMessage/vfTakMsg.h"
 #include "vnKeyedObject/voFixedKey.h"
 #include "vnMessage/voNotifyMsg.h"
 #include "vnTimer/voTimerCallbackManager.h"

@@ -16,7 +16,7 @@
 #include "vfGameGUIMgr/vfGUITextBoxMod.h"
 #include "vfGameGUIMgr/vfGameGUIMgr.h"
 #include "vfLocalizationMgr/vfLocalizationMgr.h"
-#include "vfMessage/vfTakMsg.h"
+#include "voMessage/vfTakMsg.h"
 #include "vnInputCore/voKeyDef.h"
 #include "vnKeyedObject/voFixedKey.h"
 #include "vnMessage/voNotifyMsg.h"
