@@ -114,4 +114,14 @@ void InitType(PyTypeObject& type, const char* name, Py_ssize_t basicSize, const 
     type.tp_methods = methods;
 }
 
+bool AddType(PyObject* module, PyTypeObject& type, bool& ready, const char* shortName) {
+    if (!ready) {
+        if (PyType_Ready(&type) < 0)
+            return false;
+        ready = true;
+    }
+    return !module ||
+           PyModule_AddObjectRef(module, shortName, reinterpret_cast<PyObject*>(&type)) == 0;
+}
+
 } // namespace pyGlue

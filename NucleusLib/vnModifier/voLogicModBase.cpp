@@ -150,9 +150,9 @@ void voLogicModBase::Read(crStream* stream, crResMgr* mgr) {
 
     const uint32_t count = stream->ReadLE32();
     if (!crCheckedReader(stream).Fits(count, kMinCreatableBytes)) {
-        voStatusLog::RefuseRecord(
-            ClassName(),
-            ST::format("command count {} exceeds the {} bytes left", count, crCheckedReader(stream).Left()));
+        voStatusLog::RefuseRecord(ClassName(),
+                                  ST::format("command count {} exceeds the {} bytes left", count,
+                                             crCheckedReader(stream).Left()));
         return;
     }
     fCommandList.clear();
@@ -206,4 +206,10 @@ void voLogicModBase::Write(crStream* stream, crResMgr* mgr) {
     mgr->WriteCreatable(stream, fNotify.Get());
     fFlags.Write(stream);
     stream->WriteBool(fDisabled);
+}
+
+void voLogicModBase::AddNotifyReceiver(const voKey& receiver) {
+    fReceiverList.push_back(receiver);
+    if (fNotify)
+        fNotify->AddReceiver(receiver);
 }
