@@ -150,9 +150,9 @@ void voLogicModBase::Read(crStream* stream, crResMgr* mgr) {
 
     const uint32_t count = stream->ReadLE32();
     if (!crCheckedReader(stream).Fits(count, kMinCreatableBytes)) {
-        voStatusLog::RefuseRecord(ClassName(),
-                                  ST::format("command count {} exceeds the {} bytes left", count,
-                                             crCheckedReader(stream).Left()));
+        voStatusLog::RefuseRecord(
+            ClassName(),
+            ST::format("command count {} exceeds the {} bytes left", count, crCheckedReader(stream).Left()));
         return;
     }
     fCommandList.clear();
