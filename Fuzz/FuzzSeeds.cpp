@@ -25,6 +25,7 @@
 #include "vfCamera/voCameraModifier1.h"
 #include "vfConditional/voActivatorConditionalObject.h"
 #include "vfLocalizationMgr/vfLocalizationDataMgr.h"
+#include "vfPython/voPythonFileMod.h"
 #include "vfConditional/voAnimationEventConditionalObject.h"
 #include "vfConditional/voBooleanConditionalObject.h"
 #include "vfConditional/voFacingConditionalObject.h"
@@ -2494,6 +2495,27 @@ void GUISeeds() {
     fuzz::StopResManager();
 }
 
+// A script modifier with a receiver slot and a parameter of every value form
+// (a null key, an unknown type), as a creatable record (no key).
+void ScriptModifierSeeds() {
+    voResManager* mgr = fuzz::StartResManager();
+    crRef<voPythonFileMod> mod(new voPythonFileMod, crStealRef);
+    mod->SetSourceFile("xSwitch");
+    mod->AddToNotifyList(voKey());
+    voPythonParameter param;
+    for (int32_t type : {1, 2, 3, 4, 13, 7, 24, 0, 99}) {
+        param.fID = type;
+        param.fValueType = type;
+        param.datarecord.fIntNumber = 1;
+        param.fString = type == 4 ? "Clicker" : "";
+        mod->AddParameter(param);
+    }
+    crRAMStream out;
+    mgr->WriteCreatable(&out, mod.Get());
+    Save("creatable", "voPythonFileMod-parameters", out);
+    fuzz::StopResManager();
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: FuzzSeeds <output folder>\n");
@@ -2512,6 +2534,7 @@ int main(int argc, char** argv) {
     SoundSeeds();
     StreamSeeds();
     ScriptPackSeeds();
+    ScriptModifierSeeds();
     LocSeeds();
     ImageSeeds();
     SpanSeeds();
