@@ -254,11 +254,16 @@ TEST_F(PythonFileModTest, ScriptErrorsCarryTheModifierNameOncePerEvaluation) {
 TEST_F(PythonFileModTest, DestructionCallsDelInstAndRemovesTheModule) {
     voPythonFileMod* mod = LoadDoor();
     ASSERT_NE(mod, nullptr);
+    // The script keeps the modifier's key past the modifier.
+    ASSERT_TRUE(
+        test::RunScript("kept = __import__('sys').modules['Door01cPyDoor01'].glue_inst.key\n"));
     const voKey modKey = mod->GetKey(); // the modifier's own goes with it
     fMgr->Unload(modKey);
     crgResMgr::Dispatch()->MsgQueueProcess();
     EXPECT_NE(Events().find("('glue_delInst', 'xRecorder')"), std::string::npos) << Events();
     EXPECT_EQ(Eval("repr('Door01cPyDoor01' in __import__('sys').modules)"), "False");
+    EXPECT_EQ(Eval("repr((kept.isAttachedToClone(), kept.getName()))"), "(False, 'cPyDoor_01')");
+    ASSERT_TRUE(test::RunScript("kept = None\n"));
 }
 
 // ---- Notifications ----
