@@ -21,7 +21,7 @@ PyTypeObject* IPoint3Type() {
     pyGlue::InitType(sPoint3Type, "Vosmar.vtPoint3", sizeof(ptPoint3),
                      "Params: x=0, y=0, z=0\nVosmar Point class", pyGlue::WrapperNew<pyPoint3>,
                      IInitNothing, pyGlue::WrapperDealloc<pyPoint3>, sPoint3Methods);
-    if (!pyGlue::AddType(nullptr, sPoint3Type, sPoint3Ready, "vtPoint3"))
+    if (!pyGlue::ReadyType(sPoint3Type, sPoint3Ready))
         return nullptr;
     return &sPoint3Type;
 }

@@ -114,14 +114,10 @@ void InitType(PyTypeObject& type, const char* name, Py_ssize_t basicSize, const 
     type.tp_methods = methods;
 }
 
-bool AddType(PyObject* module, PyTypeObject& type, bool& ready, const char* shortName) {
-    if (!ready) {
-        if (PyType_Ready(&type) < 0)
-            return false;
+bool ReadyType(PyTypeObject& type, bool& ready) {
+    if (!ready && PyType_Ready(&type) == 0)
         ready = true;
-    }
-    return !module ||
-           PyModule_AddObjectRef(module, shortName, reinterpret_cast<PyObject*>(&type)) == 0;
+    return ready;
 }
 
 } // namespace pyGlue

@@ -207,8 +207,7 @@ void WrapperDealloc(PyObject* obj) {
     Py_TYPE(obj)->tp_free(obj);
 }
 
-// Readies a filled type once and adds it to the module under its short name;
-// false (the error pending) when either fails.
-bool AddType(PyObject* module, PyTypeObject& type, bool& ready, const char* shortName);
+// Readies a filled type once; false (the error pending) when that fails.
+bool ReadyType(PyTypeObject& type, bool& ready);
 
 } // namespace pyGlue

@@ -117,7 +117,7 @@ PyTypeObject* IKeyType() {
                      sKeyMethods);
     // No hash of its own: with a comparison, the type is unhashable.
     sKeyType.tp_richcompare = IRichCompare;
-    if (!pyGlue::AddType(nullptr, sKeyType, sKeyReady, "vtKey"))
+    if (!pyGlue::ReadyType(sKeyType, sKeyReady))
         return nullptr;
     return &sKeyType;
 }

@@ -23,7 +23,7 @@ PyTypeObject* ISceneobjectType() {
                      "Params: objKey, selfKey\nVosmar Sceneobject class",
                      pyGlue::WrapperNew<pySceneObject>, IInitNothing,
                      pyGlue::WrapperDealloc<pySceneObject>, sSceneobjectMethods);
-    if (!pyGlue::AddType(nullptr, sSceneobjectType, sSceneobjectReady, "vtSceneobject"))
+    if (!pyGlue::ReadyType(sSceneobjectType, sSceneobjectReady))
         return nullptr;
     return &sSceneobjectType;
 }

@@ -189,6 +189,21 @@ TEST_F(PythonFileModTest, ActivatorsNamedWhileTheAgeLoadsWaitForIt) {
     EXPECT_EQ(clicker->GetReceivers()[0], mod->GetKey());
 }
 
+TEST_F(PythonFileModTest, LogicModifiersComeBeforeScriptModifiersAmongActivators) {
+    AddScriptMod("Lever_B", "xNoInst", {}, {});
+    AddLogicMod("Lever_A");
+    voPythonFileMod* mod = LoadDoor({StringParam(5, "Lever")});
+    ASSERT_NE(mod, nullptr);
+    ASSERT_EQ(mod->GetNumParameters(), 3u);
+    EXPECT_EQ(mod->GetParameter(1).fObjectKey->GetName(), "Lever_A");
+    EXPECT_EQ(mod->GetParameter(2).fObjectKey->GetName(), "Lever_B");
+    EXPECT_EQ(mod->GetParameter(2).fValueType, P::kActivatorList);
+    auto* lever = voPythonFileMod::ConvertNoRef(Load("Lever_B", voPythonFileMod::Index()));
+    ASSERT_NE(lever, nullptr);
+    ASSERT_EQ(lever->GetReceivers().size(), 1u) << "the script modifier notifies this one";
+    EXPECT_EQ(lever->GetReceivers()[0], mod->GetKey());
+}
+
 TEST_F(PythonFileModTest, FirstUpdateComesOnceBeforeTheUpdates) {
     voPythonFileMod* mod = LoadDoor();
     ASSERT_NE(mod, nullptr);
