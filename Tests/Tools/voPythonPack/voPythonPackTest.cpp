@@ -117,7 +117,11 @@ TEST(voPythonPackTest, TheFixtureTreeGivesItsPacks) {
                                       "pkg.deep.leaf.py",
                                       "both.__init__.py",
                                       "glue.py",
-                                      "xHelper.py"};
+                                      "xHelper.py",
+                                      "xRecord.py",
+                                      "xRecorder.py",
+                                      "xSwitch.py",
+                                      "xNoInst.py"};
     for (const fs::directory_entry& entry :
          fs::directory_iterator(fs::path(test::kDebianPythonLib) / "encodings"))
         if (entry.path().extension() == ".py")
