@@ -266,6 +266,20 @@ TEST_F(PythonFileModTest, ScriptErrorsCarryTheModifierNameOncePerEvaluation) {
     EXPECT_NE(log.find("ValueError: update failed", prefix), std::string::npos) << log;
 }
 
+TEST_F(PythonFileModTest, StringsWhoseNamedQuestionRaisesArePlainStrings) {
+    const voKey box = AddSceneObject("Box");
+    AddScriptMod("cPyFaulty", "xFaulty", {StringParam(4, "text"), IntParam(5, 1)}, {box});
+    WritePages();
+    ASSERT_NE(LoadObject("Box"), nullptr);
+    voPythonFileMod* mod = LoadedScriptMod("cPyFaulty");
+    ASSERT_NE(mod, nullptr);
+    EXPECT_EQ(Params(mod->GetModuleName()), "[(4, 'text'), (5, 1)]");
+    const std::string log = Log();
+    const size_t prefix = log.rfind("cPyFaulty - ");
+    ASSERT_NE(prefix, std::string::npos) << log;
+    EXPECT_NE(log.find("KeyError: 'no names'", prefix), std::string::npos) << log;
+}
+
 TEST_F(PythonFileModTest, DestructionCallsDelInstAndRemovesTheModule) {
     voPythonFileMod* mod = LoadDoor();
     ASSERT_NE(mod, nullptr);

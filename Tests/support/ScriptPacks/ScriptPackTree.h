@@ -50,7 +50,8 @@ inline const char* kScriptGlue = "glue_inst = None\n"
 // The script-modifier scripts of the script page tests. xRecorder notes
 // every event it gets in xRecord.events (and raises in OnUpdate while
 // xRecord.failUpdate is set); xSwitch disables the key named by the
-// parameter whose id its notification carries; xNoInst offers no instance.
+// parameter whose id its notification carries; xNoInst offers no instance;
+// xFaulty's glue_isNamedAttribute raises.
 inline const char* kRecorderScript =
     "import xRecord\n"
     "kBlockID = 1\n"
@@ -77,6 +78,15 @@ inline const char* kSwitchScript = "kBlockID = 2\n"
                                    "            if pid == id:\n"
                                    "                value.disable()\n";
 
+// A script whose named-attribute question raises.
+inline const char* kFaultyScript = "kBlockID = 4\n"
+                                   "class _Names:\n"
+                                   "    def get(self, id, default):\n"
+                                   "        raise KeyError('no names')\n"
+                                   "kNamedAttributes = _Names()\n"
+                                   "class xFaulty:\n"
+                                   "    pass\n";
+
 // Relative path and text of every script of the tree besides "system".
 inline std::vector<std::pair<std::string, std::string>> ScriptTreeFiles() {
     return {
@@ -101,6 +111,7 @@ inline std::vector<std::pair<std::string, std::string>> ScriptTreeFiles() {
         {"xRecorder.py", kRecorderScript},
         {"xSwitch.py", kSwitchScript},
         {"xNoInst.py", "kBlockID = 3\n"},
+        {"xFaulty.py", kFaultyScript},
     };
 }
 
