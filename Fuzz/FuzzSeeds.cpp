@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
     SoundSeeds();
     StreamSeeds();
     ScriptPackSeeds();
+    ScriptModifierSeeds();
     LocSeeds();
     ImageSeeds();
     SpanSeeds();

@@ -43,6 +43,7 @@ void ServerIniSeeds();
 void SoundSeeds();
 void StreamSeeds();
 void ScriptPackSeeds();
+void ScriptModifierSeeds();
 void LocSeeds();
 void ImageSeeds();
 void SpanSeeds();

@@ -21,6 +21,7 @@
 #include "vfGameGUIMgr/vfGUITextBoxMod.h"
 #include "vfGameGUIMgr/vfGUIUpDownPairMod.h"
 #include "vfLocalizationMgr/vfLocalizationDataMgr.h"
+#include "vfPython/voPythonFileMod.h"
 #include "vfSurface/voDistOpacityMod.h"
 #include "vfSurface/voFadeOpacityMod.h"
 #include "vnKeyedObject/crKeyedObject.h"
@@ -451,5 +452,26 @@ void GUIValueSeeds() {
         up->SetHandler(nullptr);
         down->SetHandler(nullptr);
     }
+    fuzz::StopResManager();
+}
+
+// A script modifier with a receiver slot and a parameter of every value form
+// (a null key, an unknown type), as a creatable record (no key).
+void ScriptModifierSeeds() {
+    voResManager* mgr = fuzz::StartResManager();
+    crRef<voPythonFileMod> mod(new voPythonFileMod, crStealRef);
+    mod->SetSourceFile("xSwitch");
+    mod->AddToNotifyList(voKey());
+    voPythonParameter param;
+    for (int32_t type : {1, 2, 3, 4, 13, 7, 24, 0, 99}) {
+        param.fID = type;
+        param.fValueType = type;
+        param.datarecord.fIntNumber = 1;
+        param.fString = type == 4 ? "Clicker" : "";
+        mod->AddParameter(param);
+    }
+    crRAMStream out;
+    mgr->WriteCreatable(&out, mod.Get());
+    Save("creatable", "voPythonFileMod-parameters", out);
     fuzz::StopResManager();
 }

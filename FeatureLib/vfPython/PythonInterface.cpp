@@ -1,9 +1,12 @@
 #include "vfPython/PythonInterface.h"
 
 #include "vfPython/pyAlarmMgr.h"
+#include "vfPython/pyGeometry3.h"
 #include "vfPython/pyGlue.h"
+#include "vfPython/pyKey.h"
 #include "vfPython/pyModulePackFinder.h"
 #include "vfPython/pyOutputRedirector.h"
+#include "vfPython/pySceneObject.h"
 #include "voStatusLog/voStatusLog.h"
 
 #include <cstring>
@@ -21,6 +24,12 @@ namespace {
 
 // The engine modules, made in this order after the main phase. The classes
 // and methods of each are added by the functions of their own subsystems.
+void AddVosmarClasses(PyObject* module) {
+    pyKey::AddVosmarClasses(module);
+    pySceneObject::AddVosmarClasses(module);
+    pyPoint3::AddVosmarClasses(module);
+}
+
 struct BuiltinModule {
     const char* fName;
     const char* fDoc;
@@ -29,7 +38,7 @@ struct BuiltinModule {
 };
 
 constexpr BuiltinModule kBuiltinModules[] = {
-    {"Vosmar", "Vosmar 2.0 Game Library", nullptr, nullptr},
+    {"Vosmar", "Vosmar 2.0 Game Library", AddVosmarClasses, nullptr},
     {"VosmarConstants", "Vosmar 2.0 Constants", nullptr, nullptr},
     {"VosmarGame", "Vosmar 2.0 GameMgr Library", nullptr, nullptr},
     {"VosmarGameConstants", "Vosmar 2.0 Game Constants", nullptr, nullptr},

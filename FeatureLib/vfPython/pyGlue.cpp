@@ -114,4 +114,10 @@ void InitType(PyTypeObject& type, const char* name, Py_ssize_t basicSize, const 
     type.tp_methods = methods;
 }
 
+bool ReadyType(PyTypeObject& type, bool& ready) {
+    if (!ready && PyType_Ready(&type) == 0)
+        ready = true;
+    return ready;
+}
+
 } // namespace pyGlue

@@ -184,4 +184,30 @@ namespace pyGlue {
 void InitType(PyTypeObject& type, const char* name, Py_ssize_t basicSize, const char* doc,
               newfunc newFunc, initproc initFunc, destructor dealloc, PyMethodDef* methods);
 
+// The standard wrapper of a script class: the script object owns one engine
+// object, made by the type's allocation and deleted with the script object.
+template <class T>
+struct Wrapper {
+    PyObject_HEAD T* fThis;
+};
+
+template <class T>
+PyObject* WrapperNew(PyTypeObject* type, PyObject*, PyObject*) {
+    auto* self = reinterpret_cast<Wrapper<T>*>(type->tp_alloc(type, 0));
+    if (!self)
+        return nullptr;
+    self->fThis = new T;
+    return reinterpret_cast<PyObject*>(self);
+}
+
+template <class T>
+void WrapperDealloc(PyObject* obj) {
+    auto* self = reinterpret_cast<Wrapper<T>*>(obj);
+    delete self->fThis;
+    Py_TYPE(obj)->tp_free(obj);
+}
+
+// Readies a filled type once; false (the error pending) when that fails.
+bool ReadyType(PyTypeObject& type, bool& ready);
+
 } // namespace pyGlue

@@ -190,6 +190,8 @@ public:
         (void)ageName;
         return voUoid();
     }
+    // True while the age loader loads or unloads an age; the base never does.
+    virtual bool IsLoadingAge() const { return false; }
     // The state glue of the current age's state object; the base has none.
     virtual voSDLModifier* GetAgeSDLModifier() const { return nullptr; }
     virtual void StayAlive(double secs) { (void)secs; }

@@ -207,3 +207,9 @@ void voLogicModBase::Write(crStream* stream, crResMgr* mgr) {
     fFlags.Write(stream);
     stream->WriteBool(fDisabled);
 }
+
+void voLogicModBase::AddNotifyReceiver(const voKey& receiver) {
+    fReceiverList.push_back(receiver);
+    if (fNotify)
+        fNotify->AddReceiver(receiver);
+}

@@ -95,6 +95,8 @@ public:
 
     // Receivers of the notification.
     const std::vector<voKey>& GetReceivers() const { return fReceiverList; }
+    // Adds a receiver to the list and to the notification being prepared.
+    void AddNotifyReceiver(const voKey& receiver);
     // The notification being prepared (owned by the modifier).
     voNotifyMsg* GetNotify() const { return fNotify.Get(); }
 

@@ -46,6 +46,7 @@ public:
     voSDLModifier* fAgeSDLModifier = nullptr;                    // GetAgeSDLModifier; borrowed
     std::vector<voKey> fRemotePlayers; // IsRemotePlayerKey: true for these
     std::vector<uint32_t> fMemberIDs;  // the session's members' player ids
+    bool fLoadingAge = false;          // IsLoadingAge
 
     // ---- Records ----
     std::vector<voMessage*> fSent;         // game messages, in order; borrowed
@@ -80,6 +81,7 @@ public:
     int IsLocallyOwned(const voSynchedObject* obj) const override;
     int IsLocallyOwned(const voUoid& uoid) const override;
     voNetGroupId GetEffectiveNetGroup(const voSynchedObject* obj) const override;
+    bool IsLoadingAge() const override { return fLoadingAge; }
     voSDLModifier* GetAgeSDLModifier() const override { return fAgeSDLModifier; }
     void MakeQSAInvisible(const voKey& avatarKey, int level) override {
         fInvisible.emplace_back(avatarKey, level);

@@ -21,10 +21,71 @@ namespace test {
 // The standard library folder of the interpreter the engine links.
 inline const char* kDebianPythonLib = "/usr/lib/python3.11";
 
-// The glue the packer appends to every script: a script that defines
-// kBlockID is a script-modifier script.
-inline const char* kScriptGlue = "def glue_getBlockID():\n"
-                                 "    return globals().get('kBlockID')\n";
+// The tests' own glue, which the packer appends to every script: a script
+// that defines kBlockID is a script-modifier script. Its instance is the
+// script's class named like the script file; the parameters it is handed are
+// kept in glue_params; kNamedAttributes maps a string parameter's id to what
+// it names (1 activators, 2 responders); glue_delInst notes its call in
+// xRecord.events.
+inline const char* kScriptGlue = "glue_inst = None\n"
+                                 "glue_params = []\n"
+                                 "def glue_getBlockID():\n"
+                                 "    return globals().get('kBlockID')\n"
+                                 "def glue_getInst():\n"
+                                 "    global glue_inst\n"
+                                 "    cls = globals().get(glue_name)\n"
+                                 "    if glue_inst is None and cls is not None:\n"
+                                 "        glue_inst = cls()\n"
+                                 "    return glue_inst\n"
+                                 "def glue_setParam(id, value):\n"
+                                 "    glue_params.append((id, value))\n"
+                                 "def glue_isNamedAttribute(id):\n"
+                                 "    return globals().get('kNamedAttributes', {}).get(id, 0)\n"
+                                 "def glue_delInst():\n"
+                                 "    global glue_inst\n"
+                                 "    import xRecord\n"
+                                 "    xRecord.events.append(('glue_delInst', glue_name))\n"
+                                 "    glue_inst = None\n";
+
+// The script-modifier scripts of the script page tests. xRecorder notes
+// every event it gets in xRecord.events (and raises in OnUpdate while
+// xRecord.failUpdate is set); xSwitch disables the key named by the
+// parameter whose id its notification carries; xNoInst offers no instance;
+// xFaulty's glue_isNamedAttribute raises.
+inline const char* kRecorderScript =
+    "import xRecord\n"
+    "kBlockID = 1\n"
+    "kNamedAttributes = {5: 1, 6: 2}\n"
+    "class xRecorder:\n"
+    "    def OnInit(self):\n"
+    "        xRecord.events.append(('OnInit', glue_name, self.isInitialStateLoaded))\n"
+    "    def OnFirstUpdate(self):\n"
+    "        xRecord.events.append(('OnFirstUpdate',))\n"
+    "    def OnUpdate(self, secs, delta):\n"
+    "        xRecord.events.append(('OnUpdate', secs, delta))\n"
+    "        if xRecord.failUpdate:\n"
+    "            raise ValueError('update failed')\n"
+    "    def OnServerInitComplete(self):\n"
+    "        xRecord.events.append(('OnServerInitComplete', self.isInitialStateLoaded))\n"
+    "    def OnNotify(self, state, id, events):\n"
+    "        xRecord.events.append(('OnNotify', state, id, events))\n";
+inline const char* kSwitchScript = "kBlockID = 2\n"
+                                   "kNamedAttributes = {1: 1}\n"
+                                   "class xSwitch:\n"
+                                   "    def OnNotify(self, state, id, events):\n"
+                                   "        print('xSwitch notified by', id)\n"
+                                   "        for pid, value in glue_params:\n"
+                                   "            if pid == id:\n"
+                                   "                value.disable()\n";
+
+// A script whose named-attribute question raises.
+inline const char* kFaultyScript = "kBlockID = 4\n"
+                                   "class _Names:\n"
+                                   "    def get(self, id, default):\n"
+                                   "        raise KeyError('no names')\n"
+                                   "kNamedAttributes = _Names()\n"
+                                   "class xFaulty:\n"
+                                   "    pass\n";
 
 // Relative path and text of every script of the tree besides "system".
 inline std::vector<std::pair<std::string, std::string>> ScriptTreeFiles() {
@@ -46,6 +107,11 @@ inline std::vector<std::pair<std::string, std::string>> ScriptTreeFiles() {
         {"group/grouped.py", "GROUPED = True\n"},
         {"dupa/dupmod.py", "WHO = 'a'\n"},
         {"dupb/dupmod.py", "WHO = 'b'\n"},
+        {"vosmar/xRecord.py", "events = []\nfailUpdate = False\n"},
+        {"xRecorder.py", kRecorderScript},
+        {"xSwitch.py", kSwitchScript},
+        {"xNoInst.py", "kBlockID = 3\n"},
+        {"xFaulty.py", kFaultyScript},
     };
 }
 

@@ -1,0 +1,247 @@
+// voPythonFileMod: the script modifier, which runs one script for the scene
+// objects it is attached to.
+//
+// Its record names the script file, the receivers of the notifications the
+// script sends and the values the level designer gave the script's
+// parameters. Reading does not touch the interpreter: the first target loads
+// the script into a module of its own, asks the glue for the instance, hands
+// it its key, its scene object and its parameters, caches the event methods
+// the instance defines and calls OnInit. From then on engine messages become
+// calls of those methods.
+//
+// Every script call runs on the main thread. The modifiers must go before the
+// interpreter is finalised; one that outlives it makes no interpreter call
+// when it is destroyed.
+#pragma once
+
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include "CoreLib/stString.h"
+#include "vfPython/pyGlue.h"
+#include "vnKeyedObject/voKey.h"
+#include "vnModifier/voModifier.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class voNotifyMsg;
+
+// One parameter value of a script.
+class voPythonParameter {
+public:
+    enum valueType {
+        kInt = 1,
+        kFloat,
+        kbool,
+        kString,
+        kSceneObject,
+        kSceneObjectList,
+        kActivatorList,
+        kResponderList,
+        kDynamicText,
+        kGUIDialog,
+        kExcludeRegion,
+        kAnimation,
+        kAnimationName,
+        kBehavior,
+        kMaterial,
+        kGUIPopUpMenu,
+        kGUISkin,
+        kWaterComponent,
+        kSwimCurrentInterface,
+        kClusterComponentList,
+        kMaterialAnimation,
+        kGrassShaderComponent,
+        kLayer,
+        kNone,
+    };
+
+    voPythonParameter() = default;
+    voPythonParameter(int32_t id, int32_t type, const voKey& key)
+        : fID(id), fValueType(type), fObjectKey(key) {}
+    voPythonParameter(const voPythonParameter& other) { Copy(other); }
+    voPythonParameter& operator=(const voPythonParameter& other) {
+        if (this != &other)
+            Copy(other);
+        return *this;
+    }
+
+    // The id and, for a type from 1 to 23, the type and its value; any other
+    // type copies only the id.
+    void Copy(const voPythonParameter& other);
+    // Back to kNone without a string or a key.
+    void SetToNone();
+
+    // The type's value kinds.
+    static bool IsKeyType(int32_t type) {
+        return (type >= kSceneObject && type <= kAnimation) ||
+               (type >= kBehavior && type <= kLayer);
+    }
+    static bool IsStringType(int32_t type) { return type == kString || type == kAnimationName; }
+
+    // The record (little-endian): i32 id, i32 type, then the value of the
+    // type. False, with the stream failed, when the record is cut short or
+    // a string is not UTF-8 (reason says which).
+    bool Read(crStream* stream, crResMgr* mgr, ST::string* reason);
+    void Write(crStream* stream, crResMgr* mgr) const;
+
+    int32_t fID = 0;
+    int32_t fValueType = kNone;
+    union {
+        int32_t fIntNumber;
+        float fFloatNumber;
+        bool fBool;
+    } datarecord = {0};
+    voKey fObjectKey;
+    ST::string fString;
+};
+
+class voPythonFileMod : public voMultiModifier {
+    VO_CREATABLE(voPythonFileMod, voMultiModifier)
+public:
+    // The event methods, numbered as in fFunctionNames.
+    enum func_num {
+        kfunc_OnFirstUpdate = 0,
+        kfunc_OnUpdate,
+        kfunc_OnNotify,
+        kfunc_OnTimer,
+        kfunc_OnControlKeyEvent,
+        kfunc_Load,
+        kfunc_OnGUINotify,
+        kfunc_OnPageLoad,
+        kfunc_OnClothingUpdate,
+        kfunc_OnTakMsg,
+        kfunc_OnMemberUpdate,
+        kfunc_OnRemoteAvatarInfo,
+        kfunc_OnRTChat,
+        kfunc_OnVaultEvent,
+        kfunc_AvatarPage,
+        kfunc_OnSDLNotify,
+        kfunc_OnOwnershipChanged,
+        kfunc_OnAgeVaultEvent,
+        kfunc_OnInit,
+        kfunc_OnQSAMsg,
+        kfunc_OnServerInitComplete,
+        kfunc_OnVaultNotify,
+        kfunc_OnDefaultKeyCaught,
+        kfunc_OnMarkerMsg,
+        kfunc_OnBackdoorMsg,
+        kfunc_OnBehaviorNotify,
+        kfunc_OnLOSNotify,
+        kfunc_BeginAgeUnLoad,
+        kfunc_OnMovieEvent,
+        kfunc_OnScreenCaptureDone,
+        kfunc_OnClimbingBlockerEvent,
+        kfunc_OnAvatarSpawn,
+        kfunc_OnAccountUpdate,
+        kfunc_gotPublicAgeList,
+        kfunc_OnAIMsg,
+        kfunc_OnGameScoreMsg,
+        kfunc_OnSubtitleMsg,
+        kfunc_lastone,
+    };
+    // The names, then a null end marker.
+    static const char* fFunctionNames[kfunc_lastone + 1];
+
+    // A named activator or responder waiting for the age to load.
+    struct NamedComponent {
+        ST::string name;
+        int32_t id = 0;
+        bool isActivator = false;
+    };
+
+    voPythonFileMod() = default;
+    ~voPythonFileMod() override;
+    voPythonFileMod(const voPythonFileMod&) = delete;
+    voPythonFileMod& operator=(const voPythonFileMod&) = delete;
+
+    // Record: the multi-modifier record, the file name (safe string), u32
+    // receiver count and keys, u32 parameter count and parameters.
+    void Read(crStream* stream, crResMgr* mgr) override;
+    void Write(crStream* stream, crResMgr* mgr) override;
+
+    bool MsgReceive(voMessage* msg) override;
+    bool IEval(double secs, float delSecs, uint32_t dirty) override;
+    // The first target with a file name loads the script; later ones join
+    // the instance's scene object.
+    void AddTarget(voSceneObject* so) override;
+    void RemoveTarget(voSceneObject* so) override;
+
+    // Data
+    const ST::string& GetPythonFile() const { return fPythonFile; }
+    void SetSourceFile(const ST::string& file) { fPythonFile = file; }
+    const ST::string& GetModuleName() const { return fModuleName; }
+    const std::vector<voKey>& GetReceivers() const { return fReceivers; }
+    void AddToNotifyList(const voKey& key) { fReceivers.push_back(key); }
+    size_t GetNumParameters() const { return fParameters.size(); }
+    const voPythonParameter& GetParameter(size_t i) const { return fParameters.at(i); }
+    void AddParameter(const voPythonParameter& param) { fParameters.push_back(param); }
+    bool AmIAttachedToClone() const { return fAmIAttachedToClone; }
+    bool IsLocallyNotified() const { return fLocalNotify; }
+    // The script side, none when the script was not loaded (borrowed).
+    PyObject* GetModule() const { return fModule; }
+    PyObject* GetInstance() const { return fInstance.Get(); }
+    bool HasMethod(int number) const {
+        return number >= 0 && number < kfunc_lastone && fPyFunctionInstances[number];
+    }
+    const std::vector<NamedComponent>& GetNamedComponentQueue() const { return fNamedCompQueue; }
+
+    // Script calls. Each argument is an engine value or an owned script
+    // object; nothing is called when the method is not defined.
+    template <typename... Args>
+    void ICallScriptMethod(int number, Args&&... args);
+    // Writes the captured output to the script log.
+    static void IFlushOutput();
+    // Prints the pending script error after the prefix "{object name} - ".
+    void ReportError();
+
+    // Hands a key to the script as parameter id.
+    void ISetKeyValue(const voKey& key, int32_t id);
+    // Named components of this modifier's page, found by substring.
+    void IFindResponderAndAdd(const ST::string& name, int32_t id);
+    void IFindActivatorAndAdd(const ST::string& name, int32_t id);
+    // The age's initial state is there.
+    void IInitialStateLoaded();
+
+    // The events tuple of a notification (one tuple per record).
+    PyObject* IMakeNotifyEvents(const voNotifyMsg* msg) const;
+
+private:
+    // The steps of AddTarget after the first target's registrations.
+    void ILoadScript(voSceneObject* so);
+    ST::string IMakeModuleName(voSceneObject* so);
+    void IClearModuleNamespace(PyObject* module);
+    void ISetParameters();
+    void IMakeNotifyTo(const voKey& key);
+    void IHandleNotify(voNotifyMsg* msg);
+    // A new vtSceneobject of key with fSelfKey as its sender, or null.
+    PyObject* INewSceneObject(const voKey& key) const;
+    // The part of destruction that calls into the interpreter.
+    void IReleaseScript();
+
+    ST::string fPythonFile;
+    ST::string fModuleName;
+    std::vector<voKey> fReceivers;
+    pyObjectRef fSelfKey;
+    std::vector<voPythonParameter> fParameters;
+    PyObject* fModule = nullptr; // borrowed: the module table holds it
+    pyObjectRef fInstance;
+    bool fLocalNotify = true;
+    bool fIsFirstTimeEval = true;
+    bool fAmIAttachedToClone = false;
+    std::vector<NamedComponent> fNamedCompQueue;
+    std::array<pyObjectRef, kfunc_lastone> fPyFunctionInstances;
+};
+
+template <typename... Args>
+void voPythonFileMod::ICallScriptMethod(int number, Args&&... args) {
+    if (!HasMethod(number))
+        return;
+    pyObjectRef result =
+        voPython::CallObject(fPyFunctionInstances[number].Get(), std::forward<Args>(args)...);
+    if (!result)
+        ReportError();
+    IFlushOutput();
+}
