@@ -16,6 +16,7 @@
 #include "support/FontFiles.h"
 #include "support/SoundFiles.h"
 #include "support/StateDescFuzzText.h"
+#include "support/WebmFiles.h"
 #include "vfAnimation/voLightModifier.h"
 #include "vfAudio/voRandomSoundMod.h"
 #include "vfCamera/voCameraBrain1.h"
@@ -1961,6 +1962,28 @@ void ClothingSeeds() {
 // Voice messages as the recorder sends them: a tone encoded by the engine's
 // own Speex and Opus encoders, and raw samples, each in the message's poke
 // form.
+// Movies written by the test EBML writer: a plain one, two languages, a
+// foreign codec, no duration, a picture of another size than stated.
+void WebmSeeds() {
+    test::WebmMovie plain;
+    plain.colours = {{81, 90, 240}, {235, 128, 128}};
+    plain.audio[0].packets = 4;
+    Save("webm", "plain", test::WriteWebm(plain));
+    test::WebmMovie languages = plain;
+    languages.audio = {{"ger", 1, 2}, {"fre", 2, 2}};
+    Save("webm", "languages", test::WriteWebm(languages));
+    test::WebmMovie vp8 = plain;
+    vp8.videoCodec = "V_VP8";
+    Save("webm", "vp8", test::WriteWebm(vp8));
+    test::WebmMovie open = plain;
+    open.duration = false;
+    Save("webm", "no-duration", test::WriteWebm(open));
+    test::WebmMovie resized = plain;
+    resized.width = 16;
+    resized.height = 16;
+    Save("webm", "resized", test::WriteWebm(resized));
+}
+
 void VoiceSeeds() {
     const auto tone = [](int samples, int rate) {
         std::vector<int16_t> out(size_t(samples), 0);
@@ -2505,6 +2528,7 @@ int main(int argc, char** argv) {
     LogicSeeds();
     PlacementSeeds();
     VoiceSeeds();
+    WebmSeeds();
     ArmatureSeeds();
     EffectsSeeds();
     ClothingSeeds();
