@@ -147,6 +147,8 @@ TEST(voMoviePlayerTest, ShowsEachFrameEndsOnceAndSendsTheCallbacks) {
             out << "refs " << msg->RefCnt() << ";";
             out << "start " << player.Start() << ";";
             out << "again " << player.Start() << ";";
+            const voKey key = player.GetSound()->GetKey();
+            out << "key " << (key ? key->GetName().starts_with("videosound#") : false) << ";";
             out << "first " << player.NextFrame() << ";";
             voMipmap* tex = player.GetTexture();
             if (!tex) {
@@ -168,7 +170,7 @@ TEST(voMoviePlayerTest, ShowsEachFrameEndsOnceAndSendsTheCallbacks) {
             out << "callbacks " << player.GetNumCallbacks() << " refs " << msg->RefCnt() << ";";
             out << "after " << player.NextFrame() << " refs " << msg->RefCnt();
         });
-    EXPECT_EQ(out, "refs 2;start 1;again 0;first 1;size 64x48;red 1 1;visible 1;placed 11;"
+    EXPECT_EQ(out, "refs 2;start 1;again 0;key 1;first 1;size 64x48;red 1 1;visible 1;placed 11;"
                    "ended 1 0;kept 1;hidden 1;callbacks 0 refs 1;after 0 refs 1");
 }
 
