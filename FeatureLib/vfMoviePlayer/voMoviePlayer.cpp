@@ -92,6 +92,14 @@ bool voMoviePlayer::Start() {
         return false;
     }
 
+    // A player started again drops what its last movie left: the tracks
+    // point into the segment that goes now.
+    fVideoTrack.reset();
+    fAudioTrack.reset();
+    fLastImg.reset();
+    fVpx.reset();
+    fAudioSound.reset();
+    fMovieTime = 0;
     fSegment = std::make_unique<voWebmSegment>();
     if (fSegment->Load(fMoviePath) < 0)
         return false;

@@ -46,6 +46,13 @@ private:
 // Scaled timecodes saturate instead of wrapping: a damaged file gives a far
 // time, never a negative one that would make every block due at once.
 int64_t IScaled(__int128 units, uint64_t scale) {
+    // Checked before multiplying: a 64-bit timecode times a 64-bit scale
+    // does not fit even 128 bits.
+    const __int128 limit = __int128(std::numeric_limits<int64_t>::max()) / __int128(scale);
+    if (units > limit)
+        return std::numeric_limits<int64_t>::max();
+    if (units < -limit)
+        return std::numeric_limits<int64_t>::min();
     const __int128 ns = units * __int128(scale);
     if (ns > std::numeric_limits<int64_t>::max())
         return std::numeric_limits<int64_t>::max();

@@ -168,10 +168,12 @@ TEST(voMoviePlayerTest, ShowsEachFrameEndsOnceAndSendsTheCallbacks) {
             out << "kept " << Near(tex, 5, 5, 0, 0, 253) << ";";
             out << "hidden " << !player.GetPlate()->IsVisible() << ";";
             out << "callbacks " << player.GetNumCallbacks() << " refs " << msg->RefCnt() << ";";
-            out << "after " << player.NextFrame() << " refs " << msg->RefCnt();
+            out << "after " << player.NextFrame() << " refs " << msg->RefCnt() << ";";
+            // Started again, a stopped player plays its movie from the start.
+            out << "restart " << player.Start() << player.NextFrame() << player.GetMovieTime();
         });
     EXPECT_EQ(out, "refs 2;start 1;again 0;key 1;first 1;size 64x48;red 1 1;visible 1;placed 11;"
-                   "ended 1 0;kept 1;hidden 1;callbacks 0 refs 1;after 0 refs 1");
+                   "ended 1 0;kept 1;hidden 1;callbacks 0 refs 1;after 0 refs 1;restart 110");
 }
 
 TEST(voMoviePlayerTest, PausedPictureAndTimeStandStill) {
