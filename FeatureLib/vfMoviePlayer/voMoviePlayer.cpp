@@ -74,9 +74,13 @@ int64_t voMoviePlayer::IGetTime() {
     return int64_t(crTimer::GetRawTicks().count() / 1000000);
 }
 
-bool voMoviePlayer::IIsLocalLanguage(const ST::string& language) {
-    const auto codes = voLocalization::GetLanguageCodes(voLocalization::GetLanguage());
-    return codes.count(language) != 0;
+bool voMoviePlayer::IIsLocalLanguage(const std::string& language) {
+    // Compared as bytes: a file's language need not be UTF-8, and such a one
+    // matches no code.
+    for (const ST::string& code : voLocalization::GetLanguageCodes(voLocalization::GetLanguage()))
+        if (language == code.c_str())
+            return true;
+    return false;
 }
 
 bool voMoviePlayer::Start() {
@@ -109,7 +113,7 @@ bool voMoviePlayer::Start() {
     const voWebmTrack* video = nullptr;
     const voWebmTrack* audio = nullptr;
     for (const voWebmTrack& track : fSegment->GetTracks()) {
-        const bool local = IIsLocalLanguage(ST::string(track.fLanguage.c_str()));
+        const bool local = IIsLocalLanguage(track.fLanguage);
         if (track.fType == voWebmTrack::kVideo && (!video || local))
             video = &track;
         else if (track.fType == voWebmTrack::kAudio && (!audio || local))

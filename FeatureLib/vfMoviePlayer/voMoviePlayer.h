@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class TrackMgr;
@@ -77,7 +78,7 @@ public:
 
 private:
     static int64_t IGetTime();
-    static bool IIsLocalLanguage(const ST::string& language);
+    static bool IIsLocalLanguage(const std::string& language);
     bool IDecodeAudio(const TrackMgr& track, std::vector<int16_t>& samples);
     void ICreatePlate(uint32_t w, uint32_t h);
     void IConvert(const voMovieFrame& frame);
