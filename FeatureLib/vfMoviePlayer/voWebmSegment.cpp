@@ -68,6 +68,18 @@ class voWebmCallback : public webm::Callback {
 public:
     explicit voWebmCallback(voWebmSegment* segment) : fSeg(segment) {}
 
+    // Every element must fit in the bytes left: the parser would otherwise
+    // reserve what a damaged size claims before reading a byte of it.
+    webm::Status OnElementBegin(const webm::ElementMetadata& meta, webm::Action* action) override {
+        *action = webm::Action::kRead;
+        if (meta.size == webm::kUnknownElementSize)
+            return webm::Status(webm::Status::kOkCompleted);
+        const uint64_t total = fSeg->fBytes.size();
+        const uint64_t start = meta.position + meta.header_size;
+        if (meta.position > total || start > total || meta.size > total - start)
+            return webm::Status(webm::Status::kInvalidElementSize);
+        return webm::Status(webm::Status::kOkCompleted);
+    }
     webm::Status OnEbml(const webm::ElementMetadata&, const webm::Ebml& ebml) override {
         if (ebml.doc_type.value() != "webm" && ebml.doc_type.value() != "matroska")
             return webm::Status(webm::Status::kInvalidElementValue);
