@@ -125,6 +125,7 @@ int main(int argc, char** argv) {
     LogicSeeds();
     PlacementSeeds();
     VoiceSeeds();
+    WebmSeeds();
     ArmatureSeeds();
     EffectsSeeds();
     ClothingSeeds();

@@ -74,6 +74,7 @@ void ArmatureSeeds();
 void EffectsSeeds();
 void ClothingSeeds();
 void VoiceSeeds();
+void WebmSeeds();
 void PlacementSeeds();
 void CreatureSeeds();
 void AvatarPointSeeds();

@@ -4,6 +4,7 @@
 #include "FuzzSound.h"
 #include "FuzzSupport.h"
 #include "support/SoundFiles.h"
+#include "support/WebmFiles.h"
 #include "vfAudio/voRandomSoundMod.h"
 #include "vnMessage/voRefMsg.h"
 #include "voAudible/voWinAudible.h"
@@ -182,4 +183,26 @@ void VoiceSeeds() {
     }
     const std::vector<int16_t> raw = tone(800, 8000);
     save("raw", 0, 0, raw.data(), raw.size() * 2);
+}
+
+// Movies written by the test EBML writer: a plain one, two languages, a
+// foreign codec, no duration, a picture of another size than stated.
+void WebmSeeds() {
+    test::WebmMovie plain;
+    plain.colours = {{81, 90, 240}, {235, 128, 128}};
+    plain.audio[0].packets = 4;
+    Save("webm", "plain", test::WriteWebm(plain));
+    test::WebmMovie languages = plain;
+    languages.audio = {{"ger", 1, 2}, {"fre", 2, 2}};
+    Save("webm", "languages", test::WriteWebm(languages));
+    test::WebmMovie vp8 = plain;
+    vp8.videoCodec = "V_VP8";
+    Save("webm", "vp8", test::WriteWebm(vp8));
+    test::WebmMovie open = plain;
+    open.duration = false;
+    Save("webm", "no-duration", test::WriteWebm(open));
+    test::WebmMovie resized = plain;
+    resized.width = 16;
+    resized.height = 16;
+    Save("webm", "resized", test::WriteWebm(resized));
 }

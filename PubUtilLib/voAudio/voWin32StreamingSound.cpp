@@ -1,4 +1,6 @@
 #include "voAudio/voWin32StreamingSound.h"
+#include "crResMgr.h"
+#include "vnKeyedObject/voUoid.h"
 
 #include "CoreLib/voFileSystem.h"
 #include "vnMessage/voEventCallbackMsg.h"
@@ -317,6 +319,16 @@ voWin32VideoSound::voWin32VideoSound(const voWAVHeader& format) : fWAVHeader(for
     fDesiredVol = 1.f;
     fSoftVolume = 1.f;
     fDSoundBuffer = new voDSoundBuffer(0, fWAVHeader, false, false, false, false);
+    // Numbered from 1, one number per movie sound made.
+    static uint32_t count = 0;
+    const ST::string name = ST::format("videosound#{}", ++count);
+    if (crResMgr* mgr = crgResMgr::ResMgr()) {
+        if (mgr->NewKey(name, this, voLocation::kGlobalFixedLoc, voLoadMask::kAlways)) {
+            // The key holds the first reference, but the movie player owns
+            // the sound: this one keeps the key's release from deleting it.
+            Ref();
+        }
+    }
 }
 
 voWin32VideoSound::~voWin32VideoSound() {

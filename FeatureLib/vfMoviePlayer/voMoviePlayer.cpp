@@ -1,0 +1,319 @@
+#include "vfMoviePlayer/voMoviePlayer.h"
+
+#include "crGDeviceRef.h"
+#include "vfMoviePlayer/voMovieFrame.h"
+#include "vfMoviePlayer/voPlanarImage.h"
+#include "vfMoviePlayer/voWebmSegment.h"
+#include "vnMessage/voMessage.h"
+#include "vnTimer/crTimer.h"
+#include "voAudio/voDSoundBuffer.h"
+#include "voAudio/voWin32StreamingSound.h"
+#include "voGImage/voMipmap.h"
+#include "voPlate.h"
+#include "voResMgr/voLocalization.h"
+#include "voStatusLog/voStatusLog.h"
+
+#include <opus/opus.h>
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <limits>
+#include <string>
+
+namespace {
+
+constexpr int32_t kOpusRate = 48000;
+constexpr int32_t kMaxOpusFrame = 5760; // samples per channel: 120 ms at 48 kHz
+
+// A movie name is a file inside the movie folder: an absolute path or a ".."
+// component would let a message name any file of the machine.
+bool IIsNameInside(const ST::string& name) {
+    std::string text(name.c_str());
+    std::replace(text.begin(), text.end(), '\\', '/');
+    const std::filesystem::path path(text);
+    if (text.empty() || path.is_absolute() || path.has_root_name())
+        return false;
+    for (const auto& part : path)
+        if (part == "..")
+            return false;
+    return true;
+}
+
+} // namespace
+
+voMoviePlayer::voMoviePlayer() = default;
+
+voMoviePlayer::~voMoviePlayer() {
+    if (fPlate) {
+        if (voPlateManager* mgr = voPlateManager::Instance())
+            mgr->DestroyPlate(fPlate); // the plate releases its texture
+    }
+    fLastImg.reset(); // before the decoder that owns its image
+    fVpx.reset();
+    fAudioSound.reset();
+    fAudioTrack.reset();
+    fVideoTrack.reset();
+    fSegment.reset();
+    for (voMessage* msg : fCallbacks)
+        msg->UnRef();
+}
+
+void voMoviePlayer::AddCallback(voMessage* msg) {
+    if (!msg)
+        return;
+    msg->Ref();
+    fCallbacks.push_back(msg);
+}
+
+void voMoviePlayer::LogLine(const ST::string& line) {
+    voStatusLog::AddLineS("movie.log", line);
+}
+
+int64_t voMoviePlayer::IGetTime() {
+    return int64_t(crTimer::GetRawTicks().count() / 1000000);
+}
+
+bool voMoviePlayer::IIsLocalLanguage(const std::string& language) {
+    // Compared as bytes: a file's language need not be UTF-8, and such a one
+    // matches no code.
+    for (const ST::string& code : voLocalization::GetLanguageCodes(voLocalization::GetLanguage()))
+        if (language == code.c_str())
+            return true;
+    return false;
+}
+
+bool voMoviePlayer::Start() {
+    if (fPlaying)
+        return false;
+    if (!IIsNameInside(fMoviePath.AsString())) {
+        LogLine(ST::format("{}: Refused a movie name outside the movie folder.", fMoviePath));
+        return false;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(fMoviePath.AsString().c_str(), ec)) {
+        LogLine(ST::format("{}: Tried to play a movie that doesn't exist.", fMoviePath));
+        return false;
+    }
+
+    // A player started again drops what its last movie left: the tracks
+    // point into the segment that goes now.
+    fVideoTrack.reset();
+    fAudioTrack.reset();
+    fLastImg.reset();
+    fVpx.reset();
+    fAudioSound.reset();
+    fMovieTime = 0;
+    fSegment = std::make_unique<voWebmSegment>();
+    if (fSegment->Load(fMoviePath) < 0)
+        return false;
+
+    // The first track of each kind, unless a later one is in the current
+    // language (the last such one wins).
+    const voWebmTrack* video = nullptr;
+    const voWebmTrack* audio = nullptr;
+    for (const voWebmTrack& track : fSegment->GetTracks()) {
+        const bool local = IIsLocalLanguage(track.fLanguage);
+        if (track.fType == voWebmTrack::kVideo && (!video || local))
+            video = &track;
+        else if (track.fType == voWebmTrack::kAudio && (!audio || local))
+            audio = &track;
+    }
+    if (!video) {
+        LogLine(ST::format("{}: No video track!", fMoviePath));
+        return false;
+    }
+    fVideoTrack = std::make_unique<TrackMgr>(fSegment.get(), video);
+    if (audio)
+        fAudioTrack = std::make_unique<TrackMgr>(fSegment.get(), audio);
+
+    if (video->fCodecId != "V_VP9") {
+        LogLine(ST::format("{}: Not a VP9 video track!", fMoviePath));
+        return false;
+    }
+    fVpx = VPX::Create();
+    if (!fVpx || !audio)
+        return false;
+    if (audio->fCodecId != "A_OPUS") {
+        LogLine(ST::format("{}: Not an Opus audio track!", fMoviePath));
+        return false;
+    }
+    // Opus decodes to one or two channels only; anything else cannot be
+    // decoded, and the movie is not played without its sound.
+    if (audio->fChannels < 1 || audio->fChannels > 2)
+        return false;
+
+    // The buffer holds 16-bit values whatever bit depth the track states.
+    voWAVHeader format;
+    format.fFormatTag = voWAVHeader::kPCMFormatTag;
+    format.fNumChannels = uint16_t(audio->fChannels);
+    format.fBitsPerSample = 16;
+    format.fNumSamplesPerSec = kOpusRate;
+    format.fBlockAlign = uint16_t(format.fNumChannels * format.fBitsPerSample / 8);
+    format.fAvgBytesPerSec = kOpusRate * format.fBlockAlign;
+    fAudioSound = std::make_unique<voWin32VideoSound>(format);
+
+    std::vector<int16_t> samples;
+    if (!IDecodeAudio(*fAudioTrack, samples))
+        return false;
+    if (voDSoundBuffer* buffer = fAudioSound->GetDSoundBuffer()) {
+        buffer->FillBuffer(samples.data(), uint32_t(samples.size() * sizeof(int16_t)), &format);
+        buffer->SetScalarVolume(1.f);
+    }
+
+    fLastFrameTime = IGetTime();
+    fAudioSound->Play();
+    fPlaying = true;
+    return true;
+}
+
+bool voMoviePlayer::IDecodeAudio(const TrackMgr& trackMgr, std::vector<int16_t>& samples) {
+    const int channels = int(trackMgr.GetTrack()->fChannels);
+    int error = 0;
+    OpusDecoder* decoder = opus_decoder_create(kOpusRate, channels, &error);
+    if (!decoder || error != OPUS_OK)
+        return false;
+    TrackMgr reader(trackMgr); // the audio track is read once, from its start
+    std::vector<std::vector<uint8_t>> frames;
+    const int64_t duration = fSegment->GetDuration();
+    // A file that states no duration plays its whole audio track.
+    reader.GetFrames(duration < 0 ? std::numeric_limits<int64_t>::max() : duration, frames);
+
+    // The buffer grows with what is decoded: a sound buffer takes at most
+    // INT_MAX bytes, and a longer track fails Start.
+    constexpr size_t kMaxValues = size_t(INT_MAX) / sizeof(int16_t);
+    std::vector<int16_t> pcm(size_t(kMaxOpusFrame) * size_t(channels));
+    bool fits = true;
+    for (const auto& frame : frames) {
+        if (frame.size() > size_t(INT32_MAX))
+            continue;
+        const int got =
+            opus_decode(decoder, frame.data(), int32_t(frame.size()), pcm.data(), kMaxOpusFrame, 0);
+        if (got <= 0)
+            continue; // a frame that fails adds nothing
+        const size_t values = size_t(got) * size_t(channels);
+        if (samples.size() + values > kMaxValues) {
+            fits = false;
+            break;
+        }
+        samples.insert(samples.end(), pcm.begin(), pcm.begin() + ptrdiff_t(values));
+    }
+    opus_decoder_destroy(decoder);
+    return fits;
+}
+
+bool voMoviePlayer::Pause(bool on) {
+    if (!fPlaying)
+        return false;
+    if (fAudioSound)
+        fAudioSound->Pause(on);
+    fPaused = on;
+    return true;
+}
+
+bool voMoviePlayer::Stop() {
+    fPlaying = false;
+    if (fAudioSound)
+        fAudioSound->Stop();
+    if (fPlate)
+        fPlate->SetVisible(false);
+    fLastImg.reset();
+    std::vector<voMessage*> callbacks;
+    callbacks.swap(fCallbacks);
+    for (voMessage* msg : callbacks)
+        msg->Send(); // hands our reference to the dispatcher
+    return true;
+}
+
+bool voMoviePlayer::NextFrame() {
+    if (!fPlaying)
+        return false;
+    const int64_t now = IGetTime();
+    const int64_t previous = fLastFrameTime;
+    fLastFrameTime = now;
+    if (fPaused)
+        return true; // the paused time is not counted
+    fMovieTime += now - previous;
+
+    if (!fVideoTrack) {
+        Stop();
+        return false;
+    }
+    std::vector<std::vector<uint8_t>> frames;
+    const int64_t nanoseconds = fMovieTime > std::numeric_limits<int64_t>::max() / 1000000
+                                    ? std::numeric_limits<int64_t>::max()
+                                    : fMovieTime * 1000000;
+    if (!fVideoTrack->GetFrames(nanoseconds, frames)) {
+        Stop(); // the movie has ended; the frames of this call are not shown
+        return false;
+    }
+    if (!fPlate) {
+        fTexture = nullptr; // went with a plate its manager deleted
+        const voWebmTrack* track = fVideoTrack->GetTrack();
+        ICreatePlate(uint32_t(std::min<uint64_t>(track->fWidth, UINT32_MAX)),
+                     uint32_t(std::min<uint64_t>(track->fHeight, UINT32_MAX)));
+    }
+
+    std::unique_ptr<voMovieFrame> newest;
+    for (const auto& frame : frames) {
+        if (auto decoded = fVpx->Decode(frame.data(), frame.size()))
+            newest = std::move(decoded);
+    }
+    if (newest) {
+        // The previous frame's image belonged to the decoder too: it is
+        // the same buffer or gone, so only the newest is kept.
+        fLastImg = std::move(newest);
+        IConvert(*fLastImg);
+    } else if (fTexture && !fTexture->GetDeviceRef() && fLastImg) {
+        IConvert(*fLastImg);
+    }
+
+    if (fAudioSound)
+        fAudioSound->RefreshVolume();
+    return true;
+}
+
+void voMoviePlayer::ICreatePlate(uint32_t w, uint32_t h) {
+    voPlateManager* mgr = voPlateManager::Instance();
+    if (!mgr)
+        return;
+    const float outW = float(mgr->GetPipeWidth());
+    const float outH = float(mgr->GetPipeHeight());
+    float plateW = float(w) * fScale.fX;
+    float plateH = float(h) * fScale.fY;
+    if (outW <= 0.f || outH <= 0.f)
+        return;
+    if (plateW > outW || plateH > outH) {
+        const float shrink = std::min(outH / plateH, outW / plateW);
+        plateW *= shrink;
+        plateH *= shrink;
+    }
+    // Through the handle: a plate manager that goes first (with its
+    // pipeline) takes the plate along and nulls fPlate.
+    mgr->CreatePlate(&fPlate);
+    if (!fPlate)
+        return;
+    fPlate->SetPosition(fPosition.fX, fPosition.fY);
+    fPlate->SetSize(float(uint32_t(plateW)) / outW * 2.f, float(uint32_t(plateH)) / outH * 2.f);
+    fTexture = fPlate->CreateMaterial(w, h, false);
+}
+
+void voMoviePlayer::IConvert(const voMovieFrame& frame) {
+    if (!fTexture || !fTexture->GetImage())
+        return;
+    // The texture was made for the track's stated size; a picture of another
+    // size would be written past it.
+    if (frame.GetWidth() != fTexture->GetWidth() || frame.GetHeight() != fTexture->GetHeight()) {
+        LogLine(ST::format("{}: Skipped a {} x {} frame for a {} x {} movie.", fMoviePath,
+                           frame.GetWidth(), frame.GetHeight(), fTexture->GetWidth(),
+                           fTexture->GetHeight()));
+        return;
+    }
+    if (frame.GetFormat() == voMovieFrame::I420)
+        voPlanarImage::Yuv420ToRgba(frame.GetWidth(), frame.GetHeight(), frame.GetStrides(),
+                                    frame.GetPlanes(), fTexture->GetImage());
+    if (crGDeviceRef* ref = fTexture->GetDeviceRef())
+        ref->SetDirty(true);
+    if (fPlate)
+        fPlate->SetVisible(true);
+}

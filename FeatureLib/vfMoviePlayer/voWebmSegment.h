@@ -1,0 +1,83 @@
+// voWebmSegment and TrackMgr: the movie player's view of a WebM file.
+//
+// The segment is loaded in one pass through libwebm's callback parser
+// (webm::WebmParser) over the file's bytes held in memory: the tracks with
+// their codec, language, codec delay and picture or sound description, and
+// every block's frames in file order, each with its time in nanoseconds.
+// Frames are kept as (offset, size) into the file's bytes, so loading never
+// allocates more than the file holds; every size comes from the parser,
+// which bounds elements by their parent and by the bytes left.
+//
+// TrackMgr walks one track's blocks in time order for the player; its
+// statuses keep the meaning the player relies on: 0 while a block is
+// available, negative once the track has no more blocks.
+#pragma once
+
+#include "CoreLib/voFileName.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct voWebmTrack {
+    enum Type { kVideo = 1, kAudio = 2 };
+    uint64_t fNumber = 0;
+    uint64_t fType = 0;
+    std::string fCodecId;
+    std::string fLanguage;                 // empty when the file gives none
+    uint64_t fCodecDelay = 0;              // nanoseconds
+    uint64_t fWidth = 0, fHeight = 0;      // video
+    uint64_t fChannels = 1, fBitDepth = 0; // audio; bit depth 0 when not stated
+};
+
+struct voWebmBlock {
+    uint64_t fTrack = 0;
+    int64_t fTime = 0;                              // nanoseconds from the segment's start
+    std::vector<std::pair<size_t, size_t>> fFrames; // (offset, size) in the file's bytes
+};
+
+class voWebmSegment {
+public:
+    enum Status { kOk = 0, kNoMoreBlocks = -1, kError = -2 };
+
+    // Parses the bytes as one WebM file (taken over); a negative status when
+    // the EBML header or the segment cannot be read.
+    int32_t Load(std::vector<uint8_t> bytes);
+    // Reads the file (a file too big for memory fails) and loads it.
+    int32_t Load(const voFileName& path);
+
+    const std::vector<voWebmTrack>& GetTracks() const { return fTracks; }
+    const std::vector<voWebmBlock>& GetBlocks() const { return fBlocks; }
+    const uint8_t* GetBytes() const { return fBytes.data(); }
+    // The segment's duration in nanoseconds; -1 when the file gives none.
+    int64_t GetDuration() const { return fDuration; }
+
+private:
+    friend class voWebmCallback;
+    std::vector<uint8_t> fBytes;
+    std::vector<voWebmTrack> fTracks;
+    std::vector<voWebmBlock> fBlocks; // every track's blocks in file order
+    uint64_t fTimecodeScale = 1000000;
+    int64_t fDuration = -1;
+};
+
+class TrackMgr {
+public:
+    TrackMgr(const voWebmSegment* segment, const voWebmTrack* track)
+        : fSegment(segment), fTrack(track) {}
+
+    const voWebmTrack* GetTrack() const { return fTrack; }
+    // Appends a copy of each frame due at `time` (nanoseconds) to frames.
+    // True while the track has blocks left (the next one is not due yet);
+    // false once the track has no more blocks.
+    bool GetFrames(int64_t time, std::vector<std::vector<uint8_t>>& frames);
+
+private:
+    void INextBlock();
+
+    const voWebmSegment* fSegment; // the player owns the segment and outlives this
+    const voWebmTrack* fTrack;     // the libwebm track
+    int64_t fCurrentBlock = -1;    // index into the segment's blocks; -1 before the first read
+    int32_t fStatus = voWebmSegment::kNoMoreBlocks; // 0: a block is available
+};

@@ -1,0 +1,355 @@
+#include "vfMoviePlayer/voMoviePlayer.h"
+
+#include "PubUtilLib/voAudio/AudioTestSupport.h"
+#include "support/RecordingReceiver.h"
+#include "support/TempDir.h"
+#include "support/WebmFiles.h"
+#include "voAudio/voDSoundBuffer.h"
+#include "voAudio/voWin32StreamingSound.h"
+#include "voGImage/voMipmap.h"
+#include "voPipeline/crG3DDeviceSelector.h"
+#include "voPipeline/voNullPipeline.h"
+#include "voPlate.h"
+#include "voResMgr/voLocalization.h"
+
+#include <AL/al.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using audiotest::AudioLog;
+using audiotest::InChild;
+using audiotest::StartAudio;
+
+// Runs body with audio on the null back-end and a null pipeline of the given
+// size whose plate manager is installed; the movie files live in a fresh
+// folder that is the working directory, as the client's data folder is.
+std::string
+WithPlayerSetup(uint32_t outW, uint32_t outH,
+                const std::function<void(std::ostream&, std::unique_ptr<voNullPipeline>&)>& body) {
+    return InChild(0, [&](std::ostream& out) {
+        StartAudio();
+        crG3DDeviceModeRecord mode;
+        mode.fDevice.SetG3DDeviceType(crG3DDeviceSelector::kDevTypeOpenGL);
+        mode.fMode.SetWidth(outW);
+        mode.fMode.SetHeight(outH);
+        mode.fMode.SetColorDepth(32);
+        auto pipe = std::make_unique<voNullPipeline>(crDisplayHndl{}, crWindowHndl{}, &mode);
+        test::TempDir dir;
+        const auto old = std::filesystem::current_path();
+        std::filesystem::current_path(dir.Path());
+        std::filesystem::create_directories("avi");
+        body(out, pipe);
+        pipe.reset();
+        std::filesystem::current_path(old);
+    });
+}
+
+void Write(const std::string& name, const test::WebmMovie& movie) {
+    const std::string bytes = test::WriteWebm(movie);
+    FILE* f = std::fopen(name.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+// The sound buffer's channels, bits and byte size, as OpenAL holds it.
+std::string BufferText(voMoviePlayer& player) {
+    voWin32VideoSound* sound = player.GetSound();
+    if (!sound || !sound->GetDSoundBuffer())
+        return "no sound";
+    ALint buffer = 0, channels = 0, bits = 0, size = 0;
+    alGetSourcei(sound->GetDSoundBuffer()->GetSource(), AL_BUFFER, &buffer);
+    alGetBufferi(ALuint(buffer), AL_CHANNELS, &channels);
+    alGetBufferi(ALuint(buffer), AL_BITS, &bits);
+    alGetBufferi(ALuint(buffer), AL_SIZE, &size);
+    std::ostringstream s;
+    s << channels << "ch " << bits << "bit " << size << "B";
+    return s.str();
+}
+
+// Calls NextFrame every few milliseconds until it returns false; the number
+// of true results, or -1 when the movie has not ended within 10 s.
+int PlayToEnd(voMoviePlayer& player) {
+    int frames = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (player.NextFrame()) {
+        ++frames;
+        if (std::chrono::steady_clock::now() > end)
+            return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return frames;
+}
+
+std::string Pixel(const voMipmap* tex, uint32_t x, uint32_t y) {
+    const uint8_t* p = tex->GetImage() + (size_t(y) * tex->GetWidth() + x) * 4;
+    std::ostringstream s;
+    s << int(p[0]) << "," << int(p[1]) << "," << int(p[2]) << "," << int(p[3]);
+    return s.str();
+}
+
+bool Near(const voMipmap* tex, uint32_t x, uint32_t y, int b, int g, int r) {
+    const uint8_t* p = tex->GetImage() + (size_t(y) * tex->GetWidth() + x) * 4;
+    // VP9 at its finest quantizer still moves a flat colour by a few steps.
+    return std::abs(p[0] - b) <= 12 && std::abs(p[1] - g) <= 12 && std::abs(p[2] - r) <= 12 &&
+           p[3] == 255;
+}
+
+TEST(voMoviePlayerTest, PlaysTheTrackOfTheCurrentLanguageElseTheFirst) {
+    struct Case {
+        voLocalization::Language language;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // 5 mono packets of 20 ms: 4800 samples of 2 bytes (the decoder's
+        // pre-skip is not dropped: the buffer holds what it decodes).
+        {voLocalization::kEnglish, "1ch 16bit 9600B"},
+        // The second track is tagged French: 10 stereo packets.
+        {voLocalization::kFrench, "2ch 16bit 38400B"},
+    };
+    for (const Case& c : cases) {
+        const std::string out =
+            WithPlayerSetup(800, 600, [&](std::ostream& out, std::unique_ptr<voNullPipeline>&) {
+                test::WebmMovie movie;
+                test::WebmAudioTrack german{"ger", 1, 5};
+                test::WebmAudioTrack french{"fre", 2, 10};
+                movie.audio = {german, french};
+                Write("avi/two.webm", movie);
+                voLocalization::SetLanguage(c.language);
+                voMoviePlayer player;
+                player.SetFileName("avi/two.webm");
+                out << player.Start() << " " << BufferText(player);
+                voLocalization::SetLanguage(voLocalization::kEnglish);
+            });
+        EXPECT_EQ(out, std::string("1 ") + c.expected) << int(c.language);
+    }
+}
+
+TEST(voMoviePlayerTest, ShowsEachFrameEndsOnceAndSendsTheCallbacks) {
+    const std::string out =
+        WithPlayerSetup(800, 600, [](std::ostream& out, std::unique_ptr<voNullPipeline>&) {
+            test::WebmMovie movie;
+            movie.colours = {{81, 90, 240}, {81, 90, 240}, {235, 128, 128}};
+            Write("avi/three.webm", movie);
+            voMoviePlayer player;
+            player.SetFileName("avi/three.webm");
+            player.SetPosition(0.25f, -0.5f);
+            crRef<test::TestMsg> msg(new test::TestMsg("done"), crStealRef);
+            player.AddCallback(msg.Get());
+            out << "refs " << msg->RefCnt() << ";";
+            out << "start " << player.Start() << ";";
+            out << "again " << player.Start() << ";";
+            const voKey key = player.GetSound()->GetKey();
+            out << "key " << (key ? key->GetName().starts_with("videosound#") : false) << ";";
+            out << "first " << player.NextFrame() << ";";
+            voMipmap* tex = player.GetTexture();
+            if (!tex) {
+                out << "no texture";
+                return;
+            }
+            out << "size " << tex->GetWidth() << "x" << tex->GetHeight() << ";";
+            out << "red " << Near(tex, 10, 10, 0, 0, 253) << " " << Near(tex, 63, 47, 0, 0, 253)
+                << ";";
+            out << "visible " << player.GetPlate()->IsVisible() << ";";
+            const crMatrix44& xf = player.GetPlate()->GetTransform();
+            out << "placed " << (xf.fMap[0][3] == 0.25f) << (xf.fMap[1][3] == -0.5f) << ";";
+            const int frames = PlayToEnd(player);
+            out << "ended " << (frames > 0) << " " << player.IsPlaying() << ";";
+            // The frame that the ending call collects is not shown: the picture
+            // stays the last one shown before.
+            out << "kept " << Near(tex, 5, 5, 0, 0, 253) << ";";
+            out << "hidden " << !player.GetPlate()->IsVisible() << ";";
+            out << "callbacks " << player.GetNumCallbacks() << " refs " << msg->RefCnt() << ";";
+            out << "after " << player.NextFrame() << " refs " << msg->RefCnt() << ";";
+            // Started again, a stopped player plays its movie from the start.
+            out << "restart " << player.Start() << player.NextFrame() << player.GetMovieTime();
+        });
+    EXPECT_EQ(out, "refs 2;start 1;again 0;key 1;first 1;size 64x48;red 1 1;visible 1;placed 11;"
+                   "ended 1 0;kept 1;hidden 1;callbacks 0 refs 1;after 0 refs 1;restart 110");
+}
+
+TEST(voMoviePlayerTest, PausedPictureAndTimeStandStill) {
+    const std::string out =
+        WithPlayerSetup(800, 600, [](std::ostream& out, std::unique_ptr<voNullPipeline>&) {
+            test::WebmMovie movie;
+            movie.colours = {{81, 90, 240}, {235, 128, 128}, {235, 128, 128}};
+            movie.frameMs = 100;
+            Write("avi/pause.webm", movie);
+            voMoviePlayer player;
+            player.SetFileName("avi/pause.webm");
+            out << player.Start() << player.NextFrame() << player.Pause(true) << ";";
+            const int64_t time = player.GetMovieTime();
+            const std::string before = Pixel(player.GetTexture(), 3, 3);
+            for (int i = 0; i < 30; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                out << (player.NextFrame() ? "" : "F");
+            }
+            out << "time " << (player.GetMovieTime() == time) << " picture "
+                << (Pixel(player.GetTexture(), 3, 3) == before) << ";";
+            out << player.Pause(false) << " " << (PlayToEnd(player) > 0) << ";";
+            out << "resumed " << (player.GetMovieTime() >= 100) << " "
+                << Near(player.GetTexture(), 3, 3, 253, 253, 253);
+        });
+    EXPECT_EQ(out, "111;time 1 picture 1;1 1;resumed 1 1");
+}
+
+TEST(voMoviePlayerTest, PlatesFitTheOutputKeepingTheAspect) {
+    struct Case {
+        uint32_t outW, outH;
+        float scale;
+        float width, height; // plate size in output units
+    };
+    const Case cases[] = {
+        {32, 32, 1.f, 2.f, 1.5f},      // 64 x 48 into 32 x 32: 32 x 24
+        {800, 600, 2.f, 0.32f, 0.32f}, // 128 x 96 fits as it is
+        {640, 480, 1.f, 0.2f, 0.2f},
+    };
+    for (const Case& c : cases) {
+        const std::string out = WithPlayerSetup(
+            c.outW, c.outH, [&](std::ostream& out, std::unique_ptr<voNullPipeline>&) {
+                test::WebmMovie movie;
+                movie.colours.resize(2, movie.colours[0]);
+                Write("avi/fit.webm", movie);
+                voMoviePlayer player;
+                player.SetFileName("avi/fit.webm");
+                player.SetScale(c.scale, c.scale);
+                player.Start();
+                player.NextFrame();
+                if (!player.GetPlate()) {
+                    out << "no plate";
+                    return;
+                }
+                const crMatrix44& xf = player.GetPlate()->GetTransform();
+                out << xf.fMap[0][0] << " " << xf.fMap[1][1] << " "
+                    << player.GetTexture()->GetWidth();
+            });
+        std::ostringstream expected;
+        expected << c.width << " " << c.height << " 64";
+        EXPECT_EQ(out, expected.str()) << c.outW << "x" << c.outH;
+    }
+}
+
+TEST(voMoviePlayerTest, RefusesWhatItCannotPlay) {
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* logged; // text of the movie.log line, or "" for none
+    };
+    const Case cases[] = {
+        {"avi/missing.webm", [] {}, "Tried to play a movie that doesn't exist."},
+        {"avi/vp8.webm",
+         [] {
+             test::WebmMovie m;
+             m.videoCodec = "V_VP8";
+             Write("avi/vp8.webm", m);
+         },
+         "Not a VP9 video track!"},
+        {"avi/sound.webm",
+         [] {
+             test::WebmMovie m;
+             m.video = false;
+             Write("avi/sound.webm", m);
+         },
+         "No video track!"},
+        {"avi/vorbis.webm",
+         [] {
+             test::WebmMovie m;
+             m.audio[0].codec = "A_VORBIS";
+             Write("avi/vorbis.webm", m);
+         },
+         "Not an Opus audio track!"},
+        {"avi/silent.webm",
+         [] {
+             test::WebmMovie m;
+             m.audio.clear();
+             Write("avi/silent.webm", m);
+         },
+         ""},
+        {"avi/six.webm",
+         [] {
+             test::WebmMovie m;
+             m.audio[0].channels = 6; // no Opus decoder for these
+             Write("avi/six.webm", m);
+         },
+         ""},
+        {"avi/garbage.webm",
+         [] {
+             FILE* f = std::fopen("avi/garbage.webm", "wb");
+             std::fputs("not a movie at all", f);
+             std::fclose(f);
+         },
+         ""},
+        {"avi/../avi/fit.webm", [] { Write("avi/fit.webm", test::WebmMovie{}); },
+         "Refused a movie name outside the movie folder."},
+        {"/etc/passwd", [] {}, "Refused a movie name outside the movie folder."},
+    };
+    for (const Case& c : cases) {
+        const std::string out =
+            WithPlayerSetup(800, 600, [&](std::ostream& out, std::unique_ptr<voNullPipeline>&) {
+                c.make();
+                voMoviePlayer player;
+                player.SetFileName(c.name);
+                out << player.Start() << player.NextFrame() << (player.GetPlate() == nullptr);
+                bool logged = false;
+                for (const auto& line : AudioLog::Lines("movie.log"))
+                    logged |= *c.logged && line.find(c.logged) != std::string::npos;
+                out << " " << logged;
+            });
+        EXPECT_EQ(out, std::string("001 ") + (*c.logged ? "1" : "0")) << c.name;
+    }
+}
+
+// The pipeline (with its plate manager and the movie's plate) may go before
+// the player: the player then neither touches the plate nor its texture.
+TEST(voMoviePlayerTest, OutlivesItsPlateManager) {
+    const std::string out =
+        WithPlayerSetup(800, 600, [](std::ostream& out, std::unique_ptr<voNullPipeline>& pipe) {
+            test::WebmMovie movie;
+            movie.colours.resize(3, movie.colours[0]);
+            movie.frameMs = 100;
+            Write("avi/order.webm", movie);
+            auto player = std::make_unique<voMoviePlayer>();
+            player->SetFileName("avi/order.webm");
+            out << player->Start() << player->NextFrame();
+            pipe.reset();
+            out << " " << (player->GetPlate() == nullptr) << player->NextFrame()
+                << (player->GetTexture() == nullptr);
+            player.reset();
+        });
+    EXPECT_EQ(out, "11 111");
+}
+
+// A picture bigger than the track states is skipped with a line, and the
+// texture keeps its white; nothing is written past it (the sanitizers watch).
+TEST(voMoviePlayerTest, SkipsFramesOfAnotherSize) {
+    const std::string out =
+        WithPlayerSetup(800, 600, [](std::ostream& out, std::unique_ptr<voNullPipeline>&) {
+            test::WebmMovie movie;
+            movie.width = 32;
+            movie.height = 24;
+            movie.codedWidth = 64;
+            movie.codedHeight = 48;
+            movie.colours.resize(2, movie.colours[0]);
+            Write("avi/big.webm", movie);
+            voMoviePlayer player;
+            player.SetFileName("avi/big.webm");
+            out << player.Start() << player.NextFrame() << " " << Pixel(player.GetTexture(), 31, 23)
+                << " " << player.GetPlate()->IsVisible();
+            bool logged = false;
+            for (const auto& line : AudioLog::Lines("movie.log"))
+                logged |=
+                    line.find("Skipped a 64 x 48 frame for a 32 x 24 movie.") != std::string::npos;
+            out << " " << logged << " " << (PlayToEnd(player) >= 0);
+        });
+    EXPECT_EQ(out, "11 255,255,255,255 0 1 1");
+}
+
+} // namespace
