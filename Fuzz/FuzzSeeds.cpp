@@ -45,6 +45,7 @@
 #include "vnMessage/voNotifyMsg.h"
 #include "vnMessage/voRefMsg.h"
 #include "vnMessage/voSoundMsg.h"
+#include "vnNetProtocol/voNetVaultNode.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "voAnimation/voAGAnim.h"
 #include "voAnimation/voAGApplicator.h"
@@ -78,6 +79,7 @@
 #include "voAvatar/voSeekPointMod.h"
 #include "voAvatar/voSittingModifier.h"
 #include "voAvatar/voSwimRegionInterface.h"
+#include "voVault/voVaultFormats.h"
 #include "voAvatar/voClothingSDLModifier.h"
 #include "voAvatar/voTevCoordinateInfo.h"
 #include "voCompression/voZlibCompress.h"
@@ -2462,6 +2464,73 @@ void GUISeeds() {
     fuzz::StopResManager();
 }
 
+// Vault nodes as the auth server sends them, written by NetVaultNode::Write:
+// one of every field, an empty one, a visit note, an age link with spawn
+// points and a marker game.
+void VaultNodeSeeds() {
+    auto save = [](const char* name, NetVaultNode& node) {
+        std::vector<uint8_t> bytes;
+        node.Write(bytes);
+        Save("vaultnode", name, bytes.data(), bytes.size());
+    };
+    NetVaultNode empty;
+    save("empty", empty);
+
+    NetVaultNode all;
+    for (unsigned i = 0; i < NetVaultNode::kNumFields; ++i) {
+        const uint64_t field = uint64_t{1} << i;
+        switch (NetVaultNode::GetFieldKind(i)) {
+        case NetVaultNode::kFieldUInt32:
+        case NetVaultNode::kFieldInt32:
+            all.SetUInt32Field(field, 1000 + i);
+            break;
+        case NetVaultNode::kFieldUuid:
+            all.SetUuidField(field, voUUID("2e9a4c1b-7f3d-4a55-9c0e-1b2d3f4a5b6c"));
+            break;
+        case NetVaultNode::kFieldBlob: {
+            const uint8_t bytes[] = {1, 2, 3, 4, 5};
+            all.ISetVaultBlob(field, bytes, sizeof(bytes));
+            break;
+        }
+        default:
+            all.SetStringField(field, ST::format("{} \"\xC3\xA9\xF0\x9F\x98\x80\"", i));
+            break;
+        }
+    }
+    save("all_fields", all);
+
+    NetVaultNode note;
+    note.SetNodeId(5);
+    note.SetNodeType(26);
+    note.SetInt32(1, 4);
+    VaultVisitInfo visit;
+    visit.ageFilename = "Neighborhood";
+    visit.ageInstanceName = "Bevin";
+    visit.ageInstanceUuid = voUUID("2e9a4c1b-7f3d-4a55-9c0e-1b2d3f4a5b6c");
+    visit.ageLanguage = 0xFFFFFFFF;
+    visit.ageSequenceNumber = 3;
+    note.SetText(1, VaultWriteVisitInfo(visit));
+    save("visit_note", note);
+
+    NetVaultNode link;
+    link.SetNodeId(6);
+    link.SetNodeType(28);
+    const std::vector<uint8_t> points =
+        VaultWriteSpawnPoints({voSpawnPointInfo("Default", "LinkInPointDefault"),
+                               voSpawnPointInfo("Ferry", "LinkInPointFerry", "FerryCam")});
+    link.SetBlob(1, points.data(), points.size());
+    save("age_link", link);
+
+    NetVaultNode game;
+    game.SetNodeId(7);
+    game.SetNodeType(35);
+    game.SetText(1, "Hunt");
+    const std::vector<uint8_t> markers = VaultWriteMarkers(
+        {{1, "city", 1.f, 2.f, 3.f, "first"}, {2, "Teledahn", -4.f, 0.5f, 9.f, ""}});
+    game.SetBlob(1, markers.data(), markers.size());
+    save("marker_game", game);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: FuzzSeeds <output folder>\n");
@@ -2517,6 +2586,7 @@ int main(int argc, char** argv) {
     OutfitSeeds();
     AvatarStateSeeds();
     GUISeeds();
+    VaultNodeSeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }
