@@ -734,4 +734,14 @@ size_t utf8_cut_length(std::string_view text, size_t max_bytes) {
     return length;
 }
 
+size_t utf16_cut_length(std::u16string_view text, size_t max_units) {
+    if (text.size() <= max_units)
+        return text.size();
+    // A low surrogate at the cut means its pair straddles it.
+    const char16_t atCut = text[max_units];
+    if (max_units > 0 && atCut >= 0xDC00 && atCut <= 0xDFFF)
+        return max_units - 1;
+    return max_units;
+}
+
 } // namespace ST

@@ -255,6 +255,10 @@ struct equal_i {
 // cut text with it, so what they store is still valid UTF-8.
 size_t utf8_cut_length(std::string_view text, size_t max_bytes);
 
+// The same for UTF-16 text and a limit in code units: a surrogate pair is
+// kept whole or not at all (the network's fixed-capacity text fields).
+size_t utf16_cut_length(std::u16string_view text, size_t max_units);
+
 // A string built up piece by piece (the formatter and readers use it).
 class string_stream {
 public:

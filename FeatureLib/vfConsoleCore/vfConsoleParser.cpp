@@ -81,6 +81,17 @@ vfConsoleCmd* vfConsoleParser::ParseCommand() {
     return parsed.fGroup->FindCommandNoCase(*parsed.fName);
 }
 
+std::vector<ST::string> vfConsoleParser::ParseUnknownCommandName() {
+    std::vector<ST::string> parts;
+    while (std::optional<ST::string> part = fTokenizer.NextNamePart()) {
+        parts.push_back(std::move(*part));
+        const char separator = fTokenizer.PrevChar();
+        if (separator != '.' && separator != '_')
+            break;
+    }
+    return parts;
+}
+
 std::optional<std::vector<ST::string>> vfConsoleParser::ParseArguments() {
     std::vector<ST::string> arguments;
     while (std::optional<ST::string> argument = fTokenizer.NextArgument())

@@ -35,6 +35,9 @@ public:
     std::optional<ST::string> NextArgument();
 
     const ST::string& GetErrorMsg() const { return fErrorMsg; }
+    // The byte just before the next unread one (0 at the start): after a
+    // name part, the separator that ended it.
+    char PrevChar() const { return fPos > 0 ? fLine[fPos - 1] : '\0'; }
     // The text from the next unread byte to the end of the line.
     ST::string GetRest() const;
 
@@ -65,6 +68,9 @@ public:
     GroupAndName ParseGroupAndName();
     // The command the line names (exact name, A-Z folded), or null.
     vfConsoleCmd* ParseCommand();
+    // The parts of a name no command tree knows: parts joined by "." or
+    // "_" (a blank or "=" ends the name); empty when the line has none.
+    std::vector<ST::string> ParseUnknownCommandName();
     // Every remaining argument; nothing when an argument is malformed.
     std::optional<std::vector<ST::string>> ParseArguments();
 

@@ -346,3 +346,19 @@ TEST(STString, Utf8CutLengthNeverSplitsACharacter) {
     for (const Case& c : cases)
         EXPECT_EQ(ST::utf8_cut_length(c.text, c.max), c.expected) << c.text << " / " << c.max;
 }
+
+// Cutting to a limit of UTF-16 units keeps surrogate pairs whole.
+TEST(STString, Utf16CutLengthNeverSplitsASurrogatePair) {
+    struct Case {
+        const char16_t* text;
+        size_t max;
+        size_t expected;
+    } cases[] = {
+        {u"abc", 5, 3},         {u"abc", 2, 2}, {u"a\U0001F600", 2, 1}, // the pair would be split
+        {u"a\U0001F600", 3, 3},                                         // the pair fits whole
+        {u"\U0001F600b", 2, 2}, // the cut falls after the pair
+        {u"\U0001F600", 1, 0},  {u"", 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ST::utf16_cut_length(c.text, c.max), c.expected) << c.max;
+}

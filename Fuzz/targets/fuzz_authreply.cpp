@@ -1,0 +1,58 @@
+// Bytes from the auth server after the handshake, fed to the auth
+// connection's dispatch while one transaction of each request kind waits
+// for its reply (ids 1 to 5 in the order below), in reads whose size the
+// first byte chooses (1 to 64 bytes), so every reply handler reads fuzzed
+// fields.
+#include "FuzzSupport.h"
+
+#include "vnNetBase/voNetCore.h"
+#include "vnNetBase/voNetTrans.h"
+#include "voNetGameLib/voNetCliAuth.h"
+#include "voNetGameLib/voNetCliAuthTest.h"
+
+#include <algorithm>
+
+namespace {
+
+bool Started() {
+    NetCliAuthInstall();
+    NetClientInitialize();
+    return true;
+}
+
+void QueueRequests() {
+    const ShaDigest hash{};
+    NetCliAuthLoginRequest("fuzz@example.com", hash, u"", u"linux",
+                           [](ENetError, const voUUID&, uint32_t, uint32_t,
+                              const NetCliAuthPlayerInfo[], uint32_t) {});
+    NetCliAuthSetPlayerRequest(1, [](ENetError) {});
+    NetCliAuthPlayerCreateRequest("Fuzz", "male", "",
+                                  [](ENetError, const NetCliAuthPlayerInfo&) {});
+    NetCliAuthPlayerDeleteRequest(1, [](ENetError) {});
+    NetCliAuthAccountChangePasswordRequest("fuzz", "pw", [](ENetError) {});
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool started = Started();
+    (void)started;
+    if (size == 0)
+        return 0;
+    const size_t chunk = 1 + data[0] % 64;
+    Ngl::NetTransSetLastId(0);
+    {
+        Ngl::Auth::OfflineAuthConnection conn(0x1234);
+        QueueRequests();
+        NetClientUpdate();               // the requests start on the connection
+        const uint8_t answer[] = {1, 2}; // the server's Encrypt answer, no key
+        bool reading = conn.Dispatch(answer, sizeof(answer));
+        for (size_t pos = 1; reading && pos < size; pos += chunk) {
+            const size_t bytes = std::min(chunk, size - pos);
+            reading = conn.Dispatch(data + pos, static_cast<uint32_t>(bytes));
+        }
+    }
+    Ngl::NetTransCancelByProtocol(kNetProtocolCli2Auth, kNetErrTimeout);
+    NetClientUpdate();
+    return 0;
+}

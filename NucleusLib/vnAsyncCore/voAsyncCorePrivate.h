@@ -1,0 +1,53 @@
+// What the parts of the network core share among themselves and nobody
+// else uses: the pool's event loop and the connect lock, and the shutdown
+// steps of each service, which AsyncCoreDestroy runs in order.
+#pragma once
+
+#include <asio/executor_work_guard.hpp>
+#include <asio/io_context.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
+
+using AsyncWorkGuard = asio::executor_work_guard<asio::io_context::executor_type>;
+
+// The process-wide recursive lock of the socket layer: it guards the connect
+// list, every socket's output queue and the pool's event loop pointer.
+std::recursive_mutex& AsyncConnectLock();
+
+// The pool's event loop, null while the core is not running. Read under the
+// connect lock; sockets keep their own reference.
+std::shared_ptr<asio::io_context> AsyncIoPoolContext();
+
+// Socket layer steps of the shutdown.
+void AsyncSocketCancelAllConnects();
+// True while connects wait for their completion or sockets let go by their
+// owners still wait for their last completion to run.
+bool AsyncSocketWorkPending();
+
+// Shutdown of the name-lookup and timer services (each a no-op when the
+// service was never made).
+void AsyncLookupDestroy(uint32_t waitMs);
+void AsyncTimerDestroy(uint32_t waitMs);
+
+// The text of an error for the network log: the system's own message for a
+// system error (asio words some of them its own way), the category's
+// message for the others (name lookup errors).
+inline std::string AsyncErrorText(const asio::error_code& ec) {
+    if (ec.category() == asio::system_category())
+        return std::system_category().message(ec.value());
+    return ec.message();
+}
+
+// Sleeps in short steps until done() holds or the deadline passes.
+template <class F>
+void AsyncWaitUntil(std::chrono::steady_clock::time_point deadline, F done) {
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}

@@ -1,0 +1,176 @@
+#include "vnAsyncCore/voAsyncTimer.h"
+
+#include "CoreLib/crThread.h"
+#include "vnAsyncCore/voAsyncCorePrivate.h"
+#include "vnAsyncCore/voAsyncThread.h"
+
+#include <asio/post.hpp>
+#include <asio/steady_timer.hpp>
+
+#include <list>
+
+struct AsyncTimer {
+    explicit AsyncTimer(asio::io_context& context) : fTimer(context) {}
+
+    asio::steady_timer fTimer;
+    FAsyncTimerProc fTimerProc;
+    FAsyncTimerDestroyProc fDestroyProc; // empty until set; emptied when run
+    // Under the timer lock. A wait whose arming number is no longer current
+    // was replaced or cancelled, even when it had already come due.
+    uint64_t fArming = 0;
+    bool fDeleted = false; // its deletion has run, or the service stopped
+};
+
+namespace {
+
+using Timer = std::shared_ptr<AsyncTimer>;
+
+// The timer service. Its thread holds the loop too, so a thread that had to
+// be detached never runs a destroyed loop.
+struct AsyncTimerManager {
+    std::shared_ptr<asio::io_context> fContext = std::make_shared<asio::io_context>();
+    std::optional<AsyncWorkGuard> fWorkGuard{fContext->get_executor()};
+    std::list<Timer> fTimers; // under the timer lock; owns every timer
+    AsyncThreadRef fTimerThread;
+};
+
+std::recursive_mutex gTimerLock;
+std::unique_ptr<AsyncTimerManager> gTimerMgr; // under gTimerLock
+
+Timer FindTimer(AsyncTimer* timer) {
+    if (gTimerMgr) {
+        for (const Timer& t : gTimerMgr->fTimers) {
+            if (t.get() == timer)
+                return t;
+        }
+    }
+    return nullptr;
+}
+
+void ArmTimer(const Timer& timer, uint32_t delayMs);
+
+void TimerExpired(const std::weak_ptr<AsyncTimer>& weak, uint64_t arming,
+                  const asio::error_code& ec) {
+    if (ec == asio::error::operation_aborted)
+        return;
+    Timer timer;
+    {
+        std::lock_guard lock(gTimerLock);
+        timer = weak.lock();
+        if (!timer || timer->fDeleted || timer->fArming != arming)
+            return;
+    }
+    const uint32_t next = timer->fTimerProc();
+    std::lock_guard lock(gTimerLock);
+    if (!timer->fDeleted && next != kAsyncTimeInfinite)
+        ArmTimer(timer, next);
+}
+
+// Under the timer lock.
+void ArmTimer(const Timer& timer, uint32_t delayMs) {
+    using Clock = asio::steady_timer::clock_type;
+    const Clock::time_point now = Clock::now();
+    const auto delay =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(delayMs));
+    const Clock::time_point expiry =
+        Clock::time_point::max() - now < delay ? Clock::time_point::max() : now + delay;
+    const uint64_t arming = ++timer->fArming;
+    timer->fTimer.expires_at(expiry); // cancels a pending wait
+    timer->fTimer.async_wait([weak = std::weak_ptr<AsyncTimer>(timer), arming](
+                                 const asio::error_code& ec) { TimerExpired(weak, arming, ec); });
+}
+
+// Under the timer lock.
+void DisarmTimer(AsyncTimer& timer) {
+    ++timer.fArming;
+    timer.fTimer.cancel();
+}
+
+void DeleteTimer(const std::weak_ptr<AsyncTimer>& weak) {
+    Timer timer;
+    FAsyncTimerDestroyProc destroyProc;
+    {
+        std::lock_guard lock(gTimerLock);
+        timer = weak.lock();
+        if (!timer || timer->fDeleted)
+            return;
+        destroyProc = std::exchange(timer->fDestroyProc, nullptr);
+    }
+    if (destroyProc)
+        destroyProc();
+    std::lock_guard lock(gTimerLock);
+    timer->fDeleted = true;
+    DisarmTimer(*timer);
+    if (gTimerMgr)
+        gTimerMgr->fTimers.remove(timer);
+}
+
+} // namespace
+
+AsyncTimer* AsyncTimerCreate(uint32_t callbackMs, FAsyncTimerProc proc) {
+    std::lock_guard lock(gTimerLock);
+    if (!gTimerMgr) {
+        gTimerMgr = std::make_unique<AsyncTimerManager>();
+        gTimerMgr->fTimerThread = AsyncThreadCreate([context = gTimerMgr->fContext] {
+            crThread::SetThisThreadName("AcTimerMgr");
+            context->run();
+        });
+    }
+    auto timer = std::make_shared<AsyncTimer>(*gTimerMgr->fContext);
+    timer->fTimerProc = std::move(proc);
+    gTimerMgr->fTimers.push_back(timer);
+    if (callbackMs != kAsyncTimeInfinite)
+        ArmTimer(timer, 0);
+    return timer.get();
+}
+
+void AsyncTimerUpdate(AsyncTimer* timer, uint32_t callbackMs) {
+    std::lock_guard lock(gTimerLock);
+    Timer owned = FindTimer(timer);
+    if (!owned || owned->fDeleted)
+        return;
+    if (callbackMs == kAsyncTimeInfinite)
+        DisarmTimer(*owned);
+    else
+        ArmTimer(owned, callbackMs);
+}
+
+void AsyncTimerDeleteCallback(AsyncTimer* timer, FAsyncTimerDestroyProc destroyProc) {
+    std::lock_guard lock(gTimerLock);
+    Timer owned = FindTimer(timer);
+    if (!owned)
+        return;
+    owned->fDestroyProc = std::move(destroyProc);
+    asio::post(*gTimerMgr->fContext,
+               [weak = std::weak_ptr<AsyncTimer>(owned)] { DeleteTimer(weak); });
+}
+
+void AsyncTimerDestroy(uint32_t waitMs) {
+    std::unique_ptr<AsyncTimerManager> mgr;
+    {
+        std::lock_guard lock(gTimerLock);
+        mgr = std::move(gTimerMgr);
+    }
+    if (!mgr)
+        return;
+    mgr->fWorkGuard.reset();
+    // Stopped before the join: an armed timer would otherwise keep the
+    // thread in the loop for the whole wait.
+    mgr->fContext->stop();
+    AsyncThreadTimedJoin(mgr->fTimerThread, waitMs);
+
+    std::vector<FAsyncTimerDestroyProc> destroyProcs;
+    {
+        std::lock_guard lock(gTimerLock);
+        for (const Timer& timer : mgr->fTimers) {
+            timer->fDeleted = true;
+            DisarmTimer(*timer);
+            if (timer->fDestroyProc)
+                destroyProcs.push_back(std::exchange(timer->fDestroyProc, nullptr));
+        }
+    }
+    for (auto& proc : destroyProcs)
+        proc();
+    std::lock_guard lock(gTimerLock);
+    mgr.reset();
+}

@@ -1,0 +1,34 @@
+// Asynchronous timers: repeating callbacks on one thread ("AcTimerMgr").
+//
+// A timer's callback returns the delay until its next run, so one function
+// both does the work and decides its schedule; kAsyncTimeInfinite leaves the
+// timer idle until AsyncTimerUpdate arms it. All callbacks run one at a time
+// on the timer thread, never under the timer lock, so a callback may create,
+// update or delete timers, its own included. The service starts on the first
+// AsyncTimerCreate and stops with AsyncCoreDestroy.
+//
+// The service owns the timers; a caller holds a plain pointer from
+// AsyncTimerCreate until it hands the timer to AsyncTimerDeleteCallback.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+constexpr uint32_t kAsyncTimeInfinite = 0xFFFFFFFF;
+
+using FAsyncTimerProc = std::function<uint32_t()>; // the delay in ms, or kAsyncTimeInfinite
+using FAsyncTimerDestroyProc = std::function<void()>;
+
+struct AsyncTimer;
+
+// A new timer: idle with kAsyncTimeInfinite, otherwise due at once.
+AsyncTimer* AsyncTimerCreate(uint32_t callbackMs, FAsyncTimerProc proc);
+
+// Drops the pending run, if any, and unless callbackMs is kAsyncTimeInfinite
+// arms the timer to run callbackMs from now. Callable from any thread.
+void AsyncTimerUpdate(AsyncTimer* timer, uint32_t callbackMs);
+
+// Hands the timer's deletion to the timer thread: runs that have already
+// come due run first, then destroyProc runs once (on the timer thread) and
+// the callback never runs again. The caller must not use the timer after.
+void AsyncTimerDeleteCallback(AsyncTimer* timer, FAsyncTimerDestroyProc destroyProc);

@@ -1,0 +1,1065 @@
+#include "voNetGameLib/voNetCliAuth.h"
+
+#include "CoreLib/crAscii.h"
+#include "CoreLib/crBitVector.h"
+#include "CoreLib/crRefCnt.h"
+#include "CoreLib/crStream.h"
+#include "CoreLib/crThread.h"
+#include "CoreLib/voProduct.h"
+#include "vnAsyncCore/voAsyncLog.h"
+#include "vnAsyncCore/voAsyncLookup.h"
+#include "vnAsyncCore/voAsyncSocket.h"
+#include "vnAsyncCore/voAsyncTimer.h"
+#include "vnAsyncCore/voNetClock.h"
+#include "vnEncryption/voChecksum.h"
+#include "vnNetBase/voNetCore.h"
+#include "vnNetBase/voNetTrans.h"
+#include "vnNetCli/voNetCli.h"
+#include "vnNetProtocol/voNetConnectPacket.h"
+#include "vnNetProtocol/voNetServerSettings.h"
+#include "voNetGameLib/voNetCliAuthMsgs.h"
+#include "voNetGameLib/voNetCliAuthTest.h"
+#include "voNetGameLib/voNetMsgRecord.h"
+#include "voStatusLog/voStatusLog.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <regex>
+#include <thread>
+
+namespace Ngl::Auth {
+
+namespace {
+
+uint32_t NowMs() {
+    const uint32_t now = NetClockGetMs();
+    return now ? now : 1;
+}
+
+// The connection numbers that every server connection shares; 0 names none.
+std::atomic<uint32_t> gLastConnSeq{0};
+uint32_t NextConnSeq() {
+    uint32_t seq = gLastConnSeq.load();
+    uint32_t next;
+    do {
+        next = seq == UINT32_MAX ? 1 : seq + 1;
+    } while (!gLastConnSeq.compare_exchange_weak(seq, next));
+    return next;
+}
+
+} // namespace
+
+// One connection to the auth server. Its references: "Lifetime" from its
+// making until it is given up, "ReconnectTimer" while its reconnect timer
+// exists, "Connecting"/"Connected" for one connect attempt, "PingTimer"
+// while pings run, "AcquireConn" for each transaction sent on it.
+class CliAuConn : public crRefCnt, public AsyncNotifySocketCallbacks {
+public:
+    CliAuConn();
+    ~CliAuConn() override;
+
+    // Socket notices (pool threads).
+    void AsyncNotifySocketConnectFailed(voNetAddress remoteAddr) override;
+    bool AsyncNotifySocketConnectSuccess(AsyncSocket sock, const voNetAddress& localAddr,
+                                         const voNetAddress& remoteAddr) override;
+    void AsyncNotifySocketDisconnect(AsyncSocket sock) override;
+    std::optional<size_t> AsyncNotifySocketRead(AsyncSocket sock, uint8_t* buffer,
+                                                size_t bytes) override;
+
+    // Timer procedures (timer thread).
+    uint32_t ReconnectProc();
+    uint32_t PingProc();
+
+    bool OnHandshake(ENetError error);
+    void CheckedReconnect(ENetError error);
+    void StopReconnectTimer();
+    void Abandon();
+    // Encodes one message (id, then the fields) and puts it on the wire.
+    void Send(const uintptr_t msg[], uint32_t count);
+    // Server bytes that do not read: one refusal line, and the connection
+    // is dropped (its disconnect runs the usual handling).
+    void Refuse(const char* msgName, const ST::string& reason);
+
+    AsyncTimer* reconnectTimer = nullptr;
+    std::atomic<uint32_t> reconnectStartMs{0};
+    AsyncTimer* pingTimer = nullptr;
+    std::atomic<uint32_t> pingSendTimeMs{0};
+    std::atomic<uint32_t> lastHeardTimeMs{0};
+    std::recursive_mutex critsect; // the timer handles; serialises sends
+    AsyncSocket sock = nullptr;
+    NetCli* cli = nullptr;
+    ST::string name;
+    voNetAddress addr;
+    voUUID token;
+    uint32_t seq = 0;
+    std::atomic<uint32_t> serverChallenge{0};
+    crBitVector caps; // under the auth lock
+    AsyncCancelId cancelId = nullptr;
+    bool connectPending = false; // a connect attempt has not reported yet
+    bool abandoned = false;
+    std::atomic<bool> enciphered{false}; // the key exchange ran on this connection's channel
+    bool debuggerReported = false;       // under critsect
+};
+
+namespace {
+
+// The auth lock: the current and active connection and what the Part says
+// it guards on each connection.
+std::recursive_mutex gAuthLock;
+CliAuConn* gConn = nullptr;   // connecting or connected
+CliAuConn* gActive = nullptr; // registered; requests go out on it
+std::atomic<bool> gRunning{false};
+vnNetCli::NetMsgChannel* gChannel = nullptr; // under gAuthLock
+std::atomic<int32_t> gPerfConnCount{0};
+std::atomic<bool> gAutoReconnectDisabled{false};
+
+std::mutex gHandlerLock;
+FNetCliAuthConnectCallback gConnectCallback; // under gHandlerLock
+FNotifyNewBuildHandler gNewBuildHandler;     // under gHandlerLock
+std::atomic<bool (*)()> gDebuggerCheck{nullptr};
+
+// The log-in values, replaced by each log-in request.
+std::mutex gLoginLock;
+ST::string gAccountName;
+ShaDigest gAccountHash{};
+std::u16string gAuthToken;
+std::u16string gOs;
+std::array<uint32_t, 4> gEncryptionKey{};
+
+CliAuConn* AcquireActive(const char* tag) {
+    std::lock_guard lock(gAuthLock);
+    if (!gActive)
+        return nullptr;
+    gActive->Ref(tag);
+    return gActive;
+}
+
+// Takes the current connection out of the module state and gives it up.
+void AbandonCurrent() {
+    CliAuConn* conn = nullptr;
+    {
+        std::lock_guard lock(gAuthLock);
+        conn = gConn;
+        gConn = nullptr;
+        gActive = nullptr;
+        if (conn)
+            conn->Ref("Abandon");
+    }
+    if (conn) {
+        conn->Abandon();
+        conn->UnRef("Abandon");
+    }
+}
+
+class AuthModule final : public NetProtocolModule {
+public:
+    bool HasActiveConnection() override {
+        std::lock_guard lock(gAuthLock);
+        return gActive != nullptr;
+    }
+    std::optional<uint32_t> ActiveConnectionSeq() override {
+        std::lock_guard lock(gAuthLock);
+        if (!gActive)
+            return std::nullopt;
+        return gActive->seq;
+    }
+};
+AuthModule gModule;
+
+// Notices carried to the pumping thread.
+class AuthConnectedNotifyTrans : public NetNotifyTrans {
+public:
+    AuthConnectedNotifyTrans() : NetNotifyTrans(kAuthConnectedNotifyTrans) {}
+    void Post() override {
+        FNetCliAuthConnectCallback callback;
+        {
+            std::lock_guard lock(gHandlerLock);
+            callback = gConnectCallback;
+        }
+        if (callback)
+            callback();
+    }
+};
+
+class NotifyNewBuildTrans : public NetNotifyTrans {
+public:
+    NotifyNewBuildTrans() : NetNotifyTrans(kNotifyNewBuildTrans) {}
+    void Post() override {
+        FNotifyNewBuildHandler handler;
+        {
+            std::lock_guard lock(gHandlerLock);
+            handler = gNewBuildHandler;
+        }
+        if (handler)
+            handler();
+    }
+};
+
+// Receive handlers (socket threads). Each returns true: a decoded message
+// never makes the channel fail; bad contents drop the connection instead.
+
+bool RecvReply(const uint8_t msg[], uint32_t bytes, void*) {
+    NetMsgRecord record(msg, bytes);
+    if (record.MessageId() == kAuth2Cli_PingReply)
+        record.Skip(4);
+    const uint32_t transId = record.U32();
+    if (record.Ok() && transId != 0)
+        NetTransRecv(transId, msg, bytes);
+    return true;
+}
+
+bool RecvClientRegisterReply(const uint8_t msg[], uint32_t bytes, void* param) {
+    auto* conn = static_cast<CliAuConn*>(param);
+    NetMsgRecord record(msg, bytes);
+    const uint32_t challenge = record.U32();
+    if (!record.Ok()) {
+        conn->Refuse("kAuth2Cli_ClientRegisterReply", "cut short");
+        return true;
+    }
+    conn->serverChallenge = challenge;
+    std::lock_guard lock(gAuthLock);
+    gActive = conn;
+    return true;
+}
+
+bool RecvServerCaps(const uint8_t msg[], uint32_t bytes, void* param) {
+    auto* conn = static_cast<CliAuConn*>(param);
+    NetMsgRecord record(msg, bytes);
+    uint32_t count = 0;
+    const uint8_t* data = record.Var(1, &count);
+    std::lock_guard lock(gAuthLock);
+    // The old capabilities go first; data that does not hold the words it
+    // announces leaves none.
+    conn->caps.Reset();
+    if (!record.Ok()) {
+        conn->Refuse("kAuth2Cli_ServerCaps", "cut short");
+        return true;
+    }
+    crReadOnlyStream stream(static_cast<int>(count), data);
+    if (count < 4 || !conn->caps.Read(&stream)) {
+        conn->caps.Reset();
+        conn->Refuse(
+            "kAuth2Cli_ServerCaps",
+            ST::format("capability data of {} bytes holds fewer words than it counts", count));
+    }
+    return true;
+}
+
+bool RecvServerAddr(const uint8_t msg[], uint32_t bytes, void*) {
+    NetMsgRecord record(msg, bytes);
+    const uint32_t srvAddr = record.U32();
+    voUUID token;
+    record.Data(token.fData, sizeof(token.fData));
+    if (!record.Ok())
+        return true;
+    std::lock_guard lock(gAuthLock);
+    if (!gActive)
+        return true;
+    gActive->token = token;
+    // The server sends the first octet in the most significant byte.
+    gActive->addr.fHost = __builtin_bswap32(srvAddr);
+    LogMsg(kLogDebug, "SrvAuth addr: {}.{}.{}.{}", srvAddr >> 24, (srvAddr >> 16) & 0xFF,
+           (srvAddr >> 8) & 0xFF, srvAddr & 0xFF);
+    return true;
+}
+
+bool RecvNotifyNewBuild(const uint8_t[], uint32_t, void*) {
+    NetTransSend(new NotifyNewBuildTrans);
+    return true;
+}
+
+bool RecvKickedOff(const uint8_t msg[], uint32_t bytes, void*) {
+    NetMsgRecord record(msg, bytes);
+    const auto reason = static_cast<ENetError>(record.U32());
+    if (!record.Ok())
+        return true;
+    ReportNetError(kNetProtocolCli2Auth, reason);
+    AbandonCurrent();
+    return true;
+}
+
+// The vault notices are taken here and acted on by the vault's handlers.
+bool RecvVaultNotice(const uint8_t[], uint32_t, void*) {
+    return true;
+}
+
+FNetMsgRecv HandlerOf(uint32_t messageId) {
+    switch (messageId) {
+    case kAuth2Cli_ServerAddr:
+        return RecvServerAddr;
+    case kAuth2Cli_NotifyNewBuild:
+        return RecvNotifyNewBuild;
+    case kAuth2Cli_ClientRegisterReply:
+        return RecvClientRegisterReply;
+    case kAuth2Cli_KickedOff:
+        return RecvKickedOff;
+    case kAuth2Cli_ServerCaps:
+        return RecvServerCaps;
+    case kAuth2Cli_VaultNodeChanged:
+    case kAuth2Cli_VaultNodeDeleted:
+    case kAuth2Cli_VaultNodeAdded:
+    case kAuth2Cli_VaultNodeRemoved:
+        return RecvVaultNotice;
+    default:
+        return RecvReply;
+    }
+}
+
+vnNetCli::NetMsgChannel* MakeChannel() {
+    NetMsgInitSend send[kAuthSendMessageCount];
+    for (uint32_t i = 0; i < kAuthSendMessageCount; ++i)
+        send[i] = {kAuthSendMsgs[i]};
+    NetMsgInitRecv recv[kAuthRecvMessageCount];
+    for (uint32_t i = 0; i < kAuthRecvMessageCount; ++i)
+        recv[i] = {kAuthRecvMsgs[i], HandlerOf(kAuthRecvMsgs[i]->messageId)};
+    return NetMsgChannelCreate(kNetProtocolCli2Auth, send, kAuthSendMessageCount, recv,
+                               kAuthRecvMessageCount, gNetAuthDhConstants);
+}
+
+void AuthInitialize() {
+    std::lock_guard lock(gAuthLock);
+    gRunning = true;
+    if (!gChannel)
+        gChannel = MakeChannel();
+}
+
+void AuthDestroy(bool wait) {
+    gRunning = false;
+    {
+        std::lock_guard lock(gHandlerLock);
+        gConnectCallback = nullptr;
+        gNewBuildHandler = nullptr;
+    }
+    NetTransCancelByProtocol(kNetProtocolCli2Auth, kNetErrRemoteShutdown);
+    {
+        std::lock_guard lock(gAuthLock);
+        if (gChannel)
+            gChannel->UnRef("Lifetime");
+        gChannel = nullptr;
+    }
+    AbandonCurrent();
+    if (!wait)
+        return;
+    while (gPerfConnCount.load() != 0) {
+        NetTransUpdate();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void LookupCompleted(const ST::string& name, const std::vector<voNetAddress>& addrs) {
+    if (addrs.empty()) {
+        ReportNetError(kNetProtocolCli2Auth, kNetErrNameLookupFailed);
+        return;
+    }
+    for (const voNetAddress& address : addrs) {
+        auto* conn = new CliAuConn;
+        conn->addr = address;
+        conn->seq = NextConnSeq();
+        conn->name = name;
+        conn->Ref("Lifetime");
+        conn->Ref("ReconnectTimer");
+        std::lock_guard lock(conn->critsect);
+        conn->reconnectTimer = AsyncTimerCreate(0, [conn] { return conn->ReconnectProc(); });
+    }
+}
+
+} // namespace
+
+CliAuConn::CliAuConn() : crRefCnt(0) {
+    lastHeardTimeMs = NowMs();
+    // Until the server says otherwise: blue spiral, tavo, marker,
+    // tic-tac-toe and variable sync.
+    for (uint32_t cap : {kCapsGameMgrBlueSpiral, kCapsGameMgrTavo, kCapsGameMgrMarker,
+                         kCapsGameMgrTTT, kCapsGameMgrVarSync})
+        caps.SetBit(cap);
+    gPerfConnCount.fetch_add(1);
+}
+
+CliAuConn::~CliAuConn() {
+    if (cli)
+        NetCliDelete(cli, true);
+    else if (sock)
+        AsyncSocketDelete(sock); // connected after it was given up
+    gPerfConnCount.fetch_sub(1);
+}
+
+uint32_t CliAuConn::ReconnectProc() {
+    if (!gRunning) {
+        {
+            std::lock_guard lock(gAuthLock);
+            if (gConn == this)
+                gConn = nullptr;
+        }
+        Abandon();
+        return kAsyncTimeInfinite;
+    }
+    Ref("Connecting");
+    reconnectStartMs = NowMs();
+    pingSendTimeMs = 0;
+
+    CliAuConn* previous = nullptr;
+    voUUID connectToken;
+    voNetAddress connectAddr;
+    {
+        std::lock_guard lock(gAuthLock);
+        if (gConn && gConn != this) {
+            previous = gConn;
+            previous->Ref("Abandon");
+        }
+        if (gActive == gConn)
+            gActive = nullptr;
+        gConn = this;
+        connectToken = token;
+        connectAddr = addr;
+        connectPending = true;
+    }
+    if (previous) {
+        previous->Abandon();
+        previous->UnRef("Abandon");
+    }
+
+    const std::vector<uint8_t> packet = NetMakeConnectPacket(
+        kConnTypeCliToAuth, voProduct::BuildId(), connectToken.fData, sizeof(connectToken.fData));
+    AsyncCancelId id = nullptr;
+    AsyncSocketConnect(&id, connectAddr, this, packet.data(), packet.size());
+    {
+        std::lock_guard lock(gAuthLock);
+        // A connect that already reported keeps no id to cancel.
+        if (connectPending)
+            cancelId = id;
+    }
+    return kAsyncTimeInfinite;
+}
+
+uint32_t CliAuConn::PingProc() {
+    const uint32_t now = NowMs();
+    pingSendTimeMs = now;
+    const uintptr_t msg[] = {kCli2Auth_PingRequest, now, 0, 0, 0};
+    Send(msg, 5);
+    return NetGetConnectionDelays().pingMs;
+}
+
+void CliAuConn::AsyncNotifySocketConnectFailed(voNetAddress) {
+    {
+        std::lock_guard lock(gAuthLock);
+        cancelId = nullptr;
+        connectPending = false;
+        if (gConn == this)
+            gConn = nullptr;
+        if (gActive == this)
+            gActive = nullptr;
+    }
+    CheckedReconnect(kNetErrConnectFailed);
+    UnRef("Connecting");
+}
+
+bool CliAuConn::AsyncNotifySocketConnectSuccess(AsyncSocket socket, const voNetAddress&,
+                                                const voNetAddress&) {
+    bool wasAbandoned;
+    vnNetCli::NetMsgChannel* channel;
+    {
+        std::lock_guard lock(gAuthLock);
+        sock = socket;
+        cancelId = nullptr;
+        connectPending = false;
+        wasAbandoned = abandoned;
+        channel = gChannel;
+        if (channel)
+            channel->Ref("Connect");
+    }
+    TransferRef("Connecting", "Connected");
+    if (wasAbandoned || !channel) {
+        if (channel)
+            channel->UnRef("Connect");
+        AsyncSocketDisconnect(socket, true);
+        return true;
+    }
+    std::lock_guard lock(critsect);
+    enciphered = !channel->m_dh_n.isZero();
+    cli = NetCliConnectAccept(socket, channel, false,
+                              [this](ENetError error) { return OnHandshake(error); });
+    channel->UnRef("Connect");
+    return true;
+}
+
+bool CliAuConn::OnHandshake(ENetError error) {
+    if (error != kNetSuccess)
+        return false;
+    const uintptr_t msg[] = {kCli2Auth_ClientRegisterRequest, voProduct::BuildId()};
+    Send(msg, 2);
+    Ref("PingTimer");
+    {
+        std::lock_guard lock(critsect);
+        pingTimer = AsyncTimerCreate(sock ? 0 : kAsyncTimeInfinite, [this] { return PingProc(); });
+    }
+    NetTransSend(new AuthConnectedNotifyTrans);
+    return true;
+}
+
+void CliAuConn::AsyncNotifySocketDisconnect(AsyncSocket) {
+    {
+        std::lock_guard lock(critsect);
+        if (pingTimer) {
+            AsyncTimerDeleteCallback(pingTimer, [this] { UnRef("PingTimer"); });
+            pingTimer = nullptr;
+        }
+    }
+    {
+        std::lock_guard lock(gAuthLock);
+        cancelId = nullptr;
+        if (gConn == this)
+            gConn = nullptr;
+        if (gActive == this)
+            gActive = nullptr;
+    }
+    CheckedReconnect(kNetErrDisconnected);
+    UnRef("Connected");
+}
+
+std::optional<size_t> CliAuConn::AsyncNotifySocketRead(AsyncSocket, uint8_t* buffer, size_t bytes) {
+    lastHeardTimeMs = NowMs();
+    if (!cli || !NetCliDispatch(cli, buffer, static_cast<uint32_t>(bytes), this))
+        return std::nullopt;
+    return bytes;
+}
+
+void CliAuConn::CheckedReconnect(ENetError error) {
+    const NetConnectionDelays delays = NetGetConnectionDelays();
+    bool hasTimer;
+    {
+        std::lock_guard lock(critsect);
+        hasTimer = reconnectTimer != nullptr;
+    }
+    const uint32_t now = NowMs();
+    const auto silentMs = static_cast<int32_t>(now - lastHeardTimeMs.load());
+    if (hasTimer && !gAutoReconnectDisabled && silentMs < static_cast<int32_t>(delays.silenceMs)) {
+        bool hasToken;
+        AsyncSocket oldSock;
+        {
+            std::lock_guard lock(gAuthLock);
+            hasToken = token.IsSet();
+            oldSock = sock;
+            sock = nullptr;
+        }
+        reconnectStartMs = now + (hasToken ? delays.reconnectTokenMs : delays.reconnectMs);
+        std::lock_guard lock(critsect);
+        if (cli) {
+            NetCliDelete(cli, true); // and its socket
+            cli = nullptr;
+        } else if (oldSock) {
+            AsyncSocketDelete(oldSock);
+        }
+        debuggerReported = false;
+        if (reconnectTimer && !gAutoReconnectDisabled) {
+            const auto delay =
+                static_cast<uint32_t>(std::max<int32_t>(0, int32_t(reconnectStartMs - NowMs())));
+            LogMsg(kLogDebug, "Auth auto-reconnecting in {} ms", delay);
+            AsyncTimerUpdate(reconnectTimer, delay);
+        }
+        return;
+    }
+    NetTransCancelByConnId(seq, kNetErrTimeout);
+    StopReconnectTimer();
+    UnRef("Lifetime");
+    ReportNetError(kNetProtocolCli2Auth, error);
+}
+
+void CliAuConn::StopReconnectTimer() {
+    std::lock_guard lock(critsect);
+    if (!reconnectTimer)
+        return;
+    AsyncTimerDeleteCallback(reconnectTimer, [this] { UnRef("ReconnectTimer"); });
+    reconnectTimer = nullptr;
+}
+
+void CliAuConn::Abandon() {
+    AsyncCancelId cancel;
+    AsyncSocket socket;
+    {
+        std::lock_guard lock(gAuthLock);
+        if (abandoned)
+            return;
+        abandoned = true;
+        StopReconnectTimer();
+        cancel = cancelId;
+        cancelId = nullptr;
+        socket = sock;
+    }
+    if (cancel)
+        AsyncSocketConnectCancel(cancel);
+    else if (socket)
+        AsyncSocketDisconnect(socket, true);
+    else
+        UnRef("Lifetime");
+}
+
+void CliAuConn::Send(const uintptr_t msg[], uint32_t count) {
+    std::lock_guard lock(critsect);
+    if (!cli)
+        return;
+    NetCliSend(cli, msg, count);
+    NetCliFlush(cli);
+}
+
+void CliAuConn::Refuse(const char* msgName, const ST::string& reason) {
+    voStatusLog::RefuseRecord("CliAuConn", ST::format("{}: {}", msgName, reason));
+    AsyncSocket socket;
+    {
+        std::lock_guard lock(gAuthLock);
+        socket = sock;
+    }
+    if (socket)
+        AsyncSocketDisconnect(socket, true);
+}
+
+// The transactions of the account.
+
+class NetAuthTrans : public NetTrans {
+public:
+    explicit NetAuthTrans(ETransType type) : NetTrans(kNetProtocolCli2Auth, type) {}
+    ~NetAuthTrans() override {
+        if (m_conn)
+            m_conn->UnRef("AcquireConn");
+    }
+
+protected:
+    bool AcquireConn() {
+        if (!m_conn)
+            m_conn = AcquireActive("AcquireConn");
+        return m_conn != nullptr;
+    }
+    // A reply that does not read: refused, and its connection dropped.
+    bool RefuseReply(const char* msgName) {
+        if (m_conn)
+            m_conn->Refuse(msgName, "a reply cut short");
+        return false;
+    }
+
+    CliAuConn* m_conn = nullptr;
+};
+
+namespace {
+
+bool UsesEmailForm(const ST::string& accountName) {
+    static const std::regex kEmail("[^@]+@([^.]+\\.)*([^.]+)\\.[^.]+");
+    const std::string name(accountName.c_str(), accountName.size());
+    std::smatch match;
+    if (!std::regex_search(name, match, kEmail))
+        return false;
+    return !crAscii::EqualFolded(match[2].str(), "kovalin");
+}
+
+std::u16string CutUnits(const std::u16string& text, size_t units) {
+    return text.substr(0, ST::utf16_cut_length(text, units));
+}
+
+std::u16string Utf16(const ST::string& text) {
+    return text.to_utf16();
+}
+
+} // namespace
+
+class LoginRequestTrans : public NetAuthTrans {
+public:
+    explicit LoginRequestTrans(FNetCliAuthLoginRequestCallback callback)
+        : NetAuthTrans(kLoginRequestTrans), m_callback(std::move(callback)) {}
+
+    bool Send() override {
+        if (!AcquireConn())
+            return false;
+        // Credentials go only over an enciphered channel.
+        if (!m_conn->enciphered) {
+            CompleteFromReply(kNetErrServiceForbidden);
+            return true;
+        }
+        ST::string accountName;
+        ShaDigest accountHash;
+        std::u16string authToken, os;
+        {
+            std::lock_guard lock(gLoginLock);
+            accountName = gAccountName;
+            std::memcpy(accountHash, gAccountHash, sizeof(accountHash));
+            authToken = gAuthToken;
+            os = gOs;
+        }
+        uint32_t clientChallenge = 0;
+        ShaDigest challengeHash;
+        if (UsesEmailForm(accountName)) {
+            CryptCreateRandomSeed(sizeof(clientChallenge),
+                                  reinterpret_cast<uint8_t*>(&clientChallenge));
+            CryptHashPasswordChallenge(clientChallenge, m_conn->serverChallenge, accountHash,
+                                       challengeHash);
+        } else {
+            std::memcpy(challengeHash, accountHash, sizeof(challengeHash));
+        }
+        const std::u16string name = Utf16(accountName);
+        const uintptr_t msg[] = {kCli2Auth_AcctLoginRequest,
+                                 m_transId,
+                                 clientChallenge,
+                                 reinterpret_cast<uintptr_t>(name.c_str()),
+                                 reinterpret_cast<uintptr_t>(challengeHash),
+                                 reinterpret_cast<uintptr_t>(authToken.c_str()),
+                                 reinterpret_cast<uintptr_t>(os.c_str())};
+        m_conn->Send(msg, 7);
+        return true;
+    }
+
+    bool Recv(const uint8_t msg[], uint32_t bytes) override {
+        NetMsgRecord record(msg, bytes);
+        if (record.MessageId() == kAuth2Cli_AcctPlayerInfo) {
+            record.U32();
+            NetCliAuthPlayerInfo player;
+            player.playerInt = record.U32();
+            player.playerName = record.Text(40);
+            player.avatarShape = record.Text(64);
+            player.explorer = record.U32();
+            if (!record.Ok())
+                return RefuseReply("kAuth2Cli_AcctPlayerInfo");
+            // An account holds at most six players; more are ignored.
+            if (m_playerCount < kMaxPlayersPerAccount)
+                m_players[m_playerCount++] = std::move(player);
+            return true;
+        }
+        if (record.MessageId() != kAuth2Cli_AcctLoginReply)
+            return RefuseReply("kAuth2Cli_AcctLoginReply");
+        record.U32();
+        const auto result = static_cast<ENetError>(record.U32());
+        voUUID accountId;
+        record.Data(accountId.fData, sizeof(accountId.fData));
+        const uint32_t accountFlags = record.U32();
+        const uint32_t billingType = record.U32();
+        std::array<uint32_t, 4> key;
+        for (uint32_t& word : key)
+            word = record.U32();
+        if (!record.Ok())
+            return RefuseReply("kAuth2Cli_AcctLoginReply");
+        m_accountId = accountId;
+        m_accountFlags = accountFlags;
+        m_billingType = billingType;
+        {
+            std::lock_guard lock(gLoginLock);
+            gEncryptionKey = key;
+        }
+        CompleteFromReply(result);
+        return true;
+    }
+
+    void Post() override {
+        if (m_callback)
+            m_callback(m_result, m_accountId, m_accountFlags, m_billingType, m_players,
+                       m_playerCount);
+    }
+
+    FNetCliAuthLoginRequestCallback m_callback;
+    voUUID m_accountId;
+    uint32_t m_accountFlags = 0;
+    uint32_t m_billingType = 0;
+    uint32_t m_playerCount = 0;
+    NetCliAuthPlayerInfo m_players[kMaxPlayersPerAccount];
+};
+
+// A request whose reply is its transaction id and result alone.
+class ResultTrans : public NetAuthTrans {
+public:
+    ResultTrans(ETransType type, uint32_t replyId, const char* replyName,
+                std::function<void(ENetError)> callback)
+        : NetAuthTrans(type), m_replyId(replyId), m_replyName(replyName),
+          m_callback(std::move(callback)) {}
+
+    bool Recv(const uint8_t msg[], uint32_t bytes) override {
+        NetMsgRecord record(msg, bytes);
+        record.U32();
+        const auto result = static_cast<ENetError>(record.U32());
+        if (!record.Ok() || record.MessageId() != m_replyId)
+            return RefuseReply(m_replyName);
+        CompleteFromReply(result);
+        return true;
+    }
+    void Post() override {
+        if (m_callback)
+            m_callback(m_result);
+    }
+
+private:
+    uint32_t m_replyId;
+    const char* m_replyName;
+    std::function<void(ENetError)> m_callback;
+};
+
+class SetPlayerRequestTrans : public ResultTrans {
+public:
+    SetPlayerRequestTrans(uint32_t playerInt, FNetCliAuthSetPlayerRequestCallback callback)
+        : ResultTrans(kSetPlayerRequestTrans, kAuth2Cli_AcctSetPlayerReply,
+                      "kAuth2Cli_AcctSetPlayerReply", std::move(callback)),
+          m_playerInt(playerInt) {}
+    // Choosing a player may take the server long; it never times out.
+    bool TimedOut() override { return false; }
+    bool Send() override {
+        if (!AcquireConn())
+            return false;
+        const uintptr_t msg[] = {kCli2Auth_AcctSetPlayerRequest, m_transId, m_playerInt};
+        m_conn->Send(msg, 3);
+        return true;
+    }
+    uint32_t m_playerInt;
+};
+
+class PlayerDeleteRequestTrans : public ResultTrans {
+public:
+    PlayerDeleteRequestTrans(uint32_t playerId, FNetCliAuthPlayerDeleteRequestCallback callback)
+        : ResultTrans(kPlayerDeleteRequestTrans, kAuth2Cli_PlayerDeleteReply,
+                      "kAuth2Cli_PlayerDeleteReply", std::move(callback)),
+          m_playerId(playerId) {}
+    bool Send() override {
+        if (!AcquireConn())
+            return false;
+        const uintptr_t msg[] = {kCli2Auth_PlayerDeleteRequest, m_transId, m_playerId};
+        m_conn->Send(msg, 3);
+        return true;
+    }
+    uint32_t m_playerId;
+};
+
+class AccountChangePasswordRequestTrans : public ResultTrans {
+public:
+    AccountChangePasswordRequestTrans(const ST::string& accountName, const ShaDigest hash,
+                                      FNetCliAuthAccountChangePasswordRequestCallback callback)
+        : ResultTrans(kAccountChangePasswordRequestTrans, kAuth2Cli_AcctChangePasswordReply,
+                      "kAuth2Cli_AcctChangePasswordReply", std::move(callback)),
+          m_accountName(accountName) {
+        std::memcpy(m_namePassHash, hash, sizeof(m_namePassHash));
+    }
+    bool Send() override {
+        if (!AcquireConn())
+            return false;
+        if (!m_conn->enciphered) {
+            CompleteFromReply(kNetErrServiceForbidden);
+            return true;
+        }
+        const std::u16string name = Utf16(m_accountName);
+        const uintptr_t msg[] = {kCli2Auth_AcctChangePasswordRequest, m_transId,
+                                 reinterpret_cast<uintptr_t>(name.c_str()),
+                                 reinterpret_cast<uintptr_t>(m_namePassHash)};
+        m_conn->Send(msg, 4);
+        return true;
+    }
+    ST::string m_accountName;
+    ShaDigest m_namePassHash;
+};
+
+class PlayerCreateRequestTrans : public NetAuthTrans {
+public:
+    PlayerCreateRequestTrans(const ST::string& playerName, const ST::string& avatarShape,
+                             const ST::string& friendInvite,
+                             FNetCliAuthPlayerCreateRequestCallback callback)
+        : NetAuthTrans(kPlayerCreateRequestTrans), m_callback(std::move(callback)),
+          m_playerName(playerName), m_avatarShape(avatarShape), m_friendInvite(friendInvite) {}
+
+    bool Send() override {
+        if (!AcquireConn())
+            return false;
+        const std::u16string name = Utf16(m_playerName);
+        // The replies carry the shape in 64 units, so no longer one is asked for.
+        const std::u16string shape = CutUnits(Utf16(m_avatarShape), 63);
+        const std::u16string invite = Utf16(m_friendInvite);
+        const uintptr_t msg[] = {kCli2Auth_PlayerCreateRequest, m_transId,
+                                 reinterpret_cast<uintptr_t>(name.c_str()),
+                                 reinterpret_cast<uintptr_t>(shape.c_str()),
+                                 reinterpret_cast<uintptr_t>(invite.c_str())};
+        m_conn->Send(msg, 5);
+        return true;
+    }
+
+    bool Recv(const uint8_t msg[], uint32_t bytes) override {
+        NetMsgRecord record(msg, bytes);
+        record.U32();
+        const auto result = static_cast<ENetError>(record.U32());
+        NetCliAuthPlayerInfo info;
+        info.playerInt = record.U32();
+        info.explorer = record.U32();
+        info.playerName = record.Text(40);
+        info.avatarShape = record.Text(64);
+        if (!record.Ok() || record.MessageId() != kAuth2Cli_PlayerCreateReply)
+            return RefuseReply("kAuth2Cli_PlayerCreateReply");
+        if (static_cast<int32_t>(result) <= 0)
+            m_playerInfo = std::move(info);
+        CompleteFromReply(result);
+        return true;
+    }
+
+    void Post() override {
+        if (m_callback)
+            m_callback(m_result, m_playerInfo);
+    }
+
+    FNetCliAuthPlayerCreateRequestCallback m_callback;
+    ST::string m_playerName, m_avatarShape, m_friendInvite;
+    NetCliAuthPlayerInfo m_playerInfo;
+};
+
+// The test seam.
+
+OfflineAuthConnection::OfflineAuthConnection(uint32_t serverChallenge) : fConn(new CliAuConn) {
+    fConn->Ref("Lifetime");
+    fConn->seq = NextConnSeq();
+    fConn->serverChallenge = serverChallenge;
+    fConn->enciphered = true;
+    std::lock_guard lock(gAuthLock);
+    if (gChannel)
+        fConn->cli = NetCliConnectAccept(nullptr, gChannel, false, [](ENetError) { return true; });
+    gActive = fConn;
+}
+
+OfflineAuthConnection::~OfflineAuthConnection() {
+    {
+        std::lock_guard lock(gAuthLock);
+        if (gActive == fConn)
+            gActive = nullptr;
+    }
+    fConn->UnRef("Lifetime");
+}
+
+bool OfflineAuthConnection::Dispatch(const uint8_t data[], uint32_t bytes) {
+    return fConn->cli && NetCliDispatch(fConn->cli, data, bytes, fConn);
+}
+
+} // namespace Ngl::Auth
+
+using namespace Ngl;
+using namespace Ngl::Auth;
+
+void NetCliAuthInstall() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        NetTransSetProtocolModule(kNetProtocolCli2Auth, &gModule);
+        NetClientSetModule(kNetProtocolCli2Auth, {AuthInitialize, AuthDestroy});
+    });
+}
+
+void NetCliAuthStartConnect(const ST::string addrList[], uint32_t addrCount) {
+    NetCliAuthInstall();
+    if (addrCount == 0)
+        return;
+    const ST::string name = addrList[0];
+    AsyncAddressLookupName(
+        std::string_view(name.c_str(), name.size()), GetClientPort(),
+        [name](const std::vector<voNetAddress>& addrs) { LookupCompleted(name, addrs); });
+}
+
+void NetCliAuthDisconnect() {
+    AbandonCurrent();
+}
+
+void NetCliAuthAutoReconnectEnable(bool enable) {
+    NetCliAuthInstall();
+    gAutoReconnectDisabled = !enable;
+}
+
+bool NetCliAuthQueryConnected() {
+    std::lock_guard lock(gAuthLock);
+    return gActive != nullptr;
+}
+
+bool NetCliAuthCheckCap(uint32_t cap) {
+    std::lock_guard lock(gAuthLock);
+    return gActive && gActive->caps.IsBitSet(cap);
+}
+
+void NetCliAuthSetConnectCallback(FNetCliAuthConnectCallback callback) {
+    NetCliAuthInstall();
+    std::lock_guard lock(gHandlerLock);
+    gConnectCallback = std::move(callback);
+}
+
+void NetCliAuthSetNotifyNewBuildHandler(FNotifyNewBuildHandler handler) {
+    NetCliAuthInstall();
+    std::lock_guard lock(gHandlerLock);
+    gNewBuildHandler = std::move(handler);
+}
+
+void NetCliAuthGetEncryptionKey(uint32_t key[], size_t size) {
+    std::lock_guard lock(gLoginLock);
+    std::copy_n(gEncryptionKey.begin(), std::min(size, gEncryptionKey.size()), key);
+}
+
+void NetCliAuthSetDebuggerCheck(bool (*check)()) {
+    gDebuggerCheck = check;
+}
+
+void NetCliAuthLogClientDebuggerConnect() {
+    CliAuConn* conn = AcquireActive("LogDebugger");
+    if (!conn)
+        return;
+    {
+        std::lock_guard lock(conn->critsect);
+        if (!conn->debuggerReported && conn->cli) {
+            bool (*check)() = gDebuggerCheck.load();
+            if (check ? check() : crIsDebuggerAttached()) {
+                conn->debuggerReported = true;
+                const uintptr_t msg[] = {kCli2Auth_LogClientDebuggerConnect};
+                conn->Send(msg, 1);
+            }
+        }
+    }
+    conn->UnRef("LogDebugger");
+}
+
+bool NetCliAuthUsesEmailForm(const ST::string& accountName) {
+    return UsesEmailForm(accountName);
+}
+
+void NetCliAuthHashAccountPassword(const ST::string& accountName, const ST::string& password,
+                                   ShaDigest hash) {
+    if (UsesEmailForm(accountName)) {
+        CryptHashPassword(accountName, password, hash);
+        return;
+    }
+    voChecksum sha1(voChecksum::kSHA1, password.size(),
+                    reinterpret_cast<const uint8_t*>(password.c_str()));
+    std::memcpy(hash, sha1.GetValue(), sizeof(ShaDigest));
+    for (size_t word = 0; word < 5; ++word)
+        std::reverse(hash + word * 4, hash + word * 4 + 4);
+}
+
+void NetCliAuthLoginRequest(const ST::string& accountName, const ShaDigest accountHash,
+                            const std::u16string& authToken, const std::u16string& os,
+                            FNetCliAuthLoginRequestCallback callback) {
+    {
+        std::lock_guard lock(gLoginLock);
+        if (!accountName.empty())
+            gAccountName = accountName;
+        std::memcpy(gAccountHash, accountHash, sizeof(gAccountHash));
+        gAuthToken = CutUnits(authToken, 63);
+        gOs = CutUnits(os, 7);
+    }
+    NetTransSend(new LoginRequestTrans(std::move(callback)));
+}
+
+void NetCliAuthSetPlayerRequest(uint32_t playerInt, FNetCliAuthSetPlayerRequestCallback callback) {
+    NetTransSend(new SetPlayerRequestTrans(playerInt, std::move(callback)));
+}
+
+void NetCliAuthPlayerCreateRequest(const ST::string& playerName, const ST::string& avatarShape,
+                                   const ST::string& friendInvite,
+                                   FNetCliAuthPlayerCreateRequestCallback callback) {
+    NetTransSend(
+        new PlayerCreateRequestTrans(playerName, avatarShape, friendInvite, std::move(callback)));
+}
+
+void NetCliAuthPlayerDeleteRequest(uint32_t playerId,
+                                   FNetCliAuthPlayerDeleteRequestCallback callback) {
+    NetTransSend(new PlayerDeleteRequestTrans(playerId, std::move(callback)));
+}
+
+void NetCliAuthAccountChangePasswordRequest(
+    const ST::string& accountName, const ST::string& password,
+    FNetCliAuthAccountChangePasswordRequestCallback callback) {
+    // The hash in the form the account logs in with.
+    ShaDigest hash;
+    NetCliAuthHashAccountPassword(accountName, password, hash);
+    NetTransSend(new AccountChangePasswordRequestTrans(accountName, hash, std::move(callback)));
+}

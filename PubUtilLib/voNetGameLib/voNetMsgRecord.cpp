@@ -1,0 +1,74 @@
+#include "voNetGameLib/voNetMsgRecord.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+uint32_t ReadLE(const uint8_t* bytes, size_t width) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < width; ++i)
+        value |= static_cast<uint32_t>(bytes[i]) << (8 * i);
+    return value;
+}
+
+} // namespace
+
+const uint8_t* NetMsgRecord::Take(size_t bytes) {
+    if (!fOk || bytes > fBytes - fPos) {
+        fOk = false;
+        return nullptr;
+    }
+    const uint8_t* at = fData + fPos;
+    fPos += bytes;
+    return at;
+}
+
+uint32_t NetMsgRecord::MessageId() const {
+    return fBytes >= 2 ? ReadLE(fData, 2) : 0;
+}
+
+void NetMsgRecord::Skip(size_t bytes) {
+    Take(bytes);
+}
+
+uint32_t NetMsgRecord::U32() {
+    const uint8_t* at = Take(4);
+    return at ? ReadLE(at, 4) : 0;
+}
+
+uint8_t NetMsgRecord::U8() {
+    const uint8_t* at = Take(1);
+    return at ? *at : 0;
+}
+
+void NetMsgRecord::Data(void* out, size_t bytes) {
+    const uint8_t* at = Take(bytes);
+    if (at)
+        std::memcpy(out, at, bytes);
+    else
+        std::memset(out, 0, bytes);
+}
+
+ST::string NetMsgRecord::Text(uint32_t capacity) {
+    const uint8_t* at = Take(size_t{capacity} * 2);
+    if (!at)
+        return {};
+    std::u16string text;
+    for (uint32_t i = 0; i < capacity; ++i) {
+        const auto unit = static_cast<char16_t>(ReadLE(at + size_t{i} * 2, 2));
+        if (unit == 0)
+            return ST::string::from_utf16(text, ST::substitute_invalid);
+        text.push_back(unit);
+    }
+    fOk = false; // no terminator inside the field
+    return {};
+}
+
+const uint8_t* NetMsgRecord::Var(uint32_t elementBytes, uint32_t* count) {
+    *count = U32();
+    const uint8_t* at = Take(size_t{*count} * elementBytes);
+    if (!at)
+        *count = 0;
+    return at;
+}

@@ -1,0 +1,152 @@
+#include "AsyncCoreTestSupport.h"
+
+#include "vnAsyncCore/voAsyncTimer.h"
+
+#include <mutex>
+
+namespace test {
+namespace {
+
+using AsyncTimerTest = AsyncCoreTest;
+
+TEST_F(AsyncTimerTest, InfiniteTimerNeverRunsUntilUpdated) {
+    std::atomic<int> runs = 0;
+    std::string thread;
+    AsyncTimer* timer = AsyncTimerCreate(kAsyncTimeInfinite, [&] {
+        thread = ThisThreadName();
+        ++runs;
+        return kAsyncTimeInfinite;
+    });
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(runs, 0);
+    AsyncTimerUpdate(timer, 10);
+    ASSERT_TRUE(WaitUntil([&] { return runs == 1; }));
+    EXPECT_EQ(thread, "AcTimerMgr");
+    // An infinite result leaves it idle again.
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(runs, 1);
+    AsyncTimerDeleteCallback(timer, nullptr);
+}
+
+TEST_F(AsyncTimerTest, CallbackReturningZeroRunsAgainAtOnce) {
+    std::atomic<int> runs = 0;
+    AsyncTimer* timer = AsyncTimerCreate(0, [&] { return ++runs < 100 ? 0 : kAsyncTimeInfinite; });
+    EXPECT_TRUE(WaitUntil([&] { return runs == 100; }, 5000ms));
+    AsyncTimerDeleteCallback(timer, nullptr);
+}
+
+TEST_F(AsyncTimerTest, CallbackResultDelaysTheNextRunFromItsEnd) {
+    std::mutex mutex;
+    std::vector<std::chrono::steady_clock::time_point> runs;
+    AsyncTimer* timer = AsyncTimerCreate(0, [&] {
+        std::lock_guard lock(mutex);
+        runs.push_back(std::chrono::steady_clock::now());
+        return runs.size() < 2 ? 200u : kAsyncTimeInfinite;
+    });
+    ASSERT_TRUE(WaitUntil([&] {
+        std::lock_guard lock(mutex);
+        return runs.size() == 2;
+    }));
+    EXPECT_GE(runs[1] - runs[0], 200ms);
+    AsyncTimerDeleteCallback(timer, nullptr);
+}
+
+TEST_F(AsyncTimerTest, UpdateMovesOrCancelsTheNextRun) {
+    struct Case {
+        const char* fName;
+        std::vector<uint32_t> fUpdates; // applied in order to an armed timer
+        bool fRuns;                     // within the next second
+    };
+    const Case cases[] = {
+        {"moved earlier", {600000, 20}, true},
+        {"moved later", {20, 600000}, false},
+        {"cancelled", {20, kAsyncTimeInfinite}, false},
+        {"cancelled, then armed", {kAsyncTimeInfinite, 20}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        std::atomic<int> runs = 0;
+        AsyncTimer* timer = AsyncTimerCreate(kAsyncTimeInfinite, [&] {
+            ++runs;
+            return kAsyncTimeInfinite;
+        });
+        for (uint32_t update : c.fUpdates)
+            AsyncTimerUpdate(timer, update);
+        if (c.fRuns)
+            EXPECT_TRUE(WaitUntil([&] { return runs == 1; }, 1000ms));
+        else
+            std::this_thread::sleep_for(300ms);
+        EXPECT_EQ(runs, c.fRuns ? 1 : 0);
+        std::atomic<bool> gone = false;
+        AsyncTimerDeleteCallback(timer, [&] { gone = true; });
+        ASSERT_TRUE(WaitUntil([&] { return gone.load(); }));
+    }
+}
+
+TEST_F(AsyncTimerTest, DeletedTimerRunsItsDestroyCallbackOnceAndItsCallbackNeverAgain) {
+    std::atomic<int> runs = 0;
+    std::atomic<int> destroyed = 0;
+    std::string destroyThread;
+    AsyncTimer* timer = AsyncTimerCreate(0, [&] {
+        ++runs;
+        return 0u; // due again at once, every time
+    });
+    ASSERT_TRUE(WaitUntil([&] { return runs > 10; }));
+    AsyncTimerDeleteCallback(timer, [&] {
+        destroyThread = ThisThreadName();
+        ++destroyed;
+    });
+    ASSERT_TRUE(WaitUntil([&] { return destroyed == 1; }));
+    const int runsAtDelete = runs;
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(runs, runsAtDelete);
+    StopCore();
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(destroyThread, "AcTimerMgr");
+}
+
+TEST_F(AsyncTimerTest, CallbackMayDeleteItsOwnTimer) {
+    std::atomic<int> runs = 0;
+    std::atomic<int> destroyed = 0;
+    AsyncTimer* timer = nullptr;
+    std::atomic<bool> made = false;
+    timer = AsyncTimerCreate(kAsyncTimeInfinite, [&] {
+        ++runs;
+        AsyncTimerDeleteCallback(timer, [&] { ++destroyed; });
+        return 0u;
+    });
+    made = true;
+    AsyncTimerUpdate(timer, 0);
+    ASSERT_TRUE(WaitUntil([&] { return destroyed == 1; }));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(AsyncTimerTest, StopRunsTheDestroyCallbacksOfTimersLeftAndTheirCallbacksNoMore) {
+    std::atomic<int> runs = 0;
+    AsyncTimer* kept = AsyncTimerCreate(kAsyncTimeInfinite, [&] {
+        ++runs;
+        return kAsyncTimeInfinite;
+    });
+    AsyncTimerUpdate(kept, 600000);
+    // A deletion queued behind a busy callback is still pending at the stop.
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    AsyncTimer* busy = AsyncTimerCreate(0, [&] {
+        entered.set_value();
+        released.wait();
+        return kAsyncTimeInfinite;
+    });
+    entered.get_future().wait();
+    std::atomic<int> destroyed = 0;
+    AsyncTimerDeleteCallback(kept, [&] { ++destroyed; });
+    release.set_value();
+    StopCore();
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(runs, 0);
+    (void)busy; // stopped with the service
+}
+
+} // namespace
+} // namespace test
