@@ -1,7 +1,11 @@
 #include "voVault/voVaultClient.h"
 
+#include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
+#include "voSDL/voSDLMgr.h"
+#include "voSDL/voStateDataRecord.h"
 #include "voStatusLog/voStatusLog.h"
+#include "voVault/voVaultNodeTypes.h"
 
 #include <algorithm>
 
@@ -158,4 +162,41 @@ bool VaultFindDeferredNotice(uint32_t childId, uint32_t* parentId) {
         return false;
     *parentId = it->second;
     return true;
+}
+
+namespace {
+
+// A state-record node that arrives without a record holds the defaults of
+// the description its name names, written as the record blob (stream header
+// and record). Without such a description the blob stays empty.
+void InitDefaultStateRecord(RelVaultNode* node) {
+    const voStateDescriptor* desc =
+        voSDLMgr::GetInstance()->FindDescriptor(node->GetString64(1), voSDL::kLatestVersion);
+    if (!desc)
+        return;
+    voStateDataRecord record(desc);
+    record.SetFromDefaults(false);
+    crRAMStream out;
+    record.WriteStreamHeader(&out);
+    record.Write(&out);
+    node->SetBlob(1, out.GetData(), out.GetEOF());
+}
+
+} // namespace
+
+ST::string VaultErrorText(ENetError result) {
+    return ST::format("{} ({})", static_cast<int32_t>(result),
+                      ST::string::from_wchar(NetErrorToString(result)));
+}
+
+void VaultNodeFetched(ENetError result, NetVaultNode* node) {
+    if (result != kNetSuccess || !node) {
+        VaultLog()->AddLine(ST::format("VaultNodeFetched failed: {}", VaultErrorText(result)));
+        return;
+    }
+    crRef<RelVaultNode> held = VaultGetOrAddNode(node->GetNodeId());
+    held->CopyFrom(*node);
+    if (held->GetNodeType() == voVault::kNodeType_SDL && held->GetBlob(1).empty())
+        InitDefaultStateRecord(held.Get());
+    held->Print("Fetched", 0);
 }

@@ -12,6 +12,7 @@
 
 #include "voVault/voRelVaultNode.h"
 
+#include "vnAsyncCore/voNetError.h"
 #include "vnNetProtocol/voNetVaultNode.h"
 
 #include <cstddef>
@@ -82,3 +83,12 @@ void VaultBuildNodeTree(const NetVaultNodeRef* refs, size_t count, std::vector<u
                         std::vector<uint32_t>* heldIds, bool notifyNow);
 // The parent id of a deferred notice for that child; false when none.
 bool VaultFindDeferredNotice(uint32_t childId, uint32_t* parentId);
+
+// The fetch handler of every fetch whose node enters the table. A failure is
+// logged and changes nothing; otherwise the table's node of that id (made
+// when missing) takes every field, mask and the revision of the fetched
+// node in place, so its links stay; a state-record node without a record
+// gets its description's defaults; the node is printed as "Fetched".
+void VaultNodeFetched(ENetError result, NetVaultNode* node);
+// "{code} ({text})" for the vault log's failure lines.
+ST::string VaultErrorText(ENetError result);

@@ -1,6 +1,12 @@
 #include "voVault/voVaultClient.h"
 #include "voVault/voVaultNodeTypes.h"
 
+#include "CoreLib/crStream.h"
+#include "voFile/voStreamSource.h"
+#include "voSDL/voSDLMgr.h"
+#include "voSDL/voSimpleStateVariable.h"
+#include "voSDL/voStateDataRecord.h"
+
 #include "support/UserData.h"
 
 #include <gtest/gtest.h>
@@ -296,6 +302,81 @@ TEST_F(VaultTreeTest, DestroyEmptiesTheTable) {
     EXPECT_TRUE(VaultGetNodeTable().empty());
     EXPECT_TRUE(kept->state->parents.empty());
     EXPECT_FALSE(VaultGetNode(1));
+}
+
+} // namespace
+
+namespace {
+
+class VaultFetchTest : public VaultTreeTest {};
+
+TEST_F(VaultFetchTest, FetchedNodesFillPlaceHoldersInPlace) {
+    Link(1, 2, 3);
+    crRef<RelVaultNode> placeHolder = VaultGetNode(2);
+    NetVaultNode fetched;
+    fetched.SetNodeId(2);
+    fetched.SetNodeType(voVault::kNodeType_TextNote);
+    fetched.SetText(1, "hello");
+    fetched.SetRevision(voUUID("2e9a4c1b-7f3d-4a55-9c0e-1b2d3f4a5b6c"));
+    VaultNodeFetched(kNetSuccess, &fetched);
+    EXPECT_EQ(VaultGetNode(2), placeHolder);
+    EXPECT_EQ(placeHolder->GetText(1), ST::string("hello"));
+    EXPECT_EQ(placeHolder->GetRevision(), fetched.GetRevision());
+    EXPECT_EQ(placeHolder->GetRefOwnerId(1), 3u) << "links stay";
+
+    // A refetch with fewer fields clears the ones it lacks.
+    NetVaultNode smaller;
+    smaller.SetNodeId(2);
+    smaller.SetNodeType(voVault::kNodeType_TextNote);
+    VaultNodeFetched(kNetSuccess, &smaller);
+    EXPECT_TRUE(placeHolder->GetText(1).empty());
+
+    // A node the table did not hold enters it; a failure changes nothing.
+    NetVaultNode fresh;
+    fresh.SetNodeId(9);
+    VaultNodeFetched(kNetSuccess, &fresh);
+    EXPECT_TRUE(VaultGetNode(9));
+    VaultNodeFetched(kNetErrVaultNodeNotFound, nullptr);
+    const std::string log = test::ReadLog("VaultClient.0.log");
+    EXPECT_NE(log.find("Fetched 2 TXT, NodeId=\"2\", NodeType=\"26\", Text_1"), std::string::npos);
+    EXPECT_NE(log.find("Fetched 9 ???, NodeId=\"9\""), std::string::npos);
+    EXPECT_NE(log.find("VaultNodeFetched failed: 18 ("), std::string::npos);
+}
+
+TEST_F(VaultFetchTest, StateRecordNodesWithoutARecordGetTheDefaults) {
+    const std::string text = "STATEDESC Gauge { VERSION 1 VAR int level[1] DEFAULT=7 }\n";
+    auto stream = std::make_unique<crRAMStream>();
+    stream->Write(static_cast<uint32_t>(text.size()), text.data());
+    stream->Rewind();
+    voStreamSource::GetInstance()->InsertFile(voFileName::Join("VaultTestSDL", "gauge.sdl"),
+                                              std::move(stream));
+    voSDLMgr::GetInstance()->SetSDLDir("VaultTestSDL");
+    voSDLMgr::GetInstance()->Init();
+
+    NetVaultNode fetched;
+    fetched.SetNodeId(4);
+    fetched.SetNodeType(voVault::kNodeType_SDL);
+    fetched.SetString64(1, "Gauge");
+    VaultNodeFetched(kNetSuccess, &fetched);
+    const std::vector<uint8_t>& blob = VaultGetNode(4)->GetBlob(1);
+    ASSERT_FALSE(blob.empty());
+    crReadOnlyStream in(static_cast<int>(blob.size()), blob.data());
+    ST::string name;
+    int version = 0;
+    ASSERT_TRUE(voStateDataRecord::ReadStreamHeader(&in, &name, &version));
+    EXPECT_EQ(name, ST::string("Gauge"));
+    voStateDataRecord record(voSDLMgr::GetInstance()->FindDescriptor("Gauge", version));
+    ASSERT_TRUE(record.Read(&in));
+    int level = 0;
+    ASSERT_TRUE(record.FindVar("level")->Get(&level));
+    EXPECT_EQ(level, 7);
+
+    // An unknown description leaves the blob empty.
+    fetched.SetNodeId(5);
+    fetched.SetString64(1, "NoSuchState");
+    VaultNodeFetched(kNetSuccess, &fetched);
+    EXPECT_TRUE(VaultGetNode(5)->GetBlob(1).empty());
+    voSDLMgr::GetInstance()->DeInit();
 }
 
 } // namespace
