@@ -95,6 +95,7 @@ int main(int argc, char** argv) {
     NetChannelSeeds();
     AuthReplySeeds();
     ServerIniSeeds();
+    VaultNodeSeeds();
     SoundSeeds();
     StreamSeeds();
     ScriptPackSeeds();

@@ -40,6 +40,7 @@ void TextSeeds();
 void NetChannelSeeds();
 void AuthReplySeeds();
 void ServerIniSeeds();
+void VaultNodeSeeds();
 void SoundSeeds();
 void StreamSeeds();
 void ScriptPackSeeds();

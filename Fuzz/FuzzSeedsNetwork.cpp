@@ -4,7 +4,9 @@
 
 #include "vnNetCli/voNetCli.h"
 #include "vnNetProtocol/voNetGateKeeperMsgs.h"
+#include "vnNetProtocol/voNetVaultNode.h"
 #include "voNetGameLib/voNetCliAuthMsgs.h"
+#include "voVault/voVaultFormats.h"
 
 #include <cstdint>
 #include <string>
@@ -73,4 +75,71 @@ void ServerIniSeeds() {
          "Server.SinglePlayerMode 0x10\nServer.VoiceCodec opus\nServer.Gate.G 4\n"
          "Server.Gate.N \"" + std::string(86, 'A') + "==\"\n");
     Save("serverini", "unclosed.ini", "# c\n\nServer.Port 1\nServer.Port 2\nServer.Status \"x\n");
+}
+
+// Vault nodes as the auth server sends them, written by NetVaultNode::Write:
+// one of every field, an empty one, a visit note, an age link with spawn
+// points and a marker game.
+void VaultNodeSeeds() {
+    auto save = [](const char* name, NetVaultNode& node) {
+        std::vector<uint8_t> bytes;
+        node.Write(bytes);
+        Save("vaultnode", name, bytes.data(), bytes.size());
+    };
+    NetVaultNode empty;
+    save("empty", empty);
+
+    NetVaultNode all;
+    for (unsigned i = 0; i < NetVaultNode::kNumFields; ++i) {
+        const uint64_t field = uint64_t{1} << i;
+        switch (NetVaultNode::GetFieldKind(i)) {
+        case NetVaultNode::kFieldUInt32:
+        case NetVaultNode::kFieldInt32:
+            all.SetUInt32Field(field, 1000 + i);
+            break;
+        case NetVaultNode::kFieldUuid:
+            all.SetUuidField(field, voUUID("2e9a4c1b-7f3d-4a55-9c0e-1b2d3f4a5b6c"));
+            break;
+        case NetVaultNode::kFieldBlob: {
+            const uint8_t bytes[] = {1, 2, 3, 4, 5};
+            all.ISetVaultBlob(field, bytes, sizeof(bytes));
+            break;
+        }
+        default:
+            all.SetStringField(field, ST::format("{} \"\xC3\xA9\xF0\x9F\x98\x80\"", i));
+            break;
+        }
+    }
+    save("all_fields", all);
+
+    NetVaultNode note;
+    note.SetNodeId(5);
+    note.SetNodeType(26);
+    note.SetInt32(1, 4);
+    VaultVisitInfo visit;
+    visit.ageFilename = "Neighborhood";
+    visit.ageInstanceName = "Bevin";
+    visit.ageInstanceUuid = voUUID("2e9a4c1b-7f3d-4a55-9c0e-1b2d3f4a5b6c");
+    visit.ageLanguage = 0xFFFFFFFF;
+    visit.ageSequenceNumber = 3;
+    note.SetText(1, VaultWriteVisitInfo(visit));
+    save("visit_note", note);
+
+    NetVaultNode link;
+    link.SetNodeId(6);
+    link.SetNodeType(28);
+    const std::vector<uint8_t> points =
+        VaultWriteSpawnPoints({voSpawnPointInfo("Default", "LinkInPointDefault"),
+                               voSpawnPointInfo("Ferry", "LinkInPointFerry", "FerryCam")});
+    link.SetBlob(1, points.data(), points.size());
+    save("age_link", link);
+
+    NetVaultNode game;
+    game.SetNodeId(7);
+    game.SetNodeType(35);
+    game.SetText(1, "Hunt");
+    const std::vector<uint8_t> markers = VaultWriteMarkers(
+        {{1, "city", 1.f, 2.f, 3.f, "first"}, {2, "Teledahn", -4.f, 0.5f, 9.f, ""}});
+    game.SetBlob(1, markers.data(), markers.size());
+    save("marker_game", game);
 }

@@ -1,0 +1,108 @@
+// RelVaultNode: a vault node as the client's node table holds it, linked to
+// its parents and children.
+//
+// Each node owns an IRelVaultNode with two hash maps keyed by node id: its
+// parents (a counted handle each) and its children (a counted handle, the
+// owner id of the link and its seen flag). A link is always recorded on both
+// sides, and the two sides hold counted handles of each other, so linked
+// nodes keep each other alive until they are unlinked (the vault's shutdown
+// unlinks every node). Links never form a cycle: the table refuses a link
+// that would make a node its own ancestor.
+//
+// Searches take a maximum depth in levels (1: direct relatives only, 0
+// finds nothing) and visit relatives in the maps' order. Every walk stops
+// at kMaxWalkDepth levels as well, so no tree, however a server shapes it,
+// can exhaust the stack. Main thread only; there is no lock.
+#pragma once
+
+#include "CoreLib/crRefCnt.h"
+#include "CoreLib/stString.h"
+#include "vnNetProtocol/voNetVaultNode.h"
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class RelVaultNode;
+
+struct RelVaultNodeLink {
+    crRef<RelVaultNode> node; // the child
+    uint32_t ownerId = 0;     // the player who made the link, 0 for none
+    bool seen = false;
+};
+
+class IRelVaultNode {
+public:
+    explicit IRelVaultNode(RelVaultNode* self) : node(self) {}
+
+    // Removes the link between this node and the other, in either
+    // direction, on both sides.
+    void Unlink(RelVaultNode* other);
+    // Removes every link, telling the vault callbacks of each parent link
+    // first (unless they are suppressed); child links go silently.
+    void UnlinkFromRelatives();
+
+    RelVaultNode* node; // the node that owns this state
+    std::unordered_map<uint32_t, crRef<RelVaultNode>> parents;
+    std::unordered_map<uint32_t, RelVaultNodeLink> children;
+};
+
+class RelVaultNode : public NetVaultNode {
+public:
+    using RefList = std::vector<crRef<RelVaultNode>>;
+
+    // The deepest any walk goes, whatever depth its caller asks for.
+    static constexpr unsigned kMaxWalkDepth = 128;
+
+    RelVaultNode();
+    ~RelVaultNode() override;
+
+    // Linking. Link records parent -> child on both sides (an existing link
+    // is left as it is); WouldCycle is true when the child is the parent or
+    // one of its ancestors, and such a link is never made.
+    static bool WouldCycle(const RelVaultNode* parent, const RelVaultNode* child);
+    static void Link(RelVaultNode* parent, RelVaultNode* child, uint32_t ownerId, bool seen);
+
+    // Relatives by id
+    bool IsParentOf(uint32_t childId, unsigned maxDepth) const;
+    bool IsChildOf(uint32_t parentId, unsigned maxDepth) const;
+    // The owner id of the link from that parent to this node; 0 when it is
+    // not a parent.
+    uint32_t GetRefOwnerId(uint32_t parentId) const;
+    // The seen flag of the link from that parent; changes only the local
+    // flag when no auth connection is up.
+    void SetSeen(uint32_t parentId, bool seen);
+    // The topmost ancestors (this node's own id when it has no parent); a
+    // root reached over two paths is listed twice.
+    void GetRootIds(std::vector<uint32_t>* ids) const;
+
+    // Searches: each level is tested before the subtrees below it.
+    crRef<RelVaultNode> GetParentNode(const NetVaultNode& templateNode, unsigned maxDepth) const;
+    crRef<RelVaultNode> GetChildNode(const NetVaultNode& templateNode, unsigned maxDepth) const;
+    crRef<RelVaultNode> GetChildNode(uint32_t nodeType, unsigned maxDepth) const;
+    crRef<RelVaultNode> GetChildFolderNode(int32_t folderType, unsigned maxDepth) const;
+    crRef<RelVaultNode> GetChildPlayerInfoListNode(int32_t folderType, unsigned maxDepth) const;
+    crRef<RelVaultNode> GetChildAgeInfoListNode(int32_t folderType, unsigned maxDepth) const;
+    // For an age-info node: the age link of the age that holds it.
+    crRef<RelVaultNode> GetParentAgeLink() const;
+
+    // Lists, in pre-order. The depth form appends every descendant within
+    // that many levels; the template and type forms search the whole
+    // subtree.
+    void GetChildNodes(unsigned maxDepth, RefList* nodes) const;
+    void GetChildNodes(const NetVaultNode& templateNode, RefList* nodes) const;
+    void GetChildNodesOfType(uint32_t nodeType, RefList* nodes) const;
+    void GetChildNodeIds(std::vector<uint32_t>* ids, unsigned maxDepth) const;
+
+    // The vault log: one line for this node, and the node with its subtree.
+    void Print(const ST::string& tag, unsigned level) const;
+    void PrintTree(unsigned level) const;
+    // The line Print writes.
+    ST::string PrintLine(const ST::string& tag, unsigned level) const;
+
+    std::unique_ptr<IRelVaultNode> state;
+
+private:
+    void IPrintTree(unsigned level, unsigned depthLeft) const;
+};

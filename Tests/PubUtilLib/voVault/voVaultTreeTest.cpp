@@ -1,0 +1,382 @@
+#include "voVault/voVaultClient.h"
+#include "voVault/voVaultNodeTypes.h"
+
+#include "CoreLib/crStream.h"
+#include "voFile/voStreamSource.h"
+#include "voSDL/voSDLMgr.h"
+#include "voSDL/voSimpleStateVariable.h"
+#include "voSDL/voStateDataRecord.h"
+
+#include "support/UserData.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+[[maybe_unused]] const auto* const gUserData = test::UseTemporaryUserData();
+
+// Records what the vault tells its callbacks, as "added p,c" lines.
+class RecordingCallback : public VaultCallback {
+public:
+    void AddedChildNode(const crRef<RelVaultNode>& parent,
+                        const crRef<RelVaultNode>& child) override {
+        fEvents.push_back("added " + Pair(parent, child));
+    }
+    void RemovingChildNode(const crRef<RelVaultNode>& parent,
+                           const crRef<RelVaultNode>& child) override {
+        fEvents.push_back("removing " + Pair(parent, child));
+    }
+    void ChangedNode(const crRef<RelVaultNode>& node) override {
+        fEvents.push_back("changed " + std::to_string(node->GetNodeId()));
+    }
+    std::vector<std::string> fEvents;
+
+private:
+    static std::string Pair(const crRef<RelVaultNode>& p, const crRef<RelVaultNode>& c) {
+        return std::to_string(p->GetNodeId()) + "," + std::to_string(c->GetNodeId());
+    }
+};
+
+class VaultTreeTest : public testing::Test {
+protected:
+    void SetUp() override {
+        VaultInitialize();
+        VaultRegisterCallback(&fCallback);
+    }
+    void TearDown() override {
+        VaultUnregisterCallback(&fCallback);
+        VaultDestroy();
+    }
+    // A full node of that id and type in the table.
+    crRef<RelVaultNode> Full(uint32_t id, uint32_t type, int32_t folder = -1) {
+        crRef<RelVaultNode> node = VaultGetOrAddNode(id);
+        node->SetNodeType(type);
+        if (folder >= 0)
+            node->SetInt32(1, folder);
+        return node;
+    }
+    void Link(uint32_t parent, uint32_t child, uint32_t owner = 0) {
+        const NetVaultNodeRef ref{parent, child, owner, false};
+        std::vector<uint32_t> added, held;
+        VaultBuildNodeTree(&ref, 1, &added, &held, true);
+    }
+    RecordingCallback fCallback;
+};
+
+TEST_F(VaultTreeTest, ReferencesLinkBothSidesOnceAndMakePlaceHolders) {
+    const NetVaultNodeRef refs[] = {{1, 2, 9, true}, {1, 3, 0, false}, {1, 2, 7, false}};
+    std::vector<uint32_t> added, held;
+    VaultBuildNodeTree(refs, 3, &added, &held, false);
+    EXPECT_EQ(added, (std::vector<uint32_t>{1, 2, 3}));
+    EXPECT_EQ(held, (std::vector<uint32_t>{1, 1, 2}));
+
+    crRef<RelVaultNode> parent = VaultGetNode(1), child = VaultGetNode(2);
+    ASSERT_TRUE(parent && child);
+    EXPECT_TRUE(VaultIsPlaceHolder(*child));
+    EXPECT_EQ(child->GetFieldFlags(), NetVaultNode::kNodeId);
+    EXPECT_EQ(child->GetDirtyFlags(), 0u);
+    EXPECT_TRUE(parent->state->children.count(2) && child->state->parents.count(1));
+    EXPECT_EQ(child->GetRefOwnerId(1), 9u) << "the repeated reference changed nothing";
+    EXPECT_TRUE(parent->state->children.at(2).seen);
+    EXPECT_EQ(child->GetRefOwnerId(3), 0u);
+    // Place-holder children are not announced at once; their notice waits.
+    EXPECT_TRUE(fCallback.fEvents.empty());
+    uint32_t deferredParent = 0;
+    EXPECT_TRUE(VaultFindDeferredNotice(3, &deferredParent));
+    EXPECT_EQ(deferredParent, 1u);
+}
+
+TEST_F(VaultTreeTest, NewLinksAreAnnouncedUnlessSuppressed) {
+    Full(10, voVault::kNodeType_Folder);
+    Full(11, voVault::kNodeType_TextNote);
+    const NetVaultNodeRef ref{10, 11, 0, false};
+    std::vector<uint32_t> added, held;
+    VaultBuildNodeTree(&ref, 1, &added, &held, false);
+    VaultBuildNodeTree(&ref, 1, &added, &held, false);
+    EXPECT_EQ(fCallback.fEvents, (std::vector<std::string>{"added 10,11"}));
+
+    VaultSuppressCallbacks();
+    const NetVaultNodeRef quiet{10, 12, 0, false};
+    VaultBuildNodeTree(&quiet, 1, &added, &held, true);
+    VaultEnableCallbacks();
+    EXPECT_EQ(fCallback.fEvents.size(), 1u);
+    EXPECT_TRUE(VaultGetNode(10)->IsParentOf(12, 1));
+}
+
+TEST_F(VaultTreeTest, ReferencesThatWouldLoopAreRefused) {
+    const size_t before = test::RefusalLines().size();
+    const NetVaultNodeRef refs[] = {
+        {1, 2, 0, false}, {2, 3, 0, false}, {3, 1, 0, false}, {4, 4, 0, false}};
+    std::vector<uint32_t> added, held;
+    VaultBuildNodeTree(refs, 4, &added, &held, true);
+    EXPECT_FALSE(VaultGetNode(3)->IsParentOf(1, 10));
+    EXPECT_FALSE(VaultGetNode(4)->state->children.count(4));
+    const std::vector<std::string> lines = test::RefusalLines();
+    ASSERT_EQ(lines.size(), before + 2);
+    EXPECT_NE(lines[before].find("Node relationship would be circular: p:3, c:1"),
+              std::string::npos);
+    // The tree still prints, and walks end.
+    VaultGetNode(1)->PrintTree(0);
+    std::vector<uint32_t> roots;
+    VaultGetNode(3)->GetRootIds(&roots);
+    EXPECT_EQ(roots, (std::vector<uint32_t>{1}));
+}
+
+TEST_F(VaultTreeTest, SearchesFollowDepthAndLevelOrder) {
+    // 1 -> {2 folder(inbox), 3 folder(chronicle)}; 2 -> 4 folder(chronicle)
+    Full(1, voVault::kNodeType_VNodeMgrPlayer);
+    Full(2, voVault::kNodeType_Folder, voVault::kInboxFolder);
+    Full(3, voVault::kNodeType_Folder, voVault::kChronicleFolder);
+    Full(4, voVault::kNodeType_Folder, voVault::kChronicleFolder);
+    Link(1, 2);
+    Link(1, 3);
+    Link(2, 4);
+    crRef<RelVaultNode> root = VaultGetNode(1);
+
+    EXPECT_FALSE(root->IsParentOf(1, 5));
+    EXPECT_FALSE(root->IsChildOf(1, 5));
+    EXPECT_FALSE(root->IsParentOf(4, 1));
+    EXPECT_TRUE(root->IsParentOf(4, 2));
+    EXPECT_FALSE(root->IsParentOf(2, 0));
+    EXPECT_TRUE(VaultGetNode(4)->IsChildOf(1, 2));
+
+    // The direct child wins over a grandchild, whatever the map's order.
+    crRef<RelVaultNode> chronicle = root->GetChildFolderNode(voVault::kChronicleFolder, 2);
+    ASSERT_TRUE(chronicle);
+    EXPECT_EQ(chronicle->GetNodeId(), 3u);
+    EXPECT_FALSE(root->GetChildFolderNode(voVault::kChronicleFolder, 0));
+    EXPECT_EQ(root->GetChildNode(voVault::kNodeType_Folder, 1)->GetNodeType(),
+              voVault::kNodeType_Folder);
+    EXPECT_FALSE(root->GetChildAgeInfoListNode(voVault::kChronicleFolder, 3));
+
+    NetVaultNode playerTemplate;
+    playerTemplate.SetNodeType(voVault::kNodeType_VNodeMgrPlayer);
+    EXPECT_EQ(VaultGetNode(4)->GetParentNode(playerTemplate, 2), root);
+    EXPECT_FALSE(VaultGetNode(4)->GetParentNode(playerTemplate, 1));
+
+    RelVaultNode::RefList within;
+    root->GetChildNodes(1, &within);
+    EXPECT_EQ(within.size(), 2u);
+    within.clear();
+    root->GetChildNodes(2, &within);
+    ASSERT_EQ(within.size(), 3u);
+    // Pre-order: 4 follows 2 at once.
+    const auto at2 = std::find(within.begin(), within.end(), VaultGetNode(2));
+    ASSERT_NE(at2 + 1, within.end());
+    EXPECT_EQ((at2 + 1)->Get(), VaultGetNode(4).Get());
+    std::vector<uint32_t> ids;
+    root->GetChildNodeIds(&ids, 2);
+    EXPECT_EQ(ids.size(), 3u);
+
+    RelVaultNode::RefList folders;
+    root->GetChildNodesOfType(voVault::kNodeType_Folder, &folders);
+    EXPECT_EQ(folders.size(), 3u);
+
+    NetVaultNode chronicleTemplate;
+    chronicleTemplate.SetInt32(1, voVault::kChronicleFolder);
+    EXPECT_EQ(VaultGetNode(chronicleTemplate)->GetInt32(1), voVault::kChronicleFolder);
+    std::vector<uint32_t> found;
+    VaultLocalFindNodes(chronicleTemplate, &found);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<uint32_t>{3, 4}));
+}
+
+TEST_F(VaultTreeTest, RootsOverTwoPathsAreListedTwice) {
+    Link(1, 2);
+    Link(1, 3);
+    Link(2, 4);
+    Link(3, 4);
+    std::vector<uint32_t> roots;
+    VaultGetNode(4)->GetRootIds(&roots);
+    EXPECT_EQ(roots, (std::vector<uint32_t>{1, 1}));
+    roots.clear();
+    VaultGetNode(1)->GetRootIds(&roots);
+    EXPECT_EQ(roots, (std::vector<uint32_t>{1}));
+}
+
+TEST_F(VaultTreeTest, ParentAgeLinkOfAnAgeInfo) {
+    // age link 1 -> age info 2 -> folder 3 -> age link 4 -> age info 5
+    Full(1, voVault::kNodeType_AgeLink);
+    Full(2, voVault::kNodeType_AgeInfo);
+    Full(3, voVault::kNodeType_AgeInfoList);
+    Full(4, voVault::kNodeType_AgeLink);
+    Full(5, voVault::kNodeType_AgeInfo);
+    Link(1, 2);
+    Link(2, 3);
+    Link(3, 4);
+    Link(4, 5);
+    crRef<RelVaultNode> parentLink = VaultGetNode(5)->GetParentAgeLink();
+    ASSERT_TRUE(parentLink);
+    EXPECT_EQ(parentLink->GetNodeId(), 1u);
+    EXPECT_FALSE(VaultGetNode(2)->GetParentAgeLink());
+}
+
+TEST_F(VaultTreeTest, UnlinkingTellsParentLinksAndFreesNodesHeldOnlyByLinks) {
+    Link(1, 2);
+    Link(2, 3);
+    crRef<RelVaultNode> middle = VaultGetNode(2);
+    crRef<RelVaultNode> leaf = VaultGetNode(3);
+    // The leaf is held only by its link and by `leaf`.
+    VaultRemoveNode(3);
+    fCallback.fEvents.clear();
+    middle->state->UnlinkFromRelatives();
+    EXPECT_EQ(fCallback.fEvents, (std::vector<std::string>{"removing 1,2"}));
+    EXPECT_TRUE(middle->state->parents.empty() && middle->state->children.empty());
+    EXPECT_FALSE(VaultGetNode(1)->state->children.count(2));
+    EXPECT_TRUE(leaf->state->parents.empty());
+
+    // The other node deleted first: its last handle is the link itself.
+    Link(5, 6);
+    VaultRemoveNode(6);
+    crRef<RelVaultNode> parent = VaultGetNode(5);
+    RelVaultNode* child = parent->state->children.at(6).node.Get();
+    parent->state->Unlink(child);
+    EXPECT_TRUE(parent->state->children.empty());
+    parent->state->Unlink(parent.Get()); // neither parent nor child: nothing
+}
+
+TEST_F(VaultTreeTest, SeenFlagsAndOwners) {
+    Link(1, 2, 44);
+    crRef<RelVaultNode> child = VaultGetNode(2);
+    EXPECT_EQ(child->GetRefOwnerId(1), 44u);
+    child->SetSeen(1, true);
+    EXPECT_TRUE(VaultGetNode(1)->state->children.at(2).seen);
+    child->SetSeen(9, true); // not a parent: nothing
+}
+
+TEST_F(VaultTreeTest, PrintLines) {
+    crRef<RelVaultNode> holder = VaultGetOrAddNode(5);
+    EXPECT_EQ(holder->PrintLine("Fetched", 0), ST::string("Fetched 5 ???, NodeId=\"5\""));
+
+    crRef<RelVaultNode> note = Full(6, voVault::kNodeType_TextNote);
+    note->SetCreateAgeName("say \"hi\"");
+    note->SetInt32(1, -3);
+    note->SetString64(1, "say \"hi\"");
+    note->SetUuid(1, voUUID("2e9a4c1b-7f3d-4a55-9c0e-1b2d3f4a5b6c"));
+    note->SetText(1, "long");
+    note->SetBlob(1, reinterpret_cast<const uint8_t*>("b"), 1);
+    EXPECT_EQ(note->PrintLine("", 2),
+              ST::string("     6 TXT, NodeId=\"6\", CreateAgeName=\"say \"hi\"\", NodeType=\"26\", "
+                         "Int32_1=\"-3\", Uuid_1=\"2e9a4c1b-7f3d-4a55-9c0e-1b2d3f4a5b6c\", "
+                         "String64_1=\"say \\\"hi\\\"\", Text_1, Blob_1"));
+
+    Link(5, 6);
+    VaultGetNode(5)->PrintTree(0);
+    const std::string log = test::ReadLog("VaultClient.0.log");
+    EXPECT_NE(log.find(" 5 ???, NodeId=\"5\""), std::string::npos);
+    EXPECT_NE(log.find("   6 TXT, NodeId=\"6\""), std::string::npos);
+}
+
+TEST_F(VaultTreeTest, DeepServerChainsDoNotExhaustTheStack) {
+    constexpr uint32_t kDepth = 20000;
+    std::vector<NetVaultNodeRef> refs;
+    for (uint32_t id = 1; id < kDepth; ++id)
+        refs.push_back({id, id + 1, 0, false});
+    std::vector<uint32_t> added, held;
+    VaultBuildNodeTree(refs.data(), refs.size(), &added, &held, true);
+    crRef<RelVaultNode> top = VaultGetNode(1), bottom = VaultGetNode(kDepth);
+    EXPECT_FALSE(top->IsParentOf(kDepth, ~0u));
+    EXPECT_TRUE(top->IsParentOf(RelVaultNode::kMaxWalkDepth + 1, ~0u));
+    std::vector<uint32_t> roots;
+    bottom->GetRootIds(&roots);
+    EXPECT_TRUE(roots.empty());
+    RelVaultNode::RefList all;
+    top->GetChildNodes(NetVaultNode(), &all);
+    EXPECT_EQ(all.size(), RelVaultNode::kMaxWalkDepth);
+    top->PrintTree(0);
+    // Closing the chain is still refused: the cycle check has no depth
+    // bound, it visits each node once.
+    const NetVaultNodeRef back{kDepth, 1, 0, false};
+    VaultBuildNodeTree(&back, 1, &added, &held, true);
+    EXPECT_FALSE(bottom->state->children.count(1));
+}
+
+TEST_F(VaultTreeTest, DestroyEmptiesTheTable) {
+    Link(1, 2);
+    crRef<RelVaultNode> kept = VaultGetNode(2);
+    VaultDestroy();
+    EXPECT_TRUE(VaultGetNodeTable().empty());
+    EXPECT_TRUE(kept->state->parents.empty());
+    EXPECT_FALSE(VaultGetNode(1));
+}
+
+} // namespace
+
+namespace {
+
+class VaultFetchTest : public VaultTreeTest {};
+
+TEST_F(VaultFetchTest, FetchedNodesFillPlaceHoldersInPlace) {
+    Link(1, 2, 3);
+    crRef<RelVaultNode> placeHolder = VaultGetNode(2);
+    NetVaultNode fetched;
+    fetched.SetNodeId(2);
+    fetched.SetNodeType(voVault::kNodeType_TextNote);
+    fetched.SetText(1, "hello");
+    fetched.SetRevision(voUUID("2e9a4c1b-7f3d-4a55-9c0e-1b2d3f4a5b6c"));
+    VaultNodeFetched(kNetSuccess, &fetched);
+    EXPECT_EQ(VaultGetNode(2), placeHolder);
+    EXPECT_EQ(placeHolder->GetText(1), ST::string("hello"));
+    EXPECT_EQ(placeHolder->GetRevision(), fetched.GetRevision());
+    EXPECT_EQ(placeHolder->GetRefOwnerId(1), 3u) << "links stay";
+
+    // A refetch with fewer fields clears the ones it lacks.
+    NetVaultNode smaller;
+    smaller.SetNodeId(2);
+    smaller.SetNodeType(voVault::kNodeType_TextNote);
+    VaultNodeFetched(kNetSuccess, &smaller);
+    EXPECT_TRUE(placeHolder->GetText(1).empty());
+
+    // A node the table did not hold enters it; a failure changes nothing.
+    NetVaultNode fresh;
+    fresh.SetNodeId(9);
+    VaultNodeFetched(kNetSuccess, &fresh);
+    EXPECT_TRUE(VaultGetNode(9));
+    VaultNodeFetched(kNetErrVaultNodeNotFound, nullptr);
+    const std::string log = test::ReadLog("VaultClient.0.log");
+    EXPECT_NE(log.find("Fetched 2 TXT, NodeId=\"2\", NodeType=\"26\", Text_1"), std::string::npos);
+    EXPECT_NE(log.find("Fetched 9 ???, NodeId=\"9\""), std::string::npos);
+    EXPECT_NE(log.find("VaultNodeFetched failed: 18 ("), std::string::npos);
+}
+
+TEST_F(VaultFetchTest, StateRecordNodesWithoutARecordGetTheDefaults) {
+    const std::string text = "STATEDESC Gauge { VERSION 1 VAR int level[1] DEFAULT=7 }\n";
+    auto stream = std::make_unique<crRAMStream>();
+    stream->Write(static_cast<uint32_t>(text.size()), text.data());
+    stream->Rewind();
+    voStreamSource::GetInstance()->InsertFile(voFileName::Join("VaultTestSDL", "gauge.sdl"),
+                                              std::move(stream));
+    voSDLMgr::GetInstance()->SetSDLDir("VaultTestSDL");
+    voSDLMgr::GetInstance()->Init();
+
+    NetVaultNode fetched;
+    fetched.SetNodeId(4);
+    fetched.SetNodeType(voVault::kNodeType_SDL);
+    fetched.SetString64(1, "Gauge");
+    VaultNodeFetched(kNetSuccess, &fetched);
+    const std::vector<uint8_t>& blob = VaultGetNode(4)->GetBlob(1);
+    ASSERT_FALSE(blob.empty());
+    crReadOnlyStream in(static_cast<int>(blob.size()), blob.data());
+    ST::string name;
+    int version = 0;
+    ASSERT_TRUE(voStateDataRecord::ReadStreamHeader(&in, &name, &version));
+    EXPECT_EQ(name, ST::string("Gauge"));
+    voStateDataRecord record(voSDLMgr::GetInstance()->FindDescriptor("Gauge", version));
+    ASSERT_TRUE(record.Read(&in));
+    int level = 0;
+    ASSERT_TRUE(record.FindVar("level")->Get(&level));
+    EXPECT_EQ(level, 7);
+
+    // An unknown description leaves the blob empty.
+    fetched.SetNodeId(5);
+    fetched.SetString64(1, "NoSuchState");
+    VaultNodeFetched(kNetSuccess, &fetched);
+    EXPECT_TRUE(VaultGetNode(5)->GetBlob(1).empty());
+    voSDLMgr::GetInstance()->DeInit();
+}
+
+} // namespace
