@@ -2,6 +2,8 @@
 // channels, written by the channel's own encoder, and server settings files.
 #include "FuzzSeeds.h"
 
+#include "CoreLib/stFormat.h"
+
 #include "vnNetCli/voNetCli.h"
 #include "vnNetProtocol/voNetGateKeeperMsgs.h"
 #include "vnNetProtocol/voNetVaultNode.h"
