@@ -13,38 +13,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 // Last: the X headers define plain macros (None, Bool, Status...).
-#include <X11/Xlib.h>
+#include "support/ProgramWindow.h"
 
 namespace editortest {
 namespace {
-
-Window FindWindow(Display* x, Window parent, const std::string& title) {
-    Window root = 0, up = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(x, parent, &root, &up, &children, &count))
-        return 0;
-    Window found = 0;
-    for (unsigned int i = 0; i < count && !found; ++i) {
-        char* name = nullptr;
-        if (XFetchName(x, children[i], &name) && name) {
-            // Qt makes hidden helper windows too: only the shown one counts.
-            XWindowAttributes attributes;
-            if (title == name && XGetWindowAttributes(x, children[i], &attributes) &&
-                attributes.map_state == IsViewable)
-                found = children[i];
-            XFree(name);
-        }
-        if (!found)
-            found = FindWindow(x, children[i], title);
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
 
 TEST(EditorProgram, ShowsItsWindowAndExitsWithTheLoopStatusWhenClosed) {
     test::TempDir work;
@@ -60,40 +34,17 @@ TEST(EditorProgram, ShowsItsWindowAndExitsWithTheLoopStatusWhenClosed) {
 
     Display* x = XOpenDisplay(Server()->DisplayName().c_str());
     ASSERT_NE(x, nullptr);
-    Window window = 0;
+    const std::string title = "voLocalizationEditor";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!window && std::chrono::steady_clock::now() < deadline) {
-        window = FindWindow(x, DefaultRootWindow(x), "voLocalizationEditor");
-        if (!window)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_NE(window, 0u) << "no window titled voLocalizationEditor";
-    if (window) {
-        XWindowAttributes attributes;
-        ASSERT_TRUE(XGetWindowAttributes(x, window, &attributes));
-        EXPECT_EQ(attributes.map_state, IsViewable);
-        XEvent close = {};
-        close.xclient.type = ClientMessage;
-        close.xclient.window = window;
-        close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-        close.xclient.format = 32;
-        close.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-        close.xclient.data.l[1] = CurrentTime;
-        XSendEvent(x, window, False, NoEventMask, &close);
-        XFlush(x);
-    }
+    const Window window = test::WaitForViewableWindow(x, title, deadline);
+    EXPECT_NE(window, 0u) << "no window titled " << title << " on screen";
+    if (window)
+        test::SendWindowClose(x, window);
     XCloseDisplay(x);
 
     int status = 0;
-    pid_t done = 0;
-    while ((done = waitpid(pid, &status, WNOHANG)) == 0 &&
-           std::chrono::steady_clock::now() < deadline + std::chrono::seconds(30))
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (done == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        FAIL() << "the program did not end after its window was closed";
-    }
+    ASSERT_TRUE(test::WaitForProgramEnd(pid, deadline + std::chrono::seconds(30), &status))
+        << "the program did not end after its window was closed";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
