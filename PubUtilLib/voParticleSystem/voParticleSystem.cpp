@@ -436,6 +436,16 @@ void voParticleSystem::Read(crStream* stream, crResMgr* mgr) {
     mgr->ReadKeyNotifyMe(stream, new voGenRefMsg(GetKey(), voRefMsg::kOnCreate, 0, 0),
                          voRefFlags::kActiveRef);
     voController* ctl[5] = {};
+    // A nested record that ends inside a value throws through this reader;
+    // the controllers read before it go with it. Init takes them over.
+    struct ReleaseOnUnwind {
+        voController** fCtl;
+        bool fArmed = true;
+        ~ReleaseOnUnwind() {
+            for (int i = 0; fArmed && i < 5; ++i)
+                IUnRef(fCtl[i]);
+        }
+    } release{ctl};
     for (auto*& c : ctl) {
         if (!IReadController(stream, mgr, &c)) {
             for (auto*& d : ctl)
@@ -472,6 +482,7 @@ void voParticleSystem::Read(crStream* stream, crResMgr* mgr) {
         Init(0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr);
         return;
     }
+    release.fArmed = false;
     Init(xTiles, yTiles, maxTotal, maxEmitters, ctl[0], ctl[1], ctl[2], ctl[3], ctl[4]);
     fPreSim = preSim;
     fAccel = accel;
