@@ -19,12 +19,14 @@ bool ReadRefList(crStream* stream, crResMgr* mgr, const voKey& self, int8_t type
     if (!in.LE32(&count) || !in.Fits(count, 1))
         return false;
     keys->assign(count, voKey());
+    // The key reader tells a reference it could not read through the
+    // stream's state, so each key is checked after it is read.
     for (uint32_t i = 0; i < count; ++i) {
-        if (!vfGUIKeyRefFits(stream))
-            return false;
         (*keys)[i] = mgr->ReadKeyNotifyMe(
             stream, new voGenRefMsg(self, voRefMsg::kOnCreate, static_cast<int32_t>(i), type),
             voRefFlags::kActiveRef);
+        if (!vfGUIKeyRefFits(stream))
+            return false;
     }
     return true;
 }

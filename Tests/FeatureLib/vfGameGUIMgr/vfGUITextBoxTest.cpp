@@ -17,6 +17,8 @@
 #include "voSurface/crGMaterial.h"
 #include "voSurface/voLayerInterface.h"
 
+#include <algorithm>
+
 namespace {
 
 class Rec : public test::BasicKeyedBytes<Rec> {
@@ -255,4 +257,24 @@ TEST_F(GUITextBoxTest, ADynamicDisplaysEntriesArriveAfterItsRecord) {
     EXPECT_EQ(test::StreamBytes(out), bytes);
 }
 
+// The last key of a list whose name is not UTF-8 refuses the record with one
+// line, as any key before it would.
+TEST_F(GUITextBoxTest, ADynamicDisplaysLastKeyThatCannotBeReadRefusesTheRecord) {
+    fMgr->fLoadOnRequest = false;
+    const voKey mat = fMgr->AddKey("Mat", crGMaterial::Index());
+    std::vector<uint8_t> bytes = Rec(fMgr).Control().U32(0).U32(0).U32(1).Key(mat).Get();
+    // Names are stored bit-inverted: 0x00 reads as 0xFF, never UTF-8.
+    const uint8_t stored[] = {uint8_t(~'M'), uint8_t(~'a'), uint8_t(~'t')};
+    const auto at = std::search(bytes.begin(), bytes.end(), std::begin(stored), std::end(stored));
+    ASSERT_NE(at, bytes.end());
+    *(at + 1) = 0x00;
+    crRef<vfGUIDynDisplayCtrl> display(new vfGUIDynDisplayCtrl, crStealRef);
+    crRAMStream s;
+    test::Fill(s, bytes);
+    const size_t linesBefore = test::RefusalLines().size();
+    display->Read(&s, fMgr);
+    const std::vector<std::string> lines = test::RefusalLines();
+    ASSERT_EQ(lines.size(), linesBefore + 1);
+    EXPECT_NE(lines.back().find("vfGUIDynDisplayCtrl"), std::string::npos) << lines.back();
+}
 } // namespace
