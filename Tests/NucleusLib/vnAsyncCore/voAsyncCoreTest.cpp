@@ -82,7 +82,8 @@ TEST(AsyncCore, PoolRunsThirtyTwoNamedWorkersAndASecondStartAddsNone) {
 
     AsyncCoreDestroy(30000);
     EXPECT_EQ(AsyncPerfThreadsCurr(), 0);
-    EXPECT_TRUE(ThreadNames("AcSocketPool").empty());
+    // A joined thread can stay listed a moment after its join returns.
+    EXPECT_TRUE(WaitUntil([] { return ThreadNames("AcSocketPool").empty(); }));
     // The processor count decides one line at most.
     EXPECT_EQ(NetLogLines("kMaxWorkerThreads too small!").size(),
               2 * std::thread::hardware_concurrency() > 32 ? 1u : 0u);
@@ -128,7 +129,7 @@ TEST(AsyncCore, DestroyEndsArmedTimerPendingLookupAndPendingConnectWithinItsWait
     AsyncCoreDestroy(30000);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
     EXPECT_EQ(AsyncPerfThreadsCurr(), 0);
-    EXPECT_TRUE(ThreadNames("Ac").empty());
+    EXPECT_TRUE(WaitUntil([] { return ThreadNames("Ac").empty(); }));
     EXPECT_EQ(owner.fFailed, 1);
     EXPECT_EQ(owner.fConnected, 0);
     EXPECT_EQ(timerRuns, 0);

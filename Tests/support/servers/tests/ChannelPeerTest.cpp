@@ -211,7 +211,7 @@ TEST(ChannelPeer, EveryServerStopsWithClientsConnectedAndLeavesNoThread) {
         ASSERT_TRUE(game.WaitForOpen(1));
         EXPECT_EQ(ThreadCount(), before + 3);
     }
-    EXPECT_EQ(ThreadCount(), before);
+    EXPECT_EQ(ThreadCountSettledAt(before), before);
     EXPECT_NE(gkClient.Socket().WaitForEnd(), -1);
     EXPECT_NE(authClient.Socket().WaitForEnd(), -1);
     EXPECT_NE(gameClient.Socket().WaitForEnd(), -1);

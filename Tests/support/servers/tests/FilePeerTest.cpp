@@ -213,7 +213,7 @@ TEST(FilePeer, StopsWithAClientConnectedAndLeavesNoThread) {
         client.Send(NamedRequest(kCli2File_FileDownloadRequest, 1, u"x"));
         ASSERT_TRUE(peer.WaitForMessage(kCli2File_FileDownloadRequest));
     }
-    EXPECT_EQ(ThreadCount(), before);
+    EXPECT_EQ(ThreadCountSettledAt(before), before);
 }
 
 } // namespace

@@ -148,11 +148,11 @@ TEST(RawListener, StopsWithClientsConnectedAndLeavesNoThread) {
         EXPECT_EQ(ThreadCount(), before + 1);
         listener.Stop();
         EXPECT_FALSE(listener.Running());
-        EXPECT_EQ(ThreadCount(), before);
+        EXPECT_EQ(ThreadCountSettledAt(before), before);
     }
     EXPECT_NE(a.WaitForEnd(), -1);
     EXPECT_NE(b.WaitForEnd(), -1);
-    EXPECT_EQ(ThreadCount(), before);
+    EXPECT_EQ(ThreadCountSettledAt(before), before);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // The number of threads of this process, as the system lists them.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace test {
 
@@ -10,6 +12,19 @@ inline size_t ThreadCount() {
     for ([[maybe_unused]] const auto& entry :
          std::filesystem::directory_iterator("/proc/self/task"))
         ++count;
+    return count;
+}
+
+// The thread count once it has come down to at most expected, or what it
+// still is after five seconds. A joined thread can stay listed for a moment
+// after the join returns, until the system has let go of it.
+inline size_t ThreadCountSettledAt(size_t expected) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    size_t count = ThreadCount();
+    while (count > expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        count = ThreadCount();
+    }
     return count;
 }
 
