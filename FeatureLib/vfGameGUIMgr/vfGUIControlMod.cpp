@@ -376,6 +376,15 @@ void vfGUIControlMod::HandleExtendedEvent(uint32_t event) {
 
 // ---- Animations -------------------------------------------------------------
 
+namespace {
+// Addresses msg to the animation name on every key and sends it.
+void ISendToAnimKeys(voAnimCmdMsg* msg, const std::vector<voKey>& keys, const ST::string& name) {
+    msg->SetAnimName(name);
+    msg->AddReceivers(keys);
+    msg->Send();
+}
+} // namespace
+
 void vfGUIControlMod::ISendAnimCmd(const std::vector<voKey>& keys, const ST::string& name,
                                    std::initializer_list<int> cmds) {
     if (keys.empty())
@@ -383,9 +392,17 @@ void vfGUIControlMod::ISendAnimCmd(const std::vector<voKey>& keys, const ST::str
     auto* msg = new voAnimCmdMsg;
     for (int cmd : cmds)
         msg->SetCmd(cmd);
-    msg->SetAnimName(name);
-    msg->AddReceivers(keys);
-    msg->Send();
+    ISendToAnimKeys(msg, keys, name);
+}
+
+void vfGUIControlMod::ISendAnimTime(const std::vector<voKey>& keys, const ST::string& name,
+                                    float time) {
+    if (keys.empty())
+        return;
+    auto* msg = new voAnimCmdMsg;
+    msg->SetCmd(voAnimCmdMsg::kGoToTime);
+    msg->fTime = time;
+    ISendToAnimKeys(msg, keys, name);
 }
 
 // ---- Sounds ----------------------------------------------------------------

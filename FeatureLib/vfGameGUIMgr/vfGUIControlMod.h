@@ -216,6 +216,8 @@ protected:
     // animation name to every key of the list (nothing for an empty list).
     static void ISendAnimCmd(const std::vector<voKey>& keys, const ST::string& name,
                              std::initializer_list<int> cmds);
+    // The same with one go-to-time command: the animation shown at time.
+    static void ISendAnimTime(const std::vector<voKey>& keys, const ST::string& name, float time);
     // The bounds are recomputed at their next use (animated or moving
     // controls).
     void IInvalidateBounds() { fBoundsValid = false; }

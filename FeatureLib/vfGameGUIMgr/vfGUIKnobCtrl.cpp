@@ -6,7 +6,6 @@
 #include "vnSceneObject/voCoordinateInterface.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "voInputCore/voInputInterface.h"
-#include "voMessage/voAnimCmdMsg.h"
 #include "voStatusLog/voStatusLog.h"
 
 namespace {
@@ -80,12 +79,8 @@ void vfGUIKnobCtrl::SetCurrValue(float v) {
         return;
     if (!fAnimTimesCalced)
         ICalcAnimTimes();
-    auto* msg = new voAnimCmdMsg;
-    msg->SetCmd(voAnimCmdMsg::kGoToTime);
-    msg->fTime = IAnimTimeOfValue(fAnimBegin, fAnimEnd, HasFlag(kReverseValues), fMin);
-    msg->SetAnimName(fAnimName);
-    msg->AddReceivers(fAnimationKeys);
-    msg->Send();
+    ISendAnimTime(fAnimationKeys, fAnimName,
+                  IAnimTimeOfValue(fAnimBegin, fAnimEnd, HasFlag(kReverseValues), fMin));
 }
 
 void vfGUIKnobCtrl::HandleMouseDown(const crPoint3& pt, uint8_t) {

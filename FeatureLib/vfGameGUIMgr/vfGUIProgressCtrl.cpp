@@ -50,13 +50,9 @@ void vfGUIProgressCtrl::SetCurrValue(float v) {
         return;
     if (!fAnimTimesCalced)
         ICalcAnimTimes();
-    auto* msg = new voAnimCmdMsg;
-    msg->SetCmd(voAnimCmdMsg::kGoToTime);
     // An empty range has no fraction: the bar shows the animation's start.
-    msg->fTime = IAnimTimeOfValue(fAnimBegin, fAnimEnd, HasFlag(kReverseValues), fAnimBegin);
-    msg->SetAnimName(fAnimName);
-    msg->AddReceivers(fAnimationKeys);
-    msg->Send();
+    ISendAnimTime(fAnimationKeys, fAnimName,
+                  IAnimTimeOfValue(fAnimBegin, fAnimEnd, HasFlag(kReverseValues), fAnimBegin));
 }
 
 void vfGUIProgressCtrl::AnimateToPercentage(float percentage) {
