@@ -1,0 +1,143 @@
+// What the auth client's request files share: the connection record, the
+// base of every auth transaction and the small text helpers its senders
+// use. Private to voNetGameLib; nothing outside the library includes it.
+#pragma once
+
+#include "CoreLib/crBitVector.h"
+#include "CoreLib/crRefCnt.h"
+#include "CoreLib/stString.h"
+#include "vnAsyncCore/voAsyncSocket.h"
+#include "vnAsyncCore/voAsyncTimer.h"
+#include "vnNetBase/voNetTrans.h"
+#include "vnNetCli/voNetCli.h"
+#include "vnUUID/voUUID.h"
+#include "voNetGameLib/voNetMsgRecord.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace Ngl::Auth {
+
+// One connection to the auth server. Its references: "Lifetime" from its
+// making until it is given up, "ReconnectTimer" while its reconnect timer
+// exists, "Connecting"/"Connected" for one connect attempt, "PingTimer"
+// while pings run, "AcquireConn" for each transaction sent on it.
+class CliAuConn : public crRefCnt, public AsyncNotifySocketCallbacks {
+public:
+    CliAuConn();
+    ~CliAuConn() override;
+
+    // Socket notices (pool threads).
+    void AsyncNotifySocketConnectFailed(voNetAddress remoteAddr) override;
+    bool AsyncNotifySocketConnectSuccess(AsyncSocket sock, const voNetAddress& localAddr,
+                                         const voNetAddress& remoteAddr) override;
+    void AsyncNotifySocketDisconnect(AsyncSocket sock) override;
+    std::optional<size_t> AsyncNotifySocketRead(AsyncSocket sock, uint8_t* buffer,
+                                                size_t bytes) override;
+
+    // Timer procedures (timer thread).
+    uint32_t ReconnectProc();
+    uint32_t PingProc();
+
+    bool OnHandshake(ENetError error);
+    void CheckedReconnect(ENetError error);
+    void StopReconnectTimer();
+    void Abandon();
+    // Encodes one message (id, then the fields) and puts it on the wire.
+    void Send(const uintptr_t msg[], uint32_t count);
+    // Server bytes that do not read: one refusal line, and the connection
+    // is dropped (its disconnect runs the usual handling).
+    void Refuse(const char* msgName, const ST::string& reason);
+
+    AsyncTimer* reconnectTimer = nullptr;
+    std::atomic<uint32_t> reconnectStartMs{0};
+    AsyncTimer* pingTimer = nullptr;
+    std::atomic<uint32_t> pingSendTimeMs{0};
+    std::atomic<uint32_t> lastHeardTimeMs{0};
+    std::recursive_mutex critsect; // the timer handles; serialises sends
+    AsyncSocket sock = nullptr;
+    NetCli* cli = nullptr;
+    ST::string name;
+    voNetAddress addr;
+    voUUID token;
+    uint32_t seq = 0;
+    std::atomic<uint32_t> serverChallenge{0};
+    crBitVector caps; // under the auth lock
+    AsyncCancelId cancelId = nullptr;
+    bool connectPending = false; // a connect attempt has not reported yet
+    bool abandoned = false;
+    std::atomic<bool> enciphered{false}; // the key exchange ran on this connection's channel
+    bool debuggerReported = false;       // under critsect
+};
+
+// The active connection with one reference under tag, or null while there
+// is none (a request then waits for one).
+CliAuConn* AcquireActive(const char* tag);
+
+class NetAuthTrans : public NetTrans {
+public:
+    explicit NetAuthTrans(ETransType type) : NetTrans(kNetProtocolCli2Auth, type) {}
+    ~NetAuthTrans() override {
+        if (m_conn)
+            m_conn->UnRef("AcquireConn");
+    }
+
+protected:
+    bool AcquireConn() {
+        if (!m_conn)
+            m_conn = AcquireActive("AcquireConn");
+        return m_conn != nullptr;
+    }
+    // A reply that does not read: refused, and its connection dropped.
+    bool RefuseReply(const char* msgName) {
+        if (m_conn)
+            m_conn->Refuse(msgName, "a reply cut short");
+        return false;
+    }
+
+    CliAuConn* m_conn = nullptr;
+};
+
+// A request whose reply is its transaction id and result alone.
+class ResultTrans : public NetAuthTrans {
+public:
+    ResultTrans(ETransType type, uint32_t replyId, const char* replyName,
+                std::function<void(ENetError)> callback)
+        : NetAuthTrans(type), m_replyId(replyId), m_replyName(replyName),
+          m_callback(std::move(callback)) {}
+
+    bool Recv(const uint8_t msg[], uint32_t bytes) override {
+        NetMsgRecord record(msg, bytes);
+        record.U32();
+        const auto result = static_cast<ENetError>(record.U32());
+        if (!record.Ok() || record.MessageId() != m_replyId)
+            return RefuseReply(m_replyName);
+        CompleteFromReply(result);
+        return true;
+    }
+    void Post() override {
+        if (m_callback)
+            m_callback(m_result);
+    }
+
+private:
+    uint32_t m_replyId;
+    const char* m_replyName;
+    std::function<void(ENetError)> m_callback;
+};
+
+// Text as the wire carries it: UTF-16, cut to a number of units at a
+// character boundary.
+inline std::u16string CutUnits(const std::u16string& text, size_t units) {
+    return text.substr(0, ST::utf16_cut_length(text, units));
+}
+
+inline std::u16string Utf16(const ST::string& text) {
+    return text.to_utf16();
+}
+
+} // namespace Ngl::Auth
