@@ -138,6 +138,35 @@ TEST_F(GateKeeperTest, ADisconnectCompletesWaitingQuestionsWithTimeoutAndEndsThe
     StartCore(Fast());
 }
 
+TEST_F(GateKeeperTest, AnAddressThatFillsItsWholeFieldIsRefused) {
+    // 23 characters are the most an address may hold; a reply of 24 leaves
+    // no room for the terminator and drops the connection.
+    fPeer.SetHandler(kCli2GateKeeper_AuthSrvIpAddressRequest,
+                     [this](LoopbackServer::ConnId conn, const ChannelMsg& msg) {
+                         fPeer.SendMessage(conn, kGateKeeper2Cli_AuthSrvIpAddressReply,
+                                           {msg.U32(0), std::u16string(24, u'9')});
+                     });
+    Connect(fPeer.Address());
+    Answer answer;
+    NetCliGateKeeperAuthSrvIpAddressRequest(Into(&answer));
+    ASSERT_TRUE(PumpUntil([&] { return answer.done; }));
+    EXPECT_EQ(answer.result, kNetErrTimeout);
+    EXPECT_TRUE(answer.address.empty());
+    ASSERT_TRUE(fPeer.WaitForOpen(0));
+
+    fPeer.SetHandler(kCli2GateKeeper_AuthSrvIpAddressRequest,
+                     [this](LoopbackServer::ConnId conn, const ChannelMsg& msg) {
+                         fPeer.SendMessage(conn, kGateKeeper2Cli_AuthSrvIpAddressReply,
+                                           {msg.U32(0), std::u16string(23, u'9')});
+                     });
+    Connect(fPeer.Address());
+    Answer longest;
+    NetCliGateKeeperAuthSrvIpAddressRequest(Into(&longest));
+    ASSERT_TRUE(PumpUntil([&] { return longest.done; }));
+    EXPECT_EQ(longest.result, kNetSuccess);
+    EXPECT_EQ(longest.address, ST::string(std::string(23, '9').c_str()));
+}
+
 TEST_F(GateKeeperTest, GivingUpAConnectionReportsNothing) {
     Connect(fPeer.Address());
     ASSERT_TRUE(fPeer.WaitForReady(1));
