@@ -85,3 +85,5 @@ void OutfitSeeds();
 void AvatarStateSeeds();
 void GUISeeds();
 void GUIValueSeeds();
+void FileSrvSeeds();
+void AuthFileAgeScoreSeeds();

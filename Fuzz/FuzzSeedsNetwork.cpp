@@ -3,14 +3,18 @@
 #include "FuzzSeeds.h"
 
 #include "CoreLib/stFormat.h"
+#include "support/servers/FilePeer.h"
 
 #include "vnNetCli/voNetCli.h"
 #include "vnNetProtocol/voNetGateKeeperMsgs.h"
 #include "vnNetProtocol/voNetVaultNode.h"
 #include "voNetGameLib/voNetCliAuthMsgs.h"
+#include "voNetGameLib/voNetCliFile.h"
 #include "voVault/voVaultFormats.h"
 
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -75,7 +79,8 @@ void ServerIniSeeds() {
          "# the servers\nServer.Gate.Host \"127.0.0.1:14617\"\nServer.Auth.Host auth.example\n"
          "server.port=14618\nSERVER_DISPNAME 'Tarn'\nServer.Status = x\n"
          "Server.SinglePlayerMode 0x10\nServer.VoiceCodec opus\nServer.Gate.G 4\n"
-         "Server.Gate.N \"" + std::string(86, 'A') + "==\"\n");
+         "Server.Gate.N \"" +
+             std::string(86, 'A') + "==\"\n");
     Save("serverini", "unclosed.ini", "# c\n\nServer.Port 1\nServer.Port 2\nServer.Status \"x\n");
 }
 
@@ -144,4 +149,98 @@ void VaultNodeSeeds() {
         {{1, "city", 1.f, 2.f, 3.f, "first"}, {2, "Teledahn", -4.f, 0.5f, 9.f, ""}});
     game.SetBlob(1, markers.data(), markers.size());
     save("marker_game", game);
+}
+
+// File server bytes after the connect packet: a read size byte, then the
+// replies to the waiting manifest request (id 1) and download (id 2), as
+// the loopback file server's codec writes them: a manifest in two replies,
+// a download in two chunks, with a ping reply and a build id update
+// between them; and records that do not frame.
+void FileSrvSeeds() {
+    using namespace test;
+    auto word = [](std::string* out, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            out->push_back(static_cast<char>(value >> (8 * i)));
+    };
+    const FileEntry first{"dat/city.vrp", "dat/city.vrp.gz", std::string(300, 'c'),
+                          NetCliFileManifestEntry::kFlagZipped};
+    const FileEntry second{"sfx/wind.ogg", "sfx/wind.ogg", "ogg",
+                           NetCliFileManifestEntry::kSndFlagCacheSplit};
+    auto manifest = [&](uint32_t readerId, const FileEntry& entry) {
+        std::string fields;
+        const std::string data = ManifestEntryData(entry) + std::string(2, '\0');
+        for (uint32_t value : {1u, 0u, readerId, 2u, static_cast<uint32_t>(data.size() / 2)})
+            word(&fields, value);
+        return FileRecord(kFile2Cli_ManifestReply, fields + data);
+    };
+    const std::string body = GzipBytes(first.content);
+    auto chunk = [&](uint32_t readerId, size_t from, size_t count) {
+        std::string fields;
+        for (uint32_t value :
+             {2u, 0u, readerId, static_cast<uint32_t>(body.size()), static_cast<uint32_t>(count)})
+            word(&fields, value);
+        return FileRecord(kFile2Cli_FileDownloadReply, fields + body.substr(from, count));
+    };
+    std::string ping, update;
+    word(&ping, 1000);
+    word(&update, 918);
+    std::string replies(1, '\x07');
+    replies += manifest(5, first) + FileRecord(kFile2Cli_PingReply, ping) + manifest(5, second);
+    replies += FileRecord(kFile2Cli_BuildIdUpdate, update) + chunk(6, 0, body.size() / 2) +
+               chunk(6, body.size() / 2, body.size() - body.size() / 2);
+    Save("filesrv", "replies", replies);
+
+    std::string unframed(1, '\x3F');
+    word(&unframed, 11);
+    word(&unframed, kFile2Cli_ManifestReply);
+    word(&unframed, 1);
+    Save("filesrv", "unframed", unframed);
+    std::string overlong(1, '\x10');
+    overlong += chunk(6, 0, 10);
+    overlong[1 + 24] = static_cast<char>(200); // byteCount beyond the record
+    Save("filesrv", "overlong", overlong);
+}
+
+// Auth server bytes for the requests the auth reply target queues after
+// its first five: a file list (id 6), a download (7), an age (8), public
+// ages (9), scores (10), high scores (11) and a score creation (12).
+void AuthFileAgeScoreSeeds() {
+    auto put = [](std::vector<uint8_t>* out, uint32_t id, std::vector<uintptr_t> values) {
+        values.insert(values.begin(), id);
+        NetMsgEncode(*AuthRecvMsg(id), values.data(), static_cast<uint32_t>(values.size()), out);
+    };
+    auto ptr = [](const void* value) { return reinterpret_cast<uintptr_t>(value); };
+    const char16_t files[] = u"game.pak\0\x0001\0\0small.pak\0\0\x0005\0";
+    const std::string chunk(1460, 'p');
+    const uint8_t uuid[16] = {9, 8, 7, 6, 5, 4, 3, 2, 1};
+    std::vector<uint8_t> age(kNetAgeInfoBytes, 0);
+    const std::u16string name = u"Neighborhood";
+    std::memcpy(age.data() + 16, name.data(), name.size() * 2);
+    std::string scores;
+    auto word = [&](uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            scores.push_back(static_cast<char>(value >> (8 * i)));
+    };
+    for (uint32_t value : {3u, 1000u, 1700000000u, 2u, 42u, 10u})
+        word(value);
+    scores.append("R\0a\0c\0e\0\0\0", 10);
+
+    std::vector<uint8_t> replies{11};
+    put(&replies, kAuth2Cli_ClientRegisterReply, {0x5678});
+    put(&replies, kAuth2Cli_FileListReply, {6, 0, std::size(files), ptr(files)});
+    put(&replies, kAuth2Cli_FileDownloadChunk, {7, 0, 1500, 0, chunk.size(), ptr(chunk.data())});
+    put(&replies, kAuth2Cli_FileDownloadChunk, {7, 0, 1500, 1460, 40, ptr(chunk.data())});
+    put(&replies, kAuth2Cli_AgeReply, {8, 0, 77, ptr(uuid), 99, 0x7F000001});
+    put(&replies, kAuth2Cli_PublicAgeList, {9, 0, 1, ptr(age.data())});
+    put(&replies, kAuth2Cli_ScoreGetScoresReply, {10, 0, 1, scores.size(), ptr(scores.data())});
+    put(&replies, kAuth2Cli_ScoreGetHighScoresReply, {11, 0, 1, scores.size(), ptr(scores.data())});
+    put(&replies, kAuth2Cli_ScoreCreateReply, {12, 0, 3, 1700000000});
+    Save("authreply", "files_ages_scores", replies.data(), replies.size());
+
+    std::vector<uint8_t> refused{33};
+    put(&refused, kAuth2Cli_ClientRegisterReply, {0x5678});
+    put(&refused, kAuth2Cli_FileListReply, {6, 0, 4, ptr(u"abcd")});
+    put(&refused, kAuth2Cli_FileDownloadChunk, {7, 0, 10, 5000, 4, ptr(chunk.data())});
+    put(&refused, kAuth2Cli_ScoreGetScoresReply, {10, 0, 9, 24, ptr(scores.data())});
+    Save("authreply", "bad_files_scores", refused.data(), refused.size());
 }

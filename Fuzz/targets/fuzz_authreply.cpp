@@ -1,10 +1,12 @@
 // Bytes from the auth server after the handshake, fed to the auth
 // connection's dispatch while one transaction of each request kind waits
-// for its reply (ids 1 to 5 in the order below), in reads whose size the
+// for its reply (ids 1 to 12 in the order below), in reads whose size the
 // first byte chooses (1 to 64 bytes), so every reply handler reads fuzzed
 // fields.
 #include "FuzzSupport.h"
 
+#include "CoreLib/voFileName.h"
+#include "vnAsyncCore/voAsyncSocket.h"
 #include "vnNetBase/voNetCore.h"
 #include "vnNetBase/voNetTrans.h"
 #include "voNetGameLib/voNetCliAuth.h"
@@ -32,6 +34,20 @@ void QueueRequests() {
     NetCliAuthAccountChangePasswordRequest("fuzz", "pw", [](ENetError) {});
 }
 
+// Ids 6 to 12: the file, age and score requests, whose replies carry lists
+// and chunks of their own.
+void QueueFileAgeScoreRequests(crStream* download) {
+    NetCliAuthFileListRequest(u"Python", u"pak",
+                              [](ENetError, const std::vector<NetCliAuthFileInfo>&) {});
+    NetCliAuthFileRequest("Python/game.pak", download, [](ENetError) {});
+    NetCliAuthAgeRequest("Neighborhood", voUUID(),
+                         [](ENetError, uint32_t, uint32_t, const voUUID&, const voNetAddress&) {});
+    NetCliAuthGetPublicAgeList("Neighborhood", [](ENetError, const std::vector<NetAgeInfo>&) {});
+    NetCliAuthScoreGetScores(1000, "Race", [](ENetError, const std::vector<NetGameScore>&) {});
+    NetCliAuthScoreGetHighScores(5, 10, "Race", [](ENetError, const std::vector<NetGameScore>&) {});
+    NetCliAuthScoreCreate(1000, "Race", 2, 1, [](ENetError, uint32_t, uint32_t) {});
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -41,9 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     const size_t chunk = 1 + data[0] % 64;
     Ngl::NetTransSetLastId(0);
+    crRAMStream download; // outlives the chunk writes of the last pump
     {
         Ngl::Auth::OfflineAuthConnection conn(0x1234);
         QueueRequests();
+        QueueFileAgeScoreRequests(&download);
         NetClientUpdate();               // the requests start on the connection
         const uint8_t answer[] = {1, 2}; // the server's Encrypt answer, no key
         bool reading = conn.Dispatch(answer, sizeof(answer));

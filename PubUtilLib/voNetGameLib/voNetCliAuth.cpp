@@ -20,6 +20,7 @@
 #include "voNetGameLib/voNetCliAuthMsgs.h"
 #include "voNetGameLib/voNetCliAuthPrivate.h"
 #include "voNetGameLib/voNetCliAuthTest.h"
+#include "voNetGameLib/voNetConnSeq.h"
 #include "voNetGameLib/voNetMsgRecord.h"
 #include "voStatusLog/voStatusLog.h"
 
@@ -37,19 +38,7 @@ namespace Ngl::Auth {
 namespace {
 
 uint32_t NowMs() {
-    const uint32_t now = NetClockGetMs();
-    return now ? now : 1;
-}
-
-// The connection numbers that every server connection shares; 0 names none.
-std::atomic<uint32_t> gLastConnSeq{0};
-uint32_t NextConnSeq() {
-    uint32_t seq = gLastConnSeq.load();
-    uint32_t next;
-    do {
-        next = seq == UINT32_MAX ? 1 : seq + 1;
-    } while (!gLastConnSeq.compare_exchange_weak(seq, next));
-    return next;
+    return GetNonZeroTimeMs();
 }
 
 } // namespace
@@ -513,7 +502,7 @@ void CliAuConn::CheckedReconnect(ENetError error) {
     }
     NetTransCancelByConnId(seq, kNetErrTimeout);
     StopReconnectTimer();
-    UnRef("Lifetime");
+    DropLifetime();
     ReportNetError(kNetProtocolCli2Auth, error);
 }
 
@@ -543,7 +532,7 @@ void CliAuConn::Abandon() {
     else if (socket)
         AsyncSocketDisconnect(socket, true);
     else
-        UnRef("Lifetime");
+        DropLifetime();
 }
 
 void CliAuConn::Send(const uintptr_t msg[], uint32_t count) {
@@ -809,7 +798,7 @@ OfflineAuthConnection::~OfflineAuthConnection() {
         if (gActive == fConn)
             gActive = nullptr;
     }
-    fConn->UnRef("Lifetime");
+    fConn->DropLifetime();
 }
 
 bool OfflineAuthConnection::Dispatch(const uint8_t data[], uint32_t bytes) {

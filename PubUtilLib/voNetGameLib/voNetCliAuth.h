@@ -116,3 +116,99 @@ void NetCliAuthPlayerDeleteRequest(uint32_t playerId,
 void NetCliAuthAccountChangePasswordRequest(
     const ST::string& accountName, const ST::string& password,
     FNetCliAuthAccountChangePasswordRequestCallback callback);
+
+// Files, ages, scores and the other requests of the auth connection.
+//
+// Replies are read against what they announce: a file list, score list or
+// download chunk that does not hold together is refused with one line, the
+// connection is dropped and the request completes with
+// kNetErrInternalError; nothing is written from it. The reports without a
+// reply (traceback, age made public) go out only on an active connection
+// and are lost otherwise.
+
+#include <string>
+#include <vector>
+
+struct NetCliAuthFileInfo {
+    char16_t filename[260] = {}; // zero-terminated
+    uint32_t filesize = 0;
+};
+
+struct NetGameScore {
+    uint32_t scoreId = 0;
+    uint32_t ownerId = 0;
+    uint32_t createdTime = 0;
+    ST::string gameName;
+    uint32_t gameType = 0;
+    int32_t value = 0;
+};
+
+// A public age instance as the server lists it.
+struct NetAgeInfo {
+    voUUID ageInstId;
+    ST::string ageFilename;
+    ST::string ageInstName;
+    ST::string ageUserName;
+    ST::string ageDesc;
+    uint32_t ageSequenceNumber = 0;
+    uint32_t ageLanguage = 0;
+    uint32_t population = 0;
+    uint32_t currentPopulation = 0;
+};
+
+class crStream;
+class voFileName;
+struct voNetAddress;
+
+using FNetCliAuthFileListRequestCallback =
+    std::function<void(ENetError result, const std::vector<NetCliAuthFileInfo>& files)>;
+using FNetCliAuthFileRequestCallback = std::function<void(ENetError result)>;
+// The game server's address has port 0: the caller connects on its own port.
+using FNetCliAuthAgeRequestCallback =
+    std::function<void(ENetError result, uint32_t ageMcpId, uint32_t ageVaultId,
+                       const voUUID& ageInstId, const voNetAddress& gameAddr)>;
+using FNetCliAuthGetPublicAgeListCallback =
+    std::function<void(ENetError result, const std::vector<NetAgeInfo>& ages)>;
+using FNetCliAuthCreateScoreCallback =
+    std::function<void(ENetError result, uint32_t scoreId, uint32_t createdTime)>;
+using FNetCliAuthScoreUpdateCallback = std::function<void(ENetError result)>;
+using FNetCliAuthGetScoresCallback =
+    std::function<void(ENetError result, const std::vector<NetGameScore>& scores)>;
+using FNetCliAuthSendFriendInviteCallback = std::function<void(ENetError result)>;
+
+// Files. The directory is cut to 259 units, the extension to 255. The
+// downloaded chunks go into writer at their offsets, in the order they
+// arrive, before the callback runs; the writer must live until then.
+void NetCliAuthFileListRequest(const std::u16string& directory, const std::u16string& ext,
+                               FNetCliAuthFileListRequestCallback callback);
+void NetCliAuthFileRequest(const voFileName& filename, crStream* writer,
+                           FNetCliAuthFileRequestCallback callback);
+
+// Ages. Age names travel as at most 63 characters.
+void NetCliAuthAgeRequest(const ST::string& ageName, const voUUID& ageInstId,
+                          FNetCliAuthAgeRequestCallback callback);
+void NetCliAuthGetPublicAgeList(const ST::string& ageName,
+                                FNetCliAuthGetPublicAgeListCallback callback);
+void NetCliAuthSetAgePublic(uint32_t ageInfoId, bool makePublic);
+
+// Scores.
+void NetCliAuthScoreCreate(uint32_t ownerId, const ST::string& gameName, uint32_t gameType,
+                           int32_t value, FNetCliAuthCreateScoreCallback callback);
+void NetCliAuthScoreDelete(uint32_t scoreId, FNetCliAuthScoreUpdateCallback callback);
+void NetCliAuthScoreGetScores(uint32_t ownerId, const ST::string& gameName,
+                              FNetCliAuthGetScoresCallback callback);
+void NetCliAuthScoreAddPoints(uint32_t scoreId, int32_t numPoints,
+                              FNetCliAuthScoreUpdateCallback callback);
+void NetCliAuthScoreTransferPoints(uint32_t srcScoreId, uint32_t destScoreId, int32_t numPoints,
+                                   FNetCliAuthScoreUpdateCallback callback);
+void NetCliAuthScoreSetPoints(uint32_t scoreId, int32_t numPoints,
+                              FNetCliAuthScoreUpdateCallback callback);
+void NetCliAuthScoreGetHighScores(uint32_t ageId, uint32_t maxScores, const ST::string& gameName,
+                                  FNetCliAuthGetScoresCallback callback);
+
+// The rest.
+void NetCliAuthSendFriendInvite(const ST::string& emailAddress, const ST::string& toName,
+                                const voUUID& inviteUuid,
+                                FNetCliAuthSendFriendInviteCallback callback);
+// A script's traceback; at most 1023 units of it travel.
+void NetCliAuthLogPythonTraceback(const std::u16string& traceback);

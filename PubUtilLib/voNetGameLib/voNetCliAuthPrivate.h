@@ -47,6 +47,12 @@ public:
     void CheckedReconnect(ENetError error);
     void StopReconnectTimer();
     void Abandon();
+    // The "Lifetime" reference goes once, whichever of giving up and
+    // abandoning comes first.
+    void DropLifetime() {
+        if (lifetimeHeld.exchange(false))
+            UnRef("Lifetime");
+    }
     // Encodes one message (id, then the fields) and puts it on the wire.
     void Send(const uintptr_t msg[], uint32_t count);
     // Server bytes that do not read: one refusal line, and the connection
@@ -72,6 +78,7 @@ public:
     bool abandoned = false;
     std::atomic<bool> enciphered{false}; // the key exchange ran on this connection's channel
     bool debuggerReported = false;       // under critsect
+    std::atomic<bool> lifetimeHeld{true};
 };
 
 // The active connection with one reference under tag, or null while there
