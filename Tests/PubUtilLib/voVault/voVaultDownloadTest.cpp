@@ -324,5 +324,15 @@ TEST_F(VaultDownloadTest, SetSeenTellsTheServer) {
     EXPECT_EQ(fPeer.Messages(kCli2Auth_VaultSetSeen).size(), 2u);
 }
 
+TEST_F(VaultDownloadTest, WithoutTheNetworkADownloadEndsWithRemoteShutdown) {
+    NetClientDestroy(true);
+    const Download out = Run("Offline", 90);
+    NetClientInitialize(); // for the fixture's own shutdown
+    EXPECT_EQ(out.result, kNetErrRemoteShutdown);
+    EXPECT_FALSE(VaultGetNode(90));
+    EXPECT_NE(ReadLog("VaultClient.0.log").find("VaultNodeRefsFetched failed: 9 ("),
+              std::string::npos);
+}
+
 } // namespace
 } // namespace test
