@@ -40,7 +40,8 @@ void NetChannelSeeds() {
 
 // Auth server bytes after the handshake: a read size byte, then replies to
 // the five waiting requests (ids 1 to 5) and the connection notices, as the
-// channel's encoder writes them.
+// channel's encoder writes them; the vault's replies (ids 101 to 108) and
+// notices in seeds of their own.
 void AuthReplySeeds() {
     auto put = [](std::vector<uint8_t>* out, uint32_t id, std::vector<uintptr_t> values) {
         values.insert(values.begin(), id);
@@ -72,6 +73,38 @@ void AuthReplySeeds() {
         {1, 8, reinterpret_cast<uintptr_t>(uuid), 0, 0, reinterpret_cast<uintptr_t>(key)});
     put(&refused, kAuth2Cli_KickedOff, {11});
     Save("authreply", "refusals", refused.data(), refused.size());
+
+    // The vault replies to requests 101 to 108 and the four notices; the
+    // nodes written by the node's own writer.
+    NetVaultNode node;
+    node.SetNodeId(2);
+    node.SetNodeType(27);
+    node.SetString64(1, "fuzz");
+    node.SetBlob(1, caps, sizeof(caps));
+    std::vector<uint8_t> nodeData;
+    node.Write(nodeData);
+    const uint8_t ref[13] = {1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 1};
+    const uint32_t ids[] = {2, 3, 4};
+    std::vector<uint8_t> vault{5};
+    put(&vault, kAuth2Cli_VaultNodeRefsFetched, {101, 0, 1, reinterpret_cast<uintptr_t>(ref)});
+    put(&vault, kAuth2Cli_VaultNodeFetched,
+        {102, 0, nodeData.size(), reinterpret_cast<uintptr_t>(nodeData.data())});
+    put(&vault, kAuth2Cli_VaultNodeFindReply, {103, 0, 3, reinterpret_cast<uintptr_t>(ids)});
+    put(&vault, kAuth2Cli_VaultNodeCreated, {104, 0, 9});
+    put(&vault, kAuth2Cli_VaultSaveNodeReply, {105, 0});
+    put(&vault, kAuth2Cli_VaultAddNodeReply, {106, 0});
+    put(&vault, kAuth2Cli_VaultRemoveNodeReply, {107, 23});
+    put(&vault, kAuth2Cli_VaultInitAgeReply, {108, 0, 10, 11});
+    put(&vault, kAuth2Cli_VaultNodeChanged, {2, reinterpret_cast<uintptr_t>(uuid)});
+    put(&vault, kAuth2Cli_VaultNodeAdded, {1, 2, 3});
+    put(&vault, kAuth2Cli_VaultNodeRemoved, {1, 2});
+    put(&vault, kAuth2Cli_VaultNodeDeleted, {2});
+    Save("authreply", "vault", vault.data(), vault.size());
+    // A fetched node one byte short: refused as bad server data.
+    std::vector<uint8_t> badNode{64};
+    put(&badNode, kAuth2Cli_VaultNodeFetched,
+        {102, 0, nodeData.size() - 1, reinterpret_cast<uintptr_t>(nodeData.data())});
+    Save("authreply", "vault_bad_node", badNode.data(), badNode.size());
 }
 
 void ServerIniSeeds() {

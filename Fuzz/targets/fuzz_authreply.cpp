@@ -1,8 +1,9 @@
 // Bytes from the auth server after the handshake, fed to the auth
 // connection's dispatch while one transaction of each request kind waits
-// for its reply (ids 1 to 12 in the order below), in reads whose size the
-// first byte chooses (1 to 64 bytes), so every reply handler reads fuzzed
-// fields.
+// for its reply (ids 1 to 12 in the order below, the vault requests 101 to
+// 108), in reads whose size the first byte chooses (1 to 64 bytes), so
+// every reply handler reads fuzzed fields; the vault notices reach
+// handlers that are installed.
 #include "FuzzSupport.h"
 
 #include "CoreLib/voFileName.h"
@@ -11,6 +12,7 @@
 #include "vnNetBase/voNetTrans.h"
 #include "voNetGameLib/voNetCliAuth.h"
 #include "voNetGameLib/voNetCliAuthTest.h"
+#include "voNetGameLib/voNetCliAuthVault.h"
 
 #include <algorithm>
 
@@ -20,6 +22,35 @@ bool Started() {
     NetCliAuthInstall();
     NetClientInitialize();
     return true;
+}
+
+void InstallVaultHandlers() {
+    NetCliAuthVaultSetRecvNodeChangedHandler([](uint32_t, const voUUID&) {});
+    NetCliAuthVaultSetRecvNodeAddedHandler([](uint32_t, uint32_t, uint32_t) {});
+    NetCliAuthVaultSetRecvNodeRemovedHandler([](uint32_t, uint32_t) {});
+    NetCliAuthVaultSetRecvNodeDeletedHandler([](uint32_t) {});
+}
+
+// The vault requests, ids 101 to 108 whatever was queued before them.
+void QueueVaultRequests() {
+    Ngl::NetTransSetLastId(100);
+    NetCliAuthVaultFetchNodeRefs(1, [](ENetError, const NetVaultNodeRef[], uint32_t) {});
+    NetCliAuthVaultNodeFetch(2, [](ENetError result, NetVaultNode* node) {
+        // What a fetch hands over is a node that read.
+        if (result == kNetSuccess && !node)
+            __builtin_trap();
+    });
+    crRef<NetVaultNode> node(new NetVaultNode, crStealRef);
+    node->SetNodeId(3);
+    node->SetNodeType(27);
+    node->SetString64(1, "fuzz");
+    NetCliAuthVaultNodeFind(node.Get(), [](ENetError, uint32_t, const uint32_t[]) {});
+    NetCliAuthVaultNodeCreate(node.Get(), [](ENetError, uint32_t) {});
+    NetCliAuthVaultNodeSave(node.Get(), [](ENetError) {});
+    NetCliAuthVaultNodeAdd(1, 2, 3, [](ENetError) {});
+    NetCliAuthVaultNodeRemove(1, 2, [](ENetError) {});
+    NetCliAuthVaultInitAge(voUUID(), voUUID(), "Fuzz", "Fuzz", "", "", 0, 0,
+                           [](ENetError, uint32_t, uint32_t) {});
 }
 
 void QueueRequests() {
@@ -62,6 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Ngl::Auth::OfflineAuthConnection conn(0x1234);
         QueueRequests();
         QueueFileAgeScoreRequests(&download);
+        QueueVaultRequests();
+        InstallVaultHandlers();
         NetClientUpdate();               // the requests start on the connection
         const uint8_t answer[] = {1, 2}; // the server's Encrypt answer, no key
         bool reading = conn.Dispatch(answer, sizeof(answer));

@@ -212,11 +212,6 @@ bool RecvKickedOff(const uint8_t msg[], uint32_t bytes, void*) {
     return true;
 }
 
-// The vault notices are taken here and acted on by the vault's handlers.
-bool RecvVaultNotice(const uint8_t[], uint32_t, void*) {
-    return true;
-}
-
 FNetMsgRecv HandlerOf(uint32_t messageId) {
     switch (messageId) {
     case kAuth2Cli_ServerAddr:
@@ -264,6 +259,7 @@ void AuthDestroy(bool wait) {
         gConnectCallback = nullptr;
         gNewBuildHandler = nullptr;
     }
+    ClearVaultHandlers();
     NetTransCancelByProtocol(kNetProtocolCli2Auth, kNetErrRemoteShutdown);
     {
         std::lock_guard lock(gAuthLock);

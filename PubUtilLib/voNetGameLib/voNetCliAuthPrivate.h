@@ -147,4 +147,10 @@ inline std::u16string Utf16(const ST::string& text) {
     return text.to_utf16();
 }
 
+// The vault notices (socket threads): each is queued for the pumping thread,
+// a notice cut short drops the connection. param is the connection.
+bool RecvVaultNotice(const uint8_t msg[], uint32_t bytes, void* param);
+// Empties the four vault notice handlers (the module's shutdown).
+void ClearVaultHandlers();
+
 } // namespace Ngl::Auth

@@ -1,6 +1,7 @@
 #include "voVault/voRelVaultNode.h"
 
 #include "CoreLib/stFormat.h"
+#include "voNetGameLib/voNetCliAuthVault.h"
 #include "voStatusLog/voStatusLog.h"
 #include "voVault/voVaultClient.h"
 #include "voVault/voVaultNodeTypes.h"
@@ -225,6 +226,8 @@ void RelVaultNode::SetSeen(uint32_t parentId, bool seen) {
     if (link == children.end() || link->second.seen == seen)
         return;
     link->second.seen = seen;
+    // No reply is awaited; without a connection only the local flag changes.
+    NetCliAuthVaultSetSeen(parentId, GetNodeId(), seen);
 }
 
 void RelVaultNode::GetRootIds(std::vector<uint32_t>* ids) const {

@@ -6,7 +6,7 @@
 // requests with the game server's host, lists public ages, keeps scores,
 // answers friend invitations and pings, and takes the traceback, age-public
 // and debugger reports without reply. Vault requests are recorded and go to
-// the handlers a test installs; the server has no vault of its own. The
+// the handlers a test installs (an AuthVaultStore installs a small vault). The
 // connection notices (server address, capabilities, kick-off, new build and
 // the four vault notices) are sent when a test asks.
 #pragma once
