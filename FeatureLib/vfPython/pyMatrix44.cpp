@@ -33,8 +33,8 @@ PyObject* IArg(PyObject* args, bool (*check)(PyObject*), const char* error) {
 
 // The rotation by radians about axis 0, 1 or 2, written into m (the
 // identity for both callers). Sine and cosine are taken in double precision
-// and then narrowed, so a quarter turn gives an exact 0 where the float
-// functions would not. False, and m unchanged, for any other axis.
+// and then narrowed, as scripts have always had them. False, and m
+// unchanged, for any other axis.
 bool IWriteRotation(crMatrix44& m, int axis, float radians) {
     int i = 0, j = 0;
     switch (axis) {
