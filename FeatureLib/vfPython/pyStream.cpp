@@ -167,10 +167,8 @@ bool pyStream::Open(const voFileName& name, const ST::string& flags) {
     return IsOpen();
 }
 
-std::vector<ST::string> pyStream::ReadLines() {
+std::vector<ST::string> pyStream::ReadLines(crStream* stream) {
     std::vector<ST::string> lines;
-    if (!fStream)
-        return lines;
     std::string line;
     bool inLine = false;
     auto finish = [&]() {
@@ -185,8 +183,8 @@ std::vector<ST::string> pyStream::ReadLines() {
         inLine = false;
     };
     char buffer[4096];
-    while (!fStream->AtEnd()) {
-        const uint32_t got = fStream->Read(sizeof(buffer), buffer);
+    while (!stream->AtEnd()) {
+        const uint32_t got = stream->Read(sizeof(buffer), buffer);
         if (got == 0)
             break;
         for (uint32_t i = 0; i < got; ++i) {

@@ -40,7 +40,11 @@ public:
     // The lines of the rest of the stream, without their line ends and
     // without empty lines. A line that is not UTF-8 is skipped (and noted in
     // the script log); empty without a stream.
-    std::vector<ST::string> ReadLines();
+    std::vector<ST::string> ReadLines() {
+        return fStream ? ReadLines(fStream.get()) : std::vector<ST::string>();
+    }
+    // The same for any stream: the files scripts read come from anywhere.
+    static std::vector<ST::string> ReadLines(crStream* stream);
     // False, nothing written, without a stream.
     bool WriteText(const char* data, size_t size);
     void Close() { fStream.reset(); }

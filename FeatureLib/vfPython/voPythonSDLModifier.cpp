@@ -182,7 +182,7 @@ voPythonSDLModifier::voPythonSDLModifier(voPythonFileMod* owner)
 
 voPythonSDLModifier::~voPythonSDLModifier() {
     fHandle->fRecord = nullptr;
-    if (PythonInterface::IsRunning()) {
+    if (Py_IsInitialized()) {
         fMap.clear();
     } else {
         // The interpreter is gone, and the tuples with it.
