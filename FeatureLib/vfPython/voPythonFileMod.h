@@ -9,6 +9,10 @@
 // the instance defines and calls OnInit. From then on engine messages become
 // calls of those methods.
 //
+// A script whose file names a state description keeps its synchronised
+// state in a voPythonSDLModifier that the attach adds to the first scene
+// object; the first RemoveTarget takes it away again.
+//
 // Every script call runs on the main thread. The modifiers must go before the
 // interpreter is finalised; one that outlives it makes no interpreter call
 // when it is destroyed.

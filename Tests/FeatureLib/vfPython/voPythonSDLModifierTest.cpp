@@ -9,6 +9,7 @@
 #include "vfPython/pyKey.h"
 
 #include "CoreLib/crStream.h"
+#include "vnFactory/voFactory.h"
 #include "voFile/voStreamSource.h"
 #include "voMessage/voSynchStateMsg.h"
 #include "voModifier/voResponderSDLModifier.h"
@@ -358,6 +359,20 @@ TEST_F(PythonSDLTest, NotificationsOfChangesGoToTheScriptsKey) {
     ASSERT_EQ(var->GetChangeNotifiers().size(), 1u);
     EXPECT_EQ(var->GetChangeNotifiers()[0].fDelta, 0.5f);
     EXPECT_EQ(var->GetChangeNotifiers()[0].fKeys, std::vector<voKey>{mod->GetKey()});
+}
+
+TEST_F(PythonSDLTest, TheFactoryKnowsTheStateClass) {
+    EXPECT_EQ(voPythonSDLModifier::Index(), 0x00DC);
+    crRef<voCreatable> made(voFactory::Create(0x00DC), crStealRef);
+    auto* state = voPythonSDLModifier::ConvertNoRef(made.Get());
+    ASSERT_NE(state, nullptr);
+    EXPECT_STREQ(state->ClassName(), "voPythonSDLModifier");
+    EXPECT_TRUE(state->GetMap().empty()) << "no owner, no variables";
+    EXPECT_STREQ(state->GetSDLName(), "");
+    for (uint16_t base : {voSDLModifier::Index(), voSingleModifier::Index(), voModifier::Index(),
+                          voSynchedObject::Index(), crKeyedObject::Index()})
+        EXPECT_EQ(state->GetInterface(base), state) << base;
+    EXPECT_EQ(state->GetInterface(voPythonFileMod::Index()), nullptr);
 }
 
 TEST_F(PythonSDLTest, ScriptsSeeTheExactTexts) {
