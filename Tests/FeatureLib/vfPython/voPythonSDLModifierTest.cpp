@@ -198,12 +198,13 @@ TEST_F(PythonSDLTest, SendOptionsAndTheRecordWritten) {
                                "sdl.setIndex('open', 1, 5.9)\n"
                                "sdl['flag'] = (True,)\n"
                                "sdl['level'] = (0.25,)\n"
-                               "sdl['label'] = ('hello',)\n"
+                               "sdl.setDefault('label', ('hello',))\n"
                                "sdl['who'] = (sdl,)\n"
                                "sdl['where'] = (1,)\n"
                                "sdl['when'] = (2.0,)\n"),
               "");
-    EXPECT_EQ(RequestFlags(), (std::vector<uint32_t>{0xD, 0xD, 8, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(RequestFlags(), (std::vector<uint32_t>{0xD, 0xD, 8, 0, 0, 0, 0, 0, 0}))
+        << "the default asked for no send";
     // The requests with kSendImmediately went out at once.
     crgResMgr::Dispatch()->MsgQueueProcess();
     // The variable sent to the clients went out broadcast, twice; the third
@@ -232,7 +233,8 @@ TEST_F(PythonSDLTest, SendOptionsAndTheRecordWritten) {
     EXPECT_EQ(level, 0.25f);
     ST::string label;
     EXPECT_TRUE(cache->FindVar("label")->Get(&label));
-    EXPECT_EQ(label, "hello");
+    EXPECT_EQ(label, "hello") << "a later send carries the default too";
+    EXPECT_EQ(cache->FindVar("level")->GetNotificationInfo().GetHintString(), "hint");
     EXPECT_FALSE(cache->FindVar("who")->IsUsed()) << "a vtSDL is no key";
     EXPECT_FALSE(cache->FindVar("where")->IsUsed()) << "points are never written by scripts";
     EXPECT_FALSE(cache->FindVar("when")->IsUsed()) << "times are never written by scripts";
