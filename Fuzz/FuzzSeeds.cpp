@@ -100,6 +100,7 @@ int main(int argc, char** argv) {
     StreamSeeds();
     ScriptPackSeeds();
     ScriptModifierSeeds();
+    ScriptFileSeeds();
     LocSeeds();
     ImageSeeds();
     SpanSeeds();

@@ -45,6 +45,7 @@ void SoundSeeds();
 void StreamSeeds();
 void ScriptPackSeeds();
 void ScriptModifierSeeds();
+void ScriptFileSeeds();
 void LocSeeds();
 void ImageSeeds();
 void SpanSeeds();

@@ -36,6 +36,8 @@
 #include "voPipeline/voPostEffectMod.h"
 #include "voResMgr/voPageWriter.h"
 #include "voResMgr/voResManager.h"
+#include "voSDL/voSDLMgr.h"
+#include "voSDL/voStateDataRecord.h"
 #include "voScene/voSceneNode.h"
 
 #include <filesystem>
@@ -474,4 +476,30 @@ void ScriptModifierSeeds() {
     mgr->WriteCreatable(&out, mod.Get());
     Save("creatable", "voPythonFileMod-parameters", out);
     fuzz::StopResManager();
+}
+
+// The files scripts read (line ends of every kind, a long line, a line that
+// is not UTF-8) and received states of the "Fuzz" description applied to a
+// script's state.
+void ScriptFileSeeds() {
+    Save("script_lines", "crlf", "a\r\n\r\nb");
+    Save("script_lines", "mixed", std::string("one\0two\rthree\n\xff\xfe\nf\xC3\xBCnf", 22));
+    Save("script_lines", "long", std::string(5000, 'x') + "\n\xC3\xA9\n");
+
+    fuzz::LoadStateDescriptions();
+    voSDLMgr* sdl = voSDLMgr::GetInstance();
+    for (int variant = 0; variant < 2; ++variant) {
+        voStateDataRecord record(sdl->FindDescriptor("Fuzz", voSDL::kLatestVersion));
+        record.SetFromDefaults(false);
+        if (variant > 0) {
+            record.FindVar("i")->Set(-5, 1);
+            record.FindVar("f")->Set(0.25f);
+            record.FindVar("s")->Set("Hello, \xC3\xA9t\xC3\xA9");
+            record.FindVar("list")->Alloc(3);
+        }
+        crRAMStream out;
+        record.WriteStreamHeader(&out);
+        if (record.Write(&out, 0.f, 0))
+            Save("script_state", "Fuzz_" + std::to_string(variant), out);
+    }
 }

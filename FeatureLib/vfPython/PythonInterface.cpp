@@ -1,12 +1,18 @@
 #include "vfPython/PythonInterface.h"
 
 #include "vfPython/pyAlarmMgr.h"
+#include "vfPython/pyColor.h"
 #include "vfPython/pyGeometry3.h"
 #include "vfPython/pyGlue.h"
 #include "vfPython/pyKey.h"
+#include "vfPython/pyMatrix44.h"
 #include "vfPython/pyModulePackFinder.h"
+#include "vfPython/pyNotify.h"
 #include "vfPython/pyOutputRedirector.h"
 #include "vfPython/pySceneObject.h"
+#include "vfPython/pyStatusLog.h"
+#include "vfPython/pyStream.h"
+#include "vfPython/voPythonSDLModifier.h"
 #include "voStatusLog/voStatusLog.h"
 
 #include <cstring>
@@ -28,6 +34,22 @@ void AddVosmarClasses(PyObject* module) {
     pyKey::AddVosmarClasses(module);
     pySceneObject::AddVosmarClasses(module);
     pyPoint3::AddVosmarClasses(module);
+    pyVector3::AddVosmarClasses(module);
+    pyColor::AddVosmarClasses(module);
+    pyMatrix44::AddVosmarClasses(module);
+    pyNotify::AddVosmarClasses(module);
+    pyStatusLog::AddVosmarClasses(module);
+    pyStream::AddVosmarClasses(module);
+    voPythonSDLModifier::AddVosmarClasses(module);
+}
+
+void AddVosmarMethods(PyObject* module) {
+    voPythonSDLModifier::AddVosmarMethods(module);
+}
+
+void AddConstantsClasses(PyObject* module) {
+    pyNotify::AddConstantsClasses(module);
+    pyStatusLog::AddConstantsClasses(module);
 }
 
 struct BuiltinModule {
@@ -38,8 +60,8 @@ struct BuiltinModule {
 };
 
 constexpr BuiltinModule kBuiltinModules[] = {
-    {"Vosmar", "Vosmar 2.0 Game Library", AddVosmarClasses, nullptr},
-    {"VosmarConstants", "Vosmar 2.0 Constants", nullptr, nullptr},
+    {"Vosmar", "Vosmar 2.0 Game Library", AddVosmarClasses, AddVosmarMethods},
+    {"VosmarConstants", "Vosmar 2.0 Constants", AddConstantsClasses, nullptr},
     {"VosmarGame", "Vosmar 2.0 GameMgr Library", nullptr, nullptr},
     {"VosmarGameConstants", "Vosmar 2.0 Game Constants", nullptr, nullptr},
     {"VosmarNetConstants", "Vosmar 2.0 Net Constants", nullptr, nullptr},

@@ -1,5 +1,9 @@
-// pyPoint3 and the script class vtPoint3: a position handed between scripts
-// and the engine by copy.
+// pyPoint3 and pyVector3, the script classes vtPoint3 and vtVector3:
+// positions and directions handed between scripts and the engine by copy.
+//
+// All arithmetic is single precision. Neither class has a comparison of its
+// own: two objects are equal only when they are the same object, and both
+// hash by identity. Main thread only, like all script code.
 #pragma once
 
 #define PY_SSIZE_T_CLEAN
@@ -17,4 +21,16 @@ public:
     static void AddVosmarClasses(PyObject* module);
 
     crPoint3 fPoint;
+};
+
+class pyVector3 {
+public:
+    static PyObject* New(const crVector3& vector = crVector3());
+    // The pyVector3 of a vtVector3 or subclass instance; else TypeError
+    // "object is not a vtVector3" and null.
+    static pyVector3* ConvertFrom(PyObject* obj);
+    static bool Check(PyObject* obj);
+    static void AddVosmarClasses(PyObject* module);
+
+    crVector3 fVector;
 };

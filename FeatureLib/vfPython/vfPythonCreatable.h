@@ -2,5 +2,7 @@
 #pragma once
 
 #include "vfPython/voPythonFileMod.h"
+#include "vfPython/voPythonSDLModifier.h"
 
 VO_REGISTER_CREATABLE(voPythonFileMod);
+VO_REGISTER_CREATABLE(voPythonSDLModifier);

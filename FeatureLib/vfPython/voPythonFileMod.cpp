@@ -6,6 +6,7 @@
 #include "vfPython/pyOutputRedirector.h"
 #include "vfPython/pySceneObject.h"
 #include "vfPython/voPythonPack.h"
+#include "vfPython/voPythonSDLModifier.h"
 
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
@@ -20,6 +21,7 @@
 #include "voMessage/voAgeLoadedMsg.h"
 #include "voNetApp.h"
 #include "voResMgr/voKeyFinder.h"
+#include "voSDL/voSDLMgr.h"
 #include "voStatusLog/voStatusLog.h"
 #include "vogDispatch.h"
 
@@ -523,6 +525,15 @@ void voPythonFileMod::ILoadScript(voSceneObject* so) {
         return;
     }
 
+    // A script with a state description of its file's name keeps its
+    // synchronised state in a state modifier on its first scene object.
+    if (!fSDLMod && voSDLMgr::GetInstance()->FindDescriptor(fPythonFile, voSDL::kLatestVersion)) {
+        if (voSceneObject* first = so ? ILoadedSceneObject(so->GetKey()) : nullptr) {
+            fSDLMod = new voPythonSDLModifier(this);
+            first->AddModifier(fSDLMod);
+        }
+    }
+
     voKey selfKey = GetKey();
     fSelfKey.Reset(pyKey::New(selfKey, this));
     PyObject* instance = fInstance.Get();
@@ -534,6 +545,8 @@ void voPythonFileMod::ILoadScript(voSceneObject* so) {
     setAttr("key", fSelfKey);
     setAttr("sceneobject", pyObjectRef(INewSceneObject(so ? so->GetKey() : voKey())));
     setAttr("isInitialStateLoaded", pyObjectRef(PyLong_FromLong(0)));
+    if (fSDLMod)
+        setAttr("SDL", pyObjectRef(voPythonSDLModifier::NewScriptObject(fSDLMod)));
 
     ISetParameters();
     if (!fNamedCompQueue.empty())
@@ -808,7 +821,26 @@ PyObject* voPythonFileMod::IMakeNotifyEvents(const voNotifyMsg* msg) const {
 // The end of a target and of the modifier
 
 void voPythonFileMod::RemoveTarget(voSceneObject* so) {
+    // The state goes with the first target removed, whichever it is.
+    IReleaseSDLMod();
     voMultiModifier::RemoveTarget(so);
+}
+
+void voPythonFileMod::IReleaseSDLMod() {
+    voPythonSDLModifier* sdl = std::exchange(fSDLMod, nullptr);
+    if (!sdl)
+        return;
+    sdl->ReleaseOwner();
+    if (voSceneObject* target = sdl->GetTarget())
+        target->RemoveModifier(sdl);
+    if (sdl->GetTarget()) {
+        // Still listed: its scene object is being destroyed and has taken
+        // its list apart, and drops the state itself next; only then may it
+        // go.
+        sdl->SetDeleteWhenDetached();
+        return;
+    }
+    sdl->UnRef();
 }
 
 void voPythonFileMod::IReleaseScript() {
@@ -841,6 +873,7 @@ void voPythonFileMod::IReleaseScript() {
 }
 
 voPythonFileMod::~voPythonFileMod() {
+    IReleaseSDLMod();
     if (PythonInterface::IsRunning()) {
         IReleaseScript();
     } else {

@@ -9,6 +9,10 @@
 // the instance defines and calls OnInit. From then on engine messages become
 // calls of those methods.
 //
+// A script whose file names a state description keeps its synchronised
+// state in a voPythonSDLModifier that the attach adds to the first scene
+// object; the first RemoveTarget takes it away again.
+//
 // Every script call runs on the main thread. The modifiers must go before the
 // interpreter is finalised; one that outlives it makes no interpreter call
 // when it is destroyed.
@@ -27,6 +31,7 @@
 #include <vector>
 
 class voNotifyMsg;
+class voPythonSDLModifier;
 
 // One parameter value of a script.
 class voPythonParameter {
@@ -180,6 +185,10 @@ public:
     void AddParameter(const voPythonParameter& param) { fParameters.push_back(param); }
     bool AmIAttachedToClone() const { return fAmIAttachedToClone; }
     bool IsLocallyNotified() const { return fLocalNotify; }
+    // The script's synchronised state, made at the attach when a state
+    // description of the script file's name exists; null otherwise and
+    // after the first RemoveTarget.
+    voPythonSDLModifier* GetSDLMod() const { return fSDLMod; }
     // The script side, none when the script was not loaded (borrowed).
     PyObject* GetModule() const { return fModule; }
     PyObject* GetInstance() const { return fInstance.Get(); }
@@ -220,6 +229,8 @@ private:
     PyObject* INewSceneObject(const voKey& key) const;
     // The part of destruction that calls into the interpreter.
     void IReleaseScript();
+    // Detaches the state from its scene object and lets go of it.
+    void IReleaseSDLMod();
 
     ST::string fPythonFile;
     ST::string fModuleName;
@@ -233,6 +244,7 @@ private:
     bool fAmIAttachedToClone = false;
     std::vector<NamedComponent> fNamedCompQueue;
     std::array<pyObjectRef, kfunc_lastone> fPyFunctionInstances;
+    voPythonSDLModifier* fSDLMod = nullptr; // one reference, owned
 };
 
 template <typename... Args>

@@ -1,11 +1,11 @@
 // The pack reader: the merge rule of several packs, refused indexes, bounded
 // records, disk times, and packs made under a non-ASCII folder.
-#include "vfPython/voPythonPack.h"
 #include "support/ScriptPacks/ScriptPackTree.h"
 #include "support/ScriptPacks/ScriptPacks.h"
 #include "support/TempDir.h"
 #include "support/UserData.h"
 #include "vfPython/PythonInterface.h"
+#include "vfPython/voPythonPack.h"
 
 #include "CoreLib/crStream.h"
 

@@ -49,7 +49,8 @@ inline const char* kScriptGlue = "glue_inst = None\n"
 
 // The script-modifier scripts of the script page tests. xRecorder notes
 // every event it gets in xRecord.events (and raises in OnUpdate while
-// xRecord.failUpdate is set); xSwitch disables the key named by the
+// xRecord.failUpdate is set; Load notes the state variable "fixed" when the
+// script has a state); xSwitch disables the key named by the
 // parameter whose id its notification carries; xNoInst offers no instance;
 // xFaulty's glue_isNamedAttribute raises.
 inline const char* kRecorderScript =
@@ -68,7 +69,10 @@ inline const char* kRecorderScript =
     "    def OnServerInitComplete(self):\n"
     "        xRecord.events.append(('OnServerInitComplete', self.isInitialStateLoaded))\n"
     "    def OnNotify(self, state, id, events):\n"
-    "        xRecord.events.append(('OnNotify', state, id, events))\n";
+    "        xRecord.events.append(('OnNotify', state, id, events))\n"
+    "    def Load(self):\n"
+    "        xRecord.events.append(('Load', self.SDL['fixed'] if hasattr(self, 'SDL') else "
+    "None))\n";
 inline const char* kSwitchScript = "kBlockID = 2\n"
                                    "kNamedAttributes = {1: 1}\n"
                                    "class xSwitch:\n"

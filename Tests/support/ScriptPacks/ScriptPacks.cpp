@@ -130,4 +130,45 @@ bool RunScript(const char* source) {
     return true;
 }
 
+namespace {
+
+// The text of the value or of the error, made by the interpreter itself.
+const char* kEvalHelper = "def _evaltext(f):\n"
+                          "    try:\n"
+                          "        v = f()\n"
+                          "    except Exception as e:\n"
+                          "        return type(e).__name__ + ': ' + str(e)\n"
+                          "    return v if isinstance(v, str) else repr(v)\n";
+
+std::string IEvalText(const std::string& lambdaBody) {
+    if (!RunScript(kEvalHelper) ||
+        !RunScript(("_evalresult = _evaltext(lambda: " + lambdaBody + ")\n").c_str()))
+        return "<not run>";
+    PyObject* dict = PyModule_GetDict(PyImport_AddModule("__main__"));
+    PyObject* result = PyDict_GetItemString(dict, "_evalresult"); // borrowed
+    const char* text = result && PyUnicode_Check(result) ? PyUnicode_AsUTF8(result) : nullptr;
+    return text ? text : "<not text>";
+}
+
+} // namespace
+
+std::string EvalScript(const std::string& expression) {
+    return IEvalText("(" + expression + ")");
+}
+
+std::string ExecScript(const std::string& statements) {
+    std::string quoted;
+    for (char c : statements) {
+        if (c == '\\' || c == '\'')
+            quoted += '\\';
+        if (c == '\n') {
+            quoted += "\\n";
+            continue;
+        }
+        quoted += c;
+    }
+    const std::string text = IEvalText("exec('" + quoted + "', globals())");
+    return text == "None" ? "" : text;
+}
+
 } // namespace test

@@ -42,4 +42,11 @@ bool StartScriptEngine();
 // Runs source text in "__main__"; false when it raised (the error printed).
 bool RunScript(const char* source);
 
+// The value of an expression evaluated in "__main__": a str as it stands,
+// anything else as its repr(); an error it raised as "{type}: {text}".
+std::string EvalScript(const std::string& expression);
+// Runs statements in "__main__": "" when they ran, else the error as
+// EvalScript gives it.
+std::string ExecScript(const std::string& statements);
+
 } // namespace test

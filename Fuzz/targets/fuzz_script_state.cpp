@@ -1,0 +1,69 @@
+// A state record from a peer applied to a script's state: the header and
+// body read against the fixed descriptions of fuzz::LoadStateDescriptions,
+// then turned into the script's tuples by the state modifier of a script
+// named after the "Fuzz" description, and those tuples written back into a
+// record as a send would.
+#include "FuzzSupport.h"
+
+#include "vfPython/voPythonFileMod.h"
+#include "vfPython/voPythonSDLModifier.h"
+#include "voMessage/voSynchStateMsg.h"
+#include "voSDL/voSDLMgr.h"
+#include "voSDL/voStateDataRecord.h"
+
+#include <cstdlib>
+
+// The interpreter lives until the process ends and keeps its allocations;
+// they are CPython's, never the reader's.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libpython3.11.so\n";
+}
+
+void fuzz::InitTarget() {
+    fuzz::LoadStateDescriptions();
+    // The tuples are script objects: the isolated configuration keeps the
+    // environment and the user's site folder out.
+    PyPreConfig preConfig;
+    PyPreConfig_InitIsolatedConfig(&preConfig);
+    preConfig.utf8_mode = 1;
+    if (PyStatus_Exception(Py_PreInitialize(&preConfig)))
+        std::abort();
+    PyConfig config;
+    PyConfig_InitIsolatedConfig(&config);
+    config.site_import = 0;
+    const PyStatus status = Py_InitializeFromConfig(&config);
+    PyConfig_Clear(&config);
+    if (PyStatus_Exception(status))
+        std::abort();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    auto stream = fuzz::StreamOf(data, size);
+    ST::string name;
+    int version = 0;
+    if (!voStateDataRecord::ReadStreamHeader(stream.get(), &name, &version))
+        return 0;
+    const voStateDescriptor* desc = voSDLMgr::GetInstance()->FindDescriptor(name, version);
+    if (!desc)
+        return 0;
+    auto* record = new voStateDataRecord(desc);
+    if (!record->Read(stream.get(), 0.f, 0)) {
+        record->UnRef();
+        return 0;
+    }
+
+    // The owner only names the description: it has no script loaded, so
+    // nothing is called.
+    crRef<voPythonFileMod> owner(new voPythonFileMod, crStealRef);
+    owner->SetSourceFile("Fuzz");
+    crRef<voPythonSDLModifier> state(new voPythonSDLModifier(owner.Get()), crStealRef);
+    state->AddTarget(nullptr); // the cache a send compares with
+    crRef<voSDLModifierStateMsg> msg(new voSDLModifierStateMsg("Fuzz", voSDLModifierMsg::kRecv),
+                                     crStealRef);
+    msg->SetState(record, true);
+    state->MsgReceive(msg.Get());
+    state->SendState(voSynchedObject::kForceFullSend);
+    state->ReleaseOwner();
+    PyErr_Clear();
+    return 0;
+}
