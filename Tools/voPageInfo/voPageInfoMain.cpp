@@ -257,11 +257,16 @@ int Run(int argc, char* argv[]) {
     mgr->UnRef(); // the process-wide pointer holds the only reference
 
     bool ok = true;
-    mgr->AddSinglePage(pageFile);
-    if (sounds)
-        DumpSounds(mgr);
-    if (stats)
-        ok = DumpStats(mgr, pageFile.StripFileName());
+    if (!mgr->AddSinglePage(pageFile) && (sounds || stats)) {
+        // A page claiming the fixed keys' number is not registered.
+        std::printf("voPageInfo: cannot read the page %s\n", pageFile.AsString().c_str());
+        ok = false;
+    } else {
+        if (sounds)
+            DumpSounds(mgr);
+        if (stats)
+            ok = DumpStats(mgr, pageFile.StripFileName());
+    }
     std::fflush(stdout);
 
     crgResMgr::Shutdown();

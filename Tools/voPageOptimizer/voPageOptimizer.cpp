@@ -239,6 +239,8 @@ bool voPageOptimizer::IPatchIndex(std::vector<uint8_t>& index) const {
 
 bool voPageOptimizer::IWriteKeyData(crStream* oldPage, crStream* newPage, const Record& record,
                                     bool* readFailed) {
+    if (record.fLength == 0)
+        return true;
     oldPage->SetPosition(record.fStart);
     if (fBuf.size() < record.fLength)
         fBuf.resize(record.fLength);

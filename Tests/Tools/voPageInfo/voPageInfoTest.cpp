@@ -205,16 +205,23 @@ TEST_F(voPageInfoTest, ObjectListingQuotesNamesThatWouldSplitALine) {
 // character is refused. Either ends with status 1.
 TEST_F(voPageInfoTest, UnreadablePagesAndUnsafeListingNamesAreReported) {
     const std::string notAPage = fDir.WriteFile("junk.vrp", "not a page at all");
+    // A page that claims the number of the fixed keys' page is never
+    // registered.
+    test::PageIndex fixed;
+    ASSERT_TRUE(fixed.Read(test::TempDir::ReadFile(WritePage("Fixed", "Room", {"One"}))));
+    fixed.fInfo.SetLocation(voLocation(0));
+    const std::string fixedPage = fDir.WriteFile("fixed.vrp", fixed.Write());
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"-i", fDir / "missing.vrp"},
-          std::vector<std::string>{"-s", notAPage},
-          std::vector<std::string>{"-s", "-x", notAPage}}) {
+          std::vector<std::string>{"-s", notAPage}, std::vector<std::string>{"-s", "-x", notAPage},
+          std::vector<std::string>{"-i", fixedPage}}) {
         const ToolResult result = RunTool(kTool, args, fDir.Path().string());
         EXPECT_EQ(result.status, 1) << args[1];
         EXPECT_NE(result.out.find("voPageInfo: cannot read the page "), std::string::npos)
             << result.out;
     }
     EXPECT_FALSE(std::filesystem::exists(fDir / "_.csv"));
+    EXPECT_FALSE(std::filesystem::exists(fDir / "Fixed_Room.csv"));
 
     std::filesystem::create_directories(fDir / "pages");
     struct Case {
