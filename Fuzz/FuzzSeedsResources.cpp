@@ -6,7 +6,10 @@
 #include "support/StateDescFuzzText.h"
 #include "vnFactory/voFactory.h"
 #include "vnKeyedObject/crKeyedObject.h"
+#include "vnKeyedObject/voMsgForwarder.h"
 #include "vnMessage/voEnableMsg.h"
+#include "vnMessage/voRefMsg.h"
+#include "vnSceneObject/voSceneObject.h"
 #include "voCompression/voZlibCompress.h"
 #include "voFile/voEncryptedStream.h"
 #include "voFile/voSecureStream.h"
@@ -19,9 +22,11 @@
 #include "voResMgr/voResManager.h"
 #include "voSDL/voSDLMgr.h"
 #include "voSDL/voStateDataRecord.h"
+#include "voScene/voSceneNode.h"
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -283,4 +288,36 @@ void NetMessageSeeds(const std::vector<uint16_t>& classes) {
     regions->SetRegionsImIn(in);
     save(regions.Get(), "voNetMsgRelevanceRegions-bits");
     fuzz::StopResManager();
+}
+
+// Scene pages for the page optimizer: a node holding two scene objects,
+// with a loose scene object and a forwarder, written once out of load order
+// and once in it.
+void PageToolSeeds() {
+    const std::vector<std::pair<const char*, std::vector<const char*>>> orders = {
+        {"scene-unordered", {"Other", "Second", "Loose", "Node", "First"}},
+        {"scene-ordered", {"Node", "First", "Second", "Loose", "Other"}},
+    };
+    uint32_t sequence = 0x7F40;
+    for (const auto& [file, order] : orders) {
+        voResManager* mgr = fuzz::StartResManager();
+        const voLocation loc(sequence++);
+        if (mgr->CreatePage(loc, "FuzzAge", "Scene")) {
+            std::map<std::string, voKey> keys;
+            keys["Node"] = mgr->NewKey("Node", new voSceneNode, loc);
+            for (const char* name : {"First", "Second", "Loose"})
+                keys[name] = mgr->NewKey(name, new voSceneObject, loc);
+            keys["Other"] = mgr->NewKey("Other", new voMsgForwarder, loc);
+            for (const char* name : {"First", "Second"})
+                mgr->AddViaNotify(
+                    keys[name],
+                    new voNodeRefMsg(keys["Node"], voRefMsg::kOnCreate, -1, voNodeRefMsg::kObject),
+                    voRefFlags::kActiveRef);
+            std::vector<voKey> written;
+            for (const char* name : order)
+                written.push_back(keys[name]);
+            SavePage(mgr, loc, "Scene", written, file, true);
+        }
+        fuzz::StopResManager();
+    }
 }

@@ -1,9 +1,13 @@
-// A resource page from outside as the resource browser reads it: the page
-// registered from a file in memory-backed storage, its key index read, and
-// the stored record of every key exported to a file, each through the
-// browser's own record reader, which never loads or decodes an object.
+// A resource page from outside as the page tools read it. The resource
+// browser: the page registered from a file in memory-backed storage, its key
+// index read, and the stored record of every key exported to a file, each
+// through the browser's own record reader, which never loads or decodes an
+// object. The page optimizer: the page registered again with a fresh
+// manager, its scene node loaded and the page rewritten in load order in
+// place.
 #include "FuzzSupport.h"
 
+#include "Tools/voPageOptimizer/voPageOptimizer.h"
 #include "Tools/voResBrowser/voResExport.h"
 #include "voResMgr/voRegistryNode.h"
 #include "voResMgr/voResManager.h"
@@ -30,6 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             (void)voResExport::SaveRecord(mgr, key, target.c_str());
             std::remove(target.c_str());
         }
+    }
+    fuzz::StopResManager();
+
+    fuzz::StartResManager();
+    {
+        voPageOptimizer optimizer(path.c_str(), nullptr);
+        (void)optimizer.Optimize();
     }
     fuzz::StopResManager();
     return 0;

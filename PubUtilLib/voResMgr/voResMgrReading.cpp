@@ -16,6 +16,7 @@
 
 #include <climits>
 #include <exception>
+#include <set>
 #include <vector>
 
 using voResManagerDetail::IImp;
@@ -111,6 +112,10 @@ bool voResManager::ReadObject(voKeyImp* key) {
     };
     std::vector<Step> steps;
     steps.push_back({voKey(key), nullptr, false});
+    // Each key is read at most once a cascade: a record that fails after
+    // asking for loads of others (which ask for it again) would otherwise be
+    // read again and again for ever.
+    std::set<voKey> attempted;
     bool result = false;
     bool first = true;
 
@@ -126,6 +131,8 @@ bool voResManager::ReadObject(voKeyImp* key) {
             continue;
         }
         if (!first && imp->ObjectIsLoaded())
+            continue;
+        if (!attempted.insert(step.fKey).second)
             continue;
 
         voRegistryPageNode* page = nullptr;

@@ -365,6 +365,27 @@ TEST_F(ReadObjectTest, KeysMadeForARefusedRecordGoWithIt) {
     EXPECT_FALSE(fMgr->FindKey(unknownClone));
 }
 
+// Two records that each ask for the other and are then refused: each is
+// read once, and the load ends, though neither object ever exists.
+TEST_F(ReadObjectTest, RecordsRefusedAfterAskingForEachOtherAreReadOnce) {
+    const std::string path = WritePage({{"A", 0xA1A1A1A1, {1}}, {"B", 0xB2B2B2B2, {0}}});
+    // Each record claims one reference more than it holds, so its read runs
+    // off its end after asking for the other object.
+    std::string bytes = test::TempDir::ReadFile(path);
+    for (const char* value : {"\xA1\xA1\xA1\xA1", "\xB2\xB2\xB2\xB2"}) {
+        const size_t at = bytes.find(value);
+        ASSERT_NE(at, std::string::npos);
+        ASSERT_EQ(bytes[at + 4], 1);
+        bytes[at + 4] = 2;
+    }
+    fDir.WriteFile(std::filesystem::path(path).filename().string(), bytes);
+    fMgr->AddSinglePage(path.c_str());
+
+    EXPECT_EQ(Load("A"), nullptr);
+    EXPECT_EQ(ReadOrder(), (std::vector<std::string>{"A", "B"}));
+    EXPECT_FALSE(Find("B")->ObjectIsLoaded());
+}
+
 TEST_F(ReadObjectTest, KeysWithoutARecordAreNeverRead) {
     const std::string path = WritePage({{"A"}});
     fMgr->AddSinglePage(path.c_str());
