@@ -86,6 +86,10 @@ vfGUIListBoxMod::vfGUIListBoxMod() {
 }
 
 vfGUIListBoxMod::~vfGUIListBoxMod() {
+    // Nothing is laid out or drawn any more: the borrowed text map may have
+    // gone before the list.
+    SetDynTextMap(nullptr, nullptr);
+    fReadyToRoll = false;
     ClearAllElements();
     if (fScrollProc) {
         fScrollProc->ForgetParent();

@@ -78,12 +78,15 @@ inline crRef<voDynamicTextMap> Map(uint32_t width, uint32_t height) {
     return map;
 }
 
-// The character whose code is the alpha at (x, y), '.' for none.
+// The character whose code is the alpha at (x, y), '.' for none. A map
+// nothing has drawn into yet makes its (cleared) pixels first.
 inline char At(voDynamicTextMap* map, uint32_t x, uint32_t y) {
+    map->IsValid();
     const uint32_t a = imgtest::Pixel(map, x, y) >> 24;
     return a == 0 || a == 255 ? '.' : static_cast<char>(a);
 }
 inline uint32_t RGB(voDynamicTextMap* map, uint32_t x, uint32_t y) {
+    map->IsValid();
     return imgtest::Pixel(map, x, y) & 0xFFFFFF;
 }
 
