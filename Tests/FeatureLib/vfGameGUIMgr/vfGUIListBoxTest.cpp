@@ -753,3 +753,27 @@ TEST_F(GUIListBoxInputTest, TreeNodesOpenByDoubleClickEnterAndTheirButton) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GUIListBoxInputTest, APassThroughListClaimsTheMouseOnlyOverAnElement) {
+    fList->SetFlag(vfGUIListBoxMod::kAllowMousePassThrough);
+    Fill(fList, 3);
+    Ready(fList);
+    crPoint3 over = Screen(fList, 50.f, RowY(1) + 5.f);
+    crPoint3 empty = Screen(fList, 50.f, 80.f);
+    EXPECT_TRUE(fList->FilterMousePosition(over));
+    EXPECT_EQ(fList->GetCurrClick(), 1);
+    EXPECT_FALSE(fList->FilterMousePosition(empty));
+    EXPECT_EQ(fList->GetCurrClick(), -1);
+    // Through the layer: the dialog hands the empty part to nobody.
+    Raw(empty, kLeftButtonDown);
+    EXPECT_EQ(fDlg->GetMousedCtrl(), nullptr);
+    Raw(empty, kLeftButtonUp);
+    Click(2);
+    EXPECT_EQ(Selected(fList), (std::vector<int>{2}));
+    fList->ClearFlag(vfGUIListBoxMod::kAllowMousePassThrough);
+    EXPECT_TRUE(fList->FilterMousePosition(empty));
+}
+
+} // namespace
