@@ -280,8 +280,9 @@ void vfGUIListBoxMod::ICalcScrollRange() {
         IRowRange(static_cast<size_t>(r), &begin, &end);
         uint16_t extent = 0;
         for (size_t i = begin; i < end; ++i) {
-            // Hidden elements take no room in the rows that are drawn.
-            if (tree && fElements[i]->IsCollapsed())
+            // Hidden elements take no room in the rows that are drawn (a
+            // closed node's branch lies between its row and the next).
+            if (tree && !alongX && fElements[i]->IsCollapsed())
                 continue;
             uint16_t w = 0, h = 0;
             fElements[i]->GetSize(map, &w, &h);

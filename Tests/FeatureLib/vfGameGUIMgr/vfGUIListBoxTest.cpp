@@ -24,6 +24,7 @@
 #include "voInputCore/voKeyboardDevice.h"
 #include "voInputCore/voMouseDevice.h"
 #include "voMessage/voInputEventMsg.h"
+#include "voGImage/voMipmap.h"
 #include "voMessage/voInputIfaceMgrMsg.h"
 
 #include <memory>
@@ -774,6 +775,32 @@ TEST_F(GUIListBoxInputTest, APassThroughListClaimsTheMouseOnlyOverAnElement) {
     EXPECT_EQ(Selected(fList), (std::vector<int>{2}));
     fList->ClearFlag(vfGUIListBoxMod::kAllowMousePassThrough);
     EXPECT_TRUE(fList->FilterMousePosition(empty));
+}
+
+} // namespace
+
+namespace {
+
+// A closed node's hidden branch takes no room: a tall hidden picture under
+// the last node does not shrink what the last rows may show.
+TEST_F(GUIListBoxTest, AHiddenBranchTakesNoRoomInTheScrollRange) {
+    fList->SetFlag(vfGUIListBoxMod::kGrowLeavesAndProcessOxygen);
+    vfGUIUpDownPairMod* scroll = Scroll(fList);
+    auto* image = new voMipmap(8, 90, voMipmap::kARGB32Config, 1);
+    const voKey imageKey = fMgr->MakeKey("Tall", image);
+    Fill(fList, 9);
+    auto* node = new vfGUIListTreeRoot("N");
+    fList->AddElement(node);
+    auto* picture = new vfGUIListPicture(imageKey, false);
+    node->AddChild(picture);
+    fList->AddElement(picture);
+    Ready(fList);
+    EXPECT_EQ(fList->GetWrapStarts().size(), 10u);
+    // Rows of 10: the last nine fit in 92, all ten do not.
+    EXPECT_EQ(scroll->GetMax(), 1.f);
+    node->ShowChildren(true);
+    fList->UnlockList(); // lays out again
+    EXPECT_EQ(scroll->GetMax(), 11.f) << "open, the picture (94 high) is a row of its own";
 }
 
 } // namespace
