@@ -141,6 +141,7 @@ int main(int argc, char** argv) {
     GUISeeds();
     GUIValueSeeds();
     GUIListSeeds();
+    GUIListElementSeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }

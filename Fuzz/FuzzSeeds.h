@@ -86,3 +86,4 @@ void AvatarStateSeeds();
 void GUISeeds();
 void GUIValueSeeds();
 void GUIListSeeds();
+void GUIListElementSeeds();

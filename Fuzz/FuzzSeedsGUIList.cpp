@@ -1,10 +1,13 @@
 // Seeds of the list box and the skin: a skin with every element, both
 // margins and a texture, and a list box with flags and a scroll control, as
-// creatable records and in one page with the scroll control and a dialog.
+// creatable records and in one page with the scroll control and a dialog;
+// and the records of the three kinds of list element, each after the byte
+// that picks its kind.
 #include "FuzzSeeds.h"
 #include "FuzzSupport.h"
 #include "vfGameGUIMgr/vfGUIDialogMod.h"
 #include "vfGameGUIMgr/vfGUIListBoxMod.h"
+#include "vfGameGUIMgr/vfGUIListElement.h"
 #include "vfGameGUIMgr/vfGUISkin.h"
 #include "vfGameGUIMgr/vfGUIUpDownPairMod.h"
 #include "vnMessage/voRefMsg.h"
@@ -79,4 +82,19 @@ void GUIListSeeds() {
         scroll->SetHandler(nullptr);
     }
     fuzz::StopResManager();
+}
+
+void GUIListElementSeeds() {
+    vfGUIListText text("Row \xC3\xA9");
+    text.SetSelected(true);
+    vfGUIListPicture picture(voKey(), false);
+    vfGUIListTreeRoot node("Branch", true);
+    for (const auto& [name, element] : {std::pair<const char*, vfGUIListElement*>{"text", &text},
+                                        {"picture", &picture},
+                                        {"tree", &node}}) {
+        crRAMStream record;
+        record.WriteByte(element->GetType());
+        element->Write(&record, nullptr);
+        Save("listelement", name, record);
+    }
 }
