@@ -144,6 +144,8 @@ int main(int argc, char** argv) {
     FileSrvSeeds();
     AuthFileAgeScoreSeeds();
     PageToolSeeds();
+    GUIListSeeds();
+    GUIListElementSeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }

@@ -89,3 +89,5 @@ void GUIValueSeeds();
 void FileSrvSeeds();
 void AuthFileAgeScoreSeeds();
 void PageToolSeeds();
+void GUIListSeeds();
+void GUIListElementSeeds();

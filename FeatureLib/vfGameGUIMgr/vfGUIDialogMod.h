@@ -96,6 +96,8 @@ public:
     // ---- Drag and drop of list elements ----
     void ClearDragList() { fDragElements.clear(); }
     void AddToDragList(vfGUIListElement* element) { fDragElements.push_back(element); }
+    // A list box deleting an element takes it out of the list first.
+    void ForgetDragElement(vfGUIListElement* element) { std::erase(fDragElements, element); }
     void EnterDragMode(vfGUIControlMod* source);
     bool IsInDragMode() const { return fDragMode; }
 

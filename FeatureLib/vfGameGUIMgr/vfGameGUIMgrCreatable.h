@@ -11,8 +11,10 @@
 #include "vfGameGUIMgr/vfGUIDraggableMod.h"
 #include "vfGameGUIMgr/vfGUIDynDisplayCtrl.h"
 #include "vfGameGUIMgr/vfGUIKnobCtrl.h"
+#include "vfGameGUIMgr/vfGUIListBoxMod.h"
 #include "vfGameGUIMgr/vfGUIProgressCtrl.h"
 #include "vfGameGUIMgr/vfGUIRadioGroupCtrl.h"
+#include "vfGameGUIMgr/vfGUISkin.h"
 #include "vfGameGUIMgr/vfGUITextBoxMod.h"
 #include "vfGameGUIMgr/vfGUIUpDownPairMod.h"
 #include "vfGameGUIMgr/vfGUIValueCtrl.h"
@@ -33,3 +35,5 @@ VO_REGISTER_CREATABLE(vfGUIUpDownPairMod);
 VO_REGISTER_CREATABLE(vfGUIProgressCtrl);
 VO_REGISTER_CREATABLE(vfGUITextBoxMod);
 VO_REGISTER_CREATABLE(vfGUIDynDisplayCtrl);
+VO_REGISTER_CREATABLE(vfGUISkin);
+VO_REGISTER_CREATABLE(vfGUIListBoxMod);

@@ -1,0 +1,100 @@
+// Seeds of the list box and the skin: a skin with every element, both
+// margins and a texture, and a list box with flags and a scroll control, as
+// creatable records and in one page with the scroll control and a dialog;
+// and the records of the three kinds of list element, each after the byte
+// that picks its kind.
+#include "FuzzSeeds.h"
+#include "FuzzSupport.h"
+#include "vfGameGUIMgr/vfGUIDialogMod.h"
+#include "vfGameGUIMgr/vfGUIListBoxMod.h"
+#include "vfGameGUIMgr/vfGUIListElement.h"
+#include "vfGameGUIMgr/vfGUISkin.h"
+#include "vfGameGUIMgr/vfGUIUpDownPairMod.h"
+#include "vnMessage/voRefMsg.h"
+#include "vnSceneObject/voSceneObject.h"
+#include "voGImage/voMipmap.h"
+#include "voResMgr/voPageWriter.h"
+#include "voResMgr/voResManager.h"
+
+void GUIListSeeds() {
+    voResManager* mgr = fuzz::StartResManager();
+    const voLocation loc(0x7F32);
+    if (mgr->CreatePage(loc, "GUI", "FuzzList")) {
+        std::vector<voKey> keys;
+        const voKey textureKey =
+            mgr->NewKey("SkinTexture", new voMipmap(16, 16, voMipmap::kARGB32Config, 1), loc);
+        keys.push_back(textureKey);
+        auto* skin = new vfGUISkin;
+        const voKey skinKey = mgr->NewKey("Skin", skin, loc);
+        keys.push_back(skinKey);
+        for (uint32_t i = 0; i < vfGUISkin::kNumElements; ++i)
+            skin->SetElement(i, uint16_t(i), uint16_t(2 * i), 4, 4);
+        skin->SetMargins(3, 5);
+        skin->SetTexture(voMipmap::ConvertNoRef(textureKey->ObjectIsLoaded()));
+
+        const auto place = [&](const char* name, vfGUIControlMod* ctrl) {
+            auto* so = new voSceneObject;
+            keys.push_back(mgr->NewKey(ST::format("{}Obj", name), so, loc));
+            const voKey key = mgr->NewKey(name, ctrl, loc);
+            keys.push_back(key);
+            so->AddModifier(ctrl);
+            return key;
+        };
+        auto* scroll = new vfGUIUpDownPairMod;
+        const voKey scrollKey = place("Scroll", scroll);
+        auto* list = new vfGUIListBoxMod;
+        list->SetFlag(vfGUIListBoxMod::kAllowMultipleElementsPerRow);
+        list->SetFlag(vfGUIListBoxMod::kGrowLeavesAndProcessOxygen);
+        list->SetFlag(vfGUIListBoxMod::kForbidNoSelection);
+        {
+            crRef<voGenRefMsg> ref(
+                new voGenRefMsg(voKey(), voRefMsg::kOnCreate, -1, vfGUIListBoxMod::kRefScrollCtrl),
+                crStealRef);
+            ref->SetRef(scroll);
+            list->MsgReceive(ref.Get());
+        }
+        const voKey listKey = place("List", list);
+
+        auto* dlg = new vfGUIDialogMod;
+        keys.push_back(mgr->NewKey("Dialog", dlg, loc));
+        dlg->SetName("FuzzList");
+        dlg->SetControlKeys({scrollKey, listKey});
+
+        for (const auto& [name, obj] :
+             {std::pair<const char*, voCreatable*>{"vfGUISkin-full", skin},
+              {"vfGUIListBoxMod-full", list}}) {
+            crRAMStream record;
+            mgr->WriteCreatable(&record, obj);
+            Save("creatable", name, record);
+        }
+
+        voPageInfo info;
+        info.SetLocation(loc);
+        info.SetAge("GUI");
+        info.SetPage("FuzzList");
+        voPageWriter writer(mgr, info);
+        for (const voKey& key : keys)
+            writer.AddObject(key);
+        crRAMStream out;
+        if (writer.Write(&out))
+            Save("page", "vfGUIListBoxMod-full", out);
+        // The scroll control holds the list's handler; it goes with the page.
+        scroll->SetHandler(nullptr);
+    }
+    fuzz::StopResManager();
+}
+
+void GUIListElementSeeds() {
+    vfGUIListText text("Row \xC3\xA9");
+    text.SetSelected(true);
+    vfGUIListPicture picture(voKey(), false);
+    vfGUIListTreeRoot node("Branch", true);
+    for (const auto& [name, element] : {std::pair<const char*, vfGUIListElement*>{"text", &text},
+                                        {"picture", &picture},
+                                        {"tree", &node}}) {
+        crRAMStream record;
+        record.WriteByte(element->GetType());
+        element->Write(&record, nullptr);
+        Save("listelement", name, record);
+    }
+}
