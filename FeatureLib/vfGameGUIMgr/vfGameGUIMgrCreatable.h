@@ -33,3 +33,9 @@ VO_REGISTER_CREATABLE(vfGUIUpDownPairMod);
 VO_REGISTER_CREATABLE(vfGUIProgressCtrl);
 VO_REGISTER_CREATABLE(vfGUITextBoxMod);
 VO_REGISTER_CREATABLE(vfGUIDynDisplayCtrl);
+
+#include "vfGameGUIMgr/vfGUIEditBoxMod.h"
+#include "vfGameGUIMgr/vfGUIMultiLineEditCtrl.h"
+
+VO_REGISTER_CREATABLE(vfGUIEditBoxMod);
+VO_REGISTER_CREATABLE(vfGUIMultiLineEditCtrl);
