@@ -422,6 +422,9 @@ int32_t vfGUIMultiLineEditCtrl::IRecalcLineStarts(int32_t startLine, bool force)
             // Every line takes at least one unit, so a width of nothing or a
             // glyph wider than the control still ends the layout.
             next = r > pos ? r : pos + IUnitAt(pos);
+            // A cut that leaves nothing after it ends the text on this line.
+            if (next >= n)
+                next = n + 1;
             break;
         }
         ++line;

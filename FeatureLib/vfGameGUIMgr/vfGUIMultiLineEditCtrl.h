@@ -154,6 +154,7 @@ public:
     // first one; these operations go there.
     void SetBuffer(const std::wstring& text);
     void SetBuffer(const ST::string& text);
+    void SetBuffer(const wchar_t* text) { SetBuffer(std::wstring(text)); }
     std::wstring GetCodedBuffer() const;
     std::wstring GetNonCodedBuffer() const;
     int32_t GetBufferSize() const;
