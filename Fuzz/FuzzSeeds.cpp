@@ -140,6 +140,7 @@ int main(int argc, char** argv) {
     AvatarStateSeeds();
     GUISeeds();
     GUIValueSeeds();
+    GUITextSeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }

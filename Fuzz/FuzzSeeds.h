@@ -85,3 +85,4 @@ void OutfitSeeds();
 void AvatarStateSeeds();
 void GUISeeds();
 void GUIValueSeeds();
+void GUITextSeeds();
