@@ -218,8 +218,10 @@ bool vfGUIMultiLineEditCtrl::IFits(int32_t k) const {
 }
 
 void vfGUIMultiLineEditCtrl::IChanged(int32_t at) {
-    if (fStatePos >= 0 && at <= fStatePos)
-        fStatePos = -1;
+    for (WalkState& w : fWalkStates) {
+        if (w.pos >= 0 && at <= w.pos)
+            w.pos = -1;
+    }
 }
 
 void vfGUIMultiLineEditCtrl::IInsert(int32_t at, const std::wstring& chars) {
@@ -243,37 +245,41 @@ crColorRGBA vfGUIMultiLineEditCtrl::IColorOfCode(int32_t at) const {
 }
 
 void vfGUIMultiLineEditCtrl::IFindStateAt(int32_t start, crColorRGBA* color, uint8_t* style) {
+    start = std::clamp(start, 0, ISize());
+    // The nearest earlier walk to end at.
+    const WalkState* known = nullptr;
+    for (const WalkState& w : fWalkStates) {
+        if (w.pos >= 0 && w.pos <= start && (!known || w.pos > known->pos))
+            known = &w;
+    }
     int32_t colorAt = -1, styleAt = -1;
     bool haveColor = false, haveStyle = false;
-    int32_t p = std::clamp(start, 0, ISize());
-    const int32_t cached = fStatePos;
-    while (!(haveColor && haveStyle)) {
-        if (cached >= 0 && p == cached && start >= cached) {
-            // The rest of the walk was done before.
+    for (int32_t p = start; !(haveColor && haveStyle);) {
+        if (known && p == known->pos) {
             if (!haveColor)
-                colorAt = fStateColorAt;
+                colorAt = known->colorAt;
             if (!haveStyle)
-                styleAt = fStateStyleAt;
-            haveColor = haveStyle = true;
+                styleAt = known->styleAt;
             break;
         }
-        const int32_t code = ICodeAt(p);
-        if (code && IAt(p) == kColorCodeChar && !haveColor) {
-            colorAt = p;
-            haveColor = true;
-        } else if (code && IAt(p) == kStyleCodeChar && !haveStyle) {
-            styleAt = p;
-            haveStyle = true;
+        if (ICodeAt(p)) {
+            if (IAt(p) == kColorCodeChar && !haveColor) {
+                colorAt = p;
+                haveColor = true;
+            } else if (IAt(p) == kStyleCodeChar && !haveStyle) {
+                styleAt = p;
+                haveStyle = true;
+            }
         }
         if (p <= 0)
             break;
-        p -= IUnitBefore(p);
-        if (p < 0)
-            p = 0;
+        p = std::max(0, p - IUnitBefore(p));
     }
-    fStatePos = std::clamp(start, 0, ISize());
-    fStateColorAt = colorAt;
-    fStateStyleAt = styleAt;
+    if (!known || known->pos != start) {
+        WalkState& w = fWalkStates[fNextWalkState];
+        fNextWalkState = (fNextWalkState + 1) % kNumWalkStates;
+        w = WalkState{start, colorAt, styleAt};
+    }
     *color = colorAt >= 0 ? IColorOfCode(colorAt) : fFontColor;
     *style = styleAt >= 0 ? static_cast<uint8_t>(IAt(styleAt + 1) & 0xFF) : fFontStyle;
 }
@@ -527,7 +533,7 @@ void vfGUIMultiLineEditCtrl::IPostSetUpDynTextMap() {
     }
     if (!GetDynTextMap())
         return;
-    fStatePos = -1; // the default colour and style may have changed
+    IForgetWalks(); // the default colour and style may have changed
     IMeasureLineHeight();
     fReadyToRender = true;
     fCalcedFontSize = fFontSize;
@@ -874,7 +880,7 @@ void vfGUIMultiLineEditCtrl::SetBuffer(const std::wstring& text) {
     } else {
         fBuffer.assign(clean.begin(), clean.end());
         fBuffer.push_back(L'\0');
-        fStatePos = -1;
+        IForgetWalks();
         IRecalcLineStarts(0, true);
     }
     if (fPrevCtrl)
@@ -919,7 +925,7 @@ void vfGUIMultiLineEditCtrl::ClearBuffer() {
         return;
     }
     fBuffer.assign(1, L'\0');
-    fStatePos = -1;
+    IForgetWalks();
     fCursorPos = 0;
     fLastCursorLine = 0;
     fScrollPos = 0;
@@ -1274,14 +1280,14 @@ void vfGUIMultiLineEditCtrl::IUpdateBuffer() {
     const vfGUIMultiLineEditCtrl* first = IFirst();
     if (first->fBuffer != fBuffer) {
         fBuffer = first->fBuffer;
-        fStatePos = -1;
+        IForgetWalks();
     }
 }
 
 void vfGUIMultiLineEditCtrl::ISetGlobalBuffer() {
     for (vfGUIMultiLineEditCtrl* c = fPrevCtrl; c; c = c->fPrevCtrl) {
         c->fBuffer = fBuffer;
-        c->fStatePos = -1;
+        c->IForgetWalks();
     }
 }
 

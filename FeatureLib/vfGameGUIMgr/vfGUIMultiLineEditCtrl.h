@@ -307,11 +307,21 @@ private:
     int fBottomMargin = 0;
     int fRightMargin = 0;
 
-    // The nearest colour and style codes at or before fStatePos, from the
-    // last walk back: layout and drawing go forward through the text, so a
-    // walk usually ends here instead of at the buffer's start. -1: none
-    // (fStatePos -1: not known). An edit at or before fStatePos drops it.
-    int32_t fStatePos = -1;
-    int32_t fStateColorAt = -1;
-    int32_t fStateStyleAt = -1;
+    // The nearest colour and style codes at or before a position, from
+    // recent walks back: layout and drawing go forward through the text
+    // from a few line starts, so a walk usually ends at one of these
+    // instead of at the buffer's start. -1: no code (pos -1: unused). An
+    // edit at or before a position drops its entry.
+    struct WalkState {
+        int32_t pos = -1;
+        int32_t colorAt = -1;
+        int32_t styleAt = -1;
+    };
+    static constexpr size_t kNumWalkStates = 4;
+    WalkState fWalkStates[kNumWalkStates];
+    size_t fNextWalkState = 0;
+    void IForgetWalks() {
+        for (WalkState& w : fWalkStates)
+            w.pos = -1;
+    }
 };
