@@ -59,6 +59,7 @@ protected:
     static constexpr uint32_t kWidth = 64;
     static constexpr uint32_t kHeight = 20;
     std::vector<vfGUIMultiLineEditCtrl*> fEdits;
+    std::vector<std::string> fDlgLog; // outlives the dialog's handler
 };
 
 TEST_F(GUIMultiLineTest, CodesAreEmbeddedAndSkipped) {
@@ -329,6 +330,7 @@ TEST_F(GUIMultiLineTest, TheCursorScrollsAnUnchainedControl) {
     std::vector<std::string> log;
     edit->SetHandler(new NotingCtrlProc(&log));
     Adopt({edit});
+    fDlg->SetHandler(new NotingDialogProc(&fDlgLog));
     edit->SetBuffer(Lines(0, 4));
     ShowDialog();
     fDlg->SetFocus(edit);
@@ -338,6 +340,8 @@ TEST_F(GUIMultiLineTest, TheCursorScrollsAnUnchainedControl) {
     Tap(KEY_ENTER, U'\r');
     EXPECT_EQ(edit->GetScrollPosition(), 1) << "the new line is the last fully visible one";
     EXPECT_EQ(log, (std::vector<std::string>{"Ext(Edit,1)"})) << "kScrollPosChanged";
+    EXPECT_EQ(std::count(fDlgLog.begin(), fDlgLog.end(), "Do(Edit)"), 1)
+        << "the dialog's handler hears the scroll too";
     EXPECT_EQ(Shown(map, 0), "line1");
     EXPECT_EQ(fonttest::AlphaRow(map, 13, 0, 4), "||..") << "the cursor on the empty line";
     Tap(KEY_UP);
