@@ -241,6 +241,29 @@ TEST_F(GUIMultiLineTest, TypingEditsThroughTheInputLayer) {
     EXPECT_EQ(log, (std::vector<std::string>{"Do(Edit)"}));
 }
 
+TEST_F(GUIMultiLineTest, FontSettingsAndBatchedUpdates) {
+    vfGUIMultiLineEditCtrl* edit = Edit("Edit");
+    // Set before the map exists: kept by the set-up, the rest from the scheme.
+    edit->SetFontSize(30);
+    voDynamicTextMap* map = Map(edit);
+    EXPECT_EQ(edit->GetFontSize(), 30);
+    EXPECT_EQ(edit->GetFontFace(), "Block");
+    EXPECT_EQ(edit->GetLineHeight(), 4) << "the nearest size of the face";
+    // A new scheme takes every setting again.
+    edit->UpdateColorScheme();
+    EXPECT_EQ(edit->GetFontSize(), 12);
+
+    // A batch lays out without drawing until it ends.
+    edit->SetBuffer(L"zzz");
+    edit->BeginUpdate();
+    EXPECT_TRUE(edit->IsUpdating());
+    edit->SetBuffer(L"one\ntwo");
+    EXPECT_EQ(edit->GetLineStarts(), (std::vector<int32_t>{0, 4}));
+    EXPECT_EQ(Shown(map, 0), "zzz");
+    edit->EndUpdate();
+    EXPECT_EQ(View(map), (std::vector<std::string>{"one", "two", "", "", ""}));
+}
+
 TEST_F(GUIMultiLineTest, DeleteLinesFromTop) {
     vfGUIMultiLineEditCtrl* edit = Edit("Edit");
     Map(edit);
