@@ -146,6 +146,7 @@ int main(int argc, char** argv) {
     PageToolSeeds();
     GUIListSeeds();
     GUIListElementSeeds();
+    GUITextSeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }

@@ -91,3 +91,4 @@ void AuthFileAgeScoreSeeds();
 void PageToolSeeds();
 void GUIListSeeds();
 void GUIListElementSeeds();
+void GUITextSeeds();

@@ -10,8 +10,10 @@
 #include "vfGameGUIMgr/vfGUIDragBarCtrl.h"
 #include "vfGameGUIMgr/vfGUIDraggableMod.h"
 #include "vfGameGUIMgr/vfGUIDynDisplayCtrl.h"
+#include "vfGameGUIMgr/vfGUIEditBoxMod.h"
 #include "vfGameGUIMgr/vfGUIKnobCtrl.h"
 #include "vfGameGUIMgr/vfGUIListBoxMod.h"
+#include "vfGameGUIMgr/vfGUIMultiLineEditCtrl.h"
 #include "vfGameGUIMgr/vfGUIProgressCtrl.h"
 #include "vfGameGUIMgr/vfGUIRadioGroupCtrl.h"
 #include "vfGameGUIMgr/vfGUISkin.h"
@@ -37,3 +39,5 @@ VO_REGISTER_CREATABLE(vfGUITextBoxMod);
 VO_REGISTER_CREATABLE(vfGUIDynDisplayCtrl);
 VO_REGISTER_CREATABLE(vfGUISkin);
 VO_REGISTER_CREATABLE(vfGUIListBoxMod);
+VO_REGISTER_CREATABLE(vfGUIEditBoxMod);
+VO_REGISTER_CREATABLE(vfGUIMultiLineEditCtrl);
