@@ -250,11 +250,12 @@ TEST_F(voPageOptimizerTest, FailuresLeaveThePageAndEndWithAStatus) {
     EXPECT_EQ(Optimize(missing).status, 1);
     EXPECT_FALSE(std::filesystem::exists(missing));
 
-    // A page whose temporary copy cannot be made: a name so long that no
-    // longer name fits beside it.
+    // A page whose temporary copy cannot be made: a name of 251 bytes fits
+    // in the 255 a name may hold, but with even the shortest ".{pid}.{n}.tmp"
+    // tail (8 bytes) no temporary name does, whatever the process id.
     const std::string path = WriteScenePage({"Other", "Node", "First", "Second", "Loose"});
     const std::string before = test::TempDir::ReadFile(path);
-    const std::string longName = fDir / (std::string(240, 'p') + ".vrp");
+    const std::string longName = fDir / (std::string(247, 'p') + ".vrp");
     std::filesystem::rename(path, longName);
     const ToolResult result = Optimize(longName);
     EXPECT_EQ(result.out, Line(longName, "failed.  Cannot write the page"));
