@@ -27,6 +27,8 @@
 
 #include <string>
 
+bool voPythonFileMod::fAtConvertTime = false;
+
 const char* voPythonFileMod::fFunctionNames[kfunc_lastone + 1] = {
     "OnFirstUpdate",
     "OnUpdate",
@@ -426,7 +428,7 @@ void voPythonFileMod::AddTarget(voSceneObject* so) {
         }
         return;
     }
-    if (!PythonInterface::IsRunning())
+    if (fAtConvertTime || !PythonInterface::IsRunning())
         return;
     ILoadScript(GetTarget(0));
 }
@@ -874,7 +876,7 @@ void voPythonFileMod::IReleaseScript() {
 
 voPythonFileMod::~voPythonFileMod() {
     IReleaseSDLMod();
-    if (PythonInterface::IsRunning()) {
+    if (!fAtConvertTime && PythonInterface::IsRunning()) {
         IReleaseScript();
     } else {
         // The interpreter is gone, and the script objects with it: touching

@@ -150,6 +150,11 @@ public:
     // The names, then a null end marker.
     static const char* fFunctionNames[kfunc_lastone + 1];
 
+    // Set by tools that read pages without an interpreter (the page
+    // optimizer): modifiers attached meanwhile load no script, and their
+    // destruction does nothing in the interpreter. False at start.
+    static bool fAtConvertTime;
+
     // A named activator or responder waiting for the age to load.
     struct NamedComponent {
         ST::string name;

@@ -10,6 +10,7 @@
 #include "Tools/voPageOptimizer/voPageOptimizer.h"
 
 #include "CoreLib/stFormat.h"
+#include "vfPython/voPythonFileMod.h"
 #include "vnKeyedObject/voFixedKey.h"
 #include "vnNetCommon/voSynchedObject.h"
 #include "voGImage/voFontCache.h"
@@ -49,6 +50,7 @@ void StartUp() {
     // Without physics the page is still read; the manager's own log says why.
     voSimulationMgr::Init();
     gFontCache = new voFontCache; // its fixed key takes the reference
+    voPythonFileMod::fAtConvertTime = true;
 }
 
 void ShutDown() {

@@ -295,6 +295,21 @@ TEST_F(PythonFileModTest, DestructionCallsDelInstAndRemovesTheModule) {
     ASSERT_TRUE(test::RunScript("kept = None\n"));
 }
 
+// A tool that reads pages without running scripts: the modifier attaches
+// without loading its script, and going away does nothing in the
+// interpreter, even one that runs.
+TEST_F(PythonFileModTest, AtConvertTimeAModifierLoadsNoScriptAndLeavesNothingToRelease) {
+    voPythonFileMod::fAtConvertTime = true;
+    voPythonFileMod* mod = LoadDoor();
+    ASSERT_NE(mod, nullptr);
+    EXPECT_EQ(Eval("repr('Door01cPyDoor01' in __import__('sys').modules)"), "False");
+    const voKey modKey = mod->GetKey(); // the modifier's own goes with it
+    fMgr->Unload(modKey);
+    crgResMgr::Dispatch()->MsgQueueProcess();
+    voPythonFileMod::fAtConvertTime = false;
+    EXPECT_EQ(Events().find("glue_delInst"), std::string::npos) << Events();
+}
+
 // ---- Notifications ----
 
 class NotifyEventsTest : public PythonFileModTest {
