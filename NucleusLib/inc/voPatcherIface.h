@@ -8,6 +8,7 @@
 // network transactions.
 #pragma once
 
+#include "CoreLib/crStream.h"
 #include "CoreLib/stString.h"
 #include "CoreLib/voFileName.h"
 #include "vnAsyncCore/voNetError.h"
@@ -17,8 +18,6 @@
 #include <memory>
 #include <utility>
 #include <vector>
-
-class crStream;
 
 class voPatcherIface {
 public:
