@@ -39,8 +39,9 @@ TEST_F(SoundAndSelfPatchTest, SoundFlagsDecodeTheDownloadIntoItsCacheFiles) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Exists(c.file), c.expected) << c.file;
-        if (c.expected)
+        if (c.expected) {
             EXPECT_GT(std::filesystem::file_size(c.file), 44u) << c.file;
+        }
     }
     EXPECT_TRUE(Logged("\tDecompressing SFX 'sfx/both.ogg'"));
     EXPECT_FALSE(Logged("\tDecompressing SFX 'sfx/plain.ogg'"));
