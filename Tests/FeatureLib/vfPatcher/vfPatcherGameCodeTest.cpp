@@ -139,3 +139,40 @@ TEST_F(GameCodeTest, AFailedSecurePreloaderManifestFallsBackToTheAuthLists) {
 
 } // namespace
 } // namespace test
+
+namespace test {
+namespace {
+
+TEST_F(GameCodeTest, AnUpdateEndedWithADownloadInFlightOutlivesItsCompletion) {
+    // The download is queued and issued before the current script pack is
+    // refused; its completion arrives after the update ended.
+    fPeer.AddFile("Client", {"dat/big.vrp", "dat/big.vrp", std::string(200000, 'b'), 0});
+    fPeer.AddFile("Client", {"python/a.pak", "python/a.pak", "pack a", 0});
+    fPeer.SetChunkBytes(500);
+    WriteFile("python/a.pak", "pack a");
+    WriteFile("dat/big.vrp", "old");
+    ASSERT_TRUE(ConnectFile());
+    auto patcher = MakePatcher();
+    TakeGameCode(patcher.get(), false);
+    patcher->RequestGameCode(true, false);
+    fPeer.AddGroup("SecurePreloader");
+    patcher->RequestManifest("Client");
+    EXPECT_EQ(Run(std::move(patcher)), kNetErrInternalError);
+    // Let the download finish into the ended update.
+    ASSERT_TRUE(PumpUntil([this] {
+        size_t acks = 0;
+        for (const auto& received : fPeer.Messages())
+            acks += received.id == kCli2File_FileDownloadChunkAck;
+        return acks >= 399;
+    }));
+    PumpFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(TempDir::ReadFile("dat/big.vrp"), "old");
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("dat"))
+        files += entry.is_regular_file();
+    EXPECT_EQ(files, 1u);
+    EXPECT_FALSE(Logged("\tDownloaded File 'dat/big.vrp'"));
+}
+
+} // namespace
+} // namespace test
