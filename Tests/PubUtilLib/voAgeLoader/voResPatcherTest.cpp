@@ -3,6 +3,7 @@
 #include "NetClientFixture.h"
 #include "support/RecordingReceiver.h"
 #include "support/TempDir.h"
+#include "support/ToolProcess.h"
 #include "support/UserData.h"
 #include "support/servers/AuthPeer.h"
 #include "support/servers/FilePeer.h"
@@ -234,16 +235,21 @@ TEST_F(ResPatcherTest, GameCodeIsDecipheredWithTheServersKeyAndAskedForOnce) {
     // What the client's log-in does with the key.
     NetCliAuthGetEncryptionKey(voStreamSource::GetInstance()->GetEncryptionKey(), 4);
 
-    // A script pack secured with that key, the secure-file tool's way.
+    // A script pack secured with that key by the secure-file tool.
     const std::string plain(20000, 'p');
+    const std::string work = fDir / "secure-work";
+    std::filesystem::create_directories(work + "/Python");
     {
-        crRAMStream source;
-        source.Write(uint32_t(plain.size()), plain.data());
-        source.Rewind();
-        voSecureStream writer(false, key.data());
-        ASSERT_TRUE(writer.IWriteEncrypted(&source, (fDir / "secured.pak").c_str()));
+        std::string keyBytes;
+        for (uint32_t word : key)
+            for (int i = 0; i < 4; ++i)
+                keyBytes.push_back(char((word >> (8 * i)) & 0xFF));
+        std::ofstream(work + "/encryption.key", std::ios::binary) << keyBytes;
+        std::ofstream(work + "/Python/scripts.pak", std::ios::binary) << plain;
     }
-    const std::string secured = TempDir::ReadFile(fDir / "secured.pak");
+    const ToolResult tool = RunTool(VOFILESECURE_PATH, {"Python", "pak"}, work);
+    ASSERT_EQ(tool.status, 0) << tool.out << tool.err;
+    const std::string secured = TempDir::ReadFile(work + "/Python/scripts.pak");
     ASSERT_EQ(secured.substr(0, 12), voSecureStream::kMagicString);
     FileEntry entries[] = {
         {"Python/scripts.pak", "Python/scripts.pak", secured, 0},
