@@ -181,6 +181,26 @@ TEST_F(ResPatcherTest, AFailedUpdateReadsUpdateFailedWithTheCodesName) {
     EXPECT_EQ(LastResult()->error, "Update Failed: ErrUnknown\nAge");
 }
 
+TEST_F(ResPatcherTest, ProgressTicksMoveTheOperationOnlyWithATotal) {
+    voResPatcher::UpdateState state;
+    state.fProgress = fProgressMgr->RegisterOperation(0.f, nullptr, voProgressMgr::kUpdateText);
+    voOperationProgress* op = state.fProgress.get();
+    voResPatcher::OnFileDownloadBegin(&state, "dat/Some_Page.txt");
+    EXPECT_EQ(op->GetTitle(), "Downloading Some_Page.txt...");
+
+    voResPatcher::OnProgressTick(&state, 500, 2000, "1 KiB/s");
+    EXPECT_EQ(op->GetMax(), 2000.f);
+    EXPECT_EQ(op->GetProgress(), 500.f);
+    EXPECT_EQ(op->GetStatusText(), "500 B / 2 KiB");
+    EXPECT_EQ(op->GetInfoText(), "1 KiB/s");
+
+    voResPatcher::OnProgressTick(&state, 900, 0, "idle");
+    EXPECT_EQ(op->GetMax(), 2000.f);
+    EXPECT_EQ(op->GetProgress(), 500.f);
+    EXPECT_EQ(op->GetStatusText(), "900 B / 0 B");
+    EXPECT_EQ(op->GetInfoText(), "idle");
+}
+
 TEST_F(ResPatcherTest, ADownloadedPageReplacesTheRegisteredOneOnTheMainThread) {
     std::ofstream("dat/Age_District_Room.VRP", std::ios::binary) << PageBytes("OldRoom");
     ASSERT_NE(fMgr->AddSinglePage("dat/Age_District_Room.VRP"), nullptr);
