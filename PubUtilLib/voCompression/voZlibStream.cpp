@@ -68,7 +68,7 @@ bool voZlibStream::Close() {
     }
     bool committed = false;
     if (fReplacer) {
-        if (complete)
+        if (complete && IAcceptOutput(fReplacer->GetTempName()))
             committed = fReplacer->Commit();
         else
             fReplacer->Discard();

@@ -53,6 +53,11 @@ public:
     uint32_t GetEOF() override { return 0; }
 
 protected:
+    // Asked at Close, once the output is complete and closed, whether the
+    // temporary file may replace the target; a derived stream that knows
+    // what the file must hold (its size, its digest) checks it here.
+    virtual bool IAcceptOutput(const voFileName& /*tempName*/) { return true; }
+
     std::unique_ptr<crStream> fOutput; // the temporary output file
     std::unique_ptr<z_stream_s> fZStream;
     bool fErrorOccurred = false;

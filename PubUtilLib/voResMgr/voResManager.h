@@ -153,6 +153,12 @@ public:
     // number (tools that open single pages). Null (logged) for a file that
     // claims the fixed keys' number 0.
     voRegistryPageNode* AddSinglePage(const voFileName& path);
+    // The inverse of AddSinglePage: unregisters the page read from that file
+    // (the path compared as AddSinglePage was given it), so that the file
+    // can be replaced. Its keys go as a replaced page's do: a key still held
+    // is detached from the page, never deleted. False when no page came from
+    // that file, or while pages are being iterated.
+    bool RemoveSinglePage(const voFileName& path);
     // Registers a page that exists only in memory, so that objects made at
     // run time can get keys in it (the page writer's source). Null when the
     // sequence number is taken.

@@ -1,6 +1,7 @@
 #include "voResMgr/voResManagerHelper.h"
 
 #include "CoreLib/crStream.h"
+#include "voResMgr/voResManager.h"
 #include "voResMgr/voResMgrLog.h"
 
 void voResMgrHelperMsg::Read(crStream* stream, crResMgr* mgr) {
@@ -28,6 +29,15 @@ bool voResManagerHelper::MsgReceive(voMessage* msg) {
             voResMgrLog::ColorLine(voResMgrLog::kSteps, voResMgrLog::kKeyLoadColor,
                                    "Dropping page keys after timed delay");
             helperMsg->DropKeyList();
+        } else if ((helperMsg->GetCommand() == voResMgrHelperMsg::kRemovePage ||
+                    helperMsg->GetCommand() == voResMgrHelperMsg::kAddPage) &&
+                   fResManager && !helperMsg->HasBCastFlag(voMessage::kNetNonLocal)) {
+            // Page swaps come only from this process: a record from elsewhere
+            // carries no page path and never swaps a page.
+            if (helperMsg->GetCommand() == voResMgrHelperMsg::kRemovePage)
+                fResManager->RemoveSinglePage(helperMsg->GetPagePath());
+            else if (helperMsg->GetPagePath().IsValid())
+                fResManager->AddSinglePage(helperMsg->GetPagePath());
         }
         return true;
     }

@@ -18,6 +18,7 @@
 // class-wide pointer until it is destroyed.
 #pragma once
 
+#include "CoreLib/voFileName.h"
 #include "vnKeyedObject/crKeyedObject.h"
 #include "vnMessage/voMessage.h"
 #include "voResMgr/voRegistryKeyList.h"
@@ -58,6 +59,10 @@ public:
         kUpdateDebugScreen,
         kEnableDebugScreen,
         kDisableDebugScreen,
+        // Page swaps of the resource patcher, which downloads page files on
+        // other threads and hands the swap to the main thread this way.
+        kRemovePage,
+        kAddPage,
     };
 
     explicit voResMgrHelperMsg(uint8_t command = kKeyRefList) : fCommand(command) {}
@@ -69,6 +74,10 @@ public:
     // Deletes the collection, releasing its handles.
     void DropKeyList() { fKeyList.reset(); }
 
+    // The page file of kRemovePage and kAddPage (kept in memory only).
+    const voFileName& GetPagePath() const { return fPagePath; }
+    void SetPagePath(const voFileName& path) { fPagePath = path; }
+
     // Record: the base record, u8 command.
     void Read(crStream* stream, crResMgr* mgr) override;
     void Write(crStream* stream, crResMgr* mgr) override;
@@ -76,6 +85,7 @@ public:
 private:
     std::unique_ptr<voResPageKeyRefList> fKeyList;
     uint8_t fCommand;
+    voFileName fPagePath;
 };
 
 class voResManagerHelper : public crKeyedObject {

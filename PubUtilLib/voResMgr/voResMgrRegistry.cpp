@@ -88,6 +88,23 @@ voRegistryPageNode* voResManager::AddSinglePage(const voFileName& path) {
     return slot.get();
 }
 
+bool voResManager::RemoveSinglePage(const voFileName& path) {
+    // An iteration may be visiting the page; the caller tries again later.
+    if (fPageListLock > 0)
+        return false;
+    for (auto it = fAllPages.begin(); it != fAllPages.end(); ++it) {
+        if (it->first == voLocation::kGlobalFixedLocIdx || !it->second ||
+            !(it->second->GetPagePath() == path))
+            continue;
+        std::unique_ptr<voRegistryPageNode> removed = std::move(it->second);
+        fAllPages.erase(it);
+        const std::lock_guard<std::recursive_mutex> guard(fKeyCountLock);
+        IForgetPage(removed.get());
+        return true;
+    }
+    return false;
+}
+
 voRegistryPageNode* voResManager::CreatePage(const voLocation& location, const ST::string& age,
                                              const ST::string& page) {
     if (fAllPages.count(location.GetSequenceNumber()))
