@@ -58,28 +58,17 @@ public:
 // is none (a request then waits for one).
 CliAuConn* AcquireActive(const char* tag);
 
-class NetAuthTrans : public NetTrans {
+class NetAuthTrans : public ConnTrans<CliAuConn> {
 public:
-    explicit NetAuthTrans(ETransType type) : NetTrans(kNetProtocolCli2Auth, type) {}
-    ~NetAuthTrans() override {
-        if (m_conn)
-            m_conn->UnRef("AcquireConn");
-    }
+    explicit NetAuthTrans(ETransType type) : ConnTrans(kNetProtocolCli2Auth, type) {}
 
 protected:
-    bool AcquireConn() {
-        if (!m_conn)
-            m_conn = AcquireActive("AcquireConn");
-        return m_conn != nullptr;
-    }
     // A reply that does not read: refused, and its connection dropped.
     bool RefuseReply(const char* msgName) {
         if (m_conn)
             m_conn->Refuse(msgName, "a reply cut short");
         return false;
     }
-
-    CliAuConn* m_conn = nullptr;
 };
 
 // A request whose reply is its transaction id and result alone.

@@ -385,4 +385,26 @@ protected:
     }
 };
 
+// The base of a kind's transactions: the connection a request went out on,
+// held under "AcquireConn" until the transaction is deleted.
+template <class Conn>
+class ConnTrans : public NetTrans {
+public:
+    ConnTrans(ENetProtocol protocol, ETransType type) : NetTrans(protocol, type) {}
+    ~ConnTrans() override {
+        if (m_conn)
+            m_conn->UnRef("AcquireConn");
+    }
+
+protected:
+    // False while no connection is active (the request then waits for one).
+    bool AcquireConn() {
+        if (!m_conn)
+            m_conn = Conn::Slots().AcquireActive("AcquireConn");
+        return m_conn != nullptr;
+    }
+
+    Conn* m_conn = nullptr;
+};
+
 } // namespace Ngl

@@ -130,10 +130,6 @@ void AbandonCurrent() {
     gSlots.AbandonCurrent();
 }
 
-CliFileConn* AcquireActive(const char* tag) {
-    return gSlots.AcquireActive(tag);
-}
-
 ConnModule<CliFileConn> gModule(gSlots);
 
 void FileInitialize() {
@@ -361,20 +357,11 @@ void CliFileConn::Refuse(const ST::string& reason) {
 
 // Transactions.
 
-class NetFileTrans : public NetTrans {
+class NetFileTrans : public ConnTrans<CliFileConn> {
 public:
-    explicit NetFileTrans(ETransType type) : NetTrans(kNetProtocolCli2File, type) {}
-    ~NetFileTrans() override {
-        if (m_conn)
-            m_conn->UnRef("AcquireConn");
-    }
+    explicit NetFileTrans(ETransType type) : ConnTrans(kNetProtocolCli2File, type) {}
 
 protected:
-    bool AcquireConn() {
-        if (!m_conn)
-            m_conn = AcquireActive("AcquireConn");
-        return m_conn != nullptr;
-    }
     bool Refuse(const ST::string& reason) {
         if (m_conn)
             m_conn->Refuse(reason);
@@ -389,8 +376,6 @@ protected:
         if (m_conn)
             m_conn->Send(record);
     }
-
-    CliFileConn* m_conn = nullptr;
 };
 
 // The common head of the manifest and download replies: transId, result,

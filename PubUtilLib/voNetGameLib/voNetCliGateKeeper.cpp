@@ -51,10 +51,6 @@ namespace {
 ConnSlots<CliGkConn> gSlots;
 ConnModule<CliGkConn> gModule(gSlots);
 
-CliGkConn* AcquireActive(const char* tag) {
-    return gSlots.AcquireActive(tag);
-}
-
 // Receive handlers (socket threads). Replies with transaction id 0 (the
 // automatic ping's) reach nobody; every handler reports success.
 bool RecvPingReply(const uint8_t msg[], uint32_t bytes, void*) {
@@ -177,20 +173,11 @@ void CliGkConn::AsyncNotifySocketDisconnect(AsyncSocket) {
 
 // The two questions.
 
-class NetGateKeeperTrans : public NetTrans {
+class NetGateKeeperTrans : public ConnTrans<CliGkConn> {
 public:
-    explicit NetGateKeeperTrans(ETransType type) : NetTrans(kNetProtocolCli2GateKeeper, type) {}
-    ~NetGateKeeperTrans() override {
-        if (m_conn)
-            m_conn->UnRef("AcquireConn");
-    }
+    explicit NetGateKeeperTrans(ETransType type) : ConnTrans(kNetProtocolCli2GateKeeper, type) {}
 
 protected:
-    bool AcquireConn() {
-        if (!m_conn)
-            m_conn = AcquireActive("AcquireConn");
-        return m_conn != nullptr;
-    }
     // The address up to its terminator; the channel has already refused a
     // text that fills the whole field.
     bool ReadAddress(const uint8_t msg[], uint32_t bytes, uint32_t replyId) {
@@ -204,7 +191,6 @@ protected:
         return true;
     }
 
-    CliGkConn* m_conn = nullptr;
     ST::string m_addr;
 };
 
