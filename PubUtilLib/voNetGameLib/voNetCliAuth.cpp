@@ -552,19 +552,17 @@ public:
     }
 
     bool Recv(const uint8_t msg[], uint32_t bytes) override {
-        NetMsgRecord record(msg, bytes);
-        record.U32();
-        const auto result = static_cast<ENetError>(record.U32());
+        AuthReply record(msg, bytes);
         NetCliAuthPlayerInfo info;
         info.playerInt = record.U32();
         info.explorer = record.U32();
         info.playerName = record.Text(40);
         info.avatarShape = record.Text(64);
-        if (!record.Ok() || record.MessageId() != kAuth2Cli_PlayerCreateReply)
+        if (!record.Is(kAuth2Cli_PlayerCreateReply))
             return RefuseReply("kAuth2Cli_PlayerCreateReply");
-        if (static_cast<int32_t>(result) <= 0)
+        if (static_cast<int32_t>(record.result) <= 0)
             m_playerInfo = std::move(info);
-        CompleteFromReply(result);
+        CompleteFromReply(record.result);
         return true;
     }
 

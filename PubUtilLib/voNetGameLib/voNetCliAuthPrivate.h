@@ -58,6 +58,21 @@ public:
 // is none (a request then waits for one).
 CliAuConn* AcquireActive(const char* tag);
 
+// A reply read past its head (the transaction id, then the result): a
+// receive function reads its own fields, then asks Is() once before it
+// applies anything.
+class AuthReply : public NetMsgRecord {
+public:
+    AuthReply(const uint8_t msg[], uint32_t bytes) : NetMsgRecord(msg, bytes) {
+        U32();
+        result = static_cast<ENetError>(U32());
+    }
+    // Every field read, and the reply the transaction waits for.
+    bool Is(uint32_t replyId) const { return Ok() && MessageId() == replyId; }
+
+    ENetError result;
+};
+
 class NetAuthTrans : public ConnTrans<CliAuConn> {
 public:
     explicit NetAuthTrans(ETransType type) : ConnTrans(kNetProtocolCli2Auth, type) {}
@@ -80,12 +95,10 @@ public:
           m_callback(std::move(callback)) {}
 
     bool Recv(const uint8_t msg[], uint32_t bytes) override {
-        NetMsgRecord record(msg, bytes);
-        record.U32();
-        const auto result = static_cast<ENetError>(record.U32());
-        if (!record.Ok() || record.MessageId() != m_replyId)
+        AuthReply record(msg, bytes);
+        if (!record.Is(m_replyId))
             return RefuseReply(m_replyName);
-        CompleteFromReply(result);
+        CompleteFromReply(record.result);
         return true;
     }
     void Post() override {
