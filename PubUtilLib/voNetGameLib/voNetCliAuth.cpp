@@ -28,11 +28,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <regex>
-#include <thread>
 
 namespace Ngl::Auth {
 

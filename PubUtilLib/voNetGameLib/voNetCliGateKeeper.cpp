@@ -17,11 +17,8 @@
 #include "voNetGameLib/voNetConnSeq.h"
 #include "voNetGameLib/voNetMsgRecord.h"
 
-#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <mutex>
-#include <thread>
 
 namespace Ngl::GateKeeper {
 
