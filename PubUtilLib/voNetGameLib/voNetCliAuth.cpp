@@ -20,6 +20,7 @@
 #include "voNetGameLib/voNetCliAuthMsgs.h"
 #include "voNetGameLib/voNetCliAuthPrivate.h"
 #include "voNetGameLib/voNetCliAuthTest.h"
+#include "voNetGameLib/voNetCliConn.h"
 #include "voNetGameLib/voNetConnSeq.h"
 #include "voNetGameLib/voNetMsgRecord.h"
 #include "voStatusLog/voStatusLog.h"
@@ -27,11 +28,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <regex>
-#include <thread>
 
 namespace Ngl::Auth {
 
@@ -45,14 +44,9 @@ uint32_t NowMs() {
 
 namespace {
 
-// The auth lock: the current and active connection, the channel, and the
-// capabilities of each connection.
-std::recursive_mutex gAuthLock;
-CliAuConn* gConn = nullptr;   // connecting or connected
-CliAuConn* gActive = nullptr; // registered; requests go out on it
-std::atomic<bool> gRunning{false};
-vnNetCli::NetMsgChannel* gChannel = nullptr; // under gAuthLock
-std::atomic<int32_t> gPerfConnCount{0};
+// The auth lock (gSlots.lock): the current and active connection, the
+// channel, and the capabilities of each connection.
+ConnSlots<CliAuConn> gSlots;
 std::atomic<bool> gAutoReconnectDisabled{false};
 
 std::mutex gHandlerLock;
@@ -68,37 +62,11 @@ std::u16string gAuthToken;
 std::u16string gOs;
 std::array<uint32_t, 4> gEncryptionKey{};
 
-// Takes the current connection out of the module state and gives it up.
 void AbandonCurrent() {
-    CliAuConn* conn = nullptr;
-    {
-        std::lock_guard lock(gAuthLock);
-        conn = gConn;
-        gConn = nullptr;
-        gActive = nullptr;
-        if (conn)
-            conn->Ref("Abandon");
-    }
-    if (conn) {
-        conn->Abandon();
-        conn->UnRef("Abandon");
-    }
+    gSlots.AbandonCurrent();
 }
 
-class AuthModule final : public NetProtocolModule {
-public:
-    bool HasActiveConnection() override {
-        std::lock_guard lock(gAuthLock);
-        return gActive != nullptr;
-    }
-    std::optional<uint32_t> ActiveConnectionSeq() override {
-        std::lock_guard lock(gAuthLock);
-        if (!gActive)
-            return std::nullopt;
-        return gActive->seq;
-    }
-};
-AuthModule gModule;
+ConnModule<CliAuConn> gModule(gSlots);
 
 // Notices carried to the pumping thread.
 class AuthConnectedNotifyTrans : public NetNotifyTrans {
@@ -151,8 +119,8 @@ bool RecvClientRegisterReply(const uint8_t msg[], uint32_t bytes, void* param) {
         return true;
     }
     conn->serverChallenge = challenge;
-    std::lock_guard lock(gAuthLock);
-    gActive = conn;
+    std::lock_guard lock(gSlots.lock);
+    gSlots.active = conn;
     return true;
 }
 
@@ -161,7 +129,7 @@ bool RecvServerCaps(const uint8_t msg[], uint32_t bytes, void* param) {
     NetMsgRecord record(msg, bytes);
     uint32_t count = 0;
     const uint8_t* data = record.Var(1, &count);
-    std::lock_guard lock(gAuthLock);
+    std::lock_guard lock(gSlots.lock);
     // The old capabilities go first; data that does not hold the words it
     // announces leaves none.
     conn->caps.Reset();
@@ -186,12 +154,12 @@ bool RecvServerAddr(const uint8_t msg[], uint32_t bytes, void*) {
     record.Data(token.fData, sizeof(token.fData));
     if (!record.Ok())
         return true;
-    std::lock_guard lock(gAuthLock);
-    if (!gActive)
+    std::lock_guard lock(gSlots.lock);
+    if (!gSlots.active)
         return true;
-    gActive->token = token;
+    gSlots.active->token = token;
     // The server sends the first octet in the most significant byte.
-    gActive->addr.fHost = __builtin_bswap32(srvAddr);
+    gSlots.active->addr.fHost = __builtin_bswap32(srvAddr);
     LogMsg(kLogDebug, "SrvAuth addr: {}.{}.{}.{}", srvAddr >> 24, (srvAddr >> 16) & 0xFF,
            (srvAddr >> 8) & 0xFF, srvAddr & 0xFF);
     return true;
@@ -246,14 +214,14 @@ vnNetCli::NetMsgChannel* MakeChannel() {
 }
 
 void AuthInitialize() {
-    std::lock_guard lock(gAuthLock);
-    gRunning = true;
-    if (!gChannel)
-        gChannel = MakeChannel();
+    std::lock_guard lock(gSlots.lock);
+    gSlots.running = true;
+    if (!gSlots.channel)
+        gSlots.channel = MakeChannel();
 }
 
 void AuthDestroy(bool wait) {
-    gRunning = false;
+    gSlots.running = false;
     {
         std::lock_guard lock(gHandlerLock);
         gConnectCallback = nullptr;
@@ -261,19 +229,10 @@ void AuthDestroy(bool wait) {
     }
     ClearVaultHandlers();
     NetTransCancelByProtocol(kNetProtocolCli2Auth, kNetErrRemoteShutdown);
-    {
-        std::lock_guard lock(gAuthLock);
-        if (gChannel)
-            gChannel->UnRef("Lifetime");
-        gChannel = nullptr;
-    }
+    gSlots.DropChannel();
     AbandonCurrent();
-    if (!wait)
-        return;
-    while (gPerfConnCount.load() != 0) {
-        NetTransUpdate();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    if (wait)
+        gSlots.WaitForNoConnections();
 }
 
 void LookupCompleted(const ST::string& name, const std::vector<voNetAddress>& addrs) {
@@ -283,90 +242,32 @@ void LookupCompleted(const ST::string& name, const std::vector<voNetAddress>& ad
     }
     for (const voNetAddress& address : addrs) {
         auto* conn = new CliAuConn;
-        conn->addr = address;
-        conn->seq = NextConnSeq();
         conn->name = name;
-        conn->Ref("Lifetime");
-        conn->Ref("ReconnectTimer");
-        std::lock_guard lock(conn->critsect);
-        conn->reconnectTimer = AsyncTimerCreate(0, [conn] { return conn->ReconnectProc(); });
+        conn->Start(address);
     }
 }
 
 } // namespace
 
 CliAuConn* AcquireActive(const char* tag) {
-    std::lock_guard lock(gAuthLock);
-    if (!gActive)
-        return nullptr;
-    gActive->Ref(tag);
-    return gActive;
+    return gSlots.AcquireActive(tag);
 }
 
-CliAuConn::CliAuConn() : crRefCnt(0) {
-    lastHeardTimeMs = NowMs();
+ConnSlots<CliAuConn>& CliAuConn::Slots() {
+    return gSlots;
+}
+
+CliAuConn::CliAuConn() {
     // Until the server says otherwise: blue spiral, tavo, marker,
     // tic-tac-toe and variable sync.
     for (uint32_t cap : {kCapsGameMgrBlueSpiral, kCapsGameMgrTavo, kCapsGameMgrMarker,
                          kCapsGameMgrTTT, kCapsGameMgrVarSync})
         caps.SetBit(cap);
-    gPerfConnCount.fetch_add(1);
 }
 
-CliAuConn::~CliAuConn() {
-    if (cli)
-        NetCliDelete(cli, true);
-    else if (sock)
-        AsyncSocketDelete(sock); // connected after it was given up
-    gPerfConnCount.fetch_sub(1);
-}
-
-uint32_t CliAuConn::ReconnectProc() {
-    if (!gRunning) {
-        {
-            std::lock_guard lock(gAuthLock);
-            if (gConn == this)
-                gConn = nullptr;
-        }
-        Abandon();
-        return kAsyncTimeInfinite;
-    }
-    Ref("Connecting");
-    reconnectStartMs = NowMs();
-    pingSendTimeMs = 0;
-
-    CliAuConn* previous = nullptr;
-    voUUID connectToken;
-    voNetAddress connectAddr;
-    {
-        std::lock_guard lock(gAuthLock);
-        if (gConn && gConn != this) {
-            previous = gConn;
-            previous->Ref("Abandon");
-        }
-        if (gActive == gConn)
-            gActive = nullptr;
-        gConn = this;
-        connectToken = token;
-        connectAddr = addr;
-        connectPending = true;
-    }
-    if (previous) {
-        previous->Abandon();
-        previous->UnRef("Abandon");
-    }
-
-    const std::vector<uint8_t> packet = NetMakeConnectPacket(
-        kConnTypeCliToAuth, voProduct::BuildId(), connectToken.fData, sizeof(connectToken.fData));
-    AsyncCancelId id = nullptr;
-    AsyncSocketConnect(&id, connectAddr, this, packet.data(), packet.size());
-    {
-        std::lock_guard lock(gAuthLock);
-        // A connect that already reported keeps no id to cancel.
-        if (connectPending)
-            cancelId = id;
-    }
-    return kAsyncTimeInfinite;
+std::vector<uint8_t> CliAuConn::ConnectPacketLocked() const {
+    return NetMakeConnectPacket(kConnTypeCliToAuth, voProduct::BuildId(), token.fData,
+                                sizeof(token.fData));
 }
 
 uint32_t CliAuConn::PingProc() {
@@ -378,46 +279,13 @@ uint32_t CliAuConn::PingProc() {
 }
 
 void CliAuConn::AsyncNotifySocketConnectFailed(voNetAddress) {
-    {
-        std::lock_guard lock(gAuthLock);
-        cancelId = nullptr;
-        connectPending = false;
-        if (gConn == this)
-            gConn = nullptr;
-        if (gActive == this)
-            gActive = nullptr;
-    }
+    EndConnectAttempt();
     CheckedReconnect(kNetErrConnectFailed);
     UnRef("Connecting");
 }
 
-bool CliAuConn::AsyncNotifySocketConnectSuccess(AsyncSocket socket, const voNetAddress&,
-                                                const voNetAddress&) {
-    bool wasAbandoned;
-    vnNetCli::NetMsgChannel* channel;
-    {
-        std::lock_guard lock(gAuthLock);
-        sock = socket;
-        cancelId = nullptr;
-        connectPending = false;
-        wasAbandoned = abandoned;
-        channel = gChannel;
-        if (channel)
-            channel->Ref("Connect");
-    }
-    TransferRef("Connecting", "Connected");
-    if (wasAbandoned || !channel) {
-        if (channel)
-            channel->UnRef("Connect");
-        AsyncSocketDisconnect(socket, true);
-        return true;
-    }
-    std::lock_guard lock(critsect);
+void CliAuConn::OnChannelAccepted(vnNetCli::NetMsgChannel* channel) {
     enciphered = !channel->m_dh_n.isZero();
-    cli = NetCliConnectAccept(socket, channel, false,
-                              [this](ENetError error) { return OnHandshake(error); });
-    channel->UnRef("Connect");
-    return true;
 }
 
 bool CliAuConn::OnHandshake(ENetError error) {
@@ -425,56 +293,27 @@ bool CliAuConn::OnHandshake(ENetError error) {
         return false;
     const uintptr_t msg[] = {kCli2Auth_ClientRegisterRequest, voProduct::BuildId()};
     Send(msg, 2);
-    Ref("PingTimer");
-    {
-        std::lock_guard lock(critsect);
-        pingTimer = AsyncTimerCreate(sock ? 0 : kAsyncTimeInfinite, [this] { return PingProc(); });
-    }
+    StartPingTimer(sock ? 0 : kAsyncTimeInfinite);
     NetTransSend(new AuthConnectedNotifyTrans);
     return true;
 }
 
 void CliAuConn::AsyncNotifySocketDisconnect(AsyncSocket) {
-    {
-        std::lock_guard lock(critsect);
-        if (pingTimer) {
-            AsyncTimerDeleteCallback(pingTimer, [this] { UnRef("PingTimer"); });
-            pingTimer = nullptr;
-        }
-    }
-    {
-        std::lock_guard lock(gAuthLock);
-        cancelId = nullptr;
-        if (gConn == this)
-            gConn = nullptr;
-        if (gActive == this)
-            gActive = nullptr;
-    }
+    EndConnection();
     CheckedReconnect(kNetErrDisconnected);
     UnRef("Connected");
 }
 
-std::optional<size_t> CliAuConn::AsyncNotifySocketRead(AsyncSocket, uint8_t* buffer, size_t bytes) {
-    lastHeardTimeMs = NowMs();
-    if (!cli || !NetCliDispatch(cli, buffer, static_cast<uint32_t>(bytes), this))
-        return std::nullopt;
-    return bytes;
-}
-
 void CliAuConn::CheckedReconnect(ENetError error) {
     const NetConnectionDelays delays = NetGetConnectionDelays();
-    bool hasTimer;
-    {
-        std::lock_guard lock(critsect);
-        hasTimer = reconnectTimer != nullptr;
-    }
+    const bool hasTimer = HasReconnectTimer();
     const uint32_t now = NowMs();
     const auto silentMs = static_cast<int32_t>(now - lastHeardTimeMs.load());
     if (hasTimer && !gAutoReconnectDisabled && silentMs < static_cast<int32_t>(delays.silenceMs)) {
         bool hasToken;
         AsyncSocket oldSock;
         {
-            std::lock_guard lock(gAuthLock);
+            std::lock_guard lock(gSlots.lock);
             hasToken = token.IsSet();
             oldSock = sock;
             sock = nullptr;
@@ -489,8 +328,7 @@ void CliAuConn::CheckedReconnect(ENetError error) {
         }
         debuggerReported = false;
         if (reconnectTimer && !gAutoReconnectDisabled) {
-            const auto delay =
-                static_cast<uint32_t>(std::max<int32_t>(0, int32_t(reconnectStartMs - NowMs())));
+            const uint32_t delay = MsUntil(reconnectStartMs);
             LogMsg(kLogDebug, "Auth auto-reconnecting in {} ms", delay);
             AsyncTimerUpdate(reconnectTimer, delay);
         }
@@ -502,48 +340,11 @@ void CliAuConn::CheckedReconnect(ENetError error) {
     ReportNetError(kNetProtocolCli2Auth, error);
 }
 
-void CliAuConn::StopReconnectTimer() {
-    std::lock_guard lock(critsect);
-    if (!reconnectTimer)
-        return;
-    AsyncTimerDeleteCallback(reconnectTimer, [this] { UnRef("ReconnectTimer"); });
-    reconnectTimer = nullptr;
-}
-
-void CliAuConn::Abandon() {
-    AsyncCancelId cancel;
-    AsyncSocket socket;
-    {
-        std::lock_guard lock(gAuthLock);
-        if (abandoned)
-            return;
-        abandoned = true;
-        StopReconnectTimer();
-        cancel = cancelId;
-        cancelId = nullptr;
-        socket = sock;
-    }
-    if (cancel)
-        AsyncSocketConnectCancel(cancel);
-    else if (socket)
-        AsyncSocketDisconnect(socket, true);
-    else
-        DropLifetime();
-}
-
-void CliAuConn::Send(const uintptr_t msg[], uint32_t count) {
-    std::lock_guard lock(critsect);
-    if (!cli)
-        return;
-    NetCliSend(cli, msg, count);
-    NetCliFlush(cli);
-}
-
 void CliAuConn::Refuse(const char* msgName, const ST::string& reason) {
     voStatusLog::RefuseRecord("CliAuConn", ST::format("{}: {}", msgName, reason));
     AsyncSocket socket;
     {
-        std::lock_guard lock(gAuthLock);
+        std::lock_guard lock(gSlots.lock);
         socket = sock;
     }
     if (socket)
@@ -749,19 +550,17 @@ public:
     }
 
     bool Recv(const uint8_t msg[], uint32_t bytes) override {
-        NetMsgRecord record(msg, bytes);
-        record.U32();
-        const auto result = static_cast<ENetError>(record.U32());
+        AuthReply record(msg, bytes);
         NetCliAuthPlayerInfo info;
         info.playerInt = record.U32();
         info.explorer = record.U32();
         info.playerName = record.Text(40);
         info.avatarShape = record.Text(64);
-        if (!record.Ok() || record.MessageId() != kAuth2Cli_PlayerCreateReply)
+        if (!record.Is(kAuth2Cli_PlayerCreateReply))
             return RefuseReply("kAuth2Cli_PlayerCreateReply");
-        if (static_cast<int32_t>(result) <= 0)
+        if (static_cast<int32_t>(record.result) <= 0)
             m_playerInfo = std::move(info);
-        CompleteFromReply(result);
+        CompleteFromReply(record.result);
         return true;
     }
 
@@ -782,17 +581,18 @@ OfflineAuthConnection::OfflineAuthConnection(uint32_t serverChallenge) : fConn(n
     fConn->seq = NextConnSeq();
     fConn->serverChallenge = serverChallenge;
     fConn->enciphered = true;
-    std::lock_guard lock(gAuthLock);
-    if (gChannel)
-        fConn->cli = NetCliConnectAccept(nullptr, gChannel, false, [](ENetError) { return true; });
-    gActive = fConn;
+    std::lock_guard lock(gSlots.lock);
+    if (gSlots.channel)
+        fConn->cli =
+            NetCliConnectAccept(nullptr, gSlots.channel, false, [](ENetError) { return true; });
+    gSlots.active = fConn;
 }
 
 OfflineAuthConnection::~OfflineAuthConnection() {
     {
-        std::lock_guard lock(gAuthLock);
-        if (gActive == fConn)
-            gActive = nullptr;
+        std::lock_guard lock(gSlots.lock);
+        if (gSlots.active == fConn)
+            gSlots.active = nullptr;
     }
     fConn->DropLifetime();
 }
@@ -834,13 +634,13 @@ void NetCliAuthAutoReconnectEnable(bool enable) {
 }
 
 bool NetCliAuthQueryConnected() {
-    std::lock_guard lock(gAuthLock);
-    return gActive != nullptr;
+    std::lock_guard lock(gSlots.lock);
+    return gSlots.active != nullptr;
 }
 
 bool NetCliAuthCheckCap(uint32_t cap) {
-    std::lock_guard lock(gAuthLock);
-    return gActive && gActive->caps.IsBitSet(cap);
+    std::lock_guard lock(gSlots.lock);
+    return gSlots.active && gSlots.active->caps.IsBitSet(cap);
 }
 
 void NetCliAuthSetConnectCallback(FNetCliAuthConnectCallback callback) {

@@ -114,12 +114,10 @@ public:
     }
 
     bool Recv(const uint8_t msg[], uint32_t bytes) override {
-        NetMsgRecord record(msg, bytes);
-        record.U32();
-        const auto result = static_cast<ENetError>(record.U32());
+        AuthReply record(msg, bytes);
         uint32_t units = 0;
         const uint8_t* data = record.Var(2, &units);
-        if (!record.Ok() || record.MessageId() != kAuth2Cli_FileListReply)
+        if (!record.Is(kAuth2Cli_FileListReply))
             return RefuseReply("kAuth2Cli_FileListReply");
         if (units == 2) {
             m_fileInfoArray.clear();
@@ -132,7 +130,7 @@ public:
             }
             m_fileInfoArray = std::move(files);
         }
-        CompleteFromReply(result);
+        CompleteFromReply(record.result);
         return true;
     }
 
@@ -189,17 +187,15 @@ public:
     }
 
     bool Recv(const uint8_t msg[], uint32_t bytes) override {
-        NetMsgRecord record(msg, bytes);
-        record.U32();
-        const auto result = static_cast<ENetError>(record.U32());
+        AuthReply record(msg, bytes);
         const uint32_t fileSize = record.U32();
         const uint32_t chunkOffset = record.U32();
         uint32_t count = 0;
         const uint8_t* data = record.Var(1, &count);
-        if (!record.Ok() || record.MessageId() != kAuth2Cli_FileDownloadChunk)
+        if (!record.Is(kAuth2Cli_FileDownloadChunk))
             return RefuseReply("kAuth2Cli_FileDownloadChunk");
-        if (static_cast<int32_t>(result) > 0) {
-            CompleteFromReply(result);
+        if (static_cast<int32_t>(record.result) > 0) {
+            CompleteFromReply(record.result);
             return true;
         }
         // A chunk lies within the announced size and starts no further on
@@ -215,7 +211,7 @@ public:
             NetTransSend(new RcvdFileDownloadChunkTrans(data, count, chunkOffset, m_writer));
         m_bytesReceived = std::max<uint64_t>(m_bytesReceived, uint64_t{chunkOffset} + count);
         if (uint64_t{chunkOffset} + count >= fileSize)
-            CompleteFromReply(result);
+            CompleteFromReply(record.result);
         const uintptr_t ack[] = {kCli2Auth_FileDownloadChunkAck, m_transId};
         m_conn->Send(ack, 2);
         return true;
@@ -256,21 +252,19 @@ public:
     }
 
     bool Recv(const uint8_t msg[], uint32_t bytes) override {
-        NetMsgRecord record(msg, bytes);
-        record.U32();
-        const auto result = static_cast<ENetError>(record.U32());
+        AuthReply record(msg, bytes);
         const uint32_t ageMcpId = record.U32();
         voUUID ageInstId;
         record.Data(ageInstId.fData, sizeof(ageInstId.fData));
         const uint32_t ageVaultId = record.U32();
         const uint32_t gameSrvNode = record.U32();
-        if (!record.Ok() || record.MessageId() != kAuth2Cli_AgeReply)
+        if (!record.Is(kAuth2Cli_AgeReply))
             return RefuseReply("kAuth2Cli_AgeReply");
         m_ageMcpId = ageMcpId;
         m_ageInstId = ageInstId;
         m_ageVaultId = ageVaultId;
         m_gameSrvNode = gameSrvNode;
-        CompleteFromReply(result);
+        CompleteFromReply(record.result);
         return true;
     }
 
@@ -310,14 +304,12 @@ public:
     }
 
     bool Recv(const uint8_t msg[], uint32_t bytes) override {
-        NetMsgRecord record(msg, bytes);
-        record.U32();
-        const auto result = static_cast<ENetError>(record.U32());
+        AuthReply record(msg, bytes);
         uint32_t count = 0;
         const uint8_t* data = record.Var(kNetAgeInfoBytes, &count);
-        if (!record.Ok() || record.MessageId() != kAuth2Cli_PublicAgeList)
+        if (!record.Is(kAuth2Cli_PublicAgeList))
             return RefuseReply("kAuth2Cli_PublicAgeList");
-        if (static_cast<int32_t>(result) <= 0) {
+        if (static_cast<int32_t>(record.result) <= 0) {
             m_ages.assign(count, NetAgeInfo());
             for (uint32_t i = 0; i < count; ++i) {
                 const uint8_t* at = data + size_t{i} * kNetAgeInfoBytes;
@@ -335,7 +327,7 @@ public:
                 age.currentPopulation = crByteOrder::GetLE32(at + 12);
             }
         }
-        CompleteFromReply(result);
+        CompleteFromReply(record.result);
         return true;
     }
 
@@ -374,16 +366,14 @@ public:
     }
 
     bool Recv(const uint8_t msg[], uint32_t bytes) override {
-        NetMsgRecord record(msg, bytes);
-        record.U32();
-        const auto result = static_cast<ENetError>(record.U32());
+        AuthReply record(msg, bytes);
         const uint32_t scoreId = record.U32();
         const uint32_t createdTime = record.U32();
-        if (!record.Ok() || record.MessageId() != kAuth2Cli_ScoreCreateReply)
+        if (!record.Is(kAuth2Cli_ScoreCreateReply))
             return RefuseReply("kAuth2Cli_ScoreCreateReply");
         m_scoreId = scoreId;
         m_createdTime = createdTime;
-        CompleteFromReply(result);
+        CompleteFromReply(record.result);
         return true;
     }
 
@@ -425,13 +415,11 @@ public:
     }
 
     bool Recv(const uint8_t msg[], uint32_t bytes) override {
-        NetMsgRecord record(msg, bytes);
-        record.U32();
-        const auto result = static_cast<ENetError>(record.U32());
+        AuthReply record(msg, bytes);
         const uint32_t scoreCount = record.U32();
         uint32_t bufferBytes = 0;
         const uint8_t* data = record.Var(1, &bufferBytes);
-        if (!record.Ok() || record.MessageId() != m_replyId)
+        if (!record.Is(m_replyId))
             return RefuseReply(m_replyName);
         std::vector<NetGameScore> scores;
         if (!ParseScores(data, bufferBytes, scoreCount, &scores)) {
@@ -440,7 +428,7 @@ public:
             return false;
         }
         m_scores = std::move(scores);
-        CompleteFromReply(result);
+        CompleteFromReply(record.result);
         return true;
     }
 

@@ -11,6 +11,7 @@
 #include "vnNetBase/voNetTrans.h"
 #include "vnNetCli/voNetCli.h"
 #include "vnUUID/voUUID.h"
+#include "voNetGameLib/voNetCliConn.h"
 #include "voNetGameLib/voNetMsgRecord.h"
 
 #include <atomic>
@@ -22,91 +23,67 @@
 
 namespace Ngl::Auth {
 
-// One connection to the auth server. Its references: "Lifetime" from its
-// making until it is given up, "ReconnectTimer" while its reconnect timer
-// exists, "Connecting"/"Connected" for one connect attempt, "PingTimer"
-// while pings run, "AcquireConn" for each transaction sent on it.
-class CliAuConn : public crRefCnt, public AsyncNotifySocketCallbacks {
+// One connection to the auth server (references as for every connection).
+// Lost or failed, it reconnects while the server was heard from recently
+// and reconnection is not switched off; the token the server gave is sent
+// again on the next attempt.
+class CliAuConn : public ChannelConn<CliAuConn> {
 public:
     CliAuConn();
-    ~CliAuConn() override;
+
+    static ConnSlots<CliAuConn>& Slots();
 
     // Socket notices (pool threads).
     void AsyncNotifySocketConnectFailed(voNetAddress remoteAddr) override;
-    bool AsyncNotifySocketConnectSuccess(AsyncSocket sock, const voNetAddress& localAddr,
-                                         const voNetAddress& remoteAddr) override;
     void AsyncNotifySocketDisconnect(AsyncSocket sock) override;
-    std::optional<size_t> AsyncNotifySocketRead(AsyncSocket sock, uint8_t* buffer,
-                                                size_t bytes) override;
 
-    // Timer procedures (timer thread).
-    uint32_t ReconnectProc();
+    std::vector<uint8_t> ConnectPacketLocked() const;
     uint32_t PingProc();
-
+    void OnChannelAccepted(vnNetCli::NetMsgChannel* channel);
     bool OnHandshake(ENetError error);
     void CheckedReconnect(ENetError error);
-    void StopReconnectTimer();
-    void Abandon();
-    // The "Lifetime" reference goes once, whichever of giving up and
-    // abandoning comes first.
-    void DropLifetime() {
-        if (lifetimeHeld.exchange(false))
-            UnRef("Lifetime");
-    }
-    // Encodes one message (id, then the fields) and puts it on the wire.
-    void Send(const uintptr_t msg[], uint32_t count);
     // Server bytes that do not read: one refusal line, and the connection
     // is dropped (its disconnect runs the usual handling).
     void Refuse(const char* msgName, const ST::string& reason);
 
-    AsyncTimer* reconnectTimer = nullptr;
-    std::atomic<uint32_t> reconnectStartMs{0};
-    AsyncTimer* pingTimer = nullptr;
-    std::atomic<uint32_t> pingSendTimeMs{0};
-    std::atomic<uint32_t> lastHeardTimeMs{0};
-    std::recursive_mutex critsect; // the timer handles; serialises sends
-    AsyncSocket sock = nullptr;
-    NetCli* cli = nullptr;
     ST::string name;
-    voNetAddress addr;
-    voUUID token;
-    uint32_t seq = 0;
+    voUUID token; // under the auth lock
     std::atomic<uint32_t> serverChallenge{0};
-    crBitVector caps; // under the auth lock
-    AsyncCancelId cancelId = nullptr;
-    bool connectPending = false; // a connect attempt has not reported yet
-    bool abandoned = false;
+    crBitVector caps;                    // under the auth lock
     std::atomic<bool> enciphered{false}; // the key exchange ran on this connection's channel
     bool debuggerReported = false;       // under critsect
-    std::atomic<bool> lifetimeHeld{true};
 };
 
 // The active connection with one reference under tag, or null while there
 // is none (a request then waits for one).
 CliAuConn* AcquireActive(const char* tag);
 
-class NetAuthTrans : public NetTrans {
+// A reply read past its head (the transaction id, then the result): a
+// receive function reads its own fields, then asks Is() once before it
+// applies anything.
+class AuthReply : public NetMsgRecord {
 public:
-    explicit NetAuthTrans(ETransType type) : NetTrans(kNetProtocolCli2Auth, type) {}
-    ~NetAuthTrans() override {
-        if (m_conn)
-            m_conn->UnRef("AcquireConn");
+    AuthReply(const uint8_t msg[], uint32_t bytes) : NetMsgRecord(msg, bytes) {
+        U32();
+        result = static_cast<ENetError>(U32());
     }
+    // Every field read, and the reply the transaction waits for.
+    bool Is(uint32_t replyId) const { return Ok() && MessageId() == replyId; }
+
+    ENetError result;
+};
+
+class NetAuthTrans : public ConnTrans<CliAuConn> {
+public:
+    explicit NetAuthTrans(ETransType type) : ConnTrans(kNetProtocolCli2Auth, type) {}
 
 protected:
-    bool AcquireConn() {
-        if (!m_conn)
-            m_conn = AcquireActive("AcquireConn");
-        return m_conn != nullptr;
-    }
     // A reply that does not read: refused, and its connection dropped.
     bool RefuseReply(const char* msgName) {
         if (m_conn)
             m_conn->Refuse(msgName, "a reply cut short");
         return false;
     }
-
-    CliAuConn* m_conn = nullptr;
 };
 
 // A request whose reply is its transaction id and result alone.
@@ -118,12 +95,10 @@ public:
           m_callback(std::move(callback)) {}
 
     bool Recv(const uint8_t msg[], uint32_t bytes) override {
-        NetMsgRecord record(msg, bytes);
-        record.U32();
-        const auto result = static_cast<ENetError>(record.U32());
-        if (!record.Ok() || record.MessageId() != m_replyId)
+        AuthReply record(msg, bytes);
+        if (!record.Is(m_replyId))
             return RefuseReply(m_replyName);
-        CompleteFromReply(result);
+        CompleteFromReply(record.result);
         return true;
     }
     void Post() override {

@@ -113,14 +113,12 @@ public:
         return true;
     }
     bool Recv(const uint8_t msg[], uint32_t bytes) override {
-        NetMsgRecord record(msg, bytes);
-        record.U32();
-        const auto result = static_cast<ENetError>(record.U32());
+        AuthReply record(msg, bytes);
         uint32_t count = 0;
         const uint8_t* data = record.Var(kNetVaultNodeRefBytes, &count);
-        if (!record.Ok() || record.MessageId() != kAuth2Cli_VaultNodeRefsFetched)
+        if (!record.Is(kAuth2Cli_VaultNodeRefsFetched))
             return RefuseReply("kAuth2Cli_VaultNodeRefsFetched");
-        if (result == kNetSuccess) {
+        if (record.result == kNetSuccess) {
             m_refs.clear();
             m_refs.reserve(count);
             for (uint32_t i = 0; i < count; ++i) {
@@ -133,7 +131,7 @@ public:
                 m_refs.push_back(ref);
             }
         }
-        CompleteFromReply(result);
+        CompleteFromReply(record.result);
         return true;
     }
     void Post() override {
@@ -211,20 +209,18 @@ public:
         return true;
     }
     bool Recv(const uint8_t msg[], uint32_t bytes) override {
-        NetMsgRecord record(msg, bytes);
-        record.U32();
-        const auto result = static_cast<ENetError>(record.U32());
+        AuthReply record(msg, bytes);
         uint32_t count = 0;
         const uint8_t* data = record.Var(4, &count);
-        if (!record.Ok() || record.MessageId() != kAuth2Cli_VaultNodeFindReply)
+        if (!record.Is(kAuth2Cli_VaultNodeFindReply))
             return RefuseReply("kAuth2Cli_VaultNodeFindReply");
-        if (result == kNetSuccess) {
+        if (record.result == kNetSuccess) {
             m_nodeIds.clear();
             m_nodeIds.reserve(count);
             for (uint32_t i = 0; i < count; ++i)
                 m_nodeIds.push_back(crByteOrder::GetLE32(data + size_t{i} * 4));
         }
-        CompleteFromReply(result);
+        CompleteFromReply(record.result);
         return true;
     }
     void Post() override {
@@ -252,15 +248,13 @@ public:
         return true;
     }
     bool Recv(const uint8_t msg[], uint32_t bytes) override {
-        NetMsgRecord record(msg, bytes);
-        record.U32();
-        const auto result = static_cast<ENetError>(record.U32());
+        AuthReply record(msg, bytes);
         const uint32_t nodeId = record.U32();
-        if (!record.Ok() || record.MessageId() != kAuth2Cli_VaultNodeCreated)
+        if (!record.Is(kAuth2Cli_VaultNodeCreated))
             return RefuseReply("kAuth2Cli_VaultNodeCreated");
-        if (result == kNetSuccess)
+        if (record.result == kNetSuccess)
             m_nodeId = nodeId;
-        CompleteFromReply(result);
+        CompleteFromReply(record.result);
         return true;
     }
     void Post() override {
@@ -374,16 +368,14 @@ public:
         return true;
     }
     bool Recv(const uint8_t msg[], uint32_t bytes) override {
-        NetMsgRecord record(msg, bytes);
-        record.U32();
-        const auto result = static_cast<ENetError>(record.U32());
+        AuthReply record(msg, bytes);
         const uint32_t ageVaultId = record.U32();
         const uint32_t ageInfoVaultId = record.U32();
-        if (!record.Ok() || record.MessageId() != kAuth2Cli_VaultInitAgeReply)
+        if (!record.Is(kAuth2Cli_VaultInitAgeReply))
             return RefuseReply("kAuth2Cli_VaultInitAgeReply");
         m_ageId = ageVaultId;
         m_ageInfoId = ageInfoVaultId;
-        CompleteFromReply(result);
+        CompleteFromReply(record.result);
         return true;
     }
     void Post() override {

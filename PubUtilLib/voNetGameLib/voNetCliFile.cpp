@@ -12,16 +12,15 @@
 #include "vnNetBase/voNetTrans.h"
 #include "vnNetProtocol/voNetConnectPacket.h"
 #include "vnNetProtocol/voNetServerSettings.h"
+#include "voNetGameLib/voNetCliConn.h"
 #include "voNetGameLib/voNetCliFileTest.h"
 #include "voNetGameLib/voNetConnSeq.h"
 #include "voStatusLog/voStatusLog.h"
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <mutex>
-#include <thread>
 
 namespace Ngl::File {
 
@@ -49,15 +48,15 @@ constexpr uint32_t kRequestBytes = 536;
 // The smallest manifest entry: two empty names, two digests, three numbers.
 constexpr uint32_t kMinEntryUnits = 77;
 
-// One connection to the file server. Its references: "Lifetime" from its
-// making until it ends or is given up, "ReconnectTimer" while the
-// reconnect timer exists, "Connecting"/"Connected" for one connect
-// attempt, "PingTimer" while pings run, "AcquireConn" for each transaction
-// sent on it.
-class CliFileConn : public crRefCnt, public AsyncNotifySocketCallbacks {
+// One connection to the file server (references as for every connection).
+// It speaks raw little-endian records without a channel; its socket is
+// under socketLock. Lost, it reconnects unless five connections in a row
+// were short-lived; failing, until the fifth failed connect in a row.
+class CliFileConn : public CliConn<CliFileConn> {
 public:
-    CliFileConn();
     ~CliFileConn() override;
+
+    static ConnSlots<CliFileConn>& Slots();
 
     // Socket notices (pool threads).
     void AsyncNotifySocketConnectFailed(voNetAddress remoteAddr) override;
@@ -67,14 +66,11 @@ public:
     std::optional<size_t> AsyncNotifySocketRead(AsyncSocket sock, uint8_t* buffer,
                                                 size_t bytes) override;
 
-    // Timer procedures (timer thread).
-    uint32_t ReconnectProc();
+    std::vector<uint8_t> ConnectPacketLocked() const;
     uint32_t PingProc();
 
     void Reschedule();
-    void StopReconnectTimer();
     void Abandon();
-    void DropLifetime();
     void ReleaseSocket();
     // Puts one record on the wire; dropped without a socket.
     void Send(const std::vector<uint8_t>& record);
@@ -82,39 +78,22 @@ public:
     // is dropped (its disconnect runs the usual handling).
     void Refuse(const ST::string& reason);
 
-    crReaderWriterLock socketLock; // the socket pointer
-    AsyncSocket sock = nullptr;
-    voNetAddress addr;
-    uint32_t seq = 0;
-    std::vector<uint8_t> recvBuffer;  // the reading thread and the disconnect only
-    AsyncCancelId cancelId = nullptr; // under the file lock
-    bool connectPending = false;      // under the file lock
-    bool abandoned = false;           // under the file lock
+    crReaderWriterLock socketLock;   // the socket pointer
+    std::vector<uint8_t> recvBuffer; // the reading thread and the disconnect only
     uint32_t buildId = 0;
     uint32_t serverType = kSrvTypeNone;
-    std::recursive_mutex timerCritsect; // the two timer handles
-    AsyncTimer* reconnectTimer = nullptr;
-    std::atomic<uint32_t> reconnectStartMs{0};
     std::atomic<uint32_t> connectStartMs{0};
     std::atomic<uint32_t> numImmediateDisconnects{0};
     std::atomic<uint32_t> numFailedConnects{0};
-    AsyncTimer* pingTimer = nullptr;
-    std::atomic<uint32_t> pingSendTimeMs{0};
-    std::atomic<uint32_t> lastHeardTimeMs{0};
-    std::atomic<bool> lifetimeHeld{true};
     std::atomic<bool> refused{false}; // set by Refuse while a read is framed
 };
 
 namespace {
 
-// The file lock: the current and active connection.
-std::recursive_mutex gFileLock;
-CliFileConn* gConn = nullptr;
-CliFileConn* gActive = nullptr;
-std::atomic<bool> gRunning{false};
+// The file lock (gSlots.lock): the current and active connection.
+ConnSlots<CliFileConn> gSlots;
 std::atomic<uint32_t> gBuildId{0};
 std::atomic<uint32_t> gServerType{kSrvTypeNone};
-std::atomic<int32_t> gPerfConnCount{0};
 
 uint32_t GetLE32(const uint8_t* at) {
     return crByteOrder::GetLE32(at);
@@ -146,58 +125,21 @@ std::vector<uint8_t> Record(uint32_t id, uint32_t bytes) {
 }
 
 void AbandonCurrent() {
-    CliFileConn* conn = nullptr;
-    {
-        std::lock_guard lock(gFileLock);
-        conn = gConn;
-        gConn = nullptr;
-        gActive = nullptr;
-        if (conn)
-            conn->Ref("Abandon");
-    }
-    if (conn) {
-        conn->Abandon();
-        conn->UnRef("Abandon");
-    }
+    gSlots.AbandonCurrent();
 }
 
-CliFileConn* AcquireActive(const char* tag) {
-    std::lock_guard lock(gFileLock);
-    if (!gActive)
-        return nullptr;
-    gActive->Ref(tag);
-    return gActive;
-}
-
-class FileModule final : public NetProtocolModule {
-public:
-    bool HasActiveConnection() override {
-        std::lock_guard lock(gFileLock);
-        return gActive != nullptr;
-    }
-    std::optional<uint32_t> ActiveConnectionSeq() override {
-        std::lock_guard lock(gFileLock);
-        if (!gActive)
-            return std::nullopt;
-        return gActive->seq;
-    }
-};
-FileModule gModule;
+ConnModule<CliFileConn> gModule(gSlots);
 
 void FileInitialize() {
-    gRunning = true;
+    gSlots.running = true;
 }
 
 void FileDestroy(bool wait) {
-    gRunning = false;
+    gSlots.running = false;
     NetTransCancelByProtocol(kNetProtocolCli2File, kNetErrRemoteShutdown);
     AbandonCurrent();
-    if (!wait)
-        return;
-    while (gPerfConnCount.load() != 0) {
-        NetTransUpdate();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    if (wait)
+        gSlots.WaitForNoConnections();
 }
 
 void LookupCompleted(const std::vector<voNetAddress>& addrs) {
@@ -207,32 +149,20 @@ void LookupCompleted(const std::vector<voNetAddress>& addrs) {
     }
     for (const voNetAddress& address : addrs) {
         auto* conn = new CliFileConn;
-        conn->addr = address;
-        conn->seq = NextConnSeq();
         conn->buildId = gBuildId;
         conn->serverType = gServerType;
-        conn->Ref("Lifetime");
-        std::lock_guard lock(conn->timerCritsect);
-        conn->Ref("ReconnectTimer");
-        conn->reconnectTimer = AsyncTimerCreate(0, [conn] { return conn->ReconnectProc(); });
+        conn->Start(address);
     }
 }
 
 } // namespace
 
-CliFileConn::CliFileConn() : crRefCnt(0) {
-    lastHeardTimeMs = GetNonZeroTimeMs();
-    gPerfConnCount.fetch_add(1);
+ConnSlots<CliFileConn>& CliFileConn::Slots() {
+    return gSlots;
 }
 
 CliFileConn::~CliFileConn() {
     ReleaseSocket();
-    gPerfConnCount.fetch_sub(1);
-}
-
-void CliFileConn::DropLifetime() {
-    if (lifetimeHeld.exchange(false))
-        UnRef("Lifetime");
 }
 
 void CliFileConn::ReleaseSocket() {
@@ -248,52 +178,12 @@ void CliFileConn::ReleaseSocket() {
     refused = false; // the next connection starts clean
 }
 
-uint32_t CliFileConn::ReconnectProc() {
-    if (!gRunning) {
-        {
-            std::lock_guard lock(gFileLock);
-            if (gConn == this)
-                gConn = nullptr;
-            if (gActive == this)
-                gActive = nullptr;
-        }
-        Abandon();
-        return kAsyncTimeInfinite;
-    }
-    Ref("Connecting");
-    reconnectStartMs = GetNonZeroTimeMs();
-    pingSendTimeMs = 0;
-
-    CliFileConn* previous = nullptr;
-    {
-        std::lock_guard lock(gFileLock);
-        if (gConn && gConn != this) {
-            previous = gConn;
-            previous->Ref("Abandon");
-        }
-        if (gActive == gConn)
-            gActive = nullptr;
-        gConn = this;
-        connectPending = true;
-    }
-    if (previous) {
-        previous->Abandon();
-        previous->UnRef("Abandon");
-    }
-
+std::vector<uint8_t> CliFileConn::ConnectPacketLocked() const {
     uint8_t data[8];
     crByteOrder::PutLE32(data, buildId);
     crByteOrder::PutLE32(data + 4, serverType);
     // The file connection's header carries build id 0; its own data the real one.
-    const std::vector<uint8_t> packet = NetMakeConnectPacket(kConnTypeCliToFile, 0, data, 8);
-    AsyncCancelId id = nullptr;
-    AsyncSocketConnect(&id, addr, this, packet.data(), packet.size());
-    {
-        std::lock_guard lock(gFileLock);
-        if (connectPending)
-            cancelId = id;
-    }
-    return kAsyncTimeInfinite;
+    return NetMakeConnectPacket(kConnTypeCliToFile, 0, data, 8);
 }
 
 uint32_t CliFileConn::PingProc() {
@@ -311,49 +201,25 @@ uint32_t CliFileConn::PingProc() {
 }
 
 void CliFileConn::Reschedule() {
-    std::lock_guard lock(timerCritsect);
+    std::lock_guard lock(critsect);
     if (!reconnectTimer)
         return;
     const uint32_t start = reconnectStartMs;
-    const uint32_t delay = start == 0 ? 0
-                                      : static_cast<uint32_t>(std::max<int32_t>(
-                                            0, static_cast<int32_t>(start - GetNonZeroTimeMs())));
+    const uint32_t delay = start == 0 ? 0 : MsUntil(start);
     AsyncTimerUpdate(reconnectTimer, delay);
 }
 
-void CliFileConn::StopReconnectTimer() {
-    std::lock_guard lock(timerCritsect);
-    if (reconnectTimer) {
-        AsyncTimerDeleteCallback(reconnectTimer, [this] { UnRef("ReconnectTimer"); });
-        reconnectTimer = nullptr;
-    }
-}
-
 void CliFileConn::AsyncNotifySocketConnectFailed(voNetAddress) {
-    bool wasAbandoned;
-    {
-        std::lock_guard lock(gFileLock);
-        cancelId = nullptr;
-        connectPending = false;
-        wasAbandoned = abandoned;
-        if (gConn == this)
-            gConn = nullptr;
-        if (gActive == this)
-            gActive = nullptr;
-    }
+    const bool wasAbandoned = EndConnectAttempt();
     NetTransCancelByConnId(seq, kNetErrTimeout);
-    bool hasTimer;
-    {
-        std::lock_guard lock(timerCritsect);
-        hasTimer = reconnectTimer != nullptr;
-    }
+    const bool hasTimer = HasReconnectTimer();
     if (!wasAbandoned && numFailedConnects.fetch_add(1) + 1 > 4) {
         // The fifth failure in a row: no further attempt, and the object
         // lets go of itself so that a waiting shutdown can end.
         StopReconnectTimer();
         DropLifetime();
         ReportNetError(kNetProtocolCli2File, kNetErrConnectFailed);
-    } else if (!wasAbandoned && gRunning && hasTimer) {
+    } else if (!wasAbandoned && gSlots.running && hasTimer) {
         // reconnectStartMs still holds the failed attempt's start: at once.
         Reschedule();
     } else {
@@ -367,7 +233,7 @@ bool CliFileConn::AsyncNotifySocketConnectSuccess(AsyncSocket socket, const voNe
                                                   const voNetAddress&) {
     bool wasAbandoned;
     {
-        std::lock_guard lock(gFileLock);
+        std::lock_guard lock(gSlots.lock);
         {
             crLockForWriting write(socketLock);
             sock = socket;
@@ -385,35 +251,15 @@ bool CliFileConn::AsyncNotifySocketConnectSuccess(AsyncSocket socket, const voNe
             AsyncSocketDisconnect(sock, true);
         return true;
     }
-    Ref("PingTimer");
-    {
-        std::lock_guard lock(timerCritsect);
-        pingTimer = AsyncTimerCreate(0, [this] { return PingProc(); });
-    }
-    std::lock_guard lock(gFileLock);
-    if (!abandoned && gConn == this)
-        gActive = this;
+    StartPingTimer(0);
+    std::lock_guard lock(gSlots.lock);
+    if (!abandoned && gSlots.current == this)
+        gSlots.active = this;
     return true;
 }
 
 void CliFileConn::AsyncNotifySocketDisconnect(AsyncSocket) {
-    {
-        std::lock_guard lock(timerCritsect);
-        if (pingTimer) {
-            AsyncTimerDeleteCallback(pingTimer, [this] { UnRef("PingTimer"); });
-            pingTimer = nullptr;
-        }
-    }
-    bool wasAbandoned;
-    {
-        std::lock_guard lock(gFileLock);
-        cancelId = nullptr;
-        wasAbandoned = abandoned;
-        if (gConn == this)
-            gConn = nullptr;
-        if (gActive == this)
-            gActive = nullptr;
-    }
+    const bool wasAbandoned = EndConnection();
     NetTransCancelByConnId(seq, kNetErrTimeout);
 
     const NetConnectionDelays delays = NetGetConnectionDelays();
@@ -431,12 +277,7 @@ void CliFileConn::AsyncNotifySocketDisconnect(AsyncSocket) {
         }
     }
     ReleaseSocket();
-    bool hasTimer;
-    {
-        std::lock_guard lock(timerCritsect);
-        hasTimer = reconnectTimer != nullptr;
-    }
-    if (!giveUp && hasTimer) {
+    if (!giveUp && HasReconnectTimer()) {
         Reschedule();
     } else {
         StopReconnectTimer();
@@ -480,7 +321,7 @@ void CliFileConn::Abandon() {
     AsyncCancelId cancel = nullptr;
     bool hasSocket;
     {
-        std::lock_guard lock(gFileLock);
+        std::lock_guard lock(gSlots.lock);
         if (abandoned)
             return;
         abandoned = true;
@@ -514,20 +355,11 @@ void CliFileConn::Refuse(const ST::string& reason) {
 
 // Transactions.
 
-class NetFileTrans : public NetTrans {
+class NetFileTrans : public ConnTrans<CliFileConn> {
 public:
-    explicit NetFileTrans(ETransType type) : NetTrans(kNetProtocolCli2File, type) {}
-    ~NetFileTrans() override {
-        if (m_conn)
-            m_conn->UnRef("AcquireConn");
-    }
+    explicit NetFileTrans(ETransType type) : ConnTrans(kNetProtocolCli2File, type) {}
 
 protected:
-    bool AcquireConn() {
-        if (!m_conn)
-            m_conn = AcquireActive("AcquireConn");
-        return m_conn != nullptr;
-    }
     bool Refuse(const ST::string& reason) {
         if (m_conn)
             m_conn->Refuse(reason);
@@ -542,8 +374,6 @@ protected:
         if (m_conn)
             m_conn->Send(record);
     }
-
-    CliFileConn* m_conn = nullptr;
 };
 
 // The common head of the manifest and download replies: transId, result,
@@ -748,15 +578,15 @@ private:
 OfflineFileConnection::OfflineFileConnection() : fConn(new CliFileConn) {
     fConn->Ref("Lifetime");
     fConn->seq = NextConnSeq();
-    std::lock_guard lock(gFileLock);
-    gActive = fConn;
+    std::lock_guard lock(gSlots.lock);
+    gSlots.active = fConn;
 }
 
 OfflineFileConnection::~OfflineFileConnection() {
     {
-        std::lock_guard lock(gFileLock);
-        if (gActive == fConn)
-            gActive = nullptr;
+        std::lock_guard lock(gSlots.lock);
+        if (gSlots.active == fConn)
+            gSlots.active = nullptr;
     }
     fConn->DropLifetime();
 }
@@ -791,8 +621,8 @@ void NetCliFileStartConnect(const ST::string addrList[], uint32_t addrCount, boo
 }
 
 bool NetCliFileQueryConnected() {
-    std::lock_guard lock(gFileLock);
-    return gActive != nullptr;
+    std::lock_guard lock(gSlots.lock);
+    return gSlots.active != nullptr;
 }
 
 void NetCliFileDisconnect() {

@@ -13,111 +13,40 @@
 #include "vnNetProtocol/voNetGateKeeperMsgs.h"
 #include "vnNetProtocol/voNetServerSettings.h"
 #include "vnUUID/voUUID.h"
+#include "voNetGameLib/voNetCliConn.h"
 #include "voNetGameLib/voNetConnSeq.h"
 #include "voNetGameLib/voNetMsgRecord.h"
 
-#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <mutex>
-#include <thread>
 
 namespace Ngl::GateKeeper {
 
-// One connection to the gatekeeper. Its references: "Lifetime" from its
-// making until it ends or is given up, "ReconnectTimer" while its
-// reconnect timer exists, "Connecting"/"Connected" for one connect attempt,
-// "PingTimer" while pings run, "AcquireConn" for each transaction sent on
-// it. Deleting it deletes its channel state and socket.
-class CliGkConn : public crRefCnt, public AsyncNotifySocketCallbacks {
+// One connection to the gatekeeper (references as for every connection).
+// Deleting it deletes its channel state and socket. It never reconnects
+// after a lost connection; a failed connect is retried while the server
+// was heard from recently.
+class CliGkConn : public ChannelConn<CliGkConn> {
 public:
-    CliGkConn();
-    ~CliGkConn() override;
+    static ConnSlots<CliGkConn>& Slots();
 
     // Socket notices (pool threads).
     void AsyncNotifySocketConnectFailed(voNetAddress remoteAddr) override;
-    bool AsyncNotifySocketConnectSuccess(AsyncSocket sock, const voNetAddress& localAddr,
-                                         const voNetAddress& remoteAddr) override;
     void AsyncNotifySocketDisconnect(AsyncSocket sock) override;
-    std::optional<size_t> AsyncNotifySocketRead(AsyncSocket sock, uint8_t* buffer,
-                                                size_t bytes) override;
 
-    // Timer procedures (timer thread).
-    uint32_t ReconnectProc();
+    std::vector<uint8_t> ConnectPacketLocked() const;
     uint32_t PingProc();
-
     bool OnHandshake(ENetError error);
-    void StopReconnectTimer();
-    void Abandon();
-    // The "Lifetime" reference goes once, whichever way the connection ends.
-    void DropLifetime();
-    void Send(const uintptr_t msg[], uint32_t count);
 
-    AsyncTimer* reconnectTimer = nullptr; // under critsect
-    std::atomic<uint32_t> reconnectStartMs{0};
-    AsyncTimer* pingTimer = nullptr; // under critsect
-    std::atomic<uint32_t> pingSendTimeMs{0};
-    std::atomic<uint32_t> lastHeardTimeMs{0};
-    std::recursive_mutex critsect; // the timer handles; serialises sends
-    AsyncSocket sock = nullptr;    // under the gatekeeper lock
-    NetCli* cli = nullptr;
-    voNetAddress addr;
     voUUID token; // always nil for this connection kind
-    uint32_t seq = 0;
-    AsyncCancelId cancelId = nullptr; // under the gatekeeper lock
-    bool connectPending = false;      // a connect attempt has not reported yet
-    bool abandoned = false;           // under the gatekeeper lock
-    std::atomic<bool> lifetimeHeld{true};
 };
 
 namespace {
 
-// The gatekeeper lock: the current and active connection and the channel.
-std::recursive_mutex gGkLock;
-CliGkConn* gConn = nullptr;   // connecting or connected
-CliGkConn* gActive = nullptr; // handshake done; requests go out on it
-std::atomic<bool> gRunning{false};
-vnNetCli::NetMsgChannel* gChannel = nullptr; // under gGkLock
-std::atomic<int32_t> gPerfConnCount{0};
-
-void AbandonCurrent() {
-    CliGkConn* conn = nullptr;
-    {
-        std::lock_guard lock(gGkLock);
-        conn = gConn;
-        gConn = nullptr;
-        gActive = nullptr;
-        if (conn)
-            conn->Ref("Abandon");
-    }
-    if (conn) {
-        conn->Abandon();
-        conn->UnRef("Abandon");
-    }
-}
-
-class GateKeeperModule final : public NetProtocolModule {
-public:
-    bool HasActiveConnection() override {
-        std::lock_guard lock(gGkLock);
-        return gActive != nullptr;
-    }
-    std::optional<uint32_t> ActiveConnectionSeq() override {
-        std::lock_guard lock(gGkLock);
-        if (!gActive)
-            return std::nullopt;
-        return gActive->seq;
-    }
-};
-GateKeeperModule gModule;
-
-CliGkConn* AcquireActive(const char* tag) {
-    std::lock_guard lock(gGkLock);
-    if (!gActive)
-        return nullptr;
-    gActive->Ref(tag);
-    return gActive;
-}
+// The gatekeeper lock (gSlots.lock): the current and active connection and
+// the channel.
+ConnSlots<CliGkConn> gSlots;
+ConnModule<CliGkConn> gModule(gSlots);
 
 // Receive handlers (socket threads). Replies with transaction id 0 (the
 // automatic ping's) reach nobody; every handler reports success.
@@ -150,28 +79,19 @@ vnNetCli::NetMsgChannel* MakeChannel() {
 }
 
 void GateKeeperInitialize() {
-    std::lock_guard lock(gGkLock);
-    gRunning = true;
-    if (!gChannel)
-        gChannel = MakeChannel();
+    std::lock_guard lock(gSlots.lock);
+    gSlots.running = true;
+    if (!gSlots.channel)
+        gSlots.channel = MakeChannel();
 }
 
 void GateKeeperDestroy(bool wait) {
-    gRunning = false;
+    gSlots.running = false;
     NetTransCancelByProtocol(kNetProtocolCli2GateKeeper, kNetErrRemoteShutdown);
-    {
-        std::lock_guard lock(gGkLock);
-        if (gChannel)
-            gChannel->UnRef("Lifetime");
-        gChannel = nullptr;
-    }
-    AbandonCurrent();
-    if (!wait)
-        return;
-    while (gPerfConnCount.load() != 0) {
-        NetTransUpdate();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    gSlots.DropChannel();
+    gSlots.AbandonCurrent();
+    if (wait)
+        gSlots.WaitForNoConnections();
 }
 
 void LookupCompleted(const std::vector<voNetAddress>& addrs) {
@@ -179,81 +99,19 @@ void LookupCompleted(const std::vector<voNetAddress>& addrs) {
         ReportNetError(kNetProtocolCli2GateKeeper, kNetErrNameLookupFailed);
         return;
     }
-    for (const voNetAddress& address : addrs) {
-        auto* conn = new CliGkConn;
-        conn->addr = address;
-        conn->seq = NextConnSeq();
-        conn->Ref("Lifetime");
-        conn->Ref("ReconnectTimer");
-        std::lock_guard lock(conn->critsect);
-        conn->reconnectTimer = AsyncTimerCreate(0, [conn] { return conn->ReconnectProc(); });
-    }
+    for (const voNetAddress& address : addrs)
+        (new CliGkConn)->Start(address);
 }
 
 } // namespace
 
-CliGkConn::CliGkConn() : crRefCnt(0) {
-    lastHeardTimeMs = GetNonZeroTimeMs();
-    gPerfConnCount.fetch_add(1);
+ConnSlots<CliGkConn>& CliGkConn::Slots() {
+    return gSlots;
 }
 
-CliGkConn::~CliGkConn() {
-    if (cli)
-        NetCliDelete(cli, true);
-    else if (sock)
-        AsyncSocketDelete(sock); // connected after it was given up
-    gPerfConnCount.fetch_sub(1);
-}
-
-void CliGkConn::DropLifetime() {
-    if (lifetimeHeld.exchange(false))
-        UnRef("Lifetime");
-}
-
-uint32_t CliGkConn::ReconnectProc() {
-    if (!gRunning) {
-        {
-            std::lock_guard lock(gGkLock);
-            if (gConn == this)
-                gConn = nullptr;
-            if (gActive == this)
-                gActive = nullptr;
-        }
-        Abandon();
-        return kAsyncTimeInfinite;
-    }
-    Ref("Connecting");
-    reconnectStartMs = GetNonZeroTimeMs();
-    pingSendTimeMs = 0;
-
-    CliGkConn* previous = nullptr;
-    {
-        std::lock_guard lock(gGkLock);
-        if (gConn && gConn != this) {
-            previous = gConn;
-            previous->Ref("Abandon");
-        }
-        if (gActive == gConn)
-            gActive = nullptr;
-        gConn = this;
-        connectPending = true;
-    }
-    if (previous) {
-        previous->Abandon();
-        previous->UnRef("Abandon");
-    }
-
-    const std::vector<uint8_t> packet = NetMakeConnectPacket(
-        kConnTypeCliToGateKeeper, voProduct::BuildId(), token.fData, sizeof(token.fData));
-    AsyncCancelId id = nullptr;
-    AsyncSocketConnect(&id, addr, this, packet.data(), packet.size());
-    {
-        std::lock_guard lock(gGkLock);
-        // A connect that already reported keeps no id to cancel.
-        if (connectPending)
-            cancelId = id;
-    }
-    return kAsyncTimeInfinite;
+std::vector<uint8_t> CliGkConn::ConnectPacketLocked() const {
+    return NetMakeConnectPacket(kConnTypeCliToGateKeeper, voProduct::BuildId(), token.fData,
+                                sizeof(token.fData));
 }
 
 uint32_t CliGkConn::PingProc() {
@@ -265,23 +123,9 @@ uint32_t CliGkConn::PingProc() {
 }
 
 void CliGkConn::AsyncNotifySocketConnectFailed(voNetAddress) {
-    bool wasAbandoned;
-    {
-        std::lock_guard lock(gGkLock);
-        cancelId = nullptr;
-        connectPending = false;
-        wasAbandoned = abandoned;
-        if (gConn == this)
-            gConn = nullptr;
-        if (gActive == this)
-            gActive = nullptr;
-    }
+    const bool wasAbandoned = EndConnectAttempt();
     const NetConnectionDelays delays = NetGetConnectionDelays();
-    bool hasTimer;
-    {
-        std::lock_guard lock(critsect);
-        hasTimer = reconnectTimer != nullptr;
-    }
+    const bool hasTimer = HasReconnectTimer();
     const uint32_t now = GetNonZeroTimeMs();
     const uint32_t silentMs = now - lastHeardTimeMs.load();
     if (!hasTimer || wasAbandoned || silentMs >= delays.silenceMs) {
@@ -293,26 +137,10 @@ void CliGkConn::AsyncNotifySocketConnectFailed(voNetAddress) {
             ReportNetError(kNetProtocolCli2GateKeeper, kNetErrConnectFailed);
     } else {
         reconnectStartMs = now + delays.reconnectMs;
-        AsyncSocket oldSock;
-        NetCli* oldCli;
-        {
-            std::lock_guard lock(gGkLock);
-            oldSock = sock;
-            sock = nullptr;
-        }
-        {
-            std::lock_guard lock(critsect);
-            oldCli = cli;
-            cli = nullptr;
-        }
-        if (oldCli)
-            NetCliDelete(oldCli, true);
-        else if (oldSock)
-            AsyncSocketDelete(oldSock);
+        ReleaseChannel();
         std::lock_guard lock(critsect);
         if (reconnectTimer) {
-            const auto delay = static_cast<uint32_t>(
-                std::max<int32_t>(0, static_cast<int32_t>(reconnectStartMs - GetNonZeroTimeMs())));
+            const uint32_t delay = MsUntil(reconnectStartMs);
             LogMsg(kLogPerf, "GateKeeper auto-reconnecting in {} ms", delay);
             AsyncTimerUpdate(reconnectTimer, delay);
         }
@@ -320,64 +148,18 @@ void CliGkConn::AsyncNotifySocketConnectFailed(voNetAddress) {
     UnRef("Connecting");
 }
 
-bool CliGkConn::AsyncNotifySocketConnectSuccess(AsyncSocket socket, const voNetAddress&,
-                                                const voNetAddress&) {
-    bool wasAbandoned;
-    vnNetCli::NetMsgChannel* channel;
-    {
-        std::lock_guard lock(gGkLock);
-        sock = socket;
-        cancelId = nullptr;
-        connectPending = false;
-        wasAbandoned = abandoned;
-        channel = gChannel;
-        if (channel)
-            channel->Ref("Connect");
-    }
-    TransferRef("Connecting", "Connected");
-    if (wasAbandoned || !channel) {
-        if (channel)
-            channel->UnRef("Connect");
-        AsyncSocketDisconnect(socket, true);
-        return true;
-    }
-    std::lock_guard lock(critsect);
-    cli = NetCliConnectAccept(socket, channel, false,
-                              [this](ENetError error) { return OnHandshake(error); });
-    channel->UnRef("Connect");
-    return true;
-}
-
 bool CliGkConn::OnHandshake(ENetError error) {
     if (error != kNetSuccess)
         return false;
-    Ref("PingTimer");
-    {
-        std::lock_guard lock(critsect);
-        pingTimer = AsyncTimerCreate(sock ? 0 : kAsyncTimeInfinite, [this] { return PingProc(); });
-    }
-    std::lock_guard lock(gGkLock);
-    if (!abandoned && gConn == this)
-        gActive = this;
+    StartPingTimer(sock ? 0 : kAsyncTimeInfinite);
+    std::lock_guard lock(gSlots.lock);
+    if (!abandoned && gSlots.current == this)
+        gSlots.active = this;
     return true;
 }
 
 void CliGkConn::AsyncNotifySocketDisconnect(AsyncSocket) {
-    {
-        std::lock_guard lock(critsect);
-        if (pingTimer) {
-            AsyncTimerDeleteCallback(pingTimer, [this] { UnRef("PingTimer"); });
-            pingTimer = nullptr;
-        }
-    }
-    {
-        std::lock_guard lock(gGkLock);
-        cancelId = nullptr;
-        if (gConn == this)
-            gConn = nullptr;
-        if (gActive == this)
-            gActive = nullptr;
-    }
+    EndConnection();
     NetTransCancelByConnId(seq, kNetErrTimeout);
     // No reconnect follows a disconnect, so the reconnect timer goes too:
     // it would otherwise keep the object, and a waiting shutdown, alive.
@@ -386,64 +168,13 @@ void CliGkConn::AsyncNotifySocketDisconnect(AsyncSocket) {
     DropLifetime();
 }
 
-std::optional<size_t> CliGkConn::AsyncNotifySocketRead(AsyncSocket, uint8_t* buffer, size_t bytes) {
-    lastHeardTimeMs = GetNonZeroTimeMs();
-    if (!cli || !NetCliDispatch(cli, buffer, static_cast<uint32_t>(bytes), this))
-        return std::nullopt;
-    return bytes;
-}
-
-void CliGkConn::StopReconnectTimer() {
-    std::lock_guard lock(critsect);
-    if (reconnectTimer) {
-        AsyncTimerDeleteCallback(reconnectTimer, [this] { UnRef("ReconnectTimer"); });
-        reconnectTimer = nullptr;
-    }
-}
-
-void CliGkConn::Abandon() {
-    AsyncCancelId cancel = nullptr;
-    AsyncSocket socket = nullptr;
-    {
-        std::lock_guard lock(gGkLock);
-        abandoned = true;
-        StopReconnectTimer();
-        cancel = cancelId;
-        cancelId = nullptr;
-        socket = sock;
-    }
-    if (cancel)
-        AsyncSocketConnectCancel(cancel);
-    else if (socket)
-        AsyncSocketDisconnect(socket, true);
-    else
-        DropLifetime(); // an attempt without an id yet keeps the object till it reports
-}
-
-void CliGkConn::Send(const uintptr_t msg[], uint32_t count) {
-    std::lock_guard lock(critsect);
-    if (!cli)
-        return;
-    NetCliSend(cli, msg, count);
-    NetCliFlush(cli);
-}
-
 // The two questions.
 
-class NetGateKeeperTrans : public NetTrans {
+class NetGateKeeperTrans : public ConnTrans<CliGkConn> {
 public:
-    explicit NetGateKeeperTrans(ETransType type) : NetTrans(kNetProtocolCli2GateKeeper, type) {}
-    ~NetGateKeeperTrans() override {
-        if (m_conn)
-            m_conn->UnRef("AcquireConn");
-    }
+    explicit NetGateKeeperTrans(ETransType type) : ConnTrans(kNetProtocolCli2GateKeeper, type) {}
 
 protected:
-    bool AcquireConn() {
-        if (!m_conn)
-            m_conn = AcquireActive("AcquireConn");
-        return m_conn != nullptr;
-    }
     // The address up to its terminator; the channel has already refused a
     // text that fills the whole field.
     bool ReadAddress(const uint8_t msg[], uint32_t bytes, uint32_t replyId) {
@@ -457,7 +188,6 @@ protected:
         return true;
     }
 
-    CliGkConn* m_conn = nullptr;
     ST::string m_addr;
 };
 
@@ -536,7 +266,7 @@ void NetCliGateKeeperStartConnect(const ST::string addrList[], uint32_t addrCoun
 }
 
 void NetCliGateKeeperDisconnect() {
-    AbandonCurrent();
+    gSlots.AbandonCurrent();
 }
 
 void NetCliGateKeeperAuthSrvIpAddressRequest(
