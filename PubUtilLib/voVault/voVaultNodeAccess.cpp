@@ -1,5 +1,6 @@
 #include "voVault/voVaultNodeAccess.h"
 
+#include "CoreLib/crByteOrder.h"
 #include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
 #include "voGImage/voJPEG.h"
@@ -21,6 +22,7 @@ namespace {
 
 constexpr uint8_t kPictureQuality = 70;
 constexpr size_t kVisitFields = 7;
+constexpr uint32_t kJpegPrefix = 4;
 
 // A visit field read as unsigned C-style ("0x" hexadecimal, a leading 0
 // octal).
@@ -171,8 +173,10 @@ void VaultSDLNode::InitStateDataRecord(const ST::string& sdlName, uint32_t write
 void VaultImageNode::StuffImage(const voMipmap* mipmap) {
     voJPEG::Instance().SetWriteQuality(kPictureQuality);
     crRAMStream out;
-    if (mipmap && voJPEG::Instance().WriteToStream(&out, mipmap)) {
-        fNode->SetBlob(1, out.GetData(), out.GetEOF());
+    // The codec's stream form puts a byte count before the file; the node
+    // holds the file alone.
+    if (mipmap && voJPEG::Instance().WriteToStream(&out, mipmap) && out.GetEOF() >= kJpegPrefix) {
+        fNode->SetBlob(1, out.GetData() + kJpegPrefix, out.GetEOF() - kJpegPrefix);
         SetImageType(voVault::kJPEG);
     } else {
         fNode->SetBlob(1, nullptr, 0);
@@ -185,14 +189,19 @@ voMipmap* VaultImageNode::ExtractImage() const {
     if (blob.empty())
         return nullptr;
     crRAMStream in;
-    Fill(&in, blob);
     voMipmap* image = nullptr;
-    if (GetImageType() == voVault::kJPEG)
+    if (GetImageType() == voVault::kJPEG) {
+        uint8_t prefix[kJpegPrefix];
+        crByteOrder::PutLE32(prefix, static_cast<uint32_t>(blob.size()));
+        in.Write(kJpegPrefix, prefix);
+        Fill(&in, blob);
         image = voJPEG::Instance().ReadFromStream(&in);
-    else if (GetImageType() == voVault::kPNG)
+    } else if (GetImageType() == voVault::kPNG) {
+        Fill(&in, blob);
         image = voPNG::Instance().ReadFromStream(&in);
-    else
+    } else {
         return nullptr;
+    }
     if (!image)
         voStatusLog::RefuseRecord("VaultImageNode",
                                   ST::format("node {}: unreadable picture", fNode->GetNodeId()));
