@@ -8,9 +8,11 @@
 #include "vnNetCli/voNetCli.h"
 #include "vnNetProtocol/voNetGateKeeperMsgs.h"
 #include "vnNetProtocol/voNetVaultNode.h"
+#include "voGImage/voMipmap.h"
 #include "voNetGameLib/voNetCliAuthMsgs.h"
 #include "voNetGameLib/voNetCliFile.h"
 #include "voVault/voVaultFormats.h"
+#include "voVault/voVaultNodeAccess.h"
 
 #include <cstdint>
 #include <cstring>
@@ -182,6 +184,14 @@ void VaultNodeSeeds() {
         {{1, "city", 1.f, 2.f, 3.f, "first"}, {2, "Teledahn", -4.f, 0.5f, 9.f, ""}});
     game.SetBlob(1, markers.data(), markers.size());
     save("marker_game", game);
+
+    // A picture as the client stores it.
+    NetVaultNode picture;
+    picture.SetNodeId(8);
+    picture.SetNodeType(25);
+    crRef<voMipmap> image(new voMipmap(8, 8, voMipmap::kARGB32Config, 1), crStealRef);
+    VaultImageNode(&picture).StuffImage(image.Get());
+    save("image", picture);
 }
 
 // File server bytes after the connect packet: a read size byte, then the

@@ -6,11 +6,19 @@
 // The floor, in the same run: the same parent-child pairs put into a plain
 // hash multimap and the same number of log lines formatted. The ratio is
 // what the table, the links and the log add.
+//
+// And one background-save pass (VaultUpdate, which the network client
+// manager runs every frame) over a table of 1,000 dirty nodes: it saves
+// nodes in table order until the pass's byte budget is spent, queueing one
+// save request and one "Saving" log line each. Its floor writes the dirty
+// fields of the same nodes with NetVaultNode::Write in a plain loop.
 #include "Benchmarks/support/LeastTimeReporter.h"
 
 #include "CoreLib/stFormat.h"
+#include "vnNetBase/voNetTrans.h"
 #include "voStatusLog/voStatusLog.h"
 #include "voVault/voVaultClient.h"
+#include "voVault/voVaultOps.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,15 +78,87 @@ void BM_MultimapAndFormatFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_MultimapAndFormatFloor)->Unit(benchmark::kMillisecond);
 
+constexpr uint32_t kDirtyNodes = 1000;
+
+// Nodes 1..kDirtyNodes in the table, each with a few changed fields.
+void FillDirtyTable() {
+    for (uint32_t id = 1; id <= kDirtyNodes; ++id) {
+        crRef<RelVaultNode> node = VaultGetOrAddNode(id);
+        node->SetNodeType(voVault::kNodeType_Chronicle);
+        node->SetString64(1, ST::format("Entry{}", id));
+        node->SetText(1, "a value of a few bytes");
+        node->SetInt32(1, static_cast<int32_t>(id));
+    }
+}
+
+void Redirty() {
+    for (const auto& [id, node] : VaultGetNodeTable())
+        node->SetDirtyFlags(node->GetFieldFlags());
+}
+
+// The nodes one pass saves: table order, up to the budget.
+std::vector<crRef<RelVaultNode>> NodesOfOnePass() {
+    std::vector<crRef<RelVaultNode>> nodes;
+    uint32_t bytes = 0;
+    for (const auto& [id, node] : VaultGetNodeTable()) {
+        std::vector<uint8_t> buffer;
+        node->Write(buffer, NetVaultNode::kDirtyOnly | NetVaultNode::kDirtyNodeType);
+        nodes.push_back(node);
+        bytes += static_cast<uint32_t>(buffer.size());
+        if (bytes >= kVaultSaveBudgetBytes)
+            break;
+    }
+    return nodes;
+}
+
+void BM_BackgroundSavePass(benchmark::State& state) {
+    FillDirtyTable();
+    size_t saved = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Redirty();
+        saved = NodesOfOnePass().size();
+        VaultResetSavePacing();
+        state.ResumeTiming();
+        VaultUpdate();
+        state.PauseTiming();
+        Ngl::NetTransUpdate(); // the queued saves end (no connection)
+        state.ResumeTiming();
+    }
+    state.counters["nodes_saved"] = static_cast<double>(saved);
+    VaultDestroy();
+}
+BENCHMARK(BM_BackgroundSavePass)->Unit(benchmark::kMicrosecond);
+
+void BM_DirtyWriteFloor(benchmark::State& state) {
+    FillDirtyTable();
+    Redirty(); // the pass's fields
+    const std::vector<crRef<RelVaultNode>> nodes = NodesOfOnePass();
+    std::vector<uint8_t> buffer;
+    for (auto _ : state) {
+        size_t bytes = 0;
+        for (const crRef<RelVaultNode>& node : nodes) {
+            buffer.clear();
+            node->Write(buffer, NetVaultNode::kDirtyOnly | NetVaultNode::kDirtyNodeType);
+            bytes += buffer.size();
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["nodes_saved"] = static_cast<double>(nodes.size());
+    VaultDestroy();
+}
+BENCHMARK(BM_DirtyWriteFloor)->Unit(benchmark::kMicrosecond);
+
 class FloorReporter : public LeastTimeReporter {
 protected:
     void PrintRatios() override {
+        std::printf("\nRatio to the floor (same run):\n");
         const double m = Least("BM_LinkAndPrint"), f = Least("BM_MultimapAndFormatFloor");
-        if (m <= 0. || f <= 0.)
-            return;
-        std::printf("\nRatio to the floor (same run):\n  link and print / multimap and format "
-                    "%8.3f\n",
-                    m / f);
+        if (m > 0. && f > 0.)
+            std::printf("  link and print / multimap and format %8.3f\n", m / f);
+        const double p = Least("BM_BackgroundSavePass"), w = Least("BM_DirtyWriteFloor");
+        if (p > 0. && w > 0.)
+            std::printf("  background save pass / dirty-field writes %8.3f\n", p / w);
     }
 };
 

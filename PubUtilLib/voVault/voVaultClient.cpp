@@ -6,6 +6,8 @@
 #include "voSDL/voStateDataRecord.h"
 #include "voStatusLog/voStatusLog.h"
 #include "voVault/voVaultNodeTypes.h"
+#include "voVault/voVaultNotices.h"
+#include "voVault/voVaultPlayerStore.h"
 
 #include <algorithm>
 
@@ -30,9 +32,13 @@ voStatusLog* VaultLog() {
 
 void VaultInitialize() {
     VaultLog();
+    VaultInstallNoticeHandlers();
+    VaultInstallPlayerStore();
 }
 
 void VaultDestroy() {
+    VaultRemoveNoticeHandlers();
+    VaultRemovePlayerStore();
     // Snapshot first: unlinking tells the callbacks, which may look at the
     // table.
     std::vector<crRef<RelVaultNode>> nodes;
@@ -44,6 +50,7 @@ void VaultDestroy() {
         gNodes.erase(node->GetNodeId());
     }
     gNodes.clear();
+    gDeferred.clear();
 }
 
 void VaultRegisterCallback(VaultCallback* callback) {
@@ -85,6 +92,18 @@ void VaultNotifyRemovingChildNode(const crRef<RelVaultNode>& parent,
     const std::vector<VaultCallback*> callbacks = gCallbacks;
     for (VaultCallback* callback : callbacks)
         callback->RemovingChildNode(parent, child);
+}
+
+void VaultNotifyChangedNode(const crRef<RelVaultNode>& node) {
+    if (VaultCallbacksSuppressed())
+        return;
+    VaultForEachCallback([&node](VaultCallback* callback) { callback->ChangedNode(node); });
+}
+
+void VaultForEachCallback(const std::function<void(VaultCallback*)>& call) {
+    const std::vector<VaultCallback*> callbacks = gCallbacks;
+    for (VaultCallback* callback : callbacks)
+        call(callback);
 }
 
 crRef<RelVaultNode> VaultGetNode(uint32_t nodeId) {
@@ -162,6 +181,10 @@ bool VaultFindDeferredNotice(uint32_t childId, uint32_t* parentId) {
         return false;
     *parentId = it->second;
     return true;
+}
+
+void VaultTakeDeferredNotice(uint32_t childId) {
+    gDeferred.erase(childId);
 }
 
 namespace {

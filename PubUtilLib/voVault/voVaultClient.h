@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -33,8 +34,10 @@ public:
     virtual void ChangedNode(const crRef<RelVaultNode>& node) = 0;
 };
 
-// Start and stop. VaultInitialize opens the log "VaultClient.log";
-// VaultDestroy unlinks every node and empties the table.
+// Start and stop. VaultInitialize opens the log "VaultClient.log", installs
+// the handlers of the server's notices and the player's store for the
+// avatar code (voVaultInterface); VaultDestroy removes both, unlinks every
+// node and empties the table.
 void VaultInitialize();
 void VaultDestroy();
 // The vault's log (opened on first use when VaultInitialize has not run).
@@ -52,6 +55,9 @@ bool VaultCallbacksSuppressed();
 void VaultNotifyAddedChildNode(const crRef<RelVaultNode>& parent, const crRef<RelVaultNode>& child);
 void VaultNotifyRemovingChildNode(const crRef<RelVaultNode>& parent,
                                   const crRef<RelVaultNode>& child);
+void VaultNotifyChangedNode(const crRef<RelVaultNode>& node);
+// Each registered callback, in order, whether suppressed or not.
+void VaultForEachCallback(const std::function<void(VaultCallback*)>& call);
 
 // Lookups in the table; nothing is sent.
 crRef<RelVaultNode> VaultGetNode(uint32_t nodeId);
@@ -83,6 +89,8 @@ void VaultBuildNodeTree(const NetVaultNodeRef* refs, size_t count, std::vector<u
                         std::vector<uint32_t>* heldIds, bool notifyNow);
 // The parent id of a deferred notice for that child; false when none.
 bool VaultFindDeferredNotice(uint32_t childId, uint32_t* parentId);
+// Forgets the deferred notice of that child once it has been delivered.
+void VaultTakeDeferredNotice(uint32_t childId);
 
 // The fetch handler of every fetch whose node enters the table. A failure is
 // logged and changes nothing; otherwise the table's node of that id (made

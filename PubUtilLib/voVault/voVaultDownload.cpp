@@ -234,6 +234,17 @@ void VaultFindNodesAndWait(NetVaultNode* templateNode, std::vector<uint32_t>* no
     WaitPumpingAll(done);
 }
 
+uint32_t VaultFetchNodesFromRefs(const NetVaultNodeRef refs[], uint32_t count,
+                                 const std::function<void(ENetError, NetVaultNode*)>& completion) {
+    uint32_t started = 0;
+    FetchNodesFromRefs(refs, count, completion, &started);
+    return started;
+}
+
+void VaultWaitPumpingAll(const bool& done) {
+    WaitPumpingAll(done);
+}
+
 void VaultFetchNodesAndWait(const uint32_t nodeIds[], uint32_t count, bool force) {
     uint32_t left = count;
     for (uint32_t i = 0; i < count; ++i) {

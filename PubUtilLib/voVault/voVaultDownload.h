@@ -48,3 +48,13 @@ void VaultFindNodesAndWait(NetVaultNode* templateNode, std::vector<uint32_t>* no
 // started has answered (failed ones included); without `force`, ids the
 // table holds already are not fetched. Only the transaction list is pumped.
 void VaultFetchNodesAndWait(const uint32_t nodeIds[], uint32_t count, bool force = false);
+
+// For the vault client's own operations. Links the references into the
+// table (announcing new links at once) and fetches every place-holder they
+// name, once each, with that completion; the result is the number of
+// fetches started.
+uint32_t VaultFetchNodesFromRefs(const NetVaultNodeRef refs[], uint32_t count,
+                                 const std::function<void(ENetError, NetVaultNode*)>& completion);
+// The waits: pumping the transaction list and the dispatcher's queue until
+// the flag is set (tested before the first pass).
+void VaultWaitPumpingAll(const bool& done);

@@ -1,0 +1,202 @@
+#include "voVault/voVaultLookups.h"
+
+#include "voNetClientComm/voNetClientComm.h"
+#include "voNetCommon/voAgeInfoStruct.h"
+#include "voNetCommon/voAgeLinkStruct.h"
+#include "voVault/voVaultClient.h"
+#include "voVault/voVaultNodeAccess.h"
+#include "voVault/voVaultNodeTypes.h"
+
+namespace {
+
+using namespace voVault;
+
+constexpr unsigned kChronicleDepth = 255;
+
+crRef<NetVaultNode> MakeTemplate(uint32_t nodeType) {
+    crRef<NetVaultNode> node(new NetVaultNode, crStealRef);
+    node->SetNodeType(nodeType);
+    return node;
+}
+
+crRef<RelVaultNode> FindManagerNode(uint32_t nodeType, uint32_t nodeId) {
+    if (nodeId == 0)
+        return {};
+    crRef<NetVaultNode> templateNode = MakeTemplate(nodeType);
+    templateNode->SetNodeId(nodeId);
+    return VaultGetNode(*templateNode);
+}
+
+crRef<RelVaultNode> PlayerChild(uint32_t nodeType, int32_t folderType) {
+    crRef<RelVaultNode> player = VaultGetPlayerNode();
+    if (!player)
+        return {};
+    crRef<NetVaultNode> templateNode = MakeTemplate(nodeType);
+    templateNode->SetInt32(1, folderType);
+    return player->GetChildNode(*templateNode, 1);
+}
+
+// The age-info template of the matching rule.
+crRef<NetVaultNode> AgeInfoTemplate(const voAgeInfoStruct* info) {
+    crRef<NetVaultNode> templateNode = MakeTemplate(kNodeType_AgeInfo);
+    if (info->HasAgeFilename())
+        templateNode->SetString64(2, info->GetAgeFilename());
+    if (info->HasAgeInstanceGuid() && !info->GetAgeInstanceGuid().IsNull())
+        templateNode->SetUuid(1, info->GetAgeInstanceGuid());
+    return templateNode;
+}
+
+crRef<RelVaultNode> AgeLinkIn(const crRef<RelVaultNode>& folder, const voAgeInfoStruct* info) {
+    if (!folder)
+        return {};
+    crRef<RelVaultNode> ageInfo = folder->GetChildNode(*AgeInfoTemplate(info), 2);
+    if (!ageInfo)
+        return {};
+    return ageInfo->GetParentNode(*MakeTemplate(kNodeType_AgeLink), 1);
+}
+
+bool LinkIsCurrentInstance(const crRef<RelVaultNode>& link, const crRef<RelVaultNode>& current) {
+    if (!link || !current)
+        return false;
+    crRef<RelVaultNode> info = link->GetChildNode(kNodeType_AgeInfo, 1);
+    return info && info->GetUuid(1) == current->GetUuid(1);
+}
+
+bool InMyOwnAge(const char* filename) {
+    voAgeInfoStruct info;
+    info.SetAgeFilename(filename);
+    return LinkIsCurrentInstance(VaultGetOwnedAgeLink(&info), VaultGetAgeInfoNode());
+}
+
+} // namespace
+
+crRef<RelVaultNode> VaultGetPlayerNode() {
+    return FindManagerNode(kNodeType_VNodeMgrPlayer, NetCommGetPlayer().playerInt);
+}
+
+crRef<RelVaultNode> VaultGetAgeNode() {
+    return FindManagerNode(kNodeType_VNodeMgrAge, NetCommGetAge().ageVaultId);
+}
+
+crRef<RelVaultNode> VaultGetAgeInfoNode() {
+    crRef<RelVaultNode> age = VaultGetAgeNode();
+    if (!age)
+        return {};
+    crRef<NetVaultNode> templateNode = MakeTemplate(kNodeType_AgeInfo);
+    templateNode->SetCreatorId(age->GetNodeId());
+    return age->GetChildNode(*templateNode, 1);
+}
+
+crRef<RelVaultNode> VaultGetPlayerInfoNode() {
+    crRef<RelVaultNode> player = VaultGetPlayerNode();
+    if (!player)
+        return {};
+    crRef<NetVaultNode> templateNode = MakeTemplate(kNodeType_PlayerInfo);
+    templateNode->SetUInt32(1, player->GetNodeId());
+    return player->GetChildNode(*templateNode, 1);
+}
+
+crRef<RelVaultNode> VaultGetAvatarOutfitFolder() {
+    return PlayerChild(kNodeType_Folder, kAvatarOutfitFolder);
+}
+
+crRef<RelVaultNode> VaultGetAvatarClosetFolder() {
+    return PlayerChild(kNodeType_Folder, kAvatarClosetFolder);
+}
+
+crRef<RelVaultNode> VaultGetAgesIOwnFolder() {
+    return PlayerChild(kNodeType_AgeInfoList, kAgesIOwnFolder);
+}
+
+crRef<RelVaultNode> VaultGetAgesICanVisitFolder() {
+    return PlayerChild(kNodeType_AgeInfoList, kAgesICanVisitFolder);
+}
+
+crRef<RelVaultNode> VaultGetPlayerInboxFolder() {
+    return PlayerChild(kNodeType_Folder, kInboxFolder);
+}
+
+crRef<RelVaultNode> VaultGetSystemNode() {
+    crRef<RelVaultNode> player = VaultGetPlayerNode();
+    return player ? player->GetChildNode(kNodeType_System, 1) : crRef<RelVaultNode>();
+}
+
+crRef<RelVaultNode> VaultGetGlobalInbox() {
+    crRef<RelVaultNode> system = VaultGetSystemNode();
+    if (!system)
+        return {};
+    crRef<NetVaultNode> templateNode = MakeTemplate(kNodeType_Folder);
+    templateNode->SetInt32(1, kGlobalInboxFolder);
+    return system->GetChildNode(*templateNode, 1);
+}
+
+crRef<RelVaultNode> VaultGetOwnedAgeLink(const voAgeInfoStruct* info) {
+    return AgeLinkIn(VaultGetAgesIOwnFolder(), info);
+}
+
+crRef<RelVaultNode> VaultGetVisitAgeLink(const voAgeInfoStruct* info) {
+    return AgeLinkIn(VaultGetAgesICanVisitFolder(), info);
+}
+
+bool VaultGetOwnedAgeLink(const voAgeInfoStruct* info, voAgeLinkStruct* link) {
+    crRef<RelVaultNode> linkNode = VaultGetOwnedAgeLink(info);
+    if (!linkNode)
+        return false;
+    crRef<RelVaultNode> ageInfo = linkNode->GetChildNode(kNodeType_AgeInfo, 1);
+    if (!ageInfo)
+        return false;
+    VaultAgeInfoNode(ageInfo.Get()).CopyTo(link->GetAgeInfo());
+    return true;
+}
+
+crRef<RelVaultNode> VaultFindChronicleEntry(const ST::string& entryName, int32_t entryType) {
+    crRef<RelVaultNode> folder = PlayerChild(kNodeType_Folder, kChronicleFolder);
+    if (!folder)
+        return {};
+    crRef<NetVaultNode> templateNode = MakeTemplate(kNodeType_Chronicle);
+    templateNode->SetString64(1, entryName);
+    if (entryType >= 0)
+        templateNode->SetInt32(1, entryType);
+    return folder->GetChildNode(*templateNode, kChronicleDepth);
+}
+
+bool VaultAmIgnoringPlayer(uint32_t playerId) {
+    crRef<RelVaultNode> ignores = PlayerChild(kNodeType_PlayerInfoList, kIgnoreListFolder);
+    if (!ignores)
+        return false;
+    crRef<NetVaultNode> templateNode = MakeTemplate(kNodeType_PlayerInfo);
+    templateNode->SetUInt32(1, playerId);
+    return static_cast<bool>(ignores->GetChildNode(*templateNode, 1));
+}
+
+bool VaultAmInMyPersonalAge() {
+    return InMyOwnAge("Personal");
+}
+
+bool VaultAmInMyNeighborhoodAge() {
+    return InMyOwnAge("Neighborhood");
+}
+
+bool VaultAmOwnerOfCurrentAge() {
+    crRef<RelVaultNode> current = VaultGetAgeInfoNode();
+    if (!current)
+        return false;
+    const ST::string& filename = current->GetString64(2);
+    crRef<RelVaultNode> owned = VaultGetAgesIOwnFolder();
+    if (!owned)
+        return false;
+    // Every owned instance of the file counts, not only the first found.
+    crRef<NetVaultNode> templateNode = MakeTemplate(kNodeType_AgeInfo);
+    if (!filename.empty())
+        templateNode->SetString64(2, filename);
+    RelVaultNode::RefList links;
+    owned->GetChildNodes(1, &links);
+    for (const crRef<RelVaultNode>& link : links) {
+        if (link->GetNodeType() != kNodeType_AgeLink)
+            continue;
+        crRef<RelVaultNode> info = link->GetChildNode(kNodeType_AgeInfo, 1);
+        if (info && info->Matches(*templateNode) && info->GetUuid(1) == current->GetUuid(1))
+            return true;
+    }
+    return false;
+}

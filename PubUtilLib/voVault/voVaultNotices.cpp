@@ -1,0 +1,165 @@
+#include "voVault/voVaultNotices.h"
+
+#include "CoreLib/stFormat.h"
+#include "voNetGameLib/voNetCliAuthVault.h"
+#include "voStatusLog/voStatusLog.h"
+#include "voVault/voVaultClient.h"
+#include "voVault/voVaultDownload.h"
+#include "voVault/voVaultNodeTypes.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+void NotifyChanged(const crRef<RelVaultNode>& node, bool evenIfSuppressed) {
+    if (!evenIfSuppressed) {
+        VaultNotifyChangedNode(node);
+        return;
+    }
+    VaultForEachCallback([&node](VaultCallback* callback) { callback->ChangedNode(node); });
+}
+
+void ChangedNodeFetched(ENetError result, NetVaultNode* node) {
+    if (result != kNetSuccess) {
+        VaultLog()->AddLine(
+            ST::format("ChangedVaultNodeFetched failed: {}", VaultErrorText(result)));
+        return;
+    }
+    VaultNodeFetched(result, node);
+    // The fetch answers a change the server told of: it is always reported.
+    if (crRef<RelVaultNode> held = VaultGetNode(node->GetNodeId()))
+        NotifyChanged(held, true);
+}
+
+void NodeAddedDownloaded(uint32_t childId, ENetError result) {
+    uint32_t parentId = 0;
+    if (!VaultFindDeferredNotice(childId, &parentId) || result != kNetSuccess)
+        return;
+    VaultTakeDeferredNotice(childId);
+    crRef<RelVaultNode> parent = VaultGetNode(parentId);
+    crRef<RelVaultNode> child = VaultGetNode(childId);
+    if (parent && child)
+        VaultNotifyAddedChildNode(parent, child);
+}
+
+void UnlinkAndDrop(const crRef<RelVaultNode>& node) {
+    VaultLog()->AddLine(ST::format("Vault: Culling node {}", node->GetNodeId()));
+    node->state->UnlinkFromRelatives();
+    VaultRemoveNode(node->GetNodeId());
+}
+
+} // namespace
+
+void VaultNodeChanged(uint32_t nodeId, const voUUID& revisionId) {
+    VaultLog()->AddLine(ST::format("Notify: Node changed: {}", nodeId));
+    crRef<RelVaultNode> node = VaultGetNode(nodeId);
+    if (!node) {
+        VaultLog()->AddLine(ST::format(
+            "rcvd change notification for node {}, but node doesn't exist locally.", nodeId));
+        return;
+    }
+    if (node->GetRevision() != revisionId) {
+        NetCliAuthVaultNodeFetch(nodeId, ChangedNodeFetched);
+        return;
+    }
+    // Our own save: the fields held are the server's already.
+    NotifyChanged(node, false);
+}
+
+void VaultNodeAdded(uint32_t parentId, uint32_t childId, uint32_t ownerId) {
+    VaultLog()->AddLine(ST::format("Notify: Node added: p:{},c:{}", parentId, childId));
+    crRef<RelVaultNode> heldParent = VaultGetNode(parentId);
+    const bool linkedBefore = heldParent && heldParent->state->children.count(childId) != 0;
+
+    NetVaultNodeRef ref;
+    ref.parentId = parentId;
+    ref.childId = childId;
+    ref.ownerId = ownerId;
+    std::vector<uint32_t> newIds, heldIds;
+    // A new link to a full child is announced here, one to a place-holder
+    // after its download.
+    VaultBuildNodeTree(&ref, 1, &newIds, &heldIds, false);
+
+    std::vector<uint32_t> ids = std::move(newIds);
+    ids.insert(ids.end(), heldIds.begin(), heldIds.end());
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    for (uint32_t id : ids) {
+        crRef<RelVaultNode> node = VaultGetNode(id);
+        if (!node || !VaultIsPlaceHolder(*node))
+            continue;
+        VaultDownload(
+            "NodeAdded", id, [id](ENetError result) { NodeAddedDownloaded(id, result); }, nullptr);
+    }
+
+    // A link the client made itself is confirmed by the server: told once
+    // more. A new link was told above already, a refused one never.
+    if (!linkedBefore)
+        return;
+    crRef<RelVaultNode> parent = VaultGetNode(parentId);
+    crRef<RelVaultNode> child = VaultGetNode(childId);
+    if (parent && child && !VaultIsPlaceHolder(*child))
+        VaultNotifyAddedChildNode(parent, child);
+}
+
+void VaultNodeRemoved(uint32_t parentId, uint32_t childId) {
+    VaultLog()->AddLine(ST::format("Notify: Node removed: p:{},c:{}", parentId, childId));
+    crRef<RelVaultNode> parent = VaultGetNode(parentId);
+    crRef<RelVaultNode> child = VaultGetNode(childId);
+    if (!parent || !child)
+        return;
+    if (parent->IsParentOf(childId, 1))
+        VaultNotifyRemovingChildNode(parent, child);
+    parent->state->Unlink(child.Get());
+}
+
+void VaultNodeDeleted(uint32_t nodeId) {
+    VaultLog()->AddLine(ST::format("Notify: Node deleted: {}", nodeId));
+    VaultCull(nodeId);
+}
+
+void VaultCull(uint32_t nodeId) {
+    VaultSuppressCallbacks();
+    if (crRef<RelVaultNode> node = VaultGetNode(nodeId))
+        UnlinkAndDrop(node);
+
+    // Snapshot: the pass drops nodes from the table it walks.
+    std::vector<crRef<RelVaultNode>> nodes;
+    for (const auto& [id, node] : VaultGetNodeTable())
+        nodes.push_back(node);
+    for (const crRef<RelVaultNode>& node : nodes) {
+        if (!VaultGetNode(node->GetNodeId()))
+            continue;
+        if (voVault::IsManagerNodeType(node->GetNodeType()))
+            continue;
+        std::vector<uint32_t> roots;
+        if (node->state->parents.empty()) {
+            roots.push_back(node->GetNodeId());
+        } else {
+            for (const auto& [parentId, parent] : node->state->parents)
+                parent->GetRootIds(&roots);
+        }
+        const bool rooted = std::any_of(roots.begin(), roots.end(), [](uint32_t id) {
+            crRef<RelVaultNode> root = VaultGetNode(id);
+            return root && voVault::IsManagerNodeType(root->GetNodeType());
+        });
+        if (!rooted)
+            UnlinkAndDrop(node);
+    }
+    VaultEnableCallbacks();
+}
+
+void VaultInstallNoticeHandlers() {
+    NetCliAuthVaultSetRecvNodeChangedHandler(VaultNodeChanged);
+    NetCliAuthVaultSetRecvNodeAddedHandler(VaultNodeAdded);
+    NetCliAuthVaultSetRecvNodeRemovedHandler(VaultNodeRemoved);
+    NetCliAuthVaultSetRecvNodeDeletedHandler(VaultNodeDeleted);
+}
+
+void VaultRemoveNoticeHandlers() {
+    NetCliAuthVaultSetRecvNodeChangedHandler(nullptr);
+    NetCliAuthVaultSetRecvNodeAddedHandler(nullptr);
+    NetCliAuthVaultSetRecvNodeRemovedHandler(nullptr);
+    NetCliAuthVaultSetRecvNodeDeletedHandler(nullptr);
+}

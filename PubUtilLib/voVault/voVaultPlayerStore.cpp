@@ -1,0 +1,92 @@
+#include "voVault/voVaultPlayerStore.h"
+
+#include "CoreLib/crStream.h"
+#include "voNetClientComm/voNetClientComm.h"
+#include "voSDL/voStateDataRecord.h"
+#include "voVault/voVaultClient.h"
+#include "voVault/voVaultDownload.h"
+#include "voVault/voVaultLookups.h"
+#include "voVault/voVaultNodeTypes.h"
+#include "voVault/voVaultOps.h"
+
+namespace {
+
+VaultPlayerStore gStore;
+
+uint32_t IdOf(const crRef<RelVaultNode>& node) {
+    return node ? node->GetNodeId() : 0;
+}
+
+} // namespace
+
+uint32_t VaultPlayerStore::GetAvatarClosetFolder() {
+    return IdOf(VaultGetAvatarClosetFolder());
+}
+
+uint32_t VaultPlayerStore::GetAvatarOutfitFolder() {
+    return IdOf(VaultGetAvatarOutfitFolder());
+}
+
+std::vector<voVaultSDLNode> VaultPlayerStore::GetChildSDLNodes(uint32_t folderId) {
+    std::vector<voVaultSDLNode> out;
+    crRef<RelVaultNode> folder = VaultGetNode(folderId);
+    if (!folder)
+        return out;
+    RelVaultNode::RefList children;
+    folder->GetChildNodes(1, &children);
+    for (const crRef<RelVaultNode>& child : children) {
+        if (child->GetNodeType() != voVault::kNodeType_SDL)
+            continue;
+        out.push_back({child->GetNodeId(), child->GetBlob(1)});
+    }
+    return out;
+}
+
+uint32_t VaultPlayerStore::CreateSDLNodeAndWait(const std::vector<uint8_t>& blob) {
+    crRef<NetVaultNode> templateNode(new NetVaultNode, crStealRef);
+    templateNode->SetNodeType(voVault::kNodeType_SDL);
+    // The node carries the name of the description its record follows.
+    crRAMStream header;
+    header.Write(static_cast<uint32_t>(blob.size()), blob.data());
+    header.Rewind();
+    ST::string name;
+    int version = 0;
+    if (voStateDataRecord::ReadStreamHeader(&header, &name, &version))
+        templateNode->SetString64(1, name);
+    templateNode->SetBlob(1, blob.data(), blob.size());
+    ENetError result = kNetPending;
+    crRef<RelVaultNode> node = VaultCreateNodeAndWait(templateNode.Get(), &result);
+    return result == kNetSuccess && node ? node->GetNodeId() : 0;
+}
+
+bool VaultPlayerStore::SetSDLNodeBlob(uint32_t nodeId, const std::vector<uint8_t>& blob) {
+    crRef<RelVaultNode> node = VaultGetNode(nodeId);
+    if (!node || node->GetNodeType() != voVault::kNodeType_SDL)
+        return false;
+    node->SetBlob(1, blob.data(), blob.size());
+    return true;
+}
+
+bool VaultPlayerStore::AddChildNodeAndWait(uint32_t parentId, uint32_t childId, uint32_t ownerId) {
+    ENetError result = kNetPending;
+    bool done = false;
+    VaultAddChildNode(parentId, childId, ownerId, [&](ENetError r) {
+        result = r;
+        done = true;
+    });
+    VaultWaitPumpingAll(done);
+    return result == kNetSuccess;
+}
+
+uint32_t VaultPlayerStore::GetLocalPlayerId() {
+    return NetCommGetPlayer().playerInt;
+}
+
+void VaultInstallPlayerStore() {
+    voVaultInterface::Set(&gStore);
+}
+
+void VaultRemovePlayerStore() {
+    if (voVaultInterface::Get() == &gStore)
+        voVaultInterface::Set(nullptr);
+}
