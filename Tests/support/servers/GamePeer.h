@@ -58,6 +58,8 @@ public:
     // Sending (any thread): the message is poked on the calling thread.
     void SendNetMsg(ConnId conn, voNetMessage& msg);
     void SendGameMgrMsg(ConnId conn, std::string bytes);
+    // A propagated buffer of any type and bytes, read or not.
+    void SendRawBuffer(ConnId conn, uint32_t type, std::string bytes);
 
     // What arrived
     std::vector<NetMsg> NetMessages() const;
