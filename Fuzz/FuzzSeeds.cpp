@@ -143,6 +143,7 @@ int main(int argc, char** argv) {
     GUIValueSeeds();
     FileSrvSeeds();
     AuthFileAgeScoreSeeds();
+    GameMgrSeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }

@@ -88,3 +88,4 @@ void GUISeeds();
 void GUIValueSeeds();
 void FileSrvSeeds();
 void AuthFileAgeScoreSeeds();
+void GameMgrSeeds();

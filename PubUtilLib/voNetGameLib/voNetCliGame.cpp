@@ -8,7 +8,7 @@
 #include "vnNetBase/voNetTrans.h"
 #include "vnNetCli/voNetCli.h"
 #include "vnNetProtocol/voNetConnectPacket.h"
-#include "vnNetProtocol/voNetFields.h"
+#include "vnNetProtocol/voNetGameMsgs.h"
 #include "vnNetProtocol/voNetServerSettings.h"
 #include "voNetGameLib/voNetConnSeq.h"
 #include "voNetGameLib/voNetMsgRecord.h"
@@ -16,46 +16,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <iterator>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+static_assert(kNetCliGameMaxBufferBytes == kNetGameMaxBufferBytes);
+
 namespace {
-
-// The game protocol's messages: a 16-bit id and then the fields in order.
-enum {
-    kCli2Game_PingRequest = 0,
-    kCli2Game_JoinAgeRequest = 1,
-    kCli2Game_PropagateBuffer = 2,
-    kCli2Game_GameMgrMsg = 3,
-};
-enum {
-    kGame2Cli_PingReply = 0,
-    kGame2Cli_JoinAgeReply = 1,
-    kGame2Cli_PropagateBuffer = 2,
-    kGame2Cli_GameMgrMsg = 3,
-};
-
-constexpr NetMsgField kU32 = NetMsgFieldInteger(4);
-constexpr NetMsgField kVarBytes = NetMsgFieldVarCount(1, kNetCliGameMaxBufferBytes);
-constexpr NetMsgField kVarPtr = NetMsgFieldVarPtr();
-
-#define GAME_MSG(name, ...)                                                                        \
-    const NetMsgField name##_Fields[] = {__VA_ARGS__};                                             \
-    const NetMsg name##_Msg = {#name, name, name##_Fields,                                         \
-                               static_cast<uint32_t>(std::size(name##_Fields))};
-
-GAME_MSG(kCli2Game_PingRequest, kNetMsgFieldTimeMs)
-GAME_MSG(kCli2Game_JoinAgeRequest, kNetMsgFieldTransId, kU32, kNetMsgFieldUuid, kU32)
-GAME_MSG(kCli2Game_PropagateBuffer, kU32, kVarBytes, kVarPtr)
-GAME_MSG(kCli2Game_GameMgrMsg, kVarBytes, kVarPtr)
-GAME_MSG(kGame2Cli_PingReply, kNetMsgFieldTimeMs)
-GAME_MSG(kGame2Cli_JoinAgeReply, kNetMsgFieldTransId, kNetMsgFieldENetError)
-GAME_MSG(kGame2Cli_PropagateBuffer, kU32, kVarBytes, kVarPtr)
-GAME_MSG(kGame2Cli_GameMgrMsg, kVarBytes, kVarPtr)
-
-#undef GAME_MSG
 
 // Account and age ids of the connect data; the client sends both nil.
 struct Cli2Game_ConnData {
@@ -239,14 +206,14 @@ bool RecvGameMgrMsg(const uint8_t msg[], uint32_t bytes, void*) {
 }
 
 vnNetCli::NetMsgChannel* MakeChannel() {
-    const NetMsgInitSend send[] = {{&kCli2Game_PingRequest_Msg},
-                                   {&kCli2Game_JoinAgeRequest_Msg},
-                                   {&kCli2Game_PropagateBuffer_Msg},
-                                   {&kCli2Game_GameMgrMsg_Msg}};
-    const NetMsgInitRecv recv[] = {{&kGame2Cli_PingReply_Msg, RecvPingReply},
-                                   {&kGame2Cli_JoinAgeReply_Msg, RecvJoinAgeReply},
-                                   {&kGame2Cli_PropagateBuffer_Msg, RecvPropagateBuffer},
-                                   {&kGame2Cli_GameMgrMsg_Msg, RecvGameMgrMsg}};
+    const NetMsgInitSend send[] = {{&kNetMsg_Cli2Game_PingRequest},
+                                   {&kNetMsg_Cli2Game_JoinAgeRequest},
+                                   {&kNetMsg_Cli2Game_PropagateBuffer},
+                                   {&kNetMsg_Cli2Game_GameMgrMsg}};
+    const NetMsgInitRecv recv[] = {{&kNetMsg_Game2Cli_PingReply, RecvPingReply},
+                                   {&kNetMsg_Game2Cli_JoinAgeReply, RecvJoinAgeReply},
+                                   {&kNetMsg_Game2Cli_PropagateBuffer, RecvPropagateBuffer},
+                                   {&kNetMsg_Game2Cli_GameMgrMsg, RecvGameMgrMsg}};
     return NetMsgChannelCreate(kNetProtocolCli2Game, send, 4, recv, 4, gNetGameDhConstants);
 }
 
