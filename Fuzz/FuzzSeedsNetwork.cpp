@@ -5,8 +5,8 @@
 #include "CoreLib/stFormat.h"
 #include "support/servers/FilePeer.h"
 
-#include "vnNetCli/voNetCli.h"
 #include "vfGameMgr/vfGameMgrMsg.h"
+#include "vnNetCli/voNetCli.h"
 #include "vnNetProtocol/voNetGameMsgs.h"
 #include "vnNetProtocol/voNetGateKeeperMsgs.h"
 #include "vnNetProtocol/voNetVaultNode.h"
@@ -309,9 +309,9 @@ void GameMgrSeeds() {
         EGameMsgKind kind;
         uint32_t gameId;
     };
-    for (const Game& game : {Game{"spiral", kGameMsgKindBlueSpiral, 10},
-                             Game{"marker", kGameMsgKindMarker, 11},
-                             Game{"varsync", kGameMsgKindVarSync, 255}}) {
+    for (const Game& game :
+         {Game{"spiral", kGameMsgKindBlueSpiral, 10}, Game{"marker", kGameMsgKindMarker, 11},
+          Game{"varsync", kGameMsgKindVarSync, 255}}) {
         for (uint32_t id = 0; id < 20; ++id) {
             const uint32_t layout = vfGameMsgLayoutBytes(game.kind, id);
             if (layout == 0)

@@ -117,6 +117,10 @@ bool GamePeer::WaitForNetMsg(uint16_t classIndex, size_t count,
         timeout);
 }
 
+bool GamePeer::WaitForNetMsgTotal(size_t count, std::chrono::milliseconds timeout) const {
+    return WaitFor([&] { return fNetMsgs.size() >= count; }, timeout);
+}
+
 std::vector<LoopbackServer::ConnId> GamePeer::JoinedConnections() const {
     std::lock_guard lock(fMutex);
     return fJoined;

@@ -66,6 +66,8 @@ public:
     bool WaitForNetMsg(uint16_t classIndex, size_t count = 1,
                        std::chrono::milliseconds timeout = kDefaultWait) const;
     std::vector<ConnId> JoinedConnections() const;
+    // Net messages of every class that arrived in all, without copying them.
+    bool WaitForNetMsgTotal(size_t count, std::chrono::milliseconds timeout = kDefaultWait) const;
 
 private:
     void OnMessage(ConnId conn, const ChannelMsg& msg) override;
