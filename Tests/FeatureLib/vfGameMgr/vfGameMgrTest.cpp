@@ -217,6 +217,9 @@ TEST_F(GameMgrTest, TheClassesAreKnownToTheFactoryButNeverMade) {
     EXPECT_TRUE(vfGmBlueSpiral::HasBaseClass(vfGameCli::Index()));
     EXPECT_TRUE(vfGmMarker::HasBaseClass(0x047F));
     EXPECT_TRUE(vfGmVarSync::HasBaseClass(0x0483));
+    // Without an auth connection no server has announced any game.
+    EXPECT_FALSE(vfGmBlueSpiral::IsSupported() || vfGmMarker::IsSupported() ||
+                 vfGmVarSync::IsSupported());
 }
 
 TEST_F(GameMgrTest, CreateRequestsHaveTheirLayouts) {
