@@ -79,7 +79,7 @@ bool vfGameCli::RecvGameMgrMsg(const GameMsgHeader* header, uint32_t bytes) {
                 fHandler->OnPlayerLeft(player);
             // May release the last reference: nothing touches this after.
             if (vfGameMgr* mgr = vfGameMgr::GetInstance())
-                mgr->RemoveGameCli(fGameID);
+                mgr->RemoveGameCli(this);
             return true;
         }
         if (fHandler)

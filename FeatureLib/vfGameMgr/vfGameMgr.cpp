@@ -29,6 +29,7 @@ void vfGameMgr::Shutdown() {
 }
 
 void vfGameMgrTestRestart() {
+    gShutDown = true; // no handler told of a client's end makes a new one meanwhile
     delete gInstance;
     gInstance = nullptr;
     gShutDown = false;
@@ -59,9 +60,9 @@ vfGameCli* vfGameMgr::GetGameCli(uint32_t gameId) const {
     return it == fGameClis.end() ? nullptr : it->second.Get();
 }
 
-void vfGameMgr::RemoveGameCli(uint32_t gameId) {
-    auto it = fGameClis.find(gameId);
-    if (it == fGameClis.end())
+void vfGameMgr::RemoveGameCli(vfGameCli* cli) {
+    auto it = fGameClis.find(cli->GetGameID());
+    if (it == fGameClis.end() || it->second.Get() != cli)
         return;
     crRef<vfGameCli> released = std::move(it->second);
     fGameClis.erase(it);

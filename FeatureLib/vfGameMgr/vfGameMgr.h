@@ -66,8 +66,9 @@ public:
     vfGameCli* GetGameCli(uint32_t gameId) const;
     size_t GameCliCount() const { return fGameClis.size(); }
     size_t TransactionCount() const { return fTransactions.size(); }
-    // Takes a client out of the table, releasing the table's reference.
-    void RemoveGameCli(uint32_t gameId);
+    // Takes the client out of the table, releasing the table's reference;
+    // another client stored under its game id stays.
+    void RemoveGameCli(vfGameCli* cli);
 
     ~vfGameMgr();
 

@@ -317,6 +317,20 @@ TEST_F(GameMgrTest, RepliesRouteByTransactionThenByGameId) {
     EXPECT_EQ(Mgr().GameCliCount(), 1u);
 }
 
+TEST_F(GameMgrTest, ASecondClientForAGameIdLeavesTheFirstInTheTable) {
+    BlueSpiralRecorder first(&fCalls);
+    BlueSpiralRecorder second(&fCalls);
+    vfGmBlueSpiral::Join(&first, 3);
+    vfGmBlueSpiral::Join(&second, 3);
+    WaitSent(2);
+    Reply(1, kGameJoinSuccess, 3);
+    Reply(2, kGameJoinSuccess, 3);
+    ASSERT_EQ(Mgr().GameCliCount(), 1u);
+    EXPECT_EQ(Mgr().GetGameCli(3), first.fCli);
+    EXPECT_EQ(second.fCli, nullptr); // released with its transaction
+    EXPECT_EQ((Calls{"spiral Instance 0", "spiral Instance 0", "spiral Delete"}), fCalls);
+}
+
 TEST_F(GameMgrTest, AFailedCreateReachesTheHandlerAndNeverTheTable) {
     VarSyncRecorder varSync(&fCalls);
     vfGmVarSync::Join(&varSync);
