@@ -10,7 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <cstring>
+#include <optional>
 
 namespace test {
 namespace {
@@ -33,6 +39,24 @@ std::string Words(std::initializer_list<uint32_t> words) {
         for (int b = 0; b < 4; ++b)
             out.push_back(static_cast<char>(word >> (8 * b)));
     return out;
+}
+
+// The no-delay option of this process's socket connected to the port, none
+// when no such socket is open.
+std::optional<bool> NoDelayOfSocketTo(uint16_t port) {
+    for (int fd = 0; fd < 4096; ++fd) {
+        sockaddr_in peer{};
+        socklen_t size = sizeof(peer);
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0 ||
+            peer.sin_family != AF_INET || ntohs(peer.sin_port) != port)
+            continue;
+        int on = 0;
+        socklen_t onSize = sizeof(on);
+        if (getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, &onSize) != 0)
+            continue;
+        return on != 0;
+    }
+    return std::nullopt;
 }
 
 class GameConnectionTest : public NetClientFixture {
@@ -101,6 +125,7 @@ TEST_F(GameConnectionTest, ConnectPacketThenAJoinAskedBeforeTheConnectionWasUp) 
     EXPECT_EQ(packet->bytes, 67u);
     EXPECT_EQ(packet->header.connType, 11);
     EXPECT_EQ(packet->data, std::string(32, '\0'));
+    EXPECT_EQ(NoDelayOfSocketTo(fPeer.Port()), std::optional<bool>(true));
     EXPECT_EQ(fErrors.Size(), 0u);
 }
 
