@@ -147,6 +147,7 @@ int main(int argc, char** argv) {
     GUIListSeeds();
     GUIListElementSeeds();
     GUITextSeeds();
+    GameMgrSeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }

@@ -92,3 +92,4 @@ void PageToolSeeds();
 void GUIListSeeds();
 void GUIListElementSeeds();
 void GUITextSeeds();
+void GameMgrSeeds();

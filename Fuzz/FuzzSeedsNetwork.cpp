@@ -5,7 +5,9 @@
 #include "CoreLib/stFormat.h"
 #include "support/servers/FilePeer.h"
 
+#include "vfGameMgr/vfGameMgrMsg.h"
 #include "vnNetCli/voNetCli.h"
+#include "vnNetProtocol/voNetGameMsgs.h"
 #include "vnNetProtocol/voNetGateKeeperMsgs.h"
 #include "vnNetProtocol/voNetVaultNode.h"
 #include "voGImage/voMipmap.h"
@@ -38,6 +40,21 @@ void NetChannelSeeds() {
     Save("netchannel", "gatekeeper_replies", bytes.data(), bytes.size());
     const std::vector<uint8_t> error{0, 2, 6, 20, 0, 0, 0};
     Save("netchannel", "error_answer", error.data(), error.size());
+
+    // The game server's four messages.
+    std::vector<uint8_t> game{9, 1, 2};
+    const uint32_t header[] = {0, 0, 10, 20, 7};
+    const uintptr_t gamePing[] = {kGame2Cli_PingReply, 1000};
+    NetMsgEncode(kNetMsg_Game2Cli_PingReply, gamePing, 2, &game);
+    const uintptr_t join[] = {kGame2Cli_JoinAgeReply, 1, 0};
+    NetMsgEncode(kNetMsg_Game2Cli_JoinAgeReply, join, 3, &game);
+    const uintptr_t buffer[] = {kGame2Cli_PropagateBuffer, 0x20E, payload.size(),
+                                reinterpret_cast<uintptr_t>(payload.data())};
+    NetMsgEncode(kNetMsg_Game2Cli_PropagateBuffer, buffer, 4, &game);
+    const uintptr_t gameMgr[] = {kGame2Cli_GameMgrMsg, sizeof(header),
+                                 reinterpret_cast<uintptr_t>(header)};
+    NetMsgEncode(kNetMsg_Game2Cli_GameMgrMsg, gameMgr, 3, &game);
+    Save("netchannel", "game_messages", game.data(), game.size());
 }
 
 // Auth server bytes after the handshake: a read size byte, then replies to
@@ -286,4 +303,67 @@ void AuthFileAgeScoreSeeds() {
     put(&refused, kAuth2Cli_FileDownloadChunk, {7, 0, 10, 5000, 4, ptr(chunk.data())});
     put(&refused, kAuth2Cli_ScoreGetScoresReply, {10, 0, 9, 24, ptr(scores.data())});
     Save("authreply", "bad_files_scores", refused.data(), refused.size());
+}
+
+// Game-manager messages as the game server sends them, written with the
+// writer the game clients send with: every id of every game at its layout's
+// length for the games the target joins (10, 11, 255), the reply to its
+// pending transaction (4), the manager-level leave, and a few cut short.
+void GameMgrSeeds() {
+    const auto save = [](const std::string& name, vfGameMsgWriter& msg) {
+        msg.Header();
+        Save("gamemgr", name, msg.Bytes().data(), msg.Bytes().size());
+    };
+    struct Game {
+        const char* name;
+        EGameMsgKind kind;
+        uint32_t gameId;
+    };
+    for (const Game& game :
+         {Game{"spiral", kGameMsgKindBlueSpiral, 10}, Game{"marker", kGameMsgKindMarker, 11},
+          Game{"varsync", kGameMsgKindVarSync, 255}}) {
+        for (uint32_t id = 0; id < 20; ++id) {
+            const uint32_t layout = vfGameMsgLayoutBytes(game.kind, id);
+            if (layout == 0)
+                continue;
+            vfGameMsgWriter msg(id, 0, game.gameId);
+            // Small numbers for the fields; a text reads them as units.
+            for (uint32_t at = 16; at < layout; ++at)
+                msg.U8(static_cast<uint8_t>(at % 4 == 0 ? 7 : 0));
+            save(ST::format("{}_{}", game.name, id).to_std_string(), msg);
+        }
+    }
+    vfGameMsgWriter added(kSrv2Cli_Marker_MarkerAdded, 0, 11);
+    added.F64(1.5);
+    added.F64(-2.0);
+    added.F64(1e300);
+    added.U32(44);
+    added.Text(ST::string("Spot"), kGameMsgTextUnits);
+    added.Text(ST::string("Cleft"), kGameMsgShortTextUnits);
+    save("marker_added", added);
+    vfGameMsgWriter created(kSrv2Cli_VarSync_StringVarCreated, 0, 255);
+    created.Text(ST::string("door"), kGameMsgTextUnits);
+    created.U32(3);
+    created.Text(ST::string("shut"), kGameMsgTextUnits);
+    save("varsync_created", created);
+    vfGameMsgWriter deleted(kSrv2Cli_Marker_GameDeleted, 0, 11);
+    deleted.U8(0);
+    save("marker_deleted", deleted);
+
+    vfGameMsgWriter reply(kSrv2Cli_GameMgr_GameInstance, 4, 0);
+    reply.U32(kGameJoinSuccess);
+    reply.U32(7);
+    reply.Uuid(GameTypeId_BlueSpiral());
+    reply.U32(10); // an id already in the table
+    save("reply", reply);
+    vfGameMsgWriter failed(kSrv2Cli_GameMgr_GameInstance, 4, 0);
+    failed.U32(static_cast<uint32_t>(kGameJoinErrMaxPlayers));
+    save("reply_short", failed);
+    vfGameMsgWriter left(kSrv2Cli_Game_PlayerLeft, 0, 0);
+    left.U32(0);
+    save("all_left", left);
+    vfGameMsgWriter cut(kSrv2Cli_BlueSpiral_ClothOrder, 0, 10);
+    cut.U8(1);
+    save("spiral_short", cut);
+    Save("gamemgr", "header_short", std::string("\x01\0\0\0\0\0", 6));
 }

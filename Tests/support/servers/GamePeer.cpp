@@ -95,6 +95,11 @@ void GamePeer::SendGameMgrMsg(ConnId conn, std::string bytes) {
     SendMessage(conn, kGame2Cli_GameMgrMsg, {size, std::move(bytes)});
 }
 
+void GamePeer::SendRawBuffer(ConnId conn, uint32_t type, std::string bytes) {
+    const auto size = static_cast<uint32_t>(bytes.size());
+    SendMessage(conn, kGame2Cli_PropagateBuffer, {type, size, std::move(bytes)});
+}
+
 std::vector<GamePeer::NetMsg> GamePeer::NetMessages() const {
     std::lock_guard lock(fMutex);
     return fNetMsgs;
@@ -110,6 +115,10 @@ bool GamePeer::WaitForNetMsg(uint16_t classIndex, size_t count,
                        })) >= count;
         },
         timeout);
+}
+
+bool GamePeer::WaitForNetMsgTotal(size_t count, std::chrono::milliseconds timeout) const {
+    return WaitFor([&] { return fNetMsgs.size() >= count; }, timeout);
 }
 
 std::vector<LoopbackServer::ConnId> GamePeer::JoinedConnections() const {

@@ -58,12 +58,16 @@ public:
     // Sending (any thread): the message is poked on the calling thread.
     void SendNetMsg(ConnId conn, voNetMessage& msg);
     void SendGameMgrMsg(ConnId conn, std::string bytes);
+    // A propagated buffer of any type and bytes, read or not.
+    void SendRawBuffer(ConnId conn, uint32_t type, std::string bytes);
 
     // What arrived
     std::vector<NetMsg> NetMessages() const;
     bool WaitForNetMsg(uint16_t classIndex, size_t count = 1,
                        std::chrono::milliseconds timeout = kDefaultWait) const;
     std::vector<ConnId> JoinedConnections() const;
+    // Net messages of every class that arrived in all, without copying them.
+    bool WaitForNetMsgTotal(size_t count, std::chrono::milliseconds timeout = kDefaultWait) const;
 
 private:
     void OnMessage(ConnId conn, const ChannelMsg& msg) override;
