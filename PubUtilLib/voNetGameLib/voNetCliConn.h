@@ -9,9 +9,11 @@
 //   std::vector<uint8_t> ConnectPacketLocked(); the connect packet, made under
 //                                               the module lock
 //   uint32_t PingProc();                        the ping timer's procedure
-// and the four socket notices the base does not implement. What happens
-// after a failed connect or a lost connection (retry, give up, report)
-// stays with each kind: the base gives the steps, the kind their order.
+// and the four socket notices the base does not implement. A kind without a
+// reconnect timer sets addr and seq, takes "Lifetime" and calls
+// ConnectAttempt() itself instead of Start(). What happens after a failed
+// connect or a lost connection (retry, give up, report) stays with each
+// kind: the base gives the steps, the kind their order.
 #pragma once
 
 #include "CoreLib/crRefCnt.h"
@@ -139,8 +141,8 @@ public:
         reconnectTimer = AsyncTimerCreate(0, [this] { return ReconnectProc(); });
     }
 
-    // The reconnect timer's procedure (timer thread): one connect attempt,
-    // which makes this the current connection and gives up the previous one.
+    // The reconnect timer's procedure (timer thread): once the module has
+    // stopped, the connection is given up; else one connect attempt.
     uint32_t ReconnectProc() {
         ConnSlots<Conn>& slots = Conn::Slots();
         if (!slots.running) {
@@ -151,6 +153,15 @@ public:
             Self()->Abandon();
             return kAsyncTimeInfinite;
         }
+        ConnectAttempt();
+        return kAsyncTimeInfinite;
+    }
+
+    // One connect attempt, which makes this the current connection and gives
+    // up the previous one. A kind without a reconnect timer calls it once
+    // itself, whether or not the module runs.
+    void ConnectAttempt() {
+        ConnSlots<Conn>& slots = Conn::Slots();
         Ref("Connecting");
         reconnectStartMs = GetNonZeroTimeMs();
         pingSendTimeMs = 0;
@@ -184,7 +195,6 @@ public:
             if (connectPending)
                 cancelId = id;
         }
-        return kAsyncTimeInfinite;
     }
 
     // The "Lifetime" reference goes once, whichever way the connection ends.
@@ -224,22 +234,34 @@ protected:
     }
 
     // The connect attempt failed: no attempt is outstanding and this is no
-    // longer current nor active. Returns whether it was given up.
+    // longer current nor active. Returns whether it was given up. A kind
+    // that decides on the module state as it is then passes thenLocked, run
+    // under the same hold of the module lock.
     bool EndConnectAttempt() {
+        return EndConnectAttempt([] {});
+    }
+    template <class F>
+    bool EndConnectAttempt(F&& thenLocked) {
         std::lock_guard lock(Conn::Slots().lock);
         cancelId = nullptr;
         connectPending = false;
         Conn::Slots().ForgetLocked(Self());
+        thenLocked();
         return abandoned;
     }
 
     // The connection was lost: pings stop, and this is no longer current nor
-    // active. Returns whether it was given up.
+    // active. Returns whether it was given up; thenLocked as above.
     bool EndConnection() {
+        return EndConnection([] {});
+    }
+    template <class F>
+    bool EndConnection(F&& thenLocked) {
         StopPingTimer();
         std::lock_guard lock(Conn::Slots().lock);
         cancelId = nullptr;
         Conn::Slots().ForgetLocked(Self());
+        thenLocked();
         return abandoned;
     }
 

@@ -10,14 +10,12 @@
 #include "vnNetProtocol/voNetConnectPacket.h"
 #include "vnNetProtocol/voNetGameMsgs.h"
 #include "vnNetProtocol/voNetServerSettings.h"
+#include "voNetGameLib/voNetCliConn.h"
 #include "voNetGameLib/voNetConnSeq.h"
 #include "voNetGameLib/voNetMsgRecord.h"
 
-#include <atomic>
-#include <chrono>
 #include <cstring>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 static_assert(kNetCliGameMaxBufferBytes == kNetGameMaxBufferBytes);
@@ -39,94 +37,39 @@ namespace Ngl::Game {
 // "Connecting"/"Connected" for its one connect attempt, "PingTimer" while
 // pings run, "AcquireConn" for each join sent on it, and "GameMgrMsg" or
 // "PropBuffer" while a message goes out. Deleting it deletes its channel
-// state and socket.
-class CliGmConn : public crRefCnt, public AsyncNotifySocketCallbacks {
+// state and socket. It has no reconnect timer: its one attempt is made at
+// once, and nothing is retried.
+class CliGmConn : public ChannelConn<CliGmConn> {
 public:
-    CliGmConn();
-    ~CliGmConn() override;
+    static ConnSlots<CliGmConn>& Slots();
+    // Every message goes on the wire at once.
+    static constexpr bool kUnbufferedChannel = true;
 
     // Socket notices (pool threads).
     void AsyncNotifySocketConnectFailed(voNetAddress remoteAddr) override;
-    bool AsyncNotifySocketConnectSuccess(AsyncSocket sock, const voNetAddress& localAddr,
-                                         const voNetAddress& remoteAddr) override;
     void AsyncNotifySocketDisconnect(AsyncSocket sock) override;
-    std::optional<size_t> AsyncNotifySocketRead(AsyncSocket sock, uint8_t* buffer,
-                                                size_t bytes) override;
 
+    std::vector<uint8_t> ConnectPacketLocked() const;
     uint32_t PingProc(); // timer thread
     bool OnHandshake(ENetError error);
-    bool ShouldReport(); // under the game lock
-    void Abandon();
-    void DropLifetime();
-    void Send(const uintptr_t msg[], uint32_t count);
 
-    std::recursive_mutex critsect;    // the ping timer handle; serialises sends
-    AsyncSocket sock = nullptr;       // under the game lock
-    AsyncCancelId cancelId = nullptr; // under the game lock
-    NetCli* cli = nullptr;
-    voNetAddress addr;
-    uint32_t seq = 0;
-    bool abandoned = false;          // under the game lock
-    bool connectPending = false;     // under the game lock: the attempt has not reported yet
-    AsyncTimer* pingTimer = nullptr; // under critsect
-    std::atomic<uint32_t> pingSendTimeMs{0};
-    std::atomic<uint32_t> lastHeardTimeMs{0};
-    std::atomic<bool> lifetimeHeld{true};
+private:
+    // Under the module lock, once this is forgotten: reported while running
+    // when not given up and no other connection is active.
+    bool ShouldReportLocked() const;
 };
 
 namespace {
 
-// The game lock: the current and active connection and the channel.
-std::recursive_mutex gGameLock;
-CliGmConn* gConn = nullptr;
-CliGmConn* gActive = nullptr;
-std::atomic<bool> gRunning{false};
-vnNetCli::NetMsgChannel* gChannel = nullptr;
-std::atomic<int32_t> gPerfConnCount{0};
+// The game lock (gSlots.lock): the current and active connection and the
+// channel.
+ConnSlots<CliGmConn> gSlots;
+ConnModule<CliGmConn> gModule(gSlots);
 
 // The handlers, copied out before a call so that none runs under the lock.
 std::mutex gHandlerLock;
 FNetCliGameRecvBufferHandler gBufferHandler;
 FNetCliGameRecvGameMgrMsgHandler gGameMgrHandler;
-
-class GameModule final : public NetProtocolModule {
-public:
-    bool HasActiveConnection() override {
-        std::lock_guard lock(gGameLock);
-        return gActive != nullptr;
-    }
-    std::optional<uint32_t> ActiveConnectionSeq() override {
-        std::lock_guard lock(gGameLock);
-        if (!gActive)
-            return std::nullopt;
-        return gActive->seq;
-    }
-};
-GameModule gModule;
-
-CliGmConn* AcquireActive(const char* tag) {
-    std::lock_guard lock(gGameLock);
-    if (!gActive)
-        return nullptr;
-    gActive->Ref(tag);
-    return gActive;
-}
-
-void AbandonCurrent() {
-    CliGmConn* conn = nullptr;
-    {
-        std::lock_guard lock(gGameLock);
-        conn = gConn;
-        gConn = nullptr;
-        gActive = nullptr;
-        if (conn)
-            conn->Ref("Abandon");
-    }
-    if (conn) {
-        conn->Abandon();
-        conn->UnRef("Abandon");
-    }
-}
 
 // A received buffer carried to the pumping thread.
 class RcvdPropagatedBufferTrans : public NetNotifyTrans {
@@ -218,57 +161,39 @@ vnNetCli::NetMsgChannel* MakeChannel() {
 }
 
 void GameInitialize() {
-    std::lock_guard lock(gGameLock);
-    gRunning = true;
-    if (!gChannel)
-        gChannel = MakeChannel();
+    std::lock_guard lock(gSlots.lock);
+    gSlots.running = true;
+    if (!gSlots.channel)
+        gSlots.channel = MakeChannel();
 }
 
 void GameDestroy(bool wait) {
-    gRunning = false;
+    gSlots.running = false;
     {
         std::lock_guard lock(gHandlerLock);
         gBufferHandler = nullptr;
         gGameMgrHandler = nullptr;
     }
     NetTransCancelByProtocol(kNetProtocolCli2Game, kNetErrRemoteShutdown);
-    {
-        std::lock_guard lock(gGameLock);
-        if (gChannel)
-            gChannel->UnRef("Lifetime");
-        gChannel = nullptr;
-    }
-    AbandonCurrent();
-    if (!wait)
-        return;
-    while (gPerfConnCount.load() != 0) {
-        NetTransUpdate();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    gSlots.DropChannel();
+    gSlots.AbandonCurrent();
+    if (wait)
+        gSlots.WaitForNoConnections();
 }
 
 } // namespace
 
-CliGmConn::CliGmConn() : crRefCnt(0) {
-    lastHeardTimeMs = GetNonZeroTimeMs();
-    gPerfConnCount.fetch_add(1);
+ConnSlots<CliGmConn>& CliGmConn::Slots() {
+    return gSlots;
 }
 
-CliGmConn::~CliGmConn() {
-    if (cli)
-        NetCliDelete(cli, true);
-    else if (sock)
-        AsyncSocketDelete(sock); // connected after it was given up
-    gPerfConnCount.fetch_sub(1);
+std::vector<uint8_t> CliGmConn::ConnectPacketLocked() const {
+    const Cli2Game_ConnData data{};
+    return NetMakeConnectPacket(kConnTypeCliToGame, voProduct::BuildId(), &data, sizeof(data));
 }
 
-void CliGmConn::DropLifetime() {
-    if (lifetimeHeld.exchange(false))
-        UnRef("Lifetime");
-}
-
-bool CliGmConn::ShouldReport() {
-    return gRunning && !abandoned && (!gActive || gActive == this);
+bool CliGmConn::ShouldReportLocked() const {
+    return gSlots.running && !abandoned && !gSlots.active;
 }
 
 uint32_t CliGmConn::PingProc() {
@@ -280,17 +205,8 @@ uint32_t CliGmConn::PingProc() {
 }
 
 void CliGmConn::AsyncNotifySocketConnectFailed(voNetAddress) {
-    bool report;
-    {
-        std::lock_guard lock(gGameLock);
-        cancelId = nullptr;
-        connectPending = false;
-        if (gConn == this)
-            gConn = nullptr;
-        report = ShouldReport();
-        if (gActive == this)
-            gActive = nullptr;
-    }
+    bool report = false;
+    EndConnectAttempt([&] { report = ShouldReportLocked(); });
     NetTransCancelByConnId(seq, kNetErrTimeout);
     UnRef("Connecting");
     if (report)
@@ -298,68 +214,21 @@ void CliGmConn::AsyncNotifySocketConnectFailed(voNetAddress) {
     DropLifetime();
 }
 
-bool CliGmConn::AsyncNotifySocketConnectSuccess(AsyncSocket socket, const voNetAddress&,
-                                                const voNetAddress&) {
-    bool wasAbandoned;
-    vnNetCli::NetMsgChannel* channel;
-    {
-        std::lock_guard lock(gGameLock);
-        sock = socket;
-        cancelId = nullptr;
-        connectPending = false;
-        wasAbandoned = abandoned;
-        channel = gChannel;
-        if (channel)
-            channel->Ref("Connect");
-    }
-    TransferRef("Connecting", "Connected");
-    if (wasAbandoned || !channel) {
-        if (channel)
-            channel->UnRef("Connect");
-        AsyncSocketDisconnect(socket, true);
-        return true;
-    }
-    std::lock_guard lock(critsect);
-    cli = NetCliConnectAccept(socket, channel, true,
-                              [this](ENetError error) { return OnHandshake(error); });
-    channel->UnRef("Connect");
-    return true;
-}
-
 bool CliGmConn::OnHandshake(ENetError error) {
     // The timer is made whatever the result: the disconnect that follows a
     // refusal deletes it like any other.
-    Ref("PingTimer");
-    {
-        std::lock_guard lock(critsect);
-        pingTimer = AsyncTimerCreate(sock ? 0 : kAsyncTimeInfinite, [this] { return PingProc(); });
-    }
+    StartPingTimer(sock ? 0 : kAsyncTimeInfinite);
     if (error != kNetSuccess)
         return false;
-    std::lock_guard lock(gGameLock);
-    if (!abandoned && gConn == this)
-        gActive = this;
+    std::lock_guard lock(gSlots.lock);
+    if (!abandoned && gSlots.current == this)
+        gSlots.active = this;
     return true;
 }
 
 void CliGmConn::AsyncNotifySocketDisconnect(AsyncSocket) {
-    {
-        std::lock_guard lock(critsect);
-        if (pingTimer) {
-            AsyncTimerDeleteCallback(pingTimer, [this] { UnRef("PingTimer"); });
-            pingTimer = nullptr;
-        }
-    }
-    bool report;
-    {
-        std::lock_guard lock(gGameLock);
-        cancelId = nullptr;
-        if (gConn == this)
-            gConn = nullptr;
-        report = ShouldReport();
-        if (gActive == this)
-            gActive = nullptr;
-    }
+    bool report = false;
+    EndConnection([&] { report = ShouldReportLocked(); });
     NetTransCancelByConnId(seq, kNetErrTimeout);
 
     // The mini-games learn that the local player's connection ended, on
@@ -377,59 +246,16 @@ void CliGmConn::AsyncNotifySocketDisconnect(AsyncSocket) {
     DropLifetime();
 }
 
-std::optional<size_t> CliGmConn::AsyncNotifySocketRead(AsyncSocket, uint8_t* buffer, size_t bytes) {
-    lastHeardTimeMs = GetNonZeroTimeMs();
-    if (!cli || !NetCliDispatch(cli, buffer, static_cast<uint32_t>(bytes), nullptr))
-        return std::nullopt;
-    return bytes;
-}
-
-void CliGmConn::Abandon() {
-    AsyncCancelId cancel = nullptr;
-    AsyncSocket socket = nullptr;
-    bool pending;
-    {
-        std::lock_guard lock(gGameLock);
-        abandoned = true;
-        cancel = cancelId;
-        cancelId = nullptr;
-        socket = sock;
-        pending = connectPending;
-    }
-    if (cancel)
-        AsyncSocketConnectCancel(cancel);
-    else if (socket)
-        AsyncSocketDisconnect(socket, true);
-    else if (!pending)
-        DropLifetime();
-    // An attempt without an id yet keeps the object until it reports; its
-    // report then drops the lifetime reference.
-}
-
-void CliGmConn::Send(const uintptr_t msg[], uint32_t count) {
-    std::lock_guard lock(critsect);
-    if (!cli)
-        return;
-    NetCliSend(cli, msg, count);
-    NetCliFlush(cli);
-}
-
 // The join request.
-class JoinAgeRequestTrans : public NetTrans {
+class JoinAgeRequestTrans : public ConnTrans<CliGmConn> {
 public:
     JoinAgeRequestTrans(uint32_t ageMcpId, const voUUID& accountUuid, uint32_t playerInt,
                         FNetCliGameJoinAgeRequestCallback callback)
-        : NetTrans(kNetProtocolCli2Game, kJoinAgeRequestTrans), m_callback(std::move(callback)),
+        : ConnTrans(kNetProtocolCli2Game, kJoinAgeRequestTrans), m_callback(std::move(callback)),
           m_ageMcpId(ageMcpId), m_accountUuid(accountUuid), m_playerInt(playerInt) {}
-    ~JoinAgeRequestTrans() override {
-        if (m_conn)
-            m_conn->UnRef("AcquireConn");
-    }
 
     bool Send() override {
-        if (!m_conn)
-            m_conn = AcquireActive("AcquireConn");
-        if (!m_conn)
+        if (!AcquireConn())
             return false;
         const uintptr_t msg[] = {kCli2Game_JoinAgeRequest, m_transId, m_ageMcpId,
                                  reinterpret_cast<uintptr_t>(m_accountUuid.fData), m_playerInt};
@@ -451,7 +277,6 @@ public:
     }
 
 private:
-    CliGmConn* m_conn = nullptr;
     FNetCliGameJoinAgeRequestCallback m_callback;
     uint32_t m_ageMcpId;
     voUUID m_accountUuid;
@@ -480,38 +305,12 @@ void NetCliGameStartConnect(uint32_t host) {
     conn->addr.fPort = static_cast<uint16_t>(GetClientPort());
     conn->seq = NextConnSeq();
     conn->Ref("Lifetime");
-    conn->Ref("Connecting");
-    {
-        std::lock_guard lock(gGameLock);
-        conn->connectPending = true;
-    }
-    CliGmConn* previous = nullptr;
-    {
-        std::lock_guard lock(gGameLock);
-        previous = gConn;
-        if (previous)
-            previous->Ref("Abandon");
-        gActive = nullptr;
-        gConn = conn;
-    }
-    if (previous) {
-        previous->Abandon();
-        previous->UnRef("Abandon");
-    }
-
-    const Cli2Game_ConnData data{};
-    const std::vector<uint8_t> packet =
-        NetMakeConnectPacket(kConnTypeCliToGame, voProduct::BuildId(), &data, sizeof(data));
-    AsyncCancelId id = nullptr;
-    AsyncSocketConnect(&id, conn->addr, conn, packet.data(), packet.size());
-    std::lock_guard lock(gGameLock);
-    // A connect that already reported keeps no id to cancel.
-    if (conn->connectPending)
-        conn->cancelId = id;
+    // The one attempt, made here: there is no reconnect timer.
+    conn->ConnectAttempt();
 }
 
 void NetCliGameDisconnect() {
-    AbandonCurrent();
+    gSlots.AbandonCurrent();
 }
 
 void NetCliGameJoinAgeRequest(uint32_t ageMcpId, const voUUID& accountUuid, uint32_t playerInt,
@@ -523,7 +322,7 @@ void NetCliGameJoinAgeRequest(uint32_t ageMcpId, const voUUID& accountUuid, uint
 void NetCliGamePropagateBuffer(uint32_t type, uint32_t bytes, const uint8_t data[]) {
     if (bytes > kNetCliGameMaxBufferBytes)
         return;
-    CliGmConn* conn = AcquireActive("PropBuffer");
+    CliGmConn* conn = gSlots.AcquireActive("PropBuffer");
     if (!conn)
         return;
     const uintptr_t msg[] = {kCli2Game_PropagateBuffer, type, bytes,
@@ -535,7 +334,7 @@ void NetCliGamePropagateBuffer(uint32_t type, uint32_t bytes, const uint8_t data
 void NetCliGameSendGameMgrMsg(const GameMsgHeader* msg) {
     if (!msg || msg->messageBytes > kNetCliGameMaxBufferBytes)
         return;
-    CliGmConn* conn = AcquireActive("GameMgrMsg");
+    CliGmConn* conn = gSlots.AcquireActive("GameMgrMsg");
     if (!conn)
         return;
     const uintptr_t out[] = {kCli2Game_GameMgrMsg, msg->messageBytes,
