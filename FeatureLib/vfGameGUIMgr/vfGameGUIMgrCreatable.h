@@ -13,6 +13,7 @@
 #include "vfGameGUIMgr/vfGUIEditBoxMod.h"
 #include "vfGameGUIMgr/vfGUIKnobCtrl.h"
 #include "vfGameGUIMgr/vfGUIListBoxMod.h"
+#include "vfGameGUIMgr/vfGUIMenuItem.h"
 #include "vfGameGUIMgr/vfGUIMultiLineEditCtrl.h"
 #include "vfGameGUIMgr/vfGUIProgressCtrl.h"
 #include "vfGameGUIMgr/vfGUIRadioGroupCtrl.h"
@@ -41,3 +42,4 @@ VO_REGISTER_CREATABLE(vfGUISkin);
 VO_REGISTER_CREATABLE(vfGUIListBoxMod);
 VO_REGISTER_CREATABLE(vfGUIEditBoxMod);
 VO_REGISTER_CREATABLE(vfGUIMultiLineEditCtrl);
+VO_REGISTER_CREATABLE(vfGUIMenuItem);
