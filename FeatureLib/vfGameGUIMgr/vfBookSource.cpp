@@ -47,6 +47,12 @@ bool MatchTag(const char* pos, const char* end, Tag& tag, const char*& afterName
     return false;
 }
 
+// Pieces of the source are cut at ASCII characters only, so they are as
+// valid as the source itself; checking again could only throw.
+ST::string Slice(const char* from, const char* to) {
+    return ST::string(from, static_cast<size_t>(to - from), ST::assume_valid);
+}
+
 bool Is(const ST::string& value, std::string_view word) {
     return crAscii::EqualFolded(value.view(), word);
 }
@@ -169,8 +175,8 @@ bool vfBookSource::IGetNextOption(const char*& cursor, const char* end, ST::stri
             ++cursor;
         valueEnd = cursor;
     }
-    name = ST::string(std::string_view(nameStart, nameEnd - nameStart));
-    value = ST::string(std::string_view(valueStart, valueEnd - valueStart));
+    name = Slice(nameStart, nameEnd);
+    value = Slice(valueStart, valueEnd);
     return true;
 }
 
@@ -214,7 +220,7 @@ bool vfBookSource::ICompileSource(const ST::string& source, const voLocation& hi
             continue;
         }
         if (pos > textStart) {
-            current->fText = ST::string(std::string_view(textStart, pos - textStart));
+            current->fText = Slice(textStart, pos);
             fHTMLSource.push_back(std::move(current));
         }
         current = std::make_unique<Chunk>(Chunk::kParagraph);
@@ -429,7 +435,7 @@ bool vfBookSource::ICompileSource(const ST::string& source, const voLocation& hi
         textStart = cursor;
     }
     if (end > textStart) {
-        current->fText = ST::string(std::string_view(textStart, end - textStart));
+        current->fText = Slice(textStart, end);
         fHTMLSource.push_back(std::move(current));
     }
     fPageStarts.assign(1, 0);

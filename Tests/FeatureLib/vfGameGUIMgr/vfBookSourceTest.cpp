@@ -227,3 +227,18 @@ TEST_F(BookSourceTest, MoviesKeepTheirOrdinals) {
 }
 
 } // namespace
+
+namespace {
+
+// A source handed over with bytes that are not UTF-8 compiles like any
+// other: its pieces keep the bytes as they came.
+TEST_F(BookSourceTest, BytesThatAreNotUTF8AreKept) {
+    const char raw[] = "\xff<pb>\xc3<font face=\xfe>";
+    fBook.ICompileSource(ST::string(raw, sizeof(raw) - 1, ST::assume_valid),
+                         test::TestResMgr::kTestLoc);
+    ASSERT_EQ(fBook.fHTMLSource.size(), 4u);
+    EXPECT_EQ(At(0).fText.view(), "\xff");
+    EXPECT_EQ(At(3).fText.view(), "\xfe");
+}
+
+} // namespace
