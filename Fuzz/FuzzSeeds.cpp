@@ -148,6 +148,7 @@ int main(int argc, char** argv) {
     GUIListElementSeeds();
     GUITextSeeds();
     GameMgrSeeds();
+    BookSeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }

@@ -93,3 +93,4 @@ void GUIListSeeds();
 void GUIListElementSeeds();
 void GUITextSeeds();
 void GameMgrSeeds();
+void BookSeeds();
