@@ -297,3 +297,7 @@ void VaultAgeSetDeviceInbox(const ST::string& deviceName, const ST::string& inbo
         });
     });
 }
+
+void VaultClearDeviceInboxes() {
+    DeviceInboxes().clear();
+}

@@ -6,8 +6,8 @@
 // Lookups search the local table only and give an empty reference when
 // nothing is held. Device callbacks run exactly once: at once when the
 // answer is known locally, else inside the transaction pump. The device
-// inbox table (device name to inbox name) lives in memory for the whole
-// process. Main thread only.
+// inbox table (device name to inbox name) is kept in memory only, across
+// age changes, until the vault's shutdown. Main thread only.
 #pragma once
 
 #include "CoreLib/crRefCnt.h"
@@ -62,3 +62,5 @@ void VaultAgeRemoveDevice(const ST::string& deviceName);
 void VaultAgeSetDeviceInbox(const ST::string& deviceName, const ST::string& inboxName,
                             FVaultAgeNodeCallback callback);
 crRef<RelVaultNode> VaultAgeGetDeviceInbox(const ST::string& deviceName);
+// Empties the device inbox table; the vault's shutdown does.
+void VaultClearDeviceInboxes();
