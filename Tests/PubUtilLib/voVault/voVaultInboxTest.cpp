@@ -78,7 +78,10 @@ TEST_F(InboxTest, VisitAndUnvisitNotesActAndLeaveTheRestStays) {
     const uint32_t nested = Note(sub, kNoteType_Visit, "Minkata", voUUID());
     Player();
 
+    const size_t refusals = RefusalLines().size();
     VaultProcessPlayerInbox();
+    // One line for each of the two notes that do not read.
+    EXPECT_EQ(RefusalLines().size(), refusals + 2);
     crRef<RelVaultNode> inbox = VaultGetPlayerInboxFolder();
     for (uint32_t gone : {visit, again, malformed, unvisit, badUnvisit})
         EXPECT_FALSE(inbox->IsParentOf(gone, 1)) << gone;
