@@ -5,6 +5,7 @@
 #include "voSDL/voSDLMgr.h"
 #include "voSDL/voStateDataRecord.h"
 #include "voStatusLog/voStatusLog.h"
+#include "voVault/voVaultAgeFolders.h"
 #include "voVault/voVaultNodeTypes.h"
 #include "voVault/voVaultNotices.h"
 #include "voVault/voVaultPlayerStore.h"
@@ -39,6 +40,7 @@ void VaultInitialize() {
 void VaultDestroy() {
     VaultRemoveNoticeHandlers();
     VaultRemovePlayerStore();
+    VaultClearDeviceInboxes();
     // Snapshot first: unlinking tells the callbacks, which may look at the
     // table.
     std::vector<crRef<RelVaultNode>> nodes;

@@ -5,6 +5,7 @@
 #include "voStatusLog/voStatusLog.h"
 #include "voVault/voVaultClient.h"
 #include "voVault/voVaultDownload.h"
+#include "voVault/voVaultInbox.h"
 #include "voVault/voVaultNodeTypes.h"
 
 #include <algorithm>
@@ -39,8 +40,16 @@ void NodeAddedDownloaded(uint32_t childId, ENetError result) {
     VaultTakeDeferredNotice(childId);
     crRef<RelVaultNode> parent = VaultGetNode(parentId);
     crRef<RelVaultNode> child = VaultGetNode(childId);
-    if (parent && child)
-        VaultNotifyAddedChildNode(parent, child);
+    if (!parent || !child)
+        return;
+    // Visit and unvisit notes act only when they are in the player's inbox.
+    if (child->GetNodeType() == voVault::kNodeType_TextNote) {
+        if (child->GetInt32(1) == voVault::kNoteType_Visit)
+            VaultProcessVisitNote(child.Get());
+        else if (child->GetInt32(1) == voVault::kNoteType_UnVisit)
+            VaultProcessUnvisitNote(child.Get());
+    }
+    VaultNotifyAddedChildNode(parent, child);
 }
 
 void UnlinkAndDrop(const crRef<RelVaultNode>& node) {

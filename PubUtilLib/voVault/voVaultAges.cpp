@@ -1,0 +1,353 @@
+#include "voVault/voVaultAges.h"
+
+#include "CoreLib/stFormat.h"
+#include "inc/vogDispatch.h"
+#include "voMessage/voVaultNotifyMsg.h"
+#include "voNetCommon/voAgeInfoStruct.h"
+#include "voNetCommon/voAgeLinkStruct.h"
+#include "voNetCommon/voNetCommonConstants.h"
+#include "voNetGameLib/voNetCliAuth.h"
+#include "voNetGameLib/voNetCliAuthVault.h"
+#include "voStatusLog/voStatusLog.h"
+#include "voVault/voVaultClient.h"
+#include "voVault/voVaultDownload.h"
+#include "voVault/voVaultLookups.h"
+#include "voVault/voVaultNodeAccess.h"
+#include "voVault/voVaultNodeTypes.h"
+#include "voVault/voVaultOps.h"
+
+namespace {
+
+using namespace voVault;
+using voNetCommon::kAgeFilename;
+using voNetCommon::kAgeLinkNode;
+
+void Log(const ST::string& line) {
+    VaultLog()->AddLine(line);
+}
+
+bool Failed(ENetError result) {
+    return result > kNetSuccess;
+}
+
+void Post(voVaultNotifyMsg* msg) {
+    // Without a dispatcher (before start-up, after shutdown) nobody could
+    // hear it.
+    if (!vogDispatch::Dispatch()) {
+        msg->UnRef();
+        return;
+    }
+    msg->Send();
+}
+
+uint32_t IdOf(const crRef<RelVaultNode>& node) {
+    return node ? node->GetNodeId() : 0;
+}
+
+// The player-info list of that kind directly below the age-info node.
+crRef<RelVaultNode> AgeInfoList(uint32_t ageInfoId, int32_t kind) {
+    crRef<RelVaultNode> ageInfo = VaultGetNode(ageInfoId);
+    if (!ageInfo)
+        return {};
+    return ageInfo->GetChildPlayerInfoListNode(kind, 1);
+}
+
+void AddSpawnPoint(uint32_t linkId, const voSpawnPointInfo& point) {
+    if (crRef<RelVaultNode> node = VaultGetNode(linkId))
+        VaultAgeLinkNode(node.Get()).AddSpawnPoint(point);
+}
+
+// The chain after the init reply, shared by the owned and visit forms: the
+// age info's download, then the link node's creation.
+void DownloadThenCreateLink(const char* tag, uint32_t ageInfoId, const char* downloadFailed,
+                            const char* createFailed,
+                            std::function<void(ENetError, uint32_t linkId)> created) {
+    VaultDownload(
+        tag, ageInfoId,
+        [downloadFailed, createFailed, created = std::move(created)](ENetError result) {
+            if (Failed(result)) {
+                Log(downloadFailed);
+                return;
+            }
+            VaultCreateNode(
+                kNodeType_AgeLink,
+                [createFailed, created](ENetError createResult, crWeakRef<RelVaultNode> node) {
+                    if (Failed(createResult) || !node) {
+                        Log(createFailed);
+                        return;
+                    }
+                    created(createResult, node->GetNodeId());
+                });
+        },
+        nullptr);
+}
+
+ENetError UnregisterAge(const voAgeInfoStruct* info, bool owned) {
+    crRef<RelVaultNode> link = owned ? VaultGetOwnedAgeLink(info) : VaultGetVisitAgeLink(info);
+    ENetError result = kNetSuccess;
+    uint32_t linkId = 0;
+    if (link) {
+        crRef<RelVaultNode> folder =
+            owned ? VaultGetAgesIOwnFolder() : VaultGetAgesICanVisitFolder();
+        if (!folder) {
+            result = kNetErrVaultNodeNotFound;
+            if (owned)
+                Log("UnregisterOwnedAge: Failed to get player's AgesIOwnFolder");
+        } else {
+            linkId = link->GetNodeId();
+            crRef<RelVaultNode> list;
+            if (crRef<RelVaultNode> ageInfo = link->GetChildNode(kNodeType_AgeInfo, 1))
+                list = ageInfo->GetChildPlayerInfoListNode(
+                    owned ? kAgeOwnersFolder : kCanVisitFolder, 1);
+            const uint32_t listId = IdOf(list);
+            const uint32_t playerInfoId = IdOf(VaultGetPlayerInfoNode());
+            // A reference to a node the client does not hold has no id to
+            // name: only the references that exist are removed.
+            if (listId != 0 && playerInfoId != 0)
+                VaultRemoveChildNode(listId, playerInfoId, nullptr);
+            VaultRemoveChildNode(folder->GetNodeId(), linkId, nullptr);
+        }
+    }
+    VaultPostNotify(owned ? voVaultNotifyMsg::kUnRegisteredOwnedAge
+                          : voVaultNotifyMsg::kUnRegisteredVisitAge,
+                    result, kAgeLinkNode, static_cast<int32_t>(linkId));
+    return result;
+}
+
+} // namespace
+
+void VaultPostNotify(uint16_t type, ENetError result, uint16_t argId, int32_t value) {
+    auto* msg = new voVaultNotifyMsg;
+    msg->SetType(type);
+    msg->SetResultCode(result);
+    msg->GetArgs()->AddInt(argId, value);
+    Post(msg);
+}
+
+void VaultInitAge(const voAgeInfoStruct* info, const voUUID& parentAgeInstId,
+                  FVaultInitAgeCallback callback) {
+    NetCliAuthVaultInitAge(
+        info->GetAgeInstanceGuid(), parentAgeInstId, info->GetAgeFilename(),
+        info->GetAgeInstanceName(), info->GetAgeUserDefinedName(), info->GetAgeDescription(),
+        static_cast<uint32_t>(info->GetAgeSequenceNumber()),
+        static_cast<uint32_t>(info->GetAgeLanguage()),
+        [callback = std::move(callback)](ENetError result, uint32_t ageId, uint32_t infoId) {
+            if (callback)
+                callback(result, ageId, infoId);
+        });
+}
+
+bool VaultRegisterOwnedAgeAndWait(const voAgeLinkStruct* link) {
+    uint32_t linkId = 0;
+    ENetError result = kNetSuccess;
+    const voAgeInfoStruct* info = link->GetAgeInfo();
+
+    [&] {
+        crRef<RelVaultNode> folder = VaultGetAgesIOwnFolder();
+        if (!folder) {
+            Log("RegisterOwnedAge: Failed to get player's AgesIOwnFolder");
+            result = kNetErrVaultNodeNotFound;
+            return;
+        }
+        voAgeLinkStruct scratch;
+        if (VaultGetOwnedAgeLink(info, &scratch))
+            return; // owned already
+
+        bool done = false;
+        uint32_t ageInfoId = 0;
+        VaultInitAge(info, voUUID(), [&](ENetError r, uint32_t, uint32_t infoId) {
+            result = r;
+            ageInfoId = infoId;
+            done = true;
+        });
+        VaultWaitPumpingAll(done);
+        if (Failed(result)) {
+            Log(ST::format("RegisterOwnedAge: Failed to init age {}", info->GetAgeFilename()));
+            return;
+        }
+
+        done = false;
+        VaultCreateNode(kNodeType_AgeLink, [&](ENetError r, crWeakRef<RelVaultNode> node) {
+            result = r;
+            if (r == kNetSuccess && node)
+                linkId = node->GetNodeId();
+            done = true;
+        });
+        VaultWaitPumpingAll(done);
+        if (Failed(result)) {
+            Log("RegisterOwnedAge: Failed create age link node");
+            return;
+        }
+
+        done = false;
+        VaultDownload(
+            "RegisterOwnedAge", ageInfoId,
+            [&](ENetError r) {
+                result = r;
+                done = true;
+            },
+            nullptr);
+        VaultWaitPumpingAll(done);
+        if (Failed(result)) {
+            Log("RegisterOwnedAge: Failed to download age info vault");
+            return;
+        }
+
+        const uint32_t ownersId = IdOf(AgeInfoList(ageInfoId, kAgeOwnersFolder));
+        const uint32_t playerInfoId = IdOf(VaultGetPlayerInfoNode());
+        // Without either node the age would be linked into the bookshelf
+        // with nobody recorded as its owner: nothing is linked at all.
+        if (ownersId == 0 || playerInfoId == 0) {
+            Log(ownersId == 0 ? "RegisterOwnedAge: Failed to find the age's owners list"
+                              : "RegisterOwnedAge: Failed to find player's PlayerInfo");
+            result = kNetErrVaultNodeNotFound;
+            return;
+        }
+
+        // Sent together, so that their answers are awaited at once.
+        bool doneFolder = false, doneInfo = false, doneOwners = false;
+        ENetError resultFolder = kNetSuccess, resultInfo = kNetSuccess, resultOwners = kNetSuccess;
+        auto store = [](bool& flag, ENetError& slot) {
+            return [&flag, &slot](ENetError r) {
+                slot = r;
+                flag = true;
+            };
+        };
+        VaultAddChildNode(folder->GetNodeId(), linkId, 0, store(doneFolder, resultFolder));
+        VaultAddChildNode(linkId, ageInfoId, 0, store(doneInfo, resultInfo));
+        VaultAddChildNode(ownersId, playerInfoId, 0, store(doneOwners, resultOwners));
+        VaultWaitPumpingAll(doneFolder);
+        VaultWaitPumpingAll(doneInfo);
+        VaultWaitPumpingAll(doneOwners);
+
+        if (Failed(resultFolder)) {
+            Log("RegisterOwnedAge: Failed to add link to player's bookshelf");
+            result = resultFolder;
+        } else if (Failed(resultInfo)) {
+            Log("RegisterOwnedAge: Failed to add info to link");
+            result = resultInfo;
+        } else if (Failed(resultOwners)) {
+            Log("RegisterOwnedAge: Failed to add playerInfo to ageOwners");
+            result = resultOwners;
+        } else {
+            AddSpawnPoint(linkId, link->SpawnPoint());
+            result = kNetSuccess;
+        }
+    }();
+
+    VaultPostNotify(voVaultNotifyMsg::kRegisteredOwnedAge, result, kAgeLinkNode,
+                    static_cast<int32_t>(linkId));
+    return result == kNetSuccess;
+}
+
+void VaultRegisterOwnedAge(const voAgeLinkStruct* link) {
+    if (!VaultGetAgesIOwnFolder()) {
+        Log("VaultRegisterOwnedAge: Couldn't find the stupid AgesIOwnfolder!");
+        return;
+    }
+    voAgeLinkStruct scratch;
+    if (VaultGetOwnedAgeLink(link->GetAgeInfo(), &scratch))
+        return;
+
+    const voSpawnPointInfo spawnPoint = link->SpawnPoint();
+    VaultInitAge(link->GetAgeInfo(), voUUID(),
+                 [spawnPoint](ENetError result, uint32_t, uint32_t ageInfoId) {
+                     if (Failed(result)) {
+                         Log("VaultRegisterOwnedAge: Failed to init age (async)");
+                         return;
+                     }
+                     DownloadThenCreateLink(
+                         "RegisterOwnedAge", ageInfoId,
+                         "VaultRegisterOwnedAge: Failed to download age vault (async)",
+                         "VaultRegisterOwnedAge: Failed to create AgeLink (async)",
+                         [spawnPoint, ageInfoId](ENetError created, uint32_t linkId) {
+                             AddSpawnPoint(linkId, spawnPoint);
+                             // Looked up afresh: the tree may have changed
+                             // while the chain ran. What is gone is skipped.
+                             if (crRef<RelVaultNode> folder = VaultGetAgesIOwnFolder())
+                                 VaultAddChildNode(folder->GetNodeId(), linkId, 0, [](ENetError r) {
+                                     if (Failed(r))
+                                         Log("VaultRegisterOwnedAge: Failed to "
+                                             "add age to bookshelf (async)");
+                                 });
+                             VaultAddChildNode(linkId, ageInfoId, 0, [](ENetError r) {
+                                 if (Failed(r))
+                                     Log("VaultRegisterOwnedAge: Failed to add info to link "
+                                         "(async)");
+                             });
+                             crRef<RelVaultNode> owners = AgeInfoList(ageInfoId, kAgeOwnersFolder);
+                             crRef<RelVaultNode> playerInfo = VaultGetPlayerInfoNode();
+                             if (owners && playerInfo)
+                                 VaultAddChildNode(owners->GetNodeId(), playerInfo->GetNodeId(), 0,
+                                                   [](ENetError r) {
+                                                       if (Failed(r))
+                                                           Log("VaultRegisterOwnedAge: Failed to "
+                                                               "add playerInfo to ageOwners "
+                                                               "(async)");
+                                                   });
+                             VaultPostNotify(voVaultNotifyMsg::kRegisteredOwnedAge, created,
+                                             kAgeLinkNode, static_cast<int32_t>(linkId));
+                         });
+                 });
+}
+
+void VaultRegisterVisitAge(const voAgeLinkStruct* link) {
+    if (VaultGetVisitAgeLink(link->GetAgeInfo()))
+        return;
+
+    const voSpawnPointInfo spawnPoint = link->SpawnPoint();
+    VaultInitAge(link->GetAgeInfo(), voUUID(),
+                 [spawnPoint](ENetError result, uint32_t, uint32_t ageInfoId) {
+                     if (Failed(result)) {
+                         Log("RegisterVisitAge: Failed to init age vault (async)");
+                         return;
+                     }
+                     DownloadThenCreateLink(
+                         "RegisterVisitAge", ageInfoId,
+                         "RegisterVisitAge: Failed to download age vault (async)",
+                         "RegisterVisitAge: Failed to create AgeLink (async)",
+                         [spawnPoint, ageInfoId](ENetError created, uint32_t linkId) {
+                             crRef<RelVaultNode> playerInfo = VaultGetPlayerInfoNode();
+                             crRef<RelVaultNode> visitors = AgeInfoList(ageInfoId, kCanVisitFolder);
+                             if (playerInfo && visitors)
+                                 VaultAddChildNode(visitors->GetNodeId(), playerInfo->GetNodeId(),
+                                                   0, nullptr);
+                             if (crRef<RelVaultNode> folder = VaultGetAgesICanVisitFolder()) {
+                                 VaultAddChildNode(linkId, ageInfoId, 0, nullptr);
+                                 VaultAddChildNode(folder->GetNodeId(), linkId, 0, nullptr);
+                             }
+                             AddSpawnPoint(linkId, spawnPoint);
+                             VaultPostNotify(voVaultNotifyMsg::kRegisteredVisitAge, created,
+                                             kAgeLinkNode, static_cast<int32_t>(linkId));
+                         });
+                 });
+}
+
+bool VaultUnregisterOwnedAge(const voAgeInfoStruct* info) {
+    return UnregisterAge(info, true) == kNetSuccess;
+}
+
+void VaultUnregisterVisitAge(const voAgeInfoStruct* info) {
+    UnregisterAge(info, false);
+}
+
+bool VaultSetAgePublic(RelVaultNode* ageInfoNode, bool makePublic) {
+    const bool connected = NetCliAuthQueryConnected();
+    if (connected)
+        NetCliAuthSetAgePublic(ageInfoNode->GetNodeId(), makePublic);
+    auto* msg = new voVaultNotifyMsg;
+    msg->SetType(makePublic ? voVaultNotifyMsg::kPublicAgeCreated
+                            : voVaultNotifyMsg::kPublicAgeRemoved);
+    msg->SetResultCode(connected ? kNetSuccess : kNetErrRemoteShutdown);
+    msg->GetArgs()->AddString(kAgeFilename, VaultAgeInfoNode(ageInfoNode).GetAgeFilename());
+    Post(msg);
+    return connected;
+}
+
+bool VaultSetOwnedAgePublic(const voAgeInfoStruct* info, bool makePublic) {
+    if (crRef<RelVaultNode> link = VaultGetOwnedAgeLink(info)) {
+        if (crRef<RelVaultNode> ageInfo = link->GetChildNode(kNodeType_AgeInfo, 1))
+            VaultSetAgePublic(ageInfo.Get(), makePublic);
+    }
+    return true;
+}

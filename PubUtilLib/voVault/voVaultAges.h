@@ -1,0 +1,56 @@
+// Registering ages with the player: making an age instance one the player
+// owns or may visit, undoing that, and making an owned age public or not.
+//
+// A registration asks the auth server to initialise the age's vault, fetches
+// its age info, creates an age-link node and hangs it into the player's
+// folder, the age info under the link and the player under the age's owners
+// (visitors); the link keeps the record's spawn point. How it ended goes out
+// as a vault notification message (voVaultNotifyMsg) to every receiver
+// registered for that class, with the link's id under kAgeLinkNode or the
+// age file name under kAgeFilename. Main thread only: every callback runs
+// inside the transaction pump.
+#pragma once
+
+#include "vnAsyncCore/voNetError.h"
+#include "vnUUID/voUUID.h"
+#include "voVault/voRelVaultNode.h"
+
+#include <cstdint>
+#include <functional>
+
+class voAgeInfoStruct;
+class voAgeLinkStruct;
+
+using FVaultInitAgeCallback =
+    std::function<void(ENetError result, uint32_t ageVaultId, uint32_t ageInfoVaultId)>;
+
+// Asks the server for the vault of the age instance the record describes
+// (its fields as they stand, whatever its has-flags say). The callback, when
+// given, runs once with the reply.
+void VaultInitAge(const voAgeInfoStruct* info, const voUUID& parentAgeInstId,
+                  FVaultInitAgeCallback callback);
+
+// Blocking: waits for every request it sends, pumping the network. Posts
+// kRegisteredOwnedAge in every case; true when it ended with success.
+bool VaultRegisterOwnedAgeAndWait(const voAgeLinkStruct* link);
+// Chains of callbacks: they post only once the link node exists. An age
+// registered already, or a missing ages-I-own folder, posts nothing.
+void VaultRegisterOwnedAge(const voAgeLinkStruct* link);
+void VaultRegisterVisitAge(const voAgeLinkStruct* link);
+
+// Remove the player's references at once, without waiting, and post the
+// unregistration (link id 0 when the age was not registered).
+bool VaultUnregisterOwnedAge(const voAgeInfoStruct* info);
+void VaultUnregisterVisitAge(const voAgeInfoStruct* info);
+
+// Tells the server (no reply awaited) and posts kPublicAgeCreated or
+// kPublicAgeRemoved with the age file name. Without an auth connection
+// nothing is sent, the notification carries kNetErrRemoteShutdown and the
+// result is false.
+bool VaultSetAgePublic(RelVaultNode* ageInfoNode, bool makePublic);
+// The same for the owned age the record describes, when its link and age
+// info are held; true in every case.
+bool VaultSetOwnedAgePublic(const voAgeInfoStruct* info, bool makePublic);
+
+// Posts one vault notification with an integer argument under argId.
+void VaultPostNotify(uint16_t type, ENetError result, uint16_t argId, int32_t value);
