@@ -52,7 +52,15 @@ crRef<RelVaultNode> AgeLinkIn(const crRef<RelVaultNode>& folder, const voAgeInfo
     crRef<RelVaultNode> ageInfo = folder->GetChildNode(*AgeInfoTemplate(info), 2);
     if (!ageInfo)
         return {};
-    return ageInfo->GetParentNode(*MakeTemplate(kNodeType_AgeLink), 1);
+    // An age both owned and visitable has one age info under a link in each
+    // folder: the link wanted is the one in the folder searched, not whichever
+    // age-link parent comes first.
+    RelVaultNode::RefList children;
+    folder->GetChildNodes(1, &children);
+    for (const crRef<RelVaultNode>& child : children)
+        if (child->GetNodeType() == kNodeType_AgeLink && child->IsParentOf(ageInfo->GetNodeId(), 1))
+            return child;
+    return {};
 }
 
 bool LinkIsCurrentInstance(const crRef<RelVaultNode>& link, const crRef<RelVaultNode>& current) {

@@ -173,6 +173,13 @@ TEST_F(VaultLookupsTest, AgeLinksMatchByFileNameAndInstance) {
     EXPECT_EQ(linkOf("City", nullptr), 0u);
     EXPECT_EQ(linkOf("City", nullptr, false), 220u);
 
+    // One age both owned and visitable: each folder gives its own link.
+    Node(230, kNodeType_AgeLink);
+    Link(111, 230);
+    Link(230, 211);
+    EXPECT_EQ(linkOf("Garden", nullptr), 210u);
+    EXPECT_EQ(linkOf("Garden", nullptr, false), 230u);
+
     voAgeInfoStruct info;
     info.SetAgeFilename("Garden");
     voAgeLinkStruct link;
