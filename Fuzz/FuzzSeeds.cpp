@@ -49,10 +49,11 @@ std::string ReadFile(const fs::path& path) {
 }
 
 void SavePage(voResManager* mgr, const voLocation& loc, const char* page,
-              const std::vector<voKey>& keys, const std::string& name, bool alsoForPageTools) {
+              const std::vector<voKey>& keys, const std::string& name, bool alsoForPageTools,
+              const char* age) {
     voPageInfo info;
     info.SetLocation(loc);
-    info.SetAge("FuzzAge");
+    info.SetAge(age);
     info.SetPage(page);
     voPageWriter writer(mgr, info);
     for (const voKey& key : keys)
@@ -62,6 +63,15 @@ void SavePage(voResManager* mgr, const voLocation& loc, const char* page,
         Save("page", name, out);
         if (alsoForPageTools)
             Save("page_tools", name, out);
+    }
+}
+
+void SaveCreatables(voResManager* mgr,
+                    std::initializer_list<std::pair<const char*, voCreatable*>> records) {
+    for (const auto& [name, obj] : records) {
+        crRAMStream record;
+        mgr->WriteCreatable(&record, obj);
+        Save("creatable", name, record);
     }
 }
 

@@ -6,12 +6,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 class crRAMStream;
 class voKey;
 class voLocation;
+class voCreatable;
 class voResManager;
 
 // The output folder, set once by main; scratch files go there too.
@@ -22,12 +25,15 @@ void Save(const char* target, const std::string& name, const void* data, size_t 
 void Save(const char* target, const std::string& name, const std::string& text);
 void Save(const char* target, const std::string& name, crRAMStream& stream);
 std::string ReadFile(const std::filesystem::path& path);
-// Writes the objects of keys as the page named page of the fuzz age at
-// loc, and saves it as the "page" seed name, and as the page tools' seed
-// too when asked (nothing when the writer refuses).
+// Writes the objects of keys as the page named page of the age (the fuzz
+// age unless named) at loc, and saves it as the "page" seed name, and as
+// the page tools' seed too when asked (nothing when the writer refuses).
 void SavePage(voResManager* mgr, const voLocation& loc, const char* page,
               const std::vector<voKey>& keys, const std::string& name,
-              bool alsoForPageTools = false);
+              bool alsoForPageTools = false, const char* age = "FuzzAge");
+// Saves each object's creatable record as the "creatable" seed of its name.
+void SaveCreatables(voResManager* mgr,
+                    std::initializer_list<std::pair<const char*, voCreatable*>> records);
 // The concrete classes the factory knows, by index.
 std::vector<uint16_t> ConcreteClasses();
 

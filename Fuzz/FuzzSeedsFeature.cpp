@@ -317,25 +317,10 @@ void GUISeeds() {
         dlg->GetColorScheme()->fFontFace = "Mono";
         dlg->GetColorScheme()->fFontFlags = 3;
 
-        for (const auto& [name, obj] :
-             {std::pair<const char*, voCreatable*>{"vfGUIDialogMod-full", dlg},
-              {"vfGUIButtonMod-full", button},
-              {"vfGUIRadioGroupCtrl-full", group}}) {
-            crRAMStream record;
-            mgr->WriteCreatable(&record, obj);
-            Save("creatable", name, record);
-        }
-
-        voPageInfo info;
-        info.SetLocation(loc);
-        info.SetAge("GUI");
-        info.SetPage("FuzzDialog");
-        voPageWriter writer(mgr, info);
-        for (const voKey& key : keys)
-            writer.AddObject(key);
-        crRAMStream out;
-        if (writer.Write(&out))
-            Save("page", "vfGUIDialogMod-full", out);
+        SaveCreatables(mgr, {{"vfGUIDialogMod-full", dlg},
+                             {"vfGUIButtonMod-full", button},
+                             {"vfGUIRadioGroupCtrl-full", group}});
+        SavePage(mgr, loc, "FuzzDialog", keys, "vfGUIDialogMod-full", false, "GUI");
         // The boxes hold the group's handler; the group goes with the page.
         for (const voKey& key : boxKeys)
             vfGUIControlMod::ConvertNoRef(key->ObjectIsLoaded())->SetHandler(nullptr);
@@ -429,27 +414,12 @@ void GUIValueSeeds() {
         dlg->SetName("FuzzValues");
         dlg->SetControlKeys({knobKey, upKey, downKey, pairKey, progressKey, textKey, displayKey});
 
-        for (const auto& [name, obj] :
-             {std::pair<const char*, voCreatable*>{"vfGUIKnobCtrl-full", knob},
-              {"vfGUIUpDownPairMod-full", pair},
-              {"vfGUIProgressCtrl-full", progress},
-              {"vfGUITextBoxMod-full", text},
-              {"vfGUIDynDisplayCtrl-full", display}}) {
-            crRAMStream record;
-            mgr->WriteCreatable(&record, obj);
-            Save("creatable", name, record);
-        }
-
-        voPageInfo info;
-        info.SetLocation(loc);
-        info.SetAge("GUI");
-        info.SetPage("FuzzValues");
-        voPageWriter writer(mgr, info);
-        for (const voKey& key : keys)
-            writer.AddObject(key);
-        crRAMStream out;
-        if (writer.Write(&out))
-            Save("page", "vfGUIValueCtrls-full", out);
+        SaveCreatables(mgr, {{"vfGUIKnobCtrl-full", knob},
+                             {"vfGUIUpDownPairMod-full", pair},
+                             {"vfGUIProgressCtrl-full", progress},
+                             {"vfGUITextBoxMod-full", text},
+                             {"vfGUIDynDisplayCtrl-full", display}});
+        SavePage(mgr, loc, "FuzzValues", keys, "vfGUIValueCtrls-full", false, "GUI");
         // The buttons hold the pair's handler; it goes with the page.
         up->SetHandler(nullptr);
         down->SetHandler(nullptr);

@@ -13,7 +13,6 @@
 #include "vnMessage/voRefMsg.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "voGImage/voMipmap.h"
-#include "voResMgr/voPageWriter.h"
 #include "voResMgr/voResManager.h"
 
 void GUIListSeeds() {
@@ -60,24 +59,8 @@ void GUIListSeeds() {
         dlg->SetName("FuzzList");
         dlg->SetControlKeys({scrollKey, listKey});
 
-        for (const auto& [name, obj] :
-             {std::pair<const char*, voCreatable*>{"vfGUISkin-full", skin},
-              {"vfGUIListBoxMod-full", list}}) {
-            crRAMStream record;
-            mgr->WriteCreatable(&record, obj);
-            Save("creatable", name, record);
-        }
-
-        voPageInfo info;
-        info.SetLocation(loc);
-        info.SetAge("GUI");
-        info.SetPage("FuzzList");
-        voPageWriter writer(mgr, info);
-        for (const voKey& key : keys)
-            writer.AddObject(key);
-        crRAMStream out;
-        if (writer.Write(&out))
-            Save("page", "vfGUIListBoxMod-full", out);
+        SaveCreatables(mgr, {{"vfGUISkin-full", skin}, {"vfGUIListBoxMod-full", list}});
+        SavePage(mgr, loc, "FuzzList", keys, "vfGUIListBoxMod-full", false, "GUI");
         // The scroll control holds the list's handler; it goes with the page.
         scroll->SetHandler(nullptr);
     }

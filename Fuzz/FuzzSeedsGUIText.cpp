@@ -13,7 +13,6 @@
 #include "vnMessage/voRefMsg.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "voPipeline/voPostEffectMod.h"
-#include "voResMgr/voPageWriter.h"
 #include "voResMgr/voResManager.h"
 #include "voScene/voSceneNode.h"
 
@@ -58,25 +57,10 @@ void GUITextSeeds() {
         dlg->SetControlKeys({boxKey, knobKey, multiKey});
 
         crRef<vfGUIMultiLineEditCtrl> plain(new vfGUIMultiLineEditCtrl, crStealRef);
-        for (const auto& [name, obj] :
-             {std::pair<const char*, voCreatable*>{"vfGUIEditBoxMod-full", box},
-              {"vfGUIMultiLineEditCtrl-scrolled", multi},
-              {"vfGUIMultiLineEditCtrl-plain", plain.Get()}}) {
-            crRAMStream record;
-            mgr->WriteCreatable(&record, obj);
-            Save("creatable", name, record);
-        }
-
-        voPageInfo info;
-        info.SetLocation(loc);
-        info.SetAge("GUI");
-        info.SetPage("FuzzText");
-        voPageWriter writer(mgr, info);
-        for (const voKey& key : keys)
-            writer.AddObject(key);
-        crRAMStream out;
-        if (writer.Write(&out))
-            Save("page", "vfGUITextCtrls-full", out);
+        SaveCreatables(mgr, {{"vfGUIEditBoxMod-full", box},
+                             {"vfGUIMultiLineEditCtrl-scrolled", multi},
+                             {"vfGUIMultiLineEditCtrl-plain", plain.Get()}});
+        SavePage(mgr, loc, "FuzzText", keys, "vfGUITextCtrls-full", false, "GUI");
         // The knob holds the multi-line control's scroll handler; both go
         // with the page.
         knob->SetHandler(nullptr);

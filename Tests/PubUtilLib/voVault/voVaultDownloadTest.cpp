@@ -3,6 +3,7 @@
 #include "voVault/voVaultClient.h"
 #include "voVault/voVaultNodeTypes.h"
 
+#include "VaultPeerFixture.h"
 #include "support/UserData.h"
 #include "support/servers/AuthPeer.h"
 #include "support/servers/AuthVaultStore.h"
@@ -40,46 +41,21 @@ public:
     std::vector<std::pair<uint32_t, uint32_t>> fAdded;
 };
 
-struct Download {
+struct DownloadResult {
     std::optional<ENetError> result;
     std::vector<std::pair<uint32_t, uint32_t>> progress;
 };
 
-class VaultDownloadTest : public testing::Test {
+class VaultDownloadTest : public VaultPeerTest {
 protected:
     void SetUp() override {
-        AsyncCoreInitialize();
-        NetConnectionDelays delays;
-        delays.reconnectMs = 150;
-        delays.silenceMs = 30000;
-        delays.pingMs = 30000;
-        NetSetConnectionDelays(delays);
-        NetCliAuthInstall();
-        NetClientInitialize();
-        VaultInitialize();
-        VaultRegisterCallback(&fRecorder);
-        const std::string address = fPeer.Address();
-        const ST::string addr = ST::string::from_utf8(address.c_str(), address.size());
-        NetCliAuthStartConnect(&addr, 1);
-        ASSERT_TRUE(PumpUntil([] { return NetCliAuthQueryConnected(); }));
+        VaultPeerTest::SetUp();
+        if (!HasFatalFailure())
+            VaultRegisterCallback(&fAdds);
     }
     void TearDown() override {
-        VaultUnregisterCallback(&fRecorder);
-        VaultDestroy();
-        NetClientDestroy(true);
-        AsyncCoreDestroy(30000);
-        NetSetConnectionDelays({});
-    }
-
-    bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s) {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            NetClientUpdate();
-            std::this_thread::sleep_for(2ms);
-        }
-        return true;
+        VaultUnregisterCallback(&fAdds);
+        VaultPeerTest::TearDown();
     }
 
     void AddFolder(uint32_t id, const char* name) {
@@ -90,8 +66,8 @@ protected:
         fStore.AddNode(*node);
     }
 
-    Download Run(const char* tag, uint32_t root, bool noCallbacks = false) {
-        Download out;
+    DownloadResult Run(const char* tag, uint32_t root, bool noCallbacks = false) {
+        DownloadResult out;
         auto done = [&out](ENetError result) { out.result = result; };
         auto progress = [&out](uint32_t total, uint32_t curr) {
             out.progress.emplace_back(total, curr);
@@ -113,14 +89,7 @@ protected:
         return out;
     }
 
-    static bool IsFull(uint32_t id) {
-        crRef<RelVaultNode> node = VaultGetNode(id);
-        return node && !VaultIsPlaceHolder(*node);
-    }
-
-    AuthPeer fPeer;
-    AuthVaultStore fStore{fPeer};
-    Recorder fRecorder;
+    Recorder fAdds; // the links the callbacks heard, as pairs
 };
 
 TEST_F(VaultDownloadTest, ATreeDownloadsEachNodeOnceAndPrintsBetweenBeginAndEnd) {
@@ -131,7 +100,7 @@ TEST_F(VaultDownloadTest, ATreeDownloadsEachNodeOnceAndPrintsBetweenBeginAndEnd)
     fStore.AddRef(2, 4);
     fStore.AddRef(3, 4); // 4 named by two references
 
-    const Download first = Run("TreeTag", 1);
+    const DownloadResult first = Run("TreeTag", 1);
     EXPECT_EQ(first.result, kNetSuccess);
     for (uint32_t id : {1u, 2u, 3u, 4u}) {
         EXPECT_TRUE(IsFull(id)) << id;
@@ -141,7 +110,7 @@ TEST_F(VaultDownloadTest, ATreeDownloadsEachNodeOnceAndPrintsBetweenBeginAndEnd)
     EXPECT_EQ(VaultGetNode(4)->state->parents.size(), 2u);
     ASSERT_EQ(first.progress.size(), 4u);
     EXPECT_EQ(first.progress.back(), std::make_pair(4u, 4u));
-    EXPECT_EQ(fRecorder.fAdded.size(), 4u);
+    EXPECT_EQ(fAdds.fAdded.size(), 4u);
 
     const std::string log = ReadLog("VaultClient.0.log");
     const size_t begin = log.find("<---- ID:1, Begin Vault TreeTag ---->");
@@ -157,26 +126,26 @@ TEST_F(VaultDownloadTest, ATreeDownloadsEachNodeOnceAndPrintsBetweenBeginAndEnd)
 
     // Again: the links are there and every node is full, so nothing is
     // fetched, no callback is told and no tree is printed.
-    fRecorder.fAdded.clear();
-    const Download second = Run("TreeTagAgain", 1);
+    fAdds.fAdded.clear();
+    const DownloadResult second = Run("TreeTagAgain", 1);
     EXPECT_EQ(second.result, kNetSuccess);
     EXPECT_TRUE(second.progress.empty());
     EXPECT_EQ(Fetches().size(), 4u);
     EXPECT_EQ(Fetches()[1], 1);
-    EXPECT_TRUE(fRecorder.fAdded.empty());
+    EXPECT_TRUE(fAdds.fAdded.empty());
     EXPECT_EQ(ReadLog("VaultClient.0.log").find("Begin Vault TreeTagAgain"), std::string::npos);
 }
 
 TEST_F(VaultDownloadTest, AChildlessRootIsFetchedAloneUnlessHeld) {
     AddFolder(30, "Lonely");
-    const Download first = Run("Lonely", 30);
+    const DownloadResult first = Run("Lonely", 30);
     EXPECT_EQ(first.result, kNetSuccess);
     EXPECT_EQ(first.progress, (std::vector<std::pair<uint32_t, uint32_t>>{{0, 0}}));
     EXPECT_TRUE(IsFull(30));
     EXPECT_NE(ReadLog("VaultClient.0.log").find("<---- ID:30, End Vault Lonely ---->"),
               std::string::npos);
 
-    const Download second = Run("LonelyAgain", 30);
+    const DownloadResult second = Run("LonelyAgain", 30);
     EXPECT_EQ(second.result, kNetSuccess);
     EXPECT_TRUE(second.progress.empty());
     EXPECT_EQ(Fetches()[30], 1);
@@ -191,7 +160,7 @@ TEST_F(VaultDownloadTest, FailuresEndTheDownloadWithTheirCode) {
     fStore.AddRef(10, 11);
     fStore.AddRef(10, 12);
     fStore.FailFetch(11, kNetErrVaultNodeNotFound);
-    const Download failed = Run("SecondFails", 10);
+    const DownloadResult failed = Run("SecondFails", 10);
     EXPECT_EQ(failed.result, kNetErrVaultNodeNotFound);
     EXPECT_EQ(failed.progress.size(), 3u);
     EXPECT_TRUE(IsFull(10));
@@ -204,7 +173,7 @@ TEST_F(VaultDownloadTest, FailuresEndTheDownloadWithTheirCode) {
 
     // The reference request fails: no tree, nothing in the table.
     fStore.FailRequests(kCli2Auth_VaultFetchNodeRefs, kNetErrVaultNodeAccessViolation);
-    const Download refused = Run("RefsFail", 500);
+    const DownloadResult refused = Run("RefsFail", 500);
     EXPECT_EQ(refused.result, kNetErrVaultNodeAccessViolation);
     EXPECT_FALSE(VaultGetNode(500));
     const std::string after = ReadLog("VaultClient.0.log");
@@ -219,7 +188,7 @@ TEST_F(VaultDownloadTest, AServerTreeWithACycleDownloadsAndPrints) {
     fStore.AddRef(20, 21);
     fStore.AddRef(21, 22);
     fStore.AddRef(22, 20); // back to the root
-    const Download out = Run("Cycle", 20);
+    const DownloadResult out = Run("Cycle", 20);
     EXPECT_EQ(out.result, kNetSuccess);
     for (uint32_t id : {20u, 21u, 22u})
         EXPECT_TRUE(IsFull(id));
@@ -234,7 +203,7 @@ TEST_F(VaultDownloadTest, TheNoCallbacksFormLinksSilently) {
     AddFolder(40, "P");
     AddFolder(41, "C");
     fStore.AddRef(40, 41);
-    Download out;
+    DownloadResult out;
     VaultDownloadNoCallbacks(
         "Quiet", 40,
         [&](ENetError r) {
@@ -246,7 +215,7 @@ TEST_F(VaultDownloadTest, TheNoCallbacksFormLinksSilently) {
     EXPECT_TRUE(VaultCallbacksSuppressed());
     ASSERT_TRUE(PumpUntil([&] { return out.result.has_value(); }));
     EXPECT_EQ(out.result, kNetSuccess);
-    EXPECT_TRUE(fRecorder.fAdded.empty());
+    EXPECT_TRUE(fAdds.fAdded.empty());
     EXPECT_TRUE(VaultGetNode(40)->IsParentOf(41, 1));
 }
 
@@ -326,7 +295,7 @@ TEST_F(VaultDownloadTest, SetSeenTellsTheServer) {
 
 TEST_F(VaultDownloadTest, WithoutTheNetworkADownloadEndsWithRemoteShutdown) {
     NetClientDestroy(true);
-    const Download out = Run("Offline", 90);
+    const DownloadResult out = Run("Offline", 90);
     NetClientInitialize(); // for the fixture's own shutdown
     EXPECT_EQ(out.result, kNetErrRemoteShutdown);
     EXPECT_FALSE(VaultGetNode(90));
