@@ -28,13 +28,15 @@ bool IsPageFile(const voFileName& file) {
 }
 
 // Hands a page swap to the resource manager's helper on the main thread.
-void QueuePageSwap(const voKey& helper, uint8_t command, const voFileName& file) {
+// This runs on the updater's worker, so the message names no key: a key
+// handle taken or dropped here could outlive the manager that owns it.
+void QueuePageSwap(uint8_t command, const voFileName& file) {
     voDispatchBase* dispatch = crgResMgr::Dispatch();
-    if (!dispatch || !helper)
+    if (!dispatch)
         return;
     auto* msg = new voResMgrHelperMsg(command);
     msg->SetPagePath(file);
-    msg->AddReceiver(helper);
+    msg->SetBCastFlag(voMessage::kBCastByExactType);
     dispatch->MsgQueue(msg);
 }
 
@@ -70,9 +72,6 @@ void voResPatcher::Update(const std::vector<ST::string>& ages) {
     if (voProgressMgr* progress = voProgressMgr::GetInstance())
         state->fProgress =
             progress->RegisterOperation(0.f, nullptr, voProgressMgr::kUpdateText, false);
-    // Looked up here, on the main thread: the resource manager has no lock.
-    if (crResMgr* mgr = crgResMgr::ResMgr(); mgr && dynamic_cast<voResManager*>(mgr))
-        state->fHelperKey = mgr->FindKey(voUoid(kResManagerHelper_KEY));
     fCurrent = state;
 
     std::unique_ptr<voPatcherIface> patcher = voPatcherIface::MakePatcher();
@@ -121,12 +120,12 @@ void voResPatcher::OnFileDownloadBegin(UpdateState* state, const voFileName& fil
             state->fProgress->SetTitle(ST::format("Downloading {}...", file.GetFileName()));
     }
     if (IsPageFile(file))
-        QueuePageSwap(state->fHelperKey, voResMgrHelperMsg::kRemovePage, file);
+        QueuePageSwap(voResMgrHelperMsg::kRemovePage, file);
 }
 
-void voResPatcher::OnFileDownloaded(UpdateState* state, const voFileName& file) {
+void voResPatcher::OnFileDownloaded(UpdateState*, const voFileName& file) {
     if (IsPageFile(file))
-        QueuePageSwap(state->fHelperKey, voResMgrHelperMsg::kAddPage, file);
+        QueuePageSwap(voResMgrHelperMsg::kAddPage, file);
 }
 
 void voResPatcher::OnProgressTick(UpdateState* state, uint64_t done, uint64_t total,

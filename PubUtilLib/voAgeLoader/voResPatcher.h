@@ -31,11 +31,10 @@ class voOperationProgress;
 class voResPatcher {
 public:
     // One update: its own progress operation (none without a progress
-    // manager) and the key that page swaps are sent to.
+    // manager).
     struct UpdateState {
         std::mutex fMutex; // guards fProgress
         std::unique_ptr<voOperationProgress> fProgress;
-        voKey fHelperKey;
         ~UpdateState();
     };
 

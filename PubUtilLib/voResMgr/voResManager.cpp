@@ -103,7 +103,10 @@ bool voResManager::IInit() {
     fDispatch->RegisterForExactType(voTimeMsgIDX, timerKey);
 
     fMyHelper = new voResManagerHelper(this);
-    fMyHelper->RegisterAs(kResManagerHelper_KEY);
+    const voKey helperKey = fMyHelper->RegisterAs(kResManagerHelper_KEY);
+    // Page swaps come from the updater's worker thread, which must touch no
+    // key: they are broadcast by class and reach the helper here.
+    fDispatch->RegisterForExactType(voResMgrHelperMsgIDX, helperKey);
 
     voResMgrLog::Line(voResMgrLog::kMain, "   ...Init was successful!");
     return true;
