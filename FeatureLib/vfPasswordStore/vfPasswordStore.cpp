@@ -3,8 +3,8 @@
 #include "vfPasswordStore/vfUnixPasswordStore.h"
 
 vfPasswordStore* vfPasswordStore::Instance() {
-    // Never destroyed: the log-in may ask for it late in shutdown, and the
-    // secret library keeps its own connection until exit anyway.
-    static vfPasswordStore* const store = new vfUnixPasswordStore();
-    return store;
+    // The store holds nothing of its own (the secret library keeps the
+    // connection), so a static object serves until exit.
+    static vfUnixPasswordStore store;
+    return &store;
 }

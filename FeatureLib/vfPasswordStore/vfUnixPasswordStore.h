@@ -19,6 +19,7 @@ public:
     ST::string GetPassword(const ST::string& username) override;
     bool SetPassword(const ST::string& username, const ST::string& password) override;
 
+private:
     // True when the environment names a session bus that can be reached
     // without starting one.
     static bool HasSessionBus();
