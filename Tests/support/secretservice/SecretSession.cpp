@@ -268,12 +268,10 @@ bool SecretSession::Export() {
 }
 
 void SecretSession::IReleaseProcessConnection() {
-    // The secret library keeps its service object (and with it the bus
-    // connection) for the process; let it go, so a later session starts
-    // afresh, and close the connection before its bus stops.
-    // Nothing runs the process's main context, so the callbacks GLib queued
-    // there (each holding the connection) run here, or the connection would
-    // outlive this session as the process's closed session bus.
+    // Let go of what the secret library lets go of, run the callbacks GLib
+    // queued on the process's main context (nothing else runs it), and close
+    // the connection before its bus stops, so the process sees a closed
+    // connection rather than a bus that vanished under it.
     secret_service_disconnect();
     while (g_main_context_iteration(nullptr, FALSE)) {
     }

@@ -16,8 +16,8 @@
 // stops the process from ending when that bus goes.
 //
 // One session a process: GLib keeps the process's session connection while
-// anything of it is still referenced (the secret library holds on to part of
-// it even after letting its service go), so a second session in the same
+// anything of it is still referenced (the secret library's backend object keeps
+// it, and no call lets that go), so a second session in the same
 // process would meet the first one's closed connection. Export() says so by
 // returning false; ctest runs every test in a process of its own. The destructor makes the
 // secret library and GLib let go of the bus, stops the daemon and the bus
