@@ -1,0 +1,108 @@
+#include "vfPasswordStore/vfUnixPasswordStore.h"
+
+#include "vnNetProtocol/voNetServerSettings.h"
+
+#include <libsecret/secret.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// Saved items are found through this name: it must never change.
+const SecretSchema* PasswordSchema() {
+    static const SecretSchema schema = {
+        "org.tarnonline.Password",
+        SECRET_SCHEMA_NONE,
+        {
+            {"username", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {"server", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+        },
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+    };
+    return &schema;
+}
+
+// An address list whose every entry GLib would connect to without spawning
+// anything: "autolaunch:" runs dbus-launch, so a list holding it is refused.
+bool IsPlainBusAddress(std::string_view addresses) {
+    if (addresses.empty())
+        return false;
+    while (!addresses.empty()) {
+        const size_t end = addresses.find(';');
+        std::string_view entry = addresses.substr(0, end);
+        while (!entry.empty() && entry.front() == ' ')
+            entry.remove_prefix(1);
+        if (entry.starts_with("autolaunch:"))
+            return false;
+        if (end == std::string_view::npos)
+            break;
+        addresses.remove_prefix(end + 1);
+    }
+    return true;
+}
+
+} // namespace
+
+bool vfUnixPasswordStore::HasSessionBus() {
+    if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address)
+        return IsPlainBusAddress(address);
+    // Without an address GLib tries the runtime folder's bus socket, and
+    // after that launches a bus: only the socket is acceptable.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime)
+        return false;
+    const std::string socketPath = std::string(runtime) + "/bus";
+    struct stat info {};
+    return stat(socketPath.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+ST::string vfUnixPasswordStore::GetPassword(const ST::string& username) {
+    if (!HasSessionBus())
+        return {};
+    const ST::string server = GetServerDisplayName();
+    GError* error = nullptr;
+    gchar* password =
+        secret_password_lookup_sync(PasswordSchema(), nullptr, &error, "username", username.c_str(),
+                                    "server", server.c_str(), nullptr);
+    if (error) {
+        // The reason stays unshown: the log-in simply asks for the password.
+        g_error_free(error);
+        if (password)
+            secret_password_free(password);
+        return {};
+    }
+    if (!password)
+        return {};
+    // An item written by another program may hold bytes that are not UTF-8;
+    // those become U+FFFD rather than failing the log-in.
+    ST::string result = ST::string::from_utf8(password, ST::string::npos, ST::substitute_invalid);
+    secret_password_free(password);
+    return result;
+}
+
+bool vfUnixPasswordStore::SetPassword(const ST::string& username, const ST::string& password) {
+    if (!HasSessionBus())
+        return false;
+    const ST::string server = GetServerDisplayName();
+    const ST::string label = "Tarn Online Password for " + server;
+    GError* error = nullptr;
+    const gboolean stored = secret_password_store_sync(
+        PasswordSchema(), SECRET_COLLECTION_DEFAULT, label.c_str(), password.c_str(), nullptr,
+        &error, "username", username.c_str(), "server", server.c_str(), nullptr);
+    if (error) {
+        g_error_free(error);
+        return false;
+    }
+    return stored != FALSE;
+}
