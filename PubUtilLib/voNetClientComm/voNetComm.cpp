@@ -1,5 +1,6 @@
 #include "voNetClientComm/voNetComm.h"
 
+#include "voNetClientComm/voNetCommTest.h"
 #include "voNetClientComm/voNetMsgHandler.h"
 
 #include "CoreLib/crStream.h"
@@ -58,6 +59,18 @@ std::atomic<bool> gUpdating{false};
 // requests may then never complete, and the connect must not wait for them.
 std::atomic<bool> gGateKeeperFailed{false};
 
+// The net core counts its starts: an error that already destroyed it must
+// not make the shutdown destroy it a second time, or the next start-up
+// would be swallowed by the count.
+bool gCoreUp = false;
+
+void DestroyNetCore(bool wait) {
+    if (!gCoreUp)
+        return;
+    gCoreUp = false;
+    NetClientDestroy(wait);
+}
+
 bool Succeeded(ENetError result) {
     return result <= kNetSuccess || result == kNetErrVaultNodeNotFound;
 }
@@ -108,7 +121,7 @@ void IPreInitNetErrorCallback(ENetProtocol protocol, ENetError error) {
 void INetErrorCallback(ENetProtocol protocol, ENetError error) {
     if (protocol == kNetProtocolCli2GateKeeper)
         gGateKeeperFailed = true;
-    NetClientDestroy(false);
+    DestroyNetCore(false);
     ST::string text;
     if (error == kNetErrKickedByQSA) {
         text = "You have been kicked by a QSA.";
@@ -242,6 +255,7 @@ void NetCommStartup() {
     NetCliGameInstall();
     NetCliGateKeeperInstall();
     NetClientInitialize();
+    gCoreUp = true;
     NetClientSetErrorHandler(IPreInitNetErrorCallback);
     NetCommAge& age = NetCommGetStartupAge();
     age.ageDatasetName = gStartupAgeName;
@@ -253,13 +267,13 @@ void NetCommShutdown() {
     NetCliGameDisconnect();
     NetCliAuthDisconnect();
     NetCliFileDisconnect();
-    NetClientDestroy(true);
+    DestroyNetCore(true);
     AsyncCoreDestroy(30000);
 }
 
 void NetCommEnableNet(bool enabled, bool wait) {
     if (!enabled)
-        NetClientDestroy(wait);
+        DestroyNetCore(wait);
 }
 
 void NetCommSetAccountUsernamePassword(const ST::string& accountName,
@@ -587,4 +601,12 @@ void NetCommSendMsg(voNetMessage* msg) {
 void NetCommRecvMsg(voNetMessage* msg) {
     if (gHandler)
         gHandler->ReceiveMsg(msg);
+}
+
+bool NetCommTestNetErrorFlag() {
+    return gNetError;
+}
+
+void NetCommTestClearNetErrorFlag() {
+    gNetError = false;
 }
