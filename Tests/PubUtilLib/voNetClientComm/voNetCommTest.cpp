@@ -15,6 +15,7 @@
 #include "vnNetBase/voNetCore.h"
 #include "vnNetProtocol/voNetServerSettings.h"
 #include "voFile/voStreamSource.h"
+#include "voMessage/vfTakMsg.h"
 #include "voMessage/voAccountUpdateMsg.h"
 #include "voMessage/voNetCommMsg.h"
 #include "voNetApp.h"
@@ -78,7 +79,8 @@ protected:
         VaultInitialize();
         auto* receiver = fMgr->AddLoaded<RecordingReceiver>("Comm");
         for (uint16_t index : {voNetCommActivePlayerMsg::Index(), voAccountUpdateMsg::Index(),
-                               voNetCommLinkToAgeMsg::Index()})
+                               voNetCommLinkToAgeMsg::Index(), voNetCommPublicAgeListMsg::Index(),
+                               vfTakMsg::Index()})
             fMgr->GetDispatch()->RegisterForExactType(index, receiver->GetKey());
         receiver->fOnReceive = [this](voMessage* msg) {
             if (auto* update = voAccountUpdateMsg::ConvertNoRef(msg))
@@ -88,6 +90,13 @@ protected:
             else if (auto* active = voNetCommActivePlayerMsg::ConvertNoRef(msg))
                 fPosted.push_back("active " + std::to_string(active->result) +
                                   (active->param == this ? " param" : ""));
+            else if (auto* ages = voNetCommPublicAgeListMsg::ConvertNoRef(msg))
+                fPosted.push_back("ages " + std::to_string(ages->result) +
+                                  (ages->param == this ? " param " : " ") +
+                                  std::to_string(ages->GetAges() ? ages->GetAges()->size() : 0));
+            else if (auto* tak = vfTakMsg::ConvertNoRef(msg))
+                fPosted.push_back("tak " + std::to_string(tak->fCommand) + " " +
+                                  std::to_string(tak->fValue) + " " + tak->fUser.c_str());
             else if (auto* link = voNetCommLinkToAgeMsg::ConvertNoRef(msg))
                 fPosted.push_back("link " + std::to_string(link->result) +
                                   (link->param == this ? " param" : ""));
@@ -229,6 +238,51 @@ TEST_F(NetCommPeers, CreatingAndDeletingPlayersKeepsTheActivePlayer) {
     ASSERT_EQ(NetCommGetPlayerList().size(), 2u);
     EXPECT_EQ(NetCommGetPlayerList()[0].playerInt, 9u);
     EXPECT_EQ(NetCommGetPlayer().playerInt, 9u);
+}
+
+TEST_F(NetCommPeers, PasswordAgeListAndInviteCompletionsPostTheirMessages) {
+    ASSERT_EQ(LogIn(), kNetSuccess);
+    NetCommChangeMyPassword("fresh");
+    ASSERT_TRUE(PumpForPosted(1));
+    EXPECT_EQ(fPosted.at(0), "account 5 0 0");
+    ShaDigest fresh;
+    NetCliAuthHashAccountPassword(kAccount, "fresh", fresh);
+    EXPECT_EQ(0, std::memcmp(fAuth.Account(kAccount)->hash.data(), fresh, sizeof(fresh)))
+        << "the new password is stored in the form the account logs in with";
+
+    AuthPublicAge age;
+    age.fileName = "Neighborhood";
+    age.instanceName = "Bevin";
+    fAuth.AddPublicAge(age);
+    NetCommGetPublicAgeList("Neighborhood", this);
+    ASSERT_TRUE(PumpForPosted(2));
+    EXPECT_EQ(fPosted.at(1), "ages 0 param 1");
+
+    fAuth.SetFriendInviteResult(kNetErrInviteNoMatchingPlayer);
+    NetCommSendFriendInvite("bo@example.com", "Bo", voUUID());
+    ASSERT_TRUE(PumpForPosted(3));
+    EXPECT_EQ(fPosted.at(2), "tak " + std::to_string(vfTakMsg::kFriendInviteSent) + " " +
+                                 std::to_string(kNetErrInviteNoMatchingPlayer) + " ");
+}
+
+TEST_F(NetCommPeers, TheNewBuildNoticeWaitsForAPlayerInAnAge) {
+    ASSERT_EQ(LogIn(), kNetSuccess);
+    NetCommActivateMsgDispatchers();
+    const auto conn = fAuth.ReadyConnections().at(0);
+    NetCommGetAge().ageInstId = voUUID();
+    NetCommSetActivePlayerRecord(7);
+    fAuth.SendNotifyNewBuild(conn);
+    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_TRUE(fPosted.empty()) << "no age instance yet";
+
+    voUUID instance;
+    instance.fData[0] = 1;
+    NetCommGetAge().ageInstId = instance;
+    fAuth.SendNotifyNewBuild(conn);
+    ASSERT_TRUE(PumpForPosted(1));
+    EXPECT_EQ(fPosted.at(0),
+              "tak " + std::to_string(vfTakMsg::kHACKChatMsg) + " 0 Updater Service");
+    NetCommGetAge().ageInstId = voUUID();
 }
 
 TEST(NetCommPlayerName, IsCleanedAndChecked) {
