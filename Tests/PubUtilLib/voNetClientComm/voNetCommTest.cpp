@@ -213,6 +213,35 @@ TEST_F(NetCommPeers, SettingTheActivePlayerDownloadsItsTreeAndPostsBothMessages)
     EXPECT_EQ(fAuth.ActivePlayer(fAuth.ReadyConnections().at(0)), 7u);
 }
 
+TEST_F(NetCommPeers, SwitchingPlayersSignsTheOldOneOffAndDropsItsNodes) {
+    for (uint32_t id : {7u, 9u}) {
+        crRef<NetVaultNode> player(new NetVaultNode, crStealRef);
+        player->SetNodeId(id);
+        player->SetNodeType(voVault::kNodeType_VNodeMgrPlayer);
+        fStore.AddNode(*player);
+    }
+    crRef<NetVaultNode> info(new NetVaultNode, crStealRef);
+    info->SetNodeId(71);
+    info->SetNodeType(voVault::kNodeType_PlayerInfo);
+    info->SetUInt32(1, 7);
+    info->SetInt32(1, 1); // online
+    fStore.AddNode(*info);
+    fStore.AddRef(7, 71);
+    ASSERT_EQ(LogIn(), kNetSuccess);
+    NetCommSetActivePlayer(7, nullptr);
+    ASSERT_TRUE(PumpForPosted(2));
+    ASSERT_TRUE(VaultGetNode(71));
+
+    NetCommSetActivePlayer(9, this);
+    ASSERT_TRUE(PumpForPosted(4));
+    EXPECT_EQ(fPosted.at(2), "active 0 param");
+    EXPECT_EQ(fPosted.at(3), "account 4 0 9");
+    EXPECT_FALSE(VaultGetNode(7)) << "the old player's nodes are culled";
+    EXPECT_FALSE(VaultGetNode(71));
+    ASSERT_TRUE(PumpUntil([&] { return fStore.Node(71)->GetInt32(1) == 0; }))
+        << "the old player is saved offline";
+}
+
 TEST_F(NetCommPeers, CreatingAndDeletingPlayersKeepsTheActivePlayer) {
     ASSERT_EQ(LogIn(), kNetSuccess);
     NetCommSetActivePlayerRecord(9);
