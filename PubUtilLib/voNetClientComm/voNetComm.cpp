@@ -41,8 +41,8 @@
 
 namespace {
 
-ST::string gStartupAgeName = "StartUp";
-voUUID gStartupAgeInst;
+const ST::string gStartupAgeName = "StartUp";
+const voUUID gStartupAgeInst;
 ST::string gAccountName;
 ShaDigest gAccountHash{};
 std::u16string gAuthToken;
@@ -241,11 +241,6 @@ void ReplacePlayers(std::vector<NetCommPlayer> list) {
 }
 
 } // namespace
-
-void NetCommSetStartupAgeConfig(const ST::string& name, const voUUID& instance) {
-    gStartupAgeName = name;
-    gStartupAgeInst = instance;
-}
 
 void NetCommStartup() {
     AsyncCoreInitialize();

@@ -38,9 +38,6 @@ void NetCommUpdate();
 void NetCommActivatePostInitErrorHandler();
 void NetCommActivateMsgDispatchers();
 
-// The configured start-up age ("StartUp", nil instance unless changed).
-void NetCommSetStartupAgeConfig(const ST::string& name, const voUUID& instance);
-
 // Avatar loading
 bool NetCommNeedToLoadAvatar();
 void NetCommSetAvatarLoaded(bool loaded = true);
