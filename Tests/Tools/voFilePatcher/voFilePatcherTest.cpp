@@ -14,6 +14,7 @@
 #include <fstream>
 #include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace test {
@@ -238,6 +239,78 @@ TEST_F(voFilePatcherTest, ADroppedDownloadKeepsTheOldFileAndReportsItsOwnError) 
     for (const auto& entry : std::filesystem::directory_iterator(fDir.Path() / "dat"))
         files += entry.is_regular_file();
     EXPECT_EQ(files, 1u);
+}
+
+// Runs the tool on a pseudo-terminal of 80 columns (no output translation)
+// and returns everything it drew, and its exit status.
+ToolResult RunOnTerminal(const std::vector<std::string>& args, const std::string& workingDir) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(kTool.c_str()));
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+
+    termios mode{};
+    cfmakeraw(&mode);
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 24;
+    int master = -1;
+    ToolResult result;
+    const pid_t pid = forkpty(&master, nullptr, &mode, &size);
+    if (pid == 0) {
+        if (chdir(workingDir.c_str()) != 0)
+            _exit(127);
+        execv(kTool.c_str(), argv.data());
+        _exit(127);
+    }
+    if (pid < 0)
+        return result;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = read(master, buffer, sizeof(buffer));
+        if (got <= 0)
+            break; // EIO once the tool has gone
+        result.out.append(buffer, static_cast<size_t>(got));
+    }
+    close(master);
+    int status = 0;
+    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
+    return result;
+}
+
+TEST_F(voFilePatcherTest, OnATerminalTheNameOverwritesTheBarAndTheBarFillsTheLine) {
+    fFile.AddFile("External", {"dat/city.vrp", "dat/city.vrp", kData, 0});
+    fFile.SetChunkBytes(2500); // progress at half and at the whole
+    const ToolResult result = RunOnTerminal({}, fDir.Path().string());
+    ASSERT_EQ(result.status, 0) << result.out;
+    EXPECT_EQ(Read("dat/city.vrp"), kData);
+    const std::string& out = result.out;
+
+    // The name, padded to the 79 columns used, then the (empty) last bar.
+    const std::string name = "\r" + std::string("dat/city.vrp") + std::string(79 - 12, ' ') + "\n";
+    EXPECT_NE(out.find(name), std::string::npos) << out;
+    // The run ends by clearing the line.
+    EXPECT_TRUE(out.ends_with("\r" + std::string(79, ' ') + "\r")) << out;
+
+    // Every bar fills the line: W cells, the status, three frame characters.
+    std::vector<size_t> fills;
+    for (size_t at = out.find("\r|"); at != std::string::npos; at = out.find("\r|", at + 1)) {
+        const size_t close = out.find("| ", at + 2);
+        ASSERT_NE(close, std::string::npos);
+        const size_t end = out.find_first_of("\r\n", close);
+        const std::string bar = out.substr(at + 2, close - at - 2);
+        const std::string status = out.substr(close + 2, end - close - 2);
+        EXPECT_EQ(bar.size() + status.size() + 3, 79u) << bar << status;
+        const size_t filled = bar.find_first_not_of('=');
+        const size_t f = filled == std::string::npos ? bar.size() : filled;
+        EXPECT_EQ(bar.find_first_not_of(' ', f), std::string::npos) << bar;
+        EXPECT_TRUE(f == bar.size() || f == bar.size() / 2 || f == 0) << bar;
+        fills.push_back(f == bar.size() ? 2 : f == 0 ? 0 : 1);
+    }
+    EXPECT_NE(std::find(fills.begin(), fills.end(), 1), fills.end()) << out; // half drawn
+    EXPECT_NE(std::find(fills.begin(), fills.end(), 2), fills.end()) << out; // whole drawn
 }
 
 } // namespace
