@@ -216,6 +216,22 @@ TEST_F(voFilePatcherTest, AnUnreachableGatekeeperIsReported) {
     EXPECT_EQ(result.out, "");
 }
 
+TEST_F(voFilePatcherTest, AFileServerThatCannotBeReachedIsReported) {
+    std::string address;
+    {
+        FilePeer gone;
+        address = gone.Address();
+    }
+    fGate.SetFileServer(address);
+    // The updater's file list request, cancelled as the network shuts down,
+    // does not replace the cause.
+    const ToolResult result = Run({"-q"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "File Patching failed: Patching failed: File Server - kNetErrConnectFailed\n");
+    EXPECT_EQ(result.out, "");
+}
+
 TEST_F(voFilePatcherTest, ADroppedDownloadKeepsTheOldFileAndReportsItsOwnError) {
     ServeTheClient();
     WriteFile(fDir.Path() / "dat/city.vrp", "the old file");
