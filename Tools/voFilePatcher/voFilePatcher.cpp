@@ -91,6 +91,14 @@ void voFilePatcher::IFiniNetCore() {
     NetCliFileDisconnect();
     NetClientDestroy(true);
     AsyncCoreDestroy(kAsyncCoreShutdownTime);
+    // The shutdown ends the requests the updater waits for; its completion,
+    // which calls back into this object, is awaited (for a bounded time) so
+    // that it does not run after the object has gone.
+    const auto end =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kAsyncCoreShutdownTime);
+    while (fPatcherRunning.load(std::memory_order_acquire) &&
+           std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(kNetCoreUpdateSleepTime);
 }
 
 void voFilePatcher::IHandleFileSrvInfo(ENetError result, const ST::string& addr) {
@@ -118,6 +126,7 @@ void voFilePatcher::IRunPatcher() {
     if (fProgressFunc)
         patcher.OnProgressTick(fProgressFunc);
     patcher.RequestManifest(kClientImageManifest);
+    fPatcherRunning.store(true, std::memory_order_release);
     patcher.Start();
 }
 
@@ -132,6 +141,7 @@ void voFilePatcher::IOnPatchComplete(ENetError result, const ST::string&) {
     if (result != kNetSuccess)
         ISetNetError(ST::format("Patching failed: {}", ErrorName(result)));
     ISignalNetCoreShutdown();
+    fPatcherRunning.store(false, std::memory_order_release);
 }
 
 void voFilePatcher::IHandleNetError(ENetProtocol protocol, ENetError error) {

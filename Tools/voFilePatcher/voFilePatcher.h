@@ -65,6 +65,9 @@ private:
     mutable std::mutex fErrorLock;
     ST::string fError; // under fErrorLock
     std::atomic<NetCoreState> fNetCoreState{kNetCoreInactive};
+    // From the updater's start to its completion, which may come from the
+    // updater's thread while the network shuts down.
+    std::atomic<bool> fPatcherRunning{false};
     ProgressFunc fProgressFunc;
     DownloadFunc fDownloadFunc;
 };
