@@ -189,7 +189,14 @@ TEST_F(voFilePatcherTest, TheSelectionDecidesWhatIsFetchedGameCodeAndEscapesNeve
         for (size_t i = askedBefore; i < asked.size(); ++i)
             EXPECT_TRUE(asked[i] == "dat/city.vrp" || asked[i] == "voClient.gz") << asked[i];
         EXPECT_EQ(asked.size() - askedBefore, size_t(c.data) + size_t(c.program));
+        // The run's log refused the three names that leave the folder, one
+        // line each.
+        size_t refused = 0;
+        for (const std::string& line : RefusalLines())
+            refused += line.find(Tag()) != std::string::npos;
+        EXPECT_EQ(refused, 3u);
     }
+
     EXPECT_FALSE(Exists("python"));
     EXPECT_FALSE(Exists("SDL"));
     for (const char* suffix : {"-up", "-up2", "-abs"})
