@@ -89,16 +89,27 @@ void voFilePatcher::IRunNetCore() {
 void voFilePatcher::IFiniNetCore() {
     NetCliGateKeeperDisconnect();
     NetCliFileDisconnect();
+    // An updater still at work may be about to make its next request: one
+    // made after the network is gone would never complete, and the updater
+    // would never end. The network is pumped a bounded while first, so that
+    // such a request exists when the shutdown below cancels what is left.
+    IAwaitPatcher(true);
     NetClientDestroy(true);
     AsyncCoreDestroy(kAsyncCoreShutdownTime);
-    // The shutdown ends the requests the updater waits for; its completion,
-    // which calls back into this object, is awaited (for a bounded time) so
-    // that it does not run after the object has gone.
+    // The cancellations end the updater; its completion calls back into
+    // this object and is awaited so that it does not run after it has gone.
+    IAwaitPatcher(false);
+}
+
+void voFilePatcher::IAwaitPatcher(bool pump) {
     const auto end =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(kAsyncCoreShutdownTime);
     while (fPatcherRunning.load(std::memory_order_acquire) &&
-           std::chrono::steady_clock::now() < end)
+           std::chrono::steady_clock::now() < end) {
+        if (pump)
+            NetClientUpdate();
         std::this_thread::sleep_for(kNetCoreUpdateSleepTime);
+    }
 }
 
 void voFilePatcher::IHandleFileSrvInfo(ENetError result, const ST::string& addr) {

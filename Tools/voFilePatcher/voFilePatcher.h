@@ -51,6 +51,9 @@ private:
     void IRequestFileSrvInfo();
     void IRunNetCore();
     void IFiniNetCore();
+    // Waits at most the shutdown time for the updater's completion, pumping
+    // the network meanwhile when asked.
+    void IAwaitPatcher(bool pump);
 
     void IHandleFileSrvInfo(ENetError result, const ST::string& addr);
     void IRunPatcher();
