@@ -1,5 +1,7 @@
 #include "support/XvfbServer.h"
 
+#include "support/ChildLine.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -24,35 +26,13 @@ constexpr int kDisplayFd = 3;
 // Generous: a loaded machine running many tests at once starts servers slowly.
 constexpr int kStartTimeoutMs = 20000;
 
-// Reads the display number the server announces, up to its newline; empty
-// when the server dies or stays silent too long.
+// The display number the server announces, up to its newline; empty when
+// the server dies, stays silent too long or writes anything else.
 std::string ReadDisplayNumber(int fd) {
-    std::string number;
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return {};
-        pollfd p{fd, POLLIN, 0};
-        const int ready = poll(&p, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            return {};
-        char c = 0;
-        const ssize_t got = read(fd, &c, 1);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return {}; // the server ended before it was ready
-        if (c == '\n')
-            return number;
-        if (c < '0' || c > '9' || number.size() > 8)
-            return {};
-        number += c;
-    }
+    const std::string number = ReadChildLine(fd, kStartTimeoutMs, 9);
+    if (number.find_first_not_of("0123456789") != std::string::npos)
+        return {};
+    return number;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "support/secretservice/SecretSession.h"
 
+#include "support/ChildLine.h"
+
 #include <fcntl.h>
 #include <gio/gio.h>
 #include <libsecret/secret.h>
@@ -28,37 +30,6 @@ constexpr int kAddressFd = 3;
 constexpr int kStartTimeoutMs = 20000;
 // Made up here, never the machine's: it only unlocks the throw-away keyring.
 constexpr const char* kKeyringPassword = "fixture-keyring";
-
-// Reads one line the child writes, up to its newline; empty when the child
-// closes the pipe or stays silent too long.
-std::string ReadLine(int fd) {
-    std::string line;
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return {};
-        pollfd p{fd, POLLIN, 0};
-        const int ready = poll(&p, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            return {};
-        char c = 0;
-        const ssize_t got = read(fd, &c, 1);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return {};
-        if (c == '\n')
-            return line;
-        if (line.size() > 4096)
-            return {};
-        line += c;
-    }
-}
 
 // SIGTERM, then SIGKILL when the process lingers; always reaped.
 void StopProcess(pid_t& pid) {
@@ -167,7 +138,7 @@ bool SecretSession::IStartBus() {
         close(pipeFds[0]);
         return false;
     }
-    fBusAddress = ReadLine(pipeFds[0]);
+    fBusAddress = ReadChildLine(pipeFds[0], kStartTimeoutMs, 4096);
     close(pipeFds[0]);
     return !fBusAddress.empty();
 }
