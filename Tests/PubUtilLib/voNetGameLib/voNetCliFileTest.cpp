@@ -98,6 +98,14 @@ protected:
                 last = received.message;
         return last;
     }
+    // The connection the last message of the id came on.
+    LoopbackServer::ConnId LastConnOf(uint32_t id) {
+        LoopbackServer::ConnId conn = 0;
+        for (const auto& received : fPeer.Messages())
+            if (received.id == id)
+                conn = received.conn;
+        return conn;
+    }
     size_t Count(uint32_t id) {
         size_t n = 0;
         for (const auto& received : fPeer.Messages())
@@ -307,7 +315,8 @@ TEST_F(FileTest, ASizeThatCannotBeFramedClosesTheConnection) {
         PutU32(bytes, size);
         PutU32(bytes, kFile2Cli_ManifestReply);
         PutU32(bytes, 0);
-        fPeer.Send(fPeer.Connections().back(), bytes);
+        // The answer goes on the connection the request came on.
+        fPeer.Send(LastConnOf(kCli2File_ManifestRequest), bytes);
         ASSERT_TRUE(PumpUntil([&] { return manifest.done; }));
         EXPECT_EQ(manifest.result, kNetErrTimeout);
         EXPECT_EQ(RefusalLines().size(), refusals + 1);
