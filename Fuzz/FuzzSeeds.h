@@ -15,6 +15,7 @@ class crRAMStream;
 class voKey;
 class voLocation;
 class voCreatable;
+class vfGUIControlMod;
 class voResManager;
 
 // The output folder, set once by main; scratch files go there too.
@@ -31,6 +32,10 @@ std::string ReadFile(const std::filesystem::path& path);
 void SavePage(voResManager* mgr, const voLocation& loc, const char* page,
               const std::vector<voKey>& keys, const std::string& name,
               bool alsoForPageTools = false, const char* age = "FuzzAge");
+// A GUI control on a scene object of its own ("{name}Obj"), both keyed at
+// loc and added to keys; the control's key.
+voKey PlaceGUIControl(voResManager* mgr, const voLocation& loc, std::vector<voKey>& keys,
+                      const char* name, vfGUIControlMod* ctrl);
 // Saves each object's creatable record as the "creatable" seed of its name.
 void SaveCreatables(voResManager* mgr,
                     std::initializer_list<std::pair<const char*, voCreatable*>> records);

@@ -245,6 +245,16 @@ void ScriptPackSeeds() {
     fs::remove_all(tree);
 }
 
+voKey PlaceGUIControl(voResManager* mgr, const voLocation& loc, std::vector<voKey>& keys,
+                      const char* name, vfGUIControlMod* ctrl) {
+    auto* so = new voSceneObject;
+    keys.push_back(mgr->NewKey(ST::format("{}Obj", name), so, loc));
+    const voKey key = mgr->NewKey(name, ctrl, loc);
+    keys.push_back(key);
+    so->AddModifier(ctrl);
+    return key;
+}
+
 // A GUI dialog with every field of its record set (a render modifier, its
 // controls and an empty slot, a receiver, a colour scheme of its own and a
 // scene node), with a push button that owns a draggable, two check boxes in

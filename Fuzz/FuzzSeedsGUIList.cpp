@@ -32,12 +32,7 @@ void GUIListSeeds() {
         skin->SetTexture(voMipmap::ConvertNoRef(textureKey->ObjectIsLoaded()));
 
         const auto place = [&](const char* name, vfGUIControlMod* ctrl) {
-            auto* so = new voSceneObject;
-            keys.push_back(mgr->NewKey(ST::format("{}Obj", name), so, loc));
-            const voKey key = mgr->NewKey(name, ctrl, loc);
-            keys.push_back(key);
-            so->AddModifier(ctrl);
-            return key;
+            return PlaceGUIControl(mgr, loc, keys, name, ctrl);
         };
         auto* scroll = new vfGUIUpDownPairMod;
         const voKey scrollKey = place("Scroll", scroll);

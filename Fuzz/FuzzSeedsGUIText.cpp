@@ -26,12 +26,7 @@ void GUITextSeeds() {
         keys.push_back(mgr->NewKey("Node", new voSceneNode, loc));
         keys.push_back(mgr->NewKey("Render", new voPostEffectMod, loc));
         const auto place = [&](const char* name, vfGUIControlMod* ctrl) {
-            auto* so = new voSceneObject;
-            keys.push_back(mgr->NewKey(ST::format("{}Obj", name), so, loc));
-            const voKey key = mgr->NewKey(name, ctrl, loc);
-            keys.push_back(key);
-            so->AddModifier(ctrl);
-            return key;
+            return PlaceGUIControl(mgr, loc, keys, name, ctrl);
         };
         auto* box = new vfGUIEditBoxMod;
         box->SetTagID(5);

@@ -1,6 +1,7 @@
 // A script pack indexed by the pack reader, then every entry's record read
 // and unmarshalled. Packs are code: the client runs only packs the updater
 // delivered, and nothing verifies bytecode, so what is read is never run.
+#include "FuzzPython.h"
 #include "FuzzSupport.h"
 
 #include "vfPython/voPythonPack.h"
@@ -14,20 +15,8 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 void fuzz::InitTarget() {
-    // The interpreter unmarshals; the isolated configuration keeps the
-    // environment and the user's site folder out.
-    PyPreConfig preConfig;
-    PyPreConfig_InitIsolatedConfig(&preConfig);
-    preConfig.utf8_mode = 1;
-    if (PyStatus_Exception(Py_PreInitialize(&preConfig)))
-        std::abort();
-    PyConfig config;
-    PyConfig_InitIsolatedConfig(&config);
-    config.site_import = 0;
-    const PyStatus status = Py_InitializeFromConfig(&config);
-    PyConfig_Clear(&config);
-    if (PyStatus_Exception(status))
-        std::abort();
+    // The interpreter unmarshals.
+    fuzz::StartIsolatedPython();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

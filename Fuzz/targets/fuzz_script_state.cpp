@@ -3,6 +3,7 @@
 // then turned into the script's tuples by the state modifier of a script
 // named after the "Fuzz" description, and those tuples written back into a
 // record as a send would.
+#include "FuzzPython.h"
 #include "FuzzSupport.h"
 
 #include "vfPython/voPythonFileMod.h"
@@ -21,20 +22,8 @@ extern "C" const char* __lsan_default_suppressions() {
 
 void fuzz::InitTarget() {
     fuzz::LoadStateDescriptions();
-    // The tuples are script objects: the isolated configuration keeps the
-    // environment and the user's site folder out.
-    PyPreConfig preConfig;
-    PyPreConfig_InitIsolatedConfig(&preConfig);
-    preConfig.utf8_mode = 1;
-    if (PyStatus_Exception(Py_PreInitialize(&preConfig)))
-        std::abort();
-    PyConfig config;
-    PyConfig_InitIsolatedConfig(&config);
-    config.site_import = 0;
-    const PyStatus status = Py_InitializeFromConfig(&config);
-    PyConfig_Clear(&config);
-    if (PyStatus_Exception(status))
-        std::abort();
+    // The tuples are script objects.
+    fuzz::StartIsolatedPython();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
