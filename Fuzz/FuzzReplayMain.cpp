@@ -1,8 +1,9 @@
 // A stand-alone driver for the fuzz targets, built with the ordinary
-// compiler: runs the target once over every file named on the command line
-// and every file inside every folder named, in name order, and fails when a
-// path is missing. The sanitizers of the test build turn any fault into a
-// failing exit status.
+// compiler: "fuzz_replay TARGET PATH..." runs the named target once over
+// every file named and every file inside every folder named, in name order,
+// and fails when a path is missing or the target is unknown. The sanitizers
+// of the test build turn any fault into a failing exit status.
+#include "FuzzReplayTable.h"
 #include "FuzzSupport.h"
 
 #include <algorithm>
@@ -15,6 +16,8 @@
 
 namespace {
 
+int (*gTestOneInput)(const uint8_t*, size_t) = nullptr;
+
 int RunOne(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -23,17 +26,34 @@ int RunOne(const std::filesystem::path& path) {
     }
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
                                   std::istreambuf_iterator<char>());
-    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    gTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    LLVMFuzzerInitialize(&argc, &argv);
+    const fuzz::ReplayTarget* target = nullptr;
+    if (argc >= 2) {
+        for (const fuzz::ReplayTarget* t = fuzz::kReplayTargets; t->name; ++t) {
+            if (std::string(t->name) == argv[1])
+                target = t;
+        }
+    }
+    if (!target) {
+        std::fprintf(stderr, "usage: fuzz_replay TARGET PATH...; targets:");
+        for (const fuzz::ReplayTarget* t = fuzz::kReplayTargets; t->name; ++t)
+            std::fprintf(stderr, " %s", t->name);
+        std::fprintf(stderr, "\n");
+        return 2;
+    }
+    gTestOneInput = target->testOneInput;
+    fuzz::InitProcess();
+    if (target->initTarget)
+        target->initTarget();
     int failures = 0;
     size_t inputs = 0;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 2; i < argc; ++i) {
         const std::filesystem::path arg(argv[i]);
         std::error_code ec;
         if (std::filesystem::is_directory(arg, ec)) {

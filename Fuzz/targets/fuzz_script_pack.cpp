@@ -8,12 +8,6 @@
 
 #include <cstdlib>
 
-// The interpreter lives until the process ends and keeps its allocations;
-// they are CPython's, never the reader's.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libpython3.11.so\n";
-}
-
 void fuzz::InitTarget() {
     // The interpreter unmarshals.
     fuzz::StartIsolatedPython();
