@@ -3,8 +3,7 @@
 // every file named and every file inside every folder named, in name order,
 // and fails when a path is missing or the target is unknown. The sanitizers
 // of the test build turn any fault into a failing exit status.
-#include "FuzzReplayTable.h"
-#include "FuzzSupport.h"
+#include "FuzzTargetTable.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -33,24 +32,13 @@ int RunOne(const std::filesystem::path& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const fuzz::ReplayTarget* target = nullptr;
-    if (argc >= 2) {
-        for (const fuzz::ReplayTarget* t = fuzz::kReplayTargets; t->name; ++t) {
-            if (std::string(t->name) == argv[1])
-                target = t;
-        }
-    }
+    const fuzz::Target* target = argc >= 2 ? fuzz::FindTarget(argv[1]) : nullptr;
     if (!target) {
-        std::fprintf(stderr, "usage: fuzz_replay TARGET PATH...; targets:");
-        for (const fuzz::ReplayTarget* t = fuzz::kReplayTargets; t->name; ++t)
-            std::fprintf(stderr, " %s", t->name);
-        std::fprintf(stderr, "\n");
+        std::fprintf(stderr, "usage: fuzz_replay TARGET PATH...\n");
         return 2;
     }
     gTestOneInput = target->testOneInput;
-    fuzz::InitProcess();
-    if (target->initTarget)
-        target->initTarget();
+    fuzz::InitTargetProcess(*target);
     int failures = 0;
     size_t inputs = 0;
     for (int i = 2; i < argc; ++i) {

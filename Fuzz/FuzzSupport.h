@@ -1,12 +1,13 @@
 // Shared pieces of the fuzz targets.
 //
 // Every target is one file under targets/ defining LLVMFuzzerTestOneInput
-// (and, when it needs set-up of its own, fuzz::InitTarget). The same file is built
-// twice: with clang and libFuzzer into build-fuzz/ for coverage-guided runs,
-// and with the ordinary compiler into a replay program that the test suite
-// runs over the inputs kept under Tests/data/fuzz/<target>/ and over the
-// seeds the engine's own writers make, so an input that once failed keeps
-// being tried by every test run.
+// (and, when it needs set-up of its own, fuzz::InitTarget); the build renames
+// both per target so that every target shares one program (FuzzTargetTable.h).
+// The same file is built twice: with clang and libFuzzer into build-fuzz/ for
+// coverage-guided runs, and with the ordinary compiler into a replay program
+// that the test suite runs over the inputs kept under Tests/data/fuzz/<target>/
+// and over the seeds the engine's own writers make, so an input that once
+// failed keeps being tried by every test run.
 //
 // The helpers here give a target what a reader of outside data expects to
 // find around it: a user data folder of its own (status logs land there, not
@@ -26,8 +27,8 @@ class voResManager;
 namespace fuzz {
 
 // Points the user data folder at a fresh temporary folder (once per process)
-// and makes the scratch folder inside it. Every target's LLVMFuzzerInitialize
-// (FuzzInit.cpp) calls it, then InitTarget, which a target may define.
+// and makes the scratch folder inside it. Both programs call it before the
+// chosen target's InitTarget, which a target may define.
 void InitProcess();
 void InitTarget();
 
@@ -54,4 +55,3 @@ void LoadStateDescriptions();
 } // namespace fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
