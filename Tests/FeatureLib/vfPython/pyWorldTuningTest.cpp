@@ -7,6 +7,7 @@
 #include "support/NetAppDouble.h"
 #include "support/ScriptPage/ScriptPage.h"
 #include "support/UserData.h"
+#include "vfPython/pyKey.h"
 
 #include "vnSceneObject/voCoordinateInterface.h"
 #include "voAvatar/voSwimRegionInterface.h"
@@ -73,7 +74,7 @@ protected:
         // The script objects hold keys, which must go before the manager.
         EXPECT_TRUE(test::RunScript("import xRecord\nxRecord.tuning = None\n"
                                     "for name in ('T', 'S', 'notWater', 'notGrass', 'off', "
-                                    "'other'):\n"
+                                    "'other', 'noKey'):\n"
                                     "    globals().pop(name, None)\n"));
         ScriptPageFixture::TearDown();
     }
@@ -265,6 +266,11 @@ TEST_F(WorldTuningTest, WithoutAWaveSetGettersGiveAbsentValues) {
     Check({{"set(S.SetEveryWaveValue(T.water))", "{None}"}});
     EXPECT_EQ(water->GetEnvRadius(), 7.f);
     EXPECT_EQ(water->GetMaxAtten().fZ, 3.f);
+
+    // __init__ again binds the object to another key.
+    ASSERT_EQ(Run("T.water.__init__(T.buoy)\nT.water.setEnvRadius(1.0)"), "");
+    Check({{"T.water.getEnvRadius()", "-1.0"}});
+    EXPECT_EQ(water->GetEnvRadius(), 7.f);
 }
 
 TEST_F(WorldTuningTest, BuoysAreListedOnceAndJoinWhenTheyLoad) {
@@ -296,6 +302,22 @@ TEST_F(WorldTuningTest, BuoysAreListedOnceAndJoinWhenTheyLoad) {
     fMgr->Unload(lateKey);
     crgResMgr::Dispatch()->MsgQueueProcess();
     EXPECT_TRUE(water->GetBuoys().empty());
+
+    // A buoy not loaded, and a vtKey that holds no key, name nothing to
+    // remove or add.
+    ASSERT_EQ(Run("T.water.addBuoy(T.buoy)"), "");
+    crgResMgr::Dispatch()->MsgQueueProcess();
+    ASSERT_TRUE(Listed(water, buoy));
+    voKey none;
+    pyObjectRef noKey(pyKey::New(none));
+    ASSERT_EQ(PyObject_SetAttrString(PyImport_AddModule("__main__"), "noKey", noKey.Get()), 0);
+    EXPECT_EQ(Run("T.water.removeBuoy(T.lateBuoy)\nT.water.removeBuoy(noKey)\n"
+                  "T.water.addBuoy(noKey)"),
+              "");
+    crgResMgr::Dispatch()->MsgQueueProcess();
+    EXPECT_EQ(water->GetBuoys().size(), 1u);
+    EXPECT_TRUE(Listed(water, buoy));
+    EXPECT_EQ(lateKey->ObjectIsLoaded(), nullptr);
 }
 
 // ---- Grass shader ----
