@@ -4,6 +4,7 @@
 #include "vfPython/pyColor.h"
 #include "vfPython/pyGeometry3.h"
 #include "vfPython/pyGlue.h"
+#include "vfPython/pyGrassShader.h"
 #include "vfPython/pyKey.h"
 #include "vfPython/pyMatrix44.h"
 #include "vfPython/pyModulePackFinder.h"
@@ -12,6 +13,9 @@
 #include "vfPython/pySceneObject.h"
 #include "vfPython/pyStatusLog.h"
 #include "vfPython/pyStream.h"
+#include "vfPython/pySwimCurrentInterface.h"
+#include "vfPython/pyTevCoordinates.h"
+#include "vfPython/pyWaveSet.h"
 #include "vfPython/voPythonSDLModifier.h"
 #include "voStatusLog/voStatusLog.h"
 
@@ -37,10 +41,14 @@ void AddVosmarClasses(PyObject* module) {
     pyVector3::AddVosmarClasses(module);
     pyColor::AddVosmarClasses(module);
     pyMatrix44::AddVosmarClasses(module);
+    pyTevCoordinates::AddVosmarClasses(module);
     pyNotify::AddVosmarClasses(module);
     pyStatusLog::AddVosmarClasses(module);
     pyStream::AddVosmarClasses(module);
+    pySwimCurrentInterface::AddVosmarClasses(module);
+    pyWaveSet::AddVosmarClasses(module);
     voPythonSDLModifier::AddVosmarClasses(module);
+    pyGrassShader::AddVosmarClasses(module);
 }
 
 void AddVosmarMethods(PyObject* module) {

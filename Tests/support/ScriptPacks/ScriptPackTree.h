@@ -91,6 +91,47 @@ inline const char* kFaultyScript = "kBlockID = 4\n"
                                    "class xFaulty:\n"
                                    "    pass\n";
 
+// The world-tuning script: its parameters name a wave set (1), a grass
+// shader modifier (2), a circular (3) and a straight (4) current and two
+// buoys (5, 6); it makes the script objects over them when it starts and
+// leaves itself in xRecord.tuning, and its helpers call every getter of an
+// object or every wave set setter on one. The engine module exists only in
+// the client, not where the script is packed, so it is imported in the
+// functions.
+inline const char* kTuningScript =
+    "import xRecord\n"
+    "kBlockID = 8\n"
+    "kWaveValues = {'WindDir': 'vtVector3', 'WaterOffset': 'vtVector3',\n"
+    "               'DepthFalloff': 'vtVector3', 'MaxAtten': 'vtVector3',\n"
+    "               'MinAtten': 'vtVector3', 'WaterTint': 'vtColor',\n"
+    "               'SpecularTint': 'vtColor', 'EnvCenter': 'vtPoint3'}\n"
+    "kTakesWave = ('getWaveDistortion', 'getWaveDirection', 'getWaveSpeed')\n"
+    "def Readings(obj):\n"
+    "    return {n: getattr(obj, n)() for n in dir(obj)\n"
+    "            if n.startswith('get') and n not in kTakesWave}\n"
+    "def SetEveryWaveValue(water, secs=0.0):\n"
+    "    import Vosmar\n"
+    "    results = set()\n"
+    "    for name in dir(water):\n"
+    "        if name.startswith('set'):\n"
+    "            kind = kWaveValues.get(name[3:])\n"
+    "            value = getattr(Vosmar, kind)(1.0, 2.0, 3.0) if kind else 7.0\n"
+    "            results.add(getattr(water, name)(value, secs))\n"
+    "    return results\n"
+    "class xWorldTuning:\n"
+    "    def OnInit(self):\n"
+    "        from Vosmar import vtWaveSet, vtGrassShader, vtSwimCurrentInterface, "
+    "vtTevCoordinates\n"
+    "        keys = dict(glue_params)\n"
+    "        self.water = vtWaveSet(keys[1])\n"
+    "        self.grass = vtGrassShader(keys[2])\n"
+    "        self.whirl = vtSwimCurrentInterface(keys[3])\n"
+    "        self.stream = vtSwimCurrentInterface(keys[4])\n"
+    "        self.buoy = keys[5]\n"
+    "        self.lateBuoy = keys[6]\n"
+    "        self.coords = vtTevCoordinates()\n"
+    "        xRecord.tuning = self\n";
+
 // Relative path and text of every script of the tree besides "system".
 inline std::vector<std::pair<std::string, std::string>> ScriptTreeFiles() {
     return {
@@ -116,6 +157,7 @@ inline std::vector<std::pair<std::string, std::string>> ScriptTreeFiles() {
         {"xSwitch.py", kSwitchScript},
         {"xNoInst.py", "kBlockID = 3\n"},
         {"xFaulty.py", kFaultyScript},
+        {"xWorldTuning.py", kTuningScript},
     };
 }
 
