@@ -51,6 +51,7 @@ void TextSeeds();
 void NetChannelSeeds();
 void AuthReplySeeds();
 void ServerIniSeeds();
+void ServerStatusSeeds();
 void VaultNodeSeeds();
 void SoundSeeds();
 void StreamSeeds();

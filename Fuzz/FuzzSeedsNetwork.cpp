@@ -367,3 +367,13 @@ void GameMgrSeeds() {
     save("spiral_short", cut);
     Save("gamemgr", "header_short", std::string("\x01\0\0\0\0\0", 6));
 }
+
+// Status bodies as a server may send them: a plain line, text with escape
+// sequences and carriage returns, and more than the terminal is shown.
+void ServerStatusSeeds() {
+    Save("status", "plain", "Shard is up. Welcome back!\n");
+    Save("status", "escapes",
+         "up \x1b]0;title\x07\x1b[2Jnow\r\n\xC2\x9B"
+         "31m\xE2\x82\xAC");
+    Save("status", "long", std::string(300, 'x'));
+}

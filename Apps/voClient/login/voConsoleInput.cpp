@@ -1,0 +1,71 @@
+#include "Apps/voClient/login/voConsoleInput.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+} // namespace
+
+std::optional<std::string> voConsoleInput::IReadLine() {
+    char* buffer = nullptr;
+    size_t capacity = 0;
+    const ssize_t length = getline(&buffer, &capacity, fIn);
+    std::optional<std::string> line;
+    if (length >= 0)
+        line.emplace(buffer, static_cast<size_t>(length));
+    // The line may hold a password: the reader's copy does not outlive it.
+    if (buffer) {
+        explicit_bzero(buffer, capacity);
+        std::free(buffer);
+    }
+    return line;
+}
+
+std::optional<std::string> voConsoleInput::ReadWord() {
+    while (std::optional<std::string> line = IReadLine()) {
+        size_t begin = 0;
+        while (begin < line->size() && IsBlank((*line)[begin]))
+            ++begin;
+        size_t end = begin;
+        while (end < line->size() && !IsBlank((*line)[end]))
+            ++end;
+        if (end > begin) {
+            std::string word = line->substr(begin, end - begin);
+            explicit_bzero(line->data(), line->size());
+            return word;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<char> voConsoleInput::ReadAnswer() {
+    while (std::optional<std::string> line = IReadLine()) {
+        for (char c : *line) {
+            if (!IsBlank(c))
+                return c;
+        }
+    }
+    return std::nullopt;
+}
+
+voTerminalEchoOff::voTerminalEchoOff(FILE* in) : fFd(fileno(in)) {
+    if (fFd < 0 || !isatty(fFd) || tcgetattr(fFd, &fSaved) != 0 || !(fSaved.c_lflag & ECHO))
+        return;
+    termios quiet = fSaved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    // TCSAFLUSH drops what was typed before the question, so nothing typed
+    // ahead (with echo) becomes the password.
+    fActive = tcsetattr(fFd, TCSAFLUSH, &quiet) == 0;
+}
+
+voTerminalEchoOff::~voTerminalEchoOff() {
+    if (fActive)
+        tcsetattr(fFd, TCSANOW, &fSaved);
+}

@@ -1,0 +1,48 @@
+// Answers typed at the console log-in, read a whole line at a time.
+//
+// Every read takes whole lines, of any length, so whatever follows the
+// word on its line never answers the next question. Blank lines are
+// skipped, as a user who presses Enter early expects the question to stay.
+// The stream is the caller's; nothing read is ever echoed by this class.
+#pragma once
+
+#include <termios.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+class voConsoleInput {
+public:
+    explicit voConsoleInput(FILE* in) : fIn(in) {}
+
+    // Reading. Each gives nothing at the end of the input.
+    // The first whitespace-free word of the next line that holds one.
+    std::optional<std::string> ReadWord();
+    // The first non-blank character of the next line that holds one.
+    std::optional<char> ReadAnswer();
+
+private:
+    // The next line without its line end, wiped from the reader's buffer.
+    std::optional<std::string> IReadLine();
+
+    FILE* fIn; // not owned
+};
+
+// Switches the echo of a terminal off for its lifetime, so a password typed
+// there is not shown. On input that is no terminal it does nothing: the
+// password is then read as any other line.
+class voTerminalEchoOff {
+public:
+    explicit voTerminalEchoOff(FILE* in);
+    ~voTerminalEchoOff();
+    voTerminalEchoOff(const voTerminalEchoOff&) = delete;
+    voTerminalEchoOff& operator=(const voTerminalEchoOff&) = delete;
+
+    bool Active() const { return fActive; }
+
+private:
+    int fFd;
+    bool fActive = false; // the echo was on and is now off
+    termios fSaved{};     // the settings to restore, while active
+};

@@ -1,0 +1,21 @@
+// The client's log-in on the terminal: the server status text, then the
+// account name and password (a saved one offered, a typed one offered for
+// saving), then the log-in itself, pumping the network until it answers.
+//
+// Runs on the main thread after the network core has started. The password
+// is never echoed, printed or logged: it goes only into the account hash
+// and, when the user asks, into the desktop's password store.
+#pragma once
+
+#include "CoreLib/stString.h"
+#include "vnEncryption/voCryptHash.h"
+
+// True when the account logged in; false when input ends before a user name
+// or a password was given (nothing is sent then) or the log-in failed (its
+// error text is printed). The user name is always asked for: the argument
+// is what the entry passes and is not used.
+bool ConsoleLoginScreen(const ST::string& username);
+
+// The 20-byte hash the account logs in with (the e-mail form outside the
+// "kovalin" domain, else the SHA-1 form).
+void CalculateHash(const ST::string& username, const ST::string& password, ShaDigest hash);
