@@ -12,6 +12,8 @@
 #include "vfPython/pySceneObject.h"
 #include "vfPython/pyStatusLog.h"
 #include "vfPython/pyStream.h"
+#include "vfPython/pyVault.h"
+#include "vfPython/pyVaultNode.h"
 #include "vfPython/voPythonSDLModifier.h"
 #include "voStatusLog/voStatusLog.h"
 
@@ -41,6 +43,7 @@ void AddVosmarClasses(PyObject* module) {
     pyStatusLog::AddVosmarClasses(module);
     pyStream::AddVosmarClasses(module);
     voPythonSDLModifier::AddVosmarClasses(module);
+    pyVaultNode::AddVosmarClasses(module);
 }
 
 void AddVosmarMethods(PyObject* module) {
@@ -65,7 +68,8 @@ constexpr BuiltinModule kBuiltinModules[] = {
     {"VosmarGame", "Vosmar 2.0 GameMgr Library", nullptr, nullptr},
     {"VosmarGameConstants", "Vosmar 2.0 Game Constants", nullptr, nullptr},
     {"VosmarNetConstants", "Vosmar 2.0 Net Constants", nullptr, nullptr},
-    {"VosmarVaultConstants", "Vosmar 2.0 Vault Constants", nullptr, nullptr},
+    {"VosmarVaultConstants", "Vosmar 2.0 Vault Constants", pyVault::AddVosmarConstantsClasses,
+     nullptr},
 };
 
 } // namespace
