@@ -446,4 +446,229 @@ TEST_F(VaultNodeScriptTest, TheVaultConstantClasses) {
     });
 }
 
+// Every method's docstring (as a Python literal) and, where it takes
+// arguments, the TypeError that arguments it cannot take raise.
+struct MethodText {
+    const char* fClass;
+    const char* fMethod;
+    const char* fDoc;
+    const char* fError;
+};
+constexpr MethodText kMethodTexts[] = {
+    {"vtVaultNode", "getID", "'Returns the unique ID of this vtVaultNode.'", nullptr},
+    {"vtVaultNode", "getType",
+     "'Returns the type of vtVaultNode this is.\\nSee VosmarVaultTypes.py'", nullptr},
+    {"vtVaultNode", "getOwnerNodeID", "'Returns the node ID of the owner of this node'", nullptr},
+    {"vtVaultNode", "getOwnerNode", "'Returns a vtVaultNode of the owner of this node'", nullptr},
+    {"vtVaultNode", "getModifyTime",
+     "\"Returns the modified time of this node, that is useable by python's time library.\"",
+     nullptr},
+    {"vtVaultNode", "getCreatorNodeID", "\"Returns the creator's node ID\"", nullptr},
+    {"vtVaultNode", "getCreatorNode", "\"Returns the creator's node\"", nullptr},
+    {"vtVaultNode", "getCreateTime",
+     "\"Returns the when this node was created, that is useable by python's time library.\"",
+     nullptr},
+    {"vtVaultNode", "getCreateAgeTime",
+     "'Returns the time in the Age that the node was created...(?)'", nullptr},
+    {"vtVaultNode", "getCreateAgeName",
+     "'Returns the name of the Age where this node was created.'", nullptr},
+    {"vtVaultNode", "getCreateAgeGuid",
+     "'Returns the guid as a string of the Age where this node was created.'", nullptr},
+    {"vtVaultNode", "getCreateAgeCoords",
+     "'Returns the location in the Age where this node was created.'", nullptr},
+    {"vtVaultNode", "getChildNodeRefList",
+     "'Returns a list of vtVaultNodeRef that are the children of this node.'", nullptr},
+    {"vtVaultNode", "getChildNodeCount", "'Returns how many children this node has.'", nullptr},
+    {"vtVaultNode", "getClientID", "\"Returns the client's ID.\"", nullptr},
+    {"vtVaultNode", "setID", "'Params: id\\nSets ID of this vtVaultNode.'",
+     "setID expects an unsigned long"},
+    {"vtVaultNode", "setType", "'Params: type\\nSet the type of vtVaultNode this is.'",
+     "setType expects an int"},
+    {"vtVaultNode", "setOwnerNodeID", "'Params: id\\nSet node ID of the owner of this node'",
+     "setOwnerNodeID expects an unsigned long"},
+    {"vtVaultNode", "setCreatorNodeID", "\"Params: id\\nSet creator's node ID\"",
+     "setCreatorNodeID expects an unsigned long"},
+    {"vtVaultNode", "setCreateAgeName",
+     "'Params: name\\nSet name of the Age where this node was created.'",
+     "setCreateAgeName expects a string"},
+    {"vtVaultNode", "setCreateAgeGuid",
+     "'Params: guid\\nSet guid as a string of the Age where this node was created.'",
+     "setCreateAgeGuid expects a string"},
+    {"vtVaultNode", "removeAllNodes", "'Removes all the child nodes on this node.'", nullptr},
+    {"vtVaultNode", "hasNode", "'Params: id\\nReturns true if node if a child node'",
+     "hasNode expects an unsigned long"},
+    {"vtVaultNode", "getNode", "'Params: id\\nReturns vtVaultNodeRef if is a child node, or None'",
+     "getNode expects an unsigned long"},
+    {"vtVaultNode", "findNode",
+     "'Type: (templateNode: vtVaultNode, /, maxDepth: int = 1) -> Optional[vtVaultNode]\\nReturns "
+     "vtVaultNode if child node found matching template, or None'",
+     "findNode expects a vtVaultNode and an optional unsigned integer"},
+    {"vtVaultNode", "addNode",
+     "\"Params: node,cb=None,cbContext=0\\nAdds 'node'(vtVaultNode) as a child to this node.\"",
+     "addNode expects a vtVaultNode, and an optional object and unsigned long"},
+    {"vtVaultNode", "linkToNode",
+     "'Params: nodeID,cb=None,cbContext=0\\nAdds a link to the node designated by nodeID'",
+     "linkToNode expects an int, and an optional object and unsigned long"},
+    {"vtVaultNode", "removeNode",
+     "\"Params: node,cb=None,cbContext=0\\nRemoves the child 'node'(vtVaultNode) from this node.\"",
+     "removeNode expects a vtVaultNode, and an optional object and unsigned long"},
+    {"vtVaultNode", "save", "'Params: cb=None,cbContext=0\\nSave the changes made to this node.'",
+     "save expects an optional object and unsigned long"},
+    {"vtVaultNode", "saveAll",
+     "'Params: cb=None,cbContext=0\\nSaves this node and all its children nodes.'",
+     "saveAll expects an optional object and unsigned long"},
+    {"vtVaultNode", "forceSave", "'Force the current node to save immediately'", nullptr},
+    {"vtVaultNode", "sendTo",
+     "\"Params: destID,cb=None,cbContext=0\\nSend this node to inbox at 'destID'\"",
+     "sendTo expects an unsigned long, and an optional object and unsigned long"},
+    {"vtVaultNode", "upcastToFolderNode", "'Returns this vtVaultNode as vtVaultFolderNode'",
+     nullptr},
+    {"vtVaultNode", "upcastToPlayerInfoListNode",
+     "'Returns this vtVaultNode as vtVaultPlayerInfoListNode'", nullptr},
+    {"vtVaultNode", "upcastToImageNode", "'Returns this vtVaultNode as vtVaultImageNode'", nullptr},
+    {"vtVaultNode", "upcastToTextNoteNode", "'Returns this vtVaultNode as vtVaultTextNoteNode'",
+     nullptr},
+    {"vtVaultNode", "upcastToAgeLinkNode", "'Returns this vtVaultNode as vtVaultAgeLinkNode'",
+     nullptr},
+    {"vtVaultNode", "upcastToChronicleNode", "'Returns this vtVaultNode as vtVaultChronicleNode'",
+     nullptr},
+    {"vtVaultNode", "upcastToPlayerInfoNode", "'Returns this vtVaultNode as vtVaultPlayerInfoNode'",
+     nullptr},
+    {"vtVaultNode", "upcastToMarkerGameNode", "'Returns this vtVaultNode as vtVaultMarkerNode'",
+     nullptr},
+    {"vtVaultNode", "upcastToAgeInfoNode", "'Returns this vtVaultNode as vtVaultAgeInfoNode'",
+     nullptr},
+    {"vtVaultNode", "upcastToAgeInfoListNode",
+     "'Returns this vtVaultNode as vtVaultAgeInfoListNode'", nullptr},
+    {"vtVaultNode", "upcastToSDLNode", "'Returns this vtVaultNode as a vtVaultSDLNode'", nullptr},
+    {"vtVaultNode", "upcastToPlayerNode", "'Returns this vtVaultNode as a vtVaultPlayerNode'",
+     nullptr},
+    {"vtVaultNode", "upcastToSystemNode", "'Returns this vtVaultNode as a vtVaultSystemNode'",
+     nullptr},
+    {"vtVaultNodeRef", "getParent", "'Returns a vtVaultNode that is the parent of the reference'",
+     nullptr},
+    {"vtVaultNodeRef", "getChild", "'Returns a vtVaultNode that is the child of this reference'",
+     nullptr},
+    {"vtVaultNodeRef", "getParentID", "'Returns id of the parent node'", nullptr},
+    {"vtVaultNodeRef", "getChildID", "'Returns id of the child node'", nullptr},
+    {"vtVaultNodeRef", "getSaver",
+     "'Returns a vtVaultPlayerInfoNode of player that created this relationship'", nullptr},
+    {"vtVaultNodeRef", "getSaverID", "'Returns id of player that created this relationship'",
+     nullptr},
+    {"vtVaultNodeRef", "beenSeen", "'Returns true until we reimplement this'", nullptr},
+    {"vtVaultNodeRef", "setSeen", "'Does nothing until we reimplement this'", nullptr},
+    {"vtVaultFolderNode", "setFolderType", "'Params: type\\nSet the folder type'",
+     "setFolderType expects an int"},
+    {"vtVaultFolderNode", "getFolderType",
+     "'Returns the folder type (of the standard folder types)'", nullptr},
+    {"vtVaultFolderNode", "setFolderName", "'Params: name\\nSet the folder name'",
+     "setFolderName expects a string"},
+    {"vtVaultFolderNode", "getFolderName", "\"Returns the folder's name\"", nullptr},
+    {"vtVaultAgeInfoListNode", "hasAge",
+     "'Params: ageID\\nReturns whether ageID is in the list of ages'",
+     "hasAge expects a unsigned long"},
+    {"vtVaultAgeInfoListNode", "addAge", "'Params: ageID\\nAdds ageID to list of ages'",
+     "addAge expects a unsigned long"},
+    {"vtVaultAgeInfoListNode", "removeAge", "'Params: ageID\\nRemoves ageID from list of ages'",
+     "removeAge expects a unsigned long"},
+    {"vtVaultPlayerInfoListNode", "hasPlayer",
+     "\"Params: playerID\\nReturns whether the 'playerID' is a member of this player info list "
+     "node.\"",
+     "hasPlayer expects an unsigned long"},
+    {"vtVaultPlayerInfoListNode", "addPlayer",
+     "'Params: playerID\\nAdds playerID player to this player info list node.'",
+     "addPlayer expects an unsigned long"},
+    {"vtVaultPlayerInfoListNode", "removePlayer",
+     "'Params: playerID\\nRemoves playerID player from this player info list node.'",
+     "removePlayer expects an unsigned long"},
+    {"vtVaultPlayerInfoListNode", "getPlayer",
+     "'Params: playerID\\nGets the player info node for the specified player.'",
+     "getPlayer expects an unsigned long"},
+    {"vtVaultPlayerInfoListNode", "sort", "'Sorts the player list by some means...?'", nullptr},
+    {"vtVaultPlayerInfoNode", "playerSetID",
+     "'Params: playerID\\nNot sure this should be used. Sets the playerID for this player info "
+     "node.'",
+     "playerSetID expects an unsigned long"},
+    {"vtVaultPlayerInfoNode", "playerGetID", "'Returns the player ID for this player info node.'",
+     nullptr},
+    {"vtVaultPlayerInfoNode", "playerSetName",
+     "'Params: name\\nNot sure this should be used. Sets the player name of this player info "
+     "node.'",
+     "playerSetName expects a string"},
+    {"vtVaultPlayerInfoNode", "playerGetName",
+     "'Returns the player name of this player info node.'", nullptr},
+    {"vtVaultPlayerInfoNode", "playerSetAgeInstanceName",
+     "'Params: name\\nNot sure this should be used. Sets the name of the age where the player is "
+     "for this player info node.'",
+     "playerSetAgeInstanceName expects a string"},
+    {"vtVaultPlayerInfoNode", "playerGetAgeInstanceName",
+     "'Returns the name of the Age where the player is for this player info node.'", nullptr},
+    {"vtVaultPlayerInfoNode", "playerSetAgeGuid",
+     "'Params: guidString\\nNot sure this should be used. Sets the guid for this player info "
+     "node.'",
+     "playerSetAgeGuid expects a string"},
+    {"vtVaultPlayerInfoNode", "playerGetAgeGuid",
+     "'Returns the guid as a string of where the player is for this player info node.'", nullptr},
+    {"vtVaultPlayerInfoNode", "playerSetOnline",
+     "'Params: state\\nNot sure this should be used. Sets the state of the player online status "
+     "for this player info node.'",
+     "playerSetOnline expects a boolean"},
+    {"vtVaultPlayerInfoNode", "playerIsOnline",
+     "'Returns the online status of the player for this player info node.'", nullptr},
+    {"vtVaultPlayerInfoNode", "playerGetQSALevel",
+     "'Returns the qsa level of the player for this player info node.'", nullptr},
+    {"vtVaultPlayerNode", "setPlayerName", "\"Params: name\\nSets the player's name\"",
+     "setPlayerName expects a string"},
+    {"vtVaultPlayerNode", "getPlayerName", "\"Returns the player's name\"", nullptr},
+    {"vtVaultPlayerNode", "setAvatarShapeName", "\"Params: name\\nSets the avatar's 'shape'\"",
+     "setAvatarShapeName expects a string"},
+    {"vtVaultPlayerNode", "getAvatarShapeName", "\"Returns the avatar's 'shape'\"", nullptr},
+    {"vtVaultPlayerNode", "setDisabled", "'Params: state\\nDisables/enables the avatar'",
+     "setDisabled expects a boolean"},
+    {"vtVaultPlayerNode", "isDisabled", "'Is the avatar disabled?'", nullptr},
+    {"vtVaultPlayerNode", "setOnlineTime", "\"Params: time\\nSets the avatar's online time\"",
+     "setOnlineTime expects an unsigned long"},
+    {"vtVaultPlayerNode", "getOnlineTime", "\"Returns the avatar's online time\"", nullptr},
+};
+
+TEST_F(VaultNodeScriptTest, ScriptsSeeTheExactTexts) {
+    for (const MethodText& m : kMethodTexts) {
+        const std::string method = std::string(m.fClass) + "." + m.fMethod;
+        EXPECT_EQ(Eval("V.check(" + Quote(method + ".__doc__ == " + m.fDoc) + ")"), "True")
+            << method << ": " << Eval("V.check(" + Quote(method + ".__doc__") + ")");
+        if (!m.fError)
+            continue;
+        // An instance of the class itself; vtVaultNode's are the folder's.
+        const std::string cls =
+            std::string(m.fClass) == "vtVaultNode" ? "vtVaultFolderNode" : m.fClass;
+        EXPECT_EQ(Eval("V.check(" + Quote(cls + "()." + m.fMethod + "(None, 'x')") + ")"),
+                  std::string("TypeError: ") + m.fError)
+            << method;
+    }
+    Check({
+        {"[(c.__name__, c.__module__, c.__doc__) for c in (vtVaultNode, vtVaultNodeRef, "
+         "vtVaultFolderNode, vtVaultAgeInfoListNode, vtVaultPlayerInfoListNode, "
+         "vtVaultAgeInfoNode, "
+         "vtVaultAgeLinkNode, vtVaultChronicleNode, vtVaultImageNode, vtVaultMarkerGameNode, "
+         "vtVaultPlayerInfoNode, vtVaultPlayerNode, vtVaultSDLNode, vtVaultSystemNode, "
+         "vtVaultTextNoteNode)]",
+         "[('vtVaultNode', 'Vosmar', 'Vault node class'), ('vtVaultNodeRef', 'Vosmar', 'Vault node "
+         "relationship pseudo class'), ('vtVaultFolderNode', 'Vosmar', 'Params: n=0\\nVosmar vault "
+         "folder node'), ('vtVaultAgeInfoListNode', 'Vosmar', 'Params: n=0\\nVosmar vault age info "
+         "list node'), ('vtVaultPlayerInfoListNode', 'Vosmar', 'Params: n=0\\nVosmar vault player "
+         "info list node'), ('vtVaultAgeInfoNode', 'Vosmar', 'Params: n=0\\nVosmar vault age info "
+         "node'), ('vtVaultAgeLinkNode', 'Vosmar', 'Params: n=0\\nVosmar vault age link node'), "
+         "('vtVaultChronicleNode', 'Vosmar', 'Params: n=0\\nVosmar vault chronicle node'), "
+         "('vtVaultImageNode', 'Vosmar', 'Params: n=0\\nVosmar vault image node'), "
+         "('vtVaultMarkerGameNode', 'Vosmar', 'Params: n=0\\nVosmar vault age info node'), "
+         "('vtVaultPlayerInfoNode', 'Vosmar', 'Vosmar vault folder node'), ('vtVaultPlayerNode', "
+         "'Vosmar', 'Vosmar vault player node'), ('vtVaultSDLNode', 'Vosmar', 'Vosmar vault SDL "
+         "node'), ('vtVaultSystemNode', 'Vosmar', 'Vosmar vault system node'), "
+         "('vtVaultTextNoteNode', 'Vosmar', 'Vosmar vault text note node')]"},
+        {"(vtVaultPlayerInfoListNode().hasPlayer(-1), "
+         "vtVaultPlayerInfoNode().playerSetOnline(256))",
+         "TypeError: playerSetOnline expects a boolean"},
+    });
+}
+
 } // namespace
