@@ -15,6 +15,8 @@
 #include "vfPython/pyStream.h"
 #include "vfPython/pySwimCurrentInterface.h"
 #include "vfPython/pyTevCoordinates.h"
+#include "vfPython/pyVault.h"
+#include "vfPython/pyVaultNode.h"
 #include "vfPython/pyWaveSet.h"
 #include "vfPython/voPythonSDLModifier.h"
 #include "voStatusLog/voStatusLog.h"
@@ -49,6 +51,7 @@ void AddVosmarClasses(PyObject* module) {
     pyWaveSet::AddVosmarClasses(module);
     voPythonSDLModifier::AddVosmarClasses(module);
     pyGrassShader::AddVosmarClasses(module);
+    pyVaultNode::AddVosmarClasses(module);
 }
 
 void AddVosmarMethods(PyObject* module) {
@@ -73,7 +76,8 @@ constexpr BuiltinModule kBuiltinModules[] = {
     {"VosmarGame", "Vosmar 2.0 GameMgr Library", nullptr, nullptr},
     {"VosmarGameConstants", "Vosmar 2.0 Game Constants", nullptr, nullptr},
     {"VosmarNetConstants", "Vosmar 2.0 Net Constants", nullptr, nullptr},
-    {"VosmarVaultConstants", "Vosmar 2.0 Vault Constants", nullptr, nullptr},
+    {"VosmarVaultConstants", "Vosmar 2.0 Vault Constants", pyVault::AddVosmarConstantsClasses,
+     nullptr},
 };
 
 } // namespace

@@ -131,6 +131,82 @@ inline const char* kTuningScript =
     "        self.lateBuoy = keys[6]\n"
     "        self.coords = vtTevCoordinates()\n"
     "        xRecord.tuning = self\n";
+// The vault script of the vault node tests: each method is one case, run
+// from the script modifier's instance. Reporter notes every operation
+// report in xRecord.events (and raises in the report named by raiseIn);
+// check evaluates an expression with the names of the engine modules and
+// those the test bound in "__main__". The
+// engine modules are imported at run time: the packer has none.
+inline const char* kVaultScript =
+    "import xRecord\n"
+    "kBlockID = 8\n"
+    "def Names():\n"
+    "    import Vosmar, VosmarVaultConstants\n"
+    "    names = dict(vars(Vosmar))\n"
+    "    names.update(vars(VosmarVaultConstants))\n"
+    "    return names\n"
+    "def Ids(args):\n"
+    "    ref = args[1]\n"
+    "    return (args[0].getID(), None if ref is None else (ref.getParentID(), ref.getChildID()))\n"
+    "class Reporter:\n"
+    "    def __init__(self, raiseIn=None):\n"
+    "        self.raiseIn = raiseIn\n"
+    "        self.args = None\n"
+    "    def vaultOperationStarted(self, context):\n"
+    "        xRecord.events.append(('started', context))\n"
+    "        if self.raiseIn == 'started':\n"
+    "            raise ValueError('started failed')\n"
+    "    def vaultOperationComplete(self, context, args, result):\n"
+    "        self.args = args\n"
+    "        xRecord.events.append(('complete', context) + Ids(args) + (result,))\n"
+    "        if self.raiseIn == 'complete':\n"
+    "            raise ValueError('complete failed')\n"
+    "class xVaultCases:\n"
+    "    def check(self, expression):\n"
+    "        try:\n"
+    "            names = Names()\n"
+    "            names.update(vars(__import__('__main__')), V=self, Reporter=Reporter)\n"
+    "            return repr(eval(expression, names))\n"
+    "        except Exception as error:\n"
+    "            return '%s: %s' % (type(error).__name__, error)\n"
+    "    def addFolder(self, parent, context=0, raiseIn=None):\n"
+    "        self.reporter = Reporter(raiseIn)\n"
+    "        self.folder = Names()['vtVaultFolderNode']()\n"
+    "        self.folder.setFolderName('Letters')\n"
+    "        self.ref = parent.addNode(self.folder, self.reporter, context)\n"
+    "        xRecord.events.append(('returned',))\n"
+    "        return self.ref\n"
+    "    def link(self, parent, nodeId, context=0):\n"
+    "        self.reporter = Reporter()\n"
+    "        return parent.linkToNode(nodeId, self.reporter, context)\n"
+    "    def remove(self, parent, child):\n"
+    "        self.reporter = Reporter()\n"
+    "        return parent.removeNode(child, self.reporter)\n"
+    "    def save(self, node):\n"
+    "        self.reporter = Reporter()\n"
+    "        return node.save(self.reporter, 3)\n"
+    "    def send(self, node, player):\n"
+    "        self.reporter = Reporter()\n"
+    "        return node.sendTo(player, self.reporter, 4)\n"
+    "    def rename(self, folder, name):\n"
+    "        folder.setFolderName(name)\n"
+    "        folder.forceSave()\n"
+    "    def retype(self, node):\n"
+    "        node.setType(Names()['VtVaultNodeTypes'].kAgeInfoListNode)\n"
+    "        node.setCreatorNodeID(77)\n"
+    "        node.setID(node.getID())\n"
+    "        return (node.getType(), node.getCreatorNodeID())\n"
+    "    def childRef(self, parent, childId):\n"
+    "        return parent.getNode(childId)\n"
+    "    def saver(self, ref):\n"
+    "        saver = ref.getSaver()\n"
+    "        return None if saver is None else (type(saver).__name__, saver.playerGetID())\n"
+    "    def addMember(self, players, playerId):\n"
+    "        players.addPlayer(playerId)\n"
+    "        return players.hasPlayer(playerId)\n"
+    "    def goOnline(self, info):\n"
+    "        info.playerSetOnline(2)\n"
+    "        return info.playerIsOnline()\n";
 
 // Relative path and text of every script of the tree besides "system".
 inline std::vector<std::pair<std::string, std::string>> ScriptTreeFiles() {
@@ -158,6 +234,7 @@ inline std::vector<std::pair<std::string, std::string>> ScriptTreeFiles() {
         {"xNoInst.py", "kBlockID = 3\n"},
         {"xFaulty.py", kFaultyScript},
         {"xWorldTuning.py", kTuningScript},
+        {"xVaultCases.py", kVaultScript},
     };
 }
 

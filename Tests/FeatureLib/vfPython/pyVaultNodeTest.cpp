@@ -1,0 +1,674 @@
+// Python code of a packed script, attached by a script modifier on a page
+// the engine wrote, calling the vault node classes against the loopback
+// auth peer's vault: creating and linking nodes and the reports of those
+// operations, links and their savers, player lists, player-info nodes, the
+// vault constant classes, and the texts scripts see.
+#include "vfPython/pyVaultNode.h"
+#include "support/ScriptPage/ScriptPage.h"
+#include "support/UserData.h"
+#include "support/VaultPeer.h"
+#include "vfPython/pyVaultFolderNode.h"
+#include "vfPython/pyVaultPlayerInfoNode.h"
+
+#include "voNetClientComm/voNetClientComm.h"
+#include "voVault/voVaultClient.h"
+#include "voVault/voVaultNodeTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+[[maybe_unused]] const auto* const gUserData = test::UseTemporaryUserData();
+
+namespace {
+
+using namespace voVault;
+
+struct Case {
+    std::string fExpression;
+    std::string fResult;
+};
+
+class VaultNodeScriptTest : public test::VaultPeerFixture<test::ScriptPageFixture> {
+protected:
+    static constexpr uint32_t kPlayer = 100;
+    static constexpr uint32_t kPlayerInfo = 101;
+    static constexpr uint32_t kRoot = 200;      // a folder of the player
+    static constexpr uint32_t kChild = 201;     // below it, linked by the player
+    static constexpr uint32_t kOwnerless = 202; // below it, linked by nobody
+    static constexpr uint32_t kByOther = 203;   // below it, linked by player 600
+    static constexpr uint32_t kByGhost = 204;   // below it, linked by player 700, unknown
+    static constexpr uint32_t kOwners = 300;    // an age's owners list
+    static constexpr uint32_t kMemberInfo = 301;
+    static constexpr uint32_t kOtherInfo = 601; // player 600's card: only in the store
+    static constexpr uint32_t kLoose = 900;     // only in the store
+
+    void SetUp() override {
+        VaultPeerFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        NetCommSetPlayerList({{kPlayer, "Ann", "female", 1}});
+        NetCommSetActivePlayerRecord(kPlayer);
+
+        AddNode(kPlayer, kNodeType_VNodeMgrPlayer);
+        AddPlayerInfo(kPlayerInfo, kPlayer);
+        fStore.AddRef(kPlayer, kPlayerInfo);
+        AddNode(kRoot, kNodeType_Folder, kInboxFolder);
+        fStore.AddRef(kPlayer, kRoot);
+        AddNode(kChild, kNodeType_Folder);
+        fStore.AddRef(kRoot, kChild, kPlayer);
+        AddNode(kOwnerless, kNodeType_TextNote);
+        fStore.AddRef(kRoot, kOwnerless, 0);
+        AddNode(kByOther, kNodeType_TextNote);
+        fStore.AddRef(kRoot, kByOther, 600);
+        AddNode(kByGhost, kNodeType_TextNote);
+        fStore.AddRef(kRoot, kByGhost, 700);
+        AddNode(kOwners, kNodeType_PlayerInfoList, kAgeOwnersFolder);
+        fStore.AddRef(kPlayer, kOwners);
+        AddPlayerInfo(kMemberInfo, 500);
+        fStore.AddRef(kOwners, kMemberInfo);
+        AddPlayerInfo(kOtherInfo, 600);
+        AddNode(kLoose, kNodeType_Folder);
+        Download(kPlayer);
+        // The download also looks up the cards of the links' owners it
+        // lacks (players 100, 600 and 700); once they are in, player 600's
+        // card leaves the table again, so that the client lacks it.
+        ASSERT_TRUE(PumpForMessages(test::kCli2Auth_VaultNodeFind, 3));
+        ASSERT_TRUE(PumpUntil([] { return IsFull(kOtherInfo); }));
+        VaultRemoveNode(kOtherInfo);
+        for (const auto& message : fPeer.Messages())
+            ++fBefore[message.msg.id];
+
+        const voKey object = AddSceneObject("Vault_01");
+        AddScriptMod("cPyVault_01", "xVaultCases", {}, {object});
+        WritePages();
+        ASSERT_NE(LoadObject("Vault_01"), nullptr);
+        ASSERT_EQ(test::ExecScript("import sys\nV = sys.modules['Vault01cPyVault01'].glue_inst\n"
+                                   "import xRecord\n"),
+                  "");
+        BindNode("root", kRoot);
+    }
+    void TearDown() override {
+        EXPECT_EQ(test::ExecScript("V = root = ref = child = players = info = node = None\n"), "");
+        VaultPeerFixture::TearDown();
+        NetCommSetPlayerList({});
+    }
+
+    void AddPlayerInfo(uint32_t id, uint32_t playerId) {
+        crRef<NetVaultNode> info(new NetVaultNode, crStealRef);
+        info->SetNodeId(id);
+        info->SetNodeType(kNodeType_PlayerInfo);
+        info->SetUInt32(1, playerId);
+        fStore.AddNode(*info);
+    }
+
+    // Names in "__main__" for the script's arguments: a plain vtVaultNode
+    // or a typed object of a node the client holds.
+    static void Bind(const char* name, PyObject* obj) {
+        ASSERT_NE(obj, nullptr);
+        PyDict_SetItemString(PyModule_GetDict(PyImport_AddModule("__main__")), name, obj);
+        Py_DECREF(obj);
+    }
+    static void BindNode(const char* name, uint32_t id) {
+        crRef<RelVaultNode> node = VaultGetNode(id);
+        ASSERT_TRUE(node) << id;
+        Bind(name, pyVaultNode::New(node));
+    }
+
+    // The messages of that id the peer got since the set-up.
+    size_t Sent(uint16_t id) const { return Count(id) - fBefore[id]; }
+    bool PumpForSent(uint16_t id, size_t count = 1) const {
+        return PumpUntil([&] { return Sent(id) >= count; });
+    }
+
+    static std::string Eval(const std::string& expression) { return test::EvalScript(expression); }
+    // An expression evaluated by the packed script, with the engine
+    // modules' names.
+    static void Check(std::initializer_list<Case> cases) {
+        for (const Case& c : cases)
+            EXPECT_EQ(Eval("V.check(" + Quote(c.fExpression) + ")"), c.fResult) << c.fExpression;
+    }
+    static std::string Quote(const std::string& text) {
+        std::string quoted = "'";
+        for (char ch : text) {
+            if (ch == '\\' || ch == '\'')
+                quoted += '\\';
+            quoted += ch;
+        }
+        return quoted + "'";
+    }
+    static std::string Events() { return Eval("repr(xRecord.events)"); }
+    static void ClearEvents() { ASSERT_EQ(test::ExecScript("xRecord.events.clear()\n"), ""); }
+
+    bool StoreHasRef(uint32_t parent, uint32_t child, uint32_t owner) const {
+        for (const NetVaultNodeRef& ref : fStore.Refs())
+            if (ref.parentId == parent && ref.childId == child && ref.ownerId == owner)
+                return true;
+        return false;
+    }
+    static bool Linked(uint32_t parent, uint32_t child) {
+        crRef<RelVaultNode> node = VaultGetNode(parent);
+        return node && node->IsParentOf(child, 1);
+    }
+
+    mutable std::map<uint16_t, size_t> fBefore;
+};
+
+TEST_F(VaultNodeScriptTest, AddNodeCreatesTheNewFolderAndReportsBeforeItReturns) {
+    ASSERT_EQ(test::ExecScript("ref = V.addFolder(root, -1)\n"), "");
+    const std::string idText = Eval("V.folder.getID()");
+    const uint32_t id = static_cast<uint32_t>(std::stoul(idText));
+    ASSERT_NE(id, 0u) << "the argument shows the server's node";
+
+    // Both nodes are held once the creation is in: the link is made at
+    // once, and the report comes inside the call, with the returned object.
+    EXPECT_EQ(Events(), "[('started', 4294967295), ('complete', 4294967295, " + idText +
+                            ", (200, " + idText + "), 0), ('returned',)]");
+    EXPECT_EQ(Eval("(V.reporter.args[1] is ref, ref.getChildID(), ref.getParentID())"),
+              "(True, " + idText + ", 200)");
+    EXPECT_EQ(Eval("(ref.getChild() == V.folder, V.folder.getFolderName())"), "(True, 'Letters')");
+    EXPECT_TRUE(Linked(kRoot, id));
+    EXPECT_EQ(Eval("ref.getSaverID()"), "100") << "the active player made the link";
+
+    crRef<NetVaultNode> stored = fStore.Node(id);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->GetNodeType(), kNodeType_Folder);
+    EXPECT_EQ(stored->GetString64(1), "Letters");
+    ASSERT_TRUE(PumpUntil([&] { return StoreHasRef(kRoot, id, kPlayer); }));
+}
+
+TEST_F(VaultNodeScriptTest, ARefusedCreationLinksNothingAndReportsItsError) {
+    fStore.FailRequests(test::kCli2Auth_VaultNodeCreate, kNetErrInvalidParameter);
+    const size_t nodes = fStore.NodeCount();
+    EXPECT_EQ(Eval("repr(V.addFolder(root, 5))"), "None");
+    EXPECT_EQ(Events(), "[('started', 5), ('complete', 5, 0, None, 15), ('returned',)]");
+    EXPECT_EQ(Eval("V.folder.getID()"), "0");
+    PumpFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(Sent(test::kCli2Auth_VaultNodeAdd), 0u) << "no link to id 0";
+    EXPECT_EQ(fStore.NodeCount(), nodes);
+
+    // sendTo does not send a node the server could not create either.
+    ClearEvents();
+    EXPECT_EQ(test::ExecScript("n = V.send(V.folder, 600)\n"), "");
+    EXPECT_EQ(Events(), "[('started', 4), ('complete', 4, 0, None, 15)]");
+    PumpFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(Sent(test::kCli2Auth_VaultSendNode), 0u);
+}
+
+static bool LastTracebackHas(const std::string& text) {
+    const auto& tracebacks = test::ReportedTracebacks();
+    return !tracebacks.empty() &&
+           std::string(tracebacks.back().c_str()).find(text) != std::string::npos;
+}
+
+TEST_F(VaultNodeScriptTest, ExceptionsOfTheReportMethodsArePrintedAndCleared) {
+    const size_t before = test::ReportedTracebacks().size();
+    EXPECT_EQ(test::ExecScript("ref = V.addFolder(root, 0, 'started')\n"), "");
+    ASSERT_EQ(test::ReportedTracebacks().size(), before + 1);
+    EXPECT_TRUE(LastTracebackHas("ValueError: started failed"));
+    EXPECT_EQ(Eval("(ref is not None, xRecord.events[-2][0], xRecord.events[-1])"),
+              "(True, 'complete', ('returned',))")
+        << "the operation goes on";
+
+    EXPECT_EQ(test::ExecScript("ref = V.addFolder(root, 0, 'complete')\n"), "");
+    ASSERT_EQ(test::ReportedTracebacks().size(), before + 2);
+    EXPECT_TRUE(LastTracebackHas("ValueError: complete failed"));
+    EXPECT_FALSE(PyErr_Occurred());
+    EXPECT_EQ(Eval("1 + 1"), "2") << "nothing pending for the next call";
+}
+
+TEST_F(VaultNodeScriptTest, LinkingByIdReportsWhatTheClientHolds) {
+    EXPECT_EQ(Eval("repr(V.link(root, 0, 9))"), "None");
+    EXPECT_EQ(Events(), "[('started', 9), ('complete', 9, 0, None, 1)]");
+    PumpFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(Sent(test::kCli2Auth_VaultNodeAdd), 0u);
+
+    // A node the client does not hold: the link waits for its fetch, and
+    // the report shows no node and no reference.
+    ClearEvents();
+    EXPECT_EQ(Eval("repr(V.link(root, 900, 7))"), "None");
+    EXPECT_EQ(Events(), "[('started', 7)]");
+    ASSERT_TRUE(PumpUntil([] { return Events().find("complete") != std::string::npos; }));
+    EXPECT_EQ(Events(), "[('started', 7), ('complete', 7, 0, None, 0)]");
+    EXPECT_TRUE(Linked(kRoot, kLoose));
+    EXPECT_TRUE(IsFull(kLoose));
+
+    // A held node: the report shows it and the link.
+    ClearEvents();
+    EXPECT_EQ(Eval("repr(V.link(root, 301))"), "None");
+    ASSERT_TRUE(PumpUntil([] { return Events().find("complete") != std::string::npos; }));
+    EXPECT_EQ(Events(), "[('started', 0), ('complete', 0, 301, (200, 301), 0)]");
+}
+
+TEST_F(VaultNodeScriptTest, RemoveNodeReturnsTrueAndTheRefusalComesInTheReport) {
+    fStore.FailRequests(test::kCli2Auth_VaultNodeRemove, kNetErrVaultNodeNotFound);
+    BindNode("child", kChild);
+    EXPECT_EQ(Eval("V.remove(root, child)"), "True");
+    EXPECT_FALSE(Linked(kRoot, kChild)) << "unlinked locally at once";
+    EXPECT_EQ(Events(), "[('started', 0)]");
+    ASSERT_TRUE(PumpUntil([] { return Events().find("complete") != std::string::npos; }));
+    EXPECT_EQ(Events(), "[('started', 0), ('complete', 0, 201, (200, 201), 18)]");
+    EXPECT_EQ(fRecorder.fEvents.back(), "remove 200 201");
+}
+
+TEST_F(VaultNodeScriptTest, SavingCreatingAndSending) {
+    // Unchanged: nothing to send, so nothing to wait for.
+    BindNode("child", kChild);
+    ASSERT_EQ(test::ExecScript("child.forceSave()\n"), "");
+    EXPECT_EQ(Sent(test::kCli2Auth_VaultNodeSave), 0u);
+
+    // Changed: sent, and the call returns with the server's answer in.
+    ASSERT_EQ(test::ExecScript("V.rename(child.upcastToFolderNode(), 'Mail')\n"), "");
+    EXPECT_EQ(fStore.Node(kChild)->GetString64(1), "Mail");
+
+    // The type and creator of a node with an id stay; its id is stored.
+    EXPECT_EQ(Eval("V.retype(child)"), "(22, 0)");
+    Check({{"(lambda n: (V.retype(n), n.getID()))(vtVaultFolderNode())", "((34, 77), 0)"}});
+
+    // save creates a local node; the report shows the server's node.
+    ClearEvents();
+    ASSERT_EQ(test::ExecScript("node = sys.modules['Vosmar'].vtVaultTextNoteNode()\n"
+                               "V.save(node)\n"),
+              "");
+    const std::string id = Eval("node.getID()");
+    EXPECT_NE(id, "0");
+    EXPECT_EQ(Events(), "[('started', 3), ('complete', 3, " + id + ", None, 0)]");
+    EXPECT_EQ(fStore.Node(static_cast<uint32_t>(std::stoul(id)))->GetNodeType(),
+              kNodeType_TextNote);
+
+    // sendTo of a held node goes to the server.
+    ClearEvents();
+    ASSERT_EQ(test::ExecScript("V.send(node, 600)\n"), "");
+    EXPECT_EQ(Events(), "[('started', 4), ('complete', 4, 0, None, 0)]");
+    ASSERT_TRUE(PumpForSent(test::kCli2Auth_VaultSendNode));
+}
+
+TEST_F(VaultNodeScriptTest, NodeReferencesAndTheirSavers) {
+    ASSERT_EQ(test::ExecScript("ref = V.childRef(root, 201)\n"), "");
+    EXPECT_EQ(Eval("(ref.getParentID(), ref.getChildID(), root.getID())"), "(200, 201, 200)");
+    EXPECT_EQ(Eval("repr(V.childRef(root, 999))"), "None");
+    EXPECT_EQ(Eval("(ref.getChild() == ref.getChild(), ref.getChild() is ref.getChild())"),
+              "(True, False)");
+    EXPECT_EQ(Eval("(ref.beenSeen(), ref.setSeen(), type(ref.getParent()).__name__)"),
+              "(0, None, 'vtVaultNode')");
+    EXPECT_EQ(Eval("(ref.getSaverID(), V.saver(ref))"), "(100, ('vtVaultPlayerInfoNode', 100))");
+
+    // Owner 0: no saver, and nothing asked.
+    EXPECT_EQ(Eval("repr(V.saver(V.childRef(root, 202)))"), "None");
+    EXPECT_EQ(Sent(test::kCli2Auth_VaultNodeFind), 0u);
+    // An owner whose card the client lacks: the server is asked, inside
+    // the call.
+    EXPECT_EQ(Eval("V.saver(V.childRef(root, 203))"), "('vtVaultPlayerInfoNode', 600)");
+    EXPECT_EQ(Sent(test::kCli2Auth_VaultNodeFind), 1u);
+    EXPECT_TRUE(IsFull(kOtherInfo));
+    EXPECT_EQ(Eval("repr(V.saver(V.childRef(root, 204)))"), "None");
+    EXPECT_EQ(Sent(test::kCli2Auth_VaultNodeFind), 2u);
+
+    // A child the table no longer holds: the link exists, its saver is
+    // not known here.
+    VaultRemoveNode(kChild);
+    EXPECT_EQ(Eval("(ref.getSaverID(), V.saver(ref))"), "(0, None)");
+    EXPECT_TRUE(StoreHasRef(kRoot, kChild, kPlayer));
+}
+
+TEST_F(VaultNodeScriptTest, PlayerListsAndPlayerCards) {
+    crRef<RelVaultNode> list = VaultGetNode(kOwners);
+    Bind("players", pyVaultPlayerInfoListNode::New(list));
+    EXPECT_EQ(Eval("(players.getFolderType(), type(players).__name__)"),
+              "(19, 'vtVaultPlayerInfoListNode')");
+
+    // A member already: nothing is sent.
+    EXPECT_EQ(Eval("V.addMember(players, 500)"), "True");
+    PumpFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(Sent(test::kCli2Auth_VaultNodeAdd) + Sent(test::kCli2Auth_VaultNodeFind), 0u);
+
+    // A player whose card the client lacks: linked after the search answer.
+    EXPECT_EQ(Eval("V.addMember(players, 600)"), "False");
+    ASSERT_TRUE(PumpUntil([] { return Linked(kOwners, kOtherInfo) && IsFull(kOtherInfo); }));
+    ASSERT_TRUE(PumpUntil([&] { return StoreHasRef(kOwners, kOtherInfo, kPlayer); }));
+    EXPECT_EQ(Eval("(players.hasPlayer(600), players.getPlayer(600).playerGetID())"),
+              "(True, 600)");
+    // One the server does not know: nothing changes.
+    EXPECT_EQ(Eval("V.addMember(players, 800)"), "False");
+    ASSERT_TRUE(PumpForSent(test::kCli2Auth_VaultNodeFind, 2));
+    PumpFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(Sent(test::kCli2Auth_VaultNodeAdd), 1u);
+
+    ASSERT_EQ(test::ExecScript("players.removePlayer(600)\nplayers.removePlayer(999)\n"), "");
+    EXPECT_FALSE(Linked(kOwners, kOtherInfo));
+    EXPECT_EQ(Eval("(players.hasPlayer(600), repr(players.getPlayer(600)))"), "(False, 'None')");
+    ASSERT_TRUE(PumpForSent(test::kCli2Auth_VaultNodeRemove));
+    PumpFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(Sent(test::kCli2Auth_VaultNodeRemove), 1u);
+
+    // A player card: the online state is stored as 1.
+    crRef<RelVaultNode> card = VaultGetNode(kPlayerInfo);
+    crRef<RelVaultNode> shown = card; // New takes over the handle it is given
+    Bind("info", pyVaultPlayerInfoNode::New(shown));
+    EXPECT_EQ(Eval("V.goOnline(info)"), "True");
+    EXPECT_EQ(card->GetInt32(1), 1);
+    EXPECT_NE(card->GetDirtyFlags() & NetVaultNode::kInt32_1, 0u);
+}
+
+TEST_F(VaultNodeScriptTest, ComparisonConversionsAndConstruction) {
+    BindNode("node", kOwners);
+    Check({
+        {"vtVaultFolderNode() == vtVaultFolderNode()", "True"},
+        {"vtVaultFolderNode() != vtVaultFolderNode()", "False"},
+        {"(vtVaultFolderNode() == True, True == vtVaultFolderNode())", "(True, True)"},
+        {"(vtVaultPlayerNode() == False, vtVaultPlayerNode() == vtVaultSystemNode())",
+         "(True, True)"},
+        {"(vtVaultFolderNode() == 5, vtVaultFolderNode() != None)", "(False, True)"},
+        // a matches b as a template, b does not match a: != is still the
+        // negation of ==.
+        {"(lambda a, b: (a.setID(5), a == b, a != b, b == a, b != a)[1:])(vtVaultFolderNode(), "
+         "vtVaultFolderNode())",
+         "(True, False, False, True)"},
+        {"vtVaultFolderNode() < vtVaultFolderNode()",
+         "TypeError: vtVaultNode comparison not supported"},
+        {"hash(vtVaultFolderNode())", "TypeError: unhashable type: 'Vosmar.vtVaultFolderNode'"},
+        {"{vtVaultNodeRef.__new__(vtVaultNodeRef): 1} != {}", "True"},
+
+        {"(type(node.upcastToFolderNode()).__name__, node.upcastToFolderNode().getID())",
+         "('vtVaultFolderNode', 300)"},
+        {"(node.upcastToFolderNode().getFolderType(), node.upcastToAgeInfoListNode())",
+         "(19, None)"},
+        {"(lambda f: (f.setFolderName('X'), node.upcastToPlayerInfoListNode().getFolderName())[1])"
+         "(node.upcastToFolderNode())",
+         "'X'"},
+        {"[type(c.__new__(c).upcastToFolderNode()).__name__ for c in "
+         "(vtVaultFolderNode, vtVaultAgeInfoListNode, vtVaultPlayerInfoListNode)]",
+         "['vtVaultFolderNode', 'vtVaultFolderNode', 'vtVaultFolderNode']"},
+        {"(vtVaultPlayerNode().upcastToPlayerNode(), vtVaultAgeInfoNode().upcastToAgeInfoNode() "
+         "is None)",
+         "(None, False)"},
+        {"(lambda r: (vtVaultFolderNode().saveAll(r), r.args[0] == False, r.args[1])[1:])"
+         "(Reporter())",
+         "(True, None)"},
+        {"[c.__base__.__name__ for c in (vtVaultFolderNode, vtVaultAgeInfoListNode, "
+         "vtVaultPlayerInfoListNode, vtVaultPlayerNode, vtVaultTextNoteNode)]",
+         "['vtVaultNode', 'vtVaultFolderNode', 'vtVaultFolderNode', 'vtVaultNode', "
+         "'vtVaultNode']"},
+        {"[c.__new__(c).getType() for c in (vtVaultNode, vtVaultAgeInfoNode, "
+         "vtVaultAgeLinkNode, vtVaultChronicleNode, vtVaultImageNode, vtVaultMarkerGameNode, "
+         "vtVaultPlayerInfoNode, vtVaultPlayerNode, vtVaultSDLNode, vtVaultSystemNode, "
+         "vtVaultTextNoteNode)]",
+         "[0, 33, 28, 29, 25, 35, 23, 0, 27, 0, 26]"},
+        {"vtVaultNode()", "RuntimeError: Cannot create vtVaultNode objects from Python"},
+        {"vtVaultNodeRef()", "RuntimeError: Cannot create vtVaultNodeRef objects from Python"},
+        {"vtVaultFolderNode('x')", "TypeError: __init__ expects an optional int"},
+        {"(vtVaultAgeLinkNode(3).getType(), vtVaultTextNoteNode('x', y=2).getType())", "(28, 26)"},
+        {"(lambda r: (r.getParentID(), r.getSaverID(), r.getSaver(), r.getChild().getID()))"
+         "(vtVaultNodeRef.__new__(vtVaultNodeRef))",
+         "(0, 0, None, 0)"},
+        {"(lambda n: (n.getPlayerName(), n.isDisabled(1, 2), n.getOnlineTime(), n.getID(), "
+         "n.getChildNodeRefList(), n.findNode(n), n.forceSave()))(vtVaultPlayerNode())",
+         "('', False, 0, 0, [], None, None)"},
+        {"(lambda n: (n.playerSetAgeGuid('nope'), n.playerGetAgeGuid(), n.playerIsOnline(), "
+         "n.getCreateAgeTime() == n.getCreateTime()))(vtVaultPlayerInfoNode())",
+         "(None, '00000000-0000-0000-0000-000000000000', False, True)"},
+        {"(lambda n: (n.setCreateAgeGuid('x'), n.getCreateAgeGuid(), n.getOwnerNodeID(), "
+         "n.getClientID(), n.getOwnerNode()))(vtVaultFolderNode())",
+         "(None, '00000000-0000-0000-0000-000000000000', 0, 0, None)"},
+        {"(lambda l: (l.addAge(3), l.hasAge(3), l.removeAge(3)))(vtVaultAgeInfoListNode())",
+         "(False, False, None)"},
+    });
+}
+
+TEST_F(VaultNodeScriptTest, ChildrenOfAHeldNode) {
+    Check({
+        {"[(r.getParentID(), r.getChildID()) for r in sorted(root.getChildNodeRefList(), "
+         "key=lambda r: r.getChildID())]",
+         "[(200, 201), (200, 202), (200, 203), (200, 204)]"},
+        {"(root.getChildNodeCount(), root.hasNode(202), root.hasNode(300))", "(4, True, False)"},
+        {"(lambda t: (t.setType(26), root.findNode(t).getType(), root.findNode(t, maxDepth=0))[1:])"
+         "(vtVaultFolderNode())",
+         "(26, None)"},
+        {"root.findNode(1)",
+         "TypeError: findNode expects a vtVaultNode and an optional unsigned integer"},
+    });
+}
+
+TEST_F(VaultNodeScriptTest, TheVaultConstantClasses) {
+    Check({
+        {"(VtVaultNodeTypes.kFolderNode == 22, len(VtVaultNodeTypes), len(VtVaultStandardNodes))",
+         "(True, 14, 23)"},
+        {"[m.name for m in VtVaultStandardNodes][10:13]",
+         "['kAllPlayersFolder', 'kAllAgeGlobalSDLNodesFolder', 'kAgeMembersFolder']"},
+        {"(VtVaultNotifyTypes(10).name, [m.value for m in VtVaultNotifyTypes])",
+         "('kUnRegisteredOwnedAge', [9, 11, 10, 12, 13, 14])"},
+        {"VtVaultTextNoteTypes(2)", "ValueError: 2 is not a valid VtVaultTextNoteTypes"},
+        {"VtVaultStandardNodes(28)", "ValueError: 28 is not a valid VtVaultStandardNodes"},
+        {"(VtVaultTextNoteSubTypes.kGeneric, int(VtVaultCallbackTypes.kVaultDisconnected))",
+         "(<VtVaultTextNoteSubTypes.kGeneric: 0>, 9)"},
+        {"[m.value for m in VtVaultCallbackTypes]", "[1, 2, 3, 4, 5, 6, 7, 8, 9]"},
+    });
+}
+
+// Every method's docstring (as a Python literal) and, where it takes
+// arguments, the TypeError that arguments it cannot take raise.
+struct MethodText {
+    const char* fClass;
+    const char* fMethod;
+    const char* fDoc;
+    const char* fError;
+};
+constexpr MethodText kMethodTexts[] = {
+    {"vtVaultNode", "getID", "'Returns the unique ID of this vtVaultNode.'", nullptr},
+    {"vtVaultNode", "getType",
+     "'Returns the type of vtVaultNode this is.\\nSee VosmarVaultTypes.py'", nullptr},
+    {"vtVaultNode", "getOwnerNodeID", "'Returns the node ID of the owner of this node'", nullptr},
+    {"vtVaultNode", "getOwnerNode", "'Returns a vtVaultNode of the owner of this node'", nullptr},
+    {"vtVaultNode", "getModifyTime",
+     "\"Returns the modified time of this node, that is useable by python's time library.\"",
+     nullptr},
+    {"vtVaultNode", "getCreatorNodeID", "\"Returns the creator's node ID\"", nullptr},
+    {"vtVaultNode", "getCreatorNode", "\"Returns the creator's node\"", nullptr},
+    {"vtVaultNode", "getCreateTime",
+     "\"Returns the when this node was created, that is useable by python's time library.\"",
+     nullptr},
+    {"vtVaultNode", "getCreateAgeTime",
+     "'Returns the time in the Age that the node was created...(?)'", nullptr},
+    {"vtVaultNode", "getCreateAgeName",
+     "'Returns the name of the Age where this node was created.'", nullptr},
+    {"vtVaultNode", "getCreateAgeGuid",
+     "'Returns the guid as a string of the Age where this node was created.'", nullptr},
+    {"vtVaultNode", "getCreateAgeCoords",
+     "'Returns the location in the Age where this node was created.'", nullptr},
+    {"vtVaultNode", "getChildNodeRefList",
+     "'Returns a list of vtVaultNodeRef that are the children of this node.'", nullptr},
+    {"vtVaultNode", "getChildNodeCount", "'Returns how many children this node has.'", nullptr},
+    {"vtVaultNode", "getClientID", "\"Returns the client's ID.\"", nullptr},
+    {"vtVaultNode", "setID", "'Params: id\\nSets ID of this vtVaultNode.'",
+     "setID expects an unsigned long"},
+    {"vtVaultNode", "setType", "'Params: type\\nSet the type of vtVaultNode this is.'",
+     "setType expects an int"},
+    {"vtVaultNode", "setOwnerNodeID", "'Params: id\\nSet node ID of the owner of this node'",
+     "setOwnerNodeID expects an unsigned long"},
+    {"vtVaultNode", "setCreatorNodeID", "\"Params: id\\nSet creator's node ID\"",
+     "setCreatorNodeID expects an unsigned long"},
+    {"vtVaultNode", "setCreateAgeName",
+     "'Params: name\\nSet name of the Age where this node was created.'",
+     "setCreateAgeName expects a string"},
+    {"vtVaultNode", "setCreateAgeGuid",
+     "'Params: guid\\nSet guid as a string of the Age where this node was created.'",
+     "setCreateAgeGuid expects a string"},
+    {"vtVaultNode", "removeAllNodes", "'Removes all the child nodes on this node.'", nullptr},
+    {"vtVaultNode", "hasNode", "'Params: id\\nReturns true if node if a child node'",
+     "hasNode expects an unsigned long"},
+    {"vtVaultNode", "getNode", "'Params: id\\nReturns vtVaultNodeRef if is a child node, or None'",
+     "getNode expects an unsigned long"},
+    {"vtVaultNode", "findNode",
+     "'Type: (templateNode: vtVaultNode, /, maxDepth: int = 1) -> Optional[vtVaultNode]\\nReturns "
+     "vtVaultNode if child node found matching template, or None'",
+     "findNode expects a vtVaultNode and an optional unsigned integer"},
+    {"vtVaultNode", "addNode",
+     "\"Params: node,cb=None,cbContext=0\\nAdds 'node'(vtVaultNode) as a child to this node.\"",
+     "addNode expects a vtVaultNode, and an optional object and unsigned long"},
+    {"vtVaultNode", "linkToNode",
+     "'Params: nodeID,cb=None,cbContext=0\\nAdds a link to the node designated by nodeID'",
+     "linkToNode expects an int, and an optional object and unsigned long"},
+    {"vtVaultNode", "removeNode",
+     "\"Params: node,cb=None,cbContext=0\\nRemoves the child 'node'(vtVaultNode) from this node.\"",
+     "removeNode expects a vtVaultNode, and an optional object and unsigned long"},
+    {"vtVaultNode", "save", "'Params: cb=None,cbContext=0\\nSave the changes made to this node.'",
+     "save expects an optional object and unsigned long"},
+    {"vtVaultNode", "saveAll",
+     "'Params: cb=None,cbContext=0\\nSaves this node and all its children nodes.'",
+     "saveAll expects an optional object and unsigned long"},
+    {"vtVaultNode", "forceSave", "'Force the current node to save immediately'", nullptr},
+    {"vtVaultNode", "sendTo",
+     "\"Params: destID,cb=None,cbContext=0\\nSend this node to inbox at 'destID'\"",
+     "sendTo expects an unsigned long, and an optional object and unsigned long"},
+    {"vtVaultNode", "upcastToFolderNode", "'Returns this vtVaultNode as vtVaultFolderNode'",
+     nullptr},
+    {"vtVaultNode", "upcastToPlayerInfoListNode",
+     "'Returns this vtVaultNode as vtVaultPlayerInfoListNode'", nullptr},
+    {"vtVaultNode", "upcastToImageNode", "'Returns this vtVaultNode as vtVaultImageNode'", nullptr},
+    {"vtVaultNode", "upcastToTextNoteNode", "'Returns this vtVaultNode as vtVaultTextNoteNode'",
+     nullptr},
+    {"vtVaultNode", "upcastToAgeLinkNode", "'Returns this vtVaultNode as vtVaultAgeLinkNode'",
+     nullptr},
+    {"vtVaultNode", "upcastToChronicleNode", "'Returns this vtVaultNode as vtVaultChronicleNode'",
+     nullptr},
+    {"vtVaultNode", "upcastToPlayerInfoNode", "'Returns this vtVaultNode as vtVaultPlayerInfoNode'",
+     nullptr},
+    {"vtVaultNode", "upcastToMarkerGameNode", "'Returns this vtVaultNode as vtVaultMarkerNode'",
+     nullptr},
+    {"vtVaultNode", "upcastToAgeInfoNode", "'Returns this vtVaultNode as vtVaultAgeInfoNode'",
+     nullptr},
+    {"vtVaultNode", "upcastToAgeInfoListNode",
+     "'Returns this vtVaultNode as vtVaultAgeInfoListNode'", nullptr},
+    {"vtVaultNode", "upcastToSDLNode", "'Returns this vtVaultNode as a vtVaultSDLNode'", nullptr},
+    {"vtVaultNode", "upcastToPlayerNode", "'Returns this vtVaultNode as a vtVaultPlayerNode'",
+     nullptr},
+    {"vtVaultNode", "upcastToSystemNode", "'Returns this vtVaultNode as a vtVaultSystemNode'",
+     nullptr},
+    {"vtVaultNodeRef", "getParent", "'Returns a vtVaultNode that is the parent of the reference'",
+     nullptr},
+    {"vtVaultNodeRef", "getChild", "'Returns a vtVaultNode that is the child of this reference'",
+     nullptr},
+    {"vtVaultNodeRef", "getParentID", "'Returns id of the parent node'", nullptr},
+    {"vtVaultNodeRef", "getChildID", "'Returns id of the child node'", nullptr},
+    {"vtVaultNodeRef", "getSaver",
+     "'Returns a vtVaultPlayerInfoNode of player that created this relationship'", nullptr},
+    {"vtVaultNodeRef", "getSaverID", "'Returns id of player that created this relationship'",
+     nullptr},
+    {"vtVaultNodeRef", "beenSeen", "'Returns true until we reimplement this'", nullptr},
+    {"vtVaultNodeRef", "setSeen", "'Does nothing until we reimplement this'", nullptr},
+    {"vtVaultFolderNode", "setFolderType", "'Params: type\\nSet the folder type'",
+     "setFolderType expects an int"},
+    {"vtVaultFolderNode", "getFolderType",
+     "'Returns the folder type (of the standard folder types)'", nullptr},
+    {"vtVaultFolderNode", "setFolderName", "'Params: name\\nSet the folder name'",
+     "setFolderName expects a string"},
+    {"vtVaultFolderNode", "getFolderName", "\"Returns the folder's name\"", nullptr},
+    {"vtVaultAgeInfoListNode", "hasAge",
+     "'Params: ageID\\nReturns whether ageID is in the list of ages'",
+     "hasAge expects a unsigned long"},
+    {"vtVaultAgeInfoListNode", "addAge", "'Params: ageID\\nAdds ageID to list of ages'",
+     "addAge expects a unsigned long"},
+    {"vtVaultAgeInfoListNode", "removeAge", "'Params: ageID\\nRemoves ageID from list of ages'",
+     "removeAge expects a unsigned long"},
+    {"vtVaultPlayerInfoListNode", "hasPlayer",
+     "\"Params: playerID\\nReturns whether the 'playerID' is a member of this player info list "
+     "node.\"",
+     "hasPlayer expects an unsigned long"},
+    {"vtVaultPlayerInfoListNode", "addPlayer",
+     "'Params: playerID\\nAdds playerID player to this player info list node.'",
+     "addPlayer expects an unsigned long"},
+    {"vtVaultPlayerInfoListNode", "removePlayer",
+     "'Params: playerID\\nRemoves playerID player from this player info list node.'",
+     "removePlayer expects an unsigned long"},
+    {"vtVaultPlayerInfoListNode", "getPlayer",
+     "'Params: playerID\\nGets the player info node for the specified player.'",
+     "getPlayer expects an unsigned long"},
+    {"vtVaultPlayerInfoListNode", "sort", "'Sorts the player list by some means...?'", nullptr},
+    {"vtVaultPlayerInfoNode", "playerSetID",
+     "'Params: playerID\\nNot sure this should be used. Sets the playerID for this player info "
+     "node.'",
+     "playerSetID expects an unsigned long"},
+    {"vtVaultPlayerInfoNode", "playerGetID", "'Returns the player ID for this player info node.'",
+     nullptr},
+    {"vtVaultPlayerInfoNode", "playerSetName",
+     "'Params: name\\nNot sure this should be used. Sets the player name of this player info "
+     "node.'",
+     "playerSetName expects a string"},
+    {"vtVaultPlayerInfoNode", "playerGetName",
+     "'Returns the player name of this player info node.'", nullptr},
+    {"vtVaultPlayerInfoNode", "playerSetAgeInstanceName",
+     "'Params: name\\nNot sure this should be used. Sets the name of the age where the player is "
+     "for this player info node.'",
+     "playerSetAgeInstanceName expects a string"},
+    {"vtVaultPlayerInfoNode", "playerGetAgeInstanceName",
+     "'Returns the name of the Age where the player is for this player info node.'", nullptr},
+    {"vtVaultPlayerInfoNode", "playerSetAgeGuid",
+     "'Params: guidString\\nNot sure this should be used. Sets the guid for this player info "
+     "node.'",
+     "playerSetAgeGuid expects a string"},
+    {"vtVaultPlayerInfoNode", "playerGetAgeGuid",
+     "'Returns the guid as a string of where the player is for this player info node.'", nullptr},
+    {"vtVaultPlayerInfoNode", "playerSetOnline",
+     "'Params: state\\nNot sure this should be used. Sets the state of the player online status "
+     "for this player info node.'",
+     "playerSetOnline expects a boolean"},
+    {"vtVaultPlayerInfoNode", "playerIsOnline",
+     "'Returns the online status of the player for this player info node.'", nullptr},
+    {"vtVaultPlayerInfoNode", "playerGetQSALevel",
+     "'Returns the qsa level of the player for this player info node.'", nullptr},
+    {"vtVaultPlayerNode", "setPlayerName", "\"Params: name\\nSets the player's name\"",
+     "setPlayerName expects a string"},
+    {"vtVaultPlayerNode", "getPlayerName", "\"Returns the player's name\"", nullptr},
+    {"vtVaultPlayerNode", "setAvatarShapeName", "\"Params: name\\nSets the avatar's 'shape'\"",
+     "setAvatarShapeName expects a string"},
+    {"vtVaultPlayerNode", "getAvatarShapeName", "\"Returns the avatar's 'shape'\"", nullptr},
+    {"vtVaultPlayerNode", "setDisabled", "'Params: state\\nDisables/enables the avatar'",
+     "setDisabled expects a boolean"},
+    {"vtVaultPlayerNode", "isDisabled", "'Is the avatar disabled?'", nullptr},
+    {"vtVaultPlayerNode", "setOnlineTime", "\"Params: time\\nSets the avatar's online time\"",
+     "setOnlineTime expects an unsigned long"},
+    {"vtVaultPlayerNode", "getOnlineTime", "\"Returns the avatar's online time\"", nullptr},
+};
+
+TEST_F(VaultNodeScriptTest, ScriptsSeeTheExactTexts) {
+    for (const MethodText& m : kMethodTexts) {
+        const std::string method = std::string(m.fClass) + "." + m.fMethod;
+        EXPECT_EQ(Eval("V.check(" + Quote(method + ".__doc__ == " + m.fDoc) + ")"), "True")
+            << method << ": " << Eval("V.check(" + Quote(method + ".__doc__") + ")");
+        if (!m.fError)
+            continue;
+        // An instance of the class itself; vtVaultNode's are the folder's.
+        const std::string cls =
+            std::string(m.fClass) == "vtVaultNode" ? "vtVaultFolderNode" : m.fClass;
+        EXPECT_EQ(Eval("V.check(" + Quote(cls + "()." + m.fMethod + "(None, 'x')") + ")"),
+                  std::string("TypeError: ") + m.fError)
+            << method;
+    }
+    Check({
+        {"[(c.__name__, c.__module__, c.__doc__) for c in (vtVaultNode, vtVaultNodeRef, "
+         "vtVaultFolderNode, vtVaultAgeInfoListNode, vtVaultPlayerInfoListNode, "
+         "vtVaultAgeInfoNode, "
+         "vtVaultAgeLinkNode, vtVaultChronicleNode, vtVaultImageNode, vtVaultMarkerGameNode, "
+         "vtVaultPlayerInfoNode, vtVaultPlayerNode, vtVaultSDLNode, vtVaultSystemNode, "
+         "vtVaultTextNoteNode)]",
+         "[('vtVaultNode', 'Vosmar', 'Vault node class'), ('vtVaultNodeRef', 'Vosmar', 'Vault node "
+         "relationship pseudo class'), ('vtVaultFolderNode', 'Vosmar', 'Params: n=0\\nVosmar vault "
+         "folder node'), ('vtVaultAgeInfoListNode', 'Vosmar', 'Params: n=0\\nVosmar vault age info "
+         "list node'), ('vtVaultPlayerInfoListNode', 'Vosmar', 'Params: n=0\\nVosmar vault player "
+         "info list node'), ('vtVaultAgeInfoNode', 'Vosmar', 'Params: n=0\\nVosmar vault age info "
+         "node'), ('vtVaultAgeLinkNode', 'Vosmar', 'Params: n=0\\nVosmar vault age link node'), "
+         "('vtVaultChronicleNode', 'Vosmar', 'Params: n=0\\nVosmar vault chronicle node'), "
+         "('vtVaultImageNode', 'Vosmar', 'Params: n=0\\nVosmar vault image node'), "
+         "('vtVaultMarkerGameNode', 'Vosmar', 'Params: n=0\\nVosmar vault age info node'), "
+         "('vtVaultPlayerInfoNode', 'Vosmar', 'Vosmar vault folder node'), ('vtVaultPlayerNode', "
+         "'Vosmar', 'Vosmar vault player node'), ('vtVaultSDLNode', 'Vosmar', 'Vosmar vault SDL "
+         "node'), ('vtVaultSystemNode', 'Vosmar', 'Vosmar vault system node'), "
+         "('vtVaultTextNoteNode', 'Vosmar', 'Vosmar vault text note node')]"},
+        {"(vtVaultPlayerInfoListNode().hasPlayer(-1), "
+         "vtVaultPlayerInfoNode().playerSetOnline(256))",
+         "TypeError: playerSetOnline expects a boolean"},
+    });
+}
+
+} // namespace
