@@ -476,26 +476,32 @@ void pyImage::AddVosmarMethods(PyObject* module) {
 }
 
 voMipmap* pyImage::GetImage() const {
-    if (fMipmap)
-        return fMipmap.Get();
-    crKeyedObject* obj = fMipMapKey ? fMipMapKey->ObjectIsLoaded() : nullptr;
-    return obj ? voMipmap::ConvertNoRef(obj) : nullptr;
+    crKeyedObject* loaded = fMipMapKey ? fMipMapKey->ObjectIsLoaded() : nullptr;
+    if (fMipmap && (!fMipMapKey || loaded == fMipmap))
+        return fMipmap;
+    return loaded ? voMipmap::ConvertNoRef(loaded) : nullptr;
 }
 
 voKey pyImage::GetKey() const {
-    return fMipmap ? fMipmap->GetKey() : fMipMapKey;
+    // New stored the image's own key.
+    return fMipMapKey;
 }
 
 void pyImage::ISetImage(const voKey& key, voMipmap* mipmap) {
     // The new reference first: the old and new key may be the same one, and
     // dropping its last active reference first would unload the image.
     voKey newKey = key;
-    if (mipmap && newKey)
+    const bool holdNew = mipmap && newKey && newKey->ObjectIsLoaded() == mipmap;
+    if (holdNew)
         newKey->RefObject(voRefFlags::kActiveRef);
-    if (fMipmap && fMipMapKey)
+    // An image unloaded by force took the key's active references with it;
+    // giving one back now would take it from whatever the key holds since.
+    if (fHoldsActiveRef && fMipMapKey->ObjectIsLoaded() == fMipmap)
         fMipMapKey->UnRefObject(voRefFlags::kActiveRef);
     fMipMapKey = std::move(newKey);
     fMipmap = mipmap;
+    fKeyless = mipmap && !fMipMapKey ? mipmap : nullptr;
+    fHoldsActiveRef = holdNew;
 }
 
 // ---- pyImageLibMod ----

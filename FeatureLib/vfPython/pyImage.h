@@ -3,11 +3,12 @@
 // modifiers of scene objects, whose images scripts look up by name.
 //
 // A vtImage holds the key of an image and, when it was made from the image
-// itself (New), a counted reference on the image plus one active reference
-// on its key, which keeps the image loaded until the vtImage goes or is
-// given another key. One made from a key alone holds the key only and finds
-// the image again on every call; an unloaded image reads as none. Two
-// vtImages are equal when they hold the same key record.
+// itself (New), the image plus one active reference on its key, which keeps
+// the image loaded until the vtImage goes or is given another key. The image
+// is used only while its key still holds it: unloaded by force (its page
+// going), the vtImage reads the key's object again, like one made from a key
+// alone, which finds the image on every call; an unloaded image reads as
+// none. Two vtImages are equal when they hold the same key record.
 //
 // The global functions find loaded images by name and load JPEG and PNG
 // files from disk as new in-memory images. Scripts come from downloaded
@@ -62,8 +63,11 @@ private:
     // image and taking one on the new image's key.
     void ISetImage(const voKey& key, voMipmap* mipmap);
 
-    voKey fMipMapKey;        // may be empty
-    crRef<voMipmap> fMipmap; // set only by New(mipmap)
+    voKey fMipMapKey;             // may be empty
+    voMipmap* fMipmap = nullptr;  // set only by New(mipmap); used only while
+                                  // it is still its key's object
+    crRef<voMipmap> fKeyless;     // a mipmap without a key, kept alive here
+    bool fHoldsActiveRef = false; // one active reference taken on fMipMapKey
 };
 
 class pyImageLibMod {

@@ -1,5 +1,6 @@
 // The classes the script page tests read from pages and send, registered
 // once for the program.
+#include "vfMessage/vfMessageCreatable.h"
 #include "vfPython/vfPythonCreatable.h"
 #include "vnDispatch/vnDispatchCreatable.h"
 #include "vnKeyedObject/voKeyedObjectCreatable.h"
@@ -9,7 +10,9 @@
 #include "vnNetCommon/vnNetCommonCreatable.h"
 #include "vnSceneObject/vnSceneObjectCreatable.h"
 #include "vnTimer/vnTimerCreatable.h"
+#include "voGImage/voGImageCreatable.h"
 #include "voMessage/voMessageCreatable.h"
 #include "voModifier/voModifierCreatable.h"
 #include "voNucleusCreatable.h"
 #include "voResMgr/voResMgrCreatable.h"
+#include "voSurface/voSurfaceCreatable.h"
