@@ -111,7 +111,8 @@ TEST(voPythonPackTest, TheFixtureTreeGivesItsPacks) {
         "modifier.py",      "importmod.py", "failing.py",           "both.py",
         "pkg.__init__.py",  "pkg.sub.py",   "pkg.deep.__init__.py", "pkg.deep.leaf.py",
         "both.__init__.py", "glue.py",      "xHelper.py",           "xRecord.py",
-        "xRecorder.py",     "xSwitch.py",   "xNoInst.py",           "xFaulty.py"};
+        "xRecorder.py",     "xSwitch.py",   "xNoInst.py",           "xFaulty.py",
+        "xMedia.py"};
     for (const fs::directory_entry& entry :
          fs::directory_iterator(fs::path(test::kDebianPythonLib) / "encodings"))
         if (entry.path().extension() == ".py")
