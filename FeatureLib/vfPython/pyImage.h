@@ -53,9 +53,8 @@ public:
     // The image: the one held, else the key's loaded object when it is a
     // mipmap, else null.
     voMipmap* GetImage() const;
-    // The held image's key, else the stored key.
+    // The key: that of the image New was given, else the one set.
     voKey GetKey() const;
-    const voKey& GetStoredKey() const { return fMipMapKey; }
     bool operator==(const pyImage& other) const { return fMipMapKey == other.fMipMapKey; }
 
 private:
