@@ -2,12 +2,16 @@
 
 #include "vfPython/pyAlarmMgr.h"
 #include "vfPython/pyColor.h"
+#include "vfPython/pyDynamicText.h"
 #include "vfPython/pyGeometry3.h"
 #include "vfPython/pyGlue.h"
 #include "vfPython/pyGrassShader.h"
+#include "vfPython/pyImage.h"
 #include "vfPython/pyKey.h"
+#include "vfPython/pyLayer.h"
 #include "vfPython/pyMatrix44.h"
 #include "vfPython/pyModulePackFinder.h"
+#include "vfPython/pyMoviePlayer.h"
 #include "vfPython/pyNotify.h"
 #include "vfPython/pyOutputRedirector.h"
 #include "vfPython/pySceneObject.h"
@@ -44,6 +48,11 @@ void AddVosmarClasses(PyObject* module) {
     pyColor::AddVosmarClasses(module);
     pyMatrix44::AddVosmarClasses(module);
     pyTevCoordinates::AddVosmarClasses(module);
+    pyDynamicText::AddVosmarClasses(module);
+    pyImage::AddVosmarClasses(module);
+    pyImageLibMod::AddVosmarClasses(module);
+    pyLayer::AddVosmarClasses(module);
+    pyMoviePlayer::AddVosmarClasses(module);
     pyNotify::AddVosmarClasses(module);
     pyStatusLog::AddVosmarClasses(module);
     pyStream::AddVosmarClasses(module);
@@ -55,10 +64,14 @@ void AddVosmarClasses(PyObject* module) {
 }
 
 void AddVosmarMethods(PyObject* module) {
+    pyImage::AddVosmarMethods(module);
+    pyLayer::AddVosmarMethods(module);
     voPythonSDLModifier::AddVosmarMethods(module);
 }
 
 void AddConstantsClasses(PyObject* module) {
+    pyDynamicText::AddConstantsClasses(module);
+    pyMoviePlayer::AddConstantsClasses(module);
     pyNotify::AddConstantsClasses(module);
     pyStatusLog::AddConstantsClasses(module);
 }

@@ -1,5 +1,6 @@
 // The classes the script page tests read from pages and send, registered
 // once for the program.
+#include "vfMessage/vfMessageCreatable.h"
 #include "vfPython/vfPythonCreatable.h"
 #include "vnDispatch/vnDispatchCreatable.h"
 #include "vnKeyedObject/voKeyedObjectCreatable.h"
@@ -11,6 +12,7 @@
 #include "vnTimer/vnTimerCreatable.h"
 #include "voAvatar/voAvatarCreatable.h"
 #include "voDrawable/voDrawableCreatable.h"
+#include "voGImage/voGImageCreatable.h"
 #include "voMessage/voMessageCreatable.h"
 #include "voModifier/voModifierCreatable.h"
 #include "voNucleusCreatable.h"

@@ -107,12 +107,25 @@ TEST(voPythonPackTest, TheFixtureTreeGivesItsPacks) {
         sizes[entry.name] = entry.size;
         order.push_back(entry.name);
     }
-    std::set<std::string> expected = {
-        "modifier.py",      "importmod.py",  "failing.py",           "both.py",
-        "pkg.__init__.py",  "pkg.sub.py",    "pkg.deep.__init__.py", "pkg.deep.leaf.py",
-        "both.__init__.py", "glue.py",       "xHelper.py",           "xRecord.py",
-        "xRecorder.py",     "xSwitch.py",    "xNoInst.py",           "xFaulty.py",
-        "xWorldTuning.py",  "xVaultCases.py"};
+    std::set<std::string> expected = {"modifier.py",
+                                      "importmod.py",
+                                      "failing.py",
+                                      "both.py",
+                                      "pkg.__init__.py",
+                                      "pkg.sub.py",
+                                      "pkg.deep.__init__.py",
+                                      "pkg.deep.leaf.py",
+                                      "both.__init__.py",
+                                      "glue.py",
+                                      "xHelper.py",
+                                      "xRecord.py",
+                                      "xRecorder.py",
+                                      "xSwitch.py",
+                                      "xNoInst.py",
+                                      "xFaulty.py",
+                                      "xWorldTuning.py",
+                                      "xVaultCases.py",
+                                      "xMedia.py"};
     for (const fs::directory_entry& entry :
          fs::directory_iterator(fs::path(test::kDebianPythonLib) / "encodings"))
         if (entry.path().extension() == ".py")

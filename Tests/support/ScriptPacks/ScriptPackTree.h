@@ -207,6 +207,47 @@ inline const char* kVaultScript =
     "    def goOnline(self, info):\n"
     "        info.playerSetOnline(2)\n"
     "        return info.playerIsOnline()\n";
+// The script of the media tests: a script-modifier script whose module holds
+// the helpers the tests call. Param gives the key parameter of an id, Self
+// the script's own key; Bytes and Point turn colours and points into tuples
+// (colour bytes rounded back to 0-255); kept holds what a test wants to keep
+// between calls, and the tests empty it.
+inline const char* kMediaScript =
+    "try:\n"
+    "    from Vosmar import *\n"
+    "    from VosmarConstants import *\n"
+    "except ImportError:\n"
+    "    pass  # the packer compiles the script without the engine's modules\n"
+    "kBlockID = 8\n"
+    "kept = {}\n"
+    "class xMedia:\n"
+    "    pass\n"
+    "def Param(id):\n"
+    "    return dict(glue_params).get(id)\n"
+    "def Self():\n"
+    "    return glue_inst.key\n"
+    "def Bytes(c):\n"
+    "    if c is None:\n"
+    "        return None\n"
+    "    return tuple(round(v * 255) for v in (c.getRed(), c.getGreen(), c.getBlue(), "
+    "c.getAlpha()))\n"
+    "def Point(p):\n"
+    "    return None if p is None else tuple(round(v, 5) + 0.0 for v in (p.getX(), p.getY(), "
+    "p.getZ()))\n"
+    "def Image(name):\n"
+    "    found = VtFindImage(name)\n"
+    "    return found[0] if found else None\n"
+    "def Pixel(image, x, y):\n"
+    "    return Bytes(image.getPixelColor(x, y))\n"
+    "def LocOfPixel(image, x, y):\n"
+    "    return Point(image.getColorLoc(image.getPixelColor(x, y)))\n"
+    "def Size(image):\n"
+    "    return (image.getWidth(), image.getHeight())\n"
+    "def Map(*keys):\n"
+    "    m = vtDynamicMap()\n"
+    "    for key in keys:\n"
+    "        m.addKey(key)\n"
+    "    return m\n";
 
 // Relative path and text of every script of the tree besides "system".
 inline std::vector<std::pair<std::string, std::string>> ScriptTreeFiles() {
@@ -235,6 +276,7 @@ inline std::vector<std::pair<std::string, std::string>> ScriptTreeFiles() {
         {"xFaulty.py", kFaultyScript},
         {"xWorldTuning.py", kTuningScript},
         {"xVaultCases.py", kVaultScript},
+        {"xMedia.py", kMediaScript},
     };
 }
 
