@@ -337,7 +337,12 @@ bool vfGUIPopUpMenu::MsgReceive(voMessage* msg) {
         if (added)
             fWaitingForSkin = false;
         fNeedsRebuilding = true;
-        if (IsVisible()) {
+        // A skin that arrives is drawn at once. One that goes is either
+        // destroyed with its page or let go by this menu's own key as the
+        // menu goes: objects built then would outlive what they are made
+        // for. The items drop their own references to it and draw plainly
+        // until the menu is next shown and built again.
+        if (added && IsVisible()) {
             ITearDownMenu();
             IBuildMenu();
         }
