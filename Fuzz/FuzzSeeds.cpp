@@ -159,6 +159,7 @@ int main(int argc, char** argv) {
     GUITextSeeds();
     GameMgrSeeds();
     BookSeeds();
+    GUIMenuSeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }

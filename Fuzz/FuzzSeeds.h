@@ -105,3 +105,4 @@ void GUIListElementSeeds();
 void GUITextSeeds();
 void GameMgrSeeds();
 void BookSeeds();
+void GUIMenuSeeds();
