@@ -89,17 +89,15 @@ vfGUIPopUpMenu::~vfGUIPopUpMenu() {
     fSkin = nullptr;
     fWaitingForSkin = false;
     ITearDownMenu();
-    // Neither the parent nor the sub-menus keep pointing here.
-    if (fParent) {
-        for (vfMenuItem& entry : fParent->fMenuItems) {
+    // No menu that opens this one keeps pointing here; the sub-menus are
+    // let go with the entries.
+    for (vfGUIPopUpMenu* opener : fOpeners) {
+        for (vfMenuItem& entry : opener->fMenuItems) {
             if (entry.fSubMenu == this)
                 entry.fSubMenu = nullptr;
         }
     }
-    for (vfMenuItem& entry : fMenuItems) {
-        if (entry.fSubMenu && entry.fSubMenu->fParent == this)
-            entry.fSubMenu->fParent = nullptr;
-    }
+    fOpeners.clear();
     ClearItems();
     fKeyGen.reset();
 }
@@ -205,10 +203,27 @@ void vfGUIPopUpMenu::AddItem(const ST::string& name, vfGUICtrlProcObject* handle
     if (handler)
         handler->IncRef();
     entry.fSubMenu = subMenu;
-    if (subMenu)
+    if (subMenu) {
         subMenu->fParent = this;
+        subMenu->fOpeners.push_back(this);
+    }
     fMenuItems.push_back(std::move(entry));
     fNeedsRebuilding = true;
+}
+
+void vfGUIPopUpMenu::IForgetSubMenu(const vfMenuItem& entry) {
+    vfGUIPopUpMenu* sub = entry.fSubMenu;
+    if (!sub)
+        return;
+    // One opener record per entry that AddItem gave it; a sub-menu that
+    // came by reference has none.
+    const auto it = std::find(sub->fOpeners.begin(), sub->fOpeners.end(), this);
+    if (it == sub->fOpeners.end())
+        return;
+    sub->fOpeners.erase(it);
+    if (sub->fParent == this &&
+        std::find(sub->fOpeners.begin(), sub->fOpeners.end(), this) == sub->fOpeners.end())
+        sub->fParent = nullptr;
 }
 
 void vfGUIPopUpMenu::ClearItems() {
@@ -217,6 +232,7 @@ void vfGUIPopUpMenu::ClearItems() {
     for (vfMenuItem& entry : entries) {
         if (entry.fHandler)
             entry.fHandler->DecRef();
+        IForgetSubMenu(entry);
     }
     fNeedsRebuilding = true;
 }
@@ -350,9 +366,11 @@ bool vfGUIPopUpMenu::MsgReceive(voMessage* msg) {
     case kRefSubMenu: {
         const int32_t which = ref->GetWhich();
         if (which >= 0 && static_cast<size_t>(which) < fMenuItems.size()) {
+            vfMenuItem& entry = fMenuItems[static_cast<size_t>(which)];
             vfGUIPopUpMenu* sub = vfGUIPopUpMenu::ConvertNoRef(obj);
+            IForgetSubMenu(entry);
             // A menu is never its own sub-menu.
-            fMenuItems[static_cast<size_t>(which)].fSubMenu = sub == this ? nullptr : sub;
+            entry.fSubMenu = sub == this ? nullptr : sub;
         }
         break;
     }

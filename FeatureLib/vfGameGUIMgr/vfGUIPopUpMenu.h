@@ -193,8 +193,13 @@ private:
     // The screen size the layout uses.
     static void IGetScreenSize(uint32_t* width, uint32_t* height);
     vfPopUpKeyGenerator* IKeyGen();
+    // The entry lets go of its sub-menu (the pointer itself is left).
+    void IForgetSubMenu(const vfMenuItem& entry);
 
-    vfGUIPopUpMenu* fParent = nullptr;  // the menu that opens this one
+    vfGUIPopUpMenu* fParent = nullptr; // the menu that opens this one
+    // The menus whose entries AddItem gave this one (once per entry): they
+    // forget it when it goes.
+    std::vector<vfGUIPopUpMenu*> fOpeners;
     voSceneNode* fParentNode = nullptr; // borrowed from its key (kRefParentNode)
     std::unique_ptr<vfPopUpKeyGenerator> fKeyGen;
     bool fNeedsRebuilding = false;

@@ -592,15 +592,20 @@ TEST_F(GUIPopUpMenuTest, DamagedRecordsAreRefusedWithOneLine) {
 }
 
 TEST_F(GUIPopUpMenuTest, WhatGoesFirstLeavesNoPointerBehind) {
-    // The sub-menu goes first: its parent's entry forgets it.
+    // The sub-menu goes first: every entry that opens it forgets it, also
+    // in a menu that is no longer its parent.
     vfGUIPopUpMenu* sub = Menu("Gone", 0.f, 0.f, {"Deep"});
+    vfGUIPopUpMenu* earlier = Menu("Earlier", 0.1f, 0.1f, {});
+    earlier->AddItem("Open", nullptr, sub);
     vfGUIPopUpMenu* menu = Menu("Stays", 0.1f, 0.1f, {});
     menu->AddItem("Open", nullptr, sub);
+    EXPECT_EQ(sub->GetParentMenu(), menu);
     Enable(menu);
     Enable(sub);
     test::Imp(sub->GetKey())->UnRegister();
     Process();
     EXPECT_EQ(menu->GetItem(0)->fSubMenu, nullptr);
+    EXPECT_EQ(earlier->GetItem(0)->fSubMenu, nullptr);
     menu->IHandleMenuSomething(0, Items(menu)[0], -1); // opens nothing, closes the menu
     EXPECT_FALSE(menu->IsVisible());
 
@@ -617,6 +622,18 @@ TEST_F(GUIPopUpMenuTest, WhatGoesFirstLeavesNoPointerBehind) {
     ASSERT_EQ(Items(child).size(), 1u);
     Items(child)[0]->DoSomething();
     EXPECT_FALSE(child->IsVisible());
+
+    // Cleared entries let their sub-menus go: a menu gone later leaves no
+    // parent pointer behind.
+    vfGUIPopUpMenu* kept = Menu("Kept", 0.f, 0.f, {"Deep"});
+    vfGUIPopUpMenu* clearing = Menu("Clearing", 0.1f, 0.1f, {});
+    clearing->AddItem("Open", nullptr, kept);
+    clearing->ClearItems();
+    EXPECT_EQ(kept->GetParentMenu(), nullptr);
+    clearing->AddItem("Again", nullptr, kept);
+    test::Imp(clearing->GetKey())->UnRegister();
+    Process();
+    EXPECT_EQ(kept->GetParentMenu(), nullptr);
 
     // The skin goes first: the menu and its items let it go.
     vfGUIPopUpMenu* skinned = Menu("Skinned", 0.1f, 0.1f, {"Open"});
