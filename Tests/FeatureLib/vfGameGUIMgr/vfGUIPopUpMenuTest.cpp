@@ -313,10 +313,7 @@ TEST_F(GUIPopUpMenuTest, QuadsUVsAndIndicesStackTheEntriesForAnUnknownScreen) {
     EXPECT_EQ(imgtest::Pixel(map, 20, textRow) & 0xFFFFFF, 0xFFFFFFu) << "past the text";
 }
 
-TEST_F(GUIPopUpMenuTest, SkinnedEntriesGrowBytheFrameAtTheEnds) {
-    struct Case {
-        std::initializer_list<const char*> names;
-    };
+TEST_F(GUIPopUpMenuTest, SkinnedEntriesGrowByTheFrameAtTheEnds) {
     const float h1 = 8.f / 600.f, bh = 3.f / 600.f, y = 0.3f;
     {
         SCOPED_TRACE("one entry");
