@@ -160,6 +160,7 @@ int main(int argc, char** argv) {
     GameMgrSeeds();
     BookSeeds();
     ServerStatusSeeds();
+    GUIMenuSeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }

@@ -106,3 +106,4 @@ void GUIListElementSeeds();
 void GUITextSeeds();
 void GameMgrSeeds();
 void BookSeeds();
+void GUIMenuSeeds();

@@ -8,12 +8,15 @@
 #include "vfGameGUIMgr/vfGUIDialogMod.h"
 #include "vfGameGUIMgr/vfGUIListBoxMod.h"
 #include "vfGameGUIMgr/vfGUIListElement.h"
+#include "vfGameGUIMgr/vfGUIPopUpMenu.h"
 #include "vfGameGUIMgr/vfGUISkin.h"
 #include "vfGameGUIMgr/vfGUIUpDownPairMod.h"
 #include "vnMessage/voRefMsg.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "voGImage/voMipmap.h"
+#include "voPipeline/voPostEffectMod.h"
 #include "voResMgr/voResManager.h"
+#include "voScene/voSceneNode.h"
 
 void GUIListSeeds() {
     voResManager* mgr = fuzz::StartResManager();
@@ -75,4 +78,50 @@ void GUIListElementSeeds() {
         element->Write(&record, nullptr);
         Save("listelement", name, record);
     }
+}
+
+// A pop-up menu with every field of its record set: a margin, an alignment,
+// entries with a console command, a close handler and a sub-menu (a name
+// beyond ASCII among them), a skin, an origin anchor and context; as a
+// creatable record and in one page with its sub-menu.
+void GUIMenuSeeds() {
+    voResManager* mgr = fuzz::StartResManager();
+    const voLocation loc(0x7F34);
+    if (mgr->CreatePage(loc, "GUI", "FuzzMenu")) {
+        std::vector<voKey> keys;
+        const voKey nodeKey = mgr->NewKey("Node", new voSceneNode, loc);
+        keys.push_back(nodeKey);
+        const voKey renderKey = mgr->NewKey("Render", new voPostEffectMod, loc);
+        keys.push_back(renderKey);
+        auto* skin = new vfGUISkin;
+        const voKey skinKey = mgr->NewKey("Skin", skin, loc);
+        keys.push_back(skinKey);
+        skin->SetMargins(1, 3);
+        skin->SetElement(vfGUISkin::kSubMenuArrow, 0, 0, 5, 4);
+        const voKey anchorKey = mgr->NewKey("Anchor", new voSceneObject, loc);
+        keys.push_back(anchorKey);
+
+        auto* sub = new vfGUIPopUpMenu;
+        const voKey subKey = mgr->NewKey("SubMenu", sub, loc);
+        keys.push_back(subKey);
+        sub->SetName("FuzzSub");
+        sub->AddItem("Deep", nullptr);
+        auto* menu = new vfGUIPopUpMenu;
+        keys.push_back(mgr->NewKey("Menu", menu, loc));
+        menu->SetName("FuzzMenu");
+        menu->SetRenderModKey(renderKey);
+        menu->SetSceneNodeKey(nodeKey);
+        menu->SetMargin(6);
+        menu->SetAlignment(vfGUIPopUpMenu::kAlignUpLeft);
+        menu->SetFlag(vfGUIPopUpMenu::kStayOpenAfterClick);
+        menu->AddItem("Open \xC3\xA9", new vfGUIConsoleCmdProc("Game.Open"));
+        menu->AddItem("Close", new vfGUICloseDlgProc);
+        menu->AddItem("More", nullptr, sub);
+        menu->SetSkinKey(skinKey);
+        menu->SetOriginAnchorKeys(anchorKey, subKey);
+
+        SaveCreatables(mgr, {{"vfGUIPopUpMenu-full", menu}});
+        SavePage(mgr, loc, "FuzzMenu", keys, "vfGUIPopUpMenu-full", false, "GUI");
+    }
+    fuzz::StopResManager();
 }

@@ -229,6 +229,21 @@ void vfGUIDialogMod::IRemoveControl(size_t i) {
     fControls[i] = nullptr;
 }
 
+size_t vfGUIDialogMod::IAppendControlSlot(const voKey& key) {
+    // The keys written follow the slots.
+    fControlKeys.resize(fControls.size());
+    fControls.push_back(nullptr);
+    fControlKeys.push_back(key);
+    return fControls.size() - 1;
+}
+
+void vfGUIDialogMod::IClearControlSlot(size_t i) {
+    if (i < fControls.size())
+        IRemoveControl(i);
+    if (i < fControlKeys.size())
+        fControlKeys[i] = voKey();
+}
+
 bool vfGUIDialogMod::MsgReceive(voMessage* msg) {
     if (voGenRefMsg* ref = voGenRefMsg::ConvertNoRef(msg)) {
         const uint8_t context = ref->GetContext();

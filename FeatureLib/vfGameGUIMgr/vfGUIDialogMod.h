@@ -128,6 +128,16 @@ public:
     vfGUIDialogMod* fNext = nullptr;
     vfGUIDialogMod** fPrevPtr = nullptr;
 
+protected:
+    // For dialogs that make their controls at run time: a new empty slot
+    // at the end for the control of key, which fills it when the reference
+    // asked for with the returned index arrives.
+    size_t IAppendControlSlot(const voKey& key);
+    // Lets the control of slot i go at once and forgets the key written
+    // for the slot, whether or not its reference notice is still on its
+    // way.
+    void IClearControlSlot(size_t i);
+
 private:
     bool IReadDialogRecord(crStream* stream, crResMgr* mgr);
     // Sends the render modifier kContinue or kStop.

@@ -15,6 +15,7 @@
 #include "vfGameGUIMgr/vfGUIListBoxMod.h"
 #include "vfGameGUIMgr/vfGUIMenuItem.h"
 #include "vfGameGUIMgr/vfGUIMultiLineEditCtrl.h"
+#include "vfGameGUIMgr/vfGUIPopUpMenu.h"
 #include "vfGameGUIMgr/vfGUIProgressCtrl.h"
 #include "vfGameGUIMgr/vfGUIRadioGroupCtrl.h"
 #include "vfGameGUIMgr/vfGUISkin.h"
@@ -43,3 +44,4 @@ VO_REGISTER_CREATABLE(vfGUIListBoxMod);
 VO_REGISTER_CREATABLE(vfGUIEditBoxMod);
 VO_REGISTER_CREATABLE(vfGUIMultiLineEditCtrl);
 VO_REGISTER_CREATABLE(vfGUIMenuItem);
+VO_REGISTER_CREATABLE(vfGUIPopUpMenu);
