@@ -25,20 +25,24 @@ crKeyedObject::~crKeyedObject() {
         IImp(fKeptRefsKey)->ReleaseKeptRefs(this);
         fKeptRefsKey = nullptr;
     }
-    // While the key points at an object it holds one of that object's
-    // references, which UnRegister below gives back. When the object is this
-    // one, its count may already be 0 (the last UnRef is what runs this
-    // destructor), so two references are taken: the key's release then never
-    // brings the count to 0 a second time.
-    if (crKeyedObject* held = fpKey ? fpKey->ObjectIsLoaded() : nullptr) {
-        held->Ref();
-        if (held == this) {
-            Ref();
-            // Nothing can keep this object alive any more: the destroy
-            // notices its key sends now must not name it, or a notice queued
-            // for later would reach freed memory.
-            IImp(fpKey)->SetObjectDying();
-        }
+    // A key that let go of this object may hold a newer one by now (its page
+    // read again): that object, and what is registered under the key for
+    // it, are not this object's to end.
+    crKeyedObject* held = fpKey ? fpKey->ObjectIsLoaded() : nullptr;
+    if (held && held != this)
+        return;
+    // While the key points at this object it holds one of its references,
+    // which UnRegister below gives back. The count may already be 0 (the
+    // last UnRef is what runs this destructor), so two references are
+    // taken: the key's release then never brings the count to 0 a second
+    // time.
+    if (held) {
+        Ref();
+        Ref();
+        // Nothing can keep this object alive any more: the destroy notices
+        // its key sends now must not name it, or a notice queued for later
+        // would reach freed memory.
+        IImp(fpKey)->SetObjectDying();
     }
     UnRegister();
 }

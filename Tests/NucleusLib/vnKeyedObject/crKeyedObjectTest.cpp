@@ -61,6 +61,29 @@ TEST_F(crKeyedObjectTest, DestroyedWhileItsKeyPointsAtItIsDeletedOnce) {
     EXPECT_EQ(RecordingReceiver::gLive, live - 1);
 }
 
+TEST_F(crKeyedObjectTest, AnOldObjectGoingLeavesItsKeysNewerObjectAlone) {
+    // A holder keeps the object its key let go of; the key takes a newer
+    // object (the page is read again) before the old one goes.
+    const int live = RecordingReceiver::gLive;
+    voKey key;
+    RecordingReceiver* old = fMgr->AddLoaded(ST::string("A"), &key);
+    old->Ref();
+    Imp(key)->UnRegister();
+    auto* newer = new RecordingReceiver;
+    newer->SetKey(key);
+    fMgr->GetDispatch()->RegisterForExactType(voTimeMsgIDX, key);
+    ASSERT_EQ(RecordingReceiver::gLive, live + 2);
+
+    old->UnRef();
+    EXPECT_EQ(RecordingReceiver::gLive, live + 1);
+    EXPECT_EQ(key->ObjectIsLoaded(), newer);
+    EXPECT_EQ(fMgr->GetDispatch()->GetNumRegistered(voTimeMsgIDX), 1u);
+
+    Imp(key)->UnRegister(); // the key's reference was the newer one's last
+    EXPECT_EQ(RecordingReceiver::gLive, live);
+    EXPECT_EQ(fMgr->GetDispatch()->GetNumRegistered(voTimeMsgIDX), 0u);
+}
+
 TEST_F(crKeyedObjectTest, SelfDestructMessageReleasesTheObject) {
     voKey key;
     RecordingReceiver* obj = fMgr->AddLoaded(ST::string("A"), &key);
