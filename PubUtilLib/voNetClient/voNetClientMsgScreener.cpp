@@ -13,8 +13,12 @@
 #include "voMessage/vfTakMsg.h"
 #include "voMessage/voAvCoopMsg.h"
 #include "voMessage/voAvatarMsg.h"
+#include "voMessage/voClientMsg.h"
 #include "voMessage/voInputEventMsg.h"
+#include "voMessage/voLinkToAgeMsg.h"
 #include "voMessage/voLoadCloneMsg.h"
+#include "voMessage/voNetClientMgrMsg.h"
+#include "voMessage/voQSAMsg.h"
 #include "voNetApp.h"
 #include "voNetClientComm/voNetClientComm.h"
 #include "voStatusLog/voStatusLog.h"
@@ -105,8 +109,8 @@ bool voNetClientMsgScreener::AllowOutgoingMessage(const voMessage* msg) {
     return true;
 }
 
-bool voNetClientMsgScreener::AllowIncomingMessage(const voMessage* msg) {
-    if (IScreenIncoming(msg))
+bool voNetClientMsgScreener::AllowIncomingMessage(const voMessage* msg, const Sender* sender) {
+    if (IScreenIncoming(msg, sender))
         return true;
     WarningMsg("Rejected: (Incoming) {}", ClassName(msg));
     return false;
@@ -129,10 +133,27 @@ bool voNetClientMsgScreener::IIsConsoleCommandSafe(const ST::string& command) {
     return true;
 }
 
-bool voNetClientMsgScreener::IScreenIncoming(const voMessage* msg, int depth) const {
+bool voNetClientMsgScreener::ISenderMayDeliver(const voMessage* msg, const Sender* sender) {
+    const bool member = sender && sender->fIsMember;
+    const bool staff = member && sender->fQSALevel > 0;
+    // Commands to this client's own managers never come from the network.
+    if (voClientMsg::ConvertNoRef(msg) || voNetClientMgrMsg::ConvertNoRef(msg))
+        return false;
+    if (voQSABanLinkingMsg::ConvertNoRef(msg) || voQSASilencePlayerMsg::ConvertNoRef(msg) ||
+        voQSAInvisibleMsg::ConvertNoRef(msg))
+        return staff;
+    if (const auto* tak = vfTakMsg::ConvertNoRef(msg); tak && (tak->fFlags & vfTakMsg::kAdminMsg))
+        return staff;
+    if (voLinkToAgeMsg::ConvertNoRef(msg) || voLinkingMgrMsg::ConvertNoRef(msg))
+        return member;
+    return true;
+}
+
+bool voNetClientMsgScreener::IScreenIncoming(const voMessage* msg, const Sender* sender,
+                                             int depth) const {
     if (!msg)
         return true;
-    if (depth > kMaxNesting)
+    if (depth > kMaxNesting || !ISenderMayDeliver(msg, sender))
         return false;
 
     const uint16_t index = msg->ClassIndex();
@@ -157,38 +178,39 @@ bool voNetClientMsgScreener::IScreenIncoming(const voMessage* msg, int depth) co
         voFactory::DerivesFrom(voInputEventMsgIDX, index))
         return false;
 
-    if (const auto* cb = voMessageWithCallbacks::ConvertNoRef(const_cast<voMessage*>(msg))) {
+    if (const auto* cb = voMessageWithCallbacks::ConvertNoRef(msg)) {
         for (size_t i = 0; i < cb->GetNumCallbacks(); ++i) {
-            if (!IScreenIncoming(cb->GetCallback(i), depth + 1))
+            if (!IScreenIncoming(cb->GetCallback(i), sender, depth + 1))
                 return false;
         }
     }
-    if (const auto* clone = voLoadCloneMsg::ConvertNoRef(const_cast<voMessage*>(msg))) {
-        if (!IScreenIncoming(clone->GetTriggerMsg(), depth + 1))
+    if (const auto* clone = voLoadCloneMsg::ConvertNoRef(msg)) {
+        if (!IScreenIncoming(clone->GetTriggerMsg(), sender, depth + 1))
             return false;
-        if (const auto* avatar = voLoadAvatarMsg::ConvertNoRef(const_cast<voMessage*>(msg))) {
-            if (!IScreenIncomingTask(avatar->GetInitialTask<voAvTask>(), depth + 1))
+        if (const auto* avatar = voLoadAvatarMsg::ConvertNoRef(msg)) {
+            if (!IScreenIncomingTask(avatar->GetInitialTask<voAvTask>(), sender, depth + 1))
                 return false;
         }
     }
-    if (const auto* coop = voAvCoopMsg::ConvertNoRef(const_cast<voMessage*>(msg))) {
+    if (const auto* coop = voAvCoopMsg::ConvertNoRef(msg)) {
         if (const voCoopCoordinator* coord = coop->GetCoordinator()) {
-            if (!IScreenIncomingBrain(coord->GetHostBrain(), depth + 1) ||
-                !IScreenIncomingBrain(coord->GetGuestBrain(), depth + 1) ||
-                !IScreenIncoming(coord->GetGuestAcceptMsg(), depth + 1))
+            if (!IScreenIncomingBrain(coord->GetHostBrain(), sender, depth + 1) ||
+                !IScreenIncomingBrain(coord->GetGuestBrain(), sender, depth + 1) ||
+                !IScreenIncoming(coord->GetGuestAcceptMsg(), sender, depth + 1))
                 return false;
         }
     }
-    if (const auto* task = voAvTaskMsg::ConvertNoRef(const_cast<voMessage*>(msg))) {
-        if (!IScreenIncomingTask(task->GetTask<voAvTask>(), depth + 1))
+    if (const auto* task = voAvTaskMsg::ConvertNoRef(msg)) {
+        if (!IScreenIncomingTask(task->GetTask<voAvTask>(), sender, depth + 1))
             return false;
-        if (const auto* push = voAvPushBrainMsg::ConvertNoRef(const_cast<voMessage*>(msg)))
-            return IScreenIncomingBrain(push->GetBrain<voArmatureBrain>(), depth + 1);
+        if (const auto* push = voAvPushBrainMsg::ConvertNoRef(msg))
+            return IScreenIncomingBrain(push->GetBrain<voArmatureBrain>(), sender, depth + 1);
     }
     return true;
 }
 
-bool voNetClientMsgScreener::IScreenIncomingBrain(const voArmatureBrain* brain, int depth) const {
+bool voNetClientMsgScreener::IScreenIncomingBrain(const voArmatureBrain* brain,
+                                                  const Sender* sender, int depth) const {
     if (!brain)
         return true;
     if (depth > kMaxNesting)
@@ -203,15 +225,16 @@ bool voNetClientMsgScreener::IScreenIncomingBrain(const voArmatureBrain* brain, 
     case voAvBrainGenericIDX:
     case voAvBrainCoopIDX: {
         const auto* generic = static_cast<const voAvBrainGeneric*>(brain);
-        return IScreenIncoming(generic->GetStartMessage(), depth + 1) &&
-               IScreenIncoming(generic->GetEndMessage(), depth + 1);
+        return IScreenIncoming(generic->GetStartMessage(), sender, depth + 1) &&
+               IScreenIncoming(generic->GetEndMessage(), sender, depth + 1);
     }
     default:
         return false;
     }
 }
 
-bool voNetClientMsgScreener::IScreenIncomingTask(const voAvTask* task, int depth) const {
+bool voNetClientMsgScreener::IScreenIncomingTask(const voAvTask* task, const Sender* sender,
+                                                 int depth) const {
     if (!task)
         return true;
     if (depth > kMaxNesting)
@@ -224,7 +247,8 @@ bool voNetClientMsgScreener::IScreenIncomingTask(const voAvTask* task, int depth
     case voAvOneShotLinkTaskIDX:
         return true;
     case voAvTaskBrainIDX:
-        return IScreenIncomingBrain(static_cast<const voAvTaskBrain*>(task)->GetBrain(), depth + 1);
+        return IScreenIncomingBrain(static_cast<const voAvTaskBrain*>(task)->GetBrain(), sender,
+                                    depth + 1);
     default:
         return false;
     }

@@ -34,8 +34,17 @@ public:
 
     // Outgoing: true when the message may go out; refusals are logged.
     bool AllowOutgoingMessage(const voMessage* msg);
+    // Who sent an incoming message, as the session's member list knows the
+    // sending player. Staff messages pass only from a member with a staff
+    // level above 0, link commands only from a member; null means the
+    // sender is no member of the session.
+    struct Sender {
+        bool fIsMember = false;
+        int fQSALevel = 0;
+    };
+
     // Incoming: true when the message may be delivered; refusals are logged.
-    bool AllowIncomingMessage(const voMessage* msg);
+    bool AllowIncomingMessage(const voMessage* msg, const Sender* sender = nullptr);
 
     // Whether a console command text from the network may run.
     static bool IIsConsoleCommandSafe(const ST::string& command);
@@ -56,9 +65,11 @@ protected:
     // The incoming rules, recursive over what a message carries. The depth
     // bounds the nesting a peer can send (each level is a message read from
     // the same buffer, so the reader's own bounds already keep it finite).
-    bool IScreenIncoming(const voMessage* msg, int depth = 0) const;
-    bool IScreenIncomingBrain(const voArmatureBrain* brain, int depth) const;
-    bool IScreenIncomingTask(const voAvTask* task, int depth) const;
+    bool IScreenIncoming(const voMessage* msg, const Sender* sender = nullptr, int depth = 0) const;
+    bool IScreenIncomingBrain(const voArmatureBrain* brain, const Sender* sender, int depth) const;
+    bool IScreenIncomingTask(const voAvTask* task, const Sender* sender, int depth) const;
+    // The sender rules, which hold at every level of nesting.
+    static bool ISenderMayDeliver(const voMessage* msg, const Sender* sender);
 
 private:
     static constexpr int kMaxNesting = 32;

@@ -88,7 +88,9 @@ bool voNetMsgScreener::IValidateMessage(const voMessage* msg, const voNetTranspo
     case voAvatarInputStateMsgIDX:
     case voAvBrainGenericMsgIDX:
     case voMultistageModMsgIDX:
-        if (IIsLocalArmatureModKey(IFirstReceiver(msg), member))
+        // A message without a receiver would count as the local avatar's
+        // (an empty key does): it names no avatar, so it is refused.
+        if (msg->GetNumReceivers() > 0 && IIsLocalArmatureModKey(IFirstReceiver(msg), member))
             return true;
         IRejectLogMsg(msg, "msg must refer to local avatar", member);
         return false;
@@ -100,7 +102,7 @@ bool voNetMsgScreener::IValidateMessage(const voMessage* msg, const voNetTranspo
         return false;
     case voParticleTransferMsgIDX:
     case voParticleKillMsgIDX:
-        if (IIsLocalAvatarKey(IFirstReceiver(msg), member))
+        if (msg->GetNumReceivers() > 0 && IIsLocalAvatarKey(IFirstReceiver(msg), member))
             return true;
         IRejectLogMsg(msg, "msg must refer to local avatar", member);
         return false;
