@@ -57,6 +57,8 @@ TEST_F(NetClientMgrTest, InitLogsTheSystemMakesTheCloneRoomAndTheFourGroups) {
     fNet->Init();
     EXPECT_TRUE(fNet->GetFlagsBit(voNetClientApp::kNetClientCommInited));
     ASSERT_EQ(NetLogLines("DBG: *** OS Info").size(), 1u);
+    // The file of the current generation of "network.log".
+    EXPECT_NE(ReadLog("network.0.log").find("DBG: *** OS Info"), std::string::npos);
 
     const voKey room = fMgr->FindKey(voUoid(kNetClientCloneRoom_KEY));
     ASSERT_TRUE(room);
