@@ -6,9 +6,13 @@
 #include "NetClientMgrFixture.h"
 #include "support/GameClock.h"
 #include "support/NetAppDouble.h"
+#include "vnMessage/voRefMsg.h"
 #include "vnModifier/voModifier.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "vnTimer/crTimer.h"
+#include "voAvatar/voArmatureMod.h"
+#include "voAvatar/voAvatarMgr.h"
+#include "voAvatar/voClothingOutfit.h"
 #include "voMessage/vfTakMsg.h"
 #include "voMessage/voAvatarMsg.h"
 #include "voMessage/voClientMsg.h"
@@ -353,6 +357,48 @@ TEST_F(NetClientMgrTest, DirtyStatesGoOutOnlyForOwnedObjectsAndOnlyWhilePlaying)
               1u);
     fNet->Update(GameClock::Now());
     EXPECT_EQ(mine->fClasses.size(), 1u) << "once a frame, once a record";
+}
+
+// Notes the state sends of the outfit and whether sending was on.
+class OutfitRecorder : public voClothingOutfit {
+public:
+    bool DirtySynchState(const ST::string& name, uint32_t flags) override {
+        fSends.emplace_back(name.c_str(), flags);
+        fSynching = !voSynchedObject::GetSynchDisabled();
+        return true;
+    }
+    std::vector<std::pair<std::string, uint32_t>> fSends;
+    bool fSynching = false;
+};
+
+class LocalAvatarMgr : public voAvatarMgr {
+public:
+    voArmatureMod* GetLocalAvatar() const override { return fLocal; }
+    voArmatureMod* fLocal = nullptr;
+};
+
+TEST_F(NetClientMgrTest, TheLocalOutfitGoesOutInFull) {
+    fNet->SendLocalPlayerAvatarCustomizations(); // no avatar manager: nothing
+    auto* armature = fMgr->AddLoaded<voArmatureMod>("Armature");
+    auto* outfit = fMgr->AddLoaded<OutfitRecorder>("Outfit");
+    fMgr->SendRef(outfit->GetKey(),
+                  new voGenRefMsg(armature->GetKey(), voRefMsg::kOnCreate, -1, -1),
+                  voRefFlags::kPassiveRef);
+    ASSERT_EQ(armature->GetClothingOutfit(), outfit);
+    LocalAvatarMgr avatars;
+    avatars.fLocal = armature;
+    voAvatarMgr::SetInstance(&avatars);
+    ASSERT_TRUE(voSynchedObject::GetSynchDisabled());
+    fNet->SendLocalPlayerAvatarCustomizations();
+    voAvatarMgr::SetInstance(nullptr);
+    EXPECT_EQ(outfit->fSends, (std::vector<std::pair<std::string, uint32_t>>{
+                                  {"Clothing", voSynchedObject::kBCastToClients |
+                                                   voSynchedObject::kForceFullSend}}));
+    EXPECT_TRUE(outfit->fSynching) << "sending is on for the call";
+    EXPECT_TRUE(voSynchedObject::GetSynchDisabled()) << "and off again after it";
+    fMgr->SendRef(outfit->GetKey(),
+                  new voGenRefMsg(armature->GetKey(), voRefMsg::kOnRemove, -1, -1),
+                  voRefFlags::kPassiveRef);
 }
 
 } // namespace
