@@ -16,6 +16,7 @@
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voAvatarMgr.h"
 #include "voAvatar/voClothingOutfit.h"
+#include "voDebugText.h"
 #include "voDispatchBase.h"
 #include "voMessage/vfTakMsg.h"
 #include "voMessage/voAgeLoadedMsg.h"
@@ -187,6 +188,11 @@ void voNetClientMgr::Update(double secs) {
         rooms.clear();
 
         ISendDirtyState(secs);
+
+        // The listen list and the member, avatar and relevance displays join
+        // with the voice lists and the member list.
+        if (GetFlagsBit(kShowRooms))
+            IShowRooms();
     }
 
     VaultUpdate();
@@ -268,6 +274,24 @@ void voNetClientMgr::IDisableNet() {
         }
     }
     fDisableMsg = nullptr;
+}
+
+void voNetClientMgr::IShowRooms() const {
+    voDebugText* text = voDebugText::Instance();
+    if (!text)
+        return;
+    for (const bool owned : {true, false}) {
+        const uint16_t x = owned ? 10 : 310;
+        text->DrawString(x, 70, owned ? "RoomsOwned" : "RoomsNotOwned", voDebugText::kColorWhite,
+                         voDebugText::kStyleBold);
+        uint16_t y = 80;
+        for (const voNetClientGroups::OwnedGroup& group : fNetGroups.Groups()) {
+            if (group.fOwnIt != owned)
+                continue;
+            text->DrawString(x, y, group.fGroup.GetDesc());
+            y = static_cast<uint16_t>(y + 10);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -120,6 +120,8 @@ public:
 private:
     // Disables the network with the held command.
     void IDisableNet();
+    // The owned and not-owned net groups, on the debug text overlay.
+    void IShowRooms() const;
     // The object whose net group decides its ownership.
     static const voSynchedObject* IEffectiveObject(const voSynchedObject* obj);
     int IDeduceLocallyOwned(const voUoid& uoid) const;

@@ -13,6 +13,7 @@
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voAvatarMgr.h"
 #include "voAvatar/voClothingOutfit.h"
+#include "voDebugText.h"
 #include "voMessage/vfTakMsg.h"
 #include "voMessage/voAvatarMsg.h"
 #include "voMessage/voClientMsg.h"
@@ -399,6 +400,33 @@ TEST_F(NetClientMgrTest, TheLocalOutfitGoesOutInFull) {
     fMgr->SendRef(outfit->GetKey(),
                   new voGenRefMsg(armature->GetKey(), voRefMsg::kOnRemove, -1, -1),
                   voRefFlags::kPassiveRef);
+}
+
+// Notes what is drawn: position, text and whether bold.
+class RecordingText : public voDebugText {
+public:
+    void DrawString(uint16_t x, uint16_t y, const ST::string& text, uint32_t,
+                    uint8_t style) override {
+        fLines.push_back(std::to_string(x) + "," + std::to_string(y) + " " + text.c_str() +
+                         (style == kStyleBold ? " (bold)" : ""));
+    }
+    std::vector<std::string> fLines;
+};
+
+TEST_F(NetClientMgrTest, TheRoomsDisplayListsOwnedAndNotOwnedGroups) {
+    RecordingText text;
+    voDebugText::SetInstance(&text);
+    fNet->Init();
+    fNet->SetFlagsBit(voNetClientApp::kShowRooms);
+    fNet->Update(GameClock::Now());
+    EXPECT_TRUE(text.fLines.empty()) << "only while playing";
+    fNet->SetFlagsBit(voNetClientApp::kPlayingGame);
+    fNet->Update(GameClock::Now());
+    voDebugText::SetInstance(nullptr);
+    EXPECT_EQ(text.fLines,
+              (std::vector<std::string>{"10,70 RoomsOwned (bold)", "10,80 LocalPlayer",
+                                        "10,90 LocalPhysicals", "310,70 RoomsNotOwned (bold)",
+                                        "310,80 RemotePlayer", "310,90 RemotePhysicals"}));
 }
 
 } // namespace
