@@ -6,6 +6,7 @@
 #include "NetClientMgrFixture.h"
 #include "support/GameClock.h"
 #include "support/NetAppDouble.h"
+#include "vnFactory/voFactory.h"
 #include "vnMessage/voRefMsg.h"
 #include "vnModifier/voModifier.h"
 #include "vnSceneObject/voSceneObject.h"
@@ -52,6 +53,11 @@ TEST_F(NetClientMgrTest, ConstructionInstallsTheManagerAndShutdownClearsIt) {
     EXPECT_TRUE(fNet->GetFlagsBit(voNetClientApp::kAllowTimeOut));
     EXPECT_TRUE(fNet->GetFlagsBit(voNetClientApp::kAllowAuthTimeOut));
     EXPECT_FALSE(fNet->GetFlagsBit(voNetClientApp::kDisabled));
+    for (uint16_t base :
+         {uint16_t(voNetClientMgrIDX), uint16_t(voNetClientAppIDX), uint16_t(voNetAppIDX),
+          uint16_t(crKeyedObjectIDX), uint16_t(voReceiverIDX)})
+        EXPECT_TRUE(voFactory::DerivesFrom(base, voNetClientMgrIDX)) << base;
+    EXPECT_FALSE(voFactory::DerivesFrom(voSynchedObjectIDX, voNetClientMgrIDX));
     // An empty flags vector reads false beyond its end.
     EXPECT_FALSE(fNet->GetFlagsBit(voNetClientApp::kLinkingToOfflineAge));
     fNet->Shutdown();
