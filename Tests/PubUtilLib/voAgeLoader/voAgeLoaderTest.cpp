@@ -17,7 +17,9 @@
 #include "voNetClient/voNetClientMgr.h"
 #include "voNetMessage/voNetMsgRoomsList.h"
 #include "voResMgr/voRegistryNode.h"
+#include "voScene/voRelevanceMgr.h"
 #include "voScene/voSceneNode.h"
+#include "voStatusLog/voStatusLog.h"
 
 #include <gtest/gtest.h>
 
@@ -160,9 +162,17 @@ TEST_F(AgeLoaderTest, LoadAgeHoldsTheKeysLoadsTheRoomsAndReleasesTheKeys) {
     ASSERT_EQ(fNotices.back().rfind("exec ", 0), 0u);
     EXPECT_NE(fNotices.back().find("Teledahn.fni"), std::string::npos);
     EXPECT_TRUE(fLoader->GetPendingAgeFniFiles().empty());
-    // A relevance file that is not there is skipped.
+    // The relevance file goes to the relevance manager's reader, which
+    // refuses its second line (not text) with one line of its own.
+    std::ofstream(fDir / "Teledahn.csv") << "A,B\n\xff\xfe,1\n";
+    voRelevanceMgr::Init();
+    const uint32_t refusals = voStatusLog::RefusalsOnThisThread();
     fLoader->ExecPendingAgeCsvFiles();
+    EXPECT_EQ(voStatusLog::RefusalsOnThisThread() - refusals, 1u);
     EXPECT_TRUE(fLoader->GetPendingAgeCsvFiles().empty());
+    fLoader->ExecPendingAgeCsvFiles(); // nothing queued any more
+    EXPECT_EQ(voStatusLog::RefusalsOnThisThread() - refusals, 1u);
+    voRelevanceMgr::DeInit();
 }
 
 TEST_F(AgeLoaderTest, FailuresGiveTheirTextsAndLeaveLaterLoadsPossible) {

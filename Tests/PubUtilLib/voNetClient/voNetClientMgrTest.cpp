@@ -74,6 +74,16 @@ TEST_F(NetClientMgrTest, InitLogsTheSystemMakesTheCloneRoomAndTheFourGroups) {
     const voKey room = fMgr->FindKey(voUoid(kNetClientCloneRoom_KEY));
     ASSERT_TRUE(room);
     EXPECT_NE(room->ObjectIsLoaded(), nullptr);
+    // The client holds it as a manual room.
+    size_t refs = 0;
+    for (const auto& got : fClient->fReceived) {
+        if (got.fClass != voClientRefMsg::Index())
+            continue;
+        ++refs;
+        EXPECT_EQ(got.fRef, room->ObjectIsLoaded());
+        EXPECT_EQ(got.fContext, voRefMsg::kOnCreate);
+    }
+    EXPECT_EQ(refs, 1u);
 
     const auto& groups = fNet->GetNetGroups().Groups();
     ASSERT_EQ(groups.size(), 4u);
