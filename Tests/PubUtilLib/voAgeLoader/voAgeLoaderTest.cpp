@@ -78,9 +78,10 @@ protected:
         fGarden = Room(1, "Garden");
         fBuiltIn = Room(2, "BuiltIn", voLocation::kBuiltIn);
         fHidden = Room(3, "Hidden");
+        fMarkers = Room(5, "Markers", 0, "GlobalMarkers");
     }
     void TearDown() override {
-        fGarden = fBuiltIn = fHidden = nullptr;
+        fGarden = fBuiltIn = fHidden = fMarkers = nullptr;
         fLoader->Shutdown();
         fNet->Shutdown();
         crgResMgr::Dispatch()->UnRegisterAll(fWatcherKey);
@@ -91,10 +92,11 @@ protected:
     }
 
     // A page of the age "Teledahn" with its scene node (object id 1).
-    voKey Room(uint32_t suffix, const char* page, uint16_t flags = 0) {
+    // The node is named "Teledahn_{page}" unless named otherwise.
+    voKey Room(uint32_t suffix, const char* page, uint16_t flags = 0, const char* node = nullptr) {
         EXPECT_TRUE(fMgr->CreatePage(PageLoc(suffix, flags), "Teledahn", page));
-        voKey key =
-            fMgr->NewKey(ST::format("Teledahn_{}", page), new voSceneNode, PageLoc(suffix, flags));
+        voKey key = fMgr->NewKey(node ? ST::string(node) : ST::format("Teledahn_{}", page),
+                                 new voSceneNode, PageLoc(suffix, flags));
         fKeys.push_back(key);
         return key;
     }
@@ -110,7 +112,7 @@ protected:
     voKey fWatcherKey;
     voNetClientMgr* fNet = nullptr; // owned by its fixed key
     voAgeLoader* fLoader = nullptr; // owned by its fixed key
-    voKey fGarden, fBuiltIn, fHidden;
+    voKey fGarden, fBuiltIn, fHidden, fMarkers;
     std::vector<std::string> fClientMsgs;
     std::vector<std::string> fNotices;
 };
@@ -122,6 +124,7 @@ const char* AgeLoaderTest::kTeledahn = "StartDateTime=0\n"
                                        "Page=BuiltIn,2\n"
                                        "Page=Hidden,3,1\n"
                                        "Page=OnlyWithState,4,2\n"
+                                       "Page=Markers,5\n"
                                        "Page=Unknown,9\n";
 
 std::string Seq(uint32_t suffix) {
@@ -134,10 +137,11 @@ TEST_F(AgeLoaderTest, LoadAgeHoldsTheKeysLoadsTheRoomsAndReleasesTheKeys) {
     ASSERT_TRUE(fLoader->LoadAge("Teledahn", &error)) << error.c_str();
     EXPECT_TRUE(fLoader->IsLoading());
     // The unknown page is asked for but not awaited; excluded pages neither.
-    EXPECT_EQ(fClientMsgs, (std::vector<std::string>{
-                               "4 Teledahn", "0 Teledahn " + Seq(1) + " " + Seq(2) + " " + Seq(9),
-                               "5 Teledahn"}));
-    EXPECT_EQ(fLoader->GetPendingPageIns(), (std::vector<voKey>{fGarden, fBuiltIn}));
+    EXPECT_EQ(fClientMsgs,
+              (std::vector<std::string>{
+                  "4 Teledahn", "0 Teledahn " + Seq(1) + " " + Seq(2) + " " + Seq(5) + " " + Seq(9),
+                  "5 Teledahn"}));
+    EXPECT_EQ(fLoader->GetPendingPageIns(), (std::vector<voKey>{fGarden, fBuiltIn, fMarkers}));
     EXPECT_EQ(fNotices, (std::vector<std::string>{"begin load"}));
     ASSERT_EQ(fLoader->GetPendingAgeFniFiles().size(), 1u);
     EXPECT_NE(fLoader->GetPendingAgeFniFiles()[0].find("Teledahn.fni"), -1);
@@ -146,7 +150,8 @@ TEST_F(AgeLoaderTest, LoadAgeHoldsTheKeysLoadsTheRoomsAndReleasesTheKeys) {
     // The rooms arrive: each is reported to the game server through the
     // manager's queue, and the last one announces the rooms are in.
     fLoader->FinishedPagingInRoom(fGarden);
-    fLoader->FinishedPagingInRoom(fHidden); // not awaited: nothing
+    fLoader->FinishedPagingInRoom(fHidden);  // not awaited: nothing
+    fLoader->FinishedPagingInRoom(fMarkers); // awaited, never reported
     EXPECT_EQ(fNet->GetNumPendingPagingRoomMsgs(), 1u);
     EXPECT_EQ(fNotices.size(), 1u);
     fLoader->FinishedPagingInRoom(fBuiltIn);
@@ -220,13 +225,16 @@ TEST_F(AgeLoaderTest, UnloadingPagesOutTheLoadedRoomsOrFinishesAtOnce) {
     fNotices.clear();
     fClientMsgs.clear();
     fLoader->UnloadAge();
-    EXPECT_EQ(fLoader->GetPendingPageOuts(), (std::vector<voKey>{fGarden, fBuiltIn, fHidden}));
+    EXPECT_EQ(fLoader->GetPendingPageOuts(),
+              (std::vector<voKey>{fGarden, fBuiltIn, fHidden, fMarkers}));
     // One unload request per room, naming no age.
-    EXPECT_EQ(fClientMsgs,
-              (std::vector<std::string>{"2  " + Seq(1), "2  " + Seq(2), "2  " + Seq(3)}));
+    EXPECT_EQ(fClientMsgs, (std::vector<std::string>{"2  " + Seq(1), "2  " + Seq(2), "2  " + Seq(3),
+                                                     "2  " + Seq(5)}));
     fLoader->StartPagingOutRoom(fGarden);
     fLoader->FinishedPagingOutRoom(fGarden);
     fLoader->IgnorePagingOutRoom(fBuiltIn);
+    fLoader->FinishedPagingOutRoom(fMarkers);
+    fLoader->FinishedPagingOutRoom(fMarkers); // no longer pending: nothing
     EXPECT_EQ(fNotices, (std::vector<std::string>{"begin unload"}));
     fLoader->FinishedPagingOutRoom(fHidden);
     EXPECT_EQ(fNotices, (std::vector<std::string>{"begin unload", "unloaded"}));
