@@ -121,6 +121,13 @@ public:
         (void)msg;
         return -1;
     }
+    // Queues a paging-room net message to send once the game server may
+    // receive it; true when the application took the caller's reference
+    // (the base takes nothing, and the caller keeps and releases it).
+    virtual bool AddPendingPagingRoomMsg(voNetMessage* msg) {
+        (void)msg;
+        return false;
+    }
 
     // The local player and the session. The base knows no player: id 0, no
     // name, no key, no avatar.

@@ -63,6 +63,13 @@ voOperationProgress* voResPatcher::GetProgress() const {
     return fCurrent->fProgress.get();
 }
 
+void voResPatcher::ForgetProgress() {
+    if (!fCurrent)
+        return;
+    std::lock_guard lock(fCurrent->fMutex);
+    fCurrent->fProgress.reset();
+}
+
 void voResPatcher::Update(const ST::string& age) {
     Update(std::vector<ST::string>{age});
 }

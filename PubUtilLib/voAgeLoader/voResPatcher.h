@@ -48,6 +48,9 @@ public:
 
     // The progress operation of the latest update, or null.
     voOperationProgress* GetProgress() const;
+    // Deletes the latest update's progress operation and forgets it (its
+    // result has arrived).
+    void ForgetProgress();
     bool RequestedGameCode() const { return fRequestedGameCode; }
 
     // The updater's callbacks for one update.

@@ -6,3 +6,7 @@
 #include "voNetClient/voLinkEffectsMgr.h"
 
 VO_REGISTER_ABSTRACT(voLinkEffectsMgr);
+
+#include "voNetClient/voNetClientMgr.h"
+
+VO_REGISTER_CREATABLE(voNetClientMgr);

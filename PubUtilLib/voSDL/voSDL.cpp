@@ -1,18 +1,19 @@
 #include "voSDL/voSDL.h"
 
+#include "voUnifiedTime/voClientUnifiedTime.h"
+
 namespace {
 
-double gGameTimeOffset = 0.0;
 voSDL::ObjectDebugLog* gObjectDebugLog = nullptr;
 
 } // namespace
 
 double voSDL::GetGameTimeOffset() {
-    return gGameTimeOffset;
+    return voClientUnifiedTime::GetSysTimeOffset();
 }
 
 void voSDL::SetGameTimeOffset(double seconds) {
-    gGameTimeOffset = seconds;
+    voClientUnifiedTime::SetSysTimeOffset(seconds);
 }
 
 voSDL::ObjectDebugLog* voSDL::GetObjectDebugLog() {

@@ -63,8 +63,8 @@ enum RWOptions : uint32_t {
 // The client's game-time offset in seconds (the engine timer's seconds minus
 // the calendar seconds since 1970): subtracted when a script time is stored
 // into a time variable, added when one is read. Zero until the client fixes
-// it on its first frame. This stands in for the client unified time's offset
-// until that class exists; the client sets both.
+// it on its first frame. Both read and write the one offset of
+// voClientUnifiedTime.
 double GetGameTimeOffset();
 void SetGameTimeOffset(double seconds);
 

@@ -2,6 +2,7 @@
 
 #include "support/NetAppDouble.h"
 #include "support/TestResMgr.h"
+#include "voUnifiedTime/voClientUnifiedTime.h"
 
 #include <cmath>
 #include <functional>
@@ -133,6 +134,12 @@ TEST_F(voSimpleStateVariableTest, FloatDoubleAndTimeGetters) {
     EXPECT_NEAR(dd, 1000.25, 1e-6);
     ASSERT_TRUE(t->Get(&f));
     EXPECT_NEAR(f, 1000.25f, 1e-3);
+    // The offset is the client unified time's, which the client fixes on
+    // its first frame.
+    voClientUnifiedTime::SetSysTimeOffset(100.0);
+    ASSERT_TRUE(t->Get(&dd));
+    EXPECT_NEAR(dd, 1100.25, 1e-6);
+    voClientUnifiedTime::SetSysTimeOffset(0.0);
 }
 
 TEST_F(voSimpleStateVariableTest, ArraysTakeEveryComponentOfAnElement) {

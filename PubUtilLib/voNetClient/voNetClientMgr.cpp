@@ -1,0 +1,718 @@
+#include "voNetClient/voNetClientMgr.h"
+
+#include "CoreLib/crStream.h"
+#include "CoreLib/crSystemInfo.h"
+#include "crResMgr.h"
+#include "vnKeyedObject/voFixedKey.h"
+#include "vnMessage/voPlayerPageMsg.h"
+#include "vnMessage/voRefMsg.h"
+#include "vnModifier/voModifier.h"
+#include "vnNetCommon/voSynchedObject.h"
+#include "vnSceneObject/voObjInterface.h"
+#include "vnSceneObject/voSceneObject.h"
+#include "vnTimer/crTimer.h"
+#include "voAgeDescription/voAgeDescription.h"
+#include "voAgeLoader/voAgeLoader.h"
+#include "voAvatar/voArmatureMod.h"
+#include "voAvatar/voAvatarMgr.h"
+#include "voAvatar/voClothingOutfit.h"
+#include "voDebugText.h"
+#include "voDispatchBase.h"
+#include "voMessage/vfTakMsg.h"
+#include "voMessage/voAgeLoadedMsg.h"
+#include "voMessage/voAvatarMsg.h"
+#include "voMessage/voClientMsg.h"
+#include "voMessage/voLoadCloneMsg.h"
+#include "voMessage/voNetClientMgrMsg.h"
+#include "voMessage/voNetCommMsg.h"
+#include "voMessage/voQSAMsg.h"
+#include "voMessage/voResPatcherMsg.h"
+#include "voMessage/voVaultNotifyMsg.h"
+#include "voModifier/voSDLModifier.h"
+#include "voNetClient/voNetObjectDebugger.h"
+#include "voNetClientComm/voNetComm.h"
+#include "voNetMessage/voNetMsgGameMessage.h"
+#include "voNetMessage/voNetMsgVoice.h"
+#include "voPhysical.h"
+#include "voResMgr/voKeyFinder.h"
+#include "voResMgr/voRegistryNode.h"
+#include "voResMgr/voResManager.h"
+#include "voSDL/voSDL.h"
+#include "voScene/voSceneNode.h"
+#include "voStatusLog/voStatusLog.h"
+#include "voUnifiedTime/voClientUnifiedTime.h"
+#include "voVault/voVaultClient.h"
+#include "voVault/voVaultOps.h"
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// The timer's system seconds of the previous update; 0 before the first.
+double gLastUpdateSecs = 0.0;
+
+voKey FixedKey(voFixedKeyId id) {
+    crResMgr* mgr = crgResMgr::ResMgr();
+    return mgr ? mgr->FindKey(voUoid(id)) : voKey();
+}
+
+voRegistryPageNode* PageAt(const voLocation& loc) {
+    auto* mgr = dynamic_cast<voResManager*>(crgResMgr::ResMgr());
+    return mgr ? mgr->FindPage(loc) : nullptr;
+}
+
+// Same page for ownership: sequence numbers equal, flags equal apart from
+// kItinerant (the location's own equality), and the same clone player.
+bool SamePlayerObject(const voUoid& uoid, const voKey& key) {
+    if (!key)
+        return false;
+    const voUoid& other = key->GetUoid();
+    return uoid.GetLocation() == other.GetLocation() &&
+           uoid.GetClonePlayerID() == other.GetClonePlayerID();
+}
+
+voUnifiedTime SplitSeconds(double secs) {
+    voUnifiedTime out;
+    const double whole = std::floor(secs);
+    out.SetSecs(static_cast<int64_t>(whole));
+    out.SetMicros(static_cast<uint32_t>((secs - whole) * 1000000.0));
+    return out;
+}
+
+// A chat message inside a game net message that is about to go out: its
+// stream is still as written here (not compressed), so it reads back.
+bool IsChatGameMessage(const voNetMsgGameMessage* msg) {
+    const voNetMsgStreamHelper* helper = msg->StreamInfo();
+    if (helper->GetStreamType() != static_cast<int16_t>(vfTakMsgIDX) || helper->IsCompressed() ||
+        !helper->GetStreamBuf())
+        return false;
+    crResMgr* mgr = crgResMgr::ResMgr();
+    if (!mgr)
+        return false;
+    crReadOnlyStream stream(static_cast<int>(helper->GetStreamBufLen()), helper->GetStreamBuf());
+    voCreatable* read = mgr->ReadCreatable(&stream);
+    bool chat = false;
+    if (auto* tak = read ? vfTakMsg::ConvertNoRef(read) : nullptr)
+        chat = tak->fCommand == vfTakMsg::kHACKChatMsg;
+    if (read)
+        read->UnRef();
+    return chat;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Life
+
+voNetClientMgr::voNetClientMgr() {
+    SetFlagsBit(kAllowTimeOut);
+    SetFlagsBit(kAllowAuthTimeOut);
+    voNetApp::SetInstance(this);
+}
+
+voNetClientMgr::~voNetClientMgr() {
+    // Nothing may dirty state for a manager that is gone.
+    voSynchedObject::PushSynchDisabled(true);
+    if (GetFlagsBit(kNetClientCommInited))
+        voNetClientComm::SetMsgHandler(nullptr);
+    SetFlagsBit(kNetClientCommInited, false);
+    if (voNetApp::GetInstance() == this)
+        voNetApp::SetInstance(nullptr);
+}
+
+void voNetClientMgr::Init() {
+    DebugMsg("*** OS Info");
+    DebugMsg(crSystemInfo::GetOperatingSystem());
+
+    VaultInitialize();
+
+    // The room that avatar clones are attached to; the client holds it as a
+    // manual room, so that it is never paged out with an age.
+    auto* cloneRoom = new voSceneNode;
+    const voKey cloneKey = cloneRoom->RegisterAs(kNetClientCloneRoom_KEY);
+    if (crResMgr* mgr = crgResMgr::ResMgr(); mgr && cloneKey) {
+        fCloneRoomMade = true;
+        if (const voKey client = FixedKey(kClient_KEY))
+            mgr->AddViaNotify(
+                cloneKey,
+                new voClientRefMsg(client, voRefMsg::kOnCreate, voClientRefMsg::kManualRoom, -1),
+                voRefFlags::kPassiveRef);
+    } else if (!cloneKey) {
+        cloneRoom->UnRef();
+    }
+
+    fNetGroups.Reset();
+    fNetGroups.SetGroup(voNetGroup::kNetGroupLocalPlayer, true);
+    fNetGroups.SetGroup(voNetGroup::kNetGroupRemotePlayer, false);
+    fNetGroups.SetGroup(voNetGroup::kNetGroupLocalPhysicals, true);
+    fNetGroups.SetGroup(voNetGroup::kNetGroupRemotePhysicals, false);
+
+    if (voDispatchBase* dispatch = crgResMgr::Dispatch(); dispatch && GetKey()) {
+        for (uint16_t index :
+             {voNetClientMgrMsg::Index(), voAgeLoadedMsg::Index(), voAgeLoaded2Msg::Index(),
+              voQSAPetitionMsg::Index(), voPlayerPageMsg::Index(),
+              voInitialAgeStateLoadedMsg::Index(), voNetVoiceListMsg::Index(), voClientMsg::Index(),
+              uint16_t(voEvalMsgIDX), voNetCommAuthMsg::Index(), voNetCommActivePlayerMsg::Index(),
+              voNetCommLinkToAgeMsg::Index(), voResPatcherMsg::Index()})
+            dispatch->RegisterForExactType(index, GetKey());
+        dispatch->RegisterForType(voVaultNotifyMsg::Index(), GetKey());
+    }
+
+    // The comm layer's handlers; the incoming net-message handler joins
+    // them with the incoming message handling.
+    NetCommActivateMsgDispatchers();
+    SetFlagsBit(kNetClientCommInited);
+}
+
+void voNetClientMgr::Update(double secs) {
+    if (GetFlagsBit(kDisableOnNextUpdate)) {
+        SetFlagsBit(kDisableOnNextUpdate, false);
+        IDisableNet();
+    }
+
+    // Completes finished transactions; a nested pump does nothing.
+    NetCommUpdate();
+
+    const double now = crTimer::GetSysSeconds();
+    if (now - gLastUpdateSecs > 1.0)
+        DebugMsg("NetClient hasn't updated for {f} secs", now - gLastUpdateSecs);
+    gLastUpdateSecs = now;
+
+    if (GetFlagsBit(kPlayingGame)) {
+        // Rooms first, so that the server knows them before their state.
+        std::vector<crRef<voNetMessage>> rooms;
+        rooms.swap(fPendingPagingRoomMsgs);
+        for (const crRef<voNetMessage>& msg : rooms)
+            SendMsg(msg.Get());
+        rooms.clear();
+
+        ISendDirtyState(secs);
+
+        // The listen list and the member, avatar and relevance displays join
+        // with the voice lists and the member list.
+        if (GetFlagsBit(kShowRooms))
+            IShowRooms();
+    }
+
+    VaultUpdate();
+}
+
+void voNetClientMgr::Shutdown() {
+    ISendDirtyState(crTimer::GetSysSeconds());
+
+    if (voAvatarMgr* avatars = voAvatarMgr::GetInstance()) {
+        while (!fRemotePlayerKeys.empty()) {
+            const voKey key = fRemotePlayerKeys.back();
+            fRemotePlayerKeys.pop_back();
+            avatars->UnLoadAvatar(key, true, false);
+        }
+        while (!fNPCKeys.empty()) {
+            const voKey key = fNPCKeys.back();
+            fNPCKeys.pop_back();
+            avatars->UnLoadAvatar(key, false, false);
+        }
+    }
+    if (voDispatchBase* dispatch = crgResMgr::Dispatch())
+        dispatch->MsgQueueProcess();
+
+    if (fCloneRoomMade) {
+        fCloneRoomMade = false;
+        const voKey cloneKey = FixedKey(kNetClientCloneRoom_KEY);
+        if (crKeyedObject* room = cloneKey ? cloneKey->ObjectIsLoaded() : nullptr)
+            room->UnRegisterAs(kNetClientCloneRoom_KEY);
+    }
+
+    VaultDestroy();
+
+    if (voNetApp::GetInstance() == this)
+        voNetApp::SetInstance(nullptr);
+    // Last: the fixed key may hold the last reference to this manager.
+    if (GetKey() && GetKey()->GetUoid() == voUoid(kNetClientMgr_KEY))
+        UnRegisterAs(kNetClientMgr_KEY);
+}
+
+bool voNetClientMgr::MsgReceive(voMessage* msg) {
+    // A deferred disable: the comm layer's error handler sends one; the next
+    // update carries it out. The other classes are handled with the
+    // incoming message handling and linking.
+    if (auto* cmd = voNetClientMgrMsg::ConvertNoRef(msg)) {
+        if (cmd->type == voNetClientMgrMsg::kCmdDisableNet) {
+            SetFlagsBit(kDisableOnNextUpdate);
+            fDisableMsg = cmd;
+        }
+        return true;
+    }
+    return voNetClientApp::MsgReceive(msg);
+}
+
+void voNetClientMgr::QueueDisableNet(bool showDlg, const char* msg) {
+    fDisableMsg = crRef<voNetClientMgrMsg>(
+        new voNetClientMgrMsg(voNetClientMgrMsg::kCmdDisableNet, showDlg, msg ? msg : ""),
+        crStealRef);
+    IDisableNet();
+}
+
+void voNetClientMgr::IDisableNet() {
+    if (GetFlagsBit(kDisabled)) {
+        fDisableMsg = nullptr;
+        return;
+    }
+    SetFlagsBit(kDisabled);
+    NetCommEnableNet(false, false);
+
+    if (fDisableMsg && fDisableMsg->yes) {
+        const ST::string text(fDisableMsg->str, ST::substitute_invalid);
+        if (GetFlagsBit(kPlayingGame)) {
+            auto* tak = new vfTakMsg(vfTakMsg::kTakOKDialog);
+            tak->fString = text;
+            tak->SetBCastFlag(voMessage::kLocalPropagate);
+            tak->Send();
+        } else {
+            auto* quit = new voClientMsg(voClientMsg::kQuit);
+            quit->Send(FixedKey(kClient_KEY));
+        }
+    }
+    fDisableMsg = nullptr;
+}
+
+void voNetClientMgr::IShowRooms() const {
+    voDebugText* text = voDebugText::Instance();
+    if (!text)
+        return;
+    for (const bool owned : {true, false}) {
+        const uint16_t x = owned ? 10 : 310;
+        text->DrawString(x, 70, owned ? "RoomsOwned" : "RoomsNotOwned", voDebugText::kColorWhite,
+                         voDebugText::kStyleBold);
+        uint16_t y = 80;
+        for (const voNetClientGroups::OwnedGroup& group : fNetGroups.Groups()) {
+            if (group.fOwnIt != owned)
+                continue;
+            text->DrawString(x, y, group.fGroup.GetDesc());
+            y = static_cast<uint16_t>(y + 10);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Logging
+
+void voNetClientMgr::ICreateStatusLog() {
+    if (fStatusLog)
+        return;
+    fStatusLog = voStatusLogMgr::GetInstance().CreateStatusLog(
+        voStatusLogMgr::kDefaultNumLines, "network.log",
+        voStatusLog::kFilledBackground | voStatusLog::kAlignToTop | voStatusLog::kTimestamp |
+            voStatusLog::kServerTimestamp);
+}
+
+void voNetClientMgr::Log(const ST::string& text) {
+    if (text.empty())
+        return;
+    const ST::string body = text.starts_with("\t") ? "  " + text : text;
+    const ST::string line = ST::format("{.2f} {}", crTimer::GetSysSeconds(), body);
+    if (!fStatusLog) {
+        ICreateStatusLog();
+        if (!fStatusLog)
+            return;
+        fStatusLog->Adopt();
+        fWeCreatedLog = true;
+    }
+    if (voNetObjectDebuggerBase* dbg = voNetObjectDebuggerBase::GetInstance())
+        dbg->LogMsgIfMatch(line);
+    fStatusLog->AddLine(line);
+}
+
+// ---------------------------------------------------------------------------
+// Sending
+
+int voNetClientMgr::SendMsg(voNetMessage* msg) {
+    if (!msg || GetFlagsBit(kDisabled))
+        return -1;
+
+    auto* voice = voNetMsgVoice::ConvertNoRef(msg);
+    auto* game = voNetMsgGameMessage::ConvertNoRef(msg);
+    if (GetFlagsBit(kSilencePlayer) && (voice || (game && IsChatGameMessage(game))))
+        return -1;
+
+    msg->SetTimeSent(voUnifiedTime::GetCurrent(voUnifiedTime::kGmt));
+    if (voice) {
+        // The talk list decides who hears the local player; until it is
+        // kept here the voice goes to no one but, when asked, the sender.
+        voice->Receivers()->Clear();
+        if (msg->IsBitSet(voNetMessage::kEchoBackToSender))
+            voice->Receivers()->AddReceiverPlayerID(GetPlayerID());
+    }
+    msg->SetPlayerID(GetPlayerID());
+    NetCommSendMsg(msg);
+
+    if (voice)
+        SetFlagsBit(kSendingVoice);
+    if (game)
+        SetFlagsBit(kSendingActions);
+    return 0;
+}
+
+void voNetClientMgr::ISendGameMessage(voMessage* msg) {
+    if (!msg || GetFlagsBit(kDisabled))
+        return;
+
+    // The refusal lines are written either way; only the flag drops.
+    if (!fScreener.AllowOutgoingMessage(msg) && GetFlagsBit(kScreenMessages))
+        return;
+
+    if (GetFlagsBit(kSilencePlayer)) {
+        const auto* tak = vfTakMsg::ConvertNoRef(msg);
+        if (tak && tak->fCommand == vfTakMsg::kHACKChatMsg)
+            return;
+    }
+
+    const voKey& sender = msg->GetSender();
+    const voSynchedObject* senderObj =
+        sender ? voSynchedObject::ConvertNoRef(sender->ObjectIsLoaded()) : nullptr;
+    if (senderObj && (senderObj->GetSynchFlags() & voSynchedObject::kDontSynchGameMessages))
+        return;
+
+    crRef<voNetMsgGameMessage> net;
+    if (const auto* clone = voLoadCloneMsg::ConvertNoRef(msg)) {
+        auto* load = new voNetMsgLoadClone;
+        const auto* avatar = voLoadAvatarMsg::ConvertNoRef(msg);
+        load->SetIsPlayer(avatar ? avatar->GetIsPlayer() : false);
+        load->SetIsLoading(clone->GetIsLoading());
+        load->SetIsInitialState(false);
+        load->ObjectInfo()->SetFromKey(clone->GetCloneKey());
+        net = crRef<voNetMsgGameMessage>(load, crStealRef);
+    } else if (const std::vector<uint32_t>* ids = msg->GetNetReceivers()) {
+        auto* directed = new voNetMsgGameMessageDirected;
+        const uint32_t self = GetPlayerID();
+        for (uint32_t id : *ids) {
+            if (id != self)
+                directed->Receivers()->AddReceiverPlayerID(id);
+        }
+        net = crRef<voNetMsgGameMessage>(directed, crStealRef);
+    } else {
+        net = crRef<voNetMsgGameMessage>(new voNetMsgGameMessage, crStealRef);
+    }
+    net->SetBit(voNetMessage::kNeedsReliableSend);
+    voNetMsgStreamHelper* helper = net->StreamInfo();
+    helper->SetStreamType(-1);
+    helper->SetCompressionType(voNetMessage::kCompressionNone);
+    helper->SetCompressionThreshold(voNetMsgStreamHelper::kDefaultCompressionThreshold);
+
+    // A message due now or in the past is delivered on arrival; a later one
+    // at the calendar time its game time stands for.
+    if (msg->GetTimeStamp() <= crTimer::GetSysSeconds()) {
+        msg->SetTimeStamp(0);
+    } else {
+        net->SetDeliveryTime(
+            SplitSeconds(voClientUnifiedTime::ToCalendarSeconds(msg->GetTimeStamp())));
+    }
+
+    crRAMStream stream;
+    if (crResMgr* mgr = crgResMgr::ResMgr())
+        mgr->WriteCreatable(&stream, msg);
+    helper->CopyStream(&stream);
+
+    const bool byType = msg->HasBCastFlag(voMessage::kBCastByType) ||
+                        msg->HasBCastFlag(voMessage::kBCastByExactType);
+    if (!byType) {
+        if (msg->GetNumReceivers() == 0 && !msg->GetNetReceivers()) {
+            WarningMsg("Msg {} has no rcvrs or bcast instructions?", msg->ClassName());
+        } else {
+            for (const voKey& receiver : msg->GetReceivers()) {
+                if (!receiver)
+                    continue;
+                const voLocation& loc = receiver->GetUoid().GetLocation();
+                if (loc.GetSequenceNumber() != 0 && !(loc.GetFlags() & voLocation::kReserved)) {
+                    net->SetBit(voNetMessage::kHasGameMsgRcvrs);
+                    helper->SetCompressionType(voNetMessage::kCompressionDont);
+                    break;
+                }
+            }
+        }
+    }
+
+    if (msg->HasBCastFlag(voMessage::kNetUseRelevanceRegions))
+        net->SetBit(voNetMessage::kUseRelevanceRegions);
+    if (msg->HasBCastFlag(voMessage::kNetAllowInterAge))
+        net->SetBit(voNetMessage::kInterAgeRouting);
+    if (msg->HasBCastFlag(voMessage::kNetSendUnreliable) &&
+        !(senderObj && (senderObj->GetSynchFlags() & voSynchedObject::kSendReliably)))
+        net->SetBit(voNetMessage::kNeedsReliableSend, false);
+
+    net->SetPlayerID(GetPlayerID());
+    SendMsg(net.Get());
+}
+
+void voNetClientMgr::ISendDirtyState(double secs) {
+    (void)secs;
+    const size_t count = voSynchedObject::GetNumDirtyStates();
+    for (size_t i = 0; i < count; ++i) {
+        // A copy: sending may queue more records and move the queue.
+        const voSynchedObject::StateDefn state = voSynchedObject::GetDirtyState(i);
+        voSynchedObject* obj = state.GetObject();
+        if (!obj)
+            continue;
+        if ((state.fSendFlags & voSynchedObject::kSkipLocalOwnershipCheck) ||
+            IsLocallyOwned(obj) == voSynchedObject::kYes)
+            obj->SendSDLStateMsg(state.fSDLName, state.fSendFlags);
+        else
+            DebugMsg("Late rejection of queued SDL state, obj {}, sdl {}", state.fObjKey->GetName(),
+                     state.fSDLName);
+    }
+    std::vector<voSynchedObject::StateDefn> none;
+    voSynchedObject::ClearDirtyState(none);
+}
+
+void voNetClientMgr::SendLocalPlayerAvatarCustomizations() {
+    voAvatarMgr* avatars = voAvatarMgr::GetInstance();
+    voArmatureMod* avatar = avatars ? avatars->GetLocalAvatar() : nullptr;
+    voClothingOutfit* outfit = avatar ? avatar->GetClothingOutfit() : nullptr;
+    if (!outfit)
+        return;
+    voSynchedObject::SynchDisabledScope sending(false);
+    outfit->DirtySynchState("Clothing",
+                            voSynchedObject::kBCastToClients | voSynchedObject::kForceFullSend);
+}
+
+bool voNetClientMgr::AddPendingPagingRoomMsg(voNetMessage* msg) {
+    if (!msg)
+        return false;
+    fPendingPagingRoomMsgs.emplace_back(msg, crStealRef);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Players
+
+uint32_t voNetClientMgr::GetPlayerID() const {
+    return NetCommGetPlayer().playerInt;
+}
+
+ST::string voNetClientMgr::GetPlayerName(const voKey& avatarKey) const {
+    if (!avatarKey || avatarKey == fLocalPlayerKey)
+        return NetCommGetPlayer().playerName;
+    // Other players' names come from the member list, which the session's
+    // member handling keeps; none is known here.
+    return {};
+}
+
+bool voNetClientMgr::IsRemotePlayerKey(const voKey& key, int* index) {
+    if (!key)
+        return false;
+    for (size_t i = 0; i < fRemotePlayerKeys.size(); ++i) {
+        if (fRemotePlayerKeys[i] == key) {
+            if (index)
+                *index = static_cast<int>(i);
+            return true;
+        }
+    }
+    if (index)
+        *index = -1;
+    return false;
+}
+
+voSynchedObject* voNetClientMgr::GetLocalPlayer(bool forceLoad) const {
+    if (!fLocalPlayerKey)
+        return nullptr;
+    crKeyedObject* obj =
+        forceLoad ? fLocalPlayerKey->GetObjectPtr() : fLocalPlayerKey->ObjectIsLoaded();
+    return voSynchedObject::ConvertNoRef(obj);
+}
+
+void voNetClientMgr::AddRemotePlayerKey(const voKey& key) {
+    if (key && !IsRemotePlayerKey(key))
+        fRemotePlayerKeys.push_back(key);
+}
+
+void voNetClientMgr::AddNPCKey(const voKey& key) {
+    if (key && std::find(fNPCKeys.begin(), fNPCKeys.end(), key) == fNPCKeys.end())
+        fNPCKeys.push_back(key);
+}
+
+void voNetClientMgr::MakeQSAInvisible(const voKey& avatarKey, int level) {
+    if (!avatarKey) {
+        ErrorMsg("Failed to make remote QSA Invisible, nil avatar key");
+        return;
+    }
+    if (level < 0) {
+        ErrorMsg("Failed to make remote QSA Invisible, negative level");
+        return;
+    }
+    crKeyedObject* obj = avatarKey->ObjectIsLoaded();
+    if (!obj || !obj->IsFinal())
+        return;
+    DebugMsg("Handled MakeQSAInvisible - sending stealth msg");
+    auto* msg = new voAvatarStealthModeMsg;
+    msg->SetSender(avatarKey);
+    msg->fMode = level > 0 ? voAvatarStealthModeMsg::kStealthCloaked
+                           : voAvatarStealthModeMsg::kStealthVisible;
+    msg->fLevel = level;
+    msg->SetBCastFlag(voMessage::kNetStartCascade);
+    msg->Send();
+}
+
+// ---------------------------------------------------------------------------
+// Ownership and net groups
+
+const voSynchedObject* voNetClientMgr::IEffectiveObject(const voSynchedObject* obj) {
+    if (const auto* oi = voObjInterface::ConvertNoRef(obj)) {
+        if (oi->GetOwner())
+            return oi->GetOwner();
+    } else if (const auto* mod = voModifier::ConvertNoRef(obj)) {
+        if (mod->GetNumTargets() > 0 && mod->GetTarget(0))
+            return mod->GetTarget(0);
+    } else if (const auto* phys = voPhysical::ConvertNoRef(obj)) {
+        // A physical whose object is not loaded answers for itself.
+        const voKey objKey = phys->GetObjectKey();
+        if (auto* so = objKey ? voSynchedObject::ConvertNoRef(objKey->ObjectIsLoaded()) : nullptr)
+            return so;
+    }
+    return obj;
+}
+
+int voNetClientMgr::IsLocallyOwned(const voSynchedObject* obj) const {
+    if (GetFlagsBit(kDisabled))
+        return voSynchedObject::kYes;
+    if (!obj)
+        return voSynchedObject::kNo;
+    if (obj->GetSynchFlags() & voSynchedObject::kDontSynchGameMessages)
+        return voSynchedObject::kYes;
+
+    const voSynchedObject* effective = IEffectiveObject(obj);
+    if (const auto* entry = fNetGroups.Find(effective->GetNetGroup().Room()))
+        return entry->fOwnIt ? voSynchedObject::kYes : voSynchedObject::kNo;
+    const voKey& key = const_cast<voSynchedObject*>(effective)->GetKey();
+    return key ? IDeduceLocallyOwned(key->GetUoid())
+               : (fIsOwner ? voSynchedObject::kYes : voSynchedObject::kNo);
+}
+
+int voNetClientMgr::IsLocallyOwned(const voUoid& uoid) const {
+    if (GetFlagsBit(kDisabled))
+        return voSynchedObject::kYes;
+    if (const auto* entry = fNetGroups.Find(uoid.GetLocation()))
+        return entry->fOwnIt ? voSynchedObject::kYes : voSynchedObject::kNo;
+    return IDeduceLocallyOwned(uoid);
+}
+
+int voNetClientMgr::IDeduceLocallyOwned(const voUoid& uoid) const {
+    if (SamePlayerObject(uoid, fLocalPlayerKey))
+        return voSynchedObject::kYes;
+    // Only the player who joined last is compared.
+    if (!fRemotePlayerKeys.empty() && SamePlayerObject(uoid, fRemotePlayerKeys.back()))
+        return voSynchedObject::kNo;
+    return fIsOwner ? voSynchedObject::kYes : voSynchedObject::kNo;
+}
+
+voNetGroupId voNetClientMgr::SelectNetGroup(voSynchedObject* obj, const voKey& roomKey) {
+    if (obj && (obj->GetSynchFlags() & voSynchedObject::kHasConstantNetGroup))
+        return obj->GetNetGroup();
+    const voLocation loc = roomKey ? roomKey->GetUoid().GetLocation() : voLocation::kInvalidLoc;
+    return voNetGroupId(loc, 0);
+}
+
+bool voNetClientMgr::ObjectInLocalAge(const voSynchedObject* obj) const {
+    const voKey& key = obj ? const_cast<voSynchedObject*>(obj)->GetKey() : voKey();
+    if (!key)
+        return false;
+    // An object whose page is not registered is not in a local age.
+    const voRegistryPageNode* page = PageAt(key->GetUoid().GetLocation());
+    if (!page)
+        return false;
+    const ST::string& age = page->GetPageInfo().GetAge();
+    return age.compare_i("GUI") == 0 || age.compare_i("AvatarCustomization") == 0;
+}
+
+// ---------------------------------------------------------------------------
+// Time and age
+
+void voNetClientMgr::SetServerTime(const voUnifiedTime& serverTime, double localSecs) {
+    fLastServerTime = serverTime;
+    fLastLocalTime = localSecs;
+}
+
+voUnifiedTime voNetClientMgr::GetServerTime() const {
+    if (fLastServerTime.AtEpoch()) {
+        const_cast<voNetClientMgr*>(this)->WarningMsg(
+            "Someone asked for the server time, but we don't know it yet!");
+        return voUnifiedTime::GetCurrent(voUnifiedTime::kGmt);
+    }
+    const double elapsed = crTimer::GetSysSeconds() - fLastLocalTime;
+    voUnifiedTime out = fLastServerTime;
+    const double whole = std::floor(elapsed);
+    int64_t secs = out.GetSecs() + static_cast<int64_t>(whole);
+    uint64_t micros = out.GetMicros() + static_cast<uint64_t>((elapsed - whole) * 1000000.0);
+    if (micros > 999999) {
+        micros -= 1000000;
+        ++secs;
+    }
+    out.SetSecs(secs);
+    out.SetMicros(static_cast<uint32_t>(micros));
+    out.SetMode(fLastServerTime.GetMode());
+    return out;
+}
+
+const char* voNetClientMgr::GetServerLogTimeAsString(ST::string& ts) const {
+    const voUnifiedTime now = GetServerTime();
+    tm parts{};
+    now.GetTm(&parts);
+    ts = ST::format("{{{02}/{02} {02}:{02}:{02}}", parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
+                    parts.tm_min, parts.tm_sec);
+    return ts.c_str();
+}
+
+float voNetClientMgr::GetCurrentAgeTimeOfDayPercent() const {
+    if (fOverrideAgeTimeOfDayPercent >= 0.f)
+        return fOverrideAgeTimeOfDayPercent;
+    const voAgeLoader* loader = voAgeLoader::GetInstance();
+    if (!loader || loader->GetCurrAgeDesc().GetAgeName().empty())
+        return 0.f;
+    const voAgeDescription& age = loader->GetCurrAgeDesc();
+    const double elapsed = voUnifiedTime::GetTimeDifference(GetServerTime(), age.GetStart());
+    const int64_t day = static_cast<int64_t>(static_cast<double>(age.GetDayLength()) * 3600.0);
+    // A day shorter than a second has no time of day worth the name.
+    if (day < 1)
+        return 0.f;
+    const double pct = std::fmod(elapsed, static_cast<double>(day)) / static_cast<double>(day);
+    return static_cast<float>(pct < 0.0 ? 0.0 : (pct > 1.0 ? 1.0 : pct));
+}
+
+voUoid voNetClientMgr::GetAgeSDLObjectUoidForAge(const voAgeDescription& age) {
+    voLocation loc = voKeyFinder::Instance().FindLocation(age.GetAgeName(), "BuiltIn");
+    if (loc == voLocation::kInvalidLoc)
+        loc = age.CalcPageLocation("BuiltIn");
+    return voUoid(loc, voSceneObject::Index(), voSDL::kAgeSDLObjectName, voLoadMask::kAlways);
+}
+
+voUoid voNetClientMgr::GetAgeSDLObjectUoid(const ST::string& ageName) const {
+    if (fAgeSDLObjectKey)
+        return fAgeSDLObjectKey->GetUoid();
+    std::unique_ptr<crStream> stream(voAgeLoader::GetAgeDescFileStream(ageName));
+    if (!stream)
+        return voUoid(voLocation::kInvalidLoc, voSceneObject::Index(), voSDL::kAgeSDLObjectName,
+                      voLoadMask::kAlways);
+    voAgeDescription age;
+    age.Read(stream.get());
+    age.SetAgeName(ageName);
+    return GetAgeSDLObjectUoidForAge(age);
+}
+
+voSDLModifier* voNetClientMgr::GetAgeSDLModifier() const {
+    auto* self = const_cast<voNetClientMgr*>(this);
+    crKeyedObject* obj = fAgeSDLObjectKey ? fAgeSDLObjectKey->ObjectIsLoaded() : nullptr;
+    if (!obj) {
+        self->ErrorMsg("Cannot get age SDL, because the AgeSDLHook isn't loaded yet");
+        return nullptr;
+    }
+    const voSceneObject* so = voSceneObject::ConvertNoRef(obj);
+    if (!so) {
+        self->ErrorMsg("Cannot get age SDL, because the AgeSDLHook isn't a scene object???");
+        return nullptr;
+    }
+    for (size_t i = 0; i < so->GetNumModifiers(); ++i) {
+        if (auto* sdl = voSDLModifier::ConvertNoRef(so->GetModifier(i)))
+            return sdl;
+    }
+    self->ErrorMsg("Cannot get age SDL, because the AgeSDLHook doesn't have a voSDLModifier");
+    return nullptr;
+}

@@ -1,0 +1,146 @@
+// voNetClientMgr: the client's one game-session manager.
+//
+// It is the process's network client application (voNetClientApp): once
+// constructed it names itself as the voNetApp instance, and it clears that
+// again at shutdown and destruction. It keeps the owned-net-group table, the
+// local, remote-player and non-player avatar keys, the paging-room messages
+// queued until the game server may receive them, the held disable command,
+// the outgoing and incoming message screen and the session flags. Once a
+// frame the client calls Update, which pumps the network core, sends what
+// accumulated during the frame and saves changed vault nodes.
+//
+// Everything it sends goes through SendMsg (net messages the caller keeps)
+// or ISendGameMessage (engine messages the dispatcher hands over for the
+// network, wrapped here in a game net message that is destroyed after the
+// send). Nothing is sent once the network is disabled, and every object then
+// counts as locally owned. Main thread only, from Init on.
+//
+// Ownership: a keyed object; the client holds it under kNetClientMgr_KEY and
+// releases it after Shutdown. The paging-room messages it was given are its
+// own until sent.
+#pragma once
+
+#include "CoreLib/crRefCnt.h"
+#include "CoreLib/stString.h"
+#include "voNetApp.h"
+#include "voNetClient/voNetClientGroups.h"
+#include "voNetClient/voNetClientMsgScreener.h"
+#include "voUnifiedTime/voUnifiedTime.h"
+
+#include <cstdint>
+#include <vector>
+
+class voAgeDescription;
+class voNetClientMgrMsg;
+class voNetMessage;
+
+class voNetClientMgr : public voNetClientApp {
+    VO_CREATABLE(voNetClientMgr, voNetClientApp)
+public:
+    enum ListenListMode { kListenList_Distance = 0, kListenList_Forced, kListenList_End };
+
+    voNetClientMgr();
+    ~voNetClientMgr() override;
+
+    // The process's manager, or null.
+    static voNetClientMgr* GetInstance() { return ConvertNoRef(voNetApp::GetInstance()); }
+
+    // ---- Life ----
+    // Start-up after the log-in: the log's system line, the vault client,
+    // the clone room, the constant net groups, the message classes and the
+    // comm layer's handlers.
+    void Init();
+    // Once a frame, with the timer's system seconds of the frame.
+    void Update(double secs) override;
+    void Shutdown() override;
+    // Disables the network now; with showDlg the text is shown (an OK dialog
+    // while playing, else the client quits).
+    void QueueDisableNet(bool showDlg, const char* msg) override;
+    void StayAlive(double secs) override { (void)secs; }
+    bool MsgReceive(voMessage* msg) override;
+
+    // ---- Sending ----
+    void ISendGameMessage(voMessage* msg) override;
+    int SendMsg(voNetMessage* msg) override;
+    // Sends the queued dirty states of the objects this client owns.
+    void ISendDirtyState(double secs);
+    // The local avatar's outfit, in full, to the other clients.
+    void SendLocalPlayerAvatarCustomizations();
+    // Takes over the message and sends it once playing.
+    bool AddPendingPagingRoomMsg(voNetMessage* msg) override;
+    size_t GetNumPendingPagingRoomMsgs() const { return fPendingPagingRoomMsgs.size(); }
+
+    // ---- Players ----
+    uint32_t GetPlayerID() const override;
+    ST::string GetPlayerName(const voKey& avatarKey = voKey()) const override;
+    uint8_t GetJoinOrder() const override { return fJoinOrder; }
+    bool IsRemotePlayerKey(const voKey& key, int* index = nullptr) override;
+    size_t GetNumRemotePlayers() const override { return fRemotePlayerKeys.size(); }
+    voKey GetLocalPlayerKey() const override { return fLocalPlayerKey; }
+    voSynchedObject* GetLocalPlayer(bool forceLoad = false) const override;
+    void SetLocalPlayerKey(const voKey& key) { fLocalPlayerKey = key; }
+    void AddRemotePlayerKey(const voKey& key);
+    void AddNPCKey(const voKey& key);
+    void MakeQSAInvisible(const voKey& avatarKey, int level) override;
+
+    // ---- Ownership and net groups ----
+    int IsLocallyOwned(const voSynchedObject* obj) const override;
+    int IsLocallyOwned(const voUoid& uoid) const override;
+    voNetGroupId SelectNetGroup(voSynchedObject* obj, const voKey& roomKey) override;
+    bool ObjectInLocalAge(const voSynchedObject* obj) const override;
+    voNetClientGroups& GetNetGroups() { return fNetGroups; }
+    void SetIsOwner(bool owner) { fIsOwner = owner; }
+
+    // ---- Time and age ----
+    voUnifiedTime GetServerTime() const;
+    const char* GetServerLogTimeAsString(ST::string& ts) const override;
+    // The incoming handler records the server's time of a message here.
+    void SetServerTime(const voUnifiedTime& serverTime, double localSecs);
+    float GetCurrentAgeTimeOfDayPercent() const override;
+    void SetOverrideAgeTimeOfDayPercent(float pct) { fOverrideAgeTimeOfDayPercent = pct; }
+    voUoid GetAgeSDLObjectUoid(const ST::string& ageName) const override;
+    static voUoid GetAgeSDLObjectUoidForAge(const voAgeDescription& age);
+    voSDLModifier* GetAgeSDLModifier() const override;
+    const voKey& GetAgeSDLObjectKey() const { return fAgeSDLObjectKey; }
+    void SetAgeSDLObjectKey(const voKey& key) { fAgeSDLObjectKey = key; }
+
+    // ---- Settings ----
+    void SetNullSend(bool on) { SetFlagsBit(kNullSend, on); }
+    void SetConsoleOutput(bool on) { SetFlagsBit(kConsoleOutput, on); }
+    void SetSinglePlayerMode(bool on) { SetFlagsBit(kSinglePlayerMode, on); }
+    void SetListenListMode(int mode) { fListenListMode = mode; }
+    uint8_t GetExperimentalLevel() const { return fExperimentalLevel; }
+    void SetPingServer(uint8_t type) { fPingServerType = type; }
+    voNetClientMsgScreener& GetScreener() { return fScreener; }
+
+    // ---- voLoggable ----
+    void ICreateStatusLog() override;
+    void Log(const ST::string& text) override;
+
+private:
+    // Disables the network with the held command.
+    void IDisableNet();
+    // The owned and not-owned net groups, on the debug text overlay.
+    void IShowRooms() const;
+    // The object whose net group decides its ownership.
+    static const voSynchedObject* IEffectiveObject(const voSynchedObject* obj);
+    int IDeduceLocallyOwned(const voUoid& uoid) const;
+
+    std::vector<crRef<voNetMessage>> fPendingPagingRoomMsgs; // sent once playing
+    voNetClientGroups fNetGroups;
+    voKey fLocalPlayerKey;
+    std::vector<voKey> fRemotePlayerKeys; // in arrival order
+    std::vector<voKey> fNPCKeys;
+    crRef<voNetClientMgrMsg> fDisableMsg; // the held disable command, or null
+    voUnifiedTime fLastServerTime;        // zero: not known yet
+    double fLastLocalTime = 0.0;          // timer seconds when it was recorded
+    uint8_t fJoinOrder = 0;
+    int fListenListMode = kListenList_Distance;
+    voNetClientMsgScreener fScreener;
+    voKey fAgeSDLObjectKey; // the age's state hook, or null
+    uint8_t fExperimentalLevel = 0;
+    uint8_t fPingServerType = 0;
+    float fOverrideAgeTimeOfDayPercent = -1.f; // below 0: no override
+    bool fIsOwner = true;                      // the answer when nothing else decides
+    bool fCloneRoomMade = false;               // Init made the clone room
+};

@@ -1,0 +1,276 @@
+// The client's message screen: the outgoing class table and its checks,
+// the incoming rules over carried messages, brains and tasks, the safe
+// console commands and the sender rules.
+#include "voNetClient/voNetClientMsgScreener.h"
+
+#include "NetClientMgrFixture.h"
+#include "vnInputCore/voControlEventCodes.h"
+#include "vnMessage/voAttachMsg.h"
+#include "vnMessage/voAudioSysMsg.h"
+#include "vnMessage/voNotifyMsg.h"
+#include "vnMessage/voRefMsg.h"
+#include "voAvatar/voArmatureMod.h"
+#include "voAvatar/voAvBrainGeneric.h"
+#include "voAvatar/voAvBrainHuman.h"
+#include "voAvatar/voAvTasks.h"
+#include "voAvatar/voAvatarMgr.h"
+#include "voMessage/vfTakMsg.h"
+#include "voMessage/voAnimCmdMsg.h"
+#include "voMessage/voAvatarMsg.h"
+#include "voMessage/voClientMsg.h"
+#include "voMessage/voConsoleMsg.h"
+#include "voMessage/voInputEventMsg.h"
+#include "voMessage/voInputIfaceMgrMsg.h"
+#include "voMessage/voLinkToAgeMsg.h"
+#include "voMessage/voLoadCloneMsg.h"
+#include "voMessage/voNetClientMgrMsg.h"
+#include "voMessage/voQSAMsg.h"
+
+#include <functional>
+#include <string>
+
+namespace test {
+namespace {
+
+template <class T>
+crRef<T> Make() {
+    return crRef<T>(new T, crStealRef);
+}
+
+template <class T>
+crRef<T> Own(T* obj) {
+    return crRef<T>(obj, crStealRef);
+}
+
+crRef<voControlEventMsg> Command(const std::string& text, bool activated = true,
+                                 int32_t code = B_CONTROL_CONSOLE_COMMAND) {
+    auto msg = Make<voControlEventMsg>();
+    msg->SetControlCode(code);
+    msg->SetControlActivated(activated);
+    msg->SetCmdString(ST::string(text.c_str()));
+    return msg;
+}
+
+crRef<vfTakMsg> Tak(uint8_t command, uint32_t flags = 0) {
+    crRef<vfTakMsg> msg(new vfTakMsg(command), crStealRef);
+    msg->fFlags = flags;
+    return msg;
+}
+
+// An avatar manager that knows one armature: the local player's.
+class OneAvatarMgr : public voAvatarMgr {
+public:
+    voArmatureMod* FindAvatar(const voKey& key) const override {
+        return key && key == fPlayer ? fArmature : nullptr;
+    }
+    voKey fPlayer;
+    voArmatureMod* fArmature = nullptr;
+};
+
+class ScreenerTest : public NetClientMgrTest {
+protected:
+    void SetUp() override {
+        NetClientMgrTest::SetUp();
+        fPlayer = fMgr->AddLoaded<RecordingReceiver>("Me")->GetKey();
+        fNet->SetLocalPlayerKey(fPlayer);
+        fArmature = fMgr->AddLoaded<voArmatureMod>("MyArmature");
+        fAvatars.fPlayer = fPlayer;
+        fAvatars.fArmature = fArmature;
+        voAvatarMgr::SetInstance(&fAvatars);
+        fOther = fMgr->AddLoaded<RecordingReceiver>("Other")->GetKey();
+    }
+    void TearDown() override {
+        voAvatarMgr::SetInstance(nullptr);
+        fAvatars.fPlayer = nullptr;
+        fPlayer = nullptr;
+        fOther = nullptr;
+        NetClientMgrTest::TearDown();
+    }
+
+    voNetClientMsgScreener& Screen() { return fNet->GetScreener(); }
+    size_t ScreenLines(const std::string& part) const {
+        const auto* log = dynamic_cast<const voStatusLog*>(fNet->GetScreener().GetLog());
+        size_t n = 0;
+        if (log)
+            for (const std::string& line : logtest::Peek::Lines(log))
+                n += line.find(part) != std::string::npos;
+        return n;
+    }
+
+    OneAvatarMgr fAvatars;
+    voKey fPlayer, fOther;
+    voArmatureMod* fArmature = nullptr;
+};
+
+TEST_F(ScreenerTest, OutgoingClassTable) {
+    struct Case {
+        const char* what;
+        std::function<crRef<voMessage>()> make;
+        bool allowed;
+    };
+    const std::vector<Case> cases = {
+        {"notify", [] { return crRef<voMessage>(Make<voNotifyMsg>().Get()); }, true},
+        {"load clone", [] { return crRef<voMessage>(Make<voLoadCloneMsg>().Get()); }, true},
+        {"console", [] { return crRef<voMessage>(Make<voConsoleMsg>().Get()); }, false},
+        {"attach", [] { return crRef<voMessage>(Make<voAttachMsg>().Get()); }, false},
+        // A subclass of a screened class is not that class.
+        {"push brain", [] { return crRef<voMessage>(Make<voAvPushBrainMsg>().Get()); }, false},
+        {"command", [] { return crRef<voMessage>(Command("Nav.PageInNode x").Get()); }, true},
+        {"released command",
+         [] { return crRef<voMessage>(Command("Nav.PageInNode x", false).Get()); }, false},
+        {"other control",
+         [] { return crRef<voMessage>(Command("", true, B_CONTROL_CONSOLE_COMMAND - 1).Get()); },
+         false},
+        {"chat", [] { return crRef<voMessage>(Tak(vfTakMsg::kHACKChatMsg).Get()); }, true},
+        {"non-chat", [] { return crRef<voMessage>(Tak(vfTakMsg::kTakOKDialog).Get()); }, false},
+        {"admin chat",
+         [] { return crRef<voMessage>(Tak(vfTakMsg::kHACKChatMsg, vfTakMsg::kAdminMsg).Get()); },
+         false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Screen().AllowOutgoingMessage(c.make().Get()), c.allowed) << c.what;
+    EXPECT_EQ(ScreenLines("Rejected: (Outgoing) voConsoleMsg [Illegal Message]"), 1u);
+    EXPECT_EQ(ScreenLines("Message voConsoleMsg was rejected, reason:Illegal msg class, age:"), 1u);
+    EXPECT_EQ(ScreenLines("client:local"), ScreenLines("was rejected"));
+    EXPECT_EQ(ScreenLines("Rejected: (Outgoing) voControlEventMsg [Validation Failed]"), 2u);
+    EXPECT_EQ(ScreenLines("reason:Non-chat Tak msg"), 1u);
+    EXPECT_EQ(ScreenLines("reason:Must be a QSA to send an Admin Tak msg"), 1u);
+}
+
+TEST_F(ScreenerTest, OutgoingMessagesMustReferToTheLocalAvatar) {
+    auto anim = Make<voAnimCmdMsg>();
+    EXPECT_TRUE(Screen().AllowOutgoingMessage(anim.Get()));
+    anim->AddCallback(Make<voNotifyMsg>().Get());
+    EXPECT_FALSE(Screen().AllowOutgoingMessage(anim.Get()));
+    EXPECT_EQ(ScreenLines("reason:msg has callbacks"), 1u);
+
+    auto task = Make<voAvTaskMsg>();
+    EXPECT_FALSE(Screen().AllowOutgoingMessage(task.Get())) << "no receiver names no avatar";
+    task->AddReceiver(fArmature->GetKey());
+    EXPECT_TRUE(Screen().AllowOutgoingMessage(task.Get()));
+    auto theirs = Make<voAvTaskMsg>();
+    theirs->AddReceiver(fOther);
+    EXPECT_FALSE(Screen().AllowOutgoingMessage(theirs.Get()));
+    EXPECT_EQ(ScreenLines("reason:msg must refer to local avatar, age:"), 2u);
+    EXPECT_EQ(ScreenLines("msgRcvr:Other"), 1u);
+
+    auto iface = Make<voInputIfaceMgrMsg>();
+    EXPECT_TRUE(Screen().AllowOutgoingMessage(iface.Get())) << "an empty avatar key is ours";
+    iface->SetAvKey(fOther);
+    EXPECT_FALSE(Screen().AllowOutgoingMessage(iface.Get()));
+    iface->SetAvKey(fPlayer);
+    EXPECT_TRUE(Screen().AllowOutgoingMessage(iface.Get()));
+}
+
+TEST_F(ScreenerTest, SafeConsoleCommands) {
+    EXPECT_EQ(kSafeConsoleCommandNames.size(), 10u);
+    struct Case {
+        std::string text;
+        bool safe;
+    };
+    const std::vector<Case> cases = {
+        {"nav.pageinnode Page01", true},
+        {"Nav.PageOutNode", true},
+        {"GRAPHICS.RENDERER.SETYON 1000.5", true},
+        {"Graphics.Renderer.Fog.SetDefColor 0.1 0.2 0.3", true},
+        {"Nav.PageInNode Page01;Console.Quit", false},
+        {"Nav.PageInNode ../x", false},
+        {"Nav.PageInNode a/b", false},
+        {"Nav.PageInNode caf\xc3\xa9", false},
+        {"Console.Quit", false},
+        {"", false},
+        {"Nav.PageInNode " + std::string(128 - 15, 'a'), true},
+        {"Nav.PageInNode " + std::string(129 - 15, 'a'), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(voNetClientMsgScreener::IIsConsoleCommandSafe(ST::string(c.text.c_str())), c.safe)
+            << c.text;
+}
+
+TEST_F(ScreenerTest, IncomingClassRules) {
+    EXPECT_TRUE(Screen().AllowIncomingMessage(nullptr));
+    EXPECT_TRUE(Screen().AllowIncomingMessage(Make<voAttachMsg>().Get()));
+    EXPECT_TRUE(Screen().AllowIncomingMessage(Make<voNotifyMsg>().Get()));
+    EXPECT_FALSE(Screen().AllowIncomingMessage(Make<voAudioSysMsg>().Get()));
+    EXPECT_FALSE(Screen().AllowIncomingMessage(Make<voConsoleMsg>().Get()));
+    EXPECT_FALSE(Screen().AllowIncomingMessage(Make<voGenRefMsg>().Get()));
+    EXPECT_FALSE(Screen().AllowIncomingMessage(Make<voKeyEventMsg>().Get()));
+    EXPECT_TRUE(Screen().AllowIncomingMessage(Tak(vfTakMsg::kHACKChatMsg).Get()));
+    EXPECT_FALSE(Screen().AllowIncomingMessage(Tak(vfTakMsg::kTakOKDialog).Get()));
+    EXPECT_TRUE(Screen().AllowIncomingMessage(Command("nav.pageinnode Page01").Get()));
+    EXPECT_FALSE(Screen().AllowIncomingMessage(Command("nav.pageinnode Page01;x").Get()));
+    EXPECT_FALSE(Screen().AllowIncomingMessage(Command("nav.pageinnode Page01", false).Get()));
+    EXPECT_FALSE(Screen().AllowIncomingMessage(Command("Console.Quit").Get()));
+    EXPECT_EQ(ScreenLines("Rejected: (Incoming) voConsoleMsg"), 1u);
+}
+
+TEST_F(ScreenerTest, IncomingCarriedMessagesBrainsAndTasksAreScreened) {
+    auto anim = Make<voAnimCmdMsg>();
+    anim->AddCallback(Make<voNotifyMsg>().Get());
+    EXPECT_TRUE(Screen().AllowIncomingMessage(anim.Get()));
+    anim->AddCallback(Make<voConsoleMsg>().Get());
+    EXPECT_FALSE(Screen().AllowIncomingMessage(anim.Get()));
+
+    auto clone = Make<voLoadCloneMsg>();
+    clone->SetTriggerMsg(Make<voConsoleMsg>().Get());
+    EXPECT_FALSE(Screen().AllowIncomingMessage(clone.Get()));
+
+    // The messages hold references of their own on what they carry.
+    auto task = Make<voAvTaskMsg>();
+    task->SetTask(Own(new voAvTaskBrain(new voAvBrainHuman)).Get());
+    EXPECT_TRUE(Screen().AllowIncomingMessage(task.Get()));
+    task->SetTask(Own(new voAvTask).Get());
+    EXPECT_FALSE(Screen().AllowIncomingMessage(task.Get())) << "the base task";
+    task->SetTask(
+        Own(new voAvTaskBrain(new voAvBrainGeneric({}, new voNotifyMsg, new voConsoleMsg, voKey(),
+                                                   0, 0.f, 0.f, voAvBrainGeneric::kMoveNormal)))
+            .Get());
+    EXPECT_FALSE(Screen().AllowIncomingMessage(task.Get())) << "a generic brain's end message";
+
+    auto push = Make<voAvPushBrainMsg>();
+    push->SetBrain(Own(new voAvBrainHuman).Get());
+    EXPECT_TRUE(Screen().AllowIncomingMessage(push.Get()));
+    push->SetBrain(Own(new voAvBrainGeneric({}, new voConsoleMsg, nullptr, voKey(), 0, 0.f, 0.f,
+                                            voAvBrainGeneric::kMoveNormal))
+                       .Get());
+    EXPECT_FALSE(Screen().AllowIncomingMessage(push.Get()));
+}
+
+TEST_F(ScreenerTest, IncomingSenderRules) {
+    const voNetClientMsgScreener::Sender stranger{false, 5};
+    const voNetClientMsgScreener::Sender player{true, 0};
+    const voNetClientMsgScreener::Sender staff{true, 1};
+    struct Case {
+        const char* what;
+        crRef<voMessage> msg;
+        bool none, fromStranger, fromPlayer, fromStaff;
+    };
+    const std::vector<Case> cases = {
+        {"ban linking", crRef<voMessage>(Make<voQSABanLinkingMsg>().Get()), false, false, false,
+         true},
+        {"silence", crRef<voMessage>(Make<voQSASilencePlayerMsg>().Get()), false, false, false,
+         true},
+        {"invisible", crRef<voMessage>(Make<voQSAInvisibleMsg>().Get()), false, false, false, true},
+        {"admin tak", crRef<voMessage>(Tak(vfTakMsg::kHACKChatMsg, vfTakMsg::kAdminMsg).Get()),
+         false, false, false, true},
+        {"link", crRef<voMessage>(Make<voLinkToAgeMsg>().Get()), false, false, true, true},
+        {"linking mgr", crRef<voMessage>(Make<voLinkingMgrMsg>().Get()), false, false, true, true},
+        {"client", crRef<voMessage>(Make<voClientMsg>().Get()), false, false, false, false},
+        {"net client mgr", crRef<voMessage>(Make<voNetClientMgrMsg>().Get()), false, false, false,
+         false},
+        {"notify", crRef<voMessage>(Make<voNotifyMsg>().Get()), true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Screen().AllowIncomingMessage(c.msg.Get()), c.none) << c.what;
+        EXPECT_EQ(Screen().AllowIncomingMessage(c.msg.Get(), &stranger), c.fromStranger) << c.what;
+        EXPECT_EQ(Screen().AllowIncomingMessage(c.msg.Get(), &player), c.fromPlayer) << c.what;
+        EXPECT_EQ(Screen().AllowIncomingMessage(c.msg.Get(), &staff), c.fromStaff) << c.what;
+    }
+    // Nesting does not hide a staff message.
+    auto anim = Make<voAnimCmdMsg>();
+    anim->AddCallback(Make<voQSASilencePlayerMsg>().Get());
+    EXPECT_FALSE(Screen().AllowIncomingMessage(anim.Get(), &player));
+}
+
+} // namespace
+} // namespace test
