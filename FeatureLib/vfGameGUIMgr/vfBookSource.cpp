@@ -123,7 +123,6 @@ bool IsSafeMovieName(std::string_view name) {
 void vfBookSource::IFreeSource() {
     fHTMLSource.clear();
     fCoverDecals.clear();
-    fLoadedMovies.clear();
 }
 
 uint8_t vfBookSource::IFindLastAlignment() const {
@@ -357,8 +356,10 @@ bool vfBookSource::ICompileSource(const ST::string& source, const voLocation& hi
                         font->fFlags = Chunk::kFontRegular;
                 } else if (Is(name, "face")) {
                     font->fText = value;
+                    IEditFontFace(value);
                 } else if (Is(name, "size")) {
                     font->fFontSize = static_cast<uint8_t>(ToUInt(v));
+                    IEditFontSize(font->fFontSize);
                 } else if (Is(name, "color")) {
                     font->fColor = HexColor(v);
                     font->fFlags |= Chunk::kFontColor;
@@ -382,6 +383,7 @@ bool vfBookSource::ICompileSource(const ST::string& source, const voLocation& hi
                 else if (Is(name, "right"))
                     fPageRMargin = ToUInt(v);
             }
+            IEditMargins();
             break;
         case Tag::kCover:
             while (IGetNextOption(cursor, end, name, value)) {
