@@ -119,8 +119,8 @@ void vfBookData::IInitTemplate(vfGUIDialogMod* dialog) {
         fCoverMaterial = cover->GetMaterial(0);
     }
     for (uint32_t i = 0; i < 4; ++i) {
-        auto* page = vfGUIDynDisplayCtrl::ConvertNoRef(
-            dialog->GetControlFromTag(Tags::kTagLeftDTMap + i));
+        auto* page =
+            vfGUIDynDisplayCtrl::ConvertNoRef(dialog->GetControlFromTag(Tags::kTagLeftDTMap + i));
         fPageMaterials[i] = page ? page->GetMaterial(0) : nullptr;
     }
 
@@ -294,8 +294,7 @@ void vfBookData::IFinishTriggeredFlip(bool wasBackwards) {
         fLeftEditCtrl->ForceUpdate();
         fRightEditCtrl->ForceUpdate();
     } else if (!wasBackwards) {
-        vfJournalBook::ICopyPage(GetDTMap(Tags::kTagTurnBackDTMap),
-                                 GetDTMap(Tags::kTagLeftDTMap));
+        vfJournalBook::ICopyPage(GetDTMap(Tags::kTagTurnBackDTMap), GetDTMap(Tags::kTagLeftDTMap));
         if (fCurrBook) {
             fCurrBook->IRenderPage(fCurrBook->GetCurrentPage() + 1, Tags::kTagRightDTMap);
             vfJournalBook::IMoveMovies(fPageMaterials[kTurnBackPage], fPageMaterials[kLeftPage]);
@@ -388,7 +387,8 @@ void vfBookData::HitBeginningOfControlList(int32_t cursorPos) {
 
 bool vfBookData::MsgReceive(voMessage* msg) {
     if (auto* notify = vfGUINotifyMsg::ConvertNoRef(msg)) {
-        crKeyedObject* sender = notify->GetSender() ? notify->GetSender()->ObjectIsLoaded() : nullptr;
+        crKeyedObject* sender =
+            notify->GetSender() ? notify->GetSender()->ObjectIsLoaded() : nullptr;
         if (auto* dialog = vfGUIDialogMod::ConvertNoRef(sender))
             IInitTemplate(dialog);
         return true;
@@ -479,8 +479,8 @@ void vfJournalDlgProc::DoSomething(vfGUIControlMod* ctrl) {
         }
         vfEsHTMLChunk* chunk = book->VisibleLinks()[size_t(idx)].fChunk;
         if (chunk->fFlags & vfEsHTMLChunk::kActAsCB) {
-            book->IHandleCheckClick(uint32_t(idx), right ? vfBookData::kRightSide
-                                                         : vfBookData::kLeftSide);
+            book->IHandleCheckClick(uint32_t(idx),
+                                    right ? vfBookData::kRightSide : vfBookData::kLeftSide);
             return;
         }
         if (chunk->fFlags & vfEsHTMLChunk::kValidEvent)

@@ -53,8 +53,8 @@ void vfJournalBook::LoadGUI(const ST::string& guiName) {
     if (!mgr)
         return;
     vfGameGUIMgr* gui = vfGameGUIMgr::GetInstance();
-    const voLocation loc = gui && gui->GetKey() ? gui->GetKey()->GetUoid().GetLocation()
-                                                : voLocation::kGlobalFixedLoc;
+    const voLocation loc =
+        gui && gui->GetKey() ? gui->GetKey()->GetUoid().GetLocation() : voLocation::kGlobalFixedLoc;
     auto* data = new vfBookData(guiName);
     // The key takes the object's one reference; the registry's active
     // reference keeps it alive until the style is unloaded.
@@ -187,9 +187,10 @@ void vfJournalBook::Show(bool startOpened) {
                 layers.push_back(base);
             for (const auto& chunk : fCoverDecals) {
                 if (chunk->fType == vfEsHTMLChunk::kDecal) {
-                    voMipmap* decal = chunk->fImageKey ? voMipmap::ConvertNoRef(
-                                                             chunk->fImageKey->ObjectIsLoaded())
-                                                       : nullptr;
+                    voMipmap* decal =
+                        chunk->fImageKey
+                            ? voMipmap::ConvertNoRef(chunk->fImageKey->ObjectIsLoaded())
+                            : nullptr;
                     if (decal) {
                         if (voLayerInterface* layer = IMakeDecalLayer(chunk.get(), decal, cover))
                             layers.push_back(layer);
@@ -241,11 +242,10 @@ void vfJournalBook::ITriggerCloseWithNotify(bool closeNotOpen, bool immediate) {
     }
     cmd->SetCmd(voAnimCmdMsg::kAddCallbacks);
     crRef<voEventCallbackMsg> cb(
-        new voEventCallbackMsg(s->GetKey(),
-                               immediate ? voEventCallbackMsg::kSingleFrameEval
-                                         : voEventCallbackMsg::kStop,
-                               0, 0.f, 0,
-                               closeNotOpen ? vfBookData::kShowClosed : vfBookData::kShowOpen),
+        new voEventCallbackMsg(
+            s->GetKey(),
+            immediate ? voEventCallbackMsg::kSingleFrameEval : voEventCallbackMsg::kStop, 0, 0.f, 0,
+            closeNotOpen ? vfBookData::kShowClosed : vfBookData::kShowOpen),
         crStealRef);
     cmd->AddCallback(cb.Get());
     cmd->SendAndKeep();
@@ -440,8 +440,8 @@ void vfJournalBook::IEditFontFace(const ST::string& face) {
     vfBookData* s = IGetBookData();
     if (!s || !s->IsEditable())
         return;
-    for (vfGUIMultiLineEditCtrl* c : {s->RightEditCtrl(), s->LeftEditCtrl(),
-                                      s->TurnFrontEditCtrl(), s->TurnBackEditCtrl()})
+    for (vfGUIMultiLineEditCtrl* c :
+         {s->RightEditCtrl(), s->LeftEditCtrl(), s->TurnFrontEditCtrl(), s->TurnBackEditCtrl()})
         c->SetFontFace(face);
 }
 
@@ -449,8 +449,8 @@ void vfJournalBook::IEditFontSize(uint8_t size) {
     vfBookData* s = IGetBookData();
     if (!s || !s->IsEditable())
         return;
-    for (vfGUIMultiLineEditCtrl* c : {s->RightEditCtrl(), s->LeftEditCtrl(),
-                                      s->TurnFrontEditCtrl(), s->TurnBackEditCtrl()})
+    for (vfGUIMultiLineEditCtrl* c :
+         {s->RightEditCtrl(), s->LeftEditCtrl(), s->TurnFrontEditCtrl(), s->TurnBackEditCtrl()})
         c->SetFontSize(size);
 }
 
@@ -459,8 +459,8 @@ void vfJournalBook::IEditMargins() {
     if (!s || !s->IsEditable())
         return;
     auto m = [](uint32_t v) { return static_cast<int>(std::min<uint32_t>(v, kPageSize - 1)); };
-    for (vfGUIMultiLineEditCtrl* c : {s->RightEditCtrl(), s->LeftEditCtrl(),
-                                      s->TurnFrontEditCtrl(), s->TurnBackEditCtrl()})
+    for (vfGUIMultiLineEditCtrl* c :
+         {s->RightEditCtrl(), s->LeftEditCtrl(), s->TurnFrontEditCtrl(), s->TurnBackEditCtrl()})
         c->SetMargins(m(fPageTMargin), m(fPageLMargin), m(fPageBMargin), m(fPageRMargin));
 }
 

@@ -126,8 +126,8 @@ public:
     voLayerInterface* IMakeBaseLayer(voMipmap* image);
     voLayerInterface* IMakeDecalLayer(vfEsHTMLChunk* decalChunk, voMipmap* decal,
                                       voMipmap* baseMipmap);
-    voLayerAVI* IMakeMovieLayer(vfEsHTMLChunk* chunk, uint16_t x, uint16_t y,
-                                voMipmap* baseMipmap, uint32_t whichDTMap);
+    voLayerAVI* IMakeMovieLayer(vfEsHTMLChunk* chunk, uint16_t x, uint16_t y, voMipmap* baseMipmap,
+                                uint32_t whichDTMap);
     static void ISetDecalLayers(crGMaterial* material,
                                 const std::vector<voLayerInterface*>& layers);
     static void IMoveMovies(crGMaterial* source, crGMaterial* dest);

@@ -103,10 +103,10 @@ void PlainLayerState(voLayer* layer, uint32_t blend, uint32_t shade, uint32_t z)
 void GiveTexture(voLayer* layer, voMipmap* image) {
     layer->SetTexture(image);
     if (crResMgr* mgr = crgResMgr::ResMgr(); mgr && image->GetKey() && layer->GetKey())
-        mgr->AddViaNotify(image->GetKey(),
-                          new voLayRefMsg(layer->GetKey(), voRefMsg::kOnCreate, 0,
-                                          voLayRefMsg::kTexture),
-                          voRefFlags::kActiveRef);
+        mgr->AddViaNotify(
+            image->GetKey(),
+            new voLayRefMsg(layer->GetKey(), voRefMsg::kOnCreate, 0, voLayRefMsg::kTexture),
+            voRefFlags::kActiveRef);
 }
 
 // The "resize no" adjustment of decal and movie scales.
@@ -125,8 +125,8 @@ void NoResizeScales(const vfJournalBook& book, float& xs, float& ys) {
 void vfJournalBook::IRecalcPageStarts(uint32_t upToPage) {
     if (fPageStarts.empty())
         fPageStarts.assign(1, 0);
-    for (uint32_t p = static_cast<uint32_t>(fPageStarts.size() - 1);
-         p < upToPage && p <= fLastPage; ++p) {
+    for (uint32_t p = static_cast<uint32_t>(fPageStarts.size() - 1); p < upToPage && p <= fLastPage;
+         ++p) {
         IRenderPage(p, Tags::kTagTurnBackDTMap);
         for (vfJournalVisibleLink& link : fVisibleLinks)
             link.fLinkRect = {};
@@ -431,14 +431,13 @@ void vfJournalBook::IRenderPage(uint32_t page, uint32_t whichDTMap) {
         if (idx == fHTMLSource.size() || (idx == pageStart && idx < fHTMLSource.size()))
             fLastPage = page;
 
-        const vfBookData::WhichSide side = whichDTMap == Tags::kTagRightDTMap
-                                               ? vfBookData::kRightSide
-                                           : whichDTMap == Tags::kTagLeftDTMap
-                                               ? vfBookData::kLeftSide
-                                               : vfBookData::kNoSides;
+        const vfBookData::WhichSide side =
+            whichDTMap == Tags::kTagRightDTMap  ? vfBookData::kRightSide
+            : whichDTMap == Tags::kTagLeftDTMap ? vfBookData::kLeftSide
+                                                : vfBookData::kNoSides;
         const auto pages = static_cast<uint8_t>(s->CurSFXPages());
-        s->RegisterForSFX(static_cast<vfBookData::WhichSide>(needSFX ? (pages | side)
-                                                                     : (pages & ~side)));
+        s->RegisterForSFX(
+            static_cast<vfBookData::WhichSide>(needSFX ? (pages | side) : (pages & ~side)));
     }
     dt->FlushToHost();
 }
@@ -549,8 +548,8 @@ void vfJournalBook::IPurgeDynaTextMaps() {
         if (voDynamicTextMap* dt = s->GetDTMap(tag))
             dt->PurgeImage();
     }
-    for (vfGUIMultiLineEditCtrl* c : {s->LeftEditCtrl(), s->RightEditCtrl(),
-                                      s->TurnFrontEditCtrl(), s->TurnBackEditCtrl()}) {
+    for (vfGUIMultiLineEditCtrl* c :
+         {s->LeftEditCtrl(), s->RightEditCtrl(), s->TurnFrontEditCtrl(), s->TurnBackEditCtrl()}) {
         if (c)
             c->PurgeDynaTextMapImage();
     }

@@ -137,8 +137,8 @@ protected:
         display->Ref();
         fMgr->MakeKey(name.c_str(), display.Get());
         display->SetTagID(tag);
-        Hand(display.Get(), entry, size ? vfGUIDynDisplayCtrl::kRefTextMap
-                                        : vfGUIDynDisplayCtrl::kRefLayer);
+        Hand(display.Get(), entry,
+             size ? vfGUIDynDisplayCtrl::kRefTextMap : vfGUIDynDisplayCtrl::kRefLayer);
         Hand(display.Get(), material, vfGUIDynDisplayCtrl::kRefMaterial);
         EXPECT_NE(display->GetMaterial(0), nullptr);
         return display.Get();
@@ -165,10 +165,9 @@ protected:
     // the test's images.
     vfJournalBook* Book(const std::string& source, bool withCallback = true,
                         const voKey& cover = voKey()) {
-        crRef<vfJournalBook> book(
-            new vfJournalBook(ST::string(source.c_str()), cover,
-                              withCallback ? fScript->GetKey() : voKey()),
-            crStealRef);
+        crRef<vfJournalBook> book(new vfJournalBook(ST::string(source.c_str()), cover,
+                                                    withCallback ? fScript->GetKey() : voKey()),
+                                  crStealRef);
         book->Ref();
         fMgr->MakeKey(("Book" + std::to_string(fBooks.size())).c_str(), book.Get());
         book->SetMipmapLookup([this](const ST::string& name, const voLocation&) {
@@ -218,7 +217,8 @@ protected:
     }
     // Clicks page pixel (x, y) of the left or right page.
     void ClickPage(bool right, int x, int y) {
-        Click((right ? 0.5f : 0.f) + (float(x) + 0.5f) / 1024.f, 0.25f + (float(y) + 0.5f) / 1024.f);
+        Click((right ? 0.5f : 0.f) + (float(x) + 0.5f) / 1024.f,
+              0.25f + (float(y) + 0.5f) / 1024.f);
     }
 
     vfBookData* fStyle = nullptr;
@@ -265,26 +265,29 @@ TEST_F(JournalBookTest, TheStyleTakesItsControlsByTag) {
 // ---- Layout ---------------------------------------------------------------------
 
 TEST_F(JournalBookTest, NoChunkStartsOnceYReachesTheBottomOfTheFrame) {
-    // One line a paragraph: with margins of 16 the page takes lines while
-    // their top is above 512 - 16 - 16, not 512 - 16.
-    std::string source = kFont;
-    for (int i = 0; i < 200; ++i)
-        source += "<p>L" + std::to_string(100 + i) + "\n";
+    // One line a paragraph (each after a line feed): with margins of 16 the
+    // page takes lines while their top is above 512 - 16 - 16, not 512 - 16.
+    std::string source = kFont + "L100";
+    for (int i = 1; i < 200; ++i)
+        source += "<p>\nL" + std::to_string(100 + i);
     vfJournalBook* book = Book(source);
     ShowOpen(book);
     std::vector<uint32_t> tops;
     for (uint32_t y : TextRows(Map(Tags::kTagLeftDTMap))) {
-        if (Row(Map(Tags::kTagLeftDTMap), y, 16, 1) == "L" &&
-            (tops.empty() || y > tops.back() + 3))
+        if (Row(Map(Tags::kTagLeftDTMap), y, 16, 1) == "L" && (tops.empty() || y > tops.back() + 3))
             tops.push_back(y);
     }
     ASSERT_GE(tops.size(), 3u);
     EXPECT_EQ(tops.front(), 16u);
     const uint32_t step = tops[1] - tops[0];
-    EXPECT_LT(tops.back(), 480u);
-    EXPECT_GE(tops.back() + step, 480u);
-    EXPECT_EQ(book->fPageStarts[1], 1 + 2 * tops.size()) << "font, then text and tag chunks";
-    EXPECT_EQ(Row(Map(Tags::kTagRightDTMap), 16, 16, 4),
+    // Each chunk starts on the line before its text: the last one to start
+    // below 480 is the one at 476, whose line is at 480; a bottom of
+    // 512 - 16 would have taken three lines more.
+    EXPECT_EQ(step, 4u);
+    EXPECT_EQ(tops.back(), 480u);
+    EXPECT_EQ(book->fPageStarts[1], 1 + tops.size()) << "the font change, then the lines";
+    // The next page starts with the next line, after its line feed.
+    EXPECT_EQ(Row(Map(Tags::kTagRightDTMap), 16 + step, 16, 4),
               "L" + std::to_string(100 + tops.size()));
 }
 
@@ -323,9 +326,7 @@ TEST_F(JournalBookTest, ImagesAreAlignedInTheFrameAndMoveOnWhenTooTall) {
     ShowOpen(book);
     voDynamicTextMap* left = Map(Tags::kTagLeftDTMap);
     // Centred: 256 - 150; right: 512 - 16 - 300; left: the margin.
-    const struct {
-        uint32_t y, x;
-    } starts[] = {{16, 106}, {36, 196}, {56, 16}};
+    const struct { uint32_t y, x; } starts[] = {{16, 106}, {36, 196}, {56, 16}};
     for (const auto& s : starts) {
         EXPECT_EQ(imgtest::Pixel(left, s.x, s.y), kGreen) << s.y;
         EXPECT_NE(imgtest::Pixel(left, s.x - 1, s.y), kGreen) << s.y;
@@ -343,8 +344,8 @@ TEST_F(JournalBookTest, LinkRectanglesFollowTheLinesAndThePage) {
     Image("Small", 30, 10);
     // "xxxx" then a link of 45 words: the first line's rest (19 words), a
     // full line (20) and the last.
-    vfJournalBook* book = Book(kFont + "xxxx<a link=7>" + Words(45, 'k') + "<a>after<pb>" +
-                               "<img src=Small link=9>");
+    vfJournalBook* book =
+        Book(kFont + "xxxx<a link=7>" + Words(45, 'k') + "<a>after<pb>" + "<img src=Small link=9>");
     ShowOpen(book);
     std::vector<vfJournalVisibleLink> links = book->VisibleLinks();
     ASSERT_EQ(links.size(), 4u);
@@ -384,9 +385,8 @@ TEST_F(JournalBookTest, PageBreaksAndTheLastPage) {
 TEST_F(JournalBookTest, CoverAndMovieLayersAreKeyedAfterTheBook) {
     const voKey cover = Image("Cover", 64, 64);
     Image("Decal", 16, 16);
-    vfJournalBook* book =
-        Book(kFont + "<decal src=Decal align=center><movie src=m.webm oncover=yes>text", true,
-             cover);
+    vfJournalBook* book = Book(
+        kFont + "<decal src=Decal align=center><movie src=m.webm oncover=yes>text", true, cover);
     book->Show(false);
     crGMaterial* material = fStyle->CoverMaterial();
     ASSERT_EQ(material->GetNumLayers(), 2u);
@@ -404,10 +404,9 @@ TEST_F(JournalBookTest, CoverAndMovieLayersAreKeyedAfterTheBook) {
     bool madeMovie = false;
     const voLocation loc = book->GetKey()->GetUoid().GetLocation();
     for (int n = 0; n < 64 && !madeMovie; ++n) {
-        const voKey m = fMgr->FindKey(
-            voUoid(loc, voLayerAVI::Index(), ST::format("Book0_{}_m", n)));
-        const voKey ml =
-            fMgr->FindKey(voUoid(loc, voLayer::Index(), ST::format("Book0_{}_ml", n)));
+        const voKey m =
+            fMgr->FindKey(voUoid(loc, voLayerAVI::Index(), ST::format("Book0_{}_m", n)));
+        const voKey ml = fMgr->FindKey(voUoid(loc, voLayer::Index(), ST::format("Book0_{}_ml", n)));
         madeMovie = m && ml;
     }
     EXPECT_TRUE(madeMovie);
@@ -475,10 +474,10 @@ TEST_F(JournalBookTest, PageTurnsAndTheLastSpread) {
     EXPECT_EQ(book->GetCurrentPage(), 2u);
 
     // The turn's end, as the turning page's animation reports it.
-    crRef<voEventCallbackMsg> end(
-        new voEventCallbackMsg(fStyle->GetKey(), voEventCallbackMsg::kStop, 0, 0.f, 0,
-                               vfBookData::kFlipForwardEnd),
-        crStealRef);
+    crRef<voEventCallbackMsg> end(new voEventCallbackMsg(fStyle->GetKey(),
+                                                         voEventCallbackMsg::kStop, 0, 0.f, 0,
+                                                         vfBookData::kFlipForwardEnd),
+                                  crStealRef);
     fStyle->MsgReceive(end.Get());
     EXPECT_FALSE(fStyle->CurrentlyTurning());
     EXPECT_EQ(Row(Map(Tags::kTagLeftDTMap), 17, 16, 2), "P2");
@@ -578,7 +577,8 @@ TEST_F(JournalBookTest, HugeMarginsAndUnequalPageMapsFinishCleanly) {
     EXPECT_TRUE(TextRows(Map(Tags::kTagLeftDTMap)).empty());
 
     // A turning page's map of another size: page copies leave it alone.
-    auto* front = vfGUIDynDisplayCtrl::ConvertNoRef(fDlg->GetControlFromTag(Tags::kTagTurnFrontDTMap));
+    auto* front =
+        vfGUIDynDisplayCtrl::ConvertNoRef(fDlg->GetControlFromTag(Tags::kTagTurnFrontDTMap));
     auto* small = fMgr->AddLoaded<voDynamicTextMap>("SmallMap");
     small->Create(256, 256, true);
     Hand(front, small, vfGUIDynDisplayCtrl::kRefTextMap);
@@ -599,6 +599,8 @@ TEST_F(JournalBookTest, SizeAndTheStyleGoingFirst) {
     book->SetBookSize(0.8f, 0.9f);
     EXPECT_EQ(book->fWidthScale, 1.f - 0.8f);
     EXPECT_EQ(book->fHeightScale, 1.f - 0.9f);
+    fWidth->SetRange(0.f, 1.f);
+    fHeight->SetRange(0.f, 1.f);
     ShowOpen(book);
     EXPECT_EQ(fWidth->GetCurrValue(), 1.f - 0.8f);
     EXPECT_EQ(fHeight->GetCurrValue(), 1.f - 0.9f);
@@ -635,9 +637,9 @@ TEST_F(JournalBookTest, TheRegistryKeepsBkBook) {
     // A book naming a style that is not registered loads it.
     vfJournalBook* book = Book("x", true, voKey());
     (void)book;
-    crRef<vfJournalBook> styled(new vfJournalBook("y", voKey(), voKey(),
-                                                  voLocation::kGlobalFixedLoc, "BkThird"),
-                                crStealRef);
+    crRef<vfJournalBook> styled(
+        new vfJournalBook("y", voKey(), voKey(), voLocation::kGlobalFixedLoc, "BkThird"),
+        crStealRef);
     EXPECT_NE(vfJournalBook::GetBookGUI("BkThird"), nullptr);
     EXPECT_EQ(styled->GetCurBookGUI(), ST::string("BkThird"));
 
