@@ -11,11 +11,13 @@
 #include "vfGameGUIMgr/vfGUICheckBoxCtrl.h"
 #include "vfGameGUIMgr/vfGUIClickMapCtrl.h"
 #include "vfGameGUIMgr/vfGUIDynDisplayCtrl.h"
+#include "vfGameGUIMgr/vfGUIMultiLineEditCtrl.h"
 #include "vfGameGUIMgr/vfGUIProgressCtrl.h"
 #include "vfGameGUIMgr/vfJournalBook.h"
 #include "vfMessage/vfGameGUIMsg.h"
 #include "vfSurface/voLayerMovie.h"
 #include "vnMessage/voNotifyMsg.h"
+#include "vnMessage/voTimeMsg.h"
 #include "voMessage/voAnimCmdMsg.h"
 #include "voSurface/crGMaterial.h"
 #include "voSurface/voLayer.h"
@@ -60,6 +62,7 @@ protected:
             ctrls.push_back(Display(tag, 512));
         ctrls.push_back(Display(Tags::kTagCoverLayer, 0));
         Adopt(ctrls);
+        fCtrls = ctrls;
 
         fCoverAnim = new test::RecordingReceiver;
         fMgr->MakeKey("CoverAnim", fCoverAnim);
@@ -82,12 +85,15 @@ protected:
         vfJournalBook::SingletonInit();
         fStyle = vfJournalBook::GetBookGUI("BkBook");
         ASSERT_NE(fStyle, nullptr);
-        // The dialog's report, as the GUI manager's notify handler sends it.
+        Report();
+        ASSERT_EQ(fStyle->Dialog(), fDlg);
+    }
+    // The dialog's report, as the GUI manager's notify handler sends it.
+    void Report() {
         crRef<vfGUINotifyMsg> loaded(new vfGUINotifyMsg, crStealRef);
         loaded->SetSender(fDlg->GetKey());
         loaded->fEvent = vfGUINotifyMsg::kDialogLoaded;
         fStyle->MsgReceive(loaded.Get());
-        ASSERT_EQ(fStyle->Dialog(), fDlg);
     }
     void TearDown() override {
         fBooks.clear();
@@ -234,6 +240,7 @@ protected:
     std::vector<Event> fEvents;
     std::map<std::string, voKey> fImages;
     std::vector<crRef<vfJournalBook>> fBooks;
+    std::vector<vfGUIControlMod*> fCtrls;
 };
 
 const std::string kFont = "<font face=Block size=12>";
@@ -612,6 +619,74 @@ TEST_F(JournalBookTest, SizeAndTheStyleGoingFirst) {
     book->NextPage();
     book->Hide();
     book->GoToPage(2);
+}
+
+TEST_F(JournalBookTest, AStyleEditsWithAllFourEditControlsChained) {
+    std::vector<vfGUIMultiLineEditCtrl*> edits;
+    for (uint32_t i = 0; i < 4; ++i) {
+        auto* edit = fMgr->AddLoaded<vfGUIMultiLineEditCtrl>(("Edit" + std::to_string(i)).c_str());
+        edit->SetTagID(Tags::kTagLeftEditCtrl + i);
+        edits.push_back(edit);
+    }
+    std::vector<vfGUIControlMod*> ctrls = fCtrls;
+    ctrls.insert(ctrls.end(), edits.begin(), edits.begin() + 3);
+    Adopt(ctrls);
+    Report();
+    EXPECT_FALSE(fStyle->IsEditable()) << "three of four";
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(edits[size_t(i)]->IsEnabled()) << i;
+        EXPECT_FALSE(edits[size_t(i)]->IsVisible()) << i;
+    }
+    vfJournalBook* book = Book(kFont + "text");
+    book->SetEditable(true);
+    EXPECT_FALSE(book->AreEditing());
+
+    ctrls.push_back(edits[3]);
+    Adopt(ctrls);
+    Report();
+    ASSERT_TRUE(fStyle->IsEditable());
+    EXPECT_EQ(edits[0]->GetNext(), edits[1]);
+    EXPECT_EQ(edits[2]->GetNext(), edits[3]);
+    // The wish to edit is applied when the style can.
+    book->SetGUI("BkBook");
+    EXPECT_TRUE(book->AreEditing());
+    EXPECT_EQ(book->LastPage(), 0u);
+    EXPECT_TRUE(edits[0]->IsVisible());
+    EXPECT_TRUE(edits[1]->IsEnabled());
+    EXPECT_FALSE(edits[2]->IsVisible());
+    book->SetEditableText("Dear diary");
+    EXPECT_EQ(book->GetEditableText(), ST::string("Dear diary"));
+
+    // The mark-up's own tag switches a new book to editing as it compiles.
+    vfJournalBook* tagged = Book("<editable>");
+    EXPECT_TRUE(tagged->AreEditing());
+    EXPECT_EQ(tagged->LastPage(), 0u);
+}
+
+TEST_F(JournalBookTest, TimeMessagesGlowTheImagesOfEachSideInTurn) {
+    Image("Glow", 8, 8);
+    vfJournalBook* book = Book(kFont + "<img src=Glow glow=2,0.2,1>");
+    ShowOpen(book);
+    EXPECT_EQ(fStyle->CurSFXPages(), vfBookData::kLeftSide);
+    vfEsHTMLChunk& glow = *book->fHTMLSource[1];
+    std::vector<float> left;
+    for (double t : {0.0, 0.5, 1.0, 1.5, 2.0, 2.5, 3.0}) {
+        crRef<voTimeMsg> time(new voTimeMsg, crStealRef);
+        time->SetSeconds(t);
+        const float before = glow.fCurrOpacity;
+        fStyle->MsgReceive(time.Get());
+        if (t == double(int(t)))
+            left.push_back(glow.fCurrOpacity);
+        else
+            EXPECT_EQ(glow.fCurrOpacity, before) << "the right side's turn";
+    }
+    ASSERT_EQ(left.size(), 4u);
+    EXPECT_NEAR(left[0], 1.f, 1e-5);
+    EXPECT_NEAR(left[1], 0.6f, 1e-5);
+    EXPECT_NEAR(left[2], 0.2f, 1e-5);
+    EXPECT_NEAR(left[3], 0.6f, 1e-5);
+    EXPECT_EQ(fStyle->CurSFXPages(), vfBookData::kLeftSide) << "a glow goes on";
+    book->Hide();
 }
 
 // ---- The registry ------------------------------------------------------------------
