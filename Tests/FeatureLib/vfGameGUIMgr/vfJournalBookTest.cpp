@@ -18,6 +18,7 @@
 #include "vfSurface/voLayerMovie.h"
 #include "vnMessage/voNotifyMsg.h"
 #include "vnMessage/voTimeMsg.h"
+#include "voInputCore/voInputInterface.h"
 #include "voMessage/voAnimCmdMsg.h"
 #include "voSurface/crGMaterial.h"
 #include "voSurface/voLayer.h"
@@ -687,6 +688,61 @@ TEST_F(JournalBookTest, TimeMessagesGlowTheImagesOfEachSideInTurn) {
     EXPECT_NEAR(left[3], 0.6f, 1e-5);
     EXPECT_EQ(fStyle->CurSFXPages(), vfBookData::kLeftSide) << "a glow goes on";
     book->Hide();
+}
+
+TEST_F(JournalBookTest, PageCursorsFollowLinksAndTurns) {
+    using Cursor = voInputInterface::Cursors;
+    vfJournalBook* book = Book(kFont + "<a link=3>go<a> x<pb>1<pb>2<pb>3");
+    ShowOpen(book);
+    MouseTo(0.5f + 200.f / 1024.f, 0.5f); // the right page, no link
+    EXPECT_EQ(fRight->IGetDesiredCursor(), uint32_t(Cursor::kCursorRight));
+    MouseTo(18.f / 1024.f, 0.25f + 17.5f / 1024.f); // on "go"
+    EXPECT_EQ(fLeft->IGetDesiredCursor(), uint32_t(Cursor::kCursorPoised));
+    MouseTo(200.f / 1024.f, 0.5f);
+    EXPECT_EQ(fLeft->IGetDesiredCursor(), uint32_t(Cursor::kCursorUp)) << "nothing before page 0";
+    book->GoToPage(2);
+    MouseTo(210.f / 1024.f, 0.5f);
+    EXPECT_EQ(fLeft->IGetDesiredCursor(), uint32_t(Cursor::kCursorLeft));
+    MouseTo(0.5f + 210.f / 1024.f, 0.5f);
+    EXPECT_EQ(fRight->IGetDesiredCursor(), uint32_t(Cursor::kCursorUp)) << "the last spread";
+}
+
+TEST_F(JournalBookTest, PreviousPageOnTheFirstSpreadClosesABookShownClosed) {
+    vfJournalBook* book = Book(kFont + "P0<pb>P1");
+    book->Show(false);
+    FinishCoverAnims();
+    book->Open(0);
+    fEvents.clear();
+    book->PreviousPage();
+    EXPECT_EQ(fEvents, (std::vector<Event>{{vfJournalBook::kNotifyClose, 0}}));
+    EXPECT_FALSE(fStyle->CurrentlyOpen());
+    EXPECT_TRUE(fCover->IsEnabled());
+    EXPECT_FALSE(fStyle->CurrentlyTurning());
+
+    // Shown open, the first spread stays.
+    book->Hide();
+    ShowOpen(book);
+    fEvents.clear();
+    book->PreviousPage();
+    EXPECT_TRUE(fEvents.empty());
+    EXPECT_TRUE(fStyle->CurrentlyOpen());
+}
+
+TEST_F(JournalBookTest, TheDialogGoingFirstLeavesTheStyleWithoutControls) {
+    vfJournalBook* book = Book(kFont + "P0<pb>P1<pb>P2");
+    ShowOpen(book);
+    crRef<voGenRefMsg> gone(
+        new voGenRefMsg(fStyle->GetKey(), voRefMsg::kOnDestroy, -1, vfBookData::kRefDialog),
+        crStealRef);
+    gone->SetRef(fDlg);
+    fStyle->MsgReceive(gone.Get());
+    EXPECT_EQ(fStyle->Dialog(), nullptr);
+    EXPECT_EQ(fStyle->CoverButton(), nullptr);
+    EXPECT_EQ(fStyle->GetDTMap(Tags::kTagLeftDTMap), nullptr);
+    book->NextPage();
+    book->GoToPage(2);
+    book->CloseAndHide();
+    EXPECT_EQ(fStyle->CurBook(), nullptr);
 }
 
 // ---- The registry ------------------------------------------------------------------
