@@ -747,6 +747,36 @@ TEST_F(JournalBookTest, TheDialogGoingFirstLeavesTheStyleWithoutControls) {
 
 // ---- The registry ------------------------------------------------------------------
 
+TEST_F(JournalBookTest, StartUpFindsTheStyleDialogThroughTheGUIManager) {
+    vfJournalBook::SingletonShutdown();
+    Process();
+    // The dialog of the "GUI" age has arrived at the GUI manager, as the
+    // client's start-up loads it before the book styles.
+    crRef<voGenRefMsg> arrive(
+        new voGenRefMsg(fGUI->GetKey(), voRefMsg::kOnCreate, -1, vfGameGUIMgr::kDlgModRef),
+        crStealRef);
+    arrive->SetRef(fDlg);
+    fGUI->MsgReceive(arrive.Get());
+    ASSERT_TRUE(fGUI->IsDialogLoaded("BkBook"));
+
+    vfJournalBook::SingletonInit();
+    Process();
+    vfBookData* style = vfJournalBook::GetBookGUI("BkBook");
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->Dialog(), fDlg);
+    EXPECT_EQ(style->CoverButton(), fCover);
+    EXPECT_NE(dynamic_cast<vfJournalDlgProc*>(fDlg->GetHandler()), nullptr);
+    fStyle = style;
+    vfJournalBook* book = Book(kFont + "P0<pb>P1");
+    ShowOpen(book);
+    EXPECT_EQ(Row(Map(Tags::kTagRightDTMap), 17, 16, 2), "P1");
+
+    vfJournalBook::SingletonShutdown();
+    Process();
+    EXPECT_EQ(vfJournalBook::GetBookGUI("BkBook"), nullptr);
+    EXPECT_EQ(fGUI->GetNumDialogs(), 1u) << "the dialog stays the GUI manager's";
+}
+
 TEST_F(JournalBookTest, TheRegistryKeepsBkBook) {
     vfBookData* bk = vfJournalBook::GetBookGUI("BkBook");
     ASSERT_NE(bk, nullptr);
