@@ -664,6 +664,58 @@ TEST_F(JournalBookTest, AStyleEditsWithAllFourEditControlsChained) {
     EXPECT_EQ(tagged->LastPage(), 0u);
 }
 
+TEST_F(JournalBookTest, EditingTurnsThePagesOfTheEditChain) {
+    std::vector<vfGUIMultiLineEditCtrl*> edits;
+    std::vector<vfGUIControlMod*> ctrls = fCtrls;
+    for (uint32_t i = 0; i < 4; ++i) {
+        auto* edit = fMgr->AddLoaded<vfGUIMultiLineEditCtrl>(("Edit" + std::to_string(i)).c_str());
+        edit->SetTagID(Tags::kTagLeftEditCtrl + i);
+        GiveMap(edit, 64, 32); // eight lines of the block font
+        edits.push_back(edit);
+        ctrls.push_back(edit);
+    }
+    Adopt(ctrls);
+    Report();
+    ASSERT_TRUE(fStyle->IsEditable());
+    vfJournalBook* book = Book("<editable>");
+    ASSERT_TRUE(book->AreEditing());
+    ShowOpen(book);
+    std::string text;
+    for (int line = 0; line < 40; ++line)
+        text += "line" + std::to_string(line) + " ";
+    book->SetEditableText(text.c_str());
+    EXPECT_EQ(book->GetEditableText(), ST::string(text.c_str()));
+    ASSERT_FALSE(edits[1]->ShowingEndOfBuffer());
+    const int32_t rightLast = edits[1]->GetLastVisibleLine();
+
+    fEvents.clear();
+    book->NextPage();
+    EXPECT_EQ(fEvents, (std::vector<Event>{{vfJournalBook::kNotifyNextPage, 0}}));
+    EXPECT_EQ(book->GetCurrentPage(), 2u);
+    EXPECT_EQ(edits[0]->GetNext(), edits[2]) << "left, turning front, turning back, right";
+    EXPECT_EQ(edits[2]->GetNext(), edits[3]);
+    EXPECT_EQ(edits[3]->GetNext(), edits[1]);
+
+    crRef<voEventCallbackMsg> end(new voEventCallbackMsg(fStyle->GetKey(),
+                                                         voEventCallbackMsg::kStop, 0, 0.f, 0,
+                                                         vfBookData::kFlipForwardEnd),
+                                  crStealRef);
+    fStyle->MsgReceive(end.Get());
+    EXPECT_FALSE(fStyle->CurrentlyTurning());
+    EXPECT_EQ(edits[0]->GetNext(), edits[1]) << "left and right again";
+    EXPECT_GT(rightLast, 0);
+    EXPECT_EQ(edits[0]->GetScrollPosition(), rightLast) << "the left page goes on from the right";
+    EXPECT_TRUE(edits[0]->IsVisible());
+    EXPECT_FALSE(edits[2]->IsVisible());
+    EXPECT_FALSE(edits[3]->IsVisible());
+
+    // Back again: the chain's first control starts one spread earlier.
+    fEvents.clear();
+    book->PreviousPage();
+    EXPECT_EQ(fEvents, (std::vector<Event>{{vfJournalBook::kNotifyPreviousPage, 0}}));
+    EXPECT_EQ(book->GetCurrentPage(), 0u);
+}
+
 TEST_F(JournalBookTest, TimeMessagesGlowTheImagesOfEachSideInTurn) {
     Image("Glow", 8, 8);
     vfJournalBook* book = Book(kFont + "<img src=Glow glow=2,0.2,1>");
