@@ -507,6 +507,20 @@ TEST_F(JournalBookTest, PageTurnsAndTheLastSpread) {
     EXPECT_EQ(book->GetCurrentPage(), 0u);
 }
 
+TEST_F(JournalBookTest, WithTurningNotAllowedOnlyLinksTakeClicks) {
+    vfJournalBook* book = Book(kFont + "<a link=12>go<a> x<pb>1<pb>2<pb>3");
+    ShowOpen(book);
+    book->AllowPageTurning(false);
+    fEvents.clear();
+    ClickPage(true, 200, 200); // the right page, outside any link
+    book->NextPage();
+    EXPECT_TRUE(fEvents.empty());
+    EXPECT_EQ(book->GetCurrentPage(), 0u);
+    ClickPage(false, 18, 17); // on "go"
+    EXPECT_EQ(fEvents, (std::vector<Event>{{vfJournalBook::kNotifyImageLink, 12}}));
+    EXPECT_FALSE(fStyle->CurrentlyTurning());
+}
+
 TEST_F(JournalBookTest, ACheckBoxImageClickedTwiceChecksAndUnchecks) {
     Image("Box", 32, 32, 0xFFFFFFFF);
     vfJournalBook* book = Book(kFont + "<img src=Box check=00ff00,ff0000 link=5>");
