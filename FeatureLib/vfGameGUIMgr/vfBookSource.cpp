@@ -354,6 +354,8 @@ bool vfBookSource::ICompileSource(const ST::string& source, const voLocation& hi
                         font->fFlags = Chunk::kFontBold | Chunk::kFontItalic;
                     else
                         font->fFlags = Chunk::kFontRegular;
+                    IEditFontStyle(static_cast<uint8_t>(font->fFlags &
+                                                        (Chunk::kFontBold | Chunk::kFontItalic)));
                 } else if (Is(name, "face")) {
                     font->fText = value;
                     IEditFontFace(value);
@@ -363,6 +365,7 @@ bool vfBookSource::ICompileSource(const ST::string& source, const voLocation& hi
                 } else if (Is(name, "color")) {
                     font->fColor = HexColor(v);
                     font->fFlags |= Chunk::kFontColor;
+                    IEditFontColor(font->fColor);
                 } else if (Is(name, "spacing")) {
                     font->fLineSpacing = static_cast<int16_t>(ToInt(v));
                     font->fFlags |= Chunk::kFontSpacing;

@@ -138,6 +138,9 @@ protected:
     // style edits its pages in edit controls; nothing here.
     virtual void IEditFontFace(const ST::string& face) { (void)face; }
     virtual void IEditFontSize(uint8_t size) { (void)size; }
+    // 1 bold, 2 italic, 3 both, 0 regular.
+    virtual void IEditFontStyle(uint8_t style) { (void)style; }
+    virtual void IEditFontColor(const crColorRGBA& color) { (void)color; }
     virtual void IEditMargins() {}
 
     bool fAreEditing = false;

@@ -454,6 +454,24 @@ void vfJournalBook::IEditFontSize(uint8_t size) {
         c->SetFontSize(size);
 }
 
+void vfJournalBook::IEditFontStyle(uint8_t style) {
+    vfBookData* s = IGetBookData();
+    if (!s || !s->IsEditable())
+        return;
+    for (vfGUIMultiLineEditCtrl* c :
+         {s->RightEditCtrl(), s->LeftEditCtrl(), s->TurnFrontEditCtrl(), s->TurnBackEditCtrl()})
+        c->SetFontStyle(style);
+}
+
+void vfJournalBook::IEditFontColor(const crColorRGBA& color) {
+    vfBookData* s = IGetBookData();
+    if (!s || !s->IsEditable())
+        return;
+    for (vfGUIMultiLineEditCtrl* c :
+         {s->RightEditCtrl(), s->LeftEditCtrl(), s->TurnFrontEditCtrl(), s->TurnBackEditCtrl()})
+        c->SetFontColor(color);
+}
+
 void vfJournalBook::IEditMargins() {
     vfBookData* s = IGetBookData();
     if (!s || !s->IsEditable())

@@ -154,6 +154,8 @@ public:
 protected:
     void IEditFontFace(const ST::string& face) override;
     void IEditFontSize(uint8_t size) override;
+    void IEditFontStyle(uint8_t style) override;
+    void IEditFontColor(const crColorRGBA& color) override;
     void IEditMargins() override;
 
 private:

@@ -676,6 +676,18 @@ TEST_F(JournalBookTest, AStyleEditsWithAllFourEditControlsChained) {
     vfJournalBook* tagged = Book("<editable>");
     EXPECT_TRUE(tagged->AreEditing());
     EXPECT_EQ(tagged->LastPage(), 0u);
+
+    // On an editable style the font and margin tags reach the edit controls.
+    Book("<font face=Block size=12 style=bi color=ff0000><margin top=3 left=4 bottom=5 right=6>");
+    for (vfGUIMultiLineEditCtrl* edit : edits) {
+        EXPECT_EQ(edit->GetFontFace(), ST::string("Block"));
+        EXPECT_EQ(edit->GetFontSize(), 12u);
+        EXPECT_EQ(edit->GetFontStyle(), 3u);
+        EXPECT_EQ(edit->GetFontColor(), crColorRGBA(1.f, 0.f, 0.f, 1.f));
+        int t, l, b, r;
+        edit->GetMargins(t, l, b, r);
+        EXPECT_EQ(std::vector<int>({t, l, b, r}), std::vector<int>({3, 4, 5, 6}));
+    }
 }
 
 TEST_F(JournalBookTest, EditingTurnsThePagesOfTheEditChain) {
