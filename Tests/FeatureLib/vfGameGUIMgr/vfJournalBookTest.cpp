@@ -605,15 +605,28 @@ TEST_F(JournalBookTest, HugeMarginsAndUnequalPageMapsFinishCleanly) {
     small->Create(256, 256, true);
     Hand(front, small, vfGUIDynDisplayCtrl::kRefTextMap);
     ASSERT_EQ(Map(Tags::kTagTurnFrontDTMap), small);
-    vfJournalBook* other = Book(kFont + "P0<pb>P1<pb>P2<pb>P3");
+    Image("Big", 400, 300);
+    vfJournalBook* other =
+        Book(kFont + "P0<pb>P1<img src=Big align=right><pb>P2<pb>P3<img src=Big pos=200,200>");
     other->Show(true);
     FinishCoverAnims();
     small->ClearToColor(crColorRGBA(0.f, 0.f, 0.f, float('z') / 255.f));
     other->NextPage();
     EXPECT_EQ(Row(small, 17, 16, 2), "zz") << "not copied";
+    // Pages drawn into the small map stay inside it.
+    crRef<voEventCallbackMsg> end(new voEventCallbackMsg(fStyle->GetKey(),
+                                                         voEventCallbackMsg::kStop, 0, 0.f, 0,
+                                                         vfBookData::kFlipForwardEnd),
+                                  crStealRef);
+    fStyle->MsgReceive(end.Get());
+    other->PreviousPage(); // draws page 1 into the turning page's front
+    EXPECT_EQ(Row(small, 17, 16, 2), "P1");
+    other->IRenderPage(3, Tags::kTagTurnFrontDTMap);
+    EXPECT_EQ(Row(small, 17, 16, 2), "P3");
     vfJournalBook::ICopyPage(Map(Tags::kTagLeftDTMap), small);
     vfJournalBook::ICopyPage(small, Map(Tags::kTagLeftDTMap));
-    EXPECT_EQ(Row(small, 17, 16, 2), "zz");
+    EXPECT_EQ(Row(small, 17, 16, 2), "P3") << "neither way";
+    EXPECT_EQ(Row(Map(Tags::kTagLeftDTMap), 17, 16, 2), "P2");
 }
 
 TEST_F(JournalBookTest, SizeAndTheStyleGoingFirst) {
