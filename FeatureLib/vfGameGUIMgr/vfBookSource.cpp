@@ -123,7 +123,6 @@ bool IsSafeMovieName(std::string_view name) {
 void vfBookSource::IFreeSource() {
     fHTMLSource.clear();
     fCoverDecals.clear();
-    fLoadedMovies.clear();
 }
 
 uint8_t vfBookSource::IFindLastAlignment() const {
@@ -355,13 +354,18 @@ bool vfBookSource::ICompileSource(const ST::string& source, const voLocation& hi
                         font->fFlags = Chunk::kFontBold | Chunk::kFontItalic;
                     else
                         font->fFlags = Chunk::kFontRegular;
+                    IEditFontStyle(static_cast<uint8_t>(font->fFlags &
+                                                        (Chunk::kFontBold | Chunk::kFontItalic)));
                 } else if (Is(name, "face")) {
                     font->fText = value;
+                    IEditFontFace(value);
                 } else if (Is(name, "size")) {
                     font->fFontSize = static_cast<uint8_t>(ToUInt(v));
+                    IEditFontSize(font->fFontSize);
                 } else if (Is(name, "color")) {
                     font->fColor = HexColor(v);
                     font->fFlags |= Chunk::kFontColor;
+                    IEditFontColor(font->fColor);
                 } else if (Is(name, "spacing")) {
                     font->fLineSpacing = static_cast<int16_t>(ToInt(v));
                     font->fFlags |= Chunk::kFontSpacing;
@@ -382,6 +386,7 @@ bool vfBookSource::ICompileSource(const ST::string& source, const voLocation& hi
                 else if (Is(name, "right"))
                     fPageRMargin = ToUInt(v);
             }
+            IEditMargins();
             break;
         case Tag::kCover:
             while (IGetNextOption(cursor, end, name, value)) {

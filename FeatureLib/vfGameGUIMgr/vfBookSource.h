@@ -90,6 +90,11 @@ struct vfEsHTMLChunk {
 // The journal book holds one and recompiles whenever its style changes.
 class vfBookSource {
 public:
+    vfBookSource() = default;
+    virtual ~vfBookSource() = default;
+    vfBookSource(const vfBookSource&) = delete;
+    vfBookSource& operator=(const vfBookSource&) = delete;
+
     using ChunkList = std::vector<std::unique_ptr<vfEsHTMLChunk>>;
     // Finds an image by name near a location; replaceable so that a book
     // can be compiled without a resource manager.
@@ -97,8 +102,8 @@ public:
 
     // Compiles source; image names are looked up near hintLoc. Never fails.
     bool ICompileSource(const ST::string& source, const voLocation& hintLoc);
-    // Deletes every chunk of both lists and forgets the loaded movies.
-    void IFreeSource();
+    // Deletes every chunk of both lists; a book also lets its movies go.
+    virtual void IFreeSource();
     // Reads one option of a tag between cursor and end (see the .cpp).
     static bool IGetNextOption(const char*& cursor, const char* end, ST::string& name,
                                ST::string& value);
@@ -110,7 +115,7 @@ public:
 
     void SetMipmapLookup(MipmapLookup lookup) { fMipmapLookup = std::move(lookup); }
     // Switching to editing; the book itself does more with it.
-    void SetEditable(bool editable) { fAreEditing = editable; }
+    virtual void SetEditable(bool editable) { fAreEditing = editable; }
     bool IsEditing() const { return fAreEditing; }
 
     ChunkList fHTMLSource;
@@ -127,9 +132,19 @@ public:
     uint32_t fPageRMargin = 0;
     std::vector<uint32_t> fPageStarts;
     uint32_t fLastPage = 0xFFFFFFFF;
-    std::vector<voKey> fLoadedMovies;
+
+protected:
+    // The font and margin settings as the tags give them, for a book whose
+    // style edits its pages in edit controls; nothing here.
+    virtual void IEditFontFace(const ST::string& face) { (void)face; }
+    virtual void IEditFontSize(uint8_t size) { (void)size; }
+    // 1 bold, 2 italic, 3 both, 0 regular.
+    virtual void IEditFontStyle(uint8_t style) { (void)style; }
+    virtual void IEditFontColor(const crColorRGBA& color) { (void)color; }
+    virtual void IEditMargins() {}
+
+    bool fAreEditing = false;
 
 private:
-    bool fAreEditing = false;
     MipmapLookup fMipmapLookup;
 };

@@ -565,6 +565,25 @@ void vfGUIMultiLineEditCtrl::SetFontSize(uint8_t size) {
     IRecalcLineStarts(0, true);
 }
 
+void vfGUIMultiLineEditCtrl::SetFontColor(const crColorRGBA& color) {
+    fFontColor = color;
+    fFontFlagsSet |= kFontColorSet;
+    if (!GetDynTextMap())
+        return;
+    IForgetWalks(); // the colour in force before any code changed
+    IUpdate();
+}
+
+void vfGUIMultiLineEditCtrl::SetFontStyle(uint8_t style) {
+    fFontStyle = style;
+    fFontFlagsSet |= kFontStyleSet;
+    if (!GetDynTextMap())
+        return;
+    IForgetWalks();
+    IMeasureLineHeight();
+    IRecalcLineStarts(0, true);
+}
+
 void vfGUIMultiLineEditCtrl::SetMargins(int top, int left, int bottom, int right) {
     fTopMargin = top;
     fLeftMargin = left;

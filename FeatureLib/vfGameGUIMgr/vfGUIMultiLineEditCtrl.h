@@ -182,8 +182,14 @@ public:
     // ---- Font and margins ----
     void SetFontFace(const ST::string& face);
     void SetFontSize(uint8_t size);
+    // The colour and style (the text map's bold and italic bits) of text
+    // that no code in the buffer changes.
+    void SetFontColor(const crColorRGBA& color);
+    void SetFontStyle(uint8_t style);
     uint8_t GetFontSize() const { return fFontSize; }
     const ST::string& GetFontFace() const { return fFontFace; }
+    const crColorRGBA& GetFontColor() const { return fFontColor; }
+    uint8_t GetFontStyle() const { return fFontStyle; }
     void SetMargins(int top, int left, int bottom, int right);
     void GetMargins(int& top, int& left, int& bottom, int& right) const {
         top = fTopMargin;

@@ -2,6 +2,7 @@
 // once (any file will do) to make these classes known to the factory.
 #pragma once
 
+#include "vfGameGUIMgr/vfBookData.h"
 #include "vfGameGUIMgr/vfGUIButtonMod.h"
 #include "vfGameGUIMgr/vfGUICheckBoxCtrl.h"
 #include "vfGameGUIMgr/vfGUIClickMapCtrl.h"
@@ -23,6 +24,7 @@
 #include "vfGameGUIMgr/vfGUIUpDownPairMod.h"
 #include "vfGameGUIMgr/vfGUIValueCtrl.h"
 #include "vfGameGUIMgr/vfGameGUIMgr.h"
+#include "vfGameGUIMgr/vfJournalBook.h"
 
 VO_REGISTER_CREATABLE(vfGameGUIMgr);
 VO_REGISTER_CREATABLE(vfGUIDialogMod);
@@ -45,3 +47,5 @@ VO_REGISTER_CREATABLE(vfGUIEditBoxMod);
 VO_REGISTER_CREATABLE(vfGUIMultiLineEditCtrl);
 VO_REGISTER_CREATABLE(vfGUIMenuItem);
 VO_REGISTER_CREATABLE(vfGUIPopUpMenu);
+VO_REGISTER_CREATABLE(vfBookData);
+VO_REGISTER_ABSTRACT(vfJournalBook);
