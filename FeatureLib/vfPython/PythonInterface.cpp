@@ -1,10 +1,12 @@
 #include "vfPython/PythonInterface.h"
 
+#include "vfPython/koMisc.h"
 #include "vfPython/pyAlarmMgr.h"
 #include "vfPython/pyColor.h"
 #include "vfPython/pyGeometry3.h"
 #include "vfPython/pyGlue.h"
 #include "vfPython/pyKey.h"
+#include "vfPython/pyKeyMap.h"
 #include "vfPython/pyMatrix44.h"
 #include "vfPython/pyModulePackFinder.h"
 #include "vfPython/pyNotify.h"
@@ -41,10 +43,14 @@ void AddVosmarClasses(PyObject* module) {
     pyStatusLog::AddVosmarClasses(module);
     pyStream::AddVosmarClasses(module);
     voPythonSDLModifier::AddVosmarClasses(module);
+    pyKeyMap::AddVosmarClasses(module);
 }
 
 void AddVosmarMethods(PyObject* module) {
     voPythonSDLModifier::AddVosmarMethods(module);
+    koMisc::AddVosmarUtilityMethods(module);
+    koMisc::AddVosmarGraphicsMethods(module);
+    koMisc::AddVosmarDebugMethods(module);
 }
 
 void AddConstantsClasses(PyObject* module) {
