@@ -112,6 +112,7 @@ TEST(voPythonPackTest, TheFixtureTreeGivesItsPacks) {
         "pkg.__init__.py",  "pkg.sub.py",   "pkg.deep.__init__.py", "pkg.deep.leaf.py",
         "both.__init__.py", "glue.py",      "xHelper.py",           "xRecord.py",
         "xRecorder.py",     "xSwitch.py",   "xNoInst.py",           "xFaulty.py"};
+    expected.insert("xUtility.py");
     for (const fs::directory_entry& entry :
          fs::directory_iterator(fs::path(test::kDebianPythonLib) / "encodings"))
         if (entry.path().extension() == ".py")

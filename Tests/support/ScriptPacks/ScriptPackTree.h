@@ -91,6 +91,19 @@ inline const char* kFaultyScript = "kBlockID = 4\n"
                                    "class xFaulty:\n"
                                    "    pass\n";
 
+// A script-modifier script that takes control-key events, timer callbacks
+// and alarms, noting each in xRecord.events.
+inline const char* kUtilityScript =
+    "import xRecord\n"
+    "kBlockID = 8\n"
+    "class xUtility:\n"
+    "    def OnControlKeyEvent(self, controlKey, activateFlag):\n"
+    "        xRecord.events.append(('OnControlKeyEvent', controlKey, activateFlag))\n"
+    "    def OnTimer(self, id):\n"
+    "        xRecord.events.append(('OnTimer', id))\n"
+    "    def onAlarm(self, context):\n"
+    "        xRecord.events.append(('onAlarm', context))\n";
+
 // Relative path and text of every script of the tree besides "system".
 inline std::vector<std::pair<std::string, std::string>> ScriptTreeFiles() {
     return {
@@ -116,6 +129,7 @@ inline std::vector<std::pair<std::string, std::string>> ScriptTreeFiles() {
         {"xSwitch.py", kSwitchScript},
         {"xNoInst.py", "kBlockID = 3\n"},
         {"xFaulty.py", kFaultyScript},
+        {"xUtility.py", kUtilityScript},
     };
 }
 
