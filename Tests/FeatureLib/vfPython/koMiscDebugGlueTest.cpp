@@ -92,26 +92,27 @@ protected:
 TEST_F(DebugTest, DebugPrintLogsByLevelInTheLevelsColour) {
     // The threshold is 3: level 2 is dropped, 3 and 4 are red, a negative
     // level passes as a large unsigned one and is white.
-    EXPECT_TRUE(Printed("VtDebugPrint('two', level=2)\n").empty());
-    EXPECT_EQ(Printed("VtDebugPrint('three')\nVtDebugPrint('four', level=4)\n"
-                      "VtDebugPrint('minus', level=-1)\nVtDebugPrint('big', level=2**40 + 3)\n"),
-              (std::vector<std::string>{"0xffff0000 three", "0xffff0000 four", "0xffffffff minus",
-                                        "0xffff0000 big"}));
+    EXPECT_TRUE(Printed("inst.debugPrint('two', level=2)\n").empty());
+    EXPECT_EQ(
+        Printed("inst.debugPrint('three')\ninst.debugPrint('four', level=4)\n"
+                "inst.debugPrint('minus', level=-1)\ninst.debugPrint('big', level=2**40 + 3)\n"),
+        (std::vector<std::string>{"0xffff0000 three", "0xffff0000 four", "0xffffffff minus",
+                                  "0xffff0000 big"}));
     EXPECT_EQ(Printed("VtSetPythonLoggingLevel(1)\n"
-                      "VtDebugPrint('one', level=1)\nVtDebugPrint('flag', level=True)\n"
-                      "VtDebugPrint('warn', level=2)\nVtDebugPrint('zero', level=0)\n"
-                      "VtDebugPrint('seven', level=7)\n"),
+                      "inst.debugPrint('one', level=1)\ninst.debugPrint('flag', level=True)\n"
+                      "inst.debugPrint('warn', level=2)\ninst.debugPrint('zero', level=0)\n"
+                      "inst.debugPrint('seven', level=7)\n"),
               (std::vector<std::string>{"0xff00ff00 one", "0xff00ff00 flag", "0xffffff00 warn",
                                         "0xffffffff seven"}));
 }
 
 TEST_F(DebugTest, DebugPrintBuildsItsTextFromTheArguments) {
-    EXPECT_EQ(Printed("VtDebugPrint(1, 'a', 2.5, sep='-')\n"),
+    EXPECT_EQ(Printed("inst.debugPrint(1, 'a', 2.5, sep='-')\n"),
               std::vector<std::string>{"0xffff0000 1-a-2.5"});
-    EXPECT_EQ(Printed("VtDebugPrint('x', [1], None, end='!')\n"
-                      "VtDebugPrint('a', 'b', sep='', end='\\nc\\n')\n"
-                      "VtDebugPrint(end='', level=3, colour=5)\n"
-                      "VtDebugPrint()\n"),
+    EXPECT_EQ(Printed("inst.debugPrint('x', [1], None, end='!')\n"
+                      "inst.debugPrint('a', 'b', sep='', end='\\nc\\n')\n"
+                      "inst.debugPrint(end='', level=3, colour=5)\n"
+                      "inst.debugPrint()\n"),
               (std::vector<std::string>{"0xffff0000 x [1] None!", "0xffff0000 ab", "0xffff0000 c",
                                         "0xffff0000 "}))
         << "an empty text adds no line, a line feed alone an empty one";
@@ -125,12 +126,12 @@ TEST_F(DebugTest, DebugPrintBuildsItsTextFromTheArguments) {
                                "        raise ValueError('no text')\n"),
               "");
     Check({
-        {"VtDebugPrint('a', sep=5)", kError},
-        {"VtDebugPrint('a', level='3')", kError},
-        {"VtDebugPrint('a', level=3.0)", kError},
-        {"VtDebugPrint('a', end=None)", kError},
-        {"VtDebugPrint('ok', Bad())", "RuntimeError: Failed to `str()` argument index 1"},
-        {"VtDebugPrint(Bad(), 'ok')", "RuntimeError: Failed to `str()` argument index 0"},
+        {"inst.debugPrint('a', sep=5)", kError},
+        {"inst.debugPrint('a', level='3')", kError},
+        {"inst.debugPrint('a', level=3.0)", kError},
+        {"inst.debugPrint('a', end=None)", kError},
+        {"inst.debugPrint('ok', Bad())", "RuntimeError: Failed to `str()` argument index 1"},
+        {"inst.debugPrint(Bad(), 'ok')", "RuntimeError: Failed to `str()` argument index 0"},
     });
     EXPECT_TRUE(LogPeek::SinceMark(fLog).empty()) << "nothing printed";
 }
@@ -143,8 +144,8 @@ TEST_F(DebugTest, AlarmsCallOnAlarmWithTheirContextOnceDue) {
     pyAlarmMgr& alarms = pyAlarmMgr::GetInstance();
     const size_t pending = alarms.GetNumAlarms();
     // An object without onAlarm is taken too; it is found out when it fires.
-    EXPECT_EQ(test::ExecScript("VtSetAlarm(1.0, inst, 5)\nVtSetAlarm(3, inst, -1)\n"
-                               "VtSetAlarm(0.5, object(), 9)\n"),
+    EXPECT_EQ(test::ExecScript("inst.alarm(1.0, 5)\ninst.alarm(3, -1)\n"
+                               "inst.alarm(0.5, 9, object())\n"),
               "");
     EXPECT_EQ(alarms.GetNumAlarms(), pending + 3);
     EXPECT_EQ(test::EvalScript("repr(xRecord.events)"), "[]");
@@ -160,7 +161,7 @@ TEST_F(DebugTest, AlarmsCallOnAlarmWithTheirContextOnceDue) {
     EXPECT_EQ(alarms.GetNumAlarms(), pending);
 
     Check({
-        {"VtSetAlarm('a', inst, 1)",
+        {"inst.alarm('a', 1)",
          "TypeError: VtSetAlarm expects a float, a object with a onAlarm() method, and an int"},
         {"VtSetAlarm(1.0, inst)",
          "TypeError: VtSetAlarm expects a float, a object with a onAlarm() method, and an int"},

@@ -79,7 +79,8 @@ protected:
         AddScriptMod("cPyCapture", "xUtility", {}, {camera});
         WritePages();
         ASSERT_NE(LoadObject("Camera"), nullptr);
-        ASSERT_EQ(test::ExecScript("u = sys.modules['CameracPyCapture'].glue_inst.key\n"), "");
+        ASSERT_EQ(test::ExecScript("gi = sys.modules['CameracPyCapture'].glue_inst\nu = gi.key\n"),
+                  "");
 
         fClient = new test::RecordingReceiver;
         fClient->RegisterAs(kClient_KEY); // the key holds it
@@ -114,7 +115,7 @@ protected:
         koMisc::fPipeline = nullptr;
         voPipeline::fDefaultPipeParams = fSavedDefaults;
         voDynamicCamMap::SetReflectionsEnabled(true);
-        EXPECT_TRUE(test::RunScript("u = None\n"));
+        EXPECT_TRUE(test::RunScript("u = gi = None\n"));
         crgResMgr::Dispatch()->UnRegisterForType(voControlEventMsg::Index(), fConsoleKey);
         fConsoleKey = voKey();
         fClient->UnRegisterAs(kClient_KEY);
@@ -150,7 +151,7 @@ TEST_F(GraphicsTest, FogFunctionsEditThePipelinesDefaultFog) {
         std::string fFog; // type start end density (colour)
     };
     const std::vector<Step> steps = {
-        {"VtFogSetDefLinear(10, 100, 0)", "3 0 0 0 (0.25 0.5 0.75 0.5)"},
+        {"gi.linearFog(10, 100, 0)", "3 0 0 0 (0.25 0.5 0.75 0.5)"},
         {"VtFogSetDefLinear(10, 100, 0.25)", "0 10 100 0.25 (0.25 0.5 0.75 0.5)"},
         {"VtFogSetDefExp(100, -1)", "3 0 0 0 (0.25 0.5 0.75 0.5)"},
         {"VtFogSetDefExp(100, 0.5)", "1 0 100 0.5 (0.25 0.5 0.75 0.5)"},
@@ -180,7 +181,7 @@ TEST_F(GraphicsTest, FogFunctionsEditThePipelinesDefaultFog) {
 // Console commands and client messages
 
 TEST_F(GraphicsTest, GammaAndClearColourGoToTheConsoleAndTheRestToTheClient) {
-    EXPECT_EQ(test::ExecScript("VtSetClearColor(1, 0.5, 0)\nVtSetGamma2(1.5)\n"
+    EXPECT_EQ(test::ExecScript("gi.consoleSettings()\n"
                                "VtSetGamma2(2)\nVtFlashWindow()\nVtDisableRenderScene()\n"
                                "VtEnableRenderScene()\n"
                                "VtSetGraphicsOptions(1024, 768, 16, 1, 4, 8, 1)\n"
@@ -216,14 +217,13 @@ TEST_F(GraphicsTest, DisplayQueriesReadThePipelineAndTheDefaults) {
     Check({
         {"(VtGetDesktopWidth(), VtGetDesktopHeight(), VtGetDesktopColorDepth())", "(0, 0, 0)"},
         {"VtGetSupportedDisplayModes()", "[]"},
-        {"VtGetDefaultDisplayParams()", "(800, 600, 0, 32, 0, 0, 2, 2, 0, 0)"},
+        {"gi.displayParams()", "(800, 600, 0, 32, 0, 0, 2, 2, 0, 0)"},
     });
     voPipeline::fDefaultPipeParams.Windowed = true;
     voPipeline::fDefaultPipeParams.VSync = true;
     voPipeline::fDefaultPipeParams.PlanarReflections = 1;
     voPipeline::fDefaultPipeParams.Shadows = 1;
-    EXPECT_EQ(test::EvalScript("VtGetDefaultDisplayParams()"),
-              "(800, 600, 1, 32, 0, 0, 2, 2, 1, 1)")
+    EXPECT_EQ(test::EvalScript("gi.displayParams()"), "(800, 600, 1, 32, 0, 0, 2, 2, 1, 1)")
         << "ten numbers, VSync left out";
 
     ModesPipeline pipe(&fRecord);
@@ -282,7 +282,7 @@ TEST_F(GraphicsTest, ScreenshotsAreJPEGFilesAtTheirQualityInsideTheUserFolder) {
     };
 
     // No pipeline: nothing is captured or written.
-    EXPECT_EQ(test::EvalScript("VtSaveScreenShot('none.jpg')"), "None");
+    EXPECT_EQ(test::EvalScript("gi.screenshot('none.jpg')"), "None");
     EXPECT_FALSE(fs::exists(user / "none.jpg"));
 
     voNullPipeline pipe(nullptr, 0, &fRecord);
@@ -294,16 +294,16 @@ TEST_F(GraphicsTest, ScreenshotsAreJPEGFilesAtTheirQualityInsideTheUserFolder) {
         uint32_t fWidth, fHeight;
     };
     const std::vector<Shot> shots = {
-        {"VtSaveScreenShot('plain.jpg')", "plain.jpg", 75, 640, 480},
-        {"VtSaveScreenShot('q0.jpg', 64, 48, 0)", "q0.jpg", 75, 64, 48},
-        {"VtSaveScreenShot('q101.jpg', 64, 48, 101)", "q101.jpg", 75, 64, 48},
-        {"VtSaveScreenShot('q1.jpg', 64, 48, 1)", "q1.jpg", 1, 64, 48},
-        {"VtSaveScreenShot('q100.jpg', 64, 48, 100)", "q100.jpg", 100, 64, 48},
-        {"VtSaveScreenShot(b'bytes.jpg', 16, 16)", "bytes.jpg", 75, 16, 16},
-        {"VtSaveScreenShot('zero.jpg', 0, 48)", "zero.jpg", 0, 0, 0},
-        {"VtSaveScreenShot('neg.jpg', 64, -1)", "neg.jpg", 0, 0, 0},
-        {"VtSaveScreenShot('huge.jpg', 16385, 16)", "huge.jpg", 0, 0, 0},
-        {"VtSaveScreenShot('../out.jpg', 16, 16)", "../out.jpg", 0, 0, 0},
+        {"gi.screenshot('plain.jpg')", "plain.jpg", 75, 640, 480},
+        {"gi.screenshot('q0.jpg', 64, 48, 0)", "q0.jpg", 75, 64, 48},
+        {"gi.screenshot('q101.jpg', 64, 48, 101)", "q101.jpg", 75, 64, 48},
+        {"gi.screenshot('q1.jpg', 64, 48, 1)", "q1.jpg", 1, 64, 48},
+        {"gi.screenshot('q100.jpg', 64, 48, 100)", "q100.jpg", 100, 64, 48},
+        {"gi.screenshot(b'bytes.jpg', 16, 16)", "bytes.jpg", 75, 16, 16},
+        {"gi.screenshot('zero.jpg', 0, 48)", "zero.jpg", 0, 0, 0},
+        {"gi.screenshot('neg.jpg', 64, -1)", "neg.jpg", 0, 0, 0},
+        {"gi.screenshot('huge.jpg', 16385, 16)", "huge.jpg", 0, 0, 0},
+        {"gi.screenshot('../out.jpg', 16, 16)", "../out.jpg", 0, 0, 0},
     };
     for (const Shot& shot : shots) {
         SCOPED_TRACE(shot.fCall);
@@ -324,9 +324,9 @@ TEST_F(GraphicsTest, ScreenshotsAreJPEGFilesAtTheirQualityInsideTheUserFolder) {
             << "encoded at that quality";
     }
     Check({
-        {"VtSaveScreenShot(5)",
+        {"gi.screenshot(5)",
          "TypeError: VtSaveScreenShot expects a string, and three optional integers"},
-        {"VtSaveScreenShot('x.jpg', 'a')",
+        {"gi.screenshot('x.jpg', 'a')",
          "TypeError: VtSaveScreenShot expects a string, and three optional integers"},
     });
 }

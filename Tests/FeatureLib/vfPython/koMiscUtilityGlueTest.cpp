@@ -76,7 +76,8 @@ protected:
         ASSERT_NE(fUtility, nullptr);
         ASSERT_NE(fRecorder, nullptr);
         ASSERT_EQ(test::ExecScript("u = sys.modules['PanelcPyUtility'].glue_inst.key\n"
-                                   "r = sys.modules['PanelcPyRecorder'].glue_inst.key\n"),
+                                   "r = sys.modules['PanelcPyRecorder'].glue_inst.key\n"
+                                   "ui = sys.modules['PanelcPyUtility'].glue_inst\n"),
                   "");
 
         fReceiver = new test::RecordingReceiver;
@@ -89,7 +90,7 @@ protected:
         Bind("ok", fOtherKey);
     }
     void TearDown() override {
-        EXPECT_TRUE(test::RunScript("u = r = rk = ok = None\n"));
+        EXPECT_TRUE(test::RunScript("u = r = rk = ok = ui = None\n"));
         UnRegister();
         fReceiverKey = voKey();
         fOtherKey = voKey();
@@ -144,9 +145,9 @@ TEST_F(UtilityTest, ConsoleCommandsGoOutAsControlEventsWithTheirFlags) {
     Listen(voControlEventMsg::Index(), false);
 
     // Without a network application nothing marks the net forms sent.
-    EXPECT_EQ(test::ExecScript("VtConsole('Game.Say hello')\n"
-                               "VtConsoleNet('Game.Wave', 0)\n"
-                               "VtConsoleNet('Game.Wave', 1)\n"),
+    EXPECT_EQ(test::ExecScript("ui.console('Game.Say hello')\n"
+                               "ui.console('Game.Wave', 0)\n"
+                               "ui.console('Game.Wave', 1)\n"),
               "");
     crgResMgr::Dispatch()->MsgQueueProcess();
     ASSERT_EQ(seen.size(), 3u);
@@ -174,8 +175,8 @@ TEST_F(UtilityTest, ConsoleCommandsGoOutAsControlEventsWithTheirFlags) {
     };
     for (bool playing : {false, true}) {
         app->SetFlagsBit(voNetClientApp::kPlayingGame, playing);
-        EXPECT_EQ(test::ExecScript("VtConsole('Game.Say hello')\nVtConsoleNet('Game.Wave', 0)\n"
-                                   "VtConsoleNet('Game.Wave', 5)\n"),
+        EXPECT_EQ(test::ExecScript("ui.console('Game.Say hello')\nui.console('Game.Wave', 0)\n"
+                                   "ui.console('Game.Wave', 5)\n"),
                   "");
     }
     crgResMgr::Dispatch()->MsgQueueProcess();
@@ -210,14 +211,14 @@ TEST_F(UtilityTest, TimerCallbacksFireOneAFrameAndClearOnlyTheirKey) {
     };
 
     // Time 0: due now, yet sent only by the next time message.
-    EXPECT_EQ(test::ExecScript("VtAtTimeCallback(rk, 0, 1)\n"), "");
+    EXPECT_EQ(test::ExecScript("ui.timer(rk, 0, 1)\n"), "");
     EXPECT_TRUE(ids(receiverIds).empty());
     frame();
     EXPECT_EQ(ids(receiverIds), std::vector<int32_t>{1});
 
     // Three due in the same frame go out in three frames, the earliest first.
-    EXPECT_EQ(test::ExecScript("VtAtTimeCallback(rk, 0.7, 4)\nVtAtTimeCallback(ok, 0.6, 3)\n"
-                               "VtAtTimeCallback(rk, 0.5, 2)\n"),
+    EXPECT_EQ(test::ExecScript("ui.timer(rk, 0.7, 4)\nui.timer(ok, 0.6, 3)\n"
+                               "ui.timer(rk, 0.5, 2)\n"),
               "");
     clock.Advance(1.0);
     std::vector<int32_t> order;
@@ -235,8 +236,8 @@ TEST_F(UtilityTest, TimerCallbacksFireOneAFrameAndClearOnlyTheirKey) {
     EXPECT_EQ(mgr->GetNumCallbacks(), 0u);
 
     // Clearing one key's callbacks leaves the other key's.
-    EXPECT_EQ(test::ExecScript("VtAtTimeCallback(rk, 0.5, 5)\nVtAtTimeCallback(ok, 0.6, 6)\n"
-                               "VtAtTimeCallback(rk, 0.7, 7)\nVtClearTimerCallbacks(rk)\n"),
+    EXPECT_EQ(test::ExecScript("ui.timer(rk, 0.5, 5)\nui.timer(ok, 0.6, 6)\n"
+                               "ui.timer(rk, 0.7, 7)\nui.clearTimers(rk)\n"),
               "");
     EXPECT_EQ(mgr->GetNumCallbacks(), 1u);
     clock.Advance(1.0);
@@ -246,7 +247,7 @@ TEST_F(UtilityTest, TimerCallbacksFireOneAFrameAndClearOnlyTheirKey) {
     EXPECT_EQ(ids(otherIds), std::vector<int32_t>{6});
 
     // The script modifier's own key is an ordinary receiver.
-    EXPECT_EQ(test::ExecScript("VtAtTimeCallback(u, 0, 9)\nVtClearTimerCallbacks(u)\n"), "");
+    EXPECT_EQ(test::ExecScript("ui.timer(u, 0, 9)\nui.clearTimers(u)\n"), "");
     EXPECT_EQ(mgr->GetNumCallbacks(), 0u);
 }
 
@@ -279,10 +280,10 @@ TEST_F(UtilityTest, ControlEventSubscriptionsReachTheInputInterfaceManager) {
     };
 
     // Only a script that defines OnControlKeyEvent is enabled.
-    EXPECT_EQ(test::ExecScript("VtEnableControlKeyEvents(r)\nVtEnableControlKeyEvents(rk)\n"), "");
+    EXPECT_EQ(test::ExecScript("ui.controlKeys(r, True)\nui.controlKeys(rk, True)\n"), "");
     crgResMgr::Dispatch()->MsgQueueProcess();
     EXPECT_TRUE(seen.empty());
-    EXPECT_EQ(test::ExecScript("VtEnableControlKeyEvents(u)\nVtEnableControlKeyEvents(u)\n"), "");
+    EXPECT_EQ(test::ExecScript("ui.controlKeys(u, True)\nui.controlKeys(u, True)\n"), "");
     crgResMgr::Dispatch()->MsgQueueProcess();
     EXPECT_EQ(seen, std::vector<std::string>(2, "0x808 cPyUtility add"));
     EXPECT_EQ(receivers(), std::vector<std::string>{"cPyUtility"}) << "added once";
@@ -290,16 +291,16 @@ TEST_F(UtilityTest, ControlEventSubscriptionsReachTheInputInterfaceManager) {
     // Disabling needs a script modifier, not the method; VtGetControlEvents
     // needs neither.
     seen.clear();
-    EXPECT_EQ(test::ExecScript("VtDisableControlKeyEvents(rk)\nVtDisableControlKeyEvents(r)\n"
-                               "VtGetControlEvents(True, r)\nVtGetControlEvents(1, rk)\n"
-                               "VtDisableControlKeyEvents(u)\n"),
+    EXPECT_EQ(test::ExecScript("ui.controlKeys(rk, False)\nui.controlKeys(r, False)\n"
+                               "ui.controlEvents(True, r)\nui.controlEvents(1, rk)\n"
+                               "ui.controlKeys(u, False)\n"),
               "");
     crgResMgr::Dispatch()->MsgQueueProcess();
     EXPECT_EQ(seen, (std::vector<std::string>{"0x808 cPyRecorder remove", "0x808 cPyRecorder add",
                                               "0x808 Receiver add", "0x808 cPyUtility remove"}));
     EXPECT_EQ(receivers(), (std::vector<std::string>{"cPyRecorder", "Receiver"}));
     seen.clear();
-    EXPECT_EQ(test::ExecScript("VtGetControlEvents(0, r)\n"), "");
+    EXPECT_EQ(test::ExecScript("ui.controlEvents(0, r)\n"), "");
     crgResMgr::Dispatch()->MsgQueueProcess();
     EXPECT_EQ(seen, std::vector<std::string>{"0x808 cPyRecorder remove"});
     EXPECT_EQ(receivers(), std::vector<std::string>{"Receiver"});
@@ -372,12 +373,12 @@ TEST_F(UtilityTest, LocalizedStringsComeFromTheManagerWithTheirArguments) {
     constexpr const char* kError =
         "TypeError: VtGetLocalizedString expects a string and a list of strings";
     Check({
-        {"repr(VtGetLocalizedString('Foo.S.E'))", "''"},
-        {"repr(VtGetLocalizedString('Foo.S.E', None))", "''"},
-        {"VtGetLocalizedString('')", kError},
-        {"VtGetLocalizedString(5)", kError},
-        {"VtGetLocalizedString('Foo.S.E', ('a',))", kError},
-        {"VtGetLocalizedString('Foo.S.E', 'a')", kError},
+        {"repr(ui.localized('Foo.S.E'))", "''"},
+        {"repr(ui.localized('Foo.S.E', None))", "''"},
+        {"ui.localized('')", kError},
+        {"ui.localized(5)", kError},
+        {"ui.localized('Foo.S.E', ('a',))", kError},
+        {"ui.localized('Foo.S.E', 'a')", kError},
     });
 
     // A ".loc" file as the localization editor writes it.
@@ -395,11 +396,11 @@ TEST_F(UtilityTest, LocalizedStringsComeFromTheManagerWithTheirArguments) {
     vfLocalizationMgr::Initialize(data.Path().c_str());
     ASSERT_TRUE(vfLocalizationMgr::InstanceValid());
     Check({
-        {"VtGetLocalizedString('Foo.S.Plain')", "Hello"},
-        {"VtGetLocalizedString('Foo.S.E', [None, 'x', 5])", "<|x|INVALID ARG|>"},
-        {"VtGetLocalizedString('Foo.S.E', [])", "<|||>"},
-        {"repr(VtGetLocalizedString('Foo.S.Missing'))", "''"},
-        {"VtGetLocalizedString('Foo.S.E', ['\\ud800'])",
+        {"ui.localized('Foo.S.Plain')", "Hello"},
+        {"ui.localized('Foo.S.E', [None, 'x', 5])", "<|x|INVALID ARG|>"},
+        {"ui.localized('Foo.S.E', [])", "<|||>"},
+        {"repr(ui.localized('Foo.S.Missing'))", "''"},
+        {"ui.localized('Foo.S.E', ['\\ud800'])",
          "UnicodeEncodeError: 'utf-8' codec can't encode character '\\ud800' in position 0: "
          "surrogates not allowed"},
     });
@@ -432,19 +433,19 @@ TEST_F(UtilityTest, FoldersAndFilesStayInsideTheUserDataDirectory) {
     Check({
         {"VtGetUserPath() == " + std::string("'") + user.string() + "'", "True"},
         {"VtGetInitPath()", voFileSystem::GetInitPath().AsString().c_str()},
-        {"VtCreateDir('made/with/parents')", "True"},
-        {"VtFileExists('made/with')", "True"},
-        {"VtFileExists(pathlib.Path(VtGetUserPath()) / 'made' / 'with' / 'parents')", "True"},
-        {"VtFileExists(b'made')", "True"},
-        {"VtFileExists('made/none')", "False"},
-        {"VtCreateDir('../x')", "False"},
-        {"VtFileExists('../x')", "False"},
-        {"VtCreateDir('" + (outside / "deep") + "')", "False"},
-        {"VtFileExists('" + outside.Path().string() + "')", "False"},
-        {"VtFileExists('/')", "False"},
-        {"VtCreateDir('')", "False"},
-        {"VtCreateDir(None)", "TypeError: VtCreateDir expects a pathlike object or string"},
-        {"VtFileExists(3)", "TypeError: VtFileExists expects a pathlike object or string"},
+        {"ui.makeDir('made/with/parents')", "True"},
+        {"ui.exists('made/with')", "True"},
+        {"ui.exists(pathlib.Path(VtGetUserPath()) / 'made' / 'with' / 'parents')", "True"},
+        {"ui.exists(b'made')", "True"},
+        {"ui.exists('made/none')", "False"},
+        {"ui.makeDir('../x')", "False"},
+        {"ui.exists('../x')", "False"},
+        {"ui.makeDir('" + (outside / "deep") + "')", "False"},
+        {"ui.exists('" + outside.Path().string() + "')", "False"},
+        {"ui.exists('/')", "False"},
+        {"ui.makeDir('')", "False"},
+        {"ui.makeDir(None)", "TypeError: VtCreateDir expects a pathlike object or string"},
+        {"ui.exists(3)", "TypeError: VtFileExists expects a pathlike object or string"},
     });
     EXPECT_TRUE(fs::is_directory(user / "made" / "with" / "parents"));
     EXPECT_FALSE(fs::exists(user.parent_path() / "x"));
@@ -453,8 +454,8 @@ TEST_F(UtilityTest, FoldersAndFilesStayInsideTheUserDataDirectory) {
     // A link inside that leads out does not count as inside.
     fs::create_symlink(outside.Path(), user / "escape");
     Check({
-        {"VtCreateDir('escape/y')", "False"},
-        {"VtFileExists('escape')", "False"},
+        {"ui.makeDir('escape/y')", "False"},
+        {"ui.exists('escape')", "False"},
     });
     EXPECT_FALSE(fs::exists(outside / "y"));
     fs::remove(user / "escape");

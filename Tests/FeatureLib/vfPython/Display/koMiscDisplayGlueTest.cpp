@@ -36,14 +36,16 @@ class DisplayTest : public test::ScriptPageFixture {
 protected:
     void SetUp() override {
         ScriptPageFixture::SetUp();
-        ASSERT_TRUE(test::RunScript("from Vosmar import *\n"));
+        ASSERT_TRUE(test::RunScript("from Vosmar import *\nimport sys\n"));
         const voKey camera = AddSceneObject("Camera");
-        AddScriptMod("cPyShots", "xRecorder", {}, {camera});
+        AddScriptMod("cPyShots", "xUtility", {}, {camera});
         WritePages();
         ASSERT_NE(LoadObject("Camera"), nullptr);
+        ASSERT_EQ(test::ExecScript("si = sys.modules['CameracPyShots'].glue_inst\n"), "");
     }
     void TearDown() override {
         koMisc::fPipeline = nullptr;
+        EXPECT_TRUE(test::RunScript("si = None\n"));
         ScriptPageFixture::TearDown();
     }
 };
@@ -81,9 +83,9 @@ TEST_F(DisplayTest, ScreenshotsOfTheOpenGLPipelineAreJPEGsAtTheirQuality) {
         const char* fFile;
         uint8_t fQuality;
     };
-    for (const Shot& shot : {Shot{"VtSaveScreenShot('gl0.jpg', 320, 240, 0)", "gl0.jpg", 75},
-                             Shot{"VtSaveScreenShot('gl101.jpg', 320, 240, 101)", "gl101.jpg", 75},
-                             Shot{"VtSaveScreenShot('gl50.jpg', 320, 240, 50)", "gl50.jpg", 50}}) {
+    for (const Shot& shot : {Shot{"si.screenshot('gl0.jpg', 320, 240, 0)", "gl0.jpg", 75},
+                             Shot{"si.screenshot('gl101.jpg', 320, 240, 101)", "gl101.jpg", 75},
+                             Shot{"si.screenshot('gl50.jpg', 320, 240, 50)", "gl50.jpg", 50}}) {
         SCOPED_TRACE(shot.fCall);
         EXPECT_EQ(test::EvalScript(shot.fCall), "None");
         EXPECT_EQ(jpeg.GetWriteQuality(), shot.fQuality);
