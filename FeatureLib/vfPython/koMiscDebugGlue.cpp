@@ -17,11 +17,6 @@
 
 namespace {
 
-PyObject* ITypeError(const char* text) {
-    PyErr_SetString(PyExc_TypeError, text);
-    return nullptr;
-}
-
 // ---- Debug print ------------------------------------------------------------
 
 uint32_t ILevelColor(uint32_t level) {
@@ -59,7 +54,7 @@ PyObject* IDebugPrint(PyObject*, PyObject* args, PyObject* kwargs) {
     }
     if ((levelObj && !PyLong_Check(levelObj)) || (sepObj && !PyUnicode_Check(sepObj)) ||
         (endObj && !PyUnicode_Check(endObj)))
-        return ITypeError(kError);
+        return pyGlue::TypeError(kError);
 
     // Compared as unsigned numbers: a negative level always passes.
     uint32_t level = koMisc::kErrorLevel;
@@ -101,7 +96,7 @@ PyObject* IDebugAssert(PyObject*, PyObject* args) {
     unsigned char cond = 0;
     ST::string msg;
     if (!PyArg_ParseTuple(args, "bO&", &cond, PyUnicode_STStringConverter, &msg))
-        return ITypeError("VtDebugAssert expects a boolean and a string");
+        return pyGlue::TypeError("VtDebugAssert expects a boolean and a string");
     Py_RETURN_NONE;
 }
 
@@ -112,7 +107,7 @@ PyObject* ISetAlarm(PyObject*, PyObject* args) {
     PyObject* cb = nullptr;
     long context = 0;
     if (!PyArg_ParseTuple(args, "fOl", &secs, &cb, &context))
-        return ITypeError(
+        return pyGlue::TypeError(
             "VtSetAlarm expects a float, a object with a onAlarm() method, and an int");
     // Whether cb has an onAlarm shows when the alarm goes off.
     pyAlarmMgr::GetInstance().SetAlarm(crTimer::GetSysSeconds(), secs, cb,
@@ -163,7 +158,7 @@ PyObject* IIsEnterChatModeKeyBound(PyObject*, PyObject*) {
 PyObject* ISetGlobalClickability(PyObject*, PyObject* args) {
     unsigned char enable = 0;
     if (!PyArg_ParseTuple(args, "b", &enable))
-        return ITypeError("VtSetGlobalClickability expects a boolean");
+        return pyGlue::TypeError("VtSetGlobalClickability expects a boolean");
     vogDispatch::MsgSend(new voInputIfaceMgrMsg(enable ? voInputIfaceMgrMsg::kEnableClickables
                                                        : voInputIfaceMgrMsg::kDisableClickables));
     Py_RETURN_NONE;

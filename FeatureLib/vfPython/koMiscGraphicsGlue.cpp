@@ -27,17 +27,12 @@
 
 namespace {
 
-PyObject* ITypeError(const char* text) {
-    PyErr_SetString(PyExc_TypeError, text);
-    return nullptr;
-}
-
 // ---- Default fog ----------------------------------------------------------
 
 PyObject* IFogSetDefColor(PyObject*, PyObject* args) {
     PyObject* colorObj = nullptr;
     if (!PyArg_ParseTuple(args, "O", &colorObj) || !pyColor::Check(colorObj))
-        return ITypeError("VtFogSetDefColor expects a vtColor object");
+        return pyGlue::TypeError("VtFogSetDefColor expects a vtColor object");
     if (voPipeline* pipe = koMisc::fPipeline) {
         const crColorRGBA& color = pyColor::ConvertFrom(colorObj)->fColor;
         voFogEnvironment env(pipe->GetDefaultFogEnviron());
@@ -67,7 +62,7 @@ void ISetDefaultFog(voFogEnvironment::FogType type, float start, float end, floa
 PyObject* IFogSetDefLinear(PyObject*, PyObject* args) {
     float start = 0.f, end = 0.f, density = 0.f;
     if (!PyArg_ParseTuple(args, "fff", &start, &end, &density))
-        return ITypeError("VtFogSetDefLinear expects three floats");
+        return pyGlue::TypeError("VtFogSetDefLinear expects three floats");
     ISetDefaultFog(voFogEnvironment::kLinearFog, start, end, density);
     Py_RETURN_NONE;
 }
@@ -75,7 +70,7 @@ PyObject* IFogSetDefLinear(PyObject*, PyObject* args) {
 PyObject* IFogSetDefExp(PyObject*, PyObject* args) {
     float end = 0.f, density = 0.f;
     if (!PyArg_ParseTuple(args, "ff", &end, &density))
-        return ITypeError("VtFogSetDefExp expects two floats");
+        return pyGlue::TypeError("VtFogSetDefExp expects two floats");
     ISetDefaultFog(voFogEnvironment::kExpFog, 0.f, end, density);
     Py_RETURN_NONE;
 }
@@ -83,7 +78,7 @@ PyObject* IFogSetDefExp(PyObject*, PyObject* args) {
 PyObject* IFogSetDefExp2(PyObject*, PyObject* args) {
     float end = 0.f, density = 0.f;
     if (!PyArg_ParseTuple(args, "ff", &end, &density))
-        return ITypeError("VtFogSetDefExp2 expects two floats");
+        return pyGlue::TypeError("VtFogSetDefExp2 expects two floats");
     ISetDefaultFog(voFogEnvironment::kExp2Fog, 0.f, end, density);
     Py_RETURN_NONE;
 }
@@ -93,7 +88,7 @@ PyObject* IFogSetDefExp2(PyObject*, PyObject* args) {
 PyObject* ISetGamma2(PyObject*, PyObject* args) {
     float gamma = 0.f;
     if (!PyArg_ParseTuple(args, "f", &gamma))
-        return ITypeError("VtSetGamma2 expects a float");
+        return pyGlue::TypeError("VtSetGamma2 expects a float");
     koMisc::SendConsoleCmd(ST::format("Graphics.Renderer.Gamma2 {}", gamma));
     Py_RETURN_NONE;
 }
@@ -151,8 +146,9 @@ PyObject* ISetGraphicsOptions(PyObject*, PyObject* args) {
         vSync = 0;
     if (!PyArg_ParseTuple(args, "iiiiiii", &width, &height, &colorDepth, &windowed, &numAASamples,
                           &numAnisoSamples, &vSync))
-        return ITypeError("VtSetGraphicsOptions expects a ints for width, height, colordepth, "
-                          "windowed, numAAsamples, numAnisoSamples");
+        return pyGlue::TypeError(
+            "VtSetGraphicsOptions expects a ints for width, height, colordepth, "
+            "windowed, numAAsamples, numAnisoSamples");
     auto* msg = new voClientMsg(voClientMsg::kResetGraphicsDevice);
     voClientMsg::GraphicsSettings& settings = msg->GetGraphicsSettings();
     settings.fWidth = width;
@@ -169,7 +165,7 @@ PyObject* ISetGraphicsOptions(PyObject*, PyObject* args) {
 PyObject* ISetClearColor(PyObject*, PyObject* args) {
     float red = 0.f, green = 0.f, blue = 0.f;
     if (!PyArg_ParseTuple(args, "fff", &red, &green, &blue))
-        return ITypeError("VtSetClearColor expects three floats");
+        return pyGlue::TypeError("VtSetClearColor expects three floats");
     koMisc::SendConsoleCmd(
         ST::format("Graphics.Renderer.SetClearColor {f} {f} {f}", red, green, blue));
     Py_RETURN_NONE;
@@ -178,7 +174,7 @@ PyObject* ISetClearColor(PyObject*, PyObject* args) {
 PyObject* IEnablePlanarReflections(PyObject*, PyObject* args) {
     unsigned char on = 0;
     if (!PyArg_ParseTuple(args, "b", &on))
-        return ITypeError("VtEnablePlanarReflections expects a boolean");
+        return pyGlue::TypeError("VtEnablePlanarReflections expects a boolean");
     voDynamicCamMap::SetReflectionsEnabled(on != 0);
     Py_RETURN_NONE;
 }
@@ -201,7 +197,7 @@ PyObject* ISaveScreenShot(PyObject*, PyObject* args) {
     int width = 640, height = 480, quality = 75;
     if (!PyArg_ParseTuple(args, "O&|iii", PyUnicode_PlFileNameDecoder, &fileName, &width, &height,
                           &quality))
-        return ITypeError("VtSaveScreenShot expects a string, and three optional integers");
+        return pyGlue::TypeError("VtSaveScreenShot expects a string, and three optional integers");
     voPipeline* pipe = koMisc::fPipeline;
     voFileName target;
     if (!pipe || !IAcceptableSize(width, height) ||
@@ -229,7 +225,7 @@ PyObject* IStartScreenCapture(PyObject*, PyObject* args) {
     PyObject* keyObj = nullptr;
     short width = 800, height = 600;
     if (!PyArg_ParseTuple(args, "O|hh", &keyObj, &width, &height) || !pyKey::Check(keyObj))
-        return ITypeError(
+        return pyGlue::TypeError(
             "VtStartScreenCapture expects a vtKey, and two optional unsigned 16-bit ints");
     if (IAcceptableSize(width, height))
         voCaptureRender::Capture(pyKey::ConvertFrom(keyObj)->getKey(), static_cast<uint16_t>(width),

@@ -29,17 +29,12 @@
 
 namespace {
 
-PyObject* ITypeError(const char* text) {
-    PyErr_SetString(PyExc_TypeError, text);
-    return nullptr;
-}
-
 // ---- Console -------------------------------------------------------------
 
 PyObject* IConsole(PyObject*, PyObject* args) {
     ST::string command;
     if (!PyArg_ParseTuple(args, "O&", PyUnicode_STStringConverter, &command))
-        return ITypeError("VtConsole expects a string");
+        return pyGlue::TypeError("VtConsole expects a string");
     koMisc::SendConsoleCmd(command);
     Py_RETURN_NONE;
 }
@@ -48,7 +43,7 @@ PyObject* IConsoleNet(PyObject*, PyObject* args) {
     ST::string command;
     unsigned char netForce = 0;
     if (!PyArg_ParseTuple(args, "O&b", PyUnicode_STStringConverter, &command, &netForce))
-        return ITypeError("VtConsoleNet expects a string and a boolean");
+        return pyGlue::TypeError("VtConsoleNet expects a string and a boolean");
     koMisc::SendConsoleCmd(command, netForce ? voMessage::kNetPropagate | voMessage::kNetForce
                                              : voMessage::kNetPropagate);
     Py_RETURN_NONE;
@@ -61,7 +56,7 @@ PyObject* IAtTimeCallback(PyObject*, PyObject* args) {
     float time = 0.f;
     int id = 0;
     if (!PyArg_ParseTuple(args, "Ofi", &keyObj, &time, &id) || !pyKey::Check(keyObj))
-        return ITypeError("VtAtTimeCallback expects a vtKey, a float, and an int");
+        return pyGlue::TypeError("VtAtTimeCallback expects a vtKey, a float, and an int");
     const pyKey* key = pyKey::ConvertFrom(keyObj);
     // The manager takes the message's one reference.
     vogTimerCallbackMgr::NewTimer(time, new voTimerCallbackMsg(key->getKey(), id));
@@ -71,7 +66,7 @@ PyObject* IAtTimeCallback(PyObject*, PyObject* args) {
 PyObject* IClearTimerCallbacks(PyObject*, PyObject* args) {
     PyObject* keyObj = nullptr;
     if (!PyArg_ParseTuple(args, "O", &keyObj) || !pyKey::Check(keyObj))
-        return ITypeError("VtClearTimerCallbacks expects a vtKey");
+        return pyGlue::TypeError("VtClearTimerCallbacks expects a vtKey");
     vogTimerCallbackMgr::CancelCallbacksToKey(pyKey::ConvertFrom(keyObj)->getKey());
     Py_RETURN_NONE;
 }
@@ -96,7 +91,7 @@ void ISendCmdIfaceMod(const voKey& sender, bool add, bool viaDispatcher) {
 PyObject* IEnableControlKeyEvents(PyObject*, PyObject* args) {
     PyObject* keyObj = nullptr;
     if (!PyArg_ParseTuple(args, "O", &keyObj) || !pyKey::Check(keyObj))
-        return ITypeError("VtEnableControlKeyEvents expects a vtKey");
+        return pyGlue::TypeError("VtEnableControlKeyEvents expects a vtKey");
     voPythonFileMod* mod = IScriptMod(pyKey::ConvertFrom(keyObj)->getKey());
     if (mod && mod->HasMethod(voPythonFileMod::kfunc_OnControlKeyEvent))
         ISendCmdIfaceMod(mod->GetKey(), true, true);
@@ -106,7 +101,7 @@ PyObject* IEnableControlKeyEvents(PyObject*, PyObject* args) {
 PyObject* IDisableControlKeyEvents(PyObject*, PyObject* args) {
     PyObject* keyObj = nullptr;
     if (!PyArg_ParseTuple(args, "O", &keyObj) || !pyKey::Check(keyObj))
-        return ITypeError("VtDisableControlKeyEvents expects a vtKey");
+        return pyGlue::TypeError("VtDisableControlKeyEvents expects a vtKey");
     if (voPythonFileMod* mod = IScriptMod(pyKey::ConvertFrom(keyObj)->getKey()))
         ISendCmdIfaceMod(mod->GetKey(), false, true);
     Py_RETURN_NONE;
@@ -116,7 +111,7 @@ PyObject* IGetControlEvents(PyObject*, PyObject* args) {
     unsigned char on = 0;
     PyObject* keyObj = nullptr;
     if (!PyArg_ParseTuple(args, "bO", &on, &keyObj) || !pyKey::Check(keyObj))
-        return ITypeError("VtGetControlEvents expects a boolean and a vtKey");
+        return pyGlue::TypeError("VtGetControlEvents expects a boolean and a vtKey");
     ISendCmdIfaceMod(pyKey::ConvertFrom(keyObj)->getKey(), on != 0, false);
     Py_RETURN_NONE;
 }
@@ -143,7 +138,7 @@ PyObject* IFlashWindow(PyObject*, PyObject*) {
 PyObject* IDumpLogs(PyObject*, PyObject* args) {
     ST::string folder;
     if (!PyArg_ParseTuple(args, "O&", PyUnicode_STStringConverter, &folder))
-        return ITypeError("VtDumpLogs expects a string");
+        return pyGlue::TypeError("VtDumpLogs expects a string");
     // The manager takes only a plain name inside the log folder.
     return PyBool_FromLong(voStatusLogMgr::GetInstance().DumpLogs(voFileName(folder)) ? 1 : 0);
 }
@@ -154,7 +149,7 @@ PyObject* IGetLocalizedString(PyObject*, PyObject* args) {
     PyObject* list = nullptr;
     if (!PyArg_ParseTuple(args, "O&|O", PyUnicode_STStringConverter, &name, &list) ||
         name.empty() || (list && list != Py_None && !PyList_Check(list)))
-        return ITypeError(kError);
+        return pyGlue::TypeError(kError);
     std::vector<ST::string> arguments;
     if (list && list != Py_None) {
         const Py_ssize_t count = PyList_Size(list);
@@ -180,7 +175,7 @@ PyObject* IGetLocalizedString(PyObject*, PyObject* args) {
 PyObject* ISetPythonLoggingLevel(PyObject*, PyObject* args) {
     long level = 0;
     if (!PyArg_ParseTuple(args, "l", &level))
-        return ITypeError("VtSetPythonLoggingLevel expects an unsigned long");
+        return pyGlue::TypeError("VtSetPythonLoggingLevel expects an unsigned long");
     koMisc::fPythonLoggingLevel = static_cast<uint32_t>(level);
     Py_RETURN_NONE;
 }
@@ -194,7 +189,7 @@ PyObject* IGetPythonLoggingLevel(PyObject*, PyObject*) {
 PyObject* ICreateDir(PyObject*, PyObject* args) {
     voFileName dir;
     if (!PyArg_ParseTuple(args, "O&", PyUnicode_PlFileNameDecoder, &dir))
-        return ITypeError("VtCreateDir expects a pathlike object or string");
+        return pyGlue::TypeError("VtCreateDir expects a pathlike object or string");
     voFileName resolved;
     const bool made =
         pyStream::IResolveScriptPath(dir, &resolved) && voFileSystem::CreateDir(resolved, true);
@@ -212,7 +207,7 @@ PyObject* IGetInitPath(PyObject*, PyObject*) {
 PyObject* IFileExists(PyObject*, PyObject* args) {
     voFileName file;
     if (!PyArg_ParseTuple(args, "O&", PyUnicode_PlFileNameDecoder, &file))
-        return ITypeError("VtFileExists expects a pathlike object or string");
+        return pyGlue::TypeError("VtFileExists expects a pathlike object or string");
     voFileName resolved;
     const bool exists =
         pyStream::IResolveScriptPath(file, &resolved) && voFileInfo(resolved).Exists();

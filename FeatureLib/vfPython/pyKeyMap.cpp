@@ -16,11 +16,6 @@ using ptKeyMap = pyGlue::Wrapper<pyKeyMap>;
 PyTypeObject sKeyMapType{}; // filled by IKeyMapType
 bool sKeyMapReady = false;
 
-PyObject* ITypeError(const char* text) {
-    PyErr_SetString(PyExc_TypeError, text);
-    return nullptr;
-}
-
 // Arguments, if any, are ignored: the class has no state.
 int IInitNothing(PyObject*, PyObject*, PyObject*) {
     return 0;
@@ -54,7 +49,7 @@ bool IOneCode(PyObject* args, long* code, const char* error) {
 PyObject* IConvertVKeyToChar(PyObject*, PyObject* args) {
     long virtualKey = 0, flags = 0;
     if (!PyArg_ParseTuple(args, "ll", &virtualKey, &flags))
-        return ITypeError("convertVKeyToChar expects two unsigned longs");
+        return pyGlue::TypeError("convertVKeyToChar expects two unsigned longs");
     return voPython::ConvertFrom(pyKeyMap::ConvertVKeyToChar(virtualKey, flags));
 }
 
@@ -92,7 +87,7 @@ PyObject* IBindKey(PyObject*, PyObject* args) {
     ST::string key1, key2, action;
     if (!PyArg_ParseTuple(args, "O&O&O&", PyUnicode_STStringConverter, &key1,
                           PyUnicode_STStringConverter, &key2, PyUnicode_STStringConverter, &action))
-        return ITypeError("bindKey expects three strings");
+        return pyGlue::TypeError("bindKey expects three strings");
     const ControlEventCode code = voInputMap::ConvertCharToControlCode(action);
     voInputInterfaceMgr* mgr = voInputInterfaceMgr::GetInstance();
     if (code != END_CONTROLS && mgr)
@@ -104,7 +99,7 @@ PyObject* IBindKeyToConsoleCommand(PyObject*, PyObject* args) {
     ST::string key, command;
     if (!PyArg_ParseTuple(args, "O&O&", PyUnicode_STStringConverter, &key,
                           PyUnicode_STStringConverter, &command))
-        return ITypeError("bindKeyToConsoleCommand expects two strings");
+        return pyGlue::TypeError("bindKeyToConsoleCommand expects two strings");
     if (voInputInterfaceMgr* mgr = voInputInterfaceMgr::GetInstance())
         mgr->BindConsoleCmd(voKeyMap::StringToKeyCombo(key), command);
     Py_RETURN_NONE;
