@@ -58,6 +58,7 @@ public:
     using voRenderTarget::Write;
 
     static bool ReflectionsOn() { return (fFlags & kReflectionMask) == kReflectionMask; }
+    static bool ReflectionsCapable() { return (fFlags & kReflectionCapable) != 0; }
     static void SetReflectionsEnabled(bool on) {
         fFlags = on ? uint8_t(fFlags | kReflectionEnabled) : uint8_t(fFlags & ~kReflectionEnabled);
     }

@@ -1,5 +1,6 @@
 #include "vfPython/PythonInterface.h"
 
+#include "vfPython/koMisc.h"
 #include "vfPython/pyAlarmMgr.h"
 #include "vfPython/pyColor.h"
 #include "vfPython/pyDynamicText.h"
@@ -8,6 +9,7 @@
 #include "vfPython/pyGrassShader.h"
 #include "vfPython/pyImage.h"
 #include "vfPython/pyKey.h"
+#include "vfPython/pyKeyMap.h"
 #include "vfPython/pyLayer.h"
 #include "vfPython/pyMatrix44.h"
 #include "vfPython/pyModulePackFinder.h"
@@ -61,12 +63,16 @@ void AddVosmarClasses(PyObject* module) {
     voPythonSDLModifier::AddVosmarClasses(module);
     pyGrassShader::AddVosmarClasses(module);
     pyVaultNode::AddVosmarClasses(module);
+    pyKeyMap::AddVosmarClasses(module);
 }
 
 void AddVosmarMethods(PyObject* module) {
     pyImage::AddVosmarMethods(module);
     pyLayer::AddVosmarMethods(module);
     voPythonSDLModifier::AddVosmarMethods(module);
+    koMisc::AddVosmarUtilityMethods(module);
+    koMisc::AddVosmarGraphicsMethods(module);
+    koMisc::AddVosmarDebugMethods(module);
 }
 
 void AddConstantsClasses(PyObject* module) {

@@ -210,4 +210,11 @@ void WrapperDealloc(PyObject* obj) {
 // Readies a filled type once; false (the error pending) when that fails.
 bool ReadyType(PyTypeObject& type, bool& ready);
 
+// Raises TypeError with the call's own text, in place of whatever the
+// argument parser set, and gives the null result the call returns.
+inline PyObject* TypeError(const char* text) {
+    PyErr_SetString(PyExc_TypeError, text);
+    return nullptr;
+}
+
 } // namespace pyGlue

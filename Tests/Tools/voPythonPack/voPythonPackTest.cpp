@@ -125,7 +125,8 @@ TEST(voPythonPackTest, TheFixtureTreeGivesItsPacks) {
                                       "xFaulty.py",
                                       "xWorldTuning.py",
                                       "xVaultCases.py",
-                                      "xMedia.py"};
+                                      "xMedia.py",
+                                      "xUtility.py"};
     for (const fs::directory_entry& entry :
          fs::directory_iterator(fs::path(test::kDebianPythonLib) / "encodings"))
         if (entry.path().extension() == ".py")

@@ -248,6 +248,66 @@ inline const char* kMediaScript =
     "    for key in keys:\n"
     "        m.addKey(key)\n"
     "    return m\n";
+// The script-modifier script of the global-function tests: it takes
+// control-key events, timer callbacks and alarms (noting each in
+// xRecord.events) and makes the calls of each test case itself. The engine
+// module is imported at the call: the packer imports the script without it.
+inline const char* kUtilityScript =
+    "import xRecord\n"
+    "kBlockID = 10\n"
+    "def _V():\n"
+    "    import Vosmar\n"
+    "    return Vosmar\n"
+    "class xUtility:\n"
+    "    def OnControlKeyEvent(self, controlKey, activateFlag):\n"
+    "        xRecord.events.append(('OnControlKeyEvent', controlKey, activateFlag))\n"
+    "    def OnTimer(self, id):\n"
+    "        xRecord.events.append(('OnTimer', id))\n"
+    "    def onAlarm(self, context):\n"
+    "        xRecord.events.append(('onAlarm', context))\n"
+    "    def console(self, command, net=None):\n"
+    "        if net is None:\n"
+    "            _V().VtConsole(command)\n"
+    "        else:\n"
+    "            _V().VtConsoleNet(command, net)\n"
+    "    def consoleSettings(self):\n"
+    "        _V().VtSetClearColor(1, 0.5, 0)\n"
+    "        _V().VtSetGamma2(1.5)\n"
+    "    def timer(self, key, secs, id):\n"
+    "        _V().VtAtTimeCallback(key, secs, id)\n"
+    "    def clearTimers(self, key):\n"
+    "        _V().VtClearTimerCallbacks(key)\n"
+    "    def controlKeys(self, key, on):\n"
+    "        V = _V()\n"
+    "        (V.VtEnableControlKeyEvents if on else V.VtDisableControlKeyEvents)(key)\n"
+    "    def controlEvents(self, on, key):\n"
+    "        _V().VtGetControlEvents(on, key)\n"
+    "    def debugPrint(self, *msgs, **keywords):\n"
+    "        _V().VtDebugPrint(*msgs, **keywords)\n"
+    "    def alarm(self, secs, context, target=None):\n"
+    "        _V().VtSetAlarm(secs, self if target is None else target, context)\n"
+    "    def localized(self, name, *arguments):\n"
+    "        return _V().VtGetLocalizedString(name, *arguments)\n"
+    "    def keyName(self, code, flags):\n"
+    "        return _V().vtKeyMap().convertVKeyToChar(code, flags)\n"
+    "    def controlCode(self, name):\n"
+    "        return _V().vtKeyMap().convertCharToControlCode(name)\n"
+    "    def bindKey(self, key1, key2, action):\n"
+    "        keys = _V().vtKeyMap()\n"
+    "        keys.bindKey(key1, key2, action)\n"
+    "        code = keys.convertCharToControlCode(action)\n"
+    "        return (keys.getBindingKey1(code), keys.getBindingFlags1(code),\n"
+    "                keys.getBindingKey2(code), keys.getBindingFlags2(code))\n"
+    "    def linearFog(self, start, end, density):\n"
+    "        _V().VtFogSetDefLinear(start, end, density)\n"
+    "    def displayParams(self):\n"
+    "        return _V().VtGetDefaultDisplayParams()\n"
+    "    def screenshot(self, name, *size):\n"
+    "        _V().VtSaveScreenShot(name, *size)\n"
+    "    def makeDir(self, path):\n"
+    "        return _V().VtCreateDir(path)\n"
+    "    def exists(self, path):\n"
+    "        return _V().VtFileExists(path)\n";
 
 // Relative path and text of every script of the tree besides "system".
 inline std::vector<std::pair<std::string, std::string>> ScriptTreeFiles() {
@@ -277,6 +337,7 @@ inline std::vector<std::pair<std::string, std::string>> ScriptTreeFiles() {
         {"xWorldTuning.py", kTuningScript},
         {"xVaultCases.py", kVaultScript},
         {"xMedia.py", kMediaScript},
+        {"xUtility.py", kUtilityScript},
     };
 }
 

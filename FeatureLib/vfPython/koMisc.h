@@ -1,0 +1,51 @@
+// koMisc: the process-wide state that the engine module's global functions
+// share.
+//
+// The client hands its pipeline over once its start-up is complete (right
+// after starting the interpreter); until then the functions that need it do
+// nothing or give their defaults. The script logging threshold decides which
+// VtDebugPrint lines reach the script log. Main thread only, like every
+// script call.
+#pragma once
+
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include "CoreLib/stString.h"
+
+#include <cstdint>
+
+class voClientMsg;
+class voPipeline;
+
+class koMisc {
+public:
+    // Levels of VtDebugPrint.
+    enum PythonDebugPrintLevels : uint32_t {
+        kNoLevel = 0,
+        kDebugDump = 1,
+        kWarningLevel = 2,
+        kErrorLevel = 3,
+        kAssertLevel = 4,
+    };
+
+    // The global functions of the engine module, by group: console, timers,
+    // control events, cursor, window, logs and files; fog, gamma, display
+    // settings and captures; debug print, alarms and client queries.
+    static void AddVosmarUtilityMethods(PyObject* module);
+    static void AddVosmarGraphicsMethods(PyObject* module);
+    static void AddVosmarDebugMethods(PyObject* module);
+
+    // Sends the text as a bound key sends a console command: a control
+    // event that the developer console runs while the game is played, with
+    // the given network flags added to its broadcast flags.
+    static void SendConsoleCmd(const ST::string& command, uint32_t netFlags = 0);
+    // Addresses the message to the client's fixed key (when registered) and
+    // sends it.
+    static void SendToClient(voClientMsg* msg);
+
+    // The client's pipeline, not owned; null until the client sets it.
+    inline static voPipeline* fPipeline = nullptr;
+    // Lines below this level are not logged.
+    inline static uint32_t fPythonLoggingLevel = kErrorLevel;
+};

@@ -1,0 +1,15 @@
+// The classes the display tests read from pages and send, registered once
+// for the program.
+#include "vfPython/vfPythonCreatable.h"
+#include "vnDispatch/vnDispatchCreatable.h"
+#include "vnKeyedObject/voKeyedObjectCreatable.h"
+#include "vnMessage/vnMessageCreatable.h"
+#include "vnMessage/vnMessageSceneCreatable.h"
+#include "vnModifier/vnModifierCreatable.h"
+#include "vnNetCommon/vnNetCommonCreatable.h"
+#include "vnSceneObject/vnSceneObjectCreatable.h"
+#include "vnTimer/vnTimerCreatable.h"
+#include "voMessage/voMessageCreatable.h"
+#include "voModifier/voModifierCreatable.h"
+#include "voNucleusCreatable.h"
+#include "voResMgr/voResMgrCreatable.h"
