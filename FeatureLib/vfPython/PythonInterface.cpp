@@ -1,6 +1,13 @@
 #include "vfPython/PythonInterface.h"
 
+#include "vfPython/koAnimation.h"
+#include "vfPython/koAvatar.h"
+#include "vfPython/koDraw.h"
+#include "vfPython/koInputInterface.h"
+#include "vfPython/koParticleSys.h"
+#include "vfPython/koPhysics.h"
 #include "vfPython/pyAlarmMgr.h"
+#include "vfPython/pyCluster.h"
 #include "vfPython/pyColor.h"
 #include "vfPython/pyGeometry3.h"
 #include "vfPython/pyGlue.h"
@@ -52,6 +59,13 @@ void AddVosmarClasses(PyObject* module) {
     voPythonSDLModifier::AddVosmarClasses(module);
     pyGrassShader::AddVosmarClasses(module);
     pyVaultNode::AddVosmarClasses(module);
+    koDraw::AddVosmarClasses(module);
+    koPhysics::AddVosmarClasses(module);
+    koAvatar::AddVosmarClasses(module);
+    koParticleSys::AddVosmarClasses(module);
+    koAnimation::AddVosmarClasses(module);
+    koInputInterface::AddVosmarClasses(module);
+    pyCluster::AddVosmarClasses(module);
 }
 
 void AddVosmarMethods(PyObject* module) {
