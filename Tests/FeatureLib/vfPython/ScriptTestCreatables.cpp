@@ -1,5 +1,7 @@
 // The classes the script page tests read from pages and send, registered
 // once for the program.
+#include "vfCamera/vfCameraCreatable.h"
+#include "vfConditional/vfConditionalCreatable.h"
 #include "vfPython/vfPythonCreatable.h"
 #include "vnDispatch/vnDispatchCreatable.h"
 #include "vnKeyedObject/voKeyedObjectCreatable.h"

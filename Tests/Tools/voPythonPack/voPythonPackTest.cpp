@@ -113,6 +113,7 @@ TEST(voPythonPackTest, TheFixtureTreeGivesItsPacks) {
         "both.__init__.py", "glue.py",       "xHelper.py",           "xRecord.py",
         "xRecorder.py",     "xSwitch.py",    "xNoInst.py",           "xFaulty.py",
         "xWorldTuning.py",  "xVaultCases.py"};
+    expected.insert("xSceneCases.py");
     for (const fs::directory_entry& entry :
          fs::directory_iterator(fs::path(test::kDebianPythonLib) / "encodings"))
         if (entry.path().extension() == ".py")
