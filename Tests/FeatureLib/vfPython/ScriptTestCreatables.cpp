@@ -11,6 +11,8 @@
 #include "vnNetCommon/vnNetCommonCreatable.h"
 #include "vnSceneObject/vnSceneObjectCreatable.h"
 #include "vnTimer/vnTimerCreatable.h"
+#include "voAudible/voAudibleCreatable.h"
+#include "voAudio/voAudioCreatable.h"
 #include "voAvatar/voAvatarCreatable.h"
 #include "voDrawable/voDrawableCreatable.h"
 #include "voMessage/voMessageCreatable.h"

@@ -23,9 +23,13 @@
 #include "vfPython/pyKey.h"
 #include "vnMessage/voEnableMsg.h"
 #include "vnMessage/voNotifyMsg.h"
+#include "vnMessage/voRefMsg.h"
 #include "vnMessage/voWarpMsg.h"
+#include "vnSceneObject/voAudioInterface.h"
 #include "vnSceneObject/voCoordinateInterface.h"
 #include "vnSceneObject/voSimulationInterface.h"
+#include "voAudible/voWinAudible.h"
+#include "voAudio/voWin32StreamingSound.h"
 #include "voDrawable/voClusterGroup.h"
 #include "voInputCore/voInputInterface.h"
 #include "voMessage/voAnimCmdMsg.h"
@@ -91,7 +95,22 @@ public:
     }
 };
 
+inline constexpr uint16_t RecordingStreamingSoundIDX = UNUSED_voDrawablePatchSetIDX;
+
+// A streaming sound that notes the file names it is given.
+class RecordingStreamingSound : public voWin32StreamingSound {
+    VO_CREATABLE(RecordingStreamingSound, voWin32StreamingSound)
+public:
+    void SetFilename(const char* name, bool isCompressed) override {
+        fGiven.emplace_back(name ? name : "", isCompressed);
+        voWin32StreamingSound::SetFilename(name, isCompressed);
+    }
+
+    std::vector<std::pair<std::string, bool>> fGiven;
+};
+
 VO_REGISTER_CREATABLE(RecordingSceneObject);
+VO_REGISTER_CREATABLE(RecordingStreamingSound);
 VO_REGISTER_CREATABLE(RecordingResponder);
 
 } // namespace scenetest
@@ -179,6 +198,19 @@ protected:
         fMgr->AddViaNotify(sensorKey, new voCondRefMsg(logic, 0), voRefFlags::kActiveRef);
         crgResMgr::Dispatch()->MsgQueueProcess();
         so->AddModifier(voModifier::ConvertNoRef(logic->ObjectIsLoaded()));
+        // Its sounds: an audible whose one slot holds the streaming sound
+        // "Door".
+        const voKey door = AddNamed("Door", new RecordingStreamingSound);
+        const voKey audible = AddNamed("StageAudible", new voWinAudible);
+        auto* audio = new voAudioInterface;
+        const voKey audioKey = AddNamed("StageAudio", audio);
+        so->SetAudioInterface(audio);
+        fMgr->AddViaNotify(door, new voGenRefMsg(audible, voRefMsg::kOnCreate, 0, 0),
+                           voRefFlags::kActiveRef);
+        fMgr->AddViaNotify(audible,
+                           new voIntRefMsg(audioKey, voRefMsg::kOnCreate, 0, voIntRefMsg::kAudible),
+                           voRefFlags::kActiveRef);
+        crgResMgr::Dispatch()->MsgQueueProcess();
 
         crMatrix44 at;
         at.MakeTranslateMat(crVector3(5.f, 0.f, 0.f));
@@ -304,8 +336,8 @@ TEST_F(SceneObjectTest, ReadsTransformsAndAxesOfTheFirstObject) {
          "(False, False, (0.0, 0.0, 0.0))"},
         // Without a client application every object counts as this client's.
         {"SO.isLocallyOwned()", "True"},
-        // No audio interface: no sound to find.
-        {"SO.getSoundIndex('Door')", "-1"},
+        {"SO.getSoundIndex('Door')", "0"},
+        {"SO.getSoundIndex('door')", "-1"},
     });
 
     // Without a coordinate interface the transforms and axes raise.
@@ -315,6 +347,20 @@ TEST_F(SceneObjectTest, ReadsTransformsAndAxesOfTheFirstObject) {
         EXPECT_EQ(test::EvalScript(std::string("h.") + call + "()"),
                   "RuntimeError: Sceneobject Bare does not have a coordinate interface.")
             << call;
+}
+
+TEST_F(SceneObjectTest, SoundsTakeANewFile) {
+    auto* door = RecordingStreamingSound::ConvertNoRef(
+        Find("Door", RecordingStreamingSound::Index())->ObjectIsLoaded());
+    ASSERT_NE(door, nullptr);
+    // An index without a sound changes nothing.
+    ASSERT_EQ(Exec("SO.setSoundFilename(0, 'door_open.ogg', 2)\n"
+                   "SO.setSoundFilename(4, 'other.ogg', 0)\n"
+                   "SO.setSoundFilename(0, 'door_shut.ogg', 0)"),
+              "");
+    const std::vector<std::pair<std::string, bool>> expected = {{"door_open.ogg", true},
+                                                                {"door_shut.ogg", false}};
+    EXPECT_EQ(door->fGiven, expected);
 }
 
 // A handle that names nothing reads the absent values and sends nothing.
