@@ -30,6 +30,8 @@
 #include "vnSceneObject/voSimulationInterface.h"
 #include "voAudible/voWinAudible.h"
 #include "voAudio/voWin32StreamingSound.h"
+#include "voAvatar/voArmatureMod.h"
+#include "voAvatar/voAvBrainHuman.h"
 #include "voDrawable/voClusterGroup.h"
 #include "voInputCore/voInputInterface.h"
 #include "voMessage/voAnimCmdMsg.h"
@@ -462,6 +464,29 @@ TEST_F(SceneObjectTest, PartsHoldTheKeysTheSenderAndTheNetForceFlag) {
     ASSERT_NE(stage, nullptr);
     EXPECT_EQ(stage->IFirstImageLibMod(), Find("LibA", voImageLibMod::Index()));
     EXPECT_FALSE(handle->IFirstImageLibMod());
+}
+
+// Avatars are found on any object of the list, not only the first.
+TEST_F(SceneObjectTest, AvatarsAreFoundOnAnyListedObject) {
+    ASSERT_EQ(Exec("h = vtSceneobject(K[2], T.key)\nh.addKey(K[1])"), "");
+    Check({{"(h.isAvatar(), h.isHuman())", "(False, False)"}});
+    auto* avatar = new voArmatureMod;
+    const voKey avatarKey = fMgr->NewKey("CrateAvatar", avatar, kScriptLoc);
+    fKeys.push_back(avatarKey);
+    Object("Crate")->AddModifier(avatar);
+    crgResMgr::Dispatch()->MsgQueueProcess();
+    Check({{"(h.isAvatar(), h.isHuman(), S.Triple(h.avatarVelocity()))",
+            "(True, False, (0.0, 0.0, 0.0))"},
+           {"SO.isAvatar()", "False"}});
+    EXPECT_EQ(koAvatar::IFindArmatureMod(Find("Crate", RecordingSceneObjectIDX)), avatar);
+    EXPECT_EQ(koAvatar::IFindArmatureMod(Find("Plain", RecordingSceneObjectIDX)), nullptr);
+    avatar->PushBrain(new voAvBrainHuman);
+    Check({{"h.isHuman()", "True"}});
+    // The avatar goes first: the handle finds none.
+    Object("Crate")->RemoveModifier(avatar);
+    fMgr->Unload(avatarKey);
+    crgResMgr::Dispatch()->MsgQueueProcess();
+    Check({{"(h.isAvatar(), h.isHuman())", "(False, False)"}});
 }
 
 // ---- Messages of the handle ----
