@@ -10,6 +10,7 @@
 #include "vogDispatch.h"
 
 #include <cmath>
+#include <limits>
 
 void koPhysics::EnableT(bool state) const {
     if (fRecvr.empty())
@@ -44,12 +45,14 @@ bool koPhysics::Rotate(float radians, const crVector3& axis) const {
 crMatrix44 koPhysics::IRotationStep(float radians, const crVector3& axis) {
     const float s = std::sin(radians / 2.f);
     crQuat q(axis.fX * s, axis.fY * s, axis.fZ * s, std::cos(radians / 2.f));
-    const float length = std::sqrt(q.fX * q.fX + q.fY * q.fY + q.fZ * q.fZ + q.fW * q.fW);
+    const float length2 = q.fX * q.fX + q.fY * q.fY + q.fZ * q.fZ + q.fW * q.fW;
     crMatrix44 step;
-    // A zero (or unmeasurable) quaternion has no direction to turn about;
-    // dividing by its length would send a NaN transform to every client.
-    if (!(length > 0.f) || !std::isfinite(length))
+    // A zero quaternion (or one too short to divide by, or not a number) has
+    // no direction to turn about, as crQuat::Rotate treats it; normalising
+    // it would send a NaN transform to every client.
+    if (!(length2 >= std::numeric_limits<float>::min()) || !std::isfinite(length2))
         return step;
+    const float length = std::sqrt(length2);
     q = q * (1.f / length);
     q.MakeMatrix(&step);
     return step;

@@ -719,7 +719,8 @@ TEST_F(SceneObjectTest, MoveAndRotateStartFromTheLocalToWorldMatrix) {
             for (int c = 0; c < 4; ++c)
                 EXPECT_NEAR(none.fMap[r][c], r == c ? 1.f : 0.f, 1e-6f) << radians;
     }
-    // cos(pi/2) is exactly 0 only in no float, so the zero case is forced.
+    // No float radians gives a cosine of exactly 0; an angle that is not a
+    // number leaves nothing to normalise either.
     const crMatrix44 zero = koPhysics::IRotationStep(std::nanf(""), crVector3(0.f, 0.f, 0.f));
     EXPECT_EQ(zero.fMap[0][0], 1.f);
 }
