@@ -2,6 +2,7 @@
 
 #include "vfPython/pyGlue.h"
 #include "vfPython/pyKey.h"
+#include "vnSceneObject/voObjInterface.h"
 #include "voDrawable/voClusterGroup.h"
 #include "voDrawable/voDrawableSpans.h"
 
@@ -11,8 +12,10 @@ void pyCluster::SetVisible(bool visible) const {
     const voKey& drawableKey = group ? group->GetDrawable() : voKey();
     voDrawableSpans* spans =
         drawableKey ? voDrawableSpans::ConvertNoRef(drawableKey->ObjectIsLoaded()) : nullptr;
+    // Property 0, the disable of every interface, is the drawable's no-draw:
+    // it hides or shows every span.
     if (spans)
-        spans->SetProperty(voDrawable::kPropNoDraw, !visible);
+        spans->SetProperty(voObjInterface::kDisable, !visible);
 }
 
 namespace {

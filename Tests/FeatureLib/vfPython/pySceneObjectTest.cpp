@@ -33,6 +33,7 @@
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voAvBrainHuman.h"
 #include "voDrawable/voClusterGroup.h"
+#include "voDrawable/voDrawableSpans.h"
 #include "voInputCore/voInputInterface.h"
 #include "voMessage/voAnimCmdMsg.h"
 #include "voMessage/voCameraMsg.h"
@@ -42,10 +43,12 @@
 #include "voMessage/voParticleUpdateMsg.h"
 #include "voModifier/voImageLibMod.h"
 #include "voModifier/voResponderModifier.h"
+#include "voSurface/crGMaterial.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -221,10 +224,11 @@ protected:
         const voKey bare = AddRecording("Bare", crMatrix44(), false);
         const voKey loose = AddNamed("LooseLib", new voImageLibMod);
         const voKey cluster = AddNamed("Cluster", new voClusterGroup, kOtherLoc);
+        const voKey tufts = AddTufts();
         const std::vector<voPythonParameter> params = {
             KeyParam(1, P::kMaterial, crate),   KeyParam(2, P::kMaterial, plain),
             KeyParam(3, P::kMaterial, bare),    KeyParam(4, P::kMaterial, loose),
-            KeyParam(5, P::kMaterial, cluster),
+            KeyParam(5, P::kMaterial, cluster), KeyParam(6, P::kMaterial, tufts),
         };
         AddScriptMod("cPyScene", "xSceneCases", params, {stage});
         WritePages();
@@ -281,6 +285,33 @@ protected:
             AddNamed(name + "Sim", sim);
             so->SetSimulationInterface(sim);
         }
+        return key;
+    }
+
+    // A cluster group of one triangle drawn twice, with its material.
+    voKey AddTufts() {
+        auto* group = new voClusterGroup;
+        const voKey key = AddNamed("Tufts", group);
+        auto* mat = new crGMaterial;
+        AddNamed("TuftMat", mat);
+        voSpanTemplate& t = *group->MakeTemplate();
+        t.Alloc(3, voSpanTemplate::kPosMask | voSpanTemplate::kNormMask, 1);
+        for (uint16_t v = 0; v < 3; ++v) {
+            const float pos[6] = {float(v), float(v == 2), 0.f, 0.f, 0.f, 1.f};
+            std::memcpy(t.fData.data() + v * 24, pos, sizeof(pos));
+        }
+        t.fIndices = {0, 1, 2};
+        voCluster* c = group->AddCluster(voSpanEncoding::kPos008, 0.5f);
+        for (int i = 0; i < 2; ++i) {
+            crMatrix44 l2w;
+            l2w.MakeTranslateMat(crVector3(10.f * float(i), 0.f, 0.f));
+            group->AddInstance(c, l2w);
+        }
+        crRef<voGenRefMsg> ref(
+            new voGenRefMsg(key, voRefMsg::kOnCreate, -1, voClusterGroup::kRefMaterial),
+            crStealRef);
+        ref->SetRef(mat);
+        group->MsgReceive(ref.Get());
         return key;
     }
 
@@ -885,7 +916,7 @@ TEST_F(SceneObjectTest, TelescopeIsPushedOnceAndPoppedAsItWasPushed) {
     EXPECT_EQ(Delivered(), 0u);
 }
 
-TEST_F(SceneObjectTest, ClusterOnAnUnloadedPageDoesNothing) {
+TEST_F(SceneObjectTest, ClusterShowsAndHidesOnlyWhenItsDrawableIsThere) {
     const voKey cluster = Find("Cluster", voClusterGroup::Index(), kOtherLoc);
     ASSERT_TRUE(cluster);
     Check({
@@ -898,6 +929,22 @@ TEST_F(SceneObjectTest, ClusterOnAnUnloadedPageDoesNothing) {
         {"vtCluster(3)", "TypeError: __init__ expects a vtKey"},
     });
     EXPECT_EQ(cluster->ObjectIsLoaded(), nullptr);
+
+    // Loaded and unpacked on its first frame, it shows and hides its
+    // drawable.
+    auto* tufts = voClusterGroup::ConvertNoRef(Load("Tufts", voClusterGroup::Index()));
+    ASSERT_NE(tufts, nullptr);
+    Check({{"vtCluster(K[6]).setVisible(0)", "None"}});
+    Evaluate(1.0, 0.1f);
+    ASSERT_TRUE(tufts->GetDrawable());
+    fKeys.push_back(tufts->GetDrawable());
+    auto* spans = voDrawableSpans::ConvertNoRef(tufts->GetDrawable()->ObjectIsLoaded());
+    ASSERT_NE(spans, nullptr);
+    EXPECT_FALSE(spans->GetNativeProperty(voDrawable::kPropNoDraw));
+    ASSERT_EQ(Exec("c = vtCluster(K[6])\nc.setVisible(0)"), "");
+    EXPECT_TRUE(spans->GetNativeProperty(voDrawable::kPropNoDraw));
+    ASSERT_EQ(Exec("c.setVisible(2)"), "");
+    EXPECT_FALSE(spans->GetNativeProperty(voDrawable::kPropNoDraw));
 }
 
 // ---- Texts ----
