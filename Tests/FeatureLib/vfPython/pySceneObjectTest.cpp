@@ -494,6 +494,13 @@ TEST_F(SceneObjectTest, PartsHoldTheKeysTheSenderAndTheNetForceFlag) {
     pySceneObject* stage = pySceneObject::ConvertFrom(PyDict_GetItemString(main, "SO"));
     ASSERT_NE(stage, nullptr);
     EXPECT_EQ(stage->IFirstImageLibMod(), Find("LibA", voImageLibMod::Index()));
+    // The handle the script modifier made for its target: the target in every
+    // part, the modifier as their sender.
+    const std::vector<voKey> stageKeys = {Find("Stage", RecordingSceneObjectIDX)};
+    EXPECT_EQ(stage->Physics()->fRecvr, stageKeys);
+    EXPECT_EQ(stage->Avatar()->fRecvr, stageKeys);
+    EXPECT_EQ(stage->Particle()->fSender, scriptMod);
+    EXPECT_EQ(stage->GetPyMod(), scriptMod);
     EXPECT_FALSE(handle->IFirstImageLibMod());
 }
 
