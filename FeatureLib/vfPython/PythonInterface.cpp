@@ -1,7 +1,14 @@
 #include "vfPython/PythonInterface.h"
 
+#include "vfPython/koAnimation.h"
+#include "vfPython/koAvatar.h"
+#include "vfPython/koDraw.h"
+#include "vfPython/koInputInterface.h"
 #include "vfPython/koMisc.h"
+#include "vfPython/koParticleSys.h"
+#include "vfPython/koPhysics.h"
 #include "vfPython/pyAlarmMgr.h"
+#include "vfPython/pyCluster.h"
 #include "vfPython/pyColor.h"
 #include "vfPython/pyDynamicText.h"
 #include "vfPython/pyGeometry3.h"
@@ -64,6 +71,13 @@ void AddVosmarClasses(PyObject* module) {
     pyGrassShader::AddVosmarClasses(module);
     pyVaultNode::AddVosmarClasses(module);
     pyKeyMap::AddVosmarClasses(module);
+    koDraw::AddVosmarClasses(module);
+    koPhysics::AddVosmarClasses(module);
+    koAvatar::AddVosmarClasses(module);
+    koParticleSys::AddVosmarClasses(module);
+    koAnimation::AddVosmarClasses(module);
+    koInputInterface::AddVosmarClasses(module);
+    pyCluster::AddVosmarClasses(module);
 }
 
 void AddVosmarMethods(PyObject* module) {

@@ -1,85 +1,82 @@
 #include "vfPython/pySceneObject.h"
 
-#include "vfPython/pyGlue.h"
-#include "vfPython/pyKey.h"
+#include "vfPython/koAvatar.h"
+#include "vfPython/koDraw.h"
+#include "vfPython/koParticleSys.h"
+#include "vfPython/koPhysics.h"
+#include "vnModifier/voModifier.h"
+#include "vnSceneObject/voSceneObject.h"
 
-namespace {
+pySceneObject::pySceneObject()
+    : fDraw(koDraw::New()), fPhysics(koPhysics::New()), fAvatar(koAvatar::New()),
+      fParticle(koParticleSys::New()) {}
 
-using ptSceneobject = pyGlue::Wrapper<pySceneObject>;
-
-PyTypeObject sSceneobjectType{}; // filled by ISceneobjectType
-bool sSceneobjectReady = false;
-
-int IInitNothing(PyObject*, PyObject*, PyObject*) {
-    return 0;
+koDraw* pySceneObject::Draw() const {
+    return koDraw::Check(fDraw.Get()) ? koDraw::ConvertFrom(fDraw.Get()) : nullptr;
 }
 
-PyMethodDef sSceneobjectMethods[] = {
-    {nullptr, nullptr, 0, nullptr},
-};
-
-PyTypeObject* ISceneobjectType() {
-    pyGlue::InitType(sSceneobjectType, "Vosmar.vtSceneobject", sizeof(ptSceneobject),
-                     "Params: objKey, selfKey\nVosmar Sceneobject class",
-                     pyGlue::WrapperNew<pySceneObject>, IInitNothing,
-                     pyGlue::WrapperDealloc<pySceneObject>, sSceneobjectMethods);
-    if (!pyGlue::ReadyType(sSceneobjectType, sSceneobjectReady))
-        return nullptr;
-    return &sSceneobjectType;
+koPhysics* pySceneObject::Physics() const {
+    return koPhysics::Check(fPhysics.Get()) ? koPhysics::ConvertFrom(fPhysics.Get()) : nullptr;
 }
 
-pySceneObject* INewObject(PyObject** obj) {
-    PyTypeObject* type = ISceneobjectType();
-    *obj = type ? type->tp_new(type, nullptr, nullptr) : nullptr;
-    return *obj ? reinterpret_cast<ptSceneobject*>(*obj)->fThis : nullptr;
+koAvatar* pySceneObject::Avatar() const {
+    return koAvatar::Check(fAvatar.Get()) ? koAvatar::ConvertFrom(fAvatar.Get()) : nullptr;
 }
 
-} // namespace
-
-PyObject* pySceneObject::New(const voKey& objKey, PyObject* selfKey) {
-    if (!pyKey::Check(selfKey))
-        return nullptr;
-    PyObject* obj = nullptr;
-    pySceneObject* self = INewObject(&obj);
-    if (!self)
-        return nullptr;
-    if (objKey)
-        self->IAddObjKeyToAll(objKey);
-    self->fSenderKey = pyKey::ConvertFrom(selfKey)->getKey();
-    self->fPyMod = self->fSenderKey;
-    return obj;
-}
-
-PyObject* pySceneObject::New(const voKey& objKey) {
-    PyObject* obj = nullptr;
-    pySceneObject* self = INewObject(&obj);
-    if (!self)
-        return nullptr;
-    if (objKey)
-        self->IAddObjKeyToAll(objKey);
-    self->fSenderKey = objKey;
-    return obj;
-}
-
-bool pySceneObject::Check(PyObject* obj) {
-    return obj && sSceneobjectReady && PyObject_TypeCheck(obj, &sSceneobjectType);
-}
-
-pySceneObject* pySceneObject::ConvertFrom(PyObject* obj) {
-    if (!Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "object is not a vtSceneobject");
-        return nullptr;
-    }
-    return reinterpret_cast<ptSceneobject*>(obj)->fThis;
-}
-
-void pySceneObject::AddVosmarClasses(PyObject* module) {
-    if (ISceneobjectType())
-        PyModule_AddObjectRef(module, "vtSceneobject",
-                              reinterpret_cast<PyObject*>(&sSceneobjectType));
+koParticleSys* pySceneObject::Particle() const {
+    return koParticleSys::Check(fParticle.Get()) ? koParticleSys::ConvertFrom(fParticle.Get())
+                                                 : nullptr;
 }
 
 void pySceneObject::IAddObjKeyToAll(const voKey& key) {
-    if (key)
-        fSceneObjects.push_back(key);
+    if (!key)
+        return;
+    fSceneObjects.push_back(key);
+    for (koSceneHelper* part :
+         {static_cast<koSceneHelper*>(Draw()), static_cast<koSceneHelper*>(Physics()),
+          static_cast<koSceneHelper*>(Avatar()), static_cast<koSceneHelper*>(Particle())}) {
+        if (part)
+            part->AddRecvr(key);
+    }
+}
+
+void pySceneObject::ISetAllSenderKeys() {
+    for (koSceneHelper* part :
+         {static_cast<koSceneHelper*>(Draw()), static_cast<koSceneHelper*>(Physics()),
+          static_cast<koSceneHelper*>(Avatar()), static_cast<koSceneHelper*>(Particle())}) {
+        if (part)
+            part->fSender = fSenderKey;
+    }
+}
+
+void pySceneObject::SetNetForce(bool state) {
+    fNetForce = state;
+    for (koSceneHelper* part :
+         {static_cast<koSceneHelper*>(Draw()), static_cast<koSceneHelper*>(Physics()),
+          static_cast<koSceneHelper*>(Avatar()), static_cast<koSceneHelper*>(Particle())}) {
+        if (part)
+            part->fNetForce = state;
+    }
+}
+
+voKey pySceneObject::getObjKey() const {
+    return fSceneObjects.empty() ? voKey() : fSceneObjects.front();
+}
+
+voSceneObject* pySceneObject::IFirstObject() const {
+    return fSceneObjects.empty() ? nullptr : voSceneObject::FromLoadedKey(fSceneObjects.front());
+}
+
+bool pySceneObject::operator==(const pySceneObject& other) const {
+    const voKey mine = getObjKey();
+    const voKey theirs = other.getObjKey();
+    if (!mine || !theirs)
+        return !mine && !theirs;
+    return mine->GetUoid() == theirs->GetUoid();
+}
+
+voKey pySceneObject::IFirstImageLibMod() const {
+    voSceneObject* so = IFirstObject();
+    voModifier* mod = so ? so->GetModifierByType(voImageLibModIDX) : nullptr;
+    return mod ? mod->GetKey() : voKey();
 }

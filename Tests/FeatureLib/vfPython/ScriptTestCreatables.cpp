@@ -1,5 +1,7 @@
 // The classes the script page tests read from pages and send, registered
 // once for the program.
+#include "vfCamera/vfCameraCreatable.h"
+#include "vfConditional/vfConditionalCreatable.h"
 #include "vfMessage/vfMessageCreatable.h"
 #include "vfPython/vfPythonCreatable.h"
 #include "vnDispatch/vnDispatchCreatable.h"
@@ -10,6 +12,8 @@
 #include "vnNetCommon/vnNetCommonCreatable.h"
 #include "vnSceneObject/vnSceneObjectCreatable.h"
 #include "vnTimer/vnTimerCreatable.h"
+#include "voAudible/voAudibleCreatable.h"
+#include "voAudio/voAudioCreatable.h"
 #include "voAvatar/voAvatarCreatable.h"
 #include "voDrawable/voDrawableCreatable.h"
 #include "voGImage/voGImageCreatable.h"

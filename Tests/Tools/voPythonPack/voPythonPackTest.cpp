@@ -126,7 +126,8 @@ TEST(voPythonPackTest, TheFixtureTreeGivesItsPacks) {
                                       "xWorldTuning.py",
                                       "xVaultCases.py",
                                       "xMedia.py",
-                                      "xUtility.py"};
+                                      "xUtility.py",
+                                      "xSceneCases.py"};
     for (const fs::directory_entry& entry :
          fs::directory_iterator(fs::path(test::kDebianPythonLib) / "encodings"))
         if (entry.path().extension() == ".py")

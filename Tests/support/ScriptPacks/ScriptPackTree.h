@@ -309,6 +309,46 @@ inline const char* kUtilityScript =
     "    def exists(self, path):\n"
     "        return _V().VtFileExists(path)\n";
 
+// The scene-object script of the scene object tests: its instance is left in
+// xRecord.scene; Empties reads every getter of a handle, Commands calls
+// every command method of a handle and of its parts (the results as a set).
+// The engine module is imported at run time: the packer has none.
+inline const char* kSceneScript =
+    "import xRecord\n"
+    "kBlockID = 9\n"
+    "def Triple(v):\n"
+    "    return (round(v.getX(), 4), round(v.getY(), 4), round(v.getZ(), 4))\n"
+    "def Rows(m):\n"
+    "    return tuple(tuple(round(x, 4) for x in row) for row in m.getData())\n"
+    "def Empties(so):\n"
+    "    import Vosmar\n"
+    "    return (so.getKey(), so.getName(), Triple(so.position()), Triple(so.view()),\n"
+    "            Triple(so.up()), Triple(so.right()),\n"
+    "            Rows(so.getLocalToWorld()) == Rows(Vosmar.vtMatrix44()), so.isAvatar(),\n"
+    "            so.isHuman(), so.isLocallyOwned(), so.getResponderState(),\n"
+    "            so.getSoundIndex('Door'), so.getResponders(), so.getPythonMods(),\n"
+    "            Triple(so.avatarVelocity()))\n"
+    "def Commands(so, avKey):\n"
+    "    import Vosmar\n"
+    "    return {so.animate(), so.rewindAnimNamed('Open'), so.playAnimNamed('Open'),\n"
+    "            so.stopAnimNamed('Open'), so.runAttachedResponder(1),\n"
+    "            so.fastForwardAttachedResponder(1), so.pushCamera(avKey),\n"
+    "            so.pushCameraCut(avKey), so.popCamera(avKey), so.pushCutsceneCamera(1, avKey),\n"
+    "            so.popCutsceneCamera(avKey), so.setSoundFilename(0, 'door.ogg', 0),\n"
+    "            so.volumeSensorIgnoreExtraEnters(0), so.volumeSensorNoArbitration(),\n"
+    "            so.setTransform(Vosmar.vtMatrix44(), Vosmar.vtMatrix44()),\n"
+    "            so.draw.enable(), so.draw.disable(), so.physics.enable(), so.physics.disable(),\n"
+    "            so.physics.warp(Vosmar.vtPoint3(1, 2, 3)),\n"
+    "            so.physics.move(Vosmar.vtVector3(1, 0, 0), 2.0),\n"
+    "            so.physics.rotate(1.0, Vosmar.vtVector3(0, 0, 1)),\n"
+    "            so.physics.impulse(Vosmar.vtVector3(1, 0, 0)), so.physics.damp(0.5)}\n"
+    "class xSceneCases:\n"
+    "    def OnInit(self):\n"
+    "        xRecord.scene = self\n"
+    "    def handle(self, id):\n"
+    "        import Vosmar\n"
+    "        return Vosmar.vtSceneobject(dict(glue_params)[id], self.key)\n";
+
 // Relative path and text of every script of the tree besides "system".
 inline std::vector<std::pair<std::string, std::string>> ScriptTreeFiles() {
     return {
@@ -338,6 +378,7 @@ inline std::vector<std::pair<std::string, std::string>> ScriptTreeFiles() {
         {"xVaultCases.py", kVaultScript},
         {"xMedia.py", kMediaScript},
         {"xUtility.py", kUtilityScript},
+        {"xSceneCases.py", kSceneScript},
     };
 }
 
