@@ -8,6 +8,7 @@
 // the vault, the auth client and the loopback servers.
 #pragma once
 
+#include "support/PumpUntil.h"
 #include "voVault/voVaultClient.h"
 #include "voVault/voVaultDownload.h"
 #include "voVault/voVaultNodeTypes.h"
@@ -82,14 +83,7 @@ protected:
 
     static bool PumpUntil(const std::function<bool()>& done,
                           std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            NetClientUpdate();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return test::PumpUntil(done, NetClientUpdate, timeout);
     }
     // Pumps for a while, so that answers that should not come have had the
     // chance to.

@@ -133,7 +133,7 @@ protected:
     // The value of an expression evaluated in the module, as EvalScript gives
     // it (a str as it stands, else its repr, an error as "{type}: {text}").
     std::string In(const std::string& expression) const {
-        return test::EvalScript("eval('" + Quoted(expression) + "', " + Globals() + ")");
+        return test::EvalScript("eval('" + test::PyQuoted(expression) + "', " + Globals() + ")");
     }
     // A table of expressions and the texts In gives for them.
     struct EvalCase {
@@ -147,7 +147,7 @@ protected:
     // Runs statements in the module: "" when they ran, else the error.
     std::string Run(const std::string& statements) const {
         const std::string result =
-            test::EvalScript("exec('" + Quoted(statements) + "', " + Globals() + ")");
+            test::EvalScript("exec('" + test::PyQuoted(statements) + "', " + Globals() + ")");
         return result == "None" ? "" : result;
     }
     // The module's global name "key_{name}" becomes a vtKey of key.
@@ -169,19 +169,6 @@ protected:
         return result;
     }
 
-    static std::string Quoted(const std::string& text) {
-        std::string quoted;
-        for (char c : text) {
-            if (c == '\\' || c == '\'')
-                quoted += '\\';
-            if (c == '\n') {
-                quoted += "\\n";
-                continue;
-            }
-            quoted += c;
-        }
-        return quoted;
-    }
     std::string Globals() const { return "vars(__import__('sys').modules['" + fModule + "'])"; }
 
     std::string fModule;

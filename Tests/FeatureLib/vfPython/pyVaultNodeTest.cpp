@@ -129,15 +129,7 @@ protected:
         for (const Case& c : cases)
             EXPECT_EQ(Eval("V.check(" + Quote(c.fExpression) + ")"), c.fResult) << c.fExpression;
     }
-    static std::string Quote(const std::string& text) {
-        std::string quoted = "'";
-        for (char ch : text) {
-            if (ch == '\\' || ch == '\'')
-                quoted += '\\';
-            quoted += ch;
-        }
-        return quoted + "'";
-    }
+    static std::string Quote(const std::string& text) { return "'" + test::PyQuoted(text) + "'"; }
     static std::string Events() { return Eval("repr(xRecord.events)"); }
     static void ClearEvents() { ASSERT_EQ(test::ExecScript("xRecord.events.clear()\n"), ""); }
 

@@ -1,6 +1,7 @@
 // Sending: engine messages and net messages from the network client
 // manager to the loopback game server, read back there as the server reads
 // them.
+#include "support/PumpUntil.h"
 #include "voNetClient/voNetClientMgr.h"
 
 #include "CoreLib/crStream.h"
@@ -69,14 +70,7 @@ protected:
     }
 
     static bool PumpUntil(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            NetClientUpdate();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return test::PumpUntil(done, NetClientUpdate, std::chrono::seconds(5));
     }
 
     // Sends a marker and waits for it: everything sent before it has then

@@ -2,6 +2,7 @@
 // store), file and game peers; the messages it posts are read back from a
 // receiver registered for exactly their classes.
 #include "voNetClientComm/voNetComm.h"
+#include "support/PumpUntil.h"
 #include "voNetClientComm/voNetMsgHandler.h"
 
 #include "support/RecordingReceiver.h"
@@ -118,14 +119,7 @@ protected:
 
     static bool PumpUntil(const std::function<bool()>& done,
                           std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            NetCommUpdate();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return test::PumpUntil(done, NetCommUpdate, timeout);
     }
 
     ENetError LogIn(const char* password = kPassword) {

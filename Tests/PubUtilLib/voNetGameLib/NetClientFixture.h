@@ -4,6 +4,7 @@
 // holds (callbacks run inside it, on the test's thread).
 #pragma once
 
+#include "support/PumpUntil.h"
 #include "vnAsyncCore/voAsyncCore.h"
 #include "vnNetBase/voNetCore.h"
 #include "vnNetBase/voNetTrans.h"
@@ -67,14 +68,7 @@ protected:
 
     bool PumpUntil(const std::function<bool()>& done,
                    std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            NetClientUpdate();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return test::PumpUntil(done, NetClientUpdate, timeout);
     }
     void PumpFor(std::chrono::milliseconds time) {
         PumpUntil([] { return false; }, time);

@@ -1,4 +1,5 @@
 #include "voNetGameLib/voNetCliAuth.h"
+#include "support/PumpUntil.h"
 
 #include "support/UserData.h"
 #include "support/servers/AuthPeer.h"
@@ -97,14 +98,7 @@ protected:
     }
 
     bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s) {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            NetClientUpdate();
-            std::this_thread::sleep_for(2ms);
-        }
-        return true;
+        return test::PumpUntil(done, NetClientUpdate, timeout);
     }
     void PumpFor(std::chrono::milliseconds time) {
         PumpUntil([] { return false; }, time);

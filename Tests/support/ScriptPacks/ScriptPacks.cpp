@@ -156,9 +156,9 @@ std::string EvalScript(const std::string& expression) {
     return IEvalText("(" + expression + ")");
 }
 
-std::string ExecScript(const std::string& statements) {
+std::string PyQuoted(const std::string& text) {
     std::string quoted;
-    for (char c : statements) {
+    for (char c : text) {
         if (c == '\\' || c == '\'')
             quoted += '\\';
         if (c == '\n') {
@@ -167,6 +167,11 @@ std::string ExecScript(const std::string& statements) {
         }
         quoted += c;
     }
+    return quoted;
+}
+
+std::string ExecScript(const std::string& statements) {
+    const std::string quoted = PyQuoted(statements);
     const std::string text = IEvalText("exec('" + quoted + "', globals())");
     return text == "None" ? "" : text;
 }

@@ -48,5 +48,8 @@ std::string EvalScript(const std::string& expression);
 // Runs statements in "__main__": "" when they ran, else the error as
 // EvalScript gives it.
 std::string ExecScript(const std::string& statements);
+// The text as the inside of a single-quoted Python string: backslashes and
+// quotes escaped, line feeds written as "\\n".
+std::string PyQuoted(const std::string& text);
 
 } // namespace test
