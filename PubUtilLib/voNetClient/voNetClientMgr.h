@@ -112,6 +112,12 @@ public:
     uint8_t GetExperimentalLevel() const { return fExperimentalLevel; }
     void SetPingServer(uint8_t type) { fPingServerType = type; }
     voNetClientMsgScreener& GetScreener() { return fScreener; }
+    // The account of the log-in as a console file gives it. The password is
+    // kept in memory only: it is never logged, shown or written out.
+    void SetIniAccountName(const ST::string& name) { fIniAccountName = name; }
+    const ST::string& GetIniAccountName() const { return fIniAccountName; }
+    void SetIniAccountPass(const ST::string& pass) { fIniAccountPass = pass; }
+    const ST::string& GetIniAccountPass() const { return fIniAccountPass; }
 
     // ---- voLoggable ----
     void ICreateStatusLog() override;
@@ -143,4 +149,6 @@ private:
     float fOverrideAgeTimeOfDayPercent = -1.f; // below 0: no override
     bool fIsOwner = true;                      // the answer when nothing else decides
     bool fCloneRoomMade = false;               // Init made the clone room
+    ST::string fIniAccountName;                // the log-in's settings
+    ST::string fIniAccountPass;
 };
