@@ -20,6 +20,7 @@
 #include "vfPython/koDraw.h"
 #include "vfPython/koParticleSys.h"
 #include "vfPython/koPhysics.h"
+#include "vfPython/pyImage.h"
 #include "vfPython/pyKey.h"
 #include "vnMessage/voEnableMsg.h"
 #include "vnMessage/voNotifyMsg.h"
@@ -494,6 +495,18 @@ TEST_F(SceneObjectTest, PartsHoldTheKeysTheSenderAndTheNetForceFlag) {
     pySceneObject* stage = pySceneObject::ConvertFrom(PyDict_GetItemString(main, "SO"));
     ASSERT_NE(stage, nullptr);
     EXPECT_EQ(stage->IFirstImageLibMod(), Find("LibA", voImageLibMod::Index()));
+    // Scripts see it alone, as a library that holds its key; an object
+    // without one gives an empty tuple.
+    Check({{"[type(m).__name__ for m in SO.getImageLibMods()]", "['vtImageLibMod']"},
+           {"SO.getImageLibMods()[0].getNames()", "()"},
+           {"(h.getImageLibMods(), vtSceneobject(K[3], T.key).getImageLibMods())", "((), ())"}});
+    pyObjectRef libs(
+        PyObject_CallMethod(PyDict_GetItemString(main, "SO"), "getImageLibMods", nullptr));
+    ASSERT_TRUE(libs && PyTuple_Check(libs.Get()) && PyTuple_GET_SIZE(libs.Get()) == 1);
+    pyImageLibMod* lib = pyImageLibMod::ConvertFrom(PyTuple_GET_ITEM(libs.Get(), 0));
+    ASSERT_NE(lib, nullptr);
+    EXPECT_EQ(lib->fModifierKey, Find("LibA", voImageLibMod::Index()));
+    EXPECT_EQ(lib->GetModifier(), Find("LibA", voImageLibMod::Index())->ObjectIsLoaded());
     // The handle the script modifier made for its target: the target in every
     // part, the modifier as their sender.
     const std::vector<voKey> stageKeys = {Find("Stage", RecordingSceneObjectIDX)};
@@ -985,6 +998,8 @@ TEST_F(SceneObjectTest, DocTextsAndArgumentErrors) {
         {"vtSceneobject.getKey.__doc__",
          "Get the vtKey of this sceneobject\nIf there are more then one attached, get the first "
          "one"},
+        {"vtSceneobject.getImageLibMods.__doc__",
+         "Returns list of vtKeys of the image library modifiers attached to this sceneobject"},
         {"vtSceneobject.getWorldToLocal.__doc__",
          "Returns vtMatrix44 of the world to local transform for this sceneobject\n- If there is "
          "more than one sceneobject attached, returns just the first one"},
@@ -1027,7 +1042,7 @@ TEST_F(SceneObjectTest, DocTextsAndArgumentErrors) {
          "pops off the telescope interface and gos back to previous interface"},
         {"[n for n in vtPhysics.__dict__ if not n.startswith('_')][-3:]",
          "['setLinearVelocity', 'setAngularVelocity', 'resetSyncState']"},
-        {"len([n for n in vtSceneobject.__dict__ if not n.startswith('_')])", "40"},
+        {"len([n for n in vtSceneobject.__dict__ if not n.startswith('_')])", "41"},
     });
     EXPECT_EQ(Delivered(), 0u);
 }
