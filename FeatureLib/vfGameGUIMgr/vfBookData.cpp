@@ -26,6 +26,7 @@
 #include "voSurface/voLayer.h"
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -155,6 +156,55 @@ void vfBookData::IInitTemplate(vfGUIDialogMod* dialog) {
         fLeftEditCtrl->SetNext(fRightEditCtrl);
         fLeftEditCtrl->SetEventProc(std::make_unique<vfBookMultiLineEditProc>(this));
         fTurnFrontEditCtrl->SetNext(fTurnBackEditCtrl);
+    }
+    IWatchParts();
+}
+
+void vfBookData::IWatchParts() {
+    crResMgr* mgr = crgResMgr::ResMgr();
+    if (!mgr || !GetKey())
+        return;
+    std::vector<crKeyedObject*> parts = {
+        fCoverButton,   fTurnPageButton, fLeftPageMap,       fRightPageMap,    fCoverLayer,
+        fCoverMaterial, fLeftCorner,     fRightCorner,       fWidthCtrl,       fHeightCtrl,
+        fLeftEditCtrl,  fRightEditCtrl,  fTurnFrontEditCtrl, fTurnBackEditCtrl};
+    parts.insert(parts.end(), fPageMaterials.begin(), fPageMaterials.end());
+    for (crKeyedObject* part : parts) {
+        if (part && part->GetKey())
+            mgr->AddViaNotify(part->GetKey(),
+                              new voGenRefMsg(GetKey(), voRefMsg::kOnCreate, -1, kRefPart),
+                              voRefFlags::kPassiveRef);
+    }
+}
+
+void vfBookData::IForgetPart(const crKeyedObject* part) {
+    auto forget = [part](auto*& held) {
+        if (held && static_cast<const crKeyedObject*>(held) == part)
+            held = nullptr;
+    };
+    forget(fCoverButton);
+    forget(fTurnPageButton);
+    forget(fLeftPageMap);
+    forget(fRightPageMap);
+    forget(fCoverLayer);
+    forget(fCoverMaterial);
+    for (crGMaterial*& material : fPageMaterials)
+        forget(material);
+    forget(fLeftCorner);
+    forget(fRightCorner);
+    forget(fWidthCtrl);
+    forget(fHeightCtrl);
+    forget(fLeftEditCtrl);
+    forget(fRightEditCtrl);
+    forget(fTurnFrontEditCtrl);
+    forget(fTurnBackEditCtrl);
+    // Editing needs the whole chain; the first control's end-of-chain
+    // handler points here and goes with the chain.
+    if (fEditable &&
+        !(fLeftEditCtrl && fRightEditCtrl && fTurnFrontEditCtrl && fTurnBackEditCtrl)) {
+        if (fLeftEditCtrl)
+            fLeftEditCtrl->SetEventProc(nullptr);
+        fEditable = false;
     }
 }
 
@@ -415,6 +465,8 @@ bool vfBookData::MsgReceive(voMessage* msg) {
             }
         } else if (ref->GetType() == kRefDefaultCover) {
             fDefaultCover = arrives ? voMipmap::ConvertNoRef(ref->GetRef()) : nullptr;
+        } else if (ref->GetType() == kRefPart && !arrives && ref->GetRef()) {
+            IForgetPart(ref->GetRef());
         }
         return true;
     }

@@ -7,7 +7,8 @@
 // The style registry of vfJournalBook holds it through its key (named after
 // the style, in the GUI manager's location). The controls and the dialog are
 // borrowed: the dialog arrives through a reference reply and every control
-// pointer comes from that dialog. The current book is borrowed as well; a
+// pointer comes from that dialog; each is cleared on its destroy notice (a
+// control, layer or material may go before its dialog). The current book is borrowed as well; a
 // book clears it when it hides or goes. Main thread only.
 //
 // vfJournalDlgProc is the dialog's handler (held by the dialog and its
@@ -38,7 +39,9 @@ class vfBookData : public crKeyedObject {
 public:
     enum WhichSide : uint8_t { kNoSides = 0, kLeftSide = 1, kRightSide = 2, kBothSides = 3 };
     enum DynDisplayIndex { kLeftPage = 0, kRightPage = 1, kTurnFrontPage = 2, kTurnBackPage = 3 };
-    enum Refs : int8_t { kRefDialog = 0, kRefDefaultCover = 1 };
+    // kRefPart: a control, layer or material taken from the dialog, watched
+    // for its destroy notice.
+    enum Refs : int8_t { kRefDialog = 0, kRefDefaultCover = 1, kRefPart = 2 };
     // The user values of the event callbacks this style asks for.
     enum CallbackUser : int16_t {
         kFlipForwardEnd = 0,
@@ -114,6 +117,9 @@ protected:
     void IFillUncoveringPage(bool rightSide);
     void IFinishTriggeredFlip(bool wasBackwards);
     void IHandleSFX(float currTime, WhichSide whichSide);
+    // Pages unload objects in any order: a part may go before its dialog.
+    void IWatchParts();
+    void IForgetPart(const crKeyedObject* part);
 
 private:
     ST::string fGUIName;

@@ -506,6 +506,14 @@ void pyImage::ISetImage(const voKey& key, voMipmap* mipmap) {
 
 // ---- pyImageLibMod ----
 
+PyObject* pyImageLibMod::New(const voKey& key) {
+    PyTypeObject* type = IImageLibModType();
+    PyObject* obj = type ? type->tp_new(type, nullptr, nullptr) : nullptr;
+    if (obj)
+        ILib(obj)->fModifierKey = key;
+    return obj;
+}
+
 bool pyImageLibMod::Check(PyObject* obj) {
     return obj && sImageLibModReady && PyObject_TypeCheck(obj, &sImageLibModType);
 }

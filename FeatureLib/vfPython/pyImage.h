@@ -71,6 +71,8 @@ private:
 
 class pyImageLibMod {
 public:
+    // A vtImageLibMod that holds only the key (which may be empty).
+    static PyObject* New(const voKey& key);
     // The pyImageLibMod of a vtImageLibMod or subclass instance; else
     // TypeError "object is not a vtImageLibMod" and null.
     static pyImageLibMod* ConvertFrom(PyObject* obj);

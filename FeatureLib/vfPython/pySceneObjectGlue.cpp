@@ -6,6 +6,7 @@
 #include "vfPython/koParticleSys.h"
 #include "vfPython/koPhysics.h"
 #include "vfPython/pyGeometry3.h"
+#include "vfPython/pyImage.h"
 #include "vfPython/pyKey.h"
 #include "vfPython/pyMatrix44.h"
 #include "vnFactory/voFactory.h"
@@ -146,6 +147,15 @@ PyObject* IGetResponders(PyObject* self, PyObject*) {
 
 PyObject* IGetPythonMods(PyObject* self, PyObject*) {
     return IKeyList(IThis(self), voPythonFileModIDX);
+}
+
+// Only the first image library is reported, even when several are attached.
+PyObject* IGetImageLibMods(PyObject* self, PyObject*) {
+    const voKey lib = IThis(self)->IFirstImageLibMod();
+    if (!lib)
+        return PyTuple_New(0);
+    pyObjectRef item(pyImageLibMod::New(lib));
+    return item ? PyTuple_Pack(1, item.Get()) : nullptr;
 }
 
 PyObject* IIsLocallyOwned(PyObject* self, PyObject*) {
@@ -536,6 +546,8 @@ PyMethodDef sSceneobjectMethods[] = {
      "Returns list of vtKeys of the responders attached to this sceneobject"},
     {"getPythonMods", IGetPythonMods, METH_NOARGS,
      "Returns list of vtKeys of the python modifiers attached to this sceneobject"},
+    {"getImageLibMods", IGetImageLibMods, METH_NOARGS,
+     "Returns list of vtKeys of the image library modifiers attached to this sceneobject"},
     {"isLocallyOwned", IIsLocallyOwned, METH_NOARGS,
      "Returns true(1) if this object is locally owned by this client\nor returns false(0) if it "
      "is not or don't know"},

@@ -836,6 +836,41 @@ TEST_F(JournalBookTest, TheDialogGoingFirstLeavesTheStyleWithoutControls) {
     EXPECT_EQ(fStyle->CurBook(), nullptr);
 }
 
+// A page may unload a control before its dialog: the style forgets it on its
+// destroy notice and goes on with the others.
+TEST_F(JournalBookTest, AControlGoingBeforeItsDialogIsForgotten) {
+    vfJournalBook* book = Book(kFont + "P0<pb>P1<pb>P2<pb>P3");
+    ShowOpen(book);
+    for (vfGUIControlMod* ctrl : std::initializer_list<vfGUIControlMod*>{fCover, fTurn, fWidth})
+        test::Imp(ctrl->GetKey())->UnRegister();
+    fCover = fTurn = nullptr;
+    fWidth = nullptr;
+    Process();
+    EXPECT_EQ(fStyle->CoverButton(), nullptr);
+    EXPECT_EQ(fStyle->TurnPageButton(), nullptr);
+    EXPECT_EQ(fStyle->WidthCtrl(), nullptr);
+    EXPECT_EQ(fStyle->Dialog(), fDlg);
+    EXPECT_EQ(fStyle->LeftPageMap(), fLeft);
+    EXPECT_EQ(fStyle->HeightCtrl(), fHeight);
+
+    // Turning, the turn's callbacks, sizing and closing touch what went.
+    book->NextPage();
+    EXPECT_TRUE(fStyle->CurrentlyTurning());
+    for (int16_t user : {vfBookData::kFlipForwardBegin, vfBookData::kFlipForwardEnd}) {
+        crRef<voEventCallbackMsg> cb(
+            new voEventCallbackMsg(fStyle->GetKey(), voEventCallbackMsg::kStop, 0, 0.f, 0, user),
+            crStealRef);
+        fStyle->MsgReceive(cb.Get());
+    }
+    EXPECT_FALSE(fStyle->CurrentlyTurning());
+    EXPECT_EQ(Row(Map(Tags::kTagLeftDTMap), 17, 16, 2), "P2");
+    book->SetBookSize(0.5f, 0.5f);
+    fStyle->SetCurrSize(0.5f, 0.5f);
+    book->CloseAndHide();
+    Process();
+    EXPECT_EQ(fStyle->CurBook(), nullptr);
+}
+
 // ---- The registry ------------------------------------------------------------------
 
 TEST_F(JournalBookTest, StartUpFindsTheStyleDialogThroughTheGUIManager) {

@@ -20,5 +20,6 @@
 #include "voMessage/voMessageCreatable.h"
 #include "voModifier/voModifierCreatable.h"
 #include "voNucleusCreatable.h"
+#include "voPhysX/voPhysXCreatable.h"
 #include "voResMgr/voResMgrCreatable.h"
 #include "voSurface/voSurfaceCreatable.h"

@@ -14,6 +14,7 @@
 #include "vfPython/koMisc.h"
 #include "vfPython/pyKey.h"
 
+#include "CoreLib/crStream.h"
 #include "CoreLib/voFileSystem.h"
 #include "vfLocalizationMgr/vfLocalizationDataMgr.h"
 #include "vfLocalizationMgr/vfLocalizationMgr.h"
@@ -25,6 +26,7 @@
 #include "voMessage/voCmdIfaceModMsg.h"
 #include "voMessage/voInputEventMsg.h"
 #include "voMessage/voTriggerMsg.h"
+#include "voNetClient/voNetClientMsgScreener.h"
 #include "voPipeline/crG3DDeviceSelector.h"
 #include "voPipeline/voNullPipeline.h"
 #include "voPlate.h"
@@ -185,6 +187,37 @@ TEST_F(UtilityTest, ConsoleCommandsGoOutAsControlEventsWithTheirFlags) {
     ASSERT_EQ(seen.size(), 6u);
     EXPECT_EQ(seen[0].fFlags, 2065u);
     EXPECT_EQ(seen[1].fFlags, 2129u | voMessage::kNetSent);
+}
+
+// A command sent to every client arrives at the others as it left: each
+// client's screener lets it run only when it is one of the safe commands.
+TEST_F(UtilityTest, ANetworkConsoleCommandPassesOtherClientsOnlyWhenSafe) {
+    test::NetAppScope app;
+    app->SetFlagsBit(voNetClientApp::kPlayingGame, true);
+    std::vector<crRef<voMessage>> toNetwork;
+    app->fOnGameMessage = [&toNetwork](voMessage* msg) { toNetwork.emplace_back(msg); };
+    EXPECT_EQ(test::ExecScript("VtConsoleNet('Nav.PageInNode Page01', 0)\n"
+                               "VtConsoleNet('Console.Quit', 1)\n"
+                               "VtConsoleNet('Nav.PageInNode Page01;Console.Quit', 0)\n"),
+              "");
+    crgResMgr::Dispatch()->MsgQueueProcess();
+    ASSERT_EQ(toNetwork.size(), 3u);
+
+    voNetClientMsgScreener screener;
+    const voNetClientMsgScreener::Sender player{true, 0};
+    const bool allowed[] = {true, false, false};
+    for (size_t i = 0; i < toNetwork.size(); ++i) {
+        SCOPED_TRACE(i);
+        // What the other client reads from the record this one wrote.
+        crRAMStream stream;
+        toNetwork[i]->Write(&stream, fMgr);
+        stream.Rewind();
+        crRef<voControlEventMsg> arrived(new voControlEventMsg, crStealRef);
+        arrived->Read(&stream, fMgr);
+        EXPECT_EQ(arrived->GetCmdString(),
+                  voControlEventMsg::ConvertNoRef(toNetwork[i].Get())->GetCmdString());
+        EXPECT_EQ(screener.AllowIncomingMessage(arrived.Get(), &player), allowed[i]);
+    }
 }
 
 // ---------------------------------------------------------------------------

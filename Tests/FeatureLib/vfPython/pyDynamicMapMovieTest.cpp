@@ -250,6 +250,20 @@ TEST_F(DynamicMapMovieTest, EachMethodSendsItsOneCommandAndFields) {
     });
 }
 
+// A map let go gives back the keys it held: its receivers and its sender.
+TEST_F(DynamicMapMovieTest, AMapLetGoReleasesItsKeys) {
+    const uint32_t a = fRecA->GetRefCount();
+    const uint32_t b = fRecB->GetRefCount();
+    ASSERT_EQ(Run("kept['m'] = vtDynamicMap(key_a)\nkept['m'].addKey(key_a)\n"
+                  "kept['m'].sender(key_b)"),
+              "");
+    EXPECT_EQ(fRecA->GetRefCount(), a + 2);
+    EXPECT_EQ(fRecB->GetRefCount(), b + 1);
+    ASSERT_EQ(Run("del kept['m']"), "");
+    EXPECT_EQ(fRecA->GetRefCount(), a);
+    EXPECT_EQ(fRecB->GetRefCount(), b);
+}
+
 TEST_F(DynamicMapMovieTest, MapsReportTheirTextsAndReadNothingWithoutAMap) {
     Check({
         {"vtDynamicMap().drawText(0, 0, 'x')", "None"},

@@ -8,6 +8,7 @@
 #include "vfPython/pyLayer.h"
 
 #include "CoreLib/voFileSystem.h"
+#include "voGImage/voCubicEnvironmap.h"
 #include "voGImage/voJPEG.h"
 #include "voGImage/voPNG.h"
 
@@ -188,6 +189,38 @@ TEST_F(ImageLayerTest, ImagesCompareByKeyAndReportTheirTexts) {
          "\"<class 'Vosmar.vtLayer'>\"]"},
         {"(type('S', (vtImage,), {})(key_checker) == Image('Checker'))", "1"},
     });
+}
+
+// The image of a vtImage: the one it was made from, else its key's loaded
+// object when that is a mipmap.
+TEST_F(ImageLayerTest, AnImageIsItsOwnMipmapOrItsKeysLoadedMipmap) {
+    auto* checker = voMipmap::ConvertNoRef(Load("Checker", voMipmap::Index()));
+    ASSERT_NE(checker, nullptr);
+    ASSERT_NE(Load("Cube", voCubicEnvironmap::Index()), nullptr);
+    auto* keyless = new voMipmap(2, 2, voMipmap::kARGB32Config, 1);
+    const struct {
+        const char* fWhat;
+        PyObject* fImage;
+        voMipmap* fExpected;
+    } cases[] = {
+        {"made from its image", pyImage::New(checker), checker},
+        {"made from an image without a key", pyImage::New(keyless), keyless},
+        {"a loaded mipmap's key", pyImage::New(Find("Checker", voMipmap::Index())), checker},
+        {"a loaded cube map's key", pyImage::New(Find("Cube", voCubicEnvironmap::Index())),
+         nullptr},
+        {"the key of an image not loaded", pyImage::New(Find("Spare", voMipmap::Index())), nullptr},
+        {"no key", pyImage::New(voKey()), nullptr},
+    };
+    keyless->UnRef(); // the vtImage keeps it
+    // All are kept to the end: the first holds the only active reference
+    // that keeps Checker loaded.
+    std::vector<pyObjectRef> kept;
+    for (const auto& c : cases) {
+        kept.emplace_back(c.fImage);
+        const pyImage* image = c.fImage ? pyImage::ConvertFrom(c.fImage) : nullptr;
+        ASSERT_NE(image, nullptr) << c.fWhat;
+        EXPECT_EQ(image->GetImage(), c.fExpected) << c.fWhat;
+    }
 }
 
 TEST_F(ImageLayerTest, FindImageTakesEveryMipmapWhoseNameHoldsTheText) {

@@ -10,6 +10,7 @@
 // input-manager messages, which travel by type, reach a recording receiver
 // registered for their class.
 #include "vfPython/pySceneObject.h"
+#include "PubUtilLib/voPhysX/PhysicalRecord.h"
 #include "support/RecordingReceiver.h"
 #include "support/ScriptPage/ScriptPage.h"
 #include "support/UserData.h"
@@ -20,6 +21,7 @@
 #include "vfPython/koDraw.h"
 #include "vfPython/koParticleSys.h"
 #include "vfPython/koPhysics.h"
+#include "vfPython/pyImage.h"
 #include "vfPython/pyKey.h"
 #include "vnMessage/voEnableMsg.h"
 #include "vnMessage/voNotifyMsg.h"
@@ -43,6 +45,8 @@
 #include "voMessage/voParticleUpdateMsg.h"
 #include "voModifier/voImageLibMod.h"
 #include "voModifier/voResponderModifier.h"
+#include "voPhysX/voPXPhysical.h"
+#include "voPhysX/voSimulationMgr.h"
 #include "voSurface/crGMaterial.h"
 
 #include <gtest/gtest.h>
@@ -222,6 +226,23 @@ protected:
         const voKey crate = AddRecording("Crate", at, true, true);
         const voKey plain = AddRecording("Plain", crMatrix44(), true);
         const voKey bare = AddRecording("Bare", crMatrix44(), false);
+        // A ball with a body of the physics layer, placed and turned as the
+        // stage is: its physical as the page tools write it, with no body
+        // until it is read with the simulation running.
+        const voKey ball = AddRecording("Ball", StageTransform(), true);
+        auto* ballSim = new voSimulationInterface;
+        AddNamed("BallSim", ballSim);
+        voSceneObject::ConvertNoRef(ball->ObjectIsLoaded())->SetSimulationInterface(ballSim);
+        phystest::PhysicalRecord sphere;
+        sphere.mass = 1.f;
+        sphere.group = voSimDefs::kGroupDynamic;
+        sphere.bounds = voSimDefs::kSphereBounds;
+        sphere.dims = crPoint3(0.5f, 0.5f, 0.5f);
+        voPXPhysical* physical = phystest::ReadPhysical(sphere, fMgr);
+        AddNamed("BallPhys", physical);
+        physical->SetObjectKey(ball);
+        ballSim->SetPhysical(physical);
+
         const voKey loose = AddNamed("LooseLib", new voImageLibMod);
         const voKey cluster = AddNamed("Cluster", new voClusterGroup, kOtherLoc);
         const voKey tufts = AddTufts();
@@ -258,9 +279,16 @@ protected:
         gSeen.clear();
         EXPECT_TRUE(test::RunScript("import xRecord\nxRecord.scene = None\n"
                                     "for name in ('T', 'S', 'SO', 'K', 'h', 'e', 'a', 'ii', "
-                                    "'empty', 'noKey', 'd', 'c', 'crate'):\n"
+                                    "'empty', 'noKey', 'd', 'c', 'crate', 'b', 'ballKey'):\n"
                                     "    globals().pop(name, None)\n"));
         fListenerKey = voKey();
+        // Bodies go while their simulation is still there.
+        if (voSimulationMgr::GetInstance()) {
+            UnloadLoaded(fKeys);
+            fKeys.clear();
+            crgResMgr::Dispatch()->MsgQueueProcess();
+            voSimulationMgr::Shutdown();
+        }
         ScriptPageFixture::TearDown();
     }
 
@@ -494,6 +522,18 @@ TEST_F(SceneObjectTest, PartsHoldTheKeysTheSenderAndTheNetForceFlag) {
     pySceneObject* stage = pySceneObject::ConvertFrom(PyDict_GetItemString(main, "SO"));
     ASSERT_NE(stage, nullptr);
     EXPECT_EQ(stage->IFirstImageLibMod(), Find("LibA", voImageLibMod::Index()));
+    // Scripts see it alone, as a library that holds its key; an object
+    // without one gives an empty tuple.
+    Check({{"[type(m).__name__ for m in SO.getImageLibMods()]", "['vtImageLibMod']"},
+           {"SO.getImageLibMods()[0].getNames()", "()"},
+           {"(h.getImageLibMods(), vtSceneobject(K[3], T.key).getImageLibMods())", "((), ())"}});
+    pyObjectRef libs(
+        PyObject_CallMethod(PyDict_GetItemString(main, "SO"), "getImageLibMods", nullptr));
+    ASSERT_TRUE(libs && PyTuple_Check(libs.Get()) && PyTuple_GET_SIZE(libs.Get()) == 1);
+    pyImageLibMod* lib = pyImageLibMod::ConvertFrom(PyTuple_GET_ITEM(libs.Get(), 0));
+    ASSERT_NE(lib, nullptr);
+    EXPECT_EQ(lib->fModifierKey, Find("LibA", voImageLibMod::Index()));
+    EXPECT_EQ(lib->GetModifier(), Find("LibA", voImageLibMod::Index())->ObjectIsLoaded());
     // The handle the script modifier made for its target: the target in every
     // part, the modifier as their sender.
     const std::vector<voKey> stageKeys = {Find("Stage", RecordingSceneObjectIDX)};
@@ -763,6 +803,40 @@ TEST_F(SceneObjectTest, MoveAndRotateStartFromTheLocalToWorldMatrix) {
     EXPECT_EQ(zero.fMap[0][0], 1.f);
 }
 
+// On an object with a body of the physics layer, the warp to L x S moves
+// the body there.
+TEST_F(SceneObjectTest, MoveWarpsARealBodyToTheLocalToWorldStep) {
+    ASSERT_TRUE(voSimulationMgr::Init());
+    voSimulationMgr::GetInstance()->Resume();
+    ASSERT_NE(Load("Ball", RecordingSceneObjectIDX), nullptr);
+    auto* physical = voPXPhysical::ConvertNoRef(Load("BallPhys", voPXPhysical::Index()));
+    ASSERT_NE(physical, nullptr);
+    ASSERT_NE(physical->GetActor(), nullptr);
+    ASSERT_EQ(Object("Ball")->GetSimulationInterface()->GetPhysical(), physical);
+    BindKey("ballKey", Find("Ball", RecordingSceneObjectIDX));
+    Delivered();
+
+    // Two along its own +x, which points along world +y.
+    ASSERT_EQ(Exec("b = vtSceneobject(ballKey, T.key)\nb.physics.move(vtVector3(1, 0, 0), 2.0)"),
+              "");
+    const auto warps = Received<voWarpMsg>();
+    ASSERT_EQ(warps.size(), 1u);
+    EXPECT_EQ(warps[0].first, "Ball");
+    EXPECT_EQ(warps[0].second->GetWarpFlags(), 0u);
+    EXPECT_EQ(warps[0].second->GetTransform().GetTranslate(), crVector3(1.f, 4.f, 3.f));
+    EXPECT_EQ(LocalToWorld("Ball").GetTranslate(), crVector3(1.f, 4.f, 3.f));
+    crMatrix44 l2w, w2l;
+    physical->GetTransform(l2w, w2l);
+    const crVector3 at = l2w.GetTranslate();
+    EXPECT_NEAR(at.fX, 1.f, 1e-5f);
+    EXPECT_NEAR(at.fY, 4.f, 1e-5f);
+    EXPECT_NEAR(at.fZ, 3.f, 1e-5f);
+    // Still turned: its +x along world +y.
+    const crVector3 x = l2w * crVector3(1.f, 0.f, 0.f);
+    EXPECT_NEAR(x.fX, 0.f, 1e-5f);
+    EXPECT_NEAR(x.fY, 1.f, 1e-5f);
+}
+
 TEST_F(SceneObjectTest, MoveRaisesAfterTheOtherReceiversMoved) {
     ASSERT_EQ(Exec("h = vtSceneobject(K[3], T.key)\nh.addKey(K[2])\nh.addKey(K[1])"), "");
     Check({{"h.physics.move(vtVector3(0, 1, 0), 1.0)",
@@ -985,6 +1059,8 @@ TEST_F(SceneObjectTest, DocTextsAndArgumentErrors) {
         {"vtSceneobject.getKey.__doc__",
          "Get the vtKey of this sceneobject\nIf there are more then one attached, get the first "
          "one"},
+        {"vtSceneobject.getImageLibMods.__doc__",
+         "Returns list of vtKeys of the image library modifiers attached to this sceneobject"},
         {"vtSceneobject.getWorldToLocal.__doc__",
          "Returns vtMatrix44 of the world to local transform for this sceneobject\n- If there is "
          "more than one sceneobject attached, returns just the first one"},
@@ -1027,7 +1103,7 @@ TEST_F(SceneObjectTest, DocTextsAndArgumentErrors) {
          "pops off the telescope interface and gos back to previous interface"},
         {"[n for n in vtPhysics.__dict__ if not n.startswith('_')][-3:]",
          "['setLinearVelocity', 'setAngularVelocity', 'resetSyncState']"},
-        {"len([n for n in vtSceneobject.__dict__ if not n.startswith('_')])", "40"},
+        {"len([n for n in vtSceneobject.__dict__ if not n.startswith('_')])", "41"},
     });
     EXPECT_EQ(Delivered(), 0u);
 }

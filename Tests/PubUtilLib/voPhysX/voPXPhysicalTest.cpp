@@ -2,6 +2,7 @@
 // read back by the real resource manager, with and without a simulation;
 // the bodies they become, falling, damping and reporting their place.
 #include "PhysXTestSupport.h"
+#include "PhysicalRecord.h"
 
 #include "CoreLib/crStream.h"
 #include "PubUtilLib/voSDL/SDLTestSupport.h"
@@ -45,20 +46,7 @@ namespace {
 
 const voLocation kPageLoc(0x260);
 
-// The fields of a record, as a page stores them.
-struct Record {
-    float mass = 0, friction = 0.5f, restitution = 0.f;
-    uint8_t bounds = kBoxBounds;
-    uint8_t group = kGroupStatic;
-    uint32_t reportsOn = 0;
-    uint16_t los = 0;
-    crPoint3 pos;
-    crQuat rot{0, 0, 0, 1};
-    std::vector<uint32_t> props;    // bits to set
-    std::vector<uint8_t> shape;     // for mesh bounds
-    crPoint3 dims{1, 1, 1}, offset; // box half extents or sphere (radius in dims.fX)
-    bool inNode = false;            // held by the page's scene node
-};
+using Record = phystest::PhysicalRecord;
 
 std::vector<uint8_t> Tetra(bool mesh) {
     const std::vector<crPoint3> verts{{-1, -1, -1}, {1, -1, -1}, {0, 1, -1}, {0, 0, 1}};
@@ -88,40 +76,7 @@ protected:
 
     // The record's bytes for the physical self, in the order Read takes them.
     std::vector<uint8_t> Bytes(const Record& r, voPXPhysical* self) {
-        crRAMStream s;
-        self->voSynchedObject::Write(&s, fMgr);
-        s.WriteLEFloat(r.mass);
-        s.WriteLEFloat(r.friction);
-        s.WriteLEFloat(r.restitution);
-        s.WriteByte(r.bounds);
-        s.WriteByte(r.group);
-        s.WriteLE32(r.reportsOn);
-        s.WriteLE16(r.los);
-        fMgr->WriteKey(&s, voKey());
-        fMgr->WriteKey(&s, r.inNode ? fNodeKey : voKey());
-        fMgr->WriteKey(&s, voKey());
-        fMgr->WriteKey(&s, voKey());
-        for (float v : {r.pos.fX, r.pos.fY, r.pos.fZ, r.rot.fX, r.rot.fY, r.rot.fZ, r.rot.fW})
-            s.WriteLEFloat(v);
-        crBitVector props;
-        for (uint32_t p : r.props)
-            props.SetBit(p);
-        props.Write(&s);
-        if (r.bounds == kBoxBounds || r.bounds == kSphereBounds) {
-            if (r.bounds == kSphereBounds) {
-                s.WriteLEFloat(r.dims.fX);
-            } else {
-                s.WriteLEFloat(r.dims.fX);
-                s.WriteLEFloat(r.dims.fY);
-                s.WriteLEFloat(r.dims.fZ);
-            }
-            s.WriteLEFloat(r.offset.fX);
-            s.WriteLEFloat(r.offset.fY);
-            s.WriteLEFloat(r.offset.fZ);
-        } else {
-            s.Write(uint32_t(r.shape.size()), r.shape.data());
-        }
-        return test::StreamBytes(s);
+        return phystest::PhysicalRecordBytes(r, self, fMgr, fNodeKey);
     }
 
     // Puts the physicals of the records into a page the way the page tools
@@ -136,12 +91,7 @@ protected:
         keys.push_back(fNodeKey);
         for (size_t i = 0; i < records.size(); ++i) {
             // Read before it has a key, as a record without one reads.
-            auto* p = new voPXPhysical;
-            const std::vector<uint8_t> bytes = Bytes(records[i], p);
-            crRAMStream in;
-            in.Write(uint32_t(bytes.size()), bytes.data());
-            in.Rewind();
-            p->Read(&in, fMgr);
+            voPXPhysical* p = phystest::ReadPhysical(records[i], fMgr, fNodeKey);
             EXPECT_EQ(p->GetActor(), nullptr);
             keys.push_back(fMgr->NewKey(ST::format("Phys{}", i), p, loc));
         }
