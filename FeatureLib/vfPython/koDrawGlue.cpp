@@ -19,12 +19,8 @@ int IDrawInit(PyObject*, PyObject*, PyObject*) {
 }
 
 PyObject* INetForce(PyObject* self, PyObject* args) {
-    unsigned char forceFlag = 0;
-    if (!PyArg_ParseTuple(args, "b", &forceFlag)) {
-        PyErr_SetString(PyExc_TypeError, "netForce requires a boolean argument");
+    if (!pyGlue::ParseNetForce(args, &IThis(self)->fNetForce))
         return nullptr;
-    }
-    IThis(self)->fNetForce = forceFlag != 0;
     Py_RETURN_NONE;
 }
 

@@ -31,10 +31,8 @@ PyObject* ITypeError(const char* text) {
 }
 
 PyObject* INetForce(PyObject* self, PyObject* args) {
-    unsigned char forceFlag = 0;
-    if (!PyArg_ParseTuple(args, "b", &forceFlag))
-        return ITypeError("netForce requires a boolean argument");
-    IThis(self)->fNetForce = forceFlag != 0;
+    if (!pyGlue::ParseNetForce(args, &IThis(self)->fNetForce))
+        return nullptr;
     Py_RETURN_NONE;
 }
 

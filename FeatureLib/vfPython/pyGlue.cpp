@@ -120,4 +120,14 @@ bool ReadyType(PyTypeObject& type, bool& ready) {
     return ready;
 }
 
+bool ParseNetForce(PyObject* args, bool* force) {
+    unsigned char forceFlag = 0;
+    if (!PyArg_ParseTuple(args, "b", &forceFlag)) {
+        TypeError("netForce requires a boolean argument");
+        return false;
+    }
+    *force = forceFlag != 0;
+    return true;
+}
+
 } // namespace pyGlue

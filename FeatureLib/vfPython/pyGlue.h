@@ -217,4 +217,8 @@ inline PyObject* TypeError(const char* text) {
     return nullptr;
 }
 
+// The one argument of every class's netForce method, a boolean read as a
+// byte; false with the shared TypeError raised.
+bool ParseNetForce(PyObject* args, bool* force);
+
 } // namespace pyGlue

@@ -93,10 +93,10 @@ PyObject* IGetKey(PyObject* self, PyObject*) {
 }
 
 PyObject* INetForce(PyObject* self, PyObject* args) {
-    unsigned char forceFlag = 0;
-    if (!PyArg_ParseTuple(args, "b", &forceFlag))
-        return ITypeError("netForce requires a boolean argument");
-    IThis(self)->SetNetForce(forceFlag != 0);
+    bool force = false;
+    if (!pyGlue::ParseNetForce(args, &force))
+        return nullptr;
+    IThis(self)->SetNetForce(force);
     Py_RETURN_NONE;
 }
 
@@ -524,7 +524,7 @@ PyGetSetDef sSceneobjectGetSet[] = {
 
 #define VF_TRANSFORM_DOC(what)                                                                     \
     "Returns vtMatrix44 of the " what " transform for this sceneobject\n- If there is more than "  \
-                                      "one sceneobject attached, returns just the first one"
+    "one sceneobject attached, returns just the first one"
 
 PyMethodDef sSceneobjectMethods[] = {
     {"addKey", IAddKey, METH_VARARGS,
