@@ -27,6 +27,7 @@
 #include "voMessage/voLoadCloneMsg.h"
 #include "voModifier/voGameMarkerModifier.h"
 #include "voModifier/voModifierCreatable.h"
+#include "voStatusLog/voStatusLog.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,17 @@ public:
         return voAudioInterface::MsgReceive(msg);
     }
     Events* fEvents;
+};
+
+// The lines a status log keeps for display.
+class LogLines : public voStatusLogDrawerStub {
+public:
+    static size_t Count(const voStatusLog* log, const std::string& part) {
+        size_t n = 0;
+        for (const ST::string& line : IGetLines(log))
+            n += std::string(line.c_str()).find(part) != std::string::npos;
+        return n;
+    }
 };
 
 class MarkerMgrTest : public test::PageResMgrFixture {
@@ -450,9 +462,10 @@ TEST_F(MarkerMgrTest, CapturesOutsideRespawnModeShowHideAndColour) {
     }
     EXPECT_TRUE(Take(2).empty());
 
-    // An id the manager does not hold: nothing changes.
+    // An id the manager does not hold: one line each, nothing changes.
     fMarkers->CaptureMarker(99, true);
     fMarkers->CaptureMarker(99, 1);
+    EXPECT_EQ(LogLines::Count(fMarkers->GetLog(), "marker 99"), 2u);
     EXPECT_TRUE(Take(1).empty());
     EXPECT_EQ(fMarkers->GetNumMarkers(), 2u);
 }
