@@ -6,3 +6,9 @@
 
 // Registered, but the factory makes none: the one manager comes from Init.
 VO_REGISTER_ABSTRACT(vfConfirmationMgr);
+
+#include "vfCharacter/vfMarkerMgr.h"
+
+// Registered, but the factory makes none: the one manager comes from
+// Instance.
+VO_REGISTER_ABSTRACT(vfMarkerMgr);
