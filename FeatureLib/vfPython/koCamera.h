@@ -20,8 +20,8 @@ class voVirtualCam1;
 
 class koCamera {
 public:
-    // Finds the virtual camera's fixed key (nil without a resource manager
-    // or while no virtual camera is registered).
+    // Finds the virtual camera's fixed key; nil only without a resource
+    // manager (the fixed key stays known while no camera is registered).
     koCamera();
 
     // Script side

@@ -185,8 +185,9 @@ protected:
 
 TEST_F(CameraGlueTest, SaveAndRestorePushAndPopThroughTheCameraKey) {
     ASSERT_EQ(test::ExecScript("c = vtCamera(1, 'ignored', x=2)\nc.save(booth)"), "");
-    EXPECT_EQ(Seen(), (std::vector<std::string>{
-                          "to=kVirtualCamera_KEY flags=0x800 cmds=13;18; new=Booth act=false t=0"}));
+    EXPECT_EQ(Seen(),
+              (std::vector<std::string>{
+                  "to=kVirtualCamera_KEY flags=0x800 cmds=13;18; new=Booth act=false t=0"}));
     ASSERT_FALSE(Stack().empty());
     EXPECT_EQ(Stack().back(), CameraOf("BoothCam"));
     Check({{"c.getFOV()", "45.0"}});
