@@ -372,6 +372,14 @@ TEST_F(CameraGlueTest, RebuildFindsTheCameraByNameOrRaisesAfterPushingThirdPerso
     Check({{"S.Rebuild('Stage')", "NameError: Sceneobject Stage has no camera modifier"}});
     EXPECT_EQ(Stack().back(), third);
 
+    // The player's first-person override makes it first person.
+    Check({{"VtFirstPerson()", "False"}});
+    fCam->FirstPersonOverride();
+    ASSERT_NE(fCam->GetFirstPersonOverride(), nullptr);
+    Check({{"VtFirstPerson()", "True"}});
+    fCam->FirstPersonOverride();
+    Check({{"VtFirstPerson()", "False"}});
+
     // An empty name searches only the loaded cameras.
     ASSERT_EQ(test::ExecScript("VtClearCameraStack()"), "");
     Check({{"S.Rebuild('')", "NameError: Sceneobject  not found"}});
