@@ -2,12 +2,14 @@
 
 #include "vfPython/koAnimation.h"
 #include "vfPython/koAvatar.h"
+#include "vfPython/koCamera.h"
 #include "vfPython/koDraw.h"
 #include "vfPython/koInputInterface.h"
 #include "vfPython/koMisc.h"
 #include "vfPython/koParticleSys.h"
 #include "vfPython/koPhysics.h"
 #include "vfPython/pyAlarmMgr.h"
+#include "vfPython/pyAudioControl.h"
 #include "vfPython/pyCluster.h"
 #include "vfPython/pyColor.h"
 #include "vfPython/pyDynamicText.h"
@@ -78,6 +80,8 @@ void AddVosmarClasses(PyObject* module) {
     koAnimation::AddVosmarClasses(module);
     koInputInterface::AddVosmarClasses(module);
     pyCluster::AddVosmarClasses(module);
+    koCamera::AddVosmarClasses(module);
+    pyAudioControl::AddVosmarClasses(module);
 }
 
 void AddVosmarMethods(PyObject* module) {
@@ -87,6 +91,8 @@ void AddVosmarMethods(PyObject* module) {
     koMisc::AddVosmarUtilityMethods(module);
     koMisc::AddVosmarGraphicsMethods(module);
     koMisc::AddVosmarDebugMethods(module);
+    koMisc::AddVosmarCameraMethods(module);
+    koMisc::AddVosmarLightMethods(module);
 }
 
 void AddConstantsClasses(PyObject* module) {

@@ -35,6 +35,9 @@ public:
     static void AddVosmarUtilityMethods(PyObject* module);
     static void AddVosmarGraphicsMethods(PyObject* module);
     static void AddVosmarDebugMethods(PyObject* module);
+    // The camera stack and screen fades; lights and particle systems.
+    static void AddVosmarCameraMethods(PyObject* module);
+    static void AddVosmarLightMethods(PyObject* module);
 
     // Sends the text as a bound key sends a console command: a control
     // event that the developer console runs while the game is played, with

@@ -23,3 +23,6 @@
 #include "voPhysX/voPhysXCreatable.h"
 #include "voResMgr/voResMgrCreatable.h"
 #include "voSurface/voSurfaceCreatable.h"
+// The lights and particle systems of the light and particle tests.
+#include "voGLight/voGLightCreatable.h"
+#include "voParticleSystem/voParticleSystemCreatable.h"

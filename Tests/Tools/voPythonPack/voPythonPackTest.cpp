@@ -127,7 +127,8 @@ TEST(voPythonPackTest, TheFixtureTreeGivesItsPacks) {
                                       "xVaultCases.py",
                                       "xMedia.py",
                                       "xUtility.py",
-                                      "xSceneCases.py"};
+                                      "xSceneCases.py",
+                                      "xViewCases.py"};
     for (const fs::directory_entry& entry :
          fs::directory_iterator(fs::path(test::kDebianPythonLib) / "encodings"))
         if (entry.path().extension() == ".py")

@@ -349,6 +349,43 @@ inline const char* kSceneScript =
     "        import Vosmar\n"
     "        return Vosmar.vtSceneobject(dict(glue_params)[id], self.key)\n";
 
+// The script of the camera, audio and light tests: its instance is left in
+// xRecord.view; Rebuild gives a stack rebuild's NameError as text, Stack the
+// names of the stack's entries from -1 to its size plus one, Fade calls a
+// fade function, Errors the TypeError text of each (callable, arguments)
+// call (None when it raised none). The engine module is imported at run
+// time: the packer has none.
+inline const char* kViewScript =
+    "import xRecord\n"
+    "kBlockID = 11\n"
+    "def Rebuild(name):\n"
+    "    import Vosmar\n"
+    "    try:\n"
+    "        return Vosmar.VtRebuildCameraStack(name, 'ScriptAge')\n"
+    "    except NameError as error:\n"
+    "        return 'NameError: %s' % error\n"
+    "def Stack():\n"
+    "    import Vosmar\n"
+    "    n = Vosmar.VtGetNumCameras()\n"
+    "    return [Vosmar.VtGetCameraNumber(i) for i in range(-1, n + 2)]\n"
+    "def Fade(out, *args):\n"
+    "    import Vosmar\n"
+    "    (Vosmar.VtFadeOut if out else Vosmar.VtFadeIn)(*args)\n"
+    "def Errors(calls):\n"
+    "    out = []\n"
+    "    for call, args in calls:\n"
+    "        try:\n"
+    "            call(*args)\n"
+    "            out.append(None)\n"
+    "        except TypeError as error:\n"
+    "            out.append(str(error))\n"
+    "    return out\n"
+    "class xViewCases:\n"
+    "    def OnInit(self):\n"
+    "        xRecord.view = self\n"
+    "    def param(self, id):\n"
+    "        return dict(glue_params).get(id)\n";
+
 // Relative path and text of every script of the tree besides "system".
 inline std::vector<std::pair<std::string, std::string>> ScriptTreeFiles() {
     return {
@@ -379,6 +416,7 @@ inline std::vector<std::pair<std::string, std::string>> ScriptTreeFiles() {
         {"xMedia.py", kMediaScript},
         {"xUtility.py", kUtilityScript},
         {"xSceneCases.py", kSceneScript},
+        {"xViewCases.py", kViewScript},
     };
 }
 
