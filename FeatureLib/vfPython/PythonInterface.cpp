@@ -32,6 +32,8 @@
 #include "vfPython/pyVaultNode.h"
 #include "vfPython/pyWaveSet.h"
 #include "vfPython/voPythonSDLModifier.h"
+#include "vfPython/pyAgeInfoStruct.h"
+#include "vfPython/pyPlayer.h"
 #include "voStatusLog/voStatusLog.h"
 
 #include <cstring>
@@ -78,6 +80,8 @@ void AddVosmarClasses(PyObject* module) {
     koAnimation::AddVosmarClasses(module);
     koInputInterface::AddVosmarClasses(module);
     pyCluster::AddVosmarClasses(module);
+    pyAgeInfoStruct::AddVosmarClasses(module);
+    pyPlayer::AddVosmarClasses(module);
 }
 
 void AddVosmarMethods(PyObject* module) {
@@ -87,6 +91,10 @@ void AddVosmarMethods(PyObject* module) {
     koMisc::AddVosmarUtilityMethods(module);
     koMisc::AddVosmarGraphicsMethods(module);
     koMisc::AddVosmarDebugMethods(module);
+    pyAgeInfoStruct::AddVosmarMethods(module);
+    koMisc::AddVosmarNetMethods(module);
+    koMisc::AddVosmarSceneMethods(module);
+    koMisc::AddVosmarDrawControlMethods(module);
 }
 
 void AddConstantsClasses(PyObject* module) {
@@ -94,6 +102,7 @@ void AddConstantsClasses(PyObject* module) {
     pyMoviePlayer::AddConstantsClasses(module);
     pyNotify::AddConstantsClasses(module);
     pyStatusLog::AddConstantsClasses(module);
+    koMisc::AddVosmarConstantsClasses(module);
 }
 
 struct BuiltinModule {
