@@ -281,11 +281,11 @@ TEST_F(SessionTest, TheGameCulturesClockFollowsItsSwitchDays) {
         {1730620800, 1730595600},         // 2024-11-03 08:00: back
         {1741510800, 1741489200},         // 2025-03-09 09:00
         {1741510799, 1741485599},
-        {1762070399, 1762048799},         // 2025-11-02 07:59:59
+        {1762070399, 1762048799}, // 2025-11-02 07:59:59
         {1762070400, 1762045200},
-        {1772960400, 1772938800},         // 2026-03-08 09:00 (a Sunday itself)
+        {1772960400, 1772938800}, // 2026-03-08 09:00 (a Sunday itself)
         {1772960399, 1772935199},
-        {1793519999, 1793498399},         // 2026-11-01 07:59:59
+        {1793519999, 1793498399}, // 2026-11-01 07:59:59
         {1793520000, 1793494800},
     };
     for (const auto& c : cases) {
@@ -304,23 +304,21 @@ TEST_F(SessionTest, TheGameCulturesClockFollowsItsSwitchDays) {
 }
 
 TEST_F(SessionTest, ServerAndGameTimeComeFromTheClientManagerAndTheTimer) {
+    test::GameClock clock;
     crRef<voNetClientMgr> mgr(new voNetClientMgr, crStealRef);
     voNetApp::SetInstance(mgr.Get());
     voUnifiedTime server;
-    server.SetSecs(1721044800);
-    mgr->SetServerTime(server, crTimer::GetSeconds<double>());
-    const std::string serverTime = test::EvalScript("VtGetServerTime()");
-    const std::string tevTime = test::EvalScript("VtGetTevTime()");
+    server.SetSecs(1721044800); // 2024-07-15 12:00 UTC
+    mgr->SetServerTime(server, crTimer::GetSysSeconds());
+    const std::string first = test::EvalScript("(VtGetServerTime(), VtGetTevTime())");
+    // The server's clock runs on with the frame clock.
+    const double now = clock.Advance(2.0);
+    const std::string later =
+        test::EvalScript("(VtGetServerTime(), abs(VtGetGameTime() - " + std::to_string(now) +
+                         ") < 1e-3, VtGetFrameDeltaTime())");
     voNetApp::SetInstance(nullptr);
-    // At most a second passes between recording and asking.
-    EXPECT_TRUE(serverTime == "1721044800" || serverTime == "1721044801") << serverTime;
-    EXPECT_TRUE(tevTime == "1721023200" || tevTime == "1721023201") << tevTime;
-    // The frame clock and its step.
-    test::GameClock clock;
-    const double now = clock.Advance(0.5);
-    EXPECT_EQ(test::EvalScript(ST::format("(abs(VtGetGameTime() - {}) < 1e-3, VtGetFrameDeltaTime())", now)
-                                   .c_str()),
-              "(True, 0.5)");
+    EXPECT_EQ(first, "(1721044800, 1721023200)");
+    EXPECT_EQ(later, "(1721044802, True, 2.0)");
 }
 
 // ---------------------------------------------------------------------------
@@ -531,9 +529,12 @@ TEST_F(SessionTest, DeviceCommandsAndClickabilityMessages) {
     koMisc::ToggleAvatarClickability(false);
     crgResMgr::Dispatch()->MsgQueueProcess();
     const std::vector<std::string> expected = {
-        "tak 2 4.5 0 0x808", "tak 3 0 2 0x808", "tak 3 0 0 0x808",
+        "tak 2 4.5 0 0x808",
+        "tak 3 0 2 0x808",
+        "tak 3 0 0 0x808",
         // Handed to the network as well (kNetSent).
-        "click 12 Avatar 0xac8", "click 11 Avatar 0xac8",
+        "click 12 Avatar 0xac8",
+        "click 11 Avatar 0xac8",
     };
     EXPECT_EQ(seen, expected);
     const std::vector<std::string> toNet = {"voInputIfaceMgrMsg", "voInputIfaceMgrMsg"};
