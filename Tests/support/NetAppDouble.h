@@ -50,7 +50,8 @@ public:
     // Whole member records (GetMemberInfo); when fMemberIDs is empty they
     // also give the member count and ids.
     std::vector<MemberInfo> fMembers;
-    std::vector<voKey> fNPCs; // GetNumNPCs, GetNPCKey
+    std::vector<voKey> fNPCs;                      // GetNumNPCs, GetNPCKey
+    voSynchedObject* fLocalPlayerObject = nullptr; // GetLocalPlayer; borrowed
 
     // ---- Records ----
     std::vector<voMessage*> fSent;         // game messages, in order; borrowed
@@ -90,6 +91,10 @@ public:
             return false;
         *out = fMembers[index];
         return true;
+    }
+    voSynchedObject* GetLocalPlayer(bool forceLoad = false) const override {
+        (void)forceLoad;
+        return fLocalPlayerObject;
     }
     size_t GetNumNPCs() const override { return fNPCs.size(); }
     voKey GetNPCKey(size_t index) const override {

@@ -13,6 +13,7 @@
 #include "vnMessage/voAttachMsg.h"
 #include "vnNetCommon/voSynchedObject.h"
 #include "voMessage/voClientMsg.h"
+#include "voNetClientComm/voNetClientComm.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,15 @@ TEST_F(SceneGlueTest, PagingSendsOneClientMessageOrNothing) {
     };
     EXPECT_EQ(Seen(), expected);
 
+    // Without an age name the current age's pages are meant.
+    NetCommGetAge().ageDatasetName = "ScriptAge";
+    EXPECT_EQ(test::EvalScript("VtPageInNode('Scripts')"), "None");
+    NetCommGetAge().ageDatasetName = "OtherAge";
+    EXPECT_EQ(test::EvalScript("VtPageInNode('Scripts')"),
+              "ValueError: Age OtherAge has no page named Scripts");
+    NetCommGetAge().ageDatasetName = ST::string();
+    EXPECT_EQ(Seen(), std::vector<std::string>{ST::format("client 0 0x0 {#x}", scripts).c_str()});
+
     // Invalid locations are left out; the message still goes, and state
     // sending is off only while it is sent.
     voSynchedObject::SynchDisabledScope enabled(false);
@@ -207,6 +217,50 @@ TEST_F(SceneGlueTest, ClonesAndDirtyState) {
     ASSERT_EQ(voSynchedObject::GetNumDirtyStates(), 1u);
     EXPECT_NE(voSynchedObject::GetDirtyState(0).fSendFlags & voSynchedObject::kBCastToClients, 0u);
     voSynchedObject::ClearDirtyState(carry);
+}
+
+TEST_F(SceneGlueTest, DocTextsAreTheContractTexts) {
+    Check({
+        {"VtFindSceneobject.__doc__",
+         "Params: name,ageName\nThis will try to find a sceneobject based on its name and what "
+         "age its in\n- it will return a vtSceneObject if found- if not found then a NameError "
+         "exception will happen"},
+        {"VtFindSceneobjects.__doc__",
+         "Params: name\nThis will try to find a any sceneobject containing string in name"},
+        {"VtFindActivator.__doc__",
+         "Params: name\nThis will try to find an activator based on its name\n- it will return "
+         "a vtKey if found- it will return None if not found"},
+        {"VtFindClones.__doc__", "Params: key\nFinds all clones"},
+        {"VtCloneKey.__doc__", "Params: key, loading=False\nCreates clone of key"},
+        {"VtPageInNode.__doc__",
+         "Params: nodeName, netForce=False, ageName=\"\"\nPages in node, or a list of nodes"},
+        {"VtPageOutNode.__doc__", "Params: nodeName, netForce=False\nPages out a node"},
+        {"VtAttachObject.__doc__",
+         "Params: child,parent,netForce=False\nAttach child to parent based on vtKey or "
+         "vtSceneobject\n- childKey is the vtKey or vtSceneobject of the one being attached\n- "
+         "parentKey is the vtKey or vtSceneobject of the one being attached to\n(both arguments "
+         "must be vtKeys or vtSceneobjects, you cannot mix types)"},
+        {"VtDirtySynchClients.__doc__",
+         "Params: selfKey,SDLStateName,flags\nDO NOT USE - handled by vtSDL"},
+        {"VtGetClientName.__doc__",
+         "Params: avatarKey=None\nThis will return the name of the client that is owned by the "
+         "avatar\n- avatarKey is the vtKey of the avatar to get the client name of.\nIf "
+         "avatarKey is omitted then the local avatar is used"},
+        {"VtValidateKey.__doc__",
+         "Params: key\nReturns true(1) if 'key' is valid and loaded,\notherwise returns "
+         "false(0)"},
+        {"VtGetLocalAvatar.__doc__",
+         "This will return a vtSceneobject of the local avatar\n- if there is no local avatar a "
+         "NameError exception will happen."},
+        {"vtAgeLinkStruct.setSpawnPoint.__doc__",
+         "Params: spawnPtInfo\nSets the spawn point of this link (a vtSpawnPointInfo or "
+         "vtSpawnPointInfoRef)"},
+        {"vtAgeLinkStructRef.__doc__", "Class to hold the data of the AgeLink structure"},
+        {"vtPlayer.__doc__",
+         "Params: avkey,name,playerID,distanceSq\nAnd optionally __init__(name,playerID)"},
+        {"VtGetDefaultSpawnPoint.__doc__",
+         "Returns the default spawnpoint definition (as a vtSpawnPointInfo)"},
+    });
 }
 
 } // namespace

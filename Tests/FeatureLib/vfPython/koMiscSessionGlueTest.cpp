@@ -426,6 +426,9 @@ TEST_F(SessionTest, NonPlayerCharactersAndTheLocalAvatar) {
          "(0, 0, True, '')"},
     });
     test::NetAppScope app;
+    app->fLocalPlayerObject = LoadObject("Avatar");
+    EXPECT_EQ(test::EvalScript("VtGetLocalAvatar().getName()"), "Avatar");
+    app->fLocalPlayerObject = nullptr;
     app->fNPCs = {SO("Npc"), SO("Friend")};
     ASSERT_NE(LoadObject("Npc"), nullptr);
     Check({
