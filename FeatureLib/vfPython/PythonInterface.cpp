@@ -7,6 +7,7 @@
 #include "vfPython/koMisc.h"
 #include "vfPython/koParticleSys.h"
 #include "vfPython/koPhysics.h"
+#include "vfPython/pyAgeInfoStruct.h"
 #include "vfPython/pyAlarmMgr.h"
 #include "vfPython/pyCluster.h"
 #include "vfPython/pyColor.h"
@@ -23,6 +24,7 @@
 #include "vfPython/pyMoviePlayer.h"
 #include "vfPython/pyNotify.h"
 #include "vfPython/pyOutputRedirector.h"
+#include "vfPython/pyPlayer.h"
 #include "vfPython/pySceneObject.h"
 #include "vfPython/pyStatusLog.h"
 #include "vfPython/pyStream.h"
@@ -32,8 +34,6 @@
 #include "vfPython/pyVaultNode.h"
 #include "vfPython/pyWaveSet.h"
 #include "vfPython/voPythonSDLModifier.h"
-#include "vfPython/pyAgeInfoStruct.h"
-#include "vfPython/pyPlayer.h"
 #include "voStatusLog/voStatusLog.h"
 
 #include <cstring>

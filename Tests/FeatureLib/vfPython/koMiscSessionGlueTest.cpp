@@ -442,6 +442,30 @@ TEST_F(SessionTest, NonPlayerCharactersAndTheLocalAvatar) {
     app->fNPCs.clear();
 }
 
+// The client manager's own lists of non-player characters and remote
+// avatars, and its local player.
+TEST_F(SessionTest, TheClientManagersCharactersAndLocalAvatar) {
+    crRef<voNetClientMgr> mgr(new voNetClientMgr, crStealRef);
+    voNetApp::SetInstance(mgr.Get());
+    ASSERT_NE(LoadObject("Npc"), nullptr);
+    ASSERT_NE(LoadObject("Avatar"), nullptr);
+    mgr->AddNPCKey(SO("Npc"));
+    mgr->AddNPCKey(SO("Friend")); // not loaded
+    mgr->AddRemotePlayerKey(SO("Friend"));
+    mgr->SetLocalPlayerKey(SO("Avatar"));
+    const std::string answers =
+        test::EvalScript("(VtGetNPCCount(), VtGetNPCByID(0).getName(), VtGetNumRemotePlayers(), "
+                         "VtGetLocalAvatar().getName(), VtGetAvatarKeyFromClientID("
+                         "VtGetLocalClientID()).getName())");
+    const std::string unloaded = test::EvalScript("VtGetNPCByID(1)");
+    const std::string beyond = test::EvalScript("VtGetNPCByID(2)");
+    mgr->SetLocalPlayerKey(voKey());
+    voNetApp::SetInstance(nullptr);
+    EXPECT_EQ(answers, "(2, 'Npc', 1, 'Avatar', 'Avatar')");
+    EXPECT_EQ(unloaded, "NameError: NPC not found");
+    EXPECT_EQ(beyond, "NameError: NPC not found");
+}
+
 TEST_F(SessionTest, KeysNotificationsAndLanguage) {
     ASSERT_NE(LoadObject("Friend"), nullptr);
     Publish("t_friend", pyKey::NewCopy(SO("Friend")));
