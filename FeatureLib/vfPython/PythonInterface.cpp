@@ -8,6 +8,7 @@
 #include "vfPython/koMisc.h"
 #include "vfPython/koParticleSys.h"
 #include "vfPython/koPhysics.h"
+#include "vfPython/pyAgeInfoStruct.h"
 #include "vfPython/pyAlarmMgr.h"
 #include "vfPython/pyAudioControl.h"
 #include "vfPython/pyCluster.h"
@@ -25,6 +26,7 @@
 #include "vfPython/pyMoviePlayer.h"
 #include "vfPython/pyNotify.h"
 #include "vfPython/pyOutputRedirector.h"
+#include "vfPython/pyPlayer.h"
 #include "vfPython/pySceneObject.h"
 #include "vfPython/pyStatusLog.h"
 #include "vfPython/pyStream.h"
@@ -82,6 +84,8 @@ void AddVosmarClasses(PyObject* module) {
     pyCluster::AddVosmarClasses(module);
     koCamera::AddVosmarClasses(module);
     pyAudioControl::AddVosmarClasses(module);
+    pyAgeInfoStruct::AddVosmarClasses(module);
+    pyPlayer::AddVosmarClasses(module);
 }
 
 void AddVosmarMethods(PyObject* module) {
@@ -93,6 +97,10 @@ void AddVosmarMethods(PyObject* module) {
     koMisc::AddVosmarDebugMethods(module);
     koMisc::AddVosmarCameraMethods(module);
     koMisc::AddVosmarLightMethods(module);
+    pyAgeInfoStruct::AddVosmarMethods(module);
+    koMisc::AddVosmarNetMethods(module);
+    koMisc::AddVosmarSceneMethods(module);
+    koMisc::AddVosmarDrawControlMethods(module);
 }
 
 void AddConstantsClasses(PyObject* module) {
@@ -100,6 +108,7 @@ void AddConstantsClasses(PyObject* module) {
     pyMoviePlayer::AddConstantsClasses(module);
     pyNotify::AddConstantsClasses(module);
     pyStatusLog::AddConstantsClasses(module);
+    koMisc::AddVosmarConstantsClasses(module);
 }
 
 struct BuiltinModule {

@@ -14,8 +14,10 @@
 #include "CoreLib/stString.h"
 
 #include <cstdint>
+#include <vector>
 
 class voClientMsg;
+class voLocation;
 class voPipeline;
 
 class koMisc {
@@ -46,6 +48,31 @@ public:
     // Addresses the message to the client's fixed key (when registered) and
     // sends it.
     static void SendToClient(voClientMsg* msg);
+
+    // Ages, players, time and clients; scene objects, clones, paging and
+    // attaching; draw control.
+    static void AddVosmarNetMethods(PyObject* module);
+    static void AddVosmarSceneMethods(PyObject* module);
+    static void AddVosmarDrawControlMethods(PyObject* module);
+    // The integer enum classes of the constants module that the global
+    // functions use; nothing without the module.
+    static void AddVosmarConstantsClasses(PyObject* module);
+
+    // Step 3 of the client's start-up: the pipeline the functions use.
+    static void SetPipeline(voPipeline* pipeline) { fPipeline = pipeline; }
+
+    // The game culture's time of a GMT time (seconds since 1970, UTC): seven
+    // hours behind, six from the second Sunday in March to the first Sunday
+    // in November.
+    static int64_t ConvertGMTtoTev(int64_t gtime);
+    // A command to the personal device's front end (not to the network).
+    static void SendTakMessage(uint32_t command, float value);
+    // Switches the local avatar's clickability on every client of the age.
+    static void ToggleAvatarClickability(bool on);
+    // One client message that loads (kLoadRoom) or unloads (kUnloadRoom) the
+    // rooms; invalid locations are left out. No state record is sent for
+    // what the paging changes.
+    static void IPageNodes(int32_t action, const std::vector<voLocation>& locations, bool netForce);
 
     // The client's pipeline, not owned; null until the client sets it.
     inline static voPipeline* fPipeline = nullptr;

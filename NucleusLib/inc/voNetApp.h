@@ -158,6 +158,29 @@ public:
         (void)index;
         return 0;
     }
+    // One session member as the script player lists show it: its avatar
+    // (empty while not loaded), name, id, squared distance from the local
+    // avatar, staff level (non-zero: staff) and whether it is a server-side
+    // member. False, and out untouched, for an index the list lacks.
+    struct MemberInfo {
+        voKey fAvatarKey;
+        ST::string fPlayerName;
+        uint32_t fPlayerID = 0;
+        float fDistSq = 3.4028235e38f;
+        uint8_t fQSALevel = 0;
+        bool fIsServer = false;
+    };
+    virtual bool GetMemberInfo(size_t index, MemberInfo* out) const {
+        (void)index;
+        (void)out;
+        return false;
+    }
+    // The non-player characters of the age, by index; the base knows none.
+    virtual size_t GetNumNPCs() const { return 0; }
+    virtual voKey GetNPCKey(size_t index) const {
+        (void)index;
+        return voKey();
+    }
     virtual voKey GetLocalPlayerKey() const { return voKey(); }
     virtual voSynchedObject* GetLocalPlayer(bool forceLoad = false) const {
         (void)forceLoad;

@@ -81,6 +81,10 @@ public:
     void SetLocalPlayerKey(const voKey& key) { fLocalPlayerKey = key; }
     void AddRemotePlayerKey(const voKey& key);
     void AddNPCKey(const voKey& key);
+    size_t GetNumNPCs() const override { return fNPCKeys.size(); }
+    voKey GetNPCKey(size_t index) const override {
+        return index < fNPCKeys.size() ? fNPCKeys[index] : voKey();
+    }
     void MakeQSAInvisible(const voKey& avatarKey, int level) override;
 
     // ---- Ownership and net groups ----

@@ -25,8 +25,14 @@ int NetAppDouble::SendMsg(voNetMessage* msg) {
 }
 
 ST::string NetAppDouble::GetPlayerName(const voKey& avatarKey) const {
-    (void)avatarKey;
-    return fPlayerName;
+    // With member records, another avatar's key names its member, as the
+    // client manager answers.
+    if (fMembers.empty() || !avatarKey || avatarKey == fLocalPlayer)
+        return fPlayerName;
+    for (const MemberInfo& member : fMembers)
+        if (member.fAvatarKey == avatarKey)
+            return member.fPlayerName;
+    return {};
 }
 
 bool NetAppDouble::IsRemotePlayerKey(const voKey& key, int* index) {

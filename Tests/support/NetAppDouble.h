@@ -47,6 +47,11 @@ public:
     std::vector<voKey> fRemotePlayers; // IsRemotePlayerKey: true for these
     std::vector<uint32_t> fMemberIDs;  // the session's members' player ids
     bool fLoadingAge = false;          // IsLoadingAge
+    // Whole member records (GetMemberInfo); when fMemberIDs is empty they
+    // also give the member count and ids.
+    std::vector<MemberInfo> fMembers;
+    std::vector<voKey> fNPCs;                      // GetNumNPCs, GetNPCKey
+    voSynchedObject* fLocalPlayerObject = nullptr; // GetLocalPlayer; borrowed
 
     // ---- Records ----
     std::vector<voMessage*> fSent;         // game messages, in order; borrowed
@@ -75,8 +80,26 @@ public:
     voKey GetLocalPlayerKey() const override { return fLocalPlayer; }
     bool IsRemotePlayerKey(const voKey& key, int* index = nullptr) override;
     size_t GetNumRemotePlayers() const override { return fRemotePlayers.size(); }
-    size_t GetNumMembers() const override { return fMemberIDs.size(); }
-    uint32_t GetMemberPlayerID(size_t index) const override { return fMemberIDs.at(index); }
+    size_t GetNumMembers() const override {
+        return fMemberIDs.empty() ? fMembers.size() : fMemberIDs.size();
+    }
+    uint32_t GetMemberPlayerID(size_t index) const override {
+        return fMemberIDs.empty() ? fMembers.at(index).fPlayerID : fMemberIDs.at(index);
+    }
+    bool GetMemberInfo(size_t index, MemberInfo* out) const override {
+        if (index >= fMembers.size())
+            return false;
+        *out = fMembers[index];
+        return true;
+    }
+    voSynchedObject* GetLocalPlayer(bool forceLoad = false) const override {
+        (void)forceLoad;
+        return fLocalPlayerObject;
+    }
+    size_t GetNumNPCs() const override { return fNPCs.size(); }
+    voKey GetNPCKey(size_t index) const override {
+        return index < fNPCs.size() ? fNPCs[index] : voKey();
+    }
     voNetGroupId SelectNetGroup(voSynchedObject* obj, const voKey& groupKey) override;
     int IsLocallyOwned(const voSynchedObject* obj) const override;
     int IsLocallyOwned(const voUoid& uoid) const override;
