@@ -51,7 +51,8 @@ void voNetClientMsgHandler::IUpdateServerTimeOffset(const voNetMessage* msg) con
     const voUnifiedTime& sent = msg->GetTimeSent();
     if (sent.GetSecs() == 0 && sent.GetMicros() == 0)
         return;
-    const double now = crTimer::GetSeconds();
+    // The same clock the manager's server time reads the elapsed time from.
+    const double now = crTimer::GetSysSeconds();
     // The reference moves at most once a second.
     if (now - mgr->GetLastLocalTime() >= 1.0)
         mgr->SetServerTime(sent, now);
