@@ -767,39 +767,40 @@ void voNetClientMgr::ICheckPendingStateLoad(double secs) {
         !(GetFlagsBit(kLoadingInitialAgeState) && !GetFlagsBit(kNeedInitialAgeStateCount)))
         return;
     crResMgr* res = crgResMgr::ResMgr();
-    for (size_t i = 0; i < fPendingLoads.size();) {
-        PendingLoad& load = *fPendingLoads[i];
+    // One pass over the list as it stands; a load added while a record is
+    // applied waits behind the ones kept.
+    std::vector<std::unique_ptr<PendingLoad>> pending;
+    pending.swap(fPendingLoads);
+    std::vector<std::unique_ptr<PendingLoad>> kept;
+    for (std::unique_ptr<PendingLoad>& entry : pending) {
+        PendingLoad& load = *entry;
         if (!load.fKey && res)
             load.fKey = res->FindKey(load.fUoid);
+        const voStateDescriptor* desc = load.fSDRec ? load.fSDRec->GetDescriptor() : nullptr;
+        const ST::string descName = desc ? desc->GetName() : ST::string();
         if (!load.fKey) {
             ErrorMsg("Key {} not found. Discarding state for {}", load.fUoid.GetObjectName(),
-                     load.fSDRec && load.fSDRec->GetDescriptor()
-                         ? load.fSDRec->GetDescriptor()->GetName()
-                         : ST::string());
-            fPendingLoads.erase(fPendingLoads.begin() + static_cast<std::ptrdiff_t>(i));
+                     descName);
             continue;
         }
         crKeyedObject* obj = load.fKey->ObjectIsLoaded();
         voSynchedObject* synched = obj ? voSynchedObject::ConvertNoRef(obj) : nullptr;
         if (synched && synched->IsFinal()) {
-            const ST::string name =
-                load.fSDRec->GetDescriptor() ? load.fSDRec->GetDescriptor()->GetName() : "";
-            auto* msg = new voSDLModifierStateMsg(name, voSDLModifierMsg::kRecv);
+            auto* msg = new voSDLModifierStateMsg(descName, voSDLModifierMsg::kRecv);
             msg->AddReceiver(load.fKey);
             msg->SetFlags(0);
             msg->SetBCastFlag(voMessage::kPropagateToModifiers);
             msg->SetState(load.fSDRec.release(), true);
             msg->SetPlayerID(load.fPlayerID);
             msg->Send();
-            fPendingLoads.erase(fPendingLoads.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
-        if (playing) {
-            fPendingLoads.erase(fPendingLoads.begin() + static_cast<std::ptrdiff_t>(i));
-            continue;
-        }
-        ++i;
+        if (!playing)
+            kept.push_back(std::move(entry));
     }
+    for (std::unique_ptr<PendingLoad>& added : fPendingLoads)
+        kept.push_back(std::move(added));
+    fPendingLoads.swap(kept);
 }
 
 void voNetClientMgr::IncNumInitialSDLStates() {
