@@ -18,6 +18,8 @@
 #include "voNetClientComm/voNetComm.h"
 #include "voNetClientComm/voNetCommTest.h"
 
+#include <vector>
+
 namespace {
 
 constexpr uint32_t kLocalPlayer = 7;
@@ -25,6 +27,9 @@ constexpr uint32_t kLocalPlayer = 7;
 const voLocation kAgePage(0x00020101, 0);
 
 voNetClientMgr* gNet = nullptr;
+// The age's objects, held for the whole process (never destroyed, so that
+// they are still held when the leak check runs at exit).
+std::vector<voKey>* const gAgeKeys = new std::vector<voKey>;
 
 void Reset(voNetClientMgr* net) {
     net->GetListenList().Clear();
@@ -60,6 +65,7 @@ void fuzz::InitTarget() {
     gNet->RegisterAs(kNetClientMgr_KEY); // the fixed key holds it for the process
     for (const char* name : {"First", "Second", "Avatar", "Local"}) {
         const voKey key = mgr->NewKey(name, new voSceneObject, kAgePage);
+        gAgeKeys->push_back(key);
         if (ST::string(name) == "Local")
             gNet->SetLocalPlayerKey(key);
     }

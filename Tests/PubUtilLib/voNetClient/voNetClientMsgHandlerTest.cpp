@@ -9,8 +9,10 @@
 #include "PubUtilLib/voSDL/SDLTestSupport.h"
 #include "vnMessage/voNotifyMsg.h"
 #include "vnMessage/voRefMsg.h"
+#include "vnSceneObject/voAudioInterface.h"
 #include "vnSceneObject/voCoordinateInterface.h"
 #include "vnSceneObject/voSceneObject.h"
+#include "voAudible/vo2WayWinAudible.h"
 #include "voDebugText.h"
 #include "voDispatchBase.h"
 #include "voMessage/voLoadCloneMsg.h"
@@ -70,6 +72,18 @@ public:
     std::vector<uint32_t> fColors;
 };
 
+// A two-way audible that notes the speech it is given instead of playing it
+// (the test has no audio device).
+class SpeechRecorder : public vo2WayWinAudible {
+public:
+    void PlayNetworkedSpeech(const void* data, uint32_t size, int numFrames,
+                             uint8_t flags) override {
+        fPlayed.push_back(std::string(static_cast<const char*>(data), size) + "/" +
+                          std::to_string(numFrames) + "/" + std::to_string(flags));
+    }
+    std::vector<std::string> fPlayed;
+};
+
 class MsgHandlerTest : public NetClientMgrTest, public sdltest::SDLEnv {
 protected:
     void SetUp() override {
@@ -92,8 +106,10 @@ protected:
         voSDLMgr::GetInstance()->SetNetApp(nullptr);
         NetCommSetPlayerList({});
         // The parts go with their keys in any order: detach them first.
-        for (voSceneObject* so : fAvatars)
+        for (voSceneObject* so : fAvatars) {
             so->ISetCoordinateInterface(nullptr);
+            so->SetAudioInterface(nullptr);
+        }
         NetClientMgrTest::TearDown();
         End();
     }
@@ -143,6 +159,21 @@ protected:
         ci->SetTransform(l2w, w2l);
         ci->FlushTransform();
         return key;
+    }
+
+    // Gives the avatar an audio interface with a speech recorder (or a plain
+    // audible when twoWay is false).
+    SpeechRecorder* GiveVoice(const voKey& avatar) {
+        auto* so = voSceneObject::ConvertNoRef(avatar->ObjectIsLoaded());
+        auto* ai = fMgr->AddLoaded<voAudioInterface>(ST::format("{}_ai", avatar->GetName()));
+        so->SetAudioInterface(ai);
+        auto* audible = fMgr->AddLoaded<SpeechRecorder>(ST::format("{}_aud", avatar->GetName()));
+        crRef<voIntRefMsg> ref(
+            new voIntRefMsg(ai->GetKey(), voRefMsg::kOnCreate, 0, voIntRefMsg::kAudible),
+            crStealRef);
+        ref->SetRef(audible);
+        ai->MsgReceive(ref.Get());
+        return audible;
     }
 
     // A state message of a "Lamp" record written by the state glue's writer.
@@ -547,6 +578,47 @@ TEST_F(MsgHandlerTest, GameMessagesAreScreenedAndDeliveredAsRemote) {
     const uint32_t refusals = voStatusLog::RefusalsOnThisThread();
     EXPECT_EQ(Receive(*Wire(junk)), voNetMsgHandler::kError);
     EXPECT_EQ(voStatusLog::RefusalsOnThisThread(), refusals + 1);
+}
+
+// ---------------------------------------------------------------------------
+// Voice
+
+TEST_F(MsgHandlerTest, AMembersVoicePlaysOnItsAvatarsTwoWayAudible) {
+    const voKey avatar = AvatarAt("speaker", 3.f);
+    SpeechRecorder* audible = GiveVoice(avatar);
+    voNetTransportMember* speaker = AddMember(60, "Speaker", avatar);
+    AddMember(61, "Mute");
+    voNetMsgVoice voice;
+    voice.SetVoiceData("abc", 3);
+    voice.SetNumFrames(2);
+    voice.SetVoiceFlags(5);
+    voice.SetPlayerID(60);
+    EXPECT_EQ(Receive(*Wire(voice)), voNetMsgHandler::kHandled);
+    EXPECT_EQ(audible->fPlayed, (std::vector<std::string>{"abc/2/5"}));
+    EXPECT_TRUE(speaker->GetTransportFlags() & voNetTransportMember::kSendingVoice);
+
+    // Forced mode plays only the listen list.
+    fNet->SetListenListMode(voNetClientMgr::kListenList_Forced);
+    fNet->GetListenList().Clear();
+    speaker->SetTransportFlags(0);
+    EXPECT_EQ(Receive(*Wire(voice)), voNetMsgHandler::kHandled);
+    EXPECT_EQ(audible->fPlayed.size(), 1u);
+    EXPECT_EQ(speaker->GetTransportFlags(), 0u);
+    fNet->SetListenListMode(voNetClientMgr::kListenList_Distance);
+
+    // A member without an avatar, and a stranger, are logged and dropped.
+    for (uint32_t id : {61u, 99u}) {
+        voice.SetPlayerID(id);
+        EXPECT_EQ(Receive(*Wire(voice)), voNetMsgHandler::kHandled);
+    }
+    EXPECT_EQ(NetLogLines("Can't find loaded object").size(), 2u);
+    EXPECT_EQ(audible->fPlayed.size(), 1u);
+
+    // An avatar without a two-way audible.
+    AddMember(62, "Plain", AvatarAt("plain", 1.f));
+    voice.SetPlayerID(62);
+    EXPECT_EQ(Receive(*Wire(voice)), voNetMsgHandler::kHandled);
+    EXPECT_EQ(NetLogLines("Object doesn't have audible").size(), 1u);
 }
 
 // ---------------------------------------------------------------------------
