@@ -72,6 +72,19 @@ public:
     std::vector<uint32_t> fColors;
 };
 
+// Notes, for each state record it receives, whether the record is dirty.
+class DirtyRecorder : public voSynchedObject {
+public:
+    bool MsgReceive(voMessage* msg) override {
+        if (auto* state = voSDLModifierStateMsg::ConvertNoRef(msg)) {
+            fDirty.push_back(state->GetState() && state->GetState()->IsDirty());
+            return true;
+        }
+        return voSynchedObject::MsgReceive(msg);
+    }
+    std::vector<bool> fDirty;
+};
+
 // A two-way audible that notes the speech it is given instead of playing it
 // (the test has no audio device).
 class SpeechRecorder : public vo2WayWinAudible {
@@ -523,6 +536,16 @@ TEST_F(MsgHandlerTest, AnUnknownDescriptionDisablesTheNetwork) {
     EXPECT_EQ(NetLogLines("SDL descriptor Lamp missing, v=9").size(), 1u);
     EXPECT_TRUE(fNet->GetFlagsBit(voNetClientApp::kDisabled));
     EXPECT_EQ(fNet->GetNumPendingLoads(), 0u);
+}
+
+TEST_F(MsgHandlerTest, AvatarPhysicalStatesKeepTheirDirtyVariables) {
+    fNet->SetFlagsBit(voNetClientApp::kPlayingGame);
+    voKey key;
+    auto* obj = fMgr->AddLoaded<DirtyRecorder>("physical", &key);
+    Receive(*LampState(key->GetUoid(), 1, false, "Lamp"));
+    Receive(*LampState(key->GetUoid(), 1, false, "AvatarPhysical"));
+    fNet->ICheckPendingStateLoad(0);
+    EXPECT_EQ(obj->fDirty, (std::vector<bool>{false, true}));
 }
 
 // ---------------------------------------------------------------------------
