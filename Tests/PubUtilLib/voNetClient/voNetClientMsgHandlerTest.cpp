@@ -668,6 +668,23 @@ TEST_F(MsgHandlerTest, TheListsDisplayShowsDistancesAndClearsTheFlags) {
     EXPECT_EQ(four->GetTransportFlags(), 0u);
 }
 
+TEST_F(MsgHandlerTest, TheAvatarsDisplayShowsPlacesInTheSmallFont) {
+    RecordingText text;
+    voDebugText::SetInstance(&text);
+    fNet->SetLocalPlayerKey(AvatarAt("me", 2.f));
+    AddMember(1, "far", AvatarAt("farAvatar", 9.f))->SetDistSq(49.f);
+    AddMember(2, "unloaded")->SetDistSq(1.f);
+    AddMember(3, "srv")->SetIsServer(true);
+    fNet->IShowAvatars();
+    voDebugText::SetInstance(nullptr);
+    EXPECT_EQ(text.fLines, (std::vector<std::string>{
+                               "10,70 Me: pos(2.00, 0.00, 0.00) ori(0.00, -1.00, 0.00)",
+                               "10,100 unloaded: pos(0.00, 0.00, 0.00) ori(0.00, 0.00, 0.00)",
+                               "10,110 far: pos(9.00, 0.00, 0.00) ori(0.00, -1.00, 0.00)"}));
+    EXPECT_EQ(text.GetFontFace(), "Courier New");
+    EXPECT_EQ(text.GetFontSize(), 8);
+}
+
 TEST_F(MsgHandlerTest, RegionBitsPrintOneCharacterABitAndGreenWhenShared) {
     RecordingText text;
     voDebugText::SetInstance(&text);
