@@ -1015,13 +1015,26 @@ void voNetClientMgr::IShowLists() {
     showList(610, "TalkList", fTalkList);
 }
 
+// The follower particle system of the avatar on that key, when it has one.
+static const voSceneObject* FollowerOf(const voKey& avatarKey) {
+    const voArmatureMod* armature = avatarKey ? voAvatarMgr::ArmatureOn(avatarKey) : nullptr;
+    return armature ? armature->GetFollowerParticleSystemSO() : nullptr;
+}
+
 void voNetClientMgr::IShowAvatars() const {
     voDebugText* text = voDebugText::Instance();
     if (!text)
         return;
+    const auto followerLine = [](const voSceneObject* follower) {
+        voKey key = const_cast<voSceneObject*>(follower)->GetKey();
+        return PlacementLine(key ? key->GetName() : ST::string(), PlacementOf(key));
+    };
     text->SetFont("Courier New", 6);
     text->DrawString(10, 70, PlacementLine(GetPlayerName(), PlacementOf(fLocalPlayerKey)),
                      voDebugText::kColorWhite, voDebugText::kStylePlain);
+    if (const voSceneObject* follower = FollowerOf(fLocalPlayerKey))
+        text->DrawString(10, 90, followerLine(follower), voDebugText::kColorWhite,
+                         voDebugText::kStylePlain);
     uint16_t y = 100;
     for (const voNetTransportMember* member : fTransport.GetMemberListDistSorted()) {
         if (!member || member->IsServer())
@@ -1029,7 +1042,14 @@ void voNetClientMgr::IShowAvatars() const {
         text->DrawString(10, y,
                          PlacementLine(member->AsString(), PlacementOf(member->GetAvatarKey())),
                          voDebugText::kColorWhite, voDebugText::kStylePlain);
-        y = static_cast<uint16_t>(y + 10);
+        // A follower line goes 30 pixels below, and the next member starts there.
+        if (const voSceneObject* follower = FollowerOf(member->GetAvatarKey())) {
+            y = static_cast<uint16_t>(y + 30);
+            text->DrawString(10, y, followerLine(follower), voDebugText::kColorWhite,
+                             voDebugText::kStylePlain);
+        } else {
+            y = static_cast<uint16_t>(y + 10);
+        }
     }
     text->SetFont("Courier New", 8);
 }
