@@ -208,8 +208,8 @@ void voNetClientMgr::Update(double secs) {
             SendMsg(msg.Get());
         rooms.clear();
 
-        ISendDirtyState(secs);
         ICheckPendingStateLoad(secs);
+        ISendDirtyState(secs);
 
         if (!GetFlagsBit(kDisabled) && fLocalPlayerKey)
             IUpdateListenList(crTimer::GetSysSeconds());
@@ -220,6 +220,8 @@ void voNetClientMgr::Update(double secs) {
             IShowRooms();
         if (GetFlagsBit(kShowAvatars))
             IShowAvatars();
+        if (GetFlagsBit(kShowRelevanceRegions))
+            IShowRelevanceRegions();
     }
 
     VaultUpdate();
@@ -1052,6 +1054,53 @@ void voNetClientMgr::IShowAvatars() const {
         }
     }
     text->SetFont("Courier New", 8);
+}
+
+void voNetClientMgr::IShowRelevanceRegions() const {
+    voDebugText* text = voDebugText::Instance();
+    if (!text)
+        return;
+    text->DrawString(10, 58, "Name / In / Care", voDebugText::kColorWhite, voDebugText::kStyleBold);
+    const ST::string localName = GetPlayerName();
+    text->DrawString(10, 70, localName, voDebugText::kColorWhite, voDebugText::kStylePlain);
+    uint32_t widest = text->CalcStringWidth(localName);
+
+    struct Row {
+        uint16_t y;
+        const voArmatureMod* armature;
+    };
+    std::vector<Row> rows;
+    uint16_t y = 82;
+    for (const voNetTransportMember* member : fTransport.GetMemberListDistSorted()) {
+        if (!member || member->IsServer())
+            continue;
+        const ST::string name = member->AsString();
+        text->DrawString(10, y, name, voDebugText::kColorWhite, voDebugText::kStylePlain);
+        widest = std::max(widest, text->CalcStringWidth(name));
+        const voKey& avatar = member->GetAvatarKey();
+        if (avatar && avatar->ObjectIsLoaded())
+            rows.push_back({y, voAvatarMgr::ArmatureOn(avatar)});
+        y = static_cast<uint16_t>(y + 12);
+    }
+
+    const voArmatureMod* local = fLocalPlayerKey && fLocalPlayerKey->ObjectIsLoaded()
+                                     ? voAvatarMgr::ArmatureOn(fLocalPlayerKey)
+                                     : nullptr;
+    const auto drawSets = [&](uint16_t row, const crBitVector& in, const crBitVector& care,
+                              const crBitVector* inCmp, const crBitVector* careCmp) {
+        const uint32_t first = IPrintRelRegion(in, static_cast<uint16_t>(widest + 30), row, inCmp);
+        IPrintRelRegion(care, static_cast<uint16_t>(widest + first + 50), row, careCmp);
+    };
+    if (local)
+        drawSets(70, local->GetRegionsImIn(), local->GetRegionsICareAbout(), nullptr, nullptr);
+    for (const Row& row : rows) {
+        if (!row.armature)
+            continue;
+        // Each of the member's sets against the local set it meets.
+        drawSets(row.y, row.armature->GetRegionsImIn(), row.armature->GetRegionsICareAbout(),
+                 local ? &local->GetRegionsICareAbout() : nullptr,
+                 local ? &local->GetRegionsImIn() : nullptr);
+    }
 }
 
 uint32_t voNetClientMgr::IPrintRelRegion(const crBitVector& region, uint16_t x, uint16_t y,

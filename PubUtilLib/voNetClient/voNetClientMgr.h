@@ -125,6 +125,8 @@ public:
     // ---- Displays ----
     void IShowLists();
     void IShowAvatars() const;
+    // Each player's relevance-region sets, crossed against the local ones.
+    void IShowRelevanceRegions() const;
     // The region bits as 0 and 1 at (x, y), green when they share a bit
     // with cmp; the width drawn, 0 without a font.
     static uint32_t IPrintRelRegion(const crBitVector& region, uint16_t x, uint16_t y,

@@ -685,6 +685,30 @@ TEST_F(MsgHandlerTest, TheAvatarsDisplayShowsPlacesInTheSmallFont) {
     EXPECT_EQ(text.GetFontSize(), 8);
 }
 
+TEST_F(MsgHandlerTest, TheUpdateDrawsListsRoomsAvatarsThenRegions) {
+    RecordingText text;
+    voDebugText::SetInstance(&text);
+    AddMember(1, "Ann");
+    for (int flag :
+         {voNetClientApp::kShowLists, voNetClientApp::kShowRooms, voNetClientApp::kShowAvatars,
+          voNetClientApp::kShowRelevanceRegions, voNetClientApp::kPlayingGame})
+        fNet->SetFlagsBit(flag);
+    fNet->Update(1.0);
+    voDebugText::SetInstance(nullptr);
+    std::vector<std::string> heads;
+    for (const std::string& line : text.fLines)
+        if (line.find("(bold)") != std::string::npos)
+            heads.push_back(line);
+    EXPECT_EQ(heads, (std::vector<std::string>{
+                         "10,80    Members (bold)", "310,80 ListenList (bold)",
+                         "610,80 TalkList (bold)", "10,70 RoomsOwned (bold)",
+                         "310,70 RoomsNotOwned (bold)", "10,58 Name / In / Care (bold)"}));
+    // The relevance rows: the local player, then each member by distance.
+    ASSERT_GE(text.fLines.size(), 2u);
+    EXPECT_EQ(text.fLines[text.fLines.size() - 2], "10,70 Me");
+    EXPECT_EQ(text.fLines.back(), "10,82 Ann");
+}
+
 TEST_F(MsgHandlerTest, RegionBitsPrintOneCharacterABitAndGreenWhenShared) {
     RecordingText text;
     voDebugText::SetInstance(&text);
