@@ -24,6 +24,7 @@
 #include "voNetMessage/voNetMsgObject.h"
 #include "voNetMessage/voNetMsgServerToClient.h"
 #include "voNetMessage/voNetMsgVoice.h"
+#include "voPipeline/voDebugTextManager.h"
 #include "voSDL/voStateDataRecord.h"
 #include "voScene/voRelevanceMgr.h"
 #include "voScene/voRelevanceRegion.h"
@@ -60,16 +61,27 @@ std::vector<std::string> VoiceLines(const std::string& part) {
     return out;
 }
 
+// The engine's debug-text writer with its text queue, as the pipeline
+// installs it; the queued items are read back as "x,y text" lines.
 class RecordingText : public voDebugText {
 public:
-    void DrawString(uint16_t x, uint16_t y, const ST::string& text, uint32_t color,
-                    uint8_t style) override {
-        fLines.push_back(std::to_string(x) + "," + std::to_string(y) + " " + text.c_str() +
-                         (style == kStyleBold ? " (bold)" : ""));
-        fColors.push_back(color);
+    RecordingText() { SetManager(&fQueue); }
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> out;
+        for (const voDebugTextNode& node : fQueue.GetList())
+            out.push_back(std::to_string(node.fX) + "," + std::to_string(node.fY) + " " +
+                          node.fText.c_str() + (node.fStyle == kStyleBold ? " (bold)" : ""));
+        return out;
     }
-    std::vector<std::string> fLines;
-    std::vector<uint32_t> fColors;
+    std::vector<uint32_t> Colors() const {
+        std::vector<uint32_t> out;
+        for (const voDebugTextNode& node : fQueue.GetList())
+            out.push_back(node.fColor);
+        return out;
+    }
+
+private:
+    voDebugTextManager fQueue;
 };
 
 // Notes, for each state record it receives, whether the record is dirty.
@@ -658,7 +670,7 @@ TEST_F(MsgHandlerTest, TheListsDisplayShowsDistancesAndClearsTheFlags) {
     fNet->SetFlagsBit(voNetClientApp::kSendingActions);
     fNet->IShowLists();
     voDebugText::SetInstance(nullptr);
-    EXPECT_EQ(text.fLines,
+    EXPECT_EQ(text.Lines(),
               (std::vector<std::string>{
                   "10,70  A PlyrName=Me PlyrID=7 Join#=0 ILIAS=false 0.0,0.0,0.0",
                   "10,80    Members (bold)", "10,90 V  four dist=4.0", "10,100    lost dist=-1.0",
@@ -677,10 +689,10 @@ TEST_F(MsgHandlerTest, TheAvatarsDisplayShowsPlacesInTheSmallFont) {
     AddMember(3, "srv")->SetIsServer(true);
     fNet->IShowAvatars();
     voDebugText::SetInstance(nullptr);
-    EXPECT_EQ(text.fLines, (std::vector<std::string>{
-                               "10,70 Me: pos(2.00, 0.00, 0.00) ori(0.00, -1.00, 0.00)",
-                               "10,100 unloaded: pos(0.00, 0.00, 0.00) ori(0.00, 0.00, 0.00)",
-                               "10,110 far: pos(9.00, 0.00, 0.00) ori(0.00, -1.00, 0.00)"}));
+    EXPECT_EQ(text.Lines(), (std::vector<std::string>{
+                                "10,70 Me: pos(2.00, 0.00, 0.00) ori(0.00, -1.00, 0.00)",
+                                "10,100 unloaded: pos(0.00, 0.00, 0.00) ori(0.00, 0.00, 0.00)",
+                                "10,110 far: pos(9.00, 0.00, 0.00) ori(0.00, -1.00, 0.00)"}));
     EXPECT_EQ(text.GetFontFace(), "Courier New");
     EXPECT_EQ(text.GetFontSize(), 8);
 }
@@ -696,7 +708,7 @@ TEST_F(MsgHandlerTest, TheUpdateDrawsListsRoomsAvatarsThenRegions) {
     fNet->Update(1.0);
     voDebugText::SetInstance(nullptr);
     std::vector<std::string> heads;
-    for (const std::string& line : text.fLines)
+    for (const std::string& line : text.Lines())
         if (line.find("(bold)") != std::string::npos)
             heads.push_back(line);
     EXPECT_EQ(heads, (std::vector<std::string>{
@@ -704,9 +716,9 @@ TEST_F(MsgHandlerTest, TheUpdateDrawsListsRoomsAvatarsThenRegions) {
                          "610,80 TalkList (bold)", "10,70 RoomsOwned (bold)",
                          "310,70 RoomsNotOwned (bold)", "10,58 Name / In / Care (bold)"}));
     // The relevance rows: the local player, then each member by distance.
-    ASSERT_GE(text.fLines.size(), 2u);
-    EXPECT_EQ(text.fLines[text.fLines.size() - 2], "10,70 Me");
-    EXPECT_EQ(text.fLines.back(), "10,82 Ann");
+    ASSERT_GE(text.Lines().size(), 2u);
+    EXPECT_EQ(text.Lines()[text.Lines().size() - 2], "10,70 Me");
+    EXPECT_EQ(text.Lines().back(), "10,82 Ann");
 }
 
 TEST_F(MsgHandlerTest, RegionBitsPrintOneCharacterABitAndGreenWhenShared) {
@@ -745,8 +757,9 @@ TEST_F(MsgHandlerTest, RegionBitsPrintOneCharacterABitAndGreenWhenShared) {
         send(region, voRefMsg::kOnRemove);
     voRelevanceMgr::DeInit();
     voDebugText::SetInstance(nullptr);
-    EXPECT_EQ(text.fLines, (std::vector<std::string>{"5,6 1", "5,6 1001", "5,6 1001", "5,6 1001"}));
-    EXPECT_EQ(text.fColors,
+    EXPECT_EQ(text.Lines(),
+              (std::vector<std::string>{"5,6 1", "5,6 1001", "5,6 1001", "5,6 1001"}));
+    EXPECT_EQ(text.Colors(),
               (std::vector<uint32_t>{0xFFFFFFFF, 0xFFFFFFFF, 0xFF00FF00, 0xFFFFFFFF}));
 }
 
