@@ -161,6 +161,7 @@ int main(int argc, char** argv) {
     BookSeeds();
     ServerStatusSeeds();
     GUIMenuSeeds();
+    IncomingSeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }

@@ -107,3 +107,4 @@ void GUITextSeeds();
 void GameMgrSeeds();
 void BookSeeds();
 void GUIMenuSeeds();
+void IncomingSeeds();

@@ -8,6 +8,13 @@
 // net messages in a plain loop over the objects. The ratio is what the
 // queue, the ownership answer and the state message through the dispatcher
 // add to the sending itself.
+//
+// The other way: 10,000 state net messages for loaded objects through the
+// client's incoming handler (the description looked up, the record read
+// whole, parked as a pending load and handed to its object as a state
+// message through the dispatcher). Its floor (BM_IncomingStateRecordsFloor)
+// reads the same records from the same bytes and merges them into records
+// the objects hold, in a plain loop.
 #include "CoreLib/crStream.h"
 #include "crResMgr.h"
 #include "vnDispatch/vnDispatchCreatable.h"
@@ -16,15 +23,24 @@
 #include "vnMessage/voSDLModifierMsg.h"
 #include "vnNetCommon/voSynchedObject.h"
 #include "vnTimer/crTimer.h"
+#include "voFile/voStreamSource.h"
+#include "voMessage/voSynchStateMsg.h"
 #include "voNetClient/voNetClientMgr.h"
 #include "voNetMessage/voNetMsgObject.h"
 #include "voResMgr/voResManager.h"
 #include "voResMgr/voResMgrCreatable.h"
 #include "voResMgr/voResMgrSettings.h"
+#include "voSDL/voSDLCreatable.h"
+#include "voSDL/voSDLMgr.h"
+#include "voSDL/voStateDataRecord.h"
+#include "voSDL/voStateDescriptor.h"
+
+#include <memory>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -49,6 +65,12 @@ public:
         fBytes += out.GetEOF();
     }
     bool MsgReceive(voMessage* msg) override {
+        if (auto* recv = voSDLModifierStateMsg::ConvertNoRef(msg)) {
+            // A received record, merged into the object's own.
+            if (recv->GetState())
+                Apply(*recv->GetState());
+            return true;
+        }
         if (voSDLModifierMsg::ConvertNoRef(msg)) {
             SendState();
             return true;
@@ -56,8 +78,17 @@ public:
         return voSynchedObject::MsgReceive(msg);
     }
 
+    void Apply(const voStateDataRecord& rec) {
+        if (!fState)
+            fState = std::make_unique<voStateDataRecord>(rec.GetDescriptor());
+        fState->UpdateFrom(rec, 0);
+        ++fApplied;
+    }
+
     std::vector<uint8_t> fRecord;
     int64_t fBytes = 0;
+    std::unique_ptr<voStateDataRecord> fState; // what received records merged into
+    int64_t fApplied = 0;
 };
 
 // A resource manager with the objects in one page made in memory, and the
@@ -143,3 +174,96 @@ BENCHMARK(BM_DirtyStateRecordsFloor);
 
 } // namespace
 
+namespace {
+
+constexpr int kIncoming = 10000;
+const char* const kBenchDesc =
+    "STATEDESC BenchLamp\n{\n    VERSION 1\n    VAR int count[1]\n    VAR float level[3]\n}\n";
+
+// The state description, parsed from a text in the file table.
+void LoadBenchDescription() {
+    voSDLMgr* sdl = voSDLMgr::GetInstance();
+    if (sdl->FindDescriptor("BenchLamp", voSDL::kLatestVersion))
+        return;
+    auto text = std::make_unique<crRAMStream>();
+    text->Write(static_cast<uint32_t>(std::strlen(kBenchDesc)), kBenchDesc);
+    text->Rewind();
+    voStreamSource::GetInstance()->InsertFile(voFileName::Join("BenchSDL", "bench.sdl"),
+                                              std::move(text));
+    sdl->SetSDLDir("BenchSDL");
+    sdl->Init();
+}
+
+// 10,000 state messages as the wire gives them, cycling over the objects.
+std::vector<crRef<voNetMsgSDLState>> IncomingMessages(const BenchSession& session) {
+    std::vector<crRef<voNetMsgSDLState>> out;
+    for (int i = 0; i < kIncoming; ++i) {
+        voStateDataRecord rec("BenchLamp");
+        rec.FindVar("count")->Set(i);
+        rec.FindVar("level")->Set(0.5f, 1);
+        crRAMStream stream;
+        rec.WriteStreamHeader(&stream);
+        rec.Write(&stream, 0.f, voSDL::kDirtyOnly);
+        stream.Rewind();
+        voNetMsgSDLState sent;
+        sent.StreamInfo()->CopyStream(&stream);
+        StateObject* obj = session.fObjects[static_cast<size_t>(i % kObjects)];
+        sent.ObjectInfo()->SetUoid(obj->GetKey()->GetUoid());
+        crRAMStream wire;
+        sent.PokeBuffer(&wire);
+        wire.Rewind();
+        crRef<voNetMsgSDLState> got(new voNetMsgSDLState, crStealRef);
+        got->PeekBuffer(&wire);
+        out.push_back(got);
+    }
+    return out;
+}
+
+int64_t Applied(const BenchSession& session) {
+    int64_t sum = 0;
+    for (const StateObject* obj : session.fObjects)
+        sum += obj->fApplied;
+    return sum;
+}
+
+void BM_IncomingStateMessages(benchmark::State& state) {
+    BenchSession session;
+    LoadBenchDescription();
+    const auto msgs = IncomingMessages(session);
+    voNetClientMsgHandler& handler = session.fNet->GetMsgHandler();
+    for (auto _ : state) {
+        for (const crRef<voNetMsgSDLState>& msg : msgs)
+            handler.ReceiveMsg(msg.Get());
+        session.fNet->ICheckPendingStateLoad(0);
+    }
+    if (Applied(session) != static_cast<int64_t>(state.iterations()) * kIncoming)
+        state.SkipWithError("the records were not applied");
+    state.SetItemsProcessed(state.iterations() * kIncoming);
+}
+BENCHMARK(BM_IncomingStateMessages)->Unit(benchmark::kMillisecond);
+
+void BM_IncomingStateRecordsFloor(benchmark::State& state) {
+    BenchSession session;
+    LoadBenchDescription();
+    const auto msgs = IncomingMessages(session);
+    const voStateDescriptor* desc =
+        voSDLMgr::GetInstance()->FindDescriptor("BenchLamp", voSDL::kLatestVersion);
+    for (auto _ : state) {
+        for (int i = 0; i < kIncoming; ++i) {
+            const voNetMsgStreamHelper* part = msgs[static_cast<size_t>(i)]->StreamInfo();
+            crReadOnlyStream stream(static_cast<int>(part->GetStreamBufLen()),
+                                    part->GetStreamBuf());
+            ST::string name;
+            int version = 0;
+            voStateDataRecord::ReadStreamHeader(&stream, &name, &version);
+            voStateDataRecord rec(desc);
+            rec.Read(&stream, 0.f, 0);
+            session.fObjects[static_cast<size_t>(i % kObjects)]->Apply(rec);
+        }
+    }
+    benchmark::DoNotOptimize(Applied(session));
+    state.SetItemsProcessed(state.iterations() * kIncoming);
+}
+BENCHMARK(BM_IncomingStateRecordsFloor)->Unit(benchmark::kMillisecond);
+
+} // namespace

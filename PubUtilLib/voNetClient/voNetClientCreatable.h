@@ -10,3 +10,8 @@ VO_REGISTER_ABSTRACT(voLinkEffectsMgr);
 #include "voNetClient/voNetClientMgr.h"
 
 VO_REGISTER_CREATABLE(voNetClientMgr);
+
+#include "voNetClient/voNetTransport.h"
+
+VO_REGISTER_ABSTRACT(voNetMember);
+VO_REGISTER_CREATABLE(voNetTransportMember);

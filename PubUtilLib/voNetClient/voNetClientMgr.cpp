@@ -1,5 +1,7 @@
 #include "voNetClient/voNetClientMgr.h"
 
+#include "CoreLib/crBitVector.h"
+#include "CoreLib/crGeometry3.h"
 #include "CoreLib/crStream.h"
 #include "CoreLib/crSystemInfo.h"
 #include "crResMgr.h"
@@ -8,6 +10,7 @@
 #include "vnMessage/voRefMsg.h"
 #include "vnModifier/voModifier.h"
 #include "vnNetCommon/voSynchedObject.h"
+#include "vnSceneObject/voCoordinateInterface.h"
 #include "vnSceneObject/voObjInterface.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "vnTimer/crTimer.h"
@@ -27,6 +30,7 @@
 #include "voMessage/voNetCommMsg.h"
 #include "voMessage/voQSAMsg.h"
 #include "voMessage/voResPatcherMsg.h"
+#include "voMessage/voSynchStateMsg.h"
 #include "voMessage/voVaultNotifyMsg.h"
 #include "voModifier/voSDLModifier.h"
 #include "voNetClient/voNetObjectDebugger.h"
@@ -38,13 +42,19 @@
 #include "voResMgr/voRegistryNode.h"
 #include "voResMgr/voResManager.h"
 #include "voSDL/voSDL.h"
+#include "voSDL/voStateDataRecord.h"
+#include "voSDL/voStateDescriptor.h"
+#include "voScene/voRelevanceMgr.h"
 #include "voScene/voSceneNode.h"
 #include "voStatusLog/voStatusLog.h"
 #include "voUnifiedTime/voClientUnifiedTime.h"
 #include "voVault/voVaultClient.h"
+#include "voVault/voVaultLookups.h"
 #include "voVault/voVaultOps.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -105,10 +115,15 @@ bool IsChatGameMessage(const voNetMsgGameMessage* msg) {
 // ---------------------------------------------------------------------------
 // Life
 
+voNetClientMgr::PendingLoad::PendingLoad() = default;
+voNetClientMgr::PendingLoad::~PendingLoad() = default;
+
 voNetClientMgr::voNetClientMgr() {
     SetFlagsBit(kAllowTimeOut);
     SetFlagsBit(kAllowAuthTimeOut);
     voNetApp::SetInstance(this);
+    fTransport.ClearMembers();
+    fMsgHandler.SetNetApp(this);
 }
 
 voNetClientMgr::~voNetClientMgr() {
@@ -117,6 +132,11 @@ voNetClientMgr::~voNetClientMgr() {
     if (GetFlagsBit(kNetClientCommInited))
         voNetClientComm::SetMsgHandler(nullptr);
     SetFlagsBit(kNetClientCommInited, false);
+    // The voice lists name members of the member list: empty them first.
+    fListenList.Clear();
+    fTalkList.Clear();
+    fTransport.ClearMembers();
+    fPendingLoads.clear();
     if (voNetApp::GetInstance() == this)
         voNetApp::SetInstance(nullptr);
 }
@@ -162,6 +182,7 @@ void voNetClientMgr::Init() {
     // The comm layer's handlers; the incoming net-message handler joins
     // them with the incoming message handling.
     NetCommActivateMsgDispatchers();
+    voNetClientComm::SetMsgHandler(&fMsgHandler);
     SetFlagsBit(kNetClientCommInited);
 }
 
@@ -187,12 +208,20 @@ void voNetClientMgr::Update(double secs) {
             SendMsg(msg.Get());
         rooms.clear();
 
+        ICheckPendingStateLoad(secs);
         ISendDirtyState(secs);
 
-        // The listen list and the member, avatar and relevance displays join
-        // with the voice lists and the member list.
+        if (!GetFlagsBit(kDisabled) && fLocalPlayerKey)
+            IUpdateListenList(crTimer::GetSysSeconds());
+
+        if (GetFlagsBit(kShowLists))
+            IShowLists();
         if (GetFlagsBit(kShowRooms))
             IShowRooms();
+        if (GetFlagsBit(kShowAvatars))
+            IShowAvatars();
+        if (GetFlagsBit(kShowRelevanceRegions))
+            IShowRelevanceRegions();
     }
 
     VaultUpdate();
@@ -241,6 +270,10 @@ bool voNetClientMgr::MsgReceive(voMessage* msg) {
             SetFlagsBit(kDisableOnNextUpdate);
             fDisableMsg = cmd;
         }
+        return true;
+    }
+    if (auto* voice = voNetVoiceListMsg::ConvertNoRef(msg)) {
+        IHandleVoiceListMsg(voice);
         return true;
     }
     return voNetClientApp::MsgReceive(msg);
@@ -492,9 +525,27 @@ uint32_t voNetClientMgr::GetPlayerID() const {
 ST::string voNetClientMgr::GetPlayerName(const voKey& avatarKey) const {
     if (!avatarKey || avatarKey == fLocalPlayerKey)
         return NetCommGetPlayer().playerName;
-    // Other players' names come from the member list, which the session's
-    // member handling keeps; none is known here.
-    return {};
+    const voNetTransportMember* member = fTransport.GetMemberByKey(avatarKey);
+    return member ? member->GetPlayerName() : ST::string();
+}
+
+uint32_t voNetClientMgr::GetMemberPlayerID(size_t index) const {
+    const voNetTransportMember* member = fTransport.GetMember(index);
+    return member ? member->GetPlayerID() : 0;
+}
+
+bool voNetClientMgr::GetMemberInfo(size_t index, MemberInfo* out) const {
+    const voNetTransportMember* member = fTransport.GetMember(index);
+    if (!member || !out)
+        return false;
+    const voKey& avatar = member->GetAvatarKey();
+    out->fAvatarKey = avatar && avatar->ObjectIsLoaded() ? avatar : voKey();
+    out->fPlayerName = member->GetPlayerName();
+    out->fPlayerID = member->GetPlayerID();
+    out->fDistSq = member->GetDistSq();
+    out->fQSALevel = member->GetQSALevel();
+    out->fIsServer = member->IsServer();
+    return true;
 }
 
 bool voNetClientMgr::IsRemotePlayerKey(const voKey& key, int* index) {
@@ -715,4 +766,383 @@ voSDLModifier* voNetClientMgr::GetAgeSDLModifier() const {
     }
     self->ErrorMsg("Cannot get age SDL, because the AgeSDLHook doesn't have a voSDLModifier");
     return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Pending state loads and the age's initial state
+
+void voNetClientMgr::AddPendingLoad(std::unique_ptr<PendingLoad> load) {
+    if (load)
+        fPendingLoads.push_back(std::move(load));
+}
+
+void voNetClientMgr::ICheckPendingStateLoad(double secs) {
+    (void)secs;
+    const bool playing = GetFlagsBit(kPlayingGame);
+    if (!playing &&
+        !(GetFlagsBit(kLoadingInitialAgeState) && !GetFlagsBit(kNeedInitialAgeStateCount)))
+        return;
+    crResMgr* res = crgResMgr::ResMgr();
+    // One pass over the list as it stands; a load added while a record is
+    // applied waits behind the ones kept.
+    std::vector<std::unique_ptr<PendingLoad>> pending;
+    pending.swap(fPendingLoads);
+    std::vector<std::unique_ptr<PendingLoad>> kept;
+    for (std::unique_ptr<PendingLoad>& entry : pending) {
+        PendingLoad& load = *entry;
+        if (!load.fKey && res)
+            load.fKey = res->FindKey(load.fUoid);
+        const voStateDescriptor* desc = load.fSDRec ? load.fSDRec->GetDescriptor() : nullptr;
+        const ST::string descName = desc ? desc->GetName() : ST::string();
+        if (!load.fKey) {
+            ErrorMsg("Key {} not found. Discarding state for {}", load.fUoid.GetObjectName(),
+                     descName);
+            continue;
+        }
+        crKeyedObject* obj = load.fKey->ObjectIsLoaded();
+        voSynchedObject* synched = obj ? voSynchedObject::ConvertNoRef(obj) : nullptr;
+        if (synched && synched->IsFinal()) {
+            auto* msg = new voSDLModifierStateMsg(descName, voSDLModifierMsg::kRecv);
+            msg->AddReceiver(load.fKey);
+            msg->SetFlags(0);
+            msg->SetBCastFlag(voMessage::kPropagateToModifiers);
+            msg->SetState(load.fSDRec.release(), true);
+            msg->SetPlayerID(load.fPlayerID);
+            msg->Send();
+            continue;
+        }
+        if (!playing)
+            kept.push_back(std::move(entry));
+    }
+    for (std::unique_ptr<PendingLoad>& added : fPendingLoads)
+        kept.push_back(std::move(added));
+    fPendingLoads.swap(kept);
+}
+
+void voNetClientMgr::IncNumInitialSDLStates() {
+    ++fNumInitialSDLStates;
+    DebugMsg("Received {} initial SDL states", fNumInitialSDLStates);
+    if (GetFlagsBit(kNeedInitialAgeStateCount)) {
+        DebugMsg("Need initial SDL state count");
+        return;
+    }
+    if (fNumInitialSDLStates >= fRequiredNumInitialSDLStates) {
+        ICheckPendingStateLoad(crTimer::GetSysSeconds());
+        NotifyRcvdAllSDLStates();
+    }
+}
+
+void voNetClientMgr::NotifyRcvdAllSDLStates() {
+    DebugMsg("Got all initial SDL states");
+    auto* msg = new voNetClientMgrMsg(voNetClientMgrMsg::kNotifyRcvdAllSDLStates, false, nullptr);
+    msg->SetBCastFlag(voMessage::kBCastByType);
+    msg->SetBCastFlag(voMessage::kLocalPropagate);
+    msg->Send();
+}
+
+// ---------------------------------------------------------------------------
+// Voice lists
+
+namespace {
+
+// The translation of a loaded scene object's coordinate interface.
+bool AvatarPosition(const voKey& key, crPoint3* pos) {
+    crKeyedObject* obj = key ? key->ObjectIsLoaded() : nullptr;
+    const voSceneObject* so = obj ? voSceneObject::ConvertNoRef(obj) : nullptr;
+    const voCoordinateInterface* ci = so ? so->GetCoordinateInterface() : nullptr;
+    if (!ci)
+        return false;
+    const crVector3 t = ci->GetLocalToWorld().GetTranslate();
+    *pos = crPoint3(t.fX, t.fY, t.fZ);
+    return true;
+}
+
+} // namespace
+
+void voNetClientMgr::IUpdateListenList(double secs) {
+    crPoint3 localPos;
+    if (!AvatarPosition(fLocalPlayerKey, &localPos))
+        return;
+    if (!fListenList.CheckForceSynch(secs))
+        return;
+    fListenList.IncNumUpdates();
+    fListenList.SetLastUpdateTime(secs);
+
+    if (fListenListMode == kListenList_Forced) {
+        SynchTalkList();
+        return;
+    }
+    std::vector<DistSqInfo> candidates;
+    if (fListenListMode == kListenList_Distance) {
+        const int limit = voNetListenList::kMaxListenListSize;
+        for (voNetTransportMember* member : fTransport.GetMemberList()) {
+            if (!member)
+                continue;
+            member->SetDistSq(voNetTransportMember::kUnknownDistSq);
+            if (member->IsServer() || VaultAmIgnoringPlayer(member->GetPlayerID()))
+                continue;
+            crPoint3 pos;
+            if (!AvatarPosition(member->GetAvatarKey(), &pos))
+                continue;
+            const crVector3 d(pos.fX - localPos.fX, pos.fY - localPos.fY, pos.fZ - localPos.fZ);
+            const float distSq = d.MagnitudeSquared();
+            member->SetDistSq(distSq);
+            if (distSq > voNetListenList::kMaxListenDistSq)
+                continue;
+            const DistSqInfo info{member, distSq};
+            if (limit < 0 || static_cast<int>(candidates.size()) < limit) {
+                candidates.push_back(info);
+            } else if (!candidates.empty() && DistSqInfo::lessComp(info, candidates.back())) {
+                candidates.back() = info;
+            } else {
+                continue;
+            }
+            std::sort(candidates.begin(), candidates.end(), DistSqInfo::lessComp);
+        }
+    }
+    IApplyNewListenList(candidates, false);
+}
+
+bool voNetClientMgr::IApplyNewListenList(std::vector<DistSqInfo>& candidates, bool forceSynch) {
+    bool unchanged = candidates.size() == fListenList.GetNumMembers();
+    for (size_t i = 0; unchanged && i < candidates.size(); ++i)
+        unchanged = fListenList.FindMember(candidates[i].fMbr) >= 0;
+    if (unchanged && !forceSynch)
+        return false;
+    DebugMsg(ST::format("ListenList changed, forceSynch={}\n", forceSynch));
+    fListenList.Clear();
+    for (const DistSqInfo& info : candidates)
+        fListenList.AddMember(info.fMbr);
+    SynchTalkList();
+    auto* update = new voMemberUpdateMsg;
+    update->SetBCastFlag(voMessage::kBCastByExactType);
+    update->Send();
+    return true;
+}
+
+void voNetClientMgr::SynchTalkList() {
+    fTalkList.Clear();
+    for (size_t i = 0; i < fListenList.GetNumMembers(); ++i)
+        fTalkList.AddMember(fListenList.GetMember(i));
+}
+
+void voNetClientMgr::IHandleVoiceListMsg(const voNetVoiceListMsg* msg) {
+    if (msg->GetCmd() == voNetVoiceListMsg::kForcedListenerMode) {
+        const std::vector<uint32_t>& ids = msg->GetClientList();
+        if (std::find(ids.begin(), ids.end(), GetPlayerID()) == ids.end())
+            return;
+        fListenListMode = kListenList_Forced;
+        fListenList.Clear();
+        fListenList.IncNumUpdates();
+        fListenList.SetLastUpdateTime(0);
+        const std::vector<voNetTransportMember*> sorted = fTransport.GetMemberListDistSorted();
+        for (uint32_t id : ids) {
+            for (voNetTransportMember* member : sorted) {
+                if (member && member->GetAvatarKey() && member->GetPlayerID() == id)
+                    fListenList.AddMember(member);
+            }
+        }
+    } else if (msg->GetCmd() == voNetVoiceListMsg::kDistanceMode) {
+        if (!msg->GetRemovedKey() || msg->GetRemovedKey() != fLocalPlayerKey)
+            return;
+        fListenListMode = kListenList_Distance;
+        fListenList.Clear();
+        fListenList.IncNumUpdates();
+        fListenList.SetLastUpdateTime(0);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Displays
+
+namespace {
+
+constexpr uint32_t kGreen = 0xFF00FF00;
+
+struct Placement {
+    crPoint3 pos{0.f, 0.f, 0.f};
+    crVector3 ori{0.f, 0.f, 0.f};
+};
+
+Placement PlacementOf(const voKey& key) {
+    Placement out;
+    crKeyedObject* obj = key ? key->ObjectIsLoaded() : nullptr;
+    const voSceneObject* so = obj ? voSceneObject::ConvertNoRef(obj) : nullptr;
+    if (!so)
+        return out;
+    const crMatrix44 l2w = so->GetLocalToWorld();
+    out.pos = l2w * crPoint3(0.f, 0.f, 0.f);
+    out.ori = l2w * crVector3(0.f, -1.f, 0.f);
+    return out;
+}
+
+ST::string PlacementLine(const ST::string& name, const Placement& p) {
+    return ST::format("{}: pos({.2f}, {.2f}, {.2f}) ori({.2f}, {.2f}, {.2f})", name, p.pos.fX,
+                      p.pos.fY, p.pos.fZ, p.ori.fX, p.ori.fY, p.ori.fZ);
+}
+
+} // namespace
+
+void voNetClientMgr::IShowLists() {
+    voDebugText* text = voDebugText::Instance();
+    if (!text)
+        return;
+    const Placement local = PlacementOf(fLocalPlayerKey);
+    text->DrawString(10, 70,
+                     ST::format("{}{} PlyrName={} PlyrID={} Join#={} ILIAS={} {.1f},{.1f},{.1f}",
+                                GetFlagsBit(kSendingVoice) ? "V" : " ",
+                                GetFlagsBit(kSendingActions) ? "A" : " ", GetPlayerName(),
+                                GetPlayerID(), static_cast<int>(fJoinOrder),
+                                GetFlagsBit(kLoadingInitialAgeState) ? "true" : "false",
+                                local.pos.fX, local.pos.fY, local.pos.fZ),
+                     voDebugText::kColorWhite, voDebugText::kStylePlain);
+    SetFlagsBit(kSendingVoice, false);
+    SetFlagsBit(kSendingActions, false);
+
+    text->DrawString(10, 80, "   Members", voDebugText::kColorWhite, voDebugText::kStyleBold);
+    uint16_t y = 90;
+    for (voNetTransportMember* member : fTransport.GetMemberListDistSorted()) {
+        if (!member || member->IsServer())
+            continue;
+        const uint32_t flags = member->GetTransportFlags();
+        const float distSq = member->GetDistSq();
+        const float dist =
+            distSq == voNetTransportMember::kUnknownDistSq ? -1.f : std::sqrt(distSq);
+        text->DrawString(10, y,
+                         ST::format("{}{} {} dist={.1f}",
+                                    (flags & voNetTransportMember::kSendingVoice) ? "V" : " ",
+                                    (flags & voNetTransportMember::kSendingActions) ? "A" : " ",
+                                    member->AsString(), dist),
+                         voDebugText::kColorWhite, voDebugText::kStylePlain);
+        member->SetTransportFlags(0);
+        y = static_cast<uint16_t>(y + 10);
+    }
+
+    const auto showList = [text](uint16_t x, const char* title, const voNetVoiceList& list) {
+        text->DrawString(x, 80, title, voDebugText::kColorWhite, voDebugText::kStyleBold);
+        for (size_t i = 0; i < list.GetNumMembers(); ++i) {
+            const voNetTransportMember* member = list.GetMember(i);
+            text->DrawString(x, static_cast<uint16_t>(90 + 10 * i),
+                             ST::format("name={}", member ? member->AsString() : ST::string()),
+                             voDebugText::kColorWhite, voDebugText::kStylePlain);
+        }
+    };
+    showList(310, "ListenList", fListenList);
+    showList(610, "TalkList", fTalkList);
+}
+
+// The follower particle system of the avatar on that key, when it has one.
+static const voSceneObject* FollowerOf(const voKey& avatarKey) {
+    const voArmatureMod* armature = avatarKey ? voAvatarMgr::ArmatureOn(avatarKey) : nullptr;
+    return armature ? armature->GetFollowerParticleSystemSO() : nullptr;
+}
+
+void voNetClientMgr::IShowAvatars() const {
+    voDebugText* text = voDebugText::Instance();
+    if (!text)
+        return;
+    const auto followerLine = [](const voSceneObject* follower) {
+        voKey key = const_cast<voSceneObject*>(follower)->GetKey();
+        return PlacementLine(key ? key->GetName() : ST::string(), PlacementOf(key));
+    };
+    text->SetFont("Courier New", 6);
+    text->DrawString(10, 70, PlacementLine(GetPlayerName(), PlacementOf(fLocalPlayerKey)),
+                     voDebugText::kColorWhite, voDebugText::kStylePlain);
+    if (const voSceneObject* follower = FollowerOf(fLocalPlayerKey))
+        text->DrawString(10, 90, followerLine(follower), voDebugText::kColorWhite,
+                         voDebugText::kStylePlain);
+    uint16_t y = 100;
+    for (const voNetTransportMember* member : fTransport.GetMemberListDistSorted()) {
+        if (!member || member->IsServer())
+            continue;
+        text->DrawString(10, y,
+                         PlacementLine(member->AsString(), PlacementOf(member->GetAvatarKey())),
+                         voDebugText::kColorWhite, voDebugText::kStylePlain);
+        // A follower line goes 30 pixels below, and the next member starts there.
+        if (const voSceneObject* follower = FollowerOf(member->GetAvatarKey())) {
+            y = static_cast<uint16_t>(y + 30);
+            text->DrawString(10, y, followerLine(follower), voDebugText::kColorWhite,
+                             voDebugText::kStylePlain);
+        } else {
+            y = static_cast<uint16_t>(y + 10);
+        }
+    }
+    text->SetFont("Courier New", 8);
+}
+
+void voNetClientMgr::IShowRelevanceRegions() const {
+    voDebugText* text = voDebugText::Instance();
+    if (!text)
+        return;
+    text->DrawString(10, 58, "Name / In / Care", voDebugText::kColorWhite, voDebugText::kStyleBold);
+    const ST::string localName = GetPlayerName();
+    text->DrawString(10, 70, localName, voDebugText::kColorWhite, voDebugText::kStylePlain);
+    uint32_t widest = text->CalcStringWidth(localName);
+
+    struct Row {
+        uint16_t y;
+        const voArmatureMod* armature;
+    };
+    std::vector<Row> rows;
+    uint16_t y = 82;
+    for (const voNetTransportMember* member : fTransport.GetMemberListDistSorted()) {
+        if (!member || member->IsServer())
+            continue;
+        const ST::string name = member->AsString();
+        text->DrawString(10, y, name, voDebugText::kColorWhite, voDebugText::kStylePlain);
+        widest = std::max(widest, text->CalcStringWidth(name));
+        const voKey& avatar = member->GetAvatarKey();
+        if (avatar && avatar->ObjectIsLoaded())
+            rows.push_back({y, voAvatarMgr::ArmatureOn(avatar)});
+        y = static_cast<uint16_t>(y + 12);
+    }
+
+    const voArmatureMod* local = fLocalPlayerKey && fLocalPlayerKey->ObjectIsLoaded()
+                                     ? voAvatarMgr::ArmatureOn(fLocalPlayerKey)
+                                     : nullptr;
+    const auto drawSets = [&](uint16_t row, const crBitVector& in, const crBitVector& care,
+                              const crBitVector* inCmp, const crBitVector* careCmp) {
+        const uint32_t first = IPrintRelRegion(in, static_cast<uint16_t>(widest + 30), row, inCmp);
+        IPrintRelRegion(care, static_cast<uint16_t>(widest + first + 50), row, careCmp);
+    };
+    if (local)
+        drawSets(70, local->GetRegionsImIn(), local->GetRegionsICareAbout(), nullptr, nullptr);
+    for (const Row& row : rows) {
+        if (!row.armature)
+            continue;
+        // Each of the member's sets against the local set it meets.
+        drawSets(row.y, row.armature->GetRegionsImIn(), row.armature->GetRegionsICareAbout(),
+                 local ? &local->GetRegionsICareAbout() : nullptr,
+                 local ? &local->GetRegionsImIn() : nullptr);
+    }
+}
+
+uint32_t voNetClientMgr::IPrintRelRegion(const crBitVector& region, uint16_t x, uint16_t y,
+                                         const crBitVector* cmp) {
+    uint32_t count = 1;
+    if (const voRelevanceMgr* rel = voRelevanceMgr::Instance()) {
+        for (uint32_t slot = rel->GetNumRegions(); slot-- > 0;) {
+            if (rel->GetRegion(slot)) {
+                count = slot + 2;
+                break;
+            }
+        }
+    }
+    ST::string_stream bits;
+    bool shared = false;
+    for (uint32_t i = 0; i < count; ++i) {
+        const bool set = region.IsBitSet(i);
+        bits << (set ? "1" : "0");
+        if (set && cmp && cmp->IsBitSet(i))
+            shared = true;
+    }
+    const ST::string out = bits.to_string();
+    voDebugText* text = voDebugText::Instance();
+    if (!text)
+        return 0;
+    text->DrawString(x, y, out, shared ? kGreen : voDebugText::kColorWhite,
+                     voDebugText::kStylePlain);
+    if (!text->IsEnabled() || !text->HasFont())
+        return 0;
+    return text->CalcStringWidth(out);
 }

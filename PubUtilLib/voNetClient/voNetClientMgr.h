@@ -24,13 +24,19 @@
 #include "CoreLib/stString.h"
 #include "voNetApp.h"
 #include "voNetClient/voNetClientGroups.h"
+#include "voNetClient/voNetClientMsgHandler.h"
 #include "voNetClient/voNetClientMsgScreener.h"
+#include "voNetClient/voNetTransport.h"
 #include "voUnifiedTime/voUnifiedTime.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class crBitVector;
 class voAgeDescription;
+class voStateDataRecord;
+class voNetVoiceListMsg;
 class voNetClientMgrMsg;
 class voNetMessage;
 
@@ -38,6 +44,24 @@ class voNetClientMgr : public voNetClientApp {
     VO_CREATABLE(voNetClientMgr, voNetClientApp)
 public:
     enum ListenListMode { kListenList_Distance = 0, kListenList_Forced, kListenList_End };
+
+    // A received state record waiting for its object to be loaded.
+    struct PendingLoad {
+        PendingLoad();
+        ~PendingLoad();
+        std::unique_ptr<voStateDataRecord> fSDRec; // owned
+        voUoid fUoid;                              // the object it is for
+        uint32_t fPlayerID = 0;                    // the sender; 0 when none
+        voKey fKey;                                // filled in once found
+    };
+    // One candidate of a listen-list rebuild.
+    struct DistSqInfo {
+        voNetTransportMember* fMbr = nullptr;
+        float fDistSq = 0.f;
+        static bool lessComp(const DistSqInfo& a, const DistSqInfo& b) {
+            return a.fDistSq < b.fDistSq;
+        }
+    };
 
     voNetClientMgr();
     ~voNetClientMgr() override;
@@ -70,6 +94,45 @@ public:
     bool AddPendingPagingRoomMsg(voNetMessage* msg) override;
     size_t GetNumPendingPagingRoomMsgs() const { return fPendingPagingRoomMsgs.size(); }
 
+    // ---- Pending state loads and the age's initial state ----
+    void AddPendingLoad(std::unique_ptr<PendingLoad> load);
+    size_t GetNumPendingLoads() const { return fPendingLoads.size(); }
+    // Applies the records whose objects are ready and discards those that
+    // cannot be (the seconds are not used).
+    void ICheckPendingStateLoad(double secs);
+    void IncNumInitialSDLStates();
+    void ResetNumInitialSDLStates() { fNumInitialSDLStates = 0; }
+    int GetNumInitialSDLStates() const { return fNumInitialSDLStates; }
+    void SetRequiredNumInitialSDLStates(int count) { fRequiredNumInitialSDLStates = count; }
+    int GetRequiredNumInitialSDLStates() const { return fRequiredNumInitialSDLStates; }
+    void NotifyRcvdAllSDLStates();
+
+    // ---- Members and voice lists ----
+    voNetTransport& GetTransport() { return fTransport; }
+    const voNetTransport& GetTransport() const { return fTransport; }
+    voNetListenList& GetListenList() { return fListenList; }
+    voNetTalkList& GetTalkList() { return fTalkList; }
+    int GetListenListMode() const { return fListenListMode; }
+    size_t GetNumMembers() const override { return fTransport.GetNumMembers(); }
+    uint32_t GetMemberPlayerID(size_t index) const override;
+    bool GetMemberInfo(size_t index, MemberInfo* out) const override;
+    // The listen list by distance, at most twice a second.
+    void IUpdateListenList(double secs);
+    // True when the list changed (or forceSynch).
+    bool IApplyNewListenList(std::vector<DistSqInfo>& candidates, bool forceSynch);
+    void SynchTalkList();
+    voNetClientMsgHandler& GetMsgHandler() { return fMsgHandler; }
+
+    // ---- Displays ----
+    void IShowLists();
+    void IShowAvatars() const;
+    // Each player's relevance-region sets, crossed against the local ones.
+    void IShowRelevanceRegions() const;
+    // The region bits as 0 and 1 at (x, y), green when they share a bit
+    // with cmp; the width drawn, 0 without a font.
+    static uint32_t IPrintRelRegion(const crBitVector& region, uint16_t x, uint16_t y,
+                                    const crBitVector* cmp);
+
     // ---- Players ----
     uint32_t GetPlayerID() const override;
     ST::string GetPlayerName(const voKey& avatarKey = voKey()) const override;
@@ -100,6 +163,7 @@ public:
     const char* GetServerLogTimeAsString(ST::string& ts) const override;
     // The incoming handler records the server's time of a message here.
     void SetServerTime(const voUnifiedTime& serverTime, double localSecs);
+    double GetLastLocalTime() const { return fLastLocalTime; }
     float GetCurrentAgeTimeOfDayPercent() const override;
     void SetOverrideAgeTimeOfDayPercent(float pct) { fOverrideAgeTimeOfDayPercent = pct; }
     voUoid GetAgeSDLObjectUoid(const ST::string& ageName) const override;
@@ -135,6 +199,7 @@ private:
     // The object whose net group decides its ownership.
     static const voSynchedObject* IEffectiveObject(const voSynchedObject* obj);
     int IDeduceLocallyOwned(const voUoid& uoid) const;
+    void IHandleVoiceListMsg(const voNetVoiceListMsg* msg);
 
     std::vector<crRef<voNetMessage>> fPendingPagingRoomMsgs; // sent once playing
     voNetClientGroups fNetGroups;
@@ -155,4 +220,13 @@ private:
     bool fCloneRoomMade = false;               // Init made the clone room
     ST::string fIniAccountName;                // the log-in's settings
     ST::string fIniAccountPass;
+    // Members and voice lists: the voice lists name members the member list
+    // owns, so they are declared first and go last.
+    voNetListenList fListenList;
+    voNetTalkList fTalkList;
+    voNetTransport fTransport;
+    std::vector<std::unique_ptr<PendingLoad>> fPendingLoads; // arrival order
+    int fNumInitialSDLStates = 0;
+    int fRequiredNumInitialSDLStates = 0;
+    voNetClientMsgHandler fMsgHandler;
 };

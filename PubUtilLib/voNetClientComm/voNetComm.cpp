@@ -605,3 +605,7 @@ bool NetCommTestNetErrorFlag() {
 void NetCommTestClearNetErrorFlag() {
     gNetError = false;
 }
+
+void NetCommTestRecvBuffer(uint32_t type, uint32_t bytes, const uint8_t data[]) {
+    INetBufferCallback(type, bytes, data);
+}

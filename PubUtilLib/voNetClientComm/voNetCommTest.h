@@ -2,5 +2,11 @@
 // whether a waiting connect gives up.
 #pragma once
 
+#include <cstdint>
+
 bool NetCommTestNetErrorFlag();
 void NetCommTestClearNetErrorFlag();
+
+// Hands a buffer to the comm layer's propagated-buffer callback, as the game
+// connection would, without a connection.
+void NetCommTestRecvBuffer(uint32_t type, uint32_t bytes, const uint8_t data[]);

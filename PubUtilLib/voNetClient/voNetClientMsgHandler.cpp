@@ -1,0 +1,387 @@
+#include "voNetClient/voNetClientMsgHandler.h"
+
+#include "CoreLib/crStream.h"
+#include "crResMgr.h"
+#include "vnFactory/voFactory.h"
+#include "vnSceneObject/voAudioInterface.h"
+#include "vnSceneObject/voSceneObject.h"
+#include "vnTimer/crTimer.h"
+#include "voAudible/vo2WayWinAudible.h"
+#include "voCreatableIndex.h"
+#include "voDispatchBase.h"
+#include "voMessage/voLoadCloneMsg.h"
+#include "voMessage/voNetClientMgrMsg.h"
+#include "voNetClient/voNetClientMgr.h"
+#include "voNetClient/voNetSDLStateReader.h"
+#include "voNetClient/voNetTransport.h"
+#include "voNetMessage/voNetMsgGameMessage.h"
+#include "voNetMessage/voNetMsgObject.h"
+#include "voNetMessage/voNetMsgServerToClient.h"
+#include "voNetMessage/voNetMsgVoice.h"
+#include "voSDL/voSDL.h"
+#include "voSDL/voSDLMgr.h"
+#include "voSDL/voStateDataRecord.h"
+#include "voSDL/voStateDescriptor.h"
+#include "voStatusLog/voStatusLog.h"
+#include "voUnifiedTime/voClientUnifiedTime.h"
+#include "voVault/voVaultLookups.h"
+
+#include <memory>
+
+namespace {
+
+// Local broadcast of a notice that the member list changed.
+void SendMemberUpdate() {
+    auto* update = new voMemberUpdateMsg;
+    update->SetBCastFlag(voMessage::kLocalPropagate);
+    update->SetBCastFlag(voMessage::kBCastByExactType);
+    update->Send();
+}
+
+} // namespace
+
+voNetClientMgr* voNetClientMsgHandler::IGetNetClientMgr() const {
+    return voNetClientMgr::ConvertNoRef(fNetApp);
+}
+
+void voNetClientMsgHandler::IUpdateServerTimeOffset(const voNetMessage* msg) const {
+    voNetClientMgr* mgr = IGetNetClientMgr();
+    if (!mgr || !msg->GetHasTimeSent())
+        return;
+    const voUnifiedTime& sent = msg->GetTimeSent();
+    if (sent.GetSecs() == 0 && sent.GetMicros() == 0)
+        return;
+    // The same clock the manager's server time reads the elapsed time from.
+    const double now = crTimer::GetSysSeconds();
+    // The reference moves at most once a second.
+    if (now - mgr->GetLastLocalTime() >= 1.0)
+        mgr->SetServerTime(sent, now);
+}
+
+voNetMsgHandler::Status voNetClientMsgHandler::ReceiveMsg(voNetMessage* msg) {
+    voNetClientMgr* mgr = IGetNetClientMgr();
+    if (!msg || !mgr)
+        return kError;
+    IUpdateServerTimeOffset(msg);
+
+    const uint16_t index = msg->ClassIndex();
+    if (index == voNetMsgGroupOwner::Index())
+        return voNetMsgGroupOwnerHandleMsg(msg);
+    if (index == voNetMsgGameMessage::Index() || index == voNetMsgGameMessageDirected::Index() ||
+        index == voNetMsgLoadClone::Index())
+        return voNetMsgGameMessageHandleMsg(msg);
+    if (index == voNetMsgVoice::Index())
+        return voNetMsgVoiceHandleMsg(msg);
+    if (index == voNetMsgMembersList::Index())
+        return voNetMsgMembersListHandleMsg(msg);
+    if (index == voNetMsgMemberUpdate::Index())
+        return voNetMsgMemberUpdateHandleMsg(msg);
+    if (index == voNetMsgInitialAgeStateSent::Index())
+        return voNetMsgInitialAgeStateSentHandleMsg(msg);
+    if (index == voNetMsgListenListUpdate::Index())
+        return voNetMsgListenListUpdateHandleMsg(msg);
+    if (index == voNetMsgTerminatedIDX)
+        return voNetMsgTerminatedHandleMsg(msg);
+    if (index == voNetMsgSDLState::Index() || index == voNetMsgSDLStateBCast::Index())
+        return voNetMsgSDLStateHandleMsg(msg);
+    mgr->ErrorMsg("Unknown msg: {}", msg->ClassName());
+    return kError;
+}
+
+voNetMsgHandler::Status voNetClientMsgHandler::voNetMsgTerminatedHandleMsg(voNetMessage*) {
+    return kHandled;
+}
+
+voNetMsgHandler::Status voNetClientMsgHandler::voNetMsgGroupOwnerHandleMsg(voNetMessage* msg) {
+    auto* owner = voNetMsgGroupOwner::ConvertNoRef(msg);
+    voNetClientMgr* mgr = IGetNetClientMgr();
+    // A message without groups says nothing about ownership.
+    if (!owner || owner->GetGroups().empty())
+        return kHandled;
+    mgr->SetIsOwner(owner->GetGroups().front().fOwnIt);
+    auto* notice = new voNetOwnershipMsg;
+    notice->SetBCastFlag(voMessage::kBCastByType);
+    notice->SetBCastFlag(voMessage::kLocalPropagate);
+    notice->Send();
+    return kHandled;
+}
+
+voNetMsgHandler::Status voNetClientMsgHandler::voNetMsgSDLStateHandleMsg(voNetMessage* msg) {
+    auto* state = voNetMsgSDLState::ConvertNoRef(msg);
+    voNetClientMgr* mgr = IGetNetClientMgr();
+    if (!state)
+        return kHandled;
+
+    uint32_t readOptions = 0;
+    if (state->IsInitialState()) {
+        mgr->IncNumInitialSDLStates();
+        readOptions |= voSDL::kMakeDirty;
+    } else if (mgr->GetFlagsBit(voNetClientApp::kLoadingInitialAgeState) &&
+               (mgr->GetFlagsBit(voNetClientApp::kNeedInitialAgeStateCount) ||
+                mgr->GetNumInitialSDLStates() < mgr->GetRequiredNumInitialSDLStates())) {
+        // While the age's initial state arrives, later changes are dropped:
+        // the initial records already carry them.
+        return kHandled;
+    }
+
+    // The header names the description; an invalid one names none.
+    ST::string name;
+    int version = 0;
+    const voNetMsgStreamHelper* part = state->StreamInfo();
+    const uint32_t len = std::min(part->GetStreamLen(), part->GetStreamBufLen());
+    if (part->GetStreamBuf() && len > 0 && !part->IsCompressed()) {
+        crReadOnlyStream stream(static_cast<int>(len), part->GetStreamBuf());
+        if (!voStateDataRecord::ReadStreamHeader(&stream, &name, &version))
+            name = ST::string();
+    }
+    voSDLMgr* sdl = voSDLMgr::GetInstance();
+    const voStateDescriptor* desc = sdl ? sdl->FindDescriptor(name, version) : nullptr;
+    if (!desc) {
+        mgr->ErrorMsg("SDL descriptor {} missing, v={}", name, version);
+        mgr->QueueDisableNet(true, "SDL Desc Problem");
+        return kHandled;
+    }
+    if (desc->GetVersion() != version) {
+        mgr->ErrorMsg("SDL descriptor {}, version mismatch, server v={}, client v={}", name,
+                      version, desc->GetVersion());
+        mgr->QueueDisableNet(true, "SDL Desc Problem");
+        return kHandled;
+    }
+    if (name.compare_i("AvatarPhysical") == 0)
+        readOptions |= voSDL::kKeepDirty;
+
+    // One whole record or none: a refused one was logged by the reader.
+    std::unique_ptr<voStateDataRecord> rec = voNetSDLStateReader::Read(*state, readOptions);
+    if (!rec)
+        return kHandled;
+    if (state->IsInitialState()) {
+        auto merged = std::make_unique<voStateDataRecord>(rec->GetDescriptor());
+        merged->SetFromDefaults(false);
+        merged->UpdateFrom(*rec, readOptions);
+        rec = std::move(merged);
+    }
+
+    auto load = std::make_unique<voNetClientMgr::PendingLoad>();
+    load->fSDRec = std::move(rec);
+    load->fUoid = state->ObjectInfo()->GetUoid();
+    load->fPlayerID = state->GetHasPlayerID() ? state->GetPlayerID() : 0;
+    mgr->AddPendingLoad(std::move(load));
+    return kHandled;
+}
+
+voNetMsgHandler::Status voNetClientMsgHandler::voNetMsgGameMessageHandleMsg(voNetMessage* msg) {
+    auto* game = voNetMsgGameMessage::ConvertNoRef(msg);
+    voNetClientMgr* mgr = IGetNetClientMgr();
+    if (!game)
+        return kError;
+    auto* load = voNetMsgLoadClone::ConvertNoRef(msg);
+    if (load && load->GetIsInitialState())
+        mgr->IncNumInitialSDLStates();
+
+    // Only a class the factory knows as an engine message is read at all.
+    const voNetMsgStreamHelper* part = game->StreamInfo();
+    const uint32_t len = std::min(part->GetStreamLen(), part->GetStreamBufLen());
+    crResMgr* res = crgResMgr::ResMgr();
+    if (!res || !part->GetStreamBuf() || len < 2 || part->IsCompressed()) {
+        voStatusLog::RefuseRecord(msg->ClassName(), "no readable engine message");
+        return kError;
+    }
+    const uint16_t type =
+        static_cast<uint16_t>(part->GetStreamBuf()[0] | (uint16_t(part->GetStreamBuf()[1]) << 8));
+    if (type >= voFactory::GetNumClasses() || !voFactory::DerivesFrom(voMessage::Index(), type)) {
+        voStatusLog::RefuseRecord(msg->ClassName(),
+                                  ST::format("class {} is no engine message", type));
+        return kError;
+    }
+    crReadOnlyStream stream(static_cast<int>(len), part->GetStreamBuf());
+    const uint32_t refusals = voStatusLog::RefusalsOnThisThread();
+    voCreatable* read = res->ReadCreatable(&stream);
+    voMessage* engine = read ? voMessage::ConvertNoRef(read) : nullptr;
+    if (!engine) {
+        if (read)
+            read->UnRef();
+        if (voStatusLog::RefusalsOnThisThread() == refusals)
+            voStatusLog::RefuseRecord(msg->ClassName(),
+                                      ST::format("engine message of class {} does not read", type));
+        return kError;
+    }
+    crRef<voMessage> held(engine, crStealRef);
+
+    if (load && load->GetIsLoading()) {
+        // Only a member of the session may bring a clone in.
+        const auto* clone = voLoadCloneMsg::ConvertNoRef(engine);
+        if (clone && !mgr->GetTransport().GetMemberByID(clone->GetOriginatingPlayerID()))
+            return kHandled;
+    }
+    if (load && !load->GetIsLoading()) {
+        if (const auto* avatar = voLoadAvatarMsg::ConvertNoRef(engine)) {
+            // An unload carries nothing that runs on arrival.
+            auto* unload = new voLoadAvatarMsg(avatar->GetCloneKey(), avatar->GetRequestorKey(),
+                                               avatar->GetUserData(), avatar->GetIsPlayer(), false);
+            unload->SetOriginatingPlayerID(avatar->GetOriginatingPlayerID());
+            held = crRef<voMessage>(unload, crStealRef);
+            engine = unload;
+        }
+    }
+
+    if (engine->HasBCastFlag(voMessage::kNetPropagate)) {
+        engine->SetBCastFlag(voMessage::kNetForce, false);
+        engine->SetBCastFlag(voMessage::kQSASendToAllPlayers, false);
+        engine->SetBCastFlag(voMessage::kNetSent);
+        engine->SetBCastFlag(voMessage::kNetNonLocal);
+        engine->SetBCastFlag(voMessage::kLocalPropagate);
+        engine->SetBCastFlag(voMessage::kNetStartCascade);
+    } else {
+        engine->SetBCastFlag(voMessage::kQSASendToAllPlayers, false);
+    }
+    engine->SetBCastFlag(voMessage::kNetCreatedRemotely);
+
+    const voUnifiedTime& when = game->GetDeliveryTime();
+    if (when.GetSecs() != 0 || when.GetMicros() != 0) {
+        const double stamp = static_cast<double>(when.GetSecs()) +
+                             static_cast<double>(when.GetMicros()) / 1000000.0 +
+                             voClientUnifiedTime::GetSysTimeOffset();
+        engine->SetTimeStamp(stamp);
+        mgr->DebugMsg("Converting game msg future timeStamp, curT={f}, futT={f}",
+                      crTimer::GetSysSeconds(), stamp);
+    }
+
+    voNetTransportMember* sender =
+        msg->GetHasPlayerID() ? mgr->GetTransport().GetMemberByID(msg->GetPlayerID()) : nullptr;
+    voNetClientMsgScreener::Sender who;
+    who.fIsMember = sender != nullptr;
+    who.fQSALevel = sender ? sender->GetQSALevel() : 0;
+    if (!mgr->GetScreener().AllowIncomingMessage(engine, &who))
+        return kHandled;
+
+    if (voDispatchBase* dispatch = crgResMgr::Dispatch())
+        dispatch->MsgSend(held.Release());
+    if (sender)
+        sender->AddTransportFlags(voNetTransportMember::kSendingActions);
+    return kHandled;
+}
+
+voNetMsgHandler::Status voNetClientMsgHandler::voNetMsgVoiceHandleMsg(voNetMessage* msg) {
+    auto* voice = voNetMsgVoice::ConvertNoRef(msg);
+    voNetClientMgr* mgr = IGetNetClientMgr();
+    if (!voice)
+        return kHandled;
+    if (VaultAmIgnoringPlayer(msg->GetPlayerID()))
+        return kHandled;
+
+    voKey key;
+    if (voNetTransportMember* member = mgr->GetTransport().GetMemberByID(msg->GetPlayerID())) {
+        if (mgr->GetListenListMode() == voNetClientMgr::kListenList_Forced &&
+            mgr->GetListenList().FindMember(member) < 0)
+            return kHandled;
+        member->AddTransportFlags(voNetTransportMember::kSendingVoice);
+        key = member->GetAvatarKey();
+    } else if (msg->GetPlayerID() == mgr->GetPlayerID()) {
+        key = mgr->GetLocalPlayerKey();
+    }
+    crKeyedObject* obj = key ? key->ObjectIsLoaded() : nullptr;
+    const voSceneObject* so = obj ? voSceneObject::ConvertNoRef(obj) : nullptr;
+    if (!so) {
+        mgr->DebugMsg("\tCan't find loaded object\n");
+        return kHandled;
+    }
+    const voAudioInterface* audio = so->GetAudioInterface();
+    auto* twoWay = audio ? vo2WayWinAudible::ConvertNoRef(audio->GetAudible()) : nullptr;
+    if (!twoWay) {
+        mgr->ErrorMsg("\tObject doesn't have audible");
+        return kHandled;
+    }
+    const std::string& data = voice->GetVoiceData();
+    twoWay->PlayNetworkedSpeech(data.data(), static_cast<uint32_t>(data.size()),
+                                voice->GetNumFrames(), voice->GetVoiceFlags());
+    return kHandled;
+}
+
+void voNetClientMsgHandler::IFillInTransportMember(const voNetMsgMemberInfoHelper* info,
+                                                   voNetTransportMember* member) {
+    member->SetFlags(info->GetFlags());
+    const voClientGuid* guid = info->GetClientGuid();
+    member->SetPlayerID(guid->GetPlayerID());
+    member->SetQSALevel(guid->GetQSALevel());
+    member->SetPlayerName(guid->GetPlayerName());
+    if (crResMgr* res = crgResMgr::ResMgr()) {
+        if (const voKey key = res->FindKey(info->GetAvatarUoid()))
+            member->SetAvatarKey(key);
+    }
+}
+
+voNetMsgHandler::Status voNetClientMsgHandler::voNetMsgMembersListHandleMsg(voNetMessage* msg) {
+    auto* list = voNetMsgMembersList::ConvertNoRef(msg);
+    voNetClientMgr* mgr = IGetNetClientMgr();
+    if (!list)
+        return kHandled;
+    voNetTransport& members = mgr->GetTransport();
+    for (size_t i = members.GetNumMembers(); i-- > 0;) {
+        const voNetTransportMember* member = members.GetMember(i);
+        if (member && !member->IsServer())
+            members.RemoveMember(i);
+    }
+    const voNetMsgMemberListHelper* info = list->MemberListInfo();
+    for (size_t i = 0; i < info->GetNumMembers(); ++i) {
+        auto* member = new voNetTransportMember(mgr);
+        IFillInTransportMember(info->GetMember(i), member);
+        if (members.AddMember(member) < 0)
+            member->UnRef();
+    }
+    SendMemberUpdate();
+    return kHandled;
+}
+
+voNetMsgHandler::Status voNetClientMsgHandler::voNetMsgMemberUpdateHandleMsg(voNetMessage* msg) {
+    auto* update = voNetMsgMemberUpdate::ConvertNoRef(msg);
+    voNetClientMgr* mgr = IGetNetClientMgr();
+    if (!update)
+        return kHandled;
+    voNetTransport& members = mgr->GetTransport();
+    const uint32_t id = update->MemberInfo()->GetClientGuid()->GetPlayerID();
+    if (update->AddingMember()) {
+        if (voNetTransportMember* known = members.GetMemberByID(id)) {
+            IFillInTransportMember(update->MemberInfo(), known);
+        } else {
+            auto* member = new voNetTransportMember(mgr);
+            IFillInTransportMember(update->MemberInfo(), member);
+            if (members.AddMember(member) < 0)
+                member->UnRef();
+        }
+    } else if (voNetTransportMember* gone = members.GetMemberByID(id)) {
+        members.RemoveMember(gone);
+    }
+    SendMemberUpdate();
+    return kHandled;
+}
+
+voNetMsgHandler::Status
+voNetClientMsgHandler::voNetMsgListenListUpdateHandleMsg(voNetMessage* msg) {
+    auto* update = voNetMsgListenListUpdate::ConvertNoRef(msg);
+    voNetClientMgr* mgr = IGetNetClientMgr();
+    if (!update)
+        return kHandled;
+    if (voNetTransportMember* member = mgr->GetTransport().GetMemberByID(msg->GetPlayerID())) {
+        if (update->GetAdding())
+            mgr->GetTalkList().AddMember(member);
+        else
+            mgr->GetTalkList().RemoveMember(member);
+    }
+    return kHandled;
+}
+
+voNetMsgHandler::Status
+voNetClientMsgHandler::voNetMsgInitialAgeStateSentHandleMsg(voNetMessage* msg) {
+    auto* sent = voNetMsgInitialAgeStateSent::ConvertNoRef(msg);
+    voNetClientMgr* mgr = IGetNetClientMgr();
+    if (!sent)
+        return kHandled;
+    mgr->DebugMsg("Initial age SDL count: {}", sent->GetNumInitialSDLStates());
+    mgr->SetRequiredNumInitialSDLStates(static_cast<int>(sent->GetNumInitialSDLStates()));
+    mgr->SetFlagsBit(voNetClientApp::kNeedInitialAgeStateCount, false);
+    if (mgr->GetNumInitialSDLStates() >= mgr->GetRequiredNumInitialSDLStates()) {
+        mgr->ICheckPendingStateLoad(crTimer::GetSysSeconds());
+        mgr->NotifyRcvdAllSDLStates();
+    }
+    return kHandled;
+}

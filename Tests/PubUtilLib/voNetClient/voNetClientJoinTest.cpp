@@ -1,0 +1,165 @@
+// The incoming side of a join against the loopback game server: the age's
+// initial state records and their count, members and game messages, read
+// by the comm layer from the connection and applied by the manager's
+// incoming handler.
+#include "voNetClient/voNetClientMgr.h"
+
+#include "CoreLib/crStream.h"
+#include "NetClientMgrFixture.h"
+#include "PubUtilLib/voSDL/SDLTestSupport.h"
+#include "support/servers/GamePeer.h"
+#include "vnAsyncCore/voAsyncCore.h"
+#include "vnMessage/voNotifyMsg.h"
+#include "vnSceneObject/voSceneObject.h"
+#include "vnNetBase/voNetCore.h"
+#include "vnNetProtocol/voNetServerSettings.h"
+#include "voDispatchBase.h"
+#include "voMessage/voNetClientMgrMsg.h"
+#include "voMessage/voSynchStateMsg.h"
+#include "voNetClientComm/voNetClientComm.h"
+#include "voNetGameLib/voNetCliGame.h"
+#include "voNetMessage/voNetMsgGameMessage.h"
+#include "voNetMessage/voNetMsgObject.h"
+#include "voNetMessage/voNetMsgRoomsList.h"
+#include "voNetMessage/voNetMsgServerToClient.h"
+#include "voSDL/voStateDataRecord.h"
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace test {
+namespace {
+
+constexpr uint32_t kLoopbackHost = 0x0100007F;
+constexpr uint32_t kMe = 7;
+const voLocation kRoom(0x00010041, 0);
+
+class JoinTest : public NetClientMgrTest, public sdltest::SDLEnv {
+protected:
+    void SetUp() override {
+        NetClientMgrTest::SetUp();
+        Begin();
+        Parse("STATEDESC Lamp\n{\n    VERSION 2\n    VAR int count[1]\n}\n");
+        AsyncCoreInitialize();
+        NetConnectionDelays delays;
+        delays.silenceMs = 30000;
+        delays.pingMs = 30000;
+        NetSetConnectionDelays(delays);
+        NetCliGameInstall();
+        NetClientInitialize();
+        SetClientPort(fPeer.Port());
+        NetCommPlayer player;
+        player.playerInt = kMe;
+        NetCommSetPlayerList({player});
+        NetCommSetActivePlayerRecord(kMe);
+        fNet->Init();
+        crgResMgr::Dispatch()->RegisterForType(voNetClientMgrMsg::Index(), fClient->GetKey());
+
+        NetCliGameStartConnect(kLoopbackHost);
+        bool joined = false;
+        NetCliGameJoinAgeRequest(1, voUUID(), kMe, [&](ENetError) { joined = true; });
+        ASSERT_TRUE(PumpUntil([&] { return joined; }));
+    }
+    void TearDown() override {
+        NetClientDestroy(true);
+        AsyncCoreDestroy(30000);
+        NetSetConnectionDelays({});
+        SetClientPort(kDefaultClientPort);
+        NetCommSetPlayerList({});
+        voSDLMgr::GetInstance()->SetNetApp(nullptr);
+        NetClientMgrTest::TearDown();
+        End();
+    }
+
+    static bool PumpUntil(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            NetClientUpdate();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
+    // A "Lamp" state as the state glue's writer makes it.
+    static crRef<voNetMsgSDLState> Lamp(const voUoid& obj, int count, bool initial) {
+        voStateDataRecord rec("Lamp");
+        rec.FindVar("count")->Set(count);
+        crRAMStream stream;
+        rec.WriteStreamHeader(&stream);
+        EXPECT_TRUE(rec.Write(&stream, 0.f, voSDL::kDirtyOnly));
+        stream.Rewind();
+        crRef<voNetMsgSDLState> msg(new voNetMsgSDLState, crStealRef);
+        msg->StreamInfo()->CopyStream(&stream);
+        msg->ObjectInfo()->SetUoid(obj);
+        msg->SetIsInitialState(initial);
+        return msg;
+    }
+
+    bool Logged(const std::string& part) const { return !NetLogLines(part).empty(); }
+
+    GamePeer fPeer;
+};
+
+TEST_F(JoinTest, InitialStatesThenTheCountFinishTheLoadAndLaterOnesAreKeptOrDiscarded) {
+    voKey lampKey;
+    auto* lamp = fMgr->AddLoaded<SynchedRecorder>("lamp", &lampKey);
+    const voKey later = fMgr->AddKey(voUoid(kRoom, voSceneObject::Index(), "later"));
+    fPeer.AddInitialState(*Lamp(lampKey->GetUoid(), 4, true));
+    fPeer.AddInitialState(*Lamp(later->GetUoid(), 5, true));
+
+    fNet->SetFlagsBit(voNetClientApp::kLoadingInitialAgeState);
+    fNet->SetFlagsBit(voNetClientApp::kNeedInitialAgeStateCount);
+    voNetMsgGameStateRequest request;
+    fNet->SendMsg(&request);
+    ASSERT_TRUE(PumpUntil([&] { return Logged("Got all initial SDL states"); }));
+    EXPECT_TRUE(Logged("Initial age SDL count: 2"));
+    EXPECT_EQ(NetLogLines("Need initial SDL state count").size(), 2u);
+    EXPECT_EQ(fClient->Count(voNetClientMgrMsg::Index()), 1u);
+    EXPECT_EQ(
+        std::count(lamp->fClasses.begin(), lamp->fClasses.end(), voSDLModifierStateMsg::Index()),
+        1);
+    EXPECT_EQ(fNet->GetNumPendingLoads(), 1u) << "kept while loading";
+
+    fNet->SetFlagsBit(voNetClientApp::kLoadingInitialAgeState, false);
+    fNet->SetFlagsBit(voNetClientApp::kPlayingGame);
+    fNet->Update(1.0);
+    EXPECT_EQ(fNet->GetNumPendingLoads(), 0u) << "discarded once playing";
+}
+
+TEST_F(JoinTest, MembersAndGameMessagesFromTheServerArrive) {
+    ASSERT_EQ(fPeer.JoinedConnections().size(), 1u);
+    const auto conn = fPeer.JoinedConnections()[0];
+    voKey lampKey;
+    auto* lamp = fMgr->AddLoaded<SynchedRecorder>("lamp", &lampKey);
+
+    voNetMsgMembersList list;
+    auto* info = new voNetMsgMemberInfoHelper;
+    info->GetClientGuid()->SetPlayerID(30);
+    info->GetClientGuid()->SetPlayerName("Bob");
+    list.MemberListInfo()->AddMember(info);
+    fPeer.SendNetMsg(conn, list);
+    ASSERT_TRUE(PumpUntil([&] { return fNet->GetNumMembers() == 1; }));
+    EXPECT_EQ(fNet->GetMemberPlayerID(0), 30u);
+
+    crRef<voNotifyMsg> notify(new voNotifyMsg, crStealRef);
+    notify->AddReceiver(lampKey);
+    notify->SetBCastFlag(voMessage::kNetPropagate);
+    crRAMStream stream;
+    crgResMgr::ResMgr()->WriteCreatable(&stream, notify.Get());
+    voNetMsgGameMessage game;
+    game.StreamInfo()->CopyStream(&stream);
+    game.SetPlayerID(30);
+    fPeer.SendNetMsg(conn, game);
+    ASSERT_TRUE(PumpUntil([&] {
+        return std::count(lamp->fClasses.begin(), lamp->fClasses.end(), voNotifyMsg::Index()) == 1;
+    }));
+    EXPECT_TRUE(fNet->GetTransport().GetMemberByID(30)->GetTransportFlags() &
+                voNetTransportMember::kSendingActions);
+}
+
+} // namespace
+} // namespace test
