@@ -261,6 +261,32 @@ TEST_F(MsgHandlerTest, MembersJoinBothVoiceListsOnceAndLeaveThemFirst) {
     EXPECT_FALSE(NetLogLines("Num Mbrs=0").empty());
 }
 
+TEST_F(MsgHandlerTest, MemberInfoShowsALoadedAvatarOnly) {
+    const voKey loaded = AvatarAt("BenAvatar", 3.f);
+    const voKey unloaded = fMgr->AddKey(ST::string("CyAvatar"));
+    voNetTransportMember* ben = AddMember(21, "Ben", loaded);
+    ben->SetQSALevel(2);
+    ben->SetDistSq(9.f);
+    voNetTransportMember* cy = AddMember(22, "Cy", unloaded);
+    cy->SetIsServer(true);
+
+    const voNetClientApp* app = fNet;
+    voNetClientApp::MemberInfo info;
+    ASSERT_TRUE(app->GetMemberInfo(0, &info));
+    EXPECT_EQ(info.fAvatarKey, loaded);
+    EXPECT_EQ(info.fPlayerName, "Ben");
+    EXPECT_EQ(info.fPlayerID, 21u);
+    EXPECT_EQ(info.fDistSq, 9.f);
+    EXPECT_EQ(info.fQSALevel, 2);
+    EXPECT_FALSE(info.fIsServer);
+    ASSERT_TRUE(app->GetMemberInfo(1, &info));
+    EXPECT_FALSE(info.fAvatarKey) << "its avatar is not loaded";
+    EXPECT_EQ(info.fPlayerID, 22u);
+    EXPECT_TRUE(info.fIsServer);
+    EXPECT_FALSE(app->GetMemberInfo(2, &info));
+    EXPECT_EQ(info.fPlayerID, 22u) << "left untouched";
+}
+
 TEST_F(MsgHandlerTest, TheSortedListPutsUnknownDistancesLastAndKeysFindMembers) {
     const voKey avatar = fMgr->AddKey("someAvatar");
     voNetTransportMember* nine = AddMember(1, "nine", avatar);
