@@ -16,6 +16,7 @@
 #include "vnTimer/crTimer.h"
 #include "voNetApp.h"
 #include "voNetClient/voNetClientMgr.h"
+#include "voNetClient/voNetTransport.h"
 #include "voNetClientComm/voNetClientComm.h"
 #include "voResMgr/voLocalization.h"
 #include "voVault/voVaultLookups.h"
@@ -192,6 +193,15 @@ PyObject* IIsSolo(PyObject*, PyObject*) {
     return PyBool_FromLong(app && app->GetNumMembers() > 0 ? 0 : 1);
 }
 
+// The voice listen list's limits, as the console last set them.
+PyObject* IMaxListenListSize(PyObject*, PyObject*) {
+    return PyLong_FromUnsignedLong(static_cast<uint32_t>(voNetListenList::kMaxListenListSize));
+}
+
+PyObject* IMaxListenDistSq(PyObject*, PyObject*) {
+    return PyFloat_FromDouble(voNetListenList::kMaxListenDistSq);
+}
+
 PyObject* IGetNPCCount(PyObject*, PyObject*) {
     const voNetClientApp* app = IApp();
     return PyLong_FromSize_t(app ? app->GetNumNPCs() : 0);
@@ -250,6 +260,10 @@ PyMethodDef sNetMethods[] = {
     {"VtGMTtoTevTime", IGMTtoTevTime, METH_VARARGS,
      "Params: gtime\nConverts GMT time (passed in) to T'ev time"},
     {"VtGetLocalClientID", IGetLocalClientID, METH_NOARGS, "Returns our local client ID number"},
+    {"VtMaxListenListSize", IMaxListenListSize, METH_NOARGS,
+     "Returns the maximum listen number of players"},
+    {"VtMaxListenDistSq", IMaxListenDistSq, METH_NOARGS,
+     "Returns the maximum distance (squared) of the listen range"},
     {"VtGetClientName", IGetClientName, METH_VARARGS,
      "Params: avatarKey=None\nThis will return the name of the client that is owned by the "
      "avatar\n- avatarKey is the vtKey of the avatar to get the client name of.\nIf avatarKey is "

@@ -13,6 +13,7 @@
 #include "vfPython/pyAgeInfoStruct.h"
 #include "vfPython/pyKey.h"
 #include "vfPython/pyPlayer.h"
+#include "voNetClient/voNetTransport.h"
 
 #include "vnTimer/crTimer.h"
 #include "voAvatar/voArmatureMod.h"
@@ -415,6 +416,17 @@ TEST_F(MembersTest, PlayerListsSkipIgnoredAndAvatarlessMembers) {
     EXPECT_EQ(test::EvalScript("[p.isServer() for p in VtGetPlayerList()]"), "[False, True]");
     app->fRemotePlayers.clear();
     app->fMembers.clear();
+}
+
+TEST_F(SessionTest, TheListenLimitsAreTheConsolesSettings) {
+    Check({{"(VtMaxListenListSize(), VtMaxListenDistSq())", "(4294967295, 5625.0)"}});
+    const int size = voNetListenList::kMaxListenListSize;
+    const float distSq = voNetListenList::kMaxListenDistSq;
+    voNetListenList::kMaxListenListSize = 3;
+    voNetListenList::kMaxListenDistSq = 100.f;
+    Check({{"(VtMaxListenListSize(), VtMaxListenDistSq())", "(3, 100.0)"}});
+    voNetListenList::kMaxListenListSize = size;
+    voNetListenList::kMaxListenDistSq = distSq;
 }
 
 TEST_F(SessionTest, NonPlayerCharactersAndTheLocalAvatar) {
