@@ -303,14 +303,18 @@ TEST_F(FileTest, ASizeThatCannotBeFramedClosesTheConnection) {
     for (uint32_t size : {0u, 11u, kMaxFileSrvMessageBytes + 1}) {
         SCOPED_TRACE(size);
         ASSERT_TRUE(PumpUntil([] { return NetCliFileQueryConnected(); }));
-        const size_t accepted = fPeer.AcceptedCount();
+        const size_t requests = Count(kCli2File_ManifestRequest);
         const size_t refusals = RefusalLines().size();
         Manifest manifest;
         NetCliFileManifestRequest(u"A", 0, [&](ENetError result, const auto&) {
             manifest.done = true;
             manifest.result = result;
         });
-        ASSERT_TRUE(PumpUntil([&] { return Count(kCli2File_ManifestRequest) == accepted; }));
+        // The client may count itself connected before the peer has taken
+        // the connection in: the request's arrival is what shows both ends
+        // agree.
+        ASSERT_TRUE(PumpUntil([&] { return Count(kCli2File_ManifestRequest) == requests + 1; }));
+        const size_t accepted = fPeer.AcceptedCount();
         std::string bytes;
         PutU32(bytes, size);
         PutU32(bytes, kFile2Cli_ManifestReply);
