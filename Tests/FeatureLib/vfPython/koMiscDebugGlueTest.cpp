@@ -26,15 +26,8 @@
 
 namespace {
 
-struct Case {
-    std::string fExpression;
-    std::string fResult;
-};
-
-void Check(const std::vector<Case>& cases) {
-    for (const Case& c : cases)
-        EXPECT_EQ(test::EvalScript(c.fExpression), c.fResult) << c.fExpression;
-}
+using Case = test::ScriptCase;
+constexpr auto Check = test::CheckScript;
 
 // Reads what the script log keeps for its display.
 class LogPeek : public voStatusLogDrawerStub {

@@ -37,15 +37,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Case {
-    std::string fExpression;
-    std::string fResult;
-};
-
-void Check(const std::vector<Case>& cases) {
-    for (const Case& c : cases)
-        EXPECT_EQ(test::EvalScript(c.fExpression), c.fResult) << c.fExpression;
-}
+using Case = test::ScriptCase;
+constexpr auto Check = test::CheckScript;
 
 // The null pipeline with a desktop and display modes, as a device that
 // reports them would have: the real null pipeline reports none.

@@ -27,15 +27,8 @@ namespace {
 
 using P = voPythonParameter;
 
-struct Case {
-    std::string fExpression;
-    std::string fResult;
-};
-
-void Check(const std::vector<Case>& cases) {
-    for (const Case& c : cases)
-        EXPECT_EQ(test::EvalScript(c.fExpression), c.fResult) << c.fExpression;
-}
+using Case = test::ScriptCase;
+constexpr auto Check = test::CheckScript;
 
 // Notes the animation and kill messages its object passes to its modifiers.
 class SpyModifier : public voSingleModifier {

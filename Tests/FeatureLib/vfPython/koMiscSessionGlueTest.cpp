@@ -38,23 +38,10 @@
 
 namespace {
 
-struct Case {
-    std::string fExpression;
-    std::string fResult;
-};
+using Case = test::ScriptCase;
+constexpr auto Check = test::CheckScript;
 
-void Check(const std::vector<Case>& cases) {
-    for (const Case& c : cases)
-        EXPECT_EQ(test::EvalScript(c.fExpression), c.fResult) << c.fExpression;
-}
-
-// Puts a new script object into the main module under the name.
-void Publish(const char* name, PyObject* owned) {
-    ASSERT_NE(owned, nullptr);
-    PyObject* main = PyImport_AddModule("__main__"); // borrowed
-    PyDict_SetItemString(PyModule_GetDict(main), name, owned);
-    Py_DECREF(owned);
-}
+constexpr auto Publish = test::PublishInMain;
 
 // The engine object behind a script global.
 PyObject* Global(const char* name) {

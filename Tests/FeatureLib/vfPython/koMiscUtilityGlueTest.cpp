@@ -45,15 +45,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Case {
-    std::string fExpression;
-    std::string fResult;
-};
-
-void Check(const std::vector<Case>& cases) {
-    for (const Case& c : cases)
-        EXPECT_EQ(test::EvalScript(c.fExpression), c.fResult) << c.fExpression;
-}
+using Case = test::ScriptCase;
+constexpr auto Check = test::CheckScript;
 
 // Makes name a vtKey of key in "__main__".
 void Bind(const char* name, const voKey& key) {

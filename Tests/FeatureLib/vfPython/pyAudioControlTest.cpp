@@ -26,15 +26,8 @@ namespace {
 // The library reads its driver list once, when it is first called.
 [[maybe_unused]] const int gNullDriver = setenv("ALSOFT_DRIVERS", "null", 1);
 
-struct Case {
-    std::string fExpression;
-    std::string fResult;
-};
-
-void Check(const std::vector<Case>& cases) {
-    for (const Case& c : cases)
-        EXPECT_EQ(test::EvalScript(c.fExpression), c.fResult) << c.fExpression;
-}
+using Case = test::ScriptCase;
+constexpr auto Check = test::CheckScript;
 
 // The sound loading policy, which only sounds read.
 struct SoundPolicy : voSound {

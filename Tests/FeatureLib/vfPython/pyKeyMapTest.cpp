@@ -18,15 +18,8 @@
 
 namespace {
 
-struct Case {
-    std::string fExpression;
-    std::string fResult;
-};
-
-void Check(const std::vector<Case>& cases) {
-    for (const Case& c : cases)
-        EXPECT_EQ(test::EvalScript(c.fExpression), c.fResult) << c.fExpression;
-}
+using Case = test::ScriptCase;
+constexpr auto Check = test::CheckScript;
 
 class KeyMapTest : public test::ScriptPageFixture {
 protected:

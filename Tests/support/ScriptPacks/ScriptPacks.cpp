@@ -7,6 +7,8 @@
 #include "CoreLib/crStream.h"
 #include "voFile/voStreamSource.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <memory>
 
@@ -168,6 +170,18 @@ std::string PyQuoted(const std::string& text) {
         quoted += c;
     }
     return quoted;
+}
+
+void CheckScript(const std::vector<ScriptCase>& cases) {
+    for (const ScriptCase& c : cases)
+        EXPECT_EQ(EvalScript(c.fExpression), c.fResult) << c.fExpression;
+}
+
+void PublishInMain(const char* name, PyObject* owned) {
+    ASSERT_NE(owned, nullptr);
+    PyObject* main = PyImport_AddModule("__main__"); // borrowed
+    PyDict_SetItemString(PyModule_GetDict(main), name, owned);
+    Py_DECREF(owned);
 }
 
 std::string ExecScript(const std::string& statements) {

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+// The interpreter's object type, as its own header declares it.
+typedef struct _object PyObject;
+
 namespace test {
 
 // Runs the built packer.
@@ -51,5 +54,17 @@ std::string ExecScript(const std::string& statements);
 // The text as the inside of a single-quoted Python string: backslashes and
 // quotes escaped, line feeds written as "\\n".
 std::string PyQuoted(const std::string& text);
+
+// An expression and the text EvalScript is to give for it.
+struct ScriptCase {
+    std::string fExpression;
+    std::string fResult;
+};
+// Evaluates every case; each that gives another text fails the test, naming
+// its expression.
+void CheckScript(const std::vector<ScriptCase>& cases);
+// Binds a new script object in "__main__" under the name, taking its
+// reference.
+void PublishInMain(const char* name, PyObject* owned);
 
 } // namespace test
