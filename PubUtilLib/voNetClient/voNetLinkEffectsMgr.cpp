@@ -4,6 +4,8 @@
 #include "vnKeyedObject/voFixedKey.h"
 #include "vnMessage/voPlayerPageMsg.h"
 #include "vnMessage/voTimeMsg.h"
+#include "vnMessage/voWarpMsg.h"
+#include "vnSceneObject/voCoordinateInterface.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "vnTimer/crTimer.h"
 #include "voDispatchBase.h"
@@ -49,8 +51,42 @@ voLinkEffectsTriggerMsg* voNetLinkEffectsMgr::IFindLinkTriggerMsg(const voKey& l
 }
 
 bool voNetLinkEffectsMgr::MsgReceive(voMessage* msg) {
-    // Seam: pseudo links (fade out, warp onto an object, fade in) are not
-    // played yet; their requests fall through to the keyed object.
+    // A pseudo link: the avatar fades out, moves onto the object and fades
+    // in again, without changing age. Both cases go on to the fallback.
+    if (auto* pseudo = voPseudoLinkEffectMsg::ConvertNoRef(msg)) {
+        voNetClientMgr* net = voNetClientMgr::GetInstance();
+        const voKey avatar = pseudo->fAvatarKey;
+        const bool isPlayer =
+            avatar && net && (avatar == net->GetLocalPlayerKey() || net->IsRemotePlayerKey(avatar));
+        if (!avatar || !pseudo->fLinkObjKey || !pseudo->fLinkObjKey->ObjectIsLoaded() || !isPlayer)
+            return true;
+        auto* fadeOut = new voPseudoLinkAnimTriggerMsg(true, avatar);
+        fadeOut->SetSender(GetKey());
+        fadeOut->Send();
+        fPseudolist.emplace_back(pseudo);
+    }
+    if (auto* back = voPseudoLinkAnimCallbackMsg::ConvertNoRef(msg)) {
+        auto it = std::find_if(fPseudolist.begin(), fPseudolist.end(),
+                               [&](const crRef<voPseudoLinkEffectMsg>& entry) {
+                                   return entry->fAvatarKey == back->fAvatarKey;
+                               });
+        const voSceneObject* target =
+            it != fPseudolist.end() && (*it)->fLinkObjKey
+                ? voSceneObject::ConvertNoRef((*it)->fLinkObjKey->ObjectIsLoaded())
+                : nullptr;
+        if (target && target->GetCoordinateInterface()) {
+            auto* warp = new voWarpMsg(GetKey(), back->fAvatarKey, voWarpMsg::kFlushTransform,
+                                       target->GetCoordinateInterface()->GetLocalToWorld());
+            if (crResMgr* mgr = crgResMgr::ResMgr())
+                if (const voKey camera = mgr->FindKey(voUoid(kVirtualCamera1_KEY)))
+                    warp->AddReceiver(camera);
+            warp->Send();
+            auto* fadeIn = new voPseudoLinkAnimTriggerMsg(false, back->fAvatarKey);
+            fadeIn->SetSender(GetKey());
+            fadeIn->Send();
+            fPseudolist.erase(it);
+        }
+    }
 
     if (auto* prep = voLinkEffectsTriggerPrepMsg::ConvertNoRef(msg)) {
         ILog("Received LinkEffectsTriggerPREPMsg");

@@ -9,7 +9,9 @@
 // for the local player the manager) that a link-in is done. When another
 // player's avatar pages in during play a backup trigger is scheduled 30 s
 // ahead, so that the link-in still plays when that player's own trigger never
-// arrives; a remote trigger that does arrive makes the backup obsolete.
+// arrives; a remote trigger that does arrive makes the backup obsolete. It
+// also plays pseudo links: a player's avatar fades out, is moved onto an
+// object and fades in, without any change of age.
 //
 // Ownership: every listed message holds one reference of the manager's,
 // released when it leaves its list and at destruction. Main thread only.
@@ -22,6 +24,7 @@
 
 class voLinkEffectsTriggerMsg;
 class voPlayerPageMsg;
+class voPseudoLinkEffectMsg;
 
 // It answers as the class it implements (its index and name are those of
 // voLinkEffectsMgr), so that providers find it by that class.
@@ -41,6 +44,7 @@ public:
     size_t GetNumLinks() const { return fLinks.size(); }
     size_t GetNumWaiting() const { return fWaitlist.size(); }
     size_t GetNumDead() const { return fDeadlist.size(); }
+    size_t GetNumPseudoLinks() const { return fPseudolist.size(); }
 
 private:
     bool IHandleTrigger(voLinkEffectsTriggerMsg* trigger);
@@ -56,4 +60,5 @@ private:
     std::vector<crRef<voLinkEffectsTriggerMsg>> fLinks;    // running, counting reports
     std::vector<crRef<voLinkEffectsTriggerMsg>> fWaitlist; // scheduled backups
     std::vector<crRef<voLinkEffectsTriggerMsg>> fDeadlist; // obsolete backups
+    std::vector<crRef<voPseudoLinkEffectMsg>> fPseudolist; // pseudo links under way
 };

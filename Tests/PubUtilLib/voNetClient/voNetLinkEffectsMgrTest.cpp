@@ -7,6 +7,7 @@
 #include "support/GameClock.h"
 #include "vnMessage/voPlayerPageMsg.h"
 #include "vnMessage/voTimeMsg.h"
+#include "vnSceneObject/voCoordinateInterface.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "vnTimer/crTimer.h"
 #include "voDispatchBase.h"
@@ -155,6 +156,46 @@ TEST_F(LinkEffectsTest, APageOutMovesTheWaitingBackupToTheDeadList) {
     out->Send();
     EXPECT_EQ(fEffects->GetNumWaiting(), 0u);
     EXPECT_EQ(fEffects->GetNumDead(), 1u);
+}
+
+TEST_F(LinkEffectsTest, APseudoLinkFadesOutWarpsAndFadesInOnlyForAPlayer) {
+    auto* fades = fMgr->AddLoaded<RecordingReceiver>("Fades");
+    fMgr->GetDispatch()->RegisterForExactType(voPseudoLinkAnimTriggerMsg::Index(), fades->GetKey());
+    std::vector<bool> forward;
+    fades->fOnReceive = [&](voMessage* msg) {
+        forward.push_back(voPseudoLinkAnimTriggerMsg::ConvertNoRef(msg)->fForward);
+    };
+    voKey target;
+    auto* targetObj = fMgr->AddLoaded<voSceneObject>("Target", &target);
+    targetObj->SetCoordinateInterface(fMgr->AddLoaded<voCoordinateInterface>("TargetCI"));
+    auto request = [&] {
+        auto* pseudo = new voPseudoLinkEffectMsg;
+        pseudo->SetBCastFlag(voMessage::kNetPropagate, false);
+        pseudo->fAvatarKey = fAvatarKey;
+        pseudo->fLinkObjKey = target;
+        pseudo->Send();
+    };
+    request(); // not a player's avatar yet
+    EXPECT_TRUE(forward.empty());
+    EXPECT_EQ(fEffects->GetNumPseudoLinks(), 0u);
+
+    fNet->SetLocalPlayerKey(fAvatarKey);
+    request();
+    EXPECT_EQ(forward, std::vector<bool>{true});
+    EXPECT_EQ(fEffects->GetNumPseudoLinks(), 1u);
+
+    auto* stranger = new voPseudoLinkAnimCallbackMsg;
+    stranger->fAvatarKey = target;
+    stranger->Send(fEffects->GetKey());
+    EXPECT_EQ(fEffects->GetNumPseudoLinks(), 1u) << "no pseudo link of that avatar";
+
+    auto* faded = new voPseudoLinkAnimCallbackMsg;
+    faded->fAvatarKey = fAvatarKey;
+    faded->Send(fEffects->GetKey());
+    EXPECT_EQ(forward, (std::vector<bool>{true, false}));
+    EXPECT_EQ(fEffects->GetNumPseudoLinks(), 0u);
+    // The resource manager frees its objects in no set order.
+    targetObj->SetCoordinateInterface(nullptr);
 }
 
 } // namespace
