@@ -8,7 +8,11 @@
 #include "vnSceneObject/voCoordinateInterface.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "vnTimer/crTimer.h"
+#include "voAnimation/voAGAnim.h"
+#include "voAvatar/voArmatureMod.h"
+#include "voAvatar/voAvTasks.h"
 #include "voDispatchBase.h"
+#include "voMessage/voAvatarMsg.h"
 #include "voMessage/voLinkEffectsMsg.h"
 #include "voMessage/voLoadAgeMsg.h"
 #include "voNetClient/voNetClientMgr.h"
@@ -158,7 +162,8 @@ bool voNetLinkEffectsMgr::IHandleTrigger(voLinkEffectsTriggerMsg* trigger) {
         }
     }
 
-    if (!voSceneObject::ConvertNoRef(linkKey->ObjectIsLoaded())) {
+    voSceneObject* avatar = voSceneObject::ConvertNoRef(linkKey->ObjectIsLoaded());
+    if (!avatar) {
         ILog(ST::format("Can't find avatar, mod={}", KeyName(linkKey)));
         return true;
     }
@@ -191,8 +196,8 @@ bool voNetLinkEffectsMgr::IHandleTrigger(voLinkEffectsTriggerMsg* trigger) {
         bc->SetBCastFlag(voMessage::kNetStartCascade);
     bc->Send();
 
-    // Seam: the link-in animation (a one-shot task on the avatar's armature)
-    // is not played yet.
+    if (!trigger->IsLeavingAge())
+        IPlayLinkInAnim(avatar, trigger);
 
     fLinks.emplace_back(trigger);
     ++trigger->fEffects;
@@ -202,6 +207,30 @@ bool voNetLinkEffectsMgr::IHandleTrigger(voLinkEffectsTriggerMsg* trigger) {
     mine->AddReceiver(GetKey());
     mine->Send();
     return true;
+}
+
+void voNetLinkEffectsMgr::IPlayLinkInAnim(voSceneObject* avatar,
+                                          const voLinkEffectsTriggerMsg* trigger) {
+    voArmatureMod* armature = nullptr;
+    for (size_t i = 0; i < avatar->GetNumModifiers() && !armature; ++i)
+        armature = voArmatureMod::ConvertNoRef(avatar->GetModifier(i));
+    if (!armature)
+        return;
+    // A remote client names its own animation; a local one is the armature's.
+    const voKey animKey = trigger->HasBCastFlag(voMessage::kNetNonLocal)
+                              ? trigger->GetLinkInAnimKey()
+                              : armature->GetLinkInAnimKey();
+    const voATCAnim* anim = animKey ? voATCAnim::ConvertNoRef(animKey->ObjectIsLoaded()) : nullptr;
+    if (!anim)
+        return;
+    auto* task = new voAvOneShotTask(anim->GetName(), false, false, nullptr);
+    task->SetBackwards(true);
+    task->SetDisableLooping(true);
+    task->SetDisablePhysics(false);
+    auto* msg = new voAvTaskMsg(GetKey(), armature->GetKey());
+    msg->SetTask(task);
+    task->UnRef(); // the message holds it now
+    msg->Send();
 }
 
 void voNetLinkEffectsMgr::IHandlePlayerPage(const voPlayerPageMsg* page) {

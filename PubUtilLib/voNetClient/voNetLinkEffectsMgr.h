@@ -24,6 +24,7 @@
 
 class voLinkEffectsTriggerMsg;
 class voPlayerPageMsg;
+class voSceneObject;
 class voPseudoLinkEffectMsg;
 
 // It answers as the class it implements (its index and name are those of
@@ -49,6 +50,8 @@ public:
 private:
     bool IHandleTrigger(voLinkEffectsTriggerMsg* trigger);
     void IHandlePlayerPage(const voPlayerPageMsg* page);
+    // The link-in animation, played backwards once on the avatar's armature.
+    void IPlayLinkInAnim(voSceneObject* avatar, const voLinkEffectsTriggerMsg* trigger);
     // Removes every waiting entry that is this very message; true if any.
     bool IHuntWaitlist(const voLinkEffectsTriggerMsg* msg);
     // Moves every waiting backup of the avatar to the dead list; true if any.

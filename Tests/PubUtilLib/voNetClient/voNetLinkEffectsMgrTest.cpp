@@ -37,8 +37,9 @@ protected:
         tick->SetBCastFlag(voMessage::kBCastByExactType);
         tick->Send();
     }
-    void SendTrigger(bool leaving, bool remote) {
+    void SendTrigger(bool leaving, bool remote, int invisLevel = 0) {
         auto* trigger = new voLinkEffectsTriggerMsg;
+        trigger->SetInvisLevel(invisLevel);
         trigger->SetLeavingAge(leaving);
         trigger->SetLinkKey(fAvatarKey);
         if (remote)
@@ -144,6 +145,16 @@ TEST_F(LinkEffectsTest, NoBackupWhileLoadingTheInitialStateSoTheRemoteTriggerIsU
     EXPECT_EQ(fEffects->GetNumLinks(), 0u);
     // A link-out of another avatar needs no backup.
     SendTrigger(true, true);
+    EXPECT_EQ(fEffects->GetNumLinks(), 1u);
+}
+
+TEST_F(LinkEffectsTest, StealthFromAMemberWhoIsNoStaffIsRefusedButTheLinkPlays) {
+    PageIn();
+    SendTrigger(false, true, 1);
+    EXPECT_EQ(
+        NetLogLines("Remote Avatar trying to be stealthy - REJECTING since he's not a QSA").size(),
+        1u);
+    EXPECT_EQ(NetLogLines("Remote Avatar is in stealth mode").size(), 0u);
     EXPECT_EQ(fEffects->GetNumLinks(), 1u);
 }
 
