@@ -448,7 +448,10 @@ void voNetClientMgr::ILoadClone(voLoadCloneMsg* clone) {
         }
         if (auto* avatar = voLoadAvatarMsg::ConvertNoRef(clone)) {
             if (avatar->GetIsPlayer()) {
-                if (avatar->GetOriginatingPlayerID() == GetPlayerID())
+                // One from the network never becomes the local player, even
+                // when it names this client's player id.
+                if (avatar->GetOriginatingPlayerID() == GetPlayerID() &&
+                    !avatar->HasBCastFlag(voMessage::kNetNonLocal))
                     fLocalPlayerKey = cloneKey;
                 else
                     AddRemotePlayerKey(cloneKey);

@@ -122,7 +122,20 @@ TEST_F(NetClientMgrTest, ARequestedCloneIsListedOnceAndHandedBackToItsRequester)
     }
     EXPECT_EQ(fNet->GetNumRemotePlayers(), 1u) << "listed once";
     EXPECT_FALSE(fNet->GetLocalPlayerKey());
-    EXPECT_EQ(asker->Count(voLoadAvatarMsg::Index()), 2u);
+
+    // A peer's avatar message naming this client's own player id (0 here)
+    // does not take over the local player.
+    voUoid claimUoid(voLocation(0x00010021, 0), voSceneObject::Index(), "Claimer");
+    claimUoid.SetClone(98, 1);
+    const voKey claimer = fMgr->AddKey(claimUoid);
+    crRef<voLoadAvatarMsg> claim(new voLoadAvatarMsg(claimer, requester, 0, true, true),
+                                 crStealRef);
+    claim->SetOriginatingPlayerID(fNet->GetPlayerID());
+    claim->SetBCastFlag(voMessage::kNetNonLocal);
+    EXPECT_TRUE(fNet->MsgReceive(claim.Get()));
+    EXPECT_FALSE(fNet->GetLocalPlayerKey());
+    EXPECT_EQ(fNet->GetNumRemotePlayers(), 2u);
+    EXPECT_EQ(asker->Count(voLoadAvatarMsg::Index()), 3u) << "every load comes back";
 
     crRef<voLoadCloneMsg> nullClone(new voLoadCloneMsg(voKey(), requester, 0, true), crStealRef);
     EXPECT_TRUE(fNet->MsgReceive(nullClone.Get()));
