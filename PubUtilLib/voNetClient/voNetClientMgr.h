@@ -39,6 +39,8 @@ class voStateDataRecord;
 class voNetVoiceListMsg;
 class voNetClientMgrMsg;
 class voNetMessage;
+class voPlayerPageMsg;
+class voLoadCloneMsg;
 
 class voNetClientMgr : public voNetClientApp {
     VO_CREATABLE(voNetClientMgr, voNetClientApp)
@@ -200,6 +202,11 @@ private:
     static const voSynchedObject* IEffectiveObject(const voSynchedObject* obj);
     int IDeduceLocallyOwned(const voUoid& uoid) const;
     void IHandleVoiceListMsg(const voNetVoiceListMsg* msg);
+    // An avatar paged in or out: the key lists, its net group, the server.
+    void IHandlePlayerPage(const voPlayerPageMsg* page);
+    // A clone to load or unload here; the message then goes back to the
+    // object that asked for the clone.
+    void ILoadClone(voLoadCloneMsg* clone);
 
     std::vector<crRef<voNetMessage>> fPendingPagingRoomMsgs; // sent once playing
     voNetClientGroups fNetGroups;
