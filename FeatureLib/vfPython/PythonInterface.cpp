@@ -35,6 +35,7 @@
 #include "vfPython/pyVault.h"
 #include "vfPython/pyVaultNode.h"
 #include "vfPython/pyWaveSet.h"
+#include "vfPython/pyMarkerMgr.h"
 #include "vfPython/voPythonSDLModifier.h"
 #include "voStatusLog/voStatusLog.h"
 
@@ -86,6 +87,7 @@ void AddVosmarClasses(PyObject* module) {
     pyAudioControl::AddVosmarClasses(module);
     pyAgeInfoStruct::AddVosmarClasses(module);
     pyPlayer::AddVosmarClasses(module);
+    pyMarkerMgr::AddVosmarClasses(module);
 }
 
 void AddVosmarMethods(PyObject* module) {
@@ -109,6 +111,7 @@ void AddConstantsClasses(PyObject* module) {
     pyNotify::AddConstantsClasses(module);
     pyStatusLog::AddConstantsClasses(module);
     koMisc::AddVosmarConstantsClasses(module);
+    pyMarkerMgr::AddVosmarConstantsClasses(module);
 }
 
 struct BuiltinModule {
