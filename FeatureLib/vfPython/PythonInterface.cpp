@@ -36,6 +36,7 @@
 #include "vfPython/pyVaultNode.h"
 #include "vfPython/pyWaveSet.h"
 #include "vfPython/pyMarkerMgr.h"
+#include "vfPython/pyAccount.h"
 #include "vfPython/voPythonSDLModifier.h"
 #include "voStatusLog/voStatusLog.h"
 
@@ -103,6 +104,7 @@ void AddVosmarMethods(PyObject* module) {
     koMisc::AddVosmarNetMethods(module);
     koMisc::AddVosmarSceneMethods(module);
     koMisc::AddVosmarDrawControlMethods(module);
+    pyAccount::AddVosmarMethods(module);
 }
 
 void AddConstantsClasses(PyObject* module) {
@@ -112,6 +114,7 @@ void AddConstantsClasses(PyObject* module) {
     pyStatusLog::AddConstantsClasses(module);
     koMisc::AddVosmarConstantsClasses(module);
     pyMarkerMgr::AddVosmarConstantsClasses(module);
+    pyAccount::AddVosmarConstantsClasses(module);
 }
 
 struct BuiltinModule {
