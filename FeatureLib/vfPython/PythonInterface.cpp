@@ -37,6 +37,7 @@
 #include "vfPython/pyWaveSet.h"
 #include "vfPython/pyMarkerMgr.h"
 #include "vfPython/pyAccount.h"
+#include "vfPython/pyVaultRequests.h"
 #include "vfPython/voPythonSDLModifier.h"
 #include "voStatusLog/voStatusLog.h"
 
@@ -105,6 +106,7 @@ void AddVosmarMethods(PyObject* module) {
     koMisc::AddVosmarSceneMethods(module);
     koMisc::AddVosmarDrawControlMethods(module);
     pyAccount::AddVosmarMethods(module);
+    pyVaultRequests::AddVosmarMethods(module);
 }
 
 void AddConstantsClasses(PyObject* module) {
