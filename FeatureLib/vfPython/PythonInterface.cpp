@@ -38,6 +38,7 @@
 #include "vfPython/pyMarkerMgr.h"
 #include "vfPython/pyAccount.h"
 #include "vfPython/pyVaultRequests.h"
+#include "vfPython/pyGameScore.h"
 #include "vfPython/voPythonSDLModifier.h"
 #include "voStatusLog/voStatusLog.h"
 
@@ -90,6 +91,7 @@ void AddVosmarClasses(PyObject* module) {
     pyAgeInfoStruct::AddVosmarClasses(module);
     pyPlayer::AddVosmarClasses(module);
     pyMarkerMgr::AddVosmarClasses(module);
+    pyGameScore::AddVosmarClasses(module);
 }
 
 void AddVosmarMethods(PyObject* module) {
@@ -117,6 +119,7 @@ void AddConstantsClasses(PyObject* module) {
     koMisc::AddVosmarConstantsClasses(module);
     pyMarkerMgr::AddVosmarConstantsClasses(module);
     pyAccount::AddVosmarConstantsClasses(module);
+    pyGameScore::AddVosmarConstantsClasses(module);
 }
 
 struct BuiltinModule {
