@@ -39,6 +39,7 @@
 #include "vfPython/pyAccount.h"
 #include "vfPython/pyVaultRequests.h"
 #include "vfPython/pyGameScore.h"
+#include "vfPython/pyGameScoreMsg.h"
 #include "vfPython/voPythonSDLModifier.h"
 #include "voStatusLog/voStatusLog.h"
 
@@ -92,6 +93,7 @@ void AddVosmarClasses(PyObject* module) {
     pyPlayer::AddVosmarClasses(module);
     pyMarkerMgr::AddVosmarClasses(module);
     pyGameScore::AddVosmarClasses(module);
+    pyGameScoreMsg::AddVosmarClasses(module);
 }
 
 void AddVosmarMethods(PyObject* module) {

@@ -2,6 +2,7 @@
 // are created and changed on the peer, and the outcome messages reach a
 // receiver whose key the script passes; the test reads them back.
 #include "vfPython/pyGameScore.h"
+#include "vfPython/pyGameScoreMsg.h"
 
 #include "support/PageResMgr.h"
 #include "support/RecordingReceiver.h"
@@ -31,6 +32,8 @@ protected:
         fReceiverKey = fMgr->NewKey("Scores", receiver, voLocation(0x1A2));
         fKeys.push_back(fReceiverKey);
         receiver->fOnReceive = [this](voMessage* msg) {
+            if (auto* score = vfGameScoreMsg::ConvertNoRef(msg))
+                fMessages.push_back(crRef<vfGameScoreMsg>(score));
             if (auto* update = vfGameScoreUpdateMsg::ConvertNoRef(msg))
                 fUpdates.push_back(update->fScore);
             else if (auto* transfer = vfGameScoreTransferMsg::ConvertNoRef(msg))
@@ -39,8 +42,9 @@ protected:
         test::PublishInMain("k", pyKey::NewCopy(fReceiverKey));
     }
     void TearDown() override {
-        EXPECT_EQ(test::ExecScript("k = a = b = None\n"), "");
+        EXPECT_EQ(test::ExecScript("k = a = b = m = None\n"), "");
         fUpdates.clear();
+        fMessages.clear();
         fReceiverKey = voKey();
         VaultPeerFixture::TearDown();
     }
@@ -57,6 +61,7 @@ protected:
     voKey fReceiverKey;
     std::vector<crRef<vfGameScore>> fUpdates;
     std::vector<int> fTransfers;
+    std::vector<crRef<vfGameScoreMsg>> fMessages;
 };
 
 TEST_F(GameScoreScriptTest, PointsChangeOnTheSharedRecord) {
@@ -81,6 +86,41 @@ TEST_F(GameScoreScriptTest, PointsChangeOnTheSharedRecord) {
         {"(b.getPoints(), a.getPoints(), b.getOwnerID())", "(0, 22, 77)"},
         {"(a.remove(), a.getPoints(), a.getName(), a.addPoints(1, k))", "(None, 0, '', None)"},
     });
+}
+
+TEST_F(GameScoreScriptTest, MessagesWrapTheirKindAndGuardTheResult) {
+    // Without the leader-board capability the list comes back at once.
+    EXPECT_EQ(test::EvalScript("vtGameScore.findGlobalHighScores('Race', 5, k)"), "None");
+    crgResMgr::Dispatch()->MsgQueueProcess();
+    ASSERT_EQ(fMessages.size(), 1u);
+    test::PublishInMain("m", pyGameScoreMsg::New(fMessages[0].Get()));
+    test::CheckScript({
+        {"type(m).__name__", "vtGameScoreListMsg"},
+        {"isinstance(m, vtGameScoreMsg)", "True"},
+        {"(m.getName(), m.getOwnerID())", "('Race', 0)"},
+        {"m.getScores()", "RuntimeError: Not Supported"},
+    });
+
+    EXPECT_EQ(test::EvalScript("vtGameScore.createGlobalScore('Race', 1, 3, k)"), "None");
+    BindUpdate("a", 1);
+    test::PublishInMain("m", pyGameScoreMsg::New(fMessages.back().Get()));
+    test::CheckScript({
+        {"type(m).__name__", "vtGameScoreUpdateMsg"},
+        {"m.getScore().getPoints()", "3"},
+    });
+    auto* empty = new vfGameScoreListMsg;
+    test::PublishInMain("m", pyGameScoreMsg::New(empty));
+    empty->UnRef();
+    test::PublishInMain("n", pyGameScoreMsg::New(nullptr));
+    test::CheckScript({
+        {"m.getScores()", "()"},
+        {"n.__class__.__name__", "vtGameScoreMsg"},
+        {"vtGameScoreListMsg()",
+         "RuntimeError: Cannot create vtGameScoreListMsg objects from Python"},
+        {"vtGameScoreMsg()", "RuntimeError: Cannot create vtGameScoreMsg objects from Python"},
+        {"vtGameScoreTransferMsg.__doc__", "Game Score message indicating a score point transfer"},
+    });
+    EXPECT_EQ(test::ExecScript("n = None"), "");
 }
 
 TEST_F(GameScoreScriptTest, ErrorsDocsAndConstants) {
