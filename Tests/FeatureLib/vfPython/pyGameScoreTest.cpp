@@ -123,6 +123,20 @@ TEST_F(GameScoreScriptTest, MessagesWrapTheirKindAndGuardTheResult) {
     EXPECT_EQ(test::ExecScript("n = None"), "");
 }
 
+TEST_F(GameScoreScriptTest, AgeAndPlayerScoresNeedTheirVaultNodes) {
+    // Outside an age and without a player's vault, nothing goes out.
+    test::CheckScript({
+        {"vtGameScore.createAgeScore('Race', 1, 3, k)", "None"},
+        {"vtGameScore.createPlayerScore('Race', 1, 3, k)", "None"},
+        {"vtGameScore.findAgeScores('Race', k)", "None"},
+        {"vtGameScore.findAgeHighScores('Race', 3, k)", "None"},
+    });
+    PumpFor(std::chrono::milliseconds(200));
+    crgResMgr::Dispatch()->MsgQueueProcess();
+    EXPECT_TRUE(fMessages.empty());
+    EXPECT_TRUE(fPeer.Scores().empty());
+}
+
 TEST_F(GameScoreScriptTest, ErrorsDocsAndConstants) {
     test::CheckScript({
         {"vtGameScore()", "RuntimeError: Cannot create vtGameScore objects from Python"},
