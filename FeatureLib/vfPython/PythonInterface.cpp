@@ -35,6 +35,11 @@
 #include "vfPython/pyVault.h"
 #include "vfPython/pyVaultNode.h"
 #include "vfPython/pyWaveSet.h"
+#include "vfPython/pyMarkerMgr.h"
+#include "vfPython/pyAccount.h"
+#include "vfPython/pyVaultRequests.h"
+#include "vfPython/pyGameScore.h"
+#include "vfPython/pyGameScoreMsg.h"
 #include "vfPython/voPythonSDLModifier.h"
 #include "voStatusLog/voStatusLog.h"
 
@@ -86,6 +91,9 @@ void AddVosmarClasses(PyObject* module) {
     pyAudioControl::AddVosmarClasses(module);
     pyAgeInfoStruct::AddVosmarClasses(module);
     pyPlayer::AddVosmarClasses(module);
+    pyMarkerMgr::AddVosmarClasses(module);
+    pyGameScore::AddVosmarClasses(module);
+    pyGameScoreMsg::AddVosmarClasses(module);
 }
 
 void AddVosmarMethods(PyObject* module) {
@@ -101,6 +109,8 @@ void AddVosmarMethods(PyObject* module) {
     koMisc::AddVosmarNetMethods(module);
     koMisc::AddVosmarSceneMethods(module);
     koMisc::AddVosmarDrawControlMethods(module);
+    pyAccount::AddVosmarMethods(module);
+    pyVaultRequests::AddVosmarMethods(module);
 }
 
 void AddConstantsClasses(PyObject* module) {
@@ -109,6 +119,9 @@ void AddConstantsClasses(PyObject* module) {
     pyNotify::AddConstantsClasses(module);
     pyStatusLog::AddConstantsClasses(module);
     koMisc::AddVosmarConstantsClasses(module);
+    pyMarkerMgr::AddVosmarConstantsClasses(module);
+    pyAccount::AddVosmarConstantsClasses(module);
+    pyGameScore::AddVosmarConstantsClasses(module);
 }
 
 struct BuiltinModule {
