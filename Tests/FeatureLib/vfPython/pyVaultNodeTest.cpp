@@ -7,6 +7,8 @@
 #include "support/ScriptPage/ScriptPage.h"
 #include "support/UserData.h"
 #include "support/VaultPeer.h"
+#include "vfPython/pyVaultAgeInfoNode.h"
+#include "vfPython/pyVaultAgeLinkNode.h"
 #include "vfPython/pyVaultFolderNode.h"
 #include "vfPython/pyVaultPlayerInfoNode.h"
 
@@ -90,7 +92,9 @@ protected:
         BindNode("root", kRoot);
     }
     void TearDown() override {
-        EXPECT_EQ(test::ExecScript("V = root = ref = child = players = info = node = None\n"), "");
+        EXPECT_EQ(test::ExecScript("V = root = ref = child = players = info = node = None\n"
+                                   "bareInfo = bareLink = None\n"),
+                  "");
         VaultPeerFixture::TearDown();
         NetCommSetPlayerList({});
     }
@@ -408,6 +412,131 @@ TEST_F(VaultNodeScriptTest, ComparisonConversionsAndConstruction) {
     });
 }
 
+TEST_F(VaultNodeScriptTest, AgeInfoAndAgeLinkNodes) {
+    // A parent age's link, its age, that age's child ages and one child
+    // age's link, age and folders.
+    constexpr uint32_t kParentLink = 410, kParentAge = 411, kChildAges = 412;
+    constexpr uint32_t kLink = 400, kAge = 401, kCanVisit = 402, kOwnersList = 403;
+    constexpr uint32_t kItsChildAges = 404;
+    AddNode(kParentLink, kNodeType_AgeLink, 1);
+    AddNode(kParentAge, kNodeType_AgeInfo);
+    AddNode(kChildAges, kNodeType_AgeInfoList, kChildAgesFolder);
+    AddNode(kLink, kNodeType_AgeLink); // unlocked value 0: locked
+    AddNode(kAge, kNodeType_AgeInfo);
+    AddNode(kCanVisit, kNodeType_PlayerInfoList, kCanVisitFolder);
+    AddNode(kOwnersList, kNodeType_PlayerInfoList, kAgeOwnersFolder);
+    AddNode(kItsChildAges, kNodeType_AgeInfoList, kChildAgesFolder);
+    fStore.AddRef(kParentLink, kParentAge);
+    fStore.AddRef(kParentAge, kChildAges);
+    fStore.AddRef(kChildAges, kLink);
+    fStore.AddRef(kLink, kAge);
+    fStore.AddRef(kAge, kCanVisit);
+    fStore.AddRef(kAge, kOwnersList);
+    fStore.AddRef(kAge, kItsChildAges);
+    Download(kParentLink);
+    ASSERT_TRUE(PumpUntil([] { return IsFull(kAge) && IsFull(kItsChildAges); }));
+    crRef<RelVaultNode> age = VaultGetNode(kAge);
+    crRef<RelVaultNode> link = VaultGetNode(kLink);
+    crRef<RelVaultNode> shownAge = age, shownLink = link; // New takes over its handle
+    Bind("info", pyVaultAgeInfoNode::New(shownAge));
+    Bind("node", pyVaultAgeLinkNode::New(shownLink));
+    // Objects that hold no node, as the vault hands out for a node it lost.
+    crRef<RelVaultNode> none;
+    PyObject* bareInfo = pyVaultAgeInfoNode::New(none);
+    PyObject* bareLink = pyVaultAgeLinkNode::New(none);
+    ASSERT_TRUE(bareInfo && bareLink);
+    pyVaultNodeOf(bareInfo)->fNode = nullptr;
+    pyVaultNodeOf(bareLink)->fNode = nullptr;
+    Bind("bareInfo", bareInfo);
+    Bind("bareLink", bareLink);
+
+    Check({
+        // Without a node: -1 for the sequence number and the language.
+        {"(lambda n: (n.getAgeSequenceNumber(), n.getAgeLanguage(), n.getAgeFilename(), "
+         "n.getAgeInstanceGuid(), n.isPublic(), n.getDisplayName(), n.getCanVisitFolder()))"
+         "(bareInfo)",
+         "(-1, -1, '', '00000000-0000-0000-0000-000000000000', False, '', None)"},
+        {"(lambda n: (n.getLocked(), n.getVolatile(), n.hasSpawnPoint('x'), n.getSpawnPoints(), "
+         "n.getAgeInfo(), n.asAgeLinkStruct()))(bareLink)",
+         "(False, False, False, [], None, None)"},
+
+        // The folders and links around the age.
+        {"(info.getCanVisitFolder().getID(), type(info.getCanVisitFolder()).__name__)",
+         "(402, 'vtVaultPlayerInfoListNode')"},
+        {"(info.getAgeOwnersFolder().getID(), info.getChildAgesFolder().getID(), "
+         "type(info.getChildAgesFolder()).__name__)",
+         "(403, 404, 'vtVaultAgeInfoListNode')"},
+        {"(info.getParentAgeLink().getID(), type(info.getParentAgeLink()).__name__)",
+         "(410, 'vtVaultAgeLinkNode')"},
+        {"(info.getAgeSDL(), info.getCzar(), vtVaultAgeInfoNode().getParentAgeLink())",
+         "(None, None, None)"},
+        {"(type(node.getAgeInfo()).__name__, node.getAgeInfo().getID())",
+         "('vtVaultAgeInfoNode', 401)"},
+
+        // Display names.
+        {"(info.setAgeUserDefinedName('Ana'), info.setAgeInstanceName('Hood'), "
+         "info.setAgeSequenceNumber(3), info.getDisplayName())[3]",
+         "'Ana(3) Hood'"},
+        {"(info.setAgeSequenceNumber(0), info.getDisplayName())[1]", "'Ana Hood'"},
+        {"(info.setAgeUserDefinedName(''), info.setAgeSequenceNumber(3), "
+         "info.getDisplayName())[2]",
+         "'Hood(3)'"},
+        {"(lambda n: (n.setAgeUserDefinedName('Ana'), n.getDisplayName())[1])"
+         "(vtVaultAgeInfoNode())",
+         "'Ana '"},
+
+        // Fields: the low 32 bits of a long; unparsed UUID text is the nil UUID.
+        {"(info.setAgeLanguage(4294967295), info.getAgeLanguage(), info.setAgeFilename('Neigh'), "
+         "info.getAgeFilename(), info.setAgeDescription('d'), info.getAgeDescription())[1::2]",
+         "(-1, 'Neigh', 'd')"},
+        {"(info.setAgeInstanceGuid('01234567-89ab-cdef-0123-456789abcdef'), "
+         "info.getAgeInstanceGuid(), info.setParentAgeInstanceGuid('nope'), "
+         "info.getParentAgeInstanceGuid())[1::2]",
+         "('01234567-89ab-cdef-0123-456789abcdef', '00000000-0000-0000-0000-000000000000')"},
+        {"(info.setAgeID(7), info.getAgeID(), info.getCzarID(), info.isPublic())",
+         "(None, 0, 0, False)"},
+        {"(lambda a: (type(a).__name__, a.getAgeFilename(), a.getAgeInstanceName(), "
+         "a.getAgeSequenceNumber()))(node.getAgeInfo().asAgeInfoStruct())",
+         "('vtAgeInfoStruct', 'Neigh', 'Hood', 3)"},
+        {"info.setAgeSequenceNumber('3')", "TypeError: setAgeSequenceNumber expects a long"},
+
+        // Link states: any byte but 0 locks; 256 is no byte.
+        {"node.getLocked()", "True"},
+        {"(node.setLocked(0), node.getLocked(), node.setLocked(2), node.getLocked())[1::2]",
+         "(False, True)"},
+        {"node.setLocked(256)", "TypeError: setLocked expects a boolean"},
+        {"(node.setVolatile(True), node.getVolatile(), node.setVolatile(0), "
+         "node.getVolatile())[1::2]",
+         "(True, False)"},
+
+        // Spawn points, told apart by their name, case and all.
+        {"(node.addSpawnPoint(vtSpawnPointInfo('Dock', 'LinkInPointDock')), "
+         "node.addSpawnPoint(vtSpawnPointInfo('Again', 'LinkInPointDock')), "
+         "node.addSpawnPoint(vtSpawnPointInfo('Yard', 'LinkInPointYard')), "
+         "[(p.getTitle(), p.getName()) for p in node.getSpawnPoints()])[3]",
+         "[('Dock', 'LinkInPointDock'), ('Yard', 'LinkInPointYard')]"},
+        {"(node.hasSpawnPoint('LinkInPointDock'), node.hasSpawnPoint('linkinpointdock'))",
+         "(True, False)"},
+        {"(node.removeSpawnPoint('LinkInPointNone'), node.removeSpawnPoint("
+         "vtSpawnPointInfo('x', 'LinkInPointYard')), [p.getName() for p in "
+         "node.getSpawnPoints()])[2]",
+         "['LinkInPointDock']"},
+        {"node.removeSpawnPoint(3)",
+         "TypeError: removeSpawnPoint expects a vtSpawnPointInfo, a vtSpawnPointInfoRef, or a "
+         "string"},
+        {"node.addSpawnPoint('LinkInPointDock')",
+         "TypeError: addSpawnPoint expects a vtSpawnPointInfo or a vtSpawnPointInfoRef"},
+        {"(lambda l: (type(l).__name__, l.getAgeInfo().getAgeInstanceName(), "
+         "l.getAgeInfo().getAgeFilename()))(node.asAgeLinkStruct())",
+         "('vtAgeLinkStruct', 'Hood', 'Neigh')"},
+    });
+    EXPECT_EQ(link->GetInt32(1), 0); // locked: unlocked value 0
+    EXPECT_EQ(age->GetInt32(1), 3);
+    EXPECT_NE(age->GetDirtyFlags() & NetVaultNode::kInt32_1, 0u);
+    EXPECT_EQ(Eval("V.check('[p.getName() for p in node.getSpawnPoints()]')"),
+              "['LinkInPointDock']");
+}
+
 TEST_F(VaultNodeScriptTest, ChildrenOfAHeldNode) {
     Check({
         {"[(r.getParentID(), r.getChildID()) for r in sorted(root.getChildNodeRefList(), "
@@ -621,6 +750,78 @@ constexpr MethodText kMethodTexts[] = {
     {"vtVaultPlayerNode", "setOnlineTime", "\"Params: time\\nSets the avatar's online time\"",
      "setOnlineTime expects an unsigned long"},
     {"vtVaultPlayerNode", "getOnlineTime", "\"Returns the avatar's online time\"", nullptr},
+    {"vtVaultAgeInfoNode", "getCanVisitFolder",
+     "'Returns a vtVaultPlayerInfoList of the players that can visit this age'", nullptr},
+    {"vtVaultAgeInfoNode", "getAgeOwnersFolder",
+     "'Returns a vtVaultPlayerInfoList of the players that own this age'", nullptr},
+    {"vtVaultAgeInfoNode", "getChildAgesFolder",
+     "'Returns a vtVaultFolderNode of the child ages of this age'", nullptr},
+    {"vtVaultAgeInfoNode", "getAgeSDL", "\"Returns a vtVaultSDLNode of the age's SDL\"", nullptr},
+    {"vtVaultAgeInfoNode", "getCzar",
+     "'Returns vtVaultPlayerInfoNode of the player that is the Czar'", nullptr},
+    {"vtVaultAgeInfoNode", "getParentAgeLink",
+     "\"Returns vtVaultAgeLinkNode of the age's parent age, or None if not a child age\"", nullptr},
+    {"vtVaultAgeInfoNode", "getAgeFilename", "'Returns the age filename'", nullptr},
+    {"vtVaultAgeInfoNode", "setAgeFilename", "'Params: fileName\\nSets the filename'",
+     "setAgeFilename expects a string"},
+    {"vtVaultAgeInfoNode", "getAgeInstanceName", "'Returns the instance name of the age'", nullptr},
+    {"vtVaultAgeInfoNode", "setAgeInstanceName", "'Params: instanceName\\nSets the instance name'",
+     "setAgeInstanceName expects a string"},
+    {"vtVaultAgeInfoNode", "getAgeUserDefinedName",
+     "'Returns the user define part of the age name'", nullptr},
+    {"vtVaultAgeInfoNode", "setAgeUserDefinedName",
+     "'Params: udname\\nSets the user defined part of the name'",
+     "setAgeUserDefinedName expects a string"},
+    {"vtVaultAgeInfoNode", "getAgeInstanceGuid", "'Returns the age instance guid'", nullptr},
+    {"vtVaultAgeInfoNode", "setAgeInstanceGuid", "'Params: guid\\nSets the age instance GUID'",
+     "setAgeInstanceGuid expects a string"},
+    {"vtVaultAgeInfoNode", "getParentAgeInstanceGuid",
+     "'Type: () -> str\\nReturns the parent age instance guid'", nullptr},
+    {"vtVaultAgeInfoNode", "setParentAgeInstanceGuid",
+     "'Type: (guid: str)\\nSets the parent age instance GUID'",
+     "setParentAgeInstanceGuid expects a string"},
+    {"vtVaultAgeInfoNode", "getAgeDescription", "'Returns the description of the age'", nullptr},
+    {"vtVaultAgeInfoNode", "setAgeDescription",
+     "'Params: description\\nSets the description of the age'",
+     "setAgeDescription expects a string"},
+    {"vtVaultAgeInfoNode", "getAgeSequenceNumber",
+     "'Returns the sequence number of this instance of the age'", nullptr},
+    {"vtVaultAgeInfoNode", "setAgeSequenceNumber", "'Params: seqNumber\\nSets the sequence number'",
+     "setAgeSequenceNumber expects a long"},
+    {"vtVaultAgeInfoNode", "getAgeLanguage", "\"Returns the age's language (integer)\"", nullptr},
+    {"vtVaultAgeInfoNode", "setAgeLanguage", "\"Params: lang\\nSets the age's language (integer)\"",
+     "setAgeLanguage expects a long"},
+    {"vtVaultAgeInfoNode", "getAgeID", "'Returns the age ID'", nullptr},
+    {"vtVaultAgeInfoNode", "setAgeID", "'Params: ageID\\nSets the age ID'",
+     "setAgeID expects an unsigned long"},
+    {"vtVaultAgeInfoNode", "getCzarID", "\"Returns the ID of the age's czar\"", nullptr},
+    {"vtVaultAgeInfoNode", "isPublic", "'Returns whether the age is Public or Not'", nullptr},
+    {"vtVaultAgeInfoNode", "getDisplayName", "'Returns the displayable version of the age name'",
+     nullptr},
+    {"vtVaultAgeInfoNode", "asAgeInfoStruct",
+     "'Returns this vtVaultAgeInfoNode as a vtAgeInfoStruct'", nullptr},
+    {"vtVaultAgeLinkNode", "getAgeInfo", "'Returns the ageInfo as a vtAgeInfoStruct'", nullptr},
+    {"vtVaultAgeLinkNode", "setLocked", "'Params: state\\nSets whether the link is locked or not'",
+     "setLocked expects a boolean"},
+    {"vtVaultAgeLinkNode", "getLocked", "'Returns whether the link is locked or not'", nullptr},
+    {"vtVaultAgeLinkNode", "setVolatile",
+     "'Params: state\\nSets the state of the volitility of the link'",
+     "setVolatile expects a boolean"},
+    {"vtVaultAgeLinkNode", "getVolatile", "'Returns whether the link is volatile or not'", nullptr},
+    {"vtVaultAgeLinkNode", "addSpawnPoint",
+     "'Params: point\\nAdds the specified vtSpawnPointInfo or vtSpawnPointInfoRef'",
+     "addSpawnPoint expects a vtSpawnPointInfo or a vtSpawnPointInfoRef"},
+    {"vtVaultAgeLinkNode", "removeSpawnPoint",
+     "'Params: point\\nRemoves the specified spawn point based on a vtSpawnPointInfo, "
+     "vtSpawnPointInfoRef, or string'",
+     "removeSpawnPoint expects a vtSpawnPointInfo, a vtSpawnPointInfoRef, or a string"},
+    {"vtVaultAgeLinkNode", "hasSpawnPoint",
+     "'Params: spawnPtName\\nReturns true if this link has the specified spawn point'",
+     "hasSpawnPoint expects a string"},
+    {"vtVaultAgeLinkNode", "getSpawnPoints", "'Returns a list of vtSpawnPointInfo objects'",
+     nullptr},
+    {"vtVaultAgeLinkNode", "asAgeLinkStruct",
+     "'Returns this vtVaultAgeLinkNode as a vtAgeLinkStruct'", nullptr},
 };
 
 TEST_F(VaultNodeScriptTest, ScriptsSeeTheExactTexts) {
