@@ -11,6 +11,7 @@
 #include "vfPython/pyVaultAgeLinkNode.h"
 #include "vfPython/pyVaultFolderNode.h"
 #include "vfPython/pyVaultPlayerInfoNode.h"
+#include "vfPython/pyVaultTextNoteNode.h"
 
 #include "voNetClientComm/voNetClientComm.h"
 #include "voVault/voVaultClient.h"
@@ -537,6 +538,43 @@ TEST_F(VaultNodeScriptTest, AgeInfoAndAgeLinkNodes) {
               "['LinkInPointDock']");
 }
 
+TEST_F(VaultNodeScriptTest, ChronicleAndTextNoteNodes) {
+    // The entry type reads back unsigned, the note type signed.
+    Check({
+        {"(lambda c: (c.setName('Visits'), c.setValue('3'), c.setEntryType(-1), c.getName(), "
+         "c.getValue(), c.getEntryType()))(vtVaultChronicleNode())[3:]",
+         "('Visits', '3', 4294967295)"},
+        {"(lambda n: (n.setTitle('Imager'), n.setText('t'), n.setNoteType(-1), "
+         "n.setNoteSubType(4294967298), n.getTitle(), n.getText(), n.getNoteType(), "
+         "n.getNoteSubType(), n.getDeviceInbox()))(vtVaultTextNoteNode())[4:]",
+         "('Imager', 't', -1, 2, None)"},
+        {"vtVaultChronicleNode().setEntryType('1')",
+         "TypeError: setEntryType expects an unsigned long"},
+        {"vtVaultTextNoteNode().setDeviceInbox(3)",
+         "TypeError: setDeviceInbox expects a string, an optional object, and an optional "
+         "unsigned long"},
+    });
+    crRef<RelVaultNode> none;
+    PyObject* bare = pyVaultTextNoteNode::New(none);
+    ASSERT_NE(bare, nullptr);
+    pyVaultNodeOf(bare)->fNode = nullptr;
+    Bind("node", bare);
+    EXPECT_EQ(Eval("V.check('(node.getTitle(), node.getNoteType(), node.getNoteSubType())')"),
+              "('', 0, 0)");
+
+    // Without a node nothing reports; a device the age lacks reports the
+    // vault's failure.
+    ClearEvents();
+    EXPECT_EQ(Eval("V.check(\"(setattr(xRecord, 'inbox', Reporter()), "
+                   "node.setDeviceInbox('Imager', Reporter(), 4), "
+                   "vtVaultTextNoteNode().setDeviceInbox('NoSuchDevice', xRecord.inbox, 5))\")"),
+              "(None, None, None)");
+    ASSERT_TRUE(PumpUntil([] { return Events().find("complete") != std::string::npos; }));
+    EXPECT_EQ(Events(), "[('started', 5), ('complete', 5, 0, None, 18)]");
+    EXPECT_EQ(Eval("(xRecord.inbox.args[0].getType(), xRecord.inbox.args[1])"), "(0, None)");
+    EXPECT_EQ(test::ExecScript("xRecord.inbox = None\n"), "");
+}
+
 TEST_F(VaultNodeScriptTest, ChildrenOfAHeldNode) {
     Check({
         {"[(r.getParentID(), r.getChildID()) for r in sorted(root.getChildNodeRefList(), "
@@ -822,6 +860,39 @@ constexpr MethodText kMethodTexts[] = {
      nullptr},
     {"vtVaultAgeLinkNode", "asAgeLinkStruct",
      "'Returns this vtVaultAgeLinkNode as a vtAgeLinkStruct'", nullptr},
+    {"vtVaultChronicleNode", "setName", "'Params: name\\nSets the name of the chronicle node.'",
+     "setName expects a string"},
+    {"vtVaultChronicleNode", "getName", "'Returns the name of the chronicle node.'", nullptr},
+    {"vtVaultChronicleNode", "setValue",
+     "'Params: value\\nSets the chronicle to a value that is a string'",
+     "setValue expects a string"},
+    {"vtVaultChronicleNode", "getValue", "'Returns the value as a string of this chronicle node.'",
+     nullptr},
+    {"vtVaultChronicleNode", "setEntryType",
+     "'Params: type\\nSets this chronicle node to a user defined type.'",
+     "setEntryType expects an unsigned long"},
+    {"vtVaultChronicleNode", "getEntryType",
+     "'Returns the user defined type of the chronicle node.'", nullptr},
+    {"vtVaultTextNoteNode", "setTitle", "'Params: title\\nSets the title of this text note node.'",
+     "setTitle expects a string"},
+    {"vtVaultTextNoteNode", "getTitle", "'Returns the title of this text note node.'", nullptr},
+    {"vtVaultTextNoteNode", "setText", "'Params: text\\nSets text of the this text note node.'",
+     "setText expects a string"},
+    {"vtVaultTextNoteNode", "getText", "'Returns the text of this text note node.'", nullptr},
+    {"vtVaultTextNoteNode", "setNoteType",
+     "'Params: type\\nSets the type of text note for this text note node.'",
+     "setNoteType expects a long"},
+    {"vtVaultTextNoteNode", "getNoteType",
+     "'Returns the type of text note for this text note node.'", nullptr},
+    {"vtVaultTextNoteNode", "setNoteSubType",
+     "'Params: subType\\nSets the subtype of the this text note node.'",
+     "setNoteSubType expects a long"},
+    {"vtVaultTextNoteNode", "getNoteSubType", "'Returns the subtype of this text note node.'",
+     nullptr},
+    {"vtVaultTextNoteNode", "setDeviceInbox",
+     "'Params: inboxName,cb=None,cbContext=0\\nSets the device inbox'",
+     "setDeviceInbox expects a string, an optional object, and an optional unsigned long"},
+    {"vtVaultTextNoteNode", "getDeviceInbox", "'Returns a vtVaultFolderNode'", nullptr},
 };
 
 TEST_F(VaultNodeScriptTest, ScriptsSeeTheExactTexts) {
