@@ -10,6 +10,7 @@
 #include "vfPython/pyVaultAgeInfoNode.h"
 #include "vfPython/pyVaultAgeLinkNode.h"
 #include "vfPython/pyVaultFolderNode.h"
+#include "vfPython/pyVaultMarkerGameNode.h"
 #include "vfPython/pyVaultPlayerInfoNode.h"
 #include "vfPython/pyVaultTextNoteNode.h"
 
@@ -575,6 +576,56 @@ TEST_F(VaultNodeScriptTest, ChronicleAndTextNoteNodes) {
     EXPECT_EQ(test::ExecScript("xRecord.inbox = None\n"), "");
 }
 
+TEST_F(VaultNodeScriptTest, MarkerGameNodes) {
+    crRef<RelVaultNode> game = pyVaultNode::NewLocalNode(kNodeType_MarkerGame);
+    crRef<RelVaultNode> shown = game; // New takes over its handle
+    Bind("game", pyVaultMarkerGameNode::New(shown));
+    const auto blob = [&game] { return game->GetBlob(1); };
+    const std::string kMarkers = "[(m[0], m[1], (m[2].getX(), m[2].getY(), m[2].getZ()), m[3]) "
+                                 "for m in game.getMarkers()]";
+
+    EXPECT_EQ(Eval("V.check('game.setMarkers([])')"), "None");
+    EXPECT_EQ(blob(), (std::vector<uint8_t>{0, 0, 0, 0}));
+    EXPECT_EQ(Eval("V.check(" + Quote(kMarkers) + ")"), "[]");
+
+    EXPECT_EQ(
+        Eval("V.check(" + Quote("game.setMarkers([(1, 'A', vtPoint3(1.0, 2.0, 3.0), '')])") + ")"),
+        "None");
+    const std::vector<uint8_t> one = {0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01,
+                                      0xF0, 0xBE, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00,
+                                      0x40, 0x00, 0x00, 0x40, 0x40, 0x00, 0xF0};
+    EXPECT_EQ(blob(), one);
+    EXPECT_NE(game->GetDirtyFlags() & NetVaultNode::kBlob_1, 0u);
+    Check({
+        {kMarkers, "[(1, 'A', (1.0, 2.0, 3.0), '')]"},
+        // Refused elements keep the old markers.
+        {"game.setMarkers([(1, 'A', vtPoint3())])",
+         "TypeError: setMarkers expects a sequence of markers (tuple of int, string, vtPoint3, "
+         "string)"},
+        {"game.setMarkers([(1.0, 'A', vtPoint3(), '')])",
+         "TypeError: setMarkers expects a sequence of markers (tuple of int, string, vtPoint3, "
+         "string)"},
+        {"game.setMarkers([(-1, 'A', vtPoint3(), '')])",
+         "TypeError: setMarkers expects a sequence of markers (tuple of int, string, vtPoint3, "
+         "string)"},
+        {"game.setMarkers(5)",
+         "TypeError: setMarkers expects a sequence of markers (tuple of int, string, vtPoint3, "
+         "string)"},
+        {kMarkers, "[(1, 'A', (1.0, 2.0, 3.0), '')]"},
+        {"(game.setMarkers(((4294967296, 'B', vtPoint3(), 'd'),)), game.getMarkers()[0][0])",
+         "(None, 0)"},
+        {"(game.setGameName('Hunt'), game.setReward('Key'), game.setGameGuid('nope'), "
+         "game.getGameName(), game.getReward(), game.getGameGuid())[3:]",
+         "('Hunt', 'Key', '00000000-0000-0000-0000-000000000000')"},
+    });
+
+    // Marker data from the server that stops inside a marker reads without
+    // an error left pending.
+    game->SetBlob(1, one.data(), one.size() - 3);
+    EXPECT_EQ(Eval("V.check(" + Quote(kMarkers) + ")"), "[]");
+    EXPECT_EQ(Eval("V.check('1')"), "1");
+}
+
 TEST_F(VaultNodeScriptTest, ChildrenOfAHeldNode) {
     Check({
         {"[(r.getParentID(), r.getChildID()) for r in sorted(root.getChildNodeRefList(), "
@@ -893,6 +944,22 @@ constexpr MethodText kMethodTexts[] = {
      "'Params: inboxName,cb=None,cbContext=0\\nSets the device inbox'",
      "setDeviceInbox expects a string, an optional object, and an optional unsigned long"},
     {"vtVaultTextNoteNode", "getDeviceInbox", "'Returns a vtVaultFolderNode'", nullptr},
+    {"vtVaultMarkerGameNode", "getGameGuid", "\"Returns the marker game's guid\"", nullptr},
+    {"vtVaultMarkerGameNode", "getGameName", "\"Returns the marker game's name\"", nullptr},
+    {"vtVaultMarkerGameNode", "getMarkers",
+     "'Returns a tuple of markers associated with this game'", nullptr},
+    {"vtVaultMarkerGameNode", "getReward",
+     "'Returns a string representing the reward for completing this game'", nullptr},
+    {"vtVaultMarkerGameNode", "setGameGuid", "\"Params: guid\\nSets the marker game's guid\"",
+     "setGameGuid expects a string"},
+    {"vtVaultMarkerGameNode", "setGameName", "\"Params: name\\nSets marker game's name\"",
+     "setGameName expects a string"},
+    {"vtVaultMarkerGameNode", "setMarkers",
+     "'Params: markers\\nSets markers associated with this game'",
+     "setMarkers expects a sequence of markers (tuple of int, string, vtPoint3, string)"},
+    {"vtVaultMarkerGameNode", "setReward",
+     "'Params: reward\\nSets the reward for completing this marker game'",
+     "setReward expects a string"},
 };
 
 TEST_F(VaultNodeScriptTest, ScriptsSeeTheExactTexts) {
