@@ -27,6 +27,7 @@
 #include "vfPython/pyNotify.h"
 #include "vfPython/pyOutputRedirector.h"
 #include "vfPython/pyPlayer.h"
+#include "vfPython/pySDL.h"
 #include "vfPython/pySceneObject.h"
 #include "vfPython/pyStatusLog.h"
 #include "vfPython/pyStream.h"
@@ -109,6 +110,7 @@ void AddConstantsClasses(PyObject* module) {
     pyNotify::AddConstantsClasses(module);
     pyStatusLog::AddConstantsClasses(module);
     koMisc::AddVosmarConstantsClasses(module);
+    pySDL::AddVosmarConstantsClasses(module);
 }
 
 struct BuiltinModule {

@@ -626,6 +626,18 @@ TEST_F(VaultNodeScriptTest, MarkerGameNodes) {
     EXPECT_EQ(Eval("V.check('1')"), "1");
 }
 
+TEST_F(VaultNodeScriptTest, StateRecordConstants) {
+    ASSERT_EQ(test::ExecScript("import VosmarConstants\n"), "");
+    EXPECT_EQ(Eval("[(m.name, m.value) for m in VosmarConstants.VtSDLReadWriteOptions]"),
+              "[('kDirtyOnly', 1), ('kSkipNotificationInfo', 2), ('kBroadcast', 4), "
+              "('kTimeStampOnRead', 16)]");
+    EXPECT_EQ(Eval("[(m.name, m.value) for m in VosmarConstants.VtSDLVarType]"),
+              "[('kNone', -1), ('kInt', 0), ('kFloat', 1), ('kBool', 2), ('kString32', 3), "
+              "('kKey', 4), ('kStateDescriptor', 5), ('kCreatable', 6), ('kDouble', 7), "
+              "('kTime', 8), ('kVector3', 50), ('kPoint3', 51), ('kRGB', 52), ('kRGBA', 53), "
+              "('kQuaternion', 54), ('kByte', 9), ('kShort', 10)]");
+}
+
 TEST_F(VaultNodeScriptTest, ChildrenOfAHeldNode) {
     Check({
         {"[(r.getParentID(), r.getChildID()) for r in sorted(root.getChildNodeRefList(), "
