@@ -201,6 +201,14 @@ void VaultNodeSeeds() {
         {{1, "city", 1.f, 2.f, 3.f, "first"}, {2, "Teledahn", -4.f, 0.5f, 9.f, ""}});
     game.SetBlob(1, markers.data(), markers.size());
     save("marker_game", game);
+    // The lists scripts store: none at all, and one marker with an empty text.
+    for (const auto& [name, list] :
+         {std::pair<const char*, std::vector<VaultMarker>>{"marker_game_empty", {}},
+          {"marker_game_script", {{1, "A", 1.f, 2.f, 3.f, ""}}}}) {
+        const std::vector<uint8_t> written = VaultWriteMarkers(list);
+        game.SetBlob(1, written.data(), written.size());
+        save(name, game);
+    }
 
     // A picture as the client stores it.
     NetVaultNode picture;

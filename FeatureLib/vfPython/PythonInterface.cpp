@@ -8,12 +8,15 @@
 #include "vfPython/koMisc.h"
 #include "vfPython/koParticleSys.h"
 #include "vfPython/koPhysics.h"
+#include "vfPython/pyAccount.h"
 #include "vfPython/pyAgeInfoStruct.h"
 #include "vfPython/pyAlarmMgr.h"
 #include "vfPython/pyAudioControl.h"
 #include "vfPython/pyCluster.h"
 #include "vfPython/pyColor.h"
 #include "vfPython/pyDynamicText.h"
+#include "vfPython/pyGameScore.h"
+#include "vfPython/pyGameScoreMsg.h"
 #include "vfPython/pyGeometry3.h"
 #include "vfPython/pyGlue.h"
 #include "vfPython/pyGrassShader.h"
@@ -21,12 +24,14 @@
 #include "vfPython/pyKey.h"
 #include "vfPython/pyKeyMap.h"
 #include "vfPython/pyLayer.h"
+#include "vfPython/pyMarkerMgr.h"
 #include "vfPython/pyMatrix44.h"
 #include "vfPython/pyModulePackFinder.h"
 #include "vfPython/pyMoviePlayer.h"
 #include "vfPython/pyNotify.h"
 #include "vfPython/pyOutputRedirector.h"
 #include "vfPython/pyPlayer.h"
+#include "vfPython/pySDL.h"
 #include "vfPython/pySceneObject.h"
 #include "vfPython/pyStatusLog.h"
 #include "vfPython/pyStream.h"
@@ -34,12 +39,8 @@
 #include "vfPython/pyTevCoordinates.h"
 #include "vfPython/pyVault.h"
 #include "vfPython/pyVaultNode.h"
-#include "vfPython/pyWaveSet.h"
-#include "vfPython/pyMarkerMgr.h"
-#include "vfPython/pyAccount.h"
 #include "vfPython/pyVaultRequests.h"
-#include "vfPython/pyGameScore.h"
-#include "vfPython/pyGameScoreMsg.h"
+#include "vfPython/pyWaveSet.h"
 #include "vfPython/voPythonSDLModifier.h"
 #include "voStatusLog/voStatusLog.h"
 
@@ -122,6 +123,7 @@ void AddConstantsClasses(PyObject* module) {
     pyMarkerMgr::AddVosmarConstantsClasses(module);
     pyAccount::AddVosmarConstantsClasses(module);
     pyGameScore::AddVosmarConstantsClasses(module);
+    pySDL::AddVosmarConstantsClasses(module);
 }
 
 struct BuiltinModule {

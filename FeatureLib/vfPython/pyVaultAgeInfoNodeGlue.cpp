@@ -1,10 +1,224 @@
+// The script methods of vtVaultAgeInfoNode.
 #include "vfPython/pyVaultAgeInfoNode.h"
 
+#include "vfPython/pyAgeInfoStruct.h"
+#include "vfPython/pyVaultAgeLinkNode.h"
+#include "vfPython/pyVaultFolderNode.h"
+
+#include "vnUUID/voUUID.h"
+#include "voNetCommon/voAgeInfoStruct.h"
+#include "voVault/voVaultNodeAccess.h"
 #include "voVault/voVaultNodeTypes.h"
 
 namespace {
 
+RelVaultNode* INode(PyObject* self) {
+    return pyVaultNodeOf(self)->fNode.Get();
+}
+
+PyObject* IText(const ST::string& text) {
+    return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
+}
+
+bool IParseText(PyObject* args, const char* error, ST::string* text) {
+    if (!PyArg_ParseTuple(args, "O&", PyUnicode_STStringConverter, text)) {
+        PyErr_SetString(PyExc_TypeError, error);
+        return false;
+    }
+    return true;
+}
+
+bool IParseLong(PyObject* args, const char* error, int32_t* value) {
+    long v = 0;
+    if (!PyArg_ParseTuple(args, "l", &v)) {
+        PyErr_SetString(PyExc_TypeError, error);
+        return false;
+    }
+    *value = static_cast<int32_t>(static_cast<uint32_t>(v)); // the low 32 bits
+    return true;
+}
+
+// A new script object of the given class for a found node, or None.
+template <class T>
+PyObject* INodeOrNone(crRef<RelVaultNode> found) {
+    if (!found)
+        Py_RETURN_NONE;
+    return T::New(found);
+}
+
+PyObject* IGetCanVisitFolder(PyObject* self, PyObject*) {
+    RelVaultNode* node = INode(self);
+    if (!node)
+        Py_RETURN_NONE;
+    return INodeOrNone<pyVaultPlayerInfoListNode>(
+        node->GetChildPlayerInfoListNode(voVault::kCanVisitFolder, 1));
+}
+PyObject* IGetAgeOwnersFolder(PyObject* self, PyObject*) {
+    RelVaultNode* node = INode(self);
+    if (!node)
+        Py_RETURN_NONE;
+    return INodeOrNone<pyVaultPlayerInfoListNode>(
+        node->GetChildPlayerInfoListNode(voVault::kAgeOwnersFolder, 1));
+}
+PyObject* IGetChildAgesFolder(PyObject* self, PyObject*) {
+    RelVaultNode* node = INode(self);
+    if (!node)
+        Py_RETURN_NONE;
+    return INodeOrNone<pyVaultAgeInfoListNode>(
+        node->GetChildAgeInfoListNode(voVault::kChildAgesFolder, 1));
+}
+PyObject* INone(PyObject*, PyObject*) {
+    Py_RETURN_NONE;
+}
+PyObject* IGetParentAgeLink(PyObject* self, PyObject*) {
+    RelVaultNode* node = INode(self);
+    if (!node)
+        Py_RETURN_NONE;
+    return INodeOrNone<pyVaultAgeLinkNode>(node->GetParentAgeLink());
+}
+
+#define AGEINFO_TEXT(Getter, Setter, Field, error)                                                 \
+    PyObject* Getter(PyObject* self, PyObject*) {                                                  \
+        RelVaultNode* node = INode(self);                                                          \
+        return IText(node ? VaultAgeInfoNode(node).Get##Field() : ST::string());                   \
+    }                                                                                              \
+    PyObject* Setter(PyObject* self, PyObject* args) {                                             \
+        ST::string text;                                                                           \
+        if (!IParseText(args, error, &text))                                                       \
+            return nullptr;                                                                        \
+        if (RelVaultNode* node = INode(self))                                                      \
+            VaultAgeInfoNode(node).Set##Field(text);                                               \
+        Py_RETURN_NONE;                                                                            \
+    }
+
+#define AGEINFO_UUID(Getter, Setter, Field, error)                                                 \
+    PyObject* Getter(PyObject* self, PyObject*) {                                                  \
+        RelVaultNode* node = INode(self);                                                          \
+        return IText(node ? VaultAgeInfoNode(node).Get##Field().AsString() : voUUID().AsString()); \
+    }                                                                                              \
+    PyObject* Setter(PyObject* self, PyObject* args) {                                             \
+        ST::string text;                                                                           \
+        if (!IParseText(args, error, &text))                                                       \
+            return nullptr;                                                                        \
+        if (RelVaultNode* node = INode(self))                                                      \
+            VaultAgeInfoNode(node).Set##Field(voUUID(text)); /* unparsed: the nil UUID */          \
+        Py_RETURN_NONE;                                                                            \
+    }
+
+// The sequence number and the language read -1 without a node: 0 is a
+// sequence number and a language of its own.
+#define AGEINFO_INT(Getter, Setter, Field, error)                                                  \
+    PyObject* Getter(PyObject* self, PyObject*) {                                                  \
+        RelVaultNode* node = INode(self);                                                          \
+        return PyLong_FromLong(node ? VaultAgeInfoNode(node).Get##Field() : -1);                   \
+    }                                                                                              \
+    PyObject* Setter(PyObject* self, PyObject* args) {                                             \
+        int32_t value = 0;                                                                         \
+        if (!IParseLong(args, error, &value))                                                      \
+            return nullptr;                                                                        \
+        if (RelVaultNode* node = INode(self))                                                      \
+            VaultAgeInfoNode(node).Set##Field(value);                                              \
+        Py_RETURN_NONE;                                                                            \
+    }
+
+AGEINFO_TEXT(IGetAgeFilename, ISetAgeFilename, AgeFilename, "setAgeFilename expects a string")
+AGEINFO_TEXT(IGetAgeInstanceName, ISetAgeInstanceName, AgeInstanceName,
+             "setAgeInstanceName expects a string")
+AGEINFO_TEXT(IGetAgeUserDefinedName, ISetAgeUserDefinedName, AgeUserDefinedName,
+             "setAgeUserDefinedName expects a string")
+AGEINFO_UUID(IGetAgeInstanceGuid, ISetAgeInstanceGuid, AgeInstanceGuid,
+             "setAgeInstanceGuid expects a string")
+AGEINFO_UUID(IGetParentAgeInstanceGuid, ISetParentAgeInstanceGuid, ParentAgeInstanceGuid,
+             "setParentAgeInstanceGuid expects a string")
+AGEINFO_TEXT(IGetAgeDescription, ISetAgeDescription, AgeDescription,
+             "setAgeDescription expects a string")
+AGEINFO_INT(IGetAgeSequenceNumber, ISetAgeSequenceNumber, AgeSequenceNumber,
+            "setAgeSequenceNumber expects a long")
+AGEINFO_INT(IGetAgeLanguage, ISetAgeLanguage, AgeLanguage, "setAgeLanguage expects a long")
+
+PyObject* IZero(PyObject*, PyObject*) {
+    return PyLong_FromLong(0);
+}
+PyObject* ISetAgeID(PyObject*, PyObject* args) {
+    int32_t ignored = 0;
+    if (!IParseLong(args, "setAgeID expects an unsigned long", &ignored))
+        return nullptr;
+    Py_RETURN_NONE;
+}
+PyObject* IIsPublic(PyObject* self, PyObject*) {
+    RelVaultNode* node = INode(self);
+    return PyBool_FromLong(node && VaultAgeInfoNode(node).GetIsPublic() != 0);
+}
+
+// The user-defined name, the sequence number in brackets and the instance
+// name, as the vault node shows an age instance.
+PyObject* IGetDisplayName(PyObject* self, PyObject*) {
+    RelVaultNode* node = INode(self);
+    if (!node)
+        return IText(ST::string());
+    VaultAgeInfoNode access(node);
+    ST::string userName = access.GetAgeUserDefinedName();
+    ST::string instance = access.GetAgeInstanceName();
+    int32_t sequence = access.GetAgeSequenceNumber();
+    ST::string sequenceText = sequence > 0 ? ST::format("({})", sequence) : ST::string();
+    if (!userName.empty())
+        return IText(ST::format("{}{} {}", userName, sequenceText, instance));
+    return IText(ST::format("{}{}", instance, sequenceText));
+}
+
+PyObject* IAsAgeInfoStruct(PyObject* self, PyObject*) {
+    voAgeInfoStruct info;
+    if (RelVaultNode* node = INode(self))
+        VaultAgeInfoNode(node).CopyTo(&info);
+    return pyAgeInfoStruct::New(&info);
+}
+
 PyMethodDef sMethods[] = {
+    {"getCanVisitFolder", IGetCanVisitFolder, METH_NOARGS,
+     "Returns a vtVaultPlayerInfoList of the players that can visit this age"},
+    {"getAgeOwnersFolder", IGetAgeOwnersFolder, METH_NOARGS,
+     "Returns a vtVaultPlayerInfoList of the players that own this age"},
+    {"getChildAgesFolder", IGetChildAgesFolder, METH_NOARGS,
+     "Returns a vtVaultFolderNode of the child ages of this age"},
+    {"getAgeSDL", INone, METH_NOARGS, "Returns a vtVaultSDLNode of the age's SDL"},
+    {"getCzar", INone, METH_NOARGS, "Returns vtVaultPlayerInfoNode of the player that is the Czar"},
+    {"getParentAgeLink", IGetParentAgeLink, METH_NOARGS,
+     "Returns vtVaultAgeLinkNode of the age's parent age, or None if not a child age"},
+    {"getAgeFilename", IGetAgeFilename, METH_NOARGS, "Returns the age filename"},
+    {"setAgeFilename", ISetAgeFilename, METH_VARARGS, "Params: fileName\nSets the filename"},
+    {"getAgeInstanceName", IGetAgeInstanceName, METH_NOARGS,
+     "Returns the instance name of the age"},
+    {"setAgeInstanceName", ISetAgeInstanceName, METH_VARARGS,
+     "Params: instanceName\nSets the instance name"},
+    {"getAgeUserDefinedName", IGetAgeUserDefinedName, METH_NOARGS,
+     "Returns the user define part of the age name"},
+    {"setAgeUserDefinedName", ISetAgeUserDefinedName, METH_VARARGS,
+     "Params: udname\nSets the user defined part of the name"},
+    {"getAgeInstanceGuid", IGetAgeInstanceGuid, METH_NOARGS, "Returns the age instance guid"},
+    {"setAgeInstanceGuid", ISetAgeInstanceGuid, METH_VARARGS,
+     "Params: guid\nSets the age instance GUID"},
+    {"getParentAgeInstanceGuid", IGetParentAgeInstanceGuid, METH_NOARGS,
+     "Type: () -> str\nReturns the parent age instance guid"},
+    {"setParentAgeInstanceGuid", ISetParentAgeInstanceGuid, METH_VARARGS,
+     "Type: (guid: str)\nSets the parent age instance GUID"},
+    {"getAgeDescription", IGetAgeDescription, METH_NOARGS, "Returns the description of the age"},
+    {"setAgeDescription", ISetAgeDescription, METH_VARARGS,
+     "Params: description\nSets the description of the age"},
+    {"getAgeSequenceNumber", IGetAgeSequenceNumber, METH_NOARGS,
+     "Returns the sequence number of this instance of the age"},
+    {"setAgeSequenceNumber", ISetAgeSequenceNumber, METH_VARARGS,
+     "Params: seqNumber\nSets the sequence number"},
+    {"getAgeLanguage", IGetAgeLanguage, METH_NOARGS, "Returns the age's language (integer)"},
+    {"setAgeLanguage", ISetAgeLanguage, METH_VARARGS,
+     "Params: lang\nSets the age's language (integer)"},
+    {"getAgeID", IZero, METH_NOARGS, "Returns the age ID"},
+    {"setAgeID", ISetAgeID, METH_VARARGS, "Params: ageID\nSets the age ID"},
+    {"getCzarID", IZero, METH_NOARGS, "Returns the ID of the age's czar"},
+    {"isPublic", IIsPublic, METH_NOARGS, "Returns whether the age is Public or Not"},
+    {"getDisplayName", IGetDisplayName, METH_NOARGS,
+     "Returns the displayable version of the age name"},
+    {"asAgeInfoStruct", IAsAgeInfoStruct, METH_NOARGS,
+     "Returns this vtVaultAgeInfoNode as a vtAgeInfoStruct"},
     {nullptr, nullptr, 0, nullptr},
 };
 

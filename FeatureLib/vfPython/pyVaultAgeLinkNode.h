@@ -2,13 +2,17 @@
 // player's age list to one age.
 //
 // One class of the vault node family (pyVaultNode.h): a new object shows a
-// new local node of node type 28; the engine-side class adds no state of its
-// own. Its methods come with the age content of the vault.
+// new local node of node type 28. The engine-side class keeps the link record
+// asAgeLinkStruct last made from the node.
 #pragma once
 
 #include "vfPython/pyVaultNode.h"
 
+#include "voNetCommon/voAgeLinkStruct.h"
+
 class pyVaultAgeLinkNode : public pyVaultNode {
 public:
     PYVAULTNODE_TYPED_CLASS(pyVaultAgeLinkNode);
+
+    voAgeLinkStruct fAgeLinkStruct; // refreshed by asAgeLinkStruct
 };

@@ -7,8 +7,12 @@
 #include "support/ScriptPage/ScriptPage.h"
 #include "support/UserData.h"
 #include "support/VaultPeer.h"
+#include "vfPython/pyVaultAgeInfoNode.h"
+#include "vfPython/pyVaultAgeLinkNode.h"
 #include "vfPython/pyVaultFolderNode.h"
+#include "vfPython/pyVaultMarkerGameNode.h"
 #include "vfPython/pyVaultPlayerInfoNode.h"
+#include "vfPython/pyVaultTextNoteNode.h"
 
 #include "voNetClientComm/voNetClientComm.h"
 #include "voVault/voVaultClient.h"
@@ -90,7 +94,9 @@ protected:
         BindNode("root", kRoot);
     }
     void TearDown() override {
-        EXPECT_EQ(test::ExecScript("V = root = ref = child = players = info = node = None\n"), "");
+        EXPECT_EQ(test::ExecScript("V = root = ref = child = players = info = node = None\n"
+                                   "bareInfo = bareLink = None\n"),
+                  "");
         VaultPeerFixture::TearDown();
         NetCommSetPlayerList({});
     }
@@ -408,6 +414,230 @@ TEST_F(VaultNodeScriptTest, ComparisonConversionsAndConstruction) {
     });
 }
 
+TEST_F(VaultNodeScriptTest, AgeInfoAndAgeLinkNodes) {
+    // A parent age's link, its age, that age's child ages and one child
+    // age's link, age and folders.
+    constexpr uint32_t kParentLink = 410, kParentAge = 411, kChildAges = 412;
+    constexpr uint32_t kLink = 400, kAge = 401, kCanVisit = 402, kOwnersList = 403;
+    constexpr uint32_t kItsChildAges = 404;
+    AddNode(kParentLink, kNodeType_AgeLink, 1);
+    AddNode(kParentAge, kNodeType_AgeInfo);
+    AddNode(kChildAges, kNodeType_AgeInfoList, kChildAgesFolder);
+    AddNode(kLink, kNodeType_AgeLink); // unlocked value 0: locked
+    AddNode(kAge, kNodeType_AgeInfo);
+    AddNode(kCanVisit, kNodeType_PlayerInfoList, kCanVisitFolder);
+    AddNode(kOwnersList, kNodeType_PlayerInfoList, kAgeOwnersFolder);
+    AddNode(kItsChildAges, kNodeType_AgeInfoList, kChildAgesFolder);
+    fStore.AddRef(kParentLink, kParentAge);
+    fStore.AddRef(kParentAge, kChildAges);
+    fStore.AddRef(kChildAges, kLink);
+    fStore.AddRef(kLink, kAge);
+    fStore.AddRef(kAge, kCanVisit);
+    fStore.AddRef(kAge, kOwnersList);
+    fStore.AddRef(kAge, kItsChildAges);
+    Download(kParentLink);
+    ASSERT_TRUE(PumpUntil([] { return IsFull(kAge) && IsFull(kItsChildAges); }));
+    crRef<RelVaultNode> age = VaultGetNode(kAge);
+    crRef<RelVaultNode> link = VaultGetNode(kLink);
+    crRef<RelVaultNode> shownAge = age, shownLink = link; // New takes over its handle
+    Bind("info", pyVaultAgeInfoNode::New(shownAge));
+    Bind("node", pyVaultAgeLinkNode::New(shownLink));
+    // Objects that hold no node, as the vault hands out for a node it lost.
+    crRef<RelVaultNode> none;
+    PyObject* bareInfo = pyVaultAgeInfoNode::New(none);
+    PyObject* bareLink = pyVaultAgeLinkNode::New(none);
+    ASSERT_TRUE(bareInfo && bareLink);
+    pyVaultNodeOf(bareInfo)->fNode = nullptr;
+    pyVaultNodeOf(bareLink)->fNode = nullptr;
+    Bind("bareInfo", bareInfo);
+    Bind("bareLink", bareLink);
+
+    Check({
+        // Without a node: -1 for the sequence number and the language.
+        {"(lambda n: (n.getAgeSequenceNumber(), n.getAgeLanguage(), n.getAgeFilename(), "
+         "n.getAgeInstanceGuid(), n.isPublic(), n.getDisplayName(), n.getCanVisitFolder()))"
+         "(bareInfo)",
+         "(-1, -1, '', '00000000-0000-0000-0000-000000000000', False, '', None)"},
+        {"(lambda n: (n.getLocked(), n.getVolatile(), n.hasSpawnPoint('x'), n.getSpawnPoints(), "
+         "n.getAgeInfo(), n.asAgeLinkStruct()))(bareLink)",
+         "(False, False, False, [], None, None)"},
+
+        // The folders and links around the age.
+        {"(info.getCanVisitFolder().getID(), type(info.getCanVisitFolder()).__name__)",
+         "(402, 'vtVaultPlayerInfoListNode')"},
+        {"(info.getAgeOwnersFolder().getID(), info.getChildAgesFolder().getID(), "
+         "type(info.getChildAgesFolder()).__name__)",
+         "(403, 404, 'vtVaultAgeInfoListNode')"},
+        {"(info.getParentAgeLink().getID(), type(info.getParentAgeLink()).__name__)",
+         "(410, 'vtVaultAgeLinkNode')"},
+        {"(info.getAgeSDL(), info.getCzar(), vtVaultAgeInfoNode().getParentAgeLink())",
+         "(None, None, None)"},
+        {"(type(node.getAgeInfo()).__name__, node.getAgeInfo().getID())",
+         "('vtVaultAgeInfoNode', 401)"},
+
+        // Display names.
+        {"(info.setAgeUserDefinedName('Ana'), info.setAgeInstanceName('Hood'), "
+         "info.setAgeSequenceNumber(3), info.getDisplayName())[3]",
+         "'Ana(3) Hood'"},
+        {"(info.setAgeSequenceNumber(0), info.getDisplayName())[1]", "'Ana Hood'"},
+        {"(info.setAgeUserDefinedName(''), info.setAgeSequenceNumber(3), "
+         "info.getDisplayName())[2]",
+         "'Hood(3)'"},
+        {"(lambda n: (n.setAgeUserDefinedName('Ana'), n.getDisplayName())[1])"
+         "(vtVaultAgeInfoNode())",
+         "'Ana '"},
+
+        // Fields: the low 32 bits of a long; unparsed UUID text is the nil UUID.
+        {"(info.setAgeLanguage(4294967295), info.getAgeLanguage(), info.setAgeFilename('Neigh'), "
+         "info.getAgeFilename(), info.setAgeDescription('d'), info.getAgeDescription())[1::2]",
+         "(-1, 'Neigh', 'd')"},
+        {"(info.setAgeInstanceGuid('01234567-89ab-cdef-0123-456789abcdef'), "
+         "info.getAgeInstanceGuid(), info.setParentAgeInstanceGuid('nope'), "
+         "info.getParentAgeInstanceGuid())[1::2]",
+         "('01234567-89ab-cdef-0123-456789abcdef', '00000000-0000-0000-0000-000000000000')"},
+        {"(info.setAgeID(7), info.getAgeID(), info.getCzarID(), info.isPublic())",
+         "(None, 0, 0, False)"},
+        {"(lambda a: (type(a).__name__, a.getAgeFilename(), a.getAgeInstanceName(), "
+         "a.getAgeSequenceNumber()))(node.getAgeInfo().asAgeInfoStruct())",
+         "('vtAgeInfoStruct', 'Neigh', 'Hood', 3)"},
+        {"info.setAgeSequenceNumber('3')", "TypeError: setAgeSequenceNumber expects a long"},
+
+        // Link states: any byte but 0 locks; 256 is no byte.
+        {"node.getLocked()", "True"},
+        {"(node.setLocked(0), node.getLocked(), node.setLocked(2), node.getLocked())[1::2]",
+         "(False, True)"},
+        {"node.setLocked(256)", "TypeError: setLocked expects a boolean"},
+        {"(node.setVolatile(True), node.getVolatile(), node.setVolatile(0), "
+         "node.getVolatile())[1::2]",
+         "(True, False)"},
+
+        // Spawn points, told apart by their name, case and all.
+        {"(node.addSpawnPoint(vtSpawnPointInfo('Dock', 'LinkInPointDock')), "
+         "node.addSpawnPoint(vtSpawnPointInfo('Again', 'LinkInPointDock')), "
+         "node.addSpawnPoint(vtSpawnPointInfo('Yard', 'LinkInPointYard')), "
+         "[(p.getTitle(), p.getName()) for p in node.getSpawnPoints()])[3]",
+         "[('Dock', 'LinkInPointDock'), ('Yard', 'LinkInPointYard')]"},
+        {"(node.hasSpawnPoint('LinkInPointDock'), node.hasSpawnPoint('linkinpointdock'))",
+         "(True, False)"},
+        {"(node.removeSpawnPoint('LinkInPointNone'), node.removeSpawnPoint("
+         "vtSpawnPointInfo('x', 'LinkInPointYard')), [p.getName() for p in "
+         "node.getSpawnPoints()])[2]",
+         "['LinkInPointDock']"},
+        {"node.removeSpawnPoint(3)",
+         "TypeError: removeSpawnPoint expects a vtSpawnPointInfo, a vtSpawnPointInfoRef, or a "
+         "string"},
+        {"node.addSpawnPoint('LinkInPointDock')",
+         "TypeError: addSpawnPoint expects a vtSpawnPointInfo or a vtSpawnPointInfoRef"},
+        {"(lambda l: (type(l).__name__, l.getAgeInfo().getAgeInstanceName(), "
+         "l.getAgeInfo().getAgeFilename()))(node.asAgeLinkStruct())",
+         "('vtAgeLinkStruct', 'Hood', 'Neigh')"},
+    });
+    EXPECT_EQ(link->GetInt32(1), 0); // locked: unlocked value 0
+    EXPECT_EQ(age->GetInt32(1), 3);
+    EXPECT_NE(age->GetDirtyFlags() & NetVaultNode::kInt32_1, 0u);
+    EXPECT_EQ(Eval("V.check('[p.getName() for p in node.getSpawnPoints()]')"),
+              "['LinkInPointDock']");
+}
+
+TEST_F(VaultNodeScriptTest, ChronicleAndTextNoteNodes) {
+    // The entry type reads back unsigned, the note type signed.
+    Check({
+        {"(lambda c: (c.setName('Visits'), c.setValue('3'), c.setEntryType(-1), c.getName(), "
+         "c.getValue(), c.getEntryType()))(vtVaultChronicleNode())[3:]",
+         "('Visits', '3', 4294967295)"},
+        {"(lambda n: (n.setTitle('Imager'), n.setText('t'), n.setNoteType(-1), "
+         "n.setNoteSubType(4294967298), n.getTitle(), n.getText(), n.getNoteType(), "
+         "n.getNoteSubType(), n.getDeviceInbox()))(vtVaultTextNoteNode())[4:]",
+         "('Imager', 't', -1, 2, None)"},
+        {"vtVaultChronicleNode().setEntryType('1')",
+         "TypeError: setEntryType expects an unsigned long"},
+        {"vtVaultTextNoteNode().setDeviceInbox(3)",
+         "TypeError: setDeviceInbox expects a string, an optional object, and an optional "
+         "unsigned long"},
+    });
+    crRef<RelVaultNode> none;
+    PyObject* bare = pyVaultTextNoteNode::New(none);
+    ASSERT_NE(bare, nullptr);
+    pyVaultNodeOf(bare)->fNode = nullptr;
+    Bind("node", bare);
+    EXPECT_EQ(Eval("V.check('(node.getTitle(), node.getNoteType(), node.getNoteSubType())')"),
+              "('', 0, 0)");
+
+    // Without a node nothing reports; a device the age lacks reports the
+    // vault's failure.
+    ClearEvents();
+    EXPECT_EQ(Eval("V.check(\"(setattr(xRecord, 'inbox', Reporter()), "
+                   "node.setDeviceInbox('Imager', Reporter(), 4), "
+                   "vtVaultTextNoteNode().setDeviceInbox('NoSuchDevice', xRecord.inbox, 5))\")"),
+              "(None, None, None)");
+    ASSERT_TRUE(PumpUntil([] { return Events().find("complete") != std::string::npos; }));
+    EXPECT_EQ(Events(), "[('started', 5), ('complete', 5, 0, None, 18)]");
+    EXPECT_EQ(Eval("(xRecord.inbox.args[0].getType(), xRecord.inbox.args[1])"), "(0, None)");
+    EXPECT_EQ(test::ExecScript("xRecord.inbox = None\n"), "");
+}
+
+TEST_F(VaultNodeScriptTest, MarkerGameNodes) {
+    crRef<RelVaultNode> game = pyVaultNode::NewLocalNode(kNodeType_MarkerGame);
+    crRef<RelVaultNode> shown = game; // New takes over its handle
+    Bind("game", pyVaultMarkerGameNode::New(shown));
+    const auto blob = [&game] { return game->GetBlob(1); };
+    const std::string kMarkers = "[(m[0], m[1], (m[2].getX(), m[2].getY(), m[2].getZ()), m[3]) "
+                                 "for m in game.getMarkers()]";
+
+    EXPECT_EQ(Eval("V.check('game.setMarkers([])')"), "None");
+    EXPECT_EQ(blob(), (std::vector<uint8_t>{0, 0, 0, 0}));
+    EXPECT_EQ(Eval("V.check(" + Quote(kMarkers) + ")"), "[]");
+
+    EXPECT_EQ(
+        Eval("V.check(" + Quote("game.setMarkers([(1, 'A', vtPoint3(1.0, 2.0, 3.0), '')])") + ")"),
+        "None");
+    const std::vector<uint8_t> one = {0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01,
+                                      0xF0, 0xBE, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00,
+                                      0x40, 0x00, 0x00, 0x40, 0x40, 0x00, 0xF0};
+    EXPECT_EQ(blob(), one);
+    EXPECT_NE(game->GetDirtyFlags() & NetVaultNode::kBlob_1, 0u);
+    Check({
+        {kMarkers, "[(1, 'A', (1.0, 2.0, 3.0), '')]"},
+        // Refused elements keep the old markers.
+        {"game.setMarkers([(1, 'A', vtPoint3())])",
+         "TypeError: setMarkers expects a sequence of markers (tuple of int, string, vtPoint3, "
+         "string)"},
+        {"game.setMarkers([(1.0, 'A', vtPoint3(), '')])",
+         "TypeError: setMarkers expects a sequence of markers (tuple of int, string, vtPoint3, "
+         "string)"},
+        {"game.setMarkers([(-1, 'A', vtPoint3(), '')])",
+         "TypeError: setMarkers expects a sequence of markers (tuple of int, string, vtPoint3, "
+         "string)"},
+        {"game.setMarkers(5)",
+         "TypeError: setMarkers expects a sequence of markers (tuple of int, string, vtPoint3, "
+         "string)"},
+        {kMarkers, "[(1, 'A', (1.0, 2.0, 3.0), '')]"},
+        {"(game.setMarkers(((4294967296, 'B', vtPoint3(), 'd'),)), game.getMarkers()[0][0])",
+         "(None, 0)"},
+        {"(game.setGameName('Hunt'), game.setReward('Key'), game.setGameGuid('nope'), "
+         "game.getGameName(), game.getReward(), game.getGameGuid())[3:]",
+         "('Hunt', 'Key', '00000000-0000-0000-0000-000000000000')"},
+    });
+
+    // Marker data from the server that stops inside a marker reads without
+    // an error left pending.
+    game->SetBlob(1, one.data(), one.size() - 3);
+    EXPECT_EQ(Eval("V.check(" + Quote(kMarkers) + ")"), "[]");
+    EXPECT_EQ(Eval("V.check('1')"), "1");
+}
+
+TEST_F(VaultNodeScriptTest, StateRecordConstants) {
+    ASSERT_EQ(test::ExecScript("import VosmarConstants\n"), "");
+    EXPECT_EQ(Eval("[(m.name, m.value) for m in VosmarConstants.VtSDLReadWriteOptions]"),
+              "[('kDirtyOnly', 1), ('kSkipNotificationInfo', 2), ('kBroadcast', 4), "
+              "('kTimeStampOnRead', 16)]");
+    EXPECT_EQ(Eval("[(m.name, m.value) for m in VosmarConstants.VtSDLVarType]"),
+              "[('kNone', -1), ('kInt', 0), ('kFloat', 1), ('kBool', 2), ('kString32', 3), "
+              "('kKey', 4), ('kStateDescriptor', 5), ('kCreatable', 6), ('kDouble', 7), "
+              "('kTime', 8), ('kVector3', 50), ('kPoint3', 51), ('kRGB', 52), ('kRGBA', 53), "
+              "('kQuaternion', 54), ('kByte', 9), ('kShort', 10)]");
+}
+
 TEST_F(VaultNodeScriptTest, ChildrenOfAHeldNode) {
     Check({
         {"[(r.getParentID(), r.getChildID()) for r in sorted(root.getChildNodeRefList(), "
@@ -621,6 +851,127 @@ constexpr MethodText kMethodTexts[] = {
     {"vtVaultPlayerNode", "setOnlineTime", "\"Params: time\\nSets the avatar's online time\"",
      "setOnlineTime expects an unsigned long"},
     {"vtVaultPlayerNode", "getOnlineTime", "\"Returns the avatar's online time\"", nullptr},
+    {"vtVaultAgeInfoNode", "getCanVisitFolder",
+     "'Returns a vtVaultPlayerInfoList of the players that can visit this age'", nullptr},
+    {"vtVaultAgeInfoNode", "getAgeOwnersFolder",
+     "'Returns a vtVaultPlayerInfoList of the players that own this age'", nullptr},
+    {"vtVaultAgeInfoNode", "getChildAgesFolder",
+     "'Returns a vtVaultFolderNode of the child ages of this age'", nullptr},
+    {"vtVaultAgeInfoNode", "getAgeSDL", "\"Returns a vtVaultSDLNode of the age's SDL\"", nullptr},
+    {"vtVaultAgeInfoNode", "getCzar",
+     "'Returns vtVaultPlayerInfoNode of the player that is the Czar'", nullptr},
+    {"vtVaultAgeInfoNode", "getParentAgeLink",
+     "\"Returns vtVaultAgeLinkNode of the age's parent age, or None if not a child age\"", nullptr},
+    {"vtVaultAgeInfoNode", "getAgeFilename", "'Returns the age filename'", nullptr},
+    {"vtVaultAgeInfoNode", "setAgeFilename", "'Params: fileName\\nSets the filename'",
+     "setAgeFilename expects a string"},
+    {"vtVaultAgeInfoNode", "getAgeInstanceName", "'Returns the instance name of the age'", nullptr},
+    {"vtVaultAgeInfoNode", "setAgeInstanceName", "'Params: instanceName\\nSets the instance name'",
+     "setAgeInstanceName expects a string"},
+    {"vtVaultAgeInfoNode", "getAgeUserDefinedName",
+     "'Returns the user define part of the age name'", nullptr},
+    {"vtVaultAgeInfoNode", "setAgeUserDefinedName",
+     "'Params: udname\\nSets the user defined part of the name'",
+     "setAgeUserDefinedName expects a string"},
+    {"vtVaultAgeInfoNode", "getAgeInstanceGuid", "'Returns the age instance guid'", nullptr},
+    {"vtVaultAgeInfoNode", "setAgeInstanceGuid", "'Params: guid\\nSets the age instance GUID'",
+     "setAgeInstanceGuid expects a string"},
+    {"vtVaultAgeInfoNode", "getParentAgeInstanceGuid",
+     "'Type: () -> str\\nReturns the parent age instance guid'", nullptr},
+    {"vtVaultAgeInfoNode", "setParentAgeInstanceGuid",
+     "'Type: (guid: str)\\nSets the parent age instance GUID'",
+     "setParentAgeInstanceGuid expects a string"},
+    {"vtVaultAgeInfoNode", "getAgeDescription", "'Returns the description of the age'", nullptr},
+    {"vtVaultAgeInfoNode", "setAgeDescription",
+     "'Params: description\\nSets the description of the age'",
+     "setAgeDescription expects a string"},
+    {"vtVaultAgeInfoNode", "getAgeSequenceNumber",
+     "'Returns the sequence number of this instance of the age'", nullptr},
+    {"vtVaultAgeInfoNode", "setAgeSequenceNumber", "'Params: seqNumber\\nSets the sequence number'",
+     "setAgeSequenceNumber expects a long"},
+    {"vtVaultAgeInfoNode", "getAgeLanguage", "\"Returns the age's language (integer)\"", nullptr},
+    {"vtVaultAgeInfoNode", "setAgeLanguage", "\"Params: lang\\nSets the age's language (integer)\"",
+     "setAgeLanguage expects a long"},
+    {"vtVaultAgeInfoNode", "getAgeID", "'Returns the age ID'", nullptr},
+    {"vtVaultAgeInfoNode", "setAgeID", "'Params: ageID\\nSets the age ID'",
+     "setAgeID expects an unsigned long"},
+    {"vtVaultAgeInfoNode", "getCzarID", "\"Returns the ID of the age's czar\"", nullptr},
+    {"vtVaultAgeInfoNode", "isPublic", "'Returns whether the age is Public or Not'", nullptr},
+    {"vtVaultAgeInfoNode", "getDisplayName", "'Returns the displayable version of the age name'",
+     nullptr},
+    {"vtVaultAgeInfoNode", "asAgeInfoStruct",
+     "'Returns this vtVaultAgeInfoNode as a vtAgeInfoStruct'", nullptr},
+    {"vtVaultAgeLinkNode", "getAgeInfo", "'Returns the ageInfo as a vtAgeInfoStruct'", nullptr},
+    {"vtVaultAgeLinkNode", "setLocked", "'Params: state\\nSets whether the link is locked or not'",
+     "setLocked expects a boolean"},
+    {"vtVaultAgeLinkNode", "getLocked", "'Returns whether the link is locked or not'", nullptr},
+    {"vtVaultAgeLinkNode", "setVolatile",
+     "'Params: state\\nSets the state of the volitility of the link'",
+     "setVolatile expects a boolean"},
+    {"vtVaultAgeLinkNode", "getVolatile", "'Returns whether the link is volatile or not'", nullptr},
+    {"vtVaultAgeLinkNode", "addSpawnPoint",
+     "'Params: point\\nAdds the specified vtSpawnPointInfo or vtSpawnPointInfoRef'",
+     "addSpawnPoint expects a vtSpawnPointInfo or a vtSpawnPointInfoRef"},
+    {"vtVaultAgeLinkNode", "removeSpawnPoint",
+     "'Params: point\\nRemoves the specified spawn point based on a vtSpawnPointInfo, "
+     "vtSpawnPointInfoRef, or string'",
+     "removeSpawnPoint expects a vtSpawnPointInfo, a vtSpawnPointInfoRef, or a string"},
+    {"vtVaultAgeLinkNode", "hasSpawnPoint",
+     "'Params: spawnPtName\\nReturns true if this link has the specified spawn point'",
+     "hasSpawnPoint expects a string"},
+    {"vtVaultAgeLinkNode", "getSpawnPoints", "'Returns a list of vtSpawnPointInfo objects'",
+     nullptr},
+    {"vtVaultAgeLinkNode", "asAgeLinkStruct",
+     "'Returns this vtVaultAgeLinkNode as a vtAgeLinkStruct'", nullptr},
+    {"vtVaultChronicleNode", "setName", "'Params: name\\nSets the name of the chronicle node.'",
+     "setName expects a string"},
+    {"vtVaultChronicleNode", "getName", "'Returns the name of the chronicle node.'", nullptr},
+    {"vtVaultChronicleNode", "setValue",
+     "'Params: value\\nSets the chronicle to a value that is a string'",
+     "setValue expects a string"},
+    {"vtVaultChronicleNode", "getValue", "'Returns the value as a string of this chronicle node.'",
+     nullptr},
+    {"vtVaultChronicleNode", "setEntryType",
+     "'Params: type\\nSets this chronicle node to a user defined type.'",
+     "setEntryType expects an unsigned long"},
+    {"vtVaultChronicleNode", "getEntryType",
+     "'Returns the user defined type of the chronicle node.'", nullptr},
+    {"vtVaultTextNoteNode", "setTitle", "'Params: title\\nSets the title of this text note node.'",
+     "setTitle expects a string"},
+    {"vtVaultTextNoteNode", "getTitle", "'Returns the title of this text note node.'", nullptr},
+    {"vtVaultTextNoteNode", "setText", "'Params: text\\nSets text of the this text note node.'",
+     "setText expects a string"},
+    {"vtVaultTextNoteNode", "getText", "'Returns the text of this text note node.'", nullptr},
+    {"vtVaultTextNoteNode", "setNoteType",
+     "'Params: type\\nSets the type of text note for this text note node.'",
+     "setNoteType expects a long"},
+    {"vtVaultTextNoteNode", "getNoteType",
+     "'Returns the type of text note for this text note node.'", nullptr},
+    {"vtVaultTextNoteNode", "setNoteSubType",
+     "'Params: subType\\nSets the subtype of the this text note node.'",
+     "setNoteSubType expects a long"},
+    {"vtVaultTextNoteNode", "getNoteSubType", "'Returns the subtype of this text note node.'",
+     nullptr},
+    {"vtVaultTextNoteNode", "setDeviceInbox",
+     "'Params: inboxName,cb=None,cbContext=0\\nSets the device inbox'",
+     "setDeviceInbox expects a string, an optional object, and an optional unsigned long"},
+    {"vtVaultTextNoteNode", "getDeviceInbox", "'Returns a vtVaultFolderNode'", nullptr},
+    {"vtVaultMarkerGameNode", "getGameGuid", "\"Returns the marker game's guid\"", nullptr},
+    {"vtVaultMarkerGameNode", "getGameName", "\"Returns the marker game's name\"", nullptr},
+    {"vtVaultMarkerGameNode", "getMarkers",
+     "'Returns a tuple of markers associated with this game'", nullptr},
+    {"vtVaultMarkerGameNode", "getReward",
+     "'Returns a string representing the reward for completing this game'", nullptr},
+    {"vtVaultMarkerGameNode", "setGameGuid", "\"Params: guid\\nSets the marker game's guid\"",
+     "setGameGuid expects a string"},
+    {"vtVaultMarkerGameNode", "setGameName", "\"Params: name\\nSets marker game's name\"",
+     "setGameName expects a string"},
+    {"vtVaultMarkerGameNode", "setMarkers",
+     "'Params: markers\\nSets markers associated with this game'",
+     "setMarkers expects a sequence of markers (tuple of int, string, vtPoint3, string)"},
+    {"vtVaultMarkerGameNode", "setReward",
+     "'Params: reward\\nSets the reward for completing this marker game'",
+     "setReward expects a string"},
 };
 
 TEST_F(VaultNodeScriptTest, ScriptsSeeTheExactTexts) {
