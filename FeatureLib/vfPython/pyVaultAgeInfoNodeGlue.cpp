@@ -1,5 +1,6 @@
 // The script methods of vtVaultAgeInfoNode.
 #include "vfPython/pyVaultAgeInfoNode.h"
+#include "vfPython/pyVaultNodeGlue.h"
 
 #include "vfPython/pyAgeInfoStruct.h"
 #include "vfPython/pyVaultAgeLinkNode.h"
@@ -12,31 +13,7 @@
 
 namespace {
 
-RelVaultNode* INode(PyObject* self) {
-    return pyVaultNodeOf(self)->fNode.Get();
-}
-
-PyObject* IText(const ST::string& text) {
-    return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
-}
-
-bool IParseText(PyObject* args, const char* error, ST::string* text) {
-    if (!PyArg_ParseTuple(args, "O&", PyUnicode_STStringConverter, text)) {
-        PyErr_SetString(PyExc_TypeError, error);
-        return false;
-    }
-    return true;
-}
-
-bool IParseLong(PyObject* args, const char* error, int32_t* value) {
-    long v = 0;
-    if (!PyArg_ParseTuple(args, "l", &v)) {
-        PyErr_SetString(PyExc_TypeError, error);
-        return false;
-    }
-    *value = static_cast<int32_t>(static_cast<uint32_t>(v)); // the low 32 bits
-    return true;
-}
+using namespace pyVaultGlue;
 
 // A new script object of the given class for a found node, or None.
 template <class T>

@@ -1,5 +1,6 @@
 // The script methods of vtVaultAgeLinkNode.
 #include "vfPython/pyVaultAgeLinkNode.h"
+#include "vfPython/pyVaultNodeGlue.h"
 
 #include "vfPython/pyAgeInfoStruct.h"
 #include "vfPython/pyVaultAgeInfoNode.h"
@@ -11,9 +12,7 @@
 
 namespace {
 
-RelVaultNode* INode(PyObject* self) {
-    return pyVaultNodeOf(self)->fNode.Get();
-}
+using namespace pyVaultGlue;
 
 PyObject* ITypeError(const char* text) {
     PyErr_SetString(PyExc_TypeError, text);

@@ -1,54 +1,16 @@
 // The script methods of vtVaultChronicleNode.
 #include "vfPython/pyVaultChronicleNode.h"
+#include "vfPython/pyVaultNodeGlue.h"
 
 #include "voVault/voVaultNodeAccess.h"
 #include "voVault/voVaultNodeTypes.h"
 
 namespace {
 
-RelVaultNode* INode(PyObject* self) {
-    return pyVaultNodeOf(self)->fNode.Get();
-}
+using namespace pyVaultGlue;
 
-PyObject* IText(const ST::string& text) {
-    return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
-}
-
-bool IParseText(PyObject* args, const char* error, ST::string* text) {
-    if (!PyArg_ParseTuple(args, "O&", PyUnicode_STStringConverter, text)) {
-        PyErr_SetString(PyExc_TypeError, error);
-        return false;
-    }
-    return true;
-}
-
-// A long of which the low 32 bits are used.
-bool IParseLong(PyObject* args, const char* error, int32_t* value) {
-    long v = 0;
-    if (!PyArg_ParseTuple(args, "l", &v)) {
-        PyErr_SetString(PyExc_TypeError, error);
-        return false;
-    }
-    *value = static_cast<int32_t>(static_cast<uint32_t>(v));
-    return true;
-}
-
-#define NODE_TEXT(Access, Getter, Setter, Field, error)                                            \
-    PyObject* Getter(PyObject* self, PyObject*) {                                                  \
-        RelVaultNode* node = INode(self);                                                          \
-        return IText(node ? Access(node).Get##Field() : ST::string());                             \
-    }                                                                                              \
-    PyObject* Setter(PyObject* self, PyObject* args) {                                             \
-        ST::string text;                                                                           \
-        if (!IParseText(args, error, &text))                                                       \
-            return nullptr;                                                                        \
-        if (RelVaultNode* node = INode(self))                                                      \
-            Access(node).Set##Field(text);                                                         \
-        Py_RETURN_NONE;                                                                            \
-    }
-
-NODE_TEXT(VaultChronicleNode, IGetName, ISetName, EntryName, "setName expects a string")
-NODE_TEXT(VaultChronicleNode, IGetValue, ISetValue, EntryValue, "setValue expects a string")
+VAULT_NODE_TEXT(VaultChronicleNode, IGetName, ISetName, EntryName, "setName expects a string")
+VAULT_NODE_TEXT(VaultChronicleNode, IGetValue, ISetValue, EntryValue, "setValue expects a string")
 
 PyObject* ISetEntryType(PyObject* self, PyObject* args) {
     int32_t value = 0;

@@ -1,6 +1,7 @@
 // The script methods of vtVaultFolderNode, vtVaultAgeInfoListNode and
 // vtVaultPlayerInfoListNode.
 #include "vfPython/pyVaultFolderNode.h"
+#include "vfPython/pyVaultNodeGlue.h"
 
 #include "vfPython/pyVaultPlayerInfoNode.h"
 
@@ -15,9 +16,7 @@
 
 namespace {
 
-RelVaultNode* INode(PyObject* self) {
-    return pyVaultNodeOf(self)->fNode.Get();
-}
+using namespace pyVaultGlue;
 
 PyObject* ITypeError(const char* text) {
     PyErr_SetString(PyExc_TypeError, text);

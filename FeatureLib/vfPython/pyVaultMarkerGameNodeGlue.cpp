@@ -1,5 +1,6 @@
 // The script methods of vtVaultMarkerGameNode.
 #include "vfPython/pyVaultMarkerGameNode.h"
+#include "vfPython/pyVaultNodeGlue.h"
 
 #include "vfPython/pyGeometry3.h"
 
@@ -12,21 +13,7 @@
 
 namespace {
 
-RelVaultNode* INode(PyObject* self) {
-    return pyVaultNodeOf(self)->fNode.Get();
-}
-
-PyObject* IText(const ST::string& text) {
-    return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
-}
-
-bool IParseText(PyObject* args, const char* error, ST::string* text) {
-    if (!PyArg_ParseTuple(args, "O&", PyUnicode_STStringConverter, text)) {
-        PyErr_SetString(PyExc_TypeError, error);
-        return false;
-    }
-    return true;
-}
+using namespace pyVaultGlue;
 
 #define MARKER_TEXT(Getter, Setter, Field, error)                                                  \
     PyObject* Getter(PyObject* self, PyObject*) {                                                  \

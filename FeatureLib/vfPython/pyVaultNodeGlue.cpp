@@ -1,6 +1,7 @@
 // The script methods of vtVaultNode: the node's own fields, its children,
 // the operations that change the tree on the server and the conversions to
 // the typed classes.
+#include "vfPython/pyVaultNodeGlue.h"
 #include "vfPython/pyVaultNode.h"
 
 #include "vfPython/pyVaultAgeInfoNode.h"
@@ -28,18 +29,12 @@
 
 namespace {
 
-using Callback = pyVaultNode::pyVaultNodeOperationCallback;
+using namespace pyVaultGlue;
 
-RelVaultNode* INode(PyObject* self) {
-    return pyVaultNodeOf(self)->fNode.Get();
-}
+using Callback = pyVaultNode::pyVaultNodeOperationCallback;
 
 PyObject* IUInt(uint32_t value) {
     return PyLong_FromUnsignedLong(value);
-}
-
-PyObject* IText(const ST::string& text) {
-    return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
 }
 
 PyObject* ITypeError(const char* text) {

@@ -1,4 +1,5 @@
 // The script methods of vtVaultPlayerInfoNode.
+#include "vfPython/pyVaultNodeGlue.h"
 #include "vfPython/pyVaultPlayerInfoNode.h"
 
 #include "vnUUID/voUUID.h"
@@ -7,25 +8,11 @@
 
 namespace {
 
-RelVaultNode* INode(PyObject* self) {
-    return pyVaultNodeOf(self)->fNode.Get();
-}
+using namespace pyVaultGlue;
 
 PyObject* ITypeError(const char* text) {
     PyErr_SetString(PyExc_TypeError, text);
     return nullptr;
-}
-
-PyObject* IText(const ST::string& text) {
-    return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
-}
-
-bool IParseText(PyObject* args, const char* error, ST::string* text) {
-    if (!PyArg_ParseTuple(args, "O&", PyUnicode_STStringConverter, text)) {
-        PyErr_SetString(PyExc_TypeError, error);
-        return false;
-    }
-    return true;
 }
 
 PyObject* ISetID(PyObject* self, PyObject* args) {

@@ -1,5 +1,6 @@
 // The script methods of vtVaultPlayerNode: readers of the player node's
 // fields; its setters take their argument and change nothing.
+#include "vfPython/pyVaultNodeGlue.h"
 #include "vfPython/pyVaultPlayerNode.h"
 
 #include "voVault/voVaultNodeAccess.h"
@@ -7,13 +8,7 @@
 
 namespace {
 
-RelVaultNode* INode(PyObject* self) {
-    return pyVaultNodeOf(self)->fNode.Get();
-}
-
-PyObject* IText(const ST::string& text) {
-    return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
-}
+using namespace pyVaultGlue;
 
 // A setter that only checks its argument.
 PyObject* IAccept(PyObject* args, const char* format, const char* error) {

@@ -1,4 +1,5 @@
 // The script methods of vtVaultTextNoteNode.
+#include "vfPython/pyVaultNodeGlue.h"
 #include "vfPython/pyVaultTextNoteNode.h"
 
 #include "voVault/voVaultAgeFolders.h"
@@ -9,48 +10,9 @@
 
 namespace {
 
+using namespace pyVaultGlue;
+
 using Callback = pyVaultNode::pyVaultNodeOperationCallback;
-
-RelVaultNode* INode(PyObject* self) {
-    return pyVaultNodeOf(self)->fNode.Get();
-}
-
-PyObject* IText(const ST::string& text) {
-    return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
-}
-
-bool IParseText(PyObject* args, const char* error, ST::string* text) {
-    if (!PyArg_ParseTuple(args, "O&", PyUnicode_STStringConverter, text)) {
-        PyErr_SetString(PyExc_TypeError, error);
-        return false;
-    }
-    return true;
-}
-
-// A long of which the low 32 bits are used.
-bool IParseLong(PyObject* args, const char* error, int32_t* value) {
-    long v = 0;
-    if (!PyArg_ParseTuple(args, "l", &v)) {
-        PyErr_SetString(PyExc_TypeError, error);
-        return false;
-    }
-    *value = static_cast<int32_t>(static_cast<uint32_t>(v));
-    return true;
-}
-
-#define NODE_TEXT(Access, Getter, Setter, Field, error)                                            \
-    PyObject* Getter(PyObject* self, PyObject*) {                                                  \
-        RelVaultNode* node = INode(self);                                                          \
-        return IText(node ? Access(node).Get##Field() : ST::string());                             \
-    }                                                                                              \
-    PyObject* Setter(PyObject* self, PyObject* args) {                                             \
-        ST::string text;                                                                           \
-        if (!IParseText(args, error, &text))                                                       \
-            return nullptr;                                                                        \
-        if (RelVaultNode* node = INode(self))                                                      \
-            Access(node).Set##Field(text);                                                         \
-        Py_RETURN_NONE;                                                                            \
-    }
 
 #define NODE_INT(Access, Getter, Setter, Field, error)                                             \
     PyObject* Getter(PyObject* self, PyObject*) {                                                  \
@@ -66,8 +28,8 @@ bool IParseLong(PyObject* args, const char* error, int32_t* value) {
         Py_RETURN_NONE;                                                                            \
     }
 
-NODE_TEXT(VaultTextNoteNode, IGetTitle, ISetTitle, NoteTitle, "setTitle expects a string")
-NODE_TEXT(VaultTextNoteNode, IGetText, ISetText, NoteText, "setText expects a string")
+VAULT_NODE_TEXT(VaultTextNoteNode, IGetTitle, ISetTitle, NoteTitle, "setTitle expects a string")
+VAULT_NODE_TEXT(VaultTextNoteNode, IGetText, ISetText, NoteText, "setText expects a string")
 NODE_INT(VaultTextNoteNode, IGetNoteType, ISetNoteType, NoteType, "setNoteType expects a long")
 NODE_INT(VaultTextNoteNode, IGetNoteSubType, ISetNoteSubType, NoteSubType,
          "setNoteSubType expects a long")

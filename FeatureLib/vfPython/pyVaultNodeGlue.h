@@ -1,0 +1,60 @@
+// What the script methods of the vault node classes share: the node a
+// script object wraps, text in and out, and the argument forms most of them
+// take. Only their glue files include it.
+#pragma once
+
+#include "vfPython/pyVaultNode.h"
+
+#include "CoreLib/stString.h"
+
+#include <cstdint>
+
+namespace pyVaultGlue {
+
+// The wrapped node; null for an empty object.
+inline RelVaultNode* INode(PyObject* self) {
+    return pyVaultNodeOf(self)->fNode.Get();
+}
+
+inline PyObject* IText(const ST::string& text) {
+    return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
+}
+
+// One string argument; false with the method's TypeError raised.
+inline bool IParseText(PyObject* args, const char* error, ST::string* text) {
+    if (!PyArg_ParseTuple(args, "O&", PyUnicode_STStringConverter, text)) {
+        PyErr_SetString(PyExc_TypeError, error);
+        return false;
+    }
+    return true;
+}
+
+// One long of which the low 32 bits are used; false with the method's
+// TypeError raised.
+inline bool IParseLong(PyObject* args, const char* error, int32_t* value) {
+    long v = 0;
+    if (!PyArg_ParseTuple(args, "l", &v)) {
+        PyErr_SetString(PyExc_TypeError, error);
+        return false;
+    }
+    *value = static_cast<int32_t>(static_cast<uint32_t>(v));
+    return true;
+}
+
+} // namespace pyVaultGlue
+
+// The getter and setter of a text field of a node accessor class (Access)
+// with Get<Field>/Set<Field>; an empty object reads "" and ignores sets.
+#define VAULT_NODE_TEXT(Access, Getter, Setter, Field, error)                                      \
+    PyObject* Getter(PyObject* self, PyObject*) {                                                  \
+        RelVaultNode* node = pyVaultGlue::INode(self);                                             \
+        return pyVaultGlue::IText(node ? Access(node).Get##Field() : ST::string());                \
+    }                                                                                              \
+    PyObject* Setter(PyObject* self, PyObject* args) {                                             \
+        ST::string text;                                                                           \
+        if (!pyVaultGlue::IParseText(args, error, &text))                                          \
+            return nullptr;                                                                        \
+        if (RelVaultNode* node = pyVaultGlue::INode(self))                                         \
+            Access(node).Set##Field(text);                                                         \
+        Py_RETURN_NONE;                                                                            \
+    }
