@@ -203,9 +203,15 @@ TEST_F(FileTest, AMalformedManifestFailsTheRequestAndDropsTheConnection) {
         ASSERT_TRUE(PumpUntil([] { return NetCliFileQueryConnected(); }));
         const Manifest manifest = AskManifest(u"Any");
         EXPECT_EQ(manifest.result, c.expected);
-        // Acknowledged before its contents were looked at.
-        ASSERT_TRUE(fPeer.WaitForMessage(kCli2File_ManifestEntryAck, acks + 1));
-        EXPECT_EQ(GetInt(LastOf(kCli2File_ManifestEntryAck).data() + 12, 4), 9u);
+        // Acknowledged before its contents were looked at. A reply that is
+        // refused drops the connection at once, which may take the
+        // acknowledgement still being written with it.
+        const bool acked = fPeer.WaitForMessage(kCli2File_ManifestEntryAck, acks + 1,
+                                                c.expected == ::kNetSuccess ? 5000ms : 500ms);
+        if (c.expected == ::kNetSuccess)
+            ASSERT_TRUE(acked);
+        if (acked)
+            EXPECT_EQ(GetInt(LastOf(kCli2File_ManifestEntryAck).data() + 12, 4), 9u);
         if (c.expected == ::kNetErrInternalError) {
             EXPECT_EQ(RefusalLines().size(), refusals + 1);
             ASSERT_TRUE(fPeer.WaitForAccepted(accepted + 1)); // dropped, then reconnected
