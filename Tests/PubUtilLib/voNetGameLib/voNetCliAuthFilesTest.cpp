@@ -40,8 +40,12 @@ protected:
         NetCliAuthStartConnect(&addr, 1);
     }
     bool ConnectAndWait() {
+        const size_t accepted = fPeer.AcceptedCount();
         Connect();
-        return PumpUntil([] { return NetCliAuthQueryConnected(); });
+        // The client counts itself connected once its socket is; the peer
+        // may take the connection in a little later.
+        return PumpUntil([] { return NetCliAuthQueryConnected(); }) &&
+               fPeer.WaitForAccepted(accepted + 1);
     }
 
     struct FileList {

@@ -57,8 +57,12 @@ protected:
         NetCliFileStartConnect(&addr, 1, isPatcher);
     }
     bool ConnectAndWait() {
+        const size_t accepted = fPeer.AcceptedCount();
         Connect();
-        return PumpUntil([] { return NetCliFileQueryConnected(); });
+        // The client counts itself connected once its socket is; the peer
+        // may take the connection in a little later.
+        return PumpUntil([] { return NetCliFileQueryConnected(); }) &&
+               fPeer.WaitForAccepted(accepted + 1);
     }
 
     struct Manifest {
@@ -232,6 +236,8 @@ TEST_F(FileTest, AChunkedDownloadEndsExactlyAtTheFileSize) {
     crRAMStream out;
     EXPECT_EQ(Download("big.bin", &out), kNetSuccess);
     EXPECT_EQ(Contents(out), content);
+    // The last acknowledgement may reach the peer after the download ended.
+    EXPECT_TRUE(fPeer.WaitForMessage(kCli2File_FileDownloadChunkAck, 3));
     EXPECT_EQ(Count(kCli2File_FileDownloadChunkAck), 3u);
 
     crRAMStream empty;
