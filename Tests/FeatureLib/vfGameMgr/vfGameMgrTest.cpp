@@ -526,11 +526,11 @@ TEST_F(GameMgrTest, AHandlerDestroyedFirstHearsNothingMore) {
     WaitSent(1);
     spiral.reset(); // while the create is pending
     Reply(1, kGameJoinSuccess, 3);
+    ASSERT_TRUE(PumpUntil([&] { return Mgr().GetGameCli(3) != nullptr; }));
     vfGameCli* cli = Mgr().GetGameCli(3);
-    ASSERT_TRUE(cli);
     EXPECT_EQ(cli->GetHandler(), nullptr);
     Shared(kSrv2Cli_Game_PlayerJoined, 3, kLocalPlayer);
-    EXPECT_TRUE(cli->IsJoined());
+    EXPECT_TRUE(PumpUntil([&] { return cli->IsJoined(); }));
     vfGameMsgWriter won(kSrv2Cli_BlueSpiral_GameWon, 0, 3);
     Deliver(won);
     EXPECT_TRUE(fCalls.empty());
