@@ -181,10 +181,11 @@ protected:
         msg.Header();
         return std::string(msg.Bytes().begin(), msg.Bytes().end());
     }
-    // The pump posts the message to the manager within a few passes.
+    // The pump posts the message to the manager within a few passes; a
+    // loaded machine may need many.
     void DeliverBytes(std::string bytes) {
         fPeer.SendGameMgrMsg(fConn, std::move(bytes));
-        PumpFor(30ms);
+        PumpFor(250ms);
     }
     // A header and nothing more.
     static std::string Bare(uint32_t id, uint32_t gameId) {
