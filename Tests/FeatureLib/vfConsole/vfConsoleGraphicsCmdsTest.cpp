@@ -5,13 +5,13 @@
 // receiver sees them, and the default "audio.ini" and "graphics.ini" run
 // through a console engine.
 #include "vfConsole/vfConsoleGraphicsCmds.h"
+#include "ConsoleTestClient.h"
 #include "support/RecordingPipeline.h"
 #include "support/RecordingReceiver.h"
 #include "support/TempDir.h"
 #include "support/TestResMgr.h"
 #include "vfCamera/voDynamicCamMap.h"
 #include "vfConsole/vfConsole.h"
-#include "vfConsole/vfConsoleClient.h"
 #include "vfConsoleCore/vfConsoleCmd.h"
 #include "vfConsoleCore/vfConsoleEngine.h"
 #include "voAudio/vogAudioSys.h"
@@ -83,27 +83,7 @@ struct CamMapFlags : voDynamicCamMap {
     using voDynamicCamMap::fFlags;
 };
 
-// What the console commands reach of the client.
-class TestClient : public vfConsoleClient {
-public:
-    TestClient() { SetInstance(this); }
-    ~TestClient() override { SetInstance(nullptr); }
-
-    crColorRGBA GetClearColor() const override { return fClearColor; }
-    void SetClearColor(const crColorRGBA& color) override { fClearColor = color; }
-    int32_t GetQuality() const override { return fQuality; }
-    void SetQuality(int32_t quality) override { fQuality = quality; }
-    int32_t GetClampCap() const override { return fClampCap; }
-    void SetClampCap(int32_t cap) override { fClampCap = cap; }
-    voKey GetClientKey() const override { return fKey; }
-    voPipeline* GetPipeline() const override { return fPipeline; }
-
-    crColorRGBA fClearColor{0.f, 0.f, 0.f, 1.f};
-    int32_t fQuality = 2;
-    int32_t fClampCap = -1;
-    voKey fKey;
-    voPipeline* fPipeline = nullptr;
-};
+using TestClient = test::ConsoleTestClient;
 
 std::vector<std::string> CommandNames(const vfConsoleCmdGroup* group) {
     std::vector<std::string> out;
