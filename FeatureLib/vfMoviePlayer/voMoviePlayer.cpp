@@ -26,9 +26,11 @@ namespace {
 constexpr int32_t kOpusRate = 48000;
 constexpr int32_t kMaxOpusFrame = 5760; // samples per channel: 120 ms at 48 kHz
 
+} // namespace
+
 // A movie name is a file inside the movie folder: an absolute path or a ".."
 // component would let a message name any file of the machine.
-bool IIsNameInside(const ST::string& name) {
+bool voMoviePlayer::IsNameInside(const ST::string& name) {
     std::string text(name.c_str());
     std::replace(text.begin(), text.end(), '\\', '/');
     const std::filesystem::path path(text);
@@ -39,8 +41,6 @@ bool IIsNameInside(const ST::string& name) {
             return false;
     return true;
 }
-
-} // namespace
 
 voMoviePlayer::voMoviePlayer() = default;
 
@@ -86,7 +86,7 @@ bool voMoviePlayer::IIsLocalLanguage(const std::string& language) {
 bool voMoviePlayer::Start() {
     if (fPlaying)
         return false;
-    if (!IIsNameInside(fMoviePath.AsString())) {
+    if (!IsNameInside(fMoviePath.AsString())) {
         LogLine(ST::format("{}: Refused a movie name outside the movie folder.", fMoviePath));
         return false;
     }

@@ -75,6 +75,10 @@ public:
 
     // The movie log ("movie.log"), made on first use.
     static void LogLine(const ST::string& line);
+    // Whether a movie name stays inside the folder it is looked up in: not
+    // empty, not absolute, no ".." part ("\\" counts as "/"). Start refuses
+    // any other name, and so do the console's movie commands.
+    static bool IsNameInside(const ST::string& name);
 
 private:
     static int64_t IGetTime();
