@@ -15,6 +15,7 @@
 #include "vfPython/pyCluster.h"
 #include "vfPython/pyColor.h"
 #include "vfPython/pyDynamicText.h"
+#include "vfPython/pyGameCli.h"
 #include "vfPython/pyGameScore.h"
 #include "vfPython/pyGameScoreMsg.h"
 #include "vfPython/pyGeometry3.h"
@@ -126,6 +127,15 @@ void AddConstantsClasses(PyObject* module) {
     pySDL::AddVosmarConstantsClasses(module);
 }
 
+void AddGameClasses(PyObject* module) {
+    pyGameCli::AddVosmarGameClasses(module);
+}
+
+void AddGameConstantsClasses(PyObject* module) {
+    pyGameMgr::AddVosmarGameConstantsClasses(module);
+    pyGmMarker::AddVosmarGameConstantsClasses(module);
+}
+
 struct BuiltinModule {
     const char* fName;
     const char* fDoc;
@@ -136,8 +146,8 @@ struct BuiltinModule {
 constexpr BuiltinModule kBuiltinModules[] = {
     {"Vosmar", "Vosmar 2.0 Game Library", AddVosmarClasses, AddVosmarMethods},
     {"VosmarConstants", "Vosmar 2.0 Constants", AddConstantsClasses, nullptr},
-    {"VosmarGame", "Vosmar 2.0 GameMgr Library", nullptr, nullptr},
-    {"VosmarGameConstants", "Vosmar 2.0 Game Constants", nullptr, nullptr},
+    {"VosmarGame", "Vosmar 2.0 GameMgr Library", AddGameClasses, nullptr},
+    {"VosmarGameConstants", "Vosmar 2.0 Game Constants", AddGameConstantsClasses, nullptr},
     {"VosmarNetConstants", "Vosmar 2.0 Net Constants", nullptr, nullptr},
     {"VosmarVaultConstants", "Vosmar 2.0 Vault Constants", pyVault::AddVosmarConstantsClasses,
      nullptr},
