@@ -117,13 +117,20 @@ PyObject* IResult(bool ok) {
     return PyBool_FromLong(ok ? 1 : 0);
 }
 
+// The setters take one value: a variable whose elements hold several
+// scalars (vectors, points, colours, byte colours) takes none of them.
+bool IPlain(const voSimpleStateVariable* var) {
+    const voSimpleVarDescriptor* desc = var->GetVarDescriptor();
+    return desc->GetType() == desc->GetAtomicType();
+}
+
 PyObject* ISetByte(PyObject* self, PyObject* args) {
     unsigned char value = 0;
     int idx = 0;
     if (!PyArg_ParseTuple(args, "b|i", &value, &idx))
         return pyGlue::TypeError("setByte expects a uint8_t and an optional int");
     voSimpleStateVariable* var = IVar(self);
-    return IResult(var && var->Set(static_cast<uint8_t>(value), idx));
+    return IResult(var && IPlain(var) && var->Set(static_cast<uint8_t>(value), idx));
 }
 
 PyObject* ISetShort(PyObject* self, PyObject* args) {
@@ -132,7 +139,7 @@ PyObject* ISetShort(PyObject* self, PyObject* args) {
     if (!PyArg_ParseTuple(args, "h|i", &value, &idx))
         return pyGlue::TypeError("setShort expects a short and an optional int");
     voSimpleStateVariable* var = IVar(self);
-    return IResult(var && var->Set(static_cast<int16_t>(value), idx));
+    return IResult(var && IPlain(var) && var->Set(static_cast<int16_t>(value), idx));
 }
 
 PyObject* ISetFloat(PyObject* self, PyObject* args) {
@@ -152,7 +159,7 @@ PyObject* ISetDouble(PyObject* self, PyObject* args) {
     if (!PyArg_ParseTuple(args, "d|i", &value, &idx))
         return pyGlue::TypeError("setDouble expects a double and an optional int");
     voSimpleStateVariable* var = IVar(self);
-    return IResult(var && var->Set(value, idx));
+    return IResult(var && IPlain(var) && var->Set(value, idx));
 }
 
 PyObject* ISetInt(PyObject* self, PyObject* args) {
@@ -161,7 +168,7 @@ PyObject* ISetInt(PyObject* self, PyObject* args) {
     if (!PyArg_ParseTuple(args, "i|i", &value, &idx))
         return pyGlue::TypeError("setInt expects a int and an optional int");
     voSimpleStateVariable* var = IVar(self);
-    return IResult(var && var->Set(value, idx));
+    return IResult(var && IPlain(var) && var->Set(value, idx));
 }
 
 PyObject* ISetString(PyObject* self, PyObject* args) {
@@ -183,7 +190,7 @@ PyObject* ISetBool(PyObject* self, PyObject* args) {
     if (!PyArg_ParseTuple(args, "b|i", &value, &idx))
         return pyGlue::TypeError("setBool expects a boolean and an optional int");
     voSimpleStateVariable* var = IVar(self);
-    return IResult(var && var->Set(value != 0, idx));
+    return IResult(var && IPlain(var) && var->Set(value != 0, idx));
 }
 
 // ---- vtSimpleStateVariable: getting ----
