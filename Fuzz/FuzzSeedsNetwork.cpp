@@ -1,7 +1,9 @@
 // Seeds of the network layer: the bytes servers send to the client's
 // channels, written by the channel's own encoder, and server settings files.
 #include "FuzzSeeds.h"
+#include "FuzzSupport.h"
 
+#include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
 #include "support/servers/FilePeer.h"
 
@@ -11,8 +13,12 @@
 #include "vnNetProtocol/voNetGateKeeperMsgs.h"
 #include "vnNetProtocol/voNetVaultNode.h"
 #include "voGImage/voMipmap.h"
+#include "voGImage/voPNG.h"
 #include "voNetGameLib/voNetCliAuthMsgs.h"
 #include "voNetGameLib/voNetCliFile.h"
+#include "voSDL/voSDL.h"
+#include "voSDL/voSDLMgr.h"
+#include "voSDL/voStateDataRecord.h"
 #include "voVault/voVaultFormats.h"
 #include "voVault/voVaultNodeAccess.h"
 
@@ -136,6 +142,37 @@ void ServerIniSeeds() {
     Save("serverini", "unclosed.ini", "# c\n\nServer.Port 1\nServer.Port 2\nServer.Status \"x\n");
 }
 
+// What the scripts' setters store in a node: a PNG file as a buffer stores
+// it (type 2), and a state node's record of the fuzz descriptions.
+template <typename SaveNode>
+void VaultNodeScriptSeeds(SaveNode save) {
+    NetVaultNode picture;
+    picture.SetNodeId(10);
+    picture.SetNodeType(25);
+    crRef<voMipmap> image(new voMipmap(4, 4, voMipmap::kARGB32Config, 1), crStealRef);
+    crRAMStream png;
+    if (voPNG::Instance().WriteToStream(&png, image.Get(), {})) {
+        VaultImageNode access(&picture);
+        access.SetImageData(std::vector<uint8_t>(png.GetData(), png.GetData() + png.GetEOF()));
+        access.SetImageType(2);
+        save("image_png", picture);
+    }
+
+    fuzz::LoadStateDescriptions();
+    voStateDataRecord rec(voSDLMgr::GetInstance()->FindDescriptor("Fuzz", voSDL::kLatestVersion));
+    if (!rec.GetDescriptor())
+        return;
+    rec.SetFromDefaults(false);
+    rec.FindVar("i")->Set(3, 1);
+    rec.FindVar("s")->Set("label");
+    NetVaultNode state;
+    state.SetNodeId(11);
+    state.SetNodeType(27);
+    state.SetInt32(1, 4);
+    VaultSDLNode(&state).SetStateDataRecord(&rec, voSDL::kDirtyOnly);
+    save("state_node", state);
+}
+
 // Vault nodes as the auth server sends them, written by NetVaultNode::Write:
 // one of every field, an empty one, a visit note, an age link with spawn
 // points and a marker game.
@@ -217,6 +254,7 @@ void VaultNodeSeeds() {
     crRef<voMipmap> image(new voMipmap(8, 8, voMipmap::kARGB32Config, 1), crStealRef);
     VaultImageNode(&picture).StuffImage(image.Get());
     save("image", picture);
+    VaultNodeScriptSeeds(save);
 }
 
 // File server bytes after the connect packet: a read size byte, then the

@@ -96,6 +96,8 @@ void AddVosmarClasses(PyObject* module) {
     pyMarkerMgr::AddVosmarClasses(module);
     pyGameScore::AddVosmarClasses(module);
     pyGameScoreMsg::AddVosmarClasses(module);
+    pySDLStateDataRecord::AddVosmarClasses(module);
+    pySimpleStateVariable::AddVosmarClasses(module);
 }
 
 void AddVosmarMethods(PyObject* module) {

@@ -2,13 +2,36 @@
 // the vault.
 //
 // One class of the vault node family (pyVaultNode.h): a new object shows a
-// new local node of node type 25; the engine-side class adds no state of its
-// own. Its methods come with the picture content of the vault.
+// new local node of node type 25. The node holds the picture's file (JPEG
+// or PNG); the object also holds the picture it last stored or decoded, so
+// that reading it twice decodes once. That picture belongs to the resource
+// manager through its key; while the object holds it, the key carries one
+// active reference the object gives back when it lets the picture go (on
+// taking another one, or when the object goes). A picture whose key was
+// unloaded by force is no longer used. Main thread only.
 #pragma once
 
 #include "vfPython/pyVaultNode.h"
 
+#include "vnKeyedObject/voKey.h"
+
+class voMipmap;
+
 class pyVaultImageNode : public pyVaultNode {
 public:
     PYVAULTNODE_TYPED_CLASS(pyVaultImageNode);
+
+    ~pyVaultImageNode() override;
+
+    // The held picture while its key still holds it, else null.
+    voMipmap* GetHeldImage() const;
+    // Takes picture to hold: its own key with one active reference taken,
+    // or a new "VaultImg_{node id}_{n}" key that the network client manager
+    // holds. Gives back what was held first.
+    void HoldImage(voMipmap* picture);
+    // Gives back the active reference and forgets picture and key.
+    void DropImage();
+
+    voKey fMipmapKey;            // the held picture's key; may be empty
+    voMipmap* fMipmap = nullptr; // the held picture; owned through fMipmapKey
 };

@@ -46,8 +46,8 @@ PyObject* ISetGameGuid(PyObject* self, PyObject* args) {
 }
 
 // The markers come from the server: the vault's reader bounds the count
-// and every text by the bytes there are and refuses a list that does not
-// read.
+// and every text by the bytes there are, and a list cut short gives the
+// markers before the cut.
 PyObject* IGetMarkers(PyObject* self, PyObject*) {
     RelVaultNode* node = INode(self);
     if (!node)

@@ -3,7 +3,7 @@
 //
 // One class of the vault node family (pyVaultNode.h): a new object shows a
 // new local node of node type 27; the engine-side class adds no state of its
-// own. Its methods come with the state content of the vault.
+// own. Its record is read afresh from the node at every getStateDataRecord.
 #pragma once
 
 #include "vfPython/pyVaultNode.h"

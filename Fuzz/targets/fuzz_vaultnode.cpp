@@ -15,6 +15,12 @@
 #include "voVault/voVaultFormats.h"
 #include "voVault/voVaultNodeAccess.h"
 
+// The state-record reader reads a state node's record against the fuzz
+// descriptions, so that a record that names one is read to its end.
+void fuzz::InitTarget() {
+    fuzz::LoadStateDescriptions();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     crRef<RelVaultNode> node(new RelVaultNode, crStealRef);
     const bool read = node->Read(data, size);

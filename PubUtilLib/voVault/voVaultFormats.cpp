@@ -96,15 +96,17 @@ bool VaultReadMarkers(const uint8_t* bytes, size_t length, std::vector<VaultMark
     crCheckedReader reader(&stream);
     uint32_t count = 0;
     reader.LE32(&count);
-    if (!reader.Fits(count, kMinMarkerBytes))
-        return false;
-    std::vector<VaultMarker> read(count);
-    for (VaultMarker& marker : read) {
+    // The count comes from the server: never sized by it beyond what the
+    // bytes can hold, and a marker is kept only once it has read whole.
+    const bool fits = reader.Fits(count, kMinMarkerBytes);
+    markers->reserve(fits ? count : reader.Left() / kMinMarkerBytes);
+    for (uint32_t i = 0; i < count; ++i) {
+        VaultMarker marker;
         if (!reader.LE32(&marker.id) || !reader.SafeString(&marker.age, ST::substitute_invalid) ||
             !reader.Float(&marker.x) || !reader.Float(&marker.y) || !reader.Float(&marker.z) ||
             !reader.SafeString(&marker.description, ST::substitute_invalid))
             return false;
+        markers->push_back(std::move(marker));
     }
-    *markers = std::move(read);
     return true;
 }

@@ -5,8 +5,9 @@
 // UTF-8 "title:name:camera;" per spawn point. Marker lists (Blob_1 of marker
 // games): a little-endian count, then per marker its id, age (safe string),
 // position (three floats) and text (safe string). The readers take what the
-// server stored and never throw; a reader that returns false leaves its
-// output empty, and its caller refuses the field.
+// server stored and never throw; a reader that returns false has refused
+// the field, which its caller logs (the marker reader keeps the markers read
+// before the fault, the others leave their output empty).
 #pragma once
 
 #include "CoreLib/stString.h"
@@ -54,5 +55,5 @@ struct VaultMarker {
 std::vector<uint8_t> VaultWriteMarkers(const std::vector<VaultMarker>& markers);
 // A blob of fewer than 4 bytes holds no markers (true, empty list). False
 // when the count promises more than the bytes hold or a marker is cut
-// short.
+// short; the markers before the cut are given all the same.
 bool VaultReadMarkers(const uint8_t* bytes, size_t length, std::vector<VaultMarker>* markers);

@@ -259,12 +259,10 @@ bool VaultTextNoteNode::GetVisitInfo(voAgeInfoStruct* info) const {
 void VaultMarkerGameNode::GetMarkerData(std::vector<VaultMarker>* markers) const {
     const std::vector<uint8_t>& blob = fNode->GetBlob(1);
     std::vector<VaultMarker> read;
-    if (!VaultReadMarkers(blob.data(), blob.size(), &read)) {
-        voStatusLog::RefuseRecord(
-            "VaultMarkerGameNode",
-            ST::format("node {}: unreadable marker list", fNode->GetNodeId()));
-        return;
-    }
+    if (!VaultReadMarkers(blob.data(), blob.size(), &read))
+        voStatusLog::RefuseRecord("VaultMarkerGameNode",
+                                  ST::format("node {}: marker list cut short after {} markers",
+                                             fNode->GetNodeId(), read.size()));
     markers->insert(markers->end(), read.begin(), read.end());
 }
 

@@ -233,7 +233,8 @@ public:
     VAULT_ACCESS_TEXT(Reward, 2)
     VAULT_ACCESS_UUID(GameGuid, 1)
 
-    // An unreadable list is refused with a line and gives no markers.
+    // A list cut short (or promising more than it holds) is refused with a
+    // line and gives the markers before the cut.
     void GetMarkerData(std::vector<VaultMarker>* markers) const;
     void SetMarkerData(const std::vector<VaultMarker>& markers);
 };

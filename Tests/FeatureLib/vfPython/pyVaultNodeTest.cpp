@@ -620,9 +620,23 @@ TEST_F(VaultNodeScriptTest, MarkerGameNodes) {
     });
 
     // Marker data from the server that stops inside a marker reads without
-    // an error left pending.
+    // an error left pending, as the markers before the cut.
     game->SetBlob(1, one.data(), one.size() - 3);
     EXPECT_EQ(Eval("V.check(" + Quote(kMarkers) + ")"), "[]");
+    EXPECT_EQ(Eval("V.check('1')"), "1");
+    EXPECT_EQ(Eval("V.check(" +
+                   Quote("game.setMarkers([(1, 'A', vtPoint3(1.0, 2.0, 3.0), ''), "
+                         "(2, 'B', vtPoint3(), 'second')])") +
+                   ")"),
+              "None");
+    const std::vector<uint8_t> two = blob();
+    game->SetBlob(1, two.data(), two.size() - 1);
+    EXPECT_EQ(Eval("V.check(" + Quote(kMarkers) + ")"), "[(1, 'A', (1.0, 2.0, 3.0), '')]");
+    std::vector<uint8_t> promised = two;
+    promised[0] = 0xFF; // 255 markers, two there
+    game->SetBlob(1, promised.data(), promised.size());
+    EXPECT_EQ(Eval("V.check(" + Quote(kMarkers) + ")"),
+              "[(1, 'A', (1.0, 2.0, 3.0), ''), (2, 'B', (0.0, 0.0, 0.0), 'second')]");
     EXPECT_EQ(Eval("V.check('1')"), "1");
 }
 
@@ -972,6 +986,72 @@ constexpr MethodText kMethodTexts[] = {
     {"vtVaultMarkerGameNode", "setReward",
      "'Params: reward\\nSets the reward for completing this marker game'",
      "setReward expects a string"},
+    {"vtVaultImageNode", "setTitle",
+     "'Params: title\\nSets the title (caption) of this image node'", "setTitle expects a string"},
+    {"vtVaultImageNode", "getTitle", "'Returns the title (caption) of this image node'", nullptr},
+    {"vtVaultImageNode", "setImage", "'Params: image\\nSets the image(vtImage) of this image node'",
+     "setImage expects a vtImage"},
+    {"vtVaultImageNode", "getImage", "'Returns the image(vtImage) of this image node'", nullptr},
+    {"vtVaultImageNode", "setImageFromBuf", "'Params: buf\\nSets our image from a buffer'",
+     "setImageFromBuf expects a buffer object"},
+    {"vtVaultImageNode", "setImageFromScrShot", "'Grabs a screenshot and stuffs it into this node'",
+     nullptr},
+    {"vtVaultSDLNode", "getIdent", "'UNKNOWN'", nullptr},
+    {"vtVaultSDLNode", "setIdent", "'Params: v\\nUNKNOWN'", "setIdent expects an integer"},
+    {"vtVaultSDLNode", "initStateDataRecord",
+     "'Params: filename,flags\\nRead the SDL Rec from File if needed'",
+     "initStateDataRecord expects a string and an int"},
+    {"vtVaultSDLNode", "getStateDataRecord",
+     "'Returns the vtSDLStateDataRecord associated with this node'", nullptr},
+    {"vtVaultSDLNode", "setStateDataRecord",
+     "'Params: rec,writeOptions=0\\nSets the vtSDLStateDataRecord'",
+     "setStateDataRecord expects a vtSDLStateDataRecord and an optional int"},
+    {"vtSDLStateDataRecord", "findVar",
+     "'Params: name\\nFinds and returns the specified vtSimpleStateVariable'",
+     "findVar expects a string"},
+    {"vtSDLStateDataRecord", "getName", "\"Returns our record's name\"", nullptr},
+    {"vtSDLStateDataRecord", "getVarList",
+     "'Returns the names of the vars we hold as a list of strings'", nullptr},
+    {"vtSDLStateDataRecord", "setFromDefaults",
+     "'Params: timeStampNow\\nSets all our vars to their defaults'",
+     "setFromDefaults expects a boolean"},
+    {"vtSimpleStateVariable", "setByte", "\"Params: val,idx=0\\nSets a byte variable's value\"",
+     "setByte expects a uint8_t and an optional int"},
+    {"vtSimpleStateVariable", "setShort", "\"Params: val,idx=0\\nSets a short variable's value\"",
+     "setShort expects a short and an optional int"},
+    {"vtSimpleStateVariable", "setFloat", "\"Params: val,idx=0\\nSets a float variable's value\"",
+     "setFloat expects a float and an optional int"},
+    {"vtSimpleStateVariable", "setDouble", "\"Params: val,idx=0\\nSets a double variable's value\"",
+     "setDouble expects a double and an optional int"},
+    {"vtSimpleStateVariable", "setInt", "\"Params: val,idx=0\\nSets an int variable's value\"",
+     "setInt expects a int and an optional int"},
+    {"vtSimpleStateVariable", "setString", "\"Params: val,idx=0\\nSets a string variable's value\"",
+     "setString expects a string and an optional int"},
+    {"vtSimpleStateVariable", "setBool", "\"Params: val,idx=0\\nSets a boolean variable's value\"",
+     "setBool expects a boolean and an optional int"},
+    {"vtSimpleStateVariable", "getByte", "\"Params: idx=0\\nReturns a byte variable's value\"",
+     "getByte expects an optional int"},
+    {"vtSimpleStateVariable", "getShort", "\"Params: idx=0\\nReturns a short variable's value\"",
+     "getShort expects an optional int"},
+    {"vtSimpleStateVariable", "getInt", "\"Params: idx=0\\nReturns an int variable's value\"",
+     "getInt expects an optional int"},
+    {"vtSimpleStateVariable", "getFloat", "\"Params: idx=0\\nReturns a float variable's value\"",
+     "getFloat expects an optional int"},
+    {"vtSimpleStateVariable", "getDouble", "\"Params: idx=0\\nReturns a double variable's value\"",
+     "getDouble expects an optional int"},
+    {"vtSimpleStateVariable", "getString", "\"Params: idx=0\\nReturns a string variable's value\"",
+     "getString expects an optional int"},
+    {"vtSimpleStateVariable", "getKey", "\"Params: idx=0\\nReturns a voKey variable's value\"",
+     "getKey expects an optional int"},
+    {"vtSimpleStateVariable", "getBool", "\"Params: idx=0\\nReturns a boolean variable's value\"",
+     "getBool expects an optional int"},
+    {"vtSimpleStateVariable", "getType", "\"Returns the variable's type\"", nullptr},
+    {"vtSimpleStateVariable", "getDisplayOptions", "\"Returns the variable's display options\"",
+     nullptr},
+    {"vtSimpleStateVariable", "getDefault", "\"Returns the variable's default\"", nullptr},
+    {"vtSimpleStateVariable", "isAlwaysNew", "'Is this variable always new?'", nullptr},
+    {"vtSimpleStateVariable", "isInternal", "'Is this an internal variable?'", nullptr},
+    {"vtSimpleStateVariable", "isUsed", "'Is this variable used?'", nullptr},
 };
 
 TEST_F(VaultNodeScriptTest, ScriptsSeeTheExactTexts) {
@@ -1008,6 +1088,10 @@ TEST_F(VaultNodeScriptTest, ScriptsSeeTheExactTexts) {
          "'Vosmar', 'Vosmar vault player node'), ('vtVaultSDLNode', 'Vosmar', 'Vosmar vault SDL "
          "node'), ('vtVaultSystemNode', 'Vosmar', 'Vosmar vault system node'), "
          "('vtVaultTextNoteNode', 'Vosmar', 'Vosmar vault text note node')]"},
+        {"[(c.__name__, c.__module__, c.__doc__) for c in (vtSDLStateDataRecord, "
+         "vtSimpleStateVariable)]",
+         "[('vtSDLStateDataRecord', 'Vosmar', 'Basic SDL state data record class'), "
+         "('vtSimpleStateVariable', 'Vosmar', 'Basic SDL state data record class')]"},
         {"(vtVaultPlayerInfoListNode().hasPlayer(-1), "
          "vtVaultPlayerInfoNode().playerSetOnline(256))",
          "TypeError: playerSetOnline expects a boolean"},

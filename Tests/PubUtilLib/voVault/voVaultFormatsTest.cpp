@@ -78,12 +78,17 @@ TEST(VaultFormatsTest, MarkerListsRoundTripAndShortBlobsHoldNone) {
         EXPECT_TRUE(none.empty()) << size;
     }
 
-    // A count the bytes cannot hold, and a marker cut short.
+    // A count the bytes cannot hold, and a marker cut short: refused, with
+    // the markers read whole before the cut.
     const std::vector<uint8_t> huge{0xFF, 0xFF, 0xFF, 0xFF, 0, 0};
     EXPECT_FALSE(VaultReadMarkers(huge.data(), huge.size(), &back));
     EXPECT_TRUE(back.empty());
     EXPECT_FALSE(VaultReadMarkers(blob.data(), blob.size() - 1, &back));
-    EXPECT_TRUE(back.empty());
+    EXPECT_EQ(back, std::vector<VaultMarker>{markers[0]});
+    std::vector<uint8_t> promised = blob;
+    promised[0] = 0xFF; // 255 markers, two there
+    EXPECT_FALSE(VaultReadMarkers(promised.data(), promised.size(), &back));
+    EXPECT_EQ(back, markers);
 }
 
 TEST(VaultNodeTypesTest, ManagerTypesAndShortNames) {

@@ -143,6 +143,14 @@ TEST_F(VaultNodeAccessTest, MarkerListsRoundTripAndABadListIsRefused) {
     game.GetMarkerData(&back);
     EXPECT_TRUE(back.empty());
     EXPECT_EQ(RefusalLines().size(), before + 1);
+
+    // Cut inside the second marker: the first one is still read.
+    std::vector<uint8_t> cut = VaultWriteMarkers(markers);
+    cut.resize(cut.size() - 2);
+    node->SetBlob(1, cut.data(), cut.size());
+    game.GetMarkerData(&back);
+    EXPECT_EQ(back, std::vector<VaultMarker>{markers[0]});
+    EXPECT_EQ(RefusalLines().size(), before + 2);
 }
 
 TEST_F(VaultNodeAccessTest, PicturesStoreAsJpegAndReadBack) {
