@@ -1,6 +1,7 @@
 #include "vnNetCli/voNetCli.h"
 #include "CoreLib/stFormat.h"
 #include "support/UserData.h"
+#include "support/servers/ClientDh.h"
 #include "support/servers/GateKeeperPeer.h"
 #include "support/servers/RawListener.h"
 #include "vnAsyncCore/voAsyncCore.h"
@@ -196,15 +197,6 @@ private:
     Inbox* fInbox;
     NetCli* fCli = nullptr;
 };
-
-NetDhConstants ConstantsOf(const KeyExchange& kex) {
-    NetDhConstants dh;
-    dh.g = kex.g;
-    std::memcpy(dh.n.data(), kex.n.data(), 64);
-    const std::string x = kex.PublicValue();
-    std::memcpy(dh.x.data(), x.data(), 64);
-    return dh;
-}
 
 class NetCliTest : public testing::Test {
 protected:
@@ -436,7 +428,7 @@ TEST_F(NetCliTest, ConnectPhaseFaultsEndReading) {
         RawListener listener;
         Inbox inbox;
         ChannelOwner& owner =
-            ConnectRaw(listener, inbox, c.fKeyed ? ConstantsOf(kex) : NetDhConstants{});
+            ConnectRaw(listener, inbox, c.fKeyed ? test::ClientDhConstants(kex) : NetDhConstants{});
         // The answer split in two reads still counts as one packet.
         listener.Send(Conn(listener), c.fAnswer.substr(0, 1));
         std::this_thread::sleep_for(20ms);
@@ -473,8 +465,8 @@ TEST_F(NetCliTest, GateKeeperPeerAnswersInTheClearAndEnciphered) {
             peer.SetKeyExchange(kex);
         }
         Inbox inbox;
-        ChannelOwner& owner =
-            MakeOwner(GateKeeperChannel(keyed ? ConstantsOf(kex) : NetDhConstants{}), &inbox);
+        ChannelOwner& owner = MakeOwner(
+            GateKeeperChannel(keyed ? test::ClientDhConstants(kex) : NetDhConstants{}), &inbox);
         owner.Connect(peer.Port(), ::kConnTypeCliToGateKeeper, 20);
         ASSERT_TRUE(owner.WaitForEncrypt());
         ASSERT_TRUE(peer.WaitForReady(1));

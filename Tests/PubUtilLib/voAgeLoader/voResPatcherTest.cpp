@@ -6,6 +6,7 @@
 #include "support/ToolProcess.h"
 #include "support/UserData.h"
 #include "support/servers/AuthPeer.h"
+#include "support/servers/ClientDh.h"
 #include "support/servers/FilePeer.h"
 #include "support/servers/KeyExchange.h"
 #include "vfPatcher/vfPatcher.h"
@@ -43,15 +44,6 @@ const KeyExchange& TestKex() {
     return kex;
 }
 
-NetDhConstants ConstantsOf(const KeyExchange& kex) {
-    NetDhConstants dh;
-    dh.g = kex.g;
-    std::memcpy(dh.n.data(), kex.n.data(), 64);
-    const std::string x = kex.PublicValue();
-    std::memcpy(dh.x.data(), x.data(), 64);
-    return dh;
-}
-
 std::string Contents(crStream* stream) {
     stream->Rewind();
     std::string bytes(stream->GetEOF(), '\0');
@@ -66,7 +58,7 @@ protected:
         NetCliAuthInstall();
         // Credentials go only over an enciphered auth channel.
         fSavedDh = gNetAuthDhConstants;
-        gNetAuthDhConstants = ConstantsOf(TestKex());
+        gNetAuthDhConstants = test::ClientDhConstants(TestKex());
         fAuth.SetKeyExchange(TestKex());
         StartCore(Fast());
         fOldDir = std::filesystem::current_path();

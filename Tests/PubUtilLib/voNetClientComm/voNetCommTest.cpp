@@ -9,6 +9,7 @@
 #include "support/TestResMgr.h"
 #include "support/servers/AuthPeer.h"
 #include "support/servers/AuthVaultStore.h"
+#include "support/servers/ClientDh.h"
 #include "support/servers/FilePeer.h"
 #include "support/servers/GamePeer.h"
 #include "support/servers/GateKeeperPeer.h"
@@ -49,16 +50,6 @@ const KeyExchange& AuthKex() {
     return kex;
 }
 
-// Credentials go only over an enciphered channel.
-NetDhConstants ConstantsOf(const KeyExchange& kex) {
-    NetDhConstants dh;
-    dh.g = kex.g;
-    std::memcpy(dh.n.data(), kex.n.data(), 64);
-    const std::string x = kex.PublicValue();
-    std::memcpy(dh.x.data(), x.data(), 64);
-    return dh;
-}
-
 constexpr const char* kAccount = "ann@example.com";
 constexpr const char* kPassword = "secret";
 
@@ -74,7 +65,7 @@ protected:
         SetFileSrvHostname(Text(fFile.Address()));
         SetGateKeeperSrvHostname(Text(fGate.Address()));
         fSavedDh = gNetAuthDhConstants;
-        gNetAuthDhConstants = ConstantsOf(AuthKex());
+        gNetAuthDhConstants = test::ClientDhConstants(AuthKex());
         fAuth.SetKeyExchange(AuthKex());
         NetCommStartup();
         VaultInitialize();

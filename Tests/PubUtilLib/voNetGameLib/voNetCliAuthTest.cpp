@@ -3,6 +3,7 @@
 
 #include "support/UserData.h"
 #include "support/servers/AuthPeer.h"
+#include "support/servers/ClientDh.h"
 #include "support/servers/NetResults.h"
 #include "vnAsyncCore/voAsyncCore.h"
 #include "vnNetBase/voNetCore.h"
@@ -28,15 +29,6 @@ using namespace std::chrono_literals;
 const KeyExchange& TestKex() {
     static const KeyExchange kex = KeyExchange::Generate(kNetAuthDefaultDhGValue);
     return kex;
-}
-
-NetDhConstants ConstantsOf(const KeyExchange& kex) {
-    NetDhConstants dh;
-    dh.g = kex.g;
-    std::memcpy(dh.n.data(), kex.n.data(), 64);
-    const std::string x = kex.PublicValue();
-    std::memcpy(dh.x.data(), x.data(), 64);
-    return dh;
 }
 
 bool gDebugger = false;
@@ -67,7 +59,7 @@ protected:
         fSavedDh = gNetAuthDhConstants;
         gNetAuthDhConstants.g = kNetAuthDefaultDhGValue;
         if (keyed) {
-            gNetAuthDhConstants = ConstantsOf(TestKex());
+            gNetAuthDhConstants = test::ClientDhConstants(TestKex());
             fPeer.SetKeyExchange(TestKex());
         }
         NetCliAuthInstall();
