@@ -133,6 +133,11 @@ public:
     uint32_t GetHelpTimer() const { return fHelpTimer; }
     uint32_t GetMsgTimeoutTimer() const { return fMsgTimeoutTimer; }
     int32_t GetEffectCounter() const { return fEffectCounter; }
+    // The rest of a drawing's counters, which nothing here advances.
+    bool IsInited() const { return fInited; }
+    bool IsFXEnabled() const { return fFXEnabled; }
+    float GetLastTime() const { return fLastTime; }
+    int16_t GetCursorTicks() const { return fCursorTicks; }
     vfConsoleInputInterface* GetInputInterface() const { return fInputInterface.Get(); }
     vfConsoleEngine* GetEngine() const { return fEngine; }
 

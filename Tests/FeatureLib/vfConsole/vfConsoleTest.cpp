@@ -97,6 +97,15 @@ TEST_F(OverlayTest, EditingKeysMoveAndRemoveAtTheCursor) {
     Press(KEY_END);
     Press(KEY_RIGHT);
     EXPECT_EQ(fConsole->GetWorkingCursor(), 3u);
+    // Copying keeps the line (the platform's clipboard holds nothing, so
+    // pasting types nothing); cutting empties it.
+    Ctrl(KEY_C, 0x03);
+    EXPECT_EQ(fConsole->GetWorkingLine(), "aXd");
+    Ctrl(KEY_V, 0x16);
+    EXPECT_EQ(fConsole->GetWorkingLine(), "aXd");
+    Ctrl(KEY_X, 0x18);
+    EXPECT_EQ(fConsole->GetWorkingLine(), "");
+    Type("again");
     Press(KEY_ESCAPE, 0x1B);
     EXPECT_EQ(fConsole->GetWorkingLine(), "");
     EXPECT_EQ(fConsole->GetWorkingCursor(), 0u);
