@@ -166,11 +166,18 @@ bool vfConsole::IHandleCtrlCmd(voCtrlCmd* cmd) {
 }
 
 void vfConsole::IHandleKey(const voKeyEventMsg* event) {
-    if (!event || !event->GetKeyDown())
+    if (!event)
         return;
     const char32_t ch = event->GetKeyChar();
     const int32_t code = event->GetKeyCode();
     const bool ctrl = event->GetCtrlKeyDown();
+    if (!event->GetKeyDown()) {
+        // The keystroke is over: a character of this key that comes now
+        // is a new one.
+        if (code == fActedKeyCode)
+            fActedKeyCode = 0;
+        return;
+    }
 
     // The window sends a key press without a character, then the
     // characters it typed as events of their own with the same key code.

@@ -125,6 +125,14 @@ TEST_F(OverlayTest, EditingKeysActOnceWhetherTheirCharacterComesApartOrWithTheKe
     EXPECT_EQ(fConsole->GetWorkingLine(), "") << "Enter ran the line";
     EXPECT_EQ(LastRow(), "Invalid syntax: command not found");
 
+    // A press without its character, released, then the one-event form of
+    // the same key: two keystrokes.
+    vfConsole::IAddLineCallback("marker");
+    fKeyboard->HandleKeyEvent(KEY_ENTER, true, false, 0);
+    fKeyboard->HandleKeyEvent(KEY_ENTER, false, false, 0);
+    fKeyboard->HandleKeyEvent(KEY_ENTER, true, false, U'\r');
+    EXPECT_EQ(Last(3), (Rows{"marker", "", ""}));
+
     // Other control characters are no text, and a character beyond Latin-1
     // is shown as '?' (not taken as its low byte, 0x10A would run the line).
     fKeyboard->HandleKeyEvent(KEY_UNMAPPED, true, false, 0x01);
