@@ -67,6 +67,15 @@ bool IIsControlChar(char32_t ch) {
     return ch < 32 || ch == 127;
 }
 
+// Sends at once; without a dispatcher (after the resource manager has gone)
+// the message is dropped.
+void ISend(voMessage* msg) {
+    if (vogDispatch::Dispatch())
+        vogDispatch::MsgSend(msg);
+    else
+        msg->UnRef();
+}
+
 } // namespace
 
 vfConsole::vfConsole() {
@@ -78,7 +87,7 @@ vfConsole::~vfConsole() {
         fInputInterface->ClearConsole();
         auto* msg = new voInputIfaceMgrMsg(voInputIfaceMgrMsg::kRemoveInterface);
         msg->SetIFace(fInputInterface.Get());
-        vogDispatch::MsgSend(msg);
+        ISend(msg);
         fInputInterface = nullptr;
     }
     fDisplayBuffer.clear();
@@ -119,12 +128,12 @@ void vfConsole::Init(vfConsoleEngine* engine) {
         fInputInterface->ClearConsole();
         auto* remove = new voInputIfaceMgrMsg(voInputIfaceMgrMsg::kRemoveInterface);
         remove->SetIFace(fInputInterface.Get());
-        vogDispatch::MsgSend(remove);
+        ISend(remove);
     }
     fInputInterface = crRef<vfConsoleInputInterface>(new vfConsoleInputInterface(this), crStealRef);
     auto* add = new voInputIfaceMgrMsg(voInputIfaceMgrMsg::kAddInterface);
     add->SetIFace(fInputInterface.Get());
-    vogDispatch::MsgSend(add);
+    ISend(add);
 
     if (voDispatchBase* dispatch = vogDispatch::Dispatch(); dispatch && GetKey()) {
         dispatch->RegisterForExactType(voConsoleMsgIDX, GetKey());
@@ -136,7 +145,7 @@ void vfConsole::AddToInputReceivers() {
     auto* msg = new voCmdIfaceModMsg; // by exact type, to the input manager
     msg->SetSender(GetKey());
     msg->SetCmd(voCmdIfaceModMsg::kAdd);
-    vogDispatch::MsgSend(msg);
+    ISend(msg);
 }
 
 // ---------------------------------------------------------------------------
@@ -420,7 +429,7 @@ void vfConsole::IPaste() {
         auto* msg = new voConfirmationMsg(kPasteQuestion, voConfirmationMsg::Type::YesNo,
                                           voConfirmationMsg::Callback(std::move(answer)));
         msg->SetBCastFlag(voMessage::kBCastByType);
-        vogDispatch::MsgSend(msg);
+        ISend(msg);
     } else {
         ITypeText(latin1);
     }

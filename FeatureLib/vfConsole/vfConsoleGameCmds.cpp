@@ -23,7 +23,10 @@ namespace {
 void ISendTak(uint8_t command, float delay = 0.f) {
     auto* msg = new vfTakMsg(command);
     msg->fDelay = delay;
-    vogDispatch::MsgSend(msg);
+    if (vogDispatch::Dispatch())
+        vogDispatch::MsgSend(msg);
+    else
+        msg->UnRef();
 }
 
 // The local avatar, or null while it is not loaded.
