@@ -389,6 +389,22 @@ TEST_F(OverlayTest, AKeyBoundCommandRunsOnlyWhilePlaying) {
     SendEval();
     EXPECT_EQ(voNetListenList::kMaxListenListSize, 3);
     voNetListenList::kMaxListenListSize = before;
+
+    // A console command sent as a control event (a script's) runs as the
+    // message lines do: no binding of console commands from there.
+    auto* event = new voControlEventMsg;
+    event->SetControlCode(B_CONTROL_CONSOLE_COMMAND);
+    event->SetControlActivated(true);
+    event->SetCmdString("Keyboard.BindConsoleCmd G_C \"App.Quit\"");
+    event->Send(fConsole->GetKey());
+    EXPECT_EQ(fInputMgr->FindBindingByConsoleCmd("App.Quit"), nullptr);
+    // A release is no command.
+    auto* release = new voControlEventMsg;
+    release->SetControlCode(B_CONTROL_CONSOLE_COMMAND);
+    release->SetControlActivated(false);
+    release->SetCmdString("Net.Voice.SetMaxNumListeningTo 11");
+    release->Send(fConsole->GetKey());
+    EXPECT_EQ(voNetListenList::kMaxListenListSize, before);
 }
 
 // ---- The client's start-up and shutdown steps --------------------------------------
