@@ -38,6 +38,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class voCaptureRenderMsg;
@@ -120,8 +121,8 @@ public:
     // Row 0 is the top row; each row's Latin-1 text up to its zero.
     uint32_t GetNumDisplayLines() const { return fNumDisplayLines; }
     std::string GetDisplayLine(uint32_t row) const;
-    // The last n rows, oldest first, that hold text or follow one that does
-    // (the blank rows above the first output are left out).
+    // The rows from the first one that holds text down to the bottom row,
+    // oldest first (the blank rows above the first output are left out).
     std::vector<std::string> GetOutput() const;
     // The working line in Latin-1, and the cursor in it.
     std::string GetWorkingLine() const { return std::string(fWorkingLine); }
