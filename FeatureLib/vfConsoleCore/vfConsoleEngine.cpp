@@ -97,6 +97,10 @@ bool vfConsoleEngine::RunCommand(const ST::string& line, vfConsolePrintFunc Prin
         fErrorMsg = "Invalid syntax: command not found";
         return false;
     }
+    if (fCmdFilter && !fCmdFilter(*cmd)) {
+        fErrorMsg = kRefusedMsg;
+        return false;
+    }
     const std::optional<std::vector<ST::string>> arguments = parser.ParseArguments();
     if (!arguments) {
         fErrorMsg = ST::format("Invalid syntax: {}", parser.GetErrorMsg());

@@ -24,6 +24,12 @@ class vfConsoleEngine {
 public:
     // Help lines that begin with this mark are shown indented.
     static constexpr char kIndentMark[] = "\\i";
+    // Decides whether a command may run: lines that do not come from the
+    // player or the init folder (age files, GUI handlers, scripts) run
+    // under a filter that keeps the account and key-binding commands out.
+    using CmdFilter = bool (*)(const vfConsoleCmd& cmd);
+    // The error text of a command that the filter refused.
+    static constexpr char kRefusedMsg[] = "Command not allowed here";
 
     vfConsoleEngine() = default;
 
@@ -50,6 +56,12 @@ public:
     ST::string FindNestedPartialCmd(const ST::string& line, uint32_t numToSkip,
                                     bool preserveParams = false);
 
+    // The filter that RunCommand (and so ExecuteFile) applies, or null for
+    // none; a refused command fails with kRefusedMsg before its arguments
+    // are looked at. The caller sets it around the lines it runs.
+    void SetCmdFilter(CmdFilter filter) { fCmdFilter = filter; }
+    CmdFilter GetCmdFilter() const { return fCmdFilter; }
+
     // State.
     ST::string GetErrorMsg() const { return fErrorMsg; }
     ST::string GetLastErrorLine() const { return fLastErrorLine; }
@@ -65,4 +77,5 @@ private:
 
     ST::string fErrorMsg;      // the last error text
     ST::string fLastErrorLine; // the console-file line being run, or that failed
+    CmdFilter fCmdFilter = nullptr;
 };

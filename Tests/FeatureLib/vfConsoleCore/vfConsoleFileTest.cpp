@@ -224,3 +224,28 @@ TEST_F(vfConsoleFileTest, DirectorySourceOverMissingFolderRunsNothing) {
     EXPECT_TRUE(source.GetProcessedFiles().empty());
     EXPECT_TRUE(source.GetCheckProcessedFiles());
 }
+
+// A command filter refuses its commands before their arguments are read,
+// in single lines and in files, where the refusal stops the file.
+namespace {
+bool NoVoiceEcho(const vfConsoleCmd& cmd) {
+    return cmd.GetFullName() != "Net.Voice.Echo";
+}
+} // namespace
+
+TEST_F(vfConsoleFileTest, AFilterRefusesItsCommandsInLinesAndFiles) {
+    fEngine.SetCmdFilter(NoVoiceEcho);
+    EXPECT_FALSE(fEngine.RunCommand("net.voice.echo \"unterminated", nullptr));
+    EXPECT_EQ(fEngine.GetErrorMsg(), vfConsoleEngine::kRefusedMsg);
+    EXPECT_TRUE(test::ConsoleCalls().empty());
+
+    const std::string path =
+        fDir.WriteFile("filtered.ini", "Net.Voice.SetMaxNumListeningTo 4\nNet.Voice.Echo 1\n"
+                                       "Net.Voice.SetMaxNumListeningTo 5\n");
+    EXPECT_FALSE(Run(path));
+    EXPECT_EQ(fEngine.GetErrorMsg(), FileError(path, 2, vfConsoleEngine::kRefusedMsg));
+    EXPECT_EQ(test::ConsoleCalls(), (Lines{"Net.Voice.SetMaxNumListeningTo(i:4)"}));
+
+    fEngine.SetCmdFilter(nullptr);
+    EXPECT_TRUE(fEngine.RunCommand("Net.Voice.Echo 1", nullptr));
+}
