@@ -83,6 +83,11 @@ void IWriteLine(crStream* stream, const ST::string& line) {
     stream->Write(line.size(), line.c_str());
 }
 
+// Whether the object's key holds it (the maker's reference went to the key).
+bool IHeldByKey(const crKeyedObject* object) {
+    return object->GetKey() && object->GetKey()->ObjectIsLoaded() == object;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -98,9 +103,9 @@ voClient::voClient() {
     IDetectAudioVideoSettings();
 
     fConsoleEngine = std::make_unique<vfConsoleEngine>();
-    fNetClientMgr = crRef<voNetClientMgr>(new voNetClientMgr, crStealRef);
-    fAgeLoader = crRef<voAgeLoader>(new voAgeLoader, crStealRef);
-    voAgeLoader::SetInstance(fAgeLoader.Get());
+    fNetClientMgr = new voNetClientMgr;
+    fAgeLoader = new voAgeLoader;
+    voAgeLoader::SetInstance(fAgeLoader);
 
     // Every "*.ini" of the init folder once, the settings files just written
     // among them, so that a first start already uses their values. A file
@@ -121,8 +126,18 @@ voClient::~voClient() {
     // A client that never ran Shutdown still must not leave a pipeline
     // behind for the objects that borrowed it.
     IDeletePipeline();
-    if (fAgeLoader && voAgeLoader::GetInstance() == fAgeLoader.Get())
-        voAgeLoader::SetInstance(nullptr);
+    // Managers a client made but never shut down (no Shutdown ran).
+    if (fAgeLoader) {
+        if (voAgeLoader::GetInstance() == fAgeLoader)
+            voAgeLoader::SetInstance(nullptr);
+        if (!IHeldByKey(fAgeLoader))
+            fAgeLoader->UnRef();
+    }
+    if (fNetClientMgr && !IHeldByKey(fNetClientMgr)) {
+        if (voNetClientMgr::GetInstance() == fNetClientMgr)
+            fNetClientMgr->Shutdown();
+        fNetClientMgr->UnRef();
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -499,13 +514,21 @@ bool voClient::Shutdown() {
     if (voAVIWriter::fInitialized)
         voAVIWriter::Instance()->Shutdown();
 
+    // Each shutdown lets its fixed key go, which releases the manager; one
+    // that never reached its key goes with the client's reference.
     if (fNetClientMgr) {
-        if (voNetClientMgr::GetInstance() == fNetClientMgr.Get())
+        const bool keyed = IHeldByKey(fNetClientMgr);
+        if (voNetClientMgr::GetInstance() == fNetClientMgr)
             fNetClientMgr->Shutdown();
+        if (!keyed)
+            fNetClientMgr->UnRef();
         fNetClientMgr = nullptr;
     }
     if (fAgeLoader) {
+        const bool keyed = IHeldByKey(fAgeLoader);
         fAgeLoader->Shutdown();
+        if (!keyed)
+            fAgeLoader->UnRef();
         fAgeLoader = nullptr;
     }
 

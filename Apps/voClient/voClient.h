@@ -161,7 +161,7 @@ public:
     void ISetGraphicsDefaults();
 
     // The new pipeline for a device-mode record; the caller owns it.
-    voPipeline* ICreatePipeline(const crG3DDeviceModeRecord& devMode);
+    virtual voPipeline* ICreatePipeline(const crG3DDeviceModeRecord& devMode);
 
     // The progress manager's callback; the room loading reacts to it.
     static void IProgressMgrCallbackProc(voOperationProgress* progress);
@@ -200,10 +200,11 @@ private:
     float fPostLoadMsgInc = 0.f;
     std::vector<void*> fLoadedDLLs; // library handles, closed at shutdown
 
-    // Made by the constructor; held here until their fixed keys take them
-    // (StartInit) and let go after their shutdown.
-    crRef<voNetClientMgr> fNetClientMgr;
-    crRef<voAgeLoader> fAgeLoader;
+    // Made by the constructor. The client holds the maker's reference until
+    // the fixed key takes it over (StartInit); a manager that never reached
+    // its key is released by Shutdown.
+    voNetClientMgr* fNetClientMgr = nullptr;
+    voAgeLoader* fAgeLoader = nullptr;
     // The process-wide progress display, made by StartInit.
     std::unique_ptr<voDTProgressMgr> fProgressMgr;
 
