@@ -334,8 +334,9 @@ void voClient::IDeletePipeline() {
         fNewCamera->SetPipeline(nullptr);
     if (vfConsole::fPipeline == fPipeline)
         vfConsole::fPipeline = nullptr;
-    fPipeline->UnRef();
+    voPipeline* pipe = fPipeline;
     fPipeline = nullptr;
+    pipe->UnRef();
 }
 
 void voClient::WindowResized(uint32_t width, uint32_t height) {

@@ -128,7 +128,7 @@ std::string GraphicsIni(const voPipeline::PipelineParams& p) {
 }
 
 void ClientTest::SetUp() {
-    TestResMgrFixture::SetUp();
+    BasicResMgrFixture::SetUp();
     FakeDevices().clear();
     RanFiles().clear();
     std::error_code ec;
@@ -163,7 +163,7 @@ void ClientTest::TearDown() {
     std::vector<voSynchedObject::StateDefn> none;
     voSynchedObject::ClearDirtyState(none);
     FakeDevices().clear();
-    TestResMgrFixture::TearDown();
+    BasicResMgrFixture::TearDown();
 }
 
 void ClientTest::IMake(const std::function<void()>& make) {

@@ -45,7 +45,18 @@ std::string DefaultAudioIni();
 // "graphics.ini" for the given defaults.
 std::string GraphicsIni(const voPipeline::PipelineParams& p);
 
-class ClientTest : public test::TestResMgrFixture {
+// The test resource manager, noting every key it makes, in order.
+class KeyOrderResMgr : public test::TestResMgr {
+public:
+    voKey NewKey(voUoid& newUoid, crKeyedObject* object) override {
+        fNewKeys.push_back(newUoid);
+        return test::TestResMgr::NewKey(newUoid, object);
+    }
+    using test::TestResMgr::NewKey;
+    std::vector<voUoid> fNewKeys;
+};
+
+class ClientTest : public test::BasicResMgrFixture<KeyOrderResMgr> {
 protected:
     void SetUp() override;
     void TearDown() override;

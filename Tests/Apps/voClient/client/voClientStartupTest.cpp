@@ -31,6 +31,7 @@
 #include "voNetClient/voNetClientMgr.h"
 #include "voPhysX/voSimulationMgr.h"
 #include "voPipeline/voDTProgressMgr.h"
+#include "voPipeline/voNullPipeline.h"
 #include "voPipeline/voTransitionMgr.h"
 #include "voScene/voRelevanceMgr.h"
 #include "voScene/voVisMgr.h"
@@ -169,6 +170,71 @@ TEST_F(ClientStartup, StartsEverySubsystemAndTakesTheFixedKeys) {
                       voIfaceFadeAvatarMsg::Index(), voPlayerPageMsg::Index()}));
     EXPECT_EQ(Dispatch()->GetRegisteredTypes(Holder(kListenerMod_KEY)->GetKey()),
               Sorted({voEvalMsg::Index(), voAudioSysMsg::Index()}));
+}
+
+TEST_F(ClientStartup, TakesTheFixedKeysInItsOrder) {
+    voClient* client = MakeStartable();
+    fMgr->fNewKeys.clear();
+    client->StartInit();
+    const std::vector<voUoid>& made = fMgr->fNewKeys;
+    size_t last = 0;
+    for (const FixedKey& fixed : kStartUpKeys) {
+        SCOPED_TRACE(int(fixed.id));
+        auto at = std::find(made.begin(), made.end(), voUoid(fixed.id));
+        ASSERT_NE(at, made.end());
+        const size_t index = size_t(at - made.begin());
+        EXPECT_GE(index, last) << "taken after the key before it";
+        last = index;
+    }
+    // The input interface manager's key comes right before the input
+    // manager's, both inside the input set-up.
+    auto ifaces = std::find(made.begin(), made.end(), voUoid(kInputInterfaceMgr_KEY));
+    auto input = std::find(made.begin(), made.end(), voUoid(kInput_KEY));
+    EXPECT_LT(ifaces, input);
+}
+
+// A pipeline that notes, when it goes, whether anything still pointed at it.
+class WatchedPipeline : public voNullPipeline {
+public:
+    using voNullPipeline::voNullPipeline;
+    ~WatchedPipeline() override {
+        fHeldAtDeletion.clear();
+        if (voAccessGeometry::Instance() && voAccessGeometry::Instance()->GetPipe() == this)
+            fHeldAtDeletion.push_back("geometry access");
+        if (voVisLOSMgr::Instance()->GetPipe() == this)
+            fHeldAtDeletion.push_back("line of sight");
+        if (vfConsole::fPipeline == this)
+            fHeldAtDeletion.push_back("console");
+        if (voVirtualCam1* cam = voVirtualCam1::Instance(); cam && cam->GetPipeline() == this)
+            fHeldAtDeletion.push_back("camera");
+        if (vfConsoleClient::Instance() && vfConsoleClient::Instance()->GetPipeline() == this)
+            fHeldAtDeletion.push_back("client");
+        fDeleted = true;
+    }
+    inline static std::vector<std::string> fHeldAtDeletion;
+    inline static bool fDeleted = false;
+};
+
+class WatchedPipelineClient : public voClient {
+public:
+    voPipeline* ICreatePipeline(const crG3DDeviceModeRecord& devMode) override {
+        return new WatchedPipeline(nullptr, 0, &devMode);
+    }
+};
+
+TEST_F(ClientStartup, EveryHolderLetsGoBeforeThePipelineIsDeleted) {
+    FakeDevices() = {FakeDevice(true)};
+    voClient* client = MakeClientOf<WatchedPipelineClient>();
+    voPipeline::fInitialPipeParams.Windowed = true;
+    ASSERT_FALSE(client->InitPipeline(0));
+    client->StartInit();
+    ASSERT_EQ(client->GetCamera()->GetPipeline(), client->GetPipeline());
+    WatchedPipeline::fDeleted = false;
+    WatchedPipeline::fHeldAtDeletion = {"not deleted"};
+    EndClient();
+    EXPECT_TRUE(WatchedPipeline::fDeleted);
+    EXPECT_TRUE(WatchedPipeline::fHeldAtDeletion.empty())
+        << testing::PrintToString(WatchedPipeline::fHeldAtDeletion);
 }
 
 TEST_F(ClientStartup, QualityAndCapabilityClamp) {
