@@ -7,11 +7,13 @@
 #include "vfAudio/voListener.h"
 #include "vfCamera/voDynamicCamMap.h"
 #include "vfCamera/voVirtualCam1.h"
+#include "vfCharacter/vfMarkerMgr.h"
 #include "vfConsole/vfConsole.h"
 #include "vfConsoleCore/vfConsoleDirSrc.h"
 #include "vfConsoleCore/vfConsoleEngine.h"
 #include "vfGLPipeline/voPipelineMaker.h"
 #include "vfGameGUIMgr/vfGameGUIMgrView.h"
+#include "vfGameMgr/vfGameMgr.h"
 #include "vnDispatch/voDispatch.h"
 #include "vnMessage/voAudioSysMsg.h"
 #include "vnMessage/voPlayerPageMsg.h"
@@ -505,6 +507,7 @@ bool voClient::Shutdown() {
     voDispatch::SetMsgRecieveCallback(nullptr);
     if (crResMgr* resMgr = crgResMgr::ResMgr())
         resMgr->BeginShutdown();
+    vfGameMgr::Shutdown();
 
     vogAudioSys::Activate(false);
 
@@ -569,6 +572,7 @@ bool voClient::Shutdown() {
         fFontCache->UnRegisterAs(kFontCache_KEY);
         fFontCache = nullptr;
     }
+    vfMarkerMgr::Shutdown();
     if (fNewCamera) {
         fNewCamera->UnRegisterAs(kVirtualCamera1_KEY);
         fNewCamera = nullptr;

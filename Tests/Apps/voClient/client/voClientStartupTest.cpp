@@ -5,6 +5,7 @@
 #include "support/TempDir.h"
 #include "vfAudio/voListener.h"
 #include "vfCamera/voVirtualCam1.h"
+#include "vfCharacter/vfMarkerMgr.h"
 #include "vfConsole/vfConsole.h"
 #include "vfConsole/vfConsoleClient.h"
 #include "vnDispatch/voDispatch.h"
@@ -274,6 +275,7 @@ TEST_F(ClientStartup, ShutdownAfterAFullStartStopsEverythingAndEmptiesTheFields)
     client->StartInit();
     voClothingMgr::Init();
     ASSERT_NE(voClothingMgr::GetClothingMgr(), nullptr);
+    ASSERT_NE(vfMarkerMgr::Instance(), nullptr);
 
     EXPECT_FALSE(EndClient());
 
@@ -299,6 +301,7 @@ TEST_F(ClientStartup, ShutdownAfterAFullStartStopsEverythingAndEmptiesTheFields)
     EXPECT_EQ(voAvatarMgr::GetInstance(), nullptr);
     EXPECT_EQ(voSimulationMgr::GetInstance(), nullptr);
     EXPECT_EQ(voClothingMgr::GetClothingMgr(), nullptr);
+    EXPECT_EQ(vfMarkerMgr::Peek(), nullptr);
     EXPECT_EQ(voInputInterfaceMgr::GetInstance(), nullptr);
     EXPECT_EQ(voNetClientMgr::GetInstance(), nullptr);
     EXPECT_EQ(voAgeLoader::GetInstance(), nullptr);
