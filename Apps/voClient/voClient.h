@@ -26,6 +26,7 @@
 #include "CoreLib/voFileName.h"
 #include "vfConsole/vfConsoleClient.h"
 #include "vnKeyedObject/crKeyedObject.h"
+#include "vnKeyedObject/voQuality.h"
 #include "vnKeyedObject/voUoid.h"
 
 #include <cstdint>
@@ -47,22 +48,6 @@ class voPipeline;
 class voSceneNode;
 class voTransitionMgr;
 class voVirtualCam1;
-
-// The global quality and capability of this machine, which decide which
-// objects of a page load (voLoadMask). The capability is kept as given; the
-// load masks only tell capability 0 from the rest.
-class voQuality {
-public:
-    static int GetCapability() { return fCapability; }
-    static void SetCapability(int level) {
-        fCapability = level;
-        voLoadMask::SetGlobalCapability(level > 0 ? 1 : level);
-    }
-    static void SetQuality(int level) { voLoadMask::SetGlobalQuality(level); }
-
-private:
-    inline static int fCapability = 0;
-};
 
 class voClient : public crKeyedObject, public voClientWindowHost, public vfConsoleClient {
     VO_CREATABLE(voClient, crKeyedObject)
