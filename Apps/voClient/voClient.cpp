@@ -85,9 +85,17 @@ void IWriteLine(crStream* stream, const ST::string& line) {
     stream->Write(line.size(), line.c_str());
 }
 
-// Whether the object's key holds it (the maker's reference went to the key).
-bool IHeldByKey(const crKeyedObject* object) {
-    return object->GetKey() && object->GetKey()->ObjectIsLoaded() == object;
+// Unregisters object from its fixed key when that key still holds it. The
+// object is looked up through the key, so that one that another part
+// already let go (and so destroyed) is never touched.
+template <class T>
+void IUnRegisterFixed(T*& object, voFixedKeyId id) {
+    if (object && crgResMgr::ResMgr()) {
+        voKey key = crgResMgr::ResMgr()->FindKey(voUoid(id));
+        if (key && key->ObjectIsLoaded() == object)
+            key->ObjectIsLoaded()->UnRegisterAs(id);
+    }
+    object = nullptr;
 }
 
 } // namespace
@@ -128,18 +136,7 @@ voClient::~voClient() {
     // A client that never ran Shutdown still must not leave a pipeline
     // behind for the objects that borrowed it.
     IDeletePipeline();
-    // Managers a client made but never shut down (no Shutdown ran).
-    if (fAgeLoader) {
-        if (voAgeLoader::GetInstance() == fAgeLoader)
-            voAgeLoader::SetInstance(nullptr);
-        if (!IHeldByKey(fAgeLoader))
-            fAgeLoader->UnRef();
-    }
-    if (fNetClientMgr && !IHeldByKey(fNetClientMgr)) {
-        if (voNetClientMgr::GetInstance() == fNetClientMgr)
-            fNetClientMgr->Shutdown();
-        fNetClientMgr->UnRef();
-    }
+    IReleaseSessionMgrs();
 }
 
 // ---------------------------------------------------------------------------
@@ -332,13 +329,37 @@ void voClient::IDeletePipeline() {
         voAccessGeometry::DeInit();
     if (voVisLOSMgr::Instance()->GetPipe() == fPipeline)
         voVisLOSMgr::Instance()->DeInit();
-    if (fNewCamera)
-        fNewCamera->SetPipeline(nullptr);
+    if (voVirtualCam1* camera = voVirtualCam1::Instance();
+        camera && camera->GetPipeline() == fPipeline)
+        camera->SetPipeline(nullptr);
     if (vfConsole::fPipeline == fPipeline)
         vfConsole::fPipeline = nullptr;
     voPipeline* pipe = fPipeline;
     fPipeline = nullptr;
     pipe->UnRef();
+}
+
+void voClient::IReleaseSessionMgrs() {
+    // Before StartInit gave them to their fixed keys the client holds their
+    // references; afterwards each one's shutdown lets its key go (and so
+    // destroys it), and one already destroyed is known by its instance
+    // pointer, which its destructor clears.
+    if (fNetClientMgr) {
+        const bool current = voNetClientMgr::GetInstance() == fNetClientMgr;
+        if (current)
+            fNetClientMgr->Shutdown();
+        if (!fNetClientMgrKeyed)
+            fNetClientMgr->UnRef();
+        fNetClientMgr = nullptr;
+    }
+    if (fAgeLoader) {
+        const bool current = voAgeLoader::GetInstance() == fAgeLoader;
+        if (current || !fAgeLoaderKeyed)
+            fAgeLoader->Shutdown();
+        if (!fAgeLoaderKeyed)
+            fAgeLoader->UnRef();
+        fAgeLoader = nullptr;
+    }
 }
 
 void voClient::WindowResized(uint32_t width, uint32_t height) {
@@ -448,10 +469,14 @@ bool voClient::StartInit() {
 
     vogAudioSys::Activate(true);
     vogDispatch::RegisterForExactType(voNetCommAuthMsg::Index(), GetKey(), true);
-    if (fNetClientMgr)
+    if (fNetClientMgr) {
         fNetClientMgr->RegisterAs(kNetClientMgr_KEY);
-    if (fAgeLoader)
+        fNetClientMgrKeyed = true;
+    }
+    if (fAgeLoader) {
         fAgeLoader->Init();
+        fAgeLoaderKeyed = true;
+    }
 
     fNewCamera = new voVirtualCam1;
     fNewCamera->RegisterAs(kVirtualCamera1_KEY);
@@ -518,28 +543,9 @@ bool voClient::Shutdown() {
     if (voAVIWriter::fInitialized)
         voAVIWriter::Instance()->Shutdown();
 
-    // Each shutdown lets its fixed key go, which releases the manager; one
-    // that never reached its key goes with the client's reference.
-    if (fNetClientMgr) {
-        const bool keyed = IHeldByKey(fNetClientMgr);
-        if (voNetClientMgr::GetInstance() == fNetClientMgr)
-            fNetClientMgr->Shutdown();
-        if (!keyed)
-            fNetClientMgr->UnRef();
-        fNetClientMgr = nullptr;
-    }
-    if (fAgeLoader) {
-        const bool keyed = IHeldByKey(fAgeLoader);
-        fAgeLoader->Shutdown();
-        if (!keyed)
-            fAgeLoader->UnRef();
-        fAgeLoader = nullptr;
-    }
+    IReleaseSessionMgrs();
 
-    if (fInputManager) {
-        fInputManager->UnRegisterAs(kInput_KEY);
-        fInputManager = nullptr;
-    }
+    IUnRegisterFixed(fInputManager, kInput_KEY);
 
     for (voRoomRec& room : fRooms)
         if (room.fNode && GetKey())
@@ -558,25 +564,13 @@ bool voClient::Shutdown() {
     if (fPageMgr)
         fPageMgr->Reset();
 
-    if (fTransitionMgr) {
-        fTransitionMgr->UnRegisterAs(kTransitionMgr_KEY);
-        fTransitionMgr = nullptr;
-    }
+    IUnRegisterFixed(fTransitionMgr, kTransitionMgr_KEY);
     fConsoleEngine.reset();
-    if (fLinkEffectsMgr) {
-        fLinkEffectsMgr->UnRegisterAs(kLinkEffectsMgr_KEY);
-        fLinkEffectsMgr = nullptr;
-    }
+    IUnRegisterFixed(fLinkEffectsMgr, kLinkEffectsMgr_KEY);
     voClothingMgr::DeInit();
-    if (fFontCache) {
-        fFontCache->UnRegisterAs(kFontCache_KEY);
-        fFontCache = nullptr;
-    }
+    IUnRegisterFixed(fFontCache, kFontCache_KEY);
     vfMarkerMgr::Shutdown();
-    if (fNewCamera) {
-        fNewCamera->UnRegisterAs(kVirtualCamera1_KEY);
-        fNewCamera = nullptr;
-    }
+    IUnRegisterFixed(fNewCamera, kVirtualCamera1_KEY);
 
     if (crgResMgr::ResMgr()) {
         voKey listenerKey = crgResMgr::ResMgr()->FindKey(voUoid(kListenerMod_KEY));

@@ -153,6 +153,7 @@ public:
 
 private:
     void IDeletePipeline();
+    void IReleaseSessionMgrs();
     void IShutdownDLLs();
 
     crBitVector fFlags;                      // kFlag* bits
@@ -190,6 +191,8 @@ private:
     // its key is released by Shutdown.
     voNetClientMgr* fNetClientMgr = nullptr;
     voAgeLoader* fAgeLoader = nullptr;
+    bool fNetClientMgrKeyed = false;
+    bool fAgeLoaderKeyed = false;
     // The process-wide progress display, made by StartInit.
     std::unique_ptr<voDTProgressMgr> fProgressMgr;
 

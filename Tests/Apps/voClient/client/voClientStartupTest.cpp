@@ -238,6 +238,24 @@ TEST_F(ClientStartup, EveryHolderLetsGoBeforeThePipelineIsDeleted) {
         << testing::PrintToString(WatchedPipeline::fHeldAtDeletion);
 }
 
+TEST_F(ClientStartup, ManagersThatWentFirstAreLeftAlone) {
+    voClient* client = MakeStartable();
+    client->StartInit();
+    // Other parts let these go before the client's shutdown.
+    for (voFixedKeyId id :
+         {kVirtualCamera1_KEY, kTransitionMgr_KEY, kLinkEffectsMgr_KEY, kFontCache_KEY, kInput_KEY})
+        Holder(id)->UnRegisterAs(id);
+    voNetClientMgr::GetInstance()->Shutdown();
+    voAgeLoader::GetInstance()->Shutdown();
+    ASSERT_EQ(voVirtualCam1::Instance(), nullptr);
+    ASSERT_EQ(voAgeLoader::GetInstance(), nullptr);
+
+    EXPECT_FALSE(EndClient());
+    EXPECT_EQ(client->GetCamera(), nullptr);
+    EXPECT_EQ(client->GetInputManager(), nullptr);
+    EXPECT_EQ(client->GetPipeline(), nullptr);
+}
+
 TEST_F(ClientStartup, QualityAndCapabilityClamp) {
     struct Case {
         int clampCap;
