@@ -403,7 +403,7 @@ void voClient::InitInputs() {
     // manager takes a reference of its own to each.
     crRef<voInputInterface> avatar(new voAvatarInputInterface, crStealRef);
     ifaceMgr->IAddInterface(avatar.Get());
-    // Scene layer (enabled from the start) goes here, after the avatar layer.
+    // SCENE LAYER: the scene input interface, enabled from the start, is made and added here.
     crRef<voInputInterface> debug(new voDebugInputInterface, crStealRef);
     ifaceMgr->IAddInterface(debug.Get());
 
