@@ -131,10 +131,12 @@ voClient::~voClient() {
         fInstance = nullptr;
     if (vfConsoleClient::Instance() == this)
         vfConsoleClient::SetInstance(nullptr);
+    // A client that never ran Shutdown still must not leave its page tree
+    // or pipeline behind for the objects that borrowed them.
+    if (fPageMgr && voVisLOSMgr::Instance()->GetPageMgr() == fPageMgr)
+        voVisLOSMgr::Instance()->DeInit();
     delete fPageMgr;
     fPageMgr = nullptr;
-    // A client that never ran Shutdown still must not leave a pipeline
-    // behind for the objects that borrowed it.
     IDeletePipeline();
     IReleaseSessionMgrs();
 }

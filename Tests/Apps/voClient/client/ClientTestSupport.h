@@ -78,6 +78,12 @@ protected:
     // Ends the client when the test has not, and lets it go: the next
     // MakeClient starts afresh.
     void DropClient();
+    // Lets go of the test's reference without ending the client.
+    void ForgetClient() {
+        fHold = nullptr;
+        fClient = nullptr;
+        fEnded = false;
+    }
 
     voClient* fClient = nullptr;
     crRef<voClient> fHold;

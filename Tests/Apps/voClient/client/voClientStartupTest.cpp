@@ -256,6 +256,19 @@ TEST_F(ClientStartup, ManagersThatWentFirstAreLeftAlone) {
     EXPECT_EQ(client->GetPipeline(), nullptr);
 }
 
+TEST_F(ClientStartup, DestroyingAClientWithoutShutdownLetsGoOfWhatItMade) {
+    MakeStartable();
+    ASSERT_NE(voAccessGeometry::Instance(), nullptr);
+    // The loader's failure path: the client never started and never shut
+    // down; the maker's reference and the test's are the last.
+    fClient->UnRef();
+    ForgetClient();
+    EXPECT_EQ(voClient::GetInstance(), nullptr);
+    EXPECT_EQ(voAccessGeometry::Instance(), nullptr) << "nothing keeps the pipeline";
+    EXPECT_EQ(voNetClientMgr::GetInstance(), nullptr);
+    EXPECT_EQ(voAgeLoader::GetInstance(), nullptr);
+}
+
 TEST_F(ClientStartup, QualityAndCapabilityClamp) {
     struct Case {
         int clampCap;
