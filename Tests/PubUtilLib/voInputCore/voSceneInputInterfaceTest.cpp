@@ -547,3 +547,291 @@ TEST_F(SceneInputTest, AnAvatarMadeUnclickableShowsTheDisabledCursor) {
 }
 
 } // namespace
+
+// ---- Offering a linking book ------------------------------------------------------
+
+namespace {
+
+// What one sent message said: to the network (from the network double) or
+// to the book.
+struct Sent {
+    std::string fWhat; // "offer <number> to <offeree id>", "clickable <command>"
+    bool fLocal;       // delivered in this process
+    std::vector<uint32_t> fNetReceivers;
+};
+
+std::string Say(voMessage* msg) {
+    if (auto* notify = voNotifyMsg::ConvertNoRef(msg)) {
+        auto* offer = static_cast<proOfferLinkingBookEventData*>(
+            notify->FindEventRecord(proEventData::kOfferLinkingBook));
+        if (!offer)
+            return "notify";
+        return ST::format("offer {} to {}", offer->targetAge, offer->offeree).c_str();
+    }
+    if (auto* cmd = voInputIfaceMgrMsg::ConvertNoRef(msg))
+        return ST::format("clickable {} {}", cmd->GetCommand(),
+                          cmd->GetAvKey() ? cmd->GetAvKey()->GetName() : "none")
+            .c_str();
+    return "other";
+}
+
+class OfferTest : public SceneInputTest {
+protected:
+    void SetUp() override {
+        SceneInputTest::SetUp();
+        auto* book = new test::RecordingReceiver;
+        fBookKey = fMgr->NewKey("Book", book, kMemLoc);
+        book->fOnReceive = [this](voMessage* msg) { fSent.push_back({Say(msg), true, {}}); };
+        fApp->fPlayerID = 1;
+        fApp->fOnGameMessage = [this](voMessage* msg) {
+            if (voNotifyMsg::ConvertNoRef(msg) || voInputIfaceMgrMsg::ConvertNoRef(msg)) {
+                const auto* ids = msg->GetNetReceivers();
+                fSent.push_back({Say(msg), msg->HasBCastFlag(voMessage::kLocalPropagate),
+                                 ids ? *ids : std::vector<uint32_t>{}});
+                EXPECT_TRUE(msg->HasBCastFlag(voMessage::kNetForce));
+            }
+        };
+        Render();
+        PageIn(fOtherKey, kOtherID);
+    }
+    void TearDown() override {
+        fApp->fOnGameMessage = nullptr;
+        fMgr->Unload(fBookKey);
+        fBookKey = voKey();
+        SceneInputTest::TearDown();
+    }
+
+    std::vector<std::string> Take() {
+        std::vector<std::string> out;
+        for (const Sent& s : fSent) {
+            std::string line = s.fWhat + (s.fLocal ? " (here)" : " (net");
+            for (uint32_t id : s.fNetReceivers)
+                line += " " + std::to_string(id);
+            if (!s.fLocal)
+                line += ")";
+            out.push_back(line);
+        }
+        fSent.clear();
+        return out;
+    }
+    void Offer(uint8_t command, bool remote = false, const voKey& sender = voKey(),
+               uint32_t pageID = 0) {
+        auto* msg = new voInputIfaceMgrMsg(command, pageID);
+        msg->SetSender(sender);
+        msg->SetAgeName("Relto");
+        msg->SetAgeFileName("Garden");
+        msg->SetBCastFlag(voMessage::kNetNonLocal, remote);
+        msg->SetBCastFlag(voMessage::kNetStartCascade, remote);
+        Send(msg);
+    }
+    void Click() {
+        Mouse(kLeftButtonDown);
+        Mouse(kLeftButtonUp);
+    }
+    // Into offer mode and the book offered to the other player.
+    void OfferToOther() {
+        Offer(voInputIfaceMgrMsg::kSetOfferBookMode, false, fBookKey);
+        Frame(kOtherX, kOtherY);
+        Click();
+        ASSERT_EQ(fScene->GetBookMode(), Scene::kBookOffered);
+        fSent.clear();
+    }
+
+    voKey fBookKey;
+    std::vector<Sent> fSent;
+};
+
+// The clickable commands the offer sends about the local avatar "Me".
+const std::string kDisableMe = "clickable 9 Me (net)";
+const std::string kEnableMe = "clickable 10 Me (net)";
+
+TEST_F(OfferTest, OfferingAndWithdrawingTellBothBooks) {
+    Offer(voInputIfaceMgrMsg::kSetOfferBookMode, false, fBookKey);
+    EXPECT_EQ(fScene->GetBookMode(), Scene::kOfferBook);
+    EXPECT_EQ(fScene->GetBookKey(), fBookKey);
+    EXPECT_EQ(fScene->GetOfferedAgeInstance(), "Relto");
+    EXPECT_EQ(fScene->GetOfferedAgeFile(), "Garden");
+    EXPECT_EQ(Take(), std::vector<std::string>{kDisableMe});
+
+    // Over the avatar the book cursor lights up; the release offers.
+    Frame(kOtherX, kOtherY);
+    EXPECT_EQ(fScene->GetCurrentClickable(), fOtherKey);
+    EXPECT_EQ(fScene->GetCurrentCursorID(), Scene::kCursorOfferBookHilite);
+    Click();
+    EXPECT_EQ(fScene->GetBookMode(), Scene::kBookOffered);
+    EXPECT_EQ(fScene->GetOffereeKey(), fOtherKey);
+    EXPECT_EQ(Take(), std::vector<std::string>{"offer 999 to 7 (net 7)"});
+    EXPECT_TRUE(fSelected.empty()) << "nothing is picked while offering";
+
+    // Released over the offeree again: withdrawn there, over here.
+    Frame(kOtherX, kOtherY);
+    Click();
+    EXPECT_EQ(fScene->GetBookMode(), Scene::kOfferBook);
+    EXPECT_FALSE(fScene->GetOffereeKey());
+    EXPECT_EQ(Take(), (std::vector<std::string>{"offer -999 to 7 (net 7)", "offer 0 to 1 (here)"}));
+
+    // A press with nothing under the cursor ends offer mode.
+    Frame(kEmptyX, kEmptyY);
+    Mouse(kLeftButtonDown);
+    EXPECT_EQ(fScene->GetBookMode(), Scene::kNotOffering);
+    EXPECT_EQ(Take(), std::vector<std::string>{kEnableMe});
+}
+
+TEST_F(OfferTest, RepliesAreTakenOnlyFromTheOffereeInTheirState) {
+    // A reply while nothing is offered.
+    Offer(voInputIfaceMgrMsg::kSetOfferBookMode, false, fBookKey);
+    Offer(voInputIfaceMgrMsg::kNotifyOfferAccepted, true, fOtherKey, kOtherID);
+    EXPECT_EQ(fScene->GetBookMode(), Scene::kOfferBook);
+    // Another client may not switch offer mode here.
+    Offer(voInputIfaceMgrMsg::kClearOfferBookMode, true, fOtherKey);
+    EXPECT_EQ(fScene->GetBookMode(), Scene::kOfferBook);
+
+    Frame(kOtherX, kOtherY);
+    Click();
+    ASSERT_EQ(fScene->GetBookMode(), Scene::kBookOffered);
+    struct Case {
+        const char* name;
+        voKey sender;
+        uint32_t pageID;
+    };
+    const Case forged[] = {
+        {"another player's avatar", Find("Button"), kOtherID},
+        {"the offeree's avatar, another id", fOtherKey, 8},
+        {"no sender", voKey(), kOtherID},
+    };
+    for (const Case& c : forged) {
+        SCOPED_TRACE(c.name);
+        Offer(voInputIfaceMgrMsg::kNotifyOfferAccepted, true, c.sender, c.pageID);
+        // A rejection needs no id, only the offeree as sender.
+        if (c.sender != fOtherKey)
+            Offer(voInputIfaceMgrMsg::kNotifyOfferRejected, true, c.sender, c.pageID);
+        EXPECT_EQ(fScene->GetBookMode(), Scene::kBookOffered);
+        EXPECT_EQ(fScene->GetOffereeKey(), fOtherKey);
+    }
+    EXPECT_TRUE(fApp->Logged("not from the offeree"));
+    fSent.clear();
+
+    // The offeree accepts: every mouse event is the offer's now.
+    Offer(voInputIfaceMgrMsg::kNotifyOfferAccepted, true, fOtherKey, kOtherID);
+    EXPECT_EQ(fScene->GetBookMode(), Scene::kOfferAccepted);
+    PickWatch* picks = WatchPicks("Button");
+    Frame(kCenterX, kCenterY, 3);
+    Click();
+    EXPECT_TRUE(picks->fPicks.empty());
+    EXPECT_EQ(fScene->GetCurrentCursorID(), Scene::kCursorOfferBook);
+
+    // Put away before the link is done: the link stays pending.
+    Offer(voInputIfaceMgrMsg::kClearOfferBookMode);
+    EXPECT_EQ(fScene->GetBookMode(), Scene::kNotOffering);
+    EXPECT_TRUE(fScene->IsLinkPending());
+    EXPECT_EQ(Take(), std::vector<std::string>{kEnableMe});
+}
+
+TEST_F(OfferTest, ARejectionGivesTheBookBackToTheOfferer) {
+    OfferToOther();
+    Offer(voInputIfaceMgrMsg::kNotifyOfferRejected, true, fOtherKey);
+    EXPECT_EQ(fScene->GetBookMode(), Scene::kOfferBook);
+    EXPECT_FALSE(fScene->GetOffereeKey());
+    EXPECT_EQ(Take(), std::vector<std::string>{"offer 0 to 1 (here)"});
+
+    // The local player's own rejection ends offer mode.
+    Offer(voInputIfaceMgrMsg::kNotifyOfferRejected, false, Find("Me"));
+    EXPECT_EQ(fScene->GetBookMode(), Scene::kNotOffering);
+    EXPECT_EQ(Take(), std::vector<std::string>{kEnableMe});
+
+    // Putting the book away with an offer out withdraws it.
+    OfferToOther();
+    Offer(voInputIfaceMgrMsg::kClearOfferBookMode);
+    EXPECT_EQ(fScene->GetBookMode(), Scene::kNotOffering);
+    EXPECT_FALSE(fScene->IsLinkPending());
+    EXPECT_EQ(Take(), (std::vector<std::string>{"offer -999 to 7 (net 7)", kEnableMe}));
+}
+
+TEST_F(OfferTest, PlayersPagingInAndOutDuringAnOffer) {
+    OfferToOther();
+    // A newcomer is told that the offering avatar cannot be clicked.
+    auto* so = new voSceneObject;
+    const voKey newcomer = fMgr->NewKey("Newcomer", so, kMemLoc);
+    fMemKeys.insert(fMemKeys.begin(), newcomer);
+    PageIn(newcomer, 9);
+    EXPECT_EQ(Take(), std::vector<std::string>{"clickable 9 Me (net 9)"});
+    PageIn(newcomer, 9, true);
+
+    // The offeree leaves: the offer is over. (The network takes its
+    // message at the send; the book's comes after the page message.)
+    PageIn(fOtherKey, kOtherID, true);
+    EXPECT_EQ(fScene->GetBookMode(), Scene::kNotOffering);
+    EXPECT_FALSE(fScene->GetOffereeKey());
+    EXPECT_EQ(Take(), (std::vector<std::string>{kEnableMe, "offer 0 to 1 (here)"}));
+}
+
+TEST_F(OfferTest, TheSharingAnimationsNotificationsEndTheOffer) {
+    OfferToOther();
+    auto notify = [this](const voKey& avatar) {
+        auto* msg = new voNotifyMsg;
+        msg->AddMultiStageEvent(1, proEventData::kAdvanceNextStage, avatar);
+        msg->AddReceiver(fIfaceMgr->GetKey());
+        msg->SetBCastFlag(voMessage::kNetPropagate, false);
+        Send(msg);
+    };
+    notify(fOtherKey);
+    EXPECT_FALSE(fScene->GetOffereeKey());
+    EXPECT_EQ(fScene->GetBookMode(), Scene::kBookOffered);
+    notify(Find("Me"));
+    EXPECT_EQ(fScene->GetBookMode(), Scene::kNotOffering);
+    EXPECT_FALSE(fScene->IsLinkPending());
+    EXPECT_EQ(Take(), std::vector<std::string>{kEnableMe});
+}
+
+TEST_F(OfferTest, OnlyAnAvatarFaceToFaceAndCloseCanBeTargeted) {
+    // The local avatar, an armature the avatar manager names.
+    test::TestAvatarMgr avatars;
+    auto* so = new voSceneObject;
+    const voKey localKey = fMgr->NewKey("LocalAv", so, kMemLoc);
+    auto* ci = new voCoordinateInterface;
+    const voKey ciKey = fMgr->NewKey("LocalAvCoord", ci, kMemLoc);
+    Link(ciKey, localKey, voObjRefMsg::kInterface);
+    auto* arm = new voArmatureMod;
+    const voKey armKey = fMgr->NewKey("LocalAvArm", arm, kMemLoc);
+    Link(armKey, localKey, voObjRefMsg::kModifier);
+    avatars.fLocal = arm;
+    fMemKeys.insert(fMemKeys.begin(), {armKey, ciKey, localKey});
+
+    const crVector3 other(Along(kOtherX, kOtherY, 20));
+    // Placed at an offset from the other avatar, turned half round (facing
+    // it) or not.
+    auto place = [&](const crVector3& offset, bool turned) {
+        crMatrix44 l2w;
+        l2w.SetRotate(crMatrix44::kView, turned ? 3.14159265f : 0.f);
+        l2w.SetTranslate(other + offset);
+        crMatrix44 w2l;
+        l2w.GetInverse(&w2l);
+        ci->SetTransform(l2w, w2l);
+        ci->FlushTransform();
+    };
+    Offer(voInputIfaceMgrMsg::kSetOfferBookMode, false, fBookKey);
+    struct Case {
+        const char* name;
+        crVector3 offset;
+        bool turned;
+        bool targeted;
+    };
+    const Case cases[] = {
+        {"face to face, 3 away", {0, -3, 0}, true, true},
+        {"face to face, 5 away", {0, -5, 0}, true, false},
+        {"facing away", {0, -3, 0}, false, false},
+        {"behind it", {0, 3, 0}, true, false},
+        {"2 higher", {0, -3, 2}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        place(c.offset, c.turned);
+        Frame(kEmptyX, kEmptyY);
+        Frame(kOtherX, kOtherY);
+        EXPECT_EQ(fScene->GetCurrentClickable() == fOtherKey, c.targeted);
+    }
+    avatars.fLocal = nullptr;
+    vogDispatch::Dispatch()->UnRegisterAll(armKey);
+}
+
+} // namespace
