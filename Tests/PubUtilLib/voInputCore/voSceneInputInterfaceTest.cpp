@@ -425,6 +425,22 @@ TEST_F(SceneInputTest, AClickableIsAskedAndAPressAndReleasePickIt) {
     EXPECT_EQ(picks->fPicks.size(), 4u);
 }
 
+TEST_F(SceneInputTest, AClickableThatGoesWhileHeldIsDroppedWithoutHarm) {
+    Render();
+    Frame(kCenterX, kCenterY, 3);
+    Mouse(kLeftButtonDown);
+    ASSERT_EQ(fScene->GetLastClicked(), Find("Button"));
+    // The object and its logic go first; the layer holds only their keys.
+    fMgr->Unload(LogicOf("Button"));
+    fMgr->Unload(Find("Button"));
+    crgResMgr::Dispatch()->MsgQueueProcess();
+    Frame(kCenterX, kCenterY, 2); // probes to a key without an object, then a hit on one
+    EXPECT_FALSE(fScene->GetCurrentClickable());
+    EXPECT_FALSE(fScene->GetLastClicked());
+    Mouse(kLeftButtonUp);
+    EXPECT_EQ(fScene->GetCurrentCursorID(), Scene::kNullCursor);
+}
+
 TEST_F(SceneInputTest, ALogicThatSaysNoDropsItsClickable) {
     Render();
     Frame(kDudX, kDudY);
