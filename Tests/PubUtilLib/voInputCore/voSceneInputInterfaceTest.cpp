@@ -741,6 +741,14 @@ TEST_F(OfferTest, RepliesAreTakenOnlyFromTheOffereeInTheirState) {
     EXPECT_EQ(fScene->GetBookMode(), Scene::kNotOffering);
     EXPECT_TRUE(fScene->IsLinkPending());
     EXPECT_EQ(Take(), std::vector<std::string>{kEnableMe});
+
+    // The completion names the offeree's id; a forged one is dropped.
+    Offer(voInputIfaceMgrMsg::kNotifyOfferCompleted, true, Find("Button"), 9);
+    EXPECT_EQ(fScene->GetOffereeID(), 0u);
+    Offer(voInputIfaceMgrMsg::kNotifyOfferCompleted, true, fOtherKey, 9);
+    EXPECT_EQ(fScene->GetOffereeID(), 0u);
+    Offer(voInputIfaceMgrMsg::kNotifyOfferCompleted, true, fOtherKey, kOtherID);
+    EXPECT_EQ(fScene->GetOffereeID(), kOtherID);
 }
 
 TEST_F(OfferTest, ARejectionGivesTheBookBackToTheOfferer) {
