@@ -27,6 +27,7 @@ struct PhysicalRecord {
     std::vector<uint8_t> shape;     // for mesh bounds
     crPoint3 dims{1, 1, 1}, offset; // box half extents or sphere (radius in dims.fX)
     bool inNode = false;            // held by the page's scene node
+    voKey object;                   // the scene object it stands for
 };
 
 // The record's bytes for the physical self, in the order Read takes them;
@@ -42,7 +43,7 @@ inline std::vector<uint8_t> PhysicalRecordBytes(const PhysicalRecord& r, voPXPhy
     s.WriteByte(r.group);
     s.WriteLE32(r.reportsOn);
     s.WriteLE16(r.los);
-    mgr->WriteKey(&s, voKey());
+    mgr->WriteKey(&s, r.object);
     mgr->WriteKey(&s, r.inNode ? node : voKey());
     mgr->WriteKey(&s, voKey());
     mgr->WriteKey(&s, voKey());
