@@ -7,13 +7,20 @@
 #include "vfAudio/voListener.h"
 #include "vfCamera/voDynamicCamMap.h"
 #include "vfCamera/voVirtualCam1.h"
+#include "vfCharacter/vfConfirmationMgr.h"
 #include "vfCharacter/vfMarkerMgr.h"
 #include "vfConsole/vfConsole.h"
+#include "vfConsole/vfConsoleCreatable.h"
+#include "vfConsoleCore/vfConsoleCmd.h"
 #include "vfConsoleCore/vfConsoleDirSrc.h"
 #include "vfConsoleCore/vfConsoleEngine.h"
 #include "vfGLPipeline/voPipelineMaker.h"
+#include "vfGameGUIMgr/vfGameGUIMgr.h"
 #include "vfGameGUIMgr/vfGameGUIMgrView.h"
+#include "vfGameGUIMgr/vfJournalBook.h"
 #include "vfGameMgr/vfGameMgr.h"
+#include "vfLocalizationMgr/vfLocalizationMgr.h"
+#include "vfPython/PythonInterface.h"
 #include "vnDispatch/voDispatch.h"
 #include "vnMessage/voAudioSysMsg.h"
 #include "vnMessage/voPlayerPageMsg.h"
@@ -37,6 +44,7 @@
 #include "voInputCore/voInputManager.h"
 #include "voInputCore/voKeyboardDevice.h"
 #include "voInputCore/voMouseDevice.h"
+#include "voInputCore/voSceneInputInterface.h"
 #include "voMessage/voCameraMsg.h"
 #include "voMessage/voCmdIfaceModMsg.h"
 #include "voMessage/voInputEventMsg.h"
@@ -60,6 +68,18 @@
 
 #include <cstdio>
 #include <filesystem>
+
+// The console command files the client offers (its "*.ini" files and the
+// overlay use them).
+VF_CONSOLE_USE_FILE(Game)
+VF_CONSOLE_USE_FILE(Net)
+VF_CONSOLE_USE_FILE(Logging)
+VF_CONSOLE_USE_FILE(Graphics)
+VF_CONSOLE_USE_FILE(AppCamera)
+VF_CONSOLE_USE_FILE(Keyboard)
+VF_CONSOLE_USE_FILE(Nav)
+VF_CONSOLE_USE_FILE(MousePython)
+VF_CONSOLE_USE_FILE(Audio)
 
 namespace {
 
@@ -405,7 +425,9 @@ void voClient::InitInputs() {
     // manager takes a reference of its own to each.
     crRef<voInputInterface> avatar(new voAvatarInputInterface, crStealRef);
     ifaceMgr->IAddInterface(avatar.Get());
-    // SCENE LAYER: the scene input interface, enabled from the start, is made and added here.
+    crRef<voInputInterface> scene(new voSceneInputInterface, crStealRef);
+    scene->SetEnabled(true); // the only layer enabled from the start
+    ifaceMgr->IAddInterface(scene.Get());
     crRef<voInputInterface> debug(new voDebugInputInterface, crStealRef);
     ifaceMgr->IAddInterface(debug.Get());
 
@@ -428,6 +450,7 @@ void voClient::InitInputs() {
 
 bool voClient::StartInit() {
     fFlags.SetBit(kFlagIniting);
+    vfLocalizationMgr::Initialize(voFileName("dat"));
 
     voQuality::SetQuality(fQuality);
     if (fClampCap >= 0 && fClampCap < voQuality::GetCapability())
@@ -450,8 +473,11 @@ bool voClient::StartInit() {
     voRelevanceMgr::Init();
     InitInputs();
 
-    // The console overlay's commands reach the pipeline from here on.
-    vfConsole::fPipeline = fPipeline;
+    // The console overlay; its commands reach the pipeline from here on.
+    fConsole = new vfConsole;
+    vfConsole::SetPipeline(fPipeline);
+    fConsole->RegisterAs(kConsoleObject_KEY);
+    fConsole->Init(fConsoleEngine.get());
 
     fFontCache = new voFontCache; // registers itself under kFontCache_KEY
     if (!fFontCache->GetKey()) {
@@ -469,6 +495,10 @@ bool voClient::StartInit() {
     linkEffects->RegisterAs(kLinkEffectsMgr_KEY);
     linkEffects->Init();
 
+    fGameGUIMgr = new vfGameGUIMgr; // the process-wide instance from here on
+    fGameGUIMgr->RegisterAs(kGameGUIMgr_KEY);
+    vfConfirmationMgr::Init();
+
     vogAudioSys::Activate(true);
     vogDispatch::RegisterForExactType(voNetCommAuthMsg::Index(), GetKey(), true);
     if (fNetClientMgr) {
@@ -479,6 +509,8 @@ bool voClient::StartInit() {
         fAgeLoader->Init();
         fAgeLoaderKeyed = true;
     }
+    if (fConsole)
+        fConsole->AddToInputReceivers();
 
     fNewCamera = new voVirtualCam1;
     fNewCamera->RegisterAs(kVirtualCamera1_KEY);
@@ -534,6 +566,7 @@ bool voClient::Shutdown() {
     voDispatch::SetMsgRecieveCallback(nullptr);
     if (crResMgr* resMgr = crgResMgr::ResMgr())
         resMgr->BeginShutdown();
+    vfConfirmationMgr::Shutdown();
     vfGameMgr::Shutdown();
 
     vogAudioSys::Activate(false);
@@ -544,10 +577,15 @@ bool voClient::Shutdown() {
     }
     if (voAVIWriter::fInitialized)
         voAVIWriter::Instance()->Shutdown();
+    PythonInterface::WeAreInShutdown();
+    vfJournalBook::SingletonShutdown();
+    if (vfGameGUIMgr* gui = vfGameGUIMgr::GetInstance(); gui && gui == fGameGUIMgr)
+        gui->UnloadDialog("TakBlackBar");
 
     IReleaseSessionMgrs();
 
     IUnRegisterFixed(fInputManager, kInput_KEY);
+    IUnRegisterFixed(fGameGUIMgr, kGameGUIMgr_KEY);
 
     for (voRoomRec& room : fRooms)
         if (room.fNode && GetKey())
@@ -567,11 +605,16 @@ bool voClient::Shutdown() {
         fPageMgr->Reset();
 
     IUnRegisterFixed(fTransitionMgr, kTransitionMgr_KEY);
+    // The overlay outlives the engine by a few steps: it must not use it.
+    if (fConsole)
+        fConsole->ReleaseEngine();
     fConsoleEngine.reset();
     IUnRegisterFixed(fLinkEffectsMgr, kLinkEffectsMgr_KEY);
     voClothingMgr::DeInit();
     IUnRegisterFixed(fFontCache, kFontCache_KEY);
     vfMarkerMgr::Shutdown();
+    IUnRegisterFixed(fConsole, kConsoleObject_KEY);
+    PythonInterface::finiPython();
     IUnRegisterFixed(fNewCamera, kVirtualCamera1_KEY);
 
     if (crgResMgr::ResMgr()) {
@@ -581,6 +624,7 @@ bool voClient::Shutdown() {
                 listener->UnRegisterAs(kListenerMod_KEY);
     }
     vogAudioSys::Shutdown();
+    vfLocalizationMgr::Shutdown();
 
     IShutdownDLLs();
 

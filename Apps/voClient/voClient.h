@@ -35,7 +35,9 @@
 
 class crStream;
 class crG3DDeviceModeRecord;
+class vfConsole;
 class vfConsoleEngine;
+class vfGameGUIMgr;
 class voAgeLoader;
 class voDTProgressMgr;
 class voFontCache;
@@ -133,6 +135,8 @@ public:
     voLinkEffectsMgr* GetLinkEffectsMgr() const { return fLinkEffectsMgr; }
     voFontCache* GetFontCache() const { return fFontCache; }
     voVirtualCam1* GetCamera() const { return fNewCamera; }
+    vfConsole* GetConsole() const { return fConsole; }
+    vfGameGUIMgr* GetGameGUIMgr() const { return fGameGUIMgr; }
     const std::vector<voRoomRec>& GetRooms() const { return fRooms; }
     const std::vector<voLocation>& GetRoomsLoading() const { return fRoomsLoading; }
     const std::vector<void*>& GetLoadedDLLs() const { return fLoadedDLLs; }
@@ -166,6 +170,8 @@ private:
     voTransitionMgr* fTransitionMgr = nullptr;   // held by kTransitionMgr_KEY
     voLinkEffectsMgr* fLinkEffectsMgr = nullptr; // held by kLinkEffectsMgr_KEY
     voFontCache* fFontCache = nullptr;           // held by kFontCache_KEY
+    vfGameGUIMgr* fGameGUIMgr = nullptr;         // held by kGameGUIMgr_KEY
+    vfConsole* fConsole = nullptr;               // held by kConsoleObject_KEY
     std::unique_ptr<vfConsoleEngine> fConsoleEngine;
     bool fDone = false;
     bool fWindowActive = false;

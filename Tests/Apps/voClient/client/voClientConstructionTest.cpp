@@ -81,7 +81,7 @@ TEST_F(ClientConstruction, FirstStartWithoutDeviceWritesDefaultsFromTheEmptyReco
     EXPECT_TRUE(crTimer::IsRealTime());
     EXPECT_EQ(crTimer::GetTimeClamp(), 0.f);
     EXPECT_EQ(client->GetClampCap(), -1);
-    EXPECT_EQ(client->GetQuality(), 0);
+    EXPECT_EQ(client->GetQuality(), 1) << "the written graphics.ini ran: its Quality.Level";
     EXPECT_EQ(client->GetClearColor(), crColorRGBA(0, 0, 0, 1));
     EXPECT_FALSE(client->GetDone());
 }
@@ -132,14 +132,18 @@ TEST_F(ClientConstruction, EveryIniOfTheInitFolderRunsOnceInEitherForm) {
 }
 
 TEST_F(ClientConstruction, WrittenDefaultsRunInTheSameStart) {
-    // Only the graphics file is missing; its lines run right after it is
-    // written (the graphics commands are not part of this program, so the
-    // first line fails and ends the walk: the file was run).
-    WriteFile(InitFile("audio.ini"), "ClientTest.Ran audio\r\n");
+    // Both files are written and then run to their last line: every line
+    // names a command of the client's command files.
+    voPipeline::fInitialPipeParams = voPipeline::PipelineParams{};
     voClient* client = MakeClient();
+    ASSERT_TRUE(fs::is_regular_file(InitFile("audio.ini")));
     ASSERT_TRUE(fs::is_regular_file(InitFile("graphics.ini")));
     const std::string error = client->GetConsoleEngine()->GetErrorMsg().c_str();
-    EXPECT_NE(error.find("graphics.ini"), std::string::npos) << error;
+    EXPECT_EQ(error, "");
+    // The last lines of each took effect.
+    EXPECT_EQ(client->GetQuality(), 1);
+    EXPECT_EQ(voPipeline::fInitialPipeParams.TextureQuality, 1);
+    EXPECT_FALSE(voPipeline::fInitialPipeParams.VSync);
 }
 
 TEST_F(ClientConstruction, DestructionClearsTheProcessWideViews) {

@@ -5,9 +5,13 @@
 #include "support/TempDir.h"
 #include "vfAudio/voListener.h"
 #include "vfCamera/voVirtualCam1.h"
+#include "vfCharacter/vfConfirmationMgr.h"
 #include "vfCharacter/vfMarkerMgr.h"
 #include "vfConsole/vfConsole.h"
 #include "vfConsole/vfConsoleClient.h"
+#include "vfGameGUIMgr/vfGameGUIMgr.h"
+#include "vfGameGUIMgr/vfGameGUIMgrView.h"
+#include "vfLocalizationMgr/vfLocalizationMgr.h"
 #include "vnDispatch/voDispatch.h"
 #include "vnMessage/voAudioSysMsg.h"
 #include "vnMessage/voPlayerPageMsg.h"
@@ -61,9 +65,12 @@ const FixedKey kStartUpKeys[] = {
     {kRelevanceMgr_KEY, voRelevanceMgrIDX},
     {kInputInterfaceMgr_KEY, voInputInterfaceMgrIDX},
     {kInput_KEY, voInputManagerIDX},
+    {kConsoleObject_KEY, vfConsoleIDX},
     {kFontCache_KEY, voFontCacheIDX},
     {kTransitionMgr_KEY, voTransitionMgrIDX},
     {kLinkEffectsMgr_KEY, voLinkEffectsMgrIDX},
+    {kGameGUIMgr_KEY, vfGameGUIMgrIDX},
+    {kConfirmationMgr_KEY, vfConfirmationMgrIDX},
     {kNetClientMgr_KEY, voNetClientMgrIDX},
     {kAgeLoader_KEY, voAgeLoaderIDX},
     {kVirtualCamera1_KEY, voVirtualCam1IDX},
@@ -71,8 +78,8 @@ const FixedKey kStartUpKeys[] = {
 };
 
 // The priorities of the client's input layers, top of the stack first:
-// debug, then avatar. The scene layer (50) goes between them once it exists.
-const std::vector<uint32_t> kClientLayerPriorities = {60, 25};
+// the console's (added at the end of start-up), debug, scene, avatar.
+const std::vector<uint32_t> kClientLayerPriorities = {100, 60, 50, 25};
 
 std::vector<uint16_t> Sorted(std::vector<uint16_t> v) {
     std::sort(v.begin(), v.end());
@@ -127,6 +134,9 @@ TEST_F(ClientStartup, StartsEverySubsystemAndTakesTheFixedKeys) {
     EXPECT_EQ(Holder(kTransitionMgr_KEY), client->GetTransitionMgr());
     EXPECT_EQ(Holder(kLinkEffectsMgr_KEY), client->GetLinkEffectsMgr());
     EXPECT_EQ(Holder(kFontCache_KEY), client->GetFontCache());
+    EXPECT_EQ(Holder(kConsoleObject_KEY), client->GetConsole());
+    EXPECT_EQ(Holder(kGameGUIMgr_KEY), client->GetGameGUIMgr());
+    EXPECT_EQ(vfGameGUIMgrView::Instance(), client->GetGameGUIMgr());
     EXPECT_EQ(Holder(kVirtualCamera1_KEY), client->GetCamera());
     EXPECT_EQ(Holder(kNetClientMgr_KEY), voNetClientMgr::GetInstance());
     EXPECT_EQ(Holder(kAgeLoader_KEY), voAgeLoader::GetInstance());
@@ -318,6 +328,8 @@ TEST_F(ClientStartup, ShutdownAfterAFullStartStopsEverythingAndEmptiesTheFields)
     EXPECT_EQ(client->GetFontCache(), nullptr);
     EXPECT_EQ(client->GetConsoleEngine(), nullptr);
     EXPECT_EQ(client->GetCamera(), nullptr);
+    EXPECT_EQ(client->GetConsole(), nullptr);
+    EXPECT_EQ(client->GetGameGUIMgr(), nullptr);
     EXPECT_TRUE(client->GetRooms().empty());
     EXPECT_TRUE(client->GetRoomsLoading().empty());
     EXPECT_TRUE(client->GetLoadedDLLs().empty());
@@ -341,6 +353,10 @@ TEST_F(ClientStartup, ShutdownAfterAFullStartStopsEverythingAndEmptiesTheFields)
     EXPECT_EQ(voVisLOSMgr::Instance()->GetPageMgr(), nullptr);
     EXPECT_EQ(voAccessGeometry::Instance(), nullptr);
     EXPECT_EQ(vfConsole::fPipeline, nullptr);
+    EXPECT_EQ(vfConsole::GetInstance(), nullptr);
+    EXPECT_EQ(vfGameGUIMgrView::Instance(), nullptr);
+    EXPECT_EQ(vfConfirmationMgr::Instance(), nullptr);
+    EXPECT_EQ(vfLocalizationMgr::Instance(), nullptr);
 }
 
 } // namespace
