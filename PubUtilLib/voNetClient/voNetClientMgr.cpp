@@ -238,6 +238,7 @@ void voNetClientMgr::Update(double secs) {
 
 void voNetClientMgr::Shutdown() {
     ISendDirtyState(crTimer::GetSysSeconds());
+    voNetLinkingMgr::GetInstance()->LeaveAge();
 
     IUnloadRemotePlayers();
     IUnloadNPCs();

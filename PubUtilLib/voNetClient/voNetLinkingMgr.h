@@ -22,11 +22,10 @@
 
 #include "CoreLib/crRefCnt.h"
 #include "CoreLib/stString.h"
-#include "voNetClientComm/voNetClientComm.h"
 #include "voNetCommon/voAgeLinkStruct.h"
 
 #include <cstdint>
-#include <memory>
+#include <vector>
 
 class voMessage;
 class voLinkToAgeMsg;
