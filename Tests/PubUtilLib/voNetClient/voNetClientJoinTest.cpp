@@ -15,7 +15,9 @@
 #include "vnSceneObject/voSceneObject.h"
 #include "voDispatchBase.h"
 #include "voMessage/voNetClientMgrMsg.h"
+#include "voMessage/voNetCommMsg.h"
 #include "voMessage/voSynchStateMsg.h"
+#include "voNetClient/voNCAgeJoiner.h"
 #include "voNetClientComm/voNetClientComm.h"
 #include "voNetGameLib/voNetCliGame.h"
 #include "voNetMessage/voNetMsgGameMessage.h"
@@ -159,6 +161,45 @@ TEST_F(JoinTest, MembersAndGameMessagesFromTheServerArrive) {
     }));
     EXPECT_TRUE(fNet->GetTransport().GetMemberByID(30)->GetTransportFlags() &
                 voNetTransportMember::kSendingActions);
+}
+
+TEST_F(JoinTest, AnOnlineJoinerAsksTheGameServerForMembersAndStateAndMovesOnWhenAllArrive) {
+    voKey lampKey;
+    fMgr->AddLoaded<SynchedRecorder>("lamp", &lampKey);
+    fPeer.AddInitialState(*Lamp(lampKey->GetUoid(), 4, true));
+    NetCommAge age;
+    age.ageDatasetName = "Teledahn";
+    int completions = 0;
+    voNCAgeJoiner* joiner = nullptr;
+    NCAgeJoinerCreate(
+        &joiner, age, false, [](voNCAgeJoiner*, int, void*, void* n) { ++*static_cast<int*>(n); },
+        &completions);
+    EXPECT_FALSE(fNet->GetFlagsBit(voNetClientApp::kLinkingToOfflineAge));
+    EXPECT_TRUE(fNet->GetFlagsBit(voNetClientApp::kLoadingInitialAgeState));
+    EXPECT_TRUE(fNet->GetFlagsBit(voNetClientApp::kNeedInitialAgeStateCount));
+
+    // The state the joiner is forwarded while the game server answers.
+    std::vector<crRef<voMessage>> notices;
+    fClient->fOnReceive = [&](voMessage* msg) {
+        if (voNetClientMgrMsg::ConvertNoRef(msg))
+            notices.emplace_back(msg);
+    };
+    joiner->nextOp = voNCAgeJoiner::kRequestAgeState;
+    joiner->ExecNextOp();
+    ASSERT_TRUE(fPeer.WaitForNetMsg(voNetMsgMembersListReq::Index()));
+    ASSERT_TRUE(fPeer.WaitForNetMsg(voNetMsgGameStateRequest::Index()));
+    EXPECT_EQ(joiner->nextOp, voNCAgeJoiner::kNoOp) << "waits for the states";
+    ASSERT_TRUE(PumpUntil([&] { return !notices.empty(); }));
+    EXPECT_TRUE(Logged("Initial age SDL count: 1"));
+    EXPECT_TRUE(joiner->MsgReceive(notices[0].Get()));
+    EXPECT_EQ(joiner->nextOp, voNCAgeJoiner::kDestroyProgressBar);
+    EXPECT_TRUE(Logged("AgeJoiner: Next:kEnableClickables"));
+
+    // A failed link to the age ends the join with its text.
+    crRef<voNetCommLinkToAgeMsg> failed(new voNetCommLinkToAgeMsg, crStealRef);
+    failed->result = kNetErrAgeNotFound;
+    EXPECT_TRUE(joiner->MsgReceive(failed.Get()));
+    EXPECT_EQ(completions, 1);
 }
 
 } // namespace
