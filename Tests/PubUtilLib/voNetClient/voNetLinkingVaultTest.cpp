@@ -46,6 +46,8 @@ protected:
         if (instance.IsSet())
             link.GetAgeInfo()->SetAgeInstanceGuid(instance);
         link.SetLinkingRules(rules);
+        if (rules == Rules::kChildAgeBook)
+            link.SetParentAgeFilename("city"); // the current age
         link.SetSpawnPoint(voSpawnPointInfo(spawnTitle, spawnName));
         crRef<voLinkToAgeMsg> msg(new voLinkToAgeMsg(&link), crStealRef);
         EXPECT_TRUE(Linking()->MsgReceive(msg.Get()));
@@ -139,6 +141,77 @@ TEST_F(LinkingVaultTest, AnOwnedNeighborhoodIsABasicLinkAndANewDeferredLinkRepla
     EXPECT_EQ(Current()->GetAgeFilename(), "Ercana");
     PumpFor(100ms);
     EXPECT_EQ(Linking()->GetNumQueuedOps(), before + 1);
+}
+
+TEST_F(LinkingVaultTest, SubAgeAndChildAgeLinksAreFoundOrWaitForTheirCreation) {
+    // The player is in the city: its age info holds the child-ages list
+    // (with the guild's age), its age node the sub-ages folder (with Ercana).
+    using namespace voVault;
+    const voUUID city("77777777-7777-4777-8777-777777777777");
+    const voUUID ercana("88888888-8888-4888-8888-888888888888");
+    const voUUID guild("99999999-9999-4999-8999-999999999999");
+    const auto info = [&](uint32_t id, const char* file, const voUUID& instance) {
+        crRef<NetVaultNode> node(new NetVaultNode, crStealRef);
+        node->SetNodeId(id);
+        node->SetNodeType(kNodeType_AgeInfo);
+        node->SetString64(2, file);
+        node->SetUuid(1, instance);
+        return fStore.AddNode(*node);
+    };
+    const auto linkTo = [&](uint32_t folder, uint32_t linkId, uint32_t infoId) {
+        AddNode(linkId, kNodeType_AgeLink);
+        fStore.AddRef(folder, linkId);
+        fStore.AddRef(linkId, infoId);
+    };
+    AddNode(500, kNodeType_VNodeMgrAge);
+    {
+        crRef<NetVaultNode> node(new NetVaultNode, crStealRef);
+        node->SetNodeId(501);
+        node->SetNodeType(kNodeType_AgeInfo);
+        node->SetString64(2, "city");
+        node->SetUuid(1, city);
+        node->SetCreatorId(500);
+        fStore.AddNode(*node);
+    }
+    fStore.AddRef(500, 501);
+    AddNode(511, kNodeType_AgeInfoList, kSubAgesFolder);
+    fStore.AddRef(500, 511);
+    linkTo(511, 520, info(521, "Ercana", ercana));
+    AddNode(512, kNodeType_AgeInfoList, kChildAgesFolder);
+    fStore.AddRef(501, 512);
+    linkTo(512, 530, info(531, "GuildPub", guild));
+    Download(500);
+    NetCommGetAge().ageVaultId = 500;
+    NetCommGetAge().ageInstId = city;
+
+    Link("Ercana", Rules::kSubAgeBook);
+    EXPECT_EQ(Current()->GetAgeInstanceGuid(), ercana);
+    EXPECT_EQ(Linking()->GetNumQueuedOps(), 1u);
+    // The vault finds the guild's age below the current age but no link
+    // above it to copy: the link fails and the previous links come back.
+    Link("GuildPub", Rules::kChildAgeBook);
+    EXPECT_EQ(Current()->GetAgeFilename(), "Ercana");
+    EXPECT_EQ(Linking()->GetNumQueuedOps(), 1u);
+
+    // Ages not there yet are created; their notices complete the links.
+    size_t queued = 1;
+    // (Each named by an instance of its own: the loopback store takes a nil
+    // instance for the first age it made with one.)
+    for (const char* file : {"GuildHall", "Minkata"}) {
+        const size_t notices = fNotices.size();
+        const bool sub = std::string(file) == "Minkata";
+        Link(file, sub ? Rules::kSubAgeBook : Rules::kChildAgeBook,
+             voUUID(sub ? "13131313-1313-4313-8313-131313131313"
+                        : "14141414-1414-4414-8414-141414141414"));
+        EXPECT_TRUE(Linking()->HasDeferredLink()) << file;
+        ASSERT_TRUE(PumpUntil([&] { return !Linking()->HasDeferredLink(); })) << file;
+        ASSERT_GT(fNotices.size(), notices);
+        EXPECT_EQ(fNotices.back().type, sub ? voVaultNotifyMsg::kRegisteredSubAgeLink
+                                            : voVaultNotifyMsg::kRegisteredChildAgeLink);
+        EXPECT_EQ(Current()->GetAgeFilename(), file);
+        EXPECT_EQ(Linking()->GetNumQueuedOps(), ++queued);
+    }
+    NetCommGetAge().ageInstId = voUUID();
 }
 
 } // namespace
