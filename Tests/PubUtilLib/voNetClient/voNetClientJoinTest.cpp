@@ -14,10 +14,12 @@
 #include "vnNetProtocol/voNetServerSettings.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "voDispatchBase.h"
+#include "voMessage/voLinkToAgeMsg.h"
 #include "voMessage/voNetClientMgrMsg.h"
 #include "voMessage/voNetCommMsg.h"
 #include "voMessage/voSynchStateMsg.h"
 #include "voNetClient/voNCAgeJoiner.h"
+#include "voNetClient/voNetLinkingMgr.h"
 #include "voNetClientComm/voNetClientComm.h"
 #include "voNetGameLib/voNetCliGame.h"
 #include "voNetMessage/voNetMsgGameMessage.h"
@@ -200,6 +202,38 @@ TEST_F(JoinTest, AnOnlineJoinerAsksTheGameServerForMembersAndStateAndMovesOnWhen
     failed->result = kNetErrAgeNotFound;
     EXPECT_TRUE(joiner->MsgReceive(failed.Get()));
     EXPECT_EQ(completions, 1);
+}
+
+TEST_F(JoinTest, ALinkForAnotherPlayerReachesTheGameServerAddressedToThatPlayer) {
+    voAgeLinkStruct link;
+    link.GetAgeInfo()->SetAgeFilename("Teledahn");
+    link.SetLinkingRules(voNetCommon::LinkingRules::kOwnedBook);
+    voNetLinkingMgr::GetInstance()->LinkPlayerToAge(&link, 30);
+    ASSERT_TRUE(fPeer.WaitForNetMsg(voNetMsgGameMessageDirected::Index()));
+    EXPECT_EQ(voNetLinkingMgr::GetInstance()->GetAgeLink()->GetAgeInfo()->GetAgeFilename(), "")
+        << "not linked here";
+
+    GamePeer::NetMsg got;
+    for (const GamePeer::NetMsg& m : fPeer.NetMessages())
+        if (m.classIndex == voNetMsgGameMessageDirected::Index())
+            got = m;
+    crRef<voNetMsgGameMessageDirected> directed(new voNetMsgGameMessageDirected, crStealRef);
+    crReadOnlyStream outer(static_cast<int>(got.bytes.size()),
+                           reinterpret_cast<const uint8_t*>(got.bytes.data()));
+    ASSERT_NE(directed->PeekBuffer(&outer), 0);
+    ASSERT_EQ(directed->Receivers()->GetNumReceivers(), 1u);
+    EXPECT_EQ(directed->Receivers()->GetReceiverPlayerID(0), 30u);
+    const voNetMsgStreamHelper* inner = directed->StreamInfo();
+    crReadOnlyStream body(static_cast<int>(inner->GetStreamBufLen()), inner->GetStreamBuf());
+    crRef<voCreatable> sent(crgResMgr::ResMgr()->ReadCreatable(&body), crStealRef);
+    auto* linkMsg = voLinkToAgeMsg::ConvertNoRef(sent.Get());
+    ASSERT_NE(linkMsg, nullptr);
+    EXPECT_EQ(linkMsg->GetAgeLink()->GetAgeInfo()->GetAgeFilename(), "Teledahn");
+    EXPECT_EQ(linkMsg->GetAgeLink()->GetLinkingRules(), voNetCommon::LinkingRules::kBasicLink);
+    for (uint32_t flag : {uint32_t(voMessage::kNetAllowInterAge), uint32_t(voMessage::kNetForce),
+                          uint32_t(voMessage::kNetPropagate)})
+        EXPECT_TRUE(linkMsg->HasBCastFlag(flag)) << flag;
+    EXPECT_FALSE(linkMsg->HasBCastFlag(voMessage::kLocalPropagate));
 }
 
 } // namespace
