@@ -399,10 +399,11 @@ TEST_F(LinkingTest, AJoinerCompletesOnceAndFailsWithTheLoadersText) {
     voNCAgeJoiner* joiner = nullptr;
     NCAgeJoinerCreate(
         &joiner, age, false,
-        [](voNCAgeJoiner*, int, void* notify, void* state) {
+        [](voNCAgeJoiner* self, int, void* notify, void* state) {
             const auto* n = static_cast<voNCAgeJoiner::CompleteNotify*>(notify);
             static_cast<std::vector<std::string>*>(state)->push_back(
                 (n->success ? "ok " : "failed ") + std::string(n->msg.c_str()));
+            self->Complete(true, "again"); // a second completion does nothing
         },
         &results);
     EXPECT_TRUE(fNet->GetFlagsBit(voNetClientApp::kLinkingToOfflineAge)) << "any letter case";
