@@ -7,6 +7,7 @@
 // one every question gets its neutral answer (no player, no members, solo).
 #include "vfPython/koMisc.h"
 
+#include "vfPython/pyAgeInfoStruct.h"
 #include "vfPython/pyGlue.h"
 #include "vfPython/pyKey.h"
 #include "vfPython/pyPlayer.h"
@@ -16,6 +17,7 @@
 #include "vnTimer/crTimer.h"
 #include "voNetApp.h"
 #include "voNetClient/voNetClientMgr.h"
+#include "voNetClient/voNetLinkingMgr.h"
 #include "voNetClient/voNetTransport.h"
 #include "voNetClientComm/voNetClientComm.h"
 #include "voResMgr/voLocalization.h"
@@ -35,6 +37,20 @@ voNetClientApp* IApp() {
 
 PyObject* IGetAgeName(PyObject*, PyObject*) {
     return voPython::ConvertFrom(NetCommGetAge().ageDatasetName);
+}
+
+// The linking manager's current and previous links.
+PyObject* IGetPrevAgeName(PyObject*, PyObject*) {
+    return voPython::ConvertFrom(
+        voNetLinkingMgr::GetInstance()->GetPrevAgeLink()->GetAgeInfo()->GetAgeFilename());
+}
+
+PyObject* IGetAgeInfo(PyObject*, PyObject*) {
+    return pyAgeInfoStruct::New(voNetLinkingMgr::GetInstance()->GetAgeLink()->GetAgeInfo());
+}
+
+PyObject* IGetPrevAgeInfo(PyObject*, PyObject*) {
+    return pyAgeInfoStruct::New(voNetLinkingMgr::GetInstance()->GetPrevAgeLink()->GetAgeInfo());
 }
 
 PyObject* IGetGameTime(PyObject*, PyObject*) {
@@ -248,6 +264,10 @@ PyObject* IGetLanguage(PyObject*, PyObject*) {
 
 PyMethodDef sNetMethods[] = {
     {"VtGetAgeName", IGetAgeName, METH_NOARGS, "Returns filename of the current Age"},
+    {"VtGetPrevAgeName", IGetPrevAgeName, METH_NOARGS, "Returns filename of previous age visited"},
+    {"VtGetAgeInfo", IGetAgeInfo, METH_NOARGS, "Returns vtAgeInfoStruct of the current Age"},
+    {"VtGetPrevAgeInfo", IGetPrevAgeInfo, METH_NOARGS,
+     "Returns vtAgeInfoStruct of previous age visited"},
     {"VtGetGameTime", IGetGameTime, METH_NOARGS,
      "Returns the system game time (frame based) in seconds."},
     {"VtGetFrameDeltaTime", IGetFrameDeltaTime, METH_NOARGS,

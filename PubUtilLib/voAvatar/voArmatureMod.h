@@ -185,6 +185,8 @@ public:
     voAvatarPhysicalSDLModifier* GetAvatarPhysicalSDLMod() const { return fAvatarPhysicalSDLMod; }
     // The level of the stealth mode last received; 0 while visible.
     int32_t GetStealthLevel() const { return fStealthLevel; }
+    // Any mode but visible.
+    bool IsStealthMode() const { return fStealthMode != 0; }
     // The loaded mesh object of that level of detail, which wears the
     // clothing meshes; null while it has not arrived.
     voSceneObject* GetClothingSO(size_t lod) const {

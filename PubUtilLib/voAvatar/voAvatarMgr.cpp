@@ -241,6 +241,16 @@ void voAvatarMgr::UnLoadAvatar(const voKey& avatarKey, bool isPlayer, bool propa
     msg->Send();
 }
 
+void voAvatarMgr::UnLoadLocalPlayer() {
+    voNetClientApp* net = voNetClientApp::GetInstance();
+    const voKey local = net ? net->GetLocalPlayerKey() : voKey();
+    if (!local)
+        return;
+    // Default broadcast flags: the other clients drop their copy too.
+    auto* msg = new voLoadAvatarMsg(local, GetKey(), 0, true, false);
+    msg->Send();
+}
+
 void voAvatarMgr::IDeferInit(const voKey& sceneObjKey, voMessage* msg) {
     // Replacing an entry releases the table's reference on the old message.
     fDeferredInits[sceneObjKey] = crRef<voMessage>(msg);

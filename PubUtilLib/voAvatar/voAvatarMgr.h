@@ -81,6 +81,9 @@ public:
     void PropagateLocalPlayer(int spawnPoint);
     // Sends the unloading message of an avatar clone.
     void UnLoadAvatar(const voKey& avatarKey, bool isPlayer, bool propagate = true);
+    // Sends the unloading message of the local player's avatar, when there
+    // is one.
+    void UnLoadLocalPlayer();
     // Sends a stored avatar-load message for that scene object to the
     // armature that has just attached to it; the entry stays.
     void ISendDeferredInit(const voKey& sceneObjKey, const voKey& armatureKey);

@@ -28,6 +28,7 @@
 #include "voMessage/voAgeLoadedMsg.h"
 #include "voMessage/voAvatarMsg.h"
 #include "voMessage/voClientMsg.h"
+#include "voMessage/voLinkToAgeMsg.h"
 #include "voMessage/voLoadCloneMsg.h"
 #include "voMessage/voNetClientMgrMsg.h"
 #include "voMessage/voNetCommMsg.h"
@@ -36,12 +37,14 @@
 #include "voMessage/voSynchStateMsg.h"
 #include "voMessage/voVaultNotifyMsg.h"
 #include "voModifier/voSDLModifier.h"
+#include "voNetClient/voNetLinkingMgr.h"
 #include "voNetClient/voNetObjectDebugger.h"
 #include "voNetClientComm/voNetComm.h"
 #include "voNetMessage/voNetMsgGameMessage.h"
 #include "voNetMessage/voNetMsgPlayerPage.h"
 #include "voNetMessage/voNetMsgVoice.h"
 #include "voPhysical.h"
+#include "voProgressMgr/voProgressMgr.h"
 #include "voResMgr/voKeyFinder.h"
 #include "voResMgr/voRegistryNode.h"
 #include "voResMgr/voResManager.h"
@@ -229,23 +232,16 @@ void voNetClientMgr::Update(double secs) {
     }
 
     VaultUpdate();
+
+    voNetLinkingMgr::GetInstance()->Update();
 }
 
 void voNetClientMgr::Shutdown() {
     ISendDirtyState(crTimer::GetSysSeconds());
+    voNetLinkingMgr::GetInstance()->LeaveAge();
 
-    if (voAvatarMgr* avatars = voAvatarMgr::GetInstance()) {
-        while (!fRemotePlayerKeys.empty()) {
-            const voKey key = fRemotePlayerKeys.back();
-            fRemotePlayerKeys.pop_back();
-            avatars->UnLoadAvatar(key, true, false);
-        }
-        while (!fNPCKeys.empty()) {
-            const voKey key = fNPCKeys.back();
-            fNPCKeys.pop_back();
-            avatars->UnLoadAvatar(key, false, false);
-        }
-    }
+    IUnloadRemotePlayers();
+    IUnloadNPCs();
     if (voDispatchBase* dispatch = crgResMgr::Dispatch())
         dispatch->MsgQueueProcess();
 
@@ -265,11 +261,60 @@ void voNetClientMgr::Shutdown() {
         UnRegisterAs(kNetClientMgr_KEY);
 }
 
+void voNetClientMgr::IUnloadRemotePlayers() {
+    voAvatarMgr* avatars = voAvatarMgr::GetInstance();
+    while (avatars && !fRemotePlayerKeys.empty()) {
+        const voKey key = fRemotePlayerKeys.back();
+        fRemotePlayerKeys.pop_back();
+        avatars->UnLoadAvatar(key, true, false);
+    }
+}
+
+void voNetClientMgr::IUnloadNPCs() {
+    voAvatarMgr* avatars = voAvatarMgr::GetInstance();
+    while (avatars && !fNPCKeys.empty()) {
+        const voKey key = fNPCKeys.back();
+        fNPCKeys.pop_back();
+        avatars->UnLoadAvatar(key, false, false);
+    }
+}
+
+void voNetClientMgr::ResetServerTimeOffset() {
+    fLastServerTime = voUnifiedTime();
+    fLastLocalTime = 0.0;
+}
+
+void voNetClientMgr::BeginTask() {
+    if (voProgressMgr* progress = voProgressMgr::GetInstance())
+        fTaskProgress = progress->RegisterOverallOperation(0.f);
+}
+
+void voNetClientMgr::EndTask() {
+    fTaskProgress.reset();
+}
+
+void voNetClientMgr::IPlayerChangeAge(bool exiting, int spawnPt) {
+    voAvatarMgr* avatars = voAvatarMgr::GetInstance();
+    if (voArmatureMod* avatar = avatars ? avatars->GetLocalAvatar() : nullptr) {
+        voSynchedObject::PushSynchDisabled(true);
+        if (exiting) {
+            avatar->LeaveAge();
+        } else {
+            avatar->EnterAge(spawnPt < 0);
+            if (spawnPt >= 0)
+                avatar->SpawnAt(spawnPt, crTimer::GetSysSeconds());
+        }
+        voSynchedObject::PopSynchDisabled();
+    } else if (fLocalPlayerKey) {
+        ErrorMsg("Can't find avatarMod {}", fLocalPlayerKey->GetName());
+    }
+}
+
 bool voNetClientMgr::MsgReceive(voMessage* msg) {
-    // Linking comes first once the linking manager exists: it, the age
-    // leaver and the age joiner are offered every message before the cases
-    // below, and a message one of them consumes ends here.
-    // (Seam: the linking manager is not part of the client yet.)
+    // Linking first: the age leaver, the age joiner and the linking manager
+    // are offered every message, and one they consume ends here.
+    if (voNetLinkingMgr::GetInstance()->MsgReceive(msg))
+        return true;
 
     if (voEvalMsg::ConvertNoRef(msg)) {
         // No message recorder exists yet, so there are no players to drain.
@@ -382,9 +427,16 @@ bool voNetClientMgr::MsgReceive(voMessage* msg) {
             startAge = "StartUp";
         if (startAge.compare_i("StartUp") == 0)
             NetCommSetActivePlayerRecord(0);
-        // Seam: the linking manager links the player to startAge with the
-        // original-book rule, no link-in animation and no muted sounds, when
-        // linking is enabled. Until it exists nothing is linked here.
+        voNetLinkingMgr* linking = voNetLinkingMgr::GetInstance();
+        if (linking->IsEnabled()) {
+            voAgeLinkStruct link;
+            link.GetAgeInfo()->SetAgeFilename(startAge);
+            link.SetLinkingRules(voNetCommon::LinkingRules::kOriginalBook);
+            auto* linkMsg = new voLinkToAgeMsg(&link);
+            linkMsg->SetLinkInAnimName(ST::string());
+            linkMsg->PlayLinkSfx(true, true);
+            voNetLinkingMgr::IDispatchMsg(linkMsg, 0);
+        }
         return true;
     }
 

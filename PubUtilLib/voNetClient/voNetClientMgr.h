@@ -41,6 +41,7 @@ class voNetClientMgrMsg;
 class voNetMessage;
 class voPlayerPageMsg;
 class voLoadCloneMsg;
+class voOperationProgress;
 
 class voNetClientMgr : public voNetClientApp {
     VO_CREATABLE(voNetClientMgr, voNetClientApp)
@@ -108,6 +109,22 @@ public:
     void SetRequiredNumInitialSDLStates(int count) { fRequiredNumInitialSDLStates = count; }
     int GetRequiredNumInitialSDLStates() const { return fRequiredNumInitialSDLStates; }
     void NotifyRcvdAllSDLStates();
+    // The last server time and the local time it was recorded at become 0.
+    void ResetServerTimeOffset();
+
+    // ---- Linking ----
+    // Moves the local avatar out of the age, or into it at that spawn point
+    // (a negative one: respawn).
+    void IPlayerChangeAge(bool exiting, int spawnPt);
+    // The overall progress of an age change, shown from the unload until
+    // the next join has finished.
+    void BeginTask();
+    void EndTask();
+    bool HasTaskProgress() const { return fTaskProgress != nullptr; }
+    // Unloads the avatars of the other players (and of non-players), last
+    // first, without telling the network.
+    void IUnloadRemotePlayers();
+    void IUnloadNPCs();
 
     // ---- Members and voice lists ----
     voNetTransport& GetTransport() { return fTransport; }
@@ -236,4 +253,5 @@ private:
     int fNumInitialSDLStates = 0;
     int fRequiredNumInitialSDLStates = 0;
     voNetClientMsgHandler fMsgHandler;
+    std::unique_ptr<voOperationProgress> fTaskProgress; // an age change, or null
 };

@@ -16,6 +16,7 @@
 #include "voMessage/voLinkEffectsMsg.h"
 #include "voMessage/voLoadAgeMsg.h"
 #include "voNetClient/voNetClientMgr.h"
+#include "voNetClient/voNetLinkingMgr.h"
 #include "voNetClientComm/voNetClientComm.h"
 
 #include <algorithm>
@@ -143,6 +144,22 @@ bool voNetLinkEffectsMgr::MsgReceive(voMessage* msg) {
     return voLinkEffectsMgr::MsgReceive(msg);
 }
 
+bool voNetLinkEffectsMgr::ILocalLinkIsQuiet() {
+    // Arriving in or leaving the start and the avatar-making ages, and the
+    // drops into the fissure and the shaft, make no link sound.
+    voNetLinkingMgr* linking = voNetLinkingMgr::GetInstance();
+    const voAgeLinkStruct* cur = linking->GetAgeLink();
+    const voAgeLinkStruct* prev = linking->GetPrevAgeLink();
+    for (const voAgeLinkStruct* link : {cur, prev}) {
+        const ST::string& file = link->GetAgeInfo()->GetAgeFilename();
+        if (file.compare_i("StartUp") == 0 || file.compare_i("AvatarCustomization") == 0)
+            return true;
+    }
+    return cur->HasSpawnPt() &&
+           (cur->SpawnPoint().GetName().compare_i("LinkInPointFissureDrop") == 0 ||
+            cur->SpawnPoint().GetTitle().compare_i("kolvShaftFromShell") == 0);
+}
+
 bool voNetLinkEffectsMgr::IHandleTrigger(voLinkEffectsTriggerMsg* trigger) {
     const bool remote = trigger->HasBCastFlag(voMessage::kNetNonLocal);
     ILog(ST::format("Received LinkEffectsTriggerMsg, local={}, linkingIn={}, stealth={}", !remote,
@@ -187,10 +204,8 @@ bool voNetLinkEffectsMgr::IHandleTrigger(voLinkEffectsTriggerMsg* trigger) {
     bc->fLinkKey = linkKey;
     bc->SetLinkFlag(voLinkEffectBCMsg::kLeavingAge, trigger->IsLeavingAge());
     bc->SetLinkFlag(voLinkEffectBCMsg::kSendCallback);
-    // Seam: for the local player the linking manager's current and previous
-    // links ("StartUp", "AvatarCustomization", the fissure drop and the
-    // shaft spawn points) also mute the effects once it exists.
-    bc->SetLinkFlag(voLinkEffectBCMsg::kMute, trigger->MuteLinkSfx());
+    bc->SetLinkFlag(voLinkEffectBCMsg::kMute,
+                    trigger->MuteLinkSfx() || (isLocal && ILocalLinkIsQuiet()));
     bc->SetSender(GetKey());
     if (remote)
         bc->SetBCastFlag(voMessage::kNetStartCascade);

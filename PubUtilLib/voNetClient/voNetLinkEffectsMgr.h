@@ -49,6 +49,8 @@ public:
 
 private:
     bool IHandleTrigger(voLinkEffectsTriggerMsg* trigger);
+    // True when the linking manager's links silence the local player's link.
+    static bool ILocalLinkIsQuiet();
     void IHandlePlayerPage(const voPlayerPageMsg* page);
     // The link-in animation, played backwards once on the avatar's armature.
     void IPlayLinkInAnim(voSceneObject* avatar, const voLinkEffectsTriggerMsg* trigger);

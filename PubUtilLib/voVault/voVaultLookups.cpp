@@ -120,6 +120,24 @@ crRef<RelVaultNode> VaultGetAgesICanVisitFolder() {
     return PlayerChild(kNodeType_AgeInfoList, kAgesICanVisitFolder);
 }
 
+crRef<RelVaultNode> VaultGetAgeAgeOwnersFolder() {
+    crRef<RelVaultNode> info = VaultGetAgeInfoNode();
+    if (!info)
+        return {};
+    crRef<NetVaultNode> templateNode = MakeTemplate(kNodeType_PlayerInfoList);
+    templateNode->SetInt32(1, kAgeOwnersFolder);
+    return info->GetChildNode(*templateNode, 1);
+}
+
+crRef<RelVaultNode> VaultGetAgeCanVisitFolder() {
+    crRef<RelVaultNode> info = VaultGetAgeInfoNode();
+    if (!info)
+        return {};
+    crRef<NetVaultNode> templateNode = MakeTemplate(kNodeType_PlayerInfoList);
+    templateNode->SetInt32(1, kCanVisitFolder);
+    return info->GetChildNode(*templateNode, 1);
+}
+
 crRef<RelVaultNode> VaultGetPlayerInboxFolder() {
     return PlayerChild(kNodeType_Folder, kInboxFolder);
 }
@@ -155,6 +173,15 @@ bool VaultGetOwnedAgeLink(const voAgeInfoStruct* info, voAgeLinkStruct* link) {
         return false;
     VaultAgeInfoNode(ageInfo.Get()).CopyTo(link->GetAgeInfo());
     return true;
+}
+
+void VaultAddOwnedAgeSpawnPoint(const voUUID& ageInstId, const voSpawnPointInfo& point) {
+    if (point.GetName().empty() || point.GetTitle().empty() || ageInstId.IsNull())
+        return;
+    voAgeInfoStruct info;
+    info.SetAgeInstanceGuid(ageInstId);
+    if (crRef<RelVaultNode> link = VaultGetOwnedAgeLink(&info))
+        VaultAgeLinkNode(link.Get()).AddSpawnPoint(point);
 }
 
 crRef<RelVaultNode> VaultFindChronicleEntry(const ST::string& entryName, int32_t entryType) {

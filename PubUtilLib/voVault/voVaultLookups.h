@@ -17,6 +17,8 @@
 
 class voAgeInfoStruct;
 class voAgeLinkStruct;
+class voSpawnPointInfo;
+class voUUID;
 
 crRef<RelVaultNode> VaultGetPlayerNode();
 crRef<RelVaultNode> VaultGetAgeNode();
@@ -32,6 +34,10 @@ crRef<RelVaultNode> VaultGetPlayerInboxFolder();
 crRef<RelVaultNode> VaultGetSystemNode();
 // A direct child of the system node
 crRef<RelVaultNode> VaultGetGlobalInbox();
+// Direct children of the current age's age info: the players who own it
+// and the players who may visit it.
+crRef<RelVaultNode> VaultGetAgeAgeOwnersFolder();
+crRef<RelVaultNode> VaultGetAgeCanVisitFolder();
 
 // The age link of the owned (visitable) age the record describes: by file
 // name and instance together when it carries both (a nil instance counts as
@@ -43,6 +49,10 @@ crRef<RelVaultNode> VaultGetVisitAgeLink(const voAgeInfoStruct* info);
 // info part of the link record is filled from the age info node. On false
 // the record is not touched.
 bool VaultGetOwnedAgeLink(const voAgeInfoStruct* info, voAgeLinkStruct* link);
+// Adds the spawn point to the link of the owned instance (the link node is
+// saved with the other changed nodes); nothing without such a link, or when
+// the point lacks a name or a title.
+void VaultAddOwnedAgeSpawnPoint(const voUUID& ageInstId, const voSpawnPointInfo& point);
 
 // The chronicle entry of that name (anywhere below the chronicle folder),
 // of that type unless the type is negative.

@@ -21,6 +21,7 @@
 #include "voMessage/vfTakMsg.h"
 #include "voMessage/voInputIfaceMgrMsg.h"
 #include "voNetClient/voNetClientMgr.h"
+#include "voNetClient/voNetLinkingMgr.h"
 #include "voNetClientComm/voNetClientComm.h"
 #include "voPipeline/voShadowCaster.h"
 #include "voPipeline/voShadowMaster.h"
@@ -490,6 +491,28 @@ TEST_F(SessionTest, KeysNotificationsAndLanguage) {
     NetCommGetAge().ageDatasetName = "Garden";
     EXPECT_EQ(test::EvalScript("VtGetAgeName()"), "Garden");
     NetCommGetAge().ageDatasetName = ST::string();
+}
+
+TEST_F(SessionTest, TheCurrentAndPreviousAgesComeFromTheLinkingManager) {
+    voNetLinkingMgr::DestroyInstance();
+    voNetLinkingMgr* linking = voNetLinkingMgr::GetInstance();
+    linking->GetAgeLink()->GetAgeInfo()->SetAgeFilename("Teledahn");
+    linking->GetAgeLink()->GetAgeInfo()->SetAgeInstanceName("Tel");
+    linking->GetPrevAgeLink()->GetAgeInfo()->SetAgeFilename("Garden");
+    Check({
+        {"VtGetPrevAgeName()", "Garden"},
+        {"(VtGetAgeInfo().getAgeFilename(), VtGetAgeInfo().getAgeInstanceName())",
+         "('Teledahn', 'Tel')"},
+        {"type(VtGetPrevAgeInfo()).__name__, VtGetPrevAgeInfo().getAgeFilename()",
+         "('vtAgeInfoStruct', 'Garden')"},
+        // Each call gives a copy of its own.
+        {"VtGetAgeInfo().setAgeFilename('Other') or VtGetAgeInfo().getAgeFilename()", "Teledahn"},
+        {"VtGetPrevAgeName.__doc__", "Returns filename of previous age visited"},
+        {"VtGetAgeInfo.__doc__", "Returns vtAgeInfoStruct of the current Age"},
+        {"VtGetPrevAgeInfo.__doc__", "Returns vtAgeInfoStruct of previous age visited"},
+    });
+    EXPECT_EQ(linking->GetAgeLink()->GetAgeInfo()->GetAgeFilename(), "Teledahn");
+    voNetLinkingMgr::DestroyInstance();
 }
 
 // ---------------------------------------------------------------------------

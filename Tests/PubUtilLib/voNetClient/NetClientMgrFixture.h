@@ -13,6 +13,7 @@
 #include "vnKeyedObject/voFixedKey.h"
 #include "vnNetCommon/voSynchedObject.h"
 #include "voNetClient/voNetClientMgr.h"
+#include "voNetClient/voNetLinkingMgr.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,7 @@ class NetClientMgrTest : public TestResMgrFixture {
 protected:
     void SetUp() override {
         TestResMgrFixture::SetUp();
+        voNetLinkingMgr::DestroyInstance();
         fClient = new RecordingReceiver;
         fClient->RegisterAs(kClient_KEY);
         fNet = new voNetClientMgr;
@@ -43,6 +45,8 @@ protected:
     void TearDown() override {
         // Both fixed keys own their objects; the manager's shutdown lets go
         // of its own.
+        // The linking manager is process-wide: each test starts afresh.
+        voNetLinkingMgr::DestroyInstance();
         if (voNetClientMgr::GetInstance() == fNet)
             fNet->Shutdown();
         fClient->UnRegisterAs(kClient_KEY);

@@ -10,12 +10,16 @@
 #include "support/servers/GamePeer.h"
 #include "vnAsyncCore/voAsyncCore.h"
 #include "vnMessage/voNotifyMsg.h"
-#include "vnSceneObject/voSceneObject.h"
 #include "vnNetBase/voNetCore.h"
 #include "vnNetProtocol/voNetServerSettings.h"
+#include "vnSceneObject/voSceneObject.h"
 #include "voDispatchBase.h"
+#include "voMessage/voLinkToAgeMsg.h"
 #include "voMessage/voNetClientMgrMsg.h"
+#include "voMessage/voNetCommMsg.h"
 #include "voMessage/voSynchStateMsg.h"
+#include "voNetClient/voNCAgeJoiner.h"
+#include "voNetClient/voNetLinkingMgr.h"
 #include "voNetClientComm/voNetClientComm.h"
 #include "voNetGameLib/voNetCliGame.h"
 #include "voNetMessage/voNetMsgGameMessage.h"
@@ -159,6 +163,77 @@ TEST_F(JoinTest, MembersAndGameMessagesFromTheServerArrive) {
     }));
     EXPECT_TRUE(fNet->GetTransport().GetMemberByID(30)->GetTransportFlags() &
                 voNetTransportMember::kSendingActions);
+}
+
+TEST_F(JoinTest, AnOnlineJoinerAsksTheGameServerForMembersAndStateAndMovesOnWhenAllArrive) {
+    voKey lampKey;
+    fMgr->AddLoaded<SynchedRecorder>("lamp", &lampKey);
+    fPeer.AddInitialState(*Lamp(lampKey->GetUoid(), 4, true));
+    NetCommAge age;
+    age.ageDatasetName = "Teledahn";
+    int completions = 0;
+    voNCAgeJoiner* joiner = nullptr;
+    NCAgeJoinerCreate(
+        &joiner, age, false, [](voNCAgeJoiner*, int, void*, void* n) { ++*static_cast<int*>(n); },
+        &completions);
+    EXPECT_FALSE(fNet->GetFlagsBit(voNetClientApp::kLinkingToOfflineAge));
+    EXPECT_TRUE(fNet->GetFlagsBit(voNetClientApp::kLoadingInitialAgeState));
+    EXPECT_TRUE(fNet->GetFlagsBit(voNetClientApp::kNeedInitialAgeStateCount));
+
+    // The state the joiner is forwarded while the game server answers.
+    std::vector<crRef<voMessage>> notices;
+    fClient->fOnReceive = [&](voMessage* msg) {
+        if (voNetClientMgrMsg::ConvertNoRef(msg))
+            notices.emplace_back(msg);
+    };
+    joiner->nextOp = voNCAgeJoiner::kRequestAgeState;
+    joiner->ExecNextOp();
+    ASSERT_TRUE(fPeer.WaitForNetMsg(voNetMsgMembersListReq::Index()));
+    ASSERT_TRUE(fPeer.WaitForNetMsg(voNetMsgGameStateRequest::Index()));
+    EXPECT_EQ(joiner->nextOp, voNCAgeJoiner::kNoOp) << "waits for the states";
+    ASSERT_TRUE(PumpUntil([&] { return !notices.empty(); }));
+    EXPECT_TRUE(Logged("Initial age SDL count: 1"));
+    EXPECT_TRUE(joiner->MsgReceive(notices[0].Get()));
+    EXPECT_EQ(joiner->nextOp, voNCAgeJoiner::kDestroyProgressBar);
+    EXPECT_TRUE(Logged("AgeJoiner: Next:kEnableClickables"));
+
+    // A failed link to the age ends the join with its text.
+    crRef<voNetCommLinkToAgeMsg> failed(new voNetCommLinkToAgeMsg, crStealRef);
+    failed->result = kNetErrAgeNotFound;
+    EXPECT_TRUE(joiner->MsgReceive(failed.Get()));
+    EXPECT_EQ(completions, 1);
+}
+
+TEST_F(JoinTest, ALinkForAnotherPlayerReachesTheGameServerAddressedToThatPlayer) {
+    voAgeLinkStruct link;
+    link.GetAgeInfo()->SetAgeFilename("Teledahn");
+    link.SetLinkingRules(voNetCommon::LinkingRules::kOwnedBook);
+    voNetLinkingMgr::GetInstance()->LinkPlayerToAge(&link, 30);
+    ASSERT_TRUE(fPeer.WaitForNetMsg(voNetMsgGameMessageDirected::Index()));
+    EXPECT_EQ(voNetLinkingMgr::GetInstance()->GetAgeLink()->GetAgeInfo()->GetAgeFilename(), "")
+        << "not linked here";
+
+    GamePeer::NetMsg got;
+    for (const GamePeer::NetMsg& m : fPeer.NetMessages())
+        if (m.classIndex == voNetMsgGameMessageDirected::Index())
+            got = m;
+    crRef<voNetMsgGameMessageDirected> directed(new voNetMsgGameMessageDirected, crStealRef);
+    crReadOnlyStream outer(static_cast<int>(got.bytes.size()),
+                           reinterpret_cast<const uint8_t*>(got.bytes.data()));
+    ASSERT_NE(directed->PeekBuffer(&outer), 0);
+    ASSERT_EQ(directed->Receivers()->GetNumReceivers(), 1u);
+    EXPECT_EQ(directed->Receivers()->GetReceiverPlayerID(0), 30u);
+    const voNetMsgStreamHelper* inner = directed->StreamInfo();
+    crReadOnlyStream body(static_cast<int>(inner->GetStreamBufLen()), inner->GetStreamBuf());
+    crRef<voCreatable> sent(crgResMgr::ResMgr()->ReadCreatable(&body), crStealRef);
+    auto* linkMsg = voLinkToAgeMsg::ConvertNoRef(sent.Get());
+    ASSERT_NE(linkMsg, nullptr);
+    EXPECT_EQ(linkMsg->GetAgeLink()->GetAgeInfo()->GetAgeFilename(), "Teledahn");
+    EXPECT_EQ(linkMsg->GetAgeLink()->GetLinkingRules(), voNetCommon::LinkingRules::kBasicLink);
+    for (uint32_t flag : {uint32_t(voMessage::kNetAllowInterAge), uint32_t(voMessage::kNetForce),
+                          uint32_t(voMessage::kNetPropagate)})
+        EXPECT_TRUE(linkMsg->HasBCastFlag(flag)) << flag;
+    EXPECT_FALSE(linkMsg->HasBCastFlag(voMessage::kLocalPropagate));
 }
 
 } // namespace

@@ -180,6 +180,17 @@ TEST_F(NetClientMgrTest, InitCompleteIntoStartUpLeavesNoActivePlayer) {
     crRef<voClientMsg> done(new voClientMsg(voClientMsg::kInitComplete), crStealRef);
     EXPECT_TRUE(fNet->MsgReceive(done.Get()));
     EXPECT_EQ(NetCommGetPlayer().playerInt, 0u);
+    // The start age is linked to at once, as a basic link, by a join alone.
+    voNetLinkingMgr* linking = voNetLinkingMgr::GetInstance();
+    EXPECT_EQ(linking->GetAgeLink()->GetAgeInfo()->GetAgeFilename(), "startup");
+    EXPECT_EQ(linking->GetAgeLink()->GetLinkingRules(), voNetCommon::LinkingRules::kBasicLink);
+    EXPECT_EQ(linking->GetQueuedOpcodes(), std::vector<int>{2});
+    // While linking is disabled nothing is linked.
+    voNetLinkingMgr::DestroyInstance();
+    voNetLinkingMgr::GetInstance()->SetEnabled(false);
+    crRef<voClientMsg> again(new voClientMsg(voClientMsg::kInitComplete), crStealRef);
+    EXPECT_TRUE(fNet->MsgReceive(again.Get()));
+    EXPECT_EQ(voNetLinkingMgr::GetInstance()->GetNumQueuedOps(), 0u);
     NetCommGetStartupAge().ageDatasetName = ST::string();
 }
 

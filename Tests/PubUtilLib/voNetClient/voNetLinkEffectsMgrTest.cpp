@@ -2,6 +2,7 @@
 // next time tick, and the backup trigger of an avatar that paged in, which
 // plays when the remote trigger never comes and is dropped when it does.
 #include "voNetClient/voNetLinkEffectsMgr.h"
+#include "voNetClient/voNetLinkingMgr.h"
 
 #include "NetClientMgrFixture.h"
 #include "support/GameClock.h"
@@ -156,6 +157,47 @@ TEST_F(LinkEffectsTest, StealthFromAMemberWhoIsNoStaffIsRefusedButTheLinkPlays) 
         1u);
     EXPECT_EQ(NetLogLines("Remote Avatar is in stealth mode").size(), 0u);
     EXPECT_EQ(fEffects->GetNumLinks(), 1u);
+}
+
+TEST_F(LinkEffectsTest, TheLinkingManagersQuietLinksMuteOnlyTheLocalPlayer) {
+    fNet->SetLocalPlayerKey(fAvatarKey);
+    auto* provider = fMgr->AddLoaded<RecordingReceiver>("Provider");
+    fMgr->GetDispatch()->RegisterForExactType(voLinkEffectBCMsg::Index(), provider->GetKey());
+    std::vector<bool> muted;
+    provider->fOnReceive = [&](voMessage* msg) {
+        muted.push_back(
+            voLinkEffectBCMsg::ConvertNoRef(msg)->HasLinkFlag(voLinkEffectBCMsg::kMute));
+    };
+    voAgeLinkStruct* cur = voNetLinkingMgr::GetInstance()->GetAgeLink();
+    voAgeLinkStruct* prev = voNetLinkingMgr::GetInstance()->GetPrevAgeLink();
+    struct Case {
+        const char* cur;
+        const char* prev;
+        const char* spawnName;
+        const char* spawnTitle;
+        bool mute;
+    };
+    for (const Case& c :
+         {Case{"Teledahn", "Gira", "", "", false}, Case{"startup", "Gira", "", "", true},
+          Case{"Teledahn", "AVATARCUSTOMIZATION", "", "", true},
+          Case{"Teledahn", "Gira", "LinkInPointFissureDrop", "", true},
+          Case{"Teledahn", "Gira", "", "kolvShaftFromShell", true}}) {
+        cur->GetAgeInfo()->SetAgeFilename(c.cur);
+        prev->GetAgeInfo()->SetAgeFilename(c.prev);
+        cur->SetSpawnPoint(voSpawnPointInfo(c.spawnTitle, c.spawnName));
+        muted.clear();
+        SendTrigger(true, false);
+        ASSERT_EQ(muted.size(), 1u) << c.cur;
+        EXPECT_EQ(muted[0], c.mute) << c.cur << " " << c.prev << " " << c.spawnName;
+        Tick();
+    }
+    // Another player's link is not silenced by this client's links.
+    cur->GetAgeInfo()->SetAgeFilename("StartUp");
+    fNet->SetLocalPlayerKey(voKey());
+    muted.clear();
+    SendTrigger(true, true);
+    ASSERT_EQ(muted.size(), 1u);
+    EXPECT_FALSE(muted[0]);
 }
 
 TEST_F(LinkEffectsTest, APageOutMovesTheWaitingBackupToTheDeadList) {
