@@ -15,6 +15,8 @@
 #include "vfPython/pyCluster.h"
 #include "vfPython/pyColor.h"
 #include "vfPython/pyDynamicText.h"
+#include "vfPython/pyGUIControl.h"
+#include "vfPython/pyGUIDialog.h"
 #include "vfPython/pyGameScore.h"
 #include "vfPython/pyGameScoreMsg.h"
 #include "vfPython/pyGeometry3.h"
@@ -95,6 +97,8 @@ void AddVosmarClasses(PyObject* module) {
     pyMarkerMgr::AddVosmarClasses(module);
     pyGameScore::AddVosmarClasses(module);
     pyGameScoreMsg::AddVosmarClasses(module);
+    pyGUIDialog::AddVosmarClasses(module);
+    pyGUIControl::AddVosmarClasses(module);
 }
 
 void AddVosmarMethods(PyObject* module) {
@@ -112,6 +116,7 @@ void AddVosmarMethods(PyObject* module) {
     koMisc::AddVosmarDrawControlMethods(module);
     pyAccount::AddVosmarMethods(module);
     pyVaultRequests::AddVosmarMethods(module);
+    pyGUIDialog::AddVosmarMethods(module);
 }
 
 void AddConstantsClasses(PyObject* module) {
@@ -124,6 +129,7 @@ void AddConstantsClasses(PyObject* module) {
     pyAccount::AddVosmarConstantsClasses(module);
     pyGameScore::AddVosmarConstantsClasses(module);
     pySDL::AddVosmarConstantsClasses(module);
+    pyGUIControlButton::AddVosmarConstantsClasses(module);
 }
 
 struct BuiltinModule {
