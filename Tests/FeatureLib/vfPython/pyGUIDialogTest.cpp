@@ -320,6 +320,11 @@ TEST_F(GUIScriptTest, KindsAndWrappingFollowTheControlsClass) {
         {"vtGUIControl(key_Loose).getOwnerDialog()",
          "NameError: No owner GUIDialog could be found for this control...?"},
         {"vtGUIControl(key_Btn).getOwnerDialog() == d", "1"},
+        // Script subclasses keep the engine side of the class they extend.
+        {"(lambda m: (m.getTagID(), m.getNotifyType(), m == vtGUIControl(key_Btn)))"
+         "(type('Mine', (vtGUIControlButton,), {})(key_Btn))",
+         "(1, 0, 1)"},
+        {"type('MyDialog', (vtGUIDialog,), {})(key_Panel).getName()", "Panel"},
     });
 
     // The kind wrapping that the script modifier uses for a control it
