@@ -33,6 +33,7 @@
 #include "vnKeyedObject/voFixedKey.h"
 #include "vnMessage/voRefMsg.h"
 #include "voGImage/voDynamicTextMap.h"
+#include "voMessage/voClientMsg.h"
 #include "voMessage/voConfirmationMsg.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +184,9 @@ protected:
         dlg->SetTagID(77);
         dlg->SetFlag(vfGUIDialogMod::kModal);
         dlg->SetControlKeys(controls);
+        // Unloading the dialog unloads the page of its scene node.
+        const voKey screen = AddSceneObject("Screen");
+        dlg->SetSceneNodeKey(screen);
         const voKey dlgKey = AddNamed("Panel", dlg);
         auto* menu = new vfGUIPopUpMenu;
         menu->SetName("Menu");
@@ -202,7 +206,6 @@ protected:
                 display->SetTextMapKeys({signKey});
         }
 
-        const voKey screen = AddSceneObject("Screen");
         AddScriptMod("cPyGUI", "xMedia", {KeyParam(1, voPythonParameter::kGUIDialog, dlgKey)},
                      {screen});
         WritePages();
@@ -623,6 +626,31 @@ TEST_F(GUIScriptTest, DialogsByNameShowHideAndNotify) {
         EXPECT_EQ(In(call), "None");
         EXPECT_FLOAT_EQ(fGUI->GetCursorOpacity(), opacity) << call;
     }
+}
+
+TEST_F(GUIScriptTest, LoadingAndUnloadingAskTheClientForPages) {
+    auto* client = new test::RecordingReceiver;
+    fOwnKeys.push_back(client->RegisterAs(kClient_KEY));
+    std::vector<std::string> asked;
+    client->fOnReceive = [&](voMessage* msg) {
+        if (auto* c = voClientMsg::ConvertNoRef(msg))
+            asked.push_back(
+                std::to_string(c->GetClientMsgFlag()) + " " +
+                std::to_string(c->GetNumRoomLocs() ? c->GetRoomLoc(0).GetSequenceNumber() : 0));
+    };
+    const std::string page = std::to_string(kScriptLoc.GetSequenceNumber());
+    Check({
+        {"VtUnloadDialog('Nope'), VtLoadDialog('Nothing')", "(None, None)"},
+        // A dialog not loaded yet: its page is loaded and held, from the age
+        // named.
+        {"VtLoadDialog('Scripts', Self(), 'ScriptAge')", "None"},
+        {"VtUnloadDialog('pANEL')", "None"},
+    });
+    crgResMgr::Dispatch()->MsgQueueProcess();
+    EXPECT_EQ(asked,
+              (std::vector<std::string>{std::to_string(voClientMsg::kLoadRoomHold) + " " + page,
+                                        std::to_string(voClientMsg::kUnloadRoom) + " " + page}));
+    client->fOnReceive = nullptr;
 }
 
 TEST_F(GUIScriptTest, ConfirmationsCarryTheirAnswerToACallableOrAKey) {
