@@ -237,23 +237,13 @@ PyObject* IGetColor(PyObject* self, PyObject*) {
     return pyColor::New(scheme->*Color);
 }
 
-// Only components within 0..1 are stored: -1 (or any other value outside)
-// leaves a component as it is.
-void IStoreComponents(crColorRGBA& color, const float (&values)[4]) {
-    float* parts[4] = {&color.r, &color.g, &color.b, &color.a};
-    for (int i = 0; i < 4; ++i) {
-        if (values[i] >= 0.f && values[i] <= 1.f)
-            *parts[i] = values[i];
-    }
-}
-
 template <crColorRGBA vfGUIColorScheme::*Color>
 PyObject* ISetColor(PyObject* self, PyObject* args, const char* error) {
     float values[4] = {0.f, 0.f, 0.f, 0.f};
     if (!PyArg_ParseTuple(args, "ffff", &values[0], &values[1], &values[2], &values[3]))
         return pyGlue::TypeError(error);
     if (vfGUIColorScheme* scheme = IThis(self)->GetColorScheme())
-        IStoreComponents(scheme->*Color, values);
+        pyGUIStoreColorComponents(scheme->*Color, values);
     Py_RETURN_NONE;
 }
 PyObject* ISetForeColor(PyObject* self, PyObject* args) {
@@ -397,6 +387,14 @@ void pyGUIControlType::AddTo(PyObject* module) {
 }
 
 // ---- pyGUIControl ----
+
+void pyGUIStoreColorComponents(crColorRGBA& color, const float (&values)[4]) {
+    float* parts[4] = {&color.r, &color.g, &color.b, &color.a};
+    for (int i = 0; i < 4; ++i) {
+        if (values[i] >= 0.f && values[i] <= 1.f)
+            *parts[i] = values[i];
+    }
+}
 
 pyGUIControlType& pyGUIControl::ScriptType() {
     static pyGUIControlType type(

@@ -19,8 +19,14 @@
 
 #include <cstdint>
 
+struct crColorRGBA;
 class pyGUIControl;
 class vfGUIColorScheme;
+
+// The colour rule of the GUI classes' colour setters: only the components
+// within 0..1 are stored, so -1 (or anything else outside) leaves that
+// component as it is.
+void pyGUIStoreColorComponents(crColorRGBA& color, const float (&values)[4]);
 class vfGUIControlMod;
 
 // The script type of one control class: filled and readied once, after its

@@ -226,15 +226,8 @@ PyObject* ISetColor(PyObject* self, PyObject* args, const char* error) {
     float values[4] = {0.f, 0.f, 0.f, 0.f};
     if (!PyArg_ParseTuple(args, "ffff", &values[0], &values[1], &values[2], &values[3]))
         return pyGlue::TypeError(error);
-    if (vfGUIColorScheme* scheme = IScheme(self)) {
-        // Only components within 0..1 are stored: -1 leaves one unchanged.
-        crColorRGBA& color = scheme->*Color;
-        float* parts[4] = {&color.r, &color.g, &color.b, &color.a};
-        for (int i = 0; i < 4; ++i) {
-            if (values[i] >= 0.f && values[i] <= 1.f)
-                *parts[i] = values[i];
-        }
-    }
+    if (vfGUIColorScheme* scheme = IScheme(self))
+        pyGUIStoreColorComponents(scheme->*Color, values);
     Py_RETURN_NONE;
 }
 PyObject* ISetForeColor(PyObject* self, PyObject* args) {
