@@ -28,3 +28,4 @@
 #include "voParticleSystem/voParticleSystemCreatable.h"
 // The GUI dialogs and controls of the GUI script tests.
 #include "vfGameGUIMgr/vfGameGUIMgrCreatable.h"
+#include "vfCharacter/vfCharacterCreatable.h"

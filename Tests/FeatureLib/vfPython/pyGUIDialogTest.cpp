@@ -7,6 +7,7 @@
 #include "support/RecordingReceiver.h"
 #include "support/ScriptPage/ScriptPage.h"
 #include "support/UserData.h"
+#include "vfCharacter/vfConfirmationMgr.h"
 #include "vfGameGUIMgr/vfGUIButtonMod.h"
 #include "vfGameGUIMgr/vfGUICheckBoxCtrl.h"
 #include "vfGameGUIMgr/vfGUIClickMapCtrl.h"
@@ -35,6 +36,7 @@
 #include "voGImage/voDynamicTextMap.h"
 #include "voMessage/voClientMsg.h"
 #include "voMessage/voConfirmationMsg.h"
+#include "voMessage/voTriggerMsg.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +208,8 @@ protected:
                 display->SetTextMapKeys({signKey});
         }
 
+        // A script that notes the notifications it gets.
+        AddScriptMod("cPyRec", "xRecorder", {}, {AddSceneObject("Recorder")});
         AddScriptMod("cPyGUI", "xMedia", {KeyParam(1, voPythonParameter::kGUIDialog, dlgKey)},
                      {screen});
         WritePages();
@@ -738,6 +742,82 @@ TEST_F(GUIScriptTest, ConfirmationsCarryTheirAnswerToACallableOrAKey) {
     EXPECT_NE(log.find("callback for 'VtYesNoDialog'", at), std::string::npos);
     EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "logged once";
     fAsked.clear(); // the callbacks go with their messages
+}
+
+// The confirmation manager over its dialog "TakYesNo" (buttons 10 and 11,
+// the question in text box 12), written by the page writer and loaded
+// before the questions come.
+TEST_F(GUIScriptTest, TheConfirmationManagerAnswersTheCallableAndTheKey) {
+    constexpr voLocation kYesNoLoc = voLocation(0x1A3);
+    ASSERT_TRUE(fMgr->CreatePage(kYesNoLoc, "GUI", "TakYesNo"));
+    std::vector<voKey> keys;
+    std::vector<voKey> controls;
+    for (uint32_t tag : {10u, 11u, 12u}) {
+        auto* so = new voSceneObject;
+        keys.push_back(fMgr->NewKey(ST::format("YesNoObj{}", tag), so, kYesNoLoc));
+        vfGUIControlMod* ctrl =
+            tag == 12 ? static_cast<vfGUIControlMod*>(new vfGUITextBoxMod) : new vfGUIButtonMod;
+        ctrl->SetTagID(tag);
+        ctrl->SetFlag(vfGUIControlMod::kInheritProcFromDlg);
+        controls.push_back(fMgr->NewKey(ST::format("YesNo{}", tag), ctrl, kYesNoLoc));
+        keys.push_back(controls.back());
+        so->AddModifier(ctrl);
+    }
+    auto* yesNo = new vfGUIDialogMod;
+    yesNo->SetName("TakYesNo");
+    yesNo->SetControlKeys(controls);
+    keys.push_back(fMgr->NewKey("TakYesNo", yesNo, kYesNoLoc));
+    const std::string path = WritePageFile(keys, kYesNoLoc, "GUI", "TakYesNo");
+    for (const voKey& key : keys)
+        fMgr->Unload(key);
+    crgResMgr::Dispatch()->MsgQueueProcess();
+    ASSERT_TRUE(fMgr->AddSinglePage(path.c_str()));
+    auto* dlg = vfGUIDialogMod::ConvertNoRef(Load("TakYesNo", vfGUIDialogMod::Index(), kYesNoLoc));
+    ASSERT_NE(dlg, nullptr);
+    for (uint32_t tag : {10u, 11u})
+        fKeys.push_back(
+            Find(ST::format("YesNo{}", tag).c_str(), vfGUIButtonMod::Index(), kYesNoLoc));
+    fKeys.push_back(Find("YesNo12", vfGUITextBoxMod::Index(), kYesNoLoc));
+    ASSERT_NE(dlg->GetControlFromTag(10), nullptr);
+
+    ASSERT_NE(LoadObject("Recorder"), nullptr);
+    voPythonFileMod* recorder = LoadedScriptMod("cPyRec");
+    ASSERT_NE(recorder, nullptr);
+    GiveKey("Recorder", recorder->GetKey());
+    ASSERT_EQ(Run("import xRecord\nxRecord.events.clear()\nkept['answers'] = []\n"), "");
+
+    vfConfirmationMgr::Init();
+    ASSERT_NE(vfConfirmationMgr::Instance(), nullptr);
+    Check({
+        {"VtYesNoDialog(key_Recorder, 'Keep it?')", "None"},
+        {"VtYesNoDialog(kept['answers'].append, 'Drop it?')", "None"},
+    });
+    crgResMgr::Dispatch()->MsgQueueProcess();
+    EXPECT_TRUE(dlg->IsVisible());
+    EXPECT_EQ(vfGUITextBoxMod::ConvertNoRef(dlg->GetControlFromTag(12))->GetText(),
+              ST::string("Keep it?"));
+    const auto click = [&](uint32_t tag) {
+        dlg->GetControlFromTag(tag)->DoSomething();
+        crgResMgr::Dispatch()->MsgQueueProcess();
+    };
+    click(10); // yes
+    const std::string events = In("repr(xRecord.events)");
+    EXPECT_NE(events.find("('OnNotify', 1.0,"), std::string::npos) << events;
+    EXPECT_NE(events.find("'YesNo'"), std::string::npos) << events;
+    // The pause between two questions ends; the next one shows.
+    auto* resume = new voTimerCallbackMsg(vfConfirmationMgr::Instance()->GetKey(),
+                                          int32_t(vfConfirmationMgr::State::Ready));
+    resume->Send();
+    crgResMgr::Dispatch()->MsgQueueProcess();
+    EXPECT_EQ(vfGUITextBoxMod::ConvertNoRef(dlg->GetControlFromTag(12))->GetText(),
+              ST::string("Drop it?"));
+    click(11); // no
+    EXPECT_EQ(In("kept['answers']"), "[0]");
+
+    vfConfirmationMgr::Shutdown();
+    if (dlg->IsVisible())
+        dlg->Hide();
+    crgResMgr::Dispatch()->MsgQueueProcess();
 }
 
 TEST_F(GUIScriptTest, DocstringsAndClassDocumentation) {
