@@ -29,6 +29,12 @@ public:
     voDynamicTextMap* GetMap(size_t i) const {
         return i < fTextMaps.size() ? fTextMaps[i] : nullptr;
     }
+    // The text maps a record made in code names; each arrives by its
+    // reference once loaded.
+    void SetTextMapKeys(const std::vector<voKey>& keys) {
+        fTextMapKeys = keys;
+        fTextMaps.assign(keys.size(), nullptr);
+    }
     size_t GetNumLayers() const { return fLayers.size(); }
     voLayerInterface* GetLayer(size_t i) const { return i < fLayers.size() ? fLayers[i] : nullptr; }
     size_t GetNumMaterials() const { return fMaterials.size(); }

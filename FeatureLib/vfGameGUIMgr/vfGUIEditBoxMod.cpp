@@ -92,8 +92,11 @@ void vfGUIEditBoxMod::IPutText(const std::wstring& text) {
 }
 
 void vfGUIEditBoxMod::SetBufferSize(uint32_t size) {
+    // Made before anything changes: when it cannot be allocated, the box
+    // keeps its buffer and size.
+    std::vector<wchar_t> buffer(size_t(size) + 1, L'\0');
+    fBuffer.swap(buffer);
     fBufferSize = size;
-    fBuffer.assign(size_t(size) + 1, L'\0');
     fCursorPos = 0;
     fScrollPos = 0;
 }

@@ -74,6 +74,8 @@ public:
     std::vector<voPostEffectMod*> GetActivePostEffects() const override;
     uint32_t GetDefaultCursor() const { return fDefaultCursor; }
     float GetCursorOpacity() const { return fCursorOpacity; }
+    // 0 hides the cursor, 1 shows it fully.
+    void SetCursorOpacity(float opacity) { fCursorOpacity = opacity; }
 
     // ---- Messages and input ----
     bool MsgReceive(voMessage* msg) override;

@@ -16,6 +16,8 @@
 #include "vfPython/pyColor.h"
 #include "vfPython/pyDynamicText.h"
 #include "vfPython/pyGameCli.h"
+#include "vfPython/pyGUIControl.h"
+#include "vfPython/pyGUIDialog.h"
 #include "vfPython/pyGameScore.h"
 #include "vfPython/pyGameScoreMsg.h"
 #include "vfPython/pyGeometry3.h"
@@ -98,6 +100,8 @@ void AddVosmarClasses(PyObject* module) {
     pyGameScoreMsg::AddVosmarClasses(module);
     pySDLStateDataRecord::AddVosmarClasses(module);
     pySimpleStateVariable::AddVosmarClasses(module);
+    pyGUIDialog::AddVosmarClasses(module);
+    pyGUIControl::AddVosmarClasses(module);
 }
 
 void AddVosmarMethods(PyObject* module) {
@@ -115,6 +119,7 @@ void AddVosmarMethods(PyObject* module) {
     koMisc::AddVosmarDrawControlMethods(module);
     pyAccount::AddVosmarMethods(module);
     pyVaultRequests::AddVosmarMethods(module);
+    pyGUIDialog::AddVosmarMethods(module);
 }
 
 void AddConstantsClasses(PyObject* module) {
@@ -127,6 +132,7 @@ void AddConstantsClasses(PyObject* module) {
     pyAccount::AddVosmarConstantsClasses(module);
     pyGameScore::AddVosmarConstantsClasses(module);
     pySDL::AddVosmarConstantsClasses(module);
+    pyGUIControlButton::AddVosmarConstantsClasses(module);
 }
 
 void AddGameClasses(PyObject* module) {

@@ -26,3 +26,6 @@
 // The lights and particle systems of the light and particle tests.
 #include "voGLight/voGLightCreatable.h"
 #include "voParticleSystem/voParticleSystemCreatable.h"
+// The GUI dialogs and controls of the GUI script tests.
+#include "vfGameGUIMgr/vfGameGUIMgrCreatable.h"
+#include "vfCharacter/vfCharacterCreatable.h"

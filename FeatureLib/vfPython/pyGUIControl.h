@@ -1,0 +1,160 @@
+// pyGUIControl and the script class vtGUIControl: a script's handle on one
+// GUI control, and the typed control classes built on it.
+//
+// A control handle holds only the control's key (a key reference: it does
+// not keep the control loaded) and finds the control again at every call,
+// converting the key's loaded object to the class it serves; an empty key,
+// an object not loaded or one of another class changes nothing and gives
+// the method's default. The typed classes (button, check box, click map,
+// drag bar, draggable, radio group, edit box, text box, dynamic display and
+// the value controls) have vtGUIControl as their script base, so every
+// method here and the comparison work on them unchanged; their engine-side
+// objects add no field. Main thread only, like all script code.
+#pragma once
+
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include "vnKeyedObject/voKey.h"
+
+#include <cstdint>
+
+struct crColorRGBA;
+class pyGUIControl;
+class vfGUIColorScheme;
+
+// The colour rule of the GUI classes' colour setters: only the components
+// within 0..1 are stored, so -1 (or anything else outside) leaves that
+// component as it is.
+void pyGUIStoreColorComponents(crColorRGBA& color, const float (&values)[4]);
+class vfGUIControlMod;
+
+// The script type of one control class: filled and readied once, after its
+// base.
+class pyGUIControlType {
+public:
+    using Maker = pyGUIControl* (*)();
+    using BaseGetter = pyGUIControlType& (*)();
+
+    pyGUIControlType(const char* name, const char* doc, PyMethodDef* methods, BaseGetter base,
+                     Maker make)
+        : fName(name), fDoc(doc), fMethods(methods), fBase(base), fMake(make) {}
+
+    // The readied type; null (the error pending) when readying failed.
+    PyTypeObject* Get();
+    // A new object of the type with a copy of key, made without running
+    // __init__.
+    PyObject* New(const voKey& key);
+    // Whether obj is an instance of the type or a subclass of it.
+    bool Check(PyObject* obj) const;
+    // Readies the type and adds it to the module under its short name.
+    void AddTo(PyObject* module);
+
+    pyGUIControl* Make() const { return fMake(); }
+
+private:
+    const char* fName;
+    const char* fDoc;
+    PyMethodDef* fMethods;
+    BaseGetter fBase; // null for vtGUIControl itself
+    Maker fMake;
+    PyTypeObject fType{};
+    bool fReady = false;
+};
+
+class pyGUIControl {
+public:
+    virtual ~pyGUIControl() = default;
+    // The font size of the colour scheme in use; 0 without one.
+    virtual uint32_t GetFontSize() const;
+    // Stores the low 8 bits as the font size of the scheme in use; no redraw.
+    virtual void SetFontSize(uint32_t size);
+
+    static pyGUIControlType& ScriptType();
+    // A new vtGUIControl on a copy of key.
+    static PyObject* New(const voKey& key);
+    // The pyGUIControl of any control wrapper; else TypeError "object is
+    // not a vtGUIControl" and null.
+    static pyGUIControl* ConvertFrom(PyObject* obj);
+    static bool Check(PyObject* obj);
+    // The control base and every typed class of this family.
+    static void AddVosmarClasses(PyObject* module);
+
+    // The engine-side object of a wrapper the caller knows to be one.
+    static pyGUIControl* Of(PyObject* obj);
+
+    // The key's loaded object as a T, or null.
+    template <class T>
+    T* Resolve() const {
+        return fGCkey ? T::ConvertNoRef(fGCkey->ObjectIsLoaded()) : nullptr;
+    }
+    vfGUIControlMod* GetControl() const;
+    // The control's own scheme, else its dialog's; null with neither.
+    vfGUIColorScheme* GetColorScheme() const;
+    bool operator==(const pyGUIControl& other) const;
+
+    voKey fGCkey;
+};
+
+// ---- Button, check box, click map, drag bar, draggable, radio group ----
+
+class pyGUIControlButton : public pyGUIControl {
+public:
+    static pyGUIControlType& ScriptType();
+    // VtButtonNotifyTypes of the constants module.
+    static void AddVosmarConstantsClasses(PyObject* module);
+};
+class pyGUIControlCheckBox : public pyGUIControl {
+public:
+    static pyGUIControlType& ScriptType();
+};
+class pyGUIControlClickMap : public pyGUIControl {
+public:
+    static pyGUIControlType& ScriptType();
+};
+class pyGUIControlDragBar : public pyGUIControl {
+public:
+    static pyGUIControlType& ScriptType();
+};
+class pyGUIControlDraggable : public pyGUIControl {
+public:
+    static pyGUIControlType& ScriptType();
+};
+class pyGUIControlRadioGroup : public pyGUIControl {
+public:
+    static pyGUIControlType& ScriptType();
+};
+
+// ---- Edit box, text box, dynamic display ----
+
+class pyGUIControlEditBox : public pyGUIControl {
+public:
+    static pyGUIControlType& ScriptType();
+};
+class pyGUIControlTextBox : public pyGUIControl {
+public:
+    static pyGUIControlType& ScriptType();
+};
+class pyGUIControlDynamicText : public pyGUIControl {
+public:
+    static pyGUIControlType& ScriptType();
+};
+
+// ---- Value controls ----
+
+class pyGUIControlValue : public pyGUIControl {
+public:
+    static pyGUIControlType& ScriptType();
+};
+class pyGUIControlKnob : public pyGUIControlValue {
+public:
+    static pyGUIControlType& ScriptType();
+};
+class pyGUIControlUpDownPair : public pyGUIControlValue {
+public:
+    static pyGUIControlType& ScriptType();
+};
+class pyGUIControlProgress : public pyGUIControlValue {
+public:
+    static pyGUIControlType& ScriptType();
+};

@@ -1,0 +1,453 @@
+#include "vfPython/pyGUIDialog.h"
+
+#include "vfGameGUIMgr/vfGUIButtonMod.h"
+#include "vfGameGUIMgr/vfGUICheckBoxCtrl.h"
+#include "vfGameGUIMgr/vfGUIClickMapCtrl.h"
+#include "vfGameGUIMgr/vfGUIColorScheme.h"
+#include "vfGameGUIMgr/vfGUIControlMod.h"
+#include "vfGameGUIMgr/vfGUIDialogMod.h"
+#include "vfGameGUIMgr/vfGUIDynDisplayCtrl.h"
+#include "vfGameGUIMgr/vfGUIEditBoxMod.h"
+#include "vfGameGUIMgr/vfGUIKnobCtrl.h"
+#include "vfGameGUIMgr/vfGUIListBoxMod.h"
+#include "vfGameGUIMgr/vfGUIMultiLineEditCtrl.h"
+#include "vfGameGUIMgr/vfGUIPopUpMenu.h"
+#include "vfGameGUIMgr/vfGUIProgressCtrl.h"
+#include "vfGameGUIMgr/vfGUIRadioGroupCtrl.h"
+#include "vfGameGUIMgr/vfGUITextBoxMod.h"
+#include "vfGameGUIMgr/vfGUIUpDownPairMod.h"
+#include "vfGameGUIMgr/vfGUIValueCtrl.h"
+#include "vfPython/pyColor.h"
+#include "vfPython/pyGUIControl.h"
+#include "vfPython/pyGlue.h"
+#include "vfPython/pyKey.h"
+
+namespace {
+
+using ptGUIDialog = pyGlue::Wrapper<pyGUIDialog>;
+
+PyTypeObject sDialogType{}; // filled by IDialogType
+bool sDialogReady = false;
+
+pyGUIDialog* IThis(PyObject* self) {
+    return reinterpret_cast<ptGUIDialog*>(self)->fThis;
+}
+vfGUIDialogMod* IDlg(PyObject* self) {
+    return IThis(self)->GetDialog();
+}
+
+int IDialogInit(PyObject* self, PyObject* args, PyObject*) {
+    PyObject* keyObj = nullptr;
+    if (!PyArg_ParseTuple(args, "O", &keyObj) || !pyKey::Check(keyObj)) {
+        PyErr_SetString(PyExc_TypeError, "__init__ expects a vtKey");
+        return -1;
+    }
+    IThis(self)->fGCkey = pyKey::ConvertFrom(keyObj)->getKey();
+    return 0;
+}
+
+PyObject* IRichCompare(PyObject* a, PyObject* b, int op) {
+    if (op != Py_EQ && op != Py_NE) {
+        PyErr_SetString(PyExc_NotImplementedError, "invalid comparison for a vtGUIDialog object");
+        return nullptr;
+    }
+    bool equal = false;
+    if (pyGUIDialog::Check(a) && pyGUIDialog::Check(b))
+        equal = *IThis(a) == *IThis(b);
+    return PyLong_FromLong((op == Py_EQ) == equal ? 1 : 0);
+}
+
+// ---- Methods ----
+
+PyObject* IGetKey(PyObject* self, PyObject*) {
+    return pyKey::NewCopy(IThis(self)->fGCkey);
+}
+
+PyObject* IGetTagID(PyObject* self, PyObject*) {
+    vfGUIDialogMod* dlg = IDlg(self);
+    return PyLong_FromUnsignedLong(dlg ? dlg->GetTagID() : 0);
+}
+
+PyObject* IEnable(PyObject* self, PyObject* args) {
+    unsigned char flag = 1;
+    if (!PyArg_ParseTuple(args, "|b", &flag))
+        return pyGlue::TypeError("enable expects an optional boolean");
+    if (vfGUIDialogMod* dlg = IDlg(self))
+        dlg->SetEnabled(flag != 0);
+    Py_RETURN_NONE;
+}
+
+PyObject* IDisable(PyObject* self, PyObject*) {
+    if (vfGUIDialogMod* dlg = IDlg(self))
+        dlg->SetEnabled(false);
+    Py_RETURN_NONE;
+}
+
+PyObject* IIsEnabled(PyObject* self, PyObject*) {
+    vfGUIDialogMod* dlg = IDlg(self);
+    return PyBool_FromLong(dlg && dlg->IsVisible());
+}
+
+PyObject* IGetName(PyObject* self, PyObject*) {
+    return voPython::ConvertFrom(IThis(self)->GetName());
+}
+
+PyObject* IGetVersion(PyObject* self, PyObject*) {
+    vfGUIDialogMod* dlg = IDlg(self);
+    return PyLong_FromUnsignedLong(dlg ? dlg->GetVersion() : 0);
+}
+
+PyObject* IGetNumControls(PyObject* self, PyObject*) {
+    vfGUIDialogMod* dlg = IDlg(self);
+    return PyLong_FromSize_t(dlg ? dlg->GetNumControls() : 0);
+}
+
+// The look-ups take the number as a signed long and use its low 32 bits.
+bool IParseNumber(PyObject* args, uint32_t* number, const char* error) {
+    long value = 0;
+    if (!PyArg_ParseTuple(args, "l", &value)) {
+        pyGlue::TypeError(error);
+        return false;
+    }
+    *number = static_cast<uint32_t>(value);
+    return true;
+}
+
+PyObject* INotFound(PyObject* self, const char* what, uint32_t number) {
+    const ST::string name = IThis(self)->GetName();
+    PyErr_Format(PyExc_KeyError, "%s %u not found in GUIDialog %s", what, number, name.c_str());
+    return nullptr;
+}
+
+vfGUIControlMod* IControlAt(PyObject* self, uint32_t index) {
+    vfGUIDialogMod* dlg = IDlg(self);
+    return dlg ? dlg->GetControl(index) : nullptr;
+}
+vfGUIControlMod* IControlTagged(PyObject* self, uint32_t tag) {
+    vfGUIDialogMod* dlg = IDlg(self);
+    return dlg ? dlg->GetControlFromTag(tag) : nullptr;
+}
+
+// A key, or the control wrapped by its kind, of a control found, else the
+// look-up's KeyError.
+PyObject* IFound(PyObject* self, vfGUIControlMod* ctrl, bool wrap, const char* what,
+                 uint32_t number) {
+    if (!ctrl)
+        return INotFound(self, what, number);
+    if (!wrap)
+        return pyKey::NewCopy(ctrl->GetKey());
+    PyObject* wrapped = pyGUIDialog::ConvertControl(ctrl->GetKey());
+    if (!wrapped && !PyErr_Occurred())
+        return INotFound(self, what, number);
+    return wrapped;
+}
+
+PyObject* IGetControlFromIndex(PyObject* self, PyObject* args) {
+    uint32_t index = 0;
+    if (!IParseNumber(args, &index, "getControlFromIndex expects an unsigned long"))
+        return nullptr;
+    return IFound(self, IControlAt(self, index), false, "Index", index);
+}
+
+PyObject* IGetControlModFromIndex(PyObject* self, PyObject* args) {
+    uint32_t index = 0;
+    if (!IParseNumber(args, &index, "getControlModFromIndex expects an unsigned long"))
+        return nullptr;
+    return IFound(self, IControlAt(self, index), true, "Index", index);
+}
+
+PyObject* IGetControlFromTag(PyObject* self, PyObject* args) {
+    uint32_t tag = 0;
+    if (!IParseNumber(args, &tag, "getControlFromTag expects an unsigned long"))
+        return nullptr;
+    return IFound(self, IControlTagged(self, tag), false, "TagID", tag);
+}
+
+PyObject* IGetControlModFromTag(PyObject* self, PyObject* args) {
+    uint32_t tag = 0;
+    if (!IParseNumber(args, &tag, "getControlModFromTag expects an unsigned long"))
+        return nullptr;
+    return IFound(self, IControlTagged(self, tag), true, "TagID", tag);
+}
+
+PyObject* ISetFocus(PyObject* self, PyObject* args) {
+    PyObject* keyObj = nullptr;
+    if (!PyArg_ParseTuple(args, "O", &keyObj) || !pyKey::Check(keyObj))
+        return pyGlue::TypeError("setFocus expects a vtKey");
+    const voKey& key = pyKey::ConvertFrom(keyObj)->getKey();
+    vfGUIControlMod* ctrl = key ? vfGUIControlMod::ConvertNoRef(key->ObjectIsLoaded()) : nullptr;
+    vfGUIDialogMod* dlg = IDlg(self);
+    if (dlg && ctrl)
+        dlg->SetFocus(ctrl);
+    Py_RETURN_NONE;
+}
+
+PyObject* INoFocus(PyObject* self, PyObject*) {
+    if (vfGUIDialogMod* dlg = IDlg(self))
+        dlg->SetFocus(nullptr);
+    Py_RETURN_NONE;
+}
+
+PyObject* IShow(PyObject* self, PyObject*) {
+    if (vfGUIDialogMod* dlg = IDlg(self)) {
+        dlg->Show();
+        dlg->RefreshAllControls();
+    }
+    Py_RETURN_NONE;
+}
+
+PyObject* IShowNoReset(PyObject* self, PyObject*) {
+    if (vfGUIDialogMod* dlg = IDlg(self))
+        dlg->ShowNoReset();
+    Py_RETURN_NONE;
+}
+
+PyObject* IHide(PyObject* self, PyObject*) {
+    if (vfGUIDialogMod* dlg = IDlg(self))
+        dlg->Hide();
+    Py_RETURN_NONE;
+}
+
+vfGUIColorScheme* IScheme(PyObject* self) {
+    vfGUIDialogMod* dlg = IDlg(self);
+    return dlg ? dlg->GetColorScheme() : nullptr;
+}
+
+template <crColorRGBA vfGUIColorScheme::*Color>
+PyObject* IGetColor(PyObject* self, PyObject*) {
+    vfGUIColorScheme* scheme = IScheme(self);
+    if (!scheme)
+        Py_RETURN_NONE;
+    return pyColor::New(scheme->*Color);
+}
+
+template <crColorRGBA vfGUIColorScheme::*Color>
+PyObject* ISetColor(PyObject* self, PyObject* args, const char* error) {
+    float values[4] = {0.f, 0.f, 0.f, 0.f};
+    if (!PyArg_ParseTuple(args, "ffff", &values[0], &values[1], &values[2], &values[3]))
+        return pyGlue::TypeError(error);
+    if (vfGUIColorScheme* scheme = IScheme(self))
+        pyGUIStoreColorComponents(scheme->*Color, values);
+    Py_RETURN_NONE;
+}
+PyObject* ISetForeColor(PyObject* self, PyObject* args) {
+    return ISetColor<&vfGUIColorScheme::fForeColor>(self, args, "setForeColor expects four floats");
+}
+PyObject* ISetSelectColor(PyObject* self, PyObject* args) {
+    return ISetColor<&vfGUIColorScheme::fSelForeColor>(self, args,
+                                                       "setSelectColor expects four floats");
+}
+PyObject* ISetBackColor(PyObject* self, PyObject* args) {
+    return ISetColor<&vfGUIColorScheme::fBackColor>(self, args, "setBackColor expects four floats");
+}
+PyObject* ISetBackSelectColor(PyObject* self, PyObject* args) {
+    return ISetColor<&vfGUIColorScheme::fSelBackColor>(self, args,
+                                                       "setBackSelectColor expects four floats");
+}
+
+PyObject* IGetFontSize(PyObject* self, PyObject*) {
+    vfGUIColorScheme* scheme = IScheme(self);
+    return PyLong_FromLong(scheme ? scheme->fFontSize : 0);
+}
+
+PyObject* ISetFontSize(PyObject* self, PyObject* args) {
+    long size = 0;
+    if (!PyArg_ParseTuple(args, "l", &size))
+        return pyGlue::TypeError("setFontSize expects an unsigned long");
+    if (vfGUIColorScheme* scheme = IScheme(self))
+        scheme->fFontSize = static_cast<uint8_t>(size);
+    Py_RETURN_NONE;
+}
+
+PyObject* IUpdateAllBounds(PyObject* self, PyObject*) {
+    if (vfGUIDialogMod* dlg = IDlg(self))
+        dlg->UpdateAllBounds();
+    Py_RETURN_NONE;
+}
+
+PyObject* IRefreshAllControls(PyObject* self, PyObject*) {
+    if (vfGUIDialogMod* dlg = IDlg(self))
+        dlg->RefreshAllControls();
+    Py_RETURN_NONE;
+}
+
+PyMethodDef sDialogMethods[] = {
+    {"getKey", IGetKey, METH_NOARGS, "Returns this dialog's vtKey"},
+    {"getTagID", IGetTagID, METH_NOARGS, "Returns this dialog's tag ID"},
+    {"enable", IEnable, METH_VARARGS, "Params: enableFlag=1\nEnable this dialog"},
+    {"disable", IDisable, METH_NOARGS, "Disables this dialog"},
+    {"isEnabled", IIsEnabled, METH_NOARGS, "Is this dialog currently enabled?"},
+    {"getName", IGetName, METH_NOARGS, "Returns the dialog's name"},
+    {"getVersion", IGetVersion, METH_NOARGS, "UNKNOWN"},
+    {"getNumControls", IGetNumControls, METH_NOARGS,
+     "Returns the number of controls in this dialog"},
+    {"getControlFromIndex", IGetControlFromIndex, METH_VARARGS,
+     "Params: index\nReturns the vtKey of the control with the specified index (not tag ID!)"},
+    {"getControlModFromIndex", IGetControlModFromIndex, METH_VARARGS,
+     "Type: (index: int) -> vtGUIControl\nReturns the vtGUIControl with the specified index "
+     "(not tag ID!)"},
+    {"setFocus", ISetFocus, METH_VARARGS, "Params: ctrlKey\nSets the control that has input focus"},
+    {"noFocus", INoFocus, METH_NOARGS, "Makes sure no control has input focus"},
+    {"show", IShow, METH_NOARGS, "Shows the dialog"},
+    {"showNoReset", IShowNoReset, METH_NOARGS, "Show dialog without resetting clickables"},
+    {"hide", IHide, METH_NOARGS, "Hides the dialog"},
+    {"getControlFromTag", IGetControlFromTag, METH_VARARGS,
+     "Params: tagID\nReturns the vtKey of the control with the specified tag ID"},
+    {"getControlModFromTag", IGetControlModFromTag, METH_VARARGS,
+     "Type: (tagID: int) -> vtGUIControl\nReturns the vtGUIControl with the specified tag ID"},
+    {"getForeColor", IGetColor<&vfGUIColorScheme::fForeColor>, METH_NOARGS,
+     "Returns the fore color as a vtColor object"},
+    {"getSelectColor", IGetColor<&vfGUIColorScheme::fSelForeColor>, METH_NOARGS,
+     "Returns the select color as a vtColor object"},
+    {"getBackColor", IGetColor<&vfGUIColorScheme::fBackColor>, METH_NOARGS,
+     "Returns the back color as a vtColor object"},
+    {"getBackSelectColor", IGetColor<&vfGUIColorScheme::fSelBackColor>, METH_NOARGS,
+     "Returns the select back color as a vtColor object"},
+    {"getFontSize", IGetFontSize, METH_NOARGS, "Returns the font size"},
+    {"setForeColor", ISetForeColor, METH_VARARGS,
+     "Params: red,green,blue,alpha\nSets the fore color, -1 means don't change"},
+    {"setSelectColor", ISetSelectColor, METH_VARARGS,
+     "Params: red,green,blue,alpha\nSets the select color, -1 means don't change"},
+    {"setBackColor", ISetBackColor, METH_VARARGS,
+     "Params: red,green,blue,alpha\nSets the back color, -1 means don't change"},
+    {"setBackSelectColor", ISetBackSelectColor, METH_VARARGS,
+     "Params: red,green,blue,alpha\nSets the select back color, -1 means don't change"},
+    {"setFontSize", ISetFontSize, METH_VARARGS, "Params: fontSize\nSets the font size"},
+    {"updateAllBounds", IUpdateAllBounds, METH_NOARGS,
+     "Tells the dialog to recompute all the bounds for its controls"},
+    {"refreshAllControls", IRefreshAllControls, METH_NOARGS,
+     "Tells the dialog to redraw all its controls"},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyTypeObject* IDialogType() {
+    pyGlue::InitType(sDialogType, "Vosmar.vtGUIDialog", sizeof(ptGUIDialog),
+                     "Params: dialogKey\nVosmar GUI dialog class", pyGlue::WrapperNew<pyGUIDialog>,
+                     IDialogInit, pyGlue::WrapperDealloc<pyGUIDialog>, sDialogMethods);
+    // No hash of its own: with a comparison, the type is unhashable.
+    sDialogType.tp_richcompare = IRichCompare;
+    if (!pyGlue::ReadyType(sDialogType, sDialogReady))
+        return nullptr;
+    return &sDialogType;
+}
+
+// The script class of each kind; kinds without one (no known kind, and the
+// draggable and drag bar, which the kind test does not name) give null.
+pyGUIControlType* IControlTypeOf(int kind) {
+    switch (kind) {
+    case pyGUIDialog::kButton:
+        return &pyGUIControlButton::ScriptType();
+    case pyGUIDialog::kTextBox:
+        return &pyGUIControlTextBox::ScriptType();
+    case pyGUIDialog::kEditBox:
+        return &pyGUIControlEditBox::ScriptType();
+    case pyGUIDialog::kUpDownPair:
+        return &pyGUIControlUpDownPair::ScriptType();
+    case pyGUIDialog::kKnob:
+        return &pyGUIControlKnob::ScriptType();
+    case pyGUIDialog::kCheckBox:
+        return &pyGUIControlCheckBox::ScriptType();
+    case pyGUIDialog::kRadioGroup:
+        return &pyGUIControlRadioGroup::ScriptType();
+    case pyGUIDialog::kDynamicText:
+        return &pyGUIControlDynamicText::ScriptType();
+    case pyGUIDialog::kClickMap:
+        return &pyGUIControlClickMap::ScriptType();
+    case pyGUIDialog::kProgress:
+        return &pyGUIControlProgress::ScriptType();
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+PyObject* pyGUIDialog::New(const voKey& key) {
+    PyTypeObject* type = IDialogType();
+    PyObject* obj = type ? type->tp_new(type, nullptr, nullptr) : nullptr;
+    if (obj)
+        IThis(obj)->fGCkey = key;
+    return obj;
+}
+
+bool pyGUIDialog::Check(PyObject* obj) {
+    return obj && sDialogReady && PyObject_TypeCheck(obj, &sDialogType);
+}
+
+pyGUIDialog* pyGUIDialog::ConvertFrom(PyObject* obj) {
+    if (!Check(obj)) {
+        PyErr_SetString(PyExc_TypeError, "object is not a vtGUIDialog");
+        return nullptr;
+    }
+    return IThis(obj);
+}
+
+void pyGUIDialog::AddVosmarClasses(PyObject* module) {
+    if (IDialogType())
+        PyModule_AddObjectRef(module, "vtGUIDialog", reinterpret_cast<PyObject*>(&sDialogType));
+}
+
+int pyGUIDialog::WhatControlType(const voKey& key) {
+    crKeyedObject* obj = key ? key->ObjectIsLoaded() : nullptr;
+    if (!obj)
+        return 0;
+    // The first match decides: a pop-up menu is a dialog too, and the knob,
+    // the up/down pair and the progress bar are value controls.
+    if (vfGUIPopUpMenu::ConvertNoRef(obj))
+        return kPopUpMenu;
+    if (vfGUIDialogMod::ConvertNoRef(obj))
+        return kDialog;
+    if (vfGUIButtonMod::ConvertNoRef(obj))
+        return kButton;
+    if (vfGUICheckBoxCtrl::ConvertNoRef(obj))
+        return kCheckBox;
+    if (vfGUIEditBoxMod::ConvertNoRef(obj))
+        return kEditBox;
+    if (vfGUIListBoxMod::ConvertNoRef(obj))
+        return kListBox;
+    if (vfGUIRadioGroupCtrl::ConvertNoRef(obj))
+        return kRadioGroup;
+    if (vfGUITextBoxMod::ConvertNoRef(obj))
+        return kTextBox;
+    if (vfGUIValueCtrl::ConvertNoRef(obj)) {
+        if (vfGUIKnobCtrl::ConvertNoRef(obj))
+            return kKnob;
+        if (vfGUIUpDownPairMod::ConvertNoRef(obj))
+            return kUpDownPair;
+        if (vfGUIProgressCtrl::ConvertNoRef(obj))
+            return kProgress;
+        return 0;
+    }
+    if (vfGUIDynDisplayCtrl::ConvertNoRef(obj))
+        return kDynamicText;
+    if (vfGUIMultiLineEditCtrl::ConvertNoRef(obj))
+        return kMultiLineEdit;
+    if (vfGUIClickMapCtrl::ConvertNoRef(obj))
+        return kClickMap;
+    return 0;
+}
+
+PyObject* pyGUIDialog::ConvertControl(const voKey& key) {
+    if (!key)
+        return nullptr;
+    const int kind = WhatControlType(key);
+    if (kind == kDialog)
+        return New(key);
+    pyGUIControlType* type = IControlTypeOf(kind);
+    return type ? type->New(key) : nullptr;
+}
+
+vfGUIDialogMod* pyGUIDialog::GetDialog() const {
+    return fGCkey ? vfGUIDialogMod::ConvertNoRef(fGCkey->ObjectIsLoaded()) : nullptr;
+}
+
+ST::string pyGUIDialog::GetName() const {
+    vfGUIDialogMod* dlg = GetDialog();
+    return dlg ? dlg->GetName() : ST::string();
+}
+
+bool pyGUIDialog::operator==(const pyGUIDialog& other) const {
+    if (!fGCkey || !other.fGCkey)
+        return !fGCkey && !other.fGCkey;
+    return fGCkey->GetUoid() == other.fGCkey->GetUoid();
+}

@@ -1,0 +1,1106 @@
+// Python in a packed script (xMedia, attached by a script modifier on an
+// engine-written page) calling vtGUIDialog, the control classes and the GUI
+// functions of the engine module on a dialog written by the page writer
+// with one control of every kind, read back by the real resource manager
+// with the real GUI manager; the test reads the engine state back.
+#include "vfPython/pyGUIDialog.h"
+#include "support/RecordingReceiver.h"
+#include "support/ScriptPage/ScriptPage.h"
+#include "support/UserData.h"
+#include "vfCharacter/vfConfirmationMgr.h"
+#include "vfGameGUIMgr/vfGUIButtonMod.h"
+#include "vfGameGUIMgr/vfGUICheckBoxCtrl.h"
+#include "vfGameGUIMgr/vfGUIClickMapCtrl.h"
+#include "vfGameGUIMgr/vfGUICtrlProcObject.h"
+#include "vfGameGUIMgr/vfGUIDialogMod.h"
+#include "vfGameGUIMgr/vfGUIDialogNotifyProc.h"
+#include "vfGameGUIMgr/vfGUIDragBarCtrl.h"
+#include "vfGameGUIMgr/vfGUIDraggableMod.h"
+#include "vfGameGUIMgr/vfGUIDynDisplayCtrl.h"
+#include "vfGameGUIMgr/vfGUIEditBoxMod.h"
+#include "vfGameGUIMgr/vfGUIEvents.h"
+#include "vfGameGUIMgr/vfGUIKnobCtrl.h"
+#include "vfGameGUIMgr/vfGUIListBoxMod.h"
+#include "vfGameGUIMgr/vfGUIMultiLineEditCtrl.h"
+#include "vfGameGUIMgr/vfGUIPopUpMenu.h"
+#include "vfGameGUIMgr/vfGUIProgressCtrl.h"
+#include "vfGameGUIMgr/vfGUIRadioGroupCtrl.h"
+#include "vfGameGUIMgr/vfGUITextBoxMod.h"
+#include "vfGameGUIMgr/vfGUIUpDownPairMod.h"
+#include "vfGameGUIMgr/vfGameGUIMgr.h"
+#include "vfPython/pyGlue.h"
+#include "vfPython/pyKey.h"
+#include "vnInputCore/voKeyDef.h"
+#include "vnKeyedObject/voFixedKey.h"
+#include "vnMessage/voRefMsg.h"
+#include "voGImage/voDynamicTextMap.h"
+#include "voMessage/voClientMsg.h"
+#include "voMessage/voConfirmationMsg.h"
+#include "voMessage/voTriggerMsg.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+[[maybe_unused]] const auto* const gUserData = test::UseTemporaryUserData();
+
+namespace {
+
+using Result = voConfirmationMsg::Result;
+
+// Counts what a control tells its handler.
+class CountingProc : public vfGUICtrlProcObject {
+public:
+    void DoSomething(vfGUIControlMod*) override { ++fCalls; }
+    int fCalls = 0;
+};
+
+// Where a control sits: its name, class, tag and kind number.
+struct Slot {
+    const char* fName;
+    uint16_t fClass;
+    uint32_t fTag;
+};
+
+class GUIScriptTest : public test::ScriptPageFixture {
+protected:
+    static constexpr voLocation kOwnLoc = voLocation(0x1A2);
+
+    void SetUp() override {
+        ScriptPageFixture::SetUp();
+        ASSERT_TRUE(fMgr->CreatePage(kOwnLoc, "ScriptAge", "Receivers"));
+        fGUI = new vfGameGUIMgr;
+        fOwnKeys.push_back(fGUI->RegisterAs(kGameGUIMgr_KEY));
+        fAsker = new test::RecordingReceiver;
+        fOwnKeys.push_back(fMgr->NewKey("Asker", fAsker, kOwnLoc));
+        crgResMgr::Dispatch()->RegisterForType(voConfirmationMsg::Index(), fAsker->GetKey());
+        fAsker->fOnReceive = [this](voMessage* msg) {
+            if (auto* asked = voConfirmationMsg::ConvertNoRef(msg))
+                fAsked.emplace_back(asked);
+        };
+        WriteGUIPage();
+        ASSERT_NE(LoadObject("Screen"), nullptr);
+        voPythonFileMod* mod = LoadedScriptMod("cPyGUI");
+        ASSERT_NE(mod, nullptr);
+        ASSERT_NE(mod->GetInstance(), nullptr) << test::ReadLog("Python.0.log");
+        fModule = mod->GetModuleName().c_str();
+        ASSERT_TRUE(
+            test::RunScript(("import sys\nG = vars(sys.modules['" + fModule + "'])\n").c_str()));
+
+        fDlg = vfGUIDialogMod::ConvertNoRef(Load("Panel", vfGUIDialogMod::Index()));
+        ASSERT_NE(fDlg, nullptr);
+        for (const Slot& slot : Slots())
+            Keep(slot.fName, slot.fClass);
+        ASSERT_EQ(fDlg->GetNumControls(), Slots().size());
+        for (size_t i = 0; i < Slots().size(); ++i)
+            ASSERT_NE(fDlg->GetControl(i), nullptr) << Slots()[i].fName;
+        ASSERT_NE(Load("Menu", vfGUIPopUpMenu::Index()), nullptr);
+        ASSERT_NE(Load("Loose", vfGUIButtonMod::Index()), nullptr);
+        ASSERT_NE(Load("Sign", voDynamicTextMap::Index()), nullptr);
+        for (const char* name : {"Panel", "Menu", "Spare"})
+            GiveKey(name, Find(name, name == std::string("Menu") ? vfGUIPopUpMenu::Index()
+                                                                 : vfGUIDialogMod::Index()));
+        for (const Slot& slot : Slots())
+            GiveKey(slot.fName, Find(slot.fName, slot.fClass));
+        GiveKey("Loose", Find("Loose", vfGUIButtonMod::Index()));
+        GiveKey("SpareBtn", Find("SpareBtn", vfGUIButtonMod::Index()));
+        ASSERT_EQ(Run("d = vtGUIDialog(Param(1))\nkept.clear()\n"), "");
+    }
+
+    void TearDown() override {
+        if (!fModule.empty()) {
+            EXPECT_EQ(Run("kept.clear()\n"
+                          "for _name in [n for n in globals() if n.startswith('key_')]:\n"
+                          "    del globals()[_name]\n"
+                          "d = None\n"),
+                      "");
+            // The module's globals keep its parameters' keys.
+            EXPECT_TRUE(test::RunScript("G = None\n"));
+        }
+        fAsked.clear();
+        if (fDlg && fDlg->IsVisible())
+            fDlg->Hide();
+        crgResMgr::Dispatch()->UnRegisterForType(voConfirmationMsg::Index(), fAsker->GetKey());
+        for (const voKey& key : fOwnKeys)
+            fMgr->Unload(key);
+        fOwnKeys.clear();
+        crgResMgr::Dispatch()->MsgQueueProcess();
+        ScriptPageFixture::TearDown();
+    }
+
+    // The dialog's controls, in slot order.
+    static const std::vector<Slot>& Slots() {
+        static const std::vector<Slot> slots = {
+            {"Btn", vfGUIButtonMod::Index(), 1},
+            {"Box0", vfGUICheckBoxCtrl::Index(), 10},
+            {"Box1", vfGUICheckBoxCtrl::Index(), 11},
+            {"Box2", vfGUICheckBoxCtrl::Index(), 12},
+            {"Radio", vfGUIRadioGroupCtrl::Index(), 20},
+            {"Edit", vfGUIEditBoxMod::Index(), 30},
+            {"Text", vfGUITextBoxMod::Index(), 31},
+            {"Display", vfGUIDynDisplayCtrl::Index(), 32},
+            {"Knob", vfGUIKnobCtrl::Index(), 40},
+            {"Pair", vfGUIUpDownPairMod::Index(), 41},
+            {"Bar", vfGUIProgressCtrl::Index(), 42},
+            {"Map", vfGUIClickMapCtrl::Index(), 50},
+            {"Drag", vfGUIDraggableMod::Index(), 51},
+            {"Handle", vfGUIDragBarCtrl::Index(), 52},
+            {"List", vfGUIListBoxMod::Index(), 60},
+            {"Lines", vfGUIMultiLineEditCtrl::Index(), 61},
+        };
+        return slots;
+    }
+
+    // The page: the dialog "Panel" (tag 77, modal) with a control of every
+    // kind on scene objects of their own (the check boxes grouped by the
+    // radio group, box 0 chosen), the pop-up menu "Menu", the dialog
+    // "Spare" and the button "SpareBtn" that are never loaded, the button
+    // "Loose" in no dialog, the text map "Sign", and the scene object
+    // "Screen" whose script modifier runs xMedia with the dialog as
+    // parameter 1.
+    void WriteGUIPage() {
+        std::vector<voKey> controls;
+        std::vector<vfGUICheckBoxCtrl*> boxes;
+        vfGUIRadioGroupCtrl* group = nullptr;
+        for (const Slot& slot : Slots()) {
+            vfGUIControlMod* ctrl = NewControl(slot.fClass);
+            ASSERT_NE(ctrl, nullptr) << slot.fName;
+            ctrl->SetTagID(slot.fTag);
+            const voKey so = AddSceneObject(std::string(slot.fName) + "Obj");
+            controls.push_back(AddNamed(slot.fName, ctrl));
+            voSceneObject::ConvertNoRef(so->ObjectIsLoaded())->AddModifier(ctrl);
+            if (auto* box = vfGUICheckBoxCtrl::ConvertNoRef(ctrl))
+                boxes.push_back(box);
+            if (auto* radio = vfGUIRadioGroupCtrl::ConvertNoRef(ctrl))
+                group = radio;
+        }
+        ASSERT_NE(group, nullptr);
+        for (vfGUICheckBoxCtrl* box : boxes)
+            group->AddControl(box);
+        group->SetDefaultValue(0);
+
+        auto* dlg = new vfGUIDialogMod;
+        dlg->SetName("Panel");
+        dlg->SetTagID(77);
+        dlg->SetFlag(vfGUIDialogMod::kModal);
+        dlg->SetControlKeys(controls);
+        // Unloading the dialog unloads the page of its scene node.
+        const voKey screen = AddSceneObject("Screen");
+        dlg->SetSceneNodeKey(screen);
+        const voKey dlgKey = AddNamed("Panel", dlg);
+        auto* menu = new vfGUIPopUpMenu;
+        menu->SetName("Menu");
+        AddNamed("Menu", menu);
+        auto* spare = new vfGUIDialogMod;
+        spare->SetName("Spare");
+        AddNamed("Spare", spare);
+        auto* loose = new vfGUIButtonMod;
+        loose->SetTagID(99);
+        AddNamed("Loose", loose);
+        AddNamed("SpareBtn", new vfGUIButtonMod);
+        auto* sign = new voDynamicTextMap;
+        sign->Create(30, 20, true);
+        const voKey signKey = AddNamed("Sign", sign);
+        for (const voKey& key : controls) {
+            if (auto* display = vfGUIDynDisplayCtrl::ConvertNoRef(key->ObjectIsLoaded()))
+                display->SetTextMapKeys({signKey});
+        }
+
+        // A script that notes the notifications it gets.
+        AddScriptMod("cPyRec", "xRecorder", {}, {AddSceneObject("Recorder")});
+        AddScriptMod("cPyGUI", "xMedia", {KeyParam(1, voPythonParameter::kGUIDialog, dlgKey)},
+                     {screen});
+        WritePages();
+    }
+
+    static vfGUIControlMod* NewControl(uint16_t cls) {
+        if (cls == vfGUIButtonMod::Index())
+            return new vfGUIButtonMod;
+        if (cls == vfGUICheckBoxCtrl::Index())
+            return new vfGUICheckBoxCtrl;
+        if (cls == vfGUIRadioGroupCtrl::Index())
+            return new vfGUIRadioGroupCtrl;
+        if (cls == vfGUIEditBoxMod::Index())
+            return new vfGUIEditBoxMod;
+        if (cls == vfGUITextBoxMod::Index())
+            return new vfGUITextBoxMod;
+        if (cls == vfGUIDynDisplayCtrl::Index())
+            return new vfGUIDynDisplayCtrl;
+        if (cls == vfGUIKnobCtrl::Index())
+            return new vfGUIKnobCtrl;
+        if (cls == vfGUIUpDownPairMod::Index())
+            return new vfGUIUpDownPairMod;
+        if (cls == vfGUIProgressCtrl::Index())
+            return new vfGUIProgressCtrl;
+        if (cls == vfGUIClickMapCtrl::Index())
+            return new vfGUIClickMapCtrl;
+        if (cls == vfGUIDraggableMod::Index())
+            return new vfGUIDraggableMod;
+        if (cls == vfGUIDragBarCtrl::Index())
+            return new vfGUIDragBarCtrl;
+        if (cls == vfGUIListBoxMod::Index())
+            return new vfGUIListBoxMod;
+        if (cls == vfGUIMultiLineEditCtrl::Index())
+            return new vfGUIMultiLineEditCtrl;
+        return nullptr;
+    }
+
+    // A loaded object of the page is unloaded at teardown.
+    void Keep(const char* name, uint16_t cls) {
+        const voKey key = Find(name, cls);
+        ASSERT_TRUE(key) << name;
+        fKeys.push_back(key);
+    }
+    template <class T>
+    T* Ctrl(const char* name) {
+        for (const Slot& slot : Slots()) {
+            if (std::string(slot.fName) == name)
+                return T::ConvertNoRef(Find(name, slot.fClass)->ObjectIsLoaded());
+        }
+        return nullptr;
+    }
+
+    // ---- The script's module ----
+    // The module's name "key_{name}" becomes a vtKey of key.
+    void GiveKey(const std::string& name, const voKey& key) const {
+        PyObject* module = PyImport_AddModule(fModule.c_str()); // borrowed
+        ASSERT_NE(module, nullptr);
+        pyObjectRef value(pyKey::NewCopy(key));
+        ASSERT_EQ(PyObject_SetAttrString(module, ("key_" + name).c_str(), value.Get()), 0);
+    }
+    // An expression evaluated in the module, as EvalScript gives it.
+    static std::string In(const std::string& expression) {
+        return test::EvalScript("eval('" + test::PyQuoted(expression) + "', G)");
+    }
+    // Each case's expression evaluated in the module.
+    static void Check(std::vector<test::ScriptCase> cases) {
+        for (test::ScriptCase& c : cases)
+            c.fExpression = "eval('" + test::PyQuoted(c.fExpression) + "', G)";
+        test::CheckScript(cases);
+    }
+    // Statements run in the module: "" when they ran, else the error.
+    static std::string Run(const std::string& statements) {
+        const std::string result =
+            test::EvalScript("exec('" + test::PyQuoted(statements) + "', G)");
+        return result == "None" ? "" : result;
+    }
+
+    vfGameGUIMgr* fGUI = nullptr;
+    vfGUIDialogMod* fDlg = nullptr;
+    test::RecordingReceiver* fAsker = nullptr;
+    std::vector<crRef<voConfirmationMsg>> fAsked;
+    std::vector<voKey> fOwnKeys;
+    std::string fModule;
+};
+
+TEST_F(GUIScriptTest, KindsAndWrappingFollowTheControlsClass) {
+    Check({
+        {"d.getName(), d.getTagID(), d.getNumControls(), d.isEnabled()",
+         "('Panel', 77, 16, False)"},
+        {"[VtWhatGUIControlType(d.getControlFromIndex(i)) for i in range(d.getNumControls())]",
+         "[2, 10, 10, 10, 11, 6, 5, 12, 8, 7, 16, 15, 0, 0, 4, 13]"},
+        {"VtWhatGUIControlType(d.getKey()), VtWhatGUIControlType(key_Menu), "
+         "VtWhatGUIControlType(key_SpareBtn)",
+         "(1, 14, 0)"},
+        // A pop-up menu is a dialog to vtGUIDialog.
+        {"vtGUIDialog(key_Menu).getName(), vtGUIDialog(key_Menu).isEnabled()", "('Menu', False)"},
+        {"[type(d.getControlModFromIndex(i)).__name__ for i in range(12)]",
+         "['vtGUIControlButton', 'vtGUIControlCheckBox', 'vtGUIControlCheckBox', "
+         "'vtGUIControlCheckBox', 'vtGUIControlRadioGroup', 'vtGUIControlEditBox', "
+         "'vtGUIControlTextBox', 'vtGUIControlDynamicText', 'vtGUIControlKnob', "
+         "'vtGUIControlUpDownPair', 'vtGUIControlProgress', 'vtGUIControlClickMap']"},
+        {"isinstance(d.getControlModFromTag(42), vtGUIControlValue)", "True"},
+        {"d.getControlModFromTag(1) == vtGUIControl(key_Btn)", "1"},
+        {"d.getControlFromTag(31) == key_Text", "1"},
+        // No typed wrapper for a draggable or drag bar: the look-up fails.
+        {"d.getControlModFromIndex(12)", "KeyError: 'Index 12 not found in GUIDialog Panel'"},
+        {"d.getControlModFromTag(52)", "KeyError: 'TagID 52 not found in GUIDialog Panel'"},
+        {"d.getControlModFromIndex(d.getNumControls())",
+         "KeyError: 'Index 16 not found in GUIDialog Panel'"},
+        {"d.getControlFromTag(-1)", "KeyError: 'TagID 4294967295 not found in GUIDialog Panel'"},
+        {"vtGUIDialog(key_Spare).getControlFromIndex(0)",
+         "KeyError: 'Index 0 not found in GUIDialog '"},
+        // Scripts wrap those two themselves.
+        {"vtGUIControlDragBar(key_Handle).getTagID()", "52"},
+        {"vtGUIControl(key_Loose).getOwnerDialog()",
+         "NameError: No owner GUIDialog could be found for this control...?"},
+        {"vtGUIControl(key_Btn).getOwnerDialog() == d", "1"},
+        // Script subclasses keep the engine side of the class they extend.
+        {"(lambda m: (m.getTagID(), m.getNotifyType(), m == vtGUIControl(key_Btn)))"
+         "(type('Mine', (vtGUIControlButton,), {})(key_Btn))",
+         "(1, 0, 1)"},
+        {"type('MyDialog', (vtGUIDialog,), {})(key_Panel).getName()", "Panel"},
+    });
+
+    // The kind wrapping that the script modifier uses for a control it
+    // hands to a script.
+    const voKey button = Find("Btn", vfGUIButtonMod::Index());
+    pyObjectRef wrapped(pyGUIDialog::ConvertControl(button));
+    ASSERT_TRUE(wrapped);
+    EXPECT_STREQ(Py_TYPE(wrapped.Get())->tp_name, "Vosmar.vtGUIControlButton");
+    pyObjectRef dialog(pyGUIDialog::ConvertControl(fDlg->GetKey()));
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(pyGUIDialog::ConvertFrom(dialog.Get())->fGCkey, fDlg->GetKey());
+    for (const voKey& none : {Find("Drag", vfGUIDraggableMod::Index()), voKey(),
+                              Find("SpareBtn", vfGUIButtonMod::Index())}) {
+        EXPECT_EQ(pyGUIDialog::ConvertControl(none), nullptr);
+        EXPECT_FALSE(PyErr_Occurred());
+    }
+}
+
+TEST_F(GUIScriptTest, ColoursKeepOnlyComponentsWithinRangeAndSchemesAreShared) {
+    vfGUIColorScheme* scheme = fDlg->GetColorScheme();
+    ASSERT_NE(scheme, nullptr);
+    Check({
+        {"d.setForeColor(-1, 0.5, -1, 2.0)", "None"},
+        {"Bytes(d.getForeColor())", "(255, 128, 255, 255)"},
+        {"d.setBackColor(0.2, 0.4, 0.6, 0.8)", "None"},
+        {"Bytes(d.getBackColor())", "(51, 102, 153, 204)"},
+        {"d.setFontSize(300)", "None"},
+        {"d.getFontSize()", "44"},
+        // A control without a scheme of its own reads and writes the dialog's.
+        {"vtGUIControl(key_Btn).setBackColor(2.0, -1, 0.5, 1.0)", "None"},
+        {"Bytes(d.getBackColor())", "(51, 102, 128, 255)"},
+        {"vtGUIControlCheckBox(key_Box0).setSelectColor(0, 0, 0, 0)", "None"},
+        {"Bytes(d.getSelectColor())", "(0, 0, 0, 0)"},
+        {"vtGUIControl(key_Knob).setFontSize(260)", "None"},
+        {"vtGUIControl(key_Knob).getFontSize(), d.getFontSize()", "(4, 4)"},
+        {"vtGUIControl(key_Map).setFontFlags(5)", "None"},
+        {"vtGUIControl(key_Edit).getFontFlags()", "5"},
+        {"vtGUIControlTextBox(key_Text).setForeColor(vtColor(0, 1, 0, 1))", "None"},
+        {"Bytes(vtGUIControl(key_Btn).getForeColor()), Bytes(d.getForeColor())",
+         "((0, 255, 0, 255), (0, 255, 0, 255))"},
+        {"vtGUIControlTextBox(key_Text).setFontSize(12)", "None"},
+        {"d.getFontSize()", "12"},
+        // A control in no dialog has no scheme to use.
+        {"(lambda c: (c.getForeColor(), c.getBackSelectColor(), c.getFontSize(), "
+         "c.getFontFlags(), c.setForeColor(0, 0, 0, 0), c.setFontSize(9), "
+         "c.setFontFlags(1)))(vtGUIControl(key_Loose))",
+         "(None, None, 0, 0, None, None, None)"},
+        // Keys whose objects are not loaded give the defaults.
+        {"(lambda s: (s.isEnabled(), s.getTagID(), s.getForeColor(), s.getName(), "
+         "s.getNumControls(), s.getFontSize()))(vtGUIDialog(key_Spare))",
+         "(False, 0, None, '', 0, 0)"},
+        {"(lambda c: (c.isEnabled(), c.getTagID(), c.getForeColor(), Point(c.getObjectCenter()), "
+         "c.isVisible(1, 2, 3)))(vtGUIControl(key_SpareBtn))",
+         "(False, 0, None, (0.0, 0.0, 0.0), False)"},
+        {"vtGUIControlClickMap(key_SpareBtn).getLastMousePoint()", "None"},
+    });
+    EXPECT_EQ(scheme->fFontSize, 12);
+    EXPECT_EQ(scheme->fFontFlags, 5);
+    EXPECT_EQ(scheme->fBackColor, crColorRGBA(0.2f, 0.4f, 0.5f, 1.f));
+}
+
+TEST_F(GUIScriptTest, EnablingSetsIntangibleAndRadioGroupsChooseOneBox) {
+    auto* button = Ctrl<vfGUIButtonMod>("Btn");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(Run("kept['b'] = vtGUIControl(key_Btn)\nkept['b'].enable(0)\n"), "");
+    EXPECT_FALSE(button->IsEnabled());
+    EXPECT_TRUE(button->HasFlag(vfGUIControlMod::kIntangible));
+    EXPECT_EQ(Run("kept['b'].enable()\n"), "");
+    EXPECT_TRUE(button->IsEnabled());
+    EXPECT_FALSE(button->HasFlag(vfGUIControlMod::kIntangible));
+    EXPECT_EQ(Run("kept['b'].disable()\n"), "");
+    EXPECT_TRUE(button->HasFlag(vfGUIControlMod::kIntangible));
+    EXPECT_EQ(In("kept['b'].enable(256)"), "TypeError: enable expects an optional boolean");
+    EXPECT_FALSE(button->IsEnabled()) << "a refused call changes nothing";
+    Check({
+        {"kept['b'].enable(True), kept['b'].isEnabled(), kept['b'].isVisible(1, 'x')",
+         "(None, True, True)"},
+        {"(lambda b: (b.setNotifyType(7), b.getNotifyType(), b.isButtonDown()))"
+         "(vtGUIControlButton(key_Btn))",
+         "(None, 7, False)"},
+        // A check box object on a button's key finds no check box but is a
+        // control all the same.
+        {"(lambda c: (c.isChecked(), c.getTagID()))(vtGUIControlCheckBox(key_Btn))", "(False, 1)"},
+        {"(lambda h: (h.anchor(), h.isAnchored(), h.unanchor(), h.isAnchored()))"
+         "(vtGUIControlDragBar(key_Handle))",
+         "(None, True, None, False)"},
+        {"(lambda g: (g.stopDragging(1), Point(g.getLastMousePoint())))"
+         "(vtGUIControlDraggable(key_Drag))",
+         "(None, (0.0, 0.0, 0.0))"},
+        {"Point(vtGUIControlClickMap(key_Map).getLastMouseUpPoint())", "(0.0, 0.0, 0.0)"},
+    });
+    EXPECT_EQ(button->GetNotifyType(), 7);
+    EXPECT_FALSE(Ctrl<vfGUIDragBarCtrl>("Handle")->IsAnchored());
+
+    auto* group = Ctrl<vfGUIRadioGroupCtrl>("Radio");
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->GetNumControls(), 3u);
+    auto* proc = new CountingProc;
+    proc->IncRef(); // ours, beside the group's
+    group->SetHandler(proc);
+    vfGUICheckBoxCtrl* boxes[3] = {Ctrl<vfGUICheckBoxCtrl>("Box0"), Ctrl<vfGUICheckBoxCtrl>("Box1"),
+                                   Ctrl<vfGUICheckBoxCtrl>("Box2")};
+    group->SetValue(0);
+    ASSERT_EQ(group->GetValue(), 0);
+    boxes[0]->SetChecked(true);
+    proc->fCalls = 0;
+    const auto checked = [&] {
+        std::string out;
+        for (vfGUICheckBoxCtrl* box : boxes)
+            out += box->IsChecked() ? "x" : "-";
+        return out;
+    };
+    ASSERT_EQ(Run("kept['r'] = vtGUIControlRadioGroup(key_Radio)\n"), "");
+    struct Step {
+        const char* fValue;
+        int32_t fValueAfter;
+        const char* fChecked;
+        int fCalls;
+    };
+    const Step steps[] = {
+        {"2", 2, "--x", 1},  {"2", 2, "--x", 1}, // the current value: no handler call
+        {"-1", 2, "--x", 1},                     // no selection is not allowed
+        {"3", 2, "--x", 1},                      // no box there
+        {"-7", 2, "--x", 1},
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(In(std::string("kept['r'].setValue(") + step.fValue + ")"), "None");
+        EXPECT_EQ(group->GetValue(), step.fValueAfter) << step.fValue;
+        EXPECT_EQ(checked(), step.fChecked) << step.fValue;
+        EXPECT_EQ(proc->fCalls, step.fCalls) << step.fValue;
+    }
+    group->SetFlag(vfGUIRadioGroupCtrl::kAllowNoSelection);
+    EXPECT_EQ(In("kept['r'].setValue(-1), kept['r'].getValue()"), "(None, -1)");
+    EXPECT_EQ(checked(), "---");
+    EXPECT_EQ(proc->fCalls, 2);
+    Check({
+        {"kept['r'].setValue('1')", "TypeError: setValue expects a long"},
+        {"vtGUIControlRadioGroup(key_Btn).getValue()", "-1"},
+    });
+    group->SetHandler(nullptr);
+    proc->DecRef();
+}
+
+TEST_F(GUIScriptTest, EditAndTextBoxesAndDynamicDisplays) {
+    auto* edit = Ctrl<vfGUIEditBoxMod>("Edit");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_EQ(Run("kept['e'] = vtGUIControlEditBox(key_Edit)\n"), "");
+    Check({
+        {"kept['e'].setString('x' * 200), len(kept['e'].getString())", "(None, 128)"},
+        {"kept['e'].setStringSize(10), kept['e'].getString()", "(None, '')"},
+        {"kept['e'].setString('abcdefghijklmnop'), kept['e'].getString()", "(None, 'abcdefghij')"},
+        // A buffer that cannot be had: the box keeps the one it has.
+        {"kept['e'].setStringSize(-1)", "MemoryError: "},
+        {"kept['e'].getString()", "abcdefghij"},
+        {"kept['e'].setString('hello'), kept['e'].end()", "(None, None)"},
+    });
+    EXPECT_EQ(edit->GetBufferSize(), 10u);
+    EXPECT_EQ(edit->GetCursorPos(), 5u);
+    EXPECT_EQ(In("kept['e'].home()"), "None");
+    EXPECT_EQ(edit->GetCursorPos(), 0u);
+    EXPECT_TRUE(edit->HandleKeyEvent(vfGUIEvents::kKeyDown, KEY_ESCAPE, 0));
+    Check({
+        {"kept['e'].wasEscaped(), kept['e'].wasEscaped()", "(True, False)"},
+        {"kept['e'].clearString(), kept['e'].getString()", "(None, '')"},
+        {"kept['e'].setColor(vtColor(), vtColor()), kept['e'].setSelectionColor(vtColor(), "
+         "vtColor()), kept['e'].setChatMode(1)",
+         "(None, None, None)"},
+        {"kept['e'].setColor(vtColor(), 1)", "TypeError: setColor expects two vtColor objects"},
+        {"kept['e'].setChatMode(300)", "TypeError: setChatMode expects a boolean"},
+        {"kept['e'].setSpecialCaptureKeyMode(1), kept['e'].setLastKeyCapture(65, 257)",
+         "(None, None)"},
+        {"kept['e'].getLastKeyCaptured(), kept['e'].getLastModifiersCaptured()", "(65, 1)"},
+        {"vtGUIControlEditBox(key_SpareBtn).getString(), "
+         "vtGUIControlEditBox(key_SpareBtn).wasEscaped()",
+         "('', False)"},
+    });
+    EXPECT_TRUE(edit->IsSpecialCaptureKeyMode());
+
+    auto* text = Ctrl<vfGUITextBoxMod>("Text");
+    ASSERT_NE(text, nullptr);
+    Check({
+        {"(lambda t: (t.setString('Hi'), t.getString(), t.setStringJustify(2), "
+         "t.getStringJustify()))(vtGUIControlTextBox(key_Text))",
+         "(None, 'Hi', None, 2)"},
+        {"(lambda t: (t.setStringJustify(3), t.getStringJustify()))"
+         "(vtGUIControlTextBox(key_Text))",
+         "(None, 0)"},
+        {"vtGUIControlTextBox(key_Text).setFontSize(300)",
+         "TypeError: setFontSize expects an unsigned 8-bit int"},
+        {"vtGUIControlTextBox(key_Text).setBackColor(vtColor(0, 0, 1, 1)), "
+         "Bytes(vtGUIControlTextBox(key_Text).getForeColor()), Bytes(d.getBackColor())",
+         "(None, (255, 255, 255, 255), (0, 0, 255, 255))"},
+        {"vtGUIControlTextBox(key_Btn).getForeColor(), vtGUIControlTextBox(key_Btn).getString()",
+         "(None, '')"},
+    });
+    EXPECT_EQ(text->GetText(), ST::string("Hi"));
+    EXPECT_FALSE(text->HasFlag(vfGUITextBoxMod::kRightJustify));
+
+    auto* display = Ctrl<vfGUIDynDisplayCtrl>("Display");
+    ASSERT_NE(display, nullptr);
+    ASSERT_EQ(display->GetNumMaps(), 1u);
+    ASSERT_NE(display->GetMap(0), nullptr);
+    Check({
+        {"vtGUIControlDynamicText(key_Display).getNumMaps()", "1"},
+        {"type(vtGUIControlDynamicText(key_Display).getMap(0)).__name__", "vtDynamicMap"},
+        {"vtGUIControlDynamicText(key_Display).getMap(1)",
+         "KeyError: 'DynamicDisplay map number 1 could be found on this control...?'"},
+        {"vtGUIControlDynamicText(key_Display).getMap(-1)",
+         "KeyError: 'DynamicDisplay map number -1 could be found on this control...?'"},
+        {"vtGUIControlDynamicText(key_Display).getMap('0')",
+         "KeyError: 'getMap expects an unsigned long'"},
+        {"vtGUIControlDynamicText(key_SpareBtn).getMap(0)",
+         "KeyError: 'DynamicDisplay map number 0 could be found on this control...?'"},
+    });
+}
+
+TEST_F(GUIScriptTest, ValueControlsClampAndProgressBarsAnimateWithinRange) {
+    Check({
+        {"(lambda k: (k.setRange(0, 10), k.setValue(12), k.getValue(), k.setValue(-3), "
+         "k.getValue()))(vtGUIControlKnob(key_Knob))",
+         "(None, None, 10.0, None, 0.0)"},
+        {"(lambda k: (k.setValue(8), k.setRange(0, 5), k.getValue(), k.getMax()))"
+         "(vtGUIControlValue(key_Knob))",
+         "(None, None, 5.0, 5.0)"},
+        {"(lambda k: (k.setStep(0.5), k.getStep(), k.getValue()))(vtGUIControlKnob(key_Knob))",
+         "(None, 0.5, 5.0)"},
+        {"(lambda p: (p.setRange(0, 200), p.animateToPercent(0.25), p.getValue(), "
+         "p.animateToPercent(1.5), p.getValue()))(vtGUIControlProgress(key_Bar))",
+         "(None, None, 50.0, None, 50.0)"},
+        // Any value class works on any value control; only a progress bar
+        // animates.
+        {"(lambda k: (k.setRange(1, 3), k.setValue(2.5), k.getValue()))"
+         "(vtGUIControlKnob(key_Pair))",
+         "(None, None, 2.5)"},
+        {"(lambda p: (p.animateToPercent(0.5), p.getValue()))(vtGUIControlProgress(key_Knob))",
+         "(None, 5.0)"},
+        {"vtGUIControlValue(key_SpareBtn).getValue(), vtGUIControlValue(key_Btn).getMin()",
+         "(0.0, 0.0)"},
+        {"vtGUIControlKnob(key_Knob).setRange(1)", "TypeError: setRange expects two floats"},
+    });
+    EXPECT_FLOAT_EQ(Ctrl<vfGUIValueCtrl>("Pair")->GetCurrValue(), 2.5f);
+    EXPECT_FLOAT_EQ(Ctrl<vfGUIValueCtrl>("Bar")->GetCurrValue(), 50.f);
+    EXPECT_FLOAT_EQ(Ctrl<vfGUIValueCtrl>("Knob")->GetStep(), 0.5f);
+}
+
+TEST_F(GUIScriptTest, DialogsByNameShowHideAndNotify) {
+    ASSERT_TRUE(fGUI->IsDialogLoaded("Panel"));
+    Check({
+        {"VtIsDialogLoaded('pANEL'), VtIsDialogLoaded('Nope')", "(True, False)"},
+        {"VtGetDialogFromString('PANEL') == d", "1"},
+        {"VtGetDialogFromString('Nope')", "KeyError: 'GUIDialog Nope not found'"},
+        {"VtGetDialogFromTagID(77).getName()", "Panel"},
+        {"VtGetDialogFromTagID(5)", "KeyError: 'GUIDialog TagID 5 not found'"},
+        {"VtIsGUIModal()", "False"},
+        {"VtShowDialog('panel'), d.isEnabled(), VtIsGUIModal()", "(None, True, True)"},
+        {"d.showNoReset(), d.isEnabled()", "(None, True)"},
+    });
+    EXPECT_TRUE(fDlg->IsVisible());
+    EXPECT_EQ(fGUI->GetActiveDialogs(), std::vector<vfGUIDialogMod*>{fDlg});
+    Check({
+        {"VtHideDialog('Panel'), d.isEnabled(), VtIsGUIModal()", "(None, False, False)"},
+        {"d.hide(), d.isEnabled()", "(None, False)"},
+        {"d.show(), d.isEnabled()", "(None, True)"},
+        {"d.hide(), d.isEnabled()", "(None, False)"},
+        {"d == None, d != None, d == vtGUIDialog(key_Panel), d != vtGUIDialog(key_Spare)",
+         "(0, 1, 1, 1)"},
+        {"d < d", "NotImplementedError: invalid comparison for a vtGUIDialog object"},
+        {"vtGUIControl(key_Btn) <= vtGUIControl(key_Btn)",
+         "NotImplementedError: invalid comparison for a vtGUIControl object"},
+        {"vtGUIControlButton(key_Btn) == vtGUIControl(key_Btn), "
+         "vtGUIControl(key_Btn) != vtGUIControl(key_Box0), vtGUIControl(key_Btn) == None",
+         "(1, 1, 0)"},
+        {"hash(d)", "TypeError: unhashable type: 'Vosmar.vtGUIDialog'"},
+        {"hash(vtGUIControlKnob(key_Knob))",
+         "TypeError: unhashable type: 'Vosmar.vtGUIControlKnob'"},
+    });
+    EXPECT_TRUE(fGUI->GetActiveDialogs().empty());
+
+    // Focus between the dialog's controls.
+    Check({
+        {"d.setFocus(key_Edit), vtGUIControl(key_Edit).isFocused()", "(None, True)"},
+        {"d.noFocus(), vtGUIControl(key_Edit).isFocused()", "(None, False)"},
+    });
+
+    // A receiver for the dialog's events.
+    EXPECT_EQ(In("VtLoadDialog('Panel', Self())"), "None");
+    auto* proc = dynamic_cast<vfGUIDialogNotifyProc*>(fDlg->GetHandler());
+    ASSERT_NE(proc, nullptr);
+    EXPECT_EQ(proc->GetReceiver(), LoadedScriptMod("cPyGUI")->GetKey());
+    EXPECT_EQ(In("VtLoadDialog('Panel')"), "None");
+    EXPECT_EQ(fDlg->GetHandler(), proc) << "a loaded dialog is left as it is";
+
+    for (const auto& [call, opacity] :
+         {std::pair("VtGUICursorOff()", 0.f), std::pair("VtGUICursorDimmed()", 0.4f),
+          std::pair("VtGUICursorOn()", 1.f)}) {
+        EXPECT_EQ(In(call), "None");
+        EXPECT_FLOAT_EQ(fGUI->GetCursorOpacity(), opacity) << call;
+    }
+}
+
+TEST_F(GUIScriptTest, LoadingAndUnloadingAskTheClientForPages) {
+    auto* client = new test::RecordingReceiver;
+    fOwnKeys.push_back(client->RegisterAs(kClient_KEY));
+    std::vector<std::string> asked;
+    client->fOnReceive = [&](voMessage* msg) {
+        if (auto* c = voClientMsg::ConvertNoRef(msg))
+            asked.push_back(
+                std::to_string(c->GetClientMsgFlag()) + " " +
+                std::to_string(c->GetNumRoomLocs() ? c->GetRoomLoc(0).GetSequenceNumber() : 0));
+    };
+    const std::string page = std::to_string(kScriptLoc.GetSequenceNumber());
+    Check({
+        {"VtUnloadDialog('Nope'), VtLoadDialog('Nothing')", "(None, None)"},
+        // A dialog not loaded yet: its page is loaded and held, from the age
+        // named.
+        {"VtLoadDialog('Scripts', Self(), 'ScriptAge')", "None"},
+        {"VtUnloadDialog('pANEL')", "None"},
+    });
+    crgResMgr::Dispatch()->MsgQueueProcess();
+    EXPECT_EQ(asked,
+              (std::vector<std::string>{std::to_string(voClientMsg::kLoadRoomHold) + " " + page,
+                                        std::to_string(voClientMsg::kUnloadRoom) + " " + page}));
+    client->fOnReceive = nullptr;
+}
+
+TEST_F(GUIScriptTest, ConfirmationsCarryTheirAnswerToACallableOrAKey) {
+    const auto type = [&](size_t i) { return int(fAsked[i]->GetType()); };
+    Check({
+        {"VtYesNoDialog(None, 'Sure?')", "None"},
+        {"VtYesNoDialog(None, 'Quit?', dialogType=1)", "None"},
+        {"VtYesNoDialog(None, 'Gone?', 2)", "None"},
+    });
+    ASSERT_EQ(fAsked.size(), 3u);
+    EXPECT_EQ(fAsked[0]->GetText(), ST::string("Sure?"));
+    EXPECT_EQ(type(0), 3);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(fAsked[0]->GetCallback()));
+    EXPECT_EQ(type(1), 1);
+    EXPECT_EQ(type(2), 2);
+    EXPECT_TRUE(fAsked[0]->HasBCastFlag(voMessage::kBCastByType));
+    fAsked.clear();
+
+    const char* yesNoError = "TypeError: VtYesNoDialog expects a vtKey or callable, a string or "
+                             "localization path, and an optional int.";
+    const char* localizedError =
+        "TypeError: VtLocalizedYesNoDialog expects a vtKey or callable, a string, optional "
+        "localization arguments, and an optional int.";
+    Check({
+        {"VtYesNoDialog(5, 'Sure?')", yesNoError},
+        {"VtYesNoDialog(None, 5)", yesNoError},
+        {"VtYesNoDialog(cb=None, message='Sure?')", yesNoError},
+        {"VtLocalizedYesNoDialog(None)", localizedError},
+        {"VtLocalizedYesNoDialog(3, 'Tak.Delete')", localizedError},
+        {"VtLocalizedYesNoDialog(None, 3)", localizedError},
+        {"VtLocalizedYesNoDialog(None, 'Tak.Delete', dialogType='2')", localizedError},
+        {"VtLocalizedYesNoDialog(None, 'Tak.Delete', **{'dialogType': None})", localizedError},
+        // A str() that raises leaves the call with its own error.
+        {"VtLocalizedYesNoDialog(None, 'Tak.Delete', type('Bad', (), {'__str__': "
+         "lambda s: 1 / 0})())",
+         "ZeroDivisionError: division by zero"},
+    });
+    EXPECT_TRUE(fAsked.empty()) << "a refused call asks nothing";
+
+    Check({
+        {"VtLocalizedYesNoDialog(None, 'Tak.Delete', 5, None, 'x', unknown=1)", "None"},
+        {"VtLocalizedYesNoDialog(Self(), 'Tak.Delete', dialogType=2.0)", "None"},
+    });
+    ASSERT_EQ(fAsked.size(), 2u);
+    auto* localized = voLocalizedConfirmationMsg::ConvertNoRef(fAsked[0].Get());
+    ASSERT_NE(localized, nullptr);
+    EXPECT_EQ(localized->GetText(), ST::string("Tak.Delete"));
+    EXPECT_EQ(localized->GetArgs(), (std::vector<ST::string>{"5", "None", "x"}));
+    EXPECT_EQ(type(0), 3);
+    EXPECT_EQ(type(1), 2);
+    const voKey* toKey = std::get_if<voKey>(&fAsked[1]->GetCallback());
+    ASSERT_NE(toKey, nullptr);
+    EXPECT_EQ(*toKey, LoadedScriptMod("cPyGUI")->GetKey())
+        << "the confirmation manager sends this key the answer as a notify";
+    fAsked.clear();
+
+    // The answer reaches a callable when the confirmation manager calls back.
+    ASSERT_EQ(Run("kept['answers'] = []\n"
+                  "def Boom(answer):\n"
+                  "    raise ValueError('no answer')\n"
+                  "kept['boom'] = Boom\n"),
+              "");
+    Check({
+        {"VtYesNoDialog(lambda answer: kept['answers'].append(answer), 'Sure?')", "None"},
+        {"VtLocalizedYesNoDialog(kept['answers'].append, 'Tak.Delete')", "None"},
+        {"VtYesNoDialog(kept['boom'], 'Boom?')", "None"},
+    });
+    ASSERT_EQ(fAsked.size(), 3u);
+    const auto answer = [&](size_t i, Result result) {
+        const auto* fn = std::get_if<std::function<void(Result)>>(&fAsked[i]->GetCallback());
+        ASSERT_NE(fn, nullptr);
+        (*fn)(result);
+    };
+    answer(0, Result::Yes);
+    answer(1, Result::No);
+    EXPECT_EQ(In("kept['answers']"), "[1, 0]");
+    const size_t tracebacks = test::ReportedTracebacks().size();
+    answer(2, Result::Yes);
+    EXPECT_FALSE(PyErr_Occurred()) << "the callback's error never reaches the asking script";
+    EXPECT_EQ(test::ReportedTracebacks().size(), tracebacks + 1);
+    const std::string log = test::ReadLog("Python.0.log");
+    const std::string line = "Error executing '<function Boom at ";
+    const size_t at = log.find(line);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_NE(log.find("callback for 'VtYesNoDialog'", at), std::string::npos);
+    EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "logged once";
+    fAsked.clear(); // the callbacks go with their messages
+}
+
+// The confirmation manager over its dialog "TakYesNo" (buttons 10 and 11,
+// the question in text box 12), written by the page writer and loaded
+// before the questions come.
+TEST_F(GUIScriptTest, TheConfirmationManagerAnswersTheCallableAndTheKey) {
+    constexpr voLocation kYesNoLoc = voLocation(0x1A3);
+    ASSERT_TRUE(fMgr->CreatePage(kYesNoLoc, "GUI", "TakYesNo"));
+    std::vector<voKey> keys;
+    std::vector<voKey> controls;
+    for (uint32_t tag : {10u, 11u, 12u}) {
+        auto* so = new voSceneObject;
+        keys.push_back(fMgr->NewKey(ST::format("YesNoObj{}", tag), so, kYesNoLoc));
+        vfGUIControlMod* ctrl =
+            tag == 12 ? static_cast<vfGUIControlMod*>(new vfGUITextBoxMod) : new vfGUIButtonMod;
+        ctrl->SetTagID(tag);
+        ctrl->SetFlag(vfGUIControlMod::kInheritProcFromDlg);
+        controls.push_back(fMgr->NewKey(ST::format("YesNo{}", tag), ctrl, kYesNoLoc));
+        keys.push_back(controls.back());
+        so->AddModifier(ctrl);
+    }
+    auto* yesNo = new vfGUIDialogMod;
+    yesNo->SetName("TakYesNo");
+    yesNo->SetControlKeys(controls);
+    keys.push_back(fMgr->NewKey("TakYesNo", yesNo, kYesNoLoc));
+    const std::string path = WritePageFile(keys, kYesNoLoc, "GUI", "TakYesNo");
+    for (const voKey& key : keys)
+        fMgr->Unload(key);
+    crgResMgr::Dispatch()->MsgQueueProcess();
+    ASSERT_TRUE(fMgr->AddSinglePage(path.c_str()));
+    auto* dlg = vfGUIDialogMod::ConvertNoRef(Load("TakYesNo", vfGUIDialogMod::Index(), kYesNoLoc));
+    ASSERT_NE(dlg, nullptr);
+    for (uint32_t tag : {10u, 11u})
+        fKeys.push_back(
+            Find(ST::format("YesNo{}", tag).c_str(), vfGUIButtonMod::Index(), kYesNoLoc));
+    fKeys.push_back(Find("YesNo12", vfGUITextBoxMod::Index(), kYesNoLoc));
+    ASSERT_NE(dlg->GetControlFromTag(10), nullptr);
+
+    ASSERT_NE(LoadObject("Recorder"), nullptr);
+    voPythonFileMod* recorder = LoadedScriptMod("cPyRec");
+    ASSERT_NE(recorder, nullptr);
+    GiveKey("Recorder", recorder->GetKey());
+    ASSERT_EQ(Run("import xRecord\nxRecord.events.clear()\nkept['answers'] = []\n"), "");
+
+    vfConfirmationMgr::Init();
+    ASSERT_NE(vfConfirmationMgr::Instance(), nullptr);
+    Check({
+        {"VtYesNoDialog(key_Recorder, 'Keep it?')", "None"},
+        {"VtYesNoDialog(kept['answers'].append, 'Drop it?')", "None"},
+    });
+    crgResMgr::Dispatch()->MsgQueueProcess();
+    EXPECT_TRUE(dlg->IsVisible());
+    EXPECT_EQ(vfGUITextBoxMod::ConvertNoRef(dlg->GetControlFromTag(12))->GetText(),
+              ST::string("Keep it?"));
+    const auto click = [&](uint32_t tag) {
+        dlg->GetControlFromTag(tag)->DoSomething();
+        crgResMgr::Dispatch()->MsgQueueProcess();
+    };
+    click(10); // yes
+    const std::string events = In("repr(xRecord.events)");
+    EXPECT_NE(events.find("('OnNotify', 1.0,"), std::string::npos) << events;
+    EXPECT_NE(events.find("'YesNo'"), std::string::npos) << events;
+    // The pause between two questions ends; the next one shows.
+    auto* resume = new voTimerCallbackMsg(vfConfirmationMgr::Instance()->GetKey(),
+                                          int32_t(vfConfirmationMgr::State::Ready));
+    resume->Send();
+    crgResMgr::Dispatch()->MsgQueueProcess();
+    EXPECT_EQ(vfGUITextBoxMod::ConvertNoRef(dlg->GetControlFromTag(12))->GetText(),
+              ST::string("Drop it?"));
+    click(11); // no
+    EXPECT_EQ(In("kept['answers']"), "[0]");
+
+    vfConfirmationMgr::Shutdown();
+    if (dlg->IsVisible())
+        dlg->Hide();
+    crgResMgr::Dispatch()->MsgQueueProcess();
+}
+
+TEST_F(GUIScriptTest, DocstringsAndClassDocumentation) {
+    const std::vector<test::ScriptCase> docs = {
+        {"vtGUIDialog", "Params: dialogKey\nVosmar GUI dialog class"},
+        {"vtGUIDialog.getKey", "Returns this dialog's vtKey"},
+        {"vtGUIDialog.getTagID", "Returns this dialog's tag ID"},
+        {"vtGUIDialog.enable", "Params: enableFlag=1\nEnable this dialog"},
+        {"vtGUIDialog.disable", "Disables this dialog"},
+        {"vtGUIDialog.isEnabled", "Is this dialog currently enabled?"},
+        {"vtGUIDialog.getName", "Returns the dialog's name"},
+        {"vtGUIDialog.getVersion", "UNKNOWN"},
+        {"vtGUIDialog.getNumControls", "Returns the number of controls in this dialog"},
+        {"vtGUIDialog.getControlFromIndex",
+         "Params: index\nReturns the vtKey of the control with the specified index (not tag ID!)"},
+        {"vtGUIDialog.getControlModFromIndex",
+         "Type: (index: int) -> vtGUIControl\nReturns the vtGUIControl with the specified index "
+         "(not tag ID!)"},
+        {"vtGUIDialog.setFocus", "Params: ctrlKey\nSets the control that has input focus"},
+        {"vtGUIDialog.noFocus", "Makes sure no control has input focus"},
+        {"vtGUIDialog.show", "Shows the dialog"},
+        {"vtGUIDialog.showNoReset", "Show dialog without resetting clickables"},
+        {"vtGUIDialog.hide", "Hides the dialog"},
+        {"vtGUIDialog.getControlFromTag",
+         "Params: tagID\nReturns the vtKey of the control with the specified tag ID"},
+        {"vtGUIDialog.getControlModFromTag",
+         "Type: (tagID: int) -> vtGUIControl\nReturns the vtGUIControl with the specified tag ID"},
+        {"vtGUIDialog.getForeColor", "Returns the fore color as a vtColor object"},
+        {"vtGUIDialog.getSelectColor", "Returns the select color as a vtColor object"},
+        {"vtGUIDialog.getBackColor", "Returns the back color as a vtColor object"},
+        {"vtGUIDialog.getBackSelectColor", "Returns the select back color as a vtColor object"},
+        {"vtGUIDialog.getFontSize", "Returns the font size"},
+        {"vtGUIDialog.setForeColor",
+         "Params: red,green,blue,alpha\nSets the fore color, -1 means don't change"},
+        {"vtGUIDialog.setSelectColor",
+         "Params: red,green,blue,alpha\nSets the select color, -1 means don't change"},
+        {"vtGUIDialog.setBackColor",
+         "Params: red,green,blue,alpha\nSets the back color, -1 means don't change"},
+        {"vtGUIDialog.setBackSelectColor",
+         "Params: red,green,blue,alpha\nSets the select back color, -1 means don't change"},
+        {"vtGUIDialog.setFontSize", "Params: fontSize\nSets the font size"},
+        {"vtGUIDialog.updateAllBounds",
+         "Tells the dialog to recompute all the bounds for its controls"},
+        {"vtGUIDialog.refreshAllControls", "Tells the dialog to redraw all its controls"},
+        {"VtWhatGUIControlType", "Params: guiKey\nReturns the control type of the key passed in"},
+        {"VtGUICursorOff", "Turns the GUI cursor off"},
+        {"VtGUICursorOn", "Turns the GUI cursor on"},
+        {"VtGUICursorDimmed", "Dimms the GUI cursor"},
+
+        {"vtGUIControl", "Params: controlKey\nBase class for all GUI controls"},
+        {"vtGUIControl.getKey", "Returns the vtKey for this GUI control"},
+        {"vtGUIControl.getTagID", "Returns the Tag ID for this GUI control"},
+        {"vtGUIControl.enable", "Params: flag=1\nEnables this GUI control"},
+        {"vtGUIControl.disable", "Disables this GUI control"},
+        {"vtGUIControl.isEnabled", "Returns whether this GUI control is enabled"},
+        {"vtGUIControl.setFocus", "Params: state\nSets the state of the focus of this GUI control"},
+        {"vtGUIControl.focus", "Gets focus for this GUI control"},
+        {"vtGUIControl.unFocus", "Releases focus for this GUI control"},
+        {"vtGUIControl.isFocused", "Returns whether this GUI control has focus"},
+        {"vtGUIControl.setVisible",
+         "Params: state\nSets the state of visibility of this GUI control"},
+        {"vtGUIControl.show", "Shows this GUI control"},
+        {"vtGUIControl.hide", "Hides this GUI control"},
+        {"vtGUIControl.isVisible", "Returns whether this GUI control is visible"},
+        {"vtGUIControl.isInteresting",
+         "Returns whether this GUI control is interesting at the moment"},
+        {"vtGUIControl.setNotifyOnInteresting",
+         "Params: state\nSets whether this control should send interesting events or not"},
+        {"vtGUIControl.refresh", "UNKNOWN"},
+        {"vtGUIControl.setObjectCenter",
+         "Params: point\nSets the GUI controls object center to 'point'"},
+        {"vtGUIControl.getObjectCenter",
+         "Returns vtPoint3 of the center of the GUI control object"},
+        {"vtGUIControl.getOwnerDialog",
+         "Returns a vtGUIDialog of the dialog that owns this GUI control"},
+        {"vtGUIControl.getForeColor", "Returns the foreground color"},
+        {"vtGUIControl.getSelectColor", "Returns the selection color"},
+        {"vtGUIControl.getBackColor", "Returns the background color"},
+        {"vtGUIControl.getBackSelectColor", "Returns the background selection color"},
+        {"vtGUIControl.getFontSize", "Returns the font size"},
+        {"vtGUIControl.getFontFlags", "Returns the current fontflags"},
+        {"vtGUIControl.setForeColor", "Params: r,g,b,a\nSets the foreground color"},
+        {"vtGUIControl.setSelectColor", "Params: r,g,b,a\nSets the selection color"},
+        {"vtGUIControl.setBackColor", "Params: r,g,b,a\nSets the background color"},
+        {"vtGUIControl.setBackSelectColor", "Params: r,g,b,a\nSets the selection background color"},
+        {"vtGUIControl.setFontSize", "Params: fontSize\nSets the font size"},
+        {"vtGUIControl.setFontFlags", "Params: fontflags\nSets current fontflags"},
+
+        {"vtGUIControlButton", "Params: ctrlKey\nVosmar GUI Control Button class"},
+        {"vtGUIControlCheckBox", "Params: ctrlKey\nVosmar GUI Control Checkbox class"},
+        {"vtGUIControlClickMap", "Params: ctrlKey\nVosmar GUI control Click Map"},
+        {"vtGUIControlDragBar", "Params: ctrlKey\nVosmar GUI Control DragBar class"},
+        {"vtGUIControlDraggable", "Params: ctrlKey\nVosmar GUI control for something draggable"},
+        {"vtGUIControlRadioGroup", "Params: ctrlKey\nVosmar GUI Control Radio Group class"},
+        {"vtGUIControlButton.setNotifyType",
+         "Params: kind\nSets this button's notify type. See VtButtonNotifyTypes"},
+        {"vtGUIControlButton.getNotifyType",
+         "Returns this button's notify type. See VtButtonNotifyTypes"},
+        {"vtGUIControlButton.isButtonDown",
+         "Is the button down? Returns 1 for true otherwise returns 0"},
+        {"vtGUIControlCheckBox.setChecked",
+         "Params: checkedState\nSets this checkbox to the 'checkedState'"},
+        {"vtGUIControlCheckBox.isChecked",
+         "Is this checkbox checked? Returns 1 for true otherwise returns 0"},
+        {"vtGUIControlClickMap.getLastMousePoint", "Returns the last point the mouse was at"},
+        {"vtGUIControlClickMap.getLastMouseUpPoint",
+         "Returns the last point the mouse was released at"},
+        {"vtGUIControlClickMap.getLastMouseDragPoint",
+         "Returns the last point the mouse was dragged to"},
+        {"vtGUIControlDragBar.anchor",
+         "Don't allow this dragbar object to be moved by the user.\nDrop anchor!"},
+        {"vtGUIControlDragBar.unanchor",
+         "Allow the user to drag this control around the screen.\nRaise anchor."},
+        {"vtGUIControlDragBar.isAnchored",
+         "Is this dragbar control anchored? Returns 1 if true otherwise returns 0"},
+        {"vtGUIControlDraggable.stopDragging", "Params: cancelFlag\nUNKNOWN"},
+        {"vtGUIControlDraggable.getLastMousePoint", "Returns the last point we were dragged to"},
+        {"vtGUIControlRadioGroup.getValue", "Returns the current selection of the radio group."},
+        {"vtGUIControlRadioGroup.setValue", "Params: value\nSets the current selection to 'value'"},
+
+        {"vtGUIControlEditBox", "Params: ctrlKey\nVosmar GUI Control Editbox class"},
+        {"vtGUIControlTextBox", "Params: ctrlKey\nVosmar GUI Control Textbox class"},
+        {"vtGUIControlDynamicText", "Params: ctrlKey\nVosmar GUI Control DynamicText class"},
+        {"vtGUIControlEditBox.setStringSize",
+         "Params: size\nSets the maximum size of the string that can be inputted by the user."},
+        {"vtGUIControlEditBox.getString", "Returns the sting that the user typed in."},
+        {"vtGUIControlEditBox.clearString", "Clears the editbox."},
+        {"vtGUIControlEditBox.setString", "Params: text\nPre-sets the editbox to a string."},
+        {"vtGUIControlEditBox.home",
+         "Sets the cursor in the editbox to before the first character."},
+        {"vtGUIControlEditBox.end",
+         "Sets the cursor in the editbox to the after the last character."},
+        {"vtGUIControlEditBox.setColor",
+         "Params: foreColor,backColor\nSets the fore and back color of the editbox."},
+        {"vtGUIControlEditBox.setSelectionColor",
+         "Params: foreColor,backColor\nSets the selection color of the editbox."},
+        {"vtGUIControlEditBox.wasEscaped",
+         "If the editbox was escaped then return 1 else return 0"},
+        {"vtGUIControlEditBox.setSpecialCaptureKeyMode",
+         "Params: state\nSet the Capture mode on this control"},
+        {"vtGUIControlEditBox.getLastKeyCaptured", "Gets the last capture key"},
+        {"vtGUIControlEditBox.getLastModifiersCaptured", "Gets the last modifiers flags captured"},
+        {"vtGUIControlEditBox.setLastKeyCapture", "Params: key, modifiers\nSet last key captured"},
+        {"vtGUIControlEditBox.setChatMode", "Params: state\nSet the Chat mode on this control"},
+        {"vtGUIControlTextBox.setString", "Params: text\nSets the textbox string to 'text'"},
+        {"vtGUIControlTextBox.getString",
+         "Returns the string that the TextBox is set to (in case you forgot)"},
+        {"vtGUIControlTextBox.setFontSize", "Params: size\nDon't use"},
+        {"vtGUIControlTextBox.setForeColor",
+         "Params: color\nSets the text forecolor to 'color', which is a vtColor object."},
+        {"vtGUIControlTextBox.setBackColor",
+         "Params: color\nSets the text backcolor to 'color', which is a vtColor object."},
+        {"vtGUIControlTextBox.setStringJustify", "Params: justify\nSets current justify"},
+        {"vtGUIControlTextBox.getStringJustify", "Returns current justify"},
+        {"vtGUIControlTextBox.getForeColor", "Returns the current forecolor"},
+        {"vtGUIControlDynamicText.getNumMaps", "Returns the number of vtDynamicText maps attached"},
+        {"vtGUIControlDynamicText.getMap",
+         "Params: index\nReturns a specific vtDynamicText attached to this contol\nIf there is no "
+         "map at 'index' then a KeyError exception will be raised"},
+
+        {"vtGUIControlValue", "Params: ctrlKey\nVosmar GUI Control Value class  - knobs, spinners"},
+        {"vtGUIControlKnob", "Params: ctrlKey\nVosmar GUI control for knob"},
+        {"vtGUIControlUpDownPair", "Params: ctrlKey\nVosmar GUI control for up/down pair"},
+        {"vtGUIControlProgress", "Params: ctrlKey\nVosmar GUI control for progress bar"},
+        {"vtGUIControlValue.getValue", "Returns the current value of the control."},
+        {"vtGUIControlValue.setValue", "Params: value\nSets the current value of the control."},
+        {"vtGUIControlValue.getMin", "Returns the minimum of the control."},
+        {"vtGUIControlValue.getMax", "Returns the maximum of the control."},
+        {"vtGUIControlValue.getStep", "Returns the step increment of the control."},
+        {"vtGUIControlValue.setRange",
+         "Params: minimum,maximum\nSets the minimum and maximum range of the control."},
+        {"vtGUIControlValue.setStep", "Params: step\nSets the step increment of the control."},
+        {"vtGUIControlProgress.animateToPercent",
+         "Params: percent\nSets the value of the control and animates to that point."},
+
+        {"VtYesNoDialog",
+         "Type: (cb: Union[None, vtKey, Callable], message: str, /, dialogType: int = "
+         "VtConfirmationType.YesNo) -> None\nThis will display a confirmation dialog to the user "
+         "with the text `message`. This dialog _has_ to be answered by the user, and their answer "
+         "will be returned in a Notify message or callback given by `cb`."},
+        {"VtLocalizedYesNoDialog",
+         "Type: (cb: Union[None, Callable, vtKey], path: str, *args, dialogType: int = "
+         "VtConfirmationType.YesNo) -> None\nThis will display a confirmation dialog to the user "
+         "with the localized text `path` with any optional localization `args` applied. This "
+         "dialog _has_ to be answered by the user, and their answer will be returned in a Notify "
+         "message or callback given by `cb`."},
+        {"VtLoadDialog",
+         "Params: dialogName,selfKey=None,ageName=\"\"\nLoads a GUI dialog by name and "
+         "optionally set the Notify proc key\nIf the dialog is already loaded then it won't load "
+         "it again"},
+        {"VtUnloadDialog",
+         "Params: dialogName\nThis will unload the GUI dialog by name. If not loaded then nothing "
+         "will happen"},
+        {"VtIsDialogLoaded", "Params: dialogName\nTest to see if a GUI dialog is loaded, by name"},
+        {"VtShowDialog", "Params: dialogName\nShow a GUI dialog by name (does not load dialog)"},
+        {"VtHideDialog", "Params: dialogName\nHide a GUI dialog by name (does not unload dialog)"},
+        {"VtGetDialogFromTagID", "Params: tagID\nReturns the dialog associated with the tagID"},
+        {"VtGetDialogFromString", "Params: dialogName\nGet a vtGUIDialog from its name"},
+        {"VtIsGUIModal", "Returns true if the GUI is displaying a modal dialog and blocking input"},
+    };
+    std::vector<test::ScriptCase> cases;
+    for (const test::ScriptCase& doc : docs)
+        cases.push_back({doc.fExpression + ".__doc__", doc.fResult});
+    // The typed classes reach the base's methods, and the value kinds the
+    // value class's.
+    cases.push_back({"vtGUIControlKnob.__mro__[1:3] == (vtGUIControlValue, vtGUIControl)", "True"});
+    cases.push_back({"vtGUIControlEditBox.__base__ is vtGUIControl", "True"});
+    cases.push_back({"VosmarConstants.VtButtonNotifyTypes.kNotifyOnUpAndDown.value", "2"});
+    cases.push_back({"[m.name for m in VosmarConstants.VtButtonNotifyTypes]",
+                     "['kNotifyOnUp', 'kNotifyOnDown', 'kNotifyOnUpAndDown']"});
+    ASSERT_EQ(Run("import VosmarConstants\n"), "");
+    Check(cases);
+}
+
+TEST_F(GUIScriptTest, ArgumentErrorsRaiseTheirOwnTexts) {
+    const std::vector<std::pair<const char*, const char*>> errors = {
+        {"vtGUIDialog(5)", "__init__ expects a vtKey"},
+        {"vtGUIControl()", "__init__ expects a vtKey"},
+        {"vtGUIControlProgress('k')", "__init__ expects a vtKey"},
+        {"d.enable(256)", "enable expects an optional boolean"},
+        {"d.getControlFromIndex('0')", "getControlFromIndex expects an unsigned long"},
+        {"d.getControlModFromIndex(None)", "getControlModFromIndex expects an unsigned long"},
+        {"d.getControlFromTag(1.5)", "getControlFromTag expects an unsigned long"},
+        {"d.getControlModFromTag()", "getControlModFromTag expects an unsigned long"},
+        {"d.setFocus(d)", "setFocus expects a vtKey"},
+        {"d.setForeColor(1, 1, 1)", "setForeColor expects four floats"},
+        {"d.setSelectColor('r', 1, 1, 1)", "setSelectColor expects four floats"},
+        {"d.setBackColor()", "setBackColor expects four floats"},
+        {"d.setBackSelectColor(None, 1, 1, 1)", "setBackSelectColor expects four floats"},
+        {"d.setFontSize('9')", "setFontSize expects an unsigned long"},
+        {"VtWhatGUIControlType(d)", "VtWhatGUIControlType expects a vtKey"},
+        {"vtGUIControl(key_Btn).setFocus(256)", "setFocus expects a boolean"},
+        {"vtGUIControl(key_Btn).setVisible('x')", "setVisible expects a boolean"},
+        {"vtGUIControl(key_Btn).setNotifyOnInteresting(-1)",
+         "setNotifyOnInteresting expects a boolean"},
+        {"vtGUIControl(key_Btn).setObjectCenter(vtVector3())",
+         "setObjectCenter expects a vtPoint3"},
+        {"vtGUIControl(key_Btn).setForeColor(1)", "setForeColor expects four floats"},
+        {"vtGUIControl(key_Btn).setSelectColor(1)", "setSelectColor expects four floats"},
+        {"vtGUIControl(key_Btn).setBackColor(1)", "setBackColor expects four floats"},
+        {"vtGUIControl(key_Btn).setBackSelectColor(1)", "setBackSelectColor expects four floats"},
+        {"vtGUIControl(key_Btn).setFontSize(None)", "setFontSize expects an unsigned long"},
+        {"vtGUIControl(key_Btn).setFontFlags(256)", "setFontFlags expects an unsigned 8-bit int"},
+        {"vtGUIControlButton(key_Btn).setNotifyType('1')", "setNotifyType expects a long"},
+        {"vtGUIControlCheckBox(key_Box0).setChecked(300)", "setChecked expects a boolean"},
+        {"vtGUIControlDraggable(key_Drag).stopDragging()", "stopDragging expects a boolean"},
+        {"vtGUIControlRadioGroup(key_Radio).setValue(None)", "setValue expects a long"},
+        {"vtGUIControlEditBox(key_Edit).setStringSize('1')",
+         "setStringSize expects an unsigned long"},
+        {"vtGUIControlEditBox(key_Edit).setString(b'x')", "setString expects a string"},
+        {"vtGUIControlEditBox(key_Edit).setSelectionColor(1, 2)",
+         "setSelectionColor expects two vtColor objects"},
+        {"vtGUIControlEditBox(key_Edit).setSpecialCaptureKeyMode(-1)",
+         "setSpecialCaptureKeyMode expects a boolean"},
+        {"vtGUIControlEditBox(key_Edit).setLastKeyCapture(1)",
+         "setLastKeyCapture expects two unsigned longs"},
+        {"vtGUIControlTextBox(key_Text).setString(1)", "setString expects a string"},
+        {"vtGUIControlTextBox(key_Text).setForeColor(1, 1, 1, 1)",
+         "setForeColor expects a vtColor"},
+        {"vtGUIControlTextBox(key_Text).setBackColor(None)", "setBackColor expects a vtColor"},
+        {"vtGUIControlTextBox(key_Text).setStringJustify(-1)",
+         "setStringJustify expects an unsigned 8-bit int"},
+        {"vtGUIControlValue(key_Knob).setValue('1')", "setValue expects a float"},
+        {"vtGUIControlValue(key_Knob).setStep(None)", "setStep expects a float"},
+        {"vtGUIControlProgress(key_Bar).animateToPercent('x')", "animateToPercent expects a float"},
+        {"VtLoadDialog(5)", "VtLoadDialog expects a string, and optionally a vtKey and second "
+                            "string"},
+        {"VtLoadDialog('Panel', None, 'GUI')",
+         "VtLoadDialog expects a string, and optionally a vtKey and second string"},
+        {"VtUnloadDialog(1)", "VtUnloadDialog expects a string"},
+        {"VtIsDialogLoaded(1)", "VtIsDialogLoaded expects a string"},
+        {"VtShowDialog(1)", "VtShowDialog expects a string"},
+        {"VtHideDialog(1)", "VtHideDialog expects a string"},
+        {"VtGetDialogFromTagID('1')", "VtGetDialogFromTagID expects a long"},
+        {"VtGetDialogFromString(1)", "VtGetDialogFromString expects a string"},
+    };
+    std::vector<test::ScriptCase> cases;
+    for (const auto& [expression, text] : errors)
+        cases.push_back({expression, std::string("TypeError: ") + text});
+    Check(cases);
+    // Nothing changed on the way.
+    EXPECT_EQ(fDlg->GetColorScheme()->fForeColor, crColorRGBA(1.f, 1.f, 1.f, 1.f));
+    EXPECT_EQ(Ctrl<vfGUIEditBoxMod>("Edit")->GetBufferSize(), vfGUIEditBoxMod::kDefaultBufferSize);
+}
+
+} // namespace
