@@ -7,6 +7,7 @@
 #include "vnFactory/voFactory.h"
 #include "vnTimer/crTimer.h"
 #include "voAgeLoader/voAgeLoader.h"
+#include "voAudio/vogAudioSys.h"
 #include "voFile/voEncryptedStream.h"
 #include "voNetClient/voNetClientMgr.h"
 #include "voNetClient/voNetClientMsgScreener.h"
@@ -81,7 +82,7 @@ TEST_F(ClientConstruction, FirstStartWithoutDeviceWritesDefaultsFromTheEmptyReco
     EXPECT_TRUE(crTimer::IsRealTime());
     EXPECT_EQ(crTimer::GetTimeClamp(), 0.f);
     EXPECT_EQ(client->GetClampCap(), -1);
-    EXPECT_EQ(client->GetQuality(), 0);
+    EXPECT_EQ(client->GetQuality(), 1); // graphics.ini's Quality.Level
     EXPECT_EQ(client->GetClearColor(), crColorRGBA(0, 0, 0, 1));
     EXPECT_FALSE(client->GetDone());
 }
@@ -133,13 +134,33 @@ TEST_F(ClientConstruction, EveryIniOfTheInitFolderRunsOnceInEitherForm) {
 
 TEST_F(ClientConstruction, WrittenDefaultsRunInTheSameStart) {
     // Only the graphics file is missing; its lines run right after it is
-    // written (the graphics commands are not part of this program, so the
-    // first line fails and ends the walk: the file was run).
+    // written, with every command group of the client present.
     WriteFile(InitFile("audio.ini"), "ClientTest.Ran audio\r\n");
     voClient* client = MakeClient();
     ASSERT_TRUE(fs::is_regular_file(InitFile("graphics.ini")));
-    const std::string error = client->GetConsoleEngine()->GetErrorMsg().c_str();
-    EXPECT_NE(error.find("graphics.ini"), std::string::npos) << error;
+    EXPECT_EQ(RanFiles(), (std::vector<std::string>{"audio"}));
+    EXPECT_EQ(client->GetConsoleEngine()->GetErrorMsg(), "");
+    EXPECT_EQ(client->GetQuality(), 1) << "the file's Quality.Level line ran";
+}
+
+TEST_F(ClientConstruction, BothDefaultFilesRunToTheirLastLine) {
+    // The last lines of the two files, set the other way first.
+    vogAudioSys::SetEnableSubtitles(false);
+    voPipeline::fInitialPipeParams.VSync = true;
+    const uint8_t cutoff = vogAudioSys::GetPriorityCutoff();
+    const bool muted = vogAudioSys::IsMuted();
+
+    voClient* client = MakeClient();
+    ASSERT_EQ(ReadFile(InitFile("audio.ini")), DefaultAudioIni());
+    const vfConsoleEngine* engine = client->GetConsoleEngine();
+    EXPECT_EQ(engine->GetErrorMsg(), "");
+    EXPECT_EQ(engine->GetLastErrorLine(), "");
+    EXPECT_TRUE(vogAudioSys::AreSubtitlesEnabled()) << "Audio.EnableSubtitles 1";
+    EXPECT_FALSE(voPipeline::fInitialPipeParams.VSync) << "Graphics.EnableVSync false";
+    EXPECT_EQ(vogAudioSys::GetPriorityCutoff(), 6);
+
+    vogAudioSys::SetPriorityCutoff(cutoff);
+    vogAudioSys::SetMuted(muted);
 }
 
 TEST_F(ClientConstruction, DestructionClearsTheProcessWideViews) {
