@@ -3,4 +3,5 @@
 #include "vnMessage/vnMessageCreatable.h"
 #include "vnSceneObject/vnSceneObjectCreatable.h"
 #include "voAgeLoader/voAgeLoaderCreatable.h"
+#include "voAvatar/voAvatarCreatable.h"
 #include "voMessage/voMessageCreatable.h"

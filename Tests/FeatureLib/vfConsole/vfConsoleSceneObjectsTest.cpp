@@ -1,7 +1,7 @@
 // The console's scene-object lookup over the real resource manager (pages
 // registered in memory, the age loader with a real ".age" file and the real
 // network client manager), and the commands that name objects and pages:
-// Audio.SetVolume and Nav.PageInNode.
+// Audio.SetVolume, Avatar.FakeLinkToObj and Nav.PageInNode.
 #include "vfConsole/vfConsoleSceneObjects.h"
 #include "ConsoleTestClient.h"
 #include "support/PageResMgr.h"
@@ -14,7 +14,10 @@
 #include "vnSceneObject/voSceneObject.h"
 #include "voAgeLoader/voAgeLoader.h"
 #include "voMessage/voClientMsg.h"
+#include "voMessage/voLinkEffectsMsg.h"
+#include "voNetApp.h"
 #include "voNetClient/voNetClientMgr.h"
+#include "vogDispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +26,7 @@
 #include <vector>
 
 VF_CONSOLE_USE_FILE(Audio)
+VF_CONSOLE_USE_FILE(Avatar)
 VF_CONSOLE_USE_FILE(Nav)
 
 namespace {
@@ -198,6 +202,98 @@ TEST_F(SceneObjectsTest, SetVolumeReachesTheCurrentAgesObject) {
         EXPECT_TRUE(RunLine(line)) << line;
         EXPECT_EQ(gPrinted, (Lines{"Can't find SceneObject"})) << line;
     }
+}
+
+// ---- Avatar.FakeLinkToObj ----
+
+// A pseudo-link message as the link-effects manager receives it: by exact
+// type, with its two keys and broadcast flags.
+struct PseudoLink {
+    voKey fLinkObj;
+    voKey fAvatar;
+    uint32_t fFlags;
+};
+
+class FakeLinkTest : public SceneObjectsTest {
+protected:
+    void SetUp() override {
+        SceneObjectsTest::SetUp();
+        auto* receiver = new test::RecordingReceiver;
+        fKeys.push_back(fMgr->NewKey("LinkEffects", receiver, Loc(5, 2)));
+        receiver->fOnReceive = [this](voMessage* msg) {
+            if (auto* pseudo = voPseudoLinkEffectMsg::ConvertNoRef(msg))
+                fLinks.push_back(
+                    {pseudo->fLinkObjKey, pseudo->fAvatarKey, pseudo->GetAllBCastFlags()});
+        };
+        fReceiverKey = receiver->GetKey();
+        vogDispatch::RegisterForExactType(voPseudoLinkEffectMsg::Index(), fReceiverKey, true);
+    }
+    void TearDown() override {
+        vogDispatch::RegisterForExactType(voPseudoLinkEffectMsg::Index(), fReceiverKey, false);
+        fReceiverKey = voKey();
+        fLinks.clear(); // the keys go before the manager
+        SceneObjectsTest::TearDown();
+    }
+
+    voKey fReceiverKey;
+    std::vector<PseudoLink> fLinks;
+};
+
+constexpr uint32_t kPseudoLinkFlags =
+    voMessage::kBCastByExactType | voMessage::kNetPropagate | voMessage::kLocalPropagate;
+
+TEST_F(FakeLinkTest, TheMessageNamesTheFoundObjectAndTheLocalPlayer) {
+    EnterAge("Meadow");
+    // Only in another age: the second search finds it. No avatar yet, so
+    // the avatar key is empty.
+    EXPECT_TRUE(RunLine("Avatar.FakeLinkToObj chair"));
+    EXPECT_TRUE(gPrinted.empty());
+    ASSERT_EQ(fLinks.size(), 1u);
+    EXPECT_EQ(fLinks[0].fLinkObj, fChair->GetKey());
+    EXPECT_FALSE(fLinks[0].fAvatar);
+    EXPECT_EQ(fLinks[0].fFlags & kPseudoLinkFlags, kPseudoLinkFlags);
+    EXPECT_TRUE(fLinks[0].fFlags & voMessage::kNetSent) << "handed to the network first";
+
+    // In both ages: the current age's object; the player's avatar now named.
+    const voKey player = fMeadowLamp->GetKey(); // any scene object will do as the avatar
+    fNet->SetLocalPlayerKey(player);
+    EXPECT_TRUE(RunLine("Avatar.FakeLinkToObj \"Lamp\""));
+    ASSERT_EQ(fLinks.size(), 2u);
+    EXPECT_EQ(fLinks[1].fLinkObj, fMeadowLamp->GetKey());
+    EXPECT_EQ(fLinks[1].fAvatar, player);
+    fNet->SetLocalPlayerKey(voKey());
+    fLinks.clear();
+
+    // No loaded scene object of the name: one line, nothing sent.
+    for (const char* line : {"Avatar.FakeLinkToObj Nothing", "Avatar.FakeLinkToObj \"\"",
+                             "Avatar.FakeLinkToObj Ghost", "Avatar.FakeLinkToObj Rug"}) {
+        SCOPED_TRACE(line);
+        gPrinted.clear();
+        EXPECT_TRUE(RunLine(line));
+        EXPECT_EQ(gPrinted, (Lines{"Can't find object with that name, fake link failed: "
+                                   "Can't find SceneObject"}));
+    }
+    EXPECT_TRUE(fLinks.empty());
+    EXPECT_FALSE(RunLine("Avatar.FakeLinkToObj"));
+    EXPECT_TRUE(fLinks.empty());
+}
+
+// A console file run before the client is built has no network application
+// to name the player: the object is looked up, nothing is sent.
+TEST_F(FakeLinkTest, BeforeTheNetworkApplicationNothingIsSent) {
+    ASSERT_EQ(voNetApp::GetInstance(), nullptr);
+    EXPECT_TRUE(RunLine("Avatar.FakeLinkToObj Chair"));
+    EXPECT_TRUE(gPrinted.empty());
+    EXPECT_TRUE(RunLine("Avatar.FakeLinkToObj Nothing"));
+    EXPECT_EQ(gPrinted, (Lines{"Can't find object with that name, fake link failed: "
+                               "Can't find SceneObject"}));
+    EXPECT_TRUE(fLinks.empty());
+
+    // The same line once the network application runs.
+    EnterAge("Cavern");
+    EXPECT_TRUE(RunLine("Avatar.FakeLinkToObj Chair"));
+    ASSERT_EQ(fLinks.size(), 1u);
+    EXPECT_EQ(fLinks[0].fLinkObj, fChair->GetKey());
 }
 
 TEST_F(SceneObjectsTest, PageInNodeAsksTheClientForTheRoom) {

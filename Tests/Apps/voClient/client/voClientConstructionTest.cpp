@@ -7,6 +7,7 @@
 #include "vnFactory/voFactory.h"
 #include "vnTimer/crTimer.h"
 #include "voAgeLoader/voAgeLoader.h"
+#include "voAudio/vogAudioSys.h"
 #include "voFile/voEncryptedStream.h"
 #include "voNetClient/voNetClientMgr.h"
 #include "voNetClient/voNetClientMsgScreener.h"
@@ -81,7 +82,7 @@ TEST_F(ClientConstruction, FirstStartWithoutDeviceWritesDefaultsFromTheEmptyReco
     EXPECT_TRUE(crTimer::IsRealTime());
     EXPECT_EQ(crTimer::GetTimeClamp(), 0.f);
     EXPECT_EQ(client->GetClampCap(), -1);
-    EXPECT_EQ(client->GetQuality(), 1) << "the written graphics.ini ran: its Quality.Level";
+    EXPECT_EQ(client->GetQuality(), 1); // graphics.ini's Quality.Level
     EXPECT_EQ(client->GetClearColor(), crColorRGBA(0, 0, 0, 1));
     EXPECT_FALSE(client->GetDone());
 }
@@ -132,18 +133,34 @@ TEST_F(ClientConstruction, EveryIniOfTheInitFolderRunsOnceInEitherForm) {
 }
 
 TEST_F(ClientConstruction, WrittenDefaultsRunInTheSameStart) {
-    // Both files are written and then run to their last line: every line
-    // names a command of the client's command files.
-    voPipeline::fInitialPipeParams = voPipeline::PipelineParams{};
+    // Only the graphics file is missing; its lines run right after it is
+    // written, with every command group of the client present.
+    WriteFile(InitFile("audio.ini"), "ClientTest.Ran audio\r\n");
     voClient* client = MakeClient();
-    ASSERT_TRUE(fs::is_regular_file(InitFile("audio.ini")));
     ASSERT_TRUE(fs::is_regular_file(InitFile("graphics.ini")));
-    const std::string error = client->GetConsoleEngine()->GetErrorMsg().c_str();
-    EXPECT_EQ(error, "");
-    // The last lines of each took effect.
-    EXPECT_EQ(client->GetQuality(), 1);
-    EXPECT_EQ(voPipeline::fInitialPipeParams.TextureQuality, 1);
-    EXPECT_FALSE(voPipeline::fInitialPipeParams.VSync);
+    EXPECT_EQ(RanFiles(), (std::vector<std::string>{"audio"}));
+    EXPECT_EQ(client->GetConsoleEngine()->GetErrorMsg(), "");
+    EXPECT_EQ(client->GetQuality(), 1) << "the file's Quality.Level line ran";
+}
+
+TEST_F(ClientConstruction, BothDefaultFilesRunToTheirLastLine) {
+    // The last lines of the two files, set the other way first.
+    vogAudioSys::SetEnableSubtitles(false);
+    voPipeline::fInitialPipeParams.VSync = true;
+    const uint8_t cutoff = vogAudioSys::GetPriorityCutoff();
+    const bool muted = vogAudioSys::IsMuted();
+
+    voClient* client = MakeClient();
+    ASSERT_EQ(ReadFile(InitFile("audio.ini")), DefaultAudioIni());
+    const vfConsoleEngine* engine = client->GetConsoleEngine();
+    EXPECT_EQ(engine->GetErrorMsg(), "");
+    EXPECT_EQ(engine->GetLastErrorLine(), "");
+    EXPECT_TRUE(vogAudioSys::AreSubtitlesEnabled()) << "Audio.EnableSubtitles 1";
+    EXPECT_FALSE(voPipeline::fInitialPipeParams.VSync) << "Graphics.EnableVSync false";
+    EXPECT_EQ(vogAudioSys::GetPriorityCutoff(), 6);
+
+    vogAudioSys::SetPriorityCutoff(cutoff);
+    vogAudioSys::SetMuted(muted);
 }
 
 TEST_F(ClientConstruction, DestructionClearsTheProcessWideViews) {
