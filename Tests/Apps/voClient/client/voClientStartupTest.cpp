@@ -248,6 +248,31 @@ TEST_F(ClientStartup, EveryHolderLetsGoBeforeThePipelineIsDeleted) {
         << testing::PrintToString(WatchedPipeline::fHeldAtDeletion);
 }
 
+TEST_F(ClientStartup, LocalizationComesFirstAndGoesLast) {
+    // A "dat" folder of the working directory with one ".loc" file.
+    test::TempDir cwd;
+    fs::create_directory(cwd.Path() / "dat");
+    cwd.WriteFile("dat/FooEnglish.loc",
+                  "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<localizations>\n<age "
+                  "name=\"Foo\">\n<set name=\"S\">\n<element name=\"E\"><translation "
+                  "language=\"English\">Hi</translation></element>\n</set>\n</age>\n"
+                  "</localizations>\n");
+    const fs::path oldCwd = fs::current_path();
+    fs::current_path(cwd.Path());
+
+    voClient* client = MakeStartable();
+    ASSERT_EQ(vfLocalizationMgr::Instance(), nullptr);
+    client->StartInit();
+    ASSERT_NE(vfLocalizationMgr::Instance(), nullptr);
+    EXPECT_EQ(vfLocalizationMgr::Instance()->GetString("Foo.S.E"), "Hi");
+    // Everything else has gone by the time localization goes: the audio
+    // system stops in the step before it.
+    EXPECT_FALSE(EndClient());
+    fs::current_path(oldCwd);
+    EXPECT_EQ(vfLocalizationMgr::Instance(), nullptr);
+    EXPECT_EQ(vogAudioSys::Sys(), nullptr);
+}
+
 TEST_F(ClientStartup, ManagersThatWentFirstAreLeftAlone) {
     voClient* client = MakeStartable();
     client->StartInit();
