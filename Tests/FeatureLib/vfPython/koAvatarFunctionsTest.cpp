@@ -20,6 +20,7 @@
 #include "voAvatar/voAvBrainHuman.h"
 #include "voAvatar/voAvatarMgr.h"
 #include "voAvatar/voMultistageBehMod.h"
+#include "voInputCore/voAvatarInputInterface.h"
 #include "voMessage/vfTakMsg.h"
 #include "voMessage/voAvatarMsg.h"
 #include "voMessage/voCameraMsg.h"
@@ -53,6 +54,12 @@ public:
             fBehaviors.push_back(behavior);
         }
     }
+};
+
+// The avatar input layer, showing which controls are switched off.
+class SeenAvatarLayer : public voAvatarInputInterface {
+public:
+    bool Disabled(ControlEventCode code) const { return fDisabledControls.IsBitSet(code); }
 };
 
 class AvatarFunctionsTest : public test::ScriptPageFixture {
@@ -292,6 +299,26 @@ TEST_F(AvatarFunctionsTest, MovementQuestionsAndTheMovementKeys) {
     EXPECT_FALSE(fLocal->IsInputSuspended());
     ASSERT_EQ(test::ExecScript("VtEnableMovementKeys()"), "");
     EXPECT_EQ(fLocal->GetSuspendInputCount(), 0);
+}
+
+// The switches act on the avatar input layer, with or without an avatar.
+TEST_F(AvatarFunctionsTest, JumpForwardAndMouseSwitchesOfTheInputLayer) {
+    crRef<SeenAvatarLayer> layer(new SeenAvatarLayer, crStealRef);
+    fApp->fLocalPlayer = nullptr;
+    ASSERT_EQ(test::ExecScript("VtDisableAvatarJump()\nVtDisableForwardMovement()\n"
+                               "VtDisableMouseMovement()\n"),
+              "");
+    EXPECT_TRUE(layer->Disabled(B_CONTROL_JUMP));
+    EXPECT_TRUE(layer->Disabled(B_CONTROL_MOVE_FORWARD));
+    EXPECT_FALSE(layer->Disabled(B_CONTROL_MOVE_BACKWARD));
+    EXPECT_STREQ(layer->GetInputMapName(), "Suspended Movement");
+    EXPECT_EQ(layer->GetCurrentCursorID(), 1u);
+    ASSERT_EQ(test::ExecScript("VtEnableAvatarJump()\nVtEnableForwardMovement()\n"
+                               "VtEnableMouseMovement()\n"),
+              "");
+    EXPECT_FALSE(layer->Disabled(B_CONTROL_JUMP));
+    EXPECT_FALSE(layer->Disabled(B_CONTROL_MOVE_FORWARD));
+    EXPECT_STREQ(layer->GetInputMapName(), "Basic Third Person");
 }
 
 // ---------------------------------------------------------------------------
