@@ -13,12 +13,14 @@
 #include "vfPython/pyKey.h"
 
 #include "vnInputCore/voControlEventCodes.h"
+#include "vnMessage/voRefMsg.h"
 #include "vnSceneObject/voCoordinateInterface.h"
 #include "voAvatar/voAnimStage.h"
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voAvBrainCritter.h"
 #include "voAvatar/voAvBrainHuman.h"
 #include "voAvatar/voAvatarMgr.h"
+#include "voAvatar/voClothingOutfit.h"
 #include "voAvatar/voMultistageBehMod.h"
 #include "voInputCore/voAvatarInputInterface.h"
 #include "voMessage/vfTakMsg.h"
@@ -549,13 +551,36 @@ TEST_F(AvatarFunctionsTest, DocstringsAndArgumentErrors) {
     });
 }
 
-// Dressing acts on the local player's own avatar only; the maintainer suit
-// and default clothing of another key change nothing.
-TEST_F(AvatarFunctionsTest, ClothingOfAnotherKeyChangesNothing) {
+// Dressing acts on the local player's own avatar only: the maintainer suit
+// stops the outfit's saving until it comes off again, and another key
+// changes nothing.
+TEST_F(AvatarFunctionsTest, TheMaintainerSuitOnlyOnTheLocalAvatar) {
+    auto* outfit = new voClothingOutfit;
+    const voKey outfitKey = fMgr->NewKey("AvatarOutfit", outfit, kScriptLoc);
+    fKeys.push_back(outfitKey);
+    auto give = [&](uint8_t context) {
+        crRef<voGenRefMsg> ref(new voGenRefMsg(fLocal->GetKey(), context, -1, -1), crStealRef);
+        ref->SetRef(outfit);
+        fLocal->MsgReceive(ref.Get());
+    };
+    give(voRefMsg::kOnCreate);
+    ASSERT_EQ(fLocal->GetClothingOutfit(), outfit);
+
     Check({{"(VtWearMaintainerSuit(t_Critter, 1), VtWearDefaultClothing(key=t_Runner, "
             "broadcast=1), VtWearDefaultClothingType(t_Critter, 5, broadcast=True))",
             "(None, None, None)"}});
-    EXPECT_TRUE(Net().empty());
+    crgResMgr::Dispatch()->MsgQueueProcess();
+    EXPECT_TRUE(outfit->IsVaultSaveEnabled());
+    ASSERT_EQ(test::ExecScript("VtWearMaintainerSuit(t_Avatar, 1)"), "");
+    crgResMgr::Dispatch()->MsgQueueProcess();
+    EXPECT_FALSE(outfit->IsVaultSaveEnabled());
+    ASSERT_EQ(test::ExecScript("VtWearMaintainerSuit(t_Avatar, 0)\n"
+                               "VtWearDefaultClothing(t_Avatar, True)\n"
+                               "VtWearDefaultClothingType(key=t_Avatar, type=261, broadcast=1)\n"),
+              "");
+    crgResMgr::Dispatch()->MsgQueueProcess();
+    EXPECT_TRUE(outfit->IsVaultSaveEnabled());
+    give(voRefMsg::kOnRemove);
 }
 
 // The personal device's marker and imager messages carry the sender.
