@@ -28,6 +28,7 @@
 #include "voMessage/voCameraMsg.h"
 #include "voMessage/voExcludeRegionMsg.h"
 #include "voMessage/voLinkEffectsMsg.h"
+#include "voMessage/voLoadCloneMsg.h"
 #include "voMessage/voParticleUpdateMsg.h"
 #include "voMessage/voTriggerMsg.h"
 #include "voModifier/voSpawnModifier.h"
@@ -88,6 +89,7 @@ protected:
         auto* behavior = new voMultistageBehMod;
         behavior->Init(std::move(stages), false, false, false, nullptr);
         AddNamed("Stages", behavior);
+        AddSceneObject("Ghost"); // never loaded
         const voKey camera = AddSceneObject("Camera");
         AddScriptMod("cPyAvatars", "xUtility", {}, {camera});
         WritePages();
@@ -477,6 +479,24 @@ TEST_F(AvatarFunctionsTest, FadesRegionsPseudoLinksAndParticleTransfers) {
     crgResMgr::Dispatch()->UnRegisterForExactType(voCameraTargetFadeMsg::Index(), listener);
     crgResMgr::Dispatch()->UnRegisterForExactType(voIfaceFadeAvatarMsg::Index(), listener);
     crgResMgr::Dispatch()->UnRegisterForExactType(voPseudoLinkEffectMsg::Index(), listener);
+}
+
+// A model that no page holds gives an empty key and sends nothing; an
+// unload goes to every client as the unloading clone message of the key.
+TEST_F(AvatarFunctionsTest, ModelsThatDoNotExistAndUnloadingAClone) {
+    NoteNetwork([](voMessage* msg) -> std::string {
+        if (auto* avatar = voLoadAvatarMsg::ConvertNoRef(msg))
+            return ST::format("avatar {} {} {}", avatar->GetIsLoading(),
+                              avatar->GetCloneKey() ? avatar->GetCloneKey()->GetName() : "nil",
+                              avatar->GetIsPlayer())
+                .c_str();
+        return "";
+    });
+    Publish("t_ghost", pyKey::NewCopy(Find("Ghost", voSceneObject::Index())));
+    Check({{"VtLoadAvatarModel('Nothing', t_Spawn0, 'user').getName()", "nil"}});
+    EXPECT_TRUE(Net().empty());
+    ASSERT_EQ(test::ExecScript("VtUnLoadAvatarModel(t_ghost)"), "");
+    EXPECT_EQ(Net(), std::vector<std::string>{"avatar false Ghost false"});
 }
 
 // ---------------------------------------------------------------------------
