@@ -2,6 +2,7 @@
 
 #include "vfPython/koAnimation.h"
 #include "vfPython/koAvatar.h"
+#include "vfPython/koAvatarFunctions.h"
 #include "vfPython/koCamera.h"
 #include "vfPython/koDraw.h"
 #include "vfPython/koInputInterface.h"
@@ -14,6 +15,7 @@
 #include "vfPython/pyAudioControl.h"
 #include "vfPython/pyCluster.h"
 #include "vfPython/pyColor.h"
+#include "vfPython/pyCritterBrain.h"
 #include "vfPython/pyDynamicText.h"
 #include "vfPython/pyGameCli.h"
 #include "vfPython/pyGUIControl.h"
@@ -102,6 +104,7 @@ void AddVosmarClasses(PyObject* module) {
     pySimpleStateVariable::AddVosmarClasses(module);
     pyGUIDialog::AddVosmarClasses(module);
     pyGUIControl::AddVosmarClasses(module);
+    pyCritterBrain::AddVosmarClasses(module);
 }
 
 void AddVosmarMethods(PyObject* module) {
@@ -120,6 +123,8 @@ void AddVosmarMethods(PyObject* module) {
     pyAccount::AddVosmarMethods(module);
     pyVaultRequests::AddVosmarMethods(module);
     pyGUIDialog::AddVosmarMethods(module);
+    koAvatarFunctions::AddVosmarControlMethods(module);
+    koAvatarFunctions::AddVosmarModelMethods(module);
 }
 
 void AddConstantsClasses(PyObject* module) {
@@ -131,6 +136,7 @@ void AddConstantsClasses(PyObject* module) {
     pyMarkerMgr::AddVosmarConstantsClasses(module);
     pyAccount::AddVosmarConstantsClasses(module);
     pyGameScore::AddVosmarConstantsClasses(module);
+    koAvatarFunctions::AddVosmarConstantsClasses(module);
     pySDL::AddVosmarConstantsClasses(module);
     pyGUIControlButton::AddVosmarConstantsClasses(module);
 }

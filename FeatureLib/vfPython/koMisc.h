@@ -17,7 +17,9 @@
 #include <vector>
 
 class voClientMsg;
+class voKey;
 class voLocation;
+class voParticleFlockEffect;
 class voPipeline;
 
 class koMisc {
@@ -73,6 +75,9 @@ public:
     // rooms; invalid locations are left out. No state record is sent for
     // what the paging changes.
     static void IPageNodes(int32_t action, const std::vector<voLocation>& locations, bool netForce);
+    // The flock effect of the loaded scene object's particle system, or of
+    // its avatar's follower system when it has none of its own; or null.
+    static voParticleFlockEffect* FindFlockEffect(const voKey& key);
 
     // The client's pipeline, not owned; null until the client sets it.
     inline static voPipeline* fPipeline = nullptr;

@@ -191,6 +191,10 @@ PyMethodDef sLightMethods[] = {
 
 } // namespace
 
+voParticleFlockEffect* koMisc::FindFlockEffect(const voKey& key) {
+    return IFindFlock(key);
+}
+
 void koMisc::AddVosmarLightMethods(PyObject* module) {
     PyModule_AddFunctions(module, sLightMethods);
 }

@@ -60,9 +60,11 @@ void CritterBehavior::IStop() {
 
 voAvBrainCritter::voAvBrainCritter()
     : fSightConeAngle(std::numbers::pi_v<float> / 2.f),
-      fSightConeDotMin(std::cos(std::numbers::pi_v<float> / 4.f)) {}
+      fSightConeDotMin(std::cos(std::numbers::pi_v<float> / 4.f)),
+      fHandle(std::make_shared<voCritterBrainHandle>(this)) {}
 
 voAvBrainCritter::~voAvBrainCritter() {
+    fHandle->fBrain = nullptr;
     for (voArmatureBehavior* behavior : fBehaviors)
         delete behavior;
     fBehaviors.clear();

@@ -35,6 +35,13 @@ class voAvBrainCritter;
 class voSceneObject;
 class voWalkingStrategy;
 
+// The handle through which script objects reach a brain: the brain clears it
+// when it goes, so a script object that outlives the creature finds no brain
+// instead of a freed one.
+struct voCritterBrainHandle {
+    voAvBrainCritter* fBrain = nullptr; // not owned; null once the brain is gone
+};
+
 // One named behaviour of a creature: an animation, whether it starts at a
 // random time, and the seconds its fades take when switches fade.
 class CritterBehavior : public voArmatureBehavior {
@@ -152,6 +159,10 @@ public:
     // The one generator every creature draws from.
     static voRandom& Random() { return sRandom; }
 
+    // Shared with the script objects of this brain; cleared by the brain's
+    // destructor.
+    const std::shared_ptr<voCritterBrainHandle>& GetHandle() const { return fHandle; }
+
 protected:
     virtual bool IInitBaseAnimations();
 
@@ -197,6 +208,7 @@ protected:
     float fLoudHearingDistanceSquared = 400.f;
     std::map<ST::string, std::vector<int32_t>> fUserBehaviors; // slots by behaviour name
     std::vector<voKey> fReceivers;
+    std::shared_ptr<voCritterBrainHandle> fHandle;
 
     inline static voRandom sRandom{1};
 };

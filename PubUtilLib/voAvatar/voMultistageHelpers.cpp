@@ -21,8 +21,9 @@ bool IGrounded(const voAvBrainHuman* human) {
     return walk && walk->IsOnGround() && walk->HitGroundInThisAge();
 }
 
-// The brain goes as a brain task to every client that shows the avatar.
-void ISendBrain(voArmatureMod* avatar, voAvBrainGeneric* brain) {
+} // namespace
+
+void SendGenericBrainTask(voArmatureMod* avatar, voAvBrainGeneric* brain) {
     voAvatarMgr* mgr = voAvatarMgr::GetInstance();
     auto* msg = new voAvTaskMsg(mgr ? mgr->GetKey() : voKey(), avatar->GetKey());
     auto* task = new voAvTaskBrain(brain);
@@ -31,8 +32,6 @@ void ISendBrain(voArmatureMod* avatar, voAvBrainGeneric* brain) {
     msg->SetBCastFlag(voMessage::kNetPropagate);
     msg->Send();
 }
-
-} // namespace
 
 bool CanPushGenericBrain(voArmatureMod* avatar, const std::vector<ST::string>& animNames,
                          voAvBrainGeneric::BrainType type) {
@@ -86,7 +85,7 @@ bool PushSimpleMultiStage(voArmatureMod* avatar, const ST::string& enterAnim,
                              2.f, voAvBrainGeneric::kMoveStandstill);
     brain->SetBodyUsage(bodyUsage);
     brain->SetType(type);
-    ISendBrain(avatar, brain);
+    SendGenericBrainTask(avatar, brain);
     return true;
 }
 
@@ -117,6 +116,6 @@ bool AvatarEmote(voArmatureMod* avatar, const ST::string& emoteName) {
         human->IsActor() ? voAvBrainGeneric::kMoveRelative : voAvBrainGeneric::kMoveStandstill);
     brain->SetType(voAvBrainGeneric::kEmote);
     brain->SetBodyUsage(emote->GetBodyUsage());
-    ISendBrain(avatar, brain);
+    SendGenericBrainTask(avatar, brain);
     return true;
 }

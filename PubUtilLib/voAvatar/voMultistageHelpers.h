@@ -22,6 +22,11 @@ class voArmatureMod;
 bool CanPushGenericBrain(voArmatureMod* avatar, const std::vector<ST::string>& animNames,
                          voAvBrainGeneric::BrainType type);
 
+// Sends the brain to the avatar as a brain task from the avatar manager,
+// network-propagated so every client that shows the avatar plays it; the
+// task takes the brain.
+void SendGenericBrainTask(voArmatureMod* avatar, voAvBrainGeneric* brain);
+
 // Pushes enter, idle (looped for ever) and exit stages; with autoExit the
 // idle stage advances as soon as the player moves. True when sent.
 bool PushSimpleMultiStage(voArmatureMod* avatar, const ST::string& enterAnim,

@@ -251,6 +251,7 @@ voNetMsgHandler::Status voNetClientMsgHandler::voNetMsgGameMessageHandleMsg(voNe
     voNetClientMsgScreener::Sender who;
     who.fIsMember = sender != nullptr;
     who.fQSALevel = sender ? sender->GetQSALevel() : 0;
+    who.fAvatarKey = sender ? sender->GetAvatarKey() : voKey();
     if (!mgr->GetScreener().AllowIncomingMessage(engine, &who))
         return kHandled;
 

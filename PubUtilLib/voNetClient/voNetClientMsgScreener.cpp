@@ -15,6 +15,7 @@
 #include "voMessage/voAvatarMsg.h"
 #include "voMessage/voClientMsg.h"
 #include "voMessage/voInputEventMsg.h"
+#include "voMessage/voLinkEffectsMsg.h"
 #include "voMessage/voLinkToAgeMsg.h"
 #include "voMessage/voLoadCloneMsg.h"
 #include "voMessage/voNetClientMgrMsg.h"
@@ -146,6 +147,9 @@ bool voNetClientMsgScreener::ISenderMayDeliver(const voMessage* msg, const Sende
         return staff;
     if (voLinkToAgeMsg::ConvertNoRef(msg) || voLinkingMgrMsg::ConvertNoRef(msg))
         return member;
+    // Another player pseudo-links only their own avatar.
+    if (const auto* pseudo = voPseudoLinkEffectMsg::ConvertNoRef(msg))
+        return member && sender->fAvatarKey && pseudo->fAvatarKey == sender->fAvatarKey;
     return true;
 }
 

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "CoreLib/stString.h"
+#include "vnKeyedObject/voKey.h"
 #include "voNetClient/voNetMsgScreener.h"
 
 #include <unordered_set>
@@ -41,6 +42,7 @@ public:
     struct Sender {
         bool fIsMember = false;
         int fQSALevel = 0;
+        voKey fAvatarKey; // the member's own avatar; a pseudo-link may move only that one
     };
 
     // Incoming: true when the message may be delivered; refusals are logged.

@@ -65,6 +65,12 @@ bool voNetLinkEffectsMgr::MsgReceive(voMessage* msg) {
             avatar && net && (avatar == net->GetLocalPlayerKey() || net->IsRemotePlayerKey(avatar));
         if (!avatar || !pseudo->fLinkObjKey || !pseudo->fLinkObjKey->ObjectIsLoaded() || !isPlayer)
             return true;
+        // Another client moves only its own player's avatar (the screen of
+        // incoming messages checks which); never this client's.
+        if (pseudo->HasBCastFlag(voMessage::kNetNonLocal) && avatar == net->GetLocalPlayerKey()) {
+            ILog("Refused a pseudo link of the local avatar from another client");
+            return true;
+        }
         auto* fadeOut = new voPseudoLinkAnimTriggerMsg(true, avatar);
         fadeOut->SetSender(GetKey());
         fadeOut->Send();

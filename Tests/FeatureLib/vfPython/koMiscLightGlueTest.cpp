@@ -262,6 +262,24 @@ TEST_F(LightParticleTest, ParticleOffsetGoesToTheFlockEffect) {
     EXPECT_EQ(flock->GetTargetOffset(), crVector3(4.f, 5.f, 6.f));
 }
 
+// The dissent point goes to the flock of the object's system, or of the
+// avatar's follower system; an object without a flock gets nothing.
+TEST_F(LightParticleTest, DissentPointsReachTheFlockOrTheAvatarsFollower) {
+    auto* flock = voParticleFlockEffect::ConvertNoRef(
+        System("Swarm")->GetEffect(voParticleFlockEffect::Index()));
+    ASSERT_NE(flock, nullptr);
+    ASSERT_EQ(test::ExecScript("VtSetParticleDissentPoint(1.0, 2.0, 3.0, swarm)"), "");
+    crgResMgr::Dispatch()->MsgQueueProcess();
+    EXPECT_EQ(flock->GetDissenterTarget(), crPoint3(1.f, 2.f, 3.f));
+    ASSERT_EQ(test::ExecScript("VtSetParticleDissentPoint(4.0, 5.0, 6.0, rider)\n"
+                               "VtSetParticleDissentPoint(9.0, 9.0, 9.0, drizzle)\n"
+                               "VtSetParticleDissentPoint(9.0, 9.0, 9.0, walker)"),
+              "");
+    crgResMgr::Dispatch()->MsgQueueProcess();
+    EXPECT_EQ(flock->GetDissenterTarget(), crPoint3(4.f, 5.f, 6.f));
+    EXPECT_EQ(flock->GetTargetOffset(), crVector3(0.f, 0.f, 0.f)) << "the offset stays";
+}
+
 TEST_F(LightParticleTest, ParticleCountsOfTheObjectOrTheAvatarsFollower) {
     Check({
         {"VtGetNumParticles(swarm)", "3"},

@@ -197,7 +197,7 @@ TEST_F(UtilityTest, ANetworkConsoleCommandPassesOtherClientsOnlyWhenSafe) {
     ASSERT_EQ(toNetwork.size(), 3u);
 
     voNetClientMsgScreener screener;
-    const voNetClientMsgScreener::Sender player{true, 0};
+    const voNetClientMsgScreener::Sender player{true, 0, {}};
     const bool allowed[] = {true, false, false};
     for (size_t i = 0; i < toNetwork.size(); ++i) {
         SCOPED_TRACE(i);

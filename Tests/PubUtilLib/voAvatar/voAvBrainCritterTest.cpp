@@ -562,6 +562,20 @@ TEST_F(CritterTest, LoudAvatarsAreHeardTwiceAsFar) {
 
 // ---- Life on the stack ----
 
+// The handle that script objects keep names the brain while it lives and
+// nothing once it is gone.
+TEST_F(CritterTest, TheHandleIsClearedWhenTheBrainGoes) {
+    std::shared_ptr<voCritterBrainHandle> handle;
+    {
+        crRef<C> brain(new C, crStealRef);
+        handle = brain->GetHandle();
+        ASSERT_NE(handle, nullptr);
+        EXPECT_EQ(handle->fBrain, brain.Get());
+        EXPECT_EQ(crRef<C>(new C, crStealRef)->GetHandle() == handle, false) << "one per brain";
+    }
+    EXPECT_EQ(handle->fBrain, nullptr);
+}
+
 TEST_F(CritterTest, SuspendAndResumeReturnToTheFirstBehaviour) {
     MakeCritter();
     Apply();

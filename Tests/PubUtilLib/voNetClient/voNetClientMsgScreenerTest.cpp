@@ -21,6 +21,7 @@
 #include "voMessage/voConsoleMsg.h"
 #include "voMessage/voInputEventMsg.h"
 #include "voMessage/voInputIfaceMgrMsg.h"
+#include "voMessage/voLinkEffectsMsg.h"
 #include "voMessage/voLinkToAgeMsg.h"
 #include "voMessage/voLoadCloneMsg.h"
 #include "voMessage/voNetClientMgrMsg.h"
@@ -237,9 +238,9 @@ TEST_F(ScreenerTest, IncomingCarriedMessagesBrainsAndTasksAreScreened) {
 }
 
 TEST_F(ScreenerTest, IncomingSenderRules) {
-    const voNetClientMsgScreener::Sender stranger{false, 5};
-    const voNetClientMsgScreener::Sender player{true, 0};
-    const voNetClientMsgScreener::Sender staff{true, 1};
+    const voNetClientMsgScreener::Sender stranger{false, 5, {}};
+    const voNetClientMsgScreener::Sender player{true, 0, {}};
+    const voNetClientMsgScreener::Sender staff{true, 1, {}};
     struct Case {
         const char* what;
         crRef<voMessage> msg;
@@ -270,6 +271,31 @@ TEST_F(ScreenerTest, IncomingSenderRules) {
     auto anim = Make<voAnimCmdMsg>();
     anim->AddCallback(Make<voQSASilencePlayerMsg>().Get());
     EXPECT_FALSE(Screen().AllowIncomingMessage(anim.Get(), &player));
+}
+
+// A pseudo-link from another client moves only the sending player's own
+// avatar: never the local player's, never a third player's, also when it
+// rides inside another message.
+TEST_F(ScreenerTest, APseudoLinkFromAnotherClientMovesOnlyTheSendersAvatar) {
+    voNetClientMsgScreener::Sender sender{true, 0, {}};
+    sender.fAvatarKey = fOther;
+    auto link = [](const voKey& avatar) {
+        auto msg = Make<voPseudoLinkEffectMsg>();
+        msg->fAvatarKey = avatar;
+        return msg;
+    };
+    EXPECT_TRUE(Screen().AllowIncomingMessage(link(fOther).Get(), &sender));
+    EXPECT_FALSE(Screen().AllowIncomingMessage(link(fPlayer).Get(), &sender)) << "the local one";
+    EXPECT_FALSE(Screen().AllowIncomingMessage(link(voKey()).Get(), &sender));
+    EXPECT_FALSE(Screen().AllowIncomingMessage(link(fOther).Get())) << "no known sender";
+    const voNetClientMsgScreener::Sender stranger{false, 0, fOther};
+    EXPECT_FALSE(Screen().AllowIncomingMessage(link(fOther).Get(), &stranger)) << "no member";
+    const voNetClientMsgScreener::Sender noAvatar{true, 0, {}};
+    EXPECT_FALSE(Screen().AllowIncomingMessage(link(voKey()).Get(), &noAvatar));
+
+    auto anim = Make<voAnimCmdMsg>();
+    anim->AddCallback(link(fPlayer).Get());
+    EXPECT_FALSE(Screen().AllowIncomingMessage(anim.Get(), &sender));
 }
 
 } // namespace

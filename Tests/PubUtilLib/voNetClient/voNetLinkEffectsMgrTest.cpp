@@ -221,9 +221,11 @@ TEST_F(LinkEffectsTest, APseudoLinkFadesOutWarpsAndFadesInOnlyForAPlayer) {
     voKey target;
     auto* targetObj = fMgr->AddLoaded<voSceneObject>("Target", &target);
     targetObj->SetCoordinateInterface(fMgr->AddLoaded<voCoordinateInterface>("TargetCI"));
-    auto request = [&] {
+    auto request = [&](bool fromOtherClient = false) {
         auto* pseudo = new voPseudoLinkEffectMsg;
         pseudo->SetBCastFlag(voMessage::kNetPropagate, false);
+        pseudo->SetBCastFlag(voMessage::kNetNonLocal | voMessage::kNetStartCascade,
+                             fromOtherClient);
         pseudo->fAvatarKey = fAvatarKey;
         pseudo->fLinkObjKey = target;
         pseudo->Send();
@@ -233,6 +235,9 @@ TEST_F(LinkEffectsTest, APseudoLinkFadesOutWarpsAndFadesInOnlyForAPlayer) {
     EXPECT_EQ(fEffects->GetNumPseudoLinks(), 0u);
 
     fNet->SetLocalPlayerKey(fAvatarKey);
+    request(true); // another client never moves this client's avatar
+    EXPECT_TRUE(forward.empty());
+    EXPECT_EQ(fEffects->GetNumPseudoLinks(), 0u);
     request();
     EXPECT_EQ(forward, std::vector<bool>{true});
     EXPECT_EQ(fEffects->GetNumPseudoLinks(), 1u);
