@@ -115,6 +115,8 @@ void AddVosmarMethods(PyObject* module) {
     koMisc::AddVosmarDrawControlMethods(module);
     pyAccount::AddVosmarMethods(module);
     pyVaultRequests::AddVosmarMethods(module);
+    koMisc::AddVosmarChatMethods(module);
+    koMisc::AddVosmarLOSMethods(module);
 }
 
 void AddConstantsClasses(PyObject* module) {
