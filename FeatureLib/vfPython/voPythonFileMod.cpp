@@ -885,6 +885,9 @@ void voPythonFileMod::IReleaseScript() {
     fModule = nullptr;
 }
 
+// Out of line: the callback objects are complete only here.
+voPythonFileMod::voPythonFileMod() = default;
+
 voPythonFileMod::~voPythonFileMod() {
     IReleaseSDLMod();
     if (!fAtConvertTime && PythonInterface::IsRunning()) {

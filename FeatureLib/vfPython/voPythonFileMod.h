@@ -168,7 +168,7 @@ public:
         bool isActivator = false;
     };
 
-    voPythonFileMod() = default;
+    voPythonFileMod();
     ~voPythonFileMod() override;
     voPythonFileMod(const voPythonFileMod&) = delete;
     voPythonFileMod& operator=(const voPythonFileMod&) = delete;
