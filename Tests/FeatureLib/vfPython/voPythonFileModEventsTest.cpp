@@ -7,6 +7,7 @@
 #include "support/RecordingReceiver.h"
 #include "support/ScriptPage/ScriptPage.h"
 #include "support/UserData.h"
+#include "support/VaultPeer.h"
 #include "vfPython/koMisc.h"
 #include "vfPython/vfPythonKeyCatcher.h"
 
@@ -49,6 +50,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -915,6 +917,70 @@ TEST_F(ChatFunctionsTest, DocstringsAndTypeErrors) {
         {"Vosmar.VtIsQSAAway.__doc__", "Returns current status of QSA dept"},
     });
     EXPECT_TRUE(fSent.empty());
+}
+
+// ---------------------------------------------------------------------------
+// Vault callbacks, from the auth peer's notices
+
+class VaultEventsTest : public test::VaultPeerFixture<test::ScriptPageFixture> {
+protected:
+    void SetUp() override {
+        VaultPeerFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        AddNode(kFolder, kNodeType_Folder);
+        AddNode(kNote, kNodeType_TextNote);
+        Download(kFolder);
+        Download(kNote);
+        const voKey object = AddSceneObject("Vault_01");
+        AddScriptMod("cPyVault_01", "xEvents", {}, {object});
+        WritePages();
+        ASSERT_NE(LoadObject("Vault_01"), nullptr);
+        fMod = LoadedScriptMod("cPyVault_01");
+        ASSERT_NE(fMod, nullptr);
+        ASSERT_NE(fMod->GetVaultCallback(), nullptr);
+    }
+    static test::Uuid Bytes(const voUUID& uuid) {
+        test::Uuid out{};
+        std::memcpy(out.data(), uuid.fData, out.size());
+        return out;
+    }
+    static std::string VaultEvents() {
+        return Eval("repr([e for e in __import__('xRecord').events if e[0] == 'OnVaultEvent'])");
+    }
+
+    static constexpr uint32_t kFolder = 40;
+    static constexpr uint32_t kNote = 41;
+    voPythonFileMod* fMod = nullptr;
+};
+
+TEST_F(VaultEventsTest, LinksUnlinksAndChangesReachOnVaultEvent) {
+    fPeer.SendVaultNodeAdded(Conn(), kFolder, kNote, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !fRecorder.fEvents.empty(); }));
+    EXPECT_EQ(VaultEvents(), "[('OnVaultEvent', 3, (('vtVaultNodeRef', 40, 41),))]");
+
+    fPeer.SendVaultNodeChanged(Conn(), kNote, Bytes(VaultGetNode(kNote)->GetRevision()));
+    ASSERT_TRUE(PumpUntil([&] { return fRecorder.fEvents.size() == 2; }));
+    EXPECT_EQ(VaultEvents(), "[('OnVaultEvent', 3, (('vtVaultNodeRef', 40, 41),)), "
+                             "('OnVaultEvent', 2, (('vtVaultNode', 41),))]");
+
+    fPeer.SendVaultNodeRemoved(Conn(), kFolder, kNote);
+    ASSERT_TRUE(PumpUntil([&] { return fRecorder.fEvents.size() == 3; }));
+    EXPECT_NE(VaultEvents().find("('OnVaultEvent', 4, (('vtVaultNodeRef', 40, 41),))"),
+              std::string::npos)
+        << VaultEvents();
+
+    // A destroyed modifier's callback has left the list: the vault goes on
+    // without it.
+    const voKey modKey = fMod->GetKey(); // the modifier's own goes with it
+    fMgr->Unload(Find("Vault_01", voSceneObject::Index()));
+    fMgr->Unload(modKey);
+    crgResMgr::Dispatch()->MsgQueueProcess();
+    ASSERT_EQ(LoadedScriptMod("cPyVault_01"), nullptr);
+    const std::string before = VaultEvents();
+    fPeer.SendVaultNodeAdded(Conn(), kFolder, kNote, 0);
+    ASSERT_TRUE(PumpUntil([&] { return fRecorder.fEvents.size() == 4; }));
+    EXPECT_EQ(VaultEvents(), before);
 }
 
 } // namespace
