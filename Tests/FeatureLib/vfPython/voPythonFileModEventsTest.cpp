@@ -11,15 +11,21 @@
 #include "vfPython/koMisc.h"
 #include "vfPython/vfPythonKeyCatcher.h"
 
+#include "CoreLib/crStream.h"
+#include "support/PumpUntil.h"
+#include "support/servers/GamePeer.h"
 #include "vfMessage/vfGameGUIMsg.h"
 #include "vfMessage/vfGameScoreMsg.h"
 #include "vfMessage/vfMarkerMsg.h"
 #include "vfMessage/vfMovieEventMsg.h"
+#include "vnAsyncCore/voAsyncCore.h"
 #include "vnAsyncCore/voNetError.h"
 #include "vnKeyedObject/voFixedKey.h"
 #include "vnMessage/voPlayerPageMsg.h"
 #include "vnMessage/voRemoteAvatarInfoMsg.h"
 #include "vnMessage/voSDLNotificationMsg.h"
+#include "vnNetBase/voNetCore.h"
+#include "vnNetProtocol/voNetServerSettings.h"
 #include "voInputCore/voInputInterfaceMgr.h"
 #include "voMessage/vfTakMsg.h"
 #include "voMessage/voAIMsg.h"
@@ -39,9 +45,13 @@
 #include "voMessage/voRoomLoadNotifyMsg.h"
 #include "voMessage/voTriggerMsg.h"
 #include "voMessage/voVaultNotifyMsg.h"
+#include "voNetClient/voNetClientMgr.h"
+#include "voNetClient/voNetTransport.h"
 #include "voNetClientComm/voNetClientComm.h"
 #include "voNetCommon/voNetCommonConstants.h"
 #include "voNetGameLib/voNetCliAuth.h"
+#include "voNetGameLib/voNetCliGame.h"
+#include "voNetMessage/voNetMsgGameMessage.h"
 #include "voPhysX/voSimulationMgr.h"
 #include "voPipeline/voNullPipeline.h"
 #include "voSDL/voSimpleStateVariable.h"
@@ -61,6 +71,14 @@ namespace {
 
 using P = voPythonParameter;
 using namespace voVault;
+
+// How many calls the scripts noted, and the last one.
+size_t Count() {
+    return std::stoul(test::EvalScript("len(__import__('xRecord').events)"));
+}
+std::string Last() {
+    return test::EvalScript("repr(__import__('xRecord').events[-1])");
+}
 
 class ScriptEventsTest : public test::ScriptPageFixture {
 protected:
@@ -101,8 +119,6 @@ protected:
         fKeys.push_back(fMgr->NewKey(name, recorder, kScriptLoc));
         return recorder;
     }
-    static size_t Count() { return std::stoul(Eval("str(len(__import__('xRecord').events))")); }
-    static std::string Last() { return Eval("repr(__import__('xRecord').events[-1])"); }
 
     voPythonFileMod* fMod = nullptr;
     voKey fLamp;   // a scene object that is not loaded
@@ -981,6 +997,193 @@ TEST_F(VaultEventsTest, LinksUnlinksAndChangesReachOnVaultEvent) {
     fPeer.SendVaultNodeAdded(Conn(), kFolder, kNote, 0);
     ASSERT_TRUE(PumpUntil([&] { return fRecorder.fEvents.size() == 4; }));
     EXPECT_EQ(VaultEvents(), before);
+}
+
+// ---------------------------------------------------------------------------
+// Chat over the loopback game server
+
+class ChatNetworkTest : public test::ScriptPageFixture {
+protected:
+    static constexpr uint32_t kLoopbackHost = 0x0100007F;
+    static constexpr uint32_t kMe = 7;
+    static constexpr uint32_t kIgnoreList = 800;
+    static constexpr uint32_t kIgnoredCard = 801;
+
+    void SetUp() override {
+        ScriptPageFixture::SetUp();
+        fClient = new test::RecordingReceiver;
+        fClient->RegisterAs(kClient_KEY);
+        fNet = new voNetClientMgr;
+        fNet->RegisterAs(kNetClientMgr_KEY);
+        AsyncCoreInitialize();
+        NetConnectionDelays delays;
+        delays.reconnectMs = 60;
+        delays.reconnectTokenMs = 20;
+        delays.silenceMs = 30000;
+        delays.pingMs = 30000;
+        NetSetConnectionDelays(delays);
+        NetCliGameInstall();
+        NetClientInitialize();
+        SetClientPort(fPeer.Port());
+        NetCommPlayer player;
+        player.playerInt = kMe;
+        NetCommSetPlayerList({player});
+        NetCommSetActivePlayerRecord(kMe);
+        fNet->Init(); // installs its handler of incoming net messages
+        NetCliGameStartConnect(kLoopbackHost);
+        bool joined = false;
+        NetCliGameJoinAgeRequest(1, voUUID(), kMe, [&](ENetError) { joined = true; });
+        ASSERT_TRUE(PumpUntil([&] { return joined; }));
+        fConn = fPeer.ReadyConnections().back();
+
+        const voKey object = AddSceneObject("Chat_01");
+        AddScriptMod("cPyChat_01", "xEvents", {}, {object});
+        WritePages();
+        ASSERT_NE(LoadObject("Chat_01"), nullptr);
+        ASSERT_TRUE(test::RunScript("import Vosmar\n"
+                                    "me = Vosmar.vtPlayer('Me', 7)\n"
+                                    "cy = Vosmar.vtPlayer('Cy', 22)\n"
+                                    "dan = Vosmar.vtPlayer('Dan', 23)\n"));
+        // Ben is in the session; the local player ignores Dan.
+        auto* ben = new voNetTransportMember(fNet);
+        ben->SetPlayerID(21);
+        ben->SetPlayerName("Ben");
+        ASSERT_GE(fNet->GetTransport().AddMember(ben), 0);
+        fPlayer = VaultGetOrAddNode(kMe);
+        fPlayer->SetNodeType(kNodeType_VNodeMgrPlayer);
+        fIgnores = VaultGetOrAddNode(kIgnoreList);
+        fIgnores->SetNodeType(kNodeType_PlayerInfoList);
+        fIgnores->SetInt32(1, kIgnoreListFolder);
+        fCard = VaultGetOrAddNode(kIgnoredCard);
+        fCard->SetNodeType(kNodeType_PlayerInfo);
+        fCard->SetUInt32(1, 23);
+        RelVaultNode::Link(fPlayer.Get(), fIgnores.Get(), 0, false);
+        RelVaultNode::Link(fIgnores.Get(), fCard.Get(), 0, false);
+    }
+    void TearDown() override {
+        EXPECT_TRUE(test::RunScript("me = cy = dan = None\n"));
+        if (fCard) {
+            fCard->state->Unlink(fIgnores.Get());
+            fIgnores->state->Unlink(fPlayer.Get());
+        }
+        fPlayer = fIgnores = fCard = crRef<RelVaultNode>();
+        for (uint32_t id : {kMe, kIgnoreList, kIgnoredCard})
+            VaultRemoveNode(id);
+        NetClientDestroy(true);
+        AsyncCoreDestroy(30000);
+        NetSetConnectionDelays({});
+        SetClientPort(kDefaultClientPort);
+        NetCommSetPlayerList({});
+        if (voNetClientMgr::GetInstance() == fNet)
+            fNet->Shutdown();
+        fClient->UnRegisterAs(kClient_KEY);
+        ScriptPageFixture::TearDown();
+    }
+
+    static bool PumpUntil(const std::function<bool()>& done) {
+        return test::PumpUntil(done, NetClientUpdate, std::chrono::seconds(30));
+    }
+
+    // The chat messages the server received, in order: the net message's
+    // class, its receivers and the engine message inside it.
+    struct Arrived {
+        uint16_t fNetClass;
+        std::vector<uint32_t> fReceivers;
+        uint32_t fBCastFlags;
+        uint32_t fFlags;
+        std::string fUser;
+    };
+    std::vector<Arrived> WaitArrived(size_t count) {
+        EXPECT_TRUE(fPeer.WaitForNetMsgTotal(fSeen + count, std::chrono::seconds(30)));
+        std::vector<Arrived> out;
+        const auto messages = fPeer.NetMessages();
+        for (size_t i = fSeen; i < messages.size(); ++i) {
+            const auto& got = messages[i];
+            const bool directed = got.classIndex == voNetMsgGameMessageDirected::Index();
+            if (!directed && got.classIndex != voNetMsgGameMessage::Index())
+                continue;
+            crRef<voNetMsgGameMessage> net(
+                directed ? new voNetMsgGameMessageDirected : new voNetMsgGameMessage, crStealRef);
+            crReadOnlyStream stream(static_cast<int>(got.bytes.size()),
+                                    reinterpret_cast<const uint8_t*>(got.bytes.data()));
+            EXPECT_NE(net->PeekBuffer(&stream), 0);
+            Arrived arrived{got.classIndex, {}, 0, 0, {}};
+            if (directed) {
+                auto* d = static_cast<voNetMsgGameMessageDirected*>(net.Get());
+                for (size_t r = 0; r < d->Receivers()->GetNumReceivers(); ++r)
+                    arrived.fReceivers.push_back(d->Receivers()->GetReceiverPlayerID(r));
+            }
+            const voNetMsgStreamHelper* part = net->StreamInfo();
+            crReadOnlyStream inner(static_cast<int>(part->GetStreamBufLen()), part->GetStreamBuf());
+            voCreatable* read = crgResMgr::ResMgr()->ReadCreatable(&inner);
+            if (auto* tak = read ? vfTakMsg::ConvertNoRef(read) : nullptr) {
+                arrived.fBCastFlags = tak->GetAllBCastFlags();
+                arrived.fFlags = tak->fFlags;
+                arrived.fUser = tak->fUser.c_str();
+                out.push_back(std::move(arrived));
+            }
+            if (read)
+                read->UnRef();
+        }
+        fSeen = messages.size();
+        return out;
+    }
+
+    test::GamePeer fPeer;
+    test::LoopbackServer::ConnId fConn{};
+    test::RecordingReceiver* fClient = nullptr;
+    voNetClientMgr* fNet = nullptr; // owned by its fixed key
+    crRef<RelVaultNode> fPlayer, fIgnores, fCard;
+    size_t fSeen = 0;
+};
+
+TEST_F(ChatNetworkTest, SentChatReachesTheServerWithItsReceiversAndFlags) {
+    const size_t before = Count();
+    test::CheckScript({
+        {"Vosmar.VtSendRTChat(me, [], 'hi')", "0"},
+        {"Vosmar.VtSendRTChat(me, [cy], 'hi', 12)", "12"},
+        {"Vosmar.VtSendRTChat(me, [dan, cy], 'hi')", "0"},
+        {"Vosmar.VtSendRTChat(me, [dan], 'hi')", "0"},
+    });
+    const auto arrived = WaitArrived(4);
+    ASSERT_EQ(arrived.size(), 4u);
+    EXPECT_EQ(arrived[0].fNetClass, voNetMsgGameMessage::Index()) << "no net receivers";
+    EXPECT_EQ(arrived[0].fUser, "Me");
+    EXPECT_EQ(arrived[0].fBCastFlags & voMessage::kLocalPropagate, 0u);
+    EXPECT_EQ(arrived[1].fNetClass, voNetMsgGameMessageDirected::Index());
+    EXPECT_EQ(arrived[1].fReceivers, std::vector<uint32_t>{22});
+    EXPECT_EQ(arrived[1].fFlags, 12u);
+    const uint32_t wide = voMessage::kQSASendToAllPlayers | voMessage::kNetAllowInterAge;
+    EXPECT_EQ(arrived[1].fBCastFlags & wide, wide);
+    EXPECT_EQ(arrived[0].fBCastFlags & wide, 0u);
+    EXPECT_EQ(arrived[2].fReceivers, std::vector<uint32_t>{22}) << "the ignored player left out";
+    EXPECT_EQ(arrived[3].fNetClass, voNetMsgGameMessage::Index()) << "only ignored players";
+    crgResMgr::Dispatch()->MsgQueueProcess();
+    EXPECT_EQ(Count(), before) << "the local script does not hear it";
+}
+
+TEST_F(ChatNetworkTest, ReceivedChatIsShownAsTheSendingMember) {
+    auto deliver = [this](uint32_t from, uint32_t flags) {
+        crRef<vfTakMsg> tak(new vfTakMsg(vfTakMsg::kHACKChatMsg), crStealRef);
+        tak->fUser = "Forged";
+        tak->fPlayerID = 99;
+        tak->fString = "hello";
+        tak->fFlags = flags;
+        tak->SetBCastFlag(voMessage::kNetPropagate);
+        crRAMStream stream;
+        crgResMgr::ResMgr()->WriteCreatable(&stream, tak.Get());
+        stream.Rewind();
+        voNetMsgGameMessage net;
+        net.StreamInfo()->CopyStream(&stream);
+        net.SetPlayerID(from);
+        fPeer.SendNetMsg(fConn, net);
+    };
+    const size_t before = Count();
+    deliver(30, 0);                    // no member of the session
+    deliver(21, vfTakMsg::kGlobalMsg); // Ben, who is no staff
+    ASSERT_TRUE(PumpUntil([&] { return Count() > before; }));
+    EXPECT_EQ(Count(), before + 1);
+    EXPECT_EQ(Last(), "('OnRTChat', ('vtPlayer', 'Ben', 21), 'hello', 0)");
 }
 
 } // namespace
