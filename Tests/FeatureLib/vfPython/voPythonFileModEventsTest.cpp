@@ -26,6 +26,7 @@
 #include "vnMessage/voSDLNotificationMsg.h"
 #include "vnNetBase/voNetCore.h"
 #include "vnNetProtocol/voNetServerSettings.h"
+#include "voGImage/voMipmap.h"
 #include "voInputCore/voInputInterfaceMgr.h"
 #include "voMessage/vfTakMsg.h"
 #include "voMessage/voAIMsg.h"
@@ -356,6 +357,14 @@ TEST_F(ScriptEventsTest, EachEngineMessageCallsItsMethodWithItsArguments) {
          "('OnBehaviorNotify', 0, None, False)"},
         {"movie", [] { return new vfMovieEventMsg(voFileName("avi/intro.webm")); },
          "('OnMovieEvent', 'avi/intro.webm', 0)"},
+        {"capture",
+         [] {
+             auto* msg = new voCaptureRenderMsg;
+             crRef<voMipmap> shot(new voMipmap(4, 4, voMipmap::kARGB32Config, 1), crStealRef);
+             msg->SetMipmap(shot.Get());
+             return msg;
+         },
+         "('OnScreenCaptureDone', 'vtImage')"},
         {"capture without image", [] { return new voCaptureRenderMsg; },
          "('OnScreenCaptureDone', None)"},
         {"climbing blocker",
