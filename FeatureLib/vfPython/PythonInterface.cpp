@@ -125,6 +125,8 @@ void AddVosmarMethods(PyObject* module) {
     pyGUIDialog::AddVosmarMethods(module);
     koAvatarFunctions::AddVosmarControlMethods(module);
     koAvatarFunctions::AddVosmarModelMethods(module);
+    koMisc::AddVosmarChatMethods(module);
+    koMisc::AddVosmarLOSMethods(module);
 }
 
 void AddConstantsClasses(PyObject* module) {

@@ -42,6 +42,10 @@ public:
     // The camera stack and screen fades; lights and particle systems.
     static void AddVosmarCameraMethods(PyObject* module);
     static void AddVosmarLightMethods(PyObject* module);
+    // Chat, personal-device and staff messages; line-of-sight requests and
+    // bullets.
+    static void AddVosmarChatMethods(PyObject* module);
+    static void AddVosmarLOSMethods(PyObject* module);
 
     // Sends the text as a bound key sends a console command: a control
     // event that the developer console runs while the game is played, with

@@ -5,6 +5,7 @@
 #include "vfPython/pyKey.h"
 #include "vfPython/pyOutputRedirector.h"
 #include "vfPython/pySceneObject.h"
+#include "vfPython/vfPythonKeyCatcher.h"
 #include "vfPython/voPythonPack.h"
 #include "vfPython/voPythonSDLModifier.h"
 
@@ -19,6 +20,7 @@
 #include "vnSceneObject/voCoordinateInterface.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "voMessage/voAgeLoadedMsg.h"
+#include "voMessage/voRenderMsg.h"
 #include "voNetApp.h"
 #include "voResMgr/voKeyFinder.h"
 #include "voSDL/voSDLMgr.h"
@@ -564,6 +566,7 @@ void voPythonFileMod::ILoadScript(voSceneObject* so) {
         if (HasMethod(reg.fMethod))
             IDispatch()->RegisterForExactType(reg.fClassIdx, GetKey());
     }
+    IMakeCallbacks();
 
     ICallScriptMethod(kfunc_OnInit);
 
@@ -677,14 +680,19 @@ bool voPythonFileMod::MsgReceive(voMessage* msg) {
             IDispatch()->UnRegisterForExactType(voAgeLoadedMsg::Index(), GetKey());
     }
 
+    if (auto* render = voRenderMsg::ConvertNoRef(msg)) {
+        fPipe = render->Pipeline();
+        if (GetKey())
+            IDispatch()->UnRegisterForExactType(voRenderMsg::Index(), GetKey());
+        return true;
+    }
+
     if (auto* notify = voNotifyMsg::ConvertNoRef(msg); notify && HasMethod(kfunc_OnNotify)) {
         IHandleNotify(notify);
         return true;
     }
-    if (voInitialAgeStateLoadedMsg::ConvertNoRef(msg)) {
-        IInitialStateLoaded();
+    if (IHandleEventRows(msg))
         return true;
-    }
     return voMultiModifier::MsgReceive(msg);
 }
 
@@ -848,6 +856,9 @@ void voPythonFileMod::IReleaseSDLMod() {
 void voPythonFileMod::IReleaseScript() {
     for (pyObjectRef& method : fPyFunctionInstances)
         method.Reset();
+    // The callbacks look at the cached methods: they go with them.
+    fKeyCatcher.reset();
+    fVaultCallback.reset();
     if (fInstance) {
         PyObject* instance = fInstance.Get();
         if (Py_REFCNT(instance) > 1)
@@ -874,6 +885,9 @@ void voPythonFileMod::IReleaseScript() {
     fModule = nullptr;
 }
 
+// Out of line: the callback objects are complete only here.
+voPythonFileMod::voPythonFileMod() = default;
+
 voPythonFileMod::~voPythonFileMod() {
     IReleaseSDLMod();
     if (!fAtConvertTime && PythonInterface::IsRunning()) {
@@ -883,6 +897,8 @@ voPythonFileMod::~voPythonFileMod() {
         // them would touch freed memory.
         for (pyObjectRef& method : fPyFunctionInstances)
             method.Release();
+        fKeyCatcher.reset();
+        fVaultCallback.reset();
         fInstance.Release();
         fSelfKey.Release();
         fModule = nullptr;

@@ -28,10 +28,16 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class PythonVaultCallback;
+class vfGUINotifyMsg;
+class vfTakMsg;
 class voNotifyMsg;
+class voPipeline;
 class voPythonSDLModifier;
+class vfPythonKeyCatcher;
 
 // One parameter value of a script.
 class voPythonParameter {
@@ -162,7 +168,7 @@ public:
         bool isActivator = false;
     };
 
-    voPythonFileMod() = default;
+    voPythonFileMod();
     ~voPythonFileMod() override;
     voPythonFileMod(const voPythonFileMod&) = delete;
     voPythonFileMod& operator=(const voPythonFileMod&) = delete;
@@ -222,6 +228,22 @@ public:
     // The events tuple of a notification (one tuple per record).
     PyObject* IMakeNotifyEvents(const voNotifyMsg* msg) const;
 
+    // The render pipeline, once a render message has delivered it (the
+    // screen-based line-of-sight requests use it); null before.
+    voPipeline* GetPipeline() const { return fPipe; }
+    // The callback objects of OnDefaultKeyCaught and OnVaultEvent, made by
+    // the attach; null when the script defines neither.
+    vfPythonKeyCatcher* GetKeyCatcher() const { return fKeyCatcher.get(); }
+    PythonVaultCallback* GetVaultCallback() const { return fVaultCallback.get(); }
+
+    // The control argument of OnGUINotify: a vtKey of the control's key.
+    // The typed control classes replace it once the GUI dialog class can
+    // wrap controls; the GUI notice row calls nothing else for it.
+    static PyObject* IConvertGUIControl(const voKey& control);
+    // The brain argument of OnAIMsg: None until the creature brain class
+    // exists, which is then made over the sender's creature brain here.
+    static PyObject* IConvertCritterBrain(const voKey& sender);
+
 private:
     // The steps of AddTarget after the first target's registrations.
     void ILoadScript(voSceneObject* so);
@@ -230,6 +252,14 @@ private:
     void ISetParameters();
     void IMakeNotifyTo(const voKey& key);
     void IHandleNotify(voNotifyMsg* msg);
+    // The event rows after the notification, in table order: true when one
+    // of them handled the message.
+    bool IHandleEventRows(voMessage* msg);
+    void IHandleGUINotify(vfGUINotifyMsg* msg);
+    void IHandleTakMsg(vfTakMsg* msg);
+    void IHandleRTChat(vfTakMsg* msg);
+    // The callback objects of step 15 of the attach.
+    void IMakeCallbacks();
     // A new vtSceneobject of key with fSelfKey as its sender, or null.
     PyObject* INewSceneObject(const voKey& key) const;
     // The part of destruction that calls into the interpreter.
@@ -249,7 +279,10 @@ private:
     bool fAmIAttachedToClone = false;
     std::vector<NamedComponent> fNamedCompQueue;
     std::array<pyObjectRef, kfunc_lastone> fPyFunctionInstances;
-    voPythonSDLModifier* fSDLMod = nullptr; // one reference, owned
+    voPythonSDLModifier* fSDLMod = nullptr;              // one reference, owned
+    voPipeline* fPipe = nullptr;                         // not owned; set by the render message
+    std::unique_ptr<PythonVaultCallback> fVaultCallback; // registered with the vault
+    std::unique_ptr<vfPythonKeyCatcher> fKeyCatcher;     // installed in the input manager
 };
 
 template <typename... Args>

@@ -117,6 +117,11 @@ public:
     ST::string fString; // text; wide on the stream
     float fDelay = 0.f;
     int32_t fValue = 0;
+    // Set by the network layer on a message that another client sent: the
+    // player id of the session member it came from (0: none). The user name
+    // and player id above are the sender's own words; this one is not part
+    // of the record.
+    uint32_t fNetSenderID = 0;
 
     // Record: base record, u8 command, safe string user, u32 player id,
     // safe wide string text, u32 flags, f32 delay, i32 value.

@@ -9,6 +9,7 @@
 #include "voAudible/vo2WayWinAudible.h"
 #include "voCreatableIndex.h"
 #include "voDispatchBase.h"
+#include "voMessage/vfTakMsg.h"
 #include "voMessage/voLoadCloneMsg.h"
 #include "voMessage/voNetClientMgrMsg.h"
 #include "voNetClient/voNetClientMgr.h"
@@ -254,6 +255,10 @@ voNetMsgHandler::Status voNetClientMsgHandler::voNetMsgGameMessageHandleMsg(voNe
     who.fAvatarKey = sender ? sender->GetAvatarKey() : voKey();
     if (!mgr->GetScreener().AllowIncomingMessage(engine, &who))
         return kHandled;
+    // Chat is shown under the name of the member that sent it, not the
+    // name written inside it.
+    if (auto* tak = vfTakMsg::ConvertNoRef(engine))
+        tak->fNetSenderID = sender ? sender->GetPlayerID() : 0;
 
     if (voDispatchBase* dispatch = crgResMgr::Dispatch())
         dispatch->MsgSend(held.Release());

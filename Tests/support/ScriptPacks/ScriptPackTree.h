@@ -386,6 +386,49 @@ inline const char* kViewScript =
     "    def param(self, id):\n"
     "        return dict(glue_params).get(id)\n";
 
+// The script of the engine-event tests: it defines every event method that
+// an engine message, the default key catcher or a vault callback calls, and
+// notes each call in xRecord.events with its arguments made plain (Plain:
+// script objects as their class name and what tells them apart).
+inline const char* kEventsScript =
+    "import xRecord\n"
+    "kBlockID = 12\n"
+    "kEventNames = ('OnControlKeyEvent', 'OnTimer', 'OnGUINotify', 'OnPageLoad',\n"
+    "               'OnClothingUpdate', 'OnTakMsg', 'OnMemberUpdate', 'OnRemoteAvatarInfo',\n"
+    "               'OnQSAMsg', 'OnVaultNotify', 'OnRTChat', 'AvatarPage', 'BeginAgeUnLoad',\n"
+    "               'OnSDLNotify', 'OnOwnershipChanged', 'OnMarkerMsg', 'OnLOSNotify',\n"
+    "               'OnBehaviorNotify', 'OnMovieEvent', 'OnScreenCaptureDone',\n"
+    "               'OnClimbingBlockerEvent', 'OnAvatarSpawn', 'OnAccountUpdate',\n"
+    "               'gotPublicAgeList', 'OnAIMsg', 'OnGameScoreMsg', 'OnSubtitleMsg',\n"
+    "               'OnDefaultKeyCaught', 'OnVaultEvent')\n"
+    "def Plain(x):\n"
+    "    if x is None or isinstance(x, (bool, int, float, str)):\n"
+    "        return x\n"
+    "    if isinstance(x, (tuple, list)):\n"
+    "        return tuple(Plain(e) for e in x)\n"
+    "    name = type(x).__name__\n"
+    "    if name == 'vtPlayer':\n"
+    "        return (name, x.getPlayerName(), x.getPlayerID())\n"
+    "    if name in ('vtKey', 'vtSceneobject'):\n"
+    "        return (name, x.getName())\n"
+    "    if name == 'vtPoint3':\n"
+    "        return (name, round(x.getX(), 3), round(x.getY(), 3), round(x.getZ(), 3))\n"
+    "    if name == 'vtVaultNodeRef':\n"
+    "        return (name, x.getParentID(), x.getChildID())\n"
+    "    if name.startswith('vtVault'):\n"
+    "        return (name, x.getID())\n"
+    "    if name == 'vtAgeInfoStruct':\n"
+    "        return (name, x.getAgeFilename(), x.getAgeInstanceName(), x.getAgeSequenceNumber())\n"
+    "    return name\n"
+    "def _note(name):\n"
+    "    def method(self, *args):\n"
+    "        xRecord.events.append((name,) + Plain(args))\n"
+    "    return method\n"
+    "class xEvents:\n"
+    "    pass\n"
+    "for _name in kEventNames:\n"
+    "    setattr(xEvents, _name, _note(_name))\n";
+
 // Relative path and text of every script of the tree besides "system".
 inline std::vector<std::pair<std::string, std::string>> ScriptTreeFiles() {
     return {
@@ -417,6 +460,7 @@ inline std::vector<std::pair<std::string, std::string>> ScriptTreeFiles() {
         {"xUtility.py", kUtilityScript},
         {"xSceneCases.py", kSceneScript},
         {"xViewCases.py", kViewScript},
+        {"xEvents.py", kEventsScript},
     };
 }
 
