@@ -236,12 +236,11 @@ public:
     vfPythonKeyCatcher* GetKeyCatcher() const { return fKeyCatcher.get(); }
     PythonVaultCallback* GetVaultCallback() const { return fVaultCallback.get(); }
 
-    // The control argument of OnGUINotify: a vtKey of the control's key.
-    // The typed control classes replace it once the GUI dialog class can
-    // wrap controls; the GUI notice row calls nothing else for it.
+    // The control argument of OnGUINotify: the typed control the GUI dialog
+    // class makes for the key, else a vtKey of it.
     static PyObject* IConvertGUIControl(const voKey& control);
-    // The brain argument of OnAIMsg: None until the creature brain class
-    // exists, which is then made over the sender's creature brain here.
+    // The brain argument of OnAIMsg: a vtCritterBrain over the sender's
+    // creature brain, else None.
     static PyObject* IConvertCritterBrain(const voKey& sender);
 
 private:

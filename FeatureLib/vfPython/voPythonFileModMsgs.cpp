@@ -5,7 +5,10 @@
 // the modifier base.
 #include "vfPython/voPythonFileMod.h"
 
+#include "vfPython/koAvatar.h"
 #include "vfPython/pyAgeInfoStruct.h"
+#include "vfPython/pyCritterBrain.h"
+#include "vfPython/pyGUIDialog.h"
 #include "vfPython/pyGameScoreMsg.h"
 #include "vfPython/pyGeometry3.h"
 #include "vfPython/pyImage.h"
@@ -25,6 +28,8 @@
 #include "vnMessage/voSDLNotificationMsg.h"
 #include "vnNetCommon/voSynchedObject.h"
 #include "vnSceneObject/voSceneObject.h"
+#include "voAvatar/voArmatureMod.h"
+#include "voAvatar/voAvBrainCritter.h"
 #include "voGImage/voMipmap.h"
 #include "voMessage/vfTakMsg.h"
 #include "voMessage/voAIMsg.h"
@@ -138,12 +143,19 @@ PyObject* IPublicAgeEntry(const NetAgeInfo& age) {
 // Seams with the GUI and creature script classes
 
 PyObject* voPythonFileMod::IConvertGUIControl(const voKey& control) {
+    // The typed control when the key names one; any other key as itself.
+    if (PyObject* typed = pyGUIDialog::ConvertControl(control))
+        return typed;
+    PyErr_Clear(); // a wrapper that could not be made still hands the key
     return pyKey::NewCopy(control);
 }
 
 PyObject* voPythonFileMod::IConvertCritterBrain(const voKey& sender) {
-    (void)sender;
-    return INone();
+    voArmatureMod* avatar = koAvatar::IFindArmatureMod(sender);
+    auto* brain =
+        avatar ? static_cast<voAvBrainCritter*>(avatar->FindBrainByClass(voAvBrainCritter::Index()))
+               : nullptr;
+    return brain ? pyCritterBrain::New(brain) : INone();
 }
 
 // ===========================================================================

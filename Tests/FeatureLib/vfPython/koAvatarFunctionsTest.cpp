@@ -11,6 +11,7 @@
 #include "support/ScriptPage/ScriptPage.h"
 #include "support/UserData.h"
 #include "vfPython/pyKey.h"
+#include "vfPython/voPythonFileMod.h"
 
 #include "vnInputCore/voControlEventCodes.h"
 #include "vnMessage/voRefMsg.h"
@@ -346,6 +347,11 @@ TEST_F(AvatarFunctionsTest, CreaturesOfAModelAndWhatTheyHear) {
         {"t_brain.getSceneObject(1, 2).getKey().getName()", "Critter"},
         {"(t_brain.setHearingDistance(5), t_brain.getHearingDistance())", "(None, 5.0)"},
     });
+    // A creature's message hands scripts a wrapper of the same brain; any
+    // other sender none.
+    test::PublishInMain("t_event", voPythonFileMod::IConvertCritterBrain(SO("Critter")->GetKey()));
+    test::PublishInMain("t_noBrain", voPythonFileMod::IConvertCritterBrain(voKey()));
+    Check({{"(t_event == t_brain, t_noBrain)", "(1, None)"}});
     EXPECT_FLOAT_EQ(fBrain->LoudHearingDistanceSquared(), 100.f);
 
     // Nine units off: heard while running (twice the distance), not while

@@ -348,6 +348,16 @@ TEST_F(GUIScriptTest, KindsAndWrappingFollowTheControlsClass) {
         EXPECT_EQ(pyGUIDialog::ConvertControl(none), nullptr);
         EXPECT_FALSE(PyErr_Occurred());
     }
+    // A GUI notice hands the script the typed control, and a key that
+    // names none as a plain vtKey.
+    pyObjectRef notified(voPythonFileMod::IConvertGUIControl(button));
+    ASSERT_TRUE(notified);
+    EXPECT_STREQ(Py_TYPE(notified.Get())->tp_name, "Vosmar.vtGUIControlButton");
+    pyObjectRef plain(
+        voPythonFileMod::IConvertGUIControl(Find("Drag", vfGUIDraggableMod::Index())));
+    ASSERT_TRUE(plain);
+    EXPECT_TRUE(pyKey::Check(plain.Get()));
+    EXPECT_FALSE(PyErr_Occurred());
 }
 
 TEST_F(GUIScriptTest, ColoursKeepOnlyComponentsWithinRangeAndSchemesAreShared) {
