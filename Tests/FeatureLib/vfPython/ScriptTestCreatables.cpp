@@ -26,3 +26,5 @@
 // The lights and particle systems of the light and particle tests.
 #include "voGLight/voGLightCreatable.h"
 #include "voParticleSystem/voParticleSystemCreatable.h"
+// The bone channels of the avatar tests.
+#include "voAnimation/voAnimationCreatable.h"

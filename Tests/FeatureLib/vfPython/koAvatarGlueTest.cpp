@@ -1,0 +1,519 @@
+// Scripts driving avatars through vtAvatar: a packed script attached to an
+// engine-written page runs behaviours on two avatars (a one-shot point and a
+// three-stage behaviour of the same page), steers the stages, starts co-op
+// animations, finds bones and reads the brain mode; the clothing cases dress
+// the avatar from items of the page, save its wardrobe in the player's store
+// of the loopback auth peer and write and read outfit files. The tests read
+// back the messages the avatars, the one-shot point, the behaviour and the
+// outfit received and the engine state the calls changed.
+//
+// The avatars, the one-shot point, the behaviour and the outfit are
+// recording subclasses of the real classes: they note the messages scripts
+// cause and then handle them as the real class does. The avatar stands in
+// for the seek and brain tasks a human brain would run: a seek ends at once
+// (sending the message it carries for its end) and a pushed brain goes on
+// the stack at once.
+#include "CoreLib/voFileSystem.h"
+#include "PubUtilLib/voSDL/SDLTestSupport.h"
+#include "support/ClothingStateDescs.h"
+#include "support/ScriptPage/ScriptPage.h"
+#include "support/UserData.h"
+#include "support/VaultPeer.h"
+#include "vfPython/koAvatar.h"
+#include "vfPython/pyKey.h"
+#include "vfPython/pySceneObject.h"
+#include "vnMessage/voNotifyMsg.h"
+#include "vnMessage/voRefMsg.h"
+#include "vnSceneObject/voCoordinateInterface.h"
+#include "voAnimation/voAGModifier.h"
+#include "voAvatar/voArmatureMod.h"
+#include "voAvatar/voAvBrainGeneric.h"
+#include "voAvatar/voAvBrainHuman.h"
+#include "voAvatar/voAvatarMgr.h"
+#include "voAvatar/voClothingItem.h"
+#include "voAvatar/voClothingMgr.h"
+#include "voAvatar/voClothingOutfit.h"
+#include "voAvatar/voMultistageBehMod.h"
+#include "voAvatar/voOneShotMod.h"
+#include "voMessage/voAvatarMsg.h"
+#include "voMessage/voClothingMsg.h"
+#include "voMessage/voOneShotMsg.h"
+#include "voMessage/voSwimMsg.h"
+#include "voVault/voVaultNodeTypes.h"
+#include "voVault/voVaultPlayerStore.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+[[maybe_unused]] const auto* const gAvatarUserData = test::UseTemporaryUserData();
+
+namespace avatarglue {
+
+// What the recording objects received, in delivery order. A seek notes the
+// message it carried for its end (identity only).
+struct Seen {
+    std::string fWho;
+    crRef<voMessage> fMsg;
+    const voMessage* fFinish = nullptr;
+};
+std::vector<Seen> gSeen;
+
+void INote(const crKeyedObject* who, voMessage* msg, const voMessage* finish = nullptr) {
+    gSeen.push_back({who->GetKey()->GetName().c_str(), crRef<voMessage>(msg), finish});
+}
+
+inline constexpr uint16_t RecordingArmatureIDX = UNUSED___voInventoryModIDX;
+inline constexpr uint16_t RecordingOneShotIDX = UNUSED___voInventoryObjModIDX;
+inline constexpr uint16_t RecordingMultistageIDX = UNUSED___voPythonModIDX;
+inline constexpr uint16_t RecordingOutfitIDX = UNUSED_voLayerProjectIDX;
+
+class RecordingArmature : public voArmatureMod {
+    VO_CREATABLE(RecordingArmature, voArmatureMod)
+public:
+    bool MsgReceive(voMessage* msg) override {
+        if (auto* seek = voAvSeekMsg::ConvertNoRef(msg)) {
+            voMessage* finish = std::exchange(seek->fFinishMsg, nullptr);
+            INote(this, msg, finish);
+            if (finish)
+                finish->Send();
+            return true;
+        }
+        if (auto* push = voAvPushBrainMsg::ConvertNoRef(msg)) {
+            INote(this, msg);
+            if (voArmatureBrain* brain = push->GetBrain()) {
+                brain->Ref(); // the stack's reference
+                PushBrain(brain);
+            }
+            return true;
+        }
+        if (voAvBrainGenericMsg::ConvertNoRef(msg) || voSubWorldMsg::ConvertNoRef(msg))
+            INote(this, msg);
+        return voArmatureMod::MsgReceive(msg);
+    }
+};
+
+class RecordingOneShot : public voOneShotMod {
+    VO_CREATABLE(RecordingOneShot, voOneShotMod)
+public:
+    bool MsgReceive(voMessage* msg) override {
+        if (voOneShotMsg::ConvertNoRef(msg))
+            INote(this, msg);
+        return voOneShotMod::MsgReceive(msg);
+    }
+};
+
+class RecordingMultistage : public voMultistageBehMod {
+    VO_CREATABLE(RecordingMultistage, voMultistageBehMod)
+public:
+    bool MsgReceive(voMessage* msg) override {
+        if (voNotifyMsg::ConvertNoRef(msg))
+            INote(this, msg);
+        return voMultistageBehMod::MsgReceive(msg);
+    }
+};
+
+class RecordingOutfit : public voClothingOutfit {
+    VO_CREATABLE(RecordingOutfit, voClothingOutfit)
+public:
+    bool MsgReceive(voMessage* msg) override {
+        if (voClothingMsg::ConvertNoRef(msg))
+            INote(this, msg);
+        return voClothingOutfit::MsgReceive(msg);
+    }
+};
+
+VO_REGISTER_CREATABLE(RecordingArmature);
+VO_REGISTER_CREATABLE(RecordingOneShot);
+VO_REGISTER_CREATABLE(RecordingMultistage);
+VO_REGISTER_CREATABLE(RecordingOutfit);
+
+// The real manager, with the local player's avatar chosen by the test (by
+// its scene object's key).
+class LocalAvatarMgr : public voAvatarMgr {
+public:
+    voArmatureMod* GetLocalAvatar() const override { return ArmatureOn(fLocal); }
+    voKey fLocal;
+};
+
+} // namespace avatarglue
+
+namespace {
+
+using namespace avatarglue;
+using P = voPythonParameter;
+
+constexpr uint32_t kLocal = voMessage::kLocalPropagate;
+constexpr uint32_t kProp = voMessage::kNetPropagate;
+constexpr uint32_t kForce = voMessage::kNetForce;
+constexpr uint32_t kMods = voMessage::kPropagateToModifiers;
+
+// The parameter ids of the script modifier.
+enum : int32_t { kAvatarA = 1, kAvatarB, kPoint, kBench, kCrate, kFar };
+
+class AvatarPageTest : public test::ScriptPageFixture {
+protected:
+    void SetUp() override {
+        ScriptPageFixture::SetUp();
+        ASSERT_FALSE(HasFailure());
+        gSeen.clear();
+        voAvatarMgr::SetInstance(&fAvatars);
+        BuildPage();
+        WritePages();
+        for (const char* name : {"Stage", "AvatarA", "AvatarB", "Far", "Point", "Bench", "Crate"})
+            ASSERT_NE(LoadObject(name), nullptr) << name;
+        ASSERT_NE(Load("AvatarABone", voAGModifier::Index()), nullptr);
+        ASSERT_EQ(Eval("type(__import__('xRecord').__dict__.get('scene')).__name__"), "xSceneCases")
+            << test::ReadLog("Python.0.log");
+        ASSERT_EQ(test::ExecScript("import xRecord, sys\n"
+                                   "T = xRecord.scene\n"
+                                   "S = sys.modules[type(T).__module__]\n"
+                                   "K = dict(S.glue_params)\n"
+                                   "A = T.handle(1)\n"
+                                   "B = T.handle(2)\n"
+                                   "from Vosmar import *\n"),
+                  "");
+        // A handle of no object and a key of none.
+        test::PublishInMain("N", pySceneObject::New(voKey()));
+        test::PublishInMain("NIL", pyKey::NewCopy(voKey()));
+        fA = Armature("AvatarA");
+        fB = Armature("AvatarB");
+        ASSERT_NE(fA, nullptr);
+        ASSERT_NE(fB, nullptr);
+        gSeen.clear();
+    }
+    void TearDown() override {
+        gSeen.clear();
+        EXPECT_TRUE(test::RunScript("import xRecord\nxRecord.scene = None\n"
+                                    "for name in ('T', 'S', 'K', 'A', 'B', 'E', 'N', 'NIL'):\n"
+                                    "    globals().pop(name, None)\n"));
+        ScriptPageFixture::TearDown();
+        voAvatarMgr::SetInstance(nullptr);
+    }
+
+    // The page: the script's stage, two avatars six units apart (a third
+    // one farther), a one-shot point, a three-stage behaviour and a crate.
+    virtual void BuildPage() {
+        const voKey stage = AddSceneObject("Stage");
+        const voKey a = AddAvatar("AvatarA", 0.f, "Male");
+        const voKey b = AddAvatar("AvatarB", 6.f, "Female");
+        const voKey far = AddAvatar("Far", 6.01f, "Male");
+        // A bone channel on avatar A's own object.
+        auto* bone = new voAGModifier;
+        bone->SetChannelName("Bone_Hand");
+        AddNamed("AvatarABone", bone);
+        Object(a)->AddModifier(bone);
+
+        const voKey point = AddSceneObject("Point");
+        auto* oneShot = new RecordingOneShot;
+        oneShot->SetAnimName("Wave");
+        const voKey oneShotKey = AddNamed("WavePoint", oneShot);
+        Object(point)->AddModifier(oneShot);
+
+        const voKey bench = AddSceneObject("Bench");
+        auto stages = std::make_unique<voAnimStageVec>();
+        for (const char* anim : {"SitDown", "SitIdle", "SitUp"})
+            stages->push_back(new voAnimStage(anim, 0));
+        auto* multi = new RecordingMultistage;
+        multi->Init(std::move(stages), false, true, false, nullptr);
+        const voKey benchKey = AddNamed("BenchBehavior", multi);
+        Object(bench)->AddModifier(multi);
+
+        const voKey crate = AddSceneObject("Crate");
+        AddScriptMod("cPyAvatar", "xSceneCases",
+                     {KeyParam(kAvatarA, P::kMaterial, a), KeyParam(kAvatarB, P::kMaterial, b),
+                      KeyParam(kPoint, P::kMaterial, oneShotKey),
+                      KeyParam(kBench, P::kMaterial, benchKey),
+                      KeyParam(kCrate, P::kMaterial, crate), KeyParam(kFar, P::kMaterial, far)},
+                     {stage});
+    }
+
+    static voSceneObject* Object(const voKey& key) {
+        return voSceneObject::ConvertNoRef(key->ObjectIsLoaded());
+    }
+    // A placed scene object with a recording avatar (standing on its human
+    // brain) and a recording outfit.
+    voKey AddAvatar(const std::string& name, float x, const char* prefix) {
+        const voKey key = AddSceneObject(name);
+        auto* coord = new voCoordinateInterface;
+        AddNamed(name + "Coord", coord);
+        Object(key)->SetCoordinateInterface(coord);
+        crMatrix44 l2w, w2l;
+        l2w.MakeTranslateMat(crVector3(x, 0.f, 0.f));
+        l2w.GetInverse(&w2l);
+        Object(key)->SetTransform(l2w, w2l);
+        coord->FlushTransform();
+        auto* avatar = new RecordingArmature;
+        avatar->SetAnimationPrefix(prefix);
+        AddNamed(name + "Armature", avatar);
+        avatar->PushBrain(new voAvBrainHuman);
+        auto* outfit = new RecordingOutfit;
+        AddNamed(name + "Outfit", outfit);
+        crRef<voGenRefMsg> ref(new voGenRefMsg(avatar->GetKey(), voRefMsg::kOnCreate, -1, -1),
+                               crStealRef);
+        ref->SetRef(outfit);
+        avatar->MsgReceive(ref.Get());
+        Object(key)->AddModifier(avatar);
+        return key;
+    }
+
+    voArmatureMod* Armature(const char* name) {
+        return koAvatar::IFindArmatureMod(Find(name, voSceneObject::Index()));
+    }
+    static void Check(const std::vector<test::ScriptCase>& cases) { test::CheckScript(cases); }
+    static void Deliver() { crgResMgr::Dispatch()->MsgQueueProcess(); }
+    // The messages noted since the last call, delivered first.
+    static std::vector<Seen> Delivered() {
+        Deliver();
+        return std::exchange(gSeen, {});
+    }
+
+    LocalAvatarMgr fAvatars;
+    voArmatureMod* fA = nullptr;
+    voArmatureMod* fB = nullptr;
+};
+
+// ---- Behaviours ----
+
+TEST_F(AvatarPageTest, AOneShotPointGetsOneNewMessagePerAvatarKey) {
+    ASSERT_EQ(test::ExecScript("E = T.handle(1)\nE.addKey(K[2])\n"), "");
+    struct Case {
+        const char* fCall;
+        uint32_t fFlags;
+    } cases[] = {
+        {"E.avatar.runBehavior(K[3], 0)", kLocal | kProp},
+        {"E.avatar.runBehavior(K[3], 1, 0)", kLocal | kProp | kForce},
+        {"E.avatar.runBehavior(K[3], 0, 0)", kLocal},
+        {"E.avatar.runBehavior(K[3], 1)", kLocal | kProp | kForce},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fCall);
+        ASSERT_EQ(test::EvalScript(c.fCall), "None");
+        std::vector<Seen> seen = Delivered();
+        // The point turns each message into a one-shot for its avatar.
+        ASSERT_EQ(seen.size(), 4u);
+        auto* first = voOneShotMsg::ConvertNoRef(seen[0].fMsg.Get());
+        auto* second = voOneShotMsg::ConvertNoRef(seen[2].fMsg.Get());
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        EXPECT_NE(first, second); // never the same message sent again
+        EXPECT_EQ(first->GetPlayerKey(), Find("AvatarA", voSceneObject::Index()));
+        EXPECT_EQ(second->GetPlayerKey(), Find("AvatarB", voSceneObject::Index()));
+        for (voOneShotMsg* msg : {first, second}) {
+            EXPECT_EQ(msg->GetAllBCastFlags(), c.fFlags);
+            EXPECT_EQ(msg->GetSender(), Find("cPyAvatar", voPythonFileMod::Index()));
+            EXPECT_EQ(msg->GetReceivers(),
+                      std::vector<voKey>{Find("WavePoint", RecordingOneShotIDX)});
+        }
+        EXPECT_EQ(seen[1].fWho, "AvatarAArmature");
+        EXPECT_EQ(seen[3].fWho, "AvatarBArmature");
+        auto* shot = voAvOneShotMsg::ConvertNoRef(seen[3].fMsg.Get());
+        ASSERT_NE(shot, nullptr);
+        EXPECT_EQ(shot->fAnimName, "FemaleWave");
+        EXPECT_EQ(shot->fSeekPoint, Find("Point", voSceneObject::Index()));
+    }
+    // Only a one-shot point or a multistage behaviour runs: the crate, an
+    // empty key and an avatar without keys send nothing.
+    Check({{"E.avatar.runBehavior(K[5], 1)", "None"},
+           {"E.avatar.runBehavior(NIL, 1)", "None"},
+           {"N.avatar.runBehavior(K[3], 1)", "None"},
+           {"E.avatar.runBehaviorSetNotify(K[3], T.key, 1)", "None"}});
+    EXPECT_TRUE(Delivered().empty());
+}
+
+TEST_F(AvatarPageTest, AMultistageBehaviourIsClickedByTheAvatar) {
+    const voKey benchKey = Find("BenchBehavior", RecordingMultistageIDX);
+    const voKey avatarKey = Find("AvatarA", voSceneObject::Index());
+    ASSERT_EQ(test::EvalScript("A.avatar.runBehavior(K[4], 1)"), "None");
+    std::vector<Seen> seen = Delivered();
+    // The behaviour seeks the avatar and pushes its generic brain.
+    ASSERT_EQ(seen.size(), 3u);
+    auto* click = voNotifyMsg::ConvertNoRef(seen[0].fMsg.Get());
+    ASSERT_NE(click, nullptr);
+    EXPECT_EQ(click->GetAllBCastFlags(), kLocal | kProp | kForce);
+    EXPECT_EQ(click->fState, 1.f);
+    EXPECT_EQ(click->GetAvatarKey(), avatarKey);
+    EXPECT_EQ(click->GetReceivers(), std::vector<voKey>{benchKey});
+    EXPECT_NE(voAvSeekMsg::ConvertNoRef(seen[1].fMsg.Get()), nullptr);
+    EXPECT_NE(voAvPushBrainMsg::ConvertNoRef(seen[2].fMsg.Get()), nullptr);
+    Check({{"A.avatar.getCurrentMode()", "0"}});
+    auto* brain = voAvBrainGeneric::ConvertNoRef(fA->GetCurrentBrain());
+    ASSERT_NE(brain, nullptr);
+    EXPECT_EQ(brain->GetNumStages(), 3u);
+
+    // The stages: -1 ends it.
+    Check({{"A.avatar.gotoStage(K[4], -1, 0.5, 0, 0.0, 0, 1, 1)", "None"}});
+    seen = Delivered();
+    ASSERT_EQ(seen.size(), 1u);
+    auto* go = voAvBrainGenericMsg::ConvertNoRef(seen[0].fMsg.Get());
+    ASSERT_NE(go, nullptr);
+    EXPECT_EQ(go->fType, voAvBrainGenericMsg::kGotoStage);
+    EXPECT_EQ(go->fWhichStage, -1);
+    EXPECT_EQ(go->fTransitionTime, 0.5f);
+    EXPECT_EQ(go->GetAllBCastFlags(), kLocal | kProp | kForce);
+    EXPECT_EQ(go->GetReceivers(), std::vector<voKey>{fA->GetKey()});
+    EXPECT_EQ(brain->GetMode(), voAvBrainGeneric::kExit);
+
+    // Stage 257 travels as it is; next and previous send stage 0.
+    Check({{"A.avatar.gotoStage(K[4], 257, 0.0, 1, 2.5, 1, 0, 0)", "None"},
+           {"A.avatar.nextStage(K[4], 0.0, 0, 0.0, 0, 1, 0)", "None"},
+           {"A.avatar.previousStage(K[4], 0.0, 0, 0.0, 0, 1, 0)", "None"}});
+    seen = Delivered();
+    ASSERT_EQ(seen.size(), 3u);
+    auto* far = voAvBrainGenericMsg::ConvertNoRef(seen[0].fMsg.Get());
+    EXPECT_EQ(far->fWhichStage, 257);
+    EXPECT_TRUE(far->fSetTime);
+    EXPECT_EQ(far->fNewTime, 2.5f);
+    EXPECT_TRUE(far->fSetDirection);
+    EXPECT_FALSE(far->fNewDirection);
+    EXPECT_EQ(far->GetAllBCastFlags(), kLocal);
+    EXPECT_EQ(voAvBrainGenericMsg::ConvertNoRef(seen[1].fMsg.Get())->fType,
+              voAvBrainGenericMsg::kNextStage);
+    EXPECT_EQ(voAvBrainGenericMsg::ConvertNoRef(seen[2].fMsg.Get())->fType,
+              voAvBrainGenericMsg::kPrevStage);
+    // Only a multistage behaviour has stages.
+    Check({{"A.avatar.gotoStage(K[3], 1, 0.0, 0, 0.0, 0, 1, 0)", "None"},
+           {"A.avatar.nextStage(NIL, 0.0, 0, 0.0, 0, 1, 0)", "None"}});
+    EXPECT_TRUE(Delivered().empty());
+}
+
+TEST_F(AvatarPageTest, SetNotifyMakesTheReplyKeyTheSender) {
+    const voKey reply = Find("Crate", voSceneObject::Index());
+    ASSERT_EQ(test::EvalScript("A.avatar.runBehaviorSetNotify(K[4], K[5], 0)"), "None");
+    ASSERT_EQ(test::EvalScript("N.avatar.runBehaviorSetNotify(K[4], K[5], 0, 0)"), "None");
+    std::vector<Seen> seen = Delivered();
+    ASSERT_GE(seen.size(), 2u);
+    auto* click = voNotifyMsg::ConvertNoRef(seen[0].fMsg.Get());
+    ASSERT_NE(click, nullptr);
+    EXPECT_EQ(click->GetSender(), reply);
+    EXPECT_EQ(click->GetAllBCastFlags(), 0x840u);
+    // Without receivers there is no click: the behaviour has no avatar.
+    auto* bare = voNotifyMsg::ConvertNoRef(seen.back().fMsg.Get());
+    ASSERT_NE(bare, nullptr);
+    EXPECT_NE(bare, click);
+    EXPECT_EQ(bare->GetAvatarKey(), voKey());
+    EXPECT_EQ(bare->GetAllBCastFlags(), 0x800u);
+}
+
+TEST_F(AvatarPageTest, ACoopAnimationChainsBothAvatars) {
+    // Exactly at the range it goes; the far avatar is a hair too far.
+    Check({{"A.avatar.runCoopAnim(K[6], 'Hug', 'Hug', 6.0)", "False"}});
+    EXPECT_TRUE(Delivered().empty());
+    Check({{"A.avatar.runCoopAnim(K[2], 'Give', 'Take', 6.0, 2.0)", "True"}});
+    std::vector<Seen> seen = Delivered();
+    ASSERT_EQ(seen.size(), 4u);
+    const char* who[] = {"AvatarAArmature", "AvatarBArmature", "AvatarBArmature",
+                         "AvatarAArmature"};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].fWho, who[i]);
+        EXPECT_EQ(seen[i].fMsg->GetAllBCastFlags(), kLocal | kMods | kProp | kForce);
+        EXPECT_EQ(seen[i].fMsg->GetSender(), voKey());
+        // Each one's end sends the next.
+        if (i < 3) {
+            EXPECT_EQ(seen[i].fFinish, seen[i + 1].fMsg.Get());
+        }
+    }
+    EXPECT_EQ(seen[3].fFinish, nullptr);
+    auto* activeSeek = voAvSeekMsg::ConvertNoRef(seen[0].fMsg.Get());
+    auto* targetSeek = voAvSeekMsg::ConvertNoRef(seen[1].fMsg.Get());
+    EXPECT_EQ(voAvOneShotMsg::ConvertNoRef(activeSeek), nullptr);
+    EXPECT_EQ(voAvOneShotMsg::ConvertNoRef(targetSeek), nullptr);
+    // A walks to two units before B, facing it; B turns to A's seek point.
+    EXPECT_EQ(activeSeek->fTargetPos, crPoint3(4.f, 0.f, 0.f));
+    EXPECT_EQ(activeSeek->fTargetLookAt, crPoint3(6.f, 0.f, 0.f));
+    EXPECT_EQ(targetSeek->fTargetPos, crPoint3(6.f, 0.f, 0.f));
+    EXPECT_EQ(targetSeek->fTargetLookAt, crPoint3(4.f, 0.f, 0.f));
+    EXPECT_EQ(activeSeek->fSeekPoint, voKey());
+    EXPECT_EQ(activeSeek->fFlags, voAvSeekMsg::kSeekFlagForce3rdPersonOnStart);
+    // The two animations, each with its avatar's prefix, start one right
+    // after the other.
+    auto* targetShot = voAvOneShotMsg::ConvertNoRef(seen[2].fMsg.Get());
+    auto* activeShot = voAvOneShotMsg::ConvertNoRef(seen[3].fMsg.Get());
+    ASSERT_NE(targetShot, nullptr);
+    ASSERT_NE(activeShot, nullptr);
+    EXPECT_EQ(targetShot->fAnimName, "FemaleTake");
+    EXPECT_EQ(activeShot->fAnimName, "MaleGive");
+    EXPECT_EQ(activeShot->fSeekPoint, Find("AvatarA", voSceneObject::Index()));
+    EXPECT_TRUE(activeShot->fSmartSeek);
+    EXPECT_EQ(activeShot->fDuration, 0.f);
+
+    // Standing still, A keeps its own place and still faces B.
+    Check({{"A.avatar.runCoopAnim(K[2], 'Give', 'Take', 6.0, 2.0, 0)", "True"}});
+    seen = Delivered();
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(voAvSeekMsg::ConvertNoRef(seen[0].fMsg.Get())->fTargetPos, crPoint3(0.f, 0.f, 0.f));
+    // No avatar on either side: nothing.
+    Check({{"A.avatar.runCoopAnim(K[5], 'Give', 'Take')", "False"},
+           {"N.avatar.runCoopAnim(K[2], 'Give', 'Take')", "False"}});
+    EXPECT_TRUE(Delivered().empty());
+}
+
+TEST_F(AvatarPageTest, ModesBonesNotificationsAndSubworlds) {
+    const voKey crate = Find("Crate", voSceneObject::Index());
+    Check({
+        // Only the human brain.
+        {"A.avatar.getCurrentMode()", "6"},
+        {"T.handle(5).avatar.getCurrentMode()", "6"},
+        {"A.avatar.findBone('Bone_Hand').getName()", "AvatarA"},
+        {"A.avatar.findBone('Bone_Head')", "NameError: Bone Bone_Head not found"},
+        {"B.avatar.findBone('Bone_Hand')", "NameError: Bone Bone_Hand not found"},
+        {"[A.avatar.registerForBehaviorNotify(K[5]) for i in range(2)]", "[None, None]"},
+        {"A.avatar.unRegisterForBehaviorNotify(K[2])", "None"},
+        {"A.avatar.setDontPanicLink(1)", "None"},
+        {"A.avatar.enterSubWorld(T.handle(5))", "None"},
+        {"A.avatar.exitSubWorld()", "None"},
+        {"A.avatar.enterSubWorld(N)", "None"},
+    });
+    EXPECT_EQ(fA->GetNotifyKeys(), std::vector<voKey>{crate});
+    EXPECT_TRUE(fA->GetDontPanicLink());
+    std::vector<Seen> seen = Delivered();
+    ASSERT_EQ(seen.size(), 2u);
+    auto* enter = voSubWorldMsg::ConvertNoRef(seen[0].fMsg.Get());
+    auto* leave = voSubWorldMsg::ConvertNoRef(seen[1].fMsg.Get());
+    ASSERT_NE(enter, nullptr);
+    ASSERT_NE(leave, nullptr);
+    EXPECT_EQ(enter->GetWorldKey(), crate);
+    EXPECT_EQ(leave->GetWorldKey(), voKey());
+    EXPECT_EQ(enter->GetAllBCastFlags(), kLocal | kProp);
+    Check({{"A.avatar.unRegisterForBehaviorNotify(K[5])", "None"}});
+    EXPECT_TRUE(fA->GetNotifyKeys().empty());
+}
+
+TEST_F(AvatarPageTest, OneShotGoesToEveryReceiver) {
+    ASSERT_EQ(test::ExecScript("E = T.handle(1)\nE.addKey(K[2])\nE.netForce(1)\n"), "");
+    Check({{"E.avatar.oneShot(K[3], 2.5, 1, 'Bow', 0, 1)", "None"}});
+    std::vector<Seen> seen = Delivered();
+    ASSERT_EQ(seen.size(), 2u);
+    auto* shot = voAvOneShotMsg::ConvertNoRef(seen[0].fMsg.Get());
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(seen[1].fMsg.Get(), shot);
+    EXPECT_EQ(shot->fAnimName, "Bow");
+    EXPECT_EQ(shot->fDuration, 2.5f);
+    EXPECT_TRUE(shot->fSmartSeek);
+    EXPECT_TRUE(shot->fReversible);
+    EXPECT_FALSE(shot->fDrivable);
+    EXPECT_EQ(shot->GetAllBCastFlags(), kLocal | kMods | kProp | kForce);
+    EXPECT_EQ(shot->GetNumReceivers(), 2u);
+}
+
+// The avatar goes first: the script's handle finds none and sends nothing.
+TEST_F(AvatarPageTest, AnAvatarThatWentIsNoLongerFound) {
+    const voKey armatureKey = fA->GetKey();
+    Object(Find("AvatarA", voSceneObject::Index()))->RemoveModifier(fA);
+    fMgr->Unload(armatureKey);
+    fA = nullptr;
+    Check({{"A.avatar.getCurrentMode()", "6"},
+           {"A.avatar.runCoopAnim(K[2], 'Give', 'Take')", "False"},
+           {"A.avatar.gotoStage(K[4], -1, 0.0, 0, 0.0, 0, 1, 0)", "None"},
+           {"A.avatar.findBone('Bone_Hand')", "NameError: Bone Bone_Hand not found"},
+           {"A.avatar.getAvatarClothingGroup()", "-1"},
+           {"A.avatar.saveClothingToFile('gone.outfit')", "False"}});
+    EXPECT_TRUE(Delivered().empty());
+}
+
+} // namespace
