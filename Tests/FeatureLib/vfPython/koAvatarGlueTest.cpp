@@ -526,6 +526,156 @@ TEST_F(AvatarPageTest, AnAvatarThatWentIsNoLongerFound) {
     EXPECT_TRUE(Delivered().empty());
 }
 
+// ---- Texts ----
+
+// The method table in its order, each docstring and each argument error
+// exactly as scripts and the stub generator see them.
+TEST_F(AvatarPageTest, DocstringsAndArgumentErrorsAreExact) {
+    const std::string stage =
+        "Params: behaviorKey,transitionTime,setTimeFlag,newTime,SetDirectionFlag,isForward,"
+        "netForce\nTells a multistage behavior to go to the ";
+    const std::pair<const char*, std::string> docs[] = {
+        {"netForce", "Params: forceFlag\nSpecify whether this object needs to use messages that "
+                     "are forced to the network\n- This is to be used if your Python program is "
+                     "running on only one client\nSuch as a game master, only running on the "
+                     "client that owns a particular object"},
+        {"oneShot", "Params: seekKey,duration,usePhysicsFlag,animationName,drivableFlag,"
+                    "reversibleFlag\nPlays a one-shot animation on the avatar"},
+        {"runBehavior", "Params: behaviorKey,netForceFlag\nRuns a behavior on the avatar. Can be a "
+                        "single or multi-stage behavior."},
+        {"runBehaviorSetNotify", "Params: behaviorKey,replyKey,netForceFlag\nSame as runBehavior, "
+                                 "except send notifications to specified keyed object"},
+        {"runCoopAnim", "Params: targetKey,activeAvatarAnim,targetAvatarAnim,range=6,dist=3,move=1"
+                        "\nSeek near another avatar and run animations on both."},
+        {"nextStage", stage + "next stage"},
+        {"previousStage", stage + "previous stage"},
+        {"gotoStage", "Params: behaviorKey,stage,transitionTime,setTimeFlag,newTime,"
+                      "SetDirectionFlag,isForward,netForce\nTells a multistage behavior to go to a "
+                      "particular stage"},
+        {"getAvatarClothingGroup", "Returns what clothing group the avatar belongs to.\nIt is also "
+                                   "a means to determine if avatar is male or female"},
+        {"getEntireClothingList", "Params: clothing_type\nGets the entire list of clothing "
+                                  "available. 'clothing_type' not used\nNOTE: should use "
+                                  "getClosetClothingList"},
+        {"getClosetClothingList", "Params: clothing_type\nReturns a list of clothes for the avatar "
+                                  "that are in specified clothing group."},
+        {"getAvatarClothingList",
+         "Returns a list of clothes that the avatar is currently wearing."},
+        {"getMatchingClothingItem", "Params: clothingName\nFinds the matching clothing item that "
+                                    "goes with 'clothingName'\nUsed to find matching left and "
+                                    "right gloves and shoes."},
+        {"wearClothingItem", "Params: clothing_name,update=1\nTells the avatar to wear a "
+                             "particular item of clothing.\nAnd optionally hold update until later "
+                             "(for applying tinting before wearing)."},
+        {"removeClothingItem", "Params: clothing_name,update=1\nTells the avatar to remove a "
+                               "particular item of clothing."},
+        {"tintClothingItem", "Params: clothing_name,tint,update=1\nTells the avatar to tint(color) "
+                             "a particular item of clothing that they are already wearing.\n'tint' "
+                             "is a vtColor object"},
+        {"tintClothingItemLayer", "Params: clothing_name,tint,layer,update=1\nTells the avatar to "
+                                  "tint(color) a particular layer of a particular item of "
+                                  "clothing."},
+        {"getTintClothingItem", "Params: clothing_name,layer=1\nReturns a vtColor of a particular "
+                                "item of clothing that the avatar is wearing.\nThe color will be a "
+                                "vtColor object."},
+        {"tintSkin", "Params: tint,update=1\nTints all of the skin on the avatar, with the vtColor "
+                     "tint"},
+        {"getTintSkin", "Returns a vtColor of the current skin tint for the avatar"},
+        {"enterSubWorld", "Params: sceneobject\nPlaces the avatar into the subworld of the "
+                          "vtSceneObject specified"},
+        {"exitSubWorld", "Exits the avatar from the subWorld where it was"},
+        {"setMorph", "Params: clothing_name,layer,value\nSet the morph value (clipped between -1 "
+                     "and 1)"},
+        {"getMorph", "Params: clothing_name,layer\nGet the current morph value"},
+        {"setSkinBlend", "Params: layer,value\nSet the skin blend (value between 0 and 1)"},
+        {"getSkinBlend", "Params: layer\nGet the current skin blend value"},
+        {"saveClothing", "Saves the current clothing options (including morphs) to the vault"},
+        {"getUniqueMeshList", "Params: clothing_type\nReturns a list of unique clothing items of "
+                              "the desired type (different meshes)"},
+        {"getAllWithSameMesh", "Params: clothing_name\nReturns a lilst of all clothing items that "
+                               "use the same mesh as the specified one"},
+        {"getWardrobeClothingList", "Return a list of items that are in the avatars closet"},
+        {"addWardrobeClothingItem", "Params: clothing_name,tint1,tint2\nTo add a clothing item to "
+                                    "the avatar's wardrobe (closet)"},
+        {"setReplyKey", "Params: key\nSets the sender's key"},
+        {"getCurrentMode", "Returns current brain mode for avatar"},
+        {"registerForBehaviorNotify", "Params: selfKey\nThis will register for behavior notifies "
+                                      "from the avatar"},
+        {"unRegisterForBehaviorNotify", "Params: selfKey\nThis will unregister behavior "
+                                        "notifications"},
+        {"playSimpleAnimation", "Params: animName\nPlay simple animation on avatar"},
+        {"saveClothingToFile", "Params: filename\nSave avatar clothing to a file"},
+        {"loadClothingFromFile", "Params: filename\nLoad avatar clothing from a file"},
+        {"setDontPanicLink", "Type: (value: bool) -> None\nDisables panic linking to Personal Age "
+                             "(warps the avatar back to the start instead)"},
+        {"findBone", "Type: (bone_name: str) -> vtSceneObject\nFind the vtSceneObject for the "
+                     "requested bone"},
+    };
+    std::string order = "[";
+    for (const auto& [method, doc] : docs) {
+        EXPECT_EQ(test::EvalScript(std::string("vtAvatar.") + method + ".__doc__"), doc) << method;
+        order += std::string(order.size() > 1 ? ", '" : "'") + method + "'";
+    }
+    order += "]";
+    Check({{"[n for n in vtAvatar.__dict__ if not n.startswith('_')]", order},
+           {"vtAvatar.__doc__", "Vosmar avatar class"},
+           {"vtAvatar()", "RuntimeError: Cannot create vtAvatar objects from Python"}});
+
+    // Argument errors, typos included; none of them sends anything.
+    const std::pair<const char*, const char*> errors[] = {
+        {"netForce('x')", "netForce expects a boolean"},
+        {"oneShot(K[3], 1.0, 1, 2, 0, 0)",
+         "oneShot expects a vtKey, float, boolean, string, and two booleans"},
+        {"runBehavior('x', 0)",
+         "runBehavior expects a vtKey and a boolean and an optional boolean"},
+        {"runBehaviorSetNotify(K[3], 'x', 0)",
+         "runBehaviorSetNotify expects two vtKeys and a boolean and an optional boolean"},
+        {"runCoopAnim(K[2], 'a')",
+         "runCoopAnim expects a vtkey and two strings and an optional float and boolean"},
+        {"nextStage(K[4])", "nextStage expects a vtkey, float, bool, float, and three booleans"},
+        {"previousStage(1, 0.0, 0, 0.0, 0, 1, 0)",
+         "previousStage expects a vtkey, float, bool, float, and three booleans"},
+        {"gotoStage(K[4], 'one', 0.0, 0, 0.0, 0, 1, 0)",
+         "gotoStage expects a vtkey, long, float, bool, float, and three booleans"},
+        {"setReplyKey(None)", "setReplyKey expects a vtKey object"},
+        {"registerForBehaviorNotify(1)", "registerForBehaviorNotify expects a vtKey object"},
+        {"unRegisterForBehaviorNotify(1)", "unRegisterForBehaviorNotify expects a vtKey object"},
+        {"enterSubWorld(K[5])", "enterSubWorld expects a vtSceneObject"},
+        {"playSimpleAnimation(b'Wave')", "playSimpleAnimation expects a string object"},
+        {"setDontPanicLink(300)", "setDontPanicLink expects a boolean"},
+        {"findBone(1)", "findBone expects a string bone name"},
+        {"getEntireClothingList('x')", "getEntireClothingList expects a long"},
+        {"getClosetClothingList('x')", "getClosetCothingList expects a long"},
+        {"getMatchingClothingItem(1)", "getMatchingClothingItem expects a string"},
+        {"wearClothingItem(1)", "wearClothingItem expects a string and an optional boolean"},
+        {"removeClothingItem('a', 'b')",
+         "removeClothingItem expects a string and an optional boolean"},
+        {"tintClothingItem('a', 1)",
+         "tintClothingItem expects a string, a vtColor, and an optional boolean"},
+        {"tintClothingItemLayer('a', vtColor())", "tintClothingItemLayer expects a string, a "
+                                                  "vtColor, an unsigned 8-bit int, and an "
+                                                  "optional boolean"},
+        {"getTintClothingItem('a', 'b')",
+         "getTintClothingItem expects a string and an optional unsigned 8-bit int"},
+        {"tintSkin(1)", "tintSkin expects a vtColor and an optional boolean"},
+        {"setMorph('a', 1)", "setMorph expects a string, unsigned 8-bit int, and a float"},
+        {"getMorph('a')", "getMorph expects a string, and an unsignd 8-bit int"},
+        {"setSkinBlend(1)", "setSkinBlend expects an unsigned 8-bit int and a float"},
+        {"getSkinBlend('a')", "getSkinBlend expects an unsigned 8-bit int"},
+        {"getUniqueMeshList(1.5)", "getUniqueMeshList expects a long"},
+        {"getAllWithSameMesh(None)", "getAllWithSameMesh expects a string"},
+        {"addWardrobeClothingItem('a', vtColor(), 1)",
+         "addWardrobeClothingItem expects a string and two vtColor objects"},
+        {"saveClothingToFile(1)", "saveClothingToFile expects a string object"},
+        {"loadClothingFromFile(None)", "loadClothingFromFile expects a string object"},
+    };
+    for (const auto& [call, text] : errors)
+        EXPECT_EQ(test::EvalScript(std::string("A.avatar.") + call),
+                  std::string("TypeError: ") + text)
+            << call;
+    EXPECT_TRUE(Delivered().empty());
+}
+
 // ---- Clothing ----
 
 // The page adds clothing items; the player's store is the vault of the
