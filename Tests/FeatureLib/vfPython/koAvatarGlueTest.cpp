@@ -26,6 +26,7 @@
 #include "vnMessage/voNotifyMsg.h"
 #include "vnMessage/voRefMsg.h"
 #include "vnSceneObject/voCoordinateInterface.h"
+#include "voAnimation/voAGAnim.h"
 #include "voAnimation/voAGModifier.h"
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voAvBrainGeneric.h"
@@ -176,6 +177,7 @@ protected:
         for (const char* name : {"Stage", "AvatarA", "AvatarB", "Far", "Point", "Bench", "Crate"})
             ASSERT_NE(LoadObject(name), nullptr) << name;
         ASSERT_NE(Load("AvatarABone", voAGModifier::Index()), nullptr);
+        ASSERT_NE(Load("MaleBow", voATCAnim::Index()), nullptr);
         ASSERT_EQ(Eval("type(__import__('xRecord').__dict__.get('scene')).__name__"), "xSceneCases")
             << test::ReadLog("Python.0.log");
         ASSERT_EQ(test::ExecScript("import xRecord, sys\n"
@@ -232,6 +234,14 @@ protected:
         multi->Init(std::move(stages), false, true, false, nullptr);
         const voKey benchKey = AddNamed("BenchBehavior", multi);
         Object(bench)->AddModifier(multi);
+
+        // A one-second clip of avatar A's prefix, registered by name when read.
+        auto* bow = new voATCAnim;
+        bow->SetName("MaleBow");
+        bow->SetStart(0.f);
+        bow->SetEnd(1.f);
+        bow->SetAutoStart(false);
+        AddNamed("MaleBow", bow);
 
         const voKey crate = AddSceneObject("Crate");
         AddScriptMod("cPyAvatar", "xSceneCases",
@@ -509,6 +519,20 @@ TEST_F(AvatarPageTest, OneShotGoesToEveryReceiver) {
     EXPECT_FALSE(shot->fDrivable);
     EXPECT_EQ(shot->GetAllBCastFlags(), kLocal | kMods | kProp | kForce);
     EXPECT_EQ(shot->GetNumReceivers(), 2u);
+}
+
+// A plain animation plays once on the avatar, and not again while attached.
+TEST_F(AvatarPageTest, SimpleAnimationsAttachOnce) {
+    ASSERT_NE(voAGAnim::FindAnim("MaleBow"), nullptr);
+    const size_t before = fA->GetNumAnimations();
+    Check({{"A.avatar.playSimpleAnimation('MaleBow')", "None"}});
+    ASSERT_NE(fA->FindAnimInstance("MaleBow"), nullptr);
+    EXPECT_EQ(fA->GetNumAnimations(), before + 1);
+    Check({{"A.avatar.playSimpleAnimation('MaleBow')", "None"},
+           {"A.avatar.playSimpleAnimation('MaleNothing')", "None"},
+           {"N.avatar.playSimpleAnimation('MaleBow')", "None"}});
+    EXPECT_EQ(fA->GetNumAnimations(), before + 1);
+    fA->DetachAnimation("MaleBow");
 }
 
 // The avatar goes first: the script's handle finds none and sends nothing.
@@ -965,10 +989,9 @@ TEST_F(AvatarClothingTest, AFileOfTheOtherGroupChangesTheBody) {
                 (clothing ? clothing->GetClothingFile().AsString().c_str() : ""));
         }
     };
-    {
-        std::ofstream(OutfitPath("female.outfit"), std::ios::binary)
-            << std::string(5, '\0').replace(0, 1, 1, '\1');
-    }
+    voFileSystem::CreateDir(
+        voFileName::Join(voFileSystem::GetUserDataPath(), voClothingOutfit::kOutfitFolder));
+    std::ofstream(OutfitPath("female.outfit"), std::ios::binary).write("\1\0\0\0\0", 5);
     Check({{"A.avatar.loadClothingFromFile('female.outfit')", "True"}});
     Deliver();
     EXPECT_EQ(loads, (std::vector<std::string>{"unload AvatarA ", "load Female female.outfit"}));
