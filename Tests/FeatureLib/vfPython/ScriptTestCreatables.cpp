@@ -29,3 +29,5 @@
 // The GUI dialogs and controls of the GUI script tests.
 #include "vfGameGUIMgr/vfGameGUIMgrCreatable.h"
 #include "vfCharacter/vfCharacterCreatable.h"
+// The bone channels of the avatar tests.
+#include "voAnimation/voAnimationCreatable.h"
