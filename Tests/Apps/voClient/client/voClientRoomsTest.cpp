@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -270,6 +271,40 @@ TEST_F(ClientRooms, ManualRoomsJoinAndLeaveThePageTree) {
     manual(voRefMsg::kOnCreate); // already listed: stays listed once
     EXPECT_EQ(RoomNames(client), std::vector<std::string>{"HallNode"});
     EXPECT_EQ(client->GetPageMgr()->GetNodes().size(), 1u);
+}
+
+int gPumps = 0;
+
+TEST_F(ClientRooms, ProgressCallbacksCountAndPumpOnlyOnTheMainThread) {
+    voClient* client = StartWithGarden();
+    gPumps = 0;
+    client->SetMessagePumpProc([] { ++gPumps; });
+    voOperationProgress* bar = client->IStartProgress("Garden...", 3.f);
+    ASSERT_NE(bar, nullptr);
+
+    // The updater's progress changes off the main thread: no window work.
+    const int before = gPumps;
+    std::thread worker([bar] { voClient::IProgressMgrCallbackProc(bar); });
+    worker.join();
+    EXPECT_EQ(gPumps, before);
+    voClient::IProgressMgrCallbackProc(bar);
+    EXPECT_EQ(gPumps, before + 1);
+
+    // One step per object read, clamped to the maximum; the per-message
+    // callback counts every message.
+    const float value = bar->GetProgress();
+    voClient::IReadKeyedObjCallback(voKey());
+    EXPECT_EQ(bar->GetProgress(), value + 1.f);
+    for (int i = 0; i < 5; ++i)
+        voClient::IReadKeyedObjCallback(voKey());
+    EXPECT_EQ(bar->GetProgress(), 3.f);
+    const int32_t messages = client->GetNumPostLoadMsgs();
+    voClient::IDispatchMsgReceiveCallback();
+    EXPECT_EQ(client->GetNumPostLoadMsgs(), messages + 1);
+    client->IStopProgress();
+    voClient::IDispatchMsgReceiveCallback(); // no bar: only counted
+    EXPECT_EQ(client->GetNumPostLoadMsgs(), messages + 2);
+    client->SetMessagePumpProc(nullptr);
 }
 
 TEST(ClientAgeMsgCount, TitlesLoseTheirLastThreeCharactersAndMatchExactly) {
