@@ -5,13 +5,16 @@
 // commands follow the manager's hold counts.
 #include "ClientPagesSupport.h"
 
+#include "vfGameGUIMgr/vfGameGUIMgr.h"
 #include "vnMessage/voEventCallbackMsg.h"
 #include "vnMessage/voRefMsg.h"
 #include "voMessage/voAgeLoadedMsg.h"
 #include "voMessage/voAnimCmdMsg.h"
 #include "voMessage/voClientMsg.h"
+#include "voMessage/voRenderMsg.h"
 #include "voMessage/voRoomLoadNotifyMsg.h"
 #include "voModifier/voSimpleModifier.h"
+#include "voPipeline.h"
 #include "voProgressMgr/voProgressMgr.h"
 #include "voScene/voPageTreeMgr.h"
 #include "voScene/voSceneNode.h"
@@ -353,6 +356,35 @@ TEST_F(ClientRooms, CommandsFollowTheirTable) {
 
     // A generic reference is taken and does nothing.
     EXPECT_TRUE(deliver(new voGenRefMsg(client->GetKey(), voRefMsg::kOnCreate, 0, 0)));
+}
+
+TEST_F(ClientRooms, ADisplayScaleChangeReachesThePipelineAndTheGUI) {
+    voClient* client = StartWithGarden();
+    ASSERT_NE(client->GetPipeline(), nullptr);
+    ASSERT_NE(client->GetGameGUIMgr(), nullptr);
+    auto deliver = [client](voMessage* msg) {
+        crRef<voMessage> held(msg, crStealRef);
+        return client->MsgReceive(msg);
+    };
+    // The scale alone changes no size.
+    const float aspect = client->GetGameGUIMgr()->GetAspectRatio();
+    EXPECT_TRUE(deliver(new voDisplayScaleChangedMsg(1.5f)));
+    EXPECT_EQ(client->GetPipeline()->GetBackingScale(), 1.5f);
+    EXPECT_EQ(client->GetGameGUIMgr()->GetAspectRatio(), aspect);
+
+    voDisplayScaleChangedMsg::ClientWindow rect;
+    rect.fLeft = 100;
+    rect.fTop = 50;
+    rect.fRight = 100 + 1600;
+    rect.fBottom = 50 + 900;
+    EXPECT_TRUE(deliver(new voDisplayScaleChangedMsg(2.f, rect)));
+    EXPECT_EQ(client->GetPipeline()->GetBackingScale(), 2.f);
+    EXPECT_FLOAT_EQ(client->GetGameGUIMgr()->GetAspectRatio(), 1600.f / 900.f);
+
+    // A rectangle without height leaves the aspect ratio alone.
+    rect.fBottom = rect.fTop;
+    EXPECT_TRUE(deliver(new voDisplayScaleChangedMsg(1.f, rect)));
+    EXPECT_FLOAT_EQ(client->GetGameGUIMgr()->GetAspectRatio(), 1600.f / 900.f);
 }
 
 // A simple modifier that keeps the commands it is sent.
