@@ -4,6 +4,7 @@
 #include "CoreLib/crStream.h"
 #include "CoreLib/voFileSystem.h"
 #include "crResMgr.h"
+#include "vfAnimation/voAnimDebugList.h"
 #include "vfAudio/voListener.h"
 #include "vfCamera/voDynamicCamMap.h"
 #include "vfCamera/voVirtualCam1.h"
@@ -393,12 +394,6 @@ void voClient::WindowResized(uint32_t width, uint32_t height) {
 // ---------------------------------------------------------------------------
 // Start-up
 
-void voClient::IProgressMgrCallbackProc(voOperationProgress* progress) {
-    // The room loading reacts to progress changes; until it exists there is
-    // nothing to do.
-    (void)progress;
-}
-
 void voClient::InitDLLs() {
     // This platform has no plug-in modules: nothing of "ModDLL" is opened,
     // and when it holds modules one line says that they were left alone.
@@ -614,6 +609,7 @@ bool voClient::Shutdown() {
     voClothingMgr::DeInit();
     IUnRegisterFixed(fFontCache, kFontCache_KEY);
     vfMarkerMgr::Shutdown();
+    fAnimDebugList.reset();
     IUnRegisterFixed(fConsole, kConsoleObject_KEY);
     PythonInterface::finiPython();
     IUnRegisterFixed(fNewCamera, kVirtualCamera1_KEY);

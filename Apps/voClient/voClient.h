@@ -39,6 +39,12 @@ class vfConsole;
 class vfConsoleEngine;
 class vfGameGUIMgr;
 class voAgeLoader;
+class voAnimDebugList;
+class voClientMsg;
+class voClientRefMsg;
+class voDisplayScaleChangedMsg;
+class voEventCallbackMsg;
+class voMessage;
 class voDTProgressMgr;
 class voFontCache;
 class voInputManager;
@@ -154,6 +160,62 @@ public:
 
     // The progress manager's callback; the room loading reacts to it.
     static void IProgressMgrCallbackProc(voOperationProgress* progress);
+
+    // ==== Client messages, room loading and the end of start-up ====
+    // (voClientMsgs.cpp, voClientRooms.cpp, voClientInit.cpp)
+
+    // Messages: client commands, room references, the log-in and updater
+    // results, display-scale changes and event callbacks.
+    bool MsgReceive(voMessage* msg) override;
+
+    // ---- Room loading: one room at a time, through the resource manager ----
+    // Queues the registered pages of locs that are neither loaded nor loading.
+    void IQueueRoomLoad(const std::vector<voLocation>& locs, bool hold);
+    // Starts the page-in of the first queued room, if any.
+    void ILoadNextRoom();
+    // A room's scene node arrived; the caller passes one reference to it.
+    void IRoomLoaded(voSceneNode* node, bool hold);
+    void IRoomUnloaded(voSceneNode* node);
+    void IUnloadRooms(const std::vector<voLocation>& locs);
+    // Index into fRooms of the room at loc, or -1.
+    int IFindRoomByLoc(const voLocation& loc) const;
+    bool IIsRoomLoading(const voLocation& loc) const;
+    // Ends the progress operation, if any, and completes start-up when due.
+    void IStopProgress();
+    // Progress callbacks while a progress operation runs.
+    static void IReadKeyedObjCallback(const voKey& key);
+    static void IDispatchMsgReceiveCallback();
+    // The post-load message count of an age title's row (the title without
+    // its last three characters, compared exactly), or 0 for none.
+    static int32_t IAgeMsgCount(const ST::string& title);
+
+    // ---- Completing start-up (main thread) ----
+    void IOnAsyncInitComplete();
+    void ICompleteInit();
+    voOperationProgress* IStartProgress(const char* title, float length);
+    void SetHoldLoadRequests(bool hold);
+
+    // ---- Inspection ----
+    bool GetHoldLoadRequests() const { return fHoldLoadRequests; }
+    int32_t GetNumLoadingRooms() const { return fNumLoadingRooms; }
+    size_t GetNumQueuedRooms() const { return fLoadRooms.size(); }
+    voOperationProgress* GetProgressBar() const { return fProgressBar.get(); }
+    int32_t GetNumPostLoadMsgs() const { return fNumPostLoadMsgs; }
+    float GetPostLoadMsgInc() const { return fPostLoadMsgInc; }
+    voSceneNode* GetCurrentNode() const { return fCurrentNode; }
+    voAnimDebugList* GetAnimDebugList() const { return fAnimDebugList.get(); }
+
+private:
+    void IHandleClientMsg(voClientMsg* msg);
+    void IHandleClientRefMsg(voClientRefMsg* msg);
+    void IHandleDisplayScaleChanged(voDisplayScaleChangedMsg* msg);
+    void IHandleEventCallback(voEventCallbackMsg* msg);
+
+    // The animation debug list, made at the end of start-up.
+    std::unique_ptr<voAnimDebugList> fAnimDebugList;
+
+public:
+    // ==== end of client messages, room loading and the end of start-up ====
 
 private:
     void IDeletePipeline();
