@@ -4,6 +4,7 @@
 #include "CoreLib/crStream.h"
 #include "CoreLib/voFileSystem.h"
 #include "crResMgr.h"
+#include "vfAnimation/voAnimDebugList.h"
 #include "vfAudio/voListener.h"
 #include "vfCamera/voDynamicCamMap.h"
 #include "vfCamera/voVirtualCam1.h"
@@ -20,6 +21,7 @@
 #include "vfGameGUIMgr/vfJournalBook.h"
 #include "vfGameMgr/vfGameMgr.h"
 #include "vfLocalizationMgr/vfLocalizationMgr.h"
+#include "vfMoviePlayer/voMoviePlayer.h"
 #include "vfPython/PythonInterface.h"
 #include "vnDispatch/voDispatch.h"
 #include "vnMessage/voAudioSysMsg.h"
@@ -57,6 +59,7 @@
 #include "voPipeline.h"
 #include "voPipeline/crG3DDeviceSelector.h"
 #include "voPipeline/voDTProgressMgr.h"
+#include "voPipeline/voRenderRequest.h"
 #include "voPipeline/voShadowCaster.h"
 #include "voPipeline/voTransitionMgr.h"
 #include "voResMgr/voResManager.h"
@@ -568,6 +571,7 @@ bool voClient::Shutdown() {
         resMgr->BeginShutdown();
     vfConfirmationMgr::Shutdown();
     vfGameMgr::Shutdown();
+    IDeleteMovies(); // before the audio goes: each player holds a sound
 
     vogAudioSys::Activate(false);
 
