@@ -196,8 +196,8 @@ public:
 
     // Display changes and window activation.
     void ResizeDisplayDevice(int32_t width, int32_t height, bool windowed);
-    void ResetDisplayDevice(int width, int height, int colorDepth, bool windowed,
-                            int antiAliasing, int maxAnisotropicSamples, bool vSync);
+    void ResetDisplayDevice(int width, int height, int colorDepth, bool windowed, int antiAliasing,
+                            int maxAnisotropicSamples, bool vSync);
     virtual void WindowActivate(bool active);
 
     void SetFlag(int flag, bool on) {

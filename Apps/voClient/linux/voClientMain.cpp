@@ -125,8 +125,8 @@ int main(int argc, char** argv) {
 
     if (!gWindow->CreateClientWindow()) {
         const char* display = std::getenv("DISPLAY");
-        const ST::string line = ST::format("cannot open a window on the display \"{}\"",
-                                           display ? display : "");
+        const ST::string line =
+            ST::format("cannot open a window on the display \"{}\"", display ? display : "");
         return IFail(line.c_str());
     }
 
@@ -172,5 +172,9 @@ int main(int argc, char** argv) {
         gWindow->SetHost(nullptr);
     gClient.ShutdownEnd();
     NetCommShutdown();
+    // Everything that used the window is gone: it goes too (it clears
+    // gWindow), closing its display connections while the X libraries are
+    // still loaded, so that nothing of them outlives the run.
+    delete gWindow;
     return 0;
 }
