@@ -14,6 +14,7 @@
 #include "voInputCore/voInputManager.h"
 #include "voMessage/voCameraMsg.h"
 #include "voMessage/voMovieMsg.h"
+#include "voMessage/voNetCommMsg.h"
 #include "voMessage/voRenderMsg.h"
 #include "voPhysX/voPXSimulation.h"
 #include "voPhysX/voSimulationMgr.h"
@@ -312,6 +313,32 @@ TEST_F(ClientFrame, MoviesEndingInOneFrameAllGo) {
     ASSERT_EQ(client->GetMovies().size(), 3u);
     client->IServiceMovies();
     EXPECT_TRUE(client->GetMovies().empty());
+}
+
+TEST_F(ClientFrame, TheGameStartsWithTheAuthenticationBroadcastUnlessDone) {
+    // A missing intro movie is skipped as SkipIntroMovies skips it; a done
+    // client sends nothing.
+    test::TempDir cwd;
+    const fs::path old = fs::current_path();
+    fs::current_path(cwd.Path());
+    const struct {
+        bool skipFlag;
+        bool done;
+        size_t auths;
+    } cases[] = {{true, false, 1}, {false, false, 1}, {false, true, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.skipFlag << c.done);
+        FrameClient* client = MakeStarted();
+        test::RecordingReceiver* r = Listen({voNetCommAuthMsg::Index()});
+        client->SetFlag(voClient::kFlagSkipIntroMovies, c.skipFlag);
+        client->SetDone(c.done);
+        client->Pipe()->fCalls.clear();
+        client->BeginGame();
+        EXPECT_EQ(r->Count(voNetCommAuthMsg::Index()), c.auths);
+        EXPECT_TRUE(client->Pipe()->fCalls.empty()) << "no movie pass";
+        DropClient();
+    }
+    fs::current_path(old);
 }
 
 TEST_F(ClientFrame, DisplayResetNeedsAPipelineAndActivationInformsOnce) {

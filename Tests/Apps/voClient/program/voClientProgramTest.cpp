@@ -167,6 +167,13 @@ TEST_F(ClientProgram, StartUpFailuresEndWithStatusOneAndSayWhy) {
          {"-ServerIni", "other.ini"},
          true,
          "voClient: the server configuration file \"other.ini\" cannot be read\n"},
+        // An argument that is not UTF-8 is read leniently: start-up goes on
+        // to the next check.
+        {"an argument that is not UTF-8",
+         "",
+         {"-Renderer", "\xff\xfe"},
+         true,
+         "voClient: the server configuration file \"server.ini\" cannot be read\n"},
         {"no display", "keep", {}, false, "voClient: cannot open a window on the display \"\"\n"},
     };
     for (const auto& c : cases) {
