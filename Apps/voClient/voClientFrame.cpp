@@ -344,7 +344,7 @@ void voClient::IFlushRenderRequests() {
 // Display changes
 
 void voClient::ResizeDisplayDevice(int32_t width, int32_t height, bool windowed) {
-    if (fInputManager)
+    if (voMouseDevice::GetInstance())
         voMouseDevice::SetDisplayResolution(float(width), float(height));
     if (vfGameGUIMgrView* gui = vfGameGUIMgrView::Instance(); gui && height != 0)
         gui->SetAspectRatio(float(width) / float(height));
