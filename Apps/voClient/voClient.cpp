@@ -58,6 +58,7 @@
 #include "voPhysX/voSimulationMgr.h"
 #include "voPipeline.h"
 #include "voPipeline/crG3DDeviceSelector.h"
+#include "voPipeline/voCaptureRender.h"
 #include "voPipeline/voDTProgressMgr.h"
 #include "voPipeline/voRenderRequest.h"
 #include "voPipeline/voShadowCaster.h"
@@ -533,6 +534,7 @@ bool voClient::StartInit() {
     }
     fNewCamera->SetPipeline(fPipeline);
     voVirtualCam1::Refresh();
+    voCaptureRender::SetCameraRefresh(voVirtualCam1::Refresh); // captures follow the camera
 
     if (fPipeline) {
         const float width = static_cast<float>(fPipeline->Width());
@@ -619,6 +621,7 @@ bool voClient::Shutdown() {
     vfMarkerMgr::Shutdown();
     IUnRegisterFixed(fConsole, kConsoleObject_KEY);
     PythonInterface::finiPython();
+    voCaptureRender::SetCameraRefresh(nullptr);
     IUnRegisterFixed(fNewCamera, kVirtualCamera1_KEY);
 
     if (crgResMgr::ResMgr()) {

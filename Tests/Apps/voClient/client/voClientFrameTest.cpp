@@ -6,6 +6,7 @@
 #include "support/AvatarDoubles.h"
 #include "support/RecordingReceiver.h"
 #include "support/TempDir.h"
+#include "vfCamera/voVirtualCam1.h"
 #include "vfMoviePlayer/voMoviePlayer.h"
 #include "vnInputCore/voControlEventCodes.h"
 #include "vnMessage/voTimeMsg.h"
@@ -18,6 +19,7 @@
 #include "voMessage/voRenderMsg.h"
 #include "voPhysX/voPXSimulation.h"
 #include "voPhysX/voSimulationMgr.h"
+#include "voPipeline/voCaptureRender.h"
 #include "voPipeline/voNullPipeline.h"
 #include "voPipeline/voRenderRequest.h"
 #include "voProgressMgr/voProgressMgr.h"
@@ -339,6 +341,13 @@ TEST_F(ClientFrame, TheGameStartsWithTheAuthenticationBroadcastUnlessDone) {
         DropClient();
     }
     fs::current_path(old);
+}
+
+TEST_F(ClientFrame, CapturesRefreshTheVirtualCameraWhileItLives) {
+    MakeStarted();
+    EXPECT_EQ(voCaptureRender::GetCameraRefresh(), &voVirtualCam1::Refresh);
+    EndClient();
+    EXPECT_EQ(voCaptureRender::GetCameraRefresh(), nullptr);
 }
 
 TEST_F(ClientFrame, DisplayResetNeedsAPipelineAndActivationInformsOnce) {
