@@ -23,6 +23,7 @@
 #include "voPipeline/voNullPipeline.h"
 #include "voPipeline/voRenderRequest.h"
 #include "voProgressMgr/voProgressMgr.h"
+#include "voStatGather/voProfileManager.h"
 #include "vogDispatch.h"
 
 #include <gtest/gtest.h>
@@ -239,6 +240,28 @@ TEST_F(ClientFrame, TheDrawHalfFollowsItsCases) {
     EXPECT_TRUE(client->MainLoop());
     EXPECT_TRUE(pipe->fCalls.empty());
     (void)r;
+}
+
+TEST_F(ClientFrame, EveryProfilingFrameBegunIsEnded) {
+    FrameClient* client = MakeStarted();
+    // The engine frame timer holds minus the begin time until its frame
+    // ends: an open frame shows as an absurd value.
+    gProfileEFPS.SetActive(true);
+    gProfileEFPS.SetRunning(true);
+    const uint64_t kTenSeconds = 10'000'000'000ull;
+    {
+        // The progress display's own frame, on a pipeline that cannot render.
+        auto op = voProgressMgr::GetInstance()->RegisterOperation(10.f, "loading");
+        client->Pipe()->fCannotRender = true;
+        EXPECT_FALSE(client->MainLoop());
+        EXPECT_LT(gProfileEFPS.GetValue(), kTenSeconds);
+        client->Pipe()->fCannotRender = false;
+    }
+    // A done client draws nothing, and its frame still ends.
+    client->SetDone(true);
+    EXPECT_TRUE(client->MainLoop());
+    EXPECT_LT(gProfileEFPS.GetValue(), kTenSeconds);
+    gProfileEFPS.SetActive(false);
 }
 
 TEST_F(ClientFrame, RenderRequestsQueueByPriorityInArrivalOrder) {
