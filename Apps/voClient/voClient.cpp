@@ -21,6 +21,7 @@
 #include "vfGameGUIMgr/vfJournalBook.h"
 #include "vfGameMgr/vfGameMgr.h"
 #include "vfLocalizationMgr/vfLocalizationMgr.h"
+#include "vfMoviePlayer/voMoviePlayer.h"
 #include "vfPython/PythonInterface.h"
 #include "vnDispatch/voDispatch.h"
 #include "vnMessage/voAudioSysMsg.h"
@@ -57,7 +58,9 @@
 #include "voPhysX/voSimulationMgr.h"
 #include "voPipeline.h"
 #include "voPipeline/crG3DDeviceSelector.h"
+#include "voPipeline/voCaptureRender.h"
 #include "voPipeline/voDTProgressMgr.h"
+#include "voPipeline/voRenderRequest.h"
 #include "voPipeline/voShadowCaster.h"
 #include "voPipeline/voTransitionMgr.h"
 #include "voResMgr/voResManager.h"
@@ -526,6 +529,7 @@ bool voClient::StartInit() {
     }
     fNewCamera->SetPipeline(fPipeline);
     voVirtualCam1::Refresh();
+    voCaptureRender::SetCameraRefresh(voVirtualCam1::Refresh); // captures follow the camera
 
     if (fPipeline) {
         const float width = static_cast<float>(fPipeline->Width());
@@ -564,6 +568,7 @@ bool voClient::Shutdown() {
         resMgr->BeginShutdown();
     vfConfirmationMgr::Shutdown();
     vfGameMgr::Shutdown();
+    IDeleteMovies(); // before the audio goes: each player holds a sound
 
     vogAudioSys::Activate(false);
 
@@ -612,6 +617,7 @@ bool voClient::Shutdown() {
     fAnimDebugList.reset();
     IUnRegisterFixed(fConsole, kConsoleObject_KEY);
     PythonInterface::finiPython();
+    voCaptureRender::SetCameraRefresh(nullptr);
     IUnRegisterFixed(fNewCamera, kVirtualCamera1_KEY);
 
     if (crgResMgr::ResMgr()) {

@@ -74,8 +74,8 @@ bool voClient::MsgReceive(voMessage* msg) {
         return true;
     }
 
-    if (voRenderRequestMsg::ConvertNoRef(msg)) {
-        // JOIN(render requests): IAddRenderRequest with the message's request.
+    if (auto* request = voRenderRequestMsg::ConvertNoRef(msg)) {
+        IAddRenderRequest(request->Request());
         return true;
     }
 
@@ -84,10 +84,8 @@ bool voClient::MsgReceive(voMessage* msg) {
         return true;
     }
 
-    if (voMovieMsg::ConvertNoRef(msg)) {
-        // JOIN(movies): return IHandleMovieMsg with the message.
-        return true;
-    }
+    if (auto* movie = voMovieMsg::ConvertNoRef(msg))
+        return IHandleMovieMsg(movie);
 
     if (voLinkEffectsTriggerMsg::ConvertNoRef(msg))
         return true;
@@ -197,17 +195,19 @@ void voClient::IHandleClientMsg(voClientMsg* msg) {
     case voClientMsg::kEnableRenderScene:
         fFlags.ClearBit(kFlagDBGDisableRender);
         break;
-    case voClientMsg::kResetGraphicsDevice:
-        // JOIN(display changes): ResetDisplayDevice with the message's width,
-        // height, colour depth, windowed flag, anti-aliasing samples,
-        // anisotropic samples and vertical sync.
+    case voClientMsg::kResetGraphicsDevice: {
+        const voClientMsg::GraphicsSettings& gs = msg->GetGraphicsSettings();
+        ResetDisplayDevice(gs.fWidth, gs.fHeight, gs.fColorDepth, gs.fWindowed, gs.fNumAASamples,
+                           gs.fMaxAnisoSamples, gs.fVSync);
         break;
-    case voClientMsg::kSetGraphicsDefaults:
+    }
+    case voClientMsg::kSetGraphicsDefaults: {
         ISetGraphicsDefaults();
-        // JOIN(display changes): ResetDisplayDevice with the default pipeline
-        // parameters' width, height, colour depth, windowed flag,
-        // anti-aliasing amount, anisotropic level and vertical sync.
+        const voPipeline::PipelineParams& def = voPipeline::GetDefaultParams();
+        ResetDisplayDevice(def.Width, def.Height, def.ColorDepth, def.Windowed,
+                           def.AntiAliasingAmount, def.AnisotropicLevel, def.VSync);
         break;
+    }
     case voClientMsg::kFlashWindow:
         if (gWindow)
             gWindow->FlashWindow();

@@ -319,7 +319,7 @@ void voClient::IProgressMgrCallbackProc(voOperationProgress* progress) {
 
     const float now = IProcessSeconds();
     if (now - gLastProgressDraw > 0.016666668f) {
-        // JOIN(frame loop): client->IDraw() draws the progress frame here.
+        client->IDraw();
         gLastProgressDraw = now;
     }
 }
