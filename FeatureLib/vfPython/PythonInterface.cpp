@@ -17,6 +17,7 @@
 #include "vfPython/pyDynamicText.h"
 #include "vfPython/pyGameCli.h"
 #include "vfPython/pyGUIControl.h"
+#include "vfPython/pyGUIPopUpMenu.h"
 #include "vfPython/pyGUIDialog.h"
 #include "vfPython/pyGameScore.h"
 #include "vfPython/pyGameScoreMsg.h"
@@ -102,6 +103,7 @@ void AddVosmarClasses(PyObject* module) {
     pySimpleStateVariable::AddVosmarClasses(module);
     pyGUIDialog::AddVosmarClasses(module);
     pyGUIControl::AddVosmarClasses(module);
+    pyGUIPopUpMenu::AddVosmarClasses(module);
 }
 
 void AddVosmarMethods(PyObject* module) {
@@ -133,6 +135,7 @@ void AddConstantsClasses(PyObject* module) {
     pyGameScore::AddVosmarConstantsClasses(module);
     pySDL::AddVosmarConstantsClasses(module);
     pyGUIControlButton::AddVosmarConstantsClasses(module);
+    pyGUIControlMultiLineEdit::AddVosmarConstantsClasses(module);
 }
 
 void AddGameClasses(PyObject* module) {

@@ -18,6 +18,8 @@
 #include "vnKeyedObject/voKey.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct crColorRGBA;
 class pyGUIControl;
@@ -138,6 +140,45 @@ public:
 class pyGUIControlDynamicText : public pyGUIControl {
 public:
     static pyGUIControlType& ScriptType();
+};
+
+// ---- List box ----
+
+class vfGUIListTreeRoot;
+class vfGUIListBoxMod;
+
+class pyGUIControlListBox : public pyGUIControl {
+public:
+    static pyGUIControlType& ScriptType();
+
+    // The branches addBranch opened and closeBranch has not closed, the
+    // innermost last, after forgetting those that are no longer elements
+    // of list (removed, or the list cleared): the list box owns them.
+    std::vector<vfGUIListTreeRoot*>& OpenBranches(vfGUIListBoxMod* list);
+
+private:
+    std::vector<vfGUIListTreeRoot*> fBuildRoots; // not owned
+};
+
+// ---- Multi-line edit ----
+
+class pyGUIControlMultiLineEdit : public pyGUIControl {
+public:
+    // The font size is the edit control's own, not a colour scheme's.
+    uint32_t GetFontSize() const override;
+    void SetFontSize(uint32_t size) override;
+
+    static pyGUIControlType& ScriptType();
+    // VtGUIMultiLineDirection of the constants module.
+    static void AddVosmarConstantsClasses(PyObject* module);
+
+    // The coded text as getEncodedBuffer hands it out: one character per
+    // unit, 0 as U+FFFE; false when a unit is no code point (above
+    // 0x10FFFF, as the link id -1 is stored).
+    static bool EncodeUnits(const std::wstring& coded, std::u32string* out);
+    // The bytes setEncodedBuffer takes: 32-bit little-endian units, U+FFFE
+    // as 0; a trailing partial unit is ignored.
+    static std::wstring DecodeUnits(const uint8_t* bytes, size_t size);
 };
 
 // ---- Value controls ----
