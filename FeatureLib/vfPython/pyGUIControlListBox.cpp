@@ -172,9 +172,10 @@ PyObject* ISetStringJustify(PyObject* self, PyObject* args) {
     if (!PyArg_ParseTuple(args, "hl", &index, &justify))
         return pyGlue::TypeError("setStringJustify expects an unsigned short and an unsigned long");
     if (vfGUIListText* element = ITextAt(IList(self), index))
-        element->SetJustify(justify == vfGUIListText::kCenter         ? vfGUIListText::kCenter
-                            : justify == vfGUIListText::kRightJustify ? vfGUIListText::kRightJustify
-                                                                      : vfGUIListText::kLeftJustify);
+        element->SetJustify(justify == vfGUIListText::kCenter ? vfGUIListText::kCenter
+                            : justify == vfGUIListText::kRightJustify
+                                ? vfGUIListText::kRightJustify
+                                : vfGUIListText::kLeftJustify);
     Py_RETURN_NONE;
 }
 
@@ -227,11 +228,11 @@ PyObject* IAddImageInBox(PyObject* self, PyObject* args) {
     voKey key;
     if (!list || !IImageKey(image, &key))
         return PyLong_FromLong(-1);
-    return IIndex(IAdd(self, list,
-                       std::make_unique<vfListPictureInBox>(
-                           key, static_cast<uint32_t>(x), static_cast<uint32_t>(y),
-                           static_cast<uint32_t>(width), static_cast<uint32_t>(height),
-                           respectAlpha != 0)));
+    return IIndex(IAdd(
+        self, list,
+        std::make_unique<vfListPictureInBox>(key, static_cast<uint32_t>(x),
+                                             static_cast<uint32_t>(y), static_cast<uint32_t>(width),
+                                             static_cast<uint32_t>(height), respectAlpha != 0)));
 }
 
 PyObject* IAddImageAndSwatchesInBox(PyObject* self, PyObject* args) {
@@ -247,12 +248,12 @@ PyObject* IAddImageAndSwatchesInBox(PyObject* self, PyObject* args) {
     voKey key;
     if (!list || !IImageKey(image, &key))
         return PyLong_FromLong(-1);
-    return IIndex(IAdd(self, list,
-                       std::make_unique<vfListPictureInBoxWithSwatches>(
-                           key, static_cast<uint32_t>(x), static_cast<uint32_t>(y),
-                           static_cast<uint32_t>(width), static_cast<uint32_t>(height),
-                           respectAlpha != 0, pyColor::ConvertFrom(primary)->fColor,
-                           pyColor::ConvertFrom(secondary)->fColor)));
+    return IIndex(
+        IAdd(self, list,
+             std::make_unique<vfListPictureInBoxWithSwatches>(
+                 key, static_cast<uint32_t>(x), static_cast<uint32_t>(y),
+                 static_cast<uint32_t>(width), static_cast<uint32_t>(height), respectAlpha != 0,
+                 pyColor::ConvertFrom(primary)->fColor, pyColor::ConvertFrom(secondary)->fColor)));
 }
 
 PyObject* IAddStringWithColor(PyObject* self, PyObject* args) {
@@ -266,9 +267,10 @@ PyObject* IAddStringWithColor(PyObject* self, PyObject* args) {
     vfGUIListBoxMod* list = IList(self);
     if (!list)
         return PyLong_FromLong(-1);
-    return IIndex(IAdd(self, list,
-                       std::make_unique<vfColorListElement>(text, pyColor::ConvertFrom(color)->fColor,
-                                                            static_cast<uint32_t>(inherit), -1)));
+    return IIndex(
+        IAdd(self, list,
+             std::make_unique<vfColorListElement>(text, pyColor::ConvertFrom(color)->fColor,
+                                                  static_cast<uint32_t>(inherit), -1)));
 }
 
 PyObject* IAddStringWithColorWithSize(PyObject* self, PyObject* args) {
@@ -309,8 +311,7 @@ PyObject* IAdd2StringsWithColors(PyObject* self, PyObject* args) {
 PyObject* IAddStringInBox(PyObject* self, PyObject* args) {
     ST::string text;
     long minWidth = 0, minHeight = 0;
-    if (!PyArg_ParseTuple(args, "O&ll", PyUnicode_STStringConverter, &text, &minWidth,
-                          &minHeight))
+    if (!PyArg_ParseTuple(args, "O&ll", PyUnicode_STStringConverter, &text, &minWidth, &minHeight))
         return pyGlue::TypeError("addStringInBox expects a string and two unsigned longs");
     vfGUIListBoxMod* list = IList(self);
     if (!list)

@@ -391,9 +391,10 @@ pyGUIControlType& IBase() {
 } // namespace
 
 pyGUIControlType& pyGUIControlMultiLineEdit::ScriptType() {
-    static pyGUIControlType type(
-        "Vosmar.vtGUIControlMultiLineEdit", "Params: ctrlKey\nVosmar GUI Control Multi-line edit class",
-        sMultiLineMethods, IBase, []() -> pyGUIControl* { return new pyGUIControlMultiLineEdit; });
+    static pyGUIControlType type("Vosmar.vtGUIControlMultiLineEdit",
+                                 "Params: ctrlKey\nVosmar GUI Control Multi-line edit class",
+                                 sMultiLineMethods, IBase,
+                                 []() -> pyGUIControl* { return new pyGUIControlMultiLineEdit; });
     return type;
 }
 

@@ -25,8 +25,8 @@ const vfGUIColorScheme& ISchemeOr(vfGUIColorScheme* scheme) {
 
 vfColorListElement::vfColorListElement(const ST::string& text, const crColorRGBA& color,
                                        uint32_t inheritAlpha, int32_t fontSize)
-    : fTextColor1(color), fString1(text), fInheritAlpha(inheritAlpha),
-      fOverrideFontSize(fontSize) {}
+    : fTextColor1(color), fString1(text), fInheritAlpha(inheritAlpha), fOverrideFontSize(fontSize) {
+}
 
 vfColorListElement::vfColorListElement(const ST::string& text1, const crColorRGBA& color1,
                                        const ST::string& text2, const crColorRGBA& color2,
@@ -218,9 +218,11 @@ bool vfListPictureInBox::Draw(voDynamicTextMap* map, uint16_t x, uint16_t y, uin
 uint16_t vfListPictureInBoxWithSwatches::fSwatchSize = 16;
 uint16_t vfListPictureInBoxWithSwatches::fSwatchOffset = 5;
 
-vfListPictureInBoxWithSwatches::vfListPictureInBoxWithSwatches(
-    const voKey& mipmapKey, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
-    bool respectAlpha, const crColorRGBA& primary, const crColorRGBA& secondary)
+vfListPictureInBoxWithSwatches::vfListPictureInBoxWithSwatches(const voKey& mipmapKey, uint32_t x,
+                                                               uint32_t y, uint32_t width,
+                                                               uint32_t height, bool respectAlpha,
+                                                               const crColorRGBA& primary,
+                                                               const crColorRGBA& secondary)
     : vfListPictureInBox(mipmapKey, x, y, width, height, respectAlpha), fPColor(primary),
       fSColor(secondary) {}
 

@@ -32,9 +32,8 @@ public:
 
     vfColorListElement(const ST::string& text, const crColorRGBA& color, uint32_t inheritAlpha,
                        int32_t fontSize);
-    vfColorListElement(const ST::string& text1, const crColorRGBA& color1,
-                       const ST::string& text2, const crColorRGBA& color2,
-                       uint32_t inheritAlpha, int32_t fontSize);
+    vfColorListElement(const ST::string& text1, const crColorRGBA& color1, const ST::string& text2,
+                       const crColorRGBA& color2, uint32_t inheritAlpha, int32_t fontSize);
 
     bool Draw(voDynamicTextMap* map, uint16_t x, uint16_t y, uint16_t maxWidth,
               uint16_t maxHeight) override;

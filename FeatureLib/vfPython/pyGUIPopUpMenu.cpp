@@ -81,8 +81,7 @@ int IMenuInit(PyObject* self, PyObject* args, PyObject* kwargs) {
         me->Build(name, nullptr, x, y, voLocation::kGlobalFixedLoc);
         return 0;
     }
-    if (n == 4 && pyGUIPopUpMenu::Check(arg(1)) && PyFloat_Check(arg(2)) &&
-        PyFloat_Check(arg(3))) {
+    if (n == 4 && pyGUIPopUpMenu::Check(arg(1)) && PyFloat_Check(arg(2)) && PyFloat_Check(arg(3))) {
         const ST::string name = PyUnicode_AsSTString(arg(0));
         vfGUIPopUpMenu* parent = IThis(arg(1))->GetMenu();
         const auto x = static_cast<float>(PyFloat_AsDouble(arg(2)));

@@ -27,5 +27,5 @@
 #include "voGLight/voGLightCreatable.h"
 #include "voParticleSystem/voParticleSystemCreatable.h"
 // The GUI dialogs and controls of the GUI script tests.
-#include "vfGameGUIMgr/vfGameGUIMgrCreatable.h"
 #include "vfCharacter/vfCharacterCreatable.h"
+#include "vfGameGUIMgr/vfGameGUIMgrCreatable.h"
