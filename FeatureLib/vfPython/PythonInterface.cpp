@@ -25,6 +25,7 @@
 #include "vfPython/pyGlue.h"
 #include "vfPython/pyGrassShader.h"
 #include "vfPython/pyImage.h"
+#include "vfPython/pyJournalBook.h"
 #include "vfPython/pyKey.h"
 #include "vfPython/pyKeyMap.h"
 #include "vfPython/pyLayer.h"
@@ -104,6 +105,7 @@ void AddVosmarClasses(PyObject* module) {
     pyGUIDialog::AddVosmarClasses(module);
     pyGUIControl::AddVosmarClasses(module);
     pyGUIPopUpMenu::AddVosmarClasses(module);
+    pyJournalBook::AddVosmarClasses(module);
 }
 
 void AddVosmarMethods(PyObject* module) {
@@ -122,6 +124,7 @@ void AddVosmarMethods(PyObject* module) {
     pyAccount::AddVosmarMethods(module);
     pyVaultRequests::AddVosmarMethods(module);
     pyGUIDialog::AddVosmarMethods(module);
+    pyJournalBook::AddVosmarMethods(module);
 }
 
 void AddConstantsClasses(PyObject* module) {
@@ -136,6 +139,7 @@ void AddConstantsClasses(PyObject* module) {
     pySDL::AddVosmarConstantsClasses(module);
     pyGUIControlButton::AddVosmarConstantsClasses(module);
     pyGUIControlMultiLineEdit::AddVosmarConstantsClasses(module);
+    pyJournalBook::AddVosmarConstantsClasses(module);
 }
 
 void AddGameClasses(PyObject* module) {
