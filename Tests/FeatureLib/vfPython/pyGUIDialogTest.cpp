@@ -1721,4 +1721,45 @@ TEST_F(GUIScriptTest, BooksTakeTheirCallbackKeyAndStylesLoadOnDemand) {
         fOwnKeys.push_back(bookKey(n));
 }
 
+// Wrappers whose objects were unloaded first answer with defaults and let
+// go of nothing twice.
+TEST_F(GUIScriptTest, WrappersOutliveTheObjectsTheyHeld) {
+    ASSERT_EQ(Run("P = vtGUIPopUpMenu('Gone', 0.0, 0.0)\n"
+                  "L = vtGUIControlListBox(key_List)\n"
+                  "L.clearAllElements()\nL.addBranch('Open', 1)\n"),
+              "");
+    vfGUIDialogMod* gone = fGUI->GetDialogFromString("Gone");
+    ASSERT_NE(gone, nullptr);
+    std::vector<voKey> built;
+    const uint16_t classes[] = {vfGUIPopUpMenu::Index(), voPostEffectMod::Index(),
+                                voSceneNode::Index(), voSceneObject::Index(),
+                                voCoordinateInterface::Index()};
+    for (uint32_t i = 0; i < 5; ++i)
+        built.push_back(fMgr->FindKey(
+            voUoid(voLocation::kGlobalFixedLoc, classes[i], ST::format("Gone-{}", i))));
+    for (const voKey& key : built) {
+        ASSERT_TRUE(key);
+        if (key->ObjectIsLoaded())
+            fMgr->Unload(key);
+    }
+    // The list box goes, with the branch the wrapper has open.
+    const voKey listKey = Find("List", vfGUIListBoxMod::Index());
+    fMgr->Unload(listKey);
+    crgResMgr::Dispatch()->MsgQueueProcess();
+    Check({
+        {"P.getName(), P.isEnabled(), P.addNotifyItem('x'), P.getForeColor()",
+         "('', False, None, None)"},
+        {"L.addString('late'), L.getNumElements(), L.closeBranch()", "(-1, 0, None)"},
+    });
+    EXPECT_EQ(Run("P = None\n"), "");
+    // Loaded again, the list starts empty and the old branch is forgotten.
+    if (auto* list = vfGUIListBoxMod::ConvertNoRef(Load("List", vfGUIListBoxMod::Index()))) {
+        Check({{"L.addString('again'), L.getBranchList()", "(0, [])"}});
+        EXPECT_EQ(list->GetElement(0)->GetIndentLevel(), 0);
+    }
+    EXPECT_EQ(Run("L = None\n"), "");
+    for (const voKey& key : built)
+        fOwnKeys.push_back(key);
+}
+
 } // namespace
