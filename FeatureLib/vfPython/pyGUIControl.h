@@ -6,10 +6,11 @@
 // converting the key's loaded object to the class it serves; an empty key,
 // an object not loaded or one of another class changes nothing and gives
 // the method's default. The typed classes (button, check box, click map,
-// drag bar, draggable, radio group, edit box, text box, dynamic display and
-// the value controls) have vtGUIControl as their script base, so every
-// method here and the comparison work on them unchanged; their engine-side
-// objects add no field. Main thread only, like all script code.
+// drag bar, draggable, radio group, edit box, text box, dynamic display,
+// list box, multi-line edit and the value controls) have vtGUIControl as
+// their script base, so every method here and the comparison work on them
+// unchanged; their engine-side objects add no field but the list box's
+// stack of open branches. Main thread only, like all script code.
 #pragma once
 
 #define PY_SSIZE_T_CLEAN
