@@ -17,15 +17,17 @@
 #include "vfPython/pyColor.h"
 #include "vfPython/pyCritterBrain.h"
 #include "vfPython/pyDynamicText.h"
-#include "vfPython/pyGameCli.h"
 #include "vfPython/pyGUIControl.h"
 #include "vfPython/pyGUIDialog.h"
+#include "vfPython/pyGUIPopUpMenu.h"
+#include "vfPython/pyGameCli.h"
 #include "vfPython/pyGameScore.h"
 #include "vfPython/pyGameScoreMsg.h"
 #include "vfPython/pyGeometry3.h"
 #include "vfPython/pyGlue.h"
 #include "vfPython/pyGrassShader.h"
 #include "vfPython/pyImage.h"
+#include "vfPython/pyJournalBook.h"
 #include "vfPython/pyKey.h"
 #include "vfPython/pyKeyMap.h"
 #include "vfPython/pyLayer.h"
@@ -105,6 +107,8 @@ void AddVosmarClasses(PyObject* module) {
     pyGUIDialog::AddVosmarClasses(module);
     pyGUIControl::AddVosmarClasses(module);
     pyCritterBrain::AddVosmarClasses(module);
+    pyGUIPopUpMenu::AddVosmarClasses(module);
+    pyJournalBook::AddVosmarClasses(module);
 }
 
 void AddVosmarMethods(PyObject* module) {
@@ -127,6 +131,7 @@ void AddVosmarMethods(PyObject* module) {
     koAvatarFunctions::AddVosmarModelMethods(module);
     koMisc::AddVosmarChatMethods(module);
     koMisc::AddVosmarLOSMethods(module);
+    pyJournalBook::AddVosmarMethods(module);
 }
 
 void AddConstantsClasses(PyObject* module) {
@@ -141,6 +146,8 @@ void AddConstantsClasses(PyObject* module) {
     koAvatarFunctions::AddVosmarConstantsClasses(module);
     pySDL::AddVosmarConstantsClasses(module);
     pyGUIControlButton::AddVosmarConstantsClasses(module);
+    pyGUIControlMultiLineEdit::AddVosmarConstantsClasses(module);
+    pyJournalBook::AddVosmarConstantsClasses(module);
 }
 
 void AddGameClasses(PyObject* module) {

@@ -431,7 +431,8 @@ void pyGUIControl::AddVosmarClasses(PyObject* module) {
           &pyGUIControlEditBox::ScriptType(), &pyGUIControlTextBox::ScriptType(),
           &pyGUIControlDynamicText::ScriptType(), &pyGUIControlValue::ScriptType(),
           &pyGUIControlKnob::ScriptType(), &pyGUIControlUpDownPair::ScriptType(),
-          &pyGUIControlProgress::ScriptType()})
+          &pyGUIControlProgress::ScriptType(), &pyGUIControlListBox::ScriptType(),
+          &pyGUIControlMultiLineEdit::ScriptType()})
         type->AddTo(module);
 }
 
