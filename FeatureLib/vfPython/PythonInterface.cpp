@@ -354,6 +354,11 @@ void PythonInterface::IInstallRedirectors() {
 }
 
 void PythonInterface::finiPython() {
+    // A finish without a start (a client that never got as far as starting
+    // the interpreter still runs every shutdown step) leaves the count alone:
+    // below zero it would keep the next start from counting as running.
+    if (initialized <= 0)
+        return;
     --initialized;
     if (initialized > 0 || !Py_IsInitialized() || !IsInShutdown)
         return;
