@@ -77,6 +77,7 @@ protected:
         NetCommSetAvatarLoaded(true);
         NetCommGetAge() = NetCommAge();
         fAvatar = voKey(); // the key goes with the resource manager
+        fRoomsPagedIn.clear();
         PageResMgrFixture::TearDown();
     }
 
@@ -101,8 +102,10 @@ protected:
         tick->SetSeconds(crTimer::GetSysSeconds());
         tick->SetBCastFlag(voMessage::kBCastByExactType);
         tick->Send();
-        for (const voKey& key : std::vector<voKey>(fLoader->GetPendingPageIns()))
+        for (const voKey& key : std::vector<voKey>(fLoader->GetPendingPageIns())) {
+            fRoomsPagedIn.push_back(key);
             fLoader->FinishedPagingInRoom(key);
+        }
         for (const voKey& key : std::vector<voKey>(fLoader->GetPendingPageOuts()))
             fLoader->FinishedPagingOutRoom(key);
         crgResMgr::Dispatch()->MsgQueueProcess();
@@ -175,6 +178,7 @@ protected:
     voAgeLoader* fLoader = nullptr;          // owned by its fixed key
     voNetLinkEffectsMgr* fEffects = nullptr; // owned by its fixed key
     voKey fAvatar;
+    std::vector<voKey> fRoomsPagedIn; // reported to the age loader, in order
 };
 
 } // namespace test

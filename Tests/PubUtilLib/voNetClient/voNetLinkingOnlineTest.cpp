@@ -9,6 +9,7 @@
 // disables the network.
 #include "voNetClient/voNetLinkingMgr.h"
 
+#include "CoreLib/crStream.h"
 #include "LampState.h"
 #include "LinkingFixture.h"
 #include "PubUtilLib/voSDL/SDLTestSupport.h"
@@ -17,12 +18,12 @@
 #include "support/servers/OnlineSession.h"
 #include "vfPatcher/vfPatcher.h"
 #include "vnNetBase/voNetCore.h"
-#include "vnNetBase/voNetTrans.h"
 #include "voAgeLoader/voResPatcher.h"
 #include "voMessage/voClientMsg.h"
 #include "voNetMessage/voNetMsgRoomsList.h"
 #include "voNetMessage/voNetMsgServerToClient.h"
 #include "voResMgr/voKeyFinder.h"
+#include "voResMgr/voRegistryNode.h"
 #include "voVault/voVaultNodeAccess.h"
 #include "voVault/voVaultNodeTypes.h"
 
@@ -71,11 +72,13 @@ protected:
         voResPatcher::Shutdown(); // a fresh updater: the game code not yet asked for
     }
     void StopNetwork() override {
-        // A disabled network stopped the core without waiting: what it
-        // cancelled completes here, not in the next test's session.
+        // A disabled network stopped the core without waiting for its
+        // connections, and the comm layer's shutdown does not wait for a
+        // core already stopped: the test finishes that stop with a waiting
+        // one, so that nothing of this session reaches the next test's.
         if (fNet->GetFlagsBit(voNetClientApp::kDisabled)) {
-            EXPECT_TRUE(test::PumpUntil([] { return Ngl::NetTransLiveCount() == 0; },
-                                        NetClientUpdate, OnlineSession::kWait));
+            NetClientInitialize();
+            NetClientDestroy(true);
         }
         fSession.Stop();
         voResPatcher::Shutdown();
@@ -162,7 +165,7 @@ protected:
 };
 
 TEST_F(OnlineLinkingTest, AJoinUpdatesAsksJoinsDownloadsLoadsAndEntersTheAge) {
-    Serve({});
+    ASSERT_NO_FATAL_FAILURE(Serve({}));
     LinkToTeledahn();
     ASSERT_TRUE(PumpFramesUntil([&] { return Logged("Local: Loading player female"); }));
 
@@ -171,22 +174,37 @@ TEST_F(OnlineLinkingTest, AJoinUpdatesAsksJoinsDownloadsLoadsAndEntersTheAge) {
     EXPECT_TRUE(fSession.file.WaitForMessage(kCli2File_ManifestRequest, 2));
     EXPECT_EQ(TempDir::ReadFile(PageResMgrFixture::fDir / "Teledahn.age"),
               "SequencePrefix=6\nPage=Dock,1\n");
-    const voKey dock = voKeyFinder::Instance().FindSceneNodeKey(kDock);
-    ASSERT_TRUE(dock) << "the room's scene node, from the downloaded page";
-    EXPECT_TRUE(std::filesystem::exists(PageResMgrFixture::fDir / "Teledahn_District_Dock.vrp"));
+    voRegistryPageNode* page = fMgr->FindPage(kDock);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetPagePath(), voFileName("dat/Teledahn_District_Dock.vrp"));
     // The age request, the join on the configured port, the age vault.
     EXPECT_EQ(fSession.auth.Messages(kCli2Auth_AgeRequest).size(), 1u);
     EXPECT_EQ(fGame.JoinedConnections().size(), 1u);
     EXPECT_EQ(NetCommGetAge().ageVaultId, kAgeVault);
     EXPECT_TRUE(VaultGetNode(kAgeVault)) << "the age's vault downloaded";
     EXPECT_FALSE(fNet->GetFlagsBit(voNetClientApp::kLinkingToOfflineAge));
-    EXPECT_EQ(ClientMsgs(voClientMsg::kLoadAgeKeys), 1u) << "the rooms asked of the client";
+    // The rooms: the age's keys asked of the client, the room's scene node
+    // from the downloaded page reported as paged in.
+    EXPECT_EQ(ClientMsgs(voClientMsg::kLoadAgeKeys), 1u);
+    EXPECT_EQ(fRoomsPagedIn, (std::vector<voKey>{voKeyFinder::Instance().FindSceneNodeKey(kDock)}));
+    ASSERT_TRUE(fRoomsPagedIn.at(0));
 
     AvatarPagesIn();
     ASSERT_TRUE(PumpFramesUntil([&] { return JoinEnded(); }));
     EXPECT_FALSE(fNet->GetFlagsBit(voNetClientApp::kDisabled)) << NetLogLines("ERR").size();
     EXPECT_TRUE(fGame.WaitForNetMsg(voNetMsgMembersListReq::Index()));
-    EXPECT_TRUE(fGame.WaitForNetMsg(voNetMsgGameStateRequest::Index()));
+    ASSERT_TRUE(fGame.WaitForNetMsg(voNetMsgGameStateRequest::Index()));
+    for (const GamePeer::NetMsg& sent : fGame.NetMessages()) {
+        if (sent.classIndex != voNetMsgGameStateRequest::Index())
+            continue;
+        voNetMsgGameStateRequest request;
+        crReadOnlyStream in(static_cast<int>(sent.bytes.size()),
+                            reinterpret_cast<const uint8_t*>(sent.bytes.data()));
+        ASSERT_NE(request.PeekBuffer(&in), 0);
+        EXPECT_TRUE(request.IsBitSet(voNetMessage::kInitialAgeStateRequest));
+        EXPECT_TRUE(request.IsSystemMessage());
+        EXPECT_TRUE(request.NeedsReliableSend());
+    }
     EXPECT_TRUE(Logged("Initial age SDL count: 1"));
     EXPECT_TRUE(Logged("Got all initial SDL states"));
     EXPECT_EQ(fClient->Count(voInputIfaceMgrMsg::Index()), 1u) << "clickables enabled";
@@ -220,7 +238,7 @@ class OnlineJoinFailure : public OnlineLinkingTest,
 
 TEST_P(OnlineJoinFailure, EndsTheJoinWithItsTextAndDisablesTheNetwork) {
     const FailureCase& c = GetParam();
-    Serve(c.age);
+    ASSERT_NO_FATAL_FAILURE(Serve(c.age));
     LinkToTeledahn();
     ASSERT_TRUE(PumpFramesUntil([&] { return JoinEnded(); }));
     EXPECT_EQ(NetLogLines(std::string("ERR: ") + c.text).size(), 1u);
