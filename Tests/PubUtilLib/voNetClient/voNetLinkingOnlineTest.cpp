@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 
 namespace test {
 namespace {
@@ -232,6 +233,10 @@ struct FailureCase {
     AgeOnPeers age;
     const char* text; // the start of the join's failure text
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class OnlineJoinFailure : public OnlineLinkingTest,
                           public testing::WithParamInterface<FailureCase> {};
