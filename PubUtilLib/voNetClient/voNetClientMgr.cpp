@@ -1422,3 +1422,8 @@ uint32_t voNetClientMgr::IPrintRelRegion(const crBitVector& region, uint16_t x, 
         return 0;
     return text->CalcStringWidth(out);
 }
+
+bool voNetClientMgr::IsLoadingAge() const {
+    const voAgeLoader* loader = voAgeLoader::GetInstance();
+    return loader && (loader->GetFlags() & voAgeLoader::kLoadMask) != 0;
+}

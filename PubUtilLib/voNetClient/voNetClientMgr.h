@@ -164,6 +164,8 @@ public:
     void AddRemotePlayerKey(const voKey& key);
     void AddNPCKey(const voKey& key);
     size_t GetNumNPCs() const override { return fNPCKeys.size(); }
+    // While the process's age loader loads or unloads an age.
+    bool IsLoadingAge() const override;
     voKey GetNPCKey(size_t index) const override {
         return index < fNPCKeys.size() ? fNPCKeys[index] : voKey();
     }

@@ -79,7 +79,15 @@ TEST_F(LinkingTest, StartUpJoinsOfflineAndALaterLinkLeavesBeforeJoining) {
     EXPECT_FALSE(Linking()->GetAgeLink()->GetAgeInfo()->GetAgeInstanceGuid().IsNull());
     EXPECT_EQ(Linking()->GetQueuedOpcodes(), (std::vector<int>{kJoin})) << "first link: join only";
 
-    ASSERT_TRUE(FramesUntil([&] { return Logged("Local: Loading player Male"); }));
+    // The manager tells scripts whether an age is loading while the age
+    // loader loads it.
+    EXPECT_FALSE(fNet->IsLoadingAge());
+    bool sawLoading = false;
+    ASSERT_TRUE(FramesUntil([&] {
+        sawLoading = sawLoading || fNet->IsLoadingAge();
+        return Logged("Local: Loading player Male");
+    }));
+    EXPECT_TRUE(sawLoading);
     EXPECT_TRUE(fNet->GetFlagsBit(voNetClientApp::kLinkingToOfflineAge));
     EXPECT_FALSE(Linking()->IsEnabled() && Linking()->IsLinkedIn());
     AvatarPagesIn();
@@ -88,6 +96,7 @@ TEST_F(LinkingTest, StartUpJoinsOfflineAndALaterLinkLeavesBeforeJoining) {
     EXPECT_TRUE(Linking()->IsLinkedIn());
     EXPECT_TRUE(Linking()->IsEnabled());
     EXPECT_TRUE(fNet->GetFlagsBit(voNetClientApp::kPlayingGame));
+    EXPECT_FALSE(fNet->IsLoadingAge()) << "the age is loaded";
     EXPECT_FALSE(fNet->GetFlagsBit(voNetClientApp::kLoadingInitialAgeState));
     EXPECT_FALSE(fNet->GetFlagsBit(voNetClientApp::kDisabled));
     EXPECT_EQ(Linking()->GetNumQueuedOps(), 0u);
