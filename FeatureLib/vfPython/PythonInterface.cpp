@@ -17,9 +17,9 @@
 #include "vfPython/pyColor.h"
 #include "vfPython/pyCritterBrain.h"
 #include "vfPython/pyDynamicText.h"
-#include "vfPython/pyGameCli.h"
 #include "vfPython/pyGUIControl.h"
 #include "vfPython/pyGUIDialog.h"
+#include "vfPython/pyGameCli.h"
 #include "vfPython/pyGameScore.h"
 #include "vfPython/pyGameScoreMsg.h"
 #include "vfPython/pyGeometry3.h"
@@ -405,6 +405,14 @@ PyObject* PythonInterface::FindModule(const char* name) {
     PyObject* modules = PyImport_GetModuleDict(); // borrowed
     PyObject* module = PyDict_GetItemString(modules, name);
     return module && PyModule_Check(module) ? module : nullptr;
+}
+
+PyObject* PythonInterface::GetModuleItem(const char* name, PyObject* module) {
+    if (!module || !name || !PyModule_Check(module))
+        return nullptr;
+    PyObject* dict = PyModule_GetDict(module); // borrowed
+    // The look-up leaves no error behind, whatever the keys' comparison does.
+    return dict ? PyDict_GetItemString(dict, name) : nullptr;
 }
 
 PyObject* PythonInterface::CompileString(const char* text, const char* fileName) {
