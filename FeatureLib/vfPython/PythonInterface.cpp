@@ -9,6 +9,7 @@
 #include "vfPython/koMisc.h"
 #include "vfPython/koParticleSys.h"
 #include "vfPython/koPhysics.h"
+#include "vfPython/pyAIMsg.h"
 #include "vfPython/pyAccount.h"
 #include "vfPython/pyAgeInfoStruct.h"
 #include "vfPython/pyAlarmMgr.h"
@@ -32,6 +33,7 @@
 #include "vfPython/pyMarkerMgr.h"
 #include "vfPython/pyMatrix44.h"
 #include "vfPython/pyModulePackFinder.h"
+#include "vfPython/pyModuleTables.h"
 #include "vfPython/pyMoviePlayer.h"
 #include "vfPython/pyNotify.h"
 #include "vfPython/pyOutputRedirector.h"
@@ -43,8 +45,20 @@
 #include "vfPython/pySwimCurrentInterface.h"
 #include "vfPython/pyTevCoordinates.h"
 #include "vfPython/pyVault.h"
+#include "vfPython/pyVaultAgeInfoNode.h"
+#include "vfPython/pyVaultAgeLinkNode.h"
+#include "vfPython/pyVaultChronicleNode.h"
+#include "vfPython/pyVaultFolderNode.h"
+#include "vfPython/pyVaultImageNode.h"
+#include "vfPython/pyVaultMarkerGameNode.h"
 #include "vfPython/pyVaultNode.h"
+#include "vfPython/pyVaultNodeRef.h"
+#include "vfPython/pyVaultPlayerInfoNode.h"
+#include "vfPython/pyVaultPlayerNode.h"
 #include "vfPython/pyVaultRequests.h"
+#include "vfPython/pyVaultSDLNode.h"
+#include "vfPython/pyVaultSystemNode.h"
+#include "vfPython/pyVaultTextNoteNode.h"
 #include "vfPython/pyWaveSet.h"
 #include "vfPython/voPythonSDLModifier.h"
 #include "voStatusLog/voStatusLog.h"
@@ -63,51 +77,81 @@ PythonInterface::TracebackReporter PythonInterface::sTracebackReporter = nullptr
 namespace {
 
 // The engine modules, made in this order after the main phase. The classes
-// and methods of each are added by the functions of their own subsystems.
+// and methods of each are added by the functions of their own subsystems,
+// in the order scripts (and the stub writers) see them.
 void AddVosmarClasses(PyObject* module) {
     pyKey::AddVosmarClasses(module);
     pySceneObject::AddVosmarClasses(module);
-    pyPoint3::AddVosmarClasses(module);
-    pyVector3::AddVosmarClasses(module);
+    pyAgeInfoStruct::AddVosmarClasses(module); // the records and their "...Ref" classes
     pyColor::AddVosmarClasses(module);
     pyMatrix44::AddVosmarClasses(module);
+    pyPoint3::AddVosmarClasses(module);
+    pyVector3::AddVosmarClasses(module);
+    koAnimation::AddVosmarClasses(module);
+    koAvatar::AddVosmarClasses(module);
+    koCamera::AddVosmarClasses(module);
+    koDraw::AddVosmarClasses(module);
+    koInputInterface::AddVosmarClasses(module);
+    koParticleSys::AddVosmarClasses(module);
+    koPhysics::AddVosmarClasses(module);
+    pyAudioControl::AddVosmarClasses(module);
+    pyCluster::AddVosmarClasses(module);
     pyTevCoordinates::AddVosmarClasses(module);
     pyDynamicText::AddVosmarClasses(module);
     pyImage::AddVosmarClasses(module);
     pyImageLibMod::AddVosmarClasses(module);
+    pyKeyMap::AddVosmarClasses(module);
     pyLayer::AddVosmarClasses(module);
+    pyMarkerMgr::AddVosmarClasses(module);
     pyMoviePlayer::AddVosmarClasses(module);
     pyNotify::AddVosmarClasses(module);
+    pyPlayer::AddVosmarClasses(module);
     pyStatusLog::AddVosmarClasses(module);
     pyStream::AddVosmarClasses(module);
     pySwimCurrentInterface::AddVosmarClasses(module);
     pyWaveSet::AddVosmarClasses(module);
     voPythonSDLModifier::AddVosmarClasses(module);
-    pyGrassShader::AddVosmarClasses(module);
-    pyVaultNode::AddVosmarClasses(module);
-    pyKeyMap::AddVosmarClasses(module);
-    koDraw::AddVosmarClasses(module);
-    koPhysics::AddVosmarClasses(module);
-    koAvatar::AddVosmarClasses(module);
-    koParticleSys::AddVosmarClasses(module);
-    koAnimation::AddVosmarClasses(module);
-    koInputInterface::AddVosmarClasses(module);
-    pyCluster::AddVosmarClasses(module);
-    koCamera::AddVosmarClasses(module);
-    pyAudioControl::AddVosmarClasses(module);
-    pyAgeInfoStruct::AddVosmarClasses(module);
-    pyPlayer::AddVosmarClasses(module);
-    pyMarkerMgr::AddVosmarClasses(module);
-    pyGameScore::AddVosmarClasses(module);
-    pyGameScoreMsg::AddVosmarClasses(module);
     pySDLStateDataRecord::AddVosmarClasses(module);
     pySimpleStateVariable::AddVosmarClasses(module);
     pyGUIDialog::AddVosmarClasses(module);
     pyGUIControl::AddVosmarClasses(module);
+    pyGUIControlValue::AddVosmarClasses(module);
+    pyGUIControlButton::AddVosmarClasses(module);
+    pyGUIControlCheckBox::AddVosmarClasses(module);
+    pyGUIControlClickMap::AddVosmarClasses(module);
+    pyGUIControlDragBar::AddVosmarClasses(module);
+    pyGUIControlDraggable::AddVosmarClasses(module);
+    pyGUIControlDynamicText::AddVosmarClasses(module);
+    pyGUIControlEditBox::AddVosmarClasses(module);
+    pyGUIControlKnob::AddVosmarClasses(module);
+    pyGUIControlProgress::AddVosmarClasses(module);
+    pyGUIControlRadioGroup::AddVosmarClasses(module);
+    pyGUIControlTextBox::AddVosmarClasses(module);
+    pyGUIControlUpDownPair::AddVosmarClasses(module);
+    pyVaultNode::AddVosmarClasses(module);
+    pyVaultNodeRef::AddVosmarClasses(module);
+    pyVaultFolderNode::AddVosmarClasses(module);
+    pyVaultAgeInfoListNode::AddVosmarClasses(module);
+    pyVaultAgeInfoNode::AddVosmarClasses(module);
+    pyVaultAgeLinkNode::AddVosmarClasses(module);
+    pyVaultChronicleNode::AddVosmarClasses(module);
+    pyVaultImageNode::AddVosmarClasses(module);
+    pyVaultMarkerGameNode::AddVosmarClasses(module);
+    pyVaultPlayerInfoListNode::AddVosmarClasses(module);
+    pyVaultPlayerInfoNode::AddVosmarClasses(module);
+    pyVaultPlayerNode::AddVosmarClasses(module);
+    pyVaultSDLNode::AddVosmarClasses(module);
+    pyVaultSystemNode::AddVosmarClasses(module);
+    pyVaultTextNoteNode::AddVosmarClasses(module);
+    pyGrassShader::AddVosmarClasses(module);
     pyCritterBrain::AddVosmarClasses(module);
+    pyGameScore::AddVosmarClasses(module);
+    pyGameScoreMsg::AddVosmarClasses(module); // the message and its three derived classes
 }
 
-void AddVosmarMethods(PyObject* module) {
+// Every glue file's global functions, registered on the scratch module from
+// which the tables of "Vosmar" take their entries.
+void AddGlueMethods(PyObject* module) {
     pyImage::AddVosmarMethods(module);
     pyLayer::AddVosmarMethods(module);
     voPythonSDLModifier::AddVosmarMethods(module);
@@ -129,18 +173,23 @@ void AddVosmarMethods(PyObject* module) {
     koMisc::AddVosmarLOSMethods(module);
 }
 
+void AddVosmarMethods(PyObject* module) {
+    pyModuleTables::AddVosmarMethods(module, AddGlueMethods);
+}
+
 void AddConstantsClasses(PyObject* module) {
+    koAvatarFunctions::AddVosmarConstantsClasses(module);
+    koMisc::AddVosmarConstantsClasses(module);
+    pyAccount::AddVosmarConstantsClasses(module);
     pyDynamicText::AddConstantsClasses(module);
+    pyGameScore::AddVosmarConstantsClasses(module);
+    pyGUIControlButton::AddVosmarConstantsClasses(module);
+    pyMarkerMgr::AddVosmarConstantsClasses(module);
     pyMoviePlayer::AddConstantsClasses(module);
     pyNotify::AddConstantsClasses(module);
-    pyStatusLog::AddConstantsClasses(module);
-    koMisc::AddVosmarConstantsClasses(module);
-    pyMarkerMgr::AddVosmarConstantsClasses(module);
-    pyAccount::AddVosmarConstantsClasses(module);
-    pyGameScore::AddVosmarConstantsClasses(module);
-    koAvatarFunctions::AddVosmarConstantsClasses(module);
     pySDL::AddVosmarConstantsClasses(module);
-    pyGUIControlButton::AddVosmarConstantsClasses(module);
+    pyStatusLog::AddConstantsClasses(module);
+    pyAIMsg::AddVosmarConstantsClasses(module);
 }
 
 void AddGameClasses(PyObject* module) {

@@ -101,28 +101,34 @@ public:
 class pyGUIControlButton : public pyGUIControl {
 public:
     static pyGUIControlType& ScriptType();
+    static void AddVosmarClasses(PyObject* module);
     // VtButtonNotifyTypes of the constants module.
     static void AddVosmarConstantsClasses(PyObject* module);
 };
 class pyGUIControlCheckBox : public pyGUIControl {
 public:
     static pyGUIControlType& ScriptType();
+    static void AddVosmarClasses(PyObject* module);
 };
 class pyGUIControlClickMap : public pyGUIControl {
 public:
     static pyGUIControlType& ScriptType();
+    static void AddVosmarClasses(PyObject* module);
 };
 class pyGUIControlDragBar : public pyGUIControl {
 public:
     static pyGUIControlType& ScriptType();
+    static void AddVosmarClasses(PyObject* module);
 };
 class pyGUIControlDraggable : public pyGUIControl {
 public:
     static pyGUIControlType& ScriptType();
+    static void AddVosmarClasses(PyObject* module);
 };
 class pyGUIControlRadioGroup : public pyGUIControl {
 public:
     static pyGUIControlType& ScriptType();
+    static void AddVosmarClasses(PyObject* module);
 };
 
 // ---- Edit box, text box, dynamic display ----
@@ -130,14 +136,17 @@ public:
 class pyGUIControlEditBox : public pyGUIControl {
 public:
     static pyGUIControlType& ScriptType();
+    static void AddVosmarClasses(PyObject* module);
 };
 class pyGUIControlTextBox : public pyGUIControl {
 public:
     static pyGUIControlType& ScriptType();
+    static void AddVosmarClasses(PyObject* module);
 };
 class pyGUIControlDynamicText : public pyGUIControl {
 public:
     static pyGUIControlType& ScriptType();
+    static void AddVosmarClasses(PyObject* module);
 };
 
 // ---- Value controls ----
@@ -145,16 +154,20 @@ public:
 class pyGUIControlValue : public pyGUIControl {
 public:
     static pyGUIControlType& ScriptType();
+    static void AddVosmarClasses(PyObject* module);
 };
 class pyGUIControlKnob : public pyGUIControlValue {
 public:
     static pyGUIControlType& ScriptType();
+    static void AddVosmarClasses(PyObject* module);
 };
 class pyGUIControlUpDownPair : public pyGUIControlValue {
 public:
     static pyGUIControlType& ScriptType();
+    static void AddVosmarClasses(PyObject* module);
 };
 class pyGUIControlProgress : public pyGUIControlValue {
 public:
     static pyGUIControlType& ScriptType();
+    static void AddVosmarClasses(PyObject* module);
 };
