@@ -129,6 +129,7 @@ TEST(voPythonPackTest, TheFixtureTreeGivesItsPacks) {
                                       "xUtility.py",
                                       "xSceneCases.py",
                                       "xViewCases.py",
+                                      "xEvents.py",
                                       "xCensus.py"};
     for (const fs::directory_entry& entry :
          fs::directory_iterator(fs::path(test::kDebianPythonLib) / "encodings"))
