@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "CoreLib/crMain.h"
