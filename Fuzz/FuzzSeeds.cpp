@@ -162,6 +162,7 @@ int main(int argc, char** argv) {
     ServerStatusSeeds();
     GUIMenuSeeds();
     IncomingSeeds();
+    GUICodedTextSeeds();
     std::printf("seeds for %zu classes written to %s\n", classes.size(), argv[1]);
     return 0;
 }

@@ -103,6 +103,8 @@ void AuthFileAgeScoreSeeds();
 void PageToolSeeds();
 void GUIListSeeds();
 void GUIListElementSeeds();
+// The multi-line edit control's coded text, as getEncodedBuffer gives it.
+void GUICodedTextSeeds();
 void GUITextSeeds();
 void GameMgrSeeds();
 void BookSeeds();

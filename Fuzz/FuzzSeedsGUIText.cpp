@@ -10,6 +10,7 @@
 #include "vfGameGUIMgr/vfGUIEditBoxMod.h"
 #include "vfGameGUIMgr/vfGUIKnobCtrl.h"
 #include "vfGameGUIMgr/vfGUIMultiLineEditCtrl.h"
+#include "vfPython/pyGUIControl.h"
 #include "vnMessage/voRefMsg.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "voPipeline/voPostEffectMod.h"
@@ -61,4 +62,34 @@ void GUITextSeeds() {
         knob->SetHandler(nullptr);
     }
     fuzz::StopResManager();
+}
+
+// Texts with every kind of code, as a script's getEncodedBuffer hands them
+// out (0 as U+FFFE), in the UTF-32LE bytes setEncodedBuffer takes back.
+void GUICodedTextSeeds() {
+    crRef<vfGUIMultiLineEditCtrl> edit(new vfGUIMultiLineEditCtrl, crStealRef);
+    const auto save = [&](const char* name) {
+        std::u32string chars;
+        if (!pyGUIControlMultiLineEdit::EncodeUnits(edit->GetCodedBuffer(), &chars))
+            return;
+        std::string bytes;
+        for (char32_t c : chars)
+            for (int shift = 0; shift < 32; shift += 8)
+                bytes.push_back(static_cast<char>((static_cast<uint32_t>(c) >> shift) & 0xFF));
+        Save("mledit_text", name, bytes);
+    };
+    edit->InsertString("a");
+    edit->InsertStyle(0);
+    edit->InsertString("b");
+    save("style");
+    edit->SetBuffer(ST::string("first line\nsecond\r\nthird"));
+    edit->ISetCursor(6);
+    edit->InsertColor(crColorRGBA(1.f, 0.5f, 10.f / 255.f, 1.f));
+    edit->InsertLink(5);
+    edit->InsertString("linked");
+    edit->ClearLink();
+    edit->InsertStyle(3);
+    save("lines-codes");
+    edit->ClearBuffer();
+    save("empty");
 }

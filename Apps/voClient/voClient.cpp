@@ -4,6 +4,7 @@
 #include "CoreLib/crStream.h"
 #include "CoreLib/voFileSystem.h"
 #include "crResMgr.h"
+#include "vfAnimation/voAnimDebugList.h"
 #include "vfAudio/voListener.h"
 #include "vfCamera/voDynamicCamMap.h"
 #include "vfCamera/voVirtualCam1.h"
@@ -20,6 +21,7 @@
 #include "vfGameGUIMgr/vfJournalBook.h"
 #include "vfGameMgr/vfGameMgr.h"
 #include "vfLocalizationMgr/vfLocalizationMgr.h"
+#include "vfMoviePlayer/voMoviePlayer.h"
 #include "vfPython/PythonInterface.h"
 #include "vnDispatch/voDispatch.h"
 #include "vnMessage/voAudioSysMsg.h"
@@ -56,7 +58,9 @@
 #include "voPhysX/voSimulationMgr.h"
 #include "voPipeline.h"
 #include "voPipeline/crG3DDeviceSelector.h"
+#include "voPipeline/voCaptureRender.h"
 #include "voPipeline/voDTProgressMgr.h"
+#include "voPipeline/voRenderRequest.h"
 #include "voPipeline/voShadowCaster.h"
 #include "voPipeline/voTransitionMgr.h"
 #include "voResMgr/voResManager.h"
@@ -393,12 +397,6 @@ void voClient::WindowResized(uint32_t width, uint32_t height) {
 // ---------------------------------------------------------------------------
 // Start-up
 
-void voClient::IProgressMgrCallbackProc(voOperationProgress* progress) {
-    // The room loading reacts to progress changes; until it exists there is
-    // nothing to do.
-    (void)progress;
-}
-
 void voClient::InitDLLs() {
     // This platform has no plug-in modules: nothing of "ModDLL" is opened,
     // and when it holds modules one line says that they were left alone.
@@ -531,6 +529,7 @@ bool voClient::StartInit() {
     }
     fNewCamera->SetPipeline(fPipeline);
     voVirtualCam1::Refresh();
+    voCaptureRender::SetCameraRefresh(voVirtualCam1::Refresh); // captures follow the camera
 
     if (fPipeline) {
         const float width = static_cast<float>(fPipeline->Width());
@@ -569,6 +568,7 @@ bool voClient::Shutdown() {
         resMgr->BeginShutdown();
     vfConfirmationMgr::Shutdown();
     vfGameMgr::Shutdown();
+    IDeleteMovies(); // before the audio goes: each player holds a sound
 
     vogAudioSys::Activate(false);
 
@@ -614,8 +614,10 @@ bool voClient::Shutdown() {
     voClothingMgr::DeInit();
     IUnRegisterFixed(fFontCache, kFontCache_KEY);
     vfMarkerMgr::Shutdown();
+    fAnimDebugList.reset();
     IUnRegisterFixed(fConsole, kConsoleObject_KEY);
     PythonInterface::finiPython();
+    voCaptureRender::SetCameraRefresh(nullptr);
     IUnRegisterFixed(fNewCamera, kVirtualCamera1_KEY);
 
     if (crgResMgr::ResMgr()) {

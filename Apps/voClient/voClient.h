@@ -39,6 +39,12 @@ class vfConsole;
 class vfConsoleEngine;
 class vfGameGUIMgr;
 class voAgeLoader;
+class voAnimDebugList;
+class voClientMsg;
+class voClientRefMsg;
+class voDisplayScaleChangedMsg;
+class voEventCallbackMsg;
+class voMessage;
 class voDTProgressMgr;
 class voFontCache;
 class voInputManager;
@@ -50,6 +56,10 @@ class voPipeline;
 class voSceneNode;
 class voTransitionMgr;
 class voVirtualCam1;
+class voAnimDebugList;
+class voMovieMsg;
+class voMoviePlayer;
+class voRenderRequest;
 
 class voClient : public crKeyedObject, public voClientWindowHost, public vfConsoleClient {
     VO_CREATABLE(voClient, crKeyedObject)
@@ -155,7 +165,123 @@ public:
     // The progress manager's callback; the room loading reacts to it.
     static void IProgressMgrCallbackProc(voOperationProgress* progress);
 
+    // ==== Client messages, room loading and the end of start-up ====
+    // (voClientMsgs.cpp, voClientRooms.cpp, voClientInit.cpp)
+
+    // Messages: client commands, room references, the log-in and updater
+    // results, display-scale changes and event callbacks.
+    bool MsgReceive(voMessage* msg) override;
+
+    // ---- Room loading: one room at a time, through the resource manager ----
+    // Queues the registered pages of locs that are neither loaded nor loading.
+    void IQueueRoomLoad(const std::vector<voLocation>& locs, bool hold);
+    // Starts the page-in of the first queued room, if any.
+    void ILoadNextRoom();
+    // A room's scene node arrived; the caller passes one reference to it.
+    void IRoomLoaded(voSceneNode* node, bool hold);
+    void IRoomUnloaded(voSceneNode* node);
+    void IUnloadRooms(const std::vector<voLocation>& locs);
+    // Index into fRooms of the room at loc, or -1.
+    int IFindRoomByLoc(const voLocation& loc) const;
+    bool IIsRoomLoading(const voLocation& loc) const;
+    // Ends the progress operation, if any, and completes start-up when due.
+    void IStopProgress();
+    // Progress callbacks while a progress operation runs.
+    static void IReadKeyedObjCallback(const voKey& key);
+    static void IDispatchMsgReceiveCallback();
+    // The post-load message count of an age title's row (the title without
+    // its last three characters, compared exactly), or 0 for none.
+    static int32_t IAgeMsgCount(const ST::string& title);
+
+    // ---- Completing start-up (main thread) ----
+    void IOnAsyncInitComplete();
+    void ICompleteInit();
+    voOperationProgress* IStartProgress(const char* title, float length);
+    void SetHoldLoadRequests(bool hold);
+
+    // ---- Inspection ----
+    bool GetHoldLoadRequests() const { return fHoldLoadRequests; }
+    int32_t GetNumLoadingRooms() const { return fNumLoadingRooms; }
+    size_t GetNumQueuedRooms() const { return fLoadRooms.size(); }
+    voOperationProgress* GetProgressBar() const { return fProgressBar.get(); }
+    int32_t GetNumPostLoadMsgs() const { return fNumPostLoadMsgs; }
+    float GetPostLoadMsgInc() const { return fPostLoadMsgInc; }
+    voSceneNode* GetCurrentNode() const { return fCurrentNode; }
+    voAnimDebugList* GetAnimDebugList() const { return fAnimDebugList.get(); }
+
 private:
+    void IHandleClientMsg(voClientMsg* msg);
+    void IHandleClientRefMsg(voClientRefMsg* msg);
+    void IHandleDisplayScaleChanged(voDisplayScaleChangedMsg* msg);
+    void IHandleEventCallback(voEventCallbackMsg* msg);
+
+    // The animation debug list, made at the end of start-up.
+    std::unique_ptr<voAnimDebugList> fAnimDebugList;
+
+public:
+    // ==== end of client messages, room loading and the end of start-up ====
+    // ---- Frame loop, movies, render requests and display changes ----
+    // (voClientFrame.cpp; main thread only.)
+    // One frame: the update half, then the draw half, inside one profiling
+    // frame. True when the client is done and the run must end.
+    virtual bool MainLoop();
+    // Time, queued messages, network, per-frame broadcasts and physics.
+    void IUpdate();
+    // Draws the frame; true only when the client was done on entry.
+    bool IDraw();
+    // While a progress operation runs: the progress display alone.
+    void IDrawProgress();
+
+    // The game start on the main thread, after the loader: the network
+    // client manager, the intro movie, the authentication broadcast.
+    void BeginGame();
+    void IPlayIntroMovie();
+
+    // Movies the client plays on screen; always true.
+    bool IHandleMovieMsg(voMovieMsg* msg);
+    // Advances every movie one frame and drops the finished ones.
+    void IServiceMovies();
+    const std::vector<std::unique_ptr<voMoviePlayer>>& GetMovies() const { return fMovies; }
+
+    // Render requests: queued by priority (below 0 before the scene, the
+    // rest after it), each list holding one reference per request.
+    void IAddRenderRequest(voRenderRequest* req);
+    void IProcessRenderRequests(std::vector<crRef<voRenderRequest>>& reqs);
+    void IFlushRenderRequests();
+    const std::vector<crRef<voRenderRequest>>& GetPreRenderRequests() const {
+        return fPreRenderRequests;
+    }
+    const std::vector<crRef<voRenderRequest>>& GetPostRenderRequests() const {
+        return fPostRenderRequests;
+    }
+
+    // Display changes and window activation.
+    void ResizeDisplayDevice(int32_t width, int32_t height, bool windowed);
+    void ResetDisplayDevice(int width, int height, int colorDepth, bool windowed, int antiAliasing,
+                            int maxAnisotropicSamples, bool vSync);
+    virtual void WindowActivate(bool active);
+
+    void SetFlag(int flag, bool on) {
+        if (on)
+            fFlags.SetBit(flag);
+        else
+            fFlags.ClearBit(flag);
+    }
+    // The animation debug list, owned by the client once given.
+    void SetAnimDebugList(std::unique_ptr<voAnimDebugList> list);
+    // Shutdown's step for the movies: every player goes, unsent callbacks
+    // with it.
+    void IDeleteMovies();
+    // The seconds the last update half advanced the physics by.
+    float GetFrameDelSecs() const { return fFrameDelSecs; }
+
+private:
+    std::vector<std::unique_ptr<voMoviePlayer>> fMovies;
+    std::vector<crRef<voRenderRequest>> fPreRenderRequests;  // ascending priority
+    std::vector<crRef<voRenderRequest>> fPostRenderRequests; // ascending priority
+    float fFrameDelSecs = 0.f;                               // this frame's step, for the physics
+    uint64_t fLastFrameClock = 0; // clock of the last "RFPS" measurement; 0: none yet
+
     void IDeletePipeline();
     void IReleaseSessionMgrs();
     void IShutdownDLLs();

@@ -146,6 +146,9 @@ public:
     bool AreEditing() const { return fAreEditing; }
     bool AllowTurning() const { return fAllowTurning; }
     uint32_t LastPage() const { return fLastPage; }
+    float GetWidthScale() const { return fWidthScale; }
+    const voKey& GetCallbackKey() const { return fCallbackKey; }
+    float GetHeightScale() const { return fHeightScale; }
     const std::vector<vfJournalVisibleLink>& VisibleLinks() const { return fVisibleLinks; }
     void ClearVisibleLinks() { fVisibleLinks.clear(); }
     const std::vector<loadedMovie>& LoadedMovies() const { return fLoadedMovies; }

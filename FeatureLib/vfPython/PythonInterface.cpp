@@ -20,6 +20,7 @@
 #include "vfPython/pyDynamicText.h"
 #include "vfPython/pyGUIControl.h"
 #include "vfPython/pyGUIDialog.h"
+#include "vfPython/pyGUIPopUpMenu.h"
 #include "vfPython/pyGameCli.h"
 #include "vfPython/pyGameScore.h"
 #include "vfPython/pyGameScoreMsg.h"
@@ -27,6 +28,7 @@
 #include "vfPython/pyGlue.h"
 #include "vfPython/pyGrassShader.h"
 #include "vfPython/pyImage.h"
+#include "vfPython/pyJournalBook.h"
 #include "vfPython/pyKey.h"
 #include "vfPython/pyKeyMap.h"
 #include "vfPython/pyLayer.h"
@@ -100,6 +102,7 @@ void AddVosmarClasses(PyObject* module) {
     pyDynamicText::AddVosmarClasses(module);
     pyImage::AddVosmarClasses(module);
     pyImageLibMod::AddVosmarClasses(module);
+    pyJournalBook::AddVosmarClasses(module);
     pyKeyMap::AddVosmarClasses(module);
     pyLayer::AddVosmarClasses(module);
     pyMarkerMgr::AddVosmarClasses(module);
@@ -114,6 +117,7 @@ void AddVosmarClasses(PyObject* module) {
     pySDLStateDataRecord::AddVosmarClasses(module);
     pySimpleStateVariable::AddVosmarClasses(module);
     pyGUIDialog::AddVosmarClasses(module);
+    pyGUIPopUpMenu::AddVosmarClasses(module); // skins, then menus
     pyGUIControl::AddVosmarClasses(module);
     pyGUIControlValue::AddVosmarClasses(module);
     pyGUIControlButton::AddVosmarClasses(module);
@@ -124,6 +128,8 @@ void AddVosmarClasses(PyObject* module) {
     pyGUIControlDynamicText::AddVosmarClasses(module);
     pyGUIControlEditBox::AddVosmarClasses(module);
     pyGUIControlKnob::AddVosmarClasses(module);
+    pyGUIControlListBox::AddVosmarClasses(module);
+    pyGUIControlMultiLineEdit::AddVosmarClasses(module);
     pyGUIControlProgress::AddVosmarClasses(module);
     pyGUIControlRadioGroup::AddVosmarClasses(module);
     pyGUIControlTextBox::AddVosmarClasses(module);
@@ -171,6 +177,7 @@ void AddGlueMethods(PyObject* module) {
     koAvatarFunctions::AddVosmarModelMethods(module);
     koMisc::AddVosmarChatMethods(module);
     koMisc::AddVosmarLOSMethods(module);
+    pyJournalBook::AddVosmarMethods(module);
 }
 
 void AddVosmarMethods(PyObject* module) {
@@ -184,6 +191,8 @@ void AddConstantsClasses(PyObject* module) {
     pyDynamicText::AddConstantsClasses(module);
     pyGameScore::AddVosmarConstantsClasses(module);
     pyGUIControlButton::AddVosmarConstantsClasses(module);
+    pyGUIControlMultiLineEdit::AddVosmarConstantsClasses(module);
+    pyJournalBook::AddVosmarConstantsClasses(module);
     pyMarkerMgr::AddVosmarConstantsClasses(module);
     pyMoviePlayer::AddConstantsClasses(module);
     pyNotify::AddConstantsClasses(module);
@@ -396,6 +405,11 @@ void PythonInterface::IInstallRedirectors() {
 }
 
 void PythonInterface::finiPython() {
+    // A finish without a start (a client that never got as far as starting
+    // the interpreter still runs every shutdown step) leaves the count alone:
+    // below zero it would keep the next start from counting as running.
+    if (initialized <= 0)
+        return;
     --initialized;
     if (initialized > 0 || !Py_IsInitialized() || !IsInShutdown)
         return;

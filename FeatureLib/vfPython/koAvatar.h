@@ -2,8 +2,9 @@
 // of the scene objects it lists. Only the engine makes one: every
 // vtSceneobject owns one as its "avatar" part and keeps it in step.
 //
-// Built here: the part itself and the avatar-modifier lookup; the avatar
-// methods are added to its method table with the avatar script class.
+// The part itself and the avatar-modifier lookup are here; its methods
+// (behaviours, stages, co-op animations, clothing and outfit files) are in
+// the glue files that koAvatarGlue.h lists.
 #pragma once
 
 #define PY_SSIZE_T_CLEAN

@@ -468,6 +468,12 @@ void pyGUIControlUpDownPair::AddVosmarClasses(PyObject* module) {
 void pyGUIControlProgress::AddVosmarClasses(PyObject* module) {
     ScriptType().AddTo(module);
 }
+void pyGUIControlListBox::AddVosmarClasses(PyObject* module) {
+    ScriptType().AddTo(module);
+}
+void pyGUIControlMultiLineEdit::AddVosmarClasses(PyObject* module) {
+    ScriptType().AddTo(module);
+}
 
 vfGUIControlMod* pyGUIControl::GetControl() const {
     return Resolve<vfGUIControlMod>();

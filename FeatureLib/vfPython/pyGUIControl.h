@@ -6,10 +6,11 @@
 // converting the key's loaded object to the class it serves; an empty key,
 // an object not loaded or one of another class changes nothing and gives
 // the method's default. The typed classes (button, check box, click map,
-// drag bar, draggable, radio group, edit box, text box, dynamic display and
-// the value controls) have vtGUIControl as their script base, so every
-// method here and the comparison work on them unchanged; their engine-side
-// objects add no field. Main thread only, like all script code.
+// drag bar, draggable, radio group, edit box, text box, dynamic display,
+// list box, multi-line edit and the value controls) have vtGUIControl as
+// their script base, so every method here and the comparison work on them
+// unchanged; their engine-side objects add no field but the list box's
+// stack of open branches. Main thread only, like all script code.
 #pragma once
 
 #define PY_SSIZE_T_CLEAN
@@ -18,6 +19,8 @@
 #include "vnKeyedObject/voKey.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct crColorRGBA;
 class pyGUIControl;
@@ -147,6 +150,47 @@ class pyGUIControlDynamicText : public pyGUIControl {
 public:
     static pyGUIControlType& ScriptType();
     static void AddVosmarClasses(PyObject* module);
+};
+
+// ---- List box ----
+
+class vfGUIListTreeRoot;
+class vfGUIListBoxMod;
+
+class pyGUIControlListBox : public pyGUIControl {
+public:
+    static pyGUIControlType& ScriptType();
+    static void AddVosmarClasses(PyObject* module);
+
+    // The branches addBranch opened and closeBranch has not closed, the
+    // innermost last, after forgetting those that are no longer elements
+    // of list (removed, or the list cleared): the list box owns them.
+    std::vector<vfGUIListTreeRoot*>& OpenBranches(vfGUIListBoxMod* list);
+
+private:
+    std::vector<vfGUIListTreeRoot*> fBuildRoots; // not owned
+};
+
+// ---- Multi-line edit ----
+
+class pyGUIControlMultiLineEdit : public pyGUIControl {
+public:
+    // The font size is the edit control's own, not a colour scheme's.
+    uint32_t GetFontSize() const override;
+    void SetFontSize(uint32_t size) override;
+
+    static pyGUIControlType& ScriptType();
+    static void AddVosmarClasses(PyObject* module);
+    // VtGUIMultiLineDirection of the constants module.
+    static void AddVosmarConstantsClasses(PyObject* module);
+
+    // The coded text as getEncodedBuffer hands it out: one character per
+    // unit, 0 as U+FFFE; false when a unit is no code point (above
+    // 0x10FFFF, as the link id -1 is stored).
+    static bool EncodeUnits(const std::wstring& coded, std::u32string* out);
+    // The bytes setEncodedBuffer takes: 32-bit little-endian units, U+FFFE
+    // as 0; a trailing partial unit is ignored.
+    static std::wstring DecodeUnits(const uint8_t* bytes, size_t size);
 };
 
 // ---- Value controls ----

@@ -19,6 +19,7 @@
 #include "vfGameGUIMgr/vfGUIValueCtrl.h"
 #include "vfPython/pyColor.h"
 #include "vfPython/pyGUIControl.h"
+#include "vfPython/pyGUIPopUpMenu.h"
 #include "vfPython/pyGlue.h"
 #include "vfPython/pyKey.h"
 
@@ -355,6 +356,10 @@ pyGUIControlType* IControlTypeOf(int kind) {
         return &pyGUIControlClickMap::ScriptType();
     case pyGUIDialog::kProgress:
         return &pyGUIControlProgress::ScriptType();
+    case pyGUIDialog::kListBox:
+        return &pyGUIControlListBox::ScriptType();
+    case pyGUIDialog::kMultiLineEdit:
+        return &pyGUIControlMultiLineEdit::ScriptType();
     default:
         return nullptr;
     }
@@ -433,6 +438,8 @@ PyObject* pyGUIDialog::ConvertControl(const voKey& key) {
     const int kind = WhatControlType(key);
     if (kind == kDialog)
         return New(key);
+    if (kind == kPopUpMenu)
+        return pyGUIPopUpMenu::New(key);
     pyGUIControlType* type = IControlTypeOf(kind);
     return type ? type->New(key) : nullptr;
 }

@@ -120,10 +120,10 @@ bool ReadyType(PyTypeObject& type, bool& ready) {
     return ready;
 }
 
-bool ParseNetForce(PyObject* args, bool* force) {
+bool ParseNetForce(PyObject* args, bool* force, const char* error) {
     unsigned char forceFlag = 0;
     if (!PyArg_ParseTuple(args, "b", &forceFlag)) {
-        TypeError("netForce requires a boolean argument");
+        TypeError(error);
         return false;
     }
     *force = forceFlag != 0;

@@ -218,7 +218,9 @@ inline PyObject* TypeError(const char* text) {
 }
 
 // The one argument of every class's netForce method, a boolean read as a
-// byte; false with the shared TypeError raised.
-bool ParseNetForce(PyObject* args, bool* force);
+// byte; false with the TypeError raised (the shared text unless the class
+// has its own).
+bool ParseNetForce(PyObject* args, bool* force,
+                   const char* error = "netForce requires a boolean argument");
 
 } // namespace pyGlue

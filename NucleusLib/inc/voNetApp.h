@@ -30,6 +30,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class voAgeLinkStruct;
 class voNetMessage;
 class voSDLModifier;
 class voSynchedObject;
@@ -228,6 +229,23 @@ public:
     virtual void QueueDisableNet(bool showDlg, const char* msg) {
         (void)showDlg;
         (void)msg;
+    }
+
+    // Linking another player, for the input layers that carry out a
+    // linking-book offer (the linking manager lies above them). The first
+    // sends that player the link as a basic link; the second has the local
+    // avatar hand that player the book in a shared animation, whose stage
+    // notifications also go to replyKey, and the link is delivered when the
+    // player takes the book. The base links nobody.
+    virtual void LinkPlayerToAge(voAgeLinkStruct* link, uint32_t playerID) {
+        (void)link;
+        (void)playerID;
+    }
+    virtual void OfferLinkToPlayer(const voAgeLinkStruct* link, uint32_t playerID,
+                                   const voKey& replyKey) {
+        (void)link;
+        (void)playerID;
+        (void)replyKey;
     }
 
     // Shows or hides another client's avatar (the key of its scene object)

@@ -559,6 +559,11 @@ bool voAvBrainCoop::MsgReceive(voMessage* msg) {
     return voAvBrainGeneric::MsgReceive(msg);
 }
 
+uint16_t voAvBrainCoop::NextInitiatorSerial() {
+    static uint16_t serial = 0;
+    return ++serial;
+}
+
 voKey voAvBrainCoop::GetRecipient() const {
     return fRecipients.empty() ? voKey() : fRecipients.front();
 }

@@ -186,6 +186,9 @@ public:
 
     uint32_t GetInitiatorID() const { return fInitiatorID; }
     uint16_t GetInitiatorSerial() const { return fInitiatorSerial; }
+    // The serial of the next cooperation this client starts: one 16-bit
+    // counter for the whole process (it wraps), main thread only.
+    static uint16_t NextInitiatorSerial();
     const voKey& GetHostKey() const { return fHostKey; }
     const voKey& GetGuestKey() const { return fGuestKey; }
     bool IsWaitingForClick() const { return fWaitingForClick; }

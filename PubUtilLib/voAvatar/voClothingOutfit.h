@@ -102,7 +102,7 @@ public:
     bool WriteToFile(const voFileName& fileName);
     // Applies one "MorphSequence" record to the level of detail it names.
     void IHandleMorphSDR(const voStateDataRecord* rec);
-    static constexpr const char* kOutfitFolder = "Outfits";
+    static constexpr const char* kOutfitFolder = "Avatars";
     // The full path of an outfit file; empty for a name that is not a plain
     // file name (a separator, "." or "..") or without a user data folder.
     static voFileName OutfitFilePath(const voFileName& fileName);

@@ -22,8 +22,13 @@
 #include "voMessage/voTriggerMsg.h"
 #include "voModifier/voInterfaceInfoModifier.h"
 #include "voNetApp.h"
+#include "voNetCommon/voAgeInfoStruct.h"
+#include "voNetCommon/voAgeLinkStruct.h"
+#include "voNetCommon/voSpawnPointInfo.h"
 #include "voPipeline.h"
+#include "voVault/voVaultAges.h"
 #include "voVault/voVaultLookups.h"
+#include "voVault/voVaultNodeAccess.h"
 #include "vogDispatch.h"
 
 #include <algorithm>
@@ -763,8 +768,61 @@ void voSceneInputInterface::ISendAvatarDisabledTo(uint32_t playerID, bool gui) {
 }
 
 void voSceneInputInterface::ILinkOffereeToAge() {
-    // Carrying out the link (age registration in the vault, the link to the
-    // offeree or the book-sharing animation) belongs to the linking step,
-    // which is not part of this layer yet: the offer's state stays as it is
-    // until the scripts clear it, as after a failed registration.
+    voNetClientApp* net = voNetClientApp::GetInstance();
+    if (!net)
+        return;
+
+    voAgeInfoStruct info;
+    if (!fOfferedAgeFile.empty())
+        info.SetAgeFilename(fOfferedAgeFile);
+    if (!fOfferedAgeInstance.empty())
+        info.SetAgeInstanceName(fOfferedAgeInstance);
+    voAgeLinkStruct link;
+
+    if (fAgeInstanceGuid.IsSet()) {
+        // The scripts named the instance: this offer only.
+        info.SetAgeInstanceGuid(fAgeInstanceGuid);
+        link.GetAgeInfo()->CopyFrom(&info);
+        fAgeInstanceGuid = voUUID();
+    } else if (VaultGetOwnedAgeLink(&info, &link)) {
+        // A volatile instance is replaced by a fresh one under the same names.
+        crRef<RelVaultNode> owned = VaultGetOwnedAgeLink(&info);
+        if (owned && VaultAgeLinkNode(owned.Get()).GetVolatile() &&
+            VaultUnregisterOwnedAge(link.GetAgeInfo())) {
+            link.GetAgeInfo()->SetAgeInstanceGuid(voUUID::Generate());
+            VaultRegisterOwnedAgeAndWait(&link);
+        }
+    } else {
+        const ST::string player = net->GetPlayerName();
+        info.SetAgeInstanceGuid(voUUID::Generate());
+        info.SetAgeUserDefinedName(voAgeInfoStruct::OwnerUserDefinedName(player));
+        info.SetAgeDescription(voAgeInfoStruct::OwnerDescription(player, fOfferedAgeInstance));
+        link.GetAgeInfo()->CopyFrom(&info);
+        // Without the instance in the vault there is nothing to link to;
+        // the offer stays as it is for the scripts to clear.
+        if (!VaultRegisterOwnedAgeAndWait(&link))
+            return;
+    }
+
+    if (!fSpawnPoint.empty()) {
+        link.SetSpawnPoint(voSpawnPointInfo(ST::string(), fSpawnPoint));
+        link.SetFlag(voAgeLinkStruct::kHasSpawnPt);
+    }
+
+    const bool personal = fOfferedAgeFile.compare_i("Personal") == 0;
+    if (personal)
+        net->OfferLinkToPlayer(&link, fOffereeID, fManager ? fManager->GetKey() : voKey());
+    else
+        net->LinkPlayerToAge(&link, fOffereeID);
+
+    if (fPendingLink || personal) {
+        // The sharing animation's notifications finish it.
+        fBookMode = kOfferLinkPending;
+        fPendingLink = true;
+    } else {
+        ISendOfferNotification(voNetClientApp::LocalPlayerKey(), kOfferOver, false);
+        fBookMode = kNotOffering;
+        fOffereeKey = voKey();
+        fPendingLink = false;
+    }
 }

@@ -14,7 +14,11 @@
 // It also keeps the engine side of holding out a linking book to another
 // player: the offer state (fBookMode and the offer fields) changes the cursor,
 // limits what may be targeted, and makes the offering avatar unclickable on
-// the other clients while an offer runs.
+// the other clients while an offer runs. Once the offeree has taken the book
+// it builds the link (registering a new instance in the vault when the player
+// owns none, and waiting for it) and hands it to the linking manager, which
+// lies above this layer, through the network client application: sent at
+// once, or for the personal age as the book-sharing animation.
 //
 // One instance, made by the client's input set-up and held by the manager's
 // stack. Its rays name the manager's key as requestor, and the messages it
@@ -155,7 +159,8 @@ private:
     // Tells one other client (by player id) that the local avatar may not
     // be clicked, from its GUI's list (gui) or because of the offer.
     void ISendAvatarDisabledTo(uint32_t playerID, bool gui);
-    // Carries out an accepted offer.
+    // Carries out an accepted offer. A failed vault registration of a new
+    // instance leaves everything as it was, for the scripts to clear.
     void ILinkOffereeToAge();
     // The player id of the member whose avatar that is (the local player's
     // own id for the local avatar); -1 (all bits) when nobody's.

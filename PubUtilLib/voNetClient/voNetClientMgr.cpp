@@ -870,6 +870,15 @@ void voNetClientMgr::MakeQSAInvisible(const voKey& avatarKey, int level) {
     msg->Send();
 }
 
+void voNetClientMgr::LinkPlayerToAge(voAgeLinkStruct* link, uint32_t playerID) {
+    voNetLinkingMgr::GetInstance()->LinkPlayerToAge(link, playerID);
+}
+
+void voNetClientMgr::OfferLinkToPlayer(const voAgeLinkStruct* link, uint32_t playerID,
+                                       const voKey& replyKey) {
+    voNetLinkingMgr::GetInstance()->OfferLinkToPlayer(link, playerID, replyKey);
+}
+
 // ---------------------------------------------------------------------------
 // Ownership and net groups
 

@@ -168,6 +168,10 @@ public:
         return index < fNPCKeys.size() ? fNPCKeys[index] : voKey();
     }
     void MakeQSAInvisible(const voKey& avatarKey, int level) override;
+    // Through the linking manager.
+    void LinkPlayerToAge(voAgeLinkStruct* link, uint32_t playerID) override;
+    void OfferLinkToPlayer(const voAgeLinkStruct* link, uint32_t playerID,
+                           const voKey& replyKey) override;
 
     // ---- Ownership and net groups ----
     int IsLocallyOwned(const voSynchedObject* obj) const override;

@@ -8,7 +8,10 @@
 #include "voAgeLoader/voAgeLoader.h"
 #include "voAnimation/voAGAnim.h"
 #include "voAvatar/voArmatureMod.h"
+#include "voAvatar/voAvBrainGeneric.h"
 #include "voAvatar/voAvatarMgr.h"
+#include "voAvatar/voCoopCoordinator.h"
+#include "voMessage/voAvCoopMsg.h"
 #include "voMessage/voLinkToAgeMsg.h"
 #include "voMessage/voVaultNotifyMsg.h"
 #include "voNetClient/voNCAgeJoiner.h"
@@ -76,11 +79,6 @@ void RemoveOp(const void* op) {
 
 void Log(const ST::string& text) {
     voNetApp::StaticDebugMsg(text);
-}
-
-bool EndsInS(const ST::string& name) {
-    const ST::string lower = name.to_lower();
-    return lower.ends_with("s");
 }
 
 // The player-info node names the instance the player is in.
@@ -207,12 +205,11 @@ void voNetLinkingMgr::IFillOwnedDefaults() {
     voAgeInfoStruct* info = fAgeLink.GetAgeInfo();
     voNetClientApp* net = voNetClientApp::GetInstance();
     const ST::string player = net ? net->GetPlayerName() : ST::string();
-    const bool s = EndsInS(player);
     if (!info->HasAgeUserDefinedName())
-        info->SetAgeUserDefinedName(s ? ST::format("{}'", player) : ST::format("{}'s", player));
+        info->SetAgeUserDefinedName(voAgeInfoStruct::OwnerUserDefinedName(player));
     if (!info->HasAgeDescription())
-        info->SetAgeDescription(s ? ST::format("{}' {}", player, info->GetAgeInstanceName())
-                                  : ST::format("{}'s {}", player, info->GetAgeInstanceName()));
+        info->SetAgeDescription(
+            voAgeInfoStruct::OwnerDescription(player, info->GetAgeInstanceName()));
     if (!info->HasAgeInstanceGuid() || info->GetAgeInstanceGuid().IsNull())
         info->SetAgeInstanceGuid(voUUID::Generate());
 }
@@ -570,6 +567,77 @@ void voNetLinkingMgr::LinkToPlayersAge(uint32_t playerID) {
     msg->SetCmd(kLinkPlayerHere);
     msg->GetArgs()->AddInt(0, int32_t(NetCommGetPlayer().playerInt));
     IDispatchMsg(msg, playerID);
+}
+
+void voNetLinkingMgr::OfferLinkToPlayer(const voAgeLinkStruct* link, uint32_t playerID,
+                                        const voKey& replyKey) {
+    voNetClientApp* net = voNetClientApp::GetInstance();
+    if (!net)
+        return;
+    voNetClientApp::MemberInfo member;
+    bool found = false;
+    for (size_t i = 0; i < net->GetNumMembers() && !found; ++i)
+        found = net->GetMemberInfo(i, &member) && member.fPlayerID == playerID;
+    if (!found)
+        return;
+
+    // Delivered on the other player's client, to its network client
+    // manager, when that player takes the book.
+    crRef<voLinkToAgeMsg> linkMsg(new voLinkToAgeMsg(link), crStealRef);
+    if (crResMgr* mgr = crgResMgr::ResMgr())
+        linkMsg->AddReceiver(mgr->FindKey(voUoid(kNetClientMgr_KEY)));
+
+    const voKey host = net->GetLocalPlayerKey();
+    const voKey guest = member.fAvatarKey;
+    voAvatarMgr* avatars = voAvatarMgr::GetInstance();
+    if (!host || !guest || !avatars || !avatars->FindAvatar(host) || !avatars->FindAvatar(guest))
+        return;
+
+    using Stage = voAnimStage;
+    // Played through once, then on to the next stage.
+    auto once = [](const char* name) {
+        return new Stage(name, Stage::kNotifyAdvance, Stage::kForwardAuto, Stage::kBackNone,
+                         Stage::kAdvanceAuto, Stage::kRegressNone, 0);
+    };
+    // Held until the other side moves the brain on.
+    auto idle = [](const char* name) {
+        return new Stage(name, Stage::kNotifyEnter, Stage::kForwardAuto, Stage::kBackNone,
+                         Stage::kAdvanceNone, Stage::kRegressNone, -1);
+    };
+    constexpr float kFade = 3.f;
+    const uint32_t initiatorID = net->GetPlayerID();
+    const uint16_t serial = voAvBrainCoop::NextInitiatorSerial();
+    crRef<voAvBrainCoop> hostBrain(
+        new voAvBrainCoop({once("BookOffer"), idle("BookOfferIdle"), once("BookOfferFinish")},
+                          nullptr, nullptr, voKey(), voAvBrainGeneric::kExitNormal, kFade, kFade,
+                          voAvBrainGeneric::kMoveRelative, initiatorID, serial, voKey(), guest),
+        crStealRef);
+    crRef<voAvBrainCoop> guestBrain(
+        new voAvBrainCoop({once("BookAccept"), idle("BookAcceptIdle")}, nullptr, nullptr, voKey(),
+                          voAvBrainGeneric::kExitNormal, kFade, kFade,
+                          voAvBrainGeneric::kMoveRelative, initiatorID, serial, host, voKey()),
+        crStealRef);
+    for (voAvBrainCoop* brain : {hostBrain.Get(), guestBrain.Get()}) {
+        brain->SetMode(voAvBrainGeneric::kEntering);
+        brain->SetType(voAvBrainGeneric::kGeneric);
+        brain->SetForward(true);
+    }
+
+    // The coordinator names and registers itself and makes the avatar
+    // manager a recipient of both brains.
+    crRef<voCoopCoordinator> coord(new voCoopCoordinator(host, guest, hostBrain.Get(),
+                                                         guestBrain.Get(), "Convergence", 1, 1,
+                                                         linkMsg.Get(), true),
+                                   crStealRef);
+    hostBrain->SetRecipient(replyKey);
+    guestBrain->SetRecipient(replyKey);
+
+    auto* start = new voAvCoopMsg(voAvCoopMsg::kStartNew, initiatorID, serial);
+    start->SetCoordinator(coord.Get());
+    start->SetSender(host);
+    start->SetBCastFlag(voMessage::kNetPropagate);
+    start->SetBCastFlag(voMessage::kNetForce);
+    start->Send();
 }
 
 void voNetLinkingMgr::LeaveAge() {

@@ -22,6 +22,7 @@
 
 #include "CoreLib/crRefCnt.h"
 #include "CoreLib/stString.h"
+#include "vnKeyedObject/voKey.h"
 #include "voNetCommon/voAgeLinkStruct.h"
 
 #include <cstdint>
@@ -75,6 +76,13 @@ public:
     void LinkPlayerHere(uint32_t playerID);
     void LinkPlayerToAge(voAgeLinkStruct* link, uint32_t playerID);
     void LinkToPlayersAge(uint32_t playerID);
+    // The local avatar holds out the book to the member of that id in the
+    // book-sharing animation: a coop brain for each avatar, a coordinator
+    // that carries the link to the other player's client (delivered there
+    // when the player takes the book) and the coop message that starts it
+    // on every client. The brains' notifications also go to replyKey.
+    // Nothing starts without that member or without both avatars.
+    void OfferLinkToPlayer(const voAgeLinkStruct* link, uint32_t playerID, const voKey& replyKey);
     void LeaveAge();
     // Sends the message: back to this manager for the local player (0 or
     // its own id), through the game server to another player.

@@ -11,6 +11,7 @@
 #include "vnFactory/voFactory.h"
 #include "vnNetBase/voNetCore.h"
 #include "vnNetBase/voNetProtocol.h"
+#include "vnNetBase/voNetTrans.h"
 #include "vnNetProtocol/voNetServerSettings.h"
 #include "voFile/voStreamSource.h"
 #include "voMessage/vfTakMsg.h"
@@ -264,6 +265,14 @@ void NetCommShutdown() {
     NetCliFileDisconnect();
     DestroyNetCore(true);
     AsyncCoreDestroy(30000);
+    // A core already destroyed without waiting (the net disabled before
+    // shutdown) left its last transactions, and those its closing sockets
+    // reported since, undelivered: they are completed and freed here.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (Ngl::NetTransLiveCount() != 0 && std::chrono::steady_clock::now() < deadline) {
+        Ngl::NetTransUpdate();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 void NetCommEnableNet(bool enabled, bool wait) {

@@ -1,6 +1,7 @@
 #include "voNetCommon/voAgeInfoStruct.h"
 
 #include "CoreLib/crStream.h"
+#include "CoreLib/stFormat.h"
 #include "vnMessage/voMessage.h"
 
 void voAgeInfoStruct::SetFlag(uint8_t bit, bool on) const {
@@ -166,4 +167,14 @@ void voAgeInfoStruct::Write(crStream* stream, crResMgr* mgr) {
         voMsgStringHelper::Poke(fAgeDescription, stream);
     if (fFlags & kHasAgeLanguage)
         stream->WriteLE32(static_cast<uint32_t>(fAgeLanguage));
+}
+
+ST::string voAgeInfoStruct::OwnerUserDefinedName(const ST::string& player) {
+    return player.ends_with("s", ST::case_insensitive) ? ST::format("{}'", player)
+                                                       : ST::format("{}'s", player);
+}
+
+ST::string voAgeInfoStruct::OwnerDescription(const ST::string& player,
+                                             const ST::string& instanceName) {
+    return ST::format("{} {}", OwnerUserDefinedName(player), instanceName);
 }

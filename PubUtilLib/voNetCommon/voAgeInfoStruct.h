@@ -82,6 +82,13 @@ public:
     // description never counts.
     bool IsEqualTo(const voAgeInfoStruct* other) const;
 
+    // The names a new instance gets when a player registers it as owned:
+    // the player's possessive as the user-defined name ("{}'" after a final
+    // "s" or "S", else "{}'s") and, with the instance name after a blank,
+    // as the description.
+    static ST::string OwnerUserDefinedName(const ST::string& player);
+    static ST::string OwnerDescription(const ST::string& player, const ST::string& instanceName);
+
     // Record: u8 has-flags, then the flagged parts in flag order (texts as
     // message strings, the UUID as its 16 bytes, numbers as u32). Reading
     // leaves unflagged parts as they were and recomputes the flags at the

@@ -69,10 +69,16 @@ int32_t voCaptureRenderRequest::Render(voPipeline* pipe, voPageTreeMgr* pageMgr)
     ITakeView(this, pipe->GetViewTransform(), target);
     SetClearColor(pipe->GetClearColor());
     SetClearDepth(pipe->GetClearDepth());
+    // The camera's field of view follows the capture's shape while it draws,
+    // and the window's again afterwards.
     pipe->PushRenderRequest(this);
+    if (voCaptureRender::fCameraRefresh)
+        voCaptureRender::fCameraRefresh();
     pipe->ClearRenderTarget(GetClearDrawable());
     int32_t drawn = pageMgr ? pageMgr->Render(pipe) : 0;
     pipe->PopRenderRequest(this);
+    if (voCaptureRender::fCameraRefresh)
+        voCaptureRender::fCameraRefresh();
 
     // GUI pass: the dialogs over the scene, depth cleared but not colour.
     SetClearDepth(1.f);

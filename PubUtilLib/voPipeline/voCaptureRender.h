@@ -31,6 +31,13 @@ public:
     // Sends the finished captures, oldest first.
     static void Update();
 
+    // The refresh of the virtual camera's field of view around the scene
+    // pass, installed by the client (the camera lives in a higher layer);
+    // null: none.
+    using CameraRefreshProc = void (*)();
+    static void SetCameraRefresh(CameraRefreshProc proc) { fCameraRefresh = proc; }
+    static CameraRefreshProc GetCameraRefresh() { return fCameraRefresh; }
+
     // For tests: the captures waiting for Update, and the name counters.
     static size_t NumProcessed() { return fProcessed.size(); }
     static void ResetCounters() {
@@ -45,4 +52,5 @@ private:
     inline static std::vector<voCaptureRenderMsg*> fProcessed; // one reference each
     inline static uint32_t fTargetCount = 0;                   // "tRT{}"
     inline static uint32_t fCaptureCount = 0;                  // "CaptureRender_{}"
+    inline static CameraRefreshProc fCameraRefresh = nullptr;
 };

@@ -65,6 +65,11 @@ public:
     // Run during the send, while the message is alive.
     std::function<void(voMessage*)> fOnGameMessage;
     std::function<void(voNetMessage*)> fOnNetMessage;
+    // Run by LinkPlayerToAge (offer false, no reply key) and
+    // OfferLinkToPlayer (offer true), while the link is alive.
+    std::function<void(const voAgeLinkStruct* link, uint32_t playerID, const voKey& replyKey,
+                       bool offer)>
+        fOnLink;
 
     // True when some log line contains part.
     bool Logged(const std::string& part) const;
@@ -108,6 +113,15 @@ public:
     voSDLModifier* GetAgeSDLModifier() const override { return fAgeSDLModifier; }
     void MakeQSAInvisible(const voKey& avatarKey, int level) override {
         fInvisible.emplace_back(avatarKey, level);
+    }
+    void LinkPlayerToAge(voAgeLinkStruct* link, uint32_t playerID) override {
+        if (fOnLink)
+            fOnLink(link, playerID, voKey(), false);
+    }
+    void OfferLinkToPlayer(const voAgeLinkStruct* link, uint32_t playerID,
+                           const voKey& replyKey) override {
+        if (fOnLink)
+            fOnLink(link, playerID, replyKey, true);
     }
 
     // ---- voLoggable ----

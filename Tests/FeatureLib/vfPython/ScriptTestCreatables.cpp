@@ -27,5 +27,7 @@
 #include "voGLight/voGLightCreatable.h"
 #include "voParticleSystem/voParticleSystemCreatable.h"
 // The GUI dialogs and controls of the GUI script tests.
-#include "vfGameGUIMgr/vfGameGUIMgrCreatable.h"
 #include "vfCharacter/vfCharacterCreatable.h"
+#include "vfGameGUIMgr/vfGameGUIMgrCreatable.h"
+// The bone channels of the avatar tests.
+#include "voAnimation/voAnimationCreatable.h"

@@ -4,6 +4,7 @@
 // with one control of every kind, read back by the real resource manager
 // with the real GUI manager; the test reads the engine state back.
 #include "vfPython/pyGUIDialog.h"
+#include "CoreLib/stFormat.h"
 #include "support/RecordingReceiver.h"
 #include "support/ScriptPage/ScriptPage.h"
 #include "support/UserData.h"
@@ -28,15 +29,22 @@
 #include "vfGameGUIMgr/vfGUITextBoxMod.h"
 #include "vfGameGUIMgr/vfGUIUpDownPairMod.h"
 #include "vfGameGUIMgr/vfGameGUIMgr.h"
+#include "vfGameGUIMgr/vfJournalBook.h"
+#include "vfPython/pyGUIListElements.h"
 #include "vfPython/pyGlue.h"
 #include "vfPython/pyKey.h"
 #include "vnInputCore/voKeyDef.h"
 #include "vnKeyedObject/voFixedKey.h"
 #include "vnMessage/voRefMsg.h"
+#include "vnSceneObject/voCoordinateInterface.h"
+#include "vnSceneObject/voSceneObject.h"
 #include "voGImage/voDynamicTextMap.h"
 #include "voMessage/voClientMsg.h"
 #include "voMessage/voConfirmationMsg.h"
+#include "voMessage/voConsoleMsg.h"
 #include "voMessage/voTriggerMsg.h"
+#include "voPipeline/voPostEffectMod.h"
+#include "voScene/voSceneNode.h"
 
 #include <gtest/gtest.h>
 
@@ -1027,6 +1035,210 @@ TEST_F(GUIScriptTest, DocstringsAndClassDocumentation) {
         {"VtGetDialogFromTagID", "Params: tagID\nReturns the dialog associated with the tagID"},
         {"VtGetDialogFromString", "Params: dialogName\nGet a vtGUIDialog from its name"},
         {"VtIsGUIModal", "Returns true if the GUI is displaying a modal dialog and blocking input"},
+        {"vtGUIPopUpMenu",
+         "Params: arg1,arg2=None,arg3=None,arg4=None\nTakes three diferent argument lists:\ngckey\n"
+         "name,screenOriginX,screenOriginY\nname,parent,screenOriginX,screenOriginY"},
+        {"vtGUIPopUpMenu.getKey", "Returns this menu's key"},
+        {"vtGUIPopUpMenu.getTagID", "Returns this menu's tag id"},
+        {"vtGUIPopUpMenu.enable", "Params: state=1\nEnables/disables this menu"},
+        {"vtGUIPopUpMenu.disable", "Disables this menu"},
+        {"vtGUIPopUpMenu.isEnabled", "Returns whether this menu is enabled or not"},
+        {"vtGUIPopUpMenu.getName", "Returns this menu's name"},
+        {"vtGUIPopUpMenu.getVersion", "UNKNOWN"},
+        {"vtGUIPopUpMenu.show", "Shows this menu"},
+        {"vtGUIPopUpMenu.hide", "Hides this menu"},
+        {"vtGUIPopUpMenu.getForeColor", "Returns the foreground color"},
+        {"vtGUIPopUpMenu.getSelectColor", "Returns the selection color"},
+        {"vtGUIPopUpMenu.getBackColor", "Returns the background color"},
+        {"vtGUIPopUpMenu.getBackSelectColor", "Returns the background selection color"},
+        {"vtGUIPopUpMenu.setForeColor", "Params: r,g,b,a\nSets the foreground color"},
+        {"vtGUIPopUpMenu.setSelectColor", "Params: r,g,b,a\nSets the selection color"},
+        {"vtGUIPopUpMenu.setBackColor", "Params: r,g,b,a\nSets the background color"},
+        {"vtGUIPopUpMenu.setBackSelectColor",
+         "Params: r,g,b,a\nSets the selection background color"},
+        {"vtGUIPopUpMenu.addConsoleCmdItem",
+         "Params: name,consoleCmd\nAdds a new item to the menu that fires a console command"},
+        {"vtGUIPopUpMenu.addNotifyItem", "Params: name\nAdds a new item ot the mneu"},
+        {"vtGUIPopUpMenu.addSubMenuItem", "Params: name,subMenu\nAdds a submenu to this menu"},
+        {"vtGUISkin", "Params: key\nVosmar GUI Skin object"},
+        {"vtGUISkin.getKey", "Returns this object's vtKey"},
+        {"vtBook",
+         "Params: esHTMLSource,coverImage=None,callbackKey=None,guiName=''\nCreates a new book"},
+        {"vtBook.show",
+         "Params: startOpened\nShows the book closed, or open if the the startOpened flag is true"},
+        {"vtBook.hide", "Hides the book"},
+        {"vtBook.open", "Params: startingPage\nOpens the book to the specified page"},
+        {"vtBook.close", "Closes the book"},
+        {"vtBook.closeAndHide", "Closes the book and hides it once it finishes animating"},
+        {"vtBook.nextPage", "Flips the book to the next page"},
+        {"vtBook.previousPage", "Flips the book to the previous page"},
+        {"vtBook.goToPage", "Params: page\nFlips the book to the specified page"},
+        {"vtBook.setSize", "Params: width,height\nSets the size of the book (width and height are "
+                           "floats from 0 to 1)"},
+        {"vtBook.getCurrentPage", "Returns the currently shown page"},
+        {"vtBook.allowPageTurning",
+         "Params: allow\nTurns on and off the ability to flip the pages in a book"},
+        {"vtBook.setPageMargin", "Params: margin\nSets the text margin for the book"},
+        {"vtBook.setGUI",
+         "Params: guiName\nSets the gui to be used by the book, if the requested gui is not "
+         "loaded, it will use the default\nDo not call while the book is open!"},
+        {"vtBook.getMovie",
+         "Params: index\nGrabs a vtAnimation object representing the movie indexed by index. The "
+         "index is the index of the movie in the source code"},
+        {"vtBook.setEditable",
+         "Params: editable\nTurn book editing on or off. If the book GUI does not support editing, "
+         "nothing will happen"},
+        {"vtBook.getEditableText", "Returns the editable text currently contained in the book."},
+        {"vtBook.setEditableText", "Params: text\nSets the book's editable text."},
+        {"VtLoadBookGUI",
+         "Params: guiName\nLoads the gui specified, a gui must be loaded before it can be used. If "
+         "the gui is already loaded, doesn't do anything"},
+        {"VtUnloadBookGUI", "Params: guiName\nUnloads the gui specified. If the gui isn't loaded, "
+                            "doesn't do anything"},
+        {"VtUnloadAllBookGUIs", "Unloads all loaded guis except for the default one"},
+        {"vtGUIControlListBox", "Params: ctrlKey\nVosmar GUI Control List Box class"},
+        {"vtGUIControlListBox.clickable", "Sets this listbox to be clickable by the user."},
+        {"vtGUIControlListBox.unclickable",
+         "Makes this listbox not clickable by the user.\nUseful when just displaying a list that "
+         "is not really selectable."},
+        {"vtGUIControlListBox.getSelection",
+         "Returns the currently selected list item in the listbox."},
+        {"vtGUIControlListBox.setSelection",
+         "Params: selectionIndex\nSets the current selection in the listbox."},
+        {"vtGUIControlListBox.refresh",
+         "Refresh the display of the listbox (after updating contents)."},
+        {"vtGUIControlListBox.removeElement",
+         "Params: index\nRemoves element at 'index' in the listbox."},
+        {"vtGUIControlListBox.clearAllElements",
+         "Removes all the items from the listbox, making it empty."},
+        {"vtGUIControlListBox.getNumElements", "Return the number of items in the listbox."},
+        {"vtGUIControlListBox.setElement",
+         "Params: index,text\nSet a particular item in the listbox to a string."},
+        {"vtGUIControlListBox.getElement",
+         "Params: index\nGet the string of the item at 'index' in the listbox."},
+        {"vtGUIControlListBox.setStringJustify",
+         "Params: index,justify\nSets the text justification"},
+        {"vtGUIControlListBox.addString",
+         "Params: text\nAppends a list item 'text' to the listbox."},
+        {"vtGUIControlListBox.findString",
+         "Params: text\nFinds and returns the index of the item that matches 'text' in the "
+         "listbox."},
+        {"vtGUIControlListBox.addImage",
+         "Params: image,respectAlphaFlag\nAppends an image item to the listbox"},
+        {"vtGUIControlListBox.addImageInBox",
+         "Params: image,x,y,width,height,respectAlpha\nAppends an image item to the listbox, "
+         "centering within the box dimension."},
+        {"vtGUIControlListBox.addStringWithColor",
+         "Params: text,color,inheritAlpha\nAdds a colored string to the list box"},
+        {"vtGUIControlListBox.addStringWithColorWithSize",
+         "Params: text,color,inheritAlpha,fontsize\nAdds a text list item with a color and "
+         "different font size"},
+        {"vtGUIControlListBox.add2StringsWithColors",
+         "Params: text1,color1,text2,color2,respectAlpha\nDoesn't work right - DONT USE"},
+        {"vtGUIControlListBox.addStringInBox",
+         "Params: text,min_width,min_height\nAdds a text list item that has a minimum width and "
+         "height"},
+        {"vtGUIControlListBox.scrollToBegin", "Scrolls the listbox to the beginning of the list"},
+        {"vtGUIControlListBox.scrollToEnd", "Scrolls the listbox to the end of the list"},
+        {"vtGUIControlListBox.setScrollPos",
+         "Params: pos\nSets the scroll position of the listbox to 'pos'"},
+        {"vtGUIControlListBox.getScrollPos", "Returns the current scroll position in the listbox."},
+        {"vtGUIControlListBox.getScrollRange", "Returns the max scroll position"},
+        {"vtGUIControlListBox.lock",
+         "Locks the updates to a listbox, so a number of operations can be performed\nNOTE: an "
+         "unlock() call must be made before the next lock() can be."},
+        {"vtGUIControlListBox.unlock",
+         "Unlocks updates to a listbox and does any saved up changes"},
+        {"vtGUIControlListBox.addBranch", "Params: name,initiallyOpen\nUNKNOWN"},
+        {"vtGUIControlListBox.closeBranch", "UNKNOWN"},
+        {"vtGUIControlListBox.removeSelection", "Params: item\nRemoves item from selection list"},
+        {"vtGUIControlListBox.addSelection", "Params: item\nAdds item to selection list"},
+        {"vtGUIControlListBox.getSelectionList", "Returns the current selection list"},
+        {"vtGUIControlListBox.addImageAndSwatchesInBox",
+         "Params: image,x,y,width,height,respectAlpha,primary,secondary\nAdd the image and color "
+         "swatches to the list"},
+        {"vtGUIControlListBox.setGlobalSwatchSize",
+         "Params: size\nSets the size of the color swatches"},
+        {"vtGUIControlListBox.setGlobalSwatchEdgeOffset",
+         "Params: offset\nSets the edge offset of the color swatches"},
+        {"vtGUIControlListBox.allowNoSelect", "Allows the listbox to have no selection"},
+        {"vtGUIControlListBox.disallowNoSelect", "The listbox must always have a selection"},
+        {"vtGUIControlListBox.getBranchList",
+         "get a list of branches in this list (index,isShowingChildren)"},
+        {"vtGUIControlMultiLineEdit", "Params: ctrlKey\nVosmar GUI Control Multi-line edit class"},
+        {"vtGUIControlMultiLineEdit.clickable", "Sets this listbox to be clickable by the user."},
+        {"vtGUIControlMultiLineEdit.unclickable",
+         "Makes this listbox not clickable by the user.\nUseful when just displaying a list that "
+         "is not really selectable."},
+        {"vtGUIControlMultiLineEdit.setScrollPosition",
+         "Params: topLine\nSets the what line is the top line."},
+        {"vtGUIControlMultiLineEdit.getScrollPosition", "Returns what line is the top line."},
+        {"vtGUIControlMultiLineEdit.isAtEnd",
+         "Returns true if the end of the buffer has been reached."},
+        {"vtGUIControlMultiLineEdit.moveCursor",
+         "Params: direction\nMove the cursor in the specified direction (see "
+         "VtGUIMultiLineDirection)"},
+        {"vtGUIControlMultiLineEdit.getCursor",
+         "Type: () -> int\nGet the current position of the cursor in the encoded buffer."},
+        {"vtGUIControlMultiLineEdit.clearBuffer",
+         "Clears all text from the multi-line edit control."},
+        {"vtGUIControlMultiLineEdit.setString",
+         "Params: text\nSets the multi-line edit control string."},
+        {"vtGUIControlMultiLineEdit.getString", "Gets the string of the edit control."},
+        {"vtGUIControlMultiLineEdit.setEncodedBuffer",
+         "Params: bufferObject\nSets the edit control to the encoded buffer in the python buffer "
+         "object."},
+        {"vtGUIControlMultiLineEdit.getEncodedBuffer",
+         "Returns the encoded buffer in a python buffer object."},
+        {"vtGUIControlMultiLineEdit.getBufferSize", "Returns the size of the buffer"},
+        {"vtGUIControlMultiLineEdit.insertChar",
+         "Params: c\nInserts a character at the current cursor position."},
+        {"vtGUIControlMultiLineEdit.insertString",
+         "Params: string\nInserts a string at the current cursor position."},
+        {"vtGUIControlMultiLineEdit.insertColor",
+         "Params: color\nInserts an encoded color object at the current cursor position.\n'color' "
+         "is a vtColor object."},
+        {"vtGUIControlMultiLineEdit.insertStyle",
+         "Params: style\nInserts an encoded font style at the current cursor position."},
+        {"vtGUIControlMultiLineEdit.insertLink",
+         "Type: (linkId: int) -> None\nInserts a link hotspot at the current cursor position."},
+        {"vtGUIControlMultiLineEdit.clearLink",
+         "Type: () -> None\nEnds the hyperlink hotspot, if any, at the current cursor position."},
+        {"vtGUIControlMultiLineEdit.deleteChar",
+         "Deletes a character at the current cursor position."},
+        {"vtGUIControlMultiLineEdit.lock",
+         "Locks the multi-line edit control so the user cannot make changes."},
+        {"vtGUIControlMultiLineEdit.unlock",
+         "Unlocks the multi-line edit control so that the user can make changes."},
+        {"vtGUIControlMultiLineEdit.isLocked",
+         "Is the multi-line edit control locked? Returns 1 if true otherwise returns 0"},
+        {"vtGUIControlMultiLineEdit.setBufferLimit",
+         "Params: bufferLimit\nSets the buffer max for the editbox"},
+        {"vtGUIControlMultiLineEdit.getBufferLimit", "Returns the current buffer limit"},
+        {"vtGUIControlMultiLineEdit.getCurrentLink",
+         "Type: () -> int\nReturns the link the mouse is currently over."},
+        {"vtGUIControlMultiLineEdit.enableScrollControl",
+         "Enables the scroll control if there is one"},
+        {"vtGUIControlMultiLineEdit.disableScrollControl",
+         "Disables the scroll control if there is one"},
+        {"vtGUIControlMultiLineEdit.deleteLinesFromTop",
+         "Params: numLines\nDeletes the specified number of lines from the top of the text buffer"},
+        {"vtGUIControlMultiLineEdit.getFontSize", "Returns the current default font size"},
+        {"vtGUIControlMultiLineEdit.setFontSize",
+         "Params: fontSize\nSets the default font size for the edit control"},
+        {"vtGUIControlMultiLineEdit.beginUpdate",
+         "Signifies that the control will be updated heavily starting now, so suppress all "
+         "redraws"},
+        {"vtGUIControlMultiLineEdit.endUpdate",
+         "Params: redraw=True\nSignifies that the massive updates are over. We can now redraw."},
+        {"vtGUIControlMultiLineEdit.isUpdating",
+         "Type: () -> bool\nIs someone else already suppressing redraws of the control?"},
+        {"vtGUIControlMultiLineEdit.getMargins",
+         "Type: () -> Tuple[int, int, int, int]\nReturns a tuple of (top, left, bottom, right) "
+         "margins"},
+        {"vtGUIControlMultiLineEdit.setMargins",
+         "Type: (top: Optional[int] = None, left: Optional[int] = None, bottom: Optional[int] = "
+         "None, right: Optional[int] = None) -> None\nSets the control's margins"},
     };
     std::vector<test::ScriptCase> cases;
     for (const test::ScriptCase& doc : docs)
@@ -1035,6 +1247,11 @@ TEST_F(GUIScriptTest, DocstringsAndClassDocumentation) {
     // value class's.
     cases.push_back({"vtGUIControlKnob.__mro__[1:3] == (vtGUIControlValue, vtGUIControl)", "True"});
     cases.push_back({"vtGUIControlEditBox.__base__ is vtGUIControl", "True"});
+    cases.push_back({"vtGUIControlListBox.__base__ is vtGUIControlMultiLineEdit.__base__ is "
+                     "vtGUIControl",
+                     "True"});
+    cases.push_back({"[(m.name, m.value) for m in VosmarConstants.VtBookEventTypes][::7]",
+                     "[('kNotifyImageLink', 0), ('kNotifyOpen', 7)]"});
     cases.push_back({"VosmarConstants.VtButtonNotifyTypes.kNotifyOnUpAndDown.value", "2"});
     cases.push_back({"[m.name for m in VosmarConstants.VtButtonNotifyTypes]",
                      "['kNotifyOnUp', 'kNotifyOnDown', 'kNotifyOnUpAndDown']"});
@@ -1103,6 +1320,88 @@ TEST_F(GUIScriptTest, ArgumentErrorsRaiseTheirOwnTexts) {
         {"VtHideDialog(1)", "VtHideDialog expects a string"},
         {"VtGetDialogFromTagID('1')", "VtGetDialogFromTagID expects a long"},
         {"VtGetDialogFromString(1)", "VtGetDialogFromString expects a string"},
+        {"vtGUIControlListBox(1)", "__init__ expects a vtKey"},
+        {"vtGUIControlListBox(key_List).setSelection('1')", "setSelection expects a long"},
+        {"vtGUIControlListBox(key_List).removeElement(70000)",
+         "removeElement expects an unsigned short"},
+        {"vtGUIControlListBox(key_List).setElement(0, 1)",
+         "setElement expects an unsigned short and a string"},
+        {"vtGUIControlListBox(key_List).getElement('0')", "getElement expects an unsigned short"},
+        {"vtGUIControlListBox(key_List).setStringJustify(0)",
+         "setStringJustify expects an unsigned short and an unsigned long"},
+        {"vtGUIControlListBox(key_List).addString(1)", "addString expects a string"},
+        {"vtGUIControlListBox(key_List).findString(None)", "findString expects a string"},
+        {"vtGUIControlListBox(key_List).addImage(key_List, 1)",
+         "addImage expects a vtImage and a boolean"},
+        {"vtGUIControlListBox(key_List).addImageInBox(key_List, 0, 0, 1, 1, 0)",
+         "addImageInBox expects a vtImage, four unsigned longs, and a boolean"},
+        {"vtGUIControlListBox(key_List).addStringWithColor('a', 1, 0)",
+         "addStringWithColor expects a string, vtColor, and an unsigned long"},
+        {"vtGUIControlListBox(key_List).addStringWithColorWithSize('a', vtColor(), 0)",
+         "addStringWithColorWithSize expects a string, vtColor, an unsigned long, and a long"},
+        {"vtGUIControlListBox(key_List).add2StringsWithColors('a', vtColor(), 'b', 1, 0)",
+         "addStringWithColor expects a string, vtColor, string, vtColor, and an unsigned long"},
+        {"vtGUIControlListBox(key_List).addStringInBox('a', 1)",
+         "addStringInBox expects a string and two unsigned longs"},
+        {"vtGUIControlListBox(key_List).setScrollPos(40000)", "setScrollPos expects a short"},
+        {"vtGUIControlListBox(key_List).addBranch('a', 256)",
+         "addBranch expects a string and a boolean"},
+        {"vtGUIControlListBox(key_List).removeSelection(None)", "removeSelection expects a long"},
+        {"vtGUIControlListBox(key_List).addSelection('1')", "addSelection expects a long"},
+        {"vtGUIControlListBox(key_List).addImageAndSwatchesInBox(1, 0, 0, 1, 1, 0, vtColor(), "
+         "vtColor())",
+         "addImageAndSwatchesInBox expects a vtImage, four unsigned longs, a boolean, and two "
+         "vtColor objects"},
+        {"vtGUIControlListBox(key_List).setGlobalSwatchSize('1')",
+         "setGlobalSwatchSize expects an unsigned long"},
+        {"vtGUIControlListBox(key_List).setGlobalSwatchEdgeOffset(None)",
+         "setGlobalSwatchEdgeOffset expects an unsigned long"},
+        {"vtGUIControlMultiLineEdit()", "__init__ expects a vtKey"},
+        {"vtGUIControlMultiLineEdit(key_Lines).setScrollPosition('1')",
+         "setScrollPosition expects a long"},
+        {"vtGUIControlMultiLineEdit(key_Lines).moveCursor(None)", "moveCursor expects a long"},
+        {"vtGUIControlMultiLineEdit(key_Lines).setString(1)", "setString expects a string"},
+        {"vtGUIControlMultiLineEdit(key_Lines).setEncodedBuffer()",
+         "setEncodedBuffer expects a python buffer object"},
+        {"vtGUIControlMultiLineEdit(key_Lines).insertChar('')",
+         "insertChar expects a single character"},
+        {"vtGUIControlMultiLineEdit(key_Lines).insertString(b'x')",
+         "insertString expects a string"},
+        {"vtGUIControlMultiLineEdit(key_Lines).insertColor((1, 1, 1, 1))",
+         "insertColor expects a vtColor"},
+        {"vtGUIControlMultiLineEdit(key_Lines).insertStyle(256)",
+         "insertStyle expects a 8-bit integer"},
+        {"vtGUIControlMultiLineEdit(key_Lines).insertLink(40000)",
+         "insertLink expects a 16-bit integer"},
+        {"vtGUIControlMultiLineEdit(key_Lines).setBufferLimit('1')",
+         "setBufferLimit expects a long"},
+        {"vtGUIControlMultiLineEdit(key_Lines).deleteLinesFromTop(1.5)",
+         "deleteLinesFromTop expects an int"},
+        {"vtGUIControlMultiLineEdit(key_Lines).setFontSize(None)",
+         "setFontSize expects an unsigned long"},
+        {"vtGUIControlMultiLineEdit(key_Lines).endUpdate(300)",
+         "endUpdate expects an optional boolean"},
+        {"vtGUIControlMultiLineEdit(key_Lines).setMargins(1, 2, 3, 4, 5)",
+         "setMargins expects four optional ints"},
+        {"vtGUIPopUpMenu(key_Menu).enable(256)", "enable expects an optional boolean"},
+        {"vtGUIPopUpMenu(key_Menu).setForeColor(1)", "setForeColor expects four floats"},
+        {"vtGUIPopUpMenu(key_Menu).setSelectColor(1)", "setSelectColor expects four floats"},
+        {"vtGUIPopUpMenu(key_Menu).setBackColor(1)", "setBackColor expects four floats"},
+        {"vtGUIPopUpMenu(key_Menu).setBackSelectColor(1)",
+         "setBackSelectColor expects four floats"},
+        {"vtGUISkin('k')", "__init__ expects a vtKey"},
+        {"vtBook.__new__(vtBook).show('1')", "show expects a boolean"},
+        {"vtBook.__new__(vtBook).open(None)", "open expects an unsigned long"},
+        {"vtBook.__new__(vtBook).goToPage('1')", "goToPage expects an unsigned long"},
+        {"vtBook.__new__(vtBook).setSize(1)", "setSize expects two floats"},
+        {"vtBook.__new__(vtBook).allowPageTurning(300)", "allowPageTurning expects a boolean"},
+        {"vtBook.__new__(vtBook).setPageMargin(None)", "setPageMargin expects an unsigned long"},
+        {"vtBook.__new__(vtBook).setGUI(1)", "setGUI expects a string"},
+        {"vtBook.__new__(vtBook).getMovie(256)", "getMovie expects a unsigned 8-bit int"},
+        {"vtBook.__new__(vtBook).setEditable(None)", "setEditable expects a boolean"},
+        {"vtBook.__new__(vtBook).setEditableText(1)", "setEditableText expects a string"},
+        {"VtLoadBookGUI(1)", "VtLoadBookGUI expects a string"},
+        {"VtUnloadBookGUI(None)", "VtUnloadBookGUI expects a string"},
     };
     std::vector<test::ScriptCase> cases;
     for (const auto& [expression, text] : errors)
@@ -1111,6 +1410,366 @@ TEST_F(GUIScriptTest, ArgumentErrorsRaiseTheirOwnTexts) {
     // Nothing changed on the way.
     EXPECT_EQ(fDlg->GetColorScheme()->fForeColor, crColorRGBA(1.f, 1.f, 1.f, 1.f));
     EXPECT_EQ(Ctrl<vfGUIEditBoxMod>("Edit")->GetBufferSize(), vfGUIEditBoxMod::kDefaultBufferSize);
+}
+
+// ---- List boxes, multi-line edits and pop-up menus ----
+
+TEST_F(GUIScriptTest, ListBoxesAddRowsUnderOpenBranchesAndForgetBranchesThatGo) {
+    auto* list = Ctrl<vfGUIListBoxMod>("List");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(Run("L = vtGUIControlListBox(key_List)\n"), "");
+    Check({
+        {"type(d.getControlModFromTag(60)).__name__", "vtGUIControlListBox"},
+        {"L.addString('one'), L.getNumElements()", "(0, 1)"},
+        {"vtGUIControlListBox(key_Spare).addString('x')", "-1"},
+        {"vtGUIControlListBox(key_Btn).getNumElements()", "0"},
+        {"L.findString('one'), L.findString('One'), L.findString('on')", "(0, -1, -1)"},
+        // A colour row has no plain text: a search never finds it, and
+        // setElement changes its first coloured text.
+        {"L.addStringWithColor('red', vtColor(1, 0, 0, 1), 1)", "1"},
+        {"L.getElement(1), L.findString('red')", "('', -1)"},
+        {"L.setElement(1, 'crimson')", "None"},
+        {"L.add2StringsWithColors('a', vtColor(), 'b', vtColor(), 0)", "None"},
+        {"L.addStringInBox('box', 100, 20), L.addStringWithColorWithSize('big', vtColor(), 0, 18)",
+         "(3, 4)"},
+        // Indices past the end, negative ones included, change nothing.
+        {"L.removeElement(40), L.removeElement(-1), L.getElement(-1), L.setElement(9, 'z')",
+         "(None, None, '', None)"},
+        {"L.setStringJustify(0, 7), L.setStringJustify(-3, 1)", "(None, None)"},
+        {"L.getNumElements()", "5"},
+        {"L.lock(), L.lock(), L.unlock()", "(None, None, None)"},
+        {"L.addSelection(0), L.addSelection(3), L.getSelectionList(1, 2)", "(None, None, [0, 3])"},
+        {"L.setGlobalSwatchSize(65552), "
+         "vtGUIControlListBox(key_Spare).setGlobalSwatchEdgeOffset(7)",
+         "(None, None)"},
+    });
+    auto* colour = dynamic_cast<vfColorListElement*>(list->GetElement(1));
+    ASSERT_NE(colour, nullptr);
+    EXPECT_EQ(colour->GetString1(), "crimson");
+    EXPECT_EQ(colour->GetInheritAlpha(), 1u);
+    EXPECT_EQ(dynamic_cast<vfColorListElement*>(list->GetElement(4))->GetOverrideFontSize(), 18);
+    EXPECT_EQ(dynamic_cast<vfListTextInBox*>(list->GetElement(3))->GetMinWidth(), 100u);
+    EXPECT_EQ(static_cast<vfGUIListText*>(list->GetElement(0))->GetJustify(),
+              vfGUIListText::kLeftJustify);
+    EXPECT_FALSE(list->IsLocked());
+    EXPECT_EQ(vfListPictureInBoxWithSwatches::fSwatchSize, 16);
+    EXPECT_EQ(vfListPictureInBoxWithSwatches::fSwatchOffset, 7);
+    vfListPictureInBoxWithSwatches::fSwatchOffset = 5;
+
+    // A closed branch, a row, closeBranch, a row.
+    Check({
+        {"L.clearAllElements(), L.addBranch('Folder', 0), L.addString('inside'), L.closeBranch(), "
+         "L.addString('outside')",
+         "(None, None, 1, None, 2)"},
+        {"L.getBranchList(), L.getElement(0)", "([(0, 0)], 'Folder')"},
+    });
+    ASSERT_EQ(list->GetNumElements(), 3);
+    EXPECT_EQ(list->GetElement(1)->GetIndentLevel(), 1);
+    EXPECT_TRUE(list->GetElement(1)->IsCollapsed());
+    EXPECT_EQ(list->GetElement(2)->GetIndentLevel(), 0);
+    EXPECT_FALSE(list->GetElement(2)->IsCollapsed());
+    auto* folder = static_cast<vfGUIListTreeRoot*>(list->GetElement(0));
+    EXPECT_EQ(folder->GetNumChildren(), 1u);
+
+    // An open branch removed, or cleared away, before it is closed: later
+    // rows go to the top level.
+    Check({
+        {"L.clearAllElements(), L.addBranch('Open', 1), L.addBranch('Inner', 1), "
+         "L.removeElement(1), L.addString('after')",
+         "(None, None, None, None, 1)"},
+        {"L.clearAllElements(), L.addString('fresh'), L.closeBranch(), L.addString('more')",
+         "(None, 0, None, 1)"},
+        {"L.getBranchList()", "[]"},
+    });
+    ASSERT_EQ(list->GetNumElements(), 2);
+    EXPECT_EQ(list->GetElement(0)->GetIndentLevel(), 0);
+    EXPECT_EQ(list->GetElement(1)->GetIndentLevel(), 0);
+    EXPECT_EQ(Run("L.clearAllElements()\nL = None\n"), "");
+}
+
+TEST_F(GUIScriptTest, MultiLineEditsRoundTripTheirCodedText) {
+    auto* edit = Ctrl<vfGUIMultiLineEditCtrl>("Lines");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_EQ(Run("import VosmarConstants\nM = vtGUIControlMultiLineEdit(key_Lines)\n"), "");
+    Check({
+        {"type(d.getControlModFromTag(61)).__name__", "vtGUIControlMultiLineEdit"},
+        {"M.setString('ab'), M.insertColor(vtColor(1.0, 0.5, 0.0, 1.0))", "(None, None)"},
+        {"M.getBufferSize(), M.getString(), M.getCursor()", "(7, 'ab', 5)"},
+    });
+    const std::wstring colour = edit->GetCodedBuffer();
+    EXPECT_EQ(colour, (std::wstring{1, 255, 127, 0, 1, L'a', L'b'}));
+    Check({
+        {"M.clearBuffer(), M.insertString('a'), M.insertStyle(0), M.insertString('b')",
+         "(None, None, None, None)"},
+        {"M.getEncodedBuffer() == 'a\\x02\\ufffe\\x02b', len(M.getEncodedBuffer())", "(True, 5)"},
+        {"M.setString('x'), "
+         "M.setEncodedBuffer(bytes.fromhex('6100000002000000feff00000200000062000000'))",
+         "(None, None)"},
+        {"M.getEncodedBuffer() == 'a\\x02\\ufffe\\x02b', M.getCursor(), M.getString()",
+         "(True, 0, 'ab')"},
+        {"M.setEncodedBuffer(M.getEncodedBuffer().encode('utf-32-le')), M.getBufferSize()",
+         "(None, 5)"},
+        // A lone code start at the end is dropped, and so is a trailing
+        // partial unit.
+        {"M.setEncodedBuffer(bytes.fromhex('6100000002000000')), M.getEncodedBuffer()",
+         "(None, 'a')"},
+        {"M.setEncodedBuffer(bytes.fromhex('610000006200')), M.getEncodedBuffer()", "(None, 'a')"},
+        {"M.setEncodedBuffer(bytearray(b'c\\0\\0\\0')), M.getString()", "(None, 'c')"},
+        {"M.setEncodedBuffer(bytes.fromhex('ffffff7f'))", "None"},
+        {"M.getEncodedBuffer()",
+         "ValueError: getEncodedBuffer: the buffer holds a unit that is not a character"},
+        {"M.setEncodedBuffer('text')",
+         "TypeError: setEncodedBuffer expects a python buffer object"},
+        {"vtGUIControlMultiLineEdit(key_Spare).setEncodedBuffer('text')", "None"},
+    });
+    Check({
+        {"M.setString('l1\\nl2\\nl3'), M.deleteLinesFromTop(1), M.getString()",
+         "(None, None, 'l2\\nl3')"},
+        {"M.deleteLinesFromTop(5), M.getBufferSize()", "(None, 0)"},
+        {"M.insertChar('\\0'), M.insertChar('q'), M.getString(), M.getCursor()",
+         "(None, None, 'q', 1)"},
+        {"M.insertChar('ab')", "TypeError: insertChar expects a single character"},
+        {"M.insertChar(5)", "TypeError: insertChar expects a single character"},
+        {"M.moveCursor(VosmarConstants.VtGUIMultiLineDirection.kBufferStart), M.getCursor()",
+         "(None, 0)"},
+        {"M.moveCursor(99), M.getCursor()", "(None, 0)"},
+        {"M.unlock(), M.isLocked(), M.lock(), M.isLocked(), M.unlock(), M.isLocked()",
+         "(None, False, None, True, None, False)"},
+        {"M.setMargins(1, 2, 3, 4), M.setMargins(bottom=7), M.getMargins()",
+         "(None, None, (1, 2, 7, 4))"},
+        {"M.setMargins(top='1')", "TypeError: setMargins expects four optional ints"},
+        {"M.setFontSize(260), M.getFontSize(), vtGUIControl.getFontSize(M)", "(None, 4, 4)"},
+        {"vtGUIControlMultiLineEdit(key_Spare).getFontSize()", "12"},
+        {"vtGUIControlMultiLineEdit(key_Spare).getCursor()", "-1"},
+        {"M.getCurrentLink()", "None"},
+        {"M.setBufferLimit(-1), M.getBufferLimit()", "(None, -1)"},
+        {"M.beginUpdate(), M.isUpdating(), M.endUpdate(0), M.isUpdating()",
+         "(None, True, None, False)"},
+        {"[m.name for m in VosmarConstants.VtGUIMultiLineDirection][::11], "
+         "VosmarConstants.VtGUIMultiLineDirection.kPageDown.value",
+         "(['kLineStart', 'kPageDown'], 12)"},
+    });
+    EXPECT_EQ(edit->GetFontSize(), 4);
+    EXPECT_EQ(Run("M = None\n"), "");
+}
+
+// A dialog handler that counts what the menu's items report.
+class CountingDialogProc : public vfGUIDialogProc {
+public:
+    void DoSomething(vfGUIControlMod*) override { ++fCalls; }
+    int fCalls = 0;
+};
+
+TEST_F(GUIScriptTest, PopUpMenusBuildAtRunTimeAndTheirItemsAct) {
+    std::vector<ST::string> commands;
+    crgResMgr::Dispatch()->RegisterForType(voConsoleMsg::Index(), fAsker->GetKey());
+    fAsker->fOnReceive = [&commands](voMessage* msg) {
+        if (auto* cmd = voConsoleMsg::ConvertNoRef(msg))
+            commands.push_back(cmd->GetString());
+    };
+    const std::string formFive = "TypeError: __init__ expects one of three argument lists:\n1 - "
+                                 "vtKey\n2 - string, float, float\n3 - string, vtGUIPopUpMenu, "
+                                 "float, float";
+    Check({
+        {"vtGUIPopUpMenu('Ints', 0, 0)", formFive},
+        {"vtGUIPopUpMenu(key_Menu, 0.0)", formFive},
+        {"vtGUIPopUpMenu('Loose', d, 0.0, 0.0)", formFive},
+        {"vtGUIPopUpMenu()", formFive},
+    });
+    ASSERT_EQ(Run("P = vtGUIPopUpMenu('Popup', 0.0, 0.0)\n"
+                  "S = vtGUIPopUpMenu('Orphan', vtGUIPopUpMenu(key_Spare), 0.25, 0.5)\n"
+                  "C = vtGUIPopUpMenu('Child', P, 0.5, 0.5)\n"),
+              "");
+    Check({
+        {"P.getName(), S.getName(), C.getName()", "('Popup', 'Orphan', 'Child')"},
+        {"VtWhatGUIControlType(P.getKey()), P == vtGUIPopUpMenu(P.getKey()), P != C", "(14, 1, 1)"},
+        {"vtGUIDialog(P.getKey()).getName()", "Popup"},
+        {"P.getForeColor() is None, vtGUIPopUpMenu(key_Spare).getForeColor()", "(False, None)"},
+        {"P.setForeColor(-1, -1, -1, 0.5), [round(c, 2) for c in (P.getForeColor().getRed(), "
+         "P.getForeColor().getGreen(), P.getForeColor().getAlpha())]",
+         "(None, [1.0, 1.0, 0.5])"},
+        {"P < C", "NotImplementedError: invalid comparison for a vtGUIPopUpMenu object"},
+        {"vtGUISkin(key_Menu) == vtGUISkin(key_Menu), vtGUISkin(key_Menu) == None", "(1, 0)"},
+    });
+    EXPECT_EQ(In("P.getKey().getName()"), "Popup-0");
+    // The built menus live at the global fixed location; the sub-menu of a
+    // parent that has not loaded is a top-level one.
+    auto* gui = vfGameGUIMgr::GetInstance();
+    ASSERT_NE(gui, nullptr);
+    vfGUIDialogMod* popupDlg = gui->GetDialogFromString("Popup");
+    vfGUIDialogMod* orphanDlg = gui->GetDialogFromString("Orphan");
+    vfGUIDialogMod* childDlg = gui->GetDialogFromString("Child");
+    ASSERT_NE(popupDlg, nullptr);
+    ASSERT_NE(orphanDlg, nullptr);
+    ASSERT_NE(childDlg, nullptr);
+    auto* popup = vfGUIPopUpMenu::ConvertNoRef(popupDlg);
+    auto* orphan = vfGUIPopUpMenu::ConvertNoRef(orphanDlg);
+    auto* child = vfGUIPopUpMenu::ConvertNoRef(childDlg);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->GetKey()->GetUoid().GetLocation(), voLocation::kGlobalFixedLoc);
+    EXPECT_EQ(orphan->GetKey()->GetUoid().GetLocation(), voLocation::kGlobalFixedLoc);
+    EXPECT_EQ(orphan->GetParentMenu(), nullptr);
+    EXPECT_FLOAT_EQ(orphan->GetOriginX(), 0.25f);
+    EXPECT_FLOAT_EQ(popup->GetColorScheme()->fForeColor.a, 0.5f);
+    EXPECT_FLOAT_EQ(popup->GetColorScheme()->fForeColor.r, 1.f);
+
+    auto* proc = new CountingDialogProc;
+    popup->SetHandler(proc);
+    Check({
+        {"P.addConsoleCmdItem('Run', 'Game.Jump 1'), P.addNotifyItem('Tell'), "
+         "P.addSubMenuItem('More', C), P.addSubMenuItem('None', vtGUIPopUpMenu(key_Spare))",
+         "(None, None, None, None)"},
+        {"P.addSubMenuItem('Bad', d)",
+         "TypeError: addSubMenuItem expects a string and a vtGUIPopUpMenu"},
+        {"P.addNotifyItem(1)", "TypeError: addNotifyItem expects a string"},
+        {"P.addConsoleCmdItem('a')", "TypeError: addConsoleCmdItem expects a string and a string"},
+    });
+    ASSERT_EQ(popup->GetNumItems(), 3u);
+    EXPECT_EQ(popup->GetItem(2)->fSubMenu, child);
+    EXPECT_EQ(child->GetParentMenu(), popup);
+    EXPECT_TRUE(popup->NeedsRebuilding());
+
+    // Choosing each item.
+    popup->IHandleMenuSomething(0, nullptr, -1);
+    crgResMgr::Dispatch()->MsgQueueProcess();
+    EXPECT_EQ(commands, std::vector<ST::string>{"Game.Jump 1"});
+    popup->IHandleMenuSomething(1, nullptr, -1);
+    EXPECT_EQ(proc->fCalls, 1);
+    popup->IHandleMenuSomething(2, nullptr, -1);
+    EXPECT_TRUE(child->IsVisible());
+    if (child->IsVisible())
+        gui->HideDialog(child);
+
+    crgResMgr::Dispatch()->UnRegisterForType(voConsoleMsg::Index(), fAsker->GetKey());
+    EXPECT_EQ(Run("P = S = C = None\n"), "");
+    // What Build made for each menu (the menu, its render modifier, scene
+    // node, scene object and coordinates) goes with the test.
+    const uint16_t classes[] = {vfGUIPopUpMenu::Index(), voPostEffectMod::Index(),
+                                voSceneNode::Index(), voSceneObject::Index(),
+                                voCoordinateInterface::Index()};
+    for (const char* name : {"Popup", "Orphan", "Child"}) {
+        for (uint32_t i = 0; i < 5; ++i) {
+            const voKey key = fMgr->FindKey(
+                voUoid(voLocation::kGlobalFixedLoc, classes[i], ST::format("{}-{}", name, i)));
+            EXPECT_TRUE(key) << name << i;
+            fOwnKeys.push_back(key);
+        }
+    }
+}
+
+TEST_F(GUIScriptTest, BooksTakeTheirCallbackKeyAndStylesLoadOnDemand) {
+    GiveKey("Asker", fAsker->GetKey());
+    const std::string initError =
+        "TypeError: __init__ expects a string and optionally a vtImage, vtKey, and string";
+    ASSERT_EQ(vfJournalBook::GetBookGUI("BkBook"), nullptr);
+    Check({
+        {"vtBook('<pb>x', None)", initError},
+        {"vtBook('<pb>x', key_Asker, key_Asker)", initError},
+        {"vtBook('<pb>x', callbackKey=5)", initError},
+        {"vtBook(b'<pb>x')", initError},
+        {"vtBook('<pb>x', guiName=1)", initError},
+    });
+    // Each refused book still took no number.
+    ASSERT_EQ(Run("B = vtBook('<pb>one', key_Asker)\nB2 = vtBook('<pb>two', guiName='')\n"), "");
+    const auto bookKey = [this](int n) {
+        return fMgr->FindKey(voUoid(voLocation::kGlobalFixedLoc, vfJournalBook::Index(),
+                                    ST::format("pyJournalBook-{}", n)));
+    };
+    const voKey firstKey = bookKey(0), secondKey = bookKey(1);
+    ASSERT_TRUE(firstKey);
+    ASSERT_TRUE(secondKey);
+    auto* first = vfJournalBook::ConvertNoRef(firstKey->ObjectIsLoaded());
+    auto* second = vfJournalBook::ConvertNoRef(secondKey->ObjectIsLoaded());
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->GetCallbackKey(), fAsker->GetKey());
+    EXPECT_FALSE(second->GetCallbackKey());
+    EXPECT_EQ(first->GetCurBookGUI(), "BkBook");
+    // The default style was loaded for the first book; its dialog has not
+    // arrived, so showing does nothing.
+    vfBookData* style = vfJournalBook::GetBookGUI("BkBook");
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->Dialog(), nullptr);
+    Check({
+        {"B.show(1), B.setSize(0.25, 0.5), B.getCurrentPage(), B.getMovie(0)",
+         "(None, None, 0, None)"},
+        {"B.getEditableText(1, 2), B.setEditableText('x'), B.setGUI('Nope')", "('', None, None)"},
+        {"B.setPageMargin(20), B.allowPageTurning(0), B.hide(), B.close()",
+         "(None, None, None, None)"},
+        {"VtUnloadBookGUI('BkBook'), VtLoadBookGUI('Other'), VtLoadBookGUI('bkbook')",
+         "(None, None, None)"},
+    });
+    EXPECT_EQ(style->CurBook(), nullptr);
+    EXPECT_FLOAT_EQ(first->GetWidthScale(), 0.75f);
+    EXPECT_FLOAT_EQ(first->GetHeightScale(), 0.5f);
+    EXPECT_EQ(first->GetCurBookGUI(), "BkBook");
+    EXPECT_FALSE(first->AllowTurning());
+    EXPECT_EQ(vfJournalBook::GetBookGUI("BkBook"), style);
+    ASSERT_NE(vfJournalBook::GetBookGUI("Other"), nullptr);
+    ASSERT_NE(vfJournalBook::GetBookGUI("bkbook"), nullptr);
+    std::vector<voKey> styleKeys;
+    for (const char* name : {"BkBook", "Other", "bkbook"})
+        styleKeys.push_back(vfJournalBook::GetBookGUI(name)->GetKey());
+    Check({
+        {"B.setGUI('Other'), VtUnloadBookGUI('bkbook')", "(None, None)"},
+    });
+    EXPECT_EQ(first->GetCurBookGUI(), "Other");
+    EXPECT_EQ(vfJournalBook::GetBookGUI("bkbook"), nullptr);
+    Check({{"VtUnloadAllBookGUIs()", "None"}});
+    EXPECT_EQ(vfJournalBook::GetBookGUI("Other"), nullptr);
+    EXPECT_EQ(vfJournalBook::GetBookGUI("BkBook"), style);
+    // Re-initialising drops the book it had.
+    ASSERT_EQ(Run("B2.__init__('<pb>three')\n"), "");
+    EXPECT_EQ(secondKey->ObjectIsLoaded(), nullptr);
+    EXPECT_TRUE(bookKey(2));
+    EXPECT_EQ(Run("B = B2 = None\n"), "");
+    EXPECT_EQ(firstKey->ObjectIsLoaded(), nullptr);
+    vfJournalBook::SingletonShutdown();
+    for (const voKey& key : styleKeys)
+        fOwnKeys.push_back(key);
+    for (int n = 0; n < 3; ++n)
+        fOwnKeys.push_back(bookKey(n));
+}
+
+// Wrappers whose objects were unloaded first answer with defaults and let
+// go of nothing twice.
+TEST_F(GUIScriptTest, WrappersOutliveTheObjectsTheyHeld) {
+    ASSERT_EQ(Run("P = vtGUIPopUpMenu('Gone', 0.0, 0.0)\n"
+                  "L = vtGUIControlListBox(key_List)\n"
+                  "L.clearAllElements()\nL.addBranch('Open', 1)\n"),
+              "");
+    vfGUIDialogMod* gone = fGUI->GetDialogFromString("Gone");
+    ASSERT_NE(gone, nullptr);
+    std::vector<voKey> built;
+    const uint16_t classes[] = {vfGUIPopUpMenu::Index(), voPostEffectMod::Index(),
+                                voSceneNode::Index(), voSceneObject::Index(),
+                                voCoordinateInterface::Index()};
+    for (uint32_t i = 0; i < 5; ++i)
+        built.push_back(fMgr->FindKey(
+            voUoid(voLocation::kGlobalFixedLoc, classes[i], ST::format("Gone-{}", i))));
+    for (const voKey& key : built) {
+        ASSERT_TRUE(key);
+        if (key->ObjectIsLoaded())
+            fMgr->Unload(key);
+    }
+    // The list box goes, with the branch the wrapper has open.
+    const voKey listKey = Find("List", vfGUIListBoxMod::Index());
+    fMgr->Unload(listKey);
+    crgResMgr::Dispatch()->MsgQueueProcess();
+    Check({
+        {"P.getName(), P.isEnabled(), P.addNotifyItem('x'), P.getForeColor()",
+         "('', False, None, None)"},
+        {"L.addString('late'), L.getNumElements(), L.closeBranch()", "(-1, 0, None)"},
+    });
+    EXPECT_EQ(Run("P = None\n"), "");
+    // Loaded again, the list starts empty and the old branch is forgotten.
+    if (auto* list = vfGUIListBoxMod::ConvertNoRef(Load("List", vfGUIListBoxMod::Index()))) {
+        Check({{"L.addString('again'), L.getBranchList()", "(0, [])"}});
+        EXPECT_EQ(list->GetElement(0)->GetIndentLevel(), 0);
+    }
+    EXPECT_EQ(Run("L = None\n"), "");
+    for (const voKey& key : built)
+        fOwnKeys.push_back(key);
 }
 
 } // namespace

@@ -39,6 +39,7 @@
 #include "voModifier/voInterfaceInfoModifier.h"
 #include "voModifier/voLogicModifier.h"
 #include "voModifier/voModifierCreatable.h"
+#include "voNetCommon/voAgeLinkStruct.h"
 #include "voPhysX/voLOSDispatch.h"
 #include "voPhysX/voPhysXCreatable.h"
 #include "voPhysX/voSimulationMgr.h"
@@ -591,10 +592,28 @@ std::string Say(voMessage* msg) {
     return "other";
 }
 
+// One link the offer handed to the linking manager.
+struct Linked {
+    std::string fFile, fInstance, fUserName, fSpawnPoint;
+    voUUID fGuid;
+    bool fHasSpawnPt;
+    uint32_t fPlayerID;
+    voKey fReplyKey;
+    bool fOffer; // the sharing animation, not a link sent at once
+};
+
 class OfferTest : public SceneInputTest {
 protected:
     void SetUp() override {
         SceneInputTest::SetUp();
+        fApp->fOnLink = [this](const voAgeLinkStruct* link, uint32_t id, const voKey& reply,
+                               bool offer) {
+            const voAgeInfoStruct* info = link->GetAgeInfo();
+            fLinks.push_back({info->GetAgeFilename().c_str(), info->GetAgeInstanceName().c_str(),
+                              info->GetAgeUserDefinedName().c_str(),
+                              link->SpawnPoint().GetName().c_str(), info->GetAgeInstanceGuid(),
+                              link->HasSpawnPt(), id, reply, offer});
+        };
         auto* book = new test::RecordingReceiver;
         fBookKey = fMgr->NewKey("Book", book, kMemLoc);
         book->fOnReceive = [this](voMessage* msg) { fSent.push_back({Say(msg), true, {}}); };
@@ -612,6 +631,7 @@ protected:
     }
     void TearDown() override {
         fApp->fOnGameMessage = nullptr;
+        fApp->fOnLink = nullptr;
         fMgr->Unload(fBookKey);
         fBookKey = voKey();
         SceneInputTest::TearDown();
@@ -635,7 +655,9 @@ protected:
         auto* msg = new voInputIfaceMgrMsg(command, pageID);
         msg->SetSender(sender);
         msg->SetAgeName("Relto");
-        msg->SetAgeFileName("Garden");
+        msg->SetAgeFileName(fAgeFile);
+        msg->SetSpawnPoint(fShareSpawnPoint);
+        msg->SetAgeInstanceGuid(fShareGuid);
         msg->SetBCastFlag(voMessage::kNetNonLocal, remote);
         msg->SetBCastFlag(voMessage::kNetStartCascade, remote);
         Send(msg);
@@ -653,8 +675,20 @@ protected:
         fSent.clear();
     }
 
+    // The offeree accepts and its client reports the book taken.
+    void AcceptAndComplete() {
+        Offer(voInputIfaceMgrMsg::kNotifyOfferAccepted, true, fOtherKey, kOtherID);
+        ASSERT_EQ(fScene->GetBookMode(), Scene::kOfferAccepted);
+        Offer(voInputIfaceMgrMsg::kNotifyOfferCompleted, true, fOtherKey, kOtherID);
+    }
+
     voKey fBookKey;
     std::vector<Sent> fSent;
+    std::vector<Linked> fLinks;
+    // What the offer commands carry.
+    std::string fAgeFile = "Garden";
+    std::string fShareSpawnPoint;
+    voUUID fShareGuid;
 };
 
 // The clickable commands the offer sends about the local avatar "Me".
@@ -742,13 +776,109 @@ TEST_F(OfferTest, RepliesAreTakenOnlyFromTheOffereeInTheirState) {
     EXPECT_TRUE(fScene->IsLinkPending());
     EXPECT_EQ(Take(), std::vector<std::string>{kEnableMe});
 
-    // The completion names the offeree's id; a forged one is dropped.
+    // The completion names the offeree's id; a forged one is dropped and
+    // links nobody.
+    const voUUID shared("12121212-1212-4212-8212-121212121212");
+    fShareGuid = shared;
+    Offer(voInputIfaceMgrMsg::kSetShareAgeInstanceGuid);
     Offer(voInputIfaceMgrMsg::kNotifyOfferCompleted, true, Find("Button"), 9);
     EXPECT_EQ(fScene->GetOffereeID(), 0u);
     Offer(voInputIfaceMgrMsg::kNotifyOfferCompleted, true, fOtherKey, 9);
     EXPECT_EQ(fScene->GetOffereeID(), 0u);
+    EXPECT_TRUE(fLinks.empty());
+    EXPECT_TRUE(fScene->IsLinkPending());
     Offer(voInputIfaceMgrMsg::kNotifyOfferCompleted, true, fOtherKey, kOtherID);
     EXPECT_EQ(fScene->GetOffereeID(), kOtherID);
+    ASSERT_EQ(fLinks.size(), 1u);
+    EXPECT_EQ(fLinks[0].fGuid, shared);
+    EXPECT_EQ(fLinks[0].fPlayerID, kOtherID);
+    // A link that was pending when it was made waits for the animation's end.
+    EXPECT_EQ(fScene->GetBookMode(), Scene::kOfferLinkPending);
+    EXPECT_TRUE(fScene->IsLinkPending());
+}
+
+TEST_F(OfferTest, AnAcceptedOfferOfASharedInstanceLinksTheOffereeOnce) {
+    const voUUID shared("12121212-1212-4212-8212-121212121212");
+    fShareGuid = shared;
+    fShareSpawnPoint = "LinkInPointGarden";
+    Offer(voInputIfaceMgrMsg::kSetShareAgeInstanceGuid);
+    Offer(voInputIfaceMgrMsg::kSetShareSpawnPoint);
+    OfferToOther();
+    AcceptAndComplete();
+    ASSERT_EQ(fLinks.size(), 1u);
+    const Linked& link = fLinks[0];
+    EXPECT_FALSE(link.fOffer);
+    EXPECT_EQ(link.fPlayerID, kOtherID);
+    EXPECT_EQ(link.fFile, "Garden");
+    EXPECT_EQ(link.fInstance, "Relto");
+    EXPECT_EQ(link.fGuid, shared);
+    EXPECT_TRUE(link.fHasSpawnPt);
+    EXPECT_EQ(link.fSpawnPoint, "LinkInPointGarden");
+    // Done: the local book hears the offer is over; the avatar stays
+    // unclickable elsewhere until the book is put away.
+    EXPECT_EQ(fScene->GetBookMode(), Scene::kNotOffering);
+    EXPECT_FALSE(fScene->GetOffereeKey());
+    EXPECT_FALSE(fScene->IsLinkPending());
+    EXPECT_FALSE(fScene->GetAgeInstanceGuid().IsSet());
+    EXPECT_EQ(Take(), std::vector<std::string>{"offer 0 to 1 (here)"});
+
+    // The next offer has no instance: it needs the vault's registration,
+    // and without the player's vault that fails and nothing changes.
+    fShareGuid = voUUID();
+    fShareSpawnPoint.clear();
+    OfferToOther();
+    AcceptAndComplete();
+    EXPECT_EQ(fLinks.size(), 1u);
+    EXPECT_EQ(fScene->GetBookMode(), Scene::kOfferAccepted);
+    EXPECT_EQ(fScene->GetOffereeKey(), fOtherKey);
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(OfferTest, ThePersonalAgeIsOfferedByTheSharingAnimation) {
+    struct Case {
+        const char* file;
+        bool animation;
+    };
+    const Case cases[] = {{"Personal", true}, {"personal", true}, {"PersonalPlus", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        fLinks.clear();
+        fAgeFile = c.file;
+        fShareGuid = voUUID("12121212-1212-4212-8212-121212121212");
+        Offer(voInputIfaceMgrMsg::kSetShareAgeInstanceGuid);
+        OfferToOther();
+        AcceptAndComplete();
+        ASSERT_EQ(fLinks.size(), 1u);
+        EXPECT_EQ(fLinks[0].fOffer, c.animation);
+        EXPECT_EQ(fLinks[0].fPlayerID, kOtherID);
+        if (!c.animation) {
+            EXPECT_EQ(fScene->GetBookMode(), Scene::kNotOffering);
+            Offer(voInputIfaceMgrMsg::kClearOfferBookMode);
+            continue;
+        }
+        // The animation's notifications come back through the manager.
+        EXPECT_EQ(fLinks[0].fReplyKey, fIfaceMgr->GetKey());
+        EXPECT_EQ(fScene->GetBookMode(), Scene::kOfferLinkPending);
+        EXPECT_TRUE(fScene->IsLinkPending());
+        EXPECT_TRUE(Take().empty()) << "the offer is not over yet";
+        // Every mouse event is still the offer's.
+        Frame(kOtherX, kOtherY);
+        Click();
+        EXPECT_EQ(fScene->GetBookMode(), Scene::kOfferLinkPending);
+
+        // The book put away keeps the link pending; the local avatar's
+        // notification from the animation ends it.
+        Offer(voInputIfaceMgrMsg::kClearOfferBookMode);
+        EXPECT_EQ(fScene->GetBookMode(), Scene::kNotOffering);
+        EXPECT_TRUE(fScene->IsLinkPending());
+        auto* notify = new voNotifyMsg;
+        notify->AddMultiStageEvent(2, proEventData::kEnterStage, Find("Me"));
+        notify->AddReceiver(fIfaceMgr->GetKey());
+        notify->SetBCastFlag(voMessage::kNetPropagate, false);
+        Send(notify);
+        EXPECT_FALSE(fScene->IsLinkPending());
+        fSent.clear();
+    }
 }
 
 TEST_F(OfferTest, ARejectionGivesTheBookBackToTheOfferer) {

@@ -5,6 +5,7 @@
 #include "voNetClient/voNetClientMgr.h"
 
 #include "CoreLib/crStream.h"
+#include "LampState.h"
 #include "NetClientMgrFixture.h"
 #include "PubUtilLib/voSDL/SDLTestSupport.h"
 #include "support/servers/GamePeer.h"
@@ -45,7 +46,7 @@ protected:
     void SetUp() override {
         NetClientMgrTest::SetUp();
         Begin();
-        Parse("STATEDESC Lamp\n{\n    VERSION 2\n    VAR int count[1]\n}\n");
+        Parse(kLampStateDesc);
         AsyncCoreInitialize();
         NetConnectionDelays delays;
         delays.silenceMs = 30000;
@@ -88,21 +89,6 @@ protected:
         return true;
     }
 
-    // A "Lamp" state as the state glue's writer makes it.
-    static crRef<voNetMsgSDLState> Lamp(const voUoid& obj, int count, bool initial) {
-        voStateDataRecord rec("Lamp");
-        rec.FindVar("count")->Set(count);
-        crRAMStream stream;
-        rec.WriteStreamHeader(&stream);
-        EXPECT_TRUE(rec.Write(&stream, 0.f, voSDL::kDirtyOnly));
-        stream.Rewind();
-        crRef<voNetMsgSDLState> msg(new voNetMsgSDLState, crStealRef);
-        msg->StreamInfo()->CopyStream(&stream);
-        msg->ObjectInfo()->SetUoid(obj);
-        msg->SetIsInitialState(initial);
-        return msg;
-    }
-
     bool Logged(const std::string& part) const { return !NetLogLines(part).empty(); }
 
     GamePeer fPeer;
@@ -112,8 +98,8 @@ TEST_F(JoinTest, InitialStatesThenTheCountFinishTheLoadAndLaterOnesAreKeptOrDisc
     voKey lampKey;
     auto* lamp = fMgr->AddLoaded<SynchedRecorder>("lamp", &lampKey);
     const voKey later = fMgr->AddKey(voUoid(kRoom, voSceneObject::Index(), "later"));
-    fPeer.AddInitialState(*Lamp(lampKey->GetUoid(), 4, true));
-    fPeer.AddInitialState(*Lamp(later->GetUoid(), 5, true));
+    fPeer.AddInitialState(*LampState(lampKey->GetUoid(), 4, true));
+    fPeer.AddInitialState(*LampState(later->GetUoid(), 5, true));
 
     fNet->SetFlagsBit(voNetClientApp::kLoadingInitialAgeState);
     fNet->SetFlagsBit(voNetClientApp::kNeedInitialAgeStateCount);
@@ -168,7 +154,7 @@ TEST_F(JoinTest, MembersAndGameMessagesFromTheServerArrive) {
 TEST_F(JoinTest, AnOnlineJoinerAsksTheGameServerForMembersAndStateAndMovesOnWhenAllArrive) {
     voKey lampKey;
     fMgr->AddLoaded<SynchedRecorder>("lamp", &lampKey);
-    fPeer.AddInitialState(*Lamp(lampKey->GetUoid(), 4, true));
+    fPeer.AddInitialState(*LampState(lampKey->GetUoid(), 4, true));
     NetCommAge age;
     age.ageDatasetName = "Teledahn";
     int completions = 0;

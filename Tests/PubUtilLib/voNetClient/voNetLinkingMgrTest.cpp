@@ -5,6 +5,8 @@
 // in or out, and drives the frames (update, evaluation, time tick).
 #include "voNetClient/voNetLinkingMgr.h"
 
+#include "LinkingFixture.h"
+
 #include "../voStatusLog/LogTestSupport.h"
 #include "support/PageResMgr.h"
 #include "support/RecordingReceiver.h"
@@ -51,138 +53,21 @@ using Rules = voNetCommon::LinkingRules::Rules;
 constexpr int kJoin = 2;
 constexpr int kLeave = 3;
 
-class LinkingTest : public PageResMgrFixture {
+class LinkingTest : public LinkingFixture {
 protected:
     void SetUp() override {
-        PageResMgrFixture::SetUp();
-        voNetLinkingMgr::DestroyInstance();
-        fClient = new RecordingReceiver;
-        fClient->RegisterAs(kClient_KEY);
-        fNet = new voNetClientMgr;
-        fNet->RegisterAs(kNetClientMgr_KEY);
-        fNet->Init();
-        fLoader = new voAgeLoader;
-        voAgeLoader::SetInstance(fLoader);
-        fLoader->Init();
-        fEffects = new voNetLinkEffectsMgr;
-        fEffects->RegisterAs(kLinkEffectsMgr_KEY);
-        fEffects->Init();
-        voAvatarMgr::Init();
-        crgResMgr::Dispatch()->RegisterForExactType(voInputIfaceMgrMsg::Index(), fClient->GetKey());
-
+        LinkingFixture::SetUp();
         std::ofstream(fDir / "StartUp.age") << "SequencePrefix=5\nPage=Entry,1\n";
         std::ofstream(fDir / "Teledahn.age") << "SequencePrefix=6\nPage=Dock,1\n";
         Room(5, "StartUp", "Entry");
         Room(6, "Teledahn", "Dock");
-        fAvatar = fMgr->NewKey("Avatar", new voSceneObject, voLocation(0x7777, 0));
-        fKeys.push_back(fAvatar);
 
         NetCommPlayer player;
         player.playerInt = 0;
         player.playerName = "Elena";
         NetCommSetPlayerList({player});
         NetCommSetActivePlayerRecord(0);
-        NetCommSetAvatarLoaded(false);
     }
-    void TearDown() override {
-        voNetLinkingMgr::DestroyInstance();
-        voAvatarMgr::ShutDown();
-        fEffects->UnRegisterAs(kLinkEffectsMgr_KEY);
-        fLoader->Shutdown();
-        voAgeLoader::SetInstance(nullptr);
-        fNet->Shutdown();
-        fClient->UnRegisterAs(kClient_KEY);
-        NetCommSetPlayerList({});
-        NetCommSetAvatarLoaded(true);
-        NetCommGetAge() = NetCommAge();
-        fAvatar = voKey(); // the key goes with the resource manager
-        PageResMgrFixture::TearDown();
-    }
-
-    void Room(uint32_t prefix, const char* age, const char* page) {
-        const voLocation loc((prefix << 16) + 33 + 1, 0);
-        EXPECT_TRUE(fMgr->CreatePage(loc, age, page));
-        fKeys.push_back(fMgr->NewKey(ST::format("{}_{}", age, page), new voSceneNode, loc));
-    }
-
-    // One frame of the client: the manager's update (the linking step
-    // last), the evaluation broadcast, the time tick, and the rooms the age
-    // loader waits for reported as paged in or out.
-    void Frame() {
-        fNet->Update(crTimer::GetSysSeconds());
-        auto* eval = new voEvalMsg;
-        eval->Send(fNet->GetKey());
-        auto* tick = new voTimeMsg;
-        tick->SetSeconds(crTimer::GetSysSeconds());
-        tick->SetBCastFlag(voMessage::kBCastByExactType);
-        tick->Send();
-        for (const voKey& key : std::vector<voKey>(fLoader->GetPendingPageIns()))
-            fLoader->FinishedPagingInRoom(key);
-        for (const voKey& key : std::vector<voKey>(fLoader->GetPendingPageOuts()))
-            fLoader->FinishedPagingOutRoom(key);
-        crgResMgr::Dispatch()->MsgQueueProcess();
-    }
-    // Frames until done() holds; false after many frames.
-    bool FramesUntil(const std::function<bool()>& done, int maxFrames = 200) {
-        for (int i = 0; i < maxFrames && !done(); ++i)
-            Frame();
-        return done();
-    }
-
-    std::vector<std::string> NetLogLines(const std::string& part) const {
-        std::vector<std::string> out;
-        const auto* log = dynamic_cast<const voStatusLog*>(fNet->GetLog());
-        if (!log)
-            return out;
-        for (const std::string& line : logtest::Peek::Lines(log))
-            if (line.find(part) != std::string::npos)
-                out.push_back(line);
-        return out;
-    }
-    bool Logged(const std::string& part) const { return !NetLogLines(part).empty(); }
-    // The "AgeJoiner: " lines, without their prefix, in order.
-    std::vector<std::string> JoinerSteps() const {
-        std::vector<std::string> out;
-        for (const std::string& line : NetLogLines("AgeJoiner: "))
-            out.push_back(line.substr(line.find("AgeJoiner: ") + 11));
-        return out;
-    }
-
-    // The player's avatar pages in, as the client reports it.
-    void AvatarPagesIn() {
-        fNet->SetLocalPlayerKey(fAvatar);
-        auto* page = new voPlayerPageMsg;
-        page->fPlayer = fAvatar;
-        page->fLocallyOriginated = true;
-        page->SetBCastFlag(voMessage::kBCastByExactType);
-        page->Send();
-    }
-
-    void SendLink(const char* file, int rules, bool remote = false) {
-        voAgeLinkStruct link;
-        link.GetAgeInfo()->SetAgeFilename(file);
-        link.SetLinkingRules(rules);
-        auto* msg = new voLinkToAgeMsg(&link);
-        if (remote) {
-            // As the incoming handler delivers a peer's message.
-            msg->SetBCastFlag(voMessage::kNetNonLocal);
-            fNet->MsgReceive(msg);
-            msg->UnRef();
-            return;
-        }
-        msg->Send(fNet->GetKey());
-    }
-
-    voNetLinkingMgr* Linking() const { return voNetLinkingMgr::GetInstance(); }
-    const ST::string& CurrentAge() const {
-        return Linking()->GetAgeLink()->GetAgeInfo()->GetAgeFilename();
-    }
-
-    RecordingReceiver* fClient = nullptr;
-    voNetClientMgr* fNet = nullptr;          // owned by its fixed key
-    voAgeLoader* fLoader = nullptr;          // owned by its fixed key
-    voNetLinkEffectsMgr* fEffects = nullptr; // owned by its fixed key
-    voKey fAvatar;
 };
 
 TEST_F(LinkingTest, StartUpJoinsOfflineAndALaterLinkLeavesBeforeJoining) {

@@ -7,13 +7,8 @@
 
 #include "support/RecordingReceiver.h"
 #include "support/TestResMgr.h"
-#include "support/servers/AuthPeer.h"
-#include "support/servers/AuthVaultStore.h"
-#include "support/servers/ClientDh.h"
-#include "support/servers/FilePeer.h"
 #include "support/servers/GamePeer.h"
-#include "support/servers/GateKeeperPeer.h"
-#include "support/servers/KeyExchange.h"
+#include "support/servers/OnlineSession.h"
 #include "vnNetBase/voNetCore.h"
 #include "vnNetProtocol/voNetServerSettings.h"
 #include "voFile/voStreamSource.h"
@@ -35,40 +30,18 @@
 #include <cstring>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace test {
 namespace {
 
-ST::string Text(const std::string& text) {
-    return ST::string::from_utf8(text.c_str(), text.size());
-}
-
-const KeyExchange& AuthKex() {
-    static const KeyExchange kex = KeyExchange::Generate(kNetAuthDefaultDhGValue);
-    return kex;
-}
-
-constexpr const char* kAccount = "ann@example.com";
-constexpr const char* kPassword = "secret";
+constexpr const char* kAccount = OnlineSession::kAccount;
+constexpr const char* kPassword = OnlineSession::kPassword;
 
 class NetCommPeers : public testing::Test {
 protected:
     void SetUp() override {
-        NetConnectionDelays delays;
-        delays.reconnectMs = 150;
-        delays.silenceMs = 30000;
-        delays.pingMs = 30000;
-        NetSetConnectionDelays(delays);
-        SetAuthSrvHostname(Text(fAuth.Address()));
-        SetFileSrvHostname(Text(fFile.Address()));
-        SetGateKeeperSrvHostname(Text(fGate.Address()));
-        fSavedDh = gNetAuthDhConstants;
-        gNetAuthDhConstants = test::ClientDhConstants(AuthKex());
-        fAuth.SetKeyExchange(AuthKex());
-        NetCommStartup();
-        VaultInitialize();
+        fSession.Start();
         auto* receiver = fMgr->AddLoaded<RecordingReceiver>("Comm");
         for (uint16_t index : {voNetCommActivePlayerMsg::Index(), voAccountUpdateMsg::Index(),
                                voNetCommLinkToAgeMsg::Index(), voNetCommPublicAgeListMsg::Index(),
@@ -95,45 +68,30 @@ protected:
         };
         fAuth.AddAccount(kAccount, kPassword, {{7, "Ann", "female", 1}, {9, "Bo", "male", 0}});
     }
-    void TearDown() override {
-        voNetClientComm::SetMsgHandler(nullptr);
-        VaultDestroy();
-        NetCommShutdown();
-        NetCommSetPlayerList({});
-        SetAuthSrvHostname("");
-        SetFileSrvHostname("");
-        SetGateKeeperSrvHostname("");
-        SetClientPort(kDefaultClientPort);
-        NetSetConnectionDelays({});
-        gNetAuthDhConstants = fSavedDh;
-    }
+    void TearDown() override { fSession.Stop(); }
 
     static bool PumpUntil(const std::function<bool()>& done,
-                          std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
-        return test::PumpUntil(done, NetCommUpdate, timeout);
+                          std::chrono::milliseconds timeout = OnlineSession::kWait) {
+        return OnlineSession::PumpUntil(done, timeout);
     }
+    static ST::string Text(const std::string& text) { return OnlineSession::Text(text); }
 
     ENetError LogIn(const char* password = kPassword) {
-        ShaDigest hash;
-        NetCliAuthHashAccountPassword(kAccount, password, hash);
-        NetCommSetAccountUsernamePassword(kAccount, hash);
-        NetCommSetAuthTokenAndOS(nullptr, u"linux");
-        NetCommConnect();
-        NetCommAuthenticate(nullptr);
-        EXPECT_TRUE(PumpUntil(NetCommIsLoginComplete));
-        return NetCommGetAuthResult();
+        const ENetError result = fSession.LogIn(kAccount, password);
+        EXPECT_TRUE(NetCommIsLoginComplete());
+        return result;
     }
     bool PumpForPosted(size_t count) {
         return PumpUntil([&] { return fPosted.size() >= count; });
     }
 
-    AuthPeer fAuth;
-    AuthVaultStore fStore{fAuth};
-    FilePeer fFile;
-    GateKeeperPeer fGate;
+    OnlineSession fSession;
+    AuthPeer& fAuth = fSession.auth;
+    AuthVaultStore& fStore = fSession.store;
+    FilePeer& fFile = fSession.file;
+    GateKeeperPeer& fGate = fSession.gate;
     TestResMgrScope fMgr;
     std::vector<std::string> fPosted;
-    NetDhConstants fSavedDh;
 };
 
 TEST_F(NetCommPeers, ConnectAsksTheGateKeeperForBothAddressesAndDropsIt) {

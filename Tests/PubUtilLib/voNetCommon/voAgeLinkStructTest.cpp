@@ -218,6 +218,26 @@ Bytes FreshLinkBytes() {
         .MsgStr("");
 }
 
+// An owner's name takes only an apostrophe after a final s of either case.
+TEST(AgeInfoStruct, OwnerNamesArePossessives) {
+    struct Case {
+        const char* player;
+        const char* userName;
+        const char* description;
+    };
+    const Case cases[] = {
+        {"Marcus", "Marcus'", "Marcus' Relto"},
+        {"CHRIS", "CHRIS'", "CHRIS' Relto"},
+        {"Elena", "Elena's", "Elena's Relto"},
+        {"", "'s", "'s Relto"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.player);
+        EXPECT_EQ(voAgeInfoStruct::OwnerUserDefinedName(c.player), c.userName);
+        EXPECT_EQ(voAgeInfoStruct::OwnerDescription(c.player, "Relto"), c.description);
+    }
+}
+
 TEST(AgeLinkStruct, FreshLinkWritesFortyThreeBytes) {
     voAgeLinkStruct link;
     const std::vector<uint8_t> written = WriteOf(link);

@@ -167,3 +167,46 @@ TEST_F(CaptureTest, DialogsAreDrawnOverTheScene) {
 }
 
 } // namespace
+
+namespace {
+
+// The installed camera refresh runs right after the scene pass's push and
+// again after its pop, so that the camera's field of view follows the
+// capture and then the window.
+std::vector<std::string>* gRefreshLog = nullptr;
+void NoteRefresh() {
+    gRefreshLog->push_back("refresh");
+}
+
+class RefreshNotingPipeline : public ExtractingPipeline {
+public:
+    void PushRenderRequest(voRenderRequest* req) override {
+        fLog.push_back("push");
+        ExtractingPipeline::PushRenderRequest(req);
+    }
+    void PopRenderRequest(voRenderRequest* req) override {
+        fLog.push_back("pop");
+        ExtractingPipeline::PopRenderRequest(req);
+    }
+    std::vector<std::string> fLog;
+};
+
+TEST_F(CaptureTest, TheCameraRefreshBracketsTheScenePass) {
+    RefreshNotingPipeline pipe;
+    gRefreshLog = &pipe.fLog;
+    voCaptureRender::SetCameraRefresh(NoteRefresh);
+    voCaptureRender::Capture(fAsker->GetKey(), 32, 32);
+    fMgr->GetDispatch()->MsgQueueProcess();
+    ASSERT_EQ(fQueued.size(), 1u);
+    fQueued[0]->Render(&pipe, &fScene);
+    fQueued.clear();
+    voCaptureRender::Update(); // the picture goes to the asker
+    fMgr->GetDispatch()->MsgQueueProcess();
+    voCaptureRender::SetCameraRefresh(nullptr);
+    gRefreshLog = nullptr;
+    ASSERT_GE(pipe.fLog.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(pipe.fLog.begin(), pipe.fLog.begin() + 4),
+              (std::vector<std::string>{"push", "refresh", "pop", "refresh"}));
+}
+
+} // namespace

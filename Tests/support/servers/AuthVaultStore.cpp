@@ -15,6 +15,7 @@ namespace {
 constexpr uint32_t kVaultNodeNotFound = 18;
 constexpr uint32_t kNodeTypeAge = 3;
 constexpr uint32_t kNodeTypeAgeInfo = 33;
+constexpr uint32_t kNodeTypePlayerInfoList = 30;
 constexpr size_t kMaxFoundIds = 512;
 
 constexpr uint16_t kRequests[] = {
@@ -128,6 +129,11 @@ void AuthVaultStore::FailRequests(uint16_t requestId, uint32_t result) {
 void AuthVaultStore::FailFetch(uint32_t nodeId, uint32_t result) {
     std::lock_guard lock(fMutex);
     fFetchFailures[nodeId] = result;
+}
+
+void AuthVaultStore::SetAgeListsOnInit(std::vector<int32_t> kinds) {
+    std::lock_guard lock(fMutex);
+    fAgeListsOnInit = std::move(kinds);
 }
 
 void AuthVaultStore::SetFetchBytes(uint32_t nodeId, std::string bytes) {
@@ -333,6 +339,16 @@ void AuthVaultStore::Answer(LoopbackServer::ConnId conn, const ChannelMsg& msg) 
                 fNodes[ageId] = std::move(age);
                 fNodes[infoId] = std::move(info);
                 fRefs.push_back({ageId, infoId, 0, false});
+                for (int32_t kind : fAgeListsOnInit) {
+                    crRef<NetVaultNode> list(new NetVaultNode, crStealRef);
+                    list->SetNodeType(kNodeTypePlayerInfoList);
+                    list->SetInt32(1, kind);
+                    const uint32_t listId = fNextId++;
+                    list->SetNodeId(listId);
+                    list->SetDirtyFlags(0);
+                    fNodes[listId] = std::move(list);
+                    fRefs.push_back({infoId, listId, 0, false});
+                }
                 it->second = {ageId, infoId};
             }
             replyId = kAuth2Cli_VaultInitAgeReply;

@@ -54,6 +54,11 @@ public:
     void FailFetch(uint32_t nodeId, uint32_t result);
     void SetFetchBytes(uint32_t nodeId, std::string bytes);
 
+    // Player-info lists of these kinds (Int32_1: the owners, the visitors)
+    // made below the age info of every age created from now on, as a full
+    // auth server makes them; none by default.
+    void SetAgeListsOnInit(std::vector<int32_t> kinds);
+
 private:
     using Map = std::map<uint32_t, crRef<NetVaultNode>>;
 
@@ -76,6 +81,7 @@ private:
     std::map<uint32_t, uint32_t> fFetchFailures;
     std::map<uint32_t, std::string> fFetchBytes;
     std::map<std::string, std::pair<uint32_t, uint32_t>> fAges; // instance bytes -> ids
+    std::vector<int32_t> fAgeListsOnInit;
 };
 
 } // namespace test

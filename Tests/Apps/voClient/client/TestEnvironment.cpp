@@ -7,6 +7,7 @@
 #include "vfCamera/vfCameraCreatable.h"
 #include "vfGLPipeline/vfGLPipelineCreatable.h"
 #include "vnMessage/voRefMsgCreatable.h"
+#include "vnSceneObject/vnSceneObjectCreatable.h"
 #include "voAgeLoader/voAgeLoaderCreatable.h"
 #include "voAudio/voAudioCreatable.h"
 #include "voAvatar/voAvatarCreatable.h"

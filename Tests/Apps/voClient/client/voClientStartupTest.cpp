@@ -12,6 +12,7 @@
 #include "vfGameGUIMgr/vfGameGUIMgr.h"
 #include "vfGameGUIMgr/vfGameGUIMgrView.h"
 #include "vfLocalizationMgr/vfLocalizationMgr.h"
+#include "vfPython/PythonInterface.h"
 #include "vnDispatch/voDispatch.h"
 #include "vnMessage/voAudioSysMsg.h"
 #include "vnMessage/voPlayerPageMsg.h"
@@ -327,6 +328,7 @@ TEST_F(ClientStartup, QualityAndCapabilityClamp) {
 TEST_F(ClientStartup, ShutdownOfAClientThatNeverStartedRunsEveryStep) {
     voClient* client = MakeClient();
     EXPECT_FALSE(EndClient());
+    EXPECT_EQ(PythonInterface::initialized, 0) << "no start, so no finish counted";
     EXPECT_EQ(client->GetPipeline(), nullptr);
     EXPECT_EQ(client->GetInputManager(), nullptr);
     EXPECT_EQ(client->GetConsoleEngine(), nullptr);

@@ -1,0 +1,123 @@
+#include "Apps/voClient/voClientLoader.h"
+
+#include "Apps/voClient/voClient.h"
+#include "crResMgr.h"
+#include "voAudio/voVoiceCodec.h"
+#include "voAudio/voVoiceRecorder.h"
+#include "voClientResMgr/voClientResMgr.h"
+#include "voNetClient/voNetClientMgr.h"
+#include "voPhysX/voSimulationMgr.h"
+#include "voPipeline.h"
+#include "voResMgr/voResManager.h"
+
+#include <filesystem>
+
+voClientLoader::~voClientLoader() {
+    // At process exit a thread that still runs is waited for, never cut off.
+    Stop();
+}
+
+voClientLoader::operator bool() const {
+    return fClient && !fClient->GetDone();
+}
+
+// ---------------------------------------------------------------------------
+// The thread
+
+void voClientLoader::Run() {
+    SetThisThreadName("voClientLoader");
+
+    // The global takes over the maker's reference; starting it registers
+    // the data folder's pages (its result is the pages' own to report).
+    auto* resMgr = new voResManager(voFileName("dat"));
+    crgResMgr::Init(resMgr);
+    resMgr->UnRef();
+
+    std::error_code ec;
+    if (!std::filesystem::exists("resource.dat", ec))
+        return; // no client: the entry ends after the log-in
+    voClientResMgr::Instance().ILoadResources(voFileName("resource.dat"));
+
+    fClient = new voClient;
+    fClient->SetWindowHandle(fWindow);
+
+    if (voNetClientMgr* net = voNetClientMgr::GetInstance())
+        net->SetSinglePlayerMode(fServerIni.fSinglePlayerMode);
+    switch (fServerIni.fVoiceCodec) {
+    case vfServerIni::kSpeex:
+        voVoiceRecorder::SetVoiceFlags(kEncoded | kEncodedSpeex);
+        break;
+    case vfServerIni::kOpus:
+        voVoiceRecorder::SetVoiceFlags(kEncoded | kEncodedOpus);
+        break;
+    case vfServerIni::kUnspecified:
+        break;
+    }
+
+    voSimulationMgr::Init(); // logs why when the physics library cannot start
+    voSimulationMgr* sim = voSimulationMgr::GetInstance();
+    if (!sim) {
+        fClient->SetDone(true);
+        return;
+    }
+    // Held until the client's start-up completes.
+    sim->Suspend();
+
+    if (fClient->InitPipeline(fDevType)) {
+        fClient->SetDone(true);
+        return;
+    }
+    if (!fClient->StartInit())
+        fClient->SetDone(true);
+}
+
+void voClientLoader::OnQuit() {
+    // The main thread reads the client only after seeing this.
+    SetQuit(true);
+}
+
+// ---------------------------------------------------------------------------
+// Game start and shutdown (main thread)
+
+void voClientLoader::StartClient() {
+    if (!fClient)
+        return;
+    if (voPipeline* pipe = fClient->GetPipeline())
+        fClient->ResizeDisplayDevice(static_cast<int32_t>(pipe->Width()),
+                                     static_cast<int32_t>(pipe->Height()), !pipe->IsFullScreen());
+    if (gWindow)
+        gWindow->ShowClientWindow();
+    fClient->BeginGame();
+}
+
+void voClientLoader::ShutdownStart() {
+    Stop();
+    if (fClient)
+        fClient->SetDone(true);
+    if (voNetClientMgr* net = voNetClientMgr::GetInstance())
+        net->QueueDisableNet(false, nullptr);
+}
+
+void voClientLoader::ShutdownEnd() {
+    if (fClient) {
+        // Shutdown lets kClient_KEY go; a client that never reached the key
+        // still holds the maker's reference, released here.
+        const bool keyed = fClient->GetKey() && fClient->GetKey()->ObjectIsLoaded() == fClient;
+        fClient->Shutdown();
+        if (!keyed)
+            fClient->UnRef();
+        fClient = nullptr;
+    }
+
+    crResMgr* resMgr = crgResMgr::ResMgr();
+    if (!resMgr)
+        return;
+    if (resMgr->RefCnt() > 1) {
+        // Someone else still holds it: only the global's reference goes, and
+        // with it the global, which must never point at a manager it does
+        // not hold.
+        crgResMgr::SetTheResMgr(nullptr);
+        return;
+    }
+    crgResMgr::Shutdown();
+}

@@ -1,0 +1,243 @@
+// Loading an age of 100 rooms of 100 objects each through the client: one
+// load command for every room, the rooms paged in one at a time by the
+// client's queue (one kLoadNextRoom message each), every object counted by
+// the client's progress callbacks and every dispatched message by its
+// per-message callback, each room added to the page tree and announced.
+// Floor, in the same run: the same rooms paged in with PageInRoom directly,
+// each to a plain receiver. The ratio is what the client's queue, progress
+// bar, page tree and notices add to paging in.
+//
+// The pages are written once by the engine's page writer into a folder of
+// the run's own ("dat"); the client is made and started once over the null
+// pipeline of a device offered by a fake enumerator. Unloading between
+// iterations is not timed.
+#include "../support/LeastTimeReporter.h"
+#include "Apps/voClient/voClient.h"
+#include "Apps/voClient/voClientCreatable.h"
+#include "crResMgr.h"
+#include "vfAudio/vfAudioCreatable.h"
+#include "vfCamera/vfCameraCreatable.h"
+#include "vnMessage/voRefMsg.h"
+#include "vnMessage/voRefMsgCreatable.h"
+#include "vnNetCommon/voSynchedObject.h"
+#include "vnSceneObject/vnSceneObjectCreatable.h"
+#include "vnSceneObject/voSceneObject.h"
+#include "voAgeLoader/voAgeLoaderCreatable.h"
+#include "voAudio/voAudioCreatable.h"
+#include "voAvatar/voAvatarCreatable.h"
+#include "voGImage/voGImageCreatable.h"
+#include "voInputCore/voInputCoreCreatable.h"
+#include "voMessage/voClientMsg.h"
+#include "voMessage/voInputMsgCreatable.h"
+#include "voMessage/voLinkNetMsgCreatable.h"
+#include "voMessage/voMessageCreatable.h"
+#include "voMessage/voRenderMsgCreatable.h"
+#include "voNetClient/voNetClientCreatable.h"
+#include "voNucleusCreatable.h"
+#include "voPipeline.h"
+#include "voPipeline/crG3DDeviceSelector.h"
+#include "voPipeline/voPipelineCreatable.h"
+#include "voResMgr/voPageWriter.h"
+#include "voResMgr/voResManager.h"
+#include "voResMgr/voResMgrSettings.h"
+#include "voScene/voSceneCreatable.h"
+#include "voScene/voSceneNode.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kRooms = 100;
+constexpr int kObjectsPerRoom = 100;
+
+voLocation RoomLoc(int i) {
+    return voLocation(0x100 + static_cast<uint32_t>(i));
+}
+
+// Takes the rooms the floor pages in and holds them with its key.
+class RoomTaker : public crKeyedObject {
+public:
+    bool MsgReceive(voMessage* msg) override {
+        if (auto* ref = voRefMsg::ConvertNoRef(msg)) {
+            if (ref->GetRef())
+                fNodes.push_back(ref->GetRef()->GetKey());
+            return true;
+        }
+        return crKeyedObject::MsgReceive(msg);
+    }
+    std::vector<voKey> fNodes;
+};
+
+// The run's folder, the resource manager and the started client.
+struct BenchWorld {
+    BenchWorld() {
+        fPath = std::filesystem::temp_directory_path() /
+                ("zelbench-client-" + std::to_string(static_cast<long>(getpid())));
+        std::filesystem::create_directories(fPath / "dat");
+        setenv("XDG_CONFIG_HOME", fPath.c_str(), 1);
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        std::filesystem::current_path(fPath);
+        voResMgrSettings::Get().SetLoadPagesOnInit(true);
+
+        crG3DDeviceSelector::AddDeviceEnumerator(
+            [](std::vector<crG3DDeviceRecord>& out, crDisplayHndl) {
+                crG3DDeviceRecord rec;
+                rec.SetG3DDeviceType(crG3DDeviceSelector::kDevTypeMetal3);
+                rec.SetDriverName("bench");
+                crG3DDeviceMode mode;
+                mode.SetWidth(800);
+                mode.SetHeight(600);
+                mode.SetColorDepth(32);
+                rec.GetModes().push_back(mode);
+                out.push_back(rec);
+            });
+
+        WritePages();
+        fMgr = new voResManager(voFileName("dat"));
+        crgResMgr::Init(fMgr);
+        fMgr->UnRef();
+
+        std::thread loader([this] { fClient = new voClient; });
+        loader.join();
+        voPipeline::fInitialPipeParams.Windowed = true;
+        voPipeline::fInitialPipeParams.Width = 800;
+        voPipeline::fInitialPipeParams.Height = 600;
+        fClient->InitPipeline(0);
+        fClient->StartInit();
+
+        fMgr->CreatePage(voLocation(0x7F00), "Bench", "Receivers");
+        fTaker = new RoomTaker;
+        fTakerKey = fMgr->NewKey("Taker", fTaker, voLocation(0x7F00));
+    }
+
+    void WritePages() {
+        auto* mgr = new voResManager(voFileName("dat"));
+        crgResMgr::Init(mgr);
+        mgr->UnRef();
+        for (int r = 0; r < kRooms; ++r) {
+            const voLocation loc = RoomLoc(r);
+            const ST::string page = ST::format("Room{}", r);
+            mgr->CreatePage(loc, "Bench", page);
+            auto* node = new voSceneNode;
+            std::vector<voKey> keys{mgr->NewKey(page + "Node", node, loc)};
+            for (int i = 0; i < kObjectsPerRoom; ++i) {
+                auto* obj = new voSceneObject;
+                keys.push_back(mgr->NewKey(ST::format("{}Obj{}", page, i), obj, loc));
+                auto* ref =
+                    new voNodeRefMsg(keys.front(), voRefMsg::kOnCreate, -1, voNodeRefMsg::kGeneric);
+                ref->SetRef(obj);
+                node->MsgReceive(ref);
+                ref->UnRef();
+            }
+            voPageWriter writer(mgr, voPageInfo(loc, "Bench", page));
+            for (const voKey& key : keys)
+                writer.AddObject(key);
+            writer.WriteFile(ST::format("dat/Bench_District_{}.vrp", page).c_str());
+            for (const voKey& key : keys)
+                mgr->Unload(key);
+        }
+        crgResMgr::Shutdown();
+    }
+
+    std::vector<voLocation> Rooms() const {
+        std::vector<voLocation> locs;
+        for (int r = 0; r < kRooms; ++r)
+            locs.push_back(RoomLoc(r));
+        return locs;
+    }
+
+    std::filesystem::path fPath;
+    voResManager* fMgr = nullptr;
+    voClient* fClient = nullptr;
+    RoomTaker* fTaker = nullptr;
+    voKey fTakerKey;
+};
+
+BenchWorld& World() {
+    static BenchWorld* world = new BenchWorld; // lives until the process ends
+    return *world;
+}
+
+void BM_ClientLoadsAge(benchmark::State& state) {
+    BenchWorld& world = World();
+    voClient* client = world.fClient;
+    const voKey clientKey = client->GetKey();
+    int64_t rooms = 0;
+    for (auto _ : state) {
+        client->IStartProgress("Bench...", float(kRooms * kObjectsPerRoom));
+        auto* load = new voClientMsg(voClientMsg::kLoadRoom);
+        for (const voLocation& loc : world.Rooms())
+            load->AddRoomLoc(loc);
+        load->Send(clientKey);
+        rooms += static_cast<int64_t>(client->GetRooms().size());
+
+        state.PauseTiming();
+        if (client->GetRooms().size() != size_t(kRooms) || client->GetProgressBar()) {
+            state.SkipWithError("the age did not load");
+            return;
+        }
+        auto* unload = new voClientMsg(voClientMsg::kUnloadRoom);
+        for (const voLocation& loc : world.Rooms())
+            unload->AddRoomLoc(loc);
+        unload->Send(clientKey);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(rooms * kObjectsPerRoom);
+}
+BENCHMARK(BM_ClientLoadsAge)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+void BM_PageInRoomsDirectly(benchmark::State& state) {
+    BenchWorld& world = World();
+    int64_t rooms = 0;
+    for (auto _ : state) {
+        for (const voLocation& loc : world.Rooms())
+            world.fMgr->PageInRoom(loc, voSceneNodeIDX,
+                                   new voGenRefMsg(world.fTakerKey, voRefMsg::kOnCreate, -1, 0));
+        rooms += static_cast<int64_t>(world.fTaker->fNodes.size());
+
+        state.PauseTiming();
+        if (world.fTaker->fNodes.size() != size_t(kRooms)) {
+            state.SkipWithError("the rooms did not load");
+            return;
+        }
+        for (const voKey& node : world.fTaker->fNodes)
+            world.fTakerKey->Release(node);
+        world.fTaker->fNodes.clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(rooms * kObjectsPerRoom);
+}
+BENCHMARK(BM_PageInRoomsDirectly)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+class RoomLoadReporter : public LeastTimeReporter {
+protected:
+    void PrintRatios() override {
+        const double client = Least("BM_ClientLoadsAge");
+        const double floor = Least("BM_PageInRoomsDirectly");
+        if (client > 0. && floor > 0.)
+            std::printf("an age of %d rooms of %d objects through the client's queue: %.2fx "
+                        "paging the same rooms in with PageInRoom directly\n",
+                        kRooms, kObjectsPerRoom, client / floor);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    RoomLoadReporter reporter;
+    const int result = RunBenchmarksWith(argc, argv, reporter);
+    std::error_code ec;
+    std::filesystem::current_path("/", ec);
+    std::filesystem::remove_all(World().fPath, ec);
+    // The world stays: the engine's process-wide state goes with the process.
+    std::_Exit(result);
+}

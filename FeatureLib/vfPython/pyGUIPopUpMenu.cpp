@@ -1,0 +1,377 @@
+#include "vfPython/pyGUIPopUpMenu.h"
+
+#include "vfGameGUIMgr/vfGUIColorScheme.h"
+#include "vfGameGUIMgr/vfGUICtrlProcObject.h"
+#include "vfGameGUIMgr/vfGUIPopUpMenu.h"
+#include "vfGameGUIMgr/vfGameGUIMgr.h"
+#include "vfPython/pyColor.h"
+#include "vfPython/pyGUIControl.h"
+#include "vfPython/pyGlue.h"
+#include "vfPython/pyKey.h"
+
+namespace {
+
+using ptGUIPopUpMenu = pyGlue::Wrapper<pyGUIPopUpMenu>;
+using ptGUISkin = pyGlue::Wrapper<pyGUISkin>;
+
+PyTypeObject sMenuType{};
+bool sMenuReady = false;
+PyTypeObject sSkinType{};
+bool sSkinReady = false;
+
+pyGUIPopUpMenu* IThis(PyObject* self) {
+    return reinterpret_cast<ptGUIPopUpMenu*>(self)->fThis;
+}
+vfGUIPopUpMenu* IMenu(PyObject* self) {
+    return IThis(self)->GetMenu();
+}
+
+// Two same-class handles are equal when both keys are empty or both name
+// the same object.
+bool ISameKey(const voKey& a, const voKey& b) {
+    if (!a || !b)
+        return !a && !b;
+    return a->GetUoid() == b->GetUoid();
+}
+
+template <bool (*Check)(PyObject*), class T, const char* Message>
+PyObject* ICompare(PyObject* a, PyObject* b, int op) {
+    if (op != Py_EQ && op != Py_NE) {
+        PyErr_SetString(PyExc_NotImplementedError, Message);
+        return nullptr;
+    }
+    bool equal = false;
+    if (Check(a) && Check(b))
+        equal = *reinterpret_cast<pyGlue::Wrapper<T>*>(a)->fThis ==
+                *reinterpret_cast<pyGlue::Wrapper<T>*>(b)->fThis;
+    return PyLong_FromLong((op == Py_EQ) == equal ? 1 : 0);
+}
+constexpr char kMenuCompare[] = "invalid comparison for a vtGUIPopUpMenu object";
+constexpr char kSkinCompare[] = "invalid comparison for a vtGUISkin object";
+
+// ---- Construction ----
+
+constexpr const char* kInitError = "__init__ expects one of three argument lists:\n1 - vtKey\n2 - "
+                                   "string, float, float\n3 - string, vtGUIPopUpMenu, float, float";
+
+int IMenuInit(PyObject* self, PyObject* args, PyObject* kwargs) {
+    const Py_ssize_t n = PyTuple_GET_SIZE(args);
+    auto arg = [args](Py_ssize_t i) { return PyTuple_GET_ITEM(args, i); };
+    auto fail = []() {
+        PyErr_SetString(PyExc_TypeError, kInitError);
+        return -1;
+    };
+    if ((kwargs && PyDict_GET_SIZE(kwargs) > 0) || n < 1 || n > 4)
+        return fail();
+    pyGUIPopUpMenu* me = IThis(self);
+    if (n == 1 && pyKey::Check(arg(0))) {
+        const voKey key = pyKey::ConvertFrom(arg(0))->getKey();
+        me->ReleaseBuilt();
+        me->fGCkey = key;
+        return 0;
+    }
+    if (!PyUnicode_Check(arg(0)))
+        return fail();
+    // Only real floats are origins: integers are refused.
+    if (n == 3 && PyFloat_Check(arg(1)) && PyFloat_Check(arg(2))) {
+        const ST::string name = PyUnicode_AsSTString(arg(0));
+        const auto x = static_cast<float>(PyFloat_AsDouble(arg(1)));
+        const auto y = static_cast<float>(PyFloat_AsDouble(arg(2)));
+        me->ReleaseBuilt();
+        me->Build(name, nullptr, x, y, voLocation::kGlobalFixedLoc);
+        return 0;
+    }
+    if (n == 4 && pyGUIPopUpMenu::Check(arg(1)) && PyFloat_Check(arg(2)) && PyFloat_Check(arg(3))) {
+        const ST::string name = PyUnicode_AsSTString(arg(0));
+        vfGUIPopUpMenu* parent = IThis(arg(1))->GetMenu();
+        const auto x = static_cast<float>(PyFloat_AsDouble(arg(2)));
+        const auto y = static_cast<float>(PyFloat_AsDouble(arg(3)));
+        // A parent that has not loaded gives a top-level menu.
+        const voLocation loc =
+            parent ? parent->GetKey()->GetUoid().GetLocation() : voLocation::kGlobalFixedLoc;
+        me->ReleaseBuilt();
+        me->Build(name, parent, x, y, loc);
+        return 0;
+    }
+    return fail();
+}
+
+// ---- Methods ----
+
+PyObject* IGetKey(PyObject* self, PyObject*) {
+    return pyKey::NewCopy(IThis(self)->fGCkey);
+}
+
+PyObject* IGetTagID(PyObject* self, PyObject*) {
+    vfGUIPopUpMenu* menu = IMenu(self);
+    return PyLong_FromUnsignedLong(menu ? menu->GetTagID() : 0);
+}
+
+PyObject* IEnable(PyObject* self, PyObject* args) {
+    unsigned char state = 1;
+    if (!PyArg_ParseTuple(args, "|b", &state))
+        return pyGlue::TypeError("enable expects an optional boolean");
+    if (vfGUIPopUpMenu* menu = IMenu(self))
+        menu->SetEnabled(state != 0);
+    Py_RETURN_NONE;
+}
+
+PyObject* IDisable(PyObject* self, PyObject*) {
+    if (vfGUIPopUpMenu* menu = IMenu(self))
+        menu->SetEnabled(false);
+    Py_RETURN_NONE;
+}
+
+PyObject* IIsEnabled(PyObject* self, PyObject*) {
+    vfGUIPopUpMenu* menu = IMenu(self);
+    return PyBool_FromLong(menu && menu->IsVisible());
+}
+
+PyObject* IGetName(PyObject* self, PyObject*) {
+    vfGUIPopUpMenu* menu = IMenu(self);
+    return voPython::ConvertFrom(menu ? menu->GetName() : ST::string());
+}
+
+PyObject* IGetVersion(PyObject* self, PyObject*) {
+    vfGUIPopUpMenu* menu = IMenu(self);
+    return PyLong_FromUnsignedLong(menu ? menu->GetVersion() : 0);
+}
+
+PyObject* IShow(PyObject* self, PyObject*) {
+    if (vfGUIPopUpMenu* menu = IMenu(self))
+        menu->Show();
+    Py_RETURN_NONE;
+}
+
+PyObject* IHide(PyObject* self, PyObject*) {
+    vfGUIPopUpMenu* menu = IMenu(self);
+    if (menu && menu->IsVisible()) {
+        if (vfGameGUIMgr* gui = vfGameGUIMgr::GetInstance())
+            gui->HideDialog(menu);
+    }
+    Py_RETURN_NONE;
+}
+
+template <crColorRGBA vfGUIColorScheme::*Color>
+PyObject* IGetColor(PyObject* self, PyObject*) {
+    vfGUIPopUpMenu* menu = IMenu(self);
+    vfGUIColorScheme* scheme = menu ? menu->GetColorScheme() : nullptr;
+    if (!scheme)
+        Py_RETURN_NONE;
+    return pyColor::New(scheme->*Color);
+}
+
+template <crColorRGBA vfGUIColorScheme::*Color>
+PyObject* ISetColor(PyObject* self, PyObject* args, const char* error) {
+    float values[4] = {0.f, 0.f, 0.f, 0.f};
+    if (!PyArg_ParseTuple(args, "ffff", &values[0], &values[1], &values[2], &values[3]))
+        return pyGlue::TypeError(error);
+    vfGUIPopUpMenu* menu = IMenu(self);
+    if (vfGUIColorScheme* scheme = menu ? menu->GetColorScheme() : nullptr)
+        pyGUIStoreColorComponents(scheme->*Color, values);
+    Py_RETURN_NONE;
+}
+PyObject* ISetForeColor(PyObject* self, PyObject* args) {
+    return ISetColor<&vfGUIColorScheme::fForeColor>(self, args, "setForeColor expects four floats");
+}
+PyObject* ISetSelectColor(PyObject* self, PyObject* args) {
+    return ISetColor<&vfGUIColorScheme::fSelForeColor>(self, args,
+                                                       "setSelectColor expects four floats");
+}
+PyObject* ISetBackColor(PyObject* self, PyObject* args) {
+    return ISetColor<&vfGUIColorScheme::fBackColor>(self, args, "setBackColor expects four floats");
+}
+PyObject* ISetBackSelectColor(PyObject* self, PyObject* args) {
+    return ISetColor<&vfGUIColorScheme::fSelBackColor>(self, args,
+                                                       "setBackSelectColor expects four floats");
+}
+
+// ---- Items ----
+
+PyObject* IAddConsoleCmdItem(PyObject* self, PyObject* args) {
+    ST::string name, command;
+    if (!PyArg_ParseTuple(args, "O&O&", PyUnicode_STStringConverter, &name,
+                          PyUnicode_STStringConverter, &command))
+        return pyGlue::TypeError("addConsoleCmdItem expects a string and a string");
+    if (vfGUIPopUpMenu* menu = IMenu(self))
+        menu->AddItem(name, new vfGUIConsoleCmdProc(command)); // the item counts it
+    Py_RETURN_NONE;
+}
+
+PyObject* IAddNotifyItem(PyObject* self, PyObject* args) {
+    ST::string name;
+    if (!PyArg_ParseTuple(args, "O&", PyUnicode_STStringConverter, &name))
+        return pyGlue::TypeError("addNotifyItem expects a string");
+    // The handler the menu has now, possibly none.
+    if (vfGUIPopUpMenu* menu = IMenu(self))
+        menu->AddItem(name, menu->GetHandler());
+    Py_RETURN_NONE;
+}
+
+PyObject* IAddSubMenuItem(PyObject* self, PyObject* args) {
+    ST::string name;
+    PyObject* sub = nullptr;
+    if (!PyArg_ParseTuple(args, "O&O", PyUnicode_STStringConverter, &name, &sub) ||
+        !pyGUIPopUpMenu::Check(sub))
+        return pyGlue::TypeError("addSubMenuItem expects a string and a vtGUIPopUpMenu");
+    vfGUIPopUpMenu* menu = IMenu(self);
+    vfGUIPopUpMenu* subMenu = IThis(sub)->GetMenu();
+    if (menu && subMenu)
+        menu->AddItem(name, nullptr, subMenu);
+    Py_RETURN_NONE;
+}
+
+PyMethodDef sMenuMethods[] = {
+    {"getKey", IGetKey, METH_NOARGS, "Returns this menu's key"},
+    {"getTagID", IGetTagID, METH_NOARGS, "Returns this menu's tag id"},
+    {"enable", IEnable, METH_VARARGS, "Params: state=1\nEnables/disables this menu"},
+    {"disable", IDisable, METH_NOARGS, "Disables this menu"},
+    {"isEnabled", IIsEnabled, METH_NOARGS, "Returns whether this menu is enabled or not"},
+    {"getName", IGetName, METH_NOARGS, "Returns this menu's name"},
+    {"getVersion", IGetVersion, METH_NOARGS, "UNKNOWN"},
+    {"show", IShow, METH_NOARGS, "Shows this menu"},
+    {"hide", IHide, METH_NOARGS, "Hides this menu"},
+    {"getForeColor", IGetColor<&vfGUIColorScheme::fForeColor>, METH_NOARGS,
+     "Returns the foreground color"},
+    {"getSelectColor", IGetColor<&vfGUIColorScheme::fSelForeColor>, METH_NOARGS,
+     "Returns the selection color"},
+    {"getBackColor", IGetColor<&vfGUIColorScheme::fBackColor>, METH_NOARGS,
+     "Returns the background color"},
+    {"getBackSelectColor", IGetColor<&vfGUIColorScheme::fSelBackColor>, METH_NOARGS,
+     "Returns the background selection color"},
+    {"setForeColor", ISetForeColor, METH_VARARGS, "Params: r,g,b,a\nSets the foreground color"},
+    {"setSelectColor", ISetSelectColor, METH_VARARGS, "Params: r,g,b,a\nSets the selection color"},
+    {"setBackColor", ISetBackColor, METH_VARARGS, "Params: r,g,b,a\nSets the background color"},
+    {"setBackSelectColor", ISetBackSelectColor, METH_VARARGS,
+     "Params: r,g,b,a\nSets the selection background color"},
+    {"addConsoleCmdItem", IAddConsoleCmdItem, METH_VARARGS,
+     "Params: name,consoleCmd\nAdds a new item to the menu that fires a console command"},
+    {"addNotifyItem", IAddNotifyItem, METH_VARARGS, "Params: name\nAdds a new item ot the mneu"},
+    {"addSubMenuItem", IAddSubMenuItem, METH_VARARGS,
+     "Params: name,subMenu\nAdds a submenu to this menu"},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyTypeObject* IMenuType() {
+    pyGlue::InitType(sMenuType, "Vosmar.vtGUIPopUpMenu", sizeof(ptGUIPopUpMenu),
+                     "Params: arg1,arg2=None,arg3=None,arg4=None\nTakes three diferent argument "
+                     "lists:\ngckey\nname,screenOriginX,screenOriginY\nname,parent,screenOriginX,"
+                     "screenOriginY",
+                     pyGlue::WrapperNew<pyGUIPopUpMenu>, IMenuInit,
+                     pyGlue::WrapperDealloc<pyGUIPopUpMenu>, sMenuMethods);
+    sMenuType.tp_richcompare = ICompare<pyGUIPopUpMenu::Check, pyGUIPopUpMenu, kMenuCompare>;
+    if (!pyGlue::ReadyType(sMenuType, sMenuReady))
+        return nullptr;
+    return &sMenuType;
+}
+
+// ---- Skin ----
+
+int ISkinInit(PyObject* self, PyObject* args, PyObject*) {
+    PyObject* keyObj = nullptr;
+    if (!PyArg_ParseTuple(args, "O", &keyObj) || !pyKey::Check(keyObj)) {
+        PyErr_SetString(PyExc_TypeError, "__init__ expects a vtKey");
+        return -1;
+    }
+    reinterpret_cast<ptGUISkin*>(self)->fThis->fGCkey = pyKey::ConvertFrom(keyObj)->getKey();
+    return 0;
+}
+
+PyObject* ISkinGetKey(PyObject* self, PyObject*) {
+    return pyKey::NewCopy(reinterpret_cast<ptGUISkin*>(self)->fThis->fGCkey);
+}
+
+PyMethodDef sSkinMethods[] = {
+    {"getKey", ISkinGetKey, METH_NOARGS, "Returns this object's vtKey"},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyTypeObject* ISkinType() {
+    pyGlue::InitType(sSkinType, "Vosmar.vtGUISkin", sizeof(ptGUISkin),
+                     "Params: key\nVosmar GUI Skin object", pyGlue::WrapperNew<pyGUISkin>,
+                     ISkinInit, pyGlue::WrapperDealloc<pyGUISkin>, sSkinMethods);
+    sSkinType.tp_richcompare = ICompare<pyGUISkin::Check, pyGUISkin, kSkinCompare>;
+    if (!pyGlue::ReadyType(sSkinType, sSkinReady))
+        return nullptr;
+    return &sSkinType;
+}
+
+} // namespace
+
+// ---- pyGUIPopUpMenu ----
+
+pyGUIPopUpMenu::~pyGUIPopUpMenu() {
+    ReleaseBuilt();
+}
+
+void pyGUIPopUpMenu::ReleaseBuilt() {
+    if (fBuilt && fGCkey)
+        fGCkey->UnRefObject();
+    fBuilt = false;
+}
+
+bool pyGUIPopUpMenu::Build(const ST::string& name, vfGUIPopUpMenu* parent, float x, float y,
+                           const voLocation& loc) {
+    vfGUIPopUpMenu* menu = vfGUIPopUpMenu::Build(name, parent, x, y, loc);
+    if (!menu || !menu->GetKey()) {
+        fGCkey = voKey();
+        return false;
+    }
+    fGCkey = menu->GetKey();
+    fGCkey->RefObject();
+    fBuilt = true;
+    return true;
+}
+
+vfGUIPopUpMenu* pyGUIPopUpMenu::GetMenu() const {
+    return fGCkey ? vfGUIPopUpMenu::ConvertNoRef(fGCkey->ObjectIsLoaded()) : nullptr;
+}
+
+bool pyGUIPopUpMenu::operator==(const pyGUIPopUpMenu& other) const {
+    return ISameKey(fGCkey, other.fGCkey);
+}
+
+PyObject* pyGUIPopUpMenu::New(const voKey& key) {
+    PyTypeObject* type = IMenuType();
+    PyObject* obj = type ? type->tp_new(type, nullptr, nullptr) : nullptr;
+    if (obj)
+        IThis(obj)->fGCkey = key;
+    return obj;
+}
+
+bool pyGUIPopUpMenu::Check(PyObject* obj) {
+    return obj && sMenuReady && PyObject_TypeCheck(obj, &sMenuType);
+}
+
+pyGUIPopUpMenu* pyGUIPopUpMenu::ConvertFrom(PyObject* obj) {
+    if (!Check(obj)) {
+        PyErr_SetString(PyExc_TypeError, "object is not a vtGUIPopUpMenu");
+        return nullptr;
+    }
+    return IThis(obj);
+}
+
+void pyGUIPopUpMenu::AddVosmarClasses(PyObject* module) {
+    if (ISkinType())
+        PyModule_AddObjectRef(module, "vtGUISkin", reinterpret_cast<PyObject*>(&sSkinType));
+    if (IMenuType())
+        PyModule_AddObjectRef(module, "vtGUIPopUpMenu", reinterpret_cast<PyObject*>(&sMenuType));
+}
+
+// ---- pyGUISkin ----
+
+PyObject* pyGUISkin::New(const voKey& key) {
+    PyTypeObject* type = ISkinType();
+    PyObject* obj = type ? type->tp_new(type, nullptr, nullptr) : nullptr;
+    if (obj)
+        reinterpret_cast<ptGUISkin*>(obj)->fThis->fGCkey = key;
+    return obj;
+}
+
+bool pyGUISkin::Check(PyObject* obj) {
+    return obj && sSkinReady && PyObject_TypeCheck(obj, &sSkinType);
+}
+
+bool pyGUISkin::operator==(const pyGUISkin& other) const {
+    return ISameKey(fGCkey, other.fGCkey);
+}

@@ -1,0 +1,291 @@
+// The client program as a player starts it: the built program on a
+// pseudo-terminal against the loopback gatekeeper, auth and file servers,
+// its window on a private Xvfb (the OpenGL pipeline on Mesa) and its user
+// data under a temporary home.
+#include "support/TempDir.h"
+#include "support/TerminalProcess.h"
+#include "support/XvfbServer.h"
+#include "support/servers/AuthPeer.h"
+#include "support/servers/FilePeer.h"
+#include "support/servers/GateKeeperPeer.h"
+#include "support/servers/KeyExchange.h"
+#include "vnNetProtocol/voNetServerSettings.h"
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Last: the X headers define names (None, Bool) that the others use.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* kName = "mira";
+constexpr const char* kPassword = "s3cret-Pass";
+constexpr const char* kPrompt = "[Use Ctrl+D to cancel]\nUsername or Email: ";
+// The auth peer's id of a log-in request.
+constexpr uint16_t kLoginRequest = 3;
+// The loader builds the whole engine under the sanitizers: give it time.
+constexpr std::chrono::milliseconds kLong = 120s;
+
+const KeyExchange& AuthKex() {
+    static const KeyExchange kex = KeyExchange::Generate(kNetAuthDefaultDhGValue);
+    return kex;
+}
+
+std::string Base64(const std::string& bytes) {
+    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                  reinterpret_cast<const unsigned char*>(bytes.data()),
+                                  static_cast<int>(bytes.size()));
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+std::string LE32(uint32_t v) {
+    std::string out(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        out[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    return out;
+}
+
+// "resource.dat" of the current version without entries.
+std::string EmptyResourceFile() {
+    return LE32(0x12345678) + LE32(1) + LE32(0);
+}
+
+// Whether the sanitizers or the run-time reported anything.
+bool Clean(const std::string& err) {
+    return err.find("Sanitizer") == std::string::npos &&
+           err.find("runtime error") == std::string::npos;
+}
+
+class ClientProgram : public testing::Test {
+protected:
+    void SetUp() override {
+        fAuth.SetKeyExchange(AuthKex());
+        fAuth.AddAccount(kName, kPassword, {{7, "Mira", "female", 1}});
+        fs::create_directory(fHome / "run");
+        fs::permissions(fHome / "run", fs::perms::owner_all);
+        WriteIni();
+    }
+
+    void WriteIni(const std::string& name = "server.ini") {
+        std::string text = "Server.DispName \"Loopback\"\n";
+        text += "Server.Auth.Host \"" + fAuth.Address() + "\"\n";
+        text += "Server.File.Host \"" + fFile.Address() + "\"\n";
+        text += "Server.Gate.Host \"" + fGate.Address() + "\"\n";
+        text += "Server.Auth.G " + std::to_string(AuthKex().g) + "\n";
+        text += "Server.Auth.N \"" + Base64(AuthKex().n) + "\"\n";
+        text += "Server.Auth.X \"" + Base64(AuthKex().PublicValue()) + "\"\n";
+        fWork.WriteFile(name, text);
+    }
+
+    // The program on a terminal, with DISPLAY pointing at display (removed
+    // when empty) and no session bus, so no saved password is offered.
+    std::unique_ptr<TerminalProcess> Start(const std::string& display,
+                                           std::vector<std::string> args = {}) {
+        TerminalProcess::Options options;
+        options.workingDir = fWork.Path().string();
+        options.env = {{"HOME", fHome.Path().string()},
+                       {"XDG_RUNTIME_DIR", fHome / "run"},
+                       {"DBUS_SESSION_BUS_ADDRESS", std::nullopt},
+                       {"DISPLAY", std::nullopt},
+                       // OpenAL Soft's null back-end: no sound card needed.
+                       {"ALSOFT_DRIVERS", "null"}};
+        if (!display.empty())
+            options.env.push_back({"DISPLAY", display});
+        auto program = std::make_unique<TerminalProcess>(VOCLIENT_PATH, args, options);
+        EXPECT_TRUE(program->Started());
+        return program;
+    }
+
+    // Name and typed password, the save question declined.
+    static void TypeAccount(TerminalProcess& program) {
+        ASSERT_TRUE(program.WaitForText(kPrompt, kLong))
+            << program.Output() << program.ErrorOutput();
+        program.Type(std::string(kName) + "\n");
+        ASSERT_TRUE(program.WaitForText("Password: ")) << program.Output();
+        program.Type(std::string(kPassword) + "\n");
+        ASSERT_TRUE(program.WaitForText("Save password? [y/n] ")) << program.Output();
+        program.Type("n\n");
+    }
+
+    std::unique_ptr<XvfbServer> StartX() {
+        auto server = std::make_unique<XvfbServer>("1024x768x24");
+        EXPECT_TRUE(server->Running());
+        return server;
+    }
+
+    // Whether the init folder holds a file of that name somewhere under the
+    // home (the user data folder is the program's choice).
+    bool HomeHolds(const std::string& name) const {
+        for (const auto& entry : fs::recursive_directory_iterator(fHome.Path()))
+            if (entry.path().filename() == name)
+                return true;
+        return false;
+    }
+
+    AuthPeer fAuth;
+    FilePeer fFile;
+    GateKeeperPeer fGate;
+    TempDir fWork, fHome;
+};
+
+TEST_F(ClientProgram, StartUpFailuresEndWithStatusOneAndSayWhy) {
+    auto x = StartX();
+    const struct {
+        const char* what;
+        std::string ini; // written as "server.ini" ("" : none)
+        std::vector<std::string> args;
+        bool display;
+        std::string line; // the one line on standard error
+    } cases[] = {
+        {"no server.ini",
+         "",
+         {},
+         true,
+         "voClient: the server configuration file \"server.ini\" cannot be read\n"},
+        {"malformed server.ini",
+         "Server.Bogus 1\n",
+         {},
+         true,
+         "voClient: \"server.ini\": Unknown server.ini setting: Server.Bogus\n"},
+        {"ServerIni naming a missing file",
+         "keep",
+         {"-ServerIni", "other.ini"},
+         true,
+         "voClient: the server configuration file \"other.ini\" cannot be read\n"},
+        // An argument that is not UTF-8 is read leniently: start-up goes on
+        // to the next check.
+        {"an argument that is not UTF-8",
+         "",
+         {"-Renderer", "\xff\xfe"},
+         true,
+         "voClient: the server configuration file \"server.ini\" cannot be read\n"},
+        {"no display", "keep", {}, false, "voClient: cannot open a window on the display \"\"\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(fWork / "server.ini");
+        if (c.ini == "keep")
+            WriteIni();
+        else if (!c.ini.empty())
+            fWork.WriteFile("server.ini", c.ini);
+        auto program = Start(c.display ? x->DisplayName() : "", c.args);
+        EXPECT_EQ(program->Wait(kLong), 1);
+        EXPECT_EQ(program->ErrorOutput(), c.line);
+        EXPECT_EQ(program->Output(), "") << "no prompt before the failure";
+        EXPECT_TRUE(fAuth.Messages(kLoginRequest).empty());
+    }
+}
+
+TEST_F(ClientProgram, WithoutResourceDatLogsInAndEndsWithoutAWindow) {
+    // Username changes nothing: the name is still asked for.
+    auto x = StartX();
+    auto program = Start(x->DisplayName(), {"-Username", "somebody"});
+    TypeAccount(*program);
+    EXPECT_EQ(program->Wait(kLong), 0) << program->Output() << program->ErrorOutput();
+    EXPECT_TRUE(Clean(program->ErrorOutput())) << program->ErrorOutput();
+    const auto logins = fAuth.Messages(kLoginRequest);
+    EXPECT_EQ(logins.size(), 1u);
+    // The loader stopped after the resource manager: no client was made, so
+    // no settings file was written.
+    EXPECT_FALSE(HomeHolds("graphics.ini"));
+}
+
+TEST_F(ClientProgram, EndOfInputAtTheNameEndsWithZeroOnceTheLoaderHasFinished) {
+    fWork.WriteFile("resource.dat", EmptyResourceFile());
+    auto x = StartX();
+    auto program = Start(x->DisplayName());
+    ASSERT_TRUE(program->WaitForText(kPrompt, kLong)) << program->ErrorOutput();
+    program->EndInput();
+    EXPECT_EQ(program->Wait(kLong), 0) << program->ErrorOutput();
+    EXPECT_TRUE(Clean(program->ErrorOutput())) << program->ErrorOutput();
+    EXPECT_TRUE(fAuth.Messages(kLoginRequest).empty());
+    // The client was made on the loader thread (its constructor writes the
+    // default settings files) and shut down after it.
+    EXPECT_TRUE(HomeHolds("graphics.ini"));
+    EXPECT_TRUE(HomeHolds("audio.ini"));
+}
+
+// The test's own connection to the X server, to find the client's window
+// and type at it.
+class XDriver {
+public:
+    explicit XDriver(const std::string& display) : fX(XOpenDisplay(display.c_str())) {}
+    ~XDriver() {
+        if (fX)
+            XCloseDisplay(fX);
+    }
+    bool Open() const { return fX != nullptr; }
+
+    // The first viewable top-level window larger than the loading splash
+    // screen (315 x 52), or 0.
+    Window FindViewable() {
+        Window root = DefaultRootWindow(fX), parent = 0, *children = nullptr;
+        unsigned count = 0;
+        Window found = 0;
+        if (XQueryTree(fX, root, &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count && !found; ++i) {
+                XWindowAttributes attributes{};
+                if (XGetWindowAttributes(fX, children[i], &attributes) &&
+                    attributes.map_state == IsViewable &&
+                    attributes.width * attributes.height > 315 * 52)
+                    found = children[i];
+            }
+            if (children)
+                XFree(children);
+        }
+        return found;
+    }
+
+    void TapKey(Window window, KeySym keysym) {
+        XSetInputFocus(fX, window, RevertToParent, CurrentTime);
+        const KeyCode code = XKeysymToKeycode(fX, keysym);
+        XTestFakeKeyEvent(fX, code, True, CurrentTime);
+        XTestFakeKeyEvent(fX, code, False, CurrentTime);
+        XSync(fX, False);
+    }
+
+private:
+    Display* fX;
+};
+
+TEST_F(ClientProgram, LogsInShowsItsWindowRunsFramesAndEndsOnQ) {
+    fWork.WriteFile("resource.dat", EmptyResourceFile());
+    auto x = StartX();
+    auto program = Start(x->DisplayName(), {"-SkipIntroMovies"});
+    TypeAccount(*program);
+    XDriver driver(x->DisplayName());
+    ASSERT_TRUE(driver.Open());
+
+    // The window shows once the loader has finished and the game starts.
+    Window window = 0;
+    const auto deadline = std::chrono::steady_clock::now() + kLong;
+    while (!(window = driver.FindViewable()) && std::chrono::steady_clock::now() < deadline) {
+        program->WaitForText("\x01", 100ms); // keeps reading its output meanwhile
+    }
+    ASSERT_NE(window, 0u) << program->Output() << program->ErrorOutput();
+    // Frames run: the program stays up, its window shown, until asked to end.
+    program->WaitForText("\x01", 2s);
+    EXPECT_EQ(driver.FindViewable(), window);
+    driver.TapKey(window, XK_q);
+    EXPECT_EQ(program->Wait(kLong), 0) << program->ErrorOutput();
+    EXPECT_TRUE(Clean(program->ErrorOutput())) << program->ErrorOutput();
+    EXPECT_EQ(fAuth.Messages(kLoginRequest).size(), 1u);
+}
+
+} // namespace
+} // namespace test
