@@ -9,6 +9,7 @@
 #include "vfPython/koMisc.h"
 #include "vfPython/koParticleSys.h"
 #include "vfPython/koPhysics.h"
+#include "vfPython/pyAIMsg.h"
 #include "vfPython/pyAccount.h"
 #include "vfPython/pyAgeInfoStruct.h"
 #include "vfPython/pyAlarmMgr.h"
@@ -34,6 +35,7 @@
 #include "vfPython/pyMarkerMgr.h"
 #include "vfPython/pyMatrix44.h"
 #include "vfPython/pyModulePackFinder.h"
+#include "vfPython/pyModuleTables.h"
 #include "vfPython/pyMoviePlayer.h"
 #include "vfPython/pyNotify.h"
 #include "vfPython/pyOutputRedirector.h"
@@ -45,8 +47,20 @@
 #include "vfPython/pySwimCurrentInterface.h"
 #include "vfPython/pyTevCoordinates.h"
 #include "vfPython/pyVault.h"
+#include "vfPython/pyVaultAgeInfoNode.h"
+#include "vfPython/pyVaultAgeLinkNode.h"
+#include "vfPython/pyVaultChronicleNode.h"
+#include "vfPython/pyVaultFolderNode.h"
+#include "vfPython/pyVaultImageNode.h"
+#include "vfPython/pyVaultMarkerGameNode.h"
 #include "vfPython/pyVaultNode.h"
+#include "vfPython/pyVaultNodeRef.h"
+#include "vfPython/pyVaultPlayerInfoNode.h"
+#include "vfPython/pyVaultPlayerNode.h"
 #include "vfPython/pyVaultRequests.h"
+#include "vfPython/pyVaultSDLNode.h"
+#include "vfPython/pyVaultSystemNode.h"
+#include "vfPython/pyVaultTextNoteNode.h"
 #include "vfPython/pyWaveSet.h"
 #include "vfPython/voPythonSDLModifier.h"
 #include "voStatusLog/voStatusLog.h"
@@ -65,53 +79,85 @@ PythonInterface::TracebackReporter PythonInterface::sTracebackReporter = nullptr
 namespace {
 
 // The engine modules, made in this order after the main phase. The classes
-// and methods of each are added by the functions of their own subsystems.
+// and methods of each are added by the functions of their own subsystems,
+// in the order scripts (and the stub writers) see them.
 void AddVosmarClasses(PyObject* module) {
     pyKey::AddVosmarClasses(module);
     pySceneObject::AddVosmarClasses(module);
-    pyPoint3::AddVosmarClasses(module);
-    pyVector3::AddVosmarClasses(module);
+    pyAgeInfoStruct::AddVosmarClasses(module); // the records and their "...Ref" classes
     pyColor::AddVosmarClasses(module);
     pyMatrix44::AddVosmarClasses(module);
+    pyPoint3::AddVosmarClasses(module);
+    pyVector3::AddVosmarClasses(module);
+    koAnimation::AddVosmarClasses(module);
+    koAvatar::AddVosmarClasses(module);
+    koCamera::AddVosmarClasses(module);
+    koDraw::AddVosmarClasses(module);
+    koInputInterface::AddVosmarClasses(module);
+    koParticleSys::AddVosmarClasses(module);
+    koPhysics::AddVosmarClasses(module);
+    pyAudioControl::AddVosmarClasses(module);
+    pyCluster::AddVosmarClasses(module);
     pyTevCoordinates::AddVosmarClasses(module);
     pyDynamicText::AddVosmarClasses(module);
     pyImage::AddVosmarClasses(module);
     pyImageLibMod::AddVosmarClasses(module);
+    pyJournalBook::AddVosmarClasses(module);
+    pyKeyMap::AddVosmarClasses(module);
     pyLayer::AddVosmarClasses(module);
+    pyMarkerMgr::AddVosmarClasses(module);
     pyMoviePlayer::AddVosmarClasses(module);
     pyNotify::AddVosmarClasses(module);
+    pyPlayer::AddVosmarClasses(module);
     pyStatusLog::AddVosmarClasses(module);
     pyStream::AddVosmarClasses(module);
     pySwimCurrentInterface::AddVosmarClasses(module);
     pyWaveSet::AddVosmarClasses(module);
     voPythonSDLModifier::AddVosmarClasses(module);
-    pyGrassShader::AddVosmarClasses(module);
-    pyVaultNode::AddVosmarClasses(module);
-    pyKeyMap::AddVosmarClasses(module);
-    koDraw::AddVosmarClasses(module);
-    koPhysics::AddVosmarClasses(module);
-    koAvatar::AddVosmarClasses(module);
-    koParticleSys::AddVosmarClasses(module);
-    koAnimation::AddVosmarClasses(module);
-    koInputInterface::AddVosmarClasses(module);
-    pyCluster::AddVosmarClasses(module);
-    koCamera::AddVosmarClasses(module);
-    pyAudioControl::AddVosmarClasses(module);
-    pyAgeInfoStruct::AddVosmarClasses(module);
-    pyPlayer::AddVosmarClasses(module);
-    pyMarkerMgr::AddVosmarClasses(module);
-    pyGameScore::AddVosmarClasses(module);
-    pyGameScoreMsg::AddVosmarClasses(module);
     pySDLStateDataRecord::AddVosmarClasses(module);
     pySimpleStateVariable::AddVosmarClasses(module);
     pyGUIDialog::AddVosmarClasses(module);
+    pyGUIPopUpMenu::AddVosmarClasses(module); // skins, then menus
     pyGUIControl::AddVosmarClasses(module);
+    pyGUIControlValue::AddVosmarClasses(module);
+    pyGUIControlButton::AddVosmarClasses(module);
+    pyGUIControlCheckBox::AddVosmarClasses(module);
+    pyGUIControlClickMap::AddVosmarClasses(module);
+    pyGUIControlDragBar::AddVosmarClasses(module);
+    pyGUIControlDraggable::AddVosmarClasses(module);
+    pyGUIControlDynamicText::AddVosmarClasses(module);
+    pyGUIControlEditBox::AddVosmarClasses(module);
+    pyGUIControlKnob::AddVosmarClasses(module);
+    pyGUIControlListBox::AddVosmarClasses(module);
+    pyGUIControlMultiLineEdit::AddVosmarClasses(module);
+    pyGUIControlProgress::AddVosmarClasses(module);
+    pyGUIControlRadioGroup::AddVosmarClasses(module);
+    pyGUIControlTextBox::AddVosmarClasses(module);
+    pyGUIControlUpDownPair::AddVosmarClasses(module);
+    pyVaultNode::AddVosmarClasses(module);
+    pyVaultNodeRef::AddVosmarClasses(module);
+    pyVaultFolderNode::AddVosmarClasses(module);
+    pyVaultAgeInfoListNode::AddVosmarClasses(module);
+    pyVaultAgeInfoNode::AddVosmarClasses(module);
+    pyVaultAgeLinkNode::AddVosmarClasses(module);
+    pyVaultChronicleNode::AddVosmarClasses(module);
+    pyVaultImageNode::AddVosmarClasses(module);
+    pyVaultMarkerGameNode::AddVosmarClasses(module);
+    pyVaultPlayerInfoListNode::AddVosmarClasses(module);
+    pyVaultPlayerInfoNode::AddVosmarClasses(module);
+    pyVaultPlayerNode::AddVosmarClasses(module);
+    pyVaultSDLNode::AddVosmarClasses(module);
+    pyVaultSystemNode::AddVosmarClasses(module);
+    pyVaultTextNoteNode::AddVosmarClasses(module);
+    pyGrassShader::AddVosmarClasses(module);
     pyCritterBrain::AddVosmarClasses(module);
-    pyGUIPopUpMenu::AddVosmarClasses(module);
-    pyJournalBook::AddVosmarClasses(module);
+    pyGameScore::AddVosmarClasses(module);
+    pyGameScoreMsg::AddVosmarClasses(module); // the message and its three derived classes
 }
 
-void AddVosmarMethods(PyObject* module) {
+// Every glue file's global functions, registered on the scratch module from
+// which the tables of "Vosmar" take their entries.
+void AddGlueMethods(PyObject* module) {
     pyImage::AddVosmarMethods(module);
     pyLayer::AddVosmarMethods(module);
     voPythonSDLModifier::AddVosmarMethods(module);
@@ -134,20 +180,25 @@ void AddVosmarMethods(PyObject* module) {
     pyJournalBook::AddVosmarMethods(module);
 }
 
+void AddVosmarMethods(PyObject* module) {
+    pyModuleTables::AddVosmarMethods(module, AddGlueMethods);
+}
+
 void AddConstantsClasses(PyObject* module) {
-    pyDynamicText::AddConstantsClasses(module);
-    pyMoviePlayer::AddConstantsClasses(module);
-    pyNotify::AddConstantsClasses(module);
-    pyStatusLog::AddConstantsClasses(module);
-    koMisc::AddVosmarConstantsClasses(module);
-    pyMarkerMgr::AddVosmarConstantsClasses(module);
-    pyAccount::AddVosmarConstantsClasses(module);
-    pyGameScore::AddVosmarConstantsClasses(module);
     koAvatarFunctions::AddVosmarConstantsClasses(module);
-    pySDL::AddVosmarConstantsClasses(module);
+    koMisc::AddVosmarConstantsClasses(module);
+    pyAccount::AddVosmarConstantsClasses(module);
+    pyDynamicText::AddConstantsClasses(module);
+    pyGameScore::AddVosmarConstantsClasses(module);
     pyGUIControlButton::AddVosmarConstantsClasses(module);
     pyGUIControlMultiLineEdit::AddVosmarConstantsClasses(module);
     pyJournalBook::AddVosmarConstantsClasses(module);
+    pyMarkerMgr::AddVosmarConstantsClasses(module);
+    pyMoviePlayer::AddConstantsClasses(module);
+    pyNotify::AddConstantsClasses(module);
+    pySDL::AddVosmarConstantsClasses(module);
+    pyStatusLog::AddConstantsClasses(module);
+    pyAIMsg::AddVosmarConstantsClasses(module);
 }
 
 void AddGameClasses(PyObject* module) {
@@ -417,6 +468,14 @@ PyObject* PythonInterface::FindModule(const char* name) {
     PyObject* modules = PyImport_GetModuleDict(); // borrowed
     PyObject* module = PyDict_GetItemString(modules, name);
     return module && PyModule_Check(module) ? module : nullptr;
+}
+
+PyObject* PythonInterface::GetModuleItem(const char* name, PyObject* module) {
+    if (!module || !name || !PyModule_Check(module))
+        return nullptr;
+    PyObject* dict = PyModule_GetDict(module); // borrowed
+    // The look-up leaves no error behind, whatever the keys' comparison does.
+    return dict ? PyDict_GetItemString(dict, name) : nullptr;
 }
 
 PyObject* PythonInterface::CompileString(const char* text, const char* fileName) {

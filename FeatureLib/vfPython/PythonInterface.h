@@ -46,6 +46,9 @@ public:
     static void RunStringInteractive(const char* command, PyObject* module);
     // The module registered as name when it is a module, else null (borrowed).
     static PyObject* FindModule(const char* name);
+    // The object stored under name in the module's dictionary (borrowed), or
+    // null when the module is null or holds no such name; never sets an error.
+    static PyObject* GetModuleItem(const char* name, PyObject* module);
 
     // Compiling (the script packer): the text as a whole module, with the
     // interpreter's grammar and optimisation level; null with the error

@@ -424,16 +424,55 @@ pyGUIControl* pyGUIControl::Of(PyObject* obj) {
 }
 
 void pyGUIControl::AddVosmarClasses(PyObject* module) {
-    for (pyGUIControlType* type :
-         {&ScriptType(), &pyGUIControlButton::ScriptType(), &pyGUIControlCheckBox::ScriptType(),
-          &pyGUIControlClickMap::ScriptType(), &pyGUIControlDragBar::ScriptType(),
-          &pyGUIControlDraggable::ScriptType(), &pyGUIControlRadioGroup::ScriptType(),
-          &pyGUIControlEditBox::ScriptType(), &pyGUIControlTextBox::ScriptType(),
-          &pyGUIControlDynamicText::ScriptType(), &pyGUIControlValue::ScriptType(),
-          &pyGUIControlKnob::ScriptType(), &pyGUIControlUpDownPair::ScriptType(),
-          &pyGUIControlProgress::ScriptType(), &pyGUIControlListBox::ScriptType(),
-          &pyGUIControlMultiLineEdit::ScriptType()})
-        type->AddTo(module);
+    ScriptType().AddTo(module);
+}
+
+// Each control class has its own registration, so that the module lists the
+// classes in its own order, not in the order of their bases.
+void pyGUIControlButton::AddVosmarClasses(PyObject* module) {
+    ScriptType().AddTo(module);
+}
+void pyGUIControlCheckBox::AddVosmarClasses(PyObject* module) {
+    ScriptType().AddTo(module);
+}
+void pyGUIControlClickMap::AddVosmarClasses(PyObject* module) {
+    ScriptType().AddTo(module);
+}
+void pyGUIControlDragBar::AddVosmarClasses(PyObject* module) {
+    ScriptType().AddTo(module);
+}
+void pyGUIControlDraggable::AddVosmarClasses(PyObject* module) {
+    ScriptType().AddTo(module);
+}
+void pyGUIControlRadioGroup::AddVosmarClasses(PyObject* module) {
+    ScriptType().AddTo(module);
+}
+void pyGUIControlEditBox::AddVosmarClasses(PyObject* module) {
+    ScriptType().AddTo(module);
+}
+void pyGUIControlTextBox::AddVosmarClasses(PyObject* module) {
+    ScriptType().AddTo(module);
+}
+void pyGUIControlDynamicText::AddVosmarClasses(PyObject* module) {
+    ScriptType().AddTo(module);
+}
+void pyGUIControlValue::AddVosmarClasses(PyObject* module) {
+    ScriptType().AddTo(module);
+}
+void pyGUIControlKnob::AddVosmarClasses(PyObject* module) {
+    ScriptType().AddTo(module);
+}
+void pyGUIControlUpDownPair::AddVosmarClasses(PyObject* module) {
+    ScriptType().AddTo(module);
+}
+void pyGUIControlProgress::AddVosmarClasses(PyObject* module) {
+    ScriptType().AddTo(module);
+}
+void pyGUIControlListBox::AddVosmarClasses(PyObject* module) {
+    ScriptType().AddTo(module);
+}
+void pyGUIControlMultiLineEdit::AddVosmarClasses(PyObject* module) {
+    ScriptType().AddTo(module);
 }
 
 vfGUIControlMod* pyGUIControl::GetControl() const {

@@ -104,28 +104,34 @@ public:
 class pyGUIControlButton : public pyGUIControl {
 public:
     static pyGUIControlType& ScriptType();
+    static void AddVosmarClasses(PyObject* module);
     // VtButtonNotifyTypes of the constants module.
     static void AddVosmarConstantsClasses(PyObject* module);
 };
 class pyGUIControlCheckBox : public pyGUIControl {
 public:
     static pyGUIControlType& ScriptType();
+    static void AddVosmarClasses(PyObject* module);
 };
 class pyGUIControlClickMap : public pyGUIControl {
 public:
     static pyGUIControlType& ScriptType();
+    static void AddVosmarClasses(PyObject* module);
 };
 class pyGUIControlDragBar : public pyGUIControl {
 public:
     static pyGUIControlType& ScriptType();
+    static void AddVosmarClasses(PyObject* module);
 };
 class pyGUIControlDraggable : public pyGUIControl {
 public:
     static pyGUIControlType& ScriptType();
+    static void AddVosmarClasses(PyObject* module);
 };
 class pyGUIControlRadioGroup : public pyGUIControl {
 public:
     static pyGUIControlType& ScriptType();
+    static void AddVosmarClasses(PyObject* module);
 };
 
 // ---- Edit box, text box, dynamic display ----
@@ -133,14 +139,17 @@ public:
 class pyGUIControlEditBox : public pyGUIControl {
 public:
     static pyGUIControlType& ScriptType();
+    static void AddVosmarClasses(PyObject* module);
 };
 class pyGUIControlTextBox : public pyGUIControl {
 public:
     static pyGUIControlType& ScriptType();
+    static void AddVosmarClasses(PyObject* module);
 };
 class pyGUIControlDynamicText : public pyGUIControl {
 public:
     static pyGUIControlType& ScriptType();
+    static void AddVosmarClasses(PyObject* module);
 };
 
 // ---- List box ----
@@ -151,6 +160,7 @@ class vfGUIListBoxMod;
 class pyGUIControlListBox : public pyGUIControl {
 public:
     static pyGUIControlType& ScriptType();
+    static void AddVosmarClasses(PyObject* module);
 
     // The branches addBranch opened and closeBranch has not closed, the
     // innermost last, after forgetting those that are no longer elements
@@ -170,6 +180,7 @@ public:
     void SetFontSize(uint32_t size) override;
 
     static pyGUIControlType& ScriptType();
+    static void AddVosmarClasses(PyObject* module);
     // VtGUIMultiLineDirection of the constants module.
     static void AddVosmarConstantsClasses(PyObject* module);
 
@@ -187,16 +198,20 @@ public:
 class pyGUIControlValue : public pyGUIControl {
 public:
     static pyGUIControlType& ScriptType();
+    static void AddVosmarClasses(PyObject* module);
 };
 class pyGUIControlKnob : public pyGUIControlValue {
 public:
     static pyGUIControlType& ScriptType();
+    static void AddVosmarClasses(PyObject* module);
 };
 class pyGUIControlUpDownPair : public pyGUIControlValue {
 public:
     static pyGUIControlType& ScriptType();
+    static void AddVosmarClasses(PyObject* module);
 };
 class pyGUIControlProgress : public pyGUIControlValue {
 public:
     static pyGUIControlType& ScriptType();
+    static void AddVosmarClasses(PyObject* module);
 };

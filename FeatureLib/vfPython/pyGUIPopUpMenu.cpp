@@ -352,10 +352,10 @@ pyGUIPopUpMenu* pyGUIPopUpMenu::ConvertFrom(PyObject* obj) {
 }
 
 void pyGUIPopUpMenu::AddVosmarClasses(PyObject* module) {
-    if (IMenuType())
-        PyModule_AddObjectRef(module, "vtGUIPopUpMenu", reinterpret_cast<PyObject*>(&sMenuType));
     if (ISkinType())
         PyModule_AddObjectRef(module, "vtGUISkin", reinterpret_cast<PyObject*>(&sSkinType));
+    if (IMenuType())
+        PyModule_AddObjectRef(module, "vtGUIPopUpMenu", reinterpret_cast<PyObject*>(&sMenuType));
 }
 
 // ---- pyGUISkin ----

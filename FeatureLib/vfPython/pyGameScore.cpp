@@ -338,4 +338,9 @@ void pyGameScore::AddVosmarConstantsClasses(PyObject* module) {
                      {{"kFixed", static_cast<int>(kScoreTypeFixed)},
                       {"kAccumulative", static_cast<int>(kScoreTypeAccumulative)},
                       {"kAccumAllowNegative", static_cast<int>(kScoreTypeAccumAllowNegative)}});
+    // The rank groups and time periods of the score server's rankings; the
+    // engine passes them through as numbers.
+    pyEnum::MakeEnum(module, "VtScoreRankGroups", {{"kIndividual", 0}, {"kNeighborhood", 1}});
+    pyEnum::MakeEnum(module, "VtScoreTimePeriods",
+                     {{"kOverall", 0}, {"kYear", 1}, {"kMonth", 2}, {"kDay", 3}});
 }

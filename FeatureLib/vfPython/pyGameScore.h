@@ -18,7 +18,8 @@ public:
     // TypeError "object is not a vtGameScore" and null for anything else.
     static pyGameScore* ConvertFrom(PyObject* obj);
     static void AddVosmarClasses(PyObject* module);
-    // VtGameScoreTypes of the constants module.
+    // VtGameScoreTypes, VtScoreRankGroups and VtScoreTimePeriods of the
+    // constants module.
     static void AddVosmarConstantsClasses(PyObject* module);
 
     crRef<vfGameScore> fScore;

@@ -633,20 +633,7 @@ PyTypeObject* pyVaultNode::Type() {
 }
 
 void pyVaultNode::AddVosmarClasses(PyObject* module) {
-    // Bases before the classes derived from them.
+    // The derived classes have registration functions of their own; a type
+    // readies its base first, whichever is added first.
     sType.AddTo(module);
-    pyVaultFolderNode::AddVosmarClasses(module);
-    pyVaultAgeInfoListNode::AddVosmarClasses(module);
-    pyVaultPlayerInfoListNode::AddVosmarClasses(module);
-    pyVaultAgeInfoNode::AddVosmarClasses(module);
-    pyVaultAgeLinkNode::AddVosmarClasses(module);
-    pyVaultChronicleNode::AddVosmarClasses(module);
-    pyVaultImageNode::AddVosmarClasses(module);
-    pyVaultMarkerGameNode::AddVosmarClasses(module);
-    pyVaultPlayerInfoNode::AddVosmarClasses(module);
-    pyVaultPlayerNode::AddVosmarClasses(module);
-    pyVaultSDLNode::AddVosmarClasses(module);
-    pyVaultSystemNode::AddVosmarClasses(module);
-    pyVaultTextNoteNode::AddVosmarClasses(module);
-    pyVaultNodeRef::AddVosmarClasses(module);
 }

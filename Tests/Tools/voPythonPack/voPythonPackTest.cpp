@@ -128,7 +128,9 @@ TEST(voPythonPackTest, TheFixtureTreeGivesItsPacks) {
                                       "xMedia.py",
                                       "xUtility.py",
                                       "xSceneCases.py",
-                                      "xViewCases.py"};
+                                      "xViewCases.py",
+                                      "xEvents.py",
+                                      "xCensus.py"};
     for (const fs::directory_entry& entry :
          fs::directory_iterator(fs::path(test::kDebianPythonLib) / "encodings"))
         if (entry.path().extension() == ".py")

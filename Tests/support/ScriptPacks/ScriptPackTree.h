@@ -390,6 +390,335 @@ inline const char* kViewScript =
 // an engine message, the default key catcher or a vault callback calls, and
 // notes each call in xRecord.events with its arguments made plain (Plain:
 // script objects as their class name and what tells them apart).
+// The census of the engine modules: census() walks them through the
+// interpreter and gives a line for every name missing, surplus or out of
+// order, for every class with another base, every function called in another
+// way, and every enum class with other members.
+inline const char* kCensusScript = R"PY(# The census of the engine modules: what scripts find in them, in the order
+# the engine adds it, with the class tree, the calling kinds of the global
+# functions and the values of the enum classes. census() gives one line for
+# every difference (empty when all is as the engine promises). The engine
+# modules are imported at run time: the packer has none.
+VOSMAR_CLASSES = (
+    'vtKey', 'vtSceneobject', 'vtAgeInfoStruct', 'vtAgeInfoStructRef', 'vtAgeLinkStruct',
+    'vtAgeLinkStructRef', 'vtSpawnPointInfo', 'vtSpawnPointInfoRef', 'vtColor',
+    'vtMatrix44', 'vtPoint3', 'vtVector3', 'vtAnimation', 'vtAvatar', 'vtCamera', 'vtDraw',
+    'vtInputInterface', 'vtParticle', 'vtPhysics', 'vtAudioControl', 'vtCluster',
+    'vtTevCoordinates', 'vtDynamicMap', 'vtImage', 'vtImageLibMod', 'vtBook', 'vtKeyMap',
+    'vtLayer', 'vtMarkerMgr', 'vtMoviePlayer', 'vtNetLinkingMgr', 'vtNotify', 'vtPlayer',
+    'vtStatusLog', 'vtStream', 'vtSwimCurrentInterface', 'vtWaveSet', 'vtSDL',
+    'vtSDLStateDataRecord', 'vtSimpleStateVariable', 'vtGUIDialog', 'vtGUISkin',
+    'vtGUIPopUpMenu', 'vtGUIControl', 'vtGUIControlValue', 'vtGUIControlButton',
+    'vtGUIControlCheckBox', 'vtGUIControlClickMap', 'vtGUIControlDragBar',
+    'vtGUIControlDraggable', 'vtGUIControlDynamicText', 'vtGUIControlEditBox',
+    'vtGUIControlKnob', 'vtGUIControlListBox', 'vtGUIControlMultiLineEdit',
+    'vtGUIControlProgress', 'vtGUIControlRadioGroup', 'vtGUIControlTextBox',
+    'vtGUIControlUpDownPair', 'vtAgeVault', 'vtVault', 'vtVaultNode', 'vtVaultNodeRef',
+    'vtVaultFolderNode', 'vtVaultAgeInfoListNode', 'vtVaultAgeInfoNode',
+    'vtVaultAgeLinkNode', 'vtVaultChronicleNode', 'vtVaultImageNode',
+    'vtVaultMarkerGameNode', 'vtVaultPlayerInfoListNode', 'vtVaultPlayerInfoNode',
+    'vtVaultPlayerNode', 'vtVaultSDLNode', 'vtVaultSystemNode', 'vtVaultTextNoteNode',
+    'vtGrassShader', 'vtCritterBrain', 'vtGameScore', 'vtGameScoreMsg',
+    'vtGameScoreListMsg', 'vtGameScoreTransferMsg', 'vtGameScoreUpdateMsg',
+)
+VOSMAR_FUNCTIONS = (
+    'VtFlashWindow', 'VtGetAgeName', 'VtGetAgeInfo', 'VtGetPrevAgeName', 'VtGetPrevAgeInfo',
+    'VtGetTevTime', 'VtGetServerTime', 'VtGMTtoTevTime', 'VtGetClientName',
+    'VtGetLocalAvatar', 'VtGetLocalPlayer', 'VtIsSolo', 'VtGetPlayerList',
+    'VtGetPlayerListDistanceSorted', 'VtMaxListenListSize', 'VtMaxListenDistSq',
+    'VtGetAvatarKeyFromClientID', 'VtGetClientIDFromAvatarKey', 'VtGetNPCByID',
+    'VtGetNPCCount', 'VtGetNumRemotePlayers', 'VtValidateKey', 'VtSendRTChat',
+    'VtSendTakMessage', 'VtSendTakMessageInt', 'VtLoadAvatarModel', 'VtUnLoadAvatarModel',
+    'VtForceCursorHidden', 'VtForceCursorShown', 'VtGetLocalizedString', 'VtDumpLogs',
+    'VtCloneKey', 'VtFindClones', 'VtYesNoDialog', 'VtLocalizedYesNoDialog', 'VtRateIt',
+    'VtExcludeRegionSet', 'VtExcludeRegionSetNow', 'VtAcceptInviteInGame', 'VtGetTime',
+    'VtGetGameTime', 'VtGetFrameDeltaTime', 'VtPageInNode', 'VtPageOutNode',
+    'VtLimitAvatarLOD', 'VtFogSetDefColor', 'VtFogSetDefLinear', 'VtFogSetDefExp',
+    'VtFogSetDefExp2', 'VtLoadDialog', 'VtUnloadDialog', 'VtIsDialogLoaded', 'VtShowDialog',
+    'VtHideDialog', 'VtGetDialogFromTagID', 'VtGetDialogFromString', 'VtIsGUIModal',
+    'VtSendPrivateChatList', 'VtClearPrivateChatList', 'VtSendPetitionToQSA',
+    'VtSendChatToQSA', 'VtGetPythonLoggingLevel', 'VtSetPythonLoggingLevel', 'VtConsole',
+    'VtConsoleNet', 'VtAtTimeCallback', 'VtClearTimerCallbacks', 'VtFindSceneobject',
+    'VtFindSceneobjects', 'VtFindActivator', 'VtWasLocallyNotified', 'VtAttachObject',
+    'VtDetachObject', 'VtDirtySynchState', 'VtDirtySynchClients',
+    'VtEnableControlKeyEvents', 'VtDisableControlKeyEvents', 'VtEnableAvatarCursorFade',
+    'VtDisableAvatarCursorFade', 'VtFadeLocalAvatar', 'VtSetOfferBookMode',
+    'VtSetShareSpawnPoint', 'VtSetShareAgeInstanceGuid', 'VtNotifyOffererLinkAccepted',
+    'VtNotifyOffererLinkRejected', 'VtNotifyOffererLinkCompleted', 'VtClearOfferBookMode',
+    'VtGetLocalClientID', 'VtIsQSAAway', 'VtAmQSA', 'VtToggleAvatarClickability',
+    'VtTransferParticlesToObject', 'VtSetParticleDissentPoint', 'VtGetControlEvents',
+    'VtGetLanguage', 'VtFakeLinkAvatarToObject', 'VtWearDefaultClothingType',
+    'VtFileExists', 'VtCreateDir', 'VtGetUserPath', 'VtGetInitPath', 'VtRequestLOSScreen',
+    'VtKillParticles', 'VtGetNumParticles', 'VtSetParticleOffset', 'VtSetLightValue',
+    'VtSetLightAnimStart', 'VtIsSinglePlayerMode', 'VtIsDemoMode', 'VtIsInternalRelease',
+    'VtIsEnterChatModeKeyBound', 'VtShootBulletFromScreen', 'VtShootBulletFromObject',
+    'VtGetPublicAgeList', 'VtCreatePublicAge', 'VtRemovePublicAge', 'VtSetClearColor',
+    'VtGetLocalTakLevel', 'VtClearCameraStack', 'VtGetCameraNumber', 'VtGetNumCameras',
+    'VtRebuildCameraStack', 'VtRecenterCamera', 'VtFirstPerson', 'VtFadeIn', 'VtFadeOut',
+    'VtSetGlobalClickability', 'VtDebugAssert', 'VtDebugPrint', 'VtSetAlarm',
+    'VtSaveScreenShot', 'VtStartScreenCapture', 'VtSendTakQVMarkerMsg',
+    'VtSendTakRegisterImagerMsg', 'VtWearMaintainerSuit', 'VtWearDefaultClothing',
+    'VtGetAgeTimeOfDayPercent', 'VtCheckVisLOS', 'VtCheckVisLOSFromCursor',
+    'VtEnablePlanarReflections', 'VtSupportsPlanarReflections',
+    'VtGetSupportedDisplayModes', 'VtGetDesktopWidth', 'VtGetDesktopHeight',
+    'VtGetDesktopColorDepth', 'VtGetDefaultDisplayParams', 'VtSetGraphicsOptions',
+    'VtSetBehaviorNetFlags', 'VtSendFriendInvite', 'VtGuidGenerate',
+    'VtGetAIAvatarsByModelName', 'VtForceVaultNodeUpdate', 'VtVaultDownload',
+    'VtSetBehaviorLoopCount', 'VtChangeAvatar', 'VtChangePlayerName', 'VtEmoteAvatar',
+    'VtAvatarSitOnGround', 'VtAvatarEnterLookingAtTak', 'VtAvatarExitLookingAtTak',
+    'VtAvatarEnterUsePersBook', 'VtAvatarExitUsePersBook', 'VtAvatarEnterAFK',
+    'VtAvatarExitAFK', 'VtAvatarEnterAnimMode', 'VtDisableMovementKeys',
+    'VtEnableMovementKeys', 'VtDisableMouseMovement', 'VtEnableMouseMovement',
+    'VtDisableAvatarJump', 'VtEnableAvatarJump', 'VtDisableForwardMovement',
+    'VtEnableForwardMovement', 'VtLocalAvatarRunKeyDown', 'VtLocalAvatarIsMoving',
+    'VtSetMouseTurnSensitivity', 'VtGetMouseTurnSensitivity', 'VtIsCurrentBrainHuman',
+    'VtAvatarSpawnNext', 'VtGetAccountPlayerList', 'VtGetAccountName', 'VtCreatePlayer',
+    'VtDeletePlayer', 'VtSetActivePlayer', 'VtIsActivePlayerSet', 'VtChangePassword',
+    'VtSetGamma2', 'VtSetShadowVisDistance', 'VtGetShadowVisDistance', 'VtEnableShadows',
+    'VtDisableShadows', 'VtIsShadowsEnabled', 'VtCanShadowCast', 'VtDisableRenderScene',
+    'VtEnableRenderScene', 'VtSetMouseInverted', 'VtSetMouseUninverted',
+    'VtIsMouseInverted', 'VtSetClickToTurn', 'VtIsClickToTurn', 'VtWhatGUIControlType',
+    'VtGUICursorOff', 'VtGUICursorOn', 'VtGUICursorDimmed', 'VtFindImage',
+    'VtLoadJPEGFromDisk', 'VtLoadPNGFromDisk', 'VtLoadBookGUI', 'VtUnloadBookGUI',
+    'VtUnloadAllBookGUIs', 'VtFindLayer', 'VtGetAgeSDL', 'VtGetDefaultSpawnPoint',
+)
+NOARG_FUNCTIONS = (
+    'VtFlashWindow', 'VtGetAgeName', 'VtGetAgeInfo', 'VtGetPrevAgeName', 'VtGetPrevAgeInfo',
+    'VtGetTevTime', 'VtGetServerTime', 'VtGetLocalAvatar', 'VtGetLocalPlayer', 'VtIsSolo',
+    'VtGetPlayerList', 'VtGetPlayerListDistanceSorted', 'VtMaxListenListSize',
+    'VtMaxListenDistSq', 'VtGetNPCCount', 'VtGetNumRemotePlayers', 'VtForceCursorHidden',
+    'VtForceCursorShown', 'VtGetTime', 'VtGetGameTime', 'VtGetFrameDeltaTime',
+    'VtIsGUIModal', 'VtGetPythonLoggingLevel', 'VtEnableAvatarCursorFade',
+    'VtDisableAvatarCursorFade', 'VtClearOfferBookMode', 'VtGetLocalClientID',
+    'VtIsQSAAway', 'VtAmQSA', 'VtGetLanguage', 'VtGetUserPath', 'VtGetInitPath',
+    'VtIsSinglePlayerMode', 'VtIsDemoMode', 'VtIsInternalRelease',
+    'VtIsEnterChatModeKeyBound', 'VtGetLocalTakLevel', 'VtClearCameraStack',
+    'VtGetNumCameras', 'VtRecenterCamera', 'VtFirstPerson', 'VtGetAgeTimeOfDayPercent',
+    'VtCheckVisLOSFromCursor', 'VtSupportsPlanarReflections', 'VtGetSupportedDisplayModes',
+    'VtGetDesktopWidth', 'VtGetDesktopHeight', 'VtGetDesktopColorDepth',
+    'VtGetDefaultDisplayParams', 'VtGuidGenerate', 'VtAvatarSitOnGround',
+    'VtAvatarEnterLookingAtTak', 'VtAvatarExitLookingAtTak', 'VtAvatarEnterUsePersBook',
+    'VtAvatarExitUsePersBook', 'VtAvatarEnterAFK', 'VtAvatarExitAFK',
+    'VtDisableMovementKeys', 'VtEnableMovementKeys', 'VtDisableMouseMovement',
+    'VtEnableMouseMovement', 'VtDisableAvatarJump', 'VtEnableAvatarJump',
+    'VtDisableForwardMovement', 'VtEnableForwardMovement', 'VtLocalAvatarRunKeyDown',
+    'VtLocalAvatarIsMoving', 'VtGetMouseTurnSensitivity', 'VtIsCurrentBrainHuman',
+    'VtAvatarSpawnNext', 'VtGetAccountPlayerList', 'VtGetAccountName',
+    'VtIsActivePlayerSet', 'VtGetShadowVisDistance', 'VtEnableShadows', 'VtDisableShadows',
+    'VtIsShadowsEnabled', 'VtCanShadowCast', 'VtDisableRenderScene', 'VtEnableRenderScene',
+    'VtSetMouseInverted', 'VtSetMouseUninverted', 'VtIsMouseInverted', 'VtIsClickToTurn',
+    'VtGUICursorOff', 'VtGUICursorOn', 'VtGUICursorDimmed', 'VtUnloadAllBookGUIs',
+    'VtGetAgeSDL', 'VtGetDefaultSpawnPoint',
+)
+KEYWORD_FUNCTIONS = (
+    'VtYesNoDialog', 'VtLocalizedYesNoDialog', 'VtWearDefaultClothingType', 'VtDebugPrint',
+    'VtWearDefaultClothing', 'VtFindLayer',
+)
+GAME_CLASSES = (
+    'vtGameCli', 'vtGmBlueSpiral', 'vtGmMarker', 'vtGmVarSync',
+)
+CONSTANTS_CLASSES = (
+    'VtBrainModes', 'VtBehaviorTypes', 'VtConfirmationResult', 'VtConfirmationType',
+    'VtQSAPetitionType', 'VtLanguage', 'VtLOSReportType', 'VtLOSObjectType',
+    'VtAccountUpdateType', 'VtJustify', 'VtFontFlags', 'VtGameScoreTypes',
+    'VtScoreRankGroups', 'VtScoreTimePeriods', 'VtButtonNotifyTypes',
+    'VtGUIMultiLineDirection', 'VtBookEventTypes', 'VtMarkerMsgType', 'VtMovieEventReason',
+    'VtNotificationType', 'VtEventType', 'VtNotifyDataType', 'VtMultiStageEventType',
+    'VtSDLReadWriteOptions', 'VtSDLVarType', 'VtStatusLogFlags', 'VtAIMsgType',
+)
+GAME_CONSTANTS_CLASSES = (
+    'VtGameJoinError', 'VtMarkerGameType',
+)
+NET_CONSTANTS_CLASSES = (
+    'VtLinkingRules',
+)
+VAULT_CONSTANTS_CLASSES = (
+    'VtVaultNodeTypes', 'VtVaultStandardNodes', 'VtVaultTextNoteTypes',
+    'VtVaultTextNoteSubTypes', 'VtVaultCallbackTypes', 'VtVaultNotifyTypes',
+)
+MEMBERS = {
+    'VtAccountUpdateType': (
+        ('kCreatePlayer', 1), ('kDeletePlayer', 2), ('kUpgradePlayer', 3),
+        ('kActivePlayer', 4), ('kChangePassword', 5),
+    ),
+    'VtJustify': (
+        ('kCenter', 1), ('kLeftJustify', 0), ('kRightJustify', 2),
+    ),
+    'VtFontFlags': (
+        ('kFontBold', 1), ('kFontItalic', 2), ('kFontShadowed', 4),
+    ),
+    'VtGameScoreTypes': (
+        ('kFixed', 0), ('kAccumulative', 1), ('kAccumAllowNegative', 2),
+    ),
+    'VtScoreRankGroups': (
+        ('kIndividual', 0), ('kNeighborhood', 1),
+    ),
+    'VtScoreTimePeriods': (
+        ('kOverall', 0), ('kYear', 1), ('kMonth', 2), ('kDay', 3),
+    ),
+    'VtButtonNotifyTypes': (
+        ('kNotifyOnUp', 0), ('kNotifyOnDown', 1), ('kNotifyOnUpAndDown', 2),
+    ),
+    'VtBookEventTypes': (
+        ('kNotifyImageLink', 0), ('kNotifyShow', 1), ('kNotifyHide', 2),
+        ('kNotifyNextPage', 3), ('kNotifyPreviousPage', 4), ('kNotifyCheckUnchecked',
+        5), ('kNotifyClose', 6), ('kNotifyOpen', 7),
+    ),
+    'VtAIMsgType': (
+        ('kUnknown', 0), ('kBrainCreated', 1), ('kArrivedAtGoal', 2),
+        ('kBrainDestroyed', 3), ('kGoToGoal', 4),
+    ),
+    'VtGameJoinError': (
+        ('kGameJoinSuccess', 0), ('kGameJoinErrNotExist', 1), ('kGameJoinErrInitFailed',
+        2), ('kGameJoinErrGameStarted', 3), ('kGameJoinErrGameOver', 4),
+        ('kGameJoinErrMaxPlayers', 5), ('kGameJoinErrAlreadyJoined', 6),
+        ('kGameJoinErrNoInvite', 7), ('kNumGameJoinErrors', 8), ('kGameJoinPending', -1),
+    ),
+    'VtMarkerGameType': (
+        ('kMarkerGameQuest', 0), ('kMarkerGameCQV', 1), ('kMarkerGameCapture', 2),
+        ('kMarkerGameCaptureAndHold', 3),
+    ),
+    'VtLinkingRules': (
+        ('kBasicLink', 0), ('kOriginalBook', 1), ('kSubAgeBook', 2), ('kOwnedBook', 3),
+        ('kVisitBook', 4), ('kChildAgeBook', 5),
+    ),
+}
+TREE = {
+    'vtVaultNode': ('vtVaultAgeInfoNode', 'vtVaultAgeLinkNode', 'vtVaultChronicleNode',
+                    'vtVaultFolderNode', 'vtVaultImageNode', 'vtVaultMarkerGameNode',
+                    'vtVaultPlayerInfoNode', 'vtVaultPlayerNode', 'vtVaultSDLNode',
+                    'vtVaultSystemNode', 'vtVaultTextNoteNode'),
+    'vtVaultFolderNode': ('vtVaultAgeInfoListNode', 'vtVaultPlayerInfoListNode'),
+    'vtGUIControl': ('vtGUIControlButton', 'vtGUIControlCheckBox', 'vtGUIControlClickMap',
+                     'vtGUIControlDragBar', 'vtGUIControlDraggable', 'vtGUIControlDynamicText',
+                     'vtGUIControlEditBox', 'vtGUIControlListBox', 'vtGUIControlMultiLineEdit',
+                     'vtGUIControlRadioGroup', 'vtGUIControlTextBox', 'vtGUIControlValue'),
+    'vtGUIControlValue': ('vtGUIControlKnob', 'vtGUIControlUpDownPair', 'vtGUIControlProgress'),
+    'vtGameScoreMsg': ('vtGameScoreListMsg', 'vtGameScoreTransferMsg', 'vtGameScoreUpdateMsg'),
+    'vtGameCli': ('vtGmBlueSpiral', 'vtGmMarker', 'vtGmVarSync'),
+}
+REDIRECTORS = ('vtOutputRedirector', 'vtErrorRedirector')
+ENGINE_MODULES = ('Vosmar', 'VosmarGame', 'VosmarConstants', 'VosmarGameConstants',
+                  'VosmarNetConstants', 'VosmarVaultConstants', '_VosmarImport')
+
+
+def _module(name):
+    return __import__(name)
+
+
+def _compare(report, what, expected, present):
+    """Missing and surplus names, and the order of those present in both."""
+    missing = [n for n in expected if n not in present]
+    surplus = [n for n in present if n not in expected]
+    if missing:
+        report.append('%s missing (%d): %s' % (what, len(missing), ', '.join(missing)))
+    if surplus:
+        report.append('%s not expected (%d): %s' % (what, len(surplus), ', '.join(surplus)))
+    shared = [n for n in present if n in expected]
+    if shared != [n for n in expected if n in present]:
+        report.append('%s out of order: %s' % (what, ', '.join(shared)))
+
+
+def _classes(module):
+    return [n for n, v in vars(module).items() if isinstance(v, type)]
+
+
+def _check_vosmar(report):
+    import types
+    V = _module('Vosmar')
+    items = vars(V)
+    functions = [n for n, v in items.items() if isinstance(v, types.BuiltinFunctionType)]
+    _compare(report, 'Vosmar classes', VOSMAR_CLASSES, _classes(V))
+    _compare(report, 'Vosmar functions', VOSMAR_FUNCTIONS, functions)
+    others = [n for n, v in items.items() if not n.startswith('__') and
+              not isinstance(v, (type, types.BuiltinFunctionType))]
+    if others:
+        report.append('Vosmar holds other attributes: %s' % ', '.join(others))
+
+    # Calling kinds, shown by the argument check that runs before the body.
+    for name in VOSMAR_FUNCTIONS:
+        function = items.get(name)
+        if function is None:
+            continue
+        if name in NOARG_FUNCTIONS:
+            try:
+                function(0)
+                report.append('%s accepts an argument' % name)
+            except TypeError as error:
+                if 'takes no arguments' not in str(error):
+                    report.append('%s: %s' % (name, error))
+        else:
+            try:
+                function(census_probe=0)
+                keywords = True
+            except TypeError as error:
+                keywords = 'takes no keyword arguments' not in str(error)
+            except Exception:
+                keywords = True
+            if keywords != (name in KEYWORD_FUNCTIONS):
+                report.append('%s %s keywords' % (name, 'takes' if keywords else 'refuses'))
+
+
+def _check_tree(report):
+    V, G = _module('Vosmar'), _module('VosmarGame')
+    classes = dict(vars(V))
+    classes.update(vars(G))
+    parents = {}
+    for base, derived in TREE.items():
+        for name in derived:
+            parents[name] = base
+    for name in VOSMAR_CLASSES + GAME_CLASSES:
+        cls = classes.get(name)
+        if not isinstance(cls, type):
+            continue
+        base = parents.get(name)
+        want = (classes.get(base, base),) if base else (object,)
+        if cls.__bases__ != want:
+            report.append('%s derives from %s' % (
+                name, ', '.join(b.__name__ for b in cls.__bases__)))
+        try:
+            type('Script' + name, (cls,), {})
+        except TypeError:
+            report.append('%s cannot be subclassed' % name)
+    for ref in ('vtAgeInfoStruct', 'vtAgeLinkStruct', 'vtSpawnPointInfo'):
+        a, b = classes.get(ref), classes.get(ref + 'Ref')
+        if isinstance(a, type) and isinstance(b, type) and issubclass(b, a):
+            report.append('%sRef derives from %s' % (ref, ref))
+
+
+def _check_constants(report):
+    import enum
+    for module, expected in (('VosmarConstants', CONSTANTS_CLASSES),
+                             ('VosmarGameConstants', GAME_CONSTANTS_CLASSES),
+                             ('VosmarNetConstants', NET_CONSTANTS_CLASSES),
+                             ('VosmarVaultConstants', VAULT_CONSTANTS_CLASSES)):
+        M = _module(module)
+        present = _classes(M)
+        _compare(report, module + ' classes', expected, present)
+        for name in present:
+            cls = getattr(M, name)
+            if not issubclass(cls, enum.IntEnum):
+                report.append('%s.%s is no integer enum class' % (module, name))
+            elif name in MEMBERS:
+                members = tuple((m.name, int(m.value)) for m in cls)
+                if members != MEMBERS[name]:
+                    report.append('%s.%s members: %r' % (module, name, members))
+
+
+def _check_redirectors(report):
+    for module in ENGINE_MODULES:
+        for name in REDIRECTORS:
+            if hasattr(_module(module), name):
+                report.append('%s holds %s' % (module, name))
+
+
+def census():
+    report = []
+    for check in (_check_vosmar, _check_tree, _check_constants, _check_redirectors):
+        check(report)
+    return report
+)PY";
+
 inline const char* kEventsScript =
     "import xRecord\n"
     "kBlockID = 12\n"
@@ -461,6 +790,7 @@ inline std::vector<std::pair<std::string, std::string>> ScriptTreeFiles() {
         {"xSceneCases.py", kSceneScript},
         {"xViewCases.py", kViewScript},
         {"xEvents.py", kEventsScript},
+        {"xCensus.py", kCensusScript},
     };
 }
 

@@ -1,0 +1,71 @@
+// What scripts find in the engine modules after the interpreter's start-up:
+// the packed census script walks them and reports every difference from
+// what the engine promises (names, order, class tree, calling kinds, enum
+// values), and modules hand out their items by name.
+#include "support/ScriptPacks/ScriptPacks.h"
+#include "support/UserData.h"
+#include "vfPython/PythonInterface.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+[[maybe_unused]] const auto* const gUserData = test::UseTemporaryUserData();
+
+class PythonModulesCensusTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(test::PackedTreeResult().status, 0) << test::PackedTreeResult().err;
+        ASSERT_TRUE(test::StartScriptEngine()) << test::ReadLog("Python.0.log");
+    }
+};
+
+TEST_F(PythonModulesCensusTest, EngineModulesHoldWhatScriptsAreOffered) {
+    ASSERT_EQ(test::ExecScript("import xCensus\ncensusReport = '\\n'.join(xCensus.census())"), "");
+    EXPECT_EQ(test::EvalScript("censusReport"), "");
+}
+
+TEST_F(PythonModulesCensusTest, TheRulesScriptsMostRelyOn) {
+    test::CheckScript({
+        {"__import__('VosmarGameConstants').VtGameJoinError.kGameJoinPending == -1", "True"},
+        {"[int(m) for m in __import__('VosmarConstants').VtFontFlags]", "[1, 2, 4]"},
+        {"[m.name for m in __import__('VosmarConstants').VtJustify]",
+         "['kCenter', 'kLeftJustify', 'kRightJustify']"},
+        {"int(__import__('VosmarConstants').VtJustify.kLeftJustify)", "0"},
+        {"issubclass(__import__('Vosmar').vtVaultFolderNode, __import__('Vosmar').vtVaultNode)",
+         "True"},
+        {"(lambda V: issubclass(V.vtGUIControlKnob, V.vtGUIControlValue) and "
+         "issubclass(V.vtGUIControlKnob, V.vtGUIControl))(__import__('Vosmar'))",
+         "True"},
+        {"len([c for c in vars(__import__('VosmarGame')).values() if isinstance(c, type)])", "4"},
+        {"__import__('Vosmar').VtGetAgeName(1)",
+         "TypeError: Vosmar.VtGetAgeName() takes no arguments (1 given)"},
+    });
+}
+
+TEST_F(PythonModulesCensusTest, GetModuleItemLooksInTheModulesDictionary) {
+    PyObject* vosmar = PythonInterface::FindModule("Vosmar");
+    ASSERT_NE(vosmar, nullptr);
+    PyObject* item = PythonInterface::GetModuleItem("VtGetAgeName", vosmar);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(PyCFunction_Check(item));
+    EXPECT_EQ(PythonInterface::GetModuleItem("vtKey", vosmar),
+              PyDict_GetItemString(PyModule_GetDict(vosmar), "vtKey"));
+    // Absent names and absent modules give null and leave no error behind.
+    EXPECT_EQ(PythonInterface::GetModuleItem("NoSuchName", vosmar), nullptr);
+    EXPECT_EQ(PythonInterface::GetModuleItem("VtGetAgeName", nullptr), nullptr);
+    EXPECT_FALSE(PyErr_Occurred());
+    // Only the dictionary counts: a module's attribute hook is not asked.
+    ASSERT_EQ(test::ExecScript("import types\n"
+                               "hooked = types.ModuleType('hooked')\n"
+                               "hooked.__getattr__ = lambda name: 'from the hook'\n"),
+              "");
+    PyObject* main = PythonInterface::FindModule("__main__");
+    PyObject* hooked = PythonInterface::GetModuleItem("hooked", main);
+    ASSERT_NE(hooked, nullptr);
+    EXPECT_EQ(PythonInterface::GetModuleItem("anything", hooked), nullptr);
+    EXPECT_NE(PythonInterface::GetModuleItem("__getattr__", hooked), nullptr);
+    EXPECT_FALSE(PyErr_Occurred());
+}
+
+} // namespace
