@@ -360,7 +360,7 @@ TEST_F(ClientFrame, TheGameStartsWithTheAuthenticationBroadcastUnlessDone) {
         client->Pipe()->fCalls.clear();
         client->BeginGame();
         EXPECT_EQ(r->Count(voNetCommAuthMsg::Index()), c.auths);
-        EXPECT_TRUE(client->Pipe()->fCalls.empty()) << "no movie pass";
+        EXPECT_TRUE(client->Pipe()->fCalls.empty()) << testing::PrintToString(client->Pipe()->fCalls);
         DropClient();
     }
     fs::current_path(old);

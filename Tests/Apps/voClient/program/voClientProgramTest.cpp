@@ -4,6 +4,7 @@
 // data under a temporary home.
 #include "support/TempDir.h"
 #include "support/TerminalProcess.h"
+#include "support/WebmFiles.h"
 #include "support/XvfbServer.h"
 #include "support/servers/AuthPeer.h"
 #include "support/servers/FilePeer.h"
@@ -284,6 +285,39 @@ TEST_F(ClientProgram, LogsInShowsItsWindowRunsFramesAndEndsOnQ) {
     driver.TapKey(window, XK_q);
     EXPECT_EQ(program->Wait(kLong), 0) << program->ErrorOutput();
     EXPECT_TRUE(Clean(program->ErrorOutput())) << program->ErrorOutput();
+    EXPECT_EQ(fAuth.Messages(kLoginRequest).size(), 1u);
+}
+
+TEST_F(ClientProgram, PlaysTheIntroMovieAndGoesOn) {
+    fWork.WriteFile("resource.dat", EmptyResourceFile());
+    // One second of one colour with its sound, where the client looks for
+    // its intro.
+    WebmMovie movie;
+    movie.colours = std::vector<Yuv>(25, Yuv{81, 90, 240});
+    movie.audio[0].packets = 50;
+    fs::create_directory(fWork.Path() / "avi");
+    fWork.WriteFile("avi/Veskaworks.webm", WriteWebm(movie));
+
+    auto x = StartX();
+    auto program = Start(x->DisplayName());
+    TypeAccount(*program);
+    XDriver driver(x->DisplayName());
+    ASSERT_TRUE(driver.Open());
+    Window window = 0;
+    const auto deadline = std::chrono::steady_clock::now() + kLong;
+    while (!(window = driver.FindViewable()) && std::chrono::steady_clock::now() < deadline)
+        program->WaitForText("\x01", 100ms);
+    ASSERT_NE(window, 0u) << program->Output() << program->ErrorOutput();
+    // The game goes on after the movie: frames run until Q.
+    program->WaitForText("\x01", 3s);
+    driver.TapKey(window, XK_q);
+    EXPECT_EQ(program->Wait(kLong), 0) << program->ErrorOutput();
+    EXPECT_TRUE(Clean(program->ErrorOutput())) << program->ErrorOutput();
+    // Every way a movie fails to start writes the movie log: none was made.
+    bool movieLog = false;
+    for (const auto& entry : fs::recursive_directory_iterator(fHome.Path()))
+        movieLog = movieLog || entry.path().filename().string().starts_with("movie");
+    EXPECT_FALSE(movieLog) << "the intro movie played";
     EXPECT_EQ(fAuth.Messages(kLoginRequest).size(), 1u);
 }
 
