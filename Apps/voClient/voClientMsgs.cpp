@@ -27,6 +27,7 @@
 #include "voModifier/voSimpleModifier.h"
 #include "voNetApp.h"
 #include "voPipeline.h"
+#include "voPipeline/voRenderRequest.h"
 #include "voResMgr/voResManager.h"
 #include "voScene/voPageTreeMgr.h"
 #include "voScene/voSceneNode.h"
