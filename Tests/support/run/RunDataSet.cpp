@@ -12,6 +12,14 @@
 #include "voResMgr/voPageWriter.h"
 #include "voResMgr/voResManager.h"
 #include "voScene/voSceneNode.h"
+// The classes the pages hold, kept by the linker for every program that
+// writes the data set.
+#include "vnKeyedObject/voKeyedObjectCreatable.h"
+#include "vnMessage/voRefMsgCreatable.h"
+#include "vnSceneObject/vnSceneObjectCreatable.h"
+#include "voAvatar/voAvatarCreatable.h"
+#include "voModifier/voModifierCreatable.h"
+#include "voScene/voSceneCreatable.h"
 
 #include <openssl/evp.h>
 

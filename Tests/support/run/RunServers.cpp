@@ -6,13 +6,6 @@
 // until it is stopped (SIGINT or SIGTERM).
 #include "RunDataSet.h"
 
-#include "vnKeyedObject/voKeyedObjectCreatable.h"
-#include "vnMessage/voRefMsgCreatable.h"
-#include "vnSceneObject/vnSceneObjectCreatable.h"
-#include "voAvatar/voAvatarCreatable.h"
-#include "voModifier/voModifierCreatable.h"
-#include "voScene/voSceneCreatable.h"
-
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
