@@ -272,7 +272,10 @@ private:
     Display* fX;
 };
 
-TEST_F(ClientProgram, LogsInShowsItsWindowRunsFramesAndEndsOnQ) {
+// The servers' ages are all empty: the game starts, its window shows, and
+// the run ends on its own once the start-up age cannot be loaded (the
+// window, frames and Q of a full run are ClientRun's).
+TEST_F(ClientProgram, WithoutTheStartUpAgeTheGameShowsItsWindowAndEndsOnItsOwn) {
     fWork.WriteFile("resource.dat", EmptyResourceFile());
     auto x = StartX();
     auto program = Start(x->DisplayName(), {"-SkipIntroMovies"});
@@ -287,13 +290,13 @@ TEST_F(ClientProgram, LogsInShowsItsWindowRunsFramesAndEndsOnQ) {
         program->WaitForText("\x01", 100ms); // keeps reading its output meanwhile
     }
     ASSERT_NE(window, 0u) << program->Output() << program->ErrorOutput();
-    // Frames run: the program stays up, its window shown, until asked to end.
-    program->WaitForText("\x01", 2s);
-    EXPECT_EQ(driver.FindViewable(), window);
-    driver.TapKey(window, XK_q);
     EXPECT_EQ(program->Wait(kLong), 0) << program->ErrorOutput();
     EXPECT_TRUE(Clean(program->ErrorOutput())) << program->ErrorOutput();
     EXPECT_EQ(fAuth.Messages(kLoginRequest).size(), 1u);
+    std::ifstream log(fHome.Path() / ".config" / "Zel Live" / "Log" / "network.0.log");
+    std::ostringstream text;
+    text << log.rdbuf();
+    EXPECT_NE(text.str().find("Failed to load age StartUp"), std::string::npos) << text.str();
 }
 
 // The run a newcomer starts with scripts/run: the servers on the data set
