@@ -1,6 +1,9 @@
 #include "RunDataSet.h"
 
+#include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
+#include "support/AvatarStateDescs.h"
+#include "support/ClothingStateDescs.h"
 #include "vnKeyedObject/voUoid.h"
 #include "vnMessage/voRefMsg.h"
 #include "vnNetProtocol/voNetServerSettings.h"
@@ -8,6 +11,7 @@
 #include "vnSceneObject/voSceneObject.h"
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voAvBrainHuman.h"
+#include "voFile/voSecureStream.h"
 #include "voModifier/voSpawnModifier.h"
 #include "voResMgr/voPageWriter.h"
 #include "voResMgr/voResManager.h"
@@ -22,7 +26,10 @@
 #include "voScene/voSceneCreatable.h"
 
 #include <openssl/evp.h>
+#include <openssl/rand.h>
 
+#include <array>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -133,6 +140,42 @@ std::string ReadAll(const fs::path& path) {
     return text.str();
 }
 
+// The state descriptions the avatar and clothing state glues name, secured
+// under a key of the data set's own, kept beside them for the auth server to
+// hand out.
+bool WriteStateDescs(const fs::path& folder) {
+    const fs::path sdl = folder / "SDL";
+    std::error_code ec;
+    fs::create_directories(sdl, ec);
+    std::array<uint32_t, 4> key{};
+    if (ec || RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), sizeof(key)) != 1)
+        return false;
+    const struct {
+        const char* file;
+        const char* text;
+    } descs[] = {{"avatar.sdl", test::kAvatarStateDescText},
+                 {"clothing.sdl", test::kClothingStateDescText}};
+    voSecureStream secure(false, key.data());
+    for (const auto& desc : descs) {
+        crRAMStream source;
+        source.Write(static_cast<uint32_t>(std::strlen(desc.text)), desc.text);
+        source.Rewind();
+        if (!secure.IWriteEncrypted(&source, voFileName((sdl / desc.file).string().c_str())))
+            return false;
+    }
+    // Written last: its presence says the descriptions are complete.
+    std::string bytes(reinterpret_cast<const char*>(key.data()), sizeof(key));
+    {
+        std::ofstream out(folder / voSecureStream::kKeyFilename, std::ios::binary);
+        out << bytes;
+        if (!out.flush())
+            return false;
+    }
+    fs::permissions(folder / voSecureStream::kKeyFilename,
+                    fs::perms::owner_read | fs::perms::owner_write, ec);
+    return true;
+}
+
 } // namespace
 
 bool WriteRunDataSet(const fs::path& folder) {
@@ -142,6 +185,9 @@ bool WriteRunDataSet(const fs::path& folder) {
     bool ok = !ec;
     if (!fs::exists(folder / "resource.dat"))
         ok = WriteText(folder / "resource.dat", LE32(0x12345678) + LE32(1) + LE32(0)) && ok;
+
+    if (!fs::exists(folder / voSecureStream::kKeyFilename))
+        ok = WriteStateDescs(folder) && ok;
 
     const bool haveStartUp = fs::exists(dat / "StartUp.age");
     const bool haveAvatars = fs::exists(dat / "GlobalAvatars.age");
@@ -225,7 +271,23 @@ void RunServerSet::IServeFolder(const fs::path& folder) {
             fFile.AddFile(age, std::move(served));
         }
     }
+    std::error_code sdlEc;
+    for (const auto& entry : fs::directory_iterator(folder / "SDL", sdlEc)) {
+        if (entry.path().extension() != ".sdl")
+            continue;
+        test::FileEntry served;
+        served.clientName = "SDL\\" + entry.path().filename().string();
+        served.downloadName = served.clientName + ".gz";
+        served.content = ReadAll(entry.path());
+        fFile.AddFile("SecurePreloader", std::move(served));
+    }
     fFile.AddGroup("SecurePreloader");
+    const std::string key = ReadAll(folder / voSecureStream::kKeyFilename);
+    if (key.size() == 16) {
+        std::array<uint32_t, 4> words{};
+        std::memcpy(words.data(), key.data(), key.size());
+        fAuth.SetEncryptionKey(words);
+    }
 }
 
 std::string RunServerSet::StatusText() const {
