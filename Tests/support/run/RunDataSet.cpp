@@ -12,6 +12,8 @@
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voAvBrainHuman.h"
 #include "voFile/voSecureStream.h"
+#include "voGImage/voMipmap.h"
+#include "voGImage/voPNG.h"
 #include "voModifier/voSpawnModifier.h"
 #include "voResMgr/voPageWriter.h"
 #include "voResMgr/voResManager.h"
@@ -140,6 +142,53 @@ std::string ReadAll(const fs::path& path) {
     return text.str();
 }
 
+// "resource.dat": a header (signature, version 1, entry count) and per
+// entry its name's length and UTF-8 bytes, the data's length and the data.
+// The pictures the client asks for by name: the cursors, the voice icons and
+// the progress texts, each a small PNG of one colour.
+std::string ResourceFile() {
+    static const char* const kPictures[] = {"cursor_4way_closed.png",
+                                            "cursor_4way_open.png",
+                                            "cursor_book.png",
+                                            "cursor_book_clicked.png",
+                                            "cursor_book_poised.png",
+                                            "cursor_clicked.png",
+                                            "cursor_disabled.png",
+                                            "cursor_down.png",
+                                            "cursor_grab.png",
+                                            "cursor_left.png",
+                                            "cursor_leftright_closed.png",
+                                            "cursor_leftright_open.png",
+                                            "cursor_open.png",
+                                            "cursor_poised.png",
+                                            "cursor_right.png",
+                                            "cursor_up.png",
+                                            "cursor_updown_closed.png",
+                                            "cursor_updown_open.png",
+                                            "cursor_upward.png",
+                                            "ui_microphone.png",
+                                            "ui_speaker.png",
+                                            "xLoading_Linking_Text.png",
+                                            "xLoading_Updating_Text.png"};
+    std::string out = LE32(0x12345678) + LE32(1) + LE32(std::size(kPictures));
+    for (const char* name : kPictures) {
+        const bool text = std::strncmp(name, "xLoading", 8) == 0;
+        voMipmap image(text ? 256 : 32, text ? 32 : 32, voMipmap::kARGB32Config, 1);
+        uint32_t* pixels = reinterpret_cast<uint32_t*>(image.GetImage());
+        for (uint32_t i = 0; i < image.GetWidth() * image.GetHeight(); ++i)
+            pixels[i] = 0xFFFFFFFFu; // opaque white
+        crRAMStream png;
+        if (!voPNG::Instance().WriteToStream(&png, &image, {}))
+            return {};
+        std::string bytes(png.GetEOF(), '\0');
+        png.Rewind();
+        png.Read(static_cast<uint32_t>(bytes.size()), bytes.data());
+        out += LE32(static_cast<uint32_t>(std::strlen(name))) + name;
+        out += LE32(static_cast<uint32_t>(bytes.size())) + bytes;
+    }
+    return out;
+}
+
 // The state descriptions the avatar and clothing state glues name, secured
 // under a key of the data set's own, kept beside them for the auth server to
 // hand out.
@@ -183,8 +232,10 @@ bool WriteRunDataSet(const fs::path& folder) {
     std::error_code ec;
     fs::create_directories(dat, ec);
     bool ok = !ec;
-    if (!fs::exists(folder / "resource.dat"))
-        ok = WriteText(folder / "resource.dat", LE32(0x12345678) + LE32(1) + LE32(0)) && ok;
+    if (!fs::exists(folder / "resource.dat")) {
+        const std::string resources = ResourceFile();
+        ok = !resources.empty() && WriteText(folder / "resource.dat", resources) && ok;
+    }
 
     if (!fs::exists(folder / voSecureStream::kKeyFilename))
         ok = WriteStateDescs(folder) && ok;
