@@ -136,7 +136,18 @@ voVirtualCam1::~voVirtualCam1() {
         fDriveCamera->SetBrain(nullptr);
     fDriveBrain = nullptr;
     fDriveCamera = nullptr;
+    // The brains first: each lets go of its camera as it goes.
     fBuiltInBrains.clear();
+    fThirdPersonCam = nullptr;
+    // The built-in cameras are held by their fixed keys alone; they go with
+    // the virtual camera that made them, as the transition camera does.
+    if (crResMgr* mgr = crgResMgr::ResMgr()) {
+        for (voFixedKeyId id : {kDefaultCameraMod1_KEY, kBuiltIn3rdPersonCamera_KEY}) {
+            const voKey key = mgr->FindKey(voUoid(id));
+            if (auto* cam = key ? voCameraModifier1::ConvertNoRef(key->ObjectIsLoaded()) : nullptr)
+                cam->UnRegisterAs(id);
+        }
+    }
     fTransitionCamera = nullptr;
 }
 

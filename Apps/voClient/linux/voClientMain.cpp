@@ -16,6 +16,7 @@
 #include "CoreLib/voFileSystem.h"
 #include "vfConsoleCore/vfConsoleEngine.h"
 #include "vfConsoleCore/vfServerIni.h"
+#include "vfPatcher/vfPatcher.h"
 #include "voNetClientComm/voNetComm.h"
 #include "voNetGameLib/voNetCliAuth.h"
 
@@ -130,6 +131,9 @@ int main(int argc, char** argv) {
         return IFail(line.c_str());
     }
 
+    // The updater of the ages is the feature layer's: without it every
+    // update ends at once in "no file updater".
+    vfPatcher::InstallFactory();
     gClient.SetClientWindow(gWindow->GetWindowHandle());
     gClient.Init();
 

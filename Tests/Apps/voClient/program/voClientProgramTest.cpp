@@ -6,6 +6,7 @@
 #include "support/TerminalProcess.h"
 #include "support/WebmFiles.h"
 #include "support/XvfbServer.h"
+#include "support/run/RunDataSet.h"
 #include "support/servers/AuthPeer.h"
 #include "support/servers/FilePeer.h"
 #include "support/servers/GateKeeperPeer.h"
@@ -17,7 +18,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -77,6 +80,12 @@ protected:
     void SetUp() override {
         fAuth.SetKeyExchange(AuthKex());
         fAuth.AddAccount(kName, kPassword, {{7, "Mira", "female", 1}});
+        // The ages the game brings up to date before it starts, all empty:
+        // a manifest that is not found ends the run.
+        for (const char* group :
+             {"SecurePreloader", "CustomAvatars", "GlobalAnimations", "GlobalAvatars",
+              "GlobalClothing", "GlobalMarkers", "GUI", "StartUp"})
+            fFile.AddGroup(group);
         fs::create_directory(fHome / "run");
         fs::permissions(fHome / "run", fs::perms::owner_all);
         WriteIni();
@@ -264,7 +273,10 @@ private:
     Display* fX;
 };
 
-TEST_F(ClientProgram, LogsInShowsItsWindowRunsFramesAndEndsOnQ) {
+// The servers' ages are all empty: the game starts, its window shows, and
+// the run ends on its own once the start-up age cannot be loaded (the
+// window, frames and Q of a full run are ClientRun's).
+TEST_F(ClientProgram, WithoutTheStartUpAgeTheGameShowsItsWindowAndEndsOnItsOwn) {
     fWork.WriteFile("resource.dat", EmptyResourceFile());
     auto x = StartX();
     auto program = Start(x->DisplayName(), {"-SkipIntroMovies"});
@@ -279,13 +291,151 @@ TEST_F(ClientProgram, LogsInShowsItsWindowRunsFramesAndEndsOnQ) {
         program->WaitForText("\x01", 100ms); // keeps reading its output meanwhile
     }
     ASSERT_NE(window, 0u) << program->Output() << program->ErrorOutput();
-    // Frames run: the program stays up, its window shown, until asked to end.
-    program->WaitForText("\x01", 2s);
-    EXPECT_EQ(driver.FindViewable(), window);
-    driver.TapKey(window, XK_q);
     EXPECT_EQ(program->Wait(kLong), 0) << program->ErrorOutput();
     EXPECT_TRUE(Clean(program->ErrorOutput())) << program->ErrorOutput();
     EXPECT_EQ(fAuth.Messages(kLoginRequest).size(), 1u);
+    std::ifstream log(fHome.Path() / ".config" / "Zel Live" / "Log" / "network.0.log");
+    std::ostringstream text;
+    text << log.rdbuf();
+    EXPECT_NE(text.str().find("Failed to load age StartUp"), std::string::npos) << text.str();
+}
+
+// The run a newcomer starts with scripts/run: the servers on the data set
+// RunServers writes, the client in its own working folder with its user
+// data under a home of the test's.
+class ClientRun : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(runset::WriteRunDataSet(fServers.Path()));
+        fs::copy_file(fServers / "resource.dat", fWork / "resource.dat");
+        fs::create_directory(fHome / "run");
+        fs::permissions(fHome / "run", fs::perms::owner_all);
+    }
+
+    std::unique_ptr<TerminalProcess> Start(const runset::RunServerSet& set,
+                                           const std::string& display) {
+        fWork.WriteFile("server.ini", set.ServerIni());
+        TerminalProcess::Options options;
+        options.workingDir = fWork.Path().string();
+        options.env = {{"HOME", fHome.Path().string()},
+                       {"XDG_CONFIG_HOME", fHome.Path().string()},
+                       {"XDG_RUNTIME_DIR", fHome / "run"},
+                       {"DBUS_SESSION_BUS_ADDRESS", std::nullopt},
+                       {"DISPLAY", display},
+                       {"ALSOFT_DRIVERS", "null"}};
+        auto program = std::make_unique<TerminalProcess>(
+            VOCLIENT_PATH, std::vector<std::string>{"-SkipIntroMovies"}, options);
+        EXPECT_TRUE(program->Started());
+        return program;
+    }
+
+    static void TypeAccount(TerminalProcess& program, const char* password) {
+        ASSERT_TRUE(program.WaitForText(kPrompt, kLong))
+            << program.Output() << program.ErrorOutput();
+        program.Type(std::string(runset::kAccount) + "\n");
+        ASSERT_TRUE(program.WaitForText("Password: ")) << program.Output();
+        program.Type(std::string(password) + "\n");
+        ASSERT_TRUE(program.WaitForText("Save password? [y/n] ")) << program.Output();
+        program.Type("n\n");
+    }
+
+    std::string Log(const std::string& name) const {
+        std::ifstream in(fs::path(fHome / "Zel Live") / "Log" / (name + ".0.log"),
+                         std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // Waits for text in the log, reading the program's output meanwhile.
+    bool WaitForLog(TerminalProcess& program, const std::string& name, const std::string& text,
+                    std::chrono::milliseconds timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (Log(name).find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            program.WaitForText("\x01", 200ms);
+        }
+        return true;
+    }
+
+    static std::unique_ptr<XvfbServer> StartX() {
+        auto server = std::make_unique<XvfbServer>("1024x768x24");
+        EXPECT_TRUE(server->Running());
+        return server;
+    }
+
+    static std::string ReadAll(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    TempDir fServers, fWork, fHome;
+};
+
+TEST_F(ClientRun, LogsInUpdatesJoinsStartUpRunsFramesAndEndsOnQ) {
+    runset::RunServerSet set(fServers.Path());
+    auto x = StartX();
+    auto program = Start(set, x->DisplayName());
+    ASSERT_TRUE(program->WaitForText(set.StatusText(), kLong)) << program->ErrorOutput();
+    TypeAccount(*program, runset::kPassword);
+
+    ASSERT_TRUE(WaitForLog(*program, "network", "AgeJoiner: Exec:kNotifyAgeLoaded", 2 * kLong))
+        << Log("network") << Log("patcher") << program->Output() << program->ErrorOutput();
+    const std::string patcher = Log("patcher");
+    for (const char* manifest :
+         {"SecurePreloader", "CustomAvatars", "GlobalAnimations", "GlobalAvatars", "GlobalClothing",
+          "GlobalMarkers", "GUI", "StartUp"})
+        EXPECT_NE(patcher.find(std::string("Downloaded Manifest '") + manifest + "'"),
+                  std::string::npos)
+            << manifest << "\n"
+            << patcher;
+    EXPECT_NE(patcher.find("--- Patch Complete ---"), std::string::npos) << patcher;
+    // The client's data folder holds the served pages as the servers hold them.
+    for (const char* file : {"StartUp.age", "StartUp_District_Room.vrp", "GlobalAvatars.age",
+                             "GlobalAvatars_District_Male.vrp"})
+        EXPECT_EQ(Md5Hex(ReadAll(fs::path(fWork / "dat") / file)),
+                  Md5Hex(ReadAll(fs::path(fServers / "dat") / file)))
+            << file;
+    const std::string network = Log("network");
+    EXPECT_LT(network.find("AgeJoiner: Exec:kLoadAge"),
+              network.find("AgeJoiner: Exec:kNotifyAgeLoaded"));
+
+    // Frames run: the window stays up until Q ends the run.
+    XDriver driver(x->DisplayName());
+    ASSERT_TRUE(driver.Open());
+    program->WaitForText("\x01", 2s);
+    const Window window = driver.FindViewable();
+    ASSERT_NE(window, 0u) << program->ErrorOutput();
+    driver.TapKey(window, XK_q);
+    EXPECT_EQ(program->Wait(kLong), 0) << program->ErrorOutput();
+    EXPECT_TRUE(Clean(program->ErrorOutput())) << program->ErrorOutput();
+    EXPECT_EQ(set.fAuth.Messages(kLoginRequest).size(), 1u);
+}
+
+TEST_F(ClientRun, WithoutKeyExchangeConstantsNoCredentialsAreSent) {
+    runset::RunServerSet set(fServers.Path(), false);
+    auto x = StartX();
+    auto program = Start(set, x->DisplayName());
+    TypeAccount(*program, runset::kPassword);
+    EXPECT_TRUE(program->WaitForText("Service Forbidden", kLong))
+        << program->Output() << program->ErrorOutput();
+    EXPECT_EQ(program->Wait(kLong), 0) << program->ErrorOutput();
+    EXPECT_TRUE(Clean(program->ErrorOutput())) << program->ErrorOutput();
+    EXPECT_TRUE(set.fAuth.Messages(kLoginRequest).empty());
+}
+
+TEST_F(ClientRun, AWrongPasswordIsRefusedAndTheRunEndsWithZero) {
+    runset::RunServerSet set(fServers.Path());
+    auto x = StartX();
+    auto program = Start(set, x->DisplayName());
+    TypeAccount(*program, "not-the-password");
+    EXPECT_TRUE(program->WaitForText("Authentication Failed", kLong))
+        << program->Output() << program->ErrorOutput();
+    EXPECT_EQ(program->Wait(kLong), 0) << program->ErrorOutput();
+    EXPECT_TRUE(Clean(program->ErrorOutput())) << program->ErrorOutput();
 }
 
 TEST_F(ClientProgram, PlaysTheIntroMovieAndGoesOn) {

@@ -1,0 +1,370 @@
+#include "RunDataSet.h"
+
+#include "CoreLib/crStream.h"
+#include "CoreLib/stFormat.h"
+#include "support/AvatarStateDescs.h"
+#include "support/ClothingStateDescs.h"
+#include "vnKeyedObject/voUoid.h"
+#include "vnMessage/voRefMsg.h"
+#include "vnNetProtocol/voNetServerSettings.h"
+#include "vnSceneObject/voCoordinateInterface.h"
+#include "vnSceneObject/voSceneObject.h"
+#include "voAvatar/voArmatureMod.h"
+#include "voAvatar/voAvBrainHuman.h"
+#include "voFile/voSecureStream.h"
+#include "voGImage/voMipmap.h"
+#include "voGImage/voPNG.h"
+#include "voModifier/voSpawnModifier.h"
+#include "voResMgr/voPageWriter.h"
+#include "voResMgr/voResManager.h"
+#include "voScene/voSceneNode.h"
+// The classes the pages hold, kept by the linker for every program that
+// writes the data set.
+#include "vnKeyedObject/voKeyedObjectCreatable.h"
+#include "vnMessage/voRefMsgCreatable.h"
+#include "vnSceneObject/vnSceneObjectCreatable.h"
+#include "voAvatar/voAvatarCreatable.h"
+#include "voModifier/voModifierCreatable.h"
+#include "voScene/voSceneCreatable.h"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace runset {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct AgeOfSet {
+    const char* name;
+    int prefix;
+    const char* page;
+};
+// The two ages the run needs: the offline start-up age and the avatars'.
+constexpr AgeOfSet kStartUp{"StartUp", 90, "Room"};
+constexpr AgeOfSet kAvatars{"GlobalAvatars", 91, "Male"};
+
+voLocation PageLocation(const AgeOfSet& age) {
+    return voLocation((static_cast<uint32_t>(age.prefix) << 16) + voLocation::kNormalLocStartIdx);
+}
+
+bool WriteText(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    return static_cast<bool>(out.flush());
+}
+
+std::string AgeText(const AgeOfSet& age) {
+    return ST::format("StartDateTime=0\nDayLength=24\nMaxCapacity=10\nLingerTime=180\n"
+                      "SequencePrefix={}\nReleaseVersion=0\nPage={},0\n",
+                      age.prefix, age.page)
+        .to_std_string();
+}
+
+// Links as a page's reference messages link them when the page is read.
+void Attach(voResManager* mgr, voSceneObject* so, crKeyedObject* what, int8_t type) {
+    mgr->AddViaNotify(what->GetKey(), new voObjRefMsg(so->GetKey(), voRefMsg::kOnCreate, -1, type),
+                      voRefFlags::kActiveRef);
+}
+
+// One page of age: a scene node naming every scene object, built by fill,
+// written with the page writer and unloaded again.
+template <class Fill>
+bool WritePage(voResManager* mgr, const fs::path& dat, const AgeOfSet& age, Fill fill) {
+    const voLocation loc = PageLocation(age);
+    if (!mgr->FindPage(loc) && !mgr->CreatePage(loc, age.name, age.page))
+        return false;
+    auto* node = new voSceneNode;
+    std::vector<voKey> keys{mgr->NewKey(ST::format("{}Node", age.page), node, loc)};
+    auto object = [&](const ST::string& name) {
+        auto* so = new voSceneObject;
+        keys.push_back(mgr->NewKey(name, so, loc));
+        auto* ci = new voCoordinateInterface;
+        keys.push_back(mgr->NewKey(name + "Coord", ci, loc));
+        Attach(mgr, so, ci, voObjRefMsg::kInterface);
+        so->SetSceneNode(keys.front());
+        auto* ref = new voNodeRefMsg(keys.front(), voRefMsg::kOnCreate, -1, voNodeRefMsg::kObject);
+        ref->SetRef(so);
+        node->MsgReceive(ref);
+        ref->UnRef();
+        return so;
+    };
+    auto add = [&](const ST::string& name, crKeyedObject* obj) {
+        keys.push_back(mgr->NewKey(name, obj, loc));
+        return obj;
+    };
+    fill(object, add);
+
+    voPageInfo info;
+    info.SetLocation(loc);
+    info.SetAge(age.name);
+    info.SetPage(age.page);
+    voPageWriter writer(mgr, info);
+    bool ok = true;
+    for (const voKey& key : keys)
+        ok = writer.AddObject(key) && ok;
+    const fs::path path =
+        dat / ST::format("{}_District_{}.vrp", age.name, age.page).to_std_string();
+    ok = writer.WriteFile(path.string().c_str()) && ok;
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it)
+        if ((*it)->ObjectIsLoaded())
+            mgr->Unload(*it);
+    return ok && WriteText(dat / (std::string(age.name) + ".age"), AgeText(age));
+}
+
+std::string LE32(uint32_t v) {
+    std::string out(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        out[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    return out;
+}
+
+std::string Base64(const std::string& bytes) {
+    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                  reinterpret_cast<const unsigned char*>(bytes.data()),
+                                  static_cast<int>(bytes.size()));
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// "resource.dat": a header (signature, version 1, entry count) and per
+// entry its name's length and UTF-8 bytes, the data's length and the data.
+// The pictures the client asks for by name: the cursors, the voice icons and
+// the progress texts, each a small PNG of one colour.
+std::string ResourceFile() {
+    static const char* const kPictures[] = {"cursor_4way_closed.png",
+                                            "cursor_4way_open.png",
+                                            "cursor_book.png",
+                                            "cursor_book_clicked.png",
+                                            "cursor_book_poised.png",
+                                            "cursor_clicked.png",
+                                            "cursor_disabled.png",
+                                            "cursor_down.png",
+                                            "cursor_grab.png",
+                                            "cursor_left.png",
+                                            "cursor_leftright_closed.png",
+                                            "cursor_leftright_open.png",
+                                            "cursor_open.png",
+                                            "cursor_poised.png",
+                                            "cursor_right.png",
+                                            "cursor_up.png",
+                                            "cursor_updown_closed.png",
+                                            "cursor_updown_open.png",
+                                            "cursor_upward.png",
+                                            "ui_microphone.png",
+                                            "ui_speaker.png",
+                                            "xLoading_Linking_Text.png",
+                                            "xLoading_Updating_Text.png"};
+    std::string out = LE32(0x12345678) + LE32(1) + LE32(std::size(kPictures));
+    for (const char* name : kPictures) {
+        const bool text = std::strncmp(name, "xLoading", 8) == 0;
+        voMipmap image(text ? 256 : 32, text ? 32 : 32, voMipmap::kARGB32Config, 1);
+        uint32_t* pixels = reinterpret_cast<uint32_t*>(image.GetImage());
+        for (uint32_t i = 0; i < image.GetWidth() * image.GetHeight(); ++i)
+            pixels[i] = 0xFFFFFFFFu; // opaque white
+        crRAMStream png;
+        if (!voPNG::Instance().WriteToStream(&png, &image, {}))
+            return {};
+        std::string bytes(png.GetEOF(), '\0');
+        png.Rewind();
+        png.Read(static_cast<uint32_t>(bytes.size()), bytes.data());
+        out += LE32(static_cast<uint32_t>(std::strlen(name))) + name;
+        out += LE32(static_cast<uint32_t>(bytes.size())) + bytes;
+    }
+    return out;
+}
+
+// The state descriptions the avatar and clothing state glues name, secured
+// under a key of the data set's own, kept beside them for the auth server to
+// hand out.
+bool WriteStateDescs(const fs::path& folder) {
+    const fs::path sdl = folder / "SDL";
+    std::error_code ec;
+    fs::create_directories(sdl, ec);
+    std::array<uint32_t, 4> key{};
+    if (ec || RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), sizeof(key)) != 1)
+        return false;
+    const struct {
+        const char* file;
+        const char* text;
+    } descs[] = {{"avatar.sdl", test::kAvatarStateDescText},
+                 {"clothing.sdl", test::kClothingStateDescText}};
+    voSecureStream secure(false, key.data());
+    for (const auto& desc : descs) {
+        crRAMStream source;
+        source.Write(static_cast<uint32_t>(std::strlen(desc.text)), desc.text);
+        source.Rewind();
+        if (!secure.IWriteEncrypted(&source, voFileName((sdl / desc.file).string().c_str())))
+            return false;
+    }
+    // Written last: its presence says the descriptions are complete.
+    std::string bytes(reinterpret_cast<const char*>(key.data()), sizeof(key));
+    {
+        std::ofstream out(folder / voSecureStream::kKeyFilename, std::ios::binary);
+        out << bytes;
+        if (!out.flush())
+            return false;
+    }
+    fs::permissions(folder / voSecureStream::kKeyFilename,
+                    fs::perms::owner_read | fs::perms::owner_write, ec);
+    return true;
+}
+
+} // namespace
+
+bool WriteRunDataSet(const fs::path& folder) {
+    const fs::path dat = folder / "dat";
+    std::error_code ec;
+    fs::create_directories(dat, ec);
+    bool ok = !ec;
+    if (!fs::exists(folder / "resource.dat")) {
+        const std::string resources = ResourceFile();
+        ok = !resources.empty() && WriteText(folder / "resource.dat", resources) && ok;
+    }
+
+    if (!fs::exists(folder / voSecureStream::kKeyFilename))
+        ok = WriteStateDescs(folder) && ok;
+
+    const bool haveStartUp = fs::exists(dat / "StartUp.age");
+    const bool haveAvatars = fs::exists(dat / "GlobalAvatars.age");
+    if (haveStartUp && haveAvatars)
+        return ok;
+
+    // A manager of its own over the folder: the pages are written by the
+    // engine's writer from objects it keys.
+    auto* mgr = new voResManager(voFileName(dat.string().c_str()));
+    crgResMgr::Init(mgr);
+    mgr->UnRef();
+    if (!haveStartUp) {
+        ok = WritePage(mgr, dat, kStartUp,
+                       [&](auto object, auto add) {
+                           voSceneObject* spawn = object("LinkInPointDefault");
+                           auto* mod = static_cast<voSpawnModifier*>(
+                               add("LinkInPointDefault", new voSpawnModifier));
+                           Attach(mgr, spawn, mod, voObjRefMsg::kModifier);
+                       }) &&
+             ok;
+    }
+    if (!haveAvatars) {
+        ok = WritePage(mgr, dat, kAvatars,
+                       [&](auto object, auto add) {
+                           voSceneObject* male = object("Male");
+                           auto* arm =
+                               static_cast<voArmatureMod*>(add("MaleArmature", new voArmatureMod));
+                           arm->SetRootName("Male");
+                           arm->SetPhysDimensions(6.f, 1.5f);
+                           arm->SetBodyAgeName("GlobalAvatars");
+                           arm->PushBrain(new voAvBrainHuman);
+                           Attach(mgr, male, arm, voObjRefMsg::kModifier);
+                       }) &&
+             ok;
+    }
+    crgResMgr::Shutdown();
+    return ok;
+}
+
+RunServerSet::RunServerSet(const fs::path& folder, bool keyExchange) {
+    if (keyExchange) {
+        fAuthKex = test::KeyExchange::Generate(kNetAuthDefaultDhGValue);
+        fGameKex = test::KeyExchange::Generate(kNetGameDefaultDhGValue);
+        fGateKex = test::KeyExchange::Generate(kNetGateKeeperDefaultDhGValue);
+    }
+    fAuth.SetKeyExchange(fAuthKex);
+    fGame.SetKeyExchange(fGameKex);
+    fGate.SetKeyExchange(fGateKex);
+    fAuth.AddAccount(kAccount, kPassword, {{1001, kPlayer, "male", 1}});
+    fGate.SetAuthServer(fAuth.Address());
+    fGate.SetFileServer(fFile.Address());
+    test::StatusPeer::Response status;
+    status.chunks = {StatusText()};
+    fStatus.SetResponse("/status", status);
+    IServeFolder(folder);
+}
+
+void RunServerSet::IServeFolder(const fs::path& folder) {
+    static const char* const kGlobalAges[] = {"CustomAvatars",  "GlobalAnimations", "GlobalAvatars",
+                                              "GlobalClothing", "GlobalMarkers",    "GUI",
+                                              "StartUp"};
+    for (const char* age : kGlobalAges)
+        fFile.AddGroup(age);
+    const fs::path dat = folder / "dat";
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dat, ec)) {
+        if (entry.path().extension() != ".age")
+            continue;
+        const std::string age = entry.path().stem().string();
+        fFile.AddGroup(age);
+        std::vector<fs::path> files{entry.path()};
+        for (const auto& page : fs::directory_iterator(dat, ec))
+            if (page.path().extension() == ".vrp" &&
+                page.path().filename().string().rfind(age + "_District_", 0) == 0)
+                files.push_back(page.path());
+        for (const fs::path& file : files) {
+            test::FileEntry served;
+            served.clientName = "dat\\" + file.filename().string();
+            served.downloadName = served.clientName + ".gz";
+            served.content = ReadAll(file);
+            fFile.AddFile(age, std::move(served));
+        }
+    }
+    std::error_code sdlEc;
+    for (const auto& entry : fs::directory_iterator(folder / "SDL", sdlEc)) {
+        if (entry.path().extension() != ".sdl")
+            continue;
+        test::FileEntry served;
+        served.clientName = "SDL\\" + entry.path().filename().string();
+        served.downloadName = served.clientName + ".gz";
+        served.content = ReadAll(entry.path());
+        fFile.AddFile("SecurePreloader", std::move(served));
+    }
+    fFile.AddGroup("SecurePreloader");
+    const std::string key = ReadAll(folder / voSecureStream::kKeyFilename);
+    if (key.size() == 16) {
+        std::array<uint32_t, 4> words{};
+        std::memcpy(words.data(), key.data(), key.size());
+        fAuth.SetEncryptionKey(words);
+    }
+}
+
+std::string RunServerSet::StatusText() const {
+    return ST::format("Zel Live loopback servers: log in as {} with the password {}", kAccount,
+                      kPassword)
+        .to_std_string();
+}
+
+std::string RunServerSet::ServerIni() const {
+    std::string text = "Server.DispName \"Zel Live loopback\"\n";
+    text += "Server.Gate.Host \"" + fGate.Address() + "\"\n";
+    text += "Server.Port " + std::to_string(fGame.Port()) + "\n";
+    text += "Server.Status \"" + fStatus.Url("/status") + "\"\n";
+    const struct {
+        const char* word;
+        const test::KeyExchange& kex;
+    } protocols[] = {{"Auth", fAuthKex}, {"Game", fGameKex}, {"Gate", fGateKex}};
+    for (const auto& p : protocols) {
+        if (!p.kex.Active())
+            continue;
+        text += ST::format("Server.{}.G {}\n", p.word, p.kex.g).to_std_string();
+        text += ST::format("Server.{}.N \"{}\"\n", p.word, Base64(p.kex.n)).to_std_string();
+        text +=
+            ST::format("Server.{}.X \"{}\"\n", p.word, Base64(p.kex.PublicValue())).to_std_string();
+    }
+    return text;
+}
+
+} // namespace runset
