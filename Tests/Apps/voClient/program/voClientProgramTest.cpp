@@ -458,9 +458,8 @@ TEST_F(ClientProgram, PlaysTheIntroMovieAndGoesOn) {
     while (!(window = driver.FindViewable()) && std::chrono::steady_clock::now() < deadline)
         program->WaitForText("\x01", 100ms);
     ASSERT_NE(window, 0u) << program->Output() << program->ErrorOutput();
-    // The game goes on after the movie: frames run until Q.
-    program->WaitForText("\x01", 3s);
-    driver.TapKey(window, XK_q);
+    // The game goes on after the movie, to the end this fixture's servers
+    // give it (no start age to load).
     EXPECT_EQ(program->Wait(kLong), 0) << program->ErrorOutput();
     EXPECT_TRUE(Clean(program->ErrorOutput())) << program->ErrorOutput();
     // Every way a movie fails to start writes the movie log: none was made.
