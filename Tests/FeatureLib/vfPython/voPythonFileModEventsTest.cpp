@@ -13,6 +13,7 @@
 
 #include "CoreLib/crStream.h"
 #include "support/PumpUntil.h"
+#include "support/servers/GameClientSession.h"
 #include "support/servers/GamePeer.h"
 #include "vfMessage/vfGameGUIMsg.h"
 #include "vfMessage/vfGameScoreMsg.h"
@@ -1024,20 +1025,7 @@ protected:
         fClient->RegisterAs(kClient_KEY);
         fNet = new voNetClientMgr;
         fNet->RegisterAs(kNetClientMgr_KEY);
-        AsyncCoreInitialize();
-        NetConnectionDelays delays;
-        delays.reconnectMs = 60;
-        delays.reconnectTokenMs = 20;
-        delays.silenceMs = 30000;
-        delays.pingMs = 30000;
-        NetSetConnectionDelays(delays);
-        NetCliGameInstall();
-        NetClientInitialize();
-        SetClientPort(fPeer.Port());
-        NetCommPlayer player;
-        player.playerInt = kMe;
-        NetCommSetPlayerList({player});
-        NetCommSetActivePlayerRecord(kMe);
+        test::StartGameClientSession(fPeer.Port(), kMe);
         fNet->Init(); // installs its handler of incoming net messages
         NetCliGameStartConnect(kLoopbackHost);
         bool joined = false;
@@ -1078,11 +1066,7 @@ protected:
         fPlayer = fIgnores = fCard = crRef<RelVaultNode>();
         for (uint32_t id : {kMe, kIgnoreList, kIgnoredCard})
             VaultRemoveNode(id);
-        NetClientDestroy(true);
-        AsyncCoreDestroy(30000);
-        NetSetConnectionDelays({});
-        SetClientPort(kDefaultClientPort);
-        NetCommSetPlayerList({});
+        test::StopGameClientSession();
         if (voNetClientMgr::GetInstance() == fNet)
             fNet->Shutdown();
         fClient->UnRegisterAs(kClient_KEY);

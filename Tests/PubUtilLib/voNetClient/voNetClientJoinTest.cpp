@@ -8,6 +8,7 @@
 #include "LampState.h"
 #include "NetClientMgrFixture.h"
 #include "PubUtilLib/voSDL/SDLTestSupport.h"
+#include "support/servers/GameClientSession.h"
 #include "support/servers/GamePeer.h"
 #include "vnAsyncCore/voAsyncCore.h"
 #include "vnMessage/voNotifyMsg.h"
@@ -47,18 +48,7 @@ protected:
         NetClientMgrTest::SetUp();
         Begin();
         Parse(kLampStateDesc);
-        AsyncCoreInitialize();
-        NetConnectionDelays delays;
-        delays.silenceMs = 30000;
-        delays.pingMs = 30000;
-        NetSetConnectionDelays(delays);
-        NetCliGameInstall();
-        NetClientInitialize();
-        SetClientPort(fPeer.Port());
-        NetCommPlayer player;
-        player.playerInt = kMe;
-        NetCommSetPlayerList({player});
-        NetCommSetActivePlayerRecord(kMe);
+        test::StartGameClientSession(fPeer.Port(), kMe);
         fNet->Init();
         crgResMgr::Dispatch()->RegisterForType(voNetClientMgrMsg::Index(), fClient->GetKey());
 
@@ -68,11 +58,7 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return joined; }));
     }
     void TearDown() override {
-        NetClientDestroy(true);
-        AsyncCoreDestroy(30000);
-        NetSetConnectionDelays({});
-        SetClientPort(kDefaultClientPort);
-        NetCommSetPlayerList({});
+        test::StopGameClientSession();
         voSDLMgr::GetInstance()->SetNetApp(nullptr);
         NetClientMgrTest::TearDown();
         End();

@@ -7,6 +7,7 @@
 #include "CoreLib/crStream.h"
 #include "NetClientMgrFixture.h"
 #include "support/GameClock.h"
+#include "support/servers/GameClientSession.h"
 #include "support/servers/GamePeer.h"
 #include "vnAsyncCore/voAsyncCore.h"
 #include "vnMessage/voNotifyMsg.h"
@@ -38,20 +39,7 @@ class SendTest : public NetClientMgrTest {
 protected:
     void SetUp() override {
         NetClientMgrTest::SetUp();
-        AsyncCoreInitialize();
-        NetConnectionDelays delays;
-        delays.reconnectMs = 60;
-        delays.reconnectTokenMs = 20;
-        delays.silenceMs = 30000;
-        delays.pingMs = 30000;
-        NetSetConnectionDelays(delays);
-        NetCliGameInstall();
-        NetClientInitialize();
-        SetClientPort(fPeer.Port());
-        NetCommPlayer player;
-        player.playerInt = kMe;
-        NetCommSetPlayerList({player});
-        NetCommSetActivePlayerRecord(kMe);
+        test::StartGameClientSession(fPeer.Port(), kMe);
 
         NetCliGameStartConnect(kLoopbackHost);
         bool joined = false;
@@ -61,11 +49,7 @@ protected:
     }
     void TearDown() override {
         fReceiver = nullptr;
-        NetClientDestroy(true);
-        AsyncCoreDestroy(30000);
-        NetSetConnectionDelays({});
-        SetClientPort(kDefaultClientPort);
-        NetCommSetPlayerList({});
+        test::StopGameClientSession();
         NetClientMgrTest::TearDown();
     }
 
