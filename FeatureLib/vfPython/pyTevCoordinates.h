@@ -12,7 +12,7 @@
 
 #include "voAvatar/voTevCoordinateInfo.h"
 
-class crPoint3;
+struct crPoint3;
 
 class pyTevCoordinates {
 public:

@@ -39,6 +39,7 @@ class voWalkingStrategy;
 // when it goes, so a script object that outlives the creature finds no brain
 // instead of a freed one.
 struct voCritterBrainHandle {
+    explicit voCritterBrainHandle(voAvBrainCritter* brain) : fBrain(brain) {}
     voAvBrainCritter* fBrain = nullptr; // not owned; null once the brain is gone
 };
 

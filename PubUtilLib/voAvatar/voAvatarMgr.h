@@ -21,7 +21,7 @@
 #include <map>
 #include <vector>
 
-class crPoint3;
+struct crPoint3;
 class voArmatureMod;
 class voMaintainersMarkerModifier;
 class voOneShotMod;

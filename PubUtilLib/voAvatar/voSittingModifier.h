@@ -25,7 +25,7 @@
 #include <cstdint>
 #include <vector>
 
-class crPoint3;
+struct crPoint3;
 class voArmatureMod;
 class voAvBrainGeneric;
 class voNotifyMsg;
