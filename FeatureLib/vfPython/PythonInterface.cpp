@@ -11,6 +11,7 @@
 #include "vfPython/koPhysics.h"
 #include "vfPython/pyAccount.h"
 #include "vfPython/pyAgeInfoStruct.h"
+#include "vfPython/pyAgeVault.h"
 #include "vfPython/pyAlarmMgr.h"
 #include "vfPython/pyAudioControl.h"
 #include "vfPython/pyCluster.h"
@@ -35,6 +36,7 @@
 #include "vfPython/pyMatrix44.h"
 #include "vfPython/pyModulePackFinder.h"
 #include "vfPython/pyMoviePlayer.h"
+#include "vfPython/pyNetLinkingMgr.h"
 #include "vfPython/pyNotify.h"
 #include "vfPython/pyOutputRedirector.h"
 #include "vfPython/pyPlayer.h"
@@ -79,6 +81,7 @@ void AddVosmarClasses(PyObject* module) {
     pyImageLibMod::AddVosmarClasses(module);
     pyLayer::AddVosmarClasses(module);
     pyMoviePlayer::AddVosmarClasses(module);
+    pyNetLinkingMgr::AddVosmarClasses(module);
     pyNotify::AddVosmarClasses(module);
     pyStatusLog::AddVosmarClasses(module);
     pyStream::AddVosmarClasses(module);
@@ -86,6 +89,8 @@ void AddVosmarClasses(PyObject* module) {
     pyWaveSet::AddVosmarClasses(module);
     voPythonSDLModifier::AddVosmarClasses(module);
     pyGrassShader::AddVosmarClasses(module);
+    pyAgeVault::AddVosmarClasses(module);
+    pyVault::AddVosmarClasses(module);
     pyVaultNode::AddVosmarClasses(module);
     pyKeyMap::AddVosmarClasses(module);
     koDraw::AddVosmarClasses(module);
@@ -122,6 +127,7 @@ void AddVosmarMethods(PyObject* module) {
     koMisc::AddVosmarLightMethods(module);
     pyAgeInfoStruct::AddVosmarMethods(module);
     koMisc::AddVosmarNetMethods(module);
+    koMisc::AddVosmarOfferMethods(module);
     koMisc::AddVosmarSceneMethods(module);
     koMisc::AddVosmarDrawControlMethods(module);
     pyAccount::AddVosmarMethods(module);
@@ -171,7 +177,8 @@ constexpr BuiltinModule kBuiltinModules[] = {
     {"VosmarConstants", "Vosmar 2.0 Constants", AddConstantsClasses, nullptr},
     {"VosmarGame", "Vosmar 2.0 GameMgr Library", AddGameClasses, nullptr},
     {"VosmarGameConstants", "Vosmar 2.0 Game Constants", AddGameConstantsClasses, nullptr},
-    {"VosmarNetConstants", "Vosmar 2.0 Net Constants", nullptr, nullptr},
+    {"VosmarNetConstants", "Vosmar 2.0 Net Constants", pyNetLinkingMgr::AddVosmarConstantsClasses,
+     nullptr},
     {"VosmarVaultConstants", "Vosmar 2.0 Vault Constants", pyVault::AddVosmarConstantsClasses,
      nullptr},
 };
