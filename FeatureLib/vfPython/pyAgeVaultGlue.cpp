@@ -212,7 +212,8 @@ PyObject* IUpdateAgeSDL(PyObject*, PyObject* args) {
     voStateDataRecord* rec = pySDLStateDataRecord::ConvertFrom(obj)->GetRec();
     crRef<RelVaultNode> sdl = IAgeSDLNode();
     if (rec && sdl)
-        VaultSDLNode(sdl.Get()).SetStateDataRecord(rec, voSDL::kDirtyOnly | voSDL::kTimeStampOnRead);
+        VaultSDLNode(sdl.Get()).SetStateDataRecord(rec,
+                                                   voSDL::kDirtyOnly | voSDL::kTimeStampOnRead);
     Py_RETURN_NONE;
 }
 
@@ -236,7 +237,8 @@ PyMethodDef sAgeVaultMethods[] = {
      "Params: deviceName,cb=None,cbContext=0\nAdds a device to the age"},
     {"removeDevice", IRemoveDevice, METH_VARARGS,
      "Params: deviceName\nRemoves a device from the age"},
-    {"hasDevice", IHasDevice, METH_VARARGS, "Params: deviceName\nDoes a device with this name exist?"},
+    {"hasDevice", IHasDevice, METH_VARARGS,
+     "Params: deviceName\nDoes a device with this name exist?"},
     {"getDevice", IGetDevice, METH_VARARGS,
      "Params: deviceName\nReturns the specified device (vtVaultTextNoteNode)"},
     {"setDeviceInbox", ISetDeviceInbox, METH_VARARGS,

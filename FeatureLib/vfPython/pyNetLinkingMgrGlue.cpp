@@ -57,8 +57,7 @@ PyObject* ILinkToAge(PyObject*, PyObject* args, PyObject* kwds) {
     ST::string anim;
     unsigned char linkInSfx = 1, linkOutSfx = 1;
     if (!PyArg_ParseTupleAndKeywords(args, kwds, "O|O&bb", const_cast<char**>(kwlist), &linkObj,
-                                     PyUnicode_STStringConverter, &anim, &linkInSfx,
-                                     &linkOutSfx) ||
+                                     PyUnicode_STStringConverter, &anim, &linkInSfx, &linkOutSfx) ||
         !pyAgeLinkStruct::Check(linkObj))
         return pyGlue::TypeError(
             "linkToAge expects a vtAgeLinkStruct and an optional link anim name");
@@ -132,7 +131,8 @@ PyMethodDef sLinkingMgrMethods[] = {
      "Link to my Personal Age with the IlvaneBook"},
     {"linkToMyNeighborhoodAge", ILinkToMyNeighborhoodAge, METH_NOARGS,
      "Link to my Neighborhood Age"},
-    {"linkPlayerHere", ILinkPlayerHere, METH_VARARGS, "Params: pid\nlink player(pid) to where I am"},
+    {"linkPlayerHere", ILinkPlayerHere, METH_VARARGS,
+     "Params: pid\nlink player(pid) to where I am"},
     {"linkPlayerToAge", ILinkPlayerToAge, METH_VARARGS,
      "Params: ageLink,pid\nLink player(pid) to ageLink"},
     {"linkToPlayersAge", ILinkToPlayersAge, METH_VARARGS,

@@ -306,7 +306,8 @@ PyObject* IUpdatePsnlAgeSDL(PyObject*, PyObject* args) {
     voStateDataRecord* rec = pySDLStateDataRecord::ConvertFrom(obj)->GetRec();
     crRef<RelVaultNode> sdl = IPersonalAgeSDLNode();
     if (rec && sdl)
-        VaultSDLNode(sdl.Get()).SetStateDataRecord(rec, voSDL::kDirtyOnly | voSDL::kTimeStampOnRead);
+        VaultSDLNode(sdl.Get()).SetStateDataRecord(rec,
+                                                   voSDL::kDirtyOnly | voSDL::kTimeStampOnRead);
     Py_RETURN_NONE;
 }
 
@@ -422,9 +423,9 @@ bool IParseLinkAndPlayer(PyObject* args, const char* error, voAgeLinkStruct** li
 PyObject* IInvitePlayerToAge(PyObject*, PyObject* args) {
     voAgeLinkStruct* link = nullptr;
     uint32_t playerId = 0;
-    if (!IParseLinkAndPlayer(
-            args, "invitePlayerToAge expects a vtAgeLinkStruct and an unsigned long", &link,
-            &playerId))
+    if (!IParseLinkAndPlayer(args,
+                             "invitePlayerToAge expects a vtAgeLinkStruct and an unsigned long",
+                             &link, &playerId))
         return nullptr;
     ISendVisitNote(kNoteType_Visit, *link->GetAgeInfo(), playerId);
     Py_RETURN_NONE;
@@ -448,9 +449,9 @@ PyObject* IUnInvitePlayerToAge(PyObject*, PyObject* args) {
 PyObject* IOfferLinkToPlayer(PyObject*, PyObject* args) {
     voAgeLinkStruct* link = nullptr;
     uint32_t playerId = 0;
-    if (!IParseLinkAndPlayer(
-            args, "offerLinkToPlayer expects a vtAgeLinkStruct and an unsigned long", &link,
-            &playerId))
+    if (!IParseLinkAndPlayer(args,
+                             "offerLinkToPlayer expects a vtAgeLinkStruct and an unsigned long",
+                             &link, &playerId))
         return nullptr;
     Py_RETURN_NONE;
 }
@@ -571,7 +572,8 @@ PyMethodDef sVaultMethods[] = {
      "'string'."},
     {"getGlobalInbox", IGetGlobalInbox, METH_NOARGS,
      "Returns a vtVaultFolderNode of the global inbox folder."},
-    {"findNode", IFindNode, METH_VARARGS, "Params: templateNode\nFind the node matching the template"},
+    {"findNode", IFindNode, METH_VARARGS,
+     "Params: templateNode\nFind the node matching the template"},
     {"getPsnlAgeSDL", IGetPsnlAgeSDL, METH_NOARGS, "Returns the personal age SDL"},
     {"updatePsnlAgeSDL", IUpdatePsnlAgeSDL, METH_VARARGS,
      "Params: pyrec\nUpdates the personal age SDL to the specified data"},
