@@ -6,14 +6,20 @@
 #include "support/UserData.h"
 #include "support/VaultPeer.h"
 
+#include "CoreLib/crStream.h"
 #include "vnUUID/voUUID.h"
+#include "voFile/voStreamSource.h"
 #include "voNetClientComm/voNetClientComm.h"
+#include "voSDL/voSDL.h"
+#include "voSDL/voSDLMgr.h"
+#include "voSDL/voStateDataRecord.h"
 #include "voVault/voVaultClient.h"
 #include "voVault/voVaultNodeAccess.h"
 #include "voVault/voVaultNodeTypes.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +37,8 @@ protected:
     static constexpr uint32_t kLamp = 503;
     static constexpr uint32_t kBareAge = 600; // no devices folder
     static constexpr uint32_t kBareInfo = 601;
+    static constexpr uint32_t kState = 504; // holds bytes that are no record
+    static constexpr const char* kSDLDir = "SDL_ageVault";
 
     void SetUp() override {
         VaultPeerFixture::SetUp();
@@ -49,12 +57,33 @@ protected:
         note.SetNoteTitle("lamp");
         fStore.AddNode(*lamp);
         fStore.AddRef(kDevices, kLamp);
+        crRef<NetVaultNode> state(new NetVaultNode, crStealRef);
+        state->SetNodeId(kState);
+        state->SetNodeType(kNodeType_SDL);
+        VaultSDLNode sdl(state.Get());
+        sdl.SetSDLName("xGarden");
+        sdl.SetSDLData({0xde, 0xad});
+        fStore.AddNode(*state);
+        fStore.AddRef(kAgeInfo, kState);
         AddNode(kBareAge, kNodeType_VNodeMgrAge);
         AddInfo(kBareInfo, kBareAge, voUUID("99999999-0000-0000-0000-000000000009"));
         fStore.AddRef(kBareAge, kBareInfo);
         Download(kAge);
         Download(kBareAge);
         NetCommGetAge().ageVaultId = kAge;
+
+        voSDLMgr* mgr = voSDLMgr::GetInstance();
+        mgr->DeInit();
+        mgr->SetSDLDir(kSDLDir);
+        const char* descs =
+            "STATEDESC xGarden\n{\n    VERSION 1\n    VAR INT blooms[1] DEFAULT=4\n}\n";
+        auto stream = std::make_unique<crRAMStream>();
+        stream->Write(static_cast<uint32_t>(std::char_traits<char>::length(descs)), descs);
+        stream->Rewind();
+        voStreamSource::GetInstance()->InsertFile(voFileName::Join(kSDLDir, "xGarden.sdl"),
+                                                  std::move(stream));
+        mgr->Init();
+        ASSERT_NE(mgr->FindDescriptor("xGarden", voSDL::kLatestVersion), nullptr);
 
         const voKey object = AddSceneObject("Age_01");
         AddScriptMod("cPyAge_01", "xVaultCases", {}, {object});
@@ -68,6 +97,9 @@ protected:
         NetCommGetAge().ageVaultId = 0;
         EXPECT_EQ(test::ExecScript("V = None\nxRecord.events.clear()\n"), "");
         VaultPeerFixture::TearDown();
+        voSDLMgr* mgr = voSDLMgr::GetInstance();
+        mgr->DeInit();
+        mgr->SetSDLDir("SDL");
     }
 
     void AddInfo(uint32_t id, uint32_t age, const voUUID& instance) {
@@ -108,9 +140,20 @@ TEST_F(AgeVaultScriptTest, InTheAgeItsInfoAndDevicesAreFound) {
         {"(vtAgeVault().hasDevice('lamp'), vtAgeVault().hasDevice('stove'))", "(True, False)"},
         {"type(vtAgeVault().getDevice('lamp')).__name__", "'vtVaultTextNoteNode'"},
         {"vtAgeVault().getSubAgesFolder()", "None"},
-        // There is no state node below the age info.
-        {"vtAgeVault().getAgeSDL()", "None"},
     });
+}
+
+// A stored record that does not read gives way to the description's
+// defaults.
+TEST_F(AgeVaultScriptTest, AnUnreadableStateGivesTheDefaultRecord) {
+    Check({
+        {"vtAgeVault().getAgeSDL().getName()", "'xGarden'"},
+        {"vtAgeVault().getAgeSDL().findVar('blooms').getInt(0)", "4"},
+    });
+    voStateDataRecord rec;
+    EXPECT_TRUE(VaultSDLNode(VaultGetNode(kState).Get()).GetStateDataRecord(&rec, 0));
+    NetCommGetAge().ageVaultId = kBareAge;
+    Check({{"vtAgeVault().getAgeSDL()", "None"}});
 }
 
 TEST_F(AgeVaultScriptTest, AddingADeviceReportsThroughTheCallbackObject) {
