@@ -8,9 +8,15 @@
 #include "support/UserData.h"
 #include "support/VaultPeer.h"
 
+#include "CoreLib/crStream.h"
 #include "vnUUID/voUUID.h"
+#include "voFile/voStreamSource.h"
 #include "voNetClientComm/voNetClientComm.h"
 #include "voNetCommon/voAgeInfoStruct.h"
+#include "voSDL/voSDL.h"
+#include "voSDL/voSDLMgr.h"
+#include "voSDL/voSimpleStateVariable.h"
+#include "voSDL/voStateDataRecord.h"
 #include "voVault/voVaultClient.h"
 #include "voVault/voVaultLookups.h"
 #include "voVault/voVaultNodeAccess.h"
@@ -20,6 +26,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,6 +48,8 @@ protected:
     static constexpr uint32_t kChronicle = 120;
     static constexpr uint32_t kVisits = 121;
     static constexpr uint32_t kJournals = 130;
+    static constexpr uint32_t kPersonalState = 142;
+    static constexpr const char* kSDLDir = "SDL_playerVault";
 
     void SetUp() override {
         VaultPeerFixture::SetUp();
@@ -84,6 +93,26 @@ protected:
         fStore.AddRef(135, 136);
         AddNode(137, kNodeType_Image); // three levels down: not counted
         fStore.AddRef(136, 137);
+        // The personal age, with a state record of the test's description.
+        voSDLMgr* mgr = voSDLMgr::GetInstance();
+        mgr->DeInit();
+        mgr->SetSDLDir(kSDLDir);
+        const char* descs =
+            "STATEDESC xGarden\n{\n    VERSION 1\n    VAR INT blooms[1] DEFAULT=4\n}\n";
+        auto stream = std::make_unique<crRAMStream>();
+        stream->Write(static_cast<uint32_t>(std::char_traits<char>::length(descs)), descs);
+        stream->Rewind();
+        voStreamSource::GetInstance()->InsertFile(voFileName::Join(kSDLDir, "xGarden.sdl"),
+                                                  std::move(stream));
+        mgr->Init();
+        ASSERT_NE(mgr->FindDescriptor("xGarden", voSDL::kLatestVersion), nullptr);
+        AddAge(140, 141, "Personal", voUUID("22222222-0000-0000-0000-000000000002"));
+        crRef<NetVaultNode> state(new NetVaultNode, crStealRef);
+        state->SetNodeType(kNodeType_SDL);
+        VaultSDLNode(state.Get()).InitStateDataRecord("xGarden", 0);
+        state->SetNodeId(kPersonalState);
+        fStore.AddNode(*state);
+        fStore.AddRef(141, kPersonalState);
         fStore.SetAgeListsOnInit({kAgeOwnersFolder});
         Download(kPlayer);
         ASSERT_TRUE(PumpUntil([] { return IsFull(kVisits) && IsFull(137); }));
@@ -99,6 +128,9 @@ protected:
         EXPECT_EQ(test::ExecScript("V = found = None\n"), "");
         VaultPeerFixture::TearDown();
         NetCommSetPlayerList({});
+        voSDLMgr* mgr = voSDLMgr::GetInstance();
+        mgr->DeInit();
+        mgr->SetSDLDir("SDL");
     }
 
     void AddAge(uint32_t linkId, uint32_t infoId, const char* filename, const voUUID& instance) {
@@ -190,6 +222,25 @@ TEST_F(PlayerVaultScriptTest, OwnedLinksAndAccessAnswers) {
         // Not in any age: neither owner nor czar.
         {"(vtVault().amOwnerOfCurrentAge(), vtVault().amCzarOfCurrentAge())", "(False, False)"},
     });
+}
+
+TEST_F(PlayerVaultScriptTest, PersonalAgeStateReadsAndWritesBack) {
+    ASSERT_TRUE(PumpUntil([] { return IsFull(kPersonalState); }));
+    Check({
+        {"vtVault().getPsnlAgeSDL().findVar('blooms').getInt(0)", "4"},
+        {"(lambda r: (r.findVar('blooms').setInt(9, 0), vtVault().updatePsnlAgeSDL(r))[1])("
+         "vtVault().getPsnlAgeSDL())",
+         "None"},
+        {"vtVault().getPsnlAgeSDL().findVar('blooms').getInt(0)", "9"},
+        {"vtVault().updatePsnlAgeSDL(None)",
+         "TypeError: updatePsnlAgeSDL expects a vtSDLStateDataRecord"},
+    });
+    voStateDataRecord rec;
+    ASSERT_TRUE(VaultSDLNode(VaultGetNode(kPersonalState).Get()).GetStateDataRecord(&rec, 0));
+    int blooms = 0;
+    ASSERT_NE(rec.FindVar("blooms"), nullptr);
+    EXPECT_TRUE(rec.FindVar("blooms")->Get(&blooms));
+    EXPECT_EQ(blooms, 9);
 }
 
 TEST_F(PlayerVaultScriptTest, ChronicleEntriesByNameAndType) {
