@@ -331,7 +331,9 @@ PyObject* IAmAgeOwner(PyObject*, PyObject* args) {
     voAgeInfoStruct* info = nullptr;
     if (!IParseAgeInfo(args, "amAgeOwner expects a vtAgeInfoStruct", &info))
         return nullptr;
-    return IBool(static_cast<bool>(VaultGetOwnedAgeLink(info)));
+    // An age info that names no age would match every owned link.
+    const bool namesAnAge = info->HasAgeFilename() || info->HasAgeInstanceGuid();
+    return IBool(namesAnAge && static_cast<bool>(VaultGetOwnedAgeLink(info)));
 }
 PyObject* IAmAgeCzar(PyObject*, PyObject* args) {
     voAgeInfoStruct* info = nullptr;

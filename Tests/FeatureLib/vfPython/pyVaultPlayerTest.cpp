@@ -216,6 +216,7 @@ TEST_F(PlayerVaultScriptTest, OwnedLinksAndAccessAnswers) {
          "True"},
         {"(lambda a: (a.setAgeFilename('Garden'), vtVault().amAgeOwner(a))[1])(vtAgeInfoStruct())",
          "False"},
+        {"vtVault().amAgeOwner(vtAgeInfoStruct())", "False"},
         {"(lambda a: (a.setAgeFilename('Garden'), vtVault().setAgePublic(a, 1))[1])("
          "vtAgeInfoStruct())",
          "False"},
