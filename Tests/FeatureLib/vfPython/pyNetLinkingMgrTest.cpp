@@ -2,6 +2,7 @@
 // the engine wrote, calling the linking manager class, the link-book offer
 // functions and the vault classes without a vault: what reaches the network
 // client manager, the scene input layer and the network is read back here.
+#include "support/AvatarDoubles.h"
 #include "support/NetAppDouble.h"
 #include "support/RecordingReceiver.h"
 #include "support/ScriptPage/ScriptPage.h"
@@ -27,6 +28,14 @@ namespace {
 
 constexpr uint32_t kLocalId = 55;
 constexpr uint32_t kOtherId = 77;
+
+// The local avatar, noting the personal links it is asked for (the link
+// itself is the avatar's own business).
+class BookAvatar : public test::TestAvatar {
+public:
+    void PersonalLink() override { ++fPersonalLinks; }
+    int fPersonalLinks = 0;
+};
 
 class LinkingScriptTest : public test::ScriptPageFixture {
 protected:
@@ -141,6 +150,15 @@ TEST_F(LinkingScriptTest, DisabledLinkingSendsNothingAndTheFlagTakesAByte) {
         {"vtNetLinkingMgr().linkToMyPersonalAgeWithIlvaneBook()", "None"},
     });
     EXPECT_EQ(Sent(), std::make_pair(Strings{}, Strings{}));
+
+    // The book is the avatar's own and is not held back.
+    {
+        test::TestAvatarMgr avatars;
+        BookAvatar avatar;
+        avatars.fLocal = &avatar;
+        Check({{"vtNetLinkingMgr().linkToMyPersonalAgeWithIlvaneBook()", "None"}});
+        EXPECT_EQ(avatar.fPersonalLinks, 1);
+    }
 
     Check({
         {"vtNetLinkingMgr().setEnabled(2)", "None"},
