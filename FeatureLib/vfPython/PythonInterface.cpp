@@ -12,6 +12,7 @@
 #include "vfPython/pyAIMsg.h"
 #include "vfPython/pyAccount.h"
 #include "vfPython/pyAgeInfoStruct.h"
+#include "vfPython/pyAgeVault.h"
 #include "vfPython/pyAlarmMgr.h"
 #include "vfPython/pyAudioControl.h"
 #include "vfPython/pyCluster.h"
@@ -37,6 +38,7 @@
 #include "vfPython/pyModulePackFinder.h"
 #include "vfPython/pyModuleTables.h"
 #include "vfPython/pyMoviePlayer.h"
+#include "vfPython/pyNetLinkingMgr.h"
 #include "vfPython/pyNotify.h"
 #include "vfPython/pyOutputRedirector.h"
 #include "vfPython/pyPlayer.h"
@@ -107,6 +109,7 @@ void AddVosmarClasses(PyObject* module) {
     pyLayer::AddVosmarClasses(module);
     pyMarkerMgr::AddVosmarClasses(module);
     pyMoviePlayer::AddVosmarClasses(module);
+    pyNetLinkingMgr::AddVosmarClasses(module);
     pyNotify::AddVosmarClasses(module);
     pyPlayer::AddVosmarClasses(module);
     pyStatusLog::AddVosmarClasses(module);
@@ -134,6 +137,8 @@ void AddVosmarClasses(PyObject* module) {
     pyGUIControlRadioGroup::AddVosmarClasses(module);
     pyGUIControlTextBox::AddVosmarClasses(module);
     pyGUIControlUpDownPair::AddVosmarClasses(module);
+    pyAgeVault::AddVosmarClasses(module);
+    pyVault::AddVosmarClasses(module);
     pyVaultNode::AddVosmarClasses(module);
     pyVaultNodeRef::AddVosmarClasses(module);
     pyVaultFolderNode::AddVosmarClasses(module);
@@ -168,6 +173,7 @@ void AddGlueMethods(PyObject* module) {
     koMisc::AddVosmarLightMethods(module);
     pyAgeInfoStruct::AddVosmarMethods(module);
     koMisc::AddVosmarNetMethods(module);
+    koMisc::AddVosmarOfferMethods(module);
     koMisc::AddVosmarSceneMethods(module);
     koMisc::AddVosmarDrawControlMethods(module);
     pyAccount::AddVosmarMethods(module);
@@ -222,7 +228,8 @@ constexpr BuiltinModule kBuiltinModules[] = {
     {"VosmarConstants", "Vosmar 2.0 Constants", AddConstantsClasses, nullptr},
     {"VosmarGame", "Vosmar 2.0 GameMgr Library", AddGameClasses, nullptr},
     {"VosmarGameConstants", "Vosmar 2.0 Game Constants", AddGameConstantsClasses, nullptr},
-    {"VosmarNetConstants", "Vosmar 2.0 Net Constants", nullptr, nullptr},
+    {"VosmarNetConstants", "Vosmar 2.0 Net Constants", pyNetLinkingMgr::AddVosmarConstantsClasses,
+     nullptr},
     {"VosmarVaultConstants", "Vosmar 2.0 Vault Constants", pyVault::AddVosmarConstantsClasses,
      nullptr},
 };

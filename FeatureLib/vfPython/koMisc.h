@@ -60,6 +60,8 @@ public:
     static void AddVosmarNetMethods(PyObject* module);
     static void AddVosmarSceneMethods(PyObject* module);
     static void AddVosmarDrawControlMethods(PyObject* module);
+    // Offering a link book to another player, and the offeree's answers.
+    static void AddVosmarOfferMethods(PyObject* module);
     // The integer enum classes of the constants module that the global
     // functions use; nothing without the module.
     static void AddVosmarConstantsClasses(PyObject* module);

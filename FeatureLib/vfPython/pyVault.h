@@ -1,7 +1,10 @@
-// pyVault: the player's vault as scripts see it. Here: the enumeration
-// classes of the module "VosmarVaultConstants", through which scripts name
-// node types, standard folder kinds, text note types, vault callback events
-// and vault notification types with the vault's own values.
+// pyVault: the player's vault as scripts see it: the script class vtVault,
+// which reaches the local player's folders, lists, links, chronicle and
+// personal age state in the client's copy of the vault tree at each call
+// (the engine side holds no state), and the enumeration classes of the
+// module "VosmarVaultConstants", through which scripts name node types,
+// standard folder kinds, text note types, vault callback events and vault
+// notification types with the vault's own values.
 #pragma once
 
 #define PY_SSIZE_T_CLEAN
@@ -27,4 +30,6 @@ public:
     // in that order. A class that cannot be made is left out and the next
     // one is still made; nothing is left pending.
     static void AddVosmarConstantsClasses(PyObject* module);
+    // Readies vtVault and adds it.
+    static void AddVosmarClasses(PyObject* module);
 };

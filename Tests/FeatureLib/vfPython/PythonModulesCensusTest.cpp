@@ -22,15 +22,7 @@ protected:
 
 TEST_F(PythonModulesCensusTest, EngineModulesHoldWhatScriptsAreOffered) {
     ASSERT_EQ(test::ExecScript("import xCensus\ncensusReport = '\\n'.join(xCensus.census())"), "");
-    // The player and age vault classes, the linking manager's class and the
-    // link-offer functions are not built yet: exactly they are missing, and
-    // nothing else differs. When they come, the report is empty.
-    EXPECT_EQ(test::EvalScript("censusReport"),
-              "Vosmar classes missing (3): vtNetLinkingMgr, vtAgeVault, vtVault\n"
-              "Vosmar functions missing (8): VtAcceptInviteInGame, VtSetOfferBookMode, "
-              "VtSetShareSpawnPoint, VtSetShareAgeInstanceGuid, VtNotifyOffererLinkAccepted, "
-              "VtNotifyOffererLinkRejected, VtNotifyOffererLinkCompleted, VtClearOfferBookMode\n"
-              "VosmarNetConstants classes missing (1): VtLinkingRules");
+    EXPECT_EQ(test::EvalScript("censusReport"), "");
 }
 
 TEST_F(PythonModulesCensusTest, TheRulesScriptsMostRelyOn) {
