@@ -3,6 +3,7 @@
 #include "support/TempDir.h"
 #include "support/UserData.h"
 #include "support/servers/GateKeeperPeer.h"
+#include "support/servers/KeyExchange.h"
 #include "vfConsoleCore/vfServerIni.h"
 #include "vnAsyncCore/voAsyncCore.h"
 #include "vnAsyncCore/voAsyncLookup.h"
@@ -18,25 +19,12 @@
 
 namespace {
 
+using test::Base64;
+
 using namespace std::chrono_literals;
 
 // The network log goes to a user data folder of the program's own.
 [[maybe_unused]] const auto* const gUserData = test::UseTemporaryUserData();
-
-std::string Base64(const std::string& bytes) {
-    static const char kAlphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        uint32_t group = 0;
-        const size_t n = std::min<size_t>(3, bytes.size() - i);
-        for (size_t j = 0; j < 3; ++j)
-            group = group << 8 | (j < n ? static_cast<uint8_t>(bytes[i + j]) : 0);
-        for (size_t j = 0; j < 4; ++j)
-            out += j <= n ? kAlphabet[group >> (18 - 6 * j) & 63] : '=';
-    }
-    return out;
-}
 
 const NetMsgField kTransIdField[] = {{kNetMsgFieldInteger, 0, 4}};
 const NetMsgField kAddressFields[] = {{kNetMsgFieldInteger, 0, 4}, {kNetMsgFieldString, 24, 2}};
@@ -97,10 +85,9 @@ TEST(vfServerIniNet, TheGateKeeperIsReachedWithTheFilesAddressAndKeys) {
 
     test::TempDir dir;
     vfServerIni::Load(voFileName(
-        dir.WriteFile("server.ini",
-                      "Server.Gate.Host \"127.0.0.1:" + std::to_string(peer.Port()) + "\"\n" +
-                          "Server.Gate.N \"" + Base64(kex.n) + "\"\n" + "Server.Gate.X \"" +
-                          Base64(kex.PublicValue()) + "\"\n")
+        dir.WriteFile("server.ini", "Server.Gate.Host \"127.0.0.1:" + std::to_string(peer.Port()) +
+                                        "\"\n" + "Server.Gate.N \"" + Base64(kex.n) + "\"\n" +
+                                        "Server.Gate.X \"" + Base64(kex.PublicValue()) + "\"\n")
             .c_str()));
 
     AsyncCoreInitialize();

@@ -1,5 +1,6 @@
-#include "support/TempDir.h"
 #include "vfConsoleCore/vfServerIni.h"
+#include "support/TempDir.h"
+#include "support/servers/KeyExchange.h"
 #include "vnNetProtocol/voNetServerSettings.h"
 #include "voFile/voEncryptedStream.h"
 
@@ -11,20 +12,7 @@
 
 namespace {
 
-std::string Base64(const std::string& bytes) {
-    static const char kAlphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        uint32_t group = 0;
-        const size_t n = std::min<size_t>(3, bytes.size() - i);
-        for (size_t j = 0; j < 3; ++j)
-            group = group << 8 | (j < n ? static_cast<uint8_t>(bytes[i + j]) : 0);
-        for (size_t j = 0; j < 4; ++j)
-            out += j <= n ? kAlphabet[group >> (18 - 6 * j) & 63] : '=';
-    }
-    return out;
-}
+using test::Base64;
 
 std::string KeyBytes(char seed) {
     std::string key(64, '\0');
@@ -93,7 +81,8 @@ TEST(vfServerIni, SettingsAndTheirSpellings) {
         {"Server.SinglePlayerMode false", [](auto& ini) { return !ini.fSinglePlayerMode; }},
         {"Server.SinglePlayerMode 0", [](auto& ini) { return !ini.fSinglePlayerMode; }},
         {"Server.VoiceCodec opus", [](auto& ini) { return ini.fVoiceCodec == vfServerIni::kOpus; }},
-        {"Server.VoiceCodec SPEEX", [](auto& ini) { return ini.fVoiceCodec == vfServerIni::kSpeex; }},
+        {"Server.VoiceCodec SPEEX",
+         [](auto& ini) { return ini.fVoiceCodec == vfServerIni::kSpeex; }},
         {"Server.Port 1\nServer.Port 2", [](auto& ini) { return ini.fPort == 2; }},
         {"# only a comment\n\n\r\n", [](auto& ini) { return ini.fPort == kDefaultClientPort; }},
     };
@@ -131,7 +120,8 @@ TEST(vfServerIni, RefusedLinesEndTheParseWithTheirMessage) {
         {"Server.SinglePlayerMode yes", "Invalid boolean value: yes"},
         {"Server.SinglePlayerMode", "Invalid boolean value: "},
         {"Server.VoiceCodec vorbis", "Unknown server.ini setting: Server.VoiceCodec"},
-        {"# comment\n\nServer.Port 1\nServer.Port 2\nServer.Status \"open", "Line 5: unterminated quoted parameter"},
+        {"# comment\n\nServer.Port 1\nServer.Port 2\nServer.Status \"open",
+         "Line 5: unterminated quoted parameter"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fText);
@@ -161,11 +151,13 @@ TEST(vfServerIni, EncipheredFileParsesLikeItsPlainText) {
 TEST(vfServerIni, LoadAppliesOnlyAWhollyValidFile) {
     test::TempDir dir;
     const std::string key = KeyBytes(9);
-    vfServerIni::Load(voFileName(
-        dir.WriteFile("good.ini", "Server.Port 14700\nServer.Gate.Host \"127.0.0.1:1\"\n"
-                                  "Server.Gate.G 7\nServer.Gate.N \"" + Base64(key) + "\"\n"
-                                  "Server.DispName Tarn\n")
-            .c_str()));
+    vfServerIni::Load(
+        voFileName(dir.WriteFile("good.ini", "Server.Port 14700\nServer.Gate.Host \"127.0.0.1:1\"\n"
+                                             "Server.Gate.G 7\nServer.Gate.N \"" +
+                                                 Base64(key) +
+                                                 "\"\n"
+                                                 "Server.DispName Tarn\n")
+                       .c_str()));
     EXPECT_EQ(GetClientPort(), 14700u);
     EXPECT_EQ(GetGateKeeperSrvHostnames(), std::vector<ST::string>{"127.0.0.1:1"});
     EXPECT_EQ(GetServerDisplayName(), "Tarn");
@@ -174,7 +166,8 @@ TEST(vfServerIni, LoadAppliesOnlyAWhollyValidFile) {
               key);
 
     // A bad last line: nothing of the file is applied.
-    const std::string bad = dir.WriteFile("bad.ini", "Server.Port 1\nServer.DispName Other\nServer.Port x\n");
+    const std::string bad =
+        dir.WriteFile("bad.ini", "Server.Port 1\nServer.DispName Other\nServer.Port x\n");
     EXPECT_THROW(vfServerIni::Load(voFileName(bad.c_str())), vfServerIniParseException);
     EXPECT_EQ(GetClientPort(), 14700u);
     EXPECT_EQ(GetServerDisplayName(), "Tarn");

@@ -4,6 +4,7 @@
 #include "CoreLib/stFormat.h"
 #include "support/AvatarStateDescs.h"
 #include "support/ClothingStateDescs.h"
+#include "support/servers/KeyExchange.h"
 #include "vnKeyedObject/voUoid.h"
 #include "vnMessage/voRefMsg.h"
 #include "vnNetProtocol/voNetServerSettings.h"
@@ -27,7 +28,6 @@
 #include "voModifier/voModifierCreatable.h"
 #include "voScene/voSceneCreatable.h"
 
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <array>
@@ -37,6 +37,8 @@
 #include <vector>
 
 namespace runset {
+
+using test::Base64;
 
 namespace fs = std::filesystem;
 
@@ -123,15 +125,6 @@ std::string LE32(uint32_t v) {
     std::string out(4, '\0');
     for (int i = 0; i < 4; ++i)
         out[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    return out;
-}
-
-std::string Base64(const std::string& bytes) {
-    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                  reinterpret_cast<const unsigned char*>(bytes.data()),
-                                  static_cast<int>(bytes.size()));
-    out.resize(static_cast<size_t>(n));
     return out;
 }
 

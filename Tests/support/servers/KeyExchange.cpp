@@ -1,5 +1,7 @@
 #include "support/servers/KeyExchange.h"
 
+#include <algorithm>
+
 #include "vnEncryption/voBigNum.h"
 
 namespace test {
@@ -53,6 +55,21 @@ KeyExchange KeyExchange::Generate(uint32_t generator) {
     out.g = generator;
     out.n = ToBE(n, 64);
     out.k = ToBE(k, 64);
+    return out;
+}
+
+std::string Base64(std::string_view bytes) {
+    static const char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const size_t n = std::min<size_t>(3, bytes.size() - i);
+        uint32_t group = 0;
+        for (size_t j = 0; j < 3; ++j)
+            group = group << 8 | (j < n ? static_cast<uint8_t>(bytes[i + j]) : 0u);
+        for (size_t j = 0; j < 4; ++j)
+            out += j <= n ? kAlphabet[group >> (18 - 6 * j) & 63] : '=';
+    }
     return out;
 }
 

@@ -35,4 +35,7 @@ struct KeyExchange {
     static KeyExchange Generate(uint32_t generator);
 };
 
+// Bytes in Base64 with padding: the form "server.ini" gives the keys in.
+std::string Base64(std::string_view bytes);
+
 } // namespace test

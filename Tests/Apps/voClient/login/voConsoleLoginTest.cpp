@@ -13,7 +13,6 @@
 #include "vnNetProtocol/voNetServerSettings.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <filesystem>
 #include <fstream>
@@ -33,15 +32,6 @@ constexpr const char* kPrompt = "[Use Ctrl+D to cancel]\nUsername or Email: ";
 const KeyExchange& AuthKex() {
     static const KeyExchange kex = KeyExchange::Generate(kNetAuthDefaultDhGValue);
     return kex;
-}
-
-std::string Base64(const std::string& bytes) {
-    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                  reinterpret_cast<const unsigned char*>(bytes.data()),
-                                  static_cast<int>(bytes.size()));
-    out.resize(static_cast<size_t>(n));
-    return out;
 }
 
 // Every file under a folder that holds the bytes.

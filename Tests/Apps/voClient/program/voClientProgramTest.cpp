@@ -14,7 +14,6 @@
 #include "vnNetProtocol/voNetServerSettings.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <chrono>
 #include <filesystem>
@@ -46,15 +45,6 @@ constexpr std::chrono::milliseconds kLong = 120s;
 const KeyExchange& AuthKex() {
     static const KeyExchange kex = KeyExchange::Generate(kNetAuthDefaultDhGValue);
     return kex;
-}
-
-std::string Base64(const std::string& bytes) {
-    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                  reinterpret_cast<const unsigned char*>(bytes.data()),
-                                  static_cast<int>(bytes.size()));
-    out.resize(static_cast<size_t>(n));
-    return out;
 }
 
 std::string LE32(uint32_t v) {
