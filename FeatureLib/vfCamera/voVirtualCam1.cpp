@@ -10,6 +10,7 @@
 #include "vnKeyedObject/voFixedKey.h"
 #include "vnKeyedObject/voUoid.h"
 #include "vnMessage/voEnableMsg.h"
+#include "vnMessage/voMessageOrigin.h"
 #include "vnMessage/voPlayerPageMsg.h"
 #include "vnMessage/voRefMsg.h"
 #include "vnMessage/voTimeMsg.h"
@@ -581,6 +582,15 @@ void voVirtualCam1::IHandleMouse(voMouseEventMsg* msg) {
 }
 
 bool voVirtualCam1::MsgReceive(voMessage* msg) {
+    // No message that another player sent over the network steers this
+    // client's view (what another player's action sets off here is judged
+    // by its triggerer, IAcceptsTriggerer).
+    if (voIsReadFromNetwork(msg) &&
+        (voCameraMsg::ConvertNoRef(msg) || voControlEventMsg::ConvertNoRef(msg) ||
+         voMouseEventMsg::ConvertNoRef(msg) || voWarpMsg::ConvertNoRef(msg))) {
+        voLogRefusedFromOtherClient(msg);
+        return true;
+    }
     if (voPlayerPageMsg* page = voPlayerPageMsg::ConvertNoRef(msg)) {
         if (!page->fUnload) {
             const voNetClientApp* app = voNetClientApp::GetInstance();

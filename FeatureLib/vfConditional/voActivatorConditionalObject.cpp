@@ -3,6 +3,7 @@
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "crResMgr.h"
+#include "vnMessage/voMessageOrigin.h"
 #include "vnMessage/voNotifyMsg.h"
 #include "vnModifier/voLogicModBase.h"
 #include "voMessage/voActivatorMsg.h"
@@ -47,6 +48,12 @@ bool voActivatorConditionalObject::MsgReceive(voMessage* msg) {
     // condition of the logic modifier.
     if (std::find(fActivators.begin(), fActivators.end(), act->GetSender()) == fActivators.end())
         return voConditionalObject::MsgReceive(msg);
+    // Detectors report on this client; one that names them from the network
+    // is another player's forgery.
+    if (voIsReadFromNetwork(msg)) {
+        voLogRefusedFromOtherClient(msg);
+        return true;
+    }
 
     const uint32_t type = act->fTriggerType;
     if (IsUnTriggerType(type)) {

@@ -4,6 +4,7 @@
 #include "crResMgr.h"
 #include "vnMessage/voAudioSysMsg.h"
 #include "vnMessage/voEnableMsg.h"
+#include "vnMessage/voMessageOrigin.h"
 #include "vnMessage/voProxyDrawMsg.h"
 #include "vnMessage/voRefMsg.h"
 #include "vnMessage/voSoundMsg.h"
@@ -200,6 +201,13 @@ bool voAudioInterface::MsgReceive(voMessage* msg) {
         return true;
     }
 
+    // Sounds play by this client's own logic (another player's action may
+    // set it off here); a sound command read from the network is refused.
+    if ((voSoundMsg::ConvertNoRef(msg) || voAudioSysMsg::ConvertNoRef(msg)) &&
+        voIsReadFromNetwork(msg)) {
+        voLogRefusedFromOtherClient(msg);
+        return true;
+    }
     if (voSoundMsg* sound = voSoundMsg::ConvertNoRef(msg)) {
         if (!fAudible)
             return false;

@@ -4,6 +4,7 @@
 #include "CoreLib/crMatrix44.h"
 #include "CoreLib/crStream.h"
 #include "crResMgr.h"
+#include "vnMessage/voMessageOrigin.h"
 #include "vnMessage/voRefMsg.h"
 #include "vnMessage/voSoundMsg.h"
 #include "vnMessage/voTimeMsg.h"
@@ -853,6 +854,11 @@ bool voSound::MsgReceive(voMessage* msg) {
         }
     }
     if (voSoundMsg* sound = voSoundMsg::ConvertNoRef(msg)) {
+        // Callbacks are this client's own: none from the network.
+        if (voIsReadFromNetwork(msg)) {
+            voLogRefusedFromOtherClient(msg);
+            return true;
+        }
         if (sound->Cmd(voSoundMsg::kAddCallbacks)) {
             AddCallbacks(sound);
             return true;

@@ -4,6 +4,7 @@
 #include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
 #include "crResMgr.h"
+#include "vnMessage/voMessageOrigin.h"
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voAvOneShotLinkTask.h"
 #include "voAvatar/voAvatarMgr.h"
@@ -39,7 +40,7 @@ bool voArmatureBrain::IsLocalAvatar(const voArmatureMod* avatar) {
 }
 
 bool voArmatureBrain::RefuseFromOtherClient(const voArmatureMod* avatar, const voMessage* msg) {
-    if (!msg || !msg->HasBCastFlag(voMessage::kNetNonLocal) || !IsLocalAvatar(avatar))
+    if (!voIsFromOtherClient(msg) || !IsLocalAvatar(avatar))
         return false;
     voStatusLog::AddLineS(
         "Avatar.log",

@@ -115,9 +115,9 @@ public:
     // Helpers of brains and tasks
     // Whether the avatar is this client's player's (false for null).
     static bool IsLocalAvatar(const voArmatureMod* avatar);
-    // Whether msg came from another player's client and would act on this
-    // client's own avatar: such a message is refused, with one line in
-    // "Avatar.log" naming it.
+    // Whether msg came from another player's client (voIsFromOtherClient)
+    // and would act on this client's own avatar: such a message is refused,
+    // with one line in "Avatar.log" naming it.
     static bool RefuseFromOtherClient(const voArmatureMod* avatar, const voMessage* msg);
     // A camera command to this client's cameras only: by exact type, never
     // over the network.
@@ -136,6 +136,10 @@ protected:
     // True when msg is another client's task for this client's own avatar,
     // refused (RefuseFromOtherClient) and so consumed without effect.
     bool IRefuseOtherClientsTask(voAvTaskMsg* msg) const;
+    // The same for any message that steers this brain's avatar.
+    bool IRefuseFromOtherClient(const voMessage* msg) const {
+        return RefuseFromOtherClient(ITaskAvatar(), msg);
+    }
     // fArmature as a full avatar, asked anew at each task call.
     voArmatureMod* ITaskAvatar() const;
 

@@ -189,10 +189,7 @@ bool voArmatureMod::IHandleControlMsg(voControlEventMsg* msg) {
 
 bool voArmatureMod::IHandleInputStateMsg(voAvatarInputStateMsg* msg) {
     // Another client describes its own avatar; the local player's avatar
-    // follows this client's own input only.
-    voAvatarMgr* mgr = voAvatarMgr::GetInstance();
-    if (msg->HasBCastFlag(voMessage::kNetNonLocal) && mgr && mgr->GetLocalAvatar() == this)
-        return true;
+    // follows this client's own input only (MsgReceive refuses the rest).
     for (size_t i = 0; i < voAvatarInputStateMsg::fMapSize; ++i)
         SetInputFlag(voAvatarInputStateMsg::fCodeMap[i], (msg->GetState() >> i) & 1);
     return true;

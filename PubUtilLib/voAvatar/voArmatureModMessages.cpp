@@ -63,6 +63,22 @@ const voLayerLinkAnimation* FindLinkFade(const crGMaterial* mat) {
     return nullptr;
 }
 
+// The messages below that move, hide, stop, spawn, clothe, link or steer
+// the avatar they reach.
+bool ActsOnAvatar(const voArmatureMod& avatar, const voMessage* msg) {
+    if (const auto* link = voLinkEffectBCMsg::ConvertNoRef(msg)) {
+        const voSceneObject* target = avatar.GetTarget(0);
+        return target && target->GetKey() && link->fLinkKey == target->GetKey();
+    }
+    return voAvatarInputStateMsg::ConvertNoRef(msg) || voControlEventMsg::ConvertNoRef(msg) ||
+           voCorrectionMsg::ConvertNoRef(msg) || voAttachMsg::ConvertNoRef(msg) ||
+           voEnableMsg::ConvertNoRef(msg) || voAvatarPhysicsEnableCallbackMsg::ConvertNoRef(msg) ||
+           voParticleTransferMsg::ConvertNoRef(msg) || voLoadCloneMsg::ConvertNoRef(msg) ||
+           voLoadClothingMsg::ConvertNoRef(msg) || voLinkInDoneMsg::ConvertNoRef(msg) ||
+           voAgeLoadedMsg::ConvertNoRef(msg) || voAgeLoaded2Msg::ConvertNoRef(msg) ||
+           voSubWorldMsg::ConvertNoRef(msg);
+}
+
 } // namespace
 
 bool voArmatureMod::MsgReceive(voMessage* msg) {
@@ -70,6 +86,10 @@ bool voArmatureMod::MsgReceive(voMessage* msg) {
         if (top->MsgReceive(msg))
             return true;
     }
+    // Another client steers only its own player's avatar; on this client's
+    // it is refused with a line.
+    if (ActsOnAvatar(*this, msg) && voArmatureBrain::RefuseFromOtherClient(this, msg))
+        return true;
     if (auto* state = voAvatarInputStateMsg::ConvertNoRef(msg))
         return IHandleInputStateMsg(state);
     if (auto* ctrl = voControlEventMsg::ConvertNoRef(msg))

@@ -419,6 +419,11 @@ void voAvBrainClimb::IProbeEnvironment() {
 // ---- Messages ---------------------------------------------------------------------
 
 bool voAvBrainClimb::MsgReceive(voMessage* msg) {
+    // Climbing walls and this client's own blocked-direction probes steer
+    // the player; another client's word does not.
+    if ((voClimbMsg::ConvertNoRef(msg) || voLOSHitMsg::ConvertNoRef(msg)) &&
+        IRefuseFromOtherClient(msg))
+        return true;
     if (auto* climb = voClimbMsg::ConvertNoRef(msg))
         return IHandleClimbMsg(climb);
     if (auto* hit = voLOSHitMsg::ConvertNoRef(msg))

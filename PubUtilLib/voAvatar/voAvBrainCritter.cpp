@@ -3,6 +3,7 @@
 #include "CoreLib/crMatrix44.h"
 #include "CoreLib/crQuat.h"
 #include "CoreLib/stFormat.h"
+#include "vnMessage/voMessageOrigin.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "vnTimer/crTimer.h"
 #include "voAnimation/voAGAnim.h"
@@ -17,6 +18,7 @@
 #include "voInterp/voAnimTimeConvert.h"
 #include "voMessage/voAIMsg.h"
 #include "voNetApp.h"
+#include "voStatusLog/voStatusLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -147,6 +149,13 @@ void voAvBrainCritter::Resume() {
 
 bool voAvBrainCritter::MsgReceive(voMessage* msg) {
     if (auto* goTo = voAIGoToGoalMsg::ConvertNoRef(msg)) {
+        // Goals come from the scripts of the client that runs the creature;
+        // one read from the network is another player's.
+        if (voIsReadFromNetwork(msg)) {
+            voStatusLog::AddLineS("Avatar.log",
+                                  ST::format("{}: refused from another client", msg->ClassName()));
+            return true;
+        }
         GoToGoal(goTo->Goal(), goTo->AvoidingAvatars());
         return true;
     }

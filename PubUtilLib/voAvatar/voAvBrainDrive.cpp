@@ -48,6 +48,8 @@ void voAvBrainDrive::IToggleCtrlCodes(bool enable) {
 
 bool voAvBrainDrive::MsgReceive(voMessage* msg) {
     auto* control = voControlEventMsg::ConvertNoRef(msg);
+    if (control && IRefuseFromOtherClient(msg))
+        return true;
     if (control && control->ControlActivated() &&
         control->GetControlCode() == B_CONTROL_TOGGLE_PHYSICAL) {
         // The armature lets the brain go at its next pass: this call is

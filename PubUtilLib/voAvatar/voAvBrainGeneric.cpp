@@ -280,6 +280,14 @@ void voAvBrainGeneric::ISwitchStages(int32_t oldIndex, int32_t newIndex, bool se
 
 bool voAvBrainGeneric::MsgReceive(voMessage* msg) {
     if (auto* gen = voAvBrainGenericMsg::ConvertNoRef(msg)) {
+        // Another client moves the stages of the local player's behaviour
+        // only when it speaks for the object the behaviour reports to: a
+        // multistage behaviour whose script runs on one client (net force)
+        // keeps every client's copy of the brain in step that way.
+        const voKey recipient = GetRecipient();
+        const bool fromDriver = recipient && gen->GetSender() == recipient;
+        if (!fromDriver && IRefuseFromOtherClient(msg))
+            return true;
         const double now = crTimer::GetSysSeconds();
         const auto count = static_cast<int32_t>(fStages.size());
         switch (gen->fType) {
@@ -312,6 +320,8 @@ bool voAvBrainGeneric::MsgReceive(voMessage* msg) {
     if (auto* task = voAvTaskMsg::ConvertNoRef(msg)) {
         if (IRefuseOtherClientsTask(task) || IHandleTaskMsg(task))
             return true;
+    } else if (voControlEventMsg::ConvertNoRef(msg) && IRefuseFromOtherClient(msg)) {
+        return true;
     } else if (voControlEventMsg::ConvertNoRef(msg) && (fExitFlags & kExitAnyInput)) {
         fMode = kExit;
         voArmatureBrain* next = fArmature ? fArmature->GetNextBrain(this) : nullptr;

@@ -280,6 +280,11 @@ void voAvBrainHuman::IChatOff() {
 // Messages
 
 bool voAvBrainHuman::MsgReceive(voMessage* msg) {
+    // Another client climbs, swims, rides and steers its own player only.
+    if ((voControlEventMsg::ConvertNoRef(msg) || voClimbMsg::ConvertNoRef(msg) ||
+         voSwimMsg::ConvertNoRef(msg) || voRideAnimatedPhysMsg::ConvertNoRef(msg)) &&
+        IRefuseFromOtherClient(msg))
+        return true;
     if (auto* control = voControlEventMsg::ConvertNoRef(msg))
         return IHandleControlMsg(control);
     if (auto* climb = voClimbMsg::ConvertNoRef(msg))

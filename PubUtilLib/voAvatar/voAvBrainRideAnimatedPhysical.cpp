@@ -36,6 +36,8 @@ bool voAvBrainRideAnimatedPhysical::LeaveAge() {
 
 bool voAvBrainRideAnimatedPhysical::MsgReceive(voMessage* msg) {
     if (auto* ride = voRideAnimatedPhysMsg::ConvertNoRef(msg)) {
+        if (IRefuseFromOtherClient(msg))
+            return true;
         if (!ride->Entering())
             fMode = kAbort;
     }

@@ -350,6 +350,12 @@ bool voAvBrainSwim::Apply(double time, float elapsed) {
 // Messages
 
 bool voAvBrainSwim::MsgReceive(voMessage* msg) {
+    // The probe answers come from this client's line-of-sight queries, and
+    // only this client takes its player out of the water.
+    if ((voLOSHitMsg::ConvertNoRef(msg) || voSwimMsg::ConvertNoRef(msg) ||
+         voControlEventMsg::ConvertNoRef(msg)) &&
+        IRefuseFromOtherClient(msg))
+        return true;
     if (auto* hit = voLOSHitMsg::ConvertNoRef(msg); hit && hit->fRequestID == kSurfaceProbeID) {
         IHandleProbeAnswer(hit);
         return true;

@@ -4,8 +4,10 @@
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "crResMgr.h"
+#include "vnMessage/voMessageOrigin.h"
 #include "vnMessage/voRefMsg.h"
 #include "vnSceneObject/voSceneObject.h"
+#include "voAvatar/voArmatureBrain.h"
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voAvatarMgr.h"
 #include "voAvatar/voClothingMgr.h"
@@ -249,7 +251,9 @@ bool voClothingOutfit::MsgReceive(voMessage* msg) {
         }
     }
     if (auto* clothing = voClothingMsg::ConvertNoRef(msg)) {
-        IHandleClothingMsg(clothing);
+        // Another client dresses its own player's avatar only.
+        if (!voArmatureBrain::RefuseFromOtherClient(fAvatar, msg))
+            IHandleClothingMsg(clothing);
         return true;
     }
     return voSynchedObject::MsgReceive(msg);
@@ -353,7 +357,7 @@ void voClothingOutfit::IHandleClothingMsg(voClothingMsg* msg) {
 
     // No other client writes the player's saved outfit, not even by way of
     // a retry.
-    if ((cmd & voClothingMsg::kSaveCustomizations) && !msg->HasBCastFlag(voMessage::kNetNonLocal)) {
+    if ((cmd & voClothingMsg::kSaveCustomizations) && !voIsFromOtherClient(msg)) {
         if (cmd & voClothingMsg::kRetry)
             SaveCustomizations(false);
         else

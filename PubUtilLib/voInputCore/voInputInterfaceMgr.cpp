@@ -1,6 +1,7 @@
 #include "voInputCore/voInputInterfaceMgr.h"
 
 #include "vnKeyedObject/voFixedKey.h"
+#include "vnMessage/voMessageOrigin.h"
 #include "vnMessage/voPlayerPageMsg.h"
 #include "vnMessage/voTimeMsg.h"
 #include "voDispatchBase.h"
@@ -183,7 +184,18 @@ bool voInputInterfaceMgr::MsgReceive(voMessage* msg) {
         return IHandleInputEvent(event);
 
     if (auto* mgrMsg = voInputIfaceMgrMsg::ConvertNoRef(msg)) {
-        switch (mgrMsg->GetCommand()) {
+        // The manager's own commands (layers, clickability of the scene)
+        // belong to this client; another player's reach the layers only.
+        const uint8_t command = mgrMsg->GetCommand();
+        const bool own = command == voInputIfaceMgrMsg::kAddInterface ||
+                         command == voInputIfaceMgrMsg::kRemoveInterface ||
+                         command == voInputIfaceMgrMsg::kEnableClickables ||
+                         command == voInputIfaceMgrMsg::kDisableClickables;
+        if (own && voIsReadFromNetwork(msg)) {
+            voLogRefusedFromOtherClient(msg);
+            return true;
+        }
+        switch (command) {
         case voInputIfaceMgrMsg::kAddInterface:
             IAddInterface(mgrMsg->GetIFace<voInputInterface>());
             return true;

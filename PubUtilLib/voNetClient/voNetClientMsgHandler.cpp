@@ -52,7 +52,9 @@ void voNetClientMsgHandler::IUpdateServerTimeOffset(const voNetMessage* msg) con
     const voUnifiedTime& sent = msg->GetTimeSent();
     if (sent.GetSecs() == 0 && sent.GetMicros() == 0)
         return;
-    // The same clock the manager's server time reads the elapsed time from.
+    // The same clock the manager's server time reads the elapsed time from
+    // (the frame clock): a reference taken on another clock would put the
+    // server time off by the difference of the two.
     const double now = crTimer::GetSysSeconds();
     // The reference moves at most once a second.
     if (now - mgr->GetLastLocalTime() >= 1.0)
@@ -135,17 +137,17 @@ voNetMsgHandler::Status voNetClientMsgHandler::voNetMsgSDLStateHandleMsg(voNetMe
         if (!voStateDataRecord::ReadStreamHeader(&stream, &name, &version))
             name = ST::string();
     }
+    // A record this client cannot read is another client's (or the
+    // server's) problem: it is dropped with its line and the session goes on.
     voSDLMgr* sdl = voSDLMgr::GetInstance();
     const voStateDescriptor* desc = sdl ? sdl->FindDescriptor(name, version) : nullptr;
     if (!desc) {
         mgr->ErrorMsg("SDL descriptor {} missing, v={}", name, version);
-        mgr->QueueDisableNet(true, "SDL Desc Problem");
         return kHandled;
     }
     if (desc->GetVersion() != version) {
         mgr->ErrorMsg("SDL descriptor {}, version mismatch, server v={}, client v={}", name,
                       version, desc->GetVersion());
-        mgr->QueueDisableNet(true, "SDL Desc Problem");
         return kHandled;
     }
     if (name.compare_i("AvatarPhysical") == 0)
@@ -235,7 +237,8 @@ voNetMsgHandler::Status voNetClientMsgHandler::voNetMsgGameMessageHandleMsg(voNe
     } else {
         engine->SetBCastFlag(voMessage::kQSASendToAllPlayers, false);
     }
-    engine->SetBCastFlag(voMessage::kNetCreatedRemotely);
+    // What it carries is from the network too, also once it is sent on.
+    voNetClientMsgScreener::MarkReadFromNetwork(engine);
 
     const voUnifiedTime& when = game->GetDeliveryTime();
     if (when.GetSecs() != 0 || when.GetMicros() != 0) {

@@ -3,6 +3,7 @@
 #include "CoreLib/crAscii.h"
 #include "vnFactory/voFactory.h"
 #include "vnInputCore/voControlEventCodes.h"
+#include "vnMessage/voAttachMsg.h"
 #include "vnMessage/voMessageWithCallbacks.h"
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voAvBrainGeneric.h"
@@ -15,14 +16,19 @@
 #include "voMessage/voAvatarMsg.h"
 #include "voMessage/voClientMsg.h"
 #include "voMessage/voInputEventMsg.h"
+#include "voMessage/voInputIfaceMgrMsg.h"
 #include "voMessage/voLinkEffectsMsg.h"
 #include "voMessage/voLinkToAgeMsg.h"
 #include "voMessage/voLoadCloneMsg.h"
 #include "voMessage/voNetClientMgrMsg.h"
 #include "voMessage/voQSAMsg.h"
 #include "voNetApp.h"
-#include "voNetClientComm/voNetClientComm.h"
+#include "voNetClient/voNetClientMsgScreenerClasses.h"
+#include "voNetClient/voNetLinkingMgr.h"
 #include "voStatusLog/voStatusLog.h"
+
+#include <unordered_set>
+#include <vector>
 
 const voSafeConsoleCommandSet kSafeConsoleCommandNames = {
     "Avatar.Spawn.DontPanic",
@@ -48,6 +54,17 @@ bool IsPlainArgumentByte(char c) {
     return crAscii::IsAlnum(c) || c == ' ' || c == '-' || c == '.' || c == '_';
 }
 
+// The fixed key a unique id names, or -1 when it names none.
+int FixedKeyOf(const voUoid& uoid) {
+    for (int id = kFirst_Fixed_KEY + 1; id < kLast_Fixed_KEY; ++id) {
+        const voKeySeed& seed = voFixedKeySeeds[id];
+        if (uoid.GetLocation() == voLocation::kGlobalFixedLoc &&
+            uoid.GetClassType() == seed.fType && uoid.GetObjectName() == seed.fObj)
+            return id;
+    }
+    return -1;
+}
+
 } // namespace
 
 void voNetClientMsgScreener::ICreateStatusLog() {
@@ -61,9 +78,8 @@ ST::string voNetClientMsgScreener::IGetSenderName(const voNetTransportMember*) c
 }
 
 ST::string voNetClientMsgScreener::IGetAgeName() const {
-    // The age the client is in or linking to: the comm layer's age record,
-    // which the linking code fills from its current age link.
-    return NetCommGetAge().ageDatasetName;
+    // The age the client is in or linking to.
+    return voNetLinkingMgr::GetInstance()->GetAgeLink()->GetAgeInfo()->GetAgeFilename();
 }
 
 bool voNetClientMsgScreener::IIsSenderQSA(const voNetTransportMember*) const {
@@ -143,6 +159,13 @@ bool voNetClientMsgScreener::ISenderMayDeliver(const voMessage* msg, const Sende
     if (voQSABanLinkingMsg::ConvertNoRef(msg) || voQSASilencePlayerMsg::ConvertNoRef(msg) ||
         voQSAInvisibleMsg::ConvertNoRef(msg))
         return staff;
+    // Staff talk to players; a player only answers staff, and that answer
+    // reaches a staff member's client.
+    if (const auto* qsa = voQSACommunicationMsg::ConvertNoRef(msg)) {
+        const voNetClientApp* app = voNetClientApp::GetConstInstance();
+        return staff || (member && app && app->AmQSA() &&
+                         qsa->GetType() == voQSACommunicationMsg::kReturnChatMsg);
+    }
     if (const auto* tak = vfTakMsg::ConvertNoRef(msg); tak && (tak->fFlags & vfTakMsg::kAdminMsg))
         return staff;
     if (voLinkToAgeMsg::ConvertNoRef(msg) || voLinkingMgrMsg::ConvertNoRef(msg))
@@ -150,6 +173,56 @@ bool voNetClientMsgScreener::ISenderMayDeliver(const voMessage* msg, const Sende
     // Another player pseudo-links only their own avatar.
     if (const auto* pseudo = voPseudoLinkEffectMsg::ConvertNoRef(msg))
         return member && sender->fAvatarKey && pseudo->fAvatarKey == sender->fAvatarKey;
+    return true;
+}
+
+bool voNetClientMsgScreener::IIsPartOfLocalAvatar(const voKey& key) const {
+    const voKey local = voNetClientApp::LocalPlayerKey();
+    if (!key || !local)
+        return false;
+    if (key == local || IIsLocalArmatureModKey(key, nullptr))
+        return true;
+    // The avatar is one clone: its armature, outfit, bones and the rest share
+    // its page and its clone ids.
+    const voUoid& mine = local->GetUoid();
+    const voUoid& theirs = key->GetUoid();
+    return mine.IsClone() && theirs.GetLocation() == mine.GetLocation() &&
+           theirs.GetCloneID() == mine.GetCloneID() &&
+           theirs.GetClonePlayerID() == mine.GetClonePlayerID();
+}
+
+bool voNetClientMsgScreener::IIsNetworkInputCommand(const voInputIfaceMgrMsg& msg) const {
+    switch (msg.GetCommand()) {
+    case voInputIfaceMgrMsg::kNotifyOfferAccepted:
+    case voInputIfaceMgrMsg::kNotifyOfferRejected:
+    case voInputIfaceMgrMsg::kNotifyOfferCompleted:
+    case voInputIfaceMgrMsg::kDisableAvatarClickable:
+    case voInputIfaceMgrMsg::kEnableAvatarClickable:
+    case voInputIfaceMgrMsg::kGUIDisableAvatarClickable:
+    case voInputIfaceMgrMsg::kGUIEnableAvatarClickable:
+        // The avatar named is the sender's own, never this client's.
+        return !IIsPartOfLocalAvatar(msg.GetAvKey());
+    default:
+        return false;
+    }
+}
+
+bool voNetClientMsgScreener::IReceiversAllowed(const voMessage* msg,
+                                               const voNetworkMessageClass& row) const {
+    for (const voKey& key : msg->GetReceivers()) {
+        if (!key)
+            continue;
+        const voUoid& uoid = key->GetUoid();
+        if (uoid.GetLocation() == voLocation::kGlobalFixedLoc) {
+            // Only the fixed keys the row names: the others are this
+            // client's managers, which another player does not command.
+            const int id = FixedKeyOf(uoid);
+            if (id < 0 || !row.AllowsFixedKey(static_cast<voFixedKeyId>(id)))
+                return false;
+        } else if (!row.fMayNameLocalAvatar && IIsPartOfLocalAvatar(key)) {
+            return false;
+        }
+    }
     return true;
 }
 
@@ -161,12 +234,18 @@ bool voNetClientMsgScreener::IScreenIncoming(const voMessage* msg, const Sender*
         return false;
 
     const uint16_t index = msg->ClassIndex();
-    switch (index) {
-    case voAttachMsgIDX:
-        return true;
-    case voAudioSysMsgIDX:
-    case voConsoleMsgIDX:
+    const voNetworkMessageClass* row = voFindNetworkMessageClass(index);
+    if (!row || (depth == 0 && row->fCarriage == voNetworkMessageClass::kCarriedOnly) ||
+        !IReceiversAllowed(msg, *row))
         return false;
+
+    switch (index) {
+    case voAttachMsgIDX: {
+        // Another client attaches or detaches its own player's avatar (and
+        // scene objects), never this client's.
+        const crKeyedObject* child = static_cast<const voAttachMsg*>(msg)->GetRef();
+        return !child || !IIsPartOfLocalAvatar(child->GetKey());
+    }
     case vfTakMsgIDX:
         return static_cast<const vfTakMsg*>(msg)->fCommand == vfTakMsg::kHACKChatMsg;
     case voControlEventMsgIDX: {
@@ -174,6 +253,8 @@ bool voNetClientMsgScreener::IScreenIncoming(const voMessage* msg, const Sender*
         return ctrl->GetControlCode() == B_CONTROL_CONSOLE_COMMAND && ctrl->ControlActivated() &&
                IIsConsoleCommandSafe(ctrl->GetCmdString());
     }
+    case voInputIfaceMgrMsgIDX:
+        return IIsNetworkInputCommand(*static_cast<const voInputIfaceMgrMsg*>(msg));
     default:
         break;
     }
@@ -182,34 +263,17 @@ bool voNetClientMsgScreener::IScreenIncoming(const voMessage* msg, const Sender*
         voFactory::DerivesFrom(voInputEventMsgIDX, index))
         return false;
 
-    if (const auto* cb = voMessageWithCallbacks::ConvertNoRef(msg)) {
-        for (size_t i = 0; i < cb->GetNumCallbacks(); ++i) {
-            if (!IScreenIncoming(cb->GetCallback(i), sender, depth + 1))
-                return false;
-        }
-    }
-    if (const auto* clone = voLoadCloneMsg::ConvertNoRef(msg)) {
-        if (!IScreenIncoming(clone->GetTriggerMsg(), sender, depth + 1))
+    Carried parts;
+    ICarriedBy(msg, &parts);
+    for (const voMessage* carried : parts.fMessages)
+        if (!IScreenIncoming(carried, sender, depth + 1))
             return false;
-        if (const auto* avatar = voLoadAvatarMsg::ConvertNoRef(msg)) {
-            if (!IScreenIncomingTask(avatar->GetInitialTask<voAvTask>(), sender, depth + 1))
-                return false;
-        }
-    }
-    if (const auto* coop = voAvCoopMsg::ConvertNoRef(msg)) {
-        if (const voCoopCoordinator* coord = coop->GetCoordinator()) {
-            if (!IScreenIncomingBrain(coord->GetHostBrain(), sender, depth + 1) ||
-                !IScreenIncomingBrain(coord->GetGuestBrain(), sender, depth + 1) ||
-                !IScreenIncoming(coord->GetGuestAcceptMsg(), sender, depth + 1))
-                return false;
-        }
-    }
-    if (const auto* task = voAvTaskMsg::ConvertNoRef(msg)) {
-        if (!IScreenIncomingTask(task->GetTask<voAvTask>(), sender, depth + 1))
+    for (const voArmatureBrain* brain : parts.fBrains)
+        if (!IScreenIncomingBrain(brain, sender, depth + 1))
             return false;
-        if (const auto* push = voAvPushBrainMsg::ConvertNoRef(msg))
-            return IScreenIncomingBrain(push->GetBrain<voArmatureBrain>(), sender, depth + 1);
-    }
+    for (const voAvTask* task : parts.fTasks)
+        if (!IScreenIncomingTask(task, sender, depth + 1))
+            return false;
     return true;
 }
 
@@ -225,16 +289,18 @@ bool voNetClientMsgScreener::IScreenIncomingBrain(const voArmatureBrain* brain,
     case voAvBrainDriveIDX:
     case voAvBrainSwimIDX:
     case voAvBrainClimbIDX:
-        return true;
     case voAvBrainGenericIDX:
-    case voAvBrainCoopIDX: {
-        const auto* generic = static_cast<const voAvBrainGeneric*>(brain);
-        return IScreenIncoming(generic->GetStartMessage(), sender, depth + 1) &&
-               IScreenIncoming(generic->GetEndMessage(), sender, depth + 1);
-    }
+    case voAvBrainCoopIDX:
+        break;
     default:
         return false;
     }
+    Carried parts;
+    ICarriedBy(brain, &parts);
+    for (const voMessage* carried : parts.fMessages)
+        if (!IScreenIncoming(carried, sender, depth + 1))
+            return false;
+    return true;
 }
 
 bool voNetClientMsgScreener::IScreenIncomingTask(const voAvTask* task, const Sender* sender,
@@ -249,11 +315,90 @@ bool voNetClientMsgScreener::IScreenIncomingTask(const voAvTask* task, const Sen
     case voAvOneShotTaskIDX:
     case voAvTaskSeekIDX:
     case voAvOneShotLinkTaskIDX:
-        return true;
     case voAvTaskBrainIDX:
-        return IScreenIncomingBrain(static_cast<const voAvTaskBrain*>(task)->GetBrain(), sender,
-                                    depth + 1);
+        break;
     default:
         return false;
     }
+    Carried parts;
+    ICarriedBy(task, &parts);
+    for (const voArmatureBrain* brain : parts.fBrains)
+        if (!IScreenIncomingBrain(brain, sender, depth + 1))
+            return false;
+    return true;
+}
+
+void voNetClientMsgScreener::MarkReadFromNetwork(voMessage* msg) {
+    // Each part once: a part the reader shares between two holders is
+    // walked one time.
+    std::unordered_set<const void*> seen;
+    struct Item {
+        voMessage* fMsg = nullptr;
+        const voArmatureBrain* fBrain = nullptr;
+        const voAvTask* fTask = nullptr;
+        int fDepth = 0;
+    };
+    std::vector<Item> todo{{msg, nullptr, nullptr, 0}};
+    while (!todo.empty()) {
+        const Item item = todo.back();
+        todo.pop_back();
+        const void* part = item.fMsg     ? static_cast<const void*>(item.fMsg)
+                           : item.fBrain ? static_cast<const void*>(item.fBrain)
+                                         : static_cast<const void*>(item.fTask);
+        if (!part || item.fDepth > kMaxNesting || !seen.insert(part).second)
+            continue;
+        Carried parts;
+        if (item.fMsg) {
+            item.fMsg->SetBCastFlag(voMessage::kNetCreatedRemotely | voMessage::kNetNonLocal);
+            ICarriedBy(item.fMsg, &parts);
+        } else if (item.fBrain) {
+            ICarriedBy(item.fBrain, &parts);
+        } else {
+            ICarriedBy(item.fTask, &parts);
+        }
+        for (voMessage* carried : parts.fMessages)
+            todo.push_back({carried, nullptr, nullptr, item.fDepth + 1});
+        for (const voArmatureBrain* brain : parts.fBrains)
+            todo.push_back({nullptr, brain, nullptr, item.fDepth + 1});
+        for (const voAvTask* task : parts.fTasks)
+            todo.push_back({nullptr, nullptr, task, item.fDepth + 1});
+    }
+}
+
+void voNetClientMsgScreener::ICarriedBy(const voMessage* msg, Carried* out) {
+    if (const auto* cb = voMessageWithCallbacks::ConvertNoRef(msg)) {
+        for (size_t i = 0; i < cb->GetNumCallbacks(); ++i)
+            out->fMessages.push_back(cb->GetCallback(i));
+    }
+    if (const auto* clone = voLoadCloneMsg::ConvertNoRef(msg)) {
+        out->fMessages.push_back(clone->GetTriggerMsg());
+        if (const auto* avatar = voLoadAvatarMsg::ConvertNoRef(msg))
+            out->fTasks.push_back(avatar->GetInitialTask<voAvTask>());
+    }
+    if (const auto* coop = voAvCoopMsg::ConvertNoRef(msg)) {
+        if (const voCoopCoordinator* coord = coop->GetCoordinator()) {
+            out->fBrains.push_back(coord->GetHostBrain());
+            out->fBrains.push_back(coord->GetGuestBrain());
+            out->fMessages.push_back(coord->GetGuestAcceptMsg());
+        }
+    }
+    if (const auto* task = voAvTaskMsg::ConvertNoRef(msg)) {
+        out->fTasks.push_back(task->GetTask<voAvTask>());
+        if (const auto* push = voAvPushBrainMsg::ConvertNoRef(msg))
+            out->fBrains.push_back(push->GetBrain<voArmatureBrain>());
+    }
+}
+
+void voNetClientMsgScreener::ICarriedBy(const voArmatureBrain* brain, Carried* out) {
+    // Generic brains (the coop brain among them) send their start and end
+    // messages when they run.
+    if (const auto* generic = voAvBrainGeneric::ConvertNoRef(brain)) {
+        out->fMessages.push_back(generic->GetStartMessage());
+        out->fMessages.push_back(generic->GetEndMessage());
+    }
+}
+
+void voNetClientMsgScreener::ICarriedBy(const voAvTask* task, Carried* out) {
+    if (const auto* push = voAvTaskBrain::ConvertNoRef(task))
+        out->fBrains.push_back(push->GetBrain());
 }

@@ -2,6 +2,7 @@
 
 #include "crResMgr.h"
 #include "vnKeyedObject/voFixedKey.h"
+#include "vnMessage/voMessageOrigin.h"
 #include "vnMessage/voPlayerPageMsg.h"
 #include "vnMessage/voTimeMsg.h"
 #include "vnMessage/voWarpMsg.h"
@@ -67,7 +68,7 @@ bool voNetLinkEffectsMgr::MsgReceive(voMessage* msg) {
             return true;
         // Another client moves only its own player's avatar (the screen of
         // incoming messages checks which); never this client's.
-        if (pseudo->HasBCastFlag(voMessage::kNetNonLocal) && avatar == net->GetLocalPlayerKey()) {
+        if (voIsFromOtherClient(pseudo) && avatar == net->GetLocalPlayerKey()) {
             ILog("Refused a pseudo link of the local avatar from another client");
             return true;
         }
@@ -100,7 +101,7 @@ bool voNetLinkEffectsMgr::MsgReceive(voMessage* msg) {
     }
 
     if (auto* prep = voLinkEffectsTriggerPrepMsg::ConvertNoRef(msg)) {
-        ILog("Received LinkEffectsTriggerPREPMsg");
+        ILog("Received LinkEffectsTriggerPREPMsg\n");
         if (prep->GetTrigger())
             fWaitlist.emplace_back(prep->GetTrigger());
         auto* bc = new voLinkEffectPrepBCMsg;
@@ -115,21 +116,21 @@ bool voNetLinkEffectsMgr::MsgReceive(voMessage* msg) {
         return IHandleTrigger(trigger);
 
     if (auto* callback = voLinkCallbackMsg::ConvertNoRef(msg)) {
-        ILog(ST::format("Received pLinkCallbackMsg, localmsg={}",
+        ILog(ST::format("Received pLinkCallbackMsg, localmsg={}\n",
                         !callback->HasBCastFlag(voMessage::kNetNonLocal)));
         voLinkEffectsTriggerMsg* trigger = IFindLinkTriggerMsg(callback->fLinkKey);
         if (!trigger)
             return true;
         --trigger->fEffects;
         if (trigger->fEffects == 0) {
-            ILog("All link callbacks received.");
+            ILog("All link callbacks received.\n");
             if (voDispatchBase* dispatch = crgResMgr::Dispatch(); dispatch && GetKey())
                 dispatch->RegisterForExactType(voTimeMsg::Index(), GetKey());
         } else if (trigger->fEffects < 0) {
-            ILog(ST::format("Too many link callbacks received for avatar {}. Ignoring extras.",
+            ILog(ST::format("Too many link callbacks received for avatar {}. Ignoring extras.\n",
                             KeyName(callback->fLinkKey)));
         } else {
-            ILog(ST::format("{} link callbacks left until avatar {} links...", trigger->fEffects,
+            ILog(ST::format("{} link callbacks left until avatar {} links...\n", trigger->fEffects,
                             KeyName(callback->fLinkKey)));
         }
         return true;
@@ -175,19 +176,26 @@ bool voNetLinkEffectsMgr::IHandleTrigger(voLinkEffectsTriggerMsg* trigger) {
         return true;
     const voKey local = LocalPlayerKey();
     const bool isLocal = linkKey == local;
+    // Naming the local avatar does not make a trigger ours: another client
+    // links only its own player, and this client's links are its own
+    // joiner's and leaver's.
+    if (isLocal && voIsFromOtherClient(trigger)) {
+        ILog("Refused a link trigger for the local avatar from another client");
+        return true;
+    }
 
     if (!isLocal && !trigger->IsLeavingAge()) {
         if (IHuntDeadlist(trigger))
             return true;
         if (!IHuntWaitlist(trigger) && !IHuntWaitlist(linkKey)) {
-            ILog("Unexpected linkEffectsTriggerMsg. Ignoring");
+            ILog("Unexpected linkEffectsTriggerMsg. Ignoring\n");
             return true;
         }
     }
 
     voSceneObject* avatar = voSceneObject::ConvertNoRef(linkKey->ObjectIsLoaded());
     if (!avatar) {
-        ILog(ST::format("Can't find avatar, mod={}", KeyName(linkKey)));
+        ILog(ST::format("Can't find avatar, mod={}\n", KeyName(linkKey)));
         return true;
     }
 
@@ -285,7 +293,7 @@ bool voNetLinkEffectsMgr::IHuntWaitlist(const voLinkEffectsTriggerMsg* msg) {
     bool found = false;
     for (size_t i = fWaitlist.size(); i-- > 0;) {
         if (fWaitlist[i].Get() == msg) {
-            ILog("Received backup LinkEffectsTriggerMsg. Never got remote trigger!");
+            ILog("Received backup LinkEffectsTriggerMsg. Never got remote trigger!\n");
             fWaitlist.erase(fWaitlist.begin() + std::ptrdiff_t(i));
             found = true;
         }
@@ -297,7 +305,7 @@ bool voNetLinkEffectsMgr::IHuntWaitlist(const voKey& linkKey) {
     bool found = false;
     for (size_t i = fWaitlist.size(); i-- > 0;) {
         if (fWaitlist[i]->GetLinkKey() == linkKey) {
-            ILog("Received remote LinkEffectsTriggerMsg. Awaiting backup.");
+            ILog("Received remote LinkEffectsTriggerMsg. Awaiting backup.\n");
             fDeadlist.push_back(fWaitlist[i]);
             fWaitlist.erase(fWaitlist.begin() + std::ptrdiff_t(i));
             found = true;
@@ -311,7 +319,7 @@ bool voNetLinkEffectsMgr::IHuntDeadlist(const voLinkEffectsTriggerMsg* msg) {
     for (size_t i = fDeadlist.size(); i-- > 0;) {
         if (fDeadlist[i].Get() == msg) {
             ILog("Received backup LinkEffectsTriggerMsg. Cleanly ignoring since we received "
-                 "remote trigger.");
+                 "remote trigger.\n");
             fDeadlist.erase(fDeadlist.begin() + std::ptrdiff_t(i));
             found = true;
         }

@@ -3,6 +3,7 @@
 #include "CoreLib/voFileSystem.h"
 #include "crResMgr.h"
 #include "vnKeyedObject/voFixedKey.h"
+#include "vnMessage/voMessageOrigin.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "voAgeDescription/voAgeDescription.h"
 #include "voAgeLoader/voAgeLoader.h"
@@ -34,6 +35,17 @@
 namespace {
 
 using Rules = voNetCommon::LinkingRules::Rules;
+
+// The rule a link to the age is made with: some ages always take the same
+// one, whatever the link asks for.
+int RuleForAge(const ST::string& file, int asked) {
+    if (file.compare_i("StartUp") == 0)
+        return Rules::kBasicLink;
+    if (file.compare_i("Ulmeth") == 0 || file.compare_i("AvatarCustomization") == 0)
+        return Rules::kOriginalBook;
+    return asked;
+}
+
 using namespace voVault;
 
 enum ENlmOp { kNlmOpNoOp = 0, kNlmOpWaitOp, kNlmOpJoinAgeOp, kNlmOpLeaveAgeOp, kNumNlmOps };
@@ -169,13 +181,24 @@ bool voNetLinkingMgr::MsgReceive(voMessage* msg) {
 }
 
 void voNetLinkingMgr::IProcessLinkToAgeMsg(voLinkToAgeMsg* msg) {
-    const bool remote = msg->HasBCastFlag(voMessage::kNetNonLocal);
+    const bool remote = voIsFromOtherClient(msg);
     const voAgeInfoStruct* asked = msg->GetAgeLink()->GetAgeInfo();
     // The name becomes a file name of the data folder.
     if (!voAgeDescription::IsPlainAgeName(asked->GetAgeFilename())) {
         Log(ST::format("Link refused: age name \"{}\" is not a plain age name",
                        asked->GetAgeFilename()));
         return;
+    }
+    // Another player links this one the way LinkPlayerToAge does: by a basic
+    // link. Any other rule would register or look up ages in this player's
+    // vault on the other player's word.
+    if (remote) {
+        const int rule = RuleForAge(asked->GetAgeFilename(), msg->GetAgeLink()->GetLinkingRules());
+        if (rule != Rules::kBasicLink) {
+            Log(ST::format("Link refused: another player's link to {} uses linking rule {}",
+                           asked->GetAgeFilename(), rule));
+            return;
+        }
     }
 
     voAgeLinkStruct kept;
@@ -227,10 +250,8 @@ uint8_t voNetLinkingMgr::IPreProcessLink() {
         info->SetAgeInstanceName(info->GetAgeFilename());
 
     const ST::string& file = info->GetAgeFilename();
-    if (file.compare_i("StartUp") == 0)
-        fAgeLink.SetLinkingRules(Rules::kBasicLink);
-    else if (file.compare_i("Ulmeth") == 0 || file.compare_i("AvatarCustomization") == 0)
-        fAgeLink.SetLinkingRules(Rules::kOriginalBook);
+    if (const int rule = RuleForAge(file, -1); rule >= 0)
+        fAgeLink.SetLinkingRules(rule);
 
     switch (fAgeLink.GetLinkingRules()) {
     case Rules::kBasicLink:
@@ -368,7 +389,7 @@ void voNetLinkingMgr::IProcessLinkingMgrMsg(voLinkingMgrMsg* msg) {
         const int32_t player = msg->GetArgs()->GetInt(0);
         // Another player asks for a link here: only a member of this age.
         voNetClientMgr* net = voNetClientMgr::GetInstance();
-        if (msg->HasBCastFlag(voMessage::kNetNonLocal) &&
+        if (voIsFromOtherClient(msg) &&
             (player <= 0 || !net || !net->GetTransport().GetMemberByID(uint32_t(player)))) {
             Log(ST::format("Link request refused: player {} is not a member here", player));
             return;
@@ -379,7 +400,7 @@ void voNetLinkingMgr::IProcessLinkingMgrMsg(voLinkingMgrMsg* msg) {
     case kOfferLinkToPlayer:
         if (auto* link = voAgeLinkStruct::ConvertNoRef(msg->GetArgs()->GetItem(0)))
             LinkToAge(link, ST::string(), true, true);
-        else if (msg->HasBCastFlag(voMessage::kNetNonLocal))
+        else if (voIsFromOtherClient(msg))
             Log("Link offer refused: it carries no age link");
         break;
     case kLinkPlayerToPrevAge:

@@ -552,7 +552,9 @@ TEST_F(MsgHandlerTest, TheCountFirstOrZeroNotifiesWhenComplete) {
     EXPECT_EQ(fNet->GetNumPendingLoads(), 2u);
 }
 
-TEST_F(MsgHandlerTest, AnUnknownDescriptionDisablesTheNetwork) {
+// Another client's record that this client cannot read is that record's
+// loss: one line, and the session goes on.
+TEST_F(MsgHandlerTest, AnUnknownDescriptionDropsTheRecordAndTheSessionGoesOn) {
     // Written against a description of another version.
     voStateDataRecord other("Lamp");
     crRAMStream stream;
@@ -572,8 +574,16 @@ TEST_F(MsgHandlerTest, AnUnknownDescriptionDisablesTheNetwork) {
     msg.StreamInfo()->CopyStream(&changed);
     EXPECT_EQ(Receive(*Wire(msg)), voNetMsgHandler::kHandled);
     EXPECT_EQ(NetLogLines("SDL descriptor Lamp missing, v=9").size(), 1u);
-    EXPECT_TRUE(fNet->GetFlagsBit(voNetClientApp::kDisabled));
+    EXPECT_EQ(NetLogLines("ERR: ").size(), 1u) << "one line";
+    EXPECT_FALSE(fNet->GetFlagsBit(voNetClientApp::kDisabled));
     EXPECT_EQ(fNet->GetNumPendingLoads(), 0u);
+
+    // The next record that matches is queued as before.
+    const voUoid lamp(kRoom, voSceneObject::Index(), "lamp");
+    fMgr->AddKey(lamp);
+    EXPECT_EQ(Receive(*LampState(lamp, 1, false)), voNetMsgHandler::kHandled);
+    EXPECT_EQ(fNet->GetNumPendingLoads(), 1u);
+    EXPECT_FALSE(fNet->GetFlagsBit(voNetClientApp::kDisabled));
 }
 
 TEST_F(MsgHandlerTest, AvatarPhysicalStatesKeepTheirDirtyVariables) {

@@ -228,13 +228,16 @@ TEST_F(ScreenerTest, IncomingCarriedMessagesBrainsAndTasksAreScreened) {
             .Get());
     EXPECT_FALSE(Screen().AllowIncomingMessage(task.Get())) << "a generic brain's end message";
 
+    // No client pushes a brain by a push-brain message over the network (a
+    // brain travels as a brain task), whatever the brain.
     auto push = Make<voAvPushBrainMsg>();
     push->SetBrain(Own(new voAvBrainHuman).Get());
-    EXPECT_TRUE(Screen().AllowIncomingMessage(push.Get()));
-    push->SetBrain(Own(new voAvBrainGeneric({}, new voConsoleMsg, nullptr, voKey(), 0, 0.f, 0.f,
-                                            voAvBrainGeneric::kMoveNormal))
-                       .Get());
     EXPECT_FALSE(Screen().AllowIncomingMessage(push.Get()));
+    task->SetTask(
+        Own(new voAvTaskBrain(new voAvBrainGeneric({}, new voConsoleMsg, nullptr, voKey(), 0, 0.f,
+                                                   0.f, voAvBrainGeneric::kMoveNormal)))
+            .Get());
+    EXPECT_FALSE(Screen().AllowIncomingMessage(task.Get())) << "a generic brain's start message";
 }
 
 TEST_F(ScreenerTest, IncomingSenderRules) {

@@ -152,7 +152,7 @@ TEST_F(LinkingTest, RulesRefuseAndRestoreWithoutChangingTheCurrentLink) {
     SendLink("Teledahn", Rules::kOwnedBook, true);
     EXPECT_EQ(CurrentAge(), "StartUp");
     EXPECT_EQ(Linking()->GetPrevAgeLink()->GetAgeInfo()->GetAgeFilename(), "");
-    EXPECT_TRUE(Logged("Link refused: a link to Teledahn sent by another player cannot be made"));
+    EXPECT_TRUE(Logged("Link refused: another player's link to Teledahn uses linking rule 3"));
 
     // An unknown age keeps its spelling; a null-send client links nowhere.
     SendLink("Nowhere", Rules::kBasicLink);
@@ -161,6 +161,9 @@ TEST_F(LinkingTest, RulesRefuseAndRestoreWithoutChangingTheCurrentLink) {
     SendLink("Teledahn", Rules::kBasicLink);
     EXPECT_EQ(CurrentAge(), "Nowhere");
     EXPECT_EQ(Linking()->GetPrevAgeLink()->GetAgeInfo()->GetAgeFilename(), "StartUp");
+    SendLink("Teledahn", Rules::kBasicLink, true);
+    EXPECT_EQ(CurrentAge(), "Nowhere");
+    EXPECT_TRUE(Logged("Link refused: a link to Teledahn sent by another player cannot be made"));
     fNet->SetNullSend(false);
 
     // Another player's request for a link here names a member, or is dropped.
