@@ -1,0 +1,356 @@
+// Messages that member 50 of the session sends this client through the game
+// server, read by the real incoming handler and screen: each case is
+// refused with one line and leaves this client as it was; where the engine
+// sends the same message on this client itself, it still works.
+#include "RemoteClientFixture.h"
+
+#include "CoreLib/crMatrix44.h"
+#include "vnMessage/voEnableMsg.h"
+#include "vnMessage/voSoundMsg.h"
+#include "vnMessage/voWarpMsg.h"
+#include "voAvatar/voMovementStrategy.h"
+#include "voMessage/voActivatorMsg.h"
+#include "voMessage/voAgeLoadedMsg.h"
+#include "voMessage/voCameraMsg.h"
+#include "voMessage/voClimbMsg.h"
+#include "voMessage/voClothingMsg.h"
+#include "voMessage/voLinkEffectsMsg.h"
+#include "voMessage/voLinkToAgeMsg.h"
+#include "voMessage/voLoadAgeMsg.h"
+#include "voMessage/voLoadCloneMsg.h"
+#include "voMessage/voNetCommMsg.h"
+#include "voMessage/voQSAMsg.h"
+#include "voMessage/voResPatcherMsg.h"
+#include "voMessage/voSwimMsg.h"
+#include "voMessage/voSynchStateMsg.h"
+#include "voNetCommon/voAgeLinkStruct.h"
+#include "voNetCommon/voNetCommonConstants.h"
+#include "voNetMessage/voNetMsgObject.h"
+#include "voSDL/voSDL.h"
+
+#include <cctype>
+#include <functional>
+
+namespace test {
+namespace {
+
+// The logs a refusal line is looked for in.
+enum class Where { kScreen, kNet, kAvatar };
+
+// One case: the message, what it would change on this client (as text), the
+// line that refuses it, and whether this client's own copy of it acts.
+struct Case {
+    const char* name;
+    std::function<voMessage*(RemoteClientTest&)> make;
+    std::function<std::string(RemoteClientTest&)> state;
+    Where where;
+    const char* line;
+    bool localWorks;
+    // Feeds the case from Eve in its own way (a state record, say) instead
+    // of as a game message.
+    std::function<void(RemoteClientTest&)> remote = nullptr;
+    // Undoes what the local copy left in process-wide state.
+    std::function<void()> undo = nullptr;
+};
+
+std::string Num(size_t n) {
+    return std::to_string(n);
+}
+
+voMessage* To(voMessage* msg, const voKey& key) {
+    msg->AddReceiver(key);
+    return msg;
+}
+
+// What a receiver registered for the class by type has been given.
+std::function<std::string(RemoteClientTest&)> Delivered(uint16_t index) {
+    return [index](RemoteClientTest& t) { return Num(t.fClient->Count(index)); };
+}
+
+// The client stand-in hears every message of the class.
+voMessage* Heard(RemoteClientTest& t, voMessage* msg) {
+    crgResMgr::Dispatch()->RegisterForType(msg->ClassIndex(), t.fClient->GetKey());
+    return msg;
+}
+
+voLinkToAgeMsg* LinkTo(const char* age, int rule) {
+    voAgeLinkStruct link;
+    link.GetAgeInfo()->SetAgeFilename(age);
+    link.SetLinkingRules(rule);
+    return new voLinkToAgeMsg(&link);
+}
+
+using Rules = voNetCommon::LinkingRules::Rules;
+
+std::vector<Case> Cases() {
+    return {
+        // Messages that never leave a process.
+        {"state tracking",
+         [](RemoteClientTest&) -> voMessage* { return new voSynchEnableMsg(true, true); },
+         [](RemoteClientTest&) {
+             return std::string(voSynchedObject::GetSynchDisabled() ? "off" : "on");
+         },
+         Where::kScreen, "Rejected: (Incoming) voSynchEnableMsg", true, nullptr,
+         [] { voSynchedObject::PopSynchDisabled(); }},
+        {"warp of the local avatar",
+         [](RemoteClientTest& t) -> voMessage* {
+             crMatrix44 there;
+             there.MakeTranslateMat(crVector3(5, 0, 0));
+             return new voWarpMsg(voKey(), t.fAvatar->GetKey(), voWarpMsg::kFlushTransform, there);
+         },
+         [](RemoteClientTest& t) {
+             return std::to_string(t.fAvatar->GetLocalToWorld().GetTranslate().fX);
+         },
+         Where::kScreen, "Rejected: (Incoming) voWarpMsg", true},
+        {"initial age state loaded",
+         [](RemoteClientTest& t) { return Heard(t, new voInitialAgeStateLoadedMsg); },
+         Delivered(voInitialAgeStateLoadedMsg::Index()), Where::kScreen,
+         "Rejected: (Incoming) voInitialAgeStateLoadedMsg", true},
+        {"rooms added", [](RemoteClientTest& t) { return Heard(t, new voAgeLoaded2Msg); },
+         Delivered(voAgeLoaded2Msg::Index()), Where::kScreen,
+         "Rejected: (Incoming) voAgeLoaded2Msg", true},
+        {"update finished",
+         [](RemoteClientTest& t) { return Heard(t, new voResPatcherMsg(true, "")); },
+         Delivered(voResPatcherMsg::Index()), Where::kScreen,
+         "Rejected: (Incoming) voResPatcherMsg", true},
+        {"age loaded", [](RemoteClientTest& t) { return Heard(t, new voAgeLoadedMsg); },
+         Delivered(voAgeLoadedMsg::Index()), Where::kScreen, "Rejected: (Incoming) voAgeLoadedMsg",
+         true},
+        {"joined", [](RemoteClientTest& t) { return Heard(t, new voNetCommLinkToAgeMsg); },
+         Delivered(voNetCommLinkToAgeMsg::Index()), Where::kScreen,
+         "Rejected: (Incoming) voNetCommLinkToAgeMsg", true},
+
+        // Link effects, linking, state records, staff chat.
+        {"link-in trigger naming the local avatar",
+         [](RemoteClientTest& t) -> voMessage* {
+             auto* trigger = new voLinkEffectsTriggerMsg;
+             trigger->SetLinkKey(t.fAvatar->GetKey());
+             trigger->SetLeavingAge(false);
+             trigger->SetBCastFlag(voMessage::kNetPropagate);
+             return To(trigger, t.fEffects->GetKey());
+         },
+         [](RemoteClientTest& t) { return Num(t.fEffects->GetNumLinks()); }, Where::kNet,
+         "Refused a link trigger for the local avatar from another client", true},
+        {"original-book link",
+         [](RemoteClientTest& t) -> voMessage* {
+             return To(LinkTo("Teledahn", Rules::kOriginalBook), t.fNet->GetKey());
+         },
+         [](RemoteClientTest&) {
+             return voNetLinkingMgr::GetInstance()
+                 ->GetAgeLink()
+                 ->GetAgeInfo()
+                 ->GetAgeFilename()
+                 .to_std_string();
+         },
+         Where::kNet, "Link refused: another player's link to Teledahn uses linking rule 1", true},
+        {"state record of an unknown description", nullptr,
+         [](RemoteClientTest& t) {
+             return std::string(t.fNet->GetFlagsBit(voNetClientApp::kDisabled) ? "off" : "on") +
+                    Num(t.fNet->GetNumPendingLoads());
+         },
+         Where::kNet, "SDL descriptor Nobody missing", false,
+         [](RemoteClientTest& t) {
+             // A record's header naming a description this client lacks.
+             crRAMStream stream;
+             stream.WriteLE16(voSDL::kAddedVarLengthIO);
+             stream.WriteSafeString("Nobody");
+             stream.WriteLE16(1);
+             stream.Rewind();
+             voNetMsgSDLState msg;
+             msg.StreamInfo()->CopyStream(&stream);
+             msg.SetPlayerID(RemoteClientTest::kEve);
+             t.fNet->GetMsgHandler().ReceiveMsg(&msg);
+         }},
+        {"staff chat from a player",
+         [](RemoteClientTest& t) -> voMessage* {
+             auto* qsa = new voQSACommunicationMsg;
+             qsa->SetType(voQSACommunicationMsg::kChat);
+             qsa->SetMessageText("This is staff speaking");
+             return Heard(t, qsa);
+         },
+         Delivered(voQSACommunicationMsg::Index()), Where::kScreen,
+         "Rejected: (Incoming) voQSACommunicationMsg", false},
+
+        // The local avatar, camera, input and sounds.
+        {"climb start",
+         [](RemoteClientTest& t) -> voMessage* {
+             return new voClimbMsg(voKey(), t.fArmature->GetKey(), voClimbMsg::kStartClimbing,
+                                   voClimbMsg::kUp, true, t.fSpeaker->GetKey());
+         },
+         [](RemoteClientTest& t) { return Num(t.fArmature->GetBrainCount()); }, Where::kScreen,
+         "Rejected: (Incoming) voClimbMsg", true},
+        {"swim start",
+         [](RemoteClientTest& t) -> voMessage* {
+             return new voSwimMsg(voKey(), t.fArmature->GetKey(), true, voKey());
+         },
+         [](RemoteClientTest& t) { return Num(t.fArmature->GetBrainCount()); }, Where::kScreen,
+         "Rejected: (Incoming) voSwimMsg", true},
+        {"physics off",
+         [](RemoteClientTest& t) -> voMessage* {
+             auto* off = new voEnableMsg;
+             off->SetCmd(voEnableMsg::kPhysical);
+             off->SetCmd(voEnableMsg::kDisable);
+             return To(off, t.fArmature->GetKey());
+         },
+         [](RemoteClientTest& t) { return std::to_string(t.fArmature->IsPhysicsEnabled()); },
+         Where::kScreen, "Rejected: (Incoming) voEnableMsg", true},
+        {"hidden",
+         [](RemoteClientTest& t) -> voMessage* {
+             auto* off = new voEnableMsg;
+             off->SetCmd(voEnableMsg::kDrawable);
+             off->SetCmd(voEnableMsg::kDisable);
+             return To(off, t.fArmature->GetKey());
+         },
+         [](RemoteClientTest& t) { return std::to_string(t.fArmature->IsDrawEnabled()); },
+         Where::kScreen, "Rejected: (Incoming) voEnableMsg", true},
+        {"sub-world",
+         [](RemoteClientTest& t) -> voMessage* {
+             return new voSubWorldMsg(voKey(), t.fArmature->GetKey(), t.fSpeaker->GetKey());
+         },
+         [](RemoteClientTest& t) {
+             const voKey world = t.fArmature->GetController()->GetSubworld();
+             return world ? world->GetName().to_std_string() : std::string("main");
+         },
+         Where::kScreen, "Rejected: (Incoming) voSubWorldMsg", true},
+        {"link-out effect on the local avatar",
+         [](RemoteClientTest& t) -> voMessage* {
+             auto* bc = new voLinkEffectBCMsg;
+             bc->fLinkKey = t.fAvatar->GetKey();
+             bc->SetLinkFlag(voLinkEffectBCMsg::kLeavingAge);
+             return To(bc, t.fArmature->GetKey());
+         },
+         [](RemoteClientTest& t) { return std::to_string(t.fArmature->IsMidLink()); },
+         Where::kScreen, "Rejected: (Incoming) voLinkEffectBCMsg", true},
+        {"linked in",
+         [](RemoteClientTest& t) { return To(new voLinkInDoneMsg, t.fArmature->GetKey()); },
+         [](RemoteClientTest& t) { return std::to_string(t.fArmature->IsLinkedIn()); },
+         Where::kScreen, "Rejected: (Incoming) voLinkInDoneMsg", true},
+        {"riding",
+         [](RemoteClientTest& t) -> voMessage* {
+             return new voRideAnimatedPhysMsg(voKey(), t.fArmature->GetKey(), true, voKey());
+         },
+         [](RemoteClientTest& t) {
+             return std::to_string(t.fHuman->GetWalkingStrategy()->IsRiding());
+         },
+         Where::kScreen, "Rejected: (Incoming) voRideAnimatedPhysMsg", true},
+        {"skin tint",
+         [](RemoteClientTest& t) -> voMessage* {
+             auto* tint = new voClothingMsg;
+             tint->fCommands = voClothingMsg::kTintSkin;
+             tint->fColor = crColorRGBA(0.f, 0.f, 1.f, 1.f);
+             return To(tint, t.fOutfit->GetKey());
+         },
+         [](RemoteClientTest& t) { return std::to_string(t.fOutfit->GetSkinTint().b); },
+         Where::kAvatar, "voClothingMsg: refused from another client on the local avatar", true},
+        {"clothing file",
+         [](RemoteClientTest& t) -> voMessage* {
+             return To(new voLoadClothingMsg(voFileName("EveWears")), t.fArmature->GetKey());
+         },
+         [](RemoteClientTest& t) {
+             return t.fOutfit->GetClothingFile().AsString().to_std_string();
+         },
+         Where::kScreen, "Rejected: (Incoming) voLoadClothingMsg", true},
+        {"third person",
+         [](RemoteClientTest& t) -> voMessage* {
+             auto* cam = new voCameraMsg;
+             cam->SetCmd(voCameraMsg::kResponderSetThirdPerson);
+             return To(cam, t.fCamera->GetKey());
+         },
+         [](RemoteClientTest& t) {
+             return std::to_string(t.fCamera->HasFlag(voVirtualCam1::kFirstPersonEnabled));
+         },
+         Where::kScreen, "Rejected: (Incoming) voCameraMsg", true},
+        {"override camera for the local player",
+         [](RemoteClientTest& t) -> voMessage* {
+             auto* cam = new voCameraMsg;
+             cam->SetCmd(voCameraMsg::kPythonOverridePush);
+             cam->SetNewCam(t.fPushable->GetKey());
+             cam->SetTriggerer(t.fAvatar->GetKey());
+             return To(cam, t.fCamera->GetKey());
+         },
+         [](RemoteClientTest& t) {
+             return std::to_string(t.fCamera->GetPythonOverride() == t.fPushable);
+         },
+         Where::kScreen, "Rejected: (Incoming) voCameraMsg", true},
+        {"clicking off",
+         [](RemoteClientTest&) -> voMessage* {
+             return new voInputIfaceMgrMsg(voInputIfaceMgrMsg::kDisableClickables);
+         },
+         [](RemoteClientTest& t) { return std::to_string(t.fInput->IsClickEnabled()); },
+         Where::kScreen, "Rejected: (Incoming) voInputIfaceMgrMsg", true},
+        {"sound",
+         [](RemoteClientTest& t) -> voMessage* {
+             auto* play = new voSoundMsg;
+             play->SetCmd(voSoundMsg::kPlay);
+             play->fIndex = 0;
+             return To(play, t.fSpeaker->GetKey());
+         },
+         [](RemoteClientTest& t) { return Num(t.fAudible->fPlayed.size()); }, Where::kScreen,
+         "Rejected: (Incoming) voSoundMsg", true},
+        {"detector",
+         [](RemoteClientTest& t) -> voMessage* {
+             auto* act = new voActivatorMsg;
+             act->SetTriggerType(voActivatorMsg::kPickedTrigger);
+             act->SetSender(t.fDetector);
+             act->fPickedObj = t.fLogic->GetKey();
+             return To(act, t.fLogic->GetKey());
+         },
+         [](RemoteClientTest& t) { return std::to_string(t.fActivator->Satisfied()); },
+         Where::kScreen, "Rejected: (Incoming) voActivatorMsg", true},
+    };
+}
+
+class RefusedFromAnotherClient : public RemoteClientTest, public testing::WithParamInterface<Case> {
+protected:
+    size_t Lines(Where where, const std::string& part) const {
+        switch (where) {
+        case Where::kScreen:
+            return ScreenLines(part).size();
+        case Where::kNet:
+            return NetLogLines(part).size();
+        case Where::kAvatar:
+            return AvatarLines(part).size();
+        }
+        return 0;
+    }
+    // Every refusal line of the three logs, for the count of lines a case
+    // writes.
+    size_t AllRefusals() const {
+        return ScreenLines("Rejected:").size() + NetLogLines("refused").size() +
+               NetLogLines("Refused").size() + NetLogLines("missing").size() +
+               AvatarLines("refused").size();
+    }
+};
+
+TEST_P(RefusedFromAnotherClient, OneLineAndNothingChanges) {
+    const Case& c = GetParam();
+    const std::string before = c.state(*this);
+    const size_t lines = Lines(c.where, c.line);
+    const size_t all = AllRefusals();
+    if (c.remote)
+        c.remote(*this);
+    else
+        FromPlayer(kEve, c.make(*this));
+    EXPECT_EQ(c.state(*this), before) << "another player's message changed this client";
+    EXPECT_EQ(Lines(c.where, c.line), lines + 1) << c.line;
+    EXPECT_EQ(AllRefusals(), all + 1) << "one line";
+
+    if (!c.localWorks)
+        return;
+    FromHere(c.make(*this));
+    EXPECT_NE(c.state(*this), before) << "this client's own message did nothing";
+    if (c.undo)
+        c.undo();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedFromAnotherClient, testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<Case>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 if (std::isalnum(static_cast<unsigned char>(*p)))
+                                     name += *p;
+                             return name;
+                         });
+
+} // namespace
+} // namespace test
