@@ -237,7 +237,10 @@ voNetMsgHandler::Status voNetClientMsgHandler::voNetMsgGameMessageHandleMsg(voNe
     } else {
         engine->SetBCastFlag(voMessage::kQSASendToAllPlayers, false);
     }
-    // What it carries is from the network too, also once it is sent on.
+    // Another client's, also when its flags claim no network propagation
+    // (the cascade flag keeps that through the send), and so is all it
+    // carries, also once it is sent on.
+    engine->SetBCastFlag(voMessage::kNetNonLocal | voMessage::kNetStartCascade);
     voNetClientMsgScreener::MarkReadFromNetwork(engine);
 
     const voUnifiedTime& when = game->GetDeliveryTime();

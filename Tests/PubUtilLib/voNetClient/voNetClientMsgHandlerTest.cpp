@@ -7,14 +7,20 @@
 #include "CoreLib/crStream.h"
 #include "NetClientMgrFixture.h"
 #include "PubUtilLib/voSDL/SDLTestSupport.h"
+#include "support/GameClock.h"
 #include "vnMessage/voNotifyMsg.h"
 #include "vnMessage/voRefMsg.h"
 #include "vnSceneObject/voAudioInterface.h"
 #include "vnSceneObject/voCoordinateInterface.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "voAudible/vo2WayWinAudible.h"
+#include "voAvatar/voAvBrainGeneric.h"
+#include "voAvatar/voAvTasks.h"
 #include "voDebugText.h"
 #include "voDispatchBase.h"
+#include "voMessage/vfTakMsg.h"
+#include "voMessage/voAnimCmdMsg.h"
+#include "voMessage/voAvatarMsg.h"
 #include "voMessage/voLoadCloneMsg.h"
 #include "voMessage/voNetClientMgrMsg.h"
 #include "voMessage/voSynchStateMsg.h"
@@ -649,6 +655,89 @@ TEST_F(MsgHandlerTest, GameMessagesAreScreenedAndDeliveredAsRemote) {
     const uint32_t refusals = voStatusLog::RefusalsOnThisThread();
     EXPECT_EQ(Receive(*Wire(junk)), voNetMsgHandler::kError);
     EXPECT_EQ(voStatusLog::RefusalsOnThisThread(), refusals + 1);
+}
+
+// Every engine message read from the network is another client's, the
+// messages it carries too: kNetNonLocal even when it claims no network
+// propagation, and kNetCreatedRemotely, which a carried message keeps when
+// it is sent on later (chat that a brain sends when it starts is then still
+// another player's).
+TEST_F(MsgHandlerTest, EveryMessageReadFromTheNetworkNestedOnesTooIsAnotherClients) {
+    AddMember(50, "Eve");
+    voKey targetKey;
+    auto* target = fMgr->AddLoaded<RecordingReceiver>("target", &targetKey);
+    std::vector<uint32_t> flags;
+    auto note = [&](const voMessage* msg) {
+        flags.push_back(msg ? msg->GetAllBCastFlags() &
+                                  (voMessage::kNetNonLocal | voMessage::kNetCreatedRemotely)
+                            : 0u);
+    };
+    target->fOnReceive = [&](voMessage* msg) {
+        note(msg);
+        if (auto* anim = voAnimCmdMsg::ConvertNoRef(msg))
+            note(anim->GetCallback(0));
+        if (auto* task = voAvTaskMsg::ConvertNoRef(msg)) {
+            auto* push = voAvTaskBrain::ConvertNoRef(task->GetTask<voAvTask>());
+            auto* brain = push ? voAvBrainGeneric::ConvertNoRef(push->GetBrain()) : nullptr;
+            note(brain ? brain->GetStartMessage() : nullptr);
+            note(brain ? brain->GetEndMessage() : nullptr);
+        }
+    };
+    const auto fromEve = [&](voMessage* msg) {
+        crRef<voMessage> held(msg, crStealRef);
+        msg->AddReceiver(targetKey);
+        crRAMStream stream;
+        crgResMgr::ResMgr()->WriteCreatable(&stream, msg);
+        voNetMsgGameMessage game;
+        game.StreamInfo()->CopyStream(&stream);
+        game.SetPlayerID(50);
+        EXPECT_EQ(Receive(*Wire(game)), voNetMsgHandler::kHandled);
+        Pump();
+    };
+    const uint32_t both = voMessage::kNetNonLocal | voMessage::kNetCreatedRemotely;
+
+    // Chat in a callback.
+    auto* anim = new voAnimCmdMsg;
+    auto* chat = new vfTakMsg(vfTakMsg::kHACKChatMsg);
+    chat->fUser = "Me"; // a forged name
+    anim->AddCallback(chat);
+    chat->UnRef();
+    fromEve(anim);
+    EXPECT_EQ(flags, (std::vector<uint32_t>{both, both}));
+
+    // Chat as a generic brain's start message, in a task for Eve's avatar.
+    flags.clear();
+    auto* task = new voAvTaskMsg;
+    auto* brain = new voAvBrainGeneric({}, new vfTakMsg(vfTakMsg::kHACKChatMsg), new voNotifyMsg,
+                                       voKey(), 0, 0.f, 0.f, voAvBrainGeneric::kMoveNormal);
+    auto* push = new voAvTaskBrain(brain);
+    task->SetTask(push);
+    push->UnRef();
+    fromEve(task);
+    EXPECT_EQ(flags, (std::vector<uint32_t>{both, both, both}));
+
+    // A message that claims it was never propagated.
+    flags.clear();
+    auto* quiet = new voNotifyMsg;
+    quiet->SetBCastFlag(voMessage::kNetPropagate, false);
+    fromEve(quiet);
+    EXPECT_EQ(flags, (std::vector<uint32_t>{both}));
+}
+
+// The server-time reference is taken on the clock that the server time's
+// elapsed part is read from (the frame clock): right after a message sets
+// it, the server time is the message's time, whatever the raw timer says.
+TEST_F(MsgHandlerTest, TheServerTimeReferenceUsesTheClockTheServerTimeReads) {
+    GameClock clock; // the frame clock far from the raw timer
+    voNetMsgGroupOwner msg;
+    voUnifiedTime sent;
+    sent.SetSecs(5000);
+    msg.SetTimeSent(sent);
+    fNet->SetServerTime(voUnifiedTime(), -10.0);
+    Receive(msg);
+    EXPECT_EQ(fNet->GetServerTime().GetSecs(), 5000);
+    clock.Advance(2.0);
+    EXPECT_EQ(fNet->GetServerTime().GetSecs(), 5002);
 }
 
 // ---------------------------------------------------------------------------

@@ -4,9 +4,11 @@
 #include "voNetClient/voNetClientMsgScreener.h"
 
 #include "NetClientMgrFixture.h"
+#include "vnFactory/voFactory.h"
 #include "vnInputCore/voControlEventCodes.h"
 #include "vnMessage/voAttachMsg.h"
 #include "vnMessage/voAudioSysMsg.h"
+#include "vnMessage/voEnableMsg.h"
 #include "vnMessage/voNotifyMsg.h"
 #include "vnMessage/voRefMsg.h"
 #include "voAvatar/voArmatureMod.h"
@@ -14,6 +16,7 @@
 #include "voAvatar/voAvBrainHuman.h"
 #include "voAvatar/voAvTasks.h"
 #include "voAvatar/voAvatarMgr.h"
+#include "voCreatableIndex.h"
 #include "voMessage/vfTakMsg.h"
 #include "voMessage/voAnimCmdMsg.h"
 #include "voMessage/voAvatarMsg.h"
@@ -26,6 +29,11 @@
 #include "voMessage/voLoadCloneMsg.h"
 #include "voMessage/voNetClientMgrMsg.h"
 #include "voMessage/voQSAMsg.h"
+#include "voNetClient/voNetClientMsgScreenerClasses.h"
+#include "voNetClient/voNetLinkingMgr.h"
+#include "voNetClientComm/voNetClientComm.h"
+
+#include <algorithm>
 
 #include <functional>
 #include <string>
@@ -299,6 +307,177 @@ TEST_F(ScreenerTest, APseudoLinkFromAnotherClientMovesOnlyTheSendersAvatar) {
     auto anim = Make<voAnimCmdMsg>();
     anim->AddCallback(link(fPlayer).Get());
     EXPECT_FALSE(Screen().AllowIncomingMessage(anim.Get(), &sender));
+}
+
+} // namespace
+} // namespace test
+
+// ---------------------------------------------------------------------------
+// The list of classes that come from the network
+
+namespace test {
+namespace {
+
+// Every class that a sender of this engine flags for the network (the
+// network-propagation flag, set by the class or by its sender), with the
+// sender, and the one that only rides inside such a message.
+struct Sent {
+    uint16_t index;
+    const char* sender;
+};
+const Sent kSentByTheEngine[] = {
+    {voNotifyMsg::Index(), "logic modifiers, responders, vtNotify, stages, seats, ladders"},
+    {voEventCallbackMsgIDX, "callbacks of the owning client"},
+    {voLoadCloneMsg::Index(), "VtCloneKey, clone spawning"},
+    {voLoadAvatarMsg::Index(), "the avatar manager"},
+    {voWarpMsgIDX, "the human brain's climb start, vtPhysics warp with net force"},
+    {voAvTaskMsg::Index(), "talk animation, simple multistage behaviours, personal link"},
+    {voAvSeekMsg::Index(), "turning toward a point"},
+    {voAvatarInputStateMsgIDX, "the local avatar's input state"},
+    {voAvBrainGenericMsgIDX, "vtAvatar stage functions with net force"},
+    {voMultistageModMsgIDX, "VtSetBehaviorLoopCount with net force"},
+    {voAvCoopMsgIDX, "the coop coordinator and brain"},
+    {voClothingMsgIDX, "outfit changes"},
+    {voEnableMsgIDX, "enable with net force"},
+    {voSubWorldMsgIDX, "sub-world regions, enterSubWorld"},
+    {voSetNetGroupIDMsgIDX, "line-of-sight ownership"},
+    {voBulletMsgIDX, "bullets"},
+    {voDynamicTextMsgIDX, "vtDynamicMap"},
+    {voLinkToAgeMsg::Index(), "the linking manager's dispatch"},
+    {voLinkingMgrMsg::Index(), "LinkToPlayersAge"},
+    {voLinkEffectsTriggerMsg::Index(), "the age joiner and leaver"},
+    {voPseudoLinkEffectMsg::Index(), "VtFakeLinkAvatarToObject, console"},
+    {voInputIfaceMgrMsg::Index(), "avatar clickability, link offers"},
+    {voParticleTransferMsgIDX, "VtTransferParticlesToObject"},
+    {voParticleKillMsgIDX, "VtKillParticles"},
+    {voParticleUpdateMsgIDX, "vtParticle with net force"},
+    {voAnimCmdMsg::Index(), "vtAnimation with net force, light animation"},
+    {voControlEventMsg::Index(), "VtConsoleNet, key-map commands"},
+    {vfTakMsg::Index(), "VtSendRTChat"},
+    {voQSACommunicationMsgIDX, "VtSendChatToQSA"},
+    {voAttachMsgIDX, "VtAttachObject with net force"},
+    {voClimbEventMsgIDX, "the climb brain's fall-off"},
+    {voImpulseMsgIDX, "vtPhysics impulse"},
+    {voDampMsgIDX, "vtPhysics damp"},
+    {voLinearVelocityMsgIDX, "vtPhysics setLinearVelocity"},
+    {voAngularVelocityMsgIDX, "vtPhysics setAngularVelocity"},
+    {voQSAInvisibleMsgIDX, "staff"},
+    {voQSABanLinkingMsgIDX, "staff"},
+    {voQSASilencePlayerMsgIDX, "staff"},
+};
+
+TEST_F(ScreenerTest, EveryClassTheEngineSendsIsOnTheList) {
+    for (const Sent& sent : kSentByTheEngine) {
+        const voNetworkMessageClass* row = voFindNetworkMessageClass(sent.index);
+        ASSERT_NE(row, nullptr) << voFactory::GetNameOfClass(sent.index) << ", sent by "
+                                << sent.sender;
+        EXPECT_EQ(row->fCarriage, voNetworkMessageClass::kSent)
+            << voFactory::GetNameOfClass(sent.index);
+    }
+    const voNetworkMessageClass* clothes = voFindNetworkMessageClass(voLoadClothingMsgIDX);
+    ASSERT_NE(clothes, nullptr) << "an avatar load's trigger";
+    EXPECT_EQ(clothes->fCarriage, voNetworkMessageClass::kCarriedOnly);
+
+    // Each row is a message class the factory makes, with its sender named,
+    // and is one of the above: the list holds nothing no client sends.
+    for (const voNetworkMessageClass& row : voNetworkMessageClasses()) {
+        const char* name = voFactory::GetNameOfClass(row.fClassIndex);
+        ASSERT_NE(name, nullptr) << row.fClassIndex;
+        EXPECT_TRUE(voFactory::DerivesFrom(voMessage::Index(), row.fClassIndex)) << name;
+        EXPECT_NE(std::string(row.fSentBy), "") << name;
+        const bool sent = std::any_of(std::begin(kSentByTheEngine), std::end(kSentByTheEngine),
+                                      [&](const Sent& s) { return s.index == row.fClassIndex; });
+        EXPECT_TRUE(sent || row.fCarriage == voNetworkMessageClass::kCarriedOnly) << name;
+    }
+}
+
+TEST_F(ScreenerTest, IncomingOnlyListedClassesTheirFixedKeysAndNoPartOfTheLocalAvatar) {
+    const voNetClientMsgScreener::Sender member{true, 0, fOther};
+    const auto allowed = [&](voMessage* msg) {
+        crRef<voMessage> held(msg, crStealRef);
+        return Screen().AllowIncomingMessage(msg, &member);
+    };
+    // Classes that stay within one process, and a subclass of a listed one.
+    EXPECT_FALSE(allowed(new voClientMsg));
+    EXPECT_FALSE(allowed(new voAvPushBrainMsg)) << "a subclass of a listed class";
+    // A carried-only class is refused on its own and passes inside.
+    EXPECT_FALSE(allowed(new voLoadClothingMsg(voFileName("x"))));
+    auto* avatar = new voLoadAvatarMsg;
+    avatar->SetTriggerMsg(Own(new voLoadClothingMsg(voFileName("x"))).Get());
+    avatar->AddReceiver(fNet->GetKey());
+    EXPECT_TRUE(allowed(avatar));
+
+    // Fixed keys: only those the class's row names.
+    EXPECT_TRUE(allowed(new voLinkToAgeMsg)) << "no receiver";
+    auto* link = new voLinkToAgeMsg;
+    link->AddReceiver(fNet->GetKey());
+    EXPECT_TRUE(allowed(link));
+    auto* toClient = new voLinkToAgeMsg;
+    toClient->AddReceiver(fClient->GetKey());
+    EXPECT_FALSE(allowed(toClient)) << "the client is no receiver of links";
+    auto* notifyClient = new voNotifyMsg;
+    notifyClient->AddReceiver(fClient->GetKey());
+    EXPECT_FALSE(allowed(notifyClient));
+
+    // The local avatar: its scene object and its armature.
+    for (const voKey& mine : {fPlayer, fArmature->GetKey()}) {
+        auto* enable = new voEnableMsg;
+        enable->AddReceiver(mine);
+        EXPECT_FALSE(allowed(enable));
+        auto* theirs = new voEnableMsg;
+        theirs->AddReceiver(fOther);
+        EXPECT_TRUE(allowed(theirs));
+        // Stage messages are the generic brain's to judge.
+        auto* stage = new voAvBrainGenericMsg;
+        stage->AddReceiver(mine);
+        EXPECT_TRUE(allowed(stage));
+    }
+    auto* attach =
+        new voAttachMsg(fOther, fPlayer->ObjectIsLoaded(), voRefMsg::kOnRequest, voKey());
+    EXPECT_FALSE(allowed(attach)) << "attaching the local avatar";
+
+    // Input-manager commands: only those other clients send, and never
+    // about the local avatar.
+    EXPECT_FALSE(allowed(new voInputIfaceMgrMsg(voInputIfaceMgrMsg::kDisableClickables)));
+    EXPECT_FALSE(allowed(new voInputIfaceMgrMsg(voInputIfaceMgrMsg::kSetOfferBookMode)));
+    EXPECT_TRUE(allowed(new voInputIfaceMgrMsg(voInputIfaceMgrMsg::kNotifyOfferAccepted)));
+    auto* clickable = new voInputIfaceMgrMsg(voInputIfaceMgrMsg::kGUIDisableAvatarClickable);
+    clickable->SetAvKey(fOther);
+    EXPECT_TRUE(allowed(clickable));
+    auto* mineClickable = new voInputIfaceMgrMsg(voInputIfaceMgrMsg::kGUIDisableAvatarClickable);
+    mineClickable->SetAvKey(fPlayer);
+    EXPECT_FALSE(allowed(mineClickable));
+}
+
+// Staff talk to players, players answer staff: a player's staff message is
+// refused, a staff member's passes, and a player's answer reaches only a
+// staff member's client.
+TEST_F(ScreenerTest, StaffMessagesNeedTheSendersStaffLevel) {
+    const voNetClientMsgScreener::Sender player{true, 0, {}};
+    const voNetClientMsgScreener::Sender staff{true, 1, {}};
+    auto qsa = [](uint32_t type) {
+        auto msg = Make<voQSACommunicationMsg>();
+        msg->SetType(type);
+        return msg;
+    };
+    EXPECT_FALSE(Screen().AllowIncomingMessage(qsa(voQSACommunicationMsg::kChat).Get(), &player));
+    EXPECT_TRUE(Screen().AllowIncomingMessage(qsa(voQSACommunicationMsg::kChat).Get(), &staff));
+    EXPECT_FALSE(
+        Screen().AllowIncomingMessage(qsa(voQSACommunicationMsg::kReturnChatMsg).Get(), &player));
+    fNet->SetQSALevel(1);
+    EXPECT_TRUE(
+        Screen().AllowIncomingMessage(qsa(voQSACommunicationMsg::kReturnChatMsg).Get(), &player));
+    EXPECT_FALSE(Screen().AllowIncomingMessage(qsa(voQSACommunicationMsg::kChat).Get(), &player));
+    fNet->SetQSALevel(0);
+}
+
+// The refusal lines name the age of the linking manager's current link.
+TEST_F(ScreenerTest, RefusalLinesNameTheCurrentLinksAge) {
+    voNetLinkingMgr::GetInstance()->GetAgeLink()->GetAgeInfo()->SetAgeFilename("Cleft");
+    NetCommGetAge().ageDatasetName = "Elsewhere";
+    EXPECT_FALSE(Screen().AllowOutgoingMessage(Make<voConsoleMsg>().Get()));
+    EXPECT_EQ(ScreenLines("reason:Illegal msg class, age:Cleft, client:local"), 1u);
+    NetCommGetAge() = NetCommAge();
 }
 
 } // namespace

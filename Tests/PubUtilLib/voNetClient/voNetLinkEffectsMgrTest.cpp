@@ -6,6 +6,7 @@
 
 #include "NetClientMgrFixture.h"
 #include "support/GameClock.h"
+#include "support/NetAppDouble.h"
 #include "vnMessage/voPlayerPageMsg.h"
 #include "vnMessage/voTimeMsg.h"
 #include "vnSceneObject/voCoordinateInterface.h"
@@ -13,6 +14,8 @@
 #include "vnTimer/crTimer.h"
 #include "voDispatchBase.h"
 #include "voMessage/voLinkEffectsMsg.h"
+
+#include <algorithm>
 
 namespace test {
 namespace {
@@ -254,6 +257,69 @@ TEST_F(LinkEffectsTest, APseudoLinkFadesOutWarpsAndFadesInOnlyForAPlayer) {
     EXPECT_EQ(fEffects->GetNumPseudoLinks(), 0u);
     // The resource manager frees its objects in no set order.
     targetObj->SetCoordinateInterface(nullptr);
+}
+
+// The manager's lines end in a line feed where its texts have one (the
+// network application is handed them whole; the log splits them into lines).
+TEST_F(LinkEffectsTest, ItsLinesKeepTheirLineFeeds) {
+    crRef<NetAppDouble> app(new NetAppDouble, crStealRef);
+    voNetApp::SetInstance(app.Get());
+    auto* provider = fMgr->AddLoaded<RecordingReceiver>("Provider");
+    fMgr->GetDispatch()->RegisterForExactType(voLinkEffectBCMsg::Index(), provider->GetKey());
+    bool promise = false; // the provider promises a report of its own
+    provider->fOnReceive = [&](voMessage* msg) {
+        auto* bc = voLinkEffectBCMsg::ConvertNoRef(msg);
+        if (voLinkEffectsTriggerMsg* trigger = fEffects->IFindLinkTriggerMsg(bc->fLinkKey);
+            trigger && promise)
+            ++trigger->fEffects;
+    };
+    auto report = [&] {
+        auto* callback = new voLinkCallbackMsg;
+        callback->fLinkKey = fAvatarKey;
+        callback->Send(fEffects->GetKey());
+    };
+    GameClock clock;
+
+    PageIn();                 // the backup waits
+    SendTrigger(false, true); // the remote trigger makes it obsolete and plays
+    report();                 // one too many
+    for (int i = 0; i < 31; ++i)
+        clock.Advance(1.0);
+    Tick();   // the backup arrives and is dropped
+    PageIn(); // a backup that plays: no remote trigger comes
+    for (int i = 0; i < 31; ++i)
+        clock.Advance(1.0);
+    Tick();
+    Tick();
+    promise = true;
+    SendTrigger(true, true);  // a link-out that waits for the provider
+    SendTrigger(false, true); // nothing waits for this link-in
+    auto* ghost = new voLinkEffectsTriggerMsg;
+    ghost->SetLeavingAge(true);
+    ghost->SetLinkKey(fMgr->AddKey("Nobody"));
+    ghost->Send(fEffects->GetKey());
+
+    voNetApp::SetInstance(fNet);
+    for (const char* line : {
+             "DBG: Received LinkEffectsTriggerPREPMsg\n",
+             "DBG: Received remote LinkEffectsTriggerMsg. Awaiting backup.\n",
+             "DBG: Received pLinkCallbackMsg, localmsg=true\n",
+             "DBG: All link callbacks received.\n",
+             "DBG: Too many link callbacks received for avatar Avatar. Ignoring extras.\n",
+             "DBG: Received backup LinkEffectsTriggerMsg. Cleanly ignoring since we received "
+             "remote trigger.\n",
+             "DBG: Received backup LinkEffectsTriggerMsg. Never got remote trigger!\n",
+             "DBG: 1 link callbacks left until avatar Avatar links...\n",
+             "DBG: Unexpected linkEffectsTriggerMsg. Ignoring\n",
+             "DBG: Can't find avatar, mod=Nobody\n",
+         })
+        EXPECT_NE(std::find(app->fLines.begin(), app->fLines.end(), line), app->fLines.end())
+            << line;
+    // The first line of a trigger has none.
+    EXPECT_TRUE(std::any_of(app->fLines.begin(), app->fLines.end(), [](const std::string& line) {
+        return line.starts_with("DBG: Received LinkEffectsTriggerMsg, local=") &&
+               line.ends_with(", stealth=0");
+    }));
 }
 
 } // namespace

@@ -327,5 +327,40 @@ TEST_F(LinkingTest, AJoinerCompletesOnceAndFailsWithTheLoadersText) {
     EXPECT_EQ(voNCAgeJoiner::s_instance, nullptr);
 }
 
+// Another player links this one only by a basic link, as LinkPlayerToAge
+// sends it: any other rule, also the one an age always takes, would register
+// or look up ages in this player's vault on the other player's word.
+TEST_F(LinkingTest, AnotherPlayersLinkIsABasicLinkOrRefused) {
+    struct Case {
+        const char* age;
+        int rule;
+        bool linked;
+    };
+    const Case cases[] = {
+        {"Kadish", Rules::kBasicLink, true},
+        {"Teledahn", Rules::kOriginalBook, false},
+        {"Teledahn", Rules::kOwnedBook, false},
+        {"Teledahn", Rules::kVisitBook, false},
+        {"Teledahn", Rules::kSubAgeBook, false},
+        {"Teledahn", Rules::kChildAgeBook, false},
+        {"AvatarCustomization", Rules::kBasicLink, false}, // always an original-book link
+        {"StartUp", Rules::kOwnedBook, true},              // always a basic link
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.age) + " " + std::to_string(c.rule));
+        const ST::string before = CurrentAge();
+        SendLink(c.age, c.rule, true);
+        if (c.linked)
+            EXPECT_EQ(CurrentAge(), c.age);
+        else {
+            EXPECT_EQ(CurrentAge(), before);
+            EXPECT_TRUE(Logged(ST::format("Link refused: another player's link to {} uses "
+                                          "linking rule",
+                                          c.age)
+                                   .to_std_string()));
+        }
+    }
+}
+
 } // namespace
 } // namespace test
