@@ -224,6 +224,28 @@ TEST(voWin32SoundTest, CallbacksAreFiledByKindAndBytePosition) {
     EXPECT_EQ(out, "0@0x2 2@44100x1 1@0x2 | ");
 }
 
+// A sound's callbacks are this client's own: a sound command read from the
+// network (another player's) files none.
+TEST(voWin32SoundTest, NoCallbacksFromTheNetwork) {
+    std::string out = InChild(0, [](std::ostream& out) {
+        StartAudio();
+        TestDeviceSound* sound = NewSound("events");
+        sound->LoadSound(false);
+        for (bool remote : {true, false}) {
+            voSoundMsg* msg = new voSoundMsg;
+            msg->SetCmd(voSoundMsg::kAddCallbacks);
+            voEventCallbackMsg* start = Callback(voEventCallbackMsg::kStart);
+            msg->AddCallback(start);
+            start->UnRef();
+            msg->SetBCastFlag(voMessage::kNetCreatedRemotely, remote);
+            sound->MsgReceive(msg);
+            out << (remote ? "remote:" : " local:") << Events(*sound);
+            msg->UnRef();
+        }
+    });
+    EXPECT_EQ(out, "remote: local:0@0x1");
+}
+
 TEST(voWin32SoundTest, CallbacksFireUntilTheirRepeatsAreUsedUp) {
     struct Case {
         int16_t repeats;
