@@ -21,7 +21,7 @@
 #include "vnKeyedObject/voKeyImp.h"
 #include "voAudioCore/voAudioCoreCreatable.h"
 #include "voAudioCore/voSoundBuffer.h"
-#include "voGImage/voImageIO.h"
+#include "voFile/voFileReplacer.h"
 #include "voResMgr/voPageInfo.h"
 #include "voResMgr/voPageIterators.h"
 #include "voResMgr/voRegistryNode.h"
@@ -160,7 +160,7 @@ public:
         page->IterateKeys(this);
 
         const voFileName path = voFileName::Join(fOutputDir, fileName);
-        const bool written = voImageIO::WriteFileReplacing(path, [this](crStream* out) {
+        const bool written = voFileReplacer::WriteFileReplacing(path, [this](crStream* out) {
             const auto size = static_cast<uint32_t>(fListing.size());
             return out->Write(size, fListing.data()) == size;
         });
