@@ -118,8 +118,8 @@ public:
         });
     }
 
-private:
-    // Runs step on the event loop every 10 ms until it gives true once.
+    // Runs step on the event loop (a modal window's own loop included) every
+    // 10 ms until it gives true once.
     void Poll(std::function<bool()> step) {
         auto poll = std::make_unique<QTimer>();
         QTimer* timer = poll.get();
@@ -131,6 +131,7 @@ private:
         fPolls.push_back(std::move(poll));
     }
 
+private:
     Display* fX = nullptr;
     std::vector<std::unique_ptr<QTimer>> fPolls; // stopped once done, deleted with the object
 };
