@@ -2,13 +2,11 @@
 
 #include "CoreLib/crAscii.h"
 #include "CoreLib/crStream.h"
+#include "CoreLib/voFileSystem.h"
 #include "vfConsoleCore/vfConsoleParser.h"
 #include "vnNetProtocol/voNetServerSettings.h"
 #include "voFile/voEncryptedStream.h"
 
-#include <cctype>
-#include <cerrno>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -36,23 +34,37 @@ bool NameIs(const std::vector<ST::string>& name, std::initializer_list<const cha
 }
 
 // One number in decimal, hexadecimal after 0x or octal after a leading 0,
-// with leading blanks and a sign allowed; its low 32 bits.
+// with leading white space and a sign allowed, as the C library reads it;
+// its low 32 bits, however wide the number (the C library would saturate a
+// number beyond 64 bits instead).
 bool ParseInteger(const ST::string& text, uint32_t* out) {
-    const char* start = text.c_str();
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(start, &end, 0);
-    if (end == start || *end != '\0')
-        return false;
-    if (errno == ERANGE) {
-        // Beyond 64 bits: keep the low 32 of the unsigned reading.
-        const unsigned long long wide = std::strtoull(start, &end, 0);
-        *out = static_cast<uint32_t>(wide);
-        return true;
+    const std::string_view digits = text.view();
+    size_t at = 0;
+    while (at < digits.size() &&
+           std::string_view(" \t\n\v\f\r").find(digits[at]) != std::string_view::npos)
+        ++at;
+    bool negative = false;
+    if (at < digits.size() && (digits[at] == '+' || digits[at] == '-'))
+        negative = digits[at++] == '-';
+    uint32_t base = 10;
+    if (at + 2 < digits.size() && digits[at] == '0' &&
+        (digits[at + 1] == 'x' || digits[at + 1] == 'X') &&
+        crAscii::HexDigit(digits[at + 2]) >= 0) {
+        base = 16;
+        at += 2;
+    } else if (at < digits.size() && digits[at] == '0') {
+        base = 8;
     }
-    *out = static_cast<uint32_t>(value);
+    if (at == digits.size())
+        return false;
+    uint32_t value = 0;
+    for (; at < digits.size(); ++at) {
+        const int digit = crAscii::HexDigit(digits[at]);
+        if (digit < 0 || static_cast<uint32_t>(digit) >= base)
+            return false;
+        value = value * base + static_cast<uint32_t>(digit); // wraps: the low 32 bits
+    }
+    *out = negative ? 0u - value : value;
     return true;
 }
 
@@ -96,8 +108,8 @@ void ParseBase64KeyInto(const ST::string& text, NetDhKey* out) {
         fill += data[i] == '=' ? 1 : 0;
     const size_t decoded = data.size() / 4 * 3 - fill;
     if (decoded != kNetDhKeyBytes)
-        throw vfServerIniParseException(ST::format("Invalid key: Should be exactly {} bytes, not {}",
-                                                   kNetDhKeyBytes, decoded));
+        throw vfServerIniParseException(
+            ST::format("Invalid key: Should be exactly {} bytes, not {}", kNetDhKeyBytes, decoded));
     size_t written = 0;
     for (size_t i = 0; i < data.size(); i += 4) {
         uint32_t group = 0;
@@ -117,14 +129,19 @@ void ParseBase64KeyInto(const ST::string& text, NetDhKey* out) {
 
 // Calls line for every line with its number (every line of the file
 // counts); a comment runs to the next line feed.
+// The file is read whole first, at most kMaxFileSize bytes of it.
 template <class F>
-void ForEachLine(crStream& stream, F line) {
+void ForEachLine(crStream& stream, const voFileName& fileName, F line) {
     std::string bytes;
     uint8_t buffer[4096];
     while (!stream.AtEnd()) {
         const uint32_t got = stream.Read(sizeof(buffer), buffer);
         if (got == 0)
             break;
+        if (bytes.size() + got > vfServerIni::kMaxFileSize)
+            throw vfServerIniParseException(
+                ST::format("server.ini file is larger than {} bytes: {}", vfServerIni::kMaxFileSize,
+                           fileName));
         bytes.append(reinterpret_cast<const char*>(buffer), got);
     }
     uint32_t number = 1;
@@ -161,11 +178,20 @@ void vfServerIni::Load(const voFileName& fileName) {
 }
 
 void vfServerIni::Parse(const voFileName& fileName) {
+    // Looked at before it is opened: a folder would read as an empty file, a
+    // device without end, and a named pipe would block the opening.
+    const voFileInfo info(fileName);
+    if (info.Exists() && !info.IsFile())
+        throw vfServerIniParseException(
+            ST::format("server.ini file is not a regular file: {}", fileName));
+    if (info.FileSize() > int64_t(kMaxFileSize))
+        throw vfServerIniParseException(
+            ST::format("server.ini file is larger than {} bytes: {}", kMaxFileSize, fileName));
     const std::unique_ptr<crStream> stream = voEncryptedStream::OpenEncryptedFile(fileName);
     if (!stream)
         throw vfServerIniParseException(
             ST::format("server.ini file not found or could not be opened: {}", fileName));
-    ForEachLine(*stream, [this](uint32_t number, std::string_view bytes) {
+    ForEachLine(*stream, fileName, [this](uint32_t number, std::string_view bytes) {
         // A line that is not UTF-8 is a configuration fault like any other.
         ST::string line;
         try {

@@ -4,7 +4,8 @@
 // are joined by "." or "_", then its value) and may be plain or in the
 // encrypted-stream format. Only the settings of the group "Server" are
 // accepted; every value is checked, and the network layer's settings are
-// changed only when the whole file is valid. The console's parser and
+// changed only when the whole file is valid. Only a regular file of at most
+// kMaxFileSize bytes is read. The console's parser and
 // tokenizer split the lines; the table of settings is this class's own.
 #pragma once
 
@@ -26,6 +27,10 @@ public:
 class vfServerIni {
 public:
     enum VoiceCodec { kUnspecified, kSpeex, kOpus };
+
+    // The largest file read: a configuration is a few lines, and anything
+    // near this size is not one.
+    static constexpr uint32_t kMaxFileSize = 1 << 20;
 
     vfServerIni();
 

@@ -38,10 +38,17 @@ void LocalizationDatabase::Parse(const voFileName& directory) {
     fData.clear();
     for (const voFileName& file : voFileSystem::ListDir(directory, "*.loc")) {
         LocalizationXMLFile reader;
-        if (!reader.Parse(file))
+        const bool opened = reader.Parse(file);
+        if (!opened || reader.ParseFailed())
             Log(ST::format("WARNING: Errors in file {}", file.GetFileName()));
+        // A document that is not well-formed is refused whole: what came
+        // before the fault would pass for the whole file. The reader stays,
+        // with what it read, for the editor to show and to protect.
+        if (reader.ParseFailed())
+            Log(ST::format("File {} does not parse and was refused", file.GetFileName()));
+        else
+            Log(ST::format("File {} parsed and added to database", file.GetFileName()));
         fFiles.push_back(std::move(reader));
-        Log(ST::format("File {} parsed and added to database", file.GetFileName()));
     }
     IMergeData();
     IVerifyData();
@@ -49,6 +56,8 @@ void LocalizationDatabase::Parse(const voFileName& directory) {
 
 void LocalizationDatabase::IMergeData() {
     for (const LocalizationXMLFile& file : fFiles) {
+        if (file.ParseFailed())
+            continue; // refused
         for (const auto& [ageName, age] : file.GetData()) {
             auto& mergedAge = fData[ageName];
             for (const auto& [setName, set] : age) {

@@ -5,11 +5,11 @@
 // file, in the order the folder lists them), merges them with the first
 // file winning, and checks the tree against the language table: an element
 // without English goes, a language the table does not know goes, missing
-// usable languages are warned about. The data manager, a process-wide
-// singleton made by the localization manager front, turns the checked tree
-// into one vfLocalizedString per element and language, answers look-ups by
-// the path "age.set.element" in the current language (English when that is
-// missing) and owns the log "LocalizationDataMgr.log".
+// usable languages are warned about. A file that is not well-formed XML is
+// refused: none of it is merged (its reader is kept with what it read). The data manager, a
+// process-wide singleton made by the localization manager front, turns the checked tree into one
+// vfLocalizedString per element and language, answers look-ups by the path "age.set.element" in the
+// current language (English when that is missing) and owns the log "LocalizationDataMgr.log".
 //
 // The client builds the data on its loader thread and only reads it
 // afterwards; nothing is locked. The localization editor links a further
@@ -133,8 +133,10 @@ public:
     // translation, each replacing its file only when complete (an
     // enciphered file stays enciphered). Saving into the folder that was
     // read also removes the file of an age and language that were read but
-    // have no translation left. False when any file could not be written or
-    // removed or an age name would leave the folder (each is logged); the
+    // have no translation left; a file of that folder that was not read
+    // whole (refused, or read in part) is never written over or removed.
+    // False when any file could not be written or removed, was not read
+    // whole, or an age name would leave the folder (each is logged); the
     // other files are still written.
     // failedFiles, when given, receives the path of every file that could
     // not be written or removed (for an age name that would leave the

@@ -54,12 +54,21 @@ void AppendAttribute(std::string& out, const ST::string& value) {
     }
 }
 
-bool SameFolder(const voFileName& a, const voFileName& b) {
+// The same file or folder, by any name.
+bool SamePath(const voFileName& a, const voFileName& b) {
     std::error_code error;
     if (std::filesystem::equivalent(a.AsString().to_std_string(), b.AsString().to_std_string(),
                                     error))
         return true;
     return a.AsString() == b.AsString();
+}
+
+bool IsOneOf(const voFileName& path, const std::vector<voFileName>& files) {
+    for (const voFileName& file : files) {
+        if (SamePath(path, file))
+            return true;
+    }
+    return false;
 }
 
 // Writes the whole text to the file and replaces the old file only when all
@@ -123,12 +132,20 @@ bool vfLocalizationDataMgr::WriteDatabaseToDisk(const voFileName& path,
     // Saving into the folder that was read: an age and language that were
     // read but have nothing left lose their file, or the next load would
     // bring the deleted translations back.
+    // A file that was not read whole holds more than was read from it: it
+    // is neither written over nor removed, and adds nothing to what was
+    // loaded.
     std::set<std::pair<ST::string, ST::string>> loaded;
     std::set<ST::string> ageNames;
+    std::vector<voFileName> notWhole;
     for (const ST::string& ageName : fLocalizedElements.getAgeList())
         ageNames.insert(ageName);
-    if (fDatabase && SameFolder(fDatabase->GetDirectory(), path)) {
+    if (fDatabase && SamePath(fDatabase->GetDirectory(), path)) {
         for (const LocalizationXMLFile& file : fDatabase->GetFiles()) {
+            if (!file.ReadWhole()) {
+                notWhole.push_back(file.GetFilename());
+                continue;
+            }
             for (const auto& [ageName, age] : file.GetData()) {
                 ageNames.insert(ageName);
                 for (const auto& set : age) {
@@ -192,7 +209,14 @@ bool vfLocalizationDataMgr::WriteDatabaseToDisk(const voFileName& path,
             }
             text += "\t</age>\n</localizations>\n";
 
-            if (anyTranslation) {
+            const bool touched = anyTranslation || (loaded.count({ageName, language}) != 0 &&
+                                                    voFileInfo(filePath).Exists());
+            if (touched && IsOneOf(filePath, notWhole)) {
+                Log(ST::format("ERROR: {} was not read whole; it is not written over",
+                               filePath.AsString()));
+                failed(filePath.AsString());
+                ok = false;
+            } else if (anyTranslation) {
                 if (!WriteWholeFile(filePath, text)) {
                     failed(filePath.AsString());
                     ok = false;

@@ -48,6 +48,7 @@ bool LocalizationXMLFile::Parse(const voFileName& fileName) {
     fCurrentAge = fCurrentSet = fCurrentElement = fCurrentTranslation = ST::string();
     fIgnoreContents = true;
     fSkipDepth = -1;
+    fOpened = fParseFailed = false;
 
     std::unique_ptr<XML_ParserStruct, ParserFree> parser(
         XML_ParserCreate_MM(nullptr, &kMemorySuite, nullptr));
@@ -69,6 +70,7 @@ bool LocalizationXMLFile::Parse(const voFileName& fileName) {
         fParser = nullptr;
         return false;
     }
+    fOpened = true;
 
     char buffer[kReadSize];
     for (;;) {
@@ -77,6 +79,7 @@ bool LocalizationXMLFile::Parse(const voFileName& fileName) {
         // that fails without reaching its end cannot loop forever.
         const bool atEnd = stream->AtEnd() || got == 0;
         if (XML_Parse(parser.get(), buffer, static_cast<int>(got), atEnd) == XML_STATUS_ERROR) {
+            fParseFailed = true;
             if (XML_GetErrorCode(parser.get()) != XML_ERROR_ABORTED) {
                 Log(ST::format("ERROR: Parse error at line {}: {}",
                                static_cast<uint64_t>(XML_GetCurrentLineNumber(parser.get())),

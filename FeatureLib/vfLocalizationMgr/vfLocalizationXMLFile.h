@@ -12,7 +12,9 @@
 // a deeply nested document costs memory in proportion to its size only.
 // The first misplaced tag or missing attribute is logged, the tag is skipped
 // with everything inside it and reading ends after the current piece; what
-// was read before stays. Messages go to the localization log of the data
+// was read before stays. A document that is not well-formed XML ends the
+// reading at once and is marked as such (ParseFailed): the localization
+// database refuses it whole. Messages go to the localization log of the data
 // manager, when there is one.
 //
 // One reader reads one file; it is a movable value that the localization
@@ -54,6 +56,12 @@ public:
     const voFileName& GetFilename() const { return fFilename; }
     // True once an error was recorded.
     bool HadErrors() const { return fWeExploded; }
+    // True when the document is not well-formed XML (or its reading was
+    // stopped): the data holds only what came before the fault.
+    bool ParseFailed() const { return fParseFailed; }
+    // True when the file was opened and read to its end without a fault:
+    // only such a file may be written over with what was read from it.
+    bool ReadWhole() const { return fOpened && !fParseFailed && !fWeExploded; }
 
     // Expat's callbacks; the user data is the reader.
     static void StartTag(void* userData, const char* element, const char** attributes);
@@ -71,6 +79,8 @@ private:
     uint64_t ICurrentLine() const;
 
     bool fWeExploded = false;
+    bool fOpened = false;      // the file could be opened
+    bool fParseFailed = false; // expat refused the document
     voFileName fFilename;
     void* fParser = nullptr; // the expat parser, only during Parse
     std::vector<tagInfo> fTagStack;

@@ -16,8 +16,17 @@ void voLocation::Write(crStream* stream) const {
     stream->WriteLE16(fFlags);
 }
 
+namespace {
+
+// Hexadecimal with "0x" in front, but a zero as a plain "0".
+ST::string LocationNumber(uint32_t value) {
+    return value == 0 ? ST::string("0") : ST::format("{#x}", value);
+}
+
+} // namespace
+
 ST::string voLocation::StringIze() const {
-    return ST::format("S{#x}F{#x}", fSequenceNumber, fFlags);
+    return ST::format("S{}F{}", LocationNumber(fSequenceNumber), LocationNumber(fFlags));
 }
 
 // ---- voUoid ----

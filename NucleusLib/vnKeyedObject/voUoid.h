@@ -70,7 +70,8 @@ public:
     }
     bool operator!=(const voLocation& other) const { return !(*this == other); }
 
-    // "S0x21F0x0": sequence number and flags in hexadecimal.
+    // "S0x21F0x8", "S0x10021F0": sequence number and flags in hexadecimal
+    // with "0x", a zero written as "0".
     ST::string StringIze() const;
 
 private:

@@ -1,5 +1,6 @@
 #include "voFile/voFileReplacer.h"
 
+#include "CoreLib/crUNIXStream.h"
 #include "CoreLib/stFormat.h"
 #include "CoreLib/voFileSystem.h"
 
@@ -85,4 +86,25 @@ bool voFileReplacer::ReplaceWithCopy(const voFileName& target, const voFileName&
     voFileReplacer replacer(target);
     return replacer.Create() && voFileSystem::Copy(source, replacer.GetTempName()) &&
            replacer.Commit();
+}
+
+bool voFileReplacer::WriteFileReplacing(const voFileName& target,
+                                        const std::function<bool(crStream*)>& writer) {
+    voFileReplacer replacer(target);
+    if (!replacer.Create())
+        return false;
+
+    crUNIXStream file;
+    if (!file.Open(replacer.GetTempName(), "wb"))
+        return false;
+    bool ok = writer(&file);
+
+    // Closed here rather than in the stream's destructor, so that a failure
+    // to write out the last buffered bytes is seen.
+    FILE* handle = file.GetFILE();
+    file.SetFILE(nullptr);
+    ok = (std::fflush(handle) == 0) && !std::ferror(handle) && ok;
+    ok = (std::fclose(handle) == 0) && ok;
+
+    return ok && replacer.Commit(); // the replacer removes the file otherwise
 }

@@ -13,6 +13,10 @@
 
 #include "CoreLib/voFileName.h"
 
+#include <functional>
+
+class crStream;
+
 class voFileReplacer {
 public:
     explicit voFileReplacer(const voFileName& target);
@@ -36,6 +40,12 @@ public:
     // Replaces target with a copy of source, all or nothing: false, and the
     // target unchanged, when the copy or the rename fails.
     static bool ReplaceWithCopy(const voFileName& target, const voFileName& source);
+    // Runs writer on a fresh temporary file beside target and replaces
+    // target with it when the writer and the closing of the file (the last
+    // buffered bytes reaching the disk) both succeed; false otherwise, with
+    // target as it was.
+    static bool WriteFileReplacing(const voFileName& target,
+                                   const std::function<bool(crStream*)>& writer);
 
 private:
     voFileName fTarget;   // the file to replace (a symbolic link's target)

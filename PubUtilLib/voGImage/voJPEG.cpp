@@ -3,7 +3,7 @@
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "CoreLib/crUNIXStream.h"
-#include "voGImage/voImageIO.h"
+#include "voFile/voFileReplacer.h"
 #include "voGImage/voMipmap.h"
 
 #include <algorithm>
@@ -282,6 +282,6 @@ bool voJPEG::WriteToFile(const voFileName& fileName, const voMipmap* source) {
     // A plain JPEG file: the encoded bytes without their length in front.
     const uint32_t size = encoded.GetEOF() - 4;
     const uint8_t* bytes = encoded.GetData() + 4;
-    return voImageIO::WriteFileReplacing(
+    return voFileReplacer::WriteFileReplacing(
         fileName, [&](crStream* file) { return file->Write(size, bytes) == size; });
 }

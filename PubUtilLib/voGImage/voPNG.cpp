@@ -4,7 +4,7 @@
 #include "CoreLib/crStream.h"
 #include "CoreLib/crUNIXStream.h"
 #include "CoreLib/voProduct.h"
-#include "voGImage/voImageIO.h"
+#include "voFile/voFileReplacer.h"
 #include "voGImage/voMipmap.h"
 
 #include <algorithm>
@@ -93,8 +93,8 @@ struct ReadState {
 
 voMipmap* Decode(ReadState* s, crStream* stream) {
     const uint32_t eof = stream->GetEOF(), pos = stream->GetPosition();
-    s->limit.fMaxBlock = std::max<size_t>(eof > pos ? eof - pos : 0,
-                                          size_t(4) * voMipmap::kMaxDimension * 8);
+    s->limit.fMaxBlock =
+        std::max<size_t>(eof > pos ? eof - pos : 0, size_t(4) * voMipmap::kMaxDimension * 8);
     s->png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, SilentError, SilentWarning,
                                       &s->limit, LimitedMalloc, LimitedFree);
     if (!s->png)
@@ -283,6 +283,6 @@ bool voPNG::IWrite(const voMipmap* source, crStream* stream, const TextFields& t
 
 bool voPNG::WriteToFile(const voFileName& fileName, const voMipmap* source,
                         const TextFields& textFields) {
-    return voImageIO::WriteFileReplacing(
+    return voFileReplacer::WriteFileReplacing(
         fileName, [&](crStream* file) { return IWrite(source, file, textFields); });
 }

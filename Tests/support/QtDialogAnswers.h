@@ -5,7 +5,9 @@
 // cancelled chooser), answers questions from a queue (Cancel when empty, or
 // No for Yes/No boxes), fills a tool's own dialogs with the functions queued
 // for them (a dialog with none queued is cancelled) and notes every chooser asked for and every
-// message box shown, so that a test checks what the window would have shown a person. Header-only:
+// message box shown, so that a test checks what the window would have shown a person. With
+// fShowMessageBoxes set, message boxes are Qt's real ones instead, for a test that answers
+// them with real input (support/XTestInput.h); they are noted all the same. Header-only:
 // only the Qt tools' test programs use it.
 #pragma once
 
@@ -30,6 +32,7 @@ public:
         QString fCaption;  // caption or title
         QString fText;     // proposed name, start directory, dialog name or the box's text
         QString fFilter;   // the file chooser's filter
+        QMessageBox::StandardButton fDefault = QMessageBox::NoButton; // a question's default
     };
 
     QtDialogAnswers() { voDialogProvider::Set(this); }
@@ -43,6 +46,8 @@ public:
     std::deque<QMessageBox::StandardButton> fAnswers;
     // Each sets the dialog's widgets and gives its result code.
     std::deque<std::function<int(QDialog*)>> fDialogs;
+    // Message boxes shown by Qt and answered by the test's input.
+    bool fShowMessageBoxes = false;
 
     // ---- What was shown ----
     std::vector<Shown> fShown;
@@ -78,12 +83,17 @@ public:
         fDialogs.pop_front();
         return answer(dialog);
     }
-    void Critical(QWidget*, const QString& title, const QString& text) override {
+    void Critical(QWidget* parent, const QString& title, const QString& text) override {
         fShown.push_back({"critical", title, text, {}});
+        if (fShowMessageBoxes)
+            voDialogProvider::Critical(parent, title, text);
     }
-    QMessageBox::StandardButton Question(QWidget*, const QString& title, const QString& text,
-                                         QMessageBox::StandardButtons buttons) override {
-        fShown.push_back({"question", title, text, {}});
+    QMessageBox::StandardButton Question(QWidget* parent, const QString& title, const QString& text,
+                                         QMessageBox::StandardButtons buttons,
+                                         QMessageBox::StandardButton defaultButton) override {
+        fShown.push_back({"question", title, text, {}, defaultButton});
+        if (fShowMessageBoxes)
+            return voDialogProvider::Question(parent, title, text, buttons, defaultButton);
         if (!fAnswers.empty()) {
             const QMessageBox::StandardButton answer = fAnswers.front();
             fAnswers.pop_front();

@@ -4,9 +4,9 @@
 // Only the first argument is looked at as an option, compared exactly; the
 // second is the folder. Each file goes through "crypt.dat" in the working
 // directory and replaces the original only once the converted copy is
-// complete, so an interrupted or failed run never loses a file. The tool
-// reports no failures and always ends with status 0, except when it cannot
-// take a name as text at all.
+// complete, so an interrupted or failed run never loses a file. A folder
+// that cannot be opened, or a name the tool cannot take as text, ends the run
+// with one line on standard error and status 1; otherwise it ends with 0.
 
 #include "CoreLib/stFormat.h"
 #include "CoreLib/voFileName.h"
@@ -74,6 +74,11 @@ int Run(int argc, char* argv[]) {
             print_version();
             return 0;
         }
+    }
+    if (!voFileInfo(folder).IsDirectory()) {
+        std::fprintf(stderr, "voFileEncrypt: cannot open the folder %s\n",
+                     folder.AsString().c_str());
+        return 1;
     }
     for (const char* pattern : kPatterns)
         EncryptFiles(folder, pattern, encrypt);

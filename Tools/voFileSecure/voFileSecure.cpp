@@ -4,8 +4,10 @@
 //
 // Each file goes through "crypt.dat" in the working directory and replaces
 // the original only once the enciphered copy is complete. The key file holds
-// a secret, so it is created readable by its owner only. The tool always
-// ends with status 0 except when it cannot take a name as text at all.
+// a secret, so it is created readable by its owner only. A directory that
+// cannot be opened, a key file that holds no whole key, or a name the tool
+// cannot take as text ends the run with one line on standard error and
+// status 1; otherwise it ends with 0.
 
 #include "CoreLib/crByteOrder.h"
 #include "CoreLib/crUNIXStream.h"
@@ -175,11 +177,18 @@ int Run(int argc, char* argv[]) {
         if (!fileKey) {
             std::fprintf(stderr, "voFileSecure: %s does not hold a 16-byte key; nothing secured\n",
                          voSecureStream::kKeyFilename);
-            return 0;
+            return 1;
         }
         key = *fileKey;
     }
-    SecureFiles(voFileName(directory.value_or(ST::string())), pattern, key.data());
+    // Without a directory (the default option alone) there is nothing to do.
+    const voFileName dir(directory.value_or(ST::string()));
+    if (directory && !voFileInfo(dir).IsDirectory()) {
+        std::fprintf(stderr, "voFileSecure: cannot open the directory %s\n",
+                     dir.AsString().c_str());
+        return 1;
+    }
+    SecureFiles(dir, pattern, key.data());
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "ui_voFontConverter.h"
 #include "ui_voFreeType.h"
 #include "ui_voFreeTypeBatch.h"
+#include "voFile/voFileReplacer.h"
 #include "voGImage/voBDFConvertCallback.h"
 
 #include <QApplication>
@@ -21,6 +22,8 @@
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QUrl>
 #include <QValidator>
 
@@ -93,6 +96,37 @@ void Error(QWidget* parent, const char* title, const char* text) {
     voDialogProvider::Get().Critical(parent, title, text);
 }
 
+// Writes the font as a ".v2f" file, which replaces the file there only once
+// it is complete (a full disk leaves the old one); the message for a
+// failure, or null.
+const char* WriteFontFile(voFont* font, const voFileName& file) {
+    bool opened = false;
+    const bool written = voFileReplacer::WriteFileReplacing(file, [&](crStream* out) {
+        opened = true;
+        return font->WriteRaw(out);
+    });
+    if (written)
+        return nullptr;
+    return opened ? "Couldn't write the whole V2F file" : "Can't open file for writing";
+}
+
+// Wide enough for a number of count digits, whatever the style and font.
+void FitDigits(QLineEdit* field, int count) {
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.rect = field->rect();
+    option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+    const QMargins text = field->textMargins();
+    const QMargins contents = field->contentsMargins();
+    // QLineEdit keeps two pixels free on either side of its text.
+    const int width = field->fontMetrics().horizontalAdvance(QString(count, '0')) + 4 +
+                      text.left() + text.right() + contents.left() + contents.right();
+    field->setMinimumWidth(field->style()
+                               ->sizeFromContents(QStyle::CT_LineEdit, &option,
+                                                  QSize(width, field->sizeHint().height()), field)
+                               .width());
+}
+
 } // namespace
 
 void voFontConverter::InitResources() {
@@ -114,8 +148,16 @@ voFontConverter::voFontConverter(QWidget* parent) : QMainWindow(parent), fUI(new
                                 "public\nfont formats into our own bitmap font format.");
     });
     connect(fUI->fExportButton, &QPushButton::clicked, this, &voFontConverter::ExportV2F);
+    // The numbers shown whole: a bitmap of a large font is tens of
+    // thousands of rows high.
+    FitDigits(fUI->fStartingGlyph, 5);
+    FitDigits(fUI->fGlyphCount, 5);
+    FitDigits(fUI->fBitmapWidth, 5);
+    FitDigits(fUI->fBitmapHeight, 7);
+    FitDigits(fUI->fBPP, 2);
+    fUI->fBPP->setMaximumWidth(fUI->fBPP->minimumWidth());
     connect(fUI->fSampleText, &QLineEdit::textChanged, this,
-            [this](const QString& text) { fUI->fPreview->Update(fFont, text); });
+            [this](const QString& text) { fUI->fPreview->Update(fFont.Get(), text); });
 }
 
 voFontConverter::~voFontConverter() {
@@ -124,7 +166,7 @@ voFontConverter::~voFontConverter() {
 }
 
 voFont* voFontConverter::GetFont() const {
-    return fFont;
+    return fFont.Get();
 }
 
 // ---- Opening and importing ----
@@ -169,14 +211,11 @@ void voFontConverter::OpenV2F() {
 }
 
 void voFontConverter::IDropFont() {
-    if (fFont)
-        fFont->UnRef();
     fFont = nullptr;
 }
 
 void voFontConverter::IMakeNewFont() {
-    IDropFont();
-    fFont = new voFontFreeType;
+    fFont.Steal(new voFontFreeType);
 }
 
 void voFontConverter::IUpdateInfo() {
@@ -192,7 +231,7 @@ void voFontConverter::IUpdateInfo() {
         fUI->fBPP->setText(QString::number(fFont->GetBPP()));
         fUI->fBold->setChecked(fFont->IsFlagSet(voFont::kFlagBold));
         fUI->fItalic->setChecked(fFont->IsFlagSet(voFont::kFlagItalic));
-        fUI->fPreview->Update(fFont, fUI->fSampleText->text());
+        fUI->fPreview->Update(fFont.Get(), fUI->fSampleText->text());
         return;
     }
     IDropFont();
@@ -220,8 +259,14 @@ void voFontConverter::IImportFNT(const QString& path) {
 
 void voFontConverter::IImportBDF(const QString& path) {
     IMakeNewFont();
-    auto callback = std::make_unique<voMyBDFCallback>(this);
-    if (!fFont->LoadFromBDF(voFromQString(path), callback.get()))
+    bool loaded = false;
+    {
+        // Closed before the font is shown: while it is up the window is
+        // disabled, and the preview would take the disabled colours.
+        voMyBDFCallback callback(this);
+        loaded = fFont->LoadFromBDF(voFromQString(path), &callback);
+    }
+    if (!loaded)
         Error(this, "ERROR", "Failure converting BDF file");
     IUpdateInfo();
 }
@@ -265,8 +310,12 @@ void voFontConverter::IImportFreeType(const QString& path) {
     }
 
     IMakeNewFont();
-    auto callback = std::make_unique<voMyBDFCallback>(this);
-    if (!fFont->ImportFreeType(voFromQString(path), options, callback.get()))
+    bool imported = false;
+    {
+        voMyBDFCallback callback(this); // closed before the font is shown
+        imported = fFont->ImportFreeType(voFromQString(path), options, &callback);
+    }
+    if (!imported)
         Error(this, "ERROR", "Failure converting TrueType file");
     IUpdateInfo();
 }
@@ -295,26 +344,25 @@ void voFontConverter::IBatchFreeType(const QString& path) {
         return;
 
     const ST::string face = voFromQString(form.fFontName->text());
-    ProgressRAII progress(this);
-    progress.SetRange(int(sizes.size()));
-    int done = 0;
-    for (int size : sizes) {
-        IMakeNewFont();
-        options.fSize = static_cast<uint8_t>(size);
-        if (!fFont->ImportFreeType(voFromQString(path), options, nullptr)) {
-            Error(this, "ERROR", "Failure converting TrueType file");
-            continue;
+    {
+        ProgressRAII progress(this); // closed before the last font is shown
+        progress.SetRange(int(sizes.size()));
+        int done = 0;
+        for (int size : sizes) {
+            IMakeNewFont();
+            options.fSize = static_cast<uint8_t>(size);
+            if (!fFont->ImportFreeType(voFromQString(path), options, nullptr)) {
+                Error(this, "ERROR", "Failure converting TrueType file");
+                continue;
+            }
+            fFont->SetFace(face);
+            const voFileName file = voFileName::Join(
+                voFromQString(dir), ST::format("{}-{}.v2f", face, fFont->GetSize()));
+            if (const char* failure = WriteFontFile(fFont.Get(), file))
+                Error(this, "ERROR", failure);
+            progress.SetValue(++done);
+            QApplication::processEvents();
         }
-        fFont->SetFace(face);
-        const voFileName file =
-            voFileName::Join(voFromQString(dir), ST::format("{}-{}.v2f", face, fFont->GetSize()));
-        crUNIXStream out;
-        if (out.Open(file, "wb"))
-            fFont->WriteRaw(&out);
-        else
-            Error(this, "ERROR", "Can't open file for writing");
-        progress.SetValue(++done);
-        QApplication::processEvents();
     }
     IUpdateInfo();
 }
@@ -335,11 +383,8 @@ void voFontConverter::ExportV2F() {
         this, "Specify a file to export to", proposed, "Vosmar 2 font files (*.v2f)");
     if (target.isEmpty())
         return;
-    crUNIXStream out;
-    if (out.Open(voFromQString(target), "wb"))
-        fFont->WriteRaw(&out);
-    else
-        Error(this, "Error", "Can't open file for writing");
+    if (const char* failure = WriteFontFile(fFont.Get(), voFromQString(target)))
+        Error(this, "Error", failure);
 }
 
 // ---- Dropping files ----

@@ -3,7 +3,8 @@
 // Turns Windows FNT, BDF and outline fonts into the engine's bitmap font and
 // saves them as ".v2f" files; opens ".v2f" files too. The window owns the
 // current font (one reference on the keyed object; replacing the font or
-// destroying the window lets it go), shows its properties, lets the face
+// destroying the window lets it go; the preview holds a reference of its
+// own on the font it shows), shows its properties, lets the face
 // name, point size, bold and italic flags be changed and renders a sample
 // line with it. Every open or import first replaces the font by an empty
 // one; a font without characters is dropped, so export is possible exactly
@@ -11,8 +12,12 @@
 //
 // File choosers, the import dialogs and message boxes go through
 // voDialogProvider. GUI thread only; imports run on it under a progress
-// dialog with the window disabled.
+// dialog with the window disabled, and the window shows the new font once
+// the dialog has gone. A font file is written through a temporary file and
+// replaces its target only when complete; a write that fails is reported.
 #pragma once
+
+#include "CoreLib/crRefCnt.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -61,5 +66,5 @@ private:
     QString IChooseFile(const QString& title, const QString& filter);
 
     std::unique_ptr<Ui_MainDialog> fUI;
-    voFontFreeType* fFont = nullptr; // owned: one reference, or null
+    crRef<voFontFreeType> fFont; // the current font, or null
 };

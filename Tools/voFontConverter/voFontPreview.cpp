@@ -11,6 +11,8 @@
 
 voFontPreview::voFontPreview(QWidget* parent) : QFrame(parent) {}
 
+voFontPreview::~voFontPreview() = default;
+
 void voFontPreview::Update(voFont* font, const QString& text) {
     fFont = font;
     fText = text;
@@ -67,5 +69,5 @@ void voFontPreview::paintEvent(QPaintEvent* event) {
 
 void voFontPreview::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
-    Update(fFont, fText);
+    Update(fFont.Get(), fText);
 }

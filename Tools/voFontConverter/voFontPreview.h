@@ -4,9 +4,13 @@
 // A framed panel that renders the sample text with the current font into an
 // engine image as large as the widget, centred vertically on a grey
 // baseline guide from x 8, and shows it; without a font it shows the
-// background colour. It borrows the font: the converter owns it and calls
+// background colour. It holds a reference on the font it shows, so that a
+// redraw (a resize, say, while a message box is up) never draws a font the
+// converter has let go; the converter, which owns the current font, calls
 // Update whenever it replaces it. GUI thread only.
 #pragma once
+
+#include "CoreLib/crRefCnt.h"
 
 #include <QFrame>
 #include <QImage>
@@ -17,6 +21,7 @@ class voFont;
 class voFontPreview : public QFrame {
 public:
     explicit voFontPreview(QWidget* parent = nullptr);
+    ~voFontPreview() override;
 
     // Remembers font (or none) and text and redraws the image.
     void Update(voFont* font, const QString& text);
@@ -30,7 +35,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    voFont* fFont = nullptr; // not owned
+    crRef<voFont> fFont; // the font shown, or none
     QString fText;
     QImage fPreview;
 };

@@ -131,7 +131,9 @@ void EditDialog::EnableEdit(bool enable) {
 
 void EditDialog::OpenDataDirectory() {
     SaveLocalizationText();
-    if (!IAskToSave())
+    // Only edits are worth a question here, and Return must not write the
+    // old database over anything: it gives Cancel.
+    if (fUnsavedEdits && !IAskToSave(QMessageBox::Cancel))
         return;
     QSettings settings = Settings();
     const QString start = settings.value(kDataDirKey, QDir::current().absolutePath()).toString();
@@ -150,6 +152,7 @@ void EditDialog::OpenDataDirectory() {
         vfLocalizationMgr::Shutdown();
     fCurrentSavePath = dir;
     vfLocalizationMgr::Initialize(voFromQString(dir));
+    fUnsavedEdits = false;
     settings.setValue(kDataDirKey, dir);
     fUI->fLocalizationTree->clear();
     fUI->fLocalizationTree->LoadData(ST::string());
@@ -158,6 +161,31 @@ void EditDialog::OpenDataDirectory() {
     SetTitle(dir);
     fUI->fSaveCurrentAction->setEnabled(true);
     fUI->fSaveOtherAction->setEnabled(true);
+    IReportFilesNotReadWhole();
+}
+
+void EditDialog::IReportFilesNotReadWhole() {
+    const vfLocalizationDataMgr* data = Data();
+    if (!data || !data->GetDatabase())
+        return;
+    QStringList names;
+    for (const LocalizationXMLFile& file : data->GetDatabase()->GetFiles()) {
+        if (file.ReadWhole())
+            continue;
+        const QString name = voToQString(file.GetFilename().GetFileName());
+        if (file.ParseFailed())
+            names.append(QString("%1 (does not parse)").arg(name));
+        else
+            names.append(QString("%1 (read in part)").arg(name));
+    }
+    if (names.isEmpty())
+        return;
+    voDialogProvider::Get().Critical(
+        this, "Error",
+        QString("These localization files could not be read whole:\n%1\n\nWhat does not "
+                "parse is not shown; of the others, what was read before the fault is. None of "
+                "them will be written over: mend them, then open the folder again.")
+            .arg(names.join("\n")));
 }
 
 // ---- Showing and storing ----
@@ -214,8 +242,10 @@ void EditDialog::SaveLocalizationText() {
     SplitLocalizationPath(fCurrentLocPath, ageName, setName, elementName, languageName);
     if (ageName.empty() || setName.empty() || elementName.empty() || languageName.empty())
         return;
-    data->SetElementPlainTextData(LocalizationElementName(ageName, setName, elementName),
-                                  languageName, text);
+    const ST::string name = LocalizationElementName(ageName, setName, elementName);
+    const bool changed = data->GetElementPlainTextData(name, languageName) != text;
+    if (data->SetElementPlainTextData(name, languageName, text) && changed)
+        fUnsavedEdits = true;
 }
 
 // ---- Saving ----
@@ -287,23 +317,25 @@ bool EditDialog::IWriteDatabase(const QString& directory) {
         voWaitCursor wait(this);
         ok = data->WriteDatabaseToDisk(voFromQString(directory), &failed);
     }
-    if (!ok) {
-        QStringList names;
-        for (const ST::string& name : failed)
-            names.append(voToQString(name));
-        voDialogProvider::Get().Critical(
-            this, "Error",
-            QString("Couldn't save the localization data to:\n%1").arg(names.join("\n")));
+    if (ok) {
+        fUnsavedEdits = false;
+        return true;
     }
-    return ok;
+    QStringList names;
+    for (const ST::string& name : failed)
+        names.append(voToQString(name));
+    voDialogProvider::Get().Critical(
+        this, "Error",
+        QString("Couldn't save the localization data to:\n%1").arg(names.join("\n")));
+    return false;
 }
 
-bool EditDialog::IAskToSave() {
+bool EditDialog::IAskToSave(QMessageBox::StandardButton defaultButton) {
     if (fCurrentSavePath.isEmpty())
         return true;
-    const QMessageBox::StandardButton answer =
-        voDialogProvider::Get().Question(this, "Save Changes", "Do you wish to save your changes?",
-                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    const QMessageBox::StandardButton answer = voDialogProvider::Get().Question(
+        this, "Save Changes", "Do you wish to save your changes?",
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, defaultButton);
     if (answer == QMessageBox::Yes)
         return SaveToDirectory();
     return answer == QMessageBox::No;
@@ -311,7 +343,7 @@ bool EditDialog::IAskToSave() {
 
 void EditDialog::closeEvent(QCloseEvent* event) {
     SaveLocalizationText();
-    if (IAskToSave())
+    if (IAskToSave(QMessageBox::NoButton))
         event->accept();
     else
         event->ignore();
@@ -320,6 +352,7 @@ void EditDialog::closeEvent(QCloseEvent* event) {
 // ---- Add and delete ----
 
 void EditDialog::IRefresh(const ST::string& selectionPath) {
+    fUnsavedEdits = true; // every refresh follows an add or a delete
     fCurrentLocPath = ST::string();
     fUI->fLocalizationTree->clear();
     fUI->fLocalizationTree->LoadData(selectionPath);

@@ -9,12 +9,14 @@
 // (another item, add, delete, save, close, opening another folder), through
 // SaveLocalizationText; whenever the database is replaced or the tree is
 // refilled, fCurrentLocPath is emptied first so that the pane is never
-// stored into the wrong element. No change is lost silently: closing and
-// opening another folder ask to save, a cancelled save keeps the window as
-// it is, and a failed save names the files it could not write. File
-// choosers and message boxes go through voDialogProvider. The window owns
-// its form; the localization manager lives from the first open until the
-// window goes. GUI thread only.
+// stored into the wrong element. No change is lost silently: closing asks to
+// save, opening another folder asks when there are edits not saved yet (with
+// Cancel as the answer Return gives), a cancelled save keeps the window as
+// it is, and a failed save names the files it could not write. A file of the
+// folder that could not be read whole is named when the folder opens and is
+// never written over. File choosers and message boxes go through
+// voDialogProvider. The window owns its form; the localization manager
+// lives from the first open until the window goes. GUI thread only.
 #pragma once
 
 // moc cannot parse the standard library's <concepts>, which the string
@@ -24,6 +26,7 @@
 #endif
 
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QString>
 
 #include <memory>
@@ -71,6 +74,8 @@ public:
 
     // ---- State, for the program and its tests ----
     const QString& CurrentSavePath() const { return fCurrentSavePath; }
+    // True after an edit, add or delete that no save has written yet.
+    bool HasUnsavedEdits() const { return fUnsavedEdits; }
     const ST::string& CurrentLocPath() const { return fCurrentLocPath; }
     EditMode GetEditMode() const { return fEditMode; }
 
@@ -98,8 +103,11 @@ private:
     // Empties the shown path, refills the tree and shows the selection.
     void IRefresh(const ST::string& selectionPath);
     // Asks whether to save before the database goes: true to go on (saved
-    // or not wanted), false to stay.
-    bool IAskToSave();
+    // or not wanted), false to stay. The default button is what Return
+    // answers.
+    bool IAskToSave(QMessageBox::StandardButton defaultButton);
+    // Names the files of the folder that could not be read whole.
+    void IReportFilesNotReadWhole();
     // Warns about elements whose English text is empty, which the reader
     // drops at the next load; true to write anyway.
     bool IConfirmEmptyEnglish();
@@ -112,4 +120,5 @@ private:
     QString fCurrentSavePath;          // the data folder; empty until one is opened or saved to
     ST::string fCurrentLocPath;        // the path the text pane shows
     EditMode fEditMode = kEditNothing; // what Add and Delete act on
+    bool fUnsavedEdits = false;        // an edit, add or delete not written yet
 };

@@ -8,9 +8,10 @@
 //
 // The manager scans no data folder: the page named on the command line is
 // the only one it knows. Everything is written to standard output. A page
-// that cannot be read, a listing name that is not a plain file name, or a
-// listing that cannot be written ends the run with status 1; the help ends
-// it with -1 (255), everything else with 0.
+// that cannot be read (its header or its key index), a listing name that is
+// not a plain file name, or a listing that cannot be written ends the run
+// with status 1 and one line, and leaves a listing written before as it
+// was; the help ends it with -1 (255), everything else with 0.
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crUNIXStream.h"
 #include "CoreLib/stFormat.h"
@@ -21,7 +22,7 @@
 #include "vnKeyedObject/voKeyImp.h"
 #include "voAudioCore/voAudioCoreCreatable.h"
 #include "voAudioCore/voSoundBuffer.h"
-#include "voGImage/voImageIO.h"
+#include "voFile/voFileReplacer.h"
 #include "voResMgr/voPageInfo.h"
 #include "voResMgr/voPageIterators.h"
 #include "voResMgr/voRegistryNode.h"
@@ -160,7 +161,7 @@ public:
         page->IterateKeys(this);
 
         const voFileName path = voFileName::Join(fOutputDir, fileName);
-        const bool written = voImageIO::WriteFileReplacing(path, [this](crStream* out) {
+        const bool written = voFileReplacer::WriteFileReplacing(path, [this](crStream* out) {
             const auto size = static_cast<uint32_t>(fListing.size());
             return out->Write(size, fListing.data()) == size;
         });
@@ -197,6 +198,28 @@ bool DumpStats(voResManager* mgr, const voFileName& patchDir) {
     voStatDumpIterator dumper(patchDir);
     mgr->IterateAllPages(&dumper);
     return !dumper.Failed();
+}
+
+// Reads the key index of every registered page. A page whose index cannot
+// be read whole (cut off, or damaged) cannot be listed: a listing of what
+// was read would pass for the page's.
+class voKeyIndexReader : public voRegistryPageIterator {
+public:
+    bool EatPage(voRegistryPageNode* page) override {
+        if (!page->IsFullyLoaded() && !page->LoadKeys())
+            fFailed = true;
+        return true;
+    }
+    bool Failed() const { return fFailed; }
+
+private:
+    bool fFailed = false; // an index could not be read whole
+};
+
+bool ReadKeyIndexes(voResManager* mgr) {
+    voKeyIndexReader reader;
+    mgr->IterateAllPages(&reader);
+    return !reader.Failed();
 }
 
 // Whether the page file holds a header the manager can read: a page it
@@ -260,6 +283,10 @@ int Run(int argc, char* argv[]) {
     if (!mgr->AddSinglePage(pageFile) && (sounds || stats)) {
         // A page claiming the fixed keys' number is not registered.
         std::printf("voPageInfo: cannot read the page %s\n", pageFile.AsString().c_str());
+        ok = false;
+    } else if ((sounds || stats) && !ReadKeyIndexes(mgr)) {
+        std::printf("voPageInfo: cannot read the key index of the page %s\n",
+                    pageFile.AsString().c_str());
         ok = false;
     } else {
         if (sounds)

@@ -6,7 +6,7 @@
 #include "CoreLib/crUNIXStream.h"
 #include "vnFactory/voFactory.h"
 #include "vnKeyedObject/voKeyImp.h"
-#include "voGImage/voImageIO.h"
+#include "voFile/voFileReplacer.h"
 #include "voResMgr/voKeyFinder.h"
 #include "voResMgr/voPageInfo.h"
 #include "voResMgr/voRegistryKeyList.h"
@@ -286,7 +286,7 @@ voPageOptimizer::Outcome voPageOptimizer::IRewritePage() {
 
     bool readFailed = false;
     bool sizesDiffer = false;
-    const bool written = voImageIO::WriteFileReplacing(fPagePath, [&](crStream* newPage) {
+    const bool written = voFileReplacer::WriteFileReplacing(fPagePath, [&](crStream* newPage) {
         // The header, unchanged.
         fBuf.resize(std::max<size_t>(fBuf.size(), dataStart));
         oldPage.SetPosition(0);

@@ -13,7 +13,7 @@
 // filling the data area with no gap or overlap, then the index, which ends
 // the file. A page that is laid out otherwise, or whose index does not match
 // the keys the manager read from it, is left alone. The new page goes to a
-// temporary file beside the page (voImageIO::WriteFileReplacing) and
+// temporary file beside the page (voFileReplacer::WriteFileReplacing) and
 // replaces it only when every byte was read and written and the copy has
 // the page's size; on any failure the page stays as it was.
 //

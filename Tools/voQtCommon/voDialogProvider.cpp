@@ -42,6 +42,7 @@ void voDialogProvider::Critical(QWidget* parent, const QString& title, const QSt
 
 QMessageBox::StandardButton voDialogProvider::Question(QWidget* parent, const QString& title,
                                                        const QString& text,
-                                                       QMessageBox::StandardButtons buttons) {
-    return QMessageBox::question(parent, title, text, buttons);
+                                                       QMessageBox::StandardButtons buttons,
+                                                       QMessageBox::StandardButton defaultButton) {
+    return QMessageBox::question(parent, title, text, buttons, defaultButton);
 }

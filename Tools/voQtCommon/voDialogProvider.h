@@ -42,8 +42,10 @@ public:
     // ---- Message boxes ----
     // An error: a critical box with one OK button.
     virtual void Critical(QWidget* parent, const QString& title, const QString& text);
-    // A question with the buttons given; the button that closed it.
-    virtual QMessageBox::StandardButton Question(QWidget* parent, const QString& title,
-                                                 const QString& text,
-                                                 QMessageBox::StandardButtons buttons);
+    // A question with the buttons given; the button that closed it. The
+    // default button is the one Return presses (NoButton: Qt's choice).
+    virtual QMessageBox::StandardButton
+    Question(QWidget* parent, const QString& title, const QString& text,
+             QMessageBox::StandardButtons buttons,
+             QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 };

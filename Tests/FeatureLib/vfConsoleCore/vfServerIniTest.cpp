@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -91,6 +92,43 @@ TEST(vfServerIni, SettingsAndTheirSpellings) {
         const Parsed parsed = ParseText(c.fText);
         ASSERT_TRUE(parsed.fIni) << parsed.fError;
         EXPECT_TRUE(c.fCheck(*parsed.fIni));
+    }
+}
+
+// A number keeps its low 32 bits however wide it is, also beyond 64 bits,
+// and with a sign; what is not one number is refused.
+TEST(vfServerIni, IntegersKeepTheirLow32Bits) {
+    const std::pair<const char*, uint32_t> ports[] = {
+        {"4294967297", 1u},
+        {"0x1FFFFFFFF", 0xFFFFFFFFu},
+        {"-1", 0xFFFFFFFFu},
+        {"0777", 0777u},
+        {"0x10000000000000005", 5u},
+        {"99999999999999999999999", 0xF67FFFFFu},
+        {"-0x100000000000000003", 0xFFFFFFFDu},
+        {"01000000000000000000000000017", 017u},
+        {"' +12'", 12u},
+        {"0", 0u},
+    };
+    for (const auto& [value, port] : ports) {
+        SCOPED_TRACE(value);
+        const Parsed parsed = ParseText(std::string("Server.Port ") + value);
+        ASSERT_TRUE(parsed.fIni) << parsed.fError;
+        EXPECT_EQ(parsed.fIni->fPort, port);
+    }
+    // Low 32 bits of zero are false, whatever is above them.
+    for (const char* value : {"0x100000000", "0x10000000000000000", "0x20000000000000001"}) {
+        SCOPED_TRACE(value);
+        const Parsed parsed = ParseText(std::string("Server.SinglePlayerMode ") + value);
+        ASSERT_TRUE(parsed.fIni) << parsed.fError;
+        EXPECT_EQ(parsed.fIni->fSinglePlayerMode, value[2] == '2');
+    }
+    for (const char* value : {"08", "0x", "0xg", "12a", "1.5", "--1", "' '", "'1 '"}) {
+        SCOPED_TRACE(value);
+        const Parsed parsed = ParseText(std::string("Server.Port ") + value);
+        EXPECT_FALSE(parsed.fIni);
+        EXPECT_TRUE(std::string_view(parsed.fError).starts_with("Invalid integer value: "))
+            << parsed.fError;
     }
 }
 
@@ -186,6 +224,35 @@ TEST(vfServerIni, MissingFileIsNamed) {
     const std::string path = dir / "missing.ini";
     const Parsed parsed = ParseFile(path);
     EXPECT_EQ(parsed.fError, "server.ini file not found or could not be opened: " + path);
+}
+
+// Only a regular file of a bounded size is read: a folder is no empty file,
+// and a device is not read without end.
+TEST(vfServerIni, WhatIsNotARegularFileOrTooLargeIsRefused) {
+    test::TempDir dir;
+    std::filesystem::create_directory(dir / "folder.ini");
+    for (const std::string& path : {dir / "folder.ini", std::string("/dev/null")}) {
+        const Parsed parsed = ParseFile(path);
+        EXPECT_FALSE(parsed.fIni) << path;
+        EXPECT_EQ(parsed.fError, "server.ini file is not a regular file: " + path);
+    }
+
+    std::string comments;
+    while (comments.size() <= vfServerIni::kMaxFileSize)
+        comments += "# a comment line that pads the file\n";
+    const std::string large = dir.WriteFile("large.ini", comments);
+    const Parsed parsed = ParseFile(large);
+    EXPECT_FALSE(parsed.fIni);
+    EXPECT_EQ(parsed.fError, "server.ini file is larger than " +
+                                 std::to_string(vfServerIni::kMaxFileSize) + " bytes: " + large);
+
+    // Just within the bound it is read.
+    comments.resize(vfServerIni::kMaxFileSize - 20);
+    comments += "\nServer.Port 14700\n";
+    ASSERT_LE(comments.size(), vfServerIni::kMaxFileSize);
+    const Parsed within = ParseFile(dir.WriteFile("within.ini", comments));
+    ASSERT_TRUE(within.fIni) << within.fError;
+    EXPECT_EQ(within.fIni->fPort, 14700u);
 }
 
 } // namespace

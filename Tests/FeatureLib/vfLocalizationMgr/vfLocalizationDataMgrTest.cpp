@@ -71,15 +71,55 @@ TEST_F(LocalizationFolder, ReaderReportsMisplacedAndUnknownTags) {
 
     EXPECT_TRUE(HasLine(lines, "ERROR (line 1): age tag is missing the name attribute"));
 
-    // Malformed XML keeps what was read before it.
+    // Malformed XML: the file is refused whole.
     bool parseError = false;
     for (const std::string& line : lines)
         parseError = parseError || line.rfind("ERROR: Parse error at line ", 0) == 0;
     EXPECT_TRUE(parseError);
-    EXPECT_EQ(Text("Broken.S.Good"), "kept");
+    EXPECT_EQ(Text("Broken.S.Good"), "");
+    EXPECT_TRUE(HasLine(lines, "File Broken.loc does not parse and was refused"));
+    EXPECT_FALSE(HasLine(lines, "File Broken.loc parsed and added to database"));
 
-    for (const char* name : {"Root.loc", "Raw.loc", "Broken.loc", "NoName.loc"})
+    for (const char* name : {"Root.loc", "Raw.loc", "NoName.loc"})
         EXPECT_TRUE(HasLine(lines, std::string("File ") + name + " parsed and added to database"));
+}
+
+// A file that is not well-formed XML (here an "&" that is not escaped) is
+// refused whole: nothing of it is merged, so no part of it passes for the
+// whole file, and the log says it was refused. Its reader keeps what it
+// read, for the editor to show.
+TEST_F(LocalizationFolder, AFileThatDoesNotParseIsRefusedWhole) {
+    fDir.WriteFile("Menu.loc", Document("Menu", "Dishes",
+                                        {{"Starter", AllUsable("Soup")},
+                                         {"Main", AllUsable("Fish & Chips")},
+                                         {"Dessert", AllUsable("Cake")}}));
+    fDir.WriteFile("Other.loc", Document("Other", "S", {{"E", AllUsable("fine")}}));
+    Load();
+    const auto lines = LogLines();
+    for (const char* path : {"Menu.Dishes.Starter", "Menu.Dishes.Main", "Menu.Dishes.Dessert"})
+        EXPECT_FALSE(Mgr().GetLocalizedElements().exists(path)) << path;
+    EXPECT_TRUE(Mgr().GetLocalizedElements().getAgeList() == std::vector<ST::string>{"Other"});
+    EXPECT_EQ(Text("Other.S.E"), "fine");
+
+    EXPECT_TRUE(HasLine(lines, "WARNING: Errors in file Menu.loc"));
+    EXPECT_TRUE(HasLine(lines, "File Menu.loc does not parse and was refused"));
+    EXPECT_FALSE(HasLine(lines, "File Menu.loc parsed and added to database"));
+    EXPECT_TRUE(HasLine(lines, "File Other.loc parsed and added to database"));
+    EXPECT_FALSE(HasLine(lines, "WARNING: Errors in file Other.loc"));
+
+    bool found = false;
+    for (const LocalizationXMLFile& file : Mgr().GetDatabase()->GetFiles()) {
+        if (file.GetFilename().GetFileName() != "Menu.loc") {
+            EXPECT_TRUE(file.ReadWhole());
+            continue;
+        }
+        found = true;
+        EXPECT_TRUE(file.ParseFailed());
+        EXPECT_FALSE(file.ReadWhole());
+        EXPECT_EQ(file.GetData().at("Menu").at("Dishes").at("Starter").at("English"), "Soup");
+        EXPECT_EQ(file.GetData().at("Menu").at("Dishes").at("Main").at("English"), "Fish ");
+    }
+    EXPECT_TRUE(found);
 }
 
 TEST_F(LocalizationFolder, ErrorEndsReadingAfterTheCurrentPiece) {

@@ -256,4 +256,53 @@ TEST_F(LocalizationWriter, SavingIntoTheReadFolderRemovesEmptiedLanguages) {
     EXPECT_FALSE(Mgr().GetLocalizedElements().exists("Bar.S.E"));
 }
 
+// A file that was not read whole (one that does not parse, one whose reading
+// stopped at a misplaced tag) is never written over or removed by a save into
+// the folder it was read from: what it holds beyond the fault is known only to
+// the file.
+TEST_F(LocalizationWriter, SavingIntoTheReadFolderNeverWritesOverAFileNotReadWhole) {
+    test::TempDir data;
+    Set("Foo.S.E", "English", "Hi");
+    Set("Foo.S.E", "French", "Salut");
+    ASSERT_TRUE(Write(data));
+    const std::string frenchText =
+        "<localizations><age name=\"Foo\"><set name=\"S\"><element name=\"E\">"
+        "<translation language=\"French\">Fish & Chips</translation></element></set></age>"
+        "</localizations>";
+    const std::string englishText =
+        "<localizations><age name=\"Bar\"><set name=\"S\"><element name=\"A\">"
+        "<translation language=\"English\">a</translation></element><oops/>"
+        "<element name=\"B\"><translation language=\"English\">b</translation></element>"
+        "</set></age></localizations>";
+    const std::string brokenFrench = data.WriteFile("FooFrench.loc", frenchText);
+    const std::string partEnglish = data.WriteFile("BarEnglish.loc", englishText);
+    Start(data);
+    ASSERT_FALSE(Mgr().GetLocalizedElements().exists("Foo.S.E") &&
+                 Mgr().GetLocalizedElements()["Foo.S.E"].count("French"));
+    ASSERT_TRUE(Mgr().GetLocalizedElements().exists("Bar.S.A"));
+
+    std::vector<ST::string> failed;
+    EXPECT_FALSE(Mgr().WriteDatabaseToDisk(data.Path().c_str(), &failed));
+    EXPECT_EQ(failed, std::vector<ST::string>{(data / "BarEnglish.loc").c_str()});
+    EXPECT_TRUE(HasLine(LogLines(),
+                        "ERROR: " + partEnglish + " was not read whole; it is not written over"));
+    EXPECT_EQ(test::TempDir::ReadFile(brokenFrench), frenchText);
+    EXPECT_EQ(test::TempDir::ReadFile(partEnglish), englishText);
+    EXPECT_EQ(Files(data),
+              (std::vector<std::string>{"BarEnglish.loc", "FooEnglish.loc", "FooFrench.loc"}));
+
+    // A French text typed for the refused file is not written over it either.
+    Set("Foo.S.E", "French", "Bonjour");
+    failed.clear();
+    EXPECT_FALSE(Mgr().WriteDatabaseToDisk(data.Path().c_str(), &failed));
+    EXPECT_NE(std::find(failed.begin(), failed.end(), ST::string(brokenFrench.c_str())),
+              failed.end());
+    EXPECT_EQ(test::TempDir::ReadFile(brokenFrench), frenchText);
+
+    // Saved elsewhere, everything that was read is written.
+    EXPECT_TRUE(Write(fOut));
+    EXPECT_EQ(Files(fOut),
+              (std::vector<std::string>{"BarEnglish.loc", "FooEnglish.loc", "FooFrench.loc"}));
+}
+
 } // namespace

@@ -183,7 +183,14 @@ TEST(voLocation, ConstantsEqualityAndText) {
     EXPECT_EQ(voLocation::kNormalStartLoc.GetSequenceNumber(), 33u);
     EXPECT_EQ(voLocation(33, voLocation::kItinerant), voLocation::kNormalStartLoc);
     EXPECT_NE(voLocation(33, voLocation::kBuiltIn), voLocation::kNormalStartLoc);
-    EXPECT_EQ(voLocation(0x21, 0x10).StringIze(), "S0x21F0x10");
+    // Hexadecimal with "0x", but a zero is written as "0".
+    const std::pair<voLocation, const char*> texts[] = {{voLocation(0x21, 0x10), "S0x21F0x10"},
+                                                        {voLocation(0x10021, 0), "S0x10021F0"},
+                                                        {voLocation(0, 0), "S0F0"},
+                                                        {voLocation(0, 8), "S0F0x8"},
+                                                        {voLocation::kInvalidLoc, "S0xffffffffF0"}};
+    for (const auto& [location, text] : texts)
+        EXPECT_EQ(location.StringIze(), text);
 
     crRAMStream stream;
     voLocation(0x01020304, 0x0506).Write(&stream);

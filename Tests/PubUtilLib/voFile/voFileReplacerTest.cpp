@@ -1,10 +1,14 @@
 #include "voFile/voFileReplacer.h"
 
+#include "CoreLib/crStream.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <string>
+#include <sys/resource.h>
 
 namespace {
 
@@ -55,4 +59,55 @@ TEST(voFileReplacerTest, WritesThroughALink) {
         voFileReplacer::ReplaceWithCopy(voFileName(link.c_str()), voFileName(source.c_str())));
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(test::TempDir::ReadFile(real), "new");
+}
+
+// A whole file written through the temporary file: the target is replaced
+// only when the writer and the closing of the file both succeed.
+TEST(voFileReplacerTest, WriteFileReplacingReplacesOnlyWhatWasWrittenWhole) {
+    test::TempDir dir;
+    const std::string target = dir.WriteFile("target.txt", "old");
+    const voFileName name(target.c_str());
+    const std::string text(64 * 1024, 'x');
+    auto writeText = [&text](crStream* out) {
+        const auto size = static_cast<uint32_t>(text.size());
+        return out->Write(size, text.data()) == size;
+    };
+
+    // A writer that gives up leaves the old file and nothing beside it.
+    EXPECT_FALSE(voFileReplacer::WriteFileReplacing(name, [](crStream* out) {
+        out->Write(3, "new");
+        return false;
+    }));
+    EXPECT_EQ(test::TempDir::ReadFile(target), "old");
+    EXPECT_EQ(CountEntries(dir.Path()), 1u);
+
+    // A file that cannot take every byte (as on a full disk) is not taken
+    // for written, though each write call looked fine to the writer.
+    {
+        struct sigaction ignore = {}, before = {};
+        ignore.sa_handler = SIG_IGN;
+        ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &before), 0);
+        rlimit limit = {}, saved = {};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        limit = saved;
+        limit.rlim_cur = 1024;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        const bool written = voFileReplacer::WriteFileReplacing(name, [](crStream* out) {
+            out->Write(2000, std::string(2000, 'y').data());
+            return true;
+        });
+        setrlimit(RLIMIT_FSIZE, &saved);
+        sigaction(SIGXFSZ, &before, nullptr);
+        EXPECT_FALSE(written);
+    }
+    EXPECT_EQ(test::TempDir::ReadFile(target), "old");
+    EXPECT_EQ(CountEntries(dir.Path()), 1u);
+
+    // A folder that does not exist takes no temporary file.
+    EXPECT_FALSE(
+        voFileReplacer::WriteFileReplacing(voFileName((dir / "no/such").c_str()), writeText));
+
+    EXPECT_TRUE(voFileReplacer::WriteFileReplacing(name, writeText));
+    EXPECT_EQ(test::TempDir::ReadFile(target), text);
+    EXPECT_EQ(CountEntries(dir.Path()), 1u);
 }

@@ -528,7 +528,7 @@ TEST_F(ReadObjectTest, LoggingLevelsSelectTheLines) {
     voResMgrSettings::Get().SetLoggingLevel(4);
     ASSERT_NE(Load("C"), nullptr);
     log = ResourcesLog().substr(before);
-    EXPECT_NE(log.find("   ...Opening page data stream for location S0x100F0x0..."),
+    EXPECT_NE(log.find("   ...Opening page data stream for location S0x100F0..."),
               std::string::npos);
     EXPECT_NE(log.find("   ...is not a clone"), std::string::npos);
     EXPECT_NE(log.find("   ...Read complete for object ResTestObject::C"), std::string::npos);

@@ -163,11 +163,24 @@ TEST_F(voFileEncryptTest, AFolderArgumentLeavesTheWorkingDirectoryAlone) {
     EXPECT_EQ(test::TempDir::ReadFile(other / "far.ini"), "far away");
     EXPECT_FALSE(std::filesystem::exists(fDir / "crypt.dat"));
     EXPECT_FALSE(std::filesystem::exists(other / "crypt.dat"));
+}
 
-    // A folder that cannot be opened converts nothing.
-    ToolResult missing = RunTool(kTool, {"-e", (fDir / "no-such-folder")}, Cwd());
-    EXPECT_EQ(missing.status, 0);
-    EXPECT_EQ(missing.out, "");
+// A folder that cannot be opened converts nothing and says so in one line,
+// with status 1.
+TEST_F(voFileEncryptTest, AFolderThatCannotBeOpenedIsAnError) {
+    const std::string missing = fDir / "no-such-folder";
+    const std::string file = fDir / "block.ini";
+    const std::vector<std::vector<std::string>> cases = {
+        {"-e", missing}, {"decrypt", missing}, {"encrypt", file}, {"-d", file}};
+    for (const std::vector<std::string>& args : cases) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        const ToolResult result = RunTool(kTool, args, Cwd());
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "voFileEncrypt: cannot open the folder " + args[1] + "\n");
+    }
+    EXPECT_FALSE(IsEnciphered(file));
+    EXPECT_FALSE(std::filesystem::exists(fDir / "crypt.dat"));
 }
 
 // Only the exact option words count; anything else enciphers the working

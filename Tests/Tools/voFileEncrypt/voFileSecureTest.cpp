@@ -169,14 +169,33 @@ TEST(voFileSecureTest, UsesTheKeyFile) {
     RunTool(kTool, {"data", "/d", "pak"}, cwd.Path().string());
     EXPECT_EQ(Unsecure(code, nullptr), "compiled code");
 
-    // A key file too short to hold a key secures nothing.
+    // A key file too short to hold a key secures nothing: one line, status 1.
     cwd.WriteFile("encryption.key", "short");
     cwd.WriteFile("data/code.pak", "compiled code");
     ToolResult result = RunTool(kTool, {"data", "pak"}, cwd.Path().string());
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_NE(result.err, "");
+    EXPECT_EQ(result.err, "voFileSecure: encryption.key does not hold a 16-byte key; nothing "
+                          "secured\n");
     EXPECT_EQ(test::TempDir::ReadFile(code), "compiled code");
+}
+
+// A directory that cannot be opened secures nothing and says so in one line,
+// with status 1.
+TEST(voFileSecureTest, ADirectoryThatCannotBeOpenedIsAnError) {
+    test::TempDir cwd;
+    const std::string file = cwd.WriteFile("code.pak", "compiled code");
+    const std::vector<std::vector<std::string>> cases = {
+        {"missing", "pak"}, {"missing", "pak", "/default"}, {"code.pak", "pak"}};
+    for (const std::vector<std::string>& args : cases) {
+        SCOPED_TRACE(args[0]);
+        const ToolResult result = RunTool(kTool, args, cwd.Path().string());
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "voFileSecure: cannot open the directory " + args[0] + "\n");
+    }
+    EXPECT_FALSE(IsSecured(file));
+    EXPECT_FALSE(std::filesystem::exists(cwd / "crypt.dat"));
 }
 
 TEST(voFileSecureTest, PatternEdges) {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <pty.h>
@@ -92,6 +94,35 @@ TEST(voFilePatcherCommandLine, HelpParseErrorsAndTheConfigurationName) {
     }
     // Nothing was written to the folder.
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+// A configuration that is not a regular file ends the run at once: a folder
+// is not taken for an empty file, and a device is not read without end.
+TEST(voFilePatcherCommandLine, AConfigurationThatIsNotARegularFileIsRefused) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "server.ini");
+    // Should the size ever be unbounded again, the run fails at 256 MiB
+    // instead of taking the machine's memory.
+    const char* before = std::getenv("ASAN_OPTIONS");
+    const std::string saved = before ? before : "";
+    setenv("ASAN_OPTIONS",
+           (saved + (saved.empty() ? "" : ":") + "max_allocation_size_mb=256").c_str(), 1);
+    for (const std::string& ini : {std::string("/dev/zero"), dir / "server.ini"}) {
+        SCOPED_TRACE(ini);
+        const auto start = std::chrono::steady_clock::now();
+        const ToolResult result =
+            RunTool(kTool, {"--ServerIni", ini, "--quiet"}, dir.Path().string());
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "File Patching failed: Error in server config file " + ini +
+                                  ": server.ini file is not a regular file: " + ini + "\n");
+        EXPECT_EQ(result.out, "");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20))
+            << "no connection is tried";
+    }
+    if (before)
+        setenv("ASAN_OPTIONS", saved.c_str(), 1);
+    else
+        unsetenv("ASAN_OPTIONS");
 }
 
 class voFilePatcherTest : public testing::Test {

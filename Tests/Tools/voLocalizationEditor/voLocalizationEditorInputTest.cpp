@@ -2,103 +2,186 @@
 // server with XTest reach the window as they would from a person.
 #include "EditorTestSupport.h"
 
+#include "support/TempDir.h"
+
 #include <QWindow>
 
+#include <filesystem>
+#include <map>
 #include <string>
 
 // Last: the X headers define plain macros (None, Bool, Status...).
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
+#include "support/XTestInput.h"
 
 namespace editortest {
 namespace {
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> FolderBytes(const test::TempDir& dir) {
+    std::map<std::string, std::string> out;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        out[entry.path().filename().string()] = test::TempDir::ReadFile(entry.path().string());
+    return out;
+}
 
 class EditorInputTest : public EditorTest {
 protected:
     void SetUp() override {
         EditorTest::SetUp();
-        fX = XOpenDisplay(Server()->DisplayName().c_str());
-        ASSERT_NE(fX, nullptr);
-        int event = 0, error = 0, major = 0, minor = 0;
-        ASSERT_TRUE(XTestQueryExtension(fX, &event, &error, &major, &minor));
-    }
-    void TearDown() override {
-        if (fX)
-            XCloseDisplay(fX);
-        EditorTest::TearDown();
+        ASSERT_TRUE(fInput.Valid());
     }
 
-    void Click(const QPoint& global) {
-        XTestFakeMotionEvent(fX, DefaultScreen(fX), global.x(), global.y(), CurrentTime);
-        XTestFakeButtonEvent(fX, 1, True, CurrentTime);
-        XTestFakeButtonEvent(fX, 1, False, CurrentTime);
-        XFlush(fX);
-    }
-    void Key(KeySym sym, KeySym modifier = 0) {
-        const KeyCode code = XKeysymToKeycode(fX, sym);
-        if (modifier)
-            XTestFakeKeyEvent(fX, XKeysymToKeycode(fX, modifier), True, CurrentTime);
-        XTestFakeKeyEvent(fX, code, True, CurrentTime);
-        XTestFakeKeyEvent(fX, code, False, CurrentTime);
-        if (modifier)
-            XTestFakeKeyEvent(fX, XKeysymToKeycode(fX, modifier), False, CurrentTime);
-        XFlush(fX);
-    }
-    void Type(const std::string& text) {
-        for (char c : text) {
-            const bool upper = c >= 'A' && c <= 'Z';
-            if (c == ' ') {
-                Key(XK_space);
-                continue;
-            }
-            Key(XStringToKeysym(std::string(1, upper ? char(c - 'A' + 'a') : c).c_str()),
-                upper ? XK_Shift_L : 0);
-        }
+    // Shows the window with the keyboard on it.
+    void ShowWindow() {
+        fWindow->show();
+        ASSERT_TRUE(WaitFor(
+            [&] { return fWindow->windowHandle() && fWindow->windowHandle()->isExposed(); }));
+        Tree()->expandAll();
+        QApplication::processEvents();
+        // The keyboard follows the pointer while no window manager runs.
+        fInput.MoveTo(test::XTestInput::CentreOf(fWindow.get()));
+        fWindow->activateWindow();
+        ASSERT_TRUE(WaitFor([&] { return fWindow->isActiveWindow(); }));
     }
     QPoint CentreOf(QTreeWidgetItem* item) {
         return Tree()->viewport()->mapToGlobal(Tree()->visualItemRect(item).center());
     }
+    void ClickItem(const QString& path) {
+        Tree()->expandAll();
+        QApplication::processEvents();
+        QTreeWidgetItem* item = Item(path);
+        ASSERT_NE(item, nullptr) << path.toStdString();
+        fInput.Click(CentreOf(item));
+        ASSERT_TRUE(WaitFor([&] { return Tree()->currentItem() == item; })) << path.toStdString();
+    }
+    // Types text at the end of the text pane.
+    void TypeIntoPane(const std::string& text) {
+        fInput.Click(test::XTestInput::CentreOf(Pane()));
+        Pane()->setFocus();
+        ASSERT_TRUE(WaitFor([&] { return Pane()->hasFocus(); }));
+        const QString before = Pane()->toPlainText();
+        fInput.Key(XK_End, XK_Control_L);
+        fInput.Type(text);
+        ASSERT_TRUE(WaitFor([&] {
+            return Pane()->toPlainText() == before + QString::fromStdString(text);
+        })) << Pane()->toPlainText().toStdString();
+    }
+    // Ctrl and a letter, with the pointer back over the window.
+    void Shortcut(KeySym letter) {
+        fInput.MoveTo(test::XTestInput::CentreOf(fWindow.get()));
+        fInput.Key(letter, XK_Control_L);
+    }
 
-    Display* fX = nullptr;
+    test::XTestInput fInput{Server()->DisplayName()};
 };
 
 TEST_F(EditorInputTest, ClickTypeAndSaveShortcutWriteTheText) {
     Open(fData.Path().string());
-    fWindow->show();
-    ASSERT_TRUE(
-        WaitFor([&] { return fWindow->windowHandle() && fWindow->windowHandle()->isExposed(); }));
-    Tree()->expandAll();
-    QApplication::processEvents();
+    ShowWindow();
 
-    QTreeWidgetItem* french = Item("Garden.Signs.Welcome.French");
-    ASSERT_NE(french, nullptr);
-    Click(CentreOf(french));
-    ASSERT_TRUE(WaitFor([&] { return Tree()->currentItem() == french; }));
+    ClickItem("Garden.Signs.Welcome.French");
     EXPECT_TRUE(Pane()->isEnabled());
     EXPECT_EQ(Pane()->toPlainText(), "Bienvenue");
-
-    // The keyboard follows the pointer while no window manager runs.
-    fWindow->activateWindow();
-    ASSERT_TRUE(WaitFor([&] { return fWindow->isActiveWindow(); }));
-    Click(Pane()->mapToGlobal(Pane()->rect().center()));
-    Pane()->setFocus();
-    ASSERT_TRUE(WaitFor([&] { return Pane()->hasFocus(); }))
-        << "active: " << fWindow->isActiveWindow();
-    Key(XK_End, XK_Control_L);
-    Type(" Salut");
-    ASSERT_TRUE(WaitFor([&] { return Pane()->toPlainText() == "Bienvenue Salut"; }))
-        << Pane()->toPlainText().toStdString();
-
-    QTreeWidgetItem* exit = Item("Garden.Signs.Exit");
-    Click(CentreOf(exit));
-    ASSERT_TRUE(WaitFor([&] { return Tree()->currentItem() == exit; }));
+    TypeIntoPane(" Salut");
+    ClickItem("Garden.Signs.Exit");
 
     fDialogs.fAnswers.push_back(QMessageBox::Yes);
-    Key(XK_s, XK_Control_L);
+    Shortcut(XK_s);
     ASSERT_TRUE(WaitFor([&] { return !fDialogs.fShown.empty() && fDialogs.fAnswers.empty(); }));
     EXPECT_EQ(fDialogs.fShown.back().fCaption, "Save to Current Directory");
     EXPECT_EQ(ReadBack(fData.Path().string())["Garden.Signs.Welcome.French"], "Bienvenue Salut");
+}
+
+// An "&" that is not escaped makes the file malformed: it is refused whole,
+// the window names it, and saving into its folder leaves it as it was instead
+// of rewriting it with what was read before the "&".
+TEST_F(EditorInputTest, AFileThatDoesNotParseIsNamedAndNeverWrittenOver) {
+    const std::string menu = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<localizations>\n"
+                             "<age name=\"Menu\"><set name=\"Dishes\">"
+                             "<element name=\"Starter\"><translation language=\"English\">"
+                             "Soup</translation></element>"
+                             "<element name=\"Main\"><translation language=\"English\">"
+                             "Fish & Chips</translation></element>"
+                             "<element name=\"Dessert\"><translation language=\"English\">"
+                             "Cake</translation></element></set></age></localizations>\n";
+    fData.WriteFile("MenuEnglish.loc", menu);
+    ShowWindow();
+    fDialogs.fDirectories.push_back(QString::fromStdString(fData.Path().string()));
+    Shortcut(XK_o);
+    ASSERT_TRUE(WaitFor([&] { return !fWindow->CurrentSavePath().isEmpty(); }));
+
+    ASSERT_EQ(fDialogs.Criticals().size(), 1u);
+    const QString shown = fDialogs.Criticals()[0].fText;
+    EXPECT_TRUE(shown.contains("MenuEnglish.loc (does not parse)")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("None of them will be written over")) << shown.toStdString();
+    EXPECT_EQ(Item("Menu"), nullptr);
+    EXPECT_NE(Item("Garden.Signs.Welcome.French"), nullptr);
+
+    ClickItem("Garden.Signs.Welcome.French");
+    TypeIntoPane(" encore");
+    ClickItem("Garden.Signs.Exit");
+    fDialogs.fAnswers.push_back(QMessageBox::Yes);
+    Shortcut(XK_s);
+    ASSERT_TRUE(WaitFor([&] { return fDialogs.fAnswers.empty(); }));
+    EXPECT_EQ(fDialogs.Criticals().size(), 1u) << "the save itself fails nowhere";
+    EXPECT_EQ(test::TempDir::ReadFile(fData / "MenuEnglish.loc"), menu);
+    EXPECT_EQ(ReadBack(fData.Path().string())["Garden.Signs.Welcome.French"], "Bienvenue encore");
+}
+
+// Without an edit, opening another folder asks nothing: Return pressed on a
+// question would otherwise write the old database over the folder chosen.
+TEST_F(EditorInputTest, OpeningAnotherFolderWithoutEditsAsksNothing) {
+    test::TempDir second;
+    WriteData(second, {{"Other.Place.Sign", "English", "Elsewhere"}}, {});
+    const auto secondBefore = FolderBytes(second);
+    const auto firstBefore = FolderBytes(fData);
+    Open(fData.Path().string());
+    ShowWindow();
+    ClickItem("Garden.Signs.Welcome.French");
+
+    fDialogs.fShowMessageBoxes = true;
+    fInput.WhenModalShown([this](QWidget*) { fInput.Key(XK_Return); });
+    fDialogs.fDirectories.push_back(QString::fromStdString(second.Path().string()));
+    Shortcut(XK_o);
+    EXPECT_TRUE(WaitFor([&] { return Item("Other.Place.Sign") != nullptr; }))
+        << "the second folder is open";
+    for (const auto& shown : fDialogs.fShown)
+        EXPECT_NE(shown.fKind, "question") << shown.fCaption.toStdString();
+    EXPECT_EQ(FolderBytes(second), secondBefore);
+    EXPECT_EQ(FolderBytes(fData), firstBefore);
+}
+
+// With an edit not yet saved the question comes, and Return gives the answer
+// that writes nothing and keeps the edit: Cancel.
+TEST_F(EditorInputTest, WithAnUnsavedEditReturnOnTheQuestionWritesNothing) {
+    test::TempDir second;
+    WriteData(second, {{"Other.Place.Sign", "English", "Elsewhere"}}, {});
+    const auto secondBefore = FolderBytes(second);
+    const auto firstBefore = FolderBytes(fData);
+    Open(fData.Path().string());
+    ShowWindow();
+    ClickItem("Garden.Signs.Welcome.French");
+    TypeIntoPane(" Salut");
+
+    fDialogs.fShowMessageBoxes = true;
+    bool answered = false;
+    fInput.WhenModalShown([&](QWidget*) {
+        answered = true;
+        fInput.Key(XK_Return);
+    });
+    fDialogs.fDirectories.push_back(QString::fromStdString(second.Path().string()));
+    Shortcut(XK_o);
+    ASSERT_TRUE(WaitFor([&] { return answered && !QApplication::activeModalWidget(); }));
+    QApplication::processEvents();
+
+    ASSERT_FALSE(fDialogs.fShown.empty());
+    EXPECT_EQ(fDialogs.fShown.back().fCaption, "Save Changes");
+    EXPECT_EQ(fDialogs.fShown.back().fDefault, QMessageBox::Cancel);
+    EXPECT_EQ(fWindow->CurrentSavePath(), QString::fromStdString(fData.Path().string()));
+    EXPECT_EQ(Pane()->toPlainText(), "Bienvenue Salut");
+    EXPECT_EQ(Item("Other.Place.Sign"), nullptr);
+    EXPECT_EQ(FolderBytes(second), secondBefore);
+    EXPECT_EQ(FolderBytes(fData), firstBefore);
 }
 
 } // namespace

@@ -403,18 +403,44 @@ TEST_F(EditorTest, SavingAnEmptyEnglishTextWarnsAndLetsTheUserGoBack) {
     EXPECT_NE(test::TempDir::ReadFile(fData / "GardenEnglish.loc"), before);
 }
 
+// A file that does not parse and one whose name is not UTF-8 do not stop the
+// open. The malformed file is refused whole and named in the window, and
+// saving into its folder leaves it as it was; a file read only in part
+// (reading stopped at a misplaced tag) shows what was read and is not
+// written over either.
 TEST_F(EditorTest, AMalformedFileAndANameThatIsNotUtf8DoNotStopTheOpen) {
-    fData.WriteFile("BrokenEnglish.loc",
-                    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<localizations>\n"
-                    "<age name=\"Broken\"><set name=\"S\"><element name=\"E\">"
-                    "<translation language=\"English\">Kept</translation></element>"
-                    "<element name=\"F\"><translation language=\"English\">cut");
+    const std::string broken = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<localizations>\n"
+                               "<age name=\"Broken\"><set name=\"S\"><element name=\"E\">"
+                               "<translation language=\"English\">Kept</translation></element>"
+                               "<element name=\"F\"><translation language=\"English\">cut";
+    fData.WriteFile("BrokenEnglish.loc", broken);
+    const std::string part = "<localizations><age name=\"Part\"><set name=\"S\">"
+                             "<element name=\"E\"><translation language=\"English\">Read"
+                             "</translation></element><oops/></set></age></localizations>";
+    fData.WriteFile("PartEnglish.loc", part);
     fData.WriteFile("\xff\xfe.loc", "<localizations/>");
     Open(fData.Path().string());
     EXPECT_NE(Item("Garden.Signs.Welcome.French"), nullptr);
-    EXPECT_NE(Item("Broken.S.E.English"), nullptr);
-    Select("Broken.S.E.English");
-    EXPECT_EQ(Pane()->toPlainText(), "Kept");
+    EXPECT_EQ(Item("Broken"), nullptr);
+    ASSERT_EQ(fDialogs.Criticals().size(), 1u);
+    const QString shown = fDialogs.Criticals()[0].fText;
+    EXPECT_TRUE(shown.contains("BrokenEnglish.loc (does not parse)")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("PartEnglish.loc (read in part)")) << shown.toStdString();
+    Select("Part.S.E.English");
+    EXPECT_EQ(Pane()->toPlainText(), "Read");
+
+    // Saved into the same folder: both files stay as they were, and the one
+    // the database would have written is named as not written.
+    Pane()->setPlainText("Read again");
+    fDialogs.fAnswers.push_back(QMessageBox::Yes);
+    fWindow->SaveToCurrent();
+    EXPECT_EQ(test::TempDir::ReadFile(fData / "BrokenEnglish.loc"), broken);
+    EXPECT_EQ(test::TempDir::ReadFile(fData / "PartEnglish.loc"), part);
+    ASSERT_EQ(fDialogs.Criticals().size(), 2u);
+    EXPECT_TRUE(
+        fDialogs.Criticals()[1].fText.contains(QString::fromStdString(fData / "PartEnglish.loc")))
+        << fDialogs.Criticals()[1].fText.toStdString();
+    EXPECT_EQ(ReadBack(fData.Path().string())["Garden.Signs.Welcome.French"], "Bienvenue");
 }
 
 TEST_F(EditorTest, ChoosingTheShownPathAgainDoesNothing) {
@@ -431,8 +457,8 @@ TEST_F(EditorTest, ChoosingTheShownPathAgainDoesNothing) {
 TEST_F(EditorTest, AddElementWithNoCurrentPathStartsEmpty) {
     Open(fData.Path().string());
     Select("Garden.Signs.Exit");
-    fDialogs.fAnswers.push_back(QMessageBox::No); // save changes before reopening
-    Open(fData.Path().string());
+    Open(fData.Path().string()); // nothing edited: no question
+    EXPECT_TRUE(fDialogs.Criticals().empty());
     ASSERT_TRUE(fWindow->CurrentLocPath().empty());
     bool checked = false;
     fDialogs.fDialogs.push_back([&](QDialog* dialog) {

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -184,6 +185,34 @@ TEST_F(voPageInfoTest, ObjectListingWritesNameClassAndRecordLength) {
         RunTool(kTool, {"-i", "Age_District_Room.vrp"}, fDir.Path().string());
     EXPECT_EQ(relative.status, 0) << relative.out;
     EXPECT_EQ(test::TempDir::ReadFile(listing), expected);
+}
+
+// A page cut off before its key index cannot be listed: one line, status 1,
+// and the listing written from the whole page before stays as it was.
+TEST_F(voPageInfoTest, APageCutOffBeforeItsIndexIsAnErrorAndKeepsTheEarlierListing) {
+    const std::string page = WritePage("Age", "Cut", {"One", "Two"}, {{"Sound", "a.ogg", 0}});
+    const std::string whole = test::TempDir::ReadFile(page);
+    ASSERT_EQ(RunTool(kTool, {"-i", page}, fDir.Path().string()).status, 0);
+    const std::string listing = test::TempDir::ReadFile(fDir / "Age_Cut.csv");
+    ASSERT_NE(listing.find("One,"), std::string::npos) << listing;
+
+    test::PageIndex index;
+    ASSERT_TRUE(index.Read(whole));
+    const std::string cut = fDir.WriteFile("cut.vrp", whole.substr(0, index.fInfo.GetIndexStart()));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-i", cut}, std::vector<std::string>{"-s", cut},
+          std::vector<std::string>{"-s", "-i", cut}}) {
+        const ToolResult result = RunTool(kTool, args, fDir.Path().string());
+        EXPECT_EQ(result.status, 1) << args[0] << " " << result.out;
+        EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out;
+        EXPECT_NE(result.out.find("voPageInfo: "), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find(cut), std::string::npos) << result.out;
+        EXPECT_EQ(test::TempDir::ReadFile(fDir / "Age_Cut.csv"), listing) << args[0];
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(fDir.Path()),
+                            std::filesystem::directory_iterator()),
+              3)
+        << "the two pages and the listing, no temporary file";
 }
 
 // A name holding a comma, a quote or a line break is quoted, so every line

@@ -90,6 +90,26 @@ TEST_F(BrowserInputTest, ClickOnAnObjectShowsItsInfoPage) {
     EXPECT_TRUE(Widget<QAction>("fSaveSelectedAction")->isEnabled());
 }
 
+// The location text writes a zero as "0", anything else in hexadecimal with
+// "0x".
+TEST_F(BrowserInputTest, ClickOnAPageShowsItsLocationText) {
+    WriteStandardPages();
+    StartBrowser();
+    fDialogs.fDirectories.push_back(QString::fromStdString(fDir.Path().string()));
+    Widget<QAction>("fOpenDirectoryAction")->trigger();
+    ShowWindow();
+
+    const std::pair<const char*, const char*> pages[] = {{"Other->Second", "S0x10021F0"},
+                                                         {"A->B", "S0x21F0x8"}};
+    for (const auto& [page, location] : pages) {
+        QTreeWidgetItem* item = Item(page);
+        ASSERT_NE(item, nullptr) << page;
+        Click(CentreOf(item));
+        ASSERT_TRUE(WaitFor([&] { return Tree()->currentItem() == item; })) << page;
+        EXPECT_EQ(Field("fLocation").toStdString(), location) << page;
+    }
+}
+
 TEST_F(BrowserInputTest, TypedNameInTheFindDialogSelectsTheObject) {
     WritePage(voLocation(0x50), "Room", "Room",
               {{voMsgForwarder::Index(), "Zeta"}, {voMsgForwarder::Index(), "myroom1"}},

@@ -154,7 +154,8 @@ TEST_F(BrowserTest, InfoPageShowsPageHeaderInDecimalAndHex) {
     Tree()->setCurrentItem(Item("A->B"));
     EXPECT_EQ(Field("fAgeName"), "A");
     EXPECT_EQ(Field("fPageName"), "B");
-    // The location's own text form writes zero as 0x0 too.
+    // The location's text form: the sequence number and the flags in
+    // hexadecimal with "0x" (a zero would be written "0").
     EXPECT_EQ(Field("fLocation"), "S0x21F0x8");
     EXPECT_EQ(Field("fChecksum"), "255");
     EXPECT_EQ(Field("fChecksumType"), "Basic (file size)");
