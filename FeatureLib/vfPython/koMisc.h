@@ -2,10 +2,10 @@
 // share.
 //
 // The client hands its pipeline over once its start-up is complete (right
-// after starting the interpreter); until then the functions that need it do
-// nothing or give their defaults. The script logging threshold decides which
-// VtDebugPrint lines reach the script log. Main thread only, like every
-// script call.
+// after starting the interpreter) and takes it back before deleting it;
+// without one the functions that need it do nothing or give their defaults.
+// The script logging threshold decides which VtDebugPrint lines reach the
+// script log. Main thread only, like every script call.
 #pragma once
 
 #define PY_SSIZE_T_CLEAN
@@ -68,6 +68,9 @@ public:
 
     // Step 3 of the client's start-up: the pipeline the functions use.
     static void SetPipeline(voPipeline* pipeline) { fPipeline = pipeline; }
+    // The pipeline is about to go: neither the functions nor a script
+    // modifier that a render message handed it keep it.
+    static void ForgetPipeline(const voPipeline* pipeline);
 
     // The game culture's time of a GMT time (seconds since 1970, UTC): seven
     // hours behind, six from the second Sunday in March to the first Sunday

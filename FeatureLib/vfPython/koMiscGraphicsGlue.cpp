@@ -16,6 +16,7 @@
 #include "vfPython/pyGlue.h"
 #include "vfPython/pyKey.h"
 #include "vfPython/pyStream.h"
+#include "vfPython/voPythonFileMod.h"
 #include "voGImage/voJPEG.h"
 #include "voGImage/voMipmap.h"
 #include "voMessage/voClientMsg.h"
@@ -270,4 +271,10 @@ PyMethodDef sGraphicsMethods[] = {
 
 void koMisc::AddVosmarGraphicsMethods(PyObject* module) {
     PyModule_AddFunctions(module, sGraphicsMethods);
+}
+
+void koMisc::ForgetPipeline(const voPipeline* pipeline) {
+    if (fPipeline == pipeline)
+        fPipeline = nullptr;
+    voPythonFileMod::ForgetPipeline(pipeline);
 }

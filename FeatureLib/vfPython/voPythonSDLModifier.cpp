@@ -282,6 +282,9 @@ void voPythonSDLModifier::IDirtySynchState(const ST::string& name, bool sendImme
 }
 
 void voPythonSDLModifier::IPutCurrentStateIn(voStateDataRecord* dst) {
+    // A finished interpreter took the values with it: nothing to write.
+    if (!PythonInterface::IsRunning())
+        return;
     for (const auto& [name, entry] : fMap) {
         voSimpleStateVariable* var = dst->FindVar(name);
         if (!var || !entry.obj)
@@ -298,6 +301,8 @@ void voPythonSDLModifier::IPutCurrentStateIn(voStateDataRecord* dst) {
 }
 
 void voPythonSDLModifier::ISetCurrentStateFrom(const voStateDataRecord* src) {
+    if (!PythonInterface::IsRunning())
+        return;
     std::vector<voSimpleStateVariable*> vars;
     src->GetUsedVars(&vars);
     for (voSimpleStateVariable* var : vars) {
