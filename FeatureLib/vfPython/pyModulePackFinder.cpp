@@ -4,35 +4,14 @@
 
 namespace {
 
-// The wrapper: the object header and the engine-side object it owns.
-template <class T>
-struct ptWrapper {
-    PyObject_HEAD T* fThis;
-};
-using ptFinder = ptWrapper<pyModulePackFinder>;
-using ptLoader = ptWrapper<pyModulePackLoader>;
+using ptFinder = pyGlue::Wrapper<pyModulePackFinder>;
+using ptLoader = pyGlue::Wrapper<pyModulePackLoader>;
 
 PyTypeObject sFinderType{}; // filled by pyGlue::InitType
 PyTypeObject sLoaderType{}; // filled by pyGlue::InitType
 bool sFinderReady = false;
 bool sLoaderReady = false;
 PyObject* sModuleSpecClass = nullptr; // owned
-
-template <class Wrapper, class T>
-PyObject* INew(PyTypeObject* type, PyObject*, PyObject*) {
-    auto* self = reinterpret_cast<Wrapper*>(type->tp_alloc(type, 0));
-    if (!self)
-        return nullptr;
-    self->fThis = new T;
-    return reinterpret_cast<PyObject*>(self);
-}
-
-template <class Wrapper>
-void IDealloc(PyObject* obj) {
-    auto* self = reinterpret_cast<Wrapper*>(obj);
-    delete self->fThis;
-    Py_TYPE(obj)->tp_free(obj);
-}
 
 int IFinderInit(PyObject*, PyObject*, PyObject*) {
     PyErr_SetString(PyExc_RuntimeError, "Cannot create vtModulePackFinder objects from Python");
@@ -69,7 +48,11 @@ PyObject* IFindSpec(PyObject* self, PyObject* args) {
             "find_spec expects a string, and optional object, and an optional module object");
         return nullptr;
     }
+    // A finder made without its loader (by __new__ alone) has nothing to
+    // load with, so it finds nothing.
     PyObject* loader = reinterpret_cast<ptFinder*>(self)->fThis->fLoader.Get();
+    if (!loader)
+        Py_RETURN_NONE;
     if (PythonPack::IsItPythonPacked(name))
         return IInitModuleSpec(name, name, loader, false);
     const ST::string package = ST::format("{}.__init__", name);
@@ -136,15 +119,17 @@ PyMethodDef sLoaderMethods[] = {
 
 PyTypeObject* IFinderType() {
     pyGlue::InitType(sFinderType, "Vosmar.vtModulePackFinder", sizeof(ptFinder),
-                     "PEP 451 module finder for voPythonPack", INew<ptFinder, pyModulePackFinder>,
-                     IFinderInit, IDealloc<ptFinder>, sFinderMethods);
+                     "PEP 451 module finder for voPythonPack",
+                     pyGlue::WrapperNew<pyModulePackFinder>, IFinderInit,
+                     pyGlue::WrapperDealloc<pyModulePackFinder>, sFinderMethods);
     return &sFinderType;
 }
 
 PyTypeObject* ILoaderType() {
     pyGlue::InitType(sLoaderType, "Vosmar.vtModulePackLoader", sizeof(ptLoader),
-                     "PEP 451 module loader for voPythonPack", INew<ptLoader, pyModulePackLoader>,
-                     ILoaderInit, IDealloc<ptLoader>, sLoaderMethods);
+                     "PEP 451 module loader for voPythonPack",
+                     pyGlue::WrapperNew<pyModulePackLoader>, ILoaderInit,
+                     pyGlue::WrapperDealloc<pyModulePackLoader>, sLoaderMethods);
     return &sLoaderType;
 }
 

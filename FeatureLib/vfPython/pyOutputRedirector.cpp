@@ -5,33 +5,13 @@
 
 namespace {
 
-struct ptOutputRedirector {
-    PyObject_HEAD pyOutputRedirector* fThis;
-};
-struct ptErrorRedirector {
-    PyObject_HEAD pyErrorRedirector* fThis;
-};
+using ptOutputRedirector = pyGlue::Wrapper<pyOutputRedirector>;
+using ptErrorRedirector = pyGlue::Wrapper<pyErrorRedirector>;
 
 PyTypeObject sOutputType{}; // filled by pyGlue::InitType
 PyTypeObject sErrorType{};  // filled by pyGlue::InitType
 bool sOutputReady = false;
 bool sErrorReady = false;
-
-template <class Wrapper, class T>
-PyObject* INew(PyTypeObject* type, PyObject*, PyObject*) {
-    auto* self = reinterpret_cast<Wrapper*>(type->tp_alloc(type, 0));
-    if (!self)
-        return nullptr;
-    self->fThis = new T;
-    return reinterpret_cast<PyObject*>(self);
-}
-
-template <class Wrapper>
-void IDealloc(PyObject* obj) {
-    auto* self = reinterpret_cast<Wrapper*>(obj);
-    delete self->fThis;
-    Py_TYPE(obj)->tp_free(obj);
-}
 
 int IInitAnything(PyObject*, PyObject*, PyObject*) {
     return 0;
@@ -103,8 +83,8 @@ PyMethodDef sErrorMethods[] = {
 PyTypeObject* IOutputType() {
     pyGlue::InitType(sOutputType, "Vosmar.vtOutputRedirector", sizeof(ptOutputRedirector),
                      "A class that is used to redirect stdout and stderr",
-                     INew<ptOutputRedirector, pyOutputRedirector>, IInitAnything,
-                     IDealloc<ptOutputRedirector>, sOutputMethods);
+                     pyGlue::WrapperNew<pyOutputRedirector>, IInitAnything,
+                     pyGlue::WrapperDealloc<pyOutputRedirector>, sOutputMethods);
     if (!sOutputReady && PyType_Ready(&sOutputType) == 0)
         sOutputReady = true;
     return sOutputReady ? &sOutputType : nullptr;
@@ -113,8 +93,8 @@ PyTypeObject* IOutputType() {
 PyTypeObject* IErrorType() {
     pyGlue::InitType(sErrorType, "Vosmar.vtErrorRedirector", sizeof(ptErrorRedirector),
                      "A class that is used to redirect stdout and stderr",
-                     INew<ptErrorRedirector, pyErrorRedirector>, IInitAnything,
-                     IDealloc<ptErrorRedirector>, sErrorMethods);
+                     pyGlue::WrapperNew<pyErrorRedirector>, IInitAnything,
+                     pyGlue::WrapperDealloc<pyErrorRedirector>, sErrorMethods);
     if (!sErrorReady && PyType_Ready(&sErrorType) == 0)
         sErrorReady = true;
     return sErrorReady ? &sErrorType : nullptr;
