@@ -162,13 +162,21 @@ public:
     static pyGUIControlType& ScriptType();
     static void AddVosmarClasses(PyObject* module);
 
+    // A branch addBranch opened: the element and the number addBranch gave
+    // it. The number, not the address, tells it apart: another wrapper of
+    // the list may remove it, and a branch made afterwards may take its
+    // address.
+    struct OpenBranch {
+        vfGUIListTreeRoot* fBranch; // not owned: the list box owns it
+        uint64_t fSerial;
+    };
     // The branches addBranch opened and closeBranch has not closed, the
     // innermost last, after forgetting those that are no longer elements
-    // of list (removed, or the list cleared): the list box owns them.
-    std::vector<vfGUIListTreeRoot*>& OpenBranches(vfGUIListBoxMod* list);
+    // of list (removed, or the list cleared).
+    std::vector<OpenBranch>& OpenBranches(vfGUIListBoxMod* list);
 
 private:
-    std::vector<vfGUIListTreeRoot*> fBuildRoots; // not owned
+    std::vector<OpenBranch> fBuildRoots;
 };
 
 // ---- Multi-line edit ----
