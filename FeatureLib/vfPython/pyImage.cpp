@@ -471,14 +471,14 @@ void pyImage::AddVosmarClasses(PyObject* module) {
         PyModule_AddObjectRef(module, "vtImage", reinterpret_cast<PyObject*>(&sImageType));
 }
 
-void pyImage::AddVosmarMethods(PyObject* module) {
-    PyModule_AddFunctions(module, sImageGlobalMethods);
+const PyMethodDef* pyImage::ModuleFunctions() {
+    return sImageGlobalMethods;
 }
 
 voMipmap* pyImage::GetImage() const {
     crKeyedObject* loaded = fMipMapKey ? fMipMapKey->ObjectIsLoaded() : nullptr;
-    if (fMipmap && (!fMipMapKey || loaded == fMipmap))
-        return fMipmap;
+    if (fMipmap && (!fMipMapKey || loaded == fMipmap.Get()))
+        return fMipmap.Get();
     return loaded ? voMipmap::ConvertNoRef(loaded) : nullptr;
 }
 
@@ -496,11 +496,11 @@ void pyImage::ISetImage(const voKey& key, voMipmap* mipmap) {
         newKey->RefObject(voRefFlags::kActiveRef);
     // An image unloaded by force took the key's active references with it;
     // giving one back now would take it from whatever the key holds since.
-    if (fHoldsActiveRef && fMipMapKey->ObjectIsLoaded() == fMipmap)
+    // The held image is alive, so no image read since can be at its address.
+    if (fHoldsActiveRef && fMipMapKey->ObjectIsLoaded() == fMipmap.Get())
         fMipMapKey->UnRefObject(voRefFlags::kActiveRef);
     fMipMapKey = std::move(newKey);
     fMipmap = mipmap;
-    fKeyless = mipmap && !fMipMapKey ? mipmap : nullptr;
     fHoldsActiveRef = holdNew;
 }
 
