@@ -398,11 +398,13 @@ bool IParseCallback(PyObject* args, const char* error, PyObject** cb, uint32_t* 
     return true;
 }
 
-PyObject* ISave(PyObject* self, PyObject* args) {
+// save and saveAll: the node is created on the server when it is local; a
+// node the server holds is saved with its children by the background save
+// of changed nodes, or at once by forceSave. The report names the node.
+PyObject* ISaveNode(PyObject* self, PyObject* args, const char* error) {
     PyObject* cbObj = nullptr;
     uint32_t context = 0;
-    if (!IParseCallback(args, "save expects an optional object and unsigned long", &cbObj,
-                        &context))
+    if (!IParseCallback(args, error, &cbObj, &context))
         return nullptr;
     auto cb = std::make_unique<Callback>(cbObj);
     pyVaultNode* obj = pyVaultNodeOf(self);
@@ -410,22 +412,21 @@ PyObject* ISave(PyObject* self, PyObject* args) {
         IReportAtOnce(std::move(cb), context, kNetErrInternalError);
         Py_RETURN_NONE;
     }
-    // A node the server holds is saved by the background save of changed
-    // nodes, or at once by forceSave.
     const ENetError result = ICreateIfLocal(obj);
     cb->SetNode(obj->fNode);
     IReportAtOnce(std::move(cb), context, result);
     Py_RETURN_NONE;
 }
 
-PyObject* ISaveAll(PyObject*, PyObject* args) {
-    PyObject* cbObj = nullptr;
-    uint32_t context = 0;
-    if (!IParseCallback(args, "saveAll expects an optional object and unsigned long", &cbObj,
-                        &context))
-        return nullptr;
-    IReportAtOnce(std::make_unique<Callback>(cbObj), context, kNetSuccess);
-    Py_RETURN_NONE;
+PyObject* ISave(PyObject* self, PyObject* args) {
+    return ISaveNode(self, args, "save expects an optional object and unsigned long");
+}
+
+// A node's children are always nodes the server holds, so saving all is
+// saving the node: a success report never stands for a local node that was
+// not created.
+PyObject* ISaveAll(PyObject* self, PyObject* args) {
+    return ISaveNode(self, args, "saveAll expects an optional object and unsigned long");
 }
 
 PyObject* IForceSave(PyObject* self, PyObject*) {

@@ -275,6 +275,19 @@ TEST_F(VaultNodeScriptTest, SavingCreatingAndSending) {
     EXPECT_EQ(fStore.Node(static_cast<uint32_t>(std::stoul(id)))->GetNodeType(),
               kNodeType_TextNote);
 
+    // saveAll saves as save does: a local node is created, and the report
+    // shows the server's node.
+    ClearEvents();
+    ASSERT_EQ(test::ExecScript("allNode = sys.modules['Vosmar'].vtVaultTextNoteNode()\n"
+                               "allNode.saveAll(sys.modules['Vault01cPyVault01'].Reporter(), 6)\n"),
+              "");
+    const std::string allId = Eval("allNode.getID()");
+    ASSERT_NE(allId, "0");
+    EXPECT_EQ(Events(), "[('started', 6), ('complete', 6, " + allId + ", None, 0)]");
+    EXPECT_EQ(fStore.Node(static_cast<uint32_t>(std::stoul(allId)))->GetNodeType(),
+              kNodeType_TextNote);
+    ASSERT_EQ(test::ExecScript("allNode = None\n"), "");
+
     // sendTo of a held node goes to the server.
     ClearEvents();
     ASSERT_EQ(test::ExecScript("V.send(node, 600)\n"), "");
@@ -381,7 +394,7 @@ TEST_F(VaultNodeScriptTest, ComparisonConversionsAndConstruction) {
         {"(vtVaultPlayerNode().upcastToPlayerNode(), vtVaultAgeInfoNode().upcastToAgeInfoNode() "
          "is None)",
          "(None, False)"},
-        {"(lambda r: (vtVaultFolderNode().saveAll(r), r.args[0] == False, r.args[1])[1:])"
+        {"(lambda r: (vtVaultFolderNode().saveAll(r), r.args[0].getID() != 0, r.args[1])[1:])"
          "(Reporter())",
          "(True, None)"},
         {"[c.__base__.__name__ for c in (vtVaultFolderNode, vtVaultAgeInfoListNode, "
