@@ -16,11 +16,6 @@ koAnimation* IThis(PyObject* self) {
     return reinterpret_cast<ptAnimation*>(self)->fThis;
 }
 
-PyObject* ITypeError(const char* text) {
-    PyErr_SetString(PyExc_TypeError, text);
-    return nullptr;
-}
-
 int IAnimationInit(PyObject* self, PyObject* args, PyObject*) {
     PyObject* keyObj = nullptr;
     if (!PyArg_ParseTuple(args, "|O", &keyObj) || (keyObj && !pyKey::Check(keyObj))) {
@@ -68,7 +63,7 @@ PyObject* INetForce(PyObject* self, PyObject* args) {
 PyObject* ISetAnimName(PyObject* self, PyObject* args) {
     ST::string name;
     if (!PyArg_ParseTuple(args, "O&", PyUnicode_STStringConverter, &name))
-        return ITypeError("setAnimName requires a string argument");
+        return pyGlue::TypeError("setAnimName requires a string argument");
     IThis(self)->fAnimName = name;
     Py_RETURN_NONE;
 }
@@ -98,7 +93,7 @@ bool IParseFloat(PyObject* args, const char* error, float* out) {
 PyObject* IPlayRange(PyObject* self, PyObject* args) {
     float start = 0.f, end = 0.f;
     if (!PyArg_ParseTuple(args, "ff", &start, &end))
-        return ITypeError("playRange requires two floating-point arguments");
+        return pyGlue::TypeError("playRange requires two floating-point arguments");
     IThis(self)->SkipToTime(start);
     IThis(self)->PlayToTime(end);
     Py_RETURN_NONE;
@@ -134,7 +129,7 @@ PyObject* ISkipToTime(PyObject* self, PyObject* args) {
 PyObject* ILooped(PyObject* self, PyObject* args) {
     unsigned char flag = 0;
     if (!PyArg_ParseTuple(args, "b", &flag))
-        return ITypeError("looped requires a boolean argument");
+        return pyGlue::TypeError("looped requires a boolean argument");
     IThis(self)->IRunOneCmd(flag ? Cmd::kSetLooping : Cmd::kUnSetLooping);
     Py_RETURN_NONE;
 }
@@ -142,7 +137,7 @@ PyObject* ILooped(PyObject* self, PyObject* args) {
 PyObject* IBackwards(PyObject* self, PyObject* args) {
     unsigned char flag = 0;
     if (!PyArg_ParseTuple(args, "b", &flag))
-        return ITypeError("backwards requires a boolean argument");
+        return pyGlue::TypeError("backwards requires a boolean argument");
     IThis(self)->IRunOneCmd(flag ? Cmd::kSetBackwards : Cmd::kSetForewards);
     Py_RETURN_NONE;
 }

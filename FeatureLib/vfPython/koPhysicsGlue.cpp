@@ -25,11 +25,6 @@ int IPhysicsInit(PyObject*, PyObject*, PyObject*) {
     return 0;
 }
 
-PyObject* ITypeError(const char* text) {
-    PyErr_SetString(PyExc_TypeError, text);
-    return nullptr;
-}
-
 PyObject* INetForce(PyObject* self, PyObject* args) {
     if (!pyGlue::ParseNetForce(args, &IThis(self)->fNetForce))
         return nullptr;
@@ -39,7 +34,7 @@ PyObject* INetForce(PyObject* self, PyObject* args) {
 PyObject* IEnable(PyObject* self, PyObject* args) {
     unsigned char state = 1;
     if (!PyArg_ParseTuple(args, "|b", &state))
-        return ITypeError("enable expects an optional boolean argument");
+        return pyGlue::TypeError("enable expects an optional boolean argument");
     IThis(self)->EnableT(state != 0);
     Py_RETURN_NONE;
 }
@@ -56,7 +51,7 @@ PyObject* INothing(PyObject*, PyObject*) {
 PyObject* IWarp(PyObject* self, PyObject* args) {
     PyObject* where = nullptr;
     if (!PyArg_ParseTuple(args, "O", &where))
-        return ITypeError("warp expects a vtPoint3 or vtMatrix44 object");
+        return pyGlue::TypeError("warp expects a vtPoint3 or vtMatrix44 object");
     // A point is tested first.
     if (pyPoint3::Check(where)) {
         crMatrix44 matrix;
@@ -67,7 +62,7 @@ PyObject* IWarp(PyObject* self, PyObject* args) {
     } else if (pyMatrix44::Check(where)) {
         IThis(self)->WarpMat(pyMatrix44::ConvertFrom(where)->fMatrix);
     } else {
-        return ITypeError("warp expects a vtPoint3 or vtMatrix44 object");
+        return pyGlue::TypeError("warp expects a vtPoint3 or vtMatrix44 object");
     }
     Py_RETURN_NONE;
 }
@@ -75,7 +70,7 @@ PyObject* IWarp(PyObject* self, PyObject* args) {
 PyObject* IWarpObj(PyObject* self, PyObject* args) {
     PyObject* keyObj = nullptr;
     if (!PyArg_ParseTuple(args, "O", &keyObj) || !pyKey::Check(keyObj))
-        return ITypeError("warpObj expects a vtKey");
+        return pyGlue::TypeError("warpObj expects a vtKey");
     voSceneObject* so = voSceneObject::FromLoadedKey(pyKey::ConvertFrom(keyObj)->getKey());
     const voCoordinateInterface* ci = so ? so->GetCoordinateInterface() : nullptr;
     if (ci)
@@ -87,7 +82,7 @@ PyObject* IMove(PyObject* self, PyObject* args) {
     PyObject* direction = nullptr;
     float distance = 0.f;
     if (!PyArg_ParseTuple(args, "Of", &direction, &distance) || !pyVector3::Check(direction))
-        return ITypeError("move expects a vtVector3 and float");
+        return pyGlue::TypeError("move expects a vtVector3 and float");
     if (!IThis(self)->Move(pyVector3::ConvertFrom(direction)->fVector, distance))
         return nullptr;
     Py_RETURN_NONE;
@@ -97,7 +92,7 @@ PyObject* IRotate(PyObject* self, PyObject* args) {
     float radians = 0.f;
     PyObject* axis = nullptr;
     if (!PyArg_ParseTuple(args, "fO", &radians, &axis) || !pyVector3::Check(axis))
-        return ITypeError("rotate expects a float and vtVector3");
+        return pyGlue::TypeError("rotate expects a float and vtVector3");
     if (!IThis(self)->Rotate(radians, pyVector3::ConvertFrom(axis)->fVector))
         return nullptr;
     Py_RETURN_NONE;
@@ -108,7 +103,7 @@ PyObject* IRotate(PyObject* self, PyObject* args) {
 PyObject* ICheckVector(PyObject* args, const char* error) {
     PyObject* vector = nullptr;
     if (!PyArg_ParseTuple(args, "O", &vector) || !pyVector3::Check(vector))
-        return ITypeError(error);
+        return pyGlue::TypeError(error);
     Py_RETURN_NONE;
 }
 
@@ -117,7 +112,7 @@ PyObject* ICheckVectorPoint(PyObject* args, const char* error) {
     PyObject* point = nullptr;
     if (!PyArg_ParseTuple(args, "OO", &vector, &point) || !pyVector3::Check(vector) ||
         !pyPoint3::Check(point))
-        return ITypeError(error);
+        return pyGlue::TypeError(error);
     Py_RETURN_NONE;
 }
 
@@ -176,7 +171,7 @@ PyObject* IImpulse(PyObject* self, PyObject* args) {
 PyObject* IDamp(PyObject* self, PyObject* args) {
     float damp = 0.f;
     if (!PyArg_ParseTuple(args, "f", &damp))
-        return ITypeError("damp expects a float");
+        return pyGlue::TypeError("damp expects a float");
     if (!IThis(self)->fRecvr.empty()) {
         auto* msg = new voDampMsg;
         msg->SetDamp(damp);
@@ -188,7 +183,7 @@ PyObject* IDamp(PyObject* self, PyObject* args) {
 PyObject* ISuppress(PyObject* self, PyObject* args) {
     unsigned char doSuppress = 0;
     if (!PyArg_ParseTuple(args, "b", &doSuppress))
-        return ITypeError("suppress expects a boolean");
+        return pyGlue::TypeError("suppress expects a boolean");
     IThis(self)->EnableT(doSuppress == 0);
     Py_RETURN_NONE;
 }

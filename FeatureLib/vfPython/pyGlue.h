@@ -210,6 +210,15 @@ void WrapperDealloc(PyObject* obj) {
 // Readies a filled type once; false (the error pending) when that fails.
 bool ReadyType(PyTypeObject& type, bool& ready);
 
+// None as a new reference, for an argument or a result.
+inline PyObject* NewNone() {
+    return Py_NewRef(Py_None);
+}
+// A method that takes no arguments and always answers None.
+inline PyObject* AnswerNone(PyObject*, PyObject*) {
+    Py_RETURN_NONE;
+}
+
 // Raises TypeError with the call's own text, in place of whatever the
 // argument parser set, and gives the null result the call returns.
 inline PyObject* TypeError(const char* text) {

@@ -34,11 +34,6 @@ pySceneObject* IThis(PyObject* self) {
     return reinterpret_cast<ptSceneobject*>(self)->fThis;
 }
 
-PyObject* ITypeError(const char* text) {
-    PyErr_SetString(PyExc_TypeError, text);
-    return nullptr;
-}
-
 PyTypeObject* ISceneobjectType();
 
 pySceneObject* INewObject(PyObject** obj) {
@@ -80,7 +75,7 @@ int ISceneobjectInit(PyObject* self, PyObject* args, PyObject*) {
 PyObject* IAddKey(PyObject* self, PyObject* args) {
     PyObject* keyObj = nullptr;
     if (!PyArg_ParseTuple(args, "O", &keyObj) || !pyKey::Check(keyObj))
-        return ITypeError("addKey expects a vtKey");
+        return pyGlue::TypeError("addKey expects a vtKey");
     IThis(self)->IAddObjKeyToAll(pyKey::ConvertFrom(keyObj)->getKey());
     Py_RETURN_NONE;
 }
@@ -103,7 +98,7 @@ PyObject* INetForce(PyObject* self, PyObject* args) {
 PyObject* IFindObject(PyObject* self, PyObject* args) {
     ST::string name;
     if (!PyArg_ParseTuple(args, "O&", PyUnicode_STStringConverter, &name))
-        return ITypeError("findObject expects a string");
+        return pyGlue::TypeError("findObject expects a string");
     const pySceneObject* so = IThis(self);
     for (const voKey& key : so->fSceneObjects) {
         if (key->GetName() != name)
@@ -194,7 +189,7 @@ PyObject* ISetTransform(PyObject* self, PyObject* args) {
     PyObject* w2l = nullptr;
     if (!PyArg_ParseTuple(args, "OO", &l2w, &w2l) || !pyMatrix44::Check(l2w) ||
         !pyMatrix44::Check(w2l))
-        return ITypeError("setTransform expects two vtMatrix44 objects");
+        return pyGlue::TypeError("setTransform expects two vtMatrix44 objects");
     if (voSceneObject* so = IThis(self)->IFirstObject())
         so->SetTransform(pyMatrix44::ConvertFrom(l2w)->fMatrix,
                          pyMatrix44::ConvertFrom(w2l)->fMatrix);
@@ -295,7 +290,7 @@ PyObject* IPushCutsceneCamera(PyObject* self, PyObject* args) {
     unsigned char cutFlag = 0;
     PyObject* avKey = nullptr;
     if (!PyArg_ParseTuple(args, "bO", &cutFlag, &avKey) || !pyKey::Check(avKey))
-        return ITypeError("pushCutseneCamera expects a boolean and a vtKey");
+        return pyGlue::TypeError("pushCutseneCamera expects a boolean and a vtKey");
     ISendCameraMsgs(
         self, pyKey::ConvertFrom(avKey)->getKey(), true,
         {cutFlag ? voCameraMsg::kPythonOverridePushCut : voCameraMsg::kPythonOverridePush});
@@ -365,7 +360,7 @@ void ISendToResponder(const voModifier* responder, int32_t type, float state,
 PyObject* IRunAttachedResponder(PyObject* self, PyObject* args) {
     int state = 0;
     if (!PyArg_ParseTuple(args, "i", &state))
-        return ITypeError("runAttachedResponder expects an integer");
+        return pyGlue::TypeError("runAttachedResponder expects an integer");
     if (voModifier* responder = IFirstResponder(self)) {
         ISendToResponder(responder, voNotifyMsg::kResponderChangeState, 0.f, &state);
         ISendToResponder(responder, voNotifyMsg::kActivator, 1.f, nullptr);
@@ -376,7 +371,7 @@ PyObject* IRunAttachedResponder(PyObject* self, PyObject* args) {
 PyObject* IFastForwardAttachedResponder(PyObject* self, PyObject* args) {
     int state = 0;
     if (!PyArg_ParseTuple(args, "i", &state))
-        return ITypeError("fastForwardAttachedResponder expects an integer");
+        return pyGlue::TypeError("fastForwardAttachedResponder expects an integer");
     if (voModifier* responder = IFirstResponder(self))
         ISendToResponder(responder, voNotifyMsg::kResponderFF, 0.f, &state);
     Py_RETURN_NONE;
@@ -408,7 +403,7 @@ template <int kCmd>
 PyObject* INamedAnimCmd(PyObject* self, PyObject* args, const char* error) {
     ST::string name;
     if (!PyArg_ParseTuple(args, "O&", PyUnicode_STStringConverter, &name))
-        return ITypeError(error);
+        return pyGlue::TypeError(error);
     ISendAnimCmd(self, name, {kCmd});
     Py_RETURN_NONE;
 }
@@ -437,7 +432,7 @@ PyObject* ISetSoundFilename(PyObject* self, PyObject* args) {
     unsigned char isCompressed = 0;
     if (!PyArg_ParseTuple(args, "iO&b", &index, PyUnicode_STStringConverter, &filename,
                           &isCompressed))
-        return ITypeError("setSoundFilename expects an integer, string and boolean");
+        return pyGlue::TypeError("setSoundFilename expects an integer, string and boolean");
     if (voAudible* audible = IAudible(self))
         audible->SetFilename(index, filename.c_str(), isCompressed != 0);
     Py_RETURN_NONE;
@@ -446,7 +441,7 @@ PyObject* ISetSoundFilename(PyObject* self, PyObject* args) {
 PyObject* IGetSoundIndex(PyObject* self, PyObject* args) {
     ST::string name;
     if (!PyArg_ParseTuple(args, "O&", PyUnicode_STStringConverter, &name))
-        return ITypeError("getSoundIndex expects a string");
+        return pyGlue::TypeError("getSoundIndex expects a string");
     voAudible* audible = IAudible(self);
     return PyLong_FromLong(audible ? audible->GetSoundIndex(name.c_str()) : -1);
 }
@@ -468,7 +463,7 @@ void IForEachRegionSensor(PyObject* self, Visit visit) {
 PyObject* IVolumeSensorIgnoreExtraEnters(PyObject* self, PyObject* args) {
     unsigned char ignore = 0;
     if (!PyArg_ParseTuple(args, "b", &ignore))
-        return ITypeError("volumeSensorIgnoreExtraEnters expects a boolean");
+        return pyGlue::TypeError("volumeSensorIgnoreExtraEnters expects a boolean");
     IForEachRegionSensor(self, [ignore](voVolumeSensorConditionalObject* sensor) {
         sensor->IgnoreExtraEnters(ignore != 0);
     });
@@ -478,7 +473,7 @@ PyObject* IVolumeSensorIgnoreExtraEnters(PyObject* self, PyObject* args) {
 PyObject* IVolumeSensorNoArbitration(PyObject* self, PyObject* args) {
     unsigned char noArbitration = 1;
     if (!PyArg_ParseTuple(args, "|b", &noArbitration))
-        return ITypeError("volumeSensorNoArbitration expects an optional boolean");
+        return pyGlue::TypeError("volumeSensorNoArbitration expects an optional boolean");
     IForEachRegionSensor(self, [noArbitration](voVolumeSensorConditionalObject* sensor) {
         sensor->NoServerArbitration(noArbitration != 0);
     });

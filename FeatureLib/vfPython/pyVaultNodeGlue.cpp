@@ -37,11 +37,6 @@ PyObject* IUInt(uint32_t value) {
     return PyLong_FromUnsignedLong(value);
 }
 
-PyObject* ITypeError(const char* text) {
-    PyErr_SetString(PyExc_TypeError, text);
-    return nullptr;
-}
-
 // A new vtVaultNodeRef joining the two nodes (each may be empty).
 PyObject* INewRef(const crRef<RelVaultNode>& parent, const crRef<RelVaultNode>& child) {
     crRef<RelVaultNode> p = parent;
@@ -96,9 +91,6 @@ PyObject* IGetType(PyObject* self, PyObject*) {
 }
 PyObject* IZero(PyObject*, PyObject*) {
     return PyLong_FromLong(0);
-}
-PyObject* INone(PyObject*, PyObject*) {
-    Py_RETURN_NONE;
 }
 PyObject* IGetModifyTime(PyObject* self, PyObject*) {
     RelVaultNode* node = INode(self);
@@ -214,7 +206,7 @@ PyObject* ISetCreatorNodeID(PyObject* self, PyObject* args) {
 PyObject* ISetCreateAgeName(PyObject* self, PyObject* args) {
     ST::string name;
     if (!PyArg_ParseTuple(args, "O&", PyUnicode_STStringConverter, &name))
-        return ITypeError("setCreateAgeName expects a string");
+        return pyGlue::TypeError("setCreateAgeName expects a string");
     if (RelVaultNode* node = INode(self))
         node->SetCreateAgeName(name);
     Py_RETURN_NONE;
@@ -222,7 +214,7 @@ PyObject* ISetCreateAgeName(PyObject* self, PyObject* args) {
 PyObject* ISetCreateAgeGuid(PyObject* self, PyObject* args) {
     ST::string text;
     if (!PyArg_ParseTuple(args, "O&", PyUnicode_STStringConverter, &text))
-        return ITypeError("setCreateAgeGuid expects a string");
+        return pyGlue::TypeError("setCreateAgeGuid expects a string");
     if (RelVaultNode* node = INode(self))
         node->SetCreateAgeUuid(voUUID(text)); // text that does not parse: the nil UUID
     Py_RETURN_NONE;
@@ -269,7 +261,7 @@ PyObject* IFindNode(PyObject* self, PyObject* args, PyObject* kwds) {
     unsigned int maxDepth = 1;
     if (!PyArg_ParseTupleAndKeywords(args, kwds, "O|I", kwlist, &templateObj, &maxDepth) ||
         !pyVaultNode::Check(templateObj))
-        return ITypeError("findNode expects a vtVaultNode and an optional unsigned integer");
+        return pyGlue::TypeError("findNode expects a vtVaultNode and an optional unsigned integer");
     RelVaultNode* node = INode(self);
     RelVaultNode* templateNode = INode(templateObj);
     if (!node || !templateNode)
@@ -343,7 +335,8 @@ PyObject* ILinkToNode(PyObject* self, PyObject* args) {
     PyObject* cbObj = nullptr;
     long ctx = 0;
     if (!PyArg_ParseTuple(args, "i|Ol", &nodeId, &cbObj, &ctx))
-        return ITypeError("linkToNode expects an int, and an optional object and unsigned long");
+        return pyGlue::TypeError(
+            "linkToNode expects an int, and an optional object and unsigned long");
     const auto context = static_cast<uint32_t>(ctx);
     auto cb = std::make_unique<Callback>(cbObj);
     pyVaultNode* parent = pyVaultNodeOf(self);
@@ -445,7 +438,7 @@ PyObject* ISendTo(PyObject* self, PyObject* args) {
     PyObject* cbObj = nullptr;
     long ctx = 0;
     if (!PyArg_ParseTuple(args, "l|Ol", &destId, &cbObj, &ctx))
-        return ITypeError(
+        return pyGlue::TypeError(
             "sendTo expects an unsigned long, and an optional object and unsigned long");
     const auto context = static_cast<uint32_t>(ctx);
     auto cb = std::make_unique<Callback>(cbObj);
@@ -536,7 +529,8 @@ PyMethodDef sMethods[] = {
     {"getType", IGetType, METH_NOARGS,
      "Returns the type of vtVaultNode this is.\nSee VosmarVaultTypes.py"},
     {"getOwnerNodeID", IZero, METH_NOARGS, "Returns the node ID of the owner of this node"},
-    {"getOwnerNode", INone, METH_NOARGS, "Returns a vtVaultNode of the owner of this node"},
+    {"getOwnerNode", pyGlue::AnswerNone, METH_NOARGS,
+     "Returns a vtVaultNode of the owner of this node"},
     {"getModifyTime", IGetModifyTime, METH_NOARGS,
      "Returns the modified time of this node, that is useable by python's time library."},
     {"getCreatorNodeID", IGetCreatorNodeID, METH_NOARGS, "Returns the creator's node ID"},

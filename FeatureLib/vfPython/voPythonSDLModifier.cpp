@@ -358,11 +358,6 @@ int IInitNothing(PyObject*, PyObject*, PyObject*) {
     return 0;
 }
 
-PyObject* ITypeError(const char* text) {
-    PyErr_SetString(PyExc_TypeError, text);
-    return nullptr;
-}
-
 // A vtSDL without a state has no variables: reads give an empty tuple and
 // writes are refused as writes of a value that does not exist.
 void ILogNoState() {
@@ -371,7 +366,7 @@ void ILogNoState() {
 
 PyObject* ISubscript(PyObject* self, PyObject* key) {
     if (!PyUnicode_Check(key))
-        return ITypeError("SDL indexes must be strings");
+        return pyGlue::TypeError("SDL indexes must be strings");
     const ST::string name = PyUnicode_AsSTString(key);
     if (PyErr_Occurred())
         return nullptr;
@@ -417,7 +412,7 @@ PyObject* ISetIndexWith(PyObject* self, PyObject* args, bool now, const char* er
     int index = 0;
     PyObject* value = nullptr;
     if (!PyArg_ParseTuple(args, "O&iO", PyUnicode_STStringConverter, &name, &index, &value))
-        return ITypeError(error);
+        return pyGlue::TypeError(error);
     if (voPythonSDLModifier* record = IRecord(self))
         record->SetItemIdx(name, index, value, now);
     else
@@ -438,7 +433,7 @@ PyObject* ISetDefault(PyObject* self, PyObject* args) {
     PyObject* value = nullptr;
     if (!PyArg_ParseTuple(args, "O&O", PyUnicode_STStringConverter, &name, &value) ||
         !PyTuple_Check(value))
-        return ITypeError("setDefault expects a string and a tuple");
+        return pyGlue::TypeError("setDefault expects a string and a tuple");
     if (voPythonSDLModifier* record = IRecord(self))
         record->ISetItem(name, value);
     else
@@ -456,7 +451,7 @@ voPythonSDLModifier::SDLObj* IEntry(PyObject* self, const ST::string& name) {
 PyObject* ISendToClients(PyObject* self, PyObject* args) {
     ST::string name;
     if (!PyArg_ParseTuple(args, "O&", PyUnicode_STStringConverter, &name))
-        return ITypeError("sendToClients expects a string");
+        return pyGlue::TypeError("sendToClients expects a string");
     if (voPythonSDLModifier::SDLObj* entry = IEntry(self, name))
         entry->sendToClients = true;
     Py_RETURN_NONE;
@@ -468,7 +463,7 @@ PyObject* ISetNotify(PyObject* self, PyObject* args) {
     float tolerance = 0.f;
     if (!PyArg_ParseTuple(args, "OO&f", &keyObj, PyUnicode_STStringConverter, &name, &tolerance) ||
         !pyKey::Check(keyObj))
-        return ITypeError("setNotify expects a vtKey, string, and float");
+        return pyGlue::TypeError("setNotify expects a vtKey, string, and float");
     if (voPythonSDLModifier* record = IRecord(self))
         record->AddNotifyForVar(pyKey::ConvertFrom(keyObj)->getKey(), name, tolerance);
     Py_RETURN_NONE;
@@ -479,7 +474,7 @@ PyObject* ISetFlags(PyObject* self, PyObject* args) {
     unsigned char sendImmediate = 0, skipOwnershipCheck = 0;
     if (!PyArg_ParseTuple(args, "O&bb", PyUnicode_STStringConverter, &name, &sendImmediate,
                           &skipOwnershipCheck))
-        return ITypeError("setFlags expects a string and two booleans");
+        return pyGlue::TypeError("setFlags expects a string and two booleans");
     if (voPythonSDLModifier::SDLObj* entry = IEntry(self, name)) {
         entry->sendImmediate = sendImmediate != 0;
         entry->skipLocalCheck = skipOwnershipCheck != 0;
@@ -491,7 +486,7 @@ PyObject* ISetTagString(PyObject* self, PyObject* args) {
     ST::string name, tag;
     if (!PyArg_ParseTuple(args, "O&O&", PyUnicode_STStringConverter, &name,
                           PyUnicode_STStringConverter, &tag))
-        return ITypeError("setTagString expects two strings");
+        return pyGlue::TypeError("setTagString expects two strings");
     if (voPythonSDLModifier::SDLObj* entry = IEntry(self, name))
         entry->hintString = tag;
     Py_RETURN_NONE;
