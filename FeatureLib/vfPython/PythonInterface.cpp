@@ -171,34 +171,8 @@ void AddVosmarClasses(PyObject* module) {
     pyGameScoreMsg::AddVosmarClasses(module); // the message and its three derived classes
 }
 
-// Every glue file's global functions, registered on the scratch module from
-// which the tables of "Vosmar" take their entries.
-void AddGlueMethods(PyObject* module) {
-    pyImage::AddVosmarMethods(module);
-    pyLayer::AddVosmarMethods(module);
-    voPythonSDLModifier::AddVosmarMethods(module);
-    koMisc::AddVosmarUtilityMethods(module);
-    koMisc::AddVosmarGraphicsMethods(module);
-    koMisc::AddVosmarDebugMethods(module);
-    koMisc::AddVosmarCameraMethods(module);
-    koMisc::AddVosmarLightMethods(module);
-    pyAgeInfoStruct::AddVosmarMethods(module);
-    koMisc::AddVosmarNetMethods(module);
-    koMisc::AddVosmarOfferMethods(module);
-    koMisc::AddVosmarSceneMethods(module);
-    koMisc::AddVosmarDrawControlMethods(module);
-    pyAccount::AddVosmarMethods(module);
-    pyVaultRequests::AddVosmarMethods(module);
-    pyGUIDialog::AddVosmarMethods(module);
-    koAvatarFunctions::AddVosmarControlMethods(module);
-    koAvatarFunctions::AddVosmarModelMethods(module);
-    koMisc::AddVosmarChatMethods(module);
-    koMisc::AddVosmarLOSMethods(module);
-    pyJournalBook::AddVosmarMethods(module);
-}
-
 void AddVosmarMethods(PyObject* module) {
-    pyModuleTables::AddVosmarMethods(module, AddGlueMethods);
+    pyModuleTables::AddVosmarMethods(module);
 }
 
 void AddConstantsClasses(PyObject* module) {

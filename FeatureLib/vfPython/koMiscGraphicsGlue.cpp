@@ -269,8 +269,8 @@ PyMethodDef sGraphicsMethods[] = {
 
 } // namespace
 
-void koMisc::AddVosmarGraphicsMethods(PyObject* module) {
-    PyModule_AddFunctions(module, sGraphicsMethods);
+const PyMethodDef* koMisc::GraphicsFunctions() {
+    return sGraphicsMethods;
 }
 
 void koMisc::ForgetPipeline(const voPipeline* pipeline) {

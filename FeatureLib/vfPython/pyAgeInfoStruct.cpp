@@ -595,8 +595,8 @@ void pyAgeInfoStruct::AddVosmarClasses(PyObject* module) {
             PyModule_AddObjectRef(module, t.fName, reinterpret_cast<PyObject*>(t.fType));
 }
 
-void pyAgeInfoStruct::AddVosmarMethods(PyObject* module) {
-    PyModule_AddFunctions(module, sRecordMethods);
+const PyMethodDef* pyAgeInfoStruct::ModuleFunctions() {
+    return sRecordMethods;
 }
 
 // ---- pyAgeInfoStructRef --------------------------------------------------------

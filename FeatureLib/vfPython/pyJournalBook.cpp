@@ -318,8 +318,8 @@ void pyJournalBook::AddVosmarClasses(PyObject* module) {
         PyModule_AddObjectRef(module, "vtBook", reinterpret_cast<PyObject*>(&sBookType));
 }
 
-void pyJournalBook::AddVosmarMethods(PyObject* module) {
-    PyModule_AddFunctions(module, sBookFunctions);
+const PyMethodDef* pyJournalBook::ModuleFunctions() {
+    return sBookFunctions;
 }
 
 void pyJournalBook::AddVosmarConstantsClasses(PyObject* module) {

@@ -126,8 +126,8 @@ void pyLayer::AddVosmarClasses(PyObject* module) {
         PyModule_AddObjectRef(module, "vtLayer", reinterpret_cast<PyObject*>(&sLayerType));
 }
 
-void pyLayer::AddVosmarMethods(PyObject* module) {
-    PyModule_AddFunctions(module, sLayerGlobalMethods);
+const PyMethodDef* pyLayer::ModuleFunctions() {
+    return sLayerGlobalMethods;
 }
 
 voLayer* pyLayer::GetLayer() const {

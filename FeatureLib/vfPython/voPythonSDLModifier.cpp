@@ -571,6 +571,6 @@ void voPythonSDLModifier::AddVosmarClasses(PyObject* module) {
         PyModule_AddObjectRef(module, "vtSDL", reinterpret_cast<PyObject*>(&sSDLType));
 }
 
-void voPythonSDLModifier::AddVosmarMethods(PyObject* module) {
-    PyModule_AddFunctions(module, sSDLGlobalMethods);
+const PyMethodDef* voPythonSDLModifier::ModuleFunctions() {
+    return sSDLGlobalMethods;
 }

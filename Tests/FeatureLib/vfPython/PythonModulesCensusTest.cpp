@@ -6,11 +6,13 @@
 #include "support/TestResMgr.h"
 #include "support/UserData.h"
 #include "vfPython/PythonInterface.h"
+#include "vfPython/pyModuleTables.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,6 +29,12 @@ protected:
 TEST_F(PythonModulesCensusTest, EngineModulesHoldWhatScriptsAreOffered) {
     ASSERT_EQ(test::ExecScript("import xCensus\ncensusReport = '\\n'.join(xCensus.census())"), "");
     EXPECT_EQ(test::EvalScript("censusReport"), "");
+}
+
+// Every glue function has its one place in the module's tables, and every
+// name the tables list is a glue function.
+TEST_F(PythonModulesCensusTest, EveryGlueFunctionHasOnePlaceInTheModule) {
+    EXPECT_EQ(pyModuleTables::Misplaced(), std::vector<std::string>{});
 }
 
 TEST_F(PythonModulesCensusTest, TheRulesScriptsMostRelyOn) {
