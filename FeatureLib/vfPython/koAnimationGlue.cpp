@@ -9,9 +9,6 @@ namespace {
 using ptAnimation = pyGlue::Wrapper<koAnimation>;
 using Cmd = voAnimCmdMsg;
 
-PyTypeObject sAnimationType{}; // filled by IAnimationType
-bool sAnimationReady = false;
-
 koAnimation* IThis(PyObject* self) {
     return reinterpret_cast<ptAnimation*>(self)->fThis;
 }
@@ -236,38 +233,28 @@ PyMethodDef sAnimationMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-PyTypeObject* IAnimationType() {
-    pyGlue::InitType(sAnimationType, "Vosmar.vtAnimation", sizeof(ptAnimation),
-                     "Params: key=None\nVosmar animation class", pyGlue::WrapperNew<koAnimation>,
-                     IAnimationInit, pyGlue::WrapperDealloc<koAnimation>, sAnimationMethods);
-    if (!pyGlue::ReadyType(sAnimationType, sAnimationReady))
-        return nullptr;
-    return &sAnimationType;
-}
+pyGlue::ScriptType sAnimationType({"Vosmar.vtAnimation", "Params: key=None\nVosmar animation class",
+                                   sizeof(ptAnimation), pyGlue::WrapperNew<koAnimation>,
+                                   IAnimationInit, pyGlue::WrapperDealloc<koAnimation>,
+                                   sAnimationMethods});
 
 } // namespace
 
 PyObject* koAnimation::New(const std::vector<voKey>& receivers) {
-    PyTypeObject* type = IAnimationType();
-    PyObject* obj = type ? type->tp_new(type, nullptr, nullptr) : nullptr;
+    PyObject* obj = sAnimationType.NewObject();
     if (obj)
         IThis(obj)->fRecvr = receivers;
     return obj;
 }
 
 bool koAnimation::Check(PyObject* obj) {
-    return obj && sAnimationReady && PyObject_TypeCheck(obj, &sAnimationType);
+    return sAnimationType.Check(obj);
 }
 
 koAnimation* koAnimation::ConvertFrom(PyObject* obj) {
-    if (!Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "object is not a vtAnimation");
-        return nullptr;
-    }
-    return IThis(obj);
+    return sAnimationType.CheckOrRaise(obj) ? IThis(obj) : nullptr;
 }
 
 void koAnimation::AddVosmarClasses(PyObject* module) {
-    if (IAnimationType())
-        PyModule_AddObjectRef(module, "vtAnimation", reinterpret_cast<PyObject*>(&sAnimationType));
+    sAnimationType.AddTo(module);
 }

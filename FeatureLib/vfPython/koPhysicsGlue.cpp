@@ -13,9 +13,6 @@ namespace {
 
 using ptPhysics = pyGlue::Wrapper<koPhysics>;
 
-PyTypeObject sPhysicsType{}; // filled by IPhysicsType
-bool sPhysicsReady = false;
-
 koPhysics* IThis(PyObject* self) {
     return reinterpret_cast<ptPhysics*>(self)->fThis;
 }
@@ -275,35 +272,24 @@ PyMethodDef sPhysicsMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-PyTypeObject* IPhysicsType() {
-    pyGlue::InitType(sPhysicsType, "Vosmar.vtPhysics", sizeof(ptPhysics), "Vosmar physics class",
-                     pyGlue::WrapperNew<koPhysics>, IPhysicsInit, pyGlue::WrapperDealloc<koPhysics>,
-                     sPhysicsMethods);
-    if (!pyGlue::ReadyType(sPhysicsType, sPhysicsReady))
-        return nullptr;
-    return &sPhysicsType;
-}
+pyGlue::ScriptType sPhysicsType({"Vosmar.vtPhysics", "Vosmar physics class", sizeof(ptPhysics),
+                                 pyGlue::WrapperNew<koPhysics>, IPhysicsInit,
+                                 pyGlue::WrapperDealloc<koPhysics>, sPhysicsMethods});
 
 } // namespace
 
 PyObject* koPhysics::New() {
-    PyTypeObject* type = IPhysicsType();
-    return type ? type->tp_new(type, nullptr, nullptr) : nullptr;
+    return sPhysicsType.NewObject();
 }
 
 bool koPhysics::Check(PyObject* obj) {
-    return obj && sPhysicsReady && PyObject_TypeCheck(obj, &sPhysicsType);
+    return sPhysicsType.Check(obj);
 }
 
 koPhysics* koPhysics::ConvertFrom(PyObject* obj) {
-    if (!Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "object is not a vtPhysics");
-        return nullptr;
-    }
-    return IThis(obj);
+    return sPhysicsType.CheckOrRaise(obj) ? IThis(obj) : nullptr;
 }
 
 void koPhysics::AddVosmarClasses(PyObject* module) {
-    if (IPhysicsType())
-        PyModule_AddObjectRef(module, "vtPhysics", reinterpret_cast<PyObject*>(&sPhysicsType));
+    sPhysicsType.AddTo(module);
 }

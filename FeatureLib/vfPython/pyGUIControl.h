@@ -16,6 +16,7 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
+#include "vfPython/pyGlue.h"
 #include "vnKeyedObject/voKey.h"
 
 #include <cstdint>
@@ -32,37 +33,25 @@ class vfGUIColorScheme;
 void pyGUIStoreColorComponents(crColorRGBA& color, const float (&values)[4]);
 class vfGUIControlMod;
 
-// The script type of one control class: filled and readied once, after its
-// base.
-class pyGUIControlType {
+// The script type of one control class (readied once, after its base) and
+// the engine-side class its objects get; the family's creation looks it up
+// for a script subclass by the nearest control type. Only vtGUIControl
+// compares; with a comparison and no hash the family is unhashable, and
+// the typed classes inherit both.
+class pyGUIControlType : public pyGlue::ScriptType {
 public:
     using Maker = pyGUIControl* (*)();
-    using BaseGetter = pyGUIControlType& (*)();
 
-    pyGUIControlType(const char* name, const char* doc, PyMethodDef* methods, BaseGetter base,
-                     Maker make)
-        : fName(name), fDoc(doc), fMethods(methods), fBase(base), fMake(make) {}
+    pyGUIControlType(const char* name, const char* doc, PyMethodDef* methods,
+                     PyTypeObject* (*base)(), Maker make);
 
-    // The readied type; null (the error pending) when readying failed.
-    PyTypeObject* Get();
     // A new object of the type with a copy of key, made without running
     // __init__.
     PyObject* New(const voKey& key);
-    // Whether obj is an instance of the type or a subclass of it.
-    bool Check(PyObject* obj) const;
-    // Readies the type and adds it to the module under its short name.
-    void AddTo(PyObject* module);
-
     pyGUIControl* Make() const { return fMake(); }
 
 private:
-    const char* fName;
-    const char* fDoc;
-    PyMethodDef* fMethods;
-    BaseGetter fBase; // null for vtGUIControl itself
     Maker fMake;
-    PyTypeObject fType{};
-    bool fReady = false;
 };
 
 class pyGUIControl {

@@ -514,8 +514,8 @@ PyMethodDef sListBoxMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-pyGUIControlType& IBase() {
-    return pyGUIControl::ScriptType();
+PyTypeObject* IBase() {
+    return pyGUIControl::ScriptType().Get();
 }
 
 } // namespace

@@ -7,10 +7,6 @@ namespace {
 using ptFinder = pyGlue::Wrapper<pyModulePackFinder>;
 using ptLoader = pyGlue::Wrapper<pyModulePackLoader>;
 
-PyTypeObject sFinderType{}; // filled by pyGlue::InitType
-PyTypeObject sLoaderType{}; // filled by pyGlue::InitType
-bool sFinderReady = false;
-bool sLoaderReady = false;
 PyObject* sModuleSpecClass = nullptr; // owned
 
 int IFinderInit(PyObject*, PyObject*, PyObject*) {
@@ -117,68 +113,49 @@ PyMethodDef sLoaderMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-PyTypeObject* IFinderType() {
-    pyGlue::InitType(sFinderType, "Vosmar.vtModulePackFinder", sizeof(ptFinder),
-                     "PEP 451 module finder for voPythonPack",
-                     pyGlue::WrapperNew<pyModulePackFinder>, IFinderInit,
-                     pyGlue::WrapperDealloc<pyModulePackFinder>, sFinderMethods);
-    return &sFinderType;
-}
-
-PyTypeObject* ILoaderType() {
-    pyGlue::InitType(sLoaderType, "Vosmar.vtModulePackLoader", sizeof(ptLoader),
-                     "PEP 451 module loader for voPythonPack",
-                     pyGlue::WrapperNew<pyModulePackLoader>, ILoaderInit,
-                     pyGlue::WrapperDealloc<pyModulePackLoader>, sLoaderMethods);
-    return &sLoaderType;
-}
-
-// Readies the type once; a failure leaves the error pending and adds nothing.
-bool IAddType(PyObject* module, PyTypeObject* type, bool& ready, const char* name) {
-    if (!ready) {
-        if (PyType_Ready(type) < 0)
-            return false;
-        ready = true;
-    }
-    return PyModule_AddObjectRef(module, name, reinterpret_cast<PyObject*>(type)) == 0;
-}
+pyGlue::ScriptType sFinderType({"Vosmar.vtModulePackFinder",
+                                "PEP 451 module finder for voPythonPack", sizeof(ptFinder),
+                                pyGlue::WrapperNew<pyModulePackFinder>, IFinderInit,
+                                pyGlue::WrapperDealloc<pyModulePackFinder>, sFinderMethods});
+pyGlue::ScriptType sLoaderType({"Vosmar.vtModulePackLoader",
+                                "PEP 451 module loader for voPythonPack", sizeof(ptLoader),
+                                pyGlue::WrapperNew<pyModulePackLoader>, ILoaderInit,
+                                pyGlue::WrapperDealloc<pyModulePackLoader>, sLoaderMethods});
 
 } // namespace
 
 PyTypeObject* pyModulePackLoader::Type() {
-    return ILoaderType();
+    return sLoaderType.Get();
 }
 PyTypeObject* pyModulePackFinder::Type() {
-    return IFinderType();
+    return sFinderType.Get();
 }
 
 PyObject* pyModulePackLoader::New() {
-    PyTypeObject* type = Type();
-    return type->tp_new(type, nullptr, nullptr);
+    return sLoaderType.NewObject();
 }
 
 bool pyModulePackLoader::Check(PyObject* obj) {
-    return PyObject_TypeCheck(obj, Type());
+    return sLoaderType.Check(obj);
 }
 
 bool pyModulePackLoader::AddVosmarClasses(PyObject* module) {
-    return IAddType(module, Type(), sLoaderReady, "vtModulePackLoader");
+    return sLoaderType.AddTo(module);
 }
 
 PyObject* pyModulePackFinder::New(PyObject* loader) {
-    PyTypeObject* type = Type();
-    PyObject* obj = type->tp_new(type, nullptr, nullptr);
+    PyObject* obj = sFinderType.NewObject();
     if (obj)
         reinterpret_cast<ptFinder*>(obj)->fThis->fLoader.Reset(Py_XNewRef(loader));
     return obj;
 }
 
 bool pyModulePackFinder::Check(PyObject* obj) {
-    return PyObject_TypeCheck(obj, Type());
+    return sFinderType.Check(obj);
 }
 
 bool pyModulePackFinder::AddVosmarClasses(PyObject* module) {
-    return IAddType(module, Type(), sFinderReady, "vtModulePackFinder");
+    return sFinderType.AddTo(module);
 }
 
 void pyModulePackFinder::SetModuleSpecClass(PyObject* specClass) {

@@ -10,9 +10,6 @@ namespace {
 
 using ptNotify = pyGlue::Wrapper<pyNotify>;
 
-PyTypeObject sNotifyType{}; // filled by INotifyType
-bool sNotifyReady = false;
-
 pyNotify* IThis(PyObject* self) {
     return reinterpret_cast<ptNotify*>(self)->fThis;
 }
@@ -298,16 +295,12 @@ PyMethodDef sNotifyMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-PyTypeObject* INotifyType() {
-    pyGlue::InitType(sNotifyType, "Vosmar.vtNotify", sizeof(ptNotify),
-                     "Params: selfKey\nCreates a Notify message\n- selfKey is vtKey of your "
-                     "PythonFile modifier",
-                     pyGlue::WrapperNew<pyNotify>, INotifyInit, pyGlue::WrapperDealloc<pyNotify>,
-                     sNotifyMethods);
-    if (!pyGlue::ReadyType(sNotifyType, sNotifyReady))
-        return nullptr;
-    return &sNotifyType;
-}
+pyGlue::ScriptType
+    sNotifyType({"Vosmar.vtNotify",
+                 "Params: selfKey\nCreates a Notify message\n- selfKey is vtKey of your "
+                 "PythonFile modifier",
+                 sizeof(ptNotify), pyGlue::WrapperNew<pyNotify>, INotifyInit,
+                 pyGlue::WrapperDealloc<pyNotify>, sNotifyMethods});
 
 } // namespace
 
@@ -341,20 +334,15 @@ void pyNotify::Send() {
 }
 
 bool pyNotify::Check(PyObject* obj) {
-    return obj && sNotifyReady && PyObject_TypeCheck(obj, &sNotifyType);
+    return sNotifyType.Check(obj);
 }
 
 pyNotify* pyNotify::ConvertFrom(PyObject* obj) {
-    if (!Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "object is not a vtNotify");
-        return nullptr;
-    }
-    return IThis(obj);
+    return sNotifyType.CheckOrRaise(obj) ? IThis(obj) : nullptr;
 }
 
 void pyNotify::AddVosmarClasses(PyObject* module) {
-    if (INotifyType())
-        PyModule_AddObjectRef(module, "vtNotify", reinterpret_cast<PyObject*>(&sNotifyType));
+    sNotifyType.AddTo(module);
 }
 
 void pyNotify::AddConstantsClasses(PyObject* module) {

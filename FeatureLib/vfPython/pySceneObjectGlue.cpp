@@ -27,18 +27,14 @@ namespace {
 
 using ptSceneobject = pyGlue::Wrapper<pySceneObject>;
 
-PyTypeObject sSceneobjectType{}; // filled by ISceneobjectType
-bool sSceneobjectReady = false;
-
 pySceneObject* IThis(PyObject* self) {
     return reinterpret_cast<ptSceneobject*>(self)->fThis;
 }
 
-PyTypeObject* ISceneobjectType();
+pyGlue::ScriptType& ISceneobjectType();
 
 pySceneObject* INewObject(PyObject** obj) {
-    PyTypeObject* type = ISceneobjectType();
-    *obj = type ? type->tp_new(type, nullptr, nullptr) : nullptr;
+    *obj = ISceneobjectType().NewObject();
     return *obj ? IThis(*obj) : nullptr;
 }
 
@@ -602,17 +598,15 @@ PyMethodDef sSceneobjectMethods[] = {
 };
 #undef VF_TRANSFORM_DOC
 
-PyTypeObject* ISceneobjectType() {
-    pyGlue::InitType(sSceneobjectType, "Vosmar.vtSceneobject", sizeof(ptSceneobject),
-                     "Params: objKey, selfKey\nVosmar Sceneobject class",
-                     pyGlue::WrapperNew<pySceneObject>, ISceneobjectInit,
-                     pyGlue::WrapperDealloc<pySceneObject>, sSceneobjectMethods);
-    // No hash of its own: with a comparison, the type is unhashable.
-    sSceneobjectType.tp_richcompare = IRichCompare;
-    sSceneobjectType.tp_getset = sSceneobjectGetSet;
-    if (!pyGlue::ReadyType(sSceneobjectType, sSceneobjectReady))
-        return nullptr;
-    return &sSceneobjectType;
+// No hash of its own: with a comparison, the type is unhashable.
+pyGlue::ScriptType sSceneobjectType({"Vosmar.vtSceneobject",
+                                     "Params: objKey, selfKey\nVosmar Sceneobject class",
+                                     sizeof(ptSceneobject), pyGlue::WrapperNew<pySceneObject>,
+                                     ISceneobjectInit, pyGlue::WrapperDealloc<pySceneObject>,
+                                     sSceneobjectMethods, IRichCompare, sSceneobjectGetSet});
+
+pyGlue::ScriptType& ISceneobjectType() {
+    return sSceneobjectType;
 }
 
 } // namespace
@@ -645,19 +639,13 @@ PyObject* pySceneObject::New(const voKey& objKey) {
 }
 
 bool pySceneObject::Check(PyObject* obj) {
-    return obj && sSceneobjectReady && PyObject_TypeCheck(obj, &sSceneobjectType);
+    return sSceneobjectType.Check(obj);
 }
 
 pySceneObject* pySceneObject::ConvertFrom(PyObject* obj) {
-    if (!Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "object is not a vtSceneobject");
-        return nullptr;
-    }
-    return IThis(obj);
+    return sSceneobjectType.CheckOrRaise(obj) ? IThis(obj) : nullptr;
 }
 
 void pySceneObject::AddVosmarClasses(PyObject* module) {
-    if (ISceneobjectType())
-        PyModule_AddObjectRef(module, "vtSceneobject",
-                              reinterpret_cast<PyObject*>(&sSceneobjectType));
+    sSceneobjectType.AddTo(module);
 }

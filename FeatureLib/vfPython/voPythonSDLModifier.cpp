@@ -347,9 +347,6 @@ namespace {
 
 using ptSDL = pyGlue::Wrapper<pySDLModifier>;
 
-PyTypeObject sSDLType{}; // filled by ISDLType
-bool sSDLReady = false;
-
 voPythonSDLModifier* IRecord(PyObject* self) {
     return reinterpret_cast<ptSDL*>(self)->fThis->Record();
 }
@@ -516,16 +513,15 @@ PyMethodDef sSDLMethods[] = {
 
 PyMappingMethods sSDLMapping{};
 
+pyGlue::ScriptType sSDLType({"Vosmar.vtSDL", "SDL accessor", sizeof(ptSDL),
+                             pyGlue::WrapperNew<pySDLModifier>, IInitNothing,
+                             pyGlue::WrapperDealloc<pySDLModifier>, sSDLMethods, nullptr, nullptr,
+                             nullptr, &sSDLMapping});
+
 PyTypeObject* ISDLType() {
-    pyGlue::InitType(sSDLType, "Vosmar.vtSDL", sizeof(ptSDL), "SDL accessor",
-                     pyGlue::WrapperNew<pySDLModifier>, IInitNothing,
-                     pyGlue::WrapperDealloc<pySDLModifier>, sSDLMethods);
     sSDLMapping.mp_subscript = ISubscript;
     sSDLMapping.mp_ass_subscript = IAssSubscript;
-    sSDLType.tp_as_mapping = &sSDLMapping;
-    if (!pyGlue::ReadyType(sSDLType, sSDLReady))
-        return nullptr;
-    return &sSDLType;
+    return sSDLType.Get();
 }
 
 // The age's state record, as scripts see it. The comm layer's current age
@@ -563,12 +559,12 @@ PyObject* voPythonSDLModifier::NewScriptObject(voPythonSDLModifier* state) {
 }
 
 bool voPythonSDLModifier::CheckScriptObject(PyObject* obj) {
-    return obj && sSDLReady && PyObject_TypeCheck(obj, &sSDLType);
+    return sSDLType.Check(obj);
 }
 
 void voPythonSDLModifier::AddVosmarClasses(PyObject* module) {
     if (ISDLType())
-        PyModule_AddObjectRef(module, "vtSDL", reinterpret_cast<PyObject*>(&sSDLType));
+        sSDLType.AddTo(module);
 }
 
 const PyMethodDef* voPythonSDLModifier::ModuleFunctions() {
