@@ -2,12 +2,42 @@
 
 #include "vfPython/voPythonPack.h"
 
+#include <memory>
+
 namespace {
 
 using ptFinder = pyGlue::Wrapper<pyModulePackFinder>;
 using ptLoader = pyGlue::Wrapper<pyModulePackLoader>;
 
 PyObject* sModuleSpecClass = nullptr; // owned
+
+// The names every import looks up, interned once and held as long as the
+// spec class (SetModuleSpecClass(nullptr) at finalisation drops both): an
+// import then makes no text objects of its own for them.
+struct LookupNames {
+    pyObjectRef fSpec;     // "__spec__"
+    pyObjectRef fOrigin;   // "origin"
+    pyObjectRef fBuiltins; // "__builtins__"
+    pyObjectRef fKwNames;  // ("origin", "is_package"), the spec's keywords
+};
+LookupNames* sNames = nullptr; // owned
+
+// Null, the error pending, when the names cannot be made.
+const LookupNames* INames() {
+    if (sNames)
+        return sNames;
+    auto names = std::make_unique<LookupNames>();
+    names->fSpec.Reset(PyUnicode_InternFromString("__spec__"));
+    names->fOrigin.Reset(PyUnicode_InternFromString("origin"));
+    names->fBuiltins.Reset(PyUnicode_InternFromString("__builtins__"));
+    pyObjectRef isPackage(PyUnicode_InternFromString("is_package"));
+    if (names->fOrigin && isPackage)
+        names->fKwNames.Reset(PyTuple_Pack(2, names->fOrigin.Get(), isPackage.Get()));
+    if (!names->fSpec || !names->fBuiltins || !names->fKwNames)
+        return nullptr;
+    sNames = names.release();
+    return sNames;
+}
 
 int IFinderInit(PyObject*, PyObject*, PyObject*) {
     PyErr_SetString(PyExc_RuntimeError, "Cannot create vtModulePackFinder objects from Python");
@@ -19,18 +49,20 @@ int ILoaderInit(PyObject*, PyObject*, PyObject*) {
     return -1;
 }
 
-// ModuleSpec(name, loader, origin=origin, is_package=isPackage)
-PyObject* IInitModuleSpec(const ST::string& name, const ST::string& origin, PyObject* loader,
-                          bool isPackage) {
+// ModuleSpec(name, loader, origin=origin, is_package=isPackage); name is the
+// str find_spec was given, origin a str.
+PyObject* IInitModuleSpec(PyObject* name, PyObject* origin, PyObject* loader, bool isPackage) {
     if (!sModuleSpecClass) {
         PyErr_SetString(PyExc_ImportError, "module spec class missing");
         return nullptr;
     }
-    return voPython::CallObject(
-               sModuleSpecClass, name, Py_NewRef(loader),
-               voPython::KwArg("origin", pyObjectRef(voPython::ConvertFrom(origin))),
-               voPython::KwArg("is_package", pyObjectRef(PyBool_FromLong(isPackage))))
-        .Release();
+    const LookupNames* names = INames();
+    if (!names)
+        return nullptr;
+    // One spare slot before the arguments, as every call into scripts has.
+    PyObject* args[] = {nullptr, name, loader, origin, isPackage ? Py_True : Py_False};
+    return PyObject_Vectorcall(sModuleSpecClass, args + 1, 2 | PY_VECTORCALL_ARGUMENTS_OFFSET,
+                               names->fKwNames.Get());
 }
 
 PyObject* IFindSpec(PyObject* self, PyObject* args) {
@@ -49,11 +81,20 @@ PyObject* IFindSpec(PyObject* self, PyObject* args) {
     PyObject* loader = reinterpret_cast<ptFinder*>(self)->fThis->fLoader.Get();
     if (!loader)
         Py_RETURN_NONE;
+    // The name given (a str, or the converter had refused it) serves as the
+    // spec's name, and as the origin of a plain module.
+    pyObjectRef nameObj(PyUnicode_CheckExact(PyTuple_GET_ITEM(args, 0))
+                            ? Py_NewRef(PyTuple_GET_ITEM(args, 0))
+                            : voPython::ConvertFrom(name));
+    if (!nameObj)
+        return nullptr;
     if (PythonPack::IsItPythonPacked(name))
-        return IInitModuleSpec(name, name, loader, false);
+        return IInitModuleSpec(nameObj.Get(), nameObj.Get(), loader, false);
     const ST::string package = ST::format("{}.__init__", name);
-    if (PythonPack::IsItPythonPacked(package))
-        return IInitModuleSpec(name, package, loader, true);
+    if (PythonPack::IsItPythonPacked(package)) {
+        pyObjectRef origin(voPython::ConvertFrom(package));
+        return origin ? IInitModuleSpec(nameObj.Get(), origin.Get(), loader, true) : nullptr;
+    }
     Py_RETURN_NONE;
 }
 
@@ -74,28 +115,36 @@ PyObject* IExecModule(PyObject*, PyObject* args) {
         PyErr_SetString(PyExc_TypeError, "exec_module expects a module object");
         return nullptr;
     }
-    pyObjectRef moduleName(PyObject_GetAttrString(module, "__name__"));
-    PyErr_Clear();
-    pyObjectRef spec(PyObject_GetAttrString(module, "__spec__"));
+    const LookupNames* names = INames();
+    if (!names)
+        return nullptr;
+    // The module's name, asked only for an error's text.
+    auto moduleName = [module] {
+        pyObjectRef name(PyObject_GetAttrString(module, "__name__"));
+        PyErr_Clear();
+        return PyUnicode_AsSTString(name.Get());
+    };
+    pyObjectRef spec(PyObject_GetAttr(module, names->fSpec.Get()));
     if (!spec) {
         PyErr_SetString(PyExc_ImportError, "module spec missing");
         return nullptr;
     }
-    pyObjectRef origin(PyObject_GetAttrString(spec.Get(), "origin"));
+    pyObjectRef origin(PyObject_GetAttr(spec.Get(), names->fOrigin.Get()));
     if (!origin || !PyUnicode_Check(origin.Get())) {
         PyErr_Format(PyExc_ImportError, "origin missing or invalid in ModuleSpec for module %s",
-                     PyUnicode_AsSTString(moduleName.Get()).c_str());
+                     moduleName().c_str());
         return nullptr;
     }
     pyObjectRef code(voPythonPack::Instance().OpenPacked(PyUnicode_AsSTString(origin.Get())));
     if (!code || !PyCode_Check(code.Get())) {
         PyErr_Format(PyExc_ImportError, "Could not load packed code for module %s",
-                     PyUnicode_AsSTString(moduleName.Get()).c_str());
+                     moduleName().c_str());
         return nullptr;
     }
     PyObject* dict = PyModule_GetDict(module); // borrowed
-    if (!PyDict_GetItemString(dict, "__builtins__"))
-        PyDict_SetItemString(dict, "__builtins__", PyEval_GetBuiltins());
+    if (!PyDict_GetItemWithError(dict, names->fBuiltins.Get()) && !PyErr_Occurred())
+        PyDict_SetItem(dict, names->fBuiltins.Get(), PyEval_GetBuiltins());
+    PyErr_Clear();
     pyObjectRef result(PyEval_EvalCode(code.Get(), dict, dict));
     if (!result)
         return nullptr;
@@ -162,4 +211,8 @@ void pyModulePackFinder::SetModuleSpecClass(PyObject* specClass) {
     PyObject* old = sModuleSpecClass;
     sModuleSpecClass = Py_XNewRef(specClass);
     Py_XDECREF(old);
+    if (!specClass) {
+        delete sNames;
+        sNames = nullptr;
+    }
 }
