@@ -23,6 +23,7 @@
 #include "vfLocalizationMgr/vfLocalizationMgr.h"
 #include "vfMoviePlayer/voMoviePlayer.h"
 #include "vfPython/PythonInterface.h"
+#include "vfPython/koMisc.h"
 #include "vnDispatch/voDispatch.h"
 #include "vnMessage/voAudioSysMsg.h"
 #include "vnMessage/voPlayerPageMsg.h"
@@ -361,6 +362,9 @@ void voClient::IDeletePipeline() {
         camera->SetPipeline(nullptr);
     if (vfConsole::fPipeline == fPipeline)
         vfConsole::fPipeline = nullptr;
+    // The script functions and every script modifier a render message
+    // handed the pipeline.
+    koMisc::ForgetPipeline(fPipeline);
     voPipeline* pipe = fPipeline;
     fPipeline = nullptr;
     pipe->UnRef();

@@ -1,9 +1,18 @@
 // Importing 1,000 modules from one script pack through the client's
-// interpreter (the packed-module finder on sys.meta_path, the index look-up,
-// the positioned read from the data-file table, unmarshalling and running
-// the code in a new module), against the floor of unmarshalling and running
-// the same bytes held in memory into a fresh dictionary. The ratio is what
-// the import machinery and the pack reader add.
+// interpreter, as the import statement does (the packed-module finder on
+// sys.meta_path after the interpreter's own finders, the index look-up, the
+// module spec, the positioned read from the data-file table, unmarshalling,
+// running the code in a new module and registering it in sys.modules).
+//
+// Its floor is the same work done the plainest way: look the entry up in an
+// ordered index, read it from the pack's stream at its offset, unmarshal it,
+// run it in a new module and register the module, which stays as an imported
+// one does. The ratio is what the finder, the loader and the interpreter's
+// import system add. A second, smaller floor unmarshals and runs the same
+// bytes held in memory into a dictionary that is dropped at once; it keeps
+// no module alive, so it leaves out the work of every object the modules
+// hold. Between rounds the modules are forgotten and collected untimed, so
+// that no round pays for the garbage of the one before.
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 #include <marshal.h>
@@ -18,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -88,11 +98,15 @@ std::string MakePack() {
     return pack;
 }
 
+// Between rounds: the modules of the last round leave sys.modules, and the
+// collector frees them (their classes hold cycles) before the next round is
+// timed.
 void ForgetModules() {
     PyObject* modules = PyImport_GetModuleDict();
     for (const std::string& name : gNames)
         if (PyDict_DelItemString(modules, name.c_str()) < 0)
             PyErr_Clear();
+    PyGC_Collect();
 }
 
 void BM_ImportFromPack(benchmark::State& state) {
@@ -105,7 +119,9 @@ void BM_ImportFromPack(benchmark::State& state) {
         ForgetModules();
         state.ResumeTiming();
         for (const std::string& name : gNames) {
-            PyObject* module = PyImport_ImportModule(name.c_str());
+            // What the import statement calls for an absolute import.
+            PyObject* module =
+                PyImport_ImportModuleLevel(name.c_str(), nullptr, nullptr, nullptr, 0);
             if (!module) {
                 PyErr_Print();
                 state.SkipWithError("import failed");
@@ -116,9 +132,10 @@ void BM_ImportFromPack(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kModules);
 }
-BENCHMARK(BM_ImportFromPack)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportFromPack)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-// Floor: the same bytes from memory, unmarshalled and run into a dictionary.
+// The smaller floor: the same bytes from memory, unmarshalled and run into a
+// dictionary dropped at once.
 void BM_UnmarshalAndExecInMemory(benchmark::State& state) {
     if (!PythonInterface::IsRunning()) {
         state.SkipWithError("interpreter not running");
@@ -144,16 +161,67 @@ void BM_UnmarshalAndExecInMemory(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kModules);
 }
-BENCHMARK(BM_UnmarshalAndExecInMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnmarshalAndExecInMemory)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+// The floor: what an import from a pack has to do, the plainest way. The
+// entry is looked up in an ordered index and read from the pack's stream at
+// its offset, unmarshalled, run in a new module and the module registered in
+// sys.modules, where it stays (as an imported module does) until the next
+// round forgets it.
+std::unique_ptr<crRAMStream> gPackStream;
+std::map<std::string, uint32_t> gIndex; // entry name -> record offset
+
+void BM_ReadRunAndRegisterModules(benchmark::State& state) {
+    if (!PythonInterface::IsRunning()) {
+        state.SkipWithError("interpreter not running");
+        return;
+    }
+    PyObject* modules = PyImport_GetModuleDict();
+    PyObject* builtins = PyEval_GetBuiltins();
+    std::string bytes;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ForgetModules();
+        state.ResumeTiming();
+        for (const std::string& name : gNames) {
+            const auto found = gIndex.find(name + ".py");
+            uint32_t size = 0;
+            gPackStream->SetPosition(found->second);
+            gPackStream->Read(4, &size);
+            bytes.resize(size);
+            gPackStream->Read(size, bytes.data());
+            PyObject* code =
+                PyMarshal_ReadObjectFromString(bytes.data(), static_cast<Py_ssize_t>(size));
+            PyObject* module = code ? PyModule_New(name.c_str()) : nullptr;
+            PyObject* dict = module ? PyModule_GetDict(module) : nullptr;
+            PyObject* result = nullptr;
+            if (dict && PyDict_SetItemString(dict, "__builtins__", builtins) == 0)
+                result = PyEval_EvalCode(code, dict, dict);
+            if (!result || PyDict_SetItemString(modules, name.c_str(), module) < 0) {
+                PyErr_Print();
+                state.SkipWithError("run failed");
+                return;
+            }
+            Py_DECREF(result);
+            Py_DECREF(module);
+            Py_DECREF(code);
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kModules);
+}
+BENCHMARK(BM_ReadRunAndRegisterModules)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 class FloorReporter : public LeastTimeReporter {
 protected:
     void PrintRatios() override {
-        const double m = Least("BM_ImportFromPack"), f = Least("BM_UnmarshalAndExecInMemory");
-        if (m <= 0. || f <= 0.)
+        const double m = Least("BM_ImportFromPack"), fair = Least("BM_ReadRunAndRegisterModules"),
+                     f = Least("BM_UnmarshalAndExecInMemory");
+        if (m <= 0. || fair <= 0. || f <= 0.)
             return;
-        std::printf("\nRatio to the floor (same run):\n  import from pack / in memory %8.3f\n",
-                    m / f);
+        std::printf("\nRatio to the floor (same run):\n"
+                    "  import from pack / read, run and register %8.3f\n"
+                    "  import from pack / in memory, no module kept %8.3f\n",
+                    m / fair, m / f);
     }
 };
 
@@ -175,6 +243,16 @@ int main(int argc, char** argv) {
     stream->Write(static_cast<uint32_t>(pack.size()), pack.data());
     stream->Rewind();
     voStreamSource::GetInstance()->InsertFile("python/bench.pak", std::move(stream));
+    // The floor's own copy of the pack and its index.
+    gPackStream = std::make_unique<crRAMStream>();
+    gPackStream->Write(static_cast<uint32_t>(pack.size()), pack.data());
+    uint32_t offset = 4;
+    for (const std::string& name : gNames)
+        offset += 2 + static_cast<uint32_t>(name.size() + 3) + 4;
+    for (int i = 0; i < kModules; ++i) {
+        gIndex[gNames[i] + ".py"] = offset;
+        offset += 4 + static_cast<uint32_t>(gMarshaled[i].size());
+    }
     PythonInterface::initPython();
 
     FloorReporter reporter;

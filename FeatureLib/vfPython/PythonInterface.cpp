@@ -69,6 +69,17 @@
 
 #include <cstring>
 
+// Clang names its sanitizers through __has_feature; g++ defines
+// __SANITIZE_ADDRESS__.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VO_HAS_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef VO_HAS_ADDRESS_SANITIZER
+#define VO_HAS_ADDRESS_SANITIZER 0
+#endif
+
 voStatusLog* PythonInterface::dbgLog = nullptr;
 bool PythonInterface::FirstTimeInit = true;
 int PythonInterface::initialized = 0;
@@ -160,34 +171,8 @@ void AddVosmarClasses(PyObject* module) {
     pyGameScoreMsg::AddVosmarClasses(module); // the message and its three derived classes
 }
 
-// Every glue file's global functions, registered on the scratch module from
-// which the tables of "Vosmar" take their entries.
-void AddGlueMethods(PyObject* module) {
-    pyImage::AddVosmarMethods(module);
-    pyLayer::AddVosmarMethods(module);
-    voPythonSDLModifier::AddVosmarMethods(module);
-    koMisc::AddVosmarUtilityMethods(module);
-    koMisc::AddVosmarGraphicsMethods(module);
-    koMisc::AddVosmarDebugMethods(module);
-    koMisc::AddVosmarCameraMethods(module);
-    koMisc::AddVosmarLightMethods(module);
-    pyAgeInfoStruct::AddVosmarMethods(module);
-    koMisc::AddVosmarNetMethods(module);
-    koMisc::AddVosmarOfferMethods(module);
-    koMisc::AddVosmarSceneMethods(module);
-    koMisc::AddVosmarDrawControlMethods(module);
-    pyAccount::AddVosmarMethods(module);
-    pyVaultRequests::AddVosmarMethods(module);
-    pyGUIDialog::AddVosmarMethods(module);
-    koAvatarFunctions::AddVosmarControlMethods(module);
-    koAvatarFunctions::AddVosmarModelMethods(module);
-    koMisc::AddVosmarChatMethods(module);
-    koMisc::AddVosmarLOSMethods(module);
-    pyJournalBook::AddVosmarMethods(module);
-}
-
 void AddVosmarMethods(PyObject* module) {
-    pyModuleTables::AddVosmarMethods(module, AddGlueMethods);
+    pyModuleTables::AddVosmarMethods(module);
 }
 
 void AddConstantsClasses(PyObject* module) {
@@ -259,6 +244,13 @@ void PythonInterface::initPython() {
     PyPreConfig preConfig;
     PyPreConfig_InitIsolatedConfig(&preConfig);
     preConfig.utf8_mode = 1;
+#if defined(__SANITIZE_ADDRESS__) || VO_HAS_ADDRESS_SANITIZER
+    // The interpreter's small-object arenas are mapped pages that the
+    // address sanitizer neither poisons nor scans: a script object freed and
+    // used again goes unseen, and every block reachable only through an
+    // arena looks leaked. Plain malloc lets the sanitizer see both.
+    preConfig.allocator = PYMEM_ALLOCATOR_MALLOC;
+#endif
     PyStatus status = Py_PreInitialize(&preConfig);
     if (PyStatus_Exception(status)) {
         IReportInitError("Pre-init failed", status);

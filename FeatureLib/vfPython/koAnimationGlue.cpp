@@ -9,16 +9,8 @@ namespace {
 using ptAnimation = pyGlue::Wrapper<koAnimation>;
 using Cmd = voAnimCmdMsg;
 
-PyTypeObject sAnimationType{}; // filled by IAnimationType
-bool sAnimationReady = false;
-
 koAnimation* IThis(PyObject* self) {
     return reinterpret_cast<ptAnimation*>(self)->fThis;
-}
-
-PyObject* ITypeError(const char* text) {
-    PyErr_SetString(PyExc_TypeError, text);
-    return nullptr;
 }
 
 int IAnimationInit(PyObject* self, PyObject* args, PyObject*) {
@@ -68,7 +60,7 @@ PyObject* INetForce(PyObject* self, PyObject* args) {
 PyObject* ISetAnimName(PyObject* self, PyObject* args) {
     ST::string name;
     if (!PyArg_ParseTuple(args, "O&", PyUnicode_STStringConverter, &name))
-        return ITypeError("setAnimName requires a string argument");
+        return pyGlue::TypeError("setAnimName requires a string argument");
     IThis(self)->fAnimName = name;
     Py_RETURN_NONE;
 }
@@ -98,7 +90,7 @@ bool IParseFloat(PyObject* args, const char* error, float* out) {
 PyObject* IPlayRange(PyObject* self, PyObject* args) {
     float start = 0.f, end = 0.f;
     if (!PyArg_ParseTuple(args, "ff", &start, &end))
-        return ITypeError("playRange requires two floating-point arguments");
+        return pyGlue::TypeError("playRange requires two floating-point arguments");
     IThis(self)->SkipToTime(start);
     IThis(self)->PlayToTime(end);
     Py_RETURN_NONE;
@@ -134,7 +126,7 @@ PyObject* ISkipToTime(PyObject* self, PyObject* args) {
 PyObject* ILooped(PyObject* self, PyObject* args) {
     unsigned char flag = 0;
     if (!PyArg_ParseTuple(args, "b", &flag))
-        return ITypeError("looped requires a boolean argument");
+        return pyGlue::TypeError("looped requires a boolean argument");
     IThis(self)->IRunOneCmd(flag ? Cmd::kSetLooping : Cmd::kUnSetLooping);
     Py_RETURN_NONE;
 }
@@ -142,7 +134,7 @@ PyObject* ILooped(PyObject* self, PyObject* args) {
 PyObject* IBackwards(PyObject* self, PyObject* args) {
     unsigned char flag = 0;
     if (!PyArg_ParseTuple(args, "b", &flag))
-        return ITypeError("backwards requires a boolean argument");
+        return pyGlue::TypeError("backwards requires a boolean argument");
     IThis(self)->IRunOneCmd(flag ? Cmd::kSetBackwards : Cmd::kSetForewards);
     Py_RETURN_NONE;
 }
@@ -241,38 +233,28 @@ PyMethodDef sAnimationMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-PyTypeObject* IAnimationType() {
-    pyGlue::InitType(sAnimationType, "Vosmar.vtAnimation", sizeof(ptAnimation),
-                     "Params: key=None\nVosmar animation class", pyGlue::WrapperNew<koAnimation>,
-                     IAnimationInit, pyGlue::WrapperDealloc<koAnimation>, sAnimationMethods);
-    if (!pyGlue::ReadyType(sAnimationType, sAnimationReady))
-        return nullptr;
-    return &sAnimationType;
-}
+pyGlue::ScriptType sAnimationType({"Vosmar.vtAnimation", "Params: key=None\nVosmar animation class",
+                                   sizeof(ptAnimation), pyGlue::WrapperNew<koAnimation>,
+                                   IAnimationInit, pyGlue::WrapperDealloc<koAnimation>,
+                                   sAnimationMethods});
 
 } // namespace
 
 PyObject* koAnimation::New(const std::vector<voKey>& receivers) {
-    PyTypeObject* type = IAnimationType();
-    PyObject* obj = type ? type->tp_new(type, nullptr, nullptr) : nullptr;
+    PyObject* obj = sAnimationType.NewObject();
     if (obj)
         IThis(obj)->fRecvr = receivers;
     return obj;
 }
 
 bool koAnimation::Check(PyObject* obj) {
-    return obj && sAnimationReady && PyObject_TypeCheck(obj, &sAnimationType);
+    return sAnimationType.Check(obj);
 }
 
 koAnimation* koAnimation::ConvertFrom(PyObject* obj) {
-    if (!Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "object is not a vtAnimation");
-        return nullptr;
-    }
-    return IThis(obj);
+    return sAnimationType.CheckOrRaise(obj) ? IThis(obj) : nullptr;
 }
 
 void koAnimation::AddVosmarClasses(PyObject* module) {
-    if (IAnimationType())
-        PyModule_AddObjectRef(module, "vtAnimation", reinterpret_cast<PyObject*>(&sAnimationType));
+    sAnimationType.AddTo(module);
 }

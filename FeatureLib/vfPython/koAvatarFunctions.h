@@ -16,11 +16,11 @@ class koAvatarFunctions {
 public:
     // Idle loops, emotes, the custom animation loop, spawning, the movement
     // switches, the mouse turn sensitivity, renaming and stage loop counts.
-    static void AddVosmarControlMethods(PyObject* module);
+    static const PyMethodDef* ControlFunctions();
     // Avatar models and their level of detail, the pseudo-link, clothing,
     // fades, clickability, exclude regions, particles, creatures, behaviour
     // net flags and the personal device's marker and imager messages.
-    static void AddVosmarModelMethods(PyObject* module);
+    static const PyMethodDef* ModelFunctions();
     // VtBrainModes and VtBehaviorTypes; nothing without the module.
     static void AddVosmarConstantsClasses(PyObject* module);
 

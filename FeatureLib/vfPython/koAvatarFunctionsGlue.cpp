@@ -317,8 +317,8 @@ PyMethodDef sControlMethods[] = {
 
 } // namespace
 
-void koAvatarFunctions::AddVosmarControlMethods(PyObject* module) {
-    PyModule_AddFunctions(module, sControlMethods);
+const PyMethodDef* koAvatarFunctions::ControlFunctions() {
+    return sControlMethods;
 }
 
 void koAvatarFunctions::AddVosmarConstantsClasses(PyObject* module) {

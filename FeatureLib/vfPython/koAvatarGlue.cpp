@@ -7,9 +7,6 @@ namespace {
 
 using ptAvatar = pyGlue::Wrapper<koAvatar>;
 
-PyTypeObject sAvatarType{}; // filled by IAvatarType
-bool sAvatarReady = false;
-
 int IAvatarInit(PyObject*, PyObject*, PyObject*) {
     PyErr_SetString(PyExc_RuntimeError, "Cannot create vtAvatar objects from Python");
     return -1;
@@ -124,32 +121,22 @@ PyMethodDef sAvatarMethods[] = {
 #undef VF_AVATAR_NOARGS
 #undef VF_STAGE_PARAMS
 
-PyTypeObject* IAvatarType() {
-    pyGlue::InitType(sAvatarType, "Vosmar.vtAvatar", sizeof(ptAvatar), "Vosmar avatar class",
-                     pyGlue::WrapperNew<koAvatar>, IAvatarInit, pyGlue::WrapperDealloc<koAvatar>,
-                     sAvatarMethods);
-    if (!pyGlue::ReadyType(sAvatarType, sAvatarReady))
-        return nullptr;
-    return &sAvatarType;
-}
+pyGlue::ScriptType sAvatarType({"Vosmar.vtAvatar", "Vosmar avatar class", sizeof(ptAvatar),
+                                pyGlue::WrapperNew<koAvatar>, IAvatarInit,
+                                pyGlue::WrapperDealloc<koAvatar>, sAvatarMethods});
 
 } // namespace
 
 PyObject* koAvatar::New() {
-    PyTypeObject* type = IAvatarType();
-    return type ? type->tp_new(type, nullptr, nullptr) : nullptr;
+    return sAvatarType.NewObject();
 }
 
 bool koAvatar::Check(PyObject* obj) {
-    return obj && sAvatarReady && PyObject_TypeCheck(obj, &sAvatarType);
+    return sAvatarType.Check(obj);
 }
 
 koAvatar* koAvatar::ConvertFrom(PyObject* obj) {
-    if (!Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "object is not a vtAvatar");
-        return nullptr;
-    }
-    return reinterpret_cast<ptAvatar*>(obj)->fThis;
+    return sAvatarType.CheckOrRaise(obj) ? reinterpret_cast<ptAvatar*>(obj)->fThis : nullptr;
 }
 
 koAvatar* koAvatarGlue::IThis(PyObject* self) {
@@ -157,6 +144,5 @@ koAvatar* koAvatarGlue::IThis(PyObject* self) {
 }
 
 void koAvatar::AddVosmarClasses(PyObject* module) {
-    if (IAvatarType())
-        PyModule_AddObjectRef(module, "vtAvatar", reinterpret_cast<PyObject*>(&sAvatarType));
+    sAvatarType.AddTo(module);
 }

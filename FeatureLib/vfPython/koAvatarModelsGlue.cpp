@@ -403,6 +403,6 @@ PyMethodDef sModelMethods[] = {
 
 } // namespace
 
-void koAvatarFunctions::AddVosmarModelMethods(PyObject* module) {
-    PyModule_AddFunctions(module, sModelMethods);
+const PyMethodDef* koAvatarFunctions::ModelFunctions() {
+    return sModelMethods;
 }

@@ -7,9 +7,6 @@ namespace {
 
 using ptCamera = pyGlue::Wrapper<koCamera>;
 
-PyTypeObject sCameraType{}; // filled by ICameraType
-bool sCameraReady = false;
-
 koCamera* IThis(PyObject* self) {
     return reinterpret_cast<ptCamera*>(self)->fThis;
 }
@@ -191,18 +188,12 @@ PyMethodDef sCameraMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-PyTypeObject* ICameraType() {
-    pyGlue::InitType(sCameraType, "Vosmar.vtCamera", sizeof(ptCamera), "Vosmar camera class",
-                     pyGlue::WrapperNew<koCamera>, ICameraInit, pyGlue::WrapperDealloc<koCamera>,
-                     sCameraMethods);
-    if (!pyGlue::ReadyType(sCameraType, sCameraReady))
-        return nullptr;
-    return &sCameraType;
-}
+pyGlue::ScriptType sCameraType({"Vosmar.vtCamera", "Vosmar camera class", sizeof(ptCamera),
+                                pyGlue::WrapperNew<koCamera>, ICameraInit,
+                                pyGlue::WrapperDealloc<koCamera>, sCameraMethods});
 
 } // namespace
 
 void koCamera::AddVosmarClasses(PyObject* module) {
-    if (ICameraType())
-        PyModule_AddObjectRef(module, "vtCamera", reinterpret_cast<PyObject*>(&sCameraType));
+    sCameraType.AddTo(module);
 }

@@ -6,9 +6,6 @@ namespace {
 
 using ptDraw = pyGlue::Wrapper<koDraw>;
 
-PyTypeObject sDrawType{}; // filled by IDrawType
-bool sDrawReady = false;
-
 koDraw* IThis(PyObject* self) {
     return reinterpret_cast<ptDraw*>(self)->fThis;
 }
@@ -51,35 +48,24 @@ PyMethodDef sDrawMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-PyTypeObject* IDrawType() {
-    pyGlue::InitType(sDrawType, "Vosmar.vtDraw", sizeof(ptDraw), "Vosmar Draw class",
-                     pyGlue::WrapperNew<koDraw>, IDrawInit, pyGlue::WrapperDealloc<koDraw>,
-                     sDrawMethods);
-    if (!pyGlue::ReadyType(sDrawType, sDrawReady))
-        return nullptr;
-    return &sDrawType;
-}
+pyGlue::ScriptType sDrawType({"Vosmar.vtDraw", "Vosmar Draw class", sizeof(ptDraw),
+                              pyGlue::WrapperNew<koDraw>, IDrawInit, pyGlue::WrapperDealloc<koDraw>,
+                              sDrawMethods});
 
 } // namespace
 
 PyObject* koDraw::New() {
-    PyTypeObject* type = IDrawType();
-    return type ? type->tp_new(type, nullptr, nullptr) : nullptr;
+    return sDrawType.NewObject();
 }
 
 bool koDraw::Check(PyObject* obj) {
-    return obj && sDrawReady && PyObject_TypeCheck(obj, &sDrawType);
+    return sDrawType.Check(obj);
 }
 
 koDraw* koDraw::ConvertFrom(PyObject* obj) {
-    if (!Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "object is not a vtDraw");
-        return nullptr;
-    }
-    return IThis(obj);
+    return sDrawType.CheckOrRaise(obj) ? IThis(obj) : nullptr;
 }
 
 void koDraw::AddVosmarClasses(PyObject* module) {
-    if (IDrawType())
-        PyModule_AddObjectRef(module, "vtDraw", reinterpret_cast<PyObject*>(&sDrawType));
+    sDrawType.AddTo(module);
 }

@@ -7,9 +7,6 @@ namespace {
 
 using ptInputInterface = pyGlue::Wrapper<koInputInterface>;
 
-PyTypeObject sInputInterfaceType{}; // filled by IInputInterfaceType
-bool sInputInterfaceReady = false;
-
 koInputInterface* IThis(PyObject* self) {
     return reinterpret_cast<ptInputInterface*>(self)->fThis;
 }
@@ -36,14 +33,14 @@ PyMethodDef sInputInterfaceMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
+pyGlue::ScriptType sInputInterfaceType({"Vosmar.vtInputInterface", "Vosmar input interface class",
+                                        sizeof(ptInputInterface),
+                                        pyGlue::WrapperNew<koInputInterface>, IInputInterfaceInit,
+                                        pyGlue::WrapperDealloc<koInputInterface>,
+                                        sInputInterfaceMethods});
+
 } // namespace
 
 void koInputInterface::AddVosmarClasses(PyObject* module) {
-    pyGlue::InitType(sInputInterfaceType, "Vosmar.vtInputInterface", sizeof(ptInputInterface),
-                     "Vosmar input interface class", pyGlue::WrapperNew<koInputInterface>,
-                     IInputInterfaceInit, pyGlue::WrapperDealloc<koInputInterface>,
-                     sInputInterfaceMethods);
-    if (pyGlue::ReadyType(sInputInterfaceType, sInputInterfaceReady))
-        PyModule_AddObjectRef(module, "vtInputInterface",
-                              reinterpret_cast<PyObject*>(&sInputInterfaceType));
+    sInputInterfaceType.AddTo(module);
 }

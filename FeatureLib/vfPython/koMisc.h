@@ -2,10 +2,10 @@
 // share.
 //
 // The client hands its pipeline over once its start-up is complete (right
-// after starting the interpreter); until then the functions that need it do
-// nothing or give their defaults. The script logging threshold decides which
-// VtDebugPrint lines reach the script log. Main thread only, like every
-// script call.
+// after starting the interpreter) and takes it back before deleting it;
+// without one the functions that need it do nothing or give their defaults.
+// The script logging threshold decides which VtDebugPrint lines reach the
+// script log. Main thread only, like every script call.
 #pragma once
 
 #define PY_SSIZE_T_CLEAN
@@ -33,19 +33,20 @@ public:
         kAssertLevel = 4,
     };
 
-    // The global functions of the engine module, by group: console, timers,
-    // control events, cursor, window, logs and files; fog, gamma, display
-    // settings and captures; debug print, alarms and client queries.
-    static void AddVosmarUtilityMethods(PyObject* module);
-    static void AddVosmarGraphicsMethods(PyObject* module);
-    static void AddVosmarDebugMethods(PyObject* module);
+    // The tables of the engine module's global functions (each ended by an
+    // entry without a name; pyModuleTables places them), by group: console,
+    // timers, control events, cursor, window, logs and files; fog, gamma,
+    // display settings and captures; debug print, alarms and client queries.
+    static const PyMethodDef* UtilityFunctions();
+    static const PyMethodDef* GraphicsFunctions();
+    static const PyMethodDef* DebugFunctions();
     // The camera stack and screen fades; lights and particle systems.
-    static void AddVosmarCameraMethods(PyObject* module);
-    static void AddVosmarLightMethods(PyObject* module);
+    static const PyMethodDef* CameraFunctions();
+    static const PyMethodDef* LightFunctions();
     // Chat, personal-device and staff messages; line-of-sight requests and
     // bullets.
-    static void AddVosmarChatMethods(PyObject* module);
-    static void AddVosmarLOSMethods(PyObject* module);
+    static const PyMethodDef* ChatFunctions();
+    static const PyMethodDef* LOSFunctions();
 
     // Sends the text as a bound key sends a console command: a control
     // event that the developer console runs while the game is played, with
@@ -57,17 +58,20 @@ public:
 
     // Ages, players, time and clients; scene objects, clones, paging and
     // attaching; draw control.
-    static void AddVosmarNetMethods(PyObject* module);
-    static void AddVosmarSceneMethods(PyObject* module);
-    static void AddVosmarDrawControlMethods(PyObject* module);
+    static const PyMethodDef* NetFunctions();
+    static const PyMethodDef* SceneFunctions();
+    static const PyMethodDef* DrawControlFunctions();
     // Offering a link book to another player, and the offeree's answers.
-    static void AddVosmarOfferMethods(PyObject* module);
+    static const PyMethodDef* OfferFunctions();
     // The integer enum classes of the constants module that the global
     // functions use; nothing without the module.
     static void AddVosmarConstantsClasses(PyObject* module);
 
     // Step 3 of the client's start-up: the pipeline the functions use.
     static void SetPipeline(voPipeline* pipeline) { fPipeline = pipeline; }
+    // The pipeline is about to go: neither the functions nor a script
+    // modifier that a render message handed it keep it.
+    static void ForgetPipeline(const voPipeline* pipeline);
 
     // The game culture's time of a GMT time (seconds since 1970, UTC): seven
     // hours behind, six from the second Sunday in March to the first Sunday

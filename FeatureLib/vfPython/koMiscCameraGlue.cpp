@@ -154,6 +154,6 @@ PyMethodDef sCameraMethods[] = {
 
 } // namespace
 
-void koMisc::AddVosmarCameraMethods(PyObject* module) {
-    PyModule_AddFunctions(module, sCameraMethods);
+const PyMethodDef* koMisc::CameraFunctions() {
+    return sCameraMethods;
 }

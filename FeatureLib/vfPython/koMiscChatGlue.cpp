@@ -221,6 +221,6 @@ PyMethodDef sChatMethods[] = {
 
 } // namespace
 
-void koMisc::AddVosmarChatMethods(PyObject* module) {
-    PyModule_AddFunctions(module, sChatMethods);
+const PyMethodDef* koMisc::ChatFunctions() {
+    return sChatMethods;
 }

@@ -192,6 +192,6 @@ PyMethodDef sDebugMethods[] = {
 
 } // namespace
 
-void koMisc::AddVosmarDebugMethods(PyObject* module) {
-    PyModule_AddFunctions(module, sDebugMethods);
+const PyMethodDef* koMisc::DebugFunctions() {
+    return sDebugMethods;
 }

@@ -113,6 +113,6 @@ void koMisc::ToggleAvatarClickability(bool on) {
     msg->Send();
 }
 
-void koMisc::AddVosmarDrawControlMethods(PyObject* module) {
-    PyModule_AddFunctions(module, sDrawControlMethods);
+const PyMethodDef* koMisc::DrawControlFunctions() {
+    return sDrawControlMethods;
 }

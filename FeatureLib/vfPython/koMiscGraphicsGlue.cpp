@@ -16,6 +16,7 @@
 #include "vfPython/pyGlue.h"
 #include "vfPython/pyKey.h"
 #include "vfPython/pyStream.h"
+#include "vfPython/voPythonFileMod.h"
 #include "voGImage/voJPEG.h"
 #include "voGImage/voMipmap.h"
 #include "voMessage/voClientMsg.h"
@@ -268,6 +269,12 @@ PyMethodDef sGraphicsMethods[] = {
 
 } // namespace
 
-void koMisc::AddVosmarGraphicsMethods(PyObject* module) {
-    PyModule_AddFunctions(module, sGraphicsMethods);
+const PyMethodDef* koMisc::GraphicsFunctions() {
+    return sGraphicsMethods;
+}
+
+void koMisc::ForgetPipeline(const voPipeline* pipeline) {
+    if (fPipeline == pipeline)
+        fPipeline = nullptr;
+    voPythonFileMod::ForgetPipeline(pipeline);
 }

@@ -191,6 +191,6 @@ PyMethodDef sLOSMethods[] = {
 
 } // namespace
 
-void koMisc::AddVosmarLOSMethods(PyObject* module) {
-    PyModule_AddFunctions(module, sLOSMethods);
+const PyMethodDef* koMisc::LOSFunctions() {
+    return sLOSMethods;
 }

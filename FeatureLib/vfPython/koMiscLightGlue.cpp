@@ -195,6 +195,6 @@ voParticleFlockEffect* koMisc::FindFlockEffect(const voKey& key) {
     return IFindFlock(key);
 }
 
-void koMisc::AddVosmarLightMethods(PyObject* module) {
-    PyModule_AddFunctions(module, sLightMethods);
+const PyMethodDef* koMisc::LightFunctions() {
+    return sLightMethods;
 }

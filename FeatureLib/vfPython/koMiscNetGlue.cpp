@@ -375,8 +375,8 @@ int64_t koMisc::ConvertGMTtoTev(int64_t gtime) {
     return d;
 }
 
-void koMisc::AddVosmarNetMethods(PyObject* module) {
-    PyModule_AddFunctions(module, sNetMethods);
+const PyMethodDef* koMisc::NetFunctions() {
+    return sNetMethods;
 }
 
 void koMisc::AddVosmarConstantsClasses(PyObject* module) {

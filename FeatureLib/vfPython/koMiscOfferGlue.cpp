@@ -146,6 +146,6 @@ PyMethodDef sOfferMethods[] = {
 
 } // namespace
 
-void koMisc::AddVosmarOfferMethods(PyObject* module) {
-    PyModule_AddFunctions(module, sOfferMethods);
+const PyMethodDef* koMisc::OfferFunctions() {
+    return sOfferMethods;
 }

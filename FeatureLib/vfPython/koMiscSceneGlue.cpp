@@ -308,6 +308,6 @@ void koMisc::IPageNodes(int32_t action, const std::vector<voLocation>& locations
     SendToClient(msg);
 }
 
-void koMisc::AddVosmarSceneMethods(PyObject* module) {
-    PyModule_AddFunctions(module, sSceneMethods);
+const PyMethodDef* koMisc::SceneFunctions() {
+    return sSceneMethods;
 }

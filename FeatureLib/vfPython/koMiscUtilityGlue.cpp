@@ -285,6 +285,6 @@ void koMisc::SendToClient(voClientMsg* msg) {
     msg->Send();
 }
 
-void koMisc::AddVosmarUtilityMethods(PyObject* module) {
-    PyModule_AddFunctions(module, sUtilityMethods);
+const PyMethodDef* koMisc::UtilityFunctions() {
+    return sUtilityMethods;
 }

@@ -7,9 +7,6 @@ namespace {
 
 using ptParticle = pyGlue::Wrapper<koParticleSys>;
 
-PyTypeObject sParticleType{}; // filled by IParticleType
-bool sParticleReady = false;
-
 koParticleSys* IThis(PyObject* self) {
     return reinterpret_cast<ptParticle*>(self)->fThis;
 }
@@ -77,35 +74,25 @@ PyMethodDef sParticleMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-PyTypeObject* IParticleType() {
-    pyGlue::InitType(sParticleType, "Vosmar.vtParticle", sizeof(ptParticle),
-                     "Vosmar particle system class", pyGlue::WrapperNew<koParticleSys>,
-                     IParticleInit, pyGlue::WrapperDealloc<koParticleSys>, sParticleMethods);
-    if (!pyGlue::ReadyType(sParticleType, sParticleReady))
-        return nullptr;
-    return &sParticleType;
-}
+pyGlue::ScriptType sParticleType({"Vosmar.vtParticle", "Vosmar particle system class",
+                                  sizeof(ptParticle), pyGlue::WrapperNew<koParticleSys>,
+                                  IParticleInit, pyGlue::WrapperDealloc<koParticleSys>,
+                                  sParticleMethods});
 
 } // namespace
 
 PyObject* koParticleSys::New() {
-    PyTypeObject* type = IParticleType();
-    return type ? type->tp_new(type, nullptr, nullptr) : nullptr;
+    return sParticleType.NewObject();
 }
 
 bool koParticleSys::Check(PyObject* obj) {
-    return obj && sParticleReady && PyObject_TypeCheck(obj, &sParticleType);
+    return sParticleType.Check(obj);
 }
 
 koParticleSys* koParticleSys::ConvertFrom(PyObject* obj) {
-    if (!Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "object is not a vtParticle");
-        return nullptr;
-    }
-    return IThis(obj);
+    return sParticleType.CheckOrRaise(obj) ? IThis(obj) : nullptr;
 }
 
 void koParticleSys::AddVosmarClasses(PyObject* module) {
-    if (IParticleType())
-        PyModule_AddObjectRef(module, "vtParticle", reinterpret_cast<PyObject*>(&sParticleType));
+    sParticleType.AddTo(module);
 }

@@ -13,9 +13,6 @@ namespace {
 
 using ptPhysics = pyGlue::Wrapper<koPhysics>;
 
-PyTypeObject sPhysicsType{}; // filled by IPhysicsType
-bool sPhysicsReady = false;
-
 koPhysics* IThis(PyObject* self) {
     return reinterpret_cast<ptPhysics*>(self)->fThis;
 }
@@ -23,11 +20,6 @@ koPhysics* IThis(PyObject* self) {
 // Made by scripts, the object has no receivers and no way to get any.
 int IPhysicsInit(PyObject*, PyObject*, PyObject*) {
     return 0;
-}
-
-PyObject* ITypeError(const char* text) {
-    PyErr_SetString(PyExc_TypeError, text);
-    return nullptr;
 }
 
 PyObject* INetForce(PyObject* self, PyObject* args) {
@@ -39,7 +31,7 @@ PyObject* INetForce(PyObject* self, PyObject* args) {
 PyObject* IEnable(PyObject* self, PyObject* args) {
     unsigned char state = 1;
     if (!PyArg_ParseTuple(args, "|b", &state))
-        return ITypeError("enable expects an optional boolean argument");
+        return pyGlue::TypeError("enable expects an optional boolean argument");
     IThis(self)->EnableT(state != 0);
     Py_RETURN_NONE;
 }
@@ -56,7 +48,7 @@ PyObject* INothing(PyObject*, PyObject*) {
 PyObject* IWarp(PyObject* self, PyObject* args) {
     PyObject* where = nullptr;
     if (!PyArg_ParseTuple(args, "O", &where))
-        return ITypeError("warp expects a vtPoint3 or vtMatrix44 object");
+        return pyGlue::TypeError("warp expects a vtPoint3 or vtMatrix44 object");
     // A point is tested first.
     if (pyPoint3::Check(where)) {
         crMatrix44 matrix;
@@ -67,7 +59,7 @@ PyObject* IWarp(PyObject* self, PyObject* args) {
     } else if (pyMatrix44::Check(where)) {
         IThis(self)->WarpMat(pyMatrix44::ConvertFrom(where)->fMatrix);
     } else {
-        return ITypeError("warp expects a vtPoint3 or vtMatrix44 object");
+        return pyGlue::TypeError("warp expects a vtPoint3 or vtMatrix44 object");
     }
     Py_RETURN_NONE;
 }
@@ -75,7 +67,7 @@ PyObject* IWarp(PyObject* self, PyObject* args) {
 PyObject* IWarpObj(PyObject* self, PyObject* args) {
     PyObject* keyObj = nullptr;
     if (!PyArg_ParseTuple(args, "O", &keyObj) || !pyKey::Check(keyObj))
-        return ITypeError("warpObj expects a vtKey");
+        return pyGlue::TypeError("warpObj expects a vtKey");
     voSceneObject* so = voSceneObject::FromLoadedKey(pyKey::ConvertFrom(keyObj)->getKey());
     const voCoordinateInterface* ci = so ? so->GetCoordinateInterface() : nullptr;
     if (ci)
@@ -87,7 +79,7 @@ PyObject* IMove(PyObject* self, PyObject* args) {
     PyObject* direction = nullptr;
     float distance = 0.f;
     if (!PyArg_ParseTuple(args, "Of", &direction, &distance) || !pyVector3::Check(direction))
-        return ITypeError("move expects a vtVector3 and float");
+        return pyGlue::TypeError("move expects a vtVector3 and float");
     if (!IThis(self)->Move(pyVector3::ConvertFrom(direction)->fVector, distance))
         return nullptr;
     Py_RETURN_NONE;
@@ -97,7 +89,7 @@ PyObject* IRotate(PyObject* self, PyObject* args) {
     float radians = 0.f;
     PyObject* axis = nullptr;
     if (!PyArg_ParseTuple(args, "fO", &radians, &axis) || !pyVector3::Check(axis))
-        return ITypeError("rotate expects a float and vtVector3");
+        return pyGlue::TypeError("rotate expects a float and vtVector3");
     if (!IThis(self)->Rotate(radians, pyVector3::ConvertFrom(axis)->fVector))
         return nullptr;
     Py_RETURN_NONE;
@@ -108,7 +100,7 @@ PyObject* IRotate(PyObject* self, PyObject* args) {
 PyObject* ICheckVector(PyObject* args, const char* error) {
     PyObject* vector = nullptr;
     if (!PyArg_ParseTuple(args, "O", &vector) || !pyVector3::Check(vector))
-        return ITypeError(error);
+        return pyGlue::TypeError(error);
     Py_RETURN_NONE;
 }
 
@@ -117,7 +109,7 @@ PyObject* ICheckVectorPoint(PyObject* args, const char* error) {
     PyObject* point = nullptr;
     if (!PyArg_ParseTuple(args, "OO", &vector, &point) || !pyVector3::Check(vector) ||
         !pyPoint3::Check(point))
-        return ITypeError(error);
+        return pyGlue::TypeError(error);
     Py_RETURN_NONE;
 }
 
@@ -176,7 +168,7 @@ PyObject* IImpulse(PyObject* self, PyObject* args) {
 PyObject* IDamp(PyObject* self, PyObject* args) {
     float damp = 0.f;
     if (!PyArg_ParseTuple(args, "f", &damp))
-        return ITypeError("damp expects a float");
+        return pyGlue::TypeError("damp expects a float");
     if (!IThis(self)->fRecvr.empty()) {
         auto* msg = new voDampMsg;
         msg->SetDamp(damp);
@@ -188,7 +180,7 @@ PyObject* IDamp(PyObject* self, PyObject* args) {
 PyObject* ISuppress(PyObject* self, PyObject* args) {
     unsigned char doSuppress = 0;
     if (!PyArg_ParseTuple(args, "b", &doSuppress))
-        return ITypeError("suppress expects a boolean");
+        return pyGlue::TypeError("suppress expects a boolean");
     IThis(self)->EnableT(doSuppress == 0);
     Py_RETURN_NONE;
 }
@@ -280,35 +272,24 @@ PyMethodDef sPhysicsMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-PyTypeObject* IPhysicsType() {
-    pyGlue::InitType(sPhysicsType, "Vosmar.vtPhysics", sizeof(ptPhysics), "Vosmar physics class",
-                     pyGlue::WrapperNew<koPhysics>, IPhysicsInit, pyGlue::WrapperDealloc<koPhysics>,
-                     sPhysicsMethods);
-    if (!pyGlue::ReadyType(sPhysicsType, sPhysicsReady))
-        return nullptr;
-    return &sPhysicsType;
-}
+pyGlue::ScriptType sPhysicsType({"Vosmar.vtPhysics", "Vosmar physics class", sizeof(ptPhysics),
+                                 pyGlue::WrapperNew<koPhysics>, IPhysicsInit,
+                                 pyGlue::WrapperDealloc<koPhysics>, sPhysicsMethods});
 
 } // namespace
 
 PyObject* koPhysics::New() {
-    PyTypeObject* type = IPhysicsType();
-    return type ? type->tp_new(type, nullptr, nullptr) : nullptr;
+    return sPhysicsType.NewObject();
 }
 
 bool koPhysics::Check(PyObject* obj) {
-    return obj && sPhysicsReady && PyObject_TypeCheck(obj, &sPhysicsType);
+    return sPhysicsType.Check(obj);
 }
 
 koPhysics* koPhysics::ConvertFrom(PyObject* obj) {
-    if (!Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "object is not a vtPhysics");
-        return nullptr;
-    }
-    return IThis(obj);
+    return sPhysicsType.CheckOrRaise(obj) ? IThis(obj) : nullptr;
 }
 
 void koPhysics::AddVosmarClasses(PyObject* module) {
-    if (IPhysicsType())
-        PyModule_AddObjectRef(module, "vtPhysics", reinterpret_cast<PyObject*>(&sPhysicsType));
+    sPhysicsType.AddTo(module);
 }

@@ -9,7 +9,7 @@
 
 class pyAccount {
 public:
-    static void AddVosmarMethods(PyObject* module);
+    static const PyMethodDef* ModuleFunctions();
     // VtAccountUpdateType of the constants module.
     static void AddVosmarConstantsClasses(PyObject* module);
 };

@@ -101,8 +101,8 @@ PyMethodDef sAccountMethods[] = {
 
 } // namespace
 
-void pyAccount::AddVosmarMethods(PyObject* module) {
-    PyModule_AddFunctions(module, sAccountMethods);
+const PyMethodDef* pyAccount::ModuleFunctions() {
+    return sAccountMethods;
 }
 
 void pyAccount::AddVosmarConstantsClasses(PyObject* module) {

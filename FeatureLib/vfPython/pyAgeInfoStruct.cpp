@@ -12,23 +12,6 @@ T* IThis(PyObject* self) {
     return reinterpret_cast<pyGlue::Wrapper<T>*>(self)->fThis;
 }
 
-PyTypeObject sAgeInfoType{};
-PyTypeObject sAgeInfoRefType{};
-PyTypeObject sAgeLinkType{};
-PyTypeObject sAgeLinkRefType{};
-PyTypeObject sSpawnPointType{};
-PyTypeObject sSpawnPointRefType{};
-bool sAgeInfoReady = false;
-bool sAgeInfoRefReady = false;
-bool sAgeLinkReady = false;
-bool sAgeLinkRefReady = false;
-bool sSpawnPointReady = false;
-bool sSpawnPointRefReady = false;
-
-bool ITypeCheck(PyObject* obj, PyTypeObject& type, bool ready) {
-    return obj && ready && PyObject_TypeCheck(obj, &type);
-}
-
 template <class T>
 T* IConvert(PyObject* obj, bool ok, const char* error) {
     if (!ok) {
@@ -475,53 +458,48 @@ PyMethodDef sSpawnPointMethods[] = {VO_SPAWNPOINT_METHODS(pySpawnPointInfo)};
 PyMethodDef sSpawnPointRefMethods[] = {VO_SPAWNPOINT_METHODS(pySpawnPointInfoRef)};
 #undef VO_SPAWNPOINT_METHODS
 
+// The description of one record class; with a comparison and no hash of
+// its own, a type is unhashable.
 template <class T>
-PyTypeObject* IReady(PyTypeObject& type, bool& ready, const char* name, const char* doc,
-                     initproc init, PyMethodDef* methods, richcmpfunc compare = nullptr) {
-    pyGlue::InitType(type, name, sizeof(pyGlue::Wrapper<T>), doc, pyGlue::WrapperNew<T>, init,
-                     pyGlue::WrapperDealloc<T>, methods);
-    // With a comparison and no hash of its own, the type is unhashable.
-    if (compare)
-        type.tp_richcompare = compare;
-    return pyGlue::ReadyType(type, ready) ? &type : nullptr;
+constexpr pyGlue::ScriptType::Info IRecordInfo(const char* name, const char* doc, initproc init,
+                                               PyMethodDef* methods,
+                                               richcmpfunc compare = nullptr) {
+    return {name,
+            doc,
+            sizeof(pyGlue::Wrapper<T>),
+            pyGlue::WrapperNew<T>,
+            init,
+            pyGlue::WrapperDealloc<T>,
+            methods,
+            compare};
 }
 
-PyTypeObject* IAgeInfoType() {
-    return IReady<pyAgeInfoStruct>(sAgeInfoType, sAgeInfoReady, "Vosmar.vtAgeInfoStruct",
-                                   "Class to hold AgeInfo struct data", IAcceptAnything,
-                                   sAgeInfoMethods, IAgeInfoCompare);
-}
-PyTypeObject* IAgeInfoRefType() {
-    return IReady<pyAgeInfoStructRef>(
-        sAgeInfoRefType, sAgeInfoRefReady, "Vosmar.vtAgeInfoStructRef",
-        "Class to hold AgeInfo struct data", IRefInit<0>, sAgeInfoRefMethods);
-}
-PyTypeObject* IAgeLinkType() {
-    return IReady<pyAgeLinkStruct>(sAgeLinkType, sAgeLinkReady, "Vosmar.vtAgeLinkStruct",
-                                   "Class to hold the data of the AgeLink structure",
-                                   IAcceptAnything, sAgeLinkMethods, IAgeLinkCompare);
-}
-PyTypeObject* IAgeLinkRefType() {
-    return IReady<pyAgeLinkStructRef>(
-        sAgeLinkRefType, sAgeLinkRefReady, "Vosmar.vtAgeLinkStructRef",
-        "Class to hold the data of the AgeLink structure", IRefInit<1>, sAgeLinkRefMethods);
-}
-PyTypeObject* ISpawnPointType() {
-    return IReady<pySpawnPointInfo>(sSpawnPointType, sSpawnPointReady, "Vosmar.vtSpawnPointInfo",
-                                    "Params: title=None,spawnPt=None\nClass to hold spawn point "
-                                    "data",
-                                    ISpawnPointInit, sSpawnPointMethods);
-}
-PyTypeObject* ISpawnPointRefType() {
-    return IReady<pySpawnPointInfoRef>(
-        sSpawnPointRefType, sSpawnPointRefReady, "Vosmar.vtSpawnPointInfoRef",
-        "Class to hold spawn point data", IRefInit<2>, sSpawnPointRefMethods);
-}
+pyGlue::ScriptType sAgeInfoType(IRecordInfo<pyAgeInfoStruct>("Vosmar.vtAgeInfoStruct",
+                                                             "Class to hold AgeInfo struct data",
+                                                             IAcceptAnything, sAgeInfoMethods,
+                                                             IAgeInfoCompare));
+pyGlue::ScriptType
+    sAgeInfoRefType(IRecordInfo<pyAgeInfoStructRef>("Vosmar.vtAgeInfoStructRef",
+                                                    "Class to hold AgeInfo struct data",
+                                                    IRefInit<0>, sAgeInfoRefMethods));
+pyGlue::ScriptType
+    sAgeLinkType(IRecordInfo<pyAgeLinkStruct>("Vosmar.vtAgeLinkStruct",
+                                              "Class to hold the data of the AgeLink structure",
+                                              IAcceptAnything, sAgeLinkMethods, IAgeLinkCompare));
+pyGlue::ScriptType sAgeLinkRefType(IRecordInfo<pyAgeLinkStructRef>(
+    "Vosmar.vtAgeLinkStructRef", "Class to hold the data of the AgeLink structure", IRefInit<1>,
+    sAgeLinkRefMethods));
+pyGlue::ScriptType sSpawnPointType(IRecordInfo<pySpawnPointInfo>(
+    "Vosmar.vtSpawnPointInfo", "Params: title=None,spawnPt=None\nClass to hold spawn point data",
+    ISpawnPointInit, sSpawnPointMethods));
+pyGlue::ScriptType sSpawnPointRefType(
+    IRecordInfo<pySpawnPointInfoRef>("Vosmar.vtSpawnPointInfoRef", "Class to hold spawn point data",
+                                     IRefInit<2>, sSpawnPointRefMethods));
 
 // A new object of the type, made as the type's allocation makes it.
 template <class T>
-PyObject* IMake(PyTypeObject* type, T** out) {
-    PyObject* obj = type ? type->tp_new(type, nullptr, nullptr) : nullptr;
+PyObject* IMake(pyGlue::ScriptType& type, T** out) {
+    PyObject* obj = type.NewObject();
     *out = obj ? IThis<T>(obj) : nullptr;
     return obj;
 }
@@ -562,19 +540,19 @@ void pyAgeInfoStruct::SetAgeInstanceGuid(const ST::string& text) {
 
 PyObject* pyAgeInfoStruct::New() {
     pyAgeInfoStruct* info = nullptr;
-    return IMake(IAgeInfoType(), &info);
+    return IMake(sAgeInfoType, &info);
 }
 
 PyObject* pyAgeInfoStruct::New(const voAgeInfoStruct* from) {
     pyAgeInfoStruct* info = nullptr;
-    PyObject* obj = IMake(IAgeInfoType(), &info);
+    PyObject* obj = IMake(sAgeInfoType, &info);
     if (info && from)
         info->fAgeInfo.CopyFrom(from);
     return obj;
 }
 
 bool pyAgeInfoStruct::Check(PyObject* obj) {
-    return ITypeCheck(obj, sAgeInfoType, sAgeInfoReady);
+    return sAgeInfoType.Check(obj);
 }
 
 pyAgeInfoStruct* pyAgeInfoStruct::ConvertFrom(PyObject* obj) {
@@ -582,35 +560,27 @@ pyAgeInfoStruct* pyAgeInfoStruct::ConvertFrom(PyObject* obj) {
 }
 
 void pyAgeInfoStruct::AddVosmarClasses(PyObject* module) {
-    const struct {
-        const char* fName;
-        PyTypeObject* fType;
-    } types[] = {
-        {"vtAgeInfoStruct", IAgeInfoType()},     {"vtAgeInfoStructRef", IAgeInfoRefType()},
-        {"vtAgeLinkStruct", IAgeLinkType()},     {"vtAgeLinkStructRef", IAgeLinkRefType()},
-        {"vtSpawnPointInfo", ISpawnPointType()}, {"vtSpawnPointInfoRef", ISpawnPointRefType()},
-    };
-    for (const auto& t : types)
-        if (t.fType)
-            PyModule_AddObjectRef(module, t.fName, reinterpret_cast<PyObject*>(t.fType));
+    for (pyGlue::ScriptType* type : {&sAgeInfoType, &sAgeInfoRefType, &sAgeLinkType,
+                                     &sAgeLinkRefType, &sSpawnPointType, &sSpawnPointRefType})
+        type->AddTo(module);
 }
 
-void pyAgeInfoStruct::AddVosmarMethods(PyObject* module) {
-    PyModule_AddFunctions(module, sRecordMethods);
+const PyMethodDef* pyAgeInfoStruct::ModuleFunctions() {
+    return sRecordMethods;
 }
 
 // ---- pyAgeInfoStructRef --------------------------------------------------------
 
 PyObject* pyAgeInfoStructRef::New(const voAgeInfoStruct& from) {
     pyAgeInfoStructRef* info = nullptr;
-    PyObject* obj = IMake(IAgeInfoRefType(), &info);
+    PyObject* obj = IMake(sAgeInfoRefType, &info);
     if (info)
         info->fAgeInfo.CopyFrom(&from);
     return obj;
 }
 
 bool pyAgeInfoStructRef::Check(PyObject* obj) {
-    return ITypeCheck(obj, sAgeInfoRefType, sAgeInfoRefReady);
+    return sAgeInfoRefType.Check(obj);
 }
 
 pyAgeInfoStructRef* pyAgeInfoStructRef::ConvertFrom(PyObject* obj) {
@@ -621,19 +591,19 @@ pyAgeInfoStructRef* pyAgeInfoStructRef::ConvertFrom(PyObject* obj) {
 
 PyObject* pyAgeLinkStruct::New() {
     pyAgeLinkStruct* link = nullptr;
-    return IMake(IAgeLinkType(), &link);
+    return IMake(sAgeLinkType, &link);
 }
 
 PyObject* pyAgeLinkStruct::New(const voAgeLinkStruct* from) {
     pyAgeLinkStruct* link = nullptr;
-    PyObject* obj = IMake(IAgeLinkType(), &link);
+    PyObject* obj = IMake(sAgeLinkType, &link);
     if (link && from)
         link->fAgeLink.CopyFrom(from);
     return obj;
 }
 
 bool pyAgeLinkStruct::Check(PyObject* obj) {
-    return ITypeCheck(obj, sAgeLinkType, sAgeLinkReady);
+    return sAgeLinkType.Check(obj);
 }
 
 pyAgeLinkStruct* pyAgeLinkStruct::ConvertFrom(PyObject* obj) {
@@ -642,14 +612,14 @@ pyAgeLinkStruct* pyAgeLinkStruct::ConvertFrom(PyObject* obj) {
 
 PyObject* pyAgeLinkStructRef::New(const voAgeLinkStruct& from) {
     pyAgeLinkStructRef* link = nullptr;
-    PyObject* obj = IMake(IAgeLinkRefType(), &link);
+    PyObject* obj = IMake(sAgeLinkRefType, &link);
     if (link)
         link->fAgeLink.CopyFrom(&from);
     return obj;
 }
 
 bool pyAgeLinkStructRef::Check(PyObject* obj) {
-    return ITypeCheck(obj, sAgeLinkRefType, sAgeLinkRefReady);
+    return sAgeLinkRefType.Check(obj);
 }
 
 pyAgeLinkStructRef* pyAgeLinkStructRef::ConvertFrom(PyObject* obj) {
@@ -660,12 +630,12 @@ pyAgeLinkStructRef* pyAgeLinkStructRef::ConvertFrom(PyObject* obj) {
 
 PyObject* pySpawnPointInfo::New() {
     pySpawnPointInfo* info = nullptr;
-    return IMake(ISpawnPointType(), &info);
+    return IMake(sSpawnPointType, &info);
 }
 
 PyObject* pySpawnPointInfo::New(const voSpawnPointInfo& from) {
     pySpawnPointInfo* info = nullptr;
-    PyObject* obj = IMake(ISpawnPointType(), &info);
+    PyObject* obj = IMake(sSpawnPointType, &info);
     if (info)
         info->fInfo = from;
     return obj;
@@ -676,7 +646,7 @@ PyObject* pySpawnPointInfo::New(const ST::string& title, const ST::string& name)
 }
 
 bool pySpawnPointInfo::Check(PyObject* obj) {
-    return ITypeCheck(obj, sSpawnPointType, sSpawnPointReady);
+    return sSpawnPointType.Check(obj);
 }
 
 pySpawnPointInfo* pySpawnPointInfo::ConvertFrom(PyObject* obj) {
@@ -685,14 +655,14 @@ pySpawnPointInfo* pySpawnPointInfo::ConvertFrom(PyObject* obj) {
 
 PyObject* pySpawnPointInfoRef::New(const voSpawnPointInfo& from) {
     pySpawnPointInfoRef* info = nullptr;
-    PyObject* obj = IMake(ISpawnPointRefType(), &info);
+    PyObject* obj = IMake(sSpawnPointRefType, &info);
     if (info)
         info->fInfo = voSpawnPointInfo(from.GetTitle(), from.GetName(), from.GetCameraStack());
     return obj;
 }
 
 bool pySpawnPointInfoRef::Check(PyObject* obj) {
-    return ITypeCheck(obj, sSpawnPointRefType, sSpawnPointRefReady);
+    return sSpawnPointRefType.Check(obj);
 }
 
 pySpawnPointInfoRef* pySpawnPointInfoRef::ConvertFrom(PyObject* obj) {

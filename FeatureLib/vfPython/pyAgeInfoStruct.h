@@ -27,7 +27,7 @@ public:
     // Readies all six record types and adds them to the module.
     static void AddVosmarClasses(PyObject* module);
     // VtGetDefaultSpawnPoint.
-    static void AddVosmarMethods(PyObject* module);
+    static const PyMethodDef* ModuleFunctions();
 
     // The instance GUID rule: a text beginning with '@' gives the MD5 digest
     // of the instance name followed by the text, laid out as a UUID; any

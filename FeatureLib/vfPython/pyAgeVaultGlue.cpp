@@ -26,9 +26,6 @@ using namespace voVault;
 using ptAgeVault = pyGlue::Wrapper<pyAgeVault>;
 using Callback = pyVaultNode::pyVaultNodeOperationCallback;
 
-PyTypeObject sAgeVaultType{}; // filled by AddVosmarClasses
-bool sAgeVaultReady = false;
-
 int IAgeVaultInit(PyObject*, PyObject*, PyObject*) {
     return 0; // any arguments are accepted and ignored
 }
@@ -255,12 +252,12 @@ PyMethodDef sAgeVaultMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
+pyGlue::ScriptType sAgeVaultType({"Vosmar.vtAgeVault", "Accessor class to the Age's vault",
+                                  sizeof(ptAgeVault), pyGlue::WrapperNew<pyAgeVault>, IAgeVaultInit,
+                                  pyGlue::WrapperDealloc<pyAgeVault>, sAgeVaultMethods});
+
 } // namespace
 
 void pyAgeVault::AddVosmarClasses(PyObject* module) {
-    pyGlue::InitType(sAgeVaultType, "Vosmar.vtAgeVault", sizeof(ptAgeVault),
-                     "Accessor class to the Age's vault", pyGlue::WrapperNew<pyAgeVault>,
-                     IAgeVaultInit, pyGlue::WrapperDealloc<pyAgeVault>, sAgeVaultMethods);
-    if (pyGlue::ReadyType(sAgeVaultType, sAgeVaultReady))
-        PyModule_AddObjectRef(module, "vtAgeVault", reinterpret_cast<PyObject*>(&sAgeVaultType));
+    sAgeVaultType.AddTo(module);
 }

@@ -12,9 +12,6 @@ namespace {
 
 using ptAudioControl = pyGlue::Wrapper<pyAudioControl>;
 
-PyTypeObject sAudioControlType{}; // filled by IAudioControlType
-bool sAudioControlReady = false;
-
 // Any arguments are accepted and ignored.
 int IAudioControlInit(PyObject*, PyObject*, PyObject*) {
     return 0;
@@ -367,20 +364,14 @@ PyMethodDef sAudioControlMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-PyTypeObject* IAudioControlType() {
-    pyGlue::InitType(sAudioControlType, "Vosmar.vtAudioControl", sizeof(ptAudioControl),
-                     "Accessor class to the Audio controls", pyGlue::WrapperNew<pyAudioControl>,
-                     IAudioControlInit, pyGlue::WrapperDealloc<pyAudioControl>,
-                     sAudioControlMethods);
-    if (!pyGlue::ReadyType(sAudioControlType, sAudioControlReady))
-        return nullptr;
-    return &sAudioControlType;
-}
+pyGlue::ScriptType sAudioControlType({"Vosmar.vtAudioControl",
+                                      "Accessor class to the Audio controls",
+                                      sizeof(ptAudioControl), pyGlue::WrapperNew<pyAudioControl>,
+                                      IAudioControlInit, pyGlue::WrapperDealloc<pyAudioControl>,
+                                      sAudioControlMethods});
 
 } // namespace
 
 void pyAudioControl::AddVosmarClasses(PyObject* module) {
-    if (IAudioControlType())
-        PyModule_AddObjectRef(module, "vtAudioControl",
-                              reinterpret_cast<PyObject*>(&sAudioControlType));
+    sAudioControlType.AddTo(module);
 }

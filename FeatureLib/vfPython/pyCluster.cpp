@@ -22,9 +22,6 @@ namespace {
 
 using ptCluster = pyGlue::Wrapper<pyCluster>;
 
-PyTypeObject sClusterType{}; // filled by AddVosmarClasses
-bool sClusterReady = false;
-
 pyCluster* IThis(PyObject* self) {
     return reinterpret_cast<ptCluster*>(self)->fThis;
 }
@@ -54,12 +51,12 @@ PyMethodDef sClusterMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
+pyGlue::ScriptType sClusterType({"Vosmar.vtCluster", "Params: key\nCreates a new vtCluster",
+                                 sizeof(ptCluster), pyGlue::WrapperNew<pyCluster>, IClusterInit,
+                                 pyGlue::WrapperDealloc<pyCluster>, sClusterMethods});
+
 } // namespace
 
 void pyCluster::AddVosmarClasses(PyObject* module) {
-    pyGlue::InitType(sClusterType, "Vosmar.vtCluster", sizeof(ptCluster),
-                     "Params: key\nCreates a new vtCluster", pyGlue::WrapperNew<pyCluster>,
-                     IClusterInit, pyGlue::WrapperDealloc<pyCluster>, sClusterMethods);
-    if (pyGlue::ReadyType(sClusterType, sClusterReady))
-        PyModule_AddObjectRef(module, "vtCluster", reinterpret_cast<PyObject*>(&sClusterType));
+    sClusterType.AddTo(module);
 }

@@ -8,9 +8,6 @@ namespace {
 
 using ptColor = pyGlue::Wrapper<pyColor>;
 
-PyTypeObject sColorType{}; // filled by IColorType
-bool sColorReady = false;
-
 crColorRGBA& IColor(PyObject* self) {
     return reinterpret_cast<ptColor*>(self)->fThis->fColor;
 }
@@ -184,18 +181,20 @@ void IFillNamedMethods(std::index_sequence<N...>) {
      ...);
 }
 
+// No hash of its own: with a comparison, the type is unhashable.
+pyGlue::ScriptType sColorType({"Vosmar.vtColor",
+                               "Params: red=0, green=0, blue=0, alpha=0\nVosmar color class",
+                               sizeof(ptColor), pyGlue::WrapperNew<pyColor>, IColorInit,
+                               pyGlue::WrapperDealloc<pyColor>, sColorMethods, IRichCompare});
+
+// The named colours' entries are filled in before the type is first made.
 PyTypeObject* IColorType() {
-    if (!sColorType.tp_name)
+    static const bool filled = [] {
         IFillNamedMethods(std::make_index_sequence<kNumNamedColors>());
-    pyGlue::InitType(sColorType, "Vosmar.vtColor", sizeof(ptColor),
-                     "Params: red=0, green=0, blue=0, alpha=0\nVosmar color class",
-                     pyGlue::WrapperNew<pyColor>, IColorInit, pyGlue::WrapperDealloc<pyColor>,
-                     sColorMethods);
-    // No hash of its own: with a comparison, the type is unhashable.
-    sColorType.tp_richcompare = IRichCompare;
-    if (!pyGlue::ReadyType(sColorType, sColorReady))
-        return nullptr;
-    return &sColorType;
+        return true;
+    }();
+    (void)filled;
+    return sColorType.Get();
 }
 
 } // namespace
@@ -213,18 +212,14 @@ PyObject* pyColor::New(float red, float green, float blue, float alpha) {
 }
 
 bool pyColor::Check(PyObject* obj) {
-    return obj && sColorReady && PyObject_TypeCheck(obj, &sColorType);
+    return sColorType.Check(obj);
 }
 
 pyColor* pyColor::ConvertFrom(PyObject* obj) {
-    if (!Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "object is not a vtColor");
-        return nullptr;
-    }
-    return reinterpret_cast<ptColor*>(obj)->fThis;
+    return sColorType.CheckOrRaise(obj) ? reinterpret_cast<ptColor*>(obj)->fThis : nullptr;
 }
 
 void pyColor::AddVosmarClasses(PyObject* module) {
     if (IColorType())
-        PyModule_AddObjectRef(module, "vtColor", reinterpret_cast<PyObject*>(&sColorType));
+        sColorType.AddTo(module);
 }

@@ -16,9 +16,6 @@ namespace {
 
 using ptCritterBrain = pyGlue::Wrapper<pyCritterBrain>;
 
-PyTypeObject sCritterBrainType{}; // filled by ICritterBrainType
-bool sCritterBrainReady = false;
-
 voAvBrainCritter* IBrain(PyObject* self) {
     return reinterpret_cast<ptCritterBrain*>(self)->fThis->GetBrain();
 }
@@ -414,15 +411,12 @@ PyMethodDef sCritterBrainMethods[] = {
 
 #undef VF_KW_METHOD
 
-PyTypeObject* ICritterBrainType() {
-    pyGlue::InitType(sCritterBrainType, "Vosmar.vtCritterBrain", sizeof(ptCritterBrain),
-                     "Object to manipulate critter brains", pyGlue::WrapperNew<pyCritterBrain>,
-                     ICritterBrainInit, pyGlue::WrapperDealloc<pyCritterBrain>,
-                     sCritterBrainMethods);
-    // No hash of its own: with a comparison, the type is unhashable.
-    sCritterBrainType.tp_richcompare = IRichCompare;
-    return pyGlue::ReadyType(sCritterBrainType, sCritterBrainReady) ? &sCritterBrainType : nullptr;
-}
+// No hash of its own: with a comparison, the type is unhashable.
+pyGlue::ScriptType sCritterBrainType({"Vosmar.vtCritterBrain",
+                                      "Object to manipulate critter brains", sizeof(ptCritterBrain),
+                                      pyGlue::WrapperNew<pyCritterBrain>, ICritterBrainInit,
+                                      pyGlue::WrapperDealloc<pyCritterBrain>, sCritterBrainMethods,
+                                      IRichCompare});
 
 } // namespace
 
@@ -431,27 +425,21 @@ voAvBrainCritter* pyCritterBrain::GetBrain() const {
 }
 
 PyObject* pyCritterBrain::New(voAvBrainCritter* brain) {
-    PyTypeObject* type = ICritterBrainType();
-    PyObject* obj = type ? type->tp_new(type, nullptr, nullptr) : nullptr;
+    PyObject* obj = sCritterBrainType.NewObject();
     if (obj && brain)
         reinterpret_cast<ptCritterBrain*>(obj)->fThis->fHandle = brain->GetHandle();
     return obj;
 }
 
 bool pyCritterBrain::Check(PyObject* obj) {
-    return obj && sCritterBrainReady && PyObject_TypeCheck(obj, &sCritterBrainType);
+    return sCritterBrainType.Check(obj);
 }
 
 pyCritterBrain* pyCritterBrain::ConvertFrom(PyObject* obj) {
-    if (!Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "object is not a vtCritterBrain");
-        return nullptr;
-    }
-    return reinterpret_cast<ptCritterBrain*>(obj)->fThis;
+    return sCritterBrainType.CheckOrRaise(obj) ? reinterpret_cast<ptCritterBrain*>(obj)->fThis
+                                               : nullptr;
 }
 
 void pyCritterBrain::AddVosmarClasses(PyObject* module) {
-    if (ICritterBrainType())
-        PyModule_AddObjectRef(module, "vtCritterBrain",
-                              reinterpret_cast<PyObject*>(&sCritterBrainType));
+    sCritterBrainType.AddTo(module);
 }

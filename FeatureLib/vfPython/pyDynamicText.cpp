@@ -14,9 +14,6 @@ namespace {
 
 using ptDynamicText = pyGlue::Wrapper<pyDynamicText>;
 
-PyTypeObject sDynamicTextType{}; // filled by IDynamicTextType
-bool sDynamicTextReady = false;
-
 pyDynamicText* IThis(PyObject* self) {
     return reinterpret_cast<ptDynamicText*>(self)->fThis;
 }
@@ -332,42 +329,30 @@ PyMethodDef sDynamicTextMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-PyTypeObject* IDynamicTextType() {
-    pyGlue::InitType(sDynamicTextType, "Vosmar.vtDynamicMap", sizeof(ptDynamicText),
-                     "Params: key=None\nCreates a vtDynamicMap object",
-                     pyGlue::WrapperNew<pyDynamicText>, IDynamicTextInit,
-                     pyGlue::WrapperDealloc<pyDynamicText>, sDynamicTextMethods);
-    if (!pyGlue::ReadyType(sDynamicTextType, sDynamicTextReady))
-        return nullptr;
-    return &sDynamicTextType;
-}
+pyGlue::ScriptType
+    sDynamicTextType({"Vosmar.vtDynamicMap", "Params: key=None\nCreates a vtDynamicMap object",
+                      sizeof(ptDynamicText), pyGlue::WrapperNew<pyDynamicText>, IDynamicTextInit,
+                      pyGlue::WrapperDealloc<pyDynamicText>, sDynamicTextMethods});
 
 } // namespace
 
 PyObject* pyDynamicText::New(const voKey& key) {
-    PyTypeObject* type = IDynamicTextType();
-    PyObject* obj = type ? type->tp_new(type, nullptr, nullptr) : nullptr;
+    PyObject* obj = sDynamicTextType.NewObject();
     if (obj)
         IThis(obj)->fReceivers.push_back(key);
     return obj;
 }
 
 bool pyDynamicText::Check(PyObject* obj) {
-    return obj && sDynamicTextReady && PyObject_TypeCheck(obj, &sDynamicTextType);
+    return sDynamicTextType.Check(obj);
 }
 
 pyDynamicText* pyDynamicText::ConvertFrom(PyObject* obj) {
-    if (!Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "object is not a vtDynamicMap");
-        return nullptr;
-    }
-    return IThis(obj);
+    return sDynamicTextType.CheckOrRaise(obj) ? IThis(obj) : nullptr;
 }
 
 void pyDynamicText::AddVosmarClasses(PyObject* module) {
-    if (IDynamicTextType())
-        PyModule_AddObjectRef(module, "vtDynamicMap",
-                              reinterpret_cast<PyObject*>(&sDynamicTextType));
+    sDynamicTextType.AddTo(module);
 }
 
 void pyDynamicText::AddConstantsClasses(PyObject* module) {

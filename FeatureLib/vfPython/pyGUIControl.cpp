@@ -26,7 +26,7 @@ std::vector<pyGUIControlType*>& IRegistry() {
 pyGUIControlType* IEngineTypeOf(PyTypeObject* type) {
     for (PyTypeObject* t = type; t; t = t->tp_base) {
         for (pyGUIControlType* known : IRegistry()) {
-            if (known->Get() == t)
+            if (known->Is(t))
                 return known;
         }
     }
@@ -342,48 +342,20 @@ PyMethodDef sControlMethods[] = {
 
 // ---- The script types ----
 
-PyTypeObject* pyGUIControlType::Get() {
-    if (fReady)
-        return &fType;
-    PyTypeObject* base = nullptr;
-    if (fBase) {
-        base = fBase().Get();
-        if (!base)
-            return nullptr;
-    }
-    if (!fType.tp_name) {
-        pyGlue::InitType(fType, fName, sizeof(ptGUIControl), fDoc, IControlNew, IControlInit,
-                         IControlDealloc, fMethods);
-        fType.tp_base = base;
-        // Only the base compares; with a comparison and no hash the family
-        // is unhashable, and the typed classes inherit both.
-        if (!base)
-            fType.tp_richcompare = IRichCompare;
-        IRegistry().push_back(this);
-    }
-    if (!pyGlue::ReadyType(fType, fReady))
-        return nullptr;
-    return &fType;
+pyGUIControlType::pyGUIControlType(const char* name, const char* doc, PyMethodDef* methods,
+                                   PyTypeObject* (*base)(), Maker make)
+    : pyGlue::ScriptType({name, doc, sizeof(ptGUIControl), IControlNew, IControlInit,
+                          IControlDealloc, methods, base ? nullptr : IRichCompare, nullptr, nullptr,
+                          nullptr, base}),
+      fMake(make) {
+    IRegistry().push_back(this);
 }
 
 PyObject* pyGUIControlType::New(const voKey& key) {
-    PyTypeObject* type = Get();
-    PyObject* obj = type ? type->tp_new(type, nullptr, nullptr) : nullptr;
+    PyObject* obj = NewObject();
     if (obj)
         pyGUIControl::Of(obj)->fGCkey = key;
     return obj;
-}
-
-bool pyGUIControlType::Check(PyObject* obj) const {
-    return obj && fReady && PyObject_TypeCheck(obj, const_cast<PyTypeObject*>(&fType));
-}
-
-void pyGUIControlType::AddTo(PyObject* module) {
-    PyTypeObject* type = Get();
-    if (!type)
-        return;
-    const char* dot = std::strchr(fName, '.');
-    PyModule_AddObjectRef(module, dot ? dot + 1 : fName, reinterpret_cast<PyObject*>(type));
 }
 
 // ---- pyGUIControl ----

@@ -16,6 +16,7 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
+#include "vfPython/pyGlue.h"
 #include "vnKeyedObject/voKey.h"
 
 #include <cstdint>
@@ -32,37 +33,25 @@ class vfGUIColorScheme;
 void pyGUIStoreColorComponents(crColorRGBA& color, const float (&values)[4]);
 class vfGUIControlMod;
 
-// The script type of one control class: filled and readied once, after its
-// base.
-class pyGUIControlType {
+// The script type of one control class (readied once, after its base) and
+// the engine-side class its objects get; the family's creation looks it up
+// for a script subclass by the nearest control type. Only vtGUIControl
+// compares; with a comparison and no hash the family is unhashable, and
+// the typed classes inherit both.
+class pyGUIControlType : public pyGlue::ScriptType {
 public:
     using Maker = pyGUIControl* (*)();
-    using BaseGetter = pyGUIControlType& (*)();
 
-    pyGUIControlType(const char* name, const char* doc, PyMethodDef* methods, BaseGetter base,
-                     Maker make)
-        : fName(name), fDoc(doc), fMethods(methods), fBase(base), fMake(make) {}
+    pyGUIControlType(const char* name, const char* doc, PyMethodDef* methods,
+                     PyTypeObject* (*base)(), Maker make);
 
-    // The readied type; null (the error pending) when readying failed.
-    PyTypeObject* Get();
     // A new object of the type with a copy of key, made without running
     // __init__.
     PyObject* New(const voKey& key);
-    // Whether obj is an instance of the type or a subclass of it.
-    bool Check(PyObject* obj) const;
-    // Readies the type and adds it to the module under its short name.
-    void AddTo(PyObject* module);
-
     pyGUIControl* Make() const { return fMake(); }
 
 private:
-    const char* fName;
-    const char* fDoc;
-    PyMethodDef* fMethods;
-    BaseGetter fBase; // null for vtGUIControl itself
     Maker fMake;
-    PyTypeObject fType{};
-    bool fReady = false;
 };
 
 class pyGUIControl {
@@ -162,13 +151,21 @@ public:
     static pyGUIControlType& ScriptType();
     static void AddVosmarClasses(PyObject* module);
 
+    // A branch addBranch opened: the element and the number addBranch gave
+    // it. The number, not the address, tells it apart: another wrapper of
+    // the list may remove it, and a branch made afterwards may take its
+    // address.
+    struct OpenBranch {
+        vfGUIListTreeRoot* fBranch; // not owned: the list box owns it
+        uint64_t fSerial;
+    };
     // The branches addBranch opened and closeBranch has not closed, the
     // innermost last, after forgetting those that are no longer elements
-    // of list (removed, or the list cleared): the list box owns them.
-    std::vector<vfGUIListTreeRoot*>& OpenBranches(vfGUIListBoxMod* list);
+    // of list (removed, or the list cleared).
+    std::vector<OpenBranch>& OpenBranches(vfGUIListBoxMod* list);
 
 private:
-    std::vector<vfGUIListTreeRoot*> fBuildRoots; // not owned
+    std::vector<OpenBranch> fBuildRoots;
 };
 
 // ---- Multi-line edit ----

@@ -22,8 +22,8 @@ pyGUIControl* IMake() {
     return new Engine;
 }
 
-pyGUIControlType& IBase() {
-    return pyGUIControl::ScriptType();
+PyTypeObject* IBase() {
+    return pyGUIControl::ScriptType().Get();
 }
 
 // ---- Button ----

@@ -24,8 +24,8 @@ pyGUIControl* IMake() {
     return new Engine;
 }
 
-pyGUIControlType& IBase() {
-    return pyGUIControl::ScriptType();
+PyTypeObject* IBase() {
+    return pyGUIControl::ScriptType().Get();
 }
 
 // ---- Edit box ----

@@ -27,12 +27,23 @@ PyObject* IIndex(uint16_t index) {
     return PyLong_FromLong(static_cast<int16_t>(index));
 }
 
+// A branch made by addBranch, numbered when made (see OpenBranch).
+class pyScriptBranch : public vfGUIListTreeRoot {
+public:
+    pyScriptBranch(const ST::string& title, bool open)
+        : vfGUIListTreeRoot(title, open), fSerial(++sLastSerial) {}
+    const uint64_t fSerial;
+
+private:
+    inline static uint64_t sLastSerial = 0;
+};
+
 // Appends element under the innermost open branch, if any; the list box
 // owns it from here. The index it got.
 uint16_t IAdd(PyObject* self, vfGUIListBoxMod* list, std::unique_ptr<vfGUIListElement> element) {
-    std::vector<vfGUIListTreeRoot*>& open = IThis(self)->OpenBranches(list);
+    std::vector<pyGUIControlListBox::OpenBranch>& open = IThis(self)->OpenBranches(list);
     if (!open.empty())
-        open.back()->AddChild(element.get());
+        open.back().fBranch->AddChild(element.get());
     return list->AddElement(element.release());
 }
 
@@ -376,16 +387,16 @@ PyObject* IAddBranch(PyObject* self, PyObject* args) {
     vfGUIListBoxMod* list = IList(self);
     if (!list)
         Py_RETURN_NONE;
-    auto branch = std::make_unique<vfGUIListTreeRoot>(name, open != 0);
-    vfGUIListTreeRoot* node = branch.get();
+    auto branch = std::make_unique<pyScriptBranch>(name, open != 0);
+    const pyGUIControlListBox::OpenBranch opened{branch.get(), branch->fSerial};
     IAdd(self, list, std::move(branch));
-    IThis(self)->OpenBranches(list).push_back(node);
+    IThis(self)->OpenBranches(list).push_back(opened);
     Py_RETURN_NONE;
 }
 
 PyObject* ICloseBranch(PyObject* self, PyObject*) {
     if (vfGUIListBoxMod* list = IList(self)) {
-        std::vector<vfGUIListTreeRoot*>& open = IThis(self)->OpenBranches(list);
+        std::vector<pyGUIControlListBox::OpenBranch>& open = IThis(self)->OpenBranches(list);
         if (!open.empty())
             open.pop_back();
     }
@@ -503,8 +514,8 @@ PyMethodDef sListBoxMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-pyGUIControlType& IBase() {
-    return pyGUIControl::ScriptType();
+PyTypeObject* IBase() {
+    return pyGUIControl::ScriptType().Get();
 }
 
 } // namespace
@@ -516,13 +527,18 @@ pyGUIControlType& pyGUIControlListBox::ScriptType() {
     return type;
 }
 
-std::vector<vfGUIListTreeRoot*>& pyGUIControlListBox::OpenBranches(vfGUIListBoxMod* list) {
-    // A branch the script removed, or that went with a cleared list, is
-    // deleted: it is forgotten before anything is added under it.
-    std::erase_if(fBuildRoots, [list](vfGUIListTreeRoot* branch) {
+std::vector<pyGUIControlListBox::OpenBranch>&
+pyGUIControlListBox::OpenBranches(vfGUIListBoxMod* list) {
+    // A branch a script removed, or that went with a cleared list, is
+    // deleted: it is forgotten before anything is added under it. Only the
+    // list's own elements are looked into, never a forgotten pointer.
+    std::erase_if(fBuildRoots, [list](const OpenBranch& open) {
         for (uint16_t i = 0; i < list->GetNumElements(); ++i) {
-            if (list->GetElement(i) == branch)
-                return false;
+            vfGUIListElement* element = list->GetElement(i);
+            if (element != open.fBranch)
+                continue;
+            const auto* branch = dynamic_cast<const pyScriptBranch*>(element);
+            return !branch || branch->fSerial != open.fSerial;
         }
         return true;
     });

@@ -384,8 +384,8 @@ PyMethodDef sMultiLineMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-pyGUIControlType& IBase() {
-    return pyGUIControl::ScriptType();
+PyTypeObject* IBase() {
+    return pyGUIControl::ScriptType().Get();
 }
 
 } // namespace

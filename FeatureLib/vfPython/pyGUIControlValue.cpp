@@ -19,8 +19,8 @@ pyGUIControl* IMake() {
     return new Engine;
 }
 
-pyGUIControlType& IValueBase() {
-    return pyGUIControlValue::ScriptType();
+PyTypeObject* IValueBase() {
+    return pyGUIControlValue::ScriptType().Get();
 }
 
 template <float (vfGUIValueCtrl::*Getter)() const>
@@ -96,7 +96,7 @@ pyGUIControlType& pyGUIControlValue::ScriptType() {
     static pyGUIControlType type(
         "Vosmar.vtGUIControlValue",
         "Params: ctrlKey\nVosmar GUI Control Value class  - knobs, spinners", sValueMethods,
-        []() -> pyGUIControlType& { return pyGUIControl::ScriptType(); }, IMake<pyGUIControlValue>);
+        []() { return pyGUIControl::ScriptType().Get(); }, IMake<pyGUIControlValue>);
     return type;
 }
 

@@ -27,9 +27,6 @@ namespace {
 
 using ptGUIDialog = pyGlue::Wrapper<pyGUIDialog>;
 
-PyTypeObject sDialogType{}; // filled by IDialogType
-bool sDialogReady = false;
-
 pyGUIDialog* IThis(PyObject* self) {
     return reinterpret_cast<ptGUIDialog*>(self)->fThis;
 }
@@ -321,16 +318,10 @@ PyMethodDef sDialogMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-PyTypeObject* IDialogType() {
-    pyGlue::InitType(sDialogType, "Vosmar.vtGUIDialog", sizeof(ptGUIDialog),
-                     "Params: dialogKey\nVosmar GUI dialog class", pyGlue::WrapperNew<pyGUIDialog>,
-                     IDialogInit, pyGlue::WrapperDealloc<pyGUIDialog>, sDialogMethods);
-    // No hash of its own: with a comparison, the type is unhashable.
-    sDialogType.tp_richcompare = IRichCompare;
-    if (!pyGlue::ReadyType(sDialogType, sDialogReady))
-        return nullptr;
-    return &sDialogType;
-}
+// No hash of its own: with a comparison, the type is unhashable.
+pyGlue::ScriptType sDialogType({"Vosmar.vtGUIDialog", "Params: dialogKey\nVosmar GUI dialog class",
+                                sizeof(ptGUIDialog), pyGlue::WrapperNew<pyGUIDialog>, IDialogInit,
+                                pyGlue::WrapperDealloc<pyGUIDialog>, sDialogMethods, IRichCompare});
 
 // The script class of each kind; kinds without one (no known kind, and the
 // draggable and drag bar, which the kind test does not name) give null.
@@ -368,28 +359,22 @@ pyGUIControlType* IControlTypeOf(int kind) {
 } // namespace
 
 PyObject* pyGUIDialog::New(const voKey& key) {
-    PyTypeObject* type = IDialogType();
-    PyObject* obj = type ? type->tp_new(type, nullptr, nullptr) : nullptr;
+    PyObject* obj = sDialogType.NewObject();
     if (obj)
         IThis(obj)->fGCkey = key;
     return obj;
 }
 
 bool pyGUIDialog::Check(PyObject* obj) {
-    return obj && sDialogReady && PyObject_TypeCheck(obj, &sDialogType);
+    return sDialogType.Check(obj);
 }
 
 pyGUIDialog* pyGUIDialog::ConvertFrom(PyObject* obj) {
-    if (!Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "object is not a vtGUIDialog");
-        return nullptr;
-    }
-    return IThis(obj);
+    return sDialogType.CheckOrRaise(obj) ? IThis(obj) : nullptr;
 }
 
 void pyGUIDialog::AddVosmarClasses(PyObject* module) {
-    if (IDialogType())
-        PyModule_AddObjectRef(module, "vtGUIDialog", reinterpret_cast<PyObject*>(&sDialogType));
+    sDialogType.AddTo(module);
 }
 
 int pyGUIDialog::WhatControlType(const voKey& key) {

@@ -52,7 +52,7 @@ public:
     // VtWhatGUIControlType, the GUI cursor functions and the dialog
     // functions of the engine module (confirmations, loading and finding
     // dialogs by name or tag).
-    static void AddVosmarMethods(PyObject* module);
+    static const PyMethodDef* ModuleFunctions();
 
     // The kind of the key's loaded object; 0 for an empty key, an object
     // not loaded or of no known kind.

@@ -294,6 +294,6 @@ PyMethodDef sGUIMethods[] = {
 
 } // namespace
 
-void pyGUIDialog::AddVosmarMethods(PyObject* module) {
-    PyModule_AddFunctions(module, sGUIMethods);
+const PyMethodDef* pyGUIDialog::ModuleFunctions() {
+    return sGUIMethods;
 }

@@ -14,11 +14,6 @@ namespace {
 using ptGUIPopUpMenu = pyGlue::Wrapper<pyGUIPopUpMenu>;
 using ptGUISkin = pyGlue::Wrapper<pyGUISkin>;
 
-PyTypeObject sMenuType{};
-bool sMenuReady = false;
-PyTypeObject sSkinType{};
-bool sSkinReady = false;
-
 pyGUIPopUpMenu* IThis(PyObject* self) {
     return reinterpret_cast<ptGUIPopUpMenu*>(self)->fThis;
 }
@@ -252,18 +247,14 @@ PyMethodDef sMenuMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-PyTypeObject* IMenuType() {
-    pyGlue::InitType(sMenuType, "Vosmar.vtGUIPopUpMenu", sizeof(ptGUIPopUpMenu),
-                     "Params: arg1,arg2=None,arg3=None,arg4=None\nTakes three diferent argument "
-                     "lists:\ngckey\nname,screenOriginX,screenOriginY\nname,parent,screenOriginX,"
-                     "screenOriginY",
-                     pyGlue::WrapperNew<pyGUIPopUpMenu>, IMenuInit,
-                     pyGlue::WrapperDealloc<pyGUIPopUpMenu>, sMenuMethods);
-    sMenuType.tp_richcompare = ICompare<pyGUIPopUpMenu::Check, pyGUIPopUpMenu, kMenuCompare>;
-    if (!pyGlue::ReadyType(sMenuType, sMenuReady))
-        return nullptr;
-    return &sMenuType;
-}
+pyGlue::ScriptType
+    sMenuType({"Vosmar.vtGUIPopUpMenu",
+               "Params: arg1,arg2=None,arg3=None,arg4=None\nTakes three diferent argument "
+               "lists:\ngckey\nname,screenOriginX,screenOriginY\nname,parent,screenOriginX,"
+               "screenOriginY",
+               sizeof(ptGUIPopUpMenu), pyGlue::WrapperNew<pyGUIPopUpMenu>, IMenuInit,
+               pyGlue::WrapperDealloc<pyGUIPopUpMenu>, sMenuMethods,
+               ICompare<pyGUIPopUpMenu::Check, pyGUIPopUpMenu, kMenuCompare>});
 
 // ---- Skin ----
 
@@ -286,15 +277,10 @@ PyMethodDef sSkinMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-PyTypeObject* ISkinType() {
-    pyGlue::InitType(sSkinType, "Vosmar.vtGUISkin", sizeof(ptGUISkin),
-                     "Params: key\nVosmar GUI Skin object", pyGlue::WrapperNew<pyGUISkin>,
-                     ISkinInit, pyGlue::WrapperDealloc<pyGUISkin>, sSkinMethods);
-    sSkinType.tp_richcompare = ICompare<pyGUISkin::Check, pyGUISkin, kSkinCompare>;
-    if (!pyGlue::ReadyType(sSkinType, sSkinReady))
-        return nullptr;
-    return &sSkinType;
-}
+pyGlue::ScriptType sSkinType({"Vosmar.vtGUISkin", "Params: key\nVosmar GUI Skin object",
+                              sizeof(ptGUISkin), pyGlue::WrapperNew<pyGUISkin>, ISkinInit,
+                              pyGlue::WrapperDealloc<pyGUISkin>, sSkinMethods,
+                              ICompare<pyGUISkin::Check, pyGUISkin, kSkinCompare>});
 
 } // namespace
 
@@ -332,44 +318,36 @@ bool pyGUIPopUpMenu::operator==(const pyGUIPopUpMenu& other) const {
 }
 
 PyObject* pyGUIPopUpMenu::New(const voKey& key) {
-    PyTypeObject* type = IMenuType();
-    PyObject* obj = type ? type->tp_new(type, nullptr, nullptr) : nullptr;
+    PyObject* obj = sMenuType.NewObject();
     if (obj)
         IThis(obj)->fGCkey = key;
     return obj;
 }
 
 bool pyGUIPopUpMenu::Check(PyObject* obj) {
-    return obj && sMenuReady && PyObject_TypeCheck(obj, &sMenuType);
+    return sMenuType.Check(obj);
 }
 
 pyGUIPopUpMenu* pyGUIPopUpMenu::ConvertFrom(PyObject* obj) {
-    if (!Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "object is not a vtGUIPopUpMenu");
-        return nullptr;
-    }
-    return IThis(obj);
+    return sMenuType.CheckOrRaise(obj) ? IThis(obj) : nullptr;
 }
 
 void pyGUIPopUpMenu::AddVosmarClasses(PyObject* module) {
-    if (ISkinType())
-        PyModule_AddObjectRef(module, "vtGUISkin", reinterpret_cast<PyObject*>(&sSkinType));
-    if (IMenuType())
-        PyModule_AddObjectRef(module, "vtGUIPopUpMenu", reinterpret_cast<PyObject*>(&sMenuType));
+    sSkinType.AddTo(module);
+    sMenuType.AddTo(module);
 }
 
 // ---- pyGUISkin ----
 
 PyObject* pyGUISkin::New(const voKey& key) {
-    PyTypeObject* type = ISkinType();
-    PyObject* obj = type ? type->tp_new(type, nullptr, nullptr) : nullptr;
+    PyObject* obj = sSkinType.NewObject();
     if (obj)
         reinterpret_cast<ptGUISkin*>(obj)->fThis->fGCkey = key;
     return obj;
 }
 
 bool pyGUISkin::Check(PyObject* obj) {
-    return obj && sSkinReady && PyObject_TypeCheck(obj, &sSkinType);
+    return sSkinType.Check(obj);
 }
 
 bool pyGUISkin::operator==(const pyGUISkin& other) const {

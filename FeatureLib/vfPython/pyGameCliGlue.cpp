@@ -11,15 +11,6 @@ namespace {
 
 using ptGameCli = pyGlue::Wrapper<pyGameCli>;
 
-PyTypeObject sGameCliType{}; // filled by AddVosmarGameClasses
-PyTypeObject sBlueSpiralType{};
-PyTypeObject sMarkerType{};
-PyTypeObject sVarSyncType{};
-bool sGameCliReady = false;
-bool sBlueSpiralReady = false;
-bool sMarkerReady = false;
-bool sVarSyncReady = false;
-
 // Every class's allocation makes its own engine side, without client.
 template <class T>
 PyObject* INew(PyTypeObject* type, PyObject*, PyObject*) {
@@ -58,12 +49,8 @@ T* IGame(PyObject* self) {
 }
 
 template <class T>
-PyObject* INewOn(PyTypeObject& type, bool ready, vfGameCli* cli) {
-    if (!ready) {
-        PyErr_SetString(PyExc_RuntimeError, "the game client classes are not ready");
-        return nullptr;
-    }
-    PyObject* obj = INew<T>(&type, nullptr, nullptr);
+PyObject* INewOn(pyGlue::ScriptType& type, vfGameCli* cli) {
+    PyObject* obj = type.NewObject();
     if (obj)
         reinterpret_cast<ptGameCli*>(obj)->fThis->fCli = cli;
     return obj;
@@ -366,15 +353,26 @@ PyMethodDef sVarSyncMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-void IAddType(PyObject* module, PyTypeObject& type, bool& ready, const char* name,
-              const char* shortName, const char* doc, newfunc newFunc, initproc init,
-              PyMethodDef* methods, PyTypeObject* base) {
-    pyGlue::InitType(type, name, sizeof(ptGameCli), doc, newFunc, init, IDealloc, methods);
-    if (base)
-        type.tp_base = base;
-    if (pyGlue::ReadyType(type, ready))
-        PyModule_AddObjectRef(module, shortName, reinterpret_cast<PyObject*>(&type));
+pyGlue::ScriptType sGameCliType({"Vosmar.vtGameCli", "Abstract bass class for legacy game clients.",
+                                 sizeof(ptGameCli), INew<pyGameCli>, IRefuseInit<kGameCliInit>,
+                                 IDealloc, sGameCliMethods, nullptr, sGameCliGetSet});
+
+PyTypeObject* IGameCliType() {
+    return sGameCliType.Get();
 }
+
+pyGlue::ScriptType sBlueSpiralType({"Vosmar.vtGmBlueSpiral", "Legacy blue spiral game client.",
+                                    sizeof(ptGameCli), INew<pyGmBlueSpiral>,
+                                    IRefuseInit<kBlueSpiralInit>, IDealloc, sBlueSpiralMethods,
+                                    nullptr, nullptr, nullptr, nullptr, IGameCliType});
+pyGlue::ScriptType sMarkerType({"Vosmar.vtGmMarker", "Legacy marker game client.",
+                                sizeof(ptGameCli), INew<pyGmMarker>, IRefuseInit<kMarkerInit>,
+                                IDealloc, sMarkerMethods, nullptr, nullptr, nullptr, nullptr,
+                                IGameCliType});
+pyGlue::ScriptType sVarSyncType({"Vosmar.vtGmVarSync", "Legacy var sync game client.",
+                                 sizeof(ptGameCli), INew<pyGmVarSync>, IRefuseInit<kVarSyncInit>,
+                                 IDealloc, sVarSyncMethods, nullptr, nullptr, nullptr, nullptr,
+                                 IGameCliType});
 
 } // namespace
 
@@ -383,43 +381,28 @@ PyObject* pyGameCli::GetHandler() const {
 }
 
 bool pyGameCli::Check(PyObject* obj) {
-    return sGameCliReady && obj && PyObject_TypeCheck(obj, &sGameCliType);
+    return sGameCliType.Check(obj);
 }
 
 pyGameCli* pyGameCli::ConvertFrom(PyObject* obj) {
-    if (!Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "object is not a vtGameCli");
-        return nullptr;
-    }
-    return reinterpret_cast<ptGameCli*>(obj)->fThis;
+    return sGameCliType.CheckOrRaise(obj) ? reinterpret_cast<ptGameCli*>(obj)->fThis : nullptr;
 }
 
 PyObject* pyGmBlueSpiral::New(vfGameCli* cli) {
-    return INewOn<pyGmBlueSpiral>(sBlueSpiralType, sBlueSpiralReady, cli);
+    return INewOn<pyGmBlueSpiral>(sBlueSpiralType, cli);
 }
 
 PyObject* pyGmMarker::New(vfGameCli* cli) {
-    return INewOn<pyGmMarker>(sMarkerType, sMarkerReady, cli);
+    return INewOn<pyGmMarker>(sMarkerType, cli);
 }
 
 PyObject* pyGmVarSync::New(vfGameCli* cli) {
-    return INewOn<pyGmVarSync>(sVarSyncType, sVarSyncReady, cli);
+    return INewOn<pyGmVarSync>(sVarSyncType, cli);
 }
 
 void pyGameCli::AddVosmarGameClasses(PyObject* module) {
-    sGameCliType.tp_getset = sGameCliGetSet;
-    IAddType(module, sGameCliType, sGameCliReady, "Vosmar.vtGameCli", "vtGameCli",
-             "Abstract bass class for legacy game clients.", INew<pyGameCli>,
-             IRefuseInit<kGameCliInit>, sGameCliMethods, nullptr);
-    IAddType(module, sBlueSpiralType, sBlueSpiralReady, "Vosmar.vtGmBlueSpiral", "vtGmBlueSpiral",
-             "Legacy blue spiral game client.", INew<pyGmBlueSpiral>, IRefuseInit<kBlueSpiralInit>,
-             sBlueSpiralMethods, &sGameCliType);
-    IAddType(module, sMarkerType, sMarkerReady, "Vosmar.vtGmMarker", "vtGmMarker",
-             "Legacy marker game client.", INew<pyGmMarker>, IRefuseInit<kMarkerInit>,
-             sMarkerMethods, &sGameCliType);
-    IAddType(module, sVarSyncType, sVarSyncReady, "Vosmar.vtGmVarSync", "vtGmVarSync",
-             "Legacy var sync game client.", INew<pyGmVarSync>, IRefuseInit<kVarSyncInit>,
-             sVarSyncMethods, &sGameCliType);
+    for (pyGlue::ScriptType* type : {&sGameCliType, &sBlueSpiralType, &sMarkerType, &sVarSyncType})
+        type->AddTo(module);
 }
 
 void pyGameMgr::AddVosmarGameConstantsClasses(PyObject* module) {

@@ -11,9 +11,6 @@ namespace {
 
 using ptGameScore = pyGlue::Wrapper<pyGameScore>;
 
-PyTypeObject sGameScoreType{}; // filled by AddVosmarClasses
-bool sGameScoreReady = false;
-
 pyGameScore* IThis(PyObject* self) {
     return reinterpret_cast<ptGameScore*>(self)->fThis;
 }
@@ -301,10 +298,15 @@ PyMethodDef sGameScoreMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
+pyGlue::ScriptType sGameScoreType({"Vosmar.vtGameScore", "Vosmar Game Score", sizeof(ptGameScore),
+                                   pyGlue::WrapperNew<pyGameScore>, IGameScoreInit,
+                                   pyGlue::WrapperDealloc<pyGameScore>, sGameScoreMethods});
+
 } // namespace
 
 PyObject* pyGameScore::New(vfGameScore* score) {
-    PyObject* obj = sGameScoreType.tp_alloc(&sGameScoreType, 0);
+    PyTypeObject* type = sGameScoreType.Get();
+    PyObject* obj = type ? type->tp_alloc(type, 0) : nullptr;
     if (!obj)
         return nullptr;
     auto* self = reinterpret_cast<ptGameScore*>(obj);
@@ -314,23 +316,15 @@ PyObject* pyGameScore::New(vfGameScore* score) {
 }
 
 bool pyGameScore::Check(PyObject* obj) {
-    return sGameScoreReady && obj && PyObject_TypeCheck(obj, &sGameScoreType);
+    return sGameScoreType.Check(obj);
 }
 
 pyGameScore* pyGameScore::ConvertFrom(PyObject* obj) {
-    if (!Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "object is not a vtGameScore");
-        return nullptr;
-    }
-    return IThis(obj);
+    return sGameScoreType.CheckOrRaise(obj) ? IThis(obj) : nullptr;
 }
 
 void pyGameScore::AddVosmarClasses(PyObject* module) {
-    pyGlue::InitType(sGameScoreType, "Vosmar.vtGameScore", sizeof(ptGameScore), "Vosmar Game Score",
-                     pyGlue::WrapperNew<pyGameScore>, IGameScoreInit,
-                     pyGlue::WrapperDealloc<pyGameScore>, sGameScoreMethods);
-    if (pyGlue::ReadyType(sGameScoreType, sGameScoreReady))
-        PyModule_AddObjectRef(module, "vtGameScore", reinterpret_cast<PyObject*>(&sGameScoreType));
+    sGameScoreType.AddTo(module);
 }
 
 void pyGameScore::AddVosmarConstantsClasses(PyObject* module) {

@@ -9,15 +9,6 @@ namespace {
 
 using ptGameScoreMsg = pyGlue::Wrapper<pyGameScoreMsg>;
 
-PyTypeObject sMsgType{};
-PyTypeObject sListType{};
-PyTypeObject sTransferType{};
-PyTypeObject sUpdateType{};
-bool sMsgReady = false;
-bool sListReady = false;
-bool sTransferReady = false;
-bool sUpdateReady = false;
-
 vfGameScoreMsg* IMsg(PyObject* self) {
     return reinterpret_cast<ptGameScoreMsg*>(self)->fThis->fMsg.Get();
 }
@@ -126,46 +117,59 @@ PyMethodDef sUpdateMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-void IAddType(PyObject* module, PyTypeObject& type, bool& ready, const char* name,
-              const char* shortName, const char* doc, initproc init, PyMethodDef* methods,
-              PyTypeObject* base) {
-    pyGlue::InitType(type, name, sizeof(ptGameScoreMsg), doc, pyGlue::WrapperNew<pyGameScoreMsg>,
-                     init, pyGlue::WrapperDealloc<pyGameScoreMsg>, methods);
-    if (base)
-        type.tp_base = base;
-    if (pyGlue::ReadyType(type, ready))
-        PyModule_AddObjectRef(module, shortName, reinterpret_cast<PyObject*>(&type));
+// The description of one message class; the derived ones have the base
+// message class as their script base.
+constexpr pyGlue::ScriptType::Info IMsgInfo(const char* name, const char* doc, initproc init,
+                                            PyMethodDef* methods, PyTypeObject* (*base)()) {
+    return {name,
+            doc,
+            sizeof(ptGameScoreMsg),
+            pyGlue::WrapperNew<pyGameScoreMsg>,
+            init,
+            pyGlue::WrapperDealloc<pyGameScoreMsg>,
+            methods,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
+            base};
 }
+
+pyGlue::ScriptType sMsgType(IMsgInfo("Vosmar.vtGameScoreMsg",
+                                     "Game Score operation callback message", IRefuseInit<kMsgInit>,
+                                     sMsgMethods, nullptr));
+
+PyTypeObject* IMsgType() {
+    return sMsgType.Get();
+}
+
+pyGlue::ScriptType sListType(IMsgInfo("Vosmar.vtGameScoreListMsg",
+                                      "Game Score message for scores found on the server",
+                                      IRefuseInit<kListInit>, sListMethods, IMsgType));
+pyGlue::ScriptType sTransferType(IMsgInfo("Vosmar.vtGameScoreTransferMsg",
+                                          "Game Score message indicating a score point transfer",
+                                          IRefuseInit<kTransferInit>, sTransferMethods, IMsgType));
+pyGlue::ScriptType sUpdateType(IMsgInfo("Vosmar.vtGameScoreUpdateMsg",
+                                        "Game Score message for a score update operation",
+                                        IRefuseInit<kUpdateInit>, sUpdateMethods, IMsgType));
 
 } // namespace
 
 PyObject* pyGameScoreMsg::New(vfGameScoreMsg* msg) {
-    PyTypeObject* type = &sMsgType;
+    pyGlue::ScriptType* type = &sMsgType;
     if (vfGameScoreListMsg::ConvertNoRef(msg))
         type = &sListType;
     else if (vfGameScoreTransferMsg::ConvertNoRef(msg))
         type = &sTransferType;
     else if (vfGameScoreUpdateMsg::ConvertNoRef(msg))
         type = &sUpdateType;
-    PyObject* obj = type->tp_alloc(type, 0);
-    if (!obj)
-        return nullptr;
-    auto* self = reinterpret_cast<ptGameScoreMsg*>(obj);
-    self->fThis = new pyGameScoreMsg;
-    self->fThis->fMsg = crRef<vfGameScoreMsg>(msg);
+    PyObject* obj = type->NewObject();
+    if (obj)
+        pyGlue::WrapperOf<pyGameScoreMsg>(obj)->fMsg = crRef<vfGameScoreMsg>(msg);
     return obj;
 }
 
 void pyGameScoreMsg::AddVosmarClasses(PyObject* module) {
-    IAddType(module, sMsgType, sMsgReady, "Vosmar.vtGameScoreMsg", "vtGameScoreMsg",
-             "Game Score operation callback message", IRefuseInit<kMsgInit>, sMsgMethods, nullptr);
-    IAddType(module, sListType, sListReady, "Vosmar.vtGameScoreListMsg", "vtGameScoreListMsg",
-             "Game Score message for scores found on the server", IRefuseInit<kListInit>,
-             sListMethods, &sMsgType);
-    IAddType(module, sTransferType, sTransferReady, "Vosmar.vtGameScoreTransferMsg",
-             "vtGameScoreTransferMsg", "Game Score message indicating a score point transfer",
-             IRefuseInit<kTransferInit>, sTransferMethods, &sMsgType);
-    IAddType(module, sUpdateType, sUpdateReady, "Vosmar.vtGameScoreUpdateMsg",
-             "vtGameScoreUpdateMsg", "Game Score message for a score update operation",
-             IRefuseInit<kUpdateInit>, sUpdateMethods, &sMsgType);
+    for (pyGlue::ScriptType* type : {&sMsgType, &sListType, &sTransferType, &sUpdateType})
+        type->AddTo(module);
 }

@@ -9,11 +9,6 @@ namespace {
 using ptPoint3 = pyGlue::Wrapper<pyPoint3>;
 using ptVector3 = pyGlue::Wrapper<pyVector3>;
 
-PyTypeObject sPoint3Type{}; // filled by IPoint3Type
-bool sPoint3Ready = false;
-PyTypeObject sVector3Type{}; // filled by IVector3Type
-bool sVector3Ready = false;
-
 crPoint3& IPoint(PyObject* self) {
     return reinterpret_cast<ptPoint3*>(self)->fThis->fPoint;
 }
@@ -139,14 +134,9 @@ PyMethodDef sPoint3Methods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-PyTypeObject* IPoint3Type() {
-    pyGlue::InitType(sPoint3Type, "Vosmar.vtPoint3", sizeof(ptPoint3),
-                     "Params: x=0, y=0, z=0\nVosmar Point class", pyGlue::WrapperNew<pyPoint3>,
-                     IPoint3Init, pyGlue::WrapperDealloc<pyPoint3>, sPoint3Methods);
-    if (!pyGlue::ReadyType(sPoint3Type, sPoint3Ready))
-        return nullptr;
-    return &sPoint3Type;
-}
+pyGlue::ScriptType sPoint3Type({"Vosmar.vtPoint3", "Params: x=0, y=0, z=0\nVosmar Point class",
+                                sizeof(ptPoint3), pyGlue::WrapperNew<pyPoint3>, IPoint3Init,
+                                pyGlue::WrapperDealloc<pyPoint3>, sPoint3Methods});
 
 // ---- vtVector3 ----
 
@@ -243,43 +233,37 @@ PyMethodDef sVector3Methods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
+pyGlue::ScriptType sVector3Type({"Vosmar.vtVector3",
+                                 "Params: x=0, y=0, z=0\nVosmar 3D Vector class", sizeof(ptVector3),
+                                 pyGlue::WrapperNew<pyVector3>, IVector3Init,
+                                 pyGlue::WrapperDealloc<pyVector3>, sVector3Methods, nullptr,
+                                 nullptr, &sVector3Number});
+
 PyTypeObject* IVector3Type() {
-    pyGlue::InitType(sVector3Type, "Vosmar.vtVector3", sizeof(ptVector3),
-                     "Params: x=0, y=0, z=0\nVosmar 3D Vector class", pyGlue::WrapperNew<pyVector3>,
-                     IVector3Init, pyGlue::WrapperDealloc<pyVector3>, sVector3Methods);
     sVector3Number.nb_add = INumberAdd;
     sVector3Number.nb_subtract = INumberSubtract;
-    sVector3Type.tp_as_number = &sVector3Number;
-    if (!pyGlue::ReadyType(sVector3Type, sVector3Ready))
-        return nullptr;
-    return &sVector3Type;
+    return sVector3Type.Get();
 }
 
 } // namespace
 
 PyObject* pyPoint3::New(const crPoint3& point) {
-    PyTypeObject* type = IPoint3Type();
-    PyObject* obj = type ? type->tp_new(type, nullptr, nullptr) : nullptr;
+    PyObject* obj = sPoint3Type.NewObject();
     if (obj)
         IPoint(obj) = point;
     return obj;
 }
 
 bool pyPoint3::Check(PyObject* obj) {
-    return obj && sPoint3Ready && PyObject_TypeCheck(obj, &sPoint3Type);
+    return sPoint3Type.Check(obj);
 }
 
 pyPoint3* pyPoint3::ConvertFrom(PyObject* obj) {
-    if (!Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "object is not a vtPoint3");
-        return nullptr;
-    }
-    return reinterpret_cast<ptPoint3*>(obj)->fThis;
+    return sPoint3Type.CheckOrRaise(obj) ? reinterpret_cast<ptPoint3*>(obj)->fThis : nullptr;
 }
 
 void pyPoint3::AddVosmarClasses(PyObject* module) {
-    if (IPoint3Type())
-        PyModule_AddObjectRef(module, "vtPoint3", reinterpret_cast<PyObject*>(&sPoint3Type));
+    sPoint3Type.AddTo(module);
 }
 
 PyObject* pyVector3::New(const crVector3& vector) {
@@ -291,18 +275,14 @@ PyObject* pyVector3::New(const crVector3& vector) {
 }
 
 bool pyVector3::Check(PyObject* obj) {
-    return obj && sVector3Ready && PyObject_TypeCheck(obj, &sVector3Type);
+    return sVector3Type.Check(obj);
 }
 
 pyVector3* pyVector3::ConvertFrom(PyObject* obj) {
-    if (!Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "object is not a vtVector3");
-        return nullptr;
-    }
-    return reinterpret_cast<ptVector3*>(obj)->fThis;
+    return sVector3Type.CheckOrRaise(obj) ? reinterpret_cast<ptVector3*>(obj)->fThis : nullptr;
 }
 
 void pyVector3::AddVosmarClasses(PyObject* module) {
     if (IVector3Type())
-        PyModule_AddObjectRef(module, "vtVector3", reinterpret_cast<PyObject*>(&sVector3Type));
+        sVector3Type.AddTo(module);
 }

@@ -97,27 +97,64 @@ void pyEnum::MakeEnum(PyObject* module, const char* name, std::vector<EnumValue>
 
 namespace pyGlue {
 
-void InitType(PyTypeObject& type, const char* name, Py_ssize_t basicSize, const char* doc,
-              newfunc newFunc, initproc initFunc, destructor dealloc, PyMethodDef* methods) {
-    if (type.tp_name)
-        return; // filled before; it may already be readied
-    // A static type is never freed: it starts with the one reference the
-    // program holds.
-    Py_SET_REFCNT(reinterpret_cast<PyObject*>(&type), 1);
-    type.tp_name = name;
-    type.tp_basicsize = basicSize;
-    type.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE;
-    type.tp_doc = doc;
-    type.tp_new = newFunc;
-    type.tp_init = initFunc;
-    type.tp_dealloc = dealloc;
-    type.tp_methods = methods;
+PyTypeObject* ScriptType::Get() {
+    if (fReady)
+        return &fType;
+    PyTypeObject* base = nullptr;
+    if (fInfo.fBase) {
+        base = fInfo.fBase();
+        if (!base)
+            return nullptr;
+    }
+    if (!fType.tp_name) {
+        // A static type is never freed: it starts with the one reference
+        // the program holds.
+        Py_SET_REFCNT(reinterpret_cast<PyObject*>(&fType), 1);
+        fType.tp_name = fInfo.fName;
+        fType.tp_basicsize = fInfo.fBasicSize;
+        fType.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE;
+        fType.tp_doc = fInfo.fDoc;
+        fType.tp_new = fInfo.fNew;
+        fType.tp_init = fInfo.fInit;
+        fType.tp_dealloc = fInfo.fDealloc;
+        fType.tp_methods = fInfo.fMethods;
+        fType.tp_richcompare = fInfo.fCompare;
+        fType.tp_getset = fInfo.fGetSet;
+        fType.tp_as_number = fInfo.fNumber;
+        fType.tp_as_mapping = fInfo.fMapping;
+        fType.tp_base = base;
+    }
+    if (PyType_Ready(&fType) < 0)
+        return nullptr;
+    fReady = true;
+    return &fType;
 }
 
-bool ReadyType(PyTypeObject& type, bool& ready) {
-    if (!ready && PyType_Ready(&type) == 0)
-        ready = true;
-    return ready;
+PyObject* ScriptType::NewObject() {
+    PyTypeObject* type = Get();
+    return type ? type->tp_new(type, nullptr, nullptr) : nullptr;
+}
+
+bool ScriptType::Check(PyObject* obj) const {
+    return obj && fReady && PyObject_TypeCheck(obj, const_cast<PyTypeObject*>(&fType));
+}
+
+bool ScriptType::CheckOrRaise(PyObject* obj) const {
+    if (Check(obj))
+        return true;
+    PyErr_Format(PyExc_TypeError, "object is not a %s", ClassName());
+    return false;
+}
+
+bool ScriptType::AddTo(PyObject* module) {
+    PyTypeObject* type = Get();
+    return type &&
+           PyModule_AddObjectRef(module, ClassName(), reinterpret_cast<PyObject*>(type)) == 0;
+}
+
+const char* ScriptType::ClassName() const {
+    const char* dot = std::strrchr(fInfo.fName, '.');
+    return dot ? dot + 1 : fInfo.fName;
 }
 
 bool ParseNetForce(PyObject* args, bool* force, const char* error) {

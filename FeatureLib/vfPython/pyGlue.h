@@ -3,8 +3,8 @@
 // pyObjectRef owns one reference to a script object; the text converters
 // turn script text into engine text for the argument parser; CallObject
 // calls a script callable with engine values; pyEnum makes the integer enum
-// classes of the constants modules; pyGlue::InitType fills a static type
-// object the same way for every script class.
+// classes of the constants modules; pyGlue::ScriptType makes the type object
+// of every script class the same way.
 //
 // Everything here runs on the main thread with the interpreter lock held.
 #pragma once
@@ -178,11 +178,64 @@ public:
 
 namespace pyGlue {
 
-// Fills a static type object of a script class: the type name, the wrapper
-// size, "default" plus "base type" flags and the given functions. The type
-// is readied separately (PyType_Ready), once per interpreter.
-void InitType(PyTypeObject& type, const char* name, Py_ssize_t basicSize, const char* doc,
-              newfunc newFunc, initproc initFunc, destructor dealloc, PyMethodDef* methods);
+// The type object of one script class, the one way every class of the
+// glue makes its type. The description names the type ("Vosmar." and the
+// class name), the wrapper's size, the creation, initialisation and release
+// functions, the methods and the optional slots; the type is filled from it
+// and readied the first time it is asked for (its script base class first),
+// with the "default" and "base type" flags, so that scripts may subclass
+// every class. A class with a comparison and no hash is unhashable.
+// Static type objects live as long as the program: a ScriptType is made
+// once, at static initialisation, and never copied.
+class ScriptType {
+public:
+    struct Info {
+        const char* fName;
+        const char* fDoc;
+        Py_ssize_t fBasicSize;
+        newfunc fNew;
+        initproc fInit;
+        destructor fDealloc;
+        PyMethodDef* fMethods;
+        // Optional slots.
+        richcmpfunc fCompare = nullptr;
+        PyGetSetDef* fGetSet = nullptr;
+        PyNumberMethods* fNumber = nullptr;
+        PyMappingMethods* fMapping = nullptr;
+        // The script base class, readied; null with its error pending.
+        PyTypeObject* (*fBase)() = nullptr;
+    };
+
+    constexpr explicit ScriptType(const Info& info) : fInfo(info) {}
+    ScriptType(const ScriptType&) = delete;
+    ScriptType& operator=(const ScriptType&) = delete;
+
+    // The readied type; null (the error pending) when it or its base cannot
+    // be readied.
+    PyTypeObject* Get();
+    // A new object made by the type's creation alone, without __init__ (a
+    // class's New fills it); null when the type cannot be readied or the
+    // allocation fails.
+    PyObject* NewObject();
+    // Whether obj is of the class or of a subclass; raises nothing.
+    bool Check(PyObject* obj) const;
+    // Check, else TypeError "object is not a <class name>".
+    bool CheckOrRaise(PyObject* obj) const;
+    // Readies the type and adds it to the module under its class name (the
+    // module keeps a reference); false, the error pending, when the type
+    // cannot be readied or added.
+    bool AddTo(PyObject* module);
+    // The type name after the module's name and its dot.
+    const char* ClassName() const;
+    // Whether type is this class's own type object (not a subclass); asks
+    // nothing of the interpreter.
+    bool Is(const PyTypeObject* type) const { return type == &fType; }
+
+private:
+    Info fInfo;
+    PyTypeObject fType{};
+    bool fReady = false;
+};
 
 // The standard wrapper of a script class: the script object owns one engine
 // object, made by the type's allocation and deleted with the script object.
@@ -207,8 +260,27 @@ void WrapperDealloc(PyObject* obj) {
     Py_TYPE(obj)->tp_free(obj);
 }
 
-// Readies a filled type once; false (the error pending) when that fails.
-bool ReadyType(PyTypeObject& type, bool& ready);
+// The engine-side object of a wrapper, unchecked.
+template <class T>
+T* WrapperOf(PyObject* obj) {
+    return reinterpret_cast<Wrapper<T>*>(obj)->fThis;
+}
+
+// The engine-side object of an object of type (or a subclass); else the
+// type's TypeError and null.
+template <class T>
+T* ConvertWrapper(const ScriptType& type, PyObject* obj) {
+    return type.CheckOrRaise(obj) ? WrapperOf<T>(obj) : nullptr;
+}
+
+// None as a new reference, for an argument or a result.
+inline PyObject* NewNone() {
+    return Py_NewRef(Py_None);
+}
+// A method that takes no arguments and always answers None.
+inline PyObject* AnswerNone(PyObject*, PyObject*) {
+    Py_RETURN_NONE;
+}
 
 // Raises TypeError with the call's own text, in place of whatever the
 // argument parser set, and gives the null result the call returns.

@@ -8,9 +8,6 @@ namespace {
 
 using ptGrassShader = pyGlue::Wrapper<pyGrassShader>;
 
-PyTypeObject sGrassShaderType{}; // filled by IGrassShaderType
-bool sGrassShaderReady = false;
-
 // The highest wave number, for the range errors.
 constexpr int kLastWave = voGrassShaderMod::kNumWaves - 1;
 
@@ -183,33 +180,23 @@ PyMethodDef sGrassShaderMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-PyTypeObject* IGrassShaderType() {
-    pyGlue::InitType(sGrassShaderType, "Vosmar.vtGrassShader", sizeof(ptGrassShader),
-                     "Params: key\nVosmar Grass Shader class", pyGlue::WrapperNew<pyGrassShader>,
-                     IGrassShaderInit, pyGlue::WrapperDealloc<pyGrassShader>, sGrassShaderMethods);
-    if (!pyGlue::ReadyType(sGrassShaderType, sGrassShaderReady))
-        return nullptr;
-    return &sGrassShaderType;
-}
+pyGlue::ScriptType
+    sGrassShaderType({"Vosmar.vtGrassShader", "Params: key\nVosmar Grass Shader class",
+                      sizeof(ptGrassShader), pyGlue::WrapperNew<pyGrassShader>, IGrassShaderInit,
+                      pyGlue::WrapperDealloc<pyGrassShader>, sGrassShaderMethods});
 
 } // namespace
 
 bool pyGrassShader::Check(PyObject* obj) {
-    return obj && sGrassShaderReady && PyObject_TypeCheck(obj, &sGrassShaderType);
+    return sGrassShaderType.Check(obj);
 }
 
 pyGrassShader* pyGrassShader::ConvertFrom(PyObject* obj) {
-    if (!Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "object is not a vtGrassShader");
-        return nullptr;
-    }
-    return IThis(obj);
+    return sGrassShaderType.CheckOrRaise(obj) ? IThis(obj) : nullptr;
 }
 
 void pyGrassShader::AddVosmarClasses(PyObject* module) {
-    if (IGrassShaderType())
-        PyModule_AddObjectRef(module, "vtGrassShader",
-                              reinterpret_cast<PyObject*>(&sGrassShaderType));
+    sGrassShaderType.AddTo(module);
 }
 
 voGrassShaderMod* pyGrassShader::GetMod() const {

@@ -23,11 +23,6 @@ namespace {
 using ptImage = pyGlue::Wrapper<pyImage>;
 using ptImageLibMod = pyGlue::Wrapper<pyImageLibMod>;
 
-PyTypeObject sImageType{}; // filled by IImageType
-bool sImageReady = false;
-PyTypeObject sImageLibModType{}; // filled by IImageLibModType
-bool sImageLibModReady = false;
-
 // 1/255 in single precision, the scale of a pixel's bytes.
 constexpr float kByteToFloat = 0.003921569f;
 
@@ -241,20 +236,13 @@ PyMethodDef sImageMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-PyTypeObject* IImageType() {
-    pyGlue::InitType(sImageType, "Vosmar.vtImage", sizeof(ptImage),
-                     "Params: imgKey\nVosmar image class", pyGlue::WrapperNew<pyImage>, IImageInit,
-                     pyGlue::WrapperDealloc<pyImage>, sImageMethods);
-    // No hash of its own: with a comparison, the type is unhashable.
-    sImageType.tp_richcompare = IImageRichCompare;
-    if (!pyGlue::ReadyType(sImageType, sImageReady))
-        return nullptr;
-    return &sImageType;
-}
+// No hash of its own: with a comparison, the type is unhashable.
+pyGlue::ScriptType sImageType({"Vosmar.vtImage", "Params: imgKey\nVosmar image class",
+                               sizeof(ptImage), pyGlue::WrapperNew<pyImage>, IImageInit,
+                               pyGlue::WrapperDealloc<pyImage>, sImageMethods, IImageRichCompare});
 
 PyObject* INewImageObject() {
-    PyTypeObject* type = IImageType();
-    return type ? type->tp_new(type, nullptr, nullptr) : nullptr;
+    return sImageType.NewObject();
 }
 
 // ---- vtImageLibMod ----
@@ -326,15 +314,10 @@ PyMethodDef sImageLibModMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-PyTypeObject* IImageLibModType() {
-    pyGlue::InitType(sImageLibModType, "Vosmar.vtImageLibMod", sizeof(ptImageLibMod),
-                     "Params: ilmKey\nVosmar image library modifier class",
-                     pyGlue::WrapperNew<pyImageLibMod>, ILibInit,
-                     pyGlue::WrapperDealloc<pyImageLibMod>, sImageLibModMethods);
-    if (!pyGlue::ReadyType(sImageLibModType, sImageLibModReady))
-        return nullptr;
-    return &sImageLibModType;
-}
+pyGlue::ScriptType
+    sImageLibModType({"Vosmar.vtImageLibMod", "Params: ilmKey\nVosmar image library modifier class",
+                      sizeof(ptImageLibMod), pyGlue::WrapperNew<pyImageLibMod>, ILibInit,
+                      pyGlue::WrapperDealloc<pyImageLibMod>, sImageLibModMethods});
 
 // ---- Global functions ----
 
@@ -455,30 +438,25 @@ PyObject* pyImage::New(const voKey& key) {
 }
 
 bool pyImage::Check(PyObject* obj) {
-    return obj && sImageReady && PyObject_TypeCheck(obj, &sImageType);
+    return sImageType.Check(obj);
 }
 
 pyImage* pyImage::ConvertFrom(PyObject* obj) {
-    if (!Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "object is not a vtImage");
-        return nullptr;
-    }
-    return IThis(obj);
+    return sImageType.CheckOrRaise(obj) ? IThis(obj) : nullptr;
 }
 
 void pyImage::AddVosmarClasses(PyObject* module) {
-    if (IImageType())
-        PyModule_AddObjectRef(module, "vtImage", reinterpret_cast<PyObject*>(&sImageType));
+    sImageType.AddTo(module);
 }
 
-void pyImage::AddVosmarMethods(PyObject* module) {
-    PyModule_AddFunctions(module, sImageGlobalMethods);
+const PyMethodDef* pyImage::ModuleFunctions() {
+    return sImageGlobalMethods;
 }
 
 voMipmap* pyImage::GetImage() const {
     crKeyedObject* loaded = fMipMapKey ? fMipMapKey->ObjectIsLoaded() : nullptr;
-    if (fMipmap && (!fMipMapKey || loaded == fMipmap))
-        return fMipmap;
+    if (fMipmap && (!fMipMapKey || loaded == fMipmap.Get()))
+        return fMipmap.Get();
     return loaded ? voMipmap::ConvertNoRef(loaded) : nullptr;
 }
 
@@ -496,40 +474,33 @@ void pyImage::ISetImage(const voKey& key, voMipmap* mipmap) {
         newKey->RefObject(voRefFlags::kActiveRef);
     // An image unloaded by force took the key's active references with it;
     // giving one back now would take it from whatever the key holds since.
-    if (fHoldsActiveRef && fMipMapKey->ObjectIsLoaded() == fMipmap)
+    // The held image is alive, so no image read since can be at its address.
+    if (fHoldsActiveRef && fMipMapKey->ObjectIsLoaded() == fMipmap.Get())
         fMipMapKey->UnRefObject(voRefFlags::kActiveRef);
     fMipMapKey = std::move(newKey);
     fMipmap = mipmap;
-    fKeyless = mipmap && !fMipMapKey ? mipmap : nullptr;
     fHoldsActiveRef = holdNew;
 }
 
 // ---- pyImageLibMod ----
 
 PyObject* pyImageLibMod::New(const voKey& key) {
-    PyTypeObject* type = IImageLibModType();
-    PyObject* obj = type ? type->tp_new(type, nullptr, nullptr) : nullptr;
+    PyObject* obj = sImageLibModType.NewObject();
     if (obj)
         ILib(obj)->fModifierKey = key;
     return obj;
 }
 
 bool pyImageLibMod::Check(PyObject* obj) {
-    return obj && sImageLibModReady && PyObject_TypeCheck(obj, &sImageLibModType);
+    return sImageLibModType.Check(obj);
 }
 
 pyImageLibMod* pyImageLibMod::ConvertFrom(PyObject* obj) {
-    if (!Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "object is not a vtImageLibMod");
-        return nullptr;
-    }
-    return ILib(obj);
+    return sImageLibModType.CheckOrRaise(obj) ? ILib(obj) : nullptr;
 }
 
 void pyImageLibMod::AddVosmarClasses(PyObject* module) {
-    if (IImageLibModType())
-        PyModule_AddObjectRef(module, "vtImageLibMod",
-                              reinterpret_cast<PyObject*>(&sImageLibModType));
+    sImageLibModType.AddTo(module);
 }
 
 voImageLibMod* pyImageLibMod::GetModifier() const {

@@ -8,7 +8,11 @@
 // is used only while its key still holds it: unloaded by force (its page
 // going), the vtImage reads the key's object again, like one made from a key
 // alone, which finds the image on every call; an unloaded image reads as
-// none. Two vtImages are equal when they hold the same key record.
+// none. The vtImage keeps a counted reference on the image it was made from,
+// so that "still its key's object" is a question about that image: an image
+// read again never shares its address, and the active reference the forced
+// unload took is never given back on the new one's account. Two vtImages are
+// equal when they hold the same key record.
 //
 // The global functions find loaded images by name and load JPEG and PNG
 // files from disk as new in-memory images. Scripts come from downloaded
@@ -41,7 +45,7 @@ public:
     // Module contents: the class and VtFindImage, VtLoadJPEGFromDisk and
     // VtLoadPNGFromDisk.
     static void AddVosmarClasses(PyObject* module);
-    static void AddVosmarMethods(PyObject* module);
+    static const PyMethodDef* ModuleFunctions();
 
     pyImage();
     ~pyImage();
@@ -63,9 +67,9 @@ private:
     void ISetImage(const voKey& key, voMipmap* mipmap);
 
     voKey fMipMapKey;             // may be empty
-    voMipmap* fMipmap = nullptr;  // set only by New(mipmap); used only while
-                                  // it is still its key's object
-    crRef<voMipmap> fKeyless;     // a mipmap without a key, kept alive here
+    crRef<voMipmap> fMipmap;      // set only by New(mipmap), kept alive here;
+                                  // used only while it is still its key's
+                                  // object (or has no key)
     bool fHoldsActiveRef = false; // one active reference taken on fMipMapKey
 };
 

@@ -15,9 +15,6 @@ namespace {
 
 using ptJournalBook = pyGlue::Wrapper<pyJournalBook>;
 
-PyTypeObject sBookType{};
-bool sBookReady = false;
-
 // Numbers the books scripts make; each book's key carries the next value.
 uint32_t sBookCount = 0;
 
@@ -224,16 +221,12 @@ PyMethodDef sBookMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-PyTypeObject* IBookType() {
-    pyGlue::InitType(sBookType, "Vosmar.vtBook", sizeof(ptJournalBook),
-                     "Params: esHTMLSource,coverImage=None,callbackKey=None,guiName=''\nCreates a "
-                     "new book",
-                     pyGlue::WrapperNew<pyJournalBook>, IBookInit,
-                     pyGlue::WrapperDealloc<pyJournalBook>, sBookMethods);
-    if (!pyGlue::ReadyType(sBookType, sBookReady))
-        return nullptr;
-    return &sBookType;
-}
+pyGlue::ScriptType
+    sBookType({"Vosmar.vtBook",
+               "Params: esHTMLSource,coverImage=None,callbackKey=None,guiName=''\nCreates a "
+               "new book",
+               sizeof(ptJournalBook), pyGlue::WrapperNew<pyJournalBook>, IBookInit,
+               pyGlue::WrapperDealloc<pyJournalBook>, sBookMethods});
 
 // ---- Global functions ----
 
@@ -310,16 +303,15 @@ vfJournalBook* pyJournalBook::GetBook() const {
 }
 
 bool pyJournalBook::Check(PyObject* obj) {
-    return obj && sBookReady && PyObject_TypeCheck(obj, &sBookType);
+    return sBookType.Check(obj);
 }
 
 void pyJournalBook::AddVosmarClasses(PyObject* module) {
-    if (IBookType())
-        PyModule_AddObjectRef(module, "vtBook", reinterpret_cast<PyObject*>(&sBookType));
+    sBookType.AddTo(module);
 }
 
-void pyJournalBook::AddVosmarMethods(PyObject* module) {
-    PyModule_AddFunctions(module, sBookFunctions);
+const PyMethodDef* pyJournalBook::ModuleFunctions() {
+    return sBookFunctions;
 }
 
 void pyJournalBook::AddVosmarConstantsClasses(PyObject* module) {

@@ -26,7 +26,7 @@ public:
     static bool Check(PyObject* obj);
     static void AddVosmarClasses(PyObject* module);
     // VtLoadBookGUI, VtUnloadBookGUI and VtUnloadAllBookGUIs.
-    static void AddVosmarMethods(PyObject* module);
+    static const PyMethodDef* ModuleFunctions();
     // VtBookEventTypes of the constants module.
     static void AddVosmarConstantsClasses(PyObject* module);
 

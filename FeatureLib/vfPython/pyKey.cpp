@@ -12,9 +12,6 @@ namespace {
 
 using ptKey = pyGlue::Wrapper<pyKey>;
 
-PyTypeObject sKeyType{}; // filled by IKeyType
-bool sKeyReady = false;
-
 int IKeyInit(PyObject*, PyObject*, PyObject*) {
     PyErr_SetString(PyExc_RuntimeError, "Cannot create vtKey objects from Python");
     return -1;
@@ -107,16 +104,10 @@ PyMethodDef sKeyMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-PyTypeObject* IKeyType() {
-    pyGlue::InitType(sKeyType, "Vosmar.vtKey", sizeof(ptKey), "Vosmar Key class",
-                     pyGlue::WrapperNew<pyKey>, IKeyInit, pyGlue::WrapperDealloc<pyKey>,
-                     sKeyMethods);
-    // No hash of its own: with a comparison, the type is unhashable.
-    sKeyType.tp_richcompare = IRichCompare;
-    if (!pyGlue::ReadyType(sKeyType, sKeyReady))
-        return nullptr;
-    return &sKeyType;
-}
+// No hash of its own: with a comparison, the type is unhashable.
+pyGlue::ScriptType sKeyType({"Vosmar.vtKey", "Vosmar Key class", sizeof(ptKey),
+                             pyGlue::WrapperNew<pyKey>, IKeyInit, pyGlue::WrapperDealloc<pyKey>,
+                             sKeyMethods, IRichCompare});
 
 } // namespace
 
@@ -125,8 +116,7 @@ PyObject* pyKey::New(voKey& key) {
 }
 
 PyObject* pyKey::New(voKey& key, voPythonFileMod* pyMod) {
-    PyTypeObject* type = IKeyType();
-    PyObject* obj = type ? type->tp_new(type, nullptr, nullptr) : nullptr;
+    PyObject* obj = sKeyType.NewObject();
     if (!obj)
         return nullptr;
     pyKey* self = IThis(obj);
@@ -142,20 +132,15 @@ PyObject* pyKey::NewCopy(const voKey& key) {
 }
 
 bool pyKey::Check(PyObject* obj) {
-    return obj && sKeyReady && PyObject_TypeCheck(obj, &sKeyType);
+    return sKeyType.Check(obj);
 }
 
 pyKey* pyKey::ConvertFrom(PyObject* obj) {
-    if (!Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "object is not a vtKey");
-        return nullptr;
-    }
-    return IThis(obj);
+    return sKeyType.CheckOrRaise(obj) ? IThis(obj) : nullptr;
 }
 
 void pyKey::AddVosmarClasses(PyObject* module) {
-    if (IKeyType())
-        PyModule_AddObjectRef(module, "vtKey", reinterpret_cast<PyObject*>(&sKeyType));
+    sKeyType.AddTo(module);
 }
 
 ST::string pyKey::getName() const {

@@ -13,9 +13,6 @@ namespace {
 
 using ptKeyMap = pyGlue::Wrapper<pyKeyMap>;
 
-PyTypeObject sKeyMapType{}; // filled by IKeyMapType
-bool sKeyMapReady = false;
-
 // Arguments, if any, are ignored: the class has no state.
 int IInitNothing(PyObject*, PyObject*, PyObject*) {
     return 0;
@@ -206,14 +203,9 @@ PyMethodDef sKeyMapMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-PyTypeObject* IKeyMapType() {
-    pyGlue::InitType(sKeyMapType, "Vosmar.vtKeyMap", sizeof(ptKeyMap),
-                     "Accessor class to the Key Mapping functions", pyGlue::WrapperNew<pyKeyMap>,
-                     IInitNothing, pyGlue::WrapperDealloc<pyKeyMap>, sKeyMapMethods);
-    if (!pyGlue::ReadyType(sKeyMapType, sKeyMapReady))
-        return nullptr;
-    return &sKeyMapType;
-}
+pyGlue::ScriptType sKeyMapType({"Vosmar.vtKeyMap", "Accessor class to the Key Mapping functions",
+                                sizeof(ptKeyMap), pyGlue::WrapperNew<pyKeyMap>, IInitNothing,
+                                pyGlue::WrapperDealloc<pyKeyMap>, sKeyMapMethods});
 
 bool IIsAsciiLetterOrDigit(long code) {
     return (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') ||
@@ -240,10 +232,9 @@ ST::string pyKeyMap::ConvertVKeyToChar(long virtualKey, long flags) {
 }
 
 bool pyKeyMap::Check(PyObject* obj) {
-    return obj && sKeyMapReady && PyObject_TypeCheck(obj, &sKeyMapType);
+    return sKeyMapType.Check(obj);
 }
 
 void pyKeyMap::AddVosmarClasses(PyObject* module) {
-    if (IKeyMapType())
-        PyModule_AddObjectRef(module, "vtKeyMap", reinterpret_cast<PyObject*>(&sKeyMapType));
+    sKeyMapType.AddTo(module);
 }

@@ -13,9 +13,6 @@ namespace {
 
 using ptLayer = pyGlue::Wrapper<pyLayer>;
 
-PyTypeObject sLayerType{}; // filled by ILayerType
-bool sLayerReady = false;
-
 pyLayer* IThis(PyObject* self) {
     return reinterpret_cast<ptLayer*>(self)->fThis;
 }
@@ -66,14 +63,9 @@ PyMethodDef sLayerMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-PyTypeObject* ILayerType() {
-    pyGlue::InitType(sLayerType, "Vosmar.vtLayer", sizeof(ptLayer),
-                     "Params: layerKey\nVosmar layer class", pyGlue::WrapperNew<pyLayer>,
-                     ILayerInit, pyGlue::WrapperDealloc<pyLayer>, sLayerMethods);
-    if (!pyGlue::ReadyType(sLayerType, sLayerReady))
-        return nullptr;
-    return &sLayerType;
-}
+pyGlue::ScriptType sLayerType({"Vosmar.vtLayer", "Params: layerKey\nVosmar layer class",
+                               sizeof(ptLayer), pyGlue::WrapperNew<pyLayer>, ILayerInit,
+                               pyGlue::WrapperDealloc<pyLayer>, sLayerMethods});
 
 PyObject* IFindLayer(PyObject*, PyObject* args, PyObject* kwds) {
     static char* kwlist[] = {const_cast<char*>("name"), const_cast<char*>("age"),
@@ -102,32 +94,26 @@ PyMethodDef sLayerGlobalMethods[] = {
 } // namespace
 
 PyObject* pyLayer::New(const voKey& layerKey) {
-    PyTypeObject* type = ILayerType();
-    PyObject* obj = type ? type->tp_new(type, nullptr, nullptr) : nullptr;
+    PyObject* obj = sLayerType.NewObject();
     if (obj)
         IThis(obj)->fLayerKey = layerKey;
     return obj;
 }
 
 bool pyLayer::Check(PyObject* obj) {
-    return obj && sLayerReady && PyObject_TypeCheck(obj, &sLayerType);
+    return sLayerType.Check(obj);
 }
 
 pyLayer* pyLayer::ConvertFrom(PyObject* obj) {
-    if (!Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "object is not a vtLayer");
-        return nullptr;
-    }
-    return IThis(obj);
+    return sLayerType.CheckOrRaise(obj) ? IThis(obj) : nullptr;
 }
 
 void pyLayer::AddVosmarClasses(PyObject* module) {
-    if (ILayerType())
-        PyModule_AddObjectRef(module, "vtLayer", reinterpret_cast<PyObject*>(&sLayerType));
+    sLayerType.AddTo(module);
 }
 
-void pyLayer::AddVosmarMethods(PyObject* module) {
-    PyModule_AddFunctions(module, sLayerGlobalMethods);
+const PyMethodDef* pyLayer::ModuleFunctions() {
+    return sLayerGlobalMethods;
 }
 
 voLayer* pyLayer::GetLayer() const {

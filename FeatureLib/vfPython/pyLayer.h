@@ -27,7 +27,7 @@ public:
 
     // Module contents: the class, and the global function VtFindLayer.
     static void AddVosmarClasses(PyObject* module);
-    static void AddVosmarMethods(PyObject* module);
+    static const PyMethodDef* ModuleFunctions();
 
     // The layer: the key's loaded object when it is a layer, else null.
     voLayer* GetLayer() const;

@@ -11,9 +11,6 @@ namespace {
 
 using ptMarkerMgr = pyGlue::Wrapper<pyMarkerMgr>;
 
-PyTypeObject sMarkerMgrType{}; // filled by AddVosmarClasses
-bool sMarkerMgrReady = false;
-
 // Scripts pass ids as signed longs; the low 32 bits are the marker id, so
 // -1 stands for "no marker selected".
 uint32_t IMarkerId(long id) {
@@ -140,14 +137,15 @@ PyMethodDef sMarkerMgrMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
+pyGlue::ScriptType sMarkerMgrType({"Vosmar.vtMarkerMgr", "Marker manager accessor class",
+                                   sizeof(ptMarkerMgr), pyGlue::WrapperNew<pyMarkerMgr>,
+                                   IMarkerMgrInit, pyGlue::WrapperDealloc<pyMarkerMgr>,
+                                   sMarkerMgrMethods});
+
 } // namespace
 
 void pyMarkerMgr::AddVosmarClasses(PyObject* module) {
-    pyGlue::InitType(sMarkerMgrType, "Vosmar.vtMarkerMgr", sizeof(ptMarkerMgr),
-                     "Marker manager accessor class", pyGlue::WrapperNew<pyMarkerMgr>,
-                     IMarkerMgrInit, pyGlue::WrapperDealloc<pyMarkerMgr>, sMarkerMgrMethods);
-    if (pyGlue::ReadyType(sMarkerMgrType, sMarkerMgrReady))
-        PyModule_AddObjectRef(module, "vtMarkerMgr", reinterpret_cast<PyObject*>(&sMarkerMgrType));
+    sMarkerMgrType.AddTo(module);
 }
 
 void pyMarkerMgr::AddVosmarConstantsClasses(PyObject* module) {

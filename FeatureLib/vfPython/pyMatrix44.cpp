@@ -9,9 +9,6 @@ namespace {
 
 using ptMatrix44 = pyGlue::Wrapper<pyMatrix44>;
 
-PyTypeObject sMatrixType{}; // filled by IMatrixType
-bool sMatrixReady = false;
-
 crMatrix44& IMatrix(PyObject* self) {
     return reinterpret_cast<ptMatrix44*>(self)->fThis->fMatrix;
 }
@@ -326,15 +323,14 @@ PyMethodDef sMatrixMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
+pyGlue::ScriptType sMatrixType({"Vosmar.vtMatrix44", "Vosmar Matrix44 class", sizeof(ptMatrix44),
+                                pyGlue::WrapperNew<pyMatrix44>, IInitNothing,
+                                pyGlue::WrapperDealloc<pyMatrix44>, sMatrixMethods, nullptr,
+                                nullptr, &sMatrixNumber});
+
 PyTypeObject* IMatrixType() {
-    pyGlue::InitType(sMatrixType, "Vosmar.vtMatrix44", sizeof(ptMatrix44), "Vosmar Matrix44 class",
-                     pyGlue::WrapperNew<pyMatrix44>, IInitNothing,
-                     pyGlue::WrapperDealloc<pyMatrix44>, sMatrixMethods);
     sMatrixNumber.nb_multiply = IMultiply;
-    sMatrixType.tp_as_number = &sMatrixNumber;
-    if (!pyGlue::ReadyType(sMatrixType, sMatrixReady))
-        return nullptr;
-    return &sMatrixType;
+    return sMatrixType.Get();
 }
 
 } // namespace
@@ -348,18 +344,14 @@ PyObject* pyMatrix44::New(const crMatrix44& matrix) {
 }
 
 bool pyMatrix44::Check(PyObject* obj) {
-    return obj && sMatrixReady && PyObject_TypeCheck(obj, &sMatrixType);
+    return sMatrixType.Check(obj);
 }
 
 pyMatrix44* pyMatrix44::ConvertFrom(PyObject* obj) {
-    if (!Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "object is not a vtMatrix44");
-        return nullptr;
-    }
-    return reinterpret_cast<ptMatrix44*>(obj)->fThis;
+    return sMatrixType.CheckOrRaise(obj) ? reinterpret_cast<ptMatrix44*>(obj)->fThis : nullptr;
 }
 
 void pyMatrix44::AddVosmarClasses(PyObject* module) {
     if (IMatrixType())
-        PyModule_AddObjectRef(module, "vtMatrix44", reinterpret_cast<PyObject*>(&sMatrixType));
+        sMatrixType.AddTo(module);
 }

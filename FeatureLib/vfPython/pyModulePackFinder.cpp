@@ -2,36 +2,41 @@
 
 #include "vfPython/voPythonPack.h"
 
+#include <memory>
+
 namespace {
 
-// The wrapper: the object header and the engine-side object it owns.
-template <class T>
-struct ptWrapper {
-    PyObject_HEAD T* fThis;
-};
-using ptFinder = ptWrapper<pyModulePackFinder>;
-using ptLoader = ptWrapper<pyModulePackLoader>;
+using ptFinder = pyGlue::Wrapper<pyModulePackFinder>;
+using ptLoader = pyGlue::Wrapper<pyModulePackLoader>;
 
-PyTypeObject sFinderType{}; // filled by pyGlue::InitType
-PyTypeObject sLoaderType{}; // filled by pyGlue::InitType
-bool sFinderReady = false;
-bool sLoaderReady = false;
 PyObject* sModuleSpecClass = nullptr; // owned
 
-template <class Wrapper, class T>
-PyObject* INew(PyTypeObject* type, PyObject*, PyObject*) {
-    auto* self = reinterpret_cast<Wrapper*>(type->tp_alloc(type, 0));
-    if (!self)
-        return nullptr;
-    self->fThis = new T;
-    return reinterpret_cast<PyObject*>(self);
-}
+// The names every import looks up, interned once and held as long as the
+// spec class (SetModuleSpecClass(nullptr) at finalisation drops both): an
+// import then makes no text objects of its own for them.
+struct LookupNames {
+    pyObjectRef fSpec;     // "__spec__"
+    pyObjectRef fOrigin;   // "origin"
+    pyObjectRef fBuiltins; // "__builtins__"
+    pyObjectRef fKwNames;  // ("origin", "is_package"), the spec's keywords
+};
+LookupNames* sNames = nullptr; // owned
 
-template <class Wrapper>
-void IDealloc(PyObject* obj) {
-    auto* self = reinterpret_cast<Wrapper*>(obj);
-    delete self->fThis;
-    Py_TYPE(obj)->tp_free(obj);
+// Null, the error pending, when the names cannot be made.
+const LookupNames* INames() {
+    if (sNames)
+        return sNames;
+    auto names = std::make_unique<LookupNames>();
+    names->fSpec.Reset(PyUnicode_InternFromString("__spec__"));
+    names->fOrigin.Reset(PyUnicode_InternFromString("origin"));
+    names->fBuiltins.Reset(PyUnicode_InternFromString("__builtins__"));
+    pyObjectRef isPackage(PyUnicode_InternFromString("is_package"));
+    if (names->fOrigin && isPackage)
+        names->fKwNames.Reset(PyTuple_Pack(2, names->fOrigin.Get(), isPackage.Get()));
+    if (!names->fSpec || !names->fBuiltins || !names->fKwNames)
+        return nullptr;
+    sNames = names.release();
+    return sNames;
 }
 
 int IFinderInit(PyObject*, PyObject*, PyObject*) {
@@ -44,18 +49,20 @@ int ILoaderInit(PyObject*, PyObject*, PyObject*) {
     return -1;
 }
 
-// ModuleSpec(name, loader, origin=origin, is_package=isPackage)
-PyObject* IInitModuleSpec(const ST::string& name, const ST::string& origin, PyObject* loader,
-                          bool isPackage) {
+// ModuleSpec(name, loader, origin=origin, is_package=isPackage); name is the
+// str find_spec was given, origin a str.
+PyObject* IInitModuleSpec(PyObject* name, PyObject* origin, PyObject* loader, bool isPackage) {
     if (!sModuleSpecClass) {
         PyErr_SetString(PyExc_ImportError, "module spec class missing");
         return nullptr;
     }
-    return voPython::CallObject(
-               sModuleSpecClass, name, Py_NewRef(loader),
-               voPython::KwArg("origin", pyObjectRef(voPython::ConvertFrom(origin))),
-               voPython::KwArg("is_package", pyObjectRef(PyBool_FromLong(isPackage))))
-        .Release();
+    const LookupNames* names = INames();
+    if (!names)
+        return nullptr;
+    // One spare slot before the arguments, as every call into scripts has.
+    PyObject* args[] = {nullptr, name, loader, origin, isPackage ? Py_True : Py_False};
+    return PyObject_Vectorcall(sModuleSpecClass, args + 1, 2 | PY_VECTORCALL_ARGUMENTS_OFFSET,
+                               names->fKwNames.Get());
 }
 
 PyObject* IFindSpec(PyObject* self, PyObject* args) {
@@ -69,12 +76,25 @@ PyObject* IFindSpec(PyObject* self, PyObject* args) {
             "find_spec expects a string, and optional object, and an optional module object");
         return nullptr;
     }
+    // A finder made without its loader (by __new__ alone) has nothing to
+    // load with, so it finds nothing.
     PyObject* loader = reinterpret_cast<ptFinder*>(self)->fThis->fLoader.Get();
+    if (!loader)
+        Py_RETURN_NONE;
+    // The name given (a str, or the converter had refused it) serves as the
+    // spec's name, and as the origin of a plain module.
+    pyObjectRef nameObj(PyUnicode_CheckExact(PyTuple_GET_ITEM(args, 0))
+                            ? Py_NewRef(PyTuple_GET_ITEM(args, 0))
+                            : voPython::ConvertFrom(name));
+    if (!nameObj)
+        return nullptr;
     if (PythonPack::IsItPythonPacked(name))
-        return IInitModuleSpec(name, name, loader, false);
+        return IInitModuleSpec(nameObj.Get(), nameObj.Get(), loader, false);
     const ST::string package = ST::format("{}.__init__", name);
-    if (PythonPack::IsItPythonPacked(package))
-        return IInitModuleSpec(name, package, loader, true);
+    if (PythonPack::IsItPythonPacked(package)) {
+        pyObjectRef origin(voPython::ConvertFrom(package));
+        return origin ? IInitModuleSpec(nameObj.Get(), origin.Get(), loader, true) : nullptr;
+    }
     Py_RETURN_NONE;
 }
 
@@ -95,28 +115,36 @@ PyObject* IExecModule(PyObject*, PyObject* args) {
         PyErr_SetString(PyExc_TypeError, "exec_module expects a module object");
         return nullptr;
     }
-    pyObjectRef moduleName(PyObject_GetAttrString(module, "__name__"));
-    PyErr_Clear();
-    pyObjectRef spec(PyObject_GetAttrString(module, "__spec__"));
+    const LookupNames* names = INames();
+    if (!names)
+        return nullptr;
+    // The module's name, asked only for an error's text.
+    auto moduleName = [module] {
+        pyObjectRef name(PyObject_GetAttrString(module, "__name__"));
+        PyErr_Clear();
+        return PyUnicode_AsSTString(name.Get());
+    };
+    pyObjectRef spec(PyObject_GetAttr(module, names->fSpec.Get()));
     if (!spec) {
         PyErr_SetString(PyExc_ImportError, "module spec missing");
         return nullptr;
     }
-    pyObjectRef origin(PyObject_GetAttrString(spec.Get(), "origin"));
+    pyObjectRef origin(PyObject_GetAttr(spec.Get(), names->fOrigin.Get()));
     if (!origin || !PyUnicode_Check(origin.Get())) {
         PyErr_Format(PyExc_ImportError, "origin missing or invalid in ModuleSpec for module %s",
-                     PyUnicode_AsSTString(moduleName.Get()).c_str());
+                     moduleName().c_str());
         return nullptr;
     }
     pyObjectRef code(voPythonPack::Instance().OpenPacked(PyUnicode_AsSTString(origin.Get())));
     if (!code || !PyCode_Check(code.Get())) {
         PyErr_Format(PyExc_ImportError, "Could not load packed code for module %s",
-                     PyUnicode_AsSTString(moduleName.Get()).c_str());
+                     moduleName().c_str());
         return nullptr;
     }
     PyObject* dict = PyModule_GetDict(module); // borrowed
-    if (!PyDict_GetItemString(dict, "__builtins__"))
-        PyDict_SetItemString(dict, "__builtins__", PyEval_GetBuiltins());
+    if (!PyDict_GetItemWithError(dict, names->fBuiltins.Get()) && !PyErr_Occurred())
+        PyDict_SetItem(dict, names->fBuiltins.Get(), PyEval_GetBuiltins());
+    PyErr_Clear();
     pyObjectRef result(PyEval_EvalCode(code.Get(), dict, dict));
     if (!result)
         return nullptr;
@@ -134,70 +162,57 @@ PyMethodDef sLoaderMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-PyTypeObject* IFinderType() {
-    pyGlue::InitType(sFinderType, "Vosmar.vtModulePackFinder", sizeof(ptFinder),
-                     "PEP 451 module finder for voPythonPack", INew<ptFinder, pyModulePackFinder>,
-                     IFinderInit, IDealloc<ptFinder>, sFinderMethods);
-    return &sFinderType;
-}
-
-PyTypeObject* ILoaderType() {
-    pyGlue::InitType(sLoaderType, "Vosmar.vtModulePackLoader", sizeof(ptLoader),
-                     "PEP 451 module loader for voPythonPack", INew<ptLoader, pyModulePackLoader>,
-                     ILoaderInit, IDealloc<ptLoader>, sLoaderMethods);
-    return &sLoaderType;
-}
-
-// Readies the type once; a failure leaves the error pending and adds nothing.
-bool IAddType(PyObject* module, PyTypeObject* type, bool& ready, const char* name) {
-    if (!ready) {
-        if (PyType_Ready(type) < 0)
-            return false;
-        ready = true;
-    }
-    return PyModule_AddObjectRef(module, name, reinterpret_cast<PyObject*>(type)) == 0;
-}
+pyGlue::ScriptType sFinderType({"Vosmar.vtModulePackFinder",
+                                "PEP 451 module finder for voPythonPack", sizeof(ptFinder),
+                                pyGlue::WrapperNew<pyModulePackFinder>, IFinderInit,
+                                pyGlue::WrapperDealloc<pyModulePackFinder>, sFinderMethods});
+pyGlue::ScriptType sLoaderType({"Vosmar.vtModulePackLoader",
+                                "PEP 451 module loader for voPythonPack", sizeof(ptLoader),
+                                pyGlue::WrapperNew<pyModulePackLoader>, ILoaderInit,
+                                pyGlue::WrapperDealloc<pyModulePackLoader>, sLoaderMethods});
 
 } // namespace
 
 PyTypeObject* pyModulePackLoader::Type() {
-    return ILoaderType();
+    return sLoaderType.Get();
 }
 PyTypeObject* pyModulePackFinder::Type() {
-    return IFinderType();
+    return sFinderType.Get();
 }
 
 PyObject* pyModulePackLoader::New() {
-    PyTypeObject* type = Type();
-    return type->tp_new(type, nullptr, nullptr);
+    return sLoaderType.NewObject();
 }
 
 bool pyModulePackLoader::Check(PyObject* obj) {
-    return PyObject_TypeCheck(obj, Type());
+    return sLoaderType.Check(obj);
 }
 
 bool pyModulePackLoader::AddVosmarClasses(PyObject* module) {
-    return IAddType(module, Type(), sLoaderReady, "vtModulePackLoader");
+    return sLoaderType.AddTo(module);
 }
 
 PyObject* pyModulePackFinder::New(PyObject* loader) {
-    PyTypeObject* type = Type();
-    PyObject* obj = type->tp_new(type, nullptr, nullptr);
+    PyObject* obj = sFinderType.NewObject();
     if (obj)
         reinterpret_cast<ptFinder*>(obj)->fThis->fLoader.Reset(Py_XNewRef(loader));
     return obj;
 }
 
 bool pyModulePackFinder::Check(PyObject* obj) {
-    return PyObject_TypeCheck(obj, Type());
+    return sFinderType.Check(obj);
 }
 
 bool pyModulePackFinder::AddVosmarClasses(PyObject* module) {
-    return IAddType(module, Type(), sFinderReady, "vtModulePackFinder");
+    return sFinderType.AddTo(module);
 }
 
 void pyModulePackFinder::SetModuleSpecClass(PyObject* specClass) {
     PyObject* old = sModuleSpecClass;
     sModuleSpecClass = Py_XNewRef(specClass);
     Py_XDECREF(old);
+    if (!specClass) {
+        delete sNames;
+        sNames = nullptr;
+    }
 }

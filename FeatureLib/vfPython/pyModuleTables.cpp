@@ -1,14 +1,26 @@
 #include "vfPython/pyModuleTables.h"
 
+#include "vfPython/koAvatarFunctions.h"
+#include "vfPython/koMisc.h"
+#include "vfPython/pyAccount.h"
+#include "vfPython/pyAgeInfoStruct.h"
+#include "vfPython/pyGUIDialog.h"
+#include "vfPython/pyImage.h"
+#include "vfPython/pyJournalBook.h"
+#include "vfPython/pyLayer.h"
+#include "vfPython/pyVaultRequests.h"
+#include "vfPython/voPythonSDLModifier.h"
+
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
-#include <vector>
 
 namespace {
 
 // The global functions of "Vosmar" as scripts see them: thirteen tables in
 // this order, each in its own order. The glue files keep their functions in
-// tables by topic; these say which functions the module's tables take.
+// tables by topic; these say which functions the module's tables take. Every
+// glue function is in exactly one of them (Misplaced says otherwise).
 const std::vector<std::vector<const char*>> kVosmarTables = {
     {
         "VtFlashWindow",
@@ -238,63 +250,94 @@ const std::vector<std::vector<const char*>> kVosmarTables = {
     },
 };
 
-// The tables of the module, made once from the glue's static entries and
-// kept for the interpreter's life (its functions point at their entries).
-std::vector<std::vector<PyMethodDef>>& VosmarTables() {
-    static std::vector<std::vector<PyMethodDef>> tables;
+// Every glue file's table of global functions.
+const std::vector<const PyMethodDef*>& GlueTables() {
+    static const std::vector<const PyMethodDef*> tables = {
+        pyImage::ModuleFunctions(),
+        pyLayer::ModuleFunctions(),
+        voPythonSDLModifier::ModuleFunctions(),
+        koMisc::UtilityFunctions(),
+        koMisc::GraphicsFunctions(),
+        koMisc::DebugFunctions(),
+        koMisc::CameraFunctions(),
+        koMisc::LightFunctions(),
+        pyAgeInfoStruct::ModuleFunctions(),
+        koMisc::NetFunctions(),
+        koMisc::OfferFunctions(),
+        koMisc::SceneFunctions(),
+        koMisc::DrawControlFunctions(),
+        pyAccount::ModuleFunctions(),
+        pyVaultRequests::ModuleFunctions(),
+        pyGUIDialog::ModuleFunctions(),
+        koAvatarFunctions::ControlFunctions(),
+        koAvatarFunctions::ModelFunctions(),
+        koMisc::ChatFunctions(),
+        koMisc::LOSFunctions(),
+        pyJournalBook::ModuleFunctions(),
+    };
     return tables;
 }
 
-void BuildVosmarTables(void (*addGlue)(PyObject*)) {
-    PyObject* scratch = PyModule_New("Vosmar");
-    if (!scratch)
-        return;
-    addGlue(scratch);
-    // A glue failure stays pending for the module's creation to report;
-    // whatever the glue added before it still goes into the tables.
-    PyObject* type = nullptr;
-    PyObject* value = nullptr;
-    PyObject* traceback = nullptr;
-    PyErr_Fetch(&type, &value, &traceback);
+// The module's tables and what keeps them from being made, both found once.
+struct VosmarTables {
+    // Each ended by an entry without a name; the module's functions point
+    // at these entries, so they live as long as the program.
+    std::vector<std::vector<PyMethodDef>> fTables;
+    std::vector<std::string> fMisplaced;
+};
 
-    std::vector<PyMethodDef> glue; // in the glue's order
-    PyObject* key = nullptr;
-    PyObject* item = nullptr;
-    Py_ssize_t pos = 0;
-    PyObject* dict = PyModule_GetDict(scratch);
-    while (PyDict_Next(dict, &pos, &key, &item))
-        if (PyCFunction_Check(item))
-            glue.push_back(*reinterpret_cast<PyCFunctionObject*>(item)->m_ml);
-
-    std::vector<std::vector<PyMethodDef>>& tables = VosmarTables();
-    std::unordered_set<std::string_view> taken;
-    for (const std::vector<const char*>& names : kVosmarTables) {
-        std::vector<PyMethodDef>& table = tables.emplace_back();
-        for (const char* name : names)
-            for (const PyMethodDef& def : glue)
-                if (std::string_view(def.ml_name) == name && taken.insert(name).second)
-                    table.push_back(def);
-        table.push_back({nullptr, nullptr, 0, nullptr});
-    }
-    // Functions no table names are not lost: they come last.
-    std::vector<PyMethodDef>& rest = tables.emplace_back();
-    for (const PyMethodDef& def : glue)
-        if (taken.insert(def.ml_name).second)
-            rest.push_back(def);
-    rest.push_back({nullptr, nullptr, 0, nullptr});
-
-    Py_DECREF(scratch);
-    PyErr_Restore(type, value, traceback);
+const VosmarTables& Tables() {
+    static const VosmarTables made = [] {
+        VosmarTables result;
+        std::unordered_map<std::string_view, const PyMethodDef*> glue;
+        for (const PyMethodDef* table : GlueTables())
+            for (const PyMethodDef* def = table; def->ml_name; ++def)
+                if (!glue.emplace(def->ml_name, def).second)
+                    result.fMisplaced.push_back(std::string(def->ml_name) + ": in two glue tables");
+        std::unordered_set<std::string_view> placed;
+        for (const std::vector<const char*>& names : kVosmarTables) {
+            std::vector<PyMethodDef>& table = result.fTables.emplace_back();
+            for (const char* name : names) {
+                const auto found = glue.find(name);
+                if (found == glue.end())
+                    result.fMisplaced.push_back(std::string(name) + ": no glue function");
+                else if (!placed.insert(name).second)
+                    result.fMisplaced.push_back(std::string(name) + ": in two tables of Vosmar");
+                else
+                    table.push_back(*found->second);
+            }
+            table.push_back({nullptr, nullptr, 0, nullptr});
+        }
+        for (const PyMethodDef* table : GlueTables())
+            for (const PyMethodDef* def = table; def->ml_name; ++def)
+                if (!placed.contains(def->ml_name))
+                    result.fMisplaced.push_back(std::string(def->ml_name) +
+                                                ": in no table of Vosmar");
+        return result;
+    }();
+    return made;
 }
 
 } // namespace
 
-void pyModuleTables::AddVosmarMethods(PyObject* module, void (*addGlue)(PyObject*)) {
-    if (VosmarTables().empty())
-        BuildVosmarTables(addGlue);
-    if (PyErr_Occurred())
+std::vector<std::string> pyModuleTables::Misplaced() {
+    return Tables().fMisplaced;
+}
+
+void pyModuleTables::AddVosmarMethods(PyObject* module) {
+    const VosmarTables& tables = Tables();
+    if (!tables.fMisplaced.empty()) {
+        // Scripts would see another module than the one promised: nothing
+        // is added, and module creation reports why.
+        std::string text;
+        for (const std::string& line : tables.fMisplaced)
+            text += (text.empty() ? "" : "; ") + line;
+        PyErr_Format(PyExc_RuntimeError, "the tables of Vosmar do not match its glue: %s",
+                     text.c_str());
         return;
-    for (std::vector<PyMethodDef>& table : VosmarTables())
-        if (PyModule_AddFunctions(module, table.data()) < 0)
+    }
+    for (const std::vector<PyMethodDef>& table : tables.fTables)
+        // The interpreter keeps the entry, never writes it.
+        if (PyModule_AddFunctions(module, const_cast<PyMethodDef*>(table.data())) < 0)
             return;
 }

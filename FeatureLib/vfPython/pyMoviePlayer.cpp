@@ -11,9 +11,6 @@ namespace {
 
 using ptMoviePlayer = pyGlue::Wrapper<pyMoviePlayer>;
 
-PyTypeObject sMoviePlayerType{}; // filled by IMoviePlayerType
-bool sMoviePlayerReady = false;
-
 pyMoviePlayer* IThis(PyObject* self) {
     return reinterpret_cast<ptMoviePlayer*>(self)->fThis;
 }
@@ -124,34 +121,23 @@ PyMethodDef sMoviePlayerMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-PyTypeObject* IMoviePlayerType() {
-    pyGlue::InitType(sMoviePlayerType, "Vosmar.vtMoviePlayer", sizeof(ptMoviePlayer),
-                     "Params: movieName,selfKey\nAccessor class to play in the MoviePlayer",
-                     pyGlue::WrapperNew<pyMoviePlayer>, IMoviePlayerInit,
-                     pyGlue::WrapperDealloc<pyMoviePlayer>, sMoviePlayerMethods);
-    if (!pyGlue::ReadyType(sMoviePlayerType, sMoviePlayerReady))
-        return nullptr;
-    return &sMoviePlayerType;
-}
+pyGlue::ScriptType sMoviePlayerType(
+    {"Vosmar.vtMoviePlayer", "Params: movieName,selfKey\nAccessor class to play in the MoviePlayer",
+     sizeof(ptMoviePlayer), pyGlue::WrapperNew<pyMoviePlayer>, IMoviePlayerInit,
+     pyGlue::WrapperDealloc<pyMoviePlayer>, sMoviePlayerMethods});
 
 } // namespace
 
 bool pyMoviePlayer::Check(PyObject* obj) {
-    return obj && sMoviePlayerReady && PyObject_TypeCheck(obj, &sMoviePlayerType);
+    return sMoviePlayerType.Check(obj);
 }
 
 pyMoviePlayer* pyMoviePlayer::ConvertFrom(PyObject* obj) {
-    if (!Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "object is not a vtMoviePlayer");
-        return nullptr;
-    }
-    return IThis(obj);
+    return sMoviePlayerType.CheckOrRaise(obj) ? IThis(obj) : nullptr;
 }
 
 void pyMoviePlayer::AddVosmarClasses(PyObject* module) {
-    if (IMoviePlayerType())
-        PyModule_AddObjectRef(module, "vtMoviePlayer",
-                              reinterpret_cast<PyObject*>(&sMoviePlayerType));
+    sMoviePlayerType.AddTo(module);
 }
 
 void pyMoviePlayer::AddConstantsClasses(PyObject* module) {

@@ -14,9 +14,6 @@ namespace {
 
 using ptNetLinkingMgr = pyGlue::Wrapper<pyNetLinkingMgr>;
 
-PyTypeObject sLinkingMgrType{}; // filled by AddVosmarClasses
-bool sLinkingMgrReady = false;
-
 int ILinkingMgrInit(PyObject*, PyObject*, PyObject*) {
     return 0; // any arguments are accepted and ignored
 }
@@ -143,16 +140,15 @@ PyMethodDef sLinkingMgrMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
+pyGlue::ScriptType
+    sLinkingMgrType({"Vosmar.vtNetLinkingMgr", "Constructor to get access to the net link manager",
+                     sizeof(ptNetLinkingMgr), pyGlue::WrapperNew<pyNetLinkingMgr>, ILinkingMgrInit,
+                     pyGlue::WrapperDealloc<pyNetLinkingMgr>, sLinkingMgrMethods});
+
 } // namespace
 
 void pyNetLinkingMgr::AddVosmarClasses(PyObject* module) {
-    pyGlue::InitType(sLinkingMgrType, "Vosmar.vtNetLinkingMgr", sizeof(ptNetLinkingMgr),
-                     "Constructor to get access to the net link manager",
-                     pyGlue::WrapperNew<pyNetLinkingMgr>, ILinkingMgrInit,
-                     pyGlue::WrapperDealloc<pyNetLinkingMgr>, sLinkingMgrMethods);
-    if (pyGlue::ReadyType(sLinkingMgrType, sLinkingMgrReady))
-        PyModule_AddObjectRef(module, "vtNetLinkingMgr",
-                              reinterpret_cast<PyObject*>(&sLinkingMgrType));
+    sLinkingMgrType.AddTo(module);
 }
 
 void pyNetLinkingMgr::AddVosmarConstantsClasses(PyObject* module) {

@@ -10,9 +10,6 @@ namespace {
 
 using ptNotify = pyGlue::Wrapper<pyNotify>;
 
-PyTypeObject sNotifyType{}; // filled by INotifyType
-bool sNotifyReady = false;
-
 pyNotify* IThis(PyObject* self) {
     return reinterpret_cast<ptNotify*>(self)->fThis;
 }
@@ -34,11 +31,6 @@ bool IKeyOrNone(PyObject* obj, voKey* out) {
         return true;
     }
     return IKey(obj, out);
-}
-
-PyObject* ITypeError(const char* text) {
-    PyErr_SetString(PyExc_TypeError, text);
-    return nullptr;
 }
 
 int INotifyInit(PyObject* self, PyObject* args, PyObject*) {
@@ -66,7 +58,7 @@ PyObject* IAddReceiver(PyObject* self, PyObject* args) {
     PyObject* obj = nullptr;
     voKey key;
     if (!PyArg_ParseTuple(args, "O", &obj) || !IKey(obj, &key))
-        return ITypeError("addReceiver expects a vtKey");
+        return pyGlue::TypeError("addReceiver expects a vtKey");
     IThis(self)->fReceivers.push_back(key);
     Py_RETURN_NONE;
 }
@@ -74,7 +66,7 @@ PyObject* IAddReceiver(PyObject* self, PyObject* args) {
 PyObject* INetPropagate(PyObject* self, PyObject* args) {
     unsigned char flag = 0;
     if (!PyArg_ParseTuple(args, "b", &flag))
-        return ITypeError("netPropagate expects a boolean");
+        return pyGlue::TypeError("netPropagate expects a boolean");
     IThis(self)->fNetPropagate = flag != 0;
     Py_RETURN_NONE;
 }
@@ -82,7 +74,7 @@ PyObject* INetPropagate(PyObject* self, PyObject* args) {
 PyObject* INetForce(PyObject* self, PyObject* args) {
     unsigned char flag = 0;
     if (!PyArg_ParseTuple(args, "b", &flag))
-        return ITypeError("netForce expects a boolean");
+        return pyGlue::TypeError("netForce expects a boolean");
     IThis(self)->fNetForce = flag != 0;
     Py_RETURN_NONE;
 }
@@ -90,7 +82,7 @@ PyObject* INetForce(PyObject* self, PyObject* args) {
 PyObject* ISetActivate(PyObject* self, PyObject* args) {
     float state = 0.f;
     if (!PyArg_ParseTuple(args, "f", &state))
-        return ITypeError("setActivate expects a float");
+        return pyGlue::TypeError("setActivate expects a float");
     IMsg(self).SetState(state);
     Py_RETURN_NONE;
 }
@@ -98,7 +90,7 @@ PyObject* ISetActivate(PyObject* self, PyObject* args) {
 PyObject* ISetType(PyObject* self, PyObject* args) {
     long type = 0;
     if (!PyArg_ParseTuple(args, "l", &type))
-        return ITypeError("setType expects a long");
+        return pyGlue::TypeError("setType expects a long");
     IMsg(self).SetType(static_cast<int32_t>(type));
     Py_RETURN_NONE;
 }
@@ -109,7 +101,7 @@ PyObject* IAddCollisionEvent(PyObject* self, PyObject* args) {
     voKey hitter, hittee;
     if (!PyArg_ParseTuple(args, "bOO", &enter, &hitterObj, &hitteeObj) ||
         !IKey(hitterObj, &hitter) || !IKey(hitteeObj, &hittee))
-        return ITypeError("addCollisionEvent expects a boolean, and two vtKeys");
+        return pyGlue::TypeError("addCollisionEvent expects a boolean, and two vtKeys");
     IMsg(self).AddCollisionEvent(enter != 0, hitter, hittee);
     Py_RETURN_NONE;
 }
@@ -120,7 +112,7 @@ PyObject* IAddPickEvent(PyObject* self, PyObject* args) {
     voKey picker, pickee;
     if (!PyArg_ParseTuple(args, "bOOO", &enabled, &pickerObj, &pickeeObj, &pointObj) ||
         !IKey(pickerObj, &picker) || !IKey(pickeeObj, &pickee) || !pyPoint3::Check(pointObj))
-        return ITypeError("addPickEvent expects a boolean, two vtKeys and a vtPoint3");
+        return pyGlue::TypeError("addPickEvent expects a boolean, two vtKeys and a vtPoint3");
     IMsg(self).AddPickEvent(picker, pickee, enabled != 0, pyPoint3::ConvertFrom(pointObj)->fPoint);
     Py_RETURN_NONE;
 }
@@ -129,7 +121,7 @@ PyObject* IAddControlKeyEvent(PyObject* self, PyObject* args) {
     long code = 0;
     unsigned char down = 0;
     if (!PyArg_ParseTuple(args, "lb", &code, &down))
-        return ITypeError("addControlKeyEvent expects a long and a boolean");
+        return pyGlue::TypeError("addControlKeyEvent expects a long and a boolean");
     IMsg(self).AddControlKeyEvent(static_cast<int32_t>(code), down != 0);
     Py_RETURN_NONE;
 }
@@ -138,22 +130,22 @@ PyObject* IAddVarNumber(PyObject* self, PyObject* args) {
     ST::string name;
     PyObject* number = nullptr;
     if (!PyArg_ParseTuple(args, "O&|O", PyUnicode_STStringConverter, &name, &number))
-        return ITypeError("addVarNumber expects a string and optional number");
+        return pyGlue::TypeError("addVarNumber expects a string and optional number");
     if (!number || number == Py_None) {
         IMsg(self).AddVariableEvent(name);
     } else if (PyLong_Check(number)) {
         // Cut to 32 bits, whatever the script's int holds.
         const unsigned long long bits = PyLong_AsUnsignedLongLongMask(number);
         if (PyErr_Occurred())
-            return ITypeError("addVarNumber expects a string and optional number");
+            return pyGlue::TypeError("addVarNumber expects a string and optional number");
         IMsg(self).AddVariableEvent(name, static_cast<int32_t>(static_cast<uint32_t>(bits)));
     } else if (PyNumber_Check(number)) {
         const double value = PyFloat_AsDouble(number);
         if (value == -1.0 && PyErr_Occurred())
-            return ITypeError("addVarNumber expects a string and optional number");
+            return pyGlue::TypeError("addVarNumber expects a string and optional number");
         IMsg(self).AddVariableEvent(name, static_cast<float>(value));
     } else {
-        return ITypeError("addVarNumber expects a string and optional number");
+        return pyGlue::TypeError("addVarNumber expects a string and optional number");
     }
     Py_RETURN_NONE;
 }
@@ -162,7 +154,7 @@ PyObject* IAddVarFloat(PyObject* self, PyObject* args) {
     ST::string name;
     float number = 0.f;
     if (!PyArg_ParseTuple(args, "O&f", PyUnicode_STStringConverter, &name, &number))
-        return ITypeError("addVarFloat expects a string and a float");
+        return pyGlue::TypeError("addVarFloat expects a string and a float");
     IMsg(self).AddVariableEvent(name, number);
     Py_RETURN_NONE;
 }
@@ -171,7 +163,7 @@ PyObject* IAddVarInt(PyObject* self, PyObject* args) {
     ST::string name;
     int number = 0;
     if (!PyArg_ParseTuple(args, "O&i", PyUnicode_STStringConverter, &name, &number))
-        return ITypeError("addVarInt expects a string and a integer");
+        return pyGlue::TypeError("addVarInt expects a string and a integer");
     IMsg(self).AddVariableEvent(name, static_cast<int32_t>(number));
     Py_RETURN_NONE;
 }
@@ -179,7 +171,7 @@ PyObject* IAddVarInt(PyObject* self, PyObject* args) {
 PyObject* IAddVarNull(PyObject* self, PyObject* args) {
     ST::string name;
     if (!PyArg_ParseTuple(args, "O&", PyUnicode_STStringConverter, &name))
-        return ITypeError("addVarNull expects a string");
+        return pyGlue::TypeError("addVarNull expects a string");
     IMsg(self).AddVariableEvent(name);
     Py_RETURN_NONE;
 }
@@ -190,7 +182,7 @@ PyObject* IAddVarKey(PyObject* self, PyObject* args) {
     voKey key;
     if (!PyArg_ParseTuple(args, "O&O", PyUnicode_STStringConverter, &name, &keyObj) ||
         !IKey(keyObj, &key))
-        return ITypeError("addVarKey expects a string and a vtKey");
+        return pyGlue::TypeError("addVarKey expects a string and a vtKey");
     IMsg(self).AddVariableEvent(name, key);
     Py_RETURN_NONE;
 }
@@ -202,7 +194,7 @@ PyObject* IAddFacingEvent(PyObject* self, PyObject* args) {
     voKey facer, facee;
     if (!PyArg_ParseTuple(args, "bOOf", &enabled, &facerObj, &faceeObj, &dot) ||
         !IKey(facerObj, &facer) || !IKey(faceeObj, &facee))
-        return ITypeError("addFacingEvent expects a boolean, two vtKeys, and a float");
+        return pyGlue::TypeError("addFacingEvent expects a boolean, two vtKeys, and a float");
     IMsg(self).AddFacingEvent(facer, facee, dot, enabled != 0);
     Py_RETURN_NONE;
 }
@@ -213,7 +205,7 @@ PyObject* IAddContainerEvent(PyObject* self, PyObject* args) {
     voKey container, contained;
     if (!PyArg_ParseTuple(args, "bOO", &entering, &containerObj, &containedObj) ||
         !IKeyOrNone(containerObj, &container) || !IKeyOrNone(containedObj, &contained))
-        return ITypeError("addContainerEvent expects a boolean, and two vtKeys");
+        return pyGlue::TypeError("addContainerEvent expects a boolean, and two vtKeys");
     // Scripts have always passed the two keys in this crossed order: the
     // receivers read the container's key from the contained field.
     IMsg(self).AddContainerEvent(contained, container, entering != 0);
@@ -223,7 +215,7 @@ PyObject* IAddContainerEvent(PyObject* self, PyObject* args) {
 PyObject* IAddActivateEvent(PyObject* self, PyObject* args) {
     unsigned char active = 0, activate = 0;
     if (!PyArg_ParseTuple(args, "bb", &active, &activate))
-        return ITypeError("addActivateEvent expects two booleans");
+        return pyGlue::TypeError("addActivateEvent expects two booleans");
     IMsg(self).AddActivateEvent(activate != 0);
     Py_RETURN_NONE;
 }
@@ -231,7 +223,7 @@ PyObject* IAddActivateEvent(PyObject* self, PyObject* args) {
 PyObject* IAddCallbackEvent(PyObject* self, PyObject* args) {
     long event = 0;
     if (!PyArg_ParseTuple(args, "l", &event))
-        return ITypeError("addCallbackEvent expects a long");
+        return pyGlue::TypeError("addCallbackEvent expects a long");
     IMsg(self).AddCallbackEvent(static_cast<int32_t>(event));
     Py_RETURN_NONE;
 }
@@ -239,7 +231,7 @@ PyObject* IAddCallbackEvent(PyObject* self, PyObject* args) {
 PyObject* IAddResponderState(PyObject* self, PyObject* args) {
     long state = 0;
     if (!PyArg_ParseTuple(args, "l", &state))
-        return ITypeError("addResponderState expects a long");
+        return pyGlue::TypeError("addResponderState expects a long");
     IMsg(self).AddResponderStateEvent(static_cast<int32_t>(state));
     Py_RETURN_NONE;
 }
@@ -303,16 +295,12 @@ PyMethodDef sNotifyMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-PyTypeObject* INotifyType() {
-    pyGlue::InitType(sNotifyType, "Vosmar.vtNotify", sizeof(ptNotify),
-                     "Params: selfKey\nCreates a Notify message\n- selfKey is vtKey of your "
-                     "PythonFile modifier",
-                     pyGlue::WrapperNew<pyNotify>, INotifyInit, pyGlue::WrapperDealloc<pyNotify>,
-                     sNotifyMethods);
-    if (!pyGlue::ReadyType(sNotifyType, sNotifyReady))
-        return nullptr;
-    return &sNotifyType;
-}
+pyGlue::ScriptType
+    sNotifyType({"Vosmar.vtNotify",
+                 "Params: selfKey\nCreates a Notify message\n- selfKey is vtKey of your "
+                 "PythonFile modifier",
+                 sizeof(ptNotify), pyGlue::WrapperNew<pyNotify>, INotifyInit,
+                 pyGlue::WrapperDealloc<pyNotify>, sNotifyMethods});
 
 } // namespace
 
@@ -346,20 +334,15 @@ void pyNotify::Send() {
 }
 
 bool pyNotify::Check(PyObject* obj) {
-    return obj && sNotifyReady && PyObject_TypeCheck(obj, &sNotifyType);
+    return sNotifyType.Check(obj);
 }
 
 pyNotify* pyNotify::ConvertFrom(PyObject* obj) {
-    if (!Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "object is not a vtNotify");
-        return nullptr;
-    }
-    return IThis(obj);
+    return sNotifyType.CheckOrRaise(obj) ? IThis(obj) : nullptr;
 }
 
 void pyNotify::AddVosmarClasses(PyObject* module) {
-    if (INotifyType())
-        PyModule_AddObjectRef(module, "vtNotify", reinterpret_cast<PyObject*>(&sNotifyType));
+    sNotifyType.AddTo(module);
 }
 
 void pyNotify::AddConstantsClasses(PyObject* module) {

@@ -5,33 +5,8 @@
 
 namespace {
 
-struct ptOutputRedirector {
-    PyObject_HEAD pyOutputRedirector* fThis;
-};
-struct ptErrorRedirector {
-    PyObject_HEAD pyErrorRedirector* fThis;
-};
-
-PyTypeObject sOutputType{}; // filled by pyGlue::InitType
-PyTypeObject sErrorType{};  // filled by pyGlue::InitType
-bool sOutputReady = false;
-bool sErrorReady = false;
-
-template <class Wrapper, class T>
-PyObject* INew(PyTypeObject* type, PyObject*, PyObject*) {
-    auto* self = reinterpret_cast<Wrapper*>(type->tp_alloc(type, 0));
-    if (!self)
-        return nullptr;
-    self->fThis = new T;
-    return reinterpret_cast<PyObject*>(self);
-}
-
-template <class Wrapper>
-void IDealloc(PyObject* obj) {
-    auto* self = reinterpret_cast<Wrapper*>(obj);
-    delete self->fThis;
-    Py_TYPE(obj)->tp_free(obj);
-}
+using ptOutputRedirector = pyGlue::Wrapper<pyOutputRedirector>;
+using ptErrorRedirector = pyGlue::Wrapper<pyErrorRedirector>;
 
 int IInitAnything(PyObject*, PyObject*, PyObject*) {
     return 0;
@@ -99,59 +74,40 @@ PyMethodDef sErrorMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-// Readied on first use only.
-PyTypeObject* IOutputType() {
-    pyGlue::InitType(sOutputType, "Vosmar.vtOutputRedirector", sizeof(ptOutputRedirector),
-                     "A class that is used to redirect stdout and stderr",
-                     INew<ptOutputRedirector, pyOutputRedirector>, IInitAnything,
-                     IDealloc<ptOutputRedirector>, sOutputMethods);
-    if (!sOutputReady && PyType_Ready(&sOutputType) == 0)
-        sOutputReady = true;
-    return sOutputReady ? &sOutputType : nullptr;
-}
-
-PyTypeObject* IErrorType() {
-    pyGlue::InitType(sErrorType, "Vosmar.vtErrorRedirector", sizeof(ptErrorRedirector),
-                     "A class that is used to redirect stdout and stderr",
-                     INew<ptErrorRedirector, pyErrorRedirector>, IInitAnything,
-                     IDealloc<ptErrorRedirector>, sErrorMethods);
-    if (!sErrorReady && PyType_Ready(&sErrorType) == 0)
-        sErrorReady = true;
-    return sErrorReady ? &sErrorType : nullptr;
-}
+// Readied on first use only; in no module.
+pyGlue::ScriptType
+    sOutputType({"Vosmar.vtOutputRedirector", "A class that is used to redirect stdout and stderr",
+                 sizeof(ptOutputRedirector), pyGlue::WrapperNew<pyOutputRedirector>, IInitAnything,
+                 pyGlue::WrapperDealloc<pyOutputRedirector>, sOutputMethods});
+pyGlue::ScriptType
+    sErrorType({"Vosmar.vtErrorRedirector", "A class that is used to redirect stdout and stderr",
+                sizeof(ptErrorRedirector), pyGlue::WrapperNew<pyErrorRedirector>, IInitAnything,
+                pyGlue::WrapperDealloc<pyErrorRedirector>, sErrorMethods});
 
 } // namespace
 
 PyObject* pyOutputRedirector::New() {
-    PyTypeObject* type = IOutputType();
-    return type ? type->tp_new(type, nullptr, nullptr) : nullptr;
+    return sOutputType.NewObject();
 }
 
 bool pyOutputRedirector::Check(PyObject* obj) {
-    return obj && sOutputReady && PyObject_TypeCheck(obj, &sOutputType);
+    return sOutputType.Check(obj);
 }
 
 pyOutputRedirector* pyOutputRedirector::ConvertFrom(PyObject* obj) {
-    if (!Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "object is not a vtOutputRedirector");
-        return nullptr;
-    }
-    return reinterpret_cast<ptOutputRedirector*>(obj)->fThis;
+    return sOutputType.CheckOrRaise(obj) ? reinterpret_cast<ptOutputRedirector*>(obj)->fThis
+                                         : nullptr;
 }
 
 PyObject* pyErrorRedirector::New() {
-    PyTypeObject* type = IErrorType();
-    return type ? type->tp_new(type, nullptr, nullptr) : nullptr;
+    return sErrorType.NewObject();
 }
 
 bool pyErrorRedirector::Check(PyObject* obj) {
-    return obj && sErrorReady && PyObject_TypeCheck(obj, &sErrorType);
+    return sErrorType.Check(obj);
 }
 
 pyErrorRedirector* pyErrorRedirector::ConvertFrom(PyObject* obj) {
-    if (!Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "object is not a vtErrorRedirector");
-        return nullptr;
-    }
-    return reinterpret_cast<ptErrorRedirector*>(obj)->fThis;
+    return sErrorType.CheckOrRaise(obj) ? reinterpret_cast<ptErrorRedirector*>(obj)->fThis
+                                        : nullptr;
 }

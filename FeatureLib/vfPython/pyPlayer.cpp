@@ -7,9 +7,6 @@ namespace {
 
 using ptPlayer = pyGlue::Wrapper<pyPlayer>;
 
-PyTypeObject sPlayerType{};
-bool sPlayerReady = false;
-
 pyPlayer* IThis(PyObject* self) {
     return reinterpret_cast<ptPlayer*>(self)->fThis;
 }
@@ -111,23 +108,18 @@ PyMethodDef sPlayerMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-PyTypeObject* IPlayerType() {
-    pyGlue::InitType(
-        sPlayerType, "Vosmar.vtPlayer", sizeof(ptPlayer),
-        "Params: avkey,name,playerID,distanceSq\nAnd optionally __init__(name,playerID)",
-        pyGlue::WrapperNew<pyPlayer>, IPlayerInit, pyGlue::WrapperDealloc<pyPlayer>,
-        sPlayerMethods);
-    // No hash of its own: with a comparison, the type is unhashable.
-    sPlayerType.tp_richcompare = IRichCompare;
-    return pyGlue::ReadyType(sPlayerType, sPlayerReady) ? &sPlayerType : nullptr;
-}
+// No hash of its own: with a comparison, the type is unhashable.
+pyGlue::ScriptType
+    sPlayerType({"Vosmar.vtPlayer",
+                 "Params: avkey,name,playerID,distanceSq\nAnd optionally __init__(name,playerID)",
+                 sizeof(ptPlayer), pyGlue::WrapperNew<pyPlayer>, IPlayerInit,
+                 pyGlue::WrapperDealloc<pyPlayer>, sPlayerMethods, IRichCompare});
 
 } // namespace
 
 PyObject* pyPlayer::New(const voKey& avKey, const ST::string& name, uint32_t playerID,
                         float distSq) {
-    PyTypeObject* type = IPlayerType();
-    PyObject* obj = type ? type->tp_new(type, nullptr, nullptr) : nullptr;
+    PyObject* obj = sPlayerType.NewObject();
     if (obj) {
         pyPlayer* player = IThis(obj);
         player->fAvatarKey = avKey;
@@ -139,18 +131,13 @@ PyObject* pyPlayer::New(const voKey& avKey, const ST::string& name, uint32_t pla
 }
 
 bool pyPlayer::Check(PyObject* obj) {
-    return obj && sPlayerReady && PyObject_TypeCheck(obj, &sPlayerType);
+    return sPlayerType.Check(obj);
 }
 
 pyPlayer* pyPlayer::ConvertFrom(PyObject* obj) {
-    if (!Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "object is not a vtPlayer");
-        return nullptr;
-    }
-    return IThis(obj);
+    return sPlayerType.CheckOrRaise(obj) ? IThis(obj) : nullptr;
 }
 
 void pyPlayer::AddVosmarClasses(PyObject* module) {
-    if (IPlayerType())
-        PyModule_AddObjectRef(module, "vtPlayer", reinterpret_cast<PyObject*>(&sPlayerType));
+    sPlayerType.AddTo(module);
 }

@@ -21,11 +21,6 @@ using ptRecord = pyGlue::Wrapper<pySDLStateDataRecord>;
 using ptVar = pyGlue::Wrapper<pySimpleStateVariable>;
 using Var = voVarDescriptor;
 
-PyTypeObject sRecordType{};
-bool sRecordReady = false;
-PyTypeObject sVarType{};
-bool sVarReady = false;
-
 // A string element keeps at most this many bytes, so that its 32-byte slot
 // always ends in a zero.
 constexpr size_t kMaxStringBytes = voSDL::kMaxStringLen - 1;
@@ -41,8 +36,6 @@ voSimpleStateVariable* IVar(PyObject* self) {
 int IInitAnything(PyObject*, PyObject*, PyObject*) {
     return 0;
 }
-
-PyTypeObject* IVarType();
 
 // ---- vtSDLStateDataRecord ----
 
@@ -102,14 +95,10 @@ PyMethodDef sRecordMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-PyTypeObject* IRecordType() {
-    pyGlue::InitType(sRecordType, "Vosmar.vtSDLStateDataRecord", sizeof(ptRecord),
-                     "Basic SDL state data record class", pyGlue::WrapperNew<pySDLStateDataRecord>,
-                     IInitAnything, pyGlue::WrapperDealloc<pySDLStateDataRecord>, sRecordMethods);
-    if (!pyGlue::ReadyType(sRecordType, sRecordReady))
-        return nullptr;
-    return &sRecordType;
-}
+pyGlue::ScriptType sRecordType({"Vosmar.vtSDLStateDataRecord", "Basic SDL state data record class",
+                                sizeof(ptRecord), pyGlue::WrapperNew<pySDLStateDataRecord>,
+                                IInitAnything, pyGlue::WrapperDealloc<pySDLStateDataRecord>,
+                                sRecordMethods});
 
 // ---- vtSimpleStateVariable: setting ----
 
@@ -355,22 +344,17 @@ PyMethodDef sVarMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-PyTypeObject* IVarType() {
-    pyGlue::InitType(sVarType, "Vosmar.vtSimpleStateVariable", sizeof(ptVar),
-                     "Basic SDL state data record class", pyGlue::WrapperNew<pySimpleStateVariable>,
-                     IInitAnything, pyGlue::WrapperDealloc<pySimpleStateVariable>, sVarMethods);
-    if (!pyGlue::ReadyType(sVarType, sVarReady))
-        return nullptr;
-    return &sVarType;
-}
+pyGlue::ScriptType sVarType({"Vosmar.vtSimpleStateVariable", "Basic SDL state data record class",
+                             sizeof(ptVar), pyGlue::WrapperNew<pySimpleStateVariable>,
+                             IInitAnything, pyGlue::WrapperDealloc<pySimpleStateVariable>,
+                             sVarMethods});
 
 } // namespace
 
 // ---- pySDLStateDataRecord ----
 
 PyObject* pySDLStateDataRecord::New() {
-    PyTypeObject* type = IRecordType();
-    return type ? type->tp_new(type, nullptr, nullptr) : nullptr;
+    return sRecordType.NewObject();
 }
 
 PyObject* pySDLStateDataRecord::New(std::unique_ptr<voStateDataRecord> rec) {
@@ -381,28 +365,21 @@ PyObject* pySDLStateDataRecord::New(std::unique_ptr<voStateDataRecord> rec) {
 }
 
 bool pySDLStateDataRecord::Check(PyObject* obj) {
-    return obj && sRecordReady && PyObject_TypeCheck(obj, &sRecordType);
+    return sRecordType.Check(obj);
 }
 
 pySDLStateDataRecord* pySDLStateDataRecord::ConvertFrom(PyObject* obj) {
-    if (!Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "object is not a vtSDLStateDataRecord");
-        return nullptr;
-    }
-    return IRecord(obj);
+    return sRecordType.CheckOrRaise(obj) ? IRecord(obj) : nullptr;
 }
 
 void pySDLStateDataRecord::AddVosmarClasses(PyObject* module) {
-    if (IRecordType())
-        PyModule_AddObjectRef(module, "vtSDLStateDataRecord",
-                              reinterpret_cast<PyObject*>(&sRecordType));
+    sRecordType.AddTo(module);
 }
 
 // ---- pySimpleStateVariable ----
 
 PyObject* pySimpleStateVariable::New() {
-    PyTypeObject* type = IVarType();
-    return type ? type->tp_new(type, nullptr, nullptr) : nullptr;
+    return sVarType.NewObject();
 }
 
 PyObject* pySimpleStateVariable::New(voSimpleStateVariable* var,
@@ -417,19 +394,13 @@ PyObject* pySimpleStateVariable::New(voSimpleStateVariable* var,
 }
 
 bool pySimpleStateVariable::Check(PyObject* obj) {
-    return obj && sVarReady && PyObject_TypeCheck(obj, &sVarType);
+    return sVarType.Check(obj);
 }
 
 pySimpleStateVariable* pySimpleStateVariable::ConvertFrom(PyObject* obj) {
-    if (!Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "object is not a vtSimpleStateVariable");
-        return nullptr;
-    }
-    return reinterpret_cast<ptVar*>(obj)->fThis;
+    return sVarType.CheckOrRaise(obj) ? reinterpret_cast<ptVar*>(obj)->fThis : nullptr;
 }
 
 void pySimpleStateVariable::AddVosmarClasses(PyObject* module) {
-    if (IVarType())
-        PyModule_AddObjectRef(module, "vtSimpleStateVariable",
-                              reinterpret_cast<PyObject*>(&sVarType));
+    sVarType.AddTo(module);
 }

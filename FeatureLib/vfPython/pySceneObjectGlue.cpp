@@ -27,23 +27,14 @@ namespace {
 
 using ptSceneobject = pyGlue::Wrapper<pySceneObject>;
 
-PyTypeObject sSceneobjectType{}; // filled by ISceneobjectType
-bool sSceneobjectReady = false;
-
 pySceneObject* IThis(PyObject* self) {
     return reinterpret_cast<ptSceneobject*>(self)->fThis;
 }
 
-PyObject* ITypeError(const char* text) {
-    PyErr_SetString(PyExc_TypeError, text);
-    return nullptr;
-}
-
-PyTypeObject* ISceneobjectType();
+pyGlue::ScriptType& ISceneobjectType();
 
 pySceneObject* INewObject(PyObject** obj) {
-    PyTypeObject* type = ISceneobjectType();
-    *obj = type ? type->tp_new(type, nullptr, nullptr) : nullptr;
+    *obj = ISceneobjectType().NewObject();
     return *obj ? IThis(*obj) : nullptr;
 }
 
@@ -80,7 +71,7 @@ int ISceneobjectInit(PyObject* self, PyObject* args, PyObject*) {
 PyObject* IAddKey(PyObject* self, PyObject* args) {
     PyObject* keyObj = nullptr;
     if (!PyArg_ParseTuple(args, "O", &keyObj) || !pyKey::Check(keyObj))
-        return ITypeError("addKey expects a vtKey");
+        return pyGlue::TypeError("addKey expects a vtKey");
     IThis(self)->IAddObjKeyToAll(pyKey::ConvertFrom(keyObj)->getKey());
     Py_RETURN_NONE;
 }
@@ -103,7 +94,7 @@ PyObject* INetForce(PyObject* self, PyObject* args) {
 PyObject* IFindObject(PyObject* self, PyObject* args) {
     ST::string name;
     if (!PyArg_ParseTuple(args, "O&", PyUnicode_STStringConverter, &name))
-        return ITypeError("findObject expects a string");
+        return pyGlue::TypeError("findObject expects a string");
     const pySceneObject* so = IThis(self);
     for (const voKey& key : so->fSceneObjects) {
         if (key->GetName() != name)
@@ -194,7 +185,7 @@ PyObject* ISetTransform(PyObject* self, PyObject* args) {
     PyObject* w2l = nullptr;
     if (!PyArg_ParseTuple(args, "OO", &l2w, &w2l) || !pyMatrix44::Check(l2w) ||
         !pyMatrix44::Check(w2l))
-        return ITypeError("setTransform expects two vtMatrix44 objects");
+        return pyGlue::TypeError("setTransform expects two vtMatrix44 objects");
     if (voSceneObject* so = IThis(self)->IFirstObject())
         so->SetTransform(pyMatrix44::ConvertFrom(l2w)->fMatrix,
                          pyMatrix44::ConvertFrom(w2l)->fMatrix);
@@ -295,7 +286,7 @@ PyObject* IPushCutsceneCamera(PyObject* self, PyObject* args) {
     unsigned char cutFlag = 0;
     PyObject* avKey = nullptr;
     if (!PyArg_ParseTuple(args, "bO", &cutFlag, &avKey) || !pyKey::Check(avKey))
-        return ITypeError("pushCutseneCamera expects a boolean and a vtKey");
+        return pyGlue::TypeError("pushCutseneCamera expects a boolean and a vtKey");
     ISendCameraMsgs(
         self, pyKey::ConvertFrom(avKey)->getKey(), true,
         {cutFlag ? voCameraMsg::kPythonOverridePushCut : voCameraMsg::kPythonOverridePush});
@@ -365,7 +356,7 @@ void ISendToResponder(const voModifier* responder, int32_t type, float state,
 PyObject* IRunAttachedResponder(PyObject* self, PyObject* args) {
     int state = 0;
     if (!PyArg_ParseTuple(args, "i", &state))
-        return ITypeError("runAttachedResponder expects an integer");
+        return pyGlue::TypeError("runAttachedResponder expects an integer");
     if (voModifier* responder = IFirstResponder(self)) {
         ISendToResponder(responder, voNotifyMsg::kResponderChangeState, 0.f, &state);
         ISendToResponder(responder, voNotifyMsg::kActivator, 1.f, nullptr);
@@ -376,7 +367,7 @@ PyObject* IRunAttachedResponder(PyObject* self, PyObject* args) {
 PyObject* IFastForwardAttachedResponder(PyObject* self, PyObject* args) {
     int state = 0;
     if (!PyArg_ParseTuple(args, "i", &state))
-        return ITypeError("fastForwardAttachedResponder expects an integer");
+        return pyGlue::TypeError("fastForwardAttachedResponder expects an integer");
     if (voModifier* responder = IFirstResponder(self))
         ISendToResponder(responder, voNotifyMsg::kResponderFF, 0.f, &state);
     Py_RETURN_NONE;
@@ -408,7 +399,7 @@ template <int kCmd>
 PyObject* INamedAnimCmd(PyObject* self, PyObject* args, const char* error) {
     ST::string name;
     if (!PyArg_ParseTuple(args, "O&", PyUnicode_STStringConverter, &name))
-        return ITypeError(error);
+        return pyGlue::TypeError(error);
     ISendAnimCmd(self, name, {kCmd});
     Py_RETURN_NONE;
 }
@@ -437,7 +428,7 @@ PyObject* ISetSoundFilename(PyObject* self, PyObject* args) {
     unsigned char isCompressed = 0;
     if (!PyArg_ParseTuple(args, "iO&b", &index, PyUnicode_STStringConverter, &filename,
                           &isCompressed))
-        return ITypeError("setSoundFilename expects an integer, string and boolean");
+        return pyGlue::TypeError("setSoundFilename expects an integer, string and boolean");
     if (voAudible* audible = IAudible(self))
         audible->SetFilename(index, filename.c_str(), isCompressed != 0);
     Py_RETURN_NONE;
@@ -446,7 +437,7 @@ PyObject* ISetSoundFilename(PyObject* self, PyObject* args) {
 PyObject* IGetSoundIndex(PyObject* self, PyObject* args) {
     ST::string name;
     if (!PyArg_ParseTuple(args, "O&", PyUnicode_STStringConverter, &name))
-        return ITypeError("getSoundIndex expects a string");
+        return pyGlue::TypeError("getSoundIndex expects a string");
     voAudible* audible = IAudible(self);
     return PyLong_FromLong(audible ? audible->GetSoundIndex(name.c_str()) : -1);
 }
@@ -468,7 +459,7 @@ void IForEachRegionSensor(PyObject* self, Visit visit) {
 PyObject* IVolumeSensorIgnoreExtraEnters(PyObject* self, PyObject* args) {
     unsigned char ignore = 0;
     if (!PyArg_ParseTuple(args, "b", &ignore))
-        return ITypeError("volumeSensorIgnoreExtraEnters expects a boolean");
+        return pyGlue::TypeError("volumeSensorIgnoreExtraEnters expects a boolean");
     IForEachRegionSensor(self, [ignore](voVolumeSensorConditionalObject* sensor) {
         sensor->IgnoreExtraEnters(ignore != 0);
     });
@@ -478,7 +469,7 @@ PyObject* IVolumeSensorIgnoreExtraEnters(PyObject* self, PyObject* args) {
 PyObject* IVolumeSensorNoArbitration(PyObject* self, PyObject* args) {
     unsigned char noArbitration = 1;
     if (!PyArg_ParseTuple(args, "|b", &noArbitration))
-        return ITypeError("volumeSensorNoArbitration expects an optional boolean");
+        return pyGlue::TypeError("volumeSensorNoArbitration expects an optional boolean");
     IForEachRegionSensor(self, [noArbitration](voVolumeSensorConditionalObject* sensor) {
         sensor->NoServerArbitration(noArbitration != 0);
     });
@@ -607,17 +598,15 @@ PyMethodDef sSceneobjectMethods[] = {
 };
 #undef VF_TRANSFORM_DOC
 
-PyTypeObject* ISceneobjectType() {
-    pyGlue::InitType(sSceneobjectType, "Vosmar.vtSceneobject", sizeof(ptSceneobject),
-                     "Params: objKey, selfKey\nVosmar Sceneobject class",
-                     pyGlue::WrapperNew<pySceneObject>, ISceneobjectInit,
-                     pyGlue::WrapperDealloc<pySceneObject>, sSceneobjectMethods);
-    // No hash of its own: with a comparison, the type is unhashable.
-    sSceneobjectType.tp_richcompare = IRichCompare;
-    sSceneobjectType.tp_getset = sSceneobjectGetSet;
-    if (!pyGlue::ReadyType(sSceneobjectType, sSceneobjectReady))
-        return nullptr;
-    return &sSceneobjectType;
+// No hash of its own: with a comparison, the type is unhashable.
+pyGlue::ScriptType sSceneobjectType({"Vosmar.vtSceneobject",
+                                     "Params: objKey, selfKey\nVosmar Sceneobject class",
+                                     sizeof(ptSceneobject), pyGlue::WrapperNew<pySceneObject>,
+                                     ISceneobjectInit, pyGlue::WrapperDealloc<pySceneObject>,
+                                     sSceneobjectMethods, IRichCompare, sSceneobjectGetSet});
+
+pyGlue::ScriptType& ISceneobjectType() {
+    return sSceneobjectType;
 }
 
 } // namespace
@@ -650,19 +639,13 @@ PyObject* pySceneObject::New(const voKey& objKey) {
 }
 
 bool pySceneObject::Check(PyObject* obj) {
-    return obj && sSceneobjectReady && PyObject_TypeCheck(obj, &sSceneobjectType);
+    return sSceneobjectType.Check(obj);
 }
 
 pySceneObject* pySceneObject::ConvertFrom(PyObject* obj) {
-    if (!Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "object is not a vtSceneobject");
-        return nullptr;
-    }
-    return IThis(obj);
+    return sSceneobjectType.CheckOrRaise(obj) ? IThis(obj) : nullptr;
 }
 
 void pySceneObject::AddVosmarClasses(PyObject* module) {
-    if (ISceneobjectType())
-        PyModule_AddObjectRef(module, "vtSceneobject",
-                              reinterpret_cast<PyObject*>(&sSceneobjectType));
+    sSceneobjectType.AddTo(module);
 }

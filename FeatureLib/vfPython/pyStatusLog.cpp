@@ -11,9 +11,6 @@ namespace {
 
 using ptStatusLog = pyGlue::Wrapper<pyStatusLog>;
 
-PyTypeObject sStatusLogType{}; // filled by IStatusLogType
-bool sStatusLogReady = false;
-
 pyStatusLog* IThis(PyObject* self) {
     return reinterpret_cast<ptStatusLog*>(self)->fThis;
 }
@@ -81,14 +78,9 @@ PyMethodDef sStatusLogMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-PyTypeObject* IStatusLogType() {
-    pyGlue::InitType(sStatusLogType, "Vosmar.vtStatusLog", sizeof(ptStatusLog),
-                     "A status log class", pyGlue::WrapperNew<pyStatusLog>, IInitNothing,
-                     pyGlue::WrapperDealloc<pyStatusLog>, sStatusLogMethods);
-    if (!pyGlue::ReadyType(sStatusLogType, sStatusLogReady))
-        return nullptr;
-    return &sStatusLogType;
-}
+pyGlue::ScriptType sStatusLogType({"Vosmar.vtStatusLog", "A status log class", sizeof(ptStatusLog),
+                                   pyGlue::WrapperNew<pyStatusLog>, IInitNothing,
+                                   pyGlue::WrapperDealloc<pyStatusLog>, sStatusLogMethods});
 
 // 255 times a component, cut toward zero; a value outside the 64-bit range
 // (or NaN) gives 0 rather than an undefined conversion.
@@ -143,20 +135,15 @@ void pyStatusLog::Close() {
 }
 
 bool pyStatusLog::Check(PyObject* obj) {
-    return obj && sStatusLogReady && PyObject_TypeCheck(obj, &sStatusLogType);
+    return sStatusLogType.Check(obj);
 }
 
 pyStatusLog* pyStatusLog::ConvertFrom(PyObject* obj) {
-    if (!Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "object is not a vtStatusLog");
-        return nullptr;
-    }
-    return IThis(obj);
+    return sStatusLogType.CheckOrRaise(obj) ? IThis(obj) : nullptr;
 }
 
 void pyStatusLog::AddVosmarClasses(PyObject* module) {
-    if (IStatusLogType())
-        PyModule_AddObjectRef(module, "vtStatusLog", reinterpret_cast<PyObject*>(&sStatusLogType));
+    sStatusLogType.AddTo(module);
 }
 
 void pyStatusLog::AddConstantsClasses(PyObject* module) {

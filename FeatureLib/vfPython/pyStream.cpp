@@ -17,9 +17,6 @@ namespace {
 
 using ptStream = pyGlue::Wrapper<pyStream>;
 
-PyTypeObject sStreamType{}; // filled by IStreamType
-bool sStreamReady = false;
-
 pyStream* IThis(PyObject* self) {
     return reinterpret_cast<ptStream*>(self)->fThis;
 }
@@ -101,14 +98,9 @@ PyMethodDef sStreamMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-PyTypeObject* IStreamType() {
-    pyGlue::InitType(sStreamType, "Vosmar.vtStream", sizeof(ptStream), "A basic stream class",
-                     pyGlue::WrapperNew<pyStream>, IInitNothing, pyGlue::WrapperDealloc<pyStream>,
-                     sStreamMethods);
-    if (!pyGlue::ReadyType(sStreamType, sStreamReady))
-        return nullptr;
-    return &sStreamType;
-}
+pyGlue::ScriptType sStreamType({"Vosmar.vtStream", "A basic stream class", sizeof(ptStream),
+                                pyGlue::WrapperNew<pyStream>, IInitNothing,
+                                pyGlue::WrapperDealloc<pyStream>, sStreamMethods});
 
 } // namespace
 
@@ -219,18 +211,13 @@ bool pyStream::WriteText(const char* data, size_t size) {
 }
 
 bool pyStream::Check(PyObject* obj) {
-    return obj && sStreamReady && PyObject_TypeCheck(obj, &sStreamType);
+    return sStreamType.Check(obj);
 }
 
 pyStream* pyStream::ConvertFrom(PyObject* obj) {
-    if (!Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "object is not a vtStream");
-        return nullptr;
-    }
-    return IThis(obj);
+    return sStreamType.CheckOrRaise(obj) ? IThis(obj) : nullptr;
 }
 
 void pyStream::AddVosmarClasses(PyObject* module) {
-    if (IStreamType())
-        PyModule_AddObjectRef(module, "vtStream", reinterpret_cast<PyObject*>(&sStreamType));
+    sStreamType.AddTo(module);
 }

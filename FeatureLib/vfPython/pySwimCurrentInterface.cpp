@@ -8,9 +8,6 @@ namespace {
 
 using ptSwimCurrentInterface = pyGlue::Wrapper<pySwimCurrentInterface>;
 
-PyTypeObject sSwimCurrentType{}; // filled by ISwimCurrentType
-bool sSwimCurrentReady = false;
-
 pySwimCurrentInterface* IThis(PyObject* self) {
     return reinterpret_cast<ptSwimCurrentInterface*>(self)->fThis;
 }
@@ -115,36 +112,25 @@ PyMethodDef sSwimCurrentMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-PyTypeObject* ISwimCurrentType() {
-    pyGlue::InitType(sSwimCurrentType, "Vosmar.vtSwimCurrentInterface",
-                     sizeof(ptSwimCurrentInterface),
-                     "Params: key\nCreates a new vtSwimCurrentInterface",
-                     pyGlue::WrapperNew<pySwimCurrentInterface>, ISwimCurrentInit,
-                     pyGlue::WrapperDealloc<pySwimCurrentInterface>, sSwimCurrentMethods);
-    sSwimCurrentType.tp_getset = sSwimCurrentGetSet;
-    if (!pyGlue::ReadyType(sSwimCurrentType, sSwimCurrentReady))
-        return nullptr;
-    return &sSwimCurrentType;
-}
+pyGlue::ScriptType sSwimCurrentType({"Vosmar.vtSwimCurrentInterface",
+                                     "Params: key\nCreates a new vtSwimCurrentInterface",
+                                     sizeof(ptSwimCurrentInterface),
+                                     pyGlue::WrapperNew<pySwimCurrentInterface>, ISwimCurrentInit,
+                                     pyGlue::WrapperDealloc<pySwimCurrentInterface>,
+                                     sSwimCurrentMethods, nullptr, sSwimCurrentGetSet});
 
 } // namespace
 
 bool pySwimCurrentInterface::Check(PyObject* obj) {
-    return obj && sSwimCurrentReady && PyObject_TypeCheck(obj, &sSwimCurrentType);
+    return sSwimCurrentType.Check(obj);
 }
 
 pySwimCurrentInterface* pySwimCurrentInterface::ConvertFrom(PyObject* obj) {
-    if (!Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "object is not a vtSwimCurrentInterface");
-        return nullptr;
-    }
-    return IThis(obj);
+    return sSwimCurrentType.CheckOrRaise(obj) ? IThis(obj) : nullptr;
 }
 
 void pySwimCurrentInterface::AddVosmarClasses(PyObject* module) {
-    if (ISwimCurrentType())
-        PyModule_AddObjectRef(module, "vtSwimCurrentInterface",
-                              reinterpret_cast<PyObject*>(&sSwimCurrentType));
+    sSwimCurrentType.AddTo(module);
 }
 
 voSwimRegionInterface* pySwimCurrentInterface::GetRegion() const {

@@ -8,9 +8,6 @@ namespace {
 
 using ptTevCoordinates = pyGlue::Wrapper<pyTevCoordinates>;
 
-PyTypeObject sTevCoordinatesType{}; // filled by ITevCoordinatesType
-bool sTevCoordinatesReady = false;
-
 pyTevCoordinates* IThis(PyObject* self) {
     return reinterpret_cast<ptTevCoordinates*>(self)->fThis;
 }
@@ -55,15 +52,10 @@ PyMethodDef sTevCoordinatesMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-PyTypeObject* ITevCoordinatesType() {
-    pyGlue::InitType(sTevCoordinatesType, "Vosmar.vtTevCoordinates", sizeof(ptTevCoordinates),
-                     "Constructor for a T'ev coordinate", pyGlue::WrapperNew<pyTevCoordinates>,
-                     ITevCoordinatesInit, pyGlue::WrapperDealloc<pyTevCoordinates>,
-                     sTevCoordinatesMethods);
-    if (!pyGlue::ReadyType(sTevCoordinatesType, sTevCoordinatesReady))
-        return nullptr;
-    return &sTevCoordinatesType;
-}
+pyGlue::ScriptType sTevCoordinatesType(
+    {"Vosmar.vtTevCoordinates", "Constructor for a T'ev coordinate", sizeof(ptTevCoordinates),
+     pyGlue::WrapperNew<pyTevCoordinates>, ITevCoordinatesInit,
+     pyGlue::WrapperDealloc<pyTevCoordinates>, sTevCoordinatesMethods});
 
 void IZero(voTevCoordinateInfo& coords) {
     coords.SetHSpans(0);
@@ -74,26 +66,19 @@ void IZero(voTevCoordinateInfo& coords) {
 } // namespace
 
 PyObject* pyTevCoordinates::New() {
-    PyTypeObject* type = ITevCoordinatesType();
-    return type ? type->tp_new(type, nullptr, nullptr) : nullptr;
+    return sTevCoordinatesType.NewObject();
 }
 
 bool pyTevCoordinates::Check(PyObject* obj) {
-    return obj && sTevCoordinatesReady && PyObject_TypeCheck(obj, &sTevCoordinatesType);
+    return sTevCoordinatesType.Check(obj);
 }
 
 pyTevCoordinates* pyTevCoordinates::ConvertFrom(PyObject* obj) {
-    if (!Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "object is not a vtTevCoordinates");
-        return nullptr;
-    }
-    return IThis(obj);
+    return sTevCoordinatesType.CheckOrRaise(obj) ? IThis(obj) : nullptr;
 }
 
 void pyTevCoordinates::AddVosmarClasses(PyObject* module) {
-    if (ITevCoordinatesType())
-        PyModule_AddObjectRef(module, "vtTevCoordinates",
-                              reinterpret_cast<PyObject*>(&sTevCoordinatesType));
+    sTevCoordinatesType.AddTo(module);
 }
 
 void pyTevCoordinates::Update() {

@@ -44,9 +44,6 @@ PyObject* IGetChildAgesFolder(PyObject* self, PyObject*) {
     return INodeOrNone<pyVaultAgeInfoListNode>(
         node->GetChildAgeInfoListNode(voVault::kChildAgesFolder, 1));
 }
-PyObject* INone(PyObject*, PyObject*) {
-    Py_RETURN_NONE;
-}
 PyObject* IGetParentAgeLink(PyObject* self, PyObject*) {
     RelVaultNode* node = INode(self);
     if (!node)
@@ -157,8 +154,9 @@ PyMethodDef sMethods[] = {
      "Returns a vtVaultPlayerInfoList of the players that own this age"},
     {"getChildAgesFolder", IGetChildAgesFolder, METH_NOARGS,
      "Returns a vtVaultFolderNode of the child ages of this age"},
-    {"getAgeSDL", INone, METH_NOARGS, "Returns a vtVaultSDLNode of the age's SDL"},
-    {"getCzar", INone, METH_NOARGS, "Returns vtVaultPlayerInfoNode of the player that is the Czar"},
+    {"getAgeSDL", pyGlue::AnswerNone, METH_NOARGS, "Returns a vtVaultSDLNode of the age's SDL"},
+    {"getCzar", pyGlue::AnswerNone, METH_NOARGS,
+     "Returns vtVaultPlayerInfoNode of the player that is the Czar"},
     {"getParentAgeLink", IGetParentAgeLink, METH_NOARGS,
      "Returns vtVaultAgeLinkNode of the age's parent age, or None if not a child age"},
     {"getAgeFilename", IGetAgeFilename, METH_NOARGS, "Returns the age filename"},

@@ -14,11 +14,6 @@ namespace {
 
 using namespace pyVaultGlue;
 
-PyObject* ITypeError(const char* text) {
-    PyErr_SetString(PyExc_TypeError, text);
-    return nullptr;
-}
-
 // The spawn point record a vtSpawnPointInfo or vtSpawnPointInfoRef shows,
 // else null (no error pending).
 const voSpawnPointInfo* ISpawnPoint(PyObject* obj) {
@@ -42,7 +37,7 @@ PyObject* IGetAgeInfo(PyObject* self, PyObject*) {
 PyObject* ISetLocked(PyObject* self, PyObject* args) {
     unsigned char state = 0;
     if (!PyArg_ParseTuple(args, "b", &state))
-        return ITypeError("setLocked expects a boolean");
+        return pyGlue::TypeError("setLocked expects a boolean");
     if (RelVaultNode* node = INode(self))
         VaultAgeLinkNode(node).SetUnlocked(state == 0 ? 1 : 0);
     Py_RETURN_NONE;
@@ -54,7 +49,7 @@ PyObject* IGetLocked(PyObject* self, PyObject*) {
 PyObject* ISetVolatile(PyObject* self, PyObject* args) {
     unsigned char state = 0;
     if (!PyArg_ParseTuple(args, "b", &state))
-        return ITypeError("setVolatile expects a boolean");
+        return pyGlue::TypeError("setVolatile expects a boolean");
     if (RelVaultNode* node = INode(self))
         VaultAgeLinkNode(node).SetVolatile(state != 0 ? 1 : 0);
     Py_RETURN_NONE;
@@ -68,7 +63,8 @@ PyObject* IAddSpawnPoint(PyObject* self, PyObject* args) {
     PyObject* obj = nullptr;
     const voSpawnPointInfo* point = nullptr;
     if (!PyArg_ParseTuple(args, "O", &obj) || !(point = ISpawnPoint(obj)))
-        return ITypeError("addSpawnPoint expects a vtSpawnPointInfo or a vtSpawnPointInfoRef");
+        return pyGlue::TypeError(
+            "addSpawnPoint expects a vtSpawnPointInfo or a vtSpawnPointInfoRef");
     // Scripts tell spawn points apart by their name; the vault's own add
     // also keeps out a second point of one title.
     if (RelVaultNode* node = INode(self)) {
@@ -83,7 +79,7 @@ PyObject* IRemoveSpawnPoint(PyObject* self, PyObject* args) {
         "removeSpawnPoint expects a vtSpawnPointInfo, a vtSpawnPointInfoRef, or a string";
     PyObject* obj = nullptr;
     if (!PyArg_ParseTuple(args, "O", &obj))
-        return ITypeError(kError);
+        return pyGlue::TypeError(kError);
     ST::string name;
     if (const voSpawnPointInfo* point = ISpawnPoint(obj))
         name = point->GetName();
@@ -91,7 +87,7 @@ PyObject* IRemoveSpawnPoint(PyObject* self, PyObject* args) {
         ;
     else {
         PyErr_Clear();
-        return ITypeError(kError);
+        return pyGlue::TypeError(kError);
     }
     if (RelVaultNode* node = INode(self))
         VaultAgeLinkNode(node).RemoveSpawnPoint(name);
@@ -100,7 +96,7 @@ PyObject* IRemoveSpawnPoint(PyObject* self, PyObject* args) {
 PyObject* IHasSpawnPoint(PyObject* self, PyObject* args) {
     ST::string name;
     if (!PyArg_ParseTuple(args, "O&", PyUnicode_STStringConverter, &name))
-        return ITypeError("hasSpawnPoint expects a string");
+        return pyGlue::TypeError("hasSpawnPoint expects a string");
     RelVaultNode* node = INode(self);
     // Byte for byte: spawn point names keep their case.
     return PyBool_FromLong(node && VaultAgeLinkNode(node).HasSpawnPoint(name));

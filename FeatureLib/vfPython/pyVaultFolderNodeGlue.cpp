@@ -18,11 +18,6 @@ namespace {
 
 using namespace pyVaultGlue;
 
-PyObject* ITypeError(const char* text) {
-    PyErr_SetString(PyExc_TypeError, text);
-    return nullptr;
-}
-
 // The template of a player: a player-info node with the player's id.
 crRef<NetVaultNode> IPlayerTemplate(uint32_t playerId) {
     crRef<NetVaultNode> templateNode(new NetVaultNode, crStealRef);
@@ -42,7 +37,7 @@ uint32_t IOwnerId() {
 PyObject* ISetFolderType(PyObject* self, PyObject* args) {
     int type = 0;
     if (!PyArg_ParseTuple(args, "i", &type))
-        return ITypeError("setFolderType expects an int");
+        return pyGlue::TypeError("setFolderType expects an int");
     if (RelVaultNode* node = INode(self))
         VaultFolderNode(node).SetFolderType(type);
     Py_RETURN_NONE;
@@ -54,7 +49,7 @@ PyObject* IGetFolderType(PyObject* self, PyObject*) {
 PyObject* ISetFolderName(PyObject* self, PyObject* args) {
     ST::string name;
     if (!PyArg_ParseTuple(args, "O&", PyUnicode_STStringConverter, &name))
-        return ITypeError("setFolderName expects a string");
+        return pyGlue::TypeError("setFolderName expects a string");
     if (RelVaultNode* node = INode(self))
         VaultFolderNode(node).SetFolderName(name);
     Py_RETURN_NONE;
@@ -79,7 +74,7 @@ PyMethodDef sFolderMethods[] = {
 PyObject* IAgeIdCall(PyObject* args, const char* error, PyObject* result) {
     long ageId = 0;
     if (!PyArg_ParseTuple(args, "l", &ageId))
-        return ITypeError(error);
+        return pyGlue::TypeError(error);
     return Py_NewRef(result);
 }
 PyObject* IHasAge(PyObject*, PyObject* args) {

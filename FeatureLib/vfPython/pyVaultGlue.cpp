@@ -32,9 +32,6 @@ namespace {
 using namespace voVault;
 using ptVault = pyGlue::Wrapper<pyVault>;
 
-PyTypeObject sVaultType{}; // filled by AddVosmarClasses
-bool sVaultReady = false;
-
 int IVaultInit(PyObject*, PyObject*, PyObject*) {
     return 0; // any arguments are accepted and ignored
 }
@@ -613,12 +610,12 @@ PyMethodDef sVaultMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
+pyGlue::ScriptType sVaultType({"Vosmar.vtVault", "Accessor class to the player's vault",
+                               sizeof(ptVault), pyGlue::WrapperNew<pyVault>, IVaultInit,
+                               pyGlue::WrapperDealloc<pyVault>, sVaultMethods});
+
 } // namespace
 
 void pyVault::AddVosmarClasses(PyObject* module) {
-    pyGlue::InitType(sVaultType, "Vosmar.vtVault", sizeof(ptVault),
-                     "Accessor class to the player's vault", pyGlue::WrapperNew<pyVault>,
-                     IVaultInit, pyGlue::WrapperDealloc<pyVault>, sVaultMethods);
-    if (pyGlue::ReadyType(sVaultType, sVaultReady))
-        PyModule_AddObjectRef(module, "vtVault", reinterpret_cast<PyObject*>(&sVaultType));
+    sVaultType.AddTo(module);
 }

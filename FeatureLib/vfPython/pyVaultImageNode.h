@@ -8,14 +8,16 @@
 // manager through its key; while the object holds it, the key carries one
 // active reference the object gives back when it lets the picture go (on
 // taking another one, or when the object goes). A picture whose key was
-// unloaded by force is no longer used. Main thread only.
+// unloaded by force is no longer used (the object keeps it alive until it
+// lets go, so the key's new object is never mistaken for it). Main thread
+// only.
 #pragma once
 
 #include "vfPython/pyVaultNode.h"
 
+#include "CoreLib/crRefCnt.h"
 #include "vnKeyedObject/voKey.h"
-
-class voMipmap;
+#include "voGImage/voMipmap.h"
 
 class pyVaultImageNode : public pyVaultNode {
 public:
@@ -32,6 +34,8 @@ public:
     // Gives back the active reference and forgets picture and key.
     void DropImage();
 
-    voKey fMipmapKey;            // the held picture's key; may be empty
-    voMipmap* fMipmap = nullptr; // the held picture; owned through fMipmapKey
+    voKey fMipmapKey; // the held picture's key; may be empty
+    // The held picture, loaded through fMipmapKey; counted here too, so that
+    // a picture read again under the key is never taken for it.
+    crRef<voMipmap> fMipmap;
 };

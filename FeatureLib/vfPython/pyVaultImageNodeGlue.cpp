@@ -142,7 +142,8 @@ pyVaultImageNode::~pyVaultImageNode() {
 }
 
 voMipmap* pyVaultImageNode::GetHeldImage() const {
-    return fMipmap && fMipmapKey && fMipmapKey->ObjectIsLoaded() == fMipmap ? fMipmap : nullptr;
+    return fMipmap && fMipmapKey && fMipmapKey->ObjectIsLoaded() == fMipmap.Get() ? fMipmap.Get()
+                                                                                  : nullptr;
 }
 
 void pyVaultImageNode::DropImage() {

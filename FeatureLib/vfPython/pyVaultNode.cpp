@@ -38,45 +38,11 @@ int pyVaultNodeInitAnything(PyObject*, PyObject*, PyObject*) {
     return 0;
 }
 
-PyTypeObject* pyVaultNodeType::Get() {
-    if (fReady)
-        return &fType;
-    PyTypeObject* base = fInfo.fBase ? fInfo.fBase() : nullptr;
-    if (fInfo.fBase && !base)
-        return nullptr;
-    pyGlue::InitType(fType, fInfo.fName, sizeof(pyGlue::Wrapper<pyVaultNode>), fInfo.fDoc,
-                     fInfo.fNew, fInfo.fInit, pyVaultNodeDealloc, fInfo.fMethods);
-    fType.tp_base = base;
-    if (!base)
-        fType.tp_richcompare = pyVaultNodeRichCompare; // no hash: unhashable
-    if (!pyGlue::ReadyType(fType, fReady))
-        return nullptr;
-    return &fType;
-}
-
 PyObject* pyVaultNodeType::New(crRef<RelVaultNode>& node) {
-    PyTypeObject* type = Get();
-    PyObject* obj = type ? type->tp_new(type, nullptr, nullptr) : nullptr;
+    PyObject* obj = NewObject();
     if (obj && node)
         pyVaultNodeOf(obj)->fNode = std::move(node);
     return obj;
-}
-
-pyVaultNode* pyVaultNodeType::ConvertFrom(PyObject* obj) {
-    if (!Check(obj)) {
-        const char* name = std::strchr(fInfo.fName, '.');
-        PyErr_Format(PyExc_TypeError, "object is not a %s", name ? name + 1 : fInfo.fName);
-        return nullptr;
-    }
-    return pyVaultNodeOf(obj);
-}
-
-void pyVaultNodeType::AddTo(PyObject* module) {
-    PyTypeObject* type = Get();
-    if (!type)
-        return;
-    const char* name = std::strchr(fInfo.fName, '.');
-    PyModule_AddObjectRef(module, name ? name + 1 : fInfo.fName, reinterpret_cast<PyObject*>(type));
 }
 
 // ---- pyVaultNode ----

@@ -94,46 +94,43 @@ public:
     crRef<RelVaultNode> fNode; // the shown node; may be empty
 };
 
-// The script type of one class of the family. Each class keeps one, filled
-// and readied on first use, after its base class; a Python subclass of a
-// script class is made by the same allocation.
-class pyVaultNodeType {
+// The allocation and release shared by the family.
+PyObject* pyVaultNodeAlloc(PyTypeObject* type, pyVaultNode* engineSide);
+void pyVaultNodeDealloc(PyObject* obj);
+// vtVaultNode's comparison, inherited by the family: only == and !=.
+PyObject* pyVaultNodeRichCompare(PyObject* self, PyObject* other, int op);
+
+// The script type of one class of the family. Each class keeps one, readied
+// on first use, after its base class; a Python subclass of a script class is
+// made by the same allocation. Only vtVaultNode compares (and has no hash,
+// so the family is unhashable).
+class pyVaultNodeType : public pyGlue::ScriptType {
 public:
-    using BaseType = PyTypeObject* (*)();
     struct Info {
         const char* fName; // "Vosmar.vtVaultFolderNode"
         const char* fDoc;  // the class documentation
         newfunc fNew;      // the allocation (pyVaultNodeNew of the class)
         initproc fInit;    // construction from a script
         PyMethodDef* fMethods;
-        BaseType fBase; // the script base class; null for vtVaultNode
+        PyTypeObject* (*fBase)(); // the script base class; null for vtVaultNode
     };
 
-    explicit pyVaultNodeType(const Info& info) : fInfo(info) {}
+    constexpr explicit pyVaultNodeType(const Info& info)
+        : pyGlue::ScriptType({info.fName, info.fDoc, sizeof(pyGlue::Wrapper<pyVaultNode>),
+                              info.fNew, info.fInit, pyVaultNodeDealloc, info.fMethods,
+                              info.fBase ? nullptr : pyVaultNodeRichCompare, nullptr, nullptr,
+                              nullptr, info.fBase}) {}
 
-    // The readied type; null (the error pending) when it cannot be readied.
-    PyTypeObject* Get();
-    bool Check(PyObject* obj) { return obj && fReady && PyObject_TypeCheck(obj, &fType); }
     // A new object of this class; with a node given, the object takes over
     // the caller's reference (left empty) in place of its local node.
     PyObject* New(crRef<RelVaultNode>& node);
     // The engine-side object of an object of this class (or a subclass);
     // else TypeError "object is not a <class>" and null.
-    pyVaultNode* ConvertFrom(PyObject* obj);
-    // Readies the type and adds it to the module under its class name.
-    void AddTo(PyObject* module);
-
-private:
-    Info fInfo;
-    PyTypeObject fType{};
-    bool fReady = false;
+    pyVaultNode* ConvertFrom(PyObject* obj) {
+        return pyGlue::ConvertWrapper<pyVaultNode>(*this, obj);
+    }
 };
 
-// The allocation and release shared by the family.
-PyObject* pyVaultNodeAlloc(PyTypeObject* type, pyVaultNode* engineSide);
-void pyVaultNodeDealloc(PyObject* obj);
-// vtVaultNode's comparison, inherited by the family: only == and !=.
-PyObject* pyVaultNodeRichCompare(PyObject* self, PyObject* other, int op);
 // The engine-side object of an object of the family, unchecked.
 inline pyVaultNode* pyVaultNodeOf(PyObject* obj) {
     return reinterpret_cast<pyGlue::Wrapper<pyVaultNode>*>(obj)->fThis;

@@ -37,11 +37,6 @@ PyObject* IUInt(uint32_t value) {
     return PyLong_FromUnsignedLong(value);
 }
 
-PyObject* ITypeError(const char* text) {
-    PyErr_SetString(PyExc_TypeError, text);
-    return nullptr;
-}
-
 // A new vtVaultNodeRef joining the two nodes (each may be empty).
 PyObject* INewRef(const crRef<RelVaultNode>& parent, const crRef<RelVaultNode>& child) {
     crRef<RelVaultNode> p = parent;
@@ -96,9 +91,6 @@ PyObject* IGetType(PyObject* self, PyObject*) {
 }
 PyObject* IZero(PyObject*, PyObject*) {
     return PyLong_FromLong(0);
-}
-PyObject* INone(PyObject*, PyObject*) {
-    Py_RETURN_NONE;
 }
 PyObject* IGetModifyTime(PyObject* self, PyObject*) {
     RelVaultNode* node = INode(self);
@@ -214,7 +206,7 @@ PyObject* ISetCreatorNodeID(PyObject* self, PyObject* args) {
 PyObject* ISetCreateAgeName(PyObject* self, PyObject* args) {
     ST::string name;
     if (!PyArg_ParseTuple(args, "O&", PyUnicode_STStringConverter, &name))
-        return ITypeError("setCreateAgeName expects a string");
+        return pyGlue::TypeError("setCreateAgeName expects a string");
     if (RelVaultNode* node = INode(self))
         node->SetCreateAgeName(name);
     Py_RETURN_NONE;
@@ -222,7 +214,7 @@ PyObject* ISetCreateAgeName(PyObject* self, PyObject* args) {
 PyObject* ISetCreateAgeGuid(PyObject* self, PyObject* args) {
     ST::string text;
     if (!PyArg_ParseTuple(args, "O&", PyUnicode_STStringConverter, &text))
-        return ITypeError("setCreateAgeGuid expects a string");
+        return pyGlue::TypeError("setCreateAgeGuid expects a string");
     if (RelVaultNode* node = INode(self))
         node->SetCreateAgeUuid(voUUID(text)); // text that does not parse: the nil UUID
     Py_RETURN_NONE;
@@ -269,7 +261,7 @@ PyObject* IFindNode(PyObject* self, PyObject* args, PyObject* kwds) {
     unsigned int maxDepth = 1;
     if (!PyArg_ParseTupleAndKeywords(args, kwds, "O|I", kwlist, &templateObj, &maxDepth) ||
         !pyVaultNode::Check(templateObj))
-        return ITypeError("findNode expects a vtVaultNode and an optional unsigned integer");
+        return pyGlue::TypeError("findNode expects a vtVaultNode and an optional unsigned integer");
     RelVaultNode* node = INode(self);
     RelVaultNode* templateNode = INode(templateObj);
     if (!node || !templateNode)
@@ -343,7 +335,8 @@ PyObject* ILinkToNode(PyObject* self, PyObject* args) {
     PyObject* cbObj = nullptr;
     long ctx = 0;
     if (!PyArg_ParseTuple(args, "i|Ol", &nodeId, &cbObj, &ctx))
-        return ITypeError("linkToNode expects an int, and an optional object and unsigned long");
+        return pyGlue::TypeError(
+            "linkToNode expects an int, and an optional object and unsigned long");
     const auto context = static_cast<uint32_t>(ctx);
     auto cb = std::make_unique<Callback>(cbObj);
     pyVaultNode* parent = pyVaultNodeOf(self);
@@ -398,11 +391,13 @@ bool IParseCallback(PyObject* args, const char* error, PyObject** cb, uint32_t* 
     return true;
 }
 
-PyObject* ISave(PyObject* self, PyObject* args) {
+// save and saveAll: the node is created on the server when it is local; a
+// node the server holds is saved with its children by the background save
+// of changed nodes, or at once by forceSave. The report names the node.
+PyObject* ISaveNode(PyObject* self, PyObject* args, const char* error) {
     PyObject* cbObj = nullptr;
     uint32_t context = 0;
-    if (!IParseCallback(args, "save expects an optional object and unsigned long", &cbObj,
-                        &context))
+    if (!IParseCallback(args, error, &cbObj, &context))
         return nullptr;
     auto cb = std::make_unique<Callback>(cbObj);
     pyVaultNode* obj = pyVaultNodeOf(self);
@@ -410,22 +405,21 @@ PyObject* ISave(PyObject* self, PyObject* args) {
         IReportAtOnce(std::move(cb), context, kNetErrInternalError);
         Py_RETURN_NONE;
     }
-    // A node the server holds is saved by the background save of changed
-    // nodes, or at once by forceSave.
     const ENetError result = ICreateIfLocal(obj);
     cb->SetNode(obj->fNode);
     IReportAtOnce(std::move(cb), context, result);
     Py_RETURN_NONE;
 }
 
-PyObject* ISaveAll(PyObject*, PyObject* args) {
-    PyObject* cbObj = nullptr;
-    uint32_t context = 0;
-    if (!IParseCallback(args, "saveAll expects an optional object and unsigned long", &cbObj,
-                        &context))
-        return nullptr;
-    IReportAtOnce(std::make_unique<Callback>(cbObj), context, kNetSuccess);
-    Py_RETURN_NONE;
+PyObject* ISave(PyObject* self, PyObject* args) {
+    return ISaveNode(self, args, "save expects an optional object and unsigned long");
+}
+
+// A node's children are always nodes the server holds, so saving all is
+// saving the node: a success report never stands for a local node that was
+// not created.
+PyObject* ISaveAll(PyObject* self, PyObject* args) {
+    return ISaveNode(self, args, "saveAll expects an optional object and unsigned long");
 }
 
 PyObject* IForceSave(PyObject* self, PyObject*) {
@@ -444,7 +438,7 @@ PyObject* ISendTo(PyObject* self, PyObject* args) {
     PyObject* cbObj = nullptr;
     long ctx = 0;
     if (!PyArg_ParseTuple(args, "l|Ol", &destId, &cbObj, &ctx))
-        return ITypeError(
+        return pyGlue::TypeError(
             "sendTo expects an unsigned long, and an optional object and unsigned long");
     const auto context = static_cast<uint32_t>(ctx);
     auto cb = std::make_unique<Callback>(cbObj);
@@ -535,7 +529,8 @@ PyMethodDef sMethods[] = {
     {"getType", IGetType, METH_NOARGS,
      "Returns the type of vtVaultNode this is.\nSee VosmarVaultTypes.py"},
     {"getOwnerNodeID", IZero, METH_NOARGS, "Returns the node ID of the owner of this node"},
-    {"getOwnerNode", INone, METH_NOARGS, "Returns a vtVaultNode of the owner of this node"},
+    {"getOwnerNode", pyGlue::AnswerNone, METH_NOARGS,
+     "Returns a vtVaultNode of the owner of this node"},
     {"getModifyTime", IGetModifyTime, METH_NOARGS,
      "Returns the modified time of this node, that is useable by python's time library."},
     {"getCreatorNodeID", IGetCreatorNodeID, METH_NOARGS, "Returns the creator's node ID"},

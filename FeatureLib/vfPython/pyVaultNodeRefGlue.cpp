@@ -15,9 +15,6 @@ namespace {
 
 using ptVaultNodeRef = pyGlue::Wrapper<pyVaultNodeRef>;
 
-PyTypeObject sType{};
-bool sReady = false;
-
 pyVaultNodeRef* IRef(PyObject* self) {
     return reinterpret_cast<ptVaultNodeRef*>(self)->fThis;
 }
@@ -96,20 +93,14 @@ PyMethodDef sMethods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-PyTypeObject* IType() {
-    pyGlue::InitType(sType, "Vosmar.vtVaultNodeRef", sizeof(ptVaultNodeRef),
-                     "Vault node relationship pseudo class", pyGlue::WrapperNew<pyVaultNodeRef>,
-                     IInitRefused, pyGlue::WrapperDealloc<pyVaultNodeRef>, sMethods);
-    if (!pyGlue::ReadyType(sType, sReady))
-        return nullptr;
-    return &sType;
-}
+pyGlue::ScriptType sType({"Vosmar.vtVaultNodeRef", "Vault node relationship pseudo class",
+                          sizeof(ptVaultNodeRef), pyGlue::WrapperNew<pyVaultNodeRef>, IInitRefused,
+                          pyGlue::WrapperDealloc<pyVaultNodeRef>, sMethods});
 
 } // namespace
 
 PyObject* pyVaultNodeRef::New(crRef<RelVaultNode>& parent, crRef<RelVaultNode>& child) {
-    PyTypeObject* type = IType();
-    PyObject* obj = type ? type->tp_new(type, nullptr, nullptr) : nullptr;
+    PyObject* obj = sType.NewObject();
     if (obj) {
         IRef(obj)->fParent = std::move(parent);
         IRef(obj)->fChild = std::move(child);
@@ -118,18 +109,13 @@ PyObject* pyVaultNodeRef::New(crRef<RelVaultNode>& parent, crRef<RelVaultNode>& 
 }
 
 bool pyVaultNodeRef::Check(PyObject* obj) {
-    return obj && sReady && PyObject_TypeCheck(obj, &sType);
+    return sType.Check(obj);
 }
 
 pyVaultNodeRef* pyVaultNodeRef::ConvertFrom(PyObject* obj) {
-    if (!Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "object is not a vtVaultNodeRef");
-        return nullptr;
-    }
-    return IRef(obj);
+    return sType.CheckOrRaise(obj) ? IRef(obj) : nullptr;
 }
 
 void pyVaultNodeRef::AddVosmarClasses(PyObject* module) {
-    if (IType())
-        PyModule_AddObjectRef(module, "vtVaultNodeRef", reinterpret_cast<PyObject*>(&sType));
+    sType.AddTo(module);
 }

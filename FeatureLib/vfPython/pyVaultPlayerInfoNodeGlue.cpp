@@ -10,15 +10,10 @@ namespace {
 
 using namespace pyVaultGlue;
 
-PyObject* ITypeError(const char* text) {
-    PyErr_SetString(PyExc_TypeError, text);
-    return nullptr;
-}
-
 PyObject* ISetID(PyObject* self, PyObject* args) {
     long id = 0;
     if (!PyArg_ParseTuple(args, "l", &id))
-        return ITypeError("playerSetID expects an unsigned long");
+        return pyGlue::TypeError("playerSetID expects an unsigned long");
     if (RelVaultNode* node = INode(self))
         VaultPlayerInfoNode(node).SetPlayerId(static_cast<uint32_t>(id));
     Py_RETURN_NONE;
@@ -67,7 +62,7 @@ PyObject* IGetAgeGuid(PyObject* self, PyObject*) {
 PyObject* ISetOnline(PyObject* self, PyObject* args) {
     unsigned char state = 0;
     if (!PyArg_ParseTuple(args, "b", &state))
-        return ITypeError("playerSetOnline expects a boolean");
+        return pyGlue::TypeError("playerSetOnline expects a boolean");
     if (RelVaultNode* node = INode(self))
         VaultPlayerInfoNode(node).SetOnline(state != 0 ? 1 : 0);
     Py_RETURN_NONE;

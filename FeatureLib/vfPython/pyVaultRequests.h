@@ -8,5 +8,5 @@
 
 class pyVaultRequests {
 public:
-    static void AddVosmarMethods(PyObject* module);
+    static const PyMethodDef* ModuleFunctions();
 };

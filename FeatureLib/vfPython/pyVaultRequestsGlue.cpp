@@ -120,6 +120,6 @@ PyMethodDef sVaultRequestMethods[] = {
 
 } // namespace
 
-void pyVaultRequests::AddVosmarMethods(PyObject* module) {
-    PyModule_AddFunctions(module, sVaultRequestMethods);
+const PyMethodDef* pyVaultRequests::ModuleFunctions() {
+    return sVaultRequestMethods;
 }

@@ -59,9 +59,6 @@ PyObject* ISetDeviceInbox(PyObject* self, PyObject* args) {
                            });
     Py_RETURN_NONE;
 }
-PyObject* INone(PyObject*, PyObject*) {
-    Py_RETURN_NONE;
-}
 
 PyMethodDef sMethods[] = {
     {"setTitle", ISetTitle, METH_VARARGS, "Params: title\nSets the title of this text note node."},
@@ -77,7 +74,7 @@ PyMethodDef sMethods[] = {
     {"getNoteSubType", IGetNoteSubType, METH_NOARGS, "Returns the subtype of this text note node."},
     {"setDeviceInbox", ISetDeviceInbox, METH_VARARGS,
      "Params: inboxName,cb=None,cbContext=0\nSets the device inbox"},
-    {"getDeviceInbox", INone, METH_NOARGS, "Returns a vtVaultFolderNode"},
+    {"getDeviceInbox", pyGlue::AnswerNone, METH_NOARGS, "Returns a vtVaultFolderNode"},
     {nullptr, nullptr, 0, nullptr},
 };
 

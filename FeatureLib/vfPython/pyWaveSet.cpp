@@ -13,9 +13,6 @@ namespace {
 
 using ptWaveSet = pyGlue::Wrapper<pyWaveSet>;
 
-PyTypeObject sWaveSetType{}; // filled by IWaveSetType
-bool sWaveSetReady = false;
-
 pyWaveSet* IThis(PyObject* self) {
     return reinterpret_cast<ptWaveSet*>(self)->fThis;
 }
@@ -192,32 +189,22 @@ PyMethodDef sWaveSetMethods[] = {
 #undef VT_WAVESET_FLOAT
 #undef VT_WAVESET_VALUE
 
-PyTypeObject* IWaveSetType() {
-    pyGlue::InitType(sWaveSetType, "Vosmar.vtWaveSet", sizeof(ptWaveSet),
-                     "Params: key\nCreates a new vtWaveSet", pyGlue::WrapperNew<pyWaveSet>,
-                     IWaveSetInit, pyGlue::WrapperDealloc<pyWaveSet>, sWaveSetMethods);
-    if (!pyGlue::ReadyType(sWaveSetType, sWaveSetReady))
-        return nullptr;
-    return &sWaveSetType;
-}
+pyGlue::ScriptType sWaveSetType({"Vosmar.vtWaveSet", "Params: key\nCreates a new vtWaveSet",
+                                 sizeof(ptWaveSet), pyGlue::WrapperNew<pyWaveSet>, IWaveSetInit,
+                                 pyGlue::WrapperDealloc<pyWaveSet>, sWaveSetMethods});
 
 } // namespace
 
 bool pyWaveSet::Check(PyObject* obj) {
-    return obj && sWaveSetReady && PyObject_TypeCheck(obj, &sWaveSetType);
+    return sWaveSetType.Check(obj);
 }
 
 pyWaveSet* pyWaveSet::ConvertFrom(PyObject* obj) {
-    if (!Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "object is not a vtWaveSet");
-        return nullptr;
-    }
-    return IThis(obj);
+    return sWaveSetType.CheckOrRaise(obj) ? IThis(obj) : nullptr;
 }
 
 void pyWaveSet::AddVosmarClasses(PyObject* module) {
-    if (IWaveSetType())
-        PyModule_AddObjectRef(module, "vtWaveSet", reinterpret_cast<PyObject*>(&sWaveSetType));
+    sWaveSetType.AddTo(module);
 }
 
 voWaveSet7* pyWaveSet::GetWaveSet() const {

@@ -28,6 +28,7 @@
 #include "vogDispatch.h"
 
 #include <string>
+#include <unordered_set>
 
 bool voPythonFileMod::fAtConvertTime = false;
 
@@ -112,6 +113,14 @@ constexpr uint32_t kMinParameterBytes = 8;
 
 ST::string IWithoutUnderscores(const ST::string& name) {
     return name.replace("_", "");
+}
+
+// The modifiers a render message handed a pipeline, so that the pipeline's
+// owner can take it back from each before deleting it.
+// Never destroyed: a modifier may go during the program's exit.
+std::unordered_set<voPythonFileMod*>& IPipelineHolders() {
+    static auto* holders = new std::unordered_set<voPythonFileMod*>;
+    return *holders;
 }
 
 voDispatchBase* IDispatch() {
@@ -329,7 +338,7 @@ void voPythonFileMod::ReportError() {
 
 bool voPythonFileMod::IEval(double secs, float delSecs, uint32_t dirty) {
     (void)dirty;
-    if (!fModule)
+    if (!fModule || !PythonInterface::IsRunning())
         return true;
     if (fIsFirstTimeEval) {
         fIsFirstTimeEval = false;
@@ -340,13 +349,15 @@ bool voPythonFileMod::IEval(double secs, float delSecs, uint32_t dirty) {
 }
 
 void voPythonFileMod::ISetKeyValue(const voKey& key, int32_t id) {
-    if (!fModule || !key)
+    if (!fModule || !key || !PythonInterface::IsRunning())
         return;
-    PyObject* setParam = PyDict_GetItemString(PyModule_GetDict(fModule), "glue_setParam");
-    if (!setParam || !PyCallable_Check(setParam))
+    // Held for the call: the script may rebind the name while it runs.
+    pyObjectRef setParam(
+        Py_XNewRef(PyDict_GetItemString(PyModule_GetDict(fModule.Get()), "glue_setParam")));
+    if (!setParam || !PyCallable_Check(setParam.Get()))
         return;
     pyObjectRef value(pyKey::NewCopy(key));
-    if (!value || !voPython::CallObject(setParam, id, std::move(value)))
+    if (!value || !voPython::CallObject(setParam.Get(), id, std::move(value)))
         ReportError();
 }
 
@@ -397,6 +408,8 @@ void voPythonFileMod::IMakeNotifyTo(const voKey& key) {
 }
 
 void voPythonFileMod::IInitialStateLoaded() {
+    if (!PythonInterface::IsRunning())
+        return;
     if (fInstance) {
         pyObjectRef one(PyLong_FromLong(1));
         if (!one || PyObject_SetAttrString(fInstance.Get(), "isInitialStateLoaded", one.Get()) < 0)
@@ -417,7 +430,7 @@ void voPythonFileMod::AddTarget(voSceneObject* so) {
               voInitialAgeStateLoadedMsg::Index()})
             dispatch->RegisterForExactType(classIdx, GetKey());
     }
-    if (fPythonFile.empty())
+    if (fPythonFile.empty() || fAtConvertTime || !PythonInterface::IsRunning())
         return;
     if (fModule) {
         if (fInstance && so) {
@@ -430,8 +443,6 @@ void voPythonFileMod::AddTarget(voSceneObject* so) {
         }
         return;
     }
-    if (fAtConvertTime || !PythonInterface::IsRunning())
-        return;
     ILoadScript(GetTarget(0));
 }
 
@@ -446,42 +457,27 @@ ST::string voPythonFileMod::IMakeModuleName(voSceneObject* so) {
     }
     if (PythonInterface::FindModule(name.c_str()) && targetKey)
         name += ST::string::from_uint(targetKey->GetUoid().GetLocation().GetSequenceNumber());
+    // Names lose their underscores, so two modifiers of one page can still
+    // meet here ("Door01"/"cPyA" and "D_oor01"/"c_PyA"). A module is one
+    // modifier's alone: a number after an underscore, which no name made
+    // above can hold, keeps the next one apart.
+    const ST::string taken = name;
+    for (uint32_t n = 1; PythonInterface::FindModule(name.c_str()); ++n)
+        name = ST::format("{}_{}", taken, n);
     return name;
 }
 
-void voPythonFileMod::IClearModuleNamespace(PyObject* module) {
-    PyObject* dict = PyModule_GetDict(module);
-    pyObjectRef keys(PyDict_Keys(dict));
-    if (!keys) {
-        PyErr_Print();
-        return;
-    }
-    for (int pass = 0; pass < 2; ++pass) {
-        for (Py_ssize_t i = 0; i < PyList_GET_SIZE(keys.Get()); ++i) {
-            PyObject* key = PyList_GET_ITEM(keys.Get(), i);
-            PyObject* value = PyDict_GetItem(dict, key); // borrowed
-            if (!value || value == Py_None || !PyUnicode_Check(key))
-                continue;
-            const ST::string name = PyUnicode_AsSTString(key);
-            const bool oneUnderscore = name.size() >= 1 && name.c_str()[0] == '_' &&
-                                       (name.size() < 2 || name.c_str()[1] != '_');
-            if (pass == 0 ? !oneUnderscore : name == "__builtins__")
-                continue;
-            if (PyDict_SetItem(dict, key, Py_None) < 0)
-                PyErr_Print();
-        }
-    }
-}
-
 void voPythonFileMod::ILoadScript(voSceneObject* so) {
+    // The name is free (IMakeModuleName): no module of another modifier is
+    // taken over.
     fModuleName = IMakeModuleName(so);
-    if (PyObject* old = PythonInterface::FindModule(fModuleName.c_str()))
-        IClearModuleNamespace(old);
 
     // A module that cannot be made, or that gets no builtins, is a missing
     // script: running the code anywhere else would leave it in "__main__".
-    PyObject* module = PyImport_AddModule(fModuleName.c_str()); // borrowed
-    PyObject* dict = module ? PyModule_GetDict(module) : nullptr;
+    // Held from here on: the script's code may already drop the module
+    // table's reference.
+    pyObjectRef module(Py_XNewRef(PyImport_AddModule(fModuleName.c_str())));
+    PyObject* dict = module ? PyModule_GetDict(module.Get()) : nullptr;
     if (dict && !PyDict_GetItemString(dict, "__builtins__")) {
         pyObjectRef builtins(PyImport_ImportModule("builtins"));
         if (!builtins || PyDict_SetItemString(dict, "__builtins__", builtins.Get()) < 0) {
@@ -504,10 +500,9 @@ void voPythonFileMod::ILoadScript(voSceneObject* so) {
         if (PyErr_Occurred())
             ReportError();
         IFlushOutput();
-        fModule = nullptr;
         return;
     }
-    fModule = module;
+    fModule = std::move(module);
     PyErr_Clear();
 
     pyObjectRef glueName(voPython::ConvertFrom(fPythonFile));
@@ -584,7 +579,7 @@ PyObject* voPythonFileMod::INewSceneObject(const voKey& key) const {
 }
 
 void voPythonFileMod::ISetParameters() {
-    PyObject* dict = PyModule_GetDict(fModule);
+    PyObject* dict = PyModule_GetDict(fModule.Get());
     PyObject* setParam = PyDict_GetItemString(dict, "glue_setParam"); // borrowed
     if (!setParam || !PyCallable_Check(setParam))
         return;
@@ -682,6 +677,10 @@ bool voPythonFileMod::MsgReceive(voMessage* msg) {
 
     if (auto* render = voRenderMsg::ConvertNoRef(msg)) {
         fPipe = render->Pipeline();
+        if (fPipe)
+            IPipelineHolders().insert(this);
+        else
+            IPipelineHolders().erase(this);
         if (GetKey())
             IDispatch()->UnRegisterForExactType(voRenderMsg::Index(), GetKey());
         return true;
@@ -863,10 +862,11 @@ void voPythonFileMod::IReleaseScript() {
         PyObject* instance = fInstance.Get();
         if (Py_REFCNT(instance) > 1)
             fInstance.Reset();
-        PyObject* delInst =
-            fModule ? PyDict_GetItemString(PyModule_GetDict(fModule), "glue_delInst") : nullptr;
-        if (delInst && PyCallable_Check(delInst)) {
-            if (!voPython::CallObject(delInst))
+        pyObjectRef delInst(Py_XNewRef(
+            fModule ? PyDict_GetItemString(PyModule_GetDict(fModule.Get()), "glue_delInst")
+                    : nullptr));
+        if (delInst && PyCallable_Check(delInst.Get())) {
+            if (!voPython::CallObject(delInst.Get()))
                 ReportError();
             IFlushOutput();
         }
@@ -878,17 +878,31 @@ void voPythonFileMod::IReleaseScript() {
         PyErr_Clear();
         fSelfKey.Reset();
     }
-    if (!fModuleName.empty() && fModule && PythonInterface::FindModule(fModuleName.c_str())) {
+    // Only this modifier's own module leaves the table: the name may list
+    // another object by now (the script put one there).
+    if (!fModuleName.empty() && fModule &&
+        PythonInterface::FindModule(fModuleName.c_str()) == fModule.Get()) {
         if (PyDict_DelItemString(PyImport_GetModuleDict(), fModuleName.c_str()) < 0)
             PyErr_Clear();
     }
-    fModule = nullptr;
+    fModule.Reset();
+}
+
+void voPythonFileMod::ForgetPipeline(const voPipeline* pipeline) {
+    std::unordered_set<voPythonFileMod*>& holders = IPipelineHolders();
+    std::erase_if(holders, [pipeline](voPythonFileMod* mod) {
+        if (mod->fPipe != pipeline)
+            return false;
+        mod->fPipe = nullptr;
+        return true;
+    });
 }
 
 // Out of line: the callback objects are complete only here.
 voPythonFileMod::voPythonFileMod() = default;
 
 voPythonFileMod::~voPythonFileMod() {
+    IPipelineHolders().erase(this);
     IReleaseSDLMod();
     if (!fAtConvertTime && PythonInterface::IsRunning()) {
         IReleaseScript();
@@ -901,6 +915,6 @@ voPythonFileMod::~voPythonFileMod() {
         fVaultCallback.reset();
         fInstance.Release();
         fSelfKey.Release();
-        fModule = nullptr;
+        fModule.Release();
     }
 }

@@ -13,15 +13,17 @@
 // state in a voPythonSDLModifier that the attach adds to the first scene
 // object; the first RemoveTarget takes it away again.
 //
-// Every script call runs on the main thread. The modifiers must go before the
-// interpreter is finalised; one that outlives it makes no interpreter call
-// when it is destroyed.
+// Every script call runs on the main thread. The modifiers should go before
+// the interpreter is finalised; one that outlives it makes no interpreter
+// call at all: its events, evaluations, key values and destruction leave the
+// finished interpreter alone.
 #pragma once
 
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
 #include "CoreLib/stString.h"
+#include "vfPython/PythonInterface.h"
 #include "vfPython/pyGlue.h"
 #include "vnKeyedObject/voKey.h"
 #include "vnModifier/voModifier.h"
@@ -200,11 +202,16 @@ public:
     // description of the script file's name exists; null otherwise and
     // after the first RemoveTarget.
     voPythonSDLModifier* GetSDLMod() const { return fSDLMod; }
-    // The script side, none when the script was not loaded (borrowed).
-    PyObject* GetModule() const { return fModule; }
+    // The script side, none when the script was not loaded (borrowed from
+    // the modifier, which holds the module whether or not sys.modules still
+    // lists it).
+    PyObject* GetModule() const { return fModule.Get(); }
     PyObject* GetInstance() const { return fInstance.Get(); }
+    // False once the interpreter is finished: the cached methods went with
+    // it, and every event checks this before it makes its arguments.
     bool HasMethod(int number) const {
-        return number >= 0 && number < kfunc_lastone && fPyFunctionInstances[number];
+        return number >= 0 && number < kfunc_lastone && fPyFunctionInstances[number] &&
+               PythonInterface::IsRunning();
     }
     const std::vector<NamedComponent>& GetNamedComponentQueue() const { return fNamedCompQueue; }
 
@@ -229,8 +236,10 @@ public:
     PyObject* IMakeNotifyEvents(const voNotifyMsg* msg) const;
 
     // The render pipeline, once a render message has delivered it (the
-    // screen-based line-of-sight requests use it); null before.
+    // screen-based line-of-sight requests use it); null before, and again
+    // once the pipeline's owner let every modifier forget it.
     voPipeline* GetPipeline() const { return fPipe; }
+    static void ForgetPipeline(const voPipeline* pipeline);
     // The callback objects of OnDefaultKeyCaught and OnVaultEvent, made by
     // the attach; null when the script defines neither.
     vfPythonKeyCatcher* GetKeyCatcher() const { return fKeyCatcher.get(); }
@@ -246,8 +255,8 @@ public:
 private:
     // The steps of AddTarget after the first target's registrations.
     void ILoadScript(voSceneObject* so);
+    // A name under which sys.modules holds no module yet.
     ST::string IMakeModuleName(voSceneObject* so);
-    void IClearModuleNamespace(PyObject* module);
     void ISetParameters();
     void IMakeNotifyTo(const voKey& key);
     void IHandleNotify(voNotifyMsg* msg);
@@ -271,15 +280,15 @@ private:
     std::vector<voKey> fReceivers;
     pyObjectRef fSelfKey;
     std::vector<voPythonParameter> fParameters;
-    PyObject* fModule = nullptr; // borrowed: the module table holds it
+    pyObjectRef fModule; // owned: a script may take it out of sys.modules
     pyObjectRef fInstance;
     bool fLocalNotify = true;
     bool fIsFirstTimeEval = true;
     bool fAmIAttachedToClone = false;
     std::vector<NamedComponent> fNamedCompQueue;
     std::array<pyObjectRef, kfunc_lastone> fPyFunctionInstances;
-    voPythonSDLModifier* fSDLMod = nullptr;              // one reference, owned
-    voPipeline* fPipe = nullptr;                         // not owned; set by the render message
+    voPythonSDLModifier* fSDLMod = nullptr; // one reference, owned
+    voPipeline* fPipe = nullptr; // not owned; set by the render message, cleared by ForgetPipeline
     std::unique_ptr<PythonVaultCallback> fVaultCallback; // registered with the vault
     std::unique_ptr<vfPythonKeyCatcher> fKeyCatcher;     // installed in the input manager
 };

@@ -61,10 +61,6 @@
 
 namespace {
 
-PyObject* INone() {
-    return Py_NewRef(Py_None);
-}
-
 // The session member with that player id or avatar key, as the network
 // client application lists it.
 std::optional<voNetClientApp::MemberInfo> IMemberByID(uint32_t playerID) {
@@ -103,13 +99,13 @@ PyObject* IVaultNoticeArgs(const voVaultNotifyMsg* msg) {
         const int32_t nodeId = msg->GetArgs()->GetInt(voNetCommon::kAgeLinkNode);
         crRef<RelVaultNode> node = VaultGetNode(static_cast<uint32_t>(nodeId));
         // A node that is not there passes as None.
-        PyObject* link = node ? pyVaultAgeLinkNode::New(node) : INone();
+        PyObject* link = node ? pyVaultAgeLinkNode::New(node) : pyGlue::NewNone();
         return link ? Py_BuildValue("(N)", link) : nullptr;
     }
     case voVaultNotifyMsg::kPublicAgeCreated:
     case voVaultNotifyMsg::kPublicAgeRemoved: {
         const ST::string name = msg->GetArgs()->GetString(voNetCommon::kAgeFilename);
-        return Py_BuildValue("(N)", name.empty() ? INone() : voPython::ConvertFrom(name));
+        return Py_BuildValue("(N)", name.empty() ? pyGlue::NewNone() : voPython::ConvertFrom(name));
     }
     default:
         return PyTuple_New(0);
@@ -155,7 +151,7 @@ PyObject* voPythonFileMod::IConvertCritterBrain(const voKey& sender) {
     auto* brain =
         avatar ? static_cast<voAvBrainCritter*>(avatar->FindBrainByClass(voAvBrainCritter::Index()))
                : nullptr;
-    return brain ? pyCritterBrain::New(brain) : INone();
+    return brain ? pyCritterBrain::New(brain) : pyGlue::NewNone();
 }
 
 // ===========================================================================
@@ -295,8 +291,8 @@ bool voPythonFileMod::IHandleEventRows(voMessage* msg) {
             object = pySceneObject::New(hit->fObj);
             point = pyPoint3::New(hit->fHitPoint);
         } else {
-            object = INone();
-            point = INone();
+            object = pyGlue::NewNone();
+            point = pyGlue::NewNone();
         }
         ICallScriptMethod(kfunc_OnLOSNotify, static_cast<int>(hit->fRequestID), hit->fNoHit, object,
                           point, hit->fDistance);
@@ -310,7 +306,7 @@ bool voPythonFileMod::IHandleEventRows(voMessage* msg) {
         crKeyedObject* obj = sender ? sender->ObjectIsLoaded() : nullptr;
         voModifier* mod = obj ? voModifier::ConvertNoRef(obj) : nullptr;
         voSceneObject* target = mod && mod->GetNumTargets() > 0 ? mod->GetTarget(0) : nullptr;
-        avatar = target ? INewSceneObject(target->GetKey()) : INone();
+        avatar = target ? INewSceneObject(target->GetKey()) : pyGlue::NewNone();
         ICallScriptMethod(kfunc_OnBehaviorNotify, static_cast<int>(behavior->fType), avatar,
                           behavior->state);
         return true;
@@ -325,7 +321,7 @@ bool voPythonFileMod::IHandleEventRows(voMessage* msg) {
     if (auto* capture = voCaptureRenderMsg::ConvertNoRef(msg);
         capture && HasMethod(kfunc_OnScreenCaptureDone)) {
         voMipmap* mip = capture->GetMipmap();
-        ICallScriptMethod(kfunc_OnScreenCaptureDone, mip ? pyImage::New(mip) : INone());
+        ICallScriptMethod(kfunc_OnScreenCaptureDone, mip ? pyImage::New(mip) : pyGlue::NewNone());
         return true;
     }
     // Row 23
@@ -380,7 +376,7 @@ bool voPythonFileMod::IHandleEventRows(voMessage* msg) {
                                  PyBool_FromLong(go->AvoidingAvatars() ? 1 : 0));
         }
         ICallScriptMethod(kfunc_OnAIMsg, IConvertCritterBrain(msg->GetSender()), type,
-                          ai->BrainUserString(), args ? args : INone());
+                          ai->BrainUserString(), args ? args : pyGlue::NewNone());
         return true;
     }
     // Row 28; a score message of the base class passes as vtGameScoreMsg.
@@ -398,7 +394,7 @@ bool voPythonFileMod::IHandleEventRows(voMessage* msg) {
 }
 
 void voPythonFileMod::IHandleGUINotify(vfGUINotifyMsg* msg) {
-    PyObject* control = msg->fControlKey ? IConvertGUIControl(msg->fControlKey) : INone();
+    PyObject* control = msg->fControlKey ? IConvertGUIControl(msg->fControlKey) : pyGlue::NewNone();
     int32_t id = -1;
     if (const voKey& sender = msg->GetSender()) {
         for (const voPythonParameter& param : fParameters) {
@@ -427,7 +423,7 @@ void voPythonFileMod::IHandleTakMsg(vfTakMsg* msg) {
         break;
     case vfTakMsg::kAddPlayerDevice:
     case vfTakMsg::kRemovePlayerDevice:
-        value = msg->fString.empty() ? INone() : voPython::ConvertFrom(msg->fString);
+        value = msg->fString.empty() ? pyGlue::NewNone() : voPython::ConvertFrom(msg->fString);
         break;
     case vfTakMsg::kRateIt:
         value = Py_BuildValue("(NNi)", voPython::ConvertFrom(msg->fUser),

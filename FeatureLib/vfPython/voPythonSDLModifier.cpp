@@ -282,6 +282,9 @@ void voPythonSDLModifier::IDirtySynchState(const ST::string& name, bool sendImme
 }
 
 void voPythonSDLModifier::IPutCurrentStateIn(voStateDataRecord* dst) {
+    // A finished interpreter took the values with it: nothing to write.
+    if (!PythonInterface::IsRunning())
+        return;
     for (const auto& [name, entry] : fMap) {
         voSimpleStateVariable* var = dst->FindVar(name);
         if (!var || !entry.obj)
@@ -298,6 +301,8 @@ void voPythonSDLModifier::IPutCurrentStateIn(voStateDataRecord* dst) {
 }
 
 void voPythonSDLModifier::ISetCurrentStateFrom(const voStateDataRecord* src) {
+    if (!PythonInterface::IsRunning())
+        return;
     std::vector<voSimpleStateVariable*> vars;
     src->GetUsedVars(&vars);
     for (voSimpleStateVariable* var : vars) {
@@ -342,20 +347,12 @@ namespace {
 
 using ptSDL = pyGlue::Wrapper<pySDLModifier>;
 
-PyTypeObject sSDLType{}; // filled by ISDLType
-bool sSDLReady = false;
-
 voPythonSDLModifier* IRecord(PyObject* self) {
     return reinterpret_cast<ptSDL*>(self)->fThis->Record();
 }
 
 int IInitNothing(PyObject*, PyObject*, PyObject*) {
     return 0;
-}
-
-PyObject* ITypeError(const char* text) {
-    PyErr_SetString(PyExc_TypeError, text);
-    return nullptr;
 }
 
 // A vtSDL without a state has no variables: reads give an empty tuple and
@@ -366,7 +363,7 @@ void ILogNoState() {
 
 PyObject* ISubscript(PyObject* self, PyObject* key) {
     if (!PyUnicode_Check(key))
-        return ITypeError("SDL indexes must be strings");
+        return pyGlue::TypeError("SDL indexes must be strings");
     const ST::string name = PyUnicode_AsSTString(key);
     if (PyErr_Occurred())
         return nullptr;
@@ -412,7 +409,7 @@ PyObject* ISetIndexWith(PyObject* self, PyObject* args, bool now, const char* er
     int index = 0;
     PyObject* value = nullptr;
     if (!PyArg_ParseTuple(args, "O&iO", PyUnicode_STStringConverter, &name, &index, &value))
-        return ITypeError(error);
+        return pyGlue::TypeError(error);
     if (voPythonSDLModifier* record = IRecord(self))
         record->SetItemIdx(name, index, value, now);
     else
@@ -433,7 +430,7 @@ PyObject* ISetDefault(PyObject* self, PyObject* args) {
     PyObject* value = nullptr;
     if (!PyArg_ParseTuple(args, "O&O", PyUnicode_STStringConverter, &name, &value) ||
         !PyTuple_Check(value))
-        return ITypeError("setDefault expects a string and a tuple");
+        return pyGlue::TypeError("setDefault expects a string and a tuple");
     if (voPythonSDLModifier* record = IRecord(self))
         record->ISetItem(name, value);
     else
@@ -451,7 +448,7 @@ voPythonSDLModifier::SDLObj* IEntry(PyObject* self, const ST::string& name) {
 PyObject* ISendToClients(PyObject* self, PyObject* args) {
     ST::string name;
     if (!PyArg_ParseTuple(args, "O&", PyUnicode_STStringConverter, &name))
-        return ITypeError("sendToClients expects a string");
+        return pyGlue::TypeError("sendToClients expects a string");
     if (voPythonSDLModifier::SDLObj* entry = IEntry(self, name))
         entry->sendToClients = true;
     Py_RETURN_NONE;
@@ -463,7 +460,7 @@ PyObject* ISetNotify(PyObject* self, PyObject* args) {
     float tolerance = 0.f;
     if (!PyArg_ParseTuple(args, "OO&f", &keyObj, PyUnicode_STStringConverter, &name, &tolerance) ||
         !pyKey::Check(keyObj))
-        return ITypeError("setNotify expects a vtKey, string, and float");
+        return pyGlue::TypeError("setNotify expects a vtKey, string, and float");
     if (voPythonSDLModifier* record = IRecord(self))
         record->AddNotifyForVar(pyKey::ConvertFrom(keyObj)->getKey(), name, tolerance);
     Py_RETURN_NONE;
@@ -474,7 +471,7 @@ PyObject* ISetFlags(PyObject* self, PyObject* args) {
     unsigned char sendImmediate = 0, skipOwnershipCheck = 0;
     if (!PyArg_ParseTuple(args, "O&bb", PyUnicode_STStringConverter, &name, &sendImmediate,
                           &skipOwnershipCheck))
-        return ITypeError("setFlags expects a string and two booleans");
+        return pyGlue::TypeError("setFlags expects a string and two booleans");
     if (voPythonSDLModifier::SDLObj* entry = IEntry(self, name)) {
         entry->sendImmediate = sendImmediate != 0;
         entry->skipLocalCheck = skipOwnershipCheck != 0;
@@ -486,7 +483,7 @@ PyObject* ISetTagString(PyObject* self, PyObject* args) {
     ST::string name, tag;
     if (!PyArg_ParseTuple(args, "O&O&", PyUnicode_STStringConverter, &name,
                           PyUnicode_STStringConverter, &tag))
-        return ITypeError("setTagString expects two strings");
+        return pyGlue::TypeError("setTagString expects two strings");
     if (voPythonSDLModifier::SDLObj* entry = IEntry(self, name))
         entry->hintString = tag;
     Py_RETURN_NONE;
@@ -516,16 +513,15 @@ PyMethodDef sSDLMethods[] = {
 
 PyMappingMethods sSDLMapping{};
 
+pyGlue::ScriptType sSDLType({"Vosmar.vtSDL", "SDL accessor", sizeof(ptSDL),
+                             pyGlue::WrapperNew<pySDLModifier>, IInitNothing,
+                             pyGlue::WrapperDealloc<pySDLModifier>, sSDLMethods, nullptr, nullptr,
+                             nullptr, &sSDLMapping});
+
 PyTypeObject* ISDLType() {
-    pyGlue::InitType(sSDLType, "Vosmar.vtSDL", sizeof(ptSDL), "SDL accessor",
-                     pyGlue::WrapperNew<pySDLModifier>, IInitNothing,
-                     pyGlue::WrapperDealloc<pySDLModifier>, sSDLMethods);
     sSDLMapping.mp_subscript = ISubscript;
     sSDLMapping.mp_ass_subscript = IAssSubscript;
-    sSDLType.tp_as_mapping = &sSDLMapping;
-    if (!pyGlue::ReadyType(sSDLType, sSDLReady))
-        return nullptr;
-    return &sSDLType;
+    return sSDLType.Get();
 }
 
 // The age's state record, as scripts see it. The comm layer's current age
@@ -563,14 +559,14 @@ PyObject* voPythonSDLModifier::NewScriptObject(voPythonSDLModifier* state) {
 }
 
 bool voPythonSDLModifier::CheckScriptObject(PyObject* obj) {
-    return obj && sSDLReady && PyObject_TypeCheck(obj, &sSDLType);
+    return sSDLType.Check(obj);
 }
 
 void voPythonSDLModifier::AddVosmarClasses(PyObject* module) {
     if (ISDLType())
-        PyModule_AddObjectRef(module, "vtSDL", reinterpret_cast<PyObject*>(&sSDLType));
+        sSDLType.AddTo(module);
 }
 
-void voPythonSDLModifier::AddVosmarMethods(PyObject* module) {
-    PyModule_AddFunctions(module, sSDLGlobalMethods);
+const PyMethodDef* voPythonSDLModifier::ModuleFunctions() {
+    return sSDLGlobalMethods;
 }

@@ -91,7 +91,7 @@ public:
     static bool CheckScriptObject(PyObject* obj);
     static void AddVosmarClasses(PyObject* module);
     // VtGetAgeSDL.
-    static void AddVosmarMethods(PyObject* module);
+    static const PyMethodDef* ModuleFunctions();
 
 protected:
     void IPutCurrentStateIn(voStateDataRecord* dst) override;

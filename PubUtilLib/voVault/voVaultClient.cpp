@@ -14,8 +14,17 @@
 
 namespace {
 
+// A registration: the callback and the number it was registered under, so
+// that a callback made again at the address of one that went is not taken
+// for it.
+struct CallbackEntry {
+    VaultCallback* callback;
+    uint64_t serial;
+};
+
 VaultNodeTable gNodes;
-std::vector<VaultCallback*> gCallbacks;           // not owned, in registration order
+std::vector<CallbackEntry> gCallbacks;            // not owned, in registration order
+uint64_t gNextSerial = 0;                         // of the next registration
 int gSuppressed = 0;                              // suppression calls still open
 std::unordered_map<uint32_t, uint32_t> gDeferred; // child id -> parent id
 voStatusLog* gLog = nullptr;                      // the manager deletes it at exit
@@ -56,11 +65,13 @@ void VaultDestroy() {
 }
 
 void VaultRegisterCallback(VaultCallback* callback) {
-    gCallbacks.push_back(callback);
+    gCallbacks.push_back({callback, gNextSerial++});
 }
 
 void VaultUnregisterCallback(VaultCallback* callback) {
-    const auto it = std::find(gCallbacks.begin(), gCallbacks.end(), callback);
+    const auto it =
+        std::find_if(gCallbacks.begin(), gCallbacks.end(),
+                     [callback](const CallbackEntry& e) { return e.callback == callback; });
     if (it != gCallbacks.end())
         gCallbacks.erase(it);
 }
@@ -81,19 +92,15 @@ void VaultNotifyAddedChildNode(const crRef<RelVaultNode>& parent,
                                const crRef<RelVaultNode>& child) {
     if (VaultCallbacksSuppressed())
         return;
-    // A callback may register or unregister callbacks while it is told.
-    const std::vector<VaultCallback*> callbacks = gCallbacks;
-    for (VaultCallback* callback : callbacks)
-        callback->AddedChildNode(parent, child);
+    VaultForEachCallback([&](VaultCallback* callback) { callback->AddedChildNode(parent, child); });
 }
 
 void VaultNotifyRemovingChildNode(const crRef<RelVaultNode>& parent,
                                   const crRef<RelVaultNode>& child) {
     if (VaultCallbacksSuppressed())
         return;
-    const std::vector<VaultCallback*> callbacks = gCallbacks;
-    for (VaultCallback* callback : callbacks)
-        callback->RemovingChildNode(parent, child);
+    VaultForEachCallback(
+        [&](VaultCallback* callback) { callback->RemovingChildNode(parent, child); });
 }
 
 void VaultNotifyChangedNode(const crRef<RelVaultNode>& node) {
@@ -103,9 +110,23 @@ void VaultNotifyChangedNode(const crRef<RelVaultNode>& node) {
 }
 
 void VaultForEachCallback(const std::function<void(VaultCallback*)>& call) {
-    const std::vector<VaultCallback*> callbacks = gCallbacks;
-    for (VaultCallback* callback : callbacks)
-        call(callback);
+    // A callback may register or unregister callbacks while it is told, and
+    // one that blocks on the server runs the engine's queued messages, which
+    // may destroy the owners of callbacks still to come (a page going): the
+    // walk follows the registrations of the moment it began and tells each
+    // only while it is still registered. The list is in registration order,
+    // so its serial numbers rise and a binary search finds each.
+    std::vector<uint64_t> serials;
+    serials.reserve(gCallbacks.size());
+    for (const CallbackEntry& entry : gCallbacks)
+        serials.push_back(entry.serial);
+    for (const uint64_t serial : serials) {
+        const auto it = std::lower_bound(
+            gCallbacks.begin(), gCallbacks.end(), serial,
+            [](const CallbackEntry& e, uint64_t wanted) { return e.serial < wanted; });
+        if (it != gCallbacks.end() && it->serial == serial)
+            call(it->callback);
+    }
 }
 
 crRef<RelVaultNode> VaultGetNode(uint32_t nodeId) {

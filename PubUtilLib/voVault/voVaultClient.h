@@ -45,7 +45,9 @@ voStatusLog* VaultLog();
 
 // Callbacks. The list does not own them; a callback registered twice is
 // called twice; unregistering removes the first entry. While suppressed
-// (the calls nest) no callback is told anything.
+// (the calls nest) no callback is told anything. A walk tells the callbacks
+// registered when it began, each only while it is still registered: one
+// unregistered (or destroyed) by an earlier callback of the walk is skipped.
 void VaultRegisterCallback(VaultCallback* callback);
 void VaultUnregisterCallback(VaultCallback* callback);
 void VaultSuppressCallbacks();

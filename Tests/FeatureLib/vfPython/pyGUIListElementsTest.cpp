@@ -5,7 +5,10 @@
 #include "vfPython/pyGUIListElements.h"
 
 #include "../vfGameGUIMgr/ListTestSupport.h"
+#include "support/ScriptPacks/ScriptPacks.h"
 #include "support/TestResMgr.h"
+#include "vfGameGUIMgr/vfGUIListBoxMod.h"
+#include "vfPython/pyKey.h"
 #include "voGImage/voMipmap.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +159,42 @@ TEST_F(ScriptListRowTest, SwatchesSitInTheLowerRightCornerOnceTheRowIsWideEnough
     EXPECT_TRUE(low.Draw(map.Get(), 0, 0, 60, 10));
     for (uint32_t y = 0; y < 32; ++y)
         EXPECT_EQ(RGB(map.Get(), 50, y), 0u) << y;
+}
+
+// ---------------------------------------------------------------------------
+// Branches that scripts open in a list box
+
+class ScriptListBoxTest : public test::TestResMgrFixture {
+protected:
+    void SetUp() override {
+        TestResMgrFixture::SetUp();
+        ASSERT_TRUE(test::StartScriptEngine());
+    }
+};
+
+// Two script objects over one list: a branch that one opened and the other
+// removed is not taken for the branch made next, whatever address that one
+// gets.
+TEST_F(ScriptListBoxTest, ABranchRemovedThroughAnotherObjectIsNotTakenForTheNextOne) {
+    auto* list = new vfGUIListBoxMod;
+    const voKey key = fMgr->MakeKey("List", list);
+    test::PublishInMain("listKey", pyKey::NewCopy(key));
+    ASSERT_EQ(test::ExecScript("import Vosmar\n"
+                               "L1 = Vosmar.vtGUIControlListBox(listKey)\n"
+                               "L2 = Vosmar.vtGUIControlListBox(listKey)\n"
+                               "L1.addBranch('A', 1)\n"
+                               "L2.removeElement(0)\n"
+                               "L2.addBranch('B', 1)\n"
+                               "L2.closeBranch()\n"
+                               "L1.addString('x')\n"),
+              "");
+    ASSERT_EQ(list->GetNumElements(), 2);
+    auto* branch = dynamic_cast<vfGUIListTreeRoot*>(list->GetElement(0));
+    ASSERT_NE(branch, nullptr);
+    EXPECT_EQ(branch->GetTitle(), "B");
+    EXPECT_EQ(branch->GetNumChildren(), 0u) << "the row went under a branch L1 never opened";
+    EXPECT_EQ(list->GetElement(1)->GetIndentLevel(), 0);
+    EXPECT_EQ(test::ExecScript("L1 = L2 = listKey = None\n"), "");
 }
 
 } // namespace

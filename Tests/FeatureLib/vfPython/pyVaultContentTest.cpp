@@ -346,7 +346,7 @@ TEST_F(VaultContentTest, ImageNodesStoreDecodeKeyAndCapturePictures) {
             "(1, 16, 8)"}});
     ASSERT_TRUE(img->fMipmapKey);
     EXPECT_EQ(std::string(img->fMipmapKey->GetName().c_str()), "VaultImg_5_0");
-    const voMipmap* decoded = img->fMipmap;
+    const voMipmap* decoded = img->fMipmap.Get();
     Check({{"img.getImage().getWidth()", "16"}});
     EXPECT_EQ(img->fMipmap, decoded);
     EXPECT_EQ(std::string(img->fMipmapKey->GetName().c_str()), "VaultImg_5_0");

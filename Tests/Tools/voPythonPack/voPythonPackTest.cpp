@@ -123,6 +123,8 @@ TEST(voPythonPackTest, TheFixtureTreeGivesItsPacks) {
                                       "xSwitch.py",
                                       "xNoInst.py",
                                       "xFaulty.py",
+                                      "xSelfDelete.py",
+                                      "xVaultPump.py",
                                       "xWorldTuning.py",
                                       "xVaultCases.py",
                                       "xMedia.py",

@@ -82,6 +82,29 @@ inline const char* kSwitchScript = "kBlockID = 2\n"
                                    "            if pid == id:\n"
                                    "                value.disable()\n";
 
+// A script that takes its own module out of sys.modules when it starts,
+// keeping no reference of its own: only the modifier holds the module then.
+// Parameter 5 names activators.
+inline const char* kSelfDeleteScript = "import sys\n"
+                                       "kBlockID = 13\n"
+                                       "kNamedAttributes = {5: 1}\n"
+                                       "class xSelfDelete:\n"
+                                       "    def OnInit(self):\n"
+                                       "        del sys.modules[__name__]\n";
+
+// A script whose OnVaultEvent, told of a changed node, runs "__main__".pageOut
+// (which a test binds) and then waits for the server in a blocking call: the
+// engine's queued messages run during that wait.
+inline const char* kVaultPumpScript = "import xRecord\n"
+                                      "kBlockID = 14\n"
+                                      "class xVaultPump:\n"
+                                      "    def OnVaultEvent(self, type, args):\n"
+                                      "        import Vosmar, __main__\n"
+                                      "        xRecord.events.append(('pump', type))\n"
+                                      "        if type == 2:\n"
+                                      "            __main__.pageOut()\n"
+                                      "            Vosmar.vtVaultTextNoteNode().forceSave()\n";
+
 // A script whose named-attribute question raises.
 inline const char* kFaultyScript = "kBlockID = 4\n"
                                    "class _Names:\n"
@@ -394,7 +417,8 @@ inline const char* kViewScript =
 // interpreter and gives a line for every name missing, surplus or out of
 // order, for every class with another base, every function called in another
 // way, and every enum class with other members.
-inline const char* kCensusScript = R"PY(# The census of the engine modules: what scripts find in them, in the order
+inline const char* kCensusScript =
+    R"PY(# The census of the engine modules: what scripts find in them, in the order
 # the engine adds it, with the class tree, the calling kinds of the global
 # functions and the values of the enum classes. census() gives one line for
 # every difference (empty when all is as the engine promises). The engine
@@ -783,6 +807,8 @@ inline std::vector<std::pair<std::string, std::string>> ScriptTreeFiles() {
         {"xSwitch.py", kSwitchScript},
         {"xNoInst.py", "kBlockID = 3\n"},
         {"xFaulty.py", kFaultyScript},
+        {"xSelfDelete.py", kSelfDeleteScript},
+        {"xVaultPump.py", kVaultPumpScript},
         {"xWorldTuning.py", kTuningScript},
         {"xVaultCases.py", kVaultScript},
         {"xMedia.py", kMediaScript},

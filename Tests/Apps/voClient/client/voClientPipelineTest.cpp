@@ -6,9 +6,12 @@
 #include "support/XvfbServer.h"
 #include "vfDisplayHelpers/voX11DisplayHelper.h"
 #include "vfGLPipeline/voGLPipeline.h"
+#include "vfPython/koMisc.h"
+#include "vfPython/voPythonFileMod.h"
 #include "voDrawable/voAccessGeometry.h"
 #include "voFile/voEncryptedStream.h"
 #include "voGImage/voBitmap.h"
+#include "voMessage/voRenderMsg.h"
 #include "voPipeline/voNullPipeline.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +156,26 @@ TEST_F(ClientPipeline, TheInitialViewAndTheGeometryAccessFollowThePipeline) {
     EndClient();
     EXPECT_EQ(client->GetPipeline(), nullptr);
     EXPECT_EQ(voAccessGeometry::Instance(), nullptr);
+}
+
+// The script functions and a script modifier that a render message handed
+// the pipeline hold it no longer once the client has deleted it.
+TEST_F(ClientPipeline, TheScriptsLetGoOfThePipelineBeforeItGoes) {
+    voClient* client = MakeOverFake();
+    Initial().Windowed = true;
+    ASSERT_FALSE(client->InitPipeline(0));
+    voPipeline* pipe = client->GetPipeline();
+    ASSERT_NE(pipe, nullptr);
+    koMisc::SetPipeline(pipe); // as the end of start-up hands it over
+    crRef<voPythonFileMod> mod(new voPythonFileMod, crStealRef);
+    crRef<voMessage> render(new voRenderMsg(pipe), crStealRef);
+    mod->MsgReceive(render.Get());
+    ASSERT_EQ(mod->GetPipeline(), pipe);
+
+    EndClient();
+    EXPECT_EQ(client->GetPipeline(), nullptr);
+    EXPECT_EQ(koMisc::fPipeline, nullptr);
+    EXPECT_EQ(mod->GetPipeline(), nullptr);
 }
 
 TEST_F(ClientPipeline, AnErrorRestoresTheDefaultsAndFallsBackOnce) {
