@@ -8,107 +8,143 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
-unsigned Bounded(unsigned maxDepth) {
-    return std::min(maxDepth, RelVaultNode::kMaxWalkDepth);
+// The two directions a walk can take: Down over children, Up over parents.
+struct Down {
+    using Map = std::unordered_map<uint32_t, RelVaultNodeLink>;
+    static const Map& Of(const RelVaultNode& node) { return node.state->children; }
+    static const crRef<RelVaultNode>& Ref(const Map::value_type& entry) {
+        return entry.second.node;
+    }
+};
+
+struct Up {
+    using Map = std::unordered_map<uint32_t, crRef<RelVaultNode>>;
+    static const Map& Of(const RelVaultNode& node) { return node.state->parents; }
+    static const crRef<RelVaultNode>& Ref(const Map::value_type& entry) { return entry.second; }
+};
+
+// No depth limit: more levels than any walk can go down.
+constexpr unsigned kAllLevels = std::numeric_limits<unsigned>::max();
+
+// Walks the relatives of `start` within `maxDepth` levels in the order the
+// searches are defined in (each node's relatives in map order, each one's
+// own relatives before the next), over nodes rather than paths: a node met
+// again is walked again only when this path leaves it more levels than any
+// before and its whole subtree was not walked yet. A ladder of diamonds (each
+// level linked to all of the next) so costs its nodes and links, not its
+// 2^levels paths, and a chain of any length needs no stack: the frames live
+// in a vector.
+//
+// enter(node, levelsLeft) runs when the walk starts on a node's relatives,
+// `start` first; reach(relative, level, first) runs for each relative as
+// the walk comes to it, before it goes below it, with the relative's level
+// below `start` and whether this is the first time the walk reaches it.
+// Either returns true to end the walk.
+template <class Side, class Enter, class Reach>
+void Walk(const RelVaultNode& start, unsigned maxDepth, Enter&& enter, Reach&& reach) {
+    if (maxDepth == 0 || enter(start, maxDepth))
+        return;
+    if (maxDepth == 1) {
+        // Direct relatives only: each is met once, nothing to remember.
+        for (const auto& entry : Side::Of(start)) {
+            if (reach(Side::Ref(entry), 1u, true))
+                return;
+        }
+        return;
+    }
+
+    // What the walk knows of a node it met: the most levels it went below
+    // it, and whether that covered the node's whole subtree.
+    struct Mark {
+        unsigned levels = 0;
+        bool whole = false;
+    };
+    struct Frame {
+        const RelVaultNode* node;
+        unsigned levels; // left below this node
+        typename Side::Map::const_iterator next;
+        bool whole; // every relative so far was walked to its end
+    };
+    std::unordered_map<const RelVaultNode*, Mark> marks;
+    std::vector<Frame> frames;
+    marks[&start] = {maxDepth, false};
+    frames.push_back({&start, maxDepth, Side::Of(start).begin(), true});
+    while (!frames.empty()) {
+        Frame& top = frames.back();
+        if (top.next == Side::Of(*top.node).end()) {
+            const Frame done = top;
+            frames.pop_back();
+            marks[done.node] = {done.levels, done.whole};
+            if (!frames.empty())
+                frames.back().whole &= done.whole;
+            continue;
+        }
+        const crRef<RelVaultNode>& ref = Side::Ref(*top.next);
+        ++top.next;
+        const RelVaultNode* relative = ref.Get();
+        const unsigned levels = top.levels - 1;
+        auto [mark, first] = marks.try_emplace(relative);
+        if (reach(ref, static_cast<unsigned>(frames.size()), first))
+            return;
+        if (Side::Of(*relative).empty()) {
+            mark->second = {levels, true};
+            continue;
+        }
+        if (levels == 0 || (!first && (mark->second.whole || mark->second.levels >= levels))) {
+            top.whole &= !first && mark->second.whole;
+            continue;
+        }
+        if (enter(*relative, levels))
+            return;
+        mark->second = {levels, false};
+        frames.push_back({relative, levels, Side::Of(*relative).begin(), true});
+    }
 }
 
-bool IsParentOfIn(const RelVaultNode& node, uint32_t id, unsigned depth) {
+// enter and reach that do nothing.
+constexpr auto kNoEnter = [](const RelVaultNode&, unsigned) { return false; };
+constexpr auto kNoReach = [](const crRef<RelVaultNode>&, unsigned, bool) { return false; };
+
+template <class Side>
+bool HasRelativeWithin(const RelVaultNode& node, uint32_t id, unsigned depth) {
     if (depth == 0 || id == node.GetNodeId())
         return false;
-    if (node.state->children.count(id))
+    if (Side::Of(node).count(id))
         return true;
-    for (const auto& [childId, link] : node.state->children) {
-        if (IsParentOfIn(*link.node, id, depth - 1))
-            return true;
-    }
-    return false;
+    bool found = false;
+    Walk<Side>(node, depth, kNoEnter,
+               [id, &found](const crRef<RelVaultNode>& relative, unsigned, bool first) {
+                   found = first && relative->GetNodeId() == id;
+                   return found;
+               });
+    return found;
 }
 
-bool IsChildOfIn(const RelVaultNode& node, uint32_t id, unsigned depth) {
-    if (depth == 0 || id == node.GetNodeId())
-        return false;
-    if (node.state->parents.count(id))
-        return true;
-    for (const auto& [parentId, parent] : node.state->parents) {
-        if (IsChildOfIn(*parent, id, depth - 1))
-            return true;
-    }
-    return false;
-}
-
-crRef<RelVaultNode> FindChild(const RelVaultNode& node, const NetVaultNode& templ, unsigned depth) {
-    if (depth == 0)
-        return {};
-    for (const auto& [id, link] : node.state->children) {
-        if (link.node->Matches(templ))
-            return link.node;
-    }
-    for (const auto& [id, link] : node.state->children) {
-        if (crRef<RelVaultNode> found = FindChild(*link.node, templ, depth - 1))
-            return found;
-    }
-    return {};
-}
-
-crRef<RelVaultNode> FindParent(const RelVaultNode& node, const NetVaultNode& templ,
-                               unsigned depth) {
-    if (depth == 0)
-        return {};
-    for (const auto& [id, parent] : node.state->parents) {
-        if (parent->Matches(templ))
-            return parent;
-    }
-    for (const auto& [id, parent] : node.state->parents) {
-        if (crRef<RelVaultNode> found = FindParent(*parent, templ, depth - 1))
-            return found;
-    }
-    return {};
-}
-
-void ChildrenWithin(const RelVaultNode& node, unsigned depth, RelVaultNode::RefList* nodes) {
-    if (depth == 0)
-        return;
-    for (const auto& [id, link] : node.state->children) {
-        nodes->push_back(link.node);
-        ChildrenWithin(*link.node, depth - 1, nodes);
-    }
-}
-
-void MatchingChildren(const RelVaultNode& node, const NetVaultNode& templ, unsigned depth,
-                      RelVaultNode::RefList* nodes) {
-    if (depth == 0)
-        return;
-    for (const auto& [id, link] : node.state->children) {
-        if (link.node->Matches(templ))
-            nodes->push_back(link.node);
-        MatchingChildren(*link.node, templ, depth - 1, nodes);
-    }
-}
-
-void ChildIdsWithin(const RelVaultNode& node, unsigned depth, std::vector<uint32_t>* ids) {
-    if (depth == 0)
-        return;
-    for (const auto& [id, link] : node.state->children) {
-        ids->push_back(id);
-        ChildIdsWithin(*link.node, depth - 1, ids);
-    }
-}
-
-// depth: levels still allowed above this node; a path longer than the walk
-// bound names no root.
-void RootIds(const RelVaultNode& node, unsigned depth, std::vector<uint32_t>* ids) {
-    if (node.state->parents.empty()) {
-        ids->push_back(node.GetNodeId());
-        return;
-    }
-    if (depth == 0)
-        return;
-    for (const auto& [id, parent] : node.state->parents)
-        RootIds(*parent, depth - 1, ids);
+// Each level's relatives are tested before the walk goes below any of them.
+template <class Side>
+crRef<RelVaultNode> FindRelative(const RelVaultNode& node, const NetVaultNode& templ,
+                                 unsigned depth) {
+    crRef<RelVaultNode> found;
+    Walk<Side>(
+        node, depth,
+        [&templ, &found](const RelVaultNode& at, unsigned) {
+            for (const auto& entry : Side::Of(at)) {
+                if (Side::Ref(entry)->Matches(templ)) {
+                    found = Side::Ref(entry);
+                    return true;
+                }
+            }
+            return false;
+        },
+        kNoReach);
+    return found;
 }
 
 NetVaultNode TypeTemplate(uint32_t nodeType) {
@@ -201,11 +237,11 @@ void RelVaultNode::Link(RelVaultNode* parent, RelVaultNode* child, uint32_t owne
 }
 
 bool RelVaultNode::IsParentOf(uint32_t childId, unsigned maxDepth) const {
-    return IsParentOfIn(*this, childId, Bounded(maxDepth));
+    return HasRelativeWithin<Down>(*this, childId, maxDepth);
 }
 
 bool RelVaultNode::IsChildOf(uint32_t parentId, unsigned maxDepth) const {
-    return IsChildOfIn(*this, parentId, Bounded(maxDepth));
+    return HasRelativeWithin<Up>(*this, parentId, maxDepth);
 }
 
 uint32_t RelVaultNode::GetRefOwnerId(uint32_t parentId) const {
@@ -231,17 +267,26 @@ void RelVaultNode::SetSeen(uint32_t parentId, bool seen) {
 }
 
 void RelVaultNode::GetRootIds(std::vector<uint32_t>* ids) const {
-    RootIds(*this, kMaxWalkDepth, ids);
+    if (state->parents.empty()) {
+        ids->push_back(GetNodeId());
+        return;
+    }
+    Walk<Up>(*this, kAllLevels, kNoEnter,
+             [ids](const crRef<RelVaultNode>& parent, unsigned, bool first) {
+                 if (first && parent->state->parents.empty())
+                     ids->push_back(parent->GetNodeId());
+                 return false;
+             });
 }
 
 crRef<RelVaultNode> RelVaultNode::GetParentNode(const NetVaultNode& templateNode,
                                                 unsigned maxDepth) const {
-    return FindParent(*this, templateNode, Bounded(maxDepth));
+    return FindRelative<Up>(*this, templateNode, maxDepth);
 }
 
 crRef<RelVaultNode> RelVaultNode::GetChildNode(const NetVaultNode& templateNode,
                                                unsigned maxDepth) const {
-    return FindChild(*this, templateNode, Bounded(maxDepth));
+    return FindRelative<Down>(*this, templateNode, maxDepth);
 }
 
 crRef<RelVaultNode> RelVaultNode::GetChildNode(uint32_t nodeType, unsigned maxDepth) const {
@@ -271,11 +316,21 @@ crRef<RelVaultNode> RelVaultNode::GetParentAgeLink() const {
 }
 
 void RelVaultNode::GetChildNodes(unsigned maxDepth, RefList* nodes) const {
-    ChildrenWithin(*this, Bounded(maxDepth), nodes);
+    Walk<Down>(*this, maxDepth, kNoEnter,
+               [nodes](const crRef<RelVaultNode>& child, unsigned, bool first) {
+                   if (first)
+                       nodes->push_back(child);
+                   return false;
+               });
 }
 
 void RelVaultNode::GetChildNodes(const NetVaultNode& templateNode, RefList* nodes) const {
-    MatchingChildren(*this, templateNode, kMaxWalkDepth, nodes);
+    Walk<Down>(*this, kAllLevels, kNoEnter,
+               [&templateNode, nodes](const crRef<RelVaultNode>& child, unsigned, bool first) {
+                   if (first && child->Matches(templateNode))
+                       nodes->push_back(child);
+                   return false;
+               });
 }
 
 void RelVaultNode::GetChildNodesOfType(uint32_t nodeType, RefList* nodes) const {
@@ -283,7 +338,12 @@ void RelVaultNode::GetChildNodesOfType(uint32_t nodeType, RefList* nodes) const 
 }
 
 void RelVaultNode::GetChildNodeIds(std::vector<uint32_t>* ids, unsigned maxDepth) const {
-    ChildIdsWithin(*this, Bounded(maxDepth), ids);
+    Walk<Down>(*this, maxDepth, kNoEnter,
+               [ids](const crRef<RelVaultNode>& child, unsigned, bool first) {
+                   if (first)
+                       ids->push_back(child->GetNodeId());
+                   return false;
+               });
 }
 
 ST::string RelVaultNode::PrintLine(const ST::string& tag, unsigned level) const {
@@ -326,13 +386,12 @@ void RelVaultNode::Print(const ST::string& tag, unsigned level) const {
 }
 
 void RelVaultNode::PrintTree(unsigned level) const {
-    IPrintTree(level, kMaxWalkDepth);
-}
-
-void RelVaultNode::IPrintTree(unsigned level, unsigned depthLeft) const {
+    // A node below two parents is printed once, under the first.
     Print(ST::string(), level);
-    if (depthLeft == 0)
-        return;
-    for (const auto& [id, link] : state->children)
-        link.node->IPrintTree(level + 1, depthLeft - 1);
+    Walk<Down>(*this, kAllLevels, kNoEnter,
+               [level](const crRef<RelVaultNode>& child, unsigned below, bool first) {
+                   if (first)
+                       child->Print(ST::string(), std::min(level + below, kMaxPrintLevel));
+                   return false;
+               });
 }

@@ -10,9 +10,12 @@
 // that would make a node its own ancestor.
 //
 // Searches take a maximum depth in levels (1: direct relatives only, 0
-// finds nothing) and visit relatives in the maps' order. Every walk stops
-// at kMaxWalkDepth levels as well, so no tree, however a server shapes it,
-// can exhaust the stack. Main thread only; there is no lock.
+// finds nothing) and visit relatives in the maps' order. The server shapes
+// the tree, so every walk visits nodes, not paths: a node below several
+// parents is listed, printed and searched below once, and a walk costs the
+// nodes and links it covers, however many paths join them. Walks keep their
+// place in a vector, not on the stack, so a chain of any depth is walked
+// whole. Main thread only; there is no lock.
 #pragma once
 
 #include "CoreLib/crRefCnt.h"
@@ -52,8 +55,8 @@ class RelVaultNode : public NetVaultNode {
 public:
     using RefList = std::vector<crRef<RelVaultNode>>;
 
-    // The deepest any walk goes, whatever depth its caller asks for.
-    static constexpr unsigned kMaxWalkDepth = 128;
+    // The deepest indent of a tree print.
+    static constexpr unsigned kMaxPrintLevel = 64;
 
     RelVaultNode();
     ~RelVaultNode() override;
@@ -73,8 +76,8 @@ public:
     // The seen flag of the link from that parent; changes only the local
     // flag when no auth connection is up.
     void SetSeen(uint32_t parentId, bool seen);
-    // The topmost ancestors (this node's own id when it has no parent); a
-    // root reached over two paths is listed twice.
+    // The topmost ancestors (this node's own id when it has no parent),
+    // each once, however many paths lead to it.
     void GetRootIds(std::vector<uint32_t>* ids) const;
 
     // Searches: each level is tested before the subtrees below it.
@@ -87,22 +90,22 @@ public:
     // For an age-info node: the age link of the age that holds it.
     crRef<RelVaultNode> GetParentAgeLink() const;
 
-    // Lists, in pre-order. The depth form appends every descendant within
-    // that many levels; the template and type forms search the whole
-    // subtree.
+    // Lists, in pre-order, each node once (where the first path reaches
+    // it). The depth form appends every descendant within that many levels;
+    // the template and type forms search the whole subtree.
     void GetChildNodes(unsigned maxDepth, RefList* nodes) const;
     void GetChildNodes(const NetVaultNode& templateNode, RefList* nodes) const;
     void GetChildNodesOfType(uint32_t nodeType, RefList* nodes) const;
     void GetChildNodeIds(std::vector<uint32_t>* ids, unsigned maxDepth) const;
 
-    // The vault log: one line for this node, and the node with its subtree.
+    // The vault log: one line for this node, and the node with its subtree
+    // (each node once, at the level of the first path that reaches it;
+    // nodes deeper than kMaxPrintLevel are indented as that level, so a
+    // deep chain prints in lines as long as a shallow tree's).
     void Print(const ST::string& tag, unsigned level) const;
     void PrintTree(unsigned level) const;
     // The line Print writes.
     ST::string PrintLine(const ST::string& tag, unsigned level) const;
 
     std::unique_ptr<IRelVaultNode> state;
-
-private:
-    void IPrintTree(unsigned level, unsigned depthLeft) const;
 };
