@@ -10,7 +10,6 @@
 #include <bit>
 #include <limits>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -33,6 +32,10 @@ struct Up {
 // No depth limit: more levels than any walk can go down.
 constexpr unsigned kAllLevels = std::numeric_limits<unsigned>::max();
 
+// The number of the last walk; each walk marks the nodes it meets with its
+// own. Main thread only, like the table; 64 bits never wrap.
+uint64_t gLastWalkId = 0;
+
 // Walks the relatives of `start` within `maxDepth` levels in the order the
 // searches are defined in (each node's relatives in map order, each one's
 // own relatives before the next), over nodes rather than paths: a node met
@@ -40,13 +43,15 @@ constexpr unsigned kAllLevels = std::numeric_limits<unsigned>::max();
 // before and its whole subtree was not walked yet. A ladder of diamonds (each
 // level linked to all of the next) so costs its nodes and links, not its
 // 2^levels paths, and a chain of any length needs no stack: the frames live
-// in a vector.
+// in a vector. What the walk learns of a node it keeps in the node's state
+// (walkId and the rest), so it allocates nothing per node.
 //
 // enter(node, levelsLeft) runs when the walk starts on a node's relatives,
 // `start` first; reach(relative, level, first) runs for each relative as
 // the walk comes to it, before it goes below it, with the relative's level
 // below `start` and whether this is the first time the walk reaches it.
-// Either returns true to end the walk.
+// Either returns true to end the walk. Neither starts another walk: it
+// would take over the marks of the nodes it meets.
 template <class Side, class Enter, class Reach>
 void Walk(const RelVaultNode& start, unsigned maxDepth, Enter&& enter, Reach&& reach) {
     if (maxDepth == 0 || enter(start, maxDepth))
@@ -60,51 +65,54 @@ void Walk(const RelVaultNode& start, unsigned maxDepth, Enter&& enter, Reach&& r
         return;
     }
 
-    // What the walk knows of a node it met: the most levels it went below
-    // it, and whether that covered the node's whole subtree.
-    struct Mark {
-        unsigned levels = 0;
-        bool whole = false;
-    };
     struct Frame {
-        const RelVaultNode* node;
-        unsigned levels; // left below this node
+        IRelVaultNode* state;
         typename Side::Map::const_iterator next;
         bool whole; // every relative so far was walked to its end
     };
-    std::unordered_map<const RelVaultNode*, Mark> marks;
-    std::vector<Frame> frames;
-    marks[&start] = {maxDepth, false};
-    frames.push_back({&start, maxDepth, Side::Of(start).begin(), true});
+    const uint64_t walk = ++gLastWalkId;
+    auto open = [walk](IRelVaultNode& state, unsigned levels) {
+        state.walkId = walk;
+        state.walkLevels = levels;
+        state.walkWhole = false;
+        return Frame{&state, Side::Of(*state.node).begin(), true};
+    };
+    std::vector<Frame> frames{open(*start.state, maxDepth)};
     while (!frames.empty()) {
         Frame& top = frames.back();
-        if (top.next == Side::Of(*top.node).end()) {
-            const Frame done = top;
+        if (top.next == Side::Of(*top.state->node).end()) {
+            top.state->walkWhole = top.whole;
+            const bool whole = top.whole;
             frames.pop_back();
-            marks[done.node] = {done.levels, done.whole};
             if (!frames.empty())
-                frames.back().whole &= done.whole;
+                frames.back().whole &= whole;
             continue;
         }
         const crRef<RelVaultNode>& ref = Side::Ref(*top.next);
         ++top.next;
-        const RelVaultNode* relative = ref.Get();
-        const unsigned levels = top.levels - 1;
-        auto [mark, first] = marks.try_emplace(relative);
+        IRelVaultNode& state = *ref->state;
+        const unsigned levels = top.state->walkLevels - 1;
+        const bool first = state.walkId != walk;
         if (reach(ref, static_cast<unsigned>(frames.size()), first))
             return;
-        if (Side::Of(*relative).empty()) {
-            mark->second = {levels, true};
+        if (Side::Of(*ref).empty()) {
+            state.walkId = walk;
+            state.walkLevels = levels;
+            state.walkWhole = true;
             continue;
         }
-        if (levels == 0 || (!first && (mark->second.whole || mark->second.levels >= levels))) {
-            top.whole &= !first && mark->second.whole;
+        if (levels == 0 || (!first && (state.walkWhole || state.walkLevels >= levels))) {
+            if (first) {
+                state.walkId = walk;
+                state.walkLevels = 0;
+                state.walkWhole = false;
+            }
+            top.whole &= !first && state.walkWhole;
             continue;
         }
-        if (enter(*relative, levels))
+        if (enter(*ref, levels))
             return;
-        mark->second = {levels, false};
-        frames.push_back({relative, levels, Side::Of(*relative).begin(), true});
+        frames.push_back(open(state, levels));
     }
 }
 
@@ -199,30 +207,40 @@ RelVaultNode::~RelVaultNode() = default;
 bool RelVaultNode::WouldCycle(const RelVaultNode* parent, const RelVaultNode* child) {
     if (parent == child)
         return true;
+    // A node new to the tree (no parents above the parent, or no children
+    // below the child) closes no loop, however deep the tree around it.
+    if (parent->state->parents.empty() || child->state->children.empty())
+        return false;
     // The link closes a loop when the child is an ancestor of the parent,
     // that is when the two walks (up from the parent, down from the child)
-    // meet. They take one node in turn and each visits a node once, so the
-    // check ends as soon as the smaller side is exhausted: a node new to the
-    // tree (no parents, or no children) costs nothing, however deep the
-    // tree around it.
+    // meet. They take one node in turn and each marks a node once, so the
+    // check ends as soon as the smaller side is exhausted.
+    const uint64_t above = ++gLastWalkId, below = ++gLastWalkId;
+    parent->state->walkId = above;
+    child->state->walkId = below;
     std::vector<const RelVaultNode*> up{parent}, down{child};
-    std::unordered_set<const RelVaultNode*> above{parent}, below{child};
     while (!up.empty() && !down.empty()) {
         const RelVaultNode* at = up.back();
         up.pop_back();
         for (const auto& [id, ancestor] : at->state->parents) {
-            if (below.count(ancestor.Get()))
+            uint64_t& mark = ancestor->state->walkId;
+            if (mark == below)
                 return true;
-            if (above.insert(ancestor.Get()).second)
+            if (mark != above) {
+                mark = above;
                 up.push_back(ancestor.Get());
+            }
         }
         at = down.back();
         down.pop_back();
         for (const auto& [id, link] : at->state->children) {
-            if (above.count(link.node.Get()))
+            uint64_t& mark = link.node->state->walkId;
+            if (mark == above)
                 return true;
-            if (below.insert(link.node.Get()).second)
+            if (mark != below) {
+                mark = below;
                 down.push_back(link.node.Get());
+            }
         }
     }
     return false;
@@ -277,6 +295,26 @@ void RelVaultNode::GetRootIds(std::vector<uint32_t>* ids) const {
                      ids->push_back(parent->GetNodeId());
                  return false;
              });
+}
+
+uint64_t RelVaultNode::MarkBelow(const std::vector<const RelVaultNode*>& tops) {
+    const uint64_t walk = ++gLastWalkId;
+    std::vector<const RelVaultNode*> todo;
+    auto mark = [walk, &todo](const RelVaultNode* node) {
+        if (node->state->walkId != walk) {
+            node->state->walkId = walk;
+            todo.push_back(node);
+        }
+    };
+    for (const RelVaultNode* top : tops)
+        mark(top);
+    while (!todo.empty()) {
+        const RelVaultNode* node = todo.back();
+        todo.pop_back();
+        for (const auto& [id, link] : node->state->children)
+            mark(link.node.Get());
+    }
+    return walk;
 }
 
 crRef<RelVaultNode> RelVaultNode::GetParentNode(const NetVaultNode& templateNode,

@@ -49,6 +49,14 @@ public:
     RelVaultNode* node; // the node that owns this state
     std::unordered_map<uint32_t, crRef<RelVaultNode>> parents;
     std::unordered_map<uint32_t, RelVaultNodeLink> children;
+
+    // What the last walk of the tree that met this node learned of it, so
+    // that a walk needs no table of its own: the walk's number, the most
+    // levels it went below the node, and whether that covered the node's
+    // whole subtree. Only the walks of RelVaultNode use them.
+    uint64_t walkId = 0;
+    unsigned walkLevels = 0;
+    bool walkWhole = false;
 };
 
 class RelVaultNode : public NetVaultNode {
@@ -79,6 +87,11 @@ public:
     // The topmost ancestors (this node's own id when it has no parent),
     // each once, however many paths lead to it.
     void GetRootIds(std::vector<uint32_t>* ids) const;
+    // Marks the nodes of `tops` and every node below them, each once; the
+    // result names the marks, which IsMarked reads until the next walk of
+    // the tree.
+    static uint64_t MarkBelow(const std::vector<const RelVaultNode*>& tops);
+    bool IsMarked(uint64_t mark) const { return state->walkId == mark; }
 
     // Searches: each level is tested before the subtrees below it.
     crRef<RelVaultNode> GetParentNode(const NetVaultNode& templateNode, unsigned maxDepth) const;

@@ -9,7 +9,6 @@
 #include "voVault/voVaultNodeTypes.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -57,28 +56,6 @@ void UnlinkAndDrop(const crRef<RelVaultNode>& node) {
     VaultLog()->AddLine(ST::format("Vault: Culling node {}", node->GetNodeId()));
     node->state->UnlinkFromRelatives();
     VaultRemoveNode(node->GetNodeId());
-}
-
-// Every node that hangs below a manager node of the table, the managers
-// included: one walk down from all of them, each node met once, so a cull
-// costs the table's nodes and links however the server shaped the tree, and
-// a node any number of levels deep stays as long as a manager roots it.
-std::unordered_set<const RelVaultNode*> NodesBelowManagers() {
-    std::unordered_set<const RelVaultNode*> below;
-    std::vector<const RelVaultNode*> todo;
-    for (const auto& [id, node] : VaultGetNodeTable()) {
-        if (voVault::IsManagerNodeType(node->GetNodeType()) && below.insert(node.Get()).second)
-            todo.push_back(node.Get());
-    }
-    while (!todo.empty()) {
-        const RelVaultNode* node = todo.back();
-        todo.pop_back();
-        for (const auto& [childId, link] : node->state->children) {
-            if (below.insert(link.node.Get()).second)
-                todo.push_back(link.node.Get());
-        }
-    }
-    return below;
 }
 
 } // namespace
@@ -156,17 +133,25 @@ void VaultCull(uint32_t nodeId) {
     if (crRef<RelVaultNode> node = VaultGetNode(nodeId))
         UnlinkAndDrop(node);
 
-    // Dropping a node no manager roots cannot unroot another (no path from
-    // a manager leads through it), so the set holds for the whole pass.
-    const std::unordered_set<const RelVaultNode*> rooted = NodesBelowManagers();
-    // Snapshot: the pass drops nodes from the table it walks.
-    std::vector<crRef<RelVaultNode>> nodes;
-    for (const auto& [id, node] : VaultGetNodeTable())
-        nodes.push_back(node);
-    for (const crRef<RelVaultNode>& node : nodes) {
-        if (!rooted.count(node.Get()))
-            UnlinkAndDrop(node);
+    // Every node that hangs below a manager node stays: one walk down from
+    // all managers, each node met once, so a cull costs the table's nodes
+    // and links however the server shaped the tree, and a node any number
+    // of levels deep stays as long as a manager roots it. Dropping a node
+    // no manager roots cannot unroot another (no path from a manager leads
+    // through it), so the marks hold for the whole pass.
+    std::vector<const RelVaultNode*> managers;
+    for (const auto& [id, node] : VaultGetNodeTable()) {
+        if (voVault::IsManagerNodeType(node->GetNodeType()))
+            managers.push_back(node.Get());
     }
+    const uint64_t rooted = RelVaultNode::MarkBelow(managers);
+    std::vector<crRef<RelVaultNode>> unrooted;
+    for (const auto& [id, node] : VaultGetNodeTable()) {
+        if (!node->IsMarked(rooted))
+            unrooted.push_back(node);
+    }
+    for (const crRef<RelVaultNode>& node : unrooted)
+        UnlinkAndDrop(node);
     VaultEnableCallbacks();
 }
 
