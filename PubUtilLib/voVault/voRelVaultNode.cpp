@@ -40,11 +40,14 @@ uint64_t gLastWalkId = 0;
 // searches are defined in (each node's relatives in map order, each one's
 // own relatives before the next), over nodes rather than paths: a node met
 // again is walked again only when this path leaves it more levels than any
-// before and its whole subtree was not walked yet. A ladder of diamonds (each
-// level linked to all of the next) so costs its nodes and links, not its
-// 2^levels paths, and a chain of any length needs no stack: the frames live
-// in a vector. What the walk learns of a node it keeps in the node's state
-// (walkId and the rest), so it allocates nothing per node.
+// before and its whole subtree was not walked yet. A walk without a depth
+// limit, or over a tree whose paths to each node are equally long (a ladder
+// of diamonds: each level linked to all of the next), so walks each node
+// once and costs its nodes and links, not its 2^levels paths; a limited one
+// walks a node again at most once per depth it is reached with. A chain of
+// any length needs no stack: the frames live in a vector. What the walk
+// learns of a node it keeps in the node's state (walkId and the rest), so
+// it allocates nothing per node.
 //
 // enter(node, levelsLeft) runs when the walk starts on a node's relatives,
 // `start` first; reach(relative, level, first) runs for each relative as
