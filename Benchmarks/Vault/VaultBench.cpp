@@ -1,23 +1,36 @@
-// Building the client's node tree: 10,000 server references linked into the
-// vault's node table (place-holders made, both sides linked, every link
-// checked for a loop), then the tree printed to the vault log, as a
-// download does.
+// The vault client's node table, over floors that do the same work in plain
+// loops, in the same run.
 //
-// The floor, in the same run: the same parent-child pairs put into a plain
-// hash multimap and the same number of log lines formatted. The ratio is
-// what the table, the links and the log add.
+// Link and print: 10,000 server references linked into the vault's node
+// table (place-holders made, both sides linked, every link checked for a
+// loop, one "Added relationship" line each), then the tree printed to the
+// vault log, as a download does. Its floor makes the same nodes as plain
+// structures with the same two hash maps of relatives, walks them once and
+// writes the same 20,001 lines to a file as the status log must: each line
+// under the file's lock and flushed.
 //
-// And one background-save pass (VaultUpdate, which the network client
+// Background save pass: one pass of VaultUpdate (which the network client
 // manager runs every frame) over a table of 1,000 dirty nodes: it saves
-// nodes in table order until the pass's byte budget is spent, queueing one
-// save request and one "Saving" log line each. Its floor writes the dirty
-// fields of the same nodes with NetVaultNode::Write in a plain loop.
+// nodes in table order until the pass's byte budget is spent, each under a
+// fresh revision, queueing one save request and writing one "Saving" line
+// each. Its floor does that for the same nodes in a plain loop: a revision
+// from the same generator, the dirty fields written, the buffer queued on
+// a locked list, the line formatted and written as above.
+//
+// Vault walks: every walk of the tree (roots, lists, searches, the print,
+// a cull) over about 1,000 and 10,000 nodes in ladders of diamonds, where
+// every level links to all of the next; the time must grow with the nodes
+// (at most 12 times for 10 times the nodes), not with the paths.
 #include "Benchmarks/support/LeastTimeReporter.h"
+#include "Tests/support/VaultLadder.h"
 
 #include "CoreLib/stFormat.h"
 #include "vnNetBase/voNetTrans.h"
+#include "vnUUID/voUUID.h"
 #include "voStatusLog/voStatusLog.h"
 #include "voVault/voVaultClient.h"
+#include "voVault/voVaultNodeTypes.h"
+#include "voVault/voVaultNotices.h"
 #include "voVault/voVaultOps.h"
 
 #include <benchmark/benchmark.h>
@@ -25,15 +38,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <sys/file.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
 
 constexpr uint32_t kRefs = 10000;
 constexpr uint32_t kFanOut = 8;
+
+std::filesystem::path gDir; // the run's own folder
 
 // A tree of kRefs + 1 nodes below node 1, each with up to kFanOut children,
 // listed breadth first as a server sends them.
@@ -44,6 +63,77 @@ std::vector<NetVaultNodeRef> TreeRefs() {
         refs.push_back({1 + (child - 2) / kFanOut, child, 0, false});
     return refs;
 }
+
+// A file written line by line as the status log writes one: the line with
+// its line feed, under the file's exclusive lock, flushed.
+class FloorLog {
+public:
+    FloorLog() : fFile(std::fopen((gDir / "floor.log").c_str(), "w")) {}
+    ~FloorLog() { std::fclose(fFile); }
+    void Write(const ST::string& line) {
+        std::string text(line.c_str(), line.size());
+        text.push_back('\n');
+        flock(fileno(fFile), LOCK_EX);
+        std::fwrite(text.data(), 1, text.size(), fFile);
+        std::fflush(fFile);
+        flock(fileno(fFile), LOCK_UN);
+    }
+    // Back to an empty file, between iterations.
+    void Empty() {
+        std::fflush(fFile);
+        if (ftruncate(fileno(fFile), 0) == 0)
+            std::rewind(fFile);
+    }
+
+private:
+    std::FILE* fFile;
+};
+
+// About that many nodes below a player node (1): ladders of diamonds of 49
+// levels (99 nodes, 2^49 paths each) side by side. The walks cover all of
+// them; the cull drops nothing.
+void BM_VaultWalks(benchmark::State& state) {
+    constexpr uint32_t kLevels = 49;
+    const uint32_t ladders = static_cast<uint32_t>(state.range(0)) / 100;
+    std::vector<NetVaultNodeRef> refs;
+    test::VaultLadder ladder{2, kLevels};
+    for (uint32_t i = 0; i < ladders; ++i, ladder.top += ladder.NodeCount()) {
+        refs.push_back({1, ladder.top, 0, false});
+        const std::vector<NetVaultNodeRef> rungs = ladder.Refs();
+        refs.insert(refs.end(), rungs.begin(), rungs.end());
+    }
+    std::vector<uint32_t> added, held;
+    VaultBuildNodeTree(refs.data(), refs.size(), &added, &held, true);
+    crRef<RelVaultNode> top = VaultGetNode(1);
+    top->SetNodeType(voVault::kNodeType_VNodeMgrPlayer);
+    crRef<RelVaultNode> bottom = VaultGetNode(refs.back().childId);
+    NetVaultNode none;
+    none.SetNodeType(voVault::kNodeType_TextNote);
+    size_t found = 0;
+    for (auto _ : state) {
+        std::vector<uint32_t> ids;
+        bottom->GetRootIds(&ids);
+        top->GetChildNodeIds(&ids, ~0u);
+        RelVaultNode::RefList nodes;
+        top->GetChildNodes(NetVaultNode(), &nodes);
+        top->GetChildNodes(kLevels / 2, &nodes);
+        found = ids.size() + nodes.size();
+        found += top->IsParentOf(0, ~0u) + bottom->IsChildOf(0, ~0u);
+        found += static_cast<bool>(top->GetChildNode(none, ~0u));
+        found += static_cast<bool>(bottom->GetParentNode(none, ~0u));
+        top->PrintTree(0);
+        VaultCull(0);
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["nodes"] = static_cast<double>(VaultGetNodeTable().size());
+    VaultDestroy();
+}
+BENCHMARK(BM_VaultWalks)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Repetitions(6)
+    ->MinTime(0.2)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_LinkAndPrint(benchmark::State& state) {
     const std::vector<NetVaultNodeRef> refs = TreeRefs();
@@ -61,22 +151,53 @@ void BM_LinkAndPrint(benchmark::State& state) {
 }
 BENCHMARK(BM_LinkAndPrint)->Unit(benchmark::kMillisecond);
 
-void BM_MultimapAndFormatFloor(benchmark::State& state) {
+// The floor's node: an id and its relatives, as the table keeps them.
+struct PlainNode {
+    uint32_t id;
+    std::unordered_map<uint32_t, PlainNode*> parents;
+    std::unordered_map<uint32_t, PlainNode*> children;
+};
+
+void BM_LinkAndPrintFloor(benchmark::State& state) {
     const std::vector<NetVaultNodeRef> refs = TreeRefs();
+    FloorLog log;
     for (auto _ : state) {
-        std::unordered_multimap<uint32_t, uint32_t> children;
-        for (const NetVaultNodeRef& ref : refs)
-            children.emplace(ref.parentId, ref.childId);
-        size_t bytes = 0;
-        for (const auto& [parent, child] : children) {
-            const ST::string line = ST::format("  {} ???, NodeId=\"{}\"", child, child);
-            bytes += line.size();
+        std::unordered_map<uint32_t, std::unique_ptr<PlainNode>> table;
+        auto node = [&table](uint32_t id) {
+            std::unique_ptr<PlainNode>& slot = table[id];
+            if (!slot)
+                slot.reset(new PlainNode{id, {}, {}});
+            return slot.get();
+        };
+        for (const NetVaultNodeRef& ref : refs) {
+            PlainNode* parent = node(ref.parentId);
+            PlainNode* child = node(ref.childId);
+            if (!parent->children.emplace(ref.childId, child).second)
+                continue;
+            child->parents.emplace(ref.parentId, parent);
+            log.Write(ST::format("Added relationship: p:{},c:{}", ref.parentId, ref.childId));
         }
-        benchmark::DoNotOptimize(bytes);
+        // The print: each node once, indented by its level.
+        std::vector<std::pair<PlainNode*, unsigned>> todo{{node(1), 0}};
+        std::unordered_set<PlainNode*> printed{node(1)};
+        while (!todo.empty()) {
+            const auto [at, level] = todo.back();
+            todo.pop_back();
+            log.Write(ST::format("{} {} ???, NodeId=\"{}\"", std::string(2 * level, ' '), at->id,
+                                 at->id));
+            for (const auto& [id, child] : at->children) {
+                if (printed.insert(child).second)
+                    todo.emplace_back(child, level + 1);
+            }
+        }
+        state.PauseTiming();
+        table.clear();
+        log.Empty();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kRefs);
 }
-BENCHMARK(BM_MultimapAndFormatFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinkAndPrintFloor)->Unit(benchmark::kMillisecond);
 
 constexpr uint32_t kDirtyNodes = 1000;
 
@@ -130,51 +251,90 @@ void BM_BackgroundSavePass(benchmark::State& state) {
 }
 BENCHMARK(BM_BackgroundSavePass)->Unit(benchmark::kMicrosecond);
 
-void BM_DirtyWriteFloor(benchmark::State& state) {
+// The floor's save request: the node's id, revision and data.
+struct PlainSave {
+    uint32_t nodeId;
+    voUUID revision;
+    std::vector<uint8_t> data;
+};
+
+void BM_BackgroundSavePassFloor(benchmark::State& state) {
     FillDirtyTable();
-    Redirty(); // the pass's fields
+    Redirty();
     const std::vector<crRef<RelVaultNode>> nodes = NodesOfOnePass();
-    std::vector<uint8_t> buffer;
+    FloorLog log;
+    std::mutex queueLock;
+    std::vector<std::unique_ptr<PlainSave>> queue;
     for (auto _ : state) {
-        size_t bytes = 0;
+        state.PauseTiming();
+        Redirty();
+        state.ResumeTiming();
         for (const crRef<RelVaultNode>& node : nodes) {
-            buffer.clear();
-            node->Write(buffer, NetVaultNode::kDirtyOnly | NetVaultNode::kDirtyNodeType);
-            bytes += buffer.size();
+            node->SetRevision(voUUID::Generate());
+            auto save = std::make_unique<PlainSave>();
+            save->nodeId = node->GetNodeId();
+            save->revision = node->GetRevision();
+            node->Write(save->data, NetVaultNode::kDirtyOnly | NetVaultNode::kClearDirty |
+                                        NetVaultNode::kDirtyNodeType);
+            {
+                std::lock_guard lock(queueLock);
+                queue.push_back(std::move(save));
+            }
+            log.Write(ST::format("Saving {} CHR, NodeId=\"{}\", NodeType=\"{}\", Int32_1=\"{}\", "
+                                 "String64_1=\"{}\", Text_1",
+                                 node->GetNodeId(), node->GetNodeId(), node->GetNodeType(),
+                                 node->GetInt32(1), node->GetString64(1)));
         }
-        benchmark::DoNotOptimize(bytes);
+        state.PauseTiming();
+        queue.clear();
+        log.Empty();
+        state.ResumeTiming();
     }
     state.counters["nodes_saved"] = static_cast<double>(nodes.size());
     VaultDestroy();
 }
-BENCHMARK(BM_DirtyWriteFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BackgroundSavePassFloor)->Unit(benchmark::kMicrosecond);
 
 class FloorReporter : public LeastTimeReporter {
 protected:
     void PrintRatios() override {
         std::printf("\nRatio to the floor (same run):\n");
-        const double m = Least("BM_LinkAndPrint"), f = Least("BM_MultimapAndFormatFloor");
+        const double m = Least("BM_LinkAndPrint"), f = Least("BM_LinkAndPrintFloor");
         if (m > 0. && f > 0.)
-            std::printf("  link and print / multimap and format %8.3f\n", m / f);
-        const double p = Least("BM_BackgroundSavePass"), w = Least("BM_DirtyWriteFloor");
+            std::printf("  link and print / the same in plain loops %8.3f\n", m / f);
+        const double p = Least("BM_BackgroundSavePass"), w = Least("BM_BackgroundSavePassFloor");
         if (p > 0. && w > 0.)
-            std::printf("  background save pass / dirty-field writes %8.3f\n", p / w);
+            std::printf("  background save pass / the same in a plain loop %8.3f\n", p / w);
+        const double small = Least("BM_VaultWalks/1000"), large = Least("BM_VaultWalks/10000");
+        if (small > 0. && large > 0.)
+            std::printf("  vault walks, 10,000 / 1,000 nodes (goal <= 12) %8.3f\n", large / small);
     }
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
-    // The vault log goes to a user data folder of the run's own.
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("VaultBench." + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-    VaultInitialize();
-    FloorReporter reporter;
-    const int result = RunBenchmarksWith(argc, argv, reporter);
-    VaultDestroy();
+    // The vault log goes to a user data folder of the run's own, in memory
+    // where the machine has it: the logs run to hundreds of megabytes, and
+    // what is measured is the work of writing them, not a shared disk.
     std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
+    const std::filesystem::path memory = "/dev/shm";
+    const std::filesystem::path base = std::filesystem::is_directory(memory, ignored)
+                                           ? memory
+                                           : std::filesystem::temp_directory_path();
+    gDir = base / ("VaultBench." + std::to_string(getpid()));
+    std::filesystem::create_directories(gDir);
+    setenv("XDG_CONFIG_HOME", gDir.c_str(), 1);
+    VaultInitialize();
+    // The repetitions of the walks at both sizes take turns, so that a busy
+    // spell of the machine does not fall on one size alone.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    FloorReporter reporter;
+    const int result = RunBenchmarksWith(count, args.data(), reporter);
+    VaultDestroy();
+    std::filesystem::remove_all(gDir, ignored);
     return result;
 }

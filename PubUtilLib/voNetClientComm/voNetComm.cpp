@@ -319,6 +319,9 @@ void NetCommConnect() {
         NetCliAuthStartConnect(auth.data(), static_cast<uint32_t>(auth.size()));
     } else {
         connectGateKeeper();
+        // A wait that ends with the gatekeeper's failure must not connect
+        // to the address an earlier log-in was given.
+        gAuthAddr = ST::string();
         gAuthAddrReceived = false;
         NetCliGateKeeperAuthSrvIpAddressRequest([](ENetError, const ST::string& address) {
             gAuthAddr = address;
@@ -333,6 +336,7 @@ void NetCommConnect() {
         NetCliFileStartConnect(file.data(), static_cast<uint32_t>(file.size()), false);
     } else {
         connectGateKeeper();
+        gFileAddr = ST::string();
         gFileAddrReceived = false;
         NetCliGateKeeperFileSrvIpAddressRequest(false, [](ENetError, const ST::string& address) {
             gFileAddr = address;
@@ -613,6 +617,14 @@ bool NetCommTestNetErrorFlag() {
 
 void NetCommTestClearNetErrorFlag() {
     gNetError = false;
+}
+
+ST::string NetCommTestGateKeeperAuthAddress() {
+    return gAuthAddr;
+}
+
+ST::string NetCommTestGateKeeperFileAddress() {
+    return gFileAddr;
 }
 
 void NetCommTestRecvBuffer(uint32_t type, uint32_t bytes, const uint8_t data[]) {

@@ -10,6 +10,7 @@
 #include "voStatusLog/voStatusLog.h"
 
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,36 @@ void ReplaceHandler(Handler* slot, Handler handler) {
     }
     // The previous handler goes outside the lock: its captures may do
     // anything on destruction.
+}
+
+// Saves lost on the way, per node id, since the node's last save that
+// reached the server; main thread and pumping thread.
+std::mutex gSaveRetryLock;
+std::unordered_map<uint32_t, unsigned> gSaveRetries;
+
+// Whether the failure says nothing about the save itself: the request or
+// its answer was lost with the connection.
+bool LostOnTheWay(ENetError result) {
+    return result == kNetErrTimeout || result == kNetErrDisconnected ||
+           result == kNetErrRemoteShutdown;
+}
+
+// Counts one more retry of the node's save; false when they are spent (the
+// count starts again with the node's next save).
+bool TakeSaveRetry(uint32_t nodeId) {
+    std::lock_guard lock(gSaveRetryLock);
+    unsigned& retries = gSaveRetries[nodeId];
+    if (retries < kVaultSaveRetries) {
+        ++retries;
+        return true;
+    }
+    gSaveRetries.erase(nodeId);
+    return false;
+}
+
+void ForgetSaveRetries(uint32_t nodeId) {
+    std::lock_guard lock(gSaveRetryLock);
+    gSaveRetries.erase(nodeId);
 }
 
 uintptr_t Ptr(const void* pointer) {
@@ -285,11 +316,19 @@ public:
         return true;
     }
     void Post() override {
-        // The write cleared the dirty marks of what it sent; a save that did
-        // not take puts them back (beside any change made since), so the
-        // next save sends those fields again.
-        if (m_result != kNetSuccess)
+        // The write cleared the dirty marks of what it sent. A save lost on
+        // the way puts them back (beside any change made since), so the
+        // background save sends those fields again, a few times at most; a
+        // refused save would only be refused again, every pass until exit.
+        if (m_result == kNetSuccess) {
+            ForgetSaveRetries(m_nodeId);
+        } else if (LostOnTheWay(m_result) && TakeSaveRetry(m_nodeId)) {
             m_node->SetDirtyFlags(m_node->GetDirtyFlags() | m_sentFields);
+        } else {
+            ForgetSaveRetries(m_nodeId);
+            LogMsg(kLogError, "VaultSaveNodeTrans: changes to node {} dropped: {}", m_nodeId,
+                   ST::string::from_wchar(NetErrorAsString(m_result)));
+        }
         ResultTrans::Post();
     }
 

@@ -14,8 +14,12 @@
 // replaced or until the auth module shuts down.
 //
 // A fetch reply whose node does not read is refused with one line and
-// reaches its callback as no node with kNetErrBadServerData. A save that
-// fails marks the fields it sent dirty again, so a later save sends them.
+// reaches its callback as no node with kNetErrBadServerData. A save lost on
+// the way (time-out, disconnect, shutdown) marks the fields it sent dirty
+// again, so a later save sends them, up to kVaultSaveRetries times in a row
+// for one node; a save the server refused is not sent again (it would be
+// refused again), and neither is one whose retries are spent: one line in
+// the network log tells of the changes dropped.
 #pragma once
 
 #include "vnAsyncCore/voNetError.h"
@@ -64,6 +68,8 @@ void NetCliAuthVaultNodeCreate(NetVaultNode* templateNode, FNetCliAuthVaultNodeC
 // node data sent. The node is kept until the reply and must not be used on
 // another thread meanwhile.
 uint32_t NetCliAuthVaultNodeSave(NetVaultNode* node, FNetCliAuthVaultNodeSaveCallback callback);
+// How many saves of one node lost on the way in a row are sent again.
+constexpr unsigned kVaultSaveRetries = 3;
 void NetCliAuthVaultNodeAdd(uint32_t parentId, uint32_t childId, uint32_t ownerId,
                             FNetCliAuthVaultNodeAddCallback callback);
 void NetCliAuthVaultNodeRemove(uint32_t parentId, uint32_t childId,

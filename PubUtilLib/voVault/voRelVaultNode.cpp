@@ -8,107 +8,154 @@
 
 #include <algorithm>
 #include <bit>
-#include <unordered_set>
+#include <limits>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
-unsigned Bounded(unsigned maxDepth) {
-    return std::min(maxDepth, RelVaultNode::kMaxWalkDepth);
+// The two directions a walk can take: Down over children, Up over parents.
+struct Down {
+    using Map = std::unordered_map<uint32_t, RelVaultNodeLink>;
+    static const Map& Of(const RelVaultNode& node) { return node.state->children; }
+    static const crRef<RelVaultNode>& Ref(const Map::value_type& entry) {
+        return entry.second.node;
+    }
+};
+
+struct Up {
+    using Map = std::unordered_map<uint32_t, crRef<RelVaultNode>>;
+    static const Map& Of(const RelVaultNode& node) { return node.state->parents; }
+    static const crRef<RelVaultNode>& Ref(const Map::value_type& entry) { return entry.second; }
+};
+
+// No depth limit: more levels than any walk can go down.
+constexpr unsigned kAllLevels = std::numeric_limits<unsigned>::max();
+
+// The number of the last walk; each walk marks the nodes it meets with its
+// own. Main thread only, like the table; 64 bits never wrap.
+uint64_t gLastWalkId = 0;
+
+// Walks the relatives of `start` within `maxDepth` levels in the order the
+// searches are defined in (each node's relatives in map order, each one's
+// own relatives before the next), over nodes rather than paths: a node met
+// again is walked again only when this path leaves it more levels than any
+// before and its whole subtree was not walked yet. A walk without a depth
+// limit, or over a tree whose paths to each node are equally long (a ladder
+// of diamonds: each level linked to all of the next), so walks each node
+// once and costs its nodes and links, not its 2^levels paths; a limited one
+// walks a node again at most once per depth it is reached with. A chain of
+// any length needs no stack: the frames live in a vector. What the walk
+// learns of a node it keeps in the node's state (walkId and the rest), so
+// it allocates nothing per node.
+//
+// enter(node, levelsLeft) runs when the walk starts on a node's relatives,
+// `start` first; reach(relative, level, first) runs for each relative as
+// the walk comes to it, before it goes below it, with the relative's level
+// below `start` and whether this is the first time the walk reaches it.
+// Either returns true to end the walk. Neither starts another walk: it
+// would take over the marks of the nodes it meets.
+template <class Side, class Enter, class Reach>
+void Walk(const RelVaultNode& start, unsigned maxDepth, Enter&& enter, Reach&& reach) {
+    if (maxDepth == 0 || enter(start, maxDepth))
+        return;
+    if (maxDepth == 1) {
+        // Direct relatives only: each is met once, nothing to remember.
+        for (const auto& entry : Side::Of(start)) {
+            if (reach(Side::Ref(entry), 1u, true))
+                return;
+        }
+        return;
+    }
+
+    struct Frame {
+        IRelVaultNode* state;
+        typename Side::Map::const_iterator next;
+        bool whole; // every relative so far was walked to its end
+    };
+    const uint64_t walk = ++gLastWalkId;
+    auto open = [walk](IRelVaultNode& state, unsigned levels) {
+        state.walkId = walk;
+        state.walkLevels = levels;
+        state.walkWhole = false;
+        return Frame{&state, Side::Of(*state.node).begin(), true};
+    };
+    std::vector<Frame> frames{open(*start.state, maxDepth)};
+    while (!frames.empty()) {
+        Frame& top = frames.back();
+        if (top.next == Side::Of(*top.state->node).end()) {
+            top.state->walkWhole = top.whole;
+            const bool whole = top.whole;
+            frames.pop_back();
+            if (!frames.empty())
+                frames.back().whole &= whole;
+            continue;
+        }
+        const crRef<RelVaultNode>& ref = Side::Ref(*top.next);
+        ++top.next;
+        IRelVaultNode& state = *ref->state;
+        const unsigned levels = top.state->walkLevels - 1;
+        const bool first = state.walkId != walk;
+        if (reach(ref, static_cast<unsigned>(frames.size()), first))
+            return;
+        if (Side::Of(*ref).empty()) {
+            state.walkId = walk;
+            state.walkLevels = levels;
+            state.walkWhole = true;
+            continue;
+        }
+        if (levels == 0 || (!first && (state.walkWhole || state.walkLevels >= levels))) {
+            if (first) {
+                state.walkId = walk;
+                state.walkLevels = 0;
+                state.walkWhole = false;
+            }
+            top.whole &= !first && state.walkWhole;
+            continue;
+        }
+        if (enter(*ref, levels))
+            return;
+        frames.push_back(open(state, levels));
+    }
 }
 
-bool IsParentOfIn(const RelVaultNode& node, uint32_t id, unsigned depth) {
+// enter and reach that do nothing.
+constexpr auto kNoEnter = [](const RelVaultNode&, unsigned) { return false; };
+constexpr auto kNoReach = [](const crRef<RelVaultNode>&, unsigned, bool) { return false; };
+
+template <class Side>
+bool HasRelativeWithin(const RelVaultNode& node, uint32_t id, unsigned depth) {
     if (depth == 0 || id == node.GetNodeId())
         return false;
-    if (node.state->children.count(id))
+    if (Side::Of(node).count(id))
         return true;
-    for (const auto& [childId, link] : node.state->children) {
-        if (IsParentOfIn(*link.node, id, depth - 1))
-            return true;
-    }
-    return false;
+    bool found = false;
+    Walk<Side>(node, depth, kNoEnter,
+               [id, &found](const crRef<RelVaultNode>& relative, unsigned, bool first) {
+                   found = first && relative->GetNodeId() == id;
+                   return found;
+               });
+    return found;
 }
 
-bool IsChildOfIn(const RelVaultNode& node, uint32_t id, unsigned depth) {
-    if (depth == 0 || id == node.GetNodeId())
-        return false;
-    if (node.state->parents.count(id))
-        return true;
-    for (const auto& [parentId, parent] : node.state->parents) {
-        if (IsChildOfIn(*parent, id, depth - 1))
-            return true;
-    }
-    return false;
-}
-
-crRef<RelVaultNode> FindChild(const RelVaultNode& node, const NetVaultNode& templ, unsigned depth) {
-    if (depth == 0)
-        return {};
-    for (const auto& [id, link] : node.state->children) {
-        if (link.node->Matches(templ))
-            return link.node;
-    }
-    for (const auto& [id, link] : node.state->children) {
-        if (crRef<RelVaultNode> found = FindChild(*link.node, templ, depth - 1))
-            return found;
-    }
-    return {};
-}
-
-crRef<RelVaultNode> FindParent(const RelVaultNode& node, const NetVaultNode& templ,
-                               unsigned depth) {
-    if (depth == 0)
-        return {};
-    for (const auto& [id, parent] : node.state->parents) {
-        if (parent->Matches(templ))
-            return parent;
-    }
-    for (const auto& [id, parent] : node.state->parents) {
-        if (crRef<RelVaultNode> found = FindParent(*parent, templ, depth - 1))
-            return found;
-    }
-    return {};
-}
-
-void ChildrenWithin(const RelVaultNode& node, unsigned depth, RelVaultNode::RefList* nodes) {
-    if (depth == 0)
-        return;
-    for (const auto& [id, link] : node.state->children) {
-        nodes->push_back(link.node);
-        ChildrenWithin(*link.node, depth - 1, nodes);
-    }
-}
-
-void MatchingChildren(const RelVaultNode& node, const NetVaultNode& templ, unsigned depth,
-                      RelVaultNode::RefList* nodes) {
-    if (depth == 0)
-        return;
-    for (const auto& [id, link] : node.state->children) {
-        if (link.node->Matches(templ))
-            nodes->push_back(link.node);
-        MatchingChildren(*link.node, templ, depth - 1, nodes);
-    }
-}
-
-void ChildIdsWithin(const RelVaultNode& node, unsigned depth, std::vector<uint32_t>* ids) {
-    if (depth == 0)
-        return;
-    for (const auto& [id, link] : node.state->children) {
-        ids->push_back(id);
-        ChildIdsWithin(*link.node, depth - 1, ids);
-    }
-}
-
-// depth: levels still allowed above this node; a path longer than the walk
-// bound names no root.
-void RootIds(const RelVaultNode& node, unsigned depth, std::vector<uint32_t>* ids) {
-    if (node.state->parents.empty()) {
-        ids->push_back(node.GetNodeId());
-        return;
-    }
-    if (depth == 0)
-        return;
-    for (const auto& [id, parent] : node.state->parents)
-        RootIds(*parent, depth - 1, ids);
+// Each level's relatives are tested before the walk goes below any of them.
+template <class Side>
+crRef<RelVaultNode> FindRelative(const RelVaultNode& node, const NetVaultNode& templ,
+                                 unsigned depth) {
+    crRef<RelVaultNode> found;
+    Walk<Side>(
+        node, depth,
+        [&templ, &found](const RelVaultNode& at, unsigned) {
+            for (const auto& entry : Side::Of(at)) {
+                if (Side::Ref(entry)->Matches(templ)) {
+                    found = Side::Ref(entry);
+                    return true;
+                }
+            }
+            return false;
+        },
+        kNoReach);
+    return found;
 }
 
 NetVaultNode TypeTemplate(uint32_t nodeType) {
@@ -163,30 +210,40 @@ RelVaultNode::~RelVaultNode() = default;
 bool RelVaultNode::WouldCycle(const RelVaultNode* parent, const RelVaultNode* child) {
     if (parent == child)
         return true;
+    // A node new to the tree (no parents above the parent, or no children
+    // below the child) closes no loop, however deep the tree around it.
+    if (parent->state->parents.empty() || child->state->children.empty())
+        return false;
     // The link closes a loop when the child is an ancestor of the parent,
     // that is when the two walks (up from the parent, down from the child)
-    // meet. They take one node in turn and each visits a node once, so the
-    // check ends as soon as the smaller side is exhausted: a node new to the
-    // tree (no parents, or no children) costs nothing, however deep the
-    // tree around it.
+    // meet. They take one node in turn and each marks a node once, so the
+    // check ends as soon as the smaller side is exhausted.
+    const uint64_t above = ++gLastWalkId, below = ++gLastWalkId;
+    parent->state->walkId = above;
+    child->state->walkId = below;
     std::vector<const RelVaultNode*> up{parent}, down{child};
-    std::unordered_set<const RelVaultNode*> above{parent}, below{child};
     while (!up.empty() && !down.empty()) {
         const RelVaultNode* at = up.back();
         up.pop_back();
         for (const auto& [id, ancestor] : at->state->parents) {
-            if (below.count(ancestor.Get()))
+            uint64_t& mark = ancestor->state->walkId;
+            if (mark == below)
                 return true;
-            if (above.insert(ancestor.Get()).second)
+            if (mark != above) {
+                mark = above;
                 up.push_back(ancestor.Get());
+            }
         }
         at = down.back();
         down.pop_back();
         for (const auto& [id, link] : at->state->children) {
-            if (above.count(link.node.Get()))
+            uint64_t& mark = link.node->state->walkId;
+            if (mark == above)
                 return true;
-            if (below.insert(link.node.Get()).second)
+            if (mark != below) {
+                mark = below;
                 down.push_back(link.node.Get());
+            }
         }
     }
     return false;
@@ -201,11 +258,11 @@ void RelVaultNode::Link(RelVaultNode* parent, RelVaultNode* child, uint32_t owne
 }
 
 bool RelVaultNode::IsParentOf(uint32_t childId, unsigned maxDepth) const {
-    return IsParentOfIn(*this, childId, Bounded(maxDepth));
+    return HasRelativeWithin<Down>(*this, childId, maxDepth);
 }
 
 bool RelVaultNode::IsChildOf(uint32_t parentId, unsigned maxDepth) const {
-    return IsChildOfIn(*this, parentId, Bounded(maxDepth));
+    return HasRelativeWithin<Up>(*this, parentId, maxDepth);
 }
 
 uint32_t RelVaultNode::GetRefOwnerId(uint32_t parentId) const {
@@ -231,17 +288,46 @@ void RelVaultNode::SetSeen(uint32_t parentId, bool seen) {
 }
 
 void RelVaultNode::GetRootIds(std::vector<uint32_t>* ids) const {
-    RootIds(*this, kMaxWalkDepth, ids);
+    if (state->parents.empty()) {
+        ids->push_back(GetNodeId());
+        return;
+    }
+    Walk<Up>(*this, kAllLevels, kNoEnter,
+             [ids](const crRef<RelVaultNode>& parent, unsigned, bool first) {
+                 if (first && parent->state->parents.empty())
+                     ids->push_back(parent->GetNodeId());
+                 return false;
+             });
+}
+
+uint64_t RelVaultNode::MarkBelow(const std::vector<const RelVaultNode*>& tops) {
+    const uint64_t walk = ++gLastWalkId;
+    std::vector<const RelVaultNode*> todo;
+    auto mark = [walk, &todo](const RelVaultNode* node) {
+        if (node->state->walkId != walk) {
+            node->state->walkId = walk;
+            todo.push_back(node);
+        }
+    };
+    for (const RelVaultNode* top : tops)
+        mark(top);
+    while (!todo.empty()) {
+        const RelVaultNode* node = todo.back();
+        todo.pop_back();
+        for (const auto& [id, link] : node->state->children)
+            mark(link.node.Get());
+    }
+    return walk;
 }
 
 crRef<RelVaultNode> RelVaultNode::GetParentNode(const NetVaultNode& templateNode,
                                                 unsigned maxDepth) const {
-    return FindParent(*this, templateNode, Bounded(maxDepth));
+    return FindRelative<Up>(*this, templateNode, maxDepth);
 }
 
 crRef<RelVaultNode> RelVaultNode::GetChildNode(const NetVaultNode& templateNode,
                                                unsigned maxDepth) const {
-    return FindChild(*this, templateNode, Bounded(maxDepth));
+    return FindRelative<Down>(*this, templateNode, maxDepth);
 }
 
 crRef<RelVaultNode> RelVaultNode::GetChildNode(uint32_t nodeType, unsigned maxDepth) const {
@@ -271,11 +357,21 @@ crRef<RelVaultNode> RelVaultNode::GetParentAgeLink() const {
 }
 
 void RelVaultNode::GetChildNodes(unsigned maxDepth, RefList* nodes) const {
-    ChildrenWithin(*this, Bounded(maxDepth), nodes);
+    Walk<Down>(*this, maxDepth, kNoEnter,
+               [nodes](const crRef<RelVaultNode>& child, unsigned, bool first) {
+                   if (first)
+                       nodes->push_back(child);
+                   return false;
+               });
 }
 
 void RelVaultNode::GetChildNodes(const NetVaultNode& templateNode, RefList* nodes) const {
-    MatchingChildren(*this, templateNode, kMaxWalkDepth, nodes);
+    Walk<Down>(*this, kAllLevels, kNoEnter,
+               [&templateNode, nodes](const crRef<RelVaultNode>& child, unsigned, bool first) {
+                   if (first && child->Matches(templateNode))
+                       nodes->push_back(child);
+                   return false;
+               });
 }
 
 void RelVaultNode::GetChildNodesOfType(uint32_t nodeType, RefList* nodes) const {
@@ -283,7 +379,12 @@ void RelVaultNode::GetChildNodesOfType(uint32_t nodeType, RefList* nodes) const 
 }
 
 void RelVaultNode::GetChildNodeIds(std::vector<uint32_t>* ids, unsigned maxDepth) const {
-    ChildIdsWithin(*this, Bounded(maxDepth), ids);
+    Walk<Down>(*this, maxDepth, kNoEnter,
+               [ids](const crRef<RelVaultNode>& child, unsigned, bool first) {
+                   if (first)
+                       ids->push_back(child->GetNodeId());
+                   return false;
+               });
 }
 
 ST::string RelVaultNode::PrintLine(const ST::string& tag, unsigned level) const {
@@ -326,13 +427,12 @@ void RelVaultNode::Print(const ST::string& tag, unsigned level) const {
 }
 
 void RelVaultNode::PrintTree(unsigned level) const {
-    IPrintTree(level, kMaxWalkDepth);
-}
-
-void RelVaultNode::IPrintTree(unsigned level, unsigned depthLeft) const {
+    // A node below two parents is printed once, under the first.
     Print(ST::string(), level);
-    if (depthLeft == 0)
-        return;
-    for (const auto& [id, link] : state->children)
-        link.node->IPrintTree(level + 1, depthLeft - 1);
+    Walk<Down>(*this, kAllLevels, kNoEnter,
+               [level](const crRef<RelVaultNode>& child, unsigned below, bool first) {
+                   if (first)
+                       child->Print(ST::string(), std::min(level + below, kMaxPrintLevel));
+                   return false;
+               });
 }

@@ -10,9 +10,12 @@
 // that would make a node its own ancestor.
 //
 // Searches take a maximum depth in levels (1: direct relatives only, 0
-// finds nothing) and visit relatives in the maps' order. Every walk stops
-// at kMaxWalkDepth levels as well, so no tree, however a server shapes it,
-// can exhaust the stack. Main thread only; there is no lock.
+// finds nothing) and visit relatives in the maps' order. The server shapes
+// the tree, so every walk visits nodes, not paths: a node below several
+// parents is listed, printed and searched below once, and a walk costs the
+// nodes and links it covers, however many paths join them. Walks keep their
+// place in a vector, not on the stack, so a chain of any depth is walked
+// whole. Main thread only; there is no lock.
 #pragma once
 
 #include "CoreLib/crRefCnt.h"
@@ -46,14 +49,22 @@ public:
     RelVaultNode* node; // the node that owns this state
     std::unordered_map<uint32_t, crRef<RelVaultNode>> parents;
     std::unordered_map<uint32_t, RelVaultNodeLink> children;
+
+    // What the last walk of the tree that met this node learned of it, so
+    // that a walk needs no table of its own: the walk's number, the most
+    // levels it went below the node, and whether that covered the node's
+    // whole subtree. Only the walks of RelVaultNode use them.
+    uint64_t walkId = 0;
+    unsigned walkLevels = 0;
+    bool walkWhole = false;
 };
 
 class RelVaultNode : public NetVaultNode {
 public:
     using RefList = std::vector<crRef<RelVaultNode>>;
 
-    // The deepest any walk goes, whatever depth its caller asks for.
-    static constexpr unsigned kMaxWalkDepth = 128;
+    // The deepest indent of a tree print.
+    static constexpr unsigned kMaxPrintLevel = 64;
 
     RelVaultNode();
     ~RelVaultNode() override;
@@ -73,9 +84,14 @@ public:
     // The seen flag of the link from that parent; changes only the local
     // flag when no auth connection is up.
     void SetSeen(uint32_t parentId, bool seen);
-    // The topmost ancestors (this node's own id when it has no parent); a
-    // root reached over two paths is listed twice.
+    // The topmost ancestors (this node's own id when it has no parent),
+    // each once, however many paths lead to it.
     void GetRootIds(std::vector<uint32_t>* ids) const;
+    // Marks the nodes of `tops` and every node below them, each once; the
+    // result names the marks, which IsMarked reads until the next walk of
+    // the tree.
+    static uint64_t MarkBelow(const std::vector<const RelVaultNode*>& tops);
+    bool IsMarked(uint64_t mark) const { return state->walkId == mark; }
 
     // Searches: each level is tested before the subtrees below it.
     crRef<RelVaultNode> GetParentNode(const NetVaultNode& templateNode, unsigned maxDepth) const;
@@ -87,22 +103,22 @@ public:
     // For an age-info node: the age link of the age that holds it.
     crRef<RelVaultNode> GetParentAgeLink() const;
 
-    // Lists, in pre-order. The depth form appends every descendant within
-    // that many levels; the template and type forms search the whole
-    // subtree.
+    // Lists, in pre-order, each node once (where the first path reaches
+    // it). The depth form appends every descendant within that many levels;
+    // the template and type forms search the whole subtree.
     void GetChildNodes(unsigned maxDepth, RefList* nodes) const;
     void GetChildNodes(const NetVaultNode& templateNode, RefList* nodes) const;
     void GetChildNodesOfType(uint32_t nodeType, RefList* nodes) const;
     void GetChildNodeIds(std::vector<uint32_t>* ids, unsigned maxDepth) const;
 
-    // The vault log: one line for this node, and the node with its subtree.
+    // The vault log: one line for this node, and the node with its subtree
+    // (each node once, at the level of the first path that reaches it;
+    // nodes deeper than kMaxPrintLevel are indented as that level, so a
+    // deep chain prints in lines as long as a shallow tree's).
     void Print(const ST::string& tag, unsigned level) const;
     void PrintTree(unsigned level) const;
     // The line Print writes.
     ST::string PrintLine(const ST::string& tag, unsigned level) const;
 
     std::unique_ptr<IRelVaultNode> state;
-
-private:
-    void IPrintTree(unsigned level, unsigned depthLeft) const;
 };

@@ -133,29 +133,25 @@ void VaultCull(uint32_t nodeId) {
     if (crRef<RelVaultNode> node = VaultGetNode(nodeId))
         UnlinkAndDrop(node);
 
-    // Snapshot: the pass drops nodes from the table it walks.
-    std::vector<crRef<RelVaultNode>> nodes;
-    for (const auto& [id, node] : VaultGetNodeTable())
-        nodes.push_back(node);
-    for (const crRef<RelVaultNode>& node : nodes) {
-        if (!VaultGetNode(node->GetNodeId()))
-            continue;
+    // Every node that hangs below a manager node stays: one walk down from
+    // all managers, each node met once, so a cull costs the table's nodes
+    // and links however the server shaped the tree, and a node any number
+    // of levels deep stays as long as a manager roots it. Dropping a node
+    // no manager roots cannot unroot another (no path from a manager leads
+    // through it), so the marks hold for the whole pass.
+    std::vector<const RelVaultNode*> managers;
+    for (const auto& [id, node] : VaultGetNodeTable()) {
         if (voVault::IsManagerNodeType(node->GetNodeType()))
-            continue;
-        std::vector<uint32_t> roots;
-        if (node->state->parents.empty()) {
-            roots.push_back(node->GetNodeId());
-        } else {
-            for (const auto& [parentId, parent] : node->state->parents)
-                parent->GetRootIds(&roots);
-        }
-        const bool rooted = std::any_of(roots.begin(), roots.end(), [](uint32_t id) {
-            crRef<RelVaultNode> root = VaultGetNode(id);
-            return root && voVault::IsManagerNodeType(root->GetNodeType());
-        });
-        if (!rooted)
-            UnlinkAndDrop(node);
+            managers.push_back(node.Get());
     }
+    const uint64_t rooted = RelVaultNode::MarkBelow(managers);
+    std::vector<crRef<RelVaultNode>> unrooted;
+    for (const auto& [id, node] : VaultGetNodeTable()) {
+        if (!node->IsMarked(rooted))
+            unrooted.push_back(node);
+    }
+    for (const crRef<RelVaultNode>& node : unrooted)
+        UnlinkAndDrop(node);
     VaultEnableCallbacks();
 }
 

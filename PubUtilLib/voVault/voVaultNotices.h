@@ -17,8 +17,9 @@ void VaultNodeAdded(uint32_t parentId, uint32_t childId, uint32_t ownerId);
 void VaultNodeRemoved(uint32_t parentId, uint32_t childId);
 void VaultNodeDeleted(uint32_t nodeId);
 
-// Drops the node (when held) and then every node of the table that no
-// manager node roots; the callbacks are quiet meanwhile.
+// Drops the node (when held) and then every node of the table that does
+// not hang below a manager node, at any depth; the callbacks are quiet
+// meanwhile.
 void VaultCull(uint32_t nodeId);
 
 // The four handlers on the auth connection, or empty ones.

@@ -3,6 +3,7 @@
 // receiver registered for exactly their classes.
 #include "voNetClientComm/voNetComm.h"
 #include "support/PumpUntil.h"
+#include "voNetClientComm/voNetCommTest.h"
 #include "voNetClientComm/voNetMsgHandler.h"
 
 #include "support/RecordingReceiver.h"
@@ -85,6 +86,10 @@ protected:
         return PumpUntil([&] { return fPosted.size() >= count; });
     }
 
+public:
+    OnlineSession& Session() { return fSession; }
+
+protected:
     OnlineSession fSession;
     AuthPeer& fAuth = fSession.auth;
     AuthVaultStore& fStore = fSession.store;
@@ -116,6 +121,51 @@ TEST_F(NetCommPeers, ConnectStopsWaitingWhenTheGateKeeperCannotBeReached) {
     NetCommConnect(); // returns: the wait ends with the gatekeeper's failure
     EXPECT_TRUE(NetCommIsLoginComplete()) << "the log-in ends with the error";
     EXPECT_NE(NetCommGetAuthResult(), kNetSuccess);
+}
+
+// A first connect takes one server's address from the gatekeeper; the next
+// one finds the gatekeeper gone: it must not connect to the first address.
+void ConnectTwiceThroughTheGateKeeper(NetCommPeers& test, bool authThroughGate) {
+    OnlineSession& session = test.Session();
+    const auto connected = [authThroughGate] {
+        return authThroughGate ? NetCliAuthQueryConnected() : NetCliFileQueryConnected();
+    };
+    const auto address = [authThroughGate] {
+        return authThroughGate ? NetCommTestGateKeeperAuthAddress()
+                               : NetCommTestGateKeeperFileAddress();
+    };
+    const std::string peer = authThroughGate ? session.auth.Address() : session.file.Address();
+    if (authThroughGate)
+        SetAuthSrvHostname("");
+    else
+        SetFileSrvHostname("");
+    session.gate.SetAuthServer(session.auth.Address());
+    session.gate.SetFileServer(session.file.Address());
+    NetCommConnect();
+    EXPECT_EQ(address(), OnlineSession::Text(peer));
+    ASSERT_TRUE(OnlineSession::PumpUntil(connected));
+    if (authThroughGate)
+        NetCliAuthDisconnect();
+    else
+        NetCliFileDisconnect();
+    ASSERT_TRUE(OnlineSession::PumpUntil([&] { return !connected(); }));
+
+    SetGateKeeperSrvHostname(
+        OnlineSession::Text("127.0.0.1:" + std::to_string(LoopbackServer::UnusedPort())));
+    NetConnectionDelays delays = NetGetConnectionDelays();
+    delays.silenceMs = 100; // give up on the first failed connect
+    NetSetConnectionDelays(delays);
+    NetCommConnect(); // returns when the gatekeeper has failed
+    EXPECT_NE(NetCommGetAuthResult(), kNetSuccess);
+    EXPECT_EQ(address(), ST::string()) << "the connect was given the first log-in's address";
+}
+
+TEST_F(NetCommPeers, AFailedGateKeeperRequestDoesNotReuseTheLastAuthAddress) {
+    ConnectTwiceThroughTheGateKeeper(*this, true);
+}
+
+TEST_F(NetCommPeers, AFailedGateKeeperRequestDoesNotReuseTheLastFileAddress) {
+    ConnectTwiceThroughTheGateKeeper(*this, false);
 }
 
 TEST_F(NetCommPeers, LogInGivesTheAccountItsPlayersAndTheServerKey) {

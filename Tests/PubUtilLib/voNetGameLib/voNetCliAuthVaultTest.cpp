@@ -260,7 +260,7 @@ TEST_F(AuthVaultTest, AddRemoveAndInitAge) {
     EXPECT_EQ(sent.U32(8), 1u);
 }
 
-TEST_F(AuthVaultTest, SaveSendsTheDirtyFieldsAndAFailedSaveKeepsThemDirty) {
+TEST_F(AuthVaultTest, SaveSendsTheDirtyFieldsAndALostSaveKeepsThemDirty) {
     fStore.AddNode(*MakeNode(kNodeTypeSDL, "Closet", 40));
     fStore.AddNode(*MakeNode(kNodeTypeFolder, "Folder", 41));
     ASSERT_TRUE(ConnectAndWait());
@@ -303,8 +303,8 @@ TEST_F(AuthVaultTest, SaveSendsTheDirtyFieldsAndAFailedSaveKeepsThemDirty) {
     EXPECT_EQ(SentNode(sent.Bytes(4))->GetFieldFlags(),
               NetVaultNode::kNodeType | NetVaultNode::kString64_1 | NetVaultNode::kBlob_1);
 
-    // Refused: the sent fields are dirty again, beside a change made while
-    // the save was out; the next save sends them all.
+    // Refused: the server would refuse the sent fields again, so they are
+    // not sent again; a change made while the save was out still is.
     fStore.FailRequests(kCli2Auth_VaultNodeSave, 48);
     clean->SetInt32(2, 9);
     std::optional<ENetError> refused;
@@ -314,14 +314,15 @@ TEST_F(AuthVaultTest, SaveSendsTheDirtyFieldsAndAFailedSaveKeepsThemDirty) {
     ASSERT_TRUE(PumpUntil([&] { return refused.has_value(); }));
     EXPECT_EQ(*refused, kNetErrVaultNodeAccessViolation);
     EXPECT_EQ(clean->GetDirtyFlags() & (NetVaultNode::kInt32_2 | NetVaultNode::kUInt32_1),
-              NetVaultNode::kInt32_2 | NetVaultNode::kUInt32_1);
+              NetVaultNode::kUInt32_1);
     fStore.FailRequests(kCli2Auth_VaultNodeSave, 0);
     EXPECT_EQ(Save(clean.Get()), kNetSuccess);
     sent = fPeer.Messages(kCli2Auth_VaultNodeSave).back().msg;
     EXPECT_EQ(SentNode(sent.Bytes(4))->GetFieldFlags() &
                   (NetVaultNode::kInt32_2 | NetVaultNode::kUInt32_1),
-              NetVaultNode::kInt32_2 | NetVaultNode::kUInt32_1);
-    EXPECT_EQ(fStore.Node(41)->GetInt32(2), 9);
+              NetVaultNode::kUInt32_1);
+    EXPECT_EQ(fStore.Node(41)->GetUInt32(1), 5u);
+    EXPECT_EQ(fStore.Node(41)->GetInt32(2), 0);
 
     // A save the server never answers times out, and keeps its fields.
     fPeer.SetHandler(kCli2Auth_VaultNodeSave, [](LoopbackServer::ConnId, const ChannelMsg&) {});
@@ -332,6 +333,62 @@ TEST_F(AuthVaultTest, SaveSendsTheDirtyFieldsAndAFailedSaveKeepsThemDirty) {
     ASSERT_TRUE(PumpUntil([&] { return lost.has_value(); }));
     EXPECT_EQ(*lost, kNetErrTimeout);
     EXPECT_TRUE(clean->GetDirtyFlags() & NetVaultNode::kString64_3);
+}
+
+TEST_F(AuthVaultTest, ASaveLostOnTheWayIsSentAgainOnlyAFewTimesInARow) {
+    fStore.AddNode(*MakeNode(kNodeTypeFolder, "Folder", 41));
+    ASSERT_TRUE(ConnectAndWait());
+    crRef<NetVaultNode> node = MakeNode(kNodeTypeFolder, "Folder", 41);
+    ASSERT_EQ(Save(node.Get()), kNetSuccess); // no retries counted before
+    size_t saves = 1;
+    auto saveOnce = [&](ENetError expected) {
+        std::optional<ENetError> result;
+        EXPECT_NE(NetCliAuthVaultNodeSave(node.Get(), [&](ENetError r) { result = r; }), 0u);
+        EXPECT_TRUE(PumpUntil([&] { return result.has_value(); }));
+        EXPECT_EQ(result, expected);
+        ++saves;
+    };
+    // The first save and its retries each leave the field dirty; the last
+    // one gives up, saying so once.
+    auto saveUntilDropped = [&](ENetError lost, int value) {
+        node->SetInt32(1, value);
+        for (unsigned retry = 0; retry < kVaultSaveRetries; ++retry) {
+            saveOnce(lost);
+            EXPECT_TRUE(node->GetDirtyFlags() & NetVaultNode::kInt32_1) << value << " " << retry;
+        }
+        saveOnce(lost);
+        EXPECT_EQ(node->GetDirtyFlags(), 0u) << value;
+        EXPECT_EQ(NetCliAuthVaultNodeSave(node.Get(), nullptr), 0u);
+    };
+
+    // A save that reaches the server starts the count again.
+    fStore.FailRequests(kCli2Auth_VaultNodeSave, kNetErrDisconnected);
+    node->SetInt32(1, 5);
+    saveOnce(kNetErrDisconnected);
+    saveOnce(kNetErrDisconnected);
+    fStore.FailRequests(kCli2Auth_VaultNodeSave, 0);
+    saveOnce(::kNetSuccess);
+    fStore.FailRequests(kCli2Auth_VaultNodeSave, kNetErrRemoteShutdown);
+    saveUntilDropped(kNetErrRemoteShutdown, 6);
+
+    // Saves the server never answers time out; a new change after the
+    // drop starts the count again as well.
+    fPeer.SetHandler(kCli2Auth_VaultNodeSave, [](LoopbackServer::ConnId, const ChannelMsg&) {});
+    Ngl::NetClientSetTransTimeoutMs(200);
+    saveUntilDropped(kNetErrTimeout, 7);
+    saveUntilDropped(kNetErrTimeout, 8);
+    EXPECT_EQ(fPeer.Messages(kCli2Auth_VaultNodeSave).size(), saves);
+
+    const std::string log = ReadLog("OLD_ASYNC_LOG.0.log");
+    auto lines = [&log](const std::string& text) {
+        size_t count = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++count;
+        return count;
+    };
+    EXPECT_EQ(lines("VaultSaveNodeTrans: changes to node 41 dropped: kNetErrTimeout"), 2u);
+    EXPECT_EQ(lines("VaultSaveNodeTrans: changes to node 41 dropped: kNetErrRemoteShutdown"), 1u);
+    EXPECT_EQ(lines("VaultSaveNodeTrans: changes to node 41 dropped: kNetErrDisconnected"), 0u);
 }
 
 TEST_F(AuthVaultTest, AFetchedNodeThatDoesNotReadArrivesAsNoNode) {

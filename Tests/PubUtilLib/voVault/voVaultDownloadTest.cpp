@@ -5,6 +5,7 @@
 
 #include "VaultPeerFixture.h"
 #include "support/UserData.h"
+#include "support/VaultLadder.h"
 #include "support/servers/AuthPeer.h"
 #include "support/servers/AuthVaultStore.h"
 #include "vnAsyncCore/voAsyncCore.h"
@@ -18,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -192,11 +194,44 @@ TEST_F(VaultDownloadTest, AServerTreeWithACycleDownloadsAndPrints) {
     EXPECT_EQ(out.result, kNetSuccess);
     for (uint32_t id : {20u, 21u, 22u})
         EXPECT_TRUE(IsFull(id));
-    EXPECT_FALSE(VaultGetNode(22)->IsParentOf(20, RelVaultNode::kMaxWalkDepth));
+    EXPECT_FALSE(VaultGetNode(22)->IsParentOf(20, ~0u));
     const std::string log = ReadLog("VaultClient.0.log");
     const size_t end = log.find("End Vault Cycle");
     ASSERT_NE(end, std::string::npos);
     EXPECT_NE(log.rfind("     22 FLDR", end), std::string::npos);
+}
+
+TEST_F(VaultDownloadTest, ALadderOfDiamondsDownloadsAndPrintsEachNodeOnce) {
+    // 62 references (806 bytes of reply) that join 33 nodes over 2^16 paths.
+    const VaultLadder ladder{100, 16};
+    for (uint32_t id : ladder.Ids())
+        AddFolder(id, "Rung");
+    for (const NetVaultNodeRef& ref : ladder.Refs())
+        fStore.AddRef(ref.parentId, ref.childId);
+    const DownloadResult out = Run("Ladder", ladder.top);
+    EXPECT_EQ(out.result, kNetSuccess);
+    for (uint32_t id : ladder.Ids())
+        EXPECT_TRUE(IsFull(id)) << id;
+    EXPECT_EQ(Fetches().size(), ladder.NodeCount());
+
+    const std::string log = ReadLog("VaultClient.0.log");
+    const std::string beginLine = "<---- ID:100, Begin Vault Ladder ---->\n";
+    const size_t begin = log.find(beginLine);
+    const size_t end = log.find("<---- ID:100, End Vault Ladder ---->");
+    ASSERT_NE(begin, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    std::istringstream printed(
+        log.substr(begin + beginLine.size(), end - begin - beginLine.size()));
+    std::map<uint32_t, int> lines;
+    for (std::string line; std::getline(printed, line);) {
+        std::istringstream fields(line);
+        uint32_t id = 0;
+        fields >> id;
+        ++lines[id];
+    }
+    EXPECT_EQ(lines.size(), ladder.NodeCount());
+    for (uint32_t id : ladder.Ids())
+        EXPECT_EQ(lines[id], 1) << id;
 }
 
 TEST_F(VaultDownloadTest, TheNoCallbacksFormLinksSilently) {

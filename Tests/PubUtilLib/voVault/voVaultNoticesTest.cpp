@@ -170,6 +170,27 @@ TEST_F(VaultNoticesTest, DeletingThePlayerNodeCullsWhatOnlyItRooted) {
     EXPECT_NE(ReadLog("VaultClient.0.log").find("Vault: Culling node 2"), std::string::npos);
 }
 
+TEST_F(VaultNoticesTest, ADeepChainBelowThePlayerSurvivesAnUnrelatedCull) {
+    // The player node 1 above a chain of 200 folders (2 to 201); folder 500
+    // hangs below no manager node.
+    constexpr uint32_t kChain = 200;
+    AddNode(1, kNodeType_VNodeMgrPlayer);
+    for (uint32_t id = 2; id <= kChain + 1; ++id) {
+        AddNode(id, kNodeType_Folder);
+        fStore.AddRef(id - 1, id);
+    }
+    AddNode(500, kNodeType_Folder);
+    Download(1);
+    Download(500);
+    ASSERT_EQ(VaultGetNodeTable().size(), kChain + 2);
+
+    fPeer.SendVaultNodeDeleted(Conn(), 9999); // a node the client does not hold
+    ASSERT_TRUE(PumpUntil([] { return !VaultGetNode(500); }));
+    EXPECT_EQ(VaultGetNodeTable().size(), kChain + 1);
+    EXPECT_TRUE(VaultGetNode(kChain + 1)) << "the deepest folder stays";
+    EXPECT_TRUE(VaultGetNode(1)->IsParentOf(kChain + 1, kChain));
+}
+
 TEST_F(VaultNoticesTest, InitializeAndDestroyInstallAndRemoveTheHandlersAndTheStore) {
     EXPECT_NE(voVaultInterface::Get(), nullptr);
     AddNode(1, kNodeType_Folder);

@@ -5,6 +5,7 @@
 #include "support/UserData.h"
 #include "vnAsyncCore/voNetClock.h"
 #include "voNetClientComm/voNetClientComm.h"
+#include "voNetGameLib/voNetCliAuthVault.h"
 
 #include <optional>
 
@@ -187,6 +188,26 @@ TEST_F(VaultOpsTest, TheBackgroundSaveKeepsToItsBudgetAndPace) {
     NetClockSetProc(nullptr);
     ASSERT_TRUE(PumpForMessages(kCli2Auth_VaultNodeSave, 3));
     ASSERT_TRUE(PumpUntil([&] { return fStore.Node(order[2])->GetBlob(1).size() == 100; }));
+}
+
+TEST_F(VaultOpsTest, ASaveTheServerRefusesIsNotSentAgainByLaterPasses) {
+    AddNode(1, kNodeType_Folder);
+    Download(1);
+    fStore.FailRequests(kCli2Auth_VaultNodeSave, kNetErrVaultNodeAccessViolation);
+    VaultGetNode(1)->SetString64(1, "refused");
+    NetClockSetProc(TestClock);
+    VaultResetSavePacing();
+    for (int pass = 0; pass < 10; ++pass) {
+        VaultUpdate();
+        gClockMs += kVaultSaveIntervalMs + 1;
+        // Once a later request is answered, so is every save before it.
+        bool fetched = false;
+        NetCliAuthVaultNodeFetch(1, [&](ENetError, NetVaultNode*) { fetched = true; });
+        ASSERT_TRUE(PumpUntil([&] { return fetched; })) << pass;
+    }
+    NetClockSetProc(nullptr);
+    EXPECT_EQ(Count(kCli2Auth_VaultNodeSave), 1u);
+    EXPECT_EQ(VaultGetNode(1)->GetDirtyFlags(), 0u);
 }
 
 TEST_F(VaultOpsTest, SendingANodeSavesItFirst) {

@@ -6,12 +6,17 @@
 #include "voSDL/voSDLMgr.h"
 #include "voSDL/voSimpleStateVariable.h"
 #include "voSDL/voStateDataRecord.h"
+#include "voStatusLog/voStatusLog.h"
 
 #include "support/UserData.h"
+#include "support/VaultLadder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -185,17 +190,127 @@ TEST_F(VaultTreeTest, SearchesFollowDepthAndLevelOrder) {
     EXPECT_EQ(found, (std::vector<uint32_t>{3, 4}));
 }
 
-TEST_F(VaultTreeTest, RootsOverTwoPathsAreListedTwice) {
+TEST_F(VaultTreeTest, RootsOverTwoPathsAreListedOnce) {
     Link(1, 2);
     Link(1, 3);
     Link(2, 4);
     Link(3, 4);
+    Link(5, 3); // a second root
     std::vector<uint32_t> roots;
     VaultGetNode(4)->GetRootIds(&roots);
-    EXPECT_EQ(roots, (std::vector<uint32_t>{1, 1}));
+    std::sort(roots.begin(), roots.end());
+    EXPECT_EQ(roots, (std::vector<uint32_t>{1, 5}));
     roots.clear();
     VaultGetNode(1)->GetRootIds(&roots);
     EXPECT_EQ(roots, (std::vector<uint32_t>{1}));
+}
+
+// The lines the vault log got from `write`, between two markers of its own.
+std::vector<std::string> LoggedBy(const std::function<void()>& write) {
+    VaultLog()->AddLine("<walk>");
+    write();
+    VaultLog()->AddLine("</walk>");
+    const std::string log = test::ReadLog("VaultClient.0.log");
+    const size_t begin = log.rfind("<walk>\n"), end = log.rfind("</walk>\n");
+    std::vector<std::string> lines;
+    if (begin == std::string::npos || end == std::string::npos)
+        return lines;
+    std::istringstream in(log.substr(begin + 7, end - begin - 7));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST_F(VaultTreeTest, ALadderOfDiamondsIsWalkedOncePerNode) {
+    // 2^16 paths lead to each node of the last level; every walk meets each
+    // of the 33 nodes once.
+    const test::VaultLadder ladder{1, 16};
+    const std::vector<NetVaultNodeRef> refs = ladder.Refs();
+    std::vector<uint32_t> added, held;
+    VaultBuildNodeTree(refs.data(), refs.size(), &added, &held, true);
+    crRef<RelVaultNode> top = VaultGetNode(ladder.top);
+    crRef<RelVaultNode> bottom = VaultGetNode(ladder.Left(ladder.levels));
+    const std::set<uint32_t> below = [&] {
+        std::vector<uint32_t> ids = ladder.Ids();
+        return std::set<uint32_t>(ids.begin() + 1, ids.end());
+    }();
+    auto idsOf = [](const RelVaultNode::RefList& nodes) {
+        std::vector<uint32_t> ids;
+        for (const crRef<RelVaultNode>& node : nodes)
+            ids.push_back(node->GetNodeId());
+        return ids;
+    };
+    auto distinct = [](const std::vector<uint32_t>& ids) {
+        return std::set<uint32_t>(ids.begin(), ids.end());
+    };
+
+    std::vector<uint32_t> roots;
+    bottom->GetRootIds(&roots);
+    EXPECT_EQ(roots, (std::vector<uint32_t>{ladder.top}));
+
+    RelVaultNode::RefList all;
+    top->GetChildNodes(NetVaultNode(), &all);
+    EXPECT_EQ(all.size(), below.size());
+    EXPECT_EQ(distinct(idsOf(all)), below);
+    RelVaultNode::RefList near;
+    top->GetChildNodes(3, &near);
+    EXPECT_EQ(distinct(idsOf(near)), (std::set<uint32_t>{2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(near.size(), 6u);
+    std::vector<uint32_t> ids;
+    top->GetChildNodeIds(&ids, ~0u);
+    EXPECT_EQ(ids.size(), below.size());
+    EXPECT_EQ(distinct(ids), below);
+
+    EXPECT_TRUE(top->IsParentOf(bottom->GetNodeId(), ~0u));
+    EXPECT_FALSE(top->IsParentOf(9999, ~0u));
+    EXPECT_FALSE(top->IsParentOf(bottom->GetNodeId(), ladder.levels - 1));
+    EXPECT_TRUE(bottom->IsChildOf(ladder.top, ladder.levels));
+    EXPECT_FALSE(bottom->IsChildOf(9999, ~0u));
+    EXPECT_FALSE(top->GetChildNode(voVault::kNodeType_TextNote, ~0u));
+    EXPECT_FALSE(bottom->GetParentNode(NetVaultNode(), 0));
+
+    const std::vector<std::string> printed = LoggedBy([&] { top->PrintTree(0); });
+    ASSERT_EQ(printed.size(), ladder.NodeCount());
+    // Each node once, indented by its level (every path to it is as long).
+    std::set<uint32_t> printedIds;
+    for (const std::string& line : printed) {
+        const size_t indent = line.find_first_not_of(' ');
+        const uint32_t id = static_cast<uint32_t>(std::stoul(line.substr(indent)));
+        printedIds.insert(id);
+        EXPECT_EQ(indent, 2 * (id / 2) + 1) << line;
+    }
+    EXPECT_EQ(printedIds.size(), ladder.NodeCount());
+}
+
+TEST_F(VaultTreeTest, DepthLimitedSearchesGoAsDeepAsTheShortestPath) {
+    // 1 > 2 > 3 > 4 > 5 and 1 > 4: 5 is within two levels of 1 by the short
+    // path, though the walk meets 4 first down the long one.
+    Full(1, voVault::kNodeType_Folder);
+    for (uint32_t id : {2u, 3u, 4u})
+        Full(id, voVault::kNodeType_Folder);
+    Full(5, voVault::kNodeType_TextNote);
+    Link(1, 2);
+    Link(2, 3);
+    Link(3, 4);
+    Link(4, 5);
+    Link(1, 4);
+    crRef<RelVaultNode> top = VaultGetNode(1);
+    EXPECT_TRUE(top->IsParentOf(5, 2));
+    EXPECT_FALSE(top->IsParentOf(5, 1));
+    crRef<RelVaultNode> note = top->GetChildNode(voVault::kNodeType_TextNote, 2);
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->GetNodeId(), 5u);
+    RelVaultNode::RefList within;
+    top->GetChildNodes(2, &within);
+    EXPECT_EQ(within.size(), 4u) << "2, 3, 4 and 5, each once";
+    std::vector<uint32_t> ids;
+    top->GetChildNodeIds(&ids, 2);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<uint32_t>{2, 3, 4, 5}));
+    EXPECT_TRUE(VaultGetNode(5)->IsChildOf(1, 2));
+    NetVaultNode folder;
+    folder.SetNodeType(voVault::kNodeType_Folder);
+    EXPECT_EQ(VaultGetNode(5)->GetParentNode(folder, 1)->GetNodeId(), 4u);
 }
 
 TEST_F(VaultTreeTest, ParentAgeLinkOfAnAgeInfo) {
@@ -279,15 +394,22 @@ TEST_F(VaultTreeTest, DeepServerChainsDoNotExhaustTheStack) {
     std::vector<uint32_t> added, held;
     VaultBuildNodeTree(refs.data(), refs.size(), &added, &held, true);
     crRef<RelVaultNode> top = VaultGetNode(1), bottom = VaultGetNode(kDepth);
-    EXPECT_FALSE(top->IsParentOf(kDepth, ~0u));
-    EXPECT_TRUE(top->IsParentOf(RelVaultNode::kMaxWalkDepth + 1, ~0u));
+    // Walked whole: no depth cap stands in for the visited nodes.
+    EXPECT_TRUE(top->IsParentOf(kDepth, ~0u));
+    EXPECT_FALSE(top->IsParentOf(kDepth, kDepth - 2));
+    EXPECT_TRUE(bottom->IsChildOf(1, kDepth - 1));
     std::vector<uint32_t> roots;
     bottom->GetRootIds(&roots);
-    EXPECT_TRUE(roots.empty());
+    EXPECT_EQ(roots, (std::vector<uint32_t>{1}));
     RelVaultNode::RefList all;
     top->GetChildNodes(NetVaultNode(), &all);
-    EXPECT_EQ(all.size(), RelVaultNode::kMaxWalkDepth);
-    top->PrintTree(0);
+    EXPECT_EQ(all.size(), kDepth - 1);
+    const std::vector<std::string> printed = LoggedBy([&] { top->PrintTree(0); });
+    ASSERT_EQ(printed.size(), kDepth);
+    // The indent stops growing, so the print stays as long as the chain.
+    EXPECT_EQ(printed.back(), std::string(2 * RelVaultNode::kMaxPrintLevel, ' ') + " " +
+                                  std::to_string(kDepth) + " ???, NodeId=\"" +
+                                  std::to_string(kDepth) + "\"");
     // Closing the chain is still refused: the cycle check has no depth
     // bound, it visits each node once.
     const NetVaultNodeRef back{kDepth, 1, 0, false};
