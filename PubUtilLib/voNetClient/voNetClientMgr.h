@@ -22,6 +22,7 @@
 
 #include "CoreLib/crRefCnt.h"
 #include "CoreLib/stString.h"
+#include "vnKeyedObject/voFixedKey.h"
 #include "voNetApp.h"
 #include "voNetClient/voNetClientGroups.h"
 #include "voNetClient/voNetClientMsgHandler.h"
@@ -217,6 +218,8 @@ public:
     void Log(const ST::string& text) override;
 
 private:
+    // The key registered under a fixed key id, or null.
+    static voKey IFixedKey(voFixedKeyId id);
     // Disables the network with the held command.
     void IDisableNet();
     // The owned and not-owned net groups, on the debug text overlay.
