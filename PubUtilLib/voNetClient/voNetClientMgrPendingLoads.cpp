@@ -35,7 +35,7 @@ void voNetClientMgr::ICheckPendingStateLoad(double secs) {
         const voStateDescriptor* desc = load.fSDRec ? load.fSDRec->GetDescriptor() : nullptr;
         const ST::string descName = desc ? desc->GetName() : ST::string();
         if (!load.fKey) {
-            ErrorMsg("Key {} not found. Discarding state for {}", load.fUoid.GetObjectName(),
+            ErrorMsg("Key `{}` not found. Discarding state for `{}`", load.fUoid.GetObjectName(),
                      descName);
             continue;
         }

@@ -522,7 +522,7 @@ TEST_F(MsgHandlerTest, InitialRecordsWaitForTheCountAndLoadsWaitForTheirObjects)
     EXPECT_EQ(Receive(*LampState(voUoid(kRoom, voSceneObject::Index(), "nobody"), 1, false)),
               voNetMsgHandler::kHandled);
     fNet->ICheckPendingStateLoad(0);
-    EXPECT_EQ(NetLogLines("Key nobody not found. Discarding state for Lamp").size(), 1u);
+    EXPECT_EQ(NetLogLines("Key `nobody` not found. Discarding state for `Lamp`").size(), 1u);
 }
 
 TEST_F(MsgHandlerTest, TheCountFirstOrZeroNotifiesWhenComplete) {
