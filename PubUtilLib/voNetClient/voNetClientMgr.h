@@ -143,6 +143,13 @@ public:
     void SynchTalkList();
     voNetClientMsgHandler& GetMsgHandler() { return fMsgHandler; }
 
+    // ---- Clones ----
+    // Whether another client's unload of that clone may go ahead: only the
+    // clone's owner (senderID, when the network named one) unloads it, and
+    // never this client's own clones or an object of the age's own pages.
+    // A refusal writes one line.
+    bool MayUnloadFromNetwork(const voKey& cloneKey, const uint32_t* senderID);
+
     // ---- Displays ----
     void IShowLists();
     void IShowAvatars() const;

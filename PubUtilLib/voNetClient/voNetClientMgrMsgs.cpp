@@ -242,6 +242,11 @@ void voNetClientMgr::ILoadClone(voLoadCloneMsg* clone) {
         if (voDispatchBase* dispatch = crgResMgr::Dispatch())
             dispatch->MsgQueueProcess();
     } else {
+        // One from another client passed the incoming handler, which knows
+        // its sender; what arrived nested in another message did not.
+        if (clone->HasBCastFlag(voMessage::kNetCreatedRemotely) &&
+            !MayUnloadFromNetwork(cloneKey, nullptr))
+            return;
         if (!cloneKey || !cloneKey->ObjectIsLoaded()) {
             DebugMsg("ILoadClone: object {} is already unloaded, ignoring",
                      cloneKey ? cloneKey->GetName() : ST::string());
@@ -264,4 +269,22 @@ void voNetClientMgr::ILoadClone(voLoadCloneMsg* clone) {
     clone->ClearReceivers();
     clone->AddReceiver(clone->GetRequestorKey());
     clone->SendAndKeep();
+}
+
+bool voNetClientMgr::MayUnloadFromNetwork(const voKey& cloneKey, const uint32_t* senderID) {
+    if (!cloneKey)
+        return true; // nothing to unload: the unload path says so itself
+    const voUoid& uoid = cloneKey->GetUoid();
+    const char* why = nullptr;
+    if (!uoid.IsClone())
+        why = "it belongs to the age's own pages";
+    else if (cloneKey == fLocalPlayerKey || uoid.GetClonePlayerID() == GetPlayerID())
+        why = "it is this client's own";
+    else if (senderID && *senderID != uoid.GetClonePlayerID())
+        why = "only its owner unloads it";
+    if (!why)
+        return true;
+    WarningMsg("Refused unload of {} from player {}: {}", uoid.StringIze(),
+               senderID ? ST::format("{}", *senderID) : ST::string("(nested)"), why);
+    return false;
 }
