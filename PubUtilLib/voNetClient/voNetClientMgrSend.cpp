@@ -61,11 +61,16 @@ int voNetClientMgr::SendMsg(voNetMessage* msg) {
 
     msg->SetTimeSent(voUnifiedTime::GetCurrent(voUnifiedTime::kGmt));
     if (voice) {
-        // The talk list decides who hears the local player; until it is
-        // kept here the voice goes to no one but, when asked, the sender.
-        voice->Receivers()->Clear();
+        // The talk list decides who hears the local player; an echo goes
+        // back to the sender as well.
+        voNetMsgReceiversListHelper* receivers = voice->Receivers();
+        receivers->Clear();
+        for (size_t i = 0; i < fTalkList.GetNumMembers(); ++i) {
+            if (const voNetTransportMember* member = fTalkList.GetMember(i))
+                receivers->AddReceiverPlayerID(member->GetPlayerID());
+        }
         if (msg->IsBitSet(voNetMessage::kEchoBackToSender))
-            voice->Receivers()->AddReceiverPlayerID(GetPlayerID());
+            receivers->AddReceiverPlayerID(GetPlayerID());
     }
     msg->SetPlayerID(GetPlayerID());
     NetCommSendMsg(msg);
