@@ -375,12 +375,17 @@ TEST_F(ClientRun, LogsInUpdatesJoinsStartUpRunsFramesAndEndsOnQ) {
     ASSERT_TRUE(WaitForLog(*program, "network", "AgeJoiner: Exec:kNotifyAgeLoaded", 2 * kLong))
         << Log("network") << Log("patcher") << program->Output() << program->ErrorOutput();
     const std::string patcher = Log("patcher");
-    for (const char* manifest :
-         {"SecurePreloader", "CustomAvatars", "GlobalAnimations", "GlobalAvatars", "GlobalClothing",
-          "GlobalMarkers", "GUI", "StartUp"})
+    for (const char* manifest : {"CustomAvatars", "GlobalAnimations", "GlobalAvatars",
+                                 "GlobalClothing", "GlobalMarkers", "GUI", "StartUp"})
         EXPECT_NE(patcher.find(std::string("Downloaded Manifest '") + manifest + "'"),
                   std::string::npos)
             << manifest << "\n"
+            << patcher;
+    // The game code comes through the auth server's file lists.
+    for (const char* file : {"python/python.pak", "SDL/avatar.sdl", "SDL/xPlaza.sdl"})
+        EXPECT_NE(patcher.find(std::string("Downloaded Legacy File '") + file + "'"),
+                  std::string::npos)
+            << file << "\n"
             << patcher;
     EXPECT_NE(patcher.find("--- Patch Complete ---"), std::string::npos) << patcher;
     // The client's data folder holds the served pages as the servers hold them.
