@@ -435,6 +435,24 @@ void RunServerSet::IServeFolder(const fs::path& folder) {
     }
 }
 
+std::string SecondPlayerConsoleFile() {
+    return ST::format("Net.Auth.SetAccountName \"{}\"\nNet.Auth.SetAccountPassword \"{}\"\n",
+                      kSecondAccount, kSecondPassword)
+        .to_std_string();
+}
+
+std::string RunServerSet::MemberNames() const {
+    std::string names;
+    for (uint32_t id : fGame.Members()) {
+        if (!names.empty())
+            names += ", ";
+        names += id == kPlayerId         ? kPlayer
+                 : id == kSecondPlayerId ? kSecondPlayer
+                                         : std::to_string(id);
+    }
+    return names;
+}
+
 std::string RunServerSet::StatusText() const {
     return ST::format("Zel Live loopback servers: log in as {} with the password {}", kAccount,
                       kPassword)

@@ -49,6 +49,11 @@ inline constexpr uint32_t kOnlineAgeMcpId = 92;
 // could not be written.
 bool WriteRunDataSet(const std::filesystem::path& folder);
 
+// The console file that logs a client in as the second player without a
+// question (its account name and password in clear text, as such a file
+// holds them).
+std::string SecondPlayerConsoleFile();
+
 class RunServerSet {
 public:
     // With keyExchange false the servers and "server.ini" carry zero
@@ -59,6 +64,8 @@ public:
     std::string ServerIni() const;
     // The status text the client prints before the log-in.
     std::string StatusText() const;
+    // The names of the online age's members, in join order, joined by ", ".
+    std::string MemberNames() const;
 
     test::GateKeeperPeer fGate;
     test::AuthPeer fAuth;
