@@ -4,6 +4,7 @@
 #include "CoreLib/stFormat.h"
 #include "support/AvatarStateDescs.h"
 #include "support/ClothingStateDescs.h"
+#include "support/PhysicalRecord.h"
 #include "support/ScriptPacks/ScriptPackTree.h"
 #include "support/TempDir.h"
 #include "support/ToolProcess.h"
@@ -12,8 +13,11 @@
 #include "vnKeyedObject/voUoid.h"
 #include "vnMessage/voRefMsg.h"
 #include "vnNetProtocol/voNetServerSettings.h"
+#include "vnSceneObject/voAudioInterface.h"
 #include "vnSceneObject/voCoordinateInterface.h"
 #include "vnSceneObject/voSceneObject.h"
+#include "vnSceneObject/voSimulationInterface.h"
+#include "voAudible/vo2WayWinAudible.h"
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voAvBrainHuman.h"
 #include "voFile/voSecureStream.h"
@@ -30,12 +34,15 @@
 #include "vnKeyedObject/voKeyedObjectCreatable.h"
 #include "vnMessage/voRefMsgCreatable.h"
 #include "vnSceneObject/vnSceneObjectCreatable.h"
+#include "voAudible/voAudibleCreatable.h"
 #include "voAvatar/voAvatarCreatable.h"
 #include "voModifier/voModifierCreatable.h"
+#include "voPhysX/voPhysXCreatable.h"
 #include "voScene/voSceneCreatable.h"
 
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <fstream>
@@ -61,10 +68,10 @@ constexpr AgeOfSet kStartUp{"StartUp", 90, "Room"};
 constexpr AgeOfSet kAvatars{"GlobalAvatars", 91, "Male"};
 constexpr AgeOfSet kPlaza{kOnlineAge, 92, "Square"};
 
-// Written into the folder with the data set: a data set of another version
-// is written again from scratch.
+// Written into the folder with the data set: a data set of another version,
+// or made from other scripts, is written again from scratch.
 constexpr const char* kVersionFile = "dataset.version";
-constexpr const char* kVersion = "2";
+constexpr const char* kVersion = "4";
 
 // A player's info node is numbered its player id plus this.
 constexpr uint32_t kPlayerInfoIdOffset = 100000;
@@ -284,10 +291,25 @@ void AttachScript(voResManager* mgr, voSceneObject* so, voPythonFileMod* mod, co
 
 } // namespace
 
+// The data set's version and the fingerprint of the scripts it packs.
+std::string VersionText() {
+    std::string scripts;
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(RUN_SCRIPTS_DIR, ec))
+        if (entry.is_regular_file())
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files)
+        scripts += file.string() + '\n' + ReadAll(file);
+    return std::string(kVersion) + ' ' + test::Md5Hex(scripts);
+}
+
 bool WriteRunDataSet(const fs::path& folder) {
     // A data set of another version goes whole.
     std::error_code ec;
-    if (ReadAll(folder / kVersionFile) != kVersion) {
+    const std::string version = VersionText();
+    if (ReadAll(folder / kVersionFile) != version) {
         for (const char* part :
              {"dat", "SDL", "python", "resource.dat", voSecureStream::kKeyFilename})
             fs::remove_all(folder / part, ec);
@@ -307,7 +329,7 @@ bool WriteRunDataSet(const fs::path& folder) {
     const bool haveAvatars = fs::exists(dat / "GlobalAvatars.age");
     const bool havePlaza = fs::exists(dat / (std::string(kOnlineAge) + ".age"));
     if (haveStartUp && haveAvatars && havePlaza)
-        return ok && WriteText(folder / kVersionFile, kVersion);
+        return ok && WriteText(folder / kVersionFile, version);
 
     // A manager of its own over the folder: the pages are written by the
     // engine's writer from objects it keys.
@@ -318,6 +340,21 @@ bool WriteRunDataSet(const fs::path& folder) {
     // the scene object that runs the age's script.
     const auto room = [&](const char* script) {
         return [mgr, script](auto object, auto add) {
+            // The floor the avatars stand on: a static box whose top is at
+            // the link-in point's height.
+            voSceneObject* floor = object("Floor");
+            phystest::PhysicalRecord ground;
+            ground.dims = crPoint3(100.f, 100.f, 1.f);
+            ground.pos = crPoint3(0.f, 0.f, -1.f);
+            ground.object = floor->GetKey();
+            crKeyedObject* physical = add("FloorPhysical", phystest::ReadPhysical(ground, mgr));
+            auto* sim = static_cast<voSimulationInterface*>(
+                add("FloorSimulation", new voSimulationInterface));
+            Attach(mgr, floor, sim, voObjRefMsg::kInterface);
+            mgr->AddViaNotify(
+                physical->GetKey(),
+                new voIntRefMsg(sim->GetKey(), voRefMsg::kOnCreate, 0, voIntRefMsg::kPhysical),
+                voRefFlags::kActiveRef);
             voSceneObject* spawn = object("LinkInPointDefault");
             auto* mod =
                 static_cast<voSpawnModifier*>(add("LinkInPointDefault", new voSpawnModifier));
@@ -342,11 +379,21 @@ bool WriteRunDataSet(const fs::path& folder) {
                            arm->SetBodyAgeName("GlobalAvatars");
                            arm->PushBrain(new voAvBrainHuman);
                            Attach(mgr, male, arm, voObjRefMsg::kModifier);
+                           // The voice: recorded on the local player's own
+                           // avatar, played on the others'.
+                           auto* audio = static_cast<voAudioInterface*>(
+                               add("MaleAudio", new voAudioInterface));
+                           Attach(mgr, male, audio, voObjRefMsg::kInterface);
+                           auto* voice = add("MaleVoice", new vo2WayWinAudible);
+                           mgr->AddViaNotify(voice->GetKey(),
+                                             new voIntRefMsg(audio->GetKey(), voRefMsg::kOnCreate,
+                                                             0, voIntRefMsg::kAudible),
+                                             voRefFlags::kActiveRef);
                        }) &&
              ok;
     }
     crgResMgr::Shutdown();
-    return ok && WriteText(folder / kVersionFile, kVersion);
+    return ok && WriteText(folder / kVersionFile, version);
 }
 
 RunServerSet::RunServerSet(const fs::path& folder, bool keyExchange) {

@@ -239,26 +239,33 @@ void GamePeer::PropagateBuffer(ConnId conn, const ChannelMsg& msg) {
     NetMsgHandler handler;
     {
         std::lock_guard lock(fMutex);
-        fNetMsgs.push_back({conn, classIndex, bytes});
         auto it = fNetMsgHandlers.find(classIndex);
         if (it != fNetMsgHandlers.end())
             handler = it->second;
     }
-    Changed();
+    // Recorded once the server has dealt with it: a test that sees the
+    // record sees what the server sent for it too.
+    const auto record = [&] {
+        {
+            std::lock_guard lock(fMutex);
+            fNetMsgs.push_back({conn, classIndex, bytes});
+        }
+        Changed();
+    };
     if (handler) {
+        record();
         handler(conn, *netMsg);
         return;
     }
     if (classIndex == voNetMsgGameStateRequest::Index()) {
         SendGameState(conn);
-        return;
-    }
-    if (classIndex == voNetMsgMembersListReq::Index()) {
+    } else if (classIndex == voNetMsgMembersListReq::Index()) {
         SendMembersList(conn);
-        return;
+    } else {
+        Keep(conn, *netMsg, classIndex, bytes);
+        Route(conn, *netMsg, classIndex, bytes);
     }
-    Keep(conn, *netMsg, classIndex, bytes);
-    Route(conn, *netMsg, classIndex, bytes);
+    record();
 }
 
 void GamePeer::SendGameState(ConnId conn) {

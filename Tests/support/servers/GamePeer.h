@@ -18,7 +18,8 @@
 //   its avatar's unload (a load-clone message in its name) and then its
 //   removal, and its avatar's states are forgotten.
 // Net messages and game-manager messages can be sent to a client at any
-// time, and every net message that arrived is recorded.
+// time, and every net message that arrived is recorded once the server has
+// dealt with it.
 #pragma once
 
 #include "support/servers/ChannelPeer.h"

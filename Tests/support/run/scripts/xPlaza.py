@@ -1,8 +1,8 @@
-# The online age's script. It says in the log who is in the age; once its
-# player is in, it greets the players already there with a chat line and
-# notes in its state that it greeted; it answers a greeting once. It writes
-# down what reaches it from the others: their chat with the sender's name
-# and the state they set. The engine modules exist only in the client, so
+# The online age's script. It says in the log who is in the age and whose
+# avatars come and go; once its player is in, it greets the players already
+# there with a chat line and notes in its state that it greeted; it answers
+# a greeting once. It writes down what reaches it from the others: their
+# chat with the sender's name and the state they set. The engine modules exist only in the client, so
 # they are imported in the methods.
 kBlockID = 2
 
@@ -30,6 +30,15 @@ class xPlaza:
         import Vosmar
         names = sorted(p.getPlayerName() for p in Vosmar.VtGetPlayerList())
         print('xPlaza: members: %s' % (', '.join(names) if names else 'none'))
+
+    def AvatarPage(self, avatar, pageIn, lastOut):
+        import Vosmar
+        playerID = Vosmar.VtGetClientIDFromAvatarKey(avatar.getKey())
+        if playerID == Vosmar.VtGetLocalClientID():
+            return
+        names = dict((p.getPlayerID(), p.getPlayerName()) for p in Vosmar.VtGetPlayerList())
+        print('xPlaza: avatar of %s %s' % (names.get(playerID, playerID),
+                                          'loaded' if pageIn else 'unloaded'))
 
     # Chat arrives with the device messages: a script that takes chat
     # takes those too.
