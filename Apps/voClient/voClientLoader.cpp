@@ -26,6 +26,11 @@ voClientLoader::operator bool() const {
 
 void voClientLoader::Run() {
     SetThisThreadName("voClientLoader");
+    // Whichever way the build ends, the log-in learns what it may use.
+    struct HandOver {
+        voClientLoader* loader;
+        ~HandOver() { loader->IHandOverAccount(); }
+    } handOver{this};
 
     // The global takes over the maker's reference; starting it registers
     // the data folder's pages (its result is the pages' own to report).
@@ -38,8 +43,10 @@ void voClientLoader::Run() {
         return; // no client: the entry ends after the log-in
     voClientResMgr::Instance().ILoadResources(voFileName("resource.dat"));
 
+    // Its construction runs the init folder's console files.
     fClient = new voClient;
     fClient->SetWindowHandle(fWindow);
+    IHandOverAccount();
 
     if (voNetClientMgr* net = voNetClientMgr::GetInstance())
         net->SetSinglePlayerMode(fServerIni.fSinglePlayerMode);
@@ -69,6 +76,23 @@ void voClientLoader::Run() {
     }
     if (!fClient->StartInit())
         fClient->SetDone(true);
+}
+
+void voClientLoader::IHandOverAccount() {
+    if (fAccountHandedOver)
+        return;
+    fAccountHandedOver = true;
+    if (const voNetClientMgr* net = fClient ? voNetClientMgr::GetInstance() : nullptr)
+        fAccount = {net->GetIniAccountName(), net->GetIniAccountPass()};
+    fAccountReady.Signal();
+}
+
+voConsoleAccount voClientLoader::WaitForConsoleAccount() {
+    fAccountReady.Wait();
+    const voConsoleAccount account = fAccount;
+    // Later calls do not wait.
+    fAccountReady.Signal();
+    return account;
 }
 
 void voClientLoader::OnQuit() {

@@ -12,6 +12,7 @@
 // uses it afterwards.
 #pragma once
 
+#include "Apps/voClient/login/voConsoleLogin.h"
 #include "CoreLib/crThread.h"
 #include "CoreLib/crWindowHndl.h"
 #include "vfConsoleCore/vfServerIni.h"
@@ -38,6 +39,10 @@ public:
     void Wait() { Stop(); }
     // A client was made and is not done.
     explicit operator bool() const;
+    // The account the init folder's console files gave the network client
+    // manager (empty when none, or when no client is made); waits until the
+    // client's construction has run them.
+    voConsoleAccount WaitForConsoleAccount();
     voClient* GetClient() const { return fClient; }
 
     // The game start: display size, window, then the client's BeginGame.
@@ -55,7 +60,15 @@ public:
     vfServerIni fServerIni;
 
 private:
+    // Hands the console files' account to the main thread, once.
+    void IHandOverAccount();
+
     voClient* fClient = nullptr; // one reference (the maker's) until ShutdownEnd
+    // Written by the loader before fAccountReady is signalled, read by the
+    // main thread after waiting for it.
+    voConsoleAccount fAccount;
+    crSemaphore fAccountReady;
+    bool fAccountHandedOver = false; // loader thread only
     crWindowHndl fWindow = 0;
     uint32_t fDevType = 0; // kDevTypeUnknown: any device
 };

@@ -91,7 +91,13 @@ void voNCAgeJoiner::Start() {
     } else {
         if (app)
             app->SetFlagsBit(voNetClientApp::kLinkingToOfflineAge, false);
-        voResPatcher::GetInstance()->Update(age.ageDatasetName);
+        // An online age is joined as a player: a request naming none is
+        // never sent. Complete reports at once and the joiner is gone.
+        if (NetCommGetPlayer().playerInt == 0)
+            Complete(false,
+                     ST::format("Failed to join age {}: no active player", age.ageDatasetName));
+        else
+            voResPatcher::GetInstance()->Update(age.ageDatasetName);
     }
 }
 

@@ -22,6 +22,7 @@
 
 #include "CoreLib/crRefCnt.h"
 #include "CoreLib/stString.h"
+#include "vnKeyedObject/voFixedKey.h"
 #include "voNetApp.h"
 #include "voNetClient/voNetClientGroups.h"
 #include "voNetClient/voNetClientMsgHandler.h"
@@ -142,6 +143,13 @@ public:
     void SynchTalkList();
     voNetClientMsgHandler& GetMsgHandler() { return fMsgHandler; }
 
+    // ---- Clones ----
+    // Whether another client's unload of that clone may go ahead: only the
+    // clone's owner (senderID, when the network named one) unloads it, and
+    // never this client's own clones or an object of the age's own pages.
+    // A refusal writes one line.
+    bool MayUnloadFromNetwork(const voKey& cloneKey, const uint32_t* senderID);
+
     // ---- Displays ----
     void IShowLists();
     void IShowAvatars() const;
@@ -217,6 +225,8 @@ public:
     void Log(const ST::string& text) override;
 
 private:
+    // The key registered under a fixed key id, or null.
+    static voKey IFixedKey(voFixedKeyId id);
     // Disables the network with the held command.
     void IDisableNet();
     // The owned and not-owned net groups, on the debug text overlay.

@@ -227,6 +227,14 @@ voNetMsgHandler::Status voNetClientMsgHandler::voNetMsgGameMessageHandleMsg(voNe
         }
     }
 
+    // An unload goes ahead only in its owner's name: the server sends one
+    // for a member that left.
+    if (const auto* clone = voLoadCloneMsg::ConvertNoRef(engine); clone && !clone->GetIsLoading()) {
+        const uint32_t sender = msg->GetHasPlayerID() ? msg->GetPlayerID() : 0;
+        if (!mgr->MayUnloadFromNetwork(clone->GetCloneKey(), &sender))
+            return kHandled;
+    }
+
     if (engine->HasBCastFlag(voMessage::kNetPropagate)) {
         engine->SetBCastFlag(voMessage::kNetForce, false);
         engine->SetBCastFlag(voMessage::kQSASendToAllPlayers, false);

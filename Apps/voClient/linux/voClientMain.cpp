@@ -142,7 +142,9 @@ int main(int argc, char** argv) {
     NetCommStartup();
     curl_global_init(CURL_GLOBAL_ALL);
 
-    if (ConsoleLoginScreen("")) {
+    // An account the init folder's console files set is logged in without a
+    // question; those files run while the loader makes the client.
+    if (ConsoleLoginScreen("", [] { return gClient.WaitForConsoleAccount(); })) {
         curl_global_cleanup();
         NetCliAuthAutoReconnectEnable(true);
 

@@ -7,9 +7,11 @@
 #include "CoreLib/stFormat.h"
 #include "vfPasswordStore/vfPasswordStore.h"
 #include "vnAsyncCore/voNetError.h"
+#include "vnNetProtocol/voNetServerSettings.h"
 #include "voNetClientComm/voNetComm.h"
 #include "voNetGameLib/voNetCliAuth.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -43,23 +45,10 @@ void ShowServerStatus() {
     status.join();
 }
 
-} // namespace
-
-void CalculateHash(const ST::string& username, const ST::string& password, ShaDigest hash) {
-    NetCliAuthHashAccountPassword(username, password, hash);
-}
-
-bool ConsoleLoginScreen(const ST::string&) {
-    ShowServerStatus();
-
-    voConsoleInput input(stdin);
-    Print("[Use Ctrl+D to cancel]\nUsername or Email: ");
-    const std::optional<std::string> typedName = input.ReadWord();
-    if (!typedName)
-        return false;
-    const ST::string username = Text(*typedName);
-
-    std::string password;
+// The password: the one saved for the name when the user takes it, else
+// one typed without echo (offered for saving). False when input ends first.
+bool IAskPassword(voConsoleInput& input, const ST::string& username, std::string* out) {
+    std::string& password = *out;
     {
         const ST::string saved = vfPasswordStore::Instance()->GetPassword(username);
         password.assign(saved.c_str(), saved.size());
@@ -92,6 +81,36 @@ bool ConsoleLoginScreen(const ST::string&) {
             vfPasswordStore::Instance()->SetPassword(username, Text(password));
         Print("\n");
     }
+    return true;
+}
+
+} // namespace
+
+void CalculateHash(const ST::string& username, const ST::string& password, ShaDigest hash) {
+    NetCliAuthHashAccountPassword(username, password, hash);
+}
+
+bool ConsoleLoginScreen(const ST::string&, const std::function<voConsoleAccount()>& preset) {
+    ShowServerStatus();
+
+    voConsoleInput input(stdin);
+    const voConsoleAccount given = preset ? preset() : voConsoleAccount();
+    ST::string username;
+    std::string password;
+    if (!given.name.empty() && !given.password.empty()) {
+        // Nothing to ask: the name is shown as if typed.
+        Print(ST::format("Username or Email: {}\n", given.name).view());
+        username = given.name;
+        password.assign(given.password.c_str(), given.password.size());
+    } else {
+        Print("[Use Ctrl+D to cancel]\nUsername or Email: ");
+        const std::optional<std::string> typedName = input.ReadWord();
+        if (!typedName)
+            return false;
+        username = Text(*typedName);
+        if (!IAskPassword(input, username, &password))
+            return false;
+    }
 
     ShaDigest hash;
     CalculateHash(username, Text(password), hash);
@@ -103,10 +122,22 @@ bool ConsoleLoginScreen(const ST::string&) {
     if (!NetCliAuthQueryConnected())
         NetCommConnect();
     NetCommAuthenticate(nullptr);
-    while (!NetCommIsLoginComplete())
+    // A server that never answers (one that closes every connection, as one
+    // whose key-exchange constants differ from the client's does) would keep
+    // the log-in waiting for a connection: it ends once no answer came in
+    // the time a connection may stay unheard.
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(NetGetConnectionDelays().silenceMs);
+    bool answered = true;
+    while (!NetCommIsLoginComplete()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            answered = false;
+            break;
+        }
         NetCommUpdate();
+    }
 
-    const ENetError result = NetCommGetAuthResult();
+    const ENetError result = answered ? NetCommGetAuthResult() : kNetErrTimeout;
     if (result != kNetSuccess) {
         const ST::string text = ST::string::from_wchar(NetErrorToString(result));
         Print(ST::format("{}\n", text).view());

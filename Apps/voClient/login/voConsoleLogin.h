@@ -10,11 +10,26 @@
 #include "CoreLib/stString.h"
 #include "vnEncryption/voCryptHash.h"
 
+#include <functional>
+
+// An account the client's console files gave (Net.Auth.SetAccountName and
+// Net.Auth.SetAccountPassword in the init folder's files).
+struct voConsoleAccount {
+    ST::string name;
+    ST::string password;
+};
+
 // True when the account logged in; false when input ends before a user name
 // or a password was given (nothing is sent then) or the log-in failed (its
-// error text is printed). The user name is always asked for: the argument
-// is what the entry passes and is not used.
-bool ConsoleLoginScreen(const ST::string& username);
+// error text is printed). The user name argument is what the entry passes
+// and is not used. preset, when given, is asked once the status text is
+// out: an account with both a name and a password is logged in without a
+// question (its name is shown, never its password); otherwise the user name
+// and password are asked for. A log-in the servers do not answer within the
+// time a connection may stay unheard (NetConnectionDelays::silenceMs) ends
+// as a timed-out one does, with "No Response From Server".
+bool ConsoleLoginScreen(const ST::string& username,
+                        const std::function<voConsoleAccount()>& preset = nullptr);
 
 // The 20-byte hash the account logs in with (the e-mail form outside the
 // "kovalin" domain, else the SHA-1 form).

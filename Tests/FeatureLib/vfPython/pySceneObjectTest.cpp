@@ -10,7 +10,7 @@
 // input-manager messages, which travel by type, reach a recording receiver
 // registered for their class.
 #include "vfPython/pySceneObject.h"
-#include "PubUtilLib/voPhysX/PhysicalRecord.h"
+#include "support/PhysicalRecord.h"
 #include "support/RecordingReceiver.h"
 #include "support/ScriptPage/ScriptPage.h"
 #include "support/UserData.h"

@@ -6,8 +6,8 @@
 // input-interface manager, the mouse device and a pipeline with a real view
 // transform carry every frame's rays and replies.
 #include "InputTestSupport.h"
-#include "PubUtilLib/voPhysX/PhysicalRecord.h"
 #include "PubUtilLib/voPipeline/TestPipeline.h"
+#include "support/PhysicalRecord.h"
 #include "voPipeline/crG3DDeviceSelector.h"
 
 #include "support/AvatarDoubles.h"

@@ -528,7 +528,7 @@ TEST_F(MsgHandlerTest, InitialRecordsWaitForTheCountAndLoadsWaitForTheirObjects)
     EXPECT_EQ(Receive(*LampState(voUoid(kRoom, voSceneObject::Index(), "nobody"), 1, false)),
               voNetMsgHandler::kHandled);
     fNet->ICheckPendingStateLoad(0);
-    EXPECT_EQ(NetLogLines("Key nobody not found. Discarding state for Lamp").size(), 1u);
+    EXPECT_EQ(NetLogLines("Key `nobody` not found. Discarding state for `Lamp`").size(), 1u);
 }
 
 TEST_F(MsgHandlerTest, TheCountFirstOrZeroNotifiesWhenComplete) {
@@ -738,6 +738,78 @@ TEST_F(MsgHandlerTest, TheServerTimeReferenceUsesTheClockTheServerTimeReads) {
     EXPECT_EQ(fNet->GetServerTime().GetSecs(), 5000);
     clock.Advance(2.0);
     EXPECT_EQ(fNet->GetServerTime().GetSecs(), 5002);
+}
+
+// Unloads from the network: only a clone's owner unloads it, and nobody's
+// message unloads this client's own avatar or an object of the age's pages.
+TEST_F(MsgHandlerTest, OnlyAClonesOwnerUnloadsItFromTheNetwork) {
+    fNet->Init();
+    voKey requester;
+    auto* asker = fMgr->AddLoaded<RecordingReceiver>("AvatarMgr", &requester);
+    // A loaded object, cloned in the name of owner (0: the page's own).
+    const auto loaded = [&](const char* name, uint32_t owner) {
+        voKey key = fMgr->AddKey(name, voSceneObject::Index(), kRoom);
+        if (owner) {
+            fMgr->fLocalPlayerID = owner;
+            key = fMgr->CloneKey(key);
+        }
+        (new voSceneObject)->SetKey(key);
+        return key;
+    };
+    const voKey mine = loaded("Mine", kMe);
+    fNet->SetLocalPlayerKey(mine);
+    const voKey door = loaded("Door", 0);
+    const voKey theirs = loaded("Theirs", 60);
+    AddMember(50, "Eve");
+    AddMember(60, "Ada", theirs);
+
+    const struct {
+        const char* what;
+        voKey clone;
+        uint32_t sender;
+        bool unloads;
+    } cases[] = {
+        {"a member unloading this client's avatar", mine, 50, false},
+        {"a message in this client's own name", mine, kMe, false},
+        {"a member unloading an object of the age's pages", door, 50, false},
+        {"a member unloading another member's avatar", theirs, 50, false},
+        {"the owner unloading its own avatar", theirs, 60, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t handedBack = asker->Count(voLoadAvatarMsg::Index());
+        const size_t refusals = NetLogLines("Refused unload").size();
+        // The origin it claims is this client's: only the sender counts.
+        crRef<voLoadAvatarMsg> unload(new voLoadAvatarMsg(c.clone, requester, 0, true, false),
+                                      crStealRef);
+        unload->SetOriginatingPlayerID(kMe);
+        unload->SetBCastFlag(voMessage::kNetPropagate);
+        crRAMStream stream;
+        crgResMgr::ResMgr()->WriteCreatable(&stream, unload.Get());
+        voNetMsgLoadClone net;
+        net.StreamInfo()->CopyStream(&stream);
+        net.ObjectInfo()->SetFromKey(c.clone);
+        net.SetIsPlayer(true);
+        net.SetIsLoading(false);
+        net.SetPlayerID(c.sender);
+        EXPECT_EQ(Receive(*Wire(net)), voNetMsgHandler::kHandled);
+        Pump();
+        EXPECT_EQ(asker->Count(voLoadAvatarMsg::Index()) - handedBack, c.unloads ? 1u : 0u);
+        EXPECT_EQ(NetLogLines("Refused unload").size() - refusals, c.unloads ? 0u : 1u);
+        if (!c.unloads)
+            EXPECT_TRUE(c.clone->ObjectIsLoaded());
+    }
+    EXPECT_EQ(fNet->GetLocalPlayerKey(), mine);
+
+    // Nested in another client's message, where no sender is known, an
+    // unload of this client's avatar is refused as well.
+    crRef<voLoadAvatarMsg> nested(new voLoadAvatarMsg(mine, requester, 0, true, false), crStealRef);
+    nested->SetBCastFlag(voMessage::kNetCreatedRemotely);
+    EXPECT_TRUE(fNet->MsgReceive(nested.Get()));
+    Pump();
+    EXPECT_TRUE(mine->ObjectIsLoaded());
+    EXPECT_EQ(fNet->GetLocalPlayerKey(), mine);
+    EXPECT_EQ(NetLogLines("Refused unload").size(), 5u);
 }
 
 // ---------------------------------------------------------------------------

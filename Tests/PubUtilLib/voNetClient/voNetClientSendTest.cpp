@@ -3,6 +3,7 @@
 // them.
 #include "support/PumpUntil.h"
 #include "voNetClient/voNetClientMgr.h"
+#include "voNetClient/voNetTransport.h"
 
 #include "CoreLib/crStream.h"
 #include "NetClientMgrFixture.h"
@@ -204,6 +205,43 @@ TEST_F(SendTest, SilenceDropsOnlyVoiceAndChat) {
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(Read<voNetMsgGameMessage>(got[0])->StreamInfo()->GetStreamType(),
               static_cast<int16_t>(voNotifyMsg::Index()));
+}
+
+// Voice goes to the members of the talk list, in its order, and to this
+// client too when it asked for its own voice back.
+TEST_F(SendTest, VoiceGoesToTheTalkListAndEchoAddsTheSender) {
+    voNetTransport& members = fNet->GetTransport();
+    for (uint32_t id : {50u, 60u, 70u}) {
+        auto* member = new voNetTransportMember(fNet);
+        member->SetPlayerID(id);
+        ASSERT_GE(members.AddMember(member), 0);
+    }
+    // Member 60 stopped listening to this client.
+    fNet->GetTalkList().RemoveMember(members.GetMemberByID(60));
+    const auto receivers = [](const GamePeer::NetMsg& got) {
+        auto voice = Read<voNetMsgVoice>(got);
+        std::vector<uint32_t> ids;
+        for (size_t i = 0; i < voice->Receivers()->GetNumReceivers(); ++i)
+            ids.push_back(voice->Receivers()->GetReceiverPlayerID(i));
+        return ids;
+    };
+
+    voNetMsgVoice voice;
+    voice.Receivers()->AddReceiverPlayerID(99); // whatever it held is replaced
+    EXPECT_EQ(fNet->SendMsg(&voice), 0);
+    voNetMsgVoice echoed;
+    echoed.SetBit(voNetMessage::kEchoBackToSender);
+    EXPECT_EQ(fNet->SendMsg(&echoed), 0);
+    fNet->GetTalkList().Clear();
+    voNetMsgVoice alone;
+    EXPECT_EQ(fNet->SendMsg(&alone), 0);
+
+    const auto got = Arrived();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(receivers(got[0]), (std::vector<uint32_t>{50, 70}));
+    EXPECT_EQ(receivers(got[1]), (std::vector<uint32_t>{50, 70, kMe}));
+    EXPECT_EQ(receivers(got[2]), std::vector<uint32_t>{}) << "off the talk list: nobody";
+    EXPECT_TRUE(fNet->GetFlagsBit(voNetClientApp::kSendingVoice));
 }
 
 TEST_F(SendTest, TheScreenDropsOnlyWhenAskedAndNothingGoesOnceDisabled) {

@@ -123,13 +123,14 @@ TEST_F(LinkingTest, StartUpJoinsOfflineAndALaterLinkLeavesBeforeJoining) {
     EXPECT_EQ(CurrentAge(), "Teledahn");
     ASSERT_TRUE(FramesUntil([&] { return !Linking()->IsLeaving(); }));
     EXPECT_FALSE(fNet->GetFlagsBit(voNetClientApp::kPlayingGame));
-    // The join of Teledahn starts the updater, which has no file server
-    // here: the join fails with its text and the network is disabled.
+    // The join of Teledahn names no active player here: it is refused with
+    // its text before anything is asked of a server, and the network is
+    // disabled.
     ASSERT_TRUE(FramesUntil([&] { return !Linking()->IsJoining() && Linking()->IsLinkedIn(); }));
     EXPECT_FALSE(fNet->GetFlagsBit(voNetClientApp::kLinkingToOfflineAge));
     EXPECT_TRUE(Linking()->IsEnabled()) << "enabled again after a failed join too";
     EXPECT_TRUE(fNet->GetFlagsBit(voNetClientApp::kDisabled));
-    EXPECT_TRUE(Logged("ERR: ")) << "the updater's text is logged";
+    EXPECT_TRUE(Logged("ERR: ")) << "the refusal is logged";
 }
 
 TEST_F(LinkingTest, RulesRefuseAndRestoreWithoutChangingTheCurrentLink) {

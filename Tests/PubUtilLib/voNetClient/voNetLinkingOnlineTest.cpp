@@ -49,6 +49,7 @@ struct AgeOnPeers {
     bool ageFile = true;  // which lists the ".age" file
     bool authAge = true;  // the auth peer knows the age
     uint32_t vaultId = kAgeVault;
+    bool player = true; // the log-in chose the player
 };
 
 class OnlineLinkingTest : public LinkingFixture, public sdltest::SDLEnv {
@@ -131,6 +132,8 @@ protected:
         fGame.AddInitialState(*LampState(voUoid(kDock, voSceneObject::Index(), "Lamp"), 4, true));
 
         ASSERT_EQ(fSession.LogIn(), kNetSuccess);
+        if (!age.player)
+            return;
         NetCommSetActivePlayer(kPlayer, nullptr);
         ASSERT_TRUE(PumpFramesUntil(
             [] { return NetCommGetPlayer().playerInt == kPlayer && VaultGetNode(kPlayerInfo); }));
@@ -253,6 +256,11 @@ TEST_P(OnlineJoinFailure, EndsTheJoinWithItsTextAndDisablesTheNetwork) {
     EXPECT_TRUE(Linking()->IsEnabled()) << "enabled again after a failed join too";
     EXPECT_EQ(Linking()->GetNumQueuedOps(), 0u);
     EXPECT_EQ(fClient->Count(voInputIfaceMgrMsg::Index()), 0u);
+    // A join that names no player is never asked for.
+    if (!c.age.player) {
+        EXPECT_TRUE(fSession.auth.Messages(kCli2Auth_AgeRequest).empty());
+        EXPECT_TRUE(fGame.JoinedConnections().empty());
+    }
     // Not joined: the player's info is left as it was.
     if (const crRef<RelVaultNode> info = VaultGetNode(kPlayerInfo)) {
         EXPECT_EQ(VaultPlayerInfoNode(info.Get()).GetOnline(), 0);
@@ -261,13 +269,15 @@ TEST_P(OnlineJoinFailure, EndsTheJoinWithItsTextAndDisablesTheNetwork) {
 
 INSTANTIATE_TEST_SUITE_P(
     Peers, OnlineJoinFailure,
-    testing::Values(FailureCase{"NoManifest", {.manifest = false}, "Update Failed: "},
-                    FailureCase{"AgeUnknownToAuth", {.authAge = false}, "LinkToAge failed"},
-                    FailureCase{"AgeVaultMissing", {.vaultId = 51}, "Failed to download age vault"},
-                    FailureCase{
-                        "NoAgeFile",
-                        {.ageFile = false},
-                        "Failed to load age Teledahn: Could not open .age file for Teledahn"}),
+    testing::Values(
+        FailureCase{"NoManifest", {.manifest = false}, "Update Failed: "},
+        FailureCase{"AgeUnknownToAuth", {.authAge = false}, "LinkToAge failed"},
+        FailureCase{"AgeVaultMissing", {.vaultId = 51}, "Failed to download age vault"},
+        FailureCase{
+            "NoActivePlayer", {.player = false}, "Failed to join age Teledahn: no active player"},
+        FailureCase{"NoAgeFile",
+                    {.ageFile = false},
+                    "Failed to load age Teledahn: Could not open .age file for Teledahn"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 } // namespace

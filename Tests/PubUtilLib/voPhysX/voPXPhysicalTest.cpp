@@ -2,7 +2,7 @@
 // read back by the real resource manager, with and without a simulation;
 // the bodies they become, falling, damping and reporting their place.
 #include "PhysXTestSupport.h"
-#include "PhysicalRecord.h"
+#include "support/PhysicalRecord.h"
 
 #include "CoreLib/crStream.h"
 #include "PubUtilLib/voSDL/SDLTestSupport.h"

@@ -4,12 +4,20 @@
 #include "CoreLib/stFormat.h"
 #include "support/AvatarStateDescs.h"
 #include "support/ClothingStateDescs.h"
+#include "support/PhysicalRecord.h"
+#include "support/ScriptPacks/ScriptPackTree.h"
+#include "support/TempDir.h"
+#include "support/ToolProcess.h"
 #include "support/servers/KeyExchange.h"
+#include "vfPython/voPythonFileMod.h"
 #include "vnKeyedObject/voUoid.h"
 #include "vnMessage/voRefMsg.h"
 #include "vnNetProtocol/voNetServerSettings.h"
+#include "vnSceneObject/voAudioInterface.h"
 #include "vnSceneObject/voCoordinateInterface.h"
 #include "vnSceneObject/voSceneObject.h"
+#include "vnSceneObject/voSimulationInterface.h"
+#include "voAudible/vo2WayWinAudible.h"
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voAvBrainHuman.h"
 #include "voFile/voSecureStream.h"
@@ -19,17 +27,22 @@
 #include "voResMgr/voPageWriter.h"
 #include "voResMgr/voResManager.h"
 #include "voScene/voSceneNode.h"
+#include "voVault/voVaultNodeTypes.h"
 // The classes the pages hold, kept by the linker for every program that
 // writes the data set.
+#include "vfPython/vfPythonCreatable.h"
 #include "vnKeyedObject/voKeyedObjectCreatable.h"
 #include "vnMessage/voRefMsgCreatable.h"
 #include "vnSceneObject/vnSceneObjectCreatable.h"
+#include "voAudible/voAudibleCreatable.h"
 #include "voAvatar/voAvatarCreatable.h"
 #include "voModifier/voModifierCreatable.h"
+#include "voPhysX/voPhysXCreatable.h"
 #include "voScene/voSceneCreatable.h"
 
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <fstream>
@@ -49,9 +62,27 @@ struct AgeOfSet {
     int prefix;
     const char* page;
 };
-// The two ages the run needs: the offline start-up age and the avatars'.
+// The ages of the run: the offline start-up age, the avatars' and the
+// online age the start-up script links to.
 constexpr AgeOfSet kStartUp{"StartUp", 90, "Room"};
 constexpr AgeOfSet kAvatars{"GlobalAvatars", 91, "Male"};
+constexpr AgeOfSet kPlaza{kOnlineAge, 92, "Square"};
+
+// Written into the folder with the data set: a data set of another version,
+// or made from other scripts, is written again from scratch.
+constexpr const char* kVersionFile = "dataset.version";
+constexpr const char* kVersion = "4";
+
+// A player's info node is numbered its player id plus this.
+constexpr uint32_t kPlayerInfoIdOffset = 100000;
+
+// The online age's script state: who greeted last.
+constexpr const char* kPlazaStateDescText = R"(STATEDESC xPlaza
+{
+    VERSION 1
+    VAR string32 greeter[1]
+}
+)";
 
 voLocation PageLocation(const AgeOfSet& age) {
     return voLocation((static_cast<uint32_t>(age.prefix) << 16) + voLocation::kNormalLocStartIdx);
@@ -182,13 +213,45 @@ std::string ResourceFile() {
     return out;
 }
 
-// The state descriptions the avatar and clothing state glues name, secured
-// under a key of the data set's own, kept beside them for the auth server to
-// hand out.
-bool WriteStateDescs(const fs::path& folder) {
-    const fs::path sdl = folder / "SDL";
+// Enciphers the bytes into path with the data set's key.
+bool WriteSecured(const std::array<uint32_t, 4>& key, const std::string& bytes,
+                  const fs::path& path) {
+    voSecureStream secure(false, key.data());
+    crRAMStream source;
+    source.Write(static_cast<uint32_t>(bytes.size()), bytes.data());
+    source.Rewind();
+    return secure.IWriteEncrypted(&source, voFileName(path.string().c_str()));
+}
+
+// The script pack of the run: the scripts kept beside this file and the
+// codecs the packer's interpreter needs to start, packed by the engine's
+// packer into "python.pak".
+std::string PackScripts() {
+    const test::TempDir tree;
+    const fs::path root = tree.Path();
     std::error_code ec;
-    fs::create_directories(sdl, ec);
+    fs::create_directories(root / "system" / "encodings", ec);
+    fs::copy(RUN_SCRIPTS_DIR, root,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    for (const char* codec : {"__init__.py", "aliases.py", "utf_8.py", "latin_1.py"}) {
+        if (!ec)
+            fs::copy_file(fs::path(test::kDebianPythonLib) / "encodings" / codec,
+                          root / "system" / "encodings" / codec,
+                          fs::copy_options::overwrite_existing, ec);
+    }
+    if (ec || RunTool(VOPYTHONPACK_PATH, {"-q", "."}, root.string()).status != 0)
+        return {};
+    return ReadAll(root / "python.pak");
+}
+
+// The game code the auth server hands out: the state descriptions the
+// avatar and clothing state glues and the online age's script name, and the
+// script pack, each secured under a key of the data set's own, kept beside
+// them for the auth server to hand out.
+bool WriteGameCode(const fs::path& folder) {
+    std::error_code ec;
+    fs::create_directories(folder / "SDL", ec);
+    fs::create_directories(folder / "python", ec);
     std::array<uint32_t, 4> key{};
     if (ec || RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), sizeof(key)) != 1)
         return false;
@@ -196,16 +259,16 @@ bool WriteStateDescs(const fs::path& folder) {
         const char* file;
         const char* text;
     } descs[] = {{"avatar.sdl", test::kAvatarStateDescText},
-                 {"clothing.sdl", test::kClothingStateDescText}};
-    voSecureStream secure(false, key.data());
+                 {"clothing.sdl", test::kClothingStateDescText},
+                 {"xPlaza.sdl", kPlazaStateDescText}};
     for (const auto& desc : descs) {
-        crRAMStream source;
-        source.Write(static_cast<uint32_t>(std::strlen(desc.text)), desc.text);
-        source.Rewind();
-        if (!secure.IWriteEncrypted(&source, voFileName((sdl / desc.file).string().c_str())))
+        if (!WriteSecured(key, desc.text, folder / "SDL" / desc.file))
             return false;
     }
-    // Written last: its presence says the descriptions are complete.
+    const std::string pack = PackScripts();
+    if (pack.empty() || !WriteSecured(key, pack, folder / "python" / "python.pak"))
+        return false;
+    // Written last: its presence says the game code is complete.
     std::string bytes(reinterpret_cast<const char*>(key.data()), sizeof(key));
     {
         std::ofstream out(folder / voSecureStream::kKeyFilename, std::ios::binary);
@@ -218,11 +281,40 @@ bool WriteStateDescs(const fs::path& folder) {
     return true;
 }
 
+// A script modifier running the script on the scene object. The script is
+// named once the modifier is attached, so that it runs only where the page
+// is read back.
+void AttachScript(voResManager* mgr, voSceneObject* so, voPythonFileMod* mod, const char* script) {
+    Attach(mgr, so, mod, voObjRefMsg::kModifier);
+    mod->SetSourceFile(script);
+}
+
 } // namespace
 
-bool WriteRunDataSet(const fs::path& folder) {
-    const fs::path dat = folder / "dat";
+// The data set's version and the fingerprint of the scripts it packs.
+std::string VersionText() {
+    std::string scripts;
+    std::vector<fs::path> files;
     std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(RUN_SCRIPTS_DIR, ec))
+        if (entry.is_regular_file())
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files)
+        scripts += file.string() + '\n' + ReadAll(file);
+    return std::string(kVersion) + ' ' + test::Md5Hex(scripts);
+}
+
+bool WriteRunDataSet(const fs::path& folder) {
+    // A data set of another version goes whole.
+    std::error_code ec;
+    const std::string version = VersionText();
+    if (ReadAll(folder / kVersionFile) != version) {
+        for (const char* part :
+             {"dat", "SDL", "python", "resource.dat", voSecureStream::kKeyFilename})
+            fs::remove_all(folder / part, ec);
+    }
+    const fs::path dat = folder / "dat";
     fs::create_directories(dat, ec);
     bool ok = !ec;
     if (!fs::exists(folder / "resource.dat")) {
@@ -231,28 +323,51 @@ bool WriteRunDataSet(const fs::path& folder) {
     }
 
     if (!fs::exists(folder / voSecureStream::kKeyFilename))
-        ok = WriteStateDescs(folder) && ok;
+        ok = WriteGameCode(folder) && ok;
 
     const bool haveStartUp = fs::exists(dat / "StartUp.age");
     const bool haveAvatars = fs::exists(dat / "GlobalAvatars.age");
-    if (haveStartUp && haveAvatars)
-        return ok;
+    const bool havePlaza = fs::exists(dat / (std::string(kOnlineAge) + ".age"));
+    if (haveStartUp && haveAvatars && havePlaza)
+        return ok && WriteText(folder / kVersionFile, version);
 
     // A manager of its own over the folder: the pages are written by the
     // engine's writer from objects it keys.
     auto* mgr = new voResManager(voFileName(dat.string().c_str()));
     crgResMgr::Init(mgr);
     mgr->UnRef();
-    if (!haveStartUp) {
-        ok = WritePage(mgr, dat, kStartUp,
-                       [&](auto object, auto add) {
-                           voSceneObject* spawn = object("LinkInPointDefault");
-                           auto* mod = static_cast<voSpawnModifier*>(
-                               add("LinkInPointDefault", new voSpawnModifier));
-                           Attach(mgr, spawn, mod, voObjRefMsg::kModifier);
-                       }) &&
-             ok;
-    }
+    // The start-up and the online age: a room with its link-in point and
+    // the scene object that runs the age's script.
+    const auto room = [&](const char* script) {
+        return [mgr, script](auto object, auto add) {
+            // The floor the avatars stand on: a static box whose top is at
+            // the link-in point's height.
+            voSceneObject* floor = object("Floor");
+            phystest::PhysicalRecord ground;
+            ground.dims = crPoint3(100.f, 100.f, 1.f);
+            ground.pos = crPoint3(0.f, 0.f, -1.f);
+            ground.object = floor->GetKey();
+            crKeyedObject* physical = add("FloorPhysical", phystest::ReadPhysical(ground, mgr));
+            auto* sim = static_cast<voSimulationInterface*>(
+                add("FloorSimulation", new voSimulationInterface));
+            Attach(mgr, floor, sim, voObjRefMsg::kInterface);
+            mgr->AddViaNotify(
+                physical->GetKey(),
+                new voIntRefMsg(sim->GetKey(), voRefMsg::kOnCreate, 0, voIntRefMsg::kPhysical),
+                voRefFlags::kActiveRef);
+            voSceneObject* spawn = object("LinkInPointDefault");
+            auto* mod =
+                static_cast<voSpawnModifier*>(add("LinkInPointDefault", new voSpawnModifier));
+            Attach(mgr, spawn, mod, voObjRefMsg::kModifier);
+            voSceneObject* holder = object(ST::format("{}Script", script));
+            auto* pyMod = static_cast<voPythonFileMod*>(add(script, new voPythonFileMod));
+            AttachScript(mgr, holder, pyMod, script);
+        };
+    };
+    if (!haveStartUp)
+        ok = WritePage(mgr, dat, kStartUp, room("xStartUp")) && ok;
+    if (!havePlaza)
+        ok = WritePage(mgr, dat, kPlaza, room("xPlaza")) && ok;
     if (!haveAvatars) {
         ok = WritePage(mgr, dat, kAvatars,
                        [&](auto object, auto add) {
@@ -264,11 +379,21 @@ bool WriteRunDataSet(const fs::path& folder) {
                            arm->SetBodyAgeName("GlobalAvatars");
                            arm->PushBrain(new voAvBrainHuman);
                            Attach(mgr, male, arm, voObjRefMsg::kModifier);
+                           // The voice: recorded on the local player's own
+                           // avatar, played on the others'.
+                           auto* audio = static_cast<voAudioInterface*>(
+                               add("MaleAudio", new voAudioInterface));
+                           Attach(mgr, male, audio, voObjRefMsg::kInterface);
+                           auto* voice = add("MaleVoice", new vo2WayWinAudible);
+                           mgr->AddViaNotify(voice->GetKey(),
+                                             new voIntRefMsg(audio->GetKey(), voRefMsg::kOnCreate,
+                                                             0, voIntRefMsg::kAudible),
+                                             voRefFlags::kActiveRef);
                        }) &&
              ok;
     }
     crgResMgr::Shutdown();
-    return ok;
+    return ok && WriteText(folder / kVersionFile, version);
 }
 
 RunServerSet::RunServerSet(const fs::path& folder, bool keyExchange) {
@@ -280,13 +405,34 @@ RunServerSet::RunServerSet(const fs::path& folder, bool keyExchange) {
     fAuth.SetKeyExchange(fAuthKex);
     fGame.SetKeyExchange(fGameKex);
     fGate.SetKeyExchange(fGateKex);
-    fAuth.AddAccount(kAccount, kPassword, {{1001, kPlayer, "male", 1}});
+    IAddPlayer(kAccount, kPassword, kPlayerId, kPlayer);
+    IAddPlayer(kSecondAccount, kSecondPassword, kSecondPlayerId, kSecondPlayer);
+    // The online age has no vault of its own.
+    fAuth.AddAge(kOnlineAge, kOnlineAgeMcpId, 0);
     fGate.SetAuthServer(fAuth.Address());
     fGate.SetFileServer(fFile.Address());
     test::StatusPeer::Response status;
     status.chunks = {StatusText()};
     fStatus.SetResponse("/status", status);
     IServeFolder(folder);
+}
+
+void RunServerSet::IAddPlayer(const char* account, const char* password, uint32_t id,
+                              const char* name) {
+    fAuth.AddAccount(account, password, {{id, name, "male", 1}});
+    fGame.SetPlayerName(id, name);
+    crRef<NetVaultNode> player(new NetVaultNode, crStealRef);
+    player->SetNodeId(id);
+    player->SetNodeType(voVault::kNodeType_VNodeMgrPlayer);
+    player->SetIString64(1, name);
+    fVault.AddNode(*player);
+    // Numbered clear of the players' own ids.
+    crRef<NetVaultNode> info(new NetVaultNode, crStealRef);
+    info->SetNodeId(id + kPlayerInfoIdOffset);
+    info->SetNodeType(voVault::kNodeType_PlayerInfo);
+    info->SetUInt32(1, id);
+    info->SetIString64(1, name);
+    fVault.AddRef(id, fVault.AddNode(*info), id);
 }
 
 void RunServerSet::IServeFolder(const fs::path& folder) {
@@ -315,23 +461,43 @@ void RunServerSet::IServeFolder(const fs::path& folder) {
             fFile.AddFile(age, std::move(served));
         }
     }
-    std::error_code sdlEc;
-    for (const auto& entry : fs::directory_iterator(folder / "SDL", sdlEc)) {
-        if (entry.path().extension() != ".sdl")
-            continue;
-        test::FileEntry served;
-        served.clientName = "SDL\\" + entry.path().filename().string();
-        served.downloadName = served.clientName + ".gz";
-        served.content = ReadAll(entry.path());
-        fFile.AddFile("SecurePreloader", std::move(served));
+    // The game code through the auth server's file lists: no
+    // "SecurePreloader" manifest, so the client asks for the lists.
+    const struct {
+        const char* list;   // the directory the client asks for
+        const char* folder; // where the files are, and the names' folder
+    } lists[] = {{"SDL", "SDL"}, {"Python", "python"}};
+    for (const auto& list : lists) {
+        std::error_code listEc;
+        for (const auto& entry : fs::directory_iterator(folder / list.folder, listEc))
+            fAuth.AddFile(list.list,
+                          std::string(list.folder) + "/" + entry.path().filename().string(),
+                          ReadAll(entry.path()));
     }
-    fFile.AddGroup("SecurePreloader");
     const std::string key = ReadAll(folder / voSecureStream::kKeyFilename);
     if (key.size() == 16) {
         std::array<uint32_t, 4> words{};
         std::memcpy(words.data(), key.data(), key.size());
         fAuth.SetEncryptionKey(words);
     }
+}
+
+std::string SecondPlayerConsoleFile() {
+    return ST::format("Net.Auth.SetAccountName \"{}\"\nNet.Auth.SetAccountPassword \"{}\"\n",
+                      kSecondAccount, kSecondPassword)
+        .to_std_string();
+}
+
+std::string RunServerSet::MemberNames() const {
+    std::string names;
+    for (uint32_t id : fGame.Members()) {
+        if (!names.empty())
+            names += ", ";
+        names += id == kPlayerId         ? kPlayer
+                 : id == kSecondPlayerId ? kSecondPlayer
+                                         : std::to_string(id);
+    }
+    return names;
 }
 
 std::string RunServerSet::StatusText() const {

@@ -2,14 +2,19 @@
 //   RunServers SERVER_FOLDER CLIENT_FOLDER
 // writes the server side's data set into SERVER_FOLDER when missing, starts
 // the gatekeeper, auth, file, game and status servers on 127.0.0.1 on ports
-// the system chooses, writes CLIENT_FOLDER/server.ini naming them and serves
-// until it is stopped (SIGINT or SIGTERM).
+// the system chooses, writes CLIENT_FOLDER/server.ini naming them and
+// SERVER_FOLDER/second-player.ini, the console file that logs a second
+// client in as the data set's second player, and serves until it is
+// stopped (SIGINT or SIGTERM). Each change of the online age's members is
+// printed as one line.
 #include "RunDataSet.h"
 
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -34,11 +39,17 @@ int main(int argc, char** argv) {
     runset::RunServerSet set(servers);
     std::error_code ec;
     fs::create_directories(client, ec);
-    {
-        std::ofstream ini(client / "server.ini", std::ios::binary);
-        ini << set.ServerIni();
-        if (!ini.flush()) {
-            std::fprintf(stderr, "RunServers: %s/server.ini cannot be written\n", argv[2]);
+    const struct {
+        fs::path path;
+        std::string text;
+    } files[] = {{servers / "second-player.ini", runset::SecondPlayerConsoleFile()},
+                 {client / "server.ini", set.ServerIni()}};
+    // "server.ini" last: a run waits for it.
+    for (const auto& file : files) {
+        std::ofstream out(file.path, std::ios::binary);
+        out << file.text;
+        if (!out.flush()) {
+            std::fprintf(stderr, "RunServers: %s cannot be written\n", file.path.c_str());
             return 1;
         }
     }
@@ -47,7 +58,16 @@ int main(int argc, char** argv) {
                 set.fFile.Address().c_str(), unsigned(set.fGame.Port()),
                 set.fStatus.Url("/status").c_str());
     std::fflush(stdout);
-    int signal = 0;
-    sigwait(&stops, &signal);
+    std::string members;
+    const timespec tick{0, 250 * 1000 * 1000};
+    while (sigtimedwait(&stops, nullptr, &tick) < 0) {
+        const std::string now = set.MemberNames();
+        if (now != members) {
+            members = now;
+            std::printf("RunServers: members of %s: %s\n", runset::kOnlineAge,
+                        members.empty() ? "none" : members.c_str());
+            std::fflush(stdout);
+        }
+    }
     return 0;
 }

@@ -23,6 +23,19 @@ std::pair<uint16_t, std::string> Poked(voNetMessage& msg) {
             std::string(reinterpret_cast<const char*>(out.GetData()), out.GetEOF())};
 }
 
+// The net message of that class read from its poke bytes, or null.
+crRef<voNetMessage> Peeked(uint16_t classIndex, const std::string& bytes) {
+    voCreatable* created = voFactory::Create(classIndex);
+    crRef<voNetMessage> msg(voNetMessage::ConvertNoRef(created), crStealRef);
+    if (!msg) {
+        if (created)
+            created->UnRef();
+        return msg;
+    }
+    crReadOnlyStream in(static_cast<int>(bytes.size()), bytes.data());
+    return msg->PeekBuffer(&in) != 0 ? msg : crRef<voNetMessage>();
+}
+
 } // namespace
 
 const MsgTable& GameCli2Srv() {
@@ -46,8 +59,6 @@ const MsgTable& GameSrv2Cli() {
 }
 
 GamePeer::GamePeer() : ChannelPeer("game", kConnTypeCliToGame, 36, GameCli2Srv(), GameSrv2Cli()) {
-    voNetMsgMembersList empty;
-    fMembersList = Poked(empty);
     Start();
 }
 
@@ -58,6 +69,11 @@ GamePeer::~GamePeer() {
 void GamePeer::SetJoinResult(uint32_t result) {
     std::lock_guard lock(fMutex);
     fJoinResult = result;
+}
+
+void GamePeer::SetPlayerName(uint32_t playerId, std::string name) {
+    std::lock_guard lock(fMutex);
+    fNames[playerId] = std::move(name);
 }
 
 void GamePeer::AddInitialState(voNetMsgSDLState& state) {
@@ -123,12 +139,50 @@ bool GamePeer::WaitForNetMsgTotal(size_t count, std::chrono::milliseconds timeou
 
 std::vector<LoopbackServer::ConnId> GamePeer::JoinedConnections() const {
     std::lock_guard lock(fMutex);
-    return fJoined;
+    std::vector<ConnId> out;
+    for (const Member& member : fMembers)
+        out.push_back(member.conn);
+    return out;
+}
+
+std::vector<uint32_t> GamePeer::Members() const {
+    std::lock_guard lock(fMutex);
+    std::vector<uint32_t> out;
+    for (const Member& member : fMembers)
+        out.push_back(member.playerId);
+    return out;
+}
+
+bool GamePeer::WaitForMembers(size_t count, std::chrono::milliseconds timeout) const {
+    return WaitFor([&] { return fMembers.size() == count; }, timeout);
+}
+
+std::vector<GamePeer::Sent> GamePeer::SentMessages() const {
+    std::lock_guard lock(fMutex);
+    return fSent;
 }
 
 void GamePeer::SendBuffer(ConnId conn, uint16_t classIndex, const std::string& bytes) {
+    {
+        std::lock_guard lock(fMutex);
+        fSent.push_back({conn, classIndex});
+    }
     Reply(conn, kGame2Cli_PropagateBuffer,
           {uint32_t(classIndex), static_cast<uint32_t>(bytes.size()), bytes});
+}
+
+void GamePeer::SendNetMsgNow(ConnId conn, voNetMessage& msg) {
+    const auto [index, bytes] = Poked(msg);
+    SendBuffer(conn, index, bytes);
+}
+
+std::vector<LoopbackServer::ConnId> GamePeer::OthersThan(ConnId conn) const {
+    std::vector<ConnId> out;
+    std::lock_guard lock(fMutex);
+    for (const Member& member : fMembers)
+        if (member.conn != conn)
+            out.push_back(member.conn);
+    return out;
 }
 
 void GamePeer::OnMessage(ConnId conn, const ChannelMsg& msg) {
@@ -138,15 +192,21 @@ void GamePeer::OnMessage(ConnId conn, const ChannelMsg& msg) {
         break;
     case kCli2Game_JoinAgeRequest: {
         uint32_t result;
+        std::optional<Member> joined;
         {
             std::lock_guard lock(fMutex);
             result = fJoinResult;
-            if (result == kNetSuccess &&
-                std::find(fJoined.begin(), fJoined.end(), conn) == fJoined.end())
-                fJoined.push_back(conn);
+            const bool known = std::any_of(fMembers.begin(), fMembers.end(),
+                                           [&](const Member& m) { return m.conn == conn; });
+            if (result == kNetSuccess && !known) {
+                fMembers.push_back({conn, msg.U32(3), voUoid(), std::string()});
+                joined = fMembers.back();
+            }
         }
         Changed();
         Reply(conn, kGame2Cli_JoinAgeReply, {msg.U32(0), result});
+        if (joined)
+            AnnounceMember(*joined, true);
         break;
     }
     case kCli2Game_PropagateBuffer:
@@ -166,72 +226,223 @@ void GamePeer::PropagateBuffer(ConnId conn, const ChannelMsg& msg) {
         return;
     }
     const auto classIndex = static_cast<uint16_t>(type);
-    voCreatable* created = voFactory::Create(classIndex);
-    crRef<voNetMessage> netMsg(voNetMessage::ConvertNoRef(created), crStealRef);
-    if (!netMsg) {
-        if (created)
-            created->UnRef();
+    if (classIndex >= voFactory::GetNumClasses() ||
+        !voFactory::DerivesFrom(voNetMessage::Index(), classIndex)) {
         Refuse(conn, "no net message of class " + std::to_string(classIndex));
         return;
     }
-    crReadOnlyStream in(static_cast<int>(bytes.size()), bytes.data());
-    if (netMsg->PeekBuffer(&in) == 0) {
+    crRef<voNetMessage> netMsg = Peeked(classIndex, bytes);
+    if (!netMsg) {
         Refuse(conn, "net message of class " + std::to_string(classIndex) + " does not read");
         return;
     }
     NetMsgHandler handler;
     {
         std::lock_guard lock(fMutex);
-        fNetMsgs.push_back({conn, classIndex, bytes});
         auto it = fNetMsgHandlers.find(classIndex);
         if (it != fNetMsgHandlers.end())
             handler = it->second;
     }
-    Changed();
+    // Recorded once the server has dealt with it: a test that sees the
+    // record sees what the server sent for it too.
+    const auto record = [&] {
+        {
+            std::lock_guard lock(fMutex);
+            fNetMsgs.push_back({conn, classIndex, bytes});
+        }
+        Changed();
+    };
     if (handler) {
+        record();
         handler(conn, *netMsg);
         return;
     }
     if (classIndex == voNetMsgGameStateRequest::Index()) {
-        std::vector<std::pair<uint16_t, std::string>> states;
-        {
-            std::lock_guard lock(fMutex);
-            states = fInitialStates;
+        SendGameState(conn);
+    } else if (classIndex == voNetMsgMembersListReq::Index()) {
+        SendMembersList(conn);
+    } else {
+        Keep(conn, *netMsg, classIndex, bytes);
+        Route(conn, *netMsg, classIndex, bytes);
+    }
+    record();
+}
+
+void GamePeer::SendGameState(ConnId conn) {
+    std::vector<std::pair<uint16_t, std::string>> given;
+    std::vector<std::string> clones;
+    std::vector<std::pair<uint16_t, std::string>> kept;
+    {
+        std::lock_guard lock(fMutex);
+        given = fInitialStates;
+        for (const Member& member : fMembers)
+            if (member.conn != conn && !member.loadClone.empty())
+                clones.push_back(member.loadClone);
+        for (const StoredState& stored : fStates)
+            kept.push_back(stored.msg);
+    }
+    uint32_t count = 0;
+    // What a test gave goes out as it stands.
+    for (const auto& [index, bytes] : given) {
+        SendBuffer(conn, index, bytes);
+        ++count;
+    }
+    // The avatars before the states: the avatars' states name them.
+    for (const std::string& bytes : clones) {
+        crRef<voNetMessage> msg = Peeked(voNetMsgLoadClone::Index(), bytes);
+        if (auto* clone = voNetMsgLoadClone::ConvertNoRef(msg.Get())) {
+            clone->SetIsInitialState(true);
+            SendNetMsgNow(conn, *clone);
+            ++count;
         }
-        for (const auto& [index, state] : states)
-            SendBuffer(conn, index, state);
-        voNetMsgInitialAgeStateSent sent;
-        sent.SetNumInitialSDLStates(static_cast<uint32_t>(states.size()));
-        const auto [index, poked] = Poked(sent);
-        SendBuffer(conn, index, poked);
+    }
+    for (const auto& [index, bytes] : kept) {
+        crRef<voNetMessage> msg = Peeked(index, bytes);
+        if (auto* state = voNetMsgSDLState::ConvertNoRef(msg.Get())) {
+            state->SetIsInitialState(true);
+            SendNetMsgNow(conn, *state);
+            ++count;
+        }
+    }
+    voNetMsgInitialAgeStateSent sent;
+    sent.SetNumInitialSDLStates(count);
+    SendNetMsgNow(conn, sent);
+}
+
+void GamePeer::SendMembersList(ConnId conn) {
+    std::optional<std::pair<uint16_t, std::string>> given;
+    voNetMsgMembersList list;
+    {
+        std::lock_guard lock(fMutex);
+        given = fMembersList;
+        for (const Member& member : fMembers) {
+            if (member.conn == conn)
+                continue;
+            auto* info = new voNetMsgMemberInfoHelper; // the list owns it
+            info->GetClientGuid()->SetPlayerID(member.playerId);
+            auto name = fNames.find(member.playerId);
+            info->GetClientGuid()->SetPlayerName(name != fNames.end()
+                                                     ? ST::string(name->second)
+                                                     : ST::format("Player {}", member.playerId));
+            info->SetAvatarUoid(member.avatar);
+            list.MemberListInfo()->AddMember(info);
+        }
+    }
+    if (given)
+        SendBuffer(conn, given->first, given->second);
+    else
+        SendNetMsgNow(conn, list);
+}
+
+void GamePeer::AnnounceMember(const Member& member, bool adding) {
+    voNetMsgMemberUpdate update;
+    update.SetAddingMember(adding);
+    voClientGuid* guid = update.MemberInfo()->GetClientGuid();
+    guid->SetPlayerID(member.playerId);
+    {
+        std::lock_guard lock(fMutex);
+        auto name = fNames.find(member.playerId);
+        guid->SetPlayerName(name != fNames.end() ? ST::string(name->second)
+                                                 : ST::format("Player {}", member.playerId));
+    }
+    update.MemberInfo()->SetAvatarUoid(member.avatar);
+    for (ConnId other : OthersThan(member.conn))
+        if (IsReady(other))
+            SendNetMsgNow(other, update);
+}
+
+void GamePeer::Keep(ConnId conn, const voNetMessage& msg, uint16_t classIndex,
+                    const std::string& bytes) {
+    std::optional<Member> paged;
+    {
+        std::lock_guard lock(fMutex);
+        auto member = std::find_if(fMembers.begin(), fMembers.end(),
+                                   [&](const Member& m) { return m.conn == conn; });
+        if (member == fMembers.end())
+            return;
+        if (const auto* page = voNetMsgPlayerPage::ConvertNoRef(&msg)) {
+            member->avatar = page->GetUnload() ? voUoid() : page->GetUoid();
+            paged = *member;
+        } else if (const auto* clone = voNetMsgLoadClone::ConvertNoRef(&msg)) {
+            // Only a member's own avatar is kept for those who come later.
+            const voUoid& uoid = clone->ObjectInfo()->GetUoid();
+            if (clone->GetIsPlayer() && uoid.GetClonePlayerID() == member->playerId)
+                member->loadClone = clone->GetIsLoading() ? bytes : std::string();
+        } else if (const auto* state = voNetMsgSDLState::ConvertNoRef(&msg);
+                   state && state->GetPersistOnServer()) {
+            const voUoid& uoid = state->ObjectInfo()->GetUoid();
+            const std::string desc = state->GetDescName().to_std_string();
+            auto stored = std::find_if(fStates.begin(), fStates.end(), [&](const StoredState& s) {
+                return s.object == uoid && s.desc == desc;
+            });
+            if (stored == fStates.end())
+                fStates.push_back({uoid, desc, {classIndex, bytes}});
+            else
+                stored->msg = {classIndex, bytes};
+        }
+    }
+    if (paged)
+        AnnounceMember(*paged, true);
+}
+
+void GamePeer::Route(ConnId conn, const voNetMessage& msg, uint16_t classIndex,
+                     const std::string& bytes) {
+    if (!msg.NeedsBroadcast())
         return;
-    }
-    if (classIndex == voNetMsgMembersListReq::Index()) {
-        std::pair<uint16_t, std::string> list;
-        {
-            std::lock_guard lock(fMutex);
-            list = fMembersList;
+    const voNetMsgReceiversListHelper* receivers = nullptr;
+    if (const auto* directed = voNetMsgGameMessageDirected::ConvertNoRef(&msg))
+        receivers = directed->Receivers();
+    else if (const auto* voice = voNetMsgVoice::ConvertNoRef(&msg))
+        receivers = voice->Receivers();
+
+    std::vector<ConnId> to;
+    if (receivers) {
+        std::lock_guard lock(fMutex);
+        for (size_t i = 0; i < receivers->GetNumReceivers(); ++i) {
+            const uint32_t id = receivers->GetReceiverPlayerID(i);
+            for (const Member& member : fMembers)
+                if (member.playerId == id &&
+                    std::find(to.begin(), to.end(), member.conn) == to.end())
+                    to.push_back(member.conn);
         }
-        SendBuffer(conn, list.first, list.second);
-        return;
+    } else {
+        to = OthersThan(conn);
     }
-    if (netMsg->NeedsBroadcast()) {
-        std::vector<ConnId> others;
-        {
-            std::lock_guard lock(fMutex);
-            for (ConnId joined : fJoined)
-                if (joined != conn)
-                    others.push_back(joined);
-        }
-        for (ConnId other : others)
-            if (IsReady(other))
-                SendBuffer(other, classIndex, bytes);
-    }
+    for (ConnId other : to)
+        if (IsReady(other))
+            SendBuffer(other, classIndex, bytes);
 }
 
 void GamePeer::OnChannelClosed(ConnId conn) {
-    std::lock_guard lock(fMutex);
-    fJoined.erase(std::remove(fJoined.begin(), fJoined.end(), conn), fJoined.end());
+    std::optional<Member> left;
+    {
+        std::lock_guard lock(fMutex);
+        auto member = std::find_if(fMembers.begin(), fMembers.end(),
+                                   [&](const Member& m) { return m.conn == conn; });
+        if (member == fMembers.end())
+            return;
+        left = *member;
+        fMembers.erase(member);
+        // What the leaver's avatar was goes with it.
+        std::erase_if(fStates, [&](const StoredState& s) {
+            return s.object.IsClone() && s.object.GetClonePlayerID() == left->playerId;
+        });
+    }
+    Changed();
+    // The others unload its avatar in its name, then drop it from their
+    // member lists.
+    crRef<voNetMessage> unload = left->loadClone.empty()
+                                     ? crRef<voNetMessage>()
+                                     : Peeked(voNetMsgLoadClone::Index(), left->loadClone);
+    if (auto* clone = voNetMsgLoadClone::ConvertNoRef(unload.Get())) {
+        clone->SetIsLoading(false);
+        clone->SetIsInitialState(false);
+        clone->SetPlayerID(left->playerId);
+        for (ConnId other : OthersThan(conn))
+            if (IsReady(other))
+                SendNetMsgNow(other, *clone);
+    }
+    AnnounceMember(*left, false);
 }
 
 } // namespace test

@@ -1,15 +1,31 @@
-// The game server of an age on loopback.
+// The game server of an age instance on loopback.
 //
-// It answers the join request, reads every propagated buffer as the net
-// message its class index names (a buffer that does not read closes that
-// connection), answers the game-state request with the state records a
-// test gave and then the count of them, answers the member-list request,
-// relays every message that asks for broadcast to the other joined clients,
-// and records the game-manager messages. Net messages and game-manager
-// messages can be sent to a client at any time.
+// It answers the join request and keeps the joined players as the
+// instance's members, reads every propagated buffer as the net message its
+// class index names (a buffer that does not read closes that connection)
+// and routes it as a game server of this protocol does:
+// - the member-list request is answered with the other members (their
+//   names as SetPlayerName gave them, their avatars once paged in), or with
+//   the list a test set;
+// - the game-state request is answered with the states a test gave, the
+//   instance's persisted state records and the avatars of the members
+//   already there (as initial state), then the count of them;
+// - a directed game message and a voice message go to the members their
+//   receiver lists name (the sender too when it is named), every other
+//   message that asks for broadcast to the other members;
+// - a member that joins, pages its avatar in or leaves is announced to the
+//   others by a member update. When its connection closes, the others get
+//   its avatar's unload (a load-clone message in its name) and then its
+//   removal, and its avatar's states are forgotten.
+// Net messages and game-manager messages can be sent to a client at any
+// time, and every net message that arrived is recorded once the server has
+// dealt with it.
 #pragma once
 
 #include "support/servers/ChannelPeer.h"
+#include "vnKeyedObject/voUoid.h"
+
+#include <map>
 
 class voNetMessage;
 class voNetMsgSDLState;
@@ -39,6 +55,11 @@ public:
         uint16_t classIndex = 0;
         std::string bytes;
     };
+    // A net message the server sent a client.
+    struct Sent {
+        ConnId conn = 0;
+        uint16_t classIndex = 0;
+    };
     using NetMsgHandler = std::function<void(ConnId, const voNetMessage&)>;
 
     GamePeer(); // listening once constructed
@@ -46,11 +67,13 @@ public:
 
     // Answers
     void SetJoinResult(uint32_t result);
-    // The states sent for a game-state request, in order (poked now).
+    // The name the member lists give a player ("Player {id}" without one).
+    void SetPlayerName(uint32_t playerId, std::string name);
+    // The states sent first for a game-state request, in order (poked now).
     void AddInitialState(voNetMsgSDLState& state);
     void ClearInitialStates();
-    // The member list sent for a member-list request (poked now; an empty
-    // list until set).
+    // The member list sent for a member-list request in place of the
+    // members (poked now).
     void SetMembersList(voNetMsgMembersList& list);
     // Replaces the server's own handling of one net message class.
     void SetNetMsgHandler(uint16_t classIndex, NetMsgHandler handler);
@@ -68,20 +91,51 @@ public:
     std::vector<ConnId> JoinedConnections() const;
     // Net messages of every class that arrived in all, without copying them.
     bool WaitForNetMsgTotal(size_t count, std::chrono::milliseconds timeout = kDefaultWait) const;
+    // The player ids of the members, in join order.
+    std::vector<uint32_t> Members() const;
+    bool WaitForMembers(size_t count, std::chrono::milliseconds timeout = kDefaultWait) const;
+    // The net messages the server sent, in order.
+    std::vector<Sent> SentMessages() const;
 
 private:
+    struct Member {
+        ConnId conn = 0;
+        uint32_t playerId = 0;
+        voUoid avatar;         // once paged in
+        std::string loadClone; // its avatar's load-clone message, poked
+    };
+    // A persisted state record: its object, its description and the
+    // message that last carried it.
+    struct StoredState {
+        voUoid object;
+        std::string desc;
+        std::pair<uint16_t, std::string> msg;
+    };
+
     void OnMessage(ConnId conn, const ChannelMsg& msg) override;
     void OnChannelClosed(ConnId conn) override;
     void PropagateBuffer(ConnId conn, const ChannelMsg& msg);
     void SendBuffer(ConnId conn, uint16_t classIndex, const std::string& bytes);
+    void SendNetMsgNow(ConnId conn, voNetMessage& msg);
+
+    // The server's routing (server thread, fMutex not held).
+    void SendGameState(ConnId conn);
+    void SendMembersList(ConnId conn);
+    void Route(ConnId conn, const voNetMessage& msg, uint16_t classIndex, const std::string& bytes);
+    void Keep(ConnId conn, const voNetMessage& msg, uint16_t classIndex, const std::string& bytes);
+    void AnnounceMember(const Member& member, bool adding);
+    std::vector<ConnId> OthersThan(ConnId conn) const;
 
     // Under fMutex
     uint32_t fJoinResult = 0;
     std::vector<std::pair<uint16_t, std::string>> fInitialStates;
-    std::pair<uint16_t, std::string> fMembersList;
+    std::optional<std::pair<uint16_t, std::string>> fMembersList;
     std::map<uint16_t, NetMsgHandler> fNetMsgHandlers;
     std::vector<NetMsg> fNetMsgs;
-    std::vector<ConnId> fJoined;
+    std::vector<Sent> fSent;
+    std::vector<Member> fMembers; // join order
+    std::map<uint32_t, std::string> fNames;
+    std::vector<StoredState> fStates; // first stored first
 };
 
 } // namespace test

@@ -65,6 +65,7 @@ protected:
         bool addresses = true;  // auth and file addresses, else the gatekeeper's
         std::string gateKeeper; // its address; the loopback one when empty
         std::string status;     // the status address
+        std::string auth;       // the auth address; the loopback one when empty
     };
 
     void SetUp() override {
@@ -85,7 +86,8 @@ protected:
     void WriteIni(const Ini& ini) {
         std::string text = "Server.DispName \"Loopback\"\n";
         if (ini.addresses) {
-            text += "Server.Auth.Host \"" + fAuth.Address() + "\"\n";
+            text +=
+                "Server.Auth.Host \"" + (ini.auth.empty() ? fAuth.Address() : ini.auth) + "\"\n";
             text += "Server.File.Host \"" + fFile.Address() + "\"\n";
         }
         text += "Server.Gate.Host \"" +
@@ -252,6 +254,40 @@ TEST_F(ConsoleLogin, ZeroKeyExchangeConstantsRefuseTheLogInBeforeAnyCredentialIs
     EXPECT_TRUE(fAuth.Messages(kCli2Auth_AcctLoginRequest).empty());
     EXPECT_TRUE(fAuth.Messages(kCli2Auth_AcctChangePasswordRequest).empty());
     EXPECT_FALSE(fAuth.Messages().empty()) << "the client did reach the server";
+}
+
+// A server that never answers keeps the log-in waiting for a connection
+// (so does one that closes every connection, as one whose key-exchange
+// constants are not the client's does, when the closing comes before the
+// log-in is asked): the log-in ends once its time limit passes, as a log-in
+// the server never answered does.
+TEST_F(ConsoleLogin, AServerThatNeverAnswersEndsTheLogInInTime) {
+    RawListener silent;
+    silent.SetEcho(false);
+    Ini ini;
+    ini.auth = silent.Address();
+    WriteIni(ini);
+    auto probe = Start(true, "", {"--silence-ms", "1500"});
+    TypeAccount(*probe, kEmailName);
+    EXPECT_EQ(probe->Wait(), 3) << probe->Output();
+    EXPECT_TRUE(probe->WaitForText("No Response From Server\nlog-in ended\n")) << probe->Output();
+}
+
+// An account the console files gave logs in without a question; its name is
+// shown, its password never.
+TEST_F(ConsoleLogin, AnAccountFromTheConsoleFilesLogsInWithoutAQuestion) {
+    auto probe = Start(true, "", {"--account", kEmailName, kPassword});
+    EXPECT_EQ(probe->Wait(), 0) << probe->Output();
+    EXPECT_TRUE(
+        probe->WaitForText(std::string("Username or Email: ") + kEmailName + "\nlogged in\n"))
+        << probe->Output();
+    EXPECT_EQ(probe->Output().find("Password"), std::string::npos);
+    EXPECT_EQ(probe->Output().find(kPassword), std::string::npos);
+    EXPECT_EQ(fAuth.Messages(kCli2Auth_AcctLoginRequest).size(), 1u);
+    // Half an account is no account: the questions come.
+    auto asked = Start(true, "", {"--account", kEmailName, ""});
+    TypeAccount(*asked, kEmailName);
+    EXPECT_EQ(asked->Wait(), 0) << asked->Output();
 }
 
 TEST_F(ConsoleLogin, TheGateKeeperGivesTheAddressesWhenNoneAreSet) {

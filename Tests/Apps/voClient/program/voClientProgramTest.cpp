@@ -23,10 +23,9 @@
 #include <string>
 #include <vector>
 
-// Last: the X headers define names (None, Bool) that the others use.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
+// Last: it brings the X headers, whose names (None, Bool, Status) the
+// others use.
+#include "ClientRunFixture.h"
 
 namespace test {
 namespace {
@@ -36,11 +35,8 @@ using namespace std::chrono_literals;
 
 constexpr const char* kName = "mira";
 constexpr const char* kPassword = "s3cret-Pass";
-constexpr const char* kPrompt = "[Use Ctrl+D to cancel]\nUsername or Email: ";
 // The auth peer's id of a log-in request.
 constexpr uint16_t kLoginRequest = 3;
-// The loader builds the whole engine under the sanitizers: give it time.
-constexpr std::chrono::milliseconds kLong = 120s;
 
 const KeyExchange& AuthKex() {
     static const KeyExchange kex = KeyExchange::Generate(kNetAuthDefaultDhGValue);
@@ -57,12 +53,6 @@ std::string LE32(uint32_t v) {
 // "resource.dat" of the current version without entries.
 std::string EmptyResourceFile() {
     return LE32(0x12345678) + LE32(1) + LE32(0);
-}
-
-// Whether the sanitizers or the run-time reported anything.
-bool Clean(const std::string& err) {
-    return err.find("Sanitizer") == std::string::npos &&
-           err.find("runtime error") == std::string::npos;
 }
 
 class ClientProgram : public testing::Test {
@@ -220,49 +210,6 @@ TEST_F(ClientProgram, EndOfInputAtTheNameEndsWithZeroOnceTheLoaderHasFinished) {
     EXPECT_TRUE(HomeHolds("audio.ini"));
 }
 
-// The test's own connection to the X server, to find the client's window
-// and type at it.
-class XDriver {
-public:
-    explicit XDriver(const std::string& display) : fX(XOpenDisplay(display.c_str())) {}
-    ~XDriver() {
-        if (fX)
-            XCloseDisplay(fX);
-    }
-    bool Open() const { return fX != nullptr; }
-
-    // The first viewable top-level window larger than the loading splash
-    // screen (315 x 52), or 0.
-    Window FindViewable() {
-        Window root = DefaultRootWindow(fX), parent = 0, *children = nullptr;
-        unsigned count = 0;
-        Window found = 0;
-        if (XQueryTree(fX, root, &root, &parent, &children, &count)) {
-            for (unsigned i = 0; i < count && !found; ++i) {
-                XWindowAttributes attributes{};
-                if (XGetWindowAttributes(fX, children[i], &attributes) &&
-                    attributes.map_state == IsViewable &&
-                    attributes.width * attributes.height > 315 * 52)
-                    found = children[i];
-            }
-            if (children)
-                XFree(children);
-        }
-        return found;
-    }
-
-    void TapKey(Window window, KeySym keysym) {
-        XSetInputFocus(fX, window, RevertToParent, CurrentTime);
-        const KeyCode code = XKeysymToKeycode(fX, keysym);
-        XTestFakeKeyEvent(fX, code, True, CurrentTime);
-        XTestFakeKeyEvent(fX, code, False, CurrentTime);
-        XSync(fX, False);
-    }
-
-private:
-    Display* fX;
-};
-
 // The servers' ages are all empty: the game starts, its window shows, and
 // the run ends on its own once the start-up age cannot be loaded (the
 // window, frames and Q of a full run are ClientRun's).
@@ -375,12 +322,17 @@ TEST_F(ClientRun, LogsInUpdatesJoinsStartUpRunsFramesAndEndsOnQ) {
     ASSERT_TRUE(WaitForLog(*program, "network", "AgeJoiner: Exec:kNotifyAgeLoaded", 2 * kLong))
         << Log("network") << Log("patcher") << program->Output() << program->ErrorOutput();
     const std::string patcher = Log("patcher");
-    for (const char* manifest :
-         {"SecurePreloader", "CustomAvatars", "GlobalAnimations", "GlobalAvatars", "GlobalClothing",
-          "GlobalMarkers", "GUI", "StartUp"})
+    for (const char* manifest : {"CustomAvatars", "GlobalAnimations", "GlobalAvatars",
+                                 "GlobalClothing", "GlobalMarkers", "GUI", "StartUp"})
         EXPECT_NE(patcher.find(std::string("Downloaded Manifest '") + manifest + "'"),
                   std::string::npos)
             << manifest << "\n"
+            << patcher;
+    // The game code comes through the auth server's file lists.
+    for (const char* file : {"python/python.pak", "SDL/avatar.sdl", "SDL/xPlaza.sdl"})
+        EXPECT_NE(patcher.find(std::string("Downloaded Legacy File '") + file + "'"),
+                  std::string::npos)
+            << file << "\n"
             << patcher;
     EXPECT_NE(patcher.find("--- Patch Complete ---"), std::string::npos) << patcher;
     // The client's data folder holds the served pages as the servers hold them.

@@ -3,7 +3,9 @@
 #include "support/servers/NetResults.h"
 
 #include "CoreLib/crStream.h"
+#include "voNetMessage/voNetMsgGameMessage.h"
 #include "voNetMessage/voNetMsgObject.h"
+#include "voNetMessage/voNetMsgPlayerPage.h"
 #include "voNetMessage/voNetMsgRoomsList.h"
 #include "voNetMessage/voNetMsgServerToClient.h"
 #include "voNetMessage/voNetMsgVoice.h"
@@ -49,6 +51,22 @@ protected:
         const std::string bytes = Poke(msg);
         client.Send(kCli2Game_PropagateBuffer,
                     {uint32_t(msg.ClassIndex()), static_cast<uint32_t>(bytes.size()), bytes});
+    }
+
+    // The next propagated net message, when it is of class T (else null).
+    template <class T>
+    static crRef<T> NextNetMsg(ChannelTestClient& client) {
+        auto buffer = client.ReceiveId(kGame2Cli_PropagateBuffer);
+        if (!buffer) {
+            ADD_FAILURE() << "nothing arrived";
+            return crRef<T>();
+        }
+        if (buffer->U32(0) != T::Index()) {
+            ADD_FAILURE() << "class " << buffer->U32(0) << " arrived";
+            return crRef<T>();
+        }
+        crRef<T> msg(new T, crStealRef);
+        return Peek(*msg, buffer->Bytes(2)) ? msg : crRef<T>();
     }
 
     GamePeer peer;
@@ -115,24 +133,153 @@ TEST_F(GamePeerTest, AnswersTheMemberListRequest) {
     EXPECT_EQ(got.MemberListInfo()->GetMember(0)->GetFlags(), 0x5u);
 }
 
-TEST_F(GamePeerTest, RelaysBroadcastMessagesToTheOtherJoinedClientsOnly) {
+TEST_F(GamePeerTest, RelaysBroadcastsToTheOtherMembersAndVoiceToItsReceivers) {
     auto a = Join(1);
     auto b = Join(2);
-    voNetMsgVoice voice;
-    voice.SetNumFrames(2);
-    voice.SetVoiceData("abcd", 4);
-    SendNetMsg(*a, voice);
-    auto relayed = b->ReceiveId(kGame2Cli_PropagateBuffer);
-    ASSERT_TRUE(relayed);
-    EXPECT_EQ(relayed->U32(0), voNetMsgVoice::Index());
-    EXPECT_EQ(relayed->Bytes(2), Poke(voice));
-    EXPECT_FALSE(a->Receive(100ms));
+    auto c = Join(3);
+    // The member updates of the joins.
+    ASSERT_TRUE(NextNetMsg<voNetMsgMemberUpdate>(*a));
+    ASSERT_TRUE(NextNetMsg<voNetMsgMemberUpdate>(*a));
+    ASSERT_TRUE(NextNetMsg<voNetMsgMemberUpdate>(*b));
 
-    // A message that does not ask for broadcast stays with the server.
+    voNetMsgGameMessage game;
+    SendNetMsg(*a, game);
+    for (auto* other : {b.get(), c.get()}) {
+        auto relayed = other->ReceiveId(kGame2Cli_PropagateBuffer);
+        ASSERT_TRUE(relayed);
+        EXPECT_EQ(relayed->U32(0), voNetMsgGameMessage::Index());
+        EXPECT_EQ(relayed->Bytes(2), Poke(game));
+    }
+
+    // Voice reaches the members its receiver list names, and with an empty
+    // list nobody; a directed message names its sender to have it back.
+    voNetMsgVoice toB;
+    toB.SetVoiceData("abcd", 4);
+    toB.Receivers()->AddReceiverPlayerID(2);
+    SendNetMsg(*a, toB);
+    voNetMsgVoice toNobody;
+    SendNetMsg(*a, toNobody);
+    voNetMsgGameMessageDirected toCAndMe;
+    toCAndMe.Receivers()->AddReceiverPlayerID(3);
+    toCAndMe.Receivers()->AddReceiverPlayerID(1);
+    SendNetMsg(*a, toCAndMe);
+    // A state that does not ask for broadcast stays with the server.
     voNetMsgSDLState state;
     SendNetMsg(*a, state);
-    ASSERT_TRUE(peer.WaitForNetMsg(voNetMsgSDLState::Index()));
-    EXPECT_FALSE(b->Receive(100ms));
+    // What each receives next shows what it got in between: a broadcast
+    // for b and c, a ping's reply for a.
+    SendNetMsg(*a, game);
+    a->Send(kCli2Game_PingRequest, {77u});
+    const auto next = [](ChannelTestClient& client) {
+        auto msg = client.Receive();
+        return !msg ? -1 : msg->id == kGame2Cli_PingReply ? 0 : int(msg->U32(0));
+    };
+    auto voice = b->Receive();
+    ASSERT_TRUE(voice);
+    EXPECT_EQ(voice->Bytes(2), Poke(toB));
+    EXPECT_EQ(next(*b), voNetMsgGameMessage::Index()) << "b got nothing else";
+    EXPECT_EQ(next(*c), voNetMsgGameMessageDirected::Index());
+    EXPECT_EQ(next(*c), voNetMsgGameMessage::Index()) << "c got nothing else";
+    EXPECT_EQ(next(*a), voNetMsgGameMessageDirected::Index()) << "the sender named itself";
+    EXPECT_EQ(next(*a), 0) << "a got nothing else";
+}
+
+TEST_F(GamePeerTest, AnnouncesMembersAndHandsTheirAvatarsAndStatesToThoseWhoComeLater) {
+    peer.SetPlayerName(2, "Ada");
+    auto a = Join(1);
+    auto b = Join(2);
+    auto joined = NextNetMsg<voNetMsgMemberUpdate>(*a);
+    ASSERT_TRUE(joined);
+    EXPECT_TRUE(joined->AddingMember());
+    EXPECT_EQ(joined->MemberInfo()->GetClientGuid()->GetPlayerID(), 2u);
+    EXPECT_EQ(joined->MemberInfo()->GetClientGuid()->GetPlayerName(), "Ada");
+
+    // b pages its avatar in, announces it and sets a state of the age.
+    voUoid avatar(voLocation(0x00010021, 0), 1, "Male");
+    avatar.SetClone(2, 1);
+    voNetMsgPlayerPage page;
+    page.SetUoid(avatar);
+    SendNetMsg(*b, page);
+    auto paged = NextNetMsg<voNetMsgMemberUpdate>(*a);
+    ASSERT_TRUE(paged);
+    EXPECT_EQ(paged->MemberInfo()->GetAvatarUoid(), avatar);
+    voNetMsgLoadClone clone;
+    clone.ObjectInfo()->SetUoid(avatar);
+    clone.SetIsPlayer(true);
+    clone.SetIsLoading(true);
+    SendNetMsg(*b, clone);
+    ASSERT_TRUE(NextNetMsg<voNetMsgLoadClone>(*a)) << "relayed as it came";
+    voNetMsgSDLStateBCast lamp;
+    lamp.ObjectInfo()->SetUoid(voUoid(voLocation(0x00010021, 0), 1, "Lamp"));
+    lamp.SetDescName("Lamp");
+    lamp.SetPersistOnServer(true);
+    SendNetMsg(*b, lamp);
+    ASSERT_TRUE(NextNetMsg<voNetMsgSDLStateBCast>(*a));
+
+    // A newcomer is told the others, their avatar and the age's state.
+    auto c = Join(3);
+    voNetMsgMembersListReq listRequest;
+    SendNetMsg(*c, listRequest);
+    auto list = NextNetMsg<voNetMsgMembersList>(*c);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->MemberListInfo()->GetNumMembers(), 2u);
+    EXPECT_EQ(list->MemberListInfo()->GetMember(0)->GetClientGuid()->GetPlayerName(), "Player 1");
+    EXPECT_EQ(list->MemberListInfo()->GetMember(1)->GetAvatarUoid(), avatar);
+    voNetMsgGameStateRequest stateRequest;
+    SendNetMsg(*c, stateRequest);
+    auto initialClone = NextNetMsg<voNetMsgLoadClone>(*c);
+    ASSERT_TRUE(initialClone);
+    EXPECT_TRUE(initialClone->GetIsInitialState());
+    EXPECT_EQ(initialClone->ObjectInfo()->GetUoid(), avatar);
+    auto initialLamp = NextNetMsg<voNetMsgSDLStateBCast>(*c);
+    ASSERT_TRUE(initialLamp);
+    EXPECT_TRUE(initialLamp->IsInitialState());
+    auto count = NextNetMsg<voNetMsgInitialAgeStateSent>(*c);
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->GetNumInitialSDLStates(), 2u);
+}
+
+TEST_F(GamePeerTest, ALeaversAvatarIsUnloadedInItsNameBeforeItsRemoval) {
+    auto a = Join(1);
+    auto b = Join(2);
+    ASSERT_TRUE(NextNetMsg<voNetMsgMemberUpdate>(*a));
+    voUoid avatar(voLocation(0x00010021, 0), 1, "Male");
+    avatar.SetClone(2, 1);
+    voNetMsgLoadClone clone;
+    clone.ObjectInfo()->SetUoid(avatar);
+    clone.SetIsPlayer(true);
+    clone.SetIsLoading(true);
+    SendNetMsg(*b, clone);
+    voNetMsgSDLStateBCast avatarState;
+    avatarState.ObjectInfo()->SetUoid(avatar);
+    avatarState.SetDescName("AvatarPhysical");
+    avatarState.SetPersistOnServer(true);
+    SendNetMsg(*b, avatarState);
+    ASSERT_TRUE(NextNetMsg<voNetMsgLoadClone>(*a));
+    ASSERT_TRUE(NextNetMsg<voNetMsgSDLStateBCast>(*a));
+
+    b.reset();
+    std::optional<ChannelMsg> first = a->ReceiveId(kGame2Cli_PropagateBuffer);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->U32(0), voNetMsgLoadClone::Index());
+    voNetMsgLoadClone unload;
+    ASSERT_TRUE(Peek(unload, first->Bytes(2)));
+    EXPECT_FALSE(unload.GetIsLoading());
+    EXPECT_EQ(unload.GetPlayerID(), 2u) << "in the leaver's name";
+    EXPECT_EQ(unload.ObjectInfo()->GetUoid(), avatar);
+    auto removed = NextNetMsg<voNetMsgMemberUpdate>(*a);
+    ASSERT_TRUE(removed);
+    EXPECT_FALSE(removed->AddingMember());
+    EXPECT_EQ(removed->MemberInfo()->GetClientGuid()->GetPlayerID(), 2u);
+    EXPECT_TRUE(peer.WaitForMembers(1));
+
+    // The leaver's avatar and its states are not handed to a newcomer.
+    auto c = Join(3);
+    voNetMsgGameStateRequest stateRequest;
+    SendNetMsg(*c, stateRequest);
+    auto count = NextNetMsg<voNetMsgInitialAgeStateSent>(*c);
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->GetNumInitialSDLStates(), 0u);
 }
 
 TEST_F(GamePeerTest, ClosesTheConnectionOfABufferThatDoesNotRead) {

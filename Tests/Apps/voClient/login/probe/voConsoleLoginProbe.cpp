@@ -4,7 +4,9 @@
 // and reports the outcome ("logged in" and the account's players, or
 // "log-in ended"). Exit status 0 after a log-in, 3 when it was cancelled or
 // refused, 2 when "server.ini" is refused. "--silence-ms N" shortens how
-// long the connections try before they report a server that never answers.
+// long the connections try before they report a server that never answers
+// (and how long the log-in waits for an answer); "--account NAME PASSWORD"
+// hands the log-in an account as the client's console files would.
 #include "Apps/voClient/login/voConsoleLogin.h"
 
 #include "vfConsoleCore/vfServerIni.h"
@@ -19,10 +21,16 @@
 #include <cstring>
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--silence-ms") == 0) {
-        NetConnectionDelays delays;
-        delays.silenceMs = static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10));
-        NetSetConnectionDelays(delays);
+    voConsoleAccount account;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--silence-ms") == 0 && i + 1 < argc) {
+            NetConnectionDelays delays;
+            delays.silenceMs = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+            NetSetConnectionDelays(delays);
+        } else if (std::strcmp(argv[i], "--account") == 0 && i + 2 < argc) {
+            account.name = argv[++i];
+            account.password = argv[++i];
+        }
     }
     try {
         vfServerIni::Load(voFileName("server.ini"));
@@ -33,7 +41,7 @@ int main(int argc, char** argv) {
     NetCliAuthAutoReconnectEnable(false);
     NetCommStartup();
     curl_global_init(CURL_GLOBAL_ALL);
-    const bool loggedIn = ConsoleLoginScreen("");
+    const bool loggedIn = ConsoleLoginScreen("", [&account] { return account; });
     curl_global_cleanup();
     if (loggedIn) {
         std::printf("logged in\n");

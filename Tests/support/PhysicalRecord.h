@@ -1,11 +1,13 @@
-// The record of a physical as a page stores it, for tests that put
-// physicals on pages: its fields and the bytes voPXPhysical::Read takes.
+// The record of a physical as a page stores it, for the tests and the run's
+// data set that put physicals on pages: its fields and the bytes
+// voPXPhysical::Read takes (the physical has no setters for them; a page's
+// physical is read from its record). Header only: the data set is built
+// with tests off too.
 #pragma once
 
 #include "CoreLib/crBitVector.h"
 #include "CoreLib/crStream.h"
 #include "crResMgr.h"
-#include "support/RecordBytes.h"
 #include "voPhysX/voPXPhysical.h"
 #include "voPhysX/voSimDefs.h"
 
@@ -67,7 +69,7 @@ inline std::vector<uint8_t> PhysicalRecordBytes(const PhysicalRecord& r, voPXPhy
     } else {
         s.Write(uint32_t(r.shape.size()), r.shape.data());
     }
-    return test::StreamBytes(s);
+    return std::vector<uint8_t>(s.GetData(), s.GetData() + s.GetEOF());
 }
 
 // A physical read from the record before it has a key, as the page tools

@@ -1,0 +1,271 @@
+// Two players in one online age, end to end: the run's servers and data set
+// (RunServerSet, as scripts/run starts them) and two built clients, each on
+// an X server of its own with OpenAL Soft's null back-end. The first player
+// logs in at its terminal, the second by a console file of its init folder
+// (as scripts/run 2 does). Both start-up scripts link their players to the
+// online age "Plaza", whose script writes what it sees to "Python.0.log":
+// the members, the avatars that come and go, the chat and the state that
+// reach it. Every wait polls with a deadline, and each failure names its
+// step.
+#include "CoreLib/crStream.h"
+#include "support/run/RunDataSet.h"
+#include "voNetMessage/voNetMsgGameMessage.h"
+#include "voNetMessage/voNetMsgPlayerPage.h"
+#include "voNetMessage/voNetMsgVoice.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+// Last: it brings the X headers, whose names (None, Bool, Status) the
+// others use.
+#include "ClientRunFixture.h"
+
+namespace test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class TwoPlayers : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(runset::WriteRunDataSet(fServers.Path()));
+        fSet = std::make_unique<runset::RunServerSet>(fServers.Path());
+    }
+
+    // Waits for text in a log of a player, reading both players' output.
+    bool InLog(RunClient& player, const char* log, const std::string& text,
+               std::chrono::milliseconds timeout = kLong) {
+        return WaitForLog(player, log, text, timeout, {&fDemo, &fGuest});
+    }
+    // Polls done with a deadline, reading both players' output.
+    bool Until(const std::function<bool()>& done, std::chrono::milliseconds timeout = 30s) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            fDemo.Drain(20ms);
+            fGuest.Drain(20ms);
+        }
+        return true;
+    }
+
+    // The instance the network log names for the game server's join.
+    static std::string InstanceOf(const std::string& network) {
+        std::smatch found;
+        static const std::regex kJoin("Connecting to game server [0-9.]+, ageInstId ([0-9a-f-]+)");
+        return std::regex_search(network, found, kJoin) ? found[1].str() : std::string();
+    }
+
+    // The net messages of a class the game server received from, or sent
+    // to, a connection.
+    size_t Received(LoopbackServer::ConnId conn, uint16_t classIndex) const {
+        const auto all = fSet->fGame.NetMessages();
+        return size_t(std::count_if(all.begin(), all.end(), [&](const GamePeer::NetMsg& m) {
+            return m.conn == conn && m.classIndex == classIndex;
+        }));
+    }
+    size_t Sent(LoopbackServer::ConnId conn, uint16_t classIndex) const {
+        const auto all = fSet->fGame.SentMessages();
+        return size_t(std::count_if(all.begin(), all.end(), [&](const GamePeer::Sent& m) {
+            return m.conn == conn && m.classIndex == classIndex;
+        }));
+    }
+    // The last net message of class T a connection sent the game server.
+    template <class T>
+    crRef<T> LastFrom(LoopbackServer::ConnId conn,
+                      const std::function<bool(const T&)>& match = nullptr) const {
+        crRef<T> found;
+        for (const GamePeer::NetMsg& got : fSet->fGame.NetMessages()) {
+            if (got.conn != conn || got.classIndex != T::Index())
+                continue;
+            crRef<T> msg(new T, crStealRef);
+            crReadOnlyStream in(static_cast<int>(got.bytes.size()), got.bytes.data());
+            if (msg->PeekBuffer(&in) != 0 && (!match || match(*msg)))
+                found = msg;
+        }
+        return found;
+    }
+
+    // Holds the push-to-talk key in the player's window until done, pressing
+    // it again every few seconds (a press the window missed is no proof).
+    bool Talk(RunClient& player, const std::function<bool()>& done) {
+        XDriver driver(player.X().DisplayName());
+        const Window window = driver.Open() ? driver.FindViewable() : 0;
+        if (!window)
+            return false;
+        bool ok = false;
+        for (int press = 0; press < 10 && !ok; ++press) {
+            driver.Key(window, XK_Tab, true);
+            ok = Until(done, 3s);
+            driver.Key(window, XK_Tab, false);
+        }
+        return ok;
+    }
+
+    static size_t Count(const std::string& text, const std::string& part) {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    }
+
+    TempDir fServers;
+    std::unique_ptr<runset::RunServerSet> fSet; // outlives the players
+    RunClient fDemo, fGuest;
+};
+
+TEST_F(TwoPlayers, JoinSeeEachOtherTalkAndLeaveThroughTheGameServer) {
+    // The first player records its voice from a capture device that gives
+    // silence (ALSA's null device), its sound still on the null back-end.
+    fDemo.Work().WriteFile("alsoft.conf", "[alsa]\ncapture = null\n");
+    ASSERT_TRUE(fDemo.Start(
+        *fSet, fServers.Path(),
+        {{"ALSOFT_DRIVERS", "null,alsa"}, {"ALSOFT_CONF", fDemo.Work() / "alsoft.conf"}}));
+    fDemo.TypeAccount(runset::kAccount, runset::kPassword);
+    ASSERT_TRUE(InLog(fDemo, "Python", "xPlaza: Demo is in Plaza", 2 * kLong))
+        << "step: the first player joins the online age\n"
+        << fDemo.Log("network") << fDemo.Log("Python") << fDemo.Program().ErrorOutput();
+
+    fGuest.WriteInitFile("account.ini", runset::SecondPlayerConsoleFile());
+    ASSERT_TRUE(fGuest.Start(*fSet, fServers.Path()));
+    ASSERT_TRUE(InLog(fGuest, "Python", "xPlaza: Guest is in Plaza", 2 * kLong))
+        << "step: the second player, logged in by its console file, joins\n"
+        << fGuest.Program().Output() << fGuest.Log("network") << fGuest.Log("Python");
+    EXPECT_EQ(fGuest.Program().Output().find("Password"), std::string::npos)
+        << "step: the second player is asked nothing";
+
+    // One instance: the same one named to both, and both its members.
+    const std::string instance = InstanceOf(fDemo.Log("network"));
+    EXPECT_FALSE(instance.empty()) << "step: the same instance";
+    EXPECT_EQ(InstanceOf(fGuest.Log("network")), instance) << "step: the same instance";
+    EXPECT_EQ(fSet->fGame.Members(),
+              (std::vector<uint32_t>{runset::kPlayerId, runset::kSecondPlayerId}))
+        << "step: the same instance";
+    const auto conns = fSet->fGame.JoinedConnections();
+    ASSERT_EQ(conns.size(), 2u);
+    const LoopbackServer::ConnId demoConn = conns[0], guestConn = conns[1];
+
+    // Each sees the other as a member and loads the other's avatar.
+    EXPECT_TRUE(InLog(fDemo, "Python", "xPlaza: members: Guest")) << "step: members\n"
+                                                                  << fDemo.Log("Python");
+    EXPECT_TRUE(InLog(fGuest, "Python", "xPlaza: members: Demo")) << "step: members\n"
+                                                                  << fGuest.Log("Python");
+    EXPECT_TRUE(InLog(fDemo, "Python", "xPlaza: avatar of Guest loaded"))
+        << "step: the other's avatar\n"
+        << fDemo.Log("Python");
+    EXPECT_TRUE(InLog(fGuest, "Python", "xPlaza: avatar of Demo loaded"))
+        << "step: the other's avatar\n"
+        << fGuest.Log("Python");
+
+    // The state the second player's script set is applied at the first.
+    EXPECT_TRUE(InLog(fDemo, "Python", "xPlaza: state greeter = Guest"))
+        << "step: state\n"
+        << fDemo.Log("Python") << fDemo.Log("network");
+    // Chat between the scripts, under the sender's name, both ways.
+    EXPECT_TRUE(InLog(fDemo, "Python", "xPlaza: chat from Guest: hello from Guest"))
+        << "step: chat\n"
+        << fDemo.Log("Python");
+    EXPECT_TRUE(InLog(fGuest, "Python", "xPlaza: chat from Demo: welcome Guest, from Demo"))
+        << "step: chat\n"
+        << fGuest.Log("Python");
+
+    // Voice: to the talk list, which holds the second player.
+    const uint16_t voice = voNetMsgVoice::Index();
+    EXPECT_TRUE(Talk(fDemo, [&] { return Sent(guestConn, voice) > 0; }))
+        << "step: voice reaches the other\n"
+        << fDemo.Log("network") << fDemo.Log("audio") << fDemo.Log("voice");
+    crRef<voNetMsgVoice> spoken = LastFrom<voNetMsgVoice>(demoConn);
+    ASSERT_TRUE(spoken) << "step: voice reaches the other";
+    ASSERT_EQ(spoken->Receivers()->GetNumReceivers(), 1u) << "step: voice reaches the other";
+    EXPECT_EQ(spoken->Receivers()->GetReceiverPlayerID(0), runset::kSecondPlayerId);
+    EXPECT_EQ(Count(fGuest.Log("network"), "Can't find loaded object") +
+                  Count(fGuest.Log("network"), "doesn't have audible"),
+              0u)
+        << "step: voice plays on the speaker's avatar\n"
+        << fGuest.Log("network");
+    // The server says the second player stopped listening: the first one's
+    // voice then reaches nobody.
+    voNetMsgListenListUpdate stopped;
+    stopped.SetAdding(false);
+    stopped.SetPlayerID(runset::kSecondPlayerId);
+    fSet->fGame.SendNetMsg(demoConn, stopped);
+    ASSERT_TRUE(InLog(fDemo, "voice", "Removing Guest from talklist", 30s))
+        << "step: off the talk list\n"
+        << fDemo.Log("voice");
+    const size_t heard = Sent(guestConn, voice), spokenBefore = Received(demoConn, voice);
+    EXPECT_TRUE(Talk(fDemo, [&] { return Received(demoConn, voice) > spokenBefore; }))
+        << "step: voice off the talk list";
+    EXPECT_EQ(Sent(guestConn, voice), heard) << "step: voice reaches nobody off the talk list";
+    spoken = LastFrom<voNetMsgVoice>(demoConn);
+    ASSERT_TRUE(spoken);
+    EXPECT_EQ(spoken->Receivers()->GetNumReceivers(), 0u)
+        << "step: voice reaches nobody off the talk list";
+
+    // A message only the first player may send itself, sent by the second:
+    // the unload of the first one's avatar, refused with one line.
+    crRef<voNetMsgLoadClone> own = LastFrom<voNetMsgLoadClone>(
+        demoConn, [](const voNetMsgLoadClone& m) { return m.GetIsPlayer() && m.GetIsLoading(); });
+    ASSERT_TRUE(own) << "step: refusal";
+    const size_t localUnloads = Count(fDemo.Log("network"), "Net: Unloading local player");
+    own->SetIsLoading(false);
+    own->SetPlayerID(runset::kSecondPlayerId);
+    fSet->fGame.SendNetMsg(demoConn, *own);
+    EXPECT_TRUE(InLog(fDemo, "network",
+                      "Refused unload of " +
+                          own->ObjectInfo()->GetUoid().StringIze().to_std_string() +
+                          " from player 1002",
+                      30s))
+        << "step: refusal\n"
+        << fDemo.Log("network");
+    EXPECT_EQ(Count(fDemo.Log("network"), "Refused unload"), 1u) << "step: refusal, one line";
+    EXPECT_EQ(Count(fDemo.Log("network"), "Net: Unloading local player"), localUnloads)
+        << "step: the avatar stays";
+
+    // The first player quits: it leaves the game server first, so the
+    // second one learns of it from the server alone.
+    {
+        XDriver driver(fDemo.X().DisplayName());
+        ASSERT_TRUE(driver.Open());
+        const Window window = driver.FindViewable();
+        ASSERT_NE(window, 0u) << "step: the first player quits";
+        driver.TapKey(window, XK_q);
+    }
+    EXPECT_EQ(fDemo.Program().Wait(kLong), 0) << "step: the first player quits\n"
+                                              << fDemo.Program().ErrorOutput();
+    EXPECT_TRUE(Clean(fDemo.Program().ErrorOutput())) << fDemo.Program().ErrorOutput();
+    EXPECT_FALSE(LastFrom<voNetMsgPlayerPage>(demoConn, [](const voNetMsgPlayerPage& m) {
+        return m.GetUnload();
+    })) << "step: the leaver sends no unload of its own";
+    EXPECT_FALSE(LastFrom<voNetMsgLoadClone>(demoConn, [](const voNetMsgLoadClone& m) {
+        return !m.GetIsLoading();
+    })) << "step: the leaver sends no unload of its own";
+    EXPECT_TRUE(InLog(fGuest, "Python", "xPlaza: avatar of Demo unloaded"))
+        << "step: the other unloads the leaver's avatar\n"
+        << fGuest.Log("Python") << fGuest.Log("network");
+    EXPECT_TRUE(InLog(fGuest, "Python", "xPlaza: members: none"))
+        << "step: the other's members shrink\n"
+        << fGuest.Log("Python");
+    EXPECT_TRUE(fSet->fGame.WaitForMembers(1)) << "step: the game server's members";
+
+    {
+        XDriver driver(fGuest.X().DisplayName());
+        ASSERT_TRUE(driver.Open());
+        const Window window = driver.FindViewable();
+        ASSERT_NE(window, 0u) << "step: the second player quits";
+        driver.TapKey(window, XK_q);
+    }
+    EXPECT_EQ(fGuest.Program().Wait(kLong), 0) << "step: the second player quits\n"
+                                               << fGuest.Program().ErrorOutput();
+    EXPECT_TRUE(Clean(fGuest.Program().ErrorOutput())) << fGuest.Program().ErrorOutput();
+}
+
+} // namespace
+} // namespace test
