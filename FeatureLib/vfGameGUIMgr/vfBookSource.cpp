@@ -1,6 +1,7 @@
 #include "vfGameGUIMgr/vfBookSource.h"
 
 #include "CoreLib/crAscii.h"
+#include "CoreLib/voFileName.h"
 #include "crResMgr.h"
 #include "voCreatableIndex.h"
 #include "voResMgr/voKeyFinder.h"
@@ -96,25 +97,6 @@ bool SplitComma(const std::string& s, std::string& head, std::string& rest) {
         return false;
     }
     rest = s.substr(comma + 1);
-    return true;
-}
-
-// A movie is a name inside the movie folder: never an absolute path, never
-// a way out of that folder.
-bool IsSafeMovieName(std::string_view name) {
-    if (name.empty() || name.front() == '/' || name.front() == '\\')
-        return false;
-    if (name.size() >= 2 && name[1] == ':')
-        return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t stop = name.find_first_of("/\\", start);
-        if (stop == std::string_view::npos)
-            stop = name.size();
-        if (name.substr(start, stop - start) == "..")
-            return false;
-        start = stop + 1;
-    }
     return true;
 }
 
@@ -331,7 +313,7 @@ bool vfBookSource::ICompileSource(const ST::string& source, const voLocation& hi
                     fCoverDecals.push_back(std::move(item));
             } else {
                 item->fMovieIndex = movieCounter++;
-                if (!item->fText.empty() && !IsSafeMovieName(item->fText.view())) {
+                if (!item->fText.empty() && !voFileName(item->fText).StaysInsideFolder()) {
                     voStatusLog::AddLineSF("movie.log",
                                            "Book movie {} refused: not a name in the movie folder",
                                            item->fText);

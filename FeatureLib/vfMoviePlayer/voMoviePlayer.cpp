@@ -28,18 +28,8 @@ constexpr int32_t kMaxOpusFrame = 5760; // samples per channel: 120 ms at 48 kHz
 
 } // namespace
 
-// A movie name is a file inside the movie folder: an absolute path or a ".."
-// component would let a message name any file of the machine.
 bool voMoviePlayer::IsNameInside(const ST::string& name) {
-    std::string text(name.c_str());
-    std::replace(text.begin(), text.end(), '\\', '/');
-    const std::filesystem::path path(text);
-    if (text.empty() || path.is_absolute() || path.has_root_name())
-        return false;
-    for (const auto& part : path)
-        if (part == "..")
-            return false;
-    return true;
+    return voFileName(name).StaysInsideFolder();
 }
 
 voMoviePlayer::voMoviePlayer() = default;

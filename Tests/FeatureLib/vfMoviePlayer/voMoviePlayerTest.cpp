@@ -103,6 +103,21 @@ bool Near(const voMipmap* tex, uint32_t x, uint32_t y, int b, int g, int r) {
            p[3] == 255;
 }
 
+// The player, the console and the books take a movie name by one rule: a
+// drive letter is as absolute as a leading separator.
+TEST(voMoviePlayerTest, MovieNamesStayInsideTheirFolder) {
+    struct Case {
+        const char* name;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"avi/x.webm", true}, {"x..y.webm", true}, {"", false},          {"/avi/x.webm", false},
+        {"C:x.webm", false},  {"\\x.webm", false}, {"../x.webm", false}, {"avi\\..\\x", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(voMoviePlayer::IsNameInside(c.name), c.inside) << c.name;
+}
+
 TEST(voMoviePlayerTest, PlaysTheTrackOfTheCurrentLanguageElseTheFirst) {
     struct Case {
         voLocalization::Language language;
