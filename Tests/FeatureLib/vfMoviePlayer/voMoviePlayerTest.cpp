@@ -191,6 +191,33 @@ TEST(voMoviePlayerTest, ShowsEachFrameEndsOnceAndSendsTheCallbacks) {
                    "ended 1 0;kept 1;hidden 1;callbacks 0 refs 1;after 0 refs 1;restart 110");
 }
 
+// Every movie that reaches its sound takes the next sound number, also one
+// whose audio is not Opus and that does not play: the numbers of later
+// movies follow the order of the movies started.
+TEST(voMoviePlayerTest, AMovieThatCannotPlayItsAudioStillNumbersItsSound) {
+    const std::string out =
+        WithPlayerSetup(800, 600, [](std::ostream& out, std::unique_ptr<voNullPipeline>&) {
+            test::WebmMovie vorbis;
+            vorbis.audio[0].codec = "A_VORBIS";
+            Write("avi/vorbis.webm", vorbis);
+            Write("avi/opus.webm", test::WebmMovie{});
+            auto number = [](voMoviePlayer& player) -> long {
+                voWin32VideoSound* sound = player.GetSound();
+                const voKey key = sound ? sound->GetKey() : voKey();
+                if (!key || !key->GetName().starts_with("videosound#"))
+                    return -1;
+                return std::strtol(key->GetName().c_str() + 11, nullptr, 10);
+            };
+            voMoviePlayer first, second;
+            first.SetFileName("avi/vorbis.webm");
+            second.SetFileName("avi/opus.webm");
+            out << first.Start() << second.Start() << " ";
+            const long a = number(first), b = number(second);
+            out << (a > 0) << " " << (b == a + 1);
+        });
+    EXPECT_EQ(out, "01 1 1");
+}
+
 TEST(voMoviePlayerTest, PausedPictureAndTimeStandStill) {
     const std::string out =
         WithPlayerSetup(800, 600, [](std::ostream& out, std::unique_ptr<voNullPipeline>&) {
