@@ -3,7 +3,9 @@
 #include "CoreLib/crAscii.h"
 #include "CoreLib/voFileName.h"
 #include "crResMgr.h"
+#include "voAgeLoader/voAgeLoader.h"
 #include "voCreatableIndex.h"
+#include "voNetApp.h"
 #include "voResMgr/voKeyFinder.h"
 #include "voStatusLog/voStatusLog.h"
 
@@ -173,6 +175,14 @@ voKey vfBookSource::IGetMipmapKey(const ST::string& name, const voLocation& loc)
     if (images != voLocation::kInvalidLoc) {
         if (voKey key = mgr->FindKey(voUoid(images, voMipmapIDX, name)))
             return key;
+    }
+    // A network client also finds images kept in the current age's own
+    // pages; there the name need only be part of the image's name.
+    if (voNetClientApp::GetInstance()) {
+        const voAgeLoader* loader = voAgeLoader::GetInstance();
+        const ST::string age = loader ? loader->GetCurrAgeDesc().GetAgeName() : ST::string();
+        if (!age.empty())
+            return voKeyFinder::Instance().StupidSearch(age, ST::string(), voMipmapIDX, name, true);
     }
     return {};
 }
