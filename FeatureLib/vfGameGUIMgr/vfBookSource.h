@@ -147,5 +147,7 @@ protected:
     bool fAreEditing = false;
 
 private:
+    class ICompiler; // one compilation's state and its steps (the .cpp)
+
     MipmapLookup fMipmapLookup;
 };
