@@ -5,7 +5,7 @@
 
 #include "crResMgr.h"
 #include "vfGameGUIMgr/vfGUIMultiLineEditCtrl.h"
-#include "vfSurface/voLayerMovie.h"
+#include "vfSurface/voLayerAVI.h"
 #include "voGImage/voDynamicTextMap.h"
 #include "voGImage/voFont.h"
 #include "voMessage/voMatRefMsg.h"
