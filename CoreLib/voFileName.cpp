@@ -38,6 +38,23 @@ ST::string Piece(std::string_view text) {
 
 } // namespace
 
+bool voFileName::StaysInsideFolder() const {
+    const std::string_view name = fName.view();
+    if (name.empty() || IsSeparator(name.front()))
+        return false;
+    if (name.size() >= 2 && name[1] == ':')
+        return false;
+    size_t start = 0;
+    for (size_t i = 0; i <= name.size(); ++i) {
+        if (i == name.size() || IsSeparator(name[i])) {
+            if (name.substr(start, i - start) == "..")
+                return false;
+            start = i + 1;
+        }
+    }
+    return true;
+}
+
 ST::string voFileName::GetFileName() const {
     std::string_view name = fName.view();
     while (!name.empty() && name.back() == '/')

@@ -51,6 +51,13 @@ public:
     // Every slash and backslash becomes the given separator.
     voFileName Normalize(char separator = '/') const;
 
+    // Whether the name, taken relative to the folder it is looked up in,
+    // stays inside that folder: not empty, no leading separator, no drive
+    // letter ("C:"), and no ".." component between separators of either
+    // kind. Names from pages, messages and scripts are checked with it
+    // before they become paths.
+    bool StaysInsideFolder() const;
+
     // Joining, left to right; exactly one separator ends up at each seam
     // unless the left part ends with one and the right part has none.
     static voFileName Join(const voFileName& a, const voFileName& b);

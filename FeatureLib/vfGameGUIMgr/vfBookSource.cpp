@@ -1,8 +1,11 @@
 #include "vfGameGUIMgr/vfBookSource.h"
 
 #include "CoreLib/crAscii.h"
+#include "CoreLib/voFileName.h"
 #include "crResMgr.h"
+#include "voAgeLoader/voAgeLoader.h"
 #include "voCreatableIndex.h"
+#include "voNetApp.h"
 #include "voResMgr/voKeyFinder.h"
 #include "voStatusLog/voStatusLog.h"
 
@@ -99,25 +102,6 @@ bool SplitComma(const std::string& s, std::string& head, std::string& rest) {
     return true;
 }
 
-// A movie is a name inside the movie folder: never an absolute path, never
-// a way out of that folder.
-bool IsSafeMovieName(std::string_view name) {
-    if (name.empty() || name.front() == '/' || name.front() == '\\')
-        return false;
-    if (name.size() >= 2 && name[1] == ':')
-        return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t stop = name.find_first_of("/\\", start);
-        if (stop == std::string_view::npos)
-            stop = name.size();
-        if (name.substr(start, stop - start) == "..")
-            return false;
-        start = stop + 1;
-    }
-    return true;
-}
-
 } // namespace
 
 void vfBookSource::IFreeSource() {
@@ -192,257 +176,365 @@ voKey vfBookSource::IGetMipmapKey(const ST::string& name, const voLocation& loc)
         if (voKey key = mgr->FindKey(voUoid(images, voMipmapIDX, name)))
             return key;
     }
+    // A network client also finds images kept in the current age's own
+    // pages; there the name need only be part of the image's name.
+    if (voNetClientApp::GetInstance()) {
+        const voAgeLoader* loader = voAgeLoader::GetInstance();
+        const ST::string age = loader ? loader->GetCurrAgeDesc().GetAgeName() : ST::string();
+        if (!age.empty())
+            return voKeyFinder::Instance().StupidSearch(age, ST::string(), voMipmapIDX, name, true);
+    }
     return {};
 }
 
-bool vfBookSource::ICompileSource(const ST::string& source, const voLocation& hintLoc) {
-    IFreeSource();
+// ---- Compilation ----
+
+// One compilation of a source: the scan position, the paragraph being
+// gathered, the link in force and the book size read so far. Each tag is
+// compiled by one step below; the tag's options are read from the cursor,
+// which then stands after the tag.
+class vfBookSource::ICompiler {
+public:
     using Chunk = vfEsHTMLChunk;
-    auto current = std::make_unique<Chunk>(Chunk::kParagraph);
-    uint8_t movieCounter = 0;
-    Chunk* currentLink = nullptr;
-    float bookWidth = 1.f;
-    float bookHeight = 1.f;
 
-    const char* const begin = source.c_str();
-    const char* const end = begin + source.size();
-    const char* textStart = begin;
-    const char* pos = begin;
-    ST::string name;
-    ST::string value;
+    ICompiler(vfBookSource& book, const ST::string& source, const voLocation& hintLoc)
+        : fBook(book), fBegin(source.c_str()), fEnd(fBegin + source.size()), fTextStart(fBegin),
+          fHintLoc(hintLoc), fCurrent(std::make_unique<Chunk>(Chunk::kParagraph)) {}
 
-    while (pos < end) {
-        Tag tag;
-        const char* cursor;
-        if (*pos != '<' || !MatchTag(pos, end, tag, cursor)) {
-            ++pos;
-            continue;
+    // Scans the source: text between tags becomes paragraphs, each tag its
+    // chunks and settings.
+    void Run() {
+        const char* pos = fBegin;
+        while (pos < fEnd) {
+            Tag tag;
+            if (*pos != '<' || !MatchTag(pos, fEnd, tag, fCursor)) {
+                ++pos;
+                continue;
+            }
+            IStartTag(pos);
+            ICompileTag(tag);
+            pos = fCursor;
+            fTextStart = fCursor;
         }
-        if (pos > textStart) {
-            current->fText = Slice(textStart, pos);
-            fHTMLSource.push_back(std::move(current));
+        if (fEnd > fTextStart) {
+            fCurrent->fText = Slice(fTextStart, fEnd);
+            fBook.fHTMLSource.push_back(std::move(fCurrent));
         }
-        current = std::make_unique<Chunk>(Chunk::kParagraph);
-        current->fFlags = IFindLastAlignment();
+    }
 
+private:
+    // The text before the tag at pos ends the current paragraph (kept when
+    // it has text); the tag starts the next with the alignment in force.
+    void IStartTag(const char* pos) {
+        if (pos > fTextStart) {
+            fCurrent->fText = Slice(fTextStart, pos);
+            fBook.fHTMLSource.push_back(std::move(fCurrent));
+        }
+        fCurrent = std::make_unique<Chunk>(Chunk::kParagraph);
+        fCurrent->fFlags = fBook.IFindLastAlignment();
+    }
+
+    void ICompileTag(Tag tag) {
         switch (tag) {
         case Tag::kP:
-            while (IGetNextOption(cursor, end, name, value)) {
-                if (Is(name, "align")) {
-                    if (Is(value, "left"))
-                        current->fFlags = Chunk::kLeft;
-                    else if (Is(value, "center"))
-                        current->fFlags = Chunk::kCenter;
-                    else if (Is(value, "right"))
-                        current->fFlags = Chunk::kRight;
-                }
-            }
+            IParagraphTag();
             break;
         case Tag::kPb:
-        case Tag::kEditable: {
-            if (tag == Tag::kEditable)
-                SetEditable(true);
-            while (IGetNextOption(cursor, end, name, value)) {
-            }
-            fHTMLSource.push_back(std::make_unique<Chunk>(Chunk::kPageBreak));
+        case Tag::kEditable:
+            IBreakTag(tag == Tag::kEditable);
             break;
-        }
         case Tag::kImg:
         case Tag::kDecal:
-        case Tag::kMovie: {
-            auto item = std::make_unique<Chunk>(tag == Tag::kImg     ? Chunk::kImage
-                                                : tag == Tag::kDecal ? Chunk::kDecal
-                                                                     : Chunk::kMovie);
-            while (IGetNextOption(cursor, end, name, value)) {
-                const std::string v(value.view());
-                if (Is(name, "src")) {
-                    if (tag == Tag::kMovie)
-                        item->fText = value;
-                    else
-                        item->fImageKey = IGetMipmapKey(value, hintLoc);
-                } else if (Is(name, "align")) {
-                    item->fFlags &= ~Chunk::kAlignMask;
-                    if (Is(value, "left"))
-                        item->fFlags |= Chunk::kLeft;
-                    else if (Is(value, "center"))
-                        item->fFlags |= Chunk::kCenter;
-                    else if (Is(value, "right"))
-                        item->fFlags |= Chunk::kRight;
-                } else if (Is(name, "link") && tag != Tag::kDecal) {
-                    item->fEventID = ToUInt(v);
-                    item->fFlags |= Chunk::kCanLink | Chunk::kValidEvent;
-                } else if (Is(name, "href") && tag != Tag::kDecal) {
-                    item->fText = value;
-                    item->fFlags |= Chunk::kCanLink;
-                } else if (Is(name, "pos")) {
-                    item->fFlags |= Chunk::kFloating;
-                    std::string x, y;
-                    const bool hasY = SplitComma(v, x, y);
-                    item->fAbsoluteX = static_cast<uint16_t>(ToUInt(x));
-                    if (hasY)
-                        item->fAbsoluteY = static_cast<uint16_t>(ToUInt(y));
-                } else if (Is(name, "blend") && tag == Tag::kImg) {
-                    if (Is(value, "alpha"))
-                        item->fFlags |= Chunk::kBlendAlpha;
-                } else if (Is(name, "glow") && tag == Tag::kImg) {
-                    item->fFlags = (item->fFlags | Chunk::kGlowing) & ~Chunk::kActAsCB;
-                    std::string period, rest, low, high;
-                    const bool more = SplitComma(v, period, rest);
-                    item->fSFXTime = ToFloat(period);
-                    if (more) {
-                        const bool hasHigh = SplitComma(rest, low, high);
-                        item->fMinOpacity = ToFloat(low);
-                        if (hasHigh)
-                            item->fMaxOpacity = ToFloat(high);
-                    }
-                } else if (Is(name, "opacity") && tag == Tag::kImg) {
-                    item->fFlags |= Chunk::kTranslucent;
-                    item->fCurrOpacity = ToFloat(v);
-                } else if (Is(name, "check") && tag == Tag::kImg) {
-                    item->fFlags = (item->fFlags | Chunk::kActAsCB) & ~Chunk::kGlowing;
-                    std::string on, rest, off, checked;
-                    if (SplitComma(v, on, rest)) {
-                        if (SplitComma(rest, off, checked) && ToInt(checked) != 0)
-                            item->fFlags |= Chunk::kChecked;
-                        item->fOffColor = CheckColor(off);
-                    }
-                    item->fOnColor = CheckColor(on);
-                    item->fCurrColor =
-                        (item->fFlags & Chunk::kChecked) ? item->fOnColor : item->fOffColor;
-                } else if (Is(name, "resize")) {
-                    item->fNoResizeImg = Is(value, "no");
-                } else if (Is(name, "tint") && tag == Tag::kDecal) {
-                    item->fTintDecal = Is(value, "yes");
-                } else if (Is(name, "oncover") && tag == Tag::kMovie) {
-                    item->fOnCover = Is(value, "yes");
-                } else if (Is(name, "loop") && tag == Tag::kMovie) {
-                    item->fLoopMovie = !Is(value, "no");
-                }
-            }
-            if (tag != Tag::kDecal && !(item->fFlags & Chunk::kCanLink) && currentLink) {
-                item->fFlags |= Chunk::kCanLink | Chunk::kValidEvent;
-                item->fEventID = currentLink->fEventID;
-            }
-            if (tag == Tag::kImg) {
-                if (item->fImageKey)
-                    fHTMLSource.push_back(std::move(item));
-            } else if (tag == Tag::kDecal) {
-                if (item->fImageKey)
-                    fCoverDecals.push_back(std::move(item));
-            } else {
-                item->fMovieIndex = movieCounter++;
-                if (!item->fText.empty() && !IsSafeMovieName(item->fText.view())) {
-                    voStatusLog::AddLineSF("movie.log",
-                                           "Book movie {} refused: not a name in the movie folder",
-                                           item->fText);
-                } else if (!item->fText.empty()) {
-                    (item->fOnCover ? fCoverDecals : fHTMLSource).push_back(std::move(item));
-                }
-            }
+        case Tag::kMovie:
+            IItemTag(tag);
             break;
-        }
-        case Tag::kFont: {
-            auto font = std::make_unique<Chunk>(Chunk::kFontChange);
-            while (IGetNextOption(cursor, end, name, value)) {
-                const std::string v(value.view());
-                if (Is(name, "style")) {
-                    if (Is(value, "b"))
-                        font->fFlags = Chunk::kFontBold;
-                    else if (Is(value, "i"))
-                        font->fFlags = Chunk::kFontItalic;
-                    else if (Is(value, "bi"))
-                        font->fFlags = Chunk::kFontBold | Chunk::kFontItalic;
-                    else
-                        font->fFlags = Chunk::kFontRegular;
-                    IEditFontStyle(static_cast<uint8_t>(font->fFlags &
-                                                        (Chunk::kFontBold | Chunk::kFontItalic)));
-                } else if (Is(name, "face")) {
-                    font->fText = value;
-                    IEditFontFace(value);
-                } else if (Is(name, "size")) {
-                    font->fFontSize = static_cast<uint8_t>(ToUInt(v));
-                    IEditFontSize(font->fFontSize);
-                } else if (Is(name, "color")) {
-                    font->fColor = HexColor(v);
-                    font->fFlags |= Chunk::kFontColor;
-                    IEditFontColor(font->fColor);
-                } else if (Is(name, "spacing")) {
-                    font->fLineSpacing = static_cast<int16_t>(ToInt(v));
-                    font->fFlags |= Chunk::kFontSpacing;
-                }
-            }
-            fHTMLSource.push_back(std::move(font));
+        case Tag::kFont:
+            IFontTag();
             break;
-        }
         case Tag::kMargin:
-            while (IGetNextOption(cursor, end, name, value)) {
-                const std::string v(value.view());
-                if (Is(name, "top"))
-                    fPageTMargin = ToUInt(v);
-                else if (Is(name, "left"))
-                    fPageLMargin = ToUInt(v);
-                else if (Is(name, "bottom"))
-                    fPageBMargin = ToUInt(v);
-                else if (Is(name, "right"))
-                    fPageRMargin = ToUInt(v);
-            }
-            IEditMargins();
+            IMarginTag();
             break;
         case Tag::kCover:
-            while (IGetNextOption(cursor, end, name, value)) {
-                if (Is(name, "src")) {
-                    if (voKey key = IGetMipmapKey(value, hintLoc)) {
-                        fCoverMipKey = key;
-                        fCoverFromHTML = true;
-                    }
-                } else if (Is(name, "tint")) {
-                    fTintCover = true;
-                    fCoverTint = HexColor(std::string(value.view()));
-                }
-            }
+            ICoverTag();
             break;
         case Tag::kBook:
-            while (IGetNextOption(cursor, end, name, value)) {
-                if (Is(name, "width"))
-                    bookWidth = ToFloat(std::string(value.view()));
-                else if (Is(name, "height"))
-                    bookHeight = ToFloat(std::string(value.view()));
-            }
-            fWidthScale = 1.f - bookWidth;
-            fHeightScale = 1.f - bookHeight;
+            IBookTag();
             break;
-        case Tag::kA: {
-            auto link = std::make_unique<Chunk>(Chunk::kTextLink);
-            while (IGetNextOption(cursor, end, name, value)) {
-                if (Is(name, "link")) {
-                    if (!value.empty() && crAscii::IsDigit(value.view().front())) {
-                        link->fEventID = ToUInt(std::string(value.view()));
-                        link->fFlags |= Chunk::kCanLink | Chunk::kValidEvent;
-                    } else {
-                        link->fEventID = 0;
-                        link->fFlags &= ~(Chunk::kCanLink | Chunk::kValidEvent);
-                    }
-                } else if (Is(name, "color")) {
-                    link->fColor = HexColor(std::string(value.view()));
-                } else if (Is(name, "name")) {
-                    link->fText = ST::string("#") + value;
-                } else if (Is(name, "href")) {
-                    link->fText = value;
-                    link->fFlags |= Chunk::kCanLink;
+        case Tag::kA:
+            ILinkTag();
+            break;
+        }
+    }
+
+    bool INextOption() { return IGetNextOption(fCursor, fEnd, fName, fValue); }
+    bool IName(std::string_view word) const { return Is(fName, word); }
+    bool IValue(std::string_view word) const { return Is(fValue, word); }
+    std::string IValueText() const { return std::string(fValue.view()); }
+
+    // "left", "center" and "right" as alignment bits; 0 for any other word.
+    uint32_t IAlignment() const {
+        if (IValue("left"))
+            return Chunk::kLeft;
+        if (IValue("center"))
+            return Chunk::kCenter;
+        if (IValue("right"))
+            return Chunk::kRight;
+        return 0;
+    }
+
+    // ---- The tags ----
+
+    void IParagraphTag() {
+        while (INextOption()) {
+            if (IName("align")) {
+                if (const uint32_t align = IAlignment())
+                    fCurrent->fFlags = align;
+            }
+        }
+    }
+
+    // A page break; the editable tag switches the book to editing first.
+    void IBreakTag(bool editable) {
+        if (editable)
+            fBook.SetEditable(true);
+        while (INextOption()) {
+        }
+        fBook.fHTMLSource.push_back(std::make_unique<Chunk>(Chunk::kPageBreak));
+    }
+
+    // img, decal and movie share their options.
+    void IItemTag(Tag tag) {
+        auto item = std::make_unique<Chunk>(tag == Tag::kImg     ? Chunk::kImage
+                                            : tag == Tag::kDecal ? Chunk::kDecal
+                                                                 : Chunk::kMovie);
+        while (INextOption())
+            IItemOption(tag, *item);
+        if (tag != Tag::kDecal && !(item->fFlags & Chunk::kCanLink) && fCurrentLink) {
+            item->fFlags |= Chunk::kCanLink | Chunk::kValidEvent;
+            item->fEventID = fCurrentLink->fEventID;
+        }
+        if (tag == Tag::kImg) {
+            if (item->fImageKey)
+                fBook.fHTMLSource.push_back(std::move(item));
+        } else if (tag == Tag::kDecal) {
+            if (item->fImageKey)
+                fBook.fCoverDecals.push_back(std::move(item));
+        } else {
+            IKeepMovie(std::move(item));
+        }
+    }
+
+    void IItemOption(Tag tag, Chunk& item) {
+        const bool img = tag == Tag::kImg;
+        if (IName("src")) {
+            if (tag == Tag::kMovie)
+                item.fText = fValue;
+            else
+                item.fImageKey = fBook.IGetMipmapKey(fValue, fHintLoc);
+        } else if (IName("align")) {
+            item.fFlags = (item.fFlags & ~Chunk::kAlignMask) | IAlignment();
+        } else if (IName("link") && tag != Tag::kDecal) {
+            item.fEventID = ToUInt(IValueText());
+            item.fFlags |= Chunk::kCanLink | Chunk::kValidEvent;
+        } else if (IName("href") && tag != Tag::kDecal) {
+            item.fText = fValue;
+            item.fFlags |= Chunk::kCanLink;
+        } else if (IName("pos")) {
+            IPosition(item);
+        } else if (IName("blend") && img) {
+            if (IValue("alpha"))
+                item.fFlags |= Chunk::kBlendAlpha;
+        } else if (IName("glow") && img) {
+            IGlow(item);
+        } else if (IName("opacity") && img) {
+            item.fFlags |= Chunk::kTranslucent;
+            item.fCurrOpacity = ToFloat(IValueText());
+        } else if (IName("check") && img) {
+            ICheckBox(item);
+        } else if (IName("resize")) {
+            item.fNoResizeImg = IValue("no");
+        } else if (IName("tint") && tag == Tag::kDecal) {
+            item.fTintDecal = IValue("yes");
+        } else if (IName("oncover") && tag == Tag::kMovie) {
+            item.fOnCover = IValue("yes");
+        } else if (IName("loop") && tag == Tag::kMovie) {
+            item.fLoopMovie = !IValue("no");
+        }
+    }
+
+    // "x,y": a floating item at that place.
+    void IPosition(Chunk& item) const {
+        item.fFlags |= Chunk::kFloating;
+        std::string x, y;
+        const bool hasY = SplitComma(IValueText(), x, y);
+        item.fAbsoluteX = static_cast<uint16_t>(ToUInt(x));
+        if (hasY)
+            item.fAbsoluteY = static_cast<uint16_t>(ToUInt(y));
+    }
+
+    // "period,low,high": a glowing image.
+    void IGlow(Chunk& item) const {
+        item.fFlags = (item.fFlags | Chunk::kGlowing) & ~Chunk::kActAsCB;
+        std::string period, rest, low, high;
+        const bool more = SplitComma(IValueText(), period, rest);
+        item.fSFXTime = ToFloat(period);
+        if (more) {
+            const bool hasHigh = SplitComma(rest, low, high);
+            item.fMinOpacity = ToFloat(low);
+            if (hasHigh)
+                item.fMaxOpacity = ToFloat(high);
+        }
+    }
+
+    // "on,off,checked": an image that acts as a check box.
+    void ICheckBox(Chunk& item) const {
+        item.fFlags = (item.fFlags | Chunk::kActAsCB) & ~Chunk::kGlowing;
+        std::string on, rest, off, checked;
+        if (SplitComma(IValueText(), on, rest)) {
+            if (SplitComma(rest, off, checked) && ToInt(checked) != 0)
+                item.fFlags |= Chunk::kChecked;
+            item.fOffColor = CheckColor(off);
+        }
+        item.fOnColor = CheckColor(on);
+        item.fCurrColor = (item.fFlags & Chunk::kChecked) ? item.fOnColor : item.fOffColor;
+    }
+
+    // A movie takes the next ordinal whether it is kept or not; it is kept
+    // when it names a file inside the movie folder.
+    void IKeepMovie(std::unique_ptr<Chunk> movie) {
+        movie->fMovieIndex = fMovieCounter++;
+        if (movie->fText.empty())
+            return;
+        if (!voFileName(movie->fText).StaysInsideFolder()) {
+            voStatusLog::AddLineSF(
+                "movie.log", "Book movie {} refused: not a name in the movie folder", movie->fText);
+            return;
+        }
+        (movie->fOnCover ? fBook.fCoverDecals : fBook.fHTMLSource).push_back(std::move(movie));
+    }
+
+    void IFontTag() {
+        auto font = std::make_unique<Chunk>(Chunk::kFontChange);
+        while (INextOption())
+            IFontOption(*font);
+        fBook.fHTMLSource.push_back(std::move(font));
+    }
+
+    void IFontOption(Chunk& font) {
+        if (IName("style")) {
+            if (IValue("b"))
+                font.fFlags = Chunk::kFontBold;
+            else if (IValue("i"))
+                font.fFlags = Chunk::kFontItalic;
+            else if (IValue("bi"))
+                font.fFlags = Chunk::kFontBold | Chunk::kFontItalic;
+            else
+                font.fFlags = Chunk::kFontRegular;
+            fBook.IEditFontStyle(
+                static_cast<uint8_t>(font.fFlags & (Chunk::kFontBold | Chunk::kFontItalic)));
+        } else if (IName("face")) {
+            font.fText = fValue;
+            fBook.IEditFontFace(fValue);
+        } else if (IName("size")) {
+            font.fFontSize = static_cast<uint8_t>(ToUInt(IValueText()));
+            fBook.IEditFontSize(font.fFontSize);
+        } else if (IName("color")) {
+            font.fColor = HexColor(IValueText());
+            font.fFlags |= Chunk::kFontColor;
+            fBook.IEditFontColor(font.fColor);
+        } else if (IName("spacing")) {
+            font.fLineSpacing = static_cast<int16_t>(ToInt(IValueText()));
+            font.fFlags |= Chunk::kFontSpacing;
+        }
+    }
+
+    void IMarginTag() {
+        while (INextOption()) {
+            if (IName("top"))
+                fBook.fPageTMargin = ToUInt(IValueText());
+            else if (IName("left"))
+                fBook.fPageLMargin = ToUInt(IValueText());
+            else if (IName("bottom"))
+                fBook.fPageBMargin = ToUInt(IValueText());
+            else if (IName("right"))
+                fBook.fPageRMargin = ToUInt(IValueText());
+        }
+        fBook.IEditMargins();
+    }
+
+    void ICoverTag() {
+        while (INextOption()) {
+            if (IName("src")) {
+                if (voKey key = fBook.IGetMipmapKey(fValue, fHintLoc)) {
+                    fBook.fCoverMipKey = key;
+                    fBook.fCoverFromHTML = true;
                 }
+            } else if (IName("tint")) {
+                fBook.fTintCover = true;
+                fBook.fCoverTint = HexColor(IValueText());
             }
-            currentLink = (link->fFlags & Chunk::kCanLink) ? link.get() : nullptr;
-            fHTMLSource.push_back(std::move(link));
-            break;
         }
+    }
+
+    // The size lives for the whole compilation: a tag without a width
+    // keeps the width of an earlier one.
+    void IBookTag() {
+        while (INextOption()) {
+            if (IName("width"))
+                fBookWidth = ToFloat(IValueText());
+            else if (IName("height"))
+                fBookHeight = ToFloat(IValueText());
         }
-        pos = cursor;
-        textStart = cursor;
+        fBook.fWidthScale = 1.f - fBookWidth;
+        fBook.fHeightScale = 1.f - fBookHeight;
     }
-    if (end > textStart) {
-        current->fText = Slice(textStart, end);
-        fHTMLSource.push_back(std::move(current));
+
+    // A link or an anchor; one that cannot link ends the link in force.
+    void ILinkTag() {
+        auto link = std::make_unique<Chunk>(Chunk::kTextLink);
+        while (INextOption())
+            ILinkOption(*link);
+        fCurrentLink = (link->fFlags & Chunk::kCanLink) ? link.get() : nullptr;
+        fBook.fHTMLSource.push_back(std::move(link));
     }
+
+    void ILinkOption(Chunk& link) {
+        if (IName("link")) {
+            if (!fValue.empty() && crAscii::IsDigit(fValue.view().front())) {
+                link.fEventID = ToUInt(IValueText());
+                link.fFlags |= Chunk::kCanLink | Chunk::kValidEvent;
+            } else {
+                link.fEventID = 0;
+                link.fFlags &= ~(Chunk::kCanLink | Chunk::kValidEvent);
+            }
+        } else if (IName("color")) {
+            link.fColor = HexColor(IValueText());
+        } else if (IName("name")) {
+            link.fText = ST::string("#") + fValue;
+        } else if (IName("href")) {
+            link.fText = fValue;
+            link.fFlags |= Chunk::kCanLink;
+        }
+    }
+
+    vfBookSource& fBook;
+    const char* const fBegin;
+    const char* const fEnd;
+    const char* fTextStart;
+    const char* fCursor = nullptr; // where the option reader stands
+    const voLocation fHintLoc;
+    std::unique_ptr<Chunk> fCurrent; // the paragraph being gathered
+    Chunk* fCurrentLink = nullptr;   // owned by fBook.fHTMLSource
+    uint8_t fMovieCounter = 0;
+    float fBookWidth = 1.f;
+    float fBookHeight = 1.f;
+    ST::string fName;
+    ST::string fValue;
+};
+
+bool vfBookSource::ICompileSource(const ST::string& source, const voLocation& hintLoc) {
+    IFreeSource();
+    ICompiler(*this, source, hintLoc).Run();
     fPageStarts.assign(1, 0);
     fLastPage = fAreEditing ? 0 : 0xFFFFFFFF;
     return true;

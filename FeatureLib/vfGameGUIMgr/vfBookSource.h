@@ -108,7 +108,8 @@ public:
     static bool IGetNextOption(const char*& cursor, const char* end, ST::string& name,
                                ST::string& value);
     // The image named name: at loc, then in the GUI's book image page, then
-    // (on a network client) anywhere in the current age.
+    // (on a network client) any image of the current age whose name holds
+    // it.
     voKey IGetMipmapKey(const ST::string& name, const voLocation& loc) const;
     // The alignment a new paragraph takes: that of the last paragraph kept.
     uint8_t IFindLastAlignment() const;
@@ -146,5 +147,7 @@ protected:
     bool fAreEditing = false;
 
 private:
+    class ICompiler; // one compilation's state and its steps (the .cpp)
+
     MipmapLookup fMipmapLookup;
 };

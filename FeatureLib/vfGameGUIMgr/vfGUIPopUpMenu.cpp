@@ -493,117 +493,162 @@ void vfGUIPopUpMenu::IGetScreenSize(uint32_t* width, uint32_t* height) {
     *height = h;
 }
 
-bool vfGUIPopUpMenu::IBuildMenu() {
-    if (fWaitingForSkin && !fSkin)
-        return false;
-    crResMgr* mgr = crgResMgr::ResMgr();
-    if (!mgr || !GetKey())
-        return false;
-    vfPopUpKeyGenerator* keys = IKeyGen();
+// One build of the menu's items: the look they share, the menu's place on
+// the screen and, for every entry, the objects its item is made of (a text
+// map on a material, a quad, a scene object with its interfaces and the
+// item control). The objects are tied together by reference messages; each
+// item takes its slot when its own reference arrives.
+class vfGUIPopUpMenu::IMenuBuilder {
+public:
+    IMenuBuilder(vfGUIPopUpMenu& menu, crResMgr* mgr)
+        : fMenu(menu), fMgr(mgr), fKeys(menu.IKeyGen()), fScheme(new vfGUIColorScheme, crStealRef),
+          fBorder(menu.fSkin ? menu.fSkin->GetBorderMargin() : 0),
+          fNodeKey(menu.GetTarget() ? menu.GetTarget()->GetSceneNode() : voKey()) {
+        fScheme->fForeColor = crColorRGBA(0.f, 0.f, 0.f, 1.f);
+        fScheme->fBackColor = crColorRGBA(1.f, 1.f, 1.f, 1.f);
+    }
 
-    crRef<vfGUIColorScheme> scheme(new vfGUIColorScheme, crStealRef);
-    scheme->fForeColor = crColorRGBA(0.f, 0.f, 0.f, 1.f);
-    scheme->fBackColor = crColorRGBA(1.f, 1.f, 1.f, 1.f);
+    void Run() {
+        IResolveOrigin();
+        IMeasureItems();
+        IPlaceMenu();
+        const size_t n = fMenu.fMenuItems.size();
+        for (size_t i = 0; i < n; ++i)
+            IBuildItem(i, n);
+    }
+
+private:
+    // What one item's text is drawn with.
+    struct ItemLook {
+        voKey mapKey;
+        crGMaterial* material = nullptr;
+        voLayer* layer = nullptr;
+    };
 
     // An origin of -1 is where the anchor shows on the screen.
-    if ((fOriginX == -1.f || fOriginY == -1.f) && fOriginAnchor) {
-        const crMatrix44 l2w = fOriginAnchor->GetLocalToWorld();
+    void IResolveOrigin() {
+        if ((fMenu.fOriginX != -1.f && fMenu.fOriginY != -1.f) || !fMenu.fOriginAnchor)
+            return;
+        const crMatrix44 l2w = fMenu.fOriginAnchor->GetLocalToWorld();
         crPoint3 world(l2w.GetTranslate());
-        if (const voDrawInterface* draw = fOriginAnchor->GetDrawInterface()) {
+        if (const voDrawInterface* draw = fMenu.fOriginAnchor->GetDrawInterface()) {
             const crBounds3Ext local = draw->GetLocalBounds();
             world = l2w * local.GetCenter();
         }
-        const vfGUIDialogMod* context = fOriginContext ? fOriginContext : this;
+        const vfGUIDialogMod* context = fMenu.fOriginContext ? fMenu.fOriginContext : &fMenu;
         const crPoint3 screen = context->WorldToScreenPoint(world);
-        if (fOriginX == -1.f)
-            fOriginX = screen.fX;
-        if (fOriginY == -1.f)
-            fOriginY = screen.fY;
+        if (fMenu.fOriginX == -1.f)
+            fMenu.fOriginX = screen.fX;
+        if (fMenu.fOriginY == -1.f)
+            fMenu.fOriginY = screen.fY;
     }
-    float x = fOriginX, y = fOriginY;
-    const uint32_t border = fSkin ? fSkin->GetBorderMargin() : 0;
 
-    // The widest and tallest entry, in pixels.
-    uint32_t maxW = 0, maxH = 0;
-    {
+    // The widest and tallest entry, in pixels, frame and margins included.
+    void IMeasureItems() {
+        const vfGUISkin* skin = fMenu.fSkin;
         crRef<voDynamicTextMap> scratch(new voDynamicTextMap, crStealRef);
         scratch->Create(8, 8, false);
-        scratch->SetFont(scheme->fFontFace, scheme->fFontSize, scheme->fFontFlags, true);
-        for (const vfMenuItem& entry : fMenuItems) {
+        scratch->SetFont(fScheme->fFontFace, fScheme->fFontSize, fScheme->fFontFlags, true);
+        for (const vfMenuItem& entry : fMenu.fMenuItems) {
             uint16_t textH = 0;
             uint32_t w = scratch->CalcStringWidth(entry.fName, &textH);
             const uint32_t h = textH;
             if (entry.fSubMenu) {
-                w += fSkin ? 4 + 2 * uint32_t(fSkin->GetElement(vfGUISkin::kSubMenuArrow).fWidth)
-                           : scratch->CalcStringWidth(ST::string(" >>"));
+                w += skin ? 4 + 2 * uint32_t(skin->GetElement(vfGUISkin::kSubMenuArrow).fWidth)
+                          : scratch->CalcStringWidth(ST::string(" >>"));
             }
-            const uint32_t candW = fSkin ? w + 2 * border : w + fMargin;
+            const uint32_t candW = skin ? w + 2 * fBorder : w + fMenu.fMargin;
             const uint32_t candH =
-                fSkin ? h + 2 + 2 * uint32_t(fSkin->GetItemMargin()) : h + 2 + fMargin;
-            maxW = std::max(maxW, candW);
-            maxH = std::max(maxH, candH);
+                skin ? h + 2 + 2 * uint32_t(skin->GetItemMargin()) : h + 2 + fMenu.fMargin;
+            fMaxW = std::max(fMaxW, candW);
+            fMaxH = std::max(fMaxH, candH);
         }
     }
 
-    uint32_t sw = 0, sh = 0;
-    IGetScreenSize(&sw, &sh);
-    uint32_t divisor = sw;
-    if (HasFlag(kScaleWithResolution)) {
-        sh = std::max<uint32_t>(sh * 1024 / sw, 1);
-        divisor = 1024;
-    }
-    const float width = float(maxW + 4) / float(divisor);
-    const float h1 = float(maxH) / float(sh);
-    const float bh = float(border) / float(sh);
-
-    const size_t n = fMenuItems.size();
-    const float total = float(n) * h1;
-    switch (fAlignment) {
-    case kAlignUpLeft:
-        x -= width;
-        y -= total;
-        break;
-    case kAlignUpRight:
-        y -= total;
-        break;
-    case kAlignDownLeft:
-        x -= width;
-        break;
-    default:
-        break;
-    }
-    if (y + total > 1.f)
-        y = 1.f - total;
-    float bottom = std::max(y, 0.f) + h1;
-
-    const voKey nodeKey = GetTarget() ? GetTarget()->GetSceneNode() : voKey();
-    for (size_t i = 0; i < n; ++i) {
-        // The text map is sized when the item first hears a render message.
-        auto* map = new voDynamicTextMap; // its one reference goes to its key
-        const voKey mapKey = keys->CreateKey(map);
-        auto* material = new crGMaterial;
-        keys->CreateKey(material);
-        voLayer* layer = voLayer::ConvertNoRef(material->MakeBaseLayer());
-        if (layer) {
-            layer->SetPreshadeColor(crColorRGBA(0.f, 0.f, 0.f, 1.f));
-            layer->SetRuntimeColor(crColorRGBA(0.f, 0.f, 0.f, 1.f));
-            layer->SetAmbientColor(crColorRGBA(1.f, 1.f, 1.f, 1.f));
-            layer->SetClampFlags(crGMatState::kClampTexture);
-            mgr->SendRef(
-                mapKey,
-                new voLayRefMsg(layer->GetKey(), voRefMsg::kOnCreate, 0, voLayRefMsg::kTexture),
-                voRefFlags::kActiveRef);
+    // The menu's corner by its alignment to the origin, kept on the screen
+    // vertically; sizes become fractions of the screen.
+    void IPlaceMenu() {
+        uint32_t sw = 0, sh = 0;
+        IGetScreenSize(&sw, &sh);
+        uint32_t divisor = sw;
+        if (fMenu.HasFlag(kScaleWithResolution)) {
+            sh = std::max<uint32_t>(sh * 1024 / sw, 1);
+            divisor = 1024;
         }
+        fWidth = float(fMaxW + 4) / float(divisor);
+        fItemH = float(fMaxH) / float(sh);
+        fBorderH = float(fBorder) / float(sh);
 
-        // The first entry grows upwards by the frame's height, the last
-        // downwards, so that the frame rows lie outside the items' slots.
+        fX = fMenu.fOriginX;
+        fY = fMenu.fOriginY;
+        const float total = float(fMenu.fMenuItems.size()) * fItemH;
+        switch (fMenu.fAlignment) {
+        case kAlignUpLeft:
+            fX -= fWidth;
+            fY -= total;
+            break;
+        case kAlignUpRight:
+            fY -= total;
+            break;
+        case kAlignDownLeft:
+            fX -= fWidth;
+            break;
+        default:
+            break;
+        }
+        if (fY + total > 1.f)
+            fY = 1.f - total;
+        fBottom = std::max(fY, 0.f) + fItemH;
+    }
+
+    // The first entry grows upwards by the frame's height, the last
+    // downwards, so that the frame rows lie outside the items' slots.
+    void IBuildItem(size_t i, size_t n) {
         const bool first = i == 0, last = i + 1 == n;
-        const float shift = last ? bh : 0.f;
-        const float extra = first || last ? bh : 0.f;
-        const float qx = (x - 0.5f) * kQuadSpan;
-        const float qy = -(bottom + shift - 0.5f) * kQuadSpan;
-        const float qw = kQuadSpan * width;
-        const float qh = kQuadSpan * (h1 + extra);
+        const float shift = last ? fBorderH : 0.f;
+        const float extra = first || last ? fBorderH : 0.f;
+        const ItemLook look = IMakeLook();
+        std::vector<uint32_t> spanSets;
+        const voKey drawableKey = IMakeQuad(look.material, shift, extra, spanSets);
+        const voKey soKey = IMakeSceneObject(drawableKey, spanSets);
+        IMakeControl(i,
+                     first  ? vfGUIMenuItem::kTop
+                     : last ? vfGUIMenuItem::kBottom
+                            : vfGUIMenuItem::kMiddle,
+                     look, soKey);
+        fMenu.fMenuItems[i].fYOffsetToNext = shift + fItemH;
+        fBottom += shift + fItemH;
+    }
+
+    // A text map on the base layer of a new material. The text map is
+    // sized when the item first hears a render message.
+    ItemLook IMakeLook() {
+        ItemLook look;
+        auto* map = new voDynamicTextMap; // its one reference goes to its key
+        look.mapKey = fKeys->CreateKey(map);
+        look.material = new crGMaterial;
+        fKeys->CreateKey(look.material);
+        look.layer = voLayer::ConvertNoRef(look.material->MakeBaseLayer());
+        if (look.layer) {
+            look.layer->SetPreshadeColor(crColorRGBA(0.f, 0.f, 0.f, 1.f));
+            look.layer->SetRuntimeColor(crColorRGBA(0.f, 0.f, 0.f, 1.f));
+            look.layer->SetAmbientColor(crColorRGBA(1.f, 1.f, 1.f, 1.f));
+            look.layer->SetClampFlags(crGMatState::kClampTexture);
+            fMgr->SendRef(look.mapKey,
+                          new voLayRefMsg(look.layer->GetKey(), voRefMsg::kOnCreate, 0,
+                                          voLayRefMsg::kTexture),
+                          voRefFlags::kActiveRef);
+        }
+        return look;
+    }
+
+    // The item's quad in the menu's scene node; its key, or null.
+    voKey IMakeQuad(crGMaterial* material, float shift, float extra,
+                    std::vector<uint32_t>& spanSets) {
+        const float qx = (fX - 0.5f) * kQuadSpan;
+        const float qy = -(fBottom + shift - 0.5f) * kQuadSpan;
+        const float qw = kQuadSpan * fWidth;
+        const float qh = kQuadSpan * (fItemH + extra);
         const crPoint3 positions[4] = {{qx, qy, kQuadDepth},
                                        {qx + qw, qy, kQuadDepth},
                                        {qx + qw, qy + qh, kQuadDepth},
@@ -613,81 +658,107 @@ bool vfGUIPopUpMenu::IBuildMenu() {
         const crPoint3 uvws[4] = {
             {0.f, 1.f, 0.f}, {1.f, 1.f, 0.f}, {1.f, 0.f, 0.f}, {0.f, 0.f, 0.f}};
         const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-        std::vector<uint32_t> spanSets;
         voDrawableSpans* drawable = voDrawableGenerator::GenerateDrawable(
             4, positions, normals, uvws, 1, nullptr, true, nullptr, 6, indices, material,
             crMatrix44(), false, &spanSets);
         const voKey drawableKey = drawable ? drawable->GetKey() : voKey();
-        if (drawableKey && nodeKey)
-            mgr->SendRef(drawableKey,
-                         new voNodeRefMsg(nodeKey, voRefMsg::kOnCreate, 0, voNodeRefMsg::kDrawable),
-                         voRefFlags::kActiveRef);
+        if (drawableKey && fNodeKey)
+            fMgr->SendRef(
+                drawableKey,
+                new voNodeRefMsg(fNodeKey, voRefMsg::kOnCreate, 0, voNodeRefMsg::kDrawable),
+                voRefFlags::kActiveRef);
+        return drawableKey;
+    }
 
+    // The scene object that carries the item: its draw interface shows the
+    // quad, its coordinate interface places it.
+    voKey IMakeSceneObject(const voKey& drawableKey, const std::vector<uint32_t>& spanSets) {
         auto* draw = new voDrawInterface;
         const voKey drawKey = vfGUICtrlGenerator::IAddKey(draw, "GUIDrawIFace");
         auto* so = new voSceneObject;
         const voKey soKey = vfGUICtrlGenerator::IAddKey(so, "GUISceneObject");
         auto* coord = new voCoordinateInterface;
         const voKey coordKey = vfGUICtrlGenerator::IAddKey(coord, "GUICoordIFace");
-        mgr->SendRef(coordKey,
-                     new voObjRefMsg(soKey, voRefMsg::kOnCreate, 0, voObjRefMsg::kInterface),
-                     voRefFlags::kActiveRef);
-        mgr->SendRef(drawKey,
-                     new voObjRefMsg(soKey, voRefMsg::kOnCreate, 0, voObjRefMsg::kInterface),
-                     voRefFlags::kActiveRef);
+        fMgr->SendRef(coordKey,
+                      new voObjRefMsg(soKey, voRefMsg::kOnCreate, 0, voObjRefMsg::kInterface),
+                      voRefFlags::kActiveRef);
+        fMgr->SendRef(drawKey,
+                      new voObjRefMsg(soKey, voRefMsg::kOnCreate, 0, voObjRefMsg::kInterface),
+                      voRefFlags::kActiveRef);
         if (drawableKey) {
             // The span set the generator made is the one the interface
             // draws and measures.
             draw->ICheckDrawableIndex(0);
             if (!spanSets.empty())
                 draw->ISetDrawableIndex(0, spanSets[0]);
-            mgr->SendRef(drawableKey,
-                         new voIntRefMsg(drawKey, voRefMsg::kOnCreate, 0, voIntRefMsg::kDrawable),
-                         voRefFlags::kActiveRef);
+            fMgr->SendRef(drawableKey,
+                          new voIntRefMsg(drawKey, voRefMsg::kOnCreate, 0, voIntRefMsg::kDrawable),
+                          voRefFlags::kActiveRef);
         }
-        so->SetSceneNode(nodeKey);
+        so->SetSceneNode(fNodeKey);
+        return soKey;
+    }
 
+    // The menu item control of entry i on its scene object, with the
+    // menu's look and a handler that reports the entry to the menu.
+    void IMakeControl(size_t i, vfGUIMenuItem::HowToSkin how, const ItemLook& look,
+                      const voKey& soKey) {
         auto* item = new vfGUIMenuItem;
         const voKey itemKey = vfGUICtrlGenerator::IAddKey(item, "GUIButton");
-        mgr->SendRef(itemKey,
-                     new voObjRefMsg(soKey, voRefMsg::kOnCreate, -1, voObjRefMsg::kModifier),
-                     voRefFlags::kActiveRef);
+        fMgr->SendRef(itemKey,
+                      new voObjRefMsg(soKey, voRefMsg::kOnCreate, -1, voObjRefMsg::kModifier),
+                      voRefFlags::kActiveRef);
         // The item takes its slot, this dialog and its bounds when its
         // reference arrives, after the messages above have given its object
         // its geometry.
-        const size_t slot = IAppendControlSlot(itemKey);
-        mgr->AddViaNotify(
-            itemKey,
-            new voGenRefMsg(GetKey(), voRefMsg::kOnCreate, static_cast<int32_t>(slot), kControlRef),
-            voRefFlags::kActiveRef);
+        const size_t slot = fMenu.IAppendControlSlot(itemKey);
+        fMgr->AddViaNotify(itemKey,
+                           new voGenRefMsg(fMenu.GetKey(), voRefMsg::kOnCreate,
+                                           static_cast<int32_t>(slot), kControlRef),
+                           voRefFlags::kActiveRef);
 
-        const vfMenuItem& entry = fMenuItems[i];
-        item->SetColorScheme(scheme);
+        const vfMenuItem& entry = fMenu.fMenuItems[i];
+        item->SetColorScheme(fScheme);
         item->SetName(entry.fName);
         item->IUpdate();
-        item->SetHandler(new vfGUIMenuItemProc(this, static_cast<uint32_t>(i)));
+        item->SetHandler(new vfGUIMenuItemProc(&fMenu, static_cast<uint32_t>(i)));
         item->SetTagID(static_cast<uint32_t>(i));
-        if (layer)
-            mgr->AddViaNotify(layer->GetKey(),
-                              new voGenRefMsg(itemKey, voRefMsg::kOnCreate, -1,
-                                              vfGUIControlMod::kRefDynTextLayer),
-                              voRefFlags::kActiveRef);
-        mgr->AddViaNotify(
-            mapKey,
+        if (look.layer)
+            fMgr->AddViaNotify(look.layer->GetKey(),
+                               new voGenRefMsg(itemKey, voRefMsg::kOnCreate, -1,
+                                               vfGUIControlMod::kRefDynTextLayer),
+                               voRefFlags::kActiveRef);
+        fMgr->AddViaNotify(
+            look.mapKey,
             new voGenRefMsg(itemKey, voRefMsg::kOnCreate, -1, vfGUIControlMod::kRefDynTextMap),
             voRefFlags::kActiveRef);
 
         item->SetFlag(vfGUIMenuItem::kReportHovers);
-        const vfGUIMenuItem::HowToSkin how = i == 0 ? vfGUIMenuItem::kTop
-                                             : last ? vfGUIMenuItem::kBottom
-                                                    : vfGUIMenuItem::kMiddle;
-        item->SetSkin(fSkin, how);
+        item->SetSkin(fMenu.fSkin, how);
         if (entry.fSubMenu)
             item->SetFlag(vfGUIMenuItem::kDrawSubMenuArrow);
-
-        fMenuItems[i].fYOffsetToNext = shift + h1;
-        bottom += shift + h1;
     }
+
+    vfGUIPopUpMenu& fMenu;
+    crResMgr* const fMgr;
+    vfPopUpKeyGenerator* const fKeys;
+    crRef<vfGUIColorScheme> fScheme; // shared by every item
+    const uint32_t fBorder;          // the skin's frame, pixels
+    const voKey fNodeKey;            // the menu's scene node
+    uint32_t fMaxW = 0, fMaxH = 0;   // the largest item, pixels
+    // The menu's place and sizes, in fractions of the screen.
+    float fX = 0.f, fY = 0.f;
+    float fWidth = 0.f, fItemH = 0.f, fBorderH = 0.f;
+    float fBottom = 0.f; // the bottom of the next item's slot
+};
+
+bool vfGUIPopUpMenu::IBuildMenu() {
+    if (fWaitingForSkin && !fSkin)
+        return false;
+    crResMgr* mgr = crgResMgr::ResMgr();
+    if (!mgr || !GetKey())
+        return false;
+    IMenuBuilder(*this, mgr).Run();
     fNeedsRebuilding = false;
     return true;
 }

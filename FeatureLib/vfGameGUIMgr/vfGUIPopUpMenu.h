@@ -182,6 +182,8 @@ public:
     void ITearDownMenu();
 
 private:
+    class IMenuBuilder; // one build of the items and its steps (the .cpp)
+
     bool IReadMenuRecord(crStream* stream, crResMgr* mgr);
     // Opens the sub-menu of entry index next to ctrl.
     void IOpenSubMenu(uint32_t index, vfGUIControlMod* ctrl);

@@ -5,6 +5,7 @@
 #include "vfGameGUIMgr/vfGUIDialogMod.h"
 #include "vfGameGUIMgr/vfGameGUIMgr.h"
 #include "voInputCore/voInputInterfaceMgr.h"
+#include "voInputCore/voKeyboardDevice.h"
 #include "voMessage/voConsoleMsg.h"
 #include "voMessage/voInputEventMsg.h"
 
@@ -156,6 +157,13 @@ void vfGameUIInputInterface::IScreenshotCheck(voKeyEventMsg* key) {
         (new voConsoleMsg(voConsoleMsg::kExecuteLine, "Game.TakTakePicture"))->Send(voKey(), true);
 }
 
+bool vfGameUIInputInterface::IAltHeld() {
+    // The key message carries no Alt state: the keyboard's table of held
+    // keys knows it. The window gives the right-hand Alt its own usage.
+    constexpr auto kRightAlt = static_cast<voKeyDef>(230);
+    return voKeyboardDevice::IsKeyHeld(KEY_ALT) || voKeyboardDevice::IsKeyHeld(kRightAlt);
+}
+
 bool vfGameUIInputInterface::IInterpretKey(voKeyEventMsg* key) {
     const int32_t code = key->GetKeyCode();
     uint8_t bit = 0;
@@ -189,9 +197,10 @@ bool vfGameUIInputInterface::IInterpretKey(voKeyEventMsg* key) {
     };
     // Only printable characters are typed: Enter, Tab, Escape, Backspace and
     // control combinations reach the controls as key events alone, whatever
-    // character the window sent with them.
+    // character the window sent with them. Ctrl with Alt is how some layouts
+    // report AltGr, whose characters ("@", "{", "€" ...) are typed.
     const char32_t ch = key->GetKeyChar();
-    const bool typed = ch >= 32 && !key->GetCtrlKeyDown();
+    const bool typed = ch >= 32 && (!key->GetCtrlKeyDown() || IAltHeld());
     const auto offerChar = [&]() {
         for (vfGUIDialogMod* dlg : active) {
             vfGUIControlMod* focus = dlg->GetFocus();

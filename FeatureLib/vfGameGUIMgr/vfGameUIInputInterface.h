@@ -37,6 +37,8 @@ public:
 private:
     bool IInterpretMouse(class voMouseEventMsg* mouse);
     bool IInterpretKey(class voKeyEventMsg* key);
+    // Either Alt key is held on the keyboard.
+    static bool IAltHeld();
     // True when an active dialog is modal (a modal dialog swallows keys
     // nothing took).
     bool IModalResult() const;

@@ -8,7 +8,7 @@
 #include "vfGameGUIMgr/vfGUIEvents.h"
 #include "vfGameGUIMgr/vfGameGUIMgr.h"
 #include "vfGameGUIMgr/vfGameGUIMgrView.h"
-#include "vfSurface/voLayerMovie.h"
+#include "vfSurface/voLayerAVI.h"
 #include "vnMessage/voEventCallbackMsg.h"
 #include "vnMessage/voNotifyMsg.h"
 #include "vnMessage/voSelfDestructMsg.h"

@@ -162,6 +162,8 @@ protected:
     void IEditMargins() override;
 
 private:
+    class IPageLayout; // one page's layout and its steps (vfJournalBookPages.cpp)
+
     // The key under which a made layer is kept, with its running number.
     voKey INewLayerKey(const ST::string& name, crKeyedObject* layer);
     void IReleaseMovies();

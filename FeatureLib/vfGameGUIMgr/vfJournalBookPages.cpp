@@ -5,7 +5,7 @@
 
 #include "crResMgr.h"
 #include "vfGameGUIMgr/vfGUIMultiLineEditCtrl.h"
-#include "vfSurface/voLayerMovie.h"
+#include "vfSurface/voLayerAVI.h"
 #include "voGImage/voDynamicTextMap.h"
 #include "voGImage/voFont.h"
 #include "voMessage/voMatRefMsg.h"
@@ -109,6 +109,40 @@ void GiveTexture(voLayer* layer, voMipmap* image) {
             voRefFlags::kActiveRef);
 }
 
+// The material lets go of its layer at index (the layer's reference to the
+// material goes with it).
+void LayerLeaves(crGMaterial* material, size_t index) {
+    voLayerInterface* layer = material->GetLayer(index);
+    if (!layer || !layer->GetKey() || !material->GetKey())
+        return;
+    crgResMgr::SendRef(layer->GetKey(),
+                       new voMatRefMsg(material->GetKey(), voRefMsg::kOnRemove,
+                                       static_cast<int32_t>(index), voMatRefMsg::kLayer),
+                       voRefFlags::kActiveRef);
+}
+
+// Every layer of the material leaves it, or only its movie layers; the last
+// first, so that the indices of those still to go hold.
+void LayersLeave(crGMaterial* material, bool moviesOnly) {
+    if (!material || !material->GetKey())
+        return;
+    for (size_t i = material->GetNumLayers(); i-- > 0;) {
+        if (!moviesOnly || voLayerAVI::ConvertNoRef(material->GetLayer(i)))
+            LayerLeaves(material, i);
+    }
+}
+
+// The side of the book whose page animates (glowing images, check boxes
+// still changing colour) is added to or taken from the style's effects.
+void RegisterPageSFX(vfBookData* style, uint32_t whichDTMap, bool needSFX) {
+    const vfBookData::WhichSide side = whichDTMap == Tags::kTagRightDTMap  ? vfBookData::kRightSide
+                                       : whichDTMap == Tags::kTagLeftDTMap ? vfBookData::kLeftSide
+                                                                           : vfBookData::kNoSides;
+    const auto pages = static_cast<uint8_t>(style->CurSFXPages());
+    style->RegisterForSFX(
+        static_cast<vfBookData::WhichSide>(needSFX ? (pages | side) : (pages & ~side)));
+}
+
 // The "resize no" adjustment of decal and movie scales.
 void NoResizeScales(const vfJournalBook& book, float& xs, float& ys) {
     if (book.fWidthScale != 0.f)
@@ -208,6 +242,300 @@ void vfJournalBook::IRecordParagraphLinks(vfEsHTMLChunk* link, uint16_t x, uint1
     }
 }
 
+// One page laid out and drawn into its text map: where layout stands, the
+// font and link in force and whether an image of the page animates. Each
+// kind of chunk is placed by one step; the page ends when it is full, at
+// the source's end or where the next page is known to start.
+class vfJournalBook::IPageLayout {
+public:
+    IPageLayout(vfJournalBook& book, uint32_t page, uint32_t whichDTMap, voDynamicTextMap* dt,
+                crGMaterial* material)
+        : fBook(book), fPage(page), fWhich(whichDTMap), fDT(dt), fMaterial(material),
+          fM(ClampMargins(book.fPageTMargin, book.fPageLMargin, book.fPageBMargin,
+                          book.fPageRMargin)),
+          fPageStart(book.fPageStarts[page]), fIdx(fPageStart), fX(fM.left), fY(fM.top),
+          fLimit(kFrame - fM.top - fM.bottom), fWidth(kFrame - fM.left - fM.right) {}
+
+    void Run() {
+        IStartFont();
+        while (fY < fLimit && !IPageDone())
+            IPlace(fBook.fHTMLSource[fIdx].get(), fPageStart >= fIdx);
+        IEndPage();
+    }
+    bool NeedsSFX() const { return fNeedSFX; }
+
+private:
+    bool IPageDone() const {
+        if (fIdx >= fBook.fHTMLSource.size())
+            return true;
+        const std::vector<uint32_t>& starts = fBook.fPageStarts;
+        return starts.size() > size_t(fPage) + 1 && starts[fPage + 1] == fIdx;
+    }
+
+    // The font of the chunk the page starts at, in the colour of the link
+    // in force there.
+    void IStartFont() {
+        const ChunkList& source = fBook.fHTMLSource;
+        for (size_t i = std::min(fIdx + 1, source.size()); i-- > 0;) {
+            if (source[i]->fType == Chunk::kTextLink) {
+                if (source[i]->fFlags & Chunk::kCanLink)
+                    fLink = source[i].get();
+                break;
+            }
+        }
+        fBook.IFindFontProps(static_cast<uint32_t>(fIdx), fFace, fSize, fFlags, fFontColor,
+                             fSpacing);
+        fDT->SetFont(fFace, fSize, fFlags, false);
+        fDT->SetTextColor(fLink ? fLink->fColor : fFontColor, true);
+        fDT->SetLineSpacing(fSpacing);
+    }
+
+    // first: the chunk is the one the page starts at.
+    void IPlace(Chunk* chunk, bool first) {
+        switch (chunk->fType) {
+        case Chunk::kParagraph:
+            IParagraph(chunk, first);
+            break;
+        case Chunk::kImage:
+            IImage(chunk, first);
+            break;
+        case Chunk::kPageBreak:
+            IPageBreak(first);
+            break;
+        case Chunk::kFontChange:
+            IFontChange();
+            break;
+        case Chunk::kMovie:
+            IMovie(chunk, first);
+            break;
+        case Chunk::kTextLink:
+            ITextLink(chunk);
+            break;
+        default:
+            ++fIdx;
+            break;
+        }
+    }
+
+    // ---- Paragraphs ----
+
+    void IParagraph(Chunk* chunk, bool first) {
+        const uint32_t align = chunk->fFlags & Chunk::kAlignMask;
+        const int indent = IJustify(align);
+        if (voFont* font = fDT->GetCurrFont())
+            font->SetRenderFirstLineIndent(ToS16(indent));
+        const uint16_t height = To16(kFrame - fM.bottom - fY);
+        uint16_t mw = To16(fWidth), mh = height;
+        uint32_t lastChar = 0;
+        uint16_t lastX = 0, lastY = 0;
+        fDT->CalcWrappedStringSize(chunk->fText, &mw, &mh, &lastChar, nullptr, &lastX, &lastY);
+        fDT->DrawWrappedString(To16(fM.left), To16(fY), chunk->fText, To16(fWidth), height, &lastX,
+                               &lastY);
+        if (fLink)
+            fBook.IRecordParagraphLinks(fLink, To16(fX), To16(fY), lastX, lastY, fDT, fWhich,
+                                        fSpacing);
+        if (lastChar == 0) {
+            // Nothing fits: the paragraph goes on the next page.
+            fY += kFrame;
+            if (first)
+                ++fIdx;
+        } else if (lastChar < chunk->fText.size()) {
+            ISplitParagraph(chunk, lastChar);
+        } else {
+            const float ascent =
+                fDT->GetCurrFont() ? static_cast<float>(fDT->GetCurrFont()->GetFontAscent()) : 0.f;
+            fY = std::max(0, static_cast<int>(static_cast<float>(lastY) - ascent));
+            fX = align == Chunk::kLeft ? lastX : fM.left;
+            ++fIdx;
+        }
+    }
+
+    // A change of justification starts the paragraph at the margin; the
+    // first-line indent it is drawn with.
+    int IJustify(uint32_t align) {
+        int indent = fX - fM.left;
+        if (align == Chunk::kLeft || align == Chunk::kRight || align == Chunk::kCenter) {
+            const voDynamicTextMap::Justify want =
+                align == Chunk::kLeft    ? voDynamicTextMap::kLeftJustify
+                : align == Chunk::kRight ? voDynamicTextMap::kRightJustify
+                                         : voDynamicTextMap::kCenter;
+            if (fDT->GetJustify() != want) {
+                fDT->SetJustify(want);
+                indent = 0;
+                fX = fM.left;
+            }
+        }
+        return indent;
+    }
+
+    // The part that did not fit becomes a paragraph of its own, the first
+    // of the next page; page starts after this one are laid out again.
+    void ISplitParagraph(Chunk* chunk, uint32_t lastChar) {
+        auto tail = std::make_unique<Chunk>(Chunk::kParagraph);
+        tail->fFlags = chunk->fFlags;
+        tail->fText = ST::string(chunk->fText.c_str() + lastChar, chunk->fText.size() - lastChar,
+                                 ST::assume_valid);
+        chunk->fText = ST::string(chunk->fText.c_str(), lastChar, ST::assume_valid);
+        fBook.fHTMLSource.insert(fBook.fHTMLSource.begin() + std::ptrdiff_t(fIdx) + 1,
+                                 std::move(tail));
+        if (fBook.fPageStarts.size() > size_t(fPage) + 1)
+            fBook.fPageStarts.resize(size_t(fPage) + 1);
+        fY += kFrame;
+        ++fIdx;
+    }
+
+    // ---- Images and movies ----
+
+    void IImage(Chunk* chunk, bool first) {
+        voMipmap* mip = LoadedMipmap(chunk->fImageKey);
+        if (!mip) {
+            ++fIdx;
+            return;
+        }
+        INoteAnimation(*chunk);
+        if (chunk->fFlags & Chunk::kFloating) {
+            fBook.IDrawMipmap(chunk, chunk->fAbsoluteX, chunk->fAbsoluteY, mip, fDT, fWhich);
+            ++fIdx;
+            return;
+        }
+        const int h = static_cast<int>(mip->GetHeight());
+        const int w = static_cast<int>(mip->GetWidth());
+        if (fY + h >= kFrame - fM.bottom) {
+            fY += h;
+            if (first)
+                ++fIdx;
+            return;
+        }
+        IAlignX(chunk->fFlags & Chunk::kAlignMask, w);
+        fBook.IDrawMipmap(chunk, To16(fX), To16(fY), mip, fDT, fWhich);
+        fY += h;
+        fX = fM.left;
+        ++fIdx;
+    }
+
+    // A glowing image, or a check box on its way to its colour, keeps the
+    // page's effects running.
+    void INoteAnimation(const Chunk& chunk) {
+        if (chunk.fFlags & Chunk::kGlowing)
+            fNeedSFX = true;
+        if (chunk.fFlags & Chunk::kActAsCB) {
+            const crColorRGBA& target =
+                (chunk.fFlags & Chunk::kChecked) ? chunk.fOnColor : chunk.fOffColor;
+            if (!(chunk.fCurrColor == target))
+                fNeedSFX = true;
+        }
+    }
+
+    // x for an item of width w with that alignment; none keeps x.
+    void IAlignX(uint32_t align, int w) {
+        switch (align) {
+        case Chunk::kLeft:
+            fX = fM.left;
+            break;
+        case Chunk::kRight:
+            fX = kFrame - fM.right - w;
+            break;
+        case Chunk::kCenter:
+            fX = kFrame / 2 - w / 2;
+            break;
+        default:
+            break;
+        }
+    }
+
+    void IMovie(Chunk* chunk, bool first) {
+        const loadedMovie* existing = fBook.IMovieAlreadyLoaded(chunk);
+        voLayerAVI* layer = fBook.IMakeMovieLayer(chunk, To16(fX), To16(fY), fDT, fWhich);
+        if (!layer) {
+            ++fIdx;
+            return;
+        }
+        voMipmap* tex = voMipmap::ConvertNoRef(layer->GetTexture());
+        const int h = tex ? static_cast<int>(tex->GetHeight()) : 0;
+        if (!(chunk->fFlags & Chunk::kFloating)) {
+            if (fY + h >= kFrame - fM.bottom) {
+                fY += h;
+                if (first)
+                    ++fIdx;
+                // Not shown on this page: a layer just made is let go.
+                if (!existing && layer->GetKey())
+                    layer->GetKey()->UnRefObject();
+                return;
+            }
+            fY += h;
+            fX = fM.left;
+        }
+        if (!existing)
+            fBook.fLoadedMovies.push_back({chunk, layer});
+        if (fMaterial)
+            fMaterial->AddLayerViaNotify(layer);
+        ++fIdx;
+    }
+
+    // ---- Breaks, fonts and links ----
+
+    // A break that is not where the page starts (or follows another break)
+    // fills the page.
+    void IPageBreak(bool first) {
+        if (!first || fIdx == 0 || fBook.fHTMLSource[fIdx - 1]->fType == Chunk::kPageBreak) {
+            fX = fM.left;
+            fY = fLimit;
+        }
+        ++fIdx;
+    }
+
+    void IFontChange() {
+        fBook.IFindFontProps(static_cast<uint32_t>(fIdx), fFace, fSize, fFlags, fFontColor,
+                             fSpacing);
+        fDT->SetFont(fFace, fSize, fFlags, false);
+        fDT->SetTextColor(fFontColor, true);
+        fDT->SetLineSpacing(fSpacing);
+        ++fIdx;
+    }
+
+    void ITextLink(Chunk* chunk) {
+        if (chunk->fFlags & Chunk::kCanLink) {
+            fDT->SetTextColor(chunk->fColor, true);
+            fLink = chunk;
+        } else {
+            fDT->SetTextColor(fFontColor, true);
+            fLink = nullptr;
+        }
+        ++fIdx;
+    }
+
+    // The next page starts where this one stopped. A page that takes
+    // nothing (margins that leave no room) would be followed by endless
+    // empty pages: the book ends there.
+    void IEndPage() {
+        std::vector<uint32_t>& starts = fBook.fPageStarts;
+        if (starts.size() < size_t(fPage) + 2)
+            starts.resize(size_t(fPage) + 2);
+        starts[fPage + 1] = static_cast<uint32_t>(fIdx);
+        const size_t count = fBook.fHTMLSource.size();
+        if (fIdx == count || (fIdx == fPageStart && fIdx < count))
+            fBook.fLastPage = fPage;
+    }
+
+    vfJournalBook& fBook;
+    const uint32_t fPage;
+    const uint32_t fWhich; // the text map's tag
+    voDynamicTextMap* const fDT;
+    crGMaterial* const fMaterial; // the page's material, or null
+    const Margins fM;
+    const size_t fPageStart;
+    size_t fIdx; // the chunk placed next
+    int fX, fY;
+    const int fLimit;       // y from which the page is full
+    const int fWidth;       // between the side margins
+    Chunk* fLink = nullptr; // the link in force; owned by fHTMLSource
+    ST::string fFace;
+    uint8_t fSize = 0, fFlags = 0;
+    crColorRGBA fFontColor;
+    int16_t fSpacing = 0;
+    bool fNeedSFX = false;
+};
+
 void vfJournalBook::IRenderPage(uint32_t page, uint32_t whichDTMap) {
     if (fAreEditing)
         return;
@@ -218,226 +546,12 @@ void vfJournalBook::IRenderPage(uint32_t page, uint32_t whichDTMap) {
     IRecalcPageStarts(page);
     dt->ClearToColor(crColorRGBA(0.f, 0.f, 0.f, 0.f));
     crGMaterial* material = s->PageMaterial(MaterialIndex(whichDTMap));
-    if (material && material->GetKey()) {
-        for (size_t i = material->GetNumLayers(); i-- > 0;) {
-            voLayerInterface* layer = material->GetLayer(i);
-            if (layer && voLayerAVI::ConvertNoRef(layer) && layer->GetKey())
-                crgResMgr::SendRef(layer->GetKey(),
-                                   new voMatRefMsg(material->GetKey(), voRefMsg::kOnRemove,
-                                                   static_cast<int32_t>(i), voMatRefMsg::kLayer),
-                                   voRefFlags::kActiveRef);
-        }
-    }
-
+    // The page's movies are placed again below.
+    LayersLeave(material, true);
     if (page <= fLastPage && page < fPageStarts.size()) {
-        const Margins m = ClampMargins(fPageTMargin, fPageLMargin, fPageBMargin, fPageRMargin);
-        const uint32_t pageStart = fPageStarts[page];
-        size_t idx = pageStart;
-
-        // The link in force where the page starts.
-        Chunk* link = nullptr;
-        for (size_t i = std::min(idx + 1, fHTMLSource.size()); i-- > 0;) {
-            if (fHTMLSource[i]->fType == Chunk::kTextLink) {
-                if (fHTMLSource[i]->fFlags & Chunk::kCanLink)
-                    link = fHTMLSource[i].get();
-                break;
-            }
-        }
-        ST::string face;
-        uint8_t size, flags;
-        crColorRGBA fontColor;
-        int16_t spacing;
-        IFindFontProps(static_cast<uint32_t>(idx), face, size, flags, fontColor, spacing);
-        dt->SetFont(face, size, flags, false);
-        dt->SetTextColor(link ? link->fColor : fontColor, true);
-        dt->SetLineSpacing(spacing);
-        bool needSFX = false;
-
-        int x = m.left;
-        int y = m.top;
-        const int limit = kFrame - m.top - m.bottom;
-        const int width = kFrame - m.left - m.right;
-        while (y < limit) {
-            if (idx >= fHTMLSource.size())
-                break;
-            if (fPageStarts.size() > size_t(page) + 1 && fPageStarts[page + 1] == idx)
-                break;
-            Chunk* chunk = fHTMLSource[idx].get();
-            const bool first = pageStart >= idx;
-            switch (chunk->fType) {
-            case Chunk::kParagraph: {
-                const uint32_t align = chunk->fFlags & Chunk::kAlignMask;
-                int indent = x - m.left;
-                if (align == Chunk::kLeft || align == Chunk::kRight || align == Chunk::kCenter) {
-                    const voDynamicTextMap::Justify want =
-                        align == Chunk::kLeft    ? voDynamicTextMap::kLeftJustify
-                        : align == Chunk::kRight ? voDynamicTextMap::kRightJustify
-                                                 : voDynamicTextMap::kCenter;
-                    if (dt->GetJustify() != want) {
-                        dt->SetJustify(want);
-                        indent = 0;
-                        x = m.left;
-                    }
-                }
-                if (voFont* font = dt->GetCurrFont())
-                    font->SetRenderFirstLineIndent(ToS16(indent));
-                const uint16_t height = To16(kFrame - m.bottom - y);
-                uint16_t mw = To16(width), mh = height;
-                uint32_t lastChar = 0;
-                uint16_t lastX = 0, lastY = 0;
-                dt->CalcWrappedStringSize(chunk->fText, &mw, &mh, &lastChar, nullptr, &lastX,
-                                          &lastY);
-                dt->DrawWrappedString(To16(m.left), To16(y), chunk->fText, To16(width), height,
-                                      &lastX, &lastY);
-                if (link)
-                    IRecordParagraphLinks(link, To16(x), To16(y), lastX, lastY, dt, whichDTMap,
-                                          spacing);
-                if (lastChar == 0) {
-                    y += kFrame;
-                    if (first)
-                        ++idx;
-                } else if (lastChar < chunk->fText.size()) {
-                    auto tail = std::make_unique<Chunk>(Chunk::kParagraph);
-                    tail->fFlags = chunk->fFlags;
-                    tail->fText = ST::string(chunk->fText.c_str() + lastChar,
-                                             chunk->fText.size() - lastChar, ST::assume_valid);
-                    chunk->fText = ST::string(chunk->fText.c_str(), lastChar, ST::assume_valid);
-                    fHTMLSource.insert(fHTMLSource.begin() + std::ptrdiff_t(idx) + 1,
-                                       std::move(tail));
-                    if (fPageStarts.size() > size_t(page) + 1)
-                        fPageStarts.resize(size_t(page) + 1);
-                    y += kFrame;
-                    ++idx;
-                } else {
-                    const float ascent =
-                        dt->GetCurrFont() ? static_cast<float>(dt->GetCurrFont()->GetFontAscent())
-                                          : 0.f;
-                    y = std::max(0, static_cast<int>(static_cast<float>(lastY) - ascent));
-                    x = align == Chunk::kLeft ? lastX : m.left;
-                    ++idx;
-                }
-                break;
-            }
-            case Chunk::kImage: {
-                voMipmap* mip = LoadedMipmap(chunk->fImageKey);
-                if (!mip) {
-                    ++idx;
-                    break;
-                }
-                if (chunk->fFlags & Chunk::kGlowing)
-                    needSFX = true;
-                if (chunk->fFlags & Chunk::kActAsCB) {
-                    const crColorRGBA& target =
-                        (chunk->fFlags & Chunk::kChecked) ? chunk->fOnColor : chunk->fOffColor;
-                    if (!(chunk->fCurrColor == target))
-                        needSFX = true;
-                }
-                if (chunk->fFlags & Chunk::kFloating) {
-                    IDrawMipmap(chunk, chunk->fAbsoluteX, chunk->fAbsoluteY, mip, dt, whichDTMap);
-                    ++idx;
-                    break;
-                }
-                const int h = static_cast<int>(mip->GetHeight());
-                const int w = static_cast<int>(mip->GetWidth());
-                if (y + h >= kFrame - m.bottom) {
-                    y += h;
-                    if (first)
-                        ++idx;
-                    break;
-                }
-                switch (chunk->fFlags & Chunk::kAlignMask) {
-                case Chunk::kLeft:
-                    x = m.left;
-                    break;
-                case Chunk::kRight:
-                    x = kFrame - m.right - w;
-                    break;
-                case Chunk::kCenter:
-                    x = kFrame / 2 - w / 2;
-                    break;
-                default:
-                    break;
-                }
-                IDrawMipmap(chunk, To16(x), To16(y), mip, dt, whichDTMap);
-                y += h;
-                x = m.left;
-                ++idx;
-                break;
-            }
-            case Chunk::kPageBreak:
-                if (!first || idx == 0 || fHTMLSource[idx - 1]->fType == Chunk::kPageBreak) {
-                    x = m.left;
-                    y = limit;
-                }
-                ++idx;
-                break;
-            case Chunk::kFontChange:
-                IFindFontProps(static_cast<uint32_t>(idx), face, size, flags, fontColor, spacing);
-                dt->SetFont(face, size, flags, false);
-                dt->SetTextColor(fontColor, true);
-                dt->SetLineSpacing(spacing);
-                ++idx;
-                break;
-            case Chunk::kMovie: {
-                const loadedMovie* existing = IMovieAlreadyLoaded(chunk);
-                voLayerAVI* layer = IMakeMovieLayer(chunk, To16(x), To16(y), dt, whichDTMap);
-                if (!layer) {
-                    ++idx;
-                    break;
-                }
-                voMipmap* tex = voMipmap::ConvertNoRef(layer->GetTexture());
-                const int h = tex ? static_cast<int>(tex->GetHeight()) : 0;
-                if (!(chunk->fFlags & Chunk::kFloating)) {
-                    if (y + h >= kFrame - m.bottom) {
-                        y += h;
-                        if (first)
-                            ++idx;
-                        // Not shown on this page: a layer just made is let go.
-                        if (!existing && layer->GetKey())
-                            layer->GetKey()->UnRefObject();
-                        break;
-                    }
-                    y += h;
-                    x = m.left;
-                }
-                if (!existing)
-                    fLoadedMovies.push_back({chunk, layer});
-                if (material)
-                    material->AddLayerViaNotify(layer);
-                ++idx;
-                break;
-            }
-            case Chunk::kTextLink:
-                if (chunk->fFlags & Chunk::kCanLink) {
-                    dt->SetTextColor(chunk->fColor, true);
-                    link = chunk;
-                } else {
-                    dt->SetTextColor(fontColor, true);
-                    link = nullptr;
-                }
-                ++idx;
-                break;
-            default:
-                ++idx;
-                break;
-            }
-        }
-
-        if (fPageStarts.size() < size_t(page) + 2)
-            fPageStarts.resize(size_t(page) + 2);
-        fPageStarts[page + 1] = static_cast<uint32_t>(idx);
-        // A page that takes nothing (margins that leave no room) would be
-        // followed by endless empty pages: the book ends here.
-        if (idx == fHTMLSource.size() || (idx == pageStart && idx < fHTMLSource.size()))
-            fLastPage = page;
-
-        const vfBookData::WhichSide side =
-            whichDTMap == Tags::kTagRightDTMap  ? vfBookData::kRightSide
-            : whichDTMap == Tags::kTagLeftDTMap ? vfBookData::kLeftSide
-                                                : vfBookData::kNoSides;
-        const auto pages = static_cast<uint8_t>(s->CurSFXPages());
-        s->RegisterForSFX(
-            static_cast<vfBookData::WhichSide>(needSFX ? (pages | side) : (pages & ~side)));
+        IPageLayout layout(*this, page, whichDTMap, dt, material);
+        layout.Run();
+        RegisterPageSFX(s, whichDTMap, layout.NeedsSFX());
     }
     dt->FlushToHost();
 }
@@ -735,16 +849,7 @@ void vfJournalBook::ISetDecalLayers(crGMaterial* material,
                                     const std::vector<voLayerInterface*>& layers) {
     if (!material)
         return;
-    if (material->GetKey()) {
-        for (size_t i = material->GetNumLayers(); i-- > 0;) {
-            voLayerInterface* layer = material->GetLayer(i);
-            if (layer && layer->GetKey())
-                crgResMgr::SendRef(layer->GetKey(),
-                                   new voMatRefMsg(material->GetKey(), voRefMsg::kOnRemove,
-                                                   static_cast<int32_t>(i), voMatRefMsg::kLayer),
-                                   voRefFlags::kActiveRef);
-        }
-    }
+    LayersLeave(material, false);
     for (voLayerInterface* layer : layers)
         material->AddLayerViaNotify(layer);
 }
@@ -752,32 +857,27 @@ void vfJournalBook::ISetDecalLayers(crGMaterial* material,
 void vfJournalBook::IMoveMovies(crGMaterial* source, crGMaterial* dest) {
     if (!source || !dest || !source->GetKey() || !dest->GetKey())
         return;
-    std::vector<voLayerInterface*> moved;
-    for (size_t i = 0; i < source->GetNumLayers(); ++i) {
-        voLayerInterface* layer = source->GetLayer(i);
-        if (layer && voLayerAVI::ConvertNoRef(layer))
-            moved.push_back(layer);
-    }
-    auto leave = [](crGMaterial* material, voLayerInterface* layer) {
+    const auto movies = [](crGMaterial* material) {
+        std::vector<voLayerInterface*> found;
+        for (size_t i = 0; i < material->GetNumLayers(); ++i) {
+            voLayerInterface* layer = material->GetLayer(i);
+            if (layer && voLayerAVI::ConvertNoRef(layer))
+                found.push_back(layer);
+        }
+        return found;
+    };
+    const auto leave = [](crGMaterial* material, voLayerInterface* layer) {
         for (size_t i = 0; i < material->GetNumLayers(); ++i) {
             if (material->GetLayer(i) == layer && layer->GetKey()) {
-                crgResMgr::SendRef(layer->GetKey(),
-                                   new voMatRefMsg(material->GetKey(), voRefMsg::kOnRemove,
-                                                   static_cast<int32_t>(i), voMatRefMsg::kLayer),
-                                   voRefFlags::kActiveRef);
+                LayerLeaves(material, i);
                 return;
             }
         }
     };
+    const std::vector<voLayerInterface*> moved = movies(source);
     for (voLayerInterface* layer : moved)
         leave(source, layer);
-    std::vector<voLayerInterface*> old;
-    for (size_t i = 0; i < dest->GetNumLayers(); ++i) {
-        voLayerInterface* layer = dest->GetLayer(i);
-        if (layer && voLayerAVI::ConvertNoRef(layer))
-            old.push_back(layer);
-    }
-    for (voLayerInterface* layer : old)
+    for (voLayerInterface* layer : movies(dest))
         leave(dest, layer);
     for (voLayerInterface* layer : moved)
         dest->AddLayerViaNotify(layer);

@@ -156,9 +156,21 @@ public:
                                            const ST::string& setName) const {
         return fLocalizedElements.getNameList(ageName, setName);
     }
+    // The translation of exactly that language (no fall-back to English);
+    // an empty string when the element or the language is missing.
+    vfLocalizedString GetSpecificElement(const ST::string& name, const ST::string& language) const;
+    // The text as it stands between the translation tags of a file; empty
+    // when the element or the language is missing.
+    ST::string GetElementXMLData(const ST::string& name, const ST::string& language) const;
     // The text as a translator edits it; empty when the element or the
     // language is missing.
     ST::string GetElementPlainTextData(const ST::string& name, const ST::string& language) const;
+    // Stores a text in the form GetElementXMLData gives (mark-up escaped or
+    // in CDATA sections), creating the language when missing; false when
+    // the element does not exist or the text is not well-formed XML
+    // content, which changes nothing.
+    bool SetElementXMLData(const ST::string& name, const ST::string& language,
+                           const ST::string& xml);
     // Stores the text (creating the language when missing) and rebuilds its
     // parameters and file form; false when the element does not exist.
     bool SetElementPlainTextData(const ST::string& name, const ST::string& language,

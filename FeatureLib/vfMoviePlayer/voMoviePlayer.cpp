@@ -28,18 +28,8 @@ constexpr int32_t kMaxOpusFrame = 5760; // samples per channel: 120 ms at 48 kHz
 
 } // namespace
 
-// A movie name is a file inside the movie folder: an absolute path or a ".."
-// component would let a message name any file of the machine.
 bool voMoviePlayer::IsNameInside(const ST::string& name) {
-    std::string text(name.c_str());
-    std::replace(text.begin(), text.end(), '\\', '/');
-    const std::filesystem::path path(text);
-    if (text.empty() || path.is_absolute() || path.has_root_name())
-        return false;
-    for (const auto& part : path)
-        if (part == "..")
-            return false;
-    return true;
+    return voFileName(name).StaysInsideFolder();
 }
 
 voMoviePlayer::voMoviePlayer() = default;
@@ -134,16 +124,10 @@ bool voMoviePlayer::Start() {
     fVpx = VPX::Create();
     if (!fVpx || !audio)
         return false;
-    if (audio->fCodecId != "A_OPUS") {
-        LogLine(ST::format("{}: Not an Opus audio track!", fMoviePath));
-        return false;
-    }
-    // Opus decodes to one or two channels only; anything else cannot be
-    // decoded, and the movie is not played without its sound.
-    if (audio->fChannels < 1 || audio->fChannels > 2)
-        return false;
 
-    // The buffer holds 16-bit values whatever bit depth the track states.
+    // The sound is made before its codec is checked: every movie that gets
+    // this far takes the next "videosound#N", whether it plays or not. The
+    // buffer holds 16-bit values whatever bit depth the track states.
     voWAVHeader format;
     format.fFormatTag = voWAVHeader::kPCMFormatTag;
     format.fNumChannels = uint16_t(audio->fChannels);
@@ -152,6 +136,15 @@ bool voMoviePlayer::Start() {
     format.fBlockAlign = uint16_t(format.fNumChannels * format.fBitsPerSample / 8);
     format.fAvgBytesPerSec = kOpusRate * format.fBlockAlign;
     fAudioSound = std::make_unique<voWin32VideoSound>(format);
+
+    if (audio->fCodecId != "A_OPUS") {
+        LogLine(ST::format("{}: Not an Opus audio track!", fMoviePath));
+        return false;
+    }
+    // Opus decodes to one or two channels only; anything else cannot be
+    // decoded, and the movie is not played without its sound.
+    if (audio->fChannels < 1 || audio->fChannels > 2)
+        return false;
 
     std::vector<int16_t> samples;
     if (!IDecodeAudio(*fAudioTrack, samples))

@@ -75,9 +75,9 @@ public:
 
     // The movie log ("movie.log"), made on first use.
     static void LogLine(const ST::string& line);
-    // Whether a movie name stays inside the folder it is looked up in: not
-    // empty, not absolute, no ".." part ("\\" counts as "/"). Start refuses
-    // any other name, and so do the console's movie commands.
+    // Whether a movie name stays inside the folder it is looked up in
+    // (voFileName::StaysInsideFolder). Start refuses any other name, and so
+    // do the console's movie commands and the book's movie tags.
     static bool IsNameInside(const ST::string& name);
 
 private:

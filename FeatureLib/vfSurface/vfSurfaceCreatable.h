@@ -6,7 +6,7 @@
 #include "vfSurface/voDistOpacityMod.h"
 #include "vfSurface/voFadeOpacityLay.h"
 #include "vfSurface/voFadeOpacityMod.h"
-#include "vfSurface/voLayerMovie.h"
+#include "vfSurface/voLayerAVI.h"
 
 VO_REGISTER_CREATABLE(voFadeOpacityMod);
 VO_REGISTER_CREATABLE(voFadeOpacityLay);

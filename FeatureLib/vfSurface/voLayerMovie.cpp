@@ -6,8 +6,6 @@
 #include "voGImage/voBitmap.h"
 #include "voStatusLog/voStatusLog.h"
 
-#include <cmath>
-#include <limits>
 #include <vector>
 
 voLayerMovie::voLayerMovie() {
@@ -41,6 +39,14 @@ uint32_t voLayerMovie::Eval(double secs, uint32_t frame, uint32_t ignore) {
     return dirty | kTexture;
 }
 
+void voLayerMovie::DefaultMovie() {
+    fMovieName = voFileName();
+    fCurrentFrame = -1;
+    fLength = 0.f;
+    fWidth = 32;
+    fHeight = 32;
+}
+
 void voLayerMovie::Read(crStream* stream, crResMgr* mgr) {
     voLayerAnimation::Read(stream, mgr);
 
@@ -68,18 +74,4 @@ void voLayerMovie::Write(crStream* stream, crResMgr* mgr) {
     stream->WriteLE32(static_cast<uint32_t>(name.size()));
     if (!name.empty())
         stream->Write(static_cast<uint32_t>(name.size()), name.c_str());
-}
-
-voLayerAVI::voLayerAVI() : fAVIInfo(std::make_unique<AVIInfo>()) {}
-
-voLayerAVI::~voLayerAVI() = default;
-
-int32_t voLayerAVI::ISecsToFrame(float secs) {
-    // A time from a damaged converter must not make an undefined cast.
-    const double rounded = std::trunc(static_cast<double>(secs) + 0.5);
-    if (!(rounded > std::numeric_limits<int32_t>::min()))
-        return rounded < 0.0 ? std::numeric_limits<int32_t>::min() : 0;
-    if (rounded >= static_cast<double>(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(rounded);
 }

@@ -5,10 +5,8 @@
 // uploads it again.
 //
 // voLayerMovie holds the frame logic and leaves opening, fetching and
-// closing to its subclasses; voLayerAVI is the one concrete kind. This
-// platform decodes no movie frames: a voLayerAVI reports its movie finished
-// at its first frame change, which clears the movie name and ends all frame
-// work.
+// closing to its subclasses; voLayerAVI (voLayerAVI.h) is the one concrete
+// kind.
 //
 // The layer owns the texture channel and the bitmap in it. Main thread only.
 #pragma once
@@ -17,7 +15,6 @@
 #include "voSurface/voLayerAnimation.h"
 
 #include <cstdint>
-#include <memory>
 
 class voLayerMovie : public voLayerAnimation {
     VO_CREATABLE(voLayerMovie, voLayerAnimation)
@@ -55,6 +52,13 @@ protected:
     // Closes the movie.
     virtual bool IRelease() = 0;
 
+public:
+    // Back to the state of a layer that shows no movie: no name, no frame
+    // shown, no length and the 32 x 32 size of a new layer. The texture
+    // bitmap stays the layer's own.
+    virtual void DefaultMovie();
+
+protected:
     voFileName fMovieName;
     int32_t fCurrentFrame = -1; // frame last shown
     // The movie's own length, which the decoder gives; it hides the
@@ -63,27 +67,4 @@ protected:
     float fLength = 0.f;
     uint32_t fWidth = 32;
     uint32_t fHeight = 32;
-};
-
-class voLayerAVI : public voLayerMovie {
-    VO_CREATABLE(voLayerAVI, voLayerMovie)
-public:
-    voLayerAVI();
-    ~voLayerAVI() override;
-
-    // Rounds to the nearest frame at 1 frame a second: the integer part,
-    // towards zero, of secs + 0.5.
-    int32_t ISecsToFrame(float secs) override;
-
-protected:
-    // No decoder on this platform: nothing opens, the first fetch ends the
-    // movie.
-    bool IInit() override { return false; }
-    bool IGetCurrentFrame() override { return true; }
-    bool IRelease() override { return false; }
-
-private:
-    // The decoder's state of the open movie; holds nothing here.
-    struct AVIInfo {};
-    std::unique_ptr<AVIInfo> fAVIInfo;
 };

@@ -101,24 +101,7 @@ void voAudioFileReader::ICacheFile(const voFileName& path, bool noOverwrite,
 }
 
 bool voAudioFileReader::IsSafeSoundName(const voFileName& name) {
-    const ST::string& text = name.AsString();
-    if (text.empty())
-        return false;
-    const char* s = text.c_str();
-    if (s[0] == '/' || s[0] == '\\')
-        return false;
-    // A drive letter ("C:") is absolute too.
-    if (text.size() >= 2 && s[1] == ':')
-        return false;
-    size_t start = 0;
-    for (size_t i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || s[i] == '/' || s[i] == '\\') {
-            if (i - start == 2 && s[start] == '.' && s[start + 1] == '.')
-                return false;
-            start = i + 1;
-        }
-    }
-    return true;
+    return name.StaysInsideFolder();
 }
 
 uint32_t voAudioFileReader::ReadBounded(voAudioFileReader* reader, uint32_t maxBytes,

@@ -267,10 +267,18 @@ void voAvatarMgr::ISendDeferredInit(const voKey& sceneObjKey, const voKey& armat
     msg->SendAndKeep();
 }
 
+bool voAvatarMgr::INoRemotePlayerLeft(voNetClientApp& net, const voKey& leaving) {
+    // The network client manager drops a remote player from its list when it
+    // hears this page-out, after the report is made: the player leaving does
+    // not count.
+    const size_t remote = net.GetNumRemotePlayers();
+    return remote == 0 || (remote == 1 && net.IsRemotePlayerKey(leaving));
+}
+
 bool voAvatarMgr::MsgReceive(voMessage* msg) {
     if (auto* load = voLoadAvatarMsg::ConvertNoRef(msg)) {
         const voKey cloneKey = load->GetCloneKey();
-        const voNetClientApp* net = voNetClientApp::GetInstance();
+        voNetClientApp* net = voNetClientApp::GetInstance();
         const uint32_t origin = load->GetOriginatingPlayerID();
         const bool local = net && origin == net->GetPlayerID();
         if (load->GetIsLoading()) {
@@ -290,7 +298,7 @@ bool voAvatarMgr::MsgReceive(voMessage* msg) {
             page->fLocallyOriginated = local;
             page->fUnload = !load->GetIsLoading();
             page->fClientID = static_cast<int32_t>(origin);
-            page->fLastOut = !load->GetIsLoading() && net && net->GetNumRemotePlayers() == 0;
+            page->fLastOut = !load->GetIsLoading() && net && INoRemotePlayerLeft(*net, cloneKey);
             page->Send();
         }
         (new voMemberUpdateMsg)->Send();

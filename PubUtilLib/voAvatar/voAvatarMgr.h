@@ -24,6 +24,7 @@
 struct crPoint3;
 class voArmatureMod;
 class voMaintainersMarkerModifier;
+class voNetClientApp;
 class voOneShotMod;
 class voSceneObject;
 class voSpawnModifier;
@@ -158,6 +159,9 @@ protected:
     voStatusLog* fLog = nullptr;                                   // made by Init
 
 private:
+    // Whether no remote player stays in the age once leaving has gone.
+    static bool INoRemotePlayerLeft(voNetClientApp& net, const voKey& leaving);
+
     inline static voAvatarMgr* fInstance = nullptr; // not owned
     inline static bool fMadeByInit = false;         // Init's manager holds a reference
 };

@@ -1,6 +1,7 @@
 #include "voNetClient/voNCAgeJoiner.h"
 
 #include "crResMgr.h"
+#include "vnDispatch/voDispatch.h"
 #include "vnKeyedObject/voFixedKey.h"
 #include "vnMessage/voPlayerPageMsg.h"
 #include "vnSceneObject/voSceneObject.h"
@@ -50,8 +51,13 @@ voNCAgeJoiner::~voNCAgeJoiner() {
     if (s_instance == this)
         s_instance = nullptr;
     if (progressBar)
-        if (voResManager* mgr = ResManager())
-            mgr->SetProgressBarProc(nullptr);
+        IRemoveProgressCallbacks();
+}
+
+void voNCAgeJoiner::IRemoveProgressCallbacks() {
+    voDispatch::SetMsgRecieveCallback(nullptr);
+    if (voResManager* mgr = ResManager())
+        mgr->SetProgressBarProc(nullptr);
 }
 
 void NCAgeJoinerCreate(voNCAgeJoiner** out, const NetCommAge& age, bool muteSfx,
@@ -233,6 +239,11 @@ void voNCAgeJoiner::IResMgrProgressBarCallback() {
         joiner->progressBar->Increment(1.f);
 }
 
+void voNCAgeJoiner::IDispatchMsgReceiveCallback() {
+    // Every delivered message moves the display on, as every key read does.
+    IResMgrProgressBarCallback();
+}
+
 void voNCAgeJoiner::ExecNextOp() {
     const NextOp op = nextOp;
     nextOp = kNoOp;
@@ -247,6 +258,7 @@ void voNCAgeJoiner::ExecNextOp() {
         Log("AgeJoiner: Exec:kLoadAge");
         if (voProgressMgr* progress = voProgressMgr::GetInstance())
             progressBar = progress->RegisterOperation(0.f, "");
+        voDispatch::SetMsgRecieveCallback(IDispatchMsgReceiveCallback);
         if (voResManager* mgr = ResManager())
             mgr->SetProgressBarProc([](const voKey&) { IResMgrProgressBarCallback(); });
         ST::string error = "no age loader";
@@ -263,6 +275,10 @@ void voNCAgeJoiner::ExecNextOp() {
         if (NetCommNeedToLoadAvatar()) {
             const ST::string name =
                 IsOffline() ? ST::string("Male") : NetCommGetPlayer().avatarDatasetName;
+            // The avatar spawns at the point the link names (its name
+            // lower-cased, matched within the spawn points' names).
+            voArmatureMod::fSpawnPointOverride =
+                voNetLinkingMgr::GetInstance()->GetAgeLink()->SpawnPoint().GetName().to_lower();
             if (avatars)
                 avatars->LoadAvatar(name, true, voKey(), ST::string());
         } else {
@@ -306,8 +322,7 @@ void voNCAgeJoiner::ExecNextOp() {
         break;
 
     case kDestroyProgressBar:
-        if (voResManager* mgr = ResManager())
-            mgr->SetProgressBarProc(nullptr);
+        IRemoveProgressCallbacks();
         progressBar.reset();
         if (net)
             net->EndTask();

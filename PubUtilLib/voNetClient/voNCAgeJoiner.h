@@ -64,7 +64,11 @@ struct voNCAgeJoiner {
 
 private:
     void IHandleLinkIn();
+    // The load display moves on by one for every key read and every
+    // message delivered while the rooms load.
     static void IResMgrProgressBarCallback();
+    static void IDispatchMsgReceiveCallback();
+    static void IRemoveProgressCallbacks();
 };
 
 // Makes the joiner, stores it through out and starts it.

@@ -91,6 +91,22 @@ TEST(voFileName, BasicsAndFormatting) {
     EXPECT_EQ(S(ST::format("[{>6}]", voFileName("ab"))), "[    ab]");
 }
 
+TEST(voFileName, StaysInsideFolder) {
+    struct Case {
+        const char* name;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"x.webm", true},  {"avi/x.webm", true}, {"a\\b.wav", true},   {"..x", true},
+        {"x..y", true},    {"a/./b", true},      {"a//b", true},       {"", false},
+        {"/etc/x", false}, {"\\x", false},       {"C:x", false},       {"c:\\x", false},
+        {"..", false},     {"../x", false},      {"a/../../x", false}, {"a\\..\\b", false},
+        {"avi/..", false}, {"avi\\..", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(voFileName(c.name).StaysInsideFolder(), c.inside) << c.name;
+}
+
 TEST(voFileName, LessIgnoresAsciiCase) {
     voFileName::less_i less;
     EXPECT_FALSE(less("ABC", "abc"));

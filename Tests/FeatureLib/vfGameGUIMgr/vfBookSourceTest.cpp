@@ -216,8 +216,9 @@ TEST_F(BookSourceTest, MoviesKeepTheirOrdinals) {
     EXPECT_EQ(At(0).fMovieIndex, 1);
 
     // Names outside the movie folder are dropped but still count.
-    for (const char* bad : {"<movie src=../x.webm>", "<movie src=/tmp/x.webm>",
-                            "<movie src=a/../../x.webm>", "<movie src=\\x.webm>"}) {
+    for (const char* bad :
+         {"<movie src=../x.webm>", "<movie src=/tmp/x.webm>", "<movie src=a/../../x.webm>",
+          "<movie src=\\x.webm>", "<movie src=C:x.webm>"}) {
         Compile((std::string(bad) + "<movie src=ok.webm>").c_str());
         ASSERT_EQ(Describe(fBook.fHTMLSource), "9:ok.webm") << bad;
         EXPECT_EQ(At(0).fMovieIndex, 1) << bad;

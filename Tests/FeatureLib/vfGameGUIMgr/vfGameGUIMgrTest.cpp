@@ -14,6 +14,7 @@
 #include "vnKeyedObject/voFixedKey.h"
 #include "voDispatchBase.h"
 #include "voInputCore/voInputInterfaceMgr.h"
+#include "voInputCore/voKeyboardDevice.h"
 #include "voMessage/voClientMsg.h"
 #include "voMessage/voInputEventMsg.h"
 #include "voMessage/voInputIfaceMgrMsg.h"
@@ -442,6 +443,48 @@ TEST_F(GUIInputTest, OnlyPrintableCharactersAreTyped) {
     EXPECT_TRUE(Key(KEY_BACKSPACE, U'\b')); // likewise
     EXPECT_EQ(ctrl->fCalls,
               (std::vector<std::string>{"Key(4,4)", "Char(97)", "Key(4,158)", "Key(4,42)"}));
+}
+
+// Ctrl alone never types (Ctrl+C gives the character 3, and a control
+// combination is a command), but Ctrl with either Alt held is how some
+// layouts report AltGr: its printable characters are typed.
+TEST_F(GUIInputTest, AltGrCharactersReportedAsCtrlAltAreTyped) {
+    auto* ctrl = TestGUICtrl::ConvertNoRef(fYes->GetControl(0));
+    ASSERT_NE(ctrl, nullptr);
+    fYes->SetFocus(ctrl);
+    struct Case {
+        voKeyDef alt; // KEY_UNMAPPED: no Alt held
+        int32_t code;
+        char32_t ch;
+        bool typed;
+    };
+    const Case cases[] = {
+        {KEY_UNMAPPED, KEY_C, U'\x03', false}, // Ctrl+C
+        {KEY_UNMAPPED, KEY_2, U'@', false},    // Ctrl with a printable character
+        {KEY_ALT, KEY_Q, U'@', true},
+        {static_cast<voKeyDef>(230), KEY_7, U'{', true}, // the right-hand Alt
+        {KEY_ALT, KEY_E, U'\u20ac', true},
+        {KEY_ALT, KEY_C, U'\x03', false}, // never a control character
+    };
+    voKeyboardDevice keyboard;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.alt << " " << c.code);
+        if (c.alt != KEY_UNMAPPED)
+            keyboard.HandleKeyEvent(c.alt, true, false, 0);
+        ctrl->fCalls.clear();
+        crRef<voKeyEventMsg> msg(new voKeyEventMsg, crStealRef);
+        msg->SetKeyCode(c.code);
+        msg->SetKeyChar(c.ch);
+        msg->SetKeyDown(true);
+        msg->SetCtrlKeyDown(true);
+        EXPECT_TRUE(fLayer->InterpretInputEvent(msg.Get()));
+        std::vector<std::string> expected{"Key(4," + std::to_string(c.code) + ")"};
+        if (c.typed)
+            expected.push_back("Char(" + std::to_string(uint32_t(c.ch)) + ")");
+        EXPECT_EQ(ctrl->fCalls, expected);
+        if (c.alt != KEY_UNMAPPED)
+            keyboard.HandleKeyEvent(c.alt, false, false, 0);
+    }
 }
 
 } // namespace

@@ -15,7 +15,7 @@
 #include "vfGameGUIMgr/vfGUIProgressCtrl.h"
 #include "vfGameGUIMgr/vfJournalBook.h"
 #include "vfMessage/vfGameGUIMsg.h"
-#include "vfSurface/voLayerMovie.h"
+#include "vfSurface/voLayerAVI.h"
 #include "vnMessage/voNotifyMsg.h"
 #include "vnMessage/voTimeMsg.h"
 #include "voInputCore/voInputInterface.h"

@@ -218,6 +218,75 @@ TEST_F(LocalizationEdit, NamesWithAnEmptyPartNeverExist) {
     EXPECT_EQ(Mgr().GetElementList("Garden", "Welcome"), Names());
 }
 
+// One language exactly, with no fall-back: the look-up the game makes falls
+// back to English, the editor's does not.
+TEST_F(LocalizationEdit, ASpecificElementIsThatLanguageOnly) {
+    struct Case {
+        const char* name;
+        const char* language;
+        const char* plain; // "" for the empty string
+    };
+    const Case cases[] = {
+        {"Garden.Signs.Welcome", "French", "Bienvenue %1s"},
+        {"Garden.Signs.Welcome", "English", "Welcome %1s"},
+        {"Garden.Notes.Old", "French", ""},
+        {"Garden.Notes.Nothing", "English", ""},
+        {"Garden.Signs", "English", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.language);
+        const vfLocalizedString str = Mgr().GetSpecificElement(c.name, c.language);
+        EXPECT_EQ(str.GetPlainText(), c.plain);
+        EXPECT_EQ(Mgr().GetElementXMLData(c.name, c.language), str.ToXML());
+    }
+    EXPECT_EQ(Mgr().GetSpecificElement("Garden.Signs.Welcome", "French").GetArgumentCount(), 1);
+}
+
+// The file form goes out and comes back as the same translation, mark-up
+// and escapes included; what the reader would not take changes nothing.
+TEST_F(LocalizationEdit, TheFileFormRoundTrips) {
+    ASSERT_TRUE(
+        Mgr().SetElementPlainTextData("Garden.Signs.Exit", "English", "Go to %2s & <b>%1s</b>"));
+    ASSERT_TRUE(Mgr().SetElementPlainTextData("Garden.Notes.Old", "English", "Fish & chips \\%"));
+    for (const char* name : {"Garden.Signs.Exit", "Garden.Notes.Old"}) {
+        SCOPED_TRACE(name);
+        const vfLocalizedString before = Mgr().GetSpecificElement(name, "English");
+        const ST::string xml = Mgr().GetElementXMLData(name, "English");
+        ASSERT_TRUE(Mgr().SetElementXMLData(name, "German", xml));
+        const vfLocalizedString after = Mgr().GetSpecificElement(name, "German");
+        EXPECT_EQ(loctest::Blocks(after), loctest::Blocks(before));
+        EXPECT_EQ(after.ToXML(), xml);
+        EXPECT_EQ(after.GetArgumentCount(), before.GetArgumentCount());
+    }
+
+    struct Case {
+        const char* name;
+        const char* xml;
+        bool result;
+        const char* french; // French plain text afterwards
+    };
+    const Case cases[] = {
+        {"Garden.Signs.Welcome", "Salut &amp; %1s", true, "Salut & %1s"},
+        {"Garden.Signs.Welcome", "<![CDATA[<i>%1s</i>]]>", true, "<i>%1s</i>"},
+        {"Garden.Signs.Welcome", "a & b", false, "Bienvenue %1s"},
+        {"Garden.Signs.Welcome", "<b>x</b>", false, "Bienvenue %1s"},
+        {"Garden.Signs.Welcome", "x</t><t>y", false, "Bienvenue %1s"},
+        {"Garden.Signs.Welcome", "&unknown;", false, "Bienvenue %1s"},
+        {"Garden.Signs.Nothing", "x", false, ""},
+    };
+    const std::string welcomeEnglish =
+        Mgr().GetElementPlainTextData("Garden.Signs.Welcome", "English").to_std_string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        Mgr().SetElementPlainTextData("Garden.Signs.Welcome", "French", "Bienvenue %1s");
+        EXPECT_EQ(Mgr().SetElementXMLData(c.name, "French", c.xml), c.result);
+        EXPECT_EQ(Mgr().GetElementPlainTextData(c.name, "French"), c.french);
+        EXPECT_EQ(Mgr().GetElementPlainTextData("Garden.Signs.Welcome", "English"),
+                  ST::string(welcomeEnglish.c_str()));
+    }
+    EXPECT_FALSE(Mgr().GetLocalizedElements().exists("Garden.Signs.Nothing"));
+}
+
 TEST_F(LocalizationEdit, EditsAreWrittenAndReadBack) {
     ASSERT_TRUE(Mgr().AddElement("Garden.Signs.Gate"));
     ASSERT_TRUE(Mgr().SetElementPlainTextData("Garden.Signs.Gate", "English", "Gate"));

@@ -103,6 +103,21 @@ bool Near(const voMipmap* tex, uint32_t x, uint32_t y, int b, int g, int r) {
            p[3] == 255;
 }
 
+// The player, the console and the books take a movie name by one rule: a
+// drive letter is as absolute as a leading separator.
+TEST(voMoviePlayerTest, MovieNamesStayInsideTheirFolder) {
+    struct Case {
+        const char* name;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"avi/x.webm", true}, {"x..y.webm", true}, {"", false},          {"/avi/x.webm", false},
+        {"C:x.webm", false},  {"\\x.webm", false}, {"../x.webm", false}, {"avi\\..\\x", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(voMoviePlayer::IsNameInside(c.name), c.inside) << c.name;
+}
+
 TEST(voMoviePlayerTest, PlaysTheTrackOfTheCurrentLanguageElseTheFirst) {
     struct Case {
         voLocalization::Language language;
@@ -174,6 +189,33 @@ TEST(voMoviePlayerTest, ShowsEachFrameEndsOnceAndSendsTheCallbacks) {
         });
     EXPECT_EQ(out, "refs 2;start 1;again 0;key 1;first 1;size 64x48;red 1 1;visible 1;placed 11;"
                    "ended 1 0;kept 1;hidden 1;callbacks 0 refs 1;after 0 refs 1;restart 110");
+}
+
+// Every movie that reaches its sound takes the next sound number, also one
+// whose audio is not Opus and that does not play: the numbers of later
+// movies follow the order of the movies started.
+TEST(voMoviePlayerTest, AMovieThatCannotPlayItsAudioStillNumbersItsSound) {
+    const std::string out =
+        WithPlayerSetup(800, 600, [](std::ostream& out, std::unique_ptr<voNullPipeline>&) {
+            test::WebmMovie vorbis;
+            vorbis.audio[0].codec = "A_VORBIS";
+            Write("avi/vorbis.webm", vorbis);
+            Write("avi/opus.webm", test::WebmMovie{});
+            auto number = [](voMoviePlayer& player) -> long {
+                voWin32VideoSound* sound = player.GetSound();
+                const voKey key = sound ? sound->GetKey() : voKey();
+                if (!key || !key->GetName().starts_with("videosound#"))
+                    return -1;
+                return std::strtol(key->GetName().c_str() + 11, nullptr, 10);
+            };
+            voMoviePlayer first, second;
+            first.SetFileName("avi/vorbis.webm");
+            second.SetFileName("avi/opus.webm");
+            out << first.Start() << second.Start() << " ";
+            const long a = number(first), b = number(second);
+            out << (a > 0) << " " << (b == a + 1);
+        });
+    EXPECT_EQ(out, "01 1 1");
 }
 
 TEST(voMoviePlayerTest, PausedPictureAndTimeStandStill) {

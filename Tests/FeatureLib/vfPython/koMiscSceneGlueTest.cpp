@@ -3,6 +3,7 @@
 // pages beside a script modifier: what the key finder answers, the client
 // messages the client object receives, the attach messages the parent
 // receives and the dirty state a script modifier queues.
+#include "support/NetAppDouble.h"
 #include "support/RecordingReceiver.h"
 #include "support/ScriptPage/ScriptPage.h"
 #include "support/UserData.h"
@@ -13,6 +14,7 @@
 #include "vnMessage/voAttachMsg.h"
 #include "vnNetCommon/voSynchedObject.h"
 #include "voMessage/voClientMsg.h"
+#include "voMessage/voLoadCloneMsg.h"
 #include "voNetClientComm/voNetClientComm.h"
 
 #include <gtest/gtest.h>
@@ -205,6 +207,34 @@ TEST_F(SceneGlueTest, ClonesAndDirtyState) {
     ASSERT_EQ(voSynchedObject::GetNumDirtyStates(), 1u);
     EXPECT_NE(voSynchedObject::GetDirtyState(0).fSendFlags & voSynchedObject::kBCastToClients, 0u);
     voSynchedObject::ClearDirtyState(carry);
+}
+
+// For a key that is a clone the flag says what becomes of that clone, on
+// every client of the age: loaded with a true flag, unloaded without one.
+// Scripts take their clones away with VtCloneKey(clone); the default stays.
+TEST_F(SceneGlueTest, TheFlagLoadsOrUnloadsAnExistingClone) {
+    const voKey clone = fMgr->CloneKey(Find("Lamp", voSceneObject::Index()));
+    ASSERT_TRUE(clone);
+    Publish("t_clone", pyKey::NewCopy(clone));
+    test::NetAppScope app;
+    std::vector<std::string> sent;
+    app->fOnGameMessage = [&](voMessage* msg) {
+        const auto* load = voLoadCloneMsg::ConvertNoRef(msg);
+        if (!load)
+            return;
+        const uint32_t net = voMessage::kNetPropagate | voMessage::kNetForce;
+        sent.push_back(std::string(load->GetIsLoading() ? "load" : "unload") +
+                       (load->GetCloneKey() == clone ? " same" : " other") +
+                       ((load->GetAllBCastFlags() & net) == net ? " net" : ""));
+    };
+    Check({
+        {"VtCloneKey(t_clone) == t_clone", "1"},
+        {"VtCloneKey(t_clone, 0) == t_clone", "1"},
+        {"VtCloneKey(t_clone, 1) == t_clone", "1"},
+    });
+    crgResMgr::Dispatch()->MsgQueueProcess();
+    EXPECT_EQ(sent,
+              (std::vector<std::string>{"unload same net", "unload same net", "load same net"}));
 }
 
 TEST_F(SceneGlueTest, DocTextsAreTheContractTexts) {

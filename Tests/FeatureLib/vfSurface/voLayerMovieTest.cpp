@@ -92,6 +92,28 @@ TEST_F(LayerMovieTest, WithoutFramesTheMovieEndsAtItsFirstFrameChange) {
     EXPECT_EQ(movie->GetCurrentFrame(), 1);
 }
 
+// A layer put back to its default movie is a layer that shows none: a
+// later evaluation does no frame work until a name is given again.
+TEST_F(LayerMovieTest, TheDefaultMovieIsNoMovie) {
+    voLayerAVI* movie = MakeMovie("Book", "avi/page1.avi");
+    movie->GetTimeConvert().Start(0.0);
+    movie->Eval(0.6, 0, 0); // frame 1 shown; the movie ends there
+    ASSERT_EQ(movie->GetCurrentFrame(), 1);
+    movie->SetMovieName("avi/page2.avi");
+    movie->DefaultMovie();
+    EXPECT_FALSE(movie->GetMovieName().IsValid());
+    EXPECT_EQ(movie->GetCurrentFrame(), -1);
+    EXPECT_EQ(movie->GetLength(), 0.f);
+    EXPECT_EQ(movie->GetWidth(), 32u);
+    EXPECT_EQ(movie->GetHeight(), 32u);
+    EXPECT_EQ(movie->Eval(2.6, 0, 0) & voLayerInterface::kTexture, 0u);
+    EXPECT_EQ(movie->GetCurrentFrame(), -1);
+
+    movie->SetMovieName("avi/page3.avi");
+    EXPECT_NE(movie->Eval(2.6, 0, 0) & voLayerInterface::kTexture, 0u);
+    EXPECT_EQ(movie->GetCurrentFrame(), 3);
+}
+
 TEST_F(LayerMovieTest, IgnoringTheTextureDoesNoFrameWork) {
     voLayerAVI* movie = MakeMovie("Book", "avi/page1.avi");
     movie->GetTimeConvert().Start(0.0);

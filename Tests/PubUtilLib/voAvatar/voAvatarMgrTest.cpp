@@ -188,6 +188,30 @@ TEST_F(AvatarReportTest, ThePageOutOfTheLastRemotePlayerIsMarkedLast) {
     EXPECT_EQ(fPageLog, (std::vector<std::string>{"in", "out", "out last"}));
 }
 
+// The page-out is reported before the network client manager drops the
+// leaving player from its list: the last remote player to go is still
+// listed then, and is the last out all the same.
+TEST_F(AvatarReportTest, TheLastRemotePlayerIsLastOutWhileStillListed) {
+    voSceneObject* a = MakeObject("PlayerA");
+    voSceneObject* b = MakeObject("PlayerB");
+    struct Case {
+        std::vector<voKey> remote; // the manager's list when b goes
+        const char* page;
+    };
+    const Case cases[] = {
+        {{b->GetKey()}, "out last"},
+        {{}, "out last"},
+        {{a->GetKey(), b->GetKey()}, "out"},
+        {{a->GetKey()}, "out"},
+    };
+    for (const Case& c : cases) {
+        fPageLog.clear();
+        fApp->fRemotePlayers = c.remote;
+        Report(b, false, true, "");
+        EXPECT_EQ(fPageLog, (std::vector<std::string>{c.page})) << c.remote.size();
+    }
+}
+
 TEST_F(AvatarReportTest, ACloneNoticeWaitsForItsPlayersAvatar) {
     voSceneObject* so = MakeObject("Avatar");
     voSceneObject* thing = MakeObject("Thing");

@@ -33,6 +33,7 @@
 #include "voNetClient/voNetLinkEffectsMgr.h"
 #include "voNetClientComm/voNetComm.h"
 #include "voNetCommon/voNetCommonConstants.h"
+#include "voProgressMgr/voProgressMgr.h"
 #include "voScene/voSceneNode.h"
 #include "voStatusLog/voStatusLog.h"
 
@@ -288,6 +289,38 @@ TEST_F(LinkingTest, TheLeaverMovesOnOnlyForItsOwnLinkOutAndTheUnload) {
     EXPECT_TRUE(leaver->MsgReceive(loaded.Get()));
     leaver->ExecNextOp();
     EXPECT_TRUE(done);
+}
+
+// The avatar is loaded for the spawn point the link names, and while the
+// rooms load every message the dispatcher delivers moves the load display
+// on, until the display goes with the join's progress bar.
+TEST_F(LinkingTest, TheJoinSpawnsAtTheLinksPointAndCountsDeliveredMessages) {
+    voProgressMgr progress;
+    voArmatureMod::fSpawnPointOverride = "";
+    voAgeLinkStruct link;
+    link.GetAgeInfo()->SetAgeFilename("StartUp");
+    link.SetLinkingRules(Rules::kBasicLink);
+    link.SetSpawnPoint(voSpawnPointInfo("Dock", "DockSpawnPoint"));
+    (new voLinkToAgeMsg(&link))->Send(fNet->GetKey());
+
+    ASSERT_TRUE(FramesUntil(
+        [] { return voNCAgeJoiner::s_instance && voNCAgeJoiner::s_instance->progressBar; }));
+    voOperationProgress* bar = voNCAgeJoiner::s_instance->progressBar.get();
+    bar->SetLength(1000.f);
+    const float before = bar->GetProgress();
+    for (int i = 0; i < 3; ++i)
+        (new voEvalMsg)->Send(fClient->GetKey());
+    EXPECT_GE(bar->GetProgress(), before + 3.f) << "one step for each delivery";
+
+    ASSERT_TRUE(FramesUntil([&] { return Logged("Local: Loading player Male"); }));
+    EXPECT_EQ(voArmatureMod::fSpawnPointOverride, "dockspawnpoint");
+    AvatarPagesIn();
+    ASSERT_TRUE(FramesUntil([&] { return !Linking()->IsJoining(); }));
+    EXPECT_TRUE(Linking()->IsLinkedIn());
+    EXPECT_EQ(voNCAgeJoiner::s_instance, nullptr);
+    // The callback went with the progress bar: deliveries touch nothing.
+    (new voEvalMsg)->Send(fClient->GetKey());
+    voArmatureMod::fSpawnPointOverride = "";
 }
 
 TEST_F(LinkingTest, AJoinerCompletesOnceAndFailsWithTheLoadersText) {

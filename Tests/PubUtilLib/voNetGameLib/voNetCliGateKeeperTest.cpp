@@ -7,7 +7,15 @@
 #include "support/servers/GateKeeperPeer.h"
 #include "vnNetProtocol/voNetGateKeeperMsgs.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 
 namespace test {
 namespace {
@@ -22,6 +30,55 @@ size_t Occurrences(const std::string& text, const std::string& what) {
         ++n;
     return n;
 }
+
+// A listener that takes no connection: its queue of one is filled at once,
+// so a connect to it waits unanswered (SYN_SENT) until it is given up.
+class StalledListener {
+public:
+    StalledListener() {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        fListen = socket(AF_INET, SOCK_STREAM, 0);
+        socklen_t len = sizeof addr;
+        if (bind(fListen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            listen(fListen, 0) != 0 ||
+            getsockname(fListen, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+            return;
+        fPort = ntohs(addr.sin_port);
+        fFiller = socket(AF_INET, SOCK_STREAM, 0);
+        fReady = connect(fFiller, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    }
+    ~StalledListener() {
+        close(fFiller);
+        close(fListen);
+    }
+    bool Ready() const { return fReady; }
+    std::string Address() const { return "127.0.0.1:" + std::to_string(fPort); }
+    // The connects to it still waiting for an answer, as the kernel lists
+    // them; a connect's socket is closed once its failure has been handled.
+    size_t Waiting() const {
+        char port[8];
+        std::snprintf(port, sizeof port, ":%04X", fPort);
+        std::ifstream tcp("/proc/net/tcp");
+        std::string line;
+        std::getline(tcp, line); // the header
+        size_t n = 0;
+        while (std::getline(tcp, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state;
+            fields >> slot >> local >> remote >> state;
+            n += remote.ends_with(port) && state == "02";
+        }
+        return n;
+    }
+
+private:
+    int fListen = -1;
+    int fFiller = -1;
+    uint16_t fPort = 0;
+    bool fReady = false;
+};
 
 class GateKeeperTest : public NetClientFixture {
 protected:
@@ -177,6 +234,29 @@ TEST_F(GateKeeperTest, GivingUpAConnectionReportsNothing) {
     NetCliGateKeeperDisconnect();
     PumpFor(200ms);
     EXPECT_EQ(fErrors.Size(), 0u);
+}
+
+// The client gives a connection up on purpose: the log-in disconnects once
+// it has its answers, and a newer connection replaces the one before. Its
+// connect attempt, cancelled, then fails; that failure is no network error
+// and is not reported (an error report would end the session).
+TEST_F(GateKeeperTest, AConnectGivenUpWhileWaitingEndsWithoutAReport) {
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced by a newer connection" : "disconnected");
+        StalledListener first, second;
+        ASSERT_TRUE(first.Ready() && second.Ready());
+        Connect(first.Address());
+        ASSERT_TRUE(PumpUntil([&] { return first.Waiting() == 1; }));
+        if (replaced) {
+            Connect(second.Address());
+            ASSERT_TRUE(PumpUntil([&] { return second.Waiting() == 1; }));
+        }
+        NetCliGateKeeperDisconnect();
+        ASSERT_TRUE(PumpUntil([&] { return first.Waiting() == 0 && second.Waiting() == 0; }));
+        // Every report is posted once the transaction list is empty.
+        ASSERT_TRUE(PumpUntil([] { return Ngl::NetTransLiveCount() == 0; }));
+        EXPECT_EQ(fErrors.Size(), 0u);
+    }
 }
 
 TEST_F(GateKeeperTest, AnEmptyAddressListDoesNothing) {
