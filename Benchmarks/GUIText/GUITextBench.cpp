@@ -1,11 +1,16 @@
-// Cost of one typed character at the end of a long note: a multi-line edit
-// control holding 2,000 lines, scrolled to its end, takes one character at
-// the cursor (the line starts shift, the last lines are laid out again and
-// the changed lines of the view are drawn into its text map).
+// Costs of the multi-line edit control's text layout, each over a floor
+// measured in the same run (the ratios are printed after the table):
 //
-// The floor, in the same run, is the plainest form of the drawing's own
-// measuring: the visible lines measured with the same font in a plain loop,
-// one call a line. The ratio is printed after the table.
+// - One typed character at the end of a long note: a control holding 2,000
+//   lines, scrolled to its end, takes one character at the cursor (the line
+//   starts shift, the last lines are laid out again and the changed lines
+//   of the view are drawn into its text map). The floor is the plainest
+//   form of the drawing's own measuring: the visible lines measured with
+//   the same font in a plain loop, one call a line.
+// - A text of 8,000 units without a space (one word, cut into lines where
+//   each still fits) laid out in a 256-pixel control, over the same text
+//   with a space after every seventh unit: a word wider than the line must
+//   cost no more than words that wrap.
 #include "Benchmarks/support/LeastTimeReporter.h"
 #include "CoreLib/crStream.h"
 #include "Tests/support/FontFiles.h"
@@ -26,6 +31,8 @@ namespace {
 constexpr int kLines = 2000;
 constexpr uint32_t kMapWidth = 512;
 constexpr uint32_t kMapHeight = 400;
+constexpr uint32_t kNarrowWidth = 256;
+constexpr size_t kLongUnits = 8000;
 
 // The font cache with one bitmap font, made once for the run.
 voFont* TheFont() {
@@ -60,10 +67,10 @@ std::wstring Note() {
 // An edit control with its own text map and scheme, focused, showing the
 // end of the note.
 struct Editor {
-    Editor() {
+    explicit Editor(uint32_t width = kMapWidth) {
         voFont* font = TheFont();
         map = crRef<voDynamicTextMap>(new voDynamicTextMap, crStealRef);
-        map->Create(kMapWidth, kMapHeight, true);
+        map->Create(width, kMapHeight, true);
         crRef<vfGUIColorScheme> scheme(new vfGUIColorScheme, crStealRef);
         scheme->fFontFace = font->GetFace();
         scheme->fFontSize = font->GetSize();
@@ -118,15 +125,50 @@ void BM_MeasureVisibleLines(benchmark::State& state) {
 }
 BENCHMARK(BM_MeasureVisibleLines)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
+// 8,000 units, with or without a space after every seventh.
+std::wstring LongText(bool spaced) {
+    std::wstring text(kLongUnits, L'x');
+    if (spaced) {
+        for (size_t i = 7; i < text.size(); i += 8)
+            text[i] = L' ';
+    }
+    return text;
+}
+
+void LayOut(benchmark::State& state, bool spaced) {
+    Editor e(kNarrowWidth);
+    const std::wstring text = LongText(spaced);
+    for (auto _ : state)
+        e.edit->SetBuffer(text); // laid out whole, the view drawn
+    state.counters["lines"] = static_cast<double>(e.edit->GetLineStarts().size());
+}
+
+void BM_LayOutLongWord(benchmark::State& state) {
+    LayOut(state, false);
+}
+BENCHMARK(BM_LayOutLongWord)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+
+// The floor: the same text as words.
+void BM_LayOutSpacedWords(benchmark::State& state) {
+    LayOut(state, true);
+}
+BENCHMARK(BM_LayOutSpacedWords)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+
 class FloorReporter : public LeastTimeReporter {
 protected:
     void PrintRatios() override {
-        const double m = Least("BM_TypeAtTheEnd"), f = Least("BM_MeasureVisibleLines");
-        if (m <= 0. || f <= 0.)
-            return;
-        std::printf("\nRatio to the floor (same run):\n  typed character / visible lines "
-                    "measured %8.3f\n",
-                    m / f);
+        std::printf("\nRatio to the floor (same run):\n");
+        Ratio("typed character / visible lines measured", "BM_TypeAtTheEnd",
+              "BM_MeasureVisibleLines");
+        Ratio("long word laid out / the same text with spaces", "BM_LayOutLongWord",
+              "BM_LayOutSpacedWords");
+    }
+
+private:
+    void Ratio(const char* what, const char* measured, const char* floor) {
+        const double m = Least(measured), f = Least(floor);
+        if (m > 0. && f > 0.)
+            std::printf("  %s %8.3f\n", what, m / f);
     }
 };
 

@@ -40,6 +40,7 @@
 
 class vfGUIMultiLineEditCtrl;
 class vfGUIValueCtrl;
+class vfMLLineMeasure;
 
 // Told when the cursor leaves a chain of controls at either end; the
 // journal book turns its pages then. position is where the cursor was to go.
@@ -231,6 +232,7 @@ public:
 
 private:
     friend class vfMLScrollProc;
+    friend class vfMLLineMeasure;
 
     // ---- Coded text ----
     int32_t ISize() const { return static_cast<int32_t>(fBuffer.size()) - 1; }
@@ -260,6 +262,9 @@ private:
 
     // ---- Lines ----
     int32_t ILineOf(int32_t position) const;
+    // Where the line after the one starting at pos starts, the line's text
+    // fitting while its left margin and measured width stay below usable.
+    int32_t INextLineStart(int32_t pos, int32_t usable);
     // Where line i ends: the next line's start, or past the terminating 0.
     int32_t ILineEnd(int32_t i) const;
     int32_t IMoveCursorTarget(Direction dir);

@@ -5,6 +5,7 @@
 
 #include "vfGameGUIMgr/vfGUIMultiLineEditCodes.h"
 #include "voGImage/voDynamicTextMap.h"
+#include "voGImage/voFont.h"
 
 #include <algorithm>
 
@@ -117,6 +118,109 @@ uint16_t vfGUIMultiLineEditCtrl::IRenderLine(uint16_t x, uint16_t y, int32_t sta
 
 // ---- Layout ------------------------------------------------------------------------
 
+// Measures the coded text from a fixed start as IRenderLine measures it (in
+// the style in force at the start; codes measure nothing, a tab 16 pixels,
+// a newline ends the measure, and the runs between them measure as the font
+// measures them), growing one unit at a time: the layout finds where a line
+// passes its width, and a point its position, in one pass forward instead
+// of measuring every leading part of the line anew.
+class vfMLLineMeasure {
+public:
+    vfMLLineMeasure(vfGUIMultiLineEditCtrl& ctrl, int32_t start) : fCtrl(ctrl) {
+        fPos = std::clamp(start, 0, ctrl.ISize());
+        crColorRGBA color;
+        uint8_t style = 0;
+        ctrl.IFindStateAt(fPos, &color, &style);
+        ctrl.ISetMapFont(style);
+        voDynamicTextMap* map = ctrl.GetDynTextMap();
+        fFont = map ? map->GetCurrFont() : nullptr;
+    }
+
+    // The measure of [start, to), for a to at or after the one asked
+    // before: what IRenderLine(0, 0, start, to, true) adds to its x.
+    int32_t To(int32_t to) {
+        to = std::min(to, fCtrl.ISize());
+        while (fPos < to && !fStopped) {
+            const wchar_t c = fCtrl.fBuffer[static_cast<size_t>(fPos)];
+            if (const int32_t code = fCtrl.ICodeAt(fPos)) {
+                IEndRun();
+                fPos += code;
+            } else if (c == L'\t') {
+                IEndRun();
+                fDone += vfGUIMultiLineEditCtrl::kTabWidth;
+                ++fPos;
+            } else if (c == L'\n') {
+                IEndRun();
+                fStopped = true;
+            } else {
+                if (!fInRun && fFont)
+                    fRun = fFont->BeginMeasure(c);
+                fInRun = true;
+                if (fFont)
+                    fFont->MeasureChar(fRun, c);
+                ++fPos;
+            }
+        }
+        return fDone + (fInRun ? fRun.Width() : 0);
+    }
+
+private:
+    void IEndRun() {
+        if (fInRun)
+            fDone += fRun.Width();
+        fInRun = false;
+        fRun = voFont::voMeasurePen();
+    }
+
+    vfGUIMultiLineEditCtrl& fCtrl;
+    const voFont* fFont = nullptr; // null: every run measures 0
+    int32_t fPos = 0;              // measured up to here
+    int32_t fDone = 0;             // the finished runs and tabs
+    bool fInRun = false;           // fRun measures the run that fPos is in
+    voFont::voMeasurePen fRun;
+    bool fStopped = false; // a newline ended the measure
+};
+
+int32_t vfGUIMultiLineEditCtrl::INextLineStart(int32_t pos, int32_t usable) {
+    const int32_t n = ISize();
+    vfMLLineMeasure measure(*this, pos);
+    const auto fits = [&](int32_t to) {
+        return fLeftMargin + int32_t(uint16_t(measure.To(to))) < usable;
+    };
+    // Words join the line while it fits. Each word, with the break
+    // characters after it, is measured one unit at a time and only as far
+    // as the line still fits, so that a word far wider than the line costs
+    // what the part of it on this line costs.
+    for (int32_t p = pos;;) {
+        const wchar_t c = IAt(p);
+        if (p >= n || c == L'\n' || c == L'\0')
+            return p + 1;
+        int32_t q = p;
+        bool fitted = true;
+        while (fitted && q < n && !IsBreakChar(IAt(q)) && IAt(q) != L'\0') {
+            const int32_t to = q + IUnitAt(q);
+            if ((fitted = fits(to)))
+                q = to;
+        }
+        while (fitted && q < n && (IsBreakChar(IAt(q)) || IAt(q) == L'\0') && IAt(q) != L'\n') {
+            if ((fitted = fits(q + 1)))
+                ++q;
+        }
+        if (fitted) {
+            p = q;
+            continue;
+        }
+        if (p > pos)
+            return p; // the word that does not fit starts the next line
+        // Not even the first word fits: it is cut after its last unit that
+        // does. Every line takes at least one unit, so a width of nothing or
+        // a glyph wider than the control still ends the layout.
+        const int32_t next = q > pos ? q : pos + IUnitAt(pos);
+        // A cut that leaves nothing after it ends the text on this line.
+        return next >= n ? n + 1 : next;
+    }
+}
+
 int32_t vfGUIMultiLineEditCtrl::IRecalcLineStarts(int32_t startLine, bool force) {
     if (fPrevCtrl) {
         // The chain's line starts live in its first control, which hands
@@ -142,9 +246,6 @@ int32_t vfGUIMultiLineEditCtrl::IRecalcLineStarts(int32_t startLine, bool force)
     startLine = std::max(startLine, 0);
     int32_t firstRedraw = line;
     const int32_t usable = std::max(0, int32_t(uint16_t(map->GetVisibleWidth())) - fRightMargin);
-    const auto fits = [&](int32_t from, int32_t to) {
-        return fLeftMargin + int32_t(IRenderLine(0, 0, from, to, true)) < usable;
-    };
 
     bool whole = true;
     while (pos <= n) {
@@ -161,47 +262,8 @@ int32_t vfGUIMultiLineEditCtrl::IRecalcLineStarts(int32_t startLine, bool force)
         } else {
             fLineStarts.push_back(pos);
         }
-
-        int32_t p = pos, next = pos;
-        bool haveWord = false;
-        for (;;) {
-            const wchar_t c = IAt(p);
-            if (p >= n || c == L'\n' || c == L'\0') {
-                next = p + 1;
-                break;
-            }
-            int32_t q = p;
-            while (q < n && !IsBreakChar(IAt(q)) && IAt(q) != L'\0')
-                q += IUnitAt(q);
-            while (q < n && (IsBreakChar(IAt(q)) || IAt(q) == L'\0') && IAt(q) != L'\n')
-                ++q;
-            q = std::min(q, n);
-            if (fits(pos, q)) {
-                haveWord = true;
-                p = q;
-                continue;
-            }
-            if (haveWord) {
-                next = p;
-                break;
-            }
-            // Not even the first word fits: cut it where it still does.
-            int32_t r = q;
-            while (r > pos) {
-                r -= IUnitBefore(r);
-                if (r <= pos || fits(pos, r))
-                    break;
-            }
-            // Every line takes at least one unit, so a width of nothing or a
-            // glyph wider than the control still ends the layout.
-            next = r > pos ? r : pos + IUnitAt(pos);
-            // A cut that leaves nothing after it ends the text on this line.
-            if (next >= n)
-                next = n + 1;
-            break;
-        }
         ++line;
-        pos = next;
+        pos = INextLineStart(pos, usable);
     }
     if (whole)
         fLineStarts.resize(static_cast<size_t>(line));
@@ -296,9 +358,11 @@ int32_t vfGUIMultiLineEditCtrl::IPointToPosition(int16_t x, int16_t y, bool sear
             return std::max(start - 1, 0);
         // The first unit whose right edge passes x holds the point; a point
         // left of the text stays on its own line.
+        vfMLLineMeasure measure(*this, start);
+        const int32_t left = static_cast<uint16_t>(fLeftMargin);
         for (int32_t p = start; p < end - 1;) {
             const int32_t next = std::min(p + IUnitAt(p), end - 1);
-            if (x < IRenderLine(static_cast<uint16_t>(fLeftMargin), 0, start, next, true))
+            if (x < static_cast<uint16_t>(left + measure.To(next)))
                 return std::clamp(p, 0, n);
             p = next;
         }
