@@ -44,6 +44,10 @@ std::unique_ptr<crRAMStream> StreamOf(const uint8_t* data, size_t size);
 // down, so nothing one input made is seen by the next.
 voResManager* StartResManager();
 void StopResManager();
+// After StopResManager: aborts (a finding) when a key record is still
+// adopted by voOwnerlessKeys. Such a record is reachable, so the leak check
+// does not see it, yet nothing will ever give it back.
+void CheckNoKeyLeftAdopted();
 
 // The state descriptions that state records are read against (the damaged-
 // record test's, test::kStateDescFuzzText, and a few more types), loaded into
