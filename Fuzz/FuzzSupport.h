@@ -15,6 +15,7 @@
 // resource manager for readers of keyed records.
 #pragma once
 
+#include "CoreLib/crRefCnt.h"
 #include "CoreLib/crStream.h"
 
 #include <cstddef>
@@ -22,6 +23,8 @@
 #include <memory>
 #include <string>
 
+class vfGUIControlMod;
+class voDynamicTextMap;
 class voResManager;
 
 namespace fuzz {
@@ -55,6 +58,18 @@ void CheckNoKeyLeftAdopted();
 // the seed writer makes records of the same.
 extern const char* const kStateDescExtraText;
 void LoadStateDescriptions();
+
+// Text layout (FuzzTextMaps.cpp). InstallTextFont puts one font of the face
+// kTextFace ("Arial", the journal book's default face) into the font cache,
+// made by the engine's FNT importer once a process; it lives for the
+// process, and the cache finds it for any size. GiveTextMap hands ctrl a text
+// map of width x height and a colour scheme naming that font, and sets the
+// control up as the control base does once its map exists. The control
+// borrows the map: the caller keeps it and takes it back
+// (SetDynTextMap(nullptr, nullptr)) before it goes.
+extern const char* const kTextFace;
+void InstallTextFont();
+crRef<voDynamicTextMap> GiveTextMap(vfGUIControlMod* ctrl, uint32_t width, uint32_t height);
 
 } // namespace fuzz
 
