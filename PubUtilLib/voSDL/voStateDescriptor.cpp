@@ -21,6 +21,21 @@ voVarDescriptor* voStateDescriptor::FindVar(const ST::string& name, int* index) 
     return nullptr;
 }
 
+namespace {
+
+// What one variable of a fresh record builds besides its elements: the
+// variable itself, and its own copy of the descriptor's texts (every state
+// variable copies its descriptor), a unit for each kTextBytesPerUnit bytes.
+constexpr uint64_t kTextBytesPerUnit = 32;
+
+uint64_t OwnUnits(const voVarDescriptor& var) {
+    const uint64_t text = var.GetName().size() + var.GetDefault().size() +
+                          var.GetTypeString().size() + var.GetDisplayOptions().size();
+    return text / kTextBytesPerUnit;
+}
+
+} // namespace
+
 void voStateDescriptor::Measure() {
     // Anything past the bound is as bad as the bound itself plus one; the
     // cap keeps the sums and products far from wrapping round.
@@ -30,15 +45,18 @@ void voStateDescriptor::Measure() {
     for (const auto& var : fVarsList) {
         const uint64_t count =
             var->IsVariableLength() || var->GetCount() < 0 ? 0 : uint64_t(var->GetCount());
+        uint64_t elements = 0;
         if (const voSDVarDescriptor* sdVar = var->GetAsSDVarDescriptor()) {
             const voStateDescriptor* nested = sdVar->GetStateDescriptor();
             const uint64_t each = nested ? std::min(nested->GetRecordSize(), kCap) : 1;
-            size += std::min(count, kCap) * each;
+            elements = std::min(count, kCap) * each;
             depth = std::max(depth, 1 + (nested ? nested->GetNestingDepth() : 1));
         } else if (const voSimpleVarDescriptor* simple = var->GetAsSimpleVarDescriptor()) {
             const uint64_t components = uint64_t(std::max(simple->GetAtomicCount(), 0));
-            size += std::min(count, kCap) * components;
+            elements = std::min(count, kCap) * components;
         }
+        // A variable without elements (a list, a count of 0) is still built.
+        size += std::max<uint64_t>(elements, 1) + std::min(OwnUnits(*var), kCap);
         size = std::min(size, kCap);
     }
     fRecordSize = size;
