@@ -34,6 +34,7 @@
 #include "vfGameGUIMgr/vfGUICtrlProcObject.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -275,6 +276,23 @@ private:
     void IMeasureLineHeight();
     void IFocus(vfGUIMultiLineEditCtrl* ctrl);
 
+    // While an edit of an unchained control is under way, the line ranges
+    // it asks to redraw are gathered and drawn once, as they are at its
+    // end: its layout and its cursor placement mostly ask for the same
+    // line. A full redraw is drawn at once (and takes in what was gathered),
+    // so that handlers told of the scroll that caused it see it drawn.
+    class RedrawBatch {
+    public:
+        explicit RedrawBatch(vfGUIMultiLineEditCtrl& ctrl);
+        ~RedrawBatch();
+        RedrawBatch(const RedrawBatch&) = delete;
+        RedrawBatch& operator=(const RedrawBatch&) = delete;
+
+    private:
+        vfGUIMultiLineEditCtrl& fCtrl;
+        bool fOpened; // this batch opened the gathering (batches do not nest)
+    };
+
     // ---- Chain ----
     vfGUIMultiLineEditCtrl* IFirst();
     const vfGUIMultiLineEditCtrl* IFirst() const;
@@ -317,22 +335,22 @@ private:
     int fLeftMargin = 0;
     int fBottomMargin = 0;
     int fRightMargin = 0;
+    bool fGathering = false;  // a RedrawBatch is open
+    int32_t fGatherFirst = 0; // the lines it gathered; none while last < first
+    int32_t fGatherLast = -1;
 
-    // The nearest colour and style codes at or before a position, from
-    // recent walks back: layout and drawing go forward through the text
-    // from a few line starts, so a walk usually ends at one of these
-    // instead of at the buffer's start. -1: no code (pos -1: unused). An
-    // edit at or before a position drops its entry.
+    // The nearest colour and style codes at or before a position (-1: no
+    // code), from earlier walks back, by position: layout and drawing go
+    // forward through the text from line starts, so a walk back ends at the
+    // entry of an earlier line (kept however far the view has moved since)
+    // instead of at the buffer's start. An edit at or before a position
+    // drops its entry; past kMaxWalkStates entries all are dropped and
+    // gathered anew.
     struct WalkState {
-        int32_t pos = -1;
         int32_t colorAt = -1;
         int32_t styleAt = -1;
     };
-    static constexpr size_t kNumWalkStates = 4;
-    WalkState fWalkStates[kNumWalkStates];
-    size_t fNextWalkState = 0;
-    void IForgetWalks() {
-        for (WalkState& w : fWalkStates)
-            w.pos = -1;
-    }
+    static constexpr size_t kMaxWalkStates = size_t(1) << 14;
+    std::map<int32_t, WalkState> fWalkStates;
+    void IForgetWalks() { fWalkStates.clear(); }
 };

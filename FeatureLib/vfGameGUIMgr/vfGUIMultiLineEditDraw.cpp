@@ -109,8 +109,29 @@ void vfGUIMultiLineEditCtrl::PurgeDynaTextMapImage() {
 }
 
 void vfGUIMultiLineEditCtrl::IUpdate() {
-    if (fReadyToRender && fCanUpdate)
-        IUpdate(0, static_cast<int32_t>(fLineStarts.size()) - 1);
+    if (!fReadyToRender || !fCanUpdate)
+        return;
+    const bool gathering = fGathering;
+    fGathering = false;
+    fGatherLast = fGatherFirst - 1; // covered by this redraw
+    IUpdate(0, static_cast<int32_t>(fLineStarts.size()) - 1);
+    fGathering = gathering;
+}
+
+vfGUIMultiLineEditCtrl::RedrawBatch::RedrawBatch(vfGUIMultiLineEditCtrl& ctrl)
+    : fCtrl(ctrl), fOpened(!ctrl.fGathering && !ctrl.fPrevCtrl && !ctrl.fNextCtrl) {
+    if (!fOpened)
+        return;
+    fCtrl.fGathering = true;
+    fCtrl.fGatherLast = fCtrl.fGatherFirst - 1;
+}
+
+vfGUIMultiLineEditCtrl::RedrawBatch::~RedrawBatch() {
+    if (!fOpened)
+        return;
+    fCtrl.fGathering = false;
+    if (fCtrl.fGatherLast >= fCtrl.fGatherFirst)
+        fCtrl.IUpdate(fCtrl.fGatherFirst, fCtrl.fGatherLast);
 }
 
 void vfGUIMultiLineEditCtrl::ForceUpdate() {
@@ -127,6 +148,16 @@ void vfGUIMultiLineEditCtrl::EndUpdate(bool redraw) {
 void vfGUIMultiLineEditCtrl::IUpdate(int32_t first, int32_t last) {
     if (!fReadyToRender || !fCanUpdate)
         return;
+    if (fGathering) {
+        if (fGatherLast < fGatherFirst) {
+            fGatherFirst = first;
+            fGatherLast = last;
+        } else {
+            fGatherFirst = std::min(fGatherFirst, first);
+            fGatherLast = std::max(fGatherLast, last);
+        }
+        return;
+    }
     voDynamicTextMap* map = GetDynTextMap();
     if (!map || !map->IsValid())
         return;

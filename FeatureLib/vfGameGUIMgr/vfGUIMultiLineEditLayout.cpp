@@ -15,19 +15,21 @@ using vfMLEdit::IsCodeChar;
 void vfGUIMultiLineEditCtrl::IFindStateAt(int32_t start, crColorRGBA* color, uint8_t* style) {
     start = std::clamp(start, 0, ISize());
     // The nearest earlier walk to end at.
-    const WalkState* known = nullptr;
-    for (const WalkState& w : fWalkStates) {
-        if (w.pos >= 0 && w.pos <= start && (!known || w.pos > known->pos))
-            known = &w;
+    int32_t knownPos = -1;
+    WalkState known;
+    if (auto it = fWalkStates.upper_bound(start); it != fWalkStates.begin()) {
+        --it;
+        knownPos = it->first;
+        known = it->second;
     }
     int32_t colorAt = -1, styleAt = -1;
     bool haveColor = false, haveStyle = false;
     for (int32_t p = start; !(haveColor && haveStyle);) {
-        if (known && p == known->pos) {
+        if (p == knownPos) {
             if (!haveColor)
-                colorAt = known->colorAt;
+                colorAt = known.colorAt;
             if (!haveStyle)
-                styleAt = known->styleAt;
+                styleAt = known.styleAt;
             break;
         }
         if (ICodeAt(p)) {
@@ -43,10 +45,10 @@ void vfGUIMultiLineEditCtrl::IFindStateAt(int32_t start, crColorRGBA* color, uin
             break;
         p = std::max(0, p - IUnitBefore(p));
     }
-    if (!known || known->pos != start) {
-        WalkState& w = fWalkStates[fNextWalkState];
-        fNextWalkState = (fNextWalkState + 1) % kNumWalkStates;
-        w = WalkState{start, colorAt, styleAt};
+    if (knownPos != start) {
+        if (fWalkStates.size() >= kMaxWalkStates)
+            fWalkStates.clear();
+        fWalkStates[start] = WalkState{colorAt, styleAt};
     }
     *color = colorAt >= 0 ? IColorOfCode(colorAt) : fFontColor;
     *style = styleAt >= 0 ? static_cast<uint8_t>(IAt(styleAt + 1) & 0xFF) : fFontStyle;

@@ -100,10 +100,9 @@ bool vfGUIMultiLineEditCtrl::IFits(int32_t k) const {
 }
 
 void vfGUIMultiLineEditCtrl::IChanged(int32_t at) {
-    for (WalkState& w : fWalkStates) {
-        if (w.pos >= 0 && at <= w.pos)
-            w.pos = -1;
-    }
+    // A walk from a position looks at the code that starts there, whose
+    // closing character lies up to a colour code's length further on.
+    fWalkStates.erase(fWalkStates.lower_bound(at - (kColorCodeSize - 1)), fWalkStates.end());
 }
 
 void vfGUIMultiLineEditCtrl::IInsert(int32_t at, const std::wstring& chars) {
@@ -193,6 +192,7 @@ void vfGUIMultiLineEditCtrl::ClearBuffer() {
 void vfGUIMultiLineEditCtrl::InsertChar(wchar_t c) {
     if (c == L'\0' || IsCodeChar(c) || !IFits(1))
         return;
+    RedrawBatch batch(*this);
     const int32_t at = std::clamp(fCursorPos, 0, ISize());
     IInsert(at, std::wstring(1, c));
     ISetGlobalBuffer();
@@ -209,6 +209,7 @@ void vfGUIMultiLineEditCtrl::InsertString(const ST::string& text) {
     const int32_t k = static_cast<int32_t>(chars.size());
     if (k == 0 || !IFits(k))
         return;
+    RedrawBatch batch(*this);
     const int32_t at = std::clamp(fCursorPos, 0, ISize());
     IInsert(at, chars);
     ISetGlobalBuffer();
@@ -254,6 +255,7 @@ void vfGUIMultiLineEditCtrl::DeleteChar() {
     const int32_t at = fCursorPos;
     if (at < 0 || at >= ISize())
         return;
+    RedrawBatch batch(*this);
     const int32_t unit = IUnitAt(at);
     IErase(at, unit);
     ISetGlobalBuffer();

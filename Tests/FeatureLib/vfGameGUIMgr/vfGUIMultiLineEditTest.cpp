@@ -403,6 +403,43 @@ TEST_F(GUIMultiLineTest, TheEditControlGoingFirstLeavesItsScrollHandlerHarmless)
     knob->DoSomething(); // tells nobody
 }
 
+// Edits redraw only the lines they change (gathered into one redraw per
+// edit); what they leave in the text map is what a full redraw of the same
+// text, view and cursor draws.
+TEST_F(GUIMultiLineTest, EditsLeaveTheMapAsAFullRedrawWould) {
+    vfGUIMultiLineEditCtrl* edit = Edit("Edit");
+    voDynamicTextMap* map = Map(edit);
+    const auto pixels = [&] {
+        std::vector<std::string> rows;
+        for (uint32_t y = 0; y < kHeight; ++y)
+            rows.push_back(fonttest::AlphaRow(map, y, 0, kWidth));
+        return rows;
+    };
+    edit->SetBuffer(Lines(0, 3));
+    edit->SetFocused(true);
+    edit->MoveCursor(vfGUIMultiLineEditCtrl::kBufferEnd);
+    const auto check = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const std::vector<std::string> edited = pixels();
+        edit->IUpdate();
+        EXPECT_EQ(pixels(), edited);
+    };
+    for (wchar_t c : std::wstring(L" and more words that wrap"))
+        edit->InsertChar(c);
+    check("typed to the next lines, scrolling");
+    edit->InsertChar(L'\n');
+    check("a new line");
+    edit->MoveCursor(vfGUIMultiLineEditCtrl::kBufferStart);
+    edit->InsertString("front ");
+    check("a string at the start");
+    edit->DeleteChar();
+    edit->DeleteChar();
+    check("deleted");
+    edit->MoveCursor(vfGUIMultiLineEditCtrl::kLineEnd);
+    edit->DeleteChar(); // joins two lines
+    check("joined");
+}
+
 TEST_F(GUIMultiLineTest, TheCursorScrollsAnUnchainedControl) {
     vfGUIMultiLineEditCtrl* edit = Edit("Edit");
     voDynamicTextMap* map = Map(edit);
