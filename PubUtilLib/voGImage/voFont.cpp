@@ -345,11 +345,9 @@ void voFont::IRenderString(voMipmap* mip, uint16_t x, uint16_t y, const wchar_t*
     ri.fLastY = ri.fY;
 
     if (justCalc) {
-        const voCharacter* first = IGetChar(text[0]);
-        if (!first && !fCharacters.empty())
-            first = &fCharacters[0];
-        const int32_t kern = first ? Trunc(first->fLeftKern) : 0;
-        ri.fX = IMeasureStart(xi, text[0]);
+        // The first character's kerning does not count in the measured width.
+        const int32_t kern = IFirstKern(text[0]);
+        ri.fX = Sat16(std::max(0, xi - kern));
         ri.fRenderFunc = &voFont::IRenderCharNull;
         if (clipOrWrap) {
             ri.fMaxWidth = Sat16(right - xi);
@@ -439,12 +437,11 @@ void voFont::IRenderString(voMipmap* mip, uint16_t x, uint16_t y, const wchar_t*
     ri.fLastY = ri.fY;
 }
 
-int32_t voFont::IMeasureStart(int32_t x, wchar_t first) const {
+int32_t voFont::IFirstKern(wchar_t first) const {
     const voCharacter* glyph = IGetChar(first);
     if (!glyph && !fCharacters.empty())
         glyph = &fCharacters[0];
-    const int32_t kern = glyph ? Trunc(glyph->fLeftKern) : 0;
-    return Sat16(std::max(0, x - kern));
+    return glyph ? Trunc(glyph->fLeftKern) : 0;
 }
 
 int32_t voFont::IKernBefore(const voCharacter& c) const {
@@ -459,7 +456,7 @@ int32_t voFont::IAdvanceAfter(const voCharacter& c) const {
 
 voFont::voMeasurePen voFont::BeginMeasure(wchar_t first) const {
     voMeasurePen pen;
-    pen.fX = static_cast<int16_t>(IMeasureStart(0, first));
+    pen.fX = Sat16(std::max(0, -IFirstKern(first)));
     return pen;
 }
 

@@ -248,9 +248,10 @@ protected:
 
     // Glyph of a character, or null when the font has none for it.
     const voCharacter* IGetChar(wchar_t c) const;
-    // How far a measure starts right of x: the first character's kerning
-    // does not count in a measured width.
-    int32_t IMeasureStart(int32_t x, wchar_t first) const;
+    // The left kerning of a measured text's first character (a character
+    // without a glyph takes the first glyph's), which a measured width
+    // leaves out.
+    int32_t IFirstKern(wchar_t first) const;
     // The pen moves before a glyph (its left kerning) and after it (the cell
     // width with its right kerning), halved for half-size glyphs.
     int32_t IKernBefore(const voCharacter& c) const;
