@@ -21,20 +21,14 @@ voVarDescriptor* voStateDescriptor::FindVar(const ST::string& name, int* index) 
     return nullptr;
 }
 
-namespace {
-
-// What one variable of a fresh record builds besides its elements: the
-// variable itself, and its own copy of the descriptor's texts (every state
-// variable copies its descriptor), a unit for each kTextBytesPerUnit bytes.
-constexpr uint64_t kTextBytesPerUnit = 32;
-
-uint64_t OwnUnits(const voVarDescriptor& var) {
+uint64_t voStateDescriptor::VarUnits(const voVarDescriptor& var, uint64_t elements) {
+    // Every state variable copies its descriptor: a unit for each 32 bytes
+    // of its texts.
+    constexpr uint64_t kTextBytesPerUnit = 32;
     const uint64_t text = var.GetName().size() + var.GetDefault().size() +
                           var.GetTypeString().size() + var.GetDisplayOptions().size();
-    return text / kTextBytesPerUnit;
+    return std::max<uint64_t>(elements, 1) + text / kTextBytesPerUnit;
 }
-
-} // namespace
 
 void voStateDescriptor::Measure() {
     // Anything past the bound is as bad as the bound itself plus one; the
@@ -55,9 +49,7 @@ void voStateDescriptor::Measure() {
             const uint64_t components = uint64_t(std::max(simple->GetAtomicCount(), 0));
             elements = std::min(count, kCap) * components;
         }
-        // A variable without elements (a list, a count of 0) is still built.
-        size += std::max<uint64_t>(elements, 1) + std::min(OwnUnits(*var), kCap);
-        size = std::min(size, kCap);
+        size = std::min(size + std::min(VarUnits(*var, elements), kCap), kCap);
     }
     fRecordSize = size;
     fNestingDepth = depth;
