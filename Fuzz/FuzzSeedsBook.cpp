@@ -30,4 +30,12 @@ void BookSeeds() {
     int i = 0;
     for (const char* source : sources)
         Save("book", "source" + std::to_string(i++), std::string(source));
+    // Pages of words, and a word far wider than a page, in the book's pages
+    // and in its edit controls.
+    std::string words;
+    for (int w = 0; w < 1500; ++w)
+        words += "word" + std::to_string(w % 10) + " ";
+    Save("book", "pages-of-words", words);
+    Save("book", "long-word", std::string(8000, 'x'));
+    Save("book", "editable-long-word", "<editable>" + std::string(8000, 'x'));
 }

@@ -92,4 +92,12 @@ void GUICodedTextSeeds() {
     save("lines-codes");
     edit->ClearBuffer();
     save("empty");
+    // A word far wider than any line, and words that wrap.
+    edit->SetBuffer(std::wstring(2000, L'x'));
+    save("long-word");
+    std::wstring words(2000, L'x');
+    for (size_t i = 7; i < words.size(); i += 8)
+        words[i] = L' ';
+    edit->SetBuffer(words);
+    save("words");
 }

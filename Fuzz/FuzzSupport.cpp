@@ -4,8 +4,8 @@
 #include "crResMgr.h"
 #include "support/StateDescFuzzText.h"
 #include "vnKeyedObject/voKeyImp.h"
-#include "vnNetCommon/voSynchedObject.h"
 #include "voFile/voStreamSource.h"
+#include "voResMgr/voOwnerlessKeys.h"
 #include "voResMgr/voRegistryNode.h"
 #include "voResMgr/voResManager.h"
 #include "voResMgr/voResMgrSettings.h"
@@ -89,6 +89,14 @@ voResManager* StartResManager() {
     return gMgr;
 }
 
+void CheckNoKeyLeftAdopted() {
+    if (const size_t left = voOwnerlessKeys::GetNumAdopted()) {
+        std::fprintf(
+            stderr, "%zu key record(s) still adopted after the resource manager shut down\n", left);
+        std::abort();
+    }
+}
+
 void StopResManager() {
     if (!gMgr)
         return;
@@ -110,11 +118,8 @@ void StopResManager() {
             gMgr->Unload(key);
     }
     collect.fKeys.clear();
-    // Objects that read their state may mark it dirty; the queue holds
-    // their keys until the network client empties it once a frame, which
-    // here is now, before the keys go with the manager.
-    std::vector<voSynchedObject::StateDefn> none;
-    voSynchedObject::ClearDirtyState(none);
+    // States the objects queued as they were read and unloaded are left to
+    // the manager's shutdown, as in the client.
     crgResMgr::Shutdown();
     gMgr = nullptr;
 }

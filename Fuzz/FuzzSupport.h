@@ -15,6 +15,7 @@
 // resource manager for readers of keyed records.
 #pragma once
 
+#include "CoreLib/crRefCnt.h"
 #include "CoreLib/crStream.h"
 
 #include <cstddef>
@@ -22,6 +23,8 @@
 #include <memory>
 #include <string>
 
+class vfGUIControlMod;
+class voDynamicTextMap;
 class voResManager;
 
 namespace fuzz {
@@ -44,6 +47,10 @@ std::unique_ptr<crRAMStream> StreamOf(const uint8_t* data, size_t size);
 // down, so nothing one input made is seen by the next.
 voResManager* StartResManager();
 void StopResManager();
+// After StopResManager: aborts (a finding) when a key record is still
+// adopted by voOwnerlessKeys. Such a record is reachable, so the leak check
+// does not see it, yet nothing will ever give it back.
+void CheckNoKeyLeftAdopted();
 
 // The state descriptions that state records are read against (the damaged-
 // record test's, test::kStateDescFuzzText, and a few more types), loaded into
@@ -51,6 +58,18 @@ void StopResManager();
 // the seed writer makes records of the same.
 extern const char* const kStateDescExtraText;
 void LoadStateDescriptions();
+
+// Text layout (FuzzTextMaps.cpp). InstallTextFont puts one font of the face
+// kTextFace ("Arial", the journal book's default face) into the font cache,
+// made by the engine's FNT importer once a process; it lives for the
+// process, and the cache finds it for any size. GiveTextMap hands ctrl a text
+// map of width x height and a colour scheme naming that font, and sets the
+// control up as the control base does once its map exists. The control
+// borrows the map: the caller keeps it and takes it back
+// (SetDynTextMap(nullptr, nullptr)) before it goes.
+extern const char* const kTextFace;
+void InstallTextFont();
+crRef<voDynamicTextMap> GiveTextMap(vfGUIControlMod* ctrl, uint32_t width, uint32_t height);
 
 } // namespace fuzz
 

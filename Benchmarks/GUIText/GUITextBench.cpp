@@ -1,11 +1,20 @@
-// Cost of one typed character at the end of a long note: a multi-line edit
-// control holding 2,000 lines, scrolled to its end, takes one character at
-// the cursor (the line starts shift, the last lines are laid out again and
-// the changed lines of the view are drawn into its text map).
+// Costs of the multi-line edit control's text layout, each over a floor
+// measured in the same run (the ratios are printed after the table):
 //
-// The floor, in the same run, is the plainest form of the drawing's own
-// measuring: the visible lines measured with the same font in a plain loop,
-// one call a line. The ratio is printed after the table.
+// - One typed character at the end of a long note: a control holding 2,000
+//   lines, scrolled to its end, takes one character at the cursor (the line
+//   starts shift, the last lines are laid out again and the changed lines
+//   of the view are drawn into its text map). The floor is the drawing the
+//   control must do for it, done the plainest way: the last line measured
+//   with the one before, its band filled and the line drawn with one call,
+//   the cursor framed, and the whole view drawn again when it moves down a
+//   line (BM_RedrawTypedLinePlainly). Measuring the visible lines alone, the
+//   floor this benchmark had before, draws nothing, while every typed
+//   character must be drawn.
+// - A text of 8,000 units without a space (one word, cut into lines where
+//   each still fits) laid out in a 256-pixel control, over the same text
+//   with a space after every seventh unit: a word wider than the line must
+//   cost no more than words that wrap.
 #include "Benchmarks/support/LeastTimeReporter.h"
 #include "CoreLib/crStream.h"
 #include "Tests/support/FontFiles.h"
@@ -26,6 +35,8 @@ namespace {
 constexpr int kLines = 2000;
 constexpr uint32_t kMapWidth = 512;
 constexpr uint32_t kMapHeight = 400;
+constexpr uint32_t kNarrowWidth = 256;
+constexpr size_t kLongUnits = 8000;
 
 // The font cache with one bitmap font, made once for the run.
 voFont* TheFont() {
@@ -60,11 +71,11 @@ std::wstring Note() {
 // An edit control with its own text map and scheme, focused, showing the
 // end of the note.
 struct Editor {
-    Editor() {
+    explicit Editor(uint32_t width = kMapWidth) {
         voFont* font = TheFont();
         map = crRef<voDynamicTextMap>(new voDynamicTextMap, crStealRef);
-        map->Create(kMapWidth, kMapHeight, true);
-        crRef<vfGUIColorScheme> scheme(new vfGUIColorScheme, crStealRef);
+        map->Create(width, kMapHeight, true);
+        scheme = crRef<vfGUIColorScheme>(new vfGUIColorScheme, crStealRef);
         scheme->fFontFace = font->GetFace();
         scheme->fFontSize = font->GetSize();
         edit = crRef<vfGUIMultiLineEditCtrl>(new vfGUIMultiLineEditCtrl, crStealRef);
@@ -78,6 +89,7 @@ struct Editor {
     ~Editor() { edit->SetDynTextMap(nullptr, nullptr); }
 
     crRef<voDynamicTextMap> map;
+    crRef<vfGUIColorScheme> scheme;
     crRef<vfGUIMultiLineEditCtrl> edit;
 };
 
@@ -93,40 +105,111 @@ void BM_TypeAtTheEnd(benchmark::State& state) {
 }
 BENCHMARK(BM_TypeAtTheEnd)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
-// The floor: the view's lines measured one call a line.
-void BM_MeasureVisibleLines(benchmark::State& state) {
+// The fair floor of a typed character: the drawing the control must do for
+// it, done the plainest way on the same note, font and map. The last line
+// (a plain string) takes the character and is measured, with the line before
+// it (which a shorter word could join); while it fits, its band is filled,
+// it is drawn with one call, measured to the cursor, the cursor is framed
+// and the map below it filled; once it does not, its last word starts a
+// new line, and when that passes the view, the view moves down a line and
+// is cleared and every visible line drawn again.
+void BM_RedrawTypedLinePlainly(benchmark::State& state) {
     Editor e;
     const std::wstring text = e.edit->GetCodedBuffer();
     const std::vector<int32_t>& starts = e.edit->GetLineStarts();
-    const int32_t top = e.edit->GetScrollPosition();
-    const int32_t count = e.edit->ICalcNumVisibleLines();
     std::vector<std::wstring> lines;
-    for (int32_t l = top; l < top + count && l < static_cast<int32_t>(starts.size()); ++l) {
-        const size_t from = static_cast<size_t>(starts[static_cast<size_t>(l)]);
-        const size_t to = static_cast<size_t>(l) + 1 < starts.size()
-                              ? static_cast<size_t>(starts[static_cast<size_t>(l) + 1])
-                              : text.size();
+    for (size_t l = 0; l < starts.size(); ++l) {
+        const size_t from = static_cast<size_t>(starts[l]);
+        const size_t to = l + 1 < starts.size() ? static_cast<size_t>(starts[l + 1]) : text.size();
         lines.push_back(text.substr(from, to - from));
     }
+    voDynamicTextMap* map = e.map.Get();
+    const vfGUIColorScheme& scheme = *e.scheme;
+    const uint16_t lineH = e.edit->GetLineHeight();
+    const int32_t visible = e.edit->ICalcNumVisibleLines();
+    const uint16_t width = static_cast<uint16_t>(map->GetVisibleWidth());
+    const uint16_t height = static_cast<uint16_t>(map->GetVisibleHeight());
+    int32_t top = e.edit->GetScrollPosition();
+    const auto y = [&](size_t line) {
+        return static_cast<uint16_t>((int32_t(line) - top) * lineH);
+    };
+    const wchar_t typed[] = L"and a few more words ";
+    size_t i = 0;
     for (auto _ : state) {
-        uint32_t total = 0;
-        for (const std::wstring& line : lines)
-            total += e.map->CalcStringWidth(line);
-        benchmark::DoNotOptimize(total);
+        lines.back() += typed[i];
+        i = (i + 1) % (sizeof(typed) / sizeof(typed[0]) - 1);
+        uint32_t measured = map->CalcStringWidth(lines[lines.size() - 2]);
+        if (map->CalcStringWidth(lines.back()) >= width) {
+            const size_t space = lines.back().find_last_of(L' ', lines.back().size() - 2);
+            const size_t cut = space == std::wstring::npos ? lines.back().size() - 1 : space + 1;
+            lines.push_back(lines.back().substr(cut));
+            lines[lines.size() - 2].resize(cut);
+            if (int32_t(lines.size()) - 1 > top + visible - 2) {
+                ++top;
+                map->ClearToColor(scheme.fBackColor);
+                for (size_t l = size_t(top); l < lines.size() && l < size_t(top + visible); ++l)
+                    map->DrawString(0, y(l), lines[l]);
+            }
+        }
+        const size_t last = lines.size() - 1;
+        map->FillRect(0, y(last), width, lineH, scheme.fBackColor);
+        map->DrawString(0, y(last), lines.back());
+        const uint16_t cursor = map->CalcStringWidth(lines.back());
+        map->FrameRect(cursor, y(last), 2, lineH, scheme.fSelForeColor);
+        if (y(last + 1) < height)
+            map->FillRect(0, y(last + 1), width, static_cast<uint16_t>(height - y(last + 1)),
+                          scheme.fBackColor);
+        map->FlushToHost();
+        benchmark::DoNotOptimize(measured += cursor);
     }
     state.counters["lines"] = static_cast<double>(lines.size());
 }
-BENCHMARK(BM_MeasureVisibleLines)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_RedrawTypedLinePlainly)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+
+// 8,000 units, with or without a space after every seventh.
+std::wstring LongText(bool spaced) {
+    std::wstring text(kLongUnits, L'x');
+    if (spaced) {
+        for (size_t i = 7; i < text.size(); i += 8)
+            text[i] = L' ';
+    }
+    return text;
+}
+
+void LayOut(benchmark::State& state, bool spaced) {
+    Editor e(kNarrowWidth);
+    const std::wstring text = LongText(spaced);
+    for (auto _ : state)
+        e.edit->SetBuffer(text); // laid out whole, the view drawn
+    state.counters["lines"] = static_cast<double>(e.edit->GetLineStarts().size());
+}
+
+void BM_LayOutLongWord(benchmark::State& state) {
+    LayOut(state, false);
+}
+BENCHMARK(BM_LayOutLongWord)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+
+// The floor: the same text as words.
+void BM_LayOutSpacedWords(benchmark::State& state) {
+    LayOut(state, true);
+}
+BENCHMARK(BM_LayOutSpacedWords)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
 class FloorReporter : public LeastTimeReporter {
 protected:
     void PrintRatios() override {
-        const double m = Least("BM_TypeAtTheEnd"), f = Least("BM_MeasureVisibleLines");
-        if (m <= 0. || f <= 0.)
-            return;
-        std::printf("\nRatio to the floor (same run):\n  typed character / visible lines "
-                    "measured %8.3f\n",
-                    m / f);
+        std::printf("\nRatio to the floor (same run):\n");
+        Ratio("typed character / its line redrawn plainly", "BM_TypeAtTheEnd",
+              "BM_RedrawTypedLinePlainly");
+        Ratio("long word laid out / the same text with spaces", "BM_LayOutLongWord",
+              "BM_LayOutSpacedWords");
+    }
+
+private:
+    void Ratio(const char* what, const char* measured, const char* floor) {
+        const double m = Least(measured), f = Least(floor);
+        if (m > 0. && f > 0.)
+            std::printf("  %-50s %8.3f\n", what, m / f);
     }
 };
 

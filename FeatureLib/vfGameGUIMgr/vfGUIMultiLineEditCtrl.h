@@ -34,12 +34,14 @@
 #include "vfGameGUIMgr/vfGUICtrlProcObject.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 class vfGUIMultiLineEditCtrl;
 class vfGUIValueCtrl;
+class vfMLLineMeasure;
 
 // Told when the cursor leaves a chain of controls at either end; the
 // journal book turns its pages then. position is where the cursor was to go.
@@ -231,6 +233,7 @@ public:
 
 private:
     friend class vfMLScrollProc;
+    friend class vfMLLineMeasure;
 
     // ---- Coded text ----
     int32_t ISize() const { return static_cast<int32_t>(fBuffer.size()) - 1; }
@@ -260,6 +263,9 @@ private:
 
     // ---- Lines ----
     int32_t ILineOf(int32_t position) const;
+    // Where the line after the one starting at pos starts, the line's text
+    // fitting while its left margin and measured width stay below usable.
+    int32_t INextLineStart(int32_t pos, int32_t usable);
     // Where line i ends: the next line's start, or past the terminating 0.
     int32_t ILineEnd(int32_t i) const;
     int32_t IMoveCursorTarget(Direction dir);
@@ -269,6 +275,23 @@ private:
     int16_t IFindLink(int32_t position, uint8_t modifiers) const;
     void IMeasureLineHeight();
     void IFocus(vfGUIMultiLineEditCtrl* ctrl);
+
+    // While an edit of an unchained control is under way, the line ranges
+    // it asks to redraw are gathered and drawn once, as they are at its
+    // end: its layout and its cursor placement mostly ask for the same
+    // line. A full redraw is drawn at once (and takes in what was gathered),
+    // so that handlers told of the scroll that caused it see it drawn.
+    class RedrawBatch {
+    public:
+        explicit RedrawBatch(vfGUIMultiLineEditCtrl& ctrl);
+        ~RedrawBatch();
+        RedrawBatch(const RedrawBatch&) = delete;
+        RedrawBatch& operator=(const RedrawBatch&) = delete;
+
+    private:
+        vfGUIMultiLineEditCtrl& fCtrl;
+        bool fOpened; // this batch opened the gathering (batches do not nest)
+    };
 
     // ---- Chain ----
     vfGUIMultiLineEditCtrl* IFirst();
@@ -312,22 +335,22 @@ private:
     int fLeftMargin = 0;
     int fBottomMargin = 0;
     int fRightMargin = 0;
+    bool fGathering = false;  // a RedrawBatch is open
+    int32_t fGatherFirst = 0; // the lines it gathered; none while last < first
+    int32_t fGatherLast = -1;
 
-    // The nearest colour and style codes at or before a position, from
-    // recent walks back: layout and drawing go forward through the text
-    // from a few line starts, so a walk usually ends at one of these
-    // instead of at the buffer's start. -1: no code (pos -1: unused). An
-    // edit at or before a position drops its entry.
+    // The nearest colour and style codes at or before a position (-1: no
+    // code), from earlier walks back, by position: layout and drawing go
+    // forward through the text from line starts, so a walk back ends at the
+    // entry of an earlier line (kept however far the view has moved since)
+    // instead of at the buffer's start. An edit at or before a position
+    // drops its entry; past kMaxWalkStates entries all are dropped and
+    // gathered anew.
     struct WalkState {
-        int32_t pos = -1;
         int32_t colorAt = -1;
         int32_t styleAt = -1;
     };
-    static constexpr size_t kNumWalkStates = 4;
-    WalkState fWalkStates[kNumWalkStates];
-    size_t fNextWalkState = 0;
-    void IForgetWalks() {
-        for (WalkState& w : fWalkStates)
-            w.pos = -1;
-    }
+    static constexpr size_t kMaxWalkStates = size_t(1) << 14;
+    std::map<int32_t, WalkState> fWalkStates;
+    void IForgetWalks() { fWalkStates.clear(); }
 };

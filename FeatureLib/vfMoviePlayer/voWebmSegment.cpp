@@ -5,9 +5,12 @@
 #include <webm/status.h>
 #include <webm/webm_parser.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <cstdio>
 #include <limits>
 
 namespace {
@@ -43,6 +46,41 @@ private:
     size_t fPos = 0;
 };
 
+// A reader over an open file of a known size: the parser reads the
+// elements it parses and seeks over the rest (frames, void elements), so
+// only what the index needs passes through memory.
+class voFileReader : public webm::Reader {
+public:
+    voFileReader(std::FILE* file, uint64_t size) : fFile(file), fSize(size) {}
+
+    webm::Status Read(std::size_t num, std::uint8_t* buffer, std::uint64_t* read) override {
+        const uint64_t want = std::min<uint64_t>(num, fSize - fPos);
+        const size_t n = want ? std::fread(buffer, 1, size_t(want), fFile) : 0;
+        *read = n;
+        fPos += n;
+        if (n == 0)
+            return webm::Status(webm::Status::kEndOfFile);
+        return webm::Status(n == num ? webm::Status::kOkCompleted : webm::Status::kOkPartial);
+    }
+    webm::Status Skip(std::uint64_t num, std::uint64_t* skipped) override {
+        const uint64_t n = std::min<uint64_t>(num, fSize - fPos);
+        *skipped = 0;
+        if (n == 0)
+            return webm::Status(webm::Status::kEndOfFile);
+        if (fseeko(fFile, off_t(fPos + n), SEEK_SET) != 0)
+            return webm::Status(webm::Status::kEndOfFile);
+        *skipped = n;
+        fPos += n;
+        return webm::Status(n == num ? webm::Status::kOkCompleted : webm::Status::kOkPartial);
+    }
+    std::uint64_t Position() const override { return fPos; }
+
+private:
+    std::FILE* fFile;
+    uint64_t fSize;
+    uint64_t fPos = 0;
+};
+
 // Scaled timecodes saturate instead of wrapping: a damaged file gives a far
 // time, never a negative one that would make every block due at once.
 int64_t IScaled(__int128 units, uint64_t scale) {
@@ -74,7 +112,7 @@ public:
         *action = webm::Action::kRead;
         if (meta.size == webm::kUnknownElementSize)
             return webm::Status(webm::Status::kOkCompleted);
-        const uint64_t total = fSeg->fBytes.size();
+        const uint64_t total = fSeg->fSize;
         const uint64_t start = meta.position + meta.header_size;
         if (meta.position > total || start > total || meta.size > total - start)
             return webm::Status(webm::Status::kInvalidElementSize);
@@ -144,9 +182,8 @@ public:
         const uint64_t offset = reader->Position();
         const uint64_t size = *remaining;
         // The frame is kept only when all its bytes are in the file.
-        if (!fSeg->fBlocks.empty() && offset <= fSeg->fBytes.size() &&
-            size <= fSeg->fBytes.size() - offset)
-            fSeg->fBlocks.back().fFrames.emplace_back(size_t(offset), size_t(size));
+        if (!fSeg->fBlocks.empty() && offset <= fSeg->fSize && size <= fSeg->fSize - offset)
+            fSeg->fBlocks.back().fFrames.emplace_back(offset, size);
         return webm::Callback::OnFrame(meta, reader, remaining);
     }
 
@@ -167,12 +204,10 @@ private:
     uint64_t fClusterTime = 0;
 };
 
-int32_t voWebmSegment::Load(std::vector<uint8_t> bytes) {
-    fBytes = std::move(bytes);
+int32_t voWebmSegment::IParse(webm::Reader& reader) {
     fTracks.clear();
     fBlocks.clear();
     voWebmCallback callback(this);
-    voSpanReader reader(fBytes.data(), fBytes.size());
     webm::WebmParser parser;
     const webm::Status status = parser.Feed(&callback, &reader);
     if (!callback.fSawHeader || !callback.fSawSegment)
@@ -187,18 +222,57 @@ int32_t voWebmSegment::Load(std::vector<uint8_t> bytes) {
     return kOk;
 }
 
+int32_t voWebmSegment::Load(std::vector<uint8_t> bytes) {
+    fFile.reset();
+    fBytes = std::move(bytes);
+    fSize = fBytes.size();
+    voSpanReader reader(fBytes.data(), fBytes.size());
+    return IParse(reader);
+}
+
 int32_t voWebmSegment::Load(const voFileName& path) {
-    std::ifstream in(path.AsString().c_str(), std::ios::binary | std::ios::ate);
-    if (!in)
+    fBytes.clear();
+    fBytes.shrink_to_fit();
+    fSize = 0;
+    fFile.reset(std::fopen(path.AsString().c_str(), "rb"));
+    if (!fFile)
         return kError;
-    const std::streamoff size = in.tellg();
-    if (size < 0 || uint64_t(size) > std::numeric_limits<uint32_t>::max())
+    struct stat info {};
+    if (fstat(fileno(fFile.get()), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
+        fFile.reset();
         return kError;
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
-        return kError;
-    return Load(std::move(bytes));
+    }
+    fSize = uint64_t(info.st_size);
+    voFileReader reader(fFile.get(), fSize);
+    return IParse(reader);
+}
+
+bool voWebmSegment::ReadFrame(const voWebmFrame& frame, std::vector<uint8_t>& out) const {
+    const auto [offset, size] = frame;
+    if (offset > fSize || size > fSize - offset)
+        return false;
+    if (!fFile) {
+        out.assign(fBytes.data() + offset, fBytes.data() + offset + size);
+        return true;
+    }
+    // Grown as it is read: a file cut short since it was loaded costs no
+    // more than what it still holds. Read at the offset, leaving the
+    // stream's position and buffer alone.
+    out.clear();
+    const int fd = fileno(fFile.get());
+    constexpr uint64_t kPiece = 1 << 16;
+    for (uint64_t done = 0; done < size;) {
+        const size_t piece = size_t(std::min(kPiece, size - done));
+        out.resize(size_t(done) + piece);
+        const ssize_t got = pread(fd, out.data() + done, piece, off_t(offset + done));
+        if (got <= 0) {
+            out.clear();
+            return false;
+        }
+        done += uint64_t(got);
+        out.resize(size_t(done));
+    }
+    return true;
 }
 
 void TrackMgr::INextBlock() {
@@ -229,9 +303,13 @@ bool TrackMgr::GetFrames(int64_t time, std::vector<std::vector<uint8_t>>& frames
         // Not due yet: the codec delay lets a block start that much earlier.
         if (block.fTime > std::numeric_limits<int64_t>::min() + delay && time < block.fTime - delay)
             return true;
-        for (const auto& [offset, size] : block.fFrames)
-            frames.emplace_back(fSegment->GetBytes() + offset,
-                                fSegment->GetBytes() + offset + size);
+        for (const voWebmFrame& frame : block.fFrames) {
+            // A frame that can no longer be read (the file was cut short
+            // since) is left out, as a damaged one is.
+            std::vector<uint8_t> bytes;
+            if (fSegment->ReadFrame(frame, bytes))
+                frames.push_back(std::move(bytes));
+        }
         INextBlock();
     }
     return false;

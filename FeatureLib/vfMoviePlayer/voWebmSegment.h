@@ -1,12 +1,13 @@
 // voWebmSegment and TrackMgr: the movie player's view of a WebM file.
 //
 // The segment is loaded in one pass through libwebm's callback parser
-// (webm::WebmParser) over the file's bytes held in memory: the tracks with
-// their codec, language, codec delay and picture or sound description, and
-// every block's frames in file order, each with its time in nanoseconds.
-// Frames are kept as (offset, size) into the file's bytes, so loading never
-// allocates more than the file holds; every size comes from the parser,
-// which bounds elements by their parent and by the bytes left.
+// (webm::WebmParser): the tracks with their codec, language, codec delay and
+// picture or sound description, and every block's frames in file order,
+// each with its time in nanoseconds. Frames are kept as (offset, size) in
+// the file and read when a track asks for them: a movie loaded from a file
+// is read in pieces (the parser seeks over the frames), never held whole,
+// whatever its size. Every size comes from the parser, which bounds
+// elements by their parent and by the bytes left in the file.
 //
 // TrackMgr walks one track's blocks in time order for the player; its
 // statuses keep the meaning the player relies on: 0 while a block is
@@ -16,9 +17,15 @@
 #include "CoreLib/voFileName.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace webm {
+class Reader;
+}
 
 struct voWebmTrack {
     enum Type { kVideo = 1, kAudio = 2 };
@@ -31,10 +38,13 @@ struct voWebmTrack {
     uint64_t fChannels = 1, fBitDepth = 0; // audio; bit depth 0 when not stated
 };
 
+// One frame's (offset, size) in the file.
+using voWebmFrame = std::pair<uint64_t, uint64_t>;
+
 struct voWebmBlock {
     uint64_t fTrack = 0;
-    int64_t fTime = 0;                              // nanoseconds from the segment's start
-    std::vector<std::pair<size_t, size_t>> fFrames; // (offset, size) in the file's bytes
+    int64_t fTime = 0; // nanoseconds from the segment's start
+    std::vector<voWebmFrame> fFrames;
 };
 
 class voWebmSegment {
@@ -44,18 +54,27 @@ public:
     // Parses the bytes as one WebM file (taken over); a negative status when
     // the EBML header or the segment cannot be read.
     int32_t Load(std::vector<uint8_t> bytes);
-    // Reads the file (a file too big for memory fails) and loads it.
+    // Opens the file and parses it in pieces; it stays open for the frames.
     int32_t Load(const voFileName& path);
 
     const std::vector<voWebmTrack>& GetTracks() const { return fTracks; }
     const std::vector<voWebmBlock>& GetBlocks() const { return fBlocks; }
-    const uint8_t* GetBytes() const { return fBytes.data(); }
+    // The bytes of one of the blocks' frames; false when they cannot be
+    // read (out is then empty).
+    bool ReadFrame(const voWebmFrame& frame, std::vector<uint8_t>& out) const;
     // The segment's duration in nanoseconds; -1 when the file gives none.
     int64_t GetDuration() const { return fDuration; }
 
 private:
     friend class voWebmCallback;
-    std::vector<uint8_t> fBytes;
+    int32_t IParse(webm::Reader& reader);
+
+    struct voCloseFile {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<std::FILE, voCloseFile> fFile; // a movie loaded from a file
+    std::vector<uint8_t> fBytes;                   // a movie loaded from memory
+    uint64_t fSize = 0;                            // the file's (or the bytes') size
     std::vector<voWebmTrack> fTracks;
     std::vector<voWebmBlock> fBlocks; // every track's blocks in file order
     uint64_t fTimecodeScale = 1000000;

@@ -17,5 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         cre->UnRef();
     }
     fuzz::StopResManager();
+    fuzz::CheckNoKeyLeftAdopted();
     return 0;
 }

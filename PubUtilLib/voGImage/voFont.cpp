@@ -346,10 +346,7 @@ void voFont::IRenderString(voMipmap* mip, uint16_t x, uint16_t y, const wchar_t*
 
     if (justCalc) {
         // The first character's kerning does not count in the measured width.
-        const voCharacter* first = IGetChar(text[0]);
-        if (!first && !fCharacters.empty())
-            first = &fCharacters[0];
-        const int32_t kern = first ? Trunc(first->fLeftKern) : 0;
+        const int32_t kern = IFirstKern(text[0]);
         ri.fX = Sat16(std::max(0, xi - kern));
         ri.fRenderFunc = &voFont::IRenderCharNull;
         if (clipOrWrap) {
@@ -440,6 +437,40 @@ void voFont::IRenderString(voMipmap* mip, uint16_t x, uint16_t y, const wchar_t*
     ri.fLastY = ri.fY;
 }
 
+int32_t voFont::IFirstKern(wchar_t first) const {
+    const voCharacter* glyph = IGetChar(first);
+    if (!glyph && !fCharacters.empty())
+        glyph = &fCharacters[0];
+    return glyph ? Trunc(glyph->fLeftKern) : 0;
+}
+
+int32_t voFont::IKernBefore(const voCharacter& c) const {
+    const int32_t kern = Trunc(c.fLeftKern);
+    return (fRenderInfo.fFlags & kRenderScaleAA) ? kern >> 1 : kern;
+}
+
+int32_t voFont::IAdvanceAfter(const voCharacter& c) const {
+    const int32_t advance = Trunc(double(fWidth) + c.fRightKern);
+    return (fRenderInfo.fFlags & kRenderScaleAA) ? advance >> 1 : advance;
+}
+
+voFont::voMeasurePen voFont::BeginMeasure(wchar_t first) const {
+    voMeasurePen pen;
+    pen.fX = Sat16(std::max(0, -IFirstKern(first)));
+    return pen;
+}
+
+void voFont::MeasureChar(voMeasurePen& pen, wchar_t c) const {
+    if (c == 0)
+        pen.fEnded = true;
+    if (pen.fEnded)
+        return;
+    if (const voCharacter* glyph = IGetChar(c)) {
+        pen.fX = Sat16(int32_t(pen.fX) + IKernBefore(*glyph));
+        pen.fX = Sat16(int32_t(pen.fX) + IAdvanceAfter(*glyph));
+    }
+}
+
 void voFont::IRenderLoop(const wchar_t* text, int32_t maxCount) {
     voRenderInfo& ri = fRenderInfo;
     const bool halve = (ri.fFlags & kRenderScaleAA) != 0;
@@ -449,9 +480,7 @@ void voFont::IRenderLoop(const wchar_t* text, int32_t maxCount) {
         if (!c)
             continue;
 
-        int32_t kern = Trunc(c->fLeftKern);
-        if (halve)
-            kern >>= 1;
+        const int32_t kern = IKernBefore(*c);
         if (kern != 0) {
             ri.fX = Sat16(int32_t(ri.fX) + kern);
             ri.fMaxWidth = Sat16(int32_t(ri.fMaxWidth) - kern);
@@ -460,9 +489,7 @@ void voFont::IRenderLoop(const wchar_t* text, int32_t maxCount) {
         if (ri.fRenderFunc && IGlyphFits(*c))
             (this->*ri.fRenderFunc)(*c);
 
-        int32_t advance = Trunc(double(fWidth) + c->fRightKern);
-        if (halve)
-            advance >>= 1;
+        const int32_t advance = IAdvanceAfter(*c);
         ri.fX = Sat16(int32_t(ri.fX) + advance);
         ri.fMaxWidth = Sat16(int32_t(ri.fMaxWidth) - advance);
 

@@ -205,6 +205,22 @@ public:
     uint16_t CalcStringWidth(const std::wstring& text);
     uint16_t CalcStringWidth(const ST::string& text);
 
+    // ---- Measuring a text one character at a time ----
+
+    // For callers that look for where a growing text passes a width (text
+    // layout) without measuring every leading part anew: BeginMeasure with
+    // the text's first character, then MeasureChar for each character in
+    // turn; after each, Width() is what CalcStringWidth gives for the
+    // characters measured so far with the current settings, neither wrapped
+    // nor clipped. A 0 ends the text there, as it ends CalcStringWidth's.
+    struct voMeasurePen {
+        int16_t fX = 0;
+        bool fEnded = false;
+        uint16_t Width() const { return static_cast<uint16_t>(fX); }
+    };
+    voMeasurePen BeginMeasure(wchar_t first) const;
+    void MeasureChar(voMeasurePen& pen, wchar_t c) const;
+
     // The layout and drawing engine. With justCalc nothing is drawn and mip
     // may be null; otherwise nothing is drawn unless mip is an uncompressed
     // 32-bit image with pixels.
@@ -232,6 +248,14 @@ protected:
 
     // Glyph of a character, or null when the font has none for it.
     const voCharacter* IGetChar(wchar_t c) const;
+    // The left kerning of a measured text's first character (a character
+    // without a glyph takes the first glyph's), which a measured width
+    // leaves out.
+    int32_t IFirstKern(wchar_t first) const;
+    // The pen moves before a glyph (its left kerning) and after it (the cell
+    // width with its right kerning), halved for half-size glyphs.
+    int32_t IKernBefore(const voCharacter& c) const;
+    int32_t IAdvanceAfter(const voCharacter& c) const;
     // True when the glyph's rows lie inside the bitmap.
     bool IGlyphFits(const voCharacter& c) const;
     uint32_t IRowBytes() const;

@@ -4,6 +4,7 @@
 #include "CoreLib/voFileSystem.h"
 #include "vnDispatch/voDispatch.h"
 #include "vnKeyedObject/crKeyedObject.h"
+#include "vnNetCommon/voSynchedObject.h"
 #include "vnTimer/voTimerCallbackManager.h"
 #include "voResMgr/voRegistryNode.h"
 #include "voResMgr/voResAgeHolder.h"
@@ -144,6 +145,13 @@ void voResManager::IShutdown() {
     if (fDispatch)
         fDispatch->BeginShutdown();
     IPageOutSceneNodes(true);
+
+    // States still queued for sending (the network client empties the
+    // queue once a frame; objects dirty theirs as they load and go) can no
+    // longer be sent, and their key handles would keep this manager's key
+    // records after it: no key list would hold them, nothing give them back.
+    std::vector<voSynchedObject::StateDefn> none;
+    voSynchedObject::ClearDirtyState(none);
 
     ILockPages();
     for (auto& [seq, page] : fAllPages)

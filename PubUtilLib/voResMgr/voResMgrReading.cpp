@@ -359,19 +359,35 @@ crKeyedObject* voResManager::IReadRecord(voKeyImp* key, crStream* stream) {
     // that fail drop it, and it writes the one refusal line. A key
     // reference that cannot be read leaves the view failed; reading on past
     // it may also be what ran out of bytes.
+    //
+    // What the record sets off while it is read may have its key let go of
+    // the object (a nested record that goes gives back the last reference
+    // another record asked for on it): the object is held until its read is
+    // over, and one let go of on the way is refused.
+    obj->Ref();
+    ST::string failure;
+    bool failed = false;
     try {
         const IRecordDepth depth(true);
         obj->Read(&record, this);
     } catch (const std::exception& e) {
-        return discard(record.ReadFailed() ? ST::string(kUnreadableKey)
-                                           : ST::format("record refused ({})", e.what()));
+        failed = true;
+        failure = ST::format("record refused ({})", e.what());
     } catch (const char* what) {
-        return discard(record.ReadFailed() ? ST::string(kUnreadableKey)
-                                           : ST::format("record refused ({})", what));
+        failed = true;
+        failure = ST::format("record refused ({})", what);
     } catch (...) {
-        return discard(record.ReadFailed() ? ST::string(kUnreadableKey)
-                                           : ST::string("record refused"));
+        failed = true;
+        failure = "record refused";
     }
+    if (obj->GetKey() == key && key->ObjectIsLoaded() != obj) {
+        refuse("the record's object was let go of while it was read");
+        obj->UnRef(); // the hold, now the last reference
+        return nullptr;
+    }
+    obj->UnRef(); // the hold; the key or the reader has the object
+    if (failed)
+        return discard(record.ReadFailed() ? ST::string(kUnreadableKey) : failure);
     if (record.ReadFailed())
         return discard(kUnreadableKey);
     if (obj->GetKey() != key)

@@ -18,8 +18,10 @@ inline constexpr int kMaxListSize = 9999;
 // Bounds on what a description from the server may make one record build.
 // The size of a fresh record counts the record, every value component and
 // every nested record made for a fixed count (nested ones with their own
-// size); the depth counts the levels of nested descriptions (1: none). A
-// description past either bound is refused when it is parsed. One record
+// size), every variable at least once (also a list, or one of no elements)
+// and a unit for each 32 bytes of the texts each variable copies from its
+// descriptor; the depth counts the levels of nested descriptions (1: none).
+// A description past either bound is refused when it is parsed. One record
 // read may build at most its own bytes plus kMaxRecordSize more of these
 // units (records made for a list, list values that take no bytes).
 inline constexpr uint32_t kMaxRecordSize = 1u << 16;

@@ -170,14 +170,17 @@ bool voSDLParser::IParseVarDesc(const voFileName& fileName, crStream* stream, ch
     const ST::string typeName = Text(token);
 
     voVarDescriptor* var = nullptr;
-    int atomicCount = 0; // value tokens a DEFAULT clause takes
+    int atomicCount = 0;      // value tokens a DEFAULT clause takes
+    bool nestsItself = false; // the nested type named this very description
     if (token[0] == '$') {
         const voStateDescriptor* nested =
             mgr->FindDescriptor(typeName.substr(1), voSDL::kLatestVersion);
         // The description being parsed is already in the list; nesting it
         // in itself would make every record of it endless.
-        if (nested == curDesc)
+        if (nested == curDesc) {
             nested = nullptr;
+            nestsItself = true;
+        }
         auto sdVar = std::make_unique<voSDVarDescriptor>(nested);
         var = sdVar.get();
         curDesc->AddVar(std::move(sdVar));
@@ -190,9 +193,16 @@ bool voSDLParser::IParseVarDesc(const voFileName& fileName, crStream* stream, ch
         atomicCount = var->GetAsSimpleVarDescriptor()->GetAtomicCount();
     }
 
-    if (!NextToken(stream, token))
+    const bool named = NextToken(stream, token);
+    if (named)
+        ParseNameAndCount(token, var, fileName);
+    if (nestsItself)
+        mgr->ErrorMsg(ST::format("SDL descriptor {} version {} nests itself at var {}: the var is "
+                                 "kept without a nested descriptor.\nIn file: {}",
+                                 curDesc->GetName(), curDesc->GetVersion(), var->GetName(),
+                                 fileName));
+    if (!named)
         return false;
-    ParseNameAndCount(token, var, fileName);
 
     for (;;) {
         if (!NextToken(stream, token))

@@ -234,7 +234,9 @@ bool voStateDataRecord::Read(crStream* stream, float timeConvert, uint32_t readO
     const bool force = (readOptions & voSDL::kForceConvert) != 0;
     if (newest && (force || newest->GetVersion() != fDescriptor->GetVersion())) {
         DumpToObjectDebugger("PreConvert");
-        ConvertTo(newest, force);
+        // A record the conversion would make too large is refused whole.
+        if (!ConvertTo(newest, force))
+            return false;
         DumpToObjectDebugger("PostConvert");
     }
     return true;

@@ -107,7 +107,11 @@ public:
 
     // Copying, conversion and merging. CopyFrom makes this record a copy of
     // other. ConvertTo carries the values over to another version of the
-    // description (false, nothing changed, without a description). UpdateFrom
+    // description (false, nothing changed, without a description, and with a
+    // refusal line when the record would grow by more than
+    // voSDL::kMaxRecordSize units or, during a read, than the read's budget
+    // has left: lists keep their lengths, so a newer description with larger
+    // nested records would multiply what they build). UpdateFrom
     // merges other's used (dirty with kDirtyOnly) values into this record
     // and sends change notices; false, nothing merged, when other follows
     // another description or cannot be matched.
@@ -131,6 +135,12 @@ private:
     // The body writer, into a stream that the caller throws away on failure.
     bool IWrite(crStream* stream, float timeConvert, uint32_t writeOptions);
     bool IReadBody(crStream* stream, float timeConvert, uint32_t readOptions);
+    // ConvertTo without its bound; nested records are carried over by it.
+    void IConvertTo(const voStateDescriptor* desc, bool force);
+    // What the record builds now, and what it would build carried over to
+    // desc, in the units of voStateDescriptor::GetRecordSize.
+    uint64_t IBuiltUnits() const;
+    uint64_t IConvertedUnits(const voStateDescriptor* desc) const;
 
     const voStateDescriptor* fDescriptor = nullptr; // not owned; null for an empty record
     voUoid fAssocObject;                            // the object the record belongs to

@@ -21,6 +21,15 @@ voVarDescriptor* voStateDescriptor::FindVar(const ST::string& name, int* index) 
     return nullptr;
 }
 
+uint64_t voStateDescriptor::VarUnits(const voVarDescriptor& var, uint64_t elements) {
+    // Every state variable copies its descriptor: a unit for each 32 bytes
+    // of its texts.
+    constexpr uint64_t kTextBytesPerUnit = 32;
+    const uint64_t text = var.GetName().size() + var.GetDefault().size() +
+                          var.GetTypeString().size() + var.GetDisplayOptions().size();
+    return std::max<uint64_t>(elements, 1) + text / kTextBytesPerUnit;
+}
+
 void voStateDescriptor::Measure() {
     // Anything past the bound is as bad as the bound itself plus one; the
     // cap keeps the sums and products far from wrapping round.
@@ -30,16 +39,17 @@ void voStateDescriptor::Measure() {
     for (const auto& var : fVarsList) {
         const uint64_t count =
             var->IsVariableLength() || var->GetCount() < 0 ? 0 : uint64_t(var->GetCount());
+        uint64_t elements = 0;
         if (const voSDVarDescriptor* sdVar = var->GetAsSDVarDescriptor()) {
             const voStateDescriptor* nested = sdVar->GetStateDescriptor();
             const uint64_t each = nested ? std::min(nested->GetRecordSize(), kCap) : 1;
-            size += std::min(count, kCap) * each;
+            elements = std::min(count, kCap) * each;
             depth = std::max(depth, 1 + (nested ? nested->GetNestingDepth() : 1));
         } else if (const voSimpleVarDescriptor* simple = var->GetAsSimpleVarDescriptor()) {
             const uint64_t components = uint64_t(std::max(simple->GetAtomicCount(), 0));
-            size += std::min(count, kCap) * components;
+            elements = std::min(count, kCap) * components;
         }
-        size = std::min(size, kCap);
+        size = std::min(size + std::min(VarUnits(*var, elements), kCap), kCap);
     }
     fRecordSize = size;
     fNestingDepth = depth;

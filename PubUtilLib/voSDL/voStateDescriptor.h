@@ -46,6 +46,9 @@ public:
     // the bound rather than wrap round.
     void Measure();
     uint64_t GetRecordSize() const { return fRecordSize; }
+    // The units one variable of a record builds: its elements, at least one
+    // (the variable itself), and its own copy of the descriptor's texts.
+    static uint64_t VarUnits(const voVarDescriptor& var, uint64_t elements);
     int GetNestingDepth() const { return fNestingDepth; }
 
 private:

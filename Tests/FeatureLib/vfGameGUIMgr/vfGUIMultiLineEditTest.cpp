@@ -129,6 +129,62 @@ TEST_F(GUIMultiLineTest, TheTextIsWrappedIntoLines) {
     EXPECT_EQ(fonttest::CellLine(map, 9, 8), "bbbb");
 }
 
+// Line starts every `every` units from 0 over a text of n units.
+std::vector<int32_t> Every(int32_t every, int32_t n) {
+    std::vector<int32_t> starts;
+    for (int32_t s = 0; s < n; s += every)
+        starts.push_back(s);
+    return starts;
+}
+
+TEST_F(GUIMultiLineTest, AWordFarWiderThanTheLineIsCutIntoFullLines) {
+    vfGUIMultiLineEditCtrl* edit = Edit("Edit");
+    Map(edit);
+    // 16 cells: 15 characters fit on a line.
+    std::wstring coded; // 'x', a colour code, 'x', ... 300 times
+    for (int i = 0; i < 300; ++i)
+        coded += std::wstring{L'x', 1, 9, 9, 9, 1};
+    struct Case {
+        const char* what;
+        std::wstring text;
+        std::vector<int32_t> starts;
+    };
+    const std::vector<Case> cases = {
+        {"one long word", std::wstring(3000, L'x'), Every(15, 3000)},
+        {"after a short word", L"ab " + std::wstring(40, L'x'), {0, 3, 18, 33}},
+        // A code after the last character that fits stays on its line.
+        {"codes inside the word", coded, Every(15 * 6, 300 * 6)},
+        // Characters the font has no glyph for measure nothing.
+        {"no glyphs", std::wstring(3000, wchar_t(0xE9)), {0}},
+        // The tab does not fit after 14 characters; alone it does.
+        {"a tab in between",
+         std::wstring(14, L'x') + L"\t" + std::wstring(20, L'x'),
+         {0, 14, 15, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        edit->SetBuffer(c.text);
+        EXPECT_EQ(edit->GetLineStarts(), c.starts);
+    }
+    // Typing inside the word lays the lines out again as a fresh layout of
+    // the new text would.
+    edit->SetBuffer(std::wstring(3000, L'x'));
+    edit->SetFocused(true);
+    edit->ISetCursor(1500);
+    for (wchar_t ch : std::wstring(L"a b")) {
+        edit->InsertChar(ch);
+        const std::vector<int32_t> typed = edit->GetLineStarts();
+        const std::wstring text = edit->GetCodedBuffer();
+        edit->SetBuffer(text);
+        EXPECT_EQ(typed, edit->GetLineStarts());
+        edit->ISetCursor(1500);
+    }
+    // A point on a line of the word falls on the character under it.
+    edit->SetBuffer(std::wstring(3000, L'x'));
+    edit->SetScrollPosition(100);
+    EXPECT_EQ(edit->IPointToPosition(4 * 7 + 1, 4 * 2 + 1), 102 * 15 + 7);
+}
+
 TEST_F(GUIMultiLineTest, ALimitedBufferRefusesWholeInsertions) {
     vfGUIMultiLineEditCtrl* edit = Edit("Edit");
     Map(edit);
@@ -345,6 +401,43 @@ TEST_F(GUIMultiLineTest, TheEditControlGoingFirstLeavesItsScrollHandlerHarmless)
     ASSERT_NE(knob->GetHandler(), nullptr);
     knob->SetCurrValue(1.f);
     knob->DoSomething(); // tells nobody
+}
+
+// Edits redraw only the lines they change (gathered into one redraw per
+// edit); what they leave in the text map is what a full redraw of the same
+// text, view and cursor draws.
+TEST_F(GUIMultiLineTest, EditsLeaveTheMapAsAFullRedrawWould) {
+    vfGUIMultiLineEditCtrl* edit = Edit("Edit");
+    voDynamicTextMap* map = Map(edit);
+    const auto pixels = [&] {
+        std::vector<std::string> rows;
+        for (uint32_t y = 0; y < kHeight; ++y)
+            rows.push_back(fonttest::AlphaRow(map, y, 0, kWidth));
+        return rows;
+    };
+    edit->SetBuffer(Lines(0, 3));
+    edit->SetFocused(true);
+    edit->MoveCursor(vfGUIMultiLineEditCtrl::kBufferEnd);
+    const auto check = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const std::vector<std::string> edited = pixels();
+        edit->IUpdate();
+        EXPECT_EQ(pixels(), edited);
+    };
+    for (wchar_t c : std::wstring(L" and more words that wrap"))
+        edit->InsertChar(c);
+    check("typed to the next lines, scrolling");
+    edit->InsertChar(L'\n');
+    check("a new line");
+    edit->MoveCursor(vfGUIMultiLineEditCtrl::kBufferStart);
+    edit->InsertString("front ");
+    check("a string at the start");
+    edit->DeleteChar();
+    edit->DeleteChar();
+    check("deleted");
+    edit->MoveCursor(vfGUIMultiLineEditCtrl::kLineEnd);
+    edit->DeleteChar(); // joins two lines
+    check("joined");
 }
 
 TEST_F(GUIMultiLineTest, TheCursorScrollsAnUnchainedControl) {

@@ -498,6 +498,33 @@ TEST(voFontLayoutTest, KerningMovesThePenAndMeasuringLeavesTheFirstOneOut) {
     EXPECT_EQ(font->CalcStringWidth(ST::string("a")), 6);
 }
 
+TEST(voFontLayoutTest, AGrowingMeasureGivesEachLeadingPartsWidth) {
+    // Kerning both ways, a cell that moves the pen back, a cell wide enough
+    // to saturate the pen, characters without a glyph and a 0 in the text.
+    FontSpec spec = BlockFontSpec("Kern", 12, 0, 'a', 'e');
+    spec.glyphs[0].leftKern = 2.7f;
+    spec.glyphs[1].leftKern = -3.f;
+    spec.glyphs[1].rightKern = 1.9f;
+    spec.glyphs[2].rightKern = -9.f;
+    spec.glyphs[3].rightKern = 30000.f;
+    crRef<voFont> font = ReadFont(BuildV2F(spec));
+    const std::vector<std::wstring> texts = {
+        L"abcabc", L"bac", L"cccab", L"dddd", L"xaxb", L"ab\0cd", std::wstring(1, L'\0') + L"ab",
+        L"eeee",
+    };
+    for (bool half : {false, true}) {
+        font->SetRenderFlag(voFont::kRenderScaleAA, half);
+        for (const std::wstring& text : texts) {
+            SCOPED_TRACE(std::string(text.begin(), text.end()) + (half ? " at half size" : ""));
+            voFont::voMeasurePen pen = font->BeginMeasure(text[0]);
+            for (size_t i = 0; i < text.size(); ++i) {
+                font->MeasureChar(pen, text[i]);
+                EXPECT_EQ(pen.Width(), font->CalcStringWidth(text.substr(0, i + 1))) << i;
+            }
+        }
+    }
+}
+
 TEST(voFontLayoutTest, OnlyThirtyTwoBitImagesAreDrawnInto) {
     crRef<voFont> font = BlockFont();
     UseCodeMode(font.Get());

@@ -6,6 +6,7 @@
 #include "support/NetAppDouble.h"
 
 #include "vnMessage/voTimeMsg.h"
+#include "vnNetCommon/voSynchedObject.h"
 #include "vnTimer/crTimer.h"
 #include "voDispatchBase.h"
 #include "voNetApp.h"
@@ -404,6 +405,28 @@ TEST_F(RegistryTest, KeysHeldAtShutdownStayValidUntilReleased) {
     StartManager();
     a = nullptr;
     EXPECT_EQ(voOwnerlessKeys::GetNumAdopted(), 0u);
+}
+
+// A state queued for sending names its object's key; the network client
+// empties the queue once a frame, so a state dirtied after the last frame
+// (by an object as it loads or goes) is still queued when the manager shuts
+// down. The queue goes with the manager, so its handles do not keep the key
+// records past it (no key list holds them then, nothing would ever give them
+// back).
+TEST_F(RegistryTest, StatesQueuedAtShutdownLetTheirKeysGo) {
+    ASSERT_NE(fMgr->CreatePage(kTestLoc, "TestAge", "Room"), nullptr);
+    auto* synched = new voSynchedObject;
+    fMgr->NewKey("Synched", synched, kTestLoc);
+    {
+        voSynchedObject::SynchDisabledScope on(false);
+        ASSERT_TRUE(synched->DirtySynchState("Layer", 0));
+    }
+    ASSERT_EQ(voSynchedObject::GetNumDirtyStates(), 1u);
+    UnloadAll();
+    StopManager();
+    EXPECT_EQ(voSynchedObject::GetNumDirtyStates(), 0u);
+    EXPECT_EQ(voOwnerlessKeys::GetNumAdopted(), 0u);
+    StartManager();
 }
 
 TEST_F(RegistryTest, FixedKeysLiveInTheFixedKeysPage) {

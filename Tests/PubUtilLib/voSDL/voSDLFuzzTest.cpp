@@ -283,3 +283,43 @@ TEST_F(voSDLFuzzTest, LongListsOfLargeRecordsNeedTheirBytes) {
                     ->Get(&v));
     EXPECT_EQ(v, 5);
 }
+
+// A record read of an older version is carried over to the newest one, and
+// so is each nested record: lists keep their lengths, so a newer nested
+// description with far larger records would multiply what a read builds.
+// A conversion past the bound is refused (the read with it) with one line;
+// one within it carries the values over.
+TEST_F(voSDLFuzzTest, ConversionsCannotMultiplyWhatIsBuilt) {
+    Parse("STATEDESC CvLeaf { VERSION 1 VAR int v[1] }\n"
+          "STATEDESC CvMid { VERSION 1 VAR $CvLeaf leaves[] }\n"
+          "STATEDESC CvLeaf { VERSION 2 VAR int v[1] VAR int more[1000] }\n",
+          "cv.sdl");
+    const voStateDescriptor* mid = Find("CvMid", 1);
+    ASSERT_NE(mid, nullptr);
+    const auto written = [&](int leaves) {
+        voStateDataRecord rec(mid);
+        voSDStateVariable* list = rec.FindSDVar("leaves");
+        list->Resize(leaves);
+        for (int i = 0; i < leaves; ++i)
+            list->GetStateDataRecord(i)->FindVar("v")->Set(i);
+        crRAMStream out;
+        EXPECT_TRUE(rec.Write(&out));
+        return StreamBytes(out);
+    };
+
+    // 200 leaves of 1,002 units each once carried over: past the bound.
+    voStateDataRecord attacked(mid);
+    EXPECT_FALSE(attacked.Read(StreamOf(written(200)).get()));
+    EXPECT_TRUE(fNetApp.Has("Refusing to convert SDL desc CvLeaf to version 2"));
+
+    voStateDataRecord back(mid);
+    ASSERT_TRUE(back.Read(StreamOf(written(20)).get()));
+    const voSDStateVariable* list = back.FindSDVar("leaves");
+    ASSERT_EQ(list->GetCount(), 20);
+    const voStateDataRecord* leaf = list->GetStateDataRecord(19);
+    ASSERT_NE(leaf->GetDescriptor(), nullptr);
+    EXPECT_EQ(leaf->GetDescriptor()->GetVersion(), 2);
+    int v = 0;
+    EXPECT_TRUE(leaf->FindVar("v")->Get(&v));
+    EXPECT_EQ(v, 19);
+}

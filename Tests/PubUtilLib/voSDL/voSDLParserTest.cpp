@@ -182,6 +182,47 @@ TEST_F(voSDLParser, DescriptionsPastTheSizeOrDepthBoundAreDropped) {
     EXPECT_EQ(Find(tooDeep.c_str(), 1), nullptr);
 }
 
+// Every variable of a fresh record is built, also a list or one without
+// elements, and copies its descriptor's texts: both count in the size, so
+// nesting records of many empty lists, or of variables with long texts,
+// cannot build past the bound either. A description naming itself as a
+// nested type is reported; the variable has no nested description.
+TEST_F(voSDLParser, EveryVariableAndItsTextsCountInTheRecordSize) {
+    std::string text = "STATEDESC Lists { VERSION 1\n";
+    for (int i = 0; i < 40; ++i)
+        text += "VAR int l" + std::to_string(i) + "[]\n";
+    text += "}\n"
+            "STATEDESC Bunch { VERSION 1\nVAR $Lists each[40]\n}\n"
+            // 40 x 40 records of 41 variables: past the bound.
+            "STATEDESC Crowd { VERSION 1\nVAR $Bunch each[40]\n}\n";
+    const std::string option(32, 'd');
+    text += "STATEDESC Noted { VERSION 1\nVAR int a[1]";
+    for (int i = 0; i < 8; ++i)
+        text += " DISPLAYOPTION=" + option;
+    text += "\n}\n"
+            // 7,000 copies of 263 bytes of display options: past the bound.
+            "STATEDESC Notes { VERSION 1\nVAR $Noted n[7000]\n}\n"
+            "STATEDESC Self { VERSION 1\nVAR $Self again[2]\nVAR int after[1]\n}\n";
+    Parse(text.c_str());
+
+    ASSERT_NE(Find("Lists", 1), nullptr);
+    EXPECT_EQ(Find("Lists", 1)->GetRecordSize(), 41u);
+    ASSERT_NE(Find("Bunch", 1), nullptr);
+    EXPECT_EQ(Find("Bunch", 1)->GetRecordSize(), 1u + 40u * 41u);
+    EXPECT_EQ(Find("Crowd", 1), nullptr);
+    EXPECT_TRUE(fNetApp.Has("SDL descriptor Crowd version 1 is too large or nested too deep"));
+    ASSERT_NE(Find("Noted", 1), nullptr);
+    EXPECT_EQ(Find("Noted", 1)->GetRecordSize(), 1u + 1u + (8u * 32u + 7u) / 32u);
+    EXPECT_EQ(Find("Notes", 1), nullptr);
+    EXPECT_TRUE(fNetApp.Has("SDL descriptor Notes version 1 is too large or nested too deep"));
+
+    const voStateDescriptor* self = Find("Self", 1);
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(self->FindVar("again")->GetAsSDVarDescriptor()->GetStateDescriptor(), nullptr);
+    EXPECT_NE(self->FindVar("after"), nullptr);
+    EXPECT_TRUE(fNetApp.Has("SDL descriptor Self version 1 nests itself at var again"));
+}
+
 TEST_F(voSDLParser, DisplayAndDefaultOptions) {
     Parse("STATEDESC Opts { VERSION 1\n"
           "VAR int a[1] DISPLAYOPTION=red DISPLAYOPTION=HIDDEN\n"
