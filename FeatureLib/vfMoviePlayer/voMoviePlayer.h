@@ -89,7 +89,7 @@ private:
 
     voPlate* fPlate = nullptr;    // owned through the plate manager; made on the first frame
     voMipmap* fTexture = nullptr; // the plate's texture, owned by the plate
-    std::unique_ptr<voWebmSegment> fSegment; // the loaded file (it holds the file's bytes)
+    std::unique_ptr<voWebmSegment> fSegment; // the open file (frames are read from it when due)
     std::unique_ptr<voMovieFrame> fLastImg;
     std::unique_ptr<TrackMgr> fAudioTrack;
     std::unique_ptr<TrackMgr> fVideoTrack;
