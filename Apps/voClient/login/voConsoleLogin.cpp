@@ -4,6 +4,7 @@
 #include "Apps/voClient/login/voServerStatus.h"
 
 #include "CoreLib/crThread.h"
+#include "CoreLib/crWipe.h"
 #include "CoreLib/stFormat.h"
 #include "vfPasswordStore/vfPasswordStore.h"
 #include "vnAsyncCore/voNetError.h"
@@ -26,12 +27,6 @@ void Print(std::string_view text) {
 
 ST::string Text(const std::string& bytes) {
     return ST::string::from_utf8(bytes.c_str(), bytes.size(), ST::substitute_invalid);
-}
-
-// Wipes a text that held the password before it goes.
-void Forget(std::string& secret) {
-    explicit_bzero(secret.data(), secret.size());
-    secret.clear();
 }
 
 // Woken by the status thread once the status text is out.
@@ -59,16 +54,19 @@ bool ConsoleLoginScreen(const ST::string&) {
         return false;
     const ST::string username = Text(*typedName);
 
+    // Every copy of the password, in either string type, is wiped before
+    // it goes.
     std::string password;
     {
-        const ST::string saved = vfPasswordStore::Instance()->GetPassword(username);
+        ST::string saved = vfPasswordStore::Instance()->GetPassword(username);
         password.assign(saved.c_str(), saved.size());
+        crWipe(saved);
     }
     if (!password.empty()) {
         Print("Use saved password? [y/n] ");
         const std::optional<char> answer = input.ReadAnswer();
         if (answer == 'n' || answer == 'N')
-            Forget(password);
+            crWipe(password);
         Print("\n");
     }
     if (password.empty()) {
@@ -84,20 +82,27 @@ bool ConsoleLoginScreen(const ST::string&) {
         if (!typed)
             return false;
         password.assign(*typed);
-        Forget(*typed);
+        crWipe(*typed);
 
         Print("Save password? [y/n] ");
         const std::optional<char> answer = input.ReadAnswer();
-        if (answer == 'y' || answer == 'Y')
-            vfPasswordStore::Instance()->SetPassword(username, Text(password));
+        if (answer == 'y' || answer == 'Y') {
+            ST::string text = Text(password);
+            vfPasswordStore::Instance()->SetPassword(username, text);
+            crWipe(text);
+        }
         Print("\n");
     }
 
     ShaDigest hash;
-    CalculateHash(username, Text(password), hash);
-    Forget(password);
+    {
+        ST::string text = Text(password);
+        CalculateHash(username, text, hash);
+        crWipe(text);
+    }
+    crWipe(password);
     NetCommSetAccountUsernamePassword(username, hash);
-    explicit_bzero(hash, sizeof(hash));
+    crWipe(hash, sizeof(hash));
     NetCommSetAuthTokenAndOS(nullptr, u"linux");
 
     if (!NetCliAuthQueryConnected())
