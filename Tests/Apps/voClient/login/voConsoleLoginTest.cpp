@@ -464,9 +464,9 @@ TEST_F(ConsoleLogin, AHundredThousandCharacterNameEndsTheLogInCleanly) {
         auto probe = Start(false);
         ASSERT_TRUE(probe->WaitForText(kPrompt)) << probe->Output();
         probe->Type(name + "\n" + kPassword + "\nn\n");
-        EXPECT_EQ(probe->Wait(), 3) << probe->ErrorOutput().substr(0, 2000);
+        EXPECT_EQ(probe->Wait(), 3);
         EXPECT_TRUE(probe->Output().ends_with("log-in ended\n")) << probe->Output().substr(0, 400);
-        EXPECT_EQ(probe->ErrorOutput(), "");
+        EXPECT_TRUE(probe->ErrorOutput().empty()) << probe->ErrorOutput().substr(0, 2000);
     }
 }
 

@@ -5,10 +5,10 @@
 // "log-in ended"). Exit status 0 after a log-in, 3 when it was cancelled or
 // refused, 2 when "server.ini" is refused. "--silence-ms N" shortens how
 // long the connections try before they report a server that never answers.
-// "--secret-file PATH" names a file holding a password: once the log-in is
-// over, the program looks for that password (as UTF-8 and as UTF-16) in its
-// heap and anonymous memory, freed blocks included, and prints "secret left
-// in memory" for each form it finds.
+// "--secret-file PATH" names a file holding a password of more than 16
+// characters: once the log-in is over, the program looks for that password
+// (as UTF-8 and as UTF-16) in its heap and anonymous memory, freed blocks
+// included, and prints "secret left in memory" for each form it finds.
 #include "Apps/voClient/login/voConsoleLogin.h"
 
 #include "vfConsoleCore/vfServerIni.h"
@@ -95,9 +95,15 @@ __attribute__((no_sanitize_address)) void ReportSecretLeft(const char* secretFil
     char wide[2 * sizeof(secret)] = {};
     for (ssize_t i = 0; i < size; ++i)
         wide[2 * i] = secret[i];
-    if (InMemory(secret, static_cast<size_t>(size)))
+    // The sanitizer's allocator writes into the first bytes of a block it
+    // takes back, so a freed copy is looked for by all but the first eight
+    // characters of the secret; the UTF-16 text that the e-mail form hashes
+    // ends the password one character early.
+    const size_t skip = size > 16 ? 8 : 0;
+    const size_t tail = static_cast<size_t>(size) - skip;
+    if (InMemory(secret + skip, tail))
         std::printf("secret left in memory as UTF-8\n");
-    if (InMemory(wide, 2 * static_cast<size_t>(size)))
+    if (InMemory(wide + 2 * skip, 2 * (tail - 1)))
         std::printf("secret left in memory as UTF-16\n");
     explicit_bzero(secret, sizeof(secret));
     explicit_bzero(wide, sizeof(wide));
