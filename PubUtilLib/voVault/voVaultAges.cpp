@@ -320,8 +320,18 @@ void VaultRegisterVisitAgeFrom(const voAgeLinkStruct* link, std::optional<uint32
 
     const voSpawnPointInfo spawnPoint = link->SpawnPoint();
     const ST::string ageName = link->GetAgeInfo()->GetAgeFilename();
+    const auto refuse = [ageName](uint32_t grantor) {
+        Log(ST::format("RegisterVisitAge: a visit to {} granted by player {}, who owns no such "
+                       "age, is refused",
+                       ageName, grantor));
+    };
+    // Nobody owns an age: without a grantor nothing needs asking the server.
+    if (grantorId && *grantorId == 0) {
+        refuse(0);
+        return;
+    }
     VaultInitAge(link->GetAgeInfo(), voUUID(),
-                 [spawnPoint, grantorId, ageName](ENetError result, uint32_t, uint32_t ageInfoId) {
+                 [spawnPoint, grantorId, refuse](ENetError result, uint32_t, uint32_t ageInfoId) {
                      if (Failed(result)) {
                          Log("RegisterVisitAge: Failed to init age vault (async)");
                          return;
@@ -330,13 +340,11 @@ void VaultRegisterVisitAgeFrom(const voAgeLinkStruct* link, std::optional<uint32
                      // owners, as its download brought them, hold that player.
                      std::function<bool()> mayLink;
                      if (grantorId)
-                         mayLink = [grantor = *grantorId, ageInfoId, ageName] {
+                         mayLink = [grantor = *grantorId, ageInfoId, refuse] {
                              crRef<RelVaultNode> ageInfo = VaultGetNode(ageInfoId);
                              if (ageInfo && VaultAgeInfoHasOwner(*ageInfo, grantor))
                                  return true;
-                             Log(ST::format("RegisterVisitAge: a visit to {} granted by "
-                                            "player {}, who owns no such age, is refused",
-                                            ageName, grantor));
+                             refuse(grantor);
                              return false;
                          };
                      DownloadThenCreateLink(

@@ -304,9 +304,13 @@ protected:
     // After every row: nothing but the owners' notes registered anything.
     void ExpectOnlyOwnersActed() {
         PumpFor(100ms);
-        size_t visits = 0;
-        for (const Row& row : fRows)
+        size_t visits = 0, asked = 0;
+        for (const Row& row : fRows) {
             visits += row.c->acts && row.c->noteType == kNoteType_Visit;
+            asked += row.c->creator != 0 && row.c->noteType == kNoteType_Visit;
+        }
+        EXPECT_EQ(Count(kCli2Auth_VaultInitAgeRequest), fInits + asked)
+            << "a visit without a creator asks the server nothing";
         EXPECT_EQ(NoticesOf(voVaultNotifyMsg::kRegisteredVisitAge, -1), visits);
         EXPECT_EQ(Count(kCli2Auth_VaultNodeCreate), fCreates + visits)
             << "a refused visit creates no link node";
@@ -322,13 +326,14 @@ protected:
 
     std::deque<Row> fRows; // the age info records do not move
     size_t fLogStart = 0;
-    size_t fCreates = 0;
+    size_t fCreates = 0, fInits = 0;
 };
 
 TEST_F(InboxOwnerTest, NotesArrivingByTheServersNoticeActOnlyFromTheAgesOwner) {
     SetUpRows();
     Player();
     fCreates = Count(kCli2Auth_VaultNodeCreate);
+    fInits = Count(kCli2Auth_VaultInitAgeRequest);
     for (Row& row : fRows) {
         row.note = MakeNote(row, 0);
         fStore.AddRef(kInbox, row.note);
@@ -345,6 +350,7 @@ TEST_F(InboxOwnerTest, NotesFoundInTheInboxAtLogInActOnlyFromTheAgesOwner) {
         row.note = MakeNote(row, kInbox);
     Player();
     fCreates = Count(kCli2Auth_VaultNodeCreate);
+    fInits = Count(kCli2Auth_VaultInitAgeRequest);
     VaultProcessPlayerInbox();
     for (const Row& row : fRows)
         ExpectOutcome(row);
