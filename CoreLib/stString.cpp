@@ -3,6 +3,8 @@
 #include "CoreLib/crAscii.h"
 #include "CoreLib/stUtf.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -397,6 +399,12 @@ string string::fill(size_t count, char c) {
 }
 
 // ---- Conversions --------------------------------------------------------
+
+void string::wipe() {
+    if (!fData.empty())
+        explicit_bzero(fData.data(), fData.size());
+    fData.clear();
+}
 
 std::u16string string::to_utf16() const {
     std::u16string out;

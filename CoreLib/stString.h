@@ -204,6 +204,10 @@ public:
     string replace(const char* from, const char* to, case_sensitivity_t cs = case_sensitive) const;
     string repeat(size_t count) const;
 
+    // Overwrites the bytes and leaves the string empty, for a string that
+    // held a secret (crWipe in CoreLib/crWipe.h is the way to call it).
+    void wipe();
+
     // Joining. Both parts are already valid UTF-8, so nothing is checked.
     string& operator+=(const string& other) {
         fData += other.fData;

@@ -584,9 +584,58 @@ bool vfConsole::IsAllowedFromMessage(const vfConsoleCmd& cmd) {
            name.compare_i("Keyboard.BindConsoleCmd") != 0;
 }
 
-bool vfConsole::IRunRestricted(const ST::string& line) {
+namespace {
+
+// The commands that a line stored in a GUI control's record may run: the
+// ones that only drive the game's own interface for the player (the
+// in-game device's chat, pictures, journal notes, markers, help and fonts,
+// which its scripts carry out) and the local avatar's emotes. A button on a
+// downloaded page may not quit the client, change settings, bind keys, set
+// the account or page rooms; a command added later is refused from a
+// record until it is named here.
+constexpr const char* kControlCommands[] = {
+    "Game.EnterChatMode",
+    "Game.TakToggleMini",
+    "Game.TakPutAway",
+    "Game.TakChatPageUp",
+    "Game.TakChatPageDown",
+    "Game.TakChatToStart",
+    "Game.TakChatToEnd",
+    "Game.TakTakePicture",
+    "Game.TakCreateJournal",
+    "Game.TakChatToggleFaded",
+    "Game.TakChatToggleFadeEnable",
+    "Game.TakUpSizeFont",
+    "Game.TakDownSizeFont",
+    "Game.TakOpenIlvaneBook",
+    "Game.TakOpenTak",
+    "Game.TakHelp",
+    "Game.TakCreateMarker",
+    "Game.TakCreateMarkerFolder",
+    "Game.SetChatFadeDelay",
+    "Game.Emote.Wave",
+    "Game.Emote.Sneeze",
+    "Game.Emote.Dance",
+    "Game.Emote.Laugh",
+    "Game.Emote.Clap",
+    "Game.Emote.Talk",
+    "Game.Emote.Sit",
+};
+
+} // namespace
+
+bool vfConsole::IsAllowedFromControl(const vfConsoleCmd& cmd) {
+    const ST::string name = cmd.GetFullName();
+    for (const char* allowed : kControlCommands) {
+        if (name.compare_i(allowed) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool vfConsole::IRunRestricted(const ST::string& line, vfConsoleEngine::CmdFilter filter) {
     const vfConsoleEngine::CmdFilter previous = fEngine->GetCmdFilter();
-    fEngine->SetCmdFilter(IsAllowedFromMessage);
+    fEngine->SetCmdFilter(filter);
     const bool ran = fEngine->RunCommand(line, IAddLineCallback);
     fEngine->SetCmdFilter(previous);
     return ran;
@@ -753,7 +802,8 @@ bool vfConsole::IHandleConsoleMsg(voConsoleMsg* msg) {
         IAddParagraph(text, 0);
         break;
     case voConsoleMsg::kExecuteLine:
-        if (!IRunRestricted(text)) {
+        if (!IRunRestricted(text, msg->IsFromControlRecord() ? IsAllowedFromControl
+                                                             : IsAllowedFromMessage)) {
             // The report names an account password line by its command alone.
             const ST::string shown = IIsSecretLine(text) ? ST::string(kSecretCommand) : text;
             IAddParagraph(ST::format("{}:\n\nCommand: '{}'\n", fEngine->GetErrorMsg(), shown));

@@ -34,6 +34,7 @@
 
 #include "CoreLib/crRefCnt.h"
 #include "CoreLib/stString.h"
+#include "vfConsoleCore/vfConsoleEngine.h"
 #include "vnKeyedObject/crKeyedObject.h"
 
 #include <cstddef>
@@ -47,8 +48,6 @@ class voControlEventMsg;
 class voCtrlCmd;
 class voKeyEventMsg;
 class voPipeline;
-class vfConsoleCmd;
-class vfConsoleEngine;
 class vfConsoleInputInterface;
 
 class vfConsole : public crKeyedObject {
@@ -144,6 +143,10 @@ public:
 
     // Whether a command may run from a line the player did not type.
     static bool IsAllowedFromMessage(const vfConsoleCmd& cmd);
+    // Whether a command may run from a line stored in a GUI control's
+    // record: only those that drive the game's own interface and the local
+    // avatar's emotes.
+    static bool IsAllowedFromControl(const vfConsoleCmd& cmd);
 
     // The client's pipeline, borrowed; null before it exists.
     inline static voPipeline* fPipeline = nullptr;
@@ -178,8 +181,9 @@ private:
     void IRunPythonBlock();
     void IRunPython(const ST::string& source);
     void IPrintHelp();
-    // Runs a line that came by message or binding, under the filter.
-    bool IRunRestricted(const ST::string& line);
+    // Runs a line that came by message or binding under the filter given.
+    bool IRunRestricted(const ST::string& line,
+                        vfConsoleEngine::CmdFilter filter = IsAllowedFromMessage);
 
     // Messages
     void ISaveScreenshot(voCaptureRenderMsg* capture);

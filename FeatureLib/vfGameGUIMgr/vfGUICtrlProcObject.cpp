@@ -81,6 +81,7 @@ void vfGUICtrlProcWriteableObject::Write(const vfGUICtrlProcWriteableObject* han
 // ---- The three stored kinds ------------------------------------------------
 
 bool vfGUIConsoleCmdProc::IRead(crStream* stream) {
+    fFromRecord = true;
     crCheckedReader in(stream);
     uint32_t stored = 0;
     if (!in.LE32(&stored))
@@ -114,7 +115,9 @@ void vfGUIConsoleCmdProc::DoSomething(vfGUIControlMod* ctrl) {
     if (fCommand.empty())
         return;
     // No sender or receiver: the console hears its class by exact type.
-    (new voConsoleMsg(voConsoleMsg::kExecuteLine, fCommand))->Send();
+    auto* msg = new voConsoleMsg(voConsoleMsg::kExecuteLine, fCommand);
+    msg->SetFromControlRecord(fFromRecord);
+    msg->Send();
 }
 
 void vfGUICloseDlgProc::DoSomething(vfGUIControlMod* ctrl) {

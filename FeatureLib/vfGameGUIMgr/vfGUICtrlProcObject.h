@@ -91,11 +91,13 @@ public:
     }
 
     // Broadcasts the command to the console (by exact type, at once); an
-    // empty command sends nothing.
+    // empty command sends nothing. A command read from a record is marked
+    // as one, so that the console runs only what a control may run.
     void DoSomething(vfGUIControlMod* ctrl) override;
 
     const ST::string& GetCommand() const { return fCommand; }
     void SetCommand(const ST::string& command) { fCommand = command; }
+    bool IsFromRecord() const { return fFromRecord; }
 
 protected:
     bool IRead(crStream* stream) override;
@@ -103,6 +105,7 @@ protected:
 
 private:
     ST::string fCommand;
+    bool fFromRecord = false; // read with a page, not made by this client's code
 };
 
 // Stands for a script's handler in stored records; does nothing itself.

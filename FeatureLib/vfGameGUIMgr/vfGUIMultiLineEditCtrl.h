@@ -154,7 +154,11 @@ public:
     // ---- Text ----
     // The text of a chained control that is not the first lives in the
     // first one; these operations go there.
+    // The coded text: every complete code acts.
     void SetBuffer(const std::wstring& text);
+    // A plain text (from a script, often another player's words): its
+    // colour and style codes act, its link code characters show as U+2403,
+    // so that no click on it reaches a link.
     void SetBuffer(const ST::string& text);
     void SetBuffer(const wchar_t* text) { SetBuffer(std::wstring(text)); }
     std::wstring GetCodedBuffer() const;

@@ -31,6 +31,17 @@ std::wstring WithoutCodeChars(std::wstring text) {
     return text;
 }
 
+// A plain text handed in whole may hold other players' words (a chat line,
+// a note) that scripts pass on: its colours and styles act, but its links
+// would let a click on that text run what the script gives the link id, so
+// their code characters show as the visible symbol for the character.
+std::wstring WithInertLinks(std::wstring text) {
+    constexpr wchar_t kShownLinkChar = 0x2403; // the control picture of U+0003
+    std::replace(text.begin(), text.end(), wchar_t(vfGUIMultiLineEditCtrl::kLinkCodeChar),
+                 kShownLinkChar);
+    return text;
+}
+
 // A coded text with every code character that is not part of a complete
 // code dropped, so that codes stay recognisable walking either way.
 std::wstring WithCompleteCodesOnly(const std::wstring& text) {
@@ -145,7 +156,7 @@ void vfGUIMultiLineEditCtrl::SetBuffer(const std::wstring& text) {
 }
 
 void vfGUIMultiLineEditCtrl::SetBuffer(const ST::string& text) {
-    SetBuffer(text.to_wchar());
+    SetBuffer(WithInertLinks(text.to_wchar()));
 }
 
 std::wstring vfGUIMultiLineEditCtrl::GetCodedBuffer() const {

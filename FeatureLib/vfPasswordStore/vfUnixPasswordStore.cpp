@@ -1,5 +1,6 @@
 #include "vfPasswordStore/vfUnixPasswordStore.h"
 
+#include "CoreLib/stFormat.h"
 #include "vnNetProtocol/voNetServerSettings.h"
 
 #include <libsecret/secret.h>
@@ -11,7 +12,9 @@
 
 namespace {
 
-// Saved items are found through this name: it must never change.
+// Saved items are found through this name: it must never change. The
+// attribute "address" came later: items saved before it have none, and a
+// lookup that names one never finds them.
 const SecretSchema* PasswordSchema() {
     static const SecretSchema schema = {
         "org.tarnonline.Password",
@@ -19,6 +22,7 @@ const SecretSchema* PasswordSchema() {
         {
             {"username", SECRET_SCHEMA_ATTRIBUTE_STRING},
             {"server", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {"address", SECRET_SCHEMA_ATTRIBUTE_STRING},
             {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
         },
         0,
@@ -52,7 +56,28 @@ bool IsPlainBusAddress(std::string_view addresses) {
     return true;
 }
 
+// "host:port", the client port filled in as the connection does when the
+// text names none.
+ST::string WithPort(const ST::string& host) {
+    if (host.contains(':'))
+        return host;
+    return ST::format("{}:{}", host, GetClientPort());
+}
+
 } // namespace
+
+ST::string vfUnixPasswordStore::ServerAddress() {
+    // The auth server the password will go to: the configured one, or the
+    // one the configured gatekeeper names when none is (it is not known
+    // before the connection, so the gatekeeper's address stands for it).
+    for (const ST::string& auth : GetAuthSrvHostnames())
+        if (!auth.empty())
+            return "auth " + WithPort(auth);
+    for (const ST::string& gateKeeper : GetGateKeeperSrvHostnames())
+        if (!gateKeeper.empty())
+            return "gatekeeper " + WithPort(gateKeeper);
+    return {};
+}
 
 bool vfUnixPasswordStore::HasSessionBus() {
     if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address)
@@ -68,13 +93,14 @@ bool vfUnixPasswordStore::HasSessionBus() {
 }
 
 ST::string vfUnixPasswordStore::GetPassword(const ST::string& username) {
-    if (!HasSessionBus())
+    const ST::string address = ServerAddress();
+    if (address.empty() || !HasSessionBus())
         return {};
     const ST::string server = GetServerDisplayName();
     GError* error = nullptr;
     gchar* password =
         secret_password_lookup_sync(PasswordSchema(), nullptr, &error, "username", username.c_str(),
-                                    "server", server.c_str(), nullptr);
+                                    "server", server.c_str(), "address", address.c_str(), nullptr);
     if (error) {
         // The reason stays unshown: the log-in simply asks for the password.
         g_error_free(error);
@@ -92,14 +118,16 @@ ST::string vfUnixPasswordStore::GetPassword(const ST::string& username) {
 }
 
 bool vfUnixPasswordStore::SetPassword(const ST::string& username, const ST::string& password) {
-    if (!HasSessionBus())
+    const ST::string address = ServerAddress();
+    if (address.empty() || !HasSessionBus())
         return false;
     const ST::string server = GetServerDisplayName();
     const ST::string label = "Tarn Online Password for " + server;
     GError* error = nullptr;
-    const gboolean stored = secret_password_store_sync(
-        PasswordSchema(), SECRET_COLLECTION_DEFAULT, label.c_str(), password.c_str(), nullptr,
-        &error, "username", username.c_str(), "server", server.c_str(), nullptr);
+    const gboolean stored =
+        secret_password_store_sync(PasswordSchema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
+                                   password.c_str(), nullptr, &error, "username", username.c_str(),
+                                   "server", server.c_str(), "address", address.c_str(), nullptr);
     if (error) {
         g_error_free(error);
         return false;

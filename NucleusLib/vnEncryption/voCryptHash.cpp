@@ -3,6 +3,7 @@
 #include "vnEncryption/voSha0.h"
 
 #include "CoreLib/crByteOrder.h"
+#include "CoreLib/crWipe.h"
 
 #include <openssl/rand.h>
 
@@ -30,15 +31,20 @@ void AppendTerminated(std::u16string& out, const ST::string& text, bool lowerAsc
     if (units.size() >= 2 && units.back() >= 0xDC00 && units.back() <= 0xDFFF &&
         units[units.size() - 2] >= 0xD800 && units[units.size() - 2] <= 0xDBFF)
         drop = 2;
-    units.resize(units.size() - drop);
-    out += units;
+    out.append(units, 0, units.size() - drop);
     out += char16_t(0);
+    // The text may be a password.
+    crWipe(units);
 }
 
 } // namespace
 
 void CryptHashPassword(const ST::string& username, const ST::string& password, ShaDigest dest) {
+    // Room for both at once (a UTF-8 text never has fewer bytes than UTF-16
+    // units), so that no copy of the password is left in a grown-out
+    // buffer; the text is wiped once hashed.
     std::u16string text;
+    text.reserve(password.size() + username.size() + 2);
     AppendTerminated(text, password, false);
     AppendTerminated(text, username, true);
 
@@ -49,6 +55,7 @@ void CryptHashPassword(const ST::string& username, const ST::string& password, S
         sha.AddTo(2, bytes);
     }
     sha.Finish(dest);
+    crWipe(text);
 }
 
 void CryptHashPasswordChallenge(uint32_t clientChallenge, uint32_t serverChallenge,

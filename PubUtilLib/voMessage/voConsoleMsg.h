@@ -29,6 +29,12 @@ public:
     const ST::string& GetString() const { return fString; }
     void SetString(const ST::string& text) { fString = text; }
 
+    // A line that a GUI control's stored handler sends (it came with a
+    // page): the console runs only the commands a control may run. Known
+    // on this client only; the record does not carry it.
+    bool IsFromControlRecord() const { return fFromControlRecord; }
+    void SetFromControlRecord(bool fromRecord) { fFromControlRecord = fromRecord; }
+
     // Record: base record, u32 command, the string in the message string
     // form (u16 length, Latin-1 bytes).
     void Read(crStream* stream, crResMgr* mgr) override;
@@ -37,4 +43,5 @@ public:
 private:
     uint32_t fCmd = kExecuteFile;
     ST::string fString; // the file name or the line
+    bool fFromControlRecord = false;
 };

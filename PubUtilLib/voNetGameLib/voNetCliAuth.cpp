@@ -30,7 +30,8 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
-#include <regex>
+#include <optional>
+#include <string_view>
 
 namespace Ngl::Auth {
 
@@ -355,13 +356,58 @@ void CliAuConn::Refuse(const char* msgName, const ST::string& reason) {
 
 namespace {
 
+// The e-mail test is the search "[^@]+@([^.]+\\.)*([^.]+)\\.[^.]+" over the
+// name, whose second group is the domain label before the last dot. It is
+// walked here in one pass instead of by a regular expression, whose engine
+// recurses once per character: a name of some 100,000 characters typed at
+// the log-in would overflow the stack.
+//
+// What the search finds: it settles on the first '@' that follows a byte
+// other than '@' and is followed by at least two non-empty pieces with a
+// dot between them (a piece is a run of bytes other than '.', '@' included).
+// Of the run of non-empty pieces that starts right after that '@' (ending
+// at the end of the name, at an empty piece, or before a last dot), the
+// group is the one before the last. The label, or nothing without a match.
+std::optional<std::string_view> EmailDomainLabel(std::string_view name) {
+    size_t at = name.find('@');
+    while (at != std::string_view::npos) {
+        size_t next = at + 1;
+        if (at > 0 && name[at - 1] != '@') {
+            std::string_view before, last;
+            size_t pieces = 0, from = at + 1, firstDot = std::string_view::npos;
+            while (from <= name.size()) {
+                const size_t dot = name.find('.', from);
+                const size_t end = dot == std::string_view::npos ? name.size() : dot;
+                if (end == from)
+                    break;
+                before = last;
+                last = name.substr(from, end - from);
+                ++pieces;
+                if (dot == std::string_view::npos)
+                    break;
+                if (firstDot == std::string_view::npos)
+                    firstDot = dot;
+                from = dot + 1;
+            }
+            if (pieces >= 2)
+                return before;
+            // One piece and no dot after it: no later '@' has a dot after
+            // it either. One piece and then an empty one: every '@' inside
+            // that piece meets the same empty piece, so the search goes on
+            // behind it. Either way the name is walked once.
+            if (pieces == 1 && firstDot == std::string_view::npos)
+                return std::nullopt;
+            if (pieces == 1)
+                next = firstDot + 1;
+        }
+        at = next < name.size() ? name.find('@', next) : std::string_view::npos;
+    }
+    return std::nullopt;
+}
+
 bool UsesEmailForm(const ST::string& accountName) {
-    static const std::regex kEmail("[^@]+@([^.]+\\.)*([^.]+)\\.[^.]+");
-    const std::string name(accountName.c_str(), accountName.size());
-    std::smatch match;
-    if (!std::regex_search(name, match, kEmail))
-        return false;
-    return !crAscii::EqualFolded(match[2].str(), "kovalin");
+    const std::optional<std::string_view> label = EmailDomainLabel(accountName.view());
+    return label && !crAscii::EqualFolded(*label, "kovalin");
 }
 
 } // namespace

@@ -58,17 +58,22 @@ void AddSpawnPoint(uint32_t linkId, const voSpawnPointInfo& point) {
 }
 
 // The chain after the init reply, shared by the owned and visit forms: the
-// age info's download, then the link node's creation.
+// age info's download, then the link node's creation. When mayLink is
+// given it decides, once the download is in, whether the chain goes on.
 void DownloadThenCreateLink(const char* tag, uint32_t ageInfoId, const char* downloadFailed,
                             const char* createFailed,
-                            std::function<void(ENetError, uint32_t linkId)> created) {
+                            std::function<void(ENetError, uint32_t linkId)> created,
+                            std::function<bool()> mayLink = nullptr) {
     VaultDownload(
         tag, ageInfoId,
-        [downloadFailed, createFailed, created = std::move(created)](ENetError result) {
+        [downloadFailed, createFailed, created = std::move(created),
+         mayLink = std::move(mayLink)](ENetError result) {
             if (Failed(result)) {
                 Log(downloadFailed);
                 return;
             }
+            if (mayLink && !mayLink())
+                return;
             VaultCreateNode(
                 kNodeType_AgeLink,
                 [createFailed, created](ENetError createResult, crWeakRef<RelVaultNode> node) {
@@ -291,17 +296,57 @@ void VaultRegisterOwnedAge(const voAgeLinkStruct* link) {
                  });
 }
 
+bool VaultAgeInfoHasOwner(const RelVaultNode& ageInfo, uint32_t playerId) {
+    if (playerId == 0)
+        return false;
+    crRef<RelVaultNode> owners = ageInfo.GetChildPlayerInfoListNode(kAgeOwnersFolder, 1);
+    if (!owners)
+        return false;
+    for (const auto& [id, child] : owners->state->children) {
+        const RelVaultNode& info = *child.node;
+        if (info.GetNodeType() == kNodeType_PlayerInfo && info.GetUInt32(1) == playerId)
+            return true;
+    }
+    return false;
+}
+
 void VaultRegisterVisitAge(const voAgeLinkStruct* link) {
+    VaultRegisterVisitAgeFrom(link, std::nullopt);
+}
+
+void VaultRegisterVisitAgeFrom(const voAgeLinkStruct* link, std::optional<uint32_t> grantorId) {
     if (VaultGetVisitAgeLink(link->GetAgeInfo()))
         return;
 
     const voSpawnPointInfo spawnPoint = link->SpawnPoint();
+    const ST::string ageName = link->GetAgeInfo()->GetAgeFilename();
+    const auto refuse = [ageName](uint32_t grantor) {
+        Log(ST::format("RegisterVisitAge: a visit to {} granted by player {}, who owns no such "
+                       "age, is refused",
+                       ageName, grantor));
+    };
+    // Nobody owns an age: without a grantor nothing needs asking the server.
+    if (grantorId && *grantorId == 0) {
+        refuse(0);
+        return;
+    }
     VaultInitAge(link->GetAgeInfo(), voUUID(),
-                 [spawnPoint](ENetError result, uint32_t, uint32_t ageInfoId) {
+                 [spawnPoint, grantorId, refuse](ENetError result, uint32_t, uint32_t ageInfoId) {
                      if (Failed(result)) {
                          Log("RegisterVisitAge: Failed to init age vault (async)");
                          return;
                      }
+                     // Another player's grant counts only when the age's
+                     // owners, as its download brought them, hold that player.
+                     std::function<bool()> mayLink;
+                     if (grantorId)
+                         mayLink = [grantor = *grantorId, ageInfoId, refuse] {
+                             crRef<RelVaultNode> ageInfo = VaultGetNode(ageInfoId);
+                             if (ageInfo && VaultAgeInfoHasOwner(*ageInfo, grantor))
+                                 return true;
+                             refuse(grantor);
+                             return false;
+                         };
                      DownloadThenCreateLink(
                          "RegisterVisitAge", ageInfoId,
                          "RegisterVisitAge: Failed to download age vault (async)",
@@ -319,7 +364,8 @@ void VaultRegisterVisitAge(const voAgeLinkStruct* link) {
                              AddSpawnPoint(linkId, spawnPoint);
                              VaultPostNotify(voVaultNotifyMsg::kRegisteredVisitAge, created,
                                              kAgeLinkNode, static_cast<int32_t>(linkId));
-                         });
+                         },
+                         std::move(mayLink));
                  });
 }
 

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class voAgeInfoStruct;
 class voAgeLinkStruct;
@@ -37,6 +38,16 @@ bool VaultRegisterOwnedAgeAndWait(const voAgeLinkStruct* link);
 // registered already, or a missing ages-I-own folder, posts nothing.
 void VaultRegisterOwnedAge(const voAgeLinkStruct* link);
 void VaultRegisterVisitAge(const voAgeLinkStruct* link);
+// The same for a visit that another player grants (a visit note): with a
+// grantor, the link is made only when the age's owners, as the chain's
+// download brings them, hold that player; otherwise one line in the vault
+// log ends the chain and nothing is linked or posted.
+void VaultRegisterVisitAgeFrom(const voAgeLinkStruct* link, std::optional<uint32_t> grantorId);
+
+// Whether the player with that id (a player-info node's UInt32_1) is in the
+// owners list (kAgeOwnersFolder) directly below the age-info node, as the
+// table holds it. Player id 0 is nobody.
+bool VaultAgeInfoHasOwner(const RelVaultNode& ageInfo, uint32_t playerId);
 
 // Remove the player's references at once, without waiting, and post the
 // unregistration (link id 0 when the age was not registered).

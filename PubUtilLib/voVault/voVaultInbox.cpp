@@ -5,6 +5,7 @@
 #include "voNetCommon/voAgeLinkStruct.h"
 #include "voStatusLog/voStatusLog.h"
 #include "voVault/voVaultAges.h"
+#include "voVault/voVaultClient.h"
 #include "voVault/voVaultLookups.h"
 #include "voVault/voVaultNodeAccess.h"
 #include "voVault/voVaultNodeTypes.h"
@@ -25,16 +26,36 @@ bool ReadNote(RelVaultNode* note, voAgeInfoStruct* info) {
     return false;
 }
 
+// Anyone may drop a node into the player's inbox, so a note acts only when
+// its creator (the player the server names in CreatorId) owns the age it
+// names. A visit's owners are known once the registration has downloaded
+// the age: the chain checks them there. An unvisit's are those below the
+// visit link's age info, which the player's tree holds.
 void ProcessVisit(RelVaultNode* inbox, RelVaultNode* note) {
     voAgeLinkStruct link; // the basic rule and the default spawn point
     if (ReadNote(note, link.GetAgeInfo()))
-        VaultRegisterVisitAge(&link);
+        VaultRegisterVisitAgeFrom(&link, note->GetCreatorId());
     VaultRemoveChildNode(inbox->GetNodeId(), note->GetNodeId(), nullptr);
+}
+
+// An unvisit for an age the player cannot visit withdraws nothing and only
+// posts its notice with link id 0, as it always did.
+bool MayUnvisit(const RelVaultNode& note, const voAgeInfoStruct& info) {
+    crRef<RelVaultNode> link = VaultGetVisitAgeLink(&info);
+    if (!link)
+        return true;
+    crRef<RelVaultNode> ageInfo = link->GetChildNode(kNodeType_AgeInfo, 1);
+    if (ageInfo && VaultAgeInfoHasOwner(*ageInfo, note.GetCreatorId()))
+        return true;
+    VaultLog()->AddLine(ST::format("Inbox: unvisit note {} for {} from player {}, who owns no "
+                                   "such age, is refused",
+                                   note.GetNodeId(), info.GetAgeFilename(), note.GetCreatorId()));
+    return false;
 }
 
 void ProcessUnvisit(RelVaultNode* inbox, RelVaultNode* note) {
     voAgeInfoStruct info;
-    if (ReadNote(note, &info))
+    if (ReadNote(note, &info) && MayUnvisit(*note, info))
         VaultUnregisterVisitAge(&info);
     VaultRemoveChildNode(inbox->GetNodeId(), note->GetNodeId(), nullptr);
 }

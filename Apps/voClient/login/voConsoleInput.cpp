@@ -1,5 +1,7 @@
 #include "Apps/voClient/login/voConsoleInput.h"
 
+#include "CoreLib/crWipe.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,6 +15,12 @@ bool IsBlank(char c) {
 
 } // namespace
 
+voConsoleInput::voConsoleInput(FILE* in) : fIn(in) {
+    // Each read then takes a byte at a time from the terminal, which keeps
+    // the rest of the line; a person types slower than that.
+    std::setvbuf(fIn, nullptr, _IONBF, 0);
+}
+
 std::optional<std::string> voConsoleInput::IReadLine() {
     char* buffer = nullptr;
     size_t capacity = 0;
@@ -22,7 +30,7 @@ std::optional<std::string> voConsoleInput::IReadLine() {
         line.emplace(buffer, static_cast<size_t>(length));
     // The line may hold a password: the reader's copy does not outlive it.
     if (buffer) {
-        explicit_bzero(buffer, capacity);
+        crWipe(buffer, capacity);
         std::free(buffer);
     }
     return line;
@@ -38,7 +46,7 @@ std::optional<std::string> voConsoleInput::ReadWord() {
             ++end;
         if (end > begin) {
             std::string word = line->substr(begin, end - begin);
-            explicit_bzero(line->data(), line->size());
+            crWipe(*line);
             return word;
         }
     }

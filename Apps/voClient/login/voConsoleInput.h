@@ -14,7 +14,10 @@
 
 class voConsoleInput {
 public:
-    explicit voConsoleInput(FILE* in) : fIn(in) {}
+    // The stream is made unbuffered: its own buffer would keep the lines
+    // read (a typed password among them) in memory after the log-in. So it
+    // must not have been read from before.
+    explicit voConsoleInput(FILE* in);
 
     // Reading. Each gives nothing at the end of the input.
     // The first whitespace-free word of the next line that holds one.

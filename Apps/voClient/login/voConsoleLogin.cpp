@@ -4,6 +4,7 @@
 #include "Apps/voClient/login/voServerStatus.h"
 
 #include "CoreLib/crThread.h"
+#include "CoreLib/crWipe.h"
 #include "CoreLib/stFormat.h"
 #include "vfPasswordStore/vfPasswordStore.h"
 #include "vnAsyncCore/voNetError.h"
@@ -30,12 +31,6 @@ ST::string Text(const std::string& bytes) {
     return ST::string::from_utf8(bytes.c_str(), bytes.size(), ST::substitute_invalid);
 }
 
-// Wipes a text that held the password before it goes.
-void Forget(std::string& secret) {
-    explicit_bzero(secret.data(), secret.size());
-    secret.clear();
-}
-
 // Woken by the status thread once the status text is out.
 crSemaphore statusFlag;
 
@@ -50,14 +45,15 @@ void ShowServerStatus() {
 bool IAskPassword(voConsoleInput& input, const ST::string& username, std::string* out) {
     std::string& password = *out;
     {
-        const ST::string saved = vfPasswordStore::Instance()->GetPassword(username);
+        ST::string saved = vfPasswordStore::Instance()->GetPassword(username);
         password.assign(saved.c_str(), saved.size());
+        crWipe(saved);
     }
     if (!password.empty()) {
         Print("Use saved password? [y/n] ");
         const std::optional<char> answer = input.ReadAnswer();
         if (answer == 'n' || answer == 'N')
-            Forget(password);
+            crWipe(password);
         Print("\n");
     }
     if (password.empty()) {
@@ -73,12 +69,15 @@ bool IAskPassword(voConsoleInput& input, const ST::string& username, std::string
         if (!typed)
             return false;
         password.assign(*typed);
-        Forget(*typed);
+        crWipe(*typed);
 
         Print("Save password? [y/n] ");
         const std::optional<char> answer = input.ReadAnswer();
-        if (answer == 'y' || answer == 'Y')
-            vfPasswordStore::Instance()->SetPassword(username, Text(password));
+        if (answer == 'y' || answer == 'Y') {
+            ST::string text = Text(password);
+            vfPasswordStore::Instance()->SetPassword(username, text);
+            crWipe(text);
+        }
         Print("\n");
     }
     return true;
@@ -94,7 +93,7 @@ bool ConsoleLoginScreen(const ST::string&, const std::function<voConsoleAccount(
     ShowServerStatus();
 
     voConsoleInput input(stdin);
-    const voConsoleAccount given = preset ? preset() : voConsoleAccount();
+    voConsoleAccount given = preset ? preset() : voConsoleAccount();
     ST::string username;
     std::string password;
     if (!given.name.empty() && !given.password.empty()) {
@@ -102,6 +101,7 @@ bool ConsoleLoginScreen(const ST::string&, const std::function<voConsoleAccount(
         Print(ST::format("Username or Email: {}\n", given.name).view());
         username = given.name;
         password.assign(given.password.c_str(), given.password.size());
+        crWipe(given.password);
     } else {
         Print("[Use Ctrl+D to cancel]\nUsername or Email: ");
         const std::optional<std::string> typedName = input.ReadWord();
@@ -113,10 +113,14 @@ bool ConsoleLoginScreen(const ST::string&, const std::function<voConsoleAccount(
     }
 
     ShaDigest hash;
-    CalculateHash(username, Text(password), hash);
-    Forget(password);
+    {
+        ST::string text = Text(password);
+        CalculateHash(username, text, hash);
+        crWipe(text);
+    }
+    crWipe(password);
     NetCommSetAccountUsernamePassword(username, hash);
-    explicit_bzero(hash, sizeof(hash));
+    crWipe(hash, sizeof(hash));
     NetCommSetAuthTokenAndOS(nullptr, u"linux");
 
     if (!NetCliAuthQueryConnected())

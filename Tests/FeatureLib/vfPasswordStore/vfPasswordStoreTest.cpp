@@ -76,6 +76,21 @@ std::vector<std::string> SavedLabels(const char* username, const char* server) {
     return labels;
 }
 
+// The server settings a password is kept under, set for a while.
+struct Server {
+    const char* display;
+    const char* auth;
+    const char* gateKeeper = "";
+    uint32_t port = kDefaultClientPort;
+};
+
+void Use(const Server& server) {
+    SetServerDisplayName(server.display);
+    SetAuthSrvHostname(server.auth);
+    SetGateKeeperSrvHostname(server.gateKeeper);
+    SetClientPort(server.port);
+}
+
 class PasswordStoreInKeyring : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -83,8 +98,10 @@ protected:
         if (!fSession.Export())
             GTEST_SKIP() << "an earlier session's bus connection is still held: run each test "
                             "in its own process, as ctest does";
+        // Items are kept under the auth server's address as well.
+        SetAuthSrvHostname("auth.tarn.test");
     }
-    void TearDown() override { SetServerDisplayName(""); }
+    void TearDown() override { Use({"", ""}); }
 
     test::SecretSession fSession;
     vfUnixPasswordStore fStore;
@@ -135,6 +152,81 @@ TEST_F(PasswordStoreInKeyring, KeepsServersApartByDisplayName) {
     EXPECT_EQ(fStore.GetPassword("alice"), "");
 }
 
+// A password goes only to the server it was saved for: the same display
+// name on another address, and the same address under another display
+// name, never get it.
+TEST_F(PasswordStoreInKeyring, KeepsServersApartByAddress) {
+    const Server saved = {"Tarn", "auth.tarn.test"};
+    struct Case {
+        const char* what;
+        Server lookup;
+        bool found;
+    };
+    const Case cases[] = {
+        {"the same server", saved, true},
+        {"the same display name on another auth server", {"Tarn", "auth.other.test"}, false},
+        {"the same auth server under another display name", {"Other", "auth.tarn.test"}, false},
+        {"the client port written out", {"Tarn", "auth.tarn.test:14617"}, true},
+        {"another port", {"Tarn", "auth.tarn.test:14618"}, false},
+        {"another client port", {"Tarn", "auth.tarn.test", "", 14618}, false},
+        {"a gatekeeper beside the auth server", {"Tarn", "auth.tarn.test", "gk.other.test"}, true},
+        {"only a gatekeeper, at the auth server's address", {"Tarn", "", "auth.tarn.test"}, false},
+    };
+    Use(saved);
+    ASSERT_TRUE(fStore.SetPassword("alice", "tarn's own"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Use(c.lookup);
+        EXPECT_EQ(fStore.GetPassword("alice"), c.found ? "tarn's own" : "");
+    }
+
+    // Without an auth server the gatekeeper that names it keys the item.
+    const Server viaGate = {"Tarn", "", "gk.tarn.test"};
+    Use(viaGate);
+    ASSERT_TRUE(fStore.SetPassword("alice", "through the gatekeeper"));
+    EXPECT_EQ(fStore.GetPassword("alice"), "through the gatekeeper");
+    Use({"Tarn", "", "gk.other.test"});
+    EXPECT_EQ(fStore.GetPassword("alice"), "");
+    Use(saved);
+    EXPECT_EQ(fStore.GetPassword("alice"), "tarn's own");
+
+    // With no address at all there is nowhere a password could be meant for.
+    Use({"Tarn", ""});
+    EXPECT_FALSE(fStore.SetPassword("alice", "for nobody"));
+    EXPECT_EQ(fStore.GetPassword("alice"), "");
+    EXPECT_EQ(SavedLabels("alice", "Tarn").size(), 2u);
+}
+
+// An item saved before the address was kept names only the account and the
+// display name: it is never offered, and stays as it is.
+TEST_F(PasswordStoreInKeyring, AnItemWithoutAnAddressIsNeverOffered) {
+    static const SecretSchema oldSchema = {
+        "org.tarnonline.Password",
+        SECRET_SCHEMA_NONE,
+        {
+            {"username", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {"server", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+        },
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+    };
+    ASSERT_TRUE(secret_password_store_sync(
+        &oldSchema, SECRET_COLLECTION_DEFAULT, "Tarn Online Password for Tarn", "saved long ago",
+        nullptr, nullptr, "username", "alice", "server", "Tarn", nullptr));
+    Use({"Tarn", "auth.tarn.test"});
+    EXPECT_EQ(fStore.GetPassword("alice"), "");
+    ASSERT_TRUE(fStore.SetPassword("alice", "typed again"));
+    EXPECT_EQ(fStore.GetPassword("alice"), "typed again");
+    EXPECT_EQ(SavedLabels("alice", "Tarn").size(), 2u) << "the old item is left alone";
+}
+
 TEST_F(PasswordStoreInKeyring, KeepsTextOutsideAsciiIntact) {
     SetServerDisplayName("Tärn Ωmega");
     const ST::string user = "jörg-ß";
@@ -170,9 +262,9 @@ protected:
         const char* path = std::getenv("PATH");
         fPath.emplace("PATH", (fDir / "bin" + ":" + (path ? path : "/usr/bin:/bin")).c_str());
         fRuntime.emplace("XDG_RUNTIME_DIR", (fDir / "run").c_str());
-        SetServerDisplayName("Tarn");
+        Use({"Tarn", "auth.tarn.test"});
     }
-    void TearDown() override { SetServerDisplayName(""); }
+    void TearDown() override { Use({"", ""}); }
 
     // Both calls fail, quickly (a waited-out D-Bus call takes 25 s), and no
     // bus was launched.

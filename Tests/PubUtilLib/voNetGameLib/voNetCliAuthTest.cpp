@@ -17,7 +17,9 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace test {
 namespace {
@@ -220,6 +222,60 @@ TEST_F(AuthTest, LoginByAccountNameForm) {
     Login(std::string(70, 'n'), "x");
     EXPECT_EQ(fPeer.Messages(kCli2Auth_AcctLoginRequest).back().msg.Text(2),
               std::u16string(63, u'n'));
+}
+
+// The e-mail test is the auth server's rule, a regular-expression search,
+// walked without one. Every name of up to six pieces from a small alphabet
+// (the pieces that the rule turns on) gets the server's answer.
+TEST(AccountNameForm, EveryShortNameGetsTheServersAnswer) {
+    const char* const pieces[] = {"a", "@", ".", "KoValin", "x@y"};
+    std::vector<std::string> names = {""};
+    size_t checked = 0;
+    for (int length = 1; length <= 6; ++length) {
+        std::vector<std::string> longer;
+        for (const std::string& name : names) {
+            for (const char* piece : pieces)
+                longer.push_back(name + piece);
+        }
+        names = std::move(longer);
+        for (const std::string& name : names) {
+            ASSERT_EQ(NetCliAuthUsesEmailForm(ST::string::from_utf8(name.c_str())),
+                      AuthUsesEmailForm(name))
+                << '"' << name << '"';
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 5u + 25 + 125 + 625 + 3125 + 15625);
+}
+
+// Names far longer than any field, in the shapes that make a search work
+// hardest, are decided in one pass (the regular expression overflowed the
+// stack on such names).
+TEST(AccountNameForm, AHundredThousandCharacterNameIsDecided) {
+    const auto repeat = [](const std::string& piece) {
+        std::string name;
+        while (name.size() < 100000)
+            name += piece;
+        return name;
+    };
+    const struct {
+        std::string name;
+        bool emailForm;
+    } cases[] = {
+        {std::string(100000 - 12, 'n') + "@example.com", true},
+        {std::string(100000 - 12, 'n') + "@kovalin.com", false},
+        {"n@" + std::string(100000, 'd') + ".com", true},
+        {repeat("a@"), false},
+        {repeat("a@b.."), false},
+        {repeat("a@b..") + "c@d.e", true},
+        {repeat("a.") + "@b.c", true},
+        {repeat("@"), false},
+        {std::string(100000, 'n'), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.substr(0, 12));
+        EXPECT_EQ(NetCliAuthUsesEmailForm(ST::string::from_utf8(c.name.c_str())), c.emailForm);
+    }
 }
 
 TEST_F(AuthTest, MorePlayersThanAnAccountHoldsAreIgnored) {

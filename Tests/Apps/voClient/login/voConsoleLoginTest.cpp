@@ -65,7 +65,7 @@ protected:
         bool addresses = true;  // auth and file addresses, else the gatekeeper's
         std::string gateKeeper; // its address; the loopback one when empty
         std::string status;     // the status address
-        std::string auth;       // the auth address; the loopback one when empty
+        std::string auth;       // the auth server's address; fAuth's when empty
     };
 
     void SetUp() override {
@@ -425,6 +425,115 @@ TEST_F(ConsoleLogin, ASavedPasswordIsOfferedDeclinedAndSaved) {
         TypeAccount(*probe, kEmailName);
         EXPECT_EQ(probe->Wait(), 0) << probe->Output();
         EXPECT_EQ(probe->Output().find("Use saved"), std::string::npos);
+    }
+}
+
+// A saved password is offered only to the auth server it was saved for:
+// another server that shows the same display name never gets it.
+TEST_F(ConsoleLogin, ASavedPasswordGoesOnlyToTheServerItWasSavedFor) {
+    SecretSession session;
+    ASSERT_TRUE(session.Running()) << "the private bus and gnome-keyring did not start";
+    const std::string bus = session.BusAddress();
+    AuthPeer other;
+    other.SetKeyExchange(AuthKex());
+    other.AddAccount(kPlainName, "other-servers-own", {{8, "Other", "male", 1}});
+    {
+        auto probe = Start(true, bus);
+        ASSERT_TRUE(probe->WaitForText(kPrompt));
+        probe->Type(std::string(kPlainName) + "\n");
+        ASSERT_TRUE(probe->WaitForText("Password: "));
+        probe->Type(std::string(kPassword) + "\n");
+        ASSERT_TRUE(probe->WaitForText("Save password? [y/n] "));
+        probe->Type("y\n");
+        EXPECT_EQ(probe->Wait(), 0) << probe->Output();
+    }
+    Ini elsewhere;
+    elsewhere.auth = other.Address();
+    WriteIni(elsewhere); // the same display name, "Loopback"
+    {
+        auto probe = Start(true, bus);
+        ASSERT_TRUE(probe->WaitForText(kPrompt));
+        probe->Type(std::string(kPlainName) + "\n");
+        ASSERT_TRUE(probe->WaitForText("Password: "))
+            << "offered to another server: " << probe->Output();
+        probe->Type("other-servers-own\n");
+        ASSERT_TRUE(probe->WaitForText("Save password? [y/n] "));
+        probe->Type("n\n");
+        EXPECT_EQ(probe->Wait(), 0) << probe->Output();
+        EXPECT_NE(probe->Output().find("player 8 Other"), std::string::npos) << probe->Output();
+    }
+    // One log-in reached it, with the password typed for it.
+    EXPECT_EQ(other.Messages(kCli2Auth_AcctLoginRequest).size(), 1u);
+    EXPECT_FALSE(other.RecordHas("refused"));
+    // Back on the server it was saved for, it is offered again.
+    WriteIni({});
+    {
+        auto probe = Start(true, bus);
+        ASSERT_TRUE(probe->WaitForText(kPrompt));
+        probe->Type(std::string(kPlainName) + "\n");
+        ASSERT_TRUE(probe->WaitForText("Use saved password? [y/n] ")) << probe->Output();
+        probe->Type("y\n");
+        EXPECT_EQ(probe->Wait(), 0) << probe->Output();
+        EXPECT_NE(probe->Output().find("player 7 Mira"), std::string::npos) << probe->Output();
+    }
+}
+
+// A user name of 100,000 characters: the e-mail test walks it without
+// running out of stack, and the server refuses the account it names.
+TEST_F(ConsoleLogin, AHundredThousandCharacterNameEndsTheLogInCleanly) {
+    const std::string names[] = {
+        std::string(100000 - 12, 'n') + "@example.com",
+        [] {
+            std::string name;
+            while (name.size() < 100000)
+                name += "a@";
+            return name;
+        }(),
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.substr(0, 8));
+        ASSERT_EQ(name.size(), 100000u);
+        // A terminal hands over at most 4095 characters of a line: the name
+        // comes whole only through a pipe.
+        auto probe = Start(false);
+        ASSERT_TRUE(probe->WaitForText(kPrompt)) << probe->Output();
+        probe->Type(name + "\n" + kPassword + "\nn\n");
+        EXPECT_EQ(probe->Wait(), 3);
+        EXPECT_TRUE(probe->Output().ends_with("log-in ended\n")) << probe->Output().substr(0, 400);
+        EXPECT_TRUE(probe->ErrorOutput().empty()) << probe->ErrorOutput().substr(0, 2000);
+    }
+}
+
+// Once the log-in is over no copy of the password is left in the program's
+// memory, freed memory included, in either hash form. The account name,
+// which the client keeps, is found: the search sees what is there.
+TEST_F(ConsoleLogin, NoCopyOfThePasswordOutlivesTheLogIn) {
+    const std::string password = "long-enough-to-live-on-the-heap";
+    fAuth.AddAccount("heapname", password, {{21, "Heap", "male", 1}});
+    fAuth.AddAccount("someone@example.com", password, {{22, "Mail", "female", 1}});
+    const struct {
+        const char* name;
+        std::string secret;
+        bool left;
+    } cases[] = {
+        {"heapname", password, false},
+        {"someone@example.com", password, false},
+        {"someone@example.com", "someone@example.com", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.left ? ", looking for the name" : ""));
+        const std::string secretFile = fWork.WriteFile("secret", c.secret);
+        auto probe = Start(true, "", {"--secret-file", secretFile});
+        TypeAccount(*probe, c.name, password);
+        EXPECT_EQ(probe->Wait(), 0) << probe->Output();
+        EXPECT_NE(probe->Output().find("logged in\n"), std::string::npos) << probe->Output();
+        EXPECT_EQ(probe->Output().find("secret left in memory as UTF-8") != std::string::npos,
+                  c.left)
+            << probe->Output();
+        if (!c.left)
+            EXPECT_EQ(probe->Output().find("secret left in memory"), std::string::npos)
+                << probe->Output();
+        std::filesystem::remove(secretFile);
     }
 }
 
