@@ -134,7 +134,9 @@ bool voMoviePlayer::Start() {
     format.fBitsPerSample = 16;
     format.fNumSamplesPerSec = kOpusRate;
     format.fBlockAlign = uint16_t(format.fNumChannels * format.fBitsPerSample / 8);
-    format.fAvgBytesPerSec = kOpusRate * format.fBlockAlign;
+    // Unsigned: a track may state any channel count, and it is refused only
+    // after this sound is made.
+    format.fAvgBytesPerSec = uint32_t(kOpusRate) * format.fBlockAlign;
     fAudioSound = std::make_unique<voWin32VideoSound>(format);
 
     if (audio->fCodecId != "A_OPUS") {

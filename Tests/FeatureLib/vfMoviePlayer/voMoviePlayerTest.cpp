@@ -322,6 +322,13 @@ TEST(voMoviePlayerTest, RefusesWhatItCannotPlay) {
              Write("avi/six.webm", m);
          },
          ""},
+        {"avi/many.webm",
+         [] {
+             test::WebmMovie m;
+             m.audio[0].channels = 60930; // the sound's byte rate must not overflow
+             Write("avi/many.webm", m);
+         },
+         ""},
         {"avi/garbage.webm",
          [] {
              FILE* f = std::fopen("avi/garbage.webm", "wb");
