@@ -18,14 +18,6 @@ namespace {
 
 using namespace pyVaultGlue;
 
-// The template of a player: a player-info node with the player's id.
-crRef<NetVaultNode> IPlayerTemplate(uint32_t playerId) {
-    crRef<NetVaultNode> templateNode(new NetVaultNode, crStealRef);
-    templateNode->SetNodeType(voVault::kNodeType_PlayerInfo);
-    templateNode->SetUInt32(1, playerId);
-    return templateNode;
-}
-
 // The owner of a member link: the local player's vault node.
 uint32_t IOwnerId() {
     crRef<RelVaultNode> player = VaultGetPlayerNode();
@@ -181,22 +173,22 @@ PYVAULTNODE_TYPED_CLASS_DEFINE(pyVaultPlayerInfoListNode, sPlayerListType)
 crRef<RelVaultNode> pyVaultPlayerInfoListNode::GetPlayer(uint32_t playerId) const {
     if (!fNode)
         return {};
-    return fNode->GetChildNode(*IPlayerTemplate(playerId), 1);
+    return fNode->GetChildNode(voVault::PlayerInfoTemplate(playerId), 1);
 }
 
 void pyVaultPlayerInfoListNode::AddPlayer(uint32_t playerId) {
     if (!fNode || HasPlayer(playerId))
         return;
-    crRef<NetVaultNode> templateNode = IPlayerTemplate(playerId);
+    NetVaultNode templateNode = voVault::PlayerInfoTemplate(playerId);
     const uint32_t listId = fNode->GetNodeId();
     std::vector<uint32_t> ids;
-    VaultLocalFindNodes(*templateNode, &ids);
+    VaultLocalFindNodes(templateNode, &ids);
     if (!ids.empty()) {
         VaultAddChildNode(listId, ids.front(), IOwnerId(), nullptr);
         return;
     }
     // The list is named by id: the answer may come after this object is gone.
-    VaultFindNodes(templateNode.Get(), [listId](ENetError, uint32_t count, const uint32_t ids[]) {
+    VaultFindNodes(&templateNode, [listId](ENetError, uint32_t count, const uint32_t ids[]) {
         if (count > 0)
             VaultAddChildNode(listId, ids[0], IOwnerId(), nullptr);
     });

@@ -101,21 +101,19 @@ crRef<RelVaultNode> IPersonalAgeSDLNode() {
     crRef<RelVaultNode> ages = VaultGetAgesIOwnFolder();
     if (!ages)
         return {};
-    crRef<NetVaultNode> templateNode(new NetVaultNode, crStealRef);
-    templateNode->SetNodeType(kNodeType_AgeInfo);
-    templateNode->SetString64(2, "Personal");
-    crRef<RelVaultNode> ageInfo = ages->GetChildNode(*templateNode, 2);
+    NetVaultNode templateNode = TypeTemplate(kNodeType_AgeInfo);
+    templateNode.SetString64(2, "Personal");
+    crRef<RelVaultNode> ageInfo = ages->GetChildNode(templateNode, 2);
     return ageInfo ? ageInfo->GetChildNode(kNodeType_SDL, 1) : crRef<RelVaultNode>();
 }
 
 // A visit or unvisit note carrying the age info, created on the server and
 // sent to the player once it exists; a failure sends nothing.
 void ISendVisitNote(int32_t noteType, const voAgeInfoStruct& info, uint32_t playerId) {
-    crRef<NetVaultNode> templateNode(new NetVaultNode, crStealRef);
-    templateNode->SetNodeType(kNodeType_TextNote);
-    templateNode->SetInt32(1, noteType);
-    VaultTextNoteNode(templateNode.Get()).SetVisitInfo(info);
-    VaultCreateNode(templateNode.Get(), [playerId](ENetError result, crWeakRef<RelVaultNode> node) {
+    NetVaultNode templateNode = TypeTemplate(kNodeType_TextNote);
+    templateNode.SetInt32(1, noteType);
+    VaultTextNoteNode(&templateNode).SetVisitInfo(info);
+    VaultCreateNode(&templateNode, [playerId](ENetError result, crWeakRef<RelVaultNode> node) {
         if (result == kNetSuccess && node)
             VaultSendNode(node.Get(), playerId);
     });
@@ -232,14 +230,13 @@ void IAddChronicleEntryAndWait(const ST::string& name, int32_t type, const ST::s
     crRef<RelVaultNode> folder = IPlayerFolder(kChronicleFolder);
     if (!folder)
         return;
-    crRef<NetVaultNode> templateNode(new NetVaultNode, crStealRef);
-    templateNode->SetNodeType(kNodeType_Chronicle);
-    VaultChronicleNode chronicle(templateNode.Get());
+    NetVaultNode templateNode = TypeTemplate(kNodeType_Chronicle);
+    VaultChronicleNode chronicle(&templateNode);
     chronicle.SetEntryType(type);
     chronicle.SetEntryName(name);
     chronicle.SetEntryValue(value);
     ENetError result = kNetPending;
-    crRef<RelVaultNode> created = VaultCreateNodeAndWait(templateNode.Get(), &result);
+    crRef<RelVaultNode> created = VaultCreateNodeAndWait(&templateNode, &result);
     if (created)
         VaultAddChildNode(folder->GetNodeId(), created->GetNodeId(), 0, nullptr);
 }

@@ -104,10 +104,7 @@ PyObject* IGetCreatorNode(PyObject* self, PyObject*) {
     RelVaultNode* node = INode(self);
     if (!node)
         Py_RETURN_NONE;
-    crRef<NetVaultNode> templateNode(new NetVaultNode, crStealRef);
-    templateNode->SetNodeType(voVault::kNodeType_PlayerInfo);
-    templateNode->SetUInt32(1, node->GetCreatorId());
-    crRef<RelVaultNode> found = VaultGetNode(*templateNode);
+    crRef<RelVaultNode> found = VaultGetNode(voVault::PlayerInfoTemplate(node->GetCreatorId()));
     if (!found)
         Py_RETURN_NONE;
     return pyVaultPlayerInfoNode::New(found);

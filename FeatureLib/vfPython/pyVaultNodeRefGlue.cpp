@@ -47,15 +47,13 @@ PyObject* IGetSaver(PyObject* self, PyObject*) {
     const uint32_t ownerId = IRef(self)->GetSaverID();
     if (ownerId == 0)
         Py_RETURN_NONE;
-    crRef<NetVaultNode> templateNode(new NetVaultNode, crStealRef);
-    templateNode->SetNodeType(voVault::kNodeType_PlayerInfo);
-    templateNode->SetUInt32(1, ownerId);
-    crRef<RelVaultNode> saver = VaultGetNode(*templateNode);
+    NetVaultNode templateNode = voVault::PlayerInfoTemplate(ownerId);
+    crRef<RelVaultNode> saver = VaultGetNode(templateNode);
     if (!saver) {
         // Blocks until the server has answered the search and the fetches;
         // other completions and queued messages run meanwhile.
         std::vector<uint32_t> ids;
-        VaultFindNodesAndWait(templateNode.Get(), &ids);
+        VaultFindNodesAndWait(&templateNode, &ids);
         if (!ids.empty()) {
             VaultFetchNodesAndWait(ids.data(), static_cast<uint32_t>(ids.size()));
             saver = VaultGetNode(ids.front());

@@ -554,10 +554,9 @@ void voNetLinkingMgr::LinkToMyNeighborhoodAge() {
     crRef<RelVaultNode> folder = VaultGetAgesIOwnFolder();
     if (!folder)
         return;
-    crRef<NetVaultNode> templateNode(new NetVaultNode, crStealRef);
-    templateNode->SetNodeType(kNodeType_AgeInfo);
-    VaultAgeInfoNode(templateNode.Get()).SetAgeFilename("Neighborhood");
-    crRef<RelVaultNode> ageInfo = folder->GetChildNode(*templateNode, 2);
+    NetVaultNode templateNode = TypeTemplate(kNodeType_AgeInfo);
+    VaultAgeInfoNode(&templateNode).SetAgeFilename("Neighborhood");
+    crRef<RelVaultNode> ageInfo = folder->GetChildNode(templateNode, 2);
     if (!ageInfo)
         return;
     voAgeLinkStruct link;

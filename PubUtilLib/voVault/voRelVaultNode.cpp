@@ -158,19 +158,6 @@ crRef<RelVaultNode> FindRelative(const RelVaultNode& node, const NetVaultNode& t
     return found;
 }
 
-NetVaultNode TypeTemplate(uint32_t nodeType) {
-    NetVaultNode templ;
-    templ.SetNodeType(nodeType);
-    return templ;
-}
-
-NetVaultNode FolderTemplate(uint32_t nodeType, int32_t folderType) {
-    NetVaultNode templ;
-    templ.SetNodeType(nodeType);
-    templ.SetInt32(1, folderType);
-    return templ;
-}
-
 } // namespace
 
 void IRelVaultNode::Unlink(RelVaultNode* other) {
@@ -331,25 +318,27 @@ crRef<RelVaultNode> RelVaultNode::GetChildNode(const NetVaultNode& templateNode,
 }
 
 crRef<RelVaultNode> RelVaultNode::GetChildNode(uint32_t nodeType, unsigned maxDepth) const {
-    return GetChildNode(TypeTemplate(nodeType), maxDepth);
+    return GetChildNode(voVault::TypeTemplate(nodeType), maxDepth);
 }
 
 crRef<RelVaultNode> RelVaultNode::GetChildFolderNode(int32_t folderType, unsigned maxDepth) const {
-    return GetChildNode(FolderTemplate(voVault::kNodeType_Folder, folderType), maxDepth);
+    return GetChildNode(voVault::FolderTemplate(voVault::kNodeType_Folder, folderType), maxDepth);
 }
 
 crRef<RelVaultNode> RelVaultNode::GetChildPlayerInfoListNode(int32_t folderType,
                                                              unsigned maxDepth) const {
-    return GetChildNode(FolderTemplate(voVault::kNodeType_PlayerInfoList, folderType), maxDepth);
+    return GetChildNode(voVault::FolderTemplate(voVault::kNodeType_PlayerInfoList, folderType),
+                        maxDepth);
 }
 
 crRef<RelVaultNode> RelVaultNode::GetChildAgeInfoListNode(int32_t folderType,
                                                           unsigned maxDepth) const {
-    return GetChildNode(FolderTemplate(voVault::kNodeType_AgeInfoList, folderType), maxDepth);
+    return GetChildNode(voVault::FolderTemplate(voVault::kNodeType_AgeInfoList, folderType),
+                        maxDepth);
 }
 
 crRef<RelVaultNode> RelVaultNode::GetParentAgeLink() const {
-    const NetVaultNode templ = TypeTemplate(voVault::kNodeType_AgeLink);
+    const NetVaultNode templ = voVault::TypeTemplate(voVault::kNodeType_AgeLink);
     crRef<RelVaultNode> link = GetParentNode(templ, 1);
     if (!link)
         return {};
@@ -375,7 +364,7 @@ void RelVaultNode::GetChildNodes(const NetVaultNode& templateNode, RefList* node
 }
 
 void RelVaultNode::GetChildNodesOfType(uint32_t nodeType, RefList* nodes) const {
-    GetChildNodes(TypeTemplate(nodeType), nodes);
+    GetChildNodes(voVault::TypeTemplate(nodeType), nodes);
 }
 
 void RelVaultNode::GetChildNodeIds(std::vector<uint32_t>* ids, unsigned maxDepth) const {

@@ -28,34 +28,18 @@ std::map<ST::string, ST::string>& DeviceInboxes() {
     return table;
 }
 
-void Log(const char* line) {
-    VaultLog()->AddLine(line);
-}
-
-bool Failed(ENetError result) {
-    return result > kNetSuccess;
-}
-
-crRef<NetVaultNode> Template(uint32_t nodeType) {
-    crRef<NetVaultNode> node(new NetVaultNode, crStealRef);
-    node->SetNodeType(nodeType);
-    return node;
-}
-
 crRef<RelVaultNode> AgeFolder(uint32_t nodeType, int32_t kind) {
     crRef<RelVaultNode> age = VaultGetAgeNode();
     if (!age)
         return {};
-    crRef<NetVaultNode> templateNode = Template(nodeType);
-    templateNode->SetInt32(1, kind);
-    return age->GetChildNode(*templateNode, 1);
+    return age->GetChildNode(FolderTemplate(nodeType, kind), 1);
 }
 
 // An age-info node of that file name within two levels below the node.
 crRef<RelVaultNode> AgeInfoByFilename(const crRef<RelVaultNode>& below, const ST::string& file) {
-    crRef<NetVaultNode> templateNode = Template(kNodeType_AgeInfo);
-    templateNode->SetString64(2, file);
-    return below->GetChildNode(*templateNode, 2);
+    NetVaultNode templateNode = TypeTemplate(kNodeType_AgeInfo);
+    templateNode.SetString64(2, file);
+    return below->GetChildNode(templateNode, 2);
 }
 
 // Fills the link record from the link node and its age-info child.
@@ -66,51 +50,40 @@ void CopyLink(const crRef<RelVaultNode>& linkNode, const crRef<RelVaultNode>& ag
         VaultAgeInfoNode(ageInfo.Get()).CopyTo(link->GetAgeInfo());
 }
 
-// The init reply, the age info's download and the link's creation, then
-// `created` with the new link's id; a failing step logs its line and ends
-// the chain.
-struct ChainLines {
-    const char* tag;
-    const char* initFailed;
-    const char* downloadFailed;
-    const char* createFailed;
-};
-void CreateLinkChain(const voAgeInfoStruct* info, const voUUID& parent, const ChainLines& lines,
-                     std::function<void(ENetError, uint32_t linkId, uint32_t ageInfoId)> created) {
-    VaultInitAge(
-        info, parent,
-        [lines, created = std::move(created)](ENetError result, uint32_t, uint32_t ageInfoId) {
-            if (Failed(result)) {
-                Log(lines.initFailed);
-                return;
-            }
-            VaultDownload(
-                lines.tag, ageInfoId,
-                [lines, created, ageInfoId](ENetError downloaded) {
-                    if (Failed(downloaded)) {
-                        Log(lines.downloadFailed);
-                        return;
-                    }
-                    VaultCreateNode(
-                        kNodeType_AgeLink,
-                        [lines, created, ageInfoId](ENetError made, crWeakRef<RelVaultNode> node) {
-                            if (Failed(made) || !node) {
-                                Log(lines.createFailed);
-                                return;
-                            }
-                            created(made, node->GetNodeId(), ageInfoId);
-                        });
-                },
-                nullptr);
-        });
-}
-
 crRef<RelVaultNode> DeviceIn(const crRef<RelVaultNode>& folder, const ST::string& deviceName) {
     if (!folder)
         return {};
-    crRef<NetVaultNode> templateNode = Template(kNodeType_TextNote);
-    templateNode->SetString64(1, deviceName);
-    return folder->GetChildNode(*templateNode, 1);
+    NetVaultNode templateNode = TypeTemplate(kNodeType_TextNote);
+    templateNode.SetString64(1, deviceName);
+    return folder->GetChildNode(templateNode, 1);
+}
+
+// A new node of that type, its fields filled in the table (the background
+// save sends them), linked below the parent; the callback hears the node
+// once the link is answered, or the first failure with no node (at once
+// without a parent).
+void CreateBelow(voVault::NodeTypes nodeType, const crRef<RelVaultNode>& parent,
+                 std::function<void(RelVaultNode*)> fill, FVaultAgeNodeCallback callback) {
+    if (!parent) {
+        callback(kNetErrVaultNodeNotFound, {});
+        return;
+    }
+    const uint32_t parentId = parent->GetNodeId();
+    VaultCreateNode(nodeType, [parentId, fill = std::move(fill), callback = std::move(callback)](
+                                  ENetError result, crWeakRef<RelVaultNode> node) {
+        if (result != kNetSuccess || !node) {
+            callback(result != kNetSuccess ? result : kNetErrVaultNodeNotFound, {});
+            return;
+        }
+        crRef<RelVaultNode> created(node.Get());
+        fill(created.Get());
+        VaultAddChildNode(parentId, created->GetNodeId(), 0, [created, callback](ENetError added) {
+            if (added != kNetSuccess)
+                callback(added, {});
+            else
+                callback(kNetSuccess, created);
+        });
+    });
 }
 
 } // namespace
@@ -130,7 +103,7 @@ crRef<RelVaultNode> VaultGetSubAgeLink(const voAgeInfoStruct* info) {
     crRef<RelVaultNode> ageInfo = AgeInfoByFilename(folder, info->GetAgeFilename());
     if (!ageInfo)
         return {};
-    return ageInfo->GetParentNode(*Template(kNodeType_AgeLink), 1);
+    return ageInfo->GetParentNode(TypeTemplate(kNodeType_AgeLink), 1);
 }
 
 crRef<RelVaultNode> VaultFindAgeSubAgeLink(const voAgeInfoStruct* info) {
@@ -143,19 +116,20 @@ bool VaultAgeFindOrCreateSubAgeLink(const voAgeInfoStruct* info, voAgeLinkStruct
         CopyLink(linkNode, linkNode->GetChildNode(kNodeType_AgeInfo, 1), link);
         return true;
     }
-    CreateLinkChain(info, parentAgeInstId,
-                    {"CreateSubAge", "CreateSubAge: Failed to init age (async)",
-                     "CreateSubAge: Failed to download age vault (async)",
-                     "CreateSubAge: Failed to create AgeLink (async)"},
-                    [](ENetError made, uint32_t linkId, uint32_t ageInfoId) {
-                        VaultAddChildNode(linkId, ageInfoId, 0, nullptr);
-                        if (crRef<RelVaultNode> folder = VaultGetAgeSubAgesFolder())
-                            VaultAddChildNode(folder->GetNodeId(), linkId, 0, nullptr);
-                        else
-                            Log("CreateSubAge: Couldn't find SubAges folder (async)");
-                        VaultPostNotify(voVaultNotifyMsg::kRegisteredSubAgeLink, made, kAgeLinkNode,
-                                        static_cast<int32_t>(linkId));
-                    });
+    VaultCreateAgeLink(info, parentAgeInstId,
+                       {"CreateSubAge", "CreateSubAge: Failed to init age (async)",
+                        "CreateSubAge: Failed to download age vault (async)",
+                        "CreateSubAge: Failed to create AgeLink (async)"},
+                       [](ENetError made, uint32_t linkId, uint32_t ageInfoId) {
+                           VaultAddChildNode(linkId, ageInfoId, 0, nullptr);
+                           if (crRef<RelVaultNode> folder = VaultGetAgeSubAgesFolder())
+                               VaultAddChildNode(folder->GetNodeId(), linkId, 0, nullptr);
+                           else
+                               VaultLog()->AddLine(
+                                   "CreateSubAge: Couldn't find SubAges folder (async)");
+                           VaultPostNotify(voVaultNotifyMsg::kRegisteredSubAgeLink, made,
+                                           kAgeLinkNode, static_cast<int32_t>(linkId));
+                       });
     return false;
 }
 
@@ -169,7 +143,7 @@ uint8_t VaultAgeFindOrCreateChildAgeLink(const ST::string& parentAgeFilename,
     else
         parentInfo = VaultGetAgeInfoNode();
     if (!parentInfo) {
-        Log("CreateChildAge: Couldn't find the parent ageinfo (async)");
+        VaultLog()->AddLine("CreateChildAge: Couldn't find the parent ageinfo (async)");
         return kVaultChildAgeLinkFailed;
     }
     crRef<RelVaultNode> childAges = parentInfo->GetChildAgeInfoListNode(kChildAgesFolder, 1);
@@ -187,16 +161,16 @@ uint8_t VaultAgeFindOrCreateChildAgeLink(const ST::string& parentAgeFilename,
     }
 
     const uint32_t childAgesId = childAges->GetNodeId();
-    CreateLinkChain(info, parentInfo->GetUuid(1),
-                    {"CreateChildAge", "CreateChildAge: Failed to init age (async)",
-                     "CreateChildAge: Failed to download age vault (async)",
-                     "CreateChildAge: Failed to create AgeLink (async)"},
-                    [childAgesId](ENetError made, uint32_t linkId, uint32_t ageInfoId) {
-                        VaultAddChildNode(linkId, ageInfoId, 0, nullptr);
-                        VaultAddChildNode(childAgesId, linkId, 0, nullptr);
-                        VaultPostNotify(voVaultNotifyMsg::kRegisteredChildAgeLink, made,
-                                        kAgeLinkNode, static_cast<int32_t>(linkId));
-                    });
+    VaultCreateAgeLink(info, parentInfo->GetUuid(1),
+                       {"CreateChildAge", "CreateChildAge: Failed to init age (async)",
+                        "CreateChildAge: Failed to download age vault (async)",
+                        "CreateChildAge: Failed to create AgeLink (async)"},
+                       [childAgesId](ENetError made, uint32_t linkId, uint32_t ageInfoId) {
+                           VaultAddChildNode(linkId, ageInfoId, 0, nullptr);
+                           VaultAddChildNode(childAgesId, linkId, 0, nullptr);
+                           VaultPostNotify(voVaultNotifyMsg::kRegisteredChildAgeLink, made,
+                                           kAgeLinkNode, static_cast<int32_t>(linkId));
+                       });
     return kVaultChildAgeLinkCreating;
 }
 
@@ -213,29 +187,12 @@ void VaultAgeAddDevice(const ST::string& deviceName, FVaultAgeNodeCallback callb
         callback(kNetSuccess, device);
         return;
     }
-    crRef<RelVaultNode> folder = VaultGetAgeDevicesFolder();
-    if (!folder) {
-        callback(kNetErrVaultNodeNotFound, {});
-        return;
-    }
-    const uint32_t folderId = folder->GetNodeId();
-    VaultCreateNode(kNodeType_TextNote, [deviceName, folderId,
-                                         callback](ENetError result, crWeakRef<RelVaultNode> node) {
-        if (result != kNetSuccess || !node) {
-            callback(result != kNetSuccess ? result : kNetErrVaultNodeNotFound, {});
-            return;
-        }
-        crRef<RelVaultNode> device(node.Get());
-        VaultTextNoteNode note(device.Get());
+    auto asDevice = [deviceName](RelVaultNode* node) {
+        VaultTextNoteNode note(node);
         note.SetNoteType(kNoteType_Device);
         note.SetNoteTitle(deviceName);
-        VaultAddChildNode(folderId, device->GetNodeId(), 0, [device, callback](ENetError added) {
-            if (added != kNetSuccess)
-                callback(added, {});
-            else
-                callback(kNetSuccess, device);
-        });
-    });
+    };
+    CreateBelow(kNodeType_TextNote, VaultGetAgeDevicesFolder(), asDevice, std::move(callback));
 }
 
 void VaultAgeRemoveDevice(const ST::string& deviceName) {
@@ -256,10 +213,9 @@ crRef<RelVaultNode> VaultAgeGetDeviceInbox(const ST::string& deviceName) {
         inboxName == kDevInbox ? VaultAgeGetDevice(deviceName) : VaultGetGlobalInbox();
     if (!parent)
         return {};
-    crRef<NetVaultNode> templateNode = Template(kNodeType_Folder);
-    templateNode->SetInt32(1, kDeviceInboxFolder);
-    templateNode->SetString64(1, inboxName);
-    return parent->GetChildNode(*templateNode, 1);
+    NetVaultNode templateNode = FolderTemplate(kNodeType_Folder, kDeviceInboxFolder);
+    templateNode.SetString64(1, inboxName);
+    return parent->GetChildNode(templateNode, 1);
 }
 
 void VaultAgeSetDeviceInbox(const ST::string& deviceName, const ST::string& inboxName,
@@ -273,29 +229,12 @@ void VaultAgeSetDeviceInbox(const ST::string& deviceName, const ST::string& inbo
         callback(kNetErrVaultNodeNotFound, {});
         return;
     }
-    crRef<RelVaultNode> device = VaultAgeGetDevice(deviceName);
-    if (!device) {
-        callback(kNetErrVaultNodeNotFound, {});
-        return;
-    }
-    const uint32_t deviceId = device->GetNodeId();
-    VaultCreateNode(kNodeType_Folder, [inboxName, deviceId,
-                                       callback](ENetError result, crWeakRef<RelVaultNode> node) {
-        if (result != kNetSuccess || !node) {
-            callback(result != kNetSuccess ? result : kNetErrVaultNodeNotFound, {});
-            return;
-        }
-        crRef<RelVaultNode> folder(node.Get());
-        VaultFolderNode access(folder.Get());
-        access.SetFolderName(inboxName);
-        access.SetFolderType(kDeviceInboxFolder);
-        VaultAddChildNode(deviceId, folder->GetNodeId(), 0, [folder, callback](ENetError added) {
-            if (added != kNetSuccess)
-                callback(added, {});
-            else
-                callback(kNetSuccess, folder);
-        });
-    });
+    auto asInbox = [inboxName](RelVaultNode* node) {
+        VaultFolderNode folder(node);
+        folder.SetFolderName(inboxName);
+        folder.SetFolderType(kDeviceInboxFolder);
+    };
+    CreateBelow(kNodeType_Folder, VaultAgeGetDevice(deviceName), asInbox, std::move(callback));
 }
 
 void VaultClearDeviceInboxes() {

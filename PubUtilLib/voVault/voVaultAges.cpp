@@ -30,6 +30,14 @@ bool Failed(ENetError result) {
     return result > kNetSuccess;
 }
 
+// A completion that only writes the line when the request failed.
+std::function<void(ENetError)> LogIfFailed(const char* line) {
+    return [line](ENetError result) {
+        if (Failed(result))
+            Log(line);
+    };
+}
+
 void Post(voVaultNotifyMsg* msg) {
     // Without a dispatcher (before start-up, after shutdown) nobody could
     // hear it.
@@ -38,10 +46,6 @@ void Post(voVaultNotifyMsg* msg) {
         return;
     }
     msg->Send();
-}
-
-uint32_t IdOf(const crRef<RelVaultNode>& node) {
-    return node ? node->GetNodeId() : 0;
 }
 
 // The player-info list of that kind directly below the age-info node.
@@ -104,8 +108,8 @@ ENetError UnregisterAge(const voAgeInfoStruct* info, bool owned) {
             if (crRef<RelVaultNode> ageInfo = link->GetChildNode(kNodeType_AgeInfo, 1))
                 list = ageInfo->GetChildPlayerInfoListNode(
                     owned ? kAgeOwnersFolder : kCanVisitFolder, 1);
-            const uint32_t listId = IdOf(list);
-            const uint32_t playerInfoId = IdOf(VaultGetPlayerInfoNode());
+            const uint32_t listId = VaultNodeIdOf(list);
+            const uint32_t playerInfoId = VaultNodeIdOf(VaultGetPlayerInfoNode());
             // A reference to a node the client does not hold has no id to
             // name: only the references that exist are removed.
             if (listId != 0 && playerInfoId != 0)
@@ -139,6 +143,22 @@ void VaultInitAge(const voAgeInfoStruct* info, const voUUID& parentAgeInstId,
         [callback = std::move(callback)](ENetError result, uint32_t ageId, uint32_t infoId) {
             if (callback)
                 callback(result, ageId, infoId);
+        });
+}
+
+void VaultCreateAgeLink(const voAgeInfoStruct* info, const voUUID& parentAgeInstId,
+                        const VaultAgeLinkChainLines& lines, FVaultAgeLinkCreated created) {
+    VaultInitAge(
+        info, parentAgeInstId,
+        [lines, created = std::move(created)](ENetError result, uint32_t, uint32_t ageInfoId) {
+            if (Failed(result)) {
+                Log(lines.initFailed);
+                return;
+            }
+            DownloadThenCreateLink(lines.tag, ageInfoId, lines.downloadFailed, lines.createFailed,
+                                   [created, ageInfoId](ENetError made, uint32_t linkId) {
+                                       created(made, linkId, ageInfoId);
+                                   });
         });
 }
 
@@ -198,8 +218,8 @@ bool VaultRegisterOwnedAgeAndWait(const voAgeLinkStruct* link) {
             return;
         }
 
-        const uint32_t ownersId = IdOf(AgeInfoList(ageInfoId, kAgeOwnersFolder));
-        const uint32_t playerInfoId = IdOf(VaultGetPlayerInfoNode());
+        const uint32_t ownersId = VaultNodeIdOf(AgeInfoList(ageInfoId, kAgeOwnersFolder));
+        const uint32_t playerInfoId = VaultNodeIdOf(VaultGetPlayerInfoNode());
         // Without either node the age would be linked into the bookshelf
         // with nobody recorded as its owner: nothing is linked at all.
         if (ownersId == 0 || playerInfoId == 0) {
@@ -255,45 +275,31 @@ void VaultRegisterOwnedAge(const voAgeLinkStruct* link) {
         return;
 
     const voSpawnPointInfo spawnPoint = link->SpawnPoint();
-    VaultInitAge(link->GetAgeInfo(), voUUID(),
-                 [spawnPoint](ENetError result, uint32_t, uint32_t ageInfoId) {
-                     if (Failed(result)) {
-                         Log("VaultRegisterOwnedAge: Failed to init age (async)");
-                         return;
-                     }
-                     DownloadThenCreateLink(
-                         "RegisterOwnedAge", ageInfoId,
-                         "VaultRegisterOwnedAge: Failed to download age vault (async)",
-                         "VaultRegisterOwnedAge: Failed to create AgeLink (async)",
-                         [spawnPoint, ageInfoId](ENetError created, uint32_t linkId) {
-                             AddSpawnPoint(linkId, spawnPoint);
-                             // Looked up afresh: the tree may have changed
-                             // while the chain ran. What is gone is skipped.
-                             if (crRef<RelVaultNode> folder = VaultGetAgesIOwnFolder())
-                                 VaultAddChildNode(folder->GetNodeId(), linkId, 0, [](ENetError r) {
-                                     if (Failed(r))
-                                         Log("VaultRegisterOwnedAge: Failed to "
-                                             "add age to bookshelf (async)");
-                                 });
-                             VaultAddChildNode(linkId, ageInfoId, 0, [](ENetError r) {
-                                 if (Failed(r))
-                                     Log("VaultRegisterOwnedAge: Failed to add info to link "
-                                         "(async)");
-                             });
-                             crRef<RelVaultNode> owners = AgeInfoList(ageInfoId, kAgeOwnersFolder);
-                             crRef<RelVaultNode> playerInfo = VaultGetPlayerInfoNode();
-                             if (owners && playerInfo)
-                                 VaultAddChildNode(owners->GetNodeId(), playerInfo->GetNodeId(), 0,
-                                                   [](ENetError r) {
-                                                       if (Failed(r))
-                                                           Log("VaultRegisterOwnedAge: Failed to "
-                                                               "add playerInfo to ageOwners "
-                                                               "(async)");
-                                                   });
-                             VaultPostNotify(voVaultNotifyMsg::kRegisteredOwnedAge, created,
-                                             kAgeLinkNode, static_cast<int32_t>(linkId));
-                         });
-                 });
+    VaultCreateAgeLink(
+        link->GetAgeInfo(), voUUID(),
+        {"RegisterOwnedAge", "VaultRegisterOwnedAge: Failed to init age (async)",
+         "VaultRegisterOwnedAge: Failed to download age vault (async)",
+         "VaultRegisterOwnedAge: Failed to create AgeLink (async)"},
+        [spawnPoint](ENetError created, uint32_t linkId, uint32_t ageInfoId) {
+            AddSpawnPoint(linkId, spawnPoint);
+            // Looked up afresh: the tree may have changed while the chain
+            // ran. What is gone is skipped.
+            if (crRef<RelVaultNode> folder = VaultGetAgesIOwnFolder())
+                VaultAddChildNode(
+                    folder->GetNodeId(), linkId, 0,
+                    LogIfFailed("VaultRegisterOwnedAge: Failed to add age to bookshelf (async)"));
+            VaultAddChildNode(linkId, ageInfoId, 0,
+                              LogIfFailed("VaultRegisterOwnedAge: Failed to add info to link "
+                                          "(async)"));
+            crRef<RelVaultNode> owners = AgeInfoList(ageInfoId, kAgeOwnersFolder);
+            crRef<RelVaultNode> playerInfo = VaultGetPlayerInfoNode();
+            if (owners && playerInfo)
+                VaultAddChildNode(owners->GetNodeId(), playerInfo->GetNodeId(), 0,
+                                  LogIfFailed("VaultRegisterOwnedAge: Failed to add playerInfo to "
+                                              "ageOwners (async)"));
+            VaultPostNotify(voVaultNotifyMsg::kRegisteredOwnedAge, created, kAgeLinkNode,
+                            static_cast<int32_t>(linkId));
+        });
 }
 
 bool VaultAgeInfoHasOwner(const RelVaultNode& ageInfo, uint32_t playerId) {

@@ -31,6 +31,22 @@ using FVaultInitAgeCallback =
 void VaultInitAge(const voAgeInfoStruct* info, const voUUID& parentAgeInstId,
                   FVaultInitAgeCallback callback);
 
+// The age-link chain every registration without waiting starts: the init
+// request, the age info's download, the creation of an age-link node, then
+// `created` with the new link's id and the age info's. A failing step
+// writes its line to the vault log and ends the chain; the chain links
+// nothing itself. The tag names the download in the log.
+struct VaultAgeLinkChainLines {
+    const char* tag;
+    const char* initFailed;
+    const char* downloadFailed;
+    const char* createFailed;
+};
+using FVaultAgeLinkCreated =
+    std::function<void(ENetError result, uint32_t linkId, uint32_t ageInfoVaultId)>;
+void VaultCreateAgeLink(const voAgeInfoStruct* info, const voUUID& parentAgeInstId,
+                        const VaultAgeLinkChainLines& lines, FVaultAgeLinkCreated created);
+
 // Blocking: waits for every request it sends, pumping the network. Posts
 // kRegisteredOwnedAge in every case; true when it ended with success.
 bool VaultRegisterOwnedAgeAndWait(const voAgeLinkStruct* link);

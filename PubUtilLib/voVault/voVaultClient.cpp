@@ -198,6 +198,15 @@ void VaultBuildNodeTree(const NetVaultNodeRef* refs, size_t count, std::vector<u
     }
 }
 
+std::vector<uint32_t> VaultLinkRefs(const NetVaultNodeRef* refs, size_t count, bool notifyNow) {
+    std::vector<uint32_t> ids, heldIds;
+    VaultBuildNodeTree(refs, count, &ids, &heldIds, notifyNow);
+    ids.insert(ids.end(), heldIds.begin(), heldIds.end());
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
 bool VaultFindDeferredNotice(uint32_t childId, uint32_t* parentId) {
     const auto it = gDeferred.find(childId);
     if (it == gDeferred.end())

@@ -76,6 +76,10 @@ const VaultNodeTable& VaultGetNodeTable();
 crRef<RelVaultNode> VaultGetOrAddNode(uint32_t nodeId, bool* added = nullptr);
 // Drops the node from the table (its links stay as they are).
 void VaultRemoveNode(uint32_t nodeId);
+// The node's id; 0 for no node.
+inline uint32_t VaultNodeIdOf(const crRef<RelVaultNode>& node) {
+    return node ? node->GetNodeId() : 0;
+}
 // True for a node known only by id: type 0.
 inline bool VaultIsPlaceHolder(const RelVaultNode& node) {
     return node.GetNodeType() == 0;
@@ -89,6 +93,9 @@ inline bool VaultIsPlaceHolder(const RelVaultNode& node) {
 // the child's id is remembered with its parent (VaultTakeDeferredNotice).
 void VaultBuildNodeTree(const NetVaultNodeRef* refs, size_t count, std::vector<uint32_t>* newIds,
                         std::vector<uint32_t>* heldIds, bool notifyNow);
+// VaultBuildNodeTree, then every id the references name (held before or
+// not), sorted and each once.
+std::vector<uint32_t> VaultLinkRefs(const NetVaultNodeRef* refs, size_t count, bool notifyNow);
 // The parent id of a deferred notice for that child; false when none.
 bool VaultFindDeferredNotice(uint32_t childId, uint32_t* parentId);
 // Forgets the deferred notice of that child once it has been delivered.

@@ -94,12 +94,10 @@ void FetchOwners(const NetVaultNodeRef refs[], uint32_t count) {
     std::sort(owners.begin(), owners.end());
     owners.erase(std::unique(owners.begin(), owners.end()), owners.end());
     for (uint32_t owner : owners) {
-        crRef<NetVaultNode> templateNode(new NetVaultNode, crStealRef);
-        templateNode->SetNodeType(voVault::kNodeType_PlayerInfo);
-        templateNode->SetUInt32(1, owner);
-        if (VaultGetNode(*templateNode))
+        NetVaultNode templateNode = voVault::PlayerInfoTemplate(owner);
+        if (VaultGetNode(templateNode))
             continue;
-        NetCliAuthVaultNodeFind(templateNode.Get(),
+        NetCliAuthVaultNodeFind(&templateNode,
                                 [](ENetError result, uint32_t idCount, const uint32_t ids[]) {
                                     if (result != kNetSuccess)
                                         return;
@@ -116,13 +114,7 @@ void FetchNodesFromRefs(const NetVaultNodeRef refs[], uint32_t count,
                         const FFetchCompletion& completion, uint32_t* fetchCount) {
     FetchOwners(refs, count);
     *fetchCount = 0;
-    std::vector<uint32_t> newIds, heldIds;
-    VaultBuildNodeTree(refs, count, &newIds, &heldIds, true);
-    std::vector<uint32_t> ids = std::move(newIds);
-    ids.insert(ids.end(), heldIds.begin(), heldIds.end());
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    for (uint32_t id : ids) {
+    for (uint32_t id : VaultLinkRefs(refs, count, true)) {
         crRef<RelVaultNode> node = VaultGetNode(id);
         if (node && !VaultIsPlaceHolder(*node))
             continue;

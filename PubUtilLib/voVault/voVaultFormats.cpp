@@ -4,22 +4,12 @@
 #include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
 
-#include <charconv>
 #include <climits>
-#include <string_view>
 
 namespace {
 
-constexpr unsigned kVisitFields = 7;
 // id, two empty safe strings and three floats
 constexpr uint32_t kMinMarkerBytes = 4 + 2 + 12 + 2;
-
-// The leading decimal digits as an unsigned number; 0 when there are none.
-uint32_t ParseUnsigned(std::string_view text) {
-    uint32_t value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
-}
 
 } // namespace
 
@@ -27,21 +17,6 @@ ST::string VaultWriteVisitInfo(const VaultVisitInfo& info) {
     return ST::format("{}|{}|{}|{}|{}|{}|{}", info.ageFilename, info.ageInstanceName,
                       info.ageUserDefinedName, info.ageDescription, info.ageInstanceUuid.AsString(),
                       info.ageLanguage, info.ageSequenceNumber);
-}
-
-bool VaultReadVisitInfo(const ST::string& text, VaultVisitInfo* info) {
-    *info = VaultVisitInfo();
-    const std::vector<ST::string> fields = text.split('|');
-    if (fields.size() != kVisitFields)
-        return false;
-    info->ageFilename = fields[0];
-    info->ageInstanceName = fields[1];
-    info->ageUserDefinedName = fields[2];
-    info->ageDescription = fields[3];
-    info->ageInstanceUuid.FromString(fields[4]);
-    info->ageLanguage = ParseUnsigned(fields[5].view());
-    info->ageSequenceNumber = ParseUnsigned(fields[6].view());
-    return true;
 }
 
 std::vector<uint8_t> VaultWriteSpawnPoints(const std::vector<voSpawnPointInfo>& points) {

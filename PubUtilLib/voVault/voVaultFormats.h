@@ -1,13 +1,14 @@
 // The text and binary formats that vault node fields hold.
 //
 // Visit information (Text_1 of visit and unvisit notes): seven texts joined
-// by "|" with nothing escaped. Spawn-point lists (Blob_1 of age links):
-// UTF-8 "title:name:camera;" per spawn point. Marker lists (Blob_1 of marker
+// by "|" with nothing escaped; VaultTextNoteNode::GetVisitInfo reads it into
+// an age info record. Spawn-point lists (Blob_1 of age links): UTF-8
+// "title:name:camera;" per spawn point. Marker lists (Blob_1 of marker
 // games): a little-endian count, then per marker its id, age (safe string),
 // position (three floats) and text (safe string). The readers take what the
 // server stored and never throw; a reader that returns false has refused
 // the field, which its caller logs (the marker reader keeps the markers read
-// before the fault, the others leave their output empty).
+// before the fault).
 #pragma once
 
 #include "CoreLib/stString.h"
@@ -31,11 +32,11 @@ struct VaultVisitInfo {
     bool operator==(const VaultVisitInfo& other) const = default;
 };
 
+// The fields of a visit text; a text with any other count is not one.
+constexpr size_t kVaultVisitFields = 7;
 // Every field is written, empty texts and the nil identifier included; the
 // numbers as unsigned decimal.
 ST::string VaultWriteVisitInfo(const VaultVisitInfo& info);
-// False unless the text splits into exactly seven fields (empty ones count).
-bool VaultReadVisitInfo(const ST::string& text, VaultVisitInfo* info);
 
 // The ";" follows every entry, the last one included.
 std::vector<uint8_t> VaultWriteSpawnPoints(const std::vector<voSpawnPointInfo>& points);

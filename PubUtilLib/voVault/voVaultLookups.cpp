@@ -13,43 +13,35 @@ using namespace voVault;
 
 constexpr unsigned kChronicleDepth = 255;
 
-crRef<NetVaultNode> MakeTemplate(uint32_t nodeType) {
-    crRef<NetVaultNode> node(new NetVaultNode, crStealRef);
-    node->SetNodeType(nodeType);
-    return node;
-}
-
 crRef<RelVaultNode> FindManagerNode(uint32_t nodeType, uint32_t nodeId) {
     if (nodeId == 0)
         return {};
-    crRef<NetVaultNode> templateNode = MakeTemplate(nodeType);
-    templateNode->SetNodeId(nodeId);
-    return VaultGetNode(*templateNode);
+    NetVaultNode templateNode = TypeTemplate(nodeType);
+    templateNode.SetNodeId(nodeId);
+    return VaultGetNode(templateNode);
 }
 
 crRef<RelVaultNode> PlayerChild(uint32_t nodeType, int32_t folderType) {
     crRef<RelVaultNode> player = VaultGetPlayerNode();
     if (!player)
         return {};
-    crRef<NetVaultNode> templateNode = MakeTemplate(nodeType);
-    templateNode->SetInt32(1, folderType);
-    return player->GetChildNode(*templateNode, 1);
+    return player->GetChildNode(FolderTemplate(nodeType, folderType), 1);
 }
 
 // The age-info template of the matching rule.
-crRef<NetVaultNode> AgeInfoTemplate(const voAgeInfoStruct* info) {
-    crRef<NetVaultNode> templateNode = MakeTemplate(kNodeType_AgeInfo);
+NetVaultNode AgeInfoTemplate(const voAgeInfoStruct* info) {
+    NetVaultNode templateNode = TypeTemplate(kNodeType_AgeInfo);
     if (info->HasAgeFilename())
-        templateNode->SetString64(2, info->GetAgeFilename());
+        templateNode.SetString64(2, info->GetAgeFilename());
     if (info->HasAgeInstanceGuid() && !info->GetAgeInstanceGuid().IsNull())
-        templateNode->SetUuid(1, info->GetAgeInstanceGuid());
+        templateNode.SetUuid(1, info->GetAgeInstanceGuid());
     return templateNode;
 }
 
 crRef<RelVaultNode> AgeLinkIn(const crRef<RelVaultNode>& folder, const voAgeInfoStruct* info) {
     if (!folder)
         return {};
-    crRef<RelVaultNode> ageInfo = folder->GetChildNode(*AgeInfoTemplate(info), 2);
+    crRef<RelVaultNode> ageInfo = folder->GetChildNode(AgeInfoTemplate(info), 2);
     if (!ageInfo)
         return {};
     // An age both owned and visitable has one age info under a link in each
@@ -61,6 +53,12 @@ crRef<RelVaultNode> AgeLinkIn(const crRef<RelVaultNode>& folder, const voAgeInfo
         if (child->GetNodeType() == kNodeType_AgeLink && child->IsParentOf(ageInfo->GetNodeId(), 1))
             return child;
     return {};
+}
+
+// The player-info list of that kind directly below the current age's info.
+crRef<RelVaultNode> CurrentAgePlayerList(int32_t kind) {
+    crRef<RelVaultNode> info = VaultGetAgeInfoNode();
+    return info ? info->GetChildPlayerInfoListNode(kind, 1) : crRef<RelVaultNode>();
 }
 
 bool LinkIsCurrentInstance(const crRef<RelVaultNode>& link, const crRef<RelVaultNode>& current) {
@@ -90,18 +88,16 @@ crRef<RelVaultNode> VaultGetAgeInfoNode() {
     crRef<RelVaultNode> age = VaultGetAgeNode();
     if (!age)
         return {};
-    crRef<NetVaultNode> templateNode = MakeTemplate(kNodeType_AgeInfo);
-    templateNode->SetCreatorId(age->GetNodeId());
-    return age->GetChildNode(*templateNode, 1);
+    NetVaultNode templateNode = TypeTemplate(kNodeType_AgeInfo);
+    templateNode.SetCreatorId(age->GetNodeId());
+    return age->GetChildNode(templateNode, 1);
 }
 
 crRef<RelVaultNode> VaultGetPlayerInfoNode() {
     crRef<RelVaultNode> player = VaultGetPlayerNode();
     if (!player)
         return {};
-    crRef<NetVaultNode> templateNode = MakeTemplate(kNodeType_PlayerInfo);
-    templateNode->SetUInt32(1, player->GetNodeId());
-    return player->GetChildNode(*templateNode, 1);
+    return player->GetChildNode(PlayerInfoTemplate(player->GetNodeId()), 1);
 }
 
 crRef<RelVaultNode> VaultGetAvatarOutfitFolder() {
@@ -121,21 +117,11 @@ crRef<RelVaultNode> VaultGetAgesICanVisitFolder() {
 }
 
 crRef<RelVaultNode> VaultGetAgeAgeOwnersFolder() {
-    crRef<RelVaultNode> info = VaultGetAgeInfoNode();
-    if (!info)
-        return {};
-    crRef<NetVaultNode> templateNode = MakeTemplate(kNodeType_PlayerInfoList);
-    templateNode->SetInt32(1, kAgeOwnersFolder);
-    return info->GetChildNode(*templateNode, 1);
+    return CurrentAgePlayerList(kAgeOwnersFolder);
 }
 
 crRef<RelVaultNode> VaultGetAgeCanVisitFolder() {
-    crRef<RelVaultNode> info = VaultGetAgeInfoNode();
-    if (!info)
-        return {};
-    crRef<NetVaultNode> templateNode = MakeTemplate(kNodeType_PlayerInfoList);
-    templateNode->SetInt32(1, kCanVisitFolder);
-    return info->GetChildNode(*templateNode, 1);
+    return CurrentAgePlayerList(kCanVisitFolder);
 }
 
 crRef<RelVaultNode> VaultGetPlayerInboxFolder() {
@@ -151,9 +137,7 @@ crRef<RelVaultNode> VaultGetGlobalInbox() {
     crRef<RelVaultNode> system = VaultGetSystemNode();
     if (!system)
         return {};
-    crRef<NetVaultNode> templateNode = MakeTemplate(kNodeType_Folder);
-    templateNode->SetInt32(1, kGlobalInboxFolder);
-    return system->GetChildNode(*templateNode, 1);
+    return system->GetChildFolderNode(kGlobalInboxFolder, 1);
 }
 
 crRef<RelVaultNode> VaultGetOwnedAgeLink(const voAgeInfoStruct* info) {
@@ -188,20 +172,18 @@ crRef<RelVaultNode> VaultFindChronicleEntry(const ST::string& entryName, int32_t
     crRef<RelVaultNode> folder = PlayerChild(kNodeType_Folder, kChronicleFolder);
     if (!folder)
         return {};
-    crRef<NetVaultNode> templateNode = MakeTemplate(kNodeType_Chronicle);
-    templateNode->SetString64(1, entryName);
+    NetVaultNode templateNode = TypeTemplate(kNodeType_Chronicle);
+    templateNode.SetString64(1, entryName);
     if (entryType >= 0)
-        templateNode->SetInt32(1, entryType);
-    return folder->GetChildNode(*templateNode, kChronicleDepth);
+        templateNode.SetInt32(1, entryType);
+    return folder->GetChildNode(templateNode, kChronicleDepth);
 }
 
 bool VaultAmIgnoringPlayer(uint32_t playerId) {
     crRef<RelVaultNode> ignores = PlayerChild(kNodeType_PlayerInfoList, kIgnoreListFolder);
     if (!ignores)
         return false;
-    crRef<NetVaultNode> templateNode = MakeTemplate(kNodeType_PlayerInfo);
-    templateNode->SetUInt32(1, playerId);
-    return static_cast<bool>(ignores->GetChildNode(*templateNode, 1));
+    return static_cast<bool>(ignores->GetChildNode(PlayerInfoTemplate(playerId), 1));
 }
 
 bool VaultAmInMyPersonalAge() {
@@ -221,16 +203,16 @@ bool VaultAmOwnerOfCurrentAge() {
     if (!owned)
         return false;
     // Every owned instance of the file counts, not only the first found.
-    crRef<NetVaultNode> templateNode = MakeTemplate(kNodeType_AgeInfo);
+    NetVaultNode templateNode = TypeTemplate(kNodeType_AgeInfo);
     if (!filename.empty())
-        templateNode->SetString64(2, filename);
+        templateNode.SetString64(2, filename);
     RelVaultNode::RefList links;
     owned->GetChildNodes(1, &links);
     for (const crRef<RelVaultNode>& link : links) {
         if (link->GetNodeType() != kNodeType_AgeLink)
             continue;
         crRef<RelVaultNode> info = link->GetChildNode(kNodeType_AgeInfo, 1);
-        if (info && info->Matches(*templateNode) && info->GetUuid(1) == current->GetUuid(1))
+        if (info && info->Matches(templateNode) && info->GetUuid(1) == current->GetUuid(1))
             return true;
     }
     return false;

@@ -21,7 +21,6 @@
 namespace {
 
 constexpr uint8_t kPictureQuality = 70;
-constexpr size_t kVisitFields = 7;
 constexpr uint32_t kJpegPrefix = 4;
 
 // A visit field read as unsigned C-style ("0x" hexadecimal, a leading 0
@@ -227,7 +226,7 @@ bool VaultTextNoteNode::SetVisitInfo(const voAgeInfoStruct& info) {
 
 bool VaultTextNoteNode::GetVisitInfo(voAgeInfoStruct* info) const {
     const std::vector<ST::string> fields = GetNoteText().split('|');
-    if (fields.size() != kVisitFields)
+    if (fields.size() != kVaultVisitFields)
         return false;
     if (!fields[0].empty())
         info->SetAgeFilename(fields[0]);

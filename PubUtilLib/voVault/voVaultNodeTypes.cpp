@@ -34,3 +34,21 @@ const char* voVault::NodeTypeShortName(uint32_t nodeType) {
         return "???";
     }
 }
+
+NetVaultNode voVault::TypeTemplate(uint32_t nodeType) {
+    NetVaultNode templateNode;
+    templateNode.SetNodeType(nodeType);
+    return templateNode;
+}
+
+NetVaultNode voVault::FolderTemplate(uint32_t nodeType, int32_t folderType) {
+    NetVaultNode templateNode = TypeTemplate(nodeType);
+    templateNode.SetInt32(1, folderType);
+    return templateNode;
+}
+
+NetVaultNode voVault::PlayerInfoTemplate(uint32_t playerId) {
+    NetVaultNode templateNode = TypeTemplate(kNodeType_PlayerInfo);
+    templateNode.SetUInt32(1, playerId);
+    return templateNode;
+}

@@ -5,8 +5,11 @@
 // folder kinds in Int32_1, text notes their note type in Int32_1 and image
 // nodes their image type. Manager nodes (player and age, types 2 to 20) root
 // the subtrees the client downloads; type 0 in the client's node table marks
-// a place-holder known only by id.
+// a place-holder known only by id. Searches of the node table and of a
+// node's relatives match against template nodes made here.
 #pragma once
+
+#include "vnNetProtocol/voNetVaultNode.h"
 
 #include <cstdint>
 
@@ -100,5 +103,14 @@ const char* NodeTypeShortName(uint32_t nodeType);
 constexpr bool IsManagerNodeType(uint32_t nodeType) {
     return nodeType > kNodeType_VNodeMgrLow && nodeType < kNodeType_VNodeMgrHigh;
 }
+
+// Templates: nodes with only the fields a search matches on, or a creation
+// starts from, set. A plain value: searches take it by reference, creations
+// by address (the request copies it out at once).
+NetVaultNode TypeTemplate(uint32_t nodeType);
+// A folder, player-info list or age-info list of that folder kind (Int32_1).
+NetVaultNode FolderTemplate(uint32_t nodeType, int32_t folderType);
+// The player-info node of that player (UInt32_1 holds the player's id).
+NetVaultNode PlayerInfoTemplate(uint32_t playerId);
 
 } // namespace voVault

@@ -8,7 +8,6 @@
 #include "voVault/voVaultInbox.h"
 #include "voVault/voVaultNodeTypes.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace {
@@ -85,16 +84,9 @@ void VaultNodeAdded(uint32_t parentId, uint32_t childId, uint32_t ownerId) {
     ref.parentId = parentId;
     ref.childId = childId;
     ref.ownerId = ownerId;
-    std::vector<uint32_t> newIds, heldIds;
     // A new link to a full child is announced here, one to a place-holder
     // after its download.
-    VaultBuildNodeTree(&ref, 1, &newIds, &heldIds, false);
-
-    std::vector<uint32_t> ids = std::move(newIds);
-    ids.insert(ids.end(), heldIds.begin(), heldIds.end());
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    for (uint32_t id : ids) {
+    for (uint32_t id : VaultLinkRefs(&ref, 1, false)) {
         crRef<RelVaultNode> node = VaultGetNode(id);
         if (!node || !VaultIsPlaceHolder(*node))
             continue;

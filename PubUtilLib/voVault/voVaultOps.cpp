@@ -110,9 +110,8 @@ void VaultCreateNode(NetVaultNode* templateNode, FVaultCreateNodeCallback callba
 }
 
 void VaultCreateNode(voVault::NodeTypes nodeType, FVaultCreateNodeCallback callback) {
-    crRef<NetVaultNode> templateNode(new NetVaultNode, crStealRef);
-    templateNode->SetNodeType(nodeType);
-    VaultCreateNode(templateNode.Get(), std::move(callback));
+    NetVaultNode templateNode = voVault::TypeTemplate(nodeType);
+    VaultCreateNode(&templateNode, std::move(callback));
 }
 
 crRef<RelVaultNode> VaultCreateNodeAndWait(NetVaultNode* templateNode, ENetError* result) {
@@ -147,8 +146,7 @@ void VaultAddChildNode(uint32_t parentId, uint32_t childId, uint32_t ownerId,
             ref.childId = childId;
             ref.ownerId = ownerId;
             ref.seen = false;
-            std::vector<uint32_t> newIds, heldIds;
-            VaultBuildNodeTree(&ref, 1, &newIds, &heldIds, true);
+            VaultLinkRefs(&ref, 1, true);
             const bool childHolder = VaultIsPlaceHolder(*child);
             const bool parentHolder = VaultIsPlaceHolder(*parent);
             if (childHolder || parentHolder) {
@@ -169,7 +167,7 @@ void VaultAddChildNode(uint32_t parentId, uint32_t childId, uint32_t ownerId,
                            [once](ENetError result) { once->Complete(result); });
 }
 
-void VaultAddChildNodeAndWait(uint32_t parentId, uint32_t childId, uint32_t ownerId) {
+ENetError VaultAddChildNodeAndWait(uint32_t parentId, uint32_t childId, uint32_t ownerId) {
     ENetError result = kNetPending;
     bool done = false;
     VaultAddChildNode(parentId, childId, ownerId, [&](ENetError r) {
@@ -182,6 +180,7 @@ void VaultAddChildNodeAndWait(uint32_t parentId, uint32_t childId, uint32_t owne
             ST::format("VaultAddChildNodeAndWait: Failed to add child node: p:{},c:{}. {}",
                        parentId, childId, ST::string::from_wchar(NetErrorToString(result))));
     }
+    return result;
 }
 
 void VaultRemoveChildNode(uint32_t parentId, uint32_t childId,

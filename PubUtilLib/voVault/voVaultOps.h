@@ -46,8 +46,9 @@ crRef<RelVaultNode> VaultCreateNodeAndWait(NetVaultNode* templateNode, ENetError
 // case. The callback runs exactly once, with the first completion.
 void VaultAddChildNode(uint32_t parentId, uint32_t childId, uint32_t ownerId,
                        FVaultAddChildNodeCallback callback);
-// Returns at the call's first completion; a failure is logged.
-void VaultAddChildNodeAndWait(uint32_t parentId, uint32_t childId, uint32_t ownerId);
+// Returns at the call's first completion, with its result; a failure is
+// logged.
+ENetError VaultAddChildNodeAndWait(uint32_t parentId, uint32_t childId, uint32_t ownerId);
 // Unlinks in the table (telling the callbacks RemovingChildNode first, for
 // a direct link only) and on the server.
 void VaultRemoveChildNode(uint32_t parentId, uint32_t childId,

@@ -4,7 +4,6 @@
 #include "voNetClientComm/voNetClientComm.h"
 #include "voSDL/voStateDataRecord.h"
 #include "voVault/voVaultClient.h"
-#include "voVault/voVaultDownload.h"
 #include "voVault/voVaultLookups.h"
 #include "voVault/voVaultNodeTypes.h"
 #include "voVault/voVaultOps.h"
@@ -13,18 +12,14 @@ namespace {
 
 VaultPlayerStore gStore;
 
-uint32_t IdOf(const crRef<RelVaultNode>& node) {
-    return node ? node->GetNodeId() : 0;
-}
-
 } // namespace
 
 uint32_t VaultPlayerStore::GetAvatarClosetFolder() {
-    return IdOf(VaultGetAvatarClosetFolder());
+    return VaultNodeIdOf(VaultGetAvatarClosetFolder());
 }
 
 uint32_t VaultPlayerStore::GetAvatarOutfitFolder() {
-    return IdOf(VaultGetAvatarOutfitFolder());
+    return VaultNodeIdOf(VaultGetAvatarOutfitFolder());
 }
 
 std::vector<voVaultSDLNode> VaultPlayerStore::GetChildSDLNodes(uint32_t folderId) {
@@ -43,8 +38,7 @@ std::vector<voVaultSDLNode> VaultPlayerStore::GetChildSDLNodes(uint32_t folderId
 }
 
 uint32_t VaultPlayerStore::CreateSDLNodeAndWait(const std::vector<uint8_t>& blob) {
-    crRef<NetVaultNode> templateNode(new NetVaultNode, crStealRef);
-    templateNode->SetNodeType(voVault::kNodeType_SDL);
+    NetVaultNode templateNode = voVault::TypeTemplate(voVault::kNodeType_SDL);
     // The node carries the name of the description its record follows.
     crRAMStream header;
     header.Write(static_cast<uint32_t>(blob.size()), blob.data());
@@ -52,11 +46,11 @@ uint32_t VaultPlayerStore::CreateSDLNodeAndWait(const std::vector<uint8_t>& blob
     ST::string name;
     int version = 0;
     if (voStateDataRecord::ReadStreamHeader(&header, &name, &version))
-        templateNode->SetString64(1, name);
-    templateNode->SetBlob(1, blob.data(), blob.size());
+        templateNode.SetString64(1, name);
+    templateNode.SetBlob(1, blob.data(), blob.size());
     ENetError result = kNetPending;
-    crRef<RelVaultNode> node = VaultCreateNodeAndWait(templateNode.Get(), &result);
-    return result == kNetSuccess && node ? node->GetNodeId() : 0;
+    crRef<RelVaultNode> node = VaultCreateNodeAndWait(&templateNode, &result);
+    return result == kNetSuccess ? VaultNodeIdOf(node) : 0;
 }
 
 bool VaultPlayerStore::SetSDLNodeBlob(uint32_t nodeId, const std::vector<uint8_t>& blob) {
@@ -68,14 +62,7 @@ bool VaultPlayerStore::SetSDLNodeBlob(uint32_t nodeId, const std::vector<uint8_t
 }
 
 bool VaultPlayerStore::AddChildNodeAndWait(uint32_t parentId, uint32_t childId, uint32_t ownerId) {
-    ENetError result = kNetPending;
-    bool done = false;
-    VaultAddChildNode(parentId, childId, ownerId, [&](ENetError r) {
-        result = r;
-        done = true;
-    });
-    VaultWaitPumpingAll(done);
-    return result == kNetSuccess;
+    return VaultAddChildNodeAndWait(parentId, childId, ownerId) == kNetSuccess;
 }
 
 uint32_t VaultPlayerStore::GetLocalPlayerId() {

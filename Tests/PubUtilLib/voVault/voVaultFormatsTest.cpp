@@ -1,4 +1,6 @@
 #include "voVault/voVaultFormats.h"
+#include "voNetCommon/voAgeInfoStruct.h"
+#include "voVault/voVaultNodeAccess.h"
 #include "voVault/voVaultNodeTypes.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +19,20 @@ TEST(VaultFormatsTest, VisitInformationHasExactlySevenFields) {
     const ST::string text = VaultWriteVisitInfo(info);
     EXPECT_EQ(text, ST::string("Neighborhood|Bevin||D'ni \xC3\xA9|"
                                "2e9a4c1b-7f3d-4a55-9c0e-1b2d3f4a5b6c|4294967295|12"));
-    VaultVisitInfo back;
-    ASSERT_TRUE(VaultReadVisitInfo(text, &back));
-    EXPECT_EQ(back, info);
+    // Read back by the note's reader: the empty name stays unset, language
+    // -1 clears its flag.
+    NetVaultNode node = voVault::TypeTemplate(voVault::kNodeType_TextNote);
+    VaultTextNoteNode note(&node);
+    note.SetNoteText(text);
+    voAgeInfoStruct back;
+    ASSERT_TRUE(note.GetVisitInfo(&back));
+    EXPECT_EQ(back.GetAgeFilename(), info.ageFilename);
+    EXPECT_EQ(back.GetAgeInstanceName(), info.ageInstanceName);
+    EXPECT_FALSE(back.HasAgeUserDefinedName());
+    EXPECT_EQ(back.GetAgeDescription(), info.ageDescription);
+    EXPECT_EQ(back.GetAgeInstanceGuid(), info.ageInstanceUuid);
+    EXPECT_FALSE(back.HasAgeLanguage());
+    EXPECT_EQ(static_cast<uint32_t>(back.GetAgeSequenceNumber()), info.ageSequenceNumber);
 
     const ST::string nil = VaultWriteVisitInfo(VaultVisitInfo());
     EXPECT_EQ(nil, ST::string("||||00000000-0000-0000-0000-000000000000|0|0"));
@@ -35,11 +48,12 @@ TEST(VaultFormatsTest, VisitInformationHasExactlySevenFields) {
         {"", false},
     };
     for (const Case& c : cases) {
-        VaultVisitInfo read;
-        read.ageFilename = "kept?";
-        EXPECT_EQ(VaultReadVisitInfo(c.text, &read), c.ok) << c.text;
+        note.SetNoteText(c.text);
+        voAgeInfoStruct read;
+        read.SetAgeFilename("kept?");
+        EXPECT_EQ(note.GetVisitInfo(&read), c.ok) << c.text;
         if (!c.ok) {
-            EXPECT_TRUE(read.ageFilename.empty()) << c.text;
+            EXPECT_EQ(read.GetAgeFilename(), ST::string("kept?")) << c.text;
         }
     }
 }
