@@ -27,6 +27,13 @@ function(engine_setup_toolchain)
         # no load address of their own, and compressed debug sections still
         # symbolise reports; together they halve the test build on disk.
         add_link_options(-no-pie -Wl,--compress-debug-sections=zlib)
+    elseif(ENGINE_TSAN)
+        add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+        add_link_options(-fsanitize=thread -Wl,--compress-debug-sections=zlib)
+        # asio orders its handler hand-overs with stand-alone fences, which
+        # the thread sanitizer does not model; without them asio falls back
+        # to its mutexes, which it does.
+        add_compile_definitions(ASIO_DISABLE_FENCED_BLOCK)
     endif()
 endfunction()
 
@@ -160,15 +167,21 @@ function(engine_test name)
         ENGINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     engine_warnings(${name})
     include(GoogleTest)
-    set(asan_options "detect_leaks=1")
+    set(sanitizer_options "ASAN_OPTIONS=detect_leaks=1")
     if(ARG_LOADS_MESA)
-        string(APPEND asan_options ":fast_unwind_on_malloc=0")
+        string(APPEND sanitizer_options ":fast_unwind_on_malloc=0")
+    endif()
+    if(ENGINE_TSAN)
+        # Processes the test starts (tools, servers, the client) inherit the
+        # options and fail the same way on a report.
+        set(sanitizer_options
+            "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/Tests/tsan.supp:second_deadlock_stack=1")
     endif()
     # The test list passes each property value on as one element, so every
     # variable goes through a property of its own.
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
         PROPERTIES
-            ENVIRONMENT "ASAN_OPTIONS=${asan_options}"
+            ENVIRONMENT "${sanitizer_options}"
             ENVIRONMENT_MODIFICATION
                 "LSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/Tests/lsan.supp")
 endfunction()

@@ -27,6 +27,7 @@
 #include "vnNetCommon/voNetGroupId.h"
 #include "voLoggable.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -48,9 +49,10 @@ public:
     };
 
     // The process's instance; null until the client installs one. The
-    // pointer holds no reference.
-    static voNetApp* GetInstance() { return fInstance; }
-    static void SetInstance(voNetApp* app) { fInstance = app; }
+    // pointer holds no reference. The client's loader thread installs it
+    // while the main thread's log-in already writes debug lines through it.
+    static voNetApp* GetInstance() { return fInstance.load(std::memory_order_acquire); }
+    static void SetInstance(voNetApp* app) { fInstance.store(app, std::memory_order_release); }
 
     virtual void Shutdown() {}
 
@@ -62,19 +64,19 @@ public:
     // instance. The C-string form takes the text as UTF-8 and raises the
     // string library's error on text that is not.
     static void StaticDebugMsg(const ST::string& text) {
-        if (fInstance)
-            fInstance->DebugMsg(text);
+        if (voNetApp* app = GetInstance())
+            app->DebugMsg(text);
     }
     static void StaticDebugMsg(const char* text) {
-        if (fInstance)
-            fInstance->DebugMsg(ST::string(text));
+        if (voNetApp* app = GetInstance())
+            app->DebugMsg(ST::string(text));
     }
 
 protected:
     crBitVector fFlagsVec; // FlagBits and the client's ClientFlagBits, by number
 
 private:
-    inline static voNetApp* fInstance = nullptr;
+    inline static std::atomic<voNetApp*> fInstance = nullptr;
 };
 
 class voNetClientApp : public voNetApp {

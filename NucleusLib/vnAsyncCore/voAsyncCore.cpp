@@ -13,6 +13,11 @@ namespace {
 // The socket worker pool. The loop is shared with the worker threads, so
 // that a worker that had to be detached never runs a destroyed loop.
 struct AsyncIoPool {
+    // Destroyed without AsyncCoreDestroy (a program that returns from main
+    // with the core running): the loop stops, so the workers can end before
+    // their handles go.
+    ~AsyncIoPool() { fContext->stop(); }
+
     std::shared_ptr<asio::io_context> fContext = std::make_shared<asio::io_context>();
     std::optional<AsyncWorkGuard> fWorkGuard{fContext->get_executor()};
     std::array<AsyncThreadRef, kMaxWorkerThreads> fThreadHandles;
@@ -42,7 +47,7 @@ void AsyncCoreInitialize() {
     for (uint32_t i = 0; i < kMaxWorkerThreads; ++i) {
         pool->fThreadHandles[i] = AsyncThreadCreate([i, context = pool->fContext] {
             crThread::SetThisThreadName(ST::format("AcSocketPool{02d}", i).view());
-            context->run();
+            AsyncRunLoop(*context);
         });
     }
     std::lock_guard lock(AsyncConnectLock());
@@ -54,13 +59,14 @@ void AsyncCoreDestroy(uint32_t waitMs) {
         return std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     };
 
-    // Pending connects complete as cancelled and report their failure.
-    AsyncSocketCancelAllConnects();
-
     std::unique_ptr<AsyncIoPool> pool;
     {
+        // Pending connects complete as cancelled and report their failure;
+        // with the pool taken out in the same hold of the lock, no connect
+        // begins after them.
         std::lock_guard lock(AsyncConnectLock());
         pool = std::move(gPool);
+        AsyncSocketCancelAllConnects();
     }
     if (pool) {
         pool->fWorkGuard.reset();
@@ -72,6 +78,15 @@ void AsyncCoreDestroy(uint32_t waitMs) {
         pool->fContext->stop();
         for (AsyncThreadRef& worker : pool->fThreadHandles)
             AsyncThreadTimedJoin(worker, waitMs);
+        // Sockets their owners still hold keep a read pending in the stopped
+        // loop, and that read keeps the socket: closed here, each one's last
+        // completion runs on this thread (its owner hears of the disconnect,
+        // a socket let go is freed), and nothing is left waiting for a loop
+        // that no worker runs any more.
+        AsyncSocketCloseAll();
+        pool->fContext->restart();
+        while (!AsyncCallOwner("A completion", [&] { pool->fContext->poll(); })) {
+        }
         pool.reset();
     }
 

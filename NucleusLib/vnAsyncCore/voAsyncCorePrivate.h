@@ -3,11 +3,14 @@
 // steps of each service, which AsyncCoreDestroy runs in order.
 #pragma once
 
+#include "vnAsyncCore/voAsyncLog.h"
+
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -30,6 +33,10 @@ void AsyncSocketCancelAllConnects();
 // True while connects wait for their completion or sockets let go by their
 // owners still wait for their last completion to run.
 bool AsyncSocketWorkPending();
+// Once the pool's workers are gone: closes every socket still open, so that
+// no operation stays pending in the stopped loop holding its socket (and,
+// through the socket, the loop) for ever.
+void AsyncSocketCloseAll();
 
 // Shutdown of the name-lookup and timer services (each a no-op when the
 // service was never made).
@@ -43,6 +50,31 @@ inline std::string AsyncErrorText(const asio::error_code& ec) {
     if (ec.category() == asio::system_category())
         return std::system_category().message(ec.value());
     return ec.message();
+}
+
+// Runs an owner's notice or callback. An exception from it (a reader that
+// throws on a server's bytes, say) must not end the service's thread, and
+// with it the process: it is logged as "{what} threw: {text}" and the result
+// is false.
+template <class F>
+bool AsyncCallOwner(const char* what, F&& call) {
+    try {
+        call();
+        return true;
+    } catch (const std::exception& e) {
+        LogMsg(kLogError, "{} threw: {}", what, e.what());
+    } catch (...) {
+        LogMsg(kLogError, "{} threw: an unknown exception", what);
+    }
+    return false;
+}
+
+// The body of a service thread: runs the loop until it is stopped or runs
+// out of work. A completion that throws past its own handling is logged and
+// the loop goes on (asio lets run() resume after an exception).
+inline void AsyncRunLoop(asio::io_context& context) {
+    while (!AsyncCallOwner("A completion", [&] { context.run(); })) {
+    }
 }
 
 // Sleeps in short steps until done() holds or the deadline passes.

@@ -9,10 +9,12 @@
 #include <asio/write.hpp>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <deque>
 #include <list>
+#include <span>
 #include <system_error>
 #include <vector>
 
@@ -56,6 +58,20 @@ uintptr_t gCancelIdCounter = 1;
 std::atomic<int> gConnectsPending{0};
 std::atomic<int> gSocketsLetGo{0};
 
+// Ranges one write step hands to the system at most; the queue packs small
+// sends, so each range is one piece of at least 4096 bytes.
+constexpr size_t kMaxWriteRanges = 16;
+
+} // namespace
+
+struct AsyncSocketStruct;
+
+namespace {
+
+// Every socket record that exists, under the connect lock: the shutdown
+// closes those still open once the pool has stopped.
+std::list<std::weak_ptr<AsyncSocketStruct>> gSockets;
+
 } // namespace
 
 // One connected socket. Its completions hold a reference, and so does its
@@ -66,6 +82,11 @@ struct AsyncSocketStruct : std::enable_shared_from_this<AsyncSocketStruct> {
         : fContext(std::move(context)), fSock(std::move(sock)), fCallbacks(callbacks),
           fConnectionType(connectionType), initTimeMs(NetClockGetMs()) {}
     ~AsyncSocketStruct() {
+        {
+            std::lock_guard lock(AsyncConnectLock());
+            if (fRegistered)
+                gSockets.erase(fRegistration);
+        }
         if (fLetGo)
             gSocketsLetGo.fetch_sub(1);
     }
@@ -77,12 +98,18 @@ struct AsyncSocketStruct : std::enable_shared_from_this<AsyncSocketStruct> {
     uint32_t fConnectionType;                // first byte of the connect data
     uint8_t fBuffer[kAsyncSocketBufferSize]; // touched only by the one pending read
     size_t fBytesLeft = 0;                   // bytes of fBuffer the owner has not consumed
-    std::deque<std::unique_ptr<WriteOperation>> fWriteOps; // under the connect lock
-    bool fWriting = false;                        // under the connect lock: a write is in flight
+    // The queued output, under the connect lock (and changed only with
+    // fCritsect held as well). While a write step is in flight its ranges
+    // point into the front pieces, which stay until its completion.
+    std::deque<std::unique_ptr<WriteOperation>> fWriteOps;
+    bool fWriting = false; // under the connect lock: a write step is in flight
+    std::array<asio::const_buffer, kMaxWriteRanges> fWriteRanges; // the step in flight's
     bool fBroken = false;                         // under fCritsect: later sends fail
     uint32_t initTimeMs;                          // network clock when the record was made
     std::shared_ptr<AsyncSocketStruct> fOwnerRef; // under fCritsect: the owner's hold
     bool fLetGo = false;                          // under fCritsect: AsyncSocketDelete ran
+    std::list<std::weak_ptr<AsyncSocketStruct>>::iterator fRegistration; // in gSockets
+    bool fRegistered = false;                                            // under the connect lock
 };
 
 namespace {
@@ -174,8 +201,12 @@ void SocketReadComplete(const Socket& sock, const asio::error_code& ec, size_t c
     }
     if (!callbacks)
         return; // let go by its owner
-    const std::optional<size_t> consumed =
-        callbacks->AsyncNotifySocketRead(sock.get(), sock->fBuffer, sock->fBytesLeft);
+    // A reader that throws on the server's bytes refuses them like one that
+    // returns no value: the connection closes and its owner hears of it.
+    std::optional<size_t> consumed;
+    AsyncCallOwner("AsyncNotifySocketRead", [&] {
+        consumed = callbacks->AsyncNotifySocketRead(sock.get(), sock->fBuffer, sock->fBytesLeft);
+    });
     if (!consumed) {
         SocketCloseAndNotify(sock);
         return;
@@ -213,30 +244,40 @@ void SocketStartAsyncRead(const Socket& sock) {
 
 void SocketWriteComplete(const Socket& sock, const asio::error_code& ec, size_t count);
 
-// Under the socket's lock and the connect lock. One write is in flight per
-// socket; it takes every byte queued so far, and the next starts from its
-// completion, so the bytes of successive sends keep their order.
+// Under the socket's lock and the connect lock. One write step is in flight
+// per socket; it takes what is queued and not yet sent, as far as the system
+// takes it, and the next starts from its completion, so the bytes of
+// successive sends keep their order. Each step is started here, under the
+// socket's lock, never by asio on its own: a close on another thread then
+// never meets a step being started.
 void SocketStartAsyncWrite(const Socket& sock) {
-    std::vector<asio::const_buffer> ranges;
+    if (sock->fWriting || sock->fBroken || !sock->fSock.is_open())
+        return;
+    size_t count = 0;
     for (auto& op : sock->fWriteOps) {
-        if (op->bytes > op->bytesCommitted) {
-            ranges.emplace_back(op->buffer.get() + op->bytesCommitted,
-                                op->bytes - op->bytesCommitted);
+        if (count == kMaxWriteRanges)
+            break;
+        if (op->bytes > op->bytesProcessed) {
+            sock->fWriteRanges[count++] = asio::const_buffer(op->buffer.get() + op->bytesProcessed,
+                                                             op->bytes - op->bytesProcessed);
             op->bytesCommitted = op->bytes;
         }
     }
-    if (ranges.empty())
+    if (count == 0)
         return;
     sock->fWriting = true;
-    asio::async_write(sock->fSock, ranges, [sock](const asio::error_code& ec, size_t count) {
-        SocketWriteComplete(sock, ec, count);
-    });
+    sock->fSock.async_write_some(
+        std::span<const asio::const_buffer>(sock->fWriteRanges.data(), count),
+        [sock](const asio::error_code& ec, size_t written) {
+            SocketWriteComplete(sock, ec, written);
+        });
 }
 
 void SocketWriteComplete(const Socket& sock, const asio::error_code& ec, size_t count) {
-    // The socket's lock first (the lock order), since the next write and a
+    // The socket's lock first (the lock order), since the next step and a
     // close both use the socket.
     std::lock_guard socketLock(sock->fCritsect);
+    bool failed = false;
     {
         std::lock_guard lock(AsyncConnectLock());
         sock->fWriting = false;
@@ -248,13 +289,17 @@ void SocketWriteComplete(const Socket& sock, const asio::error_code& ec, size_t 
         }
         while (!queue.empty() && queue.front()->bytesProcessed == queue.front()->bytes)
             queue.pop_front();
-        if (!ec && !sock->fBroken) {
+        if (!ec && !sock->fBroken && sock->fSock.is_open()) {
             SocketStartAsyncWrite(sock);
             return;
         }
+        // Nothing more leaves this socket: the pieces no step uses any more
+        // go now rather than with the record.
+        queue.clear();
+        failed = ec && !sock->fBroken;
     }
-    if (ec && !sock->fBroken) {
-        // A cancelled write means the socket was closed on purpose; only
+    if (failed) {
+        // A cancelled step means the socket was closed on purpose; only
         // other failures are news.
         if (ec == asio::error::operation_aborted) {
             sock->fBroken = true;
@@ -267,6 +312,11 @@ void SocketWriteComplete(const Socket& sock, const asio::error_code& ec, size_t 
 
 // Under the socket's lock: queues bytes the direct write did not take.
 bool SocketQueueAsyncWrite(const Socket& sock, const uint8_t* data, size_t bytes) {
+    if (!sock->fSock.is_open()) {
+        // Closed while earlier bytes still waited: nothing would send these.
+        SocketWriteFailed(*sock, asio::error::bad_descriptor);
+        return false;
+    }
     std::lock_guard lock(AsyncConnectLock());
     auto& queue = sock->fWriteOps;
     if (!queue.empty()) {
@@ -296,8 +346,7 @@ bool SocketQueueAsyncWrite(const Socket& sock, const uint8_t* data, size_t bytes
         op->bytes = bytes;
         queue.push_back(std::move(op));
     }
-    if (!sock->fWriting)
-        SocketStartAsyncWrite(sock);
+    SocketStartAsyncWrite(sock);
     return true;
 }
 
@@ -338,7 +387,16 @@ bool SocketInitConnect(ConnectOperation& op) {
     else
         remoteAddr = AddressOf(remote);
 
-    if (!op.fCallbacks->AsyncNotifySocketConnectSuccess(sock.get(), localAddr, remoteAddr)) {
+    {
+        std::lock_guard lock(AsyncConnectLock());
+        sock->fRegistration = gSockets.insert(gSockets.end(), sock);
+        sock->fRegistered = true;
+    }
+    bool kept = false;
+    AsyncCallOwner("AsyncNotifySocketConnectSuccess", [&] {
+        kept = op.fCallbacks->AsyncNotifySocketConnectSuccess(sock.get(), localAddr, remoteAddr);
+    });
+    if (!kept) {
         AsyncSocketDelete(sock.get());
         return false;
     }
@@ -356,8 +414,10 @@ void SocketConnectComplete(const std::shared_ptr<ConnectOperation>& op,
     }
     if (ec)
         LogMsg(kLogError, "Failed to connect: {}", AsyncErrorText(ec));
-    if (ec || !SocketInitConnect(*op))
-        op->fCallbacks->AsyncNotifySocketConnectFailed(op->fRemoteAddr);
+    if (ec || !SocketInitConnect(*op)) {
+        AsyncCallOwner("AsyncNotifySocketConnectFailed",
+                       [&] { op->fCallbacks->AsyncNotifySocketConnectFailed(op->fRemoteAddr); });
+    }
     asio::error_code ignored;
     if (op->fSock.is_open())
         op->fSock.close(ignored);
@@ -431,6 +491,22 @@ bool AsyncSocketWorkPending() {
     return gConnectsPending.load() != 0 || gSocketsLetGo.load() != 0;
 }
 
+void AsyncSocketCloseAll() {
+    std::vector<Socket> open;
+    {
+        std::lock_guard lock(AsyncConnectLock());
+        for (const auto& weak : gSockets) {
+            if (Socket sock = weak.lock())
+                open.push_back(std::move(sock));
+        }
+    }
+    for (const Socket& sock : open) {
+        std::lock_guard lock(sock->fCritsect);
+        sock->fBroken = true;
+        SocketClose(*sock, true);
+    }
+}
+
 bool AsyncSocketSend(AsyncSocket sock, const void* data, size_t bytes) {
     std::lock_guard lock(sock->fCritsect);
     if (sock->fBroken)
@@ -487,15 +563,18 @@ void AsyncSocketDelete(AsyncSocket sock) {
     {
         std::lock_guard lock(sock->fCritsect);
         sock->fCallbacks = nullptr;
+        sock->fBroken = true;
         if (sock->fSock.is_open()) {
-            // Closed first: a write in flight is then cancelled and no
-            // longer reads the queued buffers freed below.
+            // Closed first: a write step in flight is then cancelled.
             asio::error_code ignored;
             sock->fSock.close(ignored);
         }
         {
+            // The pieces a step in flight still points into go with its
+            // completion.
             std::lock_guard connectLock(AsyncConnectLock());
-            sock->fWriteOps.clear();
+            if (!sock->fWriting)
+                sock->fWriteOps.clear();
         }
         if (!sock->fLetGo) {
             sock->fLetGo = true;

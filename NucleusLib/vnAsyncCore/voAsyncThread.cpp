@@ -10,7 +10,24 @@ namespace {
 
 std::atomic<int64_t> gThreadsCurr{0}; // kAsyncPerfThreadsCurr
 
+// How long a handle destroyed with its thread running waits for it; the
+// process is usually on its way out then, so this stays short.
+constexpr auto kLeftoverJoinWait = std::chrono::milliseconds(2000);
+
 } // namespace
+
+AsyncThreadRef::~AsyncThreadRef() {
+    if (!fThread.joinable())
+        return;
+    // A thread that ends the process from inside its own function destroys
+    // its own handle here: it cannot wait for itself.
+    if (fThread.get_id() != std::this_thread::get_id() && fFinish.valid() &&
+        fFinish.wait_for(kLeftoverJoinWait) == std::future_status::ready) {
+        fThread.join();
+        return;
+    }
+    fThread.detach();
+}
 
 AsyncThreadRef AsyncThreadCreate(std::function<void()> proc) {
     std::promise<void> finish;

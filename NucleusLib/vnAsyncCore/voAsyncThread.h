@@ -5,8 +5,11 @@
 // its function has returned. Whoever sees the signal knows the function is
 // done, so a join can be given a time limit: AsyncThreadTimedJoin joins a
 // thread that finished in time and detaches (and logs) one that did not.
-// Like a standard thread, a handle still joinable when it is destroyed ends
-// the process: every handle is joined or detached first.
+// A handle still joinable when it is destroyed (a program that returns
+// from main with a service running) waits a moment for the thread's
+// function to end and joins it, or detaches it, silently: unlike a standard
+// thread it never ends the process. Its owner stops the thread's loop
+// first.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +18,12 @@
 #include <thread>
 
 struct AsyncThreadRef {
+    AsyncThreadRef() = default;
+    AsyncThreadRef(AsyncThreadRef&&) = default;
+    // Only into a handle that holds no thread.
+    AsyncThreadRef& operator=(AsyncThreadRef&&) = default;
+    ~AsyncThreadRef();
+
     std::thread fThread;       // joinable until joined or detached
     std::future<void> fFinish; // ready once the thread's function has returned
 };

@@ -28,6 +28,11 @@ using Timer = std::shared_ptr<AsyncTimer>;
 // The timer service. Its thread holds the loop too, so a thread that had to
 // be detached never runs a destroyed loop.
 struct AsyncTimerManager {
+    // Destroyed without AsyncCoreDestroy (a program that returns from main
+    // with the service running, or a timer made after the stop): the loop
+    // stops, so the thread can end before its handle goes.
+    ~AsyncTimerManager() { fContext->stop(); }
+
     std::shared_ptr<asio::io_context> fContext = std::make_shared<asio::io_context>();
     std::optional<AsyncWorkGuard> fWorkGuard{fContext->get_executor()};
     std::list<Timer> fTimers; // under the timer lock; owns every timer
@@ -60,7 +65,10 @@ void TimerExpired(const std::weak_ptr<AsyncTimer>& weak, uint64_t arming,
         if (!timer || timer->fDeleted || timer->fArming != arming)
             return;
     }
-    const uint32_t next = timer->fTimerProc();
+    // A callback that throws leaves its timer idle, as if it had asked for
+    // no further run.
+    uint32_t next = kAsyncTimeInfinite;
+    AsyncCallOwner("A timer callback", [&] { next = timer->fTimerProc(); });
     std::lock_guard lock(gTimerLock);
     if (!timer->fDeleted && next != kAsyncTimeInfinite)
         ArmTimer(timer, next);
@@ -97,7 +105,7 @@ void DeleteTimer(const std::weak_ptr<AsyncTimer>& weak) {
         destroyProc = std::exchange(timer->fDestroyProc, nullptr);
     }
     if (destroyProc)
-        destroyProc();
+        AsyncCallOwner("A timer's destroy callback", destroyProc);
     std::lock_guard lock(gTimerLock);
     timer->fDeleted = true;
     DisarmTimer(*timer);
@@ -113,7 +121,7 @@ AsyncTimer* AsyncTimerCreate(uint32_t callbackMs, FAsyncTimerProc proc) {
         gTimerMgr = std::make_unique<AsyncTimerManager>();
         gTimerMgr->fTimerThread = AsyncThreadCreate([context = gTimerMgr->fContext] {
             crThread::SetThisThreadName("AcTimerMgr");
-            context->run();
+            AsyncRunLoop(*context);
         });
     }
     auto timer = std::make_shared<AsyncTimer>(*gTimerMgr->fContext);
@@ -136,13 +144,20 @@ void AsyncTimerUpdate(AsyncTimer* timer, uint32_t callbackMs) {
 }
 
 void AsyncTimerDeleteCallback(AsyncTimer* timer, FAsyncTimerDestroyProc destroyProc) {
-    std::lock_guard lock(gTimerLock);
-    Timer owned = FindTimer(timer);
-    if (!owned)
-        return;
-    owned->fDestroyProc = std::move(destroyProc);
-    asio::post(*gTimerMgr->fContext,
-               [weak = std::weak_ptr<AsyncTimer>(owned)] { DeleteTimer(weak); });
+    {
+        std::lock_guard lock(gTimerLock);
+        if (Timer owned = FindTimer(timer)) {
+            owned->fDestroyProc = std::move(destroyProc);
+            asio::post(*gTimerMgr->fContext,
+                       [weak = std::weak_ptr<AsyncTimer>(owned)] { DeleteTimer(weak); });
+            return;
+        }
+    }
+    // The stop destroyed the timer already: what its destroy callback
+    // releases is released now, on this thread, as the stop does for the
+    // timers it finds.
+    if (destroyProc)
+        destroyProc();
 }
 
 void AsyncTimerDestroy(uint32_t waitMs) {

@@ -30,5 +30,7 @@ void AsyncTimerUpdate(AsyncTimer* timer, uint32_t callbackMs);
 
 // Hands the timer's deletion to the timer thread: runs that have already
 // come due run first, then destroyProc runs once (on the timer thread) and
-// the callback never runs again. The caller must not use the timer after.
+// the callback never runs again. A timer that the core's stop destroyed
+// already has destroyProc run at once, on the calling thread. The caller
+// must not use the timer after.
 void AsyncTimerDeleteCallback(AsyncTimer* timer, FAsyncTimerDestroyProc destroyProc);

@@ -73,7 +73,14 @@ void NetClientInitialize() {
 }
 
 void NetClientDestroy(bool wait) {
-    if (gStartCount.fetch_sub(1) != 1)
+    // A shutdown without a start (an early exit's clean-up) counts nothing,
+    // or the count would go below zero and no later start would run.
+    int count = gStartCount.load();
+    do {
+        if (count <= 0)
+            return;
+    } while (!gStartCount.compare_exchange_weak(count, count - 1));
+    if (count != 1)
         return;
     NetClientSetErrorHandler(nullptr);
     DestroyModules(false);

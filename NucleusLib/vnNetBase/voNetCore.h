@@ -18,7 +18,8 @@ using NetClientErrorFunc = std::function<void(ENetProtocol protocol, ENetError e
 // The first start sets the transaction list running and starts the modules.
 void NetClientInitialize();
 
-// The last shutdown empties the error handler, stops the modules, completes
+// A shutdown without a start does nothing. The last shutdown empties the
+// error handler, stops the modules, completes
 // every unfinished transaction with kNetErrRemoteShutdown and clears the
 // running flag; with wait it stops the modules again, waiting for their
 // connections, and pumps the list every 10 ms until no transaction is left,

@@ -29,6 +29,8 @@ voNCAgeJoiner* voNCAgeJoiner::s_instance = nullptr;
 
 namespace {
 
+uint32_t gLastJoinerId = 0; // main thread only, like the joiners
+
 void Log(const char* text) {
     voNetApp::StaticDebugMsg(text);
 }
@@ -45,7 +47,8 @@ voResManager* ResManager() {
 } // namespace
 
 voNCAgeJoiner::voNCAgeJoiner(const NetCommAge& joinAge, bool muteSfx, Callback cb, void* state)
-    : age(joinAge), callback(cb), userState(state), muteLinkSfx(muteSfx) {}
+    : joinerId(++gLastJoinerId), age(joinAge), callback(cb), userState(state),
+      muteLinkSfx(muteSfx) {}
 
 voNCAgeJoiner::~voNCAgeJoiner() {
     if (s_instance == this)
@@ -142,12 +145,13 @@ bool voNCAgeJoiner::MsgReceive(voMessage* msg) {
             return true;
         }
         if (const uint32_t vaultId = NetCommGetAge().ageVaultId) {
-            voNCAgeJoiner* self = this;
             VaultDownloadNoCallbacks(
                 "AgeJoin", vaultId,
-                [self](ENetError result) {
-                    // The joiner may be gone by now.
-                    if (s_instance != self)
+                [id = joinerId](ENetError result) {
+                    // The joiner may be gone by now, and a later one may
+                    // live at its address: found by its number.
+                    voNCAgeJoiner* self = s_instance;
+                    if (!self || self->joinerId != id)
                         return;
                     if (static_cast<int>(result) > 0) {
                         self->Complete(false, "Failed to download age vault");

@@ -51,6 +51,9 @@ struct voNCAgeJoiner {
     bool MsgReceive(voMessage* msg);
     void ExecNextOp();
 
+    // Numbers the joiners of the process, so that a completion that outlives
+    // its joiner can tell it from a later one made at the same address.
+    const uint32_t joinerId;
     NextOp nextOp = kNoOp;
     NetCommAge age;
     Callback callback = nullptr;

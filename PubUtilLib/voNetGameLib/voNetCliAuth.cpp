@@ -307,18 +307,26 @@ void CliAuConn::AsyncNotifySocketDisconnect(AsyncSocket) {
 
 void CliAuConn::CheckedReconnect(ENetError error) {
     const NetConnectionDelays delays = NetGetConnectionDelays();
-    const bool hasTimer = HasReconnectTimer();
     const uint32_t now = NowMs();
     const auto silentMs = static_cast<int32_t>(now - lastHeardTimeMs.load());
-    if (hasTimer && !gAutoReconnectDisabled && silentMs < static_cast<int32_t>(delays.silenceMs)) {
-        bool hasToken;
-        AsyncSocket oldSock;
-        {
-            std::lock_guard lock(gSlots.lock);
+    // Decided, and the socket taken, under the one hold of the auth lock in
+    // which Abandon also looks at both: a connection given up before this
+    // point gives up here as well (its timer is gone or going), and one
+    // given up after finds no socket to disconnect and only lets go of its
+    // "Lifetime" and timer.
+    bool retry = false;
+    bool hasToken = false;
+    AsyncSocket oldSock = nullptr;
+    {
+        std::lock_guard lock(gSlots.lock);
+        retry = !abandoned && HasReconnectTimer() && !gAutoReconnectDisabled &&
+                silentMs < static_cast<int32_t>(delays.silenceMs);
+        if (retry) {
             hasToken = token.IsSet();
-            oldSock = sock;
-            sock = nullptr;
+            oldSock = std::exchange(sock, nullptr);
         }
+    }
+    if (retry) {
         reconnectStartMs = now + (hasToken ? delays.reconnectTokenMs : delays.reconnectMs);
         std::lock_guard lock(critsect);
         if (cli) {

@@ -120,8 +120,9 @@ private:
 
 // One connection. Its references: "Lifetime" from its making until it ends
 // or is given up, "ReconnectTimer" while its reconnect timer exists,
-// "Connecting"/"Connected" for one connect attempt, "PingTimer" while pings
-// run, "AcquireConn" for each transaction sent on it.
+// "Connecting"/"Connected" for one connect attempt, "ConnectCall" while a
+// connect is being started, "PingTimer" while pings run, "AcquireConn" for
+// each transaction sent on it.
 template <class Conn>
 class CliConn : public crRefCnt, public AsyncNotifySocketCallbacks {
 public:
@@ -152,6 +153,12 @@ public:
             }
             Self()->Abandon();
             return kAsyncTimeInfinite;
+        }
+        {
+            // Given up while this run was already due: no new attempt.
+            std::lock_guard lock(slots.lock);
+            if (abandoned)
+                return kAsyncTimeInfinite;
         }
         ConnectAttempt();
         return kAsyncTimeInfinite;
@@ -187,6 +194,11 @@ public:
             previous->UnRef("Abandon");
         }
 
+        // With the network core stopped the connect fails inside the call,
+        // and the failure may release every other reference (the game kind
+        // has no reconnect timer): this one keeps the object until the id
+        // is stored.
+        Ref("ConnectCall");
         AsyncCancelId id = nullptr;
         AsyncSocketConnect(&id, connectAddr, this, packet.data(), packet.size());
         {
@@ -195,6 +207,7 @@ public:
             if (connectPending)
                 cancelId = id;
         }
+        UnRef("ConnectCall");
     }
 
     // The "Lifetime" reference goes once, whichever way the connection ends.

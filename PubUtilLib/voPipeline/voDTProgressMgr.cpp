@@ -134,10 +134,10 @@ void voDTProgressMgr::IDraw(voPipeline* pipe, float nowMillis) {
         int y = height - (f + 2 * m + 44);
 
         for (voOperationProgress* op = fOperations; op; op = op->GetNext()) {
-            if (!op->GetTitle().empty()) {
+            // A copy: the updater's worker may rename the operation meanwhile.
+            if (const ST::string title = op->GetTitle(); !title.empty()) {
                 const int up = static_cast<int>(1.5f * static_cast<float>(fontHeight) + p);
-                text->DrawString(Px(x0), Px(y - up), op->GetTitle(), kTitleColor,
-                                 voDebugText::kStylePlain);
+                text->DrawString(Px(x0), Px(y - up), title, kTitleColor, voDebugText::kStylePlain);
             }
 
             const float max = op->GetMax();

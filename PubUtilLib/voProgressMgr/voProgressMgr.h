@@ -5,13 +5,16 @@
 // voProgressMgr, changes it as work gets done and ends it by destroying it.
 // The manager keeps the registered operations in a list and hands every change
 // to its display hook and to an optional callback; it draws nothing itself.
-// All of it runs on the main thread, without locks.
+// All of it runs on the main thread, without locks, except an operation's
+// three texts: the updater's worker names the file it downloads while the
+// display draws, so each text is set and read under the operation's own lock.
 #pragma once
 
 #include "CoreLib/stString.h"
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class voPipeline;
@@ -48,18 +51,19 @@ public:
     void SetHowMuch(float value);
     void SetLength(float length);
 
-    // Texts and caller data; no update.
-    void SetTitle(const ST::string& title) { fTitle = title; }
-    void SetStatusText(const ST::string& text) { fStatusText = text; }
-    void SetInfoText(const ST::string& text) { fInfoText = text; }
+    // Texts and caller data; no update. The texts may be set from any
+    // thread, and are read as copies.
+    void SetTitle(const ST::string& title) { ISetText(fTitle, title); }
+    void SetStatusText(const ST::string& text) { ISetText(fStatusText, text); }
+    void SetInfoText(const ST::string& text) { ISetText(fInfoText, text); }
     void SetContext(uint32_t context) { fContext = context; }
 
     // Values.
     float GetProgress() const { return fValue; }
     float GetMax() const { return fMax; }
-    const ST::string& GetTitle() const { return fTitle; }
-    const ST::string& GetStatusText() const { return fStatusText; }
-    const ST::string& GetInfoText() const { return fInfoText; }
+    ST::string GetTitle() const { return IGetText(fTitle); }
+    ST::string GetStatusText() const { return IGetText(fStatusText); }
+    ST::string GetInfoText() const { return IGetText(fInfoText); }
     uint32_t GetContext() const { return fContext; }
     uint8_t GetFlags() const { return fFlags; }
 
@@ -99,8 +103,18 @@ private:
     // first change the first update.
     void IChangeCallbackFlags();
 
+    void ISetText(ST::string& field, const ST::string& text) {
+        std::lock_guard lock(fTextLock);
+        field = text;
+    }
+    ST::string IGetText(const ST::string& field) const {
+        std::lock_guard lock(fTextLock);
+        return field;
+    }
+
     float fValue = 0.0f;
     float fMax = 0.0f;
+    mutable std::mutex fTextLock; // the three texts
     ST::string fTitle;
     ST::string fStatusText;
     ST::string fInfoText;

@@ -2,12 +2,15 @@
 
 #include "CoreLib/stFormat.h"
 
+#include "support/ToolProcess.h"
 #include "support/servers/LoopbackServer.h"
 #include "vnAsyncCore/voAsyncLookup.h"
 #include "vnAsyncCore/voAsyncSocket.h"
 #include "vnAsyncCore/voAsyncTimer.h"
 
 #include <arpa/inet.h>
+
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -149,6 +152,39 @@ TEST(AsyncCore, StartsAgainAfterADestroy) {
         AsyncTimerDeleteCallback(timer, nullptr);
         AsyncCoreDestroy(30000);
         EXPECT_EQ(AsyncPerfThreadsCurr(), 0);
+    }
+}
+
+// A program that returns from main with a service of the core still
+// running (an early exit that skips AsyncCoreDestroy, or a timer made after
+// it) ends normally instead of aborting on a thread left joinable. The test
+// runs itself as that program.
+TEST(AsyncCore, AProgramReturningFromMainWithAServiceRunningEndsNormally) {
+    const char* kRoleVariable = "VO_ASYNC_EXIT_ROLE";
+    if (const char* role = std::getenv(kRoleVariable)) {
+        if (std::string(role) == "running") {
+            AsyncCoreInitialize();
+            AsyncTimerCreate(kAsyncTimeInfinite, [] { return kAsyncTimeInfinite; });
+            std::promise<void> looked;
+            AsyncAddressLookupName("127.0.0.1", 14617,
+                                   [&](const std::vector<voNetAddress>&) { looked.set_value(); });
+            looked.get_future().wait();
+        } else {
+            AsyncCoreInitialize();
+            AsyncCoreDestroy(30000);
+            AsyncTimerCreate(0, [] { return kAsyncTimeInfinite; });
+        }
+        return; // and main returns with the services running
+    }
+    for (const char* role : {"running", "late timer"}) {
+        SCOPED_TRACE(role);
+        setenv(kRoleVariable, role, 1);
+        const ToolResult result = RunTool(
+            "/proc/self/exe",
+            {"--gtest_filter=AsyncCore.AProgramReturningFromMainWithAServiceRunningEndsNormally"},
+            std::filesystem::current_path().string());
+        unsetenv(kRoleVariable);
+        EXPECT_EQ(result.status, 0) << result.out << result.err;
     }
 }
 

@@ -8,6 +8,8 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
+#include <thread>
 
 namespace test {
 namespace {
@@ -67,8 +69,9 @@ public:
         std::lock_guard lock(fMutex);
         if (fDisconnects != 0)
             ++fLateNotices;
-        const std::optional<size_t> consumed = fPolicy(bytes, fOffers.size());
+        const size_t readIndex = fOffers.size();
         fOffers.emplace_back(reinterpret_cast<const char*>(buffer), bytes);
+        const std::optional<size_t> consumed = fPolicy(bytes, readIndex);
         if (consumed && *consumed <= bytes)
             fConsumed.append(reinterpret_cast<const char*>(buffer), *consumed);
         INotice();
@@ -240,6 +243,9 @@ TEST_F(AsyncSocketTest, UnconsumedBytesAreOfferedAgainWithTheNextRead) {
     ASSERT_TRUE(owner.WaitFor([&] { return owner.fOffers.size() == 1; }));
     ASSERT_TRUE(AsyncSocketSend(sock, "def", 3));
     ASSERT_TRUE(owner.WaitFor([&] { return owner.fConsumed == "abcdef"; }));
+    // Under the owner's lock: the listener's close at the end of the test
+    // reaches the owner on a pool thread.
+    std::lock_guard lock(owner.fMutex);
     EXPECT_EQ(owner.fOffers[1].substr(0, owner.fOffers[0].size()), owner.fOffers[0]);
     EXPECT_EQ(owner.fDisconnects, 0);
 }
@@ -294,6 +300,10 @@ TEST_F(AsyncSocketTest, ReadsTheOwnerRefusesCloseTheSocketAndReportOneDisconnect
         // Nothing consumed of a full buffer: the next read has no room.
         {"full buffer kept", [](size_t, size_t) { return std::optional<size_t>(0); },
          std::string(3000, 'q'), "", kAsyncSocketBufferSize},
+        // A reader that throws on the bytes refuses them; the process goes on.
+        {"throws",
+         [](size_t, size_t) -> std::optional<size_t> { throw std::runtime_error("bad bytes"); },
+         "zz", "", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fName);
@@ -315,6 +325,8 @@ TEST_F(AsyncSocketTest, ReadsTheOwnerRefusesCloseTheSocketAndReportOneDisconnect
     }
     EXPECT_EQ(NetLogLines("SocketDispatchRead error: "),
               std::vector<std::string>{cases[1].fLogLine});
+    EXPECT_EQ(NetLogLines("AsyncNotifySocketRead threw: "),
+              std::vector<std::string>{"AsyncNotifySocketRead threw: bad bytes"});
     EXPECT_TRUE(NetLogLines("Failed to read").empty());
 }
 
@@ -429,6 +441,64 @@ TEST_F(AsyncSocketTest, SocketLetGoWithAReadPendingTellsItsOwnerNothing) {
     StopCore();
     EXPECT_EQ(owner.fDisconnects, 0);
     EXPECT_TRUE(NetLogLines("").empty());
+}
+
+// Writes under way when the owner closes the socket or lets go of it: the
+// first steps of a large send complete while the call returns, so the close
+// meets them. Every step is the socket's own, started under its lock, and
+// its buffers stay until it completes; what arrived is the stream's start.
+TEST_F(AsyncSocketTest, WritesUnderWayEndCleanlyWhenTheOwnerClosesOrLetsGo) {
+    struct Case {
+        const char* fName;
+        bool fLetGo; // else closed, and let go once told of the disconnect
+    };
+    std::string stream(4 * 1024 * 1024, '\0');
+    for (size_t i = 0; i < stream.size(); ++i)
+        stream[i] = static_cast<char>(i * 131 / 7);
+    for (const Case& c : {Case{"closed", false}, Case{"let go", true}}) {
+        SCOPED_TRACE(c.fName);
+        for (int round = 0; round < 8; ++round) {
+            RawListener listener(4096);
+            listener.SetEcho(false);
+            listener.SetReadPace(64 * 1024, 1ms);
+            SocketOwner& owner = MakeOwner();
+            owner.fDeleteOnDisconnect = false;
+            AsyncSocket sock = ConnectTo(owner, listener, "");
+            const auto id = OnlyConnection(listener);
+            ASSERT_TRUE(AsyncSocketSend(sock, stream.data(), stream.size()));
+            if (c.fLetGo) {
+                owner.Release();
+            } else {
+                AsyncSocketDisconnect(sock, true);
+                ASSERT_TRUE(owner.WaitForDisconnect());
+                EXPECT_FALSE(AsyncSocketSend(sock, "x", 1));
+                owner.Release();
+            }
+            EXPECT_TRUE(listener.WaitForOpen(0));
+            const std::string got = listener.Received(id);
+            EXPECT_TRUE(stream.compare(0, got.size(), got) == 0) << got.size();
+        }
+    }
+}
+
+// After the stop no operation stays pending in the stopped loop: a socket
+// its owner lets go only then is freed at once, and the next stop does not
+// wait for it.
+TEST_F(AsyncSocketTest, ASocketLetGoAfterTheStopDoesNotHoldLaterStops) {
+    RawListener listener;
+    SocketOwner& owner = MakeOwner();
+    owner.fDeleteOnDisconnect = false;
+    ConnectTo(owner, listener);
+    AsyncCoreDestroy(2000);
+    // The stop closed the socket its owner still held, and said so.
+    EXPECT_EQ(owner.fDisconnects, 1);
+    EXPECT_TRUE(listener.WaitForOpen(0));
+    owner.Release();
+
+    AsyncCoreInitialize();
+    const auto start = std::chrono::steady_clock::now();
+    AsyncCoreDestroy(2000);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1000ms);
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include "vnAsyncCore/voAsyncTimer.h"
 
+#include <future>
 #include <mutex>
+#include <stdexcept>
 
 namespace test {
 namespace {
@@ -146,6 +148,40 @@ TEST_F(AsyncTimerTest, StopRunsTheDestroyCallbacksOfTimersLeftAndTheirCallbacksN
     EXPECT_EQ(destroyed, 1);
     EXPECT_EQ(runs, 0);
     (void)busy; // stopped with the service
+}
+
+// A connection that lets go of its timer only after the core has stopped
+// still gets its destroy callback, which releases what the timer held.
+TEST_F(AsyncTimerTest, ATimerDeletedAfterTheStopStillRunsItsDestroyCallbackOnce) {
+    AsyncTimer* timer = AsyncTimerCreate(kAsyncTimeInfinite, [] { return kAsyncTimeInfinite; });
+    StopCore();
+    int destroyed = 0;
+    AsyncTimerDeleteCallback(timer, [&] { ++destroyed; });
+    EXPECT_EQ(destroyed, 1);
+}
+
+// A callback that throws ends neither the timer thread nor the process: it
+// is logged, its timer stays idle until updated, and other timers run on.
+TEST_F(AsyncTimerTest, ACallbackThatThrowsLeavesItsTimerIdleAndTheOthersRunning) {
+    std::atomic<int> throwingRuns = 0;
+    AsyncTimer* throwing = AsyncTimerCreate(0, [&]() -> uint32_t {
+        ++throwingRuns;
+        throw std::runtime_error("no such record");
+    });
+    ASSERT_TRUE(WaitUntil([&] { return throwingRuns == 1; }));
+    std::atomic<int> otherRuns = 0;
+    AsyncTimer* other = AsyncTimerCreate(0, [&] {
+        ++otherRuns;
+        return kAsyncTimeInfinite;
+    });
+    EXPECT_TRUE(WaitUntil([&] { return otherRuns == 1; }));
+    AsyncTimerUpdate(throwing, 0);
+    EXPECT_TRUE(WaitUntil([&] { return throwingRuns == 2; }));
+    AsyncTimerDeleteCallback(throwing, nullptr);
+    AsyncTimerDeleteCallback(other, nullptr);
+    StopCore();
+    EXPECT_EQ(NetLogLines("A timer callback threw: "),
+              std::vector<std::string>(2, "A timer callback threw: no such record"));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
+#include "vnNetBase/voNetTrans.h"
 #include "vnAsyncCore/voNetClock.h"
 #include "vnNetBase/voNetCore.h"
-#include "vnNetBase/voNetTrans.h"
 
 #include <gtest/gtest.h>
 
@@ -271,6 +271,21 @@ TEST_F(NetCoreTest, TwoStartsAndOneShutdownLeaveItRunning) {
     Ngl::NetTransSend(new NoticeTrans(&fJournal, "stopped"));
     NetClientUpdate();
     EXPECT_EQ(fJournal, (std::vector<std::string>{"running:0:", "stopped:9:"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"start", "stop", "stop, wait"}));
+}
+
+// A shutdown without a start (the clean-up of an early exit) neither stops
+// the modules nor keeps the next start from starting them.
+TEST_F(NetCoreTest, AShutdownWithoutAStartLeavesTheNextStartWorking) {
+    std::vector<std::string> calls;
+    Ngl::NetClientSetModule(kNetProtocolCli2Auth,
+                            {[&] { calls.push_back("start"); },
+                             [&](bool wait) { calls.push_back(wait ? "stop, wait" : "stop"); }});
+    NetClientDestroy(true);
+    NetClientDestroy(false);
+    EXPECT_TRUE(calls.empty());
+    NetClientInitialize();
+    NetClientDestroy(true);
     EXPECT_EQ(calls, (std::vector<std::string>{"start", "stop", "stop, wait"}));
 }
 

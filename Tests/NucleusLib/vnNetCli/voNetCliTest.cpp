@@ -451,6 +451,9 @@ TEST_F(NetCliTest, HandshakeSplitByTcpWaitsForItsOtherByte) {
     }
     listener.Send(Conn(listener), Bytes({2}));
     ASSERT_TRUE(owner.WaitForEncrypt());
+    // Under the owner's lock: the listener's close at the end of the test
+    // reaches the owner on a pool thread.
+    std::lock_guard lock(owner.fMutex);
     EXPECT_EQ(owner.fDisconnects, 0);
 }
 

@@ -27,9 +27,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace test {
 namespace {
@@ -191,6 +193,29 @@ TEST_F(ResPatcherTest, ProgressTicksMoveTheOperationOnlyWithATotal) {
     EXPECT_EQ(op->GetProgress(), 500.f);
     EXPECT_EQ(op->GetStatusText(), "900 B / 0 B");
     EXPECT_EQ(op->GetInfoText(), "idle");
+}
+
+// The updater's worker names each file it starts to download while the
+// display reads the operation's texts on the main thread.
+TEST_F(ResPatcherTest, TitlesSetOnTheWorkerReachTheDisplayWhole) {
+    voResPatcher::UpdateState state;
+    state.fProgress = fProgressMgr->RegisterOperation(0.f, nullptr, voProgressMgr::kUpdateText);
+    voOperationProgress* op = state.fProgress.get();
+    std::atomic<int> reads = 0;
+    std::thread worker([&] {
+        // Renames until the display has read a good number of times.
+        for (int i = 0; reads < 2000 || i < 10; ++i)
+            voResPatcher::OnFileDownloadBegin(&state, ST::format("dat/File{}.txt", i % 10));
+        voResPatcher::OnFileDownloadBegin(&state, "dat/Last.txt");
+    });
+    for (; reads < 2000; ++reads) {
+        const ST::string title = op->GetTitle();
+        EXPECT_TRUE(title.empty() || (title.starts_with("Downloading File") &&
+                                      title.ends_with(".txt...") && title.size() == 24))
+            << title.c_str();
+    }
+    worker.join();
+    EXPECT_EQ(op->GetTitle(), "Downloading Last.txt...");
 }
 
 TEST_F(ResPatcherTest, ADownloadedPageReplacesTheRegisteredOneOnTheMainThread) {

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -312,18 +313,16 @@ TEST_F(AuthTest, APlayerNameWithAnUnpairedSurrogateArrivesWithAReplacement) {
 TEST_F(AuthTest, LoginAfterReconnectUsesTheNewChallenge) {
     fPeer.AddAccount("player@example.com", "pw");
     ASSERT_TRUE(ConnectAndWait());
-    // The first log-in waits for its reply while the connection drops.
+    // The first log-in waits for its reply while the connection drops. Its
+    // callback runs at the latest when the net core stops, so what it
+    // writes outlives this test's frame.
     fPeer.SetHandler(kCli2Auth_AcctLoginRequest, [](LoopbackServer::ConnId, const ChannelMsg&) {});
-    bool done = false;
-    ENetError result = kNetPending;
+    auto first = std::make_shared<std::optional<ENetError>>();
     ShaDigest hash;
     NetCliAuthHashAccountPassword("player@example.com", "pw", hash);
     NetCliAuthLoginRequest("player@example.com", hash, u"", u"linux",
-                           [&](ENetError r, const voUUID&, uint32_t, uint32_t,
-                               const NetCliAuthPlayerInfo[], uint32_t) {
-                               done = true;
-                               result = r;
-                           });
+                           [first](ENetError r, const voUUID&, uint32_t, uint32_t,
+                                   const NetCliAuthPlayerInfo[], uint32_t) { *first = r; });
     ASSERT_TRUE(PumpUntil([&] { return !fPeer.Messages(kCli2Auth_AcctLoginRequest).empty(); }));
     fPeer.SetHandler(kCli2Auth_AcctLoginRequest, nullptr);
     fPeer.CloseAll();
@@ -336,8 +335,12 @@ TEST_F(AuthTest, LoginAfterReconnectUsesTheNewChallenge) {
     ASSERT_GE(logins.size(), 2u);
     EXPECT_NE(logins.front().conn, logins.back().conn);
     EXPECT_NE(logins.front().msg.U32(1), logins.back().msg.U32(1));
-    // The one sent before the drop keeps waiting for its reply.
-    EXPECT_FALSE(done);
+    // The one sent before the drop keeps waiting for its reply, until the
+    // stop completes it.
+    EXPECT_FALSE(first->has_value());
+    Stop();
+    EXPECT_EQ(*first, kNetErrRemoteShutdown);
+    Start(true);
 }
 
 TEST_F(AuthTest, SetPlayerNeverTimesOut) {
@@ -472,6 +475,32 @@ TEST_F(AuthTest, DroppedConnectionRetriesWhileHeardThenGivesUp) {
     const size_t accepted = fPeer.AcceptedCount();
     EXPECT_GE(accepted, 3u);
     EXPECT_LE(accepted, 9u);
+}
+
+// The server drops the connection while the client gives it up: whichever
+// comes first, the connection ends once (the waiting shutdown returns, so its
+// object is gone) and never reconnects. The give-up is started at a range of
+// moments around the drop, so that some land while the disconnect is being
+// handled.
+TEST_F(AuthTest, AConnectionGivenUpWhileTheServerDropsItEndsOnce) {
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(ConnectAndWait());
+        const size_t accepted = fPeer.AcceptedCount();
+        fPeer.CloseAll();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(round * 5);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+        NetCliAuthDisconnect();
+        Stop(); // returns once the connection object is gone
+        EXPECT_EQ(fPeer.AcceptedCount(), accepted);
+        EXPECT_LE(fErrors.Count(kNetErrDisconnected), 1u);
+        {
+            std::lock_guard lock(fErrors.mutex);
+            fErrors.list.clear();
+        }
+        Start(true);
+    }
 }
 
 TEST_F(AuthTest, AnEmptyAddressListDoesNothing) {

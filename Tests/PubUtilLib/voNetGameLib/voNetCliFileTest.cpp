@@ -212,10 +212,12 @@ TEST_F(FileTest, AMalformedManifestFailsTheRequestAndDropsTheConnection) {
         // acknowledgement still being written with it.
         const bool acked = fPeer.WaitForMessage(kCli2File_ManifestEntryAck, acks + 1,
                                                 c.expected == ::kNetSuccess ? 5000ms : 500ms);
-        if (c.expected == ::kNetSuccess)
+        if (c.expected == ::kNetSuccess) {
             ASSERT_TRUE(acked);
-        if (acked)
+        }
+        if (acked) {
             EXPECT_EQ(GetInt(LastOf(kCli2File_ManifestEntryAck).data() + 12, 4), 9u);
+        }
         if (c.expected == ::kNetErrInternalError) {
             EXPECT_EQ(RefusalLines().size(), refusals + 1);
             ASSERT_TRUE(fPeer.WaitForAccepted(accepted + 1)); // dropped, then reconnected

@@ -207,13 +207,25 @@ TEST_F(GameConnectionTest, DisconnectReportsNothingButTheLocalPlayerStillLeaves)
 }
 
 TEST_F(GameConnectionTest, AFailedConnectIsReportedOnce) {
-    SetClientPort(LoopbackServer::UnusedPort());
-    NetCliGameStartConnect(kLoopbackHost);
-    ASSERT_TRUE(PumpUntil([&] { return fErrors.Size() > 0; }));
-    PumpFor(50ms);
-    EXPECT_EQ(fErrors.Count(kNetProtocolCli2Game, kNetErrConnectFailed), 1u);
-    EXPECT_EQ(fErrors.Size(), 1u);
-    EXPECT_TRUE(fGameMgrMsgs.empty());
+    struct Case {
+        const char* fName;
+        bool fCoreStopped; // the connect then fails inside the call that starts it
+    };
+    for (const Case& c : {Case{"refused", false}, Case{"network core stopped", true}}) {
+        SCOPED_TRACE(c.fName);
+        if (c.fCoreStopped)
+            AsyncCoreDestroy(30000);
+        else
+            SetClientPort(LoopbackServer::UnusedPort());
+        NetCliGameStartConnect(kLoopbackHost);
+        ASSERT_TRUE(PumpUntil([&] { return fErrors.Size() > 0; }));
+        PumpFor(50ms);
+        EXPECT_EQ(fErrors.Count(kNetProtocolCli2Game, kNetErrConnectFailed), 1u);
+        EXPECT_EQ(fErrors.Size(), 1u);
+        EXPECT_TRUE(fGameMgrMsgs.empty());
+        std::lock_guard lock(fErrors.mutex);
+        fErrors.list.clear();
+    }
 }
 
 TEST_F(GameConnectionTest, ANewConnectGivesTheOldOneUpWithoutAReport) {

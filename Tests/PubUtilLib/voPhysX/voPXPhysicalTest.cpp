@@ -36,6 +36,7 @@
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace voSimDefs;
 using Props = voSimulationInterface;
@@ -748,11 +749,14 @@ TEST_F(PhysicalPageTest, ImpactsNeedTheSpeedAndFallBackToTheOtherGroup) {
     std::vector<std::string> heard;
     // Group 0 has impact sounds against surfaces 0 to 2 only; group 1 is
     // of surface 3 and has one against surface 0.
-    const voKey none;
     Group(p[0], 0, {Sound("a0", heard), Sound("a1", heard), Sound("a2", heard)}, {});
     Group(p[1], 3, {Sound("b0", heard)}, {});
     Group(p[2], 1, {}, {});
-    Group(p[3], 2, {none, Sound("d1", heard)}, {});
+    Group(p[3], 2, {Sound("d0", heard), Sound("d1", heard)}, {});
+    // A pair's first body is the one whose key record comes first in memory,
+    // whichever way round the contact names them, so which of two groups
+    // that both have a sound plays depends on where their keys were made.
+    const bool firstIsP0 = std::less<const void*>()(&*p[0]->GetKey(), &*p[3]->GetKey());
     voPhysicsSoundMgr sounds;
     struct Case {
         voPXPhysical* a;
@@ -763,7 +767,9 @@ TEST_F(PhysicalPageTest, ImpactsNeedTheSpeedAndFallBackToTheOtherGroup) {
         {p[0], p[1], 20.f, {"b0 play"}}, // a has none against 3: b plays
         {p[1], p[0], 20.f, {"b0 play"}}, // either way round
         {p[0], p[1], 19.9f, {}},         // too slow
-        {p[0], p[3], 25.f, {"a2 play"}}, // the first group plays when it can
+        // both have one: the pair's first group plays
+        {p[0], p[3], 25.f, {firstIsP0 ? "a2 play" : "d0 play"}},
+        {p[3], p[0], 25.f, {firstIsP0 ? "a2 play" : "d0 play"}},
         {p[2], p[3], 25.f, {"d1 play"}}, // surface 1 against group 3's list
     };
     for (const Case& c : cases) {

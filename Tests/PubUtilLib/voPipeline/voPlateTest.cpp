@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,6 +113,10 @@ protected:
         TestResMgrFixture::TearDown();
     }
 
+    // A handle a plate clears when it goes: one of the fixture's, since the
+    // plates a test leaves go in TearDown, after the test's own frame.
+    voPlate*& Handle() { return fHandles.emplace_back(nullptr); }
+
     std::vector<voPlate*> Order() const {
         std::vector<voPlate*> out;
         for (voPlate* p = fPlates->GetFirstPlate(); p; p = p->GetNext())
@@ -121,13 +126,16 @@ protected:
 
     crG3DDeviceModeRecord fMode = Mode(800, 600);
     std::unique_ptr<TestPipeline> fPipe;
+    std::deque<voPlate*> fHandles; // outlives fPlates: declared first
     std::unique_ptr<voPlateManager> fPlates = std::make_unique<voPlateManager>(nullptr);
 };
 
 // ---- Depth order and placement ---------------------------------------------
 
 TEST_F(PlateTest, PlatesKeepDecreasingDepthOrder) {
-    voPlate *a = nullptr, *b = nullptr, *c = nullptr;
+    voPlate*& a = Handle();
+    voPlate*& b = Handle();
+    voPlate*& c = Handle();
     fPlates->CreatePlate(&a);
     fPlates->CreatePlate(&b);
     fPlates->CreatePlate(&c);
@@ -192,7 +200,7 @@ TEST_F(PlateTest, SizeScalesByDepthAndAspect) {
         EXPECT_EQ(plate, nullptr);
     }
     // Pixel placement: 200 x 150 pixels is a quarter of each span.
-    voPlate* plate = nullptr;
+    voPlate*& plate = Handle();
     fPlates->CreatePlate(&plate);
     fPlates->SetPlatePixelSize(plate, 200, 150);
     fPlates->SetPlateScreenPos(plate, 600, 150);
@@ -202,7 +210,7 @@ TEST_F(PlateTest, SizeScalesByDepthAndAspect) {
     EXPECT_FLOAT_EQ(plate->GetTransform().fMap[1][3], -0.5f);
 
     // The sized forms of CreatePlate, at depth 1.
-    voPlate* placed = nullptr;
+    voPlate*& placed = Handle();
     fPlates->CreatePlate(&placed, 0.25f, 0.5f, 1.0f, 0.5f);
     const crMatrix44& m = placed->GetTransform();
     EXPECT_EQ(
@@ -211,7 +219,8 @@ TEST_F(PlateTest, SizeScalesByDepthAndAspect) {
 }
 
 TEST_F(PlateTest, DestroyingNullsHandlesAndTheManagerTakesTheRest) {
-    voPlate *a = nullptr, *b = nullptr;
+    voPlate*& a = Handle();
+    voPlate*& b = Handle();
     voGraphPlate* g = nullptr;
     fPlates->CreatePlate(&a);
     fPlates->CreatePlate(&b);
@@ -239,7 +248,7 @@ TEST_F(PlateTest, DestroyingNullsHandlesAndTheManagerTakesTheRest) {
 // ---- Materials and images ----------------------------------------------------
 
 TEST_F(PlateTest, BlankPlateHasAWhiteImageAndItsOwnMaterial) {
-    voPlate* plate = nullptr;
+    voPlate*& plate = Handle();
     fPlates->CreatePlate(&plate);
     plate->SetOpacity(0.25f);
     // An empty name, and a name the resource file lacks, both give the blank
@@ -279,7 +288,7 @@ TEST_F(PlateTest, BlankPlateHasAWhiteImageAndItsOwnMaterial) {
 }
 
 TEST_F(PlateTest, ResourceImageIsCopiedAndReloaded) {
-    voPlate* plate = nullptr;
+    voPlate*& plate = Handle();
     fPlates->CreatePlate(&plate);
     ASSERT_TRUE(plate->CreateFromResource("pattern.png"));
     const voMipmap* source = voClientResMgr::Instance().getResource("pattern.png");
@@ -308,7 +317,7 @@ TEST_F(PlateTest, ResourceImageIsCopiedAndReloaded) {
 }
 
 TEST_F(PlateTest, LocalMaterialGoesWithItsPlateAndSharedOneIsReleased) {
-    voPlate* plate = nullptr;
+    voPlate*& plate = Handle();
     fPlates->CreatePlate(&plate);
     plate->CreateMaterial(8, 8, false);
     voKey localKey = plate->GetMaterial()->GetKey();
@@ -465,7 +474,9 @@ protected:
 };
 
 TEST_F(DrawnPlateTest, NearerPlatesCoverFartherOnesAndHiddenOnesDrawNothing) {
-    voPlate *far = nullptr, *near = nullptr, *hidden = nullptr;
+    voPlate*& far = Handle();
+    voPlate*& near = Handle();
+    voPlate*& hidden = Handle();
     fPlates->CreatePlate(&near);
     fPlates->CreatePlate(&far);
     fPlates->CreatePlate(&hidden);
