@@ -10,6 +10,8 @@
 #include "voMessage/voAgeLoadedMsg.h"
 #include "voResMgr/voResManager.h"
 
+#include "Benchmarks/support/LeastTimeReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -124,3 +126,9 @@ void BM_RankingPass(benchmark::State& state) {
 BENCHMARK(BM_RankingPass)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+int main(int argc, char** argv) {
+    FloorRatioReporter reporter(
+        {{"audio ranking pass", "sort of the ranks", "BM_RankingPass", ""}});
+    return RunBenchmarksWith(argc, argv, reporter);
+}

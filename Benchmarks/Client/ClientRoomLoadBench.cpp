@@ -218,22 +218,12 @@ void BM_PageInRoomsDirectly(benchmark::State& state) {
 }
 BENCHMARK(BM_PageInRoomsDirectly)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-class RoomLoadReporter : public LeastTimeReporter {
-protected:
-    void PrintRatios() override {
-        const double client = Least("BM_ClientLoadsAge");
-        const double floor = Least("BM_PageInRoomsDirectly");
-        if (client > 0. && floor > 0.)
-            std::printf("an age of %d rooms of %d objects through the client's queue: %.2fx "
-                        "paging the same rooms in with PageInRoom directly\n",
-                        kRooms, kObjectsPerRoom, client / floor);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    RoomLoadReporter reporter;
+    FloorRatioReporter reporter(
+        {{"client room load of 100 rooms of 100 objects", "PageInRoom directly",
+          "BM_ClientLoadsAge", "BM_PageInRoomsDirectly"}});
     const int result = RunBenchmarksWith(argc, argv, reporter);
     std::error_code ec;
     std::filesystem::current_path("/", ec);

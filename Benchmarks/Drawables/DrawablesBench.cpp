@@ -139,33 +139,13 @@ void BM_SetTransform(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * kSpans);
 }
 
-// The console table, then the least ratio of each measurement.
-class FloorReporter : public LeastTimeReporter {
-protected:
-    void OnRun(const Run& run) override {
-        const auto ratio = run.counters.find("ratio");
-        if (ratio == run.counters.end())
-            return;
-        double& least = fRatios[run.run_name.function_name];
-        if (least == 0. || ratio->second < least)
-            least = ratio->second;
-    }
-    void PrintRatios() override {
-        std::printf("\nRatio to the floor (same run, least over the repetitions):\n");
-        for (const auto& [name, ratio] : fRatios)
-            std::printf("  %-18s %10.2f\n", name.c_str(), ratio);
-    }
-
-private:
-    std::map<std::string, double> fRatios;
-};
-
 } // namespace
 
 BENCHMARK(BM_ReadDrawable)->UseManualTime()->Repetitions(3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetTransform)->UseManualTime()->Repetitions(3)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    FloorReporter reporter;
+    FloorRatioReporter reporter({{"BM_ReadDrawable", "raw byte read", "BM_ReadDrawable", ""},
+                                 {"BM_SetTransform", "matrix copy", "BM_SetTransform", ""}});
     return RunBenchmarksWith(argc, argv, reporter);
 }

@@ -181,7 +181,7 @@ BENCHMARK(BM_PlainLoop)->Repetitions(5)->ReportAggregatesOnly(false);
 } // namespace
 
 int main(int argc, char** argv) {
-    FrameOverFloorReporter reporter("BM_MarkerFrame", "BM_PlainLoop", "marker frame of 500 markers",
-                                    "the plain loop");
+    FloorRatioReporter reporter(
+        {{"marker frame of 500 markers", "plain loop", "BM_MarkerFrame", "BM_PlainLoop"}});
     return RunBenchmarksWith(argc, argv, reporter);
 }

@@ -73,19 +73,10 @@ void BM_PlainCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
-class FloorReporter : public LeastTimeReporter {
-protected:
-    void PrintRatios() override {
-        const double m = Least("BM_Yuv420ToRgba"), f = Least("BM_PlainCopy");
-        if (m <= 0. || f <= 0.)
-            return;
-        std::printf("\nRatio to the floor (same run):\n  Yuv420ToRgba / plain copy %8.3f\n", m / f);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    FloorReporter reporter;
+    FloorRatioReporter reporter(
+        {{"YUV 4:2:0 to RGBA", "plain copy", "BM_Yuv420ToRgba", "BM_PlainCopy"}});
     return RunBenchmarksWith(argc, argv, reporter);
 }

@@ -113,21 +113,10 @@ void BM_PlainVertexWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainVertexWrite)->Unit(benchmark::kMicrosecond);
 
-class QuadsReporter : public LeastTimeReporter {
-protected:
-    void PrintRatios() override {
-        const double fill = Least("BM_FillParticleQuads");
-        const double floor = Least("BM_PlainVertexWrite");
-        if (fill > 0. && floor > 0.)
-            std::printf("Quads of 5,000 particles: %.2fx writing the same vertex bytes in a "
-                        "plain loop\n",
-                        fill / floor);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    QuadsReporter reporter;
+    FloorRatioReporter reporter({{"quads of 5,000 particles", "plain vertex writes",
+                                  "BM_FillParticleQuads", "BM_PlainVertexWrite"}});
     return RunBenchmarksWith(argc, argv, reporter);
 }

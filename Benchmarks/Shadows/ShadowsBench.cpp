@@ -328,20 +328,10 @@ void BM_PlainLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
-class FloorReporter : public LeastTimeReporter {
-protected:
-    void PrintRatios() override {
-        const double m = Least("BM_ShadowMastersFrame"), f = Least("BM_PlainLoop");
-        if (m <= 0. || f <= 0.)
-            return;
-        std::printf("\nRatio to the floor (same run):\n  shadow masters frame / plain loop %8.3f\n",
-                    m / f);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    FloorReporter reporter;
+    FloorRatioReporter reporter(
+        {{"shadow masters frame", "plain loop", "BM_ShadowMastersFrame", "BM_PlainLoop"}});
     return RunBenchmarksWith(argc, argv, reporter);
 }

@@ -7,6 +7,8 @@
 #include "CoreLib/voRandom.h"
 #include "voDrawable/voGBufferGroup.h"
 
+#include "Benchmarks/support/LeastTimeReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -144,3 +146,9 @@ void BM_EncodeGroup(benchmark::State& state) {
 BENCHMARK(BM_EncodeGroup)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+int main(int argc, char** argv) {
+    FloorRatioReporter reporter({{"span decode group", "raw bytes", "BM_DecodeGroup", ""},
+                                 {"span encode group", "raw bytes", "BM_EncodeGroup", ""}});
+    return RunBenchmarksWith(argc, argv, reporter);
+}

@@ -145,19 +145,9 @@ void BM_LoopBounds(benchmark::State& state) {
 }
 BENCHMARK(BM_LoopBounds)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
-class FloorReporter : public LeastTimeReporter {
-protected:
-    void PrintRatios() override {
-        const double m = Least("BM_Traversal"), f = Least("BM_LoopBounds");
-        if (m <= 0. || f <= 0.)
-            return;
-        std::printf("\nRatio to the floor (same run):\n  traversal / loop %8.3f\n", m / f);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    FloorReporter reporter;
+    FloorRatioReporter reporter({{"traversal", "loop", "BM_Traversal", "BM_LoopBounds"}});
     return RunBenchmarksWith(argc, argv, reporter);
 }
