@@ -15,13 +15,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 class LeastTimeReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal, so that a program's output read from a
+    // file (as scripts/bench does) is plain text.
+    LeastTimeReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0)
