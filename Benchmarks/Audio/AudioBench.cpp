@@ -2,10 +2,12 @@
 // may hold a device source, on OpenAL Soft's null back-end. The floor, timed
 // in the same iterations so that the figure holds on a busy machine, does
 // what the pass must for the same sounds over a plain array: each one's
+// update (a call to its device, which the pass must make for every sound),
 // squared distance, range test, distance attenuation and rank, the ranked
-// ones sorted best first, each one's volume handed to its device through a
-// virtual call, and the debug display's last 32 lines formatted (the lines
-// it keeps). "ratio" is pass time over floor time.
+// ones sorted best first, each one's volume handed to its device, and the
+// debug display's last 32 lines formatted (the lines it keeps). The device
+// calls go through a pointer the compiler cannot see through, as a sound's
+// do. "ratio" is pass time over floor time.
 #include "vnMessage/voAudioSysMsg.h"
 #include "voAudio/voAudioCreatable.h"
 #include "voAudio/voAudioSystem.h"
@@ -119,11 +121,12 @@ struct PlainRanked {
     float rank;
 };
 
-// Where the floor's volumes go, through a call the compiler cannot see
-// through, as a sound's device volume does.
+// The floor's device: each sound's update and volume go to it through a
+// virtual call, as a sound's do.
 class VolumeSink {
 public:
     virtual ~VolumeSink() = default;
+    virtual void Update(PlainSound& sound) { benchmark::DoNotOptimize(sound.soft); }
     virtual void SetVolume(float volume) { benchmark::DoNotOptimize(volume); }
 };
 
@@ -155,6 +158,7 @@ void BM_RankingPass(benchmark::State& state) {
         const auto s0 = Clock::now();
         ranked.clear();
         for (PlainSound& s : sounds) {
+            sink->Update(s);
             const double dx = double(s.pos.fX) - f.fListener.fX;
             const double dy = double(s.pos.fY) - f.fListener.fY;
             const double dz = double(s.pos.fZ) - f.fListener.fZ;

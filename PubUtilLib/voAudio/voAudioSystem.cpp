@@ -1,5 +1,6 @@
 #include "voAudio/voAudioSystem.h"
 
+#include "vnKeyedObject/voKeyImp.h"
 #include "vnMessage/voAudioSysMsg.h"
 #include "vnMessage/voRefMsg.h"
 #include "vnTimer/crTimer.h"
@@ -535,9 +536,11 @@ void voAudioSystem::IUpdateSoftSounds(const crPoint3& listenerPos) {
     for (size_t i = 0; i < fActiveSofts.size(); ++i) {
         const voSoftSound& entry = fActiveSofts[i];
         // Looked up in step 1 or 2; skipped should its object have gone
-        // since (the key no longer names it).
+        // since (the key no longer names it). Keys are voKeyImp records (the
+        // one implementation), so the object is read without a virtual call.
         voSound* sound = fRankedSounds[i];
-        if (!entry.fSoundKey || entry.fSoundKey->ObjectIsLoaded() != sound)
+        const auto* key = static_cast<const voKeyImp*>(entry.fSoundKey.GetKeyData());
+        if (!key || key->voKeyImp::ObjectIsLoaded() != sound)
             continue;
         const bool best = count < fMaxNumSounds;
         const bool show = shown();

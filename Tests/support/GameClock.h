@@ -8,8 +8,9 @@
 // ones are smoothed. All clocks of a process move the one timer.
 //
 // A clock made with kRawToo moves the timer's raw clock (its GetSeconds) by
-// the same steps, for code that times itself on the raw clock; the jump at
-// its making leaves the raw clock alone.
+// the same steps, for code that times itself on the raw clock. Making one
+// moves the raw clock a second on, so that no later reading is the 0 of the
+// process's first one (which such code may take for "never").
 #pragma once
 
 namespace test {
