@@ -10,35 +10,45 @@
 // The stored words are little-endian and are read straight into memory.
 static_assert(std::endian::native == std::endian::little);
 
-crBitVector::crBitVector(const crBitVector& other) : fNumBitVectors(other.fNumBitVectors) {
-    if (fNumBitVectors) {
-        fBitVectors = std::make_unique<uint32_t[]>(fNumBitVectors);
-        std::copy_n(other.fBitVectors.get(), fNumBitVectors, fBitVectors.get());
-    }
+crBitVector::crBitVector(const crBitVector& other) {
+    IGrow(other.fNumBitVectors);
+    std::copy_n(other.fBitVectors, other.fNumBitVectors, fBitVectors);
+}
+
+crBitVector::~crBitVector() {
+    IRelease();
 }
 
 crBitVector& crBitVector::operator=(const crBitVector& other) {
     if (this == &other)
         return *this;
-    if (fNumBitVectors < other.fNumBitVectors) {
-        fBitVectors = std::make_unique<uint32_t[]>(other.fNumBitVectors);
-        fNumBitVectors = other.fNumBitVectors;
-    } else {
-        std::fill_n(fBitVectors.get(), fNumBitVectors, 0u);
-    }
-    if (other.fNumBitVectors)
-        std::copy_n(other.fBitVectors.get(), other.fNumBitVectors, fBitVectors.get());
+    IGrow(other.fNumBitVectors);
+    std::fill_n(fBitVectors, fNumBitVectors, 0u);
+    std::copy_n(other.fBitVectors, other.fNumBitVectors, fBitVectors);
     return *this;
+}
+
+void crBitVector::IRelease() {
+    if (IOnHeap())
+        delete[] fBitVectors;
+    fBitVectors = nullptr;
+    fNumBitVectors = 0;
 }
 
 void crBitVector::IGrow(uint32_t count) {
     if (count <= fNumBitVectors)
         return;
-    // make_unique value-initialises, so the new words start at zero.
-    auto words = std::make_unique<uint32_t[]>(count);
-    if (fNumBitVectors)
-        std::copy_n(fBitVectors.get(), fNumBitVectors, words.get());
-    fBitVectors = std::move(words);
+    if (count <= kInlineWords) {
+        // From none or the inline words to more inline words.
+        std::fill(fInline + fNumBitVectors, fInline + count, 0u);
+        fBitVectors = fInline;
+        fNumBitVectors = count;
+        return;
+    }
+    auto* words = new uint32_t[count](); // value-initialised: the new words start at zero
+    std::copy_n(fBitVectors, fNumBitVectors, words);
+    IRelease();
+    fBitVectors = words;
     fNumBitVectors = count;
 }
 
@@ -91,27 +101,26 @@ crBitVector& crBitVector::RemoveBit(uint32_t which) {
 }
 
 crBitVector& crBitVector::Clear() {
-    std::fill_n(fBitVectors.get(), fNumBitVectors, 0u);
+    std::fill_n(fBitVectors, fNumBitVectors, 0u);
     return *this;
 }
 
 crBitVector& crBitVector::Set(int upToBit) {
     if (upToBit < 0) {
-        std::fill_n(fBitVectors.get(), fNumBitVectors, ~0u);
+        std::fill_n(fBitVectors, fNumBitVectors, ~0u);
         return *this;
     }
     uint32_t last = static_cast<uint32_t>(upToBit);
     uint32_t lastWord = last >> 5;
     IGrow(lastWord + 1);
-    std::fill_n(fBitVectors.get(), lastWord, ~0u);
+    std::fill_n(fBitVectors, lastWord, ~0u);
     uint32_t topBit = last & 31;
     fBitVectors[lastWord] |= topBit == 31 ? ~0u : ((1u << (topBit + 1)) - 1);
     return *this;
 }
 
 void crBitVector::Reset() {
-    fBitVectors.reset();
-    fNumBitVectors = 0;
+    IRelease();
 }
 
 bool crBitVector::Empty() const {
@@ -191,9 +200,16 @@ void crBitVector::SetNumBitVectors(uint32_t count) {
         Reset();
         return;
     }
-    auto words = std::make_unique<uint32_t[]>(count);
-    std::copy_n(fBitVectors.get(), count, words.get());
-    fBitVectors = std::move(words);
+    if (!IOnHeap()) {
+        fNumBitVectors = count; // fewer inline words; IGrow zeroes them again
+        return;
+    }
+    // Shorter storage of exactly count words: the inline words when they
+    // are enough.
+    uint32_t* words = count <= kInlineWords ? fInline : new uint32_t[count];
+    std::copy_n(fBitVectors, count, words);
+    IRelease();
+    fBitVectors = words;
     fNumBitVectors = count;
 }
 
@@ -223,19 +239,19 @@ bool crBitVector::Read(crStream* stream) {
     // holds before a single word is allocated for it.
     if (!crCheckedReader(stream).Fits(count, sizeof(uint32_t)))
         return false;
-    auto words = std::make_unique<uint32_t[]>(count);
+    IGrow(count);
     uint32_t bytes = count * static_cast<uint32_t>(sizeof(uint32_t));
-    if (stream->Read(bytes, words.get()) != bytes)
+    if (stream->Read(bytes, fBitVectors) != bytes) {
+        Reset();
         return false;
-    fBitVectors = std::move(words);
-    fNumBitVectors = count;
+    }
     return true;
 }
 
 void crBitVector::Write(crStream* stream) const {
     stream->WriteLE32(fNumBitVectors);
     if (fNumBitVectors)
-        stream->WriteLE32(fNumBitVectors, fBitVectors.get());
+        stream->WriteLE32(fNumBitVectors, fBitVectors);
 }
 
 int crBitIterator::ISetFrom(uint32_t vec, uint32_t bit) {

@@ -22,7 +22,7 @@ class crBitVector {
 public:
     crBitVector() = default;
     crBitVector(const crBitVector& other);
-    virtual ~crBitVector() = default;
+    virtual ~crBitVector();
 
     // Assigning a vector to a longer one zeroes the extra words and keeps
     // them, so the target may end with more words than the source.
@@ -81,8 +81,19 @@ public:
     void Write(crStream* stream) const;
 
 private:
-    std::unique_ptr<uint32_t[]> fBitVectors; // null when there are no words
+    // Most vectors (command bits, visibility sets, small flag sets) need a
+    // word or two; those live inside the vector, so that making one costs
+    // no allocation. Longer ones own heap storage of exactly their length.
+    static constexpr uint32_t kInlineWords = 2;
+    bool IOnHeap() const { return fNumBitVectors > kInlineWords; }
+    // Frees heap storage; the vector is then empty.
+    void IRelease();
+
+    // fNumBitVectors words: null when there are none, fInline for up to
+    // kInlineWords, else owned heap storage.
+    uint32_t* fBitVectors = nullptr;
     uint32_t fNumBitVectors = 0;
+    uint32_t fInline[kInlineWords] = {};
 };
 
 class crBitIterator {

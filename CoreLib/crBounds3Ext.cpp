@@ -93,7 +93,10 @@ void crBounds3Ext::InscribeSphere() {
 uint32_t crBounds3Ext::IAxesFromMinsMaxs(const crMatrix44* m) {
     crVector3 d = fMaxs - fMins;
     uint32_t flat = 0;
-    fCorner = m ? *m * fMins : fMins;
+    // An edge runs along one axis, so through the matrix it is that axis's
+    // column scaled by its length: three products, not a full transform.
+    const bool moved = m && !(m->fFlags & crMatrix44::kIsIdent);
+    fCorner = moved ? *m * fMins : fMins;
     for (int i = 0; i < 3; i++) {
         float extent = d[i];
         if (extent < 1e-5f) {
@@ -101,8 +104,14 @@ uint32_t crBounds3Ext::IAxesFromMinsMaxs(const crMatrix44* m) {
             flat |= IFlatFlag(i);
         }
         crVector3 axis;
-        axis[i] = extent;
-        fAxes[i] = m ? *m * axis : axis;
+        if (moved) {
+            axis.fX = m->fMap[0][i] * extent;
+            axis.fY = m->fMap[1][i] * extent;
+            axis.fZ = m->fMap[2][i] * extent;
+        } else {
+            axis[i] = extent;
+        }
+        fAxes[i] = axis;
     }
     return flat;
 }

@@ -20,49 +20,14 @@ bool crCheckedReader::Fits(uint64_t count, uint32_t bytesEach) const {
     return bytesEach == 0 || count <= Left() / bytesEach;
 }
 
-bool crCheckedReader::Byte(uint8_t* value) {
-    if (Left() < 1)
-        return false;
-    *value = fStream->ReadByte();
-    return true;
-}
-
-bool crCheckedReader::LE16(uint16_t* value) {
-    if (Left() < 2)
-        return false;
-    *value = fStream->ReadLE16();
-    return true;
-}
-
-bool crCheckedReader::LE32(uint32_t* value) {
-    if (Left() < 4)
-        return false;
-    *value = fStream->ReadLE32();
-    return true;
-}
-
-bool crCheckedReader::Float(float* value) {
-    if (Left() < 4)
-        return false;
-    *value = fStream->ReadLEFloat();
-    return true;
-}
-
-bool crCheckedReader::Double(double* value) {
-    if (Left() < 8)
-        return false;
-    *value = fStream->ReadLEDouble();
-    return true;
-}
-
 bool crCheckedReader::Bytes(uint32_t count, void* buffer) {
-    if (Left() < count)
+    if (!Has(count))
         return false;
-    return count == 0 || fStream->Read(count, buffer) == count;
+    return count == 0 || fStream->ReadBytes(count, buffer) == count;
 }
 
 bool crCheckedReader::Skip(uint32_t count) {
-    if (Left() < count)
+    if (!Has(count))
         return false;
     fStream->Skip(count);
     return true;

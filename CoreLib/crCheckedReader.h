@@ -12,11 +12,10 @@
 // besides it; it is cheap to make one on the stack for each record.
 #pragma once
 
+#include "CoreLib/crStream.h"
 #include "CoreLib/stString.h"
 
 #include <cstdint>
-
-class crStream;
 
 class crCheckedReader {
 public:
@@ -33,12 +32,38 @@ public:
     // and pass.
     bool Fits(uint64_t count, uint32_t bytesEach) const;
 
-    // Values, little-endian
-    bool Byte(uint8_t* value);
-    bool LE16(uint16_t* value);
-    bool LE32(uint32_t* value);
-    bool Float(float* value);
-    bool Double(double* value);
+    // Values, little-endian. Bytes in the stream's read window are there
+    // without asking the stream for its size; the others are asked for.
+    bool Byte(uint8_t* value) {
+        if (!Has(1))
+            return false;
+        *value = fStream->ReadByte();
+        return true;
+    }
+    bool LE16(uint16_t* value) {
+        if (!Has(2))
+            return false;
+        *value = fStream->ReadLE16();
+        return true;
+    }
+    bool LE32(uint32_t* value) {
+        if (!Has(4))
+            return false;
+        *value = fStream->ReadLE32();
+        return true;
+    }
+    bool Float(float* value) {
+        if (!Has(4))
+            return false;
+        *value = fStream->ReadLEFloat();
+        return true;
+    }
+    bool Double(double* value) {
+        if (!Has(8))
+            return false;
+        *value = fStream->ReadLEDouble();
+        return true;
+    }
     bool Bytes(uint32_t count, void* buffer);
     bool Skip(uint32_t count);
 
@@ -56,5 +81,8 @@ public:
     bool SafeWString(ST::string* text, ST::utf_validation_t validation);
 
 private:
+    // True when count bytes are left to read.
+    bool Has(uint32_t count) const { return fStream->GetWindowLeft() >= count || Left() >= count; }
+
     crStream* fStream; // not owned
 };

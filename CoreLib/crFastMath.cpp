@@ -50,15 +50,6 @@ const float crFastMath::fCosSinTable[9][2] = {
     {1.f, 0.f},
 };
 
-float crFastMath::InvSqrtAppr(float x) {
-    uint32_t bits = std::bit_cast<uint32_t>(x);
-    uint32_t exponent = (bits >> 23) & 0xFF;
-    uint32_t index = (bits >> 15) & 0x1FF;
-    uint32_t resultExp = (380u - exponent) >> 1;
-    uint32_t result = (resultExp & 0xFF) << 23 | uint32_t(statSeedTable[index]) << 15;
-    return std::bit_cast<float>(result);
-}
-
 float crFastMath::InvSqrt(float x) {
     float y = InvSqrtAppr(x);
     y = y * (3.f - x * y * y) * 0.5f;

@@ -7,6 +7,7 @@
 
 #include "CoreLib/crGeometry3.h"
 
+#include <bit>
 #include <cstdint>
 
 class crFastMath {
@@ -14,7 +15,14 @@ public:
     // Inverse square roots of positive x. InvSqrtAppr builds the result from
     // the bits of x and a seed table (relative error within about 0.33%);
     // InvSqrt refines that seed with two Newton steps.
-    static float InvSqrtAppr(float x);
+    static float InvSqrtAppr(float x) {
+        const uint32_t bits = std::bit_cast<uint32_t>(x);
+        const uint32_t exponent = (bits >> 23) & 0xFF;
+        const uint32_t index = (bits >> 15) & 0x1FF;
+        const uint32_t resultExp = (380u - exponent) >> 1;
+        const uint32_t result = (resultExp & 0xFF) << 23 | uint32_t(statSeedTable[index]) << 15;
+        return std::bit_cast<float>(result);
+    }
     static float InvSqrt(float x);
     // Scales v by InvSqrtAppr of its squared length; a zero vector stays zero.
     static void NormalizeAppr(crVector3& v);

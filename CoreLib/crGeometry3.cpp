@@ -3,9 +3,12 @@
 #include "CoreLib/crStream.h"
 
 void crScalarTriple::Read(crStream* stream) {
-    float v[3];
-    stream->ReadLEFloat(3, v);
-    Set(v[0], v[1], v[2]);
+    // One value at a time, each taken from the stream's read window without
+    // a call: read through a small array, the three would be stored one by
+    // one and loaded back two at a time, which stalls on every point.
+    fX = stream->ReadLEFloat();
+    fY = stream->ReadLEFloat();
+    fZ = stream->ReadLEFloat();
 }
 
 void crScalarTriple::Write(crStream* stream) const {

@@ -132,22 +132,6 @@ __attribute__((target("sse3"))) crMatrix44 crMatrix44::mult_sse3(const crMatrix4
     return out;
 }
 
-crPoint3 crMatrix44::operator*(const crPoint3& p) const {
-    if (fFlags & kIsIdent)
-        return p;
-    return crPoint3(fMap[0][0] * p.fX + fMap[0][1] * p.fY + fMap[0][2] * p.fZ + fMap[0][3],
-                    fMap[1][0] * p.fX + fMap[1][1] * p.fY + fMap[1][2] * p.fZ + fMap[1][3],
-                    fMap[2][0] * p.fX + fMap[2][1] * p.fY + fMap[2][2] * p.fZ + fMap[2][3]);
-}
-
-crVector3 crMatrix44::operator*(const crVector3& v) const {
-    if (fFlags & kIsIdent)
-        return v;
-    return crVector3(fMap[0][0] * v.fX + fMap[0][1] * v.fY + fMap[0][2] * v.fZ,
-                     fMap[1][0] * v.fX + fMap[1][1] * v.fY + fMap[1][2] * v.fZ,
-                     fMap[2][0] * v.fX + fMap[2][1] * v.fY + fMap[2][2] * v.fZ);
-}
-
 crMatrix44 crMatrix44::IMatrixMul34(const crMatrix44& a, const crMatrix44& b) {
     crMatrix44 out;
     for (int r = 0; r < 3; r++) {

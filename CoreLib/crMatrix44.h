@@ -58,8 +58,22 @@ struct alignas(16) crMatrix44 {
             return mult_sse3(a, b);
         return mat_mult.call(a, b);
     }
-    crPoint3 operator*(const crPoint3& p) const;
-    crVector3 operator*(const crVector3& v) const;
+    // Points and vectors, inlined: bounds and shadows take several through
+    // a matrix for every box.
+    crPoint3 operator*(const crPoint3& p) const {
+        if (fFlags & kIsIdent)
+            return p;
+        return crPoint3(fMap[0][0] * p.fX + fMap[0][1] * p.fY + fMap[0][2] * p.fZ + fMap[0][3],
+                        fMap[1][0] * p.fX + fMap[1][1] * p.fY + fMap[1][2] * p.fZ + fMap[1][3],
+                        fMap[2][0] * p.fX + fMap[2][1] * p.fY + fMap[2][2] * p.fZ + fMap[2][3]);
+    }
+    crVector3 operator*(const crVector3& v) const {
+        if (fFlags & kIsIdent)
+            return v;
+        return crVector3(fMap[0][0] * v.fX + fMap[0][1] * v.fY + fMap[0][2] * v.fZ,
+                         fMap[1][0] * v.fX + fMap[1][1] * v.fY + fMap[1][2] * v.fZ,
+                         fMap[2][0] * v.fX + fMap[2][1] * v.fY + fMap[2][2] * v.fZ);
+    }
     // The product of two affine matrices, ignoring both bottom rows and both
     // identity flags; the result has the bottom row (0, 0, 0, 1), flags 0.
     static crMatrix44 IMatrixMul34(const crMatrix44& a, const crMatrix44& b);

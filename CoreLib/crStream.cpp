@@ -33,10 +33,16 @@ void ReadArray(crStream& stream, size_t count, T* values, Decode decode) {
     uint8_t bytes[kChunkValues * Width];
     while (count > 0) {
         const size_t n = std::min(count, kChunkValues);
-        std::memset(bytes, 0, n * Width);
-        stream.Read(static_cast<uint32_t>(n * Width), bytes);
+        // A chunk in the read window is decoded where it lies; any other is
+        // read, and comes up short as 0 where its bytes are missing.
+        const uint8_t* at = stream.TakeFromWindow(static_cast<uint32_t>(n * Width));
+        if (!at) {
+            std::memset(bytes, 0, n * Width);
+            stream.Read(static_cast<uint32_t>(n * Width), bytes);
+            at = bytes;
+        }
         for (size_t i = 0; i < n; ++i)
-            values[i] = decode(bytes + i * Width);
+            values[i] = decode(at + i * Width);
         values += n;
         count -= n;
     }
@@ -78,7 +84,7 @@ uint32_t crStream::GetSizeLeft() {
 // ---------------------------------------------------------------------------
 // crStream: typed values
 
-uint8_t crStream::ReadByte() {
+uint8_t crStream::IReadByte() {
     uint8_t value = 0;
     Read(1, &value);
     return value;
@@ -104,7 +110,7 @@ void crStream::WriteBOOL(bool value) {
     WriteLE32(value ? 1u : 0u);
 }
 
-uint16_t crStream::ReadLE16() {
+uint16_t crStream::IReadLE16() {
     uint8_t bytes[2] = {};
     Read(2, bytes);
     return GetLE16(bytes);
@@ -134,7 +140,7 @@ void crStream::WriteLE16(size_t count, const int16_t* values) {
                            [](uint8_t* out, int16_t v) { PutLE16(out, static_cast<uint16_t>(v)); });
 }
 
-uint32_t crStream::ReadLE32() {
+uint32_t crStream::IReadLE32() {
     uint8_t bytes[4] = {};
     Read(4, bytes);
     return GetLE32(bytes);
@@ -164,11 +170,7 @@ void crStream::WriteLE32(size_t count, const int32_t* values) {
                            [](uint8_t* out, int32_t v) { PutLE32(out, static_cast<uint32_t>(v)); });
 }
 
-float crStream::ReadLEFloat() {
-    return std::bit_cast<float>(ReadLE32());
-}
-
-void crStream::ReadLEFloat(size_t count, float* values) {
+void crStream::IReadLEFloats(size_t count, float* values) {
     ReadArray<float, 4>(*this, count, values,
                         [](const uint8_t* in) { return std::bit_cast<float>(GetLE32(in)); });
 }
@@ -182,7 +184,7 @@ void crStream::WriteLEFloat(size_t count, const float* values) {
                          [](uint8_t* out, float v) { PutLE32(out, std::bit_cast<uint32_t>(v)); });
 }
 
-double crStream::ReadLEDouble() {
+double crStream::IReadLEDouble() {
     uint8_t bytes[8] = {};
     Read(8, bytes);
     return std::bit_cast<double>(GetLE64(bytes));
@@ -412,6 +414,13 @@ uint32_t crFileSystemStream::IFileLength(FILE* file) {
 // ---------------------------------------------------------------------------
 // crRAMStream
 
+void crRAMStream::IRefreshWindow() {
+    if (fPosition < fVector.size())
+        ISetWindow(fVector.data() + fPosition, fVector.data() + fVector.size());
+    else
+        ISetWindow(nullptr, nullptr);
+}
+
 bool crRAMStream::AtEnd() {
     return fPosition >= fVector.size();
 }
@@ -423,6 +432,7 @@ uint32_t crRAMStream::Read(uint32_t count, void* buffer) {
     if (n > 0)
         std::memcpy(buffer, fVector.data() + fPosition, n);
     fPosition += n;
+    IRefreshWindow();
     return n;
 }
 
@@ -437,23 +447,28 @@ uint32_t crRAMStream::Write(uint32_t count, const void* buffer) {
         fVector.resize(end);
     std::memcpy(fVector.data() + fPosition, buffer, count);
     fPosition += count;
+    IRefreshWindow();
     return count;
 }
 
 void crRAMStream::Skip(uint32_t delta) {
     fPosition += delta;
+    IRefreshWindow();
 }
 
 void crRAMStream::Rewind() {
     fPosition = 0;
+    IRefreshWindow();
 }
 
 void crRAMStream::FastFwd() {
     fPosition = static_cast<uint32_t>(fVector.size());
+    IRefreshWindow();
 }
 
 void crRAMStream::Truncate() {
     fVector.resize(fPosition);
+    IRefreshWindow();
 }
 
 uint32_t crRAMStream::GetEOF() {
@@ -468,26 +483,27 @@ void crRAMStream::CopyToMem(void* memory) const {
 void crRAMStream::Reset() {
     fVector.clear();
     fPosition = 0;
+    IRefreshWindow();
 }
 
 // ---------------------------------------------------------------------------
 // crReadOnlyStream
 
 crReadOnlyStream::crReadOnlyStream(int size, const void* data)
-    : fStart(static_cast<const uint8_t*>(data)), fData(fStart),
-      fStop(fStart + (data != nullptr && size > 0 ? size : 0)) {}
+    : fStart(static_cast<const uint8_t*>(data)),
+      fStop(fStart + (data != nullptr && size > 0 ? size : 0)) {
+    ISetWindow(fStart, fStop);
+}
 
 bool crReadOnlyStream::AtEnd() {
-    return fData >= fStop;
+    return GetWindowLeft() == 0;
 }
 
 uint32_t crReadOnlyStream::Read(uint32_t count, void* buffer) {
-    if (count > static_cast<size_t>(fStop - fData))
+    if (count > GetWindowLeft())
         throw "Attempting to read past end of stream";
     if (count > 0)
-        std::memcpy(buffer, fData, count);
-    fData += count;
-    fPosition += count;
+        std::memcpy(buffer, ITake(count), count);
     return count;
 }
 
@@ -496,24 +512,24 @@ uint32_t crReadOnlyStream::Write(uint32_t, const void*) {
 }
 
 void crReadOnlyStream::Skip(uint32_t delta) {
-    fPosition += delta;
     // The position still moves past the end (GetSizeLeft then reports it);
     // the data pointer stops at the end so it never leaves the caller's
     // memory.
-    if (delta > static_cast<size_t>(fStop - fData)) {
-        fData = fStop;
+    if (delta > GetWindowLeft()) {
+        fPosition += delta;
+        ISetWindow(fStop, fStop);
         throw "Skip went past end of stream";
     }
-    fData += delta;
+    ITake(delta);
 }
 
 void crReadOnlyStream::Rewind() {
     fPosition = 0;
-    fData = fStart;
+    ISetWindow(fStart, fStop);
 }
 
 void crReadOnlyStream::FastFwd() {
-    fData = fStop;
+    ISetWindow(fStop, fStop);
     fPosition = GetEOF();
 }
 

@@ -7,14 +7,24 @@
 //
 // Failures are results (fewer bytes than asked, 0 written); only the memory
 // view and the null stream throw, and they throw plain C strings.
+//
+// Records are read a small field at a time, and a virtual Read for each
+// field costs more than the field itself. A stream that holds the bytes at
+// its position in memory (the memory streams) therefore offers them as a
+// read window, which the typed reads below take from without a call; every
+// other read, and any read that the window cannot hold whole, goes through
+// Read as before, so a short read behaves the same either way.
 #pragma once
 
+#include "CoreLib/crByteOrder.h"
 #include "CoreLib/stString.h"
 #include "CoreLib/voFileName.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 class crStream {
@@ -46,10 +56,11 @@ public:
     // position lies past the end.
     uint32_t GetSizeLeft();
 
-    // Typed values. Each is one Read or Write of the value's width; a read
-    // that comes up short gives 0 for the missing bytes. Callers that must
-    // notice the end check AtEnd or GetSizeLeft first.
-    uint8_t ReadByte();
+    // Typed values. Each is one Read or Write of the value's width (or a
+    // take from the read window); a read that comes up short gives 0 for the
+    // missing bytes. Callers that must notice the end check AtEnd or
+    // GetSizeLeft first.
+    uint8_t ReadByte() { return IInWindow(1) ? *ITake(1) : IReadByte(); }
     void ReadByte(uint8_t* value) { *value = ReadByte(); }
     void ReadByte(int8_t* value) { *value = static_cast<int8_t>(ReadByte()); }
     void WriteByte(uint8_t value);
@@ -62,7 +73,7 @@ public:
     void ReadBOOL(bool* value) { *value = ReadBOOL(); }
     void WriteBOOL(bool value);
 
-    uint16_t ReadLE16();
+    uint16_t ReadLE16() { return IInWindow(2) ? crByteOrder::GetLE16(ITake(2)) : IReadLE16(); }
     void ReadLE16(uint16_t* value) { *value = ReadLE16(); }
     void ReadLE16(int16_t* value) { *value = static_cast<int16_t>(ReadLE16()); }
     void ReadLE16(size_t count, uint16_t* values);
@@ -71,7 +82,7 @@ public:
     void WriteLE16(size_t count, const uint16_t* values);
     void WriteLE16(size_t count, const int16_t* values);
 
-    uint32_t ReadLE32();
+    uint32_t ReadLE32() { return IInWindow(4) ? crByteOrder::GetLE32(ITake(4)) : IReadLE32(); }
     void ReadLE32(uint32_t* value) { *value = ReadLE32(); }
     void ReadLE32(int32_t* value) { *value = static_cast<int32_t>(ReadLE32()); }
     void ReadLE32(size_t count, uint32_t* values);
@@ -80,17 +91,49 @@ public:
     void WriteLE32(size_t count, const uint32_t* values);
     void WriteLE32(size_t count, const int32_t* values);
 
-    float ReadLEFloat();
+    float ReadLEFloat() { return std::bit_cast<float>(ReadLE32()); }
     void ReadLEFloat(float* value) { *value = ReadLEFloat(); }
-    void ReadLEFloat(size_t count, float* values);
+    // Short arrays (points, matrices) in the window are decoded in place.
+    void ReadLEFloat(size_t count, float* values) {
+        if (count <= 16 && IInWindow(count * 4)) {
+            const uint8_t* at = ITake(static_cast<uint32_t>(count * 4));
+            for (size_t i = 0; i < count; ++i)
+                values[i] = std::bit_cast<float>(crByteOrder::GetLE32(at + 4 * i));
+            return;
+        }
+        IReadLEFloats(count, values);
+    }
     void WriteLEFloat(float value);
     void WriteLEFloat(size_t count, const float* values);
 
-    double ReadLEDouble();
+    double ReadLEDouble() {
+        return IInWindow(8) ? std::bit_cast<double>(crByteOrder::GetLE64(ITake(8)))
+                            : IReadLEDouble();
+    }
     void ReadLEDouble(double* value) { *value = ReadLEDouble(); }
     void ReadLEDouble(size_t count, double* values);
     void WriteLEDouble(double value);
     void WriteLEDouble(size_t count, const double* values);
+
+    // Bytes, as Read delivers them: from the window when it holds them all.
+    uint32_t ReadBytes(uint32_t count, void* buffer) {
+        if (!IInWindow(count))
+            return Read(count, buffer);
+        if (count > 0)
+            std::memcpy(buffer, ITake(count), count);
+        return count;
+    }
+    // Bytes that the read window holds: at least that many are left to read.
+    uint32_t GetWindowLeft() const { return static_cast<uint32_t>(fReadEnd - fReadNext); }
+    // Takes the next count bytes when the read window holds them all and
+    // gives where they lie (valid until the stream's next operation); null,
+    // and nothing taken, when it does not.
+    const uint8_t* TakeFromWindow(uint32_t count) {
+        return IInWindow(count) ? ITake(count) : nullptr;
+    }
+    // Where the read window's bytes lie, without taking any (null when it is
+    // empty; valid until the stream's next operation).
+    const uint8_t* PeekWindow() const { return fReadNext; }
 
     // Safe strings: a length word with the top four bits set, then the text
     // bit-inverted. The narrow form counts UTF-8 bytes and returns the text
@@ -123,8 +166,38 @@ public:
     void ClearReadFailed() { fReadFailed = false; }
 
 protected:
+    // The read window [fReadNext, fReadEnd): the bytes from the position on
+    // that the stream holds in memory, never past its end. A stream that
+    // sets it keeps it true after every one of its operations (Read, Write,
+    // Skip, Rewind, ...); the typed reads move fReadNext and fPosition on
+    // together. Empty (both null) for a stream that holds no such bytes.
+    void ISetWindow(const uint8_t* next, const uint8_t* end) {
+        fReadNext = next;
+        fReadEnd = next ? end : next;
+    }
+    bool IInWindow(size_t count) const {
+        return static_cast<size_t>(fReadEnd - fReadNext) >= count;
+    }
+    const uint8_t* ITake(uint32_t count) {
+        const uint8_t* at = fReadNext;
+        fReadNext += count;
+        fPosition += count;
+        return at;
+    }
+
     uint32_t fPosition = 0;   // bytes from the start of the stream
     bool fReadFailed = false; // see SetReadFailed
+
+private:
+    // The typed reads through Read.
+    uint8_t IReadByte();
+    uint16_t IReadLE16();
+    uint32_t IReadLE32();
+    double IReadLEDouble();
+    void IReadLEFloats(size_t count, float* values);
+
+    const uint8_t* fReadNext = nullptr; // see ISetWindow
+    const uint8_t* fReadEnd = nullptr;
 };
 
 // A stream over a named file. The file is closed when the stream is
@@ -169,6 +242,10 @@ public:
     void Reset();
 
 private:
+    // The window is the content from the position on; after every change
+    // of either (a write may move the content).
+    void IRefreshWindow();
+
     std::vector<uint8_t> fVector;
 };
 
@@ -190,8 +267,9 @@ public:
     void CopyToMem(void* memory) const;
 
 private:
+    // The read window is the rest of the view: its start is the current
+    // byte (never past fStop).
     const uint8_t* fStart; // first byte of the view
-    const uint8_t* fData;  // the current byte (never past fStop)
     const uint8_t* fStop;  // one past the last byte
 };
 

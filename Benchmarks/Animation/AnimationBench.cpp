@@ -146,9 +146,8 @@ BENCHMARK(BM_PlainLoopFloor)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    FrameOverFloorReporter reporter(
-        "BM_AnimationFrame", "BM_PlainLoopFloor",
-        "1,000 animated objects, one frame through masters, channel modifiers and applicators",
-        "the plain loop over their tracks");
+    FloorRatioReporter reporter(
+        {{"animation frame of 1,000 objects", "plain loop over their tracks", "BM_AnimationFrame",
+          "BM_PlainLoopFloor"}});
     return RunBenchmarksWith(argc, argv, reporter);
 }

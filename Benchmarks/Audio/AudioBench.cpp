@@ -1,7 +1,13 @@
 // The audio system's ranking pass over 1,000 registered sounds, of which 24
-// may hold a device source, on OpenAL Soft's null back-end. The floor is
-// sorting the same 1,000 ranks with std::sort, timed in the same iterations,
-// so the figure holds on a busy machine: "ratio" is pass time over sort time.
+// may hold a device source, on OpenAL Soft's null back-end. The floor, timed
+// in the same iterations so that the figure holds on a busy machine, does
+// what the pass must for the same sounds over a plain array: each one's
+// update (a call to its device, which the pass must make for every sound),
+// squared distance, range test, distance attenuation and rank, the ranked
+// ones sorted best first, each one's volume handed to its device, and the
+// debug display's last 32 lines formatted (the lines it keeps). The device
+// calls go through a pointer the compiler cannot see through, as a sound's
+// do. "ratio" is pass time over floor time.
 #include "vnMessage/voAudioSysMsg.h"
 #include "voAudio/voAudioCreatable.h"
 #include "voAudio/voAudioSystem.h"
@@ -10,14 +16,18 @@
 #include "voMessage/voAgeLoadedMsg.h"
 #include "voResMgr/voResManager.h"
 
+#include "Benchmarks/support/LeastTimeReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -96,9 +106,47 @@ double Seconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
+// The floor's sounds: what the pass reads of each, in plain fields.
+struct PlainSound {
+    crPoint3 pos;
+    int32_t min = 5, max = 200;
+    uint8_t priority = 0;
+    float desired = 1.f;
+    float dist2 = 0.f, attenuation = 0.f, soft = 0.f;
+    bool enabled = false;
+    ST::string name;
+};
+struct PlainRanked {
+    PlainSound* sound;
+    float rank;
+};
+
+// The floor's device: each sound's update and volume go to it through a
+// virtual call, as a sound's do.
+class VolumeSink {
+public:
+    virtual ~VolumeSink() = default;
+    virtual void Update(PlainSound& sound) { benchmark::DoNotOptimize(sound.soft); }
+    virtual void SetVolume(float volume) { benchmark::DoNotOptimize(volume); }
+};
+
 void BM_RankingPass(benchmark::State& state) {
     Fixture& f = Get();
-    std::vector<float> ranks;
+    std::vector<PlainSound> sounds(kSounds);
+    for (int i = 0; i < kSounds; ++i) {
+        PlainSound& s = sounds[size_t(i)];
+        s.pos = crPoint3(float(i % 37) * 3.f, float(i % 11) * 5.f, 0.f);
+        s.priority = uint8_t(i % 4);
+        s.desired = 0.2f + 0.8f * float((i * 7919) % kSounds) / kSounds;
+        s.name = ST::format("sound{}", i);
+    }
+    std::unique_ptr<VolumeSink> sink = std::make_unique<VolumeSink>();
+    benchmark::DoNotOptimize(sink.get());
+    const int32_t allowed = voAudioSystem::GetMaxNumSounds();
+    const int32_t slop = voAudioSystem::GetNumSoundsSlop();
+    std::vector<PlainRanked> ranked;
+    std::vector<ST::string> lines;
+
     double pass = 0.0, floor = 0.0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
@@ -107,20 +155,59 @@ void BM_RankingPass(benchmark::State& state) {
         pass += t;
         state.SetIterationTime(t);
 
-        // The floor: the same ranks, sorted best first.
-        ranks.clear();
-        for (const auto& entry : f.fSys->GetActiveSofts())
-            ranks.push_back(entry.fRank);
         const auto s0 = Clock::now();
-        std::sort(ranks.begin(), ranks.end(), std::greater<float>());
-        benchmark::DoNotOptimize(ranks.data());
+        ranked.clear();
+        for (PlainSound& s : sounds) {
+            sink->Update(s);
+            const double dx = double(s.pos.fX) - f.fListener.fX;
+            const double dy = double(s.pos.fY) - f.fListener.fY;
+            const double dz = double(s.pos.fZ) - f.fListener.fZ;
+            const double d2 = dx * dx + dy * dy + dz * dz;
+            const double m2 = double(s.max) * s.max, n2 = double(s.min) * s.min;
+            if (m2 < d2)
+                continue;
+            s.dist2 = float(d2);
+            const double s2 = m2 * 0.5;
+            s.attenuation = d2 > m2 ? 0.f : d2 > s2 ? float((m2 - d2) / (m2 - s2)) : 1.f;
+            s.soft = 1.f;
+            float rank = s.soft * s.desired;
+            if (d2 > n2 && m2 > n2)
+                rank = float(std::fabs(d2 - m2) / (m2 - n2) * rank);
+            if (rank > 0.f)
+                ranked.push_back({&s, float(10 - s.priority) * rank});
+        }
+        std::sort(ranked.begin(), ranked.end(),
+                  [](const PlainRanked& a, const PlainRanked& b) { return a.rank > b.rank; });
+        lines.clear();
+        const size_t first = ranked.size() + 6 > 32 ? ranked.size() + 6 - 32 : 0;
+        for (size_t i = 0; i < ranked.size(); ++i) {
+            PlainSound& s = *ranked[i].sound;
+            const bool best = int32_t(i) < allowed;
+            s.enabled = best || int32_t(i) < allowed + slop;
+            sink->SetVolume(best ? s.desired * s.soft * s.attenuation : 0.f);
+            if (i + 6 < first)
+                continue;
+            if (best)
+                lines.push_back(ST::format("{} {1.2f} {1.2f} {}", s.priority, ranked[i].rank,
+                                           s.desired, s.name));
+            else
+                lines.push_back(ST::format("{} {1.2f} {}", s.priority, s.desired, s.name));
+        }
+        benchmark::DoNotOptimize(lines.data());
+        benchmark::ClobberMemory();
         floor += Seconds(s0, Clock::now());
     }
     state.counters["ratio"] = pass / floor;
     state.counters["ranked"] = double(f.fSys->GetActiveSofts().size());
-    state.counters["allowed"] = voAudioSystem::GetMaxNumSounds();
+    state.counters["floor_ranked"] = double(ranked.size());
+    state.counters["allowed"] = allowed;
     state.SetItemsProcessed(int64_t(state.iterations()) * kSounds);
 }
 BENCHMARK(BM_RankingPass)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+int main(int argc, char** argv) {
+    FloorRatioReporter reporter({{"audio ranking pass", "plain ranking", "BM_RankingPass", ""}});
+    return RunBenchmarksWith(argc, argv, reporter);
+}

@@ -187,10 +187,7 @@ BENCHMARK(BM_MastersOnlyFloor)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    FrameOverFloorReporter reporter(
-        "BM_AvatarFrame", "BM_MastersOnlyFloor",
-        "200 avatars, one frame of evaluation, brains, relevance, level of detail and update "
-        "broadcast",
-        "applying their animations through their masters alone");
+    FloorRatioReporter reporter(
+        {{"frame of 200 avatars", "their masters alone", "BM_AvatarFrame", "BM_MastersOnlyFloor"}});
     return RunBenchmarksWith(argc, argv, reporter);
 }

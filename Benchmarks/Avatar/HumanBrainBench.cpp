@@ -206,8 +206,7 @@ BENCHMARK(BM_FixedVelocityFloor)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    FrameOverFloorReporter reporter("BM_HumanBrainFrame", "BM_FixedVelocityFloor",
-                                    "50 avatars walking under the human brain, one frame",
-                                    "the same capsules moved at a fixed velocity");
+    FloorRatioReporter reporter({{"human brain frame of 50 avatars", "capsules at a fixed velocity",
+                                  "BM_HumanBrainFrame", "BM_FixedVelocityFloor"}});
     return RunBenchmarksWith(argc, argv, reporter);
 }

@@ -209,20 +209,10 @@ void BM_FrameMessagesLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameMessagesLoop);
 
-class FloorReporter : public LeastTimeReporter {
-protected:
-    void PrintRatios() override {
-        const double m = Least("BM_ClientFrame"), f = Least("BM_FrameMessagesLoop");
-        if (m <= 0. || f <= 0.)
-            return;
-        std::printf("\nRatio to the floor (same run):\n  client frame / message loop %8.3f\n",
-                    m / f);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    FloorReporter reporter;
+    FloorRatioReporter reporter(
+        {{"client frame", "message loop", "BM_ClientFrame", "BM_FrameMessagesLoop"}});
     return RunBenchmarksWith(argc, argv, reporter);
 }

@@ -4,8 +4,13 @@
 // the client's progress callbacks and every dispatched message by its
 // per-message callback, each room added to the page tree and announced.
 // Floor, in the same run: the same rooms paged in with PageInRoom directly,
-// each to a plain receiver. The ratio is what the client's queue, progress
-// bar, page tree and notices add to paging in.
+// each to a plain receiver, with the work a load must do besides written
+// plainly: the same progress steps (one per key read, two per dispatched
+// message, each recomputing the bar's timing from the clock and reporting
+// to a callback that reads the clock again), each room added to a page tree
+// and announced by one message handed to a receiver by a direct call. The
+// ratio is what the client's queue, progress operation, notices and frames
+// drawn while loading add to that.
 //
 // The pages are written once by the engine's page writer into a folder of
 // the run's own ("dat"); the client is made and started once over the null
@@ -17,11 +22,13 @@
 #include "crResMgr.h"
 #include "vfAudio/vfAudioCreatable.h"
 #include "vfCamera/vfCameraCreatable.h"
+#include "vnDispatch/voDispatch.h"
 #include "vnMessage/voRefMsg.h"
 #include "vnMessage/voRefMsgCreatable.h"
 #include "vnNetCommon/voSynchedObject.h"
 #include "vnSceneObject/vnSceneObjectCreatable.h"
 #include "vnSceneObject/voSceneObject.h"
+#include "vnTimer/crTimer.h"
 #include "voAgeLoader/voAgeLoaderCreatable.h"
 #include "voAudio/voAudioCreatable.h"
 #include "voAvatar/voAvatarCreatable.h"
@@ -32,6 +39,7 @@
 #include "voMessage/voLinkNetMsgCreatable.h"
 #include "voMessage/voMessageCreatable.h"
 #include "voMessage/voRenderMsgCreatable.h"
+#include "voMessage/voRoomLoadNotifyMsg.h"
 #include "voNetClient/voNetClientCreatable.h"
 #include "voNucleusCreatable.h"
 #include "voPipeline.h"
@@ -40,13 +48,16 @@
 #include "voResMgr/voPageWriter.h"
 #include "voResMgr/voResManager.h"
 #include "voResMgr/voResMgrSettings.h"
+#include "voScene/voPageTreeMgr.h"
 #include "voScene/voSceneCreatable.h"
 #include "voScene/voSceneNode.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -63,12 +74,14 @@ voLocation RoomLoc(int i) {
     return voLocation(0x100 + static_cast<uint32_t>(i));
 }
 
-// Takes the rooms the floor pages in and holds them with its key.
+// Takes the rooms the floor pages in and holds them with its key. Only the
+// notice of a room that arrives counts: giving a room back brings a notice
+// of its going, which must not be taken for a room.
 class RoomTaker : public crKeyedObject {
 public:
     bool MsgReceive(voMessage* msg) override {
         if (auto* ref = voRefMsg::ConvertNoRef(msg)) {
-            if (ref->GetRef())
+            if (ref->GetRef() && (ref->GetContext() & voRefMsg::kOnCreate))
                 fNodes.push_back(ref->GetRef()->GetKey());
             return true;
         }
@@ -195,13 +208,66 @@ void BM_ClientLoadsAge(benchmark::State& state) {
 }
 BENCHMARK(BM_ClientLoadsAge)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
+// The floor's progress bar: a value, its maximum and the timing figures a
+// step recomputes, reported to a callback through a pointer.
+struct PlainProgress {
+    float value = 0.f, max = 0.f;
+    double start = 0.0;
+    float perSecond = 0.f;
+    double elapsed = 0.0, remaining = 0.0;
+    void (*report)(PlainProgress&) = nullptr;
+
+    void Step(float amount) {
+        value = std::min(max, value + amount);
+        elapsed = crTimer::GetSeconds<double>() - start;
+        perSecond = elapsed > 0.0 ? float(value / elapsed) : 0.f;
+        remaining = value < max && perSecond > 0.f ? (max - value) / perSecond : 0.0;
+        report(*this);
+    }
+};
+PlainProgress gPlainProgress;
+double gLastReport = 0.0;
+
+void PlainReport(PlainProgress&) {
+    gLastReport = crTimer::GetSeconds<double>();
+}
+void PlainKeyRead(const voKey&) {
+    gPlainProgress.Step(1.f);
+}
+void PlainMsgDelivered() {
+    gPlainProgress.Step(1.f);
+    gPlainProgress.Step(0.f);
+}
+
 void BM_PageInRoomsDirectly(benchmark::State& state) {
     BenchWorld& world = World();
+    voPageTreeMgr pageTree;
+    crKeyedObject* receiver = world.fTaker;
     int64_t rooms = 0;
     for (auto _ : state) {
-        for (const voLocation& loc : world.Rooms())
+        gPlainProgress.value = 0.f;
+        gPlainProgress.max = float(kRooms * kObjectsPerRoom);
+        gPlainProgress.start = crTimer::GetSeconds<double>();
+        gPlainProgress.report = PlainReport;
+        world.fMgr->SetProgressBarProc(PlainKeyRead);
+        voDispatch::SetMsgRecieveCallback(PlainMsgDelivered);
+        std::deque<voMessage*> notices;
+        for (const voLocation& loc : world.Rooms()) {
             world.fMgr->PageInRoom(loc, voSceneNodeIDX,
                                    new voGenRefMsg(world.fTakerKey, voRefMsg::kOnCreate, -1, 0));
+            const voKey& node = world.fTaker->fNodes.back();
+            pageTree.AddNode(voSceneNode::ConvertNoRef(node->ObjectIsLoaded()));
+            auto* notify = new voRoomLoadNotifyMsg;
+            notify->SetRoom(node);
+            notify->SetWhatHappen(voRoomLoadNotifyMsg::kLoaded);
+            notices.push_back(notify);
+            voMessage* next = notices.front();
+            notices.pop_front();
+            receiver->MsgReceive(next);
+            next->UnRef();
+        }
+        voDispatch::SetMsgRecieveCallback(nullptr);
+        world.fMgr->SetProgressBarProc(nullptr);
         rooms += static_cast<int64_t>(world.fTaker->fNodes.size());
 
         state.PauseTiming();
@@ -209,31 +275,23 @@ void BM_PageInRoomsDirectly(benchmark::State& state) {
             state.SkipWithError("the rooms did not load");
             return;
         }
-        for (const voKey& node : world.fTaker->fNodes)
-            world.fTakerKey->Release(node);
+        pageTree.Reset();
+        const std::vector<voKey> nodes = std::move(world.fTaker->fNodes);
         world.fTaker->fNodes.clear();
+        for (const voKey& node : nodes)
+            world.fTakerKey->Release(node);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(rooms * kObjectsPerRoom);
 }
 BENCHMARK(BM_PageInRoomsDirectly)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-class RoomLoadReporter : public LeastTimeReporter {
-protected:
-    void PrintRatios() override {
-        const double client = Least("BM_ClientLoadsAge");
-        const double floor = Least("BM_PageInRoomsDirectly");
-        if (client > 0. && floor > 0.)
-            std::printf("an age of %d rooms of %d objects through the client's queue: %.2fx "
-                        "paging the same rooms in with PageInRoom directly\n",
-                        kRooms, kObjectsPerRoom, client / floor);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    RoomLoadReporter reporter;
+    FloorRatioReporter reporter({{"client room load of 100 rooms of 100 objects",
+                                  "PageInRoom with plain progress and notices", "BM_ClientLoadsAge",
+                                  "BM_PageInRoomsDirectly"}});
     const int result = RunBenchmarksWith(argc, argv, reporter);
     std::error_code ec;
     std::filesystem::current_path("/", ec);

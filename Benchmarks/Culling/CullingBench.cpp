@@ -120,19 +120,9 @@ void BM_LoopBounds(benchmark::State& state) {
 }
 BENCHMARK(BM_LoopBounds)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
-class FloorReporter : public LeastTimeReporter {
-protected:
-    void PrintRatios() override {
-        const double m = Least("BM_Harvest"), f = Least("BM_LoopBounds");
-        if (m <= 0. || f <= 0.)
-            return;
-        std::printf("\nRatio to the floor (same run):\n  harvest / loop %8.3f\n", m / f);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    FloorReporter reporter;
+    FloorRatioReporter reporter({{"harvest", "loop", "BM_Harvest", "BM_LoopBounds"}});
     return RunBenchmarksWith(argc, argv, reporter);
 }

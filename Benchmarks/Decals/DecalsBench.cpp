@@ -181,22 +181,12 @@ void BM_AgeFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_AgeFloor)->Unit(benchmark::kMicrosecond);
 
-class DecalsReporter : public LeastTimeReporter {
-protected:
-    void PrintRatios() override {
-        const double cut = Least("BM_CutFootprint"), cutFloor = Least("BM_CutFloor");
-        const double age = Least("BM_AgeDecals"), ageFloor = Least("BM_AgeFloor");
-        if (cut > 0 && cutFloor > 0)
-            std::printf("one footprint out of 10,082 triangles: %.2fx the plain box test\n",
-                        cut / cutFloor);
-        if (age > 0 && ageFloor > 0)
-            std::printf("ageing 1,000 decals: %.2fx the plain opacity writes\n", age / ageFloor);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    DecalsReporter reporter;
+    FloorRatioReporter reporter(
+        {{"one footprint out of 10,082 triangles", "plain box test", "BM_CutFootprint",
+          "BM_CutFloor"},
+         {"ageing 1,000 decals", "plain opacity writes", "BM_AgeDecals", "BM_AgeFloor"}});
     return RunBenchmarksWith(argc, argv, reporter);
 }

@@ -18,6 +18,8 @@
 #include "voResMgr/voResMgrCreatable.h"
 #include "voResMgr/voResMgrSettings.h"
 
+#include "Benchmarks/support/LeastTimeReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -209,3 +211,23 @@ void BM_RegisterThenUnRegisterAllFloor(benchmark::State& state) {
 BENCHMARK(BM_RegisterThenUnRegisterAllFloor)->Arg(1000)->Arg(10000);
 
 } // namespace
+
+int main(int argc, char** argv) {
+    FloorRatioReporter reporter(
+        {{"send to one receiver", "deque and direct call", "BM_DirectSend", "BM_DirectSendFloor"},
+         {"broadcast by type to 1", "deque and direct calls", "BM_BroadcastByType/1",
+          "BM_BroadcastByTypeFloor/1"},
+         {"broadcast by type to 8", "deque and direct calls", "BM_BroadcastByType/8",
+          "BM_BroadcastByTypeFloor/8"},
+         {"broadcast by type to 64", "deque and direct calls", "BM_BroadcastByType/64",
+          "BM_BroadcastByTypeFloor/64"},
+         {"register and unregister 1,000", "plain containers", "BM_RegisterThenUnRegisterAll/1000",
+          "BM_RegisterThenUnRegisterAllFloor/1000"},
+         {"register and unregister 10,000", "plain containers",
+          "BM_RegisterThenUnRegisterAll/10000", "BM_RegisterThenUnRegisterAllFloor/10000"},
+         // The cost per receiver must not grow: ten times the receivers, at
+         // most a little over ten times the time.
+         {"register and unregister 10,000", "1,000", "BM_RegisterThenUnRegisterAll/10000",
+          "BM_RegisterThenUnRegisterAll/1000", 12.0}});
+    return RunBenchmarksWith(argc, argv, reporter);
+}

@@ -1,9 +1,17 @@
 // Two costs of a page's drawable: reading a drawable of 1,000 icicles from
 // its record, and moving 1,000 display-interface entries with SetTransform
 // (what the scene does every frame for the objects that move). Each is
-// timed side by side with its floor in the same iterations: reading the
-// same record's bytes out of a memory stream, and copying the same
-// matrices in a plain loop. "ratio" is the drawable's time over the floor's.
+// timed side by side with its floor in the same iterations; "ratio" is the
+// drawable's time over the floor's.
+//
+// The floor of the read decodes every field of the same record in plain
+// loops into fresh plain arrays (PlainDrawableRecord.h), its coded vertices
+// included. The floor of a move does for each span what the transform
+// asks, over plain arrays: the two matrices into the span and its source
+// span, its local box taken through the matrix (corner and axes) to its
+// world box, the range check, the box into its tree leaf with the leaf's
+// dirty mark, and the root box back as the drawable's bounds.
+#include "Benchmarks/Drawables/PlainDrawableRecord.h"
 #include "Benchmarks/support/LeastTimeReporter.h"
 #include "CoreLib/crStream.h"
 #include "voDrawable/voDrawableCreatable.h"
@@ -59,7 +67,6 @@ struct Fixture {
             entries.push_back(drawable->AppendDISpans(spans));
         }
         drawable->Write(&record, mgr);
-        raw.resize(record.GetEOF());
         for (uint32_t i = 0; i < kSpans; ++i) {
             crMatrix44 m;
             m.MakeTranslateMat(crVector3(float(i), 1.f, 2.f));
@@ -72,7 +79,6 @@ struct Fixture {
     voDrawableSpans* drawable = nullptr;
     std::vector<uint32_t> entries;
     crRAMStream record;
-    std::vector<uint8_t> raw;
     std::vector<crMatrix44> l2w;
     std::vector<crMatrix44> w2l;
 };
@@ -84,6 +90,12 @@ Fixture& Get() {
 
 void BM_ReadDrawable(benchmark::State& state) {
     Fixture& f = Get();
+    plain::Drawable check;
+    if (!plain::ReadDrawable(f.record.GetData(), f.record.GetData() + f.record.GetEOF(), check) ||
+        check.spans.size() != kSpans) {
+        state.SkipWithError("the plain reader does not read the record");
+        return;
+    }
     double reading = 0.0, floor = 0.0;
     for (auto _ : state) {
         auto* d = new voDrawableSpans;
@@ -93,11 +105,13 @@ void BM_ReadDrawable(benchmark::State& state) {
         benchmark::DoNotOptimize(d->GetNumSpans());
         const double t = Seconds(t0, Clock::now());
 
-        // The floor: the same bytes out of the same stream.
+        // The floor: the same record decoded in plain loops.
         const auto t1 = Clock::now();
-        f.record.Rewind();
-        f.record.Read(static_cast<uint32_t>(f.raw.size()), f.raw.data());
-        benchmark::DoNotOptimize(f.raw.data());
+        plain::Drawable p;
+        const bool read =
+            plain::ReadDrawable(f.record.GetData(), f.record.GetData() + f.record.GetEOF(), p);
+        benchmark::DoNotOptimize(read);
+        benchmark::DoNotOptimize(p.spans.data());
         benchmark::ClobberMemory();
         floor += Seconds(t1, Clock::now());
 
@@ -106,13 +120,68 @@ void BM_ReadDrawable(benchmark::State& state) {
         d->UnRef();
     }
     state.counters["ratio"] = reading / floor;
-    state.counters["record_bytes"] = static_cast<double>(f.raw.size());
+    state.counters["record_bytes"] = static_cast<double>(f.record.GetEOF());
     state.SetItemsProcessed(int64_t(state.iterations()) * kSpans);
+}
+
+// The plain form of what a move changes.
+struct PlainBox {
+    float mins[3], maxs[3];
+    float corner[3], axes[3][3];
+};
+struct PlainSpan {
+    crMatrix44 l2w, w2l;
+    PlainBox local, world;
+    crMatrix44 sourceL2W, sourceW2L;
+    uint32_t props = 0;
+    int32_t leaf = 0;
+};
+
+// The local box through the matrix: its corner and three edge vectors, and
+// the world box that holds them.
+void TransformBox(const PlainBox& local, const crMatrix44& m, PlainBox& world) {
+    const float(*a)[4] = m.fMap;
+    for (int r = 0; r < 3; ++r)
+        world.corner[r] =
+            a[r][0] * local.mins[0] + a[r][1] * local.mins[1] + a[r][2] * local.mins[2] + a[r][3];
+    for (int i = 0; i < 3; ++i) {
+        float extent = local.maxs[i] - local.mins[i];
+        if (extent < 1e-5f)
+            extent = 1.f;
+        for (int r = 0; r < 3; ++r)
+            world.axes[i][r] = a[r][i] * extent;
+    }
+    for (int r = 0; r < 3; ++r) {
+        world.mins[r] = world.maxs[r] = world.corner[r];
+        for (int i = 0; i < 3; ++i) {
+            if (world.axes[i][r] < 0.f)
+                world.mins[r] += world.axes[i][r];
+            else
+                world.maxs[r] += world.axes[i][r];
+        }
+    }
 }
 
 void BM_SetTransform(benchmark::State& state) {
     Fixture& f = Get();
-    std::vector<crMatrix44> toL2W(kSpans), toW2L(kSpans);
+    // The floor's spans start as the drawable's, each on a leaf of a tree
+    // of the same size (a leaf's parent is half its number, past the leaves).
+    std::vector<PlainSpan> spans(kSpans);
+    for (uint32_t i = 0; i < kSpans; ++i) {
+        const crBounds3Ext& b = f.drawable->GetSpan(i)->fLocalBounds;
+        for (int c = 0; c < 3; ++c) {
+            spans[i].local.mins[c] = b.GetMins()[c];
+            spans[i].local.maxs[c] = b.GetMaxs()[c];
+        }
+        spans[i].leaf = int32_t(i);
+    }
+    std::vector<PlainBox> nodes(2 * kSpans);
+    std::vector<int32_t> parents(2 * kSpans);
+    std::vector<uint8_t> dirty(2 * kSpans, 0);
+    for (uint32_t n = 0; n < 2 * kSpans; ++n)
+        parents[n] = n + 1 < 2 * kSpans ? int32_t(kSpans + n / 2) : -1;
+    PlainBox drawableBounds{};
+
     double moving = 0.0, floor = 0.0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
@@ -121,14 +190,30 @@ void BM_SetTransform(benchmark::State& state) {
         benchmark::ClobberMemory();
         const double t = Seconds(t0, Clock::now());
 
-        // The floor: the same matrices copied in a plain loop.
+        // The floor: the same changes to the plain spans.
         const auto t1 = Clock::now();
         for (uint32_t i = 0; i < kSpans; ++i) {
-            toL2W[i] = f.l2w[i];
-            toW2L[i] = f.w2l[i];
+            PlainSpan& s = spans[i];
+            s.l2w = f.l2w[i];
+            s.w2l = f.w2l[i];
+            TransformBox(s.local, s.l2w, s.world);
+            s.sourceL2W = f.l2w[i];
+            s.sourceW2L = f.w2l[i];
+            bool valid = true;
+            for (int c = 0; c < 3; ++c)
+                valid = valid && s.world.mins[c] >= -1e5f && s.world.maxs[c] <= 1e5f;
+            if (!valid) {
+                s.props |= 1;
+            } else {
+                nodes[size_t(s.leaf)] = s.world;
+                for (int32_t n = s.leaf; n >= 0 && !dirty[size_t(n)]; n = parents[size_t(n)])
+                    dirty[size_t(n)] = 1;
+            }
+            drawableBounds = nodes.back();
         }
-        benchmark::DoNotOptimize(toL2W.data());
-        benchmark::DoNotOptimize(toW2L.data());
+        benchmark::DoNotOptimize(spans.data());
+        benchmark::DoNotOptimize(nodes.data());
+        benchmark::DoNotOptimize(drawableBounds);
         benchmark::ClobberMemory();
         floor += Seconds(t1, Clock::now());
 
@@ -139,33 +224,14 @@ void BM_SetTransform(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * kSpans);
 }
 
-// The console table, then the least ratio of each measurement.
-class FloorReporter : public LeastTimeReporter {
-protected:
-    void OnRun(const Run& run) override {
-        const auto ratio = run.counters.find("ratio");
-        if (ratio == run.counters.end())
-            return;
-        double& least = fRatios[run.run_name.function_name];
-        if (least == 0. || ratio->second < least)
-            least = ratio->second;
-    }
-    void PrintRatios() override {
-        std::printf("\nRatio to the floor (same run, least over the repetitions):\n");
-        for (const auto& [name, ratio] : fRatios)
-            std::printf("  %-18s %10.2f\n", name.c_str(), ratio);
-    }
-
-private:
-    std::map<std::string, double> fRatios;
-};
-
 } // namespace
 
 BENCHMARK(BM_ReadDrawable)->UseManualTime()->Repetitions(3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetTransform)->UseManualTime()->Repetitions(3)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    FloorReporter reporter;
+    FloorRatioReporter reporter(
+        {{"BM_ReadDrawable", "plain decode of the record", "BM_ReadDrawable", ""},
+         {"BM_SetTransform", "plain span moves", "BM_SetTransform", ""}});
     return RunBenchmarksWith(argc, argv, reporter);
 }

@@ -125,18 +125,10 @@ void BM_PlainLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainLoop)->Repetitions(5)->ReportAggregatesOnly(false);
 
-class FlockerReporter : public LeastTimeReporter {
-    void PrintRatios() override {
-        const double flock = Least("BM_FlockStep");
-        const double floor = Least("BM_PlainLoop");
-        if (flock > 0. && floor > 0.)
-            std::printf("\nflock step of %d boids / plain loop: %.2f\n", kBoids, flock / floor);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    FlockerReporter reporter;
+    FloorRatioReporter reporter(
+        {{"flock step of 255 boids", "plain loop", "BM_FlockStep", "BM_PlainLoop"}});
     return RunBenchmarksWith(argc, argv, reporter);
 }

@@ -128,19 +128,6 @@ BENCHMARK(BM_PlainSocketFloor)
     ->Iterations(3)
     ->Repetitions(5);
 
-class GameConnectionReporter : public LeastTimeReporter {
-protected:
-    void PrintRatios() override {
-        const double game = Least("BM_GameConnection");
-        const double floor = Least("BM_PlainSocketFloor");
-        if (game > 0 && floor > 0)
-            std::printf("\n10,000 state messages through the game connection to the game peer: "
-                        "%.2f x the processor time of poking them and writing their bytes to a "
-                        "plain socket (%.1f ms against %.1f ms)\n",
-                        game / floor, game * 1e3, floor * 1e3);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -149,7 +136,9 @@ int main(int argc, char** argv) {
                       ("zelbench-gameconn-" + std::to_string(static_cast<long>(getpid())));
     std::filesystem::create_directories(home);
     setenv("XDG_CONFIG_HOME", home.c_str(), 1);
-    GameConnectionReporter reporter;
+    FloorRatioReporter reporter(
+        {{"10,000 state messages through the game connection", "poke and write to a plain socket",
+          "BM_GameConnection", "BM_PlainSocketFloor"}});
     const int result = RunBenchmarksWith(argc, argv, reporter);
     std::error_code ec;
     std::filesystem::remove_all(home, ec);

@@ -1,11 +1,16 @@
 // One frame of the marker manager with 500 spawned markers, against its
 // floor in the same run: every fifth marker is captured in respawn mode
 // (it freezes, bounces and changes colour) after the evaluation message has
-// thawed the ones frozen a frame earlier, stopping their bounce.
+// thawed the ones frozen a frame earlier, stopping their bounce. Each frame
+// moves the game clock and the core timer (which the freeze runs on) by
+// 10.5 s.
 //
-// The floor does the same state changes over a plain array of markers and
-// notes each animation command in a vector, so the ratio shows what the
-// marker table, the keys and the dispatcher's messages cost.
+// The floor does the same state changes over a plain array of markers,
+// reading the core timer for each marker as the manager does, and makes the
+// same 400 animation command messages a frame (the manager must send them),
+// each handed straight to the clone's animation object by a direct call
+// through a std::deque, then released. The ratio shows what the marker
+// table, the keys and the dispatcher add.
 #include "vfCharacter/vfCharacterCreatable.h"
 #include "vfCharacter/vfMarkerMgr.h"
 
@@ -16,6 +21,8 @@
 #include "vnSceneObject/vnSceneObjectCreatable.h"
 #include "vnSceneObject/voCoordinateInterface.h"
 #include "vnSceneObject/voSceneObject.h"
+#include "vnTimer/crTimer.h"
+#include "voMessage/voAnimCmdMsg.h"
 #include "voMessage/voLoadCloneMsg.h"
 #include "voMessage/voMessageCreatable.h"
 #include "voModifier/voGameMarkerModifier.h"
@@ -25,7 +32,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <vector>
 
@@ -73,37 +80,87 @@ void WriteTemplate(voResManager* mgr, const std::filesystem::path& dir) {
     mgr->AddSinglePage(path.c_str());
 }
 
-void BM_MarkerFrame(benchmark::State& state) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("MarkersBenchPage" + std::to_string(static_cast<long>(getpid())));
-    std::filesystem::create_directories(dir);
-    BenchPage page("MarkersBench", voLocation(0x1A9), "MarkersBench", "Scratch");
-    auto* mgr = static_cast<voResManager*>(crgResMgr::ResMgr());
-    WriteTemplate(mgr, dir);
+// The template page, the manager and its 500 markers with their clones,
+// made for each measurement and taken down after it.
+class MarkerWorld {
+public:
+    MarkerWorld()
+        : fDir(std::filesystem::temp_directory_path() /
+               ("MarkersBenchPage" + std::to_string(static_cast<long>(getpid())))),
+          fPage("MarkersBench", voLocation(0x1A9), "MarkersBench", "Scratch") {
+        std::filesystem::create_directories(fDir);
+        fMgr = static_cast<voResManager*>(crgResMgr::ResMgr());
+        WriteTemplate(fMgr, fDir);
 
-    vfMarkerMgr* markers = vfMarkerMgr::Instance();
-    markers->SetMarkersRespawn(true);
-    std::vector<voKey> clones;
-    for (uint32_t id = 0; id < kMarkers; ++id) {
-        markers->AddMarker(crPoint3(float(id), 0.f, 0.f), id, false);
-        const voKey key = markers->GetMarker(id)->GetKey();
-        auto* so = key ? voSceneObject::ConvertNoRef(key->VerifyLoaded()) : nullptr;
-        if (!so) {
-            state.SkipWithError("the marker clone did not load");
-            vfMarkerMgr::Shutdown();
-            return;
+        fMarkers = vfMarkerMgr::Instance();
+        fMarkers->SetMarkersRespawn(true);
+        for (uint32_t id = 0; id < kMarkers; ++id) {
+            fMarkers->AddMarker(crPoint3(float(id), 0.f, 0.f), id, false);
+            const voKey key = fMarkers->GetMarker(id)->GetKey();
+            auto* so = key ? voSceneObject::ConvertNoRef(key->VerifyLoaded()) : nullptr;
+            if (!so)
+                return;
+            fClones.push_back(key);
+            auto* load = new voLoadCloneMsg(key, fMarkers->GetKey(), 0, true);
+            load->ClearReceivers();
+            load->Send(fMarkers->GetKey());
         }
-        clones.push_back(key);
-        auto* load = new voLoadCloneMsg(key, markers->GetKey(), 0, true);
-        load->ClearReceivers();
-        load->Send(markers->GetKey());
     }
+    ~MarkerWorld() {
+        vfMarkerMgr::Shutdown();
+        // The clones' parts after the clones.
+        std::vector<voKey> parts;
+        for (const voKey& key : fClones) {
+            auto* so = voSceneObject::ConvertNoRef(key->ObjectIsLoaded());
+            if (!so)
+                continue;
+            for (size_t i = 0; i < so->GetNumModifiers(); ++i)
+                parts.push_back(so->GetModifier(i)->GetKey());
+            if (so->GetCoordinateInterface())
+                parts.push_back(so->GetCoordinateInterface()->GetKey());
+            fMgr->Unload(key);
+        }
+        for (const voKey& key : parts)
+            fMgr->Unload(key);
+        std::error_code ec;
+        std::filesystem::remove_all(fDir, ec);
+    }
+    MarkerWorld(const MarkerWorld&) = delete;
+    MarkerWorld& operator=(const MarkerWorld&) = delete;
 
-    FrameClock clock(2.0e6, kFrameSeconds);
-    clock.Restart();
+    bool Ok() const { return fClones.size() == kMarkers; }
+
+    std::filesystem::path fDir;
+    BenchPage fPage;
+    voResManager* fMgr = nullptr;
+    vfMarkerMgr* fMarkers = nullptr;
+    std::vector<voKey> fClones; // by marker id
+};
+
+// One clock for every measurement of the process, so that the game clock
+// never runs back; each measurement restarts its smoothing.
+FrameClock& TheClock() {
+    static FrameClock clock(2.0e6, kFrameSeconds);
+    return clock;
+}
+
+// The game clock and the core timer, a frame further.
+void NextFrame() {
+    TheClock().Next();
+    crTimer::GetTheTimer().IAdvanceRawSeconds(kFrameSeconds);
+}
+
+void BM_MarkerFrame(benchmark::State& state) {
+    MarkerWorld world;
+    if (!world.Ok()) {
+        state.SkipWithError("the marker clone did not load");
+        return;
+    }
+    vfMarkerMgr* markers = world.fMarkers;
+    TheClock().Restart();
     bool green = false;
     for (auto _ : state) {
-        clock.Next();
+        NextFrame();
         green = !green;
         auto* eval = new voEvalMsg;
         eval->SetBCastFlag(voMessage::kBCastByExactType);
@@ -111,68 +168,74 @@ void BM_MarkerFrame(benchmark::State& state) {
         for (uint32_t id = 0; id < kMarkers; id += kCaptureEvery)
             markers->CaptureMarker(id, green);
     }
-
-    vfMarkerMgr::Shutdown();
-    // The clones' parts after the clones.
-    std::vector<voKey> parts;
-    for (const voKey& key : clones) {
-        auto* so = voSceneObject::ConvertNoRef(key->ObjectIsLoaded());
-        if (!so)
-            continue;
-        for (size_t i = 0; i < so->GetNumModifiers(); ++i)
-            parts.push_back(so->GetModifier(i)->GetKey());
-        if (so->GetCoordinateInterface())
-            parts.push_back(so->GetCoordinateInterface()->GetKey());
-        mgr->Unload(key);
-    }
-    for (const voKey& key : parts)
-        mgr->Unload(key);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 }
 BENCHMARK(BM_MarkerFrame)->Repetitions(5)->ReportAggregatesOnly(false);
 
-// The floor: the same markers as plain structs, the same freeze, colour and
-// bounce changes, each command noted as an entry of a vector.
+// The floor: the same markers as plain structs with the animation objects
+// of their clones, the same freeze, colour and bounce changes, and each
+// command the same message, delivered by a direct call.
 struct PlainMarker {
-    float x, y, z;
+    voReceiver* anims[4] = {}; // green, red, open, bounce
+    voKey animKeys[4];
     uint32_t type = 0;
     double lastChange = 0.0;
 };
-struct PlainCmd {
-    uint32_t marker;
-    uint8_t anim; // 0 green, 1 red, 2 open, 3 bounce
-    bool play;
-};
 
 void BM_PlainLoop(benchmark::State& state) {
+    MarkerWorld world;
+    if (!world.Ok()) {
+        state.SkipWithError("the marker clone did not load");
+        return;
+    }
     std::vector<PlainMarker> markers(kMarkers);
-    for (uint32_t id = 0; id < kMarkers; ++id)
-        markers[id] = {float(id), 0.f, 0.f};
-    std::vector<PlainCmd> sent;
-    auto colour = [](uint32_t type) { return uint8_t(type == 1 ? 0 : type == 2 ? 1 : 2); };
-    double now = 0.0;
+    for (uint32_t id = 0; id < kMarkers; ++id) {
+        auto* mod = world.fMarkers->GetMarker(id)->GetMod();
+        if (!mod) {
+            state.SkipWithError("the marker clone has no modifier");
+            return;
+        }
+        const voKey keys[4] = {mod->fGreenAnimKey, mod->fRedAnimKey, mod->fOpenAnimKey,
+                               mod->fBounceAnimKey};
+        for (int a = 0; a < 4; ++a) {
+            markers[id].animKeys[a] = keys[a];
+            markers[id].anims[a] = keys[a] ? keys[a]->ObjectIsLoaded() : nullptr;
+        }
+    }
+    const voKey sender = world.fMarkers->GetKey();
+    std::deque<voMessage*> queue;
+    auto command = [&](PlainMarker& m, int anim, bool play) {
+        auto* msg = new voAnimCmdMsg(sender, m.animKeys[anim]);
+        msg->SetCmd(play ? voAnimCmdMsg::kContinue : voAnimCmdMsg::kStop);
+        msg->SetCmd(voAnimCmdMsg::kSetLooping);
+        msg->SetCmd(voAnimCmdMsg::kGoToBegin);
+        queue.push_back(msg);
+        voMessage* next = queue.front();
+        queue.pop_front();
+        if (m.anims[anim])
+            m.anims[anim]->MsgReceive(next);
+        next->UnRef();
+    };
+    auto colour = [](uint32_t type) { return type == 1 ? 0 : type == 2 ? 1 : 2; };
+    TheClock().Restart();
     bool green = false;
     for (auto _ : state) {
-        now += kFrameSeconds;
+        NextFrame();
         green = !green;
-        sent.clear();
-        for (uint32_t id = 0; id < kMarkers; ++id) {
-            PlainMarker& m = markers[id];
+        for (PlainMarker& m : markers) {
+            const double now = crTimer::GetSeconds<double>();
             if (m.lastChange != 0.0 && now - m.lastChange > 10.0) {
                 m.lastChange = 0.0;
-                sent.push_back({id, 3, false});
+                command(m, 3, false);
             }
         }
         for (uint32_t id = 0; id < kMarkers; id += kCaptureEvery) {
             PlainMarker& m = markers[id];
-            m.lastChange = now;
-            sent.push_back({id, 3, true});
-            sent.push_back({id, colour(m.type), false});
+            m.lastChange = crTimer::GetSeconds<double>();
+            command(m, 3, true);
+            command(m, colour(m.type), false);
             m.type = green ? 1 : 0;
-            sent.push_back({id, colour(m.type), true});
+            command(m, colour(m.type), true);
         }
-        benchmark::DoNotOptimize(sent.data());
         benchmark::DoNotOptimize(markers.data());
     }
 }
@@ -181,7 +244,7 @@ BENCHMARK(BM_PlainLoop)->Repetitions(5)->ReportAggregatesOnly(false);
 } // namespace
 
 int main(int argc, char** argv) {
-    FrameOverFloorReporter reporter("BM_MarkerFrame", "BM_PlainLoop", "marker frame of 500 markers",
-                                    "the plain loop");
+    FloorRatioReporter reporter(
+        {{"marker frame of 500 markers", "plain loop", "BM_MarkerFrame", "BM_PlainLoop"}});
     return RunBenchmarksWith(argc, argv, reporter);
 }

@@ -118,21 +118,11 @@ void BM_InterpolateFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_InterpolateFloor)->Unit(benchmark::kMicrosecond);
 
-class MaterialsReporter : public LeastTimeReporter {
-protected:
-    void PrintRatios() override {
-        const double eval = Least("BM_EvalMaterials");
-        const double floor = Least("BM_InterpolateFloor");
-        if (eval > 0. && floor > 0.)
-            std::printf("1,000 materials of two animated layers, one frame: %.2fx the plain "
-                        "interpolation of their tracks\n",
-                        eval / floor);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    MaterialsReporter reporter;
+    FloorRatioReporter reporter(
+        {{"1,000 materials of two animated layers", "plain interpolation of their tracks",
+          "BM_EvalMaterials", "BM_InterpolateFloor"}});
     return RunBenchmarksWith(argc, argv, reporter);
 }

@@ -105,41 +105,22 @@ void BM_DispatchedOverFaster(benchmark::State& state) {
     state.counters["ratio"] = dispatched / std::min(fpu, sse3);
 }
 
-// The console table, then the dispatched product over the faster variant.
+// The console table, then the dispatched product over the faster variant,
+// side by side and one after the other.
 class FloorReporter : public LeastTimeReporter {
 protected:
-    void OnRun(const Run& run) override {
-        const auto ratio = run.counters.find("ratio");
-        if (ratio != run.counters.end() && (fSideBySide == 0. || ratio->second < fSideBySide))
-            fSideBySide = ratio->second;
-    }
-
     void PrintRatios() override {
-        if (fSideBySide > 0.)
-            std::printf("\nRatio to the floor, side by side (same run):\n"
-                        "  dispatched / faster variant %8.4f  (goal <= 1)\n",
-                        fSideBySide);
-        const double dispatched = Least("BM_MatrixProductDispatched");
-        if (dispatched <= 0.)
-            return;
-        double floor = 0.;
+        PrintCounterRatio("dispatched product side by side", "faster variant",
+                          "BM_DispatchedOverFaster", 1.0);
         const char* floorName = nullptr;
         for (const char* name : {"BM_MatrixProductFpu", "BM_MatrixProductSse3"}) {
-            const double seconds = Least(name);
-            if (seconds > 0. && (!floorName || seconds < floor)) {
-                floor = seconds;
+            if (Least(name) > 0. && (!floorName || Least(name) < Least(floorName)))
                 floorName = name;
-            }
         }
         if (floorName)
-            std::printf(
-                "Ratio to the floor, one after the other:\n  BM_MatrixProductDispatched / %s "
-                "%8.4f  (goal <= 1)\n",
-                floorName, dispatched / floor);
+            PrintLeastRatio("dispatched product one after the other", floorName,
+                            "BM_MatrixProductDispatched", floorName, 1.0);
     }
-
-private:
-    double fSideBySide = 0.; // the least over the repetitions
 };
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "voDrawable/voGeometrySpan.h"
 #include "voDrawable/voMorphDelta.h"
 
+#include "Benchmarks/support/LeastTimeReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -105,3 +107,8 @@ void BM_ApplyDelta(benchmark::State& state) {
 BENCHMARK(BM_ApplyDelta)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+int main(int argc, char** argv) {
+    FloorRatioReporter reporter({{"morph delta apply", "plain loop", "BM_ApplyDelta", ""}});
+    return RunBenchmarksWith(argc, argv, reporter);
+}

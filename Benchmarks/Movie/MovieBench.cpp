@@ -2,9 +2,10 @@
 // into packed 32-bit pixels, as each new frame is written into the plate's
 // texture.
 //
-// The floor, in the same run, moves the same bytes in a plain loop: every
-// pixel reads its Y, U and V bytes and writes four bytes, without the
-// arithmetic. The ratio is printed after the table.
+// The floor, in the same run, does the conversion's arithmetic in the
+// plainest loop: every pixel reads its Y, U and V bytes, computes the three
+// channels with the integer weights, clips each to a byte and writes four
+// bytes. The ratio is printed after the table.
 #include "vfMoviePlayer/voPlanarImage.h"
 
 #include "Benchmarks/support/LeastTimeReporter.h"
@@ -48,8 +49,12 @@ void BM_Yuv420ToRgba(benchmark::State& state) {
 }
 BENCHMARK(BM_Yuv420ToRgba)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
-// The floor: the same reads and writes, plain copies.
-void BM_PlainCopy(benchmark::State& state) {
+inline uint8_t ClipByte(int32_t v) {
+    return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+
+// The floor: the same reads, arithmetic and writes, pixel by pixel.
+void BM_PlainConvert(benchmark::State& state) {
     Frame frame;
     std::vector<uint8_t> out(size_t(kW) * kH * 4);
     for (auto _ : state) {
@@ -59,9 +64,12 @@ void BM_PlainCopy(benchmark::State& state) {
             const uint8_t* uRow = frame.planes[1] + size_t(y / 2) * frame.strides[1];
             const uint8_t* vRow = frame.planes[2] + size_t(y / 2) * frame.strides[2];
             for (uint32_t x = 0; x < kW; ++x) {
-                dst[0] = yRow[x];
-                dst[1] = uRow[x / 2];
-                dst[2] = vRow[x / 2];
+                const int32_t c = 74 * (int32_t(yRow[x]) - 16);
+                const int32_t u = int32_t(uRow[x / 2]) - 128;
+                const int32_t v = int32_t(vRow[x / 2]) - 128;
+                dst[0] = ClipByte((c + 127 * u) >> 6);
+                dst[1] = ClipByte((c - 25 * u - 52 * v) >> 6);
+                dst[2] = ClipByte((c + 102 * v) >> 6);
                 dst[3] = 255;
                 dst += 4;
             }
@@ -71,21 +79,12 @@ void BM_PlainCopy(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(out.size()));
 }
-BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-
-class FloorReporter : public LeastTimeReporter {
-protected:
-    void PrintRatios() override {
-        const double m = Least("BM_Yuv420ToRgba"), f = Least("BM_PlainCopy");
-        if (m <= 0. || f <= 0.)
-            return;
-        std::printf("\nRatio to the floor (same run):\n  Yuv420ToRgba / plain copy %8.3f\n", m / f);
-    }
-};
+BENCHMARK(BM_PlainConvert)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    FloorReporter reporter;
+    FloorRatioReporter reporter({{"YUV 4:2:0 to RGBA", "plain per-pixel conversion",
+                                  "BM_Yuv420ToRgba", "BM_PlainConvert"}});
     return RunBenchmarksWith(argc, argv, reporter);
 }

@@ -37,6 +37,8 @@
 
 #include <memory>
 
+#include "Benchmarks/support/LeastTimeReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -267,3 +269,12 @@ void BM_IncomingStateRecordsFloor(benchmark::State& state) {
 BENCHMARK(BM_IncomingStateRecordsFloor)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char** argv) {
+    FloorRatioReporter reporter(
+        {{"update sending 1,000 dirty states", "plain loop of state records",
+          "BM_UpdateSendsDirtyStates", "BM_DirtyStateRecordsFloor"},
+         {"10,000 incoming state messages", "plain loop of state records",
+          "BM_IncomingStateMessages", "BM_IncomingStateRecordsFloor"}});
+    return RunBenchmarksWith(argc, argv, reporter);
+}

@@ -189,18 +189,6 @@ BENCHMARK(BM_BlockingSocketFloor)
     ->Iterations(3)
     ->Repetitions(5);
 
-class NetCoreReporter : public LeastTimeReporter {
-protected:
-    void PrintRatios() override {
-        const double core = Least("BM_AsyncSocketSend");
-        const double floor = Least("BM_BlockingSocketFloor");
-        if (core > 0 && floor > 0)
-            std::printf("\n100 MB through AsyncSocketSend: %.2f x the processor time of a plain "
-                        "blocking socket (%.1f ms against %.1f ms)\n",
-                        core / floor, core * 1e3, floor * 1e3);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -209,7 +197,8 @@ int main(int argc, char** argv) {
                       ("zelbench-netcore-" + std::to_string(static_cast<long>(getpid())));
     std::filesystem::create_directories(home);
     setenv("XDG_CONFIG_HOME", home.c_str(), 1);
-    NetCoreReporter reporter;
+    FloorRatioReporter reporter({{"100 MB through AsyncSocketSend", "plain blocking socket",
+                                  "BM_AsyncSocketSend", "BM_BlockingSocketFloor"}});
     const int result = RunBenchmarksWith(argc, argv, reporter);
     std::error_code ec;
     std::filesystem::remove_all(home, ec);

@@ -105,21 +105,10 @@ void BM_FrameFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameFloor)->Unit(benchmark::kMicrosecond);
 
-class ParticlesReporter : public LeastTimeReporter {
-protected:
-    void PrintRatios() override {
-        const double frame = Least("BM_SystemFrame");
-        const double floor = Least("BM_FrameFloor");
-        if (frame > 0. && floor > 0.)
-            std::printf("4 emitters of 1,000 particles, one frame: %.2fx the same step, box and "
-                        "normals in plain loops\n",
-                        frame / floor);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    ParticlesReporter reporter;
+    FloorRatioReporter reporter(
+        {{"4 emitters of 1,000 particles", "plain loops", "BM_SystemFrame", "BM_FrameFloor"}});
     return RunBenchmarksWith(argc, argv, reporter);
 }

@@ -535,26 +535,6 @@ void BM_BareCapsuleSweeps(benchmark::State& state) {
     }
 }
 
-class FloorReporter : public LeastTimeReporter {
-protected:
-    void PrintRatios() override {
-        const double layer = Least("BM_LayerAdvance");
-        const double bare = Least("BM_BareBulletWorld");
-        if (layer > 0. && bare > 0.)
-            std::printf("\nRatio to the floor (same run):\n"
-                        "  BM_LayerAdvance / BM_BareBulletWorld %8.4f\n",
-                        layer / bare);
-        const double mgr = Least("BM_ManagerAdvance");
-        const double world = Least("BM_ManagerWorldOnly");
-        if (mgr > 0. && world > 0.)
-            std::printf("  BM_ManagerAdvance / BM_ManagerWorldOnly %8.4f\n", mgr / world);
-        const double capsules = Least("BM_CapsulesWalk");
-        const double sweeps = Least("BM_BareCapsuleSweeps");
-        if (capsules > 0. && sweeps > 0.)
-            std::printf("  BM_CapsulesWalk / BM_BareCapsuleSweeps %8.4f\n", capsules / sweeps);
-    }
-};
-
 } // namespace
 
 BENCHMARK(BM_BareBulletWorld)->Unit(benchmark::kMillisecond)->Repetitions(5);
@@ -565,6 +545,9 @@ BENCHMARK(BM_BareCapsuleSweeps)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_CapsulesWalk)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 int main(int argc, char** argv) {
-    FloorReporter reporter;
+    FloorRatioReporter reporter(
+        {{"layer advance", "bare Bullet world", "BM_LayerAdvance", "BM_BareBulletWorld"},
+         {"manager advance", "manager world only", "BM_ManagerAdvance", "BM_ManagerWorldOnly"},
+         {"capsules walk", "bare capsule sweeps", "BM_CapsulesWalk", "BM_BareCapsuleSweeps"}});
     return RunBenchmarksWith(argc, argv, reporter);
 }

@@ -15,6 +15,8 @@
 
 #include "CoreLib/voRandom.h"
 
+#include "Benchmarks/support/LeastTimeReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -164,3 +166,9 @@ void BM_Picking(benchmark::State& state) {
 BENCHMARK(BM_Picking)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char** argv) {
+    FloorRatioReporter reporter(
+        {{"line-of-sight picking", "loop over every triangle", "BM_Picking", ""}});
+    return RunBenchmarksWith(argc, argv, reporter);
+}

@@ -3,9 +3,11 @@
 // EndRender (each submission takes a reference on the caster, the frame's
 // end releases them all).
 //
-// The floor, in the same run, is the plainest form of the same result:
-// appending the same slaves to a plain vector and sorting it once by
-// priority. The ratio is printed after the table.
+// The floor, in the same run, is the plainest form of the same work:
+// appending the same slaves to a plain vector, each taking a reference on
+// its caster as a submission must, sorting it once by priority, and giving
+// every reference back at the end of the frame. The ratio is printed after
+// the table.
 #include "vnKeyedObject/voKeyImp.h"
 #include "voPipeline/voNullPipeline.h"
 #include "voPipeline/voShadowCaster.h"
@@ -72,39 +74,34 @@ void BM_ShadowQueue(benchmark::State& state) {
 }
 BENCHMARK(BM_ShadowQueue)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
-// The floor: the same slaves into a plain vector, sorted once.
+// The floor: the same slaves into a plain vector, each referencing its
+// caster, sorted once, the references given back.
 void BM_VectorSortOnce(benchmark::State& state) {
     Frame& frame = TheFrame();
     std::vector<voShadowSlave*> queue;
     queue.reserve(kSlaves);
     for (auto _ : state) {
         queue.clear();
-        for (voDirectShadowSlave& s : frame.Slaves())
+        for (voDirectShadowSlave& s : frame.Slaves()) {
+            s.fCaster->GetKey()->RefObject(voRefFlags::kActiveRef);
             queue.push_back(&s);
+        }
         std::stable_sort(queue.begin(), queue.end(),
                          [](const voShadowSlave* a, const voShadowSlave* b) {
                              return a->fPriority < b->fPriority;
                          });
         benchmark::DoNotOptimize(queue.data());
+        for (voShadowSlave* s : queue)
+            s->fCaster->GetKey()->UnRefObject(voRefFlags::kActiveRef);
     }
     state.counters["slaves"] = kSlaves;
 }
 BENCHMARK(BM_VectorSortOnce)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
-class FloorReporter : public LeastTimeReporter {
-protected:
-    void PrintRatios() override {
-        const double m = Least("BM_ShadowQueue"), f = Least("BM_VectorSortOnce");
-        if (m <= 0. || f <= 0.)
-            return;
-        std::printf("\nRatio to the floor (same run):\n  shadow queue / vector sort %8.3f\n",
-                    m / f);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    FloorReporter reporter;
+    FloorRatioReporter reporter({{"shadow queue", "vector sort with caster references",
+                                  "BM_ShadowQueue", "BM_VectorSortOnce"}});
     return RunBenchmarksWith(argc, argv, reporter);
 }

@@ -77,21 +77,10 @@ void BM_VectorSortOnce(benchmark::State& state) {
 }
 BENCHMARK(BM_VectorSortOnce)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
-class FloorReporter : public LeastTimeReporter {
-protected:
-    void PrintRatios() override {
-        const double m = Least("BM_DebugTextFrame"), f = Least("BM_VectorSortOnce");
-        if (m <= 0. || f <= 0.)
-            return;
-        std::printf(
-            "\nRatio to the floor (same run):\n  debug-text frame / vector sorted once %8.3f\n",
-            m / f);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    FloorReporter reporter;
+    FloorRatioReporter reporter(
+        {{"debug-text frame", "vector sorted once", "BM_DebugTextFrame", "BM_VectorSortOnce"}});
     return RunBenchmarksWith(argc, argv, reporter);
 }

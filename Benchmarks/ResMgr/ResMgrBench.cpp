@@ -28,6 +28,8 @@
 #include "voResMgr/voResMgrCreatable.h"
 #include "voResMgr/voResMgrSettings.h"
 
+#include "Benchmarks/support/LeastTimeReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -240,3 +242,15 @@ void BM_ReadPageBytes(benchmark::State& state) {
 BENCHMARK(BM_ReadPageBytes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char** argv) {
+    FloorRatioReporter reporter(
+        {{"page of 10,000 objects through the manager", "objects made from its bytes",
+          "BM_ReadPageThroughResManager/10000", "BM_ConstructObjectsFromBytes/10000"},
+         {"page of 100,000 objects through the manager", "objects made from its bytes",
+          "BM_ReadPageThroughResManager/100000", "BM_ConstructObjectsFromBytes/100000"},
+         // Linear: ten times the objects, at most a little over ten times the time.
+         {"page of 100,000 objects through the manager", "page of 10,000",
+          "BM_ReadPageThroughResManager/100000", "BM_ReadPageThroughResManager/10000", 12.0}});
+    return RunBenchmarksWith(argc, argv, reporter);
+}

@@ -149,25 +149,67 @@ BENCHMARK(BM_ShadowMastersFrame)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 // written as plain arithmetic over floats. For each pair: the power test and
 // remap; the light-space frame (the light's axes with z flipped and the box
 // centre as origin for a directional light, a look-at from the light pushed
-// clear of the box for a point light); the box taken into light space,
-// stretched by the fade distance and taken back to world space; the map size
-// from its distance along the view, the depth ramp and the fade. Every kept
-// slave is written to a reused record and queued, and the queue is sorted by
-// priority at the end of the frame, as the pipeline's queue is.
+// clear of the box for a point light), kept as the slave's two matrices; the
+// caster box taken into light space as a box does (a corner and three
+// edges), stretched by the fade distance and taken back to world space the
+// same way; the map size from the box's depth along the view; the depth
+// ramps written as the slave's two ramp matrices; the box copied into the
+// slave's intersection volume twice, as its local and world box; and the
+// fade from the box's depth along the direction to its centre. Every kept
+// slave is written to a reused record and queued, and the queue is sorted
+// by priority at the end of the frame, as the pipeline's queue is.
 struct PlainFrame {
     float r[3][3]; // world to light rotation, rows
     float t[3];    // world to light translation
 };
 
-// The range of the box lo..hi along a row (plus offset): per-axis min and
-// max of the corner products.
-inline void RowRange(const float row[3], float offset, const float lo[3], const float hi[3],
-                     float& mn, float& mx) {
-    mn = mx = offset;
-    for (int j = 0; j < 3; ++j) {
-        const float a = row[j] * lo[j], b = row[j] * hi[j];
-        mn += std::min(a, b);
-        mx += std::max(a, b);
+// A box as the engine's bounds hold one after a transform: a corner and
+// three edges (an edge of a flat side stands for length 1 and adds nothing)
+// and the axis-aligned box around them.
+struct PlainBox {
+    float corner[3];
+    float axes[3][3]; // axes[i] is edge i
+    bool flat[3];
+    float mins[3], maxs[3];
+};
+
+// The box lo..hi through the affine map (rotation rows, translation).
+void BoxThrough(const float r[3][3], const float t[3], const float lo[3], const float hi[3],
+                PlainBox& out) {
+    for (int k = 0; k < 3; ++k)
+        out.corner[k] = r[k][0] * lo[0] + r[k][1] * lo[1] + r[k][2] * lo[2] + t[k];
+    for (int i = 0; i < 3; ++i) {
+        float extent = hi[i] - lo[i];
+        out.flat[i] = extent < 1e-5f;
+        if (out.flat[i])
+            extent = 1.f;
+        for (int k = 0; k < 3; ++k)
+            out.axes[i][k] = r[k][i] * extent;
+    }
+    for (int k = 0; k < 3; ++k) {
+        out.mins[k] = out.maxs[k] = out.corner[k];
+        for (int i = 0; i < 3; ++i) {
+            if (out.flat[i])
+                continue;
+            if (out.axes[i][k] < 0.f)
+                out.mins[k] += out.axes[i][k];
+            else
+                out.maxs[k] += out.axes[i][k];
+        }
+    }
+}
+
+// The lowest and highest n.p over the box.
+void Along(const PlainBox& b, const float n[3], float& lo, float& hi) {
+    lo = hi = n[0] * b.corner[0] + n[1] * b.corner[1] + n[2] * b.corner[2];
+    for (int i = 0; i < 3; ++i) {
+        if (b.flat[i])
+            continue;
+        const float d = n[0] * b.axes[i][0] + n[1] * b.axes[i][1] + n[2] * b.axes[i][2];
+        if (d >= 0.f)
+            hi += d;
+        else
+            lo += d;
     }
 }
 
@@ -193,8 +235,10 @@ struct PlainSlave {
     uint32_t index = 0;
     uint32_t size = 0;
     float power = 0.f;
-    float lut[4] = {};
-    float lo[3] = {}, hi[3] = {};
+    float w2l[4][4] = {}, l2w[4][4] = {};
+    float rcvLut[4][4] = {}, castLut[4][4] = {};
+    PlainBox casterBox{}, world{};
+    PlainBox isectLocal{}, isectWorld{};
     const BoxCaster* caster = nullptr;
 };
 
@@ -238,8 +282,9 @@ void BM_PlainLoop(benchmark::State& state) {
                     float p[3] = {l2w.fMap[0][3], l2w.fMap[1][3], l2w.fMap[2][3]};
                     float u[3] = {p[0] - ctr[0], p[1] - ctr[1], p[2] - ctr[2]};
                     FastNormalise(u);
-                    float nearSide, farSide;
-                    RowRange(u, 0.f, lo, hi, nearSide, farSide);
+                    float farSide = u[0] * ctr[0] + u[1] * ctr[1] + u[2] * ctr[2];
+                    for (int j = 0; j < 3; ++j)
+                        farSide += std::fabs(u[j]) * (hi[j] - lo[j]) * 0.5f;
                     const float gap = u[0] * p[0] + u[1] * p[1] + u[2] * p[2] - farSide;
                     if (gap < 3.f)
                         for (int i = 0; i < 3; ++i)
@@ -260,58 +305,85 @@ void BM_PlainLoop(benchmark::State& state) {
                     for (int i = 0; i < 3; ++i)
                         f.t[i] = -(f.r[i][0] * p[0] + f.r[i][1] * p[1] + f.r[i][2] * p[2]);
                 }
-
-                // The box in light space, stretched by the fade distance.
-                float llo[3], lhi[3];
+                // Back to world space: the transposed rotation.
+                float back[3][3], backT[3];
                 for (int i = 0; i < 3; ++i)
-                    RowRange(f.r[i], f.t[i], lo, hi, llo[i], lhi[i]);
-                const float m = llo[2];
-                const float cz = (llo[2] + lhi[2]) * 0.5f;
-                lhi[2] = std::max(lhi[2], cz + atten);
-                llo[2] = std::min(llo[2], cz + atten);
-                // Back to world space with the transposed rotation.
-                float wlo[3], whi[3];
+                    for (int j = 0; j < 3; ++j)
+                        back[i][j] = f.r[j][i];
+                for (int i = 0; i < 3; ++i)
+                    backT[i] = -(back[i][0] * f.t[0] + back[i][1] * f.t[1] + back[i][2] * f.t[2]);
+
+                PlainSlave& s = pool[used];
+                // The slave's matrices.
                 for (int i = 0; i < 3; ++i) {
-                    const float col[3] = {f.r[0][i], f.r[1][i], f.r[2][i]};
-                    const float back = -(col[0] * f.t[0] + col[1] * f.t[1] + col[2] * f.t[2]);
-                    RowRange(col, back, llo, lhi, wlo[i], whi[i]);
+                    for (int j = 0; j < 3; ++j) {
+                        s.w2l[i][j] = f.r[i][j];
+                        s.l2w[i][j] = back[i][j];
+                    }
+                    s.w2l[i][3] = f.t[i];
+                    s.l2w[i][3] = backT[i];
+                    s.w2l[3][i] = s.l2w[3][i] = 0.f;
+                }
+                s.w2l[3][3] = s.l2w[3][3] = 1.f;
+
+                // The caster box in light space, stretched by the fade
+                // distance, and back in world space.
+                PlainBox light;
+                BoxThrough(f.r, f.t, lo, hi, light);
+                const float m = light.mins[2];
+                const float cz = (light.mins[2] + light.maxs[2]) * 0.5f;
+                float llo[3] = {light.mins[0], light.mins[1], std::min(light.mins[2], cz + atten)};
+                float lhi[3] = {light.maxs[0], light.maxs[1], std::max(light.maxs[2], cz + atten)};
+                BoxThrough(back, backT, llo, lhi, s.world);
+                for (int k = 0; k < 3; ++k) {
+                    s.casterBox.mins[k] = lo[k];
+                    s.casterBox.maxs[k] = hi[k];
                 }
 
-                // Map size from the distance along the view.
+                // Map size from the depth along the view.
                 float dmin, dmax;
-                RowRange(dir, -(dir[0] * view[0] + dir[1] * view[1] + dir[2] * view[2]), wlo, whi,
-                         dmin, dmax);
-                const float d = std::max(0.f, dmin);
+                Along(s.world, dir, dmin, dmax);
+                const float d =
+                    std::max(0.f, dmin - (dir[0] * view[0] + dir[1] * view[1] + dir[2] * view[2]));
                 const float halvings = std::floor(d / 50.f);
                 uint32_t size = halvings >= 32.f ? 0 : 256u >> uint32_t(halvings);
                 size = std::max<uint32_t>(std::min<uint32_t>(size, 512), 32);
 
-                // Fade from the distance to the slave's box.
-                float n[3] = {(wlo[0] + whi[0]) * 0.5f - view[0],
-                              (wlo[1] + whi[1]) * 0.5f - view[1],
-                              (wlo[2] + whi[2]) * 0.5f - view[2]};
+                // The depth ramps.
+                float delta = cz + atten - m;
+                if (delta <= 0.f)
+                    delta = 1.f;
+                const float a = 1.f / delta, bb = -m / delta, castB = bb + 1.f / 128.f;
+                for (int i = 0; i < 4; ++i)
+                    for (int j = 0; j < 4; ++j)
+                        s.rcvLut[i][j] = s.castLut[i][j] = 0.f;
+                for (int j = 0; j < 4; ++j)
+                    s.rcvLut[0][j] = a * s.w2l[2][j] + bb * s.w2l[3][j];
+                s.castLut[0][2] = a;
+                s.castLut[0][3] = castB;
+
+                // The receiver volume.
+                s.isectLocal = s.world;
+                s.isectWorld = s.world;
+
+                // Fade from the depth along the direction to the box's centre.
+                float n[3] = {(s.world.mins[0] + s.world.maxs[0]) * 0.5f - view[0],
+                              (s.world.mins[1] + s.world.maxs[1]) * 0.5f - view[1],
+                              (s.world.mins[2] + s.world.maxs[2]) * 0.5f - view[2]};
                 FastNormalise(n);
                 float nmin, nmax;
-                RowRange(n, -(n[0] * view[0] + n[1] * view[1] + n[2] * view[2]), wlo, whi, nmin,
-                         nmax);
-                const float near = nmin - 120.f;
+                Along(s.world, n, nmin, nmax);
+                const float near =
+                    nmin - (n[0] * view[0] + n[1] * view[1] + n[2] * view[2]) - 120.f;
                 const float fade = near < 0.f ? 1.f : 1.f - near / 40.f;
                 if (fade <= 0.f)
                     continue;
 
-                PlainSlave& s = pool[used++];
+                ++used;
                 s.caster = c;
                 s.priority = d;
                 s.size = size;
                 s.power = power * fade;
-                float delta = cz + atten - m;
-                if (delta <= 0.f)
-                    delta = 1.f;
-                for (int j = 0; j < 3; ++j)
-                    s.lut[j] = f.r[2][j] / delta;
-                s.lut[3] = (f.t[2] - m) / delta;
-                for (int i = 0; i < 3; ++i)
-                    s.lo[i] = wlo[i], s.hi[i] = whi[i];
                 s.index = uint32_t(queue.size());
                 queue.push_back(&s);
             }
@@ -328,20 +400,10 @@ void BM_PlainLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
-class FloorReporter : public LeastTimeReporter {
-protected:
-    void PrintRatios() override {
-        const double m = Least("BM_ShadowMastersFrame"), f = Least("BM_PlainLoop");
-        if (m <= 0. || f <= 0.)
-            return;
-        std::printf("\nRatio to the floor (same run):\n  shadow masters frame / plain loop %8.3f\n",
-                    m / f);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    FloorReporter reporter;
+    FloorRatioReporter reporter(
+        {{"shadow masters frame", "plain loop", "BM_ShadowMastersFrame", "BM_PlainLoop"}});
     return RunBenchmarksWith(argc, argv, reporter);
 }

@@ -204,20 +204,14 @@ BENCHMARK(BM_HarvestCache)->Unit(benchmark::kMicrosecond);
 class FloorReporter : public LeastTimeReporter {
 protected:
     void PrintRatios() override {
-        std::printf("\nRatios to the floor (same run):\n");
-        for (const char* arg : {"/20", "/100", "/300", "/1000"})
-            Print(std::string("BM_HarvestSphere") + arg, std::string("BM_LoopSphere") + arg,
-                  "tree / loop (goal <= 1; at /20 <= 0.01)");
-        Print("BM_HarvestCone", "BM_LoopCone", "tree / loop (goal <= 1)");
-        Print("BM_MakeTree", "BM_SortCentres", "build / sort (goal <= 10)");
-    }
-
-private:
-    void Print(const std::string& measured, const std::string& floor, const char* what) {
-        const double m = Least(measured), f = Least(floor);
-        if (m <= 0. || f <= 0.)
-            return;
-        std::printf("  %-24s %-20s %8.4f  %s\n", measured.c_str(), floor.c_str(), m / f, what);
+        // The tree must beat the loop; at 20 a sphere that holds almost
+        // nothing must cost almost nothing.
+        for (const std::string radius : {"20", "100", "300", "1000"})
+            PrintLeastRatio("tree harvest of a sphere of radius " + radius, "loop",
+                            "BM_HarvestSphere/" + radius, "BM_LoopSphere/" + radius,
+                            radius == "20" ? 0.01 : 1.0);
+        PrintLeastRatio("tree harvest of a cone", "loop", "BM_HarvestCone", "BM_LoopCone", 1.0);
+        PrintLeastRatio("tree build", "sort of the centres", "BM_MakeTree", "BM_SortCentres", 10.0);
     }
 };
 

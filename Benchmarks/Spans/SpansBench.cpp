@@ -1,14 +1,23 @@
 // Reading and writing a buffer group of 30,000 vertices through the vertex
 // coder, the cost a page pays for every drawable it loads or saves. Each is
-// reported as a ratio to copying the same raw vertex bytes through a memory
-// stream, timed in the same iterations, so the figure holds on a busy
-// machine: "ratio" is coder time over raw copy time.
+// timed against its floor in the same iterations, so the figure holds on a
+// busy machine: "ratio" is the group's time over the floor's.
+//
+// The floors do the work the stored form asks for in plain loops over the
+// same bytes (Benchmarks/support/PlainVertexCodec.h): decoding every run
+// header, step, normal byte and colour run into fresh vertex, index and cell
+// arrays; and choosing and writing the same runs into a byte array, then
+// into a memory stream. The fixture checks that the plain forms give the
+// same vertices and the same bytes as the group.
+#include "Benchmarks/support/LeastTimeReporter.h"
+#include "Benchmarks/support/PlainVertexCodec.h"
 #include "CoreLib/crStream.h"
 #include "CoreLib/voRandom.h"
 #include "voDrawable/voGBufferGroup.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -61,15 +70,44 @@ struct Fixture {
     Fixture() : group(kFormat, false, false) {
         Fill(group);
         group.Write(&encoded);
-        for (uint32_t i = 0; i < group.GetNumVertexBuffers(); ++i)
-            raw.insert(raw.end(), group.GetVertBufferData(i),
-                       group.GetVertBufferData(i) + group.GetVertBufferSize(i));
-        rawStream.Write(static_cast<uint32_t>(raw.size()), raw.data());
+        plainGroup.format = group.GetVertexFormat();
+        plainGroup.stride = group.GetVertexSize();
+        for (uint32_t i = 0; i < group.GetNumVertexBuffers(); ++i) {
+            plainGroup.vertices.emplace_back(group.GetVertBufferData(i),
+                                             group.GetVertBufferData(i) +
+                                                 group.GetVertBufferSize(i));
+            plainGroup.cells.emplace_back();
+            for (uint32_t c = 0; c < group.GetNumCells(i); ++c) {
+                const voGBufferCell& cell = group.GetCell(i, c);
+                plainGroup.cells.back().push_back({cell.fVtxStart, cell.fColorStart, cell.fLength});
+            }
+        }
+        for (uint32_t i = 0; i < group.GetNumIndexBuffers(); ++i)
+            plainGroup.indices.emplace_back(group.GetIndexBufferData(i),
+                                            group.GetIndexBufferData(i) +
+                                                group.GetIndexBufferCount(i));
+        // The floors must do the group's work: the same bytes out, the same
+        // vertices back.
+        std::vector<uint8_t> bytes;
+        plain::WriteGroup(bytes, plainGroup);
+        plain::Group back;
+        const uint8_t* begin = encoded.GetData();
+        const uint8_t* end = begin + encoded.GetEOF();
+        same = bytes.size() == encoded.GetEOF() && std::equal(bytes.begin(), bytes.end(), begin) &&
+               plain::ReadGroup(begin, end, back) == end &&
+               back.vertices.size() == plainGroup.vertices.size();
+        voGBufferGroup read(0, false, false);
+        encoded.Rewind();
+        same = same && read.Read(&encoded);
+        for (size_t i = 0; same && i < back.vertices.size(); ++i)
+            same = back.vertices[i].size() == read.GetVertBufferSize(uint32_t(i)) &&
+                   std::equal(back.vertices[i].begin(), back.vertices[i].end(),
+                              read.GetVertBufferData(uint32_t(i)));
     }
     voGBufferGroup group;
     crRAMStream encoded;
-    std::vector<uint8_t> raw;
-    crRAMStream rawStream;
+    plain::Group plainGroup;
+    bool same = false; // the plain forms agree with the group
 };
 
 Fixture& Get() {
@@ -81,29 +119,38 @@ double Seconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
-// The floor of a read: the raw vertex bytes out of a memory stream.
-double RawRead(Fixture& f, std::vector<uint8_t>& into) {
+// The floor of a read: the stored group decoded in plain loops into fresh
+// arrays.
+double PlainRead(Fixture& f) {
     const auto t0 = Clock::now();
-    f.rawStream.Rewind();
-    f.rawStream.Read(static_cast<uint32_t>(into.size()), into.data());
-    benchmark::DoNotOptimize(into.data());
+    plain::Group g;
+    const uint8_t* begin = f.encoded.GetData();
+    const uint8_t* end = plain::ReadGroup(begin, begin + f.encoded.GetEOF(), g);
+    benchmark::DoNotOptimize(end);
+    benchmark::DoNotOptimize(g.vertices.data());
     benchmark::ClobberMemory();
     return Seconds(t0, Clock::now());
 }
 
-// The floor of a write: the raw vertex bytes into a memory stream.
-double RawWrite(Fixture& f, crRAMStream& out) {
+// The floor of a write: the same runs chosen and written into a byte array,
+// then into a memory stream.
+double PlainWrite(Fixture& f, std::vector<uint8_t>& bytes, crRAMStream& out) {
     const auto t0 = Clock::now();
+    bytes.clear();
+    plain::WriteGroup(bytes, f.plainGroup);
     out.Rewind();
     out.Truncate();
-    out.Write(static_cast<uint32_t>(f.raw.size()), f.raw.data());
+    out.Write(static_cast<uint32_t>(bytes.size()), bytes.data());
     benchmark::ClobberMemory();
     return Seconds(t0, Clock::now());
 }
 
 void BM_DecodeGroup(benchmark::State& state) {
     Fixture& f = Get();
-    std::vector<uint8_t> into(f.raw.size());
+    if (!f.same) {
+        state.SkipWithError("the plain coder does not agree with the group");
+        return;
+    }
     double coder = 0.0, floor = 0.0;
     for (auto _ : state) {
         voGBufferGroup group(0, false, false);
@@ -113,19 +160,23 @@ void BM_DecodeGroup(benchmark::State& state) {
         benchmark::DoNotOptimize(ok);
         const double t = Seconds(t0, Clock::now());
         coder += t;
-        floor += RawRead(f, into);
+        floor += PlainRead(f);
         state.SetIterationTime(t);
     }
     state.counters["ratio"] = coder / floor;
     state.counters["encoded_bytes"] = f.encoded.GetEOF();
-    state.counters["raw_bytes"] = static_cast<double>(f.raw.size());
     state.SetItemsProcessed(int64_t(state.iterations()) * kVerts);
 }
 BENCHMARK(BM_DecodeGroup)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_EncodeGroup(benchmark::State& state) {
     Fixture& f = Get();
-    crRAMStream out, rawOut;
+    if (!f.same) {
+        state.SkipWithError("the plain coder does not agree with the group");
+        return;
+    }
+    crRAMStream out, plainOut;
+    std::vector<uint8_t> bytes;
     double coder = 0.0, floor = 0.0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
@@ -135,7 +186,7 @@ void BM_EncodeGroup(benchmark::State& state) {
         benchmark::ClobberMemory();
         const double t = Seconds(t0, Clock::now());
         coder += t;
-        floor += RawWrite(f, rawOut);
+        floor += PlainWrite(f, bytes, plainOut);
         state.SetIterationTime(t);
     }
     state.counters["ratio"] = coder / floor;
@@ -144,3 +195,9 @@ void BM_EncodeGroup(benchmark::State& state) {
 BENCHMARK(BM_EncodeGroup)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+int main(int argc, char** argv) {
+    FloorRatioReporter reporter({{"span decode group", "plain decode", "BM_DecodeGroup", ""},
+                                 {"span encode group", "plain encode", "BM_EncodeGroup", ""}});
+    return RunBenchmarksWith(argc, argv, reporter);
+}

@@ -4,12 +4,13 @@
 // degrees, depth 1 to 2000) placed so that the frustum leaves out part of
 // the rooms and parts of others: culling is part of what is measured.
 //
-// The floor, in the same run, is the plainest form of the same question: a
-// loop over the same 10,000 drawables testing each one's world bounds
-// against the same view (the pipeline's TestVisibleWorld). The ratio is
-// printed after the table; the traversal does more than the loop (it
-// refreshes the trees, harvests each drawable's spans, hands each to
-// PreRender and sorts by render level), so the ratio is a cost, not a goal.
+// The floor, in the same run, is the plainest form of the same work: a loop
+// over the same 10,000 drawables testing each one's world bounds against
+// the same view (the pipeline's TestVisibleWorld), and for each one seen
+// its spans' bounds, collecting the visible spans into its list; the
+// drawables with spans to draw are sorted by render level (stable) and each
+// is handed to the pipeline's PrepForRender and Render with its list, as
+// the traversal hands them. The ratio is printed after the table.
 #include "vnMessage/voRefMsg.h"
 #include "voDrawable/voDrawableSpans.h"
 #include "voDrawable/voGeometrySpan.h"
@@ -21,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -129,35 +131,54 @@ void BM_Traversal(benchmark::State& state) {
 }
 BENCHMARK(BM_Traversal)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
-// The floor: every drawable's world bounds against the same view.
+// The floor: every drawable's world bounds against the same view, the spans
+// of those seen, then the sorted draw list handed to the pipeline.
 void BM_LoopBounds(benchmark::State& state) {
     Scene& scene = TheScene();
     QuietPipeline pipe;
     PlaceView(pipe);
-    int32_t seen = 0;
+    struct Entry {
+        voDrawableSpans* drawable;
+        uint32_t level;
+        std::vector<int16_t>* spans;
+    };
+    std::vector<std::vector<int16_t>> lists(scene.drawables.size());
+    std::vector<Entry> draw;
+    draw.reserve(scene.drawables.size());
+    int32_t drawn = 0;
     for (auto _ : state) {
-        seen = 0;
-        for (voDrawableSpans* d : scene.drawables)
-            seen += pipe.TestVisibleWorld(d->GetWorldBounds()) ? 1 : 0;
-        benchmark::DoNotOptimize(seen);
+        draw.clear();
+        for (size_t k = 0; k < scene.drawables.size(); ++k) {
+            voDrawableSpans* d = scene.drawables[k];
+            if (!pipe.TestVisibleWorld(d->GetWorldBounds()))
+                continue;
+            std::vector<int16_t>& list = lists[k];
+            list.clear();
+            for (uint32_t i = 0; i < d->GetNumSpans(); ++i) {
+                if (pipe.TestVisibleWorld(d->GetSpan(i)->fWorldBounds))
+                    list.push_back(int16_t(i));
+            }
+            if (!list.empty())
+                draw.push_back({d, d->GetRenderLevel().fLevel, &list});
+        }
+        std::stable_sort(draw.begin(), draw.end(),
+                         [](const Entry& a, const Entry& b) { return a.level < b.level; });
+        drawn = 0;
+        for (const Entry& e : draw) {
+            pipe.PrepForRender(e.drawable, *e.spans, nullptr);
+            pipe.Render(e.drawable, *e.spans);
+            drawn += int32_t(e.spans->size());
+        }
+        benchmark::DoNotOptimize(drawn);
     }
-    state.counters["drawables"] = seen;
+    state.counters["spans"] = drawn;
 }
 BENCHMARK(BM_LoopBounds)->Unit(benchmark::kMicrosecond)->Repetitions(3);
-
-class FloorReporter : public LeastTimeReporter {
-protected:
-    void PrintRatios() override {
-        const double m = Least("BM_Traversal"), f = Least("BM_LoopBounds");
-        if (m <= 0. || f <= 0.)
-            return;
-        std::printf("\nRatio to the floor (same run):\n  traversal / loop %8.3f\n", m / f);
-    }
-};
 
 } // namespace
 
 int main(int argc, char** argv) {
-    FloorReporter reporter;
+    FloorRatioReporter reporter(
+        {{"traversal", "plain cull, collect and draw loop", "BM_Traversal", "BM_LoopBounds"}});
     return RunBenchmarksWith(argc, argv, reporter);
 }

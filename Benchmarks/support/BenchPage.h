@@ -1,12 +1,11 @@
-// The frame clock, the page in memory and the frame-over-floor ratio that
-// the scene benchmarks share.
+// The frame clock and the page in memory that the scene benchmarks share,
+// with the reporter that prints their ratios.
 //
 // FrameClock moves the process timer on as the frame loop does: time
 // messages are stamped with it, and a stamp ahead of the timer would wait in
 // the dispatcher. BenchPage is the engine's own resource manager over a page
 // made in memory, its logs in a folder of the run's own, removed afterwards;
-// the keys own the objects. FrameOverFloorReporter prints one measurement
-// over its floor after the table.
+// the keys own the objects.
 #pragma once
 
 #include "LeastTimeReporter.h"
@@ -16,7 +15,6 @@
 #include "voResMgr/voResManager.h"
 #include "voResMgr/voResMgrSettings.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -97,26 +95,4 @@ private:
     voLocation fLoc;
     std::vector<voKey> fObjectKeys;
     std::vector<voKey> fKeys;
-};
-
-// Prints "<what>: <frame / floor>x <against>" when both ran.
-class FrameOverFloorReporter : public LeastTimeReporter {
-public:
-    FrameOverFloorReporter(const char* frame, const char* floor, const char* what,
-                           const char* against)
-        : fFrame(frame), fFloor(floor), fWhat(what), fAgainst(against) {}
-
-protected:
-    void PrintRatios() override {
-        const double frame = Least(fFrame);
-        const double floor = Least(fFloor);
-        if (frame > 0. && floor > 0.)
-            std::printf("%s: %.2fx %s\n", fWhat, frame / floor, fAgainst);
-    }
-
-private:
-    const char* fFrame;
-    const char* fFloor;
-    const char* fWhat;
-    const char* fAgainst;
 };

@@ -27,8 +27,10 @@ constexpr const char* kMarkerAge = "GlobalMarkers";
 constexpr const char* kMarkerPage = "Markers";
 constexpr const char* kMarkerTemplate = "MarkerRoot";
 
+// The core timer's seconds, read afresh wherever a marker needs the time:
+// the freeze runs on the timer, not on the game clock of the frame.
 double Now() {
-    return crTimer::GetSysSeconds();
+    return crTimer::GetSeconds<double>();
 }
 
 } // namespace

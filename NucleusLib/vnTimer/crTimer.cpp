@@ -20,6 +20,14 @@ uint64_t voTimerShare::IRawNanoseconds() const {
     return now > zero ? static_cast<uint64_t>(now - zero) : 0;
 }
 
+void voTimerShare::IAdvanceRawSeconds(double seconds) {
+    if (!(seconds > 0.0))
+        return;
+    IRawNanoseconds(); // fixes the zero when nothing read the clock yet
+    // An earlier zero is a later reading.
+    fRawTimeZero.fetch_sub(static_cast<int64_t>(seconds * 1e9), std::memory_order_acq_rel);
+}
+
 void voTimerShare::IIncSysSeconds(double t) {
     if (fResetSmooth) {
         fResetSmooth = false;

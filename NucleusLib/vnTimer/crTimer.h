@@ -52,6 +52,10 @@ public:
     // passes the clock; it is public so the smoothing can be driven with
     // chosen times.
     void IIncSysSeconds(double t);
+    // Moves the raw clock on by seconds (never back), so that tests and
+    // benchmarks can step code that reads the raw clock as they step the
+    // game clock with IIncSysSeconds.
+    void IAdvanceRawSeconds(double seconds);
 
     // Settings. Real-time mode re-bases the real seconds on the raw clock.
     // The fixed-step and clamped modes are kept as settings only: the engine

@@ -1,5 +1,6 @@
 #include "voAudio/voAudioSystem.h"
 
+#include "vnKeyedObject/voKeyImp.h"
 #include "vnMessage/voAudioSysMsg.h"
 #include "vnMessage/voRefMsg.h"
 #include "vnTimer/crTimer.h"
@@ -405,6 +406,10 @@ void voAudioSystem::IUpdateSoftSounds(const crPoint3& listenerPos) {
     const bool muteChange = vogAudioSys::fMutedStateChange;
     const bool muted = vogAudioSys::IsMuted();
 
+    // Each ranked entry's sound is looked up once a pass and kept beside it
+    // in fRankedSounds, for the walk of step 5.
+    fRankedSounds.clear();
+
     // 1. Re-rank the ranked sounds; those out of range, above the cutoff or
     //    silent go back to the candidates.
     for (size_t i = 0; i < fActiveSofts.size();) {
@@ -428,6 +433,7 @@ void voAudioSystem::IUpdateSoftSounds(const crPoint3& listenerPos) {
             }
         }
         if (ranked) {
+            fRankedSounds.push_back(sound);
             ++i;
             continue;
         }
@@ -456,6 +462,7 @@ void voAudioSystem::IUpdateSoftSounds(const crPoint3& listenerPos) {
                 if (rank > 0.f) {
                     entry.fRank = float(10 - sound->GetPriority()) * rank;
                     fActiveSofts.push_back(std::move(entry));
+                    fRankedSounds.push_back(sound);
                     fSoftRegionSounds.erase(fSoftRegionSounds.begin() + ptrdiff_t(i));
                     continue;
                 }
@@ -469,9 +476,23 @@ void voAudioSystem::IUpdateSoftSounds(const crPoint3& listenerPos) {
         }
     }
 
-    // 3. Best first.
-    std::sort(fActiveSofts.begin(), fActiveSofts.end(),
-              [](const voSoftSound& a, const voSoftSound& b) { return a.fRank > b.fRank; });
+    // 3. Best first. The ranks are sorted with their positions, then the
+    //    entries and their sounds moved into that order once: sorting the
+    //    entries themselves would move each key many times.
+    fRankOrder.clear();
+    for (size_t i = 0; i < fActiveSofts.size(); ++i)
+        fRankOrder.emplace_back(fActiveSofts[i].fRank, uint32_t(i));
+    std::sort(fRankOrder.begin(), fRankOrder.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
+    fSortedSofts.clear();
+    fSortedSounds.clear();
+    for (const auto& [rank, i] : fRankOrder) {
+        fSortedSofts.push_back(std::move(fActiveSofts[i]));
+        fSortedSounds.push_back(fRankedSounds[i]);
+    }
+    fActiveSofts.swap(fSortedSofts);
+    fRankedSounds.swap(fSortedSounds);
+    fSortedSofts.clear();
     vogAudioSys::fMutedStateChange = false;
 
     // 4. The debug display. It keeps only its last kActiveSoundLines lines,
@@ -512,9 +533,14 @@ void voAudioSystem::IUpdateSoftSounds(const crPoint3& listenerPos) {
     // 5. The best fMaxNumSounds may hold a source; the slop fades out and
     //    the rest stop at once.
     int32_t count = 0;
-    for (voSoftSound& entry : fActiveSofts) {
-        voSound* sound = ISoundOf(entry);
-        if (!sound)
+    for (size_t i = 0; i < fActiveSofts.size(); ++i) {
+        const voSoftSound& entry = fActiveSofts[i];
+        // Looked up in step 1 or 2; skipped should its object have gone
+        // since (the key no longer names it). Keys are voKeyImp records (the
+        // one implementation), so the object is read without a virtual call.
+        voSound* sound = fRankedSounds[i];
+        const auto* key = static_cast<const voKeyImp*>(entry.fSoundKey.GetKeyData());
+        if (!key || key->voKeyImp::ObjectIsLoaded() != sound)
             continue;
         const bool best = count < fMaxNumSounds;
         const bool show = shown();

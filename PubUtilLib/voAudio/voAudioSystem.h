@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 // The audio library's handles, as its header declares them.
@@ -119,6 +120,14 @@ private:
     uint32_t fMaxNumSources = 0; // sources the device gave at Init (at most 128)
     bool fEAXSupported = false;
     double fLastUpdateTimeMs = 0;
+    // The ranking pass's scratch, kept so that a pass allocates nothing once
+    // the lists have reached their usual length: each ranked entry's sound
+    // (side by side with fActiveSofts), the order the sort gives, and the
+    // entries being put into it.
+    std::vector<class voSound*> fRankedSounds;
+    std::vector<std::pair<float, uint32_t>> fRankOrder;
+    std::vector<voSoftSound> fSortedSofts;
+    std::vector<class voSound*> fSortedSounds;
 
     static int32_t fMaxNumSounds;
     static int32_t fNumSoundsSlop;

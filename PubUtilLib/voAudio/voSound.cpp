@@ -449,11 +449,16 @@ void voSound::IAdvanceFade(float seconds) {
 }
 
 // ---- Soft volume, distance and rank ----
+//
+// The audio system's ranking pass runs these for every registered sound on
+// every pass. They read the sound's own bounds, position and play state
+// through voSound's accessors, called directly (no kind of sound replaces
+// them), so that the compiler can inline them.
 
 void voSound::CalcSoftVolume(bool enable, float distToListenerSquared) {
     float attenuation = 1.f;
     if (fProperties & kPropIs3DSound) {
-        const int32_t max = GetMax();
+        const int32_t max = voSound::GetMax();
         if (max != kUnboundedFalloff) {
             const double m2 = Squared(max);
             const double s2 = m2 * 0.5;
@@ -476,7 +481,7 @@ void voSound::CalcSoftVolume(bool enable, float distToListenerSquared) {
 
 void voSound::UpdateSoftVolume(bool enable, bool firstTime) {
     fNotHighEnoughPriority = !enable;
-    if (IsPlaying()) {
+    if (voSound::IsPlaying()) {
         if (fSoftVolume * fDistAttenuation > 0.f && enable) {
             if (fCurrFadeParams == &fCoolSoftVolumeTrickParams)
                 IStopFade(false, false);
@@ -501,13 +506,14 @@ void voSound::UpdateSoftVolume(bool enable, bool firstTime) {
 }
 
 float voSound::GetVolumeRank() const {
-    if (!IsPlaying() && !const_cast<voSound*>(this)->IActuallyPlaying())
+    if (!voSound::IsPlaying() && !const_cast<voSound*>(this)->IActuallyPlaying())
         return 0.f;
     float rank = fSoftVolume * fDesiredVol;
     // An unbounded maximum does not reduce the rank by distance.
-    if ((fProperties & kPropIs3DSound) && GetMax() != kUnboundedFalloff) {
-        const double n2 = Squared(GetMin());
-        const double m2 = Squared(GetMax());
+    const int32_t max = (fProperties & kPropIs3DSound) ? voSound::GetMax() : kUnboundedFalloff;
+    if (max != kUnboundedFalloff) {
+        const double n2 = Squared(voSound::GetMin());
+        const double m2 = Squared(max);
         const double d2 = fDistToListenerSquared;
         if (d2 > n2 && m2 > n2)
             rank = float(std::fabs(d2 - m2) / (m2 - n2) * rank);
@@ -521,16 +527,17 @@ bool voSound::IsWithinRange(const crPoint3& listenerPos, float* distSquared) con
             *distSquared = 1.f;
         return true;
     }
-    const crPoint3 pos = GetPosition();
+    const crPoint3 pos = voSound::GetPosition();
     const double dx = double(pos.fX) - listenerPos.fX;
     const double dy = double(pos.fY) - listenerPos.fY;
     const double dz = double(pos.fZ) - listenerPos.fZ;
     const double d2 = dx * dx + dy * dy + dz * dz;
     if (distSquared)
         *distSquared = float(d2);
-    if (GetMax() == kUnboundedFalloff)
+    const int32_t max = voSound::GetMax();
+    if (max == kUnboundedFalloff)
         return true;
-    return Squared(GetMax()) >= d2;
+    return Squared(max) >= d2;
 }
 
 // ---- Playing ----

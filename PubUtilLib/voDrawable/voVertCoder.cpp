@@ -16,10 +16,15 @@ uint32_t voVertCoder::fSkippedBytes = 0;
 namespace {
 
 // Step of the 16-bit values per float field: positions on a 1/1024 grid,
-// weights 1/32768, texture coordinates 1/65536.
+// weights 1/32768, texture coordinates 1/65536. The steps are powers of two,
+// so dividing by one gives exactly the product with its inverse (kPerUnit),
+// which the writer uses: a division per value would cost more than the rest
+// of the coding.
 constexpr float kQuanta[voVertCoder::kNumFloatFields] = {
     1.f / 1024.f,  1.f / 32768.f, 1.f / 65536.f, 1.f / 65536.f, 1.f / 65536.f,
     1.f / 65536.f, 1.f / 65536.f, 1.f / 65536.f, 1.f / 65536.f, 1.f / 65536.f};
+constexpr float kPerUnit[voVertCoder::kNumFloatFields] = {
+    1024.f, 32768.f, 65536.f, 65536.f, 65536.f, 65536.f, 65536.f, 65536.f, 65536.f, 65536.f};
 
 // A same-run header keeps its length in 15 bits; the top bit marks the kind.
 constexpr uint16_t kSameRun = 0x8000;
@@ -51,16 +56,16 @@ void PutFloat(uint8_t* p, float v) {
     std::memcpy(p, &v, 4);
 }
 
-float Quantize(float value, float quantum) {
-    return quantum * std::floor(value / quantum + 0.5f);
+float Quantize(float value, float quantum, float perUnit) {
+    return quantum * std::floor(value * perUnit + 0.5f);
 }
 
 // The stored step count of a value above a run's offset. The scan keeps
 // every value of a run within 65535 steps of the offset, so only rounding
 // at the very top (or a NaN) can leave the range; those are pinned instead
 // of wrapping round to the bottom of the run.
-uint16_t StepsAbove(float value, float offset, float quantum) {
-    const float steps = std::floor((value - offset) / quantum + 0.5f);
+uint16_t StepsAbove(float value, float offset, float perUnit) {
+    const float steps = std::floor((value - offset) * perUnit + 0.5f);
     if (!(steps >= 0.f))
         return 0;
     if (steps >= 65535.f)
@@ -85,16 +90,33 @@ float NormalFromByte(uint8_t b) {
 }
 
 // Reads from a stream whose bytes left were counted once, so each value
-// costs one compare instead of a walk through the stream's size calls.
+// costs one compare instead of a walk through the stream's size calls. When
+// the stream's read window holds every byte left (a page record in memory),
+// the values are decoded where they lie and what was used is taken from the
+// window when the source goes; otherwise each value is read.
 class BoundedSource {
 public:
     explicit BoundedSource(crStream* stream)
-        : fStream(stream), fLeft(crCheckedReader(stream).Left()) {}
+        : fStream(stream), fLeft(crCheckedReader(stream).Left()) {
+        if (fLeft > 0 && stream->GetWindowLeft() == fLeft)
+            fStart = fAt = stream->PeekWindow();
+    }
+    ~BoundedSource() {
+        if (fAt)
+            fStream->TakeFromWindow(static_cast<uint32_t>(fAt - fStart));
+    }
+    BoundedSource(const BoundedSource&) = delete;
+    BoundedSource& operator=(const BoundedSource&) = delete;
 
     bool Take(uint32_t count, void* out) {
         if (fLeft < count)
             return false;
         fLeft -= count;
+        if (fAt) {
+            std::memcpy(out, fAt, count);
+            fAt += count;
+            return true;
+        }
         return fStream->Read(count, out) == count;
     }
     bool U8(uint8_t* v) { return Take(1, v); }
@@ -117,6 +139,8 @@ public:
 private:
     crStream* fStream;
     uint32_t fLeft;
+    const uint8_t* fStart = nullptr; // the window's bytes, when decoding from it
+    const uint8_t* fAt = nullptr;    // the next of them
 };
 
 // The writer's choice of a float run starting at vertex `first`: its offset,
@@ -128,14 +152,14 @@ struct FloatRun {
 };
 
 FloatRun CountFloats(const uint8_t* src, uint32_t stride, uint32_t first, uint32_t numVerts,
-                     uint32_t at, float quantum) {
+                     uint32_t at, float quantum, float perUnit) {
     const uint32_t left = numVerts - first;
     const float range = 65535.f * quantum;
-    float lo = Quantize(GetFloat(src + first * stride + at), quantum);
+    float lo = Quantize(GetFloat(src + first * stride + at), quantum, perUnit);
     float hi = lo;
     uint32_t length = 1;
     while (length < left) {
-        const float c = Quantize(GetFloat(src + (first + length) * stride + at), quantum);
+        const float c = Quantize(GetFloat(src + (first + length) * stride + at), quantum, perUnit);
         if (c < lo) {
             if (hi - c > range)
                 break;
@@ -194,17 +218,33 @@ bool voVertCoder::Read(crStream* stream, uint8_t* dest, uint8_t format, uint32_t
         return false;
     BoundedSource in(stream);
 
-    // One float channel: a header starts each run; a run of length 0 is
-    // never written and would make the count wrap, so it is refused.
-    auto decodeFloat = [&](int field, int chan, uint8_t* out) {
+    // A run header, read where a channel's run is used up (rarely: runs are
+    // long); a run of length 0 is never written and would make the count
+    // wrap, so it is refused. Kept apart from the per-vertex steps below,
+    // which stay small enough to be inlined where they are used.
+    auto floatHeader = [&](FloatCode& code) {
+        uint8_t same;
+        if (!in.F32(&code.fOffset) || !in.U8(&same) || !in.U16(&code.fCount) || code.fCount == 0)
+            return false;
+        code.fAllSame = same != 0;
+        return true;
+    };
+    auto byteHeader = [&](ByteCode& code) {
+        uint16_t header;
+        if (!in.U16(&header))
+            return false;
+        code.fSame = (header & kSameRun) != 0;
+        code.fCount = header & kMaxByteRun;
+        return code.fCount != 0 && (!code.fSame || in.U8(&code.fVal));
+    };
+
+    // One value of a float channel and one byte of a colour channel. They
+    // run for every value of every vertex: a call apiece costs as much as
+    // the decoding, so they are always inlined.
+    auto decodeFloat = [&](int field, int chan, uint8_t* out) __attribute__((always_inline)) {
         FloatCode& code = fFloats[field][chan];
-        if (code.fCount == 0) {
-            uint8_t same;
-            if (!in.F32(&code.fOffset) || !in.U8(&same) || !in.U16(&code.fCount) ||
-                code.fCount == 0)
-                return false;
-            code.fAllSame = same != 0;
-        }
+        if (code.fCount == 0 && !floatHeader(code))
+            return false;
         float value = code.fOffset;
         if (!code.fAllSame) {
             uint16_t steps;
@@ -216,17 +256,10 @@ bool voVertCoder::Read(crStream* stream, uint8_t* dest, uint8_t format, uint32_t
         --code.fCount;
         return true;
     };
-    auto decodeByte = [&](int chan, uint8_t* out) {
+    auto decodeByte = [&](int chan, uint8_t* out) __attribute__((always_inline)) {
         ByteCode& code = fColors[chan];
-        if (code.fCount == 0) {
-            uint16_t header;
-            if (!in.U16(&header))
-                return false;
-            code.fSame = (header & kSameRun) != 0;
-            code.fCount = header & kMaxByteRun;
-            if (code.fCount == 0 || (code.fSame && !in.U8(&code.fVal)))
-                return false;
-        }
+        if (code.fCount == 0 && !byteHeader(code))
+            return false;
         if (code.fSame)
             *out = code.fVal;
         else if (!in.U8(out))
@@ -285,9 +318,9 @@ bool voVertCoder::Write(crStream* stream, const uint8_t* src, uint8_t format, ui
 
     auto encodeFloat = [&](uint32_t i, int field, int chan, uint32_t at) {
         FloatCode& code = fFloats[field][chan];
-        const float quantum = kQuanta[field];
+        const float quantum = kQuanta[field], perUnit = kPerUnit[field];
         if (code.fCount == 0) {
-            const FloatRun run = CountFloats(src, stride, i, numVerts, at, quantum);
+            const FloatRun run = CountFloats(src, stride, i, numVerts, at, quantum, perUnit);
             code.fOffset = run.offset;
             code.fAllSame = run.allSame;
             code.fCount = run.length;
@@ -299,7 +332,7 @@ bool voVertCoder::Write(crStream* stream, const uint8_t* src, uint8_t format, ui
             put16(run.length);
         }
         if (!code.fAllSame)
-            put16(StepsAbove(GetFloat(src + i * stride + at), code.fOffset, quantum));
+            put16(StepsAbove(GetFloat(src + i * stride + at), code.fOffset, perUnit));
         --code.fCount;
     };
     auto encodeByte = [&](uint32_t i, int chan, uint32_t at) {

@@ -302,16 +302,19 @@ protected:
     uint32_t fCurrLightingMethod = 0;
 
     // This frame's shadows; the slaves belong to their masters' pools.
-    // Submission appends, and the queue is put in order once, when it is
-    // read: the same order as inserting each slave at its place, for the
-    // cost of one sort a frame.
-    mutable std::vector<voShadowSlave*> fShadows;
-    mutable bool fShadowsSorted = true;
+    // Submission appends to fShadows, which keeps submission order (the
+    // slaves of one caster side by side); the queue that is read is put in
+    // order once, when it is read: the same order as inserting each slave
+    // at its place, for the cost of one sort a frame.
+    std::vector<voShadowSlave*> fShadows;
+    mutable std::vector<voShadowSlave*> fShadowQueue; // fShadows in queue order
+    mutable bool fShadowsSorted = true;               // fShadowQueue is up to date
     uint32_t fShadowSerial = 0; // the next submission's number, from 0 each frame
     // Sort keys of the queue, kept between frames so sorting allocates
     // nothing once the queue has reached its usual length.
     mutable std::vector<std::pair<uint64_t, voShadowSlave*>> fShadowSortScratch;
-    std::vector<voKey> fReleaseScratch; // casters whose references go at frame end
+    // Casters whose references go at frame end, each with how many it holds.
+    std::vector<std::pair<voKey, uint32_t>> fReleaseScratch;
     // This frame's outfits and last frame's; each entry holds a key reference.
     std::vector<voClothingOutfit*> fClothingOutfits;
     std::vector<voClothingOutfit*> fPrevClothingOutfits;

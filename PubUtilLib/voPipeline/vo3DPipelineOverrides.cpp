@@ -141,11 +141,12 @@ const std::vector<voShadowSlave*>& vo3DPipelineBase::GetShadowQueue() const {
             fShadowSortScratch.emplace_back(key(s), s);
         std::sort(fShadowSortScratch.begin(), fShadowSortScratch.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (size_t i = 0; i < fShadows.size(); ++i)
-            fShadows[i] = fShadowSortScratch[i].second;
+        fShadowQueue.clear();
+        for (const auto& [key, slave] : fShadowSortScratch)
+            fShadowQueue.push_back(slave);
         fShadowsSorted = true;
     }
-    return fShadows;
+    return fShadowQueue;
 }
 
 void vo3DPipelineBase::IRemoveShadowSlave(voShadowSlave* slave) {
@@ -153,6 +154,7 @@ void vo3DPipelineBase::IRemoveShadowSlave(voShadowSlave* slave) {
     if (it == fShadows.end())
         return;
     fShadows.erase(it);
+    fShadowsSorted = false;
     slave->fQueuedIn = nullptr;
     if (slave->fCaster && slave->fCaster->GetKey())
         slave->fCaster->GetKey()->UnRefObject(voRefFlags::kActiveRef);
@@ -162,17 +164,25 @@ void vo3DPipelineBase::IClearShadowSlaves() {
     // Every slave leaves the queue before any caster reference goes:
     // releasing one may destroy a caster and, with its master, slaves that
     // are still listed. The handles keep the key records (a clone's record
-    // goes with its last handle) until every reference is released.
+    // goes with its last handle) until every reference is released. In
+    // submission order the slaves of one caster come together (every master
+    // answers the same cast), so each run of them takes one handle and a
+    // count rather than a handle a slave.
     fReleaseScratch.clear();
     for (voShadowSlave* slave : fShadows) {
         slave->fQueuedIn = nullptr;
-        fReleaseScratch.push_back(slave->fCaster ? slave->fCaster->GetKey() : voKey());
+        const voKeyData* key = slave->fCaster ? slave->fCaster->GetKey().GetKeyData() : nullptr;
+        if (!fReleaseScratch.empty() && fReleaseScratch.back().first == key)
+            ++fReleaseScratch.back().second;
+        else
+            fReleaseScratch.emplace_back(slave->fCaster ? slave->fCaster->GetKey() : voKey(), 1);
     }
     fShadows.clear();
+    fShadowQueue.clear();
     fShadowsSorted = true;
     fShadowSerial = 0;
-    for (const voKey& key : fReleaseScratch) {
-        if (key)
+    for (const auto& [key, count] : fReleaseScratch) {
+        for (uint32_t i = 0; key && i < count; ++i)
             key->UnRefObject(voRefFlags::kActiveRef);
     }
     fReleaseScratch.clear();

@@ -6,6 +6,7 @@
 #include "vnTimer/crTimer.h"
 #include "voUnifiedTime/voUnifiedTime.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <mutex>
@@ -161,7 +162,12 @@ bool voStatusLog::IAddLines(const ST::string& line, uint32_t color) {
     for (;;) {
         ptrdiff_t feed = line.find(start, '\n');
         if (feed < 0) {
-            bounce |= IAddLine(line.substr(static_cast<ptrdiff_t>(start)), color);
+            // The usual line holds no line feed at all: it is added as it
+            // is, without a copy of its text.
+            if (start == 0)
+                bounce |= IAddLine(line, color);
+            else
+                bounce |= IAddLine(line.substr(static_cast<ptrdiff_t>(start)), color);
             break;
         }
         bounce |= IAddLine(
@@ -226,18 +232,25 @@ void voStatusLog::Clear() {
 void voStatusLog::IClear() {
     for (ST::string& line : fLines)
         line = ST::string();
+    fFirstLine = 0;
+}
+
+void voStatusLog::IInOrder() const {
+    if (fFirstLine == 0)
+        return;
+    std::rotate(fLines.begin(), fLines.begin() + fFirstLine, fLines.end());
+    std::rotate(fColors.begin(), fColors.begin() + fFirstLine, fColors.end());
+    fFirstLine = 0;
 }
 
 bool voStatusLog::IAddLine(const ST::string& line, uint32_t color) {
     if (fLoggingOff && !fForceLog)
         return false;
     if (fMaxNumLines > 0) {
-        for (uint32_t i = 1; i < fMaxNumLines; ++i) {
-            fLines[i - 1] = std::move(fLines[i]);
-            fColors[i - 1] = fColors[i];
-        }
-        fLines[fMaxNumLines - 1] = line;
-        fColors[fMaxNumLines - 1] = color;
+        // The oldest line goes; the new one is the newest.
+        fLines[fFirstLine] = line;
+        fColors[fFirstLine] = color;
+        fFirstLine = fFirstLine + 1 == fMaxNumLines ? 0 : fFirstLine + 1;
     }
     return IPrintLineToFile(line);
 }

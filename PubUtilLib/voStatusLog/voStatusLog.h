@@ -150,12 +150,17 @@ private:
     void ICloseFile(); // also releases the file's lock
     ST::string IStamps() const;
 
-    uint32_t fFlags;                     // StatusFlagType bits, may change (kAppendToLast)
-    uint32_t fOrigFlags;                 // the flags given at creation
-    uint32_t fMaxNumLines;               // display lines kept, 0 to 255
-    voFileName fFilename;                // as the creator named it; empty: no file
-    std::vector<ST::string> fLines;      // the last lines, oldest first
-    std::vector<uint32_t> fColors;       // their colours
+    uint32_t fFlags;       // StatusFlagType bits, may change (kAppendToLast)
+    uint32_t fOrigFlags;   // the flags given at creation
+    uint32_t fMaxNumLines; // display lines kept, 0 to 255
+    voFileName fFilename;  // as the creator named it; empty: no file
+    // The last lines and their colours, a ring whose oldest line is at
+    // fFirstLine: a new line takes the oldest one's place instead of moving
+    // every other. Put back in order (oldest at 0) when they are read.
+    mutable std::vector<ST::string> fLines;
+    mutable std::vector<uint32_t> fColors;
+    mutable uint32_t fFirstLine = 0;
+    void IInOrder() const;               // under fLock, as every reader of the lines is
     FILE* fFileHandle = nullptr;         // null until the first line and after a bounce
     uint64_t fSize = 0;                  // length at opening plus every byte written since
     std::atomic<bool> fForceLog = false; // write even while logging is off
@@ -179,9 +184,15 @@ public:
 
 protected:
     static uint32_t IGetMaxNumLines(const voStatusLog* log) { return log->fMaxNumLines; }
-    static const std::vector<ST::string>& IGetLines(const voStatusLog* log) { return log->fLines; }
+    static const std::vector<ST::string>& IGetLines(const voStatusLog* log) {
+        log->IInOrder();
+        return log->fLines;
+    }
     static const voFileName& IGetFilename(const voStatusLog* log) { return log->fFilename; }
-    static const std::vector<uint32_t>& IGetColors(const voStatusLog* log) { return log->fColors; }
+    static const std::vector<uint32_t>& IGetColors(const voStatusLog* log) {
+        log->IInOrder();
+        return log->fColors;
+    }
     static uint32_t IGetFlags(const voStatusLog* log) { return log->fFlags; }
     static const voStatusLog* IGetNext(const voStatusLog* log) { return log->fNext; }
 };

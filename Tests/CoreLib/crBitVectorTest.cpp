@@ -55,6 +55,48 @@ TEST(crBitVectorTest, SettingGrowsReadingDoesNot) {
     EXPECT_EQ(one.GetNumBitVectors(), 2u);
 }
 
+// Short vectors keep their words inside themselves, longer ones on the heap;
+// bits survive every change between the two.
+TEST(crBitVectorTest, BitsSurviveMovesBetweenShortAndLongStorage) {
+    const std::vector<int16_t> low = {0, 33}, high = {0, 33, 95, 130};
+    crBitVector v = Bits({0, 33});
+    EXPECT_EQ(v.GetNumBitVectors(), 2u);
+    v.SetBit(95);
+    v.SetBit(130);
+    EXPECT_EQ(SetBits(v), high) << "grown past the short storage";
+
+    crBitVector copy(v), shortOne = Bits({1});
+    shortOne = v;
+    EXPECT_EQ(SetBits(copy), high);
+    EXPECT_EQ(SetBits(shortOne), high);
+
+    v.SetNumBitVectors(2);
+    EXPECT_EQ(SetBits(v), low) << "shrunk into the short storage";
+    v.SetBit(200);
+    v.ClearBit(200);
+    v.Compact();
+    EXPECT_EQ(v.GetNumBitVectors(), 2u);
+    EXPECT_EQ(SetBits(v), low);
+    v.SetNumBitVectors(3);
+    EXPECT_EQ(SetBits(v), low) << "grown words read as clear";
+
+    crBitVector longOne = Bits({140});
+    longOne = Bits({5});
+    EXPECT_EQ(SetBits(longOne), (std::vector<int16_t>{5}));
+    EXPECT_EQ(longOne.GetNumBitVectors(), 5u) << "assignment keeps the longer size";
+
+    crRAMStream stream;
+    copy.Write(&stream);
+    Bits({7}).Write(&stream);
+    stream.Rewind();
+    crBitVector read = Bits({1});
+    ASSERT_TRUE(read.Read(&stream));
+    EXPECT_EQ(SetBits(read), high);
+    ASSERT_TRUE(read.Read(&stream));
+    EXPECT_EQ(SetBits(read), (std::vector<int16_t>{7}));
+    EXPECT_EQ(read.GetNumBitVectors(), 1u);
+}
+
 TEST(crBitVectorTest, WriteAndReadTheStreamForm) {
     crRAMStream stream;
     Bits({0, 33}).Write(&stream);

@@ -97,6 +97,110 @@ TEST(crStream, ShortTypedReadGivesZeroForMissingBytes) {
     EXPECT_EQ(in.stream.ReadLE16(), 0u);
 }
 
+// A stream over the same bytes that offers no read window: every typed read
+// goes through Read, as before the window existed.
+class NoWindowStream : public crStream {
+public:
+    explicit NoWindowStream(const std::string& bytes) {
+        fInner.Write(uint32_t(bytes.size()), bytes.data());
+        fInner.Rewind();
+    }
+    bool AtEnd() override { return fInner.AtEnd(); }
+    uint32_t Read(uint32_t count, void* buffer) override {
+        const uint32_t got = fInner.Read(count, buffer);
+        fPosition = fInner.GetPosition();
+        return got;
+    }
+    uint32_t Write(uint32_t, const void*) override { return 0; }
+    void Skip(uint32_t delta) override {
+        fInner.Skip(delta);
+        fPosition = fInner.GetPosition();
+    }
+    void Rewind() override {
+        fInner.Rewind();
+        fPosition = 0;
+    }
+    void FastFwd() override {
+        fInner.FastFwd();
+        fPosition = fInner.GetPosition();
+    }
+    void Truncate() override {}
+    uint32_t GetEOF() override { return fInner.GetEOF(); }
+
+private:
+    crRAMStream fInner;
+};
+
+// Every typed read gives the same values and positions whether it takes its
+// bytes from the read window or through Read, up to and past the end.
+TEST(crStream, TypedReadsFromTheWindowMatchReadsThroughRead) {
+    const std::string bytes = Pattern(2 * 31 + 5); // two rounds of values, then 5 bytes
+    Loaded ram(bytes);
+    crReadOnlyStream view(int(bytes.size()), bytes.data());
+    NoWindowStream plain(bytes);
+    crStream* streams[] = {&ram.stream, &view, &plain};
+    EXPECT_GT(ram.stream.GetWindowLeft(), 0u);
+    EXPECT_EQ(plain.GetWindowLeft(), 0u);
+
+    std::vector<std::vector<double>> seen(3);
+    for (int s = 0; s < 3; ++s) {
+        crStream& in = *streams[s];
+        auto note = [&](double v) {
+            seen[s].push_back(v);
+            seen[s].push_back(in.GetPosition());
+        };
+        for (int round = 0; round < 2; ++round) {
+            note(in.ReadByte());
+            note(in.ReadLE16());
+            note(in.ReadLE32());
+            note(in.ReadLEFloat());
+            note(in.ReadLEDouble());
+            float three[3];
+            in.ReadLEFloat(3, three);
+            for (float f : three)
+                note(f);
+        }
+        // What is left: fewer bytes than a double, read through Read, which
+        // gives 0 for what is missing (or throws, for the memory view).
+        if (&in != &view) {
+            note(in.ReadLEDouble());
+            note(in.ReadLE32());
+        }
+    }
+    EXPECT_EQ(seen[0], seen[2]);
+    seen[2].resize(seen[1].size());
+    EXPECT_EQ(seen[1], seen[2]);
+    EXPECT_EQ(Thrown([&] { view.ReadLEDouble(); }), "Attempting to read past end of stream");
+}
+
+// The window follows the memory stream through writes that move its
+// content, skips, rewinds and truncation.
+TEST(crStream, TheReadWindowFollowsTheMemoryStream) {
+    crRAMStream s;
+    s.WriteLE32(0x11223344);
+    EXPECT_EQ(s.GetWindowLeft(), 0u) << "at the end";
+    s.Rewind();
+    EXPECT_EQ(s.GetWindowLeft(), 4u);
+    EXPECT_EQ(s.ReadLE16(), 0x3344u);
+    s.FastFwd();
+    for (uint32_t i = 0; i < 1000; ++i) // grows the content, which moves it
+        s.WriteLE32(i);
+    s.SetPosition(2);
+    EXPECT_EQ(s.ReadLE16(), 0x1122u);
+    EXPECT_EQ(s.ReadLE32(), 0u);
+    s.Skip(4 * 998);
+    EXPECT_EQ(s.ReadLE32(), 999u);
+    EXPECT_EQ(s.GetWindowLeft(), 0u);
+    s.SetPosition(8);
+    s.Truncate();
+    EXPECT_EQ(s.GetWindowLeft(), 0u);
+    s.Rewind();
+    EXPECT_EQ(s.GetWindowLeft(), 8u);
+    EXPECT_EQ(s.ReadLE32(), 0x11223344u);
+    EXPECT_EQ(s.ReadLE32(), 0u);
+    EXPECT_EQ(s.ReadLE32(), 0u) << "past the end";
+}
+
 TEST(crStream, ArrayFormsCarryNoCount) {
     std::vector<uint32_t> values(1500);
     for (size_t i = 0; i < values.size(); ++i)

@@ -21,6 +21,7 @@
 #include "vnSceneObject/voCoordinateInterface.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "vnSceneObject/voSimulationInterface.h"
+#include "vnTimer/crTimer.h"
 #include "voDispatchBase.h"
 #include "voMessage/voAnimCmdMsg.h"
 #include "voMessage/voClientMsg.h"
@@ -265,7 +266,8 @@ protected:
     }
 
     test::NetAppScope fApp;
-    test::GameClock fClock;
+    // The freeze runs on the timer's raw clock.
+    test::GameClock fClock{test::GameClock::kRawToo};
     vfMarkerMgr* fMarkers = nullptr;
     test::RecordingReceiver* fClient = nullptr;   // its fixed key holds it
     test::RecordingReceiver* fListener = nullptr; // its key holds it
@@ -394,6 +396,29 @@ TEST_F(MarkerMgrTest, InRespawnModeACapturedMarkerStaysFrozenForTenSeconds) {
     EXPECT_EQ(Take(2), (Events{"bounce stop"}));
     Touch(fLocalAvatar, markerKey);
     EXPECT_EQ(fCaptures, (std::vector<uint32_t>{2}));
+}
+
+// The freeze is timed by the core timer, read when the marker is captured
+// and again when it is updated; the game clock of the frame does not count.
+TEST_F(MarkerMgrTest, TheFreezeRunsOnTheCoreTimerNotTheGameClock) {
+    fMarkers->SetMarkersRespawn(true);
+    fMarkers->AddMarker(crPoint3(0.f, 0.f, 0.f), 2, false);
+    LoadClone(2);
+    fMarkers->CaptureMarker(2, true);
+    Take(2);
+
+    // The game clock alone jumps far ahead (a fresh clock restarts it).
+    test::GameClock gameOnly;
+    gameOnly.Advance(20.0);
+    Frame();
+    EXPECT_TRUE(Take(2).empty()) << "still frozen";
+    EXPECT_TRUE(fMarkers->GetMarker(2)->IsFrozen());
+
+    // The core timer alone moves past the freeze.
+    crTimer::GetTheTimer().IAdvanceRawSeconds(10.1);
+    Frame();
+    EXPECT_EQ(Take(2), (Events{"bounce stop"}));
+    EXPECT_FALSE(fMarkers->GetMarker(2)->IsFrozen());
 }
 
 TEST_F(MarkerMgrTest, CapturesOutsideRespawnModeShowHideAndColour) {
