@@ -9,7 +9,6 @@
 #include <asio/post.hpp>
 
 #include <atomic>
-#include <cstring>
 #include <string>
 #include <vector>
 
