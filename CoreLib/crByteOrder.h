@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace crByteOrder {
 
@@ -34,6 +35,20 @@ inline void PutLE32(uint8_t* out, uint32_t value) {
 inline void PutLE64(uint8_t* out, uint64_t value) {
     PutLE32(out, static_cast<uint32_t>(value));
     PutLE32(out + 4, static_cast<uint32_t>(value >> 32));
+}
+
+// Appending to a buffer that grows
+inline void AppendLE16(std::vector<uint8_t>& out, uint16_t value) {
+    out.resize(out.size() + 2);
+    PutLE16(out.data() + out.size() - 2, value);
+}
+inline void AppendLE32(std::vector<uint8_t>& out, uint32_t value) {
+    out.resize(out.size() + 4);
+    PutLE32(out.data() + out.size() - 4, value);
+}
+inline void AppendLE64(std::vector<uint8_t>& out, uint64_t value) {
+    out.resize(out.size() + 8);
+    PutLE64(out.data() + out.size() - 8, value);
 }
 
 } // namespace crByteOrder

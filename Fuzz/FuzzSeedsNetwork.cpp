@@ -399,7 +399,7 @@ void GameMgrSeeds() {
     vfGameMsgWriter reply(kSrv2Cli_GameMgr_GameInstance, 4, 0);
     reply.U32(kGameJoinSuccess);
     reply.U32(7);
-    reply.Uuid(GameTypeId_BlueSpiral());
+    reply.Uuid(kGameTypeId_BlueSpiral);
     reply.U32(10); // an id already in the table
     save("reply", reply);
     vfGameMsgWriter failed(kSrv2Cli_GameMgr_GameInstance, 4, 0);

@@ -4,15 +4,9 @@
 
 #include <cstring>
 
-voUUID GameTypeId_BlueSpiral() {
-    return voUUID("5ff98165-913e-4fd1-a2c2-9c7f31be2cc8");
-}
-voUUID GameTypeId_Marker() {
-    return voUUID("000b2c39-0319-4be1-b06c-7a105b160fcf");
-}
-voUUID GameTypeId_VarSync() {
-    return voUUID("475c2e9b-a245-4106-a047-9b25d41ff333");
-}
+const voUUID kGameTypeId_BlueSpiral("5ff98165-913e-4fd1-a2c2-9c7f31be2cc8");
+const voUUID kGameTypeId_Marker("000b2c39-0319-4be1-b06c-7a105b160fcf");
+const voUUID kGameTypeId_VarSync("475c2e9b-a245-4106-a047-9b25d41ff333");
 
 uint32_t vfGameMsgLayoutBytes(EGameMsgKind kind, uint32_t messageId) {
     if (kind == kGameMsgKindManager)

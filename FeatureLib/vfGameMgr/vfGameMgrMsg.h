@@ -56,10 +56,11 @@ enum {
     kGameJoinObserver = 8,
 };
 
-// The game type ids.
-voUUID GameTypeId_BlueSpiral();
-voUUID GameTypeId_Marker();
-voUUID GameTypeId_VarSync();
+// The game type ids, parsed from their text when the program starts (no
+// initializer of another file reads them).
+extern const voUUID kGameTypeId_BlueSpiral;
+extern const voUUID kGameTypeId_Marker;
+extern const voUUID kGameTypeId_VarSync;
 
 // Text capacities in UTF-16 units.
 constexpr uint32_t kGameMsgTextUnits = 256;

@@ -15,7 +15,7 @@ public:
         vfGameMsgWriter msg(kCli2Srv_GameMgr_JoinGame, fTransId, vfGameMgrTrans::fGameId);
         msg.U32(fTableID);
         msg.U32(kGameJoinCommon);
-        msg.Uuid(GameTypeId_BlueSpiral());
+        msg.Uuid(kGameTypeId_BlueSpiral);
         msg.U32(1); // createDataBytes
         msg.U8(0);
         NetCliGameSendGameMgrMsg(msg.Header());

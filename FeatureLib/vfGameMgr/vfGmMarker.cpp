@@ -18,7 +18,7 @@ public:
 
     void Send() override {
         vfGameMsgWriter msg(kCli2Srv_GameMgr_CreateGame, fTransId, vfGameMgrTrans::fGameId);
-        msg.Uuid(GameTypeId_Marker());
+        msg.Uuid(kGameTypeId_Marker);
         msg.U32(0); // createOptions
         msg.U32(kMarkerCreateDataBytes);
         msg.U8(fType);

@@ -16,7 +16,7 @@ public:
         vfGameMsgWriter msg(kCli2Srv_GameMgr_JoinGame, fTransId, vfGameMgrTrans::fGameId);
         msg.U32(kVarSyncCommonGameId);
         msg.U32(kGameJoinCommon);
-        msg.Uuid(GameTypeId_VarSync());
+        msg.Uuid(kGameTypeId_VarSync);
         msg.U32(1); // createDataBytes
         msg.U8(0);
         NetCliGameSendGameMgrMsg(msg.Header());

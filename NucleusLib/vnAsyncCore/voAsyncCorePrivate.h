@@ -4,12 +4,15 @@
 #pragma once
 
 #include "vnAsyncCore/voAsyncLog.h"
+#include "vnAsyncCore/voAsyncSocket.h"
 
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
 
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -27,6 +30,21 @@ std::recursive_mutex& AsyncConnectLock();
 // The pool's event loop, null while the core is not running. Read under the
 // connect lock; sockets keep their own reference.
 std::shared_ptr<asio::io_context> AsyncIoPoolContext();
+
+// An IPv4 endpoint as the layer's callers see it, and back. The octets keep
+// their network order in fHost (the first in its lowest byte).
+inline voNetAddress AsyncAddressOf(const asio::ip::tcp::endpoint& endpoint) {
+    voNetAddress address;
+    const auto bytes = endpoint.address().to_v4().to_bytes();
+    std::memcpy(&address.fHost, bytes.data(), sizeof(address.fHost));
+    address.fPort = endpoint.port();
+    return address;
+}
+inline asio::ip::tcp::endpoint AsyncEndpointOf(const voNetAddress& address) {
+    asio::ip::address_v4::bytes_type bytes;
+    std::memcpy(bytes.data(), &address.fHost, bytes.size());
+    return {asio::ip::address_v4(bytes), address.fPort};
+}
 
 // Socket layer steps of the shutdown.
 void AsyncSocketCancelAllConnects();

@@ -9,7 +9,6 @@
 #include <asio/post.hpp>
 
 #include <atomic>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,7 +18,7 @@ using Results = asio::ip::tcp::resolver::results_type;
 
 // One lookup: answered exactly once, by the system's result or by the
 // stop's cancellation, whichever comes first.
-struct LookupRequest {
+struct DnsResolveData {
     std::string fName; // the caller's text
     FAsyncLookupProc fLookupProc;
     std::atomic<bool> fAnswered{false};
@@ -40,7 +39,7 @@ struct DnsResolver {
     std::shared_ptr<std::atomic<int>> fPending = std::make_shared<std::atomic<int>>(0);
     // Every lookup not yet answered (and some that are; pruned as new ones
     // come), under gLookupLock.
-    std::vector<std::weak_ptr<LookupRequest>> fRequests;
+    std::vector<std::weak_ptr<DnsResolveData>> fRequests;
 };
 
 std::recursive_mutex gLookupLock;
@@ -54,20 +53,15 @@ void LookupComplete(const std::string& name, const FAsyncLookupProc& lookupProc,
     } else {
         for (const auto& entry : results) {
             const asio::ip::tcp::endpoint endpoint = entry.endpoint();
-            if (!endpoint.address().is_v4())
-                continue;
-            voNetAddress addr;
-            const auto bytes = endpoint.address().to_v4().to_bytes();
-            std::memcpy(&addr.fHost, bytes.data(), sizeof(addr.fHost));
-            addr.fPort = endpoint.port();
-            addrs.push_back(addr);
+            if (endpoint.address().is_v4())
+                addrs.push_back(AsyncAddressOf(endpoint));
         }
     }
     AsyncCallOwner("A lookup callback", [&] { lookupProc(addrs); });
 }
 
 // On the lookup thread; the first answer of a lookup wins.
-void Answer(LookupRequest& request, std::atomic<int>& pending, const asio::error_code& ec,
+void Answer(DnsResolveData& request, std::atomic<int>& pending, const asio::error_code& ec,
             const Results& results) {
     if (request.fAnswered.exchange(true))
         return;
@@ -93,7 +87,7 @@ void AsyncAddressLookupName(std::string_view name, uint32_t port, FAsyncLookupPr
     const auto flags = numericCheck ? asio::ip::resolver_base::address_configured
                                     : asio::ip::resolver_base::numeric_host;
 
-    auto request = std::make_shared<LookupRequest>();
+    auto request = std::make_shared<DnsResolveData>();
     request->fName = std::string(name);
     request->fLookupProc = std::move(lookupProc);
 
@@ -147,7 +141,7 @@ void AsyncLookupDestroy(uint32_t waitMs) {
     // thread, so its callback still runs, with an empty list, after its log
     // line, within the wait. Queued before the work guard goes, since a
     // system lookup under way is no work of the loop's.
-    std::vector<std::shared_ptr<LookupRequest>> open;
+    std::vector<std::shared_ptr<DnsResolveData>> open;
     for (const auto& weak : resolver->fRequests) {
         if (auto request = weak.lock())
             open.push_back(std::move(request));

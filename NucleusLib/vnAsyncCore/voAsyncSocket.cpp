@@ -116,20 +116,6 @@ namespace {
 
 using Socket = std::shared_ptr<AsyncSocketStruct>;
 
-voNetAddress AddressOf(const asio::ip::tcp::endpoint& endpoint) {
-    voNetAddress address;
-    const auto bytes = endpoint.address().to_v4().to_bytes();
-    std::memcpy(&address.fHost, bytes.data(), sizeof(address.fHost));
-    address.fPort = endpoint.port();
-    return address;
-}
-
-asio::ip::tcp::endpoint EndpointOf(const voNetAddress& address) {
-    asio::ip::address_v4::bytes_type bytes;
-    std::memcpy(bytes.data(), &address.fHost, bytes.size());
-    return {asio::ip::address_v4(bytes), address.fPort};
-}
-
 // Under the socket's lock.
 void SocketClose(AsyncSocketStruct& sock, bool hardClose) {
     if (!sock.fSock.is_open())
@@ -377,7 +363,7 @@ bool SocketInitConnect(ConnectOperation& op) {
     else if (!local.address().is_v4())
         LogMsg(kLogError, "Local socket endpoint is not IPv4");
     else
-        localAddr = AddressOf(local);
+        localAddr = AsyncAddressOf(local);
     voNetAddress remoteAddr;
     const auto remote = sock->fSock.remote_endpoint(ec);
     if (ec)
@@ -385,7 +371,7 @@ bool SocketInitConnect(ConnectOperation& op) {
     else if (!remote.address().is_v4())
         LogMsg(kLogError, "Remote socket endpoint is not IPv4");
     else
-        remoteAddr = AddressOf(remote);
+        remoteAddr = AsyncAddressOf(remote);
 
     {
         std::lock_guard lock(AsyncConnectLock());
@@ -468,7 +454,7 @@ void AsyncSocketConnect(AsyncCancelId* cancelId, const voNetAddress& netAddr,
         asio::post(*op->fContext, [op, ec] { SocketConnectComplete(op, ec); });
         return;
     }
-    op->fSock.async_connect(EndpointOf(netAddr), [op](const asio::error_code& result) {
+    op->fSock.async_connect(AsyncEndpointOf(netAddr), [op](const asio::error_code& result) {
         SocketConnectComplete(op, result);
     });
 }

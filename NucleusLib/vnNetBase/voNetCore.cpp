@@ -41,25 +41,6 @@ void StopTransactions() {
     Ngl::NetTransCancelAll(kNetErrRemoteShutdown);
 }
 
-class ReportNetErrorTrans : public Ngl::NetNotifyTrans {
-public:
-    ReportNetErrorTrans(ENetProtocol protocol, ENetError error)
-        : NetNotifyTrans(Ngl::kReportNetErrorTrans), m_errProtocol(protocol), m_errError(error) {}
-
-    void Post() override {
-        NetClientErrorFunc handler;
-        {
-            std::lock_guard lock(gHandlerLock);
-            handler = gErrorHandler;
-        }
-        if (handler)
-            handler(m_errProtocol, m_errError);
-    }
-
-    ENetProtocol m_errProtocol;
-    ENetError m_errError;
-};
-
 } // namespace
 
 void NetClientInitialize() {
@@ -111,6 +92,26 @@ void NetClientSetModule(ENetProtocol protocol, NetClientModuleHooks hooks) {
     if (protocol < gModules.size())
         gModules[protocol] = std::move(hooks);
 }
+
+// A network error, carried to the pumping thread for the error handler.
+class ReportNetErrorTrans : public NetNotifyTrans {
+public:
+    ReportNetErrorTrans(ENetProtocol protocol, ENetError error)
+        : NetNotifyTrans(kReportNetErrorTrans), m_errProtocol(protocol), m_errError(error) {}
+
+    void Post() override {
+        NetClientErrorFunc handler;
+        {
+            std::lock_guard lock(gHandlerLock);
+            handler = gErrorHandler;
+        }
+        if (handler)
+            handler(m_errProtocol, m_errError);
+    }
+
+    ENetProtocol m_errProtocol;
+    ENetError m_errError;
+};
 
 void ReportNetError(ENetProtocol protocol, ENetError error) {
     NetTransSend(new ReportNetErrorTrans(protocol, error));

@@ -1,5 +1,6 @@
 #include "vnNetCli/voNetCli.h"
 
+#include "CoreLib/crByteOrder.h"
 #include "CoreLib/stString.h"
 #include "vnAsyncCore/voAsyncLog.h"
 #include "vnEncryption/voCryptHash.h"
@@ -40,13 +41,6 @@ struct NetCli {
 };
 
 namespace {
-
-uint32_t ReadLE(const uint8_t* bytes, uint32_t width) {
-    uint32_t value = 0;
-    for (uint32_t i = 0; i < width; ++i)
-        value |= static_cast<uint32_t>(bytes[i]) << (8 * i);
-    return value;
-}
 
 uint64_t CliAddress(const NetCli* cli) {
     return reinterpret_cast<uintptr_t>(cli);
@@ -97,8 +91,9 @@ void AddToSendBuffer(NetCli* cli, const void* data, size_t bytes) {
 }
 
 void PutInteger(std::vector<uint8_t>* out, uint32_t value, uint32_t width) {
-    for (uint32_t i = 0; i < width && i < 4; ++i)
-        out->push_back(static_cast<uint8_t>(value >> (8 * i)));
+    uint8_t bytes[4];
+    crByteOrder::PutLE32(bytes, value);
+    out->insert(out->end(), bytes, bytes + std::min<uint32_t>(width, 4));
 }
 
 void PutBytes(std::vector<uint8_t>* out, uintptr_t pointer, size_t bytes) {
@@ -140,7 +135,7 @@ FieldResult DecodeField(NetCli* cli, const NetMsg& msg, const NetMsgField& field
     case kNetMsgFieldString: {
         if (left < 2)
             return FieldResult::kWait;
-        const uint32_t length = ReadLE(InputAt(cli), 2);
+        const uint32_t length = crByteOrder::GetLE16(InputAt(cli));
         const size_t capacity = size_t{field.count} * field.size;
         if (size_t{length} * 2 >= capacity) {
             Refuse(cli, "ERR_BAD_COUNT", msg.name, msg.messageId,
@@ -164,7 +159,7 @@ FieldResult DecodeField(NetCli* cli, const NetMsg& msg, const NetMsgField& field
     case kNetMsgFieldVarCount: {
         if (left < 4)
             return FieldResult::kWait;
-        const uint32_t count = ReadLE(InputAt(cli), 4);
+        const uint32_t count = crByteOrder::GetLE32(InputAt(cli));
         if (count > field.count) {
             Refuse(cli, "ERR_BAD_COUNT", msg.name, msg.messageId,
                    ST::format("a count of {} where at most {} are allowed", count, field.count));
@@ -195,7 +190,7 @@ bool DispatchMessages(NetCli* cli, void* param) {
         if (!cli->recvMsg) {
             if (InputLeft(cli) < 2)
                 break;
-            const uint32_t messageId = ReadLE(InputAt(cli), 2);
+            const uint32_t messageId = crByteOrder::GetLE16(InputAt(cli));
             const NetMsgInitRecv* slot = cli->channel->RecvMsg(messageId);
             if (!slot || !slot->recv)
                 return Refuse(cli, "ERR_NO_HANDLER", "(unknown)", messageId,
@@ -279,7 +274,7 @@ bool DispatchConnectPhase(NetCli* cli, void* param) {
     if (kind == kNetCliSrv2CliError && length >= 6) {
         if (InputLeft(cli) < 6)
             return true;
-        const auto error = static_cast<ENetError>(ReadLE(InputAt(cli) + 2, 4));
+        const auto error = static_cast<ENetError>(crByteOrder::GetLE32(InputAt(cli) + 2));
         if (cli->encryptFcn)
             cli->encryptFcn(error);
         return false;

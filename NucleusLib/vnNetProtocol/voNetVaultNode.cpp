@@ -1,6 +1,7 @@
 #include "vnNetProtocol/voNetVaultNode.h"
 
 #include "CoreLib/crAscii.h"
+#include "CoreLib/crByteOrder.h"
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crSTStringFromUTF16LE.h"
 #include "CoreLib/crStream.h"
@@ -73,11 +74,6 @@ const FieldInfo* Info(uint64_t field) {
 const voUUID kNilUuid;
 const ST::string kEmptyString;
 const std::vector<uint8_t> kEmptyBlob;
-
-void AppendLE32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
 
 } // namespace
 
@@ -221,14 +217,13 @@ void NetVaultNode::Write(std::vector<uint8_t>& out, uint32_t ioFlags) {
     if (ioFlags & kDirtyOnly)
         mask &= fDirtyFields;
 
-    for (int i = 0; i < 8; ++i)
-        out.push_back(static_cast<uint8_t>(mask >> (8 * i)));
+    crByteOrder::AppendLE64(out, mask);
     for (uint64_t bits = mask & kValidFields; bits != 0; bits &= bits - 1) {
         const FieldInfo& info = kFields[std::countr_zero(bits)];
         switch (info.kind) {
         case kFieldUInt32:
         case kFieldInt32:
-            AppendLE32(out, fNumbers[info.slot]);
+            crByteOrder::AppendLE32(out, fNumbers[info.slot]);
             break;
         case kFieldUuid:
             out.insert(out.end(), fUuids[info.slot].fData, fUuids[info.slot].fData + 16);
@@ -239,17 +234,14 @@ void NetVaultNode::Write(std::vector<uint8_t>& out, uint32_t ioFlags) {
         case kFieldText: {
             // UTF-16 units and one zero unit; the count is in bytes.
             const std::u16string units = fStrings[info.slot].to_utf16();
-            AppendLE32(out, static_cast<uint32_t>(2 * (units.size() + 1)));
-            for (char16_t unit : units) {
-                out.push_back(static_cast<uint8_t>(unit));
-                out.push_back(static_cast<uint8_t>(unit >> 8));
-            }
-            out.push_back(0);
-            out.push_back(0);
+            crByteOrder::AppendLE32(out, static_cast<uint32_t>(2 * (units.size() + 1)));
+            for (char16_t unit : units)
+                crByteOrder::AppendLE16(out, unit);
+            crByteOrder::AppendLE16(out, 0);
             break;
         }
         case kFieldBlob:
-            AppendLE32(out, static_cast<uint32_t>(fBlobs[info.slot].size()));
+            crByteOrder::AppendLE32(out, static_cast<uint32_t>(fBlobs[info.slot].size()));
             out.insert(out.end(), fBlobs[info.slot].begin(), fBlobs[info.slot].end());
             break;
         }

@@ -214,26 +214,14 @@ vnNetCli::NetMsgChannel* MakeChannel() {
                                kAuthRecvMessageCount, gNetAuthDhConstants);
 }
 
-void AuthInitialize() {
-    std::lock_guard lock(gSlots.lock);
-    gSlots.running = true;
-    if (!gSlots.channel)
-        gSlots.channel = MakeChannel();
-}
-
-void AuthDestroy(bool wait) {
-    gSlots.running = false;
+// What the auth module forgets when it stops.
+void DropHandlers() {
     {
         std::lock_guard lock(gHandlerLock);
         gConnectCallback = nullptr;
         gNewBuildHandler = nullptr;
     }
     ClearVaultHandlers();
-    NetTransCancelByProtocol(kNetProtocolCli2Auth, kNetErrRemoteShutdown);
-    gSlots.DropChannel();
-    AbandonCurrent();
-    if (wait)
-        gSlots.WaitForNoConnections();
 }
 
 void LookupCompleted(const ST::string& name, const std::vector<voNetAddress>& addrs) {
@@ -328,13 +316,8 @@ void CliAuConn::CheckedReconnect(ENetError error) {
     }
     if (retry) {
         reconnectStartMs = now + (hasToken ? delays.reconnectTokenMs : delays.reconnectMs);
+        ReleaseChannel(oldSock);
         std::lock_guard lock(critsect);
-        if (cli) {
-            NetCliDelete(cli, true); // and its socket
-            cli = nullptr;
-        } else if (oldSock) {
-            AsyncSocketDelete(oldSock);
-        }
         debuggerReported = false;
         if (reconnectTimer && !gAutoReconnectDisabled) {
             const uint32_t delay = MsUntil(reconnectStartMs);
@@ -664,7 +647,8 @@ void NetCliAuthInstall() {
     static std::once_flag once;
     std::call_once(once, [] {
         NetTransSetProtocolModule(kNetProtocolCli2Auth, &gModule);
-        NetClientSetModule(kNetProtocolCli2Auth, {AuthInitialize, AuthDestroy});
+        NetClientSetModule(kNetProtocolCli2Auth,
+                           gSlots.Hooks(kNetProtocolCli2Auth, MakeChannel, DropHandlers));
     });
 }
 

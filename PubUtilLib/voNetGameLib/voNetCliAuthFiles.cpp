@@ -466,6 +466,72 @@ private:
     std::vector<uintptr_t> m_msg; // the message id, then the fields after the transaction id
 };
 
+// The score requests by name: each one a list or a numbers request with its
+// own messages.
+
+class ScoreDeleteTrans : public NumbersResultTrans {
+public:
+    ScoreDeleteTrans(uint32_t scoreId, FNetCliAuthScoreUpdateCallback callback)
+        : NumbersResultTrans(kScoreDeleteTrans, kAuth2Cli_ScoreDeleteReply,
+                             "kAuth2Cli_ScoreDeleteReply", {kCli2Auth_ScoreDelete, scoreId},
+                             std::move(callback)) {}
+};
+
+class ScoreGetScoresTrans : public ScoreListTrans {
+public:
+    ScoreGetScoresTrans(uint32_t ownerId, const ST::string& gameName,
+                        FNetCliAuthGetScoresCallback callback)
+        : ScoreListTrans(kScoreGetScoresTrans, kAuth2Cli_ScoreGetScoresReply,
+                         "kAuth2Cli_ScoreGetScoresReply", {kCli2Auth_ScoreGetScores, ownerId},
+                         gameName, std::move(callback)) {}
+};
+
+// Adding points to a score and setting them: the same fields, their own
+// messages.
+struct ScorePointsMessages {
+    ETransType type;
+    uint32_t requestId, replyId;
+    const char* replyName;
+};
+constexpr ScorePointsMessages kAddPoints{kScoreAddPointsTrans, kCli2Auth_ScoreAddPoints,
+                                         kAuth2Cli_ScoreAddPointsReply,
+                                         "kAuth2Cli_ScoreAddPointsReply"};
+constexpr ScorePointsMessages kSetPoints{kScoreSetPointsTrans, kCli2Auth_ScoreSetPoints,
+                                         kAuth2Cli_ScoreSetPointsReply,
+                                         "kAuth2Cli_ScoreSetPointsReply"};
+
+template <const ScorePointsMessages& kMessages>
+class ScorePointsTrans : public NumbersResultTrans {
+public:
+    ScorePointsTrans(uint32_t scoreId, int32_t numPoints, FNetCliAuthScoreUpdateCallback callback)
+        : NumbersResultTrans(kMessages.type, kMessages.replyId, kMessages.replyName,
+                             {kMessages.requestId, scoreId, static_cast<uint32_t>(numPoints)},
+                             std::move(callback)) {}
+};
+using ScoreAddPointsTrans = ScorePointsTrans<kAddPoints>;
+using ScoreSetPointsTrans = ScorePointsTrans<kSetPoints>;
+
+class ScoreTransferPointsTrans : public NumbersResultTrans {
+public:
+    ScoreTransferPointsTrans(uint32_t srcScoreId, uint32_t destScoreId, int32_t numPoints,
+                             FNetCliAuthScoreUpdateCallback callback)
+        : NumbersResultTrans(kScoreTransferPointsTrans, kAuth2Cli_ScoreTransferPointsReply,
+                             "kAuth2Cli_ScoreTransferPointsReply",
+                             {kCli2Auth_ScoreTransferPoints, srcScoreId, destScoreId,
+                              static_cast<uint32_t>(numPoints)},
+                             std::move(callback)) {}
+};
+
+class ScoreGetHighScoresTrans : public ScoreListTrans {
+public:
+    ScoreGetHighScoresTrans(uint32_t ageId, uint32_t maxScores, const ST::string& gameName,
+                            FNetCliAuthGetScoresCallback callback)
+        : ScoreListTrans(kScoreGetHighScoresTrans, kAuth2Cli_ScoreGetHighScoresReply,
+                         "kAuth2Cli_ScoreGetHighScoresReply",
+                         {kCli2Auth_ScoreGetHighScores, ageId, maxScores}, gameName,
+                         std::move(callback)) {}
+};
+
 // Friend invitations
 
 class SendFriendInviteTrans : public ResultTrans {
@@ -534,49 +600,33 @@ void NetCliAuthScoreCreate(uint32_t ownerId, const ST::string& gameName, uint32_
 }
 
 void NetCliAuthScoreDelete(uint32_t scoreId, FNetCliAuthScoreUpdateCallback callback) {
-    NetTransSend(new NumbersResultTrans(kScoreDeleteTrans, kAuth2Cli_ScoreDeleteReply,
-                                        "kAuth2Cli_ScoreDeleteReply",
-                                        {kCli2Auth_ScoreDelete, scoreId}, std::move(callback)));
+    NetTransSend(new ScoreDeleteTrans(scoreId, std::move(callback)));
 }
 
 void NetCliAuthScoreGetScores(uint32_t ownerId, const ST::string& gameName,
                               FNetCliAuthGetScoresCallback callback) {
-    NetTransSend(new ScoreListTrans(
-        kScoreGetScoresTrans, kAuth2Cli_ScoreGetScoresReply, "kAuth2Cli_ScoreGetScoresReply",
-        {kCli2Auth_ScoreGetScores, ownerId}, gameName, std::move(callback)));
+    NetTransSend(new ScoreGetScoresTrans(ownerId, gameName, std::move(callback)));
 }
 
 void NetCliAuthScoreAddPoints(uint32_t scoreId, int32_t numPoints,
                               FNetCliAuthScoreUpdateCallback callback) {
-    NetTransSend(new NumbersResultTrans(
-        kScoreAddPointsTrans, kAuth2Cli_ScoreAddPointsReply, "kAuth2Cli_ScoreAddPointsReply",
-        {kCli2Auth_ScoreAddPoints, scoreId, static_cast<uint32_t>(numPoints)},
-        std::move(callback)));
+    NetTransSend(new ScoreAddPointsTrans(scoreId, numPoints, std::move(callback)));
 }
 
 void NetCliAuthScoreTransferPoints(uint32_t srcScoreId, uint32_t destScoreId, int32_t numPoints,
                                    FNetCliAuthScoreUpdateCallback callback) {
-    NetTransSend(new NumbersResultTrans(
-        kScoreTransferPointsTrans, kAuth2Cli_ScoreTransferPointsReply,
-        "kAuth2Cli_ScoreTransferPointsReply",
-        {kCli2Auth_ScoreTransferPoints, srcScoreId, destScoreId, static_cast<uint32_t>(numPoints)},
-        std::move(callback)));
+    NetTransSend(
+        new ScoreTransferPointsTrans(srcScoreId, destScoreId, numPoints, std::move(callback)));
 }
 
 void NetCliAuthScoreSetPoints(uint32_t scoreId, int32_t numPoints,
                               FNetCliAuthScoreUpdateCallback callback) {
-    NetTransSend(new NumbersResultTrans(
-        kScoreSetPointsTrans, kAuth2Cli_ScoreSetPointsReply, "kAuth2Cli_ScoreSetPointsReply",
-        {kCli2Auth_ScoreSetPoints, scoreId, static_cast<uint32_t>(numPoints)},
-        std::move(callback)));
+    NetTransSend(new ScoreSetPointsTrans(scoreId, numPoints, std::move(callback)));
 }
 
 void NetCliAuthScoreGetHighScores(uint32_t ageId, uint32_t maxScores, const ST::string& gameName,
                                   FNetCliAuthGetScoresCallback callback) {
-    NetTransSend(new ScoreListTrans(kScoreGetHighScoresTrans, kAuth2Cli_ScoreGetHighScoresReply,
-                                    "kAuth2Cli_ScoreGetHighScoresReply",
-                                    {kCli2Auth_ScoreGetHighScores, ageId, maxScores}, gameName,
-                                    std::move(callback)));
+    NetTransSend(new ScoreGetHighScoresTrans(ageId, maxScores, gameName, std::move(callback)));
 }
 
 void NetCliAuthSendFriendInvite(const ST::string& emailAddress, const ST::string& toName,

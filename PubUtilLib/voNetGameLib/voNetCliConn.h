@@ -19,9 +19,11 @@
 #include "CoreLib/crRefCnt.h"
 #include "vnAsyncCore/voAsyncSocket.h"
 #include "vnAsyncCore/voAsyncTimer.h"
+#include "vnNetBase/voNetCore.h"
 #include "vnNetBase/voNetTrans.h"
 #include "vnNetCli/voNetCli.h"
 #include "voNetGameLib/voNetConnSeq.h"
+#include "voNetGameLib/voNetMsgRecord.h"
 
 #include <algorithm>
 #include <atomic>
@@ -30,6 +32,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace Ngl {
@@ -87,6 +90,42 @@ struct ConnSlots {
         channel = nullptr;
     }
 
+    // The module's start (the net core's initialize step): it runs, and a
+    // kind with a channel makes it once.
+    void Start(vnNetCli::NetMsgChannel* (*makeChannel)() = nullptr) {
+        std::lock_guard guard(lock);
+        running = true;
+        if (makeChannel && !channel)
+            channel = makeChannel();
+    }
+
+    // The module's stop (the net core's destroy step): it stops running,
+    // forgets its handlers (dropHandlers), fails its outstanding requests,
+    // lets its channel go and gives up its connection; a waiting stop
+    // returns once every connection object is gone.
+    template <class F>
+    void Stop(ENetProtocol protocol, bool wait, F&& dropHandlers) {
+        running = false;
+        dropHandlers();
+        NetTransCancelByProtocol(protocol, kNetErrRemoteShutdown);
+        DropChannel();
+        AbandonCurrent();
+        if (wait)
+            WaitForNoConnections();
+    }
+
+    // The start and stop of a kind for the net core (NetClientSetModule).
+    template <class F>
+    NetClientModuleHooks Hooks(ENetProtocol protocol, vnNetCli::NetMsgChannel* (*makeChannel)(),
+                               F dropHandlers) {
+        return {[this, makeChannel] { Start(makeChannel); },
+                [this, protocol, dropHandlers](bool wait) { Stop(protocol, wait, dropHandlers); }};
+    }
+    NetClientModuleHooks Hooks(ENetProtocol protocol,
+                               vnNetCli::NetMsgChannel* (*makeChannel)() = nullptr) {
+        return Hooks(protocol, makeChannel, [] {});
+    }
+
     // A waiting shutdown: pumps the transactions until every connection
     // object is gone.
     void WaitForNoConnections() {
@@ -96,6 +135,17 @@ struct ConnSlots {
         }
     }
 };
+
+// The receive handler (socket thread) of a reply whose first field is its
+// transaction's id: the reply goes to that transaction. Id 0 (the automatic
+// ping's) reaches nobody; it always reports success.
+inline bool RecvTransReply(const uint8_t msg[], uint32_t bytes, void*) {
+    NetMsgRecord record(msg, bytes);
+    const uint32_t transId = record.U32();
+    if (record.Ok() && transId != 0)
+        NetTransRecv(transId, msg, bytes);
+    return true;
+}
 
 // The transaction layer's view of one kind.
 template <class Conn>
@@ -402,21 +452,24 @@ protected:
     // Before the next attempt: the socket and its channel state go.
     void ReleaseChannel() {
         AsyncSocket oldSock;
-        NetCli* oldCli;
         {
             std::lock_guard lock(Conn::Slots().lock);
-            oldSock = this->sock;
-            this->sock = nullptr;
+            oldSock = std::exchange(this->sock, nullptr);
         }
+        ReleaseChannel(oldSock);
+    }
+    // The same for a kind that took the socket out of the module state
+    // itself (in the hold of the module lock that decided the retry).
+    void ReleaseChannel(AsyncSocket takenSock) {
+        NetCli* oldCli;
         {
             std::lock_guard lock(this->critsect);
-            oldCli = cli;
-            cli = nullptr;
+            oldCli = std::exchange(cli, nullptr);
         }
         if (oldCli)
             NetCliDelete(oldCli, true); // and its socket
-        else if (oldSock)
-            AsyncSocketDelete(oldSock);
+        else if (takenSock)
+            AsyncSocketDelete(takenSock);
     }
 };
 

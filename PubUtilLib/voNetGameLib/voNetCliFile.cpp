@@ -109,11 +109,8 @@ void PutLE32(std::vector<uint8_t>& out, uint32_t value) {
 // character boundary, then zeros.
 void PutName(std::vector<uint8_t>& out, const std::u16string& name) {
     const size_t used = ST::utf16_cut_length(name, kNameUnits - 1);
-    for (size_t i = 0; i < kNameUnits; ++i) {
-        const uint16_t unit = i < used ? static_cast<uint16_t>(name[i]) : 0;
-        out.push_back(static_cast<uint8_t>(unit & 0xFF));
-        out.push_back(static_cast<uint8_t>(unit >> 8));
-    }
+    for (size_t i = 0; i < kNameUnits; ++i)
+        crByteOrder::AppendLE16(out, i < used ? static_cast<uint16_t>(name[i]) : 0);
 }
 
 std::vector<uint8_t> Record(uint32_t id, uint32_t bytes) {
@@ -129,18 +126,6 @@ void AbandonCurrent() {
 }
 
 ConnModule<CliFileConn> gModule(gSlots);
-
-void FileInitialize() {
-    gSlots.running = true;
-}
-
-void FileDestroy(bool wait) {
-    gSlots.running = false;
-    NetTransCancelByProtocol(kNetProtocolCli2File, kNetErrRemoteShutdown);
-    AbandonCurrent();
-    if (wait)
-        gSlots.WaitForNoConnections();
-}
 
 void LookupCompleted(const std::vector<voNetAddress>& addrs) {
     if (addrs.empty()) {
@@ -446,7 +431,7 @@ private:
     // them, so a count the server announces sizes nothing by itself.
     bool Parse(const uint8_t* data, uint32_t n, uint32_t numFiles) {
         auto unit = [data](uint32_t i) {
-            return static_cast<char16_t>(data[size_t{i} * 2] | (data[size_t{i} * 2 + 1] << 8));
+            return static_cast<char16_t>(crByteOrder::GetLE16(data + size_t{i} * 2));
         };
         uint32_t p = 0;
         auto name = [&](char16_t* out) {
@@ -605,7 +590,7 @@ void NetCliFileInstall() {
     static std::once_flag once;
     std::call_once(once, [] {
         NetTransSetProtocolModule(kNetProtocolCli2File, &gModule);
-        NetClientSetModule(kNetProtocolCli2File, {FileInitialize, FileDestroy});
+        NetClientSetModule(kNetProtocolCli2File, gSlots.Hooks(kNetProtocolCli2File));
     });
 }
 

@@ -1,5 +1,6 @@
 #include "voNetGameLib/voNetCliGame.h"
 
+#include "CoreLib/crByteOrder.h"
 #include "CoreLib/crRefCnt.h"
 #include "CoreLib/voProduct.h"
 #include "vnAsyncCore/voAsyncSocket.h"
@@ -121,14 +122,6 @@ bool RecvPingReply(const uint8_t[], uint32_t, void*) {
     return true;
 }
 
-bool RecvJoinAgeReply(const uint8_t msg[], uint32_t bytes, void*) {
-    NetMsgRecord record(msg, bytes);
-    const uint32_t transId = record.U32();
-    if (record.Ok() && transId != 0)
-        NetTransRecv(transId, msg, bytes);
-    return true;
-}
-
 bool RecvPropagateBuffer(const uint8_t msg[], uint32_t bytes, void*) {
     NetMsgRecord record(msg, bytes);
     const uint32_t type = record.U32();
@@ -154,31 +147,17 @@ vnNetCli::NetMsgChannel* MakeChannel() {
                                    {&kNetMsg_Cli2Game_PropagateBuffer},
                                    {&kNetMsg_Cli2Game_GameMgrMsg}};
     const NetMsgInitRecv recv[] = {{&kNetMsg_Game2Cli_PingReply, RecvPingReply},
-                                   {&kNetMsg_Game2Cli_JoinAgeReply, RecvJoinAgeReply},
+                                   {&kNetMsg_Game2Cli_JoinAgeReply, RecvTransReply},
                                    {&kNetMsg_Game2Cli_PropagateBuffer, RecvPropagateBuffer},
                                    {&kNetMsg_Game2Cli_GameMgrMsg, RecvGameMgrMsg}};
     return NetMsgChannelCreate(kNetProtocolCli2Game, send, 4, recv, 4, gNetGameDhConstants);
 }
 
-void GameInitialize() {
-    std::lock_guard lock(gSlots.lock);
-    gSlots.running = true;
-    if (!gSlots.channel)
-        gSlots.channel = MakeChannel();
-}
-
-void GameDestroy(bool wait) {
-    gSlots.running = false;
-    {
-        std::lock_guard lock(gHandlerLock);
-        gBufferHandler = nullptr;
-        gGameMgrHandler = nullptr;
-    }
-    NetTransCancelByProtocol(kNetProtocolCli2Game, kNetErrRemoteShutdown);
-    gSlots.DropChannel();
-    gSlots.AbandonCurrent();
-    if (wait)
-        gSlots.WaitForNoConnections();
+// What the game module forgets when it stops.
+void DropHandlers() {
+    std::lock_guard lock(gHandlerLock);
+    gBufferHandler = nullptr;
+    gGameMgrHandler = nullptr;
 }
 
 } // namespace
@@ -236,8 +215,7 @@ void CliGmConn::AsyncNotifySocketDisconnect(AsyncSocket) {
     const uint32_t playerLeft[5] = {kSrv2Cli_Game_PlayerLeft, 0, 0, 20, 0};
     uint8_t bytes[20];
     for (int i = 0; i < 5; ++i)
-        for (int b = 0; b < 4; ++b)
-            bytes[i * 4 + b] = static_cast<uint8_t>(playerLeft[i] >> (8 * b));
+        crByteOrder::PutLE32(bytes + i * 4, playerLeft[i]);
     NetTransSend(new RcvdGameMgrMsgTrans(bytes, sizeof(bytes)));
 
     if (report)
@@ -246,13 +224,19 @@ void CliGmConn::AsyncNotifySocketDisconnect(AsyncSocket) {
     DropLifetime();
 }
 
+// The base of the game requests: they go out on the active game connection.
+class NetGameTrans : public ConnTrans<CliGmConn> {
+public:
+    explicit NetGameTrans(ETransType type) : ConnTrans(kNetProtocolCli2Game, type) {}
+};
+
 // The join request.
-class JoinAgeRequestTrans : public ConnTrans<CliGmConn> {
+class JoinAgeRequestTrans : public NetGameTrans {
 public:
     JoinAgeRequestTrans(uint32_t ageMcpId, const voUUID& accountUuid, uint32_t playerInt,
                         FNetCliGameJoinAgeRequestCallback callback)
-        : ConnTrans(kNetProtocolCli2Game, kJoinAgeRequestTrans), m_callback(std::move(callback)),
-          m_ageMcpId(ageMcpId), m_accountUuid(accountUuid), m_playerInt(playerInt) {}
+        : NetGameTrans(kJoinAgeRequestTrans), m_callback(std::move(callback)), m_ageMcpId(ageMcpId),
+          m_accountUuid(accountUuid), m_playerInt(playerInt) {}
 
     bool Send() override {
         if (!AcquireConn())
@@ -292,7 +276,8 @@ void NetCliGameInstall() {
     static std::once_flag once;
     std::call_once(once, [] {
         NetTransSetProtocolModule(kNetProtocolCli2Game, &gModule);
-        NetClientSetModule(kNetProtocolCli2Game, {GameInitialize, GameDestroy});
+        NetClientSetModule(kNetProtocolCli2Game,
+                           gSlots.Hooks(kNetProtocolCli2Game, MakeChannel, DropHandlers));
     });
 }
 

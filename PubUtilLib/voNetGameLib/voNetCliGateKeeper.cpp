@@ -48,50 +48,16 @@ namespace {
 ConnSlots<CliGkConn> gSlots;
 ConnModule<CliGkConn> gModule(gSlots);
 
-// Receive handlers (socket threads). Replies with transaction id 0 (the
-// automatic ping's) reach nobody; every handler reports success.
-bool RecvPingReply(const uint8_t msg[], uint32_t bytes, void*) {
-    NetMsgRecord record(msg, bytes);
-    const uint32_t transId = record.U32();
-    if (record.Ok() && transId != 0)
-        NetTransRecv(transId, msg, bytes);
-    return true;
-}
-
-bool RecvAddressReply(const uint8_t msg[], uint32_t bytes, void*) {
-    NetMsgRecord record(msg, bytes);
-    const uint32_t transId = record.U32();
-    if (record.Ok() && transId != 0)
-        NetTransRecv(transId, msg, bytes);
-    return true;
-}
-
+// The channel; every reply goes to the transaction it names.
 vnNetCli::NetMsgChannel* MakeChannel() {
     const NetMsgInitSend send[] = {{&kNetMsg_Cli2GateKeeper_PingRequest},
                                    {&kNetMsg_Cli2GateKeeper_FileSrvIpAddressRequest},
                                    {&kNetMsg_Cli2GateKeeper_AuthSrvIpAddressRequest}};
-    const NetMsgInitRecv recv[] = {
-        {&kNetMsg_GateKeeper2Cli_PingReply, RecvPingReply},
-        {&kNetMsg_GateKeeper2Cli_FileSrvIpAddressReply, RecvAddressReply},
-        {&kNetMsg_GateKeeper2Cli_AuthSrvIpAddressReply, RecvAddressReply}};
+    const NetMsgInitRecv recv[] = {{&kNetMsg_GateKeeper2Cli_PingReply, RecvTransReply},
+                                   {&kNetMsg_GateKeeper2Cli_FileSrvIpAddressReply, RecvTransReply},
+                                   {&kNetMsg_GateKeeper2Cli_AuthSrvIpAddressReply, RecvTransReply}};
     return NetMsgChannelCreate(kNetProtocolCli2GateKeeper, send, 3, recv, 3,
                                gNetGateKeeperDhConstants);
-}
-
-void GateKeeperInitialize() {
-    std::lock_guard lock(gSlots.lock);
-    gSlots.running = true;
-    if (!gSlots.channel)
-        gSlots.channel = MakeChannel();
-}
-
-void GateKeeperDestroy(bool wait) {
-    gSlots.running = false;
-    NetTransCancelByProtocol(kNetProtocolCli2GateKeeper, kNetErrRemoteShutdown);
-    gSlots.DropChannel();
-    gSlots.AbandonCurrent();
-    if (wait)
-        gSlots.WaitForNoConnections();
 }
 
 void LookupCompleted(const std::vector<voNetAddress>& addrs) {
@@ -252,7 +218,8 @@ void NetCliGateKeeperInstall() {
     static std::once_flag once;
     std::call_once(once, [] {
         NetTransSetProtocolModule(kNetProtocolCli2GateKeeper, &gModule);
-        NetClientSetModule(kNetProtocolCli2GateKeeper, {GateKeeperInitialize, GateKeeperDestroy});
+        NetClientSetModule(kNetProtocolCli2GateKeeper,
+                           gSlots.Hooks(kNetProtocolCli2GateKeeper, MakeChannel));
     });
 }
 

@@ -1,18 +1,9 @@
 #include "voNetGameLib/voNetMsgRecord.h"
 
+#include "CoreLib/crByteOrder.h"
+
 #include <cstring>
 #include <string>
-
-namespace {
-
-uint32_t ReadLE(const uint8_t* bytes, size_t width) {
-    uint32_t value = 0;
-    for (size_t i = 0; i < width; ++i)
-        value |= static_cast<uint32_t>(bytes[i]) << (8 * i);
-    return value;
-}
-
-} // namespace
 
 const uint8_t* NetMsgRecord::Take(size_t bytes) {
     if (!fOk || bytes > fBytes - fPos) {
@@ -25,7 +16,7 @@ const uint8_t* NetMsgRecord::Take(size_t bytes) {
 }
 
 uint32_t NetMsgRecord::MessageId() const {
-    return fBytes >= 2 ? ReadLE(fData, 2) : 0;
+    return fBytes >= 2 ? crByteOrder::GetLE16(fData) : 0;
 }
 
 void NetMsgRecord::Skip(size_t bytes) {
@@ -34,7 +25,7 @@ void NetMsgRecord::Skip(size_t bytes) {
 
 uint32_t NetMsgRecord::U32() {
     const uint8_t* at = Take(4);
-    return at ? ReadLE(at, 4) : 0;
+    return at ? crByteOrder::GetLE32(at) : 0;
 }
 
 uint8_t NetMsgRecord::U8() {
@@ -56,7 +47,7 @@ ST::string NetMsgRecord::Text(uint32_t capacity) {
         return {};
     std::u16string text;
     for (uint32_t i = 0; i < capacity; ++i) {
-        const auto unit = static_cast<char16_t>(ReadLE(at + size_t{i} * 2, 2));
+        const auto unit = static_cast<char16_t>(crByteOrder::GetLE16(at + size_t{i} * 2));
         if (unit == 0)
             return ST::string::from_utf16(text, ST::substitute_invalid);
         text.push_back(unit);

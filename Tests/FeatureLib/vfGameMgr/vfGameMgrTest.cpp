@@ -243,8 +243,7 @@ TEST_F(GameMgrTest, CreateRequestsHaveTheirLayouts) {
         EXPECT_EQ(U32At(join, 12), 45u);   // messageBytes
         EXPECT_EQ(U32At(join, 16), i == 0 ? 3u : 255u);
         EXPECT_EQ(U32At(join, 20), 4u); // kGameJoinCommon
-        EXPECT_EQ(join.substr(24, 16),
-                  Uuid(i == 0 ? GameTypeId_BlueSpiral() : GameTypeId_VarSync()));
+        EXPECT_EQ(join.substr(24, 16), Uuid(i == 0 ? kGameTypeId_BlueSpiral : kGameTypeId_VarSync));
         EXPECT_EQ(U32At(join, 40), 1u);
         EXPECT_EQ(join[44], '\0');
     }
@@ -253,7 +252,7 @@ TEST_F(GameMgrTest, CreateRequestsHaveTheirLayouts) {
     EXPECT_EQ(U32At(create, 0), 0u); // CreateGame
     EXPECT_EQ(U32At(create, 4), 3u);
     EXPECT_EQ(U32At(create, 12), 717u);
-    EXPECT_EQ(create.substr(16, 16), Uuid(GameTypeId_Marker()));
+    EXPECT_EQ(create.substr(16, 16), Uuid(kGameTypeId_Marker));
     EXPECT_EQ(U32At(create, 32), 0u);
     EXPECT_EQ(U32At(create, 36), 677u);
     EXPECT_EQ(create[40], char(kMarkerGameCapture));

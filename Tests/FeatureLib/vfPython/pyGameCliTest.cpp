@@ -166,7 +166,7 @@ TEST_F(GameCliScriptTest, VarSyncJoinsTheCommonGameAndSendsNumbersAsDoubles) {
     EXPECT_EQ(msg.U32(12), 45u);
     EXPECT_EQ(msg.U32(16), 255u); // the age's common game
     EXPECT_EQ(msg.U32(20), 4u);   // kGameJoinCommon
-    EXPECT_EQ(msg.Uuid(24), GameTypeId_VarSync());
+    EXPECT_EQ(msg.Uuid(24), kGameTypeId_VarSync);
 
     Reply(msg.TransId(), kGameJoinSuccess, 255);
     EXPECT_EQ(WaitEvents("h", 1), "[('OnGameCliInstance', 0, 'vtGmVarSync')]");
@@ -238,7 +238,7 @@ TEST_F(GameCliScriptTest, MarkerRequestsAndTheClientKeptAfterItEnded) {
     const vfGameMsgReader request = Reader(create);
     ASSERT_EQ(create.size(), 717u);
     EXPECT_EQ(request.MessageId(), uint32_t(kCli2Srv_GameMgr_CreateGame));
-    EXPECT_EQ(request.Uuid(16), GameTypeId_Marker());
+    EXPECT_EQ(request.Uuid(16), kGameTypeId_Marker);
     EXPECT_EQ(request.U8(40), uint8_t(kMarkerGameCapture));
     EXPECT_EQ(request.U32(553), 0u);                                    // no time limit
     EXPECT_EQ(request.Text(557, 80), ST::string(std::string(79, 't'))); // the template id, cut
@@ -313,7 +313,7 @@ TEST_F(GameCliScriptTest, ARefusedJoinEndsTheClientAtOnce) {
     ASSERT_EQ(join.size(), 45u);
     EXPECT_EQ(Reader(join).U32(16), 3u); // the table id's low 32 bits
     EXPECT_EQ(Reader(join).U32(20), 4u);
-    EXPECT_EQ(Reader(join).Uuid(24), GameTypeId_BlueSpiral());
+    EXPECT_EQ(Reader(join).Uuid(24), kGameTypeId_BlueSpiral);
     Reply(Reader(join).TransId(), kGameJoinErrMaxPlayers, 0);
     EXPECT_EQ(WaitEvents("h", 2),
               "[('OnGameCliInstance', 5, 'vtGmBlueSpiral'), ('OnGameCliDelete', None)]");
