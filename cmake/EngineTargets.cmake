@@ -147,7 +147,7 @@ function(engine_program name)
     engine_warnings(${name})
 endfunction()
 
-# engine_test(NAME SOURCES ... [DEPS ...])
+# engine_test(NAME [LOADS_MESA] [THREADS] SOURCES ... [DEPS ...])
 # One GoogleTest program per engine directory; each test case is registered
 # with ctest so that ctest -j spreads them over the cores.
 #
@@ -155,11 +155,20 @@ endfunction()
 # Mesa's software driver keeps a one-time allocation and is unloaded before
 # the leak check; it has no frame pointers, so only the slow unwinder finds
 # the Mesa library that the suppression names.
+# THREADS: the code under test runs on worker threads (see below).
 function(engine_test name)
-    cmake_parse_arguments(ARG "LOADS_MESA" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "LOADS_MESA;THREADS" "" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_include_directories(${name} PRIVATE ${ENGINE_INCLUDE_DIRS}
                                ${PROJECT_SOURCE_DIR}/Tests)
+    set(label_properties "")
+    if(ARG_THREADS)
+        # Programs whose code runs on worker threads: the thread sanitizer
+        # pass builds them (target threaded-tests) and runs their tests
+        # (ctest -L threads).
+        set(label_properties LABELS threads)
+        add_dependencies(threaded-tests ${name})
+    endif()
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} TestSupport GTest::gtest GTest::gmock
                           GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE
@@ -182,6 +191,7 @@ function(engine_test name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
         PROPERTIES
             ENVIRONMENT "${sanitizer_options}"
+            ${label_properties}
             ENVIRONMENT_MODIFICATION
                 "LSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/Tests/lsan.supp")
 endfunction()

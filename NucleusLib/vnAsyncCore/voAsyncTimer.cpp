@@ -8,6 +8,8 @@
 #include <asio/steady_timer.hpp>
 
 #include <list>
+#include <memory>
+#include <vector>
 
 struct AsyncTimer {
     explicit AsyncTimer(asio::io_context& context) : fTimer(context) {}
@@ -25,6 +27,13 @@ namespace {
 
 using Timer = std::shared_ptr<AsyncTimer>;
 
+// The destroy callback of a timer that the stop destroyed before its owner
+// let go of it. Emptied when run, so it runs once whether the timer thread
+// or the next stop comes to it first.
+struct LateDestroy {
+    FAsyncTimerDestroyProc fProc; // under the timer lock
+};
+
 // The timer service. Its thread holds the loop too, so a thread that had to
 // be detached never runs a destroyed loop.
 struct AsyncTimerManager {
@@ -36,6 +45,7 @@ struct AsyncTimerManager {
     std::shared_ptr<asio::io_context> fContext = std::make_shared<asio::io_context>();
     std::optional<AsyncWorkGuard> fWorkGuard{fContext->get_executor()};
     std::list<Timer> fTimers; // under the timer lock; owns every timer
+    std::vector<std::shared_ptr<LateDestroy>> fLateDestroys; // under the timer lock
     AsyncThreadRef fTimerThread;
 };
 
@@ -113,10 +123,8 @@ void DeleteTimer(const std::weak_ptr<AsyncTimer>& weak) {
         gTimerMgr->fTimers.remove(timer);
 }
 
-} // namespace
-
-AsyncTimer* AsyncTimerCreate(uint32_t callbackMs, FAsyncTimerProc proc) {
-    std::lock_guard lock(gTimerLock);
+// Under the timer lock: the service, made on first use.
+AsyncTimerManager& TimerService() {
     if (!gTimerMgr) {
         gTimerMgr = std::make_unique<AsyncTimerManager>();
         gTimerMgr->fTimerThread = AsyncThreadCreate([context = gTimerMgr->fContext] {
@@ -124,6 +132,26 @@ AsyncTimer* AsyncTimerCreate(uint32_t callbackMs, FAsyncTimerProc proc) {
             AsyncRunLoop(*context);
         });
     }
+    return *gTimerMgr;
+}
+
+void RunLateDestroy(const std::shared_ptr<LateDestroy>& late) {
+    FAsyncTimerDestroyProc proc;
+    {
+        std::lock_guard lock(gTimerLock);
+        proc = std::exchange(late->fProc, nullptr);
+        if (gTimerMgr)
+            std::erase(gTimerMgr->fLateDestroys, late);
+    }
+    if (proc)
+        AsyncCallOwner("A timer's destroy callback", proc);
+}
+
+} // namespace
+
+AsyncTimer* AsyncTimerCreate(uint32_t callbackMs, FAsyncTimerProc proc) {
+    std::lock_guard lock(gTimerLock);
+    TimerService();
     auto timer = std::make_shared<AsyncTimer>(*gTimerMgr->fContext);
     timer->fTimerProc = std::move(proc);
     gTimerMgr->fTimers.push_back(timer);
@@ -144,20 +172,25 @@ void AsyncTimerUpdate(AsyncTimer* timer, uint32_t callbackMs) {
 }
 
 void AsyncTimerDeleteCallback(AsyncTimer* timer, FAsyncTimerDestroyProc destroyProc) {
-    {
-        std::lock_guard lock(gTimerLock);
-        if (Timer owned = FindTimer(timer)) {
-            owned->fDestroyProc = std::move(destroyProc);
-            asio::post(*gTimerMgr->fContext,
-                       [weak = std::weak_ptr<AsyncTimer>(owned)] { DeleteTimer(weak); });
-            return;
-        }
+    std::lock_guard lock(gTimerLock);
+    if (Timer owned = FindTimer(timer)) {
+        owned->fDestroyProc = std::move(destroyProc);
+        asio::post(*gTimerMgr->fContext,
+                   [weak = std::weak_ptr<AsyncTimer>(owned)] { DeleteTimer(weak); });
+        return;
     }
-    // The stop destroyed the timer already: what its destroy callback
-    // releases is released now, on this thread, as the stop does for the
-    // timers it finds.
-    if (destroyProc)
-        destroyProc();
+    // The stop destroyed the timer already. Its destroy callback still runs
+    // once, on the timer thread as for any timer (the service is made again
+    // for it, as for a timer made after the stop), or in the next stop if
+    // that comes first: what it releases is not kept for ever, and it never
+    // runs inside the caller's own locks, which the owners of timers hold
+    // when they let go of them.
+    if (destroyProc) {
+        AsyncTimerManager& service = TimerService();
+        auto late = std::make_shared<LateDestroy>(std::move(destroyProc));
+        service.fLateDestroys.push_back(late);
+        asio::post(*service.fContext, [late] { RunLateDestroy(late); });
+    }
 }
 
 void AsyncTimerDestroy(uint32_t waitMs) {
@@ -182,6 +215,10 @@ void AsyncTimerDestroy(uint32_t waitMs) {
             DisarmTimer(*timer);
             if (timer->fDestroyProc)
                 destroyProcs.push_back(std::exchange(timer->fDestroyProc, nullptr));
+        }
+        for (const auto& late : mgr->fLateDestroys) {
+            if (late->fProc)
+                destroyProcs.push_back(std::exchange(late->fProc, nullptr));
         }
     }
     for (auto& proc : destroyProcs)

@@ -31,6 +31,7 @@ void AsyncTimerUpdate(AsyncTimer* timer, uint32_t callbackMs);
 // Hands the timer's deletion to the timer thread: runs that have already
 // come due run first, then destroyProc runs once (on the timer thread) and
 // the callback never runs again. A timer that the core's stop destroyed
-// already has destroyProc run at once, on the calling thread. The caller
+// already has destroyProc run all the same, on the timer thread (or in the
+// next stop, if that comes first), never inside this call. The caller
 // must not use the timer after.
 void AsyncTimerDeleteCallback(AsyncTimer* timer, FAsyncTimerDestroyProc destroyProc);

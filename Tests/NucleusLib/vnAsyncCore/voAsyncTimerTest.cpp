@@ -151,13 +151,40 @@ TEST_F(AsyncTimerTest, StopRunsTheDestroyCallbacksOfTimersLeftAndTheirCallbacksN
 }
 
 // A connection that lets go of its timer only after the core has stopped
-// still gets its destroy callback, which releases what the timer held.
+// still gets its destroy callback, which releases what the timer held. The
+// owner lets go under its own lock, which the callback may take or free: it
+// runs on the timer thread, never inside the call.
 TEST_F(AsyncTimerTest, ATimerDeletedAfterTheStopStillRunsItsDestroyCallbackOnce) {
     AsyncTimer* timer = AsyncTimerCreate(kAsyncTimeInfinite, [] { return kAsyncTimeInfinite; });
     StopCore();
-    int destroyed = 0;
-    AsyncTimerDeleteCallback(timer, [&] { ++destroyed; });
+    std::atomic<int> destroyed = 0;
+    std::atomic<bool> insideTheCall = true;
+    bool ranInsideTheCall = false;
+    std::string thread;
+    AsyncTimerDeleteCallback(timer, [&] {
+        ranInsideTheCall = insideTheCall;
+        thread = ThisThreadName();
+        ++destroyed;
+    });
+    insideTheCall = false;
+    ASSERT_TRUE(WaitUntil([&] { return destroyed == 1; }));
+    StopCore();
     EXPECT_EQ(destroyed, 1);
+    EXPECT_FALSE(ranInsideTheCall);
+    EXPECT_EQ(thread, "AcTimerMgr");
+}
+
+// A stop that follows at once still runs it, once, whether the timer thread
+// came to it first or not.
+TEST_F(AsyncTimerTest, ADestroyCallbackLeftByALateDeleteRunsOnceInTheNextStop) {
+    for (int round = 0; round < 50; ++round) {
+        AsyncTimer* timer = AsyncTimerCreate(kAsyncTimeInfinite, [] { return kAsyncTimeInfinite; });
+        StopCore();
+        std::atomic<int> destroyed = 0;
+        AsyncTimerDeleteCallback(timer, [&] { ++destroyed; });
+        StopCore();
+        ASSERT_EQ(destroyed, 1) << "round " << round;
+    }
 }
 
 // A callback that throws ends neither the timer thread nor the process: it
