@@ -147,7 +147,7 @@ function(engine_program name)
     engine_warnings(${name})
 endfunction()
 
-# engine_test(NAME [LOADS_MESA] [THREADS] SOURCES ... [DEPS ...])
+# engine_test(NAME [LOADS_MESA] [THREADS] [OPTIMISED] SOURCES ... [DEPS ...])
 # One GoogleTest program per engine directory; each test case is registered
 # with ctest so that ctest -j spreads them over the cores.
 #
@@ -156,8 +156,10 @@ endfunction()
 # the leak check; it has no frame pointers, so only the slow unwinder finds
 # the Mesa library that the suppression names.
 # THREADS: the code under test runs on worker threads (see below).
+# OPTIMISED: the code under test has gone wrong only when optimised (object
+# lifetimes the script glue keeps): the same pass runs it in that build.
 function(engine_test name)
-    cmake_parse_arguments(ARG "LOADS_MESA;THREADS" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "LOADS_MESA;THREADS;OPTIMISED" "" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_include_directories(${name} PRIVATE ${ENGINE_INCLUDE_DIRS}
                                ${PROJECT_SOURCE_DIR}/Tests)
@@ -167,6 +169,9 @@ function(engine_test name)
         # pass builds them (target threaded-tests) and runs their tests
         # (ctest -L threads).
         set(label_properties LABELS threads)
+        add_dependencies(threaded-tests ${name})
+    elseif(ARG_OPTIMISED)
+        set(label_properties LABELS optimised)
         add_dependencies(threaded-tests ${name})
     endif()
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} TestSupport GTest::gtest GTest::gmock
