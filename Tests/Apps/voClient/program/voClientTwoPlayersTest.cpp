@@ -4,9 +4,9 @@
 // logs in at its terminal, the second by a console file of its init folder
 // (as scripts/run 2 does). Both start-up scripts link their players to the
 // online age "Plaza", whose script writes what it sees to "Python.0.log":
-// the members, the avatars that come and go, the chat and the state that
-// reach it. Every wait polls with a deadline, and each failure names its
-// step.
+// the members, the avatars that come and go and where they stand, the chat
+// and the state that reach it. Every wait polls with a deadline, and each
+// failure names its step.
 #include "CoreLib/crStream.h"
 #include "support/run/RunDataSet.h"
 #include "voNetMessage/voNetMsgGameMessage.h"
@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <regex>
@@ -110,6 +111,33 @@ protected:
         return ok;
     }
 
+    // Where a player's script saw another player's avatar stand, in order
+    // (the script writes a place down when it changed).
+    struct Place {
+        float x, y, z;
+    };
+    struct Spot {
+        float x, y;
+    };
+    static constexpr float kNear = 0.25f, kOnFloor = 0.5f;
+    static std::vector<Place> Seen(RunClient& seer, const std::string& mover) {
+        const std::string log = seer.Log("Python");
+        const std::regex line("xPlaza: avatar of " + mover +
+                              R"( at \((-?[0-9.]+), (-?[0-9.]+), (-?[0-9.]+)\))");
+        std::vector<Place> seen;
+        for (auto it = std::sregex_iterator(log.begin(), log.end(), line);
+             it != std::sregex_iterator(); ++it)
+            seen.push_back({std::stof((*it)[1]), std::stof((*it)[2]), std::stof((*it)[3])});
+        return seen;
+    }
+    // Whether some place seen is the spot, on the floor.
+    static bool StoodAt(const std::vector<Place>& seen, Spot spot) {
+        return std::any_of(seen.begin(), seen.end(), [&](const Place& at) {
+            return std::abs(at.x - spot.x) <= kNear && std::abs(at.y - spot.y) <= kNear &&
+                   std::abs(at.z) <= kOnFloor;
+        });
+    }
+
     static size_t Count(const std::string& text, const std::string& part) {
         size_t n = 0;
         for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
@@ -176,6 +204,39 @@ TEST_F(TwoPlayers, JoinSeeEachOtherTalkAndLeaveThroughTheGameServer) {
     EXPECT_TRUE(InLog(fGuest, "Python", "xPlaza: chat from Demo: welcome Guest, from Demo"))
         << "step: chat\n"
         << fGuest.Log("Python");
+
+    // Movement, both ways: each script steps its avatar to its player's
+    // spots, and the other sees the avatar stand there, on the floor. The
+    // first player stepped before the second joined: the second meets its
+    // avatar in the initial state, at the link-in point the avatar came
+    // with (the server keeps no avatar's place).
+    struct Move {
+        RunClient* seer;
+        const char* mover;
+        Spot spot;
+        const char* step;
+    };
+    const Move moves[] = {
+        {&fGuest, runset::kPlayer, {0.f, 0.f}, "the first's avatar, met in the initial state"},
+        {&fDemo, runset::kSecondPlayer, {-3.f, -5.f}, "the second's move reaches the first"},
+        {&fGuest, runset::kPlayer, {6.f, -3.f}, "the first's move reaches the second"},
+        {&fDemo, runset::kSecondPlayer, {-6.f, 4.f}, "the second's next move reaches the first"},
+    };
+    for (const Move& move : moves) {
+        EXPECT_TRUE(Until([&] { return StoodAt(Seen(*move.seer, move.mover), move.spot); }))
+            << "step: " << move.step << "\n"
+            << move.seer->Log("Python") << fDemo.Log("Python") << fGuest.Log("Python");
+    }
+    // No avatar was ever seen below the floor.
+    for (RunClient* seer : {&fDemo, &fGuest}) {
+        for (const char* mover : {runset::kPlayer, runset::kSecondPlayer}) {
+            const std::vector<Place> seen = Seen(*seer, mover);
+            EXPECT_TRUE(std::all_of(seen.begin(), seen.end(),
+                                    [](const Place& at) { return at.z > -kOnFloor; }))
+                << "step: " << mover << "'s avatar stays on the floor\n"
+                << seer->Log("Python");
+        }
+    }
 
     // Voice: to the talk list, which holds the second player.
     const uint16_t voice = voNetMsgVoice::Index();
