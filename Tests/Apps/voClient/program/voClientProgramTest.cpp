@@ -404,8 +404,10 @@ TEST_F(ClientRun, AFailedUpdateEndsTheRunWithTheLineThatSaysWhy) {
     TypeAccount(*program, runset::kPassword);
     ASSERT_TRUE(WaitForLog(*program, "patcher", "--- Patch Killed by Error ---", 2 * kLong))
         << Log("patcher") << program->Output() << program->ErrorOutput();
-    // The client ends by itself once the update is killed.
-    EXPECT_NE(program->Wait(kLong), -1) << "the client did not end\n" << program->ErrorOutput();
+    // The client ends by itself once the update is killed, as after a
+    // refused log-in; the run's status comes from the line below.
+    EXPECT_EQ(program->Wait(kLong), 0) << program->ErrorOutput();
+    EXPECT_TRUE(Clean(program->ErrorOutput())) << program->ErrorOutput();
 
     const ToolResult ended =
         RunTool("/bin/bash",
