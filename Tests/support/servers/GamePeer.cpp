@@ -228,7 +228,7 @@ void GamePeer::PropagateBuffer(ConnId conn, const ChannelMsg& msg) {
     HandleNetMsg(conn, static_cast<uint16_t>(type), msg.Bytes(2));
 }
 
-void GamePeer::HandleNetMsg(ConnId conn, uint16_t classIndex, std::string bytes) {
+void GamePeer::HandleNetMsg(ConnId conn, uint16_t classIndex, const std::string& bytes) {
     if (classIndex >= voFactory::GetNumClasses() ||
         !voFactory::DerivesFrom(voNetMessage::Index(), classIndex)) {
         Refuse(conn, "no net message of class " + std::to_string(classIndex));
@@ -240,7 +240,8 @@ void GamePeer::HandleNetMsg(ConnId conn, uint16_t classIndex, std::string bytes)
         return;
     }
     // What a member sends goes on in the name the connection joined with,
-    // whatever player id the message itself claims.
+    // whatever player id the message itself claims; what arrived is
+    // recorded as it came.
     std::optional<uint32_t> sender;
     {
         std::lock_guard lock(fMutex);
@@ -249,9 +250,10 @@ void GamePeer::HandleNetMsg(ConnId conn, uint16_t classIndex, std::string bytes)
         if (member != fMembers.end())
             sender = member->playerId;
     }
+    std::string relayed;
     if (sender) {
         netMsg->SetPlayerID(*sender);
-        bytes = Poked(*netMsg).second;
+        relayed = Poked(*netMsg).second;
     }
     NetMsgHandler handler;
     {
@@ -281,8 +283,8 @@ void GamePeer::HandleNetMsg(ConnId conn, uint16_t classIndex, std::string bytes)
     } else if (sender) {
         // Only a member speaks in the age: a connection that has not
         // joined has no name to relay its messages in.
-        Keep(conn, *netMsg, classIndex, bytes);
-        Route(conn, *netMsg, classIndex, bytes);
+        Keep(conn, *netMsg, classIndex, relayed);
+        Route(conn, *netMsg, classIndex, relayed);
     }
     record();
 }

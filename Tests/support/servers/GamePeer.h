@@ -118,7 +118,7 @@ private:
     void OnMessage(ConnId conn, const ChannelMsg& msg) override;
     void OnChannelClosed(ConnId conn) override;
     void PropagateBuffer(ConnId conn, const ChannelMsg& msg);
-    void HandleNetMsg(ConnId conn, uint16_t classIndex, std::string bytes);
+    void HandleNetMsg(ConnId conn, uint16_t classIndex, const std::string& bytes);
     void SendBuffer(ConnId conn, uint16_t classIndex, const std::string& bytes);
     void SendNetMsgNow(ConnId conn, voNetMessage& msg);
 
