@@ -32,7 +32,9 @@ voUnifiedTime voNetClientMgr::GetServerTime() const {
             "Someone asked for the server time, but we don't know it yet!");
         return voUnifiedTime::GetCurrent(voUnifiedTime::kGmt);
     }
-    const double elapsed = crTimer::GetSysSeconds() - fLastLocalTime;
+    // The raw timer, on which the incoming messages' handler takes the
+    // reference.
+    const double elapsed = crTimer::GetSeconds() - fLastLocalTime;
     voUnifiedTime out = fLastServerTime;
     const double whole = std::floor(elapsed);
     int64_t secs = out.GetSecs() + static_cast<int64_t>(whole);

@@ -52,10 +52,11 @@ void voNetClientMsgHandler::IUpdateServerTimeOffset(const voNetMessage* msg) con
     const voUnifiedTime& sent = msg->GetTimeSent();
     if (sent.GetSecs() == 0 && sent.GetMicros() == 0)
         return;
-    // The same clock the manager's server time reads the elapsed time from
-    // (the frame clock): a reference taken on another clock would put the
-    // server time off by the difference of the two.
-    const double now = crTimer::GetSysSeconds();
+    // The raw timer, as the manager's server time reads the elapsed time
+    // from it: the server's clock runs with the wall clock, not with the
+    // smoothed and scaled frame clock, and a reference taken on another
+    // clock would put the server time off by the difference of the two.
+    const double now = crTimer::GetSeconds();
     // The reference moves at most once a second.
     if (now - mgr->GetLastLocalTime() >= 1.0)
         mgr->SetServerTime(sent, now);

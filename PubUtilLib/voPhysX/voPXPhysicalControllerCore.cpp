@@ -115,6 +115,11 @@ voPXPhysicalControllerCore::voPXPhysicalControllerCore(const voKey& ownerSO, flo
       fBehaviorCallback(std::make_unique<voPXControllerBehaviorCallback>(this)) {
     fLocalPosition = crPoint3(0, 0, -2000); // below the world until the avatar is placed
     fLastLocalPosition = fLocalPosition;
+    // What the owner is taken to show is where the capsule waits: an owner
+    // placed before the capsule was made (a clone that its load message put
+    // at its spawn point, the origin included) differs from it and is taken
+    // over at the first step, instead of being pulled down below the world.
+    fLastGlobalLoc = voControllerTransform(fLocalRotation, fLocalPosition);
     ICreateController(fLocalPosition);
     gControllers.push_back(this);
 }

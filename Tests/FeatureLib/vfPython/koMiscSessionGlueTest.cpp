@@ -298,9 +298,11 @@ TEST_F(SessionTest, ServerAndGameTimeComeFromTheClientManagerAndTheTimer) {
     voNetApp::SetInstance(mgr.Get());
     voUnifiedTime server;
     server.SetSecs(1721044800); // 2024-07-15 12:00 UTC
-    mgr->SetServerTime(server, crTimer::GetSysSeconds());
+    mgr->SetServerTime(server, crTimer::GetSeconds());
     const std::string first = test::EvalScript("(VtGetServerTime(), VtGetTevTime())");
-    // The server's clock runs on with the frame clock.
+    // The server's clock runs on with the raw timer, not the frame clock:
+    // as if the reference had been taken 2 s ago while 2 s of frames ran.
+    mgr->SetServerTime(server, crTimer::GetSeconds() - 2.0);
     const double now = clock.Advance(2.0);
     const std::string later =
         test::EvalScript("(VtGetServerTime(), abs(VtGetGameTime() - " + std::to_string(now) +

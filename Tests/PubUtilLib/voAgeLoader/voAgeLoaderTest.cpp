@@ -284,7 +284,7 @@ TEST_F(AgeLoaderTest, TimeOfDayRunsOnTheAgesDayLength) {
     ASSERT_TRUE(fLoader->LoadAge("Teledahn"));
     voUnifiedTime server(static_cast<time_t>(225 * 100 + 56));
     server.SetMicros(250000);
-    fNet->SetServerTime(server, crTimer::GetSysSeconds());
+    fNet->SetServerTime(server, crTimer::GetSeconds());
     EXPECT_NEAR(fNet->GetCurrentAgeTimeOfDayPercent(), 0.25f, 0.01f);
     fLoader->NotifyAgeLoaded(true);
     WriteAge("Short", "StartDateTime=0\nDayLength=0.0001\nSequencePrefix=7\nPage=P,1\n");

@@ -273,19 +273,23 @@ TEST_F(NetClientMgrTest, ServerTimeWarnsUntilKnownAndPrintsInBraces) {
 
     voUnifiedTime server;
     ASSERT_TRUE(server.SetGMTime(2026, 3, 7, 14, 5, 9));
-    server.SetMicros(999999);
-    fNet->SetServerTime(server, crTimer::GetSysSeconds());
+    fNet->SetServerTime(server, crTimer::GetSeconds());
     fNet->GetServerLogTimeAsString(text);
     EXPECT_EQ(text, "{03/07 14:05:09}");
     EXPECT_EQ(NetLogLines("we don't know it yet").size(), 1u);
 
+    // The elapsed part is the raw timer's: a reference taken 2.25 s ago on
+    // it counts, a frame clock stepped on does not.
     GameClock clock;
-    fNet->SetServerTime(server, GameClock::Now());
-    clock.Advance(2.25);
+    server.SetMicros(999999);
+    fNet->SetServerTime(server, crTimer::GetSeconds() - 2.25);
+    clock.Advance(5.0);
     const voUnifiedTime later = fNet->GetServerTime();
-    // 2.25 s on 999999 microseconds: the sum carries a second.
+    // 2.25 s on 999999 microseconds: the sum carries a second (read within
+    // half a second of the reference).
     EXPECT_EQ(later.GetSecs(), server.GetSecs() + 3) << later.GetMicros();
-    EXPECT_NEAR(later.GetMicros(), 249999, 2);
+    EXPECT_GE(later.GetMicros(), 249999u - 2u);
+    EXPECT_LT(later.GetMicros(), 749999u);
 }
 
 TEST_F(NetClientMgrTest, TimeOfDayOverrideAndNoAge) {

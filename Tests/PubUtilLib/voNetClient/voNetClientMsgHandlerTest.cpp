@@ -13,6 +13,7 @@
 #include "vnSceneObject/voAudioInterface.h"
 #include "vnSceneObject/voCoordinateInterface.h"
 #include "vnSceneObject/voSceneObject.h"
+#include "vnTimer/crTimer.h"
 #include "voAudible/vo2WayWinAudible.h"
 #include "voAvatar/voAvBrainGeneric.h"
 #include "voAvatar/voAvTasks.h"
@@ -724,10 +725,12 @@ TEST_F(MsgHandlerTest, EveryMessageReadFromTheNetworkNestedOnesTooIsAnotherClien
     EXPECT_EQ(flags, (std::vector<uint32_t>{both}));
 }
 
-// The server-time reference is taken on the clock that the server time's
-// elapsed part is read from (the frame clock): right after a message sets
-// it, the server time is the message's time, whatever the raw timer says.
-TEST_F(MsgHandlerTest, TheServerTimeReferenceUsesTheClockTheServerTimeReads) {
+// The server-time reference and the server time's elapsed part are read
+// from the raw timer, never the frame clock: right after a message sets the
+// reference the server time is the message's time, frames that step the
+// game clock on move neither it nor the once-a-second gate, and a reference
+// taken 2 s ago on the raw timer gives 2 s more.
+TEST_F(MsgHandlerTest, TheServerTimeReferenceAndTheServerTimeReadTheRawTimer) {
     GameClock clock; // the frame clock far from the raw timer
     voNetMsgGroupOwner msg;
     voUnifiedTime sent;
@@ -735,8 +738,17 @@ TEST_F(MsgHandlerTest, TheServerTimeReferenceUsesTheClockTheServerTimeReads) {
     msg.SetTimeSent(sent);
     fNet->SetServerTime(voUnifiedTime(), -10.0);
     Receive(msg);
+    EXPECT_NEAR(fNet->GetLastLocalTime(), crTimer::GetSeconds(), 0.5);
     EXPECT_EQ(fNet->GetServerTime().GetSecs(), 5000);
     clock.Advance(2.0);
+    EXPECT_EQ(fNet->GetServerTime().GetSecs(), 5000) << "the frame clock moved the server time";
+    voUnifiedTime later;
+    later.SetSecs(6000);
+    msg.SetTimeSent(later);
+    Receive(msg);
+    EXPECT_EQ(fNet->GetServerTime().GetSecs(), 5000) << "the frame clock opened the gate";
+
+    fNet->SetServerTime(sent, crTimer::GetSeconds() - 2.0);
     EXPECT_EQ(fNet->GetServerTime().GetSecs(), 5002);
 }
 

@@ -333,6 +333,33 @@ TEST_F(ControllerTest, AnAvatarMovedFromOutsideIsTakenOverAtTheNextStep) {
     EXPECT_NEAR(owner->GetLocalToWorld().fMap[0][3], 50.f, 1e-4f);
 }
 
+// An avatar placed before its controller is made (a clone that its load
+// message put at its spawn point before the armature made its capsule) is
+// taken over at the first step wherever it was put, the origin too, and a
+// frame without a step leaves it there: it is never pulled down to where a
+// new capsule waits.
+TEST_F(ControllerTest, AnAvatarPlacedBeforeItsControllerIsMadeStaysWhereItWasPut) {
+    Floor();
+    const crPoint3 places[] = {crPoint3(0, 0, 0), crPoint3(4, 2, 0)};
+    for (const crPoint3& at : places) {
+        SCOPED_TRACE(::testing::Message() << "placed at " << at.fX << ", " << at.fY);
+        voSceneObject* owner =
+            Place("Avatar" + std::to_string(int(at.fX)), Translation(at.fX, at.fY, at.fZ));
+        auto c = voPhysicalControllerCore::Create(owner->GetKey(), 6.f, 2.f);
+        ASSERT_NE(c, nullptr);
+        Strategy(c.get(), crVector3(0, 0, 0));
+
+        Frame(kStep / 4); // no step yet
+        EXPECT_NEAR(owner->GetLocalToWorld().fMap[2][3], at.fZ, 1e-4f);
+        Frame(kStep);
+        EXPECT_NEAR(Foot(c.get()).fX, at.fX, 1e-3f);
+        EXPECT_NEAR(Foot(c.get()).fY, at.fY, 1e-3f);
+        EXPECT_NEAR(Foot(c.get()).fZ, at.fZ, 0.2f);
+        EXPECT_NEAR(owner->GetLocalToWorld().fMap[2][3], at.fZ, 0.2f);
+        fControllers.push_back(std::move(c));
+    }
+}
+
 TEST_F(ControllerTest, ControllersOfUnloadedAvatarsAreSkipped) {
     const voKey ghost = fMgr->AddKey("Ghost", voSceneObject::Index());
     auto c = voPhysicalControllerCore::Create(ghost, 6.f, 2.f);

@@ -9,6 +9,7 @@
 #include "voNetMessage/voNetMessageCreatable.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace test {
 
@@ -220,12 +221,14 @@ void GamePeer::OnMessage(ConnId conn, const ChannelMsg& msg) {
 
 void GamePeer::PropagateBuffer(ConnId conn, const ChannelMsg& msg) {
     const uint32_t type = msg.U32(0);
-    const std::string bytes = msg.Bytes(2);
     if (type > 0xFFFF) {
         Refuse(conn, "net message class " + std::to_string(type));
         return;
     }
-    const auto classIndex = static_cast<uint16_t>(type);
+    HandleNetMsg(conn, static_cast<uint16_t>(type), msg.Bytes(2));
+}
+
+void GamePeer::HandleNetMsg(ConnId conn, uint16_t classIndex, const std::string& bytes) {
     if (classIndex >= voFactory::GetNumClasses() ||
         !voFactory::DerivesFrom(voNetMessage::Index(), classIndex)) {
         Refuse(conn, "no net message of class " + std::to_string(classIndex));
@@ -235,6 +238,22 @@ void GamePeer::PropagateBuffer(ConnId conn, const ChannelMsg& msg) {
     if (!netMsg) {
         Refuse(conn, "net message of class " + std::to_string(classIndex) + " does not read");
         return;
+    }
+    // What a member sends goes on in the name the connection joined with,
+    // whatever player id the message itself claims; what arrived is
+    // recorded as it came.
+    std::optional<uint32_t> sender;
+    {
+        std::lock_guard lock(fMutex);
+        auto member = std::find_if(fMembers.begin(), fMembers.end(),
+                                   [&](const Member& m) { return m.conn == conn; });
+        if (member != fMembers.end())
+            sender = member->playerId;
+    }
+    std::string relayed;
+    if (sender) {
+        netMsg->SetPlayerID(*sender);
+        relayed = Poked(*netMsg).second;
     }
     NetMsgHandler handler;
     {
@@ -261,9 +280,11 @@ void GamePeer::PropagateBuffer(ConnId conn, const ChannelMsg& msg) {
         SendGameState(conn);
     } else if (classIndex == voNetMsgMembersListReq::Index()) {
         SendMembersList(conn);
-    } else {
-        Keep(conn, *netMsg, classIndex, bytes);
-        Route(conn, *netMsg, classIndex, bytes);
+    } else if (sender) {
+        // Only a member speaks in the age: a connection that has not
+        // joined has no name to relay its messages in.
+        Keep(conn, *netMsg, classIndex, relayed);
+        Route(conn, *netMsg, classIndex, relayed);
     }
     record();
 }

@@ -12,7 +12,10 @@
 //   already there (as initial state), then the count of them;
 // - a directed game message and a voice message go to the members their
 //   receiver lists name (the sender too when it is named), every other
-//   message that asks for broadcast to the other members;
+//   message that asks for broadcast to the other members; each goes on in
+//   the name of the member whose connection sent it (its player id set to
+//   the one the connection joined with, whatever the message claimed), and
+//   a connection that has not joined is relayed nothing;
 // - a member that joins, pages its avatar in or leaves is announced to the
 //   others by a member update. When its connection closes, the others get
 //   its avatar's unload (a load-clone message in its name) and then its
@@ -115,6 +118,7 @@ private:
     void OnMessage(ConnId conn, const ChannelMsg& msg) override;
     void OnChannelClosed(ConnId conn) override;
     void PropagateBuffer(ConnId conn, const ChannelMsg& msg);
+    void HandleNetMsg(ConnId conn, uint16_t classIndex, const std::string& bytes);
     void SendBuffer(ConnId conn, uint16_t classIndex, const std::string& bytes);
     void SendNetMsgNow(ConnId conn, voNetMessage& msg);
 

@@ -4,6 +4,7 @@
 // data under a temporary home.
 #include "support/TempDir.h"
 #include "support/TerminalProcess.h"
+#include "support/ToolProcess.h"
 #include "support/WebmFiles.h"
 #include "support/XvfbServer.h"
 #include "support/run/RunDataSet.h"
@@ -11,6 +12,8 @@
 #include "support/servers/FilePeer.h"
 #include "support/servers/GateKeeperPeer.h"
 #include "support/servers/KeyExchange.h"
+#include "support/servers/NetResults.h"
+#include "support/servers/WireBytes.h"
 #include "vnNetProtocol/voNetServerSettings.h"
 
 #include <gtest/gtest.h>
@@ -378,6 +381,46 @@ TEST_F(ClientRun, AWrongPasswordIsRefusedAndTheRunEndsWithZero) {
         << program->Output() << program->ErrorOutput();
     EXPECT_EQ(program->Wait(kLong), 0) << program->ErrorOutput();
     EXPECT_TRUE(Clean(program->ErrorOutput())) << program->ErrorOutput();
+}
+
+// A failed update ends the run with the one line scripts/run prints for it:
+// the file server knows no manifest the client asks for, the update is
+// killed, and the end of the run names the first failure of the update.
+TEST_F(ClientRun, AFailedUpdateEndsTheRunWithTheLineThatSaysWhy) {
+    runset::RunServerSet set(fServers.Path());
+    set.fFile.SetHandler(kCli2File_ManifestRequest,
+                         [&set](LoopbackServer::ConnId conn, uint32_t, const std::string& message) {
+                             std::string fields;
+                             PutU32(fields, GetInt(message.data() + 8, 4)); // the transaction
+                             PutU32(fields, kNetErrFileNotFound);
+                             for (int i = 0; i < 3; ++i)
+                                 PutU32(fields, 0); // reader, files, units
+                             set.fFile.Send(conn, FileRecord(kFile2Cli_ManifestReply, fields));
+                         });
+    // The run's mark: logs older than it are an earlier run's.
+    fWork.WriteFile("started", "");
+    auto x = StartX();
+    auto program = Start(set, x->DisplayName());
+    TypeAccount(*program, runset::kPassword);
+    ASSERT_TRUE(WaitForLog(*program, "patcher", "--- Patch Killed by Error ---", 2 * kLong))
+        << Log("patcher") << program->Output() << program->ErrorOutput();
+    // The client ends by itself once the update is killed, as after a
+    // refused log-in; the run's status comes from the line below.
+    EXPECT_EQ(program->Wait(kLong), 0) << program->ErrorOutput();
+    EXPECT_TRUE(Clean(program->ErrorOutput())) << program->ErrorOutput();
+
+    const ToolResult ended =
+        RunTool("/bin/bash",
+                {"-c",
+                 "set -euo pipefail; source \"$1\"; logs=\"$2\" mark=\"$3\" client=\"$4\" "
+                 "online_age=Plaza private=1; run_ended_early",
+                 "run", RUN_ENDS_SCRIPT, (fs::path(fHome / "Zel Live") / "Log").string(),
+                 fWork / "started", fWork.Path().string()},
+                fWork.Path().string());
+    EXPECT_EQ(ended.status, 1) << ended.err;
+    EXPECT_EQ(ended.out, "");
+    EXPECT_EQ(ended.err, "run: the update failed: Download Failed: Manifest 'CustomAvatars'\n")
+        << Log("patcher");
 }
 
 TEST_F(ClientProgram, PlaysTheIntroMovieAndGoesOn) {

@@ -4,19 +4,21 @@
 // logs in at its terminal, the second by a console file of its init folder
 // (as scripts/run 2 does). Both start-up scripts link their players to the
 // online age "Plaza", whose script writes what it sees to "Python.0.log":
-// the members, the avatars that come and go, the chat and the state that
-// reach it. Every wait polls with a deadline, and each failure names its
-// step.
+// the members, the avatars that come and go and where they stand, the chat
+// and the state that reach it. Every wait polls with a deadline, and each
+// failure names its step.
 #include "CoreLib/crStream.h"
 #include "support/run/RunDataSet.h"
 #include "voNetMessage/voNetMsgGameMessage.h"
 #include "voNetMessage/voNetMsgPlayerPage.h"
+#include "voNetMessage/voNetMsgServerToClient.h"
 #include "voNetMessage/voNetMsgVoice.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <regex>
@@ -110,6 +112,54 @@ protected:
         return ok;
     }
 
+    // Where a player's script saw another player's avatar stand, in order
+    // (the script writes a place down when it changed).
+    struct Place {
+        float x, y, z;
+    };
+    struct Spot {
+        float x, y;
+    };
+    static constexpr float kNear = 0.25f, kOnFloor = 0.5f;
+    static std::vector<Place> Seen(RunClient& seer, const std::string& mover) {
+        const std::string log = seer.Log("Python");
+        const std::regex line("xPlaza: avatar of " + mover +
+                              R"( at \((-?[0-9.]+), (-?[0-9.]+), (-?[0-9.]+)\))");
+        std::vector<Place> seen;
+        for (auto it = std::sregex_iterator(log.begin(), log.end(), line);
+             it != std::sregex_iterator(); ++it)
+            seen.push_back({std::stof((*it)[1]), std::stof((*it)[2]), std::stof((*it)[3])});
+        return seen;
+    }
+    // Whether some place seen is the spot, on the floor.
+    static bool StoodAt(const std::vector<Place>& seen, Spot spot) {
+        return std::any_of(seen.begin(), seen.end(), [&](const Place& at) {
+            return std::abs(at.x - spot.x) <= kNear && std::abs(at.y - spot.y) <= kNear &&
+                   std::abs(at.z) <= kOnFloor;
+        });
+    }
+
+    // Whether a player has handled everything the server sent it so far: a
+    // marker sent after it (a class the client does not take, which its
+    // network log names) is seen handled.
+    bool HandledAllSent(RunClient& player, LoopbackServer::ConnId conn) {
+        static const std::string kMarker = "Unknown msg: voNetMsgMembersListReq";
+        const size_t before = Count(player.Log("network"), kMarker);
+        voNetMsgMembersListReq marker;
+        fSet->fGame.SendNetMsg(conn, marker);
+        return Until([&] { return Count(player.Log("network"), kMarker) > before; });
+    }
+
+    // The environment that has a client record its voice from a capture
+    // device that gives silence (ALSA's null device), its sound still on
+    // OpenAL Soft's null back-end.
+    static std::vector<std::pair<std::string, std::optional<std::string>>>
+    SilentCapture(RunClient& player) {
+        player.Work().WriteFile("alsoft.conf", "[alsa]\ncapture = null\n");
+        return {{"ALSOFT_DRIVERS", "null,alsa"},
+                {"ALSOFT_CONF", player.Work() / "alsoft.conf"}};
+    }
+
     static size_t Count(const std::string& text, const std::string& part) {
         size_t n = 0;
         for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
@@ -123,19 +173,16 @@ protected:
 };
 
 TEST_F(TwoPlayers, JoinSeeEachOtherTalkAndLeaveThroughTheGameServer) {
-    // The first player records its voice from a capture device that gives
+    // Each player records its voice from a capture device that gives
     // silence (ALSA's null device), its sound still on the null back-end.
-    fDemo.Work().WriteFile("alsoft.conf", "[alsa]\ncapture = null\n");
-    ASSERT_TRUE(fDemo.Start(
-        *fSet, fServers.Path(),
-        {{"ALSOFT_DRIVERS", "null,alsa"}, {"ALSOFT_CONF", fDemo.Work() / "alsoft.conf"}}));
+    ASSERT_TRUE(fDemo.Start(*fSet, fServers.Path(), SilentCapture(fDemo)));
     fDemo.TypeAccount(runset::kAccount, runset::kPassword);
     ASSERT_TRUE(InLog(fDemo, "Python", "xPlaza: Demo is in Plaza", 2 * kLong))
         << "step: the first player joins the online age\n"
         << fDemo.Log("network") << fDemo.Log("Python") << fDemo.Program().ErrorOutput();
 
     fGuest.WriteInitFile("account.ini", runset::SecondPlayerConsoleFile());
-    ASSERT_TRUE(fGuest.Start(*fSet, fServers.Path()));
+    ASSERT_TRUE(fGuest.Start(*fSet, fServers.Path(), SilentCapture(fGuest)));
     ASSERT_TRUE(InLog(fGuest, "Python", "xPlaza: Guest is in Plaza", 2 * kLong))
         << "step: the second player, logged in by its console file, joins\n"
         << fGuest.Program().Output() << fGuest.Log("network") << fGuest.Log("Python");
@@ -177,20 +224,75 @@ TEST_F(TwoPlayers, JoinSeeEachOtherTalkAndLeaveThroughTheGameServer) {
         << "step: chat\n"
         << fGuest.Log("Python");
 
-    // Voice: to the talk list, which holds the second player.
+    // Movement, both ways: each script steps its avatar to its player's
+    // spots, and the other sees the avatar stand there, on the floor. The
+    // first player stepped before the second joined: the second meets its
+    // avatar in the initial state, at the link-in point the avatar came
+    // with (the server keeps no avatar's place).
+    struct Move {
+        RunClient* seer;
+        const char* mover;
+        Spot spot;
+        const char* step;
+    };
+    const Move moves[] = {
+        {&fGuest, runset::kPlayer, {0.f, 0.f}, "the first's avatar, met in the initial state"},
+        {&fDemo, runset::kSecondPlayer, {-3.f, -5.f}, "the second's move reaches the first"},
+        {&fGuest, runset::kPlayer, {6.f, -3.f}, "the first's move reaches the second"},
+        {&fDemo, runset::kSecondPlayer, {-6.f, 4.f}, "the second's next move reaches the first"},
+    };
+    for (const Move& move : moves) {
+        EXPECT_TRUE(Until([&] { return StoodAt(Seen(*move.seer, move.mover), move.spot); }))
+            << "step: " << move.step << "\n"
+            << move.seer->Log("Python") << fDemo.Log("Python") << fGuest.Log("Python");
+    }
+    // No avatar was ever seen below the floor.
+    for (RunClient* seer : {&fDemo, &fGuest}) {
+        for (const char* mover : {runset::kPlayer, runset::kSecondPlayer}) {
+            const std::vector<Place> seen = Seen(*seer, mover);
+            EXPECT_TRUE(std::all_of(seen.begin(), seen.end(),
+                                    [](const Place& at) { return at.z > -kOnFloor; }))
+                << "step: " << mover << "'s avatar stays on the floor\n"
+                << seer->Log("Python");
+        }
+    }
+
+    // Voice, both ways: to the talk list, which holds the other player, and
+    // played on the speaker's avatar there.
     const uint16_t voice = voNetMsgVoice::Index();
-    EXPECT_TRUE(Talk(fDemo, [&] { return Sent(guestConn, voice) > 0; }))
-        << "step: voice reaches the other\n"
-        << fDemo.Log("network") << fDemo.Log("audio") << fDemo.Log("voice");
-    crRef<voNetMsgVoice> spoken = LastFrom<voNetMsgVoice>(demoConn);
-    ASSERT_TRUE(spoken) << "step: voice reaches the other";
-    ASSERT_EQ(spoken->Receivers()->GetNumReceivers(), 1u) << "step: voice reaches the other";
-    EXPECT_EQ(spoken->Receivers()->GetReceiverPlayerID(0), runset::kSecondPlayerId);
-    EXPECT_EQ(Count(fGuest.Log("network"), "Can't find loaded object") +
-                  Count(fGuest.Log("network"), "doesn't have audible"),
-              0u)
-        << "step: voice plays on the speaker's avatar\n"
-        << fGuest.Log("network");
+    struct Speech {
+        RunClient* speaker;
+        LoopbackServer::ConnId from;
+        RunClient* hearer;
+        LoopbackServer::ConnId to;
+        uint32_t hearerId;
+        const char* step;
+    };
+    const Speech speeches[] = {
+        {&fDemo, demoConn, &fGuest, guestConn, runset::kSecondPlayerId,
+         "step: the first's voice reaches the second"},
+        {&fGuest, guestConn, &fDemo, demoConn, runset::kPlayerId,
+         "step: the second's voice reaches the first"},
+    };
+    for (const Speech& speech : speeches) {
+        const size_t heardBefore = Sent(speech.to, voice);
+        EXPECT_TRUE(Talk(*speech.speaker, [&] { return Sent(speech.to, voice) > heardBefore; }))
+            << speech.step << "\n"
+            << speech.speaker->Log("network") << speech.speaker->Log("audio")
+            << speech.speaker->Log("voice");
+        crRef<voNetMsgVoice> spoken = LastFrom<voNetMsgVoice>(speech.from);
+        ASSERT_TRUE(spoken) << speech.step;
+        ASSERT_EQ(spoken->Receivers()->GetNumReceivers(), 1u) << speech.step;
+        EXPECT_EQ(spoken->Receivers()->GetReceiverPlayerID(0), speech.hearerId) << speech.step;
+        // What the server sent after the voice is handled after it.
+        ASSERT_TRUE(HandledAllSent(*speech.hearer, speech.to)) << speech.step;
+        EXPECT_EQ(Count(speech.hearer->Log("network"), "Can't find loaded object") +
+                      Count(speech.hearer->Log("network"), "doesn't have audible"),
+                  0u)
+            << speech.step << ", played on the speaker's avatar\n"
+            << speech.hearer->Log("network");
+    }
+
     // The server says the second player stopped listening: the first one's
     // voice then reaches nobody.
     voNetMsgListenListUpdate stopped;
@@ -204,7 +306,7 @@ TEST_F(TwoPlayers, JoinSeeEachOtherTalkAndLeaveThroughTheGameServer) {
     EXPECT_TRUE(Talk(fDemo, [&] { return Received(demoConn, voice) > spokenBefore; }))
         << "step: voice off the talk list";
     EXPECT_EQ(Sent(guestConn, voice), heard) << "step: voice reaches nobody off the talk list";
-    spoken = LastFrom<voNetMsgVoice>(demoConn);
+    crRef<voNetMsgVoice> spoken = LastFrom<voNetMsgVoice>(demoConn);
     ASSERT_TRUE(spoken);
     EXPECT_EQ(spoken->Receivers()->GetNumReceivers(), 0u)
         << "step: voice reaches nobody off the talk list";

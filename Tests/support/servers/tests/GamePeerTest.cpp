@@ -142,7 +142,9 @@ TEST_F(GamePeerTest, RelaysBroadcastsToTheOtherMembersAndVoiceToItsReceivers) {
     ASSERT_TRUE(NextNetMsg<voNetMsgMemberUpdate>(*a));
     ASSERT_TRUE(NextNetMsg<voNetMsgMemberUpdate>(*b));
 
+    // Each message goes in its sender's name, as a client sends it.
     voNetMsgGameMessage game;
+    game.SetPlayerID(1);
     SendNetMsg(*a, game);
     for (auto* other : {b.get(), c.get()}) {
         auto relayed = other->ReceiveId(kGame2Cli_PropagateBuffer);
@@ -154,17 +156,21 @@ TEST_F(GamePeerTest, RelaysBroadcastsToTheOtherMembersAndVoiceToItsReceivers) {
     // Voice reaches the members its receiver list names, and with an empty
     // list nobody; a directed message names its sender to have it back.
     voNetMsgVoice toB;
+    toB.SetPlayerID(1);
     toB.SetVoiceData("abcd", 4);
     toB.Receivers()->AddReceiverPlayerID(2);
     SendNetMsg(*a, toB);
     voNetMsgVoice toNobody;
+    toNobody.SetPlayerID(1);
     SendNetMsg(*a, toNobody);
     voNetMsgGameMessageDirected toCAndMe;
+    toCAndMe.SetPlayerID(1);
     toCAndMe.Receivers()->AddReceiverPlayerID(3);
     toCAndMe.Receivers()->AddReceiverPlayerID(1);
     SendNetMsg(*a, toCAndMe);
     // A state that does not ask for broadcast stays with the server.
     voNetMsgSDLState state;
+    state.SetPlayerID(1);
     SendNetMsg(*a, state);
     // What each receives next shows what it got in between: a broadcast
     // for b and c, a ping's reply for a.
@@ -182,6 +188,67 @@ TEST_F(GamePeerTest, RelaysBroadcastsToTheOtherMembersAndVoiceToItsReceivers) {
     EXPECT_EQ(next(*c), voNetMsgGameMessage::Index()) << "c got nothing else";
     EXPECT_EQ(next(*a), voNetMsgGameMessageDirected::Index()) << "the sender named itself";
     EXPECT_EQ(next(*a), 0) << "a got nothing else";
+}
+
+// A game server relays in the name of the connection that sent a message:
+// a message that claims another player, or no player, goes on as the
+// sender's, and so does what a newcomer is handed later; a connection that
+// has not joined is relayed nothing.
+TEST_F(GamePeerTest, RelaysInTheNameOfTheSendingConnection) {
+    auto a = Join(1);
+    auto b = Join(2);
+    ASSERT_TRUE(NextNetMsg<voNetMsgMemberUpdate>(*a));
+
+    voNetMsgGameMessage asB;
+    asB.SetPlayerID(2);
+    SendNetMsg(*a, asB);
+    voNetMsgVoice unnamed;
+    unnamed.SetVoiceData("abcd", 4);
+    unnamed.Receivers()->AddReceiverPlayerID(2);
+    SendNetMsg(*a, unnamed);
+    voUoid avatar(voLocation(0x00010021, 0), 1, "Male");
+    avatar.SetClone(1, 1);
+    voNetMsgLoadClone clone;
+    clone.SetPlayerID(2);
+    clone.ObjectInfo()->SetUoid(avatar);
+    clone.SetIsPlayer(true);
+    clone.SetIsLoading(true);
+    SendNetMsg(*a, clone);
+    auto game = NextNetMsg<voNetMsgGameMessage>(*b);
+    ASSERT_TRUE(game);
+    EXPECT_TRUE(game->GetHasPlayerID());
+    EXPECT_EQ(game->GetPlayerID(), 1u);
+    auto voice = NextNetMsg<voNetMsgVoice>(*b);
+    ASSERT_TRUE(voice);
+    EXPECT_TRUE(voice->GetHasPlayerID());
+    EXPECT_EQ(voice->GetPlayerID(), 1u);
+    auto loaded = NextNetMsg<voNetMsgLoadClone>(*b);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->GetPlayerID(), 1u);
+
+    // A newcomer gets the avatar in its owner's name too.
+    auto c = Join(3);
+    ASSERT_TRUE(NextNetMsg<voNetMsgMemberUpdate>(*b));
+    voNetMsgGameStateRequest stateRequest;
+    SendNetMsg(*c, stateRequest);
+    auto initialClone = NextNetMsg<voNetMsgLoadClone>(*c);
+    ASSERT_TRUE(initialClone);
+    EXPECT_EQ(initialClone->GetPlayerID(), 1u);
+
+    // A connection that has not joined speaks to nobody: what b receives
+    // next is a member's broadcast.
+    ChannelTestClient stranger(GameCli2Srv(), GameSrv2Cli());
+    ASSERT_TRUE(stranger.Open(peer.Port(), MakeGameConnect(TestProductId(), {}, {})));
+    ASSERT_TRUE(stranger.HandshakeClear());
+    voNetMsgGameMessageDirected toB;
+    toB.SetPlayerID(9);
+    toB.Receivers()->AddReceiverPlayerID(2);
+    SendNetMsg(stranger, toB);
+    ASSERT_TRUE(peer.WaitForNetMsg(voNetMsgGameMessageDirected::Index()));
+    SendNetMsg(*c, asB);
+    auto next = NextNetMsg<voNetMsgGameMessage>(*b);
+    ASSERT_TRUE(next) << "b got the stranger's message";
+    EXPECT_EQ(next->GetPlayerID(), 3u);
 }
 
 TEST_F(GamePeerTest, AnnouncesMembersAndHandsTheirAvatarsAndStatesToThoseWhoComeLater) {
