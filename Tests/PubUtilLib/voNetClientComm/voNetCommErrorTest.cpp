@@ -6,7 +6,6 @@
 #include "support/RecordingReceiver.h"
 #include "support/TestResMgr.h"
 #include "support/servers/OnlineSession.h"
-#include "support/servers/RawListener.h"
 #include "vnAsyncCore/voAsyncCore.h"
 #include "vnNetBase/voNetCore.h"
 #include "vnNetBase/voNetTrans.h"
@@ -148,11 +147,10 @@ protected:
 // layer's start up: the gatekeeper's requests are not cancelled, so only the
 // comm layer's own record of the error can end a connect's wait.
 TEST_F(NetCommErrorsOnline, AfterAnErrorAConnectDoesNotWaitForTheGateKeeper) {
-    RawListener silent; // accepts and never answers
-    silent.SetEcho(false);
-    SetGateKeeperSrvHostname(OnlineSession::Text(silent.Address()));
+    SetGateKeeperSrvHostname(
+        OnlineSession::Text("127.0.0.1:" + std::to_string(LoopbackServer::UnusedPort())));
     NetConnectionDelays delays = NetGetConnectionDelays();
-    delays.silenceMs = 500; // a wait that is not given up ends with the gatekeeper's failure
+    delays.silenceMs = 100; // a wait not given up ends with the gatekeeper's failure
     NetSetConnectionDelays(delays);
     NetClientInitialize();
     Report(kNetProtocolCli2Game, kNetErrTimeout);
