@@ -6,6 +6,7 @@
 #include "support/RecordingReceiver.h"
 #include "support/TestResMgr.h"
 #include "support/servers/OnlineSession.h"
+#include "support/servers/RawListener.h"
 #include "vnAsyncCore/voAsyncCore.h"
 #include "vnNetBase/voNetCore.h"
 #include "vnNetBase/voNetTrans.h"
@@ -146,23 +147,27 @@ protected:
 // A second start keeps the core running when an error gives the comm
 // layer's start up: the gatekeeper's requests are not cancelled, so only the
 // comm layer's own record of the error can end a connect's wait.
+struct SecondStart {
+    SecondStart() { NetClientInitialize(); }
+    ~SecondStart() { NetClientDestroy(true); }
+};
+
 TEST_F(NetCommErrorsOnline, AfterAnErrorAConnectDoesNotWaitForTheGateKeeper) {
     SetGateKeeperSrvHostname(
         OnlineSession::Text("127.0.0.1:" + std::to_string(LoopbackServer::UnusedPort())));
     NetConnectionDelays delays = NetGetConnectionDelays();
     delays.silenceMs = 100; // a wait not given up ends with the gatekeeper's failure
     NetSetConnectionDelays(delays);
-    NetClientInitialize();
+    SecondStart start;
     Report(kNetProtocolCli2Game, kNetErrTimeout);
     ASSERT_EQ(fApp->fTexts.size(), 1u);
     NetCommConnect();
     EXPECT_EQ(fApp->fTexts, std::vector<std::string>{DisableText(kNetErrTimeout, "Game Server")})
         << "the connect waited until the gatekeeper failed";
-    NetClientDestroy(true);
 }
 
 TEST_F(NetCommErrorsOnline, AfterAKickAConnectStillWaitsForTheGateKeeper) {
-    NetClientInitialize();
+    SecondStart start;
     Report(kNetProtocolCli2Game, kNetErrKickedByQSA);
     ASSERT_EQ(fApp->fTexts.size(), 1u);
     NetCommConnect();
@@ -170,22 +175,24 @@ TEST_F(NetCommErrorsOnline, AfterAKickAConnectStillWaitsForTheGateKeeper) {
     EXPECT_TRUE(OnlineSession::PumpUntil(NetCliAuthQueryConnected))
         << "the connect went on without the gatekeeper's answer";
     EXPECT_EQ(fSession.auth.AcceptedCount(), 1u);
-    NetClientDestroy(true);
 }
 
 TEST_F(NetCommErrorsOnline, AfterARestartAConnectWaitsForTheGateKeeperAgain) {
+    // No address names the loopback host on the client port.
+    RawListener noAddress;
+    SetClientPort(noAddress.Port());
     Report(kNetProtocolCli2Auth, kNetErrTimeout);
     ASSERT_EQ(fApp->fTexts.size(), 1u);
     NetCommShutdown();
     NetCommStartup();
     NetCommConnect();
     // The last session's error must not end this wait: the connect takes the
-    // gatekeeper's answer instead of no address, whose lookup would fail.
-    EXPECT_TRUE(OnlineSession::PumpUntil([] {
-        return NetCliAuthQueryConnected() || NetCommGetAuthResult() == kNetErrNameLookupFailed;
-    }));
+    // gatekeeper's answer instead of going on with no address.
+    EXPECT_TRUE(OnlineSession::PumpUntil(
+        [&] { return NetCliAuthQueryConnected() || noAddress.AcceptedCount() > 0; }));
     EXPECT_TRUE(NetCliAuthQueryConnected());
     EXPECT_EQ(fSession.auth.AcceptedCount(), 1u);
+    EXPECT_EQ(noAddress.AcceptedCount(), 0u);
 }
 
 } // namespace
