@@ -144,7 +144,8 @@ void ConnectTwiceThroughTheGateKeeper(NetCommPeers& test, bool authThroughGate) 
     session.gate.SetFileServer(session.file.Address());
     NetCommConnect();
     ASSERT_TRUE(OnlineSession::PumpUntil(connected));
-    EXPECT_EQ(peer.AcceptedCount(), 1u) << "the gatekeeper's address reached the peer";
+    EXPECT_TRUE(peer.WaitForAccepted(1)) << "the gatekeeper's address reached the peer";
+    EXPECT_EQ(peer.AcceptedCount(), 1u);
     if (authThroughGate)
         NetCliAuthDisconnect();
     else
