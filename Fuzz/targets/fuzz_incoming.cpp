@@ -1,6 +1,6 @@
-// A propagated buffer on the game connection, as the comm layer's buffer
-// callback receives it, handed on to a live network client manager's
-// incoming handler and its screen, over a small loaded age.
+// A propagated buffer from the game server, as the game connection hands it
+// to the comm layer, passed on to a live network client manager's incoming
+// handler and its screen, over a small loaded age.
 //
 // Byte 0 sets the session's state before the buffer arrives: bit 0 playing,
 // bit 1 loading the initial state, bit 2 waiting for the initial-state
@@ -16,7 +16,6 @@
 #include "voDispatchBase.h"
 #include "voNetClient/voNetClientMgr.h"
 #include "voNetClientComm/voNetComm.h"
-#include "voNetClientComm/voNetCommTest.h"
 
 #include <vector>
 
@@ -84,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         gNet->SetListenListMode(voNetClientMgr::kListenList_Forced);
 
     const uint32_t type = uint32_t(data[1]) | (uint32_t(data[2]) << 8);
-    NetCommTestRecvBuffer(type, static_cast<uint32_t>(size - 3), size > 3 ? data + 3 : nullptr);
+    NetCommRecvPropagatedBuffer(type, static_cast<uint32_t>(size - 3),
+                                size > 3 ? data + 3 : nullptr);
     if (voDispatchBase* dispatch = crgResMgr::Dispatch())
         dispatch->MsgQueueProcess();
     return 0;

@@ -1,6 +1,5 @@
 #include "voNetClientComm/voNetComm.h"
 
-#include "voNetClientComm/voNetCommTest.h"
 #include "voNetClientComm/voNetMsgHandler.h"
 
 #include "CoreLib/crStream.h"
@@ -139,41 +138,6 @@ void INetErrorCallback(ENetProtocol protocol, ENetError error) {
     msg->Send(receiver);
 }
 
-void INetBufferCallback(uint32_t type, uint32_t bytes, const uint8_t data[]) {
-    // The index comes from the server: only a class the factory knows to be
-    // a net message is made, and a half-read one never reaches the handler.
-    if (type >= voFactory::GetNumClasses()) {
-        ErrorLine("NetComm: received junk propagated buffer");
-        voStatusLog::RefuseRecord("voNetMessage", ST::format("class index {} out of range", type));
-        return;
-    }
-    const uint16_t hClass = static_cast<uint16_t>(type);
-    voNetMessage* msg = nullptr;
-    if (voFactory::DerivesFrom(voNetMessage::Index(), hClass)) {
-        voCreatable* obj = voFactory::Create(hClass);
-        msg = obj ? voNetMessage::ConvertNoRef(obj) : nullptr;
-        if (obj && !msg)
-            obj->UnRef();
-    }
-    if (!msg) {
-        ErrorLine(ST::format("NetComm: could not convert voNetMessage to class {}", type));
-        voStatusLog::RefuseRecord("voNetMessage", ST::format("class {} is no net message", type));
-        return;
-    }
-    crReadOnlyStream stream(static_cast<int>(bytes), data);
-    const uint32_t refusals = voStatusLog::RefusalsOnThisThread();
-    if (msg->PeekBuffer(&stream) == 0) {
-        ErrorLine(ST::format("NetComm: voNetMessage {} failed to peek buffer", type));
-        // The reader may have refused the record already: one line only.
-        if (voStatusLog::RefusalsOnThisThread() == refusals)
-            voStatusLog::RefuseRecord(voFactory::GetNameOfClass(hClass),
-                                      ST::format("unreadable buffer of {} bytes", bytes));
-    } else {
-        NetCommRecvMsg(msg);
-    }
-    msg->UnRef();
-}
-
 void INotifyNewBuildCallback() {
     if (!crgResMgr::ResMgr() || NetCommGetPlayer().playerInt == 0 ||
         NetCommGetAge().ageInstId.IsNull())
@@ -252,6 +216,8 @@ void NetCommStartup() {
     NetCliGateKeeperInstall();
     NetClientInitialize();
     gCoreUp = true;
+    // An error of the last session must not end this one's waits.
+    gNetError = false;
     NetClientSetErrorHandler(IPreInitNetErrorCallback);
     NetCommAge& age = NetCommGetStartupAge();
     age.ageDatasetName = gStartupAgeName;
@@ -408,7 +374,7 @@ void NetCommActivatePostInitErrorHandler() {
 
 void NetCommActivateMsgDispatchers() {
     NetClientSetErrorHandler(INetErrorCallback);
-    NetCliGameSetRecvBufferHandler(INetBufferCallback);
+    NetCliGameSetRecvBufferHandler(NetCommRecvPropagatedBuffer);
     NetCliAuthSetNotifyNewBuildHandler(INotifyNewBuildCallback);
     NetCliAuthSetConnectCallback(INotifyAuthConnectedCallback);
 }
@@ -611,22 +577,37 @@ void NetCommRecvMsg(voNetMessage* msg) {
         gHandler->ReceiveMsg(msg);
 }
 
-bool NetCommTestNetErrorFlag() {
-    return gNetError;
-}
-
-void NetCommTestClearNetErrorFlag() {
-    gNetError = false;
-}
-
-ST::string NetCommTestGateKeeperAuthAddress() {
-    return gAuthAddr;
-}
-
-ST::string NetCommTestGateKeeperFileAddress() {
-    return gFileAddr;
-}
-
-void NetCommTestRecvBuffer(uint32_t type, uint32_t bytes, const uint8_t data[]) {
-    INetBufferCallback(type, bytes, data);
+void NetCommRecvPropagatedBuffer(uint32_t type, uint32_t bytes, const uint8_t data[]) {
+    // The index comes from the server: only a class the factory knows to be
+    // a net message is made, and a half-read one never reaches the handler.
+    if (type >= voFactory::GetNumClasses()) {
+        ErrorLine("NetComm: received junk propagated buffer");
+        voStatusLog::RefuseRecord("voNetMessage", ST::format("class index {} out of range", type));
+        return;
+    }
+    const uint16_t hClass = static_cast<uint16_t>(type);
+    voNetMessage* msg = nullptr;
+    if (voFactory::DerivesFrom(voNetMessage::Index(), hClass)) {
+        voCreatable* obj = voFactory::Create(hClass);
+        msg = obj ? voNetMessage::ConvertNoRef(obj) : nullptr;
+        if (obj && !msg)
+            obj->UnRef();
+    }
+    if (!msg) {
+        ErrorLine(ST::format("NetComm: could not convert voNetMessage to class {}", type));
+        voStatusLog::RefuseRecord("voNetMessage", ST::format("class {} is no net message", type));
+        return;
+    }
+    crReadOnlyStream stream(static_cast<int>(bytes), data);
+    const uint32_t refusals = voStatusLog::RefusalsOnThisThread();
+    if (msg->PeekBuffer(&stream) == 0) {
+        ErrorLine(ST::format("NetComm: voNetMessage {} failed to peek buffer", type));
+        // The reader may have refused the record already: one line only.
+        if (voStatusLog::RefusalsOnThisThread() == refusals)
+            voStatusLog::RefuseRecord(voFactory::GetNameOfClass(hClass),
+                                      ST::format("unreadable buffer of {} bytes", bytes));
+    } else {
+        NetCommRecvMsg(msg);
+    }
+    msg->UnRef();
 }

@@ -17,6 +17,7 @@
 #include "vnUUID/voUUID.h"
 #include "voNetClientComm/voNetClientComm.h"
 
+#include <cstdint>
 #include <string>
 
 class voNetMessage;
@@ -57,6 +58,10 @@ void NetCommLogPythonTraceback(const ST::string& text);
 // Net messages. The caller keeps the message in both.
 void NetCommSendMsg(voNetMessage* msg);
 void NetCommRecvMsg(voNetMessage* msg);
+// A propagated buffer from the game server, as the game connection hands it
+// on (NetCommActivateMsgDispatchers installs it there). Only a net message
+// of a class the factory knows, read whole, reaches the handler.
+void NetCommRecvPropagatedBuffer(uint32_t type, uint32_t bytes, const uint8_t data[]);
 
 // The name the create request sends: blanks (space, tab, line feed,
 // carriage return) cut from both ends and each inner run made one space.

@@ -3,13 +3,13 @@
 // receiver registered for exactly their classes.
 #include "voNetClientComm/voNetComm.h"
 #include "support/PumpUntil.h"
-#include "voNetClientComm/voNetCommTest.h"
 #include "voNetClientComm/voNetMsgHandler.h"
 
 #include "support/RecordingReceiver.h"
 #include "support/TestResMgr.h"
 #include "support/servers/GamePeer.h"
 #include "support/servers/OnlineSession.h"
+#include "support/servers/RawListener.h"
 #include "vnNetBase/voNetCore.h"
 #include "vnNetProtocol/voNetServerSettings.h"
 #include "voFile/voStreamSource.h"
@@ -124,17 +124,18 @@ TEST_F(NetCommPeers, ConnectStopsWaitingWhenTheGateKeeperCannotBeReached) {
 }
 
 // A first connect takes one server's address from the gatekeeper; the next
-// one finds the gatekeeper gone: it must not connect to the first address.
+// one finds the gatekeeper gone: it must not connect to the first address,
+// but go on with none, which names the loopback host on the client port,
+// where a listener stands in.
 void ConnectTwiceThroughTheGateKeeper(NetCommPeers& test, bool authThroughGate) {
     OnlineSession& session = test.Session();
     const auto connected = [authThroughGate] {
         return authThroughGate ? NetCliAuthQueryConnected() : NetCliFileQueryConnected();
     };
-    const auto address = [authThroughGate] {
-        return authThroughGate ? NetCommTestGateKeeperAuthAddress()
-                               : NetCommTestGateKeeperFileAddress();
-    };
-    const std::string peer = authThroughGate ? session.auth.Address() : session.file.Address();
+    const LoopbackServer& peer =
+        authThroughGate ? static_cast<const LoopbackServer&>(session.auth) : session.file;
+    RawListener noAddress;
+    SetClientPort(noAddress.Port());
     if (authThroughGate)
         SetAuthSrvHostname("");
     else
@@ -142,8 +143,9 @@ void ConnectTwiceThroughTheGateKeeper(NetCommPeers& test, bool authThroughGate) 
     session.gate.SetAuthServer(session.auth.Address());
     session.gate.SetFileServer(session.file.Address());
     NetCommConnect();
-    EXPECT_EQ(address(), OnlineSession::Text(peer));
     ASSERT_TRUE(OnlineSession::PumpUntil(connected));
+    EXPECT_TRUE(peer.WaitForAccepted(1)) << "the gatekeeper's address reached the peer";
+    EXPECT_EQ(peer.AcceptedCount(), 1u);
     if (authThroughGate)
         NetCliAuthDisconnect();
     else
@@ -157,7 +159,10 @@ void ConnectTwiceThroughTheGateKeeper(NetCommPeers& test, bool authThroughGate) 
     NetSetConnectionDelays(delays);
     NetCommConnect(); // returns when the gatekeeper has failed
     EXPECT_NE(NetCommGetAuthResult(), kNetSuccess);
-    EXPECT_EQ(address(), ST::string()) << "the connect was given the first log-in's address";
+    EXPECT_TRUE(OnlineSession::PumpUntil(
+        [&] { return noAddress.AcceptedCount() > 0 || peer.AcceptedCount() > 1; }));
+    EXPECT_EQ(noAddress.AcceptedCount(), 1u);
+    EXPECT_EQ(peer.AcceptedCount(), 1u) << "the connect was given the first log-in's address";
 }
 
 TEST_F(NetCommPeers, AFailedGateKeeperRequestDoesNotReuseTheLastAuthAddress) {
