@@ -33,15 +33,10 @@ protected:
 
     // Shows the window with the keyboard on it.
     void ShowWindow() {
-        fWindow->show();
-        ASSERT_TRUE(WaitFor(
-            [&] { return fWindow->windowHandle() && fWindow->windowHandle()->isExposed(); }));
+        ASSERT_TRUE(test::ShowExposed(fWindow.get()));
         Tree()->expandAll();
         QApplication::processEvents();
-        // The keyboard follows the pointer while no window manager runs.
-        fInput.MoveTo(test::XTestInput::CentreOf(fWindow.get()));
-        fWindow->activateWindow();
-        ASSERT_TRUE(WaitFor([&] { return fWindow->isActiveWindow(); }));
+        ASSERT_TRUE(fInput.GiveKeyboardTo(fWindow.get()));
     }
     QPoint CentreOf(QTreeWidgetItem* item) {
         return Tree()->viewport()->mapToGlobal(Tree()->visualItemRect(item).center());
