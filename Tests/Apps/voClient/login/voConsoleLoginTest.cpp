@@ -130,6 +130,16 @@ protected:
         probe.Type("n\n");
     }
 
+    // A log-in that ends before it is done: the account typed, then exit
+    // code 3 and the text that ends the output.
+    void ExpectTheLogInEnds(const std::string& name, const std::string& text,
+                            std::vector<std::string> args = {}) {
+        auto probe = Start(true, "", std::move(args));
+        TypeAccount(*probe, name);
+        EXPECT_EQ(probe->Wait(), 3) << probe->Output();
+        EXPECT_TRUE(probe->WaitForText(text)) << probe->Output();
+    }
+
     AuthPeer fAuth;
     FilePeer fFile;
     GateKeeperPeer fGate;
@@ -247,10 +257,7 @@ TEST_F(ConsoleLogin, ZeroKeyExchangeConstantsRefuseTheLogInBeforeAnyCredentialIs
     Ini ini;
     ini.keys = false;
     WriteIni(ini);
-    auto probe = Start();
-    TypeAccount(*probe, kEmailName);
-    EXPECT_EQ(probe->Wait(), 3) << probe->Output();
-    EXPECT_TRUE(probe->WaitForText("Service Forbidden\nlog-in ended\n")) << probe->Output();
+    ExpectTheLogInEnds(kEmailName, "Service Forbidden\nlog-in ended\n");
     EXPECT_TRUE(fAuth.Messages(kCli2Auth_AcctLoginRequest).empty());
     EXPECT_TRUE(fAuth.Messages(kCli2Auth_AcctChangePasswordRequest).empty());
     EXPECT_FALSE(fAuth.Messages().empty()) << "the client did reach the server";
@@ -267,10 +274,8 @@ TEST_F(ConsoleLogin, AServerThatNeverAnswersEndsTheLogInInTime) {
     Ini ini;
     ini.auth = silent.Address();
     WriteIni(ini);
-    auto probe = Start(true, "", {"--silence-ms", "1500"});
-    TypeAccount(*probe, kEmailName);
-    EXPECT_EQ(probe->Wait(), 3) << probe->Output();
-    EXPECT_TRUE(probe->WaitForText("No Response From Server\nlog-in ended\n")) << probe->Output();
+    ExpectTheLogInEnds(kEmailName, "No Response From Server\nlog-in ended\n",
+                       {"--silence-ms", "1500"});
 }
 
 // An account the console files gave logs in without a question; its name is
@@ -310,10 +315,7 @@ TEST_F(ConsoleLogin, AGateKeeperThatCannotBeReachedEndsTheLogIn) {
     WriteIni(ini);
     // The gatekeeper's connection tries for the silence period before it
     // reports the failure.
-    auto probe = Start(true, "", {"--silence-ms", "300"});
-    TypeAccount(*probe, kPlainName);
-    EXPECT_EQ(probe->Wait(), 3) << probe->Output();
-    EXPECT_TRUE(probe->WaitForText("log-in ended\n")) << probe->Output();
+    ExpectTheLogInEnds(kPlainName, "log-in ended\n", {"--silence-ms", "300"});
 }
 
 // Status texts: what reaches the terminal, and that no answer of the status
