@@ -29,7 +29,6 @@
 #include "voNetMessage/voNetMsgObject.h"
 #include "voResMgr/voResManager.h"
 #include "voResMgr/voResMgrCreatable.h"
-#include "voResMgr/voResMgrSettings.h"
 #include "voSDL/voSDLCreatable.h"
 #include "voSDL/voSDLMgr.h"
 #include "voSDL/voStateDataRecord.h"
@@ -37,15 +36,14 @@
 
 #include <memory>
 
+#include "Benchmarks/support/BenchPage.h"
 #include "Benchmarks/support/LeastTimeReporter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -97,36 +95,20 @@ public:
 // manager owning that page's group; logs go to a folder of the run's own.
 class BenchSession {
 public:
-    BenchSession() {
-        fPath = std::filesystem::temp_directory_path() /
-                ("zelbench-netclient-" + std::to_string(static_cast<long>(getpid())));
-        std::filesystem::create_directories(fPath);
-        setenv("XDG_CONFIG_HOME", fPath.c_str(), 1);
-        voResMgrSettings::Get().SetLoadPagesOnInit(false);
-        fMgr = new voResManager(fPath.c_str());
-        crgResMgr::Init(fMgr);
-        fMgr->UnRef();
-        fMgr->CreatePage(kLoc, "Bench", "Objects");
+    BenchSession() : fPage("zelbench-netclient-", kLoc, "Bench", "Objects") {
         fNet = new voNetClientMgr;
         fNet->RegisterAs(kNetClientMgr_KEY);
         fNet->GetNetGroups().SetGroup(voNetGroupId(kLoc, 0), true);
         fNet->SetFlagsBit(voNetClientApp::kPlayingGame);
         for (int i = 0; i < kObjects; ++i) {
             auto* obj = new StateObject;
-            fKeys.push_back(fMgr->NewKey(ST::format("obj{}", i), obj, kLoc));
+            fPage.KeepObject(ST::format("obj{}", i), obj);
             obj->SetNetGroup(voNetGroupId(kLoc, 0));
             fObjects.push_back(obj);
         }
     }
-    ~BenchSession() {
-        fNet->Shutdown();
-        for (const voKey& key : fKeys)
-            fMgr->Unload(key);
-        fKeys.clear();
-        crgResMgr::Shutdown();
-        std::error_code ec;
-        std::filesystem::remove_all(fPath, ec);
-    }
+    // The manager stops before the page's keys go.
+    ~BenchSession() { fNet->Shutdown(); }
 
     void DirtyAll() {
         for (StateObject* obj : fObjects)
@@ -143,9 +125,7 @@ public:
     std::vector<StateObject*> fObjects;
 
 private:
-    std::filesystem::path fPath;
-    voResManager* fMgr = nullptr;
-    std::vector<voKey> fKeys;
+    BenchPage fPage;
 };
 
 void BM_UpdateSendsDirtyStates(benchmark::State& state) {

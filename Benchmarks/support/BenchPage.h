@@ -4,8 +4,8 @@
 // FrameClock moves the process timer on as the frame loop does: time
 // messages are stamped with it, and a stamp ahead of the timer would wait in
 // the dispatcher. BenchPage is the engine's own resource manager over a page
-// made in memory, its logs in a folder of the run's own, removed afterwards;
-// the keys own the objects.
+// made in memory, its logs and user data in a folder of the run's own,
+// removed afterwards; the keys own the objects.
 #pragma once
 
 #include "LeastTimeReporter.h"
@@ -48,15 +48,20 @@ private:
 
 class BenchPage {
 public:
-    // folder: the start of the run's folder name, the process id follows.
-    BenchPage(const char* folder, const voLocation& loc, const char* age, const char* page)
+    // folder: the start of the run's folder name, the process id follows; it
+    // stands for the user's home, config and data folders. data: the
+    // manager's data folder below it, or the run's folder itself.
+    BenchPage(const char* folder, const voLocation& loc, const char* age, const char* page,
+              const char* data = nullptr)
         : fLoc(loc) {
         fPath = std::filesystem::temp_directory_path() /
                 (folder + std::to_string(static_cast<long>(getpid())));
         std::filesystem::create_directories(fPath);
+        setenv("HOME", fPath.c_str(), 1);
         setenv("XDG_CONFIG_HOME", fPath.c_str(), 1);
+        setenv("XDG_DATA_HOME", fPath.c_str(), 1);
         voResMgrSettings::Get().SetLoadPagesOnInit(false);
-        fMgr = new voResManager(fPath.c_str());
+        fMgr = new voResManager((data ? fPath / data : fPath).c_str());
         crgResMgr::Init(fMgr);
         fMgr->UnRef(); // the facade holds the manager now
         fMgr->CreatePage(fLoc, age, page);
@@ -71,8 +76,9 @@ public:
     BenchPage& operator=(const BenchPage&) = delete;
 
     // A scene object: unloaded before the other keys.
-    void KeepObject(const ST::string& name, crKeyedObject* obj) {
+    voKey KeepObject(const ST::string& name, crKeyedObject* obj) {
         fObjectKeys.push_back(fMgr->NewKey(name, obj, fLoc));
+        return fObjectKeys.back();
     }
     void Keep(const ST::string& name, crKeyedObject* obj) {
         fKeys.push_back(fMgr->NewKey(name, obj, fLoc));
@@ -88,6 +94,8 @@ public:
             fMgr->Unload(fKeys[i]);
         fKeys.clear();
     }
+
+    voResManager* Mgr() const { return fMgr; }
 
 private:
     std::filesystem::path fPath;
