@@ -8,6 +8,7 @@
 // removed afterwards; the keys own the objects.
 #pragma once
 
+#include "BenchFolder.h"
 #include "LeastTimeReporter.h"
 
 #include "crResMgr.h"
@@ -15,11 +16,7 @@
 #include "voResMgr/voResManager.h"
 #include "voResMgr/voResMgrSettings.h"
 
-#include <cstdlib>
 #include <filesystem>
-#include <string>
-#include <system_error>
-#include <unistd.h>
 #include <vector>
 
 class FrameClock {
@@ -48,20 +45,14 @@ private:
 
 class BenchPage {
 public:
-    // folder: the start of the run's folder name, the process id follows; it
-    // stands for the user's home, config and data folders. data: the
-    // manager's data folder below it, or the run's folder itself.
+    // folder: the start of the run's folder name (see BenchFolder). data:
+    // the manager's data folder below it, or the run's folder itself.
     BenchPage(const char* folder, const voLocation& loc, const char* age, const char* page,
               const char* data = nullptr)
-        : fLoc(loc) {
-        fPath = std::filesystem::temp_directory_path() /
-                (folder + std::to_string(static_cast<long>(getpid())));
-        std::filesystem::create_directories(fPath);
-        setenv("HOME", fPath.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", fPath.c_str(), 1);
-        setenv("XDG_DATA_HOME", fPath.c_str(), 1);
+        : fFolder(folder), fLoc(loc) {
         voResMgrSettings::Get().SetLoadPagesOnInit(false);
-        fMgr = new voResManager((data ? fPath / data : fPath).c_str());
+        const std::filesystem::path& path = fFolder.Path();
+        fMgr = new voResManager((data ? path / data : path).c_str());
         crgResMgr::Init(fMgr);
         fMgr->UnRef(); // the facade holds the manager now
         fMgr->CreatePage(fLoc, age, page);
@@ -69,8 +60,6 @@ public:
     ~BenchPage() {
         UnloadAll();
         crgResMgr::Shutdown();
-        std::error_code ec;
-        std::filesystem::remove_all(fPath, ec);
     }
     BenchPage(const BenchPage&) = delete;
     BenchPage& operator=(const BenchPage&) = delete;
@@ -98,7 +87,7 @@ public:
     voResManager* Mgr() const { return fMgr; }
 
 private:
-    std::filesystem::path fPath;
+    BenchFolder fFolder; // goes after the manager
     voResManager* fMgr = nullptr;
     voLocation fLoc;
     std::vector<voKey> fObjectKeys;
