@@ -10,6 +10,31 @@
 #include <string>
 #include <string_view>
 
+// Saved items are found through this name: it must never change. The
+// attribute "address" came later: items saved before it have none, and a
+// lookup that names one never finds them.
+const SecretSchema* vfUnixPasswordSchema() {
+    static const SecretSchema schema = {
+        "org.tarnonline.Password",
+        SECRET_SCHEMA_NONE,
+        {
+            {"username", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {"server", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {"address", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+        },
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+    };
+    return &schema;
+}
+
 namespace {
 
 // An address list whose every entry GLib would connect to without spawning
@@ -40,31 +65,6 @@ ST::string WithPort(const ST::string& host) {
 }
 
 } // namespace
-
-// Saved items are found through this name: it must never change. The
-// attribute "address" came later: items saved before it have none, and a
-// lookup that names one never finds them.
-const SecretSchema* vfUnixPasswordSchema() {
-    static const SecretSchema schema = {
-        "org.tarnonline.Password",
-        SECRET_SCHEMA_NONE,
-        {
-            {"username", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {"server", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {"address", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-        },
-        0,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-    };
-    return &schema;
-}
 
 ST::string vfUnixPasswordStore::ServerAddress() {
     // The auth server the password will go to: the configured one, or the

@@ -97,15 +97,14 @@ inline voPXPhysical* MakePhysical(test::TestResMgr* mgr, const std::string& name
     // Read names its own key: the key takes the physical's reference.
     auto* p = new voPXPhysical;
     const voKey key = mgr->AddKey(ST::string(name), voPXPhysical::Index());
-    phystest::PhysicalRecord record;
-    record.mass = r.mass;
-    record.group = uint8_t(r.group);
-    record.los = r.los;
-    record.pos = r.pos;
-    record.rot = r.rot;
-    record.props = r.props;
-    record.dims = r.half;
-    record.object = r.object;
+    const phystest::PhysicalRecord record{.mass = r.mass,
+                                          .group = uint8_t(r.group),
+                                          .los = r.los,
+                                          .pos = r.pos,
+                                          .rot = r.rot,
+                                          .props = r.props,
+                                          .dims = r.half,
+                                          .object = r.object};
     crRAMStream s;
     mgr->WriteKey(&s, key);
     s.WriteLE32(0); // no synchronisation flags
