@@ -119,15 +119,24 @@ protected:
         return probe;
     }
 
-    // Name, typed password, the save question declined.
+    // Name, typed password, the save question answered (declined unless
+    // told otherwise).
     static void TypeAccount(TerminalProcess& probe, const std::string& name,
-                            const std::string& password = kPassword) {
+                            const std::string& password = kPassword,
+                            const std::string& save = "n") {
         ASSERT_TRUE(probe.WaitForText(kPrompt)) << probe.Output();
         probe.Type(name + "\n");
         ASSERT_TRUE(probe.WaitForText("Password: ")) << probe.Output();
         probe.Type(password + "\n");
         ASSERT_TRUE(probe.WaitForText("Save password? [y/n] ")) << probe.Output();
-        probe.Type("n\n");
+        probe.Type(save + "\n");
+    }
+    // Name, and the saved password taken.
+    static void TakeSavedPassword(TerminalProcess& probe, const std::string& name) {
+        ASSERT_TRUE(probe.WaitForText(kPrompt)) << probe.Output();
+        probe.Type(name + "\n");
+        ASSERT_TRUE(probe.WaitForText("Use saved password? [y/n] ")) << probe.Output();
+        probe.Type("y\n");
     }
 
     // A log-in that ends before it is done: the account typed, then exit
@@ -399,10 +408,7 @@ TEST_F(ConsoleLogin, ASavedPasswordIsOfferedDeclinedAndSaved) {
     }
     {
         auto probe = Start(true, bus);
-        ASSERT_TRUE(probe->WaitForText(kPrompt));
-        probe->Type(std::string(kPlainName) + "\n");
-        ASSERT_TRUE(probe->WaitForText("Use saved password? [y/n] ")) << probe->Output();
-        probe->Type("y\n");
+        TakeSavedPassword(*probe, kPlainName);
         EXPECT_EQ(probe->Wait(), 0) << probe->Output();
         EXPECT_EQ(probe->Output(), std::string(kPrompt) + "mira\nUse saved password? [y/n] y\n\n"
                                                           "logged in\nplayer 7 Mira\n");
@@ -441,12 +447,7 @@ TEST_F(ConsoleLogin, ASavedPasswordGoesOnlyToTheServerItWasSavedFor) {
     other.AddAccount(kPlainName, "other-servers-own", {{8, "Other", "male", 1}});
     {
         auto probe = Start(true, bus);
-        ASSERT_TRUE(probe->WaitForText(kPrompt));
-        probe->Type(std::string(kPlainName) + "\n");
-        ASSERT_TRUE(probe->WaitForText("Password: "));
-        probe->Type(std::string(kPassword) + "\n");
-        ASSERT_TRUE(probe->WaitForText("Save password? [y/n] "));
-        probe->Type("y\n");
+        TypeAccount(*probe, kPlainName, kPassword, "y");
         EXPECT_EQ(probe->Wait(), 0) << probe->Output();
     }
     Ini elsewhere;
@@ -471,10 +472,7 @@ TEST_F(ConsoleLogin, ASavedPasswordGoesOnlyToTheServerItWasSavedFor) {
     WriteIni({});
     {
         auto probe = Start(true, bus);
-        ASSERT_TRUE(probe->WaitForText(kPrompt));
-        probe->Type(std::string(kPlainName) + "\n");
-        ASSERT_TRUE(probe->WaitForText("Use saved password? [y/n] ")) << probe->Output();
-        probe->Type("y\n");
+        TakeSavedPassword(*probe, kPlainName);
         EXPECT_EQ(probe->Wait(), 0) << probe->Output();
         EXPECT_NE(probe->Output().find("player 7 Mira"), std::string::npos) << probe->Output();
     }
