@@ -15,6 +15,7 @@
 #include "Benchmarks/support/BenchPage.h"
 #include "Benchmarks/support/LeastTimeReporter.h"
 #include "CoreLib/crStream.h"
+#include "MergingState.h"
 #include "crResMgr.h"
 #include "support/AvatarStateDescs.h"
 #include "vnDispatch/vnDispatchCreatable.h"
@@ -49,26 +50,7 @@ constexpr int kPlayers = 20;
 constexpr uint32_t kFirstPlayer = 2001;
 
 // An avatar as far as its state goes: what its records merge into.
-class AvatarState : public voSynchedObject {
-public:
-    bool MsgReceive(voMessage* msg) override {
-        if (auto* recv = voSDLModifierStateMsg::ConvertNoRef(msg)) {
-            if (recv->GetState())
-                Apply(*recv->GetState());
-            return true;
-        }
-        return voSynchedObject::MsgReceive(msg);
-    }
-    void Apply(const voStateDataRecord& rec) {
-        if (!fState)
-            fState = std::make_unique<voStateDataRecord>(rec.GetDescriptor());
-        fState->UpdateFrom(rec, 0);
-        ++fApplied;
-    }
-
-    std::unique_ptr<voStateDataRecord> fState;
-    int64_t fApplied = 0;
-};
+using AvatarState = MergingState;
 
 // The receiving client: a resource manager with the 20 avatars loaded, the
 // avatar state descriptions, and a network client manager that is playing

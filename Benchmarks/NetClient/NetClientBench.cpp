@@ -38,6 +38,7 @@
 
 #include "Benchmarks/support/BenchPage.h"
 #include "Benchmarks/support/LeastTimeReporter.h"
+#include "MergingState.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,7 +54,7 @@ constexpr int kObjects = 1000;
 
 // An object whose state is a fixed 64-byte record; sending it writes the
 // record into a state net message, as far as the wire form.
-class StateObject : public voSynchedObject {
+class StateObject : public MergingState {
 public:
     StateObject() : fRecord(64, 0x5A) {}
 
@@ -65,12 +66,8 @@ public:
         fBytes += out.GetEOF();
     }
     bool MsgReceive(voMessage* msg) override {
-        if (auto* recv = voSDLModifierStateMsg::ConvertNoRef(msg)) {
-            // A received record, merged into the object's own.
-            if (recv->GetState())
-                Apply(*recv->GetState());
+        if (MergeReceived(msg))
             return true;
-        }
         if (voSDLModifierMsg::ConvertNoRef(msg)) {
             SendState();
             return true;
@@ -78,17 +75,8 @@ public:
         return voSynchedObject::MsgReceive(msg);
     }
 
-    void Apply(const voStateDataRecord& rec) {
-        if (!fState)
-            fState = std::make_unique<voStateDataRecord>(rec.GetDescriptor());
-        fState->UpdateFrom(rec, 0);
-        ++fApplied;
-    }
-
     std::vector<uint8_t> fRecord;
     int64_t fBytes = 0;
-    std::unique_ptr<voStateDataRecord> fState; // what received records merged into
-    int64_t fApplied = 0;
 };
 
 // A resource manager with the objects in one page made in memory, and the
