@@ -103,7 +103,9 @@ inline voPXPhysical* MakePhysical(test::TestResMgr* mgr, const std::string& name
                                           .pos = r.pos,
                                           .rot = r.rot,
                                           .props = r.props,
+                                          .shape = {},
                                           .dims = r.half,
+                                          .offset = {},
                                           .object = r.object};
     crRAMStream s;
     mgr->WriteKey(&s, key);
