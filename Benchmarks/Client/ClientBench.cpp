@@ -10,6 +10,7 @@
 #include "Apps/voClient/voClient.h"
 #include "Apps/voClient/voClientCreatable.h"
 
+#include "Benchmarks/support/BenchPage.h"
 #include "Benchmarks/support/LeastTimeReporter.h"
 #include "crResMgr.h"
 #include "vfAudio/vfAudioCreatable.h"
@@ -38,7 +39,6 @@
 #include "voPipeline/voPipelineCreatable.h"
 #include "voResMgr/voResManager.h"
 #include "voResMgr/voResMgrCreatable.h"
-#include "voResMgr/voResMgrSettings.h"
 #include "voScene/voSceneCreatable.h"
 #include "vogDispatch.h"
 
@@ -46,9 +46,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -93,23 +91,12 @@ crG3DDeviceRecord NullDevice() {
 // client; a folder of the run's own holds the user data and is removed.
 class BenchClient {
 public:
-    explicit BenchClient(bool withClient) {
-        fPath = std::filesystem::temp_directory_path() /
-                ("zelbench-client-" + std::to_string(static_cast<long>(getpid())));
-        std::filesystem::create_directories(fPath);
-        setenv("HOME", fPath.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", fPath.c_str(), 1);
-        setenv("XDG_DATA_HOME", fPath.c_str(), 1);
+    explicit BenchClient(bool withClient)
+        : fPage("zelbench-client-", kLoc, "Bench", "Objects", "dat") {
         setenv("ALSOFT_DRIVERS", "null", 1);
-        voResMgrSettings::Get().SetLoadPagesOnInit(false);
-        fMgr = new voResManager((fPath / "dat").c_str());
-        crgResMgr::Init(fMgr);
-        fMgr->UnRef();
-        fMgr->CreatePage(kLoc, "Bench", "Objects");
         for (int i = 0; i < kObjects; ++i) {
             auto* object = new CountingReceiver;
-            const voKey key = fMgr->NewKey(ST::format("object{}", i), object, kLoc);
-            fKeys.push_back(key);
+            const voKey key = fPage.KeepObject(ST::format("object{}", i), object);
             fObjects.push_back(object);
             for (int c = 0; c < kFrameClasses; ++c)
                 vogDispatch::RegisterForExactType(FrameClasses()[c], key, true);
@@ -138,12 +125,6 @@ public:
             if (!keyed)
                 fClient->UnRef();
         }
-        for (const voKey& key : fKeys)
-            fMgr->Unload(key);
-        fKeys.clear();
-        crgResMgr::Shutdown();
-        std::error_code ec;
-        std::filesystem::remove_all(fPath, ec);
     }
 
     int64_t Delivered() const {
@@ -157,9 +138,7 @@ public:
     std::vector<CountingReceiver*> fObjects; // held by their keys
 
 private:
-    std::filesystem::path fPath;
-    voResManager* fMgr = nullptr;
-    std::vector<voKey> fKeys;
+    BenchPage fPage;
 };
 
 void BM_ClientFrame(benchmark::State& state) {

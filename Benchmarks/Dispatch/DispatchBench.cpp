@@ -16,17 +16,14 @@
 #include "vnMessage/voTimeMsg.h"
 #include "voResMgr/voResManager.h"
 #include "voResMgr/voResMgrCreatable.h"
-#include "voResMgr/voResMgrSettings.h"
 
+#include "Benchmarks/support/BenchPage.h"
 #include "Benchmarks/support/LeastTimeReporter.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <deque>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -44,40 +41,19 @@ public:
     int64_t fCount = 0;
 };
 
-// A resource manager with one page in memory for one benchmark run; logs go
-// to a folder of the run's own, removed afterwards.
+// A resource manager with one page in memory for one benchmark run.
 class BenchManager {
 public:
-    BenchManager() {
-        fPath = std::filesystem::temp_directory_path() /
-                ("zelbench-dispatch-" + std::to_string(static_cast<long>(getpid())));
-        std::filesystem::create_directories(fPath);
-        setenv("XDG_CONFIG_HOME", fPath.c_str(), 1);
-        voResMgrSettings::Get().SetLoadPagesOnInit(false);
-        fMgr = new voResManager(fPath.c_str());
-        crgResMgr::Init(fMgr);
-        fMgr->UnRef(); // the facade holds the manager now
-        fMgr->CreatePage(kLoc, "Bench", "Receivers");
-    }
-    ~BenchManager() {
-        for (const voKey& key : fKeys)
-            fMgr->Unload(key);
-        fKeys.clear();
-        crgResMgr::Shutdown();
-        std::error_code ec;
-        std::filesystem::remove_all(fPath, ec);
-    }
+    BenchManager() : fPage("zelbench-dispatch-", kLoc, "Bench", "Receivers") {}
 
     voKey Add(CountingReceiver* receiver) {
-        fKeys.push_back(fMgr->NewKey(ST::format("receiver{}", fKeys.size()), receiver, kLoc));
-        return fKeys.back();
+        return fPage.KeepObject(ST::format("receiver{}", fAdded++), receiver);
     }
-    voDispatch* Dispatch() { return static_cast<voDispatch*>(fMgr->Dispatch()); }
+    voDispatch* Dispatch() { return static_cast<voDispatch*>(fPage.Mgr()->Dispatch()); }
 
 private:
-    std::filesystem::path fPath;
-    voResManager* fMgr = nullptr;
-    std::vector<voKey> fKeys;
+    BenchPage fPage;
+    size_t fAdded = 0;
 };
 
 void BM_DirectSend(benchmark::State& state) {

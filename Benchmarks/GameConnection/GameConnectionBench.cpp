@@ -7,6 +7,7 @@
 // a loopback listener of the same kind. Both count the processor time of
 // the whole process (the servers' threads included), so the ratio is what
 // the channel, the connection and the peer's reading add to the poking.
+#include "Benchmarks/support/BenchFolder.h"
 #include "Benchmarks/support/LeastTimeReporter.h"
 #include "CoreLib/crStream.h"
 #include "support/servers/GamePeer.h"
@@ -25,7 +26,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -132,15 +132,9 @@ BENCHMARK(BM_PlainSocketFloor)
 
 int main(int argc, char** argv) {
     // The network log goes to a folder of the run's own, removed afterwards.
-    const auto home = std::filesystem::temp_directory_path() /
-                      ("zelbench-gameconn-" + std::to_string(static_cast<long>(getpid())));
-    std::filesystem::create_directories(home);
-    setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    const BenchFolder home("zelbench-gameconn-");
     FloorRatioReporter reporter(
         {{"10,000 state messages through the game connection", "poke and write to a plain socket",
           "BM_GameConnection", "BM_PlainSocketFloor"}});
-    const int result = RunBenchmarksWith(argc, argv, reporter);
-    std::error_code ec;
-    std::filesystem::remove_all(home, ec);
-    return result;
+    return RunBenchmarksWith(argc, argv, reporter);
 }

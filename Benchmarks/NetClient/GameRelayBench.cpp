@@ -12,8 +12,10 @@
 // bytes and merges each record into the record its avatar holds, in a
 // plain loop. The ratio is what the client's receiving path adds to
 // reading and applying the records themselves.
+#include "Benchmarks/support/BenchPage.h"
 #include "Benchmarks/support/LeastTimeReporter.h"
 #include "CoreLib/crStream.h"
+#include "MergingState.h"
 #include "crResMgr.h"
 #include "support/AvatarStateDescs.h"
 #include "vnDispatch/vnDispatchCreatable.h"
@@ -28,7 +30,6 @@
 #include "voNetMessage/voNetMsgObject.h"
 #include "voResMgr/voResManager.h"
 #include "voResMgr/voResMgrCreatable.h"
-#include "voResMgr/voResMgrSettings.h"
 #include "voSDL/voSDLCreatable.h"
 #include "voSDL/voSDLMgr.h"
 #include "voSDL/voStateDataRecord.h"
@@ -37,12 +38,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -52,42 +50,14 @@ constexpr int kPlayers = 20;
 constexpr uint32_t kFirstPlayer = 2001;
 
 // An avatar as far as its state goes: what its records merge into.
-class AvatarState : public voSynchedObject {
-public:
-    bool MsgReceive(voMessage* msg) override {
-        if (auto* recv = voSDLModifierStateMsg::ConvertNoRef(msg)) {
-            if (recv->GetState())
-                Apply(*recv->GetState());
-            return true;
-        }
-        return voSynchedObject::MsgReceive(msg);
-    }
-    void Apply(const voStateDataRecord& rec) {
-        if (!fState)
-            fState = std::make_unique<voStateDataRecord>(rec.GetDescriptor());
-        fState->UpdateFrom(rec, 0);
-        ++fApplied;
-    }
-
-    std::unique_ptr<voStateDataRecord> fState;
-    int64_t fApplied = 0;
-};
+using AvatarState = MergingState;
 
 // The receiving client: a resource manager with the 20 avatars loaded, the
 // avatar state descriptions, and a network client manager that is playing
 // and knows the 20 players as members.
 class Receiver {
 public:
-    Receiver() {
-        fPath = std::filesystem::temp_directory_path() /
-                ("zelbench-gamerelay-" + std::to_string(static_cast<long>(getpid())));
-        std::filesystem::create_directories(fPath);
-        setenv("XDG_CONFIG_HOME", fPath.c_str(), 1);
-        voResMgrSettings::Get().SetLoadPagesOnInit(false);
-        fMgr = new voResManager(fPath.c_str());
-        crgResMgr::Init(fMgr);
-        fMgr->UnRef();
-        fMgr->CreatePage(kAvatarLoc, "GlobalAvatars", "Male");
+    Receiver() : fPage("zelbench-gamerelay-", kAvatarLoc, "GlobalAvatars", "Male") {
 
         voSDLMgr* sdl = voSDLMgr::GetInstance();
         auto text = std::make_unique<crRAMStream>();
@@ -105,23 +75,16 @@ public:
         for (int i = 0; i < kPlayers; ++i) {
             const uint32_t player = kFirstPlayer + static_cast<uint32_t>(i);
             auto* avatar = new AvatarState;
-            fKeys.push_back(fMgr->NewKey(ST::format("Avatar{}", player), avatar, kAvatarLoc));
+            const voKey key = fPage.KeepObject(ST::format("Avatar{}", player), avatar);
             fAvatars.push_back(avatar);
             auto* member = new voNetTransportMember(fNet);
             member->SetPlayerID(player);
-            member->SetAvatarKey(fKeys.back());
+            member->SetAvatarKey(key);
             fNet->GetTransport().AddMember(member);
         }
     }
-    ~Receiver() {
-        fNet->Shutdown();
-        for (const voKey& key : fKeys)
-            fMgr->Unload(key);
-        fKeys.clear();
-        crgResMgr::Shutdown();
-        std::error_code ec;
-        std::filesystem::remove_all(fPath, ec);
-    }
+    // The manager stops before the page's keys go.
+    ~Receiver() { fNet->Shutdown(); }
 
     // The frame as the game server relays it: each player's avatar record
     // in that player's name, as the wire bytes of a broadcast state message.
@@ -138,7 +101,7 @@ public:
             stream.Rewind();
             voNetMsgSDLStateBCast sent;
             sent.StreamInfo()->CopyStream(&stream);
-            sent.ObjectInfo()->SetUoid(fKeys[static_cast<size_t>(i)]->GetUoid());
+            sent.ObjectInfo()->SetUoid(fAvatars[static_cast<size_t>(i)]->GetKey()->GetUoid());
             sent.SetDescName("AvatarPhysical");
             sent.SetPlayerID(kFirstPlayer + static_cast<uint32_t>(i));
             crRAMStream wire;
@@ -159,9 +122,7 @@ public:
     std::vector<AvatarState*> fAvatars;
 
 private:
-    std::filesystem::path fPath;
-    voResManager* fMgr = nullptr;
-    std::vector<voKey> fKeys;
+    BenchPage fPage;
 };
 
 const uint16_t kRelayedClass = voNetMsgSDLStateBCast::Index();

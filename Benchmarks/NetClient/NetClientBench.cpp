@@ -29,7 +29,6 @@
 #include "voNetMessage/voNetMsgObject.h"
 #include "voResMgr/voResManager.h"
 #include "voResMgr/voResMgrCreatable.h"
-#include "voResMgr/voResMgrSettings.h"
 #include "voSDL/voSDLCreatable.h"
 #include "voSDL/voSDLMgr.h"
 #include "voSDL/voStateDataRecord.h"
@@ -37,15 +36,15 @@
 
 #include <memory>
 
+#include "Benchmarks/support/BenchPage.h"
 #include "Benchmarks/support/LeastTimeReporter.h"
+#include "MergingState.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -55,7 +54,7 @@ constexpr int kObjects = 1000;
 
 // An object whose state is a fixed 64-byte record; sending it writes the
 // record into a state net message, as far as the wire form.
-class StateObject : public voSynchedObject {
+class StateObject : public MergingState {
 public:
     StateObject() : fRecord(64, 0x5A) {}
 
@@ -67,12 +66,8 @@ public:
         fBytes += out.GetEOF();
     }
     bool MsgReceive(voMessage* msg) override {
-        if (auto* recv = voSDLModifierStateMsg::ConvertNoRef(msg)) {
-            // A received record, merged into the object's own.
-            if (recv->GetState())
-                Apply(*recv->GetState());
+        if (MergeReceived(msg))
             return true;
-        }
         if (voSDLModifierMsg::ConvertNoRef(msg)) {
             SendState();
             return true;
@@ -80,53 +75,28 @@ public:
         return voSynchedObject::MsgReceive(msg);
     }
 
-    void Apply(const voStateDataRecord& rec) {
-        if (!fState)
-            fState = std::make_unique<voStateDataRecord>(rec.GetDescriptor());
-        fState->UpdateFrom(rec, 0);
-        ++fApplied;
-    }
-
     std::vector<uint8_t> fRecord;
     int64_t fBytes = 0;
-    std::unique_ptr<voStateDataRecord> fState; // what received records merged into
-    int64_t fApplied = 0;
 };
 
 // A resource manager with the objects in one page made in memory, and the
 // manager owning that page's group; logs go to a folder of the run's own.
 class BenchSession {
 public:
-    BenchSession() {
-        fPath = std::filesystem::temp_directory_path() /
-                ("zelbench-netclient-" + std::to_string(static_cast<long>(getpid())));
-        std::filesystem::create_directories(fPath);
-        setenv("XDG_CONFIG_HOME", fPath.c_str(), 1);
-        voResMgrSettings::Get().SetLoadPagesOnInit(false);
-        fMgr = new voResManager(fPath.c_str());
-        crgResMgr::Init(fMgr);
-        fMgr->UnRef();
-        fMgr->CreatePage(kLoc, "Bench", "Objects");
+    BenchSession() : fPage("zelbench-netclient-", kLoc, "Bench", "Objects") {
         fNet = new voNetClientMgr;
         fNet->RegisterAs(kNetClientMgr_KEY);
         fNet->GetNetGroups().SetGroup(voNetGroupId(kLoc, 0), true);
         fNet->SetFlagsBit(voNetClientApp::kPlayingGame);
         for (int i = 0; i < kObjects; ++i) {
             auto* obj = new StateObject;
-            fKeys.push_back(fMgr->NewKey(ST::format("obj{}", i), obj, kLoc));
+            fPage.KeepObject(ST::format("obj{}", i), obj);
             obj->SetNetGroup(voNetGroupId(kLoc, 0));
             fObjects.push_back(obj);
         }
     }
-    ~BenchSession() {
-        fNet->Shutdown();
-        for (const voKey& key : fKeys)
-            fMgr->Unload(key);
-        fKeys.clear();
-        crgResMgr::Shutdown();
-        std::error_code ec;
-        std::filesystem::remove_all(fPath, ec);
-    }
+    // The manager stops before the page's keys go.
+    ~BenchSession() { fNet->Shutdown(); }
 
     void DirtyAll() {
         for (StateObject* obj : fObjects)
@@ -143,9 +113,7 @@ public:
     std::vector<StateObject*> fObjects;
 
 private:
-    std::filesystem::path fPath;
-    voResManager* fMgr = nullptr;
-    std::vector<voKey> fKeys;
+    BenchPage fPage;
 };
 
 void BM_UpdateSendsDirtyStates(benchmark::State& state) {

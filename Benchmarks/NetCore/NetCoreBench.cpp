@@ -7,6 +7,7 @@
 // same sends through a plain blocking socket to the same reader. Both count
 // the processor time of the whole process (the reader's included), so the
 // ratio is what the core adds to a send.
+#include "Benchmarks/support/BenchFolder.h"
 #include "Benchmarks/support/LeastTimeReporter.h"
 #include "vnAsyncCore/voAsyncCore.h"
 #include "vnAsyncCore/voAsyncSocket.h"
@@ -20,7 +21,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -193,14 +193,8 @@ BENCHMARK(BM_BlockingSocketFloor)
 
 int main(int argc, char** argv) {
     // The network log goes to a folder of the run's own, removed afterwards.
-    const auto home = std::filesystem::temp_directory_path() /
-                      ("zelbench-netcore-" + std::to_string(static_cast<long>(getpid())));
-    std::filesystem::create_directories(home);
-    setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    const BenchFolder home("zelbench-netcore-");
     FloorRatioReporter reporter({{"100 MB through AsyncSocketSend", "plain blocking socket",
                                   "BM_AsyncSocketSend", "BM_BlockingSocketFloor"}});
-    const int result = RunBenchmarksWith(argc, argv, reporter);
-    std::error_code ec;
-    std::filesystem::remove_all(home, ec);
-    return result;
+    return RunBenchmarksWith(argc, argv, reporter);
 }

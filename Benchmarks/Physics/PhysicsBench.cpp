@@ -23,6 +23,7 @@
 // to date after each step as the frame does. Its floor (BM_BareCapsuleSweeps)
 // is 100 bare convexSweepTest capsule sweeps per step against the same
 // floor: the least a controller can do to move at all.
+#include "Benchmarks/support/BenchFolder.h"
 #include "Benchmarks/support/LeastTimeReporter.h"
 #include "Benchmarks/support/StaticFloor.h"
 #include "CoreLib/crStream.h"
@@ -81,21 +82,7 @@ btTransform At(const btVector3& p) {
 
 // Logs of the layer go to a folder of the run's own.
 void UseRunFolder() {
-    static const bool done = [] {
-        const auto path = std::filesystem::temp_directory_path() /
-                          ("zelbench-physics-" + std::to_string(static_cast<long>(getpid())));
-        std::filesystem::create_directories(path);
-        setenv("XDG_CONFIG_HOME", path.c_str(), 1);
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(
-                std::filesystem::temp_directory_path() /
-                    ("zelbench-physics-" + std::to_string(static_cast<long>(getpid()))),
-                ec);
-        });
-        return true;
-    }();
-    (void)done;
+    static const BenchFolder folder("zelbench-physics-"); // removed at exit
 }
 
 void BM_LayerAdvance(benchmark::State& state) {

@@ -28,6 +28,7 @@
 #include "voResMgr/voResMgrCreatable.h"
 #include "voResMgr/voResMgrSettings.h"
 
+#include "Benchmarks/support/BenchFolder.h"
 #include "Benchmarks/support/LeastTimeReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -96,19 +97,12 @@ ST::string IObjectName(int i) {
 }
 
 // The benchmark's folder: the page and the user data (logs) live there.
-struct BenchFolder {
-    explicit BenchFolder(int numObjects) : fNumObjects(numObjects) {
-        fPath = std::filesystem::temp_directory_path() /
-                ("zelbench-resmgr-" + std::to_string(static_cast<long>(getpid())) + "-" +
-                 std::to_string(numObjects));
-        std::filesystem::create_directories(fPath);
-        setenv("XDG_CONFIG_HOME", fPath.c_str(), 1);
+struct PageFolder {
+    explicit PageFolder(int numObjects)
+        : fFolder("zelbench-resmgr-", "-" + std::to_string(numObjects)), fNumObjects(numObjects),
+          fPath(fFolder.Path()) {
         voResMgrSettings::Get().SetLoadPagesOnInit(false);
         WritePage();
-    }
-    ~BenchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(fPath, ec);
     }
 
     std::string PagePath() const { return (fPath / "Bench_District_Page.vrp").string(); }
@@ -135,22 +129,23 @@ struct BenchFolder {
         crgResMgr::Shutdown();
     }
 
+    BenchFolder fFolder;
     int fNumObjects;
     std::filesystem::path fPath;
 };
 
-BenchFolder& Folder(int numObjects) {
-    static std::map<int, std::unique_ptr<BenchFolder>> folders;
-    std::unique_ptr<BenchFolder>& folder = folders[numObjects];
+PageFolder& Folder(int numObjects) {
+    static std::map<int, std::unique_ptr<PageFolder>> folders;
+    std::unique_ptr<PageFolder>& folder = folders[numObjects];
     if (!folder)
-        folder = std::make_unique<BenchFolder>(numObjects);
+        folder = std::make_unique<PageFolder>(numObjects);
     return *folder;
 }
 
 // Read every object of the page, then unload every one: both timed. Making
 // and shutting down the manager is not.
 void BM_ReadPageThroughResManager(benchmark::State& state) {
-    BenchFolder& folder = Folder(static_cast<int>(state.range(0)));
+    PageFolder& folder = Folder(static_cast<int>(state.range(0)));
     const std::string path = folder.PagePath();
     int64_t objects = 0;
     for (auto _ : state) {
@@ -188,7 +183,7 @@ BENCHMARK(BM_ReadPageThroughResManager)->Arg(10000)->Arg(100000)->Unit(benchmark
 // Floor: the file's bytes with the same buffered stream, then every object
 // made by the factory and read from them, then every object released.
 void BM_ConstructObjectsFromBytes(benchmark::State& state) {
-    BenchFolder& folder = Folder(static_cast<int>(state.range(0)));
+    PageFolder& folder = Folder(static_cast<int>(state.range(0)));
     const std::string path = folder.PagePath();
     int64_t objects = 0;
     std::vector<uint8_t> bytes;

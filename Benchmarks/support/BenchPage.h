@@ -4,10 +4,11 @@
 // FrameClock moves the process timer on as the frame loop does: time
 // messages are stamped with it, and a stamp ahead of the timer would wait in
 // the dispatcher. BenchPage is the engine's own resource manager over a page
-// made in memory, its logs in a folder of the run's own, removed afterwards;
-// the keys own the objects.
+// made in memory, its logs and user data in a folder of the run's own,
+// removed afterwards; the keys own the objects.
 #pragma once
 
+#include "BenchFolder.h"
 #include "LeastTimeReporter.h"
 
 #include "crResMgr.h"
@@ -15,11 +16,7 @@
 #include "voResMgr/voResManager.h"
 #include "voResMgr/voResMgrSettings.h"
 
-#include <cstdlib>
 #include <filesystem>
-#include <string>
-#include <system_error>
-#include <unistd.h>
 #include <vector>
 
 class FrameClock {
@@ -48,15 +45,14 @@ private:
 
 class BenchPage {
 public:
-    // folder: the start of the run's folder name, the process id follows.
-    BenchPage(const char* folder, const voLocation& loc, const char* age, const char* page)
-        : fLoc(loc) {
-        fPath = std::filesystem::temp_directory_path() /
-                (folder + std::to_string(static_cast<long>(getpid())));
-        std::filesystem::create_directories(fPath);
-        setenv("XDG_CONFIG_HOME", fPath.c_str(), 1);
+    // folder: the start of the run's folder name (see BenchFolder). data:
+    // the manager's data folder below it, or the run's folder itself.
+    BenchPage(const char* folder, const voLocation& loc, const char* age, const char* page,
+              const char* data = nullptr)
+        : fFolder(folder), fLoc(loc) {
         voResMgrSettings::Get().SetLoadPagesOnInit(false);
-        fMgr = new voResManager(fPath.c_str());
+        const std::filesystem::path& path = fFolder.Path();
+        fMgr = new voResManager((data ? path / data : path).c_str());
         crgResMgr::Init(fMgr);
         fMgr->UnRef(); // the facade holds the manager now
         fMgr->CreatePage(fLoc, age, page);
@@ -64,15 +60,14 @@ public:
     ~BenchPage() {
         UnloadAll();
         crgResMgr::Shutdown();
-        std::error_code ec;
-        std::filesystem::remove_all(fPath, ec);
     }
     BenchPage(const BenchPage&) = delete;
     BenchPage& operator=(const BenchPage&) = delete;
 
     // A scene object: unloaded before the other keys.
-    void KeepObject(const ST::string& name, crKeyedObject* obj) {
+    voKey KeepObject(const ST::string& name, crKeyedObject* obj) {
         fObjectKeys.push_back(fMgr->NewKey(name, obj, fLoc));
+        return fObjectKeys.back();
     }
     void Keep(const ST::string& name, crKeyedObject* obj) {
         fKeys.push_back(fMgr->NewKey(name, obj, fLoc));
@@ -89,8 +84,10 @@ public:
         fKeys.clear();
     }
 
+    voResManager* Mgr() const { return fMgr; }
+
 private:
-    std::filesystem::path fPath;
+    BenchFolder fFolder; // goes after the manager
     voResManager* fMgr = nullptr;
     voLocation fLoc;
     std::vector<voKey> fObjectKeys;

@@ -314,33 +314,34 @@ inline const uint8_t* ReadGroup(const uint8_t* p, const uint8_t* end, Group& g) 
         return nullptr;
     const uint32_t numIB = Get32(p);
     p += 4;
-    g.indices.resize(numIB);
-    for (std::vector<uint16_t>& ib : g.indices) {
+    // A u32 count, then that many items of size bytes each.
+    auto readCounted = [&](auto& items, uint32_t size, auto readItem) {
         if (!need(4))
-            return nullptr;
+            return false;
         const uint32_t count = Get32(p);
         p += 4;
-        if (!need(uint64_t(count) * 2))
-            return nullptr;
-        ib.resize(count);
-        for (uint16_t& index : ib) {
-            index = uint16_t(p[0] | (p[1] << 8));
-            p += 2;
+        if (!need(uint64_t(count) * size))
+            return false;
+        items.resize(count);
+        for (auto& item : items) {
+            readItem(item, p);
+            p += size;
         }
+        return true;
+    };
+    g.indices.resize(numIB);
+    for (std::vector<uint16_t>& ib : g.indices) {
+        if (!readCounted(ib, 2, [](uint16_t& index, const uint8_t* at) {
+                index = uint16_t(at[0] | (at[1] << 8));
+            }))
+            return nullptr;
     }
     g.cells.resize(numVB);
     for (std::vector<Group::Cell>& cells : g.cells) {
-        if (!need(4))
+        if (!readCounted(cells, 12, [](Group::Cell& cell, const uint8_t* at) {
+                cell = {Get32(at), Get32(at + 4), Get32(at + 8)};
+            }))
             return nullptr;
-        const uint32_t count = Get32(p);
-        p += 4;
-        if (!need(uint64_t(count) * 12))
-            return nullptr;
-        cells.resize(count);
-        for (Group::Cell& cell : cells) {
-            cell = {Get32(p), Get32(p + 4), Get32(p + 8)};
-            p += 12;
-        }
     }
     return p;
 }

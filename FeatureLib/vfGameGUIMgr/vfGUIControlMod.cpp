@@ -344,6 +344,12 @@ vfGUIColorScheme* vfGUIControlMod::GetColorScheme() const {
     return fDialog ? fDialog->GetColorScheme() : nullptr;
 }
 
+const vfGUIColorScheme& vfGUIControlMod::GetDrawingScheme() const {
+    static const vfGUIColorScheme defaults;
+    const vfGUIColorScheme* scheme = GetColorScheme();
+    return scheme ? *scheme : defaults;
+}
+
 // ---- Handlers --------------------------------------------------------------
 
 void vfGUIControlMod::ISetHandler(vfGUICtrlProcObject* handler, bool clearInherit) {

@@ -161,6 +161,8 @@ public:
     virtual void PurgeDynaTextMapImage() {}
     // The own scheme, else the dialog's (null with neither).
     vfGUIColorScheme* GetColorScheme() const;
+    // The scheme a control draws with: GetColorScheme's, else the defaults.
+    const vfGUIColorScheme& GetDrawingScheme() const;
     void SetDynTextMap(voLayerInterface* layer, voDynamicTextMap* map) {
         fDynTextLayer = layer;
         fDynTextMap = map;

@@ -293,10 +293,7 @@ void vfGUIEditBoxMod::IUpdate() {
     voDynamicTextMap* map = GetDynTextMap();
     if (!map || !map->IsValid())
         return;
-    vfGUIColorScheme fallback;
-    vfGUIColorScheme* scheme = GetColorScheme();
-    if (!scheme)
-        scheme = &fallback;
+    const vfGUIColorScheme* scheme = &GetDrawingScheme();
     const int V = uint16_t(map->GetVisibleWidth());
     const int H = uint16_t(map->GetVisibleHeight());
     const bool focused = IsFocused();

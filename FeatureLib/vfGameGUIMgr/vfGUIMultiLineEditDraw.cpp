@@ -161,10 +161,7 @@ void vfGUIMultiLineEditCtrl::IUpdate(int32_t first, int32_t last) {
     voDynamicTextMap* map = GetDynTextMap();
     if (!map || !map->IsValid())
         return;
-    vfGUIColorScheme fallback;
-    vfGUIColorScheme* scheme = GetColorScheme();
-    if (!scheme)
-        scheme = &fallback;
+    const vfGUIColorScheme* scheme = &GetDrawingScheme();
     const auto u16 = [](int32_t v) { return static_cast<uint16_t>(std::clamp(v, 0, 0xFFFF)); };
     const int32_t visW = static_cast<int32_t>(map->GetVisibleWidth());
     const int32_t visH = static_cast<int32_t>(map->GetVisibleHeight());

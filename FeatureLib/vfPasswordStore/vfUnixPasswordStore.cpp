@@ -1,21 +1,19 @@
 #include "vfPasswordStore/vfUnixPasswordStore.h"
+#include "vfPasswordStore/vfUnixPasswordSchema.h"
 
 #include "CoreLib/stFormat.h"
 #include "vnNetProtocol/voNetServerSettings.h"
 
-#include <libsecret/secret.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
-namespace {
-
 // Saved items are found through this name: it must never change. The
 // attribute "address" came later: items saved before it have none, and a
 // lookup that names one never finds them.
-const SecretSchema* PasswordSchema() {
+const SecretSchema* vfUnixPasswordSchema() {
     static const SecretSchema schema = {
         "org.tarnonline.Password",
         SECRET_SCHEMA_NONE,
@@ -36,6 +34,8 @@ const SecretSchema* PasswordSchema() {
     };
     return &schema;
 }
+
+namespace {
 
 // An address list whose every entry GLib would connect to without spawning
 // anything: "autolaunch:" runs dbus-launch, so a list holding it is refused.
@@ -98,9 +98,9 @@ ST::string vfUnixPasswordStore::GetPassword(const ST::string& username) {
         return {};
     const ST::string server = GetServerDisplayName();
     GError* error = nullptr;
-    gchar* password =
-        secret_password_lookup_sync(PasswordSchema(), nullptr, &error, "username", username.c_str(),
-                                    "server", server.c_str(), "address", address.c_str(), nullptr);
+    gchar* password = secret_password_lookup_sync(
+        vfUnixPasswordSchema(), nullptr, &error, "username", username.c_str(), "server",
+        server.c_str(), "address", address.c_str(), nullptr);
     if (error) {
         // The reason stays unshown: the log-in simply asks for the password.
         g_error_free(error);
@@ -125,7 +125,7 @@ bool vfUnixPasswordStore::SetPassword(const ST::string& username, const ST::stri
     const ST::string label = "Tarn Online Password for " + server;
     GError* error = nullptr;
     const gboolean stored =
-        secret_password_store_sync(PasswordSchema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
+        secret_password_store_sync(vfUnixPasswordSchema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
                                    password.c_str(), nullptr, &error, "username", username.c_str(),
                                    "server", server.c_str(), "address", address.c_str(), nullptr);
     if (error) {

@@ -6,6 +6,7 @@
 // of the chained edit controls. libFuzzer's time limit (scripts/fuzz) turns
 // a layout that grows faster than the text into a finding.
 #include "FuzzSupport.h"
+#include "support/DisplayRecord.h"
 
 #include "crResMgr.h"
 #include "vfGameGUIMgr/vfBookData.h"
@@ -63,21 +64,7 @@ void Display(voResManager* mgr, std::vector<voKey>& keys, std::vector<voKey>& ct
     const voKey mapKey = Keyed(mgr, keys, "Map" + std::to_string(tag), map);
     const voKey matKey = Keyed(mgr, keys, "Mat" + std::to_string(tag), new crGMaterial);
     auto* display = new vfGUIDynDisplayCtrl;
-    crRAMStream plain;
-    display->Write(&plain, mgr);
-    std::vector<uint8_t> bytes(plain.GetEOF());
-    plain.Rewind();
-    plain.Read(static_cast<uint32_t>(bytes.size()), bytes.data());
-    bytes.resize(bytes.size() - 12);
-    crRAMStream record;
-    record.Write(static_cast<uint32_t>(bytes.size()), bytes.data());
-    record.WriteLE32(1);
-    mgr->WriteKey(&record, mapKey);
-    record.WriteLE32(0);
-    record.WriteLE32(1);
-    mgr->WriteKey(&record, matKey);
-    record.Rewind();
-    display->Read(&record, mgr);
+    test::ReadDisplayRecord(display, mgr, {mapKey}, {}, {matKey});
     Control(mgr, keys, ctrls, tag, display);
 }
 

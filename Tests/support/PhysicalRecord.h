@@ -32,12 +32,10 @@ struct PhysicalRecord {
     voKey object;                   // the scene object it stands for
 };
 
-// The record's bytes for the physical self, in the order Read takes them;
-// node is the scene node named when the record is inNode.
-inline std::vector<uint8_t> PhysicalRecordBytes(const PhysicalRecord& r, voPXPhysical* self,
-                                                crResMgr* mgr, const voKey& node = voKey()) {
-    crRAMStream s;
-    self->voSynchedObject::Write(&s, mgr);
+// The record's fields after the synched object's own, in the order Read
+// takes them; node is the scene node named when the record is inNode.
+inline void WritePhysicalFields(crStream& s, const PhysicalRecord& r, crResMgr* mgr,
+                                const voKey& node = voKey()) {
     s.WriteLEFloat(r.mass);
     s.WriteLEFloat(r.friction);
     s.WriteLEFloat(r.restitution);
@@ -69,6 +67,14 @@ inline std::vector<uint8_t> PhysicalRecordBytes(const PhysicalRecord& r, voPXPhy
     } else {
         s.Write(uint32_t(r.shape.size()), r.shape.data());
     }
+}
+
+// The record's bytes for the physical self, in the order Read takes them.
+inline std::vector<uint8_t> PhysicalRecordBytes(const PhysicalRecord& r, voPXPhysical* self,
+                                                crResMgr* mgr, const voKey& node = voKey()) {
+    crRAMStream s;
+    self->voSynchedObject::Write(&s, mgr);
+    WritePhysicalFields(s, r, mgr, node);
     return std::vector<uint8_t>(s.GetData(), s.GetData() + s.GetEOF());
 }
 

@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include <cstdlib>
 #include <filesystem>
@@ -71,6 +73,13 @@ inline bool WaitFor(const std::function<bool()>& done, int milliseconds = 5000) 
     while (!done() && timer.elapsed() < milliseconds)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
+}
+
+// Shows a window and waits until the server has put it on screen.
+inline bool ShowExposed(QWidget* window) {
+    window->show();
+    return WaitFor(
+        [window] { return window->windowHandle() && window->windowHandle()->isExposed(); });
 }
 
 } // namespace test

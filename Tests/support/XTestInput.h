@@ -11,6 +11,8 @@
 // X headers define plain macros (None, Bool, Status).
 #pragma once
 
+#include "support/QtTestApp.h"
+
 #include <QApplication>
 #include <QPoint>
 #include <QTimer>
@@ -62,6 +64,13 @@ public:
     }
     static QPoint CentreOf(const QWidget* widget) {
         return widget->mapToGlobal(widget->rect().center());
+    }
+    // Gives a shown window the keyboard: the keyboard follows the pointer
+    // while no window manager runs. False when it never became active.
+    bool GiveKeyboardTo(QWidget* window) {
+        MoveTo(CentreOf(window));
+        window->activateWindow();
+        return WaitFor([window] { return window->isActiveWindow(); });
     }
 
     // ---- The keyboard ----

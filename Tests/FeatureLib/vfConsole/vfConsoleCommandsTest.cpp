@@ -1,6 +1,7 @@
 // The logging, App, Camera, Mouse, Python, Keyboard and Game command groups,
 // run through the client's engine with the overlay's print function, and
 // the overlay's screenshots.
+#include "ConsoleTestClient.h"
 #include "ConsoleTestSupport.h"
 
 #include "support/RecordingReceiver.h"
@@ -78,19 +79,6 @@ TEST_F(CommandsTest, LoggingSwitchesAndDumpsOnlyBelowTheLogFolder) {
 
 // ---- App -------------------------------------------------------------------------------
 
-class ClientView : public vfConsoleClient {
-public:
-    crColorRGBA GetClearColor() const override { return {}; }
-    void SetClearColor(const crColorRGBA&) override {}
-    int32_t GetQuality() const override { return 0; }
-    void SetQuality(int32_t) override {}
-    int32_t GetClampCap() const override { return -1; }
-    void SetClampCap(int32_t) override {}
-    voKey GetClientKey() const override { return fKey; }
-    voPipeline* GetPipeline() const override { return nullptr; }
-    voKey fKey;
-};
-
 TEST_F(CommandsTest, AppQuitReachesTheClientAndTheLanguageIsForTheIniFiles) {
     EXPECT_TRUE(Run("App.Quit")) << "no client: nothing happens";
 
@@ -100,11 +88,11 @@ TEST_F(CommandsTest, AppQuitReachesTheClientAndTheLanguageIsForTheIniFiles) {
         if (auto* clientMsg = voClientMsg::ConvertNoRef(msg))
             received.push_back(clientMsg->GetClientMsgFlag());
     };
-    ClientView view;
-    view.fKey = client->GetKey();
-    vfConsoleClient::SetInstance(&view);
-    EXPECT_TRUE(Run("App.Quit"));
-    vfConsoleClient::SetInstance(nullptr);
+    {
+        test::ConsoleTestClient view;
+        view.fKey = client->GetKey();
+        EXPECT_TRUE(Run("App.Quit"));
+    }
     EXPECT_EQ(received, std::vector<int32_t>{voClientMsg::kQuit});
 
     const voLocalization::Language before = voLocalization::GetLanguage();

@@ -5,6 +5,7 @@
 // that drive the game's interface and the local avatar's emotes run; every
 // other line is refused with the console's report and changes nothing. The
 // same lines sent by this client's own code still run.
+#include "ConsoleTestClient.h"
 #include "ConsoleTestSupport.h"
 
 #include "support/RecordingReceiver.h"
@@ -24,6 +25,7 @@
 #include "CoreLib/stFormat.h"
 
 #include <functional>
+#include <optional>
 
 VF_CONSOLE_USE_FILE(Game)
 VF_CONSOLE_USE_FILE(Net)
@@ -38,19 +40,6 @@ namespace {
 [[maybe_unused]] const auto* const gUserData = test::UseTemporaryUserData();
 
 using Rows = std::vector<std::string>;
-
-class ClientView : public vfConsoleClient {
-public:
-    crColorRGBA GetClearColor() const override { return {}; }
-    void SetClearColor(const crColorRGBA&) override {}
-    int32_t GetQuality() const override { return 0; }
-    void SetQuality(int32_t) override {}
-    int32_t GetClampCap() const override { return -1; }
-    void SetClampCap(int32_t) override {}
-    voKey GetClientKey() const override { return fKey; }
-    voPipeline* GetPipeline() const override { return nullptr; }
-    voKey fKey;
-};
 
 class GUICommandTest : public ConsoleFixture {
 protected:
@@ -67,8 +56,7 @@ protected:
             if (auto* clientMsg = voClientMsg::ConvertNoRef(msg))
                 fClient.push_back(clientMsg->GetClientMsgFlag());
         };
-        fView.fKey = client->GetKey();
-        vfConsoleClient::SetInstance(&fView);
+        fView.emplace().fKey = client->GetKey();
     }
 
     // A button as a page brings it: a button with a console handler for
@@ -90,12 +78,11 @@ protected:
         for (const crRef<vfGUIButtonMod>& button : fButtons)
             button->SetHandler(nullptr);
         fButtons.clear();
-        vfConsoleClient::SetInstance(nullptr);
-        fView.fKey = voKey();
+        fView.reset();
         ConsoleFixture::TearDown();
     }
 
-    ClientView fView;
+    std::optional<test::ConsoleTestClient> fView; // installed while a test runs
     std::vector<int> fTak;
     std::vector<int32_t> fClient;
     std::vector<crRef<vfGUIButtonMod>> fButtons;

@@ -5,6 +5,7 @@
 #include "GUITestSupport.h"
 
 #include "CoreLib/crStream.h"
+#include "support/DisplayRecord.h"
 #include "support/PageResMgr.h"
 #include "vfGameGUIMgr/vfBookData.h"
 #include "vfGameGUIMgr/vfGUIButtonMod.h"
@@ -66,21 +67,7 @@ protected:
         const voKey mapKey = Keyed(keys, "Map" + std::to_string(tag), map);
         const voKey matKey = Keyed(keys, "Mat" + std::to_string(tag), new crGMaterial);
         auto* display = new vfGUIDynDisplayCtrl;
-        crRAMStream plain;
-        display->Write(&plain, fMgr);
-        std::vector<uint8_t> bytes(plain.GetEOF());
-        plain.Rewind();
-        plain.Read(static_cast<uint32_t>(bytes.size()), bytes.data());
-        bytes.resize(bytes.size() - 12); // the three empty key lists
-        crRAMStream record;
-        record.Write(static_cast<uint32_t>(bytes.size()), bytes.data());
-        record.WriteLE32(1);
-        fMgr->WriteKey(&record, mapKey);
-        record.WriteLE32(0);
-        record.WriteLE32(1);
-        fMgr->WriteKey(&record, matKey);
-        record.Rewind();
-        display->Read(&record, fMgr);
+        test::ReadDisplayRecord(display, fMgr, {mapKey}, {}, {matKey});
         return Control(keys, ctrls, tag, display);
     }
 

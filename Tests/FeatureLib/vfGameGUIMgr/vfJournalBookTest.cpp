@@ -6,6 +6,7 @@
 #include "GUIEditTestSupport.h"
 
 #include "CoreLib/crStream.h"
+#include "support/DisplayRecord.h"
 #include "support/RecordingReceiver.h"
 #include "vfGameGUIMgr/vfBookData.h"
 #include "vfGameGUIMgr/vfGUICheckBoxCtrl.h"
@@ -123,24 +124,9 @@ protected:
         // with the lists put in; read before the display has its key, so
         // the entries are then handed over as their references would be.
         crRef<vfGUIDynDisplayCtrl> display(new vfGUIDynDisplayCtrl, crStealRef);
-        crRAMStream plain;
-        display->Write(&plain, fMgr);
-        std::vector<uint8_t> bytes(plain.GetEOF());
-        plain.Rewind();
-        plain.Read(static_cast<uint32_t>(bytes.size()), bytes.data());
-        bytes.resize(bytes.size() - 12);
-        crRAMStream record;
-        record.Write(static_cast<uint32_t>(bytes.size()), bytes.data());
-        record.WriteLE32(size ? 1 : 0);
-        if (size)
-            fMgr->WriteKey(&record, entry->GetKey());
-        record.WriteLE32(size ? 0 : 1);
-        if (!size)
-            fMgr->WriteKey(&record, entry->GetKey());
-        record.WriteLE32(1);
-        fMgr->WriteKey(&record, material->GetKey());
-        record.Rewind();
-        display->Read(&record, fMgr);
+        const std::vector<voKey> entryKeys{entry->GetKey()};
+        test::ReadDisplayRecord(display.Get(), fMgr, size ? entryKeys : std::vector<voKey>{},
+                                size ? std::vector<voKey>{} : entryKeys, {material->GetKey()});
         display->Ref();
         fMgr->MakeKey(name.c_str(), display.Get());
         display->SetTagID(tag);

@@ -1,4 +1,5 @@
 #include "vfPasswordStore/vfPasswordStore.h"
+#include "vfPasswordStore/vfUnixPasswordSchema.h"
 #include "vfPasswordStore/vfUnixPasswordStore.h"
 
 #include "support/TempDir.h"
@@ -200,26 +201,12 @@ TEST_F(PasswordStoreInKeyring, KeepsServersApartByAddress) {
 // An item saved before the address was kept names only the account and the
 // display name: it is never offered, and stays as it is.
 TEST_F(PasswordStoreInKeyring, AnItemWithoutAnAddressIsNeverOffered) {
-    static const SecretSchema oldSchema = {
-        "org.tarnonline.Password",
-        SECRET_SCHEMA_NONE,
-        {
-            {"username", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {"server", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-        },
-        0,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-    };
+    // Items already saved are found by this name alone.
+    ASSERT_STREQ(vfUnixPasswordSchema()->name, "org.tarnonline.Password");
+    // The store's own schema, the attribute "address" left out.
     ASSERT_TRUE(secret_password_store_sync(
-        &oldSchema, SECRET_COLLECTION_DEFAULT, "Tarn Online Password for Tarn", "saved long ago",
-        nullptr, nullptr, "username", "alice", "server", "Tarn", nullptr));
+        vfUnixPasswordSchema(), SECRET_COLLECTION_DEFAULT, "Tarn Online Password for Tarn",
+        "saved long ago", nullptr, nullptr, "username", "alice", "server", "Tarn", nullptr));
     Use({"Tarn", "auth.tarn.test"});
     EXPECT_EQ(fStore.GetPassword("alice"), "");
     ASSERT_TRUE(fStore.SetPassword("alice", "typed again"));

@@ -1,6 +1,7 @@
 // The fixture of the scene-object script tests: recording objects on a page with a script.
 #pragma once
 
+#include "support/ClusterTriangle.h"
 #include "support/PhysicalRecord.h"
 #include "support/RecordingReceiver.h"
 #include "support/ScriptPage/ScriptPage.h"
@@ -44,7 +45,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -318,19 +318,7 @@ protected:
         const voKey key = AddNamed("Tufts", group);
         auto* mat = new crGMaterial;
         AddNamed("TuftMat", mat);
-        voSpanTemplate& t = *group->MakeTemplate();
-        t.Alloc(3, voSpanTemplate::kPosMask | voSpanTemplate::kNormMask, 1);
-        for (uint16_t v = 0; v < 3; ++v) {
-            const float pos[6] = {float(v), float(v == 2), 0.f, 0.f, 0.f, 1.f};
-            std::memcpy(t.fData.data() + v * 24, pos, sizeof(pos));
-        }
-        t.fIndices = {0, 1, 2};
-        voCluster* c = group->AddCluster(voSpanEncoding::kPos008, 0.5f);
-        for (int i = 0; i < 2; ++i) {
-            crMatrix44 l2w;
-            l2w.MakeTranslateMat(crVector3(10.f * float(i), 0.f, 0.f));
-            group->AddInstance(c, l2w);
-        }
+        test::AddTriangleCluster(group, 2);
         crRef<voGenRefMsg> ref(
             new voGenRefMsg(key, voRefMsg::kOnCreate, -1, voClusterGroup::kRefMaterial),
             crStealRef);

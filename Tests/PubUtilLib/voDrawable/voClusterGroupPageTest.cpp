@@ -3,6 +3,7 @@
 // on the first evaluation into a drawable of the group's name and page that
 // the scene node draws.
 #include "CoreLib/crStream.h"
+#include "support/ClusterTriangle.h"
 #include "support/PageResMgr.h"
 #include "support/UserData.h"
 #include "vnMessage/voRefMsg.h"
@@ -16,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -35,20 +35,8 @@ TEST_F(ClusterGroupPageTest, ReadsFromItsPageAndUnpacksOnTheFirstFrame) {
     auto* node = new voSceneNode;
     const voKey nodeKey = fMgr->NewKey("MeadowNode", node, kLoc);
 
-    voSpanTemplate& t = *group->MakeTemplate();
-    t.Alloc(3, voSpanTemplate::kPosMask | voSpanTemplate::kNormMask, 1);
-    for (uint16_t v = 0; v < 3; ++v) {
-        const float pos[6] = {float(v), float(v == 2), 0.f, 0.f, 0.f, 1.f};
-        std::memcpy(t.fData.data() + v * 24, pos, sizeof(pos));
-    }
-    t.fIndices = {0, 1, 2};
-    voCluster* c = group->AddCluster(voSpanEncoding::kPos008, 0.5f);
-    for (int i = 0; i < 4; ++i) {
-        crMatrix44 l2w;
-        l2w.MakeTranslateMat(crVector3(10.f * float(i), 0.f, 0.f));
-        voSpanInstance* inst = group->AddInstance(c, l2w);
+    for (voSpanInstance* inst : test::AddTriangleCluster(group, 4))
         inst->fPosDelta = {2, 2, 2};
-    }
     group->AddCluster(0, 1.f); // no instances
     crRef<voGenRefMsg> ref(
         new voGenRefMsg(groupKey, voRefMsg::kOnCreate, -1, voClusterGroup::kRefMaterial),

@@ -6,8 +6,8 @@
 
 #include "NucleusLib/vnSceneObject/SceneTestSupport.h"
 #include "PhysXTestSupport.h"
+#include "support/PhysicalRecord.h"
 
-#include "CoreLib/crBitVector.h"
 #include "vnSceneObject/voCoordinateInterface.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "voAvatar/voMovementStrategy.h"
@@ -97,27 +97,20 @@ inline voPXPhysical* MakePhysical(test::TestResMgr* mgr, const std::string& name
     // Read names its own key: the key takes the physical's reference.
     auto* p = new voPXPhysical;
     const voKey key = mgr->AddKey(ST::string(name), voPXPhysical::Index());
+    const phystest::PhysicalRecord record{.mass = r.mass,
+                                          .group = uint8_t(r.group),
+                                          .los = r.los,
+                                          .pos = r.pos,
+                                          .rot = r.rot,
+                                          .props = r.props,
+                                          .shape = {},
+                                          .dims = r.half,
+                                          .offset = {},
+                                          .object = r.object};
     crRAMStream s;
     mgr->WriteKey(&s, key);
     s.WriteLE32(0); // no synchronisation flags
-    s.WriteLEFloat(r.mass);
-    s.WriteLEFloat(0.5f);
-    s.WriteLEFloat(0.f);
-    s.WriteByte(voSimDefs::kBoxBounds);
-    s.WriteByte(uint8_t(r.group));
-    s.WriteLE32(0);
-    s.WriteLE16(r.los);
-    mgr->WriteKey(&s, r.object);
-    for (int i = 0; i < 3; ++i)
-        mgr->WriteKey(&s, voKey());
-    for (float v : {r.pos.fX, r.pos.fY, r.pos.fZ, r.rot.fX, r.rot.fY, r.rot.fZ, r.rot.fW})
-        s.WriteLEFloat(v);
-    crBitVector props;
-    for (uint32_t bit : r.props)
-        props.SetBit(bit);
-    props.Write(&s);
-    for (float v : {r.half.fX, r.half.fY, r.half.fZ, 0.f, 0.f, 0.f})
-        s.WriteLEFloat(v);
+    phystest::WritePhysicalFields(s, record, mgr);
     s.Rewind();
     p->Read(&s, mgr);
     EXPECT_NE(p->GetActor(), nullptr);

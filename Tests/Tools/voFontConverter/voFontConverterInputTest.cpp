@@ -67,13 +67,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(fInput.Valid());
         fWindow = std::make_unique<voFontConverter>();
-        fWindow->show();
-        ASSERT_TRUE(WaitFor(
-            [&] { return fWindow->windowHandle() && fWindow->windowHandle()->isExposed(); }));
-        // The keyboard follows the pointer while no window manager runs.
-        fInput.MoveTo(test::XTestInput::CentreOf(fWindow.get()));
-        fWindow->activateWindow();
-        ASSERT_TRUE(WaitFor([&] { return fWindow->isActiveWindow(); }));
+        ASSERT_TRUE(test::ShowExposed(fWindow.get()));
+        ASSERT_TRUE(fInput.GiveKeyboardTo(fWindow.get()));
     }
 
     template <typename T>

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 
 // Last: the X headers define plain macros (None, Bool, Status...).
 #include "support/XTestInput.h"
@@ -17,8 +18,10 @@ namespace editortest {
 namespace {
 
 // Every file of a folder with its bytes.
-std::map<std::string, std::string> FolderBytes(const test::TempDir& dir) {
-    std::map<std::string, std::string> out;
+using Bytes = std::map<std::string, std::string>;
+
+Bytes FolderBytes(const test::TempDir& dir) {
+    Bytes out;
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
         out[entry.path().filename().string()] = test::TempDir::ReadFile(entry.path().string());
     return out;
@@ -33,15 +36,10 @@ protected:
 
     // Shows the window with the keyboard on it.
     void ShowWindow() {
-        fWindow->show();
-        ASSERT_TRUE(WaitFor(
-            [&] { return fWindow->windowHandle() && fWindow->windowHandle()->isExposed(); }));
+        ASSERT_TRUE(test::ShowExposed(fWindow.get()));
         Tree()->expandAll();
         QApplication::processEvents();
-        // The keyboard follows the pointer while no window manager runs.
-        fInput.MoveTo(test::XTestInput::CentreOf(fWindow.get()));
-        fWindow->activateWindow();
-        ASSERT_TRUE(WaitFor([&] { return fWindow->isActiveWindow(); }));
+        ASSERT_TRUE(fInput.GiveKeyboardTo(fWindow.get()));
     }
     QPoint CentreOf(QTreeWidgetItem* item) {
         return Tree()->viewport()->mapToGlobal(Tree()->visualItemRect(item).center());
@@ -70,6 +68,17 @@ protected:
     void Shortcut(KeySym letter) {
         fInput.MoveTo(test::XTestInput::CentreOf(fWindow.get()));
         fInput.Key(letter, XK_Control_L);
+    }
+
+    // Writes a second folder to open, then opens the first with an entry
+    // picked. Gives the bytes of the second and the first before.
+    std::pair<Bytes, Bytes> OpenFirstBesideSecond(const test::TempDir& second) {
+        WriteData(second, {{"Other.Place.Sign", "English", "Elsewhere"}}, {});
+        std::pair<Bytes, Bytes> before{FolderBytes(second), FolderBytes(fData)};
+        Open(fData.Path().string());
+        ShowWindow();
+        ClickItem("Garden.Signs.Welcome.French");
+        return before;
     }
 
     test::XTestInput fInput{Server()->DisplayName()};
@@ -132,12 +141,7 @@ TEST_F(EditorInputTest, AFileThatDoesNotParseIsNamedAndNeverWrittenOver) {
 // question would otherwise write the old database over the folder chosen.
 TEST_F(EditorInputTest, OpeningAnotherFolderWithoutEditsAsksNothing) {
     test::TempDir second;
-    WriteData(second, {{"Other.Place.Sign", "English", "Elsewhere"}}, {});
-    const auto secondBefore = FolderBytes(second);
-    const auto firstBefore = FolderBytes(fData);
-    Open(fData.Path().string());
-    ShowWindow();
-    ClickItem("Garden.Signs.Welcome.French");
+    const auto [secondBefore, firstBefore] = OpenFirstBesideSecond(second);
 
     fDialogs.fShowMessageBoxes = true;
     fInput.WhenModalShown([this](QWidget*) { fInput.Key(XK_Return); });
@@ -155,12 +159,7 @@ TEST_F(EditorInputTest, OpeningAnotherFolderWithoutEditsAsksNothing) {
 // that writes nothing and keeps the edit: Cancel.
 TEST_F(EditorInputTest, WithAnUnsavedEditReturnOnTheQuestionWritesNothing) {
     test::TempDir second;
-    WriteData(second, {{"Other.Place.Sign", "English", "Elsewhere"}}, {});
-    const auto secondBefore = FolderBytes(second);
-    const auto firstBefore = FolderBytes(fData);
-    Open(fData.Path().string());
-    ShowWindow();
-    ClickItem("Garden.Signs.Welcome.French");
+    const auto [secondBefore, firstBefore] = OpenFirstBesideSecond(second);
     TypeIntoPane(" Salut");
 
     fDialogs.fShowMessageBoxes = true;

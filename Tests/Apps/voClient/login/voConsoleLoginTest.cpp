@@ -119,15 +119,34 @@ protected:
         return probe;
     }
 
-    // Name, typed password, the save question declined.
+    // Name, typed password, the save question answered (declined unless
+    // told otherwise).
     static void TypeAccount(TerminalProcess& probe, const std::string& name,
-                            const std::string& password = kPassword) {
+                            const std::string& password = kPassword,
+                            const std::string& save = "n") {
         ASSERT_TRUE(probe.WaitForText(kPrompt)) << probe.Output();
         probe.Type(name + "\n");
         ASSERT_TRUE(probe.WaitForText("Password: ")) << probe.Output();
         probe.Type(password + "\n");
         ASSERT_TRUE(probe.WaitForText("Save password? [y/n] ")) << probe.Output();
-        probe.Type("n\n");
+        probe.Type(save + "\n");
+    }
+    // Name, and the saved password taken.
+    static void TakeSavedPassword(TerminalProcess& probe, const std::string& name) {
+        ASSERT_TRUE(probe.WaitForText(kPrompt)) << probe.Output();
+        probe.Type(name + "\n");
+        ASSERT_TRUE(probe.WaitForText("Use saved password? [y/n] ")) << probe.Output();
+        probe.Type("y\n");
+    }
+
+    // A log-in that ends before it is done: the account typed, then exit
+    // code 3 and the text that ends the output.
+    void ExpectTheLogInEnds(const std::string& name, const std::string& text,
+                            std::vector<std::string> args = {}) {
+        auto probe = Start(true, "", std::move(args));
+        TypeAccount(*probe, name);
+        EXPECT_EQ(probe->Wait(), 3) << probe->Output();
+        EXPECT_TRUE(probe->WaitForText(text)) << probe->Output();
     }
 
     AuthPeer fAuth;
@@ -247,10 +266,7 @@ TEST_F(ConsoleLogin, ZeroKeyExchangeConstantsRefuseTheLogInBeforeAnyCredentialIs
     Ini ini;
     ini.keys = false;
     WriteIni(ini);
-    auto probe = Start();
-    TypeAccount(*probe, kEmailName);
-    EXPECT_EQ(probe->Wait(), 3) << probe->Output();
-    EXPECT_TRUE(probe->WaitForText("Service Forbidden\nlog-in ended\n")) << probe->Output();
+    ExpectTheLogInEnds(kEmailName, "Service Forbidden\nlog-in ended\n");
     EXPECT_TRUE(fAuth.Messages(kCli2Auth_AcctLoginRequest).empty());
     EXPECT_TRUE(fAuth.Messages(kCli2Auth_AcctChangePasswordRequest).empty());
     EXPECT_FALSE(fAuth.Messages().empty()) << "the client did reach the server";
@@ -267,10 +283,8 @@ TEST_F(ConsoleLogin, AServerThatNeverAnswersEndsTheLogInInTime) {
     Ini ini;
     ini.auth = silent.Address();
     WriteIni(ini);
-    auto probe = Start(true, "", {"--silence-ms", "1500"});
-    TypeAccount(*probe, kEmailName);
-    EXPECT_EQ(probe->Wait(), 3) << probe->Output();
-    EXPECT_TRUE(probe->WaitForText("No Response From Server\nlog-in ended\n")) << probe->Output();
+    ExpectTheLogInEnds(kEmailName, "No Response From Server\nlog-in ended\n",
+                       {"--silence-ms", "1500"});
 }
 
 // An account the console files gave logs in without a question; its name is
@@ -310,10 +324,7 @@ TEST_F(ConsoleLogin, AGateKeeperThatCannotBeReachedEndsTheLogIn) {
     WriteIni(ini);
     // The gatekeeper's connection tries for the silence period before it
     // reports the failure.
-    auto probe = Start(true, "", {"--silence-ms", "300"});
-    TypeAccount(*probe, kPlainName);
-    EXPECT_EQ(probe->Wait(), 3) << probe->Output();
-    EXPECT_TRUE(probe->WaitForText("log-in ended\n")) << probe->Output();
+    ExpectTheLogInEnds(kPlainName, "log-in ended\n", {"--silence-ms", "300"});
 }
 
 // Status texts: what reaches the terminal, and that no answer of the status
@@ -397,10 +408,7 @@ TEST_F(ConsoleLogin, ASavedPasswordIsOfferedDeclinedAndSaved) {
     }
     {
         auto probe = Start(true, bus);
-        ASSERT_TRUE(probe->WaitForText(kPrompt));
-        probe->Type(std::string(kPlainName) + "\n");
-        ASSERT_TRUE(probe->WaitForText("Use saved password? [y/n] ")) << probe->Output();
-        probe->Type("y\n");
+        TakeSavedPassword(*probe, kPlainName);
         EXPECT_EQ(probe->Wait(), 0) << probe->Output();
         EXPECT_EQ(probe->Output(), std::string(kPrompt) + "mira\nUse saved password? [y/n] y\n\n"
                                                           "logged in\nplayer 7 Mira\n");
@@ -439,12 +447,7 @@ TEST_F(ConsoleLogin, ASavedPasswordGoesOnlyToTheServerItWasSavedFor) {
     other.AddAccount(kPlainName, "other-servers-own", {{8, "Other", "male", 1}});
     {
         auto probe = Start(true, bus);
-        ASSERT_TRUE(probe->WaitForText(kPrompt));
-        probe->Type(std::string(kPlainName) + "\n");
-        ASSERT_TRUE(probe->WaitForText("Password: "));
-        probe->Type(std::string(kPassword) + "\n");
-        ASSERT_TRUE(probe->WaitForText("Save password? [y/n] "));
-        probe->Type("y\n");
+        TypeAccount(*probe, kPlainName, kPassword, "y");
         EXPECT_EQ(probe->Wait(), 0) << probe->Output();
     }
     Ini elsewhere;
@@ -469,10 +472,7 @@ TEST_F(ConsoleLogin, ASavedPasswordGoesOnlyToTheServerItWasSavedFor) {
     WriteIni({});
     {
         auto probe = Start(true, bus);
-        ASSERT_TRUE(probe->WaitForText(kPrompt));
-        probe->Type(std::string(kPlainName) + "\n");
-        ASSERT_TRUE(probe->WaitForText("Use saved password? [y/n] ")) << probe->Output();
-        probe->Type("y\n");
+        TakeSavedPassword(*probe, kPlainName);
         EXPECT_EQ(probe->Wait(), 0) << probe->Output();
         EXPECT_NE(probe->Output().find("player 7 Mira"), std::string::npos) << probe->Output();
     }
