@@ -37,6 +37,7 @@
 #include "voNetMessage/voNetMsgGameMessage.h"
 #include "voPhysX/voSimulationMgr.h"
 
+#include <cctype>
 #include <string>
 
 namespace test {
@@ -238,5 +239,14 @@ public:
     voActivatorConditionalObject* fActivator = nullptr; // owned by its key
     voNetLinkEffectsMgr* fEffects = nullptr;            // owned by its fixed key
 };
+
+// A case's name as a test name: its letters and digits.
+inline std::string CaseTestName(const char* name) {
+    std::string out;
+    for (const char* p = name; *p; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p)))
+            out += *p;
+    return out;
+}
 
 } // namespace test

@@ -345,11 +345,7 @@ TEST_P(RefusedFromAnotherClient, OneLineAndNothingChanges) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedFromAnotherClient, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<Case>& info) {
-                             std::string name;
-                             for (const char* p = info.param.name; *p; ++p)
-                                 if (std::isalnum(static_cast<unsigned char>(*p)))
-                                     name += *p;
-                             return name;
+                             return CaseTestName(info.param.name);
                          });
 
 } // namespace

@@ -310,11 +310,7 @@ TEST_P(RefusedByTheReceiver, OneLineAndNothingChanges) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedByTheReceiver, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<Case>& info) {
-                             std::string name;
-                             for (const char* p = info.param.name; *p; ++p)
-                                 if (std::isalnum(static_cast<unsigned char>(*p)))
-                                     name += *p;
-                             return name;
+                             return CaseTestName(info.param.name);
                          });
 
 // A creature's goals come from the scripts of the client that runs it; a
