@@ -157,7 +157,7 @@ endfunction()
 # the Mesa library that the suppression names.
 # THREADS: the code under test runs on worker threads (see below).
 # OPTIMISED: the code under test has gone wrong only when optimised (object
-# lifetimes the script glue keeps): the same pass runs it in that build.
+# lifetimes the script glue keeps): ctest -L optimised runs its tests alone.
 function(engine_test name)
     cmake_parse_arguments(ARG "LOADS_MESA;THREADS;OPTIMISED" "" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -165,14 +165,11 @@ function(engine_test name)
                                ${PROJECT_SOURCE_DIR}/Tests)
     set(label_properties "")
     if(ARG_THREADS)
-        # Programs whose code runs on worker threads: the thread sanitizer
-        # pass builds them (target threaded-tests) and runs their tests
-        # (ctest -L threads).
+        # Programs whose code runs on worker threads: ctest -L threads runs
+        # their tests alone.
         set(label_properties LABELS threads)
-        add_dependencies(threaded-tests ${name})
     elseif(ARG_OPTIMISED)
         set(label_properties LABELS optimised)
-        add_dependencies(threaded-tests ${name})
     endif()
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} TestSupport GTest::gtest GTest::gmock
                           GTest::gtest_main)
