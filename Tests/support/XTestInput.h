@@ -28,11 +28,13 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "support/XOtherWindows.h"
+
 namespace test {
 
 class XTestInput {
 public:
-    explicit XTestInput(const std::string& display) : fX(XOpenDisplay(display.c_str())) {
+    explicit XTestInput(const std::string& display) : fX(OpenDisplayForOtherWindows(display)) {
         int event = 0, error = 0, major = 0, minor = 0;
         if (fX && !XTestQueryExtension(fX, &event, &error, &major, &minor)) {
             XCloseDisplay(fX);

@@ -36,6 +36,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "support/XOtherWindows.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -322,7 +324,7 @@ TEST_F(ConverterTest, SingleOutlineImportUsesTheOptionsDialog) {
 TEST_F(ConverterTest, TypedFaceAndExportMnemonicWriteTheNewFace) {
     Drop({FntFile("a.fnt", "Old")});
     ASSERT_TRUE(ExportEnabled());
-    Display* x = XOpenDisplay(test::QtTestApp::Server()->DisplayName().c_str());
+    Display* x = test::OpenDisplayForOtherWindows(test::QtTestApp::Server()->DisplayName());
     ASSERT_NE(x, nullptr);
     fWindow->show();
     ASSERT_TRUE(test::WaitFor(

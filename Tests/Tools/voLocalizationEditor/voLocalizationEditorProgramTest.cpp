@@ -16,6 +16,7 @@
 
 // Last: the X headers define plain macros (None, Bool, Status...).
 #include "support/ProgramWindow.h"
+#include "support/XOtherWindows.h"
 
 namespace editortest {
 namespace {
@@ -32,7 +33,7 @@ TEST(EditorProgram, ShowsItsWindowAndExitsWithTheLoopStatusWhenClosed) {
         _exit(127);
     }
 
-    Display* x = XOpenDisplay(Server()->DisplayName().c_str());
+    Display* x = test::OpenDisplayForOtherWindows(Server()->DisplayName());
     ASSERT_NE(x, nullptr);
     const std::string title = "voLocalizationEditor";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

@@ -12,6 +12,7 @@
 
 // Last: the X headers define plain macros (None, Bool, Status...).
 #include "support/ProgramWindow.h"
+#include "support/XOtherWindows.h"
 
 namespace browsertest {
 namespace {
@@ -28,7 +29,7 @@ TEST_F(BrowserTest, ProgramShowsThePageAndExitsWithTheLoopStatusWhenClosed) {
         _exit(127);
     }
 
-    Display* x = XOpenDisplay(Server()->DisplayName().c_str());
+    Display* x = test::OpenDisplayForOtherWindows(Server()->DisplayName());
     ASSERT_NE(x, nullptr);
     const std::string title = "voResBrowser - " + fPageAB;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

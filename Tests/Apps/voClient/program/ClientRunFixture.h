@@ -28,6 +28,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "support/XOtherWindows.h"
+
 namespace test {
 
 inline constexpr const char* kPrompt = "[Use Ctrl+D to cancel]\nUsername or Email: ";
@@ -51,7 +53,7 @@ inline std::string ReadWhole(const std::filesystem::path& path) {
 // and type at it.
 class XDriver {
 public:
-    explicit XDriver(const std::string& display) : fX(XOpenDisplay(display.c_str())) {}
+    explicit XDriver(const std::string& display) : fX(OpenDisplayForOtherWindows(display)) {}
     ~XDriver() {
         if (fX)
             XCloseDisplay(fX);
@@ -59,6 +61,12 @@ public:
     XDriver(const XDriver&) = delete;
     XDriver& operator=(const XDriver&) = delete;
     bool Open() const { return fX != nullptr; }
+
+    // Whether window is on screen (false for a window that has gone).
+    bool Shows(Window window) {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(fX, window, &attributes) && attributes.map_state == IsViewable;
+    }
 
     // The first viewable top-level window larger than the loading splash
     // screen (315 x 52), or 0.

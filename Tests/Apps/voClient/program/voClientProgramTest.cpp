@@ -240,6 +240,27 @@ TEST_F(ClientProgram, WithoutTheStartUpAgeTheGameShowsItsWindowAndEndsOnItsOwn) 
     EXPECT_NE(text.str().find("Failed to load age StartUp"), std::string::npos) << text.str();
 }
 
+// The windows the tests look for belong to the client, which may close them
+// between the test listing a window and asking about it: such a window is
+// not found, and the test program (with its servers' threads running) goes
+// on instead of being ended by the X library.
+TEST_F(ClientProgram, AWindowGoneBeforeTheTestAsksAboutItIsNotFound) {
+    auto x = StartX();
+    Display* owner = XOpenDisplay(x->DisplayName().c_str());
+    ASSERT_NE(owner, nullptr);
+    const Window window =
+        XCreateSimpleWindow(owner, DefaultRootWindow(owner), 0, 0, 400, 300, 0, 0, 0);
+    XMapWindow(owner, window);
+    XDestroyWindow(owner, window);
+    XSync(owner, False);
+
+    XDriver driver(x->DisplayName());
+    ASSERT_TRUE(driver.Open());
+    EXPECT_FALSE(driver.Shows(window));
+    EXPECT_EQ(driver.FindViewable(), 0u);
+    XCloseDisplay(owner);
+}
+
 // The run a newcomer starts with scripts/run: the servers on the data set
 // RunServers writes, the client in its own working folder with its user
 // data under a home of the test's.
