@@ -187,7 +187,7 @@ void AsyncTimerDeleteCallback(AsyncTimer* timer, FAsyncTimerDestroyProc destroyP
     // when they let go of them.
     if (destroyProc) {
         AsyncTimerManager& service = TimerService();
-        auto late = std::make_shared<LateDestroy>(std::move(destroyProc));
+        auto late = std::make_shared<LateDestroy>(LateDestroy{std::move(destroyProc)});
         service.fLateDestroys.push_back(late);
         asio::post(*service.fContext, [late] { RunLateDestroy(late); });
     }
