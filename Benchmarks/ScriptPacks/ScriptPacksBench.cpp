@@ -1,7 +1,7 @@
 // Importing 1,000 modules from one script pack through the client's
 // interpreter, as the import statement does (the packed-module finder on
 // sys.meta_path after the interpreter's own finders, the index look-up, the
-// module spec, the positioned read from the data-file table, unmarshalling,
+// ModuleSpec, the positioned read from the data-file table, unmarshalling,
 // running the code in a new module and registering it in sys.modules).
 //
 // Its floor is the same work done the plainest way: look the entry up in an

@@ -12,13 +12,13 @@ using ptLoader = pyGlue::Wrapper<pyModulePackLoader>;
 PyObject* sModuleSpecClass = nullptr; // owned
 
 // The names every import looks up, interned once and held as long as the
-// spec class (SetModuleSpecClass(nullptr) at finalisation drops both): an
+// ModuleSpec class (SetModuleSpecClass(nullptr) at finalisation drops both): an
 // import then makes no text objects of its own for them.
 struct LookupNames {
     pyObjectRef fSpec;     // "__spec__"
     pyObjectRef fOrigin;   // "origin"
     pyObjectRef fBuiltins; // "__builtins__"
-    pyObjectRef fKwNames;  // ("origin", "is_package"), the spec's keywords
+    pyObjectRef fKwNames;  // ("origin", "is_package"), ModuleSpec's keywords
 };
 LookupNames* sNames = nullptr; // owned
 
@@ -82,7 +82,7 @@ PyObject* IFindSpec(PyObject* self, PyObject* args) {
     if (!loader)
         Py_RETURN_NONE;
     // The name given (a str, or the converter had refused it) serves as the
-    // spec's name, and as the origin of a plain module.
+    // ModuleSpec's name, and as the origin of a plain module.
     pyObjectRef nameObj(PyUnicode_CheckExact(PyTuple_GET_ITEM(args, 0))
                             ? Py_NewRef(PyTuple_GET_ITEM(args, 0))
                             : voPython::ConvertFrom(name));
