@@ -30,10 +30,12 @@
 #include "voInputCore/voInputInterfaceMgr.h"
 #include "voMessage/voCondRefMsg.h"
 #include "voMessage/voInputIfaceMgrMsg.h"
+#include "voMessage/voLinkToAgeMsg.h"
 #include "voModifier/voLogicModifier.h"
 #include "voNetClient/voNetLinkEffectsMgr.h"
 #include "voNetClient/voNetTransport.h"
 #include "voNetClientComm/voNetClientComm.h"
+#include "voNetCommon/voAgeLinkStruct.h"
 #include "voNetMessage/voNetMsgGameMessage.h"
 #include "voPhysX/voSimulationMgr.h"
 
@@ -239,6 +241,24 @@ public:
     voActivatorConditionalObject* fActivator = nullptr; // owned by its key
     voNetLinkEffectsMgr* fEffects = nullptr;            // owned by its fixed key
 };
+
+// A link message to age under rule, as another client's linking code
+// sends it.
+inline voLinkToAgeMsg* LinkTo(const char* age, int rule) {
+    voAgeLinkStruct link;
+    link.GetAgeInfo()->SetAgeFilename(age);
+    link.SetLinkingRules(rule);
+    return new voLinkToAgeMsg(&link);
+}
+
+// The age of this client's current link.
+inline std::string CurrentLinkAge(RemoteClientTest&) {
+    return voNetLinkingMgr::GetInstance()
+        ->GetAgeLink()
+        ->GetAgeInfo()
+        ->GetAgeFilename()
+        .to_std_string();
+}
 
 // A case's name as a test name: its letters and digits.
 inline std::string CaseTestName(const char* name) {

@@ -73,13 +73,6 @@ voMessage* Heard(RemoteClientTest& t, voMessage* msg) {
     return msg;
 }
 
-voLinkToAgeMsg* LinkTo(const char* age, int rule) {
-    voAgeLinkStruct link;
-    link.GetAgeInfo()->SetAgeFilename(age);
-    link.SetLinkingRules(rule);
-    return new voLinkToAgeMsg(&link);
-}
-
 using Rules = voNetCommon::LinkingRules::Rules;
 
 std::vector<Case> Cases() {
@@ -135,14 +128,8 @@ std::vector<Case> Cases() {
          [](RemoteClientTest& t) -> voMessage* {
              return To(LinkTo("Teledahn", Rules::kOriginalBook), t.fNet->GetKey());
          },
-         [](RemoteClientTest&) {
-             return voNetLinkingMgr::GetInstance()
-                 ->GetAgeLink()
-                 ->GetAgeInfo()
-                 ->GetAgeFilename()
-                 .to_std_string();
-         },
-         Where::kNet, "Link refused: another player's link to Teledahn uses linking rule 1", true},
+         CurrentLinkAge, Where::kNet,
+         "Link refused: another player's link to Teledahn uses linking rule 1", true},
         {"state record of an unknown description", nullptr,
          [](RemoteClientTest& t) {
              return std::string(t.fNet->GetFlagsBit(voNetClientApp::kDisabled) ? "off" : "on") +

@@ -262,19 +262,10 @@ std::vector<Case> Cases() {
          Where::kNet, "Refused a link trigger for the local avatar from another client"},
         {"original-book link carried in", nullptr,
          [](RemoteClientTest& t) -> voMessage* {
-             voAgeLinkStruct link;
-             link.GetAgeInfo()->SetAgeFilename("Teledahn");
-             link.SetLinkingRules(voNetCommon::LinkingRules::kOriginalBook);
-             return To(new voLinkToAgeMsg(&link), t.fNet->GetKey());
+             return To(LinkTo("Teledahn", voNetCommon::LinkingRules::kOriginalBook),
+                       t.fNet->GetKey());
          },
-         [](RemoteClientTest&) {
-             return voNetLinkingMgr::GetInstance()
-                 ->GetAgeLink()
-                 ->GetAgeInfo()
-                 ->GetAgeFilename()
-                 .to_std_string();
-         },
-         kCarried, Where::kNet,
+         CurrentLinkAge, kCarried, Where::kNet,
          "Link refused: another player's link to Teledahn uses linking rule 1"},
     };
 }
