@@ -6,9 +6,11 @@
 #include "voAudio/voSound.h"
 #include "voAudio/voVoicePlayer.h"
 #include "voAudio/voVoiceRecorder.h"
+#include "voAudio/voVoiceSound.h"
 #include "voDispatchBase.h"
 #include "voMessage/voCmdIfaceModMsg.h"
 #include "voMessage/voInputEventMsg.h"
+#include "voStatusLog/voStatusLog.h"
 
 vo2WayWinAudible::vo2WayWinAudible() = default;
 
@@ -83,8 +85,16 @@ void vo2WayWinAudible::SetVelocity(const crVector3& vel, int index) {
 
 void vo2WayWinAudible::PlayNetworkedSpeech(const void* data, uint32_t size, int numFrames,
                                            uint8_t flags) {
-    if (fVoicePlayer)
-        fVoicePlayer->PlaybackVoiceMessage(data, size, numFrames, flags);
+    if (!fVoicePlayer)
+        return;
+    const voVoiceSound* sound = fVoicePlayer->GetSoundPtr();
+    const bool wasPlaying = sound->IsPlaying();
+    fVoicePlayer->PlaybackVoiceMessage(data, size, numFrames, flags);
+    // One line whenever a player's voice sets in on this avatar (the sound
+    // stops after a silence), not one per packet.
+    if (!wasPlaying && sound->IsPlaying())
+        voStatusLog::AddLineSF("voice.log", "Playing voice on {}",
+                               fSceneObj ? fSceneObj->GetUoid().StringIze() : ST::string("?"));
 }
 
 bool vo2WayWinAudible::MsgReceive(voMessage* msg) {

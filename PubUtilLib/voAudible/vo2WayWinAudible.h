@@ -39,7 +39,8 @@ public:
     void SetVelocity(const crVector3& vel, int index = -1) override;
 
     // Voice received for this avatar's player: the message's voice bytes,
-    // frame count and codec byte.
+    // frame count and codec byte. "voice.log" gets a line naming the avatar
+    // each time the voice starts to play on it.
     virtual void PlayNetworkedSpeech(const void* data, uint32_t size, int numFrames, uint8_t flags);
 
     // Evaluations drive the recorder; control events are taken here whatever

@@ -52,6 +52,7 @@ voNetMsgScreener::Answer voNetMsgScreener::IAllowMessageType(uint16_t classIndex
 
     case voAnimCmdMsgIDX:
     case voControlEventMsgIDX:
+    case voWarpMsgIDX:
     case voAvTaskMsgIDX:
     case voLinkEffectsTriggerMsgIDX:
     case voParticleTransferMsgIDX:
@@ -83,6 +84,18 @@ bool voNetMsgScreener::IValidateMessage(const voMessage* msg, const voNetTranspo
     case voControlEventMsgIDX: {
         const auto* ctrl = static_cast<const voControlEventMsg*>(msg);
         return ctrl->GetControlCode() == B_CONTROL_CONSOLE_COMMAND && ctrl->ControlActivated();
+    }
+    case voWarpMsgIDX: {
+        // A player moves its own avatar for every client (a script's warp
+        // with net force, the human brain's climb start); every object the
+        // warp moves must be that avatar.
+        bool own = msg->GetNumReceivers() > 0;
+        for (size_t i = 0; own && i < msg->GetNumReceivers(); ++i)
+            own = msg->GetReceiver(i) && IIsLocalAvatarKey(msg->GetReceiver(i), member);
+        if (own)
+            return true;
+        IRejectLogMsg(msg, "msg must refer to local avatar", member);
+        return false;
     }
     case voAvTaskMsgIDX:
     case voAvatarInputStateMsgIDX:

@@ -130,6 +130,10 @@ void INetErrorCallback(ENetProtocol protocol, ENetError error) {
                           ErrorText(error), NetProtocolToString(protocol));
         gNetError = true;
     }
+    // The text is the game's dialog; the log says in one line which
+    // connection went and why.
+    ErrorLine(
+        ST::format("{}: {}; the network is off", NetProtocolToString(protocol), ErrorText(error)));
     auto* msg = new voNetClientMgrMsg(voNetClientMgrMsg::kCmdDisableNet, true, text.c_str());
     msg->SetBCastFlag(voMessage::kBCastByExactType, false);
     voKey receiver;

@@ -6,8 +6,10 @@
 //
 // A start-up failure before the loader exists (no X11 libraries, no display,
 // a missing or refused server configuration file) ends the program with
-// status 1 and one line on standard error that says why; every other end,
-// a cancelled or failed log-in and a failed engine build included, gives 0.
+// status 1 and one line on standard error that says why, and so does a
+// log-in that the servers refused or never answered (its line is the
+// log-in's own). Every other end, a cancelled log-in and a failed engine
+// build included, gives 0.
 #include "Apps/voClient/linux/voX11ClientWindow.h"
 #include "Apps/voClient/login/voConsoleLogin.h"
 #include "Apps/voClient/voClient.h"
@@ -144,7 +146,9 @@ int main(int argc, char** argv) {
 
     // An account the init folder's console files set is logged in without a
     // question; those files run while the loader makes the client.
-    if (ConsoleLoginScreen("", [] { return gClient.WaitForConsoleAccount(); })) {
+    bool loginFailed = false;
+    if (ConsoleLoginScreen(
+            "", [] { return gClient.WaitForConsoleAccount(); }, &loginFailed)) {
         curl_global_cleanup();
         NetCliAuthAutoReconnectEnable(true);
 
@@ -182,5 +186,7 @@ int main(int argc, char** argv) {
     // gWindow), closing its display connections while the X libraries are
     // still loaded, so that nothing of them outlives the run.
     delete gWindow;
-    return 0;
+    // A refused log-in is no success, even though everything shut down
+    // in order.
+    return loginFailed ? 1 : 0;
 }

@@ -89,7 +89,10 @@ void CalculateHash(const ST::string& username, const ST::string& password, ShaDi
     NetCliAuthHashAccountPassword(username, password, hash);
 }
 
-bool ConsoleLoginScreen(const ST::string&, const std::function<voConsoleAccount()>& preset) {
+bool ConsoleLoginScreen(const ST::string&, const std::function<voConsoleAccount()>& preset,
+                        bool* failed) {
+    if (failed)
+        *failed = false;
     ShowServerStatus();
 
     voConsoleInput input(stdin);
@@ -145,6 +148,8 @@ bool ConsoleLoginScreen(const ST::string&, const std::function<voConsoleAccount(
     if (result != kNetSuccess) {
         const ST::string text = ST::string::from_wchar(NetErrorToString(result));
         Print(ST::format("{}\n", text).view());
+        if (failed)
+            *failed = true;
         return false;
     }
     return true;

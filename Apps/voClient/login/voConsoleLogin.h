@@ -21,7 +21,8 @@ struct voConsoleAccount {
 
 // True when the account logged in; false when input ends before a user name
 // or a password was given (nothing is sent then) or the log-in failed (its
-// error text is printed). The user name argument is what the entry passes
+// error text is printed, and failed, when given, is set). The user name
+// argument is what the entry passes
 // and is not used. preset, when given, is asked once the status text is
 // out: an account with both a name and a password is logged in without a
 // question (its name is shown, never its password); otherwise the user name
@@ -29,7 +30,8 @@ struct voConsoleAccount {
 // time a connection may stay unheard (NetConnectionDelays::silenceMs) ends
 // as a timed-out one does, with "No Response From Server".
 bool ConsoleLoginScreen(const ST::string& username,
-                        const std::function<voConsoleAccount()>& preset = nullptr);
+                        const std::function<voConsoleAccount()>& preset = nullptr,
+                        bool* failed = nullptr);
 
 // The 20-byte hash the account logs in with (the e-mail form outside the
 // "kovalin" domain, else the SHA-1 form).

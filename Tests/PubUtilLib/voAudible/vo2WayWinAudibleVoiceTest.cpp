@@ -9,6 +9,7 @@
 #include "support/RecordingReceiver.h"
 #include "vnInputCore/voControlEventCodes.h"
 #include "vnMessage/voTimeMsg.h"
+#include "vnSceneObject/voSceneObject.h"
 #include "voAudible/vo2WayWinAudible.h"
 #include "voAudio/voAudioSystem.h"
 #include "voAudio/voDSoundBuffer.h"
@@ -178,9 +179,12 @@ TEST(TwoWayVoiceRoutingTest, RecordedVoiceReachesTheSpeakersAudibleOnAnotherClie
             voKey localKey, remoteKey;
             vo2WayWinAudible* speaker = NewAudible(mgr, "speaker", &localKey);
             speaker->Init(true);
-            // The same player seen on the listening client.
+            // The same player seen on the listening client, on its avatar
+            // there (a key that is not loaded: nothing binds to it).
             vo2WayWinAudible* heard = NewAudible(mgr, "heard", &remoteKey);
             heard->Init(false);
+            const voKey avatar = mgr.AddKey("SpeakersAvatar", voSceneObject::Index());
+            heard->SetSceneObject(avatar);
             vogAudioSys::Sys()->IUpdateSoftSounds(vogAudioSys::GetCurrListenerPos());
             app->fOnNetMessage = [&](voNetMessage* msg) {
                 auto* voice = voNetMsgVoice::ConvertNoRef(msg);
@@ -202,13 +206,20 @@ TEST(TwoWayVoiceRoutingTest, RecordedVoiceReachesTheSpeakersAudibleOnAnotherClie
             out << "sent " << app->fNetSent.size() << " rate " << voice->GetSampleRate()
                 << " playing " << voice->IsPlaying() << " queued "
                 << (voice->GetDSoundBuffer() ? voice->GetDSoundBuffer()->BuffersQueued() : -1);
+            // One line for the voice that set in, naming the avatar.
+            const std::string named =
+                "Playing voice on " + avatar->GetUoid().StringIze().to_std_string();
+            for (const std::string& line : audiotest::AudioLog::Lines("voice.log"))
+                if (line.find("Playing voice on") != std::string::npos)
+                    out << "; " << (line.find(named) == 0 ? "names the avatar" : line);
+            heard->SetSceneObject(voKey());
             localKey = remoteKey = voKey();
             speaker->DeActivate();
             heard->DeActivate();
         }
         voPlateManager::SetInstance(nullptr);
     });
-    EXPECT_EQ(out, "sent 1 rate 48000 playing 1 queued 1");
+    EXPECT_EQ(out, "sent 1 rate 48000 playing 1 queued 1; names the avatar");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "vnMessage/voEnableMsg.h"
 #include "vnMessage/voNotifyMsg.h"
 #include "vnMessage/voRefMsg.h"
+#include "vnMessage/voWarpMsg.h"
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voAvBrainGeneric.h"
 #include "voAvatar/voAvBrainHuman.h"
@@ -169,6 +170,33 @@ TEST_F(ScreenerTest, OutgoingMessagesMustReferToTheLocalAvatar) {
     EXPECT_FALSE(Screen().AllowOutgoingMessage(iface.Get()));
     iface->SetAvKey(fPlayer);
     EXPECT_TRUE(Screen().AllowOutgoingMessage(iface.Get()));
+}
+
+// A step of the player's own avatar, a warp forced to the network, goes out
+// without a line; a warp that moves anything else is refused. Another
+// client's warp moves the avatar it was sent for, never the local one.
+TEST_F(ScreenerTest, AWarpOfTheLocalAvatarGoesOutAndAnotherClientsWarpOfItIsRefused) {
+    const auto warp = [](std::vector<voKey> receivers) {
+        auto msg = Make<voWarpMsg>();
+        msg->SetBCastFlag(voMessage::kNetPropagate | voMessage::kNetForce);
+        for (const voKey& key : receivers)
+            msg->AddReceiver(key);
+        return msg;
+    };
+    EXPECT_TRUE(Screen().AllowOutgoingMessage(warp({fPlayer}).Get()));
+    EXPECT_EQ(ScreenLines("voWarpMsg"), 0u) << "a step logs nothing";
+    EXPECT_FALSE(Screen().AllowOutgoingMessage(warp({}).Get())) << "no receiver";
+    EXPECT_FALSE(Screen().AllowOutgoingMessage(warp({fOther}).Get()));
+    EXPECT_FALSE(Screen().AllowOutgoingMessage(warp({fPlayer, fOther}).Get()));
+    EXPECT_EQ(ScreenLines("Rejected: (Outgoing) voWarpMsg [Validation Failed]"), 3u);
+    EXPECT_EQ(ScreenLines("reason:msg must refer to local avatar"), 3u);
+
+    const voNetClientMsgScreener::Sender member{true, 0, fOther};
+    EXPECT_FALSE(Screen().AllowIncomingMessage(warp({fPlayer}).Get(), &member));
+    EXPECT_FALSE(Screen().AllowIncomingMessage(warp({fArmature->GetKey()}).Get(), &member));
+    EXPECT_EQ(ScreenLines("Rejected: (Incoming) voWarpMsg"), 2u);
+    EXPECT_TRUE(Screen().AllowIncomingMessage(warp({fOther}).Get(), &member))
+        << "the sender's own avatar";
 }
 
 TEST_F(ScreenerTest, SafeConsoleCommands) {

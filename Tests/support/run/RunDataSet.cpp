@@ -71,15 +71,17 @@ constexpr AgeOfSet kPlaza{kOnlineAge, 92, "Square"};
 // Written into the folder with the data set: a data set of another version,
 // or made from other scripts, is written again from scratch.
 constexpr const char* kVersionFile = "dataset.version";
-constexpr const char* kVersion = "4";
+constexpr const char* kVersion = "5";
 
 // A player's info node is numbered its player id plus this.
 constexpr uint32_t kPlayerInfoIdOffset = 100000;
 
-// The online age's script state: who greeted last.
+// The online age's script state: the player whose client holds the age's
+// state, and who greeted last.
 constexpr const char* kPlazaStateDescText = R"(STATEDESC xPlaza
 {
     VERSION 1
+    VAR string32 host[1]
     VAR string32 greeter[1]
 }
 )";
@@ -407,8 +409,10 @@ RunServerSet::RunServerSet(const fs::path& folder, bool keyExchange) {
     fGate.SetKeyExchange(fGateKex);
     IAddPlayer(kAccount, kPassword, kPlayerId, kPlayer);
     IAddPlayer(kSecondAccount, kSecondPassword, kSecondPlayerId, kSecondPlayer);
-    // The online age has no vault of its own.
+    // The online age has no vault of its own; its game server hands out
+    // the group of its one page.
     fAuth.AddAge(kOnlineAge, kOnlineAgeMcpId, 0);
+    fGame.SetAgeGroup(voNetGroupId(PageLocation(kPlaza), 0));
     fGate.SetAuthServer(fAuth.Address());
     fGate.SetFileServer(fFile.Address());
     test::StatusPeer::Response status;
@@ -498,6 +502,14 @@ std::string RunServerSet::MemberNames() const {
                                          : std::to_string(id);
     }
     return names;
+}
+
+std::string RunServerSet::OwnerName() const {
+    const uint32_t id = fGame.Owner();
+    return id == 0                 ? std::string()
+           : id == kPlayerId       ? kPlayer
+           : id == kSecondPlayerId ? kSecondPlayer
+                                   : std::to_string(id);
 }
 
 std::string RunServerSet::StatusText() const {

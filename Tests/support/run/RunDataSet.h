@@ -66,6 +66,8 @@ public:
     std::string StatusText() const;
     // The names of the online age's members, in join order, joined by ", ".
     std::string MemberNames() const;
+    // The name of the member that owns the online age's group ("": none).
+    std::string OwnerName() const;
 
     test::GateKeeperPeer fGate;
     test::AuthPeer fAuth;

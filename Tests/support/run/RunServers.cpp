@@ -5,8 +5,8 @@
 // the system chooses, writes CLIENT_FOLDER/server.ini naming them and
 // SERVER_FOLDER/second-player.ini, the console file that logs a second
 // client in as the data set's second player, and serves until it is
-// stopped (SIGINT or SIGTERM). Each change of the online age's members is
-// printed as one line.
+// stopped (SIGINT or SIGTERM). Each change of the online age's members or
+// of the member that holds the age is printed as one line.
 #include "RunDataSet.h"
 
 #include <csignal>
@@ -61,7 +61,9 @@ int main(int argc, char** argv) {
     std::string members;
     const timespec tick{0, 250 * 1000 * 1000};
     while (sigtimedwait(&stops, nullptr, &tick) < 0) {
-        const std::string now = set.MemberNames();
+        const std::string owner = set.OwnerName();
+        const std::string now =
+            set.MemberNames() + (owner.empty() ? "" : " (" + owner + " holds the age)");
         if (now != members) {
             members = now;
             std::printf("RunServers: members of %s: %s\n", runset::kOnlineAge,

@@ -102,6 +102,16 @@ void GamePeer::SetNetMsgHandler(uint16_t classIndex, NetMsgHandler handler) {
         fNetMsgHandlers.erase(classIndex);
 }
 
+void GamePeer::SetAgeGroup(const voNetGroupId& group) {
+    std::lock_guard lock(fMutex);
+    fAgeGroup = group;
+}
+
+void GamePeer::SetRemoveBeforeUnload(bool first) {
+    std::lock_guard lock(fMutex);
+    fRemoveBeforeUnload = first;
+}
+
 void GamePeer::SendNetMsg(ConnId conn, voNetMessage& msg) {
     auto [index, bytes] = Poked(msg);
     Post([this, conn, index = index, bytes = std::move(bytes)] { SendBuffer(conn, index, bytes); });
@@ -158,6 +168,14 @@ bool GamePeer::WaitForMembers(size_t count, std::chrono::milliseconds timeout) c
     return WaitFor([&] { return fMembers.size() == count; }, timeout);
 }
 
+uint32_t GamePeer::Owner() const {
+    std::lock_guard lock(fMutex);
+    for (const Member& member : fMembers)
+        if (fOwner && member.conn == *fOwner)
+            return member.playerId;
+    return 0;
+}
+
 std::vector<GamePeer::Sent> GamePeer::SentMessages() const {
     std::lock_guard lock(fMutex);
     return fSent;
@@ -194,6 +212,7 @@ void GamePeer::OnMessage(ConnId conn, const ChannelMsg& msg) {
     case kCli2Game_JoinAgeRequest: {
         uint32_t result;
         std::optional<Member> joined;
+        bool owns = false;
         {
             std::lock_guard lock(fMutex);
             result = fJoinResult;
@@ -202,12 +221,19 @@ void GamePeer::OnMessage(ConnId conn, const ChannelMsg& msg) {
             if (result == kNetSuccess && !known) {
                 fMembers.push_back({conn, msg.U32(3), voUoid(), std::string()});
                 joined = fMembers.back();
+                // The instance's first member owns its group.
+                if (!fOwner) {
+                    fOwner = conn;
+                    owns = true;
+                }
             }
         }
         Changed();
         Reply(conn, kGame2Cli_JoinAgeReply, {msg.U32(0), result});
-        if (joined)
+        if (joined) {
+            SendOwnership(conn, owns);
             AnnounceMember(*joined, true);
+        }
         break;
     }
     case kCli2Game_PropagateBuffer:
@@ -372,6 +398,15 @@ void GamePeer::AnnounceMember(const Member& member, bool adding) {
             SendNetMsgNow(other, update);
 }
 
+void GamePeer::SendOwnership(ConnId conn, bool ownIt) {
+    voNetMsgGroupOwner owner;
+    {
+        std::lock_guard lock(fMutex);
+        owner.GetGroups().push_back({fAgeGroup, ownIt});
+    }
+    SendNetMsgNow(conn, owner);
+}
+
 void GamePeer::Keep(ConnId conn, const voNetMessage& msg, uint16_t classIndex,
                     const std::string& bytes) {
     std::optional<Member> paged;
@@ -436,6 +471,8 @@ void GamePeer::Route(ConnId conn, const voNetMessage& msg, uint16_t classIndex,
 
 void GamePeer::OnChannelClosed(ConnId conn) {
     std::optional<Member> left;
+    std::optional<ConnId> heir;
+    bool removeFirst = false;
     {
         std::lock_guard lock(fMutex);
         auto member = std::find_if(fMembers.begin(), fMembers.end(),
@@ -448,10 +485,19 @@ void GamePeer::OnChannelClosed(ConnId conn) {
         std::erase_if(fStates, [&](const StoredState& s) {
             return s.object.IsClone() && s.object.GetClonePlayerID() == left->playerId;
         });
+        // An owner's group goes to the member that has been there longest.
+        if (fOwner == conn) {
+            fOwner.reset();
+            if (!fMembers.empty())
+                heir = fOwner = fMembers.front().conn;
+        }
+        removeFirst = fRemoveBeforeUnload;
     }
     Changed();
-    // The others unload its avatar in its name, then drop it from their
+    // The others unload its avatar in its name and drop it from their
     // member lists.
+    if (removeFirst)
+        AnnounceMember(*left, false);
     crRef<voNetMessage> unload = left->loadClone.empty()
                                      ? crRef<voNetMessage>()
                                      : Peeked(voNetMsgLoadClone::Index(), left->loadClone);
@@ -463,7 +509,10 @@ void GamePeer::OnChannelClosed(ConnId conn) {
             if (IsReady(other))
                 SendNetMsgNow(other, *clone);
     }
-    AnnounceMember(*left, false);
+    if (!removeFirst)
+        AnnounceMember(*left, false);
+    if (heir && IsReady(*heir))
+        SendOwnership(*heir, true);
 }
 
 } // namespace test

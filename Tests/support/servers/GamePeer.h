@@ -19,7 +19,14 @@
 // - a member that joins, pages its avatar in or leaves is announced to the
 //   others by a member update. When its connection closes, the others get
 //   its avatar's unload (a load-clone message in its name) and then its
-//   removal, and its avatar's states are forgotten.
+//   removal, or the other way round when a test asks for it, and its
+//   avatar's states are forgotten;
+// - the instance's net group belongs to one member at a time, as a game
+//   server hands out ownership: a group-owner message right after the join
+//   reply tells the first member that it owns the group and every later one
+//   that it does not; when the owner leaves, the member that joined first
+//   of those left is told that it owns the group now, after the others have
+//   heard of the leave.
 // Net messages and game-manager messages can be sent to a client at any
 // time, and every net message that arrived is recorded once the server has
 // dealt with it.
@@ -27,8 +34,10 @@
 
 #include "support/servers/ChannelPeer.h"
 #include "vnKeyedObject/voUoid.h"
+#include "vnNetCommon/voNetGroupId.h"
 
 #include <map>
+#include <optional>
 
 class voNetMessage;
 class voNetMsgSDLState;
@@ -80,6 +89,11 @@ public:
     void SetMembersList(voNetMsgMembersList& list);
     // Replaces the server's own handling of one net message class.
     void SetNetMsgHandler(uint16_t classIndex, NetMsgHandler handler);
+    // The instance's net group, as the ownership messages name it (the
+    // unknown group until set).
+    void SetAgeGroup(const voNetGroupId& group);
+    // A leaver's removal goes out before its avatar's unload (false: after).
+    void SetRemoveBeforeUnload(bool first);
 
     // Sending (any thread): the message is poked on the calling thread.
     void SendNetMsg(ConnId conn, voNetMessage& msg);
@@ -97,6 +111,8 @@ public:
     // The player ids of the members, in join order.
     std::vector<uint32_t> Members() const;
     bool WaitForMembers(size_t count, std::chrono::milliseconds timeout = kDefaultWait) const;
+    // The player id of the member that owns the instance's group (0: none).
+    uint32_t Owner() const;
     // The net messages the server sent, in order.
     std::vector<Sent> SentMessages() const;
 
@@ -128,6 +144,7 @@ private:
     void Route(ConnId conn, const voNetMessage& msg, uint16_t classIndex, const std::string& bytes);
     void Keep(ConnId conn, const voNetMessage& msg, uint16_t classIndex, const std::string& bytes);
     void AnnounceMember(const Member& member, bool adding);
+    void SendOwnership(ConnId conn, bool ownIt);
     std::vector<ConnId> OthersThan(ConnId conn) const;
 
     // Under fMutex
@@ -138,6 +155,9 @@ private:
     std::vector<NetMsg> fNetMsgs;
     std::vector<Sent> fSent;
     std::vector<Member> fMembers; // join order
+    std::optional<ConnId> fOwner; // the member that owns the group
+    voNetGroupId fAgeGroup = voNetGroup::kNetGroupUnknown;
+    bool fRemoveBeforeUnload = false;
     std::map<uint32_t, std::string> fNames;
     std::vector<StoredState> fStates; // first stored first
 };

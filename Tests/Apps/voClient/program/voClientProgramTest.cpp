@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -333,6 +334,18 @@ protected:
         return text.str();
     }
 
+    // What scripts/run says at the end of this run (the client's logs, the
+    // mark made before the client started, its exit status).
+    ToolResult RunEnds(int status) const {
+        return RunTool("/bin/bash",
+                       {"-c",
+                        "set -euo pipefail; source \"$1\"; logs=\"$2\" mark=\"$3\" client=\"$4\" "
+                        "online_age=Plaza private=1; run_ended_early \"$5\"",
+                        "run", RUN_ENDS_SCRIPT, (fs::path(fHome / "Zel Live") / "Log").string(),
+                        fWork / "started", fWork.Path().string(), std::to_string(status)},
+                       fWork.Path().string());
+    }
+
     TempDir fServers, fWork, fHome;
 };
 
@@ -388,20 +401,38 @@ TEST_F(ClientRun, WithoutKeyExchangeConstantsNoCredentialsAreSent) {
     TypeAccount(*program, runset::kPassword);
     EXPECT_TRUE(program->WaitForText("Service Forbidden", kLong))
         << program->Output() << program->ErrorOutput();
-    EXPECT_EQ(program->Wait(kLong), 0) << program->ErrorOutput();
+    EXPECT_EQ(program->Wait(kLong), 1) << program->ErrorOutput();
     EXPECT_TRUE(Clean(program->ErrorOutput())) << program->ErrorOutput();
     EXPECT_TRUE(set.fAuth.Messages(kLoginRequest).empty());
 }
 
-TEST_F(ClientRun, AWrongPasswordIsRefusedAndTheRunEndsWithZero) {
+// A refused log-in is the end of the run: the client says why in one line
+// after the password and ends with status 1, which scripts/run passes on
+// without a line of its own.
+TEST_F(ClientRun, ARefusedLogInEndsTheClientAndTheRunWithOneAndItsLine) {
     runset::RunServerSet set(fServers.Path());
+    fWork.WriteFile("started", "");
     auto x = StartX();
     auto program = Start(set, x->DisplayName());
     TypeAccount(*program, "not-the-password");
-    EXPECT_TRUE(program->WaitForText("Authentication Failed", kLong))
-        << program->Output() << program->ErrorOutput();
-    EXPECT_EQ(program->Wait(kLong), 0) << program->ErrorOutput();
+    EXPECT_EQ(program->Wait(kLong), 1) << program->Output() << program->ErrorOutput();
+    const std::string out = program->Output();
+    const size_t asked = out.find("Save password? [y/n] ");
+    ASSERT_NE(asked, std::string::npos) << out;
+    // After the answer to the question (the terminal echoes it), one line.
+    std::vector<std::string> said;
+    std::istringstream rest(out.substr(asked + std::strlen("Save password? [y/n] ")));
+    for (std::string line; std::getline(rest, line);) {
+        std::erase(line, '\r');
+        if (!line.empty() && line != "n")
+            said.push_back(line);
+    }
+    EXPECT_EQ(said, std::vector<std::string>{"Authentication Failed"}) << out;
     EXPECT_TRUE(Clean(program->ErrorOutput())) << program->ErrorOutput();
+
+    const ToolResult ended = RunEnds(1);
+    EXPECT_EQ(ended.status, 1) << ended.err;
+    EXPECT_EQ(ended.out + ended.err, "");
 }
 
 // A failed update ends the run with the one line scripts/run prints for it:
@@ -430,18 +461,61 @@ TEST_F(ClientRun, AFailedUpdateEndsTheRunWithTheLineThatSaysWhy) {
     EXPECT_EQ(program->Wait(kLong), 0) << program->ErrorOutput();
     EXPECT_TRUE(Clean(program->ErrorOutput())) << program->ErrorOutput();
 
-    const ToolResult ended =
-        RunTool("/bin/bash",
-                {"-c",
-                 "set -euo pipefail; source \"$1\"; logs=\"$2\" mark=\"$3\" client=\"$4\" "
-                 "online_age=Plaza private=1; run_ended_early",
-                 "run", RUN_ENDS_SCRIPT, (fs::path(fHome / "Zel Live") / "Log").string(),
-                 fWork / "started", fWork.Path().string()},
-                fWork.Path().string());
+    const ToolResult ended = RunEnds(0);
     EXPECT_EQ(ended.status, 1) << ended.err;
     EXPECT_EQ(ended.out, "");
     EXPECT_EQ(ended.err, "run: the update failed: Download Failed: Manifest 'CustomAvatars'\n")
         << Log("patcher");
+}
+
+// The game server closes the connection while the player is in the
+// online age: the network log says so in one line at once, which scripts/run
+// shows on the terminal as it is written, and the run ends with a line that
+// says why and a status that is not 0. The client goes on offline until Q.
+TEST_F(ClientRun, AGameServerThatDropsTheConnectionMidAgeIsNamedInOneLine) {
+    runset::RunServerSet set(fServers.Path());
+    fWork.WriteFile("started", "");
+    auto x = StartX();
+    auto program = Start(set, x->DisplayName());
+    TypeAccount(*program, runset::kPassword);
+    ASSERT_TRUE(WaitForLog(*program, "Python", "xPlaza: Demo is in Plaza", 2 * kLong))
+        << Log("network") << Log("Python") << program->Output() << program->ErrorOutput();
+    const auto conns = set.fGame.JoinedConnections();
+    ASSERT_EQ(conns.size(), 1u);
+    set.fGame.Close(conns[0]);
+
+    const std::string line = "ERR: Game Server: Disconnected From Server; the network is off";
+    ASSERT_TRUE(WaitForLog(*program, "network", line, kLong)) << Log("network");
+    XDriver driver(x->DisplayName());
+    ASSERT_TRUE(driver.Open());
+    const Window window = driver.FindViewable();
+    ASSERT_NE(window, 0u) << program->ErrorOutput();
+    driver.TapKey(window, XK_q);
+    EXPECT_EQ(program->Wait(kLong), 0) << program->ErrorOutput();
+    EXPECT_TRUE(Clean(program->ErrorOutput())) << program->ErrorOutput();
+    const std::string network = Log("network");
+    size_t lines = 0;
+    for (size_t at = network.find("the network is off"); at != std::string::npos;
+         at = network.find("the network is off", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << network;
+
+    const ToolResult ended = RunEnds(0);
+    EXPECT_EQ(ended.status, 1) << ended.err;
+    EXPECT_EQ(ended.err,
+              "run: a server connection was lost: Game Server: Disconnected From Server\n")
+        << network;
+}
+
+// Any other failed end of the client gets the line of scripts/run.
+TEST_F(ClientRun, AClientThatEndsWithAnotherStatusIsNamedByTheRun) {
+    fWork.WriteFile("started", "");
+    const ToolResult crashed = RunEnds(134);
+    EXPECT_EQ(crashed.status, 1);
+    EXPECT_EQ(crashed.err, "run: the client ended with status 134\n");
+    const ToolResult fine = RunEnds(0);
+    EXPECT_EQ(fine.status, 0) << fine.err;
+    EXPECT_EQ(fine.out + fine.err, "");
 }
 
 TEST_F(ClientProgram, PlaysTheIntroMovieAndGoesOn) {

@@ -5,11 +5,15 @@
 // (as scripts/run 2 does). Both start-up scripts link their players to the
 // online age "Plaza", whose script writes what it sees to "Python.0.log":
 // the members, the avatars that come and go and where they stand, the chat
-// and the state that reach it. Every wait polls with a deadline, and each
+// and the state that reach it. The game server hands the age to the first
+// player and, when that one leaves, to the second; only the player who holds
+// the age writes its state. Every wait polls with a deadline, and each
 // failure names its step.
 #include "CoreLib/crStream.h"
 #include "support/run/RunDataSet.h"
+#include "voCreatableIndex.h"
 #include "voNetMessage/voNetMsgGameMessage.h"
+#include "voNetMessage/voNetMsgObject.h"
 #include "voNetMessage/voNetMsgPlayerPage.h"
 #include "voNetMessage/voNetMsgServerToClient.h"
 #include "voNetMessage/voNetMsgVoice.h"
@@ -160,6 +164,29 @@ protected:
                 {"ALSOFT_CONF", player.Work() / "alsoft.conf"}};
     }
 
+    // The age script's state records a connection sent the game server
+    // (the script's scene object, state description "xPlaza"), with their
+    // bytes.
+    std::vector<std::string> PlazaStatesFrom(LoopbackServer::ConnId conn) const {
+        std::vector<std::string> found;
+        for (const GamePeer::NetMsg& got : fSet->fGame.NetMessages()) {
+            if (got.conn != conn || (got.classIndex != voNetMsgSDLState::Index() &&
+                                     got.classIndex != voNetMsgSDLStateBCast::Index()))
+                continue;
+            crRef<voNetMsgSDLState> msg(new voNetMsgSDLStateBCast, crStealRef);
+            crReadOnlyStream in(static_cast<int>(got.bytes.size()), got.bytes.data());
+            if (msg->PeekBuffer(&in) != 0 &&
+                msg->ObjectInfo()->GetUoid().GetObjectName() == "xPlazaScript")
+                found.push_back(got.bytes);
+        }
+        return found;
+    }
+
+    // What a log of a player holds after a mark (its size then).
+    static std::string After(const std::string& log, size_t mark) {
+        return log.size() > mark ? log.substr(mark) : std::string();
+    }
+
     static size_t Count(const std::string& text, const std::string& part) {
         size_t n = 0;
         for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
@@ -212,10 +239,27 @@ TEST_F(TwoPlayers, JoinSeeEachOtherTalkAndLeaveThroughTheGameServer) {
         << "step: the other's avatar\n"
         << fGuest.Log("Python");
 
-    // The state the second player's script set is applied at the first.
-    EXPECT_TRUE(InLog(fDemo, "Python", "xPlaza: state greeter = Guest"))
-        << "step: state\n"
-        << fDemo.Log("Python") << fDemo.Log("network");
+    // The age is the first player's: the server told each player whether
+    // it holds it, and the first one's script noted itself as the host.
+    const uint16_t ownership = voNetMsgGroupOwner::Index();
+    EXPECT_EQ(fSet->fGame.Owner(), runset::kPlayerId) << "step: ownership";
+    EXPECT_EQ(Sent(demoConn, ownership), 1u) << "step: ownership";
+    EXPECT_EQ(Sent(guestConn, ownership), 1u) << "step: ownership";
+    EXPECT_TRUE(InLog(fDemo, "Python", "xPlaza: Demo holds the age")) << "step: ownership\n"
+                                                                      << fDemo.Log("Python");
+    // State, both ways through its holder: the first player's record
+    // reaches the second in the age's initial state; the second asks the
+    // first to note it as the greeter, and the record the first writes for
+    // it reaches the second.
+    EXPECT_TRUE(InLog(fGuest, "Python", "xPlaza: state host = Demo"))
+        << "step: the first's state reaches the second\n"
+        << fGuest.Log("Python") << fGuest.Log("network");
+    EXPECT_TRUE(InLog(fDemo, "Python", "xPlaza: Guest asks to be noted as the greeter"))
+        << "step: the second asks the first\n"
+        << fDemo.Log("Python") << fDemo.Log("network") << fDemo.Log("NetScreener");
+    EXPECT_TRUE(InLog(fGuest, "Python", "xPlaza: state greeter = Guest"))
+        << "step: the state the second asked for reaches it\n"
+        << fGuest.Log("Python") << fDemo.Log("Python");
     // Chat between the scripts, under the sender's name, both ways.
     EXPECT_TRUE(InLog(fDemo, "Python", "xPlaza: chat from Guest: hello from Guest"))
         << "step: chat\n"
@@ -257,6 +301,13 @@ TEST_F(TwoPlayers, JoinSeeEachOtherTalkAndLeaveThroughTheGameServer) {
         }
     }
 
+    // The players' own steps are warps of their own avatars: the screen
+    // refuses none of them.
+    for (RunClient* player : {&fDemo, &fGuest})
+        EXPECT_EQ(Count(player->Log("NetScreener"), "Rejected"), 0u)
+            << "step: the steps pass the screen\n"
+            << player->Log("NetScreener");
+
     // Voice, both ways: to the talk list, which holds the other player, and
     // played on the speaker's avatar there.
     const uint16_t voice = voNetMsgVoice::Index();
@@ -284,12 +335,23 @@ TEST_F(TwoPlayers, JoinSeeEachOtherTalkAndLeaveThroughTheGameServer) {
         ASSERT_TRUE(spoken) << speech.step;
         ASSERT_EQ(spoken->Receivers()->GetNumReceivers(), 1u) << speech.step;
         EXPECT_EQ(spoken->Receivers()->GetReceiverPlayerID(0), speech.hearerId) << speech.step;
-        // What the server sent after the voice is handled after it.
+        // What the server sent after the voice is handled after it: the
+        // hearer played it on the avatar the speaker loaded there.
         ASSERT_TRUE(HandledAllSent(*speech.hearer, speech.to)) << speech.step;
+        crRef<voNetMsgLoadClone> avatar =
+            LastFrom<voNetMsgLoadClone>(speech.from, [](const voNetMsgLoadClone& m) {
+                return m.GetIsPlayer() && m.GetIsLoading();
+            });
+        ASSERT_TRUE(avatar) << speech.step;
+        EXPECT_TRUE(InLog(
+            *speech.hearer, "voice",
+            "Playing voice on " + avatar->ObjectInfo()->GetUoid().StringIze().to_std_string(), 30s))
+            << speech.step << ", played on the speaker's avatar\n"
+            << speech.hearer->Log("voice") << speech.hearer->Log("network");
         EXPECT_EQ(Count(speech.hearer->Log("network"), "Can't find loaded object") +
                       Count(speech.hearer->Log("network"), "doesn't have audible"),
                   0u)
-            << speech.step << ", played on the speaker's avatar\n"
+            << speech.step << "\n"
             << speech.hearer->Log("network");
     }
 
@@ -331,8 +393,33 @@ TEST_F(TwoPlayers, JoinSeeEachOtherTalkAndLeaveThroughTheGameServer) {
     EXPECT_EQ(Count(fDemo.Log("network"), "Net: Unloading local player"), localUnloads)
         << "step: the avatar stays";
 
+    // A warp of the first player's avatar, sent by the second (the first
+    // one's own step, sent again in the second one's name): the screen
+    // refuses it with one line.
+    crRef<voNetMsgGameMessage> step =
+        LastFrom<voNetMsgGameMessage>(demoConn, [](const voNetMsgGameMessage& m) {
+            return m.StreamInfo()->GetStreamType() == voWarpMsgIDX;
+        });
+    ASSERT_TRUE(step) << "step: another's warp";
+    step->SetPlayerID(runset::kSecondPlayerId);
+    fSet->fGame.SendNetMsg(demoConn, *step);
+    EXPECT_TRUE(InLog(fDemo, "NetScreener", "Rejected: (Incoming) voWarpMsg", 30s))
+        << "step: another's warp\n"
+        << fDemo.Log("NetScreener");
+    ASSERT_TRUE(HandledAllSent(fDemo, demoConn)) << "step: another's warp";
+    EXPECT_EQ(Count(fDemo.Log("NetScreener"), "Rejected"), 1u) << "step: another's warp, one line\n"
+                                                               << fDemo.Log("NetScreener");
+
+    // Until the first player leaves, the second one's script wrote no state
+    // of the age.
+    EXPECT_TRUE(PlazaStatesFrom(guestConn).empty()) << "step: only the holder writes";
+    EXPECT_FALSE(PlazaStatesFrom(demoConn).empty()) << "step: the holder writes";
+
     // The first player quits: it leaves the game server first, so the
-    // second one learns of it from the server alone.
+    // second one learns of it from the server alone, as a server may tell
+    // it: the member goes before its avatar.
+    fSet->fGame.SetRemoveBeforeUnload(true);
+    const size_t guestMark = fGuest.Log("Python").size();
     {
         XDriver driver(fDemo.X().DisplayName());
         ASSERT_TRUE(driver.Open());
@@ -349,13 +436,71 @@ TEST_F(TwoPlayers, JoinSeeEachOtherTalkAndLeaveThroughTheGameServer) {
     EXPECT_FALSE(LastFrom<voNetMsgLoadClone>(demoConn, [](const voNetMsgLoadClone& m) {
         return !m.GetIsLoading();
     })) << "step: the leaver sends no unload of its own";
-    EXPECT_TRUE(InLog(fGuest, "Python", "xPlaza: avatar of Demo unloaded"))
-        << "step: the other unloads the leaver's avatar\n"
-        << fGuest.Log("Python") << fGuest.Log("network");
-    EXPECT_TRUE(InLog(fGuest, "Python", "xPlaza: members: none"))
-        << "step: the other's members shrink\n"
+    EXPECT_TRUE(Until([&] {
+        return After(fGuest.Log("Python"), guestMark).find("xPlaza: members: none") !=
+               std::string::npos;
+    })) << "step: the other's members shrink\n"
         << fGuest.Log("Python");
+    EXPECT_TRUE(Until([&] {
+        return After(fGuest.Log("Python"), guestMark).find("xPlaza: avatar of Demo unloaded") !=
+               std::string::npos;
+    })) << "step: the other unloads the leaver's avatar\n"
+        << fGuest.Log("Python") << fGuest.Log("network");
     EXPECT_TRUE(fSet->fGame.WaitForMembers(1)) << "step: the game server's members";
+
+    // The age passes to the second player, whose script notes itself as
+    // the host: its state record reaches the game server now.
+    EXPECT_TRUE(Until([&] { return fSet->fGame.Owner() == runset::kSecondPlayerId; }))
+        << "step: ownership passes on";
+    EXPECT_EQ(Sent(guestConn, ownership), 2u) << "step: ownership passes on";
+    EXPECT_TRUE(InLog(fGuest, "Python", "xPlaza: Guest holds the age"))
+        << "step: ownership passes on\n"
+        << fGuest.Log("Python");
+    EXPECT_TRUE(Until([&] {
+        const auto states = PlazaStatesFrom(guestConn);
+        return !states.empty() && states.back().find("Guest") != std::string::npos;
+    })) << "step: the second one's state arrives";
+
+    // The leaver's avatar is known until its unload, under its player's
+    // name, and never seen after it.
+    const std::string left = After(fGuest.Log("Python"), guestMark);
+    EXPECT_EQ(left.find("avatar of -1"), std::string::npos) << left;
+    EXPECT_EQ(left.find("avatar of player"), std::string::npos) << left;
+    const size_t unloaded = left.find("xPlaza: avatar of Demo unloaded");
+    ASSERT_NE(unloaded, std::string::npos) << left;
+    EXPECT_EQ(left.find("xPlaza: avatar of Demo at", unloaded), std::string::npos) << left;
+
+    // The other order a server may take: the avatar goes, then the member.
+    // The first player's arrival and leave are played to the second again.
+    crRef<voNetMsgLoadClone> arrival = LastFrom<voNetMsgLoadClone>(
+        demoConn, [](const voNetMsgLoadClone& m) { return m.GetIsPlayer() && m.GetIsLoading(); });
+    ASSERT_TRUE(arrival) << "step: the other order";
+    voNetMsgMemberUpdate member;
+    member.SetAddingMember(true);
+    member.MemberInfo()->GetClientGuid()->SetPlayerID(runset::kPlayerId);
+    member.MemberInfo()->GetClientGuid()->SetPlayerName(runset::kPlayer);
+    member.MemberInfo()->SetAvatarUoid(arrival->ObjectInfo()->GetUoid());
+    const size_t againMark = fGuest.Log("Python").size();
+    fSet->fGame.SendNetMsg(guestConn, member);
+    arrival->SetPlayerID(runset::kPlayerId);
+    arrival->SetIsInitialState(false);
+    fSet->fGame.SendNetMsg(guestConn, *arrival);
+    EXPECT_TRUE(Until([&] {
+        return After(fGuest.Log("Python"), againMark).find("xPlaza: avatar of Demo loaded") !=
+               std::string::npos;
+    })) << "step: the other order\n"
+        << fGuest.Log("Python") << fGuest.Log("network");
+    arrival->SetIsLoading(false);
+    fSet->fGame.SendNetMsg(guestConn, *arrival);
+    member.SetAddingMember(false);
+    fSet->fGame.SendNetMsg(guestConn, member);
+    EXPECT_TRUE(Until([&] {
+        const std::string again = After(fGuest.Log("Python"), againMark);
+        const size_t gone = again.find("xPlaza: avatar of Demo unloaded");
+        return gone != std::string::npos &&
+               again.find("xPlaza: members: none", gone) != std::string::npos;
+    })) << "step: the other order\n"
+        << fGuest.Log("Python");
 
     {
         XDriver driver(fGuest.X().DisplayName());
@@ -367,6 +512,16 @@ TEST_F(TwoPlayers, JoinSeeEachOtherTalkAndLeaveThroughTheGameServer) {
     EXPECT_EQ(fGuest.Program().Wait(kLong), 0) << "step: the second player quits\n"
                                                << fGuest.Program().ErrorOutput();
     EXPECT_TRUE(Clean(fGuest.Program().ErrorOutput())) << fGuest.Program().ErrorOutput();
+
+    // Nothing was seen of an avatar once it was unloaded, and neither
+    // client lost the network on the way.
+    const std::string again = After(fGuest.Log("Python"), againMark);
+    const size_t gone = again.find("xPlaza: avatar of Demo unloaded");
+    ASSERT_NE(gone, std::string::npos) << again;
+    EXPECT_EQ(again.find("xPlaza: avatar of Demo at", gone), std::string::npos) << again;
+    for (RunClient* player : {&fDemo, &fGuest})
+        EXPECT_EQ(Count(player->Log("network"), "the network is off"), 0u)
+            << player->Log("network");
 }
 
 } // namespace

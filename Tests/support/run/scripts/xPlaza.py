@@ -1,14 +1,22 @@
 # The online age's script. It says in the log who is in the age and whose
 # avatars come and go; once its player is in, it greets the players already
-# there with a chat line and notes in its state that it greeted; it answers
-# a greeting once. It writes down what reaches it from the others: their
-# chat with the sender's name, the state they set and where their avatars
-# stand. Its own avatar steps to a spot of its player's once it is in, and
-# to a second one once every other avatar has been seen at one of its own
-# player's spots, so that each player sees the others' moves. A step is a
-# warp forced to the network, as the game moves a player's avatar for every
-# client. The engine modules exist only in the client, so they are imported
-# in the methods.
+# there with a chat line and has the age's state note that it greeted; it
+# answers a greeting once. It writes down what reaches it from the others:
+# their chat with the sender's name, the state that changed and where their
+# avatars stand. Its own avatar steps to a spot of its player's once it is
+# in, and to a second one once every other avatar has been seen at one of
+# its own player's spots, so that each player sees the others' moves. A step
+# is a warp of the player's own avatar forced to the network, as the game
+# moves a player's avatar for every client.
+#
+# The age's state is written by one client only: the one whose player owns
+# the age (the game server gives it to the first player who joins and, when
+# that one leaves, to another). The owner notes itself as the age's host; a
+# player who does not own the age asks the owner with a notify to note it
+# as the greeter, and the owner writes it. The game server may drop a
+# leaving member before or after it unloads that member's avatar, so an
+# avatar is known by its key, with the name it came with. The engine
+# modules exist only in the client, so they are imported in the methods.
 kBlockID = 2
 
 # The spots each player's avatar steps to, in order (x, y on the floor).
@@ -22,6 +30,12 @@ kSettle = 2.0
 kLook = 0.5
 # How near a spot an avatar stands when it stands there.
 kNear = 0.2
+# The state the owner writes, in the order it is written down.
+kStateVars = ('host', 'greeter')
+# The notify event that asks the owner to note a greeter: a variable event
+# of this name whose number is the greeter's player id.
+kAskGreeter = 'greeter'
+kVariableEvent = 4
 
 
 def Spot(name, index):
@@ -34,16 +48,22 @@ class xPlaza:
         self.answered = set()
         self.inAt = None      # the frame time of the first update once in
         self.isIn = False
+        self.hosting = False  # this client has noted itself as the host
         self.steps = 0        # the spots stepped to
         self.lastLook = 0.0
-        self.avatars = {}     # player id: (name, avatar scene object)
-        self.seen = {}        # player id: the position last written down
+        # Each other avatar: [its key, its player's name, its scene object,
+        # the place last written down].
+        self.avatars = []
+        self.state = {}       # the state values last written down
 
     def OnServerInitComplete(self):
         import Vosmar
         me = Vosmar.VtGetLocalPlayer()
         print('xPlaza: %s is in %s' % (me.getPlayerName(), Vosmar.VtGetAgeName()))
         self.isIn = True
+        for var in kStateVars:
+            self.SDL.sendToClients(var)
+        self.Host()
         others = Vosmar.VtGetPlayerList()
         if not others:
             return
@@ -52,8 +72,57 @@ class xPlaza:
             self.answered.add(player.getPlayerID())
         Vosmar.VtSendRTChat(me, others, 'hello from %s' % me.getPlayerName())
         print('xPlaza: greeted %s' % ', '.join(p.getPlayerName() for p in others))
-        self.SDL.sendToClients('greeter')
-        self.SDL['greeter'] = (me.getPlayerName(),)
+        if self.Owns():
+            self.Note('greeter', me.getPlayerName())
+        else:
+            self.AskToNoteGreeter(me.getPlayerID())
+
+    # Whether this client writes the age's state.
+    def Owns(self):
+        return self.sceneobject.isLocallyOwned()
+
+    def Note(self, var, value):
+        self.SDL[var] = (value,)
+
+    # The owner notes its player as the host, once.
+    def Host(self):
+        import Vosmar
+        if self.hosting or not self.Owns():
+            return
+        self.hosting = True
+        name = Vosmar.VtGetLocalPlayer().getPlayerName()
+        print('xPlaza: %s holds the age' % name)
+        self.Note('host', name)
+
+    def OnOwnershipChanged(self):
+        if self.isIn:
+            self.Host()
+
+    # Every client's script gets the notify (the sender's too): only the
+    # owner acts on it.
+    def AskToNoteGreeter(self, playerID):
+        import Vosmar
+        ask = Vosmar.vtNotify(self.key)
+        ask.clearReceivers()
+        ask.addReceiver(self.key)
+        ask.netPropagate(1)
+        ask.netForce(1)
+        ask.addVarNumber(kAskGreeter, playerID)
+        ask.send()
+
+    def OnNotify(self, state, id, events):
+        import Vosmar
+        if not self.isIn or not self.Owns():
+            return
+        names = dict((p.getPlayerID(), p.getPlayerName()) for p in Vosmar.VtGetPlayerList())
+        for event in events:
+            if event[0] != kVariableEvent or event[1] != kAskGreeter:
+                continue
+            # Only a member of the age is noted.
+            name = names.get(event[3])
+            if name:
+                print('xPlaza: %s asks to be noted as the greeter' % name)
+                self.Note('greeter', name)
 
     def OnMemberUpdate(self):
         import Vosmar
@@ -62,17 +131,22 @@ class xPlaza:
 
     def AvatarPage(self, avatar, pageIn, lastOut):
         import Vosmar
-        playerID = Vosmar.VtGetClientIDFromAvatarKey(avatar.getKey())
+        key = avatar.getKey()
+        playerID = Vosmar.VtGetClientIDFromAvatarKey(key)
         if playerID == Vosmar.VtGetLocalClientID():
             return
-        names = dict((p.getPlayerID(), p.getPlayerName()) for p in Vosmar.VtGetPlayerList())
-        name = names.get(playerID, playerID)
-        print('xPlaza: avatar of %s %s' % (name, 'loaded' if pageIn else 'unloaded'))
+        known = [entry for entry in self.avatars if entry[0] == key]
         if pageIn:
-            self.avatars[playerID] = (name, avatar)
-        else:
-            self.avatars.pop(playerID, None)
-            self.seen.pop(playerID, None)
+            if known:
+                return
+            names = dict((p.getPlayerID(), p.getPlayerName())
+                         for p in Vosmar.VtGetPlayerList())
+            name = names.get(playerID, 'player %d' % playerID)
+            print('xPlaza: avatar of %s loaded' % name)
+            self.avatars.append([key, name, avatar, None])
+        elif known:
+            print('xPlaza: avatar of %s unloaded' % known[0][1])
+            self.avatars.remove(known[0])
 
     def OnUpdate(self, secs, delSecs):
         if not self.isIn:
@@ -89,20 +163,20 @@ class xPlaza:
 
     # Writes down where each other avatar stands, when that changed.
     def Look(self):
-        for playerID, (name, avatar) in list(self.avatars.items()):
+        for entry in self.avatars:
+            key, name, avatar, seen = entry
             try:
                 pos = avatar.position()
             except Exception:
                 continue
             # Tenths, and no negative zero.
             where = tuple(round(v, 1) + 0.0 for v in (pos.getX(), pos.getY(), pos.getZ()))
-            if self.seen.get(playerID) != where:
-                self.seen[playerID] = where
+            if seen != where:
+                entry[3] = where
                 print('xPlaza: avatar of %s at (%.1f, %.1f, %.1f)' % ((name,) + where))
 
     def AllSeenAtTheirSpots(self):
-        for playerID, (name, avatar) in self.avatars.items():
-            where = self.seen.get(playerID)
+        for key, name, avatar, where in self.avatars:
             if where is None or not any(
                     abs(where[0] - x) <= kNear and abs(where[1] - y) <= kNear
                     for x, y in kSpots.get(name, [])):
@@ -139,7 +213,11 @@ class xPlaza:
             Vosmar.VtSendRTChat(me, [player], 'welcome %s, from %s' %
                                 (player.getPlayerName(), me.getPlayerName()))
 
+    # A state record arrived: what changed is written down.
     def Load(self):
-        greeter = self.SDL['greeter']
-        if greeter and greeter[0]:
-            print('xPlaza: state greeter = %s' % greeter[0])
+        for var in kStateVars:
+            value = self.SDL[var]
+            value = value[0] if value else ''
+            if value and self.state.get(var) != value:
+                self.state[var] = value
+                print('xPlaza: state %s = %s' % (var, value))

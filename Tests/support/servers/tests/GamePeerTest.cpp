@@ -32,8 +32,10 @@ bool Peek(T& msg, const std::string& bytes) {
 
 class GamePeerTest : public ::testing::Test {
 protected:
-    // A client connected, through the handshake and joined.
-    std::unique_ptr<ChannelTestClient> Join(uint32_t playerId) {
+    // A client connected, through the handshake and joined: the join's
+    // reply, then the message that says whether it owns the age's group
+    // (returned in owns).
+    std::unique_ptr<ChannelTestClient> Join(uint32_t playerId, bool* owns = nullptr) {
         auto client = std::make_unique<ChannelTestClient>(GameCli2Srv(), GameSrv2Cli());
         EXPECT_TRUE(client->Open(peer.Port(), MakeGameConnect(TestProductId(), {}, {})));
         EXPECT_TRUE(client->HandshakeClear());
@@ -44,6 +46,10 @@ protected:
             EXPECT_EQ(reply->U32(0), playerId);
             EXPECT_EQ(reply->U32(1), kNetSuccess);
         }
+        auto ownership = NextNetMsg<voNetMsgGroupOwner>(*client);
+        EXPECT_TRUE(ownership && ownership->GetGroups().size() == 1);
+        if (owns && ownership && !ownership->GetGroups().empty())
+            *owns = ownership->GetGroups().front().fOwnIt;
         return client;
     }
 
@@ -306,7 +312,7 @@ TEST_F(GamePeerTest, AnnouncesMembersAndHandsTheirAvatarsAndStatesToThoseWhoCome
     EXPECT_EQ(count->GetNumInitialSDLStates(), 2u);
 }
 
-TEST_F(GamePeerTest, ALeaversAvatarIsUnloadedInItsNameBeforeItsRemoval) {
+TEST_F(GamePeerTest, ALeaversAvatarIsUnloadedInItsNameBeforeOrAfterItsRemoval) {
     auto a = Join(1);
     auto b = Join(2);
     ASSERT_TRUE(NextNetMsg<voNetMsgMemberUpdate>(*a));
@@ -342,11 +348,83 @@ TEST_F(GamePeerTest, ALeaversAvatarIsUnloadedInItsNameBeforeItsRemoval) {
 
     // The leaver's avatar and its states are not handed to a newcomer.
     auto c = Join(3);
+    ASSERT_TRUE(NextNetMsg<voNetMsgMemberUpdate>(*a));
     voNetMsgGameStateRequest stateRequest;
     SendNetMsg(*c, stateRequest);
     auto count = NextNetMsg<voNetMsgInitialAgeStateSent>(*c);
     ASSERT_TRUE(count);
     EXPECT_EQ(count->GetNumInitialSDLStates(), 0u);
+
+    // A server may drop the member first and unload its avatar after.
+    peer.SetRemoveBeforeUnload(true);
+    avatar.SetClone(3, 1);
+    clone.ObjectInfo()->SetUoid(avatar);
+    SendNetMsg(*c, clone);
+    ASSERT_TRUE(NextNetMsg<voNetMsgLoadClone>(*a));
+    c.reset();
+    removed = NextNetMsg<voNetMsgMemberUpdate>(*a);
+    ASSERT_TRUE(removed);
+    EXPECT_FALSE(removed->AddingMember());
+    EXPECT_EQ(removed->MemberInfo()->GetClientGuid()->GetPlayerID(), 3u);
+    auto late = NextNetMsg<voNetMsgLoadClone>(*a);
+    ASSERT_TRUE(late);
+    EXPECT_FALSE(late->GetIsLoading());
+    EXPECT_EQ(late->GetPlayerID(), 3u);
+    EXPECT_EQ(late->ObjectInfo()->GetUoid(), avatar);
+}
+
+// The instance's group belongs to one member: the first to join, then, as
+// owners leave, the member that has been there longest. Each is told in a
+// group-owner message that names the group, after what the others hear of
+// a leave.
+TEST_F(GamePeerTest, TheFirstMemberOwnsTheAgesGroupAndALeavingOwnerHandsItOn) {
+    const voNetGroupId plaza(voLocation(0x005C0021, 0), 0);
+    peer.SetAgeGroup(plaza);
+    bool owns = false;
+    auto a = Join(1, &owns);
+    EXPECT_TRUE(owns) << "the first member";
+    EXPECT_EQ(peer.Owner(), 1u);
+    auto b = Join(2, &owns);
+    EXPECT_FALSE(owns) << "a later member";
+    auto c = Join(3, &owns);
+    EXPECT_FALSE(owns) << "a later member";
+    ASSERT_TRUE(NextNetMsg<voNetMsgMemberUpdate>(*b)) << "c's join";
+
+    // A member that does not own the group leaves: ownership stays.
+    c.reset();
+    auto removed = NextNetMsg<voNetMsgMemberUpdate>(*b);
+    ASSERT_TRUE(removed);
+    EXPECT_FALSE(removed->AddingMember());
+    ASSERT_TRUE(peer.WaitForMembers(2));
+    EXPECT_EQ(peer.Owner(), 1u);
+
+    // The owner leaves: the next member hears of the leave, then that it
+    // owns the group now.
+    a.reset();
+    removed = NextNetMsg<voNetMsgMemberUpdate>(*b);
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(removed->MemberInfo()->GetClientGuid()->GetPlayerID(), 1u);
+    auto handed = NextNetMsg<voNetMsgGroupOwner>(*b);
+    ASSERT_TRUE(handed);
+    ASSERT_EQ(handed->GetGroups().size(), 1u);
+    EXPECT_EQ(handed->GetGroups()[0].fGroupID, plaza);
+    EXPECT_TRUE(handed->GetGroups()[0].fOwnIt);
+    EXPECT_EQ(peer.Owner(), 2u);
+
+    // A newcomer does not own it; once the owner is the last to go, the
+    // next to join is the first member again.
+    auto d = Join(4, &owns);
+    EXPECT_FALSE(owns);
+    b.reset();
+    ASSERT_TRUE(NextNetMsg<voNetMsgMemberUpdate>(*d)) << "b's leave";
+    auto toD = NextNetMsg<voNetMsgGroupOwner>(*d);
+    ASSERT_TRUE(toD);
+    EXPECT_TRUE(toD->GetGroups().at(0).fOwnIt);
+    d.reset();
+    ASSERT_TRUE(peer.WaitForMembers(0));
+    EXPECT_EQ(peer.Owner(), 0u);
+    auto e = Join(5, &owns);
+    EXPECT_TRUE(owns) << "the first member of an empty instance";
 }
 
 TEST_F(GamePeerTest, ClosesTheConnectionOfABufferThatDoesNotRead) {
