@@ -9,7 +9,7 @@
 
 #include "vfMessage/vfBackdoorMsg.h"
 #include "vfMessage/vfGameGUIMsg.h"
-#include "vfMessage/vfGameScoreMsg.h"
+#include "vfGameScoreMgr/vfGameScoreMsg.h"
 #include "vfMessage/vfMarkerMsg.h"
 #include "vfMessage/vfMovieEventMsg.h"
 #include "voMessage/voAvatarMsgCreatable.h"

@@ -19,7 +19,7 @@
 #include "vfPython/vfPythonKeyCatcher.h"
 
 #include "vfMessage/vfGameGUIMsg.h"
-#include "vfMessage/vfGameScoreMsg.h"
+#include "vfGameScoreMgr/vfGameScoreMsg.h"
 #include "vfMessage/vfMarkerMsg.h"
 #include "vfMessage/vfMovieEventMsg.h"
 #include "vnAsyncCore/voNetError.h"

@@ -19,7 +19,7 @@
 #include "voModifier/voMorphSequenceSDLMod.h"
 #include "voModifier/voResponderModifier.h"
 #include "voModifier/voResponderSDLModifier.h"
-#include "voModifier/voSDLModifier.h"
+#include "voSDL/voSDLModifier.h"
 #include "voModifier/voSimpleModifier.h"
 #include "voModifier/voSoundSDLModifier.h"
 #include "voModifier/voSpawnModifier.h"

@@ -7,7 +7,7 @@
 #include "vnTimer/crTimer.h"
 #include "voAgeDescription/voAgeDescription.h"
 #include "voAgeLoader/voAgeLoader.h"
-#include "voModifier/voSDLModifier.h"
+#include "voSDL/voSDLModifier.h"
 #include "voNetMessage/voNetMsgGameMessage.h"
 #include "voResMgr/voKeyFinder.h"
 #include "voSDL/voSDL.h"

@@ -11,7 +11,7 @@
 #include "voMessage/voAvatarMsg.h"
 #include "voMessage/voCameraMsg.h"
 #include "voMessage/voLinkEffectsMsg.h"
-#include "voModifier/voSDLModifier.h"
+#include "voSDL/voSDLModifier.h"
 #include "voNestedCreatable.h"
 #include "voNetApp.h"
 #include "voNetClient/voLinkEffectsMgr.h"

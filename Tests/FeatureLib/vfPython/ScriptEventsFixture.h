@@ -14,7 +14,7 @@
 #include "support/servers/GameClientSession.h"
 #include "support/servers/GamePeer.h"
 #include "vfMessage/vfGameGUIMsg.h"
-#include "vfMessage/vfGameScoreMsg.h"
+#include "vfGameScoreMgr/vfGameScoreMsg.h"
 #include "vfMessage/vfMarkerMsg.h"
 #include "vfMessage/vfMovieEventMsg.h"
 #include "vnAsyncCore/voAsyncCore.h"
