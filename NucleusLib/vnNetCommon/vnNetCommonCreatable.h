@@ -6,7 +6,7 @@
 
 #include "vnNetCommon/voCreatableStream.h"
 #include "vnNetCommon/voCreatableUuid.h"
-#include "vnNetCommon/voGenericVar.h"
+#include "vnMessage/voGenericVar.h"
 #include "vnNetCommon/voSynchedObject.h"
 #include "voNetApp.h"
 

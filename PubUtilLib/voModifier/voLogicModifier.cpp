@@ -6,7 +6,7 @@
 #include "crResMgr.h"
 #include "vnMessage/voNotifyMsg.h"
 #include "vnModifier/voConditionalObject.h"
-#include "vnNetCommon/voNetSharedState.h"
+#include "vnMessage/voNetSharedState.h"
 #include "vnTimer/crTimer.h"
 #include "vnTimer/voTimerCallbackManager.h"
 #include "voMessage/voActivatorMsg.h"

@@ -6,7 +6,7 @@
 #include "CoreLib/stFormat.h"
 #include "vnFactory/voFactory.h"
 #include "vnMessage/voMessage.h"
-#include "vnNetCommon/voGenericVar.h"
+#include "vnMessage/voGenericVar.h"
 #include "voCompression/voZlibCompress.h"
 #include "voNetCommon/voAgeLinkStruct.h"
 #include "voStatusLog/voStatusLog.h"

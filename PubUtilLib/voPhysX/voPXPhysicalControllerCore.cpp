@@ -2,7 +2,7 @@
 
 #include "vnKeyedObject/crKeyedObject.h"
 #include "vnMessage/voSetNetGroupIDMsg.h"
-#include "vnNetCommon/voNetGroupId.h"
+#include "vnMessage/voNetGroupId.h"
 #include "vnSceneObject/voCoordinateInterface.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "vnSceneObject/voSimulationInterface.h"

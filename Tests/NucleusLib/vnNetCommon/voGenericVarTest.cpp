@@ -5,7 +5,7 @@
 #include "CoreLib/crStream.h"
 #include "vnFactory/voFactory.h"
 #include "vnNetCommon/vnNetCommonCreatable.h"
-#include "vnNetCommon/voGenericVar.h"
+#include "vnMessage/voGenericVar.h"
 
 #include <gtest/gtest.h>
 

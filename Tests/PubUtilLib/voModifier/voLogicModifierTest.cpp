@@ -5,7 +5,7 @@
 
 #include "PubUtilLib/voModifier/LogicTestSupport.h"
 #include "vnModifier/voConditionalObject.h"
-#include "vnNetCommon/voNetSharedState.h"
+#include "vnMessage/voNetSharedState.h"
 #include "voModifier/voModifierCreatable.h"
 #include "voNetMessage/voNetMsgObject.h"
 

@@ -6,7 +6,7 @@
 #include "support/UserData.h"
 #include "vnFactory/voFactory.h"
 #include "vnNetCommon/voCreatableStream.h"
-#include "vnNetCommon/voGenericVar.h"
+#include "vnMessage/voGenericVar.h"
 #include "voNetCommon/voAgeLinkStruct.h"
 #include "voNetCommon/voClientGuid.h"
 #include "voNetCommon/voNetCommonConstants.h"
