@@ -4,7 +4,7 @@
 #pragma once
 
 #include "voModifier/voAnimEventModifier.h"
-#include "voModifier/voAnimTimeConvertSDLModifier.h"
+#include "voInterp/voAnimTimeConvertSDLModifier.h"
 #include "voModifier/voAxisAnimModifier.h"
 #include "voModifier/voBlower.h"
 #include "voModifier/voCloneSpawnModifier.h"
