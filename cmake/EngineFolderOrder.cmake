@@ -1,0 +1,517 @@
+# Inside a layer the folders have an order, kept in the layer's
+# CMakeLists.txt (engine_layer_folders, bottom first): a file includes only
+# headers of its own folder, of folders listed before it and of lower layers,
+# so that the folders of a layer never include each other in a circle. A
+# two-way need goes through an interface the lower folder declares, or a
+# message, as between layers.
+#
+# An arrow is one `#include "folder/file.h"` (or a bare "file.h" that the
+# include path finds in another folder) of a file anywhere under a folder.
+# NucleusLib/inc stands in no order: it holds the interface headers that every
+# layer includes and builds nothing, so an include of one of its headers
+# counts as an include of every folder that header includes, directly or
+# through other headers of inc.
+#
+# The same file serves three ways:
+#   include(cmake/EngineFolderOrder.cmake) from the build: engine_layer_folders
+#       adds a layer's folders in their order, engine_check_folder_order fails
+#       the configuration on an include up the order and has the build check
+#       again whenever a file of a layer changes;
+#   cmake -DROOT=<tree> [-DLAYERS=NucleusLib,...] -P cmake/EngineFolderOrder.cmake
+#       checks a tree: one line per include up the order, naming the file, the
+#       include and the two folders; fails when there is any;
+#   cmake -DROOT=<tree> -DMODE=cycles [-DLAYERS=...] -P cmake/EngineFolderOrder.cmake
+#       prints each layer's folder cycles with the arrows that hold them,
+#       regardless of any order (the tool for finding an order).
+
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+    cmake_minimum_required(VERSION 3.25)
+endif()
+
+# The cycles that are the design itself, each with its reason; keep this to
+# a few lines. engine_folder_cycle(LAYER "FOLDER ..." WHY): the folders may
+# include each other; they stand next to each other in the layer's order.
+# engine_folder_may_include(LAYER FOLDER ABOVE WHY): one arrow up the order
+# that is still to be broken, named with the files that hold it.
+set(ENGINE_FOLDER_ORDER_ALLOWED "")
+set(ENGINE_FOLDER_ORDER_CYCLES "")
+macro(engine_folder_cycle layer folders why)
+    string(REPLACE " " "," _efo_members "${folders}")
+    list(APPEND ENGINE_FOLDER_ORDER_CYCLES "${layer}:${_efo_members}")
+    set("ENGINE_FOLDER_ORDER_WHY_${layer}:${_efo_members}" "${why}")
+endmacro()
+macro(engine_folder_may_include layer folder above why)
+    list(APPEND ENGINE_FOLDER_ORDER_ALLOWED "${layer}/${folder}>${above}")
+    set("ENGINE_FOLDER_ORDER_WHY_${layer}/${folder}>${above}" "${why}")
+endmacro()
+
+# The design itself.
+engine_folder_cycle(NucleusLib "vnKeyedObject vnMessage"
+    "a message is addressed by keys, and a key delivers the reference and self-destruct messages of its object's life (voRefMsg, voSelfDestructMsg)")
+engine_folder_cycle(NucleusLib "vnModifier vnSceneObject"
+    "a scene object holds its modifiers and tells them when it becomes their target; a modifier reaches its target's interfaces")
+engine_folder_cycle(PubUtilLib "voGLight voScene voPipeline voDrawable"
+    "the renderer: a scene node keeps its drawables and lights in space trees, drawables are lit by lights, culled by the scene's visibility regions and drawn into the pipeline's targets, and lights and occluders show themselves as drawables")
+
+# Still to be broken.
+engine_folder_may_include(NucleusLib vnTimer vnKeyedObject
+    "vnTimer/voTimerCallbackManager.h: the callback manager is a keyed object that sends messages; it belongs above them")
+engine_folder_may_include(NucleusLib vnTimer vnMessage "vnTimer/voTimerCallbackManager.cpp, as above")
+engine_folder_may_include(PubUtilLib voVault voNetClientComm
+    "voVaultLookups.cpp, voVaultPlayerStore.cpp read the comm layer's records (voNetClientComm.h), a library of their own below the vault in the folder of the comm layer that drives it")
+engine_folder_may_include(PubUtilLib voAnimation voGLight "voAGApplicator.cpp, voAGModifier.cpp: the light colour applicators")
+engine_folder_may_include(PubUtilLib voAudio voDrawable "voSound.cpp: a sound's proxy geometry")
+engine_folder_may_include(PubUtilLib voInputCore voAvatar "voSceneInputInterface.cpp: the scene's input layer picks for the avatar")
+engine_folder_may_include(PubUtilLib voInputCore voModifier "voSceneInputInterface.cpp, as above")
+engine_folder_may_include(PubUtilLib voDrawable voAvatar "voDyna{Decal,Foot,Puddle,Ripple}Mgr.cpp: decals laid by avatars' feet and bodies")
+engine_folder_may_include(PubUtilLib voPipeline voAvatar "vo3DPipelineOverrides.cpp: clothing outfits drawn for the avatar")
+engine_folder_may_include(PubUtilLib voPipeline voNetClient "voTransitionMgr.cpp: the link effects manager's pending trigger")
+engine_folder_may_include(PubUtilLib voSurface voNetClient "voLayerAnimation.cpp: the link effects manager's pending trigger")
+engine_folder_may_include(PubUtilLib voAvatar voModifier
+    "voArmatureModSpawn.cpp, voAvatarMgr.cpp, voClothingOutfitStore.cpp: spawn points, markers and morph glues")
+
+# The folders of a layer that stand in no order (see above).
+set(ENGINE_FOLDER_ORDER_OPEN NucleusLib/inc)
+
+# The layers whose folders have an order. CoreLib and Apps have one folder.
+set(ENGINE_FOLDER_ORDER_LAYERS NucleusLib PubUtilLib FeatureLib Tools)
+
+# Where a quoted include is looked for after the including file's own folder
+# (the programs' include path, the widest there is).
+function(_engine_folder_include_dirs root out_var)
+    set(${out_var} "${root}" "${root}/NucleusLib" "${root}/NucleusLib/inc" "${root}/PubUtilLib"
+        "${root}/FeatureLib" PARENT_SCOPE)
+endfunction()
+
+# The folder of LAYER that a path relative to ROOT lies in, or "".
+function(_engine_folder_of rel layer out_var)
+    if(rel MATCHES "^${layer}/([^/]+)/")
+        set(${out_var} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+    else()
+        set(${out_var} "" PARENT_SCOPE)
+    endif()
+endfunction()
+
+# Reads the includes of every file of LAYER under ROOT. Leaves in global
+# properties (prefix EFO_<layer>_):
+#   FOLDERS  the layer's folders (directories directly below it), sorted;
+#   FILES    every file read, absolute;
+#   ARCS     "from>to" for each pair of folders with at least one arrow;
+#   SITES_<from>>_<to>  "file|include|via" per arrow (via: the header of an
+#            open folder that brought the folder in, or empty).
+function(_engine_folder_scan root layer)
+    set(p EFO_${layer}_)
+    file(REAL_PATH "${root}" root)
+    _engine_folder_include_dirs("${root}" dirs)
+    file(GLOB children LIST_DIRECTORIES true RELATIVE "${root}/${layer}" "${root}/${layer}/*")
+    set(folders "")
+    foreach(child ${children})
+        if(IS_DIRECTORY "${root}/${layer}/${child}" AND NOT child MATCHES "^\\.")
+            list(APPEND folders "${child}")
+        endif()
+    endforeach()
+    list(SORT folders)
+
+    # An open folder's headers: the folders of this layer each brings in,
+    # followed through the other headers of open folders.
+    set(open_headers "")
+    foreach(open ${ENGINE_FOLDER_ORDER_OPEN})
+        if(open MATCHES "^${layer}/(.+)$")
+            list(REMOVE_ITEM folders "${CMAKE_MATCH_1}")
+            file(GLOB_RECURSE headers "${root}/${open}/*")
+            list(APPEND open_headers ${headers})
+        endif()
+    endforeach()
+    foreach(header ${open_headers})
+        set(brings_${header} "")
+        set(opens_${header} "")
+        get_filename_component(here "${header}" DIRECTORY)
+        file(STRINGS "${header}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+        foreach(line ${lines})
+            string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" inc "${line}")
+            foreach(dir "${here}" ${dirs})
+                if(EXISTS "${dir}/${inc}" AND NOT IS_DIRECTORY "${dir}/${inc}")
+                    file(REAL_PATH "${dir}/${inc}" hit)
+                    if(hit IN_LIST open_headers)
+                        list(APPEND opens_${header} "${hit}")
+                    else()
+                        file(RELATIVE_PATH rel "${root}" "${hit}")
+                        _engine_folder_of("${rel}" "${layer}" folder)
+                        if(folder)
+                            list(APPEND brings_${header} "${folder}")
+                        endif()
+                    endif()
+                    break()
+                endif()
+            endforeach()
+        endforeach()
+    endforeach()
+    foreach(header ${open_headers})
+        list(REMOVE_DUPLICATES brings_${header})
+    endforeach()
+    set(changed TRUE)
+    while(changed)
+        set(changed FALSE)
+        foreach(header ${open_headers})
+            foreach(other ${opens_${header}})
+                foreach(folder ${brings_${other}})
+                    if(NOT folder IN_LIST brings_${header})
+                        list(APPEND brings_${header} "${folder}")
+                        set(changed TRUE)
+                    endif()
+                endforeach()
+            endforeach()
+        endforeach()
+    endwhile()
+
+    set(all_files ${open_headers})
+    set(arcs "")
+    foreach(from ${folders})
+        file(GLOB_RECURSE files "${root}/${layer}/${from}/*.h" "${root}/${layer}/${from}/*.hpp"
+             "${root}/${layer}/${from}/*.cpp" "${root}/${layer}/${from}/*.inc")
+        list(SORT files)
+        list(APPEND all_files ${files})
+        foreach(file ${files})
+            get_filename_component(here "${file}" DIRECTORY)
+            file(RELATIVE_PATH shown "${root}" "${file}")
+            file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+            foreach(line ${lines})
+                string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" inc "${line}")
+                if(inc MATCHES "^CoreLib/" AND NOT layer STREQUAL "CoreLib")
+                    continue()
+                endif()
+                foreach(dir "${here}" ${dirs})
+                    if(NOT EXISTS "${dir}/${inc}" OR IS_DIRECTORY "${dir}/${inc}")
+                        continue()
+                    endif()
+                    file(REAL_PATH "${dir}/${inc}" hit)
+                    set(targets "")
+                    set(via "")
+                    if(hit IN_LIST open_headers)
+                        set(targets ${brings_${hit}})
+                        file(RELATIVE_PATH via "${root}" "${hit}")
+                    else()
+                        file(RELATIVE_PATH rel "${root}" "${hit}")
+                        _engine_folder_of("${rel}" "${layer}" targets)
+                    endif()
+                    foreach(to ${targets})
+                        if(NOT to STREQUAL from)
+                            list(APPEND arcs "${from}>${to}")
+                            set_property(GLOBAL APPEND PROPERTY ${p}SITES_${from}>${to}
+                                         "${shown}|${inc}|${via}")
+                        endif()
+                    endforeach()
+                    break()
+                endforeach()
+            endforeach()
+        endforeach()
+    endforeach()
+    list(REMOVE_DUPLICATES arcs)
+    set_property(GLOBAL PROPERTY ${p}FOLDERS ${folders})
+    set_property(GLOBAL PROPERTY ${p}FILES ${all_files})
+    set_property(GLOBAL PROPERTY ${p}ARCS ${arcs})
+endfunction()
+
+# The order of LAYER as its CMakeLists.txt lists it (the arguments of
+# engine_layer_folders), for script mode, where that file is not run.
+function(_engine_folder_read_order root layer out_var)
+    set(order "")
+    if(EXISTS "${root}/${layer}/CMakeLists.txt")
+        file(READ "${root}/${layer}/CMakeLists.txt" text)
+        string(REGEX REPLACE "#[^\n]*" "" text "${text}")
+        if(text MATCHES "engine_layer_folders\\(([^)]*)\\)")
+            string(REGEX REPLACE "[ \t\r\n]+" ";" order "${CMAKE_MATCH_1}")
+            list(REMOVE_ITEM order "")
+        endif()
+    endif()
+    set(${out_var} "${order}" PARENT_SCOPE)
+endfunction()
+
+# The line of FILE that includes INC, for the message.
+function(_engine_folder_line file inc out_var)
+    file(STRINGS "${file}" lines)
+    set(number 0)
+    set(${out_var} "" PARENT_SCOPE)
+    foreach(line IN LISTS lines)
+        math(EXPR number "${number} + 1")
+        string(FIND "${line}" "\"${inc}\"" at)
+        if(line MATCHES "^[ \t]*#[ \t]*include" AND at GREATER -1)
+            set(${out_var} ":${number}" PARENT_SCOPE)
+            return()
+        endif()
+    endforeach()
+endfunction()
+
+# Whether the arrow FROM>TO of LAYER is declared: one arrow of the list, or
+# both folders in one declared cycle.
+function(_engine_folder_declared layer from to out_var)
+    set(${out_var} FALSE PARENT_SCOPE)
+    if("${layer}/${from}>${to}" IN_LIST ENGINE_FOLDER_ORDER_ALLOWED)
+        set(${out_var} TRUE PARENT_SCOPE)
+        return()
+    endif()
+    foreach(cycle ${ENGINE_FOLDER_ORDER_CYCLES})
+        if(cycle MATCHES "^${layer}:(.*)$")
+            string(REPLACE "," ";" members "${CMAKE_MATCH_1}")
+            if(from IN_LIST members AND to IN_LIST members)
+                set(${out_var} TRUE PARENT_SCOPE)
+                return()
+            endif()
+        endif()
+    endforeach()
+endfunction()
+
+# Checks LAYER of ROOT against ORDER (bottom first). Sets OUT_VAR to the list
+# of fault lines (empty when the layer keeps its order).
+function(_engine_folder_check root layer order out_var)
+    set(p EFO_${layer}_)
+    _engine_folder_scan("${root}" "${layer}")
+    get_property(folders GLOBAL PROPERTY ${p}FOLDERS)
+    get_property(arcs GLOBAL PROPERTY ${p}ARCS)
+    set(faults "")
+    foreach(folder ${folders})
+        if(NOT folder IN_LIST order)
+            list(APPEND faults "${layer}/${folder}/ is not in the folder order of ${layer}/CMakeLists.txt: list it above every folder it includes")
+        endif()
+    endforeach()
+    foreach(folder ${order})
+        if(NOT folder IN_LIST folders)
+            list(APPEND faults "${layer}/CMakeLists.txt lists ${folder}, which is not a folder of ${layer}/")
+        endif()
+    endforeach()
+    foreach(arc ${arcs})
+        string(REPLACE ">" ";" pair "${arc}")
+        list(GET pair 0 from)
+        list(GET pair 1 to)
+        list(FIND order "${from}" from_at)
+        list(FIND order "${to}" to_at)
+        if(from_at EQUAL -1 OR to_at EQUAL -1 OR to_at LESS from_at)
+            continue()
+        endif()
+        _engine_folder_declared("${layer}" "${from}" "${to}" declared)
+        if(declared)
+            continue()
+        endif()
+        get_property(sites GLOBAL PROPERTY ${p}SITES_${arc})
+        foreach(site ${sites})
+            string(REPLACE "|" ";" parts "${site}")
+            list(GET parts 0 file)
+            list(GET parts 1 inc)
+            list(LENGTH parts n)
+            set(via "")
+            if(n GREATER 2)
+                list(GET parts 2 via)
+            endif()
+            _engine_folder_line("${root}/${file}" "${inc}" line)
+            if(via)
+                set(through " (${via}, which brings in ${to}/)")
+            else()
+                set(through "")
+            endif()
+            list(APPEND faults "${file}${line}: includes \"${inc}\"${through}, but ${to} stands above ${from} in the folder order of ${layer}/CMakeLists.txt: a folder includes only folders below it")
+        endforeach()
+    endforeach()
+    foreach(cycle ${ENGINE_FOLDER_ORDER_CYCLES})
+        if(NOT cycle MATCHES "^${layer}:(.*)$")
+            continue()
+        endif()
+        string(REPLACE "," ";" members "${CMAKE_MATCH_1}")
+        # A tree without these folders (a test's) has nothing to keep together.
+        set(present TRUE)
+        foreach(member ${members})
+            if(NOT member IN_LIST folders)
+                set(present FALSE)
+            endif()
+        endforeach()
+        if(NOT present)
+            continue()
+        endif()
+        set(at_list "")
+        foreach(member ${members})
+            list(FIND order "${member}" at)
+            list(APPEND at_list ${at})
+        endforeach()
+        list(SORT at_list COMPARE NATURAL)
+        list(GET at_list 0 first)
+        list(LENGTH members size)
+        math(EXPR last "${first} + ${size} - 1")
+        list(GET at_list -1 highest)
+        if(first EQUAL -1 OR NOT highest EQUAL last)
+            string(REPLACE ";" " " names "${members}")
+            list(APPEND faults "the declared cycle of ${layer} (${names}) does not stand together in the folder order of ${layer}/CMakeLists.txt")
+        endif()
+    endforeach()
+    set(${out_var} "${faults}" PARENT_SCOPE)
+endfunction()
+
+# Prints the cycles of LAYER: every set of folders that reach each other, with
+# the arrows inside it and how many includes hold each. Sets OUT_VAR to the
+# number of cycles.
+function(_engine_folder_cycles root layer out_var)
+    set(p EFO_${layer}_)
+    _engine_folder_scan("${root}" "${layer}")
+    get_property(folders GLOBAL PROPERTY ${p}FOLDERS)
+    get_property(arcs GLOBAL PROPERTY ${p}ARCS)
+    foreach(folder ${folders})
+        set(next_${folder} "")
+    endforeach()
+    foreach(arc ${arcs})
+        string(REPLACE ">" ";" pair "${arc}")
+        list(GET pair 0 from)
+        list(GET pair 1 to)
+        list(APPEND next_${from} "${to}")
+    endforeach()
+    # What each folder reaches; a cycle is the folders that reach each other.
+    foreach(folder ${folders})
+        set(reach_${folder} "")
+        set(todo ${next_${folder}})
+        while(todo)
+            list(POP_FRONT todo at)
+            if(NOT at IN_LIST reach_${folder})
+                list(APPEND reach_${folder} "${at}")
+                list(APPEND todo ${next_${at}})
+            endif()
+        endwhile()
+    endforeach()
+    set(done "")
+    set(count 0)
+    foreach(folder ${folders})
+        if(folder IN_LIST done OR NOT folder IN_LIST reach_${folder})
+            continue()
+        endif()
+        set(members "")
+        foreach(other ${folders})
+            if(other IN_LIST reach_${folder} AND folder IN_LIST reach_${other})
+                list(APPEND members "${other}")
+            endif()
+        endforeach()
+        list(APPEND done ${members})
+        math(EXPR count "${count} + 1")
+        set(inside "")
+        set(includes 0)
+        foreach(arc ${arcs})
+            string(REPLACE ">" ";" pair "${arc}")
+            list(GET pair 0 from)
+            list(GET pair 1 to)
+            if(from IN_LIST members AND to IN_LIST members)
+                get_property(sites GLOBAL PROPERTY ${p}SITES_${arc})
+                list(LENGTH sites n)
+                math(EXPR includes "${includes} + ${n}")
+                set(note "")
+                _engine_folder_declared("${layer}" "${from}" "${to}" declared)
+                if(declared)
+                    set(note " (declared)")
+                endif()
+                list(APPEND inside "    ${from} -> ${to}: ${n}${note}")
+            endif()
+        endforeach()
+        list(LENGTH members size)
+        list(LENGTH inside held)
+        string(REPLACE ";" " " names "${members}")
+        message(STATUS "${layer}: a cycle of ${size} folders (${names}), held by ${held} arrows of ${includes} includes:")
+        foreach(line ${inside})
+            message(STATUS "${line}")
+        endforeach()
+    endforeach()
+    foreach(allowed ${ENGINE_FOLDER_ORDER_ALLOWED})
+        if(allowed MATCHES "^${layer}/(.*)$" AND NOT CMAKE_MATCH_1 IN_LIST arcs)
+            message(STATUS "${layer}: the declared arrow ${CMAKE_MATCH_1} is no longer in the tree")
+        endif()
+    endforeach()
+    if(count EQUAL 0)
+        message(STATUS "${layer}: no cycle")
+    endif()
+    set(${out_var} ${count} PARENT_SCOPE)
+endfunction()
+
+# engine_layer_folders(FOLDER ...): the folders of the layer whose
+# CMakeLists.txt calls it, bottom first. Adds each in that order and keeps the
+# order for engine_check_folder_order; a folder with a CMakeLists.txt that
+# the list leaves out is refused, since it would not be built.
+function(engine_layer_folders)
+    file(RELATIVE_PATH _efo_layer "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+    file(GLOB _efo_children LIST_DIRECTORIES true RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}"
+         "${CMAKE_CURRENT_SOURCE_DIR}/*")
+    foreach(_efo_child ${_efo_children})
+        if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${_efo_child}/CMakeLists.txt" AND NOT _efo_child IN_LIST ARGN)
+            message(SEND_ERROR "${_efo_layer}/${_efo_child}/ is not in the folder order of "
+                               "${_efo_layer}/CMakeLists.txt: list it above every folder it includes")
+        endif()
+    endforeach()
+    foreach(_efo_folder ${ARGN})
+        if(NOT EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${_efo_folder}/CMakeLists.txt")
+            message(SEND_ERROR "${_efo_layer}/CMakeLists.txt lists ${_efo_folder}, which is not a folder "
+                               "with a CMakeLists.txt")
+            continue()
+        endif()
+        add_subdirectory(${_efo_folder})
+    endforeach()
+    set_property(GLOBAL PROPERTY ENGINE_FOLDER_ORDER_${_efo_layer} ${ARGN})
+endfunction()
+
+# Fails the configuration on every include up a layer's folder order, and has
+# every build run the same check again once a file of a layer has changed, so
+# that an include added between two configurations is refused as well.
+function(engine_check_folder_order)
+    set(depends "")
+    foreach(layer ${ENGINE_FOLDER_ORDER_LAYERS})
+        get_property(order GLOBAL PROPERTY ENGINE_FOLDER_ORDER_${layer})
+        if(NOT order)
+            continue()
+        endif()
+        _engine_folder_check("${PROJECT_SOURCE_DIR}" "${layer}" "${order}" faults)
+        foreach(fault ${faults})
+            message(SEND_ERROR "${fault}")
+        endforeach()
+        get_property(files GLOBAL PROPERTY EFO_${layer}_FILES)
+        list(APPEND depends ${files} "${PROJECT_SOURCE_DIR}/${layer}/CMakeLists.txt")
+    endforeach()
+    set(stamp "${PROJECT_BINARY_DIR}/engine-folder-order.stamp")
+    add_custom_command(OUTPUT "${stamp}"
+        COMMAND "${CMAKE_COMMAND}" -DROOT=${PROJECT_SOURCE_DIR} -P "${_ENGINE_FOLDER_ORDER_FILE}"
+        COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
+        DEPENDS ${depends} "${_ENGINE_FOLDER_ORDER_FILE}"
+        COMMENT "Checking the folder order of every layer"
+        VERBATIM)
+    add_custom_target(engine_folder_order ALL DEPENDS "${stamp}")
+endfunction()
+set(_ENGINE_FOLDER_ORDER_FILE "${CMAKE_CURRENT_LIST_FILE}")
+
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+    if(NOT ROOT)
+        message(FATAL_ERROR "usage: cmake -DROOT=<tree> [-DMODE=cycles] [-DLAYERS=<layer>,...] "
+                            "-P EngineFolderOrder.cmake")
+    endif()
+    file(REAL_PATH "${ROOT}" ROOT)
+    set(layers ${ENGINE_FOLDER_ORDER_LAYERS})
+    if(LAYERS)
+        string(REPLACE "," ";" layers "${LAYERS}")
+    endif()
+    set(total 0)
+    foreach(layer ${layers})
+        if(NOT IS_DIRECTORY "${ROOT}/${layer}")
+            continue()
+        endif()
+        if(MODE STREQUAL "cycles")
+            _engine_folder_cycles("${ROOT}" "${layer}" count)
+        else()
+            _engine_folder_read_order("${ROOT}" "${layer}" order)
+            if(NOT order)
+                message(NOTICE "${layer}/CMakeLists.txt gives its folders no order (engine_layer_folders)")
+                set(count 1)
+            else()
+                _engine_folder_check("${ROOT}" "${layer}" "${order}" faults)
+                list(LENGTH faults count)
+                foreach(fault ${faults})
+                    message(NOTICE "${fault}")
+                endforeach()
+            endif()
+        endif()
+        math(EXPR total "${total} + ${count}")
+    endforeach()
+    if(MODE STREQUAL "cycles")
+        message(STATUS "${total} folder cycle(s) in all")
+    elseif(total GREATER 0)
+        message(FATAL_ERROR "${total} fault(s) in the layers' folder order")
+    endif()
+endif()
