@@ -18,8 +18,8 @@
 #include "vfPython/pyVaultAgeLinkNode.h"
 #include "vfPython/vfPythonKeyCatcher.h"
 
-#include "vfMessage/vfGameGUIMsg.h"
 #include "vfGameScoreMgr/vfGameScoreMsg.h"
+#include "vfMessage/vfGameGUIMsg.h"
 #include "vfMessage/vfMarkerMsg.h"
 #include "vfMessage/vfMovieEventMsg.h"
 #include "vnAsyncCore/voNetError.h"

@@ -4,8 +4,8 @@
 
 #include "CoreLib/crStream.h"
 #include "vnFactory/voFactory.h"
-#include "vnNetCommon/vnNetCommonCreatable.h"
 #include "vnMessage/voGenericVar.h"
+#include "vnNetCommon/vnNetCommonCreatable.h"
 
 #include <gtest/gtest.h>
 
