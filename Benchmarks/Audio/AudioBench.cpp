@@ -16,7 +16,7 @@
 #include "voMessage/voAgeLoadedMsg.h"
 #include "voResMgr/voResManager.h"
 
-#include "Benchmarks/support/LeastTimeReporter.h"
+#include "Benchmarks/support/MedianTimeReporter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -13,7 +13,7 @@
 #include "voDrawable/voSpaceTreeMaker.h"
 #include "voPipeline/voCullTree.h"
 
-#include "Benchmarks/support/LeastTimeReporter.h"
+#include "Benchmarks/support/MedianTimeReporter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 // (the least any cut must do to find the few triangles that matter); for the
 // ageing, a plain loop that writes the same opacities into as many vertices
 // held in one flat array. "ratio" is each measurement over its floor.
-#include "../support/LeastTimeReporter.h"
+#include "../support/MedianTimeReporter.h"
 
 #include "vnSceneObject/voDrawInterface.h"
 #include "vnSceneObject/voSceneObject.h"

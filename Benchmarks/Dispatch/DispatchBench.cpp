@@ -18,7 +18,7 @@
 #include "voResMgr/voResMgrCreatable.h"
 
 #include "Benchmarks/support/BenchPage.h"
-#include "Benchmarks/support/LeastTimeReporter.h"
+#include "Benchmarks/support/MedianTimeReporter.h"
 
 #include <benchmark/benchmark.h>
 

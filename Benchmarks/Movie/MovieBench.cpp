@@ -8,7 +8,7 @@
 // bytes. The ratio is printed after the table.
 #include "vfMoviePlayer/voPlanarImage.h"
 
-#include "Benchmarks/support/LeastTimeReporter.h"
+#include "Benchmarks/support/MedianTimeReporter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,7 +8,7 @@
 // square roots), the view-facing normal, and the four corners written with
 // normal, colour, specular and UVW. The ratio of the fill to its floor is
 // what the drawable adds to that.
-#include "../support/LeastTimeReporter.h"
+#include "../support/MedianTimeReporter.h"
 
 #include "CoreLib/crFastMath.h"
 #include "voDrawable/voDrawableSpans.h"

@@ -13,7 +13,7 @@
 #include "voPipeline/voShadowCaster.h"
 #include "voPipeline/voShadowSlave.h"
 
-#include "Benchmarks/support/LeastTimeReporter.h"
+#include "Benchmarks/support/MedianTimeReporter.h"
 
 #include <benchmark/benchmark.h>
 

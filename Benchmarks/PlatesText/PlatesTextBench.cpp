@@ -9,7 +9,7 @@
 #include "voDebugText.h"
 #include "voPipeline/voDebugTextManager.h"
 
-#include "Benchmarks/support/LeastTimeReporter.h"
+#include "Benchmarks/support/MedianTimeReporter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -29,7 +29,7 @@
 #include "voResMgr/voResMgrSettings.h"
 
 #include "Benchmarks/support/BenchFolder.h"
-#include "Benchmarks/support/LeastTimeReporter.h"
+#include "Benchmarks/support/MedianTimeReporter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -18,7 +18,7 @@
 #include <marshal.h>
 
 #include "CoreLib/crStream.h"
-#include "support/LeastTimeReporter.h"
+#include "support/MedianTimeReporter.h"
 #include "vfPython/PythonInterface.h"
 #include "voFile/voStreamSource.h"
 
@@ -211,11 +211,11 @@ void BM_ReadRunAndRegisterModules(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadRunAndRegisterModules)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-class FloorReporter : public LeastTimeReporter {
+class FloorReporter : public MedianTimeReporter {
 protected:
     void PrintRatios() override {
-        const double m = Least("BM_ImportFromPack"), fair = Least("BM_ReadRunAndRegisterModules"),
-                     f = Least("BM_UnmarshalAndExecInMemory");
+        const double m = Median("BM_ImportFromPack"), fair = Median("BM_ReadRunAndRegisterModules"),
+                     f = Median("BM_UnmarshalAndExecInMemory");
         if (m <= 0. || fair <= 0. || f <= 0.)
             return;
         std::printf("\nRatio to the floor (same run):\n"

@@ -17,7 +17,7 @@
 #include "voDrawable/voSpaceTreeMaker.h"
 #include "voIntersect/voVolumeIsect.h"
 
-#include "Benchmarks/support/LeastTimeReporter.h"
+#include "Benchmarks/support/MedianTimeReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -200,18 +200,18 @@ void BM_HarvestCache(benchmark::State& state) {
 BENCHMARK(BM_HarvestCache)->Unit(benchmark::kMicrosecond);
 
 // The console table, then each measurement over its floor. Every
-// measurement is repeated and the ratios take the least time of each.
-class FloorReporter : public LeastTimeReporter {
+// measurement is repeated and the ratios take the median of the repetitions.
+class FloorReporter : public MedianTimeReporter {
 protected:
     void PrintRatios() override {
         // The tree must beat the loop; at 20 a sphere that holds almost
         // nothing must cost almost nothing.
         for (const std::string radius : {"20", "100", "300", "1000"})
-            PrintLeastRatio("tree harvest of a sphere of radius " + radius, "loop",
+            PrintTimeRatio("tree harvest of a sphere of radius " + radius, "loop",
                             "BM_HarvestSphere/" + radius, "BM_LoopSphere/" + radius,
                             radius == "20" ? 0.01 : 1.0);
-        PrintLeastRatio("tree harvest of a cone", "loop", "BM_HarvestCone", "BM_LoopCone", 1.0);
-        PrintLeastRatio("tree build", "sort of the centres", "BM_MakeTree", "BM_SortCentres", 10.0);
+        PrintTimeRatio("tree harvest of a cone", "loop", "BM_HarvestCone", "BM_LoopCone", 1.0);
+        PrintTimeRatio("tree build", "sort of the centres", "BM_MakeTree", "BM_SortCentres", 10.0);
     }
 };
 

@@ -17,7 +17,7 @@
 #include "voScene/voPageTreeMgr.h"
 #include "voScene/voSceneNode.h"
 
-#include "Benchmarks/support/LeastTimeReporter.h"
+#include "Benchmarks/support/MedianTimeReporter.h"
 #include "Tests/support/RecordingPipeline.h"
 
 #include <benchmark/benchmark.h>

@@ -21,7 +21,7 @@
 // a cull) over about 1,000 and 10,000 nodes in ladders of diamonds, where
 // every level links to all of the next; the time must grow with the nodes
 // (at most 12 times for 10 times the nodes), not with the paths.
-#include "Benchmarks/support/LeastTimeReporter.h"
+#include "Benchmarks/support/MedianTimeReporter.h"
 #include "Tests/support/VaultLadder.h"
 
 #include "CoreLib/stFormat.h"
@@ -295,17 +295,17 @@ void BM_BackgroundSavePassFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_BackgroundSavePassFloor)->Unit(benchmark::kMicrosecond);
 
-class FloorReporter : public LeastTimeReporter {
+class FloorReporter : public MedianTimeReporter {
 protected:
     void PrintRatios() override {
         std::printf("\nRatio to the floor (same run):\n");
-        const double m = Least("BM_LinkAndPrint"), f = Least("BM_LinkAndPrintFloor");
+        const double m = Median("BM_LinkAndPrint"), f = Median("BM_LinkAndPrintFloor");
         if (m > 0. && f > 0.)
             std::printf("  link and print / the same in plain loops %8.3f\n", m / f);
-        const double p = Least("BM_BackgroundSavePass"), w = Least("BM_BackgroundSavePassFloor");
+        const double p = Median("BM_BackgroundSavePass"), w = Median("BM_BackgroundSavePassFloor");
         if (p > 0. && w > 0.)
             std::printf("  background save pass / the same in a plain loop %8.3f\n", p / w);
-        const double small = Least("BM_VaultWalks/1000"), large = Least("BM_VaultWalks/10000");
+        const double small = Median("BM_VaultWalks/1000"), large = Median("BM_VaultWalks/10000");
         if (small > 0. && large > 0.)
             std::printf("  vault walks, 10,000 / 1,000 nodes (goal <= 12) %8.3f\n", large / small);
     }
