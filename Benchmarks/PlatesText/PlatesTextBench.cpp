@@ -2,6 +2,8 @@
 // writer (every fourth one in draw-on-top mode) and the queue emptied by the
 // manager's frame, without a font, so the queuing alone is measured.
 //
+// It runs with 100 items too, for its growth.
+//
 // The floor, in the same run, is the plainest fast form of the same result
 // (every item's text, place and colour held until the frame is drawn, the
 // normal items in call order, then the on-top ones): each item's text
@@ -18,6 +20,7 @@
 #include "CoreLib/stFormat.h"
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,19 +35,20 @@ struct Item {
     bool onTop;
 };
 
-const std::vector<Item>& Items() {
-    static const std::vector<Item> items = [] {
-        std::vector<Item> out;
-        for (int i = 0; i < kItems; ++i)
-            out.push_back({ST::format("line {} of the frame", i), uint16_t(i % 640),
-                           uint16_t(i / 640 * 12), i % 4 == 0});
-        return out;
-    }();
+// count items, the same for every run of that size.
+const std::vector<Item>& Items(int count = kItems) {
+    static std::map<int, std::vector<Item>> sizes;
+    std::vector<Item>& items = sizes[count];
+    if (items.empty()) {
+        for (int i = 0; i < count; ++i)
+            items.push_back({ST::format("line {} of the frame", i), uint16_t(i % 640),
+                             uint16_t(i / 640 * 12), i % 4 == 0});
+    }
     return items;
 }
 
 void BM_DebugTextFrame(benchmark::State& state) {
-    const std::vector<Item>& items = Items();
+    const std::vector<Item>& items = Items(int(state.range(0)));
     voDebugTextManager manager;
     voDebugText text;
     text.SetManager(&manager);
@@ -57,7 +61,7 @@ void BM_DebugTextFrame(benchmark::State& state) {
         manager.DrawToDevice(nullptr);
     }
 }
-BENCHMARK(BM_DebugTextFrame)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_DebugTextFrame)->Arg(kItems / 10)->Arg(kItems)->Unit(benchmark::kMicrosecond);
 
 // The floor. Why it is the bound: the queue must keep a copy of each text
 // (the caller's string may be gone when the frame is drawn) and must keep
@@ -95,6 +99,8 @@ BENCHMARK(BM_TwoListsOneBuffer)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
 int main(int argc, char** argv) {
     FloorRatioReporter reporter({{"debug-text frame", "two lists and one text buffer",
-                                  "BM_DebugTextFrame", "BM_TwoListsOneBuffer"}});
+                                  "BM_DebugTextFrame/1000", "BM_TwoListsOneBuffer"}},
+                                {{"debug-text frame", kItems / 10, "BM_DebugTextFrame/100", kItems,
+                                  "BM_DebugTextFrame/1000"}});
     return RunBenchmarksWith(argc, argv, reporter);
 }

@@ -141,7 +141,7 @@ void BM_UnmarshalAndExecInMemory(benchmark::State& state) {
     }
     PyObject* builtins = PyEval_GetBuiltins();
     for (auto _ : state) {
-        ForgetModules(); // the garbage of the last round, as on the other sides
+        PyGC_Collect(); // the garbage of the last round, as on the other sides
         for (const std::string& bytes : gMarshaled) {
             PyObject* code =
                 PyMarshal_ReadObjectFromString(bytes.data(), static_cast<Py_ssize_t>(bytes.size()));

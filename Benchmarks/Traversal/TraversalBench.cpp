@@ -2,7 +2,8 @@
 // drawables each, drawn through the page tree manager with a pipeline that
 // accepts every drawable and draws nothing. The view is a real one (90
 // degrees, depth 1 to 2000) placed so that the frustum leaves out part of
-// the rooms and parts of others: culling is part of what is measured.
+// the rooms and parts of others: culling is part of what is measured. It
+// runs with 10 drawables a room too (the first row of each), for its growth.
 //
 // The floor, in the same run, is the plainest fast form of the same result
 // (which spans of which drawables are handed on, in render-level order): the
@@ -25,6 +26,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -80,11 +82,11 @@ voGeometrySpan* Quad(float x, float y, float z) {
 }
 
 struct Scene {
-    Scene() {
+    explicit Scene(int drawablesPerNode) {
         for (int n = 0; n < kNodes; ++n) {
             auto* node = new voSceneNode;
             nodes.push_back(node);
-            for (int d = 0; d < kDrawablesPerNode; ++d) {
+            for (int d = 0; d < drawablesPerNode; ++d) {
                 auto* drawable = new voDrawableSpans;
                 const float x = float(n % 10) * 100.f + float(d % 10) * 10.f;
                 const float y = float(n / 10) * 100.f + float(d / 10) * 10.f;
@@ -114,13 +116,17 @@ struct Scene {
     voPageTreeMgr mgr;
 };
 
-Scene& TheScene() {
-    static Scene scene;
-    return scene;
+// The scene of that many drawables a room; each lives to the end of the run.
+Scene& TheScene(int drawablesPerNode = kDrawablesPerNode) {
+    static std::map<int, std::unique_ptr<Scene>> scenes;
+    std::unique_ptr<Scene>& scene = scenes[drawablesPerNode];
+    if (!scene)
+        scene = std::make_unique<Scene>(drawablesPerNode);
+    return *scene;
 }
 
 void BM_Traversal(benchmark::State& state) {
-    Scene& scene = TheScene();
+    Scene& scene = TheScene(int(state.range(0)));
     QuietPipeline pipe;
     PlaceView(pipe);
     int32_t drawn = 0;
@@ -130,7 +136,10 @@ void BM_Traversal(benchmark::State& state) {
     }
     state.counters["spans"] = drawn;
 }
-BENCHMARK(BM_Traversal)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_Traversal)
+    ->Arg(kDrawablesPerNode / 10)
+    ->Arg(kDrawablesPerNode)
+    ->Unit(benchmark::kMicrosecond);
 
 // The floor's view: the six planes of the frustum in world space, each
 // n.p + d >= 0 inside.
@@ -247,12 +256,14 @@ void BM_LoopBounds(benchmark::State& state) {
     if (drawn != scene.mgr.Render(&pipe))
         state.SkipWithError("the floor sees other spans than the traversal");
 }
-BENCHMARK(BM_LoopBounds)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_LoopBounds)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
     FloorRatioReporter reporter(
-        {{"traversal", "frustum test over flat boxes", "BM_Traversal", "BM_LoopBounds"}});
+        {{"traversal", "frustum test over flat boxes", "BM_Traversal/100", "BM_LoopBounds"}},
+        {{"traversal", kNodes * kDrawablesPerNode / 10, "BM_Traversal/10",
+          kNodes * kDrawablesPerNode, "BM_Traversal/100"}});
     return RunBenchmarksWith(argc, argv, reporter);
 }
