@@ -1,5 +1,6 @@
 #include "voNetGameLib/voNetCliFile.h"
 
+#include "ConnectStart.h"
 #include "CoreLib/crStream.h"
 #include "NetClientFixture.h"
 #include "support/UserData.h"
@@ -339,6 +340,34 @@ TEST_F(FileTest, ASizeThatCannotBeFramedClosesTheConnection) {
         EXPECT_EQ(manifest.result, kNetErrTimeout);
         EXPECT_EQ(RefusalLines().size(), refusals + 1);
         ASSERT_TRUE(fPeer.WaitForAccepted(accepted + 1));
+    }
+}
+
+// Given up while its connect is starting, before there is a cancel id: the
+// connection lets go of "Lifetime" at once and its attempt keeps it until
+// the connect reports. Connected, the socket is closed at once; refused, it
+// simply ends. Either notice holds the object's last reference: the waiting
+// stop returns only once the object is gone.
+TEST_F(FileTest, AConnectionGivenUpWhileItsConnectStartsEndsWhenTheConnectReports) {
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "connected");
+        const size_t accepted = fPeer.AcceptedCount();
+        const uint16_t port = refused ? LoopbackServer::UnusedPort() : fPeer.Port();
+        SocketPoolHold hold;
+        ASSERT_TRUE(hold.Holding());
+        ConnectStartHook hook(port, [] { NetCliFileDisconnect(); });
+        const ST::string addr = Text("127.0.0.1:" + std::to_string(port));
+        NetCliFileStartConnect(&addr, 1, false);
+        ASSERT_TRUE(hook.WaitFired());
+        ASSERT_TRUE(WaitForTimerThread()); // the reconnect run that connects is over
+        hold.Release();
+        if (!refused) {
+            ASSERT_TRUE(fPeer.WaitForAccepted(accepted + 1));
+            EXPECT_TRUE(fPeer.WaitForOpen(0));
+        }
+        StopCore();
+        EXPECT_FALSE(NetCliFileQueryConnected());
+        StartCore(Fast());
     }
 }
 
