@@ -285,19 +285,20 @@ TEST_F(FileTest, MessagesFrameAlikeHoweverTheReadsCut) {
     EXPECT_EQ(together.result, kNetSuccess);
     ASSERT_EQ(together.entries.size(), 1u);
 
-    // The reply in three pieces, some time apart.
-    uint32_t transId = 0;
+    // The reply in three pieces, some time apart. The request is held, and
+    // its transaction id read from the server's record of it (the handler
+    // runs on the server's thread).
     fPeer.SetHandler(kCli2File_ManifestRequest,
-                     [&](LoopbackServer::ConnId, uint32_t, const std::string& message) {
-                         transId = GetInt(message.data() + 8, 4);
-                     });
+                     [](LoopbackServer::ConnId, uint32_t, const std::string&) {});
+    const size_t requests = Count(kCli2File_ManifestRequest);
     Manifest split;
     NetCliFileManifestRequest(u"B", 0, [&](ENetError result, const auto& entries) {
         split.done = true;
         split.result = result;
         split.entries = entries;
     });
-    ASSERT_TRUE(PumpUntil([&] { return fPeer.WaitFor([&] { return transId != 0; }, 1ms); }));
+    ASSERT_TRUE(PumpUntil([&] { return Count(kCli2File_ManifestRequest) > requests; }));
+    const uint32_t transId = GetInt(LastOf(kCli2File_ManifestRequest).data() + 8, 4);
     const std::string reply = ManifestReply(transId, kNetSuccess, 2, 1, data);
     fPeer.Send(conn, reply.substr(0, 3));
     PumpFor(30ms);
