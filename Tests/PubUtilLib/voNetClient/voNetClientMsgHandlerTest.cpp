@@ -348,6 +348,26 @@ TEST_F(MsgHandlerTest, TheListenListKeepsTheNearestWithinTheLimitAndTheRange) {
     EXPECT_EQ(fNet->GetListenList().GetNumMembers(), 4u);
 }
 
+// The frame update rebuilds the listen list twice a second of the raw
+// timer: a leap of the frame clock alone does not hasten it, raw seconds
+// passing with the frame clock still do.
+TEST_F(MsgHandlerTest, TheFrameUpdatePacesTheListenListOnTheRawTimer) {
+    GameClock clock; // the frame clock far from the raw timer
+    fNet->SetFlagsBit(voNetClientApp::kPlayingGame);
+    fNet->SetLocalPlayerKey(AvatarAt("me", 0.f));
+    AddMember(1, "near", AvatarAt("n", 1.f));
+    crTimer::GetTheTimer().IAdvanceRawSeconds(1.0);
+    fNet->Update(GameClock::Now());
+    const int updates = fNet->GetListenList().GetNumUpdates();
+    EXPECT_NEAR(fNet->GetListenList().GetLastUpdateTime(), crTimer::GetSeconds(), 0.25);
+
+    fNet->Update(clock.Advance(5.0));
+    EXPECT_EQ(fNet->GetListenList().GetNumUpdates(), updates) << "only the frame clock moved";
+    crTimer::GetTheTimer().IAdvanceRawSeconds(0.6);
+    fNet->Update(GameClock::Now());
+    EXPECT_EQ(fNet->GetListenList().GetNumUpdates(), updates + 1);
+}
+
 TEST_F(MsgHandlerTest, ForcedModeFollowsTheVoiceListMessages) {
     fNet->SetLocalPlayerKey(AvatarAt("me", 0.f));
     voNetTransportMember* near = AddMember(21, "near", AvatarAt("n", 1.f));
