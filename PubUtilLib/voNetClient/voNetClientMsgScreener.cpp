@@ -23,6 +23,7 @@
 #include "voMessage/voNetClientMgrMsg.h"
 #include "voMessage/voQSAMsg.h"
 #include "voNetApp.h"
+#include "voNetClient/voNetClientMgr.h"
 #include "voNetClient/voNetClientMsgScreenerClasses.h"
 #include "voNetClient/voNetLinkingMgr.h"
 #include "voStatusLog/voStatusLog.h"
@@ -55,6 +56,15 @@ bool IsPlainArgumentByte(char c) {
 }
 
 // The fixed key a unique id names, or -1 when it names none.
+// Classes that draw on, switch, animate or move what they name. The pages
+// of the local-only ages (the GUI, the avatar customization) are each
+// client's own and never shared, so another player's copy of such a message
+// is never meant for them.
+bool ActsOnWhatItNames(uint16_t index) {
+    return index == voDynamicTextMsgIDX || index == voEnableMsgIDX || index == voAnimCmdMsgIDX ||
+           index == voWarpMsgIDX;
+}
+
 int FixedKeyOf(const voUoid& uoid) {
     for (int id = kFirst_Fixed_KEY + 1; id < kLast_Fixed_KEY; ++id) {
         const voKeySeed& seed = voFixedKeySeeds[id];
@@ -220,6 +230,8 @@ bool voNetClientMsgScreener::IReceiversAllowed(const voMessage* msg,
             if (id < 0 || !row.AllowsFixedKey(static_cast<voFixedKeyId>(id)))
                 return false;
         } else if (!row.fMayNameLocalAvatar && IIsPartOfLocalAvatar(key)) {
+            return false;
+        } else if (ActsOnWhatItNames(row.fClassIndex) && voNetClientMgr::KeyInLocalAge(key)) {
             return false;
         }
     }
