@@ -5,6 +5,8 @@
 #include "vnInputCore/voControlEventCodes.h"
 #include "vnMessage/voAttachMsg.h"
 #include "vnMessage/voMessageWithCallbacks.h"
+#include "vnSceneObject/voCoordinateInterface.h"
+#include "vnSceneObject/voSceneObject.h"
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voAvBrainGeneric.h"
 #include "voAvatar/voAvTasks.h"
@@ -201,6 +203,20 @@ bool voNetClientMsgScreener::IIsPartOfLocalAvatar(const voKey& key) const {
            theirs.GetClonePlayerID() == mine.GetClonePlayerID();
 }
 
+bool voNetClientMsgScreener::IIsAboveLocalAvatar(const voKey& key) const {
+    const voKey local = voNetClientApp::LocalPlayerKey();
+    const auto* avatar = local ? voSceneObject::ConvertNoRef(local->ObjectIsLoaded()) : nullptr;
+    const voCoordinateInterface* ci = avatar ? avatar->GetCoordinateInterface() : nullptr;
+    // The avatar's parents, up to the root of its tree.
+    for (const voCoordinateInterface* up = ci ? ci->GetParent() : nullptr; up;
+         up = up->GetParent()) {
+        const voSceneObject* owner = up->GetOwner();
+        if (owner && owner->GetKey() == key)
+            return true;
+    }
+    return false;
+}
+
 bool voNetClientMsgScreener::IIsNetworkInputCommand(const voInputIfaceMgrMsg& msg) const {
     switch (msg.GetCommand()) {
     case voInputIfaceMgrMsg::kNotifyOfferAccepted:
@@ -229,7 +245,10 @@ bool voNetClientMsgScreener::IReceiversAllowed(const voMessage* msg,
             const int id = FixedKeyOf(uoid);
             if (id < 0 || !row.AllowsFixedKey(static_cast<voFixedKeyId>(id)))
                 return false;
-        } else if (!row.fMayNameLocalAvatar && IIsPartOfLocalAvatar(key)) {
+        } else if (!row.fMayNameLocalAvatar &&
+                   (IIsPartOfLocalAvatar(key) ||
+                    (msg->HasBCastFlag(voMessage::kPropagateToChildren) &&
+                     IIsAboveLocalAvatar(key)))) {
             return false;
         } else if (ActsOnWhatItNames(row.fClassIndex) && voNetClientMgr::KeyInLocalAge(key)) {
             return false;

@@ -5,6 +5,7 @@
 #include "RemoteClientFixture.h"
 
 #include "CoreLib/crMatrix44.h"
+#include "vnMessage/voAttachMsg.h"
 #include "vnMessage/voEnableMsg.h"
 #include "vnMessage/voSoundMsg.h"
 #include "vnMessage/voWarpMsg.h"
@@ -189,6 +190,19 @@ void CloneLoad(RemoteClientTest& t, const voKey& clone, uint32_t origin, uint32_
     RemoteClientTest::Pump();
 }
 
+// The scene object the local avatar stands on as its child (a moving
+// platform, say), made and attached on first use.
+voKey AvatarsParent(RemoteClientTest& t) {
+    const voCoordinateInterface* ci = t.fAvatar->GetCoordinateInterface();
+    if (const voCoordinateInterface* parent = ci ? ci->GetParent() : nullptr)
+        return parent->GetOwnerKey();
+    voSceneObject* platform = t.Object("Platform");
+    RemoteClientTest::FromHere(
+        new voAttachMsg(platform->GetKey(), t.fAvatar, voRefMsg::kOnRequest, voKey()));
+    EXPECT_EQ(t.fAvatar->GetCoordinateInterface()->GetParent(), platform->GetCoordinateInterface());
+    return platform->GetKey();
+}
+
 // The remote players this client knows.
 std::string RemotePlayers(RemoteClientTest& t) {
     return Num(t.fNet->GetNumRemotePlayers());
@@ -337,6 +351,17 @@ std::vector<Case> Cases() {
              off->SetCmd(voEnableMsg::kDrawable);
              off->SetCmd(voEnableMsg::kDisable);
              return To(off, t.fArmature->GetKey());
+         },
+         [](RemoteClientTest& t) { return std::to_string(t.fArmature->IsDrawEnabled()); },
+         Where::kScreen, "Rejected: (Incoming) voEnableMsg", true},
+        {"hidden with the platform it stands on",
+         [](RemoteClientTest& t) -> voMessage* {
+             auto* off = new voEnableMsg;
+             off->SetCmd(voEnableMsg::kDrawable);
+             off->SetCmd(voEnableMsg::kDisable);
+             off->SetBCastFlag(voMessage::kPropagateToChildren);
+             off->SetBCastFlag(voMessage::kPropagateToModifiers);
+             return To(off, AvatarsParent(t));
          },
          [](RemoteClientTest& t) { return std::to_string(t.fArmature->IsDrawEnabled()); },
          Where::kScreen, "Rejected: (Incoming) voEnableMsg", true},
