@@ -34,7 +34,7 @@
 
 #include "support/servers/ChannelPeer.h"
 #include "vnKeyedObject/voUoid.h"
-#include "vnNetCommon/voNetGroupId.h"
+#include "vnMessage/voNetGroupId.h"
 
 #include <map>
 #include <optional>
