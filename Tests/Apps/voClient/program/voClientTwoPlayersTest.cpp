@@ -446,6 +446,15 @@ TEST_F(TwoPlayers, JoinSeeEachOtherTalkAndLeaveThroughTheGameServer) {
                std::string::npos;
     })) << "step: the other unloads the leaver's avatar\n"
         << fGuest.Log("Python") << fGuest.Log("network");
+    // The server dropped the member before it unloaded the avatar, so the
+    // list shrank at the removal itself: the script lists only members with
+    // an avatar, and the unload alone would empty the list too.
+    {
+        const std::string left = After(fGuest.Log("Python"), guestMark);
+        EXPECT_LT(left.find("xPlaza: members: none"), left.find("xPlaza: avatar of Demo unloaded"))
+            << "step: the other's members shrink at the removal\n"
+            << left;
+    }
     EXPECT_TRUE(fSet->fGame.WaitForMembers(1)) << "step: the game server's members";
 
     // The age passes to the second player, whose script notes itself as
