@@ -83,7 +83,9 @@ protected:
         SetClientPort(kDefaultClientPort);
     }
 
-    // Connected, through the handshake and joined as player 7.
+    // Connected, through the handshake and joined as player 7. The server
+    // follows its join reply with the message that says who owns the age's
+    // group; that buffer is taken here, so a test sees what comes after.
     LoopbackServer::ConnId ConnectAndJoin() {
         NetCliGameStartConnect(kLoopbackHost);
         bool joined = false;
@@ -91,7 +93,11 @@ protected:
             EXPECT_EQ(result, kNetSuccess);
             joined = true;
         });
-        EXPECT_TRUE(PumpUntil([&] { return joined; }));
+        EXPECT_TRUE(PumpUntil([&] { return joined && !fBuffers.empty(); }));
+        if (!fBuffers.empty()) {
+            EXPECT_EQ(fBuffers.front().type, voNetMsgGroupOwner::Index());
+            fBuffers.erase(fBuffers.begin());
+        }
         const auto ready = fPeer.ReadyConnections();
         return ready.empty() ? 0 : ready.back();
     }
