@@ -127,6 +127,40 @@ voDispatchBase* IDispatch() {
     return vogDispatch::Dispatch();
 }
 
+// Whether an import of the name would find something other than a new
+// module: an entry of sys.modules (of any kind: making the module would
+// replace it), or what a finder of sys.meta_path knows (a packed script not
+// imported yet, a standard module). The finders are asked as the import
+// system asks them for a top-level name; none of them imports anything.
+bool IModuleNameTaken(const ST::string& name) {
+    PyObject* modules = PyImport_GetModuleDict(); // borrowed
+    if (PyDict_GetItemString(modules, name.c_str()))
+        return true;
+    PyObject* metaPath = PySys_GetObject("meta_path"); // borrowed
+    // A copy: a finder may change the list while it is asked.
+    pyObjectRef finders(metaPath && PyList_Check(metaPath)
+                            ? PyList_GetSlice(metaPath, 0, PY_SSIZE_T_MAX)
+                            : nullptr);
+    if (!finders) {
+        PyErr_Clear();
+        return false;
+    }
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(finders.Get()); ++i) {
+        pyObjectRef findSpec(
+            PyObject_GetAttrString(PyList_GET_ITEM(finders.Get(), i), "find_spec"));
+        pyObjectRef spec(findSpec ? voPython::CallObject(findSpec.Get(), name, pyGlue::NewNone())
+                                  : pyObjectRef());
+        if (!spec) {
+            // A finder that cannot answer knows nothing of the name.
+            PyErr_Clear();
+            continue;
+        }
+        if (spec.Get() != Py_None)
+            return true;
+    }
+    return false;
+}
+
 // A flag as the script sees it: the int 0 or 1.
 PyObject* IFlag(bool value) {
     return PyLong_FromLong(value ? 1 : 0);
@@ -455,14 +489,14 @@ ST::string voPythonFileMod::IMakeModuleName(voSceneObject* so) {
         name += ST::string::from_uint(targetKey->GetUoid().GetCloneID());
         fAmIAttachedToClone = true;
     }
-    if (PythonInterface::FindModule(name.c_str()) && targetKey)
+    if (targetKey && IModuleNameTaken(name))
         name += ST::string::from_uint(targetKey->GetUoid().GetLocation().GetSequenceNumber());
     // Names lose their underscores, so two modifiers of one page can still
     // meet here ("Door01"/"cPyA" and "D_oor01"/"c_PyA"). A module is one
     // modifier's alone: a number after an underscore, which no name made
     // above can hold, keeps the next one apart.
     const ST::string taken = name;
-    for (uint32_t n = 1; PythonInterface::FindModule(name.c_str()); ++n)
+    for (uint32_t n = 1; IModuleNameTaken(name); ++n)
         name = ST::format("{}_{}", taken, n);
     return name;
 }

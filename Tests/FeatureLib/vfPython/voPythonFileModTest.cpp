@@ -89,6 +89,28 @@ TEST_F(PythonFileModTest, ModuleNamesDropUnderscoresAndAvoidTakenNames) {
               "'cPyDoor_01'");
 }
 
+TEST_F(PythonFileModTest, NamesTheImportSystemFindsAreTakenToo) {
+    // "js" and "on" make a standard module's name, "xHel" and "per" that of
+    // a packed module; neither is imported now.
+    ASSERT_TRUE(test::RunScript("import sys\nfor _n in ('json', 'xHelper'):\n"
+                                "    sys.modules.pop(_n, None)\n"));
+    AddScriptMod("on", "xRecorder", {}, {AddSceneObject("js")});
+    AddScriptMod("per", "xRecorder", {}, {AddSceneObject("xHel")});
+    WritePages();
+    ASSERT_NE(LoadObject("js"), nullptr);
+    ASSERT_NE(LoadObject("xHel"), nullptr);
+    const std::string seq = std::to_string(kScriptLoc.GetSequenceNumber());
+    ASSERT_NE(LoadedScriptMod("on"), nullptr);
+    ASSERT_NE(LoadedScriptMod("per"), nullptr);
+    EXPECT_EQ(LoadedScriptMod("on")->GetModuleName(), "json" + seq);
+    EXPECT_EQ(LoadedScriptMod("per")->GetModuleName(), "xHelper" + seq);
+    // Later imports anywhere still get the modules of those names.
+    test::CheckScript(
+        {{"__import__('json').dumps([1])", "[1]"},
+         {"__import__('xHelper').twice(4)", "8"},
+         {"__import__('sys').modules['json" + seq + "'].glue_inst.key.getName()", "on"}});
+}
+
 TEST_F(PythonFileModTest, CloneTargetAppendsItsIdAndMarksTheModifier) {
     voUoid uoid(kScriptLoc, voSceneObject::Index(), "Door_01");
     uoid.SetClone(9, 3);
