@@ -107,6 +107,10 @@ protected:
             ++count;
         return count;
     }
+    // The class names of the network messages the application is handed.
+    static void RecordNetClasses(test::NetAppScope& app, std::vector<std::string>& classes) {
+        app->fOnNetMessage = [&classes](voNetMessage* msg) { classes.push_back(msg->ClassName()); };
+    }
     std::vector<uint32_t> RequestFlags() const {
         std::vector<uint32_t> flags;
         for (const auto& [name, f] : fDoor->fRequests) {
@@ -188,9 +192,7 @@ TEST_F(PythonSDLTest, SendOptionsAndTheRecordWritten) {
     // application of received state.
     voSynchedObject::PushSynchDisabled(false);
     std::vector<std::string> netClasses;
-    app->fOnNetMessage = [&netClasses](voNetMessage* msg) {
-        netClasses.push_back(msg->ClassName());
-    };
+    RecordNetClasses(app, netClasses);
     voPythonFileMod* mod = AttachDoor();
     voPythonSDLModifier* state = mod->GetSDLMod();
     ASSERT_NE(state, nullptr);
@@ -372,9 +374,7 @@ PyMethodDef sDropDoorDef = {"dropDoor", IDropDoor, METH_NOARGS, nullptr};
 TEST_F(PythonSDLTest, AConversionThatEndsTheStateItselfDoesNoHarm) {
     test::NetAppScope app;
     std::vector<std::string> netClasses;
-    app->fOnNetMessage = [&netClasses](voNetMessage* msg) {
-        netClasses.push_back(msg->ClassName());
-    };
+    RecordNetClasses(app, netClasses);
     voPythonFileMod* mod = AttachDoor();
     voPythonSDLModifier* state = mod->GetSDLMod();
     ASSERT_NE(state, nullptr);
