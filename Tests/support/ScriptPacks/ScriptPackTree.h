@@ -107,12 +107,12 @@ inline const char* kVaultPumpScript = "import xRecord\n"
 
 // A script that may end its own modifier while it runs. Each event it hears
 // (and the glue's questions to it) is noted in xRecord.events and then does
-// what the test put in "__main__": an event named in goAwayIn calls
-// goAway (which the test binds), notes ('back',) once that returned and,
-// with goAwayRaises, raises then; one
-// named in exitIn raises SystemExit. With exitAtLoad the script's own code
-// raises SystemExit. Parameter 5 names activators; from OnInit on,
-// glue_setParam is the script's own, noting its calls.
+// what the test put in "__main__": an event named in goAwayIn calls goAway
+// (which the test binds), notes ('back',) once that returned and, with
+// goAwayRaises, raises then; one named in exitIn raises SystemExit. With
+// exitAtLoad the script's own code raises SystemExit. Parameter 5 names
+// activators; from OnInit on, glue_setParam is the script's own, noting its
+// calls.
 inline const char* kGoAwayScript =
     "import xRecord\n"
     "kBlockID = 15\n"
