@@ -2,6 +2,7 @@
 
 #include "Apps/voClient/voClient.h"
 #include "crResMgr.h"
+#include "vnDispatch/voDispatch.h"
 #include "voAudio/voVoiceCodec.h"
 #include "voAudio/voVoiceRecorder.h"
 #include "voClientResMgr/voClientResMgr.h"
@@ -26,6 +27,9 @@ voClientLoader::operator bool() const {
 
 void voClientLoader::Run() {
     SetThisThreadName("voClientLoader");
+    // The engine it builds sends and delivers beside the main thread's
+    // log-in; the dispatcher's locks keep the two apart.
+    voDispatch::SetThisThreadDelivers(true);
     // Whichever way the build ends, the log-in learns what it may use.
     struct HandOver {
         voClientLoader* loader;

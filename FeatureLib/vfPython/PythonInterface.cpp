@@ -87,6 +87,7 @@ bool PythonInterface::IsInShutdown = false;
 PyObject* PythonInterface::builtInModuleName = nullptr;
 PyObject* PythonInterface::stdOut = nullptr;
 PyObject* PythonInterface::stdErr = nullptr;
+double PythonInterface::fThreadWaitSeconds = 5.0;
 PythonInterface::TracebackReporter PythonInterface::sTracebackReporter = nullptr;
 
 namespace {
@@ -207,6 +208,30 @@ struct BuiltinModule {
     void (*fClasses)(PyObject*);
     void (*fMethods)(PyObject*);
 };
+
+// What the finish runs before the interpreter's own: the script threads that
+// are no daemons get bound seconds in all to end, and the names of those
+// still running are returned. The interpreter's finish would join every one
+// of them without a bound (through threading._shutdown, which it looks up by
+// name): with any left it is told to join none. Only threads of "threading"
+// are waited for, and none exist when no script imported it.
+constexpr const char* kThreadWaitSource = "def wait(bound):\n"
+                                          "    import sys, time\n"
+                                          "    threading = sys.modules.get('threading')\n"
+                                          "    if threading is None:\n"
+                                          "        return []\n"
+                                          "    deadline = time.monotonic() + bound\n"
+                                          "    me = threading.current_thread()\n"
+                                          "    left = []\n"
+                                          "    for t in threading.enumerate():\n"
+                                          "        if t is me or t.daemon:\n"
+                                          "            continue\n"
+                                          "        t.join(max(0.0, deadline - time.monotonic()))\n"
+                                          "        if t.is_alive():\n"
+                                          "            left.append(t.name)\n"
+                                          "    if left:\n"
+                                          "        threading._shutdown = lambda: None\n"
+                                          "    return left\n";
 
 constexpr BuiltinModule kBuiltinModules[] = {
     {"Vosmar", "Vosmar 2.0 Game Library", AddVosmarClasses, AddVosmarMethods},
@@ -412,6 +437,7 @@ void PythonInterface::finiPython() {
     --initialized;
     if (initialized > 0 || !Py_IsInitialized() || !IsInShutdown)
         return;
+    IWaitForScriptThreads();
     Py_CLEAR(builtInModuleName);
     // The redirectors belong to the interpreter's modules too; drop ours
     // before it goes, so nothing outlives it.
@@ -424,6 +450,80 @@ void PythonInterface::finiPython() {
     delete dbgLog;
     dbgLog = nullptr;
     initialized = 0;
+}
+
+void PythonInterface::IWaitForScriptThreads() {
+    pyObjectRef globals(PyDict_New());
+    pyObjectRef builtins(Py_XNewRef(PyEval_GetBuiltins()));
+    if (!globals || !builtins ||
+        PyDict_SetItemString(globals.Get(), "__builtins__", builtins.Get()) < 0) {
+        PyErr_Clear();
+        return;
+    }
+    pyObjectRef defined(
+        PyRun_String(kThreadWaitSource, Py_file_input, globals.Get(), globals.Get()));
+    PyObject* wait = defined ? PyDict_GetItemString(globals.Get(), "wait") : nullptr; // borrowed
+    pyObjectRef left(wait ? voPython::CallObject(wait, fThreadWaitSeconds) : pyObjectRef());
+    if (!left || !PyList_Check(left.Get())) {
+        // The finish goes on as the interpreter has it.
+        PrintError();
+        getOutputAndReset();
+        return;
+    }
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(left.Get()); ++i) {
+        const ST::string name = PyUnicode_AsSTString(PyList_GET_ITEM(left.Get(), i));
+        PyErr_Clear();
+        if (dbgLog)
+            dbgLog->AddLineF(voStatusLog::kRed,
+                             "Python thread '{}' still runs at shutdown; it is left behind", name);
+    }
+}
+
+void PythonInterface::PrintError() {
+    PyObject* type = nullptr;
+    PyObject* value = nullptr;
+    PyObject* traceback = nullptr;
+    PyErr_Fetch(&type, &value, &traceback);
+    if (!type)
+        return;
+    PyErr_NormalizeException(&type, &value, &traceback);
+    const pyObjectRef heldType(type);
+    const pyObjectRef heldValue(value);
+    const pyObjectRef heldTraceback(traceback);
+    if (value && traceback)
+        PyException_SetTraceback(value, traceback);
+    PyObject* shownValue = value ? value : Py_None;
+    PyObject* shownTraceback = traceback ? traceback : Py_None;
+    // Kept for a later look, as the interpreter's own print keeps it.
+    if (PySys_SetObject("last_type", type) < 0 || PySys_SetObject("last_value", shownValue) < 0 ||
+        PySys_SetObject("last_traceback", shownTraceback) < 0)
+        PyErr_Clear();
+
+    // The interpreter's print would end the program for a SystemExit, here or
+    // when the hook raises one; this shows it as the error it is.
+    const pyObjectRef hook(Py_XNewRef(PySys_GetObject("excepthook")));
+    if (hook) {
+        const pyObjectRef shown(
+            PyObject_CallFunctionObjArgs(hook.Get(), type, shownValue, shownTraceback, nullptr));
+        if (shown)
+            return;
+        PyObject* hookType = nullptr;
+        PyObject* hookValue = nullptr;
+        PyObject* hookTraceback = nullptr;
+        PyErr_Fetch(&hookType, &hookValue, &hookTraceback);
+        PyErr_NormalizeException(&hookType, &hookValue, &hookTraceback);
+        const pyObjectRef heldHookType(hookType);
+        const pyObjectRef heldHookValue(hookValue);
+        const pyObjectRef heldHookTraceback(hookTraceback);
+        PySys_WriteStderr("Error in sys.excepthook:\n");
+        if (hookType)
+            PyErr_Display(hookType, hookValue, hookTraceback);
+        PySys_WriteStderr("\nOriginal exception was:\n");
+    } else {
+        PySys_WriteStderr("sys.excepthook is missing\n");
+    }
+    PyErr_Display(type, value, traceback);
+    PyErr_Clear();
 }
 
 ST::string PythonInterface::getOutputAndReset() {
@@ -448,14 +548,14 @@ void PythonInterface::RunStringInteractive(const char* command, PyObject* module
     if (!module) {
         module = PyImport_AddModule("__main__"); // borrowed
         if (!module) {
-            PyErr_Print();
+            PrintError();
             return;
         }
     }
     PyObject* dict = PyModule_GetDict(module);
     pyObjectRef result(PyRun_String(command, Py_single_input, dict, dict));
     if (!result) {
-        PyErr_Print();
+        PrintError();
         return;
     }
     PyErr_Clear();

@@ -32,6 +32,9 @@ public:
     static void initPython();
     static void WeAreInShutdown() { IsInShutdown = true; }
     // Finalises once the start count drops to 0, only after WeAreInShutdown.
+    // Script threads that are not daemons get fThreadWaitSeconds in all to
+    // end; those still running then are logged and left behind, so that the
+    // program always gets to its exit.
     static void finiPython();
     static bool IsRunning() { return initialized > 0 && Py_IsInitialized(); }
 
@@ -57,6 +60,15 @@ public:
     // The linked interpreter's version number ("3.11.2"), without the build text.
     static ST::string GetVersion();
 
+    // Errors
+    // Prints the pending script error the way the interpreter prints an
+    // uncaught one (through sys.excepthook, hence the redirectors and the
+    // traceback reporter; the error kept as sys.last_value) and clears it.
+    // Unlike the interpreter's own print, a SystemExit, whether the script
+    // or its except hook raised it, is printed as an error like any other:
+    // a script never ends the program.
+    static void PrintError();
+
     // Exception reports
     // The comm layer installs the function that sends a traceback to the
     // auth server; without one the text is only logged.
@@ -70,6 +82,7 @@ public:
     static PyObject* builtInModuleName; // interned "__builtins__"
     static PyObject* stdOut;            // the vtOutputRedirector
     static PyObject* stdErr;            // the vtErrorRedirector
+    static double fThreadWaitSeconds;   // finiPython's wait for script threads
 
 private:
     static void IReportInitError(const char* step, const PyStatus& status);
@@ -77,6 +90,7 @@ private:
     static void IInitBuiltinModule(const char* name, const char* doc, void (*classes)(PyObject*),
                                    void (*methods)(PyObject*));
     static void IInstallRedirectors();
+    static void IWaitForScriptThreads();
 
     static TracebackReporter sTracebackReporter;
 };

@@ -1,5 +1,7 @@
 #include "vfPython/pyAlarmMgr.h"
 
+#include "vfPython/PythonInterface.h"
+
 namespace {
 constexpr double kUpdatePeriod = 0.5;
 }
@@ -45,7 +47,7 @@ void pyAlarmMgr::Update(double now) {
             continue;
         }
         if (!voPython::CallObject(onAlarm.Get(), alarm.fCbContext))
-            PyErr_Print();
+            PythonInterface::PrintError();
     }
 }
 

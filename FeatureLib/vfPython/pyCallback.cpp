@@ -39,7 +39,7 @@ struct CallableHolder {
         if (voStatusLog* log = PythonInterface::GetLog())
             log->AddLineF("Error executing '{}' callback for '{}'", text, fName);
         PyErr_Restore(type, value, traceback);
-        PyErr_Print();
+        PythonInterface::PrintError();
         PythonInterface::getOutputAndReset();
         PyErr_Clear();
     }

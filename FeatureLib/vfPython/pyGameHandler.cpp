@@ -84,7 +84,7 @@ template <class HandlerBase, class GlueClass>
 void pyGameHandler<HandlerBase, GlueClass>::IPrintError() {
     // Printed now, through the exception hook, so that the error cannot
     // surface in whatever calls into the interpreter next.
-    PyErr_Print();
+    PythonInterface::PrintError();
     PythonInterface::getOutputAndReset();
     PyErr_Clear();
 }

@@ -92,7 +92,7 @@ void Callback::ICall(const char* method, pyObjectRef&& args) {
     if (!result) {
         // Printed now through the error redirector, so the failure cannot
         // surface in whatever calls into the interpreter next.
-        PyErr_Print();
+        PythonInterface::PrintError();
         PythonInterface::getOutputAndReset();
     }
     PyErr_Clear();

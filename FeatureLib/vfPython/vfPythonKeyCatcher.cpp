@@ -22,6 +22,9 @@ vfPythonKeyCatcher::~vfPythonKeyCatcher() {
 void vfPythonKeyCatcher::HandleKeyEvent(voKeyEventMsg* event) {
     if (!fMod || !event || !fMod->HasMethod(voPythonFileMod::kfunc_OnDefaultKeyCaught))
         return;
+    // The modifier owns this catcher: a script that ends the modifier ends
+    // the catcher too, once this hold goes, the last thing the call does.
+    const crRef<voPythonFileMod> hold = fMod->IHold();
     // The character as one character of text; a code that is no character
     // (a surrogate or beyond the last one) gives U+FFFD.
     char32_t ch = event->GetKeyChar();
@@ -49,6 +52,9 @@ void PythonVaultCallback::ICallRef(int type, const crRef<RelVaultNode>& parent,
                                    const crRef<RelVaultNode>& child) {
     if (!fPyFileMod || !fPyFileMod->HasMethod(fFunctionIdx))
         return;
+    // As in the key catcher: this callback ends with its modifier, at the
+    // end of the call at the latest.
+    const crRef<voPythonFileMod> hold = fPyFileMod->IHold();
     crRef<RelVaultNode> p = parent;
     crRef<RelVaultNode> c = child;
     PyObject* ref = pyVaultNodeRef::New(p, c);
@@ -68,6 +74,7 @@ void PythonVaultCallback::RemovingChildNode(const crRef<RelVaultNode>& parent,
 void PythonVaultCallback::ChangedNode(const crRef<RelVaultNode>& node) {
     if (!fPyFileMod || !fPyFileMod->HasMethod(fFunctionIdx))
         return;
+    const crRef<voPythonFileMod> hold = fPyFileMod->IHold();
     crRef<RelVaultNode> n = node;
     PyObject* obj = pyVaultNode::New(n);
     fPyFileMod->ICallScriptMethod(fFunctionIdx, static_cast<int>(kVaultNodeSaved),

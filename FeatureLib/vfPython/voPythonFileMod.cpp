@@ -127,6 +127,40 @@ voDispatchBase* IDispatch() {
     return vogDispatch::Dispatch();
 }
 
+// Whether an import of the name would find something other than a new
+// module: an entry of sys.modules (of any kind: making the module would
+// replace it), or what a finder of sys.meta_path knows (a packed script not
+// imported yet, a standard module). The finders are asked as the import
+// system asks them for a top-level name; none of them imports anything.
+bool IModuleNameTaken(const ST::string& name) {
+    PyObject* modules = PyImport_GetModuleDict(); // borrowed
+    if (PyDict_GetItemString(modules, name.c_str()))
+        return true;
+    PyObject* metaPath = PySys_GetObject("meta_path"); // borrowed
+    // A copy: a finder may change the list while it is asked.
+    pyObjectRef finders(metaPath && PyList_Check(metaPath)
+                            ? PyList_GetSlice(metaPath, 0, PY_SSIZE_T_MAX)
+                            : nullptr);
+    if (!finders) {
+        PyErr_Clear();
+        return false;
+    }
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(finders.Get()); ++i) {
+        pyObjectRef findSpec(
+            PyObject_GetAttrString(PyList_GET_ITEM(finders.Get(), i), "find_spec"));
+        pyObjectRef spec(findSpec ? voPython::CallObject(findSpec.Get(), name, pyGlue::NewNone())
+                                  : pyObjectRef());
+        if (!spec) {
+            // A finder that cannot answer knows nothing of the name.
+            PyErr_Clear();
+            continue;
+        }
+        if (spec.Get() != Py_None)
+            return true;
+    }
+    return false;
+}
+
 // A flag as the script sees it: the int 0 or 1.
 PyObject* IFlag(bool value) {
     return PyLong_FromLong(value ? 1 : 0);
@@ -331,15 +365,15 @@ void voPythonFileMod::ReportError() {
         if (errRedirector && errRedirector->fLog)
             errRedirector->fData.append(prefix.data(), prefix.size());
     }
-    if (PyErr_Occurred())
-        PyErr_Print();
-    PyErr_Clear();
+    PythonInterface::PrintError();
 }
 
 bool voPythonFileMod::IEval(double secs, float delSecs, uint32_t dirty) {
     (void)dirty;
     if (!fModule || !PythonInterface::IsRunning())
         return true;
+    // OnFirstUpdate may end the modifier: OnUpdate then finds it let go.
+    const crRef<voPythonFileMod> hold = IHold();
     if (fIsFirstTimeEval) {
         fIsFirstTimeEval = false;
         ICallScriptMethod(kfunc_OnFirstUpdate);
@@ -349,8 +383,9 @@ bool voPythonFileMod::IEval(double secs, float delSecs, uint32_t dirty) {
 }
 
 void voPythonFileMod::ISetKeyValue(const voKey& key, int32_t id) {
-    if (!fModule || !key || !PythonInterface::IsRunning())
+    if (!fModule || !key || !PythonInterface::IsRunning() || IIsLetGo())
         return;
+    const crRef<voPythonFileMod> hold = IHold();
     // Held for the call: the script may rebind the name while it runs.
     pyObjectRef setParam(
         Py_XNewRef(PyDict_GetItemString(PyModule_GetDict(fModule.Get()), "glue_setParam")));
@@ -364,10 +399,13 @@ void voPythonFileMod::ISetKeyValue(const voKey& key, int32_t id) {
 void voPythonFileMod::IFindResponderAndAdd(const ST::string& name, int32_t id) {
     if (name.empty() || !GetKey())
         return;
-    const voLocation& loc = GetKey()->GetUoid().GetLocation();
+    const crRef<voPythonFileMod> hold = IHold(); // each key goes to the script
+    const voLocation loc = GetKey()->GetUoid().GetLocation();
     std::vector<voKey> found;
     voKeyFinder::Instance().ReallyStupidSubstringSearch(name, kResponderModifierIdx, found, loc);
     for (const voKey& key : found) {
+        if (IIsLetGo())
+            return;
         if (key->GetUoid().GetLocation() != loc)
             continue;
         fParameters.emplace_back(id, voPythonParameter::kResponderList, key);
@@ -378,15 +416,20 @@ void voPythonFileMod::IFindResponderAndAdd(const ST::string& name, int32_t id) {
 void voPythonFileMod::IFindActivatorAndAdd(const ST::string& name, int32_t id) {
     if (name.empty() || !GetKey())
         return;
-    const voLocation& loc = GetKey()->GetUoid().GetLocation();
+    const crRef<voPythonFileMod> hold = IHold(); // each key goes to the script
+    const voLocation loc = GetKey()->GetUoid().GetLocation();
     std::vector<voKey> found;
     for (uint16_t classIdx : {kLogicModifierIdx, Index(), kSittingModifierIdx})
         voKeyFinder::Instance().ReallyStupidSubstringSearch(name, classIdx, found, loc);
     for (const voKey& key : found) {
+        if (IIsLetGo())
+            return;
         if (key->GetUoid().GetLocation() != loc)
             continue;
         fParameters.emplace_back(id, voPythonParameter::kActivatorList, key);
         ISetKeyValue(key, id);
+        if (IIsLetGo())
+            return;
         IMakeNotifyTo(key);
     }
 }
@@ -408,8 +451,10 @@ void voPythonFileMod::IMakeNotifyTo(const voKey& key) {
 }
 
 void voPythonFileMod::IInitialStateLoaded() {
-    if (!PythonInterface::IsRunning())
+    if (!PythonInterface::IsRunning() || IIsLetGo())
         return;
+    // Setting the attribute may already run script code.
+    const crRef<voPythonFileMod> hold = IHold();
     if (fInstance) {
         pyObjectRef one(PyLong_FromLong(1));
         if (!one || PyObject_SetAttrString(fInstance.Get(), "isInitialStateLoaded", one.Get()) < 0)
@@ -422,6 +467,9 @@ void voPythonFileMod::IInitialStateLoaded() {
 // Attaching
 
 void voPythonFileMod::AddTarget(voSceneObject* so) {
+    // The attach runs script code from its start (the module's own code) to
+    // its end (OnInit, OnServerInitComplete).
+    const crRef<voPythonFileMod> hold = IHold();
     voMultiModifier::AddTarget(so);
     if (GetKey()) {
         voDispatchBase* dispatch = IDispatch();
@@ -455,14 +503,14 @@ ST::string voPythonFileMod::IMakeModuleName(voSceneObject* so) {
         name += ST::string::from_uint(targetKey->GetUoid().GetCloneID());
         fAmIAttachedToClone = true;
     }
-    if (PythonInterface::FindModule(name.c_str()) && targetKey)
+    if (targetKey && IModuleNameTaken(name))
         name += ST::string::from_uint(targetKey->GetUoid().GetLocation().GetSequenceNumber());
     // Names lose their underscores, so two modifiers of one page can still
     // meet here ("Door01"/"cPyA" and "D_oor01"/"c_PyA"). A module is one
     // modifier's alone: a number after an underscore, which no name made
     // above can hold, keeps the next one apart.
     const ST::string taken = name;
-    for (uint32_t n = 1; PythonInterface::FindModule(name.c_str()); ++n)
+    for (uint32_t n = 1; IModuleNameTaken(name); ++n)
         name = ST::format("{}_{}", taken, n);
     return name;
 }
@@ -481,7 +529,7 @@ void voPythonFileMod::ILoadScript(voSceneObject* so) {
     if (dict && !PyDict_GetItemString(dict, "__builtins__")) {
         pyObjectRef builtins(PyImport_ImportModule("builtins"));
         if (!builtins || PyDict_SetItemString(dict, "__builtins__", builtins.Get()) < 0) {
-            PyErr_Print();
+            PythonInterface::PrintError();
             IFlushOutput();
             dict = nullptr;
         }
@@ -492,7 +540,7 @@ void voPythonFileMod::ILoadScript(voSceneObject* so) {
     if (code) {
         ran.Reset(PyEval_EvalCode(code.Get(), dict, dict));
         if (!ran)
-            PyErr_Print();
+            PythonInterface::PrintError();
     }
     if (!ran) {
         if (PythonInterface::GetLog())
@@ -504,6 +552,11 @@ void voPythonFileMod::ILoadScript(voSceneObject* so) {
     }
     fModule = std::move(module);
     PyErr_Clear();
+    // From here on each step that runs script code may end this modifier
+    // (AddTarget holds it); one that did leaves the rest undone, and its
+    // destruction lets go of what was made.
+    if (IIsLetGo())
+        return;
 
     pyObjectRef glueName(voPython::ConvertFrom(fPythonFile));
     if (!glueName || PyDict_SetItemString(dict, "glue_name", glueName.Get()) < 0)
@@ -517,6 +570,8 @@ void voPythonFileMod::ILoadScript(voSceneObject* so) {
             fInstance.Reset(); // a glue without an instance answers None
     }
     IFlushOutput();
+    if (IIsLetGo())
+        return;
     if (!fInstance) {
         if (PythonInterface::GetLog())
             PythonInterface::GetLog()->AddLineF("Python file {}.py, instance not found.",
@@ -546,8 +601,12 @@ void voPythonFileMod::ILoadScript(voSceneObject* so) {
     setAttr("isInitialStateLoaded", pyObjectRef(PyLong_FromLong(0)));
     if (fSDLMod)
         setAttr("SDL", pyObjectRef(voPythonSDLModifier::NewScriptObject(fSDLMod)));
+    if (IIsLetGo())
+        return;
 
     ISetParameters();
+    if (IIsLetGo())
+        return;
     if (!fNamedCompQueue.empty())
         IDispatch()->RegisterForExactType(voAgeLoadedMsg::Index(), GetKey());
 
@@ -557,6 +616,8 @@ void voPythonFileMod::ILoadScript(voSceneObject* so) {
             fPyFunctionInstances[i] = std::move(method);
         PyErr_Clear();
     }
+    if (IIsLetGo())
+        return;
     for (const MethodRegistration& reg : kMethodRegistrations) {
         if (HasMethod(reg.fMethod))
             IDispatch()->RegisterForExactType(reg.fClassIdx, GetKey());
@@ -588,9 +649,11 @@ void voPythonFileMod::ISetParameters() {
     pyObjectRef keepIsNamed(Py_XNewRef(isNamed));
     const voNetClientApp* app = voNetClientApp::GetConstInstance();
 
-    // The lookups append to the list: walk the parameters of the record.
+    // The lookups append to the list: walk the parameters of the record,
+    // each copied before the script sees it, and none once the script ended
+    // this modifier.
     const size_t count = fParameters.size();
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < count && i < fParameters.size() && !IIsLetGo(); ++i) {
         const voPythonParameter param = fParameters[i];
         pyObjectRef value;
         switch (param.fValueType) {
@@ -619,6 +682,8 @@ void voPythonFileMod::ISetParameters() {
                     }
                 }
             }
+            if (IIsLetGo())
+                return;
             if (named == 1 || named == 2) {
                 if (app && app->IsLoadingAge())
                     fNamedCompQueue.push_back({param.fString, param.fID, named == 1});
@@ -650,6 +715,8 @@ void voPythonFileMod::ISetParameters() {
 // Messages
 
 bool voPythonFileMod::MsgReceive(voMessage* msg) {
+    // Every row below may run script code that ends this modifier.
+    const crRef<voPythonFileMod> hold = IHold();
     if (auto* ref = voGenRefMsg::ConvertNoRef(msg);
         ref && (ref->GetContext() & voRefMsg::kOnCreate) && ref->GetWhich() == 1) {
         crKeyedObject* obj = ref->GetRef();
@@ -666,6 +733,8 @@ bool voPythonFileMod::MsgReceive(voMessage* msg) {
         std::vector<NamedComponent> queue = std::move(fNamedCompQueue);
         fNamedCompQueue.clear();
         for (const NamedComponent& comp : queue) {
+            if (IIsLetGo())
+                break;
             if (comp.isActivator)
                 IFindActivatorAndAdd(comp.name, comp.id);
             else
@@ -902,6 +971,9 @@ void voPythonFileMod::ForgetPipeline(const voPipeline* pipeline) {
 voPythonFileMod::voPythonFileMod() = default;
 
 voPythonFileMod::~voPythonFileMod() {
+    // glue_delInst below runs script code: nothing it reaches may hold this
+    // modifier again.
+    fDestroying = true;
     IPipelineHolders().erase(this);
     IReleaseSDLMod();
     if (!fAtConvertTime && PythonInterface::IsRunning()) {

@@ -17,11 +17,19 @@
 // the interpreter is finalised; one that outlives it makes no interpreter
 // call at all: its events, evaluations, key values and destruction leave the
 // finished interpreter alone.
+//
+// A script may end its own modifier while it runs (a blocking vault call
+// pumps the message queue, and the page goes out in that pump). So every way
+// in from the engine (messages, evaluations, the attach, key values, the key
+// catcher and the vault callback) holds a reference to the modifier until it
+// returns, and the modifier goes only when the outermost of them is done. A
+// modifier its key let go of meanwhile calls no script method again.
 #pragma once
 
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
+#include "CoreLib/crRefCnt.h"
 #include "CoreLib/stString.h"
 #include "vfPython/PythonInterface.h"
 #include "vfPython/pyGlue.h"
@@ -207,11 +215,17 @@ public:
     // lists it).
     PyObject* GetModule() const { return fModule.Get(); }
     PyObject* GetInstance() const { return fInstance.Get(); }
-    // False once the interpreter is finished: the cached methods went with
-    // it, and every event checks this before it makes its arguments.
+    // False once the interpreter is finished (the cached methods went with
+    // it) or the key let go of this modifier; every event checks this before
+    // it makes its arguments.
     bool HasMethod(int number) const {
         return number >= 0 && number < kfunc_lastone && fPyFunctionInstances[number] &&
-               PythonInterface::IsRunning();
+               PythonInterface::IsRunning() && !IIsLetGo();
+    }
+    // A reference to this modifier for a call that may reach its script;
+    // none once its destruction has begun (nothing can end it twice).
+    crRef<voPythonFileMod> IHold() {
+        return fDestroying ? crRef<voPythonFileMod>() : crRef<voPythonFileMod>(this);
     }
     const std::vector<NamedComponent>& GetNamedComponentQueue() const { return fNamedCompQueue; }
 
@@ -253,15 +267,26 @@ public:
     static PyObject* IConvertCritterBrain(const voKey& sender);
 
 private:
+    // The key no longer points at this modifier (its page went out, or it
+    // was destroyed, while a hold kept it); a modifier without a key never
+    // counts as let go.
+    bool IIsLetGo() const {
+        return GetKey() && GetKey()->ObjectIsLoaded() != static_cast<const crKeyedObject*>(this);
+    }
     // The steps of AddTarget after the first target's registrations.
     void ILoadScript(voSceneObject* so);
-    // A name under which sys.modules holds no module yet.
+    // A name that an import would not find yet: none in sys.modules and none
+    // a finder knows (a packed script, a standard module).
     ST::string IMakeModuleName(voSceneObject* so);
     void ISetParameters();
     void IMakeNotifyTo(const voKey& key);
     void IHandleNotify(voNotifyMsg* msg);
     // The event rows after the notification, in table order: true when one
-    // of them handled the message.
+    // of them handled the message. The rows are a table of handlers
+    // (voPythonFileModMsgs.cpp), which use the helpers below.
+    enum class RowOutcome;
+    struct EventRows;
+    friend struct EventRows;
     bool IHandleEventRows(voMessage* msg);
     void IHandleGUINotify(vfGUINotifyMsg* msg);
     void IHandleTakMsg(vfTakMsg* msg);
@@ -291,14 +316,18 @@ private:
     voPipeline* fPipe = nullptr; // not owned; set by the render message, cleared by ForgetPipeline
     std::unique_ptr<PythonVaultCallback> fVaultCallback; // registered with the vault
     std::unique_ptr<vfPythonKeyCatcher> fKeyCatcher;     // installed in the input manager
+    bool fDestroying = false; // the destructor runs: no hold may be taken
 };
 
 template <typename... Args>
 void voPythonFileMod::ICallScriptMethod(int number, Args&&... args) {
     if (!HasMethod(number))
         return;
-    pyObjectRef result =
-        voPython::CallObject(fPyFunctionInstances[number].Get(), std::forward<Args>(args)...);
+    // Held for the call and the report after it; the method too, which the
+    // script may drop from its instance while it runs.
+    const crRef<voPythonFileMod> hold = IHold();
+    const pyObjectRef method = fPyFunctionInstances[number];
+    pyObjectRef result = voPython::CallObject(method.Get(), std::forward<Args>(args)...);
     if (!result)
         ReportError();
     IFlushOutput();

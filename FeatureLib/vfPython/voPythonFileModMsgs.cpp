@@ -170,181 +170,227 @@ void voPythonFileMod::IMakeCallbacks() {
 // ===========================================================================
 // Event rows
 
-bool voPythonFileMod::IHandleEventRows(voMessage* msg) {
-    // Row 2
-    if (auto* ctrl = voControlEventMsg::ConvertNoRef(msg);
-        ctrl && HasMethod(kfunc_OnControlKeyEvent)) {
-        ICallScriptMethod(kfunc_OnControlKeyEvent, ctrl->GetControlCode(),
-                          ctrl->ControlActivated());
-        return true;
+// What a row did with a message: not its class (the next row is asked),
+// handled, or handled with the rows after it still asked (chat).
+enum class voPythonFileMod::RowOutcome { kNotMine, kHandled, kGoOn };
+
+// The rows in table order. Each converts the message to its class and calls
+// its event method with that message's arguments; the table says which
+// method each row needs the script to define.
+struct voPythonFileMod::EventRows {
+    using Outcome = RowOutcome;
+    using Handler = Outcome (*)(voPythonFileMod& mod, voMessage* msg);
+    struct Row {
+        int fMethod; // the method the script must define; kAlways: none
+        Handler fHandle;
+    };
+    static constexpr int kAlways = -1;
+
+    static Outcome ControlKey(voPythonFileMod& mod, voMessage* msg) {
+        auto* ctrl = voControlEventMsg::ConvertNoRef(msg);
+        if (!ctrl)
+            return Outcome::kNotMine;
+        mod.ICallScriptMethod(kfunc_OnControlKeyEvent, ctrl->GetControlCode(),
+                              ctrl->ControlActivated());
+        return Outcome::kHandled;
     }
-    // Row 3
-    if (auto* timer = voTimerCallbackMsg::ConvertNoRef(msg); timer && HasMethod(kfunc_OnTimer)) {
-        ICallScriptMethod(kfunc_OnTimer, timer->fID);
-        return true;
+    static Outcome Timer(voPythonFileMod& mod, voMessage* msg) {
+        auto* timer = voTimerCallbackMsg::ConvertNoRef(msg);
+        if (!timer)
+            return Outcome::kNotMine;
+        mod.ICallScriptMethod(kfunc_OnTimer, timer->fID);
+        return Outcome::kHandled;
     }
-    // Row 4
-    if (auto* gui = vfGUINotifyMsg::ConvertNoRef(msg); gui && HasMethod(kfunc_OnGUINotify)) {
-        IHandleGUINotify(gui);
-        return true;
+    static Outcome GUINotify(voPythonFileMod& mod, voMessage* msg) {
+        auto* gui = vfGUINotifyMsg::ConvertNoRef(msg);
+        if (!gui)
+            return Outcome::kNotMine;
+        mod.IHandleGUINotify(gui);
+        return Outcome::kHandled;
     }
-    // Row 5
-    if (auto* room = voRoomLoadNotifyMsg::ConvertNoRef(msg); room && HasMethod(kfunc_OnPageLoad)) {
+    static Outcome PageLoad(voPythonFileMod& mod, voMessage* msg) {
+        auto* room = voRoomLoadNotifyMsg::ConvertNoRef(msg);
+        if (!room)
+            return Outcome::kNotMine;
         const voKey& key = room->GetRoom();
-        ICallScriptMethod(kfunc_OnPageLoad, static_cast<int>(room->GetWhatHappen()),
-                          key ? key->GetName() : ST::string());
-        return true;
+        mod.ICallScriptMethod(kfunc_OnPageLoad, static_cast<int>(room->GetWhatHappen()),
+                              key ? key->GetName() : ST::string());
+        return Outcome::kHandled;
     }
-    // Row 6
-    if (voClothingUpdateBCMsg::ConvertNoRef(msg) && HasMethod(kfunc_OnClothingUpdate)) {
-        ICallScriptMethod(kfunc_OnClothingUpdate);
-        return true;
+    static Outcome ClothingUpdate(voPythonFileMod& mod, voMessage* msg) {
+        if (!voClothingUpdateBCMsg::ConvertNoRef(msg))
+            return Outcome::kNotMine;
+        mod.ICallScriptMethod(kfunc_OnClothingUpdate);
+        return Outcome::kHandled;
     }
-    // Row 7; chat (command 0) goes on to row 12.
-    auto* tak = vfTakMsg::ConvertNoRef(msg);
-    if (tak && tak->fCommand != vfTakMsg::kHACKChatMsg && HasMethod(kfunc_OnTakMsg)) {
-        IHandleTakMsg(tak);
-        return true;
+    // Chat (command 0) is the chat row's, further down.
+    static Outcome TakMsg(voPythonFileMod& mod, voMessage* msg) {
+        auto* tak = vfTakMsg::ConvertNoRef(msg);
+        if (!tak || tak->fCommand == vfTakMsg::kHACKChatMsg)
+            return Outcome::kNotMine;
+        mod.IHandleTakMsg(tak);
+        return Outcome::kHandled;
     }
-    // Row 8
-    if (voMemberUpdateMsg::ConvertNoRef(msg) && HasMethod(kfunc_OnMemberUpdate)) {
-        ICallScriptMethod(kfunc_OnMemberUpdate);
-        return true;
+    static Outcome MemberUpdate(voPythonFileMod& mod, voMessage* msg) {
+        if (!voMemberUpdateMsg::ConvertNoRef(msg))
+            return Outcome::kNotMine;
+        mod.ICallScriptMethod(kfunc_OnMemberUpdate);
+        return Outcome::kHandled;
     }
-    // Row 9
-    if (auto* info = voRemoteAvatarInfoMsg::ConvertNoRef(msg);
-        info && HasMethod(kfunc_OnRemoteAvatarInfo)) {
-        PyObject* player = nullptr;
+    static Outcome RemoteAvatarInfo(voPythonFileMod& mod, voMessage* msg) {
+        auto* info = voRemoteAvatarInfoMsg::ConvertNoRef(msg);
+        if (!info)
+            return Outcome::kNotMine;
         const auto member =
             info->GetAvatarKey() ? IMemberByAvatar(info->GetAvatarKey()) : std::nullopt;
-        if (member)
-            player = pyPlayer::New(member->fAvatarKey, member->fPlayerName, member->fPlayerID,
-                                   member->fDistSq);
-        else
-            player = PyLong_FromLong(0);
-        ICallScriptMethod(kfunc_OnRemoteAvatarInfo, player);
-        return true;
+        PyObject* player = member ? pyPlayer::New(member->fAvatarKey, member->fPlayerName,
+                                                  member->fPlayerID, member->fDistSq)
+                                  : PyLong_FromLong(0);
+        mod.ICallScriptMethod(kfunc_OnRemoteAvatarInfo, player);
+        return Outcome::kHandled;
     }
-    // Row 10
-    if (auto* qsa = voQSACommunicationMsg::ConvertNoRef(msg); qsa && HasMethod(kfunc_OnQSAMsg)) {
-        ICallScriptMethod(kfunc_OnQSAMsg, static_cast<int>(qsa->GetType()), qsa->GetMessageText(),
-                          static_cast<int>(qsa->GetQSAPlayerID()));
-        return true;
+    static Outcome QSAMsg(voPythonFileMod& mod, voMessage* msg) {
+        auto* qsa = voQSACommunicationMsg::ConvertNoRef(msg);
+        if (!qsa)
+            return Outcome::kNotMine;
+        mod.ICallScriptMethod(kfunc_OnQSAMsg, static_cast<int>(qsa->GetType()),
+                              qsa->GetMessageText(), static_cast<int>(qsa->GetQSAPlayerID()));
+        return Outcome::kHandled;
     }
-    // Row 11; a failed notice is handled without a call.
-    if (auto* vault = voVaultNotifyMsg::ConvertNoRef(msg);
-        vault && HasMethod(kfunc_OnVaultNotify)) {
-        if (vault->GetResultCode() == kNetSuccess) {
-            PyObject* args = IVaultNoticeArgs(vault);
-            ICallScriptMethod(kfunc_OnVaultNotify, static_cast<int>(vault->GetType()), args);
-        }
-        return true;
+    // A failed notice is handled without a call.
+    static Outcome VaultNotify(voPythonFileMod& mod, voMessage* msg) {
+        auto* vault = voVaultNotifyMsg::ConvertNoRef(msg);
+        if (!vault)
+            return Outcome::kNotMine;
+        if (vault->GetResultCode() == kNetSuccess)
+            mod.ICallScriptMethod(kfunc_OnVaultNotify, static_cast<int>(vault->GetType()),
+                                  IVaultNoticeArgs(vault));
+        return Outcome::kHandled;
     }
-    // Row 12; the steps go on after it.
-    if (tak && tak->fCommand == vfTakMsg::kHACKChatMsg && HasMethod(kfunc_OnRTChat))
-        IHandleRTChat(tak);
-    // Row 13
-    if (auto* page = voPlayerPageMsg::ConvertNoRef(msg); page && HasMethod(kfunc_AvatarPage)) {
+    // The rows after it are still asked.
+    static Outcome RTChat(voPythonFileMod& mod, voMessage* msg) {
+        auto* tak = vfTakMsg::ConvertNoRef(msg);
+        if (!tak || tak->fCommand != vfTakMsg::kHACKChatMsg)
+            return Outcome::kNotMine;
+        mod.IHandleRTChat(tak);
+        return Outcome::kGoOn;
+    }
+    static Outcome AvatarPage(voPythonFileMod& mod, voMessage* msg) {
+        auto* page = voPlayerPageMsg::ConvertNoRef(msg);
+        if (!page)
+            return Outcome::kNotMine;
         voSynchedObject::PushSynchDisabled(false);
-        ICallScriptMethod(kfunc_AvatarPage, INewSceneObject(page->fPlayer), !page->fUnload,
-                          page->fLastOut);
+        mod.ICallScriptMethod(kfunc_AvatarPage, mod.INewSceneObject(page->fPlayer), !page->fUnload,
+                              page->fLastOut);
         voSynchedObject::PopSynchDisabled();
-        return true;
+        return Outcome::kHandled;
     }
-    // Row 14
-    if (voAgeBeginLoadingMsg::ConvertNoRef(msg) && HasMethod(kfunc_BeginAgeUnLoad)) {
+    static Outcome BeginAgeUnLoad(voPythonFileMod& mod, voMessage* msg) {
+        if (!voAgeBeginLoadingMsg::ConvertNoRef(msg))
+            return Outcome::kNotMine;
         voSynchedObject::PushSynchDisabled(false);
-        ICallScriptMethod(kfunc_BeginAgeUnLoad, INewSceneObject(voNetClientApp::LocalPlayerKey()));
+        mod.ICallScriptMethod(kfunc_BeginAgeUnLoad,
+                              mod.INewSceneObject(voNetClientApp::LocalPlayerKey()));
         voSynchedObject::PopSynchDisabled();
-        return true;
+        return Outcome::kHandled;
     }
-    // Row 15
-    if (voInitialAgeStateLoadedMsg::ConvertNoRef(msg)) {
-        IInitialStateLoaded();
-        return true;
+    static Outcome InitialAgeStateLoaded(voPythonFileMod& mod, voMessage* msg) {
+        if (!voInitialAgeStateLoadedMsg::ConvertNoRef(msg))
+            return Outcome::kNotMine;
+        mod.IInitialStateLoaded();
+        return Outcome::kHandled;
     }
-    // Row 16
-    if (auto* sdl = voSDLNotificationMsg::ConvertNoRef(msg); sdl && HasMethod(kfunc_OnSDLNotify)) {
-        ICallScriptMethod(kfunc_OnSDLNotify, sdl->fVar ? sdl->fVar->GetName() : ST::string(),
-                          sdl->fSDLName, sdl->fPlayerID, sdl->fHintString);
-        return true;
+    static Outcome SDLNotify(voPythonFileMod& mod, voMessage* msg) {
+        auto* sdl = voSDLNotificationMsg::ConvertNoRef(msg);
+        if (!sdl)
+            return Outcome::kNotMine;
+        mod.ICallScriptMethod(kfunc_OnSDLNotify, sdl->fVar ? sdl->fVar->GetName() : ST::string(),
+                              sdl->fSDLName, sdl->fPlayerID, sdl->fHintString);
+        return Outcome::kHandled;
     }
-    // Row 17
-    if (voNetOwnershipMsg::ConvertNoRef(msg) && HasMethod(kfunc_OnOwnershipChanged)) {
-        ICallScriptMethod(kfunc_OnOwnershipChanged);
-        return true;
+    static Outcome OwnershipChanged(voPythonFileMod& mod, voMessage* msg) {
+        if (!voNetOwnershipMsg::ConvertNoRef(msg))
+            return Outcome::kNotMine;
+        mod.ICallScriptMethod(kfunc_OnOwnershipChanged);
+        return Outcome::kHandled;
     }
-    // Row 18
-    if (auto* marker = vfMarkerMsg::ConvertNoRef(msg); marker && HasMethod(kfunc_OnMarkerMsg)) {
+    static Outcome MarkerMsg(voPythonFileMod& mod, voMessage* msg) {
+        auto* marker = vfMarkerMsg::ConvertNoRef(msg);
+        if (!marker)
+            return Outcome::kNotMine;
         PyObject* args = marker->fType == vfMarkerMsg::kMarkerCaptured
                              ? Py_BuildValue("(I)", marker->fMarkerID)
                              : PyTuple_New(0);
-        ICallScriptMethod(kfunc_OnMarkerMsg, static_cast<int>(marker->fType), args);
-        return true;
+        mod.ICallScriptMethod(kfunc_OnMarkerMsg, static_cast<int>(marker->fType), args);
+        return Outcome::kHandled;
     }
-    // Row 19
-    if (auto* hit = voLOSHitMsg::ConvertNoRef(msg); hit && HasMethod(kfunc_OnLOSNotify)) {
-        PyObject* object = nullptr;
-        PyObject* point = nullptr;
+    static Outcome LOSNotify(voPythonFileMod& mod, voMessage* msg) {
+        auto* hit = voLOSHitMsg::ConvertNoRef(msg);
+        if (!hit)
+            return Outcome::kNotMine;
         crKeyedObject* obj = hit->fObj ? hit->fObj->ObjectIsLoaded() : nullptr;
-        if (obj && voSceneObject::ConvertNoRef(obj)) {
-            object = pySceneObject::New(hit->fObj);
-            point = pyPoint3::New(hit->fHitPoint);
-        } else {
-            object = pyGlue::NewNone();
-            point = pyGlue::NewNone();
-        }
-        ICallScriptMethod(kfunc_OnLOSNotify, static_cast<int>(hit->fRequestID), hit->fNoHit, object,
-                          point, hit->fDistance);
-        return true;
+        const bool scene = obj && voSceneObject::ConvertNoRef(obj);
+        PyObject* object = scene ? pySceneObject::New(hit->fObj) : pyGlue::NewNone();
+        PyObject* point = scene ? pyPoint3::New(hit->fHitPoint) : pyGlue::NewNone();
+        mod.ICallScriptMethod(kfunc_OnLOSNotify, static_cast<int>(hit->fRequestID), hit->fNoHit,
+                              object, point, hit->fDistance);
+        return Outcome::kHandled;
     }
-    // Row 20
-    if (auto* behavior = voAvatarBehaviorNotifyMsg::ConvertNoRef(msg);
-        behavior && HasMethod(kfunc_OnBehaviorNotify)) {
-        PyObject* avatar = nullptr;
+    static Outcome BehaviorNotify(voPythonFileMod& mod, voMessage* msg) {
+        auto* behavior = voAvatarBehaviorNotifyMsg::ConvertNoRef(msg);
+        if (!behavior)
+            return Outcome::kNotMine;
         const voKey& sender = behavior->GetSender();
         crKeyedObject* obj = sender ? sender->ObjectIsLoaded() : nullptr;
-        voModifier* mod = obj ? voModifier::ConvertNoRef(obj) : nullptr;
-        voSceneObject* target = mod && mod->GetNumTargets() > 0 ? mod->GetTarget(0) : nullptr;
-        avatar = target ? INewSceneObject(target->GetKey()) : pyGlue::NewNone();
-        ICallScriptMethod(kfunc_OnBehaviorNotify, static_cast<int>(behavior->fType), avatar,
-                          behavior->state);
-        return true;
+        voModifier* sent = obj ? voModifier::ConvertNoRef(obj) : nullptr;
+        voSceneObject* target = sent && sent->GetNumTargets() > 0 ? sent->GetTarget(0) : nullptr;
+        PyObject* avatar = target ? mod.INewSceneObject(target->GetKey()) : pyGlue::NewNone();
+        mod.ICallScriptMethod(kfunc_OnBehaviorNotify, static_cast<int>(behavior->fType), avatar,
+                              behavior->state);
+        return Outcome::kHandled;
     }
-    // Row 21
-    if (auto* movie = vfMovieEventMsg::ConvertNoRef(msg); movie && HasMethod(kfunc_OnMovieEvent)) {
-        ICallScriptMethod(kfunc_OnMovieEvent, ST::string(movie->fMovieName.AsString()),
-                          static_cast<int>(movie->fReason));
-        return true;
+    static Outcome MovieEvent(voPythonFileMod& mod, voMessage* msg) {
+        auto* movie = vfMovieEventMsg::ConvertNoRef(msg);
+        if (!movie)
+            return Outcome::kNotMine;
+        mod.ICallScriptMethod(kfunc_OnMovieEvent, ST::string(movie->fMovieName.AsString()),
+                              static_cast<int>(movie->fReason));
+        return Outcome::kHandled;
     }
-    // Row 22
-    if (auto* capture = voCaptureRenderMsg::ConvertNoRef(msg);
-        capture && HasMethod(kfunc_OnScreenCaptureDone)) {
+    static Outcome ScreenCaptureDone(voPythonFileMod& mod, voMessage* msg) {
+        auto* capture = voCaptureRenderMsg::ConvertNoRef(msg);
+        if (!capture)
+            return Outcome::kNotMine;
         voMipmap* mip = capture->GetMipmap();
-        ICallScriptMethod(kfunc_OnScreenCaptureDone, mip ? pyImage::New(mip) : pyGlue::NewNone());
-        return true;
+        mod.ICallScriptMethod(kfunc_OnScreenCaptureDone,
+                              mip ? pyImage::New(mip) : pyGlue::NewNone());
+        return Outcome::kHandled;
     }
-    // Row 23
-    if (voClimbEventMsg::ConvertNoRef(msg) && HasMethod(kfunc_OnClimbingBlockerEvent)) {
-        ICallScriptMethod(kfunc_OnClimbingBlockerEvent, INewSceneObject(msg->GetSender()));
-        return true;
+    static Outcome ClimbingBlockerEvent(voPythonFileMod& mod, voMessage* msg) {
+        if (!voClimbEventMsg::ConvertNoRef(msg))
+            return Outcome::kNotMine;
+        mod.ICallScriptMethod(kfunc_OnClimbingBlockerEvent, mod.INewSceneObject(msg->GetSender()));
+        return Outcome::kHandled;
     }
-    // Row 24
-    if (voAvatarSpawnNotifyMsg::ConvertNoRef(msg) && HasMethod(kfunc_OnAvatarSpawn)) {
-        ICallScriptMethod(kfunc_OnAvatarSpawn, true);
-        return true;
+    static Outcome AvatarSpawn(voPythonFileMod& mod, voMessage* msg) {
+        if (!voAvatarSpawnNotifyMsg::ConvertNoRef(msg))
+            return Outcome::kNotMine;
+        mod.ICallScriptMethod(kfunc_OnAvatarSpawn, true);
+        return Outcome::kHandled;
     }
-    // Row 25
-    if (auto* account = voAccountUpdateMsg::ConvertNoRef(msg);
-        account && HasMethod(kfunc_OnAccountUpdate)) {
-        ICallScriptMethod(kfunc_OnAccountUpdate, static_cast<int>(account->GetUpdateType()),
-                          static_cast<int>(account->GetResult()),
-                          static_cast<int>(account->GetPlayerInt()));
-        return true;
+    static Outcome AccountUpdate(voPythonFileMod& mod, voMessage* msg) {
+        auto* account = voAccountUpdateMsg::ConvertNoRef(msg);
+        if (!account)
+            return Outcome::kNotMine;
+        mod.ICallScriptMethod(kfunc_OnAccountUpdate, static_cast<int>(account->GetUpdateType()),
+                              static_cast<int>(account->GetResult()),
+                              static_cast<int>(account->GetPlayerInt()));
+        return Outcome::kHandled;
     }
-    // Row 26
-    if (auto* list = voNetCommPublicAgeListMsg::ConvertNoRef(msg);
-        list && HasMethod(kfunc_gotPublicAgeList)) {
+    static Outcome PublicAgeList(voPythonFileMod& mod, voMessage* msg) {
+        auto* list = voNetCommPublicAgeListMsg::ConvertNoRef(msg);
+        if (!list)
+            return Outcome::kNotMine;
         const std::vector<NetAgeInfo>* ages = list->GetAges();
         const size_t count = ages ? ages->size() : 0;
         PyObject* tuple = PyTuple_New(static_cast<Py_ssize_t>(count));
@@ -356,11 +402,13 @@ bool voPythonFileMod::IHandleEventRows(voMessage* msg) {
             }
             PyTuple_SET_ITEM(tuple, static_cast<Py_ssize_t>(i), entry);
         }
-        ICallScriptMethod(kfunc_gotPublicAgeList, tuple);
-        return true;
+        mod.ICallScriptMethod(kfunc_gotPublicAgeList, tuple);
+        return Outcome::kHandled;
     }
-    // Row 27
-    if (auto* ai = voAIMsg::ConvertNoRef(msg); ai && HasMethod(kfunc_OnAIMsg)) {
+    static Outcome AIMsg(voPythonFileMod& mod, voMessage* msg) {
+        auto* ai = voAIMsg::ConvertNoRef(msg);
+        if (!ai)
+            return Outcome::kNotMine;
         int type = 0; // kAIMsg_Unknown
         PyObject* args = nullptr;
         if (voAIBrainCreatedMsg::ConvertNoRef(msg)) {
@@ -375,20 +423,68 @@ bool voPythonFileMod::IHandleEventRows(voMessage* msg) {
             args = Py_BuildValue("(NN)", pyPoint3::New(go->Goal()),
                                  PyBool_FromLong(go->AvoidingAvatars() ? 1 : 0));
         }
-        ICallScriptMethod(kfunc_OnAIMsg, IConvertCritterBrain(msg->GetSender()), type,
-                          ai->BrainUserString(), args ? args : pyGlue::NewNone());
-        return true;
+        mod.ICallScriptMethod(kfunc_OnAIMsg, IConvertCritterBrain(msg->GetSender()), type,
+                              ai->BrainUserString(), args ? args : pyGlue::NewNone());
+        return Outcome::kHandled;
     }
-    // Row 28; a score message of the base class passes as vtGameScoreMsg.
-    if (auto* score = vfGameScoreMsg::ConvertNoRef(msg); score && HasMethod(kfunc_OnGameScoreMsg)) {
-        ICallScriptMethod(kfunc_OnGameScoreMsg, pyGameScoreMsg::New(score));
-        return true;
+    // A score message of the base class passes as vtGameScoreMsg.
+    static Outcome GameScoreMsg(voPythonFileMod& mod, voMessage* msg) {
+        auto* score = vfGameScoreMsg::ConvertNoRef(msg);
+        if (!score)
+            return Outcome::kNotMine;
+        mod.ICallScriptMethod(kfunc_OnGameScoreMsg, pyGameScoreMsg::New(score));
+        return Outcome::kHandled;
     }
-    // Row 29
-    if (auto* subtitle = voSubtitleMsg::ConvertNoRef(msg);
-        subtitle && HasMethod(kfunc_OnSubtitleMsg)) {
-        ICallScriptMethod(kfunc_OnSubtitleMsg, subtitle->GetText(), subtitle->GetSpeaker());
-        return true;
+    static Outcome SubtitleMsg(voPythonFileMod& mod, voMessage* msg) {
+        auto* subtitle = voSubtitleMsg::ConvertNoRef(msg);
+        if (!subtitle)
+            return Outcome::kNotMine;
+        mod.ICallScriptMethod(kfunc_OnSubtitleMsg, subtitle->GetText(), subtitle->GetSpeaker());
+        return Outcome::kHandled;
+    }
+
+    // Rows 2 to 29 of the event table; row 1, the notification, comes
+    // before them in MsgReceive.
+    static constexpr Row kRows[] = {
+        {kfunc_OnControlKeyEvent, ControlKey},
+        {kfunc_OnTimer, Timer},
+        {kfunc_OnGUINotify, GUINotify},
+        {kfunc_OnPageLoad, PageLoad},
+        {kfunc_OnClothingUpdate, ClothingUpdate},
+        {kfunc_OnTakMsg, TakMsg},
+        {kfunc_OnMemberUpdate, MemberUpdate},
+        {kfunc_OnRemoteAvatarInfo, RemoteAvatarInfo},
+        {kfunc_OnQSAMsg, QSAMsg},
+        {kfunc_OnVaultNotify, VaultNotify},
+        {kfunc_OnRTChat, RTChat},
+        {kfunc_AvatarPage, AvatarPage},
+        {kfunc_BeginAgeUnLoad, BeginAgeUnLoad},
+        {kAlways, InitialAgeStateLoaded},
+        {kfunc_OnSDLNotify, SDLNotify},
+        {kfunc_OnOwnershipChanged, OwnershipChanged},
+        {kfunc_OnMarkerMsg, MarkerMsg},
+        {kfunc_OnLOSNotify, LOSNotify},
+        {kfunc_OnBehaviorNotify, BehaviorNotify},
+        {kfunc_OnMovieEvent, MovieEvent},
+        {kfunc_OnScreenCaptureDone, ScreenCaptureDone},
+        {kfunc_OnClimbingBlockerEvent, ClimbingBlockerEvent},
+        {kfunc_OnAvatarSpawn, AvatarSpawn},
+        {kfunc_OnAccountUpdate, AccountUpdate},
+        {kfunc_gotPublicAgeList, PublicAgeList},
+        {kfunc_OnAIMsg, AIMsg},
+        {kfunc_OnGameScoreMsg, GameScoreMsg},
+        {kfunc_OnSubtitleMsg, SubtitleMsg},
+    };
+};
+
+bool voPythonFileMod::IHandleEventRows(voMessage* msg) {
+    // A row whose method the script does not define lets the message pass
+    // on, as does one the script's call let go of the modifier meanwhile.
+    for (const EventRows::Row& row : EventRows::kRows) {
+        if (row.fMethod != EventRows::kAlways && !HasMethod(row.fMethod))
+            continue;
+        if (row.fHandle(*this, msg) == RowOutcome::kHandled)
+            return true;
     }
     return false;
 }

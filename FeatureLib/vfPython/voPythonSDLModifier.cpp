@@ -285,17 +285,27 @@ void voPythonSDLModifier::IPutCurrentStateIn(voStateDataRecord* dst) {
     // A finished interpreter took the values with it: nothing to write.
     if (!PythonInterface::IsRunning())
         return;
+    // An element's conversion may run script code (its __int__ or
+    // __float__), which may store a new tuple in the entry, or end the
+    // script and this state with it (the send holds the state): the walk
+    // writes the tuple it began with, holding it and the element, and stops
+    // once the owner has let go.
     for (const auto& [name, entry] : fMap) {
+        if (fHandle->fRecord != this)
+            return; // ReleaseOwner ran
         voSimpleStateVariable* var = dst->FindVar(name);
         if (!var || !entry.obj)
             continue;
-        const int n = static_cast<int>(PyTuple_GET_SIZE(entry.obj.Get()));
+        const pyObjectRef tuple = entry.obj;
+        const ST::string hint = entry.hintString;
+        const int n = static_cast<int>(PyTuple_GET_SIZE(tuple.Get()));
         if (var->GetVarDescriptor()->IsVariableLength() && var->GetCount() != n)
             var->Alloc(n);
         for (int i = 0; i < n; ++i) {
-            IWriteElement(var, i, PyTuple_GET_ITEM(entry.obj.Get(), i));
-            if (!entry.hintString.empty())
-                var->GetNotificationInfo().SetHintString(entry.hintString);
+            const pyObjectRef element(Py_NewRef(PyTuple_GET_ITEM(tuple.Get(), i)));
+            IWriteElement(var, i, element.Get());
+            if (!hint.empty())
+                var->GetNotificationInfo().SetHintString(hint);
         }
     }
 }

@@ -7,9 +7,10 @@
 // hands the caller's reference on the message to the dispatcher.
 //
 // Registration (RegisterFor*, UnRegister*) is safe from any thread. Sends may
-// come from any thread; time-stamped sends and time messages belong to the
-// main thread. Threads that must not deliver on their own stack hand messages
-// over with MsgQueue, and the main loop drains them with MsgQueueProcess.
+// come from any thread, but only the main thread (and the client's loader
+// while it builds the engine beside it) delivers: another thread's send, like
+// its MsgQueue, waits for the main loop's MsgQueueProcess. Time-stamped sends
+// and time messages belong to the main thread.
 #pragma once
 
 #include "voCreatable.h"

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <utility>
 
+#include <unistd.h>
+
 namespace {
 
 // State shared by every dispatcher of the process: the delivery list and
@@ -52,6 +54,17 @@ voDeliveryState& Delivery() {
 // inside a handler only appends. Kept per thread rather than asked of a lock
 // the thread itself holds.
 thread_local bool tDraining = false;
+
+// Whether the calling thread delivers messages: 1 yes, 0 no, -1 not asked
+// yet. The main thread does (on Linux its thread id is the process id, which
+// needs no start-up order to be known); others only once they said so.
+thread_local int8_t tDelivers = -1;
+
+bool IThisThreadDelivers() {
+    if (tDelivers < 0)
+        tDelivers = gettid() == getpid() ? 1 : 0;
+    return tDelivers > 0;
+}
 
 // Delivery entries that the calling thread finished with, kept for its next
 // sends together with the storage of their receiver lists. An entry made on
@@ -181,7 +194,7 @@ voMsgWrap* IPopHead(voDeliveryState& state) {
 // holds delivery off, the thread drains already or nothing waits.
 voMsgWrap* IBeginDrain(voDeliveryState& state) {
     if (tDraining || state.fMsgActive || state.fMsgDispatchLock.load(std::memory_order_relaxed) ||
-        !state.fMsgHead)
+        !state.fMsgHead || !IThisThreadDelivers())
         return nullptr;
     state.fMsgDispatchLock.store(true, std::memory_order_relaxed);
     state.fMsgActive = true;
@@ -441,6 +454,14 @@ std::vector<uint16_t> voDispatch::GetRegisteredTypes(const voKey& receiver) cons
 // Sending
 
 bool voDispatch::MsgSend(voMessage* msg, bool async) {
+    // A thread that does not deliver (a script's, a worker's) never runs a
+    // handler, and never becomes the drainer that the main thread's messages
+    // would wait for: its message goes whole, flags and network hand-off
+    // included, to the main loop's next pump.
+    if (!IThisThreadDelivers()) {
+        IQueueForPump(msg);
+        return true;
+    }
     voDeliveryState& state = Delivery();
 
     // A message sent while another is delivered takes over its network state.
@@ -554,15 +575,24 @@ void voDispatch::IMsgDispatch() {
 }
 
 void voDispatch::MsgQueue(voMessage* msg) {
+    // Sent at once with queueing off, which on a thread that does not
+    // deliver is the queue again.
     if (!fQueuedMsgOn.load()) {
         MsgSend(msg, false);
         return;
     }
+    IQueueForPump(msg);
+}
+
+void voDispatch::IQueueForPump(voMessage* msg) {
     std::lock_guard lock(fQueuedMsgListMutex);
     fQueuedMsgList.push_back(msg);
 }
 
 void voDispatch::MsgQueueProcess() {
+    // Sending what it takes would only queue it again, for ever.
+    if (!IThisThreadDelivers())
+        return;
     for (;;) {
         voMessage* msg = nullptr;
         {
@@ -634,6 +664,14 @@ void voDispatch::ITrashUndelivered() {
         undelivered = wrap->fNext;
         IRecycle(wrap);
     }
+}
+
+void voDispatch::SetThisThreadDelivers(bool delivers) {
+    tDelivers = delivers ? 1 : 0;
+}
+
+bool voDispatch::ThisThreadDelivers() {
+    return IThisThreadDelivers();
 }
 
 void voDispatch::SetMsgRecieveCallback(void (*callback)()) {

@@ -8,6 +8,14 @@
 // delivered after the current message and everything queued before it, never
 // recursively. Each message is released after its last receiver.
 //
+// Threads: the main thread delivers, and so does a thread that says it builds
+// the engine beside the main thread (the client's loader during start-up; the
+// two meet in the delivery list under its locks). A send from any other
+// thread (a script's thread, a worker) goes to the cross-thread queue, as
+// MsgQueue would put it there, and is delivered by the main loop's next
+// MsgQueueProcess: such a thread never runs a handler, nor holds up the main
+// thread's messages by draining.
+//
 // Per dispatcher: the registrations by class index (guarded by their own
 // lock, so any thread may register while others send), the list of messages
 // stamped in the future (main thread only: time-stamped sends and time
@@ -103,6 +111,12 @@ public:
     // Drops every registration, then every undelivered message.
     void BeginShutdown() override;
 
+    // Whether the calling thread delivers (see the class comment). A thread
+    // that builds the engine beside the main thread says so first thing; the
+    // main thread delivers from the start.
+    static void SetThisThreadDelivers(bool delivers);
+    static bool ThisThreadDelivers();
+
     // Called after every single delivery to a receiver, or never when null.
     // The client and the age joiner set it while loading to move their
     // progress displays on.
@@ -150,6 +164,8 @@ private:
     void IForgetFilter(uint16_t hClass);
 
     void ITrashUndelivered();
+    // Appends to the cross-thread queue.
+    void IQueueForPump(voMessage* msg);
 
     // Drains the process-wide delivery list on the calling thread, unless a
     // drain already runs or buffering holds delivery off.

@@ -160,13 +160,21 @@ void voSDLModifier::SendState(uint32_t sendFlags) {
     // state to compare against.
     if (!fStateCache)
         return;
+    // A subclass that fills the record from a script may see the script end
+    // this glue meanwhile: it goes once the send is over.
+    const crRef<voSDLModifier> hold(this);
 
     DebugOffScope debugOff;
     const voKey owner = GetStateOwnerKey();
     const bool watched = IsWatched(owner);
 
     voStateDataRecord rec(GetSDLName());
+    const voSceneObject* const target = GetTarget();
     IPutCurrentStateIn(&rec);
+    // Taken off its object while the record was filled (the page went out):
+    // the state of an object this glue no longer belongs to is not sent.
+    if (GetTarget() != target)
+        return;
 
     const bool fullSend = (sendFlags & voSynchedObject::kForceFullSend) != 0;
     if (!fullSend && rec.GetDescriptor() == fStateCache->GetDescriptor())
@@ -246,6 +254,8 @@ void voSDLModifier::IApplyReceivedState(const voStateDataRecord* state, uint32_t
     }
 
     voSynchedObject::SynchDisabledScope noSynch;
+    // The subclass may hand the state to a script that ends this glue.
+    const crRef<voSDLModifier> hold(this);
     ISetCurrentStateFrom(state);
     if (fStateCache)
         fStateCache->UpdateFrom(*state);

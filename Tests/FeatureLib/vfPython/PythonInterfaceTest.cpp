@@ -5,11 +5,18 @@
 #include "support/ScriptPacks/ScriptPacks.h"
 #include "support/UserData.h"
 #include "vfPython/pyAlarmMgr.h"
+#include "vfPython/pyCallback.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <sstream>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 [[maybe_unused]] const auto* const gUserData = test::UseTemporaryUserData();
 
@@ -238,6 +245,110 @@ TEST_F(PythonInterfaceTest, FinalisationWaitsForTheShutdownMark) {
             std::_Exit(stillRunning && gone ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
+}
+
+// A SystemExit is printed as the error it is, by every caller that prints
+// script errors, and the program goes on (before, the interpreter's print
+// ended it with the script's status).
+TEST_F(PythonInterfaceTest, ASystemExitIsPrintedAsAnErrorAndTheProgramGoesOn) {
+    const size_t reported = test::ReportedTracebacks().size();
+    // Each case's error once more in the script log (some callers write
+    // the captured output there themselves).
+    auto logged = [](const char* text, size_t before) {
+        PythonInterface::getOutputAndReset();
+        EXPECT_EQ(CountLines(text), before + 1) << text;
+    };
+    size_t before = CountLines("SystemExit: 5");
+    PythonInterface::RunStringInteractive("raise SystemExit(5)", nullptr);
+    logged("SystemExit: 5", before);
+
+    ASSERT_TRUE(test::RunScript("def _leave(result):\n    raise SystemExit(6)\n"));
+    PyObject* leave = PyDict_GetItemString(PyModule_GetDict(PyImport_AddModule("__main__")),
+                                           "_leave"); // borrowed
+    before = CountLines("SystemExit: 6");
+    voPython::BuildCallback("VtYesNoDialog", leave)(1);
+    logged("SystemExit: 6", before);
+
+    // An except hook that raises SystemExit itself: both are shown.
+    ASSERT_TRUE(test::RunScript("import sys\n_hook = sys.excepthook\n"
+                                "def _exiting(*args):\n    raise SystemExit(7)\n"
+                                "sys.excepthook = _exiting\n"));
+    PythonInterface::RunStringInteractive("raise ValueError('shown anyway')", nullptr);
+    ASSERT_TRUE(test::RunScript("sys.excepthook = _hook\n"));
+    const std::string output = PythonInterface::getOutputAndReset().c_str();
+    const size_t hookError = output.find("SystemExit: 7");
+    EXPECT_NE(hookError, std::string::npos) << output;
+    EXPECT_NE(output.find("ValueError: shown anyway", hookError), std::string::npos) << output;
+    EXPECT_EQ(test::ReportedTracebacks().size(), reported + 2) << "the two through the hook";
+    EXPECT_EQ(Eval("type(__import__('sys').last_value).__name__"), "ValueError");
+
+    // An alarm's: the alarm clock of the program stays as it was in a child.
+    ASSERT_TRUE(test::RunScript("class _Leaving:\n"
+                                "    def onAlarm(self, context):\n"
+                                "        raise SystemExit(8)\n"
+                                "_leaving = _Leaving()\n"));
+    EXPECT_EXIT(
+        {
+            PyObject* obj =
+                PyDict_GetItemString(PyModule_GetDict(PyImport_AddModule("__main__")), "_leaving");
+            // Later than any walk before, so this one is not held back.
+            pyAlarmMgr::GetInstance().SetAlarm(1.0e12, 1.0f, obj, 1);
+            pyAlarmMgr::GetInstance().Update(1.0e12 + 2.0);
+            const std::string text = PythonInterface::getOutputAndReset().c_str();
+            std::_Exit(text.find("SystemExit: 8") != std::string::npos ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    ASSERT_TRUE(test::RunScript("del _leave, _hook, _exiting, _leaving, _Leaving\n"));
+}
+
+// A script thread that never ends (one sleeping, one spinning) keeps the
+// finish waiting only for the bound; it is logged and left behind, a thread
+// that ends in time is not, and the program gets to its exit. The finish
+// runs in a child, polled with a deadline of its own.
+TEST_F(PythonInterfaceTest, TheFinishWaitsForScriptThreadsABoundedTime) {
+    PyOS_BeforeFork();
+    const pid_t child = fork();
+    if (child == 0) {
+        PyOS_AfterFork_Child();
+        const bool started =
+            test::RunScript("import threading, time\n"
+                            "def _sleeping():\n"
+                            "    while True:\n"
+                            "        time.sleep(0.01)\n"
+                            "def _spinning():\n"
+                            "    while True:\n"
+                            "        pass\n"
+                            "for _f, _n in ((_sleeping, 'sleeper'),\n"
+                            "               (_spinning, 'spinner'),\n"
+                            "               (lambda: time.sleep(0.05), 'quick')):\n"
+                            "    threading.Thread(target=_f, name=_n).start()\n");
+        PythonInterface::fThreadWaitSeconds = 0.5;
+        PythonInterface::WeAreInShutdown();
+        PythonInterface::finiPython();
+        const std::string log = test::ReadLog("Python.0.log");
+        auto left = [&log](const std::string& name) {
+            return log.find("Python thread '" + name + "' still runs at shutdown") !=
+                   std::string::npos;
+        };
+        const bool logged = left("sleeper") && left("spinner") && !left("quick");
+        std::_Exit(!started ? 2 : !logged ? 3 : Py_IsInitialized() ? 4 : 0);
+    }
+    PyOS_AfterFork_Parent();
+    ASSERT_GT(child, 0);
+    int status = 0;
+    pid_t done = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((done = waitpid(child, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (done == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the finish did not end";
+    }
+    ASSERT_EQ(done, child);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no threads, 3: not logged, 4: not finished";
 }
 
 TEST_F(PythonInterfaceTest, DueAlarmsCallOnAlarmOnce) {

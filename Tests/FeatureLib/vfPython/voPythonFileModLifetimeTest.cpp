@@ -25,7 +25,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 [[maybe_unused]] const auto* const gUserData = test::UseTemporaryUserData();
@@ -238,6 +240,221 @@ TEST_F(VaultPumpTest, AModifierPagedOutWhileAScriptWaitsIsToldNothingMore) {
     EXPECT_FALSE(gPagedOut);
     ASSERT_TRUE(test::RunScript("del pageOut\n"));
 }
+
+// ---------------------------------------------------------------------------
+// A script that ends its own modifier while it runs
+
+// What "__main__".goAway does for the script xGoAway, as a pump inside a
+// blocking call would when the page goes out: the running modifier is
+// destroyed alone, or after its scene object (a page-out). Once only.
+struct GoAway {
+    voKey fTarget; // null: the modifier alone
+    voKey fMod;
+};
+GoAway gGoAway;
+
+PyObject* IGoAway(PyObject*, PyObject*) {
+    const GoAway away = std::exchange(gGoAway, GoAway{});
+    for (const voKey& key : {away.fTarget, away.fMod}) {
+        if (key)
+            crgResMgr::ResMgr()->Unload(key);
+    }
+    Py_RETURN_NONE;
+}
+
+PyMethodDef sGoAwayDef = {"goAway", IGoAway, METH_NOARGS, nullptr};
+
+// The ways in from the engine to a script. Messages are handed to the
+// modifier directly, as the dispatcher hands them when no delivery runs:
+// what the page-out sends then reaches its receivers at once, and the
+// modifier's last reference may go while its script still runs.
+enum class Entry {
+    kEval,       // OnFirstUpdate, then OnUpdate
+    kNotify,     // MsgReceive, OnNotify
+    kKeyCatcher, // OnDefaultKeyCaught; the catcher ends with the modifier
+    kVault,      // OnVaultEvent; the callback ends with the modifier
+    kParameters, // the attach's walk of the parameters (glue_isNamedAttribute)
+    kKeyValue,   // a named activator's key once the age is in (glue_setParam)
+};
+
+struct SelfEndCase {
+    const char* fName;
+    Entry fEntry;
+    bool fPageOut;
+    bool fRaises;
+    const char* fGoneIn;              // the event that ends the modifier
+    std::vector<const char*> fEvents; // everything the script notes
+};
+
+void PrintTo(const SelfEndCase& c, std::ostream* os) {
+    *os << c.fName;
+}
+
+class SelfEndTest : public ScriptLifetimeTest, public testing::WithParamInterface<SelfEndCase> {
+protected:
+    void TearDown() override {
+        gGoAway = GoAway{};
+        EXPECT_TRUE(test::RunScript("goAwayIn = ()\ngoAwayRaises = False\n"));
+        ScriptLifetimeTest::TearDown();
+    }
+};
+
+TEST_P(SelfEndTest, TheModifierGoesWhenItsScriptIsDoneAndHearsNothingMore) {
+    const SelfEndCase& c = GetParam();
+    test::NetAppScope app;
+    app->fLoadingAge = c.fEntry == Entry::kKeyValue; // the activator waits for the age
+    std::vector<voPythonParameter> params;
+    if (c.fEntry == Entry::kParameters)
+        params = {StringParam(7, "first"), IntParam(8, 1), IntParam(9, 2)};
+    if (c.fEntry == Entry::kKeyValue) {
+        AddLogicMod("Clicker");
+        params = {StringParam(5, "Clicker")};
+    }
+    AddScriptMod("cPyAway", "xGoAway", params, {AddSceneObject("Away_01")});
+    WritePages();
+    gGoAway = {c.fPageOut ? Find("Away_01", voSceneObject::Index()) : voKey(),
+               Find("cPyAway", voPythonFileMod::Index())};
+    test::PublishInMain("goAway", PyCFunction_New(&sGoAwayDef, nullptr));
+    ASSERT_TRUE(test::RunScript(("goAwayIn = ('" + std::string(c.fGoneIn) +
+                                 "',)\ngoAwayRaises = " + (c.fRaises ? "True" : "False") + "\n")
+                                    .c_str()));
+
+    // The log is the program's: only this test's lines count.
+    const std::string error = std::string("RuntimeError: gone in ") + c.fGoneIn;
+    const size_t errors = Occurrences(Log(), error);
+    const size_t prefixes = Occurrences(Log(), "cPyAway - ");
+
+    ASSERT_NE(LoadObject("Away_01"), nullptr);
+    voPythonFileMod* mod = LoadedScriptMod("cPyAway");
+    crRef<RelVaultNode> node(new RelVaultNode, crStealRef);
+    node->SetNodeId(77);
+    node->SetNodeType(kNodeType_TextNote);
+    switch (c.fEntry) {
+    case Entry::kEval: {
+        ASSERT_NE(mod, nullptr) << Log();
+        auto* eval = new voEvalMsg;
+        eval->SetSeconds(1.0);
+        eval->SetDelSeconds(0.1f);
+        Deliver(mod, eval);
+        break;
+    }
+    case Entry::kNotify: {
+        ASSERT_NE(mod, nullptr) << Log();
+        auto* notify = new voNotifyMsg;
+        notify->AddActivateEvent(true);
+        Deliver(mod, notify);
+        break;
+    }
+    case Entry::kKeyCatcher: {
+        ASSERT_NE(mod, nullptr) << Log();
+        ASSERT_NE(mod->GetKeyCatcher(), nullptr);
+        voKeyEventMsg key;
+        key.SetKeyChar(U'A');
+        mod->GetKeyCatcher()->HandleKeyEvent(&key); // its last act ends it
+        break;
+    }
+    case Entry::kVault:
+        ASSERT_NE(mod, nullptr) << Log();
+        ASSERT_NE(mod->GetVaultCallback(), nullptr);
+        VaultNotifyChangedNode(node); // likewise
+        break;
+    case Entry::kParameters:
+        break; // the attach itself
+    case Entry::kKeyValue: {
+        ASSERT_NE(mod, nullptr) << Log();
+        app->fLoadingAge = false;
+        auto* loaded = new voAgeLoadedMsg;
+        loaded->fLoaded = true;
+        Deliver(mod, loaded);
+        break;
+    }
+    }
+    crgResMgr::Dispatch()->MsgQueueProcess();
+
+    EXPECT_FALSE(gGoAway.fMod) << "goAway ran";
+    EXPECT_EQ(LoadedScriptMod("cPyAway"), nullptr);
+    // The end comes once the script is back from goAway and done, and
+    // nothing after it.
+    std::string expected = "[";
+    for (const char* event : c.fEvents)
+        expected += std::string("('") + event + "',), ";
+    expected += "('back',), ('glue_delInst', 'xGoAway')]";
+    EXPECT_EQ(Events(), expected);
+    const std::string log = Log();
+    EXPECT_EQ(Occurrences(log, error), errors + (c.fRaises ? 1 : 0)) << log;
+    EXPECT_EQ(Occurrences(log, "cPyAway - "), prefixes + (c.fRaises ? 1 : 0)) << log;
+}
+
+const SelfEndCase kSelfEndCases[] = {
+    {"EvalDestroyReturns",
+     Entry::kEval,
+     false,
+     false,
+     "OnFirstUpdate",
+     {"OnInit", "OnFirstUpdate"}},
+    {"EvalDestroyRaises", Entry::kEval, false, true, "OnFirstUpdate", {"OnInit", "OnFirstUpdate"}},
+    {"EvalPageOutReturns", Entry::kEval, true, false, "OnFirstUpdate", {"OnInit", "OnFirstUpdate"}},
+    {"EvalPageOutRaises", Entry::kEval, true, true, "OnFirstUpdate", {"OnInit", "OnFirstUpdate"}},
+    {"NotifyDestroyReturns", Entry::kNotify, false, false, "OnNotify", {"OnInit", "OnNotify"}},
+    {"NotifyDestroyRaises", Entry::kNotify, false, true, "OnNotify", {"OnInit", "OnNotify"}},
+    {"NotifyPageOutReturns", Entry::kNotify, true, false, "OnNotify", {"OnInit", "OnNotify"}},
+    {"NotifyPageOutRaises", Entry::kNotify, true, true, "OnNotify", {"OnInit", "OnNotify"}},
+    {"KeyCatcherDestroy",
+     Entry::kKeyCatcher,
+     false,
+     true,
+     "OnDefaultKeyCaught",
+     {"OnInit", "OnDefaultKeyCaught"}},
+    {"KeyCatcherPageOut",
+     Entry::kKeyCatcher,
+     true,
+     false,
+     "OnDefaultKeyCaught",
+     {"OnInit", "OnDefaultKeyCaught"}},
+    {"VaultCallbackDestroy",
+     Entry::kVault,
+     false,
+     true,
+     "OnVaultEvent",
+     {"OnInit", "OnVaultEvent"}},
+    {"VaultCallbackPageOut",
+     Entry::kVault,
+     true,
+     false,
+     "OnVaultEvent",
+     {"OnInit", "OnVaultEvent"}},
+    // The scene object is still adding the modifier here: the modifier
+    // alone goes.
+    {"ParametersDestroyReturns",
+     Entry::kParameters,
+     false,
+     false,
+     "glue_isNamedAttribute",
+     {"glue_isNamedAttribute"}},
+    {"ParametersDestroyRaises",
+     Entry::kParameters,
+     false,
+     true,
+     "glue_isNamedAttribute",
+     {"glue_isNamedAttribute"}},
+    {"KeyValueDestroy",
+     Entry::kKeyValue,
+     false,
+     false,
+     "glue_setParam",
+     {"glue_isNamedAttribute", "OnInit", "glue_setParam"}},
+    {"KeyValuePageOut",
+     Entry::kKeyValue,
+     true,
+     true,
+     "glue_setParam",
+     {"glue_isNamedAttribute", "OnInit", "glue_setParam"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Entries, SelfEndTest, testing::ValuesIn(kSelfEndCases),
+                         [](const testing::TestParamInfo<SelfEndCase>& info) {
+                             return std::string(info.param.fName);
+                         });
 
 // ---------------------------------------------------------------------------
 // The pipeline

@@ -66,12 +66,13 @@ TEST_F(PythonFileModTest, ScriptDisablesTheLogicModifierThatNotifiedIt) {
     EXPECT_EQ(clicker->GetReceivers()[0], mod->GetKey());
     EXPECT_EQ(Params(mod->GetModuleName()), "[(1, 'vtKey')]");
 
+    const size_t notified = Occurrences(Log(), "xSwitch notified by 1"); // earlier tests'
     clicker->RequestTrigger();
     crgResMgr::Dispatch()->MsgQueueProcess();
     EXPECT_TRUE(clicker->Disabled());
     clicker->RequestTrigger();
     crgResMgr::Dispatch()->MsgQueueProcess();
-    EXPECT_EQ(Occurrences(Log(), "xSwitch notified by 1"), 1u) << Log();
+    EXPECT_EQ(Occurrences(Log(), "xSwitch notified by 1"), notified + 1) << Log();
 }
 
 TEST_F(PythonFileModTest, ModuleNamesDropUnderscoresAndAvoidTakenNames) {
@@ -87,6 +88,28 @@ TEST_F(PythonFileModTest, ModuleNamesDropUnderscoresAndAvoidTakenNames) {
               "Door01cPyDoor01" + std::to_string(kOtherLoc.GetSequenceNumber()));
     EXPECT_EQ(Eval("repr(__import__('sys').modules['Door01cPyDoor01'].glue_inst.key.getName())"),
               "'cPyDoor_01'");
+}
+
+TEST_F(PythonFileModTest, NamesTheImportSystemFindsAreTakenToo) {
+    // "js" and "on" make a standard module's name, "xHel" and "per" that of
+    // a packed module; neither is imported now.
+    ASSERT_TRUE(test::RunScript("import sys\nfor _n in ('json', 'xHelper'):\n"
+                                "    sys.modules.pop(_n, None)\n"));
+    AddScriptMod("on", "xRecorder", {}, {AddSceneObject("js")});
+    AddScriptMod("per", "xRecorder", {}, {AddSceneObject("xHel")});
+    WritePages();
+    ASSERT_NE(LoadObject("js"), nullptr);
+    ASSERT_NE(LoadObject("xHel"), nullptr);
+    const std::string seq = std::to_string(kScriptLoc.GetSequenceNumber());
+    ASSERT_NE(LoadedScriptMod("on"), nullptr);
+    ASSERT_NE(LoadedScriptMod("per"), nullptr);
+    EXPECT_EQ(LoadedScriptMod("on")->GetModuleName(), "json" + seq);
+    EXPECT_EQ(LoadedScriptMod("per")->GetModuleName(), "xHelper" + seq);
+    // Later imports anywhere still get the modules of those names.
+    test::CheckScript(
+        {{"__import__('json').dumps([1])", "[1]"},
+         {"__import__('xHelper').twice(4)", "8"},
+         {"__import__('sys').modules['json" + seq + "'].glue_inst.key.getName()", "on"}});
 }
 
 TEST_F(PythonFileModTest, CloneTargetAppendsItsIdAndMarksTheModifier) {
@@ -293,6 +316,76 @@ TEST_F(PythonFileModTest, DestructionCallsDelInstAndRemovesTheModule) {
     EXPECT_EQ(Eval("repr('Door01cPyDoor01' in __import__('sys').modules)"), "False");
     EXPECT_EQ(Eval("repr((kept.isAttachedToClone(), kept.getName()))"), "(False, 'cPyDoor_01')");
     ASSERT_TRUE(test::RunScript("kept = None\n"));
+}
+
+// SystemExit is an error of the script that raised it, wherever it comes
+// from: the client goes on (before, the interpreter's error print ended the
+// program with the script's status).
+TEST_F(PythonFileModTest, ASystemExitFromAScriptIsLoggedAndTheClientGoesOn) {
+    struct ResetMain {
+        ~ResetMain() { EXPECT_TRUE(test::RunScript("exitIn = ()\nexitAtLoad = False\n")); }
+    } reset;
+    ASSERT_TRUE(test::RunScript("exitIn = ('OnNotify', 'OnFirstUpdate')\n"));
+    AddScriptMod("cPyExit", "xGoAway", {}, {AddSceneObject("Exit_01")});
+    AddScriptMod("cPyExitAtLoad", "xGoAway", {}, {AddSceneObject("Exit_02")});
+    WritePages();
+    ASSERT_NE(LoadObject("Exit_01"), nullptr);
+    voPythonFileMod* mod = LoadedScriptMod("cPyExit");
+    ASSERT_NE(mod, nullptr) << Log();
+    const size_t reported = test::ReportedTracebacks().size();
+    // The log is the program's: only this test's lines count.
+    const std::string earlier = Log();
+    const size_t exits = Occurrences(earlier, "SystemExit: 3");
+    const size_t prefixes = Occurrences(earlier, "cPyExit - ");
+    const size_t loads = Occurrences(earlier, "SystemExit: 4");
+    const size_t missing = Occurrences(earlier, "Python file xGoAway.py was not found.");
+
+    for (int i = 0; i < 2; ++i) {
+        auto* notify = new voNotifyMsg;
+        notify->AddReceiver(mod->GetKey());
+        crgResMgr::Dispatch()->MsgSend(notify);
+    }
+    Evaluate(1.0, 0.1f);
+    // Its code raises it while the script loads: a script that is not there.
+    ASSERT_TRUE(test::RunScript("exitAtLoad = True\n"));
+    ASSERT_NE(LoadObject("Exit_02"), nullptr);
+    EXPECT_EQ(LoadedScriptMod("cPyExitAtLoad")->GetModule(), nullptr);
+
+    EXPECT_EQ(Events(), "[('OnInit',), ('OnNotify',), ('OnNotify',), ('OnFirstUpdate',), "
+                        "('OnUpdate',)]")
+        << "the events after each exit came";
+    const std::string log = Log();
+    EXPECT_EQ(Occurrences(log, "SystemExit: 3"), exits + 3) << log;
+    EXPECT_EQ(Occurrences(log, "cPyExit - "), prefixes + 3) << log;
+    EXPECT_EQ(Occurrences(log, "SystemExit: 4"), loads + 1) << log;
+    EXPECT_EQ(Occurrences(log, "Python file xGoAway.py was not found."), missing + 1) << log;
+    ASSERT_EQ(test::ReportedTracebacks().size(), reported + 4);
+    EXPECT_NE(test::ReportedTracebacks()[reported].find("SystemExit: 3"), -1);
+}
+
+// A script's own thread that sends hands its message to the main loop: the
+// handler runs on the main thread at the next pump, not on the script's
+// thread (which before became the one delivering every message meanwhile).
+TEST_F(PythonFileModTest, AScriptThreadsNotificationArrivesOnTheMainThreadAtItsPump) {
+    AddScriptMod("cPyThreaded", "xThreaded", {}, {AddSceneObject("Threaded_01")});
+    WritePages();
+    ASSERT_NE(LoadObject("Threaded_01"), nullptr);
+    ASSERT_NE(LoadedScriptMod("cPyThreaded"), nullptr) << Log();
+    ASSERT_EQ(test::ExecScript("import sys, threading, Vosmar\n"
+                               "_key = sys.modules['Threaded01cPyThreaded'].glue_inst.key\n"
+                               "def _send():\n"
+                               "    n = Vosmar.vtNotify(_key)\n"
+                               "    n.addReceiver(_key)\n"
+                               "    n.addActivateEvent(1, 1)\n"
+                               "    n.send()\n"
+                               "_thread = threading.Thread(target=_send, name='scriptThread')\n"
+                               "_thread.start()\n"
+                               "_thread.join()\n"),
+              "");
+    EXPECT_EQ(Events(), "[]") << "nothing ran on the script's thread";
+    crgResMgr::Dispatch()->MsgQueueProcess();
+    EXPECT_EQ(Events(), "[('OnNotify', 'MainThread')]");
+    ASSERT_TRUE(test::RunScript("_key = _thread = _send = None\n"));
 }
 
 // A tool that reads pages without running scripts: the modifier attaches

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -106,6 +107,10 @@ protected:
             ++count;
         return count;
     }
+    // The class names of the network messages the application is handed.
+    static void RecordNetClasses(test::NetAppScope& app, std::vector<std::string>& classes) {
+        app->fOnNetMessage = [&classes](voNetMessage* msg) { classes.push_back(msg->ClassName()); };
+    }
     std::vector<uint32_t> RequestFlags() const {
         std::vector<uint32_t> flags;
         for (const auto& [name, f] : fDoor->fRequests) {
@@ -138,6 +143,14 @@ TEST_F(PythonSDLTest, TheScriptWritesItsTuplesThroughTheRules) {
         const char* fExpression;
         const char* fResult;
     };
+    // The log is the program's: only this test's lines count.
+    const char* const kRefusals[] = {"[SDL] Wrong size for a fixed size SDL value",
+                                     "[SDL] Trying to resize a SDL value that can't be",
+                                     "[SDL] Tried to set a nonexistent SDL value",
+                                     "[SDL] Trying to set a SDL value at a negative index"};
+    std::vector<size_t> before;
+    for (const char* line : kRefusals)
+        before.push_back(Occurrences(line));
     for (const Step& s : {
              Step{"", "(type(sdl).__name__, sdl['fixed'], sdl['open'])", "('vtSDL', (), ())"},
              Step{"", "sdl['nope']", "KeyError: 'SDL key nope not found'"},
@@ -159,10 +172,9 @@ TEST_F(PythonSDLTest, TheScriptWritesItsTuplesThroughTheRules) {
         ASSERT_EQ(test::ExecScript(s.fStatements), "") << s.fStatements;
         EXPECT_EQ(test::EvalScript(s.fExpression), s.fResult) << s.fStatements;
     }
-    EXPECT_EQ(Occurrences("[SDL] Wrong size for a fixed size SDL value"), 1u) << Log();
-    EXPECT_EQ(Occurrences("[SDL] Trying to resize a SDL value that can't be"), 1u) << Log();
-    EXPECT_EQ(Occurrences("[SDL] Tried to set a nonexistent SDL value"), 2u) << Log();
-    EXPECT_EQ(Occurrences("[SDL] Trying to set a SDL value at a negative index"), 1u) << Log();
+    const size_t made[] = {1, 1, 2, 1};
+    for (size_t i = 0; i < std::size(kRefusals); ++i)
+        EXPECT_EQ(Occurrences(kRefusals[i]), before[i] + made[i]) << kRefusals[i] << "\n" << Log();
     // Every write asked for a send but the default, the refused index writes
     // and the unknown names; the wrong-sized tuple still asked.
     EXPECT_EQ(RequestFlags(), std::vector<uint32_t>(5, 0u));
@@ -180,9 +192,7 @@ TEST_F(PythonSDLTest, SendOptionsAndTheRecordWritten) {
     // application of received state.
     voSynchedObject::PushSynchDisabled(false);
     std::vector<std::string> netClasses;
-    app->fOnNetMessage = [&netClasses](voNetMessage* msg) {
-        netClasses.push_back(msg->ClassName());
-    };
+    RecordNetClasses(app, netClasses);
     voPythonFileMod* mod = AttachDoor();
     voPythonSDLModifier* state = mod->GetSDLMod();
     ASSERT_NE(state, nullptr);
@@ -308,6 +318,82 @@ TEST_F(PythonSDLTest, AKeptVtSDLOutlivesItsStateSafely) {
     // A vtSDL made by a script has no state either.
     EXPECT_EQ(test::EvalScript("(lambda s: (s['x'], s.setIndex('x', 0, 1)))(vtSDL(1, y=2))"),
               "((), None)");
+}
+
+// An element's conversion (its __int__) runs script code in the middle of
+// writing the state. Stored anew, the tuple being written goes: the walk
+// writes the tuple it began with, and the next send the new one.
+TEST_F(PythonSDLTest, AConversionThatReplacesTheTupleBeingWrittenDoesNoHarm) {
+    test::NetAppScope app;
+    voPythonFileMod* mod = AttachDoor();
+    voPythonSDLModifier* state = mod->GetSDLMod();
+    ASSERT_NE(state, nullptr);
+    ASSERT_EQ(test::ExecScript("class _Sly:\n"
+                               "    def __int__(self):\n"
+                               "        sdl['open'] = (7,)\n"
+                               "        return 1\n"
+                               "sdl['open'] = (_Sly(), 2, 3)\n"),
+              "");
+    auto open = [state] {
+        std::vector<int> values;
+        const voSimpleStateVariable* var = state->GetStateCache()->FindVar("open");
+        for (int i = 0; var && i < var->GetCount(); ++i) {
+            int value = -1;
+            var->Get(&value, i);
+            values.push_back(value);
+        }
+        return values;
+    };
+    state->SendState(0);
+    EXPECT_EQ(open(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(test::EvalScript("sdl['open']"), "(7,)");
+    state->SendState(0);
+    EXPECT_EQ(open(), std::vector<int>{7});
+    ASSERT_TRUE(test::RunScript("del _Sly\n"));
+}
+
+// What "__main__".dropDoor does, as a page going out: the door lets go of its
+// script modifier, and the modifier goes, the state with them. Once only.
+voKey gDroppedMod;
+
+PyObject* IDropDoor(PyObject*, PyObject*) {
+    const voKey key = std::exchange(gDroppedMod, voKey());
+    auto* mod = key ? voPythonFileMod::ConvertNoRef(key->ObjectIsLoaded()) : nullptr;
+    if (mod && mod->GetNumTargets() > 0)
+        mod->GetTarget(0)->RemoveModifier(mod);
+    if (key)
+        crgResMgr::ResMgr()->Unload(key);
+    Py_RETURN_NONE;
+}
+
+PyMethodDef sDropDoorDef = {"dropDoor", IDropDoor, METH_NOARGS, nullptr};
+
+// The conversion ends the script, and the state being written with it: the
+// state goes only once its send is over, and sends nothing for the object
+// it no longer belongs to.
+TEST_F(PythonSDLTest, AConversionThatEndsTheStateItselfDoesNoHarm) {
+    test::NetAppScope app;
+    std::vector<std::string> netClasses;
+    RecordNetClasses(app, netClasses);
+    voPythonFileMod* mod = AttachDoor();
+    voPythonSDLModifier* state = mod->GetSDLMod();
+    ASSERT_NE(state, nullptr);
+    gDroppedMod = mod->GetKey();
+    test::PublishInMain("dropDoor", PyCFunction_New(&sDropDoorDef, nullptr));
+    ASSERT_EQ(test::ExecScript("class _Leaving:\n"
+                               "    def __int__(self):\n"
+                               "        dropDoor()\n"
+                               "        return 1\n"
+                               "sdl['fixed'] = (_Leaving(), _Leaving(), 3)\n"
+                               "sdl['open'] = (_Leaving(),)\n"),
+              "");
+    state->SendState(0); // its last use: the state is gone after it
+    EXPECT_FALSE(gDroppedMod) << "the conversion ran";
+    EXPECT_EQ(fDoor->GetNumModifiers(), 0u);
+    EXPECT_EQ(netClasses.size(), 0u) << "nothing sent for the door it left";
+    EXPECT_NE(Events().find("('glue_delInst', 'xRecorder')"), std::string::npos) << Events();
+    EXPECT_EQ(test::EvalScript("sdl['fixed']"), "()") << "the kept vtSDL has no state";
+    ASSERT_TRUE(test::RunScript("del _Leaving, dropDoor\n"));
 }
 
 TEST_F(PythonSDLTest, TheSceneObjectDestroyedFirstTakesTheStateWithIt) {

@@ -243,6 +243,30 @@ const OrderCase kOrderCases[] = {
      },
      {"--", "A:m1", "B:m2"}},
 
+    // A thread that does not deliver (a script's) sends as if it queued:
+    // nothing runs on it, and the frame loop's pump delivers on the main
+    // thread, network hand-off included. Its pump takes nothing.
+    {"AnotherThreadsSendWaitsForTheMainLoopsPump",
+     [](T& t) {
+         t.UseNet();
+         const std::thread::id main = std::this_thread::get_id();
+         t.fA->fOnReceive = [&t, main](voMessage*) {
+             t.Mark(std::this_thread::get_id() == main ? "on main" : "on the sender");
+         };
+         std::thread other([&t] {
+             EXPECT_TRUE(t.Send("sent", {t.kA}, M::kLocalPropagate | M::kNetPropagate));
+             t.D().MsgQueue(t.Make("queued", {t.kA}));
+             t.D().MsgQueueProcess();
+             t.D().MsgQueueOnOff(false);
+             t.D().MsgQueue(t.Make("unqueued", {t.kA})); // still only queued
+             t.D().MsgQueueOnOff(true);
+         });
+         other.join();
+         t.Mark();
+         t.D().MsgQueueProcess();
+     },
+     {"--", "net:sent", "A:sent", "on main", "A:queued", "on main", "A:unqueued", "on main"}},
+
     {"CrossThreadQueueIsDeliveredByTheFrameLoop",
      [](T& t) {
          t.fA->fOnReceive = [&t](voMessage* msg) {
@@ -574,6 +598,9 @@ TEST_F(voDispatchTest, MessageAppendedWhileAnotherThreadLeavesItsDrainIsDelivere
     int stranded = 0;
     int expected = TestMsg::sReleased.load();
     std::thread other([&] {
+        // As the client's loader thread, which builds the engine beside the
+        // main thread during start-up.
+        voDispatch::SetThisThreadDelivers(true);
         for (int i = 0; i < kRounds; ++i) {
             while (go.load() != i) {
             }

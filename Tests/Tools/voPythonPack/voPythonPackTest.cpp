@@ -133,6 +133,8 @@ TEST(voPythonPackTest, TheFixtureTreeGivesItsPacks) {
                                       "xFaulty.py",
                                       "xSelfDelete.py",
                                       "xVaultPump.py",
+                                      "xGoAway.py",
+                                      "xThreaded.py",
                                       "xWorldTuning.py",
                                       "xVaultCases.py",
                                       "xMedia.py",

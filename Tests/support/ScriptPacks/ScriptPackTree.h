@@ -105,6 +105,59 @@ inline const char* kVaultPumpScript = "import xRecord\n"
                                       "            __main__.pageOut()\n"
                                       "            Vosmar.vtVaultTextNoteNode().forceSave()\n";
 
+// A script that may end its own modifier while it runs. Each event it hears
+// (and the glue's questions to it) is noted in xRecord.events and then does
+// what the test put in "__main__": an event named in goAwayIn calls goAway
+// (which the test binds), notes ('back',) once that returned and, with
+// goAwayRaises, raises then; one named in exitIn raises SystemExit. With
+// exitAtLoad the script's own code raises SystemExit. Parameter 5 names
+// activators; from OnInit on, glue_setParam is the script's own, noting its
+// calls.
+inline const char* kGoAwayScript =
+    "import xRecord\n"
+    "kBlockID = 15\n"
+    "def _ask(name):\n"
+    "    import __main__\n"
+    "    xRecord.events.append((name,))\n"
+    "    if name in getattr(__main__, 'exitIn', ()):\n"
+    "        raise SystemExit(3)\n"
+    "    if name in getattr(__main__, 'goAwayIn', ()):\n"
+    "        __main__.goAway()\n"
+    "        xRecord.events.append(('back',))\n"
+    "        if getattr(__main__, 'goAwayRaises', False):\n"
+    "            raise RuntimeError('gone in ' + name)\n"
+    "if getattr(__import__('__main__'), 'exitAtLoad', False):\n"
+    "    raise SystemExit(4)\n"
+    "class _Names:\n"
+    "    def get(self, id, default):\n"
+    "        _ask('glue_isNamedAttribute')\n"
+    "        return {5: 1}.get(id, default)\n"
+    "kNamedAttributes = _Names()\n"
+    "class xGoAway:\n"
+    "    def OnInit(self):\n"
+    "        _ask('OnInit')\n"
+    "        globals()['glue_setParam'] = lambda id, value: _ask('glue_setParam')\n"
+    "    def OnFirstUpdate(self):\n"
+    "        _ask('OnFirstUpdate')\n"
+    "    def OnUpdate(self, secs, delta):\n"
+    "        _ask('OnUpdate')\n"
+    "    def OnNotify(self, state, id, events):\n"
+    "        _ask('OnNotify')\n"
+    "    def OnDefaultKeyCaught(self, *args):\n"
+    "        _ask('OnDefaultKeyCaught')\n"
+    "    def OnVaultEvent(self, type, args):\n"
+    "        _ask('OnVaultEvent')\n";
+
+// A script that notes on which thread its notifications arrive.
+// (The packer's interpreter has no standard library to import it from.)
+inline const char* kThreadedScript = "import xRecord\n"
+                                     "kBlockID = 16\n"
+                                     "class xThreaded:\n"
+                                     "    def OnNotify(self, state, id, events):\n"
+                                     "        import threading\n"
+                                     "        xRecord.events.append(\n"
+                                     "            ('OnNotify', threading.current_thread().name))\n";
+
 // A script whose named-attribute question raises.
 inline const char* kFaultyScript = "kBlockID = 4\n"
                                    "class _Names:\n"
@@ -809,6 +862,8 @@ inline std::vector<std::pair<std::string, std::string>> ScriptTreeFiles() {
         {"xFaulty.py", kFaultyScript},
         {"xSelfDelete.py", kSelfDeleteScript},
         {"xVaultPump.py", kVaultPumpScript},
+        {"xGoAway.py", kGoAwayScript},
+        {"xThreaded.py", kThreadedScript},
         {"xWorldTuning.py", kTuningScript},
         {"xVaultCases.py", kVaultScript},
         {"xMedia.py", kMediaScript},

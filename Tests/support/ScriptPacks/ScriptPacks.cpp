@@ -128,7 +128,7 @@ bool RunScript(const char* source) {
     PyObject* dict = PyModule_GetDict(main);
     PyObject* result = PyRun_String(source, Py_file_input, dict, dict);
     if (!result) {
-        PyErr_Print();
+        PythonInterface::PrintError(); // as the client prints script errors
         return false;
     }
     Py_DECREF(result);

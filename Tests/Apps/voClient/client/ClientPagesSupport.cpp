@@ -109,7 +109,10 @@ void ClientPagesTest::WriteAgeFile(const std::string& age, const std::string& te
 
 voClient* ClientPagesTest::StartClient() {
     voClient* made = nullptr;
-    std::thread loader([&made] { made = new voClient; });
+    std::thread loader([&made] {
+        voDispatch::SetThisThreadDelivers(true); // as the client's loader thread does
+        made = new voClient;
+    });
     loader.join();
     fClient = made;
     fHold = made;

@@ -4,6 +4,7 @@
 #include "CoreLib/voFileSystem.h"
 #include "vfCamera/voDynamicCamMap.h"
 #include "vfConsoleCore/vfConsoleCmd.h"
+#include "vnDispatch/voDispatch.h"
 #include "vnNetCommon/voSynchedObject.h"
 #include "voFile/voEncryptedStream.h"
 #include "voGImage/voBitmap.h"
@@ -167,7 +168,10 @@ void ClientTest::TearDown() {
 }
 
 void ClientTest::IMake(const std::function<void()>& make) {
-    std::thread loader(make);
+    std::thread loader([&make] {
+        voDispatch::SetThisThreadDelivers(true); // as the client's loader thread does
+        make();
+    });
     loader.join();
 }
 
