@@ -205,8 +205,8 @@ private:
     bool fAllowTurning = true;
     std::vector<vfJournalVisibleLink> fVisibleLinks;
     ST::string fCurBookGUI;
-    mutable std::vector<IFontInForce> fFonts;  // the defaults, then one per font change
-    mutable std::vector<IInForce> fInForce;    // one per chunk of fHTMLSource; empty until asked
+    mutable std::vector<IFontInForce> fFonts; // the defaults, then one per font change
+    mutable std::vector<IInForce> fInForce;   // one per chunk of fHTMLSource; empty until asked
 
     static std::map<ST::string, vfBookData*>& IBookGUIs();
 };

@@ -38,7 +38,8 @@ public:
         return webm::Status(n == num ? webm::Status::kOkCompleted : webm::Status::kOkPartial);
     }
     webm::Status Skip(std::uint64_t num, std::uint64_t* skipped) override {
-        const uint64_t n = std::min<uint64_t>(num, fSegment.GetSize() - std::min(fPos, fSegment.GetSize()));
+        const uint64_t n =
+            std::min<uint64_t>(num, fSegment.GetSize() - std::min(fPos, fSegment.GetSize()));
         *skipped = n;
         if (n == 0)
             return webm::Status(webm::Status::kEndOfFile);
@@ -64,9 +65,9 @@ private:
     }
 
     const voWebmSegment& fSegment;
-    std::vector<uint8_t> fBuffer;  // bytes from fPos - fNext on
-    size_t fNext = 0, fEnd = 0;    // the unread part of the buffer
-    uint64_t fPos = 0;             // position in the file
+    std::vector<uint8_t> fBuffer; // bytes from fPos - fNext on
+    size_t fNext = 0, fEnd = 0;   // the unread part of the buffer
+    uint64_t fPos = 0;            // position in the file
 };
 
 // Scaled timecodes saturate instead of wrapping: a damaged file gives a far
@@ -259,7 +260,8 @@ private:
             return webm::Status(webm::Status::kWouldBlock);
         fHave = true;
         fBlock.fTrack = block.track_number;
-        fBlock.fTime = IScaled(__int128(fClusterTime) + block.timecode, fSegment.GetTimecodeScale());
+        fBlock.fTime =
+            IScaled(__int128(fClusterTime) + block.timecode, fSegment.GetTimecodeScale());
         *action = webm::Action::kRead;
         return webm::Status(webm::Status::kOkCompleted);
     }
@@ -267,11 +269,11 @@ private:
     const voWebmSegment& fSegment;
     voSegmentReader fReader;
     webm::WebmParser fParser;
-    uint64_t fTrack;            // the track's number
-    uint64_t fClusterTime = 0;  // of the cluster being read
-    voWebmBlock fBlock;         // the block being read
-    bool fHave = false;         // fBlock is a block of the track
-    bool fEnded = false;        // the parser has nothing more
+    uint64_t fTrack;           // the track's number
+    uint64_t fClusterTime = 0; // of the cluster being read
+    voWebmBlock fBlock;        // the block being read
+    bool fHave = false;        // fBlock is a block of the track
+    bool fEnded = false;       // the parser has nothing more
 };
 
 int32_t voWebmSegment::IParse() {

@@ -105,9 +105,9 @@ public:
 private:
     void INextBlock();
 
-    const voWebmSegment* fSegment; // the player owns the segment and outlives this
-    const voWebmTrack* fTrack;     // the track walked
-    std::unique_ptr<voWebmBlockWalk> fWalk; // made on the first read
-    voWebmBlock fBlock;                     // the current block
+    const voWebmSegment* fSegment;                  // the player owns the segment and outlives this
+    const voWebmTrack* fTrack;                      // the track walked
+    std::unique_ptr<voWebmBlockWalk> fWalk;         // made on the first read
+    voWebmBlock fBlock;                             // the current block
     int32_t fStatus = voWebmSegment::kNoMoreBlocks; // 0: a block is available
 };

@@ -107,7 +107,7 @@ private:
     ST::string fName;
     std::vector<voAgePage> fPages;
     std::unordered_map<ST::string, size_t, ST::hash> fPageIndex; // the first page of each name
-    voUnifiedTime fStart; // local mode
+    voUnifiedTime fStart;                                        // local mode
     float fDayLength = 24.0f;
     int16_t fMaxCapacity = -1;
     int16_t fLingerTime = 180;

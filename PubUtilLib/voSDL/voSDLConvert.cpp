@@ -230,11 +230,10 @@ bool voStateDataRecord::ConvertTo(const voStateDescriptor* desc, bool force) {
 uint64_t voStateDataRecord::IBuiltBytes() const {
     uint64_t bytes = voSDL::RecordBytes();
     for (const auto& var : fVarsList) {
-        const uint64_t components = voSDL::MulBytes(
-            uint64_t(std::max(var->GetCount(), 0)),
-            uint64_t(std::max(var->GetVarDescriptor()->GetAtomicCount(), 0)));
-        bytes = voSDL::AddBytes(bytes,
-                                voSDL::SimpleVarBytes(*var->GetVarDescriptor(), components));
+        const uint64_t components =
+            voSDL::MulBytes(uint64_t(std::max(var->GetCount(), 0)),
+                            uint64_t(std::max(var->GetVarDescriptor()->GetAtomicCount(), 0)));
+        bytes = voSDL::AddBytes(bytes, voSDL::SimpleVarBytes(*var->GetVarDescriptor(), components));
     }
     for (const auto& var : fSDVarsList) {
         const uint64_t records = uint64_t(var->GetCount());
@@ -263,8 +262,8 @@ uint64_t voStateDataRecord::IConvertedBytes(const voStateDescriptor* desc) const
             const uint64_t carried = old && nested ? std::min<uint64_t>(count, old->GetCount()) : 0;
             bytes = voSDL::AddBytes(bytes, voSDL::NestedVarBytes(*varDesc, count));
             for (uint64_t j = 0; j < carried; ++j)
-                bytes = voSDL::AddBytes(
-                    bytes, old->GetStateDataRecord(int(j))->IConvertedBytes(nested));
+                bytes = voSDL::AddBytes(bytes,
+                                        old->GetStateDataRecord(int(j))->IConvertedBytes(nested));
             bytes = voSDL::AddBytes(bytes, voSDL::MulBytes(count - carried, fresh));
         } else if (const voSimpleVarDescriptor* simpleDesc = varDesc->GetAsSimpleVarDescriptor()) {
             const voSimpleStateVariable* old = IFindVar(varDesc->GetName());

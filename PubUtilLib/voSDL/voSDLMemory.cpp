@@ -1,7 +1,7 @@
 #include "voSDL/voSDLMemory.h"
 
-#include "voSDL/voSDStateVariable.h"
 #include "voSDL/voSDLValues.h"
+#include "voSDL/voSDStateVariable.h"
 #include "voSDL/voSimpleStateVariable.h"
 #include "voSDL/voStateDataRecord.h"
 #include "voSDL/voVarDescriptor.h"

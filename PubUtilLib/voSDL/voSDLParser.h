@@ -37,6 +37,6 @@ private:
                        voStateDescriptor* curDesc) const;
     // The rest of a variable statement after its type: name and count, then
     // the options. Same result as IParseVarDesc.
-    bool IParseVarRest(const voFileName& fileName, crStream* stream, char* token,
-                       int atomicCount, voVarDescriptor& var) const;
+    bool IParseVarRest(const voFileName& fileName, crStream* stream, char* token, int atomicCount,
+                       voVarDescriptor& var) const;
 };

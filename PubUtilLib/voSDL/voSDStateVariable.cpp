@@ -166,8 +166,8 @@ bool voSDStateVariable::ReadData(crStream* stream, float timeConvert, uint32_t r
         const uint64_t growth =
             numRecords > fDataRecList.size() ? numRecords - fDataRecList.size() : 0;
         const voStateDescriptor* nested = fVarDescriptor.GetStateDescriptor();
-        const uint64_t each = voSDL::NestedSlotBytes() +
-                              (nested ? nested->GetRecordSize() : voSDL::RecordBytes());
+        const uint64_t each =
+            voSDL::NestedSlotBytes() + (nested ? nested->GetRecordSize() : voSDL::RecordBytes());
         if (!voSDL::ReadBudget::Take(voSDL::MulBytes(growth, each)))
             return false;
         Resize(static_cast<int>(numRecords));

@@ -79,13 +79,11 @@ void voStateDataRecord::IInitDescriptor(const voStateDescriptor* desc) {
 // ---- Variables ----
 
 voSimpleStateVariable* voStateDataRecord::IFindVar(const ST::string& name) const {
-    return fDescriptor ? AtIndex(fVarsList, fDescriptor->FindSimpleVarIndex(name))
-                       : nullptr;
+    return fDescriptor ? AtIndex(fVarsList, fDescriptor->FindSimpleVarIndex(name)) : nullptr;
 }
 
 voSDStateVariable* voStateDataRecord::IFindSDVar(const ST::string& name) const {
-    return fDescriptor ? AtIndex(fSDVarsList, fDescriptor->FindNestedVarIndex(name))
-                       : nullptr;
+    return fDescriptor ? AtIndex(fSDVarsList, fDescriptor->FindNestedVarIndex(name)) : nullptr;
 }
 
 voSimpleStateVariable* voStateDataRecord::FindVar(const ST::string& name) const {

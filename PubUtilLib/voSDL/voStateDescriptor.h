@@ -75,11 +75,11 @@ private:
 
     std::vector<std::unique_ptr<voVarDescriptor>> fVarsList; // in file order
     std::unordered_map<ST::string, Named, ST::hash_i, ST::equal_i> fByName;
-    int fNumSimple = 0;       // simple variables in fVarsList
-    int fNumNested = 0;       // nested variables in fVarsList
-    int32_t fVersion = -1;    // -1 until a version is read
-    ST::string fName;         // as written in the file
-    voFileName fFilename;     // the file that defined it
+    int fNumSimple = 0;                          // simple variables in fVarsList
+    int fNumNested = 0;                          // nested variables in fVarsList
+    int32_t fVersion = -1;                       // -1 until a version is read
+    ST::string fName;                            // as written in the file
+    voFileName fFilename;                        // the file that defined it
     uint64_t fRecordSize = voSDL::RecordBytes(); // bytes a fresh record takes
-    int fNestingDepth = 1;    // levels of nested descriptions
+    int fNestingDepth = 1;                       // levels of nested descriptions
 };
