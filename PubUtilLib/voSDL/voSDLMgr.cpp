@@ -75,6 +75,14 @@ void voSDLMgr::RemoveDescriptor(const voStateDescriptor* desc) {
         if (const auto at = versions.find(version); at != versions.end() && at->second == desc)
             versions.erase(at);
     }
+    // The parser removes the description it added last: nothing was added
+    // after it, so no other of its name and version waits for its place.
+    if (!fDescriptors.empty() && fDescriptors.back().get() == desc) {
+        fDescriptors.pop_back();
+        if (named != fByName.end() && named->second.empty())
+            fByName.erase(named);
+        return;
+    }
     std::erase_if(fDescriptors, [desc](const auto& held) { return held.get() == desc; });
     if (named == fByName.end())
         return;
