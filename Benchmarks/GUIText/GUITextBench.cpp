@@ -15,10 +15,23 @@
 //   each still fits) laid out in a 256-pixel control, over the same text
 //   with a space after every seventh unit: a word wider than the line must
 //   cost no more than words that wrap.
+//
+// And the growth of two costs with the size of the text, at two sizes ten
+// times apart, printed as the cost per item at the larger size over the
+// cost per item at the smaller (1 is linear, 10 quadratic; the goal is at
+// most 2):
+//
+// - All but the last line of a long text deleted from the top at once, as
+//   a chat window drops its oldest lines.
+// - A book whose source changes its font before every paragraph (never
+//   setting every property, so each page start must look further back for
+//   the rest), with the font in force found at one chunk in ten, as laying
+//   out its pages does at each page start.
 #include "Benchmarks/support/MedianTimeReporter.h"
 #include "CoreLib/crStream.h"
 #include "Tests/support/FontFiles.h"
 #include "vfGameGUIMgr/vfGUIMultiLineEditCtrl.h"
+#include "vfGameGUIMgr/vfJournalBook.h"
 #include "vnMessage/voRefMsg.h"
 #include "voGImage/voDynamicTextMap.h"
 #include "voGImage/voFont.h"
@@ -195,6 +208,63 @@ void BM_LayOutSpacedWords(benchmark::State& state) {
 }
 BENCHMARK(BM_LayOutSpacedWords)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
+constexpr long kFewLines = 2000, kManyLines = 20000;
+
+void BM_DeleteLinesFromTop(benchmark::State& state) {
+    const long lines = state.range(0);
+    std::wstring text;
+    for (long i = 0; i < lines; ++i)
+        text += L"line " + std::to_wstring(i) + L" of the chat\n";
+    text += L"the last line";
+    Editor e;
+    for (auto _ : state) {
+        state.PauseTiming();
+        e.edit->SetBuffer(text);
+        state.ResumeTiming();
+        e.edit->DeleteLinesFromTop(static_cast<int>(lines));
+    }
+    if (e.edit->GetCodedBuffer() != L"the last line") {
+        std::fprintf(stderr, "the lines were not deleted from the top\n");
+        std::abort();
+    }
+    state.SetItemsProcessed(state.iterations() * lines);
+}
+BENCHMARK(BM_DeleteLinesFromTop)
+    ->Arg(kFewLines)
+    ->Arg(kManyLines)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond);
+
+constexpr long kFewFontChanges = 2000, kManyFontChanges = 20000;
+
+void BM_BookFontAtPageStarts(benchmark::State& state) {
+    const long changes = state.range(0);
+    std::string source;
+    for (long i = 0; i < changes; ++i)
+        source += "<font face=Arial>word " + std::to_string(i) + "\n";
+    for (auto _ : state) {
+        // The source compiled anew, outside the time: the font in force is
+        // worked out once for each compiled source.
+        state.PauseTiming();
+        crRef<vfJournalBook> book(new vfJournalBook(ST::string(source.c_str())), crStealRef);
+        state.ResumeTiming();
+        const size_t chunks = book->fHTMLSource.size();
+        ST::string face;
+        uint8_t size = 0, flags = 0;
+        crColorRGBA color;
+        int16_t spacing = 0;
+        for (size_t at = 0; at < chunks; at += 10)
+            book->IFindFontProps(static_cast<uint32_t>(at), face, size, flags, color, spacing);
+        benchmark::DoNotOptimize(face);
+    }
+    state.SetItemsProcessed(state.iterations() * changes);
+}
+BENCHMARK(BM_BookFontAtPageStarts)
+    ->Arg(kFewFontChanges)
+    ->Arg(kManyFontChanges)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond);
+
 class FloorReporter : public MedianTimeReporter {
 protected:
     void PrintRatios() override {
@@ -202,6 +272,12 @@ protected:
                        "BM_RedrawTypedLinePlainly");
         PrintTimeRatio("long word laid out", "the same text with spaces", "BM_LayOutLongWord",
                        "BM_LayOutSpacedWords");
+        PrintGrowth("lines deleted from the top", kFewLines,
+                    SizedName("BM_DeleteLinesFromTop", kFewLines), kManyLines,
+                    SizedName("BM_DeleteLinesFromTop", kManyLines));
+        PrintGrowth("book font found at page starts", kFewFontChanges,
+                    SizedName("BM_BookFontAtPageStarts", kFewFontChanges), kManyFontChanges,
+                    SizedName("BM_BookFontAtPageStarts", kManyFontChanges));
     }
 };
 

@@ -6,14 +6,31 @@
 // the same integer weights worked on sixteen pixels at once with the
 // processor's 16-bit vector arithmetic (SSE2, which every x86-64 has), the
 // same bytes out. The ratio is printed after the table.
+//
+// And a movie of tiny blocks (two bytes of frame each, the smallest a file
+// can give), loaded from its file and played to its end through its track,
+// at two sizes ten times apart: the cost per byte of the larger over the
+// cost per byte of the smaller is printed as its growth (1 is linear, the
+// goal at most 2), and the heap the segment and its track hold halfway
+// through, over the file's size (a movie's index or read state must stay a
+// small fraction of the file, however small its blocks).
 #include "vfMoviePlayer/voPlanarImage.h"
+#include "vfMoviePlayer/voWebmSegment.h"
 
 #include "Benchmarks/support/MedianTimeReporter.h"
+#include "Tests/support/WebmFiles.h"
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include <emmintrin.h>
@@ -132,10 +149,110 @@ void BM_PlainConvert(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainConvert)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
+constexpr long kSmallMovieMB = 2, kLargeMovieMB = 20;
+constexpr int kBlocksPerCluster = 4096;
+// The heap a movie may hold while it plays, as a part of its file.
+constexpr double kMovieMemoryGoal = 0.05;
+
+// A video movie of about that many megabytes in clusters of 4,096 simple
+// blocks of one millisecond each, written to a file of its own; the file's
+// path, and the milliseconds it lasts.
+std::string TinyBlocksMovie(long megabytes, uint64_t* lastMs) {
+    const std::string header = test::EbmlUint(0x4286, 1) + test::EbmlUint(0x42F7, 1) +
+                               test::EbmlUint(0x42F2, 4) + test::EbmlUint(0x42F3, 8) +
+                               test::EbmlElement(0x4282, "webm") + test::EbmlUint(0x4287, 4) +
+                               test::EbmlUint(0x4285, 2);
+    const std::string info = test::EbmlElement(0x1549A966, test::EbmlUint(0x2AD7B1, 1000000));
+    const std::string tracks = test::EbmlElement(
+        0x1654AE6B,
+        test::EbmlElement(0xAE, test::EbmlUint(0xD7, 1) + test::EbmlUint(0x73C5, 1) +
+                                    test::EbmlUint(0x83, 1) + test::EbmlElement(0x86, "V_VP9") +
+                                    test::EbmlElement(0xE0, test::EbmlUint(0xB0, 64) +
+                                                                test::EbmlUint(0xBA, 48))));
+    std::string clusters;
+    uint64_t ms = 0;
+    while (clusters.size() < uint64_t(megabytes) * 1000000) {
+        std::string body = test::EbmlUint(0xE7, ms);
+        for (int i = 0; i < kBlocksPerCluster; ++i)
+            body += test::SimpleBlock(1, int16_t(i), std::string("\x11\x22", 2));
+        clusters += test::EbmlElement(0x1F43B675, body);
+        ms += kBlocksPerCluster;
+    }
+    *lastMs = ms;
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        ("MovieBench." + std::to_string(getpid()) + "." + std::to_string(megabytes) + ".webm");
+    std::ofstream out(path, std::ios::binary);
+    out << test::EbmlElement(0x1A45DFA3, header)
+        << test::EbmlElement(0x18538067, info + tracks + clusters);
+    return path.string();
+}
+
+size_t HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// The heap held halfway through the play of the larger movie, over its
+// file's size; the largest of the runs. (A movie holds a read buffer and
+// its parser's state whatever its size, so the smaller file says less.)
+double gMovieMemoryRatio = 0.;
+
+void BM_TinyBlocksMoviePlayed(benchmark::State& state) {
+    uint64_t lastMs = 0;
+    const std::string path = TinyBlocksMovie(long(state.range(0)), &lastMs);
+    const double fileBytes = double(std::filesystem::file_size(path));
+    size_t frames = 0;
+    for (auto _ : state) {
+        const size_t before = HeapInUse();
+        voWebmSegment segment;
+        if (segment.Load(voFileName(path)) != voWebmSegment::kOk || segment.GetTracks().empty()) {
+            std::fprintf(stderr, "the movie of tiny blocks did not load\n");
+            std::abort();
+        }
+        TrackMgr track(&segment, &segment.GetTracks()[0]);
+        std::vector<std::vector<uint8_t>> due;
+        frames = 0;
+        for (uint64_t ms = 0; ms <= lastMs; ms += 40) {
+            track.GetFrames(int64_t(ms) * 1000000, due);
+            frames += due.size();
+            due.clear();
+            if (state.range(0) == kLargeMovieMB && ms == lastMs / 2 / 40 * 40) {
+                const double held = double(HeapInUse() - std::min(HeapInUse(), before));
+                gMovieMemoryRatio = std::max(gMovieMemoryRatio, held / fileBytes);
+            }
+        }
+    }
+    std::filesystem::remove(path);
+    state.counters["frames"] = double(frames);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fileBytes));
+}
+BENCHMARK(BM_TinyBlocksMoviePlayed)
+    ->Arg(kSmallMovieMB)
+    ->Arg(kLargeMovieMB)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond);
+
+class MovieReporter : public FloorRatioReporter {
+public:
+    MovieReporter()
+        : FloorRatioReporter({{"YUV 4:2:0 to RGBA", "16 pixels a step in SSE2", "BM_Yuv420ToRgba",
+                               "BM_PlainConvert"}},
+                             {{"movie of tiny blocks played", kSmallMovieMB,
+                               SizedName("BM_TinyBlocksMoviePlayed", kSmallMovieMB), kLargeMovieMB,
+                               SizedName("BM_TinyBlocksMoviePlayed", kLargeMovieMB)}}) {}
+
+protected:
+    void PrintRatios() override {
+        FloorRatioReporter::PrintRatios();
+        PrintFloorRatio("heap of a 20 MB movie of tiny blocks while it plays", "its file size",
+                        gMovieMemoryRatio, kMovieMemoryGoal);
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
-    FloorRatioReporter reporter(
-        {{"YUV 4:2:0 to RGBA", "16 pixels a step in SSE2", "BM_Yuv420ToRgba", "BM_PlainConvert"}});
+    MovieReporter reporter;
     return RunBenchmarksWith(argc, argv, reporter);
 }

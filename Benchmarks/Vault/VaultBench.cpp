@@ -381,14 +381,9 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(gDir);
     setenv("XDG_CONFIG_HOME", gDir.c_str(), 1);
     VaultInitialize();
-    // The repetitions of the walks at both sizes take turns, so that a busy
-    // spell of the machine does not fall on one size alone.
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = static_cast<int>(args.size());
+    // The repetitions of the walks at both sizes take turns.
     FloorReporter reporter;
-    const int result = RunBenchmarksWith(count, args.data(), reporter);
+    const int result = RunBenchmarksInterleaved(argc, argv, reporter);
     VaultDestroy();
     std::filesystem::remove_all(gDir, ignored);
     return result;

@@ -226,3 +226,19 @@ inline int RunBenchmarksWith(int argc, char** argv, benchmark::BenchmarkReporter
     benchmark::Shutdown();
     return 0;
 }
+
+// The same, with the repetitions of every measurement taking turns with the
+// others', so that a busy spell of the machine does not fall on one size of
+// a growth alone.
+inline int RunBenchmarksInterleaved(int argc, char** argv, benchmark::BenchmarkReporter& reporter) {
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + (args.empty() ? 0 : 1), interleave);
+    return RunBenchmarksWith(static_cast<int>(args.size()), args.data(), reporter);
+}
+
+// The name of a measurement at one size ("BM_Name/1000"), as the reporter
+// knows it.
+inline std::string SizedName(const std::string& measurement, long size) {
+    return measurement + "/" + std::to_string(size);
+}

@@ -336,8 +336,11 @@ void vfGUIMultiLineEditCtrl::DeleteLinesFromTop(int count) {
     if (fPrevCtrl || fNextCtrl)
         return;
     std::wstring text = GetCodedBuffer();
-    for (int i = 0; i < count && !text.empty(); ++i) {
-        size_t p = 0;
+    // One walk over the lines that go, then one cut: the text left is not
+    // moved up once for every line.
+    size_t start = 0;
+    for (int i = 0; i < count && start < text.size(); ++i) {
+        size_t p = start;
         bool found = false;
         while (p < text.size()) {
             const wchar_t c = text[p];
@@ -354,12 +357,9 @@ void vfGUIMultiLineEditCtrl::DeleteLinesFromTop(int count) {
             }
             ++p;
         }
-        if (!found) {
-            text.clear();
-            break;
-        }
-        text.erase(0, p + 1);
+        start = found ? p + 1 : text.size();
     }
+    text.erase(0, start);
     SetBuffer(text);
 }
 

@@ -130,6 +130,8 @@ vfBookData* vfJournalBook::IGetBookData() const {
 
 void vfJournalBook::IFreeSource() {
     fVisibleLinks.clear(); // they point into the chunks
+    fInForce.clear();
+    fFonts.clear();
     vfBookSource::IFreeSource();
     IReleaseMovies();
 }

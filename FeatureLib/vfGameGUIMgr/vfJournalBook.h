@@ -119,8 +119,15 @@ public:
 
     void IRenderPage(uint32_t page, uint32_t whichDTMap);
     void IRecalcPageStarts(uint32_t upToPage);
+    // The font in force at a chunk: each property from the nearest font
+    // change at or before it that sets it, else the default (Arial, 24,
+    // plain, black, no extra spacing). The text link in force there is the
+    // nearest link chunk at or before it (null for none). Both come from a
+    // table made once for the compiled source, so that laying out every
+    // page costs no walk back over the source.
     void IFindFontProps(uint32_t chunkIdx, ST::string& face, uint8_t& size, uint8_t& flags,
                         crColorRGBA& color, int16_t& spacing) const;
+    vfEsHTMLChunk* IFindLinkInForce(uint32_t chunkIdx) const;
     void IDrawMipmap(vfEsHTMLChunk* chunk, uint16_t x, uint16_t y, voMipmap* mip,
                      voDynamicTextMap* dtMap, uint32_t whichDTMap);
     voLayerInterface* IMakeBaseLayer(voMipmap* image);
@@ -171,6 +178,23 @@ private:
                                uint16_t lastY, voDynamicTextMap* dt, uint32_t which,
                                int16_t spacing);
 
+    // What is in force at each chunk of fHTMLSource, made when first asked
+    // for and dropped with the source; a paragraph the layout splits off is
+    // entered with what was in force before it.
+    struct IFontInForce {
+        ST::string fFace = "Arial";
+        uint8_t fSize = 24;
+        uint8_t fFlags = 0; // voDynamicTextMap font flags
+        crColorRGBA fColor{0.f, 0.f, 0.f, 1.f};
+        int16_t fSpacing = 0;
+    };
+    struct IInForce {
+        uint32_t fFont = 0; // into fFonts
+        int32_t fLink = -1; // the link chunk's index; -1 for none
+    };
+    void IMakeInForce() const;
+    void IChunkInserted(size_t at);
+
     ST::string fUncompiledSource;
     voLocation fDefLoc;
     std::vector<loadedMovie> fLoadedMovies;
@@ -181,6 +205,8 @@ private:
     bool fAllowTurning = true;
     std::vector<vfJournalVisibleLink> fVisibleLinks;
     ST::string fCurBookGUI;
+    mutable std::vector<IFontInForce> fFonts; // the defaults, then one per font change
+    mutable std::vector<IInForce> fInForce;   // one per chunk of fHTMLSource; empty until asked
 
     static std::map<ST::string, vfBookData*>& IBookGUIs();
 };

@@ -170,51 +170,71 @@ void vfJournalBook::IRecalcPageStarts(uint32_t upToPage) {
     }
 }
 
-void vfJournalBook::IFindFontProps(uint32_t chunkIdx, ST::string& face, uint8_t& size,
-                                   uint8_t& flags, crColorRGBA& color, int16_t& spacing) const {
-    bool haveFace = false, haveSize = false, haveFlags = false, haveColor = false,
-         haveSpacing = false;
-    face = "Arial";
-    size = 24;
-    flags = 0;
-    color = crColorRGBA(0.f, 0.f, 0.f, 1.f);
-    spacing = 0;
-    if (fHTMLSource.empty())
-        return;
-    size_t i = std::min<size_t>(chunkIdx, fHTMLSource.size() - 1);
-    for (;; --i) {
+void vfJournalBook::IMakeInForce() const {
+    fFonts.assign(1, IFontInForce());
+    fInForce.clear();
+    fInForce.reserve(fHTMLSource.size());
+    IInForce now;
+    for (size_t i = 0; i < fHTMLSource.size(); ++i) {
         const Chunk& c = *fHTMLSource[i];
         if (c.fType == Chunk::kFontChange) {
-            if (!haveFace && !c.fText.empty()) {
-                face = c.fText;
-                haveFace = true;
-            }
-            if (!haveSize && c.fFontSize != 0) {
-                size = c.fFontSize;
-                haveSize = true;
-            }
-            if (!haveFlags && (c.fFlags & Chunk::kFontMask)) {
-                flags = 0;
+            // What the change sets replaces what was in force; the rest stays.
+            IFontInForce font = fFonts[now.fFont];
+            if (!c.fText.empty())
+                font.fFace = c.fText;
+            if (c.fFontSize != 0)
+                font.fSize = c.fFontSize;
+            if (c.fFlags & Chunk::kFontMask) {
+                font.fFlags = 0;
                 if (c.fFlags & Chunk::kFontBold)
-                    flags |= voDynamicTextMap::kFontBold;
+                    font.fFlags |= voDynamicTextMap::kFontBold;
                 if (c.fFlags & Chunk::kFontItalic)
-                    flags |= voDynamicTextMap::kFontItalic;
-                haveFlags = true;
+                    font.fFlags |= voDynamicTextMap::kFontItalic;
             }
-            if (!haveColor && (c.fFlags & Chunk::kFontColor)) {
-                color = c.fColor;
-                haveColor = true;
-            }
-            if (!haveSpacing && (c.fFlags & Chunk::kFontSpacing)) {
-                spacing = c.fLineSpacing;
-                haveSpacing = true;
-            }
-            if (haveFace && haveSize && haveFlags && haveColor && haveSpacing)
-                return;
+            if (c.fFlags & Chunk::kFontColor)
+                font.fColor = c.fColor;
+            if (c.fFlags & Chunk::kFontSpacing)
+                font.fSpacing = c.fLineSpacing;
+            now.fFont = static_cast<uint32_t>(fFonts.size());
+            fFonts.push_back(std::move(font));
+        } else if (c.fType == Chunk::kTextLink) {
+            now.fLink = static_cast<int32_t>(i);
         }
-        if (i == 0)
-            return;
+        fInForce.push_back(now);
     }
+}
+
+void vfJournalBook::IChunkInserted(size_t at) {
+    // The table no longer matches the source unless the chunk is entered.
+    if (at == 0 || at > fInForce.size() || fInForce.size() + 1 != fHTMLSource.size()) {
+        fInForce.clear();
+        return;
+    }
+    fInForce.insert(fInForce.begin() + std::ptrdiff_t(at), fInForce[at - 1]);
+}
+
+void vfJournalBook::IFindFontProps(uint32_t chunkIdx, ST::string& face, uint8_t& size,
+                                   uint8_t& flags, crColorRGBA& color, int16_t& spacing) const {
+    IFontInForce font;
+    if (!fHTMLSource.empty()) {
+        if (fInForce.size() != fHTMLSource.size())
+            IMakeInForce();
+        font = fFonts[fInForce[std::min<size_t>(chunkIdx, fInForce.size() - 1)].fFont];
+    }
+    face = font.fFace;
+    size = font.fSize;
+    flags = font.fFlags;
+    color = font.fColor;
+    spacing = font.fSpacing;
+}
+
+vfEsHTMLChunk* vfJournalBook::IFindLinkInForce(uint32_t chunkIdx) const {
+    if (fHTMLSource.empty())
+        return nullptr;
+    if (fInForce.size() != fHTMLSource.size())
+        IMakeInForce();
+    const int32_t link = fInForce[std::min<size_t>(chunkIdx, fInForce.size() - 1)].fLink;
+    return link < 0 ? nullptr : fHTMLSource[size_t(link)].get();
 }
 
 void vfJournalBook::IRecordParagraphLinks(vfEsHTMLChunk* link, uint16_t x, uint16_t y,
@@ -275,14 +295,9 @@ private:
     // The font of the chunk the page starts at, in the colour of the link
     // in force there.
     void IStartFont() {
-        const ChunkList& source = fBook.fHTMLSource;
-        for (size_t i = std::min(fIdx + 1, source.size()); i-- > 0;) {
-            if (source[i]->fType == Chunk::kTextLink) {
-                if (source[i]->fFlags & Chunk::kCanLink)
-                    fLink = source[i].get();
-                break;
-            }
-        }
+        Chunk* link = fBook.IFindLinkInForce(static_cast<uint32_t>(fIdx));
+        if (link && (link->fFlags & Chunk::kCanLink))
+            fLink = link;
         fBook.IFindFontProps(static_cast<uint32_t>(fIdx), fFace, fSize, fFlags, fFontColor,
                              fSpacing);
         fDT->SetFont(fFace, fSize, fFlags, false);
@@ -378,6 +393,7 @@ private:
         chunk->fText = ST::string(chunk->fText.c_str(), lastChar, ST::assume_valid);
         fBook.fHTMLSource.insert(fBook.fHTMLSource.begin() + std::ptrdiff_t(fIdx) + 1,
                                  std::move(tail));
+        fBook.IChunkInserted(fIdx + 1);
         if (fBook.fPageStarts.size() > size_t(fPage) + 1)
             fBook.fPageStarts.resize(size_t(fPage) + 1);
         fY += kFrame;

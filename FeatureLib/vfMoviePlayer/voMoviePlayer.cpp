@@ -168,7 +168,8 @@ bool voMoviePlayer::IDecodeAudio(const TrackMgr& trackMgr, std::vector<int16_t>&
     OpusDecoder* decoder = opus_decoder_create(kOpusRate, channels, &error);
     if (!decoder || error != OPUS_OK)
         return false;
-    TrackMgr reader(trackMgr); // the audio track is read once, from its start
+    // The audio track is read once, from its start, by a walk of its own.
+    TrackMgr reader(fSegment.get(), trackMgr.GetTrack());
     std::vector<std::vector<uint8_t>> frames;
     const int64_t duration = fSegment->GetDuration();
     // A file that states no duration plays its whole audio track.

@@ -11,74 +11,63 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace {
 
-// A reader over bytes already in memory; libwebm's own buffer reader would
-// copy them.
-class voSpanReader : public webm::Reader {
+// A reader over the segment's file (or bytes) with a position of its own, so
+// that the load and every track read the same file independently. Reads go
+// through a small buffer: the parser asks for a few bytes at a time, and
+// seeks over what it does not need (frames, other tracks' blocks).
+class voSegmentReader : public webm::Reader {
 public:
-    voSpanReader(const uint8_t* data, size_t size) : fData(data), fSize(size) {}
+    explicit voSegmentReader(const voWebmSegment& segment) : fSegment(segment) {}
 
     webm::Status Read(std::size_t num, std::uint8_t* buffer, std::uint64_t* read) override {
-        const size_t n = std::min<uint64_t>(num, fSize - fPos);
-        *read = n;
-        if (n == 0)
+        *read = 0;
+        if (num == 0)
+            return webm::Status(webm::Status::kOkCompleted);
+        if (fNext == fEnd && !IFill())
             return webm::Status(webm::Status::kEndOfFile);
-        std::copy_n(fData + fPos, n, buffer);
+        const size_t n = std::min<size_t>(num, fEnd - fNext);
+        std::memcpy(buffer, fBuffer.data() + fNext, n);
+        fNext += n;
         fPos += n;
+        *read = n;
         return webm::Status(n == num ? webm::Status::kOkCompleted : webm::Status::kOkPartial);
     }
     webm::Status Skip(std::uint64_t num, std::uint64_t* skipped) override {
-        const size_t n = std::min<uint64_t>(num, fSize - fPos);
+        const uint64_t n =
+            std::min<uint64_t>(num, fSegment.GetSize() - std::min(fPos, fSegment.GetSize()));
         *skipped = n;
         if (n == 0)
             return webm::Status(webm::Status::kEndOfFile);
+        const uint64_t buffered = fEnd - fNext;
+        if (n < buffered) {
+            fNext += size_t(n);
+        } else {
+            fNext = fEnd = 0;
+        }
         fPos += n;
         return webm::Status(n == num ? webm::Status::kOkCompleted : webm::Status::kOkPartial);
     }
     std::uint64_t Position() const override { return fPos; }
 
 private:
-    const uint8_t* fData;
-    size_t fSize;
-    size_t fPos = 0;
-};
-
-// A reader over an open file of a known size: the parser reads the
-// elements it parses and seeks over the rest (frames, void elements), so
-// only what the index needs passes through memory.
-class voFileReader : public webm::Reader {
-public:
-    voFileReader(std::FILE* file, uint64_t size) : fFile(file), fSize(size) {}
-
-    webm::Status Read(std::size_t num, std::uint8_t* buffer, std::uint64_t* read) override {
-        const uint64_t want = std::min<uint64_t>(num, fSize - fPos);
-        const size_t n = want ? std::fread(buffer, 1, size_t(want), fFile) : 0;
-        *read = n;
-        fPos += n;
-        if (n == 0)
-            return webm::Status(webm::Status::kEndOfFile);
-        return webm::Status(n == num ? webm::Status::kOkCompleted : webm::Status::kOkPartial);
+    bool IFill() {
+        constexpr size_t kBufferSize = 1 << 16;
+        if (fBuffer.empty())
+            fBuffer.resize(kBufferSize);
+        fNext = 0;
+        fEnd = size_t(fSegment.ReadAt(fPos, fBuffer.size(), fBuffer.data()));
+        return fEnd > 0;
     }
-    webm::Status Skip(std::uint64_t num, std::uint64_t* skipped) override {
-        const uint64_t n = std::min<uint64_t>(num, fSize - fPos);
-        *skipped = 0;
-        if (n == 0)
-            return webm::Status(webm::Status::kEndOfFile);
-        if (fseeko(fFile, off_t(fPos + n), SEEK_SET) != 0)
-            return webm::Status(webm::Status::kEndOfFile);
-        *skipped = n;
-        fPos += n;
-        return webm::Status(n == num ? webm::Status::kOkCompleted : webm::Status::kOkPartial);
-    }
-    std::uint64_t Position() const override { return fPos; }
 
-private:
-    std::FILE* fFile;
-    uint64_t fSize;
-    uint64_t fPos = 0;
+    const voWebmSegment& fSegment;
+    std::vector<uint8_t> fBuffer; // bytes from fPos - fNext on
+    size_t fNext = 0, fEnd = 0;   // the unread part of the buffer
+    uint64_t fPos = 0;            // position in the file
 };
 
 // Scaled timecodes saturate instead of wrapping: a damaged file gives a far
@@ -99,23 +88,23 @@ int64_t IScaled(__int128 units, uint64_t scale) {
     return int64_t(ns);
 }
 
-} // namespace
-
-// Collects what the player needs while the parser walks the file.
-class voWebmCallback : public webm::Callback {
+// What every pass over the file checks: each element must fit in the bytes
+// left (the parser would otherwise reserve what a damaged size claims
+// before reading a byte of it), the file must be WebM, and only its first
+// segment is read (a second would be a second movie).
+class voWebmFileCallback : public webm::Callback {
 public:
-    explicit voWebmCallback(voWebmSegment* segment) : fSeg(segment) {}
+    explicit voWebmFileCallback(uint64_t fileSize) : fFileSize(fileSize) {}
 
-    // Every element must fit in the bytes left: the parser would otherwise
-    // reserve what a damaged size claims before reading a byte of it.
     webm::Status OnElementBegin(const webm::ElementMetadata& meta, webm::Action* action) override {
         *action = webm::Action::kRead;
         if (meta.size == webm::kUnknownElementSize)
             return webm::Status(webm::Status::kOkCompleted);
-        const uint64_t total = fSeg->fSize;
         const uint64_t start = meta.position + meta.header_size;
-        if (meta.position > total || start > total || meta.size > total - start)
+        if (meta.position > fFileSize || start > fFileSize || meta.size > fFileSize - start)
             return webm::Status(webm::Status::kInvalidElementSize);
+        if (ISkips(meta.id))
+            *action = webm::Action::kSkip;
         return webm::Status(webm::Status::kOkCompleted);
     }
     webm::Status OnEbml(const webm::ElementMetadata&, const webm::Ebml& ebml) override {
@@ -125,7 +114,6 @@ public:
         return webm::Status(webm::Status::kOkCompleted);
     }
     webm::Status OnSegmentBegin(const webm::ElementMetadata&, webm::Action* action) override {
-        // A second segment would be a second movie: only the first is read.
         if (fSawSegment) {
             *action = webm::Action::kSkip;
             return webm::Status(webm::Status::kOkCompleted);
@@ -134,6 +122,26 @@ public:
         *action = fSawHeader ? webm::Action::kRead : webm::Action::kSkip;
         return webm::Status(webm::Status::kOkCompleted);
     }
+
+    bool fSawHeader = false;
+    bool fSawSegment = false;
+
+protected:
+    // Elements of a known size this pass seeks over.
+    virtual bool ISkips(webm::Id id) const = 0;
+
+private:
+    uint64_t fFileSize;
+};
+
+} // namespace
+
+// The load: the segment's information and tracks; clusters are sought over.
+class voWebmLoadCallback : public voWebmFileCallback {
+public:
+    explicit voWebmLoadCallback(voWebmSegment* segment)
+        : voWebmFileCallback(segment->fSize), fSeg(segment) {}
+
     webm::Status OnInfo(const webm::ElementMetadata&, const webm::Info& info) override {
         fSeg->fTimecodeScale = std::max<uint64_t>(info.timecode_scale.value(), 1);
         if (info.duration.is_present()) {
@@ -163,6 +171,52 @@ public:
         fSeg->fTracks.push_back(std::move(track));
         return webm::Status(webm::Status::kOkCompleted);
     }
+    // A cluster of unknown size cannot be sought over: its blocks are.
+    webm::Status OnSimpleBlockBegin(const webm::ElementMetadata&, const webm::SimpleBlock&,
+                                    webm::Action* action) override {
+        *action = webm::Action::kSkip;
+        return webm::Status(webm::Status::kOkCompleted);
+    }
+    webm::Status OnBlockBegin(const webm::ElementMetadata&, const webm::Block&,
+                              webm::Action* action) override {
+        *action = webm::Action::kSkip;
+        return webm::Status(webm::Status::kOkCompleted);
+    }
+
+protected:
+    bool ISkips(webm::Id id) const override {
+        return id == webm::Id::kCluster || id == webm::Id::kCues;
+    }
+
+private:
+    voWebmSegment* fSeg;
+};
+
+// One track's pass through the clusters: the parser stops (a status that is
+// not a parsing error) at the first block of the track after the one it
+// holds, so that the blocks are taken one at a time.
+class voWebmBlockWalk : public voWebmFileCallback {
+public:
+    voWebmBlockWalk(const voWebmSegment& segment, uint64_t track)
+        : voWebmFileCallback(segment.GetSize()), fSegment(segment), fReader(segment),
+          fTrack(track) {}
+
+    // The next block of the track; false once there is none (the end of the
+    // segment, or damage the parser cannot read past).
+    bool Next(voWebmBlock& block) {
+        fHave = false;
+        fBlock.fFrames.clear();
+        if (!fEnded) {
+            const webm::Status status = fParser.Feed(this, &fReader);
+            if (status.code != webm::Status::kWouldBlock)
+                fEnded = true; // completed, damaged or cut short: no block after this one
+        }
+        if (!fHave)
+            return false;
+        block = fBlock;
+        return true;
+    }
+
     webm::Status OnClusterBegin(const webm::ElementMetadata&, const webm::Cluster& cluster,
                                 webm::Action* action) override {
         fClusterTime = cluster.timecode.value();
@@ -181,33 +235,51 @@ public:
                          std::uint64_t* remaining) override {
         const uint64_t offset = reader->Position();
         const uint64_t size = *remaining;
+        const uint64_t total = fSegment.GetSize();
         // The frame is kept only when all its bytes are in the file.
-        if (!fSeg->fBlocks.empty() && offset <= fSeg->fSize && size <= fSeg->fSize - offset)
-            fSeg->fBlocks.back().fFrames.emplace_back(offset, size);
+        if (fHave && offset <= total && size <= total - offset)
+            fBlock.fFrames.emplace_back(offset, size);
         return webm::Callback::OnFrame(meta, reader, remaining);
     }
 
-    bool fSawHeader = false;
-    bool fSawSegment = false;
+protected:
+    bool ISkips(webm::Id id) const override {
+        return id == webm::Id::kSeekHead || id == webm::Id::kInfo || id == webm::Id::kTracks ||
+               id == webm::Id::kCues || id == webm::Id::kChapters || id == webm::Id::kTags;
+    }
 
 private:
     webm::Status IBlockBegin(const webm::Block& block, webm::Action* action) {
-        voWebmBlock entry;
-        entry.fTrack = block.track_number;
-        entry.fTime = IScaled(__int128(fClusterTime) + block.timecode, fSeg->fTimecodeScale);
-        fSeg->fBlocks.push_back(std::move(entry));
+        if (block.track_number != fTrack) {
+            *action = webm::Action::kSkip;
+            return webm::Status(webm::Status::kOkCompleted);
+        }
+        // The block held is complete: the parser stops here and offers this
+        // block again when it goes on.
+        if (fHave)
+            return webm::Status(webm::Status::kWouldBlock);
+        fHave = true;
+        fBlock.fTrack = block.track_number;
+        fBlock.fTime =
+            IScaled(__int128(fClusterTime) + block.timecode, fSegment.GetTimecodeScale());
         *action = webm::Action::kRead;
         return webm::Status(webm::Status::kOkCompleted);
     }
 
-    voWebmSegment* fSeg;
-    uint64_t fClusterTime = 0;
+    const voWebmSegment& fSegment;
+    voSegmentReader fReader;
+    webm::WebmParser fParser;
+    uint64_t fTrack;           // the track's number
+    uint64_t fClusterTime = 0; // of the cluster being read
+    voWebmBlock fBlock;        // the block being read
+    bool fHave = false;        // fBlock is a block of the track
+    bool fEnded = false;       // the parser has nothing more
 };
 
-int32_t voWebmSegment::IParse(webm::Reader& reader) {
+int32_t voWebmSegment::IParse() {
     fTracks.clear();
-    fBlocks.clear();
-    voWebmCallback callback(this);
+    voWebmLoadCallback callback(this);
+    voSegmentReader reader(*this);
     webm::WebmParser parser;
     const webm::Status status = parser.Feed(&callback, &reader);
     if (!callback.fSawHeader || !callback.fSawSegment)
@@ -217,8 +289,6 @@ int32_t voWebmSegment::IParse(webm::Reader& reader) {
     // could not be read is refused.
     if (!status.completed_ok() && fTracks.empty())
         return kError;
-    // Blocks of a cut-short last frame were dropped above; empty blocks play
-    // nothing but keep their time.
     return kOk;
 }
 
@@ -226,8 +296,7 @@ int32_t voWebmSegment::Load(std::vector<uint8_t> bytes) {
     fFile.reset();
     fBytes = std::move(bytes);
     fSize = fBytes.size();
-    voSpanReader reader(fBytes.data(), fBytes.size());
-    return IParse(reader);
+    return IParse();
 }
 
 int32_t voWebmSegment::Load(const voFileName& path) {
@@ -243,67 +312,77 @@ int32_t voWebmSegment::Load(const voFileName& path) {
         return kError;
     }
     fSize = uint64_t(info.st_size);
-    voFileReader reader(fFile.get(), fSize);
-    return IParse(reader);
+    return IParse();
+}
+
+uint64_t voWebmSegment::ReadAt(uint64_t offset, uint64_t size, uint8_t* buffer) const {
+    if (offset >= fSize)
+        return 0;
+    size = std::min(size, fSize - offset);
+    if (!fFile) {
+        std::memcpy(buffer, fBytes.data() + offset, size_t(size));
+        return size;
+    }
+    // Read at the offset, leaving the stream's position and buffer alone.
+    const int fd = fileno(fFile.get());
+    uint64_t done = 0;
+    while (done < size) {
+        const ssize_t got = pread(fd, buffer + done, size_t(size - done), off_t(offset + done));
+        if (got <= 0)
+            break;
+        done += uint64_t(got);
+    }
+    return done;
 }
 
 bool voWebmSegment::ReadFrame(const voWebmFrame& frame, std::vector<uint8_t>& out) const {
     const auto [offset, size] = frame;
+    out.clear();
     if (offset > fSize || size > fSize - offset)
         return false;
-    if (!fFile) {
-        out.assign(fBytes.data() + offset, fBytes.data() + offset + size);
-        return true;
-    }
     // Grown as it is read: a file cut short since it was loaded costs no
-    // more than what it still holds. Read at the offset, leaving the
-    // stream's position and buffer alone.
-    out.clear();
-    const int fd = fileno(fFile.get());
+    // more than what it still holds.
     constexpr uint64_t kPiece = 1 << 16;
     for (uint64_t done = 0; done < size;) {
-        const size_t piece = size_t(std::min(kPiece, size - done));
-        out.resize(size_t(done) + piece);
-        const ssize_t got = pread(fd, out.data() + done, piece, off_t(offset + done));
-        if (got <= 0) {
+        const uint64_t piece = std::min(kPiece, size - done);
+        out.resize(size_t(done + piece));
+        const uint64_t got = ReadAt(offset + done, piece, out.data() + done);
+        if (got == 0) {
             out.clear();
             return false;
         }
-        done += uint64_t(got);
+        done += got;
         out.resize(size_t(done));
     }
     return true;
 }
 
+TrackMgr::TrackMgr(const voWebmSegment* segment, const voWebmTrack* track)
+    : fSegment(segment), fTrack(track) {}
+
+TrackMgr::~TrackMgr() = default;
+
 void TrackMgr::INextBlock() {
-    const auto& blocks = fSegment->GetBlocks();
-    for (size_t i = size_t(fCurrentBlock + 1); i < blocks.size(); ++i) {
-        if (blocks[i].fTrack == fTrack->fNumber) {
-            fCurrentBlock = int64_t(i);
-            fStatus = voWebmSegment::kOk;
-            return;
-        }
-    }
-    fCurrentBlock = int64_t(blocks.size());
-    fStatus = voWebmSegment::kNoMoreBlocks;
+    if (!fWalk)
+        fWalk = std::make_unique<voWebmBlockWalk>(*fSegment, fTrack->fNumber);
+    fStatus = fWalk->Next(fBlock) ? voWebmSegment::kOk : voWebmSegment::kNoMoreBlocks;
 }
 
 bool TrackMgr::GetFrames(int64_t time, std::vector<std::vector<uint8_t>>& frames) {
-    if (fCurrentBlock < 0) {
+    if (!fWalk) {
         INextBlock();
         if (fStatus != voWebmSegment::kOk)
             return false;
     }
-    const auto& blocks = fSegment->GetBlocks();
     const int64_t delay = fTrack->fCodecDelay > uint64_t(std::numeric_limits<int64_t>::max())
                               ? std::numeric_limits<int64_t>::max()
                               : int64_t(fTrack->fCodecDelay);
     while (fStatus == voWebmSegment::kOk) {
-        const voWebmBlock& block = blocks[size_t(fCurrentBlock)];
         // Not due yet: the codec delay lets a block start that much earlier.
-        if (block.fTime > std::numeric_limits<int64_t>::min() + delay && time < block.fTime - delay)
+        if (fBlock.fTime > std::numeric_limits<int64_t>::min() + delay &&
+            time < fBlock.fTime - delay)
             return true;
-        for (const voWebmFrame& frame : block.fFrames) {
+        for (const voWebmFrame& frame : fBlock.fFrames) {
             // A frame that can no longer be read (the file was cut short
             // since) is left out, as a damaged one is.
             std::vector<uint8_t> bytes;

@@ -2,14 +2,17 @@
 //
 // The segment is loaded in one pass through libwebm's callback parser
 // (webm::WebmParser): the tracks with their codec, language, codec delay and
-// picture or sound description, and every block's frames in file order,
-// each with its time in nanoseconds. Frames are kept as (offset, size) in
-// the file and read when a track asks for them: a movie loaded from a file
-// is read in pieces (the parser seeks over the frames), never held whole,
-// whatever its size. Every size comes from the parser, which bounds
-// elements by their parent and by the bytes left in the file.
+// picture or sound description, and the segment's duration. The parser seeks
+// over the clusters: the blocks are not indexed when the movie loads, since
+// a file of tiny blocks would make an index many times its own size. Each
+// track instead walks the clusters itself as it plays (TrackMgr), holding no
+// more than its parser, a small read buffer and its current block. Frames
+// are kept as (offset, size) in the file and read when a track asks for
+// them: a movie loaded from a file is read in pieces, never held whole,
+// whatever its size. Every size comes from the parser, and every element
+// must fit in the bytes left in the file.
 //
-// TrackMgr walks one track's blocks in time order for the player; its
+// TrackMgr walks one track's blocks in file order for the player; its
 // statuses keep the meaning the player relies on: 0 while a block is
 // available, negative once the track has no more blocks.
 #pragma once
@@ -22,10 +25,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-namespace webm {
-class Reader;
-}
 
 struct voWebmTrack {
     enum Type { kVideo = 1, kAudio = 2 };
@@ -54,20 +53,26 @@ public:
     // Parses the bytes as one WebM file (taken over); a negative status when
     // the EBML header or the segment cannot be read.
     int32_t Load(std::vector<uint8_t> bytes);
-    // Opens the file and parses it in pieces; it stays open for the frames.
+    // Opens the file and parses it in pieces; it stays open for the tracks
+    // and their frames.
     int32_t Load(const voFileName& path);
 
     const std::vector<voWebmTrack>& GetTracks() const { return fTracks; }
-    const std::vector<voWebmBlock>& GetBlocks() const { return fBlocks; }
     // The bytes of one of the blocks' frames; false when they cannot be
     // read (out is then empty).
     bool ReadFrame(const voWebmFrame& frame, std::vector<uint8_t>& out) const;
     // The segment's duration in nanoseconds; -1 when the file gives none.
     int64_t GetDuration() const { return fDuration; }
+    uint64_t GetSize() const { return fSize; }
+    uint64_t GetTimecodeScale() const { return fTimecodeScale; }
+
+    // Up to size bytes from offset into buffer; the number read (fewer at
+    // the end of the file, or where it was cut short since it was loaded).
+    uint64_t ReadAt(uint64_t offset, uint64_t size, uint8_t* buffer) const;
 
 private:
-    friend class voWebmCallback;
-    int32_t IParse(webm::Reader& reader);
+    friend class voWebmLoadCallback;
+    int32_t IParse();
 
     struct voCloseFile {
         void operator()(std::FILE* f) const { std::fclose(f); }
@@ -76,15 +81,20 @@ private:
     std::vector<uint8_t> fBytes;                   // a movie loaded from memory
     uint64_t fSize = 0;                            // the file's (or the bytes') size
     std::vector<voWebmTrack> fTracks;
-    std::vector<voWebmBlock> fBlocks; // every track's blocks in file order
     uint64_t fTimecodeScale = 1000000;
     int64_t fDuration = -1;
 };
 
+class voWebmBlockWalk; // one track's own pass through the clusters
+
 class TrackMgr {
 public:
-    TrackMgr(const voWebmSegment* segment, const voWebmTrack* track)
-        : fSegment(segment), fTrack(track) {}
+    TrackMgr(const voWebmSegment* segment, const voWebmTrack* track);
+    ~TrackMgr();
+    // A track's walk is its own: another reader of the same track makes a
+    // TrackMgr of its own, which starts from the first block.
+    TrackMgr(const TrackMgr&) = delete;
+    TrackMgr& operator=(const TrackMgr&) = delete;
 
     const voWebmTrack* GetTrack() const { return fTrack; }
     // Appends a copy of each frame due at `time` (nanoseconds) to frames.
@@ -95,8 +105,9 @@ public:
 private:
     void INextBlock();
 
-    const voWebmSegment* fSegment; // the player owns the segment and outlives this
-    const voWebmTrack* fTrack;     // the libwebm track
-    int64_t fCurrentBlock = -1;    // index into the segment's blocks; -1 before the first read
+    const voWebmSegment* fSegment;                  // the player owns the segment and outlives this
+    const voWebmTrack* fTrack;                      // the track walked
+    std::unique_ptr<voWebmBlockWalk> fWalk;         // made on the first read
+    voWebmBlock fBlock;                             // the current block
     int32_t fStatus = voWebmSegment::kNoMoreBlocks; // 0: a block is available
 };

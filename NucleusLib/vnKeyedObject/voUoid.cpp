@@ -75,12 +75,19 @@ bool voUoid::Read(crStream* stream) {
     }
 
     // Class, object id and the name's length word; a name whose text is cut
-    // short then reads as empty (the safe-string rule).
+    // short then reads as empty (the safe-string rule). A name that is not
+    // UTF-8 cannot be held: the record is unreadable, and so is whatever
+    // holds it.
     if (!has(2 + 4 + 2))
         return false;
     fClassType = stream->ReadLE16();
     fObjectID = stream->ReadLE32();
-    fObjectName = stream->ReadSafeString();
+    try {
+        fObjectName = stream->ReadSafeString();
+    } catch (const ST::unicode_error&) {
+        stream->SetReadFailed();
+        return false;
+    }
 
     if (contents & kHasCloneIDs) {
         if (!has(2 + 2 + 4))

@@ -162,9 +162,10 @@ public:
 
     // Stream form (see the .cpp). Read replaces every field; it returns false
     // when the stream ended inside the record (the fields read so far stay).
-    // A name that is not UTF-8 throws the string library's error from the
-    // stream form; the checked form, for records from outside, returns false
-    // for it, and for a name cut short, instead, and never throws.
+    // A name that is not UTF-8 also gives false, and marks the stream failed
+    // (crStream::SetReadFailed) so that whoever reads the record holding the
+    // id refuses it; neither form throws. The checked form, for records from
+    // outside, also refuses a name cut short.
     bool Read(crStream* stream);
     bool Read(crCheckedReader* reader);
     void Write(crStream* stream) const;

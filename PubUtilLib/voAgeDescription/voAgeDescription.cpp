@@ -37,7 +37,13 @@ bool voAgeDescription::IsPlainAgeName(const ST::string& ageName) {
 void voAgeDescription::AppendPage(const ST::string& name, uint32_t seqSuffix, uint8_t flags) {
     if (seqSuffix == kNoSuffix)
         seqSuffix = static_cast<uint32_t>(fPages.size());
+    fPageIndex.emplace(name, fPages.size()); // a later page of the name stays unfound
     fPages.emplace_back(name, seqSuffix, flags);
+}
+
+const voAgePage* voAgeDescription::FindPage(const ST::string& pageName) const {
+    const auto it = fPageIndex.find(pageName);
+    return it == fPageIndex.end() ? nullptr : &fPages[it->second];
 }
 
 // ---- Reading ----
@@ -114,17 +120,15 @@ void voAgeDescription::IParsePage(const ST::string& value) {
 // ---- Locations ----
 
 voLocation voAgeDescription::CalcPageLocation(const ST::string& pageName) const {
-    for (const voAgePage& page : fPages) {
-        if (page.GetName() != pageName)
-            continue;
-        // 32-bit arithmetic throughout: a reserved age's numbers wrap below
-        // its shifted prefix.
-        const uint32_t base = static_cast<uint32_t>(fSeqPrefix) << 16;
-        if (fSeqPrefix >= 0) {
-            const uint16_t flags = pageName.compare_i("builtin") == 0 ? voLocation::kBuiltIn : 0;
-            return voLocation(base + page.GetSeqSuffix() + voLocation::kNormalLocStartIdx, flags);
-        }
-        return voLocation(base - 0xFFFFFFu - page.GetSeqSuffix(), voLocation::kReserved);
+    const voAgePage* page = FindPage(pageName);
+    if (!page)
+        return voLocation::kInvalidLoc;
+    // 32-bit arithmetic throughout: a reserved age's numbers wrap below its
+    // shifted prefix.
+    const uint32_t base = static_cast<uint32_t>(fSeqPrefix) << 16;
+    if (fSeqPrefix >= 0) {
+        const uint16_t flags = pageName.compare_i("builtin") == 0 ? voLocation::kBuiltIn : 0;
+        return voLocation(base + page->GetSeqSuffix() + voLocation::kNormalLocStartIdx, flags);
     }
-    return voLocation::kInvalidLoc;
+    return voLocation(base - 0xFFFFFFu - page->GetSeqSuffix(), voLocation::kReserved);
 }

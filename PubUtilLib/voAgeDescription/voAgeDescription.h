@@ -22,6 +22,7 @@
 #include "voUnifiedTime/voUnifiedTime.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 class crStream;
@@ -73,9 +74,13 @@ public:
     void SetAgeName(const ST::string& name) { fName = name; }
     const ST::string& GetAgeName() const { return fName; }
 
-    // Pages, in file order.
+    // Pages, in file order. FindPage gives the first page named exactly
+    // pageName (letter case counts), or null; it goes through an index of
+    // the names, so looking up every page of an age costs as much as
+    // reading them.
     const std::vector<voAgePage>& GetPages() const { return fPages; }
     size_t GetNumPages() const { return fPages.size(); }
+    const voAgePage* FindPage(const ST::string& pageName) const;
     void AppendPage(const ST::string& name, uint32_t seqSuffix = kNoSuffix, uint8_t flags = 0);
 
     // The age's values.
@@ -101,7 +106,8 @@ private:
 
     ST::string fName;
     std::vector<voAgePage> fPages;
-    voUnifiedTime fStart; // local mode
+    std::unordered_map<ST::string, size_t, ST::hash> fPageIndex; // the first page of each name
+    voUnifiedTime fStart;                                        // local mode
     float fDayLength = 24.0f;
     int16_t fMaxCapacity = -1;
     int16_t fLingerTime = 180;

@@ -8,7 +8,7 @@ void voSpawnModMsg::Read(crStream* stream, crResMgr* mgr) {
         return;
     fPos.Read(stream);
     if (!fObj.Read(stream)) {
-        voStatusLog::RefuseRecord(ClassName(), "unique object id cut short");
+        voStatusLog::RefuseRecord(ClassName(), "unique object id cut short or its name not UTF-8");
         fObj.Invalidate();
         IMakeInert();
     }

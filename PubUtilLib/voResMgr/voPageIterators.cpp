@@ -18,12 +18,8 @@ bool voPageInAgeIter::EatPage(voRegistryPageNode* page) {
     const voPageInfo& info = page->GetPageInfo();
     if (info.GetAge().compare_i(fAgeName) != 0)
         return true;
-    for (const voAgePage& listed : fDesc.GetPages()) {
-        if (listed.GetName() == info.GetPage()) {
-            fLocations.push_back(info.GetLocation());
-            break;
-        }
-    }
+    if (fDesc.FindPage(info.GetPage()))
+        fLocations.push_back(info.GetLocation());
     return true;
 }
 

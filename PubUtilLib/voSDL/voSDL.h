@@ -16,15 +16,15 @@ inline constexpr int kLatestVersion = -1;
 // Upper bound (exclusive) of a variable-length list read from a stream.
 inline constexpr int kMaxListSize = 9999;
 // Bounds on what a description from the server may make one record build.
-// The size of a fresh record counts the record, every value component and
-// every nested record made for a fixed count (nested ones with their own
-// size), every variable at least once (also a list, or one of no elements)
-// and a unit for each 32 bytes of the texts each variable copies from its
-// descriptor; the depth counts the levels of nested descriptions (1: none).
-// A description past either bound is refused when it is parsed. One record
-// read may build at most its own bytes plus kMaxRecordSize more of these
-// units (records made for a list, list values that take no bytes).
-inline constexpr uint32_t kMaxRecordSize = 1u << 16;
+// The size of a fresh record is the memory it takes (voSDLMemory.h): the
+// record, every variable with its copy of its descriptor's texts and its
+// value components, and every nested record made for a fixed count; the
+// depth counts the levels of nested descriptions (1: none). A description
+// past either bound is refused when it is parsed. One record read, or one
+// conversion, may make a record grow by at most kMaxRecordBytes more (the
+// values of lists, the records of lists), besides the texts and objects
+// whose bytes the stream itself carries.
+inline constexpr uint64_t kMaxRecordBytes = uint64_t(4) << 20;
 inline constexpr int kMaxNestingDepth = 16;
 // Bytes of a string32 element.
 inline constexpr int kMaxStringLen = 32;

@@ -3,6 +3,7 @@
 #include "crResMgr.h"
 #include "vnMessage/voSDLNotificationMsg.h"
 #include "voSDL/voSDL.h"
+#include "voSDL/voSDLMemory.h"
 #include "voSDL/voSDLMgr.h"
 #include "voSDL/voSDLStream.h"
 #include "voSDL/voStateDataRecord.h"
@@ -212,13 +213,13 @@ bool voStateDataRecord::ConvertTo(const voStateDescriptor* desc, bool force) {
     if (!force &&
         (desc == fDescriptor || (fDescriptor && desc->GetVersion() == fDescriptor->GetVersion())))
         return true;
-    const uint64_t built = IBuiltUnits();
-    const uint64_t converted = IConvertedUnits(desc);
+    const uint64_t built = IBuiltBytes();
+    const uint64_t converted = IConvertedBytes(desc);
     const uint64_t growth = converted > built ? converted - built : 0;
-    if (growth > voSDL::kMaxRecordSize || !voSDL::ReadBudget::Take(growth)) {
+    if (growth > voSDL::kMaxRecordBytes || !voSDL::ReadBudget::Take(growth)) {
         voSDLMgr::GetInstance()->ErrorMsg(
             ST::format("Refusing to convert SDL desc {} to version {}: the record would grow by {} "
-                       "units",
+                       "bytes",
                        desc->GetName(), desc->GetVersion(), growth));
         return false;
     }
@@ -226,75 +227,54 @@ bool voStateDataRecord::ConvertTo(const voStateDescriptor* desc, bool force) {
     return true;
 }
 
-namespace {
-
-// The variable of that name, or none; unlike FindVar, a missing one is no
-// error (a newer version may add variables).
-template <class List>
-auto NamedOrNull(const List& list, const ST::string& name) -> decltype(list.front().get()) {
-    for (const auto& var : list) {
-        if (var->IsNamed(name))
-            return var.get();
-    }
-    return nullptr;
-}
-
-// Far past any bound; sums stop there rather than wrap round.
-constexpr uint64_t kUnitsCap = uint64_t(1) << 40;
-
-uint64_t CappedSum(uint64_t a, uint64_t b) {
-    return std::min(a + std::min(b, kUnitsCap), kUnitsCap);
-}
-
-} // namespace
-
-uint64_t voStateDataRecord::IBuiltUnits() const {
-    uint64_t units = 1;
+uint64_t voStateDataRecord::IBuiltBytes() const {
+    uint64_t bytes = voSDL::RecordBytes();
     for (const auto& var : fVarsList) {
-        const uint64_t elements = uint64_t(std::max(var->GetCount(), 0)) *
-                                  uint64_t(std::max(var->GetVarDescriptor()->GetAtomicCount(), 0));
-        units = CappedSum(units, voStateDescriptor::VarUnits(*var->GetVarDescriptor(), elements));
+        const uint64_t components =
+            voSDL::MulBytes(uint64_t(std::max(var->GetCount(), 0)),
+                            uint64_t(std::max(var->GetVarDescriptor()->GetAtomicCount(), 0)));
+        bytes = voSDL::AddBytes(bytes, voSDL::SimpleVarBytes(*var->GetVarDescriptor(), components));
     }
     for (const auto& var : fSDVarsList) {
-        uint64_t elements = 0;
-        for (int i = 0; i < var->GetCount(); ++i)
-            elements = CappedSum(elements, var->GetStateDataRecord(i)->IBuiltUnits());
-        units = CappedSum(units, voStateDescriptor::VarUnits(*var->GetVarDescriptor(), elements));
+        const uint64_t records = uint64_t(var->GetCount());
+        bytes = voSDL::AddBytes(bytes, voSDL::NestedVarBytes(*var->GetVarDescriptor(), records));
+        for (uint64_t i = 0; i < records; ++i)
+            bytes = voSDL::AddBytes(bytes, var->GetStateDataRecord(int(i))->IBuiltBytes());
     }
-    return units;
+    return bytes;
 }
 
-uint64_t voStateDataRecord::IConvertedUnits(const voStateDescriptor* desc) const {
+uint64_t voStateDataRecord::IConvertedBytes(const voStateDescriptor* desc) const {
     // As IConvertTo builds it: a fresh record of desc whose lists take the
     // old lengths, and whose nested records are the old ones carried over.
-    uint64_t units = 1;
+    uint64_t bytes = voSDL::RecordBytes();
     for (int v = 0; v < desc->GetNumVars(); ++v) {
         const voVarDescriptor* varDesc = desc->GetVar(v);
         const bool list = varDesc->IsVariableLength();
         const uint64_t fixed = uint64_t(std::max(varDesc->GetCount(), 0));
-        uint64_t elements = 0;
         if (const voSDVarDescriptor* sdDesc = varDesc->GetAsSDVarDescriptor()) {
-            const voSDStateVariable* old = NamedOrNull(fSDVarsList, varDesc->GetName());
+            const voSDStateVariable* old = IFindSDVar(varDesc->GetName());
             if (old && !old->IsUsed())
                 old = nullptr;
             const voStateDescriptor* nested = sdDesc->GetStateDescriptor();
             const uint64_t count = list ? (old ? uint64_t(old->GetCount()) : 0) : fixed;
-            const uint64_t fresh = nested ? nested->GetRecordSize() : 1;
+            const uint64_t fresh = nested ? nested->GetRecordSize() : voSDL::RecordBytes();
             const uint64_t carried = old && nested ? std::min<uint64_t>(count, old->GetCount()) : 0;
+            bytes = voSDL::AddBytes(bytes, voSDL::NestedVarBytes(*varDesc, count));
             for (uint64_t j = 0; j < carried; ++j)
-                elements =
-                    CappedSum(elements, old->GetStateDataRecord(int(j))->IConvertedUnits(nested));
-            elements = CappedSum(elements, std::min(count - carried, kUnitsCap) * fresh);
+                bytes = voSDL::AddBytes(bytes,
+                                        old->GetStateDataRecord(int(j))->IConvertedBytes(nested));
+            bytes = voSDL::AddBytes(bytes, voSDL::MulBytes(count - carried, fresh));
         } else if (const voSimpleVarDescriptor* simpleDesc = varDesc->GetAsSimpleVarDescriptor()) {
-            const voSimpleStateVariable* old = NamedOrNull(fVarsList, varDesc->GetName());
+            const voSimpleStateVariable* old = IFindVar(varDesc->GetName());
             const uint64_t count =
                 list ? (old && old->IsUsed() ? uint64_t(std::max(old->GetCount(), 0)) : 0) : fixed;
-            elements =
-                std::min(count, kUnitsCap) * uint64_t(std::max(simpleDesc->GetAtomicCount(), 0));
+            const uint64_t components =
+                voSDL::MulBytes(count, uint64_t(std::max(simpleDesc->GetAtomicCount(), 0)));
+            bytes = voSDL::AddBytes(bytes, voSDL::SimpleVarBytes(*varDesc, components));
         }
-        units = CappedSum(units, voStateDescriptor::VarUnits(*varDesc, elements));
     }
-    return units;
+    return bytes;
 }
 
 void voStateDataRecord::IConvertTo(const voStateDescriptor* desc, bool force) {

@@ -17,7 +17,9 @@
 #include "voSDL/voStateDescriptor.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class voNetApp;
@@ -40,7 +42,8 @@ public:
     void DeInit();
 
     // The description of that name (ASCII case ignored) and version, or the
-    // newest one for voSDL::kLatestVersion; null when there is none.
+    // newest one for voSDL::kLatestVersion; null when there is none. Found
+    // through an index of the names, whatever the number of descriptions.
     voStateDescriptor* FindDescriptor(const ST::string& name, int version) const;
     const DescriptorList& GetDescriptors() const { return fDescriptors; }
     // Appends a parsed description and takes ownership (the parser's step).
@@ -66,8 +69,14 @@ public:
 private:
     voSDLMgr() = default;
 
+    // The versions of one name: each version's first description in parse
+    // order.
+    using Versions = std::map<int, voStateDescriptor*>;
+    void IIndex(voStateDescriptor* desc);
+
     voFileName fSDLDir = "SDL";  // folder whose ".sdl" files are parsed
     DescriptorList fDescriptors; // in parse order; versions of one name may coexist
+    std::unordered_map<ST::string, Versions, ST::hash_i, ST::equal_i> fByName; // of fDescriptors
     voNetApp* fNetApp = nullptr; // not owned; receives error and debug lines
     uint32_t fBehaviorFlags = 0; // voSDL::BehaviorFlags
 };

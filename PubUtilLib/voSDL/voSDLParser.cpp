@@ -58,12 +58,12 @@ void ParseNameAndCount(const char* token, voVarDescriptor* var, const voFileName
 
 // Every record of a description is built whole, nested records of fixed
 // counts included, before anything is read into it: a description whose
-// records would be huge or nest too deep is dropped as soon as a variable
-// takes it past the bound. Nothing can point at it yet (it is the newest
+// records would take too much memory or nest too deep is dropped as soon as
+// a variable takes it past the bound. The description measured itself as the
+// variable was added. Nothing can point at it yet (it is the newest
 // description and a description never nests itself). False when dropped.
 bool KeepWithinBounds(voStateDescriptor* desc, const voFileName& fileName) {
-    desc->Measure();
-    if (desc->GetRecordSize() <= voSDL::kMaxRecordSize &&
+    if (desc->GetRecordSize() <= voSDL::kMaxRecordBytes &&
         desc->GetNestingDepth() <= voSDL::kMaxNestingDepth)
         return true;
     voSDLMgr* mgr = voSDLMgr::GetInstance();
@@ -169,7 +169,10 @@ bool voSDLParser::IParseVarDesc(const voFileName& fileName, crStream* stream, ch
     voSDLMgr* mgr = voSDLMgr::GetInstance();
     const ST::string typeName = Text(token);
 
-    voVarDescriptor* var = nullptr;
+    // The variable joins the description once it is complete (also when
+    // the file ends inside its statement): the description indexes its
+    // name and measures it then.
+    std::unique_ptr<voVarDescriptor> var;
     int atomicCount = 0;      // value tokens a DEFAULT clause takes
     bool nestsItself = false; // the nested type named this very description
     if (token[0] == '$') {
@@ -181,28 +184,28 @@ bool voSDLParser::IParseVarDesc(const voFileName& fileName, crStream* stream, ch
             nested = nullptr;
             nestsItself = true;
         }
-        auto sdVar = std::make_unique<voSDVarDescriptor>(nested);
-        var = sdVar.get();
-        curDesc->AddVar(std::move(sdVar));
+        var = std::make_unique<voSDVarDescriptor>(nested);
         var->SetType(typeName);
     } else {
-        auto simpleVar = std::make_unique<voSimpleVarDescriptor>();
-        var = simpleVar.get();
-        curDesc->AddVar(std::move(simpleVar));
+        var = std::make_unique<voSimpleVarDescriptor>();
         var->SetType(typeName);
         atomicCount = var->GetAsSimpleVarDescriptor()->GetAtomicCount();
     }
-
-    const bool named = NextToken(stream, token);
-    if (named)
-        ParseNameAndCount(token, var, fileName);
+    const bool more = IParseVarRest(fileName, stream, token, atomicCount, *var);
     if (nestsItself)
         mgr->ErrorMsg(ST::format("SDL descriptor {} version {} nests itself at var {}: the var is "
                                  "kept without a nested descriptor.\nIn file: {}",
                                  curDesc->GetName(), curDesc->GetVersion(), var->GetName(),
                                  fileName));
-    if (!named)
+    curDesc->AddVar(std::move(var));
+    return more;
+}
+
+bool voSDLParser::IParseVarRest(const voFileName& fileName, crStream* stream, char* token,
+                                int atomicCount, voVarDescriptor& var) const {
+    if (!NextToken(stream, token))
         return false;
+    ParseNameAndCount(token, &var, fileName);
 
     for (;;) {
         if (!NextToken(stream, token))
@@ -220,24 +223,24 @@ bool voSDLParser::IParseVarDesc(const voFileName& fileName, crStream* stream, ch
                 value += Text(token);
             }
             if (!value.empty())
-                var->SetDefault(value);
+                var.SetDefault(value);
             if (ended)
                 return false;
         } else if (Is(token, "DISPLAYOPTION")) {
             if (!NextToken(stream, token))
                 return false;
             const ST::string option = Text(token);
-            ST::string options = var->GetDisplayOptions();
+            ST::string options = var.GetDisplayOptions();
             if (!options.empty())
                 options += ",";
-            var->SetDisplayOptions(options + option);
+            var.SetDisplayOptions(options + option);
             if (option.compare_i("hidden") == 0)
-                var->SetInternal(true);
+                var.SetInternal(true);
         } else if (Is(token, "DEFAULTOPTION")) {
             if (!NextToken(stream, token))
                 return false;
             if (Text(token).compare_i("vault") == 0)
-                var->SetAlwaysNew(true);
+                var.SetAlwaysNew(true);
         } else {
             return true;
         }

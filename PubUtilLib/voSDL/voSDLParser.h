@@ -15,6 +15,7 @@
 
 class crStream;
 class voStateDescriptor;
+class voVarDescriptor;
 
 class voSDLParser {
 public:
@@ -34,4 +35,8 @@ private:
     // token that ended the statement; false when the file ended.
     bool IParseVarDesc(const voFileName& fileName, crStream* stream, char* token,
                        voStateDescriptor* curDesc) const;
+    // The rest of a variable statement after its type: name and count, then
+    // the options. Same result as IParseVarDesc.
+    bool IParseVarRest(const voFileName& fileName, crStream* stream, char* token, int atomicCount,
+                       voVarDescriptor& var) const;
 };

@@ -10,11 +10,11 @@ thread_local uint64_t gBudgetLeft = 0;
 
 } // namespace
 
-voSDL::ReadBudget::ReadBudget(crStream* stream) : fOutermost(!gBudgetOpen) {
+voSDL::ReadBudget::ReadBudget() : fOutermost(!gBudgetOpen) {
     if (!fOutermost)
         return;
     gBudgetOpen = true;
-    gBudgetLeft = uint64_t(crCheckedReader(stream).Left()) + kMaxRecordSize;
+    gBudgetLeft = kMaxRecordBytes;
 }
 
 voSDL::ReadBudget::~ReadBudget() {
@@ -24,12 +24,12 @@ voSDL::ReadBudget::~ReadBudget() {
     }
 }
 
-bool voSDL::ReadBudget::Take(uint64_t units) {
+bool voSDL::ReadBudget::Take(uint64_t bytes) {
     if (!gBudgetOpen)
         return true;
-    if (units > gBudgetLeft)
+    if (bytes > gBudgetLeft)
         return false;
-    gBudgetLeft -= units;
+    gBudgetLeft -= bytes;
     return true;
 }
 

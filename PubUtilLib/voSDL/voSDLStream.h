@@ -30,21 +30,21 @@ bool ReadCount(crCheckedReader* in, uint32_t size, uint32_t* value);
 // with its fixed nested records) before any of them is read, and records
 // that are not sent take no bytes, so the stated lengths alone would let a
 // few bytes build millions of records. The outermost record read opens a
-// budget of its bytes left plus kMaxRecordSize units (see voSDL.h); every
-// list that grows takes its new records' sizes from it, and a read that
-// would overdraw it is refused. Nested reads share the outermost budget.
-// Main thread only, like every record read; outside a read nothing is
-// counted.
+// budget of kMaxRecordBytes (see voSDL.h) of memory; every list read takes
+// what its values or its new records take (voSDLMemory.h) from it, and a
+// read that would overdraw it is refused before anything is allocated.
+// Nested reads share the outermost budget. Main thread only, like every
+// record read; outside a read nothing is counted.
 class ReadBudget {
 public:
-    explicit ReadBudget(crStream* stream);
+    ReadBudget();
     ~ReadBudget();
     ReadBudget(const ReadBudget&) = delete;
     ReadBudget& operator=(const ReadBudget&) = delete;
 
-    // Takes units from the open budget; false, nothing taken, when fewer
+    // Takes bytes from the open budget; false, nothing taken, when fewer
     // are left.
-    static bool Take(uint64_t units);
+    static bool Take(uint64_t bytes);
 
 private:
     bool fOutermost; // this read opened the budget

@@ -2,6 +2,7 @@
 
 #include "CoreLib/crStream.h"
 #include "voSDL/voSDL.h"
+#include "voSDL/voSDLMemory.h"
 #include "voSDL/voSDLStream.h"
 #include "voSDL/voStateDataRecord.h"
 #include "voSDL/voStateDescriptor.h"
@@ -40,6 +41,10 @@ void voSDStateVariable::Alloc(const voSDVarDescriptor* varDesc, int count) {
     if (count == -1)
         count = fVarDescriptor.GetCount();
     fFlags = 0;
+    // Exactly as many places as records: what a fresh record takes is
+    // counted so (voSDLMemory.h).
+    if (count > 0)
+        fDataRecList.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
         fDataRecList.push_back(INewRecord());
     if (!fDataRecList.empty())
@@ -50,6 +55,7 @@ void voSDStateVariable::Resize(int count) {
     const size_t n = count > 0 ? static_cast<size_t>(count) : 0;
     if (fDataRecList.size() > n)
         fDataRecList.resize(n);
+    fDataRecList.reserve(n);
     while (fDataRecList.size() < n)
         fDataRecList.push_back(INewRecord());
     fFlags |= kUsed | kDirty;
@@ -160,7 +166,9 @@ bool voSDStateVariable::ReadData(crStream* stream, float timeConvert, uint32_t r
         const uint64_t growth =
             numRecords > fDataRecList.size() ? numRecords - fDataRecList.size() : 0;
         const voStateDescriptor* nested = fVarDescriptor.GetStateDescriptor();
-        if (!voSDL::ReadBudget::Take(growth * (nested ? nested->GetRecordSize() : 1)))
+        const uint64_t each =
+            voSDL::NestedSlotBytes() + (nested ? nested->GetRecordSize() : voSDL::RecordBytes());
+        if (!voSDL::ReadBudget::Take(voSDL::MulBytes(growth, each)))
             return false;
         Resize(static_cast<int>(numRecords));
     }

@@ -5,6 +5,7 @@
 
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
+#include "voSDL/voSDLMemory.h"
 #include "voSDL/voSDLMgr.h"
 #include "voSDL/voSDLStream.h"
 
@@ -87,9 +88,11 @@ bool voSimpleStateVariable::ReadData(crStream* stream, float timeConvert, uint32
         if (fVar.IsVariableLength()) {
             uint32_t count = 0;
             // Values of an age time of day take no bytes: the list's
-            // length is all the stream gives for them.
+            // length is all the stream gives for them. What the values
+            // take in memory is counted before they are made.
             if (!in.LE32(&count) || count >= static_cast<uint32_t>(voSDL::kMaxListSize) ||
-                !voSDL::ReadBudget::Take(uint64_t(count) * uint64_t(IAtomicCount())))
+                !voSDL::ReadBudget::Take(
+                    voSDL::ComponentBytes(uint64_t(count) * uint64_t(IAtomicCount()))))
                 return false;
             incomingCount = static_cast<int>(count);
         }

@@ -30,14 +30,14 @@ int Collect(const List& list, std::vector<Out*>* out, Pred pred) {
     return n;
 }
 
+// A variable of one of a record's lists by its place there, as the
+// description's index gives it (the lists follow the description); null for
+// -1.
 template <class List>
-auto FindNamed(const List& list, const ST::string& name) -> decltype(list.front().get()) {
-    for (const auto& var : list) {
-        if (var->IsNamed(name))
-            return var.get();
-    }
-    voSDLMgr::GetInstance()->ErrorMsg(ST::format("Failed to find SDL var {}", name));
-    return nullptr;
+auto AtIndex(const List& list, int index) -> decltype(list.front().get()) {
+    return index >= 0 && static_cast<size_t>(index) < list.size()
+               ? list[static_cast<size_t>(index)].get()
+               : nullptr;
 }
 
 const auto kIsUsed = [](const voStateVariable& v) { return v.IsUsed(); };
@@ -63,6 +63,10 @@ void voStateDataRecord::IInitDescriptor(const voStateDescriptor* desc) {
     fDescriptor = desc;
     if (!desc)
         return;
+    // Exactly as many places as variables: what a fresh record takes is
+    // counted so (voSDLMemory.h).
+    fVarsList.reserve(static_cast<size_t>(desc->GetNumSimpleVars()));
+    fSDVarsList.reserve(static_cast<size_t>(desc->GetNumNestedVars()));
     for (int i = 0; i < desc->GetNumVars(); ++i) {
         const voVarDescriptor* var = desc->GetVar(i);
         if (const voSDVarDescriptor* sdVar = var->GetAsSDVarDescriptor())
@@ -74,12 +78,26 @@ void voStateDataRecord::IInitDescriptor(const voStateDescriptor* desc) {
 
 // ---- Variables ----
 
+voSimpleStateVariable* voStateDataRecord::IFindVar(const ST::string& name) const {
+    return fDescriptor ? AtIndex(fVarsList, fDescriptor->FindSimpleVarIndex(name)) : nullptr;
+}
+
+voSDStateVariable* voStateDataRecord::IFindSDVar(const ST::string& name) const {
+    return fDescriptor ? AtIndex(fSDVarsList, fDescriptor->FindNestedVarIndex(name)) : nullptr;
+}
+
 voSimpleStateVariable* voStateDataRecord::FindVar(const ST::string& name) const {
-    return FindNamed(fVarsList, name);
+    voSimpleStateVariable* var = IFindVar(name);
+    if (!var)
+        voSDLMgr::GetInstance()->ErrorMsg(ST::format("Failed to find SDL var {}", name));
+    return var;
 }
 
 voSDStateVariable* voStateDataRecord::FindSDVar(const ST::string& name) const {
-    return FindNamed(fSDVarsList, name);
+    voSDStateVariable* var = IFindSDVar(name);
+    if (!var)
+        voSDLMgr::GetInstance()->ErrorMsg(ST::format("Failed to find SDL var {}", name));
+    return var;
 }
 
 voSimpleStateVariable* voStateDataRecord::GetVar(int i) const {
@@ -223,7 +241,7 @@ bool voStateDataRecord::IWrite(crStream* stream, float timeConvert, uint32_t wri
 }
 
 bool voStateDataRecord::Read(crStream* stream, float timeConvert, uint32_t readOptions) {
-    const voSDL::ReadBudget budget(stream);
+    const voSDL::ReadBudget budget;
     if (!IReadBody(stream, timeConvert, readOptions))
         return false;
 

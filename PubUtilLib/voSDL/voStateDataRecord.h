@@ -61,8 +61,9 @@ public:
     const voUoid& GetAssocObject() const { return fAssocObject; }
     void SetAssocObject(const voUoid& uoid) { fAssocObject = uoid; }
 
-    // Variables. The finders compare names without ASCII case and log
-    // "Failed to find SDL var" for a missing name.
+    // Variables. The finders compare names without ASCII case, through the
+    // description's index, and log "Failed to find SDL var" for a missing
+    // name.
     voSimpleStateVariable* FindVar(const ST::string& name) const;
     voSDStateVariable* FindSDVar(const ST::string& name) const;
     int GetNumVars() const { return static_cast<int>(fVarsList.size()); }
@@ -109,8 +110,8 @@ public:
     // other. ConvertTo carries the values over to another version of the
     // description (false, nothing changed, without a description, and with a
     // refusal line when the record would grow by more than
-    // voSDL::kMaxRecordSize units or, during a read, than the read's budget
-    // has left: lists keep their lengths, so a newer description with larger
+    // voSDL::kMaxRecordBytes of memory or, during a read, than the read's
+    // budget has left: lists keep their lengths, so a newer description with larger
     // nested records would multiply what they build). UpdateFrom
     // merges other's used (dirty with kDirtyOnly) values into this record
     // and sends change notices; false, nothing merged, when other follows
@@ -128,6 +129,9 @@ public:
     void DumpToStream(crStream* stream, bool dirtyOnly = false, int level = 0) const;
 
 private:
+    // The finders without the line for a missing name.
+    voSimpleStateVariable* IFindVar(const ST::string& name) const;
+    voSDStateVariable* IFindSDVar(const ST::string& name) const;
     // The header line of a dump.
     ST::string IDumpLine(bool dirtyOnly, int level) const;
     // Sends notices to simple variable i's notifiers when incoming differs.
@@ -137,10 +141,10 @@ private:
     bool IReadBody(crStream* stream, float timeConvert, uint32_t readOptions);
     // ConvertTo without its bound; nested records are carried over by it.
     void IConvertTo(const voStateDescriptor* desc, bool force);
-    // What the record builds now, and what it would build carried over to
-    // desc, in the units of voStateDescriptor::GetRecordSize.
-    uint64_t IBuiltUnits() const;
-    uint64_t IConvertedUnits(const voStateDescriptor* desc) const;
+    // What the record takes in memory now, and what it would take carried
+    // over to desc (voSDLMemory.h).
+    uint64_t IBuiltBytes() const;
+    uint64_t IConvertedBytes(const voStateDescriptor* desc) const;
 
     const voStateDescriptor* fDescriptor = nullptr; // not owned; null for an empty record
     voUoid fAssocObject;                            // the object the record belongs to

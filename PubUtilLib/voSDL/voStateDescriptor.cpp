@@ -1,6 +1,6 @@
 #include "voSDL/voStateDescriptor.h"
 
-#include "voSDL/voSDL.h"
+#include "voSDL/voSDLMemory.h"
 
 #include <algorithm>
 
@@ -10,47 +10,63 @@ voVarDescriptor* voStateDescriptor::GetVar(int i) const {
     return fVarsList[static_cast<size_t>(i)].get();
 }
 
+const voStateDescriptor::Named* voStateDescriptor::IFind(const ST::string& name) const {
+    const auto it = fByName.find(name);
+    return it == fByName.end() ? nullptr : &it->second;
+}
+
 voVarDescriptor* voStateDescriptor::FindVar(const ST::string& name, int* index) const {
-    for (size_t i = 0; i < fVarsList.size(); ++i) {
-        if (fVarsList[i]->GetName().compare_i(name) == 0) {
-            if (index)
-                *index = static_cast<int>(i);
-            return fVarsList[i].get();
-        }
-    }
-    return nullptr;
+    const Named* named = IFind(name);
+    if (!named)
+        return nullptr;
+    if (index)
+        *index = named->fVar;
+    return fVarsList[static_cast<size_t>(named->fVar)].get();
 }
 
-uint64_t voStateDescriptor::VarUnits(const voVarDescriptor& var, uint64_t elements) {
-    // Every state variable copies its descriptor: a unit for each 32 bytes
-    // of its texts.
-    constexpr uint64_t kTextBytesPerUnit = 32;
-    const uint64_t text = var.GetName().size() + var.GetDefault().size() +
-                          var.GetTypeString().size() + var.GetDisplayOptions().size();
-    return std::max<uint64_t>(elements, 1) + text / kTextBytesPerUnit;
+int voStateDescriptor::FindSimpleVarIndex(const ST::string& name) const {
+    const Named* named = IFind(name);
+    return named ? named->fSimple : -1;
 }
 
-void voStateDescriptor::Measure() {
-    // Anything past the bound is as bad as the bound itself plus one; the
-    // cap keeps the sums and products far from wrapping round.
-    constexpr uint64_t kCap = uint64_t(voSDL::kMaxRecordSize) + 1;
-    uint64_t size = 1;
-    int depth = 1;
-    for (const auto& var : fVarsList) {
-        const uint64_t count =
-            var->IsVariableLength() || var->GetCount() < 0 ? 0 : uint64_t(var->GetCount());
-        uint64_t elements = 0;
-        if (const voSDVarDescriptor* sdVar = var->GetAsSDVarDescriptor()) {
-            const voStateDescriptor* nested = sdVar->GetStateDescriptor();
-            const uint64_t each = nested ? std::min(nested->GetRecordSize(), kCap) : 1;
-            elements = std::min(count, kCap) * each;
-            depth = std::max(depth, 1 + (nested ? nested->GetNestingDepth() : 1));
-        } else if (const voSimpleVarDescriptor* simple = var->GetAsSimpleVarDescriptor()) {
-            const uint64_t components = uint64_t(std::max(simple->GetAtomicCount(), 0));
-            elements = std::min(count, kCap) * components;
-        }
-        size = std::min(size + std::min(VarUnits(*var, elements), kCap), kCap);
+int voStateDescriptor::FindNestedVarIndex(const ST::string& name) const {
+    const Named* named = IFind(name);
+    return named ? named->fNested : -1;
+}
+
+void voStateDescriptor::AddVar(std::unique_ptr<voVarDescriptor> var) {
+    if (!var)
+        return;
+    Named& named = fByName[var->GetName()];
+    if (named.fVar < 0)
+        named.fVar = GetNumVars();
+    // The lists a record builds (voStateDataRecord::IInitDescriptor).
+    if (var->GetAsSDVarDescriptor()) {
+        if (named.fNested < 0)
+            named.fNested = fNumNested;
+        ++fNumNested;
+    } else if (var->GetAsSimpleVarDescriptor()) {
+        if (named.fSimple < 0)
+            named.fSimple = fNumSimple;
+        ++fNumSimple;
     }
-    fRecordSize = size;
-    fNestingDepth = depth;
+    IMeasure(*var);
+    fVarsList.push_back(std::move(var));
+}
+
+void voStateDescriptor::IMeasure(const voVarDescriptor& var) {
+    const uint64_t count =
+        var.IsVariableLength() || var.GetCount() < 0 ? 0 : uint64_t(var.GetCount());
+    uint64_t bytes = 0;
+    if (const voSDVarDescriptor* sdVar = var.GetAsSDVarDescriptor()) {
+        const voStateDescriptor* nested = sdVar->GetStateDescriptor();
+        // Without its description a nested record is an empty record.
+        const uint64_t each = nested ? nested->GetRecordSize() : voSDL::RecordBytes();
+        bytes = voSDL::AddBytes(voSDL::NestedVarBytes(var, count), voSDL::MulBytes(count, each));
+        fNestingDepth = std::max(fNestingDepth, 1 + (nested ? nested->GetNestingDepth() : 1));
+    } else if (const voSimpleVarDescriptor* simple = var.GetAsSimpleVarDescriptor()) {
+        const uint64_t components = uint64_t(std::max(simple->GetAtomicCount(), 0));
+        bytes = voSDL::SimpleVarBytes(var, voSDL::MulBytes(count, components));
+    }
+    fRecordSize = voSDL::AddBytes(fRecordSize, bytes);
 }

@@ -258,6 +258,53 @@ TEST_F(JournalBookTest, TheStyleTakesItsControlsByTag) {
 
 // ---- Layout ---------------------------------------------------------------------
 
+// The font in force at a paragraph takes each property from the nearest
+// font change before it that sets that property, else the default; a page
+// start anywhere in the source finds it so.
+TEST_F(JournalBookTest, EachFontPropertyComesFromTheNearestChangeThatSetsIt) {
+    vfJournalBook* book = Book("plain\n"
+                               "<font face=Block size=12>one\n"
+                               "<font color=ff0000>two\n"
+                               "<font style=b>three\n"
+                               "<font face=Other>four\n");
+    struct Expected {
+        const char* face;
+        uint8_t size;
+        uint8_t flags;
+        crColorRGBA color;
+    };
+    const crColorRGBA black(0.f, 0.f, 0.f, 1.f), red(1.f, 0.f, 0.f, 1.f);
+    const std::map<std::string, Expected> expected = {
+        {"plain", {"Arial", 24, 0, black}},
+        {"one", {"Block", 12, 0, black}},
+        {"two", {"Block", 12, 0, red}},
+        {"three", {"Block", 12, voDynamicTextMap::kFontBold, red}},
+        {"four", {"Other", 12, voDynamicTextMap::kFontBold, red}},
+    };
+    size_t seen = 0;
+    for (size_t i = 0; i < book->fHTMLSource.size(); ++i) {
+        const vfEsHTMLChunk& chunk = *book->fHTMLSource[i];
+        if (chunk.fType != vfEsHTMLChunk::kParagraph)
+            continue;
+        const std::string text(chunk.fText.c_str());
+        const auto it = expected.find(text.substr(0, text.find('\n')));
+        ASSERT_NE(it, expected.end()) << text;
+        SCOPED_TRACE(it->first);
+        ST::string face;
+        uint8_t size = 0, flags = 0;
+        crColorRGBA color;
+        int16_t spacing = 1;
+        book->IFindFontProps(static_cast<uint32_t>(i), face, size, flags, color, spacing);
+        EXPECT_EQ(face, ST::string(it->second.face));
+        EXPECT_EQ(size, it->second.size);
+        EXPECT_EQ(flags, it->second.flags);
+        EXPECT_EQ(color, it->second.color);
+        EXPECT_EQ(spacing, 0);
+        ++seen;
+    }
+    EXPECT_EQ(seen, expected.size());
+}
+
 TEST_F(JournalBookTest, NoChunkStartsOnceYReachesTheBottomOfTheFrame) {
     // One line a paragraph (each after a line feed): with margins of 16 the
     // page takes lines while their top is above 512 - 16 - 16, not 512 - 16.

@@ -65,7 +65,6 @@ TEST(voWebmSegmentTest, AMovieLargerThanMemoryWouldHoldLoadsFromItsFile) {
     voWebmSegment fromFile;
     ASSERT_EQ(fromFile.Load(voFileName(path)), voWebmSegment::kOk);
     EXPECT_EQ(fromFile.GetTracks().size(), inMemory.GetTracks().size());
-    EXPECT_EQ(fromFile.GetBlocks().size(), inMemory.GetBlocks().size());
     EXPECT_EQ(AllFrames(fromFile), expected);
 }
 

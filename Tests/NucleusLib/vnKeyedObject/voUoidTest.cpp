@@ -1,4 +1,5 @@
 #include "vnKeyedObject/voUoid.h"
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "vnKeyedObject/voFixedKey.h"
 
@@ -110,6 +111,28 @@ TEST(voUoidRecord, NameCutShortReadsAsEmpty) {
     EXPECT_TRUE(read.Read(&stream));
     EXPECT_TRUE(read.GetObjectName().empty());
     EXPECT_EQ(read.GetObjectID(), 4u);
+}
+
+// A name that is not UTF-8 ("A" then a lone 0xFF, stored inverted) cannot
+// be held: both forms refuse the record without throwing, and the stream
+// form marks the stream failed so that whoever reads the record holding the
+// id refuses it too.
+TEST(voUoidRecord, NameNotUtf8IsRefusedWithoutThrowing) {
+    const Bytes bytes = {0x00, 0x21, 0, 0, 0,    0,    0,    0x02, 0x00,
+                         0x04, 0,    0, 0, 0x02, 0xF0, 0xBE, 0x00};
+    for (const bool checked : {false, true}) {
+        SCOPED_TRACE(checked ? "checked form" : "stream form");
+        crRAMStream stream;
+        stream.Write(static_cast<uint32_t>(bytes.size()), bytes.data());
+        stream.Rewind();
+        crCheckedReader reader(&stream);
+        voUoid read;
+        bool ok = true;
+        EXPECT_NO_THROW(ok = checked ? read.Read(&reader) : read.Read(&stream));
+        EXPECT_FALSE(ok);
+        if (!checked)
+            EXPECT_TRUE(stream.ReadFailed());
+    }
 }
 
 TEST(voUoid, EqualityComparesEveryFieldButTheItinerantFlag) {

@@ -177,6 +177,12 @@ TEST(AgeDescriptionTest, AppendPageAndCopies) {
     EXPECT_EQ(desc.GetPages()[0].GetSeqSuffix(), 0u);
     EXPECT_EQ(desc.GetPages()[1].GetSeqSuffix(), 9u);
     EXPECT_EQ(desc.GetPages()[2].GetSeqSuffix(), 2u);
+    // Each copy finds its own pages, the first of a name.
+    copy.AppendPage("One", 40);
+    EXPECT_EQ(copy.FindPage("One"), &copy.GetPages()[0]);
+    EXPECT_EQ(copy.FindPage("Four"), &copy.GetPages()[3]);
+    EXPECT_EQ(desc.FindPage("Four"), nullptr);
+    EXPECT_EQ(desc.FindPage("two"), nullptr);
 }
 
 TEST(AgeDescriptionTest, PlainAgeNames) {

@@ -265,8 +265,8 @@ void PrintTo(const RefusedCase& c, std::ostream* os) {
 class RenderPhysicsRefusedTest : public ::testing::TestWithParam<RefusedCase> {};
 
 // A count that the bytes left cannot hold, or a record cut inside a unique
-// id, is refused: a line goes to "resources.log" and the message is left
-// inert (no receivers, no broadcast flags), so it reaches nobody.
+// id or whose object name is not UTF-8, is refused: a line goes to "resources.log" and the message
+// is left inert (no receivers, no broadcast flags), so it reaches nobody.
 TEST_P(RenderPhysicsRefusedTest, LogsAndLeavesTheMessageInert) {
     const RefusedCase& c = GetParam();
     crRef<voCreatable> created(voFactory::Create(c.index), crStealRef);
@@ -301,6 +301,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Bytes().Bits({0xF}).NoKey().U32(kHuge)},
         RefusedCase{"SpawnModUoidCutShort", voSpawnModMsgIDX, false,
                     Bytes().Base().Pt(1, 2, 3).U8(0).U32(0x21)},
+        // The object's name: "A" then a lone 0xFF, not UTF-8.
+        RefusedCase{"SpawnModUoidNameNotUtf8", voSpawnModMsgIDX, false,
+                    Bytes().Base().Pt(1, 2, 3).U8(0).U32(0x21).U16(0).U16(2).U32(4).Safe(
+                        std::string("A\xFF"))},
         RefusedCase{"MatrixUpdateReceivers", voMatrixUpdateMsgIDX, false,
                     Bytes().NoKey().U32(kHuge)}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });

@@ -24,6 +24,14 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's count of the heap's bytes (its allocator's interface; the
+// compiler's own headers do not all declare it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
 namespace sdltest {
 
 // A network application whose log is a list of lines.
@@ -53,6 +61,25 @@ public:
 };
 
 using Bytes = std::vector<uint8_t>;
+
+// The heap in use: what the sanitizer counts as asked for, or the
+// allocator's own count.
+inline size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+
+// The heap a fresh record of the description takes while it lives.
+inline size_t RecordHeap(const voStateDescriptor* desc) {
+    const size_t before = HeapInUse();
+    auto record = std::make_unique<voStateDataRecord>(desc);
+    const size_t after = HeapInUse();
+    return after > before ? after - before : 0;
+}
 
 inline Bytes StreamBytes(crRAMStream& stream) {
     return Bytes(stream.GetData(), stream.GetData() + stream.GetEOF());

@@ -147,18 +147,18 @@ TEST_F(voSDLParser, CountsAreKeptExceptNegativeOnes) {
     EXPECT_FALSE(fNetApp.Has("Bad count 9999"));
 }
 
-// A description whose fresh record would build more than the bound (counts
-// of nested descriptions multiply) or nest deeper than the bound is dropped
-// with an error line; the descriptions around it are kept.
+// A description whose fresh record would take more memory than the bound
+// (counts of nested descriptions multiply) or nest deeper than the bound is
+// dropped with an error line; the descriptions around it are kept.
 TEST_F(voSDLParser, DescriptionsPastTheSizeOrDepthBoundAreDropped) {
     std::string text =
         "STATEDESC Leaf { VERSION 1\nVAR int v[1]\n}\n"
         "STATEDESC Mid { VERSION 1\nVAR $Leaf leaves[250]\n}\n"
-        // 250 x 250 leaves of two units each: past the bound.
+        // 250 x 250 leaves, each a record of its own: past the bound.
         "STATEDESC Wide { VERSION 1\nVAR int first[1]\nVAR $Mid mids[250]\nVAR int after[1]\n}\n"
         "STATEDESC Values { VERSION 1\nVAR int many[2000000000]\n}\n"
         "STATEDESC List { VERSION 1\nVAR $Mid mids[]\n}\n"
-        "STATEDESC Fine { VERSION 1\nVAR $Mid mids[100]\n}\n";
+        "STATEDESC Fine { VERSION 1\nVAR $Mid mids[10]\n}\n";
     // A chain of descriptions, each holding a list of the one before.
     text += "STATEDESC D1 { VERSION 1\nVAR int v[1]\n}\n";
     for (int i = 2; i <= voSDL::kMaxNestingDepth + 1; i++)
@@ -168,7 +168,10 @@ TEST_F(voSDLParser, DescriptionsPastTheSizeOrDepthBoundAreDropped) {
 
     for (const char* name : {"Leaf", "Mid", "List", "Fine"})
         EXPECT_NE(Find(name, 1), nullptr) << name;
-    EXPECT_EQ(Find("Fine", 1)->GetRecordSize(), 1u + 100u * (1u + 250u * 2u));
+    // Ten records of Mid and a little more.
+    EXPECT_GT(Find("Fine", 1)->GetRecordSize(), 10u * Find("Mid", 1)->GetRecordSize());
+    EXPECT_LT(Find("Fine", 1)->GetRecordSize(), 11u * Find("Mid", 1)->GetRecordSize());
+    EXPECT_GE(Find("Fine", 1)->GetRecordSize(), RecordHeap(Find("Fine", 1)));
     EXPECT_EQ(Find("Wide", 1), nullptr);
     EXPECT_EQ(Find("Values", 1), nullptr);
     EXPECT_TRUE(fNetApp.Has("SDL descriptor Wide version 1 is too large or nested too deep at var "
@@ -193,26 +196,33 @@ TEST_F(voSDLParser, EveryVariableAndItsTextsCountInTheRecordSize) {
         text += "VAR int l" + std::to_string(i) + "[]\n";
     text += "}\n"
             "STATEDESC Bunch { VERSION 1\nVAR $Lists each[40]\n}\n"
-            // 40 x 40 records of 41 variables: past the bound.
+            // 40 x 40 records of 40 variables each, about 16 MB: past the
+            // bound.
             "STATEDESC Crowd { VERSION 1\nVAR $Bunch each[40]\n}\n";
     const std::string option(32, 'd');
     text += "STATEDESC Noted { VERSION 1\nVAR int a[1]";
     for (int i = 0; i < 8; ++i)
         text += " DISPLAYOPTION=" + option;
     text += "\n}\n"
-            // 7,000 copies of 263 bytes of display options: past the bound.
+            // 7,000 records with copies of 263 bytes of display options:
+            // past the bound.
             "STATEDESC Notes { VERSION 1\nVAR $Noted n[7000]\n}\n"
             "STATEDESC Self { VERSION 1\nVAR $Self again[2]\nVAR int after[1]\n}\n";
     Parse(text.c_str());
 
     ASSERT_NE(Find("Lists", 1), nullptr);
-    EXPECT_EQ(Find("Lists", 1)->GetRecordSize(), 41u);
+    // A variable with no elements still takes its object and its place.
+    EXPECT_GE(Find("Lists", 1)->GetRecordSize(), RecordHeap(Find("Lists", 1)));
+    EXPECT_GT(Find("Lists", 1)->GetRecordSize(), 40u * sizeof(void*));
     ASSERT_NE(Find("Bunch", 1), nullptr);
-    EXPECT_EQ(Find("Bunch", 1)->GetRecordSize(), 1u + 40u * 41u);
+    EXPECT_GT(Find("Bunch", 1)->GetRecordSize(), 40u * Find("Lists", 1)->GetRecordSize());
+    EXPECT_GE(Find("Bunch", 1)->GetRecordSize(), RecordHeap(Find("Bunch", 1)));
     EXPECT_EQ(Find("Crowd", 1), nullptr);
     EXPECT_TRUE(fNetApp.Has("SDL descriptor Crowd version 1 is too large or nested too deep"));
     ASSERT_NE(Find("Noted", 1), nullptr);
-    EXPECT_EQ(Find("Noted", 1)->GetRecordSize(), 1u + 1u + (8u * 32u + 7u) / 32u);
+    // The variable's own copy of the options counts.
+    EXPECT_GT(Find("Noted", 1)->GetRecordSize(), 8u * 32u + 7u);
+    EXPECT_GE(Find("Noted", 1)->GetRecordSize(), RecordHeap(Find("Noted", 1)));
     EXPECT_EQ(Find("Notes", 1), nullptr);
     EXPECT_TRUE(fNetApp.Has("SDL descriptor Notes version 1 is too large or nested too deep"));
 
@@ -273,6 +283,66 @@ TEST_F(voSDLParser, FindDescriptorByNameAndVersion) {
     EXPECT_EQ(Find("door", 4), nullptr);
     EXPECT_EQ(Find("", -1), nullptr);
     EXPECT_EQ(Find("window", -1), nullptr);
+}
+
+// The manager's index of names follows what it holds: a description removed
+// (as the parser drops one past the bounds) is no longer found, the other
+// versions of its name still are, and the newest is worked out again.
+TEST_F(voSDLParser, FoundDescriptionsFollowRemovals) {
+    Parse("STATEDESC Gate { VERSION 2 VAR int a[1] }\n"
+          "STATEDESC gate { VERSION 9 VAR int a[1] }\n"
+          "STATEDESC Fence { VERSION 1 VAR int a[1] }\n");
+    voSDLMgr* mgr = voSDLMgr::GetInstance();
+    mgr->RemoveDescriptor(Find("GATE", 9));
+    EXPECT_EQ(Find("gate", 9), nullptr);
+    ASSERT_NE(Find("GATE", -1), nullptr);
+    EXPECT_EQ(Find("GATE", -1)->GetVersion(), 2);
+    mgr->RemoveDescriptor(Find("Gate", 2));
+    EXPECT_EQ(Find("Gate", -1), nullptr);
+    EXPECT_EQ(Find("Gate", 2), nullptr);
+    ASSERT_NE(Find("fence", 1), nullptr);
+    EXPECT_EQ(mgr->GetDescriptors().size(), 1u);
+}
+
+// Variables are found by name without ASCII case through the description's
+// index; where a name is written twice the first variable of it is found,
+// by the description and by its records, each in its own list (simple and
+// nested variables in the order they were written).
+TEST_F(voSDLParser, VariablesAreFoundByNameTheFirstOfANameWins) {
+    Parse("STATEDESC Part { VERSION 1 VAR int n[1] DEFAULT=4 }\n"
+          "STATEDESC Whole { VERSION 1\n"
+          "VAR int first[1] DEFAULT=1\n"
+          "VAR $Part parts[2]\n"
+          "VAR int Twice[1] DEFAULT=2\n"
+          "VAR $Part more[1]\n"
+          "VAR float twice[1] DEFAULT=3\n"
+          "VAR $Part Nested[3]\n"
+          "VAR $Part nested[1]\n"
+          "}\n");
+    const voStateDescriptor* desc = Find("Whole", 1);
+    ASSERT_NE(desc, nullptr);
+    int index = -1;
+    ASSERT_NE(desc->FindVar("TWICE", &index), nullptr);
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(desc->FindVar("twice")->GetCount(), 1);
+    EXPECT_EQ(desc->FindVar("NESTED", &index)->GetCount(), 3);
+    EXPECT_EQ(index, 5);
+    EXPECT_EQ(desc->FindVar("missing"), nullptr);
+
+    voStateDataRecord rec(desc);
+    rec.SetFromDefaults(false);
+    int value = 0;
+    ASSERT_NE(rec.FindVar("TWICE"), nullptr);
+    EXPECT_TRUE(rec.FindVar("TWICE")->Get(&value));
+    EXPECT_EQ(value, 2);
+    EXPECT_EQ(rec.FindVar("First"), rec.GetVar(0));
+    ASSERT_NE(rec.FindSDVar("more"), nullptr);
+    EXPECT_EQ(rec.FindSDVar("more")->GetCount(), 1);
+    EXPECT_EQ(rec.FindSDVar("nested")->GetCount(), 3);
+    // A name of the other kind is not found in a list.
+    EXPECT_EQ(rec.FindVar("parts"), nullptr);
+    EXPECT_EQ(rec.FindSDVar("first"), nullptr);
+    EXPECT_TRUE(fNetApp.Has("Failed to find SDL var parts"));
 }
 
 TEST_F(voSDLParser, NestedTypeFindsOnlyWhatWasParsedBefore) {
