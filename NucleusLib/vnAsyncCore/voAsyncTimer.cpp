@@ -7,14 +7,20 @@
 #include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
 
-#include <list>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
+// One timer. Its owner's handle (the AsyncTimer* the calls take) is not the
+// record's address but its number, fId: a number is never handed out twice
+// in the process, so a call for a timer the stop destroyed finds nothing,
+// never another owner's timer that was made at the same address since.
 struct AsyncTimer {
-    explicit AsyncTimer(asio::io_context& context) : fTimer(context) {}
+    AsyncTimer(asio::io_context& context, uint64_t id) : fTimer(context), fId(id) {}
 
     asio::steady_timer fTimer;
+    const uint64_t fId;
     FAsyncTimerProc fTimerProc;
     FAsyncTimerDestroyProc fDestroyProc; // empty until set; emptied when run
     // Under the timer lock. A wait whose arming number is no longer current
@@ -44,22 +50,25 @@ struct AsyncTimerManager {
 
     std::shared_ptr<asio::io_context> fContext = std::make_shared<asio::io_context>();
     std::optional<AsyncWorkGuard> fWorkGuard{fContext->get_executor()};
-    std::list<Timer> fTimers; // under the timer lock; owns every timer
+    std::map<uint64_t, Timer> fTimers; // under the timer lock; owns every timer, by number
     std::vector<std::shared_ptr<LateDestroy>> fLateDestroys; // under the timer lock
     AsyncThreadRef fTimerThread;
 };
 
 std::recursive_mutex gTimerLock;
 std::unique_ptr<AsyncTimerManager> gTimerMgr; // under gTimerLock
+uint64_t gLastTimerId = 0; // under gTimerLock; kept across stops, so no number comes back
 
-Timer FindTimer(AsyncTimer* timer) {
-    if (gTimerMgr) {
-        for (const Timer& t : gTimerMgr->fTimers) {
-            if (t.get() == timer)
-                return t;
-        }
-    }
-    return nullptr;
+AsyncTimer* HandleOf(uint64_t id) {
+    return reinterpret_cast<AsyncTimer*>(static_cast<uintptr_t>(id));
+}
+
+// Under the timer lock: the live timer a handle names, or null.
+Timer FindTimer(AsyncTimer* handle) {
+    if (!gTimerMgr)
+        return nullptr;
+    auto found = gTimerMgr->fTimers.find(reinterpret_cast<uintptr_t>(handle));
+    return found == gTimerMgr->fTimers.end() ? nullptr : found->second;
 }
 
 void ArmTimer(const Timer& timer, uint32_t delayMs);
@@ -120,7 +129,7 @@ void DeleteTimer(const std::weak_ptr<AsyncTimer>& weak) {
     timer->fDeleted = true;
     DisarmTimer(*timer);
     if (gTimerMgr)
-        gTimerMgr->fTimers.remove(timer);
+        gTimerMgr->fTimers.erase(timer->fId);
 }
 
 // Under the timer lock: the service, made on first use.
@@ -152,12 +161,12 @@ void RunLateDestroy(const std::shared_ptr<LateDestroy>& late) {
 AsyncTimer* AsyncTimerCreate(uint32_t callbackMs, FAsyncTimerProc proc) {
     std::lock_guard lock(gTimerLock);
     TimerService();
-    auto timer = std::make_shared<AsyncTimer>(*gTimerMgr->fContext);
+    auto timer = std::make_shared<AsyncTimer>(*gTimerMgr->fContext, ++gLastTimerId);
     timer->fTimerProc = std::move(proc);
-    gTimerMgr->fTimers.push_back(timer);
+    gTimerMgr->fTimers.emplace(timer->fId, timer);
     if (callbackMs != kAsyncTimeInfinite)
         ArmTimer(timer, 0);
-    return timer.get();
+    return HandleOf(timer->fId);
 }
 
 void AsyncTimerUpdate(AsyncTimer* timer, uint32_t callbackMs) {
@@ -210,7 +219,7 @@ void AsyncTimerDestroy(uint32_t waitMs) {
     std::vector<FAsyncTimerDestroyProc> destroyProcs;
     {
         std::lock_guard lock(gTimerLock);
-        for (const Timer& timer : mgr->fTimers) {
+        for (const auto& [id, timer] : mgr->fTimers) {
             timer->fDeleted = true;
             DisarmTimer(*timer);
             if (timer->fDestroyProc)

@@ -7,8 +7,11 @@
 // update or delete timers, its own included. The service starts on the first
 // AsyncTimerCreate and stops with AsyncCoreDestroy.
 //
-// The service owns the timers; a caller holds a plain pointer from
-// AsyncTimerCreate until it hands the timer to AsyncTimerDeleteCallback.
+// The service owns the timers; a caller holds the handle AsyncTimerCreate
+// gave until it hands the timer to AsyncTimerDeleteCallback. A handle names
+// its timer by a number never given to another timer of the process (it is
+// not the timer's address), so a call with the handle of a timer that no
+// longer exists touches no other timer.
 #pragma once
 
 #include <cstdint>

@@ -267,10 +267,9 @@ uint32_t CliAuConn::PingProc() {
     return NetGetConnectionDelays().pingMs;
 }
 
-void CliAuConn::AsyncNotifySocketConnectFailed(voNetAddress) {
+bool CliAuConn::ConnectFailed() {
     EndConnectAttempt();
-    CheckedReconnect(kNetErrConnectFailed);
-    UnRef("Connecting");
+    return CheckedReconnect(kNetErrConnectFailed);
 }
 
 void CliAuConn::OnChannelAccepted(vnNetCli::NetMsgChannel* channel) {
@@ -287,13 +286,12 @@ bool CliAuConn::OnHandshake(ENetError error) {
     return true;
 }
 
-void CliAuConn::AsyncNotifySocketDisconnect(AsyncSocket) {
+bool CliAuConn::Disconnected() {
     EndConnection();
-    CheckedReconnect(kNetErrDisconnected);
-    UnRef("Connected");
+    return CheckedReconnect(kNetErrDisconnected);
 }
 
-void CliAuConn::CheckedReconnect(ENetError error) {
+bool CliAuConn::CheckedReconnect(ENetError error) {
     const NetConnectionDelays delays = NetGetConnectionDelays();
     const uint32_t now = NowMs();
     const auto silentMs = static_cast<int32_t>(now - lastHeardTimeMs.load());
@@ -324,12 +322,12 @@ void CliAuConn::CheckedReconnect(ENetError error) {
             LogMsg(kLogDebug, "Auth auto-reconnecting in {} ms", delay);
             AsyncTimerUpdate(reconnectTimer, delay);
         }
-        return;
+        return false;
     }
     NetTransCancelByConnId(seq, kNetErrTimeout);
     StopReconnectTimer();
-    DropLifetime();
     ReportNetError(kNetProtocolCli2Auth, error);
+    return true;
 }
 
 void CliAuConn::Refuse(const char* msgName, const ST::string& reason) {

@@ -33,15 +33,18 @@ public:
 
     static ConnSlots<CliAuConn>& Slots();
 
-    // Socket notices (pool threads).
-    void AsyncNotifySocketConnectFailed(voNetAddress remoteAddr) override;
-    void AsyncNotifySocketDisconnect(AsyncSocket sock) override;
+    // The ends of a connect attempt (pool threads): true when the
+    // connection ends with it.
+    bool ConnectFailed();
+    bool Disconnected();
 
     std::vector<uint8_t> ConnectPacketLocked() const;
     uint32_t PingProc();
     void OnChannelAccepted(vnNetCli::NetMsgChannel* channel);
     bool OnHandshake(ENetError error);
-    void CheckedReconnect(ENetError error);
+    // After a failed connect or a lost connection: another attempt later,
+    // or the end (true) with the error reported.
+    bool CheckedReconnect(ENetError error);
     // Server bytes that do not read: one refusal line, and the connection
     // is dropped (its disconnect runs the usual handling).
     void Refuse(const char* msgName, const ST::string& reason);

@@ -9,11 +9,16 @@
 //   std::vector<uint8_t> ConnectPacketLocked(); the connect packet, made under
 //                                               the module lock
 //   uint32_t PingProc();                        the ping timer's procedure
-// and the four socket notices the base does not implement. A kind without a
-// reconnect timer sets addr and seq, takes "Lifetime" and calls
-// ConnectAttempt() itself instead of Start(). What happens after a failed
-// connect or a lost connection (retry, give up, report) stays with each
-// kind: the base gives the steps, the kind their order.
+//   bool ConnectFailed();                       after a failed connect attempt
+//   bool Disconnected();                        after the connected socket is lost
+// and the socket notices the base does not implement (a connect success
+// and reads; ChannelConn has both). A kind without a reconnect timer sets
+// addr and seq, takes "Lifetime" and calls ConnectAttempt() itself instead
+// of Start(). What happens after a failed connect or a lost connection
+// (retry, give up, report) stays with each kind: ConnectFailed and
+// Disconnected take those steps and say whether the connection ends there.
+// The references those two notices let go of are the base's: they go in
+// one order for every kind (see AsyncNotifySocketDisconnect below).
 #pragma once
 
 #include "CoreLib/crRefCnt.h"
@@ -258,6 +263,24 @@ public:
                 cancelId = id;
         }
         UnRef("ConnectCall");
+    }
+
+    // The two notices that end a connect attempt, refused or connected and
+    // later lost. The kind decides what follows and whether the connection
+    // ends with it; then "Lifetime" goes (when it ends) and, last of all,
+    // the attempt's own reference. Once the connection was given up while
+    // its connect was starting (no cancel id yet, so Abandon let go of
+    // "Lifetime" at once), the attempt's reference is the object's last:
+    // nothing of the object is touched after it.
+    void AsyncNotifySocketConnectFailed(voNetAddress) final {
+        if (Self()->ConnectFailed())
+            DropLifetime();
+        UnRef("Connecting");
+    }
+    void AsyncNotifySocketDisconnect(AsyncSocket) final {
+        if (Self()->Disconnected())
+            DropLifetime();
+        UnRef("Connected");
     }
 
     // The "Lifetime" reference goes once, whichever way the connection ends.

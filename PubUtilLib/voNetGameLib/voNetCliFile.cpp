@@ -58,11 +58,12 @@ public:
 
     static ConnSlots<CliFileConn>& Slots();
 
-    // Socket notices (pool threads).
-    void AsyncNotifySocketConnectFailed(voNetAddress remoteAddr) override;
+    // Socket notices (pool threads); ConnectFailed and Disconnected end a
+    // connect attempt, true when the connection ends with it.
+    bool ConnectFailed();
+    bool Disconnected();
     bool AsyncNotifySocketConnectSuccess(AsyncSocket sock, const voNetAddress& localAddr,
                                          const voNetAddress& remoteAddr) override;
-    void AsyncNotifySocketDisconnect(AsyncSocket sock) override;
     std::optional<size_t> AsyncNotifySocketRead(AsyncSocket sock, uint8_t* buffer,
                                                 size_t bytes) override;
 
@@ -194,7 +195,7 @@ void CliFileConn::Reschedule() {
     AsyncTimerUpdate(reconnectTimer, delay);
 }
 
-void CliFileConn::AsyncNotifySocketConnectFailed(voNetAddress) {
+bool CliFileConn::ConnectFailed() {
     const bool wasAbandoned = EndConnectAttempt();
     NetTransCancelByConnId(seq, kNetErrTimeout);
     const bool hasTimer = HasReconnectTimer();
@@ -202,16 +203,16 @@ void CliFileConn::AsyncNotifySocketConnectFailed(voNetAddress) {
         // The fifth failure in a row: no further attempt, and the object
         // lets go of itself so that a waiting shutdown can end.
         StopReconnectTimer();
-        DropLifetime();
         ReportNetError(kNetProtocolCli2File, kNetErrConnectFailed);
-    } else if (!wasAbandoned && gSlots.running && hasTimer) {
+        return true;
+    }
+    if (!wasAbandoned && gSlots.running && hasTimer) {
         // reconnectStartMs still holds the failed attempt's start: at once.
         Reschedule();
-    } else {
-        StopReconnectTimer();
-        DropLifetime();
+        return false;
     }
-    UnRef("Connecting");
+    StopReconnectTimer();
+    return true;
 }
 
 bool CliFileConn::AsyncNotifySocketConnectSuccess(AsyncSocket socket, const voNetAddress&,
@@ -243,7 +244,7 @@ bool CliFileConn::AsyncNotifySocketConnectSuccess(AsyncSocket socket, const voNe
     return true;
 }
 
-void CliFileConn::AsyncNotifySocketDisconnect(AsyncSocket) {
+bool CliFileConn::Disconnected() {
     const bool wasAbandoned = EndConnection();
     NetTransCancelByConnId(seq, kNetErrTimeout);
 
@@ -264,11 +265,10 @@ void CliFileConn::AsyncNotifySocketDisconnect(AsyncSocket) {
     ReleaseSocket();
     if (!giveUp && HasReconnectTimer()) {
         Reschedule();
-    } else {
-        StopReconnectTimer();
-        DropLifetime();
+        return false;
     }
-    UnRef("Connected");
+    StopReconnectTimer();
+    return true;
 }
 
 std::optional<size_t> CliFileConn::AsyncNotifySocketRead(AsyncSocket, uint8_t* buffer,

@@ -46,9 +46,10 @@ public:
     // Every message goes on the wire at once.
     static constexpr bool kUnbufferedChannel = true;
 
-    // Socket notices (pool threads).
-    void AsyncNotifySocketConnectFailed(voNetAddress remoteAddr) override;
-    void AsyncNotifySocketDisconnect(AsyncSocket sock) override;
+    // The ends of a connect attempt (pool threads): true when the
+    // connection ends with it.
+    bool ConnectFailed();
+    bool Disconnected();
 
     std::vector<uint8_t> ConnectPacketLocked() const;
     uint32_t PingProc(); // timer thread
@@ -183,14 +184,13 @@ uint32_t CliGmConn::PingProc() {
     return NetGetConnectionDelays().pingMs;
 }
 
-void CliGmConn::AsyncNotifySocketConnectFailed(voNetAddress) {
+bool CliGmConn::ConnectFailed() {
     bool report = false;
     EndConnectAttempt([&] { report = ShouldReportLocked(); });
     NetTransCancelByConnId(seq, kNetErrTimeout);
-    UnRef("Connecting");
     if (report)
         ReportNetError(kNetProtocolCli2Game, kNetErrConnectFailed);
-    DropLifetime();
+    return true; // nothing is retried
 }
 
 bool CliGmConn::OnHandshake(ENetError error) {
@@ -205,7 +205,7 @@ bool CliGmConn::OnHandshake(ENetError error) {
     return true;
 }
 
-void CliGmConn::AsyncNotifySocketDisconnect(AsyncSocket) {
+bool CliGmConn::Disconnected() {
     bool report = false;
     EndConnection([&] { report = ShouldReportLocked(); });
     NetTransCancelByConnId(seq, kNetErrTimeout);
@@ -220,8 +220,7 @@ void CliGmConn::AsyncNotifySocketDisconnect(AsyncSocket) {
 
     if (report)
         ReportNetError(kNetProtocolCli2Game, kNetErrDisconnected);
-    UnRef("Connected");
-    DropLifetime();
+    return true;
 }
 
 // The base of the game requests: they go out on the active game connection.

@@ -30,9 +30,10 @@ class CliGkConn : public ChannelConn<CliGkConn> {
 public:
     static ConnSlots<CliGkConn>& Slots();
 
-    // Socket notices (pool threads).
-    void AsyncNotifySocketConnectFailed(voNetAddress remoteAddr) override;
-    void AsyncNotifySocketDisconnect(AsyncSocket sock) override;
+    // The ends of a connect attempt (pool threads): true when the
+    // connection ends with it.
+    bool ConnectFailed();
+    bool Disconnected();
 
     std::vector<uint8_t> ConnectPacketLocked() const;
     uint32_t PingProc();
@@ -88,7 +89,7 @@ uint32_t CliGkConn::PingProc() {
     return NetGetConnectionDelays().pingMs;
 }
 
-void CliGkConn::AsyncNotifySocketConnectFailed(voNetAddress) {
+bool CliGkConn::ConnectFailed() {
     const bool wasAbandoned = EndConnectAttempt();
     const NetConnectionDelays delays = NetGetConnectionDelays();
     const bool hasTimer = HasReconnectTimer();
@@ -97,21 +98,20 @@ void CliGkConn::AsyncNotifySocketConnectFailed(voNetAddress) {
     if (!hasTimer || wasAbandoned || silentMs >= delays.silenceMs) {
         NetTransCancelByConnId(seq, kNetErrTimeout);
         StopReconnectTimer();
-        DropLifetime();
         // A connection given up on purpose ends without a report.
         if (!wasAbandoned)
             ReportNetError(kNetProtocolCli2GateKeeper, kNetErrConnectFailed);
-    } else {
-        reconnectStartMs = now + delays.reconnectMs;
-        ReleaseChannel();
-        std::lock_guard lock(critsect);
-        if (reconnectTimer) {
-            const uint32_t delay = MsUntil(reconnectStartMs);
-            LogMsg(kLogPerf, "GateKeeper auto-reconnecting in {} ms", delay);
-            AsyncTimerUpdate(reconnectTimer, delay);
-        }
+        return true;
     }
-    UnRef("Connecting");
+    reconnectStartMs = now + delays.reconnectMs;
+    ReleaseChannel();
+    std::lock_guard lock(critsect);
+    if (reconnectTimer) {
+        const uint32_t delay = MsUntil(reconnectStartMs);
+        LogMsg(kLogPerf, "GateKeeper auto-reconnecting in {} ms", delay);
+        AsyncTimerUpdate(reconnectTimer, delay);
+    }
+    return false;
 }
 
 bool CliGkConn::OnHandshake(ENetError error) {
@@ -124,14 +124,13 @@ bool CliGkConn::OnHandshake(ENetError error) {
     return true;
 }
 
-void CliGkConn::AsyncNotifySocketDisconnect(AsyncSocket) {
+bool CliGkConn::Disconnected() {
     EndConnection();
     NetTransCancelByConnId(seq, kNetErrTimeout);
     // No reconnect follows a disconnect, so the reconnect timer goes too:
     // it would otherwise keep the object, and a waiting shutdown, alive.
     StopReconnectTimer();
-    UnRef("Connected");
-    DropLifetime();
+    return true;
 }
 
 // The two questions.

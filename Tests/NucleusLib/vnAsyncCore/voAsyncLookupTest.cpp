@@ -121,6 +121,12 @@ TEST_F(AsyncLookupTest, PendingLookupsCallBackOnceWhenTheCoreStops) {
 // once, as cancelled, and the stop returns within its wait; the system's
 // late answer changes nothing.
 TEST_F(AsyncLookupTest, ALookupTheSystemNeverAnswersEndsWithTheStop) {
+    {
+        // An earlier run's stuck lookup has returned (it waited for that).
+        std::lock_guard lock(gStuck.fMutex);
+        gStuck.fEntered = gStuck.fReturned = 0;
+        gStuck.fReleased = false;
+    }
     std::atomic<int> calls = 0;
     std::vector<voNetAddress> addrs{voNetAddress{1, 1}};
     AsyncAddressLookupName(kStuckHost, 14617, [&](const std::vector<voNetAddress>& found) {

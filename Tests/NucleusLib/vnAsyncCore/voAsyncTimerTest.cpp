@@ -158,20 +158,53 @@ TEST_F(AsyncTimerTest, ATimerDeletedAfterTheStopStillRunsItsDestroyCallbackOnce)
     AsyncTimer* timer = AsyncTimerCreate(kAsyncTimeInfinite, [] { return kAsyncTimeInfinite; });
     StopCore();
     std::atomic<int> destroyed = 0;
-    std::atomic<bool> insideTheCall = true;
-    bool ranInsideTheCall = false;
+    // Run inside the call, it would run on the caller's thread; run later on
+    // the timer thread, it may well come before the call has returned.
+    const std::thread::id caller = std::this_thread::get_id();
+    bool ranOnTheCaller = false;
     std::string thread;
     AsyncTimerDeleteCallback(timer, [&] {
-        ranInsideTheCall = insideTheCall;
+        ranOnTheCaller = std::this_thread::get_id() == caller;
         thread = ThisThreadName();
         ++destroyed;
     });
-    insideTheCall = false;
     ASSERT_TRUE(WaitUntil([&] { return destroyed == 1; }));
     StopCore();
     EXPECT_EQ(destroyed, 1);
-    EXPECT_FALSE(ranInsideTheCall);
+    EXPECT_FALSE(ranOnTheCaller);
     EXPECT_EQ(thread, "AcTimerMgr");
+}
+
+// The stop destroys a timer whose owner still holds its handle; timers made
+// afterwards may take the freed records' places in memory. The late delete
+// of the old handle runs its own destroy callback and touches none of them.
+TEST_F(AsyncTimerTest, ALateDeleteForATimerTheStopDestroyedLeavesLaterTimersAlone) {
+    AsyncTimer* gone = AsyncTimerCreate(kAsyncTimeInfinite, [] { return kAsyncTimeInfinite; });
+    StopCore();
+    AsyncCoreInitialize();
+    constexpr int kLater = 20;
+    std::atomic<int> runs[kLater] = {};
+    std::atomic<int> destroyed[kLater] = {};
+    std::vector<AsyncTimer*> later;
+    for (int i = 0; i < kLater; ++i) {
+        later.push_back(AsyncTimerCreate(kAsyncTimeInfinite, [&runs, i] {
+            ++runs[i];
+            return kAsyncTimeInfinite;
+        }));
+        EXPECT_NE(later.back(), gone) << "timer " << i << " has the handle of the one destroyed";
+    }
+    std::atomic<int> goneDestroyed = 0;
+    AsyncTimerDeleteCallback(gone, [&] { ++goneDestroyed; });
+    ASSERT_TRUE(WaitUntil([&] { return goneDestroyed == 1; }));
+    for (int i = 0; i < kLater; ++i) {
+        SCOPED_TRACE(i);
+        AsyncTimerUpdate(later[i], 0);
+        EXPECT_TRUE(WaitUntil([&] { return runs[i] == 1; }));
+        AsyncTimerDeleteCallback(later[i], [&destroyed, i] { ++destroyed[i]; });
+        EXPECT_TRUE(WaitUntil([&] { return destroyed[i] == 1; }));
+    }
+    StopCore();
+    EXPECT_EQ(goneDestroyed, 1);
 }
 
 // A stop that follows at once still runs it, once, whether the timer thread

@@ -150,10 +150,23 @@ TEST(crTimer, FacadeDrivesTheProcessTimer) {
     voTimerShare& timer = crTimer::GetTheTimer();
     EXPECT_EQ(&timer, &crTimer::GetTheTimer());
 
+    // The process timer's settings go back as they were for the tests that
+    // follow in the same process.
+    struct Restore {
+        bool realTime = crTimer::IsRealTime();
+        float clamp = crTimer::GetTimeClamp();
+        ~Restore() {
+            crTimer::SetRealTime(realTime);
+            crTimer::SetTimeClamp(clamp);
+        }
+    } restore;
     crTimer::SetRealTime(true);
     crTimer::SetTimeClamp(0.0f);
     EXPECT_EQ(timer.GetTimeClamp(), 0.0f);
 
+    // Real-time mode re-bases on the raw clock: whatever moved the game
+    // clock before, the frames from here on step forward.
+    crTimer::IncSysSeconds();
     const double before = crTimer::GetSysSeconds();
     crTimer::IncSysSeconds();
     crTimer::IncSysSeconds();

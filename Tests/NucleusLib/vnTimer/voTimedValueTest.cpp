@@ -1,34 +1,15 @@
 #include "vnTimer/voTimedValue.h"
 #include "CoreLib/crColor.h"
 #include "CoreLib/crGeometry3.h"
-#include "vnTimer/crTimer.h"
+#include "support/GameClock.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// Moves the process's game clock on by exact steps: a step longer than the
-// timer's hitch limit (0.15 s) is taken whole. The first use jumps far
-// ahead once so that later steps do not depend on what the clock did
-// before.
-class GameClock {
-public:
-    GameClock() {
-        static double raw = 0.0;
-        if (raw == 0.0) {
-            raw = 2.0e6;
-            crTimer::GetTheTimer().IIncSysSeconds(raw);
-        }
-        fRaw = &raw;
-    }
-    void Advance(double secs) {
-        *fRaw += secs;
-        crTimer::GetTheTimer().IIncSysSeconds(*fRaw);
-    }
-
-private:
-    double* fRaw;
-};
+// Each clock jumps the process's game clock far ahead first, so a test's
+// steps do not depend on what moved the clock before it.
+using test::GameClock;
 
 } // namespace
 

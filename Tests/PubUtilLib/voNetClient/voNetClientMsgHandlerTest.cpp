@@ -208,7 +208,9 @@ protected:
         return audible;
     }
 
-    // A state message of a "Lamp" record written by the state glue's writer.
+    // A state message of a "Lamp" record written by the state glue's writer,
+    // as player 3 sends it; a change (no initial record) applies where player
+    // 3 owns the room's group (OwnedByAnother).
     crRef<voNetMsgSDLState> LampState(const voUoid& obj, int count, bool initial,
                                       const char* desc = "Lamp") {
         voStateDataRecord rec(desc);
@@ -227,6 +229,9 @@ protected:
         msg.SetPlayerID(3);
         return Wire(msg);
     }
+
+    // The server gave the age's group to another member.
+    void OwnedByAnother() { fNet->SetIsOwner(false); }
 
     size_t Received(uint16_t index) const { return fClient->Count(index); }
     // The manager's commands reach only the manager: what the client
@@ -511,6 +516,7 @@ TEST_F(MsgHandlerTest, GroupOwnershipAndUnknownClassesAndTheServerTime) {
 // State records and the initial state
 
 TEST_F(MsgHandlerTest, InitialRecordsWaitForTheCountAndLoadsWaitForTheirObjects) {
+    OwnedByAnother();
     fNet->SetFlagsBit(voNetClientApp::kLoadingInitialAgeState);
     fNet->SetFlagsBit(voNetClientApp::kNeedInitialAgeStateCount);
     const voKey notLoaded = fMgr->AddKey(voUoid(kRoom, voSceneObject::Index(), "later"));
@@ -582,6 +588,7 @@ TEST_F(MsgHandlerTest, TheCountFirstOrZeroNotifiesWhenComplete) {
 // Another client's record that this client cannot read is that record's
 // loss: one line, and the session goes on.
 TEST_F(MsgHandlerTest, AnUnknownDescriptionDropsTheRecordAndTheSessionGoesOn) {
+    OwnedByAnother();
     // Written against a description of another version.
     voStateDataRecord other("Lamp");
     crRAMStream stream;
@@ -614,6 +621,7 @@ TEST_F(MsgHandlerTest, AnUnknownDescriptionDropsTheRecordAndTheSessionGoesOn) {
 }
 
 TEST_F(MsgHandlerTest, AvatarPhysicalStatesKeepTheirDirtyVariables) {
+    OwnedByAnother();
     fNet->SetFlagsBit(voNetClientApp::kPlayingGame);
     voKey key;
     auto* obj = fMgr->AddLoaded<DirtyRecorder>("physical", &key);

@@ -1,6 +1,7 @@
 #include "voNetGameLib/voNetCliAuth.h"
 #include "support/PumpUntil.h"
 
+#include "ConnectStart.h"
 #include "support/UserData.h"
 #include "support/servers/AuthPeer.h"
 #include "support/servers/ClientDh.h"
@@ -497,6 +498,41 @@ TEST_F(AuthTest, AConnectionGivenUpWhileTheServerDropsItEndsOnce) {
         EXPECT_LE(fErrors.Count(kNetErrDisconnected), 1u);
         {
             std::lock_guard lock(fErrors.mutex);
+            fErrors.list.clear();
+        }
+        Start(true);
+    }
+}
+
+// Given up while its connect is starting, before there is a cancel id: the
+// connection lets go of "Lifetime" at once and its attempt keeps it until
+// the connect reports. Connected, the socket is closed at once; refused, it
+// simply ends. The connection given up does not reconnect; its end is
+// reported as any auth connection's end is. Either notice holds the
+// object's last reference: the waiting stop returns only once it is gone.
+TEST_F(AuthTest, AConnectionGivenUpWhileItsConnectStartsEndsWhenTheConnectReports) {
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "connected");
+        const size_t accepted = fPeer.AcceptedCount();
+        const uint16_t port = refused ? LoopbackServer::UnusedPort() : fPeer.Port();
+        SocketPoolHold hold;
+        ASSERT_TRUE(hold.Holding());
+        ConnectStartHook hook(port, [] { NetCliAuthDisconnect(); });
+        Connect("127.0.0.1:" + std::to_string(port));
+        ASSERT_TRUE(hook.WaitFired());
+        ASSERT_TRUE(WaitForTimerThread()); // the reconnect run that connects is over
+        hold.Release();
+        if (!refused) {
+            ASSERT_TRUE(fPeer.WaitForAccepted(accepted + 1));
+            EXPECT_TRUE(fPeer.WaitForOpen(0));
+        }
+        const ENetError end = refused ? kNetErrConnectFailed : kNetErrDisconnected;
+        ASSERT_TRUE(PumpUntil([&] { return fErrors.Count(end) == 1; }));
+        Stop();
+        EXPECT_EQ(fPeer.AcceptedCount(), accepted + (refused ? 0 : 1));
+        {
+            std::lock_guard lock(fErrors.mutex);
+            EXPECT_EQ(fErrors.list.size(), 1u);
             fErrors.list.clear();
         }
         Start(true);

@@ -1,5 +1,6 @@
 #include "voNetGameLib/voNetCliFile.h"
 
+#include "ConnectStart.h"
 #include "CoreLib/crStream.h"
 #include "NetClientFixture.h"
 #include "support/UserData.h"
@@ -284,19 +285,20 @@ TEST_F(FileTest, MessagesFrameAlikeHoweverTheReadsCut) {
     EXPECT_EQ(together.result, kNetSuccess);
     ASSERT_EQ(together.entries.size(), 1u);
 
-    // The reply in three pieces, some time apart.
-    uint32_t transId = 0;
+    // The reply in three pieces, some time apart. The request is held, and
+    // its transaction id read from the server's record of it (the handler
+    // runs on the server's thread).
     fPeer.SetHandler(kCli2File_ManifestRequest,
-                     [&](LoopbackServer::ConnId, uint32_t, const std::string& message) {
-                         transId = GetInt(message.data() + 8, 4);
-                     });
+                     [](LoopbackServer::ConnId, uint32_t, const std::string&) {});
+    const size_t requests = Count(kCli2File_ManifestRequest);
     Manifest split;
     NetCliFileManifestRequest(u"B", 0, [&](ENetError result, const auto& entries) {
         split.done = true;
         split.result = result;
         split.entries = entries;
     });
-    ASSERT_TRUE(PumpUntil([&] { return fPeer.WaitFor([&] { return transId != 0; }, 1ms); }));
+    ASSERT_TRUE(PumpUntil([&] { return Count(kCli2File_ManifestRequest) > requests; }));
+    const uint32_t transId = GetInt(LastOf(kCli2File_ManifestRequest).data() + 8, 4);
     const std::string reply = ManifestReply(transId, kNetSuccess, 2, 1, data);
     fPeer.Send(conn, reply.substr(0, 3));
     PumpFor(30ms);
@@ -339,6 +341,34 @@ TEST_F(FileTest, ASizeThatCannotBeFramedClosesTheConnection) {
         EXPECT_EQ(manifest.result, kNetErrTimeout);
         EXPECT_EQ(RefusalLines().size(), refusals + 1);
         ASSERT_TRUE(fPeer.WaitForAccepted(accepted + 1));
+    }
+}
+
+// Given up while its connect is starting, before there is a cancel id: the
+// connection lets go of "Lifetime" at once and its attempt keeps it until
+// the connect reports. Connected, the socket is closed at once; refused, it
+// simply ends. Either notice holds the object's last reference: the waiting
+// stop returns only once the object is gone.
+TEST_F(FileTest, AConnectionGivenUpWhileItsConnectStartsEndsWhenTheConnectReports) {
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "connected");
+        const size_t accepted = fPeer.AcceptedCount();
+        const uint16_t port = refused ? LoopbackServer::UnusedPort() : fPeer.Port();
+        SocketPoolHold hold;
+        ASSERT_TRUE(hold.Holding());
+        ConnectStartHook hook(port, [] { NetCliFileDisconnect(); });
+        const ST::string addr = Text("127.0.0.1:" + std::to_string(port));
+        NetCliFileStartConnect(&addr, 1, false);
+        ASSERT_TRUE(hook.WaitFired());
+        ASSERT_TRUE(WaitForTimerThread()); // the reconnect run that connects is over
+        hold.Release();
+        if (!refused) {
+            ASSERT_TRUE(fPeer.WaitForAccepted(accepted + 1));
+            EXPECT_TRUE(fPeer.WaitForOpen(0));
+        }
+        StopCore();
+        EXPECT_FALSE(NetCliFileQueryConnected());
+        StartCore(Fast());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "voNetGameLib/voNetCliGame.h"
 
+#include "ConnectStart.h"
 #include "CoreLib/crStream.h"
 #include "NetClientFixture.h"
 #include "support/UserData.h"
@@ -226,6 +227,34 @@ TEST_F(GameConnectionTest, AFailedConnectIsReportedOnce) {
         std::lock_guard lock(fErrors.mutex);
         fErrors.list.clear();
     }
+}
+
+// Given up while its connect is starting, before there is a cancel id: the
+// connection lets go of "Lifetime" at once and its attempt keeps it until
+// the connect reports. Connected, the socket is closed at once and the local
+// player leaves; refused, it simply ends. Either notice holds the object's
+// last reference: the waiting stop returns only once both objects are gone.
+TEST_F(GameConnectionTest, AConnectionGivenUpWhileItsConnectStartsEndsWhenTheConnectReports) {
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "connected");
+        const uint16_t port = refused ? LoopbackServer::UnusedPort() : fPeer.Port();
+        SetClientPort(port);
+        SocketPoolHold hold;
+        ASSERT_TRUE(hold.Holding());
+        ConnectStartHook hook(port, [] { NetCliGameDisconnect(); });
+        NetCliGameStartConnect(kLoopbackHost); // the connect starts on this thread
+        ASSERT_TRUE(hook.WaitFired(0ms));
+        hold.Release();
+        if (!refused) {
+            ASSERT_TRUE(fPeer.WaitForAccepted(1));
+            EXPECT_TRUE(fPeer.WaitForOpen(0));
+            ASSERT_TRUE(PumpUntil([&] { return !fGameMgrMsgs.empty(); }));
+            EXPECT_EQ(fGameMgrMsgs[0], kPlayerLeftOfLostConnection);
+        }
+    }
+    StopCore();
+    EXPECT_EQ(fGameMgrMsgs.size(), 1u);
+    StartCore(Fast());
 }
 
 TEST_F(GameConnectionTest, ANewConnectGivesTheOldOneUpWithoutAReport) {

@@ -1,5 +1,6 @@
 #include "voNetGameLib/voNetCliGateKeeper.h"
 
+#include "ConnectStart.h"
 #include "NetClientFixture.h"
 #include "support/UserData.h"
 #include "support/servers/AuthPeer.h"
@@ -256,6 +257,32 @@ TEST_F(GateKeeperTest, AConnectGivenUpWhileWaitingEndsWithoutAReport) {
         // Every report is posted once the transaction list is empty.
         ASSERT_TRUE(PumpUntil([] { return Ngl::NetTransLiveCount() == 0; }));
         EXPECT_EQ(fErrors.Size(), 0u);
+    }
+}
+
+// Given up while its connect is starting, before there is a cancel id: the
+// connection lets go of "Lifetime" at once and its attempt keeps it until
+// the connect reports. Connected, the socket is closed at once; refused, it
+// simply ends. Either notice holds the object's last reference: the waiting
+// stop returns only once the object is gone.
+TEST_F(GateKeeperTest, AConnectionGivenUpWhileItsConnectStartsEndsWhenTheConnectReports) {
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "connected");
+        const size_t accepted = fPeer.AcceptedCount();
+        const uint16_t port = refused ? LoopbackServer::UnusedPort() : fPeer.Port();
+        SocketPoolHold hold;
+        ASSERT_TRUE(hold.Holding());
+        ConnectStartHook hook(port, [] { NetCliGateKeeperDisconnect(); });
+        Connect("127.0.0.1:" + std::to_string(port));
+        ASSERT_TRUE(hook.WaitFired());
+        ASSERT_TRUE(WaitForTimerThread()); // the reconnect run that connects is over
+        hold.Release();
+        if (!refused) {
+            ASSERT_TRUE(fPeer.WaitForAccepted(accepted + 1));
+            EXPECT_TRUE(fPeer.WaitForOpen(0));
+        }
+        StopCore();
+        StartCore(Fast());
     }
 }
 

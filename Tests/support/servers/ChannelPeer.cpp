@@ -248,16 +248,25 @@ void ChannelPeer::MessagePhase(ConnId id, std::string_view bytes) {
         Handler handler;
         {
             std::lock_guard lock(fMutex);
-            fReceived.push_back({id, msg});
             auto it = fHandlers.find(msg.id);
             if (it != fHandlers.end())
                 handler = it->second;
+            else
+                fReceived.push_back({id, msg});
+        }
+        if (!handler) {
+            Changed();
+            OnMessage(id, msg);
+            continue;
+        }
+        // Recorded once the handler has returned: a test that sees the
+        // message sees what the handler did for it.
+        handler(id, msg);
+        {
+            std::lock_guard lock(fMutex);
+            fReceived.push_back({id, msg});
         }
         Changed();
-        if (handler)
-            handler(id, msg);
-        else
-            OnMessage(id, msg);
     }
 }
 

@@ -53,7 +53,8 @@ public:
 
     // Messages
     // Replaces the server's own handling of one message id (null restores
-    // it). The handler runs on the server's thread.
+    // it). The handler runs on the server's thread; its message is recorded
+    // once it returns.
     void SetHandler(uint16_t id, Handler handler);
     // Sends a message of the server's table (from any thread); values must
     // match its descriptor (a mismatch is recorded and nothing is sent).

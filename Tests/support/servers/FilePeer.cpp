@@ -248,17 +248,26 @@ void FilePeer::Handle(ConnId id, uint32_t msgId, const std::string& message) {
     uint32_t buildId;
     {
         std::lock_guard lock(fMutex);
-        fReceived.push_back({id, msgId, message});
         auto it = fHandlers.find(msgId);
         if (it != fHandlers.end())
             handler = it->second;
         buildId = fBuildId;
     }
-    Changed();
+    const auto record = [&] {
+        {
+            std::lock_guard lock(fMutex);
+            fReceived.push_back({id, msgId, message});
+        }
+        Changed();
+    };
     if (handler) {
+        // Recorded once the handler has returned: a test that sees the
+        // message sees what the handler did for it.
         handler(id, msgId, message);
+        record();
         return;
     }
+    record();
     const uint32_t first = GetInt(message.data() + 8, 4);
     std::string fields;
     switch (msgId) {

@@ -74,7 +74,8 @@ public:
     void SetChunkBytes(uint32_t bytes);
     void SetBuildId(uint32_t buildId);
 
-    // Replaces the server's own handling of one message id.
+    // Replaces the server's own handling of one message id. The handler
+    // runs on the server's thread; its message is recorded once it returns.
     void SetHandler(uint32_t id, Handler handler);
     // Sending on demand (any thread).
     void SendBuildIdUpdate(ConnId conn, uint32_t buildId);

@@ -272,8 +272,8 @@ void GamePeer::HandleNetMsg(ConnId conn, uint16_t classIndex, const std::string&
         Changed();
     };
     if (handler) {
-        record();
         handler(conn, *netMsg);
+        record();
         return;
     }
     if (classIndex == voNetMsgGameStateRequest::Index()) {
