@@ -423,6 +423,9 @@ TEST_F(BrowserTest, PagesNotReadWholeShowWhatWasReadMarkedIncompleteAndSayWhy) {
     const std::string damagedIndex = fDir.WriteFile("damaged.vrp", damaged);
     // Cut short before its index: the header is whole, the keys are gone.
     const std::string cut = fDir.WriteFile("cut.vrp", whole.substr(0, at));
+    // Cut short inside its index, in the last class's last key record: the
+    // classes before the cut are read.
+    const std::string cutIndex = fDir.WriteFile("cutindex.vrp", whole.substr(0, whole.size() - 5));
     // One record said to run past the end of the file.
     PageIndex far = index;
     far.Find(voSoundBuffer::Index())->fKeys[0].fLength = 0x7FFFFFFF;
@@ -448,6 +451,10 @@ TEST_F(BrowserTest, PagesNotReadWholeShowWhatWasReadMarkedIncompleteAndSayWhy) {
          "damaged class entry"},
         {"a page cut short before its index", cut, "A->B (incomplete)\n",
          "the file ends before its key index"},
+        {"a page cut short inside its index", cutIndex,
+         "A->B (incomplete)\n  " + sound + "\n    Room\n    myroom1\n",
+         "its key index: 0 key records dropped, 0 class entries cut short; the index ends in a "
+         "damaged class entry"},
         {"a record past the end of the file", farRecord,
          "A->B (incomplete)\n  " + forwarder + "\n    Zeta\n    alpha\n  " + sound + "\n    " +
              otherSound + "\n",
