@@ -38,6 +38,7 @@ void voRegistryPageNode::IValidate() {
     crStream* stream = OpenStream();
     if (!stream) {
         voResMgrLog::Line(voResMgrLog::kReads, "Page file {} cannot be opened", fPath.AsString());
+        fHeaderFault = "the file cannot be opened";
         return;
     }
 
@@ -46,9 +47,13 @@ void voRegistryPageNode::IValidate() {
         voStatusLog::RefuseRecord(
             "voPageInfo", ST::format("page file {}: header cut short or malformed; page is corrupt",
                                      fPath.AsString()));
+        fHeaderFault = "its header is cut short or damaged";
         CloseStream();
         return;
     }
+    // A header of no page at all reads as one without a place.
+    if (fPageInfo.GetLocation() == voLocation::kInvalidLoc)
+        fHeaderFault = "its header names no page";
 
     // The checksum is the length of everything from the data start on.
     uint32_t measured = 0;
@@ -84,6 +89,11 @@ void voRegistryPageNode::IValidate() {
         }
     }
     CloseStream();
+}
+
+ST::string voRegistryPageNode::GetReadFault() const {
+    // Without a header there is no index to speak of.
+    return fHeaderFault.empty() ? fIndexFault : fHeaderFault;
 }
 
 // ---- Stream ----
@@ -137,8 +147,11 @@ void voRegistryPageNode::IPlaced(size_t entriesBefore, const voRegistryKeyList* 
 
 bool voRegistryPageNode::LoadKeys() {
     crStream* stream = OpenStream();
-    if (!stream)
+    if (!stream) {
+        if (fIndexFault.empty())
+            fIndexFault = "the file cannot be opened";
         return false;
+    }
 
     const uint32_t savedPosition = stream->GetPosition();
     crCheckedReader reader(stream);
@@ -194,16 +207,22 @@ bool voRegistryPageNode::LoadKeys() {
         stream->SetPosition(static_cast<uint32_t>(entryEnd));
     }
 
+    // A later read skips the classes still loaded, and would miss their
+    // faults: the first fault found stays, as the file stays the same.
     if (faults.fAbandoned || faults.fBrokenEntries || faults.fDroppedKeys) {
-        voStatusLog::RefuseRecord(
-            "voRegistryPageNode",
-            ST::format(
-                "page {}>{} key index: {} key records dropped, {} class entries cut "
-                "short{}{}",
-                fPageInfo.GetAge(), fPageInfo.GetPage(), faults.fDroppedKeys, faults.fBrokenEntries,
-                faults.fAbandoned ? "; the index ends in a damaged class entry" : "",
-                faults.fFirstReason.empty() ? ST::string()
-                                            : ST::format(" (first: {})", faults.fFirstReason)));
+        const ST::string summary = ST::format(
+            "{} key records dropped, {} class entries cut short{}{}", faults.fDroppedKeys,
+            faults.fBrokenEntries,
+            faults.fAbandoned ? "; the index ends in a damaged class entry" : "",
+            faults.fFirstReason.empty() ? ST::string()
+                                        : ST::format(" (first: {})", faults.fFirstReason));
+        voStatusLog::RefuseRecord("voRegistryPageNode",
+                                  ST::format("page {}>{} key index: {}", fPageInfo.GetAge(),
+                                             fPageInfo.GetPage(), summary));
+        if (fIndexFault.empty())
+            fIndexFault = fPageInfo.GetIndexStart() >= fFileLength
+                              ? ST::string("the file ends before its key index")
+                              : "its key index: " + summary;
     }
     stream->SetPosition(savedPosition);
     CloseStream();

@@ -64,6 +64,12 @@ public:
     uint64_t GetNumKeyEntries() const { return fNumEntries; }
     // Length of the page file when the record was made (0 for a new page).
     uint32_t GetFileLength() const { return fFileLength; }
+    // Why the page was not read whole, in words for a person ("the file
+    // ends before its key index"): the file cannot be opened, its header is
+    // cut short, damaged or names no page, or LoadKeys had to drop keys
+    // (the first time it did); empty while all that was read was whole.
+    // Tools that show a page show this beside what was read.
+    ST::string GetReadFault() const;
 
     // The shared read stream. OpenStream gives null when the file cannot be
     // opened; each successful call must be matched by one CloseStream.
@@ -125,6 +131,8 @@ private:
     uint32_t fOpenRequests = 0;                // users of fStream
     bool fIsNewPage = false;
     uint32_t fFileLength = 0; // bounds offsets and object ids read from the index
+    ST::string fHeaderFault;  // what IValidate found, empty when nothing
+    ST::string fIndexFault;   // what LoadKeys first dropped, empty when nothing
     // Entries of all key lists together (empty ones included). For a page
     // from a file it stays within the number of key records the file could
     // hold (plus a small fixed slack), so a small page cannot make its lists

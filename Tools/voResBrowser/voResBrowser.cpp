@@ -125,7 +125,7 @@ void voResBrowser::LoadArguments(const QStringList& arguments) {
 void voResBrowser::LoadVrpFile(const QString& fileName) {
     IResetPages();
     IAddPage(fileName);
-    IFillTree();
+    IFillTree(true);
     SetWindowTitle(fileName);
 }
 
@@ -148,12 +148,12 @@ void voResBrowser::OpenDirectory() {
         return;
     IResetPages();
     IAddDirectory(dir);
-    IFillTree();
+    IFillTree(true);
     SetWindowTitle(dir);
 }
 
 void voResBrowser::RefreshTree() {
-    IFillTree();
+    IFillTree(false); // the same pages: said when they were opened
 }
 
 void voResBrowser::dragEnterEvent(QDragEnterEvent* event) {
@@ -181,7 +181,7 @@ void voResBrowser::dropEvent(QDropEvent* event) {
             title = voToQString(file.StripFileName().AsString());
         }
     }
-    IFillTree();
+    IFillTree(true);
     SetWindowTitle(title);
 }
 
@@ -199,11 +199,21 @@ void voResBrowser::IAddPage(const QString& fileName) {
     IMgr()->AddSinglePage(voFromQString(fileName));
 }
 
-void voResBrowser::IFillTree() {
+void voResBrowser::IFillTree(bool report) {
     fUI->fTreeView->ClearTree();
     voResDlgLoader loader(fUI->fTreeView, fUI->fShowOnlyLoadableAction->isChecked());
     IMgr()->IterateAllPages(&loader);
     fUI->fTreeView->sortItems(0, Qt::AscendingOrder);
+    if (!report || loader.GetNotWhole().empty())
+        return;
+    QStringList lines;
+    for (const voResDlgLoader::NotWhole& page : loader.GetNotWhole())
+        lines.append(QString("%1: %2").arg(voToQString(page.fFile), voToQString(page.fWhy)));
+    voDialogProvider::Get().Critical(
+        this, "Error",
+        QString("These pages could not be read whole:\n%1\n\nWhat was read of them is shown, "
+                "marked incomplete.")
+            .arg(lines.join("\n")));
 }
 
 // ---- The info page and the export ----

@@ -62,8 +62,9 @@ private:
     // Registers every "*.vrp" file of the directory.
     void IAddDirectory(const QString& dir);
     void IAddPage(const QString& fileName);
-    // Fills the tree from the registered pages and sorts it.
-    void IFillTree();
+    // Fills the tree from the registered pages and sorts it; with report,
+    // a message box names the pages not read whole and says why.
+    void IFillTree(bool report);
     static voResManager* IMgr();
 
     std::unique_ptr<Ui_ResBrowser> fUI;

@@ -19,9 +19,15 @@ bool voResDlgLoader::EatPage(voRegistryPageNode* page) {
     fCurrType = 0xFFFF;
     fCurrTypeItem = nullptr;
     // A file that is not a page, or whose index is damaged, keeps the keys
-    // that could be read; the reader logs what it refused.
+    // that could be read; the reader logs what it refused, and the entry
+    // says that what it shows is not the whole page.
     if (!page->IsFullyLoaded())
         page->LoadKeys();
+    const ST::string why = page->GetReadFault();
+    if (!why.empty()) {
+        fCurrItem->setText(0, fCurrItem->text(0) + " (incomplete)");
+        fNotWhole.push_back({page->GetPagePath().AsString(), why});
+    }
     page->IterateKeys(this);
     return true;
 }

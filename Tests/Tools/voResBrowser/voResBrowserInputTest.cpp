@@ -3,6 +3,7 @@
 #include "BrowserTestSupport.h"
 
 #include <QAction>
+#include <QMessageBox>
 #include <QWindow>
 
 #include <string>
@@ -97,6 +98,51 @@ TEST_F(BrowserInputTest, TypedNameInTheFindDialogSelectsTheObject) {
         << typed;
     EXPECT_TRUE(typed);
     EXPECT_TRUE(fDialogs.Criticals().empty());
+}
+
+// A page one of whose records is said to run past the end of its file,
+// opened from the File menu with real keys: a real message box names it and
+// says why, the tree shows what was read with the page marked incomplete, and
+// what was read can be clicked.
+TEST_F(BrowserInputTest, APageNotReadWholeOpenedFromTheMenuSaysWhyAndShowsWhatWasRead) {
+    WriteStandardPages();
+    PageIndex index;
+    ASSERT_TRUE(index.Read(test::TempDir::ReadFile(fPageAB)));
+    index.Find(voSoundBuffer::Index())->fKeys[0].fLength = 0x7FFFFFFF;
+    const std::string page = fDir.WriteFile("far.vrp", index.Write());
+    StartBrowser();
+    ShowWindow();
+    ASSERT_TRUE(fInput.GiveKeyboardTo(fWindow.get()));
+
+    fDialogs.fFileNames.push_back(QString::fromStdString(page));
+    fDialogs.fShowMessageBoxes = true;
+    QString shown;
+    fInput.WhenModalShown([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            shown = box->text();
+        fInput.Key(XK_Return);
+    });
+    fInput.PickMenuEntry(fWindow.get(), XK_f, XK_o);
+    ASSERT_TRUE(WaitFor([&] { return !shown.isEmpty() && !QApplication::activeModalWidget(); }));
+    EXPECT_NE(shown.toStdString().find(page + ": its key index: 1 key records dropped"),
+              std::string::npos)
+        << shown.toStdString();
+    EXPECT_NE(shown.toStdString().find("record outside the file"), std::string::npos)
+        << shown.toStdString();
+
+    Tree()->expandAll();
+    QApplication::processEvents();
+    QTreeWidgetItem* pageItem = Item("A->B (incomplete)");
+    ASSERT_NE(pageItem, nullptr);
+    fInput.Click(CentreOf(pageItem));
+    ASSERT_TRUE(WaitFor([&] { return Tree()->currentItem() == pageItem; }));
+    EXPECT_EQ(Field("fAgeName"), "A");
+    QTreeWidgetItem* object = Item("A->B (incomplete)/voMsgForwarder/Zeta");
+    ASSERT_NE(object, nullptr);
+    fInput.Click(CentreOf(object));
+    ASSERT_TRUE(WaitFor([&] { return Tree()->currentItem() == object; }));
+    EXPECT_EQ(Field("fObjectName"), "Zeta");
+    EXPECT_EQ(fDialogs.Criticals().size(), 1u);
 }
 
 } // namespace

@@ -405,32 +405,100 @@ TEST_F(BrowserTest, FailedExportShowsAnErrorAndLeavesTheTargetAlone) {
 
 // ---- Files that are not readable pages ----
 
-TEST_F(BrowserTest, NonPageFileAndDamagedIndexShowAPageEntryAndALogLine) {
+// A file that is not a page, a page whose key index or one of whose records
+// cannot be read whole: the entry shows what was read, marked incomplete,
+// and one message names every such page and says why; the reader's refusal
+// is in the log as well. A whole page says nothing.
+TEST_F(BrowserTest, PagesNotReadWholeShowWhatWasReadMarkedIncompleteAndSayWhy) {
     WriteStandardPages();
-    const std::string junk = fDir.WriteFile("junk.vrp", "this is no page at all");
+    const std::string whole = test::TempDir::ReadFile(fPageAB);
     PageIndex index;
-    ASSERT_TRUE(index.Read(test::TempDir::ReadFile(fPageAB)));
-    std::string damaged = index.Write();
-    // The class count at the index start, and the first entry's length.
+    ASSERT_TRUE(index.Read(whole));
     const uint32_t at = index.fInfo.GetIndexStart();
+
+    // The class count at the index start, and the first entry's length.
+    std::string damaged = index.Write();
     damaged.replace(at, 4, std::string("\xff\xff\xff\x7f", 4));
     damaged.replace(at + 6, 4, std::string("\xff\xff\xff\xff", 4));
-    WriteBytes(fPageAB, damaged);
+    const std::string damagedIndex = fDir.WriteFile("damaged.vrp", damaged);
+    // Cut short before its index: the header is whole, the keys are gone.
+    const std::string cut = fDir.WriteFile("cut.vrp", whole.substr(0, at));
+    // Cut short inside its index, in the last class's last key record: the
+    // classes before the cut are read.
+    const std::string cutIndex = fDir.WriteFile("cutindex.vrp", whole.substr(0, whole.size() - 5));
+    // One record said to run past the end of the file.
+    PageIndex far = index;
+    far.Find(voSoundBuffer::Index())->fKeys[0].fLength = 0x7FFFFFFF;
+    const std::string farName =
+        far.Find(voSoundBuffer::Index())->fKeys[0].fUoid.GetObjectName().c_str();
+    const std::string farRecord = fDir.WriteFile("far.vrp", far.Write());
+    const std::string junk = fDir.WriteFile("junk.vrp", "this is no page at all");
+    const std::string header = fDir.WriteFile("header.vrp", whole.substr(0, 10));
     StartBrowser();
 
-    fWindow->LoadVrpFile(QString::fromStdString(junk));
-    EXPECT_EQ(TreeText(), "->\n");
-    Tree()->setCurrentItem(Tree()->topLevelItem(0));
-    EXPECT_TRUE(Field("fAgeName").isEmpty());
+    struct Case {
+        const char* fWhat;
+        std::string fFile;
+        std::string fTree; // the tree as text
+        std::string fWhy;  // in the message, after the file's name
+    };
+    const std::string forwarder = voFactory::GetNameOfClass(voMsgForwarder::Index());
+    const std::string sound = voFactory::GetNameOfClass(voSoundBuffer::Index());
+    const std::string otherSound = farName == "Room" ? "myroom1" : "Room";
+    const Case cases[] = {
+        {"a damaged key index", damagedIndex, "A->B (incomplete)\n",
+         "its key index: 0 key records dropped, 0 class entries cut short; the index ends in a "
+         "damaged class entry"},
+        {"a page cut short before its index", cut, "A->B (incomplete)\n",
+         "the file ends before its key index"},
+        {"a page cut short inside its index", cutIndex,
+         "A->B (incomplete)\n  " + sound + "\n    Room\n    myroom1\n",
+         "its key index: 0 key records dropped, 0 class entries cut short; the index ends in a "
+         "damaged class entry"},
+        {"a record past the end of the file", farRecord,
+         "A->B (incomplete)\n  " + forwarder + "\n    Zeta\n    alpha\n  " + sound + "\n    " +
+             otherSound + "\n",
+         "its key index: 1 key records dropped, 0 class entries cut short (first: record outside "
+         "the file (id"},
+        {"a file that is not a page", junk, "-> (incomplete)\n", "its header names no page"},
+        {"a page cut short in its header", header, "-> (incomplete)\n",
+         "its header is cut short or damaged"},
+        {"a file that is not there", fDir / "absent.vrp", "-> (incomplete)\n",
+         "the file cannot be opened"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fWhat);
+        const size_t criticals = fDialogs.Criticals().size();
+        const size_t refusals = test::RefusalLines().size();
+        fWindow->LoadVrpFile(QString::fromStdString(c.fFile));
+        EXPECT_EQ(TreeText(), c.fTree);
+        ASSERT_EQ(fDialogs.Criticals().size(), criticals + 1);
+        const std::string text = fDialogs.Criticals().back().fText.toStdString();
+        EXPECT_NE(text.find("These pages could not be read whole:\n" + c.fFile + ": " + c.fWhy),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("marked incomplete"), std::string::npos) << text;
+        if (c.fFile == damagedIndex) {
+            EXPECT_GT(test::RefusalLines().size(), refusals) << test::ResourcesLog();
+        }
+        // The entry still shows the page's header as far as it was read.
+        Tree()->setCurrentItem(Tree()->topLevelItem(0));
+        EXPECT_EQ(Field("fAgeName"), c.fTree.starts_with("A") ? "A" : "");
+    }
 
-    const size_t before = test::RefusalLines().size();
+    // Shown again without a reset: the same pages, nothing new to say.
+    const size_t criticals = fDialogs.Criticals().size();
+    fWindow->LoadVrpFile(QString::fromStdString(farRecord));
+    ASSERT_EQ(fDialogs.Criticals().size(), criticals + 1);
+    Widget<QAction>("fShowOnlyLoadableAction")->trigger();
+    EXPECT_EQ(TreeText(), "A->B (incomplete)\n  " + forwarder + "\n  " + sound + "\n");
+    EXPECT_EQ(fDialogs.Criticals().size(), criticals + 1);
+    Widget<QAction>("fShowOnlyLoadableAction")->trigger();
+
+    // A whole page is not marked and says nothing.
     fWindow->LoadVrpFile(QString::fromStdString(fPageAB));
-    EXPECT_EQ(TreeText(), "A->B\n");
-    EXPECT_GT(test::RefusalLines().size(), before) << test::ResourcesLog();
-
-    // A file that is not there at all.
-    fWindow->LoadVrpFile(QString::fromStdString(fDir / "absent.vrp"));
-    EXPECT_EQ(TreeText(), "->\n");
+    EXPECT_EQ(TreeText().substr(0, 5), "A->B\n");
+    EXPECT_EQ(fDialogs.Criticals().size(), criticals + 1);
 }
 
 // ---- Dropping files ----
