@@ -36,9 +36,12 @@ voFileInfo::voFileInfo(const voFileName& name) {
 // ---------------------------------------------------------------------------
 // Directories
 
-std::vector<voFileName> voFileSystem::ListDir(const voFileName& path, const char* pattern) {
+std::vector<voFileName> voFileSystem::ListDir(const voFileName& path, const char* pattern,
+                                              bool* opened) {
     std::vector<voFileName> result;
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(path.AsString().c_str()), closedir);
+    if (opened)
+        *opened = dir != nullptr;
     if (!dir)
         return result;
     const bool matchAll = pattern == nullptr || pattern[0] == '\0';

@@ -53,8 +53,11 @@ public:
     // Directories.
     // Files (not sub-directories) of a directory whose names match the shell
     // wildcard pattern (null or empty: all), in directory order, each joined
-    // to path. Entries whose names are not UTF-8 are skipped.
-    static std::vector<voFileName> ListDir(const voFileName& path, const char* pattern = nullptr);
+    // to path. Entries whose names are not UTF-8 are skipped. A directory
+    // that cannot be opened gives an empty list, and *opened (when given)
+    // tells it from an empty directory.
+    static std::vector<voFileName> ListDir(const voFileName& path, const char* pattern = nullptr,
+                                           bool* opened = nullptr);
     // True when the path exists afterwards (whatever kind of entry it is).
     static bool CreateDir(const voFileName& dir, bool checkParents = false);
 

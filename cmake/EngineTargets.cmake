@@ -37,6 +37,10 @@ function(engine_setup_toolchain)
     endif()
 endfunction()
 
+# Inside a layer the folders have an order too (engine_layer_folders,
+# engine_check_folder_order).
+include(${CMAKE_CURRENT_LIST_DIR}/EngineFolderOrder.cmake)
+
 # Programs, tests, benchmarks and fuzz targets see every layer.
 set(ENGINE_INCLUDE_DIRS
     ${PROJECT_SOURCE_DIR}
@@ -207,10 +211,15 @@ function(engine_benchmark name)
     engine_warnings(${name})
 endfunction()
 
-# Adds every direct sub-folder of the given layer folders that has a
-# CMakeLists.txt (NucleusLib/vnFactory, Tools/voSystemInfo, ...).
+# Adds the given layer folders: a layer whose own CMakeLists.txt gives its
+# folders an order (engine_layer_folders) adds them itself; of any other,
+# every direct sub-folder that has a CMakeLists.txt (Apps/voClient).
 function(engine_add_layer_dirs)
     foreach(layer ${ARGN})
+        if(EXISTS ${PROJECT_SOURCE_DIR}/${layer}/CMakeLists.txt)
+            add_subdirectory(${PROJECT_SOURCE_DIR}/${layer})
+            continue()
+        endif()
         file(GLOB children LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/${layer}/*)
         list(SORT children)
         foreach(child ${children})
@@ -222,7 +231,7 @@ function(engine_add_layer_dirs)
 endfunction()
 
 # Adds every folder under Tests/ (at any depth) that has a CMakeLists.txt,
-# except the support folders.
+# except the support folders and the trees tests read as data.
 function(engine_add_test_dirs root)
     file(GLOB_RECURSE lists ${PROJECT_SOURCE_DIR}/${root}/*/CMakeLists.txt)
     list(SORT lists)
@@ -230,7 +239,9 @@ function(engine_add_test_dirs root)
         get_filename_component(dir ${list_file} DIRECTORY)
         # The support folders are added by the top level themselves.
         string(FIND "${dir}/" "${PROJECT_SOURCE_DIR}/${root}/support/" at)
-        if(NOT at EQUAL 0)
+        file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}/${root}" "${dir}")
+        string(FIND "/${rel}/" "/data/" data_at)
+        if(NOT at EQUAL 0 AND data_at EQUAL -1)
             add_subdirectory(${dir})
         endif()
     endforeach()

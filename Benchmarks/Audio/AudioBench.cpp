@@ -8,6 +8,11 @@
 // debug display's last 32 lines formatted (the lines it keeps). The device
 // calls go through a pointer the compiler cannot see through, as a sound's
 // do. "ratio" is pass time over floor time.
+//
+// Growth: the pass over 1,000 and 10,000 sounds with the listener still, and
+// with the listener jumping out of every sound's range and back (a link or
+// a teleport), each pass of the jump timed whole: every ranked sound goes
+// back to the candidates, then every candidate is ranked again.
 #include "vnMessage/voAudioSysMsg.h"
 #include "voAudio/voAudioCreatable.h"
 #include "voAudio/voAudioSystem.h"
@@ -16,7 +21,7 @@
 #include "voMessage/voAgeLoadedMsg.h"
 #include "voResMgr/voResManager.h"
 
-#include "Benchmarks/support/LeastTimeReporter.h"
+#include "Benchmarks/support/MedianTimeReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -66,18 +71,25 @@ struct Fixture {
         setenv("ALSOFT_DRIVERS", "null", 1);
         setenv("ALSOFT_CONF", (fDir / "alsoft.conf").c_str(), 1);
 
-        auto* mgr = new voResManager(fDir.c_str());
-        crgResMgr::Init(mgr);
-        mgr->UnRef();
+        fMgr = new voResManager(fDir.c_str());
+        crgResMgr::Init(fMgr);
+        fMgr->UnRef();
         vogAudioSys::SetActive(true);
         vogAudioSys::Init();
         vogAudioSys::Activate(true);
         fSys = vogAudioSys::Sys();
         fSys->MsgReceive(new voAgeLoadedMsg);
+    }
 
-        for (int i = 0; i < kSounds; ++i) {
+    // Registers sounds until there are count; false when there are more
+    // (the larger size ran first: sounds are never taken away).
+    bool EnsureSounds(int count) {
+        if (fCount > count)
+            return false;
+        for (; fCount < count; ++fCount) {
+            const int i = fCount;
             auto* sound = new BenchSound;
-            mgr->NewKey(ST::format("sound{}", i), sound, kLoc);
+            fMgr->NewKey(ST::format("sound{}", i), sound, kLoc);
             sound->SetProperty(voSound::kPropIs3DSound, true);
             sound->SetMin(5);
             sound->SetMax(200);
@@ -90,10 +102,13 @@ struct Fixture {
             sound->Play();
         }
         fSys->IUpdateSoftSounds(fListener);
+        return true;
     }
 
     crPoint3 fListener{50.f, 20.f, 0.f};
+    voResManager* fMgr = nullptr;
     voAudioSystem* fSys = nullptr;
+    int fCount = 0;
     std::filesystem::path fDir;
 };
 
@@ -132,8 +147,13 @@ public:
 
 void BM_RankingPass(benchmark::State& state) {
     Fixture& f = Get();
-    std::vector<PlainSound> sounds(kSounds);
-    for (int i = 0; i < kSounds; ++i) {
+    const int count = kSounds;
+    if (!f.EnsureSounds(count)) {
+        state.SkipWithError("the larger size ran first");
+        return;
+    }
+    std::vector<PlainSound> sounds(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
         PlainSound& s = sounds[size_t(i)];
         s.pos = crPoint3(float(i % 37) * 3.f, float(i % 11) * 5.f, 0.f);
         s.priority = uint8_t(i % 4);
@@ -201,13 +221,56 @@ void BM_RankingPass(benchmark::State& state) {
     state.counters["ranked"] = double(f.fSys->GetActiveSofts().size());
     state.counters["floor_ranked"] = double(ranked.size());
     state.counters["allowed"] = allowed;
-    state.SetItemsProcessed(int64_t(state.iterations()) * kSounds);
+    state.SetItemsProcessed(int64_t(state.iterations()) * count);
 }
+
+// The pass alone, the listener still.
+void BM_ListenerStill(benchmark::State& state) {
+    Fixture& f = Get();
+    const int count = int(state.range(0));
+    if (!f.EnsureSounds(count)) {
+        state.SkipWithError("the smaller size must run first");
+        return;
+    }
+    for (auto _ : state)
+        f.fSys->IUpdateSoftSounds(f.fListener);
+    state.counters["ranked"] = double(f.fSys->GetActiveSofts().size());
+    state.SetItemsProcessed(int64_t(state.iterations()) * count);
+}
+
+// The listener out of every sound's range for one pass, then back for the
+// next; both passes timed.
+void BM_ListenerJump(benchmark::State& state) {
+    Fixture& f = Get();
+    const int count = int(state.range(0));
+    if (!f.EnsureSounds(count)) {
+        state.SkipWithError("the smaller size must run first");
+        return;
+    }
+    const crPoint3 away(1.0e5f, 0.f, 0.f);
+    for (auto _ : state) {
+        f.fSys->IUpdateSoftSounds(away);
+        f.fSys->IUpdateSoftSounds(f.fListener);
+    }
+    state.counters["ranked"] = double(f.fSys->GetActiveSofts().size());
+    state.SetItemsProcessed(int64_t(state.iterations()) * count);
+}
+
+// Sounds are only ever added, so each size runs all its measurements before
+// the larger size.
 BENCHMARK(BM_RankingPass)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListenerStill)->Arg(kSounds)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListenerJump)->Arg(kSounds)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListenerStill)->Arg(10 * kSounds)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListenerJump)->Arg(10 * kSounds)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    FloorRatioReporter reporter({{"audio ranking pass", "plain ranking", "BM_RankingPass", ""}});
+    FloorRatioReporter reporter({{"audio ranking pass", "plain ranking", "BM_RankingPass", ""}},
+                                {{"audio pass, listener still", kSounds, "BM_ListenerStill/1000",
+                                  10 * kSounds, "BM_ListenerStill/10000"},
+                                 {"audio pass, listener out of range and back", kSounds,
+                                  "BM_ListenerJump/1000", 10 * kSounds, "BM_ListenerJump/10000"}});
     return RunBenchmarksWith(argc, argv, reporter);
 }

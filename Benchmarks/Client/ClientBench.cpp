@@ -11,7 +11,7 @@
 #include "Apps/voClient/voClientCreatable.h"
 
 #include "Benchmarks/support/BenchPage.h"
-#include "Benchmarks/support/LeastTimeReporter.h"
+#include "Benchmarks/support/MedianTimeReporter.h"
 #include "crResMgr.h"
 #include "vfAudio/vfAudioCreatable.h"
 #include "vfCamera/vfCameraCreatable.h"

@@ -16,7 +16,7 @@
 // the run's own ("dat"); the client is made and started once over the null
 // pipeline of a device offered by a fake enumerator. Unloading between
 // iterations is not timed.
-#include "../support/LeastTimeReporter.h"
+#include "../support/MedianTimeReporter.h"
 #include "Apps/voClient/voClient.h"
 #include "Apps/voClient/voClientCreatable.h"
 #include "crResMgr.h"

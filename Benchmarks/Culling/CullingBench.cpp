@@ -2,18 +2,19 @@
 // (a 100 x 100 grid of boxes ahead of the eye) against the six frustum
 // planes and 50 occluders in front of the grid.
 //
-// The floor, in the same run, is the plainest form of the same question: a
-// loop that classifies every leaf's box against the same cull tree
-// (BoundsVisible) and collects the visible ones. The harvest decides whole
-// subtrees at once where they are clear, culled or split alike, so the
-// ratio shows what that saves.
+// The reference, in the same run, is the brute-force answer to the same
+// question: a loop that classifies every leaf's box against the same cull
+// tree (BoundsVisible) and collects the visible ones. The harvest decides
+// whole subtrees at once where they are clear, culled or split alike, so
+// the ratio shows what that saves; the goal is that it saves something (the
+// harvest no slower than the loop), as for the space tree's larger volumes.
 #include "CoreLib/crBounds.h"
 #include "CoreLib/crMatrix44.h"
 #include "voDrawable/voSpaceTree.h"
 #include "voDrawable/voSpaceTreeMaker.h"
 #include "voPipeline/voCullTree.h"
 
-#include "Benchmarks/support/LeastTimeReporter.h"
+#include "Benchmarks/support/MedianTimeReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -104,7 +105,7 @@ void BM_Harvest(benchmark::State& state) {
 }
 BENCHMARK(BM_Harvest)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
-// The floor: every leaf's box against the same cull tree.
+// The reference: every leaf's box against the same cull tree.
 void BM_LoopBounds(benchmark::State& state) {
     Scene& scene = TheScene();
     std::vector<int16_t> visible;
@@ -123,6 +124,7 @@ BENCHMARK(BM_LoopBounds)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 } // namespace
 
 int main(int argc, char** argv) {
-    FloorRatioReporter reporter({{"harvest", "loop", "BM_Harvest", "BM_LoopBounds"}});
+    FloorRatioReporter reporter(
+        {{"harvest", "loop over every leaf", "BM_Harvest", "BM_LoopBounds", 1.0}});
     return RunBenchmarksWith(argc, argv, reporter);
 }

@@ -2,12 +2,15 @@
 // triangles (one span of a 71 x 71 grid), and ageing 1,000 live decals
 // through the ramp, where every vertex is written on every call.
 //
-// The floors, in the same run: for the cut, a plain loop that takes the
-// same triangles and tests their three corners against the same cutting box
-// (the least any cut must do to find the few triangles that matter); for the
+// The floors, in the same run. The cut, like any cut without an index of
+// the target's triangles, must look at every triangle to find the few that
+// matter; its floor is the plainest fast form of that search: every vertex
+// carried once into the box's unit space and given the six-bit code of the
+// faces it lies beyond, then each triangle kept unless its three codes share
+// a bit. (It leaves out clipping the handful of triangles kept.) For the
 // ageing, a plain loop that writes the same opacities into as many vertices
 // held in one flat array. "ratio" is each measurement over its floor.
-#include "../support/LeastTimeReporter.h"
+#include "../support/MedianTimeReporter.h"
 
 #include "vnSceneObject/voDrawInterface.h"
 #include "vnSceneObject/voSceneObject.h"
@@ -114,7 +117,9 @@ void BM_CutFootprint(benchmark::State& state) {
 }
 BENCHMARK(BM_CutFootprint)->Unit(benchmark::kMicrosecond);
 
-// The floor of the cut: the same triangles' corners against the same box.
+// The floor of the cut. Why it is the bound: each vertex is read and carried
+// into the box's space once (not once for each triangle that shares it), and
+// a triangle costs one AND of three bytes.
 void BM_CutFloor(benchmark::State& state) {
     Scene& s = TheScene();
     s.PlaceFoot(35.3f, 35.6f);
@@ -122,20 +127,25 @@ void BM_CutFloor(benchmark::State& state) {
     voAccessSpan acc;
     voAccessGeometry::Instance()->IOpen(s.fDrawable, 0, acc, true, true, true);
     const voAccessTriSpan& tri = acc.AccessTri();
+    std::vector<uint8_t> codes(tri.fNumVerts);
+    std::vector<uint32_t> kept;
     for (auto _ : state) {
-        uint32_t inside = 0;
-        for (uint32_t t = 0; t < tri.fNumTris; ++t) {
-            bool out = false;
-            crPoint3 uvw[3];
-            for (int k = 0; k < 3; ++k)
-                uvw[k] = cutter.UVW(tri.Position(tri.fTris[t * 3 + k]));
-            for (int a = 0; a < 3 && !out; ++a)
-                out = (uvw[0][a] <= 0.f && uvw[1][a] <= 0.f && uvw[2][a] <= 0.f) ||
-                      (uvw[0][a] >= 1.f && uvw[1][a] >= 1.f && uvw[2][a] >= 1.f);
-            inside += !out;
+        for (uint32_t v = 0; v < tri.fNumVerts; ++v) {
+            const crPoint3 uvw = cutter.UVW(tri.Position(v));
+            uint8_t code = 0;
+            for (int a = 0; a < 3; ++a)
+                code |= uint8_t((uvw[a] <= 0.f ? 1 : 0) << a | (uvw[a] >= 1.f ? 8 : 0) << a);
+            codes[v] = code;
         }
-        benchmark::DoNotOptimize(inside);
+        kept.clear();
+        for (uint32_t t = 0; t < tri.fNumTris; ++t) {
+            const uint16_t* idx = tri.fTris + size_t(t) * 3;
+            if ((codes[idx[0]] & codes[idx[1]] & codes[idx[2]]) == 0)
+                kept.push_back(t);
+        }
+        benchmark::DoNotOptimize(kept.data());
     }
+    state.counters["kept"] = double(kept.size());
     voAccessGeometry::Instance()->Close(acc);
 }
 BENCHMARK(BM_CutFloor)->Unit(benchmark::kMicrosecond);
@@ -185,7 +195,7 @@ BENCHMARK(BM_AgeFloor)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     FloorRatioReporter reporter(
-        {{"one footprint out of 10,082 triangles", "plain box test", "BM_CutFootprint",
+        {{"one footprint out of 10,082 triangles", "outcodes of every vertex", "BM_CutFootprint",
           "BM_CutFloor"},
          {"ageing 1,000 decals", "plain opacity writes", "BM_AgeDecals", "BM_AgeFloor"}});
     return RunBenchmarksWith(argc, argv, reporter);

@@ -18,7 +18,7 @@
 #include "voResMgr/voResMgrCreatable.h"
 
 #include "Benchmarks/support/BenchPage.h"
-#include "Benchmarks/support/LeastTimeReporter.h"
+#include "Benchmarks/support/MedianTimeReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -110,7 +110,7 @@ void BM_BroadcastByType(benchmark::State& state) {
         delivered += receiver->fCount;
     state.SetItemsProcessed(delivered);
 }
-BENCHMARK(BM_BroadcastByType)->Arg(1)->Arg(8)->Arg(64);
+BENCHMARK(BM_BroadcastByType)->Arg(1)->Arg(8)->Arg(64)->Arg(640);
 
 void BM_BroadcastByTypeFloor(benchmark::State& state) {
     BenchManager mgr;
@@ -200,10 +200,11 @@ int main(int argc, char** argv) {
          {"register and unregister 1,000", "plain containers", "BM_RegisterThenUnRegisterAll/1000",
           "BM_RegisterThenUnRegisterAllFloor/1000"},
          {"register and unregister 10,000", "plain containers",
-          "BM_RegisterThenUnRegisterAll/10000", "BM_RegisterThenUnRegisterAllFloor/10000"},
-         // The cost per receiver must not grow: ten times the receivers, at
-         // most a little over ten times the time.
-         {"register and unregister 10,000", "1,000", "BM_RegisterThenUnRegisterAll/10000",
-          "BM_RegisterThenUnRegisterAll/1000", 12.0}});
+          "BM_RegisterThenUnRegisterAll/10000", "BM_RegisterThenUnRegisterAllFloor/10000"}},
+        // The cost per receiver must not grow: ten times the receivers, at
+        // most a little over ten times the time.
+        {{"register and unregister", 1000, "BM_RegisterThenUnRegisterAll/1000", 10000,
+          "BM_RegisterThenUnRegisterAll/10000", 1.2},
+         {"broadcast by type", 64, "BM_BroadcastByType/64", 640, "BM_BroadcastByType/640"}});
     return RunBenchmarksWith(argc, argv, reporter);
 }

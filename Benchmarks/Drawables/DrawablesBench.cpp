@@ -12,7 +12,7 @@
 // world box, the range check, the box into its tree leaf with the leaf's
 // dirty mark, and the root box back as the drawable's bounds.
 #include "Benchmarks/Drawables/PlainDrawableRecord.h"
-#include "Benchmarks/support/LeastTimeReporter.h"
+#include "Benchmarks/support/MedianTimeReporter.h"
 #include "CoreLib/crStream.h"
 #include "voDrawable/voDrawableCreatable.h"
 #include "voDrawable/voDrawableSpans.h"

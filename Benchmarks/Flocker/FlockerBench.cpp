@@ -7,7 +7,7 @@
 // the per-boid neighbour lists cost over the bare arithmetic.
 #include "vfAnimation/vfObjectFlocker.h"
 
-#include "Benchmarks/support/LeastTimeReporter.h"
+#include "Benchmarks/support/MedianTimeReporter.h"
 
 #include <benchmark/benchmark.h>
 

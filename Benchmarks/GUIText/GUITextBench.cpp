@@ -15,7 +15,7 @@
 //   each still fits) laid out in a 256-pixel control, over the same text
 //   with a space after every seventh unit: a word wider than the line must
 //   cost no more than words that wrap.
-#include "Benchmarks/support/LeastTimeReporter.h"
+#include "Benchmarks/support/MedianTimeReporter.h"
 #include "CoreLib/crStream.h"
 #include "Tests/support/FontFiles.h"
 #include "vfGameGUIMgr/vfGUIMultiLineEditCtrl.h"
@@ -195,21 +195,13 @@ void BM_LayOutSpacedWords(benchmark::State& state) {
 }
 BENCHMARK(BM_LayOutSpacedWords)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
-class FloorReporter : public LeastTimeReporter {
+class FloorReporter : public MedianTimeReporter {
 protected:
     void PrintRatios() override {
-        std::printf("\nRatio to the floor (same run):\n");
-        Ratio("typed character / its line redrawn plainly", "BM_TypeAtTheEnd",
-              "BM_RedrawTypedLinePlainly");
-        Ratio("long word laid out / the same text with spaces", "BM_LayOutLongWord",
-              "BM_LayOutSpacedWords");
-    }
-
-private:
-    void Ratio(const char* what, const char* measured, const char* floor) {
-        const double m = Least(measured), f = Least(floor);
-        if (m > 0. && f > 0.)
-            std::printf("  %-50s %8.3f\n", what, m / f);
+        PrintTimeRatio("typed character", "its line redrawn plainly", "BM_TypeAtTheEnd",
+                       "BM_RedrawTypedLinePlainly");
+        PrintTimeRatio("long word laid out", "the same text with spaces", "BM_LayOutLongWord",
+                       "BM_LayOutSpacedWords");
     }
 };
 

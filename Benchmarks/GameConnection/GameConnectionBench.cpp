@@ -8,7 +8,7 @@
 // the whole process (the servers' threads included), so the ratio is what
 // the channel, the connection and the peer's reading add to the poking.
 #include "Benchmarks/support/BenchFolder.h"
-#include "Benchmarks/support/LeastTimeReporter.h"
+#include "Benchmarks/support/MedianTimeReporter.h"
 #include "CoreLib/crStream.h"
 #include "support/servers/GamePeer.h"
 #include "support/servers/RawListener.h"

@@ -6,7 +6,7 @@
 // same animation times in a plain loop, the least any evaluation of those
 // tracks can cost. The ratio of a frame to its floor is what the materials,
 // layer chains and time converters add.
-#include "../support/LeastTimeReporter.h"
+#include "../support/MedianTimeReporter.h"
 
 #include "voInterp/crKeys.h"
 #include "voInterp/voController.h"

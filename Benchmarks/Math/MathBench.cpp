@@ -7,7 +7,7 @@
 // alternating short batches) and one benchmark after the other.
 #include "CoreLib/crMatrix44.h"
 
-#include "Benchmarks/support/LeastTimeReporter.h"
+#include "Benchmarks/support/MedianTimeReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -107,25 +107,25 @@ void BM_DispatchedOverFaster(benchmark::State& state) {
 
 // The console table, then the dispatched product over the faster variant,
 // side by side and one after the other.
-class FloorReporter : public LeastTimeReporter {
+class FloorReporter : public MedianTimeReporter {
 protected:
     void PrintRatios() override {
         PrintCounterRatio("dispatched product side by side", "faster variant",
                           "BM_DispatchedOverFaster", 1.0);
         const char* floorName = nullptr;
         for (const char* name : {"BM_MatrixProductFpu", "BM_MatrixProductSse3"}) {
-            if (Least(name) > 0. && (!floorName || Least(name) < Least(floorName)))
+            if (Median(name) > 0. && (!floorName || Median(name) < Median(floorName)))
                 floorName = name;
         }
         if (floorName)
-            PrintLeastRatio("dispatched product one after the other", floorName,
-                            "BM_MatrixProductDispatched", floorName, 1.0);
+            PrintTimeRatio("dispatched product one after the other", floorName,
+                           "BM_MatrixProductDispatched", floorName, 1.0);
     }
 };
 
 } // namespace
 
-// Each is repeated; the ratio takes the least time of each.
+// Each is repeated; the ratio takes the median of the repetitions.
 BENCHMARK(BM_MatrixProductFpu)->Repetitions(5);
 BENCHMARK(BM_MatrixProductSse3)->Repetitions(5);
 BENCHMARK(BM_MatrixProductDispatched)->Repetitions(5);

@@ -11,7 +11,7 @@
 #include "voDrawable/voGeometrySpan.h"
 #include "voDrawable/voMorphDelta.h"
 
-#include "Benchmarks/support/LeastTimeReporter.h"
+#include "Benchmarks/support/MedianTimeReporter.h"
 
 #include <benchmark/benchmark.h>
 

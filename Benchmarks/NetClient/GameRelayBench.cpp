@@ -13,7 +13,7 @@
 // plain loop. The ratio is what the client's receiving path adds to
 // reading and applying the records themselves.
 #include "Benchmarks/support/BenchPage.h"
-#include "Benchmarks/support/LeastTimeReporter.h"
+#include "Benchmarks/support/MedianTimeReporter.h"
 #include "CoreLib/crStream.h"
 #include "MergingState.h"
 #include "crResMgr.h"
@@ -175,14 +175,10 @@ void BM_RelayedFrameFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_RelayedFrameFloor)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
-class FloorReporter : public LeastTimeReporter {
+class FloorReporter : public MedianTimeReporter {
 protected:
     void PrintRatios() override {
-        const double m = Least("BM_RelayedFrame"), f = Least("BM_RelayedFrameFloor");
-        if (m <= 0. || f <= 0.)
-            return;
-        std::printf("\nRatio to the floor (same run):\n  relayed frame / plain loop %8.3f\n",
-                    m / f);
+        PrintTimeRatio("relayed frame", "plain loop", "BM_RelayedFrame", "BM_RelayedFrameFloor");
     }
 };
 

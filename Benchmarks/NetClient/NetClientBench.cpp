@@ -37,7 +37,7 @@
 #include <memory>
 
 #include "Benchmarks/support/BenchPage.h"
-#include "Benchmarks/support/LeastTimeReporter.h"
+#include "Benchmarks/support/MedianTimeReporter.h"
 #include "MergingState.h"
 
 #include <benchmark/benchmark.h>

@@ -8,7 +8,7 @@
 // the processor time of the whole process (the reader's included), so the
 // ratio is what the core adds to a send.
 #include "Benchmarks/support/BenchFolder.h"
-#include "Benchmarks/support/LeastTimeReporter.h"
+#include "Benchmarks/support/MedianTimeReporter.h"
 #include "vnAsyncCore/voAsyncCore.h"
 #include "vnAsyncCore/voAsyncSocket.h"
 

@@ -2,15 +2,14 @@
 // for a particle span every frame (explicit orientation, view-facing
 // normals, one UVW channel: 176 bytes a particle).
 //
-// The floor (BM_PlainVertexWrite) does what the fill must for each particle
-// in a plain loop: the direction from the camera, the quad's axes from the
-// particle's orientation through the view (the same approximate inverse
-// square roots), the view-facing normal, and the four corners written with
-// normal, colour, specular and UVW. The ratio of the fill to its floor is
-// what the drawable adds to that.
-#include "../support/LeastTimeReporter.h"
+// The floor (BM_PlainVertexWrite) is the plainest fast form of the same
+// vertices: for each particle, the direction from the camera, the quad's
+// axes from its orientation through the view, the view-facing normal, and
+// the four corners stored as plain vertex structures with normal, colour,
+// specular and UVW. The ratio of the fill to its floor is what the drawable
+// adds to that.
+#include "../support/MedianTimeReporter.h"
 
-#include "CoreLib/crFastMath.h"
 #include "voDrawable/voDrawableSpans.h"
 #include "voDrawable/voGBufferGroup.h"
 #include "voGImage/voMipmap.h"
@@ -24,8 +23,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstring>
 #include <vector>
+
+#include <xmmintrin.h>
 
 namespace {
 
@@ -92,61 +92,69 @@ void BM_FillParticleQuads(benchmark::State& state) {
 }
 BENCHMARK(BM_FillParticleQuads)->Unit(benchmark::kMicrosecond);
 
-struct P3 {
-    float x, y, z;
+// One vertex of the span's layout: position, normal, diffuse, specular and
+// one UVW channel (44 bytes).
+struct PlainVertex {
+    float pos[3], normal[3];
+    uint32_t diffuse, specular;
+    float uvw[3];
 };
-inline P3 Sub(P3 a, P3 b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-inline P3 Scale(P3 a, float s) {
-    return {a.x * s, a.y * s, a.z * s};
-}
-inline float Dot(P3 a, P3 b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-inline P3 Unit(P3 a) {
-    const float sq = Dot(a, a);
-    return sq > 0.f ? Scale(a, crFastMath::InvSqrtAppr(sq)) : a;
-}
-inline uint8_t* Put(uint8_t* p, const void* v, size_t n) {
-    std::memcpy(p, v, n);
-    return p + n;
+static_assert(sizeof(PlainVertex) == 44);
+
+// The processor's own approximate inverse square root (relative error
+// within 0.04%, finer than the fill's 0.33%); zero for zero.
+inline float InvSqrt(float x) {
+    return x > 0.f ? _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(x))) : 0.f;
 }
 
+// The floor. Why it is the bound: every vertex must be computed and stored,
+// and this is that work with nothing around it: one pass over the
+// particles, three-float arithmetic the compiler keeps in registers, unit
+// vectors through the processor's one-instruction inverse square root, and
+// each vertex stored as one plain structure.
 void BM_PlainVertexWrite(benchmark::State& state) {
     Scene scene;
     const voParticleCore* parts = scene.fEmitter->GetParticleArray();
     const crMatrix44& v = scene.fPipe.GetCameraToWorld();
-    const P3 cam = {v.fMap[0][3], v.fMap[1][3], v.fMap[2][3]};
-    std::vector<uint8_t> out(size_t(kParticles) * 4 * 44);
+    const float camX = v.fMap[0][3], camY = v.fMap[1][3], camZ = v.fMap[2][3];
+    std::vector<PlainVertex> out(size_t(kParticles) * 4);
     for (auto _ : state) {
-        uint8_t* p = out.data();
-        for (uint32_t i = 0; i < kParticles; ++i) {
+        PlainVertex* q = out.data();
+        for (uint32_t i = 0; i < kParticles; ++i, q += 4) {
             const voParticleCore& pc = parts[i];
-            const P3 pos = {pc.fPos.fX, pc.fPos.fY, pc.fPos.fZ};
-            const P3 o = {pc.fOrientation.fX, pc.fOrientation.fY, pc.fOrientation.fZ};
-            const P3 toP = Sub(pos, cam);
-            const float d2 = Dot(toP, toP);
-            const P3 z = Scale(toP, d2 > 0.f ? crFastMath::InvSqrtAppr(d2) : 0.f);
-            P3 y = {v.fMap[0][0] * o.x + v.fMap[0][1] * o.y + v.fMap[0][2] * o.z,
-                    v.fMap[1][0] * o.x + v.fMap[1][1] * o.y + v.fMap[1][2] * o.z,
-                    v.fMap[2][0] * o.x + v.fMap[2][1] * o.y + v.fMap[2][2] * o.z};
-            const P3 x =
-                Scale(Unit({y.y * z.z - y.z * z.y, y.z * z.x - y.x * z.z, y.x * z.y - y.y * z.x}),
-                      pc.fHSize);
-            y = Scale(Unit(y), pc.fVSize);
-            const float n[3] = {-z.x, -z.y, -z.z};
-            const float sx[4] = {1.f, -1.f, -1.f, 1.f}, sy[4] = {-1.f, -1.f, 1.f, 1.f};
+            const float px = pc.fPos.fX, py = pc.fPos.fY, pz = pc.fPos.fZ;
+            const float ox = pc.fOrientation.fX, oy = pc.fOrientation.fY, oz = pc.fOrientation.fZ;
+            // Towards the particle, as a unit vector.
+            float zx = px - camX, zy = py - camY, zz = pz - camZ;
+            const float d2 = zx * zx + zy * zy + zz * zz;
+            const float invD = InvSqrt(d2);
+            zx *= invD;
+            zy *= invD;
+            zz *= invD;
+            // Up: the orientation through the view; across: up x towards.
+            float yx = v.fMap[0][0] * ox + v.fMap[0][1] * oy + v.fMap[0][2] * oz;
+            float yy = v.fMap[1][0] * ox + v.fMap[1][1] * oy + v.fMap[1][2] * oz;
+            float yz = v.fMap[2][0] * ox + v.fMap[2][1] * oy + v.fMap[2][2] * oz;
+            float xx = yy * zz - yz * zy, xy = yz * zx - yx * zz, xz = yx * zy - yy * zx;
+            const float x2 = xx * xx + xy * xy + xz * xz, y2 = yx * yx + yy * yy + yz * yz;
+            const float sx = InvSqrt(x2) * pc.fHSize; // a zero vector stays zero
+            const float sy = InvSqrt(y2) * pc.fVSize;
+            xx *= sx;
+            xy *= sx;
+            xz *= sx;
+            yx *= sy;
+            yy *= sy;
+            yz *= sy;
+            // Corners: +x-y, -x-y, -x+y, +x+y.
+            const float cx[4] = {px + xx - yx, px - xx - yx, px - xx + yx, px + xx + yx};
+            const float cy[4] = {py + xy - yy, py - xy - yy, py - xy + yy, py + xy + yy};
+            const float cz[4] = {pz + xz - yz, pz - xz - yz, pz - xz + yz, pz + xz + yz};
             for (int k = 0; k < 4; ++k) {
-                const float c[3] = {pos.x + sx[k] * x.x + sy[k] * y.x,
-                                    pos.y + sx[k] * x.y + sy[k] * y.y,
-                                    pos.z + sx[k] * x.z + sy[k] * y.z};
-                const uint32_t specular = 0;
-                p = Put(p, c, 12);
-                p = Put(p, n, 12);
-                p = Put(p, &pc.fColor, 4);
-                p = Put(p, &specular, 4);
-                p = Put(p, &pc.fUVCoords[k], 12);
+                q[k] = {{cx[k], cy[k], cz[k]},
+                        {-zx, -zy, -zz},
+                        pc.fColor,
+                        0u,
+                        {pc.fUVCoords[k].fX, pc.fUVCoords[k].fY, pc.fUVCoords[k].fZ}};
             }
         }
         benchmark::DoNotOptimize(out.data());
@@ -159,7 +167,7 @@ BENCHMARK(BM_PlainVertexWrite)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    FloorRatioReporter reporter({{"quads of 5,000 particles", "plain quad arithmetic and writes",
+    FloorRatioReporter reporter({{"quads of 5,000 particles", "plain vertex structures",
                                   "BM_FillParticleQuads", "BM_PlainVertexWrite"}});
     return RunBenchmarksWith(argc, argv, reporter);
 }

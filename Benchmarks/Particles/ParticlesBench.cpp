@@ -7,7 +7,7 @@
 // the box of the positions and the normals from its centre, which the
 // emitters' kNormalFromCenter asks for after every step. The ratio of a frame
 // to its floor is what the emitters' records and calls add.
-#include "../support/LeastTimeReporter.h"
+#include "../support/MedianTimeReporter.h"
 
 #include "voParticleSystem/voParticleEmitter.h"
 #include "voParticleSystem/voParticleSystem.h"

@@ -24,7 +24,7 @@
 // is 100 bare convexSweepTest capsule sweeps per step against the same
 // floor: the least a controller can do to move at all.
 #include "Benchmarks/support/BenchFolder.h"
-#include "Benchmarks/support/LeastTimeReporter.h"
+#include "Benchmarks/support/MedianTimeReporter.h"
 #include "Benchmarks/support/StaticFloor.h"
 #include "CoreLib/crStream.h"
 #include "crResMgr.h"

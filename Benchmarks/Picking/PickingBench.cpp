@@ -2,10 +2,13 @@
 // scene nodes (pages) of 10 drawables each, every drawable two quads, found
 // through the page, node and drawable space trees.
 //
-// The floor, in the same iterations, is the plainest form of the same
-// question: each segment tested against every one of the scene's triangles
-// in a loop, keeping the nearest hit. "ratio" is picking time over loop
-// time; below 1 the trees pay for themselves.
+// The reference, in the same iterations, is the brute-force answer to the
+// same question: each segment tested against every one of the scene's 4,000
+// triangles in a loop, keeping the nearest hit. "ratio" is picking time over
+// loop time. A segment falls in one of the 100 pages and meets one or two
+// of its drawables, so the trees leave about one triangle in a thousand to
+// test; the goal asks them to win at least twenty times over the loop,
+// which leaves room for the walk of three trees per segment.
 #include "vnMessage/voRefMsg.h"
 #include "voDrawable/voDrawableSpans.h"
 #include "voDrawable/voGeometrySpan.h"
@@ -15,7 +18,7 @@
 
 #include "CoreLib/voRandom.h"
 
-#include "Benchmarks/support/LeastTimeReporter.h"
+#include "Benchmarks/support/MedianTimeReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -169,6 +172,6 @@ BENCHMARK(BM_Picking)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     FloorRatioReporter reporter(
-        {{"line-of-sight picking", "loop over every triangle", "BM_Picking", ""}});
+        {{"line-of-sight picking", "loop over every triangle", "BM_Picking", "", 0.05}});
     return RunBenchmarksWith(argc, argv, reporter);
 }

@@ -8,18 +8,23 @@
 // its caster as a submission must, sorting it once by priority, and giving
 // every reference back at the end of the frame. The ratio is printed after
 // the table.
+//
+// Growth: the same frame with 1,000 and 10,000 slaves, and a frame in which
+// every slave is submitted twice (a master that answers two casts), so that
+// each second submission takes the slave's first one out of the queue.
 #include "vnKeyedObject/voKeyImp.h"
 #include "voPipeline/voNullPipeline.h"
 #include "voPipeline/voShadowCaster.h"
 #include "voPipeline/voShadowSlave.h"
 
-#include "Benchmarks/support/LeastTimeReporter.h"
+#include "Benchmarks/support/MedianTimeReporter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -30,12 +35,13 @@ constexpr int kSlaves = 1000;
 // One caster on a key of its own, held by the benchmark for the whole run,
 // and the slaves it casts.
 struct Frame {
-    Frame() : fKey(voUoid(voLocation(0x100), voShadowCaster::Index(), "Caster")) {
+    explicit Frame(int count)
+        : fKey(voUoid(voLocation(0x100), voShadowCaster::Index(), "Caster")), fCount(count) {
         fCaster = new voShadowCaster; // the key's object; kept to the end
         fCaster->SetKey(voKey(&fKey));
         fKey.RefObject(voRefFlags::kActiveRef);
         uint32_t seed = 12345;
-        fSlaves = std::make_unique<voDirectShadowSlave[]>(kSlaves);
+        fSlaves = std::make_unique<voDirectShadowSlave[]>(size_t(count));
         for (voDirectShadowSlave& s : Slaves()) {
             seed = seed * 1664525u + 1013904223u;
             s.fCaster = fCaster;
@@ -49,20 +55,25 @@ struct Frame {
         voDirectShadowSlave* begin() const { return b; }
         voDirectShadowSlave* end() const { return e; }
     };
-    Range Slaves() { return {fSlaves.get(), fSlaves.get() + kSlaves}; }
+    Range Slaves() { return {fSlaves.get(), fSlaves.get() + fCount}; }
 
     voKeyImp fKey;
+    int fCount;
     voShadowCaster* fCaster = nullptr;
     std::unique_ptr<voDirectShadowSlave[]> fSlaves; // slaves cannot move
 };
 
-Frame& TheFrame() {
-    static Frame* frame = new Frame; // lives to the end of the process
+// The frame of count slaves; each lives to the end of the process.
+Frame& TheFrame(int count = kSlaves) {
+    static std::map<int, Frame*> frames;
+    Frame*& frame = frames[count];
+    if (!frame)
+        frame = new Frame(count);
     return *frame;
 }
 
 void BM_ShadowQueue(benchmark::State& state) {
-    Frame& frame = TheFrame();
+    Frame& frame = TheFrame(int(state.range(0)));
     voNullPipeline pipe(nullptr, 0, nullptr);
     for (auto _ : state) {
         for (voDirectShadowSlave& s : frame.Slaves())
@@ -70,9 +81,26 @@ void BM_ShadowQueue(benchmark::State& state) {
         benchmark::DoNotOptimize(pipe.GetShadowQueue().data());
         pipe.EndRender();
     }
-    state.counters["slaves"] = kSlaves;
+    state.counters["slaves"] = frame.fCount;
 }
-BENCHMARK(BM_ShadowQueue)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_ShadowQueue)->Arg(kSlaves)->Arg(10 * kSlaves)->Unit(benchmark::kMicrosecond);
+
+// Every slave submitted, then every slave again, the queue read in order and
+// emptied.
+void BM_ShadowQueueResubmit(benchmark::State& state) {
+    Frame& frame = TheFrame(int(state.range(0)));
+    voNullPipeline pipe(nullptr, 0, nullptr);
+    for (auto _ : state) {
+        for (voDirectShadowSlave& s : frame.Slaves())
+            pipe.SubmitShadowSlave(&s);
+        for (voDirectShadowSlave& s : frame.Slaves())
+            pipe.SubmitShadowSlave(&s);
+        benchmark::DoNotOptimize(pipe.GetShadowQueue().data());
+        pipe.EndRender();
+    }
+    state.counters["slaves"] = frame.fCount;
+}
+BENCHMARK(BM_ShadowQueueResubmit)->Arg(kSlaves)->Arg(10 * kSlaves)->Unit(benchmark::kMicrosecond);
 
 // The floor: the same slaves into a plain vector, each referencing its
 // caster, sorted once, the references given back.
@@ -96,12 +124,16 @@ void BM_VectorSortOnce(benchmark::State& state) {
     }
     state.counters["slaves"] = kSlaves;
 }
-BENCHMARK(BM_VectorSortOnce)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_VectorSortOnce)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    FloorRatioReporter reporter({{"shadow queue", "vector sort with caster references",
-                                  "BM_ShadowQueue", "BM_VectorSortOnce"}});
+    FloorRatioReporter reporter(
+        {{"shadow queue", "vector sort with caster references", "BM_ShadowQueue/1000",
+          "BM_VectorSortOnce"}},
+        {{"shadow queue", kSlaves, "BM_ShadowQueue/1000", 10 * kSlaves, "BM_ShadowQueue/10000"},
+         {"shadow queue, every slave submitted twice", kSlaves, "BM_ShadowQueueResubmit/1000",
+          10 * kSlaves, "BM_ShadowQueueResubmit/10000"}});
     return RunBenchmarksWith(argc, argv, reporter);
 }

@@ -2,21 +2,27 @@
 // writer (every fourth one in draw-on-top mode) and the queue emptied by the
 // manager's frame, without a font, so the queuing alone is measured.
 //
-// The floor, in the same run, is the plainest form of the same result: the
-// same items appended to one plain vector, sorted once so that the on-top
-// items come last in call order (a stable sort), and cleared. The ratio is
-// printed after the table.
+// It runs with 100 items too, for its growth.
+//
+// The floor, in the same run, is the plainest fast form of the same result
+// (every item's text, place and colour held until the frame is drawn, the
+// normal items in call order, then the on-top ones): each item's text
+// appended to one character buffer and its place to one of two plain lists,
+// all three emptied with their storage kept. The ratio is printed after the
+// table.
 #include "voDebugText.h"
 #include "voPipeline/voDebugTextManager.h"
 
-#include "Benchmarks/support/LeastTimeReporter.h"
+#include "Benchmarks/support/MedianTimeReporter.h"
 
 #include <benchmark/benchmark.h>
 
 #include "CoreLib/stFormat.h"
 
-#include <algorithm>
 #include <cstdio>
+#include <map>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -29,19 +35,20 @@ struct Item {
     bool onTop;
 };
 
-const std::vector<Item>& Items() {
-    static const std::vector<Item> items = [] {
-        std::vector<Item> out;
-        for (int i = 0; i < kItems; ++i)
-            out.push_back({ST::format("line {} of the frame", i), uint16_t(i % 640),
-                           uint16_t(i / 640 * 12), i % 4 == 0});
-        return out;
-    }();
+// count items, the same for every run of that size.
+const std::vector<Item>& Items(int count = kItems) {
+    static std::map<int, std::vector<Item>> sizes;
+    std::vector<Item>& items = sizes[count];
+    if (items.empty()) {
+        for (int i = 0; i < count; ++i)
+            items.push_back({ST::format("line {} of the frame", i), uint16_t(i % 640),
+                             uint16_t(i / 640 * 12), i % 4 == 0});
+    }
     return items;
 }
 
 void BM_DebugTextFrame(benchmark::State& state) {
-    const std::vector<Item>& items = Items();
+    const std::vector<Item>& items = Items(int(state.range(0)));
     voDebugTextManager manager;
     voDebugText text;
     text.SetManager(&manager);
@@ -54,33 +61,46 @@ void BM_DebugTextFrame(benchmark::State& state) {
         manager.DrawToDevice(nullptr);
     }
 }
-BENCHMARK(BM_DebugTextFrame)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_DebugTextFrame)->Arg(kItems / 10)->Arg(kItems)->Unit(benchmark::kMicrosecond);
 
-// The floor: one plain vector, sorted once.
-void BM_VectorSortOnce(benchmark::State& state) {
+// The floor. Why it is the bound: the queue must keep a copy of each text
+// (the caller's string may be gone when the frame is drawn) and must keep
+// the two orders apart; appending the bytes to one buffer and a small
+// record to one of two lists is that and nothing more, with no allocation
+// once the storage has grown.
+void BM_TwoListsOneBuffer(benchmark::State& state) {
     const std::vector<Item>& items = Items();
-    std::vector<std::pair<bool, voDebugTextNode>> queue; // keeps its storage, like the manager's
+    struct Queued {
+        uint32_t at, size; // the text in the buffer
+        uint32_t color;
+        uint16_t x, y;
+        uint8_t style;
+    };
+    std::string texts;
+    std::vector<Queued> normal, onTop;
     for (auto _ : state) {
         for (const Item& item : items) {
-            voDebugTextNode node;
-            node.fText = item.text;
-            node.fColor = 0xFFFFFFFF;
-            node.fX = item.x;
-            node.fY = item.y;
-            queue.emplace_back(item.onTop, std::move(node));
+            const std::string_view text = item.text.view();
+            (item.onTop ? onTop : normal)
+                .push_back({uint32_t(texts.size()), uint32_t(text.size()), 0xFFFFFFFF, item.x,
+                            item.y, voDebugText::kStylePlain});
+            texts.append(text);
         }
-        std::stable_sort(queue.begin(), queue.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        benchmark::DoNotOptimize(queue.data());
-        queue.clear();
+        benchmark::DoNotOptimize(onTop.data());
+        benchmark::DoNotOptimize(texts.data());
+        normal.clear();
+        onTop.clear();
+        texts.clear();
     }
 }
-BENCHMARK(BM_VectorSortOnce)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_TwoListsOneBuffer)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    FloorRatioReporter reporter(
-        {{"debug-text frame", "vector sorted once", "BM_DebugTextFrame", "BM_VectorSortOnce"}});
+    FloorRatioReporter reporter({{"debug-text frame", "two lists and one text buffer",
+                                  "BM_DebugTextFrame/1000", "BM_TwoListsOneBuffer"}},
+                                {{"debug-text frame", kItems / 10, "BM_DebugTextFrame/100", kItems,
+                                  "BM_DebugTextFrame/1000"}});
     return RunBenchmarksWith(argc, argv, reporter);
 }

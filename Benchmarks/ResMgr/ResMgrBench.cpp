@@ -29,7 +29,7 @@
 #include "voResMgr/voResMgrSettings.h"
 
 #include "Benchmarks/support/BenchFolder.h"
-#include "Benchmarks/support/LeastTimeReporter.h"
+#include "Benchmarks/support/MedianTimeReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -243,9 +243,9 @@ int main(int argc, char** argv) {
         {{"page of 10,000 objects through the manager", "objects made from its bytes",
           "BM_ReadPageThroughResManager/10000", "BM_ConstructObjectsFromBytes/10000"},
          {"page of 100,000 objects through the manager", "objects made from its bytes",
-          "BM_ReadPageThroughResManager/100000", "BM_ConstructObjectsFromBytes/100000"},
-         // Linear: ten times the objects, at most a little over ten times the time.
-         {"page of 100,000 objects through the manager", "page of 10,000",
-          "BM_ReadPageThroughResManager/100000", "BM_ReadPageThroughResManager/10000", 12.0}});
+          "BM_ReadPageThroughResManager/100000", "BM_ConstructObjectsFromBytes/100000"}},
+        // Linear: ten times the objects, at most a little over ten times the time.
+        {{"page read through the manager", 10000, "BM_ReadPageThroughResManager/10000", 100000,
+          "BM_ReadPageThroughResManager/100000", 1.2}});
     return RunBenchmarksWith(argc, argv, reporter);
 }

@@ -11,14 +11,15 @@
 // import system add. A second, smaller floor unmarshals and runs the same
 // bytes held in memory into a dictionary that is dropped at once; it keeps
 // no module alive, so it leaves out the work of every object the modules
-// hold. Between rounds the modules are forgotten and collected untimed, so
-// that no round pays for the garbage of the one before.
+// hold. Each round starts by forgetting the modules of the round before and
+// collecting them, timed on every side: the garbage an import leaves (its
+// classes hold cycles) is part of what it costs.
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 #include <marshal.h>
 
 #include "CoreLib/crStream.h"
-#include "support/LeastTimeReporter.h"
+#include "support/MedianTimeReporter.h"
 #include "vfPython/PythonInterface.h"
 #include "voFile/voStreamSource.h"
 
@@ -98,9 +99,8 @@ std::string MakePack() {
     return pack;
 }
 
-// Between rounds: the modules of the last round leave sys.modules, and the
-// collector frees them (their classes hold cycles) before the next round is
-// timed.
+// At the start of each round: the modules of the last round leave
+// sys.modules, and the collector frees them (their classes hold cycles).
 void ForgetModules() {
     PyObject* modules = PyImport_GetModuleDict();
     for (const std::string& name : gNames)
@@ -115,9 +115,7 @@ void BM_ImportFromPack(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        state.PauseTiming();
         ForgetModules();
-        state.ResumeTiming();
         for (const std::string& name : gNames) {
             // What the import statement calls for an absolute import.
             PyObject* module =
@@ -143,6 +141,7 @@ void BM_UnmarshalAndExecInMemory(benchmark::State& state) {
     }
     PyObject* builtins = PyEval_GetBuiltins();
     for (auto _ : state) {
+        PyGC_Collect(); // the garbage of the last round, as on the other sides
         for (const std::string& bytes : gMarshaled) {
             PyObject* code =
                 PyMarshal_ReadObjectFromString(bytes.data(), static_cast<Py_ssize_t>(bytes.size()));
@@ -180,9 +179,7 @@ void BM_ReadRunAndRegisterModules(benchmark::State& state) {
     PyObject* builtins = PyEval_GetBuiltins();
     std::string bytes;
     for (auto _ : state) {
-        state.PauseTiming();
         ForgetModules();
-        state.ResumeTiming();
         for (const std::string& name : gNames) {
             const auto found = gIndex.find(name + ".py");
             uint32_t size = 0;
@@ -211,17 +208,13 @@ void BM_ReadRunAndRegisterModules(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadRunAndRegisterModules)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-class FloorReporter : public LeastTimeReporter {
+class FloorReporter : public MedianTimeReporter {
 protected:
     void PrintRatios() override {
-        const double m = Least("BM_ImportFromPack"), fair = Least("BM_ReadRunAndRegisterModules"),
-                     f = Least("BM_UnmarshalAndExecInMemory");
-        if (m <= 0. || fair <= 0. || f <= 0.)
-            return;
-        std::printf("\nRatio to the floor (same run):\n"
-                    "  import from pack / read, run and register %8.3f\n"
-                    "  import from pack / in memory, no module kept %8.3f\n",
-                    m / fair, m / f);
+        PrintTimeRatio("import from pack", "read, run and register", "BM_ImportFromPack",
+                       "BM_ReadRunAndRegisterModules");
+        PrintTimeRatio("import from pack", "in memory, no module kept", "BM_ImportFromPack",
+                       "BM_UnmarshalAndExecInMemory");
     }
 };
 

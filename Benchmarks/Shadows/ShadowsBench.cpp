@@ -24,7 +24,7 @@
 #include "voPipeline/voShadowCaster.h"
 #include "voPipeline/voShadowMaster.h"
 
-#include "Benchmarks/support/LeastTimeReporter.h"
+#include "Benchmarks/support/MedianTimeReporter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,7 +8,8 @@
 // build against sorting the leaves' centres. The ratios are printed after
 // the table; the goals are a tree no slower than the loop at any radius or
 // for the cone, at least 100 times faster at radius 20, and a build within
-// 10 times the sort.
+// 10 times the sort. The build and a harvest of radius 100 also run over
+// 10,000 leaves, for their growth.
 #include "CoreLib/crBitVector.h"
 #include "CoreLib/crBounds.h"
 #include "CoreLib/crMatrix44.h"
@@ -17,7 +18,7 @@
 #include "voDrawable/voSpaceTreeMaker.h"
 #include "voIntersect/voVolumeIsect.h"
 
-#include "Benchmarks/support/LeastTimeReporter.h"
+#include "Benchmarks/support/MedianTimeReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,10 +35,10 @@ constexpr int kLeaves = 100000;
 
 // Small boxes scattered through a cube 1000 units wide, with an occasional
 // large one, as the spans of a big page would be.
-std::vector<crBounds3Ext> MakeLeaves() {
+std::vector<crBounds3Ext> MakeLeaves(int count = kLeaves) {
     voRandom rand;
     rand.SetSeed(1);
-    std::vector<crBounds3Ext> boxes(kLeaves);
+    std::vector<crBounds3Ext> boxes(static_cast<size_t>(count));
     for (crBounds3Ext& box : boxes) {
         const crPoint3 c(rand.RandMinusOneToOne() * 500.f, rand.RandMinusOneToOne() * 500.f,
                          rand.RandMinusOneToOne() * 500.f);
@@ -48,9 +49,12 @@ std::vector<crBounds3Ext> MakeLeaves() {
     return boxes;
 }
 
-const std::vector<crBounds3Ext>& Leaves() {
-    static const std::vector<crBounds3Ext> leaves = MakeLeaves();
-    return leaves;
+const std::vector<crBounds3Ext>& Leaves(int count = kLeaves) {
+    static std::map<int, std::vector<crBounds3Ext>> leaves;
+    std::vector<crBounds3Ext>& boxes = leaves[count];
+    if (boxes.empty())
+        boxes = MakeLeaves(count);
+    return boxes;
 }
 
 std::unique_ptr<voSpaceTree> MakeTree(const std::vector<crBounds3Ext>& boxes) {
@@ -60,8 +64,11 @@ std::unique_ptr<voSpaceTree> MakeTree(const std::vector<crBounds3Ext>& boxes) {
     return std::unique_ptr<voSpaceTree>(maker.MakeTree());
 }
 
-const std::unique_ptr<voSpaceTree>& Tree() {
-    static const std::unique_ptr<voSpaceTree> tree = MakeTree(Leaves());
+const std::unique_ptr<voSpaceTree>& Tree(int count = kLeaves) {
+    static std::map<int, std::unique_ptr<voSpaceTree>> trees;
+    std::unique_ptr<voSpaceTree>& tree = trees[count];
+    if (!tree)
+        tree = MakeTree(Leaves(count));
     return tree;
 }
 
@@ -91,8 +98,8 @@ size_t CountBits(const crBitVector& list) {
     return found;
 }
 
-void HarvestWithTree(benchmark::State& state, voVolumeIsect& volume) {
-    voSpaceTree& tree = *Tree();
+void HarvestWithTree(benchmark::State& state, voVolumeIsect& volume, int leaves = kLeaves) {
+    voSpaceTree& tree = *Tree(leaves);
     crBitVector list;
     for (auto _ : state) {
         list.Clear();
@@ -118,13 +125,13 @@ void HarvestWithLoop(benchmark::State& state, const voVolumeIsect& volume) {
 }
 
 void BM_MakeTree(benchmark::State& state) {
-    const std::vector<crBounds3Ext>& boxes = Leaves();
+    const std::vector<crBounds3Ext>& boxes = Leaves(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         auto tree = MakeTree(boxes);
         benchmark::DoNotOptimize(tree.get());
     }
 }
-BENCHMARK(BM_MakeTree)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_MakeTree)->Arg(kLeaves / 10)->Arg(kLeaves)->Unit(benchmark::kMillisecond);
 
 // The build's floor: one sort of the leaves' centres along x.
 void BM_SortCentres(benchmark::State& state) {
@@ -166,6 +173,13 @@ BENCHMARK(BM_LoopSphere)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(3);
 
+// A sphere of radius 100 over a tree of the given number of leaves.
+void BM_HarvestRadius100(benchmark::State& state) {
+    auto sphere = Sphere(100.f);
+    HarvestWithTree(state, *sphere, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_HarvestRadius100)->Arg(kLeaves / 10)->Arg(kLeaves)->Unit(benchmark::kMicrosecond);
+
 void BM_HarvestCone(benchmark::State& state) {
     auto cone = Cone();
     HarvestWithTree(state, *cone);
@@ -200,18 +214,23 @@ void BM_HarvestCache(benchmark::State& state) {
 BENCHMARK(BM_HarvestCache)->Unit(benchmark::kMicrosecond);
 
 // The console table, then each measurement over its floor. Every
-// measurement is repeated and the ratios take the least time of each.
-class FloorReporter : public LeastTimeReporter {
+// measurement is repeated and the ratios take the median of the
+// repetitions.
+class FloorReporter : public MedianTimeReporter {
 protected:
     void PrintRatios() override {
         // The tree must beat the loop; at 20 a sphere that holds almost
         // nothing must cost almost nothing.
         for (const std::string radius : {"20", "100", "300", "1000"})
-            PrintLeastRatio("tree harvest of a sphere of radius " + radius, "loop",
-                            "BM_HarvestSphere/" + radius, "BM_LoopSphere/" + radius,
-                            radius == "20" ? 0.01 : 1.0);
-        PrintLeastRatio("tree harvest of a cone", "loop", "BM_HarvestCone", "BM_LoopCone", 1.0);
-        PrintLeastRatio("tree build", "sort of the centres", "BM_MakeTree", "BM_SortCentres", 10.0);
+            PrintTimeRatio("tree harvest of a sphere of radius " + radius, "loop",
+                           "BM_HarvestSphere/" + radius, "BM_LoopSphere/" + radius,
+                           radius == "20" ? 0.01 : 1.0);
+        PrintTimeRatio("tree harvest of a cone", "loop", "BM_HarvestCone", "BM_LoopCone", 1.0);
+        PrintTimeRatio("tree build", "sort of the centres", "BM_MakeTree/100000", "BM_SortCentres",
+                       10.0);
+        PrintGrowth("tree build", kLeaves / 10, "BM_MakeTree/10000", kLeaves, "BM_MakeTree/100000");
+        PrintGrowth("tree harvest of a sphere of radius 100", kLeaves / 10,
+                    "BM_HarvestRadius100/10000", kLeaves, "BM_HarvestRadius100/100000");
     }
 };
 

@@ -9,7 +9,7 @@
 // arrays; and choosing and writing the same runs into a byte array, then
 // into a memory stream. The fixture checks that the plain forms give the
 // same vertices and the same bytes as the group.
-#include "Benchmarks/support/LeastTimeReporter.h"
+#include "Benchmarks/support/MedianTimeReporter.h"
 #include "Benchmarks/support/PlainVertexCodec.h"
 #include "CoreLib/crStream.h"
 #include "CoreLib/voRandom.h"

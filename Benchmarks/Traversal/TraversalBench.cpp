@@ -2,28 +2,31 @@
 // drawables each, drawn through the page tree manager with a pipeline that
 // accepts every drawable and draws nothing. The view is a real one (90
 // degrees, depth 1 to 2000) placed so that the frustum leaves out part of
-// the rooms and parts of others: culling is part of what is measured.
+// the rooms and parts of others: culling is part of what is measured. It
+// runs with 10 drawables a room too (the first row of each), for its growth.
 //
-// The floor, in the same run, is the plainest form of the same work: a loop
-// over the same 10,000 drawables testing each one's world bounds against
-// the same view (the pipeline's TestVisibleWorld), and for each one seen
-// its spans' bounds, collecting the visible spans into its list; the
-// drawables with spans to draw are sorted by render level (stable) and each
-// is handed to the pipeline's PrepForRender and Render with its list, as
-// the traversal hands them. The ratio is printed after the table.
+// The floor, in the same run, is the plainest fast form of the same result
+// (which spans of which drawables are handed on, in render-level order): the
+// six planes of the same view tested against a flat array of the drawables'
+// world boxes and, for each one seen, against its spans' boxes, the visible
+// spans collected per drawable, the list put in render-level order and each
+// entry handed on through one call. The ratio is printed after the table.
 #include "vnMessage/voRefMsg.h"
 #include "voDrawable/voDrawableSpans.h"
 #include "voDrawable/voGeometrySpan.h"
 #include "voScene/voPageTreeMgr.h"
 #include "voScene/voSceneNode.h"
 
-#include "Benchmarks/support/LeastTimeReporter.h"
+#include "Benchmarks/support/MedianTimeReporter.h"
 #include "Tests/support/RecordingPipeline.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -79,11 +82,11 @@ voGeometrySpan* Quad(float x, float y, float z) {
 }
 
 struct Scene {
-    Scene() {
+    explicit Scene(int drawablesPerNode) {
         for (int n = 0; n < kNodes; ++n) {
             auto* node = new voSceneNode;
             nodes.push_back(node);
-            for (int d = 0; d < kDrawablesPerNode; ++d) {
+            for (int d = 0; d < drawablesPerNode; ++d) {
                 auto* drawable = new voDrawableSpans;
                 const float x = float(n % 10) * 100.f + float(d % 10) * 10.f;
                 const float y = float(n / 10) * 100.f + float(d / 10) * 10.f;
@@ -113,13 +116,17 @@ struct Scene {
     voPageTreeMgr mgr;
 };
 
-Scene& TheScene() {
-    static Scene scene;
-    return scene;
+// The scene of that many drawables a room; each lives to the end of the run.
+Scene& TheScene(int drawablesPerNode = kDrawablesPerNode) {
+    static std::map<int, std::unique_ptr<Scene>> scenes;
+    std::unique_ptr<Scene>& scene = scenes[drawablesPerNode];
+    if (!scene)
+        scene = std::make_unique<Scene>(drawablesPerNode);
+    return *scene;
 }
 
 void BM_Traversal(benchmark::State& state) {
-    Scene& scene = TheScene();
+    Scene& scene = TheScene(int(state.range(0)));
     QuietPipeline pipe;
     PlaceView(pipe);
     int32_t drawn = 0;
@@ -129,56 +136,134 @@ void BM_Traversal(benchmark::State& state) {
     }
     state.counters["spans"] = drawn;
 }
-BENCHMARK(BM_Traversal)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_Traversal)
+    ->Arg(kDrawablesPerNode / 10)
+    ->Arg(kDrawablesPerNode)
+    ->Unit(benchmark::kMicrosecond);
 
-// The floor: every drawable's world bounds against the same view, the spans
-// of those seen, then the sorted draw list handed to the pipeline.
+// The floor's view: the six planes of the frustum in world space, each
+// n.p + d >= 0 inside.
+struct Plane {
+    float n[3], d;
+};
+struct Box {
+    float lo[3], hi[3];
+};
+
+// The planes of a symmetric view of the given full angles (degrees) and
+// depths, looking along the camera's +z, placed by its world-to-camera
+// matrix: each camera-space plane carried back to world space.
+std::array<Plane, 6> ViewPlanes(const crMatrix44& w2c, float fovX, float fovY, float hither,
+                                float yon) {
+    const float tx = std::tan(fovX * 0.5f * 3.14159265f / 180.f);
+    const float ty = std::tan(fovY * 0.5f * 3.14159265f / 180.f);
+    const Plane camera[6] = {{{-1.f, 0.f, tx}, 0.f},     {{1.f, 0.f, tx}, 0.f},
+                             {{0.f, -1.f, ty}, 0.f},     {{0.f, 1.f, ty}, 0.f},
+                             {{0.f, 0.f, 1.f}, -hither}, {{0.f, 0.f, -1.f}, yon}};
+    std::array<Plane, 6> world;
+    for (int k = 0; k < 6; ++k) {
+        const Plane& c = camera[k];
+        Plane& w = world[size_t(k)];
+        for (int j = 0; j < 3; ++j)
+            w.n[j] = c.n[0] * w2c.fMap[0][j] + c.n[1] * w2c.fMap[1][j] + c.n[2] * w2c.fMap[2][j];
+        w.d = c.n[0] * w2c.fMap[0][3] + c.n[1] * w2c.fMap[1][3] + c.n[2] * w2c.fMap[2][3] + c.d;
+    }
+    return world;
+}
+
+Box BoxOf(const crBounds3Ext& b) {
+    return {{b.GetMins().fX, b.GetMins().fY, b.GetMins().fZ},
+            {b.GetMaxs().fX, b.GetMaxs().fY, b.GetMaxs().fZ}};
+}
+
+// A box is outside when its corner furthest along some plane's normal is
+// outside that plane: the usual conservative test, six dot products a box.
+inline bool Visible(const std::array<Plane, 6>& planes, const Box& b) {
+    for (const Plane& p : planes) {
+        const float x = p.n[0] >= 0.f ? b.hi[0] : b.lo[0];
+        const float y = p.n[1] >= 0.f ? b.hi[1] : b.lo[1];
+        const float z = p.n[2] >= 0.f ? b.hi[2] : b.lo[2];
+        if (p.n[0] * x + p.n[1] * y + p.n[2] * z + p.d < 0.f)
+            return false;
+    }
+    return true;
+}
+
+// Where the floor hands each drawable's visible spans: out of the
+// compiler's sight, as the pipeline is.
+int32_t CountSpans(uint32_t, const int16_t*, size_t count) {
+    return int32_t(count);
+}
+
+// The floor. Why it is the bound: the result is a list of spans per
+// drawable, and no traversal can decide it with less than a box test per
+// drawable (and per span of those seen); here each test is six dot products
+// on a box read in order from a flat array, the lists are filled into one
+// buffer, and the order by render level costs one pass when the levels are
+// already in order, as here. The draws are one call each.
 void BM_LoopBounds(benchmark::State& state) {
     Scene& scene = TheScene();
     QuietPipeline pipe;
     PlaceView(pipe);
+    float fovX = 0.f, fovY = 0.f, hither = 0.f, yon = 0.f;
+    pipe.GetFOV(fovX, fovY);
+    pipe.GetDepth(hither, yon);
+    const std::array<Plane, 6> planes =
+        ViewPlanes(pipe.GetWorldToCamera(), fovX, fovY, hither, yon);
+    std::vector<Box> drawableBoxes, spanBoxes;
+    std::vector<uint32_t> firstSpan{0}, levels;
+    for (voDrawableSpans* d : scene.drawables) {
+        drawableBoxes.push_back(BoxOf(d->GetWorldBounds()));
+        for (uint32_t i = 0; i < d->GetNumSpans(); ++i)
+            spanBoxes.push_back(BoxOf(d->GetSpan(i)->fWorldBounds));
+        firstSpan.push_back(uint32_t(spanBoxes.size()));
+        levels.push_back(d->GetRenderLevel().Level());
+    }
     struct Entry {
-        voDrawableSpans* drawable;
-        uint32_t level;
-        std::vector<int16_t>* spans;
+        uint32_t level, drawable, first, count; // the drawable's spans in visible[first..]
     };
-    std::vector<std::vector<int16_t>> lists(scene.drawables.size());
     std::vector<Entry> draw;
-    draw.reserve(scene.drawables.size());
+    std::vector<int16_t> visible;
+    draw.reserve(drawableBoxes.size());
+    visible.reserve(spanBoxes.size());
+    int32_t (*const sink)(uint32_t, const int16_t*, size_t) = CountSpans;
+    benchmark::DoNotOptimize(sink);
     int32_t drawn = 0;
     for (auto _ : state) {
         draw.clear();
-        for (size_t k = 0; k < scene.drawables.size(); ++k) {
-            voDrawableSpans* d = scene.drawables[k];
-            if (!pipe.TestVisibleWorld(d->GetWorldBounds()))
+        visible.clear();
+        for (uint32_t k = 0; k < drawableBoxes.size(); ++k) {
+            if (!Visible(planes, drawableBoxes[k]))
                 continue;
-            std::vector<int16_t>& list = lists[k];
-            list.clear();
-            for (uint32_t i = 0; i < d->GetNumSpans(); ++i) {
-                if (pipe.TestVisibleWorld(d->GetSpan(i)->fWorldBounds))
-                    list.push_back(int16_t(i));
+            const uint32_t first = uint32_t(visible.size());
+            for (uint32_t i = firstSpan[k]; i < firstSpan[k + 1]; ++i) {
+                if (Visible(planes, spanBoxes[i]))
+                    visible.push_back(int16_t(i - firstSpan[k]));
             }
-            if (!list.empty())
-                draw.push_back({d, d->GetRenderLevel().fLevel, &list});
+            if (visible.size() > first)
+                draw.push_back({levels[k], k, first, uint32_t(visible.size()) - first});
         }
-        std::stable_sort(draw.begin(), draw.end(),
-                         [](const Entry& a, const Entry& b) { return a.level < b.level; });
+        auto byLevel = [](const Entry& a, const Entry& b) { return a.level < b.level; };
+        if (!std::is_sorted(draw.begin(), draw.end(), byLevel))
+            std::stable_sort(draw.begin(), draw.end(), byLevel);
         drawn = 0;
-        for (const Entry& e : draw) {
-            pipe.PrepForRender(e.drawable, *e.spans, nullptr);
-            pipe.Render(e.drawable, *e.spans);
-            drawn += int32_t(e.spans->size());
-        }
+        for (const Entry& e : draw)
+            drawn += sink(e.drawable, visible.data() + e.first, e.count);
         benchmark::DoNotOptimize(drawn);
     }
     state.counters["spans"] = drawn;
+    // The same result as the traversal's, or the two are not comparable.
+    if (drawn != scene.mgr.Render(&pipe))
+        state.SkipWithError("the floor sees other spans than the traversal");
 }
-BENCHMARK(BM_LoopBounds)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_LoopBounds)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
     FloorRatioReporter reporter(
-        {{"traversal", "plain cull, collect and draw loop", "BM_Traversal", "BM_LoopBounds"}});
+        {{"traversal", "frustum test over flat boxes", "BM_Traversal/100", "BM_LoopBounds"}},
+        {{"traversal", kNodes * kDrawablesPerNode / 10, "BM_Traversal/10",
+          kNodes * kDrawablesPerNode, "BM_Traversal/100"}});
     return RunBenchmarksWith(argc, argv, reporter);
 }

@@ -1,27 +1,31 @@
 // The vault client's node table, over floors that do the same work in plain
-// loops, in the same run.
+// loops, in the same run. The node table's work is measured with the status
+// logs off on both sides (the console's switch, voStatusLog::fLoggingOff):
+// each of its lines costs a locked, flushed write that both sides would
+// share and that would hide the table; the logging has a line of its own.
 //
 // Link and print: 10,000 server references linked into the vault's node
 // table (place-holders made, both sides linked, every link checked for a
-// loop, one "Added relationship" line each), then the tree printed to the
-// vault log, as a download does. Its floor makes the same nodes as plain
-// structures with the same two hash maps of relatives, walks them once and
-// writes the same 20,001 lines to a file as the status log must: each line
-// under the file's lock and flushed.
+// loop), then the tree printed, as a download does. Its floor makes the same
+// nodes as plain structures with the same two hash maps of relatives and
+// walks them once. It runs at 1,000 references too, for its growth.
+//
+// The vault log: the 20,001 lines a link and print of 10,000 writes, through
+// a status log made as the vault's is, against the same lines written to a
+// file as the status log must: each line under the file's lock and flushed.
 //
 // Background save pass: one pass of VaultUpdate (which the network client
 // manager runs every frame) over a table of 1,000 dirty nodes: it saves
 // nodes in table order until the pass's byte budget is spent, each under a
-// fresh revision, queueing one save request and writing one "Saving" line
-// each. Its floor does that for the same nodes in a plain loop: a revision
-// from the same generator, the dirty fields written, the buffer queued on
-// a locked list, the line formatted and written as above.
+// fresh revision, queueing one save request each. Its floor does that for
+// the same nodes in a plain loop: a revision from the same generator, the
+// dirty fields written, the buffer queued on a locked list.
 //
 // Vault walks: every walk of the tree (roots, lists, searches, the print,
 // a cull) over about 1,000 and 10,000 nodes in ladders of diamonds, where
 // every level links to all of the next; the time must grow with the nodes
 // (at most 12 times for 10 times the nodes), not with the paths.
-#include "Benchmarks/support/LeastTimeReporter.h"
+#include "Benchmarks/support/MedianTimeReporter.h"
 #include "Tests/support/VaultLadder.h"
 
 #include "CoreLib/stFormat.h"
@@ -54,12 +58,12 @@ constexpr uint32_t kFanOut = 8;
 
 std::filesystem::path gDir; // the run's own folder
 
-// A tree of kRefs + 1 nodes below node 1, each with up to kFanOut children,
+// A tree of count + 1 nodes below node 1, each with up to kFanOut children,
 // listed breadth first as a server sends them.
-std::vector<NetVaultNodeRef> TreeRefs() {
+std::vector<NetVaultNodeRef> TreeRefs(uint32_t count = kRefs) {
     std::vector<NetVaultNodeRef> refs;
-    refs.reserve(kRefs);
-    for (uint32_t child = 2; child < kRefs + 2; ++child)
+    refs.reserve(count);
+    for (uint32_t child = 2; child < count + 2; ++child)
         refs.push_back({1 + (child - 2) / kFanOut, child, 0, false});
     return refs;
 }
@@ -89,6 +93,15 @@ private:
     std::FILE* fFile;
 };
 
+// The status logs off for a scope, as the console's command switches them.
+class LogsOff {
+public:
+    LogsOff() { voStatusLog::fLoggingOff = 1; }
+    ~LogsOff() { voStatusLog::fLoggingOff = 0; }
+    LogsOff(const LogsOff&) = delete;
+    LogsOff& operator=(const LogsOff&) = delete;
+};
+
 // About that many nodes below a player node (1): ladders of diamonds of 49
 // levels (99 nodes, 2^49 paths each) side by side. The walks cover all of
 // them; the cull drops nothing.
@@ -110,6 +123,7 @@ void BM_VaultWalks(benchmark::State& state) {
     NetVaultNode none;
     none.SetNodeType(voVault::kNodeType_TextNote);
     size_t found = 0;
+    LogsOff off;
     for (auto _ : state) {
         std::vector<uint32_t> ids;
         bottom->GetRootIds(&ids);
@@ -136,8 +150,9 @@ BENCHMARK(BM_VaultWalks)
     ->Unit(benchmark::kMillisecond);
 
 void BM_LinkAndPrint(benchmark::State& state) {
-    const std::vector<NetVaultNodeRef> refs = TreeRefs();
+    const std::vector<NetVaultNodeRef> refs = TreeRefs(static_cast<uint32_t>(state.range(0)));
     std::vector<uint32_t> added, held;
+    LogsOff off;
     for (auto _ : state) {
         added.clear();
         held.clear();
@@ -147,9 +162,9 @@ void BM_LinkAndPrint(benchmark::State& state) {
         VaultDestroy();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * kRefs);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_LinkAndPrint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinkAndPrint)->Arg(1000)->Arg(kRefs)->Unit(benchmark::kMillisecond);
 
 // The floor's node: an id and its relatives, as the table keeps them.
 struct PlainNode {
@@ -160,7 +175,7 @@ struct PlainNode {
 
 void BM_LinkAndPrintFloor(benchmark::State& state) {
     const std::vector<NetVaultNodeRef> refs = TreeRefs();
-    FloorLog log;
+    size_t printed = 0;
     for (auto _ : state) {
         std::unordered_map<uint32_t, std::unique_ptr<PlainNode>> table;
         auto node = [&table](uint32_t id) {
@@ -175,29 +190,75 @@ void BM_LinkAndPrintFloor(benchmark::State& state) {
             if (!parent->children.emplace(ref.childId, child).second)
                 continue;
             child->parents.emplace(ref.parentId, parent);
-            log.Write(ST::format("Added relationship: p:{},c:{}", ref.parentId, ref.childId));
         }
-        // The print: each node once, indented by its level.
+        // The print: each node once, with its level (the lines go nowhere
+        // while the logs are off).
         std::vector<std::pair<PlainNode*, unsigned>> todo{{node(1), 0}};
-        std::unordered_set<PlainNode*> printed{node(1)};
+        std::unordered_set<PlainNode*> seen{node(1)};
+        printed = 0;
         while (!todo.empty()) {
             const auto [at, level] = todo.back();
             todo.pop_back();
-            log.Write(ST::format("{} {} ???, NodeId=\"{}\"", std::string(2 * level, ' '), at->id,
-                                 at->id));
+            printed += level;
             for (const auto& [id, child] : at->children) {
-                if (printed.insert(child).second)
+                if (seen.insert(child).second)
                     todo.emplace_back(child, level + 1);
             }
         }
+        benchmark::DoNotOptimize(printed);
         state.PauseTiming();
         table.clear();
-        log.Empty();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kRefs);
 }
 BENCHMARK(BM_LinkAndPrintFloor)->Unit(benchmark::kMillisecond);
+
+// The lines a link and print of kRefs writes to the vault log: one per
+// link, one per node printed.
+const std::vector<ST::string>& VaultLogLines() {
+    static const std::vector<ST::string> lines = [] {
+        std::vector<ST::string> out;
+        for (const NetVaultNodeRef& ref : TreeRefs())
+            out.push_back(ST::format("Added relationship: p:{},c:{}", ref.parentId, ref.childId));
+        for (uint32_t id = 1; id < kRefs + 2; ++id)
+            out.push_back(
+                ST::format("{} {} ???, NodeId=\"{}\"", std::string(2 * (id % 6), ' '), id, id));
+        return out;
+    }();
+    return lines;
+}
+
+// The logging on its own: the lines through a status log made as the
+// vault's is.
+void BM_VaultLogLines(benchmark::State& state) {
+    const std::vector<ST::string>& lines = VaultLogLines();
+    voStatusLog* log = voStatusLogMgr::GetInstance().CreateStatusLog(
+        voStatusLogMgr::kDefaultNumLines, "VaultBenchLines.log",
+        voStatusLog::kFilledBackground | voStatusLog::kAlignToTop);
+    for (auto _ : state) {
+        for (const ST::string& line : lines)
+            log->AddLine(line);
+    }
+    delete log;
+    state.SetItemsProcessed(state.iterations() * int64_t(lines.size()));
+}
+BENCHMARK(BM_VaultLogLines)->Unit(benchmark::kMillisecond);
+
+// Its floor: the same lines each written under the file's lock and flushed.
+void BM_VaultLogLinesFloor(benchmark::State& state) {
+    const std::vector<ST::string>& lines = VaultLogLines();
+    FloorLog log;
+    for (auto _ : state) {
+        for (const ST::string& line : lines)
+            log.Write(line);
+        state.PauseTiming();
+        log.Empty();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(lines.size()));
+}
+BENCHMARK(BM_VaultLogLinesFloor)->Unit(benchmark::kMillisecond);
 
 constexpr uint32_t kDirtyNodes = 1000;
 
@@ -235,6 +296,7 @@ std::vector<crRef<RelVaultNode>> NodesOfOnePass() {
 void BM_BackgroundSavePass(benchmark::State& state) {
     FillDirtyTable();
     size_t saved = 0;
+    LogsOff off;
     for (auto _ : state) {
         state.PauseTiming();
         Redirty();
@@ -262,7 +324,6 @@ void BM_BackgroundSavePassFloor(benchmark::State& state) {
     FillDirtyTable();
     Redirty();
     const std::vector<crRef<RelVaultNode>> nodes = NodesOfOnePass();
-    FloorLog log;
     std::mutex queueLock;
     std::vector<std::unique_ptr<PlainSave>> queue;
     for (auto _ : state) {
@@ -280,14 +341,9 @@ void BM_BackgroundSavePassFloor(benchmark::State& state) {
                 std::lock_guard lock(queueLock);
                 queue.push_back(std::move(save));
             }
-            log.Write(ST::format("Saving {} CHR, NodeId=\"{}\", NodeType=\"{}\", Int32_1=\"{}\", "
-                                 "String64_1=\"{}\", Text_1",
-                                 node->GetNodeId(), node->GetNodeId(), node->GetNodeType(),
-                                 node->GetInt32(1), node->GetString64(1)));
         }
         state.PauseTiming();
         queue.clear();
-        log.Empty();
         state.ResumeTiming();
     }
     state.counters["nodes_saved"] = static_cast<double>(nodes.size());
@@ -295,19 +351,18 @@ void BM_BackgroundSavePassFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_BackgroundSavePassFloor)->Unit(benchmark::kMicrosecond);
 
-class FloorReporter : public LeastTimeReporter {
+class FloorReporter : public MedianTimeReporter {
 protected:
     void PrintRatios() override {
-        std::printf("\nRatio to the floor (same run):\n");
-        const double m = Least("BM_LinkAndPrint"), f = Least("BM_LinkAndPrintFloor");
-        if (m > 0. && f > 0.)
-            std::printf("  link and print / the same in plain loops %8.3f\n", m / f);
-        const double p = Least("BM_BackgroundSavePass"), w = Least("BM_BackgroundSavePassFloor");
-        if (p > 0. && w > 0.)
-            std::printf("  background save pass / the same in a plain loop %8.3f\n", p / w);
-        const double small = Least("BM_VaultWalks/1000"), large = Least("BM_VaultWalks/10000");
-        if (small > 0. && large > 0.)
-            std::printf("  vault walks, 10,000 / 1,000 nodes (goal <= 12) %8.3f\n", large / small);
+        PrintTimeRatio("link and print, logs off", "plain nodes and hash maps",
+                       "BM_LinkAndPrint/10000", "BM_LinkAndPrintFloor");
+        PrintTimeRatio("vault log lines", "locked and flushed writes", "BM_VaultLogLines",
+                       "BM_VaultLogLinesFloor");
+        PrintTimeRatio("background save pass, logs off", "the same in a plain loop",
+                       "BM_BackgroundSavePass", "BM_BackgroundSavePassFloor");
+        PrintGrowth("link and print", 1000, "BM_LinkAndPrint/1000", 10000, "BM_LinkAndPrint/10000");
+        // At most 12 times the time for 10 times the nodes.
+        PrintGrowth("vault walks", 1000, "BM_VaultWalks/1000", 10000, "BM_VaultWalks/10000", 1.2);
     }
 };
 

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "BenchFolder.h"
-#include "LeastTimeReporter.h"
+#include "MedianTimeReporter.h"
 
 #include "crResMgr.h"
 #include "vnTimer/crTimer.h"

@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,13 @@ public:
     // colour and style codes act, its link code characters show as U+2403,
     // so that no click on it reaches a link.
     void SetBuffer(const ST::string& text);
+    // A coded text from a script (setEncodedBuffer), which may hold another
+    // player's words just as a plain text may: its colour and style codes
+    // act, and so does a link of an id this control made itself (InsertLink
+    // or the coded text above), so that a text read out with GetCodedBuffer
+    // comes back whole; any other link shows as text, its code characters
+    // as U+2403.
+    void SetScriptCodedBuffer(const std::wstring& text);
     void SetBuffer(const wchar_t* text) { SetBuffer(std::wstring(text)); }
     std::wstring GetCodedBuffer() const;
     std::wstring GetNonCodedBuffer() const;
@@ -306,6 +314,11 @@ private:
     void ISetLineStarts(const std::vector<int32_t>& starts);
 
     std::vector<wchar_t> fBuffer{L'\0'}; // the coded text and its terminating 0
+    // The link ids this control made, which a script's coded text may carry
+    // back (kept by the first control of a chain).
+    std::set<int16_t> fMadeLinkIds;
+    // Puts a coded text whose codes are all complete in place.
+    void ISetCleanBuffer(const std::wstring& clean);
     std::vector<int32_t> fLineStarts;    // empty until the first layout
     uint16_t fLineHeight = 0;
     uint16_t fCurrCursorX = 0; // where the cursor was last drawn

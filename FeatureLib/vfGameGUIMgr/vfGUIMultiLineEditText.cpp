@@ -66,6 +66,39 @@ std::wstring WithCompleteCodesOnly(const std::wstring& text) {
     return out;
 }
 
+// A script's coded text with every code character that is not part of a
+// complete code dropped, and every complete link whose id is not one of
+// made shown as text: its code characters as U+2403, its id unit as the
+// character it is (unless it is a code character or 0, which is dropped, so
+// that no code forms out of what shows).
+std::wstring WithForeignLinksInert(const std::wstring& text, const std::set<int16_t>& made) {
+    constexpr wchar_t kShownLinkChar = 0x2403;
+    const std::wstring clean = WithCompleteCodesOnly(text);
+    std::wstring out;
+    out.reserve(clean.size());
+    for (size_t i = 0; i < clean.size();) {
+        const wchar_t c = clean[i];
+        if (!IsCodeChar(c)) {
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        const size_t size = static_cast<size_t>(CodeSize(c));
+        const wchar_t id = clean[i + 1];
+        if (c != vfGUIMultiLineEditCtrl::kLinkCodeChar ||
+            made.count(static_cast<int16_t>(static_cast<uint16_t>(id)))) {
+            out.append(clean, i, size);
+        } else {
+            out.push_back(kShownLinkChar);
+            if (id != L'\0' && !IsCodeChar(id))
+                out.push_back(id);
+            out.push_back(kShownLinkChar);
+        }
+        i += size;
+    }
+    return out;
+}
+
 } // namespace
 
 // ---- Coded text --------------------------------------------------------------------
@@ -140,8 +173,27 @@ crColorRGBA vfGUIMultiLineEditCtrl::IColorOfCode(int32_t at) const {
 
 void vfGUIMultiLineEditCtrl::SetBuffer(const std::wstring& text) {
     const std::wstring clean = WithCompleteCodesOnly(text);
+    // Its links are the control's own from now on.
+    std::set<int16_t>& made = IFirst()->fMadeLinkIds;
+    for (size_t i = 0; i < clean.size();) {
+        if (!IsCodeChar(clean[i])) {
+            ++i;
+            continue;
+        }
+        if (clean[i] == kLinkCodeChar)
+            made.insert(static_cast<int16_t>(static_cast<uint16_t>(clean[i + 1])));
+        i += static_cast<size_t>(CodeSize(clean[i]));
+    }
+    ISetCleanBuffer(clean);
+}
+
+void vfGUIMultiLineEditCtrl::SetScriptCodedBuffer(const std::wstring& text) {
+    ISetCleanBuffer(WithForeignLinksInert(text, IFirst()->fMadeLinkIds));
+}
+
+void vfGUIMultiLineEditCtrl::ISetCleanBuffer(const std::wstring& clean) {
     if (fPrevCtrl) {
-        fPrevCtrl->SetBuffer(clean);
+        fPrevCtrl->ISetCleanBuffer(clean);
         IUpdateBuffer();
     } else {
         fBuffer.assign(clean.begin(), clean.end());
@@ -259,7 +311,10 @@ void vfGUIMultiLineEditCtrl::InsertStyle(uint8_t style) {
 void vfGUIMultiLineEditCtrl::InsertLink(int16_t id) {
     const wchar_t code[] = {kLinkCodeChar, static_cast<wchar_t>(static_cast<uint16_t>(id)),
                             kLinkCodeChar};
+    const int32_t before = ISize();
     IInsertCode(std::wstring(code, kLinkCodeSize), false);
+    if (ISize() != before)
+        IFirst()->fMadeLinkIds.insert(id);
 }
 
 void vfGUIMultiLineEditCtrl::DeleteChar() {

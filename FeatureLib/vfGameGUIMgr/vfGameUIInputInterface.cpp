@@ -195,12 +195,15 @@ bool vfGameUIInputInterface::IInterpretKey(voKeyEventMsg* key) {
         }
         return false;
     };
-    // Only printable characters are typed: Enter, Tab, Escape, Backspace and
-    // control combinations reach the controls as key events alone, whatever
-    // character the window sent with them. Ctrl with Alt is how some layouts
-    // report AltGr, whose characters ("@", "{", "€" ...) are typed.
+    // Only printable characters are typed: Enter, Tab, Escape, Backspace,
+    // Delete and control combinations reach the controls as key events
+    // alone, whatever character the window sent with them (Delete's is DEL,
+    // 127; a layout may send a C1 control, 128 to 159). Ctrl with Alt is how
+    // some layouts report AltGr, whose characters ("@", "{", "€" ...) are
+    // typed.
     const char32_t ch = key->GetKeyChar();
-    const bool typed = ch >= 32 && (!key->GetCtrlKeyDown() || IAltHeld());
+    const bool control = ch < 32 || (ch >= 127 && ch < 160);
+    const bool typed = !control && (!key->GetCtrlKeyDown() || IAltHeld());
     const auto offerChar = [&]() {
         for (vfGUIDialogMod* dlg : active) {
             vfGUIControlMod* focus = dlg->GetFocus();

@@ -1,6 +1,6 @@
 #include "vfGameScoreMgr/vfGameScore.h"
 
-#include "vfMessage/vfGameScoreMsg.h"
+#include "vfGameScoreMgr/vfGameScoreMsg.h"
 #include "vnAsyncCore/voNetError.h"
 #include "voNetGameLib/voNetCliAuth.h"
 

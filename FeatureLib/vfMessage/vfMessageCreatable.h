@@ -7,9 +7,9 @@
 // that a program of the feature layer still knows them.
 #pragma once
 
+#include "vfGameScoreMgr/vfGameScoreMsg.h"
 #include "vfMessage/vfBackdoorMsg.h"
 #include "vfMessage/vfGameGUIMsg.h"
-#include "vfMessage/vfGameScoreMsg.h"
 #include "vfMessage/vfMarkerMsg.h"
 #include "vfMessage/vfMovieEventMsg.h"
 #include "voMessage/voAvatarMsgCreatable.h"

@@ -112,7 +112,9 @@ PyObject* ISetEncodedBuffer(PyObject* self, PyObject* args) {
     const std::wstring units = pyGUIControlMultiLineEdit::DecodeUnits(
         static_cast<const uint8_t*>(view.buf), static_cast<size_t>(view.len));
     PyBuffer_Release(&view);
-    edit->SetBuffer(units);
+    // A script hands on notes and chat lines from other players this way as
+    // well: only links the control made itself act.
+    edit->SetScriptCodedBuffer(units);
     edit->ISetCursor(0);
     edit->SetScrollPosition(0);
     Py_RETURN_NONE;

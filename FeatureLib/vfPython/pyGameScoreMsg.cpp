@@ -1,6 +1,6 @@
 #include "vfPython/pyGameScoreMsg.h"
 
-#include "vfMessage/vfGameScoreMsg.h"
+#include "vfGameScoreMgr/vfGameScoreMsg.h"
 #include "vfPython/pyGameScore.h"
 #include "vfPython/pyGlue.h"
 #include "vnAsyncCore/voNetError.h"

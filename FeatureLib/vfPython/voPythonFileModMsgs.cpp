@@ -18,8 +18,8 @@
 #include "vfPython/pyVaultAgeLinkNode.h"
 #include "vfPython/vfPythonKeyCatcher.h"
 
+#include "vfGameScoreMgr/vfGameScoreMsg.h"
 #include "vfMessage/vfGameGUIMsg.h"
-#include "vfMessage/vfGameScoreMsg.h"
 #include "vfMessage/vfMarkerMsg.h"
 #include "vfMessage/vfMovieEventMsg.h"
 #include "vnAsyncCore/voNetError.h"

@@ -21,7 +21,7 @@
 
 #include "CoreLib/stString.h"
 #include "vfPython/pyGlue.h"
-#include "voModifier/voSDLModifier.h"
+#include "voSDL/voSDLModifier.h"
 
 #include <cstdint>
 #include <map>

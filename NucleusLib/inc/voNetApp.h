@@ -24,7 +24,7 @@
 #include "vnKeyedObject/crKeyedObject.h"
 #include "vnKeyedObject/voUoid.h"
 #include "vnMessage/voMessage.h"
-#include "vnNetCommon/voNetGroupId.h"
+#include "vnMessage/voNetGroupId.h"
 #include "voLoggable.h"
 
 #include <atomic>

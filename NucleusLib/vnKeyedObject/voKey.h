@@ -88,10 +88,10 @@ public:
     // handle made, -1 for each dropped.
     voKey() = default;
     voKey(std::nullptr_t) {}
-    explicit voKey(voKeyData* data);
-    voKey(const voKey& other);
+    explicit voKey(voKeyData* data) : fKeyData(data) { IIncRef(); }
+    voKey(const voKey& other) : fKeyData(other.fKeyData) { IIncRef(); }
     voKey(voKey&& other) noexcept : fKeyData(other.fKeyData) { other.fKeyData = nullptr; }
-    ~voKey();
+    ~voKey() { IDecRef(); }
 
     // Assigning a handle of the same record changes nothing; otherwise the
     // old record is released before the new one is counted.
@@ -119,10 +119,31 @@ public:
 
 protected:
     // Count changes; the first handle and the last are reported to the
-    // resource manager.
-    void IIncRef();
-    void IDecRef();
+    // resource manager. Handles are copied and dropped on every message and
+    // registration, so the count itself changes inline and only the first
+    // and the last handle make a call.
+    void IIncRef() {
+        if (fKeyData && fKeyData->fRefCount.fetch_add(1, std::memory_order_relaxed) == 0)
+            IFirstHandle(fKeyData);
+    }
+    void IDecRef() {
+        voKeyData* data = fKeyData;
+        if (!data)
+            return;
+        // Never below zero: a count already at zero is left alone.
+        uint32_t count = data->fRefCount.load(std::memory_order_relaxed);
+        do {
+            if (count == 0)
+                return;
+        } while (
+            !data->fRefCount.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel));
+        if (count == 1)
+            ILastHandleGone(data);
+    }
 
 private:
+    static void IFirstHandle(voKeyData* data);
+    static void ILastHandleGone(voKeyData* data);
+
     voKeyData* fKeyData = nullptr; // the record, null for a null key
 };

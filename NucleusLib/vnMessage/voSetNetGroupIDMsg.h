@@ -3,7 +3,7 @@
 #pragma once
 
 #include "vnMessage/voMessage.h"
-#include "vnNetCommon/voNetGroupId.h"
+#include "vnMessage/voNetGroupId.h"
 
 class voSetNetGroupIDMsg : public voMessage {
     VO_CREATABLE(voSetNetGroupIDMsg, voMessage)

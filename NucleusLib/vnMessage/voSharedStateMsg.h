@@ -4,7 +4,7 @@
 #pragma once
 
 #include "vnMessage/voMessage.h"
-#include "vnNetCommon/voNetSharedState.h"
+#include "vnMessage/voNetSharedState.h"
 
 class voSharedStateMsg : public voMessage {
     VO_CREATABLE(voSharedStateMsg, voMessage)

@@ -4,9 +4,9 @@
 // the factory.
 #pragma once
 
+#include "vnMessage/voGenericVar.h"
 #include "vnNetCommon/voCreatableStream.h"
 #include "vnNetCommon/voCreatableUuid.h"
-#include "vnNetCommon/voGenericVar.h"
 #include "vnNetCommon/voSynchedObject.h"
 #include "voNetApp.h"
 

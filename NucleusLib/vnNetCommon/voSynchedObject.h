@@ -18,7 +18,7 @@
 
 #include "CoreLib/stString.h"
 #include "vnKeyedObject/crKeyedObject.h"
-#include "vnNetCommon/voNetGroupId.h"
+#include "vnMessage/voNetGroupId.h"
 
 #include <cstdint>
 #include <vector>

@@ -8,7 +8,7 @@
 // blends are not finite is ignored with a debug line. Main thread only.
 #pragma once
 
-#include "voModifier/voAnimTimeConvertSDLModifier.h"
+#include "voInterp/voAnimTimeConvertSDLModifier.h"
 
 class voAGMasterMod;
 class voSceneObject;

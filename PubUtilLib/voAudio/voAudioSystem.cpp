@@ -401,60 +401,79 @@ voSound* voAudioSystem::ISoundOf(const voSoftSound& entry) {
     return entry.fSoundKey ? voSound::ConvertNoRef(entry.fSoundKey->ObjectIsLoaded()) : nullptr;
 }
 
+// The pass's steps share what one pass reads of the settings.
+struct voAudioSystem::PassSettings {
+    uint8_t cutoff;
+    bool muteChange;
+    bool muted;
+};
+
 void voAudioSystem::IUpdateSoftSounds(const crPoint3& listenerPos) {
-    const uint8_t cutoff = vogAudioSys::GetPriorityCutoff();
-    const bool muteChange = vogAudioSys::fMutedStateChange;
-    const bool muted = vogAudioSys::IsMuted();
+    const PassSettings pass{vogAudioSys::GetPriorityCutoff(), vogAudioSys::fMutedStateChange,
+                            vogAudioSys::IsMuted()};
 
     // Each ranked entry's sound is looked up once a pass and kept beside it
-    // in fRankedSounds, for the walk of step 5.
+    // in fRankedSounds, for the walk of the last step.
     fRankedSounds.clear();
+    IRerankActive(listenerPos, pass);
+    if (fListenerInit)
+        IRankCandidates(listenerPos, pass);
+    ISortByRank();
+    vogAudioSys::fMutedStateChange = false;
+    IGiveSources();
+}
 
-    // 1. Re-rank the ranked sounds; those out of range, above the cutoff or
-    //    silent go back to the candidates.
-    for (size_t i = 0; i < fActiveSofts.size();) {
+// Re-ranks the ranked sounds; those out of range, above the cutoff or silent
+// go back to the candidates, in their order. The kept entries are moved down
+// in place rather than erased one by one: when the listener jumps away, all
+// of them leave in one pass, and erasing each would cost the square.
+void voAudioSystem::IRerankActive(const crPoint3& listenerPos, const PassSettings& pass) {
+    size_t kept = 0;
+    for (size_t i = 0; i < fActiveSofts.size(); ++i) {
         voSoftSound& entry = fActiveSofts[i];
         voSound* sound = ISoundOf(entry);
         bool ranked = false;
         if (sound) {
             sound->Update();
             float d2 = 0.f;
-            if (sound->IsWithinRange(listenerPos, &d2) && sound->GetPriority() <= cutoff) {
-                if (muteChange)
-                    sound->SetMuted(muted);
+            if (sound->IsWithinRange(listenerPos, &d2) && sound->GetPriority() <= pass.cutoff) {
+                if (pass.muteChange)
+                    sound->SetMuted(pass.muted);
                 sound->CalcSoftVolume(true, d2);
                 const float rank = sound->GetVolumeRank();
                 if (rank > 0.f) {
                     entry.fRank = float(10 - sound->GetPriority()) * rank;
                     ranked = true;
                 }
-            } else if (muteChange) {
-                sound->SetMuted(muted);
+            } else if (pass.muteChange) {
+                sound->SetMuted(pass.muted);
             }
         }
         if (ranked) {
             fRankedSounds.push_back(sound);
-            ++i;
+            if (kept != i)
+                fActiveSofts[kept] = std::move(entry);
+            ++kept;
             continue;
         }
         fSoftRegionSounds.push_back(std::move(entry));
-        fActiveSofts.erase(fActiveSofts.begin() + ptrdiff_t(i));
         if (sound)
             sound->UpdateSoftVolume(false, false);
     }
+    fActiveSofts.resize(kept);
+}
 
-    // 2. Rank the candidates once an age gives the listener a place.
-    if (fListenerInit) {
-        for (size_t i = 0; i < fSoftRegionSounds.size();) {
-            voSoftSound& entry = fSoftRegionSounds[i];
-            voSound* sound = ISoundOf(entry);
-            if (!sound || sound->GetPriority() > cutoff) {
-                ++i;
-                continue;
-            }
+// Ranks the candidates (those the last step gave back too); a ranked one
+// joins the ranked list. Compacted in place like the ranked list.
+void voAudioSystem::IRankCandidates(const crPoint3& listenerPos, const PassSettings& pass) {
+    size_t kept = 0;
+    for (size_t i = 0; i < fSoftRegionSounds.size(); ++i) {
+        voSoftSound& entry = fSoftRegionSounds[i];
+        voSound* sound = ISoundOf(entry);
+        if (sound && sound->GetPriority() <= pass.cutoff) {
             sound->Update();
-            if (muteChange)
-                sound->SetMuted(muted);
+            if (pass.muteChange)
+                sound->SetMuted(pass.muted);
             float d2 = 0.f;
             if (sound->IsWithinRange(listenerPos, &d2)) {
                 sound->CalcSoftVolume(true, d2);
@@ -463,7 +482,6 @@ void voAudioSystem::IUpdateSoftSounds(const crPoint3& listenerPos) {
                     entry.fRank = float(10 - sound->GetPriority()) * rank;
                     fActiveSofts.push_back(std::move(entry));
                     fRankedSounds.push_back(sound);
-                    fSoftRegionSounds.erase(fSoftRegionSounds.begin() + ptrdiff_t(i));
                     continue;
                 }
                 if (sound->IsPlaying())
@@ -472,13 +490,18 @@ void voAudioSystem::IUpdateSoftSounds(const crPoint3& listenerPos) {
                 sound->CalcSoftVolume(true, d2);
                 sound->fDistAttenuation = 0.f;
             }
-            ++i;
         }
+        if (kept != i)
+            fSoftRegionSounds[kept] = std::move(entry);
+        ++kept;
     }
+    fSoftRegionSounds.resize(kept);
+}
 
-    // 3. Best first. The ranks are sorted with their positions, then the
-    //    entries and their sounds moved into that order once: sorting the
-    //    entries themselves would move each key many times.
+// Best first. The ranks are sorted with their positions, then the entries
+// and their sounds moved into that order once: sorting the entries
+// themselves would move each key many times.
+void voAudioSystem::ISortByRank() {
     fRankOrder.clear();
     for (size_t i = 0; i < fActiveSofts.size(); ++i)
         fRankOrder.emplace_back(fActiveSofts[i].fRank, uint32_t(i));
@@ -493,13 +516,15 @@ void voAudioSystem::IUpdateSoftSounds(const crPoint3& listenerPos) {
     fActiveSofts.swap(fSortedSofts);
     fRankedSounds.swap(fSortedSounds);
     fSortedSofts.clear();
-    vogAudioSys::fMutedStateChange = false;
+}
 
-    // 4. The debug display. It keeps only its last kActiveSoundLines lines,
-    //    so lines that would scroll out before the pass ends are neither
-    //    formatted nor added: with many sounds that formatting was most of the
-    //    pass. Every ranked entry has a loaded sound (steps 1 and 2 only keep
-    //    those), so the line count is known before the walk.
+// The "Active Sounds" display, made on first use. It keeps only its last
+// kActiveSoundLines lines, so lines that would scroll out before the pass
+// ends are neither formatted nor added: with many sounds that formatting was
+// most of the pass. Every ranked entry has a loaded sound (the ranking steps
+// only keep those), so the line count is known before the walk. Gives the
+// index of the first line shown.
+size_t voAudioSystem::IStartActiveSoundDisplay() {
     if (!fDebugActiveSoundDisplay) {
         fDebugActiveSoundDisplay = voStatusLogMgr::GetInstance().CreateStatusLog(
             kActiveSoundLines, "Active Sounds",
@@ -508,34 +533,54 @@ void voAudioSystem::IUpdateSoftSounds(const crPoint3& listenerPos) {
         // Deleted with the audio system, not left to the manager.
         fDebugActiveSoundDisplay->Adopt();
     }
-    voStatusLog* display = fDebugActiveSoundDisplay;
-    display->Clear();
+    fDebugActiveSoundDisplay->Clear();
     const size_t legendLines = fDisplayNumBuffers ? 7 : 6;
     const size_t totalLines = legendLines + fActiveSofts.size();
-    const size_t firstShown = totalLines > kActiveSoundLines ? totalLines - kActiveSoundLines : 0;
+    return totalLines > kActiveSoundLines ? totalLines - kActiveSoundLines : 0;
+}
+
+// The colour of a sound's line in the display: what kind of stream it is.
+static uint32_t ActiveSoundColor(const voSound& sound) {
+    if (sound.IsPropertySet(voSound::kPropIncidental))
+        return 0xFF00FFFF;
+    if (sound.GetType() == 5)
+        return 0xFFFF8800;
+    switch (sound.GetStreamType()) {
+    case voSound::kStreamFromRAM:
+        return 0xFFFFFFFF;
+    case voSound::kStreamFromDisk:
+        return 0xFFFFFF00;
+    case voSound::kStreamCompressed:
+        return 0xFFFF0000;
+    default:
+        return 0xFF00FF00;
+    }
+}
+
+// The best fMaxNumSounds may hold a source; the slop fades out and the rest
+// stop at once. Each gets its line in the display.
+void voAudioSystem::IGiveSources() {
+    const size_t firstShown = IStartActiveSoundDisplay();
+    voStatusLog* display = fDebugActiveSoundDisplay;
     size_t line = 0;
     auto shown = [&]() { return line++ >= firstShown; };
     if (fDisplayNumBuffers && shown())
         display->AddLineF("Num Buffers: {}", 0);
-    if (shown())
-        display->AddLine(0xFF00FF00, "Not streamed");
-    if (shown())
-        display->AddLine(0xFFFFFF00, "Disk streamed");
-    if (shown())
-        display->AddLine(0xFFFFFFFF, "RAM streamed");
-    if (shown())
-        display->AddLine(0xFFFF0000, "Ogg streamed");
-    if (shown())
-        display->AddLine(0xFF00FFFF, "Incidentals");
+    static const std::pair<uint32_t, const char*> kLegend[] = {{0xFF00FF00, "Not streamed"},
+                                                               {0xFFFFFF00, "Disk streamed"},
+                                                               {0xFFFFFFFF, "RAM streamed"},
+                                                               {0xFFFF0000, "Ogg streamed"},
+                                                               {0xFF00FFFF, "Incidentals"}};
+    for (const auto& [color, text] : kLegend)
+        if (shown())
+            display->AddLine(color, text);
     if (shown())
         display->AddLine("--------------------");
 
-    // 5. The best fMaxNumSounds may hold a source; the slop fades out and
-    //    the rest stop at once.
     int32_t count = 0;
     for (size_t i = 0; i < fActiveSofts.size(); ++i) {
         const voSoftSound& entry = fActiveSofts[i];
-        // Looked up in step 1 or 2; skipped should its object have gone
+        // Looked up in the ranking steps; skipped should its object have gone
         // since (the key no longer names it). Keys are voKeyImp records (the
         // one implementation), so the object is read without a virtual call.
         voSound* sound = fRankedSounds[i];
@@ -556,33 +601,12 @@ void voAudioSystem::IUpdateSoftSounds(const crPoint3& listenerPos) {
         ++count;
         if (!show)
             continue;
-        if (best) {
-            uint32_t color;
-            if (sound->IsPropertySet(voSound::kPropIncidental))
-                color = 0xFF00FFFF;
-            else if (sound->GetType() == 5)
-                color = 0xFFFF8800;
-            else
-                switch (sound->GetStreamType()) {
-                case voSound::kStreamFromRAM:
-                    color = 0xFFFFFFFF;
-                    break;
-                case voSound::kStreamFromDisk:
-                    color = 0xFFFFFF00;
-                    break;
-                case voSound::kStreamCompressed:
-                    color = 0xFFFF0000;
-                    break;
-                default:
-                    color = 0xFF00FF00;
-                    break;
-                }
-            display->AddLineF(color, "{} {1.2f} {1.2f} {}", sound->GetPriority(), entry.fRank,
-                              ratio, sound->GetKeyName());
-        } else {
+        if (best)
+            display->AddLineF(ActiveSoundColor(*sound), "{} {1.2f} {1.2f} {}", sound->GetPriority(),
+                              entry.fRank, ratio, sound->GetKeyName());
+        else
             display->AddLineF(0xFF808080, "{} {1.2f} {}", sound->GetPriority(), ratio,
                               sound->GetKeyName());
-        }
     }
 }
 

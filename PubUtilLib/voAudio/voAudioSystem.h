@@ -101,6 +101,14 @@ private:
     // The sound of an entry when it is loaded.
     static class voSound* ISoundOf(const voSoftSound& entry);
 
+    // The steps of the ranking pass, in their order.
+    struct PassSettings;
+    void IRerankActive(const crPoint3& listenerPos, const PassSettings& pass);
+    void IRankCandidates(const crPoint3& listenerPos, const PassSettings& pass);
+    void ISortByRank();
+    size_t IStartActiveSoundDisplay();
+    void IGiveSources();
+
     ALCdevice* fPlaybackDevice = nullptr;
     ALCcontext* fContext = nullptr;
     ALCdevice* fCaptureDevice = nullptr; // null while capture is closed

@@ -20,7 +20,7 @@
 // only (records are applied from the network client's update).
 #pragma once
 
-#include "voModifier/voSDLModifier.h"
+#include "voSDL/voSDLModifier.h"
 
 #include <cstdint>
 

@@ -14,7 +14,7 @@
 // the target's armature on first use and kept). Main thread only.
 #pragma once
 
-#include "voModifier/voSDLModifier.h"
+#include "voSDL/voSDLModifier.h"
 
 #include <cstdint>
 

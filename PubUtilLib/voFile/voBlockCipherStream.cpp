@@ -2,10 +2,12 @@
 
 #include "CoreLib/crByteOrder.h"
 #include "CoreLib/crUNIXStream.h"
+#include "CoreLib/stFormat.h"
 #include "CoreLib/voFileSystem.h"
 #include "voFile/voFileReplacer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -78,25 +80,55 @@ bool voBlockCipherStream::IReadMagic(const voBlockCipherFormat& format, crStream
     return file && file->Read(kMagicSize, magic) == kMagicSize && IIsMagic(format, magic);
 }
 
-bool voBlockCipherStream::IReplaceThroughCryptFile(
-    const voFileName& name, const std::function<bool(const voFileName&)>& write) {
-    const voFileName cryptName("crypt.dat");
-    const bool ok = write(cryptName) && voFileReplacer::ReplaceWithCopy(name, cryptName);
-    voFileSystem::Unlink(cryptName);
-    return ok;
+ST::string voBlockCipherStream::InPlaceResult::Describe(const voFileName& name) const {
+    const ST::string why = fError ? ST::format(" ({})", std::strerror(fError)) : ST::string();
+    switch (fOutcome) {
+    case kCannotRead:
+        return ST::format("cannot read {}{}; it is left as it was", name, why);
+    case kCannotWriteCopy:
+        return ST::format("cannot write crypt.dat in the working directory{}; {} is left as it was",
+                          why, name);
+    case kCannotReplace:
+        return ST::format("cannot replace {}{}; it is left as it was", name, why);
+    case kConverted:
+    case kLeftAlone:
+        break;
+    }
+    return ST::string();
 }
 
-bool voBlockCipherStream::EncipherFileInPlace(const voFileName& name) const {
+voBlockCipherStream::InPlaceResult voBlockCipherStream::IReplaceThroughCryptFile(
+    const voFileName& name, const std::function<InPlaceResult(const voFileName&)>& write) {
+    const voFileName cryptName("crypt.dat");
+    // Noted before it exists: a complete "crypt.dat" is still a temporary
+    // file, which an interrupt must not leave behind.
+    const voTempFileNote note(cryptName);
+    InPlaceResult result = write(cryptName);
+    if (result.fOutcome == InPlaceResult::kConverted &&
+        !voFileReplacer::ReplaceWithCopy(name, cryptName))
+        result = {InPlaceResult::kCannotReplace, errno};
+    voFileSystem::Unlink(cryptName);
+    return result;
+}
+
+voBlockCipherStream::InPlaceResult
+voBlockCipherStream::EncipherFileInPlace(const voFileName& name) const {
     crUNIXStream file;
     if (!file.Open(name, "rb"))
-        return false;
+        return {InPlaceResult::kCannotRead, errno};
     if (IReadMagic(fFormat, &file))
-        return false; // enciphered already
+        return {InPlaceResult::kLeftAlone, 0};
     file.Rewind();
-    return IReplaceThroughCryptFile(name, [&](const voFileName& crypt) {
+    return IReplaceThroughCryptFile(name, [&](const voFileName& crypt) -> InPlaceResult {
+        const bool written = IWriteBlocks(&file, crypt);
+        const int error = errno;
         // A read error would leave a shortened copy, which must not replace
         // the file.
-        return IWriteBlocks(&file, crypt) && !std::ferror(file.GetFILE());
+        if (std::ferror(file.GetFILE()))
+            return {InPlaceResult::kCannotRead, error};
+        if (!written)
+            return {InPlaceResult::kCannotWriteCopy, error};
+        return {InPlaceResult::kConverted, 0};
     });
 }
 

@@ -73,12 +73,30 @@ public:
     void Truncate() override;
     uint32_t GetEOF() override;
 
-    // Converting files in place. The plain file `name` is enciphered into
-    // "crypt.dat" in the working directory, which then replaces it; the file
-    // changes only when the copy is complete. False, with the file as it
-    // was, when it cannot be read or written or already carries a signature
-    // of the format.
-    bool EncipherFileInPlace(const voFileName& name) const;
+    // Converting files in place. What a conversion came to; in every case
+    // but kConverted the file is as it was. fError is the system's error
+    // number of the step that failed (0 when none is known).
+    struct InPlaceResult {
+        enum Outcome {
+            kConverted,
+            kLeftAlone,       // already in the wanted form
+            kCannotRead,      // the file cannot be opened or read whole
+            kCannotWriteCopy, // "crypt.dat" cannot be written
+            kCannotReplace,   // the file cannot be replaced by the copy
+        };
+        Outcome fOutcome = kConverted;
+        int fError = 0;
+        bool Failed() const { return fOutcome >= kCannotRead; }
+        // A failure in one line: the step, why, and that name stays as it
+        // was ("cannot replace a.ini (Read-only file system); it is left
+        // as it was"); empty unless Failed.
+        ST::string Describe(const voFileName& name) const;
+    };
+    // The plain file `name` is enciphered into "crypt.dat" in the working
+    // directory, which then replaces it; the file changes only when the copy
+    // is complete. A file that carries a signature of the format already is
+    // left alone.
+    InPlaceResult EncipherFileInPlace(const voFileName& name) const;
 
     // State.
     uint32_t GetActualFileSize() const { return fActualFileSize; }
@@ -95,9 +113,11 @@ protected:
     static bool IReadMagic(const voBlockCipherFormat& format, crStream* file);
     // The conversion step that every in-place conversion shares: `write`
     // fills "crypt.dat" in the working directory, which replaces `name` only
-    // when `write` reports a complete copy; "crypt.dat" goes either way.
-    static bool IReplaceThroughCryptFile(const voFileName& name,
-                                         const std::function<bool(const voFileName&)>& write);
+    // when `write` reports a complete copy (kConverted); "crypt.dat" goes
+    // either way, an interrupt included.
+    static InPlaceResult
+    IReplaceThroughCryptFile(const voFileName& name,
+                             const std::function<InPlaceResult(const voFileName&)>& write);
     // Enciphers the rest of source into outName in the format; false when
     // the file cannot be written (the old file then stays).
     bool IWriteBlocks(crStream* source, const voFileName& outName) const;

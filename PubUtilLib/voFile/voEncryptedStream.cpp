@@ -2,6 +2,7 @@
 
 #include "CoreLib/crUNIXStream.h"
 
+#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -77,28 +78,44 @@ std::unique_ptr<crStream> voEncryptedStream::OpenEncryptedFileWrite(const voFile
     return nullptr;
 }
 
-bool voEncryptedStream::FileDecrypt(const voFileName& name) {
+voBlockCipherStream::InPlaceResult voEncryptedStream::FileDecrypt(const voFileName& name) {
+    {
+        crUNIXStream probe;
+        if (!probe.Open(name, "rb"))
+            return {InPlaceResult::kCannotRead, errno};
+        if (!ICheckMagicString(&probe))
+            return {InPlaceResult::kLeftAlone, 0}; // a plain file
+    }
     voEncryptedStream stream;
     if (!stream.Open(name, "rb"))
-        return false;
+        return {InPlaceResult::kCannotRead, errno}; // its header is cut short
 
     // The file is replaced only by a complete copy; until the rename it stays
     // as it was, so a failure anywhere loses nothing.
-    return IReplaceThroughCryptFile(name, [&](const voFileName& cryptName) {
+    return IReplaceThroughCryptFile(name, [&](const voFileName& cryptName) -> InPlaceResult {
         crUNIXStream crypt;
         if (!crypt.Open(cryptName, "wb"))
-            return false;
-        bool ok = true;
+            return {InPlaceResult::kCannotWriteCopy, errno};
         uint8_t piece[1024];
-        while (ok && !stream.AtEnd()) {
+        while (!stream.AtEnd()) {
             const uint32_t got = stream.Read(sizeof(piece), piece);
-            if (got == 0)
-                return false; // a read error: the copy would be incomplete
-            ok = crypt.Write(got, piece) == got;
+            if (got == 0) // a read error: the copy would be incomplete
+                return {InPlaceResult::kCannotRead, errno};
+            if (crypt.Write(got, piece) != got)
+                return {InPlaceResult::kCannotWriteCopy, errno};
         }
-        crypt.Flush();
-        ok = ok && !std::ferror(crypt.GetFILE());
+        // Closed here, so that the last buffered bytes failing to reach the
+        // disk are seen.
+        FILE* handle = crypt.GetFILE();
+        crypt.SetFILE(nullptr);
+        const bool flushed = std::fflush(handle) == 0 && !std::ferror(handle);
+        int error = errno;
+        const bool closed = std::fclose(handle) == 0;
+        if (flushed && !closed)
+            error = errno;
+        if (!flushed || !closed)
+            return {InPlaceResult::kCannotWriteCopy, error};
         stream.Close(); // the file is let go before it is replaced
-        return ok;
+        return {InPlaceResult::kConverted, 0};
     });
 }

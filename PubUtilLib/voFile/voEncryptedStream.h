@@ -48,7 +48,7 @@ public:
         return IWriteBlocks(source, outName);
     }
     // Deciphers an enciphered file in place through the temporary file
-    // "crypt.dat" in the working directory; false (file unchanged) when the
-    // file is not enciphered or cannot be replaced.
-    static bool FileDecrypt(const voFileName& name);
+    // "crypt.dat" in the working directory; a file that is not enciphered is
+    // left alone.
+    static InPlaceResult FileDecrypt(const voFileName& name);
 };

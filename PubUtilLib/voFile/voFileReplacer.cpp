@@ -7,9 +7,12 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,7 +32,108 @@ voFileName ResolveLink(const voFileName& target) {
 
 std::atomic<unsigned> sTempCounter{0};
 
+// ---- The table the interrupt handler reads ----
+//
+// A slot is claimed (kFilling) while its name is written and read by the
+// handler only once it is kNoted; nothing here locks or allocates, so the
+// handler may run in the middle of any of it, on any thread.
+enum SlotState : int { kFree, kFilling, kNoted };
+
+struct NotedFile {
+    std::atomic<int> fState{kFree};
+    char fPath[PATH_MAX];
+};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+NotedFile sNoted[voTempFileNote::kMaxNoted];
+std::atomic<bool> sHandlerInstalled{false};
+
+extern "C" void RemoveNotedFilesAndEnd(int sig) {
+    for (NotedFile& file : sNoted) {
+        if (file.fState.load(std::memory_order_acquire) == kNoted)
+            unlink(file.fPath);
+    }
+    // The signal is blocked while this handler runs: raised again with the
+    // default action, it ends the process as soon as the handler returns.
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+// Signals that end a process through the handler stay out while a
+// temporary file is made and noted, so none is made without its note.
+class InterruptsHeld {
+public:
+    InterruptsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        sigaddset(&held, SIGINT);
+        sigaddset(&held, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &held, &fBefore);
+    }
+    ~InterruptsHeld() { pthread_sigmask(SIG_SETMASK, &fBefore, nullptr); }
+    InterruptsHeld(const InterruptsHeld&) = delete;
+    InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+
+private:
+    sigset_t fBefore;
+};
+
 } // namespace
+
+// ---- voTempFileNote ----
+
+void voTempFileNote::Note(const voFileName& name) {
+    Forget();
+    std::string path = name.AsString().to_std_string();
+    if (path.empty())
+        return;
+    // The handler cannot ask where the process is: a relative name is made
+    // whole now.
+    if (path.front() != '/') {
+        char cwd[PATH_MAX];
+        if (!getcwd(cwd, sizeof(cwd)))
+            return;
+        path = std::string(cwd) + "/" + path;
+    }
+    if (path.size() >= PATH_MAX)
+        return;
+    for (int i = 0; i < kMaxNoted; ++i) {
+        int expected = kFree;
+        if (!sNoted[i].fState.compare_exchange_strong(expected, kFilling,
+                                                      std::memory_order_acquire))
+            continue;
+        std::memcpy(sNoted[i].fPath, path.c_str(), path.size() + 1);
+        sNoted[i].fState.store(kNoted, std::memory_order_release);
+        fSlot = i;
+        return;
+    }
+}
+
+void voTempFileNote::Forget() {
+    if (fSlot < 0)
+        return;
+    sNoted[fSlot].fState.store(kFree, std::memory_order_release);
+    fSlot = -1;
+}
+
+void voTempFileNote::RemoveNotedFilesOnInterrupt() {
+    if (sHandlerInstalled.exchange(true))
+        return;
+    struct sigaction action = {};
+    action.sa_handler = RemoveNotedFilesAndEnd;
+    sigemptyset(&action.sa_mask);
+    // Both held while the handler runs, so it never runs twice at once.
+    sigaddset(&action.sa_mask, SIGINT);
+    sigaddset(&action.sa_mask, SIGTERM);
+    for (int sig : {SIGINT, SIGTERM}) {
+        struct sigaction before = {};
+        if (sigaction(sig, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
+            continue;
+        sigaction(sig, &action, nullptr);
+    }
+}
+
+// ---- voFileReplacer ----
 
 voFileReplacer::voFileReplacer(const voFileName& target) : fTarget(ResolveLink(target)) {}
 
@@ -37,10 +141,12 @@ voFileReplacer::~voFileReplacer() {
     Discard();
 }
 
-bool voFileReplacer::Create() {
+bool voFileReplacer::Create(int mode) {
     Discard();
-    if (!fTarget.IsValid())
+    if (!fTarget.IsValid()) {
+        errno = EINVAL;
         return false;
+    }
 
     struct stat targetStat;
     const bool targetExists = stat(fTarget.AsString().c_str(), &targetStat) == 0;
@@ -48,14 +154,19 @@ bool voFileReplacer::Create() {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const ST::string name = ST::format("{}.{}.{}.tmp", fTarget.AsString(),
                                            static_cast<long>(getpid()), sTempCounter++);
+        const InterruptsHeld held;
         // O_EXCL: never reuse a file that is already there, whoever made it.
-        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd =
+            open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode >= 0 ? mode : 0666);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
             return false;
         }
-        if (targetExists)
+        fNote.Note(voFileName(name));
+        if (mode >= 0)
+            fchmod(fd, static_cast<mode_t>(mode));
+        else if (targetExists)
             fchmod(fd, targetStat.st_mode & 07777);
         close(fd);
         fTempName = voFileName(name);
@@ -72,14 +183,18 @@ bool voFileReplacer::Commit() {
         return false;
     }
     fTempName = voFileName();
+    fNote.Forget();
     return true;
 }
 
 void voFileReplacer::Discard() {
     if (!fTempName.IsValid())
         return;
+    const int error = errno;
     std::remove(fTempName.AsString().c_str());
     fTempName = voFileName();
+    fNote.Forget();
+    errno = error;
 }
 
 bool voFileReplacer::ReplaceWithCopy(const voFileName& target, const voFileName& source) {
@@ -89,9 +204,9 @@ bool voFileReplacer::ReplaceWithCopy(const voFileName& target, const voFileName&
 }
 
 bool voFileReplacer::WriteFileReplacing(const voFileName& target,
-                                        const std::function<bool(crStream*)>& writer) {
+                                        const std::function<bool(crStream*)>& writer, int mode) {
     voFileReplacer replacer(target);
-    if (!replacer.Create())
+    if (!replacer.Create(mode))
         return false;
 
     crUNIXStream file;

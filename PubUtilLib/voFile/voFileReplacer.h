@@ -9,6 +9,12 @@
 //
 // The object owns the temporary file until Commit: destroying it (or
 // Discard) removes the file. Not thread-safe; one writer per object.
+//
+// An interrupted process runs no destructor: a tool that calls
+// RemoveTemporaryFilesOnInterrupt has every temporary file still there
+// removed by SIGINT or SIGTERM before the signal ends the process. The
+// files are noted in a fixed table (voTempFileNote) that the signal
+// handler reads without locks or allocation.
 #pragma once
 
 #include "CoreLib/voFileName.h"
@@ -16,6 +22,38 @@
 #include <functional>
 
 class crStream;
+
+// Notes one temporary file for the interrupt handler for as long as the
+// object lives. Writers that make a temporary file of their own (the
+// encipherers' "crypt.dat") hold one while the file exists; voFileReplacer
+// holds one for each file it reserves. A relative name is noted with the
+// working directory of the moment in front. When the table is full (more
+// than kMaxNoted files at once) the file is not noted and an interrupt
+// leaves it.
+class voTempFileNote {
+public:
+    static constexpr int kMaxNoted = 64;
+
+    voTempFileNote() = default;
+    explicit voTempFileNote(const voFileName& name) { Note(name); }
+    ~voTempFileNote() { Forget(); }
+    voTempFileNote(const voTempFileNote&) = delete;
+    voTempFileNote& operator=(const voTempFileNote&) = delete;
+
+    // Notes name in place of what was noted before.
+    void Note(const voFileName& name);
+    void Forget();
+
+    // Installs the handler for SIGINT and SIGTERM: it removes every noted
+    // file and ends the process with the signal, as the default action
+    // would, so the caller sees the status of a process killed by it. A
+    // signal that the process was started with ignored (a background job)
+    // stays ignored. Once per process; later calls do nothing.
+    static void RemoveNotedFilesOnInterrupt();
+
+private:
+    int fSlot = -1; // the table entry, -1 when nothing is noted
+};
 
 class voFileReplacer {
 public:
@@ -25,16 +63,19 @@ public:
     voFileReplacer& operator=(const voFileReplacer&) = delete;
 
     // Reserves a new, empty temporary file beside the target and returns
-    // false when none can be made. An existing target lends it its access
-    // mode; a new one gets the process's default mode.
-    bool Create();
+    // false (errno telling why) when none can be made. An existing target
+    // lends it its access mode and a new one gets the process's default
+    // mode, unless mode gives one (a key file is its owner's alone).
+    static constexpr int kTargetMode = -1;
+    bool Create(int mode = kTargetMode);
     // The temporary file to write (open it with "wb"); empty before Create.
     const voFileName& GetTempName() const { return fTempName; }
 
-    // Renames the temporary file over the target; false when that fails,
-    // and the temporary file is then removed.
+    // Renames the temporary file over the target; false when that fails
+    // (errno telling why), and the temporary file is then removed.
     bool Commit();
-    // Removes the temporary file; the target stays as it was.
+    // Removes the temporary file; the target stays as it was. errno is
+    // kept, so a caller can still tell why the step before failed.
     void Discard();
 
     // Replaces target with a copy of source, all or nothing: false, and the
@@ -43,11 +84,13 @@ public:
     // Runs writer on a fresh temporary file beside target and replaces
     // target with it when the writer and the closing of the file (the last
     // buffered bytes reaching the disk) both succeed; false otherwise, with
-    // target as it was.
+    // target as it was. mode as for Create.
     static bool WriteFileReplacing(const voFileName& target,
-                                   const std::function<bool(crStream*)>& writer);
+                                   const std::function<bool(crStream*)>& writer,
+                                   int mode = kTargetMode);
 
 private:
     voFileName fTarget;   // the file to replace (a symbolic link's target)
     voFileName fTempName; // empty when there is no temporary file
+    voTempFileNote fNote; // fTempName for the interrupt handler
 };

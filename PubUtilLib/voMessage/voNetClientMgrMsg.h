@@ -13,7 +13,7 @@
 
 #include "CoreLib/stString.h"
 #include "vnMessage/voMessage.h"
-#include "vnNetCommon/voNetGroupId.h"
+#include "vnMessage/voNetGroupId.h"
 
 #include <cstddef>
 #include <cstdint>

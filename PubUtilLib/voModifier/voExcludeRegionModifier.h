@@ -12,7 +12,7 @@
 #pragma once
 
 #include "vnKeyedObject/voKey.h"
-#include "voModifier/voSDLModifier.h"
+#include "voSDL/voSDLModifier.h"
 
 #include <cstddef>
 #include <vector>

@@ -3,8 +3,8 @@
 // makes none. A program includes this list once.
 #pragma once
 
+#include "voInterp/voAnimTimeConvertSDLModifier.h"
 #include "voModifier/voAnimEventModifier.h"
-#include "voModifier/voAnimTimeConvertSDLModifier.h"
 #include "voModifier/voAxisAnimModifier.h"
 #include "voModifier/voBlower.h"
 #include "voModifier/voCloneSpawnModifier.h"
@@ -19,11 +19,11 @@
 #include "voModifier/voMorphSequenceSDLMod.h"
 #include "voModifier/voResponderModifier.h"
 #include "voModifier/voResponderSDLModifier.h"
-#include "voModifier/voSDLModifier.h"
 #include "voModifier/voSimpleModifier.h"
 #include "voModifier/voSoundSDLModifier.h"
 #include "voModifier/voSpawnModifier.h"
 #include "voModifier/voStereizer.h"
+#include "voSDL/voSDLModifier.h"
 
 VO_REGISTER_ABSTRACT(voSDLModifier);
 VO_REGISTER_ABSTRACT(voAnimTimeConvertSDLModifier);

@@ -10,7 +10,7 @@
 // Made by the sequence when it gets its target. Main thread only.
 #pragma once
 
-#include "voModifier/voSDLModifier.h"
+#include "voSDL/voSDLModifier.h"
 
 class voMorphSequence;
 

@@ -11,7 +11,7 @@
 // and the responder's key owns the state. Main thread only.
 #pragma once
 
-#include "voModifier/voSDLModifier.h"
+#include "voSDL/voSDLModifier.h"
 
 class voResponderModifier;
 

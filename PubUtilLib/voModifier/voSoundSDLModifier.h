@@ -8,7 +8,7 @@
 // Main thread only.
 #pragma once
 
-#include "voModifier/voSDLModifier.h"
+#include "voSDL/voSDLModifier.h"
 
 // Variable names of a "Sound" record.
 struct SoundSDLVarNames {

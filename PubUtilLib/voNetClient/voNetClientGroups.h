@@ -7,7 +7,7 @@
 // physicals groups at start-up and answers ownership questions from it.
 #pragma once
 
-#include "vnNetCommon/voNetGroupId.h"
+#include "vnMessage/voNetGroupId.h"
 
 #include <vector>
 

@@ -40,7 +40,9 @@
 
 namespace {
 
-// The timer's system seconds of the previous update; 0 before the first.
+// The timer's raw seconds of the previous update; 0 before the first. The
+// gap, the log lines and the listen list's pace are wall-clock matters: the
+// frame clock is smoothed and scaled, and stands still between frames.
 double gLastUpdateSecs = 0.0;
 
 } // namespace
@@ -130,7 +132,7 @@ void voNetClientMgr::Update(double secs) {
     // Completes finished transactions; a nested pump does nothing.
     NetCommUpdate();
 
-    const double now = crTimer::GetSysSeconds();
+    const double now = crTimer::GetSeconds();
     if (now - gLastUpdateSecs > 1.0)
         DebugMsg("NetClient hasn't updated for {f} secs", now - gLastUpdateSecs);
     gLastUpdateSecs = now;
@@ -147,7 +149,7 @@ void voNetClientMgr::Update(double secs) {
         ISendDirtyState(secs);
 
         if (!GetFlagsBit(kDisabled) && fLocalPlayerKey)
-            IUpdateListenList(crTimer::GetSysSeconds());
+            IUpdateListenList(crTimer::GetSeconds());
 
         if (GetFlagsBit(kShowLists))
             IShowLists();
@@ -279,7 +281,7 @@ void voNetClientMgr::Log(const ST::string& text) {
     if (text.empty())
         return;
     const ST::string body = text.starts_with("\t") ? "  " + text : text;
-    const ST::string line = ST::format("{.2f} {}", crTimer::GetSysSeconds(), body);
+    const ST::string line = ST::format("{.2f} {}", crTimer::GetSeconds(), body);
     if (!fStatusLog) {
         ICreateStatusLog();
         if (!fStatusLog)

@@ -56,6 +56,7 @@ public:
         std::unique_ptr<voStateDataRecord> fSDRec; // owned
         voUoid fUoid;                              // the object it is for
         uint32_t fPlayerID = 0;                    // the sender; 0 when none
+        bool fInitialState = false;                // the age's state, as the server keeps it
         voKey fKey;                                // filled in once found
     };
     // One candidate of a listen-list rebuild.
@@ -149,6 +150,24 @@ public:
     // never this client's own clones or an object of the age's own pages.
     // A refusal writes one line.
     bool MayUnloadFromNetwork(const voKey& cloneKey, const uint32_t* senderID);
+    // Whether a clone load that arrived from the network may go ahead: the
+    // member that sent it (senderID, when the network named one) loads only
+    // clones in its own name, never in another member's or this client's.
+    // A refusal writes one line.
+    bool MayLoadCloneFromNetwork(const voLoadCloneMsg& clone, const uint32_t* senderID);
+
+    // ---- State records ----
+    // Whether a state record for uoid from player senderID (0: the server
+    // itself) may be applied: another member's record never changes what
+    // this client speaks for (its avatar and all that belongs to it, its
+    // clones, the objects whose group it owns); the age's initial state and
+    // a member's record for what that member owns apply. A refusal writes
+    // one line naming the record's description.
+    bool MayApplyStateFromNetwork(const voUoid& uoid, uint32_t senderID, bool initialState,
+                                  const ST::string& descName);
+    // Whether uoid is the local player's avatar or a part of it, or another
+    // clone this client made.
+    bool IsLocalPlayerObject(const voUoid& uoid) const;
 
     // ---- Displays ----
     void IShowLists();
@@ -188,6 +207,8 @@ public:
     int IsLocallyOwned(const voUoid& uoid) const override;
     voNetGroupId SelectNetGroup(voSynchedObject* obj, const voKey& roomKey) override;
     bool ObjectInLocalAge(const voSynchedObject* obj) const override;
+    // The same for any key, loaded or not: its page belongs to a local-only age.
+    static bool KeyInLocalAge(const voKey& key);
     voNetClientGroups& GetNetGroups() { return fNetGroups; }
     void SetIsOwner(bool owner) { fIsOwner = owner; }
 

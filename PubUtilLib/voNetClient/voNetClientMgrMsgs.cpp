@@ -213,6 +213,11 @@ void voNetClientMgr::ILoadClone(voLoadCloneMsg* clone) {
                      "being naughty.");
             return;
         }
+        // One that arrived nested in another player's message: the incoming
+        // handler saw only the outer message and its sender.
+        if (clone->HasBCastFlag(voMessage::kNetCreatedRemotely) &&
+            !MayLoadCloneFromNetwork(*clone, nullptr))
+            return;
         if (cloneKey->ObjectIsLoaded()) {
             DebugMsg("ILoadClone: object {} is already loaded, ignoring",
                      cloneKey->GetUoid().StringIze());
@@ -269,6 +274,28 @@ void voNetClientMgr::ILoadClone(voLoadCloneMsg* clone) {
     clone->ClearReceivers();
     clone->AddReceiver(clone->GetRequestorKey());
     clone->SendAndKeep();
+}
+
+bool voNetClientMgr::MayLoadCloneFromNetwork(const voLoadCloneMsg& clone,
+                                             const uint32_t* senderID) {
+    const uint32_t origin = clone.GetOriginatingPlayerID();
+    const voKey& cloneKey = clone.GetCloneKey();
+    // The clone's key carries the player id of the client that made it.
+    const uint32_t keyedFor =
+        cloneKey && cloneKey->GetUoid().IsClone() ? cloneKey->GetUoid().GetClonePlayerID() : origin;
+    const char* why = nullptr;
+    if (origin == GetPlayerID() || keyedFor == GetPlayerID())
+        why = "it is in this client's name";
+    else if (!fTransport.GetMemberByID(origin))
+        why = "its player is no member";
+    else if (senderID && (*senderID != origin || keyedFor != origin))
+        why = "a member loads clones only in its own name";
+    if (!why)
+        return true;
+    WarningMsg("Refused clone load of {} for player {} from player {}: {}",
+               cloneKey ? cloneKey->GetUoid().StringIze() : ST::string("(none)"), origin,
+               senderID ? ST::format("{}", *senderID) : ST::string("(server)"), why);
+    return false;
 }
 
 bool voNetClientMgr::MayUnloadFromNetwork(const voKey& cloneKey, const uint32_t* senderID) {

@@ -42,6 +42,9 @@ void voNetClientMgr::ICheckPendingStateLoad(double secs) {
         crKeyedObject* obj = load.fKey->ObjectIsLoaded();
         voSynchedObject* synched = obj ? voSynchedObject::ConvertNoRef(obj) : nullptr;
         if (synched && synched->IsFinal()) {
+            if (!MayApplyStateFromNetwork(load.fKey->GetUoid(), load.fPlayerID, load.fInitialState,
+                                          descName))
+                continue;
             auto* msg = new voSDLModifierStateMsg(descName, voSDLModifierMsg::kRecv);
             msg->AddReceiver(load.fKey);
             msg->SetFlags(0);

@@ -177,6 +177,43 @@ int voNetClientMgr::IsLocallyOwned(const voUoid& uoid) const {
     return IDeduceLocallyOwned(uoid);
 }
 
+bool voNetClientMgr::IsLocalPlayerObject(const voUoid& uoid) const {
+    // Every clone this client makes carries its player id.
+    if (uoid.IsClone() && uoid.GetClonePlayerID() == GetPlayerID())
+        return true;
+    if (!fLocalPlayerKey)
+        return false;
+    const voUoid& mine = fLocalPlayerKey->GetUoid();
+    if (uoid == mine)
+        return true;
+    // The avatar is one clone: its armature, outfit, bones and the rest
+    // share its page and its clone ids.
+    return mine.IsClone() && uoid.GetLocation() == mine.GetLocation() &&
+           uoid.GetCloneID() == mine.GetCloneID() &&
+           uoid.GetClonePlayerID() == mine.GetClonePlayerID();
+}
+
+bool voNetClientMgr::MayApplyStateFromNetwork(const voUoid& uoid, uint32_t senderID,
+                                              bool initialState, const ST::string& descName) {
+    // The age's state as the server keeps it, and what the server or this
+    // client itself sends, apply as they come.
+    if (initialState || senderID == 0 || senderID == GetPlayerID())
+        return true;
+    // Another player's clone is that player's to speak for, whatever the
+    // group table would deduce for it.
+    const bool playerClone = uoid.IsClone() && uoid.GetClonePlayerID() != 0;
+    const char* why = nullptr;
+    if (IsLocalPlayerObject(uoid))
+        why = "it belongs to this client's player";
+    else if (!playerClone && IsLocallyOwned(uoid) == voSynchedObject::kYes)
+        why = "this client owns its group";
+    if (!why)
+        return true;
+    WarningMsg("Refused state {} for {} from player {}: {}", descName, uoid.StringIze(), senderID,
+               why);
+    return false;
+}
+
 int voNetClientMgr::IDeduceLocallyOwned(const voUoid& uoid) const {
     if (SamePlayerObject(uoid, fLocalPlayerKey))
         return voSynchedObject::kYes;
@@ -194,7 +231,10 @@ voNetGroupId voNetClientMgr::SelectNetGroup(voSynchedObject* obj, const voKey& r
 }
 
 bool voNetClientMgr::ObjectInLocalAge(const voSynchedObject* obj) const {
-    const voKey& key = obj ? const_cast<voSynchedObject*>(obj)->GetKey() : voKey();
+    return KeyInLocalAge(obj ? const_cast<voSynchedObject*>(obj)->GetKey() : voKey());
+}
+
+bool voNetClientMgr::KeyInLocalAge(const voKey& key) {
     if (!key)
         return false;
     // An object whose page is not registered is not in a local age.

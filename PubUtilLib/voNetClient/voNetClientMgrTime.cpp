@@ -7,10 +7,10 @@
 #include "vnTimer/crTimer.h"
 #include "voAgeDescription/voAgeDescription.h"
 #include "voAgeLoader/voAgeLoader.h"
-#include "voModifier/voSDLModifier.h"
 #include "voNetMessage/voNetMsgGameMessage.h"
 #include "voResMgr/voKeyFinder.h"
 #include "voSDL/voSDL.h"
+#include "voSDL/voSDLModifier.h"
 #include "voSDL/voStateDataRecord.h"
 #include <cmath>
 #include <ctime>

@@ -153,6 +153,13 @@ voNetMsgHandler::Status voNetClientMsgHandler::voNetMsgSDLStateHandleMsg(voNetMe
     }
     if (name.compare_i("AvatarPhysical") == 0)
         readOptions |= voSDL::kKeepDirty;
+    // What this client speaks for takes no orders from another member; the
+    // record is looked at again when it is applied, as ownership may pass
+    // while it waits for its object.
+    const voUoid& uoid = state->ObjectInfo()->GetUoid();
+    const uint32_t sender = state->GetHasPlayerID() ? state->GetPlayerID() : 0;
+    if (!mgr->MayApplyStateFromNetwork(uoid, sender, state->IsInitialState(), name))
+        return kHandled;
 
     // One whole record or none: a refused one was logged by the reader.
     std::unique_ptr<voStateDataRecord> rec = voNetSDLStateReader::Read(*state, readOptions);
@@ -167,8 +174,9 @@ voNetMsgHandler::Status voNetClientMsgHandler::voNetMsgSDLStateHandleMsg(voNetMe
 
     auto load = std::make_unique<voNetClientMgr::PendingLoad>();
     load->fSDRec = std::move(rec);
-    load->fUoid = state->ObjectInfo()->GetUoid();
-    load->fPlayerID = state->GetHasPlayerID() ? state->GetPlayerID() : 0;
+    load->fUoid = uoid;
+    load->fPlayerID = sender;
+    load->fInitialState = state->IsInitialState();
     mgr->AddPendingLoad(std::move(load));
     return kHandled;
 }
@@ -211,10 +219,12 @@ voNetMsgHandler::Status voNetClientMsgHandler::voNetMsgGameMessageHandleMsg(voNe
     }
     crRef<voMessage> held(engine, crStealRef);
 
-    if (load && load->GetIsLoading()) {
-        // Only a member of the session may bring a clone in.
-        const auto* clone = voLoadCloneMsg::ConvertNoRef(engine);
-        if (clone && !mgr->GetTransport().GetMemberByID(clone->GetOriginatingPlayerID()))
+    // A member brings in clones in its own name only, also when the clone
+    // load comes as a plain game message.
+    if (const auto* clone = voLoadCloneMsg::ConvertNoRef(engine);
+        clone && (load ? load->GetIsLoading() : clone->GetIsLoading())) {
+        const uint32_t sender = msg->GetPlayerID();
+        if (!mgr->MayLoadCloneFromNetwork(*clone, msg->GetHasPlayerID() ? &sender : nullptr))
             return kHandled;
     }
     if (load && !load->GetIsLoading()) {

@@ -5,6 +5,8 @@
 #include "vnInputCore/voControlEventCodes.h"
 #include "vnMessage/voAttachMsg.h"
 #include "vnMessage/voMessageWithCallbacks.h"
+#include "vnSceneObject/voCoordinateInterface.h"
+#include "vnSceneObject/voSceneObject.h"
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voAvBrainGeneric.h"
 #include "voAvatar/voAvTasks.h"
@@ -23,6 +25,7 @@
 #include "voMessage/voNetClientMgrMsg.h"
 #include "voMessage/voQSAMsg.h"
 #include "voNetApp.h"
+#include "voNetClient/voNetClientMgr.h"
 #include "voNetClient/voNetClientMsgScreenerClasses.h"
 #include "voNetClient/voNetLinkingMgr.h"
 #include "voStatusLog/voStatusLog.h"
@@ -55,6 +58,15 @@ bool IsPlainArgumentByte(char c) {
 }
 
 // The fixed key a unique id names, or -1 when it names none.
+// Classes that draw on, switch, animate or move what they name. The pages
+// of the local-only ages (the GUI, the avatar customization) are each
+// client's own and never shared, so another player's copy of such a message
+// is never meant for them.
+bool ActsOnWhatItNames(uint16_t index) {
+    return index == voDynamicTextMsgIDX || index == voEnableMsgIDX || index == voAnimCmdMsgIDX ||
+           index == voWarpMsgIDX;
+}
+
 int FixedKeyOf(const voUoid& uoid) {
     for (int id = kFirst_Fixed_KEY + 1; id < kLast_Fixed_KEY; ++id) {
         const voKeySeed& seed = voFixedKeySeeds[id];
@@ -191,6 +203,20 @@ bool voNetClientMsgScreener::IIsPartOfLocalAvatar(const voKey& key) const {
            theirs.GetClonePlayerID() == mine.GetClonePlayerID();
 }
 
+bool voNetClientMsgScreener::IIsAboveLocalAvatar(const voKey& key) const {
+    const voKey local = voNetClientApp::LocalPlayerKey();
+    const auto* avatar = local ? voSceneObject::ConvertNoRef(local->ObjectIsLoaded()) : nullptr;
+    const voCoordinateInterface* ci = avatar ? avatar->GetCoordinateInterface() : nullptr;
+    // The avatar's parents, up to the root of its tree.
+    for (const voCoordinateInterface* up = ci ? ci->GetParent() : nullptr; up;
+         up = up->GetParent()) {
+        const voSceneObject* owner = up->GetOwner();
+        if (owner && owner->GetKey() == key)
+            return true;
+    }
+    return false;
+}
+
 bool voNetClientMsgScreener::IIsNetworkInputCommand(const voInputIfaceMgrMsg& msg) const {
     switch (msg.GetCommand()) {
     case voInputIfaceMgrMsg::kNotifyOfferAccepted:
@@ -219,7 +245,12 @@ bool voNetClientMsgScreener::IReceiversAllowed(const voMessage* msg,
             const int id = FixedKeyOf(uoid);
             if (id < 0 || !row.AllowsFixedKey(static_cast<voFixedKeyId>(id)))
                 return false;
-        } else if (!row.fMayNameLocalAvatar && IIsPartOfLocalAvatar(key)) {
+        } else if (!row.fMayNameLocalAvatar &&
+                   (IIsPartOfLocalAvatar(key) ||
+                    (msg->HasBCastFlag(voMessage::kPropagateToChildren) &&
+                     IIsAboveLocalAvatar(key)))) {
+            return false;
+        } else if (ActsOnWhatItNames(row.fClassIndex) && voNetClientMgr::KeyInLocalAge(key)) {
             return false;
         }
     }

@@ -92,6 +92,9 @@ protected:
     // Whether key is the local player's avatar or one of its parts (the
     // armature, the outfit, any object of the avatar's clone).
     bool IIsPartOfLocalAvatar(const voKey& key) const;
+    // Whether the local avatar hangs below key's scene object, where a
+    // message passed on to the children reaches it.
+    bool IIsAboveLocalAvatar(const voKey& key) const;
     // The input-manager commands that other clients send: the link-offer
     // answers and the clickability of their own player's avatar.
     bool IIsNetworkInputCommand(const voInputIfaceMgrMsg& msg) const;

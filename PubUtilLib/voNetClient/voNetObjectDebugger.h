@@ -16,6 +16,7 @@
 
 #include "CoreLib/stString.h"
 #include "vnKeyedObject/voUoid.h"
+#include "voSDL/voNetObjectDebuggerBase.h"
 #include "voSDL/voSDL.h"
 
 #include <cstdint>
@@ -23,26 +24,6 @@
 
 class crKeyedObject;
 class voStatusLog;
-
-// What other subsystems ask of the debugger; the current instance is null
-// until the debugger is made.
-class voNetObjectDebuggerBase {
-public:
-    virtual bool IsDebugObject(const crKeyedObject* obj) const = 0;
-    virtual void LogMsgIfMatch(const ST::string& text) = 0;
-    virtual void LogMsg(const ST::string& text) = 0;
-    virtual bool GetDebugging() const = 0;
-    virtual void SetDebugging(bool on) = 0;
-
-    static voNetObjectDebuggerBase* GetInstance() { return fInstance; }
-    static void SetInstance(voNetObjectDebuggerBase* dbg) { fInstance = dbg; }
-
-protected:
-    ~voNetObjectDebuggerBase() = default;
-
-private:
-    inline static voNetObjectDebuggerBase* fInstance = nullptr;
-};
 
 class voNetObjectDebugger final : public voNetObjectDebuggerBase, public voSDL::ObjectDebugLog {
 public:

@@ -6,7 +6,7 @@
 // kIsSystemMessage and kNeedsReliableSend.
 #pragma once
 
-#include "vnNetCommon/voNetGroupId.h"
+#include "vnMessage/voNetGroupId.h"
 #include "voNetMessage/voNetMessage.h"
 #include "voNetMessage/voNetMsgHelpers.h"
 

@@ -4,7 +4,7 @@
 // target and deletes it when it loses it.
 #pragma once
 
-#include "voModifier/voSDLModifier.h"
+#include "voSDL/voSDLModifier.h"
 
 class voParticleSystem;
 

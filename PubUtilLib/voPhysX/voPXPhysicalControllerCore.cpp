@@ -1,8 +1,8 @@
 #include "voPhysX/voPXPhysicalControllerCore.h"
 
 #include "vnKeyedObject/crKeyedObject.h"
+#include "vnMessage/voNetGroupId.h"
 #include "vnMessage/voSetNetGroupIDMsg.h"
-#include "vnNetCommon/voNetGroupId.h"
 #include "vnSceneObject/voCoordinateInterface.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "vnSceneObject/voSimulationInterface.h"

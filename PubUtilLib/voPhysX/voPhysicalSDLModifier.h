@@ -10,7 +10,7 @@
 // Main thread only.
 #pragma once
 
-#include "voModifier/voSDLModifier.h"
+#include "voSDL/voSDLModifier.h"
 
 class voPhysical;
 

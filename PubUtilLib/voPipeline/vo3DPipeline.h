@@ -199,6 +199,7 @@ public:
     // A slave that is being destroyed leaves the queue (voShadowSlave calls
     // this from its destructor).
     void IRemoveShadowSlave(voShadowSlave* slave);
+    void ICloseShadowHoles();
 
     // ---- Lights --------------------------------------------------------------------------
     // The chain of registered lights lives in the lights themselves; the
@@ -306,7 +307,8 @@ protected:
     // slaves of one caster side by side); the queue that is read is put in
     // order once, when it is read: the same order as inserting each slave
     // at its place, for the cost of one sort a frame.
-    std::vector<voShadowSlave*> fShadows;
+    std::vector<voShadowSlave*> fShadows;             // null where a slave was taken out
+    size_t fShadowHoles = 0;                          // the nulls in fShadows
     mutable std::vector<voShadowSlave*> fShadowQueue; // fShadows in queue order
     mutable bool fShadowsSorted = true;               // fShadowQueue is up to date
     uint32_t fShadowSerial = 0; // the next submission's number, from 0 each frame

@@ -111,6 +111,7 @@ void vo3DPipelineBase::SubmitShadowSlave(voShadowSlave* slave) {
     // and the two would tie in the sort.
     slave->fIndex = fShadowSerial++;
     slave->fQueuedIn = this;
+    slave->fQueueSlot = uint32_t(fShadows.size());
     fShadows.push_back(slave);
     fShadowsSorted = false;
 }
@@ -138,7 +139,8 @@ const std::vector<voShadowSlave*>& vo3DPipelineBase::GetShadowQueue() const {
         fShadowSortScratch.clear();
         fShadowSortScratch.reserve(fShadows.size());
         for (voShadowSlave* s : fShadows)
-            fShadowSortScratch.emplace_back(key(s), s);
+            if (s)
+                fShadowSortScratch.emplace_back(key(s), s);
         std::sort(fShadowSortScratch.begin(), fShadowSortScratch.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
         fShadowQueue.clear();
@@ -149,15 +151,34 @@ const std::vector<voShadowSlave*>& vo3DPipelineBase::GetShadowQueue() const {
     return fShadowQueue;
 }
 
+// A slave knows its slot in fShadows, so taking it out leaves a hole there
+// rather than searching and shifting the list: a frame that submits every
+// slave again would otherwise cost the square of the queue. The holes are
+// closed once they are half the list, which keeps the order of submission.
 void vo3DPipelineBase::IRemoveShadowSlave(voShadowSlave* slave) {
-    auto it = std::find(fShadows.begin(), fShadows.end(), slave);
-    if (it == fShadows.end())
+    const uint32_t slot = slave->fQueueSlot;
+    if (slot >= fShadows.size() || fShadows[slot] != slave)
         return;
-    fShadows.erase(it);
+    fShadows[slot] = nullptr;
+    ++fShadowHoles;
     fShadowsSorted = false;
     slave->fQueuedIn = nullptr;
     if (slave->fCaster && slave->fCaster->GetKey())
         slave->fCaster->GetKey()->UnRefObject(voRefFlags::kActiveRef);
+    if (fShadowHoles * 2 > fShadows.size())
+        ICloseShadowHoles();
+}
+
+void vo3DPipelineBase::ICloseShadowHoles() {
+    size_t kept = 0;
+    for (voShadowSlave* s : fShadows) {
+        if (!s)
+            continue;
+        s->fQueueSlot = uint32_t(kept);
+        fShadows[kept++] = s;
+    }
+    fShadows.resize(kept);
+    fShadowHoles = 0;
 }
 
 void vo3DPipelineBase::IClearShadowSlaves() {
@@ -170,6 +191,8 @@ void vo3DPipelineBase::IClearShadowSlaves() {
     // count rather than a handle a slave.
     fReleaseScratch.clear();
     for (voShadowSlave* slave : fShadows) {
+        if (!slave)
+            continue;
         slave->fQueuedIn = nullptr;
         const voKeyData* key = slave->fCaster ? slave->fCaster->GetKey().GetKeyData() : nullptr;
         if (!fReleaseScratch.empty() && fReleaseScratch.back().first == key)
@@ -178,6 +201,7 @@ void vo3DPipelineBase::IClearShadowSlaves() {
             fReleaseScratch.emplace_back(slave->fCaster ? slave->fCaster->GetKey() : voKey(), 1);
     }
     fShadows.clear();
+    fShadowHoles = 0;
     fShadowQueue.clear();
     fShadowsSorted = true;
     fShadowSerial = 0;

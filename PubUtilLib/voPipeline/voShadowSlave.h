@@ -104,6 +104,7 @@ protected:
 private:
     friend class vo3DPipelineBase;
     vo3DPipelineBase* fQueuedIn = nullptr; // the pipeline whose queue holds the slave
+    uint32_t fQueueSlot = 0;               // where in that pipeline's submissions
 };
 
 // A directional light's shadow, orthographic.

@@ -10,7 +10,7 @@
 // only.
 #pragma once
 
-#include "voModifier/voAnimTimeConvertSDLModifier.h"
+#include "voInterp/voAnimTimeConvertSDLModifier.h"
 
 class voLayerAnimation;
 

@@ -19,7 +19,7 @@
 // (or NetAppScope, which also removes it again). Main thread only.
 #pragma once
 
-#include "vnNetCommon/voNetGroupId.h"
+#include "vnMessage/voNetGroupId.h"
 #include "voNetApp.h"
 
 #include <cstdint>

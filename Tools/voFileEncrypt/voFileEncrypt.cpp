@@ -4,15 +4,18 @@
 // Only the first argument is looked at as an option, compared exactly; the
 // second is the folder. Each file goes through "crypt.dat" in the working
 // directory and replaces the original only once the converted copy is
-// complete, so an interrupted or failed run never loses a file. A folder
-// that cannot be opened, or a name the tool cannot take as text, ends the run
-// with one line on standard error and status 1; otherwise it ends with 0.
+// complete, so a failed run never loses a file, and an interrupted one
+// (SIGINT, SIGTERM) removes its temporary files before the signal ends it.
+// A folder that cannot be listed, a file that cannot be read, converted or
+// replaced, or a name the tool cannot take as text ends the run there with
+// one line on standard error and status 1; otherwise it ends with 0.
 
 #include "CoreLib/stFormat.h"
 #include "CoreLib/voFileName.h"
 #include "CoreLib/voFileSystem.h"
 #include "CoreLib/voProduct.h"
 #include "voFile/voEncryptedStream.h"
+#include "voFile/voFileReplacer.h"
 
 #include <cstdio>
 #include <cstring>
@@ -37,22 +40,31 @@ void print_help() {
     std::printf("\t-v|--version\t - Prints build version information\n");
 }
 
-void EncryptFile(const voFileName& name) {
-    voEncryptedStream().EncipherFileInPlace(name); // files enciphered already stay
-}
-
-void EncryptFiles(const voFileName& folder, const char* pattern, bool encrypt) {
-    for (const voFileName& name : voFileSystem::ListDir(folder, pattern)) {
-        if (encrypt) {
-            std::printf("%s", ST::format("encrypting: {}\n", name.GetFileName()).c_str());
-            std::fflush(stdout);
-            EncryptFile(name);
-        } else {
-            std::printf("%s", ST::format("decrypting: {}\n", name.GetFileName()).c_str());
-            std::fflush(stdout);
-            voEncryptedStream::FileDecrypt(name);
+// Converts the matching files of the folder; false after the first that
+// failed, which is reported.
+bool EncryptFiles(const voFileName& folder, const char* pattern, bool encrypt) {
+    bool opened = false;
+    const std::vector<voFileName> files = voFileSystem::ListDir(folder, pattern, &opened);
+    if (!opened) {
+        std::fprintf(stderr, "voFileEncrypt: cannot open the folder %s\n",
+                     folder.AsString().c_str());
+        return false;
+    }
+    for (const voFileName& name : files) {
+        std::printf(
+            "%s", ST::format("{}: {}\n", encrypt ? "encrypting" : "decrypting", name.GetFileName())
+                      .c_str());
+        std::fflush(stdout);
+        // Files in the wanted form already are left alone.
+        const voBlockCipherStream::InPlaceResult result =
+            encrypt ? voEncryptedStream().EncipherFileInPlace(name)
+                    : voEncryptedStream::FileDecrypt(name);
+        if (result.Failed()) {
+            std::fprintf(stderr, "voFileEncrypt: %s\n", result.Describe(name).c_str());
+            return false;
         }
     }
+    return true;
 }
 
 int Run(int argc, char* argv[]) {
@@ -80,14 +92,17 @@ int Run(int argc, char* argv[]) {
                      folder.AsString().c_str());
         return 1;
     }
-    for (const char* pattern : kPatterns)
-        EncryptFiles(folder, pattern, encrypt);
+    for (const char* pattern : kPatterns) {
+        if (!EncryptFiles(folder, pattern, encrypt))
+            return 1;
+    }
     return 0;
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
+    voTempFileNote::RemoveNotedFilesOnInterrupt();
     // Names are text; a folder argument or a file name that is not UTF-8
     // cannot be handled, and the tool says so instead of ending abruptly.
     try {

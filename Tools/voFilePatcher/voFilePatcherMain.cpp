@@ -13,6 +13,7 @@
 #include "CoreLib/crCmdParser.h"
 #include "CoreLib/stFormat.h"
 #include "CoreLib/voProduct.h"
+#include "voFile/voFileReplacer.h"
 
 #include <cstdio>
 #include <mutex>
@@ -82,6 +83,7 @@ void PrintHelp(const voCmdParser& parser) {
 } // namespace
 
 static int crMain(std::vector<ST::string> args) {
+    voTempFileNote::RemoveNotedFilesOnInterrupt();
     const voCmdArgDef cmdLineArgs[] = {
         {kCmdArgFlagged | kCmdTypeString, "ServerIni", kArgServerIni},
         {kCmdArgFlagged | kCmdTypeBool, "DataOnly", kArgDataOnly},

@@ -3,11 +3,15 @@
 // file "encryption.key" that the secure stream uses.
 //
 // Each file goes through "crypt.dat" in the working directory and replaces
-// the original only once the enciphered copy is complete. The key file holds
-// a secret, so it is created readable by its owner only. A directory that
-// cannot be opened, a key file that holds no whole key, or a name the tool
-// cannot take as text ends the run with one line on standard error and
-// status 1; otherwise it ends with 0.
+// the original only once the enciphered copy is complete, and a new key
+// file replaces the old one only once it is written whole, so a failed run
+// never loses a file or a key; an interrupted one (SIGINT, SIGTERM) removes
+// its temporary files before the signal ends it. The key file holds a
+// secret, so it is created readable by its owner only. A directory that
+// cannot be listed, a key file that holds no whole key or cannot be
+// written, a file that cannot be read, secured or replaced, or a name the
+// tool cannot take as text ends the run there with one line on standard
+// error and status 1; otherwise it ends with 0.
 
 #include "CoreLib/crByteOrder.h"
 #include "CoreLib/crUNIXStream.h"
@@ -16,15 +20,15 @@
 #include "CoreLib/voFileSystem.h"
 #include "CoreLib/voProduct.h"
 #include "vnEncryption/voCryptHash.h"
+#include "voFile/voFileReplacer.h"
 #include "voFile/voSecureStream.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -64,9 +68,9 @@ void BytesToKey(const uint8_t bytes[kKeySize], uint32_t key[4]) {
         key[w] = crByteOrder::GetLE32(bytes + 4 * w);
 }
 
-// Writes the 16 key bytes to the key file in the working directory. A file
-// that cannot be created receives nothing.
-void WriteKeyFile(bool useDefault) {
+// Writes the 16 key bytes to the key file in the working directory; false,
+// with the key file as it was, when it cannot be written whole.
+bool WriteKeyFile(bool useDefault) {
     uint8_t bytes[kKeySize];
     if (useDefault) {
         const std::array<uint32_t, 4> key = voSecureStream::GetDefaultKey();
@@ -74,20 +78,14 @@ void WriteKeyFile(bool useDefault) {
     } else {
         CryptCreateRandomSeed(kKeySize, bytes);
     }
-
-    const int fd = open(voSecureStream::kKeyFilename, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                        S_IRUSR | S_IWUSR);
-    if (fd < 0)
-        return;
-    fchmod(fd, S_IRUSR | S_IWUSR); // also for a key file that was already there
-    FILE* file = fdopen(fd, "wb");
-    if (!file) {
-        close(fd);
-        return;
+    const bool written = voFileReplacer::WriteFileReplacing(
+        voFileName(voSecureStream::kKeyFilename),
+        [&](crStream* out) { return out->Write(kKeySize, bytes) == kKeySize; }, S_IRUSR | S_IWUSR);
+    if (!written) {
+        std::fprintf(stderr, "voFileSecure: cannot write %s (%s); it is left as it was\n",
+                     voSecureStream::kKeyFilename, std::strerror(errno));
     }
-    crUNIXStream stream;
-    stream.SetFILE(file); // the stream closes it
-    stream.Write(kKeySize, bytes);
+    return written;
 }
 
 // The key of the key file, the default key when there is no key file, or
@@ -107,16 +105,28 @@ std::optional<std::array<uint32_t, 4>> ReadKeyFile() {
     return key;
 }
 
-void SecureFile(const voFileName& name, const uint32_t* key) {
-    voSecureStream(false, key).EncipherFileInPlace(name); // files secured already stay
-}
-
-void SecureFiles(const voFileName& dir, const ST::string& pattern, const uint32_t* key) {
-    for (const voFileName& name : voFileSystem::ListDir(dir, pattern.c_str())) {
+// Secures the matching files of the directory; false after the first that
+// failed, which is reported.
+bool SecureFiles(const voFileName& dir, const ST::string& pattern, const uint32_t* key) {
+    bool opened = false;
+    const std::vector<voFileName> files = voFileSystem::ListDir(dir, pattern.c_str(), &opened);
+    if (!opened) {
+        std::fprintf(stderr, "voFileSecure: cannot open the directory %s\n",
+                     dir.AsString().c_str());
+        return false;
+    }
+    for (const voFileName& name : files) {
         std::printf("%s", ST::format("securing: {}\n", name.GetFileName()).c_str());
         std::fflush(stdout);
-        SecureFile(name, key);
+        // Files secured already are left alone.
+        const voBlockCipherStream::InPlaceResult result =
+            voSecureStream(false, key).EncipherFileInPlace(name);
+        if (result.Failed()) {
+            std::fprintf(stderr, "voFileSecure: %s\n", result.Describe(name).c_str());
+            return false;
+        }
     }
+    return true;
 }
 
 ST::string MakePattern(const ST::string& ext) {
@@ -166,8 +176,7 @@ int Run(int argc, char* argv[]) {
             print_help();
             return 0;
         }
-        WriteKeyFile(useDefault);
-        return 0;
+        return WriteKeyFile(useDefault) ? 0 : 1;
     }
 
     const ST::string pattern = MakePattern(extension.value_or(ST::string()));
@@ -182,19 +191,21 @@ int Run(int argc, char* argv[]) {
         key = *fileKey;
     }
     // Without a directory (the default option alone) there is nothing to do.
-    const voFileName dir(directory.value_or(ST::string()));
-    if (directory && !voFileInfo(dir).IsDirectory()) {
+    if (!directory)
+        return 0;
+    const voFileName dir(*directory);
+    if (!voFileInfo(dir).IsDirectory()) {
         std::fprintf(stderr, "voFileSecure: cannot open the directory %s\n",
                      dir.AsString().c_str());
         return 1;
     }
-    SecureFiles(dir, pattern, key.data());
-    return 0;
+    return SecureFiles(dir, pattern, key.data()) ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
+    voTempFileNote::RemoveNotedFilesOnInterrupt();
     // Names are text; an argument or a file name that is not UTF-8 cannot be
     // handled, and the tool says so instead of ending abruptly.
     try {

@@ -1,5 +1,6 @@
 // The font converter program: no arguments of its own, Qt's standard ones.
 #include "Tools/voFontConverter/voFontConverter.h"
+#include "voFile/voFileReplacer.h"
 #include "voResMgr/voResManager.h"
 #include "voResMgr/voResMgrCreatable.h"
 
@@ -7,6 +8,7 @@
 #include <QIcon>
 
 int main(int argc, char** argv) {
+    voTempFileNote::RemoveNotedFilesOnInterrupt();
     QApplication app(argc, argv);
     voFontConverter::InitResources();
     QApplication::setApplicationName("voFontConverter");

@@ -1,6 +1,7 @@
 // The localization editor program: no arguments of its own, Qt's standard
 // ones.
 #include "Tools/voLocalizationEditor/voLocalizationEditor.h"
+#include "voFile/voFileReplacer.h"
 #include "voResMgr/voResMgrCreatable.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <memory>
 
 int main(int argc, char** argv) {
+    voTempFileNote::RemoveNotedFilesOnInterrupt();
     QApplication app(argc, argv);
     EditDialog::InitResources();
     QApplication::setOrganizationName("Veskaworks");

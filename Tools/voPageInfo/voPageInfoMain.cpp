@@ -7,11 +7,13 @@
 //        line per object, taken from the key index alone.
 //
 // The manager scans no data folder: the page named on the command line is
-// the only one it knows. Everything is written to standard output. A page
+// the only one it knows. The listings and the help go to standard output,
+// errors to standard error, so a listing piped to a file stays clean. A page
 // that cannot be read (its header or its key index), a listing name that is
 // not a plain file name, or a listing that cannot be written ends the run
 // with status 1 and one line, and leaves a listing written before as it
-// was; the help ends it with -1 (255), everything else with 0.
+// was (an interrupt removes the half-written one); the help ends it with -1
+// (255), everything else with 0.
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crUNIXStream.h"
 #include "CoreLib/stFormat.h"
@@ -148,9 +150,10 @@ public:
         const voPageInfo& info = page->GetPageInfo();
         const ST::string fileName = ST::format("{}_{}.csv", info.GetAge(), info.GetPage());
         if (!IsPlainListingName(info.GetAge()) || !IsPlainListingName(info.GetPage())) {
-            std::printf("voPageInfo: the page names its listing \"%s\", which is not a plain "
-                        "file name; nothing written\n",
-                        CsvField(fileName.c_str()).c_str());
+            std::fprintf(stderr,
+                         "voPageInfo: the page names its listing \"%s\", which is not a plain "
+                         "file name; nothing written\n",
+                         CsvField(fileName.c_str()).c_str());
             fFailed = true;
             return true;
         }
@@ -166,7 +169,7 @@ public:
             return out->Write(size, fListing.data()) == size;
         });
         if (!written) {
-            std::printf("voPageInfo: cannot write %s\n", path.AsString().c_str());
+            std::fprintf(stderr, "voPageInfo: cannot write %s\n", path.AsString().c_str());
             fFailed = true;
         }
         fListing.clear();
@@ -266,7 +269,7 @@ int Run(int argc, char* argv[]) {
     const voFileName pageFile{ST::string(argv[arg])};
 
     if ((sounds || stats) && !CanReadPageHeader(pageFile)) {
-        std::printf("voPageInfo: cannot read the page %s\n", pageFile.AsString().c_str());
+        std::fprintf(stderr, "voPageInfo: cannot read the page %s\n", pageFile.AsString().c_str());
         return 1;
     }
 
@@ -282,11 +285,11 @@ int Run(int argc, char* argv[]) {
     bool ok = true;
     if (!mgr->AddSinglePage(pageFile) && (sounds || stats)) {
         // A page claiming the fixed keys' number is not registered.
-        std::printf("voPageInfo: cannot read the page %s\n", pageFile.AsString().c_str());
+        std::fprintf(stderr, "voPageInfo: cannot read the page %s\n", pageFile.AsString().c_str());
         ok = false;
     } else if ((sounds || stats) && !ReadKeyIndexes(mgr)) {
-        std::printf("voPageInfo: cannot read the key index of the page %s\n",
-                    pageFile.AsString().c_str());
+        std::fprintf(stderr, "voPageInfo: cannot read the key index of the page %s\n",
+                     pageFile.AsString().c_str());
         ok = false;
     } else {
         if (sounds)
@@ -303,13 +306,15 @@ int Run(int argc, char* argv[]) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    voTempFileNote::RemoveNotedFilesOnInterrupt();
     // Names are text; one that is not UTF-8 cannot be handled, and the tool
     // says so instead of ending abruptly.
     try {
         return Run(argc, argv);
     } catch (const ST::unicode_error& error) {
-        std::printf("voPageInfo: a file name or a name in the page is not UTF-8 text (%s)\n",
-                    error.what());
+        std::fprintf(stderr,
+                     "voPageInfo: a file name or a name in the page is not UTF-8 text (%s)\n",
+                     error.what());
         return 1;
     }
 }

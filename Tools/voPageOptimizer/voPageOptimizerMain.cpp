@@ -13,6 +13,7 @@
 #include "vfPython/voPythonFileMod.h"
 #include "vnKeyedObject/voFixedKey.h"
 #include "vnNetCommon/voSynchedObject.h"
+#include "voFile/voFileReplacer.h"
 #include "voGImage/voFontCache.h"
 #include "voPhysX/voSimulationMgr.h"
 #include "voResMgr/voResManager.h"
@@ -67,6 +68,7 @@ void ShutDown() {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    voTempFileNote::RemoveNotedFilesOnInterrupt();
     if (argc != 2) {
         std::printf("voPageOptimizer: wrong number of arguments\n");
         return 1;

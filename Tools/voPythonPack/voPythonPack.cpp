@@ -14,24 +14,32 @@
 // linked with the client's interpreter library, makes packs the client can
 // read. Each pack is made by a freshly started interpreter.
 //
-// Failures of single scripts leave an entry without code and a warning; a
-// pack that cannot be written, or an interpreter that does not start, ends
-// the tool with status 1 after the other packs.
+// A script that does not compile or run leaves an entry without code and a
+// warning. A pack that cannot be made whole (a script or the glue that
+// cannot be read, an interpreter that does not start) or cannot be written
+// is not written at all: the old pack stays as it was, one line names what
+// was missing, and the tool ends with status 1 (after the other packs, when
+// those can still be made). Each pack is written to a temporary file that
+// replaces the old pack only once complete; an interrupt (SIGINT, SIGTERM)
+// removes it before the signal ends the tool.
 
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 #include <marshal.h>
 
 #include "CoreLib/crCmdParser.h"
-#include "CoreLib/crUNIXStream.h"
+#include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
 #include "CoreLib/voFileName.h"
 #include "CoreLib/voFileSystem.h"
 #include "vfPython/PythonInterface.h"
 #include "vfPython/pyGlue.h"
+#include "voFile/voFileReplacer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -52,6 +60,7 @@ constexpr const char* kModuleFile = "__init__.py";
 FILE* out = stdout;              // progress text; /dev/null in quiet mode
 bool sInterpreterFailed = false; // a start failed: no further attempt in this process
 bool sFailed = false;            // a pack or an interpreter failed: exit status 1
+bool sStop = false;              // no further pack can be made whole
 
 template <typename... Args>
 void Print(FILE* stream, const char* fmt, const Args&... args) {
@@ -69,7 +78,8 @@ void PrintUsage() {
     std::fputs("\t-h\tHelp   - Print this help\n", stdout);
 }
 
-// The whole file, or false when it cannot be opened.
+// The whole file, or false (errno telling why) when it cannot be opened or
+// read to its end.
 bool ReadWholeFile(const voFileName& name, std::string* text) {
     FILE* file = voFileSystem::Open(name, "rb");
     if (!file)
@@ -78,15 +88,42 @@ bool ReadWholeFile(const voFileName& name, std::string* text) {
     size_t got = 0;
     while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
         text->append(buffer, got);
+    const bool whole = !std::ferror(file);
+    const int error = errno;
     std::fclose(file);
-    return true;
+    errno = error;
+    return whole;
+}
+
+// The one line of a pack left unwritten because a file it needs cannot be
+// read.
+void ReportUnreadable(const voFileName& file, const voFileName& pakName) {
+    Print(stderr, "ERROR: Unable to read {} ({}); {} is left as it was\n", file,
+          std::strerror(errno), pakName);
 }
 
 void StripCarriageReturns(std::string* text) {
     text->erase(std::remove(text->begin(), text->end(), '\r'), text->end());
 }
 
-void FindSubDirs(std::vector<ST::string>& dirnames, const voFileName& path) {
+// The first folder of a pack's file list that is there but cannot be
+// listed: a pack made without its scripts would pass for a whole one.
+struct ListingFault {
+    bool fFailed = false;
+    voFileName fFolder;
+    int fError = 0;
+
+    void Note(const voFileName& folder, int error) {
+        if (fFailed || !voFileInfo(folder).Exists())
+            return; // a folder that is not there holds nothing to pack
+        fFailed = true;
+        fFolder = folder;
+        fError = error;
+    }
+};
+
+void FindSubDirs(std::vector<ST::string>& dirnames, const voFileName& path,
+                 ListingFault* fault = nullptr) {
     std::error_code error;
     std::filesystem::directory_iterator it(path.AsString().c_str(), error);
     for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
@@ -103,34 +140,39 @@ void FindSubDirs(std::vector<ST::string>& dirnames, const voFileName& path) {
         if (s_ignoreSubdirs.count(name) == 0)
             dirnames.push_back(name);
     }
+    if (error && fault)
+        fault->Note(path, error.value());
 }
 
 void FindFiles(std::vector<ST::string>& filenames, std::vector<voFileName>& pathnames,
-               const voFileName& path) {
-    for (const voFileName& file : voFileSystem::ListDir(path, "*.py")) {
+               const voFileName& path, ListingFault* fault) {
+    bool opened = false;
+    for (const voFileName& file : voFileSystem::ListDir(path, "*.py", &opened)) {
         filenames.push_back(file.GetFileName());
         pathnames.push_back(path);
     }
+    if (!opened)
+        fault->Note(path, errno);
 }
 
 void FindPackages(std::vector<ST::string>& fileNames, std::vector<voFileName>& pathNames,
-                  const voFileName& path, const ST::string& parent_package) {
+                  const voFileName& path, const ST::string& parent_package, ListingFault* fault) {
     std::vector<ST::string> packages;
-    FindSubDirs(packages, path);
+    FindSubDirs(packages, path, fault);
     for (const ST::string& dir : packages) {
         const ST::string packageName =
             parent_package.empty() ? dir : ST::format("{}.{}", parent_package, dir);
         const voFileName packagePath = voFileName::Join(path, dir);
         std::vector<ST::string> files;
         std::vector<voFileName> paths;
-        FindFiles(files, paths, packagePath);
+        FindFiles(files, paths, packagePath, fault);
         if (std::find(files.begin(), files.end(), ST::string(kModuleFile)) == files.end())
             continue;
         for (size_t i = 0; i < files.size(); ++i) {
             fileNames.push_back(ST::format("{}.{}", packageName, files[i]));
             pathNames.push_back(paths[i]);
         }
-        FindPackages(fileNames, pathNames, packagePath, packageName);
+        FindPackages(fileNames, pathNames, packagePath, packageName, fault);
     }
 }
 
@@ -165,6 +207,8 @@ bool StartInterpreter(const voFileName& rootPath, const std::vector<ST::string>&
     config.optimization_level = 2;
     config.write_bytecode = 0;
     config.site_import = 0;
+    // Ctrl-C is the tool's, which removes the half-written pack.
+    config.install_signal_handlers = 0;
     config.module_search_paths_set = 1;
     status = PyConfig_SetBytesString(&config, &config.program_name, "vosmar");
     bool pathOk = AppendSearchPath(config, rootPath) &&
@@ -187,7 +231,7 @@ bool StartInterpreter(const voFileName& rootPath, const std::vector<ST::string>&
 
 // Compiles, runs and classifies one script; the code to pack, or null.
 PyObject* CompileEntry(const ST::string& moduleName, const ST::string& importName,
-                       const voFileName& scriptFile, std::string& combined) {
+                       const std::string& script, const std::string& combined) {
     if (s_ignoreModules.count(importName) != 0) {
         std::fputs("......module is in skip list ", stderr);
         return nullptr;
@@ -226,9 +270,7 @@ PyObject* CompileEntry(const ST::string& moduleName, const ST::string& importNam
             return code.Release();
         }
     }
-    std::string alone;
-    ReadWholeFile(scriptFile, &alone);
-    alone += '\n';
+    std::string alone = script + '\n';
     StripCarriageReturns(&alone);
     PyObject* importCode = PythonInterface::CompileString(alone.c_str(), moduleName.c_str());
     if (!importCode)
@@ -237,7 +279,11 @@ PyObject* CompileEntry(const ST::string& moduleName, const ST::string& importNam
     return importCode;
 }
 
-void WritePythonFile(const ST::string& packName, const voFileName& path, crUNIXStream& s) {
+// Writes one entry: its size and code, or a size of 0 when the script does
+// not compile. False, with the one line, when the script cannot be read:
+// the pack cannot be made whole.
+bool WritePythonFile(const ST::string& packName, const voFileName& path, const std::string& glue,
+                     const voFileName& pakName, crStream* s) {
     const ST::string moduleName = voFileName(packName).StripFileExt().AsString();
     ST::string importName = moduleName;
     const ptrdiff_t lastDot = moduleName.find_last('.');
@@ -245,20 +291,17 @@ void WritePythonFile(const ST::string& packName, const voFileName& path, crUNIXS
     if (lastPart == "__init__")
         importName = lastDot < 0 ? ST::string() : moduleName.left(static_cast<size_t>(lastDot));
     const voFileName scriptFile = voFileName::Join(path, lastPart + ".py");
-    const voFileName glueFile = voFileName::Join("vosmar", "glue.py");
 
     std::string script;
-    std::string glue;
-    if (!ReadWholeFile(scriptFile, &script) || !ReadWholeFile(glueFile, &glue)) {
-        Print(stderr, "Unable to open path {}, ", scriptFile);
-        s.WriteLE32(0);
-        return;
+    if (!ReadWholeFile(scriptFile, &script)) {
+        ReportUnreadable(scriptFile, pakName);
+        return false;
     }
     Print(out, "== Packing {}, ", moduleName);
     std::string combined = script + "\n" + glue;
     StripCarriageReturns(&combined);
 
-    pyObjectRef code(CompileEntry(moduleName, importName, scriptFile, combined));
+    pyObjectRef code(CompileEntry(moduleName, importName, script, combined));
     if (code) {
         pyObjectRef marshalled(PyMarshal_WriteObjectToString(code.Get(), 4));
         if (!marshalled)
@@ -266,10 +309,10 @@ void WritePythonFile(const ST::string& packName, const voFileName& path, crUNIXS
         const char* bytes = marshalled ? PyBytes_AsString(marshalled.Get()) : nullptr;
         const Py_ssize_t size = marshalled ? PyBytes_Size(marshalled.Get()) : 0;
         std::fputs("\n", out);
-        s.WriteLE32(static_cast<uint32_t>(size));
+        s->WriteLE32(static_cast<uint32_t>(size));
         if (bytes && size > 0)
-            s.Write(static_cast<uint32_t>(size), bytes);
-        return;
+            s->Write(static_cast<uint32_t>(size), bytes);
+        return true;
     }
     std::fputs("......blast! ", stderr);
     const bool pending = Py_IsInitialized() && PyErr_Occurred();
@@ -277,9 +320,45 @@ void WritePythonFile(const ST::string& packName, const voFileName& path, crUNIXS
         Print(stderr, "Compile error in {}!\n", moduleName);
     else
         std::fputs("No code available!\n", stderr);
-    s.WriteLE32(0);
+    s->WriteLE32(0);
     if (pending)
         PyErr_Print();
+    return true;
+}
+
+// The pack's bytes: the directory with placeholder offsets, every entry,
+// then the directory again with the real offsets. False when the pack
+// cannot be made whole (the reason already written).
+bool WritePack(crStream* s, const std::vector<ST::string>& fileNames,
+               const std::vector<voFileName>& pathNames, const std::string& glue,
+               const voFileName& rootPath, const std::vector<ST::string>& extraDirs,
+               const voFileName& pakName) {
+    s->WriteLE32(static_cast<uint32_t>(fileNames.size()));
+    for (const ST::string& name : fileNames) {
+        s->WriteSafeString(name);
+        s->WriteLE32(0);
+    }
+
+    // An empty pack needs no compiler; without one, no entry would have
+    // code.
+    if (!fileNames.empty() && !StartInterpreter(rootPath, extraDirs)) {
+        sStop = true; // no later pack can be compiled either
+        return false;
+    }
+
+    std::vector<uint32_t> filePositions(fileNames.size(), 0);
+    for (size_t i = 0; i < fileNames.size(); ++i) {
+        filePositions[i] = s->GetPosition();
+        if (!WritePythonFile(fileNames[i], pathNames[i], glue, pakName, s))
+            return false;
+    }
+
+    s->SetPosition(4);
+    for (size_t i = 0; i < fileNames.size(); ++i) {
+        s->WriteSafeString(fileNames[i]);
+        s->WriteLE32(filePositions[i]);
+    }
+    return true;
 }
 
 void PackDirectory(const voFileName& dir, const voFileName& rootPath, const voFileName& pakName,
@@ -296,57 +375,60 @@ void PackDirectory(const voFileName& dir, const voFileName& rootPath, const voFi
 
     std::vector<ST::string> fileNames;
     std::vector<voFileName> pathNames;
-    FindFiles(fileNames, pathNames, dir);
-    FindPackages(fileNames, pathNames, dir, "");
+    ListingFault fault;
+    FindFiles(fileNames, pathNames, dir, &fault);
+    FindPackages(fileNames, pathNames, dir, "", &fault);
     if (packSysAndVosmar) {
         std::fputs("\nAdding the system and vosmar directories to this pack file...\n", out);
         for (const char* special : {"system", "vosmar"}) {
             const voFileName specialDir = voFileName::Join(dir, special);
-            FindFiles(fileNames, pathNames, specialDir);
-            FindPackages(fileNames, pathNames, specialDir, "");
+            FindFiles(fileNames, pathNames, specialDir, &fault);
+            FindPackages(fileNames, pathNames, specialDir, "", &fault);
         }
     }
-
-    crUNIXStream s;
-    if (!s.Open(pakName, "wb")) {
-        Print(stderr, "ERROR: Unable to create {}\n", pakName);
+    if (fault.fFailed) {
+        errno = fault.fError;
+        ReportUnreadable(fault.fFolder, pakName);
         sFailed = true;
         return;
     }
-    s.WriteLE32(static_cast<uint32_t>(fileNames.size()));
-    for (const ST::string& name : fileNames) {
-        s.WriteSafeString(name);
-        s.WriteLE32(0);
-    }
 
-    // An empty pack needs no compiler.
-    if (!fileNames.empty() && !StartInterpreter(rootPath, extraDirs))
+    // Every script is packed with the glue: without it no pack can be made
+    // whole.
+    std::string glue;
+    const voFileName glueFile = voFileName::Join("vosmar", "glue.py");
+    if (!fileNames.empty() && !ReadWholeFile(glueFile, &glue)) {
+        ReportUnreadable(glueFile, pakName);
         sFailed = true;
-
-    std::vector<uint32_t> filePositions(fileNames.size(), 0);
-    for (size_t i = 0; i < fileNames.size(); ++i) {
-        filePositions[i] = s.GetPosition();
-        WritePythonFile(fileNames[i], pathNames[i], s);
+        sStop = true;
+        return;
     }
 
-    s.SetPosition(4);
-    for (size_t i = 0; i < fileNames.size(); ++i) {
-        s.WriteSafeString(fileNames[i]);
-        s.WriteLE32(filePositions[i]);
-    }
-    FILE* file = s.GetFILE();
-    if (std::fflush(file) != 0 || std::ferror(file)) {
-        Print(stderr, "ERROR: Writing {} failed\n", pakName);
-        sFailed = true;
-    }
-    Print(out, "\nPython Package written to {}\n", pakName);
+    bool writerRan = false;
+    bool whole = false;
+    const bool written = voFileReplacer::WriteFileReplacing(pakName, [&](crStream* s) {
+        writerRan = true;
+        whole = WritePack(s, fileNames, pathNames, glue, rootPath, extraDirs, pakName);
+        return whole;
+    });
+    const int error = errno;
     if (Py_IsInitialized())
         Py_FinalizeEx();
+    if (!written) {
+        // A pack that could not be made whole has said why already.
+        if (!writerRan || whole)
+            Print(stderr, "ERROR: Unable to create {} ({}); the old pack is left as it was\n",
+                  pakName, std::strerror(error));
+        sFailed = true;
+        return;
+    }
+    Print(out, "\nPython Package written to {}\n", pakName);
 }
 
 } // namespace
 
 static int crMain(std::vector<ST::string> args) {
+    voTempFileNote::RemoveNotedFilesOnInterrupt();
     const voCmdArgDef defs[] = {
         {kCmdArgOptional | kCmdTypeString, "path", kArgPath},
         {kCmdArgFlagged | kCmdTypeBool, "quiet", kArgQuiet},
@@ -379,8 +461,13 @@ static int crMain(std::vector<ST::string> args) {
 
     PackDirectory(rootPath, rootPath, voFileName::Join(rootPath, "python.pak"), dirNames, true);
     for (const ST::string& name : dirNames) {
+        if (sStop)
+            break;
+        // A folder that cannot be listed might be a package: python.pak has
+        // named it already, and it gets no pack of its own.
+        bool listed = false;
         const voFileName dir = voFileName::Join(rootPath, name);
-        if (voFileSystem::ListDir(dir, kModuleFile).empty())
+        if (voFileSystem::ListDir(dir, kModuleFile, &listed).empty() && listed)
             PackDirectory(name, rootPath, voFileName::Join(rootPath, name + ".pak"), dirNames,
                           false);
     }

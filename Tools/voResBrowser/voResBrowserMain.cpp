@@ -1,12 +1,14 @@
 // The resource browser program: the window over a resource manager of its
 // own, with an optional page file as the one argument.
 #include "Tools/voResBrowser/voResBrowser.h"
+#include "voFile/voFileReplacer.h"
 #include "voResMgr/voResMgrCreatable.h"
 
 #include <QApplication>
 #include <QIcon>
 
 int main(int argc, char** argv) {
+    voTempFileNote::RemoveNotedFilesOnInterrupt();
     QApplication app(argc, argv);
     voResBrowser::InitResources();
     QApplication::setApplicationName("voResBrowser");

@@ -3,7 +3,9 @@
 // with text); whoever wrote it may have put code characters in it. Its
 // colours and styles act; its links do not: their code characters show as
 // text, and a click on the words reaches no link. The control's own links,
-// put in as codes (InsertLink, the coded text), still act.
+// put in as codes (InsertLink, the coded text), still act. A script's coded
+// text (setEncodedBuffer) is such a text too: of its links only those of ids
+// the control made act.
 #include "GUIEditTestSupport.h"
 
 #include "vfGameGUIMgr/vfGUIMultiLineEditCtrl.h"
@@ -85,6 +87,51 @@ TEST_F(OtherPlayersTextTest, TheirColoursAndStylesActTheirLinksShowAsText) {
     fEdit->InsertString("here");
     EXPECT_EQ(LinksClickedAtFourthCell(), 1u);
     EXPECT_EQ(fEdit->GetCurrentLink(), 9);
+}
+
+TEST_F(OtherPlayersTextTest, AScriptsCodedTextKeepsOnlyTheLinksTheControlMade) {
+    const std::wstring colour{1, 200, 100, 50, 1};
+    const std::wstring link7{3, 7, 3};
+    const std::wstring link9{3, 9, 3};
+    const std::wstring end{3, 0xFFFF, 3};
+
+    // The control's own link, read out and handed back, still acts.
+    fEdit->InsertString("go ");
+    fEdit->InsertLink(9);
+    fEdit->InsertString("here");
+    fEdit->ClearLink();
+    const std::wstring own = fEdit->GetCodedBuffer();
+    ASSERT_EQ(own, L"go " + link9 + L"here" + end);
+    fEdit->ClearBuffer();
+    fEdit->SetScriptCodedBuffer(own);
+    EXPECT_EQ(fEdit->GetCodedBuffer(), own);
+    EXPECT_EQ(LinksClickedAtFourthCell(), 1u);
+
+    struct Case {
+        const char* what;
+        std::wstring text;  // as the script hands it in
+        std::wstring coded; // what the control holds
+        size_t clicked;     // link clicks at the fourth cell
+    };
+    const Case cases[] = {
+        {"a link of an id the control never made", L"go " + link7 + L"here",
+         L"go \u2403\u0007\u2403here", 0},
+        {"its colour acts", L"go " + colour + link7 + L"here",
+         L"go " + colour + L"\u2403\u0007\u2403here", 0},
+        // A unit of the shown link that would open a code is left out, so
+        // that nothing it shows becomes one.
+        {"a link whose id is a code character", L"go " + std::wstring{3, 3, 3} + L"x" + link7,
+         L"go \u2403\u2403x\u2403\u0007\u2403", 0},
+        {"a link of the id the control made", L"go " + link9 + L"there", L"go " + link9 + L"there",
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fEdit->SetScriptCodedBuffer(c.text);
+        EXPECT_EQ(fEdit->GetCodedBuffer(), c.coded);
+        EXPECT_EQ(fEdit->GetCursor(), 0);
+        EXPECT_EQ(LinksClickedAtFourthCell(), c.clicked);
+    }
 }
 
 } // namespace

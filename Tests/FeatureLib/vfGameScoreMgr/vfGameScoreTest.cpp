@@ -8,7 +8,7 @@
 #include "support/UserData.h"
 #include "support/servers/AuthPeer.h"
 #include "support/servers/NetResults.h"
-#include "vfMessage/vfGameScoreMsg.h"
+#include "vfGameScoreMgr/vfGameScoreMsg.h"
 #include "voNetGameLib/voNetCliAuth.h"
 
 #include <gtest/gtest.h>

@@ -149,6 +149,32 @@ TEST_F(GUIScriptTest, MultiLineEditsRoundTripTheirCodedText) {
     EXPECT_EQ(Run("M = None\n"), "");
 }
 
+// A script's coded text may be another player's note or chat line: a link in
+// it acts only when the control made one of its id; what the control made,
+// read out and handed back, comes back whole.
+TEST_F(GUIScriptTest, AScriptsCodedTextKeepsOnlyTheLinksTheControlMade) {
+    auto* edit = Ctrl<vfGUIMultiLineEditCtrl>("Lines");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_EQ(Run("M = vtGUIControlMultiLineEdit(key_Lines)\n"
+                  "M.clearBuffer()\n"
+                  "M.insertString('go ')\n"
+                  "M.insertLink(9)\n"
+                  "M.insertString('here')\n"
+                  "mine = M.getEncodedBuffer()\n"
+                  "M.setEncodedBuffer(mine.encode('utf-32-le'))\n"),
+              "");
+    EXPECT_EQ(edit->GetCodedBuffer(), (std::wstring{L'g', L'o', L' ', 3, 9, 3} + L"here"));
+    Check({
+        {"M.getEncodedBuffer() == mine", "True"},
+        {"M.setEncodedBuffer('see \\x03\\x07\\x03there \\x01\\xc8\\x64\\x32\\x01'"
+         ".encode('utf-32-le')), M.getString()",
+         "(None, 'see \xE2\x90\x83\\x07\xE2\x90\x83there ')"},
+    });
+    EXPECT_EQ(edit->GetCodedBuffer(), (std::wstring{L's', L'e', L'e', L' ', 0x2403, 7, 0x2403} +
+                                       L"there " + std::wstring{1, 200, 100, 50, 1}));
+    EXPECT_EQ(Run("M = None\n"), "");
+}
+
 // A dialog handler that counts what the menu's items report.
 class CountingDialogProc : public vfGUIDialogProc {
 public:

@@ -8,7 +8,7 @@
 #include "support/RecordingReceiver.h"
 #include "support/ScriptPacks/ScriptPacks.h"
 #include "support/VaultPeer.h"
-#include "vfMessage/vfGameScoreMsg.h"
+#include "vfGameScoreMgr/vfGameScoreMsg.h"
 #include "vfPython/pyKey.h"
 #include "voDispatchBase.h"
 #include "voNetClientComm/voNetClientComm.h"

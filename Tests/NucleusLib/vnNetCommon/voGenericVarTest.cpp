@@ -4,8 +4,8 @@
 
 #include "CoreLib/crStream.h"
 #include "vnFactory/voFactory.h"
+#include "vnMessage/voGenericVar.h"
 #include "vnNetCommon/vnNetCommonCreatable.h"
-#include "vnNetCommon/voGenericVar.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "support/UserData.h"
 
 #include "CoreLib/crStream.h"
-#include "vnNetCommon/voNetGroupId.h"
+#include "vnMessage/voNetGroupId.h"
 
 #include <gtest/gtest.h>
 

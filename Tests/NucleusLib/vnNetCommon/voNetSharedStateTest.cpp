@@ -3,7 +3,7 @@
 #include "support/UserData.h"
 
 #include "CoreLib/crStream.h"
-#include "vnNetCommon/voNetSharedState.h"
+#include "vnMessage/voNetSharedState.h"
 
 #include <gtest/gtest.h>
 

@@ -300,6 +300,50 @@ TEST(voSoundTest, TheRankingPassKeepsTheBestAndFadesTheSlop) {
                    "s3 cutoff 9 1 left 0");
 }
 
+// Sounds leave the ranked list and come back as the listener moves, many in
+// one pass when it jumps (a link, a teleport). Each list keeps the order its
+// entries came in: every other sound stands where the listener goes, so each
+// pass moves half of them across.
+TEST(voSoundTest, SoundsLeavingAndJoiningTheRankingKeepTheirOrder) {
+    const std::string log = InChild(10, [](std::ostream& out) {
+        StartAudio();
+        voAudioSystem* sys = vogAudioSys::Sys();
+        voAgeLoadedMsg* loaded = new voAgeLoadedMsg;
+        loaded->Send();
+        std::vector<RecordingSound*> sounds;
+        for (int i = 0; i < 6; ++i) {
+            RecordingSound* sound = NewSound(("s" + std::to_string(i)).c_str());
+            sound->SetProperty(voSound::kPropIs3DSound, true);
+            sound->SetMax(10);
+            sound->SetPosition(crPoint3(i % 2 ? 100.f : 0.f, 0.f, 0.f));
+            sound->SetVolume(1.f - 0.05f * float(i));
+            sound->Activate(false);
+            sound->Play();
+            sounds.push_back(sound);
+        }
+        auto lists = [&](const char* where) {
+            out << where << " ranked";
+            for (const auto& entry : sys->GetActiveSofts())
+                out << " " << entry.fSoundKey->GetName().c_str();
+            out << " waiting";
+            for (const auto& entry : sys->GetSoftRegionSounds())
+                out << " " << entry.fSoundKey->GetName().c_str();
+            out << ";";
+        };
+        for (float x : {0.f, 100.f, 1000.f, 0.f}) {
+            sys->IUpdateSoftSounds(crPoint3(x, 0.f, 0.f));
+            lists(std::to_string(int(x)).c_str());
+        }
+        for (RecordingSound* sound : sounds)
+            sound->DeActivate();
+        out << " left " << sys->GetNumRegisteredSounds();
+    });
+    EXPECT_EQ(log, "0 ranked s0 s2 s4 waiting s1 s3 s5;"
+                   "100 ranked s1 s3 s5 waiting s0 s2 s4;"
+                   "1000 ranked waiting s0 s2 s4 s1 s3 s5;"
+                   "0 ranked s0 s2 s4 waiting s1 s3 s5; left 0");
+}
+
 // The "Active Sounds" display keeps its last 32 lines: the legend and one line
 // per ranked sound, so with many sounds the legend and the best sounds scroll
 // out and the display ends with the worst.

@@ -3,7 +3,7 @@
 #include "GlueTestSupport.h"
 
 #include "voInterp/voAnimTimeConvert.h"
-#include "voModifier/voAnimTimeConvertSDLModifier.h"
+#include "voInterp/voAnimTimeConvertSDLModifier.h"
 #include "voSDL/voSimpleStateVariable.h"
 
 namespace {

@@ -4,8 +4,8 @@
 // conditions drive it in the conditions' own tests.
 
 #include "PubUtilLib/voModifier/LogicTestSupport.h"
+#include "vnMessage/voNetSharedState.h"
 #include "vnModifier/voConditionalObject.h"
-#include "vnNetCommon/voNetSharedState.h"
 #include "voModifier/voModifierCreatable.h"
 #include "voNetMessage/voNetMsgObject.h"
 

@@ -2,16 +2,20 @@
 // one: the network client manager's fixture with member 50 ("Eve") in the
 // session and, as the engine builds them, the parts of this client that such
 // messages must leave alone: the local player's avatar (an armature with a
-// capsule, its human brain and its outfit, the avatar manager's local
-// avatar), the virtual camera with a camera to push, the input interface
-// manager, a scene object whose audio interface plays through a recording
-// audible, a logic modifier with its activator condition, and the link
-// effects manager. Messages reach the client through the real incoming
-// handler and screen, read from the bytes of a game message.
+// capsule, its human brain, its outfit and the state modifier that dresses
+// it from "Clothing" records, the avatar manager's local avatar), the
+// virtual camera with a camera to push, the input interface manager, a scene
+// object whose audio interface plays through a recording audible, a logic
+// modifier with its activator condition, and the link effects manager.
+// Messages reach the client through the real incoming handler and screen,
+// read from the bytes of a game message; state records through the handler
+// and the pending-load pass.
 #pragma once
 
 #include "NetClientMgrFixture.h"
+#include "PubUtilLib/voSDL/SDLTestSupport.h"
 #include "support/AvatarDoubles.h"
+#include "support/ClothingStateDescs.h"
 
 #include "CoreLib/crStream.h"
 #include "vfCamera/voCameraBrain1.h"
@@ -26,6 +30,7 @@
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voAvBrainHuman.h"
 #include "voAvatar/voClothingOutfit.h"
+#include "voAvatar/voClothingSDLModifier.h"
 #include "voAvatar/voPhysicalControllerCore.h"
 #include "voInputCore/voInputInterfaceMgr.h"
 #include "voMessage/voCondRefMsg.h"
@@ -53,9 +58,10 @@ public:
 };
 
 // Its parts are public: the tables of cases reach them from outside.
-class RemoteClientTest : public NetClientMgrTest {
+class RemoteClientTest : public NetClientMgrTest, public sdltest::SDLEnv {
 public:
     using NetClientMgrTest::fClient;
+    using NetClientMgrTest::fMgr;
     using NetClientMgrTest::fNet;
 
     static constexpr uint32_t kMe = 7;
@@ -93,6 +99,13 @@ public:
                            voRefFlags::kActiveRef);
         fAvatars.fLocal = fArmature;
         fNet->SetLocalPlayerKey(fAvatar->GetKey());
+        // The avatar's appearance as the state records carry it.
+        Begin();
+        Parse(kClothingStateDescText, "clothing.sdl");
+        fClothingState = fMgr->AddLoaded<voClothingSDLModifier>("MyClothingState");
+        fClothingState->SetClothingOutfit(fOutfit);
+        LinkModifier(fAvatar, fClothingState);
+        fOutfit->SetAvatar(fArmature);
 
         // The camera, with a camera to push and first person allowed.
         fCamera = fMgr->AddLoaded<voVirtualCam1>("VirtualCam");
@@ -152,6 +165,7 @@ public:
         voSynchedObject::ClearDirtyState(none);
         NetCommSetPlayerList({});
         TestResMgrFixture::TearDown();
+        End();
     }
 
     // A loaded scene object with a coordinate interface at the origin.
@@ -226,16 +240,17 @@ public:
 
     TestAvatarMgr fAvatars;
     voKey fEveAvatar;
-    voNetTransportMember* fEve = nullptr;   // owned by the member list
-    voSceneObject* fAvatar = nullptr;       // the local player's; owned by its key
-    TestAvatar* fArmature = nullptr;        // owned by its key
-    voAvBrainHuman* fHuman = nullptr;       // owned by the armature's stack
-    voClothingOutfit* fOutfit = nullptr;    // owned by its key
-    voVirtualCam1* fCamera = nullptr;       // owned by its key
-    voCameraModifier1* fPushable = nullptr; // owned by its key
-    voInputInterfaceMgr* fInput = nullptr;  // owned by its fixed key
-    voSceneObject* fSpeaker = nullptr;      // owned by its key
-    PlayRecorder* fAudible = nullptr;       // owned by its key
+    voNetTransportMember* fEve = nullptr;            // owned by the member list
+    voSceneObject* fAvatar = nullptr;                // the local player's; owned by its key
+    TestAvatar* fArmature = nullptr;                 // owned by its key
+    voAvBrainHuman* fHuman = nullptr;                // owned by the armature's stack
+    voClothingOutfit* fOutfit = nullptr;             // owned by its key
+    voClothingSDLModifier* fClothingState = nullptr; // owned by its key
+    voVirtualCam1* fCamera = nullptr;                // owned by its key
+    voCameraModifier1* fPushable = nullptr;          // owned by its key
+    voInputInterfaceMgr* fInput = nullptr;           // owned by its fixed key
+    voSceneObject* fSpeaker = nullptr;               // owned by its key
+    PlayRecorder* fAudible = nullptr;                // owned by its key
     voKey fDetector;
     voLogicModifier* fLogic = nullptr;                  // owned by its key
     voActivatorConditionalObject* fActivator = nullptr; // owned by its key

@@ -99,33 +99,48 @@ TEST_F(NetClientMgrTest, InitLogsTheSystemMakesTheCloneRoomAndTheFourGroups) {
     EXPECT_EQ(room->ObjectIsLoaded(), nullptr);
 }
 
-TEST_F(NetClientMgrTest, LogLinesCarryTheTimerSecondsAndIndentTabs) {
-    GameClock clock;
+// The raw timer's seconds, read as the line was written: the frame clock,
+// far from it here, never shows.
+TEST_F(NetClientMgrTest, LogLinesCarryTheRawTimerSecondsAndIndentTabs) {
+    GameClock clock; // the frame clock far from the raw timer
     fNet->Log("");
     EXPECT_EQ(fNet->GetLog(), nullptr) << "an empty text makes no log";
-    const double now = GameClock::Now();
+    const double before = crTimer::GetSeconds();
     fNet->Log("\tabc");
     fNet->Log("plain");
+    const double after = crTimer::GetSeconds();
+    const auto stampOf = [](const std::string& line, const std::string& text) {
+        const size_t at = line.find(text);
+        const size_t start = line.rfind(' ', at - 2);
+        return at == std::string::npos ? -1.0 : std::stod(line.substr(start + 1, at - start - 1));
+    };
     const auto tabbed = NetLogLines("abc");
     ASSERT_EQ(tabbed.size(), 1u);
-    const std::string stamp = ST::format("{.2f}", now).c_str();
-    EXPECT_NE(tabbed[0].find(stamp + "   \tabc"), std::string::npos) << tabbed[0];
+    const double tabbedStamp = stampOf(tabbed[0], "   \tabc");
+    EXPECT_GE(tabbedStamp, before - 0.01) << tabbed[0];
+    EXPECT_LE(tabbedStamp, after + 0.01) << tabbed[0];
     const auto plain = NetLogLines("plain");
     ASSERT_EQ(plain.size(), 1u);
-    EXPECT_NE(plain[0].find(stamp + " plain"), std::string::npos) << plain[0];
+    const double plainStamp = stampOf(plain[0], " plain");
+    EXPECT_GE(plainStamp, before - 0.01) << plain[0];
+    EXPECT_LE(plainStamp, after + 0.01) << plain[0];
 }
 
-TEST_F(NetClientMgrTest, UpdateWritesTheGapLineOnceAGapOfMoreThanASecond) {
+// The gap is measured on the raw timer: a frame clock that leaps writes no
+// line, raw seconds passing between two updates do.
+TEST_F(NetClientMgrTest, UpdateWritesTheGapLineOnceARawGapOfMoreThanASecond) {
     GameClock clock;
-    fNet->Update(GameClock::Now()); // the clock jumped: a gap since the last update
+    crTimer::GetTheTimer().IAdvanceRawSeconds(2.0);
+    fNet->Update(GameClock::Now()); // a gap since whatever updated before
     const size_t before = NetLogLines("NetClient hasn't updated for").size();
-    EXPECT_GE(before, 1u);
-    fNet->Update(clock.Advance(0.5));
-    EXPECT_EQ(NetLogLines("NetClient hasn't updated for").size(), before);
-    fNet->Update(clock.Advance(1.5));
+    fNet->Update(clock.Advance(5.0));
+    EXPECT_EQ(NetLogLines("NetClient hasn't updated for").size(), before)
+        << "the frame clock moved, the raw timer hardly";
+    crTimer::GetTheTimer().IAdvanceRawSeconds(1.5);
+    fNet->Update(GameClock::Now());
     const auto lines = NetLogLines("NetClient hasn't updated for");
     ASSERT_EQ(lines.size(), before + 1);
-    EXPECT_NE(lines.back().find("for 1.500000 secs"), std::string::npos) << lines.back();
+    EXPECT_NE(lines.back().find("for 1.5"), std::string::npos) << lines.back();
 }
 
 TEST_F(NetClientMgrTest, QueueDisableNetDisablesAtOnceAndShowsTheNoticeByState) {

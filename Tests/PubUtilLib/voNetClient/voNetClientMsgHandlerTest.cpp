@@ -208,7 +208,9 @@ protected:
         return audible;
     }
 
-    // A state message of a "Lamp" record written by the state glue's writer.
+    // A state message of a "Lamp" record written by the state glue's writer,
+    // as player 3 sends it; a change (no initial record) applies where player
+    // 3 owns the room's group (OwnedByAnother).
     crRef<voNetMsgSDLState> LampState(const voUoid& obj, int count, bool initial,
                                       const char* desc = "Lamp") {
         voStateDataRecord rec(desc);
@@ -227,6 +229,9 @@ protected:
         msg.SetPlayerID(3);
         return Wire(msg);
     }
+
+    // The server gave the age's group to another member.
+    void OwnedByAnother() { fNet->SetIsOwner(false); }
 
     size_t Received(uint16_t index) const { return fClient->Count(index); }
     // The manager's commands reach only the manager: what the client
@@ -346,6 +351,26 @@ TEST_F(MsgHandlerTest, TheListenListKeepsTheNearestWithinTheLimitAndTheRange) {
     EXPECT_GE(fNet->GetListenList().FindMember(far), 0);
     EXPECT_LT(fNet->GetListenList().FindMember(beyond), 0);
     EXPECT_EQ(fNet->GetListenList().GetNumMembers(), 4u);
+}
+
+// The frame update rebuilds the listen list twice a second of the raw
+// timer: a leap of the frame clock alone does not hasten it, raw seconds
+// passing with the frame clock still do.
+TEST_F(MsgHandlerTest, TheFrameUpdatePacesTheListenListOnTheRawTimer) {
+    GameClock clock; // the frame clock far from the raw timer
+    fNet->SetFlagsBit(voNetClientApp::kPlayingGame);
+    fNet->SetLocalPlayerKey(AvatarAt("me", 0.f));
+    AddMember(1, "near", AvatarAt("n", 1.f));
+    crTimer::GetTheTimer().IAdvanceRawSeconds(1.0);
+    fNet->Update(GameClock::Now());
+    const int updates = fNet->GetListenList().GetNumUpdates();
+    EXPECT_NEAR(fNet->GetListenList().GetLastUpdateTime(), crTimer::GetSeconds(), 0.25);
+
+    fNet->Update(clock.Advance(5.0));
+    EXPECT_EQ(fNet->GetListenList().GetNumUpdates(), updates) << "only the frame clock moved";
+    crTimer::GetTheTimer().IAdvanceRawSeconds(0.6);
+    fNet->Update(GameClock::Now());
+    EXPECT_EQ(fNet->GetListenList().GetNumUpdates(), updates + 1);
 }
 
 TEST_F(MsgHandlerTest, ForcedModeFollowsTheVoiceListMessages) {
@@ -491,6 +516,7 @@ TEST_F(MsgHandlerTest, GroupOwnershipAndUnknownClassesAndTheServerTime) {
 // State records and the initial state
 
 TEST_F(MsgHandlerTest, InitialRecordsWaitForTheCountAndLoadsWaitForTheirObjects) {
+    OwnedByAnother();
     fNet->SetFlagsBit(voNetClientApp::kLoadingInitialAgeState);
     fNet->SetFlagsBit(voNetClientApp::kNeedInitialAgeStateCount);
     const voKey notLoaded = fMgr->AddKey(voUoid(kRoom, voSceneObject::Index(), "later"));
@@ -562,6 +588,7 @@ TEST_F(MsgHandlerTest, TheCountFirstOrZeroNotifiesWhenComplete) {
 // Another client's record that this client cannot read is that record's
 // loss: one line, and the session goes on.
 TEST_F(MsgHandlerTest, AnUnknownDescriptionDropsTheRecordAndTheSessionGoesOn) {
+    OwnedByAnother();
     // Written against a description of another version.
     voStateDataRecord other("Lamp");
     crRAMStream stream;
@@ -594,6 +621,7 @@ TEST_F(MsgHandlerTest, AnUnknownDescriptionDropsTheRecordAndTheSessionGoesOn) {
 }
 
 TEST_F(MsgHandlerTest, AvatarPhysicalStatesKeepTheirDirtyVariables) {
+    OwnedByAnother();
     fNet->SetFlagsBit(voNetClientApp::kPlayingGame);
     voKey key;
     auto* obj = fMgr->AddLoaded<DirtyRecorder>("physical", &key);

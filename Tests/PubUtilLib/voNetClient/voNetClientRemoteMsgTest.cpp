@@ -5,6 +5,7 @@
 #include "RemoteClientFixture.h"
 
 #include "CoreLib/crMatrix44.h"
+#include "vnMessage/voAttachMsg.h"
 #include "vnMessage/voEnableMsg.h"
 #include "vnMessage/voSoundMsg.h"
 #include "vnMessage/voWarpMsg.h"
@@ -27,6 +28,9 @@
 #include "voNetCommon/voNetCommonConstants.h"
 #include "voNetMessage/voNetMsgObject.h"
 #include "voSDL/voSDL.h"
+#include "voSDL/voSDStateVariable.h"
+#include "voSDL/voSimpleStateVariable.h"
+#include "voSDL/voStateDataRecord.h"
 
 #include <cctype>
 #include <functional>
@@ -51,6 +55,9 @@ struct Case {
     std::function<void(RemoteClientTest&)> remote = nullptr;
     // Undoes what the local copy left in process-wide state.
     std::function<void()> undo = nullptr;
+    // What still works in place of this client's own copy: the same record
+    // as the server's initial state, the same clone load from its owner.
+    std::function<void(RemoteClientTest&)> works = nullptr;
 };
 
 std::string Num(size_t n) {
@@ -74,6 +81,132 @@ voMessage* Heard(RemoteClientTest& t, voMessage* msg) {
 }
 
 using Rules = voNetCommon::LinkingRules::Rules;
+
+// What a "Clothing" record changes on the local avatar: the blue of its skin,
+// the accessories it wears and the link-in animation it plays at the next
+// link-in.
+std::string Look(RemoteClientTest& t) {
+    const voKey anim = t.fArmature->GetLinkInAnimKey();
+    return std::to_string(t.fOutfit->GetSkinTint().b) + " " + Num(t.fOutfit->GetItemList().size()) +
+           " " + (anim ? anim->GetName().to_std_string() : std::string("no link-in"));
+}
+
+// The link-in animation that Eve's record names.
+voKey EveLinkIn(RemoteClientTest& t) {
+    const voUoid uoid(TestResMgr::kTestLoc, crKeyedObjectIDX, "EveLinkIn");
+    const voKey known = t.fMgr->FindKey(uoid);
+    return known ? known : t.fMgr->AddKey(uoid);
+}
+
+// A "Clothing" record for uoid, a blue skin and Eve's link-in animation, as
+// the game server hands it on: from sender (0: the server names none), as
+// initial age state or as a change, read by the incoming handler.
+void ReceiveClothingRecord(RemoteClientTest& t, const voUoid& uoid, uint32_t sender, bool initial) {
+    voStateDataRecord rec("Clothing");
+    voSDStateVariable* appearance = rec.FindSDVar(voClothingSDLModifier::kStrAppearance);
+    ASSERT_NE(appearance, nullptr);
+    if (appearance->GetCount() == 0)
+        appearance->Resize(1);
+    const uint8_t blue[3] = {0, 0, 255};
+    appearance->GetStateDataRecord(0)->FindVar(voClothingSDLModifier::kStrSkinTint)->Set(blue);
+    rec.FindVar(voClothingSDLModifier::kStrLinkInAnim)->Set(EveLinkIn(t));
+    crRAMStream stream;
+    rec.WriteStreamHeader(&stream);
+    ASSERT_TRUE(rec.Write(&stream, 0.f, 0));
+    stream.Rewind();
+    voNetMsgSDLState msg;
+    msg.StreamInfo()->CopyStream(&stream);
+    msg.ObjectInfo()->SetUoid(uoid);
+    msg.SetIsInitialState(initial);
+    if (sender)
+        msg.SetPlayerID(sender);
+    crRAMStream wire;
+    msg.PokeBuffer(&wire);
+    wire.Rewind();
+    voNetMsgSDLState got;
+    ASSERT_NE(got.PeekBuffer(&wire), 0);
+    t.fNet->GetMsgHandler().ReceiveMsg(&got);
+}
+
+// The pending-load pass of a client in the game, and what it sent delivered.
+void ApplyPending(RemoteClientTest& t) {
+    t.fNet->SetFlagsBit(voNetClientApp::kPlayingGame);
+    t.fNet->ICheckPendingStateLoad(0);
+    RemoteClientTest::Pump();
+}
+
+// That record for the local avatar, received and applied.
+std::function<void(RemoteClientTest&)> ClothingRecord(uint32_t sender, bool initial) {
+    return [sender, initial](RemoteClientTest& t) {
+        ReceiveClothingRecord(t, t.fAvatar->GetKey()->GetUoid(), sender, initial);
+        ApplyPending(t);
+    };
+}
+
+// Eve's record for the local avatar that waits: it arrives before the game
+// has started, while this client does not know the avatar as its player's
+// yet and the server has given the page's group to another member; it is
+// applied once the avatar is known.
+void WaitingClothingRecord(RemoteClientTest& t) {
+    t.fNet->SetLocalPlayerKey(voKey());
+    t.fNet->SetIsOwner(false);
+    ReceiveClothingRecord(t, t.fAvatar->GetKey()->GetUoid(), RemoteClientTest::kEve, false);
+    EXPECT_EQ(t.fNet->GetNumPendingLoads(), 1u) << "the record waits";
+    t.fNet->SetLocalPlayerKey(t.fAvatar->GetKey());
+    ApplyPending(t);
+}
+
+// An avatar clone that player owner made (its key carries owner's id),
+// loaded by nobody yet.
+voKey AvatarClone(RemoteClientTest& t, const char* name, uint32_t owner) {
+    const voKey original = t.fMgr->AddKey(name, voSceneObject::Index());
+    const uint32_t was = t.fMgr->fLocalPlayerID;
+    t.fMgr->fLocalPlayerID = owner;
+    voKey clone = t.fMgr->CloneKey(original);
+    t.fMgr->fLocalPlayerID = was;
+    return clone;
+}
+
+// A load of that clone as a player's avatar, in origin's name, handed on by
+// the game server from sender as a clone-load message.
+void CloneLoad(RemoteClientTest& t, const voKey& clone, uint32_t origin, uint32_t sender) {
+    crRef<voLoadAvatarMsg> load(new voLoadAvatarMsg(clone, t.fClient->GetKey(), 0, true, true),
+                                crStealRef);
+    load->SetOriginatingPlayerID(origin);
+    crRAMStream stream;
+    crgResMgr::ResMgr()->WriteCreatable(&stream, load.Get());
+    voNetMsgLoadClone net;
+    net.StreamInfo()->CopyStream(&stream);
+    net.ObjectInfo()->SetFromKey(clone);
+    net.SetIsPlayer(true);
+    net.SetIsLoading(true);
+    net.SetPlayerID(sender);
+    crRAMStream wire;
+    net.PokeBuffer(&wire);
+    wire.Rewind();
+    voNetMsgLoadClone got;
+    ASSERT_NE(got.PeekBuffer(&wire), 0);
+    t.fNet->GetMsgHandler().ReceiveMsg(&got);
+    RemoteClientTest::Pump();
+}
+
+// The scene object the local avatar stands on as its child (a moving
+// platform, say), made and attached on first use.
+voKey AvatarsParent(RemoteClientTest& t) {
+    const voCoordinateInterface* ci = t.fAvatar->GetCoordinateInterface();
+    if (const voCoordinateInterface* parent = ci ? ci->GetParent() : nullptr)
+        return parent->GetOwnerKey();
+    voSceneObject* platform = t.Object("Platform");
+    RemoteClientTest::FromHere(
+        new voAttachMsg(platform->GetKey(), t.fAvatar, voRefMsg::kOnRequest, voKey()));
+    EXPECT_EQ(t.fAvatar->GetCoordinateInterface()->GetParent(), platform->GetCoordinateInterface());
+    return platform->GetKey();
+}
+
+// The remote players this client knows.
+std::string RemotePlayers(RemoteClientTest& t) {
+    return Num(t.fNet->GetNumRemotePlayers());
+}
 
 std::vector<Case> Cases() {
     return {
@@ -148,6 +281,37 @@ std::vector<Case> Cases() {
              msg.SetPlayerID(RemoteClientTest::kEve);
              t.fNet->GetMsgHandler().ReceiveMsg(&msg);
          }},
+        // State records and clone loads: another member never speaks for
+        // this client's avatar, and loads clones in its own name only.
+        {"clothing record for the local avatar", nullptr, Look, Where::kNet,
+         "Refused state Clothing for", true, ClothingRecord(RemoteClientTest::kEve, false), nullptr,
+         ClothingRecord(RemoteClientTest::kEve, true)},
+        {"clothing record that waits for the local avatar", nullptr, Look, Where::kNet,
+         "Refused state Clothing for", false, WaitingClothingRecord},
+        {"clone load in another member's name", nullptr, RemotePlayers, Where::kNet,
+         "Refused clone load", true,
+         [](RemoteClientTest& t) {
+             t.AddMember(60, "Ada", voKey());
+             CloneLoad(t, AvatarClone(t, "AdaAvatar", 60), 60, RemoteClientTest::kEve);
+         },
+         nullptr,
+         [](RemoteClientTest& t) {
+             CloneLoad(t, AvatarClone(t, "EveClone", RemoteClientTest::kEve),
+                       RemoteClientTest::kEve, RemoteClientTest::kEve);
+         }},
+        {"clone load in this client's name", nullptr, RemotePlayers, Where::kNet,
+         "Refused clone load", false,
+         [](RemoteClientTest& t) {
+             CloneLoad(t, AvatarClone(t, "MyClone", RemoteClientTest::kMe), RemoteClientTest::kMe,
+                       RemoteClientTest::kEve);
+         }},
+        {"clone keyed with another member's id", nullptr, RemotePlayers, Where::kNet,
+         "Refused clone load", false,
+         [](RemoteClientTest& t) {
+             t.AddMember(60, "Ada", voKey());
+             CloneLoad(t, AvatarClone(t, "AdaKeyed", 60), RemoteClientTest::kEve,
+                       RemoteClientTest::kEve);
+         }},
         {"staff chat from a player",
          [](RemoteClientTest& t) -> voMessage* {
              auto* qsa = new voQSACommunicationMsg;
@@ -187,6 +351,17 @@ std::vector<Case> Cases() {
              off->SetCmd(voEnableMsg::kDrawable);
              off->SetCmd(voEnableMsg::kDisable);
              return To(off, t.fArmature->GetKey());
+         },
+         [](RemoteClientTest& t) { return std::to_string(t.fArmature->IsDrawEnabled()); },
+         Where::kScreen, "Rejected: (Incoming) voEnableMsg", true},
+        {"hidden with the platform it stands on",
+         [](RemoteClientTest& t) -> voMessage* {
+             auto* off = new voEnableMsg;
+             off->SetCmd(voEnableMsg::kDrawable);
+             off->SetCmd(voEnableMsg::kDisable);
+             off->SetBCastFlag(voMessage::kPropagateToChildren);
+             off->SetBCastFlag(voMessage::kPropagateToModifiers);
+             return To(off, AvatarsParent(t));
          },
          [](RemoteClientTest& t) { return std::to_string(t.fArmature->IsDrawEnabled()); },
          Where::kScreen, "Rejected: (Incoming) voEnableMsg", true},
@@ -324,7 +499,10 @@ TEST_P(RefusedFromAnotherClient, OneLineAndNothingChanges) {
 
     if (!c.localWorks)
         return;
-    FromHere(c.make(*this));
+    if (c.works)
+        c.works(*this);
+    else
+        FromHere(c.make(*this));
     EXPECT_NE(c.state(*this), before) << "this client's own message did nothing";
     if (c.undo)
         c.undo();

@@ -233,6 +233,42 @@ TEST_F(OverridesTest, ASlaveLeavesTheQueueWithItsPool) {
     EXPECT_EQ(ActiveRefs(caster), 1);
 }
 
+// Slaves submitted again and again in one frame, some of them leaving with
+// their pool: the queue always lists each queued slave once, in the order its
+// last submission gives, with one caster reference each.
+TEST_F(OverridesTest, SlavesSubmittedAgainKeepOnePlaceEach) {
+    voShadowCaster* caster = Held<voShadowCaster>("Caster");
+    std::vector<std::unique_ptr<voDirectShadowSlave>> slaves;
+    for (int i = 0; i < 40; ++i) {
+        slaves.push_back(std::make_unique<voDirectShadowSlave>());
+        slaves.back()->fCaster = caster;
+        fPipe->SubmitShadowSlave(slaves.back().get());
+    }
+    std::vector<voShadowSlave*> lastFirst; // equal priorities: the latest submission first
+    for (int round = 0; round < 3; ++round) {
+        for (size_t i = slaves.size(); i-- > 0;) {
+            if (i % 3 == round)
+                fPipe->SubmitShadowSlave(slaves[i].get());
+        }
+    }
+    // Every third slave leaves mid-frame with its pool.
+    for (size_t i = 0; i < slaves.size(); i += 3)
+        slaves[i].reset();
+    std::vector<std::pair<uint32_t, voShadowSlave*>> byIndex;
+    for (const auto& s : slaves)
+        if (s)
+            byIndex.emplace_back(s->fIndex, s.get());
+    std::sort(byIndex.begin(), byIndex.end(), [](const auto& a, const auto& b) {
+        return a.first > b.first;
+    });
+    for (const auto& [index, slave] : byIndex)
+        lastFirst.push_back(slave);
+    EXPECT_EQ(fPipe->GetShadowQueue(), lastFirst);
+    EXPECT_EQ(ActiveRefs(caster), 1 + int(lastFirst.size()));
+    EXPECT_FALSE(fPipe->EndRender());
+    EXPECT_EQ(ActiveRefs(caster), 1);
+}
+
 // ---- Clothing outfits -------------------------------------------------------------------------
 
 TEST_F(OverridesTest, OutfitsHoldOneReferenceAndGoOneFrameAfterTheirLastSubmission) {

@@ -203,10 +203,11 @@ TEST_F(voPageInfoTest, APageCutOffBeforeItsIndexIsAnErrorAndKeepsTheEarlierListi
          {std::vector<std::string>{"-i", cut}, std::vector<std::string>{"-s", cut},
           std::vector<std::string>{"-s", "-i", cut}}) {
         const ToolResult result = RunTool(kTool, args, fDir.Path().string());
-        EXPECT_EQ(result.status, 1) << args[0] << " " << result.out;
-        EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out;
-        EXPECT_NE(result.out.find("voPageInfo: "), std::string::npos) << result.out;
-        EXPECT_NE(result.out.find(cut), std::string::npos) << result.out;
+        EXPECT_EQ(result.status, 1) << args[0] << " " << result.err;
+        EXPECT_EQ(result.out, "") << "errors go to standard error";
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_NE(result.err.find("voPageInfo: "), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(cut), std::string::npos) << result.err;
         EXPECT_EQ(test::TempDir::ReadFile(fDir / "Age_Cut.csv"), listing) << args[0];
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(fDir.Path()),
@@ -246,8 +247,9 @@ TEST_F(voPageInfoTest, UnreadablePagesAndUnsafeListingNamesAreReported) {
           std::vector<std::string>{"-i", fixedPage}}) {
         const ToolResult result = RunTool(kTool, args, fDir.Path().string());
         EXPECT_EQ(result.status, 1) << args[1];
-        EXPECT_NE(result.out.find("voPageInfo: cannot read the page "), std::string::npos)
-            << result.out;
+        EXPECT_EQ(result.out, "") << "errors go to standard error";
+        EXPECT_NE(result.err.find("voPageInfo: cannot read the page "), std::string::npos)
+            << result.err;
     }
     EXPECT_FALSE(std::filesystem::exists(fDir / "_.csv"));
     EXPECT_FALSE(std::filesystem::exists(fDir / "Fixed_Room.csv"));
@@ -267,12 +269,31 @@ TEST_F(voPageInfoTest, UnreadablePagesAndUnsafeListingNamesAreReported) {
                                            "pages/" + std::to_string(c.seq) + ".vrp");
         const ToolResult result = RunTool(kTool, {"-i", path}, fDir.Path().string());
         EXPECT_EQ(result.status, 1) << c.age << "_" << c.page;
-        EXPECT_NE(result.out.find("not a plain file name"), std::string::npos) << result.out;
+        EXPECT_EQ(result.out, "") << "errors go to standard error";
+        EXPECT_NE(result.err.find("not a plain file name"), std::string::npos) << result.err;
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(fDir / "pages"),
                             std::filesystem::directory_iterator()),
               static_cast<long>(cases.size()))
         << "nothing but the pages in their folder";
+}
+
+// A listing that cannot be written: the sound lines stay alone on standard
+// output, so a listing piped to a file stays clean, and the error is one
+// line on standard error. The tests run as root: the tool runs without
+// root's rights over files, so that the folder's mode holds.
+TEST_F(voPageInfoTest, AListingThatCannotBeWrittenIsAnErrorOnStandardError) {
+    const std::string page = WritePage("Age", "Room", {"One"}, {{"Sound", "a.ogg", 0}});
+    std::filesystem::permissions(fDir.Path(), std::filesystem::perms::owner_read |
+                                                  std::filesystem::perms::owner_exec);
+    ToolOptions options;
+    options.withoutFileRights = true;
+    const ToolResult result = RunTool(kTool, {"-s", "-i", page}, "/", options);
+    std::filesystem::permissions(fDir.Path(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "a.ogg,4\n");
+    EXPECT_EQ(result.err, "voPageInfo: cannot write " + (fDir / "Age_Room.csv") + "\n");
+    EXPECT_FALSE(std::filesystem::exists(fDir / "Age_Room.csv"));
 }
 
 } // namespace

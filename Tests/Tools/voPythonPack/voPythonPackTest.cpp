@@ -73,17 +73,25 @@ TEST(voPythonPackTest, SmallTreesGiveTheExpectedBytes) {
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(Hex(test::TempDir::ReadFile(empty / "python.pak")), "00 00 00 00");
 
-    // Without "system" the packer's interpreter cannot start and without a
-    // glue file nothing has code: the entry stays, of size 0, and the status
-    // says the pack is incomplete.
+    // A script needs the glue file, without which no pack is whole: none is
+    // written, and one line says what is missing.
     test::TempDir single;
     single.WriteFile("a.py", "X = 1\n");
     result = test::RunPacker({"."}, single.Path().string());
     EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "ERROR: Unable to read vosmar/glue.py (No such file or directory); " +
+                              (fs::canonical(single.Path()) / "python.pak").string() +
+                              " is left as it was\n");
+    EXPECT_FALSE(fs::exists(single.Path() / "python.pak"));
+
+    // With the glue but without "system" the packer's interpreter cannot
+    // start: no entry could have code, so no pack is written either.
+    single.WriteFile("vosmar/glue.py", "");
+    result = test::RunPacker({"."}, single.Path().string());
+    EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("init failed"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("Unable to open path"), std::string::npos) << result.err;
-    EXPECT_EQ(Hex(test::TempDir::ReadFile(single / "python.pak")),
-              "01 00 00 00 04 F0 9E D1 8F 86 0E 00 00 00 00 00 00 00");
+    EXPECT_EQ(result.out.find("Python Package written"), std::string::npos) << result.out;
+    EXPECT_FALSE(fs::exists(single.Path() / "python.pak"));
 }
 
 TEST(voPythonPackTest, TheFixtureTreeGivesItsPacks) {
@@ -238,13 +246,16 @@ TEST(voPythonPackTest, CommandLine) {
     }
     EXPECT_EQ(test::TempDir::ReadFile(dir / "one/python.pak"), std::string(4, '\0'));
 
-    // A pack that cannot be created: a message and status 1, the other packs made.
+    // A pack that cannot be created: one line and status 1, the other packs
+    // made.
+    ASSERT_TRUE(test::WriteScriptTree(dir.Path() / "blocked", true));
     fs::create_directories(dir.Path() / "blocked/python.pak");
-    fs::create_directories(dir.Path() / "blocked/group");
-    dir.WriteFile("blocked/group/g.py", "G = 1\n");
     const ToolResult blocked = test::RunPacker({"-q", "blocked"}, dir.Path().string());
     EXPECT_EQ(blocked.status, 1);
-    EXPECT_NE(blocked.err.find("ERROR: Unable to create"), std::string::npos) << blocked.err;
+    EXPECT_EQ(blocked.err, "ERROR: Unable to create " +
+                               (fs::canonical(dir.Path()) / "blocked/python.pak").string() +
+                               " (Is a directory); the old pack is left as it was\n");
+    EXPECT_TRUE(fs::is_directory(dir.Path() / "blocked/python.pak"));
     EXPECT_TRUE(fs::exists(dir.Path() / "blocked/group.pak"));
 
     // A folder that does not exist: no pack, the two lines, status 1.

@@ -14,8 +14,11 @@
 
 namespace test {
 
-ToolResult RunPacker(const std::vector<std::string>& args, const std::string& workingDir) {
-    return RunTool(VOPYTHONPACK_PATH, args, workingDir);
+const char* const kPackerPath = VOPYTHONPACK_PATH;
+
+ToolResult RunPacker(const std::vector<std::string>& args, const std::string& workingDir,
+                     const ToolOptions& options) {
+    return RunTool(kPackerPath, args, workingDir, options);
 }
 
 namespace {

@@ -19,8 +19,10 @@ typedef struct _object PyObject;
 
 namespace test {
 
-// Runs the built packer.
-ToolResult RunPacker(const std::vector<std::string>& args, const std::string& workingDir);
+// The built packer, and a run of it to its end.
+extern const char* const kPackerPath;
+ToolResult RunPacker(const std::vector<std::string>& args, const std::string& workingDir,
+                     const ToolOptions& options = {});
 
 // The folder that holds the packed fixture tree and its packs (made on the
 // first call, kept until the program ends), and what the packer reported.

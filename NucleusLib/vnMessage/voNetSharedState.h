@@ -6,7 +6,7 @@
 // plain byte string. Used on the main thread only.
 #pragma once
 
-#include "vnNetCommon/voGenericVar.h"
+#include "vnMessage/voGenericVar.h"
 
 #include <cstdint>
 #include <memory>

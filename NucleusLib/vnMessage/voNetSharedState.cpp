@@ -1,4 +1,4 @@
-#include "vnNetCommon/voNetSharedState.h"
+#include "vnMessage/voNetSharedState.h"
 
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"

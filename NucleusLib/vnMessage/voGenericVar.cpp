@@ -1,4 +1,4 @@
-#include "vnNetCommon/voGenericVar.h"
+#include "vnMessage/voGenericVar.h"
 
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"

@@ -9,7 +9,7 @@
 // only.
 #pragma once
 
-#include "voModifier/voSDLModifier.h"
+#include "voSDL/voSDLModifier.h"
 
 class voAnimTimeConvert;
 class voStateDataRecord;

@@ -1,4 +1,4 @@
-#include "voModifier/voSDLModifier.h"
+#include "voSDL/voSDLModifier.h"
 
 #include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
@@ -6,8 +6,8 @@
 #include "vnSceneObject/voSceneObject.h"
 #include "voMessage/voSynchStateMsg.h"
 #include "voNetApp.h"
-#include "voNetClient/voNetObjectDebugger.h"
 #include "voNetMessage/voNetMsgObject.h"
+#include "voSDL/voNetObjectDebuggerBase.h"
 #include "voSDL/voSDL.h"
 #include "voSDL/voSDStateVariable.h"
 #include "voSDL/voSimpleStateVariable.h"

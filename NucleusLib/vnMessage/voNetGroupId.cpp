@@ -1,4 +1,4 @@
-#include "vnNetCommon/voNetGroupId.h"
+#include "vnMessage/voNetGroupId.h"
 
 #include "CoreLib/crStream.h"
 #include "vnMessage/voMessage.h"

@@ -1,4 +1,4 @@
-#include "vfMessage/vfGameScoreMsg.h"
+#include "vfGameScoreMgr/vfGameScoreMsg.h"
 
 // Score results are made and used in this client only.
 

@@ -1,4 +1,4 @@
-#include "voModifier/voAnimTimeConvertSDLModifier.h"
+#include "voInterp/voAnimTimeConvertSDLModifier.h"
 
 #include "voInterp/voAnimTimeConvert.h"
 #include "voSDL/voSimpleStateVariable.h"

@@ -1,0 +1,5 @@
+# The interface folder stands in no order, so what it includes counts for
+# whoever includes it.
+#pragma once
+
+#include "vnHigh/voHigh.h"
