@@ -2,7 +2,9 @@
 
 #include "support/TempDir.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -33,27 +35,35 @@ private:
     std::unique_ptr<TempDir> fDir; // goes with the environment, after the last test
 };
 
-// Where each log stood when the running test started: its file (a log made
-// new, rotated or truncated since has another file or is shorter) and its
-// size.
+// Where each log stood when the running test started: its file and its
+// size. The file is held open until the next test starts, so that its inode
+// number cannot pass to a log made new meanwhile (a rotation unlinks the
+// old file and creates another).
 struct LogStart {
-    ino_t file;
-    off_t size;
+    int fd = -1;
+    ino_t file = 0;
+    off_t size = 0;
 };
 
 class LogStarts : public testing::EmptyTestEventListener {
 public:
     void OnTestStart(const testing::TestInfo&) override {
+        for (auto& [name, start] : fStarts)
+            close(start.fd);
         fStarts.clear();
         std::error_code ec;
         for (const auto& entry : std::filesystem::directory_iterator(LogDir(), ec)) {
+            const int fd = open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
             struct stat info;
-            if (stat(entry.path().c_str(), &info) == 0 && S_ISREG(info.st_mode))
-                fStarts[entry.path().filename().string()] = {info.st_ino, info.st_size};
+            if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+                fStarts[entry.path().filename().string()] = {fd, info.st_ino, info.st_size};
+            else if (fd >= 0)
+                close(fd);
         }
     }
 
-    // The running test's part of a log's text.
+    // The running test's part of a log's text: all of it when the log was
+    // made new (another file) or truncated (shorter) since the test began.
     static std::string Since(const std::string& name, std::string text) {
         auto start = fStarts.find(name);
         struct stat info;

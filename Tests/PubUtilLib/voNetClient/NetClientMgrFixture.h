@@ -36,6 +36,11 @@ class NetClientMgrTest : public TestResMgrFixture {
 protected:
     void SetUp() override {
         TestResMgrFixture::SetUp();
+        // The avatar's and the voice lists' logs are the process's and keep
+        // their last display lines from test to test: each test counts only
+        // the lines it made.
+        voStatusLog::IFindLog("Avatar.log")->Clear();
+        voStatusLog::IFindLog("voice.log")->Clear();
         voNetLinkingMgr::DestroyInstance();
         fClient = new RecordingReceiver;
         fClient->RegisterAs(kClient_KEY);

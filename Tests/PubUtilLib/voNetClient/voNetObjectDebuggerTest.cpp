@@ -18,7 +18,12 @@ using Entry = voNetObjectDebugger::DebugObject;
 
 class NetObjectDebuggerTest : public testing::Test {
 protected:
-    void SetUp() override { fDbg = voNetObjectDebugger::GetInstance(); }
+    void SetUp() override {
+        fDbg = voNetObjectDebugger::GetInstance();
+        // The debugger and its log are the process's: each test reads only
+        // the lines it made.
+        voStatusLog::IFindLog(fDbg->GetStatusLog()->GetFileName())->Clear();
+    }
     void TearDown() override {
         fDbg->ClearDebugObjects();
         fDbg->SetDebugging(false);

@@ -69,8 +69,9 @@ TEST_F(NetCommErrors, AnErrorAfterStartUpDisablesTheNetWithItsText) {
     // gives a working core, whose errors arrive again.
     NetCommShutdown();
     NetCommStartup();
+    NetCommAuthenticate(nullptr); // a log-in begins, as the console log-in begins it
     Ngl::ReportNetError(kNetProtocolCli2Auth, kNetErrConnectFailed);
-    for (int i = 0; i < 100 && NetCommGetAuthResult() != kNetErrConnectFailed; ++i)
+    for (int i = 0; i < 100 && !NetCommIsLoginComplete(); ++i)
         NetCommUpdate();
     EXPECT_EQ(NetCommGetAuthResult(), kNetErrConnectFailed);
 }
@@ -89,6 +90,8 @@ TEST_F(NetCommErrors, AnUnknownProtocolIsNamedSo) {
 }
 
 TEST_F(NetCommErrors, BeforeStartUpAnErrorEndsTheLogIn) {
+    NetCommAuthenticate(nullptr); // a log-in begins, as the console log-in begins it
+    ASSERT_FALSE(NetCommIsLoginComplete());
     Ngl::ReportNetError(kNetProtocolCli2Auth, kNetErrConnectFailed);
     for (int i = 0; i < 100 && !NetCommIsLoginComplete(); ++i)
         NetCommUpdate();

@@ -1,0 +1,46 @@
+// The project's thread-sanitizer suppressions hide only what the libraries
+// they name do themselves: a race of our own code run from a Qt slot or a
+// GLib callback is still reported (TsanOwnRaces makes one of each).
+#include "support/ToolProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+TEST(TsanSuppressions, ARaceOfOurOwnUnderALibraryCallIsStillReported) {
+    // The options the TSan pass runs every test with, and an exit status of
+    // the sanitizer's own so that a report cannot pass for another failure.
+    const std::string options =
+        "suppressions=" ENGINE_SOURCE_DIR "/Tests/tsan.supp:second_deadlock_stack=1:exitcode=66";
+    struct Case {
+        const char* fMode;
+        const char* fWriter; // the function of ours under the library's frames
+        const char* fUnder;  // the library its frames below it are in
+    };
+    const Case cases[] = {
+        {"qt", "WriteInQtSlot", "libQt6Core.so.6"},
+        {"glib", "WriteInGlibCallback", "libglib-2.0.so.0"},
+    };
+    const char* saved = std::getenv("TSAN_OPTIONS");
+    const std::string before = saved ? saved : "";
+    ASSERT_EQ(setenv("TSAN_OPTIONS", options.c_str(), 1), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fMode);
+        const ToolResult result = RunTool(TSAN_OWN_RACES, {c.fMode}, ".");
+        EXPECT_EQ(result.status, 66) << result.err;
+        const size_t report = result.err.find("WARNING: ThreadSanitizer: data race");
+        ASSERT_NE(report, std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(c.fWriter, report), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("WriteOnWorker", report), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(c.fUnder, report), std::string::npos) << result.err;
+    }
+    if (saved)
+        setenv("TSAN_OPTIONS", before.c_str(), 1);
+    else
+        unsetenv("TSAN_OPTIONS");
+}
+
+} // namespace
