@@ -163,6 +163,17 @@ size_t MakeDecals(Scene& s) {
     return verts;
 }
 
+// Where the ageing stays near or above twice its floor (2.0 to 2.9 on a busy
+// machine). A profile of the timed part: the write loop of
+// voDynaDecal::IWriteAttenAll about 80%, almost all of it waiting on the
+// stores to the 56-byte vertices, IAgeDecals and the decals' Age 10%. Both
+// sides write the opacity of the same 22,000 vertices; the manager does it
+// decal by decal (a virtual Age on each decal record, its age and
+// attenuation, the check that its vertices lie in the span's reserved
+// range), reading each vertex's original coordinates from 12-byte records
+// that ripples and wakes also need for their spread, and marks each span's
+// buffer dirty for the next frame. The floor writes from one dense array of
+// opacities in one loop.
 void BM_AgeDecals(benchmark::State& state) {
     Scene& s = TheScene();
     MakeDecals(s);
@@ -188,6 +199,7 @@ void BM_AgeFloor(benchmark::State& state) {
             verts[i].fUVW[1].fX = atten * base[i];
         benchmark::ClobberMemory();
     }
+    state.counters["verts"] = double(n);
 }
 BENCHMARK(BM_AgeFloor)->Unit(benchmark::kMicrosecond);
 

@@ -92,6 +92,21 @@ void BM_DirectSendFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_DirectSendFloor);
 
+// Where a broadcast to one or eight receivers stays above twice its floor
+// (about 2.2 to 3.2 on a busy machine). A profile of the send to one
+// receiver: crRefCnt::UnRef 19% and crRefCnt::Ref 9% (the message's release,
+// as in the floor, and the hold the send takes on the type's receiver set,
+// which the floor does not need), the delivery loop 8%, mutex lock and
+// unlock 9%, receiver resolution 7%, the message's own allocation and
+// release 13%. What the dispatcher must do that the floor does not: accept
+// sends and registrations from any thread, so the receiver set is shared
+// under the registration lock and held by the send while a handler may
+// change the registrations, and the delivery list is taken and handed back
+// under its mutex around each message (a release may send again); check for
+// messages stamped in the future and for due deferred ones on every time
+// message; and reach each receiver through its key, since an object that
+// has been unloaded must not be called. At 64 receivers and more these
+// fixed costs are spread out and the send stays within its goal.
 void BM_BroadcastByType(benchmark::State& state) {
     BenchManager mgr;
     const int numReceivers = static_cast<int>(state.range(0));
@@ -141,6 +156,22 @@ void BM_BroadcastByTypeFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_BroadcastByTypeFloor)->Arg(1)->Arg(8)->Arg(64);
 
+// Where registering and unregistering stays above twice its floor (about
+// 4.2 after a receiver's first registration was made to reserve room for
+// four). A profile at 1,000 receivers: RegisterForExactType 16%, the
+// per-receiver hash map's insertion 10% and look-up 8%, UnRegisterAll 10%,
+// IRemoveAt 5%, the sorted search of a receiver's registrations 5%, malloc
+// and free 20% (the map's node, the registration list). What the dispatcher
+// must do that the floor does not: find a receiver's registrations by its
+// key record, so that registering twice is a no-op and unregistering one
+// receiver costs its own registrations instead of a search of every list;
+// keep the class's receivers in one contiguous set that a send can hold
+// while the registrations change (a shared set is copied before it is
+// changed); and, when a receiver is taken out of the middle of a set, move
+// the last one into its place and correct that one's record. The floor only
+// appends handles to lists it then empties from the back, which no caller
+// of the dispatcher could use to unregister one receiver.
+//
 // Registering many receivers for a few classes each, then unregistering
 // every one with UnRegisterAll, as unloading a page does. The cost per
 // receiver should not grow with the number of receivers; the floor is the

@@ -130,6 +130,17 @@ private:
     AsyncSocket fSock = nullptr;
 };
 
+// Where the core stays above twice its floor (2.3 to 3.0). A profile of the
+// whole process: the kernel's copies into and out of the socket 24% (shared
+// with the floor), page faults and the zeroing of fresh pages 17%, memmove
+// 9%, the socket pool's wake-ups. AsyncSocketSend must never block its
+// caller (the frame loop), so whatever the system does not take at once is
+// copied into the socket's queue and written from the pool's threads; with a
+// reader slower than the sender that queue grows to many megabytes of fresh
+// memory, each page faulted in once. The floor's blocking send waits
+// instead and copies nothing. Keeping the last spent piece for reuse was
+// tried and gained nothing: the queue is many pieces deep when the system
+// is full.
 void BM_AsyncSocketSend(benchmark::State& state) {
     Sink& sink = TheSink();
     AsyncCoreInitialize();

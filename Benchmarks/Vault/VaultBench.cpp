@@ -102,6 +102,17 @@ public:
     LogsOff& operator=(const LogsOff&) = delete;
 };
 
+// Where the walks' growth stays above its goal. The work is linear in the
+// nodes: counted by callgrind, one round of the walks ran 3.36 million
+// instructions over 991 nodes and 33.45 million over 9,901 (9.96 times for
+// 9.99 times the nodes), the print 80% of it until a print with the logs
+// off stopped formatting lines that would be dropped (a round then took
+// 510 -> 155 us at 1,000 nodes, 7.5 -> 4.5 ms at 10,000). What grows is
+// the time of each instruction: every walk goes from node to node through
+// the nodes' relative maps and the node table, and at 10,000 nodes those no
+// longer stay in the processor's caches, on a machine other programs share,
+// so each step waits on memory (about 37 ns a node and walk).
+//
 // About that many nodes below a player node (1): ladders of diamonds of 49
 // levels (99 nodes, 2^49 paths each) side by side. The walks cover all of
 // them; the cull drops nothing.

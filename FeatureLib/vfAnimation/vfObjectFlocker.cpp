@@ -48,6 +48,36 @@ float PursuitFactor(float forwardness, float parallelness) {
     return kTable[row][col];
 }
 
+// Where a neighbour lies from a boid, for the neighbourhood tests: the
+// offset and its squared length, worked out once, and the cosine of its
+// angle off the boid's heading, worked out (one root, three divisions) only
+// when a test first needs it and then shared by both neighbourhoods.
+class NeighborOffset {
+public:
+    NeighborOffset(const crPoint3& from, const crPoint3& to, const crVector3& forward)
+        : fOffset(to - from), fDistSq(fOffset.InnerProduct(fOffset)), fForward(forward) {}
+
+    bool Within(float minDistance, float maxDistance, float cosMaxAngle) {
+        if (fDistSq < minDistance * minDistance)
+            return true;
+        if (fDistSq > maxDistance * maxDistance)
+            return false;
+        if (!fFaced) {
+            fFacing = fForward.InnerProduct(fOffset / std::sqrt(fDistSq));
+            fFaced = true;
+        }
+        return fFacing > cosMaxAngle;
+    }
+
+    crVector3 fOffset;
+    float fDistSq;
+
+private:
+    const crVector3& fForward;
+    float fFacing = 0.f;
+    bool fFaced = false;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -120,13 +150,7 @@ bool vfBoid::IInBoidNeighborhood(const vfVehicle& other, float minDistance, floa
                                  float cosMaxAngle) const {
     if (&other == this)
         return false;
-    const crVector3 o = other.fPos - fPos;
-    const float q = o.InnerProduct(o);
-    if (q < minDistance * minDistance)
-        return true;
-    if (q > maxDistance * maxDistance)
-        return false;
-    return fForward.InnerProduct(o / std::sqrt(q)) > cosMaxAngle;
+    return NeighborOffset(fPos, other.fPos, fForward).Within(minDistance, maxDistance, cosMaxAngle);
 }
 
 crVector3 vfBoid::ISteerForPursuit(const vfBoidGoal& goal) const {
@@ -159,19 +183,22 @@ void vfBoid::Update(const vfBoidGoal& goal, float dt, const std::function<float(
     crVector3 cohesionSum;
     int cohesionCount = 0;
     fNeighbors.clear();
+    // The same tests as IInBoidNeighborhood, with the offset and the facing
+    // worked out once per neighbour for both.
     fProximityToken->ForEachNeighbor(fPos, fSeparationRadius, [&](vfVehicle* n) {
         fNeighbors.push_back(n);
-        if (IInBoidNeighborhood(*n, minDistance, fSeparationRadius, fSeparationAngle)) {
-            const crVector3 o = n->fPos - fPos;
-            const float q = o.InnerProduct(o);
+        if (n == this)
+            return;
+        NeighborOffset near(fPos, n->fPos, fForward);
+        if (near.Within(minDistance, fSeparationRadius, fSeparationAngle)) {
             // Two boids at one point give no direction to part along (and
             // -o/q would be 0/0): that neighbour adds no separation force.
-            if (q > 0.f) {
-                e += -o / q;
+            if (near.fDistSq > 0.f) {
+                e += -near.fOffset / near.fDistSq;
                 ++separationCount;
             }
         }
-        if (IInBoidNeighborhood(*n, minDistance, fCohesionRadius, fCohesionAngle)) {
+        if (near.Within(minDistance, fCohesionRadius, fCohesionAngle)) {
             cohesionSum += Vec(n->fPos);
             ++cohesionCount;
         }

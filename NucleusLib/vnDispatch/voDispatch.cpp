@@ -255,6 +255,9 @@ void IDrainFrom(voDeliveryState& state, voMsgWrap* wrap) {
     }
 }
 
+// The room a receiver's first registration makes for its registrations.
+constexpr size_t kRegistrationsAtOnce = 4;
+
 // Finds a position in a receiver's registrations, sorted by class index.
 template <class List>
 auto IFindRegistration(List& regs, uint16_t hClass) {
@@ -304,6 +307,10 @@ voReceiverSet& voDispatch::IWritableSet(voTypeFilter& filter) {
 void voDispatch::RegisterForExactType(uint16_t hClass, const voKey& receiver) {
     std::lock_guard lock(fRegistrationLock);
     voRegistrationList& regs = fRegistrations[receiver.GetKeyData()];
+    // A receiver registers for a few classes: room for them at once, rather
+    // than a new block for the second and again for the third.
+    if (regs.capacity() == 0)
+        regs.reserve(kRegistrationsAtOnce);
     auto where = IFindRegistration(regs, hClass);
     if (where != regs.end() && where->fHClass == hClass)
         return; // registered already

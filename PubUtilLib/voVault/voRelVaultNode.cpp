@@ -412,7 +412,12 @@ ST::string RelVaultNode::PrintLine(const ST::string& tag, unsigned level) const 
 }
 
 void RelVaultNode::Print(const ST::string& tag, unsigned level) const {
-    VaultLog()->AddLine(PrintLine(tag, level));
+    // With the logs off a tree's print would format every node's fields only
+    // for AddLine to drop the line (on this same test).
+    voStatusLog* log = VaultLog();
+    if (voStatusLog::fLoggingOff && !log->GetForceLog())
+        return;
+    log->AddLine(PrintLine(tag, level));
 }
 
 void RelVaultNode::PrintTree(unsigned level) const {
