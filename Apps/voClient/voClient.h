@@ -267,8 +267,6 @@ public:
         else
             fFlags.ClearBit(flag);
     }
-    // The animation debug list, owned by the client once given.
-    void SetAnimDebugList(std::unique_ptr<voAnimDebugList> list);
     // Shutdown's step for the movies: every player goes, unsent callbacks
     // with it.
     void IDeleteMovies();

@@ -379,7 +379,3 @@ void voClient::WindowActivate(bool active) {
     }
     fWindowActive = active;
 }
-
-void voClient::SetAnimDebugList(std::unique_ptr<voAnimDebugList> list) {
-    fAnimDebugList = std::move(list);
-}

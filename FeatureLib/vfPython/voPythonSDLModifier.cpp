@@ -568,10 +568,6 @@ PyObject* voPythonSDLModifier::NewScriptObject(voPythonSDLModifier* state) {
     return obj;
 }
 
-bool voPythonSDLModifier::CheckScriptObject(PyObject* obj) {
-    return sSDLType.Check(obj);
-}
-
 void voPythonSDLModifier::AddVosmarClasses(PyObject* module) {
     if (ISDLType())
         sSDLType.AddTo(module);

@@ -88,7 +88,6 @@ public:
 
     // A new vtSDL over state (over none when state is null).
     static PyObject* NewScriptObject(voPythonSDLModifier* state);
-    static bool CheckScriptObject(PyObject* obj);
     static void AddVosmarClasses(PyObject* module);
     // VtGetAgeSDL.
     static const PyMethodDef* ModuleFunctions();

@@ -230,12 +230,6 @@ uint32_t voGenericType::ToUInt() const {
     return IClampTo<uint32_t>(ToDouble());
 }
 
-float voGenericType::ToFloat() const {
-    if (fType == kFloat)
-        return fF;
-    return static_cast<float>(ToDouble());
-}
-
 bool voGenericType::ToBool() const {
     switch (fType) {
     case kBool:
@@ -249,18 +243,6 @@ bool voGenericType::ToBool() const {
         return ToDouble() != 0.0;
     default:
         return ToDouble() != 0.0;
-    }
-}
-
-char voGenericType::ToChar() const {
-    switch (fType) {
-    case kChar:
-        return fC;
-    case kString:
-    case kAny:
-        return fS.empty() ? '\0' : fS[0];
-    default:
-        return static_cast<char>(IClampTo<int8_t>(ToDouble()));
     }
 }
 

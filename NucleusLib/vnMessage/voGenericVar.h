@@ -63,10 +63,8 @@ public:
     // are not numbers), bools are 0 or 1 and strings "true" or "false".
     int32_t ToInt() const;
     uint32_t ToUInt() const;
-    float ToFloat() const;
     double ToDouble() const;
     bool ToBool() const;
-    char ToChar() const;
     ST::string ToString() const;
 
     // Copies the kind, the string and the raw value storage of another

@@ -83,9 +83,6 @@ void SetServerDisplayName(const ST::string& name) {
 ST::string GetServerStatusUrl() {
     return Get(&ServerSettings::fStatusUrl);
 }
-ST::string GetServerSignupUrl() {
-    return Get(&ServerSettings::fSignupUrl);
-}
 ST::string GetServerDisplayName() {
     return Get(&ServerSettings::fDisplayName);
 }

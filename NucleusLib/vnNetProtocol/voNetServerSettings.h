@@ -46,7 +46,6 @@ void SetServerStatusUrl(const ST::string& url);
 void SetServerSignupUrl(const ST::string& url);
 void SetServerDisplayName(const ST::string& name);
 ST::string GetServerStatusUrl();
-ST::string GetServerSignupUrl();
 ST::string GetServerDisplayName();
 
 // The delays of the server connections in milliseconds, each defaulting to

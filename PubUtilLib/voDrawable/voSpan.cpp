@@ -127,15 +127,6 @@ void voSpan::RemovePermaLight(voLightInfo* light, bool proj) {
         fProps &= ~(proj ? kPropHasPermaProjs : kPropHasPermaLights);
 }
 
-void voSpan::ClearLights() {
-    fLights.clear();
-    fLightStrengths.clear();
-    fLightScales.clear();
-    fProjectors.clear();
-    fProjStrengths.clear();
-    fProjScales.clear();
-}
-
 void voSpan::AddLight(voLightInfo* light, float strength, float scale, bool proj) {
     if (proj) {
         fProjectors.push_back(light);
@@ -146,12 +137,6 @@ void voSpan::AddLight(voLightInfo* light, float strength, float scale, bool proj
         fLightStrengths.push_back(strength);
         fLightScales.push_back(scale);
     }
-}
-
-void voSpan::RemoveAuxSpan(voAuxSpan* aux) {
-    auto it = std::find(fAuxSpans.begin(), fAuxSpans.end(), aux);
-    if (it != fAuxSpans.end())
-        fAuxSpans.erase(it);
 }
 
 // ---- voVertexSpan ----

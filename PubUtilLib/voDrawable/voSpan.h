@@ -102,7 +102,6 @@ public:
     }
 
     // Per-frame lights and projectors, kept by the pipeline
-    void ClearLights();
     void AddLight(voLightInfo* light, float strength, float scale, bool proj);
     const std::vector<voLightInfo*>& GetLightList(bool proj) const {
         return proj ? fProjectors : fLights;
@@ -134,7 +133,6 @@ public:
 
     // Auxiliary spans
     void AddAuxSpan(voAuxSpan* aux) { fAuxSpans.push_back(aux); }
-    void RemoveAuxSpan(voAuxSpan* aux);
     uint32_t GetNumAuxSpans() const { return static_cast<uint32_t>(fAuxSpans.size()); }
     voAuxSpan* GetAuxSpan(uint32_t i) const { return fAuxSpans[i]; }
 

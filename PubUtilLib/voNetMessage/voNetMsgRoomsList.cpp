@@ -18,11 +18,6 @@ void voNetMsgRoomsList::AddRoom(const voLocation& location, const ST::string& na
     fRoomNames.push_back(name);
 }
 
-void voNetMsgRoomsList::ClearRooms() {
-    fRooms.clear();
-    fRoomNames.clear();
-}
-
 int voNetMsgRoomsList::IPokeBuffer(crStream* stream, uint32_t peekOptions) {
     voNetMessage::IPokeBuffer(stream, peekOptions);
     stream->WriteLE32(static_cast<uint32_t>(fRooms.size()));

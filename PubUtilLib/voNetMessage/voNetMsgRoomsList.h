@@ -27,7 +27,6 @@ public:
     // Appends the room's page location and its name.
     void AddRoom(const voKey& roomKey);
     void AddRoom(const voLocation& location, const ST::string& name);
-    void ClearRooms();
     size_t GetNumRooms() const { return fRooms.size(); }
     const voLocation& GetRoom(size_t i) const { return fRooms[i]; }
     const ST::string& GetRoomName(size_t i) const { return fRoomNames[i]; }

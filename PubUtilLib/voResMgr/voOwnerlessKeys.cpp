@@ -83,11 +83,6 @@ bool voOwnerlessKeys::IsAdopted(const voKeyImp* key) {
     return key->GetOwnerlessState() == kAdopted;
 }
 
-bool voOwnerlessKeys::IsDying(const voKeyImp* key) {
-    const std::lock_guard<std::mutex> guard(ILock());
-    return key->GetOwnerlessState() == kDying;
-}
-
 bool voOwnerlessKeys::IsOurs(const voKeyImp* key) {
     const std::lock_guard<std::mutex> guard(ILock());
     return key->GetOwnerlessState() != kNotOurs;

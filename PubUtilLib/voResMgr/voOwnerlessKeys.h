@@ -37,7 +37,6 @@ public:
 
     // State, for the resource manager and for tests.
     static bool IsAdopted(const voKeyImp* key);
-    static bool IsDying(const voKeyImp* key);
     // Adopted or being deleted: either way no key list counts it.
     static bool IsOurs(const voKeyImp* key);
     static size_t GetNumAdopted();

@@ -268,20 +268,12 @@ crPoint3 voViewTransform::WorldToNDC(const crPoint3& world) const {
     return CameraToNDC(WorldToCamera(world));
 }
 
-crPoint3 voViewTransform::NDCToWorld(const crPoint3& ndc) const {
-    return CameraToWorld(NDCToCamera(ndc));
-}
-
 crPoint3 voViewTransform::ScreenToCamera(const crPoint3& screen) const {
     return NDCToCamera(ScreenToNDC(screen));
 }
 
 crPoint3 voViewTransform::ScreenToWorld(const crPoint3& screen) const {
     return CameraToWorld(ScreenToCamera(screen));
-}
-
-crPoint3 voViewTransform::CameraToScreen(const crPoint3& camera) const {
-    return NDCToScreen(CameraToNDC(camera));
 }
 
 crPoint3 voViewTransform::WorldToScreen(const crPoint3& world) const {
@@ -292,14 +284,6 @@ crPoint3 voViewTransform::NDCToMap(const crPoint3& ndc) const {
     return crPoint3(fMapMin.fX + (ndc.fX + 1.f) * 0.5f * (fMapMax.fX - fMapMin.fX),
                     fMapMin.fY + (ndc.fY + 1.f) * 0.5f * (fMapMax.fY - fMapMin.fY),
                     fMapMin.fZ + ndc.fZ * (fMapMax.fZ - fMapMin.fZ));
-}
-
-crPoint3 voViewTransform::CameraToMap(const crPoint3& camera) const {
-    return NDCToMap(CameraToNDC(camera));
-}
-
-crPoint3 voViewTransform::WorldToMap(const crPoint3& world) const {
-    return NDCToMap(WorldToNDC(world));
 }
 
 //// Stream record ////////////////////////////////////////////////////////////

@@ -113,15 +113,11 @@ public:
     crVector3 CameraToWorld(const crVector3& camera) const { return fCameraToWorld * camera; }
     crVector3 WorldToCamera(const crVector3& world) const { return fWorldToCamera * world; }
     crPoint3 WorldToNDC(const crPoint3& world) const;
-    crPoint3 NDCToWorld(const crPoint3& ndc) const;
     crPoint3 ScreenToCamera(const crPoint3& screen) const;
     crPoint3 ScreenToWorld(const crPoint3& screen) const;
-    crPoint3 CameraToScreen(const crPoint3& camera) const;
     crPoint3 WorldToScreen(const crPoint3& world) const;
     // NDC mapped linearly onto fMapMin..fMapMax (x, y from -1..1, z from 0..1).
     crPoint3 NDCToMap(const crPoint3& ndc) const;
-    crPoint3 CameraToMap(const crPoint3& camera) const;
-    crPoint3 WorldToMap(const crPoint3& world) const;
 
     // Stream record: flags (without the cache bits), camera-to-world,
     // world-to-camera, view minimum and maximum, width and height (16 bits
