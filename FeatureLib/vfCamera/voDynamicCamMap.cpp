@@ -16,6 +16,7 @@
 #include "voMessage/voRenderMsg.h"
 #include "voMessage/voRenderRequestMsg.h"
 #include "voPipeline.h"
+#include "voPipeline/voDynamicEnvMap.h"
 #include "voPipeline/voRenderRequest.h"
 #include "voResMgr/voKeyFinder.h"
 #include "voScene/voVisRegion.h"
@@ -164,25 +165,16 @@ void voDynamicCamMap::IOnRender(voPipeline* pipe) {
 }
 
 bool voDynamicCamMap::MsgReceive(voMessage* msg) {
-    if (voRenderRequestAck::ConvertNoRef(msg)) {
-        --fOutStanding;
+    switch (voDynamicMapSharedMsg(msg, fOutStanding, fLastRefresh)) {
+    case voDynamicMapShared::kDone:
         return true;
+    case voDynamicMapShared::kPassToBase:
+        return voRenderTarget::MsgReceive(msg);
+    case voDynamicMapShared::kNotShared:
+        break;
     }
     if (voRenderMsg* render = voRenderMsg::ConvertNoRef(msg)) {
         IOnRender(render->Pipeline());
-        return true;
-    }
-    if (voPipeRTMakeMsg::ConvertNoRef(msg)) {
-        IResetRefresh();
-        return voRenderTarget::MsgReceive(msg);
-    }
-    if (voAgeLoadedMsg* loaded = voAgeLoadedMsg::ConvertNoRef(msg)) {
-        if (loaded->fLoaded)
-            IResetRefresh();
-        return true;
-    }
-    if (voInitialAgeStateLoadedMsg::ConvertNoRef(msg)) {
-        IResetRefresh();
         return true;
     }
     if (voDynamicEnvMapMsg* cmd = voDynamicEnvMapMsg::ConvertNoRef(msg)) {

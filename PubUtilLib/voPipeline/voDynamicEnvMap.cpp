@@ -25,6 +25,32 @@ namespace {
 constexpr uint8_t kAttach = voRefMsg::kOnCreate | voRefMsg::kOnRequest | voRefMsg::kOnReplace;
 } // namespace
 
+voDynamicMapShared voDynamicMapSharedMsg(voMessage* msg, int32_t& outStanding,
+                                         double& lastRefresh) {
+    auto restart = [&]() {
+        outStanding = 0;
+        lastRefresh = 0.0;
+    };
+    if (voRenderRequestAck::ConvertNoRef(msg)) {
+        --outStanding;
+        return voDynamicMapShared::kDone;
+    }
+    if (voPipeRTMakeMsg::ConvertNoRef(msg)) {
+        restart();
+        return voDynamicMapShared::kPassToBase;
+    }
+    if (voAgeLoadedMsg* loaded = voAgeLoadedMsg::ConvertNoRef(msg)) {
+        if (loaded->fLoaded)
+            restart();
+        return voDynamicMapShared::kDone;
+    }
+    if (voInitialAgeStateLoadedMsg::ConvertNoRef(msg)) {
+        restart();
+        return voDynamicMapShared::kDone;
+    }
+    return voDynamicMapShared::kNotShared;
+}
+
 voDynamicEnvMap::voDynamicEnvMap() {
     IMakeRequests();
 }
@@ -147,25 +173,16 @@ void voDynamicEnvMap::IOnRender() {
 }
 
 bool voDynamicEnvMap::MsgReceive(voMessage* msg) {
-    if (voRenderRequestAck::ConvertNoRef(msg)) {
-        --fOutStanding;
+    switch (voDynamicMapSharedMsg(msg, fOutStanding, fLastRefresh)) {
+    case voDynamicMapShared::kDone:
         return true;
+    case voDynamicMapShared::kPassToBase:
+        return voCubicRenderTarget::MsgReceive(msg);
+    case voDynamicMapShared::kNotShared:
+        break;
     }
     if (voRenderMsg::ConvertNoRef(msg)) {
         IOnRender();
-        return true;
-    }
-    if (voPipeRTMakeMsg::ConvertNoRef(msg)) {
-        IResetRefresh();
-        return voCubicRenderTarget::MsgReceive(msg);
-    }
-    if (voAgeLoadedMsg* loaded = voAgeLoadedMsg::ConvertNoRef(msg)) {
-        if (loaded->fLoaded)
-            IResetRefresh();
-        return true;
-    }
-    if (voInitialAgeStateLoadedMsg::ConvertNoRef(msg)) {
-        IResetRefresh();
         return true;
     }
     if (voDynamicEnvMapMsg* cmd = voDynamicEnvMapMsg::ConvertNoRef(msg)) {

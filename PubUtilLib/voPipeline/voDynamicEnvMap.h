@@ -102,3 +102,12 @@ protected:
     std::vector<ST::string> fVisRegionNames;
     bool fIncCharacters = false;
 };
+
+// The messages every dynamic map (this cube, and the camera's map above the
+// pipeline) answers alike, before it looks at its own: an acknowledged
+// render request is one fewer outstanding; a remade device target, a loaded
+// age or the age's initial state start the refresh afresh (nothing
+// outstanding, no refresh yet). kPassToBase: the render target's own
+// handling answers the message too.
+enum class voDynamicMapShared { kNotShared, kDone, kPassToBase };
+voDynamicMapShared voDynamicMapSharedMsg(voMessage* msg, int32_t& outStanding, double& lastRefresh);
