@@ -51,6 +51,44 @@ voDynamicMapShared voDynamicMapSharedMsg(voMessage* msg, int32_t& outStanding,
     return voDynamicMapShared::kNotShared;
 }
 
+bool voDynamicMapReadRegionNames(crCheckedReader& in, crResMgr* notifyMgr, const voKey& map,
+                                 int8_t refType, const char* className,
+                                 std::vector<ST::string>* names) {
+    uint32_t numNames = 0;
+    // A safe string takes at least its two-byte length word.
+    if (!in.LE32(&numNames) || !in.Fits(numNames, 2)) {
+        voStatusLog::RefuseRecord(className, ST::format("{} region names", numNames));
+        return false;
+    }
+    names->clear();
+    for (uint32_t i = 0; i < numNames; ++i) {
+        ST::string name;
+        if (!in.SafeString(&name, ST::substitute_invalid)) {
+            voStatusLog::RefuseRecord(className, "region name cut short");
+            return false;
+        }
+        names->push_back(name);
+        const voKey key = voKeyFinder::Instance().StupidSearch(ST::string(), ST::string(),
+                                                               voVisRegion::Index(), name);
+        if (key) {
+            notifyMgr->AddViaNotify(key, new voGenRefMsg(map, voRefMsg::kOnCreate, -1, refType),
+                                    voRefFlags::kPassiveRef);
+        }
+    }
+    return true;
+}
+
+void voDynamicMapWriteRegions(crStream* stream, crResMgr* mgr,
+                              const std::vector<voVisRegion*>& regions,
+                              const std::vector<ST::string>& names) {
+    stream->WriteLE32(static_cast<uint32_t>(regions.size()));
+    for (voVisRegion* region : regions)
+        mgr->WriteKey(stream, region);
+    stream->WriteLE32(static_cast<uint32_t>(names.size()));
+    for (const ST::string& name : names)
+        stream->WriteSafeString(name);
+}
+
 voDynamicEnvMap::voDynamicEnvMap() {
     IMakeRequests();
 }
@@ -266,28 +304,9 @@ void voDynamicEnvMap::Read(crStream* stream, crResMgr* mgr) {
         mgr->ReadKeyNotifyMe(stream, new voGenRefMsg(GetKey(), voRefMsg::kOnCreate, -1, kRefVisSet),
                              voRefFlags::kPassiveRef);
 
-    uint32_t numNames = 0;
-    // A safe string takes at least its two-byte length word.
-    if (!in.LE32(&numNames) || !in.Fits(numNames, 2)) {
-        voStatusLog::RefuseRecord(ClassName(), ST::format("{} region names", numNames));
+    if (!voDynamicMapReadRegionNames(in, crgResMgr::ResMgr(), GetKey(), kRefVisSet, ClassName(),
+                                     &fVisRegionNames))
         return;
-    }
-    fVisRegionNames.clear();
-    for (uint32_t i = 0; i < numNames; ++i) {
-        ST::string name;
-        if (!in.SafeString(&name, ST::substitute_invalid)) {
-            voStatusLog::RefuseRecord(ClassName(), "region name cut short");
-            return;
-        }
-        fVisRegionNames.push_back(name);
-        const voKey key = voKeyFinder::Instance().StupidSearch(ST::string(), ST::string(),
-                                                               voVisRegion::Index(), name);
-        if (key) {
-            crgResMgr::ResMgr()->AddViaNotify(
-                key, new voGenRefMsg(GetKey(), voRefMsg::kOnCreate, -1, kRefVisSet),
-                voRefFlags::kPassiveRef);
-        }
-    }
     mgr->ReadKeyNotifyMe(stream, new voGenRefMsg(GetKey(), voRefMsg::kOnCreate, -1, kRefRootNode),
                          voRefFlags::kPassiveRef);
 
@@ -308,11 +327,6 @@ void voDynamicEnvMap::Write(crStream* stream, crResMgr* mgr) {
     stream->WriteLEFloat(4, color);
     stream->WriteLEFloat(fRefreshRate);
     stream->WriteBool(fIncCharacters);
-    stream->WriteLE32(static_cast<uint32_t>(fVisRegions.size()));
-    for (voVisRegion* region : fVisRegions)
-        mgr->WriteKey(stream, region);
-    stream->WriteLE32(static_cast<uint32_t>(fVisRegionNames.size()));
-    for (const ST::string& name : fVisRegionNames)
-        stream->WriteSafeString(name);
+    voDynamicMapWriteRegions(stream, mgr, fVisRegions, fVisRegionNames);
     mgr->WriteKey(stream, fRootNode);
 }

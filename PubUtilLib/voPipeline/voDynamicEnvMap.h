@@ -21,6 +21,7 @@
 #include <array>
 #include <vector>
 
+class crCheckedReader;
 class voRenderRequest;
 class voSceneObject;
 class voVisRegion;
@@ -111,3 +112,16 @@ protected:
 // handling answers the message too.
 enum class voDynamicMapShared { kNotShared, kDone, kPassToBase };
 voDynamicMapShared voDynamicMapSharedMsg(voMessage* msg, int32_t& outStanding, double& lastRefresh);
+
+// The region names of both maps' records (u32 count, safe strings). Each
+// name read is kept and the region of that name, when one is found now,
+// is referenced passively through notifyMgr as refType. False when the
+// record is refused (logged under className); the names read so far stay.
+bool voDynamicMapReadRegionNames(crCheckedReader& in, crResMgr* notifyMgr, const voKey& map,
+                                 int8_t refType, const char* className,
+                                 std::vector<ST::string>* names);
+// The region keys (u32 count, keys) and then the region names, as both
+// maps' records hold them.
+void voDynamicMapWriteRegions(crStream* stream, crResMgr* mgr,
+                              const std::vector<voVisRegion*>& regions,
+                              const std::vector<ST::string>& names);
