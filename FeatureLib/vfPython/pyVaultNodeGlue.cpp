@@ -4,6 +4,7 @@
 #include "vfPython/pyVaultNodeGlue.h"
 #include "vfPython/pyVaultNode.h"
 
+#include "vfPython/pySDL.h"
 #include "vfPython/pyVaultAgeInfoNode.h"
 #include "vfPython/pyVaultAgeLinkNode.h"
 #include "vfPython/pyVaultChronicleNode.h"
@@ -19,7 +20,10 @@
 
 #include "vnUUID/voUUID.h"
 #include "voNetClientComm/voNetClientComm.h"
+#include "voSDL/voSDL.h"
+#include "voSDL/voStateDataRecord.h"
 #include "voVault/voVaultClient.h"
+#include "voVault/voVaultNodeAccess.h"
 #include "voVault/voVaultNodeTypes.h"
 #include "voVault/voVaultOps.h"
 
@@ -618,6 +622,19 @@ pyVaultNodeType sType({"Vosmar.vtVaultNode", "Vault node class", pyVaultNodeNew<
                        IInitRefused, sMethods, nullptr});
 
 } // namespace
+
+PyObject* pyVaultGlue::IUpdateSDLNode(PyObject* args, const char* error,
+                                      crRef<RelVaultNode> (*findNode)()) {
+    PyObject* obj = nullptr;
+    if (!PyArg_ParseTuple(args, "O", &obj) || !pySDLStateDataRecord::Check(obj))
+        return pyGlue::TypeError(error);
+    voStateDataRecord* rec = pySDLStateDataRecord::ConvertFrom(obj)->GetRec();
+    crRef<RelVaultNode> sdl = findNode();
+    if (rec && sdl)
+        VaultSDLNode(sdl.Get()).SetStateDataRecord(rec,
+                                                   voSDL::kDirtyOnly | voSDL::kTimeStampOnRead);
+    Py_RETURN_NONE;
+}
 
 PyObject* pyVaultNode::New(crRef<RelVaultNode>& node) {
     return sType.New(node);
