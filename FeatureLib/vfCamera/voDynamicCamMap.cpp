@@ -16,8 +16,8 @@
 #include "voMessage/voRenderMsg.h"
 #include "voMessage/voRenderRequestMsg.h"
 #include "voPipeline.h"
+#include "voPipeline/voDynamicEnvMap.h"
 #include "voPipeline/voRenderRequest.h"
-#include "voResMgr/voKeyFinder.h"
 #include "voScene/voVisRegion.h"
 #include "voStatusLog/voStatusLog.h"
 #include "voSurface/voLayer.h"
@@ -164,25 +164,16 @@ void voDynamicCamMap::IOnRender(voPipeline* pipe) {
 }
 
 bool voDynamicCamMap::MsgReceive(voMessage* msg) {
-    if (voRenderRequestAck::ConvertNoRef(msg)) {
-        --fOutStanding;
+    switch (voDynamicMapSharedMsg(msg, fOutStanding, fLastRefresh)) {
+    case voDynamicMapShared::kDone:
         return true;
+    case voDynamicMapShared::kPassToBase:
+        return voRenderTarget::MsgReceive(msg);
+    case voDynamicMapShared::kNotShared:
+        break;
     }
     if (voRenderMsg* render = voRenderMsg::ConvertNoRef(msg)) {
         IOnRender(render->Pipeline());
-        return true;
-    }
-    if (voPipeRTMakeMsg::ConvertNoRef(msg)) {
-        IResetRefresh();
-        return voRenderTarget::MsgReceive(msg);
-    }
-    if (voAgeLoadedMsg* loaded = voAgeLoadedMsg::ConvertNoRef(msg)) {
-        if (loaded->fLoaded)
-            IResetRefresh();
-        return true;
-    }
-    if (voInitialAgeStateLoadedMsg::ConvertNoRef(msg)) {
-        IResetRefresh();
         return true;
     }
     if (voDynamicEnvMapMsg* cmd = voDynamicEnvMapMsg::ConvertNoRef(msg)) {
@@ -273,26 +264,8 @@ void voDynamicCamMap::Read(crStream* stream, crResMgr* mgr) {
     for (uint32_t i = 0; i < numRegions; ++i)
         ref(kRefVisSet, 0, voRefFlags::kPassiveRef);
 
-    uint32_t numNames = 0;
-    if (!in.LE32(&numNames) || !in.Fits(numNames, 2)) {
-        voStatusLog::RefuseRecord(ClassName(), ST::format("{} region names", numNames));
+    if (!voDynamicMapReadRegionNames(in, mgr, GetKey(), kRefVisSet, ClassName(), &fVisRegionNames))
         return;
-    }
-    fVisRegionNames.clear();
-    for (uint32_t i = 0; i < numNames; ++i) {
-        ST::string name;
-        if (!in.SafeString(&name, ST::substitute_invalid)) {
-            voStatusLog::RefuseRecord(ClassName(), "region name cut short");
-            return;
-        }
-        fVisRegionNames.push_back(name);
-        const voKey key = voKeyFinder::Instance().StupidSearch(ST::string(), ST::string(),
-                                                               voVisRegion::Index(), name);
-        if (key) {
-            mgr->AddViaNotify(key, new voGenRefMsg(GetKey(), voRefMsg::kOnCreate, -1, kRefVisSet),
-                              voRefFlags::kPassiveRef);
-        }
-    }
 
     ref(kRefDisableTexture, 0, voRefFlags::kPassiveRef);
     uint8_t numLayers = 0;
@@ -321,12 +294,7 @@ void voDynamicCamMap::Write(crStream* stream, crResMgr* mgr) {
     stream->WriteByte(uint8_t(std::min<size_t>(fTargetNodes.size(), 255)));
     for (size_t i = 0; i < fTargetNodes.size() && i < 255; ++i)
         mgr->WriteKey(stream, fTargetNodes[i]);
-    stream->WriteLE32(uint32_t(fVisRegions.size()));
-    for (voVisRegion* region : fVisRegions)
-        mgr->WriteKey(stream, region);
-    stream->WriteLE32(uint32_t(fVisRegionNames.size()));
-    for (const ST::string& name : fVisRegionNames)
-        stream->WriteSafeString(name);
+    voDynamicMapWriteRegions(stream, mgr, fVisRegions, fVisRegionNames);
     mgr->WriteKey(stream, fDisableTexture);
     stream->WriteByte(uint8_t(std::min<size_t>(fMatLayers.size(), 255)));
     for (size_t i = 0; i < fMatLayers.size() && i < 255; ++i)

@@ -67,6 +67,30 @@ void ITurnFogOff(voFogEnvironment& fog) {
     fog.Clear();
 }
 
+// Each default-fog command changes a copy of the view's default fog and
+// hands it back; without a pipeline there is nothing to change.
+template <class Change>
+void IChangeDefaultFog(Change change) {
+    voPipeline* pipe = vfConsole::fPipeline;
+    if (!pipe)
+        return;
+    voFogEnvironment fog(pipe->GetDefaultFogEnviron());
+    change(fog);
+    pipe->SetDefaultFogEnviron(&fog);
+}
+
+// The setters of one fog kind: a density of zero or less turns the fog off
+// instead.
+template <class Set>
+void ISetDefaultFog(float density, Set set) {
+    IChangeDefaultFog([&](voFogEnvironment& fog) {
+        if (density > 0.f)
+            set(fog);
+        else
+            ITurnFogOff(fog);
+    });
+}
+
 } // namespace
 
 VF_CONSOLE_FILE(Graphics, kConsoleOrderGraphics)
@@ -212,54 +236,31 @@ VF_CONSOLE_SUBGROUP(Graphics_Renderer, Fog)
 
 VF_CONSOLE_CMD(Graphics_Renderer_Fog, SetDefColor, "float r, float g, float b",
                "Sets the default fog color") {
-    voPipeline* pipe = vfConsole::fPipeline;
-    if (!pipe)
-        return;
-    voFogEnvironment fog(pipe->GetDefaultFogEnviron());
-    fog.SetColor(crColorRGBA(params[0].AsFloat(), params[1].AsFloat(), params[2].AsFloat(), 1.f));
-    pipe->SetDefaultFogEnviron(&fog);
+    IChangeDefaultFog([&](voFogEnvironment& fog) {
+        fog.SetColor(
+            crColorRGBA(params[0].AsFloat(), params[1].AsFloat(), params[2].AsFloat(), 1.f));
+    });
 }
 
 VF_CONSOLE_CMD(Graphics_Renderer_Fog, SetDefLinear, "float start, float end, float density",
                "Sets the default fog to linear") {
-    voPipeline* pipe = vfConsole::fPipeline;
-    if (!pipe)
-        return;
-    voFogEnvironment fog(pipe->GetDefaultFogEnviron());
-    const float density = params[2].AsFloat();
-    if (density > 0.f)
-        fog.Set(params[0].AsFloat(), params[1].AsFloat(), density);
-    else
-        ITurnFogOff(fog);
-    pipe->SetDefaultFogEnviron(&fog);
+    ISetDefaultFog(params[2].AsFloat(), [&](voFogEnvironment& fog) {
+        fog.Set(params[0].AsFloat(), params[1].AsFloat(), params[2].AsFloat());
+    });
 }
 
 VF_CONSOLE_CMD(Graphics_Renderer_Fog, SetDefExp, "float end, float density",
                "Sets the default fog to linear") {
-    voPipeline* pipe = vfConsole::fPipeline;
-    if (!pipe)
-        return;
-    voFogEnvironment fog(pipe->GetDefaultFogEnviron());
-    const float density = params[1].AsFloat();
-    if (density > 0.f)
-        fog.SetExp(voFogEnvironment::kExpFog, params[0].AsFloat(), density);
-    else
-        ITurnFogOff(fog);
-    pipe->SetDefaultFogEnviron(&fog);
+    ISetDefaultFog(params[1].AsFloat(), [&](voFogEnvironment& fog) {
+        fog.SetExp(voFogEnvironment::kExpFog, params[0].AsFloat(), params[1].AsFloat());
+    });
 }
 
 VF_CONSOLE_CMD(Graphics_Renderer_Fog, SetDefExp2, "float end, float density",
                "Sets the default fog to exp^2") {
-    voPipeline* pipe = vfConsole::fPipeline;
-    if (!pipe)
-        return;
-    voFogEnvironment fog(pipe->GetDefaultFogEnviron());
-    const float density = params[1].AsFloat();
-    if (density > 0.f)
-        fog.SetExp(voFogEnvironment::kExp2Fog, params[0].AsFloat(), density);
-    else
-        ITurnFogOff(fog);
-    pipe->SetDefaultFogEnviron(&fog);
+    ISetDefaultFog(params[1].AsFloat(), [&](voFogEnvironment& fog) {
+        fog.SetExp(voFogEnvironment::kExp2Fog, params[0].AsFloat(), params[1].AsFloat());
+    });
 }
 
 // ---- The parameters the next pipeline is made with ----

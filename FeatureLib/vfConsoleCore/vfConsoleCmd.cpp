@@ -1,6 +1,7 @@
 #include "vfConsoleCore/vfConsoleCmd.h"
 
 #include "CoreLib/crAscii.h"
+#include "CoreLib/crIntrusiveList.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -118,11 +119,8 @@ vfConsoleCmdGroup::vfConsoleCmdGroup(const ST::string& name, const ST::string& p
         parentPath.empty() ? GetBaseGroup() : FindSubGroupRecurse(parentPath);
     if (parent == nullptr)
         return;
-    fNext = parent->fSubGroups;
-    if (fNext != nullptr)
-        fNext->fPrevPtr = &fNext;
-    parent->fSubGroups = this;
-    fPrevPtr = &parent->fSubGroups;
+    crIntrusiveList<vfConsoleCmdGroup, &vfConsoleCmdGroup::fNext,
+                    &vfConsoleCmdGroup::fPrevPtr>::Link(this, &parent->fSubGroups);
     fParentGroup = parent;
     IAddRef();
 }
@@ -130,11 +128,8 @@ vfConsoleCmdGroup::vfConsoleCmdGroup(const ST::string& name, const ST::string& p
 vfConsoleCmdGroup::~vfConsoleCmdGroup() {
     if (fPrevPtr == nullptr)
         return; // the base group, or a group that never found its parent
-    if (fNext != nullptr)
-        fNext->fPrevPtr = fPrevPtr;
-    *fPrevPtr = fNext;
-    fPrevPtr = nullptr;
-    fNext = nullptr;
+    crIntrusiveList<vfConsoleCmdGroup, &vfConsoleCmdGroup::fNext,
+                    &vfConsoleCmdGroup::fPrevPtr>::Unlink(this);
     fParentGroup = nullptr;
     IRelease();
 }
@@ -227,11 +222,8 @@ vfConsoleCmd::vfConsoleCmd(const ST::string& groupPath, const ST::string& name,
                                    : vfConsoleCmdGroup::FindSubGroupRecurse(groupPath);
     if (group == nullptr)
         return; // a path naming no group: the command stays unlinked
-    fNext = group->fCommands;
-    if (fNext != nullptr)
-        fNext->fPrevPtr = &fNext;
-    group->fCommands = this;
-    fPrevPtr = &group->fCommands;
+    crIntrusiveList<vfConsoleCmd, &vfConsoleCmd::fNext, &vfConsoleCmd::fPrevPtr>::Link(
+        this, &group->fCommands);
     fParentGroup = group;
     vfConsoleCmdGroup::IAddRef();
 }
@@ -239,11 +231,7 @@ vfConsoleCmd::vfConsoleCmd(const ST::string& groupPath, const ST::string& name,
 vfConsoleCmd::~vfConsoleCmd() {
     if (fPrevPtr == nullptr)
         return;
-    if (fNext != nullptr)
-        fNext->fPrevPtr = fPrevPtr;
-    *fPrevPtr = fNext;
-    fPrevPtr = nullptr;
-    fNext = nullptr;
+    crIntrusiveList<vfConsoleCmd, &vfConsoleCmd::fNext, &vfConsoleCmd::fPrevPtr>::Unlink(this);
     fParentGroup = nullptr;
     vfConsoleCmdGroup::IRelease();
 }

@@ -17,17 +17,12 @@
 #include "vfGLPipeline/voGLEnumerate.h"
 #include "voPipeline/voEmptyDevicePipeline.h"
 
-#include <memory>
-
-class voPlateManager;
-
 class voGLPipeline : public voEmptyDevicePipeline<voGLDevice> {
     VO_CREATABLE(voGLPipeline, voPipeline)
 public:
     // The handles are not used; the size and colour depth come from the
     // chosen mode (or the initial parameters in a window).
     voGLPipeline(crDisplayHndl display, crWindowHndl window, const crG3DDeviceModeRecord* devMode);
-    ~voGLPipeline() override;
 
     // ---- What the OpenGL device does not do ------------------------------------------
     void Render(voDrawable*, const std::vector<int16_t>&) override {}
@@ -41,17 +36,6 @@ public:
     void RefreshScreenMatrices() override {}
     void SubmitClothingOutfit(voClothingOutfit*) override {}
 
-    // The pipeline's plate manager, installed as the process-wide one while
-    // the pipeline lives.
-    voPlateManager* GetPlateManager() const { return fPlateMgr.get(); }
-
     // Registers the OpenGL device enumeration at start-up.
     static inline voGLEnumerate enumerator;
-
-protected:
-    // Construction point of the OpenGL plate manager. It goes with the
-    // pipeline, so the process-wide instance never outlives it.
-    std::unique_ptr<voPlateManager> IMakePlateManager();
-
-    std::unique_ptr<voPlateManager> fPlateMgr;
 };

@@ -2,7 +2,6 @@
 
 #include "CoreLib/crCheckedReader.h"
 #include "vfGameGUIMgr/vfGUIDialogMod.h"
-#include "vfGameGUIMgr/vfGUIRecord.h"
 #include "vnSceneObject/voCoordinateInterface.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "voInputCore/voInputInterface.h"
@@ -27,15 +26,14 @@ void WritePoint(crStream* stream, const crPoint3& pt) {
 } // namespace
 
 void vfGUIKnobCtrl::Read(crStream* stream, crResMgr* mgr) {
-    if (!IReadValueRecord(stream, mgr))
+    if (!IReadAnimValueRecord(stream, mgr))
         return;
-    fAnimTimesCalced = false;
     crCheckedReader in(stream);
     std::vector<voKey> keys;
     ST::string name;
     crPoint3 start, end;
-    if (!vfGUIReadKeyList(stream, mgr, &keys) || !in.SafeString(&name, ST::check_validity) ||
-        !ReadPoint(in, &start) || !ReadPoint(in, &end)) {
+    if (!IReadAnimation(stream, mgr, in, &keys, &name) || !ReadPoint(in, &start) ||
+        !ReadPoint(in, &end)) {
         voStatusLog::RefuseRecord(ClassName(), "animation keys, name or drag range cut short");
         return;
     }
@@ -46,9 +44,7 @@ void vfGUIKnobCtrl::Read(crStream* stream, crResMgr* mgr) {
 }
 
 void vfGUIKnobCtrl::Write(crStream* stream, crResMgr* mgr) {
-    vfGUIValueCtrl::Write(stream, mgr);
-    vfGUIWriteKeyList(stream, mgr, fAnimationKeys);
-    stream->WriteSafeString(fAnimName);
+    IWriteAnimValueRecord(stream, mgr);
     WritePoint(stream, fAnimStartPos);
     WritePoint(stream, fAnimEndPos);
 }
@@ -61,26 +57,9 @@ uint32_t vfGUIKnobCtrl::IGetDesiredCursor() const {
                      : voInputInterface::kCursorUpDownDraggable;
 }
 
-void vfGUIKnobCtrl::UpdateBounds(const crMatrix44* invXformMatrix, bool force) {
-    vfGUIControlMod::UpdateBounds(invXformMatrix, force);
-    // The animated geometry moves.
-    if (!fAnimationKeys.empty())
-        IInvalidateBounds();
-}
-
-void vfGUIKnobCtrl::ICalcAnimTimes() {
-    if (IFindAnimTimes(fAnimationKeys, &fAnimBegin, &fAnimEnd))
-        fAnimTimesCalced = true;
-}
-
 void vfGUIKnobCtrl::SetCurrValue(float v) {
     vfGUIValueCtrl::SetCurrValue(v);
-    if (fAnimationKeys.empty())
-        return;
-    if (!fAnimTimesCalced)
-        ICalcAnimTimes();
-    ISendAnimTime(fAnimationKeys, fAnimName,
-                  IAnimTimeOfValue(fAnimBegin, fAnimEnd, HasFlag(kReverseValues), fMin));
+    IShowValue(HasFlag(kReverseValues), EmptyRange::kMinValue);
 }
 
 void vfGUIKnobCtrl::HandleMouseDown(const crPoint3& pt, uint8_t) {

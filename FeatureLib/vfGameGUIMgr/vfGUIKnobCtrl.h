@@ -5,11 +5,11 @@
 #pragma once
 
 #include "CoreLib/crGeometry3.h"
-#include "vfGameGUIMgr/vfGUIValueCtrl.h"
+#include "vfGameGUIMgr/vfGUIAnimValueCtrl.h"
 
 #include <vector>
 
-class vfGUIKnobCtrl : public vfGUIValueCtrl {
+class vfGUIKnobCtrl : public vfGUIAnimValueCtrl {
     VO_CREATABLE(vfGUIKnobCtrl, vfGUIValueCtrl)
 public:
     enum OurFlags {
@@ -30,33 +30,19 @@ public:
     void Write(crStream* stream, crResMgr* mgr) override;
 
     uint32_t IGetDesiredCursor() const override;
-    void UpdateBounds(const crMatrix44* invXformMatrix = nullptr, bool force = false) override;
     void HandleMouseDown(const crPoint3& pt, uint8_t modifiers) override;
     void HandleMouseUp(const crPoint3& pt, uint8_t modifiers) override;
     void HandleMouseDrag(const crPoint3& pt, uint8_t modifiers) override;
     // Keeps the value in range and moves the animation to it.
     void SetCurrValue(float v) override;
 
-    void SetAnimationKeys(const std::vector<voKey>& keys, const ST::string& name) {
-        fAnimationKeys = keys;
-        fAnimName = name;
-    }
-    const std::vector<voKey>& GetAnimationKeys() const { return fAnimationKeys; }
-    const ST::string& GetAnimationName() const { return fAnimName; }
     void SetAnimRange(const crPoint3& start, const crPoint3& end) {
         fAnimStartPos = start;
         fAnimEndPos = end;
     }
     bool IsDragging() const { return fDragging; }
-    float GetAnimBegin() const { return fAnimBegin; }
-    float GetAnimEnd() const { return fAnimEnd; }
-
-protected:
-    void ICalcAnimTimes();
 
 private:
-    std::vector<voKey> fAnimationKeys;
-    ST::string fAnimName;
     crPoint3 fDragStart; // screen point of the press
     float fDragValue = 0.f;
     bool fDragging = false;
@@ -64,7 +50,4 @@ private:
     crPoint3 fAnimEndPos;
     float fDragRangeMin = 0.f; // -1: relative dragging
     float fDragRangeMax = 0.f;
-    float fAnimBegin = 0.f;
-    float fAnimEnd = 0.f;
-    bool fAnimTimesCalced = false;
 };

@@ -1,7 +1,6 @@
 #include "vfGameGUIMgr/vfGUIProgressCtrl.h"
 
 #include "CoreLib/crCheckedReader.h"
-#include "vfGameGUIMgr/vfGUIRecord.h"
 #include "vnMessage/voSoundMsg.h"
 #include "vnSceneObject/voAudioInterface.h"
 #include "vnSceneObject/voSceneObject.h"
@@ -13,13 +12,12 @@
 #include <algorithm>
 
 void vfGUIProgressCtrl::Read(crStream* stream, crResMgr* mgr) {
-    if (!IReadValueRecord(stream, mgr))
+    if (!IReadAnimValueRecord(stream, mgr))
         return;
-    fAnimTimesCalced = false;
     crCheckedReader in(stream);
     std::vector<voKey> keys;
     ST::string name;
-    if (!vfGUIReadKeyList(stream, mgr, &keys) || !in.SafeString(&name, ST::check_validity)) {
+    if (!IReadAnimation(stream, mgr, in, &keys, &name)) {
         voStatusLog::RefuseRecord(ClassName(), "animation keys or name cut short");
         return;
     }
@@ -28,31 +26,12 @@ void vfGUIProgressCtrl::Read(crStream* stream, crResMgr* mgr) {
 }
 
 void vfGUIProgressCtrl::Write(crStream* stream, crResMgr* mgr) {
-    vfGUIValueCtrl::Write(stream, mgr);
-    vfGUIWriteKeyList(stream, mgr, fAnimationKeys);
-    stream->WriteSafeString(fAnimName);
-}
-
-void vfGUIProgressCtrl::UpdateBounds(const crMatrix44* invXformMatrix, bool force) {
-    vfGUIControlMod::UpdateBounds(invXformMatrix, force);
-    if (!fAnimationKeys.empty())
-        IInvalidateBounds();
-}
-
-void vfGUIProgressCtrl::ICalcAnimTimes() {
-    if (IFindAnimTimes(fAnimationKeys, &fAnimBegin, &fAnimEnd))
-        fAnimTimesCalced = true;
+    IWriteAnimValueRecord(stream, mgr);
 }
 
 void vfGUIProgressCtrl::SetCurrValue(float v) {
     vfGUIValueCtrl::SetCurrValue(v);
-    if (fAnimationKeys.empty())
-        return;
-    if (!fAnimTimesCalced)
-        ICalcAnimTimes();
-    // An empty range has no fraction: the bar shows the animation's start.
-    ISendAnimTime(fAnimationKeys, fAnimName,
-                  IAnimTimeOfValue(fAnimBegin, fAnimEnd, HasFlag(kReverseValues), fAnimBegin));
+    IShowValue(HasFlag(kReverseValues), EmptyRange::kAnimStart);
 }
 
 void vfGUIProgressCtrl::AnimateToPercentage(float percentage) {

@@ -3,11 +3,11 @@
 // stops when the animation should have arrived. Main thread only.
 #pragma once
 
-#include "vfGameGUIMgr/vfGUIValueCtrl.h"
+#include "vfGameGUIMgr/vfGUIAnimValueCtrl.h"
 
 #include <vector>
 
-class vfGUIProgressCtrl : public vfGUIValueCtrl {
+class vfGUIProgressCtrl : public vfGUIAnimValueCtrl {
     VO_CREATABLE(vfGUIProgressCtrl, vfGUIValueCtrl)
 public:
     enum OurFlags { kReverseValues = kDerivedFlagsStart };
@@ -25,7 +25,6 @@ public:
     // goes to the control base.
     bool MsgReceive(voMessage* msg) override;
 
-    void UpdateBounds(const crMatrix44* invXformMatrix = nullptr, bool force = false) override;
     // Keeps the value in range and moves the animation to it.
     void SetCurrValue(float v) override;
     // For 0 <= percentage <= 1: sets the value at that fraction of the
@@ -34,23 +33,7 @@ public:
     virtual void AnimateToPercentage(float percentage);
 
     void DontPlaySounds() { fPlaySound = false; }
-    void SetAnimationKeys(const std::vector<voKey>& keys, const ST::string& name) {
-        fAnimationKeys = keys;
-        fAnimName = name;
-    }
-    const std::vector<voKey>& GetAnimationKeys() const { return fAnimationKeys; }
-    const ST::string& GetAnimationName() const { return fAnimName; }
-    float GetAnimBegin() const { return fAnimBegin; }
-    float GetAnimEnd() const { return fAnimEnd; }
-
-protected:
-    void ICalcAnimTimes();
 
 private:
-    std::vector<voKey> fAnimationKeys;
-    ST::string fAnimName;
-    float fAnimBegin = 0.f;
-    float fAnimEnd = 0.f;
-    bool fAnimTimesCalced = false;
     bool fPlaySound = true;
 };

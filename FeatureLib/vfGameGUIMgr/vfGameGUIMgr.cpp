@@ -1,6 +1,7 @@
 #include "vfGameGUIMgr/vfGameGUIMgr.h"
 
 #include "CoreLib/crAscii.h"
+#include "CoreLib/crIntrusiveList.h"
 #include "crResMgr.h"
 #include "vfGameGUIMgr/vfGUIControlMod.h"
 #include "vfGameGUIMgr/vfGUIDialogMod.h"
@@ -218,23 +219,16 @@ void vfGameGUIMgr::ForgetDialog(vfGUIDialogMod* dlg) {
 
 // ---- Showing -------------------------------------------------------------------
 
+using vfActiveDialogChain =
+    crIntrusiveList<vfGUIDialogMod, &vfGUIDialogMod::fNext, &vfGUIDialogMod::fPrevPtr>;
+
 void vfGameGUIMgr::ILinkActive(vfGUIDialogMod* dlg) {
     IUnlinkActive(dlg); // never linked twice
-    dlg->fNext = fActiveDialogs;
-    if (fActiveDialogs)
-        fActiveDialogs->fPrevPtr = &dlg->fNext;
-    dlg->fPrevPtr = &fActiveDialogs;
-    fActiveDialogs = dlg;
+    vfActiveDialogChain::Link(dlg, &fActiveDialogs);
 }
 
 void vfGameGUIMgr::IUnlinkActive(vfGUIDialogMod* dlg) {
-    if (!dlg->fPrevPtr)
-        return;
-    *dlg->fPrevPtr = dlg->fNext;
-    if (dlg->fNext)
-        dlg->fNext->fPrevPtr = dlg->fPrevPtr;
-    dlg->fNext = nullptr;
-    dlg->fPrevPtr = nullptr;
+    vfActiveDialogChain::Unlink(dlg);
 }
 
 void vfGameGUIMgr::ShowDialog(const ST::string& name) {

@@ -8,6 +8,7 @@
 #include "vfPython/pyVaultAgeLinkNode.h"
 #include "vfPython/pyVaultFolderNode.h"
 #include "vfPython/pyVaultNode.h"
+#include "vfPython/pyVaultNodeGlue.h"
 #include "vfPython/pyVaultTextNoteNode.h"
 #include "vnUUID/voUUID.h"
 #include "voSDL/voSDL.h"
@@ -23,18 +24,12 @@
 namespace {
 
 using namespace voVault;
+using namespace pyVaultGlue;
 using ptAgeVault = pyGlue::Wrapper<pyAgeVault>;
 using Callback = pyVaultNode::pyVaultNodeOperationCallback;
 
 int IAgeVaultInit(PyObject*, PyObject*, PyObject*) {
     return 0; // any arguments are accepted and ignored
-}
-
-template <class Wrapper>
-PyObject* IWrapOrNone(crRef<RelVaultNode> node) {
-    if (!node)
-        Py_RETURN_NONE;
-    return Wrapper::New(node);
 }
 
 crRef<RelVaultNode> IAgeChild(uint32_t nodeType, int32_t kind) {
@@ -54,14 +49,6 @@ crRef<RelVaultNode> IAgeChild(uint32_t nodeType, int32_t kind) {
 crRef<RelVaultNode> IAgeSDLNode() {
     crRef<RelVaultNode> info = VaultGetAgeInfoNode();
     return info ? info->GetChildNode(kNodeType_SDL, 1) : crRef<RelVaultNode>();
-}
-
-bool IParseName(PyObject* args, const char* error, ST::string* name) {
-    if (!PyArg_ParseTuple(args, "O&", PyUnicode_STStringConverter, name)) {
-        PyErr_SetString(PyExc_TypeError, error);
-        return false;
-    }
-    return true;
 }
 
 // The completion of a device operation: the callback object (started at
@@ -125,7 +112,7 @@ PyObject* IAddDevice(PyObject*, PyObject* args) {
 
 PyObject* IRemoveDevice(PyObject*, PyObject* args) {
     ST::string name;
-    if (!IParseName(args, "removeDevice expects a string", &name))
+    if (!IParseText(args, "removeDevice expects a string", &name))
         return nullptr;
     VaultAgeRemoveDevice(name);
     Py_RETURN_NONE;
@@ -133,14 +120,14 @@ PyObject* IRemoveDevice(PyObject*, PyObject* args) {
 
 PyObject* IHasDevice(PyObject*, PyObject* args) {
     ST::string name;
-    if (!IParseName(args, "hasDevice expects a string", &name))
+    if (!IParseText(args, "hasDevice expects a string", &name))
         return nullptr;
     return PyBool_FromLong(VaultAgeHasDevice(name) ? 1 : 0);
 }
 
 PyObject* IGetDevice(PyObject*, PyObject* args) {
     ST::string name;
-    if (!IParseName(args, "getDevice expects a string", &name))
+    if (!IParseText(args, "getDevice expects a string", &name))
         return nullptr;
     return IWrapOrNone<pyVaultTextNoteNode>(VaultAgeGetDevice(name));
 }
@@ -159,7 +146,7 @@ PyObject* ISetDeviceInbox(PyObject*, PyObject* args) {
 
 PyObject* IGetDeviceInbox(PyObject*, PyObject* args) {
     ST::string name;
-    if (!IParseName(args, "getDeviceInbox expects a string", &name))
+    if (!IParseText(args, "getDeviceInbox expects a string", &name))
         return nullptr;
     return IWrapOrNone<pyVaultTextNoteNode>(VaultAgeGetDeviceInbox(name));
 }
@@ -168,7 +155,7 @@ PyObject* IGetDeviceInbox(PyObject*, PyObject* args) {
 
 PyObject* IFindChronicleEntry(PyObject*, PyObject* args) {
     ST::string name;
-    if (!IParseName(args, "findChronicleEntry expects a string", &name))
+    if (!IParseText(args, "findChronicleEntry expects a string", &name))
         return nullptr;
     Py_RETURN_NONE;
 }
@@ -203,15 +190,7 @@ PyObject* IGetAgeSDL(PyObject*, PyObject*) {
 }
 
 PyObject* IUpdateAgeSDL(PyObject*, PyObject* args) {
-    PyObject* obj = nullptr;
-    if (!PyArg_ParseTuple(args, "O", &obj) || !pySDLStateDataRecord::Check(obj))
-        return pyGlue::TypeError("updateAgeSDL expects a vtSDLStateDataRecord");
-    voStateDataRecord* rec = pySDLStateDataRecord::ConvertFrom(obj)->GetRec();
-    crRef<RelVaultNode> sdl = IAgeSDLNode();
-    if (rec && sdl)
-        VaultSDLNode(sdl.Get()).SetStateDataRecord(rec,
-                                                   voSDL::kDirtyOnly | voSDL::kTimeStampOnRead);
-    Py_RETURN_NONE;
+    return IUpdateSDLNode(args, "updateAgeSDL expects a vtSDLStateDataRecord", IAgeSDLNode);
 }
 
 PyMethodDef sAgeVaultMethods[] = {

@@ -19,6 +19,7 @@
 #include "vfGameGUIMgr/vfGUIValueCtrl.h"
 #include "vfPython/pyColor.h"
 #include "vfPython/pyGUIControl.h"
+#include "vfPython/pyGUIDialogMethods.h"
 #include "vfPython/pyGUIPopUpMenu.h"
 #include "vfPython/pyGlue.h"
 #include "vfPython/pyKey.h"
@@ -33,6 +34,7 @@ pyGUIDialog* IThis(PyObject* self) {
 vfGUIDialogMod* IDlg(PyObject* self) {
     return IThis(self)->GetDialog();
 }
+using Common = pyGUIDialogMethods<IDlg>;
 
 int IDialogInit(PyObject* self, PyObject* args, PyObject*) {
     PyObject* keyObj = nullptr;
@@ -61,38 +63,8 @@ PyObject* IGetKey(PyObject* self, PyObject*) {
     return pyKey::NewCopy(IThis(self)->fGCkey);
 }
 
-PyObject* IGetTagID(PyObject* self, PyObject*) {
-    vfGUIDialogMod* dlg = IDlg(self);
-    return PyLong_FromUnsignedLong(dlg ? dlg->GetTagID() : 0);
-}
-
-PyObject* IEnable(PyObject* self, PyObject* args) {
-    unsigned char flag = 1;
-    if (!PyArg_ParseTuple(args, "|b", &flag))
-        return pyGlue::TypeError("enable expects an optional boolean");
-    if (vfGUIDialogMod* dlg = IDlg(self))
-        dlg->SetEnabled(flag != 0);
-    Py_RETURN_NONE;
-}
-
-PyObject* IDisable(PyObject* self, PyObject*) {
-    if (vfGUIDialogMod* dlg = IDlg(self))
-        dlg->SetEnabled(false);
-    Py_RETURN_NONE;
-}
-
-PyObject* IIsEnabled(PyObject* self, PyObject*) {
-    vfGUIDialogMod* dlg = IDlg(self);
-    return PyBool_FromLong(dlg && dlg->IsVisible());
-}
-
 PyObject* IGetName(PyObject* self, PyObject*) {
     return voPython::ConvertFrom(IThis(self)->GetName());
-}
-
-PyObject* IGetVersion(PyObject* self, PyObject*) {
-    vfGUIDialogMod* dlg = IDlg(self);
-    return PyLong_FromUnsignedLong(dlg ? dlg->GetVersion() : 0);
 }
 
 PyObject* IGetNumControls(PyObject* self, PyObject*) {
@@ -206,45 +178,8 @@ PyObject* IHide(PyObject* self, PyObject*) {
     Py_RETURN_NONE;
 }
 
-vfGUIColorScheme* IScheme(PyObject* self) {
-    vfGUIDialogMod* dlg = IDlg(self);
-    return dlg ? dlg->GetColorScheme() : nullptr;
-}
-
-template <crColorRGBA vfGUIColorScheme::*Color>
-PyObject* IGetColor(PyObject* self, PyObject*) {
-    vfGUIColorScheme* scheme = IScheme(self);
-    if (!scheme)
-        Py_RETURN_NONE;
-    return pyColor::New(scheme->*Color);
-}
-
-template <crColorRGBA vfGUIColorScheme::*Color>
-PyObject* ISetColor(PyObject* self, PyObject* args, const char* error) {
-    float values[4] = {0.f, 0.f, 0.f, 0.f};
-    if (!PyArg_ParseTuple(args, "ffff", &values[0], &values[1], &values[2], &values[3]))
-        return pyGlue::TypeError(error);
-    if (vfGUIColorScheme* scheme = IScheme(self))
-        pyGUIStoreColorComponents(scheme->*Color, values);
-    Py_RETURN_NONE;
-}
-PyObject* ISetForeColor(PyObject* self, PyObject* args) {
-    return ISetColor<&vfGUIColorScheme::fForeColor>(self, args, "setForeColor expects four floats");
-}
-PyObject* ISetSelectColor(PyObject* self, PyObject* args) {
-    return ISetColor<&vfGUIColorScheme::fSelForeColor>(self, args,
-                                                       "setSelectColor expects four floats");
-}
-PyObject* ISetBackColor(PyObject* self, PyObject* args) {
-    return ISetColor<&vfGUIColorScheme::fBackColor>(self, args, "setBackColor expects four floats");
-}
-PyObject* ISetBackSelectColor(PyObject* self, PyObject* args) {
-    return ISetColor<&vfGUIColorScheme::fSelBackColor>(self, args,
-                                                       "setBackSelectColor expects four floats");
-}
-
 PyObject* IGetFontSize(PyObject* self, PyObject*) {
-    vfGUIColorScheme* scheme = IScheme(self);
+    vfGUIColorScheme* scheme = Common::Scheme(self);
     return PyLong_FromLong(scheme ? scheme->fFontSize : 0);
 }
 
@@ -252,7 +187,7 @@ PyObject* ISetFontSize(PyObject* self, PyObject* args) {
     long size = 0;
     if (!PyArg_ParseTuple(args, "l", &size))
         return pyGlue::TypeError("setFontSize expects an unsigned long");
-    if (vfGUIColorScheme* scheme = IScheme(self))
+    if (vfGUIColorScheme* scheme = Common::Scheme(self))
         scheme->fFontSize = static_cast<uint8_t>(size);
     Py_RETURN_NONE;
 }
@@ -271,12 +206,12 @@ PyObject* IRefreshAllControls(PyObject* self, PyObject*) {
 
 PyMethodDef sDialogMethods[] = {
     {"getKey", IGetKey, METH_NOARGS, "Returns this dialog's vtKey"},
-    {"getTagID", IGetTagID, METH_NOARGS, "Returns this dialog's tag ID"},
-    {"enable", IEnable, METH_VARARGS, "Params: enableFlag=1\nEnable this dialog"},
-    {"disable", IDisable, METH_NOARGS, "Disables this dialog"},
-    {"isEnabled", IIsEnabled, METH_NOARGS, "Is this dialog currently enabled?"},
+    {"getTagID", Common::GetTagID, METH_NOARGS, "Returns this dialog's tag ID"},
+    {"enable", Common::Enable, METH_VARARGS, "Params: enableFlag=1\nEnable this dialog"},
+    {"disable", Common::Disable, METH_NOARGS, "Disables this dialog"},
+    {"isEnabled", Common::IsEnabled, METH_NOARGS, "Is this dialog currently enabled?"},
     {"getName", IGetName, METH_NOARGS, "Returns the dialog's name"},
-    {"getVersion", IGetVersion, METH_NOARGS, "UNKNOWN"},
+    {"getVersion", Common::GetVersion, METH_NOARGS, "UNKNOWN"},
     {"getNumControls", IGetNumControls, METH_NOARGS,
      "Returns the number of controls in this dialog"},
     {"getControlFromIndex", IGetControlFromIndex, METH_VARARGS,
@@ -293,22 +228,22 @@ PyMethodDef sDialogMethods[] = {
      "Params: tagID\nReturns the vtKey of the control with the specified tag ID"},
     {"getControlModFromTag", IGetControlModFromTag, METH_VARARGS,
      "Type: (tagID: int) -> vtGUIControl\nReturns the vtGUIControl with the specified tag ID"},
-    {"getForeColor", IGetColor<&vfGUIColorScheme::fForeColor>, METH_NOARGS,
+    {"getForeColor", Common::GetColor<&vfGUIColorScheme::fForeColor>, METH_NOARGS,
      "Returns the fore color as a vtColor object"},
-    {"getSelectColor", IGetColor<&vfGUIColorScheme::fSelForeColor>, METH_NOARGS,
+    {"getSelectColor", Common::GetColor<&vfGUIColorScheme::fSelForeColor>, METH_NOARGS,
      "Returns the select color as a vtColor object"},
-    {"getBackColor", IGetColor<&vfGUIColorScheme::fBackColor>, METH_NOARGS,
+    {"getBackColor", Common::GetColor<&vfGUIColorScheme::fBackColor>, METH_NOARGS,
      "Returns the back color as a vtColor object"},
-    {"getBackSelectColor", IGetColor<&vfGUIColorScheme::fSelBackColor>, METH_NOARGS,
+    {"getBackSelectColor", Common::GetColor<&vfGUIColorScheme::fSelBackColor>, METH_NOARGS,
      "Returns the select back color as a vtColor object"},
     {"getFontSize", IGetFontSize, METH_NOARGS, "Returns the font size"},
-    {"setForeColor", ISetForeColor, METH_VARARGS,
+    {"setForeColor", Common::SetForeColor, METH_VARARGS,
      "Params: red,green,blue,alpha\nSets the fore color, -1 means don't change"},
-    {"setSelectColor", ISetSelectColor, METH_VARARGS,
+    {"setSelectColor", Common::SetSelectColor, METH_VARARGS,
      "Params: red,green,blue,alpha\nSets the select color, -1 means don't change"},
-    {"setBackColor", ISetBackColor, METH_VARARGS,
+    {"setBackColor", Common::SetBackColor, METH_VARARGS,
      "Params: red,green,blue,alpha\nSets the back color, -1 means don't change"},
-    {"setBackSelectColor", ISetBackSelectColor, METH_VARARGS,
+    {"setBackSelectColor", Common::SetBackSelectColor, METH_VARARGS,
      "Params: red,green,blue,alpha\nSets the select back color, -1 means don't change"},
     {"setFontSize", ISetFontSize, METH_VARARGS, "Params: fontSize\nSets the font size"},
     {"updateAllBounds", IUpdateAllBounds, METH_NOARGS,

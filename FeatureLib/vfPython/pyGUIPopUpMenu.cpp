@@ -6,6 +6,7 @@
 #include "vfGameGUIMgr/vfGameGUIMgr.h"
 #include "vfPython/pyColor.h"
 #include "vfPython/pyGUIControl.h"
+#include "vfPython/pyGUIDialogMethods.h"
 #include "vfPython/pyGlue.h"
 #include "vfPython/pyKey.h"
 
@@ -20,6 +21,10 @@ pyGUIPopUpMenu* IThis(PyObject* self) {
 vfGUIPopUpMenu* IMenu(PyObject* self) {
     return IThis(self)->GetMenu();
 }
+vfGUIDialogMod* IMenuDialog(PyObject* self) {
+    return IMenu(self);
+}
+using Common = pyGUIDialogMethods<IMenuDialog>;
 
 // Two same-class handles are equal when both keys are empty or both name
 // the same object.
@@ -97,39 +102,9 @@ PyObject* IGetKey(PyObject* self, PyObject*) {
     return pyKey::NewCopy(IThis(self)->fGCkey);
 }
 
-PyObject* IGetTagID(PyObject* self, PyObject*) {
-    vfGUIPopUpMenu* menu = IMenu(self);
-    return PyLong_FromUnsignedLong(menu ? menu->GetTagID() : 0);
-}
-
-PyObject* IEnable(PyObject* self, PyObject* args) {
-    unsigned char state = 1;
-    if (!PyArg_ParseTuple(args, "|b", &state))
-        return pyGlue::TypeError("enable expects an optional boolean");
-    if (vfGUIPopUpMenu* menu = IMenu(self))
-        menu->SetEnabled(state != 0);
-    Py_RETURN_NONE;
-}
-
-PyObject* IDisable(PyObject* self, PyObject*) {
-    if (vfGUIPopUpMenu* menu = IMenu(self))
-        menu->SetEnabled(false);
-    Py_RETURN_NONE;
-}
-
-PyObject* IIsEnabled(PyObject* self, PyObject*) {
-    vfGUIPopUpMenu* menu = IMenu(self);
-    return PyBool_FromLong(menu && menu->IsVisible());
-}
-
 PyObject* IGetName(PyObject* self, PyObject*) {
     vfGUIPopUpMenu* menu = IMenu(self);
     return voPython::ConvertFrom(menu ? menu->GetName() : ST::string());
-}
-
-PyObject* IGetVersion(PyObject* self, PyObject*) {
-    vfGUIPopUpMenu* menu = IMenu(self);
-    return PyLong_FromUnsignedLong(menu ? menu->GetVersion() : 0);
 }
 
 PyObject* IShow(PyObject* self, PyObject*) {
@@ -145,40 +120,6 @@ PyObject* IHide(PyObject* self, PyObject*) {
             gui->HideDialog(menu);
     }
     Py_RETURN_NONE;
-}
-
-template <crColorRGBA vfGUIColorScheme::*Color>
-PyObject* IGetColor(PyObject* self, PyObject*) {
-    vfGUIPopUpMenu* menu = IMenu(self);
-    vfGUIColorScheme* scheme = menu ? menu->GetColorScheme() : nullptr;
-    if (!scheme)
-        Py_RETURN_NONE;
-    return pyColor::New(scheme->*Color);
-}
-
-template <crColorRGBA vfGUIColorScheme::*Color>
-PyObject* ISetColor(PyObject* self, PyObject* args, const char* error) {
-    float values[4] = {0.f, 0.f, 0.f, 0.f};
-    if (!PyArg_ParseTuple(args, "ffff", &values[0], &values[1], &values[2], &values[3]))
-        return pyGlue::TypeError(error);
-    vfGUIPopUpMenu* menu = IMenu(self);
-    if (vfGUIColorScheme* scheme = menu ? menu->GetColorScheme() : nullptr)
-        pyGUIStoreColorComponents(scheme->*Color, values);
-    Py_RETURN_NONE;
-}
-PyObject* ISetForeColor(PyObject* self, PyObject* args) {
-    return ISetColor<&vfGUIColorScheme::fForeColor>(self, args, "setForeColor expects four floats");
-}
-PyObject* ISetSelectColor(PyObject* self, PyObject* args) {
-    return ISetColor<&vfGUIColorScheme::fSelForeColor>(self, args,
-                                                       "setSelectColor expects four floats");
-}
-PyObject* ISetBackColor(PyObject* self, PyObject* args) {
-    return ISetColor<&vfGUIColorScheme::fBackColor>(self, args, "setBackColor expects four floats");
-}
-PyObject* ISetBackSelectColor(PyObject* self, PyObject* args) {
-    return ISetColor<&vfGUIColorScheme::fSelBackColor>(self, args,
-                                                       "setBackSelectColor expects four floats");
 }
 
 // ---- Items ----
@@ -218,26 +159,29 @@ PyObject* IAddSubMenuItem(PyObject* self, PyObject* args) {
 
 PyMethodDef sMenuMethods[] = {
     {"getKey", IGetKey, METH_NOARGS, "Returns this menu's key"},
-    {"getTagID", IGetTagID, METH_NOARGS, "Returns this menu's tag id"},
-    {"enable", IEnable, METH_VARARGS, "Params: state=1\nEnables/disables this menu"},
-    {"disable", IDisable, METH_NOARGS, "Disables this menu"},
-    {"isEnabled", IIsEnabled, METH_NOARGS, "Returns whether this menu is enabled or not"},
+    {"getTagID", Common::GetTagID, METH_NOARGS, "Returns this menu's tag id"},
+    {"enable", Common::Enable, METH_VARARGS, "Params: state=1\nEnables/disables this menu"},
+    {"disable", Common::Disable, METH_NOARGS, "Disables this menu"},
+    {"isEnabled", Common::IsEnabled, METH_NOARGS, "Returns whether this menu is enabled or not"},
     {"getName", IGetName, METH_NOARGS, "Returns this menu's name"},
-    {"getVersion", IGetVersion, METH_NOARGS, "UNKNOWN"},
+    {"getVersion", Common::GetVersion, METH_NOARGS, "UNKNOWN"},
     {"show", IShow, METH_NOARGS, "Shows this menu"},
     {"hide", IHide, METH_NOARGS, "Hides this menu"},
-    {"getForeColor", IGetColor<&vfGUIColorScheme::fForeColor>, METH_NOARGS,
+    {"getForeColor", Common::GetColor<&vfGUIColorScheme::fForeColor>, METH_NOARGS,
      "Returns the foreground color"},
-    {"getSelectColor", IGetColor<&vfGUIColorScheme::fSelForeColor>, METH_NOARGS,
+    {"getSelectColor", Common::GetColor<&vfGUIColorScheme::fSelForeColor>, METH_NOARGS,
      "Returns the selection color"},
-    {"getBackColor", IGetColor<&vfGUIColorScheme::fBackColor>, METH_NOARGS,
+    {"getBackColor", Common::GetColor<&vfGUIColorScheme::fBackColor>, METH_NOARGS,
      "Returns the background color"},
-    {"getBackSelectColor", IGetColor<&vfGUIColorScheme::fSelBackColor>, METH_NOARGS,
+    {"getBackSelectColor", Common::GetColor<&vfGUIColorScheme::fSelBackColor>, METH_NOARGS,
      "Returns the background selection color"},
-    {"setForeColor", ISetForeColor, METH_VARARGS, "Params: r,g,b,a\nSets the foreground color"},
-    {"setSelectColor", ISetSelectColor, METH_VARARGS, "Params: r,g,b,a\nSets the selection color"},
-    {"setBackColor", ISetBackColor, METH_VARARGS, "Params: r,g,b,a\nSets the background color"},
-    {"setBackSelectColor", ISetBackSelectColor, METH_VARARGS,
+    {"setForeColor", Common::SetForeColor, METH_VARARGS,
+     "Params: r,g,b,a\nSets the foreground color"},
+    {"setSelectColor", Common::SetSelectColor, METH_VARARGS,
+     "Params: r,g,b,a\nSets the selection color"},
+    {"setBackColor", Common::SetBackColor, METH_VARARGS,
+     "Params: r,g,b,a\nSets the background color"},
+    {"setBackSelectColor", Common::SetBackSelectColor, METH_VARARGS,
      "Params: r,g,b,a\nSets the selection background color"},
     {"addConsoleCmdItem", IAddConsoleCmdItem, METH_VARARGS,
      "Params: name,consoleCmd\nAdds a new item to the menu that fires a console command"},

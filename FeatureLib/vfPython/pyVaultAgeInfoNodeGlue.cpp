@@ -15,40 +15,32 @@ namespace {
 
 using namespace pyVaultGlue;
 
-// A new script object of the given class for a found node, or None.
-template <class T>
-PyObject* INodeOrNone(crRef<RelVaultNode> found) {
-    if (!found)
-        Py_RETURN_NONE;
-    return T::New(found);
-}
-
 PyObject* IGetCanVisitFolder(PyObject* self, PyObject*) {
     RelVaultNode* node = INode(self);
     if (!node)
         Py_RETURN_NONE;
-    return INodeOrNone<pyVaultPlayerInfoListNode>(
+    return IWrapOrNone<pyVaultPlayerInfoListNode>(
         node->GetChildPlayerInfoListNode(voVault::kCanVisitFolder, 1));
 }
 PyObject* IGetAgeOwnersFolder(PyObject* self, PyObject*) {
     RelVaultNode* node = INode(self);
     if (!node)
         Py_RETURN_NONE;
-    return INodeOrNone<pyVaultPlayerInfoListNode>(
+    return IWrapOrNone<pyVaultPlayerInfoListNode>(
         node->GetChildPlayerInfoListNode(voVault::kAgeOwnersFolder, 1));
 }
 PyObject* IGetChildAgesFolder(PyObject* self, PyObject*) {
     RelVaultNode* node = INode(self);
     if (!node)
         Py_RETURN_NONE;
-    return INodeOrNone<pyVaultAgeInfoListNode>(
+    return IWrapOrNone<pyVaultAgeInfoListNode>(
         node->GetChildAgeInfoListNode(voVault::kChildAgesFolder, 1));
 }
 PyObject* IGetParentAgeLink(PyObject* self, PyObject*) {
     RelVaultNode* node = INode(self);
     if (!node)
         Py_RETURN_NONE;
-    return INodeOrNone<pyVaultAgeLinkNode>(node->GetParentAgeLink());
+    return IWrapOrNone<pyVaultAgeLinkNode>(node->GetParentAgeLink());
 }
 
 #define AGEINFO_TEXT(Getter, Setter, Field, error)                                                 \

@@ -10,6 +10,7 @@
 #include "vfPython/pyVaultChronicleNode.h"
 #include "vfPython/pyVaultFolderNode.h"
 #include "vfPython/pyVaultNode.h"
+#include "vfPython/pyVaultNodeGlue.h"
 #include "vfPython/pyVaultPlayerInfoNode.h"
 #include "vnUUID/voUUID.h"
 #include "voNetApp.h"
@@ -30,6 +31,7 @@
 namespace {
 
 using namespace voVault;
+using namespace pyVaultGlue;
 using ptVault = pyGlue::Wrapper<pyVault>;
 
 int IVaultInit(PyObject*, PyObject*, PyObject*) {
@@ -42,14 +44,6 @@ PyObject* IBool(bool value) {
 
 uint32_t ILow32(long value) {
     return static_cast<uint32_t>(static_cast<unsigned long>(value));
-}
-
-// A wrapper of the node, or None when there is none.
-template <class Wrapper>
-PyObject* IWrapOrNone(crRef<RelVaultNode> node) {
-    if (!node)
-        Py_RETURN_NONE;
-    return Wrapper::New(node);
 }
 
 crRef<RelVaultNode> IPlayerFolder(int32_t kind) {
@@ -294,15 +288,8 @@ PyObject* IGetPsnlAgeSDL(PyObject*, PyObject*) {
 }
 
 PyObject* IUpdatePsnlAgeSDL(PyObject*, PyObject* args) {
-    PyObject* obj = nullptr;
-    if (!PyArg_ParseTuple(args, "O", &obj) || !pySDLStateDataRecord::Check(obj))
-        return pyGlue::TypeError("updatePsnlAgeSDL expects a vtSDLStateDataRecord");
-    voStateDataRecord* rec = pySDLStateDataRecord::ConvertFrom(obj)->GetRec();
-    crRef<RelVaultNode> sdl = IPersonalAgeSDLNode();
-    if (rec && sdl)
-        VaultSDLNode(sdl.Get()).SetStateDataRecord(rec,
-                                                   voSDL::kDirtyOnly | voSDL::kTimeStampOnRead);
-    Py_RETURN_NONE;
+    return IUpdateSDLNode(args, "updatePsnlAgeSDL expects a vtSDLStateDataRecord",
+                          IPersonalAgeSDLNode);
 }
 
 // ---- Where we are and what we own ----

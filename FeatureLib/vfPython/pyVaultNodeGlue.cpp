@@ -4,6 +4,7 @@
 #include "vfPython/pyVaultNodeGlue.h"
 #include "vfPython/pyVaultNode.h"
 
+#include "vfPython/pySDL.h"
 #include "vfPython/pyVaultAgeInfoNode.h"
 #include "vfPython/pyVaultAgeLinkNode.h"
 #include "vfPython/pyVaultChronicleNode.h"
@@ -19,7 +20,10 @@
 
 #include "vnUUID/voUUID.h"
 #include "voNetClientComm/voNetClientComm.h"
+#include "voSDL/voSDL.h"
+#include "voSDL/voStateDataRecord.h"
 #include "voVault/voVaultClient.h"
+#include "voVault/voVaultNodeAccess.h"
 #include "voVault/voVaultNodeTypes.h"
 #include "voVault/voVaultOps.h"
 
@@ -271,35 +275,53 @@ PyObject* IFindNode(PyObject* self, PyObject* args, PyObject* kwds) {
 
 // ---- Operations ----
 
-// The arguments of addNode and removeNode: a node object, an optional
-// callback object and an optional context.
-bool IParseNodeOp(PyObject* args, const char* error, PyObject** nodeObj, PyObject** cb,
-                  uint32_t* context) {
+// An addNode or removeNode on its way: this node, the other one and the
+// callback object that hears the result.
+struct NodeOp {
+    std::unique_ptr<Callback> cb;
+    pyVaultNode* parent = nullptr;
+    pyVaultNode* child = nullptr;
+};
+
+enum class NodeOpStart {
+    kBadArguments, // the TypeError is raised
+    kReported,     // a side without a node: the failure is reported already
+    kStarted,      // the callback has heard the start
+};
+
+// The start addNode and removeNode share. Their arguments: a node object,
+// an optional callback object and an optional context.
+NodeOpStart IStartNodeOp(PyObject* self, PyObject* args, const char* error, NodeOp* op) {
+    PyObject* nodeObj = nullptr;
+    PyObject* cbObj = nullptr;
     long ctx = 0;
-    if (!PyArg_ParseTuple(args, "O|Ol", nodeObj, cb, &ctx) || !pyVaultNode::Check(*nodeObj)) {
+    if (!PyArg_ParseTuple(args, "O|Ol", &nodeObj, &cbObj, &ctx) || !pyVaultNode::Check(nodeObj)) {
         PyErr_SetString(PyExc_TypeError, error);
-        return false;
+        return NodeOpStart::kBadArguments;
     }
-    *context = static_cast<uint32_t>(ctx);
-    return true;
+    const auto context = static_cast<uint32_t>(ctx);
+    op->cb = std::make_unique<Callback>(cbObj);
+    op->parent = pyVaultNodeOf(self);
+    op->child = pyVaultNodeOf(nodeObj);
+    if (!op->parent->fNode || !op->child->fNode) {
+        IReportAtOnce(std::move(op->cb), context, kNetErrInternalError);
+        return NodeOpStart::kReported;
+    }
+    op->cb->VaultOperationStarted(context);
+    return NodeOpStart::kStarted;
 }
 
 PyObject* IAddNode(PyObject* self, PyObject* args) {
-    PyObject* nodeObj = nullptr;
-    PyObject* cbObj = nullptr;
-    uint32_t context = 0;
-    if (!IParseNodeOp(args,
-                      "addNode expects a vtVaultNode, and an optional object and unsigned long",
-                      &nodeObj, &cbObj, &context))
+    NodeOp op;
+    const NodeOpStart start = IStartNodeOp(
+        self, args, "addNode expects a vtVaultNode, and an optional object and unsigned long", &op);
+    if (start == NodeOpStart::kBadArguments)
         return nullptr;
-    auto cb = std::make_unique<Callback>(cbObj);
-    pyVaultNode* parent = pyVaultNodeOf(self);
-    pyVaultNode* child = pyVaultNodeOf(nodeObj);
-    if (!parent->fNode || !child->fNode) {
-        IReportAtOnce(std::move(cb), context, kNetErrInternalError);
+    if (start == NodeOpStart::kReported)
         Py_RETURN_NONE;
-    }
-    cb->VaultOperationStarted(context);
+    pyVaultNode* parent = op.parent;
+    pyVaultNode* child = op.child;
+    std::unique_ptr<Callback>& cb = op.cb;
     if (child->fNode->GetNodeId() == 0) {
         // Blocks until the server has answered; other completions and
         // queued messages run meanwhile.
@@ -354,26 +376,19 @@ PyObject* ILinkToNode(PyObject* self, PyObject* args) {
 }
 
 PyObject* IRemoveNode(PyObject* self, PyObject* args) {
-    PyObject* nodeObj = nullptr;
-    PyObject* cbObj = nullptr;
-    uint32_t context = 0;
-    if (!IParseNodeOp(args,
-                      "removeNode expects a vtVaultNode, and an optional object and unsigned long",
-                      &nodeObj, &cbObj, &context))
+    NodeOp op;
+    const NodeOpStart start = IStartNodeOp(
+        self, args, "removeNode expects a vtVaultNode, and an optional object and unsigned long",
+        &op);
+    if (start == NodeOpStart::kBadArguments)
         return nullptr;
-    auto cb = std::make_unique<Callback>(cbObj);
-    pyVaultNode* parent = pyVaultNodeOf(self);
-    pyVaultNode* child = pyVaultNodeOf(nodeObj);
-    if (!parent->fNode || !child->fNode) {
-        IReportAtOnce(std::move(cb), context, kNetErrInternalError);
+    if (start == NodeOpStart::kReported)
         Py_RETURN_FALSE;
-    }
-    cb->VaultOperationStarted(context);
-    cb->SetNode(child->fNode);
-    cb->SetNodeRef(INewRef(parent->fNode, child->fNode));
+    op.cb->SetNode(op.child->fNode);
+    op.cb->SetNodeRef(INewRef(op.parent->fNode, op.child->fNode));
     PyErr_Clear();
-    VaultRemoveChildNode(parent->fNode->GetNodeId(), child->fNode->GetNodeId(),
-                         ICompletion(std::move(cb)));
+    VaultRemoveChildNode(op.parent->fNode->GetNodeId(), op.child->fNode->GetNodeId(),
+                         ICompletion(std::move(op.cb)));
     Py_RETURN_TRUE;
 }
 
@@ -607,6 +622,19 @@ pyVaultNodeType sType({"Vosmar.vtVaultNode", "Vault node class", pyVaultNodeNew<
                        IInitRefused, sMethods, nullptr});
 
 } // namespace
+
+PyObject* pyVaultGlue::IUpdateSDLNode(PyObject* args, const char* error,
+                                      crRef<RelVaultNode> (*findNode)()) {
+    PyObject* obj = nullptr;
+    if (!PyArg_ParseTuple(args, "O", &obj) || !pySDLStateDataRecord::Check(obj))
+        return pyGlue::TypeError(error);
+    voStateDataRecord* rec = pySDLStateDataRecord::ConvertFrom(obj)->GetRec();
+    crRef<RelVaultNode> sdl = findNode();
+    if (rec && sdl)
+        VaultSDLNode(sdl.Get()).SetStateDataRecord(rec,
+                                                   voSDL::kDirtyOnly | voSDL::kTimeStampOnRead);
+    Py_RETURN_NONE;
+}
 
 PyObject* pyVaultNode::New(crRef<RelVaultNode>& node) {
     return sType.New(node);

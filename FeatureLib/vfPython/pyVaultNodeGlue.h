@@ -29,6 +29,19 @@ inline bool IParseText(PyObject* args, const char* error, ST::string* text) {
     return true;
 }
 
+// A new script object of the given wrapper class for a found node, or None.
+template <class Wrapper>
+PyObject* IWrapOrNone(crRef<RelVaultNode> node) {
+    if (!node)
+        Py_RETURN_NONE;
+    return Wrapper::New(node);
+}
+
+// The updateAgeSDL form: one vtSDLStateDataRecord whose dirty variables go
+// into the SDL node `findNode` gives (looked up after the argument check),
+// time-stamped. Nothing is written without a record or a node.
+PyObject* IUpdateSDLNode(PyObject* args, const char* error, crRef<RelVaultNode> (*findNode)());
+
 // One long of which the low 32 bits are used; false with the method's
 // TypeError raised.
 inline bool IParseLong(PyObject* args, const char* error, int32_t* value) {

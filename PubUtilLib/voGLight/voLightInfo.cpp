@@ -3,6 +3,7 @@
 #include "CoreLib/crBounds.h"
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crFastMath.h"
+#include "CoreLib/crIntrusiveList.h"
 #include "CoreLib/crStream.h"
 #include "crResMgr.h"
 #include "vnMessage/voEnableMsg.h"
@@ -118,22 +119,14 @@ void voLightInfo::SetLightToLocal(const crMatrix44& l2l, const crMatrix44& inv) 
 // ---- Chain ----
 
 void voLightInfo::Link(voLightInfo** link) {
-    if (!link)
-        return;
-    fNextDevPtr = *link;
-    if (fNextDevPtr)
-        fNextDevPtr->fPrevDevPtr = &fNextDevPtr;
-    fPrevDevPtr = link;
-    *link = this;
+    if (link)
+        crIntrusiveList<voLightInfo, &voLightInfo::fNextDevPtr, &voLightInfo::fPrevDevPtr>::Link(
+            this, link);
 }
 
 void voLightInfo::Unlink() {
-    if (fNextDevPtr)
-        fNextDevPtr->fPrevDevPtr = fPrevDevPtr;
-    if (fPrevDevPtr)
-        *fPrevDevPtr = fNextDevPtr;
-    fNextDevPtr = nullptr;
-    fPrevDevPtr = nullptr;
+    crIntrusiveList<voLightInfo, &voLightInfo::fNextDevPtr, &voLightInfo::fPrevDevPtr>::Unlink(
+        this);
 }
 
 // ---- Interface ----

@@ -25,6 +25,70 @@ namespace {
 constexpr uint8_t kAttach = voRefMsg::kOnCreate | voRefMsg::kOnRequest | voRefMsg::kOnReplace;
 } // namespace
 
+voDynamicMapShared voDynamicMapSharedMsg(voMessage* msg, int32_t& outStanding,
+                                         double& lastRefresh) {
+    auto restart = [&]() {
+        outStanding = 0;
+        lastRefresh = 0.0;
+    };
+    if (voRenderRequestAck::ConvertNoRef(msg)) {
+        --outStanding;
+        return voDynamicMapShared::kDone;
+    }
+    if (voPipeRTMakeMsg::ConvertNoRef(msg)) {
+        restart();
+        return voDynamicMapShared::kPassToBase;
+    }
+    if (voAgeLoadedMsg* loaded = voAgeLoadedMsg::ConvertNoRef(msg)) {
+        if (loaded->fLoaded)
+            restart();
+        return voDynamicMapShared::kDone;
+    }
+    if (voInitialAgeStateLoadedMsg::ConvertNoRef(msg)) {
+        restart();
+        return voDynamicMapShared::kDone;
+    }
+    return voDynamicMapShared::kNotShared;
+}
+
+bool voDynamicMapReadRegionNames(crCheckedReader& in, crResMgr* notifyMgr, const voKey& map,
+                                 int8_t refType, const char* className,
+                                 std::vector<ST::string>* names) {
+    uint32_t numNames = 0;
+    // A safe string takes at least its two-byte length word.
+    if (!in.LE32(&numNames) || !in.Fits(numNames, 2)) {
+        voStatusLog::RefuseRecord(className, ST::format("{} region names", numNames));
+        return false;
+    }
+    names->clear();
+    for (uint32_t i = 0; i < numNames; ++i) {
+        ST::string name;
+        if (!in.SafeString(&name, ST::substitute_invalid)) {
+            voStatusLog::RefuseRecord(className, "region name cut short");
+            return false;
+        }
+        names->push_back(name);
+        const voKey key = voKeyFinder::Instance().StupidSearch(ST::string(), ST::string(),
+                                                               voVisRegion::Index(), name);
+        if (key) {
+            notifyMgr->AddViaNotify(key, new voGenRefMsg(map, voRefMsg::kOnCreate, -1, refType),
+                                    voRefFlags::kPassiveRef);
+        }
+    }
+    return true;
+}
+
+void voDynamicMapWriteRegions(crStream* stream, crResMgr* mgr,
+                              const std::vector<voVisRegion*>& regions,
+                              const std::vector<ST::string>& names) {
+    stream->WriteLE32(static_cast<uint32_t>(regions.size()));
+    for (voVisRegion* region : regions)
+        mgr->WriteKey(stream, region);
+    stream->WriteLE32(static_cast<uint32_t>(names.size()));
+    for (const ST::string& name : names)
+        stream->WriteSafeString(name);
+}
+
 voDynamicEnvMap::voDynamicEnvMap() {
     IMakeRequests();
 }
@@ -147,25 +211,16 @@ void voDynamicEnvMap::IOnRender() {
 }
 
 bool voDynamicEnvMap::MsgReceive(voMessage* msg) {
-    if (voRenderRequestAck::ConvertNoRef(msg)) {
-        --fOutStanding;
+    switch (voDynamicMapSharedMsg(msg, fOutStanding, fLastRefresh)) {
+    case voDynamicMapShared::kDone:
         return true;
+    case voDynamicMapShared::kPassToBase:
+        return voCubicRenderTarget::MsgReceive(msg);
+    case voDynamicMapShared::kNotShared:
+        break;
     }
     if (voRenderMsg::ConvertNoRef(msg)) {
         IOnRender();
-        return true;
-    }
-    if (voPipeRTMakeMsg::ConvertNoRef(msg)) {
-        IResetRefresh();
-        return voCubicRenderTarget::MsgReceive(msg);
-    }
-    if (voAgeLoadedMsg* loaded = voAgeLoadedMsg::ConvertNoRef(msg)) {
-        if (loaded->fLoaded)
-            IResetRefresh();
-        return true;
-    }
-    if (voInitialAgeStateLoadedMsg::ConvertNoRef(msg)) {
-        IResetRefresh();
         return true;
     }
     if (voDynamicEnvMapMsg* cmd = voDynamicEnvMapMsg::ConvertNoRef(msg)) {
@@ -249,28 +304,9 @@ void voDynamicEnvMap::Read(crStream* stream, crResMgr* mgr) {
         mgr->ReadKeyNotifyMe(stream, new voGenRefMsg(GetKey(), voRefMsg::kOnCreate, -1, kRefVisSet),
                              voRefFlags::kPassiveRef);
 
-    uint32_t numNames = 0;
-    // A safe string takes at least its two-byte length word.
-    if (!in.LE32(&numNames) || !in.Fits(numNames, 2)) {
-        voStatusLog::RefuseRecord(ClassName(), ST::format("{} region names", numNames));
+    if (!voDynamicMapReadRegionNames(in, crgResMgr::ResMgr(), GetKey(), kRefVisSet, ClassName(),
+                                     &fVisRegionNames))
         return;
-    }
-    fVisRegionNames.clear();
-    for (uint32_t i = 0; i < numNames; ++i) {
-        ST::string name;
-        if (!in.SafeString(&name, ST::substitute_invalid)) {
-            voStatusLog::RefuseRecord(ClassName(), "region name cut short");
-            return;
-        }
-        fVisRegionNames.push_back(name);
-        const voKey key = voKeyFinder::Instance().StupidSearch(ST::string(), ST::string(),
-                                                               voVisRegion::Index(), name);
-        if (key) {
-            crgResMgr::ResMgr()->AddViaNotify(
-                key, new voGenRefMsg(GetKey(), voRefMsg::kOnCreate, -1, kRefVisSet),
-                voRefFlags::kPassiveRef);
-        }
-    }
     mgr->ReadKeyNotifyMe(stream, new voGenRefMsg(GetKey(), voRefMsg::kOnCreate, -1, kRefRootNode),
                          voRefFlags::kPassiveRef);
 
@@ -291,11 +327,6 @@ void voDynamicEnvMap::Write(crStream* stream, crResMgr* mgr) {
     stream->WriteLEFloat(4, color);
     stream->WriteLEFloat(fRefreshRate);
     stream->WriteBool(fIncCharacters);
-    stream->WriteLE32(static_cast<uint32_t>(fVisRegions.size()));
-    for (voVisRegion* region : fVisRegions)
-        mgr->WriteKey(stream, region);
-    stream->WriteLE32(static_cast<uint32_t>(fVisRegionNames.size()));
-    for (const ST::string& name : fVisRegionNames)
-        stream->WriteSafeString(name);
+    voDynamicMapWriteRegions(stream, mgr, fVisRegions, fVisRegionNames);
     mgr->WriteKey(stream, fRootNode);
 }

@@ -21,6 +21,7 @@
 #include <array>
 #include <vector>
 
+class crCheckedReader;
 class voRenderRequest;
 class voSceneObject;
 class voVisRegion;
@@ -102,3 +103,25 @@ protected:
     std::vector<ST::string> fVisRegionNames;
     bool fIncCharacters = false;
 };
+
+// The messages every dynamic map (this cube, and the camera's map above the
+// pipeline) answers alike, before it looks at its own: an acknowledged
+// render request is one fewer outstanding; a remade device target, a loaded
+// age or the age's initial state start the refresh afresh (nothing
+// outstanding, no refresh yet). kPassToBase: the render target's own
+// handling answers the message too.
+enum class voDynamicMapShared { kNotShared, kDone, kPassToBase };
+voDynamicMapShared voDynamicMapSharedMsg(voMessage* msg, int32_t& outStanding, double& lastRefresh);
+
+// The region names of both maps' records (u32 count, safe strings). Each
+// name read is kept and the region of that name, when one is found now,
+// is referenced passively through notifyMgr as refType. False when the
+// record is refused (logged under className); the names read so far stay.
+bool voDynamicMapReadRegionNames(crCheckedReader& in, crResMgr* notifyMgr, const voKey& map,
+                                 int8_t refType, const char* className,
+                                 std::vector<ST::string>* names);
+// The region keys (u32 count, keys) and then the region names, as both
+// maps' records hold them.
+void voDynamicMapWriteRegions(crStream* stream, crResMgr* mgr,
+                              const std::vector<voVisRegion*>& regions,
+                              const std::vector<ST::string>& names);

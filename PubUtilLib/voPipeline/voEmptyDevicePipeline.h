@@ -5,11 +5,15 @@
 // buffer, texture or target reaches a device, nothing is captured, no gamma
 // or display mode is set. BeginRender never asks the caller to skip a frame;
 // EndRender empties the frame's shadow queue and outfit lists, which only a
-// drawing device would consume. The concrete pipeline adds its construction
-// and whatever it answers differently.
+// drawing device would consume. A concrete pipeline may give itself a plate
+// manager, which is the process-wide one while the pipeline lives; the
+// concrete pipeline adds whatever it answers differently.
 #pragma once
 
 #include "voPipeline/vo3DPipeline.h"
+#include "voPlate.h"
+
+#include <memory>
 
 template <class DeviceType>
 class voEmptyDevicePipeline : public vo3DPipeline<DeviceType> {
@@ -59,4 +63,21 @@ public:
     int GetMaxAnisotropicSamples() override { return 0; }
     int GetMaxAntiAlias(int, int, int) override { return 0; }
     void ResetDisplayDevice(int, int, int, bool, int, int, bool) override {}
+
+    // The pipeline's plate manager, null when the concrete pipeline made none.
+    voPlateManager* GetPlateManager() const { return fPlateMgr.get(); }
+
+protected:
+    // The concrete pipeline's constructor hands over the manager it made
+    // for itself, which becomes the process-wide one.
+    void IInstallPlateManager(std::unique_ptr<voPlateManager> mgr) {
+        fPlateMgr = std::move(mgr);
+        if (fPlateMgr)
+            voPlateManager::SetInstance(fPlateMgr.get());
+    }
+
+private:
+    // Goes with the pipeline (its plates with it) and uninstalls itself, so
+    // plate users never reach a manager of a pipeline that is gone.
+    std::unique_ptr<voPlateManager> fPlateMgr;
 };

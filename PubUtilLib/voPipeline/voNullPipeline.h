@@ -10,10 +10,6 @@
 #include "CoreLib/crWindowHndl.h"
 #include "voPipeline/voEmptyDevicePipeline.h"
 
-#include <memory>
-
-class voPlateManager;
-
 // The device of the null pipeline: no state, takes every matrix and target.
 class voNullPipelineDevice {
 public:
@@ -33,18 +29,6 @@ public:
     // chosen mode (or the initial parameters in a window).
     voNullPipeline(crDisplayHndl display, crWindowHndl window,
                    const crG3DDeviceModeRecord* devMode);
-    ~voNullPipeline() override;
 
     ST::string GetErrorString() override { return {}; }
-
-    // The pipeline's plate manager, installed as the process-wide one while
-    // the pipeline lives.
-    voPlateManager* GetPlateManager() const { return fPlateMgr.get(); }
-
-protected:
-    // Construction point of the plate manager: a base one that draws
-    // nothing, so plate users always find a manager.
-    std::unique_ptr<voPlateManager> IMakePlateManager();
-
-    std::unique_ptr<voPlateManager> fPlateMgr;
 };

@@ -1,5 +1,6 @@
 #include "voPlate.h"
 
+#include "CoreLib/crIntrusiveList.h"
 #include "CoreLib/stFormat.h"
 #include "crGMatState.h"
 #include "crResMgr.h"
@@ -46,21 +47,11 @@ void voPlate::ISetMipmap(voMipmap* texture) {
 }
 
 void voPlate::ILink(voPlate** link) {
-    fNext = *link;
-    if (fNext)
-        fNext->fPrevPtr = &fNext;
-    fPrevPtr = link;
-    *link = this;
+    crIntrusiveList<voPlate, &voPlate::fNext, &voPlate::fPrevPtr>::Link(this, link);
 }
 
 void voPlate::IUnlink() {
-    if (!fPrevPtr)
-        return;
-    *fPrevPtr = fNext;
-    if (fNext)
-        fNext->fPrevPtr = fPrevPtr;
-    fNext = nullptr;
-    fPrevPtr = nullptr;
+    crIntrusiveList<voPlate, &voPlate::fNext, &voPlate::fPrevPtr>::Unlink(this);
 }
 
 void voPlate::SetPosition(float x, float y, float depth) {

@@ -1,5 +1,7 @@
 #include "voPipeline/voTextFont.h"
 
+#include "CoreLib/crIntrusiveList.h"
+
 #include <vector>
 
 voTextFont::~voTextFont() {
@@ -13,23 +15,12 @@ void voTextFont::Create(const ST::string& face, uint16_t size) {
 
 void voTextFont::Link(voTextFont** back) {
     IUnlink();
-    if (!back)
-        return;
-    fNext = *back;
-    if (fNext)
-        fNext->fPrevPtr = &fNext;
-    fPrevPtr = back;
-    *back = this;
+    if (back)
+        crIntrusiveList<voTextFont, &voTextFont::fNext, &voTextFont::fPrevPtr>::Link(this, back);
 }
 
 void voTextFont::IUnlink() {
-    if (!fPrevPtr)
-        return;
-    *fPrevPtr = fNext;
-    if (fNext)
-        fNext->fPrevPtr = fPrevPtr;
-    fNext = nullptr;
-    fPrevPtr = nullptr;
+    crIntrusiveList<voTextFont, &voTextFont::fNext, &voTextFont::fPrevPtr>::Unlink(this);
 }
 
 void voTextFont::IInitObjects() {

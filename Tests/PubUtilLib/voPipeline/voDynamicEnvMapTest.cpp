@@ -12,7 +12,9 @@
 #include "support/TestResMgr.h"
 #include "vnDispatch/voDispatch.h"
 #include "vnKeyedObject/voFixedKey.h"
+#include "vnMessage/voPipeResMakeMsg.h"
 #include "vnMessage/voRefMsg.h"
+#include "voMessage/voAgeLoadedMsg.h"
 #include "voMessage/voDynamicEnvMapMsg.h"
 #include "voMessage/voRenderMsg.h"
 #include "voMessage/voRenderMsgCreatable.h"
@@ -24,6 +26,9 @@
 #include "voScene/voVisRegion.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -112,6 +117,54 @@ TEST_F(EnvMapTest, RefreshesFaceByFaceAndTheWholeCubeWhenFarBehind) {
     auto resent = Frame();
     EXPECT_EQ(Faces(resent), all);
     EXPECT_EQ(fMap->GetOutStanding(), 6);
+}
+
+// The messages the camera's map answers alike: each either restarts the
+// refresh (nothing outstanding, due at once) or leaves it as it was.
+TEST_F(EnvMapTest, AgeLoadsAndRemadeTargetsRestartTheRefresh) {
+    test::GameClock clock;
+    fMap->SetRefreshRate(0.5f);
+    struct Case {
+        const char* name;
+        std::function<crRef<voMessage>()> make;
+        bool restarts;
+    };
+    const std::vector<Case> cases = {
+        {"age loaded",
+         [] {
+             auto* msg = new voAgeLoadedMsg;
+             msg->fLoaded = true;
+             return crRef<voMessage>(msg, crStealRef);
+         },
+         true},
+        {"age unloaded",
+         [] {
+             auto* msg = new voAgeLoadedMsg;
+             msg->fLoaded = false;
+             return crRef<voMessage>(msg, crStealRef);
+         },
+         false},
+        {"initial age state",
+         [] { return crRef<voMessage>(new voInitialAgeStateLoadedMsg, crStealRef); }, true},
+        {"device target remade",
+         [this] { return crRef<voMessage>(new voPipeRTMakeMsg(&fPipe), crStealRef); }, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        clock.Advance(4.0); // the whole cube is due
+        ASSERT_EQ(Frame().size(), 6u);
+        // An acknowledgement counts one request off.
+        voRenderRequestAck ack(fMap->GetKey(), 0);
+        EXPECT_TRUE(fMap->MsgReceive(&ack));
+        ASSERT_EQ(fMap->GetOutStanding(), 5);
+        const double refreshed = fMap->GetLastRefresh();
+        ASSERT_GT(refreshed, 0.0);
+
+        crRef<voMessage> msg = test.make();
+        EXPECT_TRUE(fMap->MsgReceive(msg.Get()));
+        EXPECT_EQ(fMap->GetOutStanding(), test.restarts ? 0 : 5);
+        EXPECT_EQ(fMap->GetLastRefresh(), test.restarts ? 0.0 : refreshed);
+    }
 }
 
 TEST_F(EnvMapTest, RequestsLookOutOfThePositionWithTheMapsSettings) {
