@@ -30,15 +30,6 @@ void Refuse(const ST::string& reason) {
     voStatusLog::RefuseRecord("voDrawableSpans", reason);
 }
 
-// A reference request read from the record, sent once the whole record has
-// been checked, so that a refused record leaves no requests behind.
-struct PendingRef {
-    voKey fKey;
-    int8_t fType;
-    int32_t fWhich;
-    voRefFlags::Type fFlags;
-};
-
 } // namespace
 
 // ---- Construction ----
@@ -323,39 +314,84 @@ void voDrawableSpans::Read(crStream* stream, crResMgr* mgr) {
     }
 }
 
+// One record being read: the checked view of the stream, and the reference
+// requests read from it, sent only once the whole record has been checked so
+// that a refused record leaves no requests behind.
+struct voDrawableSpans::RecordReader {
+    struct PendingRef {
+        voKey fKey;
+        int8_t fType;
+        int32_t fWhich;
+        voRefFlags::Type fFlags;
+    };
+
+    RecordReader(const voDrawableSpans& owner, crStream* stream, crResMgr* mgr)
+        : fOwner(owner), fStream(stream), fMgr(mgr), fIn(stream) {}
+
+    // Reads one key and holds its request back; false (a refusal line
+    // written) for a key cut short or one naming the drawable itself.
+    bool ReadKey(int8_t type, int32_t which, voRefFlags::Type flags) {
+        // A key needs at least its presence byte; a manager reads a missing
+        // one as an absent key, which would let a cut record pass.
+        if (fIn.Left() < kMinKeyBytes) {
+            Refuse(ST::format("reference of type {} is cut short", int(type)));
+            return false;
+        }
+        voKey key = fMgr->ReadKey(fStream);
+        if (!key)
+            return true;
+        // A reference to the drawable itself would hold it loaded for ever.
+        if (key == fOwner.GetKey()) {
+            Refuse(ST::format("reference of type {} names the drawable itself", int(type)));
+            return false;
+        }
+        if (key->GetUoid().GetLoadMask().MatchesCurrent())
+            fRefs.push_back({key, type, which, flags});
+        return true;
+    }
+
+    const voDrawableSpans& fOwner;
+    crStream* fStream;
+    crResMgr* fMgr;
+    crCheckedReader fIn;
+    std::vector<PendingRef> fRefs; // in record order: materials, fog, lights
+};
+
 bool voDrawableSpans::IRead(crStream* stream, crResMgr* mgr) {
     crKeyedObject::Read(stream, mgr);
-    crCheckedReader in(stream);
+    RecordReader r(*this, stream, mgr);
 
     uint32_t level = 0;
-    if (!in.LE32(&fProps) || !in.LE32(&fCriteria) || !in.LE32(&level)) {
+    if (!r.fIn.LE32(&fProps) || !r.fIn.LE32(&fCriteria) || !r.fIn.LE32(&level)) {
         Refuse(ST::string("the header is cut short"));
         return false;
     }
     fRenderLevel = voRenderLevel(level);
 
-    std::vector<PendingRef> refs;
-    auto readKey = [&](int8_t type, int32_t which, voRefFlags::Type flags) -> bool {
-        // A key needs at least its presence byte; a manager reads a missing
-        // one as an absent key, which would let a cut record pass.
-        if (in.Left() < kMinKeyBytes) {
-            Refuse(ST::format("reference of type {} is cut short", int(type)));
-            return false;
-        }
-        voKey key = mgr->ReadKey(stream);
-        if (!key)
-            return true;
-        // A reference to the drawable itself would hold it loaded for ever.
-        if (key == GetKey()) {
-            Refuse(ST::format("reference of type {} names the drawable itself", int(type)));
-            return false;
-        }
-        if (key->GetUoid().GetLoadMask().MatchesCurrent())
-            refs.push_back({key, type, which, flags});
-        return true;
-    };
+    bool skinned = false;
+    if (!IReadMaterials(r) || !IReadSpans(r, skinned) || !IReadSpanReferences(r) ||
+        !IReadSourceSpans(r) || !IReadPalette(r) || !IReadDIEntries(r) || !IReadBufferGroups(r))
+        return false;
 
-    // Materials
+    const char* what = nullptr;
+    uint32_t which = 0;
+    if (!IValidateRead(what, which)) {
+        Refuse(ST::format("{} {} is out of range", what, which));
+        return false;
+    }
+
+    voSpaceTree* tree = nullptr;
+    voKey node;
+    if (!IReadSpaceTreeAndNode(r, tree, node))
+        return false;
+
+    // The record is whole: from here on nothing is refused.
+    IAdoptRead(r, tree, node, skinned);
+    return true;
+}
+
+bool voDrawableSpans::IReadMaterials(RecordReader& r) {
+    crCheckedReader& in = r.fIn;
     uint32_t numMats = 0;
     if (!in.LE32(&numMats) || !in.Fits(numMats, kMinKeyBytes)) {
         Refuse(ST::format("{} materials exceed the {} bytes left", numMats, in.Left()));
@@ -363,21 +399,23 @@ bool voDrawableSpans::IRead(crStream* stream, crResMgr* mgr) {
     }
     fMaterials.assign(numMats, nullptr);
     for (uint32_t i = 0; i < numMats; ++i) {
-        if (!readKey(kMsgMaterial, static_cast<int32_t>(i), voRefFlags::kActiveRef))
+        if (!r.ReadKey(kMsgMaterial, static_cast<int32_t>(i), voRefFlags::kActiveRef))
             return false;
     }
+    return true;
+}
 
-    // Icicles
+bool voDrawableSpans::IReadSpans(RecordReader& r, bool& skinned) {
+    crCheckedReader& in = r.fIn;
     uint32_t numIcicles = 0;
     if (!in.LE32(&numIcicles) || !in.Fits(numIcicles, kMinIcicleBytes)) {
         Refuse(ST::format("{} icicles exceed the {} bytes left", numIcicles, in.Left()));
         return false;
     }
     fIcicles.reserve(numIcicles);
-    bool skinned = false;
     for (uint32_t i = 0; i < numIcicles; ++i) {
         fIcicles.emplace_back();
-        if (!fIcicles.back().Read(stream)) {
+        if (!fIcicles.back().Read(r.fStream)) {
             Refuse(ST::format("icicle {} was refused", i));
             return false;
         }
@@ -390,7 +428,6 @@ bool voDrawableSpans::IRead(crStream* stream, crResMgr* mgr) {
         return false;
     }
 
-    // Span references
     uint32_t numSpans = 0;
     if (!in.LE32(&numSpans) || !in.Fits(numSpans, kMinSpanRefBytes)) {
         Refuse(ST::format("{} spans exceed the {} bytes left", numSpans, in.Left()));
@@ -414,46 +451,53 @@ bool voDrawableSpans::IRead(crStream* stream, crResMgr* mgr) {
         fSpanSourceIndices.push_back(ref);
         fSpans.push_back(inIcicles ? static_cast<voSpan*>(&fIcicles[id]) : &fParticleSpans[id]);
     }
+    return true;
+}
 
-    if (numSpans > 0) {
-        if (!in.Fits(numSpans, kMinKeyBytes)) {
-            Refuse(ST::format("{} fog keys exceed the {} bytes left", numSpans, in.Left()));
-            return false;
-        }
-        for (uint32_t i = 0; i < numSpans; ++i) {
-            if (!readKey(kMsgFogEnviron, static_cast<int32_t>(i), voRefFlags::kActiveRef))
-                return false;
-        }
-        fLocalBounds.Read(stream);
-        fWorldBounds.Read(stream);
-        fMaxWorldBounds.Read(stream);
-        for (uint32_t i = 0; i < numSpans; ++i) {
-            const uint32_t props = fSpans[i]->fProps;
-            for (const uint32_t bit :
-                 {uint32_t(voSpan::kPropHasPermaLights), uint32_t(voSpan::kPropHasPermaProjs)}) {
-                if (!(props & bit))
-                    continue;
-                uint32_t count = 0;
-                if (!in.LE32(&count) || !in.Fits(count, kMinKeyBytes)) {
-                    Refuse(ST::format("{} lights of span {} exceed the {} bytes left", count, i,
-                                      in.Left()));
-                    return false;
-                }
-                const int8_t type =
-                    bit == voSpan::kPropHasPermaLights ? kMsgPermaLight : kMsgPermaProj;
-                for (uint32_t k = 0; k < count; ++k) {
-                    if (!readKey(type, static_cast<int32_t>(i), voRefFlags::kPassiveRef))
-                        return false;
-                }
-            }
-        }
-    } else {
+bool voDrawableSpans::IReadSpanReferences(RecordReader& r) {
+    crCheckedReader& in = r.fIn;
+    const auto numSpans = static_cast<uint32_t>(fSpans.size());
+    if (numSpans == 0) {
         fLocalBounds.MakeEmpty();
         fWorldBounds.MakeEmpty();
         fMaxWorldBounds.MakeEmpty();
+        return true;
     }
+    if (!in.Fits(numSpans, kMinKeyBytes)) {
+        Refuse(ST::format("{} fog keys exceed the {} bytes left", numSpans, in.Left()));
+        return false;
+    }
+    for (uint32_t i = 0; i < numSpans; ++i) {
+        if (!r.ReadKey(kMsgFogEnviron, static_cast<int32_t>(i), voRefFlags::kActiveRef))
+            return false;
+    }
+    fLocalBounds.Read(r.fStream);
+    fWorldBounds.Read(r.fStream);
+    fMaxWorldBounds.Read(r.fStream);
+    for (uint32_t i = 0; i < numSpans; ++i) {
+        const uint32_t props = fSpans[i]->fProps;
+        for (const uint32_t bit :
+             {uint32_t(voSpan::kPropHasPermaLights), uint32_t(voSpan::kPropHasPermaProjs)}) {
+            if (!(props & bit))
+                continue;
+            uint32_t count = 0;
+            if (!in.LE32(&count) || !in.Fits(count, kMinKeyBytes)) {
+                Refuse(ST::format("{} lights of span {} exceed the {} bytes left", count, i,
+                                  in.Left()));
+                return false;
+            }
+            const int8_t type = bit == voSpan::kPropHasPermaLights ? kMsgPermaLight : kMsgPermaProj;
+            for (uint32_t k = 0; k < count; ++k) {
+                if (!r.ReadKey(type, static_cast<int32_t>(i), voRefFlags::kPassiveRef))
+                    return false;
+            }
+        }
+    }
+    return true;
+}
 
-    // Source spans
+bool voDrawableSpans::IReadSourceSpans(RecordReader& r) {
+    crCheckedReader& in = r.fIn;
     uint32_t numSource = 0;
     if (!in.LE32(&numSource) || !in.Fits(numSource, kMinSourceSpanBytes)) {
         Refuse(ST::format("{} source spans exceed the {} bytes left", numSource, in.Left()));
@@ -462,15 +506,18 @@ bool voDrawableSpans::IRead(crStream* stream, crResMgr* mgr) {
     fSourceSpans.reserve(numSource);
     for (uint32_t i = 0; i < numSource; ++i) {
         auto geo = std::make_unique<voGeometrySpan>();
-        if (!geo->Read(stream)) {
+        if (!geo->Read(r.fStream)) {
             Refuse(ST::format("source span {} was refused", i));
             return false;
         }
         geo->fSpanRefIndex = i;
         fSourceSpans.push_back(std::move(geo));
     }
+    return true;
+}
 
-    // Matrix palette
+bool voDrawableSpans::IReadPalette(RecordReader& r) {
+    crCheckedReader& in = r.fIn;
     uint32_t numMatrices = 0;
     if (!in.LE32(&numMatrices) || !in.Fits(numMatrices, kMinMatrixSetBytes)) {
         Refuse(ST::format("{} matrix sets exceed the {} bytes left", numMatrices, in.Left()));
@@ -481,13 +528,16 @@ bool voDrawableSpans::IRead(crStream* stream, crResMgr* mgr) {
     fLocalToBones.resize(numMatrices);
     fBoneToLocals.resize(numMatrices);
     for (uint32_t i = 0; i < numMatrices; ++i) {
-        fLocalToWorlds[i].Read(stream);
-        fWorldToLocals[i].Read(stream);
-        fLocalToBones[i].Read(stream);
-        fBoneToLocals[i].Read(stream);
+        fLocalToWorlds[i].Read(r.fStream);
+        fWorldToLocals[i].Read(r.fStream);
+        fLocalToBones[i].Read(r.fStream);
+        fBoneToLocals[i].Read(r.fStream);
     }
+    return true;
+}
 
-    // Display-interface entries
+bool voDrawableSpans::IReadDIEntries(RecordReader& r) {
+    crCheckedReader& in = r.fIn;
     uint32_t numDI = 0;
     if (!in.LE32(&numDI) || !in.Fits(numDI, kMinDIEntryBytes)) {
         Refuse(
@@ -508,8 +558,11 @@ bool voDrawableSpans::IRead(crStream* stream, crResMgr* mgr) {
             in.LE32(&idx);
         fDIIndices.push_back(std::move(entry));
     }
+    return true;
+}
 
-    // Buffer groups
+bool voDrawableSpans::IReadBufferGroups(RecordReader& r) {
+    crCheckedReader& in = r.fIn;
     uint32_t numGroups = 0;
     if (!in.LE32(&numGroups) || !in.Fits(numGroups, kMinGroupBytes)) {
         Refuse(ST::format("{} buffer groups exceed the {} bytes left", numGroups, in.Left()));
@@ -519,29 +572,25 @@ bool voDrawableSpans::IRead(crStream* stream, crResMgr* mgr) {
     for (uint32_t i = 0; i < numGroups; ++i) {
         auto group = std::make_unique<voGBufferGroup>(0, (fProps & kPropVolatile) != 0,
                                                       (fProps & kPropSortFaces) != 0, 0);
-        if (!group->Read(stream)) {
+        if (!group->Read(r.fStream)) {
             Refuse(ST::format("buffer group {} was refused", i));
             return false;
         }
         fGroups.push_back(std::move(group));
     }
+    return true;
+}
 
-    const char* what = nullptr;
-    uint32_t which = 0;
-    if (!IValidateRead(what, which)) {
-        Refuse(ST::format("{} {} is out of range", what, which));
-        return false;
-    }
-
-    // Space tree: one of another class, or one whose leaves are not the
-    // spans, is dropped; a quick tree is built on first use.
+bool voDrawableSpans::IReadSpaceTreeAndNode(RecordReader& r, voSpaceTree*& tree, voKey& node) {
+    // A space tree of another class, or one whose leaves are not the spans,
+    // is dropped; a quick tree is built on first use.
     // The creatable's class word and the scene node's presence byte.
-    if (in.Left() < 3) {
+    if (r.fIn.Left() < 3) {
         Refuse(ST::string("the space tree and scene node are cut short"));
         return false;
     }
-    voCreatable* cre = mgr->ReadCreatable(stream);
-    voSpaceTree* tree = voSpaceTree::ConvertNoRef(cre);
+    voCreatable* cre = r.fMgr->ReadCreatable(r.fStream);
+    tree = voSpaceTree::ConvertNoRef(cre);
     if (tree && tree->GetNumLeaves() != static_cast<int32_t>(fSpans.size()) && !tree->IsEmpty())
         tree = nullptr;
     if (tree && tree->IsEmpty() && !fSpans.empty())
@@ -549,21 +598,26 @@ bool voDrawableSpans::IRead(crStream* stream, crResMgr* mgr) {
     if (!tree && cre)
         cre->UnRef();
 
-    if (in.Left() < kMinKeyBytes) {
+    if (r.fIn.Left() < kMinKeyBytes) {
         if (tree)
             tree->UnRef();
+        tree = nullptr;
         Refuse(ST::string("the scene node is cut short"));
         return false;
     }
-    voKey node = mgr->ReadKey(stream);
+    node = r.fMgr->ReadKey(r.fStream);
     if (node && node == GetKey()) {
         if (tree)
             tree->UnRef();
+        tree = nullptr;
         Refuse(ST::string("the scene node is the drawable itself"));
         return false;
     }
+    return true;
+}
 
-    // The record is whole: from here on nothing is refused.
+void voDrawableSpans::IAdoptRead(RecordReader& r, voSpaceTree* tree, const voKey& node,
+                                 bool skinned) {
     IBuildVectors();
     if (fProps & kPropSortFaces) {
         for (size_t i = 0; i < fSpans.size(); ++i)
@@ -571,10 +625,9 @@ bool voDrawableSpans::IRead(crStream* stream, crResMgr* mgr) {
     }
     SetSpaceTree(tree);
 
-    // Requests in record order: materials, fog, lights.
-    for (PendingRef& ref : refs) {
+    for (RecordReader::PendingRef& ref : r.fRefs) {
         auto* msg = new voGenRefMsg(GetKey(), voRefMsg::kOnCreate, ref.fWhich, ref.fType);
-        mgr->AddViaNotify(ref.fKey, msg, ref.fFlags);
+        r.fMgr->AddViaNotify(ref.fKey, msg, ref.fFlags);
     }
     // Source spans take their span's material and fog as they are now; a
     // material that has not arrived yet leaves null.
@@ -587,7 +640,7 @@ bool voDrawableSpans::IRead(crStream* stream, crResMgr* mgr) {
     fSceneNode = node;
     if (fSceneNode && GetKey()) {
         auto* msg = new voNodeRefMsg(fSceneNode, voRefMsg::kOnCreate, -1, voNodeRefMsg::kDrawable);
-        mgr->AddViaNotify(GetKey(), msg, voRefFlags::kActiveRef);
+        r.fMgr->AddViaNotify(GetKey(), msg, voRefFlags::kActiveRef);
     }
 
     if (fProps & kPropCharacter) {
@@ -598,7 +651,6 @@ bool voDrawableSpans::IRead(crStream* stream, crResMgr* mgr) {
     if (skinned)
         IRegisterForRender(true);
     fReadyToRender = false;
-    return true;
 }
 
 bool voDrawableSpans::IValidateRead(const char*& what, uint32_t& which) const {
