@@ -257,6 +257,18 @@ protected:
     // The referenced object as a material, null when it is none.
     static crGMaterial* IAsMaterial(crKeyedObject* ref);
 
+    // ---- Optimize, in its order ----
+    // Sorts spans and source spans alike by SortsBefore, and renumbers the
+    // entries and the icicles to match.
+    void ISortSpansByMaterial();
+    // The drawable's bounds from the source spans' bounds.
+    void IBoundsFromSourceSpans();
+    // Instance groups that reach outside the drawable keep only their
+    // members inside it (or are undone when none is left to share with).
+    void ISplitOutsideInstances();
+    // Every source span into an icicle in the buffer groups.
+    void IPackSourceSpans();
+
     // ---- Transforms ----
     // The span takes the matrices and new world bounds; source span `span`
     // too when it exists. Then an invalid box hides it, a valid one moves its
