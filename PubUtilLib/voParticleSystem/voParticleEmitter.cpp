@@ -1,3 +1,6 @@
+// An emitter's particles: making and removing them, the step (ageing,
+// generation, controllers, motion and the effects), then the box and the
+// normals, and the record.
 #include "voParticleSystem/voParticleEmitter.h"
 
 #include "CoreLib/crCheckedReader.h"
