@@ -1,3 +1,8 @@
+// The script types vtGUIPopUpMenu and vtGUISkin. A menu handle holds the
+// menu's key; a handle that built its menu (from a name and an origin) also
+// holds one reference on it, let go when the handle is rebuilt or freed. A
+// menu that has not loaded changes nothing: setters do nothing, getters give
+// 0, an empty name or None.
 #include "vfPython/pyGUIPopUpMenu.h"
 
 #include "vfGameGUIMgr/vfGUIColorScheme.h"

@@ -257,6 +257,18 @@ protected:
     // The referenced object as a material, null when it is none.
     static crGMaterial* IAsMaterial(crKeyedObject* ref);
 
+    // ---- Optimize, in its order ----
+    // Sorts spans and source spans alike by SortsBefore, and renumbers the
+    // entries and the icicles to match.
+    void ISortSpansByMaterial();
+    // The drawable's bounds from the source spans' bounds.
+    void IBoundsFromSourceSpans();
+    // Instance groups that reach outside the drawable keep only their
+    // members inside it (or are undone when none is left to share with).
+    void ISplitOutsideInstances();
+    // Every source span into an icicle in the buffer groups.
+    void IPackSourceSpans();
+
     // ---- Transforms ----
     // The span takes the matrices and new world bounds; source span `span`
     // too when it exists. Then an invalid box hides it, a valid one moves its
@@ -271,6 +283,23 @@ protected:
     // Reads the record past the key part; false (a refusal line written) for
     // a malformed record.
     bool IRead(crStream* stream, crResMgr* mgr);
+    // The parts of the record in their order, each false (a refusal line
+    // written) when its part is malformed; nothing is sent or adopted before
+    // IAdoptRead, once the whole record has been checked.
+    struct RecordReader;
+    bool IReadMaterials(RecordReader& r);
+    // The icicles and the span references into them.
+    bool IReadSpans(RecordReader& r, bool& skinned);
+    // Fog keys, bounds and the permanent lights of each span.
+    bool IReadSpanReferences(RecordReader& r);
+    bool IReadSourceSpans(RecordReader& r);
+    bool IReadPalette(RecordReader& r);
+    bool IReadDIEntries(RecordReader& r);
+    bool IReadBufferGroups(RecordReader& r);
+    // The tree is null or holds one reference, which a refusal lets go.
+    bool IReadSpaceTreeAndNode(RecordReader& r, voSpaceTree*& tree, voKey& node);
+    // Takes over the tree's reference and sends the held-back requests.
+    void IAdoptRead(RecordReader& r, voSpaceTree* tree, const voKey& node, bool skinned);
     bool IValidateRead(const char*& what, uint32_t& which) const;
     void IRegisterForRender(bool on);
 

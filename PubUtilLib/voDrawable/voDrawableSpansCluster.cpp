@@ -130,6 +130,164 @@ void StorePoint(uint8_t* p, const crScalarTriple& t) {
     std::memcpy(p, v, sizeof(v));
 }
 
+// A cluster's share of a batch; one too large for a buffer on its own
+// takes no share and unpacks to nothing.
+bool ClusterShare(const voClusterGroup& cluster, uint32_t c, uint32_t tmplVerts, uint32_t tmplIdx,
+                  uint64_t& verts, uint64_t& idx) {
+    const uint64_t n = cluster.GetCluster(c)->fInsts.size();
+    verts = n * tmplVerts;
+    idx = n * tmplIdx;
+    if (verts < voGBufferGroup::kMaxNumVertsPerBuffer &&
+        idx < voGBufferGroup::kMaxNumIndicesPerBuffer)
+        return true;
+    voStatusLog::RefuseRecord(
+        "voClusterGroup",
+        ST::format("cluster {} of {} vertices and {} indices does not fit one buffer and "
+                   "is left empty",
+                   c, verts, idx));
+    verts = idx = 0;
+    return false;
+}
+
+// The clusters first .. fNext - 1 that go into one buffer: clusters in
+// order while both totals stay below what one buffer takes.
+struct ClusterBatch {
+    uint32_t fNext = 0;
+    uint32_t fVerts = 0, fIdx = 0;
+    std::vector<bool> fFits; // per cluster of the batch: it has a share
+};
+
+ClusterBatch NextBatch(const voClusterGroup& cluster, uint32_t first, uint32_t tmplVerts,
+                       uint32_t tmplIdx) {
+    const uint32_t numClusters = cluster.GetNumClusters();
+    ClusterBatch batch;
+    batch.fNext = first;
+    while (batch.fNext < numClusters) {
+        uint64_t v = 0, x = 0;
+        const bool ok = ClusterShare(cluster, batch.fNext, tmplVerts, tmplIdx, v, x);
+        if (batch.fNext > first && (batch.fVerts + v >= voGBufferGroup::kMaxNumVertsPerBuffer ||
+                                    batch.fIdx + x >= voGBufferGroup::kMaxNumIndicesPerBuffer))
+            break;
+        batch.fVerts += static_cast<uint32_t>(v);
+        batch.fIdx += static_cast<uint32_t>(x);
+        batch.fFits.push_back(ok);
+        ++batch.fNext;
+    }
+    return batch;
+}
+
+// Writes the clusters of one batch into the storage reserved for it, one
+// after another: for each instance the template's indices, and its
+// vertices moved into world space.
+struct BatchWriter {
+    // Appends every instance of src and gives the box of the vertices
+    // written (empty for none).
+    crBounds3Ext WriteCluster(const voCluster& src, bool fits) {
+        crBounds3Ext box;
+        box.MakeEmpty();
+        bool boxSet = false;
+        for (size_t n = 0; fits && n < src.fInsts.size(); ++n)
+            WriteInstance(src.fEncoding, *src.fInsts[n], box, boxSet);
+        return box;
+    }
+
+    void WriteInstance(const voSpanEncoding& enc, const voSpanInstance& inst, crBounds3Ext& box,
+                       bool& boxSet) {
+        const uint32_t tmplVerts = fTmpl.fNumVerts;
+        const uint32_t tmplIdx = uint32_t(fTmpl.fNumTris) * 3;
+        for (uint32_t i = 0; i < tmplIdx; ++i)
+            *fIndices++ = static_cast<uint16_t>(fTmpl.fIndices[i] + fVtxNum);
+
+        const crMatrix44 l2w = inst.LocalToWorld();
+        crMatrix44 inv, normMat;
+        l2w.GetInverse(&inv);
+        inv.GetTranspose(&normMat);
+        normMat.NotIdentity();
+
+        const uint32_t code = enc.fCode;
+        const uint32_t posStride = enc.PosStride();
+        const uint32_t colStride = enc.ColStride();
+        const float scale = enc.fPosScale;
+        // Arrays of another size than the encoding gives are not read (the
+        // record reader never makes them).
+        const bool hasPos = posStride && inst.fPosDelta.size() == size_t(posStride) * tmplVerts;
+        const bool hasCol = colStride && inst.fCol.size() == size_t(colStride) * tmplVerts;
+        const bool decode = !inst.fPosDelta.empty() || !inst.fCol.empty();
+        uint8_t* instVerts = fVerts + size_t(fVtxNum - fOffset) * fStride;
+        if (fLayout.fSame)
+            std::memcpy(instVerts, fTmpl.fData.data(), size_t(tmplVerts) * fStride);
+        for (uint32_t v = 0; v < tmplVerts; ++v) {
+            uint8_t* dst = instVerts + size_t(v) * fStride;
+            if (!fLayout.fSame)
+                fLayout.Copy(fTmpl.fData.data() + size_t(v) * fTmpl.fStride, dst);
+            crPoint3 pos = LoadPoint(dst);
+            crVector3 norm(LoadPoint(dst + fLayout.fDstNorm));
+            if (decode) {
+                if (hasPos)
+                    pos = pos + DecodeOffset(code, inst.fPosDelta.data() + v * posStride) * scale;
+                norm = normMat * norm;
+                crFastMath::NormalizeAppr(norm);
+                if (hasCol) {
+                    uint32_t color;
+                    std::memcpy(&color, dst + fLayout.fDstColor, 4);
+                    color = DecodeColor(code, inst.fCol.data() + v * colStride, color);
+                    std::memcpy(dst + fLayout.fDstColor, &color, 4);
+                }
+            } else {
+                norm = normMat * norm;
+            }
+            pos = l2w * pos;
+            StorePoint(dst, pos);
+            StorePoint(dst + fLayout.fDstNorm, norm);
+            if (boxSet) {
+                box.Union(&pos);
+            } else {
+                box.Reset(&pos);
+                boxSet = true;
+            }
+        }
+        fVtxNum += tmplVerts;
+        fIdxPos += tmplIdx;
+    }
+
+    const voSpanTemplate& fTmpl;
+    const VertexLayout& fLayout;
+    uint8_t* fVerts;    // the batch's first vertex, vertex fOffset of its cell
+    uint32_t fStride;   // of a buffer vertex
+    uint32_t fOffset;   // the batch's first vertex number
+    uint16_t* fIndices; // the next index to write
+    uint32_t fVtxNum;   // the next vertex number
+    uint32_t fIdxPos;   // the next index position in the index buffer
+};
+
+// What an unpacked cluster's icicle takes from the group, apart from where
+// its vertices and indices lie.
+void SetClusterIcicle(voIcicle& icicle, const voClusterGroup& cluster, bool noDraw,
+                      const crBounds3Ext& box) {
+    icicle.fTypeMask = kVertexSpan | kIcicleSpan;
+    icicle.fProps = voSpan::kPropRunTimeLight | voSpan::kLiteVtxNonPreshaded;
+    if (noDraw)
+        icicle.fProps |= voSpan::kPropNoDraw;
+    icicle.fMaterialIdx = 0;
+    icicle.fLocalToWorld.Reset();
+    icicle.fWorldToLocal.Reset();
+    icicle.fBaseMatrix = 0;
+    icicle.fNumMatrices = 0;
+    icicle.fLocalUVWChans = 0;
+    icicle.fMaxBoneIdx = 0;
+    icicle.fPenBoneIdx = 0;
+    icicle.fFogEnvironment = nullptr;
+    icicle.fWaterHeight = 0.f;
+    icicle.fMinDist = cluster.GetLOD().fMinDist;
+    icicle.fMaxDist = cluster.GetLOD().fMaxDist;
+    icicle.fVisSet = cluster.GetVisSet();
+    icicle.fVisNot = cluster.GetVisNot();
+    for (voLightInfo* light : cluster.GetLights())
+        icicle.AddPermaLight(light, light->GetProjection() != nullptr);
+    icicle.fLocalBounds = box;
+    icicle.fWorldBounds = box;
+}
+
 } // namespace
 
 void voDrawableSpans::UnPackCluster(voClusterGroup* cluster) {
@@ -160,160 +318,45 @@ void voDrawableSpans::UnPackCluster(voClusterGroup* cluster) {
     const uint32_t tmplVerts = tmpl->fNumVerts;
     const uint32_t tmplIdx = uint32_t(tmpl->fNumTris) * 3;
 
-    // A cluster's share of a batch; one too large for a buffer on its own
-    // takes no share and unpacks to nothing.
-    auto share = [&](uint32_t c, uint64_t& verts, uint64_t& idx) {
-        const uint64_t n = cluster->GetCluster(c)->fInsts.size();
-        verts = n * tmplVerts;
-        idx = n * tmplIdx;
-        if (verts < voGBufferGroup::kMaxNumVertsPerBuffer &&
-            idx < voGBufferGroup::kMaxNumIndicesPerBuffer)
-            return true;
-        voStatusLog::RefuseRecord(
-            "voClusterGroup",
-            ST::format("cluster {} of {} vertices and {} indices does not fit one buffer and "
-                       "is left empty",
-                       c, verts, idx));
-        verts = idx = 0;
-        return false;
-    };
-
     uint32_t next = 0;
     while (next < numClusters) {
-        // The batch: clusters in order while both totals stay below what
-        // one buffer takes.
         const uint32_t first = next;
-        uint32_t batchVerts = 0, batchIdx = 0;
-        std::vector<bool> fits;
-        while (next < numClusters) {
-            uint64_t v = 0, x = 0;
-            const bool ok = share(next, v, x);
-            if (next > first && (batchVerts + v >= voGBufferGroup::kMaxNumVertsPerBuffer ||
-                                 batchIdx + x >= voGBufferGroup::kMaxNumIndicesPerBuffer))
-                break;
-            batchVerts += static_cast<uint32_t>(v);
-            batchIdx += static_cast<uint32_t>(x);
-            fits.push_back(ok);
-            ++next;
-        }
+        const ClusterBatch batch = NextBatch(*cluster, first, tmplVerts, tmplIdx);
+        next = batch.fNext;
 
-        const size_t groupIdx = IFindBufferGroup(bufFormat, batchVerts, 0, false, false);
+        const size_t groupIdx = IFindBufferGroup(bufFormat, batch.fVerts, 0, false, false);
         voGBufferGroup* group = fGroups[groupIdx].get();
         uint32_t vb = 0, cell = 0, offset = 0, ib = 0, ibStart = 0;
         uint16_t* indices = nullptr;
-        if (!group->ReserveVertStorage(batchVerts, &vb, &cell, &offset,
+        if (!group->ReserveVertStorage(batch.fVerts, &vb, &cell, &offset,
                                        voGBufferGroup::kReserveIsolate |
                                            voGBufferGroup::kReserveInterleaved) ||
-            !group->ReserveIndexStorage(batchIdx, &ib, &ibStart, &indices))
+            !group->ReserveIndexStorage(batch.fIdx, &ib, &ibStart, &indices))
             return; // cannot happen below the buffer limits
         // The batch has a vertex buffer of its own, so its vertices count
         // from the reserved offset.
         const uint32_t stride = group->GetVertexSize();
         uint8_t* verts =
             group->GetVertBufferData(vb) + group->GetCell(vb, cell).fVtxStart + offset * stride;
-        uint32_t vtxNum = offset;
-        uint32_t idxPos = ibStart;
+        BatchWriter writer{*tmpl, layout, verts, stride, offset, indices, offset, ibStart};
 
         for (uint32_t c = first; c < next; ++c) {
-            const voCluster& src = *cluster->GetCluster(c);
+            const uint32_t clusterFirstVtx = writer.fVtxNum;
+            const uint32_t clusterFirstIdx = writer.fIdxPos;
+            const crBounds3Ext box =
+                writer.WriteCluster(*cluster->GetCluster(c), batch.fFits[c - first]);
             voIcicle& icicle = fIcicles[c];
-            const uint32_t clusterFirstVtx = vtxNum;
-            const uint32_t clusterFirstIdx = idxPos;
-            crBounds3Ext box;
-            box.MakeEmpty();
-            bool boxSet = false;
-
-            const uint32_t code = src.fEncoding.fCode;
-            const uint32_t posStride = src.fEncoding.PosStride();
-            const uint32_t colStride = src.fEncoding.ColStride();
-            const float scale = src.fEncoding.fPosScale;
-            for (size_t n = 0; fits[c - first] && n < src.fInsts.size(); ++n) {
-                const voSpanInstance& inst = *src.fInsts[n];
-                for (uint32_t i = 0; i < tmplIdx; ++i)
-                    *indices++ = static_cast<uint16_t>(tmpl->fIndices[i] + vtxNum);
-
-                const crMatrix44 l2w = inst.LocalToWorld();
-                crMatrix44 inv, normMat;
-                l2w.GetInverse(&inv);
-                inv.GetTranspose(&normMat);
-                normMat.NotIdentity();
-
-                // Arrays of another size than the encoding gives are not
-                // read (the record reader never makes them).
-                const bool hasPos =
-                    posStride && inst.fPosDelta.size() == size_t(posStride) * tmplVerts;
-                const bool hasCol = colStride && inst.fCol.size() == size_t(colStride) * tmplVerts;
-                const bool decode = !inst.fPosDelta.empty() || !inst.fCol.empty();
-                uint8_t* instVerts = verts + size_t(vtxNum - offset) * stride;
-                if (layout.fSame)
-                    std::memcpy(instVerts, tmpl->fData.data(), size_t(tmplVerts) * stride);
-                for (uint32_t v = 0; v < tmplVerts; ++v) {
-                    uint8_t* dst = instVerts + size_t(v) * stride;
-                    if (!layout.fSame)
-                        layout.Copy(tmpl->fData.data() + size_t(v) * tmpl->fStride, dst);
-                    crPoint3 pos = LoadPoint(dst);
-                    crVector3 norm(LoadPoint(dst + layout.fDstNorm));
-                    if (decode) {
-                        if (hasPos)
-                            pos = pos +
-                                  DecodeOffset(code, inst.fPosDelta.data() + v * posStride) * scale;
-                        norm = normMat * norm;
-                        crFastMath::NormalizeAppr(norm);
-                        if (hasCol) {
-                            uint32_t color;
-                            std::memcpy(&color, dst + layout.fDstColor, 4);
-                            color = DecodeColor(code, inst.fCol.data() + v * colStride, color);
-                            std::memcpy(dst + layout.fDstColor, &color, 4);
-                        }
-                    } else {
-                        norm = normMat * norm;
-                    }
-                    pos = l2w * pos;
-                    StorePoint(dst, pos);
-                    StorePoint(dst + layout.fDstNorm, norm);
-                    if (boxSet) {
-                        box.Union(&pos);
-                    } else {
-                        box.Reset(&pos);
-                        boxSet = true;
-                    }
-                }
-                vtxNum += tmplVerts;
-                idxPos += tmplIdx;
-            }
-
-            icicle.fTypeMask = kVertexSpan | kIcicleSpan;
-            icicle.fProps = voSpan::kPropRunTimeLight | voSpan::kLiteVtxNonPreshaded;
-            if (fProps & kPropNoDraw)
-                icicle.fProps |= voSpan::kPropNoDraw;
-            icicle.fMaterialIdx = 0;
-            icicle.fLocalToWorld.Reset();
-            icicle.fWorldToLocal.Reset();
-            icicle.fBaseMatrix = 0;
-            icicle.fNumMatrices = 0;
-            icicle.fLocalUVWChans = 0;
-            icicle.fMaxBoneIdx = 0;
-            icicle.fPenBoneIdx = 0;
-            icicle.fFogEnvironment = nullptr;
-            icicle.fWaterHeight = 0.f;
-            icicle.fMinDist = cluster->GetLOD().fMinDist;
-            icicle.fMaxDist = cluster->GetLOD().fMaxDist;
-            icicle.fVisSet = cluster->GetVisSet();
-            icicle.fVisNot = cluster->GetVisNot();
-            for (voLightInfo* light : cluster->GetLights())
-                icicle.AddPermaLight(light, light->GetProjection() != nullptr);
-            icicle.fLocalBounds = box;
-            icicle.fWorldBounds = box;
+            SetClusterIcicle(icicle, *cluster, (fProps & kPropNoDraw) != 0, box);
             icicle.fGroupIdx = static_cast<uint32_t>(groupIdx);
             icicle.fVBufferIdx = vb;
             icicle.fCellIdx = cell;
             icicle.fCellOffset = clusterFirstVtx;
             icicle.fVStartIdx = clusterFirstVtx;
-            icicle.fVLength = vtxNum - clusterFirstVtx;
+            icicle.fVLength = writer.fVtxNum - clusterFirstVtx;
             icicle.fIBufferIdx = ib;
             icicle.fIStartIdx = clusterFirstIdx;
             icicle.fIPackedIdx = clusterFirstIdx;
-            icicle.fILength = idxPos - clusterFirstIdx;
+            icicle.fILength = writer.fIdxPos - clusterFirstIdx;
         }
     }
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_set>
 
 namespace {
 
@@ -144,50 +145,72 @@ void voDrawableSpans::Optimize() {
                                     [](const auto& g) { return g != nullptr; });
     if (!paired)
         return;
-    const size_t n = fSourceSpans.size();
 
-    // 1. Sort by material.
-    if (!(fProps & kPropNoReSort) && n > 1) {
-        std::vector<uint32_t> order(n); // new position -> old position
-        for (size_t i = 0; i < n; ++i)
-            order[i] = static_cast<uint32_t>(i);
-        for (size_t i = 0; i + 1 < n; ++i) {
-            size_t best = i;
-            for (size_t j = i + 1; j < n; ++j) {
-                if (SortsBefore(fSourceSpans[j].get(), fSourceSpans[best].get()))
-                    best = j;
-            }
-            if (best != i) {
-                std::swap(fSourceSpans[i], fSourceSpans[best]);
-                std::swap(fSpans[i], fSpans[best]);
-                std::swap(order[i], order[best]);
-                fSourceSpans[i]->fSpanRefIndex = static_cast<uint32_t>(i);
-                fSourceSpans[best]->fSpanRefIndex = static_cast<uint32_t>(best);
-            }
+    if (!(fProps & kPropNoReSort) && fSourceSpans.size() > 1)
+        ISortSpansByMaterial();
+    IBoundsFromSourceSpans();
+    ISplitOutsideInstances();
+    IPackSourceSpans();
+    // The source spans are spent.
+    fSourceSpans.clear();
+
+    if ((fCriteria & kCritSortSpans) && !(fProps & kPropNoReSort))
+        fProps |= kPropSortSpans;
+    if (fCriteria & kCritSortFaces)
+        fProps |= kPropSortFaces;
+    for (size_t i = 0; i < fMaterials.size(); ++i)
+        ICheckToRemoveMaterial(i);
+
+    fReadyToRender = false;
+    voSpaceTreeMaker maker;
+    for (const voSpan* span : fSpans)
+        maker.AddLeaf(span->fWorldBounds, (span->fProps & voSpan::kPropNoDraw) != 0);
+    SetSpaceTree(maker.MakeTree());
+    fOptimized = true;
+}
+
+void voDrawableSpans::ISortSpansByMaterial() {
+    const size_t n = fSourceSpans.size();
+    std::vector<uint32_t> order(n); // new position -> old position
+    for (size_t i = 0; i < n; ++i)
+        order[i] = static_cast<uint32_t>(i);
+    for (size_t i = 0; i + 1 < n; ++i) {
+        size_t best = i;
+        for (size_t j = i + 1; j < n; ++j) {
+            if (SortsBefore(fSourceSpans[j].get(), fSourceSpans[best].get()))
+                best = j;
         }
-        std::vector<uint32_t> newPos(n);
-        for (size_t i = 0; i < n; ++i)
-            newPos[order[i]] = static_cast<uint32_t>(i);
-        for (auto& entry : fDIIndices) {
-            if (entry->IsMatrixOnly())
-                continue;
-            for (uint32_t& idx : entry->fIndices) {
-                if (idx < n)
-                    idx = newPos[idx];
-            }
-        }
-        std::vector<voIcicle> sorted;
-        sorted.reserve(n);
-        for (size_t i = 0; i < n; ++i)
-            sorted.push_back(*static_cast<voIcicle*>(fSpans[i]));
-        fIcicles = std::move(sorted);
-        for (size_t i = 0; i < n; ++i) {
-            fSpans[i] = &fIcicles[i];
-            fSpanSourceIndices[i] = static_cast<uint32_t>(i);
+        if (best != i) {
+            std::swap(fSourceSpans[i], fSourceSpans[best]);
+            std::swap(fSpans[i], fSpans[best]);
+            std::swap(order[i], order[best]);
+            fSourceSpans[i]->fSpanRefIndex = static_cast<uint32_t>(i);
+            fSourceSpans[best]->fSpanRefIndex = static_cast<uint32_t>(best);
         }
     }
+    std::vector<uint32_t> newPos(n);
+    for (size_t i = 0; i < n; ++i)
+        newPos[order[i]] = static_cast<uint32_t>(i);
+    for (auto& entry : fDIIndices) {
+        if (entry->IsMatrixOnly())
+            continue;
+        for (uint32_t& idx : entry->fIndices) {
+            if (idx < n)
+                idx = newPos[idx];
+        }
+    }
+    std::vector<voIcicle> sorted;
+    sorted.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+        sorted.push_back(*static_cast<voIcicle*>(fSpans[i]));
+    fIcicles = std::move(sorted);
+    for (size_t i = 0; i < n; ++i) {
+        fSpans[i] = &fIcicles[i];
+        fSpanSourceIndices[i] = static_cast<uint32_t>(i);
+    }
+}
 
-    // 2. Bounds.
+void voDrawableSpans::IBoundsFromSourceSpans() {
     fWorldBounds.MakeEmpty();
     for (const auto& g : fSourceSpans) {
         crBounds3Ext b = g->fLocalBounds;
@@ -200,13 +223,15 @@ void voDrawableSpans::Optimize() {
     if (fLocalBounds.GetType() == kBoundsNormal)
         fLocalBounds.Transform(&fWorldToLocal);
     fMaxWorldBounds = fWorldBounds;
+}
 
-    // 3. Instance groups: members outside this drawable cannot share its
-    // buffers, so the ones inside form a group of their own.
-    auto inside = [this](const voGeometrySpan* g) {
-        return std::any_of(fSourceSpans.begin(), fSourceSpans.end(),
-                           [g](const auto& s) { return s.get() == g; });
-    };
+void voDrawableSpans::ISplitOutsideInstances() {
+    // Members outside this drawable cannot share its buffers, so the ones
+    // inside form a group of their own.
+    const size_t n = fSourceSpans.size();
+    std::unordered_set<const voGeometrySpan*> inside;
+    for (const auto& s : fSourceSpans)
+        inside.insert(s.get());
     std::vector<bool> handled(n, false);
     for (size_t j = 0; j < n; ++j) {
         voGeometrySpan* s = fSourceSpans[j].get();
@@ -215,7 +240,7 @@ void voDrawableSpans::Optimize() {
         std::vector<voGeometrySpan*> in, out;
         for (voGeometrySpan* m : *s->fInstanceRefs) {
             if (m != s)
-                (inside(m) ? in : out).push_back(m);
+                (inside.count(m) ? in : out).push_back(m);
         }
         if (out.empty())
             continue;
@@ -246,8 +271,12 @@ void voDrawableSpans::Optimize() {
         if (old->size() == 1)
             old->front()->UnInstance();
     }
+}
 
-    // 4. Pack into the buffer groups.
+void voDrawableSpans::IPackSourceSpans() {
+    // The members of an instance group are packed one after another, from
+    // the first one met.
+    const size_t n = fSourceSpans.size();
     std::vector<bool> converted(n, false);
     for (size_t j = 0; j < n; ++j) {
         if (converted[j])
@@ -268,23 +297,4 @@ void voDrawableSpans::Optimize() {
         }
         converted[j] = true;
     }
-
-    // 5. The source spans are spent.
-    fSourceSpans.clear();
-
-    // 6.-7.
-    if ((fCriteria & kCritSortSpans) && !(fProps & kPropNoReSort))
-        fProps |= kPropSortSpans;
-    if (fCriteria & kCritSortFaces)
-        fProps |= kPropSortFaces;
-    for (size_t i = 0; i < fMaterials.size(); ++i)
-        ICheckToRemoveMaterial(i);
-
-    // 8.-9.
-    fReadyToRender = false;
-    voSpaceTreeMaker maker;
-    for (const voSpan* span : fSpans)
-        maker.AddLeaf(span->fWorldBounds, (span->fProps & voSpan::kPropNoDraw) != 0);
-    SetSpaceTree(maker.MakeTree());
-    fOptimized = true;
 }

@@ -158,6 +158,91 @@ float IDeltaValue(const voMouseInfo& info, const voMouseEventMsg& event) {
 
 constexpr uint32_t kRanged = kControlFlagRangePos | kControlFlagRangeNeg;
 
+// The mouse buttons as an event has left them.
+struct Buttons {
+    explicit Buttons(uint32_t state)
+        : fLeftDown(state & kLeftButtonDown), fRightDown(state & kRightButtonDown),
+          fMiddleDown(state & kMiddleButtonDown), fLeftRepeat(state & kLeftButtonRepeat),
+          fRightRepeat(state & kRightButtonRepeat), fMiddleRepeat(state & kMiddleButtonRepeat),
+          fWheel(state & (kWheelPos | kWheelNeg)) {}
+
+    bool fLeftDown, fRightDown, fMiddleDown;
+    bool fLeftRepeat, fRightRepeat, fMiddleRepeat;
+    bool fWheel;
+};
+
+// Whether the buttons, and the event's own button, are what an idle
+// mapping's flags ask for to take its control.
+bool IButtonsStart(uint32_t flags, const Buttons& b, uint32_t button) {
+    if ((flags & kControlFlagLeftButton) && !b.fLeftDown)
+        return false;
+    if ((flags & kControlFlagRightButton) && !b.fRightDown)
+        return false;
+    if ((flags & kControlFlagMiddleButton) && !b.fMiddleDown)
+        return false;
+    if ((flags & kControlFlagLeftButtonEx) && b.fLeftRepeat)
+        return false;
+    if ((flags & kControlFlagRightButtonEx) && b.fRightRepeat)
+        return false;
+    if ((flags & kControlFlagMiddleButtonEx) && b.fMiddleRepeat)
+        return false;
+    if ((flags & kControlFlagLeftButtonRepeat) && !b.fLeftRepeat)
+        return false;
+    if ((flags & kControlFlagRightButtonRepeat) && !b.fRightRepeat)
+        return false;
+    if ((flags & kControlFlagMiddleButtonRepeat) && !b.fMiddleRepeat)
+        return false;
+    if ((flags & (kControlFlagLeftButtonEx | kControlFlagRightButtonEx)) && !b.fLeftDown)
+        return false;
+    if ((flags & kControlFlagMiddleButtonEx) && !b.fMiddleDown)
+        return false;
+
+    if (flags & kControlFlagLeftButtonUp) {
+        if (button != kLeftButtonUp ||
+            (flags & (kControlFlagRightButtonUp | kControlFlagMiddleButtonUp)))
+            return false;
+    } else if (flags & kControlFlagRightButtonUp) {
+        if (button != kRightButtonUp || (flags & kControlFlagMiddleButtonUp))
+            return false;
+    } else if (flags & kControlFlagMiddleButtonUp) {
+        if (button != kMiddleButtonUp)
+            return false;
+    }
+    if (flags & kControlFlagWheel) {
+        const uint32_t ups =
+            kControlFlagLeftButtonUp | kControlFlagRightButtonUp | kControlFlagMiddleButtonUp;
+        if (!b.fWheel || (flags & ups))
+            return false;
+    }
+    return true;
+}
+
+// Whether the buttons no longer hold what a held mapping's flags ask for.
+bool IButtonsRelease(uint32_t flags, const Buttons& b) {
+    bool release = false;
+    if (flags & kControlFlagLeftButton)
+        release |= !b.fLeftDown;
+    if (flags & kControlFlagRightButton)
+        release |= !b.fRightDown;
+    if (flags & kControlFlagMiddleButton)
+        release |= !b.fMiddleDown;
+    if (flags & kControlFlagLeftButtonEx)
+        release |= b.fLeftRepeat || !b.fLeftDown;
+    if (flags & kControlFlagRightButtonEx)
+        release |= b.fRightRepeat || !b.fRightDown;
+    if (flags & kControlFlagMiddleButtonEx)
+        release |= b.fMiddleRepeat || !b.fMiddleDown;
+    if (flags & kControlFlagLeftButtonRepeat)
+        release |= !b.fLeftDown;
+    if (flags & kControlFlagRightButtonRepeat)
+        release |= !b.fRightDown;
+    if (flags & kControlFlagMiddleButtonRepeat)
+        release |= !b.fMiddleDown;
+    if (flags & kControlFlagWheel)
+        release |= !b.fWheel;
+    return release;
+}
+
 } // namespace
 
 voAvatarInputInterface::voAvatarInputInterface() {
@@ -254,12 +339,8 @@ void voAvatarInputInterface::IDeactivateCommand(const voMouseInfo* info) {
     IQueueMouseCmd(info, false, 1.f);
 }
 
-bool voAvatarInputInterface::InterpretInputEvent(voInputEventMsg* msg) {
-    const voMouseEventMsg* event = voMouseEventMsg::ConvertNoRef(msg);
-    if (!fInputMap || !event)
-        return false;
-
-    // Button state: a button that was down before this event repeats.
+uint32_t voAvatarInputInterface::IUpdateButtonState(const voMouseEventMsg& event) {
+    // A button that was down before this event repeats.
     uint32_t& state = fInputMap->fButtonState;
     const uint32_t before = state;
     state &= ~(kWheelPos | kWheelNeg);
@@ -269,7 +350,7 @@ bool voAvatarInputInterface::InterpretInputEvent(voInputEventMsg* msg) {
         state |= kRightButtonRepeat;
     if (state & kMiddleButtonDown)
         state |= kMiddleButtonRepeat;
-    const auto button = static_cast<uint32_t>(static_cast<uint16_t>(event->GetButton()));
+    const auto button = static_cast<uint32_t>(static_cast<uint16_t>(event.GetButton()));
     switch (button) {
     case kLeftButtonDown:
         state |= kLeftButtonDown;
@@ -296,9 +377,19 @@ bool voAvatarInputInterface::InterpretInputEvent(voInputEventMsg* msg) {
     default:
         break;
     }
-    if (state != before || event->GetDX() != 0.f || event->GetDY() != 0.f ||
-        event->GetWheelDelta() != 0.f)
+    if (state != before || event.GetDX() != 0.f || event.GetDY() != 0.f ||
+        event.GetWheelDelta() != 0.f)
         fCursorTimeout = 0.f;
+    return button;
+}
+
+bool voAvatarInputInterface::InterpretInputEvent(voInputEventMsg* msg) {
+    const voMouseEventMsg* event = voMouseEventMsg::ConvertNoRef(msg);
+    if (!fInputMap || !event)
+        return false;
+
+    const uint32_t button = IUpdateButtonState(*event);
+    const uint32_t state = fInputMap->fButtonState;
 
     // While a button is held every mouse event comes here first.
     if (fManager) {
@@ -308,127 +399,72 @@ bool voAvatarInputInterface::InterpretInputEvent(voInputEventMsg* msg) {
             fManager->ReleaseCurrentFocus(this);
     }
 
-    const float x = event->GetXPos();
-    const float y = event->GetYPos();
-    const bool leftDown = state & kLeftButtonDown;
-    const bool rightDown = state & kRightButtonDown;
-    const bool middleDown = state & kMiddleButtonDown;
-    const bool leftRepeat = state & kLeftButtonRepeat;
-    const bool rightRepeat = state & kRightButtonRepeat;
-    const bool middleRepeat = state & kMiddleButtonRepeat;
-    const bool wheel = state & (kWheelPos | kWheelNeg);
-
     voMouseMap* map = fInputMap->GetMouseMap();
     for (size_t i = 0; i < map->GetNumMappings(); ++i) {
         const voMouseInfo* info = map->GetMapping(i);
-        const uint32_t flags = info->fControlFlags;
-        const auto bit = static_cast<uint32_t>(info->fCode);
-        const bool inBox = IInBox(*info, x, y);
-
-        if (!fControlFlags.IsBitSet(bit)) {
-            // An area mapping says when the cursor has left it, every time.
-            if ((flags & kControlFlagInBox) && !inBox) {
-                IQueueMouseCmd(info, false, 1.f);
-                continue;
-            }
-            if (fDisabledControls.IsBitSet(bit) || !inBox)
-                continue;
-
-            if ((flags & kControlFlagLeftButton) && !leftDown)
-                continue;
-            if ((flags & kControlFlagRightButton) && !rightDown)
-                continue;
-            if ((flags & kControlFlagMiddleButton) && !middleDown)
-                continue;
-            if ((flags & kControlFlagLeftButtonEx) && leftRepeat)
-                continue;
-            if ((flags & kControlFlagRightButtonEx) && rightRepeat)
-                continue;
-            if ((flags & kControlFlagMiddleButtonEx) && middleRepeat)
-                continue;
-            if ((flags & kControlFlagLeftButtonRepeat) && !leftRepeat)
-                continue;
-            if ((flags & kControlFlagRightButtonRepeat) && !rightRepeat)
-                continue;
-            if ((flags & kControlFlagMiddleButtonRepeat) && !middleRepeat)
-                continue;
-            if ((flags & (kControlFlagLeftButtonEx | kControlFlagRightButtonEx)) && !leftDown)
-                continue;
-            if ((flags & kControlFlagMiddleButtonEx) && !middleDown)
-                continue;
-
-            if (flags & kControlFlagLeftButtonUp) {
-                if (button != kLeftButtonUp ||
-                    (flags & (kControlFlagRightButtonUp | kControlFlagMiddleButtonUp)))
-                    continue;
-            } else if (flags & kControlFlagRightButtonUp) {
-                if (button != kRightButtonUp || (flags & kControlFlagMiddleButtonUp))
-                    continue;
-            } else if (flags & kControlFlagMiddleButtonUp) {
-                if (button != kMiddleButtonUp)
-                    continue;
-            }
-            if (flags & kControlFlagWheel) {
-                const uint32_t ups = kControlFlagLeftButtonUp | kControlFlagRightButtonUp |
-                                     kControlFlagMiddleButtonUp;
-                if (!wheel || (flags & ups))
-                    continue;
-            }
-
-            if (!(flags & kControlFlagInBox))
-                fControlFlags.SetBit(bit);
-            float pct = 0.f;
-            if (flags & kRanged) {
-                pct = IRangedValue(*info, x, y);
-                if (pct == 1.f)
-                    return true;
-            }
-            if (flags & kControlFlagDelta)
-                pct = IDeltaValue(*info, *event);
-            IQueueMouseCmd(info, true, pct);
-            continue;
-        }
-
-        // The mapping holds its control on.
-        if (!IControlCodeEnabled(info->fCode))
+        const bool held = fControlFlags.IsBitSet(static_cast<uint32_t>(info->fCode));
+        const bool more = held ? IHeldMouseMapping(info, *event, state)
+                               : IIdleMouseMapping(info, *event, state, button);
+        if (!more)
             return true;
-        bool release = false;
-        if (flags & kControlFlagLeftButton)
-            release |= !leftDown;
-        if (flags & kControlFlagRightButton)
-            release |= !rightDown;
-        if (flags & kControlFlagMiddleButton)
-            release |= !middleDown;
-        if (flags & kControlFlagLeftButtonEx)
-            release |= leftRepeat || !leftDown;
-        if (flags & kControlFlagRightButtonEx)
-            release |= rightRepeat || !rightDown;
-        if (flags & kControlFlagMiddleButtonEx)
-            release |= middleRepeat || !middleDown;
-        if (flags & kControlFlagLeftButtonRepeat)
-            release |= !leftDown;
-        if (flags & kControlFlagRightButtonRepeat)
-            release |= !rightDown;
-        if (flags & kControlFlagMiddleButtonRepeat)
-            release |= !middleDown;
-        if (flags & kControlFlagWheel)
-            release |= !wheel;
-        if (((flags & kControlFlagBoxDisable) && !inBox) || release) {
-            IDeactivateCommand(info);
-            continue;
-        }
+    }
+    return true;
+}
 
-        if (flags & kRanged) {
-            const float pct = IRangedValue(*info, x, y);
-            if (pct == 1.f)
-                return true;
-            IQueueMouseCmd(info, true, pct);
-        }
-        if (flags & kControlFlagDelta) {
-            const float delta = IDeltaValue(*info, *event);
-            if (delta != 0.f)
-                IQueueMouseCmd(info, true, delta);
-        }
+bool voAvatarInputInterface::IIdleMouseMapping(const voMouseInfo* info,
+                                               const voMouseEventMsg& event, uint32_t state,
+                                               uint32_t button) {
+    const uint32_t flags = info->fControlFlags;
+    const auto bit = static_cast<uint32_t>(info->fCode);
+    const float x = event.GetXPos();
+    const float y = event.GetYPos();
+    const bool inBox = IInBox(*info, x, y);
+
+    // An area mapping says when the cursor has left it, every time.
+    if ((flags & kControlFlagInBox) && !inBox) {
+        IQueueMouseCmd(info, false, 1.f);
+        return true;
+    }
+    if (fDisabledControls.IsBitSet(bit) || !inBox || !IButtonsStart(flags, Buttons(state), button))
+        return true;
+
+    if (!(flags & kControlFlagInBox))
+        fControlFlags.SetBit(bit);
+    float pct = 0.f;
+    if (flags & kRanged) {
+        pct = IRangedValue(*info, x, y);
+        if (pct == 1.f)
+            return false;
+    }
+    if (flags & kControlFlagDelta)
+        pct = IDeltaValue(*info, event);
+    IQueueMouseCmd(info, true, pct);
+    return true;
+}
+
+bool voAvatarInputInterface::IHeldMouseMapping(const voMouseInfo* info,
+                                               const voMouseEventMsg& event, uint32_t state) {
+    if (!IControlCodeEnabled(info->fCode))
+        return false;
+    const uint32_t flags = info->fControlFlags;
+    const float x = event.GetXPos();
+    const float y = event.GetYPos();
+    if (((flags & kControlFlagBoxDisable) && !IInBox(*info, x, y)) ||
+        IButtonsRelease(flags, Buttons(state))) {
+        IDeactivateCommand(info);
+        return true;
+    }
+
+    if (flags & kRanged) {
+        const float pct = IRangedValue(*info, x, y);
+        if (pct == 1.f)
+            return false;
+        IQueueMouseCmd(info, true, pct);
+    }
+    if (flags & kControlFlagDelta) {
+        const float delta = IDeltaValue(*info, event);
+        if (delta != 0.f)
+            IQueueMouseCmd(info, true, delta);
     }
     return true;
 }

@@ -24,6 +24,7 @@
 #include <memory>
 
 class voAvatarInputMap;
+class voMouseEventMsg;
 class voMouseInfo;
 
 class voAvatarInputInterface : public voInputInterface {
@@ -93,6 +94,16 @@ public:
     void IChangeInputMaps(std::unique_ptr<voAvatarInputMap> newMap);
 
 private:
+    // The mouse event's button folded into the held buttons (wheel notches
+    // last one event, a button still down repeats); gives the event's
+    // button. Any change brings the cursor back.
+    uint32_t IUpdateButtonState(const voMouseEventMsg& event);
+    // One mapping of the mouse map for the event, whether its control is
+    // off (idle) or held on; false when the event goes no further (a
+    // ranged value at its full range, or a held control switched off).
+    bool IIdleMouseMapping(const voMouseInfo* info, const voMouseEventMsg& event, uint32_t state,
+                           uint32_t button);
+    bool IHeldMouseMapping(const voMouseInfo* info, const voMouseEventMsg& event, uint32_t state);
     // Releases a mapping's control unless it toggles or never deactivates.
     void IDeactivateCommand(const voMouseInfo* info);
     // Queues a mouse-driven command.

@@ -1,3 +1,6 @@
+// An emitter's particles: making and removing them, the step (ageing,
+// generation, controllers, motion and the effects), then the box and the
+// normals, and the record.
 #include "voParticleSystem/voParticleEmitter.h"
 
 #include "CoreLib/crCheckedReader.h"
@@ -187,12 +190,10 @@ void voParticleEmitter::IUpdate(float step) {
     IBoundsAndNormals(extremes);
 }
 
-void voParticleEmitter::IStepParticles(float step, Extremes* extremes) {
-    // The arrays never move while the emitter lives; plain pointers let the
-    // loops below keep them in registers across the effects' calls.
-    voParticleCore* const cores = fParticleCores.get();
-    voParticleExt* const exts = fParticleExts.get();
-
+// What every particle of one step shares: the effect lists, the
+// controllers and their lengths, the system's motion, and the extremes of
+// the positions as the plain loops find them.
+struct voParticleEmitter::StepState {
     // The effect lists as plain ranges: effects are called for every
     // particle, and reading the lists anew after each call is most of what
     // an empty list would cost. Neither the generator nor the effects change
@@ -201,145 +202,178 @@ void voParticleEmitter::IStepParticles(float step, Extremes* extremes) {
         voParticleEffect* const* fFirst = nullptr;
         size_t fCount = 0;
     };
-    EffectList forces, misc, constraints;
-    if (fSystem) {
-        forces = {fSystem->GetForces().data(), fSystem->GetForces().size()};
-        misc = {fSystem->GetEffects().data(), fSystem->GetEffects().size()};
-        constraints = {fSystem->GetConstraints().data(), fSystem->GetConstraints().size()};
-    }
-    const bool noEffects = forces.fCount == 0 && misc.fCount == 0 && constraints.fCount == 0;
-    const bool generating = fGenerator && fTimeToLive >= 0.f;
 
-    // Controllers and their lengths, and the system's motion, are the same
-    // for every particle of the step.
-    crScalarTriple rgb(fColor.r, fColor.g, fColor.b);
-    float a = fColor.a;
-    voController* colorCtl = nullptr;
-    voController* opacityCtl = nullptr;
-    voController* widthCtl = nullptr;
-    voController* heightCtl = nullptr;
-    crVector3 accel;
-    float drag = 0.f;
-    if (fSystem) {
-        colorCtl =
-            (fMiscFlags & kMatIsEmissive) ? fSystem->GetAmbientCtl() : fSystem->GetDiffuseCtl();
-        opacityCtl = fSystem->GetOpacityCtl();
-        widthCtl = fSystem->GetWidthCtl();
-        heightCtl = fSystem->GetHeightCtl();
-        accel = fSystem->GetAccel();
-        drag = fSystem->GetDrag();
-    }
-    const float colorLen = colorCtl ? colorCtl->GetLength() : 0.f;
-    const float opacityLen = opacityCtl ? opacityCtl->GetLength() : 0.f;
-    const float widthLen = widthCtl ? widthCtl->GetLength() : 0.f;
-    const float heightLen = heightCtl ? heightCtl->GetLength() : 0.f;
-    const bool anyCtl = colorCtl || opacityCtl || widthCtl || heightCtl;
-    const uint32_t packedColor = PackColor(rgb.fX, rgb.fY, rgb.fZ, a);
-    const bool velOrient = fMiscFlags >= uint32_t(kOrientationVelocityBased);
-    float k = 1.f + step * drag;
-    if (k < 0.f)
-        k = 0.f;
-    const crVector3 accelStep = accel * step;
-
-    // Ages one particle; false when it died and left its slot to the last.
-    auto age = [&](uint32_t i) {
-        voParticleExt& ext = exts[i];
-        ext.fLife -= step;
-        if (ext.fLife <= 0.f && !(ext.fMiscFlags & voParticleExt::kImmortal)) {
-            IRemoveParticle(i);
-            return false;
+    StepState(voParticleSystem* system, uint32_t miscFlags, const crColorRGBA& color, float step)
+        : fStep(step), fRgb(color.r, color.g, color.b), fA(color.a) {
+        crVector3 accel;
+        float drag = 0.f;
+        if (system) {
+            fForces = {system->GetForces().data(), system->GetForces().size()};
+            fMisc = {system->GetEffects().data(), system->GetEffects().size()};
+            fConstraints = {system->GetConstraints().data(), system->GetConstraints().size()};
+            fColorCtl =
+                (miscFlags & kMatIsEmissive) ? system->GetAmbientCtl() : system->GetDiffuseCtl();
+            fOpacityCtl = system->GetOpacityCtl();
+            fWidthCtl = system->GetWidthCtl();
+            fHeightCtl = system->GetHeightCtl();
+            accel = system->GetAccel();
+            drag = system->GetDrag();
         }
-        return true;
-    };
+        fColorLen = fColorCtl ? fColorCtl->GetLength() : 0.f;
+        fOpacityLen = fOpacityCtl ? fOpacityCtl->GetLength() : 0.f;
+        fWidthLen = fWidthCtl ? fWidthCtl->GetLength() : 0.f;
+        fHeightLen = fHeightCtl ? fHeightCtl->GetLength() : 0.f;
+        fAnyCtl = fColorCtl || fOpacityCtl || fWidthCtl || fHeightCtl;
+        fPackedColor = PackColor(fRgb.fX, fRgb.fY, fRgb.fZ, fA);
+        fVelOrient = miscFlags >= uint32_t(kOrientationVelocityBased);
+        fK = 1.f + step * drag;
+        if (fK < 0.f)
+            fK = 0.f;
+        fAccelStep = accel * step;
+    }
+
+    bool NoEffects() const {
+        return fForces.fCount == 0 && fMisc.fCount == 0 && fConstraints.fCount == 0;
+    }
+
     // Colour and size over life. Without controllers the working colour
     // never changes from the emitter's, so its packed form is made once.
-    auto colourAndSize = [&](voParticleCore& core, const voParticleExt& ext) {
+    void ColourAndSize(voParticleCore& core, const voParticleExt& ext) {
         if (ext.fMiscFlags & voParticleExt::kImmortal)
             return;
-        if (!anyCtl) {
-            core.fColor = packedColor;
+        if (!fAnyCtl) {
+            core.fColor = fPackedColor;
             return;
         }
         const float t = 1.f - ext.fLife / ext.fStartLife;
-        if (colorCtl)
-            colorCtl->Interp(t * colorLen, &rgb);
-        if (opacityCtl) {
+        if (fColorCtl)
+            fColorCtl->Interp(t * fColorLen, &fRgb);
+        if (fOpacityCtl) {
             float op = 0.f;
-            opacityCtl->Interp(t * opacityLen, &op);
-            a = std::clamp(op / 100.f, 0.f, 1.f);
+            fOpacityCtl->Interp(t * fOpacityLen, &op);
+            fA = std::clamp(op / 100.f, 0.f, 1.f);
         }
-        if (widthCtl) {
+        if (fWidthCtl) {
             float w = 0.f;
-            widthCtl->Interp(t * widthLen, &w);
+            fWidthCtl->Interp(t * fWidthLen, &w);
             core.fHSize = w * ext.fScale;
         }
-        if (heightCtl) {
+        if (fHeightCtl) {
             float h = 0.f;
-            heightCtl->Interp(t * heightLen, &h);
+            fHeightCtl->Interp(t * fHeightLen, &h);
             core.fVSize = h * ext.fScale;
         }
-        core.fColor = PackColor(rgb.fX, rgb.fY, rgb.fZ, a);
-    };
+        core.fColor = PackColor(fRgb.fX, fRgb.fY, fRgb.fZ, fA);
+    }
+
     // Position, orientation, then drag and gravity.
-    auto move = [&](voParticleCore& core, voParticleExt& ext) {
-        core.fPos += ext.fVelocity * step;
-        if (velOrient) {
-            const crVector3 d = ext.fVelocity * step;
+    void Move(voParticleCore& core, voParticleExt& ext) const {
+        core.fPos += ext.fVelocity * fStep;
+        if (fVelOrient) {
+            const crVector3 d = ext.fVelocity * fStep;
             core.fOrientation = crPoint3(d.fX, d.fY, d.fZ);
         } else if (ext.fRadsPerSec != 0.f) {
             float s, c;
             crFastMath::SinCos(ext.fRadsPerSec * ext.fLife * kTwoPi, s, c);
             core.fOrientation = crPoint3(s, -c, 0.f);
         }
-        ext.fVelocity = ext.fVelocity * k + accelStep;
-    };
-    // The box's extremes, gathered by the plain loops as each particle
-    // reaches its final place in slot order.
-    float loX = 0.f, loY = 0.f, loZ = 0.f, hiX = 0.f, hiY = 0.f, hiZ = 0.f;
-    auto note = [&](uint32_t i, const crPoint3& p) {
+        ext.fVelocity = ext.fVelocity * fK + fAccelStep;
+    }
+
+    // The box's extremes, gathered as each particle reaches its final place
+    // in slot order.
+    void Note(uint32_t i, const crPoint3& p) {
         if (i == 0) {
-            loX = hiX = p.fX;
-            loY = hiY = p.fY;
-            loZ = hiZ = p.fZ;
+            fLoX = fHiX = p.fX;
+            fLoY = fHiY = p.fY;
+            fLoZ = fHiZ = p.fZ;
         } else {
-            IGrow(p.fX, loX, hiX);
-            IGrow(p.fY, loY, hiY);
-            IGrow(p.fZ, loZ, hiZ);
+            IGrow(p.fX, fLoX, fHiX);
+            IGrow(p.fY, fLoY, fHiY);
+            IGrow(p.fZ, fLoZ, fHiZ);
         }
-    };
-    auto handOver = [&] {
+    }
+
+    void HandOver(Extremes* extremes) const {
         if (!extremes)
             return;
-        extremes->fLo = crPoint3(loX, loY, loZ);
-        extremes->fHi = crPoint3(hiX, hiY, hiZ);
+        extremes->fLo = crPoint3(fLoX, fLoY, fLoZ);
+        extremes->fHi = crPoint3(fHiX, fHiY, fHiZ);
         extremes->fValid = true;
-    };
-
-    if (!generating && noEffects) {
-        // Nothing is made and nothing looks at another particle, so each
-        // particle is aged and stepped in one visit. A slot is stepped only
-        // once its particle stays, so the slots are stepped in the same
-        // order as by separate passes.
-        for (uint32_t i = 0; i < fNumValidParticles;) {
-            if (!age(i))
-                continue;
-            voParticleCore& core = cores[i];
-            colourAndSize(core, exts[i]);
-            move(core, exts[i]);
-            note(i, core.fPos);
-            ++i;
-        }
-        fTargetInfo.fFirstNewParticle = fNumValidParticles;
-        fTargetInfo.fNumValidParticles = fNumValidParticles;
-        if (fSystem)
-            fTargetInfo.fContext = fSystem->GetContext();
-        handOver();
-        return;
     }
+
+    EffectList fForces, fMisc, fConstraints;
+    float fStep;
+    // The working colour: the emitter's, changed by the controllers.
+    crScalarTriple fRgb;
+    float fA;
+    voController* fColorCtl = nullptr;
+    voController* fOpacityCtl = nullptr;
+    voController* fWidthCtl = nullptr;
+    voController* fHeightCtl = nullptr;
+    float fColorLen, fOpacityLen, fWidthLen, fHeightLen;
+    bool fAnyCtl;
+    uint32_t fPackedColor;
+    bool fVelOrient;
+    float fK; // the drag factor of one step
+    crVector3 fAccelStep;
+    float fLoX = 0.f, fLoY = 0.f, fLoZ = 0.f, fHiX = 0.f, fHiY = 0.f, fHiZ = 0.f;
+};
+
+void voParticleEmitter::IStepParticles(float step, Extremes* extremes) {
+    StepState s(fSystem, fMiscFlags, fColor, step);
+    const bool generating = fGenerator && fTimeToLive >= 0.f;
+    if (!generating && s.NoEffects())
+        IStepInOneVisit(s, extremes);
+    else
+        IStepInPasses(s, generating, extremes);
+}
+
+bool voParticleEmitter::IAgeParticle(uint32_t i, float step) {
+    voParticleExt& ext = fParticleExts[i];
+    ext.fLife -= step;
+    if (ext.fLife <= 0.f && !(ext.fMiscFlags & voParticleExt::kImmortal)) {
+        IRemoveParticle(i);
+        return false;
+    }
+    return true;
+}
+
+void voParticleEmitter::IStepInOneVisit(StepState& s, Extremes* extremes) {
+    // The arrays never move while the emitter lives; plain pointers let the
+    // loop keep them in registers.
+    voParticleCore* const cores = fParticleCores.get();
+    voParticleExt* const exts = fParticleExts.get();
+    // Nothing is made and nothing looks at another particle, so each
+    // particle is aged and stepped in one visit. A slot is stepped only once
+    // its particle stays, so the slots are stepped in the same order as by
+    // separate passes.
+    for (uint32_t i = 0; i < fNumValidParticles;) {
+        if (!IAgeParticle(i, s.fStep))
+            continue;
+        voParticleCore& core = cores[i];
+        s.ColourAndSize(core, exts[i]);
+        s.Move(core, exts[i]);
+        s.Note(i, core.fPos);
+        ++i;
+    }
+    fTargetInfo.fFirstNewParticle = fNumValidParticles;
+    fTargetInfo.fNumValidParticles = fNumValidParticles;
+    if (fSystem)
+        fTargetInfo.fContext = fSystem->GetContext();
+    s.HandOver(extremes);
+}
+
+void voParticleEmitter::IStepInPasses(StepState& s, bool generating, Extremes* extremes) {
+    // The arrays never move while the emitter lives; plain pointers let the
+    // loops keep them in registers across the effects' calls.
+    voParticleCore* const cores = fParticleCores.get();
+    voParticleExt* const exts = fParticleExts.get();
+    const float step = s.fStep;
 
     // Ageing: the particle moved into a freed slot is aged in the same pass.
     for (uint32_t i = 0; i < fNumValidParticles;) {
-        if (age(i))
+        if (IAgeParticle(i, step))
             ++i;
     }
     fTargetInfo.fFirstNewParticle = fNumValidParticles;
@@ -356,27 +390,30 @@ void voParticleEmitter::IStepParticles(float step, Extremes* extremes) {
     if (fSystem)
         fTargetInfo.fContext = fSystem->GetContext();
 
-    for (const EffectList& list : {forces, misc, constraints})
+    const StepState::EffectList& forces = s.fForces;
+    const StepState::EffectList& misc = s.fMisc;
+    const StepState::EffectList& constraints = s.fConstraints;
+    for (const StepState::EffectList& list : {forces, misc, constraints})
         for (size_t e = 0; e < list.fCount; ++e)
             list.fFirst[e]->PrepareEffect(fTargetInfo);
 
-    if (noEffects) {
+    if (s.NoEffects()) {
         // Nothing can remove a particle or look at another one.
         const uint32_t n = fNumValidParticles;
         for (uint32_t i = 0; i < n; ++i) {
-            colourAndSize(cores[i], exts[i]);
-            move(cores[i], exts[i]);
-            note(i, cores[i].fPos);
+            s.ColourAndSize(cores[i], exts[i]);
+            s.Move(cores[i], exts[i]);
+            s.Note(i, cores[i].fPos);
         }
-        handOver();
+        s.HandOver(extremes);
     } else {
         for (uint32_t i = 0; i < fNumValidParticles;) {
             voParticleCore& core = cores[i];
             voParticleExt& ext = exts[i];
-            colourAndSize(core, ext);
+            s.ColourAndSize(core, ext);
             for (size_t e = 0; e < forces.fCount; ++e)
                 forces.fFirst[e]->ApplyEffect(fTargetInfo, i);
-            move(core, ext);
+            s.Move(core, ext);
             for (size_t e = 0; e < misc.fCount; ++e)
                 misc.fFirst[e]->ApplyEffect(fTargetInfo, i);
 
@@ -394,7 +431,7 @@ void voParticleEmitter::IStepParticles(float step, Extremes* extremes) {
     }
     fTargetInfo.fNumValidParticles = fNumValidParticles;
 
-    for (const EffectList& list : {forces, misc, constraints})
+    for (const StepState::EffectList& list : {forces, misc, constraints})
         for (size_t e = 0; e < list.fCount; ++e)
             list.fFirst[e]->EndEffect(fTargetInfo);
 }

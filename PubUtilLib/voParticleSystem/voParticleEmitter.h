@@ -119,6 +119,16 @@ private:
 
     void IDropGenerator();
     void IStepParticles(float step, Extremes* extremes);
+    // What every particle of one step shares (defined with the step).
+    struct StepState;
+    // Ages particle i; false when it died and left its slot to the last.
+    bool IAgeParticle(uint32_t i, float step);
+    // The step when nothing is made and no effect looks at another
+    // particle: each particle aged and stepped in one visit.
+    void IStepInOneVisit(StepState& s, Extremes* extremes);
+    // The step in passes: ageing, generation, then the effects around each
+    // particle's move. The extremes are found only without effects.
+    void IStepInPasses(StepState& s, bool generating, Extremes* extremes);
     void IBoundsAndNormals(const Extremes& extremes);
 
     uint32_t fMiscFlags = 0;
