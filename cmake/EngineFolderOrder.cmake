@@ -54,9 +54,6 @@ engine_folder_cycle(PubUtilLib "voGLight voScene voPipeline voDrawable"
     "the renderer: a scene node keeps its drawables and lights in space trees, drawables are lit by lights, culled by the scene's visibility regions and drawn into the pipeline's targets, and lights and occluders show themselves as drawables")
 
 # Still to be broken.
-engine_folder_may_include(NucleusLib vnTimer vnKeyedObject
-    "vnTimer/voTimerCallbackManager.h: the callback manager is a keyed object that sends messages; it belongs above them")
-engine_folder_may_include(NucleusLib vnTimer vnMessage "vnTimer/voTimerCallbackManager.cpp, as above")
 engine_folder_may_include(PubUtilLib voVault voNetClientComm
     "voVaultLookups.cpp, voVaultPlayerStore.cpp read the comm layer's records (voNetClientComm.h), a library of their own below the vault in the folder of the comm layer that drives it")
 engine_folder_may_include(PubUtilLib voAnimation voGLight "voAGApplicator.cpp, voAGModifier.cpp: the light colour applicators")

@@ -2,10 +2,10 @@
 
 #include "CoreLib/crCheckedReader.h"
 #include "vfGameGUIMgr/vfGUIRecord.h"
+#include "vnDispatch/voTimerCallbackManager.h"
 #include "vnMessage/voSoundMsg.h"
 #include "vnSceneObject/voAudioInterface.h"
 #include "vnSceneObject/voSceneObject.h"
-#include "vnTimer/voTimerCallbackManager.h"
 #include "voMessage/voAnimCmdMsg.h"
 #include "voMessage/voTriggerMsg.h"
 #include "voStatusLog/voStatusLog.h"
