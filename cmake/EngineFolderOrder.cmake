@@ -62,8 +62,6 @@ engine_folder_may_include(PubUtilLib voInputCore voAvatar "voSceneInputInterface
 engine_folder_may_include(PubUtilLib voInputCore voModifier "voSceneInputInterface.cpp, as above")
 engine_folder_may_include(PubUtilLib voDrawable voAvatar "voDyna{Decal,Foot,Puddle,Ripple}Mgr.cpp: decals laid by avatars' feet and bodies")
 engine_folder_may_include(PubUtilLib voPipeline voAvatar "vo3DPipelineOverrides.cpp: clothing outfits drawn for the avatar")
-engine_folder_may_include(PubUtilLib voPipeline voNetClient "voTransitionMgr.cpp: the link effects manager's pending trigger")
-engine_folder_may_include(PubUtilLib voSurface voNetClient "voLayerAnimation.cpp: the link effects manager's pending trigger")
 engine_folder_may_include(PubUtilLib voAvatar voModifier
     "voArmatureModSpawn.cpp, voAvatarMgr.cpp, voClothingOutfitStore.cpp: spawn points, markers and morph glues")
 

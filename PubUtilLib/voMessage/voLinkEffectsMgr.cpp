@@ -1,1 +1,1 @@
-#include "voNetClient/voLinkEffectsMgr.h"
+#include "voMessage/voLinkEffectsMgr.h"
