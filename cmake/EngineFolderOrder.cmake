@@ -58,8 +58,6 @@ engine_folder_may_include(PubUtilLib voVault voNetClientComm
     "voVaultLookups.cpp, voVaultPlayerStore.cpp read the comm layer's records (voNetClientComm.h), a library of their own below the vault in the folder of the comm layer that drives it")
 engine_folder_may_include(PubUtilLib voAnimation voGLight "voAGApplicator.cpp, voAGModifier.cpp: the light colour applicators")
 engine_folder_may_include(PubUtilLib voAudio voDrawable "voSound.cpp: a sound's proxy geometry")
-engine_folder_may_include(PubUtilLib voInputCore voAvatar "voSceneInputInterface.cpp: the scene's input layer picks for the avatar")
-engine_folder_may_include(PubUtilLib voInputCore voModifier "voSceneInputInterface.cpp, as above")
 engine_folder_may_include(PubUtilLib voDrawable voAvatar "voDyna{Decal,Foot,Puddle,Ripple}Mgr.cpp: decals laid by avatars' feet and bodies")
 engine_folder_may_include(PubUtilLib voPipeline voAvatar "vo3DPipelineOverrides.cpp: clothing outfits drawn for the avatar")
 engine_folder_may_include(PubUtilLib voAvatar voModifier
