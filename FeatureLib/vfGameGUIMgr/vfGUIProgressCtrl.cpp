@@ -1,10 +1,10 @@
 #include "vfGameGUIMgr/vfGUIProgressCtrl.h"
 
 #include "CoreLib/crCheckedReader.h"
+#include "vnDispatch/voTimerCallbackManager.h"
 #include "vnMessage/voSoundMsg.h"
 #include "vnSceneObject/voAudioInterface.h"
 #include "vnSceneObject/voSceneObject.h"
-#include "vnTimer/voTimerCallbackManager.h"
 #include "voMessage/voAnimCmdMsg.h"
 #include "voMessage/voTriggerMsg.h"
 #include "voStatusLog/voStatusLog.h"

@@ -1,9 +1,10 @@
-// The creators of this directory's classes. The link-effects manager is
-// abstract here: the factory knows its name and base but makes none. A
-// program includes this list once.
+// The creators of this directory's classes. The link-effects manager, whose
+// interface the messages' folder holds and this folder fills, is abstract
+// here: the factory knows its name and base but makes none. A program
+// includes this list once.
 #pragma once
 
-#include "voNetClient/voLinkEffectsMgr.h"
+#include "voMessage/voLinkEffectsMgr.h"
 
 VO_REGISTER_ABSTRACT(voLinkEffectsMgr);
 

@@ -18,7 +18,7 @@
 #pragma once
 
 #include "CoreLib/crRefCnt.h"
-#include "voNetClient/voLinkEffectsMgr.h"
+#include "voMessage/voLinkEffectsMgr.h"
 
 #include <vector>
 

@@ -7,10 +7,10 @@
 #include "voDispatchBase.h"
 #include "voGImage/voMipmap.h"
 #include "voGImage/voPixel32.h"
+#include "voMessage/voLinkEffectsMgr.h"
 #include "voMessage/voLinkEffectsMsg.h"
 #include "voMessage/voTransitionMsg.h"
 #include "voNetApp.h"
-#include "voNetClient/voLinkEffectsMgr.h"
 #include "voPlate.h"
 
 namespace {

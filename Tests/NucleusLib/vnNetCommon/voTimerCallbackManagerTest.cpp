@@ -1,4 +1,4 @@
-// The timer callback manager of vnTimer. Tested here for now: it needs the
+// The timer callback manager of vnDispatch. Tested here for now: it needs the
 // keyed-object, message and dispatcher libraries, which this test program
 // links.
 #include "NetTestSupport.h"
@@ -6,10 +6,10 @@
 #include "support/RecordingReceiver.h"
 #include "support/TestResMgr.h"
 
+#include "vnDispatch/vnTimerCallbackCreatable.h"
+#include "vnDispatch/voTimerCallbackManager.h"
 #include "vnMessage/voTimeMsg.h"
 #include "vnTimer/crTimer.h"
-#include "vnTimer/vnTimerCreatable.h"
-#include "vnTimer/voTimerCallbackManager.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // animation starts instead, its coop message reaching the game peer. The
 // network client manager is the process's network application, the player
 // "Ann" (id 100) offers to the member of id 30.
-#include "voInputCore/voSceneInputInterface.h"
+#include "voNetClient/voSceneInputInterface.h"
 
 #include "../voVault/VaultAgesFixture.h"
 #include "CoreLib/stFormat.h"

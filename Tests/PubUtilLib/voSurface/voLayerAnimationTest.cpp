@@ -7,8 +7,8 @@
 #include "voMessage/voAnimCmdMsg.h"
 #include "voMessage/voAvatarMsg.h"
 #include "voMessage/voCameraMsg.h"
+#include "voMessage/voLinkEffectsMgr.h"
 #include "voMessage/voLinkEffectsMsg.h"
-#include "voNetClient/voLinkEffectsMgr.h"
 #include "voSDL/voSimpleStateVariable.h"
 
 #include <cmath>

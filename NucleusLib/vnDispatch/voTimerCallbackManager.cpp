@@ -1,4 +1,4 @@
-#include "vnTimer/voTimerCallbackManager.h"
+#include "vnDispatch/voTimerCallbackManager.h"
 
 #include "vnMessage/voMessage.h"
 #include "vnMessage/voTimeMsg.h"

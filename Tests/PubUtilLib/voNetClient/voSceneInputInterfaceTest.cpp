@@ -5,7 +5,7 @@
 // blocker; another player's avatar stands in memory with its capsule. The
 // input-interface manager, the mouse device and a pipeline with a real view
 // transform carry every frame's rays and replies.
-#include "InputTestSupport.h"
+#include "PubUtilLib/voInputCore/InputTestSupport.h"
 #include "PubUtilLib/voPipeline/TestPipeline.h"
 #include "support/PhysicalRecord.h"
 #include "voPipeline/crG3DDeviceSelector.h"
@@ -29,7 +29,6 @@
 #include "voAvatar/voPhysicalControllerCore.h"
 #include "voDispatchBase.h"
 #include "voInputCore/voMouseDevice.h"
-#include "voInputCore/voSceneInputInterface.h"
 #include "voMessage/voCameraMsg.h"
 #include "voMessage/voCmdIfaceModMsg.h"
 #include "voMessage/voInputIfaceMgrMsg.h"
@@ -39,6 +38,7 @@
 #include "voModifier/voInterfaceInfoModifier.h"
 #include "voModifier/voLogicModifier.h"
 #include "voModifier/voModifierCreatable.h"
+#include "voNetClient/voSceneInputInterface.h"
 #include "voNetCommon/voAgeLinkStruct.h"
 #include "voPhysX/voLOSDispatch.h"
 #include "voPhysX/voPhysXCreatable.h"

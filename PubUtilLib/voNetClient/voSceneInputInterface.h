@@ -16,9 +16,9 @@
 // limits what may be targeted, and makes the offering avatar unclickable on
 // the other clients while an offer runs. Once the offeree has taken the book
 // it builds the link (registering a new instance in the vault when the player
-// owns none, and waiting for it) and hands it to the linking manager, which
-// lies above this layer, through the network client application: sent at
-// once, or for the personal age as the book-sharing animation.
+// owns none, and waiting for it) and hands it to the linking manager
+// through the network client application: sent at once, or for the personal
+// age as the book-sharing animation.
 //
 // One instance, made by the client's input set-up and held by the manager's
 // stack. Its rays name the manager's key as requestor, and the messages it

@@ -1,4 +1,4 @@
-#include "voInputCore/voSceneInputInterface.h"
+#include "voNetClient/voSceneInputInterface.h"
 
 #include "CoreLib/stFormat.h"
 #include "vnMessage/voNotifyMsg.h"

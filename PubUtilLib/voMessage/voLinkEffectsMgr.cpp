@@ -1,0 +1,1 @@
+#include "voMessage/voLinkEffectsMgr.h"

@@ -1,1 +1,0 @@
-#include "voNetClient/voLinkEffectsMgr.h"
