@@ -15,7 +15,7 @@
 #include "vnAsyncCore/voNetError.h"
 #include "vnEncryption/voCryptHash.h"
 #include "vnUUID/voUUID.h"
-#include "voNetClientComm/voNetClientComm.h"
+#include "voNetCommon/voNetCommRecords.h"
 
 #include <cstdint>
 #include <string>
