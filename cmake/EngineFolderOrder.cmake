@@ -58,8 +58,6 @@ engine_folder_may_include(PubUtilLib voAnimation voGLight "voAGApplicator.cpp, v
 engine_folder_may_include(PubUtilLib voAudio voDrawable "voSound.cpp: a sound's proxy geometry")
 engine_folder_may_include(PubUtilLib voDrawable voAvatar "voDyna{Decal,Foot,Puddle,Ripple}Mgr.cpp: decals laid by avatars' feet and bodies")
 engine_folder_may_include(PubUtilLib voPipeline voAvatar "vo3DPipelineOverrides.cpp: clothing outfits drawn for the avatar")
-engine_folder_may_include(PubUtilLib voAvatar voModifier
-    "voArmatureModSpawn.cpp, voAvatarMgr.cpp, voClothingOutfitStore.cpp: spawn points, markers and morph glues")
 
 # The folders of a layer that stand in no order (see above).
 set(ENGINE_FOLDER_ORDER_OPEN NucleusLib/inc)
