@@ -49,6 +49,9 @@ NotedFile sNoted[voTempFileNote::kMaxNoted];
 std::atomic<bool> sHandlerInstalled{false};
 
 extern "C" void RemoveNotedFilesAndEnd(int sig) {
+    // The interrupted code may be about to read errno; the handler gives it
+    // back as it found it, whatever its own calls leave there.
+    const int savedErrno = errno;
     for (NotedFile& file : sNoted) {
         if (file.fState.load(std::memory_order_acquire) == kNoted)
             unlink(file.fPath);
@@ -57,6 +60,7 @@ extern "C" void RemoveNotedFilesAndEnd(int sig) {
     // default action, it ends the process as soon as the handler returns.
     signal(sig, SIG_DFL);
     raise(sig);
+    errno = savedErrno;
 }
 
 // Signals that end a process through the handler stay out while a
