@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // The sanitizer's count of the heap's bytes (its allocator's interface; the
 // compiler's own headers do not all declare it).
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
@@ -62,10 +62,22 @@ public:
 
 using Bytes = std::vector<uint8_t>;
 
-// The heap in use: what the sanitizer counts as asked for, or the
-// allocator's own count.
-inline size_t HeapInUse() {
+// The least of a heap count that the program itself asked for. The address
+// sanitizer counts just the bytes asked for; the thread sanitizer counts
+// each block as the size class it was served from, and glibc adds its chunk
+// headers, up to an eighth more for the blocks a record is made of.
+inline size_t HeapAsked(size_t counted) {
 #if defined(__SANITIZE_ADDRESS__)
+    return counted;
+#else
+    return counted - counted / 8;
+#endif
+}
+
+// The heap in use: what the sanitizer counts, or the allocator's own count.
+// (glibc's count reads nothing of the thread sanitizer's allocator.)
+inline size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     return __sanitizer_get_current_allocated_bytes();
 #else
     const struct mallinfo2 info = mallinfo2();
@@ -73,12 +85,12 @@ inline size_t HeapInUse() {
 #endif
 }
 
-// The heap a fresh record of the description takes while it lives.
+// The heap a fresh record of the description asks for while it lives.
 inline size_t RecordHeap(const voStateDescriptor* desc) {
     const size_t before = HeapInUse();
     auto record = std::make_unique<voStateDataRecord>(desc);
     const size_t after = HeapInUse();
-    return after > before ? after - before : 0;
+    return after > before ? HeapAsked(after - before) : 0;
 }
 
 inline Bytes StreamBytes(crRAMStream& stream) {

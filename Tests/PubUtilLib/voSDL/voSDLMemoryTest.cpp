@@ -14,8 +14,8 @@ namespace {
 class voSDLMemory : public SDLTest {};
 
 // Fresh records of descriptions of every shape: the count is never below
-// what the heap hands out (the sanitizer's count of the bytes asked for, or
-// the allocator's own), and not far above it.
+// what the heap hands out for it (the part of the heap's count the record
+// asked for), and not far above it.
 TEST_F(voSDLMemory, TheCountCoversWhatAFreshRecordTakes) {
     const std::string longText(200, 't');
     Parse("STATEDESC Leaf { VERSION 1 VAR int v[1] VAR string32 s[1] DEFAULT=" + longText +
@@ -84,7 +84,7 @@ TEST_F(voSDLMemory, ASmallTextOfLargeRecordsIsRefused) {
             read = back.Read(&out);
             // The count follows the objects a record is made of, not every
             // byte of their bookkeeping: a sixteenth more is allowed.
-            EXPECT_LE(HeapInUse() - std::min(HeapInUse(), before),
+            EXPECT_LE(HeapAsked(HeapInUse() - std::min(HeapInUse(), before)),
                       desc->GetRecordSize() + voSDL::kMaxRecordBytes * 17 / 16);
         }
         int lines = 0;
