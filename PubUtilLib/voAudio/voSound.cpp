@@ -923,10 +923,10 @@ voDrawableSpans* voSound::CreateProxy(const crMatrix44& localToWorld, crGMateria
     const crColorRGBA inner(1.f, 0.5f, 0.5f, 1.f);
     const crColorRGBA outer(0.25f, 0.25f, 0.5f, 1.f);
     if (fOuterCone > 359) {
-        voDrawableSpans* draw = fProxyShapes.fSphere(
-            crPoint3(), float(GetMin()), material, localToWorld, true, &inner, &idx, addTo);
-        return fProxyShapes.fSphere(
-            crPoint3(), float(GetMax()), material, localToWorld, true, &outer, &idx, draw);
+        voDrawableSpans* draw = fProxyShapes.fSphere(crPoint3(), float(GetMin()), material,
+                                                     localToWorld, true, &inner, &idx, addTo);
+        return fProxyShapes.fSphere(crPoint3(), float(GetMax()), material, localToWorld, true,
+                                    &outer, &idx, draw);
     }
     // A cone from the origin along -z (+z past 179 degrees), as wide as the
     // angle at its length.

@@ -19,8 +19,8 @@
 #include "CoreLib/crColor.h"
 #include "CoreLib/voFileName.h"
 #include "vnNetCommon/voSynchedObject.h"
-#include "voPipeline.h"
 #include "voAvatar/voClothingItem.h"
+#include "voPipeline.h"
 
 #include <cstdint>
 #include <memory>

@@ -25,7 +25,8 @@ bool voDynaFootMgr::MsgReceive(voMessage* msg) {
     if (!foot)
         return voDynaDecalMgr::MsgReceive(msg);
     voDecalArmature* avatar = voDecalArmature::OfSender(foot->GetArmature(), foot->GetSender());
-    const uint32_t id = foot->IsLeft() ? voDecalArmature::kLFootPrint : voDecalArmature::kRFootPrint;
+    const uint32_t id =
+        foot->IsLeft() ? voDecalArmature::kLFootPrint : voDecalArmature::kRFootPrint;
     voSceneObject* bone = avatar ? avatar->FindBone(id) : nullptr;
     auto* shape = voPrintShape::ConvertNoRef(
         bone ? bone->GetVolatileGenericInterface(voPrintShape::Index()) : nullptr);
