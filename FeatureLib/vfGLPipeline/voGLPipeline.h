@@ -34,7 +34,7 @@ public:
     float GetZBiasScale() const override { return 0.f; }
     void SetWorldToCamera(const crMatrix44&, const crMatrix44&) override {}
     void RefreshScreenMatrices() override {}
-    void SubmitClothingOutfit(voClothingOutfit*) override {}
+    void SubmitClothingOutfit(voComposedOutfit*) override {}
 
     // Registers the OpenGL device enumeration at start-up.
     static inline voGLEnumerate enumerator;

@@ -37,12 +37,13 @@ class crBounds3Ext;
 class crGDeviceRef;
 class crGMaterial;
 class voAccessSpan;
-class voClothingOutfit;
 class voCullPoly;
 class voDrawable;
 class voDrawableSpans;
 class voFogEnvironment;
 class voGBufferGroup;
+class voKey;
+class voLayer;
 class voLayerInterface;
 class voLightInfo;
 class voMipmap;
@@ -56,6 +57,20 @@ class voVertexSpan;
 class voViewTransform;
 class voVisMgr;
 struct crMatrix44;
+
+// What the pipeline holds of an avatar's outfit whose body texture it
+// composes: the outfit's key, which the pipeline holds a reference on while
+// the outfit is queued, and the layer that shows the composed texture. The
+// clothing outfit (voAvatar) is the one kind; it lives above the renderer,
+// so the renderer names no more of it than this.
+class voComposedOutfit {
+public:
+    virtual const voKey& GetComposedKey() const = 0;
+    virtual voLayer* GetTargetLayer() const = 0;
+
+protected:
+    ~voComposedOutfit() = default;
+};
 
 class voPipeline : public voCreatable {
     VO_CREATABLE(voPipeline, voCreatable)
@@ -247,7 +262,7 @@ public:
 
     // ---- Shadows and avatar outfits of this frame ---------------------------------------
     virtual void SubmitShadowSlave(voShadowSlave* slave) = 0;
-    virtual void SubmitClothingOutfit(voClothingOutfit* co) = 0;
+    virtual void SubmitClothingOutfit(voComposedOutfit* co) = 0;
 
     // ---- Gamma ----------------------------------------------------------------------------
     virtual bool SetGamma(float eR, float eG, float eB) = 0;

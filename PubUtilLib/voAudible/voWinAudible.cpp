@@ -13,6 +13,7 @@
 #include "voAudio/voSound.h"
 #include "voAudio/voWin32StreamingSound.h"
 #include "voAudio/vogAudioSys.h"
+#include "voDrawable/voDrawableGenerator.h"
 #include "voModifier/voSoundSDLModifier.h"
 #include "voStatusLog/voStatusLog.h"
 
@@ -20,6 +21,10 @@
 
 voWinAudible::voWinAudible() : fProxyGen(std::make_unique<voWinAudibleProxy>()) {
     fProxyGen->Init(this);
+    // Its sounds' proxies are built here, of shapes that the sounds cannot
+    // reach themselves.
+    voSound::SetProxyShapes({&voDrawableGenerator::GenerateSphericalDrawable,
+                             &voDrawableGenerator::GenerateConicalDrawable});
 }
 
 voWinAudible::~voWinAudible() {

@@ -1,6 +1,7 @@
 #include "voAudio/voSound.h"
 
 #include "CoreLib/crCheckedReader.h"
+#include "CoreLib/crColor.h"
 #include "CoreLib/crMatrix44.h"
 #include "CoreLib/crStream.h"
 #include "crResMgr.h"
@@ -13,7 +14,6 @@
 #include "voAudio/voAudioSystem.h"
 #include "voAudio/vogAudioSys.h"
 #include "voDispatchBase.h"
-#include "voDrawable/voDrawableGenerator.h"
 #include "voIntersect/voSoftVolume.h"
 #include "voMessage/voListenerMsg.h"
 #include "voPlate.h"
@@ -29,6 +29,7 @@ bool voSound::fLoadOnDemandFlag = true;
 bool voSound::fLoadFromDiskOnDemand = true;
 voGraphPlate* voSound::fDebugPlate = nullptr;
 voSound* voSound::fCurrDebugPlateSound = nullptr;
+voSound::ProxyShapes voSound::fProxyShapes;
 
 namespace {
 
@@ -917,13 +918,15 @@ void voSound::IUpdateDebugPlate() {
 
 voDrawableSpans* voSound::CreateProxy(const crMatrix44& localToWorld, crGMaterial* material,
                                       std::vector<uint32_t>& idx, voDrawableSpans* addTo) {
+    if (!fProxyShapes.fSphere || !fProxyShapes.fCone)
+        return addTo;
     const crColorRGBA inner(1.f, 0.5f, 0.5f, 1.f);
     const crColorRGBA outer(0.25f, 0.25f, 0.5f, 1.f);
     if (fOuterCone > 359) {
-        voDrawableSpans* draw = voDrawableGenerator::GenerateSphericalDrawable(
-            crPoint3(), float(GetMin()), material, localToWorld, true, &inner, &idx, addTo);
-        return voDrawableGenerator::GenerateSphericalDrawable(
-            crPoint3(), float(GetMax()), material, localToWorld, true, &outer, &idx, draw);
+        voDrawableSpans* draw = fProxyShapes.fSphere(crPoint3(), float(GetMin()), material,
+                                                     localToWorld, true, &inner, &idx, addTo);
+        return fProxyShapes.fSphere(crPoint3(), float(GetMax()), material, localToWorld, true,
+                                    &outer, &idx, draw);
     }
     // A cone from the origin along -z (+z past 179 degrees), as wide as the
     // angle at its length.
@@ -931,8 +934,8 @@ voDrawableSpans* voSound::CreateProxy(const crMatrix44& localToWorld, crGMateria
         const float radius =
             std::tan(float(angle) * 0.5f * std::numbers::pi_v<float> / 180.f) * length;
         const crVector3 dir(0.f, 0.f, angle > 179 ? length : -length);
-        return voDrawableGenerator::GenerateConicalDrawable(crPoint3(), dir, radius, material,
-                                                            localToWorld, true, &color, &idx, to);
+        return fProxyShapes.fCone(crPoint3(), dir, radius, material, localToWorld, true, &color,
+                                  &idx, to);
     };
     voDrawableSpans* draw = cone(float(GetMax()), fInnerCone, inner, addTo);
     return cone(float(GetMin()), fOuterCone, outer, draw);

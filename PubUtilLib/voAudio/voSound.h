@@ -19,7 +19,8 @@
 #include <vector>
 
 class crGMaterial;
-class crMatrix44;
+struct crColorRGBA;
+struct crMatrix44;
 class voDrawableSpans;
 class voGraphPlate;
 class voSoftVolume;
@@ -234,6 +235,22 @@ public:
     // drawable, which is returned; the entries made go into idx.
     virtual voDrawableSpans* CreateProxy(const crMatrix44& localToWorld, crGMaterial* material,
                                          std::vector<uint32_t>& idx, voDrawableSpans* addTo);
+    // What proxies are made of: the drawable generator's sphere and cone
+    // (voDrawableGenerator). The generator lives above the sounds, so the
+    // audible, which asks its sounds for their proxies, hands them over when
+    // it is made (voWinAudible.cpp); until then a proxy adds nothing.
+    struct ProxyShapes {
+        voDrawableSpans* (*fSphere)(const crPoint3& pos, float radius, crGMaterial* material,
+                                    const crMatrix44& localToWorld, bool blended,
+                                    const crColorRGBA* multColor, std::vector<uint32_t>* retIndex,
+                                    voDrawableSpans* toAddTo) = nullptr;
+        voDrawableSpans* (*fCone)(const crPoint3& apex, const crVector3& direction, float radius,
+                                  crGMaterial* material, const crMatrix44& localToWorld,
+                                  bool blended, const crColorRGBA* multColor,
+                                  std::vector<uint32_t>* retIndex,
+                                  voDrawableSpans* toAddTo) = nullptr;
+    };
+    static void SetProxyShapes(const ProxyShapes& shapes) { fProxyShapes = shapes; }
 
     // Incidental sounds whose device source plays.
     static uint32_t fIncidentalsPlaying;
@@ -320,4 +337,5 @@ protected:
     static bool fLoadFromDiskOnDemand;
     static voGraphPlate* fDebugPlate;     // made on first use; the plate manager owns it
     static voSound* fCurrDebugPlateSound; // the sound the graph follows, or none
+    static ProxyShapes fProxyShapes;
 };

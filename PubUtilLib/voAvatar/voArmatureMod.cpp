@@ -98,8 +98,7 @@ voArmatureMod::~voArmatureMod() {
 }
 
 voArmatureMod* voArmatureMod::SenderArmature(voArmatureMod* armature, const voKey& sender) {
-    crKeyedObject* loaded = armature && sender ? sender->ObjectIsLoaded() : nullptr;
-    return loaded && ConvertNoRef(loaded) == armature ? armature : nullptr;
+    return voDecalArmature::OfSender(armature, sender) ? armature : nullptr;
 }
 
 voSceneObject* voArmatureMod::FindBone(const ST::string& name) {

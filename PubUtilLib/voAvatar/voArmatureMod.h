@@ -18,6 +18,7 @@
 #include "CoreLib/crRefCnt.h"
 #include "CoreLib/stString.h"
 #include "voAvatar/voArmatureModBase.h"
+#include "voDrawable/voDecalArmature.h"
 
 #include <cstdint>
 #include <map>
@@ -63,7 +64,7 @@ private:
     std::unique_ptr<BoneMapImp> fImp;
 };
 
-class voArmatureMod : public voArmatureModBase {
+class voArmatureMod : public voArmatureModBase, public voDecalArmature {
     VO_CREATABLE(voArmatureMod, voArmatureModBase)
 public:
     enum { kWalk = 0, kRun = 1, kTurn = 2, kImpact = 3, kSwim = 4 };
@@ -78,8 +79,8 @@ public:
 
     // Ids of the human bone table that other subsystems look up.
     enum BoneId : uint32_t {
-        kLFootPrint = 4,
-        kRFootPrint = 9,
+        kLFootPrint = voDecalArmature::kLFootPrint,
+        kRFootPrint = voDecalArmature::kRFootPrint,
         kHead = 16,
     };
 
@@ -102,7 +103,8 @@ public:
     // The target of the channel modifier of that channel name, or null.
     virtual voSceneObject* FindBone(const ST::string& name);
     // The bone registered under the id, or null.
-    virtual voSceneObject* FindBone(uint32_t id) const;
+    voSceneObject* FindBone(uint32_t id) const override;
+    const voKey& GetDecalKey() const override { return GetKey(); }
     virtual void AddBoneMapping(uint32_t id, voSceneObject* bone);
     // The animation named fAnimationPrefix followed by name, or null.
     voAGAnim* FindCustomAnim(const ST::string& name) const;
@@ -398,6 +400,9 @@ protected:
     ST::string fBodyFootstepSoundPage = "Audio";
     ST::string fAnimationPrefix = "Male";
     ST::string fUserStr;
+
+private:
+    const voArmatureMod* IArmature() const override { return this; }
 };
 
 class voArmatureLODMod : public voArmatureMod {

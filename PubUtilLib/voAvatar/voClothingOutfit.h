@@ -20,6 +20,7 @@
 #include "CoreLib/voFileName.h"
 #include "vnNetCommon/voSynchedObject.h"
 #include "voAvatar/voClothingItem.h"
+#include "voPipeline.h"
 
 #include <cstdint>
 #include <memory>
@@ -33,14 +34,15 @@ class voClothingMsg;
 class voLayer;
 class voStateDataRecord;
 
-class voClothingOutfit : public voSynchedObject {
+class voClothingOutfit : public voSynchedObject, public voComposedOutfit {
     VO_CREATABLE(voClothingOutfit, voSynchedObject)
 public:
     voClothingOutfit();
     ~voClothingOutfit() override;
 
     // The layer whose texture receives the composed outfit.
-    voLayer* GetTargetLayer() const { return fTargetLayer; }
+    voLayer* GetTargetLayer() const override { return fTargetLayer; }
+    const voKey& GetComposedKey() const override { return GetKey(); }
     void SetTargetLayer(voLayer* layer) { fTargetLayer = layer; }
 
     // The avatar wearing the outfit; set and cleared by its armature.

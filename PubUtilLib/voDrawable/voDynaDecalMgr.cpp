@@ -12,8 +12,8 @@
 #include "vnSceneObject/voDrawInterface.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "vnTimer/crTimer.h"
-#include "voAvatar/voArmatureMod.h"
 #include "voDrawable/voAuxSpan.h"
+#include "voDrawable/voDecalArmature.h"
 #include "voDrawable/voDrawableSpans.h"
 #include "voDrawable/voDynaDecal.h"
 #include "voDrawable/voGBufferGroup.h"
@@ -388,7 +388,7 @@ void voDynaDecalMgr::IHandleEnableMsg(voDynaDecalEnableMsg* msg) {
     if (!obj)
         return;
     if (msg->IsArmature()) {
-        auto* avatar = voArmatureMod::ConvertNoRef(obj);
+        voDecalArmature* avatar = voDecalArmature::Of(obj);
         if (!avatar)
             return;
         if (msg->GetID() == 0xFFFFFFFF) {

@@ -3,7 +3,7 @@
 #include "CoreLib/crMatrix44.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "vnTimer/crTimer.h"
-#include "voAvatar/voArmatureMod.h"
+#include "voDrawable/voDecalArmature.h"
 #include "voDrawable/voDynaDecal.h"
 #include "voDrawable/voPrintShape.h"
 #include "voMessage/voAvatarMsg.h"
@@ -24,8 +24,9 @@ bool voDynaFootMgr::MsgReceive(voMessage* msg) {
     auto* foot = voAvatarFootMsg::ConvertNoRef(msg);
     if (!foot)
         return voDynaDecalMgr::MsgReceive(msg);
-    voArmatureMod* avatar = voArmatureMod::SenderArmature(foot->GetArmature(), foot->GetSender());
-    const uint32_t id = foot->IsLeft() ? voArmatureMod::kLFootPrint : voArmatureMod::kRFootPrint;
+    voDecalArmature* avatar = voDecalArmature::OfSender(foot->GetArmature(), foot->GetSender());
+    const uint32_t id =
+        foot->IsLeft() ? voDecalArmature::kLFootPrint : voDecalArmature::kRFootPrint;
     voSceneObject* bone = avatar ? avatar->FindBone(id) : nullptr;
     auto* shape = voPrintShape::ConvertNoRef(
         bone ? bone->GetVolatileGenericInterface(voPrintShape::Index()) : nullptr);
@@ -33,9 +34,9 @@ bool voDynaFootMgr::MsgReceive(voMessage* msg) {
         return true;
     voDynaDecalInfo& info = IGetDecalInfo(reinterpret_cast<uintptr_t>(shape), shape->GetKey());
     if (IPrintFromShape(shape, foot->IsLeft()))
-        INotifyActive(info, avatar->GetKey(), id);
+        INotifyActive(info, avatar->GetDecalKey(), id);
     else
-        INotifyInactive(info, avatar->GetKey(), id);
+        INotifyInactive(info, avatar->GetDecalKey(), id);
     return true;
 }
 

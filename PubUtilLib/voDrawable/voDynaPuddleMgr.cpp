@@ -1,6 +1,6 @@
 #include "voDrawable/voDynaPuddleMgr.h"
 
-#include "voAvatar/voArmatureMod.h"
+#include "voDrawable/voDecalArmature.h"
 #include "voMessage/voAvatarMsg.h"
 #include "vogDispatch.h"
 
@@ -18,7 +18,7 @@ bool voDynaPuddleMgr::MsgReceive(voMessage* msg) {
     auto* foot = voAvatarFootMsg::ConvertNoRef(msg);
     if (!foot)
         return voDynaRippleMgr::MsgReceive(msg);
-    voArmatureMod* avatar = voArmatureMod::SenderArmature(foot->GetArmature(), foot->GetSender());
+    voDecalArmature* avatar = voDecalArmature::OfSender(foot->GetArmature(), foot->GetSender());
     if (!avatar)
         return true;
     IRippleFromParts(avatar, true);

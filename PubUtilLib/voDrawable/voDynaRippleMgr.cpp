@@ -7,7 +7,7 @@
 #include "vnMessage/voRefMsg.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "vnTimer/crTimer.h"
-#include "voAvatar/voArmatureMod.h"
+#include "voDrawable/voDecalArmature.h"
 #include "voDrawable/voDynaDecal.h"
 #include "voDrawable/voPrintShape.h"
 #include "voDrawable/voWaveSetBase.h"
@@ -71,14 +71,14 @@ void voDynaRippleMgr::Write(crStream* stream, crResMgr* mgr) {
 // ---- Messages ----
 
 bool voDynaRippleMgr::IHandleArmatureUpdate(const voArmatureUpdateMsg* msg) {
-    voArmatureMod* avatar = voArmatureMod::SenderArmature(msg->GetArmature(), msg->GetSender());
+    voDecalArmature* avatar = voDecalArmature::OfSender(msg->GetArmature(), msg->GetSender());
     if (!avatar)
         return true;
     IRippleFromParts(avatar, false);
     return true;
 }
 
-void voDynaRippleMgr::IRippleFromParts(voArmatureMod* avatar, bool force) {
+void voDynaRippleMgr::IRippleFromParts(voDecalArmature* avatar, bool force) {
     for (uint32_t id : std::vector<uint32_t>(fPartIDs)) {
         voSceneObject* bone = avatar->FindBone(id);
         auto* shape = voPrintShape::ConvertNoRef(
@@ -87,9 +87,9 @@ void voDynaRippleMgr::IRippleFromParts(voArmatureMod* avatar, bool force) {
             continue;
         voDynaDecalInfo& info = IGetDecalInfo(reinterpret_cast<uintptr_t>(shape), shape->GetKey());
         if (IRippleFromShape(shape, force))
-            INotifyActive(info, avatar->GetKey(), id);
+            INotifyActive(info, avatar->GetDecalKey(), id);
         else
-            INotifyInactive(info, avatar->GetKey(), id);
+            INotifyInactive(info, avatar->GetDecalKey(), id);
     }
 }
 

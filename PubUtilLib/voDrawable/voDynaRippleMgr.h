@@ -13,7 +13,7 @@
 #include "CoreLib/crGeometry3.h"
 #include "voDrawable/voDynaDecalMgr.h"
 
-class voArmatureMod;
+class voDecalArmature;
 class voArmatureUpdateMsg;
 class voWaveSetBase;
 struct voRipVSConsts;
@@ -50,7 +50,7 @@ protected:
     bool IHandleArmatureUpdate(const voArmatureUpdateMsg* msg);
     // Ripples under every part of the avatar that has a print shape and
     // tells the listeners which parts cut one.
-    void IRippleFromParts(voArmatureMod* avatar, bool force);
+    void IRippleFromParts(voDecalArmature* avatar, bool force);
     // The shrink coefficients of a new ripple (fC1U, fC2U, fC1V, fC2V).
     void IGetCoefficients(float& c1u, float& c2u, float& c1v, float& c2v) const;
     // The shader constants that a wave set's ripple shader is made with.

@@ -185,9 +185,9 @@ public:
     // submission comes first.
     const std::vector<voShadowSlave*>& GetShadowQueue() const;
     // Each listed outfit holds one reference on its key.
-    void SubmitClothingOutfit(voClothingOutfit* co) override;
-    const std::vector<voClothingOutfit*>& GetClothingOutfits() const { return fClothingOutfits; }
-    const std::vector<voClothingOutfit*>& GetPrevClothingOutfits() const {
+    void SubmitClothingOutfit(voComposedOutfit* co) override;
+    const std::vector<voComposedOutfit*>& GetClothingOutfits() const { return fClothingOutfits; }
+    const std::vector<voComposedOutfit*>& GetPrevClothingOutfits() const {
         return fPrevClothingOutfits;
     }
     // Whether the avatar render-target pool should be refilled or shrunk.
@@ -252,7 +252,7 @@ protected:
     // Empties an outfit list from the back: frees the avatar render target
     // of each outfit's layer, clears the layer's texture and releases the
     // reference on the outfit's key.
-    void IClearClothingOutfits(std::vector<voClothingOutfit*>& outfits);
+    void IClearClothingOutfits(std::vector<voComposedOutfit*>& outfits);
 
     voPipelineViewSettings fView;                  // the current view
     std::deque<voPipelineViewSettings> fViewStack; // views saved below it
@@ -318,8 +318,8 @@ protected:
     // Casters whose references go at frame end, each with how many it holds.
     std::vector<std::pair<voKey, uint32_t>> fReleaseScratch;
     // This frame's outfits and last frame's; each entry holds a key reference.
-    std::vector<voClothingOutfit*> fClothingOutfits;
-    std::vector<voClothingOutfit*> fPrevClothingOutfits;
+    std::vector<voComposedOutfit*> fClothingOutfits;
+    std::vector<voComposedOutfit*> fPrevClothingOutfits;
     double fAvRTShrinkValidSince = 0.0;
     // Avatar render targets: the first fAvNextFreeRT are in use. Device work
     // fills and shrinks the pool; the pipeline only hands targets back.

@@ -5,7 +5,6 @@
 
 #include "vnKeyedObject/voKey.h"
 #include "vnTimer/crTimer.h"
-#include "voAvatar/voClothingOutfit.h"
 #include "voPipeline/voRenderTarget.h"
 #include "voPipeline/voShadowCaster.h"
 #include "voPipeline/voShadowSlave.h"
@@ -214,8 +213,8 @@ void vo3DPipelineBase::IClearShadowSlaves() {
 
 // ---- Clothing outfits ---------------------------------------------------------------------------
 
-void vo3DPipelineBase::SubmitClothingOutfit(voClothingOutfit* co) {
-    if (!co || !co->GetKey())
+void vo3DPipelineBase::SubmitClothingOutfit(voComposedOutfit* co) {
+    if (!co || !co->GetComposedKey())
         return;
     if (std::find(fClothingOutfits.begin(), fClothingOutfits.end(), co) != fClothingOutfits.end())
         return;
@@ -224,12 +223,12 @@ void vo3DPipelineBase::SubmitClothingOutfit(voClothingOutfit* co) {
     if (prev != fPrevClothingOutfits.end())
         fPrevClothingOutfits.erase(prev); // its reference moves with it
     else
-        co->GetKey()->RefObject(voRefFlags::kActiveRef);
+        co->GetComposedKey()->RefObject(voRefFlags::kActiveRef);
 }
 
-void vo3DPipelineBase::IClearClothingOutfits(std::vector<voClothingOutfit*>& outfits) {
+void vo3DPipelineBase::IClearClothingOutfits(std::vector<voComposedOutfit*>& outfits) {
     while (!outfits.empty()) {
-        voClothingOutfit* co = outfits.back();
+        voComposedOutfit* co = outfits.back();
         outfits.pop_back();
         if (voLayer* layer = co->GetTargetLayer()) {
             voRenderTarget* target = voRenderTarget::ConvertNoRef(layer->GetTexture());
@@ -242,7 +241,7 @@ void vo3DPipelineBase::IClearClothingOutfits(std::vector<voClothingOutfit*>& out
             }
             layer->SetTexture(nullptr);
         }
-        const voKey key = co->GetKey();
+        const voKey key = co->GetComposedKey();
         if (key)
             key->UnRefObject(voRefFlags::kActiveRef);
     }

@@ -19,6 +19,7 @@
 #include "voAudible/voAudibleCreatable.h"
 #include "voAudio/voWin32StreamingSound.h"
 #include "voDispatchBase.h"
+#include "voDrawable/voDrawableSpans.h"
 #include "voMessage/voInputEventMsg.h"
 #include "voMessage/voSynchStateMsg.h"
 #include "voModifier/voModifierCreatable.h"
@@ -98,6 +99,21 @@ TEST_F(WinAudibleTest, RecordFillsSlotsAndEmptySlotsAreSkipped) {
     EXPECT_EQ(audible->GetSoundIndex("tick"), 0);
     EXPECT_EQ(audible->GetSoundIndex("Tock"), -1);
     EXPECT_EQ(audible->GetSoundIndex("nothing"), -1);
+}
+
+// The audible's proxy: each present sound adds its two shapes to the one
+// drawable, made for the first and given back; the empty slot adds none.
+TEST_F(WinAudibleTest, TheProxyHoldsTwoShapesOfEachPresentSound) {
+    voWinAudible* audible = ReadGappedAudible();
+    ASSERT_NE(audible, nullptr);
+    std::vector<uint32_t> idx;
+    voDrawableSpans* draw = audible->CreateProxy(nullptr, idx, nullptr);
+    ASSERT_NE(draw, nullptr);
+    EXPECT_EQ(idx.size(), 4u);
+    EXPECT_EQ(draw->GetNumSourceSpans(), 4u);
+    std::vector<uint32_t> more;
+    EXPECT_EQ(audible->CreateProxy(nullptr, more, draw), draw);
+    EXPECT_EQ(more.size(), 4u);
 }
 
 TEST_F(WinAudibleTest, SecondSoundNameGivesIndexOne) {

@@ -8,6 +8,7 @@
 #include "vnTimer/crTimer.h"
 #include "voAudio/voAudioSystem.h"
 #include "voAudio/vogAudioSys.h"
+#include "voDrawable/voDrawableGenerator.h"
 #include "voDrawable/voDrawableSpans.h"
 #include "voGImage/voMipmap.h"
 #include "voGImage/voPixel32.h"
@@ -521,6 +522,8 @@ TEST(voSoundTest, TheVolumeGraphFollowsTheDebugSound) {
 
 // The proxy of a sound's range: two spheres around an omnidirectional sound,
 // otherwise two cones along z, both in the drawable the first shape made.
+// The shapes are the drawable generator's, handed over as an audible does;
+// before that a proxy adds nothing.
 TEST(voSoundTest, TheProxyShowsTheRangeAsSpheresOrCones) {
     struct Case {
         const char* name;
@@ -546,6 +549,12 @@ TEST(voSoundTest, TheProxyShowsTheRangeAsSpheresOrCones) {
             crMatrix44 l2w;
             l2w.MakeTranslateMat(crVector3(100.f, 0.f, 0.f));
             std::vector<uint32_t> idx;
+            if (sound->CreateProxy(l2w, nullptr, idx, nullptr) || !idx.empty()) {
+                out << "a proxy without shapes";
+                return;
+            }
+            voSound::SetProxyShapes({&voDrawableGenerator::GenerateSphericalDrawable,
+                                     &voDrawableGenerator::GenerateConicalDrawable});
             voDrawableSpans* draw = sound->CreateProxy(l2w, nullptr, idx, nullptr);
             if (!draw || idx.size() != 2) {
                 out << "no proxy";

@@ -301,7 +301,7 @@ TEST_F(OverridesTest, OutfitsHoldOneReferenceAndGoOneFrameAfterTheirLastSubmissi
     // Submitted again: it moves back with its reference.
     fPipe->SubmitClothingOutfit(outfit);
     EXPECT_EQ(ActiveRefs(outfit), 2);
-    EXPECT_EQ(fPipe->GetClothingOutfits(), std::vector<voClothingOutfit*>{outfit});
+    EXPECT_EQ(fPipe->GetClothingOutfits(), std::vector<voComposedOutfit*>{outfit});
     fPipe->EndRender();
     EXPECT_EQ(ActiveRefs(other), 1) << "not submitted again: released";
     EXPECT_EQ(ActiveRefs(outfit), 2);
