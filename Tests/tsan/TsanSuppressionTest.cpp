@@ -32,7 +32,11 @@ TEST(TsanSuppressions, ARaceOfOurOwnUnderALibraryCallIsStillReported) {
         const ToolResult result = RunTool(TSAN_OWN_RACES, {c.fMode}, ".");
         EXPECT_EQ(result.status, 66) << result.err;
         const size_t report = result.err.find("WARNING: ThreadSanitizer: data race");
-        ASSERT_NE(report, std::string::npos) << result.err;
+        if (report == std::string::npos) {
+            // The other case is still run, so that one failure shows both.
+            ADD_FAILURE() << "no race reported\n" << result.err;
+            continue;
+        }
         EXPECT_NE(result.err.find(c.fWriter, report), std::string::npos) << result.err;
         EXPECT_NE(result.err.find("WriteOnWorker", report), std::string::npos) << result.err;
         EXPECT_NE(result.err.find(c.fUnder, report), std::string::npos) << result.err;
