@@ -7,6 +7,7 @@
 #include "voAnimation/voMatrixChannelApplicator.h"
 #include "voAnimation/voPointChannel.h"
 #include "voAnimation/voScalarChannel.h"
+#include "voGLight/voLightApplicators.h"
 #include "voInterp/voAnimPath.h"
 #include "voInterp/voAnimTimeConvert.h"
 #include "voResMgr/voResManager.h"

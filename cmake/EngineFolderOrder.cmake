@@ -54,14 +54,9 @@ engine_folder_cycle(PubUtilLib "voGLight voScene voPipeline voDrawable"
     "the renderer: a scene node keeps its drawables and lights in space trees, drawables are lit by lights, culled by the scene's visibility regions and drawn into the pipeline's targets, and lights and occluders show themselves as drawables")
 
 # Still to be broken.
-engine_folder_may_include(PubUtilLib voVault voNetClientComm
-    "voVaultLookups.cpp, voVaultPlayerStore.cpp read the comm layer's records (voNetClientComm.h), a library of their own below the vault in the folder of the comm layer that drives it")
-engine_folder_may_include(PubUtilLib voAnimation voGLight "voAGApplicator.cpp, voAGModifier.cpp: the light colour applicators")
 engine_folder_may_include(PubUtilLib voAudio voDrawable "voSound.cpp: a sound's proxy geometry")
 engine_folder_may_include(PubUtilLib voDrawable voAvatar "voDyna{Decal,Foot,Puddle,Ripple}Mgr.cpp: decals laid by avatars' feet and bodies")
 engine_folder_may_include(PubUtilLib voPipeline voAvatar "vo3DPipelineOverrides.cpp: clothing outfits drawn for the avatar")
-engine_folder_may_include(PubUtilLib voAvatar voModifier
-    "voArmatureModSpawn.cpp, voAvatarMgr.cpp, voClothingOutfitStore.cpp: spawn points, markers and morph glues")
 
 # The folders of a layer that stand in no order (see above).
 set(ENGINE_FOLDER_ORDER_OPEN NucleusLib/inc)

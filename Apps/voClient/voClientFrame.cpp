@@ -19,7 +19,7 @@
 #include "voMessage/voNetCommMsg.h"
 #include "voMessage/voRenderMsg.h"
 #include "voNetClient/voNetClientMgr.h"
-#include "voNetClientComm/voNetClientComm.h"
+#include "voNetCommon/voNetCommRecords.h"
 #include "voNetGameLib/voNetCliAuth.h"
 #include "voPhysX/voSimulationMgr.h"
 #include "voPipeline.h"

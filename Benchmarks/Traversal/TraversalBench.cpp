@@ -125,6 +125,21 @@ Scene& TheScene(int drawablesPerNode = kDrawablesPerNode) {
     return *scene;
 }
 
+// Where the traversal stays above twice its floor (about 10 to 12 times,
+// 2.2 ms against 0.19 ms for 10,000 drawables). A profile of the frame:
+// the view's cull tree classifying the rooms' and the drawables' trees
+// (TestBounds, ITestNode, IClassify) 29%; each room's look at every one of
+// its drawables for one that moved (a virtual call to the drawable's own
+// tree and a load of its root's flags, one cache miss a drawable) 14%; the
+// tree harvests (IHarvestLeaves, their scratch words and bit vectors) 19%;
+// allocation 9%; the render-level lists and their sort 5%. What the floor
+// does not do: it tests six planes against boxes that never move, read in
+// order from one flat array, while the engine keeps a tree over each room's
+// drawables and one over each drawable's spans, refreshed when a drawable
+// moves, and culls through a tree of planes that holds the frustum and the
+// occluders of the frame (none here), walked node by node from heap
+// objects. Most of the gap is the chain of dependent loads those trees
+// make for drawables that are each only a box.
 void BM_Traversal(benchmark::State& state) {
     Scene& scene = TheScene(int(state.range(0)));
     QuietPipeline pipe;

@@ -1,7 +1,7 @@
 #include "vfGameMgr/vfGameCli.h"
 
 #include "vfGameMgr/vfGameMgr.h"
-#include "voNetClientComm/voNetClientComm.h"
+#include "voNetCommon/voNetCommRecords.h"
 #include "voStatusLog/voStatusLog.h"
 
 vfGameHandler::~vfGameHandler() {

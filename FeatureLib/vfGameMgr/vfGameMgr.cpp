@@ -1,6 +1,6 @@
 #include "vfGameMgr/vfGameMgr.h"
 
-#include "voNetClientComm/voNetClientComm.h"
+#include "voNetCommon/voNetCommRecords.h"
 #include "voStatusLog/voStatusLog.h"
 
 namespace {

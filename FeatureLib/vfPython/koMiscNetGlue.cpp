@@ -19,7 +19,7 @@
 #include "voNetClient/voNetClientMgr.h"
 #include "voNetClient/voNetLinkingMgr.h"
 #include "voNetClient/voNetTransport.h"
-#include "voNetClientComm/voNetClientComm.h"
+#include "voNetCommon/voNetCommRecords.h"
 #include "voResMgr/voLocalization.h"
 #include "voVault/voVaultLookups.h"
 

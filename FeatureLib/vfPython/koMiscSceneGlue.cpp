@@ -19,7 +19,7 @@
 #include "voMessage/voLoadCloneMsg.h"
 #include "voModifier/voLogicModifier.h"
 #include "voNetApp.h"
-#include "voNetClientComm/voNetClientComm.h"
+#include "voNetCommon/voNetCommRecords.h"
 #include "voResMgr/voKeyFinder.h"
 #include "vogDispatch.h"
 

@@ -2,8 +2,8 @@
 
 #include "vfPython/pyGlue.h"
 #include "voMessage/voAccountUpdateMsg.h"
-#include "voNetClientComm/voNetClientComm.h"
 #include "voNetClientComm/voNetComm.h"
+#include "voNetCommon/voNetCommRecords.h"
 
 #include <cstdint>
 

@@ -19,7 +19,7 @@
 #include "vfPython/pyVaultTextNoteNode.h"
 
 #include "vnUUID/voUUID.h"
-#include "voNetClientComm/voNetClientComm.h"
+#include "voNetCommon/voNetCommRecords.h"
 #include "voSDL/voSDL.h"
 #include "voSDL/voStateDataRecord.h"
 #include "voVault/voVaultClient.h"

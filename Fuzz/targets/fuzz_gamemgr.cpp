@@ -9,7 +9,7 @@
 #include "vfGameMgr/vfGmBlueSpiral.h"
 #include "vfGameMgr/vfGmMarker.h"
 #include "vfGameMgr/vfGmVarSync.h"
-#include "voNetClientComm/voNetClientComm.h"
+#include "voNetCommon/voNetCommRecords.h"
 
 #include <cstring>
 #include <vector>

@@ -75,9 +75,14 @@ void crKeyedObject::SetKey(voKey key) {
         }
     } else {
         // Coming back to the same key, its record is read again and asks
-        // for its references anew.
+        // for its references anew. A key that pointed here gives back its
+        // reference as it lets go; pointing here again it holds one anew,
+        // or its next release would free an object that others still hold.
+        const bool keyHeldThis = fpKey->ObjectIsLoaded() == this;
         IImp(fpKey)->SetObjectPtr(nullptr);
         IImp(fpKey)->ReleaseKeptRefs(this);
+        if (keyHeldThis)
+            Ref();
     }
     fpKey = std::move(key);
     if (fpKey)

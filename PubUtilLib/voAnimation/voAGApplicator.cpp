@@ -7,37 +7,7 @@
 #include "voAnimation/voPointChannel.h"
 #include "voAnimation/voQuatChannel.h"
 #include "voAnimation/voScalarChannel.h"
-#include "voGLight/voLightInfo.h"
 #include "voStatusLog/voStatusLog.h"
-
-namespace {
-
-// Degrees of a full cone to radians of its half angle.
-constexpr float kHalfConeRadiansPerDegree = 0.017453292f * 0.5f;
-
-// A light colour from a point channel: red, green and blue, alpha 1. Writes
-// nothing without a point channel or without a light.
-void ApplyColor(voAGChannel* channel, voAGApplicatorTarget* target, double time,
-                void (voLightInfo::*set)(const crColorRGBA&)) {
-    voPointChannel* point = voPointChannel::ConvertNoRef(channel);
-    voLightInfo* light = target ? target->GetLightInfo() : nullptr;
-    if (point && light) {
-        const crPoint3& p = point->Value(time);
-        (light->*set)(crColorRGBA(p.fX, p.fY, p.fZ, 1.f));
-    }
-}
-
-// A light parameter from a scalar channel, scaled. Writes nothing without a
-// scalar channel or without that kind of light.
-template <class Light>
-void ApplyScalar(voAGChannel* channel, Light* light, double time, void (Light::*set)(float),
-                 float scale = 1.f) {
-    voScalarChannel* scalar = voScalarChannel::ConvertNoRef(channel);
-    if (scalar && light)
-        (light->*set)(scalar->Value(time, false) * scale);
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // voAGApplicator
@@ -125,43 +95,3 @@ void voQuatChannelApplicator::IApply(voAGApplicatorTarget* target, double time) 
 }
 
 void voScalarChannelApplicator::IApply(voAGApplicatorTarget*, double) {}
-
-// ---------------------------------------------------------------------------
-// Lights
-
-void voLightDiffuseApplicator::IApply(voAGApplicatorTarget* target, double time) {
-    ApplyColor(fChannel, target, time, &voLightInfo::SetDiffuse);
-}
-
-void voLightAmbientApplicator::IApply(voAGApplicatorTarget* target, double time) {
-    ApplyColor(fChannel, target, time, &voLightInfo::SetAmbient);
-}
-
-void voLightSpecularApplicator::IApply(voAGApplicatorTarget* target, double time) {
-    ApplyColor(fChannel, target, time, &voLightInfo::SetSpecular);
-}
-
-void voSpotInnerApplicator::IApply(voAGApplicatorTarget* target, double time) {
-    ApplyScalar(fChannel, target ? target->GetSpotLightInfo() : nullptr, time,
-                &voSpotLightInfo::SetSpotInner, kHalfConeRadiansPerDegree);
-}
-
-void voSpotOuterApplicator::IApply(voAGApplicatorTarget* target, double time) {
-    ApplyScalar(fChannel, target ? target->GetSpotLightInfo() : nullptr, time,
-                &voSpotLightInfo::SetSpotOuter, kHalfConeRadiansPerDegree);
-}
-
-void voOmniApplicator::IApply(voAGApplicatorTarget* target, double time) {
-    ApplyScalar(fChannel, target ? target->GetOmniLightInfo() : nullptr, time,
-                &voOmniLightInfo::SetLinearAttenuation);
-}
-
-void voOmniSqApplicator::IApply(voAGApplicatorTarget* target, double time) {
-    ApplyScalar(fChannel, target ? target->GetOmniLightInfo() : nullptr, time,
-                &voOmniLightInfo::SetQuadraticAttenuation);
-}
-
-void voOmniCutoffApplicator::IApply(voAGApplicatorTarget* target, double time) {
-    ApplyScalar(fChannel, target ? target->GetOmniLightInfo() : nullptr, time,
-                &voOmniLightInfo::SetCutoffAttenuation);
-}

@@ -1,7 +1,8 @@
 // voAGApplicator: the end of a channel tree. It evaluates its channel at the
 // frame's time and writes the value into the scene object of the channel
-// modifier that holds it (a transform, a position, a rotation, a light
-// colour, a spot-light cone or an omni-light attenuation).
+// modifier that holds it (a transform, a position or a rotation here; the
+// folders of what else is animated add their own: lights, sounds,
+// particles).
 //
 // In a clip, applicators are templates naming the channel modifier they are
 // meant for and carrying the clip's leaf channel. When a clip attaches, a
@@ -12,9 +13,9 @@
 // instances and blends that built them. Main thread only.
 //
 // voAGApplicatorTarget is what an applicator writes into: the local-to-parent
-// transform of the channel modifier's target object, the lights it carries
-// and its sounds. The channel modifier hands it to IApply; an applicator whose
-// target lacks what it writes writes nothing.
+// transform of the channel modifier's target object, its generic interfaces
+// (the lights it carries) and its sounds. The channel modifier hands it to
+// IApply; an applicator whose target lacks what it writes writes nothing.
 #pragma once
 
 #include "CoreLib/crMatrix44.h"
@@ -23,9 +24,7 @@
 #include "voCreatable.h"
 
 class voAudible;
-class voLightInfo;
-class voOmniLightInfo;
-class voSpotLightInfo;
+class voObjInterface;
 
 class voAGApplicatorTarget {
 public:
@@ -40,10 +39,10 @@ public:
     // Applies pending transform changes down the hierarchy at once.
     virtual void FlushTransform(bool fromRoot) = 0;
 
-    // The target's light of each class, or null (not owned).
-    virtual voLightInfo* GetLightInfo() = 0;
-    virtual voOmniLightInfo* GetOmniLightInfo() = 0;
-    virtual voSpotLightInfo* GetSpotLightInfo() = 0;
+    // The target's generic interface of this class (its light of that
+    // kind), or null (not owned). The light applicators, which live with the
+    // lights, find their light through it.
+    virtual voObjInterface* GetGenericInterface(uint16_t classIdx) = 0;
     // The sounds of the target (its audio interface's audible), or null.
     virtual voAudible* GetAudible() { return nullptr; }
 };
@@ -112,66 +111,6 @@ public:
 // Base of scalar-driven applicators; writes nothing itself.
 class voScalarChannelApplicator : public voAGApplicator {
     VO_CREATABLE(voScalarChannelApplicator, voAGApplicator)
-public:
-    using voAGApplicator::voAGApplicator;
-    void IApply(voAGApplicatorTarget* target, double time) override;
-};
-
-// Light colours from a point channel: red, green and blue, alpha 1.
-class voLightDiffuseApplicator : public voAGApplicator {
-    VO_CREATABLE(voLightDiffuseApplicator, voAGApplicator)
-public:
-    using voAGApplicator::voAGApplicator;
-    void IApply(voAGApplicatorTarget* target, double time) override;
-};
-
-class voLightAmbientApplicator : public voAGApplicator {
-    VO_CREATABLE(voLightAmbientApplicator, voAGApplicator)
-public:
-    using voAGApplicator::voAGApplicator;
-    void IApply(voAGApplicatorTarget* target, double time) override;
-};
-
-class voLightSpecularApplicator : public voAGApplicator {
-    VO_CREATABLE(voLightSpecularApplicator, voAGApplicator)
-public:
-    using voAGApplicator::voAGApplicator;
-    void IApply(voAGApplicatorTarget* target, double time) override;
-};
-
-// Spot cones from a scalar channel holding the full cone angle in degrees;
-// the light stores half the angle in radians.
-class voSpotInnerApplicator : public voAGApplicator {
-    VO_CREATABLE(voSpotInnerApplicator, voAGApplicator)
-public:
-    using voAGApplicator::voAGApplicator;
-    void IApply(voAGApplicatorTarget* target, double time) override;
-};
-
-class voSpotOuterApplicator : public voAGApplicator {
-    VO_CREATABLE(voSpotOuterApplicator, voAGApplicator)
-public:
-    using voAGApplicator::voAGApplicator;
-    void IApply(voAGApplicatorTarget* target, double time) override;
-};
-
-// Omni attenuations from a scalar channel: linear, quadratic and cut-off.
-class voOmniApplicator : public voAGApplicator {
-    VO_CREATABLE(voOmniApplicator, voAGApplicator)
-public:
-    using voAGApplicator::voAGApplicator;
-    void IApply(voAGApplicatorTarget* target, double time) override;
-};
-
-class voOmniSqApplicator : public voAGApplicator {
-    VO_CREATABLE(voOmniSqApplicator, voAGApplicator)
-public:
-    using voAGApplicator::voAGApplicator;
-    void IApply(voAGApplicatorTarget* target, double time) override;
-};
-
-class voOmniCutoffApplicator : public voAGApplicator {
-    VO_CREATABLE(voOmniCutoffApplicator, voAGApplicator)
 public:
     using voAGApplicator::voAGApplicator;
     void IApply(voAGApplicatorTarget* target, double time) override;

@@ -6,7 +6,6 @@
 #include "vnSceneObject/voCoordinateInterface.h"
 #include "vnSceneObject/voObjInterface.h"
 #include "vnSceneObject/voSceneObject.h"
-#include "voGLight/voLightInfo.h"
 #include "voStatusLog/voStatusLog.h"
 
 voAGModifier::~voAGModifier() {
@@ -111,18 +110,8 @@ void voAGModifier::FlushTransform(bool fromRoot) {
         ci->FlushTransform(fromRoot);
 }
 
-// The scene's lights are generic interfaces of their object that also
-// implement the light setters.
-voLightInfo* voAGModifier::GetLightInfo() {
-    return dynamic_cast<voLightInfo*>(IGetTargetGenericInterface(0, voLightInfoIDX));
-}
-
-voOmniLightInfo* voAGModifier::GetOmniLightInfo() {
-    return dynamic_cast<voOmniLightInfo*>(IGetTargetGenericInterface(0, voOmniLightInfoIDX));
-}
-
-voSpotLightInfo* voAGModifier::GetSpotLightInfo() {
-    return dynamic_cast<voSpotLightInfo*>(IGetTargetGenericInterface(0, voSpotLightInfoIDX));
+voObjInterface* voAGModifier::GetGenericInterface(uint16_t classIdx) {
+    return IGetTargetGenericInterface(0, classIdx);
 }
 
 voAudible* voAGModifier::GetAudible() {

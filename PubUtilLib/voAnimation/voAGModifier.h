@@ -70,9 +70,7 @@ public:
     void SetLocalToParent(const crMatrix44& localToParent,
                           const crMatrix44& parentToLocal) override;
     void FlushTransform(bool fromRoot) override;
-    voLightInfo* GetLightInfo() override;
-    voOmniLightInfo* GetOmniLightInfo() override;
-    voSpotLightInfo* GetSpotLightInfo() override;
+    voObjInterface* GetGenericInterface(uint16_t classIdx) override;
     voAudible* GetAudible() override;
 
     // Record: the single-modifier record, then the channel name (safe

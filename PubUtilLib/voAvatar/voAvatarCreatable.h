@@ -8,10 +8,10 @@
 #include "voAvatar/voArmatureEffects.h"
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voArmatureModBase.h"
-#include "voAvatar/voAvBrainCritter.h"
 #include "voAvatar/voAvBrainClimb.h"
-#include "voAvatar/voAvBrainGeneric.h"
+#include "voAvatar/voAvBrainCritter.h"
 #include "voAvatar/voAvBrainDrive.h"
+#include "voAvatar/voAvBrainGeneric.h"
 #include "voAvatar/voAvBrainHuman.h"
 #include "voAvatar/voAvBrainRideAnimatedPhysical.h"
 #include "voAvatar/voAvBrainSwim.h"
@@ -24,13 +24,15 @@
 #include "voAvatar/voClothingItem.h"
 #include "voAvatar/voClothingMgr.h"
 #include "voAvatar/voClothingOutfit.h"
-#include "voAvatar/voMultistageBehMod.h"
+#include "voAvatar/voClothingSDLModifier.h"
 #include "voAvatar/voCoopCoordinator.h"
+#include "voAvatar/voMaintainersMarkerModifier.h"
+#include "voAvatar/voMultistageBehMod.h"
 #include "voAvatar/voNPCSpawnMod.h"
 #include "voAvatar/voOneShotMod.h"
 #include "voAvatar/voSeekPointMod.h"
 #include "voAvatar/voSittingModifier.h"
-#include "voAvatar/voClothingSDLModifier.h"
+#include "voAvatar/voSpawnModifier.h"
 #include "voAvatar/voSwimRegionInterface.h"
 #include "voAvatar/voTevCoordinateInfo.h"
 
@@ -78,3 +80,5 @@ VO_REGISTER_CREATABLE(voAvBrainRideAnimatedPhysical);
 VO_REGISTER_CREATABLE(voSittingModifier);
 VO_REGISTER_CREATABLE(voAvLadderMod);
 VO_REGISTER_CREATABLE(voCoopCoordinator);
+VO_REGISTER_CREATABLE(voSpawnModifier);
+VO_REGISTER_CREATABLE(voMaintainersMarkerModifier);

@@ -20,9 +20,9 @@
 #include "CoreLib/crGeometry3.h"
 #include "CoreLib/crMatrix44.h"
 #include "vnSceneObject/voSceneObject.h"
+#include "voAvatar/voMaintainersMarkerModifier.h"
+#include "voAvatar/voSpawnModifier.h"
 #include "voAvatar/voTevCoordinateInfo.h"
-#include "voModifier/voMaintainersMarkerModifier.h"
-#include "voModifier/voSpawnModifier.h"
 
 #include <algorithm>
 #include <bit>

@@ -17,6 +17,7 @@
 #include "voDrawable/voInstanceDrawInterface.h"
 #include "voDrawable/voMorphDelta.h"
 #include "voDrawable/voMorphSequence.h"
+#include "voDrawable/voMorphSequenceSDLMod.h"
 #include "voDrawable/voPrintShape.h"
 #include "voDrawable/voSharedMesh.h"
 #include "voDrawable/voSpaceTree.h"
@@ -31,6 +32,7 @@ VO_REGISTER_CREATABLE(voSharedMeshBCMsg);
 VO_REGISTER_CREATABLE(voPrintShape);
 VO_REGISTER_CREATABLE(voInstanceDrawInterface);
 VO_REGISTER_CREATABLE(voMorphSequence);
+VO_REGISTER_CREATABLE(voMorphSequenceSDLMod);
 VO_REGISTER_CREATABLE(voClusterGroup);
 VO_REGISTER_CREATABLE(voCutter);
 VO_REGISTER_ABSTRACT(voDynaDecalMgr);

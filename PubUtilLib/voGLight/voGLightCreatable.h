@@ -3,6 +3,7 @@
 // factory.
 #pragma once
 
+#include "voGLight/voLightApplicators.h"
 #include "voGLight/voLightInfo.h"
 #include "voGLight/voLightSpace.h"
 
@@ -12,3 +13,11 @@ VO_REGISTER_CREATABLE(voOmniLightInfo);
 VO_REGISTER_CREATABLE(voSpotLightInfo);
 VO_REGISTER_CREATABLE(voLimitedDirLightInfo);
 VO_REGISTER_CREATABLE(voLightSpace);
+VO_REGISTER_CREATABLE(voLightDiffuseApplicator);
+VO_REGISTER_CREATABLE(voLightAmbientApplicator);
+VO_REGISTER_CREATABLE(voLightSpecularApplicator);
+VO_REGISTER_CREATABLE(voSpotInnerApplicator);
+VO_REGISTER_CREATABLE(voSpotOuterApplicator);
+VO_REGISTER_CREATABLE(voOmniApplicator);
+VO_REGISTER_CREATABLE(voOmniSqApplicator);
+VO_REGISTER_CREATABLE(voOmniCutoffApplicator);

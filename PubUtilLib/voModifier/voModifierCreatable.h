@@ -15,13 +15,10 @@
 #include "voModifier/voInterfaceInfoModifier.h"
 #include "voModifier/voLineFollowMod.h"
 #include "voModifier/voLogicModifier.h"
-#include "voModifier/voMaintainersMarkerModifier.h"
-#include "voModifier/voMorphSequenceSDLMod.h"
 #include "voModifier/voResponderModifier.h"
 #include "voModifier/voResponderSDLModifier.h"
 #include "voModifier/voSimpleModifier.h"
 #include "voModifier/voSoundSDLModifier.h"
-#include "voModifier/voSpawnModifier.h"
 #include "voModifier/voStereizer.h"
 #include "voSDL/voSDLModifier.h"
 
@@ -33,7 +30,6 @@ VO_REGISTER_CREATABLE(voLineFollowMod);
 VO_REGISTER_CREATABLE(voRailCameraMod);
 VO_REGISTER_CREATABLE(voStereizer);
 VO_REGISTER_CREATABLE(voBlower);
-VO_REGISTER_CREATABLE(voMorphSequenceSDLMod);
 VO_REGISTER_CREATABLE(voLogicModifier);
 VO_REGISTER_CREATABLE(voResponderModifier);
 VO_REGISTER_CREATABLE(voResponderSDLModifier);
@@ -44,7 +40,5 @@ VO_REGISTER_CREATABLE(voImageLibMod);
 VO_REGISTER_CREATABLE(voInterfaceInfoModifier);
 VO_REGISTER_CREATABLE(voExcludeRegionModifier);
 VO_REGISTER_CREATABLE(voExcludeRegionSDLModifier);
-VO_REGISTER_CREATABLE(voSpawnModifier);
 VO_REGISTER_CREATABLE(voCloneSpawnModifier);
 VO_REGISTER_CREATABLE(voGameMarkerModifier);
-VO_REGISTER_CREATABLE(voMaintainersMarkerModifier);

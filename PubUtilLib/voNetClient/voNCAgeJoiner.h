@@ -14,7 +14,7 @@
 #pragma once
 
 #include "CoreLib/stString.h"
-#include "voNetClientComm/voNetClientComm.h"
+#include "voNetCommon/voNetCommRecords.h"
 
 #include <memory>
 

@@ -18,7 +18,7 @@
 #include "voMessage/voLoadAgeMsg.h"
 #include "voNetClient/voNetClientMgr.h"
 #include "voNetClient/voNetLinkingMgr.h"
-#include "voNetClientComm/voNetClientComm.h"
+#include "voNetCommon/voNetCommRecords.h"
 
 #include <algorithm>
 

@@ -18,7 +18,7 @@
 #include "voNetClient/voNCAgeJoiner.h"
 #include "voNetClient/voNCAgeLeaver.h"
 #include "voNetClient/voNetClientMgr.h"
-#include "voNetClientComm/voNetClientComm.h"
+#include "voNetCommon/voNetCommRecords.h"
 #include "voNetCommon/voNetCommonConstants.h"
 #include "voVault/voVaultAgeFolders.h"
 #include "voVault/voVaultAges.h"

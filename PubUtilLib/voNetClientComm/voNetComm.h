@@ -2,8 +2,9 @@
 // of the engine. It starts and stops the network core, connects to the auth
 // and file servers (asking the gatekeeper for their addresses when none are
 // configured), logs the account in and keeps the records of
-// voNetClientComm.h, and turns the completions of its requests into engine
-// messages broadcast to the receivers registered for exactly their class.
+// voNetCommon/voNetCommRecords.h (below the vault, which reads them), and
+// turns the completions of its requests into engine messages broadcast to
+// the receivers registered for exactly their class.
 // It also carries net messages both ways on the game connection.
 //
 // Everything is process-wide state behind free functions. Requests return
@@ -15,7 +16,7 @@
 #include "vnAsyncCore/voNetError.h"
 #include "vnEncryption/voCryptHash.h"
 #include "vnUUID/voUUID.h"
-#include "voNetClientComm/voNetClientComm.h"
+#include "voNetCommon/voNetCommRecords.h"
 
 #include <cstdint>
 #include <string>

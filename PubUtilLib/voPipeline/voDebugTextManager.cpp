@@ -4,10 +4,17 @@
 #include "voPipeline.h"
 #include "voPipeline/voTextFont.h"
 
+#include <initializer_list>
+#include <utility>
+
 void voDebugTextManager::AddString(uint16_t x, uint16_t y, const ST::string& text, uint32_t color,
                                    uint8_t style, bool drawOnTop) {
     voDebugTextNode node;
-    node.fText = text;
+    if (!fSpareTexts.empty()) {
+        node.fText = std::move(fSpareTexts.back());
+        fSpareTexts.pop_back();
+    }
+    node.fText = text; // into the spare's storage when it is large enough
     node.fColor = color;
     node.fX = x;
     node.fY = y;
@@ -74,9 +81,14 @@ void voDebugTextManager::DrawToDevice(voPipeline* pipe) {
         fFont->FlushDraws();
         fFont->RestoreStates();
     }
-    // Keeps the storage for the next frame.
-    fList.clear();
-    fDrawOnTopList.clear();
+    // Keeps the storage for the next frame, the texts' included.
+    for (std::vector<voDebugTextNode>* list : {&fList, &fDrawOnTopList}) {
+        for (voDebugTextNode& node : *list) {
+            if (node.fKind == voDebugTextNode::kText)
+                fSpareTexts.push_back(std::move(node.fText));
+        }
+        list->clear();
+    }
 }
 
 uint32_t voDebugTextManager::CalcStringWidth(const ST::string& text) {

@@ -67,6 +67,10 @@ private:
 
     std::vector<voDebugTextNode> fList;
     std::vector<voDebugTextNode> fDrawOnTopList; // drawn after fList
+    // The texts of the frames drawn before, emptied with their storage kept:
+    // the next frame's texts are copied into them, so a frame of debug text
+    // allocates nothing once a frame as long has been drawn.
+    std::vector<ST::string> fSpareTexts;
     voTextFont* fFont = nullptr;
     uint32_t fSWidth = 0, fSHeight = 0;
 };

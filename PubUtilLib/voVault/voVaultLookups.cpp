@@ -1,8 +1,8 @@
 #include "voVault/voVaultLookups.h"
 
-#include "voNetClientComm/voNetClientComm.h"
 #include "voNetCommon/voAgeInfoStruct.h"
 #include "voNetCommon/voAgeLinkStruct.h"
+#include "voNetCommon/voNetCommRecords.h"
 #include "voVault/voVaultClient.h"
 #include "voVault/voVaultNodeAccess.h"
 #include "voVault/voVaultNodeTypes.h"

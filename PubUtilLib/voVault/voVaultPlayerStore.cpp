@@ -1,7 +1,7 @@
 #include "voVault/voVaultPlayerStore.h"
 
 #include "CoreLib/crStream.h"
-#include "voNetClientComm/voNetClientComm.h"
+#include "voNetCommon/voNetCommRecords.h"
 #include "voSDL/voStateDataRecord.h"
 #include "voVault/voVaultClient.h"
 #include "voVault/voVaultLookups.h"

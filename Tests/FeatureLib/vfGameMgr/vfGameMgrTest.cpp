@@ -5,7 +5,7 @@
 #include "support/UserData.h"
 #include "support/servers/GamePeer.h"
 #include "vnFactory/voFactory.h"
-#include "voNetClientComm/voNetClientComm.h"
+#include "voNetCommon/voNetCommRecords.h"
 
 #include <gtest/gtest.h>
 

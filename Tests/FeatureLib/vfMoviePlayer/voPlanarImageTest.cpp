@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -46,6 +47,39 @@ TEST(voPlanarImageTest, SharesChromaAndFollowsStrides) {
             EXPECT_EQ(px[3], 255);
         }
     EXPECT_EQ(out[w * h * 4], 7) << "written past the packed rows";
+}
+
+// Rows wide enough to be converted sixteen pixels a step, with a tail after
+// the last sixteen, give every pixel the bytes of the one-pixel formula:
+// every luma value beside chroma from 0 to 255, the extremes included.
+TEST(voPlanarImageTest, WideRowsGiveThePlainFormulasBytes) {
+    const uint32_t w = 16 * 4 + 5, h = 2 * 64;
+    const int32_t strides[3] = {int32_t(w) + 3, int32_t(w + 1) / 2 + 2, int32_t(w + 1) / 2 + 1};
+    std::vector<uint8_t> yPlane(size_t(strides[0]) * h), uPlane(size_t(strides[1]) * h / 2),
+        vPlane(size_t(strides[2]) * h / 2);
+    for (size_t i = 0; i < yPlane.size(); ++i)
+        yPlane[i] = uint8_t(i * 7 + i / 256);
+    for (size_t i = 0; i < uPlane.size(); ++i)
+        uPlane[i] = uint8_t(i % 3 == 0 ? 0 : i % 3 == 1 ? 255 : i * 11);
+    for (size_t i = 0; i < vPlane.size(); ++i)
+        vPlane[i] = uint8_t(i % 5 == 0 ? 255 : i % 5 == 1 ? 0 : i * 13 + 1);
+    uint8_t* planes[3] = {yPlane.data(), uPlane.data(), vPlane.data()};
+    std::vector<uint8_t> out(size_t(w) * h * 4 + 4, 7);
+    voPlanarImage::Yuv420ToRgba(w, h, strides, planes, out.data());
+    auto clip = [](int32_t v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); };
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const int32_t c = 74 * (int32_t(yPlane[y * strides[0] + x]) - 16);
+            const int32_t u = int32_t(uPlane[(y / 2) * strides[1] + x / 2]) - 128;
+            const int32_t v = int32_t(vPlane[(y / 2) * strides[2] + x / 2]) - 128;
+            const std::array<uint8_t, 4> expected = {clip((c + 127 * u) >> 6),
+                                                     clip((c - 25 * u - 52 * v) >> 6),
+                                                     clip((c + 102 * v) >> 6), 255};
+            std::array<uint8_t, 4> got;
+            std::copy_n(&out[(size_t(y) * w + x) * 4], 4, got.begin());
+            ASSERT_EQ(got, expected) << x << "," << y;
+        }
+    EXPECT_EQ(out[size_t(w) * h * 4], 7) << "written past the packed rows";
 }
 
 } // namespace

@@ -31,7 +31,7 @@
 #include "voMessage/voLoadCloneMsg.h"
 #include "voMessage/voOneShotMsg.h"
 #include "voMessage/voSwimMsg.h"
-#include "voNetClientComm/voNetClientComm.h"
+#include "voNetCommon/voNetCommRecords.h"
 #include "voSDL/voSDL.h"
 #include "voSDL/voSDLMgr.h"
 #include "voVault/voVaultNodeTypes.h"

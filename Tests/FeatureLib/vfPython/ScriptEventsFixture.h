@@ -47,7 +47,7 @@
 #include "voMessage/voVaultNotifyMsg.h"
 #include "voNetClient/voNetClientMgr.h"
 #include "voNetClient/voNetTransport.h"
-#include "voNetClientComm/voNetClientComm.h"
+#include "voNetCommon/voNetCommRecords.h"
 #include "voNetCommon/voNetCommonConstants.h"
 #include "voNetGameLib/voNetCliAuth.h"
 #include "voNetGameLib/voNetCliGame.h"

@@ -23,6 +23,7 @@
 #include "voAvatar/voAvatarMgr.h"
 #include "voAvatar/voClothingOutfit.h"
 #include "voAvatar/voMultistageBehMod.h"
+#include "voAvatar/voSpawnModifier.h"
 #include "voInputCore/voAvatarInputInterface.h"
 #include "voMessage/vfTakMsg.h"
 #include "voMessage/voAvatarMsg.h"
@@ -32,7 +33,6 @@
 #include "voMessage/voLoadCloneMsg.h"
 #include "voMessage/voParticleUpdateMsg.h"
 #include "voMessage/voTriggerMsg.h"
-#include "voModifier/voSpawnModifier.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "vnNetCommon/voSynchedObject.h"
 #include "voMessage/voClientMsg.h"
 #include "voMessage/voLoadCloneMsg.h"
-#include "voNetClientComm/voNetClientComm.h"
+#include "voNetCommon/voNetCommRecords.h"
 
 #include <gtest/gtest.h>
 

@@ -22,7 +22,7 @@
 #include "voMessage/voInputIfaceMgrMsg.h"
 #include "voNetClient/voNetClientMgr.h"
 #include "voNetClient/voNetLinkingMgr.h"
-#include "voNetClientComm/voNetClientComm.h"
+#include "voNetCommon/voNetCommRecords.h"
 #include "voPipeline/voShadowCaster.h"
 #include "voPipeline/voShadowMaster.h"
 #include "voVault/voVaultClient.h"

@@ -13,8 +13,8 @@
 #include "vnNetProtocol/voNetServerSettings.h"
 #include "voDispatchBase.h"
 #include "voMessage/voAccountUpdateMsg.h"
-#include "voNetClientComm/voNetClientComm.h"
 #include "voNetClientComm/voNetComm.h"
+#include "voNetCommon/voNetCommRecords.h"
 #include "voNetGameLib/voNetCliAuth.h"
 
 #include <gtest/gtest.h>

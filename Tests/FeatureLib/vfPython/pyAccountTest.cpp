@@ -6,7 +6,7 @@
 #include "support/ScriptPacks/ScriptPacks.h"
 #include "voDispatchBase.h"
 #include "voMessage/voAccountUpdateMsg.h"
-#include "voNetClientComm/voNetClientComm.h"
+#include "voNetCommon/voNetCommRecords.h"
 
 #include <gtest/gtest.h>
 

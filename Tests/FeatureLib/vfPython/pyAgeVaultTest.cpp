@@ -9,7 +9,7 @@
 #include "CoreLib/crStream.h"
 #include "vnUUID/voUUID.h"
 #include "voFile/voStreamSource.h"
-#include "voNetClientComm/voNetClientComm.h"
+#include "voNetCommon/voNetCommRecords.h"
 #include "voSDL/voSDL.h"
 #include "voSDL/voSDLMgr.h"
 #include "voSDL/voStateDataRecord.h"

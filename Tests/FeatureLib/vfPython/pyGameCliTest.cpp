@@ -8,7 +8,7 @@
 #include "support/ScriptPacks/ScriptPacks.h"
 #include "support/servers/GamePeer.h"
 #include "vfGameMgr/vfGameMgr.h"
-#include "voNetClientComm/voNetClientComm.h"
+#include "voNetCommon/voNetCommRecords.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "vfGameScoreMgr/vfGameScoreMsg.h"
 #include "vfPython/pyKey.h"
 #include "voDispatchBase.h"
-#include "voNetClientComm/voNetClientComm.h"
+#include "voNetCommon/voNetCommRecords.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "vfPython/pyVaultPlayerInfoNode.h"
 #include "vfPython/pyVaultTextNoteNode.h"
 
-#include "voNetClientComm/voNetClientComm.h"
+#include "voNetCommon/voNetCommRecords.h"
 #include "voVault/voVaultClient.h"
 #include "voVault/voVaultNodeTypes.h"
 

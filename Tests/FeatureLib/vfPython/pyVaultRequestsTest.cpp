@@ -5,7 +5,7 @@
 #include "support/ScriptPacks/ScriptPacks.h"
 #include "support/VaultPeer.h"
 
-#include "voNetClientComm/voNetClientComm.h"
+#include "voNetCommon/voNetCommRecords.h"
 #include "voVault/voVaultClient.h"
 #include "voVault/voVaultLookups.h"
 #include "voVault/voVaultNodeAccess.h"

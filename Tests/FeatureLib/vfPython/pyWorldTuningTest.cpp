@@ -10,11 +10,11 @@
 #include "vfPython/pyKey.h"
 
 #include "vnSceneObject/voCoordinateInterface.h"
+#include "voAvatar/voMaintainersMarkerModifier.h"
 #include "voAvatar/voSwimRegionInterface.h"
 #include "voAvatar/voTevCoordinateInfo.h"
 #include "voDrawable/voWaveSet7.h"
 #include "voMessage/voAgeLoadedMsg.h"
-#include "voModifier/voMaintainersMarkerModifier.h"
 #include "voSurface/voGrassShaderMod.h"
 #include "voSurface/voShader.h"
 

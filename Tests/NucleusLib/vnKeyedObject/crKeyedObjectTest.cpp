@@ -132,6 +132,31 @@ TEST_F(crKeyedObjectTest, RecordIsTheKeyReference) {
     keyless->UnRef();
 }
 
+TEST_F(crKeyedObjectTest, ReadingItsOwnKeyAgainKeepsTheKeysReference) {
+    // A record read again into the object it made names the same key: the
+    // key lets go and takes the object back, holding one reference as
+    // before, however often that happens.
+    const int live = RecordingReceiver::gLive;
+    voKey key;
+    RecordingReceiver* obj = fMgr->AddLoaded(ST::string("A"), &key);
+    obj->Ref(); // another holder
+    crRAMStream stream;
+    obj->Write(&stream, fMgr);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        stream.Rewind();
+        obj->Read(&stream, fMgr);
+        ASSERT_EQ(RecordingReceiver::gLive, live + 1);
+        EXPECT_EQ(obj->RefCnt(), 2);
+        EXPECT_EQ(key->ObjectIsLoaded(), obj);
+    }
+    Imp(key)->UnRegister(); // the key's reference
+    ASSERT_EQ(RecordingReceiver::gLive, live + 1);
+    EXPECT_EQ(obj->RefCnt(), 1);
+    obj->UnRef(); // the holder's, the last
+    EXPECT_EQ(RecordingReceiver::gLive, live);
+}
+
 TEST_F(crKeyedObjectTest, ChangingKeysWhenTheOldKeyHeldTheLastReference) {
     // Detaching from the old key releases the key's reference; the object is
     // deleted once, after SetKey has finished with it.

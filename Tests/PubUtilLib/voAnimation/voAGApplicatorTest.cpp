@@ -1,5 +1,7 @@
 #include "CoreLib/crStream.h"
 #include "voAnimation/voAnimationCreatable.h"
+#include "voGLight/voGLightCreatable.h"
+#include "voGLight/voLightApplicators.h"
 #include "voGLight/voLightInfo.h"
 #include "voInterp/voInterpCreatable.h"
 
@@ -51,9 +53,8 @@ public:
         ++fSets;
     }
     void FlushTransform(bool fromRoot) override { fFlushes += fromRoot ? 1 : 0; }
-    voLightInfo* GetLightInfo() override { return fLight; }
-    voOmniLightInfo* GetOmniLightInfo() override { return fLight; }
-    voSpotLightInfo* GetSpotLightInfo() override { return fLight; }
+    // The light answers for each of its classes, as a scene object's does.
+    voObjInterface* GetGenericInterface(uint16_t) override { return fLight; }
 
     void Place(const crMatrix44& l2p) {
         fL2P = l2p;

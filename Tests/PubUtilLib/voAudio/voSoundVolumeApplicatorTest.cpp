@@ -83,9 +83,7 @@ public:
     bool GetLocalToParent(crMatrix44&, crMatrix44&) override { return false; }
     void SetLocalToParent(const crMatrix44&, const crMatrix44&) override {}
     void FlushTransform(bool) override {}
-    voLightInfo* GetLightInfo() override { return nullptr; }
-    voOmniLightInfo* GetOmniLightInfo() override { return nullptr; }
-    voSpotLightInfo* GetSpotLightInfo() override { return nullptr; }
+    voObjInterface* GetGenericInterface(uint16_t) override { return nullptr; }
     voAudible* GetAudible() override { return fAudible; }
 };
 

@@ -8,10 +8,10 @@
 #include "support/NetAppDouble.h"
 #include "vnKeyedObject/voFixedKey.h"
 #include "vnTimer/crTimer.h"
+#include "voAvatar/voSpawnModifier.h"
 #include "voMessage/voAvatarMsg.h"
 #include "voMessage/voCameraMsg.h"
 #include "voMessage/voListenerMsg.h"
-#include "voModifier/voSpawnModifier.h"
 
 #include <gtest/gtest.h>
 

@@ -23,11 +23,11 @@
 #include "voDrawable/voInstanceDrawInterface.h"
 #include "voDrawable/voMorphDelta.h"
 #include "voDrawable/voMorphSequence.h"
+#include "voDrawable/voMorphSequenceSDLMod.h"
 #include "voDrawable/voSharedMesh.h"
 #include "voMessage/voMatRefMsg.h"
 #include "voMessage/voRenderMsg.h"
 #include "voModifier/voModifierCreatable.h"
-#include "voModifier/voMorphSequenceSDLMod.h"
 #include "voSurface/crGMaterial.h"
 
 #include <gtest/gtest.h>

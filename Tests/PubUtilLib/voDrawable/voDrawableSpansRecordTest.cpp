@@ -367,6 +367,77 @@ TEST_F(DrawableRecordTest, BadReferencesAndIndicesAreRefused) {
     }
 }
 
+// A key in the record that names the drawable being read would hold it
+// loaded for ever: as a material, a fog environment or the scene node it is
+// refused, whole, with its line.
+TEST_F(DrawableRecordTest, KeysNamingTheDrawableItselfAreRefused) {
+    voKey selfKey;
+    // Held besides its key, as a manager holds an object while it reads it.
+    crRef<voDrawableSpans> self(fMgr->AddLoaded<voDrawableSpans>("self", &selfKey));
+    crRAMStream keyStream;
+    fMgr->WriteKey(&keyStream, selfKey);
+    const std::vector<uint8_t> keyBytes = test::StreamBytes(keyStream);
+
+    // The record as the drawable's own: its key part names it. It has no
+    // materials; its spans' fog environments are absent keys of one byte
+    // each, and so is the scene node, the last byte.
+    size_t fogAt = 0;
+    std::vector<uint8_t> plain = Record([&](voDrawableSpans& d) {
+        Build(d);
+        fogAt = SpanRefOffset(d) + 4 * d.GetNumSpans();
+    });
+    ASSERT_EQ(plain[0], 0u);
+    plain.erase(plain.begin());
+    plain.insert(plain.begin(), keyBytes.begin(), keyBytes.end());
+    const size_t shift = keyBytes.size() - 1;
+    fogAt += shift;
+    const size_t materialsAt = keyBytes.size() + 12; // the material count
+    ASSERT_EQ(plain[materialsAt], 0u);
+    ASSERT_EQ(plain[fogAt], 0u);
+    ASSERT_EQ(plain.back(), 0u);
+    // The record with the drawable's key put in at `at`, in place of
+    // `replaced` bytes there.
+    auto withSelf = [&](size_t at, size_t replaced) {
+        std::vector<uint8_t> bytes(plain.begin(), plain.begin() + ptrdiff_t(at));
+        bytes.insert(bytes.end(), keyBytes.begin(), keyBytes.end());
+        bytes.insert(bytes.end(), plain.begin() + ptrdiff_t(at + replaced), plain.end());
+        return bytes;
+    };
+    std::vector<uint8_t> oneMaterial = withSelf(materialsAt + 4, 0);
+    oneMaterial[materialsAt] = 1;
+
+    struct Case {
+        const char* fName;
+        std::vector<uint8_t> fBytes;
+        const char* fLine;
+    };
+    const Case cases[] = {
+        {"material", oneMaterial, "names the drawable itself"},
+        {"fog environment", withSelf(fogAt, 1), "names the drawable itself"},
+        {"scene node", withSelf(plain.size() - 1, 1), "the scene node is the drawable itself"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        const std::vector<uint8_t>& bytes = c.fBytes;
+        const size_t before = test::RefusalLines().size();
+        crRAMStream s;
+        test::Fill(s, bytes);
+        self->Read(&s, fMgr);
+        const std::vector<std::string> lines = test::RefusalLines();
+        ASSERT_EQ(lines.size(), before + 1);
+        EXPECT_NE(lines.back().find(c.fLine), std::string::npos) << lines.back();
+        EXPECT_EQ(self->GetNumSpans(), 0u);
+        EXPECT_EQ(self->GetNumDISpanIndices(), 0u);
+        EXPECT_FALSE(self->GetSceneNode());
+    }
+
+    // The same record with every key absent reads whole into it.
+    crRAMStream s;
+    test::Fill(s, plain);
+    self->Read(&s, fMgr);
+    EXPECT_EQ(self->GetNumSpans(), 3u);
+}
+
 // A drawable that sorts its faces gives each icicle read without sort data a
 // triangle per three of its indices. Each range is checked against its index
 // buffer, but many icicles claiming the same long range would make the

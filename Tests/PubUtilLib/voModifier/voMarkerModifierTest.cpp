@@ -13,6 +13,7 @@
 #include "vnSceneObject/voCoordinateInterface.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "voAvatar/voAvatarCreatable.h"
+#include "voAvatar/voMaintainersMarkerModifier.h"
 #include "voAvatar/voTevCoordinateInfo.h"
 #include "voDispatchBase.h"
 #include "voMessage/voCollideMsg.h"

@@ -3,7 +3,7 @@
 // object's list with the sequence.
 #include "support/ModifierPages.h"
 #include "voDrawable/voMorphSequence.h"
-#include "voModifier/voMorphSequenceSDLMod.h"
+#include "voDrawable/voMorphSequenceSDLMod.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 #include "voDrawable/voInstanceDrawInterface.h"
 #include "voDrawable/voMorphDelta.h"
 #include "voDrawable/voMorphSequence.h"
+#include "voDrawable/voMorphSequenceSDLMod.h"
 #include "voDrawable/voSharedMesh.h"
 #include "voMessage/voMatRefMsg.h"
-#include "voModifier/voMorphSequenceSDLMod.h"
 #include "voSDL/voSDStateVariable.h"
 #include "voSDL/voSimpleStateVariable.h"
 

@@ -3,6 +3,7 @@
 // name; a clone-spawn asks for a clone of its age's "BuiltIn" template,
 // lets it join the clone room and warps it to its target, and its record
 // puts the template name first.
+#include "voAvatar/voSpawnModifier.h"
 #include "support/AvatarDoubles.h"
 #include "support/NetAppDouble.h"
 #include "support/PageResMgr.h"

@@ -39,8 +39,8 @@
 #include "voModifier/voLogicModifier.h"
 #include "voNetClient/voNetLinkEffectsMgr.h"
 #include "voNetClient/voNetTransport.h"
-#include "voNetClientComm/voNetClientComm.h"
 #include "voNetCommon/voAgeLinkStruct.h"
+#include "voNetCommon/voNetCommRecords.h"
 #include "voNetMessage/voNetMsgGameMessage.h"
 #include "voPhysX/voSimulationMgr.h"
 

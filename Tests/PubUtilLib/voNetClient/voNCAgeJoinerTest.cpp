@@ -6,7 +6,7 @@
 #include "vnNetBase/voNetCore.h"
 #include "vnNetBase/voNetTrans.h"
 #include "voMessage/voNetCommMsg.h"
-#include "voNetClientComm/voNetClientComm.h"
+#include "voNetCommon/voNetCommRecords.h"
 #include "voVault/voVaultDownload.h"
 
 #include <gtest/gtest.h>

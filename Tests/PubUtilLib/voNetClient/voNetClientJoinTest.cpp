@@ -22,7 +22,7 @@
 #include "voMessage/voSynchStateMsg.h"
 #include "voNetClient/voNCAgeJoiner.h"
 #include "voNetClient/voNetLinkingMgr.h"
-#include "voNetClientComm/voNetClientComm.h"
+#include "voNetCommon/voNetCommRecords.h"
 #include "voNetGameLib/voNetCliGame.h"
 #include "voNetMessage/voNetMsgGameMessage.h"
 #include "voNetMessage/voNetMsgObject.h"

@@ -12,7 +12,7 @@
 #include "voMessage/voNetCommMsg.h"
 #include "voMessage/voQSAMsg.h"
 #include "voMessage/voSynchStateMsg.h"
-#include "voNetClientComm/voNetClientComm.h"
+#include "voNetCommon/voNetCommRecords.h"
 
 namespace test {
 namespace {

@@ -26,7 +26,7 @@
 #include "voMessage/voNetClientMgrMsg.h"
 #include "voMessage/voSynchStateMsg.h"
 #include "voNetClient/voNetTransport.h"
-#include "voNetClientComm/voNetClientComm.h"
+#include "voNetCommon/voNetCommRecords.h"
 #include "voNetMessage/voNetMsgGameMessage.h"
 #include "voNetMessage/voNetMsgObject.h"
 #include "voNetMessage/voNetMsgServerToClient.h"

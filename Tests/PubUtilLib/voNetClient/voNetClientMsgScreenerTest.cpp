@@ -32,7 +32,7 @@
 #include "voMessage/voQSAMsg.h"
 #include "voNetClient/voNetClientMsgScreenerClasses.h"
 #include "voNetClient/voNetLinkingMgr.h"
-#include "voNetClientComm/voNetClientComm.h"
+#include "voNetCommon/voNetCommRecords.h"
 
 #include <algorithm>
 

@@ -18,7 +18,7 @@
 #include "voMessage/vfTakMsg.h"
 #include "voMessage/voConsoleMsg.h"
 #include "voMessage/voLoadCloneMsg.h"
-#include "voNetClientComm/voNetClientComm.h"
+#include "voNetCommon/voNetCommRecords.h"
 #include "voNetGameLib/voNetCliGame.h"
 #include "voNetMessage/voNetMsgGameMessage.h"
 #include "voNetMessage/voNetMsgRoomsList.h"

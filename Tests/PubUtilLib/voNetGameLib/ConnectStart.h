@@ -13,6 +13,10 @@
 // connect start return: what the completion does then comes after it.
 #pragma once
 
+#include "support/servers/LoopbackServer.h"
+
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -62,5 +66,31 @@ private:
 // reconnect procedure that started a connect, say): a timer made now runs
 // only after it.
 bool WaitForTimerThread(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+// Gives a connection up while its connect is starting, before there is a
+// cancel id: `connect` starts the connect to the port it is given (the
+// peer's, or a port nobody listens on when `refused`) from a reconnect run
+// on the timer thread, and `giveUp` (the kind's disconnect) runs inside the
+// connect start. The pool's workers wait until that run is over, so the
+// connect reports after it. Connected, the peer has accepted the socket and
+// seen it closed when this returns. A step that does not come in time is a
+// fatal failure of the calling test (check HasFatalFailure()).
+inline void GiveUpWhileTheConnectStarts(const LoopbackServer& peer, bool refused,
+                                        const std::function<void(uint16_t)>& connect,
+                                        std::function<void()> giveUp) {
+    const size_t accepted = peer.AcceptedCount();
+    const uint16_t port = refused ? LoopbackServer::UnusedPort() : peer.Port();
+    SocketPoolHold hold;
+    ASSERT_TRUE(hold.Holding());
+    ConnectStartHook hook(port, std::move(giveUp));
+    connect(port);
+    ASSERT_TRUE(hook.WaitFired());
+    ASSERT_TRUE(WaitForTimerThread()); // the reconnect run that connects is over
+    hold.Release();
+    if (!refused) {
+        ASSERT_TRUE(peer.WaitForAccepted(accepted + 1));
+        EXPECT_TRUE(peer.WaitForOpen(0));
+    }
+}
 
 } // namespace test

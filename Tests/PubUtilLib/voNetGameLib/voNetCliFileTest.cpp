@@ -352,20 +352,15 @@ TEST_F(FileTest, ASizeThatCannotBeFramedClosesTheConnection) {
 TEST_F(FileTest, AConnectionGivenUpWhileItsConnectStartsEndsWhenTheConnectReports) {
     for (const bool refused : {false, true}) {
         SCOPED_TRACE(refused ? "refused" : "connected");
-        const size_t accepted = fPeer.AcceptedCount();
-        const uint16_t port = refused ? LoopbackServer::UnusedPort() : fPeer.Port();
-        SocketPoolHold hold;
-        ASSERT_TRUE(hold.Holding());
-        ConnectStartHook hook(port, [] { NetCliFileDisconnect(); });
-        const ST::string addr = Text("127.0.0.1:" + std::to_string(port));
-        NetCliFileStartConnect(&addr, 1, false);
-        ASSERT_TRUE(hook.WaitFired());
-        ASSERT_TRUE(WaitForTimerThread()); // the reconnect run that connects is over
-        hold.Release();
-        if (!refused) {
-            ASSERT_TRUE(fPeer.WaitForAccepted(accepted + 1));
-            EXPECT_TRUE(fPeer.WaitForOpen(0));
-        }
+        GiveUpWhileTheConnectStarts(
+            fPeer, refused,
+            [&](uint16_t port) {
+                const ST::string addr = Text("127.0.0.1:" + std::to_string(port));
+                NetCliFileStartConnect(&addr, 1, false);
+            },
+            [] { NetCliFileDisconnect(); });
+        if (HasFatalFailure())
+            return;
         StopCore();
         EXPECT_FALSE(NetCliFileQueryConnected());
         StartCore(Fast());

@@ -268,19 +268,11 @@ TEST_F(GateKeeperTest, AConnectGivenUpWhileWaitingEndsWithoutAReport) {
 TEST_F(GateKeeperTest, AConnectionGivenUpWhileItsConnectStartsEndsWhenTheConnectReports) {
     for (const bool refused : {false, true}) {
         SCOPED_TRACE(refused ? "refused" : "connected");
-        const size_t accepted = fPeer.AcceptedCount();
-        const uint16_t port = refused ? LoopbackServer::UnusedPort() : fPeer.Port();
-        SocketPoolHold hold;
-        ASSERT_TRUE(hold.Holding());
-        ConnectStartHook hook(port, [] { NetCliGateKeeperDisconnect(); });
-        Connect("127.0.0.1:" + std::to_string(port));
-        ASSERT_TRUE(hook.WaitFired());
-        ASSERT_TRUE(WaitForTimerThread()); // the reconnect run that connects is over
-        hold.Release();
-        if (!refused) {
-            ASSERT_TRUE(fPeer.WaitForAccepted(accepted + 1));
-            EXPECT_TRUE(fPeer.WaitForOpen(0));
-        }
+        GiveUpWhileTheConnectStarts(
+            fPeer, refused, [&](uint16_t port) { Connect("127.0.0.1:" + std::to_string(port)); },
+            [] { NetCliGateKeeperDisconnect(); });
+        if (HasFatalFailure())
+            return;
         StopCore();
         StartCore(Fast());
     }

@@ -217,6 +217,33 @@ TEST_F(DebugTextTest, DrawingPaintsNormalItemsThenOnTopOnesAndEmptiesTheQueue) {
     EXPECT_TRUE(fManager.GetList().empty());
 }
 
+// The storage of one frame's texts serves the next: each frame holds its
+// own texts only, shorter or longer than the last frame's, in either list.
+TEST_F(DebugTextTest, EachFrameHoldsItsOwnTextsWhateverTheLastHeld) {
+    const std::vector<std::vector<std::string>> frames = {
+        {"a text long enough to live on the heap", "short", "another long text on the heap"},
+        {"x", "a longer text than any of the frame before, on the heap too", "yz", "last"},
+        {},
+        {"one"},
+    };
+    for (size_t f = 0; f < frames.size(); ++f) {
+        std::vector<std::string> normal, onTop;
+        for (size_t i = 0; i < frames[f].size(); ++i) {
+            fText.SetDrawOnTopMode(i % 2 == 1);
+            fText.DrawString(1, 1, frames[f][i].c_str());
+            (i % 2 == 1 ? onTop : normal).push_back(frames[f][i]);
+        }
+        fText.SetDrawOnTopMode(false);
+        fText.DrawRect(0, 0, 1, 1, 0xFFFFFFFF);
+        normal.push_back("rect");
+        EXPECT_EQ(Texts(fManager.GetList()), normal) << "frame " << f;
+        EXPECT_EQ(Texts(fManager.GetDrawOnTopList()), onTop) << "frame " << f;
+        fManager.DrawToDevice(nullptr);
+        EXPECT_TRUE(fManager.GetList().empty());
+        EXPECT_TRUE(fManager.GetDrawOnTopList().empty());
+    }
+}
+
 TEST_F(DebugTextTest, TextStopsAtTheRightEdge) {
     BoxFont font(fScreen.Get());
     fManager.SetFont(&font);

@@ -8,9 +8,9 @@
 #include "support/RecordingReceiver.h"
 #include "support/TestResMgr.h"
 #include "voMessage/voVaultNotifyMsg.h"
-#include "voNetClientComm/voNetClientComm.h"
 #include "voNetCommon/voAgeInfoStruct.h"
 #include "voNetCommon/voAgeLinkStruct.h"
+#include "voNetCommon/voNetCommRecords.h"
 #include "voNetCommon/voNetCommonConstants.h"
 #include "voVault/voVaultAges.h"
 

@@ -3,9 +3,9 @@
 #include "VaultPeerFixture.h"
 
 #include "support/UserData.h"
-#include "voNetClientComm/voNetClientComm.h"
 #include "voNetCommon/voAgeInfoStruct.h"
 #include "voNetCommon/voAgeLinkStruct.h"
+#include "voNetCommon/voNetCommRecords.h"
 #include "voVault/voVaultInterface.h"
 #include "voVault/voVaultOps.h"
 #include "voVault/voVaultPlayerStore.h"

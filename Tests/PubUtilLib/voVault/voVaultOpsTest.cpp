@@ -4,7 +4,7 @@
 
 #include "support/UserData.h"
 #include "vnAsyncCore/voNetClock.h"
-#include "voNetClientComm/voNetClientComm.h"
+#include "voNetCommon/voNetCommRecords.h"
 #include "voNetGameLib/voNetCliAuthVault.h"
 
 #include <optional>

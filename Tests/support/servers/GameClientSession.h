@@ -8,7 +8,7 @@
 #include "vnAsyncCore/voAsyncCore.h"
 #include "vnNetBase/voNetCore.h"
 #include "vnNetProtocol/voNetServerSettings.h"
-#include "voNetClientComm/voNetClientComm.h"
+#include "voNetCommon/voNetCommRecords.h"
 #include "voNetGameLib/voNetCliGame.h"
 
 #include <cstdint>

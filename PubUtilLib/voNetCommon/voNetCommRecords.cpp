@@ -1,4 +1,4 @@
-#include "voNetClientComm/voNetClientComm.h"
+#include "voNetCommon/voNetCommRecords.h"
 
 #include <algorithm>
 #include <cstring>

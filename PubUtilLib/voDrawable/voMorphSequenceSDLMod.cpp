@@ -1,4 +1,4 @@
-#include "voModifier/voMorphSequenceSDLMod.h"
+#include "voDrawable/voMorphSequenceSDLMod.h"
 
 #include "crResMgr.h"
 #include "vnMessage/voRefMsg.h"

@@ -1,4 +1,4 @@
-#include "voModifier/voSpawnModifier.h"
+#include "voAvatar/voSpawnModifier.h"
 
 #include "voAvatar/voAvatarMgr.h"
 

@@ -1,4 +1,4 @@
-#include "voModifier/voMaintainersMarkerModifier.h"
+#include "voAvatar/voMaintainersMarkerModifier.h"
 
 #include "CoreLib/crStream.h"
 #include "voAvatar/voAvatarMgr.h"
