@@ -29,38 +29,40 @@ void voTimerShare::IAdvanceRawSeconds(double seconds) {
 }
 
 void voTimerShare::IIncSysSeconds(double t) {
-    if (fResetSmooth) {
-        fResetSmooth = false;
-        for (double& slot : fSmoothBuff)
+    if (fClock.fResetSmooth) {
+        fClock.fResetSmooth = false;
+        for (double& slot : fClock.fSmoothBuff)
             slot = t;
     }
 
-    if (++fCurrSlot >= kSmoothBuffLen)
-        fCurrSlot = 0;
-    fSmoothBuff[fCurrSlot] = t;
+    if (++fClock.fCurrSlot >= kSmoothBuffLen)
+        fClock.fCurrSlot = 0;
+    fClock.fSmoothBuff[fClock.fCurrSlot] = t;
 
     double sum = 0.0;
-    for (double slot : fSmoothBuff)
+    for (double slot : fClock.fSmoothBuff)
         sum += slot;
     const double avg = sum / kSmoothBuffLen;
 
-    float step = static_cast<float>(avg - fRealSeconds) * fSysTimeScale;
+    float step = static_cast<float>(avg - fClock.fRealSeconds) * fClock.fSysTimeScale;
     double newReal = avg;
-    if (step > 0.15f * fSysTimeScale) {
+    if (step > 0.15f * fClock.fSysTimeScale) {
         // A hitch: catch up at once and start averaging afresh, rather than
         // spreading the stall over the next ten frames.
-        fResetSmooth = true;
-        step = static_cast<float>(t - fRealSeconds) * fSysTimeScale;
+        fClock.fResetSmooth = true;
+        step = static_cast<float>(t - fClock.fRealSeconds) * fClock.fSysTimeScale;
         newReal = t;
     }
 
-    fDelSysSeconds = step;
-    fRealSeconds = newReal;
-    fSysSeconds += step;
+    fClock.fDelSysSeconds = step;
+    fClock.fRealSeconds = newReal;
+    fClock.fSysSeconds += step;
 }
 
 void voTimerShare::SetRealTime(bool realTime) {
-    fRunningFrameTime = !realTime;
-    if (realTime)
-        fRealSeconds = GetSeconds<double>();
+    fClock.fRunningFrameTime = !realTime;
+    if (realTime) {
+        fClock.fRealSeconds = GetSeconds<double>();
+        fClock.fResetSmooth = true;
+    }
 }

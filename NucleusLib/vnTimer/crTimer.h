@@ -42,8 +42,8 @@ public:
     }
 
     // Game clock
-    double GetSysSeconds() const { return fSysSeconds; }
-    float GetDelSysSeconds() const { return fDelSysSeconds; }
+    double GetSysSeconds() const { return fClock.fSysSeconds; }
+    float GetDelSysSeconds() const { return fClock.fDelSysSeconds; }
 
     // Advances the game clock by one frame, measured on the raw clock.
     void IncSysSeconds() { IIncSysSeconds(GetSeconds<double>()); }
@@ -56,19 +56,26 @@ public:
     // benchmarks can step code that reads the raw clock as they step the
     // game clock with IIncSysSeconds.
     void IAdvanceRawSeconds(double seconds);
+    // Puts the game clock and its settings back as a new process has them,
+    // before its first frame, so that a test can start from a clean process
+    // state. The raw clock runs on: other threads read it.
+    void IRestartGameClock() { fClock = GameClock{}; }
 
-    // Settings. Real-time mode re-bases the real seconds on the raw clock.
+    // Settings. Real-time mode re-bases the real seconds on the raw clock
+    // and starts the averaging afresh: the last frames' times were taken
+    // against the old base, and averaged with it they would step the game
+    // clock back.
     // The fixed-step and clamped modes are kept as settings only: the engine
     // always runs in real time with averaging.
     void SetRealTime(bool realTime);
-    bool IsRealTime() const { return !fRunningFrameTime; }
-    void SetTimeScale(float scale) { fSysTimeScale = scale; }
-    float GetTimeScale() const { return fSysTimeScale; }
-    void SetTimeClamp(float seconds) { fTimeClampSecs = seconds; }
-    float GetTimeClamp() const { return fTimeClampSecs; }
-    void SetFrameTimeInc(float seconds) { fFrameTimeInc = seconds; }
-    void SetTimeSmoothingClamp(float seconds) { fSmoothingClampSecs = seconds; }
-    bool IsClamping() const { return fClamping; }
+    bool IsRealTime() const { return !fClock.fRunningFrameTime; }
+    void SetTimeScale(float scale) { fClock.fSysTimeScale = scale; }
+    float GetTimeScale() const { return fClock.fSysTimeScale; }
+    void SetTimeClamp(float seconds) { fClock.fTimeClampSecs = seconds; }
+    float GetTimeClamp() const { return fClock.fTimeClampSecs; }
+    void SetFrameTimeInc(float seconds) { fClock.fFrameTimeInc = seconds; }
+    void SetTimeSmoothingClamp(float seconds) { fClock.fSmoothingClampSecs = seconds; }
+    bool IsClamping() const { return fClock.fClamping; }
 
 private:
     static constexpr int kSmoothBuffLen = 10;
@@ -81,19 +88,23 @@ private:
     // progress reports read the raw clock from other threads.
     mutable std::atomic<int64_t> fRawTimeZero{kNoZero};
 
-    bool fResetSmooth = true;                // refill fSmoothBuff on the next advance
-    double fSmoothBuff[kSmoothBuffLen] = {}; // raw seconds of the last ten frames
-    int32_t fCurrSlot = 0;                   // slot written last
-    float fSysTimeScale = 1.0f;              // factor on every frame step
-    double fRealSeconds = 0.0;               // raw seconds the game clock last caught up with
-    double fSysSeconds = 0.0;                // the game clock
-    float fDelSysSeconds = 0.0f;             // the last frame's step
+    // The game clock and the settings, all the main thread's.
+    struct GameClock {
+        bool fResetSmooth = true;                // refill fSmoothBuff on the next advance
+        double fSmoothBuff[kSmoothBuffLen] = {}; // raw seconds of the last ten frames
+        int32_t fCurrSlot = 0;                   // slot written last
+        float fSysTimeScale = 1.0f;              // factor on every frame step
+        double fRealSeconds = 0.0;               // raw seconds the game clock last caught up with
+        double fSysSeconds = 0.0;                // the game clock
+        float fDelSysSeconds = 0.0f;             // the last frame's step
 
-    float fFrameTimeInc = 0.03f;
-    bool fRunningFrameTime = false;
-    float fTimeClampSecs = 0.1f;
-    float fSmoothingClampSecs = -1.0f;
-    bool fClamping = false;
+        float fFrameTimeInc = 0.03f;
+        bool fRunningFrameTime = false;
+        float fTimeClampSecs = 0.1f;
+        float fSmoothingClampSecs = -1.0f;
+        bool fClamping = false;
+    };
+    GameClock fClock;
 };
 
 // Static facade over the process's voTimerShare.

@@ -200,49 +200,53 @@ public:
     // The reconnect timer's procedure (timer thread): once the module has
     // stopped, the connection is given up; else one connect attempt.
     uint32_t ReconnectProc() {
-        ConnSlots<Conn>& slots = Conn::Slots();
-        if (!slots.running) {
-            {
-                std::lock_guard lock(slots.lock);
-                slots.ForgetLocked(Self());
-            }
-            Self()->Abandon();
-            return kAsyncTimeInfinite;
-        }
-        {
-            // Given up while this run was already due: no new attempt.
-            std::lock_guard lock(slots.lock);
-            if (abandoned)
-                return kAsyncTimeInfinite;
-        }
-        ConnectAttempt();
+        ConnectAttempt(true);
         return kAsyncTimeInfinite;
     }
 
     // One connect attempt, which makes this the current connection and gives
     // up the previous one. A kind without a reconnect timer calls it once
-    // itself, whether or not the module runs.
-    void ConnectAttempt() {
+    // itself, whether or not the module runs. The reconnect procedure asks
+    // for it only while the module runs: the module's state is looked at
+    // under the same hold of its lock that makes this the current
+    // connection, since a stop in between would find no current connection
+    // to give up, and this one would connect after it and hold a waiting
+    // shutdown for ever.
+    void ConnectAttempt(bool onlyWhileRunning = false) {
         ConnSlots<Conn>& slots = Conn::Slots();
-        Ref("Connecting");
-        reconnectStartMs = GetNonZeroTimeMs();
-        pingSendTimeMs = 0;
+        const uint32_t startMs = GetNonZeroTimeMs();
 
+        bool stopped = false;
         Conn* previous = nullptr;
         std::vector<uint8_t> packet;
         voNetAddress connectAddr;
         {
             std::lock_guard lock(slots.lock);
-            if (slots.current && slots.current != Self()) {
-                previous = slots.current;
-                previous->Ref("Abandon");
+            // Given up while this run was already due: no new attempt.
+            if (onlyWhileRunning && abandoned)
+                return;
+            stopped = onlyWhileRunning && !slots.running;
+            if (stopped) {
+                slots.ForgetLocked(Self());
+            } else {
+                Ref("Connecting");
+                reconnectStartMs = startMs;
+                pingSendTimeMs = 0;
+                if (slots.current && slots.current != Self()) {
+                    previous = slots.current;
+                    previous->Ref("Abandon");
+                }
+                if (slots.active == slots.current)
+                    slots.active = nullptr;
+                slots.current = Self();
+                packet = Self()->ConnectPacketLocked();
+                connectAddr = addr;
+                connectPending = true;
             }
-            if (slots.active == slots.current)
-                slots.active = nullptr;
-            slots.current = Self();
-            packet = Self()->ConnectPacketLocked();
-            connectAddr = addr;
-            connectPending = true;
+        }
+        if (stopped) {
+            Self()->Abandon();
+            return;
         }
         if (previous) {
             previous->Abandon();

@@ -29,12 +29,18 @@ void voProfileManager::RemoveTimer(voProfileVar* var) {
 }
 
 void voProfileManager::BeginFrame(uint64_t now) {
+    // A nested begin would reset the engine frame timer while the outer
+    // frame times it, and the outer end would leave it holding the clock.
+    if (fOpenFrames++ > 0)
+        return;
     for (voProfileVar* var : fVars)
         var->BeginFrame();
     gProfileEFPS.BeginTiming(now);
 }
 
 void voProfileManager::EndFrame(uint64_t now) {
+    if (fOpenFrames == 0 || --fOpenFrames > 0)
+        return;
     gProfileEFPS.EndTiming(now);
 
     // Raw milliseconds since the timer's zero, the same clock as the ticks.

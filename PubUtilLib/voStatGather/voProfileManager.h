@@ -20,7 +20,11 @@ public:
     voProfileManager& operator=(const voProfileManager&) = delete;
 
     // Frame cycle. The forms with a time take the raw clock reading in
-    // nanoseconds (voProfileBase::GetTime) from the caller.
+    // nanoseconds (voProfileBase::GetTime) from the caller. Frames may nest
+    // (the progress display draws a frame of its own inside the main loop's):
+    // a nested frame is part of the one around it, so only the outermost
+    // begin and end run the cycle, and an end with no frame open does
+    // nothing.
     void BeginFrame() { BeginFrame(voProfileBase::GetTime()); }
     void EndFrame() { EndFrame(voProfileBase::GetTime()); }
     void BeginFrame(uint64_t now);
@@ -40,6 +44,7 @@ private:
 
     std::vector<voProfileVar*> fVars; // registration order, not owned
     double fLastAvgTime = 0.0;        // raw milliseconds of the last averaging
+    int fOpenFrames = 0;              // frames begun and not yet ended
     uint32_t fProcessorSpeed = 0;
 };
 

@@ -11,10 +11,17 @@
 namespace {
 
 TEST(TsanSuppressions, ARaceOfOurOwnUnderALibraryCallIsStillReported) {
-    // The options the TSan pass runs every test with, and an exit status of
-    // the sanitizer's own so that a report cannot pass for another failure.
-    const std::string options =
-        "suppressions=" ENGINE_SOURCE_DIR "/Tests/tsan.supp:second_deadlock_stack=1:exitcode=66";
+    // The options the TSan pass runs this test with (ctest gives the
+    // project's suppressions; another file can be checked the same way), and
+    // an exit status of the sanitizer's own so that a report cannot pass for
+    // another failure.
+    const char* saved = std::getenv("TSAN_OPTIONS");
+    const std::string before = saved ? saved : "";
+    const std::string passOptions = before.find("suppressions=") != std::string::npos
+                                        ? before
+                                        : "suppressions=" ENGINE_SOURCE_DIR
+                                          "/Tests/tsan.supp:second_deadlock_stack=1";
+    const std::string options = passOptions + ":exitcode=66";
     struct Case {
         const char* fMode;
         const char* fWriter; // the function of ours under the library's frames
@@ -24,15 +31,17 @@ TEST(TsanSuppressions, ARaceOfOurOwnUnderALibraryCallIsStillReported) {
         {"qt", "WriteInQtSlot", "libQt6Core.so.6"},
         {"glib", "WriteInGlibCallback", "libglib-2.0.so.0"},
     };
-    const char* saved = std::getenv("TSAN_OPTIONS");
-    const std::string before = saved ? saved : "";
     ASSERT_EQ(setenv("TSAN_OPTIONS", options.c_str(), 1), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fMode);
         const ToolResult result = RunTool(TSAN_OWN_RACES, {c.fMode}, ".");
         EXPECT_EQ(result.status, 66) << result.err;
         const size_t report = result.err.find("WARNING: ThreadSanitizer: data race");
-        ASSERT_NE(report, std::string::npos) << result.err;
+        if (report == std::string::npos) {
+            // The other case is still run, so that one failure shows both.
+            ADD_FAILURE() << "no race reported\n" << result.err;
+            continue;
+        }
         EXPECT_NE(result.err.find(c.fWriter, report), std::string::npos) << result.err;
         EXPECT_NE(result.err.find("WriteOnWorker", report), std::string::npos) << result.err;
         EXPECT_NE(result.err.find(c.fUnder, report), std::string::npos) << result.err;

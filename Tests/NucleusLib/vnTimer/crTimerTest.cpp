@@ -136,6 +136,53 @@ TEST(voTimerShare, RealTimeModeRebasesOnTheRawClock) {
     EXPECT_LE(timer.GetDelSysSeconds(), 5.0);
 }
 
+TEST(voTimerShare, RebasingAfterFramesRanStepsForwardFromTheNewBase) {
+    // A second client made in the same process re-bases a clock that has
+    // run frames: the ten averaged times are from before the re-base.
+    voTimerShare timer;
+    for (int frame = 0; frame < 10; ++frame)
+        timer.IIncSysSeconds(0.1 * frame);
+    timer.IAdvanceRawSeconds(100.0);
+    timer.SetRealTime(true);
+    const double base = timer.GetSeconds<double>();
+    ASSERT_GE(base, 100.0);
+    const double sysBefore = timer.GetSysSeconds();
+
+    timer.IIncSysSeconds(base + 0.02);
+    EXPECT_NEAR(timer.GetDelSysSeconds(), 0.02, 1e-3);
+    EXPECT_NEAR(timer.GetSysSeconds(), sysBefore + 0.02, 1e-3);
+    // The next frame is averaged with that one: a tenth of its 0.02 s.
+    timer.IIncSysSeconds(base + 0.04);
+    EXPECT_NEAR(timer.GetDelSysSeconds(), 0.002, 1e-4);
+}
+
+TEST(voTimerShare, RestartingTheGameClockKeepsTheRawClock) {
+    voTimerShare timer;
+    timer.SetRealTime(false);
+    timer.SetTimeClamp(0.0f);
+    timer.SetTimeScale(2.0f);
+    timer.IAdvanceRawSeconds(50.0);
+    for (int frame = 0; frame < 3; ++frame)
+        timer.IIncSysSeconds(50.0 + 0.1 * frame);
+    ASSERT_GT(timer.GetSysSeconds(), 0.0);
+
+    timer.IRestartGameClock();
+    const voTimerShare fresh;
+    EXPECT_EQ(timer.GetSysSeconds(), 0.0);
+    EXPECT_EQ(timer.GetDelSysSeconds(), 0.0f);
+    EXPECT_EQ(timer.IsRealTime(), fresh.IsRealTime());
+    EXPECT_EQ(timer.GetTimeClamp(), fresh.GetTimeClamp());
+    EXPECT_EQ(timer.GetTimeScale(), fresh.GetTimeScale());
+    EXPECT_GE(timer.GetSeconds<double>(), 50.0) << "the raw clock never goes back";
+
+    // The first frame after it fills the averaging afresh, as a new
+    // process's first frame does.
+    timer.SetRealTime(true);
+    const double base = timer.GetSeconds<double>();
+    timer.IIncSysSeconds(base + 0.01);
+    EXPECT_NEAR(timer.GetSysSeconds(), 0.01, 1e-3);
+}
+
 TEST(voTimerShare, Settings) {
     voTimerShare timer;
     EXPECT_FLOAT_EQ(timer.GetTimeClamp(), 0.1f);

@@ -21,6 +21,7 @@
 #include "voNetGameLib/voNetCliFile.h"
 #include "voNetMessage/voNetMessage.h"
 #include "voNetMessage/voNetMsgPlayerPage.h"
+#include "voNetMessage/voNetMsgServerToClient.h"
 #include "voStatusLog/voStatusLog.h"
 #include "voVault/voVaultClient.h"
 #include "voVault/voVaultNodeTypes.h"
@@ -373,8 +374,12 @@ TEST_F(NetCommPeers, LinkingOfflineSucceedsAtOnceAndSendsNothing) {
 
 class Incoming : public voNetMsgHandler {
 public:
+    // The game server hands the group's ownership over right after the
+    // join: it reaches the handler only when it arrives after the handler
+    // was set, so it is left out of what the test compares.
     Status ReceiveMsg(voNetMessage* msg) override {
-        fClasses.push_back(msg->ClassIndex());
+        if (!voNetMsgGroupOwner::ConvertNoRef(msg))
+            fClasses.push_back(msg->ClassIndex());
         return kHandled;
     }
     std::vector<uint16_t> fClasses;

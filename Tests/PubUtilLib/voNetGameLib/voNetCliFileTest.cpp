@@ -7,8 +7,16 @@
 #include "support/servers/FilePeer.h"
 #include "support/servers/NetResults.h"
 #include "support/servers/WireBytes.h"
+#include "vnAsyncCore/voNetClock.h"
+#include "vnTimer/crTimer.h"
 
 #include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <string_view>
 
 namespace test {
 namespace {
@@ -365,6 +373,84 @@ TEST_F(FileTest, AConnectionGivenUpWhileItsConnectStartsEndsWhenTheConnectReport
         EXPECT_FALSE(NetCliFileQueryConnected());
         StartCore(Fast());
     }
+}
+
+// Holds the timer thread still at its next read of the network clock, as a
+// reconnect starts: the clock waits there, on that thread alone, until the
+// gate opens.
+struct TimerThreadClockGate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool armed = false;
+    bool reached = false;
+    bool open = false;
+
+    static TimerThreadClockGate& Instance() {
+        static TimerThreadClockGate gate;
+        return gate;
+    }
+    static uint32_t Clock() {
+        char name[16] = {};
+        pthread_getname_np(pthread_self(), name, sizeof name);
+        if (std::string_view(name) == "AcTimerMgr") {
+            TimerThreadClockGate& gate = Instance();
+            std::unique_lock lock(gate.mutex);
+            if (gate.armed) {
+                gate.armed = false;
+                gate.reached = true;
+                gate.changed.notify_all();
+                gate.changed.wait_for(lock, 10s, [&] { return gate.open; });
+            }
+        }
+        return crTimer::GetMilliSeconds<uint32_t>();
+    }
+    void Arm() {
+        std::lock_guard lock(mutex);
+        armed = true;
+        reached = false;
+        open = false;
+    }
+    bool WaitReached() {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, 5s, [&] { return reached; });
+    }
+    void Open() {
+        std::lock_guard lock(mutex);
+        armed = false;
+        open = true;
+        changed.notify_all();
+    }
+};
+
+// The module stops while a lost connection's reconnect is starting on the
+// timer thread, after the reconnect was due but before it made itself the
+// current connection: the stop finds no current connection to give up, so
+// the reconnect has to see the stop itself and give itself up rather than
+// connect, or a waiting shutdown would wait for it for ever.
+TEST_F(FileTest, AReconnectStartingAsTheModuleStopsGivesItselfUp) {
+    ASSERT_TRUE(ConnectAndWait());
+    ASSERT_TRUE(WaitForTimerThread()); // the connection's first ping has run
+    TimerThreadClockGate& gate = TimerThreadClockGate::Instance();
+    struct Restore {
+        ~Restore() {
+            TimerThreadClockGate::Instance().Open();
+            NetClockSetProc(nullptr);
+        }
+    } restore;
+    gate.Arm();
+    NetClockSetProc(&TimerThreadClockGate::Clock);
+    fPeer.CloseAll();
+    ASSERT_TRUE(gate.WaitReached()) << "the reconnect did not start";
+
+    ConnectStartHook connectStart(fPeer.Port(), [] {});
+    NetClientDestroy(false);
+    gate.Open();
+    // A connect is started inside the reconnect's run, which is over now.
+    ASSERT_TRUE(WaitForTimerThread());
+    EXPECT_FALSE(connectStart.WaitFired(0ms)) << "the reconnect connected after the stop";
+    EXPECT_FALSE(NetCliFileQueryConnected());
+    // The fixture's waiting stop ends the restarted core: nothing is left.
+    NetClientInitialize();
 }
 
 TEST_F(FileTest, FiveFailedConnectsReportConnectFailed) {

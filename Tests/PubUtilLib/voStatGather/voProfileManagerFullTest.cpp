@@ -436,6 +436,13 @@ protected:
     void SetUp() override {
         ProfileDisplayTest::SetUp();
         UserDataHome();
+        // The folder is the run's, once per process: each test starts with
+        // no log in it, as the first test of a run does. Only a folder in
+        // the test's own home is cleared.
+        const std::string folder = voProfileManagerFull::GetLogFolder().AsString().c_str();
+        ASSERT_EQ(folder.rfind(UserDataHome().string() + "/", 0), 0u) << folder;
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
     }
 
     // The header and a row as the log writes them for the counters now

@@ -192,6 +192,34 @@ TEST(ProfileCounters, EngineFrameTimerTimesTheFrameWhileActive) {
     gProfileEFPS.SetActive(false);
 }
 
+TEST(ProfileCounters, ANestedFrameIsPartOfTheFrameAroundIt) {
+    // The progress display's frame inside the main loop's: the engine frame
+    // timer times the outer frame alone, once, and a stray end changes
+    // nothing.
+    ProfileFrames frames;
+    gProfileEFPS.SetActive(true);
+    frames.Begin();
+    frames.Advance(10);
+    frames.Begin();
+    frames.Advance(5);
+    frames.End();
+    EXPECT_EQ(gProfileEFPS.GetTimerSamples(), 0u) << "the outer frame is still open";
+    frames.Advance(20);
+    frames.End();
+    EXPECT_EQ(gProfileEFPS.GetValue(), 35 * ProfileFrames::kMs);
+    EXPECT_EQ(gProfileEFPS.GetTimerSamples(), 1u);
+    frames.Advance(7);
+    frames.End();
+    EXPECT_EQ(gProfileEFPS.GetValue(), 35 * ProfileFrames::kMs);
+
+    // The next frame is timed afresh.
+    frames.Begin();
+    frames.Advance(16);
+    frames.End();
+    EXPECT_EQ(gProfileEFPS.GetValue(), 16 * ProfileFrames::kMs);
+    gProfileEFPS.SetActive(false);
+}
+
 std::vector<std::string> LapNames(const voProfileVar& var) {
     std::vector<std::string> names;
     if (const voProfileLaps* laps = var.GetLaps()) {

@@ -6,6 +6,7 @@
 #include "vfConsoleCore/vfConsoleCmd.h"
 #include "vnDispatch/voDispatch.h"
 #include "vnNetCommon/voSynchedObject.h"
+#include "vnTimer/crTimer.h"
 #include "voFile/voEncryptedStream.h"
 #include "voGImage/voBitmap.h"
 #include "voPipeline/voShadowCaster.h"
@@ -130,6 +131,9 @@ std::string GraphicsIni(const voPipeline::PipelineParams& p) {
 
 void ClientTest::SetUp() {
     BasicResMgrFixture::SetUp();
+    // Each client starts on the game clock of a new process: its first frame
+    // is the clock's first, whatever frames a test before it ran.
+    crTimer::GetTheTimer().IRestartGameClock();
     FakeDevices().clear();
     RanFiles().clear();
     std::error_code ec;

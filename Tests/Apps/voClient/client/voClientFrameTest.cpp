@@ -245,22 +245,27 @@ TEST_F(ClientFrame, TheDrawHalfFollowsItsCases) {
 TEST_F(ClientFrame, EveryProfilingFrameBegunIsEnded) {
     FrameClient* client = MakeStarted();
     // The engine frame timer holds minus the begin time until its frame
-    // ends: an open frame shows as an absurd value.
+    // ends, and a frame ended twice holds the clock: either shows as more
+    // than the frame took.
     gProfileEFPS.SetActive(true);
     gProfileEFPS.SetRunning(true);
-    const uint64_t kTenSeconds = 10'000'000'000ull;
+    auto timedFrame = [&] {
+        const uint64_t before = voProfileBase::GetTime();
+        const bool ended = client->MainLoop();
+        EXPECT_LE(gProfileEFPS.GetValue(), voProfileBase::GetTime() - before);
+        return ended;
+    };
     {
-        // The progress display's own frame, on a pipeline that cannot render.
+        // The progress display's own frame inside the main loop's, on a
+        // pipeline that cannot render.
         auto op = voProgressMgr::GetInstance()->RegisterOperation(10.f, "loading");
         client->Pipe()->fCannotRender = true;
-        EXPECT_FALSE(client->MainLoop());
-        EXPECT_LT(gProfileEFPS.GetValue(), kTenSeconds);
+        EXPECT_FALSE(timedFrame());
         client->Pipe()->fCannotRender = false;
     }
     // A done client draws nothing, and its frame still ends.
     client->SetDone(true);
-    EXPECT_TRUE(client->MainLoop());
-    EXPECT_LT(gProfileEFPS.GetValue(), kTenSeconds);
+    EXPECT_TRUE(timedFrame());
     gProfileEFPS.SetActive(false);
 }
 

@@ -167,6 +167,9 @@ TEST_F(ClientInit, AFailedUpdateDisablesTheNetworkWithItsText) {
 }
 
 TEST_F(ClientInit, StartUpCompletesInOrderOnTheWrittenData) {
+    // The interpreter starts once per process: only the process's first
+    // start writes its line, and a test before this one may have made it.
+    const bool interpreterStarts = PythonInterface::FirstTimeInit;
     WriteGlobalData();
     ASSERT_TRUE(voSimulationMgr::Init());
     voClient* client = StartClient();
@@ -179,10 +182,10 @@ TEST_F(ClientInit, StartUpCompletesInOrderOnTheWrittenData) {
     EXPECT_NE(voSDLMgr::GetInstance()->FindDescriptor("Lamp", 2), nullptr);
     EXPECT_EQ(voSDLMgr::GetInstance()->GetNetApp(), voNetClientMgr::GetInstance());
     EXPECT_FALSE(voSDLMgr::GetInstance()->AllowTimeStamping());
-    // The interpreter starts once per process; a test before may have
-    // finished it already.
     const std::string scriptLog = test::ReadLog("Python.0.log") + test::ReadLog("Python.log");
-    EXPECT_NE(scriptLog.find("interpreter is now alive!"), std::string::npos);
+    if (interpreterStarts)
+        EXPECT_NE(scriptLog.find("interpreter is now alive!"), std::string::npos);
+    EXPECT_FALSE(PythonInterface::FirstTimeInit) << "the start-up asked for the interpreter";
     EXPECT_NE(client->GetFontCache()->GetFont("Custom", 12, 0), nullptr);
     // The journal books, clothing, markers and the animation debug list.
     EXPECT_NE(vfJournalBook::GetBookGUI("BkBook"), nullptr);
