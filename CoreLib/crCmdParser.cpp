@@ -300,8 +300,6 @@ ST::string ValueString(const voCmdArgData* arg) {
 
 } // namespace
 
-voCmdParser::voCmdParser() : fParser(std::make_unique<voCmdParserImpl>(nullptr, 0)) {}
-
 voCmdParser::voCmdParser(const voCmdArgDef* defs, size_t count)
     : fParser(std::make_unique<voCmdParserImpl>(defs, count)) {}
 

@@ -124,7 +124,6 @@ private:
 // functions give each argument's value (its default when not given).
 class voCmdParser {
 public:
-    voCmdParser();
     voCmdParser(const voCmdArgDef* defs, size_t count);
     virtual ~voCmdParser();
 

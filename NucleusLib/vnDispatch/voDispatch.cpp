@@ -677,10 +677,6 @@ void voDispatch::SetThisThreadDelivers(bool delivers) {
     tDelivers = delivers ? 1 : 0;
 }
 
-bool voDispatch::ThisThreadDelivers() {
-    return IThisThreadDelivers();
-}
-
 void voDispatch::SetMsgRecieveCallback(void (*callback)()) {
     Delivery().fMsgRecieveCallback.store(callback);
 }

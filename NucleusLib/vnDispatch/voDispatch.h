@@ -115,7 +115,6 @@ public:
     // that builds the engine beside the main thread says so first thing; the
     // main thread delivers from the start.
     static void SetThisThreadDelivers(bool delivers);
-    static bool ThisThreadDelivers();
 
     // Called after every single delivery to a receiver, or never when null.
     // The client and the age joiner set it while loading to move their

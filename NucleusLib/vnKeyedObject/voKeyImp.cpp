@@ -32,8 +32,6 @@ void IRemoveFirst(std::vector<voKeyImp*>& list, const voKeyImp* key) {
 
 } // namespace
 
-voKeyImp::voKeyImp() = default;
-
 voKeyImp::voKeyImp(const voUoid& uoid, uint32_t startPos, uint32_t dataLen)
     : fUoid(uoid), fStartPos(startPos), fDataLen(dataLen) {}
 

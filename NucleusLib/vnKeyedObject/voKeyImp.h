@@ -40,8 +40,6 @@ class voRefMsg;
 
 class voKeyImp : public voKeyData {
 public:
-    // A record with no object, default unique id and unknown data place.
-    voKeyImp();
     voKeyImp(const voUoid& uoid, uint32_t startPos = kUnknownPos, uint32_t dataLen = kUnknownPos);
     ~voKeyImp() override;
 

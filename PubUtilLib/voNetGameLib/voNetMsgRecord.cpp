@@ -28,11 +28,6 @@ uint32_t NetMsgRecord::U32() {
     return at ? crByteOrder::GetLE32(at) : 0;
 }
 
-uint8_t NetMsgRecord::U8() {
-    const uint8_t* at = Take(1);
-    return at ? *at : 0;
-}
-
 void NetMsgRecord::Data(void* out, size_t bytes) {
     const uint8_t* at = Take(bytes);
     if (at)

@@ -18,7 +18,6 @@ public:
 
     // Reading, field by field in table order.
     uint32_t U32();
-    uint8_t U8();
     void Data(void* out, size_t bytes);
     // A text field of that capacity in UTF-16 units, up to its terminator;
     // an unpaired surrogate becomes U+FFFD.

@@ -36,11 +36,6 @@ bool voPhysicsSoundMgr::CollidePair::operator<(const CollidePair& other) const {
     return less(Identity(secondPhysKey), Identity(other.secondPhysKey));
 }
 
-bool voPhysicsSoundMgr::CollidePair::operator==(const CollidePair& other) const {
-    return Identity(firstPhysKey) == Identity(other.firstPhysKey) &&
-           Identity(secondPhysKey) == Identity(other.secondPhysKey);
-}
-
 void voPhysicsSoundMgr::AddContact(voPXPhysical* phys1, voPXPhysical* phys2, const crPoint3& point,
                                    const crVector3& normal) {
     if (!phys1 || !phys2 || !phys1->GetKey() || !phys2->GetKey())

@@ -34,7 +34,6 @@ public:
         crVector3 normalForce;
 
         bool operator<(const CollidePair& other) const;
-        bool operator==(const CollidePair& other) const;
     };
 
     void AddContact(voPXPhysical* phys1, voPXPhysical* phys2, const crPoint3& point,

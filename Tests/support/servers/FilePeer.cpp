@@ -120,11 +120,6 @@ void FilePeer::SetChunkBytes(uint32_t bytes) {
     fChunkBytes = std::max<uint32_t>(bytes, 1);
 }
 
-void FilePeer::SetBuildId(uint32_t buildId) {
-    std::lock_guard lock(fMutex);
-    fBuildId = buildId;
-}
-
 void FilePeer::SetHandler(uint32_t id, Handler handler) {
     std::lock_guard lock(fMutex);
     if (handler)

@@ -72,7 +72,6 @@ public:
     void SetEntriesPerReply(uint32_t entries);
     // Bytes per download reply.
     void SetChunkBytes(uint32_t bytes);
-    void SetBuildId(uint32_t buildId);
 
     // Replaces the server's own handling of one message id. The handler
     // runs on the server's thread; its message is recorded once it returns.

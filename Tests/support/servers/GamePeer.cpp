@@ -83,11 +83,6 @@ void GamePeer::AddInitialState(voNetMsgSDLState& state) {
     fInitialStates.push_back(std::move(poked));
 }
 
-void GamePeer::ClearInitialStates() {
-    std::lock_guard lock(fMutex);
-    fInitialStates.clear();
-}
-
 void GamePeer::SetMembersList(voNetMsgMembersList& list) {
     auto poked = Poked(list);
     std::lock_guard lock(fMutex);

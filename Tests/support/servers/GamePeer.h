@@ -83,7 +83,6 @@ public:
     void SetPlayerName(uint32_t playerId, std::string name);
     // The states sent first for a game-state request, in order (poked now).
     void AddInitialState(voNetMsgSDLState& state);
-    void ClearInitialStates();
     // The member list sent for a member-list request in place of the
     // members (poked now).
     void SetMembersList(voNetMsgMembersList& list);

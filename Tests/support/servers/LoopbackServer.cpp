@@ -178,11 +178,6 @@ void LoopbackServer::SetReadPace(size_t chunkBytes, std::chrono::milliseconds in
     Wake();
 }
 
-std::vector<std::string> LoopbackServer::Record() const {
-    std::lock_guard lock(fMutex);
-    return fRecord;
-}
-
 bool LoopbackServer::RecordHas(std::string_view text) const {
     std::lock_guard lock(fMutex);
     return std::any_of(fRecord.begin(), fRecord.end(),

@@ -81,8 +81,7 @@ public:
     void SetReadPace(size_t chunkBytes, std::chrono::milliseconds interval);
 
     // Record: one line per event worth knowing (accepts, closes, refused
-    // input), in order.
-    std::vector<std::string> Record() const;
+    // input), in order; whether one holds the text.
     bool RecordHas(std::string_view text) const;
 
     // Waits until condition (called with fMutex held) holds; false on timeout.
