@@ -62,10 +62,21 @@ public:
 
 using Bytes = std::vector<uint8_t>;
 
-// The least of a heap count that the program itself asked for. The address
-// sanitizer counts just the bytes asked for; the thread sanitizer counts
-// each block as the size class it was served from, and glibc adds its chunk
-// headers, up to an eighth more for the blocks a record is made of.
+// Whether HeapInUse follows what the program asks for. The sanitizers'
+// allocators count every block handed out; glibc's in-use count also holds
+// the freed blocks its thread caches keep, so across one record's making it
+// can move by less than the record asked for. The comparisons of a count
+// with the heap run in the sanitizer passes.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kHeapIsCounted = true;
+#else
+inline constexpr bool kHeapIsCounted = false;
+#endif
+
+// The least of a heap count that the program itself asked for: the address
+// sanitizer counts just the bytes asked for, the thread sanitizer each block
+// as the size class it was served from, up to an eighth more for the blocks
+// a record is made of.
 inline size_t HeapAsked(size_t counted) {
 #if defined(__SANITIZE_ADDRESS__)
     return counted;
@@ -74,8 +85,8 @@ inline size_t HeapAsked(size_t counted) {
 #endif
 }
 
-// The heap in use: what the sanitizer counts, or the allocator's own count.
-// (glibc's count reads nothing of the thread sanitizer's allocator.)
+// The heap in use: what the sanitizer counts, or glibc's own count (which
+// reads nothing of the thread sanitizer's allocator).
 inline size_t HeapInUse() {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     return __sanitizer_get_current_allocated_bytes();

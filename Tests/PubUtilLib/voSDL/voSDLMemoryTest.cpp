@@ -17,6 +17,8 @@ class voSDLMemory : public SDLTest {};
 // what the heap hands out for it (the part of the heap's count the record
 // asked for), and not far above it.
 TEST_F(voSDLMemory, TheCountCoversWhatAFreshRecordTakes) {
+    if (!kHeapIsCounted)
+        GTEST_SKIP() << "the allocator's count does not follow one record's blocks";
     const std::string longText(200, 't');
     Parse("STATEDESC Leaf { VERSION 1 VAR int v[1] VAR string32 s[1] DEFAULT=" + longText +
           " }\n"
@@ -84,8 +86,9 @@ TEST_F(voSDLMemory, ASmallTextOfLargeRecordsIsRefused) {
             read = back.Read(&out);
             // The count follows the objects a record is made of, not every
             // byte of their bookkeeping: a sixteenth more is allowed.
-            EXPECT_LE(HeapAsked(HeapInUse() - std::min(HeapInUse(), before)),
-                      desc->GetRecordSize() + voSDL::kMaxRecordBytes * 17 / 16);
+            if (kHeapIsCounted)
+                EXPECT_LE(HeapAsked(HeapInUse() - std::min(HeapInUse(), before)),
+                          desc->GetRecordSize() + voSDL::kMaxRecordBytes * 17 / 16);
         }
         int lines = 0;
         for (const ST::string& line : fNetApp.fLines)
