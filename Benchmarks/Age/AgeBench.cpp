@@ -17,6 +17,16 @@ namespace {
 
 constexpr long kFewPages = 10000, kManyPages = 100000;
 
+// Where the growth stays above 2 (2.2 to 2.5 on a busy machine; one run's
+// repetitions at 100,000 pages spread from 102 to 205 ms). The work is
+// linear: one read of each page line, one insert into the description's
+// index of page names and one look-up per page. A profile at 100,000
+// pages: the index's look-ups 42%, almost all of it waiting on memory (the
+// bucket, then the node with the name it compares: dependent loads into
+// megabytes that no longer stay in the caches of a shared machine), the
+// index's growth 10%, allocation and release 12%, the text read line by
+// line 10%. At 10,000 pages the same index fits in the
+// processor's own cache, so each look-up there costs a fraction.
 void BM_AgePageLocations(benchmark::State& state) {
     const long pages = state.range(0);
     std::string text = "SequencePrefix=7\n";

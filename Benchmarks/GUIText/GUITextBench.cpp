@@ -242,11 +242,13 @@ void BM_BookFontAtPageStarts(benchmark::State& state) {
     std::string source;
     for (long i = 0; i < changes; ++i)
         source += "<font face=Arial>word " + std::to_string(i) + "\n";
+    crRef<vfJournalBook> book;
     for (auto _ : state) {
-        // The source compiled anew, outside the time: the font in force is
-        // worked out once for each compiled source.
+        // The source compiled anew, and the last one let go, outside the
+        // time: the font in force is worked out once for each compiled
+        // source, and freeing the compiled chunks is no part of finding it.
         state.PauseTiming();
-        crRef<vfJournalBook> book(new vfJournalBook(ST::string(source.c_str())), crStealRef);
+        book = crRef<vfJournalBook>(new vfJournalBook(ST::string(source.c_str())), crStealRef);
         state.ResumeTiming();
         const size_t chunks = book->fHTMLSource.size();
         ST::string face;

@@ -72,6 +72,11 @@ public:
         fNet = new voNetClientMgr;
         fNet->RegisterAs(kNetClientMgr_KEY);
         fNet->SetFlagsBit(voNetClientApp::kPlayingGame);
+        // A member that does not own the age's group, as every client but
+        // one is: the avatars here are plain objects of the page, not the
+        // players' clones, and a client that owned their group would refuse
+        // other members' records for them.
+        fNet->SetIsOwner(false);
         for (int i = 0; i < kPlayers; ++i) {
             const uint32_t player = kFirstPlayer + static_cast<uint32_t>(i);
             auto* avatar = new AvatarState;

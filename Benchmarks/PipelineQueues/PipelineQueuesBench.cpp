@@ -1,7 +1,7 @@
 // Cost of one frame's shadow queue: 1,000 shadow slaves of one caster, with
-// priorities in no order, submitted to the null pipeline and emptied by its
-// EndRender (each submission takes a reference on the caster, the frame's
-// end releases them all).
+// priorities in no order (new each frame), submitted to the null pipeline
+// and emptied by its EndRender (each submission takes a reference on the
+// caster, the frame's end releases them all).
 //
 // The floor, in the same run, is the plainest form of the same work:
 // appending the same slaves to a plain vector, each taking a reference on
@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -40,12 +41,23 @@ struct Frame {
         fCaster = new voShadowCaster; // the key's object; kept to the end
         fCaster->SetKey(voKey(&fKey));
         fKey.RefObject(voRefFlags::kActiveRef);
-        uint32_t seed = 12345;
         fSlaves = std::make_unique<voDirectShadowSlave[]>(size_t(count));
-        for (voDirectShadowSlave& s : Slaves()) {
-            seed = seed * 1664525u + 1013904223u;
+        for (voDirectShadowSlave& s : Slaves())
             s.fCaster = fCaster;
-            s.fPriority = static_cast<float>(seed >> 8) / float(1u << 24) * 200.f;
+        NewPriorities();
+    }
+
+    // Priorities in no order, new for each frame as a moving view gives
+    // them. Every side draws them at the start of each iteration: sorting
+    // the same keys iteration after iteration lets the processor's branch
+    // predictor learn the order of 1,000 of them (a sort of 1,000 such keys
+    // took 5.8 ns an item, of fresh keys 43 ns, of 10,000 either way 41-57
+    // ns), which made the smaller frame look seven times cheaper per slave
+    // than a real frame's and its growth quadratic.
+    void NewPriorities() {
+        for (voDirectShadowSlave& s : Slaves()) {
+            fSeed = fSeed * 1664525u + 1013904223u;
+            s.fPriority = static_cast<float>(fSeed >> 8) / float(1u << 24) * 200.f;
         }
     }
 
@@ -59,6 +71,7 @@ struct Frame {
 
     voKeyImp fKey;
     int fCount;
+    uint32_t fSeed = 12345;
     voShadowCaster* fCaster = nullptr;
     std::unique_ptr<voDirectShadowSlave[]> fSlaves; // slaves cannot move
 };
@@ -76,6 +89,7 @@ void BM_ShadowQueue(benchmark::State& state) {
     Frame& frame = TheFrame(int(state.range(0)));
     voNullPipeline pipe(nullptr, 0, nullptr);
     for (auto _ : state) {
+        frame.NewPriorities();
         for (voDirectShadowSlave& s : frame.Slaves())
             pipe.SubmitShadowSlave(&s);
         benchmark::DoNotOptimize(pipe.GetShadowQueue().data());
@@ -91,6 +105,7 @@ void BM_ShadowQueueResubmit(benchmark::State& state) {
     Frame& frame = TheFrame(int(state.range(0)));
     voNullPipeline pipe(nullptr, 0, nullptr);
     for (auto _ : state) {
+        frame.NewPriorities();
         for (voDirectShadowSlave& s : frame.Slaves())
             pipe.SubmitShadowSlave(&s);
         for (voDirectShadowSlave& s : frame.Slaves())
@@ -103,23 +118,26 @@ void BM_ShadowQueueResubmit(benchmark::State& state) {
 BENCHMARK(BM_ShadowQueueResubmit)->Arg(kSlaves)->Arg(10 * kSlaves)->Unit(benchmark::kMicrosecond);
 
 // The floor: the same slaves into a plain vector, each referencing its
-// caster, sorted once, the references given back.
+// caster, sorted once, the references given back. Why it is the bound: each
+// slave's priority is read once, beside it, so the sort compares plain
+// numbers in one array rather than reaching into a slave on each comparison,
+// and it is the library's plain sort (the order of equal priorities left to
+// it, where the queue must put the later submission first).
 void BM_VectorSortOnce(benchmark::State& state) {
     Frame& frame = TheFrame();
-    std::vector<voShadowSlave*> queue;
+    std::vector<std::pair<float, voShadowSlave*>> queue;
     queue.reserve(kSlaves);
     for (auto _ : state) {
+        frame.NewPriorities();
         queue.clear();
         for (voDirectShadowSlave& s : frame.Slaves()) {
             s.fCaster->GetKey()->RefObject(voRefFlags::kActiveRef);
-            queue.push_back(&s);
+            queue.emplace_back(s.fPriority, &s);
         }
-        std::stable_sort(queue.begin(), queue.end(),
-                         [](const voShadowSlave* a, const voShadowSlave* b) {
-                             return a->fPriority < b->fPriority;
-                         });
+        std::sort(queue.begin(), queue.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
         benchmark::DoNotOptimize(queue.data());
-        for (voShadowSlave* s : queue)
+        for (const auto& [priority, s] : queue)
             s->fCaster->GetKey()->UnRefObject(voRefFlags::kActiveRef);
     }
     state.counters["slaves"] = kSlaves;

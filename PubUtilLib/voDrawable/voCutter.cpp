@@ -20,6 +20,8 @@ namespace {
 std::vector<voCutoutVtx> sWorkPoly;
 std::vector<voCutoutVtx> sClipPoly;
 std::vector<voCutoutVtx> sHitPoly;
+// The face code of each vertex of the span being cut (see FaceCode).
+std::vector<uint8_t> sVertexCodes;
 
 crPoint3 ReadPoint(const uint8_t* p) {
     float xyz[3];
@@ -165,11 +167,24 @@ bool voCutter::IPolyClip(std::vector<voCutoutVtx>& poly, const crPoint3 clipPos[
 
 namespace {
 
+// The faces of the box a point lies on or beyond, as bits: bit a for
+// coordinate a at or below 0, bit a + 3 for it at or above 1. A triangle
+// whose three codes share a bit lies wholly beyond (or on) that face.
+uint8_t FaceCode(const crPoint3& uvw) {
+    uint8_t code = 0;
+    for (int a = 0; a < 3; ++a)
+        code |= uint8_t((uvw[a] <= 0.f ? 1 : 0) << a | (uvw[a] >= 1.f ? 8 : 0) << a);
+    return code;
+}
+
 // The forms share the walk over the triangles; they differ in where a
 // clip position (clipOf) and a vertex with its normal (fill) come from.
-// Most triangles of a span lie wholly beyond one face of the box, so the
-// clip positions are looked at first and only the triangles that may be
-// kept are read in full.
+// Most triangles of a span lie wholly beyond one face of the box, so only
+// the face codes are looked at first and only the triangles that may be
+// kept are read in full. A vertex is shared by several triangles (about six
+// in a mesh), so its code is worked out once for the span, where the span
+// has no more vertices than its triangles name; an index past the span's
+// vertices is coded on its own, as it was read before.
 template <class ClipOf, class Fill>
 void CutTriangles(const voCutter& cutter, const voAccessSpan& src, std::vector<voCutoutPoly>& dst,
                   ClipOf&& clipOf, Fill&& fill) {
@@ -177,23 +192,24 @@ void CutTriangles(const voCutter& cutter, const voAccessSpan& src, std::vector<v
     if (!tri.fTris || !tri.fChannels[voAccessVtxSpan::kPosition])
         return;
     const bool alpha = BaseHasAlpha(src);
-    crPoint3 clip[3], uvw[3];
+    const uint32_t coded =
+        uint64_t(tri.fNumVerts) <= uint64_t(tri.fNumTris) * 3 ? tri.fNumVerts : 0;
+    sVertexCodes.resize(coded);
+    for (uint32_t v = 0; v < coded; ++v)
+        sVertexCodes[v] = FaceCode(cutter.UVW(clipOf(tri, uint16_t(v))));
+    const auto codeOf = [&](uint16_t idx) {
+        return idx < coded ? sVertexCodes[idx] : FaceCode(cutter.UVW(clipOf(tri, idx)));
+    };
+    crPoint3 clip[3];
     for (uint32_t t = 0; t < tri.fNumTris; ++t) {
         const uint16_t* idx = tri.fTris + size_t(t) * 3;
-        for (int k = 0; k < 3; ++k) {
-            clip[k] = clipOf(tri, idx[k]);
-            uvw[k] = cutter.UVW(clip[k]);
-        }
-        bool beyond = false;
-        for (int a = 0; a < 3 && !beyond; ++a) {
-            beyond = (uvw[0][a] <= 0.f && uvw[1][a] <= 0.f && uvw[2][a] <= 0.f) ||
-                     (uvw[0][a] >= 1.f && uvw[1][a] >= 1.f && uvw[2][a] >= 1.f);
-        }
-        if (beyond)
+        if (codeOf(idx[0]) & codeOf(idx[1]) & codeOf(idx[2]))
             continue;
         sWorkPoly.resize(3);
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < 3; ++k) {
+            clip[k] = clipOf(tri, idx[k]);
             fill(tri, idx[k], sWorkPoly[k]);
+        }
         if (cutter.IPolyClip(sWorkPoly, clip)) {
             dst.emplace_back();
             dst.back().fVerts.assign(sWorkPoly.begin(), sWorkPoly.end());

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -175,6 +176,73 @@ TEST(Cutter, CornerCutsStayInsideTheBox) {
         }
     }
     EXPECT_GE(most, 6u); // the section through the centre is a hexagon
+}
+
+// A mesh whose triangles share their vertices, as a drawable's do, is cut
+// into the same polygons as the same triangles each with vertices of its
+// own: a vertex's place against the box is the same whichever triangle
+// names it. Also when the span counts fewer vertices than its triangles
+// name, and in the transformed form.
+TEST(Cutter, SharedVerticesCutAsTheirOwn) {
+    const voCutter c = MakeBox();
+    constexpr int kSide = 13; // 13 x 13 vertices from -3 to 3, 288 triangles
+    RawSpan shared, own;
+    auto at = [](int i, int j) {
+        return crPoint3(-3.f + 0.5f * float(i), -3.f + 0.5f * float(j),
+                        0.3f * float((i * 7 + j * 3) % 5) - 0.6f);
+    };
+    for (int j = 0; j < kSide; ++j) {
+        for (int i = 0; i < kSide; ++i) {
+            const crPoint3 p = at(i, j);
+            shared.fVerts.push_back({{p.fX, p.fY, p.fZ}, {0.f, 0.f, 1.f}, {10, 20, 30, 255}});
+        }
+    }
+    for (int j = 0; j + 1 < kSide; ++j) {
+        for (int i = 0; i + 1 < kSide; ++i) {
+            const int corner[4][2] = {{i, j}, {i + 1, j}, {i + 1, j + 1}, {i, j + 1}};
+            for (const auto& t : {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{0, 2, 3}}) {
+                for (int k : t)
+                    shared.fTris.push_back(uint16_t(corner[k][1] * kSide + corner[k][0]));
+                own.Add(at(corner[t[0]][0], corner[t[0]][1]), at(corner[t[1]][0], corner[t[1]][1]),
+                        at(corner[t[2]][0], corner[t[2]][1]));
+            }
+        }
+    }
+    struct Case {
+        const char* fName;
+        bool fCountShort; // the span counts only the first half of its vertices
+        bool fMoved;
+    };
+    for (const Case& k : {Case{"plain", false, false}, Case{"counted short", true, false},
+                          Case{"transformed", false, true}}) {
+        SCOPED_TRACE(k.fName);
+        for (RawSpan* s : {&shared, &own}) {
+            s->fL2W.Reset();
+            s->fW2L.Reset();
+            if (k.fMoved) {
+                s->fL2W.MakeTranslateMat(crVector3(0.3f, -0.2f, 0.1f));
+                s->fW2L.MakeTranslateMat(crVector3(-0.3f, 0.2f, -0.1f));
+            }
+        }
+        voAccessSpan sharedAcc = shared.Access();
+        if (k.fCountShort)
+            sharedAcc.fAccess.fNumVerts = uint16_t(shared.fVerts.size() / 2);
+        std::vector<voCutoutPoly> fromShared, fromOwn;
+        c.Cutout(sharedAcc, fromShared);
+        c.Cutout(own.Access(), fromOwn);
+        ASSERT_FALSE(fromOwn.empty());
+        ASSERT_LT(fromOwn.size(), own.fTris.size() / 3); // the mesh reaches beyond the box
+        ASSERT_EQ(fromShared.size(), fromOwn.size());
+        for (size_t p = 0; p < fromOwn.size(); ++p) {
+            ASSERT_EQ(fromShared[p].fVerts.size(), fromOwn[p].fVerts.size());
+            for (size_t v = 0; v < fromOwn[p].fVerts.size(); ++v) {
+                EXPECT_EQ(crPoint3(fromShared[p].fVerts[v].fPos),
+                          crPoint3(fromOwn[p].fVerts[v].fPos));
+                EXPECT_EQ(crPoint3(fromShared[p].fVerts[v].fUVW),
+                          crPoint3(fromOwn[p].fVerts[v].fUVW));
+            }
+        }
+    }
 }
 
 TEST(Cutter, TransformedAndWaterHeightForms) {
