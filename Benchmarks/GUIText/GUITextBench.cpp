@@ -13,8 +13,9 @@
 //   character must be drawn.
 // - A text of 8,000 units without a space (one word, cut into lines where
 //   each still fits) laid out in a 256-pixel control, over the same text
-//   with a space after every seventh unit: a word wider than the line must
-//   cost no more than words that wrap.
+//   laid out in one plain pass (BM_LayOutLongWordPlainly); and the long word
+//   over the same text with a space after every seventh unit: a word wider
+//   than the line must cost no more than words that wrap (goal 1).
 //
 // And the growth of two costs with the size of the text, at two sizes ten
 // times apart, printed as the cost per item at the larger size over the
@@ -39,6 +40,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -189,8 +191,21 @@ std::wstring LongText(bool spaced) {
     return text;
 }
 
+// A narrow editor showing the top of its note. The view must stay at the
+// top for the layouts below: left at the end of the 2,000-line note, it
+// would show lines past the end of an 8,000-unit text, and every layout
+// would draw nothing.
+void ShowTop(Editor& e) {
+    e.edit->MoveCursor(vfGUIMultiLineEditCtrl::kBufferStart);
+    if (e.edit->GetScrollPosition() != 0) {
+        std::fprintf(stderr, "the editor did not show the top of its text\n");
+        std::abort();
+    }
+}
+
 void LayOut(benchmark::State& state, bool spaced) {
     Editor e(kNarrowWidth);
+    ShowTop(e);
     const std::wstring text = LongText(spaced);
     for (auto _ : state)
         e.edit->SetBuffer(text); // laid out whole, the view drawn
@@ -202,11 +217,78 @@ void BM_LayOutLongWord(benchmark::State& state) {
 }
 BENCHMARK(BM_LayOutLongWord)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
-// The floor: the same text as words.
+// The same text as words: a word wider than the line must cost no more
+// than words that wrap. This is the control against itself, not a floor:
+// each wrapped word is measured up to the edge and again on the next line,
+// so the spaced text costs the control more than the long word does.
 void BM_LayOutSpacedWords(benchmark::State& state) {
     LayOut(state, true);
 }
 BENCHMARK(BM_LayOutSpacedWords)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+
+// The floor of the long word: what the control must produce for it, done
+// the plainest way. The text is copied into a buffer, measured once from
+// left to right with the font's own one-character pen, a new line started
+// before the first unit that would reach the usable width, and the visible
+// lines drawn into the cleared map with the cursor framed. No unit is
+// measured twice and nothing is looked at but the units themselves, so no
+// layout can do less for this text.
+void BM_LayOutLongWordPlainly(benchmark::State& state) {
+    Editor e(kNarrowWidth);
+    ShowTop(e);
+    const std::wstring text = LongText(false);
+    e.edit->SetBuffer(text);
+    const std::vector<int32_t> expected = e.edit->GetLineStarts();
+    voDynamicTextMap* map = e.map.Get();
+    const voFont* font = map->GetCurrFont();
+    const vfGUIColorScheme& scheme = *e.scheme;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    e.edit->GetMargins(top, left, bottom, right);
+    const int32_t usable = std::max(0, int32_t(uint16_t(map->GetVisibleWidth())) - right);
+    const uint16_t lineH = e.edit->GetLineHeight();
+    const int32_t visible = e.edit->ICalcNumVisibleLines();
+    std::wstring buffer;
+    std::vector<int32_t> starts;
+    for (auto _ : state) {
+        buffer.assign(text);
+        starts.assign(1, 0);
+        const int32_t n = static_cast<int32_t>(buffer.size());
+        for (int32_t pos = 0;;) {
+            voFont::voMeasurePen pen = font->BeginMeasure(buffer[size_t(pos)]);
+            int32_t q = pos;
+            while (q < n) {
+                font->MeasureChar(pen, buffer[size_t(q)]);
+                if (left + int32_t(pen.Width()) >= usable)
+                    break;
+                ++q;
+            }
+            const int32_t next = q > pos ? q : pos + 1;
+            if (q >= n || next >= n)
+                break;
+            starts.push_back(next);
+            pos = next;
+        }
+        map->ClearToColor(scheme.fBackColor);
+        const int32_t shown = std::min(int32_t(starts.size()), visible);
+        for (int32_t l = 0; l < shown; ++l) {
+            const size_t from = size_t(starts[size_t(l)]);
+            const size_t to =
+                size_t(l) + 1 < starts.size() ? size_t(starts[size_t(l) + 1]) : size_t(n);
+            map->DrawString(uint16_t(left), uint16_t(top + l * lineH),
+                            buffer.substr(from, to - from));
+        }
+        map->FrameRect(uint16_t(left), uint16_t(top), 2, lineH, scheme.fSelForeColor);
+        map->FlushToHost();
+        benchmark::DoNotOptimize(starts.data());
+    }
+    if (starts != expected) {
+        std::fprintf(stderr,
+                     "the plain layout of the long word cut other lines than the control\n");
+        std::abort();
+    }
+    state.counters["lines"] = static_cast<double>(starts.size());
+}
+BENCHMARK(BM_LayOutLongWordPlainly)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
 constexpr long kFewLines = 2000, kManyLines = 20000;
 
@@ -272,8 +354,10 @@ protected:
     void PrintRatios() override {
         PrintTimeRatio("typed character", "its line redrawn plainly", "BM_TypeAtTheEnd",
                        "BM_RedrawTypedLinePlainly");
+        PrintTimeRatio("long word laid out", "one plain pass of measure and draw",
+                       "BM_LayOutLongWord", "BM_LayOutLongWordPlainly");
         PrintTimeRatio("long word laid out", "the same text with spaces", "BM_LayOutLongWord",
-                       "BM_LayOutSpacedWords");
+                       "BM_LayOutSpacedWords", 1.0);
         PrintGrowth("lines deleted from the top", kFewLines,
                     SizedName("BM_DeleteLinesFromTop", kFewLines), kManyLines,
                     SizedName("BM_DeleteLinesFromTop", kManyLines));
