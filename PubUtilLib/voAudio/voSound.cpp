@@ -65,11 +65,6 @@ bool ReadI32(crCheckedReader& in, int32_t* value) {
     return true;
 }
 
-// Squares of falloff distances, in double so that no distance overflows.
-double Squared(int32_t distance) {
-    return double(distance) * double(distance);
-}
-
 } // namespace
 
 // ---- Effect settings ----
@@ -461,7 +456,7 @@ void voSound::CalcSoftVolume(bool enable, float distToListenerSquared) {
     if (fProperties & kPropIs3DSound) {
         const int32_t max = voSound::GetMax();
         if (max != kUnboundedFalloff) {
-            const double m2 = Squared(max);
+            const double m2 = ISquared(max);
             const double s2 = m2 * 0.5;
             const double d2 = distToListenerSquared;
             if (d2 > m2)
@@ -504,41 +499,6 @@ void voSound::UpdateSoftVolume(bool enable, bool firstTime) {
         }
     }
     RefreshVolume();
-}
-
-float voSound::GetVolumeRank() const {
-    if (!voSound::IsPlaying() && !const_cast<voSound*>(this)->IActuallyPlaying())
-        return 0.f;
-    float rank = fSoftVolume * fDesiredVol;
-    // An unbounded maximum does not reduce the rank by distance.
-    const int32_t max = (fProperties & kPropIs3DSound) ? voSound::GetMax() : kUnboundedFalloff;
-    if (max != kUnboundedFalloff) {
-        const double n2 = Squared(voSound::GetMin());
-        const double m2 = Squared(max);
-        const double d2 = fDistToListenerSquared;
-        if (d2 > n2 && m2 > n2)
-            rank = float(std::fabs(d2 - m2) / (m2 - n2) * rank);
-    }
-    return rank;
-}
-
-bool voSound::IsWithinRange(const crPoint3& listenerPos, float* distSquared) const {
-    if (!(fProperties & kPropIs3DSound)) {
-        if (distSquared)
-            *distSquared = 1.f;
-        return true;
-    }
-    const crPoint3 pos = voSound::GetPosition();
-    const double dx = double(pos.fX) - listenerPos.fX;
-    const double dy = double(pos.fY) - listenerPos.fY;
-    const double dz = double(pos.fZ) - listenerPos.fZ;
-    const double d2 = dx * dx + dy * dy + dz * dz;
-    if (distSquared)
-        *distSquared = float(d2);
-    const int32_t max = voSound::GetMax();
-    if (max == kUnboundedFalloff)
-        return true;
-    return Squared(max) >= d2;
 }
 
 // ---- Playing ----

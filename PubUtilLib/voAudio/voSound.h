@@ -15,6 +15,7 @@
 #include "vnNetCommon/voSynchedObject.h"
 #include "voAudioCore/voSoundBuffer.h"
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -194,6 +195,7 @@ public:
     // Ranking by the audio system
     virtual void CalcSoftVolume(bool enable, float distToListenerSquared);
     virtual void UpdateSoftVolume(bool enable, bool firstTime = false);
+    // Inline: the audio system calls both for every sound in every pass.
     float GetVolumeRank() const;
     bool IsWithinRange(const crPoint3& listenerPos, float* distSquared = nullptr) const;
     void RegisterOnAudioSys();
@@ -257,6 +259,9 @@ public:
 
 protected:
     friend class voAudioSystem; // clears the distance attenuation of sounds out of range
+
+    // Squares of falloff distances, in double so that no distance overflows.
+    static double ISquared(int32_t distance) { return double(distance) * double(distance); }
 
     // Device work, done by the device sound.
     virtual void ISetActualVolume(float volume) = 0;
@@ -339,3 +344,38 @@ protected:
     static voSound* fCurrDebugPlateSound; // the sound the graph follows, or none
     static ProxyShapes fProxyShapes;
 };
+
+inline float voSound::GetVolumeRank() const {
+    if (!voSound::IsPlaying() && !const_cast<voSound*>(this)->IActuallyPlaying())
+        return 0.f;
+    float rank = fSoftVolume * fDesiredVol;
+    // An unbounded maximum does not reduce the rank by distance.
+    const int32_t max = (fProperties & kPropIs3DSound) ? voSound::GetMax() : kUnboundedFalloff;
+    if (max != kUnboundedFalloff) {
+        const double n2 = ISquared(voSound::GetMin());
+        const double m2 = ISquared(max);
+        const double d2 = fDistToListenerSquared;
+        if (d2 > n2 && m2 > n2)
+            rank = float(std::fabs(d2 - m2) / (m2 - n2) * rank);
+    }
+    return rank;
+}
+
+inline bool voSound::IsWithinRange(const crPoint3& listenerPos, float* distSquared) const {
+    if (!(fProperties & kPropIs3DSound)) {
+        if (distSquared)
+            *distSquared = 1.f;
+        return true;
+    }
+    const crPoint3 pos = voSound::GetPosition();
+    const double dx = double(pos.fX) - listenerPos.fX;
+    const double dy = double(pos.fY) - listenerPos.fY;
+    const double dz = double(pos.fZ) - listenerPos.fZ;
+    const double d2 = dx * dx + dy * dy + dz * dz;
+    if (distSquared)
+        *distSquared = float(d2);
+    const int32_t max = voSound::GetMax();
+    if (max == kUnboundedFalloff)
+        return true;
+    return ISquared(max) >= d2;
+}
