@@ -17,16 +17,16 @@ namespace {
 
 constexpr long kFewPages = 10000, kManyPages = 100000;
 
-// Where the growth stays above 2 (2.2 to 2.5 on a busy machine; one run's
-// repetitions at 100,000 pages spread from 102 to 205 ms). The work is
-// linear: one read of each page line, one insert into the description's
-// index of page names and one look-up per page. A profile at 100,000
-// pages: the index's look-ups 42%, almost all of it waiting on memory (the
-// bucket, then the node with the name it compares: dependent loads into
-// megabytes that no longer stay in the caches of a shared machine), the
-// index's growth 10%, allocation and release 12%, the text read line by
-// line 10%. At 10,000 pages the same index fits in the
-// processor's own cache, so each look-up there costs a fraction.
+// The work is linear: one read of each page line, one insert into the
+// description's index of page names and one look-up per page (instruction
+// counts grow 10.5 times for 10 times the pages). What grows beyond that
+// is memory: at 100,000 pages the index and the pages no longer stay in
+// the caches of a shared machine. The index is a flat table of (hash, page)
+// pairs for that reason; a node-based map, with a bucket, then a node and
+// its own copy of the name to reach on every look-up, grew 2.4 to 2.6.
+// Every iteration reads a new description from the same text, as loading
+// an age does, and the names are distinct, so no size repeats a look-up
+// that the caches or the branch predictor could learn.
 void BM_AgePageLocations(benchmark::State& state) {
     const long pages = state.range(0);
     std::string text = "SequencePrefix=7\n";

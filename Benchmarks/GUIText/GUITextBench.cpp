@@ -319,6 +319,16 @@ BENCHMARK(BM_DeleteLinesFromTop)
 
 constexpr long kFewFontChanges = 2000, kManyFontChanges = 20000;
 
+// Where the growth stays above 2 (1.9 to 2.8 pinned on a busy machine): the
+// work is linear, one pass over the chunks that builds the table of fonts
+// in force, then one look-up per page start (instructions per font change
+// 144 at 2,000 and 157 at 20,000). The rest is memory: the chunks, written
+// by the compile just before, stay in the caches at 2,000 and not at
+// 20,000 (first-level read misses per change 2.1 -> 2.5, simulated
+// last-level write misses 0.17 -> 0.29, most of them new memory first
+// touched), and the table of fonts grows by doubling, which moves 2,048
+// entries for 2,001 fonts but 32,768 for 20,001.
+
 void BM_BookFontAtPageStarts(benchmark::State& state) {
     const long changes = state.range(0);
     std::string source;

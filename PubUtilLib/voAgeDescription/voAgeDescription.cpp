@@ -2,6 +2,7 @@
 
 #include "CoreLib/crStream.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <string>
@@ -34,16 +35,60 @@ bool voAgeDescription::IsPlainAgeName(const ST::string& ageName) {
            !ageName.contains("..");
 }
 
+namespace {
+
+// The page-name index is a flat open-addressing table of (hash, page)
+// pairs, at most half full: a look-up is one probe run in one array,
+// compared against the page's own name, where a node-based map would chase
+// a bucket and then a node holding a second copy of the name.
+uint32_t IHashName(const ST::string& name) {
+    const uint64_t h = ST::hash()(name);
+    return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+} // namespace
+
+const voAgePage* voAgeDescription::IFindSlot(const ST::string& name, uint32_t hash,
+                                             size_t& slot) const {
+    const size_t mask = fPageIndex.size() - 1;
+    for (slot = hash & mask; fPageIndex[slot].fPage != 0; slot = (slot + 1) & mask) {
+        const voAgePage& page = fPages[fPageIndex[slot].fPage - 1];
+        if (fPageIndex[slot].fHash == hash && page.GetName() == name)
+            return &page;
+    }
+    return nullptr;
+}
+
 void voAgeDescription::AppendPage(const ST::string& name, uint32_t seqSuffix, uint8_t flags) {
     if (seqSuffix == kNoSuffix)
         seqSuffix = static_cast<uint32_t>(fPages.size());
-    fPageIndex.emplace(name, fPages.size()); // a later page of the name stays unfound
+    if (2 * (fPages.size() + 1) > fPageIndex.size()) {
+        // Every slot already names a distinct page, so moving them needs no
+        // name compared.
+        std::vector<IPageSlot> grown(std::max<size_t>(16, 2 * fPageIndex.size()));
+        const size_t mask = grown.size() - 1;
+        for (const IPageSlot& s : fPageIndex) {
+            if (s.fPage == 0)
+                continue;
+            size_t at = s.fHash & mask;
+            while (grown[at].fPage != 0)
+                at = (at + 1) & mask;
+            grown[at] = s;
+        }
+        fPageIndex = std::move(grown);
+    }
+    const uint32_t hash = IHashName(name);
+    size_t slot = 0;
+    if (!IFindSlot(name, hash, slot)) // a later page of the name stays unfound
+        fPageIndex[slot] = {hash, static_cast<uint32_t>(fPages.size() + 1)};
     fPages.emplace_back(name, seqSuffix, flags);
 }
 
 const voAgePage* voAgeDescription::FindPage(const ST::string& pageName) const {
-    const auto it = fPageIndex.find(pageName);
-    return it == fPageIndex.end() ? nullptr : &fPages[it->second];
+    if (fPageIndex.empty())
+        return nullptr;
+    size_t slot = 0;
+    return IFindSlot(pageName, IHashName(pageName), slot);
 }
 
 // ---- Reading ----

@@ -22,7 +22,6 @@
 #include "voUnifiedTime/voUnifiedTime.h"
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 class crStream;
@@ -103,11 +102,21 @@ private:
     // One "Key=Value" line.
     void IParseLine(const ST::string& line);
     void IParsePage(const ST::string& value);
+    // The page of that name and hash, or null with slot at the empty slot
+    // that ends its probe run; the index must not be empty.
+    const voAgePage* IFindSlot(const ST::string& name, uint32_t hash, size_t& slot) const;
 
     ST::string fName;
     std::vector<voAgePage> fPages;
-    std::unordered_map<ST::string, size_t, ST::hash> fPageIndex; // the first page of each name
-    voUnifiedTime fStart;                                        // local mode
+    // The first page of each name, by its hash; fPage is the page's place
+    // in fPages plus one, 0 for an empty slot. The size is 0 or a power of
+    // two, at least twice the number of pages.
+    struct IPageSlot {
+        uint32_t fHash = 0;
+        uint32_t fPage = 0;
+    };
+    std::vector<IPageSlot> fPageIndex;
+    voUnifiedTime fStart; // local mode
     float fDayLength = 24.0f;
     int16_t fMaxCapacity = -1;
     int16_t fLingerTime = 180;

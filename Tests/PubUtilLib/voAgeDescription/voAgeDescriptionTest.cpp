@@ -185,6 +185,44 @@ TEST(AgeDescriptionTest, AppendPageAndCopies) {
     EXPECT_EQ(desc.FindPage("two"), nullptr);
 }
 
+// Enough pages to regrow the page-name index several times, each name
+// listed again later and in other letter cases: every look-up still gives
+// the first page of exactly that name, and names never listed stay unfound.
+TEST(AgeDescriptionTest, FirstPageOfEachNameAcrossManyPages) {
+    constexpr uint32_t kNames = 3000;
+    voAgeDescription desc;
+    for (uint32_t i = 0; i < kNames; ++i) {
+        const ST::string name = ST::string("Room") + std::to_string(i).c_str();
+        desc.AppendPage(name, i);
+        if (i % 7 == 0)
+            desc.AppendPage(name, kNames + i); // a repeat right away
+    }
+    for (uint32_t i = 0; i < kNames; i += 3)
+        desc.AppendPage(ST::string("Room") + std::to_string(i).c_str(), 2 * kNames + i);
+    desc.AppendPage("ROOM1", 9000);
+    desc.AppendPage("", 9001);
+    desc.AppendPage("", 9002);
+
+    for (uint32_t i = 0; i < kNames; ++i) {
+        const ST::string name = ST::string("Room") + std::to_string(i).c_str();
+        const voAgePage* page = desc.FindPage(name);
+        ASSERT_NE(page, nullptr) << name.c_str();
+        EXPECT_EQ(page->GetName(), name);
+        EXPECT_EQ(page->GetSeqSuffix(), i) << name.c_str();
+    }
+    ASSERT_NE(desc.FindPage("ROOM1"), nullptr);
+    EXPECT_EQ(desc.FindPage("ROOM1")->GetSeqSuffix(), 9000u);
+    ASSERT_NE(desc.FindPage(""), nullptr);
+    EXPECT_EQ(desc.FindPage("")->GetSeqSuffix(), 9001u);
+    for (const char* absent : {"room1", "ROOM2", "Room", "Room3000", "Room00"})
+        EXPECT_EQ(desc.FindPage(absent), nullptr) << absent;
+
+    // A copy's index points into the copy's own pages.
+    const voAgeDescription copy = desc;
+    EXPECT_EQ(copy.FindPage("Room2999"),
+              &copy.GetPages()[desc.FindPage("Room2999") - desc.GetPages().data()]);
+}
+
 TEST(AgeDescriptionTest, PlainAgeNames) {
     struct Case {
         const char* name;
