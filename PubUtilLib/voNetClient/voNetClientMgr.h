@@ -168,6 +168,9 @@ public:
     // Whether uoid is the local player's avatar or a part of it, or another
     // clone this client made.
     bool IsLocalPlayerObject(const voUoid& uoid) const;
+    // Whether uoid is that avatar's scene object or one of its parts (any
+    // object of the avatar's clone).
+    static bool IsPartOfAvatar(const voUoid& uoid, const voKey& avatar);
 
     // ---- Displays ----
     void IShowLists();

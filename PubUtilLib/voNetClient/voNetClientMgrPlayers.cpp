@@ -177,13 +177,10 @@ int voNetClientMgr::IsLocallyOwned(const voUoid& uoid) const {
     return IDeduceLocallyOwned(uoid);
 }
 
-bool voNetClientMgr::IsLocalPlayerObject(const voUoid& uoid) const {
-    // Every clone this client makes carries its player id.
-    if (uoid.IsClone() && uoid.GetClonePlayerID() == GetPlayerID())
-        return true;
-    if (!fLocalPlayerKey)
+bool voNetClientMgr::IsPartOfAvatar(const voUoid& uoid, const voKey& avatar) {
+    if (!avatar)
         return false;
-    const voUoid& mine = fLocalPlayerKey->GetUoid();
+    const voUoid& mine = avatar->GetUoid();
     if (uoid == mine)
         return true;
     // The avatar is one clone: its armature, outfit, bones and the rest
@@ -191,6 +188,13 @@ bool voNetClientMgr::IsLocalPlayerObject(const voUoid& uoid) const {
     return mine.IsClone() && uoid.GetLocation() == mine.GetLocation() &&
            uoid.GetCloneID() == mine.GetCloneID() &&
            uoid.GetClonePlayerID() == mine.GetClonePlayerID();
+}
+
+bool voNetClientMgr::IsLocalPlayerObject(const voUoid& uoid) const {
+    // Every clone this client makes carries its player id.
+    if (uoid.IsClone() && uoid.GetClonePlayerID() == GetPlayerID())
+        return true;
+    return IsPartOfAvatar(uoid, fLocalPlayerKey);
 }
 
 bool voNetClientMgr::MayApplyStateFromNetwork(const voUoid& uoid, uint32_t senderID,

@@ -57,7 +57,6 @@ bool IsPlainArgumentByte(char c) {
     return crAscii::IsAlnum(c) || c == ' ' || c == '-' || c == '.' || c == '_';
 }
 
-// The fixed key a unique id names, or -1 when it names none.
 // Classes that draw on, switch, animate or move what they name. The pages
 // of the local-only ages (the GUI, the avatar customization) are each
 // client's own and never shared, so another player's copy of such a message
@@ -67,6 +66,7 @@ bool ActsOnWhatItNames(uint16_t index) {
            index == voWarpMsgIDX;
 }
 
+// The fixed key a unique id names, or -1 when it names none.
 int FixedKeyOf(const voUoid& uoid) {
     for (int id = kFirst_Fixed_KEY + 1; id < kLast_Fixed_KEY; ++id) {
         const voKeySeed& seed = voFixedKeySeeds[id];
@@ -192,15 +192,8 @@ bool voNetClientMsgScreener::IIsPartOfLocalAvatar(const voKey& key) const {
     const voKey local = voNetClientApp::LocalPlayerKey();
     if (!key || !local)
         return false;
-    if (key == local || IIsLocalArmatureModKey(key, nullptr))
-        return true;
-    // The avatar is one clone: its armature, outfit, bones and the rest share
-    // its page and its clone ids.
-    const voUoid& mine = local->GetUoid();
-    const voUoid& theirs = key->GetUoid();
-    return mine.IsClone() && theirs.GetLocation() == mine.GetLocation() &&
-           theirs.GetCloneID() == mine.GetCloneID() &&
-           theirs.GetClonePlayerID() == mine.GetClonePlayerID();
+    return IIsLocalArmatureModKey(key, nullptr) ||
+           voNetClientMgr::IsPartOfAvatar(key->GetUoid(), local);
 }
 
 bool voNetClientMsgScreener::IIsAboveLocalAvatar(const voKey& key) const {
