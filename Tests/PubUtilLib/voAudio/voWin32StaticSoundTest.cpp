@@ -200,11 +200,14 @@ TEST(voWin32GroupedSoundTest, StartPositionsThatDoNotFitTheDataAreRefused) {
     };
     for (const Case& c : cases) {
         std::string out = InChild(0, [&](std::ostream& out) {
+            // The child starts with the log its parent held: an earlier test
+            // of the same process may have written to it.
+            const size_t logged = audiotest::AudioLog::Lines("resources.log").size();
             StartAudio();
             GroupedSound* sound = NewGroup("bad", Format(1, 1000), 4000, c.starts);
             out << sound->LoadSound(false) << sound->Failed()
                 << (sound->GetDSoundBuffer() != nullptr)
-                << !audiotest::AudioLog::Lines("resources.log").empty();
+                << (audiotest::AudioLog::Lines("resources.log").size() > logged);
             // A failed sound never loads again.
             out << sound->LoadSound(false);
         });
@@ -215,6 +218,9 @@ TEST(voWin32GroupedSoundTest, StartPositionsThatDoNotFitTheDataAreRefused) {
 // The record of a grouped sound, through its own writer and reader.
 TEST(voWin32GroupedSoundTest, RecordRoundTripsAndCountsAreBoundByTheBytesLeft) {
     std::string out = InChild(0, [](std::ostream& out) {
+        const auto refused = [logged = audiotest::AudioLog::Lines("resources.log").size()] {
+            return audiotest::AudioLog::Lines("resources.log").size() - logged;
+        };
         GroupedSound source;
         const uint32_t starts[] = {0, 640, 2048};
         const float volumes[] = {1.f, 0.25f, 0.75f};
@@ -228,7 +234,7 @@ TEST(voWin32GroupedSoundTest, RecordRoundTripsAndCountsAreBoundByTheBytesLeft) {
         out << int(copy.GetChannelSelect()) << " " << copy.GetNumSounds();
         for (size_t i = 0; i < copy.GetNumSounds(); ++i)
             out << " " << copy.GetStartPositions()[i] << "@" << copy.GetVolumes()[i];
-        out << " refused " << audiotest::AudioLog::Lines("resources.log").size();
+        out << " refused " << refused();
 
         // The same record claiming 65,535 sub-sounds: refused before the
         // lists are made.
@@ -241,8 +247,7 @@ TEST(voWin32GroupedSoundTest, RecordRoundTripsAndCountsAreBoundByTheBytesLeft) {
         cut.Rewind();
         GroupedSound big;
         big.Read(&cut, Mgr());
-        out << " big " << big.GetNumSounds() << " refused "
-            << audiotest::AudioLog::Lines("resources.log").size();
+        out << " big " << big.GetNumSounds() << " refused " << refused();
     });
     EXPECT_EQ(out, "1 3 0@1 640@0.25 2048@0.75 refused 0 big 0 refused 1");
 }
