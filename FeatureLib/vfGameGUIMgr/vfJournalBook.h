@@ -181,8 +181,11 @@ private:
     // What is in force at each chunk of fHTMLSource, made when first asked
     // for and dropped with the source; a paragraph the layout splits off is
     // entered with what was in force before it.
+    // The face is the text of the change that set it (null for the default),
+    // so that a change costs no copy of a name: the chunks outlive the table,
+    // which is dropped with them.
     struct IFontInForce {
-        ST::string fFace = "Arial";
+        const ST::string* fFace = nullptr;
         uint8_t fSize = 24;
         uint8_t fFlags = 0; // voDynamicTextMap font flags
         crColorRGBA fColor{0.f, 0.f, 0.f, 1.f};

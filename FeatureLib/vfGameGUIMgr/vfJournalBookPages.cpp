@@ -181,7 +181,7 @@ void vfJournalBook::IMakeInForce() const {
             // What the change sets replaces what was in force; the rest stays.
             IFontInForce font = fFonts[now.fFont];
             if (!c.fText.empty())
-                font.fFace = c.fText;
+                font.fFace = &c.fText;
             if (c.fFontSize != 0)
                 font.fSize = c.fFontSize;
             if (c.fFlags & Chunk::kFontMask) {
@@ -196,7 +196,7 @@ void vfJournalBook::IMakeInForce() const {
             if (c.fFlags & Chunk::kFontSpacing)
                 font.fSpacing = c.fLineSpacing;
             now.fFont = static_cast<uint32_t>(fFonts.size());
-            fFonts.push_back(std::move(font));
+            fFonts.push_back(font);
         } else if (c.fType == Chunk::kTextLink) {
             now.fLink = static_cast<int32_t>(i);
         }
@@ -221,7 +221,8 @@ void vfJournalBook::IFindFontProps(uint32_t chunkIdx, ST::string& face, uint8_t&
             IMakeInForce();
         font = fFonts[fInForce[std::min<size_t>(chunkIdx, fInForce.size() - 1)].fFont];
     }
-    face = font.fFace;
+    static const ST::string kDefaultFace("Arial");
+    face = font.fFace ? *font.fFace : kDefaultFace;
     size = font.fSize;
     flags = font.fFlags;
     color = font.fColor;
