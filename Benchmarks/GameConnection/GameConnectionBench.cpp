@@ -21,6 +21,17 @@
 // message, more than the client's whole send: test-server work that is
 // neither the engine's nor the floor's. The ratio is what the connection,
 // the channel's encoding and the socket layer add to poking and writing.
+//
+// Callgrind, per message in user space: the poke takes 3,130 instructions
+// on both sides; the engine's propagate call 1,070 (the channel's encoding
+// 400, the socket layer's send with its two locks 320, the game lock, the
+// connection's lock and reference and the send buffer the rest), the
+// floor's framed write a few dozen: 1.33 times the floor's work. By
+// processor time the ratio comes out nearer 1 (0.86-1.04 on a busy
+// machine), most likely because the floor's listener, idle between writes,
+// is woken by every one of them, and the kernel charges that wake-up to the
+// writer, while the game peer, busy reading each message back, is seldom
+// asleep when the next one comes.
 #include "Benchmarks/support/BenchFolder.h"
 #include "Benchmarks/support/MedianTimeReporter.h"
 #include "CoreLib/crByteOrder.h"
