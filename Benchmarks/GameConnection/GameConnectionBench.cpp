@@ -27,11 +27,13 @@
 // 400, the socket layer's send with its two locks 320, the game lock, the
 // connection's lock and reference and the send buffer the rest), the
 // floor's framed write a few dozen: 1.33 times the floor's work. By
-// processor time the ratio comes out nearer 1 (0.86-1.04 on a busy
-// machine), most likely because the floor's listener, idle between writes,
-// is woken by every one of them, and the kernel charges that wake-up to the
-// writer, while the game peer, busy reading each message back, is seldom
-// asleep when the next one comes.
+// processor time the ratio comes out nearer 1 (0.83-1.06 on a busy
+// machine), and nearly all of either side's time is the main thread's
+// during the writes: the floor's writes cost the kernel more than the
+// engine's, most likely because the floor's listener, idle between writes,
+// is woken by every one of them (the writer pays for the wake-up), while
+// the game peer, busy reading each message back, is seldom asleep when the
+// next one comes.
 #include "Benchmarks/support/BenchFolder.h"
 #include "Benchmarks/support/MedianTimeReporter.h"
 #include "CoreLib/crByteOrder.h"
@@ -48,15 +50,16 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
-#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -127,35 +130,22 @@ int ConnectPlain(uint16_t port) {
     return fd;
 }
 
-// One framed message in one write; false when the socket failed.
-bool WritePlain(int fd, crRAMStream& body) {
+// One framed message in one write (header and body copied into one buffer,
+// which costs the kernel less than a gathered write); false when the
+// socket failed.
+bool WritePlain(int fd, crRAMStream& body, std::vector<uint8_t>* frame) {
     const auto bytes = static_cast<uint32_t>(body.GetEOF());
-    uint8_t head[10];
+    frame->resize(10 + size_t{bytes});
+    uint8_t* head = frame->data();
     crByteOrder::PutLE16(head, kPropagateBufferId);
     crByteOrder::PutLE32(head + 2, voNetMsgSDLState::Index());
     crByteOrder::PutLE32(head + 6, bytes);
-    iovec parts[2] = {{head, sizeof(head)},
-                      {const_cast<void*>(static_cast<const void*>(body.GetData())), bytes}};
-    size_t left = sizeof(head) + bytes;
-    msghdr msg{};
-    msg.msg_iov = parts;
-    msg.msg_iovlen = 2;
-    while (left != 0) {
-        const ssize_t n = sendmsg(fd, &msg, MSG_NOSIGNAL);
+    std::memcpy(head + 10, body.GetData(), bytes);
+    for (size_t done = 0; done < frame->size();) {
+        const ssize_t n = send(fd, head + done, frame->size() - done, MSG_NOSIGNAL);
         if (n <= 0)
             return false;
-        left -= static_cast<size_t>(n);
-        // A short write (a full socket buffer): the rest goes next.
-        for (size_t done = static_cast<size_t>(n); done != 0 && msg.msg_iovlen != 0;) {
-            const size_t take = std::min(done, msg.msg_iov->iov_len);
-            msg.msg_iov->iov_base = static_cast<uint8_t*>(msg.msg_iov->iov_base) + take;
-            msg.msg_iov->iov_len -= take;
-            done -= take;
-            if (msg.msg_iov->iov_len == 0) {
-                ++msg.msg_iov;
-                --msg.msg_iovlen;
-            }
-        }
+        done += static_cast<size_t>(n);
     }
     return true;
 }
@@ -172,6 +162,7 @@ void BM_GameConnection(benchmark::State& state) {
         state.SkipWithError("no game connection or no plain connection");
     } else {
         crRAMStream out;
+        std::vector<uint8_t> frame;
         size_t peerTotal = 0, listenerTotal = 0;
         double engine = 0., floor = 0.;
         for (auto _ : state) {
@@ -193,7 +184,7 @@ void BM_GameConnection(benchmark::State& state) {
                 [&] {
                     for (int i = 0; i < kMessages; ++i) {
                         PokeState(i, &out);
-                        if (!WritePlain(fd, out))
+                        if (!WritePlain(fd, out, &frame))
                             break;
                         listenerTotal += 10 + out.GetEOF();
                     }
