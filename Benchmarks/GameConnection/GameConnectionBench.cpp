@@ -2,13 +2,41 @@
 // and sent as propagated buffers to the loopback game peer, which reads
 // each one back as its class and records it.
 //
-// Its floor in the same run (BM_PlainSocketFloor): the same messages poked
-// the same way and their bytes written to a plain blocking socket, read by
-// a loopback listener of the same kind. Both count the processor time of
-// the whole process (the servers' threads included), so the ratio is what
-// the channel, the connection and the peer's reading add to the poking.
+// Its floor, side by side in the same iterations: the same messages poked
+// the same way and written, framed as the propagate message frames them
+// (id, type, byte count, bytes), to a plain blocking socket read by a
+// loopback listener of the same kind. The floor's socket has the no-delay
+// option set, as the engine must set it on the game connection (every
+// message its own segment at once): with Nagle's buffering the kernel
+// would coalesce the floor's writes into fewer segments, and the floor
+// would do less of the socket work than the engine is made to do. Both
+// write once per message, as the game connection must (each message is
+// flushed on an unbuffered connection).
+//
+// What is timed is the client's processor time: the whole process (the
+// engine's socket threads included) less each loopback server's thread
+// and less the main thread's own time while it waits for the server to
+// have read everything. The game peer reads every message back as its
+// class and pokes it again to record it, about 10,500 instructions a
+// message, more than the client's whole send: test-server work that is
+// neither the engine's nor the floor's. The ratio is what the connection,
+// the channel's encoding and the socket layer add to poking and writing.
+//
+// Callgrind, per message in user space: the poke takes 3,130 instructions
+// on both sides; the engine's propagate call 1,070 (the channel's encoding
+// 400, the socket layer's send with its two locks 320, the game lock, the
+// connection's lock and reference and the send buffer the rest), the
+// floor's framed write a few dozen: 1.33 times the floor's work. By
+// processor time the ratio comes out nearer 1 (0.83-1.06 on a busy
+// machine), and nearly all of either side's time is the main thread's
+// during the writes: the floor's writes cost the kernel more than the
+// engine's, most likely because the floor's listener, idle between writes,
+// is woken by every one of them (the writer pays for the wake-up), while
+// the game peer, busy reading each message back, is seldom asleep when the
+// next one comes.
 #include "Benchmarks/support/BenchFolder.h"
 #include "Benchmarks/support/MedianTimeReporter.h"
+#include "CoreLib/crByteOrder.h"
 #include "CoreLib/crStream.h"
 #include "support/servers/GamePeer.h"
 #include "support/servers/RawListener.h"
@@ -20,18 +48,23 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
 constexpr int kMessages = 10000;
+constexpr uint16_t kPropagateBufferId = 2; // the game connection's propagate message
 
 // One state record of an object, as the net client manager sends them.
 void PokeState(int i, crRAMStream* out) {
@@ -45,11 +78,31 @@ void PokeState(int i, crRAMStream* out) {
     state.PokeBuffer(out);
 }
 
-void BM_GameConnection(benchmark::State& state) {
-    test::GamePeer peer;
-    AsyncCoreInitialize();
-    NetCliGameInstall();
-    NetClientInitialize();
+double CpuSeconds(clockid_t clock) {
+    timespec used{};
+    clock_gettime(clock, &used);
+    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) * 1e-9;
+}
+
+// The client's processor time so far: the process's less the servers'.
+double ClientSeconds(test::LoopbackServer& a, test::LoopbackServer& b) {
+    return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - a.ThreadCpuSeconds() - b.ThreadCpuSeconds();
+}
+
+// The client's time for send() followed by the wait for the server, the
+// main thread's time in the wait left out.
+template <class Send, class Wait>
+double TimeClient(test::LoopbackServer& a, test::LoopbackServer& b, Send send, Wait wait) {
+    const double start = ClientSeconds(a, b);
+    send();
+    const double waitStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const bool done = wait();
+    const double waited = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - waitStart;
+    const double used = ClientSeconds(a, b) - start - waited;
+    return done ? used : -1.;
+}
+
+bool JoinGame(const test::GamePeer& peer) {
     SetClientPort(peer.Port());
     NetCliGameStartConnect(0x0100007F);
     bool joined = false;
@@ -59,72 +112,107 @@ void BM_GameConnection(benchmark::State& state) {
         NetClientUpdate();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (!joined) {
-        state.SkipWithError("no game connection");
+    return joined;
+}
+
+int ConnectPlain(uint16_t port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(port);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+        close(fd);
+        return -1;
+    }
+    const int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+    return fd;
+}
+
+// One framed message in one write (header and body copied into one buffer,
+// which costs the kernel less than a gathered write); false when the
+// socket failed.
+bool WritePlain(int fd, crRAMStream& body, std::vector<uint8_t>* frame) {
+    const auto bytes = static_cast<uint32_t>(body.GetEOF());
+    frame->resize(10 + size_t{bytes});
+    uint8_t* head = frame->data();
+    crByteOrder::PutLE16(head, kPropagateBufferId);
+    crByteOrder::PutLE32(head + 2, voNetMsgSDLState::Index());
+    crByteOrder::PutLE32(head + 6, bytes);
+    std::memcpy(head + 10, body.GetData(), bytes);
+    for (size_t done = 0; done < frame->size();) {
+        const ssize_t n = send(fd, head + done, frame->size() - done, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void BM_GameConnection(benchmark::State& state) {
+    test::GamePeer peer;
+    test::RawListener listener;
+    listener.SetEcho(false);
+    AsyncCoreInitialize();
+    NetCliGameInstall();
+    NetClientInitialize();
+    const int fd = ConnectPlain(listener.Port());
+    if (!JoinGame(peer) || fd < 0) {
+        state.SkipWithError("no game connection or no plain connection");
     } else {
         crRAMStream out;
-        size_t total = 0;
+        std::vector<uint8_t> frame;
+        size_t peerTotal = 0, listenerTotal = 0;
+        double engine = 0., floor = 0.;
         for (auto _ : state) {
-            for (int i = 0; i < kMessages; ++i) {
-                PokeState(i, &out);
-                NetCliGamePropagateBuffer(voNetMsgSDLState::Index(), out.GetEOF(), out.GetData());
-            }
-            total += kMessages;
-            if (!peer.WaitForNetMsgTotal(total, std::chrono::seconds(60))) {
-                state.SkipWithError("the peer did not read every message");
+            const double engineSecs = TimeClient(
+                peer, listener,
+                [&] {
+                    for (int i = 0; i < kMessages; ++i) {
+                        PokeState(i, &out);
+                        NetCliGamePropagateBuffer(voNetMsgSDLState::Index(), out.GetEOF(),
+                                                  out.GetData());
+                    }
+                },
+                [&] {
+                    peerTotal += kMessages;
+                    return peer.WaitForNetMsgTotal(peerTotal, std::chrono::seconds(60));
+                });
+            const double floorSecs = TimeClient(
+                peer, listener,
+                [&] {
+                    for (int i = 0; i < kMessages; ++i) {
+                        PokeState(i, &out);
+                        if (!WritePlain(fd, out, &frame))
+                            break;
+                        listenerTotal += 10 + out.GetEOF();
+                    }
+                },
+                [&] { return listener.WaitForReceived(listenerTotal, std::chrono::seconds(60)); });
+            if (engineSecs < 0. || floorSecs < 0.) {
+                state.SkipWithError("the peer or the listener did not read every message");
                 break;
             }
+            state.SetIterationTime(engineSecs);
+            engine += engineSecs;
+            floor += floorSecs;
+        }
+        if (floor > 0.) {
+            state.counters["ratio"] = engine / floor;
+            state.counters["floor_ms"] = 1e3 * floor / static_cast<double>(state.iterations());
         }
         state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kMessages);
     }
+    if (fd >= 0)
+        close(fd);
     NetClientDestroy(true);
     AsyncCoreDestroy(30000);
     SetClientPort(kDefaultClientPort);
 }
 BENCHMARK(BM_GameConnection)
     ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->Iterations(3)
-    ->Repetitions(5);
-
-void BM_PlainSocketFloor(benchmark::State& state) {
-    test::RawListener listener;
-    listener.SetEcho(false);
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(listener.Port());
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
-        state.SkipWithError("no connection");
-        close(fd);
-        return;
-    }
-    crRAMStream out;
-    size_t total = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < kMessages; ++i) {
-            PokeState(i, &out);
-            const auto* bytes = static_cast<const uint8_t*>(out.GetData());
-            for (size_t done = 0; done < out.GetEOF();) {
-                const ssize_t n = send(fd, bytes + done, out.GetEOF() - done, MSG_NOSIGNAL);
-                if (n <= 0)
-                    break;
-                done += static_cast<size_t>(n);
-            }
-            total += out.GetEOF();
-        }
-        if (!listener.WaitForReceived(total, std::chrono::seconds(60))) {
-            state.SkipWithError("the listener did not read every byte");
-            break;
-        }
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kMessages);
-    close(fd);
-}
-BENCHMARK(BM_PlainSocketFloor)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
+    ->UseManualTime()
     ->Iterations(3)
     ->Repetitions(5);
 
@@ -133,8 +221,7 @@ BENCHMARK(BM_PlainSocketFloor)
 int main(int argc, char** argv) {
     // The network log goes to a folder of the run's own, removed afterwards.
     const BenchFolder home("zelbench-gameconn-");
-    FloorRatioReporter reporter(
-        {{"10,000 state messages through the game connection", "poke and write to a plain socket",
-          "BM_GameConnection", "BM_PlainSocketFloor"}});
+    FloorRatioReporter reporter({{"10,000 state messages through the game connection",
+                                  "poke and write to a plain socket", "BM_GameConnection", ""}});
     return RunBenchmarksWith(argc, argv, reporter);
 }

@@ -9,6 +9,27 @@
 // queue, the ownership answer and the state message through the dispatcher
 // add to the sending itself.
 //
+// What the engine does that the floor does not, where this line is over
+// its goal (2.45 reported on a quiet machine, 1.45-1.61 on a busy one):
+// for every record the manager sends the
+// object a state-description message through the dispatcher, to the
+// object's key and on to its modifiers, as synchronised objects must send
+// their state (the floor calls the object directly). Callgrind, one update
+// of 1,000 records: 4.94 million instructions, of which 3.71 million are
+// the sending the floor does too (SendState, mostly the stream's growth in
+// the poke); of the 1,220 instructions a record the rest costs, 1,060
+// are the message's life in the dispatcher: the message and its
+// receiver list allocated (290), the delivery entry with its receivers
+// resolved and appended (260), three lock round trips of the delivery list
+// and the delivery itself (190), and the release of the message, its
+// receiver handles and its entry (320). The queue walk and the
+// loaded-object look-up take 60 a record, the dispatcher's network checks
+// 55 and the object's test of the message's class 45. By instructions the
+// engine is 1.33 times the floor; the rest of the time is in what callgrind
+// counts as one instruction each: per record three lock round trips of the
+// delivery list, four counts of the object's key handle and two
+// allocations and releases more than the floor's.
+//
 // The other way: 10,000 state net messages for loaded objects through the
 // client's incoming handler (the description looked up, the record read
 // whole, parked as a pending load and handed to its object as a state

@@ -29,6 +29,11 @@ struct NetCli {
     // Encoding: the send buffer.
     uint8_t sendBuffer[kMaxTcpPacketSize];
     uint32_t sendCurr = 0;
+    // Kept from one send to the next, so that a message sent every frame
+    // costs no allocation: the encoded message, and the enciphered copy of
+    // what goes on the wire.
+    std::vector<uint8_t> encoded;
+    std::vector<uint8_t> enciphered;
 
     std::vector<uint8_t> input; // received (deciphered) bytes not yet decoded
     size_t inputPos = 0;        // first undecoded byte of input
@@ -60,13 +65,24 @@ bool Refuse(NetCli* cli, const char* what, const char* msgName, uint32_t message
 
 // Sending.
 
+// A scratch buffer that one large message grew is not kept for the small
+// ones that follow (a propagated buffer may be a megabyte).
+constexpr size_t kMaxKeptScratch = 4 * kMaxTcpPacketSize;
+
+void ReleaseIfLarge(std::vector<uint8_t>& scratch) {
+    if (scratch.capacity() > kMaxKeptScratch)
+        std::vector<uint8_t>().swap(scratch);
+}
+
 void PutOnWire(NetCli* cli, const uint8_t* data, size_t bytes) {
     if (!cli->sock || bytes == 0)
         return;
     if (cli->mode == kNetCliModeEncrypted && cli->cryptOut) {
-        std::vector<uint8_t> copy(data, data + bytes);
+        std::vector<uint8_t>& copy = cli->enciphered;
+        copy.assign(data, data + bytes);
         Crypt::Rc4Codec(cli->cryptOut.get(), static_cast<uint32_t>(bytes), copy.data());
         AsyncSocketSend(cli->sock, copy.data(), copy.size());
+        ReleaseIfLarge(copy);
     } else {
         AsyncSocketSend(cli->sock, data, bytes);
     }
@@ -380,9 +396,11 @@ void NetCliSend(NetCli* cli, const uintptr_t msg[], uint32_t count) {
     const NetMsg* desc = cli->channel->SendMsg(static_cast<uint32_t>(msg[0]));
     if (!desc)
         return;
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t>& bytes = cli->encoded;
+    bytes.clear();
     NetMsgEncode(*desc, msg, count, &bytes);
     AddToSendBuffer(cli, bytes.data(), bytes.size());
+    ReleaseIfLarge(bytes);
 }
 
 void NetCliFlush(NetCli* cli) {

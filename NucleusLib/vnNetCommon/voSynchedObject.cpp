@@ -169,6 +169,8 @@ void voSynchedObject::IAddDirtyState(const ST::string& sdlName, uint32_t sendFla
 }
 
 void voSynchedObject::SendSDLStateMsg(const ST::string& sdlName, uint32_t sendFlags) {
+    // sdlName may be a record of the dirty queue, which the send can move:
+    // it is copied into the message first and not read after the send.
     auto* msg = new voSDLModifierMsg(sdlName, (sendFlags & kBCastToClients)
                                                   ? voSDLModifierMsg::kSendToServerAndClients
                                                   : voSDLModifierMsg::kSendToServer);

@@ -177,14 +177,18 @@ void voNetClientMgr::ISendDirtyState(double secs) {
     (void)secs;
     const size_t count = voSynchedObject::GetNumDirtyStates();
     for (size_t i = 0; i < count; ++i) {
-        // A copy: sending may queue more records and move the queue.
-        const voSynchedObject::StateDefn state = voSynchedObject::GetDirtyState(i);
+        // Read in place, not copied (a key handle and a name per record):
+        // sending may queue more records and move the queue, but
+        // SendSDLStateMsg copies the name into its message before it sends,
+        // and nothing here reads the record after that.
+        const voSynchedObject::StateDefn& state = voSynchedObject::GetDirtyState(i);
         voSynchedObject* obj = state.GetObject();
         if (!obj)
             continue;
-        if ((state.fSendFlags & voSynchedObject::kSkipLocalOwnershipCheck) ||
+        const uint32_t flags = state.fSendFlags;
+        if ((flags & voSynchedObject::kSkipLocalOwnershipCheck) ||
             IsLocallyOwned(obj) == voSynchedObject::kYes)
-            obj->SendSDLStateMsg(state.fSDLName, state.fSendFlags);
+            obj->SendSDLStateMsg(state.fSDLName, flags);
         else
             DebugMsg("Late rejection of queued SDL state, obj {}, sdl {}", state.fObjKey->GetName(),
                      state.fSDLName);

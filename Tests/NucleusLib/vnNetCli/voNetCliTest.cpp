@@ -487,5 +487,43 @@ TEST_F(NetCliTest, GateKeeperPeerAnswersInTheClearAndEnciphered) {
     }
 }
 
+// The connection keeps its encoding and ciphering buffers from one send to
+// the next and lets go of one that a large message grew: each message of a
+// run of small, large and small ones arrives whole and in order, in the
+// clear and enciphered.
+TEST_F(NetCliTest, SmallMessagesAfterALargeOneArriveWholeInTheClearAndEnciphered) {
+    for (const bool keyed : {false, true}) {
+        SCOPED_TRACE(keyed ? "keyed" : "clear");
+        GateKeeperPeer peer;
+        KeyExchange kex;
+        if (keyed) {
+            kex = KeyExchange::Generate(7);
+            peer.SetKeyExchange(kex);
+        }
+        Inbox inbox;
+        ChannelOwner& owner = MakeOwner(
+            GateKeeperChannel(keyed ? test::ClientDhConstants(kex) : NetDhConstants{}), &inbox);
+        owner.Connect(peer.Port(), ::kConnTypeCliToGateKeeper, 20);
+        ASSERT_TRUE(owner.WaitForEncrypt());
+        const size_t sizes[] = {3, 20000, 5, 0, 1500};
+        std::vector<std::string> payloads;
+        for (const size_t bytes : sizes) {
+            payloads.emplace_back(bytes, static_cast<char>('a' + payloads.size()));
+            owner.Send({0, 1000 + payloads.size(), payloads.size(), bytes,
+                        reinterpret_cast<uintptr_t>(payloads.back().data())});
+        }
+        ASSERT_TRUE(peer.WaitForMessage(0, payloads.size()));
+        const auto pings = peer.Messages(0);
+        ASSERT_EQ(pings.size(), payloads.size());
+        for (size_t i = 0; i < payloads.size(); ++i) {
+            EXPECT_EQ(pings[i].msg.U32(1), i + 1);
+            EXPECT_EQ(pings[i].msg.Bytes(3), payloads[i]) << "message " << i;
+        }
+        // Every reply in before the inbox and the peer go.
+        EXPECT_TRUE(inbox.WaitFor(payloads.size()));
+        owner.Release();
+    }
+}
+
 } // namespace
 } // namespace test

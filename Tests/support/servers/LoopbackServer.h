@@ -95,6 +95,11 @@ public:
     // A loopback port nothing listens on at the moment of the call.
     static uint16_t UnusedPort();
 
+    // The processor time the server's thread has used (seconds), 0 when it
+    // does not run: what a benchmark of a client takes out of the process's
+    // time, the server's reading being no part of the client's work.
+    double ThreadCpuSeconds();
+
 protected:
     LoopbackServer();
 
