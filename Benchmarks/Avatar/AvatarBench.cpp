@@ -13,6 +13,18 @@
 // of a frame to its floor is what the armature's evaluation adds around the
 // animation work: the dispatcher, the brain stack, relevance, level of
 // detail and the update broadcast.
+//
+// What the frame still does beyond its floor, in callgrind's instructions per
+// avatar: 4,545 against the floor's 3,563 (of which the master's channel
+// applicator spends 2,558 inverting the new transform, on both sides). The
+// 980 more are the evaluation's own steps: relevance, whose two region sets
+// are cleared and filled again every frame (270); the update broadcast,
+// which reaches nobody here and so leaves no delivery entry and takes no
+// lock (173); the level of detail from the camera distance (132); the
+// dispatcher offering the evaluation to each armature, the brain's look at
+// it and the modifier's evaluation (150); the brain's task pass (53); and
+// the remaining small steps (drawing and physics reasons, retired lists,
+// the follower particle system) about 200.
 #include "../support/BenchPage.h"
 #include "../support/PositionClip.h"
 

@@ -8,6 +8,25 @@
 // same floor by a strategy that asks for a fixed velocity, one simulation
 // step a frame. The ratio is what the brain, its behaviours and blends and
 // the walking strategy add to moving the capsules.
+//
+// Why the frame stays near twice its floor: callgrind counts 3.99 million
+// instructions a frame for the brains' frame against 2.21 million for the
+// floor. The brains themselves are 0.40 million of the 1.78 million more
+// (8,000 an avatar: the master's clips 3,700, the root motion turned into a
+// velocity 2,700, the behaviours' strengths 1,000, their preconditions 600);
+// the other 1.49 million is the simulation doing more for the same capsules
+// because they stand on the floor. The walking strategy pulls each capsule
+// down every step and keeps it on the ground, so each move's down sweep meets
+// the floor (8,100 of 8,250 moves report it) and the controller moves cost
+// 44,000 instructions a capsule against 32,000; and an avatar against a
+// static body passes the simulation filter, so Bullet keeps a contact
+// manifold between each capsule and the floor and updates it by GJK at each
+// of the two substeps that the step report then reads (0.96 million
+// instructions a frame in the Bullet step against 0.075 million;
+// btGjkPairDetector alone 592,000 against 241,000). The fixed-velocity
+// strategy asks for no fall: its capsules keep the 0.05 units they start
+// above the floor, which neither the sweeps (a probe of twice the 0.01 skin)
+// nor the broadphase reach.
 #include "../support/BenchPage.h"
 #include "../support/StaticFloor.h"
 

@@ -321,6 +321,7 @@ void voDispatch::RegisterForExactType(uint16_t hClass, const voKey& receiver) {
     if (!filter) {
         filter = std::make_unique<voTypeFilter>(hClass);
         filter->fReceivers = crRef<voReceiverSet>(new voReceiverSet, crStealRef);
+        IMarkFilter(hClass, true);
     }
     voReceiverSet& set = IWritableSet(*filter);
     regs.insert(where, voRegistration{hClass, static_cast<uint32_t>(set.fKeys.size())});
@@ -342,6 +343,7 @@ void voDispatch::IRemoveAt(voRegistrationList& regs, voRegistrationList::iterato
         if (filter->fReceivers->RefCnt() == 1 && pos < filter->fReceivers->fKeys.size())
             removed = std::move(filter->fReceivers->fKeys[pos]);
         filter.reset();
+        IMarkFilter(hClass, false);
         return;
     }
     std::vector<voKey>& keys = IWritableSet(*filter).fKeys;
@@ -413,6 +415,15 @@ void voDispatch::UnRegisterAll(const voKey& receiver) {
             kept = std::move(removed);
     }
     fRegistrations.erase(found);
+}
+
+void voDispatch::IMarkFilter(uint16_t hClass, bool exists) {
+    const uint64_t bit = uint64_t(1) << (hClass & 63);
+    std::atomic<uint64_t>& word = fFilterBits[hClass >> 6];
+    if (exists)
+        word.fetch_or(bit, std::memory_order_release);
+    else
+        word.fetch_and(~bit, std::memory_order_release);
 }
 
 void voDispatch::IForgetFilter(uint16_t hClass) {
@@ -513,10 +524,29 @@ bool voDispatch::IQueueLocal(voMessage* msg, bool async, bool mayDefer) {
     if (const voTimeMsg* timeMsg = voTimeMsg::ConvertNoRef(msg))
         IReleaseDueDeferred(timeMsg->DSeconds());
 
+    // A message that no receiver will be offered would only wait in its
+    // entry for its turn and then be let go. When somebody else holds it as
+    // well (one sent every frame and kept), letting it go now destroys
+    // nothing, and no one can tell the difference; the send still starts
+    // the drain it would have started. A broadcast of a class without a
+    // filter is known to reach nobody before any entry or lock.
+    const bool byType = msg->HasBCastFlag(voMessage::kBCastByType) ||
+                        msg->HasBCastFlag(voMessage::kBCastByExactType);
+    if (byType && !IHasFilter(msg->ClassIndex()) && msg->RefCnt() > 1) {
+        msg->UnRef();
+        IDrainUnlessAsync(async);
+        return true;
+    }
+
     // The entry is filled outside the lock, then appended; when nobody
     // drains, the same critical section makes this thread the drainer.
     voMsgWrap* wrap = ITakeWrap(msg);
     IResolveReceivers(*wrap);
+    if (wrap->Receivers().empty() && msg->RefCnt() > 1) {
+        IRecycle(wrap); // lets go of the message
+        IDrainUnlessAsync(async);
+        return true;
+    }
 
     voDeliveryState& state = Delivery();
     voMsgWrap* first = nullptr;
@@ -529,6 +559,11 @@ bool voDispatch::IQueueLocal(voMessage* msg, bool async, bool mayDefer) {
     if (first)
         IDrainFrom(state, first);
     return true;
+}
+
+void voDispatch::IDrainUnlessAsync(bool async) {
+    if (!async && !tDraining)
+        IMsgDispatch();
 }
 
 void voDispatch::IInsertDeferred(voMessage* msg) {
@@ -567,6 +602,7 @@ void voDispatch::IResolveReceivers(voMsgWrap& wrap) {
     if (msg->HasBCastFlag(voMessage::kClearAfterBCast)) {
         IForgetFilter(hClass);
         cleared = std::move(fRegisteredExactTypes[hClass]);
+        IMarkFilter(hClass, false);
     }
 }
 
@@ -646,6 +682,8 @@ void voDispatch::BeginShutdown() {
         std::lock_guard lock(fRegistrationLock);
         filters.swap(fRegisteredExactTypes);
         registrations.swap(fRegistrations);
+        for (std::atomic<uint64_t>& word : fFilterBits)
+            word.store(0, std::memory_order_release);
     }
     filters.clear(); // releases their keys outside the lock
     ITrashUndelivered();

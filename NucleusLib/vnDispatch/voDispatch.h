@@ -161,6 +161,15 @@ private:
     void IRemoveAt(voRegistrationList& regs, voRegistrationList::iterator where, voKey& removed);
     // Forgets the filter at hClass in the records of all its receivers.
     void IForgetFilter(uint16_t hClass);
+    // Whether a filter exists at hClass: marked under the registration lock
+    // wherever a filter is made or dropped, read by sends without it.
+    void IMarkFilter(uint16_t hClass, bool exists);
+    bool IHasFilter(uint16_t hClass) const {
+        return (fFilterBits[hClass >> 6].load(std::memory_order_acquire) >> (hClass & 63)) & 1;
+    }
+    // What a send that queues nothing still does: a synchronous send from a
+    // thread that is not draining drains what waits.
+    static void IDrainUnlessAsync(bool async);
 
     void ITrashUndelivered();
     // Appends to the cross-thread queue.
@@ -180,6 +189,11 @@ private:
     // Per receiver key record, the class indices it is registered under.
     std::unordered_map<const voKeyData*, voRegistrationList> fRegistrations;
     mutable std::mutex fRegistrationLock; // guards the two above and the keys in them
+    // One bit per class index, set while fRegisteredExactTypes holds a filter
+    // there: a broadcast of a class that nobody listens for (an update sent
+    // every frame) then costs neither the lock nor a delivery entry.
+    static constexpr size_t kFilterBitWords = 65536 / 64;
+    std::atomic<uint64_t> fFilterBits[kFilterBitWords] = {};
 
     // Cross-thread queue, first in first out; each entry holds one reference.
     std::list<voMessage*> fQueuedMsgList;

@@ -71,6 +71,8 @@ voAGMasterMod::~voAGMasterMod() {
 }
 
 void voAGMasterMod::IReleaseRetiredConverters() {
+    if (fRetiredConverters.empty()) // every frame, and almost always so
+        return;
     std::vector<voAnimTimeConvert*> retired;
     retired.swap(fRetiredConverters);
     for (voAnimTimeConvert* atc : retired) {

@@ -75,6 +75,8 @@ void voArmatureModBase::PopAndRetireBrain() {
 }
 
 void voArmatureModBase::IReleaseRetiredBrains() {
+    if (fRetiredBrains.empty()) // every frame, and almost always so
+        return;
     std::vector<voArmatureBrain*> retired;
     retired.swap(fRetiredBrains);
     for (voArmatureBrain* brain : retired)

@@ -6,6 +6,7 @@
 #include "vnMessage/voAttachMsg.h"
 #include "vnMessage/voEnableMsg.h"
 #include "vnMessage/voRefMsg.h"
+#include "vnMessage/voTimeMsg.h"
 #include "vnMessage/voWarpMsg.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "vnTimer/crTimer.h"
@@ -86,6 +87,11 @@ bool voArmatureMod::MsgReceive(voMessage* msg) {
         if (top->MsgReceive(msg))
             return true;
     }
+    // The frame's evaluation is none of the classes below, nor any that the
+    // master tests: it goes straight to the modifier's evaluation rather than
+    // through some forty class tests, once per avatar every frame.
+    if (msg->ClassIndex() == voEvalMsg::Index())
+        return voModifier::MsgReceive(msg);
     // Another client steers only its own player's avatar; on this client's
     // it is refused with a line.
     if (ActsOnAvatar(*this, msg) && voArmatureBrain::RefuseFromOtherClient(this, msg))

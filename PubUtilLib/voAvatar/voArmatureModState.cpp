@@ -11,12 +11,18 @@
 #include "voAvatar/voClothingSDLModifier.h"
 
 #include <cmath>
+#include <string_view>
 
 // ---- State records ----------------------------------------------------------------
 
 bool voArmatureMod::DirtySynchState(const ST::string& sdlName, uint32_t sendFlags) {
+    // The animation master dirties its own state at every fade step that
+    // reaches its goal, several times a frame: the length rules those out
+    // before any letters are folded.
+    static constexpr std::string_view kAvatarState = "Avatar";
     voSceneObject* target = GetTarget(0);
-    if (target && sdlName.compare_i("Avatar") == 0)
+    if (target && sdlName.size() == kAvatarState.size() &&
+        sdlName.compare_i(kAvatarState.data()) == 0)
         target->DirtySynchState(sdlName, sendFlags | kForceFullSend);
     return false;
 }

@@ -96,7 +96,6 @@ void voRelevanceMgr::SetRegionVectors(const crPoint3& pos, crBitVector& regionsI
                                       crBitVector& regionsICareAbout) const {
     regionsImIn.Clear();
     regionsICareAbout.Clear();
-    regionsICareAbout.SetBit(0);
     bool inAny = false;
     for (size_t i = 0; i < fRegions.size(); ++i) {
         const voRelevanceRegion* region = fRegions[i];
@@ -106,7 +105,11 @@ void voRelevanceMgr::SetRegionVectors(const crPoint3& pos, crBitVector& regionsI
         regionsImIn.SetBit(static_cast<uint32_t>(i + 1));
         regionsICareAbout |= region->fRegionsICareAbout;
     }
-    if (!inAny) {
+    // Everybody cares about bit 0; one standing in no region cares about
+    // every region, bit 0 included.
+    if (inAny) {
+        regionsICareAbout.SetBit(0);
+    } else {
         regionsImIn.SetBit(0);
         regionsICareAbout.Set(static_cast<int>(fRegions.size()));
     }

@@ -373,6 +373,51 @@ const OrderCase kOrderCases[] = {
      },
      {"B:voEvalMsg", "B:voEvalMsg", "--", "A:voEvalMsg"}},
 
+    // A message its sender keeps (an update sent every frame) and that
+    // reaches nobody: whether nobody is registered for its class yet, any
+    // more (the last receiver left, a clearing broadcast, shutdown) or it
+    // names no receiver, its send still drains what waits, and a receiver
+    // registered later hears the next one.
+    {"KeptMessagesThatReachNobodyKeepTheOrder",
+     [](T& t) {
+         double now = 0.0;
+         crRef<voEvalMsg> kept(new voEvalMsg(voKey(), voKey(), &now, nullptr), crStealRef);
+         kept->SetTimeStamp(0.0);
+         auto sendKept = [&t, &kept] {
+             kept->Ref(); // the dispatcher releases the reference it is handed
+             EXPECT_TRUE(t.D().MsgSend(kept.Get()));
+         };
+         EXPECT_TRUE(t.D().MsgSend(t.Make("waiting", {t.kA}), true));
+         t.Mark();
+         sendKept();
+         t.D().RegisterForExactType(voEvalMsgIDX, t.kB);
+         sendKept();
+         t.D().UnRegisterAll(t.kB);
+         EXPECT_TRUE(t.D().SetMsgBuffering(true));
+         t.Send("held", {t.kA});
+         sendKept();
+         t.Mark("buffered");
+         t.D().SetMsgBuffering(false);
+         t.D().RegisterForType(voEvalMsgIDX, t.kC);
+         sendKept();
+         t.SendTime<voEvalMsg>(0.0, M::kClearAfterBCast);
+         sendKept();
+         t.D().RegisterForExactType(voEvalMsgIDX, t.kB);
+         t.D().BeginShutdown();
+         sendKept();
+         t.D().RegisterForExactType(voEvalMsgIDX, t.kA);
+         sendKept();
+         crRef<TestMsg> unaddressed(t.Make("unaddressed", {}), crStealRef);
+         EXPECT_TRUE(t.D().MsgSend(t.Make("waiting2", {t.kA}), true));
+         t.Mark();
+         unaddressed->Ref();
+         EXPECT_TRUE(t.D().MsgSend(unaddressed.Get()));
+         EXPECT_EQ(kept->RefCnt(), 1);
+         EXPECT_EQ(unaddressed->RefCnt(), 1);
+     },
+     {"--", "A:waiting", "B:voEvalMsg", "buffered", "A:held", "C:voEvalMsg", "C:voEvalMsg",
+      "A:voEvalMsg", "--", "A:waiting2"}},
+
     {"NonLocalMessagesSkipObjectsThatRefuseGameMessages",
      [](T& t) {
          voDispatch::SetNonLocalFilter([](voReceiver* receiver) {
