@@ -12,8 +12,10 @@
 #include "voMessage/voLoadCloneMsg.h"
 #include "vogDispatch.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -49,34 +51,35 @@ float PursuitFactor(float forwardness, float parallelness) {
 }
 
 // Where a neighbour lies from a boid, for the neighbourhood tests: the
-// offset and its squared length, worked out once, and the cosine of its
-// angle off the boid's heading, worked out (one root, three divisions) only
-// when a test first needs it and then shared by both neighbourhoods.
-class NeighborOffset {
-public:
+// offset, its squared length, its length and its length along the boid's
+// heading, worked out once and shared by both neighbourhoods. The angle test
+// compares the length along the heading with the cosine times the distance,
+// which is the cosine test without a division. The test has no branch: in a
+// dense flock whether a neighbour is close, and whether it lies ahead,
+// follows no pattern a branch could learn.
+struct NeighborOffset {
     NeighborOffset(const crPoint3& from, const crPoint3& to, const crVector3& forward)
-        : fOffset(to - from), fDistSq(fOffset.InnerProduct(fOffset)), fForward(forward) {}
+        : fOffset(to - from), fDistSq(fOffset.InnerProduct(fOffset)),
+          fAlong(forward.InnerProduct(fOffset)), fDist(std::sqrt(fDistSq)) {}
 
-    bool Within(float minDistance, float maxDistance, float cosMaxAngle) {
-        if (fDistSq < minDistance * minDistance)
-            return true;
-        if (fDistSq > maxDistance * maxDistance)
-            return false;
-        if (!fFaced) {
-            fFacing = fForward.InnerProduct(fOffset / std::sqrt(fDistSq));
-            fFaced = true;
-        }
-        return fFacing > cosMaxAngle;
+    // The bounds are given squared, so that a loop squares them once.
+    bool Within(float minDistanceSq, float maxDistanceSq, float cosMaxAngle) const {
+        return (fDistSq < minDistanceSq) |
+               (!(fDistSq > maxDistanceSq) & (fAlong > cosMaxAngle * fDist));
     }
 
     crVector3 fOffset;
     float fDistSq;
-
-private:
-    const crVector3& fForward;
-    float fFacing = 0.f;
-    bool fFaced = false;
+    float fAlong;
+    float fDist;
 };
+
+// x where keep holds and +0 where it does not, by a mask rather than a
+// branch. Adding +0, or the product of a finite value and +0, leaves a sum
+// that started at +0 as it was.
+float Kept(float x, bool keep) {
+    return std::bit_cast<float>(std::bit_cast<uint32_t>(x) & (0u - static_cast<uint32_t>(keep)));
+}
 
 } // namespace
 
@@ -150,7 +153,8 @@ bool vfBoid::IInBoidNeighborhood(const vfVehicle& other, float minDistance, floa
                                  float cosMaxAngle) const {
     if (&other == this)
         return false;
-    return NeighborOffset(fPos, other.fPos, fForward).Within(minDistance, maxDistance, cosMaxAngle);
+    return NeighborOffset(fPos, other.fPos, fForward)
+        .Within(minDistance * minDistance, maxDistance * maxDistance, cosMaxAngle);
 }
 
 crVector3 vfBoid::ISteerForPursuit(const vfBoidGoal& goal) const {
@@ -183,26 +187,38 @@ void vfBoid::Update(const vfBoidGoal& goal, float dt, const std::function<float(
     crVector3 cohesionSum;
     int cohesionCount = 0;
     fNeighbors.clear();
+    fProximityToken->FindNeighbors(fPos, fSeparationRadius, fNeighbors);
     // The same tests as IInBoidNeighborhood, with the offset and the facing
-    // worked out once per neighbour for both.
-    fProximityToken->ForEachNeighbor(fPos, fSeparationRadius, [&](vfVehicle* n) {
-        fNeighbors.push_back(n);
+    // worked out once per neighbour for both, over the list just gathered.
+    // The boid's own values are held in locals for the loop.
+    const crPoint3 pos = fPos;
+    const crVector3 forward = fForward;
+    const float minDistanceSq = minDistance * minDistance;
+    const float separationRadiusSq = fSeparationRadius * fSeparationRadius;
+    const float cohesionRadiusSq = fCohesionRadius * fCohesionRadius;
+    const float separationAngle = fSeparationAngle, cohesionAngle = fCohesionAngle;
+    for (vfVehicle* n : fNeighbors) {
         if (n == this)
-            return;
-        NeighborOffset near(fPos, n->fPos, fForward);
-        if (near.Within(minDistance, fSeparationRadius, fSeparationAngle)) {
-            // Two boids at one point give no direction to part along (and
-            // -o/q would be 0/0): that neighbour adds no separation force.
-            if (near.fDistSq > 0.f) {
-                e += -near.fOffset / near.fDistSq;
-                ++separationCount;
-            }
-        }
-        if (near.Within(minDistance, fCohesionRadius, fCohesionAngle)) {
-            cohesionSum += Vec(n->fPos);
-            ++cohesionCount;
-        }
-    });
+            continue;
+        const crPoint3 at = n->fPos;
+        const NeighborOffset near(pos, at, forward);
+        // Two boids at one point give no direction to part along (and -o/q
+        // would be 0/0): that neighbour adds no separation force. A
+        // neighbour outside a neighbourhood adds zero, which leaves the sums
+        // as they were.
+        const bool separate =
+            near.Within(minDistanceSq, separationRadiusSq, separationAngle) & (near.fDistSq > 0.f);
+        const float weight = Kept(1.f / near.fDistSq, separate);
+        crVector3 push = near.fOffset * weight;
+        // Closer than about 1e-19 the reciprocal overflows: divide instead.
+        if (weight > std::numeric_limits<float>::max()) [[unlikely]]
+            push = near.fOffset / near.fDistSq;
+        e -= push;
+        separationCount += separate ? 1 : 0;
+        const bool cohere = near.Within(minDistanceSq, cohesionRadiusSq, cohesionAngle);
+        cohesionSum += Vec(at) * Kept(1.f, cohere);
+        cohesionCount += cohere ? 1 : 0;
+    }
     if (separationCount)
         e = Normalized(e / static_cast<float>(separationCount));
     crVector3 c;

@@ -63,8 +63,7 @@ public:
         }
         void FindNeighbors(const crPoint3& center, float radius,
                            std::vector<ContentType>& results) override {
-            fDatabase.ForEachWithin(center, radius,
-                                    [&results](ContentType parent) { results.push_back(parent); });
+            fDatabase.AppendWithin(center, radius, results);
         }
         // Calls fn(vehicle) for every token within radius of center, in list
         // order, without building a result list.
@@ -101,6 +100,28 @@ public:
             if ((pos[i] - center).MagnitudeSquared() < r2)
                 fn(parents[i]);
         }
+    }
+
+    // Appends to results every vehicle whose token's squared distance from
+    // center is below radius², in list order: the same vehicles as
+    // ForEachWithin. Every vehicle is written and the end moves past it only
+    // when it is near, so that the search has no branch to mispredict on
+    // (in a flock about half the tokens are near, in no pattern).
+    void AppendWithin(const crPoint3& center, float radius,
+                      std::vector<ContentType>& results) const {
+        const float r2 = radius * radius;
+        const size_t n = fPositions.size();
+        const crPoint3* pos = fPositions.data();
+        const ContentType* parents = fParents.data();
+        const size_t start = results.size();
+        results.resize(start + n);
+        ContentType* out = results.data() + start;
+        size_t found = 0;
+        for (size_t i = 0; i < n; ++i) {
+            out[found] = parents[i];
+            found += (pos[i] - center).MagnitudeSquared() < r2 ? 1 : 0;
+        }
+        results.resize(start + found);
     }
 
 private:

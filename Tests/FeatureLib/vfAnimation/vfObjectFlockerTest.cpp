@@ -191,6 +191,81 @@ TEST_F(FlockerTest, NeighbourhoodsAreStrictAtTheRadiusAndOpenUpClose) {
     EXPECT_EQ(db.GetPopulation(), 1u) << "tokens leave with their boids";
 }
 
+// One step of one boid, with only the separation and cohesion forces
+// weighted, against the two forces worked from the neighbourhood rule over
+// the same neighbours: each neighbourhood takes exactly the boids its test
+// takes, in list order, a boid at the same point parts no one, and a boid
+// closer than any reciprocal can carry still parts the two along the line
+// between them.
+TEST_F(FlockerTest, SeparationAndCohesionSumTheNeighboursTheRuleTakes) {
+    // The boid sits at the origin heading +Y.
+    const std::vector<crPoint3> common = {
+        crPoint3(0.f, 3.f, 0.f),  // ahead: both
+        crPoint3(0.f, -1.f, 0.f), // behind within 1.5: both
+        crPoint3(0.f, -3.f, 0.f), // behind: neither
+        crPoint3(3.f, -2.f, 0.f), // within the separation cone only
+        crPoint3(0.f, 0.f, 0.f),  // at the same point: cohesion only
+        crPoint3(0.f, 6.f, 0.f),  // beyond the search radius
+        crPoint3(4.f, 1.f, 2.f),  // aside and ahead: both
+    };
+    struct Case {
+        const char* name;
+        std::vector<crPoint3> others;
+    };
+    std::vector<crPoint3> withClose = common;
+    withClose.insert(withClose.begin() + 2, crPoint3(1e-20f, 0.f, 0.f));
+    const Case cases[] = {{"spread", common}, {"one at 1e-20", withClose}};
+    for (const Case& c : cases) {
+        vfProximityDatabase db;
+        std::vector<std::unique_ptr<vfBoid>> others;
+        for (size_t i = 0; i < c.others.size() / 2; ++i)
+            others.push_back(std::make_unique<vfBoid>(nullptr, db, c.others[i]));
+        vfBoid me(nullptr, db, crPoint3());
+        for (size_t i = c.others.size() / 2; i < c.others.size(); ++i)
+            others.push_back(std::make_unique<vfBoid>(nullptr, db, c.others[i]));
+        me.fGoalWeight = 0.f;
+        me.fRandomWeight = 0.f;
+        me.fMaxForce = 1000.f;
+        me.fSpeed = 2.f; // fast enough to steer any way
+
+        std::vector<vfVehicle*> found;
+        me.fProximityToken->FindNeighbors(me.fPos, me.fSeparationRadius, found);
+        crVector3 e, cohesionSum;
+        int separations = 0, cohesions = 0;
+        for (vfVehicle* n : found) {
+            const crVector3 o = n->fPos - me.fPos;
+            const float q = o.InnerProduct(o);
+            if (me.IInBoidNeighborhood(*n, 1.5f, me.fSeparationRadius, me.fSeparationAngle) &&
+                q > 0.f) {
+                e += -o / q;
+                ++separations;
+            }
+            if (me.IInBoidNeighborhood(*n, 1.5f, me.fCohesionRadius, me.fCohesionAngle)) {
+                cohesionSum += n->fPos - crPoint3();
+                ++cohesions;
+            }
+        }
+        ASSERT_GT(separations, 0) << c.name;
+        ASSERT_GT(cohesions, 0) << c.name;
+        e = e / static_cast<float>(separations);
+        e.Normalize();
+        crVector3 coh = cohesionSum / static_cast<float>(cohesions) - (me.fPos - crPoint3());
+        coh.Normalize();
+        // dt 0.1 smooths the force at the rate 0.4 from rest.
+        const crVector3 want = (e * me.fSeparationWeight + coh * me.fCohesionWeight) * 0.4f;
+
+        me.Update(vfBoidGoal(), 0.1f, Seeded(3));
+        EXPECT_EQ(me.fNeighbors, found) << c.name;
+        EXPECT_EQ(std::count(me.fNeighbors.begin(), me.fNeighbors.end(), &me), 1) << c.name;
+        const crVector3& got = me.fSmoothedAcceleration;
+        ASSERT_TRUE(std::isfinite(got.fX) && std::isfinite(got.fY) && std::isfinite(got.fZ))
+            << c.name;
+        EXPECT_NEAR(got.fX, want.fX, 1e-4f) << c.name;
+        EXPECT_NEAR(got.fY, want.fY, 1e-4f) << c.name;
+        EXPECT_NEAR(got.fZ, want.fZ, 1e-4f) << c.name;
+    }
+}
+
 TEST_F(FlockerTest, DatabaseSearchFollowsTokensThatMoveAndLeaveInAnyOrder) {
     // Five boids on the X axis; some leave (first, middle, last), the rest
     // move, and every search must still find exactly the boids whose latest
