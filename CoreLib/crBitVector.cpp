@@ -52,30 +52,6 @@ void crBitVector::IGrow(uint32_t count) {
     fNumBitVectors = count;
 }
 
-bool crBitVector::IsBitSet(uint32_t which) const {
-    uint32_t word = which >> 5;
-    if (word >= fNumBitVectors)
-        return false;
-    return (fBitVectors[word] >> (which & 31)) & 1;
-}
-
-bool crBitVector::SetBit(uint32_t which, bool on) {
-    uint32_t word = which >> 5;
-    uint32_t mask = 1u << (which & 31);
-    // Grows also when clearing: callers rely on SetBit(n, false) sizing the
-    // vector to cover n.
-    if (word >= fNumBitVectors)
-        IGrow(word + 1);
-    bool was = (fBitVectors[word] & mask) != 0;
-    if (was != on) {
-        if (on)
-            fBitVectors[word] |= mask;
-        else
-            fBitVectors[word] &= ~mask;
-    }
-    return was;
-}
-
 bool crBitVector::ToggleBit(uint32_t which) {
     bool was = IsBitSet(which);
     SetBit(which, !was);

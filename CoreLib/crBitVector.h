@@ -29,9 +29,27 @@ public:
     crBitVector& operator=(const crBitVector& other);
 
     // Single bits. SetBit, ClearBit and ToggleBit return the previous state.
-    bool IsBitSet(uint32_t which) const;
+    // The two first are inline: property tests and per-frame slave bits call
+    // them for every object.
+    bool IsBitSet(uint32_t which) const {
+        const uint32_t word = which >> 5;
+        return word < fNumBitVectors && ((fBitVectors[word] >> (which & 31)) & 1);
+    }
     bool operator[](uint32_t which) const { return IsBitSet(which); }
-    bool SetBit(uint32_t which, bool on = true);
+    // Grows also when clearing: callers rely on SetBit(n, false) sizing the
+    // vector to cover n.
+    bool SetBit(uint32_t which, bool on = true) {
+        const uint32_t word = which >> 5;
+        const uint32_t mask = 1u << (which & 31);
+        if (word >= fNumBitVectors)
+            IGrow(word + 1);
+        const bool was = (fBitVectors[word] & mask) != 0;
+        if (on)
+            fBitVectors[word] |= mask;
+        else
+            fBitVectors[word] &= ~mask;
+        return was;
+    }
     bool ClearBit(uint32_t which) { return SetBit(which, false); }
     bool ToggleBit(uint32_t which);
     // Removes bit `which`: every higher bit moves down by one place.

@@ -53,12 +53,20 @@ void crBounds3::Union(const crPoint3* p) {
         Reset(p);
         return;
     }
-    for (int i = 0; i < 3; i++) {
-        if ((*p)[i] > fMaxs[i])
-            fMaxs[i] = (*p)[i];
-        else if ((*p)[i] < fMins[i])
-            fMins[i] = (*p)[i];
-    }
+    // Named scalars, the axes written out: the component accessor branches.
+    auto grow = [](float q, float& lo, float& hi) {
+        if (q > hi)
+            hi = q;
+        else if (q < lo)
+            lo = q;
+    };
+    float lx = fMins.fX, ly = fMins.fY, lz = fMins.fZ;
+    float hx = fMaxs.fX, hy = fMaxs.fY, hz = fMaxs.fZ;
+    grow(p->fX, lx, hx);
+    grow(p->fY, ly, hy);
+    grow(p->fZ, lz, hz);
+    fMins = crPoint3(lx, ly, lz);
+    fMaxs = crPoint3(hx, hy, hz);
     fBounds3Flags &= ~uint32_t(kCenterValid);
 }
 
@@ -157,14 +165,19 @@ void crBounds3::GetCorners(crPoint3* corners) const {
 }
 
 void crBounds3::TestPlane(const crVector3& n, crPoint2& depth) const {
-    depth.fX = depth.fY = n.InnerProduct(fMins);
-    for (int i = 0; i < 3; i++) {
-        float d = (fMaxs[i] - fMins[i]) * n[i];
+    // Named scalars, the axes written out: the component accessor branches.
+    float lo = n.InnerProduct(fMins), hi = lo;
+    auto add = [&lo, &hi](float d) {
         if (d >= 0.f)
-            depth.fY += d;
+            hi += d;
         else
-            depth.fX += d;
-    }
+            lo += d;
+    };
+    add((fMaxs.fX - fMins.fX) * n.fX);
+    add((fMaxs.fY - fMins.fY) * n.fY);
+    add((fMaxs.fZ - fMins.fZ) * n.fZ);
+    depth.fX = lo;
+    depth.fY = hi;
 }
 
 void crBounds3::TestPlane(const crPlane3* plane, crPoint2& depth) const {

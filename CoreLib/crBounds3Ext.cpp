@@ -91,27 +91,33 @@ void crBounds3Ext::InscribeSphere() {
 }
 
 uint32_t crBounds3Ext::IAxesFromMinsMaxs(const crMatrix44* m) {
-    crVector3 d = fMaxs - fMins;
+    // Named scalars throughout, each axis written out: the component
+    // accessor picks its member with a branch, and a loop over a local array
+    // keeps the array in memory; either costs more than the arithmetic in
+    // the transforms of every box.
     uint32_t flat = 0;
+    auto edge = [&flat](float extent, int axis) {
+        if (extent < 1e-5f) {
+            flat |= IFlatFlag(axis);
+            return 1.f;
+        }
+        return extent;
+    };
+    const float e0 = edge(fMaxs.fX - fMins.fX, 0);
+    const float e1 = edge(fMaxs.fY - fMins.fY, 1);
+    const float e2 = edge(fMaxs.fZ - fMins.fZ, 2);
     // An edge runs along one axis, so through the matrix it is that axis's
     // column scaled by its length: three products, not a full transform.
-    const bool moved = m && !(m->fFlags & crMatrix44::kIsIdent);
-    fCorner = moved ? *m * fMins : fMins;
-    for (int i = 0; i < 3; i++) {
-        float extent = d[i];
-        if (extent < 1e-5f) {
-            extent = 1.f;
-            flat |= IFlatFlag(i);
-        }
-        crVector3 axis;
-        if (moved) {
-            axis.fX = m->fMap[0][i] * extent;
-            axis.fY = m->fMap[1][i] * extent;
-            axis.fZ = m->fMap[2][i] * extent;
-        } else {
-            axis[i] = extent;
-        }
-        fAxes[i] = axis;
+    if (m && !(m->fFlags & crMatrix44::kIsIdent)) {
+        fCorner = *m * fMins;
+        fAxes[0] = crVector3(m->fMap[0][0] * e0, m->fMap[1][0] * e0, m->fMap[2][0] * e0);
+        fAxes[1] = crVector3(m->fMap[0][1] * e1, m->fMap[1][1] * e1, m->fMap[2][1] * e1);
+        fAxes[2] = crVector3(m->fMap[0][2] * e2, m->fMap[1][2] * e2, m->fMap[2][2] * e2);
+    } else {
+        fCorner = fMins;
+        fAxes[0] = crVector3(e0, 0.f, 0.f);
+        fAxes[1] = crVector3(0.f, e1, 0.f);
+        fAxes[2] = crVector3(0.f, 0.f, e2);
     }
     return flat;
 }
@@ -155,17 +161,30 @@ void crBounds3Ext::Translate(const crVector3& v) {
 //// crBounds3Ext: caches /////////////////////////////////////////////////////
 
 void crBounds3Ext::IMakeMinsMaxs() {
-    fMins = fMaxs = fCorner;
-    for (int i = 0; i < 3; i++) {
-        if (IIsFlat(i))
-            continue;
-        for (int j = 0; j < 3; j++) {
-            if (fAxes[i][j] < 0.f)
-                fMins[j] += fAxes[i][j];
-            else
-                fMaxs[j] += fAxes[i][j];
-        }
-    }
+    // Each axis adds to the minimum or the maximum, in axis order. Named
+    // scalars and the axes written out, for the reasons IAxesFromMinsMaxs
+    // gives.
+    float lx = fCorner.fX, ly = fCorner.fY, lz = fCorner.fZ;
+    float hx = lx, hy = ly, hz = lz;
+    auto add = [](float a, float& lo, float& hi) {
+        if (a < 0.f)
+            lo += a;
+        else
+            hi += a;
+    };
+    auto axis = [&](const crVector3& a) {
+        add(a.fX, lx, hx);
+        add(a.fY, ly, hy);
+        add(a.fZ, lz, hz);
+    };
+    if (!IIsFlat(0))
+        axis(fAxes[0]);
+    if (!IIsFlat(1))
+        axis(fAxes[1]);
+    if (!IIsFlat(2))
+        axis(fAxes[2]);
+    fMins = crPoint3(lx, ly, lz);
+    fMaxs = crPoint3(hx, hy, hz);
 }
 
 void crBounds3Ext::IMakeDists() const {
@@ -266,16 +285,22 @@ void crBounds3Ext::TestPlane(const crVector3& n, crPoint2& depth) const {
         crBounds3::TestPlane(n, depth);
         return;
     }
-    depth.fX = depth.fY = n.InnerProduct(fCorner);
-    for (int i = 0; i < 3; i++) {
-        if (IIsFlat(i))
-            continue;
-        float d = n.InnerProduct(fAxes[i]);
+    float lo = n.InnerProduct(fCorner), hi = lo;
+    auto add = [&](const crVector3& a) {
+        const float d = n.InnerProduct(a);
         if (d >= 0.f)
-            depth.fY += d;
+            hi += d;
         else
-            depth.fX += d;
-    }
+            lo += d;
+    };
+    if (!IIsFlat(0))
+        add(fAxes[0]);
+    if (!IIsFlat(1))
+        add(fAxes[1]);
+    if (!IIsFlat(2))
+        add(fAxes[2]);
+    depth.fX = lo;
+    depth.fY = hi;
 }
 
 bool crBounds3Ext::ClosestPoint(const crPoint3& p, crPoint3& inner, crPoint3& outer) const {

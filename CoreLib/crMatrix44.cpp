@@ -3,7 +3,6 @@
 #include "CoreLib/crStream.h"
 
 #include <cmath>
-#include <pmmintrin.h>
 
 namespace {
 
@@ -88,24 +87,8 @@ crMatrix44 crMatrix44::mult_fpu(const crMatrix44& a, const crMatrix44& b) {
     return out;
 }
 
-// Each result row is a[r][0] * b.row0 + a[r][1] * b.row1 + ...: each element
-// of a's row is broadcast across a register with one shuffle, and the four
-// rows are written out straight so that their independent chains overlap.
-// The SSE3 duplicate moves would broadcast in two steps each; the shuffle
-// does it in one.
-namespace {
-
-__attribute__((target("sse3"), always_inline)) inline __m128
-IRowTimes(const float* row, __m128 b0, __m128 b1, __m128 b2, __m128 b3) {
-    const __m128 a = _mm_load_ps(row);
-    __m128 sum = _mm_mul_ps(_mm_shuffle_ps(a, a, _MM_SHUFFLE(0, 0, 0, 0)), b0);
-    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(a, a, _MM_SHUFFLE(1, 1, 1, 1)), b1));
-    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 2, 2, 2)), b2));
-    return _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 3, 3, 3)), b3));
-}
-
-} // namespace
-
+// The vector variant; the arithmetic is IRowProducts', which operator*
+// also inlines.
 __attribute__((target("sse3"))) crMatrix44 crMatrix44::mult_sse3(const crMatrix44& a,
                                                                  const crMatrix44& b) {
     if ((a.fFlags | b.fFlags) & kIsIdent) {
@@ -113,23 +96,7 @@ __attribute__((target("sse3"))) crMatrix44 crMatrix44::mult_sse3(const crMatrix4
         IIdentityProduct(a, b, out);
         return out;
     }
-    // Every element of out is written below, so the identity its
-    // constructor stores is dropped by the compiler.
-    crMatrix44 out;
-    const __m128 b0 = _mm_load_ps(b.fMap[0]);
-    const __m128 b1 = _mm_load_ps(b.fMap[1]);
-    const __m128 b2 = _mm_load_ps(b.fMap[2]);
-    const __m128 b3 = _mm_load_ps(b.fMap[3]);
-    const __m128 r0 = IRowTimes(a.fMap[0], b0, b1, b2, b3);
-    const __m128 r1 = IRowTimes(a.fMap[1], b0, b1, b2, b3);
-    const __m128 r2 = IRowTimes(a.fMap[2], b0, b1, b2, b3);
-    const __m128 r3 = IRowTimes(a.fMap[3], b0, b1, b2, b3);
-    _mm_store_ps(out.fMap[0], r0);
-    _mm_store_ps(out.fMap[1], r1);
-    _mm_store_ps(out.fMap[2], r2);
-    _mm_store_ps(out.fMap[3], r3);
-    out.fFlags = 0;
-    return out;
+    return IRowProducts(a, b);
 }
 
 crMatrix44 crMatrix44::IMatrixMul34(const crMatrix44& a, const crMatrix44& b) {
@@ -173,14 +140,6 @@ crMatrix44& crMatrix44::MakeScaleMat(const crVector3& scale) {
     fMap[1][1] = scale.fY;
     fMap[2][2] = scale.fZ;
     fFlags = 0;
-    return *this;
-}
-
-crMatrix44& crMatrix44::SetTranslate(const crScalarTriple& translate) {
-    fMap[0][3] = translate.fX;
-    fMap[1][3] = translate.fY;
-    fMap[2][3] = translate.fZ;
-    NotIdentity();
     return *this;
 }
 

@@ -13,14 +13,17 @@
 //
 // Every general product goes through mat_mult, chosen once at start-up from
 // the processor's features; its SSE3 and portable variants give bit-identical
-// results. The rows are 16-byte aligned so the vector variant loads them
-// whole. A plain value type, never shared between threads while written.
+// results; operator* makes the SSE3 one inline. The rows are 16-byte aligned
+// for whole-row loads. A plain value type, never shared by threads while written.
 #pragma once
 
 #include "CoreLib/crCpuId.h"
 #include "CoreLib/crGeometry3.h"
 
 #include <cstdint>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 class crStream;
 
@@ -51,11 +54,16 @@ struct alignas(16) crMatrix44 {
     bool IsIdentity();
 
     // Products.
-    // The common choice is called directly: an indirect call through the
-    // pointer costs about a tenth of the product itself.
+    // When the dispatcher holds the vector variant, the product of two
+    // unflagged matrices is made here, inline, with that variant's own
+    // arithmetic: a call costs about a tenth of the product itself, and the
+    // caller's result is written in place. Flagged operands and the portable
+    // variant go through the pointer.
     friend crMatrix44 operator*(const crMatrix44& a, const crMatrix44& b) {
-        if (mat_mult.call == &mult_sse3)
-            return mult_sse3(a, b);
+#if defined(__SSE__)
+        if (mat_mult.call == &mult_sse3 && !((a.fFlags | b.fFlags) & kIsIdent))
+            return IRowProducts(a, b);
+#endif
         return mat_mult.call(a, b);
     }
     // Points and vectors, inlined: bounds and shadows take several through
@@ -83,7 +91,14 @@ struct alignas(16) crMatrix44 {
     // Builders.
     crMatrix44& MakeTranslateMat(const crVector3& translate);
     crMatrix44& MakeScaleMat(const crVector3& scale);
-    crMatrix44& SetTranslate(const crScalarTriple& translate); // writes column 3 only
+    // Writes column 3 only.
+    crMatrix44& SetTranslate(const crScalarTriple& translate) {
+        fMap[0][3] = translate.fX;
+        fMap[1][3] = translate.fY;
+        fMap[2][3] = translate.fZ;
+        NotIdentity();
+        return *this;
+    }
     crVector3 GetTranslate() const { return crVector3(fMap[0][3], fMap[1][3], fMap[2][3]); }
     // Column axis (kRight, kUp or kView) of the upper 3x3 part.
     crVector3 GetAxis(int axis) const;
@@ -128,4 +143,40 @@ struct alignas(16) crMatrix44 {
     static crMatrix44 mult_fpu(const crMatrix44& a, const crMatrix44& b);
     static crMatrix44 mult_sse3(const crMatrix44& a, const crMatrix44& b);
     static crCpuFunctionDispatcher<crMatrix44(const crMatrix44&, const crMatrix44&)> mat_mult;
+
+private:
+#if defined(__SSE__)
+    // The full product of the vector variant, flags 0: each result row is
+    // a[r][0] * b.row0 + a[r][1] * b.row1 + ..., each element of a's row
+    // broadcast across a register with one shuffle, the four rows written
+    // out straight so that their independent chains overlap. The terms are
+    // added in the portable variant's order, so the two agree bit for bit
+    // (the build never contracts them into fused multiply-adds).
+    static crMatrix44 IRowProducts(const crMatrix44& a, const crMatrix44& b) {
+        const __m128 b0 = _mm_load_ps(b.fMap[0]);
+        const __m128 b1 = _mm_load_ps(b.fMap[1]);
+        const __m128 b2 = _mm_load_ps(b.fMap[2]);
+        const __m128 b3 = _mm_load_ps(b.fMap[3]);
+        auto row = [&](const float* r) {
+            const __m128 x = _mm_load_ps(r);
+            __m128 sum = _mm_mul_ps(_mm_shuffle_ps(x, x, _MM_SHUFFLE(0, 0, 0, 0)), b0);
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(x, x, _MM_SHUFFLE(1, 1, 1, 1)), b1));
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(x, x, _MM_SHUFFLE(2, 2, 2, 2)), b2));
+            return _mm_add_ps(sum, _mm_mul_ps(_mm_shuffle_ps(x, x, _MM_SHUFFLE(3, 3, 3, 3)), b3));
+        };
+        const __m128 r0 = row(a.fMap[0]);
+        const __m128 r1 = row(a.fMap[1]);
+        const __m128 r2 = row(a.fMap[2]);
+        const __m128 r3 = row(a.fMap[3]);
+        // Every element is written below, so the identity the constructor
+        // stores is dropped by the compiler.
+        crMatrix44 out;
+        _mm_store_ps(out.fMap[0], r0);
+        _mm_store_ps(out.fMap[1], r1);
+        _mm_store_ps(out.fMap[2], r2);
+        _mm_store_ps(out.fMap[3], r3);
+        out.fFlags = 0;
+        return out;
+    }
+#endif
 };

@@ -44,6 +44,67 @@ crVector3 IFastNormal(const crVector3& v) {
     return v * crFastMath::InvSqrtAppr(len2);
 }
 
+// The light-space step of both masters' bounds: an axis-aligned caster box
+// through the world-to-light matrix, as the box's own transform and the
+// union that follows it leave its extent - the same products and sums in
+// the same order (the corner, then each edge that is not flat, negative
+// parts to the minimum) - without writing out the oriented box that the
+// union drops at once. False for any other box or a flagged matrix, which
+// take the general path. Named scalars and the edges written out, as the
+// box's own transform has them.
+bool ILightSpaceExtent(const crBounds3Ext& bnd, const crMatrix44& m, crPoint3& lo, crPoint3& hi) {
+    if (bnd.GetType() != kBoundsNormal || !bnd.IsAxisAligned() || (m.fFlags & crMatrix44::kIsIdent))
+        return false;
+    const crPoint3& mins = bnd.GetMins();
+    const crPoint3& maxs = bnd.GetMaxs();
+    const crPoint3 corner = m * mins;
+    float lx = corner.fX, ly = corner.fY, lz = corner.fZ;
+    float hx = lx, hy = ly, hz = lz;
+    auto add = [](float a, float& l, float& h) {
+        if (a < 0.f)
+            l += a;
+        else
+            h += a;
+    };
+    auto edge = [&](int i, float extent) {
+        if (extent < 1e-5f)
+            return; // a flat edge adds nothing
+        add(m.fMap[0][i] * extent, lx, hx);
+        add(m.fMap[1][i] * extent, ly, hy);
+        add(m.fMap[2][i] * extent, lz, hz);
+    };
+    edge(0, maxs.fX - mins.fX);
+    edge(1, maxs.fY - mins.fY);
+    edge(2, maxs.fZ - mins.fZ);
+    lo = crPoint3(lx, ly, lz);
+    hi = crPoint3(hx, hy, hz);
+    return true;
+}
+
+// What a union with the point p does to an axis-aligned extent.
+void IGrowExtent(crPoint3& lo, crPoint3& hi, const crPoint3& p) {
+    auto grow = [](float q, float& l, float& h) {
+        if (q > h)
+            h = q;
+        else if (q < l)
+            l = q;
+    };
+    grow(p.fX, lo.fX, hi.fX);
+    grow(p.fY, lo.fY, hi.fY);
+    grow(p.fZ, lo.fZ, hi.fZ);
+}
+
+// The light-space box as the general path leaves it in the slave's bounds
+// (a copy of the caster box, aligned, its centre cache stale).
+void ISetLightSpaceBox(crBounds3Ext& out, const crPoint3& lo, const crPoint3& hi,
+                       const crPoint3& center) {
+    out.fMins = lo;
+    out.fMaxs = hi;
+    out.fCenter = center;
+    out.fExtFlags = crBounds3Ext::kAxisAligned;
+    out.fBounds3Flags &= ~uint32_t(crBounds3::kCenterValid);
+}
+
 } // namespace
 
 // ---- voShadowMaster -----------------------------------------------------------------------
@@ -417,14 +478,24 @@ void voDirectShadowMaster::IComputeProjections(voShadowCastMsg*, voShadowSlave* 
     slave->fView.SetOrthogonal(true);
 }
 
+// The box is worked on in the slave's own bounds rather than in a copy
+// that is then copied over them.
 void voDirectShadowMaster::IComputeBounds(const crBounds3Ext& bnd, voShadowSlave* slave) const {
-    crBounds3Ext lightBnd = bnd;
+    crBounds3Ext& lightBnd = slave->fWorldBounds;
+    lightBnd = bnd;
+    crPoint3 lo, hi;
+    if (ILightSpaceExtent(bnd, slave->fWorldToLight, lo, hi)) {
+        const crPoint3 c((lo.fX + hi.fX) * 0.5f, (lo.fY + hi.fY) * 0.5f, (lo.fZ + hi.fZ) * 0.5f);
+        IGrowExtent(lo, hi, crPoint3(c.fX, c.fY, c.fZ + slave->fAttenDist));
+        ISetLightSpaceBox(lightBnd, lo, hi, c);
+        lightBnd.Transform(&slave->fLightToWorld);
+        return;
+    }
     lightBnd.Transform(&slave->fWorldToLight);
     const crPoint3 c = lightBnd.GetCenter();
     const crPoint3 fadeEnd(c.fX, c.fY, c.fZ + slave->fAttenDist);
     lightBnd.Union(&fadeEnd);
     lightBnd.Transform(&slave->fLightToWorld);
-    slave->fWorldBounds = lightBnd;
 }
 
 void voDirectShadowMaster::IComputeISect(const crBounds3Ext&, voShadowSlave* slave) {
@@ -487,15 +558,26 @@ void voPointShadowMaster::IComputeProjections(voShadowCastMsg*, voShadowSlave* s
 }
 
 void voPointShadowMaster::IComputeBounds(const crBounds3Ext& bnd, voShadowSlave* slave) const {
-    crBounds3Ext lightBnd = bnd;
+    crBounds3Ext& lightBnd = slave->fWorldBounds;
+    lightBnd = bnd;
+    crPoint3 lo, hi;
+    if (ILightSpaceExtent(bnd, slave->fWorldToLight, lo, hi)) {
+        const crPoint3 c((lo.fX + hi.fX) * 0.5f, (lo.fY + hi.fY) * 0.5f, (lo.fZ + hi.fZ) * 0.5f);
+        const float z = c.fZ + slave->fAttenDist;
+        const crPoint3 nearPt(lo.fX, lo.fY, z), farPt(hi.fX, hi.fY, z);
+        IGrowExtent(lo, hi, nearPt);
+        IGrowExtent(lo, hi, farPt);
+        ISetLightSpaceBox(lightBnd, lo, hi, c);
+        lightBnd.Transform(&slave->fLightToWorld);
+        return;
+    }
     lightBnd.Transform(&slave->fWorldToLight);
     const crPoint3 mins = lightBnd.GetMins(), maxs = lightBnd.GetMaxs();
     const float z = lightBnd.GetCenter().fZ + slave->fAttenDist;
-    const crPoint3 lo(mins.fX, mins.fY, z), hi(maxs.fX, maxs.fY, z);
-    lightBnd.Union(&lo);
-    lightBnd.Union(&hi);
+    const crPoint3 nearPt(mins.fX, mins.fY, z), farPt(maxs.fX, maxs.fY, z);
+    lightBnd.Union(&nearPt);
+    lightBnd.Union(&farPt);
     lightBnd.Transform(&slave->fLightToWorld);
-    slave->fWorldBounds = lightBnd;
 }
 
 void voPointShadowMaster::IComputeISect(const crBounds3Ext&, voShadowSlave* slave) {

@@ -79,6 +79,8 @@ TEST(crMatrix44Test, ProductVariantsAgree) {
             crMatrix44 fpu = crMatrix44::mult_fpu(a, b);
             crMatrix44 sse = crMatrix44::mult_sse3(a, b);
             ASSERT_TRUE(SameBits(fpu, sse));
+            // operator* makes the vector product inline: the same bits again.
+            ASSERT_TRUE(SameBits(fpu, a * b));
             ASSERT_FALSE(HasNaN(fpu));
             bool aIdent = (a.fFlags & crMatrix44::kIsIdent) != 0;
             bool bIdent = (b.fFlags & crMatrix44::kIsIdent) != 0;
