@@ -142,20 +142,33 @@ PageFolder& Folder(int numObjects) {
     return *folder;
 }
 
-// Where the manager stays above twice its second floor (about 5 to 7 on a
-// busy machine). The profile of a read of 10,000 objects is flat: no part
-// above 5% (reference counts 8%, malloc and free 17%, name checks and
-// copies 10%, key look-ups by unique id, the key records' object pointers,
-// mutexes 4.5%, the dispatcher's delivery of reference messages, the
-// unload's releases). What the manager must do that the floor does not: a
-// key record for every object, found by name and by unique id, whose name
-// is checked as text; every key reference resolved to a key and kept with
-// its reference message, which is sent through the dispatcher to the object
-// when the referred object is loaded, and sent again when it goes; and the
-// unload of every object through its key. The floor reads the same bytes
-// into the same objects with the references left as plain ids, the
-// question being what keys and references cost; its growth (below) shows
-// that the cost stays linear.
+// Where the manager stays above twice its second floor (about 5.3 to 5.7
+// on a busy machine, from 6.9 to 7.2 before the read stopped formatting a
+// detail line per object with the details off, making a set per read and
+// reading the key index a field at a time through the file stream).
+// Counted by callgrind on the page of 10,000, the timed part of the manager
+// runs about 9,400 instructions an object (about 11,900 before) and the
+// floor 1,550 (two unique ids with their names read, 820; the factory's
+// object made and released). Per object the manager reads its key record
+// from the index (960: the unique id with its name, a key record made and
+// placed at its id), then the object's record (4,460): the record's own key
+// checked (410), the object made (240), its key read and found by unique id
+// (810) and the key reference to the previous object read, found and kept
+// with its reference message (2,160, of which 1,390 keep the message on the
+// key and, the object being loaded, send it through the dispatcher at
+// once); then the created notice to those waiting on the key (460), the
+// read's own steps (720), the caller's handle on the key, whose first and
+// last handle tell the manager (820), and the unload through the key (about
+// 1,600: the destroyed notice through the dispatcher, the key's requests
+// cleared, the object released). What the manager must do that the floor
+// does not: a key record for every object, found by unique id and kept with
+// its name; every key reference resolved to a key and kept with its
+// reference message, which goes through the dispatcher to the object when
+// the referred object is loaded, and again when it goes; and the unload of
+// every object through its key. The floor reads the same bytes into the
+// same objects with the references left as plain ids, the question being
+// what keys and references cost; its growth (below) shows that the cost
+// stays linear.
 //
 // Read every object of the page, then unload every one: both timed. Making
 // and shutting down the manager is not.

@@ -103,15 +103,26 @@ public:
 };
 
 // Where the walks' growth stays above its goal. The work is linear in the
-// nodes: counted by callgrind, one round of the walks ran 3.36 million
-// instructions over 991 nodes and 33.45 million over 9,901 (9.96 times for
-// 9.99 times the nodes), the print 80% of it until a print with the logs
-// off stopped formatting lines that would be dropped (a round then took
-// 510 -> 155 us at 1,000 nodes, 7.5 -> 4.5 ms at 10,000). What grows is
-// the time of each instruction: every walk goes from node to node through
-// the nodes' relative maps and the node table, and at 10,000 nodes those no
-// longer stay in the processor's caches, on a machine other programs share,
-// so each step waits on memory (about 37 ns a node and walk).
+// nodes: counted by callgrind, one round of the walks (the calls below and
+// the cull) runs 0.90 million instructions over 991 nodes and 8.58 million
+// over 9,901 (9.5 times for 10 times the nodes). What grows is the time of
+// each instruction: a round goes over every node nine times, and at 9,901
+// nodes what it reads no longer stays in the processor's 2 MB second-level
+// cache. In callgrind's cache simulation with that cache as the last level,
+// a round at 991 nodes misses it almost never and one at 9,901 nodes misses
+// it 166,000 times, 17 a node (385,000 before each node's relatives were
+// packed side by side with their states, and a node's count, id and type
+// put in one line). What the engine must read of each node is what misses:
+// its link tables of counted handles, found by id through a hash map; for
+// the template searches and the lists of counted handles, the node itself
+// (its count, masks and fields); and for the cull, which keeps every node a
+// manager roots, the node table's entries (a hash map of handles) and each
+// node's type and mark: the cull alone misses 4.5 times a node. A plain
+// walk over ids in one array would fit the cache; 10,000 nodes of 640 bytes
+// with 128 bytes of link state each, held by counted handles in hash maps,
+// do not. On a busy machine (load 45 to 65) a round took
+// 152 to 176 us at 991 nodes and 4.1 to 7.4 ms at 9,901, down from 220 to
+// 232 us and 8.9 to 9.1 ms.
 //
 // About that many nodes below a player node (1): ladders of diamonds of 49
 // levels (99 nodes, 2^49 paths each) side by side. The walks cover all of

@@ -183,13 +183,16 @@ private:
         fDirtyFields |= field;
     }
 
+    // The masks and the numbers (node id and type among them) come first,
+    // beside the reference count: the vault's walks over its tree read
+    // these of each node they pass, and nothing else.
     uint64_t fUsedFields = 0;  // NodeFields present
     uint64_t fDirtyFields = 0; // NodeFields changed since the last read or save
-    voUUID fRevision;          // not part of the buffer form
 
     // The fields by kind; each field bit has one slot in the array of its
     // kind (see the table in the source).
     uint32_t fNumbers[13] = {};
+    voUUID fRevision; // not part of the buffer form
     voUUID fUuids[6];
     ST::string fStrings[11];
     std::vector<uint8_t> fBlobs[2];

@@ -2,6 +2,7 @@
 
 #include "CoreLib/crBufferedStream.h"
 #include "CoreLib/crCheckedReader.h"
+#include "CoreLib/crStream.h"
 #include "CoreLib/stFormat.h"
 #include "vnKeyedObject/voKeyImp.h"
 #include "voResMgr/voResMgrLog.h"
@@ -9,6 +10,7 @@
 #include "voStatusLog/voStatusLog.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -169,6 +171,11 @@ bool voRegistryPageNode::LoadKeys() {
     // over and the entries after it still count; only an entry that does not
     // fit in the file ends the walk. The count is no more than a loop bound:
     // every entry is checked against the bytes left as it comes.
+    // Each class entry is read from a copy of its bytes (no more than the
+    // file holds): its key records are parsed from memory instead of through
+    // the file stream a field at a time, and a record cannot run on into
+    // the next entry.
+    std::vector<uint8_t> entryBytes;
     for (uint32_t t = 0; !faults.fAbandoned && t < typeCount; ++t) {
         uint16_t classType = 0;
         uint32_t entryLength = 0;
@@ -185,9 +192,16 @@ bool voRegistryPageNode::LoadKeys() {
             continue;
         }
 
+        entryBytes.resize(entryLength);
+        if (!reader.Bytes(entryLength, entryBytes.data())) {
+            faults.fAbandoned = true;
+            break;
+        }
+        crReadOnlyStream entry(static_cast<int>(entryLength), entryBytes.data());
+        crCheckedReader entryReader(&entry);
         uint8_t flags = 0;
         uint32_t keyCount = 0;
-        if (entryLength < 5 || !reader.Byte(&flags) || !reader.LE32(&keyCount) ||
+        if (entryLength < 5 || !entryReader.Byte(&flags) || !entryReader.LE32(&keyCount) ||
             keyCount > (entryLength - 5) / kMinKeyRecordBytes) {
             ++faults.fBrokenEntries;
         } else {
@@ -195,7 +209,7 @@ bool voRegistryPageNode::LoadKeys() {
             const size_t entriesBefore = list->GetNumEntries();
             const uint64_t maxEntries = IMaxEntries(list, keyCount);
             for (uint32_t k = 0; k < keyCount; ++k) {
-                if (!IReadKeyRecord(reader, list, entryEnd, maxEntries, &faults)) {
+                if (!IReadKeyRecord(entryReader, list, maxEntries, &faults)) {
                     ++faults.fBrokenEntries;
                     break;
                 }
@@ -231,14 +245,11 @@ bool voRegistryPageNode::LoadKeys() {
 }
 
 bool voRegistryPageNode::IReadKeyRecord(crCheckedReader& reader, voRegistryKeyList* list,
-                                        uint64_t entryEnd, uint64_t maxEntries,
-                                        IndexFaults* faults) {
+                                        uint64_t maxEntries, IndexFaults* faults) {
     voUoid uoid;
     uint32_t startPos = 0;
     uint32_t dataLength = 0;
     if (!uoid.Read(&reader) || !reader.LE32(&startPos) || !reader.LE32(&dataLength))
-        return false;
-    if (reader.GetStream()->GetPosition() > entryEnd)
         return false;
 
     // The record was read whole, so whatever is wrong with it costs this key

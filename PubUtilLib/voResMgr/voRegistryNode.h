@@ -113,8 +113,8 @@ private:
     // One key record of the index. False when the record cannot be read
     // within its class entry (the rest of the entry is lost); a record read
     // whole but refused is counted in faults and gives true.
-    bool IReadKeyRecord(crCheckedReader& reader, voRegistryKeyList* list, uint64_t entryEnd,
-                        uint64_t maxEntries, IndexFaults* faults);
+    bool IReadKeyRecord(crCheckedReader& reader, voRegistryKeyList* list, uint64_t maxEntries,
+                        IndexFaults* faults);
     // The entries list may have once it holds numKeys keys: the list's own
     // bound, and for a page read from a file no more than the file has room
     // for in all lists together.

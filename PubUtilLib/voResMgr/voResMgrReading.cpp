@@ -111,10 +111,12 @@ bool voResManager::ReadObject(voKeyImp* key) {
         bool fNotify;
     };
     std::vector<Step> steps;
+    steps.reserve(4); // the read and its notice, and a few loads it queues
     steps.push_back({voKey(key), nullptr, false});
     // Each key is read at most once a cascade: a record that fails after
     // asking for loads of others (which ask for it again) would otherwise be
-    // read again and again for ever.
+    // read again and again for ever. The first key is read first and is not
+    // kept in the set: most reads are of one object and make no set at all.
     std::set<voKey> attempted;
     bool result = false;
     bool first = true;
@@ -130,9 +132,7 @@ bool voResManager::ReadObject(voKeyImp* key) {
                 step.fPage->CloseStream();
             continue;
         }
-        if (!first && imp->ObjectIsLoaded())
-            continue;
-        if (!attempted.insert(step.fKey).second)
+        if (!first && (imp->ObjectIsLoaded() || imp == key || !attempted.insert(step.fKey).second))
             continue;
 
         voRegistryPageNode* page = nullptr;
@@ -156,8 +156,13 @@ bool voResManager::ReadObject(voKeyImp* key) {
 
 bool voResManager::IReadOne(voKeyImp* key, voRegistryPageNode** page, bool* openedStream) {
     const voLocation& location = key->GetUoid().GetLocation();
-    voResMgrLog::Line(voResMgrLog::kDetails, "   ...Opening page data stream for location {}...",
-                      location.StringIze());
+    // The location's text is made only for the line: this runs for every
+    // object read, mostly with the details off.
+    if (voResMgrLog::IsLogging(voResMgrLog::kDetails)) {
+        voResMgrLog::Line(voResMgrLog::kDetails,
+                          "   ...Opening page data stream for location {}...",
+                          location.StringIze());
+    }
     *page = FindPage(location);
     if (!*page) {
         voResMgrLog::Line(voResMgrLog::kReads, "   ...Data stream failed to open on read!");

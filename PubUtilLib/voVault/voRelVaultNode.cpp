@@ -16,17 +16,17 @@ namespace {
 
 // The two directions a walk can take: Down over children, Up over parents.
 struct Down {
-    using Map = std::unordered_map<uint32_t, RelVaultNodeLink>;
-    static const Map& Of(const RelVaultNode& node) { return node.state->children; }
-    static const crRef<RelVaultNode>& Ref(const Map::value_type& entry) {
-        return entry.second.node;
+    using Links = IRelVaultNode::ChildLinks;
+    static const Links& Of(const IRelVaultNode& state) { return state.children; }
+    static const crRef<RelVaultNode>& Ref(const Links::Slot& slot) {
+        return slot.entry.second.node;
     }
 };
 
 struct Up {
-    using Map = std::unordered_map<uint32_t, crRef<RelVaultNode>>;
-    static const Map& Of(const RelVaultNode& node) { return node.state->parents; }
-    static const crRef<RelVaultNode>& Ref(const Map::value_type& entry) { return entry.second; }
+    using Links = IRelVaultNode::ParentLinks;
+    static const Links& Of(const IRelVaultNode& state) { return state.parents; }
+    static const crRef<RelVaultNode>& Ref(const Links::Slot& slot) { return slot.entry.second; }
 };
 
 // No depth limit: more levels than any walk can go down.
@@ -47,22 +47,26 @@ uint64_t gLastWalkId = 0;
 // walks a node again at most once per depth it is reached with. A chain of
 // any length needs no stack: the frames live in a vector. What the walk
 // learns of a node it keeps in the node's state (walkId and the rest), so
-// it allocates nothing per node.
+// it allocates nothing per node; it goes from a link table's entry to the
+// relative's state directly, so it reads no node it only passes through.
 //
-// enter(node, levelsLeft) runs when the walk starts on a node's relatives,
-// `start` first; reach(relative, level, first) runs for each relative as
-// the walk comes to it, before it goes below it, with the relative's level
-// below `start` and whether this is the first time the walk reaches it.
-// Either returns true to end the walk. Neither starts another walk: it
-// would take over the marks of the nodes it meets.
+// enter(state, levelsLeft) runs when the walk starts on a node's relatives,
+// `start` first; reach(slot, level, first) runs for each relative's entry
+// (its id, its handle and its state) as the walk comes to it, before it
+// goes below it, with the relative's level below `start` and whether this
+// is the first time the walk reaches it. Either returns true to end the
+// walk. Neither starts another walk: it would take over the marks of the
+// nodes it meets.
 template <class Side, class Enter, class Reach>
 void Walk(const RelVaultNode& start, unsigned maxDepth, Enter&& enter, Reach&& reach) {
-    if (maxDepth == 0 || enter(start, maxDepth))
+    if (maxDepth == 0 || enter(*start.state, maxDepth))
         return;
+    using Slot = typename Side::Links::Slot;
+    const typename Side::Links& own = Side::Of(*start.state);
     if (maxDepth == 1) {
         // Direct relatives only: each is met once, nothing to remember.
-        for (const auto& entry : Side::Of(start)) {
-            if (reach(Side::Ref(entry), 1u, true))
+        for (const Slot* slot = own.SlotsBegin(); slot != own.SlotsEnd(); ++slot) {
+            if (reach(*slot, 1u, true))
                 return;
         }
         return;
@@ -70,7 +74,8 @@ void Walk(const RelVaultNode& start, unsigned maxDepth, Enter&& enter, Reach&& r
 
     struct Frame {
         IRelVaultNode* state;
-        typename Side::Map::const_iterator next;
+        const Slot* next;
+        const Slot* end;
         bool whole; // every relative so far was walked to its end
     };
     const uint64_t walk = ++gLastWalkId;
@@ -78,12 +83,13 @@ void Walk(const RelVaultNode& start, unsigned maxDepth, Enter&& enter, Reach&& r
         state.walkId = walk;
         state.walkLevels = levels;
         state.walkWhole = false;
-        return Frame{&state, Side::Of(*state.node).begin(), true};
+        const typename Side::Links& links = Side::Of(state);
+        return Frame{&state, links.SlotsBegin(), links.SlotsEnd(), true};
     };
     std::vector<Frame> frames{open(*start.state, maxDepth)};
     while (!frames.empty()) {
         Frame& top = frames.back();
-        if (top.next == Side::Of(*top.state->node).end()) {
+        if (top.next == top.end) {
             top.state->walkWhole = top.whole;
             const bool whole = top.whole;
             frames.pop_back();
@@ -91,14 +97,14 @@ void Walk(const RelVaultNode& start, unsigned maxDepth, Enter&& enter, Reach&& r
                 frames.back().whole &= whole;
             continue;
         }
-        const crRef<RelVaultNode>& ref = Side::Ref(*top.next);
+        const Slot& slot = *top.next;
         ++top.next;
-        IRelVaultNode& state = *ref->state;
+        IRelVaultNode& state = *slot.rel;
         const unsigned levels = top.state->walkLevels - 1;
         const bool first = state.walkId != walk;
-        if (reach(ref, static_cast<unsigned>(frames.size()), first))
+        if (reach(slot, static_cast<unsigned>(frames.size()), first))
             return;
-        if (Side::Of(*ref).empty()) {
+        if (Side::Of(state).empty()) {
             state.walkId = walk;
             state.walkLevels = levels;
             state.walkWhole = true;
@@ -113,28 +119,27 @@ void Walk(const RelVaultNode& start, unsigned maxDepth, Enter&& enter, Reach&& r
             top.whole &= !first && state.walkWhole;
             continue;
         }
-        if (enter(*ref, levels))
+        if (enter(state, levels))
             return;
         frames.push_back(open(state, levels));
     }
 }
 
 // enter and reach that do nothing.
-constexpr auto kNoEnter = [](const RelVaultNode&, unsigned) { return false; };
-constexpr auto kNoReach = [](const crRef<RelVaultNode>&, unsigned, bool) { return false; };
+constexpr auto kNoEnter = [](const IRelVaultNode&, unsigned) { return false; };
+constexpr auto kNoReach = [](const auto&, unsigned, bool) { return false; };
 
 template <class Side>
 bool HasRelativeWithin(const RelVaultNode& node, uint32_t id, unsigned depth) {
     if (depth == 0 || id == node.GetNodeId())
         return false;
-    if (Side::Of(node).count(id))
+    if (Side::Of(*node.state).count(id))
         return true;
     bool found = false;
-    Walk<Side>(node, depth, kNoEnter,
-               [id, &found](const crRef<RelVaultNode>& relative, unsigned, bool first) {
-                   found = first && relative->GetNodeId() == id;
-                   return found;
-               });
+    Walk<Side>(node, depth, kNoEnter, [id, &found](const auto& relative, unsigned, bool first) {
+        found = first && relative.entry.first == id;
+        return found;
+    });
     return found;
 }
 
@@ -145,10 +150,11 @@ crRef<RelVaultNode> FindRelative(const RelVaultNode& node, const NetVaultNode& t
     crRef<RelVaultNode> found;
     Walk<Side>(
         node, depth,
-        [&templ, &found](const RelVaultNode& at, unsigned) {
-            for (const auto& entry : Side::Of(at)) {
-                if (Side::Ref(entry)->Matches(templ)) {
-                    found = Side::Ref(entry);
+        [&templ, &found](const IRelVaultNode& at, unsigned) {
+            const typename Side::Links& links = Side::Of(at);
+            for (auto slot = links.SlotsBegin(); slot != links.SlotsEnd(); ++slot) {
+                if (Side::Ref(*slot)->Matches(templ)) {
+                    found = Side::Ref(*slot);
                     return true;
                 }
             }
@@ -208,28 +214,30 @@ bool RelVaultNode::WouldCycle(const RelVaultNode* parent, const RelVaultNode* ch
     const uint64_t above = ++gLastWalkId, below = ++gLastWalkId;
     parent->state->walkId = above;
     child->state->walkId = below;
-    std::vector<const RelVaultNode*> up{parent}, down{child};
+    std::vector<IRelVaultNode*> up{parent->state.get()}, down{child->state.get()};
     while (!up.empty() && !down.empty()) {
-        const RelVaultNode* at = up.back();
+        const IRelVaultNode* at = up.back();
         up.pop_back();
-        for (const auto& [id, ancestor] : at->state->parents) {
-            uint64_t& mark = ancestor->state->walkId;
+        const IRelVaultNode::ParentLinks& parents = at->parents;
+        for (auto slot = parents.SlotsBegin(); slot != parents.SlotsEnd(); ++slot) {
+            uint64_t& mark = slot->rel->walkId;
             if (mark == below)
                 return true;
             if (mark != above) {
                 mark = above;
-                up.push_back(ancestor.Get());
+                up.push_back(slot->rel);
             }
         }
         at = down.back();
         down.pop_back();
-        for (const auto& [id, link] : at->state->children) {
-            uint64_t& mark = link.node->state->walkId;
+        const IRelVaultNode::ChildLinks& children = at->children;
+        for (auto slot = children.SlotsBegin(); slot != children.SlotsEnd(); ++slot) {
+            uint64_t& mark = slot->rel->walkId;
             if (mark == above)
                 return true;
             if (mark != below) {
                 mark = below;
-                down.push_back(link.node.Get());
+                down.push_back(slot->rel);
             }
         }
     }
@@ -240,8 +248,8 @@ void RelVaultNode::Link(RelVaultNode* parent, RelVaultNode* child, uint32_t owne
     const uint32_t childId = child->GetNodeId();
     if (parent->state->children.count(childId))
         return;
-    child->state->parents[parent->GetNodeId()] = parent;
-    parent->state->children[childId] = RelVaultNodeLink{child, ownerId, seen};
+    child->state->parents.emplace(parent->GetNodeId(), crRef<RelVaultNode>(parent));
+    parent->state->children.emplace(childId, RelVaultNodeLink{child, ownerId, seen});
 }
 
 bool RelVaultNode::IsParentOf(uint32_t childId, unsigned maxDepth) const {
@@ -279,30 +287,29 @@ void RelVaultNode::GetRootIds(std::vector<uint32_t>* ids) const {
         ids->push_back(GetNodeId());
         return;
     }
-    Walk<Up>(*this, kAllLevels, kNoEnter,
-             [ids](const crRef<RelVaultNode>& parent, unsigned, bool first) {
-                 if (first && parent->state->parents.empty())
-                     ids->push_back(parent->GetNodeId());
-                 return false;
-             });
+    Walk<Up>(*this, kAllLevels, kNoEnter, [ids](const auto& parent, unsigned, bool first) {
+        if (first && parent.rel->parents.empty())
+            ids->push_back(parent.entry.first);
+        return false;
+    });
 }
 
 uint64_t RelVaultNode::MarkBelow(const std::vector<const RelVaultNode*>& tops) {
     const uint64_t walk = ++gLastWalkId;
-    std::vector<const RelVaultNode*> todo;
-    auto mark = [walk, &todo](const RelVaultNode* node) {
-        if (node->state->walkId != walk) {
-            node->state->walkId = walk;
-            todo.push_back(node);
+    std::vector<IRelVaultNode*> todo;
+    auto mark = [walk, &todo](IRelVaultNode* state) {
+        if (state->walkId != walk) {
+            state->walkId = walk;
+            todo.push_back(state);
         }
     };
     for (const RelVaultNode* top : tops)
-        mark(top);
+        mark(top->state.get());
     while (!todo.empty()) {
-        const RelVaultNode* node = todo.back();
+        const IRelVaultNode::ChildLinks& children = todo.back()->children;
         todo.pop_back();
-        for (const auto& [id, link] : node->state->children)
-            mark(link.node.Get());
+        for (auto slot = children.SlotsBegin(); slot != children.SlotsEnd(); ++slot)
+            mark(slot->rel);
     }
     return walk;
 }
@@ -346,19 +353,18 @@ crRef<RelVaultNode> RelVaultNode::GetParentAgeLink() const {
 }
 
 void RelVaultNode::GetChildNodes(unsigned maxDepth, RefList* nodes) const {
-    Walk<Down>(*this, maxDepth, kNoEnter,
-               [nodes](const crRef<RelVaultNode>& child, unsigned, bool first) {
-                   if (first)
-                       nodes->push_back(child);
-                   return false;
-               });
+    Walk<Down>(*this, maxDepth, kNoEnter, [nodes](const auto& child, unsigned, bool first) {
+        if (first)
+            nodes->push_back(Down::Ref(child));
+        return false;
+    });
 }
 
 void RelVaultNode::GetChildNodes(const NetVaultNode& templateNode, RefList* nodes) const {
     Walk<Down>(*this, kAllLevels, kNoEnter,
-               [&templateNode, nodes](const crRef<RelVaultNode>& child, unsigned, bool first) {
-                   if (first && child->Matches(templateNode))
-                       nodes->push_back(child);
+               [&templateNode, nodes](const auto& child, unsigned, bool first) {
+                   if (first && Down::Ref(child)->Matches(templateNode))
+                       nodes->push_back(Down::Ref(child));
                    return false;
                });
 }
@@ -368,12 +374,11 @@ void RelVaultNode::GetChildNodesOfType(uint32_t nodeType, RefList* nodes) const 
 }
 
 void RelVaultNode::GetChildNodeIds(std::vector<uint32_t>* ids, unsigned maxDepth) const {
-    Walk<Down>(*this, maxDepth, kNoEnter,
-               [ids](const crRef<RelVaultNode>& child, unsigned, bool first) {
-                   if (first)
-                       ids->push_back(child->GetNodeId());
-                   return false;
-               });
+    Walk<Down>(*this, maxDepth, kNoEnter, [ids](const auto& child, unsigned, bool first) {
+        if (first)
+            ids->push_back(child.entry.first);
+        return false;
+    });
 }
 
 ST::string RelVaultNode::PrintLine(const ST::string& tag, unsigned level) const {
@@ -423,10 +428,9 @@ void RelVaultNode::Print(const ST::string& tag, unsigned level) const {
 void RelVaultNode::PrintTree(unsigned level) const {
     // A node below two parents is printed once, under the first.
     Print(ST::string(), level);
-    Walk<Down>(*this, kAllLevels, kNoEnter,
-               [level](const crRef<RelVaultNode>& child, unsigned below, bool first) {
-                   if (first)
-                       child->Print(ST::string(), std::min(level + below, kMaxPrintLevel));
-                   return false;
-               });
+    Walk<Down>(*this, kAllLevels, kNoEnter, [level](const auto& child, unsigned below, bool first) {
+        if (first)
+            Down::Ref(child)->Print(ST::string(), std::min(level + below, kMaxPrintLevel));
+        return false;
+    });
 }

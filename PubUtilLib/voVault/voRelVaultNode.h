@@ -24,10 +24,12 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
 class RelVaultNode;
+class IRelVaultNode;
 
 struct RelVaultNodeLink {
     crRef<RelVaultNode> node; // the child
@@ -35,8 +37,188 @@ struct RelVaultNodeLink {
     bool seen = false;
 };
 
-class IRelVaultNode {
+// The state of the relative that a link table entry holds: its node's
+// state, kept beside the entry so that a walk goes from entry to entry
+// without touching the relatives' nodes. Defined with RelVaultNode below.
+IRelVaultNode* RelVaultStateOf(const crRef<RelVaultNode>& node);
+IRelVaultNode* RelVaultStateOf(const RelVaultNodeLink& link);
+
+// One node's parents or children: a hash map from node id to T (a counted
+// handle of the parent, or the link to the child), found by id without a
+// scan. The entries lie side by side in one array, in no defined order (an
+// erase moves the last entry into the gap), and an open-addressed index of
+// their positions finds an id; so a walk over the tree reads each node's
+// relatives from one small block instead of following a list of entries
+// scattered over the heap. Iteration gives (id, T) pairs like the standard
+// map's; an insert or an erase invalidates iterators.
+template <class T>
+class RelVaultLinks {
 public:
+    using value_type = std::pair<uint32_t, T>;
+    struct Slot {
+        value_type entry;
+        IRelVaultNode* rel = nullptr; // the relative's state
+    };
+
+    // Iteration over the entries, as (id, T) pairs.
+    template <class S, class V>
+    class Iter {
+    public:
+        explicit Iter(S* slot) : fSlot(slot) {}
+        V& operator*() const { return fSlot->entry; }
+        V* operator->() const { return &fSlot->entry; }
+        Iter& operator++() {
+            ++fSlot;
+            return *this;
+        }
+        bool operator==(const Iter& other) const { return fSlot == other.fSlot; }
+        S* GetSlot() const { return fSlot; }
+
+    private:
+        S* fSlot;
+    };
+    using iterator = Iter<Slot, value_type>;
+    using const_iterator = Iter<const Slot, const value_type>;
+
+    iterator begin() { return iterator(fSlots.get()); }
+    iterator end() { return iterator(fSlots.get() + fSize); }
+    const_iterator begin() const { return const_iterator(fSlots.get()); }
+    const_iterator end() const { return const_iterator(fSlots.get() + fSize); }
+    // The entries with their relatives' states, for the walks.
+    const Slot* SlotsBegin() const { return fSlots.get(); }
+    const Slot* SlotsEnd() const { return fSlots.get() + fSize; }
+
+    bool empty() const { return fSize == 0; }
+    size_t size() const { return fSize; }
+    size_t count(uint32_t id) const { return IFind(id) != kNone; }
+    iterator find(uint32_t id) {
+        const uint32_t at = IFind(id);
+        return at == kNone ? end() : iterator(fSlots.get() + at);
+    }
+    const_iterator find(uint32_t id) const {
+        const uint32_t at = IFind(id);
+        return at == kNone ? end() : const_iterator(fSlots.get() + at);
+    }
+    const T& at(uint32_t id) const {
+        const uint32_t pos = IFind(id);
+        if (pos == kNone)
+            throw std::out_of_range("RelVaultLinks::at");
+        return fSlots[pos].entry.second;
+    }
+    T& at(uint32_t id) { return const_cast<T&>(std::as_const(*this).at(id)); }
+
+    // Adds the entry unless the id is there already; true when added.
+    bool emplace(uint32_t id, T value) {
+        if (IFind(id) != kNone)
+            return false;
+        if (fSize == fCapacity)
+            IGrow();
+        Slot& slot = fSlots[fSize];
+        slot.rel = RelVaultStateOf(value);
+        slot.entry = value_type(id, std::move(value));
+        IPlace(id, fSize);
+        ++fSize;
+        return true;
+    }
+    // Removes the entry of that id; the number removed.
+    size_t erase(uint32_t id) {
+        if (fSize == 0)
+            return 0;
+        uint32_t i = IHome(id);
+        for (;; i = (i + 1) & IMask()) {
+            if (fIndex[i] == 0)
+                return 0;
+            if (fSlots[fIndex[i] - 1].entry.first == id)
+                break;
+        }
+        const uint32_t pos = fIndex[i] - 1;
+        IUnplace(i);
+        // The last entry fills the gap; the one removed goes out last, so
+        // that a handle it drops (maybe the last one of a node whose own
+        // tables are being changed) goes with this table already consistent.
+        Slot removed = std::move(fSlots[pos]);
+        const uint32_t last = fSize - 1;
+        if (pos != last) {
+            fIndex[ISlotOfPosition(last)] = pos + 1;
+            fSlots[pos] = std::move(fSlots[last]);
+        }
+        fSlots[last] = Slot();
+        --fSize;
+        return 1;
+    }
+
+private:
+    static constexpr uint32_t kNone = ~0u;
+
+    uint32_t IMask() const { return fCapacity * 2 - 1; }
+    // Fibonacci hashing spreads runs of ids over the index.
+    uint32_t IHome(uint32_t id) const {
+        return static_cast<uint32_t>((uint64_t(id) * 0x9E3779B97F4A7C15ull) >> 32) & IMask();
+    }
+    // The position of the id's entry, kNone when it has none.
+    uint32_t IFind(uint32_t id) const {
+        if (fSize == 0)
+            return kNone;
+        for (uint32_t i = IHome(id);; i = (i + 1) & IMask()) {
+            if (fIndex[i] == 0)
+                return kNone;
+            if (fSlots[fIndex[i] - 1].entry.first == id)
+                return fIndex[i] - 1;
+        }
+    }
+    // The index slot that holds a position.
+    uint32_t ISlotOfPosition(uint32_t pos) const {
+        uint32_t i = IHome(fSlots[pos].entry.first);
+        while (fIndex[i] != pos + 1)
+            i = (i + 1) & IMask();
+        return i;
+    }
+    void IPlace(uint32_t id, uint32_t pos) {
+        uint32_t i = IHome(id);
+        while (fIndex[i] != 0)
+            i = (i + 1) & IMask();
+        fIndex[i] = pos + 1;
+    }
+    // Empties index slot i, moving back the entries of its probe run that
+    // would no longer be found past the gap.
+    void IUnplace(uint32_t i) {
+        const uint32_t mask = IMask();
+        for (uint32_t j = (i + 1) & mask; fIndex[j] != 0; j = (j + 1) & mask) {
+            const uint32_t home = IHome(fSlots[fIndex[j] - 1].entry.first);
+            // Entry j may move to i when its home does not lie in (i, j].
+            if (((j - home) & mask) >= ((j - i) & mask)) {
+                fIndex[i] = fIndex[j];
+                i = j;
+            }
+        }
+        fIndex[i] = 0;
+    }
+    // Twice the entries (the index stays at most half full), the index
+    // rebuilt.
+    void IGrow() {
+        const uint32_t capacity = fCapacity == 0 ? 2 : fCapacity * 2;
+        std::unique_ptr<Slot[]> slots(new Slot[capacity]);
+        for (uint32_t pos = 0; pos < fSize; ++pos)
+            slots[pos] = std::move(fSlots[pos]);
+        fSlots = std::move(slots);
+        fCapacity = capacity;
+        fIndex.reset(new uint32_t[capacity * 2]());
+        for (uint32_t pos = 0; pos < fSize; ++pos)
+            IPlace(fSlots[pos].entry.first, pos);
+    }
+
+    std::unique_ptr<Slot[]> fSlots;     // fSize entries, then empty ones
+    std::unique_ptr<uint32_t[]> fIndex; // 2 * fCapacity: entry position + 1, 0 when empty
+    uint32_t fSize = 0;
+    uint32_t fCapacity = 0;
+};
+
+// What the walks read of a node lies together in the first cache line.
+class alignas(64) IRelVaultNode {
+public:
+    using ParentLinks = RelVaultLinks<crRef<RelVaultNode>>;
+    using ChildLinks = RelVaultLinks<RelVaultNodeLink>;
+
     explicit IRelVaultNode(RelVaultNode* self) : node(self) {}
 
     // Removes the link between this node and the other, in either
@@ -46,10 +228,6 @@ public:
     // first (unless they are suppressed); child links go silently.
     void UnlinkFromRelatives();
 
-    RelVaultNode* node; // the node that owns this state
-    std::unordered_map<uint32_t, crRef<RelVaultNode>> parents;
-    std::unordered_map<uint32_t, RelVaultNodeLink> children;
-
     // What the last walk of the tree that met this node learned of it, so
     // that a walk needs no table of its own: the walk's number, the most
     // levels it went below the node, and whether that covered the node's
@@ -57,9 +235,15 @@ public:
     uint64_t walkId = 0;
     unsigned walkLevels = 0;
     bool walkWhole = false;
+
+    ChildLinks children;
+    ParentLinks parents;
+    RelVaultNode* node; // the node that owns this state
 };
 
-class RelVaultNode : public NetVaultNode {
+// Aligned to a cache line, so that the reference count, the field masks and
+// the node's id and type (what the walks read of a node) share one.
+class alignas(64) RelVaultNode : public NetVaultNode {
 public:
     using RefList = std::vector<crRef<RelVaultNode>>;
 
@@ -122,3 +306,10 @@ public:
 
     std::unique_ptr<IRelVaultNode> state;
 };
+
+inline IRelVaultNode* RelVaultStateOf(const crRef<RelVaultNode>& node) {
+    return node->state.get();
+}
+inline IRelVaultNode* RelVaultStateOf(const RelVaultNodeLink& link) {
+    return link.node->state.get();
+}

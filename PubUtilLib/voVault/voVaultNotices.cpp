@@ -131,16 +131,23 @@ void VaultCull(uint32_t nodeId) {
     // of levels deep stays as long as a manager roots it. Dropping a node
     // no manager roots cannot unroot another (no path from a manager leads
     // through it), so the marks hold for the whole pass.
+    // The table is gone over once; the second look at its nodes goes over a
+    // plain list of them, in the same order, instead of the table's entries
+    // again.
+    const VaultNodeTable& table = VaultGetNodeTable();
     std::vector<const RelVaultNode*> managers;
-    for (const auto& [id, node] : VaultGetNodeTable()) {
+    std::vector<RelVaultNode*> all;
+    all.reserve(table.size());
+    for (const auto& [id, node] : table) {
+        all.push_back(node.Get());
         if (voVault::IsManagerNodeType(node->GetNodeType()))
             managers.push_back(node.Get());
     }
     const uint64_t rooted = RelVaultNode::MarkBelow(managers);
     std::vector<crRef<RelVaultNode>> unrooted;
-    for (const auto& [id, node] : VaultGetNodeTable()) {
+    for (RelVaultNode* node : all) {
         if (!node->IsMarked(rooted))
-            unrooted.push_back(node);
+            unrooted.emplace_back(node);
     }
     for (const crRef<RelVaultNode>& node : unrooted)
         UnlinkAndDrop(node);

@@ -18,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -502,3 +503,71 @@ TEST_F(VaultFetchTest, StateRecordNodesWithoutARecordGetTheDefaults) {
 }
 
 } // namespace
+
+// A node's link table against a standard map, through runs of links and
+// unlinks that share places in its index (neighbouring ids, ids that share
+// their low bits, scattered ids) and unlink in an order other than the
+// links': after every step each id is found or not as the map says, with
+// its owner, and the table lists exactly the map's entries.
+TEST_F(VaultTreeTest, ChildTablesFindEveryIdThroughLinksAndUnlinks) {
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> ids;
+    };
+    std::vector<Case> cases{
+        {"neighbours", {}}, {"shared low bits", {}}, {"scattered", {}}, {"one", {5000}}};
+    uint32_t scattered = 12345;
+    for (uint32_t i = 0; i < 300; ++i) {
+        cases[0].ids.push_back(5000 + i);
+        cases[1].ids.push_back(5000 + (i << 12));
+        scattered = scattered * 1664525u + 1013904223u;
+        cases[2].ids.push_back(2 + (scattered >> 4));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        crRef<RelVaultNode> parent = VaultGetOrAddNode(1);
+        std::unordered_map<uint32_t, uint32_t> expected; // id -> owner
+        auto check = [&] {
+            const auto& children = parent->state->children;
+            ASSERT_EQ(children.size(), expected.size());
+            for (uint32_t id : c.ids) {
+                const auto it = expected.find(id);
+                ASSERT_EQ(children.count(id), it == expected.end() ? 0u : 1u) << id;
+                if (it != expected.end())
+                    EXPECT_EQ(VaultGetNode(id)->GetRefOwnerId(1), it->second) << id;
+            }
+            std::set<uint32_t> listed;
+            for (const auto& [id, link] : children) {
+                EXPECT_EQ(link.node->GetNodeId(), id);
+                listed.insert(id);
+            }
+            EXPECT_EQ(listed.size(), expected.size());
+        };
+        for (uint32_t id : c.ids) {
+            Link(1, id, id + 1);
+            expected[id] = id + 1;
+        }
+        check();
+        // Every third id from the middle outwards, then the rest from the end.
+        std::vector<uint32_t> order;
+        for (size_t i = c.ids.size() / 2; i < c.ids.size(); i += 3)
+            order.push_back(c.ids[i]);
+        for (size_t i = c.ids.size(); i-- > 0;) {
+            if (std::find(order.begin(), order.end(), c.ids[i]) == order.end())
+                order.push_back(c.ids[i]);
+        }
+        for (size_t step = 0; step < order.size(); ++step) {
+            parent->state->Unlink(VaultGetNode(order[step]).Get());
+            expected.erase(order[step]);
+            if (step % 7 == 0 || step + 1 == order.size())
+                check();
+        }
+        EXPECT_TRUE(parent->state->children.empty());
+        // Unlinked, then linked again: found again.
+        Link(1, c.ids.front(), 3);
+        expected[c.ids.front()] = 3;
+        check();
+        VaultDestroy();
+        VaultInitialize();
+    }
+}
