@@ -133,7 +133,7 @@ int32_t voPageTreeMgr::Render(voPipeline* pipe) {
     s.fLeaves.clear();
     pipe->HarvestVisible(fSpaceTree.Get(), s.fLeaves);
 
-    s.fCollected.clear();
+    voSceneNode::RecycleDrawList(s.fCollected);
     for (int16_t leaf : s.fLeaves) {
         if (leaf >= 0 && static_cast<size_t>(leaf) < fNodes.size())
             fNodes[static_cast<size_t>(leaf)]->CollectForRender(pipe, s.fCollected, fVisMgr);
@@ -290,7 +290,14 @@ int32_t voPageTreeMgr::IRenderLevList(voPipeline* pipe, std::vector<voDrawVisLis
         s.fSortElems[i].fKey.fUnsigned = levList[i].fDrawable->GetRenderLevel().Level();
         s.fSortElems[i].fBody = &levList[i];
     }
-    crRadixSortElem* head = s.fSorter.Sort(LinkElems(s.fSortElems, count), crRadixSort::kUnsigned);
+    // Levels mostly arrive in order already (one level for a whole room);
+    // the stable sort of an ascending list is the list itself.
+    bool ascending = true;
+    for (size_t i = 1; i < count && ascending; ++i)
+        ascending = s.fSortElems[i - 1].fKey.fUnsigned <= s.fSortElems[i].fKey.fUnsigned;
+    crRadixSortElem* head = LinkElems(s.fSortElems, count);
+    if (!ascending)
+        head = s.fSorter.Sort(head, crRadixSort::kUnsigned);
     // The sorted list holds copies; its entries keep their span storage from
     // frame to frame.
     if (s.fSortedStore.size() < count)
