@@ -307,6 +307,13 @@ protected:
     bool IHandleRefMsg(voMessage* msg);
     void IHandleRenderMsg();
 
+    // What the frame traversal reads of every drawable it passes (its tree,
+    // render level and properties) comes first, next to the object's
+    // header, rather than past the bounds and matrices.
+    voSpaceTree* fSpaceTree = nullptr; // one reference held, or none
+    uint32_t fProps = 0;
+    voRenderLevel fRenderLevel{voRenderLevel::kDefRendMajorLevel, 0};
+
     uint32_t fType = kNormal;
     bool fReadyToRender = false;
     crBounds3Ext fLocalBounds;
@@ -322,7 +329,6 @@ protected:
     std::vector<crMatrix44> fBoneToLocals;
 
     std::vector<crGMaterial*> fMaterials; // filled by reference messages; slots may be null
-    voSpaceTree* fSpaceTree = nullptr;    // one reference held, or none
 
     crBitVector fVisSet; // region bits the spans depend on
     crBitVector fVisNot;
@@ -343,9 +349,7 @@ protected:
     std::vector<std::unique_ptr<voGBufferGroup>> fGroups;
     std::vector<std::unique_ptr<voDISpanIndex>> fDIIndices;
 
-    uint32_t fProps = 0;
     uint32_t fCriteria = 0;
-    voRenderLevel fRenderLevel{voRenderLevel::kDefRendMajorLevel, 0};
     voLoadMask fLoadMask;
 
     bool fRegisteredForRecreate = false;

@@ -113,6 +113,31 @@ public:
     // Sets the bit of every enabled leaf whose box the volume does not cull;
     // without a volume, of every enabled leaf.
     void HarvestLeaves(voVolumeIsect* cullFunc, crBitVector& list);
+    // Calls found(bit) for every leaf whose bit HarvestLeaves(subRoot, ...)
+    // would set in its list: the enabled leaves below subRoot (with a cache,
+    // only below nodes whose cache bit is set, and named by node index;
+    // without, by leaf index). Nothing records the nodes passed: for a
+    // caller that takes disjoint subtrees of one tree, which never meet a
+    // node twice.
+    template <class Found>
+    void ForEachEnabledLeaf(int32_t subRoot, Found&& found) const {
+        if (IsEmpty() || !IValidNode(subRoot))
+            return;
+        const int32_t begin = fWalkPos[static_cast<size_t>(subRoot)];
+        const int32_t end = fWalk[static_cast<size_t>(begin)].fEnd;
+        for (int32_t pos = begin; pos < end;) {
+            const WalkEntry& e = fWalk[static_cast<size_t>(pos)];
+            const auto node = static_cast<uint32_t>(e.fNode);
+            if ((e.fFlags & voSpaceTreeNode::kDisabled) ||
+                (fCache && !((fCache->GetBitVector(node >> 5) >> (node & 31)) & 1u))) {
+                pos = e.fEnd;
+                continue;
+            }
+            if (e.fFlags & voSpaceTreeNode::kIsLeaf)
+                found(fCache ? node : static_cast<uint32_t>(e.fLeaf));
+            ++pos;
+        }
+    }
 
     // State kept for the sorted harvests of the pipeline's cull tree.
     void SetViewPos(const crPoint3& pos) { fViewPos = pos; }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 namespace {
 
@@ -41,13 +42,7 @@ SplitScratch& Scratch() {
 
 // ---- voCullNode ---------------------------------------------------------------------------
 
-voCullStatus voCullNode::TestBounds(const crBounds3Ext& bnd) const {
-    const float depth = Depth(bnd.GetCenter());
-    const float radius = bnd.GetRadius();
-    if (depth < -radius)
-        return kCulled;
-    if (depth > radius)
-        return kClear;
+voCullStatus voCullNode::ITestExtent(const crBounds3Ext& bnd) const {
     crPoint2 extent;
     bnd.TestPlane(fNorm, extent);
     if (fDist + extent.fY < -kOnTolerance)
@@ -60,6 +55,7 @@ voCullStatus voCullNode::TestBounds(const crBounds3Ext& bnd) const {
 // ---- Building ------------------------------------------------------------------------------
 
 void voCullTree::Reset() {
+    fChainValid = false;
     fNodeList.clear();
     fRoot = -1;
     // The polygon slots keep their storage for the next rebuild.
@@ -90,6 +86,7 @@ void voCullTree::InitFrustum(const crMatrix44& m) {
         planes[4][k] = r3[k] - r2[k];
         planes[5][k] = r2[k];
     }
+    fChainValid = false;
     int16_t prev = -1;
     for (const auto& p : planes) {
         crVector3 norm(p[0], p[1], p[2]);
@@ -161,6 +158,7 @@ void voCullTree::AddPoly(const voCullPoly& poly) {
     if (!SphereVisible(poly.fCenter, poly.fRadius))
         return;
 
+    fChainValid = false;
     fScratchUsed = 0;
     fLinkChanges.clear();
     fAddFailed = false;
@@ -493,6 +491,12 @@ void voCullTree::Harvest(const voSpaceTree* space, std::vector<int16_t>& outList
     // A tree that was never built has nothing to classify against.
     if (!space || space->IsEmpty() || fRoot < 0)
         return;
+    if (!fChainValid)
+        IFindChain();
+    if (!fChain.empty()) {
+        IHarvestChain(space, outList);
+        return;
+    }
     ITestNode(space, fRoot, space->GetRoot());
     fScratchBitVec.Enumerate(outList);
     fScratchBitVec.Clear();
@@ -585,4 +589,158 @@ void voCullTree::ITestNode(const voSpaceTree* space, int16_t n, int32_t s) {
     fScratchClear.resize(clear0);
     fScratchSplit.resize(split0);
     fScratchCulled.resize(culled0);
+}
+
+// ---- Harvest down the chain from the root ---------------------------------------------------
+//
+// The six frustum planes hang from the root one below the other, each the
+// outer child of the one before, and nothing hangs on their negative side:
+// occluders start below the last of them. At such a node ITestNode does no
+// more than pass each clear or split entry on to the outer child, and the
+// entries of one step are disjoint subtrees of the space tree, so no node is
+// reached twice and the visited set decides nothing. The chain harvest does
+// the same classification (IClassify's, node by node, with the same pure
+// split rule and depth limit) but keeps the entries waiting for the next
+// chain node on one list and the leaves found as plain words, instead of
+// three scratch lists, two growing bit vectors and a recursion per plane
+// for every space tree; a frustum harvest of a drawable of two spans is a
+// handful of plane tests. Where the chain ends in a node with an inner
+// child, the entries that reach it go on through ITestNode as before.
+
+void voCullTree::IFindChain() {
+    fChain.clear();
+    fChainEnd = -1;
+    for (int16_t n = fRoot; n >= 0;) {
+        const voCullNode& node = fNodeList[static_cast<size_t>(n)];
+        if (node.fInnerChild >= 0) {
+            fChainEnd = n;
+            break;
+        }
+        fChain.push_back(n);
+        n = node.fOuterChild;
+    }
+    fChainValid = true;
+}
+
+void voCullTree::IHarvestChain(const voSpaceTree* space, std::vector<int16_t>& outList) {
+    fChainSteps.clear();
+    fChainSteps.push_back({space->GetRoot(), 0});
+    const crBitVector* cache = space->GetCache();
+    const size_t levels = fChain.size();
+    while (!fChainSteps.empty()) {
+        int32_t s = fChainSteps.back().fSpaceNode;
+        size_t level = fChainSteps.back().fLevel;
+        fChainSteps.pop_back();
+        // IClassify's own checks, which stay the same from one chain node
+        // to the next.
+        const voSpaceTreeNode& snode = space->GetNode(s);
+        if (snode.IsDisabled() || (cache && !cache->IsBitSet(static_cast<uint32_t>(s))) ||
+            snode.GetWorldBounds().GetType() != kBoundsNormal)
+            continue;
+        // A node that comes through clear, or split with every leaf below
+        // it split, goes on to the next chain node whole.
+        for (;;) {
+            const voCullStatus st =
+                fNodeList[static_cast<size_t>(fChain[level])].TestBounds(snode.GetWorldBounds());
+            if (st == kCulled)
+                break;
+            if (st == kSplit && !snode.IsLeaf()) {
+                const int32_t c0 = snode.fChildren[0];
+                const int32_t c1 = snode.fChildren[1];
+                const voCullStatus s0 = IChainClassify(space, level, c0, 1);
+                const voCullStatus s1 = IChainClassify(space, level, c1, 1);
+                if (s0 != kPureSplit || s1 != kPureSplit) {
+                    if (s0 == kPureSplit)
+                        IChainPass(space, level, c0);
+                    if (s1 == kPureSplit)
+                        IChainPass(space, level, c1);
+                    break;
+                }
+            }
+            if (level + 1 < levels) {
+                ++level;
+                continue;
+            }
+            IChainPass(space, level, s);
+            break;
+        }
+    }
+
+    if (fChainEnd >= 0) {
+        // The entries went on through the general walk.
+        fScratchBitVec.Enumerate(outList);
+        fScratchBitVec.Clear();
+        fScratchTotVec.Clear();
+        fScratchClear.clear();
+        fScratchSplit.clear();
+        fScratchCulled.clear();
+        return;
+    }
+    for (uint32_t w = fFoundLo; w < fFoundHi; ++w) {
+        uint32_t word = fFoundWords[w];
+        fFoundWords[w] = 0;
+        while (word) {
+            const auto bit = static_cast<uint32_t>(std::countr_zero(word));
+            outList.push_back(static_cast<int16_t>(w * 32 + bit));
+            word &= word - 1;
+        }
+    }
+    fFoundLo = fFoundHi = 0;
+}
+
+voCullStatus voCullTree::IChainClassify(const voSpaceTree* space, size_t level, int32_t s,
+                                        int depth) {
+    const voSpaceTreeNode& snode = space->GetNode(s);
+    const crBitVector* cache = space->GetCache();
+    if (snode.IsDisabled() || (cache && !cache->IsBitSet(static_cast<uint32_t>(s))) ||
+        snode.GetWorldBounds().GetType() != kBoundsNormal)
+        return kCulled;
+    const voCullStatus st =
+        fNodeList[static_cast<size_t>(fChain[level])].TestBounds(snode.GetWorldBounds());
+    if (st == kCulled)
+        return kCulled;
+    if (st == kClear) {
+        IChainPass(space, level, s);
+        return kClear;
+    }
+    if (snode.IsLeaf() || depth >= kMaxClassifyDepth)
+        return kPureSplit;
+    const int32_t c0 = snode.fChildren[0];
+    const int32_t c1 = snode.fChildren[1];
+    const voCullStatus s0 = IChainClassify(space, level, c0, depth + 1);
+    const voCullStatus s1 = IChainClassify(space, level, c1, depth + 1);
+    if (s0 == kPureSplit && s1 == kPureSplit)
+        return kPureSplit;
+    if (s0 == kPureSplit)
+        IChainPass(space, level, c0);
+    if (s1 == kPureSplit)
+        IChainPass(space, level, c1);
+    return kSplit;
+}
+
+// Space-tree node s came through chain node `level` clear or split: on to
+// the next chain node, or, past the last, its leaves are taken (or it goes
+// on through the general walk from where the chain ends).
+void voCullTree::IChainPass(const voSpaceTree* space, size_t level, int32_t s) {
+    if (level + 1 < fChain.size()) {
+        fChainSteps.push_back({s, static_cast<uint32_t>(level + 1)});
+        return;
+    }
+    if (fChainEnd >= 0) {
+        ITestNode(space, fChainEnd, s);
+        return;
+    }
+    space->ForEachEnabledLeaf(s, [this](uint32_t bit) {
+        const uint32_t w = bit >> 5;
+        if (w >= fFoundWords.size())
+            fFoundWords.resize(w + 1, 0u);
+        if (fFoundHi == 0) {
+            fFoundLo = w;
+            fFoundHi = w + 1;
+        } else {
+            fFoundLo = std::min(fFoundLo, w);
+            fFoundHi = std::max(fFoundHi, w + 1);
+        }
+        fFoundWords[w] |= 1u << (bit & 31);
+    });
 }

@@ -22,6 +22,7 @@
 #pragma once
 
 #include "CoreLib/crBitVector.h"
+#include "CoreLib/crBounds.h"
 #include "CoreLib/crColor.h"
 #include "CoreLib/crGeometry3.h"
 #include "voScene/voCullPoly.h"
@@ -30,7 +31,6 @@
 #include <deque>
 #include <vector>
 
-class crBounds3Ext;
 class crMatrix44;
 class voCullTree;
 class voSpaceTree;
@@ -47,7 +47,18 @@ class voCullNode {
 public:
     // Signed depth of a point: positive on the seen side.
     float Depth(const crPoint3& p) const { return fNorm.InnerProduct(p) + fDist; }
-    voCullStatus TestBounds(const crBounds3Ext& bnd) const;
+    // Inline: a harvest asks it for every space-tree node it reaches, and
+    // most boxes are decided by their sphere.
+    voCullStatus TestBounds(const crBounds3Ext& bnd) const {
+        const float depth = Depth(bnd.GetCenter());
+        const float radius =
+            (bnd.fExtFlags & crBounds3Ext::kSphereSet) ? bnd.fRadius : bnd.GetRadius();
+        if (depth < -radius)
+            return kCulled;
+        if (depth > radius)
+            return kClear;
+        return ITestExtent(bnd);
+    }
 
     crVector3 fNorm;
     float fDist = 0.f;
@@ -55,6 +66,10 @@ public:
     int16_t fInnerChild = -1; // negative side, -1 for none
     int16_t fOuterChild = -1; // positive side, -1 for none
     voCullTree* fTree = nullptr;
+
+private:
+    // The box against the plane where its sphere straddles it.
+    voCullStatus ITestExtent(const crBounds3Ext& bnd) const;
 };
 
 // The culling questions a view answers.
@@ -143,6 +158,12 @@ private:
     voCullStatus ISphereRecur(int16_t n, const crPoint3& center, float radius) const;
     voCullStatus IClassify(const voSpaceTree* space, int16_t n, int32_t s, int depth);
     void ITestNode(const voSpaceTree* space, int16_t n, int32_t s);
+    // The harvest down the chain of nodes from the root that have an outer
+    // child and no inner one (see the source file).
+    void IFindChain();
+    void IHarvestChain(const voSpaceTree* space, std::vector<int16_t>& outList);
+    voCullStatus IChainClassify(const voSpaceTree* space, size_t level, int32_t s, int depth);
+    void IChainPass(const voSpaceTree* space, size_t level, int32_t s);
 
     struct LinkChange {
         int16_t fNode;
@@ -177,4 +198,23 @@ private:
     std::vector<int32_t> fScratchCulled;
     crBitVector fScratchBitVec;
     crBitVector fScratchTotVec;
+
+    // The chain from the root, found again after any change to the tree:
+    // the nodes classified one after the other, and where the chain ends
+    // (-1: below the last of them everything is harvested; otherwise the
+    // first node with an inner child, from which the general walk goes on).
+    bool fChainValid = false;
+    std::vector<int16_t> fChain;
+    int16_t fChainEnd = -1;
+    // Chain harvest scratch: space-tree nodes waiting for the next chain
+    // node, and the bits of the leaves found as plain words (all zero
+    // between harvests), with the range of words written.
+    struct ChainStep {
+        int32_t fSpaceNode;
+        uint32_t fLevel;
+    };
+    std::vector<ChainStep> fChainSteps;
+    std::vector<uint32_t> fFoundWords;
+    uint32_t fFoundLo = 0;
+    uint32_t fFoundHi = 0; // one past the highest word written; 0 when none
 };

@@ -21,13 +21,14 @@ namespace {
 struct TraversalScratch {
     std::vector<crRadixSortElem> fSortElems; // occluders, polygons, render levels and spans
     crRadixSort fSorter;
-    std::vector<int16_t> fLeaves;            // visible nodes
-    std::vector<voDrawVisList> fCollected;   // drawables of the visible nodes
-    std::vector<voDrawVisList> fSortedStore; // the same, by render level (first n)
-    std::vector<voDrawVisList> fGroup;       // one sorting group
-    std::vector<voDrawSpanPair> fPairs;      // its spans
-    std::vector<int16_t> fBatch;             // spans of one pipeline call
-    std::vector<size_t> fCounters;           // per drawable of the group
+    std::vector<int16_t> fLeaves;          // visible nodes
+    std::vector<voDrawVisList> fCollected; // drawables of the visible nodes
+    std::vector<voDrawVisList>
+        fSortedStore;                   // the same, by render level (first n), when out of order
+    std::vector<voDrawVisList> fGroup;  // one sorting group
+    std::vector<voDrawSpanPair> fPairs; // its spans
+    std::vector<int16_t> fBatch;        // spans of one pipeline call
+    std::vector<size_t> fCounters;      // per drawable of the group
 };
 
 TraversalScratch& Scratch() {
@@ -133,7 +134,7 @@ int32_t voPageTreeMgr::Render(voPipeline* pipe) {
     s.fLeaves.clear();
     pipe->HarvestVisible(fSpaceTree.Get(), s.fLeaves);
 
-    s.fCollected.clear();
+    voSceneNode::RecycleDrawList(s.fCollected);
     for (int16_t leaf : s.fLeaves) {
         if (leaf >= 0 && static_cast<size_t>(leaf) < fNodes.size())
             fNodes[static_cast<size_t>(leaf)]->CollectForRender(pipe, s.fCollected, fVisMgr);
@@ -290,18 +291,29 @@ int32_t voPageTreeMgr::IRenderLevList(voPipeline* pipe, std::vector<voDrawVisLis
         s.fSortElems[i].fKey.fUnsigned = levList[i].fDrawable->GetRenderLevel().Level();
         s.fSortElems[i].fBody = &levList[i];
     }
-    crRadixSortElem* head = s.fSorter.Sort(LinkElems(s.fSortElems, count), crRadixSort::kUnsigned);
-    // The sorted list holds copies; its entries keep their span storage from
-    // frame to frame.
-    if (s.fSortedStore.size() < count)
-        s.fSortedStore.resize(count);
-    size_t k = 0;
-    for (crRadixSortElem* e = head; e; e = e->fNext, ++k) {
-        const auto* src = static_cast<const voDrawVisList*>(e->fBody);
-        s.fSortedStore[k].fDrawable = src->fDrawable;
-        s.fSortedStore[k].fVisList.assign(src->fVisList.begin(), src->fVisList.end());
+    // Levels mostly arrive in order already (one level for a whole room);
+    // the stable sort of an ascending list is the list itself.
+    bool ascending = true;
+    for (size_t i = 1; i < count && ascending; ++i)
+        ascending = s.fSortElems[i - 1].fKey.fUnsigned <= s.fSortElems[i].fKey.fUnsigned;
+    // The collected list is not read again this frame: in order, it is drawn
+    // as it stands; otherwise its entries move into the sorted list, which
+    // hands its own storage back in exchange, so that no list is copied.
+    std::span<voDrawVisList> sorted(levList.data(), count);
+    if (!ascending) {
+        crRadixSortElem* head =
+            s.fSorter.Sort(LinkElems(s.fSortElems, count), crRadixSort::kUnsigned);
+        if (s.fSortedStore.size() < count)
+            s.fSortedStore.resize(count);
+        size_t k = 0;
+        for (crRadixSortElem* e = head; e; e = e->fNext, ++k) {
+            auto* src = static_cast<voDrawVisList*>(e->fBody);
+            s.fSortedStore[k].fDrawable = src->fDrawable;
+            s.fSortedStore[k].fVisList.clear();
+            s.fSortedStore[k].fVisList.swap(src->fVisList);
+        }
+        sorted = std::span<voDrawVisList>(s.fSortedStore.data(), count);
     }
-    std::span<voDrawVisList> sorted(s.fSortedStore.data(), count);
 
     int32_t drawn = 0;
     size_t i = 0;

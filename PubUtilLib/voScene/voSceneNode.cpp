@@ -31,6 +31,19 @@ constexpr uint32_t kMinKeyBytes = 1;
 std::vector<int16_t> sLeafScratch;
 std::vector<int16_t> sSpanScratch;
 crBitVector sBitScratch;
+// Span storage of draw lists given back through RecycleDrawList.
+std::vector<std::vector<int16_t>> sSpareSpanLists;
+
+// Appends an entry for the drawable that takes over the span scratch; the
+// scratch, empty again, gets recycled storage when there is some.
+void HandOverSpans(std::vector<voDrawVisList>& levList, voDrawable* drawable) {
+    levList.push_back({drawable, std::move(sSpanScratch)});
+    sSpanScratch.clear();
+    if (!sSpareSpanLists.empty()) {
+        sSpanScratch.swap(sSpareSpanLists.back());
+        sSpareSpanLists.pop_back();
+    }
+}
 
 template <class T>
 bool AppendOnce(std::vector<T*>& pool, T* obj) {
@@ -138,11 +151,19 @@ void voSceneNode::CollectForRender(voPipeline* pipe, std::vector<voDrawVisList>&
         voDrawable* drawable = fDrawPool[static_cast<size_t>(leaf)];
         if (!drawable)
             continue;
-        if (pipe->PreRender(drawable, sSpanScratch, visMgr)) {
-            levList.push_back({drawable, std::move(sSpanScratch)});
-            sSpanScratch.clear();
-        }
+        if (pipe->PreRender(drawable, sSpanScratch, visMgr))
+            HandOverSpans(levList, drawable);
     }
+}
+
+void voSceneNode::RecycleDrawList(std::vector<voDrawVisList>& levList) {
+    for (voDrawVisList& entry : levList) {
+        if (entry.fVisList.capacity() == 0)
+            continue;
+        entry.fVisList.clear();
+        sSpareSpanLists.push_back(std::move(entry.fVisList));
+    }
+    levList.clear();
 }
 
 void voSceneNode::Harvest(voVolumeIsect* isect, std::vector<voDrawVisList>& levList) {
@@ -165,10 +186,8 @@ void voSceneNode::Harvest(voVolumeIsect* isect, std::vector<voDrawVisList>& levL
         sBitScratch.Clear();
         own->HarvestLeaves(isect, sBitScratch);
         sBitScratch.Enumerate(sSpanScratch);
-        if (!sSpanScratch.empty()) {
-            levList.push_back({drawable, std::move(sSpanScratch)});
-            sSpanScratch.clear();
-        }
+        if (!sSpanScratch.empty())
+            HandOverSpans(levList, drawable);
     }
 }
 

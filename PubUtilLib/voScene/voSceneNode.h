@@ -60,6 +60,11 @@ public:
     // PreRender accepts it.
     virtual void CollectForRender(voPipeline* pipe, std::vector<voDrawVisList>& levList,
                                   voVisMgr* visMgr);
+    // Empties a draw list that CollectForRender or Harvest filled and keeps
+    // the span storage of its entries for the lists handed over next, so
+    // that a traversal that runs every frame stops allocating one list per
+    // drawable seen.
+    static void RecycleDrawList(std::vector<voDrawVisList>& levList);
     // Hands the occluder pool to the manager's AddOccluderList.
     virtual void SubmitOccluders(voPageTreeMgr* pageMgr) const;
     // The first drawable of the draw pool that accepts the criteria, or null.

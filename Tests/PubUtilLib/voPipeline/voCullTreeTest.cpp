@@ -323,6 +323,65 @@ TEST_F(CullTreeTest, HarvestAgreesWithTheTreeBoxByBox) {
     EXPECT_EQ(got, want);
 }
 
+// The frustum alone: the harvest goes down the six planes one after the
+// other. Boxes straddle every side plane and the far plane; disabled leaves
+// and nodes left out of the tree's cache are never harvested, and leaves are
+// named by node index through the cache as without it by leaf index.
+TEST_F(CullTreeTest, FrustumHarvestAgreesBoxByBoxWithAndWithoutCache) {
+    voSpaceTreeMaker maker;
+    std::vector<crBounds3Ext> boxes;
+    for (float z : {-5.f, 20.f, 200.f, 999.f}) {
+        for (float x = -260; x <= 260; x += 20) {
+            for (float y = -260; y <= 260; y += 20)
+                boxes.push_back(BoxAt({x, y, z}, 3.f));
+        }
+    }
+    for (const crBounds3Ext& b : boxes)
+        maker.AddLeaf(b);
+    std::unique_ptr<voSpaceTree, void (*)(voSpaceTree*)> space(maker.MakeTree(),
+                                                               [](voSpaceTree* t) { t->UnRef(); });
+    for (int32_t leaf = 0; leaf < static_cast<int32_t>(boxes.size()); leaf += 7)
+        space->SetLeafFlag(leaf, voSpaceTreeNode::kDisabled);
+
+    // Every node but those below one interior node on the root's first side.
+    crBitVector cache;
+    for (int32_t n = 0; n < space->GetNumNodes(); ++n)
+        cache.SetBit(static_cast<uint32_t>(n));
+    int32_t dropped = space->GetNode(space->GetRoot()).fChildren[0];
+    dropped = space->GetNode(dropped).fChildren[1];
+    cache.ClearBit(static_cast<uint32_t>(dropped));
+    auto cached = [&](int32_t n) {
+        for (; n >= 0; n = space->GetNode(n).fParent) {
+            if (!cache.IsBitSet(static_cast<uint32_t>(n)))
+                return false;
+        }
+        return true;
+    };
+
+    for (const bool withCache : {false, true}) {
+        SCOPED_TRACE(withCache ? "with a cache" : "without a cache");
+        std::vector<int16_t> want;
+        size_t culled = 0;
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            if (i % 7 == 0 || (withCache && !cached(static_cast<int32_t>(i))))
+                continue;
+            if (fTree.BoundsVisible(boxes[i]))
+                want.push_back(static_cast<int16_t>(i));
+            else
+                ++culled;
+        }
+        ASSERT_GT(want.size(), 100u);
+        ASSERT_GT(culled, 100u);
+        space->SetCache(withCache ? &cache : nullptr);
+        std::vector<int16_t> got = {7};
+        fTree.Harvest(space.get(), got);
+        EXPECT_EQ(got, want);
+        fTree.Harvest(space.get(), got);
+        EXPECT_EQ(got, want);
+    }
+    space->SetCache(nullptr);
+}
+
 TEST(CullTreeUnbuilt, HarvestsNothingAndCullsNothing) {
     voCullTree tree;
     voSpaceTreeMaker maker;
