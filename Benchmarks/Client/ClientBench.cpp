@@ -141,19 +141,6 @@ private:
     BenchPage fPage;
 };
 
-// Where the frame stays above twice its floor (2.3 to 2.6). A profile of
-// the frame: the dispatcher's delivery loop 38% and the receivers' own
-// MsgReceive 31% (the same calls the floor makes, but reached later, behind
-// the loop's loads), mutex lock and unlock 5%, reference counts 3%, the
-// clock 1.6%. Per delivery, about 4.4 ns against the floor's 1.8: the
-// dispatcher reaches each object through its key (the key's record, then
-// its object pointer, which is null for an object since unloaded) before the
-// virtual call, checks that the delivery list was not trashed by the last
-// handler, applies the network filter and calls the progress callback a
-// loader may have set; the floor calls through a plain array of object
-// pointers. Prefetching the key records and objects a few receivers ahead
-// was tried and gained nothing: the 1,000 objects stay in the cache, and
-// what remains is the chain of dependent loads each delivery must make.
 void BM_ClientFrame(benchmark::State& state) {
     BenchClient bench(true);
     if (!bench.fClient || !bench.fClient->GetPipeline()) {

@@ -47,16 +47,6 @@ const std::vector<Item>& Items(int count = kItems) {
     return items;
 }
 
-// Where the frame stays above twice its floor (about 2.5 to 4 times, 18 to
-// 22 us for 1,000 items). A profile: the manager's AddString 67%, most of
-// it the store of each item into its 56-byte record (the text's string, the
-// colours, the place, the rectangle and the kind of an item that may be a
-// text, a filled rectangle or a frame), the copy of the text into the
-// string of a record of the frame before 9%, DrawToDevice handing the
-// strings back for the next frame 15%, the writer's DrawString 4%. The
-// floor keeps a 16-byte record per item and the texts' bytes end to end in
-// one buffer; the engine's queue hands its records out to the progress
-// display and its tests as they are, each with a string of its own.
 void BM_DebugTextFrame(benchmark::State& state) {
     const std::vector<Item>& items = Items(int(state.range(0)));
     voDebugTextManager manager;

@@ -144,11 +144,13 @@ void IRecycle(voMsgWrap* wrap) {
 }
 
 // Offers one entry to each of its receivers. Stops early when the lists were
-// trashed from inside a handler (the current entry is then cleared).
-void IDeliver(const voMsgWrap& wrap, voDeliveryState& state) {
-    voMessage* msg = wrap.fMsg;
-    const bool nonLocal = msg->HasBCastFlag(voMessage::kNetNonLocal);
-    for (const voKey& key : wrap.Receivers()) {
+// trashed from inside a handler (the current entry is then cleared). The
+// loop is made twice: a message that carries kNetNonLocal asks the network
+// filter about every receiver, any other never does, and the frame's
+// broadcasts to every object take the loop without the question.
+template <bool kNonLocal>
+void IDeliverTo(const std::vector<voKey>& keys, voMessage* msg, voDeliveryState& state) {
+    for (const voKey& key : keys) {
         if (state.fMsgCurrent.load(std::memory_order_relaxed) == nullptr)
             break;
         if (!key)
@@ -159,7 +161,7 @@ void IDeliver(const voMsgWrap& wrap, voDeliveryState& state) {
             static_cast<const voKeyImp*>(key.GetKeyData())->voKeyImp::ObjectIsLoaded();
         if (!receiver)
             continue;
-        if (nonLocal) {
+        if constexpr (kNonLocal) {
             voDispatch::NonLocalFilter refuses = state.fNonLocalFilter.load();
             if (refuses && refuses(receiver))
                 continue;
@@ -168,6 +170,14 @@ void IDeliver(const voMsgWrap& wrap, voDeliveryState& state) {
         if (void (*callback)() = state.fMsgRecieveCallback.load(std::memory_order_relaxed))
             callback();
     }
+}
+
+void IDeliver(const voMsgWrap& wrap, voDeliveryState& state) {
+    voMessage* msg = wrap.fMsg;
+    if (msg->HasBCastFlag(voMessage::kNetNonLocal))
+        IDeliverTo<true>(wrap.Receivers(), msg, state);
+    else
+        IDeliverTo<false>(wrap.Receivers(), msg, state);
 }
 
 void IAppend(voDeliveryState& state, voMsgWrap* wrap) {

@@ -49,6 +49,16 @@ constexpr float kOfferHeightDiff = 1.f;
 
 constexpr uint32_t kNoPlayerID = 0xFFFFFFFF;
 
+// The names the two pick rays carry, made once: the rays go out every frame.
+const ST::string& FindClickableName() {
+    static const ST::string name("Scene Input Interface: Find Clickable");
+    return name;
+}
+const ST::string& FindLocalAvatarName() {
+    static const ST::string name("Scene Input Interface: Find Local Avatar");
+    return name;
+}
+
 bool Contains(const std::vector<voKey>& list, const voKey& key) {
     return std::find(list.begin(), list.end(), key) != list.end();
 }
@@ -221,10 +231,10 @@ void voSceneInputInterface::IRequestLOSCheck(float x, float y, uint32_t id) {
     if (id == kFindClickableRay) {
         request->SetRequestType(voSimDefs::kLOSDBUIItems);
         request->SetCullDB(voSimDefs::kLOSDBUIBlockers);
-        request->SetRequestName("Scene Input Interface: Find Clickable");
+        request->SetRequestName(FindClickableName());
     } else {
         request->SetRequestType(voSimDefs::kLOSDBLocalAvatar);
-        request->SetRequestName("Scene Input Interface: Find Local Avatar");
+        request->SetRequestName(FindLocalAvatarName());
     }
     fLastStartPt = start;
     fLastEndPt = end;

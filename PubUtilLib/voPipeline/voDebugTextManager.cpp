@@ -4,47 +4,45 @@
 #include "voPipeline.h"
 #include "voPipeline/voTextFont.h"
 
-#include <initializer_list>
-#include <utility>
-
 void voDebugTextManager::AddString(uint16_t x, uint16_t y, const ST::string& text, uint32_t color,
                                    uint8_t style, bool drawOnTop) {
-    voDebugTextNode node;
-    if (!fSpareTexts.empty()) {
-        node.fText = std::move(fSpareTexts.back());
-        fSpareTexts.pop_back();
-    }
-    node.fText = text; // into the spare's storage when it is large enough
+    voDebugTextNode& node = (drawOnTop ? fDrawOnTopList : fList).IAppend();
+    node.fText = text; // into the record's own storage when it is large enough
     node.fColor = color;
+    node.fDarkColor = 0;
     node.fX = x;
     node.fY = y;
+    node.fRight = 0;
+    node.fBottom = 0;
     node.fStyle = style;
-    (drawOnTop ? fDrawOnTopList : fList).push_back(std::move(node));
+    node.fKind = voDebugTextNode::kText;
 }
 
-void voDebugTextManager::DrawRect(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom,
-                                  uint32_t color, bool drawOnTop) {
-    voDebugTextNode node;
-    node.fColor = color;
-    node.fX = left;
-    node.fY = top;
-    node.fRight = right;
-    node.fBottom = bottom;
-    node.fKind = voDebugTextNode::kRect;
-    (drawOnTop ? fDrawOnTopList : fList).push_back(std::move(node));
-}
-
-void voDebugTextManager::Draw3DBorder(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom,
-                                      uint32_t color, uint32_t darkColor, bool drawOnTop) {
-    voDebugTextNode node;
+void voDebugTextManager::IAddShape(voDebugTextNode::Kind kind, uint16_t left, uint16_t top,
+                                   uint16_t right, uint16_t bottom, uint32_t color,
+                                   uint32_t darkColor, bool drawOnTop) {
+    voDebugTextNode& node = (drawOnTop ? fDrawOnTopList : fList).IAppend();
+    // A shape has no text. Assigning an empty string keeps the record's
+    // storage for a later text.
+    node.fText = ST::string();
     node.fColor = color;
     node.fDarkColor = darkColor;
     node.fX = left;
     node.fY = top;
     node.fRight = right;
     node.fBottom = bottom;
-    node.fKind = voDebugTextNode::kBorder;
-    (drawOnTop ? fDrawOnTopList : fList).push_back(std::move(node));
+    node.fStyle = 0;
+    node.fKind = kind;
+}
+
+void voDebugTextManager::DrawRect(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom,
+                                  uint32_t color, bool drawOnTop) {
+    IAddShape(voDebugTextNode::kRect, left, top, right, bottom, color, 0, drawOnTop);
+}
+
+void voDebugTextManager::Draw3DBorder(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom,
+                                      uint32_t color, uint32_t darkColor, bool drawOnTop) {
+    IAddShape(voDebugTextNode::kBorder, left, top, right, bottom, color, darkColor, drawOnTop);
 }
 
 void voDebugTextManager::IDraw(const voDebugTextNode& node) {
@@ -81,14 +79,9 @@ void voDebugTextManager::DrawToDevice(voPipeline* pipe) {
         fFont->FlushDraws();
         fFont->RestoreStates();
     }
-    // Keeps the storage for the next frame, the texts' included.
-    for (std::vector<voDebugTextNode>* list : {&fList, &fDrawOnTopList}) {
-        for (voDebugTextNode& node : *list) {
-            if (node.fKind == voDebugTextNode::kText)
-                fSpareTexts.push_back(std::move(node.fText));
-        }
-        list->clear();
-    }
+    // The records and their texts' storage stay for the next frame.
+    fList.IClear();
+    fDrawOnTopList.IClear();
 }
 
 uint32_t voDebugTextManager::CalcStringWidth(const ST::string& text) {

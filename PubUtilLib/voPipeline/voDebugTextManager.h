@@ -9,6 +9,7 @@
 
 #include "CoreLib/stString.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +29,40 @@ struct voDebugTextNode {
     Kind fKind = kText;
 };
 
+// The items of one of a frame's two lists, in call order. Emptying the list
+// keeps its records constructed past its end, each text's storage with
+// them: the next frame writes its items over the records of the frames
+// before, so a frame of debug text allocates nothing and moves no string
+// once a frame as long has been drawn.
+class voDebugTextList {
+public:
+    using value_type = voDebugTextNode;
+    using const_iterator = const voDebugTextNode*;
+
+    bool empty() const { return fCount == 0; }
+    size_t size() const { return fCount; }
+    const voDebugTextNode* data() const { return fNodes.data(); }
+    const_iterator begin() const { return fNodes.data(); }
+    const_iterator end() const { return fNodes.data() + fCount; }
+    const voDebugTextNode& operator[](size_t i) const { return fNodes[i]; }
+    // A copy of the items, for a caller that keeps them past the frame.
+    operator std::vector<voDebugTextNode>() const { return {begin(), end()}; }
+
+private:
+    friend class voDebugTextManager;
+    // The next record, still holding what an earlier frame wrote in it: the
+    // caller sets every field.
+    voDebugTextNode& IAppend() {
+        if (fCount == fNodes.size())
+            fNodes.emplace_back();
+        return fNodes[fCount++];
+    }
+    void IClear() { fCount = 0; }
+
+    std::vector<voDebugTextNode> fNodes; // the first fCount are the list's
+    size_t fCount = 0;
+};
+
 class voDebugTextManager {
 public:
     voDebugTextManager() = default;
@@ -41,8 +76,8 @@ public:
                   bool drawOnTop);
     void Draw3DBorder(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom, uint32_t color,
                       uint32_t darkColor, bool drawOnTop);
-    const std::vector<voDebugTextNode>& GetList() const { return fList; }
-    const std::vector<voDebugTextNode>& GetDrawOnTopList() const { return fDrawOnTopList; }
+    const voDebugTextList& GetList() const { return fList; }
+    const voDebugTextList& GetDrawOnTopList() const { return fDrawOnTopList; }
 
     // ---- Drawing ----
     // Draws the normal items, then the on-top ones, through the font (made
@@ -64,13 +99,11 @@ public:
 
 private:
     void IDraw(const voDebugTextNode& node);
+    void IAddShape(voDebugTextNode::Kind kind, uint16_t left, uint16_t top, uint16_t right,
+                   uint16_t bottom, uint32_t color, uint32_t darkColor, bool drawOnTop);
 
-    std::vector<voDebugTextNode> fList;
-    std::vector<voDebugTextNode> fDrawOnTopList; // drawn after fList
-    // The texts of the frames drawn before, emptied with their storage kept:
-    // the next frame's texts are copied into them, so a frame of debug text
-    // allocates nothing once a frame as long has been drawn.
-    std::vector<ST::string> fSpareTexts;
+    voDebugTextList fList;
+    voDebugTextList fDrawOnTopList; // drawn after fList
     voTextFont* fFont = nullptr;
     uint32_t fSWidth = 0, fSHeight = 0;
 };

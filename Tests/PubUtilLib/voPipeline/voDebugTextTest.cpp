@@ -244,6 +244,62 @@ TEST_F(DebugTextTest, EachFrameHoldsItsOwnTextsWhateverTheLastHeld) {
     }
 }
 
+// An item written where an item of an earlier frame was keeps nothing of
+// it: every field reads as in a queue that never held anything, whatever
+// kind the earlier item was.
+TEST_F(DebugTextTest, AnItemKeepsNothingOfTheItemItsFrameFollowed) {
+    const auto queueAll = [](voDebugText& text, int kinds) {
+        // kinds picks the order: text, rectangle and frame, rotated.
+        for (int i = 0; i < 3; ++i) {
+            switch ((i + kinds) % 3) {
+            case 0:
+                text.DrawString(uint16_t(1 + i), 2, "a text long enough to live on the heap",
+                                0xFF102030, voDebugText::kStyleBold);
+                break;
+            case 1:
+                text.DrawRect(3, uint16_t(4 + i), 5, 6, 0xFF405060);
+                break;
+            default:
+                text.Draw3DBorder(7, 8, uint16_t(9 + i), 10, 0xFF708090, 0xFFA0B0C0);
+                break;
+            }
+        }
+    };
+    const auto fields = [](const voDebugTextNode& n) {
+        return std::vector<std::string>{
+            n.fText.c_str(),           std::to_string(n.fColor), std::to_string(n.fDarkColor),
+            std::to_string(n.fX),      std::to_string(n.fY),     std::to_string(n.fRight),
+            std::to_string(n.fBottom), std::to_string(n.fStyle), std::to_string(n.fKind)};
+    };
+    for (int before = 0; before < 3; ++before) {
+        for (int after = 0; after < 3; ++after) {
+            for (bool onTop : {false, true}) {
+                voDebugTextManager used;
+                voDebugText text;
+                text.SetManager(&used);
+                text.SetDrawOnTopMode(onTop);
+                queueAll(text, before);
+                used.DrawToDevice(nullptr);
+                queueAll(text, after);
+
+                voDebugTextManager fresh;
+                voDebugText reference;
+                reference.SetManager(&fresh);
+                reference.SetDrawOnTopMode(onTop);
+                queueAll(reference, after);
+
+                const voDebugTextList& got = onTop ? used.GetDrawOnTopList() : used.GetList();
+                const voDebugTextList& want = onTop ? fresh.GetDrawOnTopList() : fresh.GetList();
+                ASSERT_EQ(got.size(), want.size());
+                for (size_t i = 0; i < got.size(); ++i)
+                    EXPECT_EQ(fields(got[i]), fields(want[i]))
+                        << "before " << before << ", after " << after << ", item " << i
+                        << (onTop ? ", on top" : "");
+            }
+        }
+    }
+}
+
 TEST_F(DebugTextTest, TextStopsAtTheRightEdge) {
     BoxFont font(fScreen.Get());
     fManager.SetFont(&font);
