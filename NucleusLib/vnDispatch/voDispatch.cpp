@@ -313,7 +313,7 @@ uint32_t voDispatch::voRecordIndex::ITag(const voKeyData* key) {
         (reinterpret_cast<uintptr_t>(key) * UINT64_C(0x9E3779B97F4A7C15)) >> 32);
 }
 
-uint32_t voDispatch::voRecordIndex::Find(const voKeyData* key, const Records& records) const {
+uint32_t voDispatch::voRecordIndex::Find(const voKeyData* key, const voRecordList& records) const {
     if (fSlots.empty())
         return kNone;
     const uint32_t tag = ITag(key);
@@ -327,7 +327,7 @@ uint32_t voDispatch::voRecordIndex::Find(const voKeyData* key, const Records& re
     }
 }
 
-uint32_t& voDispatch::voRecordIndex::FindOrAdd(const voKeyData* key, const Records& records) {
+uint32_t& voDispatch::voRecordIndex::FindOrAdd(const voKeyData* key, const voRecordList& records) {
     if ((fUsed + 1) * 4 > fSlots.size() * 3)
         IGrow();
     const uint32_t tag = ITag(key);

@@ -153,7 +153,7 @@ private:
         const voKeyData* fKeyData = nullptr;
         voRegistrationList fRegs;
     };
-    using Records = std::vector<voReceiverRecord>;
+    using voRecordList = std::vector<voReceiverRecord>;
     // The number of each receiver's record by its key record: open
     // addressing with linear probing over a power-of-two table at most three
     // quarters full, so a look-up is a hash and a probe or two, and nothing
@@ -164,11 +164,11 @@ private:
     public:
         static constexpr uint32_t kNone = UINT32_MAX;
 
-        uint32_t Find(const voKeyData* key, const Records& records) const;
+        uint32_t Find(const voKeyData* key, const voRecordList& records) const;
         // The record number stored for key, kNone for a key just added
         // (the caller stores its number there before anything else is
         // added).
-        uint32_t& FindOrAdd(const voKeyData* key, const Records& records);
+        uint32_t& FindOrAdd(const voKeyData* key, const voRecordList& records);
         // Takes out the slot of record, whose key is key.
         void Erase(uint32_t record, const voKeyData* key);
         void Clear();
@@ -232,7 +232,7 @@ private:
     std::vector<std::unique_ptr<voTypeFilter>> fRegisteredExactTypes;
     // Per receiver, the class indices it is registered under: the records,
     // the numbers of the free ones, and the records' numbers by key record.
-    std::vector<voReceiverRecord> fRecords;
+    voRecordList fRecords;
     std::vector<uint32_t> fFreeRecords;
     voRecordIndex fRecordIndex;
     mutable std::mutex fRegistrationLock; // guards the above and the keys in them
