@@ -92,21 +92,36 @@ void BM_DirectSendFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_DirectSendFloor);
 
-// Where a broadcast to one or eight receivers stays above twice its floor
-// (about 2.2 to 3.2 on a busy machine). A profile of the send to one
-// receiver: crRefCnt::UnRef 19% and crRefCnt::Ref 9% (the message's release,
+// Where a send to one receiver, or a broadcast to one or eight, stays above
+// twice its floor (about 1.7 to 2.0 for the send, 2.3 to 3.0 for the
+// broadcasts, on a busy machine). Instruction counts per send (callgrind,
+// MsgSend alone, the message's making not counted): the broadcast 746, 921 and 2,321 to 1, 8 and 64
+// receivers, against 356, 456 and 1,458 for a whole floor iteration, message made and released
+// included; the send 816 against 561. A profile of the broadcast to one
+// receiver: crRefCnt::UnRef 17% and crRefCnt::Ref 7% (the message's release,
 // as in the floor, and the hold the send takes on the type's receiver set,
-// which the floor does not need), the delivery loop 8%, mutex lock and
-// unlock 9%, receiver resolution 7%, the message's own allocation and
-// release 13%. What the dispatcher must do that the floor does not: accept
-// sends and registrations from any thread, so the receiver set is shared
-// under the registration lock and held by the send while a handler may
-// change the registrations, and the delivery list is taken and handed back
-// under its mutex around each message (a release may send again); check for
-// messages stamped in the future and for due deferred ones on every time
-// message; and reach each receiver through its key, since an object that
-// has been unloaded must not be called. At 64 receivers and more these
-// fixed costs are spread out and the send stays within its goal.
+// which the floor does not need), mutex lock and unlock 13% (212 of the 746
+// instructions: four critical sections), the delivery loop 9%, receiver
+// resolution 5%, the message's own allocation and release 11%; of the send,
+// the copy of the message's receiver handle into the delivery entry and its
+// release (std::vector<voKey>::operator= 10%, the entry's recycling 11%),
+// which the floor does not make. What the dispatcher must do that the floor
+// does not: accept sends and registrations from any thread, so the receiver
+// set is shared under the registration lock and held by the send while a
+// handler may change the registrations, and the delivery list is taken and
+// handed back under its mutex around each message: once to append and start
+// the drain, once to clear the current entry before its message is released
+// (a sender on another thread may be reading that message's network flags,
+// and the release may send), once to end the drain after the release, so
+// that what the release sent is delivered by the same loop; keep the
+// receivers as they were when the message was sent, since a handler may
+// change the message's own receivers (a forwarder does); check for messages
+// stamped in the future and for due deferred ones on every time message; and
+// reach each receiver through its key, since an object that has been
+// unloaded must not be called. Each of those sections and holds is one or
+// two atomic read-modify-writes of about 10 ns each on this machine, as long
+// as the floor's one, the release of the message. At 64 receivers and more
+// these fixed costs are spread out and the send stays within its goal.
 void BM_BroadcastByType(benchmark::State& state) {
     BenchManager mgr;
     const int numReceivers = static_cast<int>(state.range(0));
@@ -157,20 +172,27 @@ void BM_BroadcastByTypeFloor(benchmark::State& state) {
 BENCHMARK(BM_BroadcastByTypeFloor)->Arg(1)->Arg(8)->Arg(64);
 
 // Where registering and unregistering stays above twice its floor (about
-// 4.2 after a receiver's first registration was made to reserve room for
-// four). A profile at 1,000 receivers: RegisterForExactType 16%, the
-// per-receiver hash map's insertion 10% and look-up 8%, UnRegisterAll 10%,
-// IRemoveAt 5%, the sorted search of a receiver's registrations 5%, malloc
-// and free 20% (the map's node, the registration list). What the dispatcher
-// must do that the floor does not: find a receiver's registrations by its
-// key record, so that registering twice is a no-op and unregistering one
-// receiver costs its own registrations instead of a search of every list;
-// keep the class's receivers in one contiguous set that a send can hold
-// while the registrations change (a shared set is copied before it is
-// changed); and, when a receiver is taken out of the middle of a set, move
-// the last one into its place and correct that one's record. The floor only
-// appends handles to lists it then empties from the back, which no caller
-// of the dispatcher could use to unregister one receiver.
+// 2.5 to 3.3 on a busy machine, from 4.5 to 5.5 before a receiver's
+// registrations moved from a hash map of vectors into reused records found
+// through a flat table). Instructions per receiver (three registrations and
+// one UnRegisterAll, callgrind): 1,279 at 1,000 receivers and 1,353 at
+// 10,000, from 2,105 and 2,136. A profile at 1,000 receivers: the receiver
+// handles' count changes 33% (the increment in RegisterForExactType 18%,
+// the decrements in UnRegisterAll 15%: the same atomic operations the floor
+// makes, nearly all of its time), IRemoveAt 17%, the rest of
+// RegisterForExactType 15%, the record table's look-ups and removals 13%,
+// mutex lock and unlock 7%; nothing is allocated once the records are warm.
+// What the dispatcher must do that the floor does not: take the
+// registration lock on every call, since any thread may register while
+// another sends; find a receiver's registrations by its key record, so that
+// registering twice is a no-op and unregistering one receiver costs its own
+// registrations instead of a search of every list; keep the class's
+// receivers in one contiguous set that a send can hold while the
+// registrations change (a shared set is copied before it is changed); and,
+// when a receiver is taken out of the middle of a set, move the last one
+// into its place and correct that one's record. The floor only appends
+// handles to lists it then empties from the back, which no caller of the
+// dispatcher could use to unregister one receiver.
 //
 // Registering many receivers for a few classes each, then unregistering
 // every one with UnRegisterAll, as unloading a page does. The cost per

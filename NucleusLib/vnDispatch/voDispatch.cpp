@@ -10,6 +10,8 @@
 #include "vogDispatch.h"
 
 #include <algorithm>
+#include <bit>
+#include <memory>
 #include <utility>
 
 #include <unistd.h>
@@ -265,12 +267,30 @@ void IDrainFrom(voDeliveryState& state, voMsgWrap* wrap) {
     }
 }
 
-// The room a receiver's first registration makes for its registrations.
+// The room a receiver's first registration makes for its registrations, and
+// the most a free record keeps.
 constexpr size_t kRegistrationsAtOnce = 4;
+constexpr size_t kMaxKeptRegistrations = 64;
 
-// Finds a position in a receiver's registrations, sorted by class index.
+// Moves from into to, a null handle, without the assignment's call: a
+// removal does this for every receiver it takes out.
+inline void IMoveIntoNull(voKey& to, voKey& from) {
+    std::destroy_at(&to);
+    std::construct_at(&to, std::move(from));
+}
+
+// Finds a position in a receiver's registrations, sorted by class index. A
+// receiver is mostly registered under a few classes, which a plain walk finds
+// soonest; a long list (registered by a base class) is searched by halves.
 template <class List>
-auto IFindRegistration(List& regs, uint16_t hClass) {
+inline auto IFindRegistration(List& regs, uint16_t hClass) {
+    constexpr size_t kWalked = 8;
+    if (regs.size() <= kWalked) {
+        auto it = regs.begin();
+        while (it != regs.end() && it->fHClass < hClass)
+            ++it;
+        return it;
+    }
     return std::lower_bound(regs.begin(), regs.end(), hClass,
                             [](const auto& reg, uint16_t h) { return reg.fHClass < h; });
 }
@@ -293,6 +313,98 @@ voDispatch::~voDispatch() {
 }
 
 // ---------------------------------------------------------------------------
+// The record index
+
+uint32_t voDispatch::voRecordIndex::ITag(const voKeyData* key) {
+    // Fibonacci hashing: the multiplication spreads the address's middle
+    // bits (records are allocated apart) into the top ones, which pick the
+    // slot.
+    return static_cast<uint32_t>(
+        (reinterpret_cast<uintptr_t>(key) * UINT64_C(0x9E3779B97F4A7C15)) >> 32);
+}
+
+uint32_t voDispatch::voRecordIndex::Find(const voKeyData* key, const voRecordList& records) const {
+    if (fSlots.empty())
+        return kNone;
+    const uint32_t tag = ITag(key);
+    const size_t mask = fSlots.size() - 1;
+    for (size_t i = IHome(tag);; i = (i + 1) & mask) {
+        const voSlot& slot = fSlots[i];
+        if (slot.fRecord == kNone)
+            return kNone;
+        if (slot.fTag == tag && records[slot.fRecord].fKeyData == key)
+            return slot.fRecord;
+    }
+}
+
+uint32_t& voDispatch::voRecordIndex::FindOrAdd(const voKeyData* key, const voRecordList& records) {
+    if ((fUsed + 1) * 4 > fSlots.size() * 3)
+        IGrow();
+    const uint32_t tag = ITag(key);
+    const size_t mask = fSlots.size() - 1;
+    for (size_t i = IHome(tag);; i = (i + 1) & mask) {
+        voSlot& slot = fSlots[i];
+        if (slot.fRecord == kNone) {
+            slot.fTag = tag;
+            ++fUsed;
+            return slot.fRecord;
+        }
+        if (slot.fTag == tag && records[slot.fRecord].fKeyData == key)
+            return slot.fRecord;
+    }
+}
+
+void voDispatch::voRecordIndex::Erase(uint32_t record, const voKeyData* key) {
+    if (fSlots.empty())
+        return;
+    const size_t mask = fSlots.size() - 1;
+    size_t hole = IHome(ITag(key));
+    for (;; hole = (hole + 1) & mask) {
+        if (fSlots[hole].fRecord == kNone)
+            return;
+        if (fSlots[hole].fRecord == record)
+            break;
+    }
+    // Backward shift: every later entry of the same run whose home does not
+    // lie cyclically in (hole, its slot] moves into the hole, so no look-up
+    // ever stops early at it.
+    for (size_t next = (hole + 1) & mask; fSlots[next].fRecord != kNone; next = (next + 1) & mask) {
+        const size_t home = IHome(fSlots[next].fTag);
+        const bool stays =
+            hole < next ? (hole < home && home <= next) : (hole < home || home <= next);
+        if (stays)
+            continue;
+        fSlots[hole] = fSlots[next];
+        hole = next;
+    }
+    fSlots[hole] = voSlot();
+    --fUsed;
+}
+
+void voDispatch::voRecordIndex::Clear() {
+    fSlots.clear();
+    fUsed = 0;
+    fShift = 32;
+}
+
+void voDispatch::voRecordIndex::IGrow() {
+    std::vector<voSlot> old;
+    old.swap(fSlots);
+    const size_t size = old.empty() ? 64 : old.size() * 2;
+    fSlots.resize(size);
+    fShift = 32 - std::countr_zero(size);
+    const size_t mask = size - 1;
+    for (const voSlot& slot : old) {
+        if (slot.fRecord == kNone)
+            continue;
+        size_t i = IHome(slot.fTag);
+        while (fSlots[i].fRecord != kNone)
+            i = (i + 1) & mask;
+        fSlots[i] = slot;
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Registration
 
 void voDispatch::RegisterForType(uint16_t hClass, const voKey& receiver) {
@@ -302,25 +414,52 @@ void voDispatch::RegisterForType(uint16_t hClass, const voKey& receiver) {
     }
 }
 
-voReceiverSet& voDispatch::IWritableSet(voTypeFilter& filter) {
-    if (filter.fReceivers->RefCnt() > 1) {
-        // A send still delivers from this set: change a copy. The copy holds
-        // a handle on every key of the old set, so none of them is released
-        // here when the send lets go of the old one.
-        crRef<voReceiverSet> copy(new voReceiverSet, crStealRef);
-        copy->fKeys = filter.fReceivers->fKeys;
-        filter.fReceivers = std::move(copy);
+void voDispatch::ICopySet(voTypeFilter& filter) {
+    // A send still delivers from this set: change a copy. The copy holds a
+    // handle on every key of the old set, so none of them is released here
+    // when the send lets go of the old one.
+    crRef<voReceiverSet> copy(new voReceiverSet, crStealRef);
+    copy->fKeys = filter.fReceivers->fKeys;
+    filter.fReceivers = std::move(copy);
+}
+
+uint32_t voDispatch::INewRecord(const voKeyData* key) {
+    uint32_t record = 0;
+    if (!fFreeRecords.empty()) {
+        record = fFreeRecords.back();
+        fFreeRecords.pop_back();
+    } else {
+        record = static_cast<uint32_t>(fRecords.size());
+        fRecords.emplace_back();
     }
-    return *filter.fReceivers;
+    voReceiverRecord& rec = fRecords[record];
+    rec.fKeyData = key;
+    // A receiver registers for a few classes: room for them at once, rather
+    // than a new block for the second and again for the third.
+    if (rec.fRegs.capacity() == 0)
+        rec.fRegs.reserve(kRegistrationsAtOnce);
+    return record;
+}
+
+void voDispatch::IFreeRecord(uint32_t record) {
+    voReceiverRecord& rec = fRecords[record];
+    fRecordIndex.Erase(record, rec.fKeyData);
+    rec.fKeyData = nullptr;
+    rec.fRegs.clear();
+    // One receiver registered under many classes does not leave a record
+    // that large for every later one.
+    if (rec.fRegs.capacity() > kMaxKeptRegistrations)
+        voRegistrationList().swap(rec.fRegs);
+    fFreeRecords.push_back(record);
 }
 
 void voDispatch::RegisterForExactType(uint16_t hClass, const voKey& receiver) {
     std::lock_guard lock(fRegistrationLock);
-    voRegistrationList& regs = fRegistrations[receiver.GetKeyData()];
-    // A receiver registers for a few classes: room for them at once, rather
-    // than a new block for the second and again for the third.
-    if (regs.capacity() == 0)
-        regs.reserve(kRegistrationsAtOnce);
+    uint32_t& slot = fRecordIndex.FindOrAdd(receiver.GetKeyData(), fRecords);
+    if (slot == voRecordIndex::kNone)
+        slot = INewRecord(receiver.GetKeyData());
+    const uint32_t record = slot;
+    voRegistrationList& regs = fRecords[record].fRegs;
     auto where = IFindRegistration(regs, hClass);
     if (where != regs.end() && where->fHClass == hClass)
         return; // registered already
@@ -336,6 +475,7 @@ void voDispatch::RegisterForExactType(uint16_t hClass, const voKey& receiver) {
     voReceiverSet& set = IWritableSet(*filter);
     regs.insert(where, voRegistration{hClass, static_cast<uint32_t>(set.fKeys.size())});
     set.fKeys.push_back(receiver);
+    filter->fRecordOf.push_back(record);
 }
 
 void voDispatch::IRemoveAt(voRegistrationList& regs, voRegistrationList::iterator where,
@@ -357,36 +497,38 @@ void voDispatch::IRemoveAt(voRegistrationList& regs, voRegistrationList::iterato
         return;
     }
     std::vector<voKey>& keys = IWritableSet(*filter).fKeys;
+    std::vector<uint32_t>& records = filter->fRecordOf;
     if (pos >= keys.size())
         return;
-    removed = std::move(keys[pos]);
-    if (pos + 1 != keys.size()) {
+    IMoveIntoNull(removed, keys[pos]);
+    const size_t last = keys.size() - 1;
+    if (pos != last) {
         // The last receiver takes the removed one's place, and its record
         // follows it there.
-        keys[pos] = std::move(keys.back());
-        auto moved = fRegistrations.find(keys[pos].GetKeyData());
-        if (moved != fRegistrations.end()) {
-            auto reg = IFindRegistration(moved->second, hClass);
-            if (reg != moved->second.end() && reg->fHClass == hClass)
-                reg->fPos = pos;
-        }
+        IMoveIntoNull(keys[pos], keys[last]);
+        records[pos] = records[last];
+        voRegistrationList& moved = fRecords[records[pos]].fRegs;
+        auto reg = IFindRegistration(moved, hClass);
+        if (reg != moved.end() && reg->fHClass == hClass)
+            reg->fPos = pos;
     }
     keys.pop_back();
+    records.pop_back();
 }
 
 void voDispatch::UnRegisterForExactType(uint16_t hClass, const voKey& receiver) {
     voKey removed; // released after the lock: dropping a key may reach back in here
     std::lock_guard lock(fRegistrationLock);
-    auto found = fRegistrations.find(receiver.GetKeyData());
-    if (found == fRegistrations.end())
+    const uint32_t record = fRecordIndex.Find(receiver.GetKeyData(), fRecords);
+    if (record == voRecordIndex::kNone)
         return;
-    voRegistrationList& regs = found->second;
+    voRegistrationList& regs = fRecords[record].fRegs;
     auto where = IFindRegistration(regs, hClass);
     if (where == regs.end() || where->fHClass != hClass)
         return;
     IRemoveAt(regs, where, removed);
     if (regs.empty())
-        fRegistrations.erase(found);
+        IFreeRecord(record);
 }
 
 void voDispatch::UnRegisterForType(uint16_t hClass, const voKey& receiver) {
@@ -395,10 +537,10 @@ void voDispatch::UnRegisterForType(uint16_t hClass, const voKey& receiver) {
     // last handle.
     voKey kept;
     std::lock_guard lock(fRegistrationLock);
-    auto found = fRegistrations.find(receiver.GetKeyData());
-    if (found == fRegistrations.end())
+    const uint32_t record = fRecordIndex.Find(receiver.GetKeyData(), fRecords);
+    if (record == voRecordIndex::kNone)
         return;
-    voRegistrationList& regs = found->second;
+    voRegistrationList& regs = fRecords[record].fRegs;
     for (size_t i = regs.size(); i-- > 0;) {
         if (!voFactory::DerivesFrom(hClass, regs[i].fHClass))
             continue;
@@ -408,23 +550,23 @@ void voDispatch::UnRegisterForType(uint16_t hClass, const voKey& receiver) {
             kept = std::move(removed);
     }
     if (regs.empty())
-        fRegistrations.erase(found);
+        IFreeRecord(record);
 }
 
 void voDispatch::UnRegisterAll(const voKey& receiver) {
     voKey kept; // as in UnRegisterForType
     std::lock_guard lock(fRegistrationLock);
-    auto found = fRegistrations.find(receiver.GetKeyData());
-    if (found == fRegistrations.end())
+    const uint32_t record = fRecordIndex.Find(receiver.GetKeyData(), fRecords);
+    if (record == voRecordIndex::kNone)
         return;
-    voRegistrationList& regs = found->second;
+    voRegistrationList& regs = fRecords[record].fRegs;
     while (!regs.empty()) {
         voKey removed;
         IRemoveAt(regs, regs.end() - 1, removed);
         if (!kept)
             kept = std::move(removed);
     }
-    fRegistrations.erase(found);
+    IFreeRecord(record);
 }
 
 void voDispatch::IMarkFilter(uint16_t hClass, bool exists) {
@@ -437,15 +579,13 @@ void voDispatch::IMarkFilter(uint16_t hClass, bool exists) {
 }
 
 void voDispatch::IForgetFilter(uint16_t hClass) {
-    for (const voKey& key : fRegisteredExactTypes[hClass]->fReceivers->fKeys) {
-        auto found = fRegistrations.find(key.GetKeyData());
-        if (found == fRegistrations.end())
-            continue;
-        auto where = IFindRegistration(found->second, hClass);
-        if (where != found->second.end() && where->fHClass == hClass)
-            found->second.erase(where);
-        if (found->second.empty())
-            fRegistrations.erase(found);
+    for (const uint32_t record : fRegisteredExactTypes[hClass]->fRecordOf) {
+        voRegistrationList& regs = fRecords[record].fRegs;
+        auto where = IFindRegistration(regs, hClass);
+        if (where != regs.end() && where->fHClass == hClass)
+            regs.erase(where);
+        if (regs.empty())
+            IFreeRecord(record);
     }
 }
 
@@ -470,9 +610,9 @@ std::vector<voKey> voDispatch::GetRegistered(uint16_t hClass) const {
 std::vector<uint16_t> voDispatch::GetRegisteredTypes(const voKey& receiver) const {
     std::vector<uint16_t> types;
     std::lock_guard lock(fRegistrationLock);
-    auto found = fRegistrations.find(receiver.GetKeyData());
-    if (found != fRegistrations.end()) {
-        for (const voRegistration& reg : found->second)
+    const uint32_t record = fRecordIndex.Find(receiver.GetKeyData(), fRecords);
+    if (record != voRecordIndex::kNone) {
+        for (const voRegistration& reg : fRecords[record].fRegs)
             types.push_back(reg.fHClass);
     }
     return types;
@@ -687,11 +827,12 @@ bool voDispatch::SetMsgBuffering(bool on) {
 
 void voDispatch::BeginShutdown() {
     std::vector<std::unique_ptr<voTypeFilter>> filters;
-    std::unordered_map<const voKeyData*, voRegistrationList> registrations;
     {
         std::lock_guard lock(fRegistrationLock);
         filters.swap(fRegisteredExactTypes);
-        registrations.swap(fRegistrations);
+        fRecords.clear();
+        fFreeRecords.clear();
+        fRecordIndex.Clear();
         for (std::atomic<uint64_t>& word : fFilterBits)
             word.store(0, std::memory_order_release);
     }

@@ -47,7 +47,6 @@
 #include <list>
 #include <memory>
 #include <mutex>
-#include <unordered_map>
 #include <vector>
 
 class voReceiver;
@@ -56,7 +55,7 @@ class voReceiver;
 // where a removal moved the last one forward; no key record twice. Shared,
 // read-only, between the filter and the sends that resolved it: a filter
 // whose set is shared changes a copy.
-class voReceiverSet : public crRefCnt {
+class voReceiverSet final : public crRefCnt {
 public:
     std::vector<voKey> fKeys;
 };
@@ -81,6 +80,10 @@ struct voTypeFilter {
 
     uint16_t fHClass;
     crRef<voReceiverSet> fReceivers; // never null while the filter exists
+    // Beside each receiver of fReceivers, at the same place, the number of
+    // its record in the dispatcher, so that a receiver moved into a removed
+    // one's place has its record corrected without a look-up by key.
+    std::vector<uint32_t> fRecordOf;
 };
 
 class voDispatch : public voDispatchBase {
@@ -143,6 +146,46 @@ private:
     };
     // A receiver's registrations, sorted by class index.
     using voRegistrationList = std::vector<voRegistration>;
+    // One receiver's record. Records are reused: a free one keeps the
+    // storage of its list, so a receiver registering after another left
+    // allocates nothing.
+    struct voReceiverRecord {
+        const voKeyData* fKeyData = nullptr;
+        voRegistrationList fRegs;
+    };
+    using voRecordList = std::vector<voReceiverRecord>;
+    // The number of each receiver's record by its key record: open
+    // addressing with linear probing over a power-of-two table at most three
+    // quarters full, so a look-up is a hash and a probe or two, and nothing
+    // is allocated per receiver. A slot holds the record's number and the
+    // hash's top bits (which place it, and spare most comparisons), eight
+    // bytes, so that the table of many receivers stays in the caches.
+    class voRecordIndex {
+    public:
+        static constexpr uint32_t kNone = UINT32_MAX;
+
+        uint32_t Find(const voKeyData* key, const voRecordList& records) const;
+        // The record number stored for key, kNone for a key just added
+        // (the caller stores its number there before anything else is
+        // added).
+        uint32_t& FindOrAdd(const voKeyData* key, const voRecordList& records);
+        // Takes out the slot of record, whose key is key.
+        void Erase(uint32_t record, const voKeyData* key);
+        void Clear();
+
+    private:
+        struct voSlot {
+            uint32_t fTag = 0;
+            uint32_t fRecord = kNone; // kNone: the slot is empty
+        };
+        static uint32_t ITag(const voKeyData* key);
+        size_t IHome(uint32_t tag) const { return tag >> fShift; }
+        void IGrow();
+
+        std::vector<voSlot> fSlots; // empty, or a power of two
+        size_t fUsed = 0;
+        int fShift = 32; // 32 - log2 of the table size
+    };
 
     // After network hand-off and the local-propagation check: defers,
     // releases due deferred messages, resolves receivers and queues for
@@ -153,8 +196,14 @@ private:
     void IReleaseDueDeferred(double seconds);
     void IResolveReceivers(voMsgWrap& wrap);
 
-    // Registration table helpers; the registration lock is held.
-    voReceiverSet& IWritableSet(voTypeFilter& filter);
+    // Registration table helpers; the registration lock is held. The filter's
+    // set, to change: a copy when a send still holds it.
+    voReceiverSet& IWritableSet(voTypeFilter& filter) {
+        if (filter.fReceivers->RefCnt() > 1)
+            ICopySet(filter);
+        return *filter.fReceivers;
+    }
+    void ICopySet(voTypeFilter& filter);
     // Removes receiver (whose registrations are regs) from the filter at
     // hClass, the registration found at where in regs. The removed handle is
     // moved into removed for the caller to drop after the lock.
@@ -170,6 +219,10 @@ private:
     // What a send that queues nothing still does: a synchronous send from a
     // thread that is not draining drains what waits.
     static void IDrainUnlessAsync(bool async);
+    // A record for a receiver not registered yet, and the return of one whose
+    // last registration went.
+    uint32_t INewRecord(const voKeyData* key);
+    void IFreeRecord(uint32_t record);
 
     void ITrashUndelivered();
     // Appends to the cross-thread queue.
@@ -186,9 +239,12 @@ private:
 
     // Filters indexed by class index, grown on demand; null entries allowed.
     std::vector<std::unique_ptr<voTypeFilter>> fRegisteredExactTypes;
-    // Per receiver key record, the class indices it is registered under.
-    std::unordered_map<const voKeyData*, voRegistrationList> fRegistrations;
-    mutable std::mutex fRegistrationLock; // guards the two above and the keys in them
+    // Per receiver, the class indices it is registered under: the records,
+    // the numbers of the free ones, and the records' numbers by key record.
+    voRecordList fRecords;
+    std::vector<uint32_t> fFreeRecords;
+    voRecordIndex fRecordIndex;
+    mutable std::mutex fRegistrationLock; // guards the above and the keys in them
     // One bit per class index, set while fRegisteredExactTypes holds a filter
     // there: a broadcast of a class that nobody listens for (an update sent
     // every frame) then costs neither the lock nor a delivery entry.

@@ -630,6 +630,84 @@ TEST_F(voDispatchTest, RegistrationsFollowTheTableRules) {
         EXPECT_EQ(D().GetNumRegistered(index), 0u);
 }
 
+// Thousands of receivers, each under a few classes, registered, partly
+// unregistered in a shuffled order and registered again: a receiver's
+// registrations are found by its key record however many others there are
+// (the look-up table grows and closes the gaps that removals leave), records
+// given up are reused for other receivers, and every filter still follows
+// the move-the-last-into-the-place rule.
+TEST_F(voDispatchTest, ManyReceiversKeepTheirOwnRegistrations) {
+    constexpr int kKeys = 3000;
+    std::vector<voKey> keys;
+    keys.reserve(kKeys);
+    for (int i = 0; i < kKeys; ++i)
+        keys.push_back(fMgr->MakeKey(ST::format("many{}", i)));
+    const uint16_t classes[] = {voTimeMsgIDX, voEvalMsgIDX, voEventCallbackMsgIDX};
+
+    std::map<uint16_t, std::vector<voKey>> model;
+    auto registerKey = [&](const voKey& key, uint16_t h) {
+        D().RegisterForExactType(h, key);
+        std::vector<voKey>& list = model[h];
+        if (std::find(list.begin(), list.end(), key) == list.end())
+            list.push_back(key);
+    };
+    auto removeFromModel = [&](const voKey& key, uint16_t h) {
+        std::vector<voKey>& list = model[h];
+        auto it = std::find(list.begin(), list.end(), key);
+        if (it == list.end())
+            return;
+        *it = list.back();
+        list.pop_back();
+    };
+    auto check = [&](const char* when) {
+        for (uint16_t h : classes)
+            ASSERT_EQ(D().GetRegistered(h), model[h]) << when << ", class " << h;
+        for (const voKey& key : keys) {
+            std::vector<uint16_t> expected;
+            for (uint16_t h : classes) {
+                const std::vector<voKey>& list = model[h];
+                if (std::find(list.begin(), list.end(), key) != list.end())
+                    expected.push_back(h);
+            }
+            std::sort(expected.begin(), expected.end());
+            ASSERT_EQ(D().GetRegisteredTypes(key), expected) << when << ", " << key->GetName().c_str();
+        }
+    };
+
+    for (int i = 0; i < kKeys; ++i) {
+        for (int c = 0; c <= i % 3; ++c)
+            registerKey(keys[i], classes[(i + c) % 3]);
+    }
+    check("registered");
+
+    std::vector<int> order(kKeys);
+    for (int i = 0; i < kKeys; ++i)
+        order[i] = i;
+    std::shuffle(order.begin(), order.end(), std::mt19937(77));
+    for (int n = 0; n < kKeys * 2 / 3; ++n) {
+        const voKey& key = keys[order[n]];
+        if (n % 2 == 0) {
+            D().UnRegisterAll(key);
+            for (uint16_t h : classes)
+                removeFromModel(key, h);
+        } else {
+            const uint16_t h = classes[n % 3];
+            D().UnRegisterForExactType(h, key);
+            removeFromModel(key, h);
+        }
+    }
+    check("partly unregistered");
+
+    for (int n = 0; n < kKeys / 2; ++n)
+        registerKey(keys[order[n]], classes[n % 3]);
+    check("registered again");
+
+    for (const voKey& key : keys)
+        D().UnRegisterAll(key);
+    for (uint16_t h : classes)
+        EXPECT_EQ(D().GetNumRegistered(h), 0u);
+}
+
 // A drain must not leave a message behind that another thread appended while
 // the drain was on its way out. Each round the main thread's drain releases
 // its last message, which lets the other thread send and then holds the
