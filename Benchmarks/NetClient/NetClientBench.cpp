@@ -36,6 +36,11 @@
 // message through the dispatcher). Its floor (BM_IncomingStateRecordsFloor)
 // reads the same records from the same bytes and merges them into records
 // the objects hold, in a plain loop.
+//
+// Growth: 1,000 and then 10,000 owned objects each dirtied once in a frame
+// through DirtySynchState, as an engine object's state owner does, which
+// queues each state or merges it into one already pending. The queue is
+// emptied between iterations, outside the timing.
 #include "CoreLib/crStream.h"
 #include "crResMgr.h"
 #include "vnDispatch/vnDispatchCreatable.h"
@@ -104,12 +109,13 @@ public:
 // manager owning that page's group; logs go to a folder of the run's own.
 class BenchSession {
 public:
-    BenchSession() : fPage("zelbench-netclient-", kLoc, "Bench", "Objects") {
+    explicit BenchSession(int objects = kObjects)
+        : fPage("zelbench-netclient-", kLoc, "Bench", "Objects") {
         fNet = new voNetClientMgr;
         fNet->RegisterAs(kNetClientMgr_KEY);
         fNet->GetNetGroups().SetGroup(voNetGroupId(kLoc, 0), true);
         fNet->SetFlagsBit(voNetClientApp::kPlayingGame);
-        for (int i = 0; i < kObjects; ++i) {
+        for (int i = 0; i < objects; ++i) {
             auto* obj = new StateObject;
             fPage.KeepObject(ST::format("obj{}", i), obj);
             obj->SetNetGroup(voNetGroupId(kLoc, 0));
@@ -162,6 +168,26 @@ void BM_DirtyStateRecordsFloor(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
 BENCHMARK(BM_DirtyStateRecordsFloor);
+
+constexpr int kFewDirtied = 1000;
+constexpr int kManyDirtied = 10000;
+
+void BM_DirtyObjects(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    BenchSession session(count);
+    voSynchedObject::SynchDisabledScope synching(false);
+    std::vector<voSynchedObject::StateDefn> none;
+    for (auto _ : state) {
+        session.DirtyAll();
+        state.PauseTiming();
+        if (voSynchedObject::GetNumDirtyStates() != static_cast<size_t>(count))
+            state.SkipWithError("a state was not queued once");
+        voSynchedObject::ClearDirtyState(none);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_DirtyObjects)->Arg(kFewDirtied)->Arg(kManyDirtied);
 
 } // namespace
 
@@ -264,6 +290,8 @@ int main(int argc, char** argv) {
         {{"update sending 1,000 dirty states", "plain loop of state records",
           "BM_UpdateSendsDirtyStates", "BM_DirtyStateRecordsFloor"},
          {"10,000 incoming state messages", "plain loop of state records",
-          "BM_IncomingStateMessages", "BM_IncomingStateRecordsFloor"}});
+          "BM_IncomingStateMessages", "BM_IncomingStateRecordsFloor"}},
+        {{"objects dirtied in one frame", kFewDirtied, SizedName("BM_DirtyObjects", kFewDirtied),
+          kManyDirtied, SizedName("BM_DirtyObjects", kManyDirtied)}});
     return RunBenchmarksWith(argc, argv, reporter);
 }
