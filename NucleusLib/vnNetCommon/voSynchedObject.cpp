@@ -10,6 +10,7 @@
 #include "voStatusLog/voStatusLog.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -156,16 +157,49 @@ bool voSynchedObject::DirtySynchState(const ST::string& sdlName, uint32_t sendFl
     return true;
 }
 
+// Made on first use and never destroyed: the queue is emptied when a
+// resource manager shuts down, which may happen during program exit after
+// the file-level objects have gone, while the queue itself (constant
+// initialised) is still there.
+voSynchedObject::IPendingIndex& voSynchedObject::IDirtyIndex() {
+    static auto* const index = new IPendingIndex;
+    return *index;
+}
+
 void voSynchedObject::IAddDirtyState(const ST::string& sdlName, uint32_t sendFlags) {
-    for (StateDefn& entry : fDirtyStates) {
-        if (entry.fObjKey == GetKey() && ISameStateName(entry.fSDLName, sdlName)) {
-            // Only a wider audience or a full send is merged into a pending
-            // entry; its other flags were decided when it was queued.
-            entry.fSendFlags |= sendFlags & (kForceFullSend | kBCastToClients);
-            return;
-        }
+    IPendingIndex& index = IDirtyIndex();
+    const auto pending = index.find(IPendingState{GetKey().GetKeyData(), &sdlName});
+    if (pending != index.end()) {
+        // Only a wider audience or a full send is merged into a pending
+        // entry; its other flags were decided when it was queued.
+        fDirtyStates[*pending].fSendFlags |= sendFlags & (kForceFullSend | kBCastToClients);
+        return;
     }
     fDirtyStates.emplace_back(GetKey(), sendFlags, sdlName);
+    index.insert(fDirtyStates.size() - 1);
+}
+
+// Keys compare by record identity (voKey's ==), names as ISameStateName
+// does; the hash folds case as that comparison does.
+size_t voSynchedObject::IPendingHash::operator()(const IPendingState& state) const {
+    const size_t key = std::hash<const voKeyData*>()(state.fKey);
+    const size_t name = ST::hash_i()(*state.fName);
+    return name ^ (key + 0x9e3779b97f4a7c15ull + (name << 6) + (name >> 2));
+}
+
+size_t voSynchedObject::IPendingHash::operator()(size_t position) const {
+    const StateDefn& entry = fDirtyStates[position];
+    return (*this)(IPendingState{entry.fObjKey.GetKeyData(), &entry.fSDLName});
+}
+
+bool voSynchedObject::IPendingEqual::operator()(const IPendingState& state, size_t position) const {
+    const StateDefn& entry = fDirtyStates[position];
+    return entry.fObjKey == state.fKey && ISameStateName(entry.fSDLName, *state.fName);
+}
+
+bool voSynchedObject::IPendingEqual::operator()(size_t a, size_t b) const {
+    const StateDefn& entry = fDirtyStates[a];
+    return (*this)(IPendingState{entry.fObjKey.GetKeyData(), &entry.fSDLName}, b);
 }
 
 void voSynchedObject::SendSDLStateMsg(const ST::string& sdlName, uint32_t sendFlags) {
@@ -235,8 +269,14 @@ bool voSynchedObject::PopSynchDisabled() {
 }
 
 void voSynchedObject::ClearDirtyState(std::vector<StateDefn>& carryOver) {
+    IPendingIndex& index = IDirtyIndex();
+    index.clear();
     fDirtyStates = std::move(carryOver);
     carryOver.clear();
+    // In queue order, so that of two entries of one state the first stays
+    // indexed.
+    for (size_t i = 0; i < fDirtyStates.size(); ++i)
+        index.insert(i);
 }
 
 // ---------------------------------------------------------------------------

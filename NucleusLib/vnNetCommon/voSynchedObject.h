@@ -20,7 +20,9 @@
 #include "vnKeyedObject/crKeyedObject.h"
 #include "vnMessage/voNetGroupId.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 class voSynchedObject : public crKeyedObject {
@@ -154,6 +156,34 @@ private:
     SDLStateList fSDLVolatileList; // volatile
     uint32_t fSynchFlags = 0;      // Flags bits
     voNetGroupId fNetGroup = voNetGroup::kNetGroupUnknown;
+
+    // The queue's index: the position of every entry, found by its key's
+    // record and its name with ASCII case folded, as the merge compares
+    // them, so that dirtying one object does not walk the whole queue.
+    // Positions are hashed and compared through the entries themselves,
+    // whose key handles keep their records while they are queued. Where the
+    // queue holds two entries of the same state (a carry-over may), the
+    // first is indexed, the one a walk of the queue would find.
+    struct IPendingState {
+        const voKeyData* fKey;
+        const ST::string* fName;
+    };
+    struct IPendingHash {
+        using is_transparent = void;
+        size_t operator()(size_t position) const;
+        size_t operator()(const IPendingState& state) const;
+    };
+    struct IPendingEqual {
+        using is_transparent = void;
+        bool operator()(size_t a, size_t b) const;
+        bool operator()(const IPendingState& state, size_t position) const;
+        bool operator()(size_t position, const IPendingState& state) const {
+            return (*this)(state, position);
+        }
+    };
+    using IPendingIndex = std::unordered_set<size_t, IPendingHash, IPendingEqual>;
+    // The index of fDirtyStates, kept in step with it.
+    static IPendingIndex& IDirtyIndex();
 
     inline static std::vector<bool> fSynchStateStack;  // true entries disable
     inline static std::vector<StateDefn> fDirtyStates; // the dirty-state queue

@@ -362,6 +362,52 @@ TEST_F(SynchedObjectTest, QueueMergesOnlyAudienceAndFullSend) {
     EXPECT_EQ(SO::GetDirtyState(0).GetObject(), b);
 }
 
+// The queue handed over by ClearDirtyState is the one later changes merge
+// into, wherever its entries stood before; of two entries of one state the
+// first takes the merge. Nothing of a queue that was replaced is found again.
+TEST_F(SynchedObjectTest, QueueMergesIntoWhatClearDirtyStateCarriesOver) {
+    SynchSwitch on(false);
+    UseNetApp();
+    RecordingSynched* a = Make("a");
+    RecordingSynched* b = Make("b");
+    RecordingSynched* c = Make("c");
+    EXPECT_TRUE(a->DirtySynchState("lamp", 0));
+    EXPECT_TRUE(c->DirtySynchState("door", 0));
+    EXPECT_TRUE(a->DirtySynchState("door", 0));
+    EXPECT_TRUE(b->DirtySynchState("door", 0));
+
+    std::vector<SO::StateDefn> carry{
+        {b->GetKey(), 0, "Door"}, {a->GetKey(), 0, "door"}, {a->GetKey(), kP, "DOOR"}};
+    SO::ClearDirtyState(carry);
+    EXPECT_TRUE(a->DirtySynchState("door", kF));
+    EXPECT_TRUE(b->DirtySynchState("DOOR", kB));
+    EXPECT_TRUE(a->DirtySynchState("lamp", 0));
+    EXPECT_TRUE(c->DirtySynchState("door", 0));
+    EXPECT_TRUE(a->DirtySynchState("LAMP", kB));
+
+    struct Expected {
+        RecordingSynched* obj;
+        const char* name;
+        uint32_t flags;
+    };
+    const std::vector<Expected> expected{
+        {b, "Door", kB}, {a, "door", kF}, {a, "DOOR", kP}, {a, "lamp", kS | kB}, {c, "door", kS}};
+    ASSERT_EQ(SO::GetNumDirtyStates(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(SO::GetDirtyState(i).fObjKey, expected[i].obj->GetKey());
+        EXPECT_EQ(SO::GetDirtyState(i).fSDLName, ST::string(expected[i].name));
+        EXPECT_EQ(SO::GetDirtyState(i).fSendFlags, expected[i].flags);
+    }
+
+    std::vector<SO::StateDefn> none;
+    SO::ClearDirtyState(none);
+    EXPECT_TRUE(c->DirtySynchState("door", kB));
+    ASSERT_EQ(SO::GetNumDirtyStates(), 1u);
+    EXPECT_EQ(SO::GetDirtyState(0).fObjKey, c->GetKey());
+    EXPECT_EQ(SO::GetDirtyState(0).fSendFlags, kB | kS);
+}
+
 TEST_F(SynchedObjectTest, OwnershipAndGroupQuestionsGoToTheClientApplication) {
     RecordingSynched* obj = Make("obj");
     EXPECT_EQ(obj->IsLocallyOwned(), SO::kYes);
