@@ -81,6 +81,12 @@ std::string IRunChild(const char* drivers, const std::string& confText,
         setenv("ALSOFT_DRIVERS", drivers, 1);
         setenv("ALSOFT_CONF", conf.c_str(), 1);
         std::ostringstream out;
+        // The refusal log keeps its last 40 lines, and the child inherits
+        // the parent's: once earlier children of a long or repeated run have
+        // filled it, a new line no longer makes it longer, so a child counts
+        // its own refusals from an empty one. It is the log refusals are
+        // written to by name, so finding it here makes it as they would.
+        voStatusLog::IFindLog("resources.log")->Clear();
         {
             test::TestResMgrScope mgr;
             body(out);

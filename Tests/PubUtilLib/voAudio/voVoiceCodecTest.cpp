@@ -100,7 +100,12 @@ TEST(voVoiceCodecTest, SpeexRefusesFramesThatRunPastTheData) {
 }
 
 TEST(voVoiceCodecTest, ToneThroughSpeexComesBackClose) {
-    voSpeex* speex = voSpeex::Instance();
+    // A codec of its own: the process's keeps the rate control and filter
+    // history of whatever it encoded before (this test repeated, or the
+    // recorder's), so what comes back would depend on the tests run earlier.
+    voSpeex codec;
+    voSpeex* speex = &codec;
+    ASSERT_TRUE(speex->IsInitialized());
     const size_t n = 160 * 50; // one second
     const std::vector<int16_t> in = Tone(n, 8000);
     const std::vector<uint8_t> packed = Encode(speex, in, 50, n);
@@ -178,8 +183,10 @@ TEST(voVoiceCodecTest, OpusDecoderAndItsRefusals) {
 }
 
 TEST(voVoiceCodecTest, ToneThroughOpusComesBackClose) {
-    voVoiceEncoder* opus = voVoiceEncoder::GetOpus();
-    ASSERT_NE(opus, nullptr);
+    // An encoder of its own, for the reason the Speex tone test gives: the
+    // process's keeps the rate, bit rate and history other tests left.
+    voOpusEncoder encoder;
+    voVoiceEncoder* opus = &encoder;
     std::unique_ptr<voVoiceDecoder> decoder = voVoiceDecoder::CreateOpus();
     ASSERT_NE(decoder, nullptr);
     // One second in packets of three frames, decoded at 48000.
