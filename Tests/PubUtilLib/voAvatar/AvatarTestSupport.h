@@ -4,6 +4,7 @@
 #pragma once
 
 #include "PubUtilLib/voAnimation/AnimTestSupport.h"
+#include "PubUtilLib/voStatusLog/LogTestSupport.h"
 #include "voAvatar/voArmatureBrain.h"
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voAvatarCreatable.h"
@@ -108,6 +109,25 @@ inline crAffineParts RestPose() {
     parts.fQ = crQuat(0, 0, 0, 1);
     parts.fU = crQuat(0, 0, 0, 1);
     return parts;
+}
+
+// Lines that refuse another client's message for the local avatar, read
+// from the display of the log they are written to by name. Its file is no
+// witness: with the tests' avatar manager, which makes no log, the lines go
+// to a log made on first use, whose file an avatar manager of a later test
+// replaces with its own log of the same name. A test empties the display
+// first (EmptyAvatarLogDisplay), since the display keeps its last 40 lines.
+inline voStatusLog* AvatarLogByName() {
+    return voStatusLog::IFindLog("Avatar.log");
+}
+inline void EmptyAvatarLogDisplay() {
+    AvatarLogByName()->Clear();
+}
+inline size_t OtherClientRefusals() {
+    size_t count = 0;
+    for (const std::string& line : logtest::Peek::Lines(AvatarLogByName()))
+        count += line.find("refused from another client on the local avatar") != std::string::npos;
+    return count;
 }
 
 inline Log Take(Log& log) {

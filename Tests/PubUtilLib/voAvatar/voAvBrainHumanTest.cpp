@@ -7,7 +7,6 @@
 #include "CoreLib/voRandom.h"
 #include "support/AvatarDoubles.h"
 #include "support/NetAppDouble.h"
-#include "support/UserData.h"
 #include "vnInputCore/voControlEventCodes.h"
 #include "vnInputCore/voKeyDef.h"
 #include "vnTimer/crTimer.h"
@@ -588,17 +587,7 @@ TEST_F(HumanBrainTest, TurnToPointOnlyWhileStandingIdle) {
 
 namespace {
 
-// Lines of "Avatar.log" that refuse another client's message for the local
-// avatar.
-size_t OtherClientRefusals() {
-    const std::string log = test::ReadLog("Avatar.0.log");
-    size_t count = 0;
-    for (size_t at = log.find("refused from another client on the local avatar");
-         at != std::string::npos;
-         at = log.find("refused from another client on the local avatar", at + 1))
-        ++count;
-    return count;
-}
+using avtest::OtherClientRefusals;
 
 // Another client may move its own player's avatar, never this client's: a
 // seek, a one-shot, a brain to push or pop and any other task sent from
@@ -607,6 +596,7 @@ size_t OtherClientRefusals() {
 // their tasks.
 TEST_F(HumanBrainTest, TaskMessagesFromAnotherClientLeaveTheLocalAvatarAlone) {
     test::TestAvatarMgr avatars;
+    avtest::EmptyAvatarLogDisplay();
     MakeAvatar();
     struct Case {
         const char* name;

@@ -10,7 +10,6 @@
 #include "support/AvatarDoubles.h"
 #include "support/GameClock.h"
 #include "support/RecordingReceiver.h"
-#include "support/UserData.h"
 #include "vnInputCore/voControlEventCodes.h"
 #include "vnMessage/voEventCallbackMsg.h"
 #include "vnMessage/voRefMsg.h"
@@ -400,14 +399,8 @@ TEST_F(SwimBrainTest, SeeksFromAnotherClientLeaveTheLocalSwimmerAlone) {
     Quiet();
     Depth(6.f);
     ASSERT_TRUE(fSwim->IsSwimming());
-    const auto refusals = [] {
-        const std::string log = test::ReadLog("Avatar.0.log");
-        const std::string line = "refused from another client on the local avatar";
-        size_t count = 0;
-        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
-            ++count;
-        return count;
-    };
+    avtest::EmptyAvatarLogDisplay();
+    const auto refusals = avtest::OtherClientRefusals;
     for (const bool oneShot : {false, true}) {
         SCOPED_TRACE(oneShot ? "one-shot" : "seek");
         for (const bool local : {true, false}) {
