@@ -37,12 +37,12 @@ void StorePixel(uint8_t* p, uint32_t pixel, uint32_t bytes) {
         *p = static_cast<uint8_t>(pixel);
 }
 
-// The 48 bits of 3-bit alpha indices of a DXT5 block.
-uint64_t LoadAlphaBits(const uint8_t* p) {
-    uint64_t bits = 0;
-    for (int i = 5; i >= 0; --i)
-        bits = bits << 8 | p[i];
-    return bits;
+// The 48 bits of 3-bit alpha indices of a DXT5 block: its first 8 bytes as
+// one word, less the two alpha endpoints in its low bytes.
+uint64_t LoadAlphaBits(const uint8_t* block) {
+    uint64_t word;
+    std::memcpy(&word, block, 8); // little-endian host
+    return word >> 16;
 }
 
 uint16_t To565(uint8_t r, uint8_t g, uint8_t b) {
@@ -216,7 +216,7 @@ void CompressColor(const Pixel (&px)[16], const int (&scanToBlock)[16], bool dxt
 // its two entries.
 
 // DXT5 alpha entries with 24 fraction bits (8-bit output alpha).
-void AlphaPalette8(unsigned a0, unsigned a1, unsigned (&alpha)[8]) {
+inline void AlphaPalette8(unsigned a0, unsigned a1, unsigned (&alpha)[8]) {
     alpha[0] = a0;
     alpha[1] = a1;
     if (a0 > a1) {
@@ -233,7 +233,7 @@ void AlphaPalette8(unsigned a0, unsigned a1, unsigned (&alpha)[8]) {
 }
 
 // DXT5 alpha entries with 8 fraction bits, reduced to their top 4 bits.
-void AlphaPalette4(unsigned a0, unsigned a1, unsigned (&alpha)[8]) {
+inline void AlphaPalette4(unsigned a0, unsigned a1, unsigned (&alpha)[8]) {
     unsigned fixed[8];
     fixed[0] = a0 << 8;
     fixed[1] = a1 << 8;
@@ -258,7 +258,8 @@ struct Reduced {
     unsigned c[3]; // red, green, blue in the output's precision
 };
 
-void MiddleEntries(const Reduced& e0, const Reduced& e1, bool fourColor, Reduced& m2, Reduced& m3) {
+inline void MiddleEntries(const Reduced& e0, const Reduced& e1, bool fourColor, Reduced& m2,
+                          Reduced& m3) {
     for (int i = 0; i < 3; ++i) {
         if (fourColor) {
             m2.c[i] = (2 * e0.c[i] + e1.c[i]) / 3;
@@ -286,7 +287,10 @@ Reduced ToBlue8(uint16_t c) { // intensity images keep the blue field
 
 // What sets one output format apart: how an endpoint is reduced, how an
 // entry is packed into a pixel and, for DXT5, which alpha palette is used
-// and where its entries are shifted to.
+// and where its entries are shifted to. Each decoder takes its format as a
+// template argument, so that these are known where the blocks are decoded
+// and inline there: called through the pointers once a block, they cost
+// more than the block's pixels.
 struct OutputFormat {
     Reduced (*reduce)(uint16_t c);
     uint32_t (*pack)(const Reduced& e);
@@ -297,27 +301,27 @@ struct OutputFormat {
 // Fills a block's colour[4] and (DXT5) alpha[8] palettes. A DXT5 colour
 // block always has four colours; a DXT1 block with c0 <= c1 has three and a
 // transparent black entry.
-void BlockPalette(const OutputFormat& format, bool dxt5, uint16_t c0, uint16_t c1,
-                  const uint8_t* block, uint32_t (&colors)[4], uint32_t (&alphas)[8]) {
-    const bool four = dxt5 || c0 > c1;
-    Reduced e[4] = {format.reduce(c0), format.reduce(c1), {}, {}};
+template <bool kDXT5, const OutputFormat& kFormat>
+void BlockPalette(uint16_t c0, uint16_t c1, const uint8_t* block, uint32_t (&colors)[4],
+                  uint32_t (&alphas)[8]) {
+    const bool four = kDXT5 || c0 > c1;
+    Reduced e[4] = {kFormat.reduce(c0), kFormat.reduce(c1), {}, {}};
     MiddleEntries(e[0], e[1], four, e[2], e[3]);
     for (int i = 0; i < 4; ++i)
-        colors[i] = format.pack(e[i]);
+        colors[i] = kFormat.pack(e[i]);
     if (!four)
         colors[3] = 0;
-    if (dxt5) {
+    if constexpr (kDXT5) {
         unsigned a[8];
-        format.alphaPalette(block[0], block[1], a);
+        kFormat.alphaPalette(block[0], block[1], a);
         for (int k = 0; k < 8; ++k)
-            alphas[k] = uint32_t(a[k]) << format.alphaShift;
+            alphas[k] = uint32_t(a[k]) << kFormat.alphaShift;
     }
 }
 
 // One decoder: (w / 4) x (h / 4) blocks into pixels kBytesPerPixel wide.
-template <bool kDXT5, int kBytesPerPixel>
-void DecodeLevel(const uint8_t* src, uint32_t w, uint32_t h, uint8_t* out, uint32_t outRowBytes,
-                 const OutputFormat& format) {
+template <bool kDXT5, int kBytesPerPixel, const OutputFormat& kFormat>
+void DecodeLevel(const uint8_t* src, uint32_t w, uint32_t h, uint8_t* out, uint32_t outRowBytes) {
     const uint32_t blocksWide = w / 4, blocksHigh = h / 4;
     const int blockSize = kDXT5 ? 16 : 8;
     for (uint32_t by = 0; by < blocksHigh; ++by) {
@@ -325,14 +329,18 @@ void DecodeLevel(const uint8_t* src, uint32_t w, uint32_t h, uint8_t* out, uint3
             const uint8_t* color = kDXT5 ? src + 8 : src;
             uint32_t colors[4];
             uint32_t alphas[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-            BlockPalette(format, kDXT5, Load16(color), Load16(color + 2), src, colors, alphas);
+            BlockPalette<kDXT5, kFormat>(Load16(color), Load16(color + 2), src, colors, alphas);
             uint32_t indices = Load32(color + 4);
-            uint64_t alphaBits = kDXT5 ? LoadAlphaBits(src + 2) : 0;
+            uint64_t alphaBits = kDXT5 ? LoadAlphaBits(src) : 0;
 
             uint8_t* rowPtr =
                 out + uint64_t(by) * 4 * outRowBytes + uint64_t(bx) * 4 * kBytesPerPixel;
+            // Unrolled: a pixel is a few operations, of which the loops'
+            // counting would be a good part.
+#pragma GCC unroll 4
             for (int row = 0; row < 4; ++row, rowPtr += outRowBytes) {
                 uint8_t* p = rowPtr;
+#pragma GCC unroll 4
                 for (int col = 0; col < 4; ++col, p += kBytesPerPixel) {
                     uint32_t pixel = colors[indices & 3];
                     indices >>= 2;
@@ -478,14 +486,14 @@ void crDXTSoftwareCodec::IUncompressMipmapDXT5To32(const uint8_t* src, uint32_t 
     static constexpr OutputFormat kFormat{
         To888, [](const Reduced& e) { return e.c[0] << 16 | e.c[1] << 8 | e.c[2]; }, AlphaPalette8,
         24};
-    DecodeLevel<true, 4>(src, w, h, out, outRowBytes, kFormat);
+    DecodeLevel<true, 4, kFormat>(src, w, h, out, outRowBytes);
 }
 
 void crDXTSoftwareCodec::IUncompressMipmapDXT1To32(const uint8_t* src, uint32_t w, uint32_t h,
                                                    uint8_t* out, uint32_t outRowBytes) {
     static constexpr OutputFormat kFormat{
         To888, [](const Reduced& e) { return 0xFF000000u | e.c[0] << 16 | e.c[1] << 8 | e.c[2]; }};
-    DecodeLevel<false, 4>(src, w, h, out, outRowBytes, kFormat);
+    DecodeLevel<false, 4, kFormat>(src, w, h, out, outRowBytes);
 }
 
 void crDXTSoftwareCodec::IUncompressMipmapDXT5To16(const uint8_t* src, uint32_t w, uint32_t h,
@@ -493,7 +501,7 @@ void crDXTSoftwareCodec::IUncompressMipmapDXT5To16(const uint8_t* src, uint32_t 
     static constexpr OutputFormat kFormat{
         To444, [](const Reduced& e) { return e.c[0] << 8 | e.c[1] << 4 | e.c[2]; }, AlphaPalette4,
         12};
-    DecodeLevel<true, 2>(src, w, h, out, outRowBytes, kFormat);
+    DecodeLevel<true, 2, kFormat>(src, w, h, out, outRowBytes);
 }
 
 void crDXTSoftwareCodec::IUncompressMipmapDXT5To16Weird(const uint8_t* src, uint32_t w, uint32_t h,
@@ -501,34 +509,34 @@ void crDXTSoftwareCodec::IUncompressMipmapDXT5To16Weird(const uint8_t* src, uint
     static constexpr OutputFormat kFormat{
         To444, [](const Reduced& e) { return e.c[2] << 8 | e.c[1] << 4 | e.c[0]; }, AlphaPalette4,
         12};
-    DecodeLevel<true, 2>(src, w, h, out, outRowBytes, kFormat);
+    DecodeLevel<true, 2, kFormat>(src, w, h, out, outRowBytes);
 }
 
 void crDXTSoftwareCodec::IUncompressMipmapDXT1To16(const uint8_t* src, uint32_t w, uint32_t h,
                                                    uint8_t* out, uint32_t outRowBytes) {
     static constexpr OutputFormat kFormat{
         To555, [](const Reduced& e) { return 0x8000u | e.c[0] << 10 | e.c[1] << 5 | e.c[2]; }};
-    DecodeLevel<false, 2>(src, w, h, out, outRowBytes, kFormat);
+    DecodeLevel<false, 2, kFormat>(src, w, h, out, outRowBytes);
 }
 
 void crDXTSoftwareCodec::IUncompressMipmapDXT1To16Weird(const uint8_t* src, uint32_t w, uint32_t h,
                                                         uint8_t* out, uint32_t outRowBytes) {
     static constexpr OutputFormat kFormat{
         To555, [](const Reduced& e) { return e.c[0] << 11 | e.c[1] << 6 | e.c[2] << 1 | 1u; }};
-    DecodeLevel<false, 2>(src, w, h, out, outRowBytes, kFormat);
+    DecodeLevel<false, 2, kFormat>(src, w, h, out, outRowBytes);
 }
 
 void crDXTSoftwareCodec::IUncompressMipmapDXT1ToInten(const uint8_t* src, uint32_t w, uint32_t h,
                                                       uint8_t* out, uint32_t outRowBytes) {
     static constexpr OutputFormat kFormat{ToBlue8, [](const Reduced& e) { return e.c[2]; }};
-    DecodeLevel<false, 1>(src, w, h, out, outRowBytes, kFormat);
+    DecodeLevel<false, 1, kFormat>(src, w, h, out, outRowBytes);
 }
 
 void crDXTSoftwareCodec::IUncompressMipmapDXT5ToAInten(const uint8_t* src, uint32_t w, uint32_t h,
                                                        uint8_t* out, uint32_t outRowBytes) {
     static constexpr OutputFormat kFormat{ToBlue8, [](const Reduced& e) { return e.c[2]; },
                                           AlphaPalette8, 8};
-    DecodeLevel<true, 2>(src, w, h, out, outRowBytes, kFormat);
+    DecodeLevel<true, 2, kFormat>(src, w, h, out, outRowBytes);
 }
 
 voMipmap* crDXTSoftwareCodec::CreateUncompressedMipmap(voMipmap* compressed, uint8_t flags) {
