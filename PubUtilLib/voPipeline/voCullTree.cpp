@@ -486,6 +486,21 @@ voCullStatus voCullTree::ISphereRecur(int16_t n, const crPoint3& center, float r
 // ---- Harvest
 // -------------------------------------------------------------------------------------
 
+// Inline: it runs for every leaf a harvest finds.
+inline void voCullTree::IMarkFound(uint32_t bit) {
+    const uint32_t w = bit >> 5;
+    if (w >= fFoundWords.size())
+        fFoundWords.resize(w + 1, 0u);
+    if (fFoundHi == 0) {
+        fFoundLo = w;
+        fFoundHi = w + 1;
+    } else {
+        fFoundLo = std::min(fFoundLo, w);
+        fFoundHi = std::max(fFoundHi, w + 1);
+    }
+    fFoundWords[w] |= 1u << (bit & 31);
+}
+
 void voCullTree::Harvest(const voSpaceTree* space, std::vector<int16_t>& outList) {
     outList.clear();
     // A tree that was never built has nothing to classify against.
@@ -568,19 +583,6 @@ void voCullTree::IWalk(const voSpaceTree* space, int16_t n, int32_t s) {
     }
 }
 
-void voCullTree::IMarkFound(uint32_t bit) {
-    const uint32_t w = bit >> 5;
-    if (w >= fFoundWords.size())
-        fFoundWords.resize(w + 1, 0u);
-    if (fFoundHi == 0) {
-        fFoundLo = w;
-        fFoundHi = w + 1;
-    } else {
-        fFoundLo = std::min(fFoundLo, w);
-        fFoundHi = std::max(fFoundHi, w + 1);
-    }
-    fFoundWords[w] |= 1u << (bit & 31);
-}
 
 // ---- Harvest down the chain from the root ---------------------------------------------------
 //
