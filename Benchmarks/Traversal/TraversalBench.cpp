@@ -125,28 +125,30 @@ Scene& TheScene(int drawablesPerNode = kDrawablesPerNode) {
     return *scene;
 }
 
-// Where the traversal stays above twice its floor (about 3 times on a busy
-// machine, 1.5 ms against 0.47 ms for 10,000 drawables). Callgrind, per frame:
-// the engine runs 5.73 million instructions against the floor's 3.72 million,
-// so the plane tests themselves are no longer the gap; it misses the
-// first-level data cache 144,000 times against the floor's 12,000. Of those
-// misses, each room's look at every one of its drawables for a tree that moved,
-// which the room tree's leaves depend on (a virtual call to the drawable, its
-// tree, the tree's root flags: 17,200 looks a frame, once for every room and
-// again for each of the 72 rooms the room harvest passes, 0.5 million
-// instructions) makes 63,000; the pipeline's PreRender of each drawable seen,
-// which harvests the drawable's own span tree through the view (view position,
-// refresh, cull tree state, then the drawable's box down the six planes once
-// more after the room tree already took it as a leaf, and its two spans; 3.44
-// million instructions, 60%) makes 30,000; the render-level pass (the level and
-// the sort-spans property read through each drawable, PrepForRender and Render
-// called through the pipeline) 25,000, and the hand-over of span lists the
-// rest. What the floor does not do: it reads every box in order from one flat
-// array, once; the engine keeps a tree over each room's drawables and one over
-// each drawable's spans, refreshed when a drawable moves, so it must visit each
-// drawable object and its tree every frame to learn whether it moved, and
-// reaches the span boxes through the drawable, its tree and the tree's nodes,
-// heap objects of their own.
+// Where the traversal stays above twice its floor (2.6 to 3 times on a busy
+// machine, 0.41 to 0.5 ms for 10,000 drawables). Callgrind, per frame: the
+// engine runs 5.56 million instructions against the floor's 3.72 million and
+// misses the first-level data cache 121,000 times against the floor's 12,000
+// (a simulated 1 MB second level misses 102,000 times, nearly all of them,
+// against 315 with 1,000 drawables: the growth is these misses). Of the
+// misses, each room's look at every one of its drawables for a tree that
+// moved, which the room tree's leaves depend on (a virtual call to the
+// drawable, its tree, the tree's root flags: once a frame for every room,
+// 10,000 looks, 0.29 million instructions) makes 41,800, four lines a
+// drawable; the pipeline's PreRender of each drawable seen, which harvests the
+// drawable's own span tree through the view (view position, refresh, then the
+// drawable's box down the six planes once more after the room tree already
+// took it as a leaf, and its two spans; 3.45 million instructions, 62%) makes
+// 36,700; the render-level pass (the level and the sort-spans property read
+// through each drawable, PrepForRender and Render called through the
+// pipeline, each span list its own allocation) 25,200, and recycling and
+// handing over the span lists the rest. What the floor does not do: it reads
+// every box in order from one flat array, once; the engine keeps a tree over
+// each room's drawables and one over each drawable's spans, refreshed when a
+// drawable moves, so it must visit each drawable object and its tree every
+// frame to learn whether it moved, and reaches the span boxes through the
+// drawable, its tree and the tree's nodes (152 bytes each, the flags past the
+// box), heap objects of their own.
 void BM_Traversal(benchmark::State& state) {
     Scene& scene = TheScene(int(state.range(0)));
     QuietPipeline pipe;

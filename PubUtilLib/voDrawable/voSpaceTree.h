@@ -123,7 +123,9 @@ public:
     void ForEachEnabledLeaf(int32_t subRoot, Found&& found) const {
         if (IsEmpty() || !IValidNode(subRoot))
             return;
-        const int32_t begin = fWalkPos[static_cast<size_t>(subRoot)];
+        // The walk starts at the root: a whole tree, the common case of a
+        // drawable seen whole, needs no look into the position table.
+        const int32_t begin = subRoot == fRoot ? 0 : fWalkPos[static_cast<size_t>(subRoot)];
         const int32_t end = fWalk[static_cast<size_t>(begin)].fEnd;
         for (int32_t pos = begin; pos < end;) {
             const WalkEntry& e = fWalk[static_cast<size_t>(pos)];

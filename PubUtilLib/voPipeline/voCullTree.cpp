@@ -486,6 +486,21 @@ voCullStatus voCullTree::ISphereRecur(int16_t n, const crPoint3& center, float r
 // ---- Harvest
 // -------------------------------------------------------------------------------------
 
+// Inline: it runs for every leaf a harvest finds.
+inline void voCullTree::IMarkFound(uint32_t bit) {
+    const uint32_t w = bit >> 5;
+    if (w >= fFoundWords.size())
+        fFoundWords.resize(w + 1, 0u);
+    if (fFoundHi == 0) {
+        fFoundLo = w;
+        fFoundHi = w + 1;
+    } else {
+        fFoundLo = std::min(fFoundLo, w);
+        fFoundHi = std::max(fFoundHi, w + 1);
+    }
+    fFoundWords[w] |= 1u << (bit & 31);
+}
+
 void voCullTree::Harvest(const voSpaceTree* space, std::vector<int16_t>& outList) {
     outList.clear();
     // A tree that was never built has nothing to classify against.
@@ -493,119 +508,96 @@ void voCullTree::Harvest(const voSpaceTree* space, std::vector<int16_t>& outList
         return;
     if (!fChainValid)
         IFindChain();
-    if (!fChain.empty()) {
-        IHarvestChain(space, outList);
-        return;
-    }
-    ITestNode(space, fRoot, space->GetRoot());
-    fScratchBitVec.Enumerate(outList);
-    fScratchBitVec.Clear();
-    fScratchTotVec.Clear();
-    fScratchClear.clear();
-    fScratchSplit.clear();
-    fScratchCulled.clear();
-}
-
-voCullStatus voCullTree::IClassify(const voSpaceTree* space, int16_t n, int32_t s, int depth) {
-    const voSpaceTreeNode& snode = space->GetNode(s);
-    const crBitVector* cache = space->GetCache();
-    if (snode.IsDisabled() || (cache && !cache->IsBitSet(static_cast<uint32_t>(s))) ||
-        snode.GetWorldBounds().GetType() != kBoundsNormal) {
-        fScratchCulled.push_back(s);
-        return kCulled;
-    }
-    const voCullStatus st = fNodeList[static_cast<size_t>(n)].TestBounds(snode.GetWorldBounds());
-    if (st == kCulled) {
-        fScratchCulled.push_back(s);
-        return kCulled;
-    }
-    if (st == kClear) {
-        fScratchClear.push_back(s);
-        return kClear;
-    }
-    if (snode.IsLeaf() || depth >= kMaxClassifyDepth)
-        return kPureSplit;
-    const int32_t c0 = snode.fChildren[0];
-    const int32_t c1 = snode.fChildren[1];
-    const voCullStatus s0 = IClassify(space, n, c0, depth + 1);
-    const voCullStatus s1 = IClassify(space, n, c1, depth + 1);
-    if (s0 == kPureSplit && s1 == kPureSplit)
-        return kPureSplit;
-    if (s0 == kPureSplit)
-        fScratchSplit.push_back(c0);
-    if (s1 == kPureSplit)
-        fScratchSplit.push_back(c1);
-    return kSplit;
-}
-
-void voCullTree::ITestNode(const voSpaceTree* space, int16_t n, int32_t s) {
-    const voSpaceTreeNode& snode = space->GetNode(s);
-    const crBitVector* cache = space->GetCache();
-    if (snode.IsDisabled() || (cache && !cache->IsBitSet(static_cast<uint32_t>(s))))
-        return;
-
-    const size_t clear0 = fScratchClear.size();
-    const size_t split0 = fScratchSplit.size();
-    const size_t culled0 = fScratchCulled.size();
-    if (IClassify(space, n, s, 0) == kPureSplit)
-        fScratchSplit.push_back(s);
-    const size_t clear1 = fScratchClear.size();
-    const size_t split1 = fScratchSplit.size();
-    const size_t culled1 = fScratchCulled.size();
-
-    // Only the entries of this step: deeper steps push their own after them
-    // and shrink back before returning. Entries are read by index, as the
-    // lists may grow and move meanwhile.
-    const int16_t outer = fNodeList[static_cast<size_t>(n)].fOuterChild;
-    const int16_t inner = fNodeList[static_cast<size_t>(n)].fInnerChild;
-    if (outer < 0) {
-        for (size_t i = clear0; i < clear1; ++i)
-            space->HarvestLeaves(fScratchClear[i], fScratchTotVec, fScratchBitVec);
-        for (size_t i = split0; i < split1; ++i)
-            space->HarvestLeaves(fScratchSplit[i], fScratchTotVec, fScratchBitVec);
-        if (inner >= 0) {
-            for (size_t i = culled0; i < culled1; ++i)
-                ITestNode(space, inner, fScratchCulled[i]);
+    if (!fChain.empty())
+        IHarvestChain(space);
+    else
+        IWalk(space, fRoot, space->GetRoot());
+    for (uint32_t w = fFoundLo; w < fFoundHi; ++w) {
+        uint32_t word = fFoundWords[w];
+        fFoundWords[w] = 0;
+        while (word) {
+            const auto bit = static_cast<uint32_t>(std::countr_zero(word));
+            outList.push_back(static_cast<int16_t>(w * 32 + bit));
+            word &= word - 1;
         }
-    } else {
-        for (size_t i = clear0; i < clear1; ++i)
-            ITestNode(space, outer, fScratchClear[i]);
-        if (inner >= 0) {
-            for (size_t i = culled0; i < culled1; ++i)
-                ITestNode(space, inner, fScratchCulled[i]);
-            for (size_t i = split0; i < split1; ++i)
-                ITestNode(space, outer, fScratchSplit[i]);
-            for (size_t i = split0; i < split1; ++i) {
-                // Leaves not reached through the seen side may still show
-                // past the negative side.
-                if (!fScratchTotVec.IsBitSet(static_cast<uint32_t>(fScratchSplit[i])))
-                    ITestNode(space, inner, fScratchSplit[i]);
+    }
+    fFoundLo = fFoundHi = 0;
+}
+
+// ---- Harvest below the frustum ---------------------------------------------------------------
+//
+// Below the frustum the tree is a BSP of occluder and hole planes, where a
+// space-tree node may have to go down both sides of a plane. The walk takes
+// (cull node, space node) pairs off one stack: a node clear of a plane goes
+// on to the seen side whole, one culled by it to the other side whole, and
+// one that straddles it is opened, its children tested against the same
+// plane. A leaf is decided by its own box from where it was reached, as
+// BoundsVisible decides it, so a leaf is met once and the harvest gives
+// exactly the leaves that a loop over every box would; a subtree that comes
+// through clear or culled saves that loop the tests of all its leaves.
+// Opening a straddling node rather than passing it on down both sides keeps
+// each space node on one path, with no record of the nodes passed.
+
+void voCullTree::IWalk(const voSpaceTree* space, int16_t n, int32_t s) {
+    const crBitVector* cache = space->GetCache();
+    const size_t base = fWalkSteps.size();
+    for (;;) {
+        const voSpaceTreeNode& snode = space->GetNode(s);
+        const crBounds3Ext& bnd = snode.GetWorldBounds();
+        bool done = snode.IsDisabled() || (cache && !cache->IsBitSet(static_cast<uint32_t>(s))) ||
+                    bnd.GetType() != kBoundsNormal;
+        if (!done && snode.IsLeaf()) {
+            if (IBoundsRecur(n, bnd) != kCulled)
+                IMarkFound(cache ? static_cast<uint32_t>(s)
+                                 : static_cast<uint32_t>(snode.fLeafIndex));
+            done = true;
+        }
+        if (!done) {
+            const voCullNode& node = fNodeList[static_cast<size_t>(n)];
+            const voCullStatus st = node.TestBounds(bnd);
+            if (st == kClear) {
+                if (node.fOuterChild < 0) {
+                    // Seen: every enabled leaf below.
+                    space->ForEachEnabledLeaf(s, [this](uint32_t bit) { IMarkFound(bit); });
+                    done = true;
+                } else {
+                    n = node.fOuterChild;
+                }
+            } else if (st == kCulled) {
+                if (node.fInnerChild < 0)
+                    done = true;
+                else
+                    n = node.fInnerChild;
+            } else {
+                fWalkSteps.push_back({snode.fChildren[1], n});
+                s = snode.fChildren[0];
             }
-        } else {
-            for (size_t i = split0; i < split1; ++i)
-                ITestNode(space, outer, fScratchSplit[i]);
+        }
+        if (done) {
+            if (fWalkSteps.size() == base)
+                return;
+            s = fWalkSteps.back().fSpaceNode;
+            n = fWalkSteps.back().fCullNode;
+            fWalkSteps.pop_back();
         }
     }
-    fScratchClear.resize(clear0);
-    fScratchSplit.resize(split0);
-    fScratchCulled.resize(culled0);
 }
+
 
 // ---- Harvest down the chain from the root ---------------------------------------------------
 //
 // The six frustum planes hang from the root one below the other, each the
 // outer child of the one before, and nothing hangs on their negative side:
-// occluders start below the last of them. At such a node ITestNode does no
-// more than pass each clear or split entry on to the outer child, and the
-// entries of one step are disjoint subtrees of the space tree, so no node is
-// reached twice and the visited set decides nothing. The chain harvest does
-// the same classification (IClassify's, node by node, with the same pure
-// split rule and depth limit) but keeps the entries waiting for the next
-// chain node on one list and the leaves found as plain words, instead of
-// three scratch lists, two growing bit vectors and a recursion per plane
-// for every space tree; a frustum harvest of a drawable of two spans is a
-// handful of plane tests. Where the chain ends in a node with an inner
-// child, the entries that reach it go on through ITestNode as before.
+// occluders start below the last of them. A space-tree node clear of one
+// of them goes on to the next whole; one that straddles it is classified
+// down its subtree (to a depth limit) until its parts come through clear
+// or culled, and a part whose leaves all straddle the plane goes on whole,
+// as each of them would. The entries of one step are disjoint subtrees, so
+// no node is reached twice; those waiting for the next plane are kept on
+// one list and the leaves found as plain words, so that a frustum harvest
+// of a drawable of two spans is a handful of plane tests. Where the chain
+// ends in a node with an inner child, the entries that reach it go on
+// through the walk below the frustum.
 
 void voCullTree::IFindChain() {
     fChain.clear();
@@ -622,7 +614,7 @@ void voCullTree::IFindChain() {
     fChainValid = true;
 }
 
-void voCullTree::IHarvestChain(const voSpaceTree* space, std::vector<int16_t>& outList) {
+void voCullTree::IHarvestChain(const voSpaceTree* space) {
     fChainSteps.clear();
     fChainSteps.push_back({space->GetRoot(), 0});
     const crBitVector* cache = space->GetCache();
@@ -631,8 +623,7 @@ void voCullTree::IHarvestChain(const voSpaceTree* space, std::vector<int16_t>& o
         int32_t s = fChainSteps.back().fSpaceNode;
         size_t level = fChainSteps.back().fLevel;
         fChainSteps.pop_back();
-        // IClassify's own checks, which stay the same from one chain node
-        // to the next.
+        // The checks that stay the same from one chain node to the next.
         const voSpaceTreeNode& snode = space->GetNode(s);
         if (snode.IsDisabled() || (cache && !cache->IsBitSet(static_cast<uint32_t>(s))) ||
             snode.GetWorldBounds().GetType() != kBoundsNormal)
@@ -665,27 +656,6 @@ void voCullTree::IHarvestChain(const voSpaceTree* space, std::vector<int16_t>& o
             break;
         }
     }
-
-    if (fChainEnd >= 0) {
-        // The entries went on through the general walk.
-        fScratchBitVec.Enumerate(outList);
-        fScratchBitVec.Clear();
-        fScratchTotVec.Clear();
-        fScratchClear.clear();
-        fScratchSplit.clear();
-        fScratchCulled.clear();
-        return;
-    }
-    for (uint32_t w = fFoundLo; w < fFoundHi; ++w) {
-        uint32_t word = fFoundWords[w];
-        fFoundWords[w] = 0;
-        while (word) {
-            const auto bit = static_cast<uint32_t>(std::countr_zero(word));
-            outList.push_back(static_cast<int16_t>(w * 32 + bit));
-            word &= word - 1;
-        }
-    }
-    fFoundLo = fFoundHi = 0;
 }
 
 voCullStatus voCullTree::IChainClassify(const voSpaceTree* space, size_t level, int32_t s,
@@ -720,27 +690,15 @@ voCullStatus voCullTree::IChainClassify(const voSpaceTree* space, size_t level, 
 
 // Space-tree node s came through chain node `level` clear or split: on to
 // the next chain node, or, past the last, its leaves are taken (or it goes
-// on through the general walk from where the chain ends).
+// on through the walk below the frustum from where the chain ends).
 void voCullTree::IChainPass(const voSpaceTree* space, size_t level, int32_t s) {
     if (level + 1 < fChain.size()) {
         fChainSteps.push_back({s, static_cast<uint32_t>(level + 1)});
         return;
     }
     if (fChainEnd >= 0) {
-        ITestNode(space, fChainEnd, s);
+        IWalk(space, fChainEnd, s);
         return;
     }
-    space->ForEachEnabledLeaf(s, [this](uint32_t bit) {
-        const uint32_t w = bit >> 5;
-        if (w >= fFoundWords.size())
-            fFoundWords.resize(w + 1, 0u);
-        if (fFoundHi == 0) {
-            fFoundLo = w;
-            fFoundHi = w + 1;
-        } else {
-            fFoundLo = std::min(fFoundLo, w);
-            fFoundHi = std::max(fFoundHi, w + 1);
-        }
-        fFoundWords[w] |= 1u << (bit & 31);
-    });
+    space->ForEachEnabledLeaf(s, [this](uint32_t bit) { IMarkFound(bit); });
 }

@@ -156,12 +156,14 @@ private:
     // Questions
     voCullStatus IBoundsRecur(int16_t n, const crBounds3Ext& bnd) const;
     voCullStatus ISphereRecur(int16_t n, const crPoint3& center, float radius) const;
-    voCullStatus IClassify(const voSpaceTree* space, int16_t n, int32_t s, int depth);
-    void ITestNode(const voSpaceTree* space, int16_t n, int32_t s);
+    // The walk of space-tree node s from cull node n down (see the source
+    // file), and where it records a leaf found.
+    void IWalk(const voSpaceTree* space, int16_t n, int32_t s);
+    void IMarkFound(uint32_t bit);
     // The harvest down the chain of nodes from the root that have an outer
     // child and no inner one (see the source file).
     void IFindChain();
-    void IHarvestChain(const voSpaceTree* space, std::vector<int16_t>& outList);
+    void IHarvestChain(const voSpaceTree* space);
     voCullStatus IChainClassify(const voSpaceTree* space, size_t level, int32_t s, int depth);
     void IChainPass(const voSpaceTree* space, size_t level, int32_t s);
 
@@ -191,29 +193,27 @@ private:
     std::vector<LinkChange> fLinkChanges; // of the addition under way
     bool fAddFailed = false;              // a limit was reached during it
 
-    // Harvest scratch: space-tree node indices by classification, leaves
-    // found and nodes visited.
-    std::vector<int32_t> fScratchClear;
-    std::vector<int32_t> fScratchSplit;
-    std::vector<int32_t> fScratchCulled;
-    crBitVector fScratchBitVec;
-    crBitVector fScratchTotVec;
-
     // The chain from the root, found again after any change to the tree:
     // the nodes classified one after the other, and where the chain ends
     // (-1: below the last of them everything is harvested; otherwise the
-    // first node with an inner child, from which the general walk goes on).
+    // first node with an inner child, from which the walk below goes on).
     bool fChainValid = false;
     std::vector<int16_t> fChain;
     int16_t fChainEnd = -1;
-    // Chain harvest scratch: space-tree nodes waiting for the next chain
-    // node, and the bits of the leaves found as plain words (all zero
+    // Harvest scratch: space-tree nodes waiting for the next chain node,
+    // the (space node, cull node) pairs the walk below the chain has still
+    // to take, and the bits of the leaves found as plain words (all zero
     // between harvests), with the range of words written.
     struct ChainStep {
         int32_t fSpaceNode;
         uint32_t fLevel;
     };
     std::vector<ChainStep> fChainSteps;
+    struct WalkStep {
+        int32_t fSpaceNode;
+        int16_t fCullNode;
+    };
+    std::vector<WalkStep> fWalkSteps;
     std::vector<uint32_t> fFoundWords;
     uint32_t fFoundLo = 0;
     uint32_t fFoundHi = 0; // one past the highest word written; 0 when none

@@ -140,6 +140,11 @@ int32_t voPageTreeMgr::Render(voPipeline* pipe) {
             fNodes[static_cast<size_t>(leaf)]->CollectForRender(pipe, s.fCollected, fVisMgr);
     }
 
+    // A node the harvest passed by is looked at afresh by whoever collects
+    // from it next.
+    for (voSceneNode* node : fNodes)
+        node->DropTreeSync();
+
     const int32_t drawn = IRenderLevList(pipe, s.fCollected);
 
     fCullPolys.clear();
@@ -152,7 +157,7 @@ void voPageTreeMgr::IRefreshTree(voPipeline* pipe) {
     // The counter is as wide as the list: a 16-bit one would wrap on a list
     // of 65536 nodes and never finish.
     for (size_t i = 0; i < fNodes.size(); ++i) {
-        voSpaceTree* nodeTree = fNodes[i]->GetSpaceTree();
+        voSpaceTree* nodeTree = fNodes[i]->SyncSpaceTree();
         if (!nodeTree->IsRootDirty())
             continue;
         if (!nodeTree->IsEmpty())

@@ -92,6 +92,7 @@ voSceneNode::~voSceneNode() {
 
 void voSceneNode::ITrashTree() {
     fSpaceTree = nullptr;
+    fTreeSynced = false;
 }
 
 void voSceneNode::RegisterForCleanup() {
@@ -135,14 +136,24 @@ voSpaceTree* voSceneNode::GetSpaceTree() {
     return fSpaceTree.Get();
 }
 
+voSpaceTree* voSceneNode::SyncSpaceTree() {
+    voSpaceTree* tree = GetSpaceTree();
+    fTreeSynced = true;
+    return tree;
+}
+
 // ---- Frame traversal -------------------------------------------------------------------
 
 void voSceneNode::CollectForRender(voPipeline* pipe, std::vector<voDrawVisList>& levList,
                                    voVisMgr* visMgr) {
     if (!pipe)
         return;
+    // The look at every drawable for a moved tree is what keeps this from
+    // being a walk of the visible drawables alone: once a frame is enough.
+    voSpaceTree* tree = fTreeSynced && fSpaceTree ? fSpaceTree.Get() : GetSpaceTree();
+    fTreeSynced = false;
     sLeafScratch.clear();
-    pipe->HarvestVisible(GetSpaceTree(), sLeafScratch);
+    pipe->HarvestVisible(tree, sLeafScratch);
 
     sSpanScratch.clear();
     for (int16_t leaf : sLeafScratch) {

@@ -74,6 +74,13 @@ public:
     // The space tree over the draw pool, built or brought up to date first
     // (drawables whose own tree moved move their leaf). Never null.
     voSpaceTree* GetSpaceTree();
+    // GetSpaceTree for the page tree manager's frame, which brings every
+    // node up to date before it harvests its own tree over their boxes and
+    // then collects from the nodes it sees: until DropTreeSync, the next
+    // CollectForRender takes the tree as it stands instead of looking at
+    // every drawable a second time in the frame.
+    voSpaceTree* SyncSpaceTree();
+    void DropTreeSync() { fTreeSynced = false; }
 
     // ---- Pools (read access) -------------------------------------------------------
     const std::vector<voSceneObject*>& GetSceneObjects() const { return fSceneObjects; }
@@ -124,5 +131,6 @@ private:
     std::vector<voLightInfo*> fLightPool;
     std::vector<crKeyedObject*> fGenericPool;
     crRef<voSpaceTree> fSpaceTree; // over fDrawPool, or none
+    bool fTreeSynced = false;      // fSpaceTree is as SyncSpaceTree left it this frame
     bool fRegistered = false;      // hears cleanup messages
 };

@@ -283,11 +283,23 @@ TEST(CullTreeInterp, CrossingPointsAreClampedToTheSegment) {
     }
 }
 
-// A grid of boxes behind and around two occluders: the harvest gives
-// exactly the leaves whose own boxes the tree does not cull, in order.
+// A grid of boxes behind and around occluders: the harvest gives exactly
+// the leaves whose own boxes the tree does not cull, in order. Boxes of the
+// grid straddle occluder edges, so space-tree nodes go down both sides of
+// planes; a hole and an occluder laid over another make leaves that are
+// culled on one side of a plane and seen on the other.
 TEST_F(CullTreeTest, HarvestAgreesWithTheTreeBoxByBox) {
-    fTree.AddPoly(test::Square({0, 0, 10}, 5));
-    fTree.AddPoly(test::Square({12, 12, 14}, 4));
+    struct Case {
+        const char* name;
+        std::vector<voCullPoly> polys;
+    };
+    const Case cases[] = {
+        {"two occluders", {test::Square({0, 0, 10}, 5), test::Square({12, 12, 14}, 4)}},
+        {"an occluder with a hole",
+         {test::Square({0, 0, 10}, 5), test::Square({0, 0, 10.5f}, 2, voCullPoly::kHole, true)}},
+        {"overlapping occluders",
+         {test::Square({0, 0, 10}, 5), test::Square({4, 3, 12}, 5), test::Square({-6, 2, 8}, 3)}},
+    };
 
     voSpaceTreeMaker maker;
     std::vector<crBounds3Ext> boxes;
@@ -303,24 +315,31 @@ TEST_F(CullTreeTest, HarvestAgreesWithTheTreeBoxByBox) {
                                                                [](voSpaceTree* t) { t->UnRef(); });
     space->SetLeafFlag(0, voSpaceTreeNode::kDisabled);
 
-    std::vector<int16_t> want;
-    size_t culledByOccluder = 0;
-    for (size_t i = 1; i < boxes.size(); ++i) {
-        if (fTree.BoundsVisible(boxes[i]))
-            want.push_back(static_cast<int16_t>(i));
-        else if (std::abs(boxes[i].GetCenter().fX) < boxes[i].GetCenter().fZ)
-            ++culledByOccluder;
-    }
-    ASSERT_GT(want.size(), 100u);
-    ASSERT_LT(want.size(), boxes.size() - 100);
-    ASSERT_GT(culledByOccluder, 10u) << "the occluders hide part of the grid";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        for (const voCullPoly& poly : c.polys)
+            fTree.AddPoly(poly);
 
-    std::vector<int16_t> got = {42};
-    fTree.Harvest(space.get(), got);
-    EXPECT_EQ(got, want);
-    // The scratch lists start clean for the next harvest.
-    fTree.Harvest(space.get(), got);
-    EXPECT_EQ(got, want);
+        std::vector<int16_t> want;
+        size_t culledByOccluder = 0;
+        for (size_t i = 1; i < boxes.size(); ++i) {
+            if (fTree.BoundsVisible(boxes[i]))
+                want.push_back(static_cast<int16_t>(i));
+            else if (std::abs(boxes[i].GetCenter().fX) < boxes[i].GetCenter().fZ)
+                ++culledByOccluder;
+        }
+        ASSERT_GT(want.size(), 100u);
+        ASSERT_LT(want.size(), boxes.size() - 100);
+        ASSERT_GT(culledByOccluder, 10u) << "the occluders hide part of the grid";
+
+        std::vector<int16_t> got = {42};
+        fTree.Harvest(space.get(), got);
+        EXPECT_EQ(got, want);
+        // The scratch lists start clean for the next harvest.
+        fTree.Harvest(space.get(), got);
+        EXPECT_EQ(got, want);
+    }
 }
 
 // The frustum alone: the harvest goes down the six planes one after the

@@ -102,6 +102,48 @@ TEST_F(CullingTraversalTest, TheFrustumLeavesOutWhatTheViewDoesNotSee) {
     EXPECT_EQ(fPipe.Sequence(), (std::vector<std::string>{"BeginVisMgr", "EndVisMgr"}));
 }
 
+// A drawable of a room the frame passed by moves into view: whoever asks
+// the room next sees it there, the next frame as a direct collection from
+// the room, which must look at its drawables again.
+TEST_F(CullingTraversalTest, ADrawableMovedIntoViewIsSeenByTheNextCollection) {
+    for (const bool throughTheManager : {true, false}) {
+        SCOPED_TRACE(throughTheManager ? "the next frame" : "collected from the room");
+        LookFrom({35, 0, -50});
+        voSceneNode* near = MakeNode(throughTheManager ? "Near1" : "Near2");
+        voSceneNode* far = MakeNode(throughTheManager ? "Far1" : "Far2");
+        voDrawableSpans* seen = MakeDrawable(throughTheManager ? "Seen1" : "Seen2", {1});
+        voDrawableSpans* mover = MakeDrawable(throughTheManager ? "Mover1" : "Mover2", {40});
+        seen->SetSceneNode(near->GetKey());
+        mover->SetSceneNode(far->GetKey());
+        voPageTreeMgr mgr;
+        mgr.AddNode(near);
+        mgr.AddNode(far);
+        fPipe.fCalls.clear();
+        ASSERT_EQ(mgr.Render(&fPipe), 1);
+        ASSERT_EQ(RendersOf(fPipe), (std::vector<Drawn>{{seen, {0}}}));
+
+        // From x = 400 to x = 10, next to the span that is seen.
+        crMatrix44 l2w, w2l;
+        l2w.MakeTranslateMat(crVector3(-390.f, 0.f, 0.f));
+        w2l.MakeTranslateMat(crVector3(390.f, 0.f, 0.f));
+        mover->SetTransform(voDrawable::kAllIndices, l2w, w2l);
+        mover->SetTransform(0, l2w, w2l);
+
+        fPipe.fCalls.clear();
+        if (throughTheManager) {
+            EXPECT_EQ(mgr.Render(&fPipe), 2);
+            EXPECT_EQ(RendersOf(fPipe), (std::vector<Drawn>{{seen, {0}}, {mover, {0}}}));
+        } else {
+            std::vector<voDrawVisList> collected;
+            far->CollectForRender(&fPipe, collected, nullptr);
+            ASSERT_EQ(collected.size(), 1u);
+            EXPECT_EQ(collected[0].fDrawable, mover);
+            voSceneNode::RecycleDrawList(collected);
+        }
+        mgr.Reset();
+    }
+}
+
 // A room written with the page writer: its occluder joins the node when it
 // is read and hides the span behind it.
 TEST_F(CullingTraversalTest, AnOccluderReadFromAPageHidesWhatLiesBehindIt) {
