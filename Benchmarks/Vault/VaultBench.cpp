@@ -112,7 +112,13 @@ public:
 // a round at 991 nodes misses it almost never and one at 9,901 nodes misses
 // it 166,000 times, 17 a node (385,000 before each node's relatives were
 // packed side by side with their states, and a node's count, id and type
-// put in one line). What the engine must read of each node is what misses:
+// put in one line). With the 1 MB second-level cache this machine has as
+// the last level (and a 48 kB first level), a round at 9,901 nodes missed
+// it 228,000 times (23 a node) while a node's relatives lay in a block of
+// their own beside its state, and 181,000 (18 a node) once a node's first
+// two children and its first parent live in its state, after the walk's
+// marks, for the same instructions (7.2 million a round in the calls
+// themselves). What the engine must read of each node is what misses:
 // its link tables of counted handles, found by id through a hash map; for
 // the template searches and the lists of counted handles, the node itself
 // (its count, masks and fields); and for the cull, which keeps every node a

@@ -46,13 +46,19 @@ IRelVaultNode* RelVaultStateOf(const RelVaultNodeLink& link);
 // One node's parents or children: a hash map from node id to T (a counted
 // handle of the parent, or the link to the child), found by id without a
 // scan. The entries lie side by side in one array, in no defined order (an
-// erase moves the last entry into the gap), and an open-addressed index of
-// their positions finds an id; so a walk over the tree reads each node's
-// relatives from one small block instead of following a list of entries
-// scattered over the heap. Iteration gives (id, T) pairs like the standard
-// map's; an insert or an erase invalidates iterators.
-template <class T>
+// erase moves the last entry into the gap). Most nodes have a relative or
+// two: the first kInline entries live inside the table itself, beside the
+// node's other link state, and are found by a look over them; a table that
+// outgrows them moves its entries to an array of its own with an
+// open-addressed index of their positions. So a walk over the tree reads a
+// node's state and its few relatives from one block instead of from a
+// second allocation elsewhere on the heap. Iteration gives (id, T) pairs
+// like the standard map's; an insert or an erase invalidates iterators. The
+// table points into itself and is never copied or moved.
+template <class T, uint32_t kInline>
 class RelVaultLinks {
+    static_assert(kInline > 0);
+
 public:
     using value_type = std::pair<uint32_t, T>;
     struct Slot {
@@ -80,24 +86,28 @@ public:
     using iterator = Iter<Slot, value_type>;
     using const_iterator = Iter<const Slot, const value_type>;
 
-    iterator begin() { return iterator(fSlots.get()); }
-    iterator end() { return iterator(fSlots.get() + fSize); }
-    const_iterator begin() const { return const_iterator(fSlots.get()); }
-    const_iterator end() const { return const_iterator(fSlots.get() + fSize); }
+    RelVaultLinks() = default;
+    RelVaultLinks(const RelVaultLinks&) = delete;
+    RelVaultLinks& operator=(const RelVaultLinks&) = delete;
+
+    iterator begin() { return iterator(fSlots); }
+    iterator end() { return iterator(fSlots + fSize); }
+    const_iterator begin() const { return const_iterator(fSlots); }
+    const_iterator end() const { return const_iterator(fSlots + fSize); }
     // The entries with their relatives' states, for the walks.
-    const Slot* SlotsBegin() const { return fSlots.get(); }
-    const Slot* SlotsEnd() const { return fSlots.get() + fSize; }
+    const Slot* SlotsBegin() const { return fSlots; }
+    const Slot* SlotsEnd() const { return fSlots + fSize; }
 
     bool empty() const { return fSize == 0; }
     size_t size() const { return fSize; }
     size_t count(uint32_t id) const { return IFind(id) != kNone; }
     iterator find(uint32_t id) {
         const uint32_t at = IFind(id);
-        return at == kNone ? end() : iterator(fSlots.get() + at);
+        return at == kNone ? end() : iterator(fSlots + at);
     }
     const_iterator find(uint32_t id) const {
         const uint32_t at = IFind(id);
-        return at == kNone ? end() : const_iterator(fSlots.get() + at);
+        return at == kNone ? end() : const_iterator(fSlots + at);
     }
     const T& at(uint32_t id) const {
         const uint32_t pos = IFind(id);
@@ -116,32 +126,28 @@ public:
         Slot& slot = fSlots[fSize];
         slot.rel = RelVaultStateOf(value);
         slot.entry = value_type(id, std::move(value));
-        IPlace(id, fSize);
+        if (fIndex)
+            IPlace(id, fSize);
         ++fSize;
         return true;
     }
     // Removes the entry of that id; the number removed.
     size_t erase(uint32_t id) {
-        if (fSize == 0)
+        const uint32_t pos = IFind(id);
+        if (pos == kNone)
             return 0;
-        uint32_t i = IHome(id);
-        for (;; i = (i + 1) & IMask()) {
-            if (fIndex[i] == 0)
-                return 0;
-            if (fSlots[fIndex[i] - 1].entry.first == id)
-                break;
+        const uint32_t last = fSize - 1;
+        if (fIndex) {
+            IUnplace(ISlotOfPosition(pos));
+            if (pos != last)
+                fIndex[ISlotOfPosition(last)] = pos + 1;
         }
-        const uint32_t pos = fIndex[i] - 1;
-        IUnplace(i);
         // The last entry fills the gap; the one removed goes out last, so
         // that a handle it drops (maybe the last one of a node whose own
         // tables are being changed) goes with this table already consistent.
         Slot removed = std::move(fSlots[pos]);
-        const uint32_t last = fSize - 1;
-        if (pos != last) {
-            fIndex[ISlotOfPosition(last)] = pos + 1;
+        if (pos != last)
             fSlots[pos] = std::move(fSlots[last]);
-        }
         fSlots[last] = Slot();
         --fSize;
         return 1;
@@ -157,8 +163,13 @@ private:
     }
     // The position of the id's entry, kNone when it has none.
     uint32_t IFind(uint32_t id) const {
-        if (fSize == 0)
+        if (!fIndex) {
+            for (uint32_t pos = 0; pos < fSize; ++pos) {
+                if (fSlots[pos].entry.first == id)
+                    return pos;
+            }
             return kNone;
+        }
         for (uint32_t i = IHome(id);; i = (i + 1) & IMask()) {
             if (fIndex[i] == 0)
                 return kNone;
@@ -193,31 +204,42 @@ private:
         }
         fIndex[i] = 0;
     }
-    // Twice the entries (the index stays at most half full), the index
-    // rebuilt.
+    // Twice the entries in an array of their own (the index stays at most
+    // half full), the index rebuilt.
     void IGrow() {
-        const uint32_t capacity = fCapacity == 0 ? 2 : fCapacity * 2;
+        const uint32_t capacity = fCapacity * 2;
         std::unique_ptr<Slot[]> slots(new Slot[capacity]);
         for (uint32_t pos = 0; pos < fSize; ++pos)
             slots[pos] = std::move(fSlots[pos]);
-        fSlots = std::move(slots);
+        fHeap = std::move(slots);
+        fSlots = fHeap.get();
         fCapacity = capacity;
         fIndex.reset(new uint32_t[capacity * 2]());
         for (uint32_t pos = 0; pos < fSize; ++pos)
             IPlace(fSlots[pos].entry.first, pos);
     }
 
-    std::unique_ptr<Slot[]> fSlots;     // fSize entries, then empty ones
-    std::unique_ptr<uint32_t[]> fIndex; // 2 * fCapacity: entry position + 1, 0 when empty
+    // What a walk reads comes first.
+    Slot* fSlots = fInline; // fInline, or fHeap once the entries outgrew it
     uint32_t fSize = 0;
-    uint32_t fCapacity = 0;
+    uint32_t fCapacity = kInline;
+    std::unique_ptr<uint32_t[]>
+        fIndex;                    // with fHeap: 2 * fCapacity, entry position + 1, 0 when empty
+    std::unique_ptr<Slot[]> fHeap; // fCapacity entries, then empty ones
+    Slot fInline[kInline];
 };
 
-// What the walks read of a node lies together in the first cache line.
+// What the walks read of a node lies together: the walk's marks and the
+// child table with its first entries in the first two cache lines, the
+// parent table after them; three lines in all.
 class alignas(64) IRelVaultNode {
 public:
-    using ParentLinks = RelVaultLinks<crRef<RelVaultNode>>;
-    using ChildLinks = RelVaultLinks<RelVaultNodeLink>;
+    // Walks go down far more often than up: a node keeps two children in
+    // itself (a rung of a ladder in the server's tree has two) and one
+    // parent, which keeps the state at three lines; a folder's many
+    // children go to an array of their own either way.
+    using ParentLinks = RelVaultLinks<crRef<RelVaultNode>, 1>;
+    using ChildLinks = RelVaultLinks<RelVaultNodeLink, 2>;
 
     explicit IRelVaultNode(RelVaultNode* self) : node(self) {}
 

@@ -514,8 +514,13 @@ TEST_F(VaultTreeTest, ChildTablesFindEveryIdThroughLinksAndUnlinks) {
         const char* name;
         std::vector<uint32_t> ids;
     };
-    std::vector<Case> cases{
-        {"neighbours", {}}, {"shared low bits", {}}, {"scattered", {}}, {"one", {5000}}};
+    std::vector<Case> cases{{"neighbours", {}},
+                            {"shared low bits", {}},
+                            {"scattered", {}},
+                            {"one", {5000}},
+                            // Within the entries a table keeps in itself, and just past them.
+                            {"two", {5000, 7}},
+                            {"three", {5000, 7, 5001}}};
     uint32_t scattered = 12345;
     for (uint32_t i = 0; i < 300; ++i) {
         cases[0].ids.push_back(5000 + i);
