@@ -17,17 +17,45 @@ uint32_t OpacityByte(float opacity) {
 
 } // namespace
 
-bool voDynaDecal::IAgeAndAtten(double t, float ramp, float decay, float life, float& age,
-                               float& atten) const {
-    age = static_cast<float>(t - fBirth);
-    if (age >= life || fNumVerts == 0)
+bool voDynaDecal::AgeAndAtten(double birth, float initAtten, uint16_t numVerts, double t,
+                              float ramp, float decay, float life, float& age, float& atten) {
+    age = static_cast<float>(t - birth);
+    if (age >= life || numVerts == 0)
         return false;
-    atten = fInitAtten;
+    atten = initAtten;
     if (age < ramp)
         atten *= age / ramp;
     else if (age > decay)
         atten *= (life - age) / (life - decay);
     return true;
+}
+
+void voDynaDecal::WriteAttenRun(voDecalVtxFormat* vtx, const crPoint3* orig, uint32_t n, float a,
+                                AttenMode mode) {
+    // One loop per mode, so the loop over the vertices carries no branch.
+    switch (mode) {
+    case kAttenGrey:
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint32_t g = OpacityByte(a * orig[i].fZ);
+            vtx[i].fDiffuse = 0xFF000000u | (g << 16) | (g << 8) | g;
+        }
+        break;
+    case kAttenAlpha:
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint32_t alpha = OpacityByte(a * orig[i].fZ);
+            vtx[i].fDiffuse = (vtx[i].fDiffuse & 0x00FFFFFFu) | (alpha << 24);
+        }
+        break;
+    case kAttenSecondChannel:
+        for (uint32_t i = 0; i < n; ++i)
+            vtx[i].fUVW[1].fX = a * orig[i].fZ;
+        break;
+    }
+}
+
+bool voDynaDecal::IAgeAndAtten(double t, float ramp, float decay, float life, float& age,
+                               float& atten) const {
+    return AgeAndAtten(fBirth, fInitAtten, fNumVerts, t, ramp, decay, life, age, atten);
 }
 
 const crPoint3* voDynaDecal::IOrigUVW(uint32_t i) const {
@@ -63,21 +91,11 @@ void voDynaDecal::IWriteAttenAll(float a) {
             IWriteAtten(i, a);
         return;
     }
-    // The whole decal lies in the reserved range: one pass per mode.
-    if (fFlags & kAttenColor) {
-        for (uint32_t i = 0; i < fNumVerts; ++i) {
-            const uint32_t g = OpacityByte(a * first[i].fZ);
-            fVtxBase[i].fDiffuse = 0xFF000000u | (g << 16) | (g << 8) | g;
-        }
-    } else if (fAuxSpan->fFlags & voAuxSpan::kRTLit) {
-        for (uint32_t i = 0; i < fNumVerts; ++i) {
-            const uint32_t alpha = OpacityByte(a * first[i].fZ);
-            fVtxBase[i].fDiffuse = (fVtxBase[i].fDiffuse & 0x00FFFFFFu) | (alpha << 24);
-        }
-    } else {
-        for (uint32_t i = 0; i < fNumVerts; ++i)
-            fVtxBase[i].fUVW[1].fX = a * first[i].fZ;
-    }
+    // The whole decal lies in the reserved range.
+    const AttenMode mode = (fFlags & kAttenColor)                   ? kAttenGrey
+                           : (fAuxSpan->fFlags & voAuxSpan::kRTLit) ? kAttenAlpha
+                                                                    : kAttenSecondChannel;
+    WriteAttenRun(fVtxBase, first, fNumVerts, a, mode);
 }
 
 void voDynaDecal::IWriteSpread(float a, float su, float sv, bool vFromEdge) {

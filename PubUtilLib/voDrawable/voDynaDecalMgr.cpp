@@ -49,6 +49,7 @@ voDynaDecalMgr::voDynaDecalMgr() : fCutter(std::make_unique<voCutter>()) {}
 
 voDynaDecalMgr::~voDynaDecalMgr() {
     fDecals.clear();
+    fAgeing.clear();
     for (auto& aux : fAuxSpans)
         IDetachAux(aux.get());
     fAuxSpans.clear();
@@ -298,11 +299,52 @@ void voDynaDecalMgr::Write(crStream* stream, crResMgr* mgr) {
 
 // ---- Ageing -------------------------------------------------------------------------------
 
+bool voDynaDecalMgr::IAgePlainPrint(AgeEntry& e, voDynaDecal* decal, double now) const {
+    // As voDynaSplot::Age, from the entry.
+    float age, atten;
+    if (!voDynaDecal::AgeAndAtten(e.fBirth, e.fInitAtten, e.fNumVerts, now, fRampEnd, fDecayStart,
+                                  fLifeSpan, age, atten))
+        return true;
+    // In the steady phase the full attenuation is written once. The record's
+    // flag is written only when it changes, so ageing a print in its ramp
+    // never touches its record.
+    if (age >= fRampEnd && age <= fDecayStart) {
+        if (!e.fFresh)
+            return false;
+        e.fFresh = false;
+        decal->fFlags &= ~voDynaDecal::kFresh;
+    } else if (!e.fFresh) {
+        e.fFresh = true;
+        decal->fFlags |= voDynaDecal::kFresh;
+    }
+    voDynaDecal::WriteAttenRun(e.fVtx, e.fOrig, e.fNumVerts, atten,
+                               static_cast<voDynaDecal::AttenMode>(e.fMode));
+    return false;
+}
+
 void voDynaDecalMgr::IAgeDecals(double now) {
-    for (size_t i = 0; i < fDecals.size();) {
+    // A decal added without IInitDecal leaves the table out of step: every
+    // decal is then aged through its own Age, which needs no entry.
+    const bool table = fAgeing.size() == fDecals.size();
+    if (!table)
+        fAgeing.clear();
+    // Live decals are packed to the front as the walk goes, keeping their
+    // order, so a thousand deaths in one call move each survivor once.
+    size_t kept = 0;
+    for (size_t i = 0; i < fDecals.size(); ++i) {
         voDynaDecal* decal = fDecals[i].get();
-        if (!decal->Age(now, fRampEnd, fDecayStart, fLifeSpan)) {
-            ++i;
+        bool dead;
+        if (table && fAgeing[i].fVtx)
+            dead = IAgePlainPrint(fAgeing[i], decal, now);
+        else
+            dead = decal->Age(now, fRampEnd, fDecayStart, fLifeSpan);
+        if (!dead) {
+            if (kept != i) {
+                fDecals[kept] = std::move(fDecals[i]);
+                if (table)
+                    fAgeing[kept] = fAgeing[i];
+            }
+            ++kept;
             continue;
         }
         // Decals of one span die in the order they were made, so the dead
@@ -321,8 +363,11 @@ void voDynaDecalMgr::IAgeDecals(double now) {
             if (aux->fVLength == 0)
                 IFreeAuxSpan(aux);
         }
-        fDecals.erase(fDecals.begin() + static_cast<ptrdiff_t>(i));
+        fDecals[i].reset();
     }
+    fDecals.resize(kept);
+    if (table)
+        fAgeing.resize(kept);
     // The faded colours go up with the next frame.
     for (auto& aux : fAuxSpans) {
         if (aux->fVLength > 0 && aux->fGroup) {

@@ -36,6 +36,7 @@ class voDrawableSpans;
 class voDynaDecal;
 class voDynaDecalEnableMsg;
 class voGBufferGroup;
+struct voDecalVtxFormat;
 class voGenRefMsg;
 class voParticleSystem;
 class voPrintShape;
@@ -233,6 +234,30 @@ protected:
     std::vector<voKey> fNotifies;   // receivers of the enable notices
 
 private:
+    // What the ageing reads of one live decal, one entry per decal of
+    // fDecals in the same order. The pass over a thousand prints then walks
+    // this one array, instead of reaching through every print to its
+    // record, its span and its span's coordinates to learn the same few
+    // numbers. Filled when the decal is made: its span's reserved range and
+    // lighting hold still while the decal lives. A decal of another kind, or
+    // one whose vertices do not all lie in its span's reserved range, has no
+    // fVtx and is aged through its own Age.
+    struct AgeEntry {
+        double fBirth = 0.0;
+        voDecalVtxFormat* fVtx = nullptr; // the decal's first vertex; null: use Age
+        const crPoint3* fOrig = nullptr;  // its original coordinates (base opacity in z)
+        float fInitAtten = 1.f;
+        uint16_t fNumVerts = 0;
+        uint8_t fMode = 0;  // a voDynaDecal::AttenMode
+        bool fFresh = true; // the decal's kFresh, which the entry keeps in step
+    };
+    // The entry of a decal just made by IInitDecal.
+    static AgeEntry IMakeAgeEntry(const voDynaDecal* decal, const voAuxSpan* aux);
+    // Ages the print of e for the time now; true when it is dead.
+    bool IAgePlainPrint(AgeEntry& e, voDynaDecal* decal, double now) const;
+
+    std::vector<AgeEntry> fAgeing;
+
     // The target each attached auxiliary span was attached for, so that a
     // target's removal finds its spans without reaching through the
     // target's parts (which may be going away with it).

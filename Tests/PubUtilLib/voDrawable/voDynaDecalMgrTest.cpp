@@ -5,12 +5,14 @@
 #include "DecalTestSupport.h"
 
 #include "CoreLib/crStream.h"
+#include "crGMatState.h"
 #include "support/GameClock.h"
 #include "support/RecordBytes.h"
 #include "vnMessage/voRefMsg.h"
 #include "vnMessage/voTimeMsg.h"
 #include "voDrawable/voDynaFootMgr.h"
 #include "voDrawable/voGBufferGroup.h"
+#include "voDrawable/voSpan.h"
 #include "voMessage/voAgeLoadedMsg.h"
 #include "voMessage/voDynaDecalEnableMsg.h"
 #include "voParticleSystem/voParticleEmitter.h"
@@ -190,6 +192,109 @@ TEST_F(DecalMgrTest, EvaluationAgesWithTheGameClock) {
     EXPECT_NEAR(d.fVtxBase[0].fUVW[1].fX, 0.5f * o.fZ, 1e-3f);
     clock.Advance(4.6);
     fDecalMgr->MsgReceive(&eval);
+    EXPECT_TRUE(fDecalMgr->GetDecals().empty());
+}
+
+// The manager ages its plain prints from a table of its own. A print aged
+// that way must end as its own Age leaves a twin of it: in each way a print
+// carries its attenuation, through every phase of its life, writing nothing
+// on the second call of its steady phase and dying when the twin does.
+TEST_F(DecalMgrTest, PrintsAgeAsTheirOwnAgeWouldAgeThem) {
+    auto* pre = fMgr->AddLoaded<crGMaterial>("Pre");
+    auto* rt = fMgr->AddLoaded<crGMaterial>("RT");
+    auto* layer = voLayer::ConvertNoRef(rt->MakeBaseLayer());
+    ASSERT_NE(layer, nullptr);
+    fDecalMgr->SetMaterials(pre, rt);
+    voSceneObject* lit =
+        MakeTarget("Lit", {{MakeGrid(8, 8.f, crPoint3(-4.f, -4.f, 0.f), 0, 1, {0.f, 0.f, 1.f},
+                                     voGeometrySpan::kLiteVtxNonPreshaded)}});
+    fDecalMgr->AddTarget(lit);
+
+    struct Case {
+        const char* fWhat;
+        uint32_t fMisc;
+        voSceneObject* fTarget;
+        float fIntensity; // beyond 1, the colour bytes are held at their end
+        uint32_t fDecalFlag, fAuxFlag;
+    };
+    const Case cases[] = {
+        {"second channel", 0, fGround, 1.f, 0, 0},
+        {"grey colour", crGMatState::kMiscBumpChans, fGround, 0.7f, voDynaDecal::kAttenColor, 0},
+        {"diffuse alpha", 0, lit, 2.f, 0, voAuxSpan::kRTLit},
+    };
+    // Ramp 1, decay 4, life 5.
+    const double times[] = {0.25, 0.5, 0.5, 1.0, 2.0, 3.5, 4.0, 4.25, 4.75, 4.99, 5.0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fWhat);
+        layer->SetMiscFlags(c.fMisc);
+        fDecalMgr->SetIntensity(c.fIntensity);
+        ASSERT_TRUE(Cut(1.f, 1.f, 0.0, c.fTarget));
+        ASSERT_EQ(fDecalMgr->GetDecals().size(), 1u);
+        voDynaDecal& d = *fDecalMgr->GetDecals()[0];
+        ASSERT_EQ(d.fFlags & voDynaDecal::kAttenColor, c.fDecalFlag);
+        ASSERT_EQ(d.fAuxSpan->fFlags & voAuxSpan::kRTLit, c.fAuxFlag);
+
+        std::vector<voDecalVtxFormat> twinVerts(d.fVtxBase, d.fVtxBase + d.fNumVerts);
+        voDynaSplot twin;
+        twin.fStartVtx = d.fStartVtx;
+        twin.fNumVerts = d.fNumVerts;
+        twin.fStartIdx = d.fStartIdx;
+        twin.fNumIdx = d.fNumIdx;
+        twin.fBirth = d.fBirth;
+        twin.fInitAtten = d.fInitAtten;
+        twin.fFlags = d.fFlags;
+        twin.fAuxSpan = d.fAuxSpan;
+        twin.fVtxBase = twinVerts.data();
+
+        uint32_t step = 0;
+        for (double t : times) {
+            SCOPED_TRACE(t);
+            // Both sides start from the same marks, so a vertex left alone
+            // on one side and written on the other shows.
+            ++step;
+            for (uint32_t i = 0; i < twin.fNumVerts; ++i) {
+                for (voDecalVtxFormat* v : {&d.fVtxBase[i], &twinVerts[i]}) {
+                    v->fDiffuse = 0x00A0B0C0u + step;
+                    v->fUVW[1].fX = -float(step);
+                }
+            }
+            const bool twinDead = twin.Age(t, 1.f, 4.f, 5.f);
+            fDecalMgr->IAgeDecals(t);
+            ASSERT_EQ(fDecalMgr->GetDecals().empty(), twinDead);
+            if (twinDead)
+                break;
+            EXPECT_EQ(d.fFlags, twin.fFlags);
+            for (uint32_t i = 0; i < twin.fNumVerts; ++i) {
+                EXPECT_EQ(d.fVtxBase[i].fDiffuse, twinVerts[i].fDiffuse) << "vertex " << i;
+                EXPECT_EQ(d.fVtxBase[i].fUVW[1].fX, twinVerts[i].fUVW[1].fX) << "vertex " << i;
+            }
+        }
+        EXPECT_TRUE(fDecalMgr->GetDecals().empty());
+    }
+    layer->SetMiscFlags(0);
+}
+
+TEST_F(DecalMgrTest, ManyDeathsInOneCallKeepTheSurvivorsAgeing) {
+    ASSERT_TRUE(Cut(1.f, 1.f, 0.0));
+    ASSERT_TRUE(Cut(1.f, 1.f, 0.5));
+    ASSERT_TRUE(Cut(1.f, 1.f, 2.0));
+    ASSERT_EQ(fDecalMgr->GetDecals().size(), 3u);
+    const voDynaDecal* last = fDecalMgr->GetDecals()[2].get();
+    // Life 5: the first two die together; the last is in its steady phase.
+    fDecalMgr->IAgeDecals(5.6);
+    ASSERT_EQ(fDecalMgr->GetDecals().size(), 1u);
+    const voDynaDecal& d = *fDecalMgr->GetDecals()[0];
+    EXPECT_EQ(&d, last);
+    // Age 4.5, half way down from the decay start: half the base opacity,
+    // written from the survivor's own range and coordinates.
+    fDecalMgr->IAgeDecals(6.5);
+    ASSERT_EQ(fDecalMgr->GetDecals().size(), 1u);
+    const voAuxSpan& aux = *d.fAuxSpan;
+    for (uint32_t i = 0; i < d.fNumVerts; ++i) {
+        const crPoint3& o = aux.fOrigUVW[d.fStartVtx - aux.fVBufferInit + i];
+        EXPECT_FLOAT_EQ(d.fVtxBase[i].fUVW[1].fX, 0.5f * o.fZ) << "vertex " << i;
+    }
+    fDecalMgr->IAgeDecals(7.0);
     EXPECT_TRUE(fDecalMgr->GetDecals().empty());
 }
 
