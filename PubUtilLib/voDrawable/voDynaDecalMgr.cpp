@@ -368,7 +368,22 @@ void voDynaDecalMgr::IAgeDecals(double now) {
     fDecals.resize(kept);
     if (table)
         fAgeing.resize(kept);
-    // The faded colours go up with the next frame.
+    // The faded colours go up with the next frame, from every span that
+    // holds live decals. Those are the spans of the decals left, since a
+    // span's live range is the sum of its decals' and it is freed when they
+    // are gone; the table names them without a visit to each span. Decals of
+    // one span mostly sit together, and a second mark is harmless.
+    if (table) {
+        const voGBufferGroup* last = nullptr;
+        for (const AgeEntry& e : fAgeing) {
+            if (e.fGroup == last || !e.fGroup)
+                continue;
+            last = e.fGroup;
+            if (crGDeviceRef* ref = e.fGroup->GetVertexBufferRef(e.fVBufferIdx))
+                ref->SetDirty(true);
+        }
+        return;
+    }
     for (auto& aux : fAuxSpans) {
         if (aux->fVLength > 0 && aux->fGroup) {
             if (crGDeviceRef* ref = aux->fGroup->GetVertexBufferRef(aux->fVBufferIdx))

@@ -248,8 +248,10 @@ private:
         const crPoint3* fOrig = nullptr;  // its original coordinates (base opacity in z)
         float fInitAtten = 1.f;
         uint16_t fNumVerts = 0;
-        uint8_t fMode = 0;  // a voDynaDecal::AttenMode
-        bool fFresh = true; // the decal's kFresh, which the entry keeps in step
+        uint8_t fMode = 0;                // a voDynaDecal::AttenMode
+        bool fFresh = true;               // the decal's kFresh, which the entry keeps in step
+        voGBufferGroup* fGroup = nullptr; // its span's buffer group and vertex buffer
+        uint32_t fVBufferIdx = 0;
     };
     // The entry of a decal just made by IInitDecal.
     static AgeEntry IMakeAgeEntry(const voDynaDecal* decal, const voAuxSpan* aux);

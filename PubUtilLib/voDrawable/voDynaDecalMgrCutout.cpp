@@ -260,6 +260,8 @@ voDynaDecalMgr::AgeEntry voDynaDecalMgr::IMakeAgeEntry(const voDynaDecal* decal,
     e.fInitAtten = decal->fInitAtten;
     e.fNumVerts = decal->fNumVerts;
     e.fFresh = (decal->fFlags & voDynaDecal::kFresh) != 0;
+    e.fGroup = aux->fGroup;
+    e.fVBufferIdx = aux->fVBufferIdx;
     // Only a plain print (not a kind derived from it, which may age its own
     // way) whose vertices all have their original coordinates is aged from
     // the table.

@@ -5,6 +5,7 @@
 #include "DecalTestSupport.h"
 
 #include "CoreLib/crStream.h"
+#include "crGDeviceRef.h"
 #include "crGMatState.h"
 #include "support/GameClock.h"
 #include "support/RecordBytes.h"
@@ -296,6 +297,44 @@ TEST_F(DecalMgrTest, ManyDeathsInOneCallKeepTheSurvivorsAgeing) {
     }
     fDecalMgr->IAgeDecals(7.0);
     EXPECT_TRUE(fDecalMgr->GetDecals().empty());
+}
+
+TEST_F(DecalMgrTest, AgeingMarksTheDeviceCopyOfEverySpanThatHoldsDecals) {
+    voSceneObject* other = MakeGround("Other");
+    fDecalMgr->AddTarget(other);
+    ASSERT_TRUE(Cut(1.f, 1.f, 0.0));        // span 0, dies at 5
+    ASSERT_TRUE(Cut(1.f, 1.f, 2.0));        // span 1
+    ASSERT_TRUE(Cut(1.f, 1.f, 2.0, other)); // span 2, its target removed below
+    const auto& spans = fDecalMgr->GetAuxSpans();
+    ASSERT_EQ(spans.size(), 3u);
+    std::vector<crRef<crGDeviceRef>> refs;
+    for (const auto& aux : spans) {
+        refs.emplace_back(new crGDeviceRef, crStealRef);
+        aux->fGroup->SetVertexBufferRef(aux->fVBufferIdx, refs.back().Get());
+    }
+    voGenRefMsg remove(fDecalMgr->GetKey(), voRefMsg::kOnRemove, 0, voDynaDecalMgr::kRefTarget);
+    remove.SetRef(other);
+    ASSERT_TRUE(fDecalMgr->MsgReceive(&remove));
+
+    const struct {
+        double fNow;
+        bool fDirty[3];
+    } cases[] = {
+        {1.0, {true, true, true}},
+        {3.0, {true, true, true}}, // the first in its steady phase: its span still goes up
+        {5.5, {false, true, true}},
+        {7.5, {false, false, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fNow);
+        for (auto& ref : refs)
+            ref->SetDirty(false);
+        fDecalMgr->IAgeDecals(c.fNow);
+        for (size_t i = 0; i < refs.size(); ++i)
+            EXPECT_EQ(refs[i]->IsDirty(), c.fDirty[i]) << "span " << i;
+    }
+    for (const auto& aux : spans)
+        aux->fGroup->SetVertexBufferRef(aux->fVBufferIdx, nullptr);
 }
 
 TEST_F(DecalMgrTest, RemovingATargetTakesTheSpansOffItsDrawable) {
