@@ -15,6 +15,30 @@ uint32_t OpacityByte(float opacity) {
     return static_cast<uint32_t>(opacity * 255.99f);
 }
 
+// The attenuation a x base(i) into n vertices carried in one way; one loop
+// per mode, so the loop over the vertices carries no branch.
+template <class Base>
+void WriteRun(voDecalVtxFormat* vtx, uint32_t n, float a, voDynaDecal::AttenMode mode, Base base) {
+    switch (mode) {
+    case voDynaDecal::kAttenGrey:
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint32_t g = OpacityByte(a * base(i));
+            vtx[i].fDiffuse = 0xFF000000u | (g << 16) | (g << 8) | g;
+        }
+        break;
+    case voDynaDecal::kAttenAlpha:
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint32_t alpha = OpacityByte(a * base(i));
+            vtx[i].fDiffuse = (vtx[i].fDiffuse & 0x00FFFFFFu) | (alpha << 24);
+        }
+        break;
+    case voDynaDecal::kAttenSecondChannel:
+        for (uint32_t i = 0; i < n; ++i)
+            vtx[i].fUVW[1].fX = a * base(i);
+        break;
+    }
+}
+
 } // namespace
 
 bool voDynaDecal::AgeAndAtten(double birth, float initAtten, uint16_t numVerts, double t,
@@ -32,25 +56,12 @@ bool voDynaDecal::AgeAndAtten(double birth, float initAtten, uint16_t numVerts, 
 
 void voDynaDecal::WriteAttenRun(voDecalVtxFormat* vtx, const crPoint3* orig, uint32_t n, float a,
                                 AttenMode mode) {
-    // One loop per mode, so the loop over the vertices carries no branch.
-    switch (mode) {
-    case kAttenGrey:
-        for (uint32_t i = 0; i < n; ++i) {
-            const uint32_t g = OpacityByte(a * orig[i].fZ);
-            vtx[i].fDiffuse = 0xFF000000u | (g << 16) | (g << 8) | g;
-        }
-        break;
-    case kAttenAlpha:
-        for (uint32_t i = 0; i < n; ++i) {
-            const uint32_t alpha = OpacityByte(a * orig[i].fZ);
-            vtx[i].fDiffuse = (vtx[i].fDiffuse & 0x00FFFFFFu) | (alpha << 24);
-        }
-        break;
-    case kAttenSecondChannel:
-        for (uint32_t i = 0; i < n; ++i)
-            vtx[i].fUVW[1].fX = a * orig[i].fZ;
-        break;
-    }
+    WriteRun(vtx, n, a, mode, [orig](uint32_t i) { return orig[i].fZ; });
+}
+
+void voDynaDecal::WriteAttenRun(voDecalVtxFormat* vtx, const float* opacity, uint32_t n, float a,
+                                AttenMode mode) {
+    WriteRun(vtx, n, a, mode, [opacity](uint32_t i) { return opacity[i]; });
 }
 
 bool voDynaDecal::IAgeAndAtten(double t, float ramp, float decay, float life, float& age,

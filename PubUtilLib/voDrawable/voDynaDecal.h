@@ -52,9 +52,11 @@ public:
     // Static so that the manager's ageing can run it from its own table.
     static bool AgeAndAtten(double birth, float initAtten, uint16_t numVerts, double t, float ramp,
                             float decay, float life, float& age, float& atten);
-    // Writes attenuation a x the base opacity (z of orig[i]) into n
-    // vertices, all carried the same way.
+    // Writes attenuation a x the base opacity (z of orig[i], or opacity[i])
+    // into n vertices, all carried the same way.
     static void WriteAttenRun(voDecalVtxFormat* vtx, const crPoint3* orig, uint32_t n, float a,
+                              AttenMode mode);
+    static void WriteAttenRun(voDecalVtxFormat* vtx, const float* opacity, uint32_t n, float a,
                               AttenMode mode);
 
     uint16_t fStartVtx = 0; // first vertex, a vertex number of the span's buffer

@@ -50,6 +50,7 @@ voDynaDecalMgr::voDynaDecalMgr() : fCutter(std::make_unique<voCutter>()) {}
 voDynaDecalMgr::~voDynaDecalMgr() {
     fDecals.clear();
     fAgeing.clear();
+    fOpacities.clear();
     for (auto& aux : fAuxSpans)
         IDetachAux(aux.get());
     fAuxSpans.clear();
@@ -317,7 +318,7 @@ bool voDynaDecalMgr::IAgePlainPrint(AgeEntry& e, voDynaDecal* decal, double now)
         e.fFresh = true;
         decal->fFlags |= voDynaDecal::kFresh;
     }
-    voDynaDecal::WriteAttenRun(e.fVtx, e.fOrig, e.fNumVerts, atten,
+    voDynaDecal::WriteAttenRun(e.fVtx, fOpacities.data() + e.fOpacityAt, e.fNumVerts, atten,
                                static_cast<voDynaDecal::AttenMode>(e.fMode));
     return false;
 }
@@ -326,8 +327,11 @@ void voDynaDecalMgr::IAgeDecals(double now) {
     // A decal added without IInitDecal leaves the table out of step: every
     // decal is then aged through its own Age, which needs no entry.
     const bool table = fAgeing.size() == fDecals.size();
-    if (!table)
+    if (!table) {
         fAgeing.clear();
+        fOpacities.clear();
+        fDeadOpacities = 0;
+    }
     // Live decals are packed to the front as the walk goes, keeping their
     // order, so a thousand deaths in one call move each survivor once.
     size_t kept = 0;
@@ -347,6 +351,8 @@ void voDynaDecalMgr::IAgeDecals(double now) {
             ++kept;
             continue;
         }
+        if (table && fAgeing[i].fVtx)
+            fDeadOpacities += fAgeing[i].fNumVerts;
         // Decals of one span die in the order they were made, so the dead
         // one's range is the front of the span's live range.
         if (voAuxSpan* aux = decal->fAuxSpan) {
@@ -366,8 +372,11 @@ void voDynaDecalMgr::IAgeDecals(double now) {
         fDecals[i].reset();
     }
     fDecals.resize(kept);
-    if (table)
+    if (table) {
         fAgeing.resize(kept);
+        if (fDeadOpacities > fOpacities.size() / 2)
+            IPackOpacities();
+    }
     // The faded colours go up with the next frame, from every span that
     // holds live decals. Those are the spans of the decals left, since a
     // span's live range is the sum of its decals' and it is freed when they
@@ -390,6 +399,21 @@ void voDynaDecalMgr::IAgeDecals(double now) {
                 ref->SetDirty(true);
         }
     }
+}
+
+void voDynaDecalMgr::IPackOpacities() {
+    // The live runs lie in the order of their decals, so each moves down
+    // over the dead ones before it.
+    size_t at = 0;
+    for (AgeEntry& e : fAgeing) {
+        if (!e.fVtx)
+            continue;
+        std::copy_n(fOpacities.begin() + e.fOpacityAt, e.fNumVerts, fOpacities.begin() + at);
+        e.fOpacityAt = static_cast<uint32_t>(at);
+        at += e.fNumVerts;
+    }
+    fOpacities.resize(at);
+    fDeadOpacities = 0;
 }
 
 void voDynaDecalMgr::IFreeAuxSpan(voAuxSpan* aux) {

@@ -272,7 +272,7 @@ voDynaDecalMgr::AgeEntry voDynaDecalMgr::IMakeAgeEntry(const voDynaDecal* decal,
     if (typeid(*decal) != typeid(voDynaSplot) || !decal->fVtxBase || decal->fNumVerts == 0 ||
         !inRange)
         return e;
-    e.fVtx = decal->fVtxBase;
+    // fVtx waits for the cut's opacities (ITableOpacities).
     e.fOrig = aux->fOrigUVW.data() + (first - aux->fVBufferInit);
     e.fMode = (decal->fFlags & voDynaDecal::kAttenColor) ? voDynaDecal::kAttenGrey
               : (aux->fFlags & voAuxSpan::kRTLit)        ? voDynaDecal::kAttenAlpha
@@ -344,5 +344,18 @@ bool voDynaDecalMgr::IConvertPolys(voAuxSpan* aux, voDynaDecal* decal,
         base += n;
     }
     MarkDirty(group, aux->fVBufferIdx, aux->fIBufferIdx);
+    ITableOpacities(decal);
     return IHitTestPolys(polys);
+}
+
+void voDynaDecalMgr::ITableOpacities(const voDynaDecal* decal) {
+    if (fAgeing.empty() || fAgeing.size() != fDecals.size() || fDecals.back().get() != decal)
+        return;
+    AgeEntry& e = fAgeing.back();
+    if (!e.fOrig || e.fVtx)
+        return;
+    e.fOpacityAt = static_cast<uint32_t>(fOpacities.size());
+    for (uint32_t i = 0; i < e.fNumVerts; ++i)
+        fOpacities.push_back(e.fOrig[i].fZ);
+    e.fVtx = decal->fVtxBase;
 }

@@ -22,6 +22,9 @@
 #include "voSurface/voLayer.h"
 #include "voSurface/voShader.h"
 
+#include <cmath>
+#include <iterator>
+
 namespace decaltest {
 namespace {
 
@@ -275,27 +278,70 @@ TEST_F(DecalMgrTest, PrintsAgeAsTheirOwnAgeWouldAgeThem) {
     layer->SetMiscFlags(0);
 }
 
-TEST_F(DecalMgrTest, ManyDeathsInOneCallKeepTheSurvivorsAgeing) {
-    ASSERT_TRUE(Cut(1.f, 1.f, 0.0));
-    ASSERT_TRUE(Cut(1.f, 1.f, 0.5));
-    ASSERT_TRUE(Cut(1.f, 1.f, 2.0));
-    ASSERT_EQ(fDecalMgr->GetDecals().size(), 3u);
-    const voDynaDecal* last = fDecalMgr->GetDecals()[2].get();
-    // Life 5: the first two die together; the last is in its steady phase.
-    fDecalMgr->IAgeDecals(5.6);
-    ASSERT_EQ(fDecalMgr->GetDecals().size(), 1u);
-    const voDynaDecal& d = *fDecalMgr->GetDecals()[0];
-    EXPECT_EQ(&d, last);
-    // Age 4.5, half way down from the decay start: half the base opacity,
-    // written from the survivor's own range and coordinates.
-    fDecalMgr->IAgeDecals(6.5);
-    ASSERT_EQ(fDecalMgr->GetDecals().size(), 1u);
-    const voAuxSpan& aux = *d.fAuxSpan;
-    for (uint32_t i = 0; i < d.fNumVerts; ++i) {
-        const crPoint3& o = aux.fOrigUVW[d.fStartVtx - aux.fVBufferInit + i];
-        EXPECT_FLOAT_EQ(d.fVtxBase[i].fUVW[1].fX, 0.5f * o.fZ) << "vertex " << i;
+// Deaths one at a time and several in one call, and prints cut after them
+// into the room the dead left, with every survivor still fading from its
+// own vertices and base opacities after each call.
+TEST_F(DecalMgrTest, DeathsKeepTheSurvivorsAgeing) {
+    // Ground of five slopes, so that prints on different slopes have base
+    // opacities of their own and a print that read another's would show.
+    std::vector<voSceneObject*> slopes;
+    for (int k = 0; k < 5; ++k) {
+        const float c = 1.f - 0.1f * float(k);
+        slopes.push_back(MakeTarget("Slope" + std::to_string(k),
+                                    {{MakeGrid(8, 8.f, crPoint3(-4.f, -4.f, 0.f), 0, 1,
+                                               {0.f, std::sqrt(1.f - c * c), c})}}));
+        fDecalMgr->AddTarget(slopes.back());
     }
-    fDecalMgr->IAgeDecals(7.0);
+    struct Made {
+        const voDynaDecal* fDecal;
+        double fBirth;
+    };
+    std::vector<Made> made;
+    auto cut = [&](int slope, double t) {
+        ASSERT_TRUE(Cut(1.f + 0.1f * float(slope), 1.f, t, slopes[size_t(slope)]));
+        made.push_back({fDecalMgr->GetDecals().back().get(), t});
+    };
+    const double births[] = {0.0, 0.5, 2.0, 2.2, 2.4};
+    for (int k = 0; k < 5; ++k)
+        cut(k, births[k]);
+    for (size_t k = 1; k < made.size(); ++k) {
+        ASSERT_NE(made[k].fDecal->fAuxSpan->fOrigUVW[0].fZ,
+                  made[k - 1].fDecal->fAuxSpan->fOrigUVW[0].fZ);
+    }
+
+    // Ramp 1, decay 4, life 5; in the steady phase the full opacity stays
+    // from the phase's first call.
+    const struct {
+        double fNow;
+        int fCutAfter; // the prints cut after this call, on slopes 0 up to it
+    } cases[] = {
+        {4.7, -1}, {5.2, -1}, {7.1, 2}, {7.3, -1}, {7.35, -1}, {11.5, -1}, {12.5, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fNow);
+        fDecalMgr->IAgeDecals(c.fNow);
+        std::vector<const voDynaDecal*> alive;
+        for (const Made& m : made) {
+            if (c.fNow - m.fBirth < 5.0)
+                alive.push_back(m.fDecal);
+        }
+        const auto& decals = fDecalMgr->GetDecals();
+        ASSERT_EQ(decals.size(), alive.size());
+        for (size_t k = 0; k < decals.size(); ++k) {
+            const voDynaDecal& d = *decals[k];
+            ASSERT_EQ(&d, alive[k]);
+            const float age = float(c.fNow - d.fBirth);
+            const float atten = age < 1.f ? age : age > 4.f ? 5.f - age : 1.f;
+            const voAuxSpan& aux = *d.fAuxSpan;
+            for (uint32_t i = 0; i < d.fNumVerts; ++i) {
+                const crPoint3& o = aux.fOrigUVW[d.fStartVtx - aux.fVBufferInit + i];
+                EXPECT_NEAR(d.fVtxBase[i].fUVW[1].fX, atten * o.fZ, 1e-5f)
+                    << "decal " << k << " vertex " << i;
+            }
+        }
+        for (int k = 0; k <= c.fCutAfter; ++k)
+            cut(k, c.fNow);
+    }
     EXPECT_TRUE(fDecalMgr->GetDecals().empty());
 }
 
