@@ -41,19 +41,6 @@ void WriteRun(voDecalVtxFormat* vtx, uint32_t n, float a, voDynaDecal::AttenMode
 
 } // namespace
 
-bool voDynaDecal::AgeAndAtten(double birth, float initAtten, uint16_t numVerts, double t,
-                              float ramp, float decay, float life, float& age, float& atten) {
-    age = static_cast<float>(t - birth);
-    if (age >= life || numVerts == 0)
-        return false;
-    atten = initAtten;
-    if (age < ramp)
-        atten *= age / ramp;
-    else if (age > decay)
-        atten *= (life - age) / (life - decay);
-    return true;
-}
-
 void voDynaDecal::WriteAttenRun(voDecalVtxFormat* vtx, const crPoint3* orig, uint32_t n, float a,
                                 AttenMode mode) {
     WriteRun(vtx, n, a, mode, [orig](uint32_t i) { return orig[i].fZ; });
