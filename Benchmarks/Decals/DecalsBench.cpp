@@ -163,28 +163,20 @@ size_t MakeDecals(Scene& s) {
     return verts;
 }
 
-// Where the ageing stays above twice its floor (2.5 on a quiet machine, 2.6
-// to 3.5 on a busy one), and why. Both sides write the opacity of the same
-// 22,000 vertices, a 56-byte stride apart, and miss the first-level cache on
-// almost every store alike (callgrind's cache model, per call: 19,500 write
-// misses against the floor's 19,250). The difference is what the manager
-// must read to know what to write: each live print sits in an auxiliary
-// span sized for exactly that print, with its own buffer group, its own
-// vertex storage and its own 12-byte original coordinates (which ripples and
-// wakes also need for their spread), so the 1,000 prints are 1,000 scattered
-// runs of 22 vertices rather than one array; each is aged through a virtual
-// Age on its own record, which checks its range against its span's; and
-// after the walk every live span's device buffer is looked up in its group
-// and marked dirty for the next frame. Per call that is 264,000
-// instructions and 12,500 first-level read misses, against the floor's
-// 154,000 and 1,400. Timed on their own (busy machine): the walk without
-// the vertex writes takes 11 us, reading the original coordinates alone 38
-// us, the writes alone 88 us, the whole pass 120 to 146 us, the floor 47
-// us; the scattered writes alone cost about twice the floor's, most likely
-// because no hardware prefetcher gets ahead of runs of 22 vertices (this
-// machine gives no counters to show it). Prefetching the next prints' vertices and
-// coordinates by hand gained only about 10%, and would fetch the vertices
-// of prints in their steady phase, which the ageing does not write.
+// What the ageing costs beside its floor. Both sides write the opacity of
+// the same 22,000 vertices, a 56-byte stride apart, and miss the first-level
+// cache on almost every store alike (callgrind's cache model, per call:
+// 19,500 write misses against the floor's 19,250). Each live print sits in
+// an auxiliary span sized for exactly that print, with its own buffer group,
+// so the vertices are 1,000 scattered runs of 22 rather than one array. What
+// the manager reads to know what to write is kept beside the prints: one
+// table of what the ageing needs of each (its birth, attenuation, vertex run,
+// how the attenuation is carried, its buffer group) and one array of their
+// base opacities, so the walk no longer visits each print's record, span and
+// original coordinates; only the device buffer of each live span is still
+// looked up in its group after the walk. Per call that is 242,000
+// instructions and 5,300 first-level read misses (before the table: 264,000
+// and 12,500), against the floor's 154,000 and 1,400.
 void BM_AgeDecals(benchmark::State& state) {
     Scene& s = TheScene();
     MakeDecals(s);

@@ -15,19 +15,45 @@ uint32_t OpacityByte(float opacity) {
     return static_cast<uint32_t>(opacity * 255.99f);
 }
 
+// The attenuation a x base(i) into n vertices carried in one way; one loop
+// per mode, so the loop over the vertices carries no branch.
+template <class Base>
+void WriteRun(voDecalVtxFormat* vtx, uint32_t n, float a, voDynaDecal::AttenMode mode, Base base) {
+    switch (mode) {
+    case voDynaDecal::kAttenGrey:
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint32_t g = OpacityByte(a * base(i));
+            vtx[i].fDiffuse = 0xFF000000u | (g << 16) | (g << 8) | g;
+        }
+        break;
+    case voDynaDecal::kAttenAlpha:
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint32_t alpha = OpacityByte(a * base(i));
+            vtx[i].fDiffuse = (vtx[i].fDiffuse & 0x00FFFFFFu) | (alpha << 24);
+        }
+        break;
+    case voDynaDecal::kAttenSecondChannel:
+        for (uint32_t i = 0; i < n; ++i)
+            vtx[i].fUVW[1].fX = a * base(i);
+        break;
+    }
+}
+
 } // namespace
+
+void voDynaDecal::WriteAttenRun(voDecalVtxFormat* vtx, const crPoint3* orig, uint32_t n, float a,
+                                AttenMode mode) {
+    WriteRun(vtx, n, a, mode, [orig](uint32_t i) { return orig[i].fZ; });
+}
+
+void voDynaDecal::WriteAttenRun(voDecalVtxFormat* vtx, const float* opacity, uint32_t n, float a,
+                                AttenMode mode) {
+    WriteRun(vtx, n, a, mode, [opacity](uint32_t i) { return opacity[i]; });
+}
 
 bool voDynaDecal::IAgeAndAtten(double t, float ramp, float decay, float life, float& age,
                                float& atten) const {
-    age = static_cast<float>(t - fBirth);
-    if (age >= life || fNumVerts == 0)
-        return false;
-    atten = fInitAtten;
-    if (age < ramp)
-        atten *= age / ramp;
-    else if (age > decay)
-        atten *= (life - age) / (life - decay);
-    return true;
+    return AgeAndAtten(fBirth, fInitAtten, fNumVerts, t, ramp, decay, life, age, atten);
 }
 
 const crPoint3* voDynaDecal::IOrigUVW(uint32_t i) const {
@@ -63,21 +89,11 @@ void voDynaDecal::IWriteAttenAll(float a) {
             IWriteAtten(i, a);
         return;
     }
-    // The whole decal lies in the reserved range: one pass per mode.
-    if (fFlags & kAttenColor) {
-        for (uint32_t i = 0; i < fNumVerts; ++i) {
-            const uint32_t g = OpacityByte(a * first[i].fZ);
-            fVtxBase[i].fDiffuse = 0xFF000000u | (g << 16) | (g << 8) | g;
-        }
-    } else if (fAuxSpan->fFlags & voAuxSpan::kRTLit) {
-        for (uint32_t i = 0; i < fNumVerts; ++i) {
-            const uint32_t alpha = OpacityByte(a * first[i].fZ);
-            fVtxBase[i].fDiffuse = (fVtxBase[i].fDiffuse & 0x00FFFFFFu) | (alpha << 24);
-        }
-    } else {
-        for (uint32_t i = 0; i < fNumVerts; ++i)
-            fVtxBase[i].fUVW[1].fX = a * first[i].fZ;
-    }
+    // The whole decal lies in the reserved range.
+    const AttenMode mode = (fFlags & kAttenColor)                   ? kAttenGrey
+                           : (fAuxSpan->fFlags & voAuxSpan::kRTLit) ? kAttenAlpha
+                                                                    : kAttenSecondChannel;
+    WriteAttenRun(fVtxBase, first, fNumVerts, a, mode);
 }
 
 void voDynaDecal::IWriteSpread(float a, float su, float sv, bool vFromEdge) {

@@ -34,11 +34,41 @@ public:
         kVertexShader = 0x4, // a vertex shader animates the decal
     };
 
+    // How a decal carries its attenuation in its vertices.
+    enum AttenMode : uint8_t {
+        kAttenGrey,          // a grey colour (kAttenColor)
+        kAttenAlpha,         // the diffuse alpha (a run-time lit span)
+        kAttenSecondChannel, // the second coordinate channel's x
+    };
+
     voDynaDecal() = default;
     virtual ~voDynaDecal() = default;
 
     // Fades the decal for the time t (system seconds); true when it is dead.
     virtual bool Age(double t, float ramp, float decay, float life) = 0;
+
+    // The ramp every kind shares, for a decal born at birth: false (dead)
+    // when it is past its life or empty; otherwise its age and attenuation.
+    // Static so that the manager's ageing can run it from its own table.
+    // Inline: the manager runs it for every print on every evaluation.
+    static bool AgeAndAtten(double birth, float initAtten, uint16_t numVerts, double t, float ramp,
+                            float decay, float life, float& age, float& atten) {
+        age = static_cast<float>(t - birth);
+        if (age >= life || numVerts == 0)
+            return false;
+        atten = initAtten;
+        if (age < ramp)
+            atten *= age / ramp;
+        else if (age > decay)
+            atten *= (life - age) / (life - decay);
+        return true;
+    }
+    // Writes attenuation a x the base opacity (z of orig[i], or opacity[i])
+    // into n vertices, all carried the same way.
+    static void WriteAttenRun(voDecalVtxFormat* vtx, const crPoint3* orig, uint32_t n, float a,
+                              AttenMode mode);
+    static void WriteAttenRun(voDecalVtxFormat* vtx, const float* opacity, uint32_t n, float a,
+                              AttenMode mode);
 
     uint16_t fStartVtx = 0; // first vertex, a vertex number of the span's buffer
     uint16_t fNumVerts = 0; // 0 marks a dead decal

@@ -49,6 +49,8 @@ voDynaDecalMgr::voDynaDecalMgr() : fCutter(std::make_unique<voCutter>()) {}
 
 voDynaDecalMgr::~voDynaDecalMgr() {
     fDecals.clear();
+    fAgeing.clear();
+    fOpacities.clear();
     for (auto& aux : fAuxSpans)
         IDetachAux(aux.get());
     fAuxSpans.clear();
@@ -298,13 +300,59 @@ void voDynaDecalMgr::Write(crStream* stream, crResMgr* mgr) {
 
 // ---- Ageing -------------------------------------------------------------------------------
 
+bool voDynaDecalMgr::IAgePlainPrint(AgeEntry& e, voDynaDecal* decal, double now) const {
+    // As voDynaSplot::Age, from the entry.
+    float age, atten;
+    if (!voDynaDecal::AgeAndAtten(e.fBirth, e.fInitAtten, e.fNumVerts, now, fRampEnd, fDecayStart,
+                                  fLifeSpan, age, atten))
+        return true;
+    // In the steady phase the full attenuation is written once. The record's
+    // flag is written only when it changes, so ageing a print in its ramp
+    // never touches its record.
+    if (age >= fRampEnd && age <= fDecayStart) {
+        if (!e.fFresh)
+            return false;
+        e.fFresh = false;
+        decal->fFlags &= ~voDynaDecal::kFresh;
+    } else if (!e.fFresh) {
+        e.fFresh = true;
+        decal->fFlags |= voDynaDecal::kFresh;
+    }
+    voDynaDecal::WriteAttenRun(e.fVtx, fOpacities.data() + e.fOpacityAt, e.fNumVerts, atten,
+                               static_cast<voDynaDecal::AttenMode>(e.fMode));
+    return false;
+}
+
 void voDynaDecalMgr::IAgeDecals(double now) {
-    for (size_t i = 0; i < fDecals.size();) {
+    // A decal added without IInitDecal leaves the table out of step: every
+    // decal is then aged through its own Age, which needs no entry.
+    const bool table = fAgeing.size() == fDecals.size();
+    if (!table) {
+        fAgeing.clear();
+        fOpacities.clear();
+        fDeadOpacities = 0;
+    }
+    // Live decals are packed to the front as the walk goes, keeping their
+    // order, so a thousand deaths in one call move each survivor once.
+    size_t kept = 0;
+    for (size_t i = 0; i < fDecals.size(); ++i) {
         voDynaDecal* decal = fDecals[i].get();
-        if (!decal->Age(now, fRampEnd, fDecayStart, fLifeSpan)) {
-            ++i;
+        bool dead;
+        if (table && fAgeing[i].fVtx)
+            dead = IAgePlainPrint(fAgeing[i], decal, now);
+        else
+            dead = decal->Age(now, fRampEnd, fDecayStart, fLifeSpan);
+        if (!dead) {
+            if (kept != i) {
+                fDecals[kept] = std::move(fDecals[i]);
+                if (table)
+                    fAgeing[kept] = fAgeing[i];
+            }
+            ++kept;
             continue;
         }
+        if (table && fAgeing[i].fVtx)
+            fDeadOpacities += fAgeing[i].fNumVerts;
         // Decals of one span die in the order they were made, so the dead
         // one's range is the front of the span's live range.
         if (voAuxSpan* aux = decal->fAuxSpan) {
@@ -321,15 +369,51 @@ void voDynaDecalMgr::IAgeDecals(double now) {
             if (aux->fVLength == 0)
                 IFreeAuxSpan(aux);
         }
-        fDecals.erase(fDecals.begin() + static_cast<ptrdiff_t>(i));
+        fDecals[i].reset();
     }
-    // The faded colours go up with the next frame.
+    fDecals.resize(kept);
+    if (table) {
+        fAgeing.resize(kept);
+        if (fDeadOpacities > fOpacities.size() / 2)
+            IPackOpacities();
+    }
+    // The faded colours go up with the next frame, from every span that
+    // holds live decals. Those are the spans of the decals left, since a
+    // span's live range is the sum of its decals' and it is freed when they
+    // are gone; the table names them without a visit to each span. Decals of
+    // one span mostly sit together, and a second mark is harmless.
+    if (table) {
+        const voGBufferGroup* last = nullptr;
+        for (const AgeEntry& e : fAgeing) {
+            if (e.fGroup == last || !e.fGroup)
+                continue;
+            last = e.fGroup;
+            if (crGDeviceRef* ref = e.fGroup->GetVertexBufferRef(e.fVBufferIdx))
+                ref->SetDirty(true);
+        }
+        return;
+    }
     for (auto& aux : fAuxSpans) {
         if (aux->fVLength > 0 && aux->fGroup) {
             if (crGDeviceRef* ref = aux->fGroup->GetVertexBufferRef(aux->fVBufferIdx))
                 ref->SetDirty(true);
         }
     }
+}
+
+void voDynaDecalMgr::IPackOpacities() {
+    // The live runs lie in the order of their decals, so each moves down
+    // over the dead ones before it.
+    size_t at = 0;
+    for (AgeEntry& e : fAgeing) {
+        if (!e.fVtx)
+            continue;
+        std::copy_n(fOpacities.begin() + e.fOpacityAt, e.fNumVerts, fOpacities.begin() + at);
+        e.fOpacityAt = static_cast<uint32_t>(at);
+        at += e.fNumVerts;
+    }
+    fOpacities.resize(at);
+    fDeadOpacities = 0;
 }
 
 void voDynaDecalMgr::IFreeAuxSpan(voAuxSpan* aux) {

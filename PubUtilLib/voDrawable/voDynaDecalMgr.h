@@ -36,6 +36,7 @@ class voDrawableSpans;
 class voDynaDecal;
 class voDynaDecalEnableMsg;
 class voGBufferGroup;
+struct voDecalVtxFormat;
 class voGenRefMsg;
 class voParticleSystem;
 class voPrintShape;
@@ -233,6 +234,45 @@ protected:
     std::vector<voKey> fNotifies;   // receivers of the enable notices
 
 private:
+    // What the ageing reads of one live decal, one entry per decal of
+    // fDecals in the same order. The pass over a thousand prints then walks
+    // this one array, and the base opacities of their vertices in a second,
+    // instead of reaching through every print to its record, its span and
+    // its span's coordinates to learn the same few numbers. Made with the
+    // decal (its span's reserved range and lighting hold still while it
+    // lives) and given its vertices once they are cut, when the opacities
+    // are copied: they are written then and never after. A decal of another
+    // kind, or one whose vertices do not all lie in its span's reserved
+    // range, has no fVtx and is aged through its own Age.
+    struct AgeEntry {
+        double fBirth = 0.0;
+        voDecalVtxFormat* fVtx = nullptr; // the decal's first vertex; null: use Age
+        const crPoint3* fOrig = nullptr;  // its original coordinates (base opacity in z)
+        uint32_t fOpacityAt = 0;          // its first base opacity in fOpacities
+        float fInitAtten = 1.f;
+        uint16_t fNumVerts = 0;
+        uint8_t fMode = 0;                // a voDynaDecal::AttenMode
+        bool fFresh = true;               // the decal's kFresh, which the entry keeps in step
+        voGBufferGroup* fGroup = nullptr; // its span's buffer group and vertex buffer
+        uint32_t fVBufferIdx = 0;
+    };
+    // The entry of a decal just made by IInitDecal.
+    static AgeEntry IMakeAgeEntry(const voDynaDecal* decal, const voAuxSpan* aux);
+    // Ages the print of e for the time now; true when it is dead.
+    bool IAgePlainPrint(AgeEntry& e, voDynaDecal* decal, double now) const;
+
+    // Copies the new decal's base opacities into fOpacities and hands its
+    // entry its vertices (IConvertPolys).
+    void ITableOpacities(const voDynaDecal* decal);
+    // Drops the runs of dead decals from fOpacities.
+    void IPackOpacities();
+
+    std::vector<AgeEntry> fAgeing;
+    // The base opacities of the table's prints, each print's run in one
+    // piece. Runs of dead prints stay until they outweigh the live ones.
+    std::vector<float> fOpacities;
+    size_t fDeadOpacities = 0;
+
     // The target each attached auxiliary span was attached for, so that a
     // target's removal finds its spans without reaching through the
     // target's parts (which may be going away with it).

@@ -13,6 +13,7 @@
 #include "voDrawable/voSpan.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace {
 
@@ -246,7 +247,37 @@ voDynaDecal* voDynaDecalMgr::IInitDecal(voAuxSpan* aux, double now, uint32_t num
     uint8_t* data = group->GetVertBufferData(aux->fVBufferIdx) + cell.fVtxStart +
                     size_t(decal->fStartVtx - cellFirst) * sizeof(voDecalVtxFormat);
     decal->fVtxBase = reinterpret_cast<voDecalVtxFormat*>(data);
+    // A kind that added its decal without going through here has none.
+    if (fAgeing.size() + 1 == fDecals.size())
+        fAgeing.push_back(IMakeAgeEntry(decal, aux));
     return decal;
+}
+
+voDynaDecalMgr::AgeEntry voDynaDecalMgr::IMakeAgeEntry(const voDynaDecal* decal,
+                                                       const voAuxSpan* aux) {
+    AgeEntry e;
+    e.fBirth = decal->fBirth;
+    e.fInitAtten = decal->fInitAtten;
+    e.fNumVerts = decal->fNumVerts;
+    e.fFresh = (decal->fFlags & voDynaDecal::kFresh) != 0;
+    e.fGroup = aux->fGroup;
+    e.fVBufferIdx = aux->fVBufferIdx;
+    // Only a plain print (not a kind derived from it, which may age its own
+    // way) whose vertices all have their original coordinates is aged from
+    // the table.
+    const uint32_t first = decal->fStartVtx;
+    const bool inRange =
+        first >= aux->fVBufferInit &&
+        uint64_t(first - aux->fVBufferInit) + decal->fNumVerts <= aux->fOrigUVW.size();
+    if (typeid(*decal) != typeid(voDynaSplot) || !decal->fVtxBase || decal->fNumVerts == 0 ||
+        !inRange)
+        return e;
+    // fVtx waits for the cut's opacities (ITableOpacities).
+    e.fOrig = aux->fOrigUVW.data() + (first - aux->fVBufferInit);
+    e.fMode = (decal->fFlags & voDynaDecal::kAttenColor) ? voDynaDecal::kAttenGrey
+              : (aux->fFlags & voAuxSpan::kRTLit)        ? voDynaDecal::kAttenAlpha
+                                                         : voDynaDecal::kAttenSecondChannel;
+    return e;
 }
 
 bool voDynaDecalMgr::IConvertPolys(voAuxSpan* aux, voDynaDecal* decal,
@@ -313,5 +344,18 @@ bool voDynaDecalMgr::IConvertPolys(voAuxSpan* aux, voDynaDecal* decal,
         base += n;
     }
     MarkDirty(group, aux->fVBufferIdx, aux->fIBufferIdx);
+    ITableOpacities(decal);
     return IHitTestPolys(polys);
+}
+
+void voDynaDecalMgr::ITableOpacities(const voDynaDecal* decal) {
+    if (fAgeing.empty() || fAgeing.size() != fDecals.size() || fDecals.back().get() != decal)
+        return;
+    AgeEntry& e = fAgeing.back();
+    if (!e.fOrig || e.fVtx)
+        return;
+    e.fOpacityAt = static_cast<uint32_t>(fOpacities.size());
+    for (uint32_t i = 0; i < e.fNumVerts; ++i)
+        fOpacities.push_back(e.fOrig[i].fZ);
+    e.fVtx = decal->fVtxBase;
 }

@@ -5,12 +5,15 @@
 #include "DecalTestSupport.h"
 
 #include "CoreLib/crStream.h"
+#include "crGDeviceRef.h"
+#include "crGMatState.h"
 #include "support/GameClock.h"
 #include "support/RecordBytes.h"
 #include "vnMessage/voRefMsg.h"
 #include "vnMessage/voTimeMsg.h"
 #include "voDrawable/voDynaFootMgr.h"
 #include "voDrawable/voGBufferGroup.h"
+#include "voDrawable/voSpan.h"
 #include "voMessage/voAgeLoadedMsg.h"
 #include "voMessage/voDynaDecalEnableMsg.h"
 #include "voParticleSystem/voParticleEmitter.h"
@@ -18,6 +21,9 @@
 #include "voSurface/crGMaterial.h"
 #include "voSurface/voLayer.h"
 #include "voSurface/voShader.h"
+
+#include <cmath>
+#include <iterator>
 
 namespace decaltest {
 namespace {
@@ -191,6 +197,190 @@ TEST_F(DecalMgrTest, EvaluationAgesWithTheGameClock) {
     clock.Advance(4.6);
     fDecalMgr->MsgReceive(&eval);
     EXPECT_TRUE(fDecalMgr->GetDecals().empty());
+}
+
+// The manager ages its plain prints from a table of its own. A print aged
+// that way must end as its own Age leaves a twin of it: in each way a print
+// carries its attenuation, through every phase of its life, writing nothing
+// on the second call of its steady phase and dying when the twin does.
+TEST_F(DecalMgrTest, PrintsAgeAsTheirOwnAgeWouldAgeThem) {
+    auto* pre = fMgr->AddLoaded<crGMaterial>("Pre");
+    auto* rt = fMgr->AddLoaded<crGMaterial>("RT");
+    auto* layer = voLayer::ConvertNoRef(rt->MakeBaseLayer());
+    ASSERT_NE(layer, nullptr);
+    fDecalMgr->SetMaterials(pre, rt);
+    voSceneObject* lit =
+        MakeTarget("Lit", {{MakeGrid(8, 8.f, crPoint3(-4.f, -4.f, 0.f), 0, 1, {0.f, 0.f, 1.f},
+                                     voGeometrySpan::kLiteVtxNonPreshaded)}});
+    fDecalMgr->AddTarget(lit);
+
+    struct Case {
+        const char* fWhat;
+        uint32_t fMisc;
+        voSceneObject* fTarget;
+        float fIntensity; // beyond 1, the colour bytes are held at their end
+        uint32_t fDecalFlag, fAuxFlag;
+    };
+    const Case cases[] = {
+        {"second channel", 0, fGround, 1.f, 0, 0},
+        {"grey colour", crGMatState::kMiscBumpChans, fGround, 0.7f, voDynaDecal::kAttenColor, 0},
+        {"diffuse alpha", 0, lit, 2.f, 0, voAuxSpan::kRTLit},
+    };
+    // Ramp 1, decay 4, life 5.
+    const double times[] = {0.25, 0.5, 0.5, 1.0, 2.0, 3.5, 4.0, 4.25, 4.75, 4.99, 5.0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fWhat);
+        layer->SetMiscFlags(c.fMisc);
+        fDecalMgr->SetIntensity(c.fIntensity);
+        ASSERT_TRUE(Cut(1.f, 1.f, 0.0, c.fTarget));
+        ASSERT_EQ(fDecalMgr->GetDecals().size(), 1u);
+        voDynaDecal& d = *fDecalMgr->GetDecals()[0];
+        ASSERT_EQ(d.fFlags & voDynaDecal::kAttenColor, c.fDecalFlag);
+        ASSERT_EQ(d.fAuxSpan->fFlags & voAuxSpan::kRTLit, c.fAuxFlag);
+
+        std::vector<voDecalVtxFormat> twinVerts(d.fVtxBase, d.fVtxBase + d.fNumVerts);
+        voDynaSplot twin;
+        twin.fStartVtx = d.fStartVtx;
+        twin.fNumVerts = d.fNumVerts;
+        twin.fStartIdx = d.fStartIdx;
+        twin.fNumIdx = d.fNumIdx;
+        twin.fBirth = d.fBirth;
+        twin.fInitAtten = d.fInitAtten;
+        twin.fFlags = d.fFlags;
+        twin.fAuxSpan = d.fAuxSpan;
+        twin.fVtxBase = twinVerts.data();
+
+        uint32_t step = 0;
+        for (double t : times) {
+            SCOPED_TRACE(t);
+            // Both sides start from the same marks, so a vertex left alone
+            // on one side and written on the other shows.
+            ++step;
+            for (uint32_t i = 0; i < twin.fNumVerts; ++i) {
+                for (voDecalVtxFormat* v : {&d.fVtxBase[i], &twinVerts[i]}) {
+                    v->fDiffuse = 0x00A0B0C0u + step;
+                    v->fUVW[1].fX = -float(step);
+                }
+            }
+            const bool twinDead = twin.Age(t, 1.f, 4.f, 5.f);
+            fDecalMgr->IAgeDecals(t);
+            ASSERT_EQ(fDecalMgr->GetDecals().empty(), twinDead);
+            if (twinDead)
+                break;
+            EXPECT_EQ(d.fFlags, twin.fFlags);
+            for (uint32_t i = 0; i < twin.fNumVerts; ++i) {
+                EXPECT_EQ(d.fVtxBase[i].fDiffuse, twinVerts[i].fDiffuse) << "vertex " << i;
+                EXPECT_EQ(d.fVtxBase[i].fUVW[1].fX, twinVerts[i].fUVW[1].fX) << "vertex " << i;
+            }
+        }
+        EXPECT_TRUE(fDecalMgr->GetDecals().empty());
+    }
+    layer->SetMiscFlags(0);
+}
+
+// Deaths one at a time and several in one call, and prints cut after them
+// into the room the dead left, with every survivor still fading from its
+// own vertices and base opacities after each call.
+TEST_F(DecalMgrTest, DeathsKeepTheSurvivorsAgeing) {
+    // Ground of five slopes, so that prints on different slopes have base
+    // opacities of their own and a print that read another's would show.
+    std::vector<voSceneObject*> slopes;
+    for (int k = 0; k < 5; ++k) {
+        const float c = 1.f - 0.1f * float(k);
+        slopes.push_back(MakeTarget("Slope" + std::to_string(k),
+                                    {{MakeGrid(8, 8.f, crPoint3(-4.f, -4.f, 0.f), 0, 1,
+                                               {0.f, std::sqrt(1.f - c * c), c})}}));
+        fDecalMgr->AddTarget(slopes.back());
+    }
+    struct Made {
+        const voDynaDecal* fDecal;
+        double fBirth;
+    };
+    std::vector<Made> made;
+    auto cut = [&](int slope, double t) {
+        ASSERT_TRUE(Cut(1.f + 0.1f * float(slope), 1.f, t, slopes[size_t(slope)]));
+        made.push_back({fDecalMgr->GetDecals().back().get(), t});
+    };
+    const double births[] = {0.0, 0.5, 2.0, 2.2, 2.4};
+    for (int k = 0; k < 5; ++k)
+        cut(k, births[k]);
+    for (size_t k = 1; k < made.size(); ++k) {
+        ASSERT_NE(made[k].fDecal->fAuxSpan->fOrigUVW[0].fZ,
+                  made[k - 1].fDecal->fAuxSpan->fOrigUVW[0].fZ);
+    }
+
+    // Ramp 1, decay 4, life 5; in the steady phase the full opacity stays
+    // from the phase's first call.
+    const struct {
+        double fNow;
+        int fCutAfter; // the prints cut after this call, on slopes 0 up to it
+    } cases[] = {
+        {4.7, -1}, {5.2, -1}, {7.1, 2}, {7.3, -1}, {7.35, -1}, {11.5, -1}, {12.5, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fNow);
+        fDecalMgr->IAgeDecals(c.fNow);
+        std::vector<const voDynaDecal*> alive;
+        for (const Made& m : made) {
+            if (c.fNow - m.fBirth < 5.0)
+                alive.push_back(m.fDecal);
+        }
+        const auto& decals = fDecalMgr->GetDecals();
+        ASSERT_EQ(decals.size(), alive.size());
+        for (size_t k = 0; k < decals.size(); ++k) {
+            const voDynaDecal& d = *decals[k];
+            ASSERT_EQ(&d, alive[k]);
+            const float age = float(c.fNow - d.fBirth);
+            const float atten = age < 1.f ? age : age > 4.f ? 5.f - age : 1.f;
+            const voAuxSpan& aux = *d.fAuxSpan;
+            for (uint32_t i = 0; i < d.fNumVerts; ++i) {
+                const crPoint3& o = aux.fOrigUVW[d.fStartVtx - aux.fVBufferInit + i];
+                EXPECT_NEAR(d.fVtxBase[i].fUVW[1].fX, atten * o.fZ, 1e-5f)
+                    << "decal " << k << " vertex " << i;
+            }
+        }
+        for (int k = 0; k <= c.fCutAfter; ++k)
+            cut(k, c.fNow);
+    }
+    EXPECT_TRUE(fDecalMgr->GetDecals().empty());
+}
+
+TEST_F(DecalMgrTest, AgeingMarksTheDeviceCopyOfEverySpanThatHoldsDecals) {
+    voSceneObject* other = MakeGround("Other");
+    fDecalMgr->AddTarget(other);
+    ASSERT_TRUE(Cut(1.f, 1.f, 0.0));        // span 0, dies at 5
+    ASSERT_TRUE(Cut(1.f, 1.f, 2.0));        // span 1
+    ASSERT_TRUE(Cut(1.f, 1.f, 2.0, other)); // span 2, its target removed below
+    const auto& spans = fDecalMgr->GetAuxSpans();
+    ASSERT_EQ(spans.size(), 3u);
+    std::vector<crRef<crGDeviceRef>> refs;
+    for (const auto& aux : spans) {
+        refs.emplace_back(new crGDeviceRef, crStealRef);
+        aux->fGroup->SetVertexBufferRef(aux->fVBufferIdx, refs.back().Get());
+    }
+    voGenRefMsg remove(fDecalMgr->GetKey(), voRefMsg::kOnRemove, 0, voDynaDecalMgr::kRefTarget);
+    remove.SetRef(other);
+    ASSERT_TRUE(fDecalMgr->MsgReceive(&remove));
+
+    const struct {
+        double fNow;
+        bool fDirty[3];
+    } cases[] = {
+        {1.0, {true, true, true}},
+        {3.0, {true, true, true}}, // the first in its steady phase: its span still goes up
+        {5.5, {false, true, true}},
+        {7.5, {false, false, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fNow);
+        for (auto& ref : refs)
+            ref->SetDirty(false);
+        fDecalMgr->IAgeDecals(c.fNow);
+        for (size_t i = 0; i < refs.size(); ++i)
+            EXPECT_EQ(refs[i]->IsDirty(), c.fDirty[i]) << "span " << i;
+    }
+    for (const auto& aux : spans)
+        aux->fGroup->SetVertexBufferRef(aux->fVBufferIdx, nullptr);
 }
 
 TEST_F(DecalMgrTest, RemovingATargetTakesTheSpansOffItsDrawable) {
