@@ -34,7 +34,7 @@ struct voDeliveryState {
         }
     }
 
-    std::mutex fMsgCurrentMutex;                  // guards the fields below except the atomics
+    voDispatchLock fMsgCurrentMutex;              // guards the fields below except the atomics
     voMsgWrap* fMsgHead = nullptr;                // delivery list, in sending order
     voMsgWrap* fMsgTail = nullptr;                // its last entry, null when empty
     std::atomic<voMsgWrap*> fMsgCurrent{nullptr}; // entry being delivered; written under the mutex

@@ -38,6 +38,7 @@
 #pragma once
 
 #include "CoreLib/crRefCnt.h"
+#include "vnDispatch/voDispatchSync.h"
 #include "vnKeyedObject/voKey.h"
 #include "vnMessage/voMessage.h"
 #include "voDispatchBase.h"
@@ -55,9 +56,29 @@ class voReceiver;
 // where a removal moved the last one forward; no key record twice. Shared,
 // read-only, between the filter and the sends that resolved it: a filter
 // whose set is shared changes a copy.
-class voReceiverSet final : public crRefCnt {
+//
+// Every broadcast by type takes a hold on its set and gives it back after
+// the last receiver, so the hold is the dispatcher's own count (see
+// voDispatchSync.h) rather than crRefCnt's virtual calls; crRef holds it as
+// it holds any counted object.
+class voReceiverSet final {
 public:
+    voReceiverSet() = default;
+    voReceiverSet(const voReceiverSet&) = delete;
+    voReceiverSet& operator=(const voReceiverSet&) = delete;
+
+    // Holding, in the form crRef calls.
+    void Ref(const char* = nullptr) { fHolders.Add(); }
+    void UnRef(const char* = nullptr) {
+        if (fHolders.Drop())
+            delete this;
+    }
+    int32_t RefCnt() const { return fHolders.Holders(); }
+
     std::vector<voKey> fKeys;
+
+private:
+    voDispatchCount fHolders; // one held by its maker
 };
 
 // One entry of the delivery list: the message, of which it holds one
@@ -244,7 +265,7 @@ private:
     voRecordList fRecords;
     std::vector<uint32_t> fFreeRecords;
     voRecordIndex fRecordIndex;
-    mutable std::mutex fRegistrationLock; // guards the above and the keys in them
+    mutable voDispatchLock fRegistrationLock; // guards the above and the keys in them
     // One bit per class index, set while fRegisteredExactTypes holds a filter
     // there: a broadcast of a class that nobody listens for (an update sent
     // every frame) then costs neither the lock nor a delivery entry.
