@@ -468,8 +468,14 @@ void voDispatch::RegisterForExactType(uint16_t hClass, const voKey& receiver) {
         fRegisteredExactTypes.resize(size_t(hClass) + 1);
     std::unique_ptr<voTypeFilter>& filter = fRegisteredExactTypes[hClass];
     if (!filter) {
-        filter = std::make_unique<voTypeFilter>(hClass);
-        filter->fReceivers = crRef<voReceiverSet>(new voReceiverSet, crStealRef);
+        if (!fSpareFilters.empty()) {
+            filter = std::move(fSpareFilters.back());
+            fSpareFilters.pop_back();
+            filter->fHClass = hClass;
+        } else {
+            filter = std::make_unique<voTypeFilter>(hClass);
+            filter->fReceivers = crRef<voReceiverSet>(new voReceiverSet, crStealRef);
+        }
         IMarkFilter(hClass, true);
     }
     voReceiverSet& set = IWritableSet(*filter);
@@ -490,9 +496,10 @@ void voDispatch::IRemoveAt(voRegistrationList& regs, voRegistrationList::iterato
     if (filter->fReceivers->fKeys.size() <= 1) {
         // The filter's only receiver: the filter goes. When a send still
         // holds its set, the handle goes with that send.
-        if (filter->fReceivers->RefCnt() == 1 && pos < filter->fReceivers->fKeys.size())
-            removed = std::move(filter->fReceivers->fKeys[pos]);
-        filter.reset();
+        voReceiverSet& set = *filter->fReceivers;
+        if (set.RefCnt() == 1 && pos < set.fKeys.size())
+            removed = std::move(set.fKeys[pos]);
+        IRetireFilter(filter);
         IMarkFilter(hClass, false);
         return;
     }
@@ -514,6 +521,22 @@ void voDispatch::IRemoveAt(voRegistrationList& regs, voRegistrationList::iterato
     }
     keys.pop_back();
     records.pop_back();
+}
+
+void voDispatch::IRetireFilter(std::unique_ptr<voTypeFilter>& filter) {
+    // Kept with its storage only when nothing in it needs dropping: a handle
+    // still in the set would be released here, under the lock, and a set a
+    // send holds (which keeps its handle) goes with that send.
+    voReceiverSet& set = *filter->fReceivers;
+    const bool empty =
+        std::all_of(set.fKeys.begin(), set.fKeys.end(), [](const voKey& key) { return !key; });
+    if (fSpareFilters.size() < kMaxSpareFilters && set.RefCnt() == 1 && empty) {
+        set.fKeys.clear();
+        filter->fRecordOf.clear();
+        fSpareFilters.push_back(std::move(filter));
+        return;
+    }
+    filter.reset();
 }
 
 void voDispatch::UnRegisterForExactType(uint16_t hClass, const voKey& receiver) {
@@ -830,6 +853,7 @@ void voDispatch::BeginShutdown() {
     {
         std::lock_guard lock(fRegistrationLock);
         filters.swap(fRegisteredExactTypes);
+        fSpareFilters.clear();
         fRecords.clear();
         fFreeRecords.clear();
         fRecordIndex.Clear();

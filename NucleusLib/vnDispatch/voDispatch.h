@@ -229,6 +229,10 @@ private:
     // hClass, the registration found at where in regs. The removed handle is
     // moved into removed for the caller to drop after the lock.
     void IRemoveAt(voRegistrationList& regs, voRegistrationList::iterator where, voKey& removed);
+    // Takes out a filter whose last receiver went: kept, with the storage
+    // of its lists, for the next class that gets a first receiver (a page
+    // unloaded and loaded again registers the same classes anew), or freed.
+    void IRetireFilter(std::unique_ptr<voTypeFilter>& filter);
     // Forgets the filter at hClass in the records of all its receivers.
     void IForgetFilter(uint16_t hClass);
     // Whether a filter exists at hClass: marked under the registration lock
@@ -260,6 +264,9 @@ private:
 
     // Filters indexed by class index, grown on demand; null entries allowed.
     std::vector<std::unique_ptr<voTypeFilter>> fRegisteredExactTypes;
+    // Filters whose last receiver went, empty, kept for their storage.
+    static constexpr size_t kMaxSpareFilters = 8;
+    std::vector<std::unique_ptr<voTypeFilter>> fSpareFilters;
     // Per receiver, the class indices it is registered under: the records,
     // the numbers of the free ones, and the records' numbers by key record.
     voRecordList fRecords;
