@@ -247,6 +247,8 @@ private:
     // A record for a receiver not registered yet, and the return of one whose
     // last registration went.
     uint32_t INewRecord(const voKeyData* key);
+    // The number of key's record, kNone when it has none.
+    uint32_t IFindRecord(const voKeyData* key) const;
     void IFreeRecord(uint32_t record);
 
     void ITrashUndelivered();
@@ -272,6 +274,9 @@ private:
     voRecordList fRecords;
     std::vector<uint32_t> fFreeRecords;
     voRecordIndex fRecordIndex;
+    // The record last registered under: an object registers for its classes
+    // one call after another, and each call then skips the table.
+    uint32_t fLastRecord = voRecordIndex::kNone;
     mutable voDispatchLock fRegistrationLock; // guards the above and the keys in them
     // One bit per class index, set while fRegisteredExactTypes holds a filter
     // there: a broadcast of a class that nobody listens for (an update sent
