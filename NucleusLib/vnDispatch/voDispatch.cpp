@@ -498,12 +498,7 @@ void voDispatch::RegisterForExactType(uint16_t hClass, const voKey& receiver) {
     filter->fRecordOf.push_back(record);
 }
 
-void voDispatch::IRemoveAt(voRegistrationList& regs, voRegistrationList::iterator where,
-                           voKey& removed) {
-    const uint16_t hClass = where->fHClass;
-    const uint32_t pos = where->fPos;
-    regs.erase(where);
-
+void voDispatch::IRemoveAt(uint16_t hClass, uint32_t pos, voKey& removed) {
     std::unique_ptr<voTypeFilter>& filter = fRegisteredExactTypes[hClass];
     if (!filter)
         return;
@@ -563,7 +558,9 @@ void voDispatch::UnRegisterForExactType(uint16_t hClass, const voKey& receiver) 
     auto where = IFindRegistration(regs, hClass);
     if (where == regs.end() || where->fHClass != hClass)
         return;
-    IRemoveAt(regs, where, removed);
+    const voRegistration reg = *where;
+    regs.erase(where);
+    IRemoveAt(reg.fHClass, reg.fPos, removed);
     if (regs.empty())
         IFreeRecord(record);
 }
@@ -581,10 +578,12 @@ void voDispatch::UnRegisterForType(uint16_t hClass, const voKey& receiver) {
     for (size_t i = regs.size(); i-- > 0;) {
         if (!voFactory::DerivesFrom(hClass, regs[i].fHClass))
             continue;
+        const voRegistration reg = regs[i];
+        regs.erase(regs.begin() + static_cast<std::ptrdiff_t>(i));
         voKey removed;
-        IRemoveAt(regs, regs.begin() + static_cast<std::ptrdiff_t>(i), removed);
+        IRemoveAt(reg.fHClass, reg.fPos, removed);
         if (!kept)
-            kept = std::move(removed);
+            IMoveIntoNull(kept, removed);
     }
     if (regs.empty())
         IFreeRecord(record);
@@ -597,11 +596,13 @@ void voDispatch::UnRegisterAll(const voKey& receiver) {
     if (record == voRecordIndex::kNone)
         return;
     voRegistrationList& regs = fRecords[record].fRegs;
-    while (!regs.empty()) {
+    // The list goes whole with the record, so it is walked, not shortened:
+    // a removal only changes other receivers' lists.
+    for (const voRegistration& reg : regs) {
         voKey removed;
-        IRemoveAt(regs, regs.end() - 1, removed);
+        IRemoveAt(reg.fHClass, reg.fPos, removed);
         if (!kept)
-            kept = std::move(removed);
+            IMoveIntoNull(kept, removed);
     }
     IFreeRecord(record);
 }

@@ -225,10 +225,10 @@ private:
         return *filter.fReceivers;
     }
     void ICopySet(voTypeFilter& filter);
-    // Removes receiver (whose registrations are regs) from the filter at
-    // hClass, the registration found at where in regs. The removed handle is
+    // Removes the receiver at pos from the filter at hClass; the caller takes
+    // the registration out of the receiver's own list. The removed handle is
     // moved into removed for the caller to drop after the lock.
-    void IRemoveAt(voRegistrationList& regs, voRegistrationList::iterator where, voKey& removed);
+    void IRemoveAt(uint16_t hClass, uint32_t pos, voKey& removed);
     // Takes out a filter whose last receiver went: kept, with the storage
     // of its lists, for the next class that gets a first receiver (a page
     // unloaded and loaded again registers the same classes anew), or freed.
