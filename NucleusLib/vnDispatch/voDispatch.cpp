@@ -441,15 +441,6 @@ uint32_t voDispatch::INewRecord(const voKeyData* key) {
     return record;
 }
 
-uint32_t voDispatch::IFindRecord(const voKeyData* key) const {
-    // A record names its key only while it is that key's: a record given up
-    // or reused for another key no longer matches, so the remembered number
-    // needs no clearing.
-    if (key && fLastRecord < fRecords.size() && fRecords[fLastRecord].fKeyData == key)
-        return fLastRecord;
-    return fRecordIndex.Find(key, fRecords);
-}
-
 void voDispatch::IFreeRecord(uint32_t record) {
     voReceiverRecord& rec = fRecords[record];
     fRecordIndex.Erase(record, rec.fKeyData);
@@ -465,8 +456,11 @@ void voDispatch::IFreeRecord(uint32_t record) {
 void voDispatch::RegisterForExactType(uint16_t hClass, const voKey& receiver) {
     const voKeyData* key = receiver.GetKeyData();
     std::lock_guard lock(fRegistrationLock);
-    uint32_t record = IFindRecord(key);
-    if (record == voRecordIndex::kNone) {
+    // A record names its key only while it is that key's: one given up or
+    // reused for another key no longer matches, so the remembered number
+    // needs no clearing.
+    uint32_t record = fLastRecord;
+    if (!key || record >= fRecords.size() || fRecords[record].fKeyData != key) {
         uint32_t& slot = fRecordIndex.FindOrAdd(key, fRecords);
         if (slot == voRecordIndex::kNone)
             slot = INewRecord(key);

@@ -247,8 +247,6 @@ private:
     // A record for a receiver not registered yet, and the return of one whose
     // last registration went.
     uint32_t INewRecord(const voKeyData* key);
-    // The number of key's record, kNone when it has none.
-    uint32_t IFindRecord(const voKeyData* key) const;
     void IFreeRecord(uint32_t record);
 
     void ITrashUndelivered();
