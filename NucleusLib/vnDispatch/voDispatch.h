@@ -27,7 +27,10 @@
 // while a receiver runs; the dispatch flag admits one delivering thread and is
 // only tried; whether the calling thread is the one draining is a
 // thread-local flag. The registration lock and the queue mutex are never held
-// together with the others.
+// together with the others. The current-message mutex and the registration
+// lock are voDispatchLocks, and a send's hold on a receiver set is a
+// voDispatchCount (voDispatchSync.h): inline, and plain stores while the
+// process has a single thread.
 //
 // Cost: a send allocates nothing beyond the message. Delivery entries are
 // recycled per thread and keep their receiver storage; a send by type shares
