@@ -324,16 +324,22 @@ uint32_t voDispatch::voRecordIndex::ITag(const voKeyData* key) {
 }
 
 uint32_t voDispatch::voRecordIndex::Find(const voKeyData* key, const voRecordList& records) const {
+    const size_t slot = FindSlot(key, records);
+    return slot == kNoSlot ? kNone : fSlots[slot].fRecord;
+}
+
+size_t voDispatch::voRecordIndex::FindSlot(const voKeyData* key,
+                                           const voRecordList& records) const {
     if (fSlots.empty())
-        return kNone;
+        return kNoSlot;
     const uint32_t tag = ITag(key);
     const size_t mask = fSlots.size() - 1;
     for (size_t i = IHome(tag);; i = (i + 1) & mask) {
         const voSlot& slot = fSlots[i];
         if (slot.fRecord == kNone)
-            return kNone;
+            return kNoSlot;
         if (slot.fTag == tag && records[slot.fRecord].fKeyData == key)
-            return slot.fRecord;
+            return i;
     }
 }
 
@@ -365,6 +371,11 @@ void voDispatch::voRecordIndex::Erase(uint32_t record, const voKeyData* key) {
         if (fSlots[hole].fRecord == record)
             break;
     }
+    EraseSlot(hole);
+}
+
+void voDispatch::voRecordIndex::EraseSlot(size_t hole) {
+    const size_t mask = fSlots.size() - 1;
     // Backward shift: every later entry of the same run whose home does not
     // lie cyclically in (hole, its slot] moves into the hole, so no look-up
     // ever stops early at it.
@@ -441,9 +452,12 @@ uint32_t voDispatch::INewRecord(const voKeyData* key) {
     return record;
 }
 
-void voDispatch::IFreeRecord(uint32_t record) {
+void voDispatch::IFreeRecord(uint32_t record, size_t slot) {
     voReceiverRecord& rec = fRecords[record];
-    fRecordIndex.Erase(record, rec.fKeyData);
+    if (slot != voRecordIndex::kNoSlot)
+        fRecordIndex.EraseSlot(slot);
+    else
+        fRecordIndex.Erase(record, rec.fKeyData);
     rec.fKeyData = nullptr;
     rec.fRegs.clear();
     // One receiver registered under many classes does not leave a record
@@ -586,9 +600,10 @@ void voDispatch::UnRegisterForType(uint16_t hClass, const voKey& receiver) {
 void voDispatch::UnRegisterAll(const voKey& receiver) {
     voKey kept; // as in UnRegisterForType
     std::lock_guard lock(fRegistrationLock);
-    const uint32_t record = fRecordIndex.Find(receiver.GetKeyData(), fRecords);
-    if (record == voRecordIndex::kNone)
+    const size_t slot = fRecordIndex.FindSlot(receiver.GetKeyData(), fRecords);
+    if (slot == voRecordIndex::kNoSlot)
         return;
+    const uint32_t record = fRecordIndex.RecordAt(slot);
     voRegistrationList& regs = fRecords[record].fRegs;
     // The list goes whole with the record, so it is walked, not shortened:
     // a removal only changes other receivers' lists.
@@ -598,7 +613,7 @@ void voDispatch::UnRegisterAll(const voKey& receiver) {
         if (!kept)
             IMoveIntoNull(kept, removed);
     }
-    IFreeRecord(record);
+    IFreeRecord(record, slot); // no removal above touched the index
 }
 
 void voDispatch::IMarkFilter(uint16_t hClass, bool exists) {

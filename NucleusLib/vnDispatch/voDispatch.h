@@ -188,13 +188,21 @@ private:
     public:
         static constexpr uint32_t kNone = UINT32_MAX;
 
+        static constexpr size_t kNoSlot = SIZE_MAX;
+
         uint32_t Find(const voKeyData* key, const voRecordList& records) const;
+        // The slot that holds key's record number, kNoSlot when none does;
+        // valid until the next addition or removal.
+        size_t FindSlot(const voKeyData* key, const voRecordList& records) const;
+        uint32_t RecordAt(size_t slot) const { return fSlots[slot].fRecord; }
         // The record number stored for key, kNone for a key just added
         // (the caller stores its number there before anything else is
         // added).
         uint32_t& FindOrAdd(const voKeyData* key, const voRecordList& records);
         // Takes out the slot of record, whose key is key.
         void Erase(uint32_t record, const voKeyData* key);
+        // Takes out a slot FindSlot gave.
+        void EraseSlot(size_t slot);
         void Clear();
 
     private:
@@ -250,7 +258,8 @@ private:
     // A record for a receiver not registered yet, and the return of one whose
     // last registration went.
     uint32_t INewRecord(const voKeyData* key);
-    void IFreeRecord(uint32_t record);
+    // The slot is the record's in the index when the caller has it at hand.
+    void IFreeRecord(uint32_t record, size_t slot = voRecordIndex::kNoSlot);
 
     void ITrashUndelivered();
     // Appends to the cross-thread queue.
