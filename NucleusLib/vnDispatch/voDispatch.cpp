@@ -506,7 +506,10 @@ void voDispatch::RegisterForExactType(uint16_t hClass, const voKey& receiver) {
     filter->fRecordOf.push_back(record);
 }
 
-void voDispatch::IRemoveAt(uint16_t hClass, uint32_t pos, voKey& removed) {
+// Inlined into its callers: UnRegisterAll calls it for every registration, and
+// the call's saving and restoring of registers was a fifth of its cost.
+[[gnu::always_inline]] inline void voDispatch::IRemoveAt(uint16_t hClass, uint32_t pos,
+                                                         voKey& removed) {
     std::unique_ptr<voTypeFilter>& filter = fRegisteredExactTypes[hClass];
     if (!filter)
         return;
