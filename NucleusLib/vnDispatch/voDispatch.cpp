@@ -343,7 +343,8 @@ size_t voDispatch::voRecordIndex::FindSlot(const voKeyData* key,
     }
 }
 
-uint32_t& voDispatch::voRecordIndex::FindOrAdd(const voKeyData* key, const voRecordList& records) {
+[[gnu::always_inline]] inline uint32_t&
+voDispatch::voRecordIndex::FindOrAdd(const voKeyData* key, const voRecordList& records) {
     if ((fUsed + 1) * 4 > fSlots.size() * 3)
         IGrow();
     const uint32_t tag = ITag(key);
@@ -434,7 +435,7 @@ void voDispatch::ICopySet(voTypeFilter& filter) {
     filter.fReceivers = std::move(copy);
 }
 
-uint32_t voDispatch::INewRecord(const voKeyData* key) {
+[[gnu::always_inline]] inline uint32_t voDispatch::INewRecord(const voKeyData* key) {
     uint32_t record = 0;
     if (!fFreeRecords.empty()) {
         record = fFreeRecords.back();
