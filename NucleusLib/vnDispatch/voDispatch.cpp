@@ -453,7 +453,7 @@ void voDispatch::ICopySet(voTypeFilter& filter) {
     return record;
 }
 
-void voDispatch::IFreeRecord(uint32_t record, size_t slot) {
+[[gnu::always_inline]] inline void voDispatch::IFreeRecord(uint32_t record, size_t slot) {
     voReceiverRecord& rec = fRecords[record];
     if (slot != voRecordIndex::kNoSlot)
         fRecordIndex.EraseSlot(slot);
