@@ -92,8 +92,8 @@ void BM_DirectSendFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_DirectSendFloor);
 
-// A send to one receiver stays within its goal at about 1.7 to 2.0; the
-// broadcasts to one and eight at about 1.6 to 1.8, from 2.2 to 2.5 before
+// A send to one receiver stays within its goal at about 1.7; the
+// broadcasts to one and eight at about 1.55 to 1.7, from 2.2 to 2.5 before
 // the dispatcher's locks and its hold on a receiver set became its own
 // (inline, and plain stores while the process has one thread, as a pthread
 // mutex is; the set's hold had been two atomic operations and two virtual
@@ -171,17 +171,18 @@ void BM_BroadcastByTypeFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_BroadcastByTypeFloor)->Arg(1)->Arg(8)->Arg(64);
 
-// Registering and unregistering stays just within twice its floor (about
-// 1.9 to 2.0, from 2.2 to 2.5). Instructions per receiver (three
-// registrations and one UnRegisterAll, callgrind): 926 at 1,000 receivers
-// and 1,095 at 10,000 (its first, cold round weighs more), from 1,279 and
-// 1,557: the registration lock is the dispatcher's own, a registration finds
-// the record it used last without the table, a filter whose receivers all
-// left keeps its storage for the next class, and UnRegisterAll walks the
-// receiver's list instead of shortening it. What is left beside the
-// handles' count changes (the floor's own work): the record table's look-up,
-// addition and removal (about 210), and the move of the last receiver into
-// the removed one's place with its record's correction (about 80 a class).
+// Registering and unregistering stays within twice its floor (about 1.8 to
+// 1.95, from 2.2 to 2.5). Instructions per receiver (three registrations
+// and one UnRegisterAll, callgrind): 787 at 1,000 receivers and 959 at
+// 10,000 (its first, cold round weighs more), from 1,279 and 1,557: the
+// registration lock is the dispatcher's own, a registration finds the
+// record it used last without the table, a filter whose receivers all left
+// keeps its storage for the next class, UnRegisterAll walks the receiver's
+// list instead of shortening it and frees the record at the slot it found,
+// and the helpers of these calls are inlined into them. What is left beside
+// the handles' count changes (the floor's own work): the record table's
+// look-up, addition and removal, and the move of the last receiver into the
+// removed one's place with its record's correction.
 // What the dispatcher must do that the floor does not: take the
 // registration lock on every call, since any thread may register while
 // another sends; find a receiver's registrations by its key record, so that
