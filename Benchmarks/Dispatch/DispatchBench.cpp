@@ -92,22 +92,21 @@ void BM_DirectSendFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_DirectSendFloor);
 
-// Where a send to one receiver, or a broadcast to one or eight, stays above
-// twice its floor (about 1.7 to 2.0 for the send, 2.3 to 3.0 for the
-// broadcasts, on a busy machine). Instruction counts per send (callgrind,
-// MsgSend alone, the message's making not counted): the broadcast 746, 921 and 2,321 to 1, 8 and 64
-// receivers, against 356, 456 and 1,458 for a whole floor iteration, message made and released
-// included; the send 816 against 561. A profile of the broadcast to one
-// receiver: crRefCnt::UnRef 17% and crRefCnt::Ref 7% (the message's release,
-// as in the floor, and the hold the send takes on the type's receiver set,
-// which the floor does not need), mutex lock and unlock 13% (212 of the 746
-// instructions: four critical sections), the delivery loop 9%, receiver
-// resolution 5%, the message's own allocation and release 11%; of the send,
-// the copy of the message's receiver handle into the delivery entry and its
-// release (std::vector<voKey>::operator= 10%, the entry's recycling 11%),
-// which the floor does not make. What the dispatcher must do that the floor
-// does not: accept sends and registrations from any thread, so the receiver
-// set is shared under the registration lock and held by the send while a
+// A send to one receiver stays within its goal at about 1.7; the
+// broadcasts to one and eight at about 1.55 to 1.7, from 2.2 to 2.5 before
+// the dispatcher's locks and its hold on a receiver set became its own
+// (inline, and plain stores while the process has one thread, as a pthread
+// mutex is; the set's hold had been two atomic operations and two virtual
+// calls). Instruction counts per send (callgrind, MsgSend alone, the
+// message's making not counted): the broadcast 545, 692 and 1,868 to 1, 8
+// and 64 receivers, from 764, 911 and 2,087, against 327, 400 and 1,458 for
+// a whole floor iteration, message made and released included. The message's
+// release (its destructor and free, as in the floor) is 139 of them; the
+// rest is the delivery entry, the receivers' resolution under the
+// registration lock, three short sections of the delivery list's lock and
+// the check for due deferred messages. What the dispatcher must do that the
+// floor does not: accept sends and registrations from any thread, so the
+// receiver set is shared under the registration lock and held by the send while a
 // handler may change the registrations, and the delivery list is taken and
 // handed back under its mutex around each message: once to append and start
 // the drain, once to clear the current entry before its message is released
@@ -118,9 +117,10 @@ BENCHMARK(BM_DirectSendFloor);
 // change the message's own receivers (a forwarder does); check for messages
 // stamped in the future and for due deferred ones on every time message; and
 // reach each receiver through its key, since an object that has been
-// unloaded must not be called. Each of those sections and holds is one or
-// two atomic read-modify-writes of about 10 ns each on this machine, as long
-// as the floor's one, the release of the message. At 64 receivers and more
+// unloaded must not be called. Once the process has a second thread, each
+// of those sections and holds is one or two atomic read-modify-writes of
+// about 10 ns each on this machine, as long as the floor's one, the release
+// of the message. At 64 receivers and more
 // these fixed costs are spread out and the send stays within its goal.
 void BM_BroadcastByType(benchmark::State& state) {
     BenchManager mgr;
@@ -171,17 +171,18 @@ void BM_BroadcastByTypeFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_BroadcastByTypeFloor)->Arg(1)->Arg(8)->Arg(64);
 
-// Where registering and unregistering stays above twice its floor (about
-// 2.5 to 3.3 on a busy machine, from 4.5 to 5.5 before a receiver's
-// registrations moved from a hash map of vectors into reused records found
-// through a flat table). Instructions per receiver (three registrations and
-// one UnRegisterAll, callgrind): 1,279 at 1,000 receivers and 1,353 at
-// 10,000, from 2,105 and 2,136. A profile at 1,000 receivers: the receiver
-// handles' count changes 33% (the increment in RegisterForExactType 18%,
-// the decrements in UnRegisterAll 15%: the same atomic operations the floor
-// makes, nearly all of its time), IRemoveAt 17%, the rest of
-// RegisterForExactType 15%, the record table's look-ups and removals 13%,
-// mutex lock and unlock 7%; nothing is allocated once the records are warm.
+// Registering and unregistering stays within twice its floor (about 1.8 to
+// 1.95, from 2.2 to 2.5). Instructions per receiver (three registrations
+// and one UnRegisterAll, callgrind): 787 at 1,000 receivers and 959 at
+// 10,000 (its first, cold round weighs more), from 1,279 and 1,557: the
+// registration lock is the dispatcher's own, a registration finds the
+// record it used last without the table, a filter whose receivers all left
+// keeps its storage for the next class, UnRegisterAll walks the receiver's
+// list instead of shortening it and frees the record at the slot it found,
+// and the helpers of these calls are inlined into them. What is left beside
+// the handles' count changes (the floor's own work): the record table's
+// look-up, addition and removal, and the move of the last receiver into the
+// removed one's place with its record's correction.
 // What the dispatcher must do that the floor does not: take the
 // registration lock on every call, since any thread may register while
 // another sends; find a receiver's registrations by its key record, so that

@@ -34,7 +34,7 @@ struct voDeliveryState {
         }
     }
 
-    std::mutex fMsgCurrentMutex;                  // guards the fields below except the atomics
+    voDispatchLock fMsgCurrentMutex;              // guards the fields below except the atomics
     voMsgWrap* fMsgHead = nullptr;                // delivery list, in sending order
     voMsgWrap* fMsgTail = nullptr;                // its last entry, null when empty
     std::atomic<voMsgWrap*> fMsgCurrent{nullptr}; // entry being delivered; written under the mutex
@@ -324,20 +324,27 @@ uint32_t voDispatch::voRecordIndex::ITag(const voKeyData* key) {
 }
 
 uint32_t voDispatch::voRecordIndex::Find(const voKeyData* key, const voRecordList& records) const {
+    const size_t slot = FindSlot(key, records);
+    return slot == kNoSlot ? kNone : fSlots[slot].fRecord;
+}
+
+size_t voDispatch::voRecordIndex::FindSlot(const voKeyData* key,
+                                           const voRecordList& records) const {
     if (fSlots.empty())
-        return kNone;
+        return kNoSlot;
     const uint32_t tag = ITag(key);
     const size_t mask = fSlots.size() - 1;
     for (size_t i = IHome(tag);; i = (i + 1) & mask) {
         const voSlot& slot = fSlots[i];
         if (slot.fRecord == kNone)
-            return kNone;
+            return kNoSlot;
         if (slot.fTag == tag && records[slot.fRecord].fKeyData == key)
-            return slot.fRecord;
+            return i;
     }
 }
 
-uint32_t& voDispatch::voRecordIndex::FindOrAdd(const voKeyData* key, const voRecordList& records) {
+[[gnu::always_inline]] inline uint32_t&
+voDispatch::voRecordIndex::FindOrAdd(const voKeyData* key, const voRecordList& records) {
     if ((fUsed + 1) * 4 > fSlots.size() * 3)
         IGrow();
     const uint32_t tag = ITag(key);
@@ -365,6 +372,11 @@ void voDispatch::voRecordIndex::Erase(uint32_t record, const voKeyData* key) {
         if (fSlots[hole].fRecord == record)
             break;
     }
+    EraseSlot(hole);
+}
+
+void voDispatch::voRecordIndex::EraseSlot(size_t hole) {
+    const size_t mask = fSlots.size() - 1;
     // Backward shift: every later entry of the same run whose home does not
     // lie cyclically in (hole, its slot] moves into the hole, so no look-up
     // ever stops early at it.
@@ -423,7 +435,7 @@ void voDispatch::ICopySet(voTypeFilter& filter) {
     filter.fReceivers = std::move(copy);
 }
 
-uint32_t voDispatch::INewRecord(const voKeyData* key) {
+[[gnu::always_inline]] inline uint32_t voDispatch::INewRecord(const voKeyData* key) {
     uint32_t record = 0;
     if (!fFreeRecords.empty()) {
         record = fFreeRecords.back();
@@ -441,9 +453,12 @@ uint32_t voDispatch::INewRecord(const voKeyData* key) {
     return record;
 }
 
-void voDispatch::IFreeRecord(uint32_t record) {
+[[gnu::always_inline]] inline void voDispatch::IFreeRecord(uint32_t record, size_t slot) {
     voReceiverRecord& rec = fRecords[record];
-    fRecordIndex.Erase(record, rec.fKeyData);
+    if (slot != voRecordIndex::kNoSlot)
+        fRecordIndex.EraseSlot(slot);
+    else
+        fRecordIndex.Erase(record, rec.fKeyData);
     rec.fKeyData = nullptr;
     rec.fRegs.clear();
     // One receiver registered under many classes does not leave a record
@@ -454,11 +469,19 @@ void voDispatch::IFreeRecord(uint32_t record) {
 }
 
 void voDispatch::RegisterForExactType(uint16_t hClass, const voKey& receiver) {
+    const voKeyData* key = receiver.GetKeyData();
     std::lock_guard lock(fRegistrationLock);
-    uint32_t& slot = fRecordIndex.FindOrAdd(receiver.GetKeyData(), fRecords);
-    if (slot == voRecordIndex::kNone)
-        slot = INewRecord(receiver.GetKeyData());
-    const uint32_t record = slot;
+    // A record names its key only while it is that key's: one given up or
+    // reused for another key no longer matches, so the remembered number
+    // needs no clearing.
+    uint32_t record = fLastRecord;
+    if (!key || record >= fRecords.size() || fRecords[record].fKeyData != key) {
+        uint32_t& slot = fRecordIndex.FindOrAdd(key, fRecords);
+        if (slot == voRecordIndex::kNone)
+            slot = INewRecord(key);
+        record = slot;
+    }
+    fLastRecord = record;
     voRegistrationList& regs = fRecords[record].fRegs;
     auto where = IFindRegistration(regs, hClass);
     if (where != regs.end() && where->fHClass == hClass)
@@ -468,8 +491,14 @@ void voDispatch::RegisterForExactType(uint16_t hClass, const voKey& receiver) {
         fRegisteredExactTypes.resize(size_t(hClass) + 1);
     std::unique_ptr<voTypeFilter>& filter = fRegisteredExactTypes[hClass];
     if (!filter) {
-        filter = std::make_unique<voTypeFilter>(hClass);
-        filter->fReceivers = crRef<voReceiverSet>(new voReceiverSet, crStealRef);
+        if (!fSpareFilters.empty()) {
+            filter = std::move(fSpareFilters.back());
+            fSpareFilters.pop_back();
+            filter->fHClass = hClass;
+        } else {
+            filter = std::make_unique<voTypeFilter>(hClass);
+            filter->fReceivers = crRef<voReceiverSet>(new voReceiverSet, crStealRef);
+        }
         IMarkFilter(hClass, true);
     }
     voReceiverSet& set = IWritableSet(*filter);
@@ -478,21 +507,20 @@ void voDispatch::RegisterForExactType(uint16_t hClass, const voKey& receiver) {
     filter->fRecordOf.push_back(record);
 }
 
-void voDispatch::IRemoveAt(voRegistrationList& regs, voRegistrationList::iterator where,
-                           voKey& removed) {
-    const uint16_t hClass = where->fHClass;
-    const uint32_t pos = where->fPos;
-    regs.erase(where);
-
+// Inlined into its callers: UnRegisterAll calls it for every registration, and
+// the call's saving and restoring of registers was a fifth of its cost.
+[[gnu::always_inline]] inline void voDispatch::IRemoveAt(uint16_t hClass, uint32_t pos,
+                                                         voKey& removed) {
     std::unique_ptr<voTypeFilter>& filter = fRegisteredExactTypes[hClass];
     if (!filter)
         return;
     if (filter->fReceivers->fKeys.size() <= 1) {
         // The filter's only receiver: the filter goes. When a send still
         // holds its set, the handle goes with that send.
-        if (filter->fReceivers->RefCnt() == 1 && pos < filter->fReceivers->fKeys.size())
-            removed = std::move(filter->fReceivers->fKeys[pos]);
-        filter.reset();
+        voReceiverSet& set = *filter->fReceivers;
+        if (set.RefCnt() == 1 && pos < set.fKeys.size())
+            removed = std::move(set.fKeys[pos]);
+        IRetireFilter(filter);
         IMarkFilter(hClass, false);
         return;
     }
@@ -516,6 +544,22 @@ void voDispatch::IRemoveAt(voRegistrationList& regs, voRegistrationList::iterato
     records.pop_back();
 }
 
+void voDispatch::IRetireFilter(std::unique_ptr<voTypeFilter>& filter) {
+    // Kept with its storage only when nothing in it needs dropping: a handle
+    // still in the set would be released here, under the lock, and a set a
+    // send holds (which keeps its handle) goes with that send.
+    voReceiverSet& set = *filter->fReceivers;
+    const bool empty =
+        std::all_of(set.fKeys.begin(), set.fKeys.end(), [](const voKey& key) { return !key; });
+    if (fSpareFilters.size() < kMaxSpareFilters && set.RefCnt() == 1 && empty) {
+        set.fKeys.clear();
+        filter->fRecordOf.clear();
+        fSpareFilters.push_back(std::move(filter));
+        return;
+    }
+    filter.reset();
+}
+
 void voDispatch::UnRegisterForExactType(uint16_t hClass, const voKey& receiver) {
     voKey removed; // released after the lock: dropping a key may reach back in here
     std::lock_guard lock(fRegistrationLock);
@@ -526,7 +570,9 @@ void voDispatch::UnRegisterForExactType(uint16_t hClass, const voKey& receiver) 
     auto where = IFindRegistration(regs, hClass);
     if (where == regs.end() || where->fHClass != hClass)
         return;
-    IRemoveAt(regs, where, removed);
+    const voRegistration reg = *where;
+    regs.erase(where);
+    IRemoveAt(reg.fHClass, reg.fPos, removed);
     if (regs.empty())
         IFreeRecord(record);
 }
@@ -544,10 +590,12 @@ void voDispatch::UnRegisterForType(uint16_t hClass, const voKey& receiver) {
     for (size_t i = regs.size(); i-- > 0;) {
         if (!voFactory::DerivesFrom(hClass, regs[i].fHClass))
             continue;
+        const voRegistration reg = regs[i];
+        regs.erase(regs.begin() + static_cast<std::ptrdiff_t>(i));
         voKey removed;
-        IRemoveAt(regs, regs.begin() + static_cast<std::ptrdiff_t>(i), removed);
+        IRemoveAt(reg.fHClass, reg.fPos, removed);
         if (!kept)
-            kept = std::move(removed);
+            IMoveIntoNull(kept, removed);
     }
     if (regs.empty())
         IFreeRecord(record);
@@ -556,17 +604,20 @@ void voDispatch::UnRegisterForType(uint16_t hClass, const voKey& receiver) {
 void voDispatch::UnRegisterAll(const voKey& receiver) {
     voKey kept; // as in UnRegisterForType
     std::lock_guard lock(fRegistrationLock);
-    const uint32_t record = fRecordIndex.Find(receiver.GetKeyData(), fRecords);
-    if (record == voRecordIndex::kNone)
+    const size_t slot = fRecordIndex.FindSlot(receiver.GetKeyData(), fRecords);
+    if (slot == voRecordIndex::kNoSlot)
         return;
+    const uint32_t record = fRecordIndex.RecordAt(slot);
     voRegistrationList& regs = fRecords[record].fRegs;
-    while (!regs.empty()) {
+    // The list goes whole with the record, so it is walked, not shortened:
+    // a removal only changes other receivers' lists.
+    for (const voRegistration& reg : regs) {
         voKey removed;
-        IRemoveAt(regs, regs.end() - 1, removed);
+        IRemoveAt(reg.fHClass, reg.fPos, removed);
         if (!kept)
-            kept = std::move(removed);
+            IMoveIntoNull(kept, removed);
     }
-    IFreeRecord(record);
+    IFreeRecord(record, slot); // no removal above touched the index
 }
 
 void voDispatch::IMarkFilter(uint16_t hClass, bool exists) {
@@ -830,6 +881,7 @@ void voDispatch::BeginShutdown() {
     {
         std::lock_guard lock(fRegistrationLock);
         filters.swap(fRegisteredExactTypes);
+        fSpareFilters.clear();
         fRecords.clear();
         fFreeRecords.clear();
         fRecordIndex.Clear();

@@ -27,7 +27,10 @@
 // while a receiver runs; the dispatch flag admits one delivering thread and is
 // only tried; whether the calling thread is the one draining is a
 // thread-local flag. The registration lock and the queue mutex are never held
-// together with the others.
+// together with the others. The current-message mutex and the registration
+// lock are voDispatchLocks, and a send's hold on a receiver set is a
+// voDispatchCount (voDispatchSync.h): inline, and plain stores while the
+// process has a single thread.
 //
 // Cost: a send allocates nothing beyond the message. Delivery entries are
 // recycled per thread and keep their receiver storage; a send by type shares
@@ -38,6 +41,7 @@
 #pragma once
 
 #include "CoreLib/crRefCnt.h"
+#include "vnDispatch/voDispatchSync.h"
 #include "vnKeyedObject/voKey.h"
 #include "vnMessage/voMessage.h"
 #include "voDispatchBase.h"
@@ -55,9 +59,29 @@ class voReceiver;
 // where a removal moved the last one forward; no key record twice. Shared,
 // read-only, between the filter and the sends that resolved it: a filter
 // whose set is shared changes a copy.
-class voReceiverSet final : public crRefCnt {
+//
+// Every broadcast by type takes a hold on its set and gives it back after
+// the last receiver, so the hold is the dispatcher's own count (see
+// voDispatchSync.h) rather than crRefCnt's virtual calls; crRef holds it as
+// it holds any counted object.
+class voReceiverSet final {
 public:
+    voReceiverSet() = default;
+    voReceiverSet(const voReceiverSet&) = delete;
+    voReceiverSet& operator=(const voReceiverSet&) = delete;
+
+    // Holding, in the form crRef calls.
+    void Ref(const char* = nullptr) { fHolders.Add(); }
+    void UnRef(const char* = nullptr) {
+        if (fHolders.Drop())
+            delete this;
+    }
+    int32_t RefCnt() const { return fHolders.Holders(); }
+
     std::vector<voKey> fKeys;
+
+private:
+    voDispatchCount fHolders; // one held by its maker
 };
 
 // One entry of the delivery list: the message, of which it holds one
@@ -164,13 +188,21 @@ private:
     public:
         static constexpr uint32_t kNone = UINT32_MAX;
 
+        static constexpr size_t kNoSlot = SIZE_MAX;
+
         uint32_t Find(const voKeyData* key, const voRecordList& records) const;
+        // The slot that holds key's record number, kNoSlot when none does;
+        // valid until the next addition or removal.
+        size_t FindSlot(const voKeyData* key, const voRecordList& records) const;
+        uint32_t RecordAt(size_t slot) const { return fSlots[slot].fRecord; }
         // The record number stored for key, kNone for a key just added
         // (the caller stores its number there before anything else is
         // added).
         uint32_t& FindOrAdd(const voKeyData* key, const voRecordList& records);
         // Takes out the slot of record, whose key is key.
         void Erase(uint32_t record, const voKeyData* key);
+        // Takes out a slot FindSlot gave.
+        void EraseSlot(size_t slot);
         void Clear();
 
     private:
@@ -204,10 +236,14 @@ private:
         return *filter.fReceivers;
     }
     void ICopySet(voTypeFilter& filter);
-    // Removes receiver (whose registrations are regs) from the filter at
-    // hClass, the registration found at where in regs. The removed handle is
+    // Removes the receiver at pos from the filter at hClass; the caller takes
+    // the registration out of the receiver's own list. The removed handle is
     // moved into removed for the caller to drop after the lock.
-    void IRemoveAt(voRegistrationList& regs, voRegistrationList::iterator where, voKey& removed);
+    void IRemoveAt(uint16_t hClass, uint32_t pos, voKey& removed);
+    // Takes out a filter whose last receiver went: kept, with the storage
+    // of its lists, for the next class that gets a first receiver (a page
+    // unloaded and loaded again registers the same classes anew), or freed.
+    void IRetireFilter(std::unique_ptr<voTypeFilter>& filter);
     // Forgets the filter at hClass in the records of all its receivers.
     void IForgetFilter(uint16_t hClass);
     // Whether a filter exists at hClass: marked under the registration lock
@@ -222,7 +258,8 @@ private:
     // A record for a receiver not registered yet, and the return of one whose
     // last registration went.
     uint32_t INewRecord(const voKeyData* key);
-    void IFreeRecord(uint32_t record);
+    // The slot is the record's in the index when the caller has it at hand.
+    void IFreeRecord(uint32_t record, size_t slot = voRecordIndex::kNoSlot);
 
     void ITrashUndelivered();
     // Appends to the cross-thread queue.
@@ -239,12 +276,18 @@ private:
 
     // Filters indexed by class index, grown on demand; null entries allowed.
     std::vector<std::unique_ptr<voTypeFilter>> fRegisteredExactTypes;
+    // Filters whose last receiver went, empty, kept for their storage.
+    static constexpr size_t kMaxSpareFilters = 8;
+    std::vector<std::unique_ptr<voTypeFilter>> fSpareFilters;
     // Per receiver, the class indices it is registered under: the records,
     // the numbers of the free ones, and the records' numbers by key record.
     voRecordList fRecords;
     std::vector<uint32_t> fFreeRecords;
     voRecordIndex fRecordIndex;
-    mutable std::mutex fRegistrationLock; // guards the above and the keys in them
+    // The record last registered under: an object registers for its classes
+    // one call after another, and each call then skips the table.
+    uint32_t fLastRecord = voRecordIndex::kNone;
+    mutable voDispatchLock fRegistrationLock; // guards the above and the keys in them
     // One bit per class index, set while fRegisteredExactTypes holds a filter
     // there: a broadcast of a class that nobody listens for (an update sent
     // every frame) then costs neither the lock nor a delivery entry.

@@ -630,6 +630,34 @@ TEST_F(voDispatchTest, RegistrationsFollowTheTableRules) {
         EXPECT_EQ(D().GetNumRegistered(index), 0u);
 }
 
+// A class whose last receiver goes leaves its filter, emptied, for the next
+// class that gets a first receiver; not when a send still delivers from the
+// filter's receivers (the last one unregisters in its handler): that set
+// goes with the send, untouched by the class that registers next. Each class
+// reaches exactly its own receivers.
+TEST_F(voDispatchTest, AFilterLeftEmptyServesTheNextClassUnlessASendHoldsIt) {
+    D().RegisterForExactType(voEvalMsgIDX, kA);
+    D().UnRegisterAll(kA);
+    D().RegisterForExactType(voTransformMsgIDX, kB);
+    SendTime<voEvalMsg>(0.0);
+    SendTime<voTransformMsg>(0.0);
+    EXPECT_EQ(fLog.Take(), (std::vector<std::string>{"B:voTransformMsg"}));
+
+    D().RegisterForExactType(voEvalMsgIDX, kA);
+    fA->fOnReceive = [this](voMessage*) {
+        D().UnRegisterAll(kA);
+        D().RegisterForExactType(voDelayedTransformMsgIDX, kC);
+    };
+    SendTime<voEvalMsg>(0.0);
+    fA->fOnReceive = nullptr;
+    SendTime<voEvalMsg>(0.0);
+    SendTime<voDelayedTransformMsg>(0.0);
+    EXPECT_EQ(fLog.Take(), (std::vector<std::string>{"A:voEvalMsg", "C:voDelayedTransformMsg"}));
+    EXPECT_EQ(D().GetRegistered(voEvalMsgIDX), std::vector<voKey>());
+    EXPECT_EQ(D().GetRegistered(voDelayedTransformMsgIDX), std::vector<voKey>{kC});
+    EXPECT_EQ(D().GetRegistered(voTransformMsgIDX), std::vector<voKey>{kB});
+}
+
 // Thousands of receivers, each under a few classes, registered, partly
 // unregistered in a shuffled order and registered again: a receiver's
 // registrations are found by its key record however many others there are
@@ -670,7 +698,8 @@ TEST_F(voDispatchTest, ManyReceiversKeepTheirOwnRegistrations) {
                     expected.push_back(h);
             }
             std::sort(expected.begin(), expected.end());
-            ASSERT_EQ(D().GetRegisteredTypes(key), expected) << when << ", " << key->GetName().c_str();
+            ASSERT_EQ(D().GetRegisteredTypes(key), expected)
+                << when << ", " << key->GetName().c_str();
         }
     };
 
