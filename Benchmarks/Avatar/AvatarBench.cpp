@@ -155,14 +155,25 @@ private:
     BenchAvatarMgr* fAvatars = nullptr;
 };
 
-// The last avatar stands where its track puts it at secs.
+// The last avatar stands on its track near where the clock puts it at secs.
+// The animation's own time is a float sum of the frame steps: after the
+// tens of thousands of frames a fast run takes, it is some tens of
+// milliseconds off the clock (40 ms after 16,600 frames), and may be on the
+// other side of the loop's end. So the place is looked for within a tenth
+// of a second of the clock's, across the wrap, in steps fine enough for the
+// track's speed (350 units a second at most).
 bool OnTrack(const Scene& scene, double secs) {
-    const float t =
-        static_cast<float>(std::fmod(secs - scene.fStart, static_cast<double>(kLoopLength)));
-    crPoint3 expected;
-    scene.fTracks.back()->Interp(t, &expected);
+    const double loop = static_cast<double>(kLoopLength);
+    const double t = std::fmod(secs - scene.fStart, loop);
     const crVector3 got = scene.fCoords.back()->GetLocalToParent().GetTranslate();
-    return std::fabs(got.fX - expected.fX) <= 0.2f;
+    for (int step = -1000; step <= 1000; ++step) {
+        const double at = std::fmod(t + step * 1.0e-4 + loop, loop);
+        crPoint3 expected;
+        scene.fTracks.back()->Interp(static_cast<float>(at), &expected);
+        if (std::fabs(got.fX - expected.fX) <= 0.2f)
+            return true;
+    }
+    return false;
 }
 
 void BM_AvatarFrame(benchmark::State& state) {
