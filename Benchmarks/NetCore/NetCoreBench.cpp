@@ -130,7 +130,10 @@ private:
     AsyncSocket fSock = nullptr;
 };
 
-// Where the core stays above twice its floor (2.3 to 3.0). A profile of the
+// On a busy machine the core stood at 2.3 to 3.0 times its floor; on a quiet
+// one its median is 0.76 to 1.18, and one run's repetitions spread as widely
+// (0.65 to 1.17), so the two sides' process times differ by no more than
+// they vary. Where the extra goes when it shows, from a profile of the
 // whole process: the kernel's copies into and out of the socket 24% (shared
 // with the floor), page faults and the zeroing of fresh pages 17%, memmove
 // 9%, the socket pool's wake-ups. AsyncSocketSend must never block its
