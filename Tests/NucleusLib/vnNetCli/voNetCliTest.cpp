@@ -230,6 +230,20 @@ protected:
         return *fOwners.emplace_back(std::make_unique<ChannelOwner>(channel, inbox));
     }
 
+    // A gatekeeper connection to peer, keyed with a fresh key exchange or in
+    // the clear; the caller waits for its encryption to be settled.
+    ChannelOwner& ConnectGateKeeper(GateKeeperPeer& peer, bool keyed, Inbox& inbox) {
+        KeyExchange kex;
+        if (keyed) {
+            kex = KeyExchange::Generate(7);
+            peer.SetKeyExchange(kex);
+        }
+        ChannelOwner& owner = MakeOwner(
+            GateKeeperChannel(keyed ? test::ClientDhConstants(kex) : NetDhConstants{}), &inbox);
+        owner.Connect(peer.Port(), ::kConnTypeCliToGateKeeper, 20);
+        return owner;
+    }
+
     // A raw listener that takes the connect packet and the client's
     // key-exchange packet; the test then plays the server byte by byte.
     ChannelOwner& ConnectRaw(RawListener& listener, Inbox& inbox, NetDhConstants dh = {}) {
@@ -462,15 +476,8 @@ TEST_F(NetCliTest, GateKeeperPeerAnswersInTheClearAndEnciphered) {
         SCOPED_TRACE(keyed ? "keyed" : "clear");
         GateKeeperPeer peer;
         peer.SetAuthServer("127.0.0.1:14618");
-        KeyExchange kex;
-        if (keyed) {
-            kex = KeyExchange::Generate(7);
-            peer.SetKeyExchange(kex);
-        }
         Inbox inbox;
-        ChannelOwner& owner = MakeOwner(
-            GateKeeperChannel(keyed ? test::ClientDhConstants(kex) : NetDhConstants{}), &inbox);
-        owner.Connect(peer.Port(), ::kConnTypeCliToGateKeeper, 20);
+        ChannelOwner& owner = ConnectGateKeeper(peer, keyed, inbox);
         ASSERT_TRUE(owner.WaitForEncrypt());
         ASSERT_TRUE(peer.WaitForReady(1));
         EXPECT_EQ(peer.SessionKey(peer.ReadyConnections()[0]).has_value(), keyed);
@@ -495,15 +502,8 @@ TEST_F(NetCliTest, SmallMessagesAfterALargeOneArriveWholeInTheClearAndEnciphered
     for (const bool keyed : {false, true}) {
         SCOPED_TRACE(keyed ? "keyed" : "clear");
         GateKeeperPeer peer;
-        KeyExchange kex;
-        if (keyed) {
-            kex = KeyExchange::Generate(7);
-            peer.SetKeyExchange(kex);
-        }
         Inbox inbox;
-        ChannelOwner& owner = MakeOwner(
-            GateKeeperChannel(keyed ? test::ClientDhConstants(kex) : NetDhConstants{}), &inbox);
-        owner.Connect(peer.Port(), ::kConnTypeCliToGateKeeper, 20);
+        ChannelOwner& owner = ConnectGateKeeper(peer, keyed, inbox);
         ASSERT_TRUE(owner.WaitForEncrypt());
         const size_t sizes[] = {3, 20000, 5, 0, 1500};
         std::vector<std::string> payloads;
