@@ -18,6 +18,7 @@
 #pragma once
 
 #include <atomic>
+#include <cassert>
 #include <cstdint>
 
 #include <sys/single_threaded.h>
@@ -36,6 +37,9 @@ public:
 
     void lock() {
         if (__libc_single_threaded) {
+            // Taking it again from inside its own section would deadlock a
+            // mutex; here it would go on unseen over a half-made change.
+            assert(fState.load(std::memory_order_relaxed) == 0);
             fState.store(1, std::memory_order_relaxed);
             return;
         }
