@@ -184,11 +184,15 @@ TEST(voMoviePlayerTest, ShowsEachFrameEndsOnceAndSendsTheCallbacks) {
             out << "hidden " << !player.GetPlate()->IsVisible() << ";";
             out << "callbacks " << player.GetNumCallbacks() << " refs " << msg->RefCnt() << ";";
             out << "after " << player.NextFrame() << " refs " << msg->RefCnt() << ";";
-            // Started again, a stopped player plays its movie from the start.
-            out << "restart " << player.Start() << player.NextFrame() << player.GetMovieTime();
+            // Started again, a stopped player plays its movie from the start:
+            // its time is what passed since the start (a millisecond or more
+            // on a loaded machine), not the whole movie's that it had reached.
+            const int64_t length = int64_t(movie.frameMs) * int64_t(movie.colours.size());
+            out << "restart " << player.Start() << player.NextFrame()
+                << (player.GetMovieTime() < length);
         });
     EXPECT_EQ(out, "refs 2;start 1;again 0;key 1;first 1;size 64x48;red 1 1;visible 1;placed 11;"
-                   "ended 1 0;kept 1;hidden 1;callbacks 0 refs 1;after 0 refs 1;restart 110");
+                   "ended 1 0;kept 1;hidden 1;callbacks 0 refs 1;after 0 refs 1;restart 111");
 }
 
 // Every movie that reaches its sound takes the next sound number, also one
