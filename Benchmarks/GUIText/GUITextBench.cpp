@@ -45,6 +45,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr int kLines = 2000;
@@ -319,15 +321,30 @@ BENCHMARK(BM_DeleteLinesFromTop)
 
 constexpr long kFewFontChanges = 2000, kManyFontChanges = 20000;
 
-// Where the growth stays above 2 (1.9 to 2.8 pinned on a busy machine): the
-// work is linear, one pass over the chunks that builds the table of fonts
-// in force, then one look-up per page start (instructions per font change
-// 144 at 2,000 and 157 at 20,000). The rest is memory: the chunks, written
-// by the compile just before, stay in the caches at 2,000 and not at
-// 20,000 (first-level read misses per change 2.1 -> 2.5, simulated
-// last-level write misses 0.17 -> 0.29, most of them new memory first
-// touched), and the table of fonts grows by doubling, which moves 2,048
-// entries for 2,001 fonts but 32,768 for 20,001.
+// Both sizes start with the book's memory out of the caches. The compile
+// just before writes every chunk, so without that the chunks of 2,000
+// changes (about 700 KB) are still in the second-level cache when the walk
+// reads them and those of 20,000 (about 7 MB) are not, and the ratio then
+// measured the cache's size rather than the walk's growth: 1.1 to 4.2 from
+// one run to the next, with the same instructions per font change at both
+// sizes (144 and 157). A book is not laid out from warm caches either: its
+// pages are found as they are turned, between frames. Writing a buffer
+// larger than the last-level cache, outside the time, leaves both sizes
+// reading from memory.
+std::vector<char>& CacheSweeper() {
+    long size = sysconf(_SC_LEVEL3_CACHE_SIZE);
+    if (size <= 0)
+        size = 32L << 20;
+    static std::vector<char> sweeper(static_cast<size_t>(size) * 2);
+    return sweeper;
+}
+
+void SweepTheCaches() {
+    std::vector<char>& sweeper = CacheSweeper();
+    for (size_t at = 0; at < sweeper.size(); at += 64)
+        sweeper[at] = static_cast<char>(sweeper[at] + 1);
+    benchmark::ClobberMemory();
+}
 
 void BM_BookFontAtPageStarts(benchmark::State& state) {
     const long changes = state.range(0);
@@ -341,6 +358,7 @@ void BM_BookFontAtPageStarts(benchmark::State& state) {
         // source, and freeing the compiled chunks is no part of finding it.
         state.PauseTiming();
         book = crRef<vfJournalBook>(new vfJournalBook(ST::string(source.c_str())), crStealRef);
+        SweepTheCaches();
         state.ResumeTiming();
         const size_t chunks = book->fHTMLSource.size();
         ST::string face;
@@ -353,9 +371,12 @@ void BM_BookFontAtPageStarts(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * changes);
 }
+// The sweep costs milliseconds, so the iterations are set rather than left
+// to the library, which would run the short size tens of thousands of times.
 BENCHMARK(BM_BookFontAtPageStarts)
     ->Arg(kFewFontChanges)
     ->Arg(kManyFontChanges)
+    ->Iterations(200)
     ->Repetitions(5)
     ->Unit(benchmark::kMillisecond);
 
