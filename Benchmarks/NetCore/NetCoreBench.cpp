@@ -1,12 +1,16 @@
-// Bytes sent per second over loopback through the network core: 100 MB in
+// Bytes sent per second over loopback through the network core: 10 MB in
 // 64 KB sends through AsyncSocketSend, which writes directly while the
 // system takes the bytes and queues the rest for the socket pool's
 // asynchronous writes.
 //
-// Its floor in the same run (BM_BlockingSocketFloor): the same bytes in the
-// same sends through a plain blocking socket to the same reader. Both count
-// the processor time of the whole process (the reader's included), so the
-// ratio is what the core adds to a send.
+// Its floor, timed side by side in the same iterations: the same bytes in
+// the same sends through a plain blocking socket. Each side is the
+// processor time of the whole process (the socket pool's threads included)
+// less its reader's: the reader stands for the server at the other end,
+// whose work is no part of sending. Each iteration sends through both, one
+// after the other, so that a slow spell of the machine's loopback (100 MB
+// took from 21 to 87 ms within one run) falls on both sides of the ratio,
+// not on one.
 #include "Benchmarks/support/BenchFolder.h"
 #include "Benchmarks/support/MedianTimeReporter.h"
 #include "vnAsyncCore/voAsyncCore.h"
@@ -14,7 +18,9 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -28,7 +34,7 @@
 
 namespace {
 
-constexpr size_t kTotalBytes = 100 * 1024 * 1024;
+constexpr size_t kTotalBytes = 10 * 1024 * 1024;
 constexpr size_t kSendBytes = 64 * 1024;
 
 // A loopback reader: accepts connections one after another and reads each
@@ -53,6 +59,16 @@ public:
         fThread.join();
     }
     uint16_t Port() const { return fPort; }
+
+    // The processor seconds the reader's thread has spent so far.
+    double CpuSeconds() {
+        clockid_t clock;
+        timespec ts{};
+        if (pthread_getcpuclockid(fThread.native_handle(), &clock) != 0 ||
+            clock_gettime(clock, &ts) != 0)
+            return 0.;
+        return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+    }
 
     // Waits until the reader has counted `bytes` in all since the last reset.
     void WaitFor(size_t bytes) {
@@ -87,11 +103,6 @@ private:
     std::condition_variable fChanged;
     size_t fCount = 0;
 };
-
-Sink& TheSink() {
-    static Sink sink;
-    return sink;
-}
 
 const std::string& Block() {
     static const std::string block(kSendBytes, 'n');
@@ -130,85 +141,116 @@ private:
     AsyncSocket fSock = nullptr;
 };
 
-// On a busy machine the core stood at 2.3 to 3.0 times its floor; on a quiet
-// one its median is 0.76 to 1.18, and one run's repetitions spread as widely
-// (0.65 to 1.17), so the two sides' process times differ by no more than
-// they vary. Where the extra goes when it shows, from a profile of the
-// whole process: the kernel's copies into and out of the socket 24% (shared
-// with the floor), page faults and the zeroing of fresh pages 17%, memmove
-// 9%, the socket pool's wake-ups. AsyncSocketSend must never block its
-// caller (the frame loop), so whatever the system does not take at once is
-// copied into the socket's queue and written from the pool's threads; with a
-// reader slower than the sender that queue grows to many megabytes of fresh
-// memory, each page faulted in once. The floor's blocking send waits
-// instead and copies nothing. Keeping the last spent piece for reuse was
-// tried and gained nothing: the queue is many pieces deep when the system
-// is full.
-void BM_AsyncSocketSend(benchmark::State& state) {
-    Sink& sink = TheSink();
-    AsyncCoreInitialize();
-    Owner owner;
-    AsyncCancelId cancelId;
-    AsyncSocketConnect(&cancelId, {htonl(INADDR_LOOPBACK), sink.Port()}, &owner, nullptr, 0);
-    AsyncSocket sock = owner.Wait();
-    if (!sock) {
-        state.SkipWithError("no connection");
-        AsyncCoreDestroy(30000);
-        return;
-    }
-    for (auto _ : state) {
-        for (size_t sent = 0; sent < kTotalBytes; sent += kSendBytes)
-            AsyncSocketSend(sock, Block().data(), kSendBytes);
-        sink.WaitFor(kTotalBytes);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kTotalBytes));
-    AsyncSocketDelete(sock);
-    AsyncCoreDestroy(30000);
+// The loopback's pace changes by three times from one spell to the next,
+// each spell lasting a few tens of milliseconds (10 MB sent back to back by
+// a bare C program took 2 to 11 ms). Sent 100 MB at a time and a side at a
+// time, the ratio's median ran from 0.76 to 1.18 on a quiet machine; in
+// 10 MB turns, each side going first in turn and the reader left out, it
+// ran from 0.93 to 1.02 over six runs. What the core does that the floor
+// does not, from a profile of the whole process: page faults and the
+// zeroing of fresh pages 17%, memmove 9%, the socket pool's wake-ups.
+// AsyncSocketSend must never block its caller (the frame loop), so whatever
+// the system does not take at once is copied into the socket's queue and
+// written from the pool's threads; with a reader slower than the sender
+// that queue grows to megabytes of fresh memory, each page faulted in once.
+// The floor's blocking send waits instead and copies nothing, but pays a
+// sleep and a wake-up whenever the system is full, which is about as much.
+// Keeping the last spent piece for reuse was tried and gained nothing: the
+// queue is many pieces deep when the system is full.
+double ProcessCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
-BENCHMARK(BM_AsyncSocketSend)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->Iterations(3)
-    ->Repetitions(5);
 
-void BM_BlockingSocketFloor(benchmark::State& state) {
-    Sink& sink = TheSink();
+// Sends 10 MB with `send` and returns the process's processor seconds for
+// it less those of the reader, once the reader has counted every byte.
+template <typename Send>
+double SendAll(Sink& sink, Send send) {
+    const double process = ProcessCpuSeconds();
+    const double reader = sink.CpuSeconds();
+    for (size_t sent = 0; sent < kTotalBytes; sent += kSendBytes)
+        send();
+    sink.WaitFor(kTotalBytes);
+    return (ProcessCpuSeconds() - process) - (sink.CpuSeconds() - reader);
+}
+
+// A plain blocking socket connected to `sink`, or -1.
+int ConnectBlocking(const Sink& sink) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = htons(sink.Port());
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
-        state.SkipWithError("no connection");
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
         close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void BM_AsyncSocketSend(benchmark::State& state) {
+    // A reader for each side, so that both connections stay open.
+    Sink coreSink, floorSink;
+    AsyncCoreInitialize();
+    Owner owner;
+    AsyncCancelId cancelId;
+    AsyncSocketConnect(&cancelId, {htonl(INADDR_LOOPBACK), coreSink.Port()}, &owner, nullptr, 0);
+    AsyncSocket sock = owner.Wait();
+    const int fd = ConnectBlocking(floorSink);
+    if (!sock || fd < 0) {
+        state.SkipWithError("no connection");
+        if (sock)
+            AsyncSocketDelete(sock);
+        if (fd >= 0)
+            close(fd);
+        AsyncCoreDestroy(30000);
         return;
     }
-    for (auto _ : state) {
-        for (size_t sent = 0; sent < kTotalBytes; sent += kSendBytes) {
-            for (size_t done = 0; done < kSendBytes;) {
-                const ssize_t n = send(fd, Block().data() + done, kSendBytes - done, MSG_NOSIGNAL);
-                if (n <= 0)
-                    break;
-                done += static_cast<size_t>(n);
-            }
+    const auto sendCore = [&] { AsyncSocketSend(sock, Block().data(), kSendBytes); };
+    const auto sendFloor = [&] {
+        for (size_t done = 0; done < kSendBytes;) {
+            const ssize_t n = send(fd, Block().data() + done, kSendBytes - done, MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            done += static_cast<size_t>(n);
         }
-        sink.WaitFor(kTotalBytes);
+    };
+    double core = 0., floor = 0.;
+    bool coreFirst = true;
+    for (auto _ : state) {
+        // Each goes first in turn, so that neither is always the one that
+        // meets a change of the loopback's pace.
+        double t = 0.;
+        if (coreFirst) {
+            t = SendAll(coreSink, sendCore);
+            floor += SendAll(floorSink, sendFloor);
+        } else {
+            floor += SendAll(floorSink, sendFloor);
+            t = SendAll(coreSink, sendCore);
+        }
+        coreFirst = !coreFirst;
+        core += t;
+        state.SetIterationTime(t);
     }
+    state.counters["ratio"] = core / floor;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kTotalBytes));
     close(fd);
+    AsyncSocketDelete(sock);
+    AsyncCoreDestroy(30000);
 }
-BENCHMARK(BM_BlockingSocketFloor)
+BENCHMARK(BM_AsyncSocketSend)
     ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->Iterations(3)
-    ->Repetitions(5);
+    ->UseManualTime()
+    ->Iterations(60)
+    ->Repetitions(11);
 
 } // namespace
 
 int main(int argc, char** argv) {
     // The network log goes to a folder of the run's own, removed afterwards.
     const BenchFolder home("zelbench-netcore-");
-    FloorRatioReporter reporter({{"100 MB through AsyncSocketSend", "plain blocking socket",
-                                  "BM_AsyncSocketSend", "BM_BlockingSocketFloor"}});
+    FloorRatioReporter reporter(
+        {{"10 MB through AsyncSocketSend", "plain blocking socket", "BM_AsyncSocketSend", ""}});
     return RunBenchmarksWith(argc, argv, reporter);
 }
