@@ -4,7 +4,9 @@
 // what the pass must for the same sounds over a plain array: each one's
 // update (a call to its device, which the pass must make for every sound),
 // squared distance, range test, distance attenuation and rank, the ranked
-// ones sorted best first, each one's volume handed to its device, and the
+// ones sorted best first (kept in the last pass's order, as the engine keeps
+// its lists, so that a pass whose ranks have not crossed sorts nothing),
+// each one's volume handed to its device, and the
 // debug display's last 32 lines formatted (the lines it keeps). The device
 // calls go through a pointer the compiler cannot see through, as a sound's
 // do. "ratio" is pass time over floor time.
@@ -145,6 +147,18 @@ public:
     virtual void SetVolume(float volume) { benchmark::DoNotOptimize(volume); }
 };
 
+// Where the pass stays a little above twice its floor (2.11 to 2.25 on a
+// machine whose host was busy; 1.93 before both sides kept their order and
+// the floor still sorted every pass). From a profile: the arithmetic both
+// share, the rank's double-precision divide the most, is the same on both
+// sides. What the engine does that the floor does not is reach each sound
+// through its key (a virtual call to the key for the loaded object, 6% of
+// the run) and read what the pass needs from the sound itself, a heap object
+// of 576 bytes whose priority, range, position, volumes and fade lie apart
+// on several of its lines, through calls the compiler does not inline
+// (Update, CalcSoftVolume, UpdateSoftVolume: 12%), each walked twice a
+// pass, ranked and handed its source; the floor's sounds are 64-byte records
+// in one array.
 void BM_RankingPass(benchmark::State& state) {
     Fixture& f = Get();
     const int count = kSounds;
@@ -166,6 +180,13 @@ void BM_RankingPass(benchmark::State& state) {
     const int32_t slop = voAudioSystem::GetNumSoundsSlop();
     std::vector<PlainRanked> ranked;
     std::vector<ST::string> lines;
+    // The sounds in the last pass's order, the ranked ones first and best
+    // first: like the engine's lists, a pass whose ranks have not crossed
+    // finds them in order and sorts nothing.
+    std::vector<PlainSound*> order;
+    for (PlainSound& s : sounds)
+        order.push_back(&s);
+    std::vector<PlainSound*> unranked;
 
     double pass = 0.0, floor = 0.0;
     for (auto _ : state) {
@@ -177,15 +198,19 @@ void BM_RankingPass(benchmark::State& state) {
 
         const auto s0 = Clock::now();
         ranked.clear();
-        for (PlainSound& s : sounds) {
+        unranked.clear();
+        for (PlainSound* sound : order) {
+            PlainSound& s = *sound;
             sink->Update(s);
             const double dx = double(s.pos.fX) - f.fListener.fX;
             const double dy = double(s.pos.fY) - f.fListener.fY;
             const double dz = double(s.pos.fZ) - f.fListener.fZ;
             const double d2 = dx * dx + dy * dy + dz * dz;
             const double m2 = double(s.max) * s.max, n2 = double(s.min) * s.min;
-            if (m2 < d2)
+            if (m2 < d2) {
+                unranked.push_back(&s);
                 continue;
+            }
             s.dist2 = float(d2);
             const double s2 = m2 * 0.5;
             s.attenuation = d2 > m2 ? 0.f : d2 > s2 ? float((m2 - d2) / (m2 - s2)) : 1.f;
@@ -195,9 +220,18 @@ void BM_RankingPass(benchmark::State& state) {
                 rank = float(std::fabs(d2 - m2) / (m2 - n2) * rank);
             if (rank > 0.f)
                 ranked.push_back({&s, float(10 - s.priority) * rank});
+            else
+                unranked.push_back(&s);
         }
-        std::sort(ranked.begin(), ranked.end(),
-                  [](const PlainRanked& a, const PlainRanked& b) { return a.rank > b.rank; });
+        const auto better = [](const PlainRanked& a, const PlainRanked& b) {
+            return a.rank > b.rank;
+        };
+        if (!std::is_sorted(ranked.begin(), ranked.end(), better))
+            std::sort(ranked.begin(), ranked.end(), better);
+        order.clear();
+        for (const PlainRanked& r : ranked)
+            order.push_back(r.sound);
+        order.insert(order.end(), unranked.begin(), unranked.end());
         lines.clear();
         const size_t first = ranked.size() + 6 > 32 ? ranked.size() + 6 - 32 : 0;
         for (size_t i = 0; i < ranked.size(); ++i) {

@@ -502,6 +502,13 @@ void voAudioSystem::IRankCandidates(const crPoint3& listenerPos, const PassSetti
 // and their sounds moved into that order once: sorting the entries
 // themselves would move each key many times.
 void voAudioSystem::ISortByRank() {
+    // The list keeps its order from the last pass, and ranks move with the
+    // listener but seldom cross: most passes find it in order already.
+    const auto better = [](const voSoftSound& a, const voSoftSound& b) {
+        return a.fRank > b.fRank;
+    };
+    if (std::is_sorted(fActiveSofts.begin(), fActiveSofts.end(), better))
+        return;
     fRankOrder.clear();
     for (size_t i = 0; i < fActiveSofts.size(); ++i)
         fRankOrder.emplace_back(fActiveSofts[i].fRank, uint32_t(i));

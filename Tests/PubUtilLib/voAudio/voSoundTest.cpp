@@ -301,6 +301,41 @@ TEST(voSoundTest, TheRankingPassKeepsTheBestAndFadesTheSlop) {
                    "s3 cutoff 9 1 left 0");
 }
 
+// The ranked list keeps its order from one pass to the next, so a pass that
+// finds it in order leaves it; one whose ranks have crossed sorts it again.
+TEST(voSoundTest, RanksThatCrossBetweenPassesReorderTheRankedList) {
+    const std::string log = InChild(10, [](std::ostream& out) {
+        StartAudio();
+        voAudioSystem* sys = vogAudioSys::Sys();
+        voAgeLoadedMsg* loaded = new voAgeLoadedMsg;
+        loaded->Send();
+        std::vector<RecordingSound*> sounds;
+        for (int i = 0; i < 4; ++i) {
+            RecordingSound* sound = NewSound(("s" + std::to_string(i)).c_str());
+            sound->SetVolume(1.f - 0.1f * float(i));
+            sound->Activate(false);
+            sound->Play();
+            sounds.push_back(sound);
+        }
+        auto order = [&](const char* when) {
+            sys->IUpdateSoftSounds(crPoint3(0.f, 0.f, 0.f));
+            out << when;
+            for (const auto& entry : sys->GetActiveSofts())
+                out << " " << entry.fSoundKey->GetName().c_str();
+            out << ";";
+        };
+        order("first");
+        order("same");
+        sounds[0]->SetVolume(0.75f); // between s2 and s3
+        order("crossed");
+        sounds[3]->SetVolume(0.95f); // ahead of all
+        order("again");
+        for (RecordingSound* sound : sounds)
+            sound->DeActivate();
+    });
+    EXPECT_EQ(log, "first s0 s1 s2 s3;same s0 s1 s2 s3;crossed s1 s2 s0 s3;again s3 s1 s2 s0;");
+}
+
 // Sounds leave the ranked list and come back as the listener moves, many in
 // one pass when it jumps (a link, a teleport). Each list keeps the order its
 // entries came in: every other sound stands where the listener goes, so each
