@@ -257,12 +257,17 @@ TEST(voSoundTest, StartsWaitForSoftVolumeAndSynchedPlaysLoopOrStop) {
     EXPECT_EQ(log, "play 1 [] update [play] loop 1 [play] once 0 [stop free]");
 }
 
+// The audio system started with an age loaded, as the ranking pass needs.
+voAudioSystem* StartAudioInAge() {
+    StartAudio();
+    voAgeLoadedMsg* loaded = new voAgeLoadedMsg;
+    loaded->Send();
+    return vogAudioSys::Sys();
+}
+
 TEST(voSoundTest, TheRankingPassKeepsTheBestAndFadesTheSlop) {
     const std::string log = InChild(10, [](std::ostream& out) {
-        StartAudio();
-        voAudioSystem* sys = vogAudioSys::Sys();
-        voAgeLoadedMsg* loaded = new voAgeLoadedMsg;
-        loaded->Send();
+        voAudioSystem* sys = StartAudioInAge();
         out << "limits " << voAudioSystem::GetMaxNumSounds() << "/"
             << voAudioSystem::GetNumSoundsSlop();
 
@@ -305,10 +310,7 @@ TEST(voSoundTest, TheRankingPassKeepsTheBestAndFadesTheSlop) {
 // finds it in order leaves it; one whose ranks have crossed sorts it again.
 TEST(voSoundTest, RanksThatCrossBetweenPassesReorderTheRankedList) {
     const std::string log = InChild(10, [](std::ostream& out) {
-        StartAudio();
-        voAudioSystem* sys = vogAudioSys::Sys();
-        voAgeLoadedMsg* loaded = new voAgeLoadedMsg;
-        loaded->Send();
+        voAudioSystem* sys = StartAudioInAge();
         std::vector<RecordingSound*> sounds;
         for (int i = 0; i < 4; ++i) {
             RecordingSound* sound = NewSound(("s" + std::to_string(i)).c_str());
@@ -342,10 +344,7 @@ TEST(voSoundTest, RanksThatCrossBetweenPassesReorderTheRankedList) {
 // pass moves half of them across.
 TEST(voSoundTest, SoundsLeavingAndJoiningTheRankingKeepTheirOrder) {
     const std::string log = InChild(10, [](std::ostream& out) {
-        StartAudio();
-        voAudioSystem* sys = vogAudioSys::Sys();
-        voAgeLoadedMsg* loaded = new voAgeLoadedMsg;
-        loaded->Send();
+        voAudioSystem* sys = StartAudioInAge();
         std::vector<RecordingSound*> sounds;
         for (int i = 0; i < 6; ++i) {
             RecordingSound* sound = NewSound(("s" + std::to_string(i)).c_str());
@@ -395,9 +394,7 @@ TEST(voSoundTest, TheActiveSoundsDisplayShowsTheLastLinesOfThePass) {
     };
     for (const Case& c : cases) {
         const std::string log = InChild(10, [&](std::ostream& out) {
-            StartAudio();
-            voAgeLoadedMsg* loaded = new voAgeLoadedMsg;
-            loaded->Send();
+            StartAudioInAge();
             std::vector<RecordingSound*> sounds;
             for (int i = 0; i < c.sounds; ++i) {
                 RecordingSound* sound = NewSound(("s" + std::to_string(i)).c_str());
