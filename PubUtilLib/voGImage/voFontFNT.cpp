@@ -13,6 +13,7 @@
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "voGImage/voFont.h"
+#include "voGImage/voFontRender.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -153,16 +154,24 @@ bool voFont::LoadFromFNTStream(crStream* stream) {
         fFlags = 0;
         uint32_t rawWidth = 0;
         uint64_t present = 0;
+        // The bitmap's rows are as wide as its widest glyph. An entry without
+        // a bitmap has no bytes in the file to bound its width, so it must
+        // not widen them: its advance is kept through its kerning below.
+        uint32_t widest = 0;
         for (const CharEntry& e : table) {
+            widest = std::max<uint32_t>(widest, e.width);
+            if (e.offset == 0)
+                continue;
             rawWidth = std::max<uint32_t>(rawWidth, e.width);
-            if (e.offset != 0)
-                ++present;
+            ++present;
         }
         const uint32_t rowBytes = (rawWidth + 7) / 8;
         const uint64_t height = uint64_t(info.pixHeight) * present;
-        // The render state holds glyph sizes in 16 bits, as the reader checks.
-        if (!ISizesFit(uint64_t(rowBytes) * 8, height, 1) || info.pixHeight > 0x7FFF ||
-            info.ascent > 0x7FFF)
+        // The render state holds glyph sizes and advances in 16 bits, as the
+        // reader checks: every entry's width, bitmap or not.
+        if (!ISizesFit(uint64_t(rowBytes) * 8, height, 1) ||
+            uint64_t(widest + 7) / 8 * 8 > uint64_t(voFontRender::kMaxRenderValue) ||
+            info.pixHeight > 0x7FFF || info.ascent > 0x7FFF)
             throw std::length_error("FNT font too large");
         // Every glyph's bytes must be in the stream before the bitmap is
         // made, so the bitmap is bounded by what the file really holds.

@@ -207,6 +207,30 @@ TEST(FNTImport, EntryWithoutBitmapTakesNoRows) {
     EXPECT_EQ(font->GetCharacter(3).fBitmapOff, font->GetCharacter(4).fBitmapOff);
 }
 
+// An entry without a bitmap holds no bytes that bound its width. A file of
+// a few hundred bytes once made a bitmap of 129 MB by giving such an entry
+// a width of 32,288 and its one glyph a height of 32,125.
+TEST(FNTImport, EntryWithoutBitmapDoesNotWidenTheBitmap) {
+    test::FNTResource fnt = test::StandardFNT(0x0200);
+    fnt.widths[3] = -1;
+    std::string bytes = fnt.Bytes();
+    const size_t width = 118 + 3 * 4; // entry 3's width in the version 2 table
+    bytes[width] = '\x20';
+    bytes[width + 1] = '\x7e';
+    FontRef font;
+    ASSERT_TRUE(LoadFNT(font.f, bytes));
+    FontRef plain;
+    ASSERT_TRUE(LoadFNT(plain.f, fnt.Bytes()));
+    EXPECT_EQ(font->GetWidth(), plain->GetWidth());
+    EXPECT_EQ(font->fBMapData.size(), plain->fBMapData.size());
+    // Its advance stays what the file gives it, and must fit the render
+    // state as a glyph's does.
+    EXPECT_EQ(font->GetCharacter(3).fRightKern, float(0x7e20) - float(font->GetWidth()));
+    bytes[width + 1] = '\xff';
+    FontRef tooWide;
+    EXPECT_FALSE(LoadFNT(tooWide.f, bytes));
+}
+
 TEST(FNTImport, ResourceCutShortAnywhereFailsAndLeavesTheFontEmpty) {
     const std::string whole = test::StandardFNT(0x0300).Bytes();
     // Inside the header, the table, the glyphs and the face name.
