@@ -147,9 +147,9 @@ public:
     virtual void SetVolume(float volume) { benchmark::DoNotOptimize(volume); }
 };
 
-// Where the pass stays a little above twice its floor (2.11 to 2.25 on a
-// machine whose host was busy; 1.93 before both sides kept their order and
-// the floor still sorted every pass). From a profile: the arithmetic both
+// Where the pass stays a little above twice its floor (2.21 on a quiet
+// machine, 2.11 to 2.25 on a busy one; 1.93 while both sides still sorted
+// every pass). From a profile: the arithmetic both
 // share, the rank's double-precision divide the most, is the same on both
 // sides. What the engine does that the floor does not is reach each sound
 // through its key (a virtual call to the key for the loaded object, 6% of
