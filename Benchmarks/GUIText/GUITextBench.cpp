@@ -331,16 +331,11 @@ constexpr long kFewFontChanges = 2000, kManyFontChanges = 20000;
 // pages are found as they are turned, between frames. Writing a buffer
 // larger than the last-level cache, outside the time, leaves both sizes
 // reading from memory.
-std::vector<char>& CacheSweeper() {
-    long size = sysconf(_SC_LEVEL3_CACHE_SIZE);
-    if (size <= 0)
-        size = 32L << 20;
-    static std::vector<char> sweeper(static_cast<size_t>(size) * 2);
-    return sweeper;
-}
-
 void SweepTheCaches() {
-    std::vector<char>& sweeper = CacheSweeper();
+    static std::vector<char> sweeper = [] {
+        const long size = sysconf(_SC_LEVEL3_CACHE_SIZE);
+        return std::vector<char>(static_cast<size_t>(size > 0 ? size : 32L << 20) * 2);
+    }();
     for (size_t at = 0; at < sweeper.size(); at += 64)
         sweeper[at] = static_cast<char>(sweeper[at] + 1);
     benchmark::ClobberMemory();
