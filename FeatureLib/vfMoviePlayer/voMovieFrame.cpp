@@ -1,5 +1,7 @@
 #include "vfMoviePlayer/voMovieFrame.h"
 
+#include "voGImage/voMipmap.h"
+
 #include <vpx/vp8dx.h>
 
 #include <climits>
@@ -20,8 +22,25 @@ VPX::~VPX() {
     vpx_codec_destroy(&codec);
 }
 
-std::unique_ptr<voMovieFrame> VPX::Decode(const uint8_t* data, size_t size) {
-    if (size > UINT_MAX)
+bool VPX::StatedSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height) {
+    vpx_codec_stream_info_t info{};
+    info.sz = sizeof(info);
+    if (size > UINT_MAX ||
+        vpx_codec_peek_stream_info(vpx_codec_vp9_dx(), data, unsigned(size), &info) !=
+            VPX_CODEC_OK ||
+        info.w == 0)
+        return false;
+    width = info.w;
+    height = info.h;
+    return true;
+}
+
+std::unique_ptr<voMovieFrame> VPX::Decode(const uint8_t* data, size_t size, uint64_t width,
+                                          uint64_t height) {
+    if (size > UINT_MAX || !voMipmap::IsSizeAcceptable(width, height))
+        return nullptr;
+    uint32_t statedW = 0, statedH = 0;
+    if (StatedSize(data, size, statedW, statedH) && (statedW != width || statedH != height))
         return nullptr;
     if (vpx_codec_decode(&codec, data, unsigned(size), nullptr, 0) != VPX_CODEC_OK) {
         (void)vpx_codec_error_detail(&codec);

@@ -44,9 +44,16 @@ public:
     VPX(const VPX&) = delete;
     VPX& operator=(const VPX&) = delete;
 
-    // The picture decoded from one frame; null when decoding fails or gives
-    // no I420 picture.
-    std::unique_ptr<voMovieFrame> Decode(const uint8_t* data, size_t size);
+    // The picture decoded from one frame of a track of the stated size;
+    // null when decoding fails or gives no I420 picture. A key frame that
+    // states another size, or a size no image may have, is refused before
+    // the decoder sees it: its picture would not be shown, and the decoder
+    // would first allocate for whatever size the frame names.
+    std::unique_ptr<voMovieFrame> Decode(const uint8_t* data, size_t size, uint64_t width,
+                                         uint64_t height);
+    // The size a key frame (or an intra-only one) states; false for any other
+    // frame, which keeps the size of the last key frame.
+    static bool StatedSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height);
 
     vpx_codec_ctx_t codec{};
 

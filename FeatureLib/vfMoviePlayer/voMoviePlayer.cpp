@@ -243,17 +243,22 @@ bool voMoviePlayer::NextFrame() {
         Stop(); // the movie has ended; the frames of this call are not shown
         return false;
     }
+    const voWebmTrack* track = fVideoTrack->GetTrack();
     if (!fPlate) {
         fTexture = nullptr; // went with a plate its manager deleted
-        const voWebmTrack* track = fVideoTrack->GetTrack();
         ICreatePlate(uint32_t(std::min<uint64_t>(track->fWidth, UINT32_MAX)),
                      uint32_t(std::min<uint64_t>(track->fHeight, UINT32_MAX)));
     }
 
     std::unique_ptr<voMovieFrame> newest;
     for (const auto& frame : frames) {
-        if (auto decoded = fVpx->Decode(frame.data(), frame.size()))
+        uint32_t statedW = 0, statedH = 0;
+        if (auto decoded = fVpx->Decode(frame.data(), frame.size(), track->fWidth, track->fHeight))
             newest = std::move(decoded);
+        else if (VPX::StatedSize(frame.data(), frame.size(), statedW, statedH) &&
+                 (statedW != track->fWidth || statedH != track->fHeight))
+            LogLine(ST::format("{}: Skipped a {} x {} frame for a {} x {} movie.", fMoviePath,
+                               statedW, statedH, track->fWidth, track->fHeight));
     }
     if (newest) {
         // The previous frame's image belonged to the decoder too: it is

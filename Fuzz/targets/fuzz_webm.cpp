@@ -57,7 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 std::vector<std::vector<uint8_t>> due;
                 frames.GetFrames(INT64_MAX, due);
                 for (const auto& frame : due) {
-                    auto picture = vpx ? vpx->Decode(frame.data(), frame.size()) : nullptr;
+                    auto picture =
+                        vpx ? vpx->Decode(frame.data(), frame.size(), track.fWidth, track.fHeight)
+                            : nullptr;
                     // As the player does: only a picture of the stated size.
                     if (picture && picture->GetWidth() == track.fWidth &&
                         picture->GetHeight() == track.fHeight) {

@@ -1,4 +1,5 @@
 #include "vfMoviePlayer/voMoviePlayer.h"
+#include "vfMoviePlayer/voMovieFrame.h"
 
 #include "PubUtilLib/voAudio/AudioTestSupport.h"
 #include "support/RecordingReceiver.h"
@@ -403,6 +404,30 @@ TEST(voMoviePlayerTest, SkipsFramesOfAnotherSize) {
             out << " " << logged << " " << (PlayToEnd(player) >= 0);
         });
     EXPECT_EQ(out, "11 255,255,255,255 0 1 1");
+}
+
+// A key frame names the size the decoder allocates for before it decodes
+// anything, so one that states a size other than its track's, or one no
+// image may have, is refused before the decoder sees it. A movie of 2 KB
+// once had a frame make the decoder take 394 MB that way.
+TEST(voMoviePlayerTest, AKeyFrameOfAnotherSizeIsNotDecoded) {
+    const std::vector<std::string> frames = test::EncodeVp9(64, 48, {{81, 90, 240}});
+    ASSERT_FALSE(frames.empty());
+    const auto* data = reinterpret_cast<const uint8_t*>(frames[0].data());
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(VPX::StatedSize(data, frames[0].size(), w, h));
+    EXPECT_EQ(w, 64u);
+    EXPECT_EQ(h, 48u);
+    struct Case {
+        uint64_t width, height;
+        bool decoded;
+    };
+    for (const Case& c : {Case{32, 24, false}, Case{64, 48, true}}) {
+        auto vpx = VPX::Create();
+        ASSERT_NE(vpx, nullptr);
+        auto picture = vpx->Decode(data, frames[0].size(), c.width, c.height);
+        EXPECT_EQ(picture != nullptr, c.decoded) << c.width << " x " << c.height;
+    }
 }
 
 } // namespace
