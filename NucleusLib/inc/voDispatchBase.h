@@ -15,6 +15,7 @@
 
 #include "voCreatable.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class voKey;
@@ -35,6 +36,15 @@ public:
     // Sending. MsgSend takes over the caller's reference and returns false
     // only when the message was put off until a later time message.
     virtual bool MsgSend(voMessage* msg, bool async = false) = 0;
+    // A send on behalf of another player's client (origin: its player id,
+    // not 0), main thread only. As MsgSend, except that a message stamped
+    // for later waits only when its stamp lies at most kMaxDeferredAhead
+    // seconds ahead and origin has fewer than kMaxDeferredPerOrigin messages
+    // waiting; otherwise it is let go and the result says why.
+    enum class OriginSend { kSent, kTooFarAhead, kTooManyWaiting };
+    static constexpr double kMaxDeferredAhead = 600.0;
+    static constexpr size_t kMaxDeferredPerOrigin = 256;
+    virtual OriginSend MsgSendFrom(voMessage* msg, uint32_t origin) = 0;
     // Cross-thread hand-over (takes over the reference) and its drain.
     virtual void MsgQueue(voMessage* msg) = 0;
     virtual void MsgQueueProcess() = 0;

@@ -722,6 +722,7 @@ bool voDispatch::IQueueLocal(voMessage* msg, bool async, bool mayDefer) {
         IInsertDeferred(msg);
         return false;
     }
+    fOriginMsg = nullptr; // what its handlers defer is this process's own
     if (const voTimeMsg* timeMsg = voTimeMsg::ConvertNoRef(msg))
         IReleaseDueDeferred(timeMsg->DSeconds());
 
@@ -768,23 +769,61 @@ void voDispatch::IDrainUnlessAsync(bool async) {
 }
 
 void voDispatch::IInsertDeferred(voMessage* msg) {
-    // After every entry that is not later, so that messages due at the same
-    // time are delivered in the order they were sent.
-    const double stamp = msg->GetTimeStamp();
-    auto where = fFutureMsgQueue.begin();
-    while (where != fFutureMsgQueue.end() && !(stamp < (*where)->GetTimeStamp()))
-        ++where;
-    fFutureMsgQueue.emplace(where, msg, crStealRef);
+    const uint32_t origin = msg == fOriginMsg ? fOrigin : 0;
+    fOriginMsg = nullptr;
+    if (origin != 0)
+        ++fDeferredPerOrigin[origin];
+    fFutureMsgQueue.emplace(msg->GetTimeStamp(),
+                            voDeferred{crRef<voMessage>(msg, crStealRef), origin});
 }
 
 void voDispatch::IReleaseDueDeferred(double seconds) {
-    while (!fFutureMsgQueue.empty() && seconds > fFutureMsgQueue.front()->GetTimeStamp()) {
-        voMessage* due = fFutureMsgQueue.front().Release();
-        fFutureMsgQueue.pop_front();
+    while (!fFutureMsgQueue.empty() && seconds > fFutureMsgQueue.begin()->first) {
+        auto first = fFutureMsgQueue.begin();
+        voMessage* due = first->second.fMsg.Release();
+        if (const uint32_t origin = first->second.fOrigin) {
+            auto count = fDeferredPerOrigin.find(origin);
+            if (count != fDeferredPerOrigin.end() && --count->second == 0)
+                fDeferredPerOrigin.erase(count);
+        }
+        fFutureMsgQueue.erase(first);
         // It went to the network and lost its cascade flag when it was first
         // sent; it is due now, whatever the game clock says.
         IQueueLocal(due, false, false);
     }
+}
+
+voDispatchBase::OriginSend voDispatch::MsgSendFrom(voMessage* msg, uint32_t origin) {
+    if (!msg)
+        return OriginSend::kSent;
+    const double ahead = msg->GetTimeStamp() - crTimer::GetSysSeconds();
+    if (origin != 0 && ahead > 0.0) {
+        OriginSend refused = OriginSend::kSent;
+        if (ahead > kMaxDeferredAhead)
+            refused = OriginSend::kTooFarAhead;
+        else if (GetNumDeferredFrom(origin) >= kMaxDeferredPerOrigin)
+            refused = OriginSend::kTooManyWaiting;
+        if (refused != OriginSend::kSent) {
+            msg->UnRef();
+            return refused;
+        }
+        fOriginMsg = msg;
+        fOrigin = origin;
+    }
+    MsgSend(msg, false);
+    fOriginMsg = nullptr; // not deferred after all
+    return OriginSend::kSent;
+}
+
+size_t voDispatch::GetNumDeferredFrom(uint32_t origin) const {
+    if (origin == 0) {
+        size_t all = fFutureMsgQueue.size();
+        for (const auto& [who, count] : fDeferredPerOrigin)
+            all -= count;
+        return all;
+    }
+    auto count = fDeferredPerOrigin.find(origin);
+    return count == fDeferredPerOrigin.end() ? 0 : count->second;
 }
 
 void voDispatch::IResolveReceivers(voMsgWrap& wrap) {
@@ -894,6 +933,7 @@ void voDispatch::BeginShutdown() {
 
 void voDispatch::ITrashUndelivered() {
     fFutureMsgQueue.clear();
+    fDeferredPerOrigin.clear();
 
     if (this != crgResMgr::Dispatch())
         return;

@@ -49,8 +49,10 @@
 #include <atomic>
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 class voReceiver;
@@ -130,6 +132,11 @@ public:
 
     // Sending
     bool MsgSend(voMessage* msg, bool async = false) override;
+    OriginSend MsgSendFrom(voMessage* msg, uint32_t origin) override;
+    // The messages waiting for their time, in all and of one origin (0:
+    // this process's own).
+    size_t GetNumDeferred() const { return fFutureMsgQueue.size(); }
+    size_t GetNumDeferredFrom(uint32_t origin) const;
     void MsgQueue(voMessage* msg) override;
     void MsgQueueProcess() override;
     void MsgQueueOnOff(bool on) override { fQueuedMsgOn.store(on); }
@@ -269,10 +276,20 @@ private:
     // drain already runs or buffering holds delivery off.
     static void IMsgDispatch();
 
-    // Deferred messages sorted by time stamp (equal stamps after the first in
-    // sending order, see IInsertDeferred); one reference each. Main thread
-    // only.
-    std::list<crRef<voMessage>> fFutureMsgQueue;
+    // Deferred messages by time stamp (equal stamps in sending order: a
+    // multimap inserts after the equal keys), each with the origin it was
+    // sent for; one reference each. The count per origin bounds what one
+    // other client parks. Main thread only.
+    struct voDeferred {
+        crRef<voMessage> fMsg;
+        uint32_t fOrigin = 0;
+    };
+    std::multimap<double, voDeferred> fFutureMsgQueue;
+    std::unordered_map<uint32_t, size_t> fDeferredPerOrigin; // origins other than 0
+    // The message MsgSendFrom is sending and its origin, for IInsertDeferred
+    // (a handler run by that send defers its own messages as this process's).
+    const voMessage* fOriginMsg = nullptr;
+    uint32_t fOrigin = 0;
 
     // Filters indexed by class index, grown on demand; null entries allowed.
     std::vector<std::unique_ptr<voTypeFilter>> fRegisteredExactTypes;

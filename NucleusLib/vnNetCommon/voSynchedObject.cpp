@@ -7,6 +7,7 @@
 #include "vnMessage/voSDLModifierMsg.h"
 #include "vnMessage/voSetNetGroupIDMsg.h"
 #include "voNetApp.h"
+#include "voPhysical.h"
 #include "voStatusLog/voStatusLog.h"
 
 #include <algorithm>
@@ -311,6 +312,14 @@ void voSynchedObject::Write(crStream* stream, crResMgr* mgr) {
 
 bool voSynchedObject::MsgReceive(voMessage* msg) {
     if (const voSetNetGroupIDMsg* setNetGroup = voSetNetGroupIDMsg::ConvertNoRef(msg)) {
+        // Who speaks for an object is no other client's to decide: from the
+        // network only the hand-over of a physical that another client
+        // pushes is taken, to the remote-physicals group.
+        const bool remote = msg->HasBCastFlag(voMessage::kNetCreatedRemotely) ||
+                            msg->HasBCastFlag(voMessage::kNetNonLocal);
+        if (remote && !(setNetGroup->fId == voNetGroup::kNetGroupRemotePhysicals &&
+                        voPhysical::ConvertNoRef(this)))
+            return true;
         SetNetGroupConstant(setNetGroup->fId);
         return true;
     }

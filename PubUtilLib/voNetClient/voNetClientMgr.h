@@ -152,17 +152,21 @@ public:
     bool MayUnloadFromNetwork(const voKey& cloneKey, const uint32_t* senderID);
     // Whether a clone load that arrived from the network may go ahead: the
     // member that sent it (senderID, when the network named one) loads only
-    // clones in its own name, never in another member's or this client's.
+    // clones in its own name, never in another member's or this client's,
+    // never an object of the age's pages, and one player avatar at a time.
     // A refusal writes one line.
     bool MayLoadCloneFromNetwork(const voLoadCloneMsg& clone, const uint32_t* senderID);
+    // Whether a remote player key other than cloneKey is playerID's avatar.
+    bool IHasOtherRemoteAvatar(uint32_t playerID, const voKey& cloneKey) const;
 
     // ---- State records ----
     // Whether a state record for uoid from player senderID (0: the server
     // itself) may be applied: another member's record never changes what
     // this client speaks for (its avatar and all that belongs to it, its
-    // clones, the objects whose group it owns); the age's initial state and
-    // a member's record for what that member owns apply. A refusal writes
-    // one line naming the record's description.
+    // clones, the objects whose group it owns), an object of a local-only
+    // age, or a third player's clone; the age's initial state (initialState:
+    // flagged so while it loads) and a member's record for what that member
+    // owns apply. A refusal writes one line naming the record's description.
     bool MayApplyStateFromNetwork(const voUoid& uoid, uint32_t senderID, bool initialState,
                                   const ST::string& descName);
     // Whether uoid is the local player's avatar or a part of it, or another
@@ -212,6 +216,7 @@ public:
     bool ObjectInLocalAge(const voSynchedObject* obj) const override;
     // The same for any key, loaded or not: its page belongs to a local-only age.
     static bool KeyInLocalAge(const voKey& key);
+    static bool LocationInLocalAge(const voLocation& loc);
     voNetClientGroups& GetNetGroups() { return fNetGroups; }
     void SetIsOwner(bool owner) { fIsOwner = owner; }
 

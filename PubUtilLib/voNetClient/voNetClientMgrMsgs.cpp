@@ -280,22 +280,34 @@ bool voNetClientMgr::MayLoadCloneFromNetwork(const voLoadCloneMsg& clone,
                                              const uint32_t* senderID) {
     const uint32_t origin = clone.GetOriginatingPlayerID();
     const voKey& cloneKey = clone.GetCloneKey();
-    // The clone's key carries the player id of the client that made it.
-    const uint32_t keyedFor =
-        cloneKey && cloneKey->GetUoid().IsClone() ? cloneKey->GetUoid().GetClonePlayerID() : origin;
+    // The clone's key carries the player id of the client that made it; a
+    // key that is no clone is an object of the age's own pages.
+    const bool isClone = cloneKey && cloneKey->GetUoid().IsClone();
+    const uint32_t keyedFor = isClone ? cloneKey->GetUoid().GetClonePlayerID() : origin;
+    const auto* avatar = voLoadAvatarMsg::ConvertNoRef(&clone);
     const char* why = nullptr;
     if (origin == GetPlayerID() || keyedFor == GetPlayerID())
         why = "it is in this client's name";
+    else if (cloneKey && !isClone)
+        why = "it names no clone";
     else if (!fTransport.GetMemberByID(origin))
         why = "its player is no member";
     else if (senderID && (*senderID != origin || keyedFor != origin))
         why = "a member loads clones only in its own name";
+    else if (avatar && avatar->GetIsPlayer() && IHasOtherRemoteAvatar(origin, cloneKey))
+        why = "its player has an avatar already";
     if (!why)
         return true;
     WarningMsg("Refused clone load of {} for player {} from player {}: {}",
                cloneKey ? cloneKey->GetUoid().StringIze() : ST::string("(none)"), origin,
                senderID ? ST::format("{}", *senderID) : ST::string("(server)"), why);
     return false;
+}
+
+bool voNetClientMgr::IHasOtherRemoteAvatar(uint32_t playerID, const voKey& cloneKey) const {
+    return std::any_of(fRemotePlayerKeys.begin(), fRemotePlayerKeys.end(), [&](const voKey& key) {
+        return key && key != cloneKey && key->GetUoid().GetClonePlayerID() == playerID;
+    });
 }
 
 bool voNetClientMgr::MayUnloadFromNetwork(const voKey& cloneKey, const uint32_t* senderID) {

@@ -199,9 +199,8 @@ bool voNetClientMgr::IsLocalPlayerObject(const voUoid& uoid) const {
 
 bool voNetClientMgr::MayApplyStateFromNetwork(const voUoid& uoid, uint32_t senderID,
                                               bool initialState, const ST::string& descName) {
-    // The age's state as the server keeps it, and what the server or this
-    // client itself sends, apply as they come.
-    if (initialState || senderID == 0 || senderID == GetPlayerID())
+    // What the server itself or this client sends applies as it comes.
+    if (senderID == 0 || senderID == GetPlayerID())
         return true;
     // Another player's clone is that player's to speak for, whatever the
     // group table would deduce for it.
@@ -209,7 +208,11 @@ bool voNetClientMgr::MayApplyStateFromNetwork(const voUoid& uoid, uint32_t sende
     const char* why = nullptr;
     if (IsLocalPlayerObject(uoid))
         why = "it belongs to this client's player";
-    else if (!playerClone && IsLocallyOwned(uoid) == voSynchedObject::kYes)
+    else if (LocationInLocalAge(uoid.GetLocation()))
+        why = "it is in a local-only age";
+    else if (playerClone && uoid.GetClonePlayerID() != senderID)
+        why = "it belongs to another player";
+    else if (!initialState && !playerClone && IsLocallyOwned(uoid) == voSynchedObject::kYes)
         why = "this client owns its group";
     if (!why)
         return true;
@@ -239,10 +242,12 @@ bool voNetClientMgr::ObjectInLocalAge(const voSynchedObject* obj) const {
 }
 
 bool voNetClientMgr::KeyInLocalAge(const voKey& key) {
-    if (!key)
-        return false;
+    return key && LocationInLocalAge(key->GetUoid().GetLocation());
+}
+
+bool voNetClientMgr::LocationInLocalAge(const voLocation& loc) {
     // An object whose page is not registered is not in a local age.
-    const voRegistryPageNode* page = PageAt(key->GetUoid().GetLocation());
+    const voRegistryPageNode* page = PageAt(loc);
     if (!page)
         return false;
     const ST::string& age = page->GetPageInfo().GetAge();

@@ -27,6 +27,7 @@
 #include "voUnifiedTime/voClientUnifiedTime.h"
 #include "voVault/voVaultLookups.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -47,7 +48,9 @@ voNetClientMgr* voNetClientMsgHandler::IGetNetClientMgr() const {
 
 void voNetClientMsgHandler::IUpdateServerTimeOffset(const voNetMessage* msg) const {
     voNetClientMgr* mgr = IGetNetClientMgr();
-    if (!mgr || !msg->GetHasTimeSent())
+    // What a member sends carries its own player id and its own clock, which
+    // the server relays as written.
+    if (!mgr || !msg->GetHasTimeSent() || msg->GetHasPlayerID())
         return;
     const voUnifiedTime& sent = msg->GetTimeSent();
     if (sent.GetSecs() == 0 && sent.GetMicros() == 0)
@@ -60,6 +63,29 @@ void voNetClientMsgHandler::IUpdateServerTimeOffset(const voNetMessage* msg) con
     // The reference moves at most once a second.
     if (now - mgr->GetLastLocalTime() >= 1.0)
         mgr->SetServerTime(sent, now);
+}
+
+bool voNetClientMsgHandler::IRefusedFromMember(const voNetMessage* msg) const {
+    if (!msg->GetHasPlayerID())
+        return false;
+    if (voNetClientMgr* mgr = IGetNetClientMgr())
+        mgr->WarningMsg("Refused {} from player {}: only the server sends it", msg->ClassName(),
+                        msg->GetPlayerID());
+    return true;
+}
+
+ST::string voNetClientMsgHandler::IPrintable(const ST::string& text) {
+    // C0 controls, DEL and the C1 controls: an escape sequence would drive
+    // the terminal, a line feed would start a forged log line.
+    const auto control = [](char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); };
+    const std::u32string wide = text.to_utf32();
+    if (std::none_of(wide.begin(), wide.end(), control))
+        return text;
+    std::u32string out = wide;
+    for (char32_t& c : out)
+        if (control(c))
+            c = U'\uFFFD';
+    return ST::string::from_utf32(out.data(), out.size());
 }
 
 voNetMsgHandler::Status voNetClientMsgHandler::ReceiveMsg(voNetMessage* msg) {
@@ -100,7 +126,7 @@ voNetMsgHandler::Status voNetClientMsgHandler::voNetMsgGroupOwnerHandleMsg(voNet
     auto* owner = voNetMsgGroupOwner::ConvertNoRef(msg);
     voNetClientMgr* mgr = IGetNetClientMgr();
     // A message without groups says nothing about ownership.
-    if (!owner || owner->GetGroups().empty())
+    if (!owner || IRefusedFromMember(msg) || owner->GetGroups().empty())
         return kHandled;
     mgr->SetIsOwner(owner->GetGroups().front().fOwnIt);
     auto* notice = new voNetOwnershipMsg;
@@ -116,8 +142,12 @@ voNetMsgHandler::Status voNetClientMsgHandler::voNetMsgSDLStateHandleMsg(voNetMe
     if (!state)
         return kHandled;
 
+    // The initial flag is the sender's claim: a record counts as the age's
+    // initial state only while that state is loading.
+    const bool initial =
+        state->IsInitialState() && mgr->GetFlagsBit(voNetClientApp::kLoadingInitialAgeState);
     uint32_t readOptions = 0;
-    if (state->IsInitialState()) {
+    if (initial) {
         mgr->IncNumInitialSDLStates();
         readOptions |= voSDL::kMakeDirty;
     } else if (mgr->GetFlagsBit(voNetClientApp::kLoadingInitialAgeState) &&
@@ -143,12 +173,12 @@ voNetMsgHandler::Status voNetClientMsgHandler::voNetMsgSDLStateHandleMsg(voNetMe
     voSDLMgr* sdl = voSDLMgr::GetInstance();
     const voStateDescriptor* desc = sdl ? sdl->FindDescriptor(name, version) : nullptr;
     if (!desc) {
-        mgr->ErrorMsg("SDL descriptor {} missing, v={}", name, version);
+        mgr->ErrorMsg("SDL descriptor {} missing, v={}", IPrintable(name), version);
         return kHandled;
     }
     if (desc->GetVersion() != version) {
-        mgr->ErrorMsg("SDL descriptor {}, version mismatch, server v={}, client v={}", name,
-                      version, desc->GetVersion());
+        mgr->ErrorMsg("SDL descriptor {}, version mismatch, server v={}, client v={}",
+                      IPrintable(name), version, desc->GetVersion());
         return kHandled;
     }
     if (name.compare_i("AvatarPhysical") == 0)
@@ -158,14 +188,14 @@ voNetMsgHandler::Status voNetClientMsgHandler::voNetMsgSDLStateHandleMsg(voNetMe
     // while it waits for its object.
     const voUoid& uoid = state->ObjectInfo()->GetUoid();
     const uint32_t sender = state->GetHasPlayerID() ? state->GetPlayerID() : 0;
-    if (!mgr->MayApplyStateFromNetwork(uoid, sender, state->IsInitialState(), name))
+    if (!mgr->MayApplyStateFromNetwork(uoid, sender, initial, name))
         return kHandled;
 
     // One whole record or none: a refused one was logged by the reader.
     std::unique_ptr<voStateDataRecord> rec = voNetSDLStateReader::Read(*state, readOptions);
     if (!rec)
         return kHandled;
-    if (state->IsInitialState()) {
+    if (initial) {
         auto merged = std::make_unique<voStateDataRecord>(rec->GetDescriptor());
         merged->SetFromDefaults(false);
         merged->UpdateFrom(*rec, readOptions);
@@ -176,7 +206,7 @@ voNetMsgHandler::Status voNetClientMsgHandler::voNetMsgSDLStateHandleMsg(voNetMe
     load->fSDRec = std::move(rec);
     load->fUoid = uoid;
     load->fPlayerID = sender;
-    load->fInitialState = state->IsInitialState();
+    load->fInitialState = initial;
     mgr->AddPendingLoad(std::move(load));
     return kHandled;
 }
@@ -187,7 +217,8 @@ voNetMsgHandler::Status voNetClientMsgHandler::voNetMsgGameMessageHandleMsg(voNe
     if (!game)
         return kError;
     auto* load = voNetMsgLoadClone::ConvertNoRef(msg);
-    if (load && load->GetIsInitialState())
+    if (load && load->GetIsInitialState() &&
+        mgr->GetFlagsBit(voNetClientApp::kLoadingInitialAgeState))
         mgr->IncNumInitialSDLStates();
 
     // Only a class the factory knows as an engine message is read at all.
@@ -282,11 +313,29 @@ voNetMsgHandler::Status voNetClientMsgHandler::voNetMsgGameMessageHandleMsg(voNe
         return kHandled;
     // Chat is shown under the name of the member that sent it, not the
     // name written inside it.
-    if (auto* tak = vfTakMsg::ConvertNoRef(engine))
+    if (auto* tak = vfTakMsg::ConvertNoRef(engine)) {
         tak->fNetSenderID = sender ? sender->GetPlayerID() : 0;
+        tak->fString = IPrintable(tak->fString);
+    }
 
-    if (voDispatchBase* dispatch = crgResMgr::Dispatch())
-        dispatch->MsgSend(held.Release());
+    // What a member dates for later waits in the dispatcher within bounds:
+    // how far ahead, and how many messages of one member wait at once.
+    if (voDispatchBase* dispatch = crgResMgr::Dispatch()) {
+        const uint32_t origin = msg->GetHasPlayerID() ? msg->GetPlayerID() : 0;
+        const ST::string name = engine->ClassName(); // the refused one is let go
+        switch (dispatch->MsgSendFrom(held.Release(), origin)) {
+        case voDispatchBase::OriginSend::kSent:
+            break;
+        case voDispatchBase::OriginSend::kTooFarAhead:
+            mgr->WarningMsg("Refused {} from player {}: dated more than {} s ahead", name, origin,
+                            voDispatchBase::kMaxDeferredAhead);
+            return kHandled;
+        case voDispatchBase::OriginSend::kTooManyWaiting:
+            mgr->WarningMsg("Refused {} from player {}: {} of its messages wait already", name,
+                            origin, voDispatchBase::kMaxDeferredPerOrigin);
+            return kHandled;
+        }
+    }
     if (sender)
         sender->AddTransportFlags(voNetTransportMember::kSendingActions);
     return kHandled;
@@ -334,7 +383,7 @@ void voNetClientMsgHandler::IFillInTransportMember(const voNetMsgMemberInfoHelpe
     const voClientGuid* guid = info->GetClientGuid();
     member->SetPlayerID(guid->GetPlayerID());
     member->SetQSALevel(guid->GetQSALevel());
-    member->SetPlayerName(guid->GetPlayerName());
+    member->SetPlayerName(IPrintable(guid->GetPlayerName()));
     if (crResMgr* res = crgResMgr::ResMgr()) {
         if (const voKey key = res->FindKey(info->GetAvatarUoid()))
             member->SetAvatarKey(key);
@@ -344,7 +393,7 @@ void voNetClientMsgHandler::IFillInTransportMember(const voNetMsgMemberInfoHelpe
 voNetMsgHandler::Status voNetClientMsgHandler::voNetMsgMembersListHandleMsg(voNetMessage* msg) {
     auto* list = voNetMsgMembersList::ConvertNoRef(msg);
     voNetClientMgr* mgr = IGetNetClientMgr();
-    if (!list)
+    if (!list || IRefusedFromMember(msg))
         return kHandled;
     voNetTransport& members = mgr->GetTransport();
     for (size_t i = members.GetNumMembers(); i-- > 0;) {
@@ -366,7 +415,7 @@ voNetMsgHandler::Status voNetClientMsgHandler::voNetMsgMembersListHandleMsg(voNe
 voNetMsgHandler::Status voNetClientMsgHandler::voNetMsgMemberUpdateHandleMsg(voNetMessage* msg) {
     auto* update = voNetMsgMemberUpdate::ConvertNoRef(msg);
     voNetClientMgr* mgr = IGetNetClientMgr();
-    if (!update)
+    if (!update || IRefusedFromMember(msg))
         return kHandled;
     voNetTransport& members = mgr->GetTransport();
     const uint32_t id = update->MemberInfo()->GetClientGuid()->GetPlayerID();
@@ -405,7 +454,7 @@ voNetMsgHandler::Status
 voNetClientMsgHandler::voNetMsgInitialAgeStateSentHandleMsg(voNetMessage* msg) {
     auto* sent = voNetMsgInitialAgeStateSent::ConvertNoRef(msg);
     voNetClientMgr* mgr = IGetNetClientMgr();
-    if (!sent)
+    if (!sent || IRefusedFromMember(msg))
         return kHandled;
     mgr->DebugMsg("Initial age SDL count: {}", sent->GetNumInitialSDLStates());
     mgr->SetRequiredNumInitialSDLStates(static_cast<int>(sent->GetNumInitialSDLStates()));

@@ -12,6 +12,7 @@
 // it at Init. Main thread only, no state of its own.
 #pragma once
 
+#include "CoreLib/stString.h"
 #include "voNetClientComm/voNetMsgHandler.h"
 
 class voNetClientMgr;
@@ -34,8 +35,16 @@ public:
 
 private:
     voNetClientMgr* IGetNetClientMgr() const;
-    // The server-time reference, from a message that carries its send time.
+    // The server-time reference, from a message of the server's own that
+    // carries its send time; a member's time sent is that member's clock.
     void IUpdateServerTimeOffset(const voNetMessage* msg) const;
+    // True, with one refusal line, when a class that only the server sends
+    // (member lists and updates, group ownership, the initial-state count)
+    // names a member as its sender: the server's own names none.
+    bool IRefusedFromMember(const voNetMessage* msg) const;
+    // Text that another player wrote, with every control character replaced,
+    // before a log, a script or the terminal shows it.
+    static ST::string IPrintable(const ST::string& text);
     static void IFillInTransportMember(const voNetMsgMemberInfoHelper* info,
                                        voNetTransportMember* member);
 };

@@ -5,6 +5,7 @@
 #include "vnInputCore/voControlEventCodes.h"
 #include "vnMessage/voAttachMsg.h"
 #include "vnMessage/voMessageWithCallbacks.h"
+#include "vnMessage/voSetNetGroupIDMsg.h"
 #include "vnSceneObject/voCoordinateInterface.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "voAvatar/voArmatureMod.h"
@@ -28,6 +29,7 @@
 #include "voNetClient/voNetClientMgr.h"
 #include "voNetClient/voNetClientMsgScreenerClasses.h"
 #include "voNetClient/voNetLinkingMgr.h"
+#include "voPhysical.h"
 #include "voStatusLog/voStatusLog.h"
 
 #include <unordered_set>
@@ -55,15 +57,6 @@ ST::string ClassName(const voMessage* msg) {
 
 bool IsPlainArgumentByte(char c) {
     return crAscii::IsAlnum(c) || c == ' ' || c == '-' || c == '.' || c == '_';
-}
-
-// Classes that draw on, switch, animate or move what they name. The pages
-// of the local-only ages (the GUI, the avatar customization) are each
-// client's own and never shared, so another player's copy of such a message
-// is never meant for them.
-bool ActsOnWhatItNames(uint16_t index) {
-    return index == voDynamicTextMsgIDX || index == voEnableMsgIDX || index == voAnimCmdMsgIDX ||
-           index == voWarpMsgIDX;
 }
 
 // The fixed key a unique id names, or -1 when it names none.
@@ -226,6 +219,18 @@ bool voNetClientMsgScreener::IIsNetworkInputCommand(const voInputIfaceMgrMsg& ms
     }
 }
 
+bool voNetClientMsgScreener::IIsPhysicalsHandOver(const voSetNetGroupIDMsg& msg) {
+    // A client that pushes a physical takes it over and tells the others
+    // that it is in the remote-physicals group now; that is all the engine
+    // sends, and only to physicals.
+    if (!(msg.fId == voNetGroup::kNetGroupRemotePhysicals))
+        return false;
+    for (const voKey& key : msg.GetReceivers())
+        if (!key || !voPhysical::ConvertNoRef(key->ObjectIsLoaded()))
+            return false;
+    return !msg.GetReceivers().empty();
+}
+
 bool voNetClientMsgScreener::IReceiversAllowed(const voMessage* msg,
                                                const voNetworkMessageClass& row) const {
     for (const voKey& key : msg->GetReceivers()) {
@@ -243,7 +248,10 @@ bool voNetClientMsgScreener::IReceiversAllowed(const voMessage* msg,
                     (msg->HasBCastFlag(voMessage::kPropagateToChildren) &&
                      IIsAboveLocalAvatar(key)))) {
             return false;
-        } else if (ActsOnWhatItNames(row.fClassIndex) && voNetClientMgr::KeyInLocalAge(key)) {
+        } else if (voNetClientMgr::KeyInLocalAge(key)) {
+            // The pages of the local-only ages (the GUI, the avatar
+            // customization) are each client's own and never shared:
+            // another player's message is never meant for them.
             return false;
         }
     }
@@ -279,6 +287,8 @@ bool voNetClientMsgScreener::IScreenIncoming(const voMessage* msg, const Sender*
     }
     case voInputIfaceMgrMsgIDX:
         return IIsNetworkInputCommand(*static_cast<const voInputIfaceMgrMsg*>(msg));
+    case voSetNetGroupIDMsgIDX:
+        return IIsPhysicalsHandOver(*static_cast<const voSetNetGroupIDMsg*>(msg));
     default:
         break;
     }

@@ -25,6 +25,7 @@
 class voArmatureBrain;
 class voAvTask;
 class voInputIfaceMgrMsg;
+class voSetNetGroupIDMsg;
 struct voNetworkMessageClass;
 
 // The console commands that another player's message may run, compared
@@ -98,6 +99,9 @@ protected:
     // The input-manager commands that other clients send: the link-offer
     // answers and the clickability of their own player's avatar.
     bool IIsNetworkInputCommand(const voInputIfaceMgrMsg& msg) const;
+    // A net group change that another client sends: its hand-over of the
+    // physicals it pushes, to the remote-physicals group.
+    static bool IIsPhysicalsHandOver(const voSetNetGroupIDMsg& msg);
 
     // What a message, brain or task carries directly, in one place for the
     // screen and for MarkReadFromNetwork. Entries may be null.

@@ -136,7 +136,11 @@ voKey voResManager::ReadKey(crStream* stream) {
         return ReRegister(ST::string(), uoid);
 
     voKey key = FindKey(uoid);
-    if (!key && uoid.IsClone()) {
+    // A clone of a known original is made in the original's clone list and
+    // goes with its last handle. A clone whose original this process does
+    // not know reads as no key: a key record made for it would stay in its
+    // page for good, one for every name a message from the network makes up.
+    if (!key && uoid.IsClone() && FindOriginalKey(uoid)) {
         fCurCloneID = uoid.GetCloneID();
         fCurClonePlayerID = uoid.GetClonePlayerID();
         key = ReRegister(ST::string(), uoid);

@@ -7,6 +7,7 @@
 #include "CoreLib/crMatrix44.h"
 #include "vnMessage/voAttachMsg.h"
 #include "vnMessage/voEnableMsg.h"
+#include "vnMessage/voSetNetGroupIDMsg.h"
 #include "vnMessage/voSoundMsg.h"
 #include "vnMessage/voWarpMsg.h"
 #include "voAvatar/voMovementStrategy.h"
@@ -27,6 +28,7 @@
 #include "voNetCommon/voAgeLinkStruct.h"
 #include "voNetCommon/voNetCommonConstants.h"
 #include "voNetMessage/voNetMsgObject.h"
+#include "voNetMessage/voNetMsgServerToClient.h"
 #include "voSDL/voSDL.h"
 #include "voSDL/voSDStateVariable.h"
 #include "voSDL/voSimpleStateVariable.h"
@@ -128,6 +130,109 @@ void ReceiveClothingRecord(RemoteClientTest& t, const voUoid& uoid, uint32_t sen
     t.fNet->GetMsgHandler().ReceiveMsg(&got);
 }
 
+// net as the game server hands it on, read by the incoming handler; the
+// dispatcher's queue is run afterwards.
+template <class T>
+void Receive(RemoteClientTest& t, T& net) {
+    crRAMStream wire;
+    net.PokeBuffer(&wire);
+    wire.Rewind();
+    T got;
+    ASSERT_NE(got.PeekBuffer(&wire), 0);
+    t.fNet->GetMsgHandler().ReceiveMsg(&got);
+    RemoteClientTest::Pump();
+}
+
+// A member's information as the member list and updates carry it.
+void FillMember(voNetMsgMemberInfoHelper* info, uint32_t id, uint8_t level, const voUoid& avatar) {
+    info->GetClientGuid()->SetPlayerID(id);
+    info->GetClientGuid()->SetPlayerName(ST::format("Player {}", id));
+    info->GetClientGuid()->SetQSALevel(level);
+    info->SetAvatarUoid(avatar);
+}
+
+// A member update for id at level with avatar, adding or removing, from
+// sender (0: the server's own, which names nobody).
+void ReceiveMemberUpdate(RemoteClientTest& t, uint32_t id, uint8_t level, const voUoid& avatar,
+                         bool adding, uint32_t sender) {
+    voNetMsgMemberUpdate update;
+    update.SetAddingMember(adding);
+    FillMember(update.MemberInfo(), id, level, avatar);
+    if (sender)
+        update.SetPlayerID(sender);
+    Receive(t, update);
+}
+
+// The member list: each member's id, staff level and avatar.
+std::string Members(RemoteClientTest& t) {
+    std::string out;
+    const voNetTransport& members = t.fNet->GetTransport();
+    for (size_t i = 0; i < members.GetNumMembers(); ++i) {
+        const voNetTransportMember* m = members.GetMember(i);
+        const voKey& avatar = m->GetAvatarKey();
+        out += std::to_string(m->GetPlayerID()) + ":" + std::to_string(m->GetQSALevel()) + ":" +
+               (avatar ? avatar->GetName().to_std_string() : std::string("-")) + " ";
+    }
+    return out;
+}
+
+// Eve names herself staff with this client's avatar as hers, and adds
+// member 70, who never joined.
+std::function<void(RemoteClientTest&)> StaffUpdate(uint32_t sender) {
+    return [sender](RemoteClientTest& t) {
+        ReceiveMemberUpdate(t, RemoteClientTest::kEve, 3, t.fAvatar->GetKey()->GetUoid(), true,
+                            sender);
+    };
+}
+
+// A member list of member 70 alone, from sender.
+std::function<void(RemoteClientTest&)> MemberList(uint32_t sender) {
+    return [sender](RemoteClientTest& t) {
+        voNetMsgMembersList list;
+        auto* info = new voNetMsgMemberInfoHelper; // the list owns it
+        FillMember(info, 70, 0, voUoid());
+        list.MemberListInfo()->AddMember(info);
+        if (sender)
+            list.SetPlayerID(sender);
+        Receive(t, list);
+    };
+}
+
+// Whether this client owns an age object whose group nobody named.
+std::string Owner(RemoteClientTest& t) {
+    const voUoid door(voLocation(0x33001, 0), voSceneObject::Index(), "Door");
+    return std::to_string(t.fNet->IsLocallyOwned(door));
+}
+
+// A group-owner message that takes the age's group away, from sender.
+std::function<void(RemoteClientTest&)> NotOwner(uint32_t sender) {
+    return [sender](RemoteClientTest& t) {
+        voNetMsgGroupOwner owner;
+        owner.GetGroups().push_back({voNetGroup::kNetGroupUnknown, false});
+        if (sender)
+            owner.SetPlayerID(sender);
+        Receive(t, owner);
+    };
+}
+
+// The count of initial state records that a joining client awaits.
+std::string InitialCount(RemoteClientTest& t) {
+    return std::to_string(t.fNet->GetRequiredNumInitialSDLStates());
+}
+
+// The initial-state count of 40, from sender, while this client joins.
+std::function<void(RemoteClientTest&)> InitialStateCount(uint32_t sender) {
+    return [sender](RemoteClientTest& t) {
+        t.fNet->SetFlagsBit(voNetClientApp::kLoadingInitialAgeState);
+        t.fNet->SetFlagsBit(voNetClientApp::kNeedInitialAgeStateCount);
+        voNetMsgInitialAgeStateSent sent;
+        sent.SetNumInitialSDLStates(40);
+        if (sender)
+            sent.SetPlayerID(sender);
+        Receive(t, sent);
+    };
+}
+
 // The pending-load pass of a client in the game, and what it sent delivered.
 void ApplyPending(RemoteClientTest& t) {
     t.fNet->SetFlagsBit(voNetClientApp::kPlayingGame);
@@ -141,6 +246,31 @@ std::function<void(RemoteClientTest&)> ClothingRecord(uint32_t sender, bool init
         ReceiveClothingRecord(t, t.fAvatar->GetKey()->GetUoid(), sender, initial);
         ApplyPending(t);
     };
+}
+
+// The server's own record for the local avatar in the age's initial state,
+// while this client joins, applied once the game starts.
+void ServerInitialClothingRecord(RemoteClientTest& t) {
+    t.fNet->SetFlagsBit(voNetClientApp::kLoadingInitialAgeState);
+    ReceiveClothingRecord(t, t.fAvatar->GetKey()->GetUoid(), 0, true);
+    t.fNet->SetFlagsBit(voNetClientApp::kLoadingInitialAgeState, false);
+    ApplyPending(t);
+}
+
+// Eve's record for the local avatar flagged as the age's initial state
+// while this client joins.
+void InitialClothingRecordWhileJoining(RemoteClientTest& t) {
+    t.fNet->SetFlagsBit(voNetClientApp::kLoadingInitialAgeState);
+    ReceiveClothingRecord(t, t.fAvatar->GetKey()->GetUoid(), RemoteClientTest::kEve, true);
+    t.fNet->SetFlagsBit(voNetClientApp::kLoadingInitialAgeState, false);
+    ApplyPending(t);
+}
+
+// The avatar of member 60, a clone keyed with 60's id.
+voUoid AdaLook() {
+    voUoid uoid(TestResMgr::kTestLoc, voSceneObject::Index(), "AdaLook");
+    uoid.SetClone(60, 1);
+    return uoid;
 }
 
 // Eve's record for the local avatar that waits: it arrives before the game
@@ -285,7 +415,44 @@ std::vector<Case> Cases() {
         // this client's avatar, and loads clones in its own name only.
         {"clothing record for the local avatar", nullptr, Look, Where::kNet,
          "Refused state Clothing for", true, ClothingRecord(RemoteClientTest::kEve, false), nullptr,
-         ClothingRecord(RemoteClientTest::kEve, true)},
+         ServerInitialClothingRecord},
+        {"clothing record flagged initial while playing", nullptr, Look, Where::kNet,
+         "Refused state Clothing for", true, ClothingRecord(RemoteClientTest::kEve, true), nullptr,
+         ServerInitialClothingRecord},
+        {"clothing record for the local avatar in the initial state", nullptr, Look, Where::kNet,
+         "Refused state Clothing for", true, InitialClothingRecordWhileJoining, nullptr,
+         ServerInitialClothingRecord},
+        {"state record for a third member's avatar", nullptr,
+         [](RemoteClientTest& t) { return Num(t.fNet->GetNumPendingLoads()); }, Where::kNet,
+         "Refused state Clothing for", true,
+         [](RemoteClientTest& t) {
+             t.AddMember(60, "Ada", voKey());
+             ReceiveClothingRecord(t, AdaLook(), RemoteClientTest::kEve, false);
+         },
+         nullptr, [](RemoteClientTest& t) { ReceiveClothingRecord(t, AdaLook(), 60, false); }},
+
+        // What only the server sends: member lists and updates, group
+        // ownership, the initial-state count.
+        {"member update naming itself staff", nullptr, Members, Where::kNet,
+         "Refused voNetMsgMemberUpdate from player 50", true, StaffUpdate(RemoteClientTest::kEve),
+         nullptr, StaffUpdate(0)},
+        {"member update removing a member", nullptr, Members, Where::kNet,
+         "Refused voNetMsgMemberUpdate from player 50", true,
+         [](RemoteClientTest& t) {
+             ReceiveMemberUpdate(t, RemoteClientTest::kEve, 0, voUoid(), false,
+                                 RemoteClientTest::kEve);
+         },
+         nullptr,
+         [](RemoteClientTest& t) {
+             ReceiveMemberUpdate(t, RemoteClientTest::kEve, 0, voUoid(), false, 0);
+         }},
+        {"member list", nullptr, Members, Where::kNet, "Refused voNetMsgMembersList from player 50",
+         true, MemberList(RemoteClientTest::kEve), nullptr, MemberList(0)},
+        {"group owner", nullptr, Owner, Where::kNet, "Refused voNetMsgGroupOwner from player 50",
+         true, NotOwner(RemoteClientTest::kEve), nullptr, NotOwner(0)},
+        {"initial-state count", nullptr, InitialCount, Where::kNet,
+         "Refused voNetMsgInitialAgeStateSent from player 50", true,
+         InitialStateCount(RemoteClientTest::kEve), nullptr, InitialStateCount(0)},
         {"clothing record that waits for the local avatar", nullptr, Look, Where::kNet,
          "Refused state Clothing for", false, WaitingClothingRecord},
         {"clone load in another member's name", nullptr, RemotePlayers, Where::kNet,
@@ -303,6 +470,12 @@ std::vector<Case> Cases() {
          "Refused clone load", false,
          [](RemoteClientTest& t) {
              CloneLoad(t, AvatarClone(t, "MyClone", RemoteClientTest::kMe), RemoteClientTest::kMe,
+                       RemoteClientTest::kEve);
+         }},
+        {"avatar load of an age object", nullptr, RemotePlayers, Where::kNet, "Refused clone load",
+         false,
+         [](RemoteClientTest& t) {
+             CloneLoad(t, t.fMgr->AddKey("AgeDoor", voSceneObject::Index()), RemoteClientTest::kEve,
                        RemoteClientTest::kEve);
          }},
         {"clone keyed with another member's id", nullptr, RemotePlayers, Where::kNet,
@@ -449,6 +622,26 @@ std::vector<Case> Cases() {
          },
          [](RemoteClientTest& t) { return Num(t.fAudible->fPlayed.size()); }, Where::kScreen,
          "Rejected: (Incoming) voSoundMsg", true},
+        {"net group of an age object",
+         [](RemoteClientTest& t) -> voMessage* {
+             auto* group = new voSetNetGroupIDMsg;
+             group->fId = voNetGroup::kNetGroupRemotePlayer;
+             return To(group, t.fSpeaker->GetKey());
+         },
+         [](RemoteClientTest& t) {
+             return std::to_string(t.fSpeaker->GetNetGroup().Room().GetSequenceNumber());
+         },
+         Where::kScreen, "Rejected: (Incoming) voSetNetGroupIDMsg", true},
+        {"remote physicals for what is no physical",
+         [](RemoteClientTest& t) -> voMessage* {
+             auto* group = new voSetNetGroupIDMsg;
+             group->fId = voNetGroup::kNetGroupRemotePhysicals;
+             return To(group, t.fSpeaker->GetKey());
+         },
+         [](RemoteClientTest& t) {
+             return std::to_string(t.fSpeaker->GetNetGroup().Room().GetSequenceNumber());
+         },
+         Where::kScreen, "Rejected: (Incoming) voSetNetGroupIDMsg", true},
         {"detector",
          [](RemoteClientTest& t) -> voMessage* {
              auto* act = new voActivatorMsg;

@@ -233,8 +233,9 @@ TEST_F(KeyIndexBoundsTest, CountsAndIdsStayWithinWhatThePageDescribes) {
     }
 }
 
-// A peer may name a clone of a key the page does not have, with any id: the
-// key made for it joins the page's list without growing it to that id.
+// A peer may name a clone of a key the page does not have, with any id: it
+// reads as no key, and the page's list neither grows to that id nor gains a
+// record that would stay there for good.
 TEST_F(KeyIndexBoundsTest, UnknownKeyFromAPeerDoesNotGrowTheList) {
     const std::string path = WritePage({{"A"}, {"B"}});
     voRegistryPageNode* page = fMgr->AddSinglePage(path.c_str());
@@ -248,9 +249,23 @@ TEST_F(KeyIndexBoundsTest, UnknownKeyFromAPeerDoesNotGrowTheList) {
     named.Write(&record);
     record.Rewind();
     const voKey key = fMgr->ReadKey(&record);
-    ASSERT_TRUE(key);
-    EXPECT_EQ(key->GetUoid().GetObjectID(), 3u) << "appended after A and B";
-    EXPECT_EQ(page->IGetKeyList(ResTestObjectIDX)->GetNumEntries(), 3u);
+    EXPECT_FALSE(key);
+    EXPECT_FALSE(record.ReadFailed()) << "the reference itself reads";
+    EXPECT_EQ(record.GetPosition(), record.GetEOF());
+    EXPECT_EQ(page->IGetKeyList(ResTestObjectIDX)->GetNumEntries(), 2u);
+
+    // A clone of a key the page has is made, in its original's clone list.
+    voUoid known = NameUoid("A");
+    known.SetClone(9, 3);
+    crRAMStream clone;
+    clone.WriteByte(1);
+    known.Write(&clone);
+    clone.Rewind();
+    const voKey made = fMgr->ReadKey(&clone);
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(made->GetUoid().IsClone());
+    EXPECT_EQ(made->GetUoid().GetClonePlayerID(), 9u);
+    EXPECT_EQ(page->IGetKeyList(ResTestObjectIDX)->GetNumEntries(), 2u);
 }
 
 // Objects that refer to one another in a long chain that closes on itself:
