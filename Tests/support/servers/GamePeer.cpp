@@ -274,6 +274,12 @@ void GamePeer::HandleNetMsg(ConnId conn, uint16_t classIndex, const std::string&
     std::string relayed;
     if (sender) {
         netMsg->SetPlayerID(*sender);
+        // Only the server's answer to a game-state request is the age's
+        // initial state; a member's flag says nothing.
+        if (auto* state = voNetMsgSDLState::ConvertNoRef(netMsg.Get()))
+            state->SetIsInitialState(false);
+        else if (auto* clone = voNetMsgLoadClone::ConvertNoRef(netMsg.Get()))
+            clone->SetIsInitialState(false);
         relayed = Poked(*netMsg).second;
     }
     NetMsgHandler handler;
@@ -438,7 +444,9 @@ void GamePeer::Keep(ConnId conn, const voNetMessage& msg, uint16_t classIndex,
 
 void GamePeer::Route(ConnId conn, const voNetMessage& msg, uint16_t classIndex,
                      const std::string& bytes) {
-    if (!msg.NeedsBroadcast())
+    // Member lists and updates, ownership and the initial-state count are
+    // the server's own word: a member's copy of one goes to nobody.
+    if (!msg.NeedsBroadcast() || voNetMsgServerToClient::ConvertNoRef(&msg))
         return;
     const voNetMsgReceiversListHelper* receivers = nullptr;
     if (const auto* directed = voNetMsgGameMessageDirected::ConvertNoRef(&msg))

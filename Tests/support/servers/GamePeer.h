@@ -14,8 +14,10 @@
 //   receiver lists name (the sender too when it is named), every other
 //   message that asks for broadcast to the other members; each goes on in
 //   the name of the member whose connection sent it (its player id set to
-//   the one the connection joined with, whatever the message claimed), and
-//   a connection that has not joined is relayed nothing;
+//   the one the connection joined with, whatever the message claimed, and
+//   never as the age's initial state), and a connection that has not joined
+//   is relayed nothing; what only a server sends (member lists and updates,
+//   group ownership, the initial-state count) is relayed from nobody;
 // - a member that joins, pages its avatar in or leaves is announced to the
 //   others by a member update. When its connection closes, the others get
 //   its avatar's unload (a load-clone message in its name) and then its

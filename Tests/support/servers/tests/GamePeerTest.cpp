@@ -196,6 +196,71 @@ TEST_F(GamePeerTest, RelaysBroadcastsToTheOtherMembersAndVoiceToItsReceivers) {
     EXPECT_EQ(next(*a), 0) << "a got nothing else";
 }
 
+// What only a server sends (member updates, group ownership, the count of
+// the initial state) is relayed from no member; a member's state record
+// flagged as initial state goes on as a plain change, and its time sent as
+// the member's own, in the member's name.
+TEST_F(GamePeerTest, AMembersServerMessagesGoNowhereAndItsFlagsStayItsOwn) {
+    auto a = Join(1);
+    auto b = Join(2);
+    ASSERT_TRUE(NextNetMsg<voNetMsgMemberUpdate>(*a));
+
+    voNetMsgMemberUpdate staff;
+    staff.SetAddingMember(true);
+    staff.MemberInfo()->GetClientGuid()->SetPlayerID(1);
+    staff.MemberInfo()->GetClientGuid()->SetQSALevel(3);
+    SendNetMsg(*a, staff);
+    voNetMsgGroupOwner owner;
+    owner.GetGroups().push_back({voNetGroup::kNetGroupUnknown, true});
+    SendNetMsg(*a, owner);
+    voNetMsgInitialAgeStateSent count;
+    count.SetNumInitialSDLStates(0);
+    SendNetMsg(*a, count);
+    voNetMsgMembersList list;
+    SendNetMsg(*a, list);
+
+    voUnifiedTime sent;
+    sent.SetSecs(4102444800);
+    voNetMsgSDLStateBCast state;
+    state.SetIsInitialState(true);
+    state.SetTimeSent(sent);
+    state.ObjectInfo()->SetUoid(voUoid(voLocation(0x00010021, 0), 1, "Door"));
+    SendNetMsg(*a, state);
+    voUoid avatar(voLocation(0x00010021, 0), 1, "Male");
+    avatar.SetClone(1, 1);
+    voNetMsgLoadClone clone;
+    clone.ObjectInfo()->SetUoid(avatar);
+    clone.SetIsPlayer(true);
+    clone.SetIsLoading(true);
+    clone.SetIsInitialState(true);
+    SendNetMsg(*a, clone);
+
+    // What b receives next shows that it got nothing in between.
+    auto relayed = NextNetMsg<voNetMsgSDLStateBCast>(*b);
+    ASSERT_TRUE(relayed) << "b got a message that only a server sends";
+    EXPECT_FALSE(relayed->IsInitialState());
+    EXPECT_TRUE(relayed->GetHasPlayerID());
+    EXPECT_EQ(relayed->GetPlayerID(), 1u);
+    EXPECT_EQ(relayed->GetTimeSent().GetSecs(), 4102444800) << "the member's clock, in its name";
+    auto loaded = NextNetMsg<voNetMsgLoadClone>(*b);
+    ASSERT_TRUE(loaded);
+    EXPECT_FALSE(loaded->GetIsInitialState());
+    EXPECT_EQ(loaded->GetPlayerID(), 1u);
+
+    // The server's own messages name nobody: a leave's update and the
+    // group handed on.
+    ASSERT_TRUE(peer.WaitForNetMsg(voNetMsgLoadClone::Index()));
+    a.reset();
+    auto unload = NextNetMsg<voNetMsgLoadClone>(*b);
+    ASSERT_TRUE(unload);
+    auto left = NextNetMsg<voNetMsgMemberUpdate>(*b);
+    ASSERT_TRUE(left);
+    EXPECT_FALSE(left->GetHasPlayerID());
+    auto heir = NextNetMsg<voNetMsgGroupOwner>(*b);
+    ASSERT_TRUE(heir);
+    EXPECT_FALSE(heir->GetHasPlayerID());
+}
+
 // A game server relays in the name of the connection that sent a message:
 // a message that claims another player, or no player, goes on as the
 // sender's, and so does what a newcomer is handed later; a connection that
