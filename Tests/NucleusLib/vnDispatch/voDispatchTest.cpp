@@ -449,6 +449,55 @@ INSTANTIATE_TEST_SUITE_P(Cases, voDispatchOrder, testing::ValuesIn(kOrderCases),
 
 // ---------------------------------------------------------------------------
 
+// Another client's messages for later (MsgSendFrom with its origin): at
+// most the bound of one origin wait, none dated too far ahead, and what is
+// refused is let go; this process's own and an origin's due messages go as
+// MsgSend sends them, and what comes due makes room again.
+TEST_F(voDispatchTest, AnOriginsMessagesForLaterWaitWithinBounds) {
+    using R = voDispatchBase::OriginSend;
+    constexpr size_t kBound = voDispatchBase::kMaxDeferredPerOrigin;
+    size_t sent = 0, refused = 0;
+    for (size_t i = 0; i < 10 * kBound; ++i) {
+        const std::string label = "p" + std::to_string(i);
+        const R result = D().MsgSendFrom(Make(label.c_str(), {kA}, M::kLocalPropagate, 1.0), 9);
+        sent += result == R::kSent;
+        refused += result == R::kTooManyWaiting;
+    }
+    EXPECT_EQ(sent, kBound);
+    EXPECT_EQ(refused, 9 * kBound);
+    EXPECT_EQ(D().GetNumDeferredFrom(9), kBound);
+    EXPECT_EQ(TestMsg::sAlive, int(kBound)) << "the refused ones are let go";
+
+    EXPECT_EQ(D().MsgSendFrom(
+                  Make("far", {kA}, M::kLocalPropagate, 10 * voDispatchBase::kMaxDeferredAhead), 8),
+              R::kTooFarAhead);
+    EXPECT_EQ(D().GetNumDeferredFrom(8), 0u);
+    for (size_t i = 0; i < 2 * kBound; ++i)
+        EXPECT_FALSE(Send("own", {kA}, M::kLocalPropagate, 1.5));
+    EXPECT_EQ(D().GetNumDeferredFrom(0), 2 * kBound);
+
+    // Due at once: delivered now; what its handler defers is this
+    // process's own.
+    fB->fOnReceive = [this](voMessage*) { Send("hop", {kA}, M::kLocalPropagate, 1.5); };
+    EXPECT_EQ(D().MsgSendFrom(Make("now", {kB}), 9), R::kSent);
+    fB->fOnReceive = nullptr;
+    EXPECT_EQ(D().GetNumDeferredFrom(9), kBound);
+    EXPECT_EQ(D().GetNumDeferredFrom(0), 2 * kBound + 1);
+    EXPECT_EQ(fLog.Take(), std::vector<std::string>{"B:now"});
+
+    SendTime<voTimeMsg>(1.2);
+    const std::vector<std::string> due = fLog.Take();
+    ASSERT_EQ(due.size(), kBound);
+    EXPECT_EQ(due.front(), "A:p0");
+    EXPECT_EQ(due.back(), "A:p" + std::to_string(kBound - 1)) << "in sending order";
+    EXPECT_EQ(D().GetNumDeferredFrom(9), 0u);
+    EXPECT_EQ(D().MsgSendFrom(Make("again", {kA}, M::kLocalPropagate, 2.0), 9), R::kSent);
+    EXPECT_EQ(D().GetNumDeferredFrom(9), 1u);
+    SendTime<voTimeMsg>(3.0);
+    EXPECT_EQ(D().GetNumDeferred(), 0u);
+    EXPECT_EQ(TestMsg::sAlive, 0);
+}
+
 TEST_F(voDispatchTest, ReceiveCallbackRunsAfterEachDelivery) {
     static std::atomic<int> calls{0};
     calls = 0;

@@ -36,6 +36,7 @@
 #include "voMessage/voCondRefMsg.h"
 #include "voMessage/voInputIfaceMgrMsg.h"
 #include "voMessage/voLinkToAgeMsg.h"
+#include "voMessage/voLoadCloneMsg.h"
 #include "voModifier/voLogicModifier.h"
 #include "voNetClient/voNetLinkEffectsMgr.h"
 #include "voNetClient/voNetTransport.h"
@@ -273,6 +274,40 @@ inline std::string CurrentLinkAge(RemoteClientTest&) {
         ->GetAgeInfo()
         ->GetAgeFilename()
         .to_std_string();
+}
+
+// An avatar clone that player owner made (its key carries owner's id),
+// loaded by nobody yet.
+inline voKey AvatarClone(RemoteClientTest& t, const char* name, uint32_t owner) {
+    const voKey original = t.fMgr->AddKey(name, voSceneObject::Index());
+    const uint32_t was = t.fMgr->fLocalPlayerID;
+    t.fMgr->fLocalPlayerID = owner;
+    voKey clone = t.fMgr->CloneKey(original);
+    t.fMgr->fLocalPlayerID = was;
+    return clone;
+}
+
+// A load of that clone as a player's avatar, in origin's name, handed on by
+// the game server from sender as a clone-load message.
+inline void CloneLoad(RemoteClientTest& t, const voKey& clone, uint32_t origin, uint32_t sender) {
+    crRef<voLoadAvatarMsg> load(new voLoadAvatarMsg(clone, t.fClient->GetKey(), 0, true, true),
+                                crStealRef);
+    load->SetOriginatingPlayerID(origin);
+    crRAMStream stream;
+    crgResMgr::ResMgr()->WriteCreatable(&stream, load.Get());
+    voNetMsgLoadClone net;
+    net.StreamInfo()->CopyStream(&stream);
+    net.ObjectInfo()->SetFromKey(clone);
+    net.SetIsPlayer(true);
+    net.SetIsLoading(true);
+    net.SetPlayerID(sender);
+    crRAMStream wire;
+    net.PokeBuffer(&wire);
+    wire.Rewind();
+    voNetMsgLoadClone got;
+    ASSERT_NE(got.PeekBuffer(&wire), 0);
+    t.fNet->GetMsgHandler().ReceiveMsg(&got);
+    RemoteClientTest::Pump();
 }
 
 // A case's name as a test name: its letters and digits.

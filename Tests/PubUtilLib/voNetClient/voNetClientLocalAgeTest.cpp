@@ -1,6 +1,6 @@
 // The pages of the local-only ages (the GUI, the avatar customization) are
-// each client's own: another player's message that draws on, switches,
-// animates or moves an object of such a page is refused with one line, read
+// each client's own: another player's message of any class for an object of
+// such a page is refused with one line, and so is its state record, read
 // from member 50's game message by the real incoming handler, over the real
 // resource manager and its page registry. The same message aimed at an
 // object of the age itself, which the scripts of the owning client send with
@@ -12,15 +12,22 @@
 #include "CoreLib/crMatrix44.h"
 #include "CoreLib/crStream.h"
 #include "vnKeyedObject/voFixedKey.h"
+#include "vnKeyedObject/voKeyImp.h"
 #include "vnMessage/voEnableMsg.h"
+#include "vnMessage/voEventCallbackMsg.h"
+#include "vnMessage/voNotifyMsg.h"
 #include "vnMessage/voWarpMsg.h"
+#include "vnSceneObject/voSceneObject.h"
 #include "voDispatchBase.h"
 #include "voMessage/voAnimCmdMsg.h"
+#include "voMessage/voClothingMsg.h"
 #include "voMessage/voDynamicTextMsg.h"
 #include "voNetClient/voNetClientMgr.h"
 #include "voNetClient/voNetLinkingMgr.h"
 #include "voNetClient/voNetTransport.h"
 #include "voNetMessage/voNetMsgGameMessage.h"
+#include "voResMgr/voOwnerlessKeys.h"
+#include "voResMgr/voRegistryNode.h"
 #include "voStatusLog/voStatusLog.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +79,24 @@ const Case kCases[] = {
      },
      voAnimCmdMsg::Index()},
     {"a dialog moved", Warp, voWarpMsg::Index()},
+    // Every other class too: a GUI script's notify, an animation's callback,
+    // a clothing change.
+    {"a dialog's script notified", [] { return static_cast<voMessage*>(new voNotifyMsg); },
+     voNotifyMsg::Index()},
+    {"an animation callback",
+     [] {
+         auto* callback = new voEventCallbackMsg;
+         callback->SetEvent(voEventCallbackMsg::kStop);
+         return static_cast<voMessage*>(callback);
+     },
+     voEventCallbackMsg::Index()},
+    {"a clothing change",
+     [] {
+         auto* tint = new voClothingMsg;
+         tint->fCommands = voClothingMsg::kTintSkin;
+         return static_cast<voMessage*>(tint);
+     },
+     voClothingMsg::Index()},
 };
 
 class LocalAgeTest : public PageResMgrFixture, public testing::WithParamInterface<Case> {
@@ -80,8 +105,8 @@ protected:
         PageResMgrFixture::SetUp();
         ASSERT_NE(fMgr->AddSinglePage(WritePageFile({}, kGuiLoc, "GUI", "KIBlackBar").c_str()),
                   nullptr);
-        ASSERT_NE(fMgr->AddSinglePage(WritePageFile({}, kAgeLoc, "Plaza", "Square").c_str()),
-                  nullptr);
+        fAgePage = fMgr->AddSinglePage(WritePageFile({}, kAgeLoc, "Plaza", "Square").c_str());
+        ASSERT_NE(fAgePage, nullptr);
         voNetLinkingMgr::DestroyInstance();
         fNet = new voNetClientMgr;
         fNet->RegisterAs(kNetClientMgr_KEY);
@@ -128,6 +153,15 @@ protected:
         crgResMgr::Dispatch()->MsgQueueProcess();
     }
 
+    // The manager's state refusals ("network.log").
+    size_t Refused() const {
+        size_t n = 0;
+        if (const auto* log = dynamic_cast<const voStatusLog*>(fNet->GetLog()))
+            for (const std::string& line : logtest::Peek::Lines(log))
+                n += line.find("Refused state") != std::string::npos;
+        return n;
+    }
+
     size_t Rejected() const {
         size_t n = 0;
         if (const auto* log = dynamic_cast<const voStatusLog*>(fNet->GetScreener().GetLog()))
@@ -136,9 +170,10 @@ protected:
         return n;
     }
 
-    voNetClientMgr* fNet = nullptr;       // owned by its fixed key
-    RecordingReceiver* fDialog = nullptr; // owned by its key
-    RecordingReceiver* fDoor = nullptr;   // owned by its key
+    voRegistryPageNode* fAgePage = nullptr; // the resource manager's
+    voNetClientMgr* fNet = nullptr;         // owned by its fixed key
+    RecordingReceiver* fDialog = nullptr;   // owned by its key
+    RecordingReceiver* fDoor = nullptr;     // owned by its key
 };
 
 TEST_P(LocalAgeTest, RefusedOnTheGUIPagesKeptOnTheAgesObjects) {
@@ -153,6 +188,39 @@ TEST_P(LocalAgeTest, RefusedOnTheGUIPagesKeptOnTheAgesObjects) {
     FromEve(c.make(), fDoor->GetKey());
     EXPECT_EQ(fDoor->Count(c.index), 1u) << "the age's object no longer hears the owning client";
     EXPECT_EQ(Rejected(), 1u);
+}
+
+// A state record from another member for an object of a GUI page is not
+// applied either; the same for an object of the age is.
+TEST_F(LocalAgeTest, StateFromAMemberIsRefusedForTheGUIPages) {
+    const size_t before = Refused();
+    EXPECT_FALSE(fNet->MayApplyStateFromNetwork(fDialog->GetKey()->GetUoid(), kEve, false, "Lamp"));
+    EXPECT_FALSE(fNet->MayApplyStateFromNetwork(fDialog->GetKey()->GetUoid(), kEve, true, "Lamp"))
+        << "nor as initial state";
+    EXPECT_EQ(Refused(), before + 2);
+    fNet->SetIsOwner(false);
+    EXPECT_TRUE(fNet->MayApplyStateFromNetwork(fDoor->GetKey()->GetUoid(), kEve, false, "Lamp"));
+    EXPECT_TRUE(fNet->MayApplyStateFromNetwork(fDialog->GetKey()->GetUoid(), 0, false, "Lamp"))
+        << "the server's";
+    EXPECT_EQ(Refused(), before + 2);
+}
+
+// Messages to clones that no page knows: they reach nobody, and the pages
+// keep no key record for them.
+TEST_F(LocalAgeTest, MessagesToUnknownClonesLeaveNoKeys) {
+    const uint64_t entries = fAgePage->GetNumKeyEntries();
+    const size_t adopted = voOwnerlessKeys::GetNumAdopted();
+    constexpr int kGhosts = 50;
+    for (int i = 0; i < kGhosts; ++i) {
+        voUoid uoid(kAgeLoc, voSceneObject::Index(), ST::format("Ghost{}", i));
+        uoid.SetClone(kEve, static_cast<uint16_t>(i + 1));
+        auto* imp = new voKeyImp(uoid);
+        voOwnerlessKeys::Adopt(imp); // goes with the test's handle
+        FromEve(new voNotifyMsg, voKey(imp));
+        EXPECT_FALSE(fMgr->FindKey(uoid));
+    }
+    EXPECT_EQ(fAgePage->GetNumKeyEntries(), entries);
+    EXPECT_EQ(voOwnerlessKeys::GetNumAdopted(), adopted);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LocalAgeTest, testing::ValuesIn(kCases),

@@ -113,23 +113,8 @@ TEST_F(MemberBoundsTest, AMembersMessagesForLaterWaitWithinBounds) {
 TEST_F(MemberBoundsTest, AMemberLoadsOnePlayerAvatar) {
     constexpr size_t kBound = 1;
     for (size_t i = 0; i < 10 * kBound; ++i) {
-        const voKey original = fMgr->AddKey(ST::format("EveBody{}", i), voSceneObject::Index());
-        const uint32_t was = fMgr->fLocalPlayerID;
-        fMgr->fLocalPlayerID = kEve;
-        const voKey clone = fMgr->CloneKey(original);
-        fMgr->fLocalPlayerID = was;
-        crRef<voLoadAvatarMsg> load(new voLoadAvatarMsg(clone, fClient->GetKey(), 0, true, true),
-                                    crStealRef);
-        load->SetOriginatingPlayerID(kEve);
-        crRAMStream stream;
-        crgResMgr::ResMgr()->WriteCreatable(&stream, load.Get());
-        voNetMsgLoadClone net;
-        net.StreamInfo()->CopyStream(&stream);
-        net.ObjectInfo()->SetFromKey(clone);
-        net.SetIsPlayer(true);
-        net.SetIsLoading(true);
-        net.SetPlayerID(kEve);
-        Deliver(net);
+        const std::string name = "EveBody" + std::to_string(i);
+        CloneLoad(*this, AvatarClone(*this, name.c_str(), kEve), kEve, kEve);
     }
     EXPECT_EQ(fNet->GetNumRemotePlayers(), kBound);
     EXPECT_EQ(NetLogLines("its player has an avatar already").size(), 9 * kBound);

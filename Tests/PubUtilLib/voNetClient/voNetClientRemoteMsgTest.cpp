@@ -286,40 +286,6 @@ void WaitingClothingRecord(RemoteClientTest& t) {
     ApplyPending(t);
 }
 
-// An avatar clone that player owner made (its key carries owner's id),
-// loaded by nobody yet.
-voKey AvatarClone(RemoteClientTest& t, const char* name, uint32_t owner) {
-    const voKey original = t.fMgr->AddKey(name, voSceneObject::Index());
-    const uint32_t was = t.fMgr->fLocalPlayerID;
-    t.fMgr->fLocalPlayerID = owner;
-    voKey clone = t.fMgr->CloneKey(original);
-    t.fMgr->fLocalPlayerID = was;
-    return clone;
-}
-
-// A load of that clone as a player's avatar, in origin's name, handed on by
-// the game server from sender as a clone-load message.
-void CloneLoad(RemoteClientTest& t, const voKey& clone, uint32_t origin, uint32_t sender) {
-    crRef<voLoadAvatarMsg> load(new voLoadAvatarMsg(clone, t.fClient->GetKey(), 0, true, true),
-                                crStealRef);
-    load->SetOriginatingPlayerID(origin);
-    crRAMStream stream;
-    crgResMgr::ResMgr()->WriteCreatable(&stream, load.Get());
-    voNetMsgLoadClone net;
-    net.StreamInfo()->CopyStream(&stream);
-    net.ObjectInfo()->SetFromKey(clone);
-    net.SetIsPlayer(true);
-    net.SetIsLoading(true);
-    net.SetPlayerID(sender);
-    crRAMStream wire;
-    net.PokeBuffer(&wire);
-    wire.Rewind();
-    voNetMsgLoadClone got;
-    ASSERT_NE(got.PeekBuffer(&wire), 0);
-    t.fNet->GetMsgHandler().ReceiveMsg(&got);
-    RemoteClientTest::Pump();
-}
-
 // The scene object the local avatar stands on as its child (a moving
 // platform, say), made and attached on first use.
 voKey AvatarsParent(RemoteClientTest& t) {
@@ -331,6 +297,18 @@ voKey AvatarsParent(RemoteClientTest& t) {
         new voAttachMsg(platform->GetKey(), t.fAvatar, voRefMsg::kOnRequest, voKey()));
     EXPECT_EQ(t.fAvatar->GetCoordinateInterface()->GetParent(), platform->GetCoordinateInterface());
     return platform->GetKey();
+}
+
+// A change of the speaker's net group to group.
+std::function<voMessage*(RemoteClientTest&)> SpeakersGroup(const voNetGroupId& group) {
+    return [group](RemoteClientTest& t) -> voMessage* {
+        auto* change = new voSetNetGroupIDMsg;
+        change->fId = group;
+        return To(change, t.fSpeaker->GetKey());
+    };
+}
+std::string SpeakersGroupNow(RemoteClientTest& t) {
+    return std::to_string(t.fSpeaker->GetNetGroup().Room().GetSequenceNumber());
 }
 
 // The remote players this client knows.
@@ -622,26 +600,11 @@ std::vector<Case> Cases() {
          },
          [](RemoteClientTest& t) { return Num(t.fAudible->fPlayed.size()); }, Where::kScreen,
          "Rejected: (Incoming) voSoundMsg", true},
-        {"net group of an age object",
-         [](RemoteClientTest& t) -> voMessage* {
-             auto* group = new voSetNetGroupIDMsg;
-             group->fId = voNetGroup::kNetGroupRemotePlayer;
-             return To(group, t.fSpeaker->GetKey());
-         },
-         [](RemoteClientTest& t) {
-             return std::to_string(t.fSpeaker->GetNetGroup().Room().GetSequenceNumber());
-         },
-         Where::kScreen, "Rejected: (Incoming) voSetNetGroupIDMsg", true},
+        {"net group of an age object", SpeakersGroup(voNetGroup::kNetGroupRemotePlayer),
+         SpeakersGroupNow, Where::kScreen, "Rejected: (Incoming) voSetNetGroupIDMsg", true},
         {"remote physicals for what is no physical",
-         [](RemoteClientTest& t) -> voMessage* {
-             auto* group = new voSetNetGroupIDMsg;
-             group->fId = voNetGroup::kNetGroupRemotePhysicals;
-             return To(group, t.fSpeaker->GetKey());
-         },
-         [](RemoteClientTest& t) {
-             return std::to_string(t.fSpeaker->GetNetGroup().Room().GetSequenceNumber());
-         },
-         Where::kScreen, "Rejected: (Incoming) voSetNetGroupIDMsg", true},
+         SpeakersGroup(voNetGroup::kNetGroupRemotePhysicals), SpeakersGroupNow, Where::kScreen,
+         "Rejected: (Incoming) voSetNetGroupIDMsg", true},
         {"detector",
          [](RemoteClientTest& t) -> voMessage* {
              auto* act = new voActivatorMsg;

@@ -11,6 +11,7 @@
 #include "vnMessage/voSetNetGroupIDMsg.h"
 #include "vnSceneObject/voSimulationInterface.h"
 #include "voMessage/voCollideMsg.h"
+#include "vogDispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -512,6 +513,30 @@ protected:
         }
     }
 };
+
+// The hand-over as another client's copy of it arrives: taken by a
+// physical, to the remote-physicals group only; a scene object takes no
+// group from the network at all.
+TEST_F(PushTest, AnotherClientsHandOverIsTakenOnlyByAPhysical) {
+    voPXPhysical* box = Physical("Box", DynamicBox({2.2f, 0, 3}, {0.5f, 0.5f, 0.5f}));
+    voSceneObject* lamp = Place("Lamp");
+    const auto fromAnotherClient = [](const voKey& to, const voNetGroupId& group) {
+        auto* msg = new voSetNetGroupIDMsg;
+        msg->fId = group;
+        msg->SetAllBCastFlags(voMessage::kLocalPropagate | voMessage::kNetNonLocal |
+                              voMessage::kNetCreatedRemotely);
+        msg->AddReceiver(to);
+        vogDispatch::MsgSend(msg);
+    };
+    const voNetGroupId boxGroup = box->GetNetGroup();
+    const voNetGroupId lampGroup = lamp->GetNetGroup();
+    fromAnotherClient(box->GetKey(), voNetGroup::kNetGroupRemotePlayer);
+    fromAnotherClient(lamp->GetKey(), voNetGroup::kNetGroupRemotePhysicals);
+    EXPECT_EQ(box->GetNetGroup(), boxGroup);
+    EXPECT_EQ(lamp->GetNetGroup(), lampGroup);
+    fromAnotherClient(box->GetKey(), voNetGroup::kNetGroupRemotePhysicals);
+    EXPECT_EQ(box->GetNetGroup(), voNetGroup::kNetGroupRemotePhysicals);
+}
 
 TEST_F(PushTest, PushingARemoteBodyHandsItToTheLocalPlayer) {
     test::NetAppScope app;
