@@ -169,6 +169,10 @@ public:
     // owns apply. A refusal writes one line naming the record's description.
     bool MayApplyStateFromNetwork(const voUoid& uoid, uint32_t senderID, bool initialState,
                                   const ST::string& descName);
+    // Text that another player wrote (chat, a name, an object's name in a
+    // record), with every control character replaced, before a log, a
+    // script or the terminal shows it.
+    static ST::string PrintableText(const ST::string& text);
     // Whether uoid is the local player's avatar or a part of it, or another
     // clone this client made.
     bool IsLocalPlayerObject(const voUoid& uoid) const;

@@ -35,8 +35,8 @@ void voNetClientMgr::ICheckPendingStateLoad(double secs) {
         const voStateDescriptor* desc = load.fSDRec ? load.fSDRec->GetDescriptor() : nullptr;
         const ST::string descName = desc ? desc->GetName() : ST::string();
         if (!load.fKey) {
-            ErrorMsg("Key `{}` not found. Discarding state for `{}`", load.fUoid.GetObjectName(),
-                     descName);
+            ErrorMsg("Key `{}` not found. Discarding state for `{}`",
+                     PrintableText(load.fUoid.GetObjectName()), descName);
             continue;
         }
         crKeyedObject* obj = load.fKey->ObjectIsLoaded();

@@ -197,6 +197,20 @@ bool voNetClientMgr::IsLocalPlayerObject(const voUoid& uoid) const {
     return IsPartOfAvatar(uoid, fLocalPlayerKey);
 }
 
+ST::string voNetClientMgr::PrintableText(const ST::string& text) {
+    // C0 controls, DEL and the C1 controls: an escape sequence would drive
+    // the terminal, a line feed would start a forged log line.
+    const auto control = [](char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); };
+    const std::u32string wide = text.to_utf32();
+    if (std::none_of(wide.begin(), wide.end(), control))
+        return text;
+    std::u32string out = wide;
+    for (char32_t& c : out)
+        if (control(c))
+            c = U'\uFFFD';
+    return ST::string::from_utf32(out.data(), out.size());
+}
+
 bool voNetClientMgr::MayApplyStateFromNetwork(const voUoid& uoid, uint32_t senderID,
                                               bool initialState, const ST::string& descName) {
     // What the server itself or this client sends applies as it comes.
@@ -216,8 +230,8 @@ bool voNetClientMgr::MayApplyStateFromNetwork(const voUoid& uoid, uint32_t sende
         why = "this client owns its group";
     if (!why)
         return true;
-    WarningMsg("Refused state {} for {} from player {}: {}", descName, uoid.StringIze(), senderID,
-               why);
+    WarningMsg("Refused state {} for {} from player {}: {}", descName,
+               PrintableText(uoid.StringIze()), senderID, why);
     return false;
 }
 

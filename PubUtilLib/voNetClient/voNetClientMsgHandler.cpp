@@ -27,7 +27,6 @@
 #include "voUnifiedTime/voClientUnifiedTime.h"
 #include "voVault/voVaultLookups.h"
 
-#include <algorithm>
 #include <memory>
 
 namespace {
@@ -72,20 +71,6 @@ bool voNetClientMsgHandler::IRefusedFromMember(const voNetMessage* msg) const {
         mgr->WarningMsg("Refused {} from player {}: only the server sends it", msg->ClassName(),
                         msg->GetPlayerID());
     return true;
-}
-
-ST::string voNetClientMsgHandler::IPrintable(const ST::string& text) {
-    // C0 controls, DEL and the C1 controls: an escape sequence would drive
-    // the terminal, a line feed would start a forged log line.
-    const auto control = [](char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); };
-    const std::u32string wide = text.to_utf32();
-    if (std::none_of(wide.begin(), wide.end(), control))
-        return text;
-    std::u32string out = wide;
-    for (char32_t& c : out)
-        if (control(c))
-            c = U'\uFFFD';
-    return ST::string::from_utf32(out.data(), out.size());
 }
 
 voNetMsgHandler::Status voNetClientMsgHandler::ReceiveMsg(voNetMessage* msg) {
@@ -173,12 +158,13 @@ voNetMsgHandler::Status voNetClientMsgHandler::voNetMsgSDLStateHandleMsg(voNetMe
     voSDLMgr* sdl = voSDLMgr::GetInstance();
     const voStateDescriptor* desc = sdl ? sdl->FindDescriptor(name, version) : nullptr;
     if (!desc) {
-        mgr->ErrorMsg("SDL descriptor {} missing, v={}", IPrintable(name), version);
+        mgr->ErrorMsg("SDL descriptor {} missing, v={}", voNetClientMgr::PrintableText(name),
+                      version);
         return kHandled;
     }
     if (desc->GetVersion() != version) {
         mgr->ErrorMsg("SDL descriptor {}, version mismatch, server v={}, client v={}",
-                      IPrintable(name), version, desc->GetVersion());
+                      voNetClientMgr::PrintableText(name), version, desc->GetVersion());
         return kHandled;
     }
     if (name.compare_i("AvatarPhysical") == 0)
@@ -315,7 +301,7 @@ voNetMsgHandler::Status voNetClientMsgHandler::voNetMsgGameMessageHandleMsg(voNe
     // name written inside it.
     if (auto* tak = vfTakMsg::ConvertNoRef(engine)) {
         tak->fNetSenderID = sender ? sender->GetPlayerID() : 0;
-        tak->fString = IPrintable(tak->fString);
+        tak->fString = voNetClientMgr::PrintableText(tak->fString);
     }
 
     // What a member dates for later waits in the dispatcher within bounds:
@@ -383,7 +369,7 @@ void voNetClientMsgHandler::IFillInTransportMember(const voNetMsgMemberInfoHelpe
     const voClientGuid* guid = info->GetClientGuid();
     member->SetPlayerID(guid->GetPlayerID());
     member->SetQSALevel(guid->GetQSALevel());
-    member->SetPlayerName(IPrintable(guid->GetPlayerName()));
+    member->SetPlayerName(voNetClientMgr::PrintableText(guid->GetPlayerName()));
     if (crResMgr* res = crgResMgr::ResMgr()) {
         if (const voKey key = res->FindKey(info->GetAvatarUoid()))
             member->SetAvatarKey(key);

@@ -12,7 +12,6 @@
 // it at Init. Main thread only, no state of its own.
 #pragma once
 
-#include "CoreLib/stString.h"
 #include "voNetClientComm/voNetMsgHandler.h"
 
 class voNetClientMgr;
@@ -42,9 +41,6 @@ private:
     // (member lists and updates, group ownership, the initial-state count)
     // names a member as its sender: the server's own names none.
     bool IRefusedFromMember(const voNetMessage* msg) const;
-    // Text that another player wrote, with every control character replaced,
-    // before a log, a script or the terminal shows it.
-    static ST::string IPrintable(const ST::string& text);
     static void IFillInTransportMember(const voNetMsgMemberInfoHelper* info,
                                        voNetTransportMember* member);
 };

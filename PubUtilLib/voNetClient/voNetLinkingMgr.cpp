@@ -186,7 +186,7 @@ void voNetLinkingMgr::IProcessLinkToAgeMsg(voLinkToAgeMsg* msg) {
     // The name becomes a file name of the data folder.
     if (!voAgeDescription::IsPlainAgeName(asked->GetAgeFilename())) {
         Log(ST::format("Link refused: age name \"{}\" is not a plain age name",
-                       asked->GetAgeFilename()));
+                       voNetClientMgr::PrintableText(asked->GetAgeFilename())));
         return;
     }
     // Another player links this one the way LinkPlayerToAge does: by a basic

@@ -203,6 +203,18 @@ TEST_F(LocalAgeTest, StateFromAMemberIsRefusedForTheGUIPages) {
     EXPECT_TRUE(fNet->MayApplyStateFromNetwork(fDialog->GetKey()->GetUoid(), 0, false, "Lamp"))
         << "the server's";
     EXPECT_EQ(Refused(), before + 2);
+
+    // The object's name is the member's text: its line feed starts no line
+    // of its own.
+    const voUoid forged(kGuiLoc, voSceneObject::Index(), "Lamp\nxPlaza: Eve holds the age");
+    EXPECT_FALSE(fNet->MayApplyStateFromNetwork(forged, kEve, false, "Lamp"));
+    EXPECT_EQ(Refused(), before + 3);
+    const auto* log = dynamic_cast<const voStatusLog*>(fNet->GetLog());
+    ASSERT_NE(log, nullptr);
+    for (const std::string& line : logtest::Peek::Lines(log))
+        if (line.find("xPlaza:") != std::string::npos) {
+            EXPECT_NE(line.find("Refused state Lamp"), std::string::npos) << line;
+        }
 }
 
 // Messages to clones that no page knows: they reach nobody, and the pages
