@@ -7,6 +7,7 @@
 #include "vnNetCommon/vnNetCommonCreatable.h"
 #include "voNetCommon/voNetCommonCreatable.h"
 #include "voNetMessage/voNetMessageCreatable.h"
+#include "voUnifiedTime/voUnifiedTime.h"
 
 #include <algorithm>
 #include <optional>
@@ -186,6 +187,10 @@ void GamePeer::SendBuffer(ConnId conn, uint16_t classIndex, const std::string& b
 }
 
 void GamePeer::SendNetMsgNow(ConnId conn, voNetMessage& msg) {
+    // The server's own messages name no player and carry the server's
+    // clock; what goes on in a member's name keeps the member's time.
+    if (!msg.GetHasPlayerID())
+        msg.SetTimeSent(voUnifiedTime::GetCurrent(voUnifiedTime::kGmt));
     const auto [index, bytes] = Poked(msg);
     SendBuffer(conn, index, bytes);
 }

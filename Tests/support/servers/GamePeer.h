@@ -29,6 +29,7 @@
 //   that it does not; when the owner leaves, the member that joined first
 //   of those left is told that it owns the group now, after the others have
 //   heard of the leave.
+// The server's own messages carry its clock as their time sent.
 // Net messages and game-manager messages can be sent to a client at any
 // time, and every net message that arrived is recorded once the server has
 // dealt with it.

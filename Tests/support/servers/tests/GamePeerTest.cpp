@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace test {
 namespace {
 
@@ -259,6 +261,10 @@ TEST_F(GamePeerTest, AMembersServerMessagesGoNowhereAndItsFlagsStayItsOwn) {
     auto heir = NextNetMsg<voNetMsgGroupOwner>(*b);
     ASSERT_TRUE(heir);
     EXPECT_FALSE(heir->GetHasPlayerID());
+    // With the server's own clock.
+    const int64_t now = voUnifiedTime::GetCurrent(voUnifiedTime::kGmt).GetSecs();
+    ASSERT_TRUE(heir->GetHasTimeSent());
+    EXPECT_LE(std::abs(heir->GetTimeSent().GetSecs() - now), 60);
 }
 
 // A game server relays in the name of the connection that sent a message:
