@@ -194,6 +194,19 @@ public:
         return member;
     }
 
+    // net as the game server hands it on: poked, peeked into a fresh one of
+    // its class and given to the incoming handler; the dispatcher's queue is
+    // run afterwards.
+    template <class T>
+    void Receive(T& net) {
+        crRAMStream wire;
+        net.PokeBuffer(&wire);
+        wire.Rewind();
+        T got;
+        ASSERT_NE(got.PeekBuffer(&wire), 0);
+        fNet->GetMsgHandler().ReceiveMsg(&got);
+        Pump();
+    }
     // What the game server hands this client of msg sent by player id: the
     // message written into a game message, the game message poked and
     // peeked, then given to the incoming handler; the dispatcher's queue is
@@ -301,13 +314,7 @@ inline void CloneLoad(RemoteClientTest& t, const voKey& clone, uint32_t origin, 
     net.SetIsPlayer(true);
     net.SetIsLoading(true);
     net.SetPlayerID(sender);
-    crRAMStream wire;
-    net.PokeBuffer(&wire);
-    wire.Rewind();
-    voNetMsgLoadClone got;
-    ASSERT_NE(got.PeekBuffer(&wire), 0);
-    t.fNet->GetMsgHandler().ReceiveMsg(&got);
-    RemoteClientTest::Pump();
+    t.Receive(net);
 }
 
 // A case's name as a test name: its letters and digits.

@@ -7,7 +7,6 @@
 #include "RemoteClientFixture.h"
 
 #include "vnDispatch/voDispatch.h"
-#include "vnFactory/voFactory.h"
 #include "vnMessage/voNotifyMsg.h"
 #include "vnMessage/voTimeMsg.h"
 #include "vnTimer/crTimer.h"
@@ -48,18 +47,7 @@ protected:
         if (sent)
             game.SetTimeSent(*sent);
         game.SetPlayerID(id);
-        Deliver(game);
-    }
-    void Deliver(voNetMessage& net) {
-        crRAMStream wire;
-        net.PokeBuffer(&wire);
-        wire.Rewind();
-        crRef<voNetMessage> got(voNetMessage::ConvertNoRef(voFactory::Create(net.ClassIndex())),
-                                crStealRef);
-        ASSERT_TRUE(got);
-        ASSERT_NE(got->PeekBuffer(&wire), 0);
-        fNet->GetMsgHandler().ReceiveMsg(got.Get());
-        Pump();
+        Receive(game);
     }
 
     double fOffset = 0;
@@ -132,7 +120,7 @@ TEST_F(MemberBoundsTest, OnlyTheServersTimeSentSetsTheServerTime) {
     voNetMsgGroupOwner owner;
     owner.GetGroups().push_back({voNetGroup::kNetGroupUnknown, true});
     owner.SetTimeSent(sent);
-    Deliver(owner);
+    Receive(owner);
     EXPECT_EQ(fNet->GetServerTime().GetSecs(), 1700000005);
 }
 
@@ -160,7 +148,7 @@ TEST_F(MemberBoundsTest, ControlCharactersOfChatAndNamesAreReplaced) {
     update.SetAddingMember(true);
     update.MemberInfo()->GetClientGuid()->SetPlayerID(60);
     update.MemberInfo()->GetClientGuid()->SetPlayerName("Ada\nxPlaza: Ada holds the age");
-    Deliver(update);
+    Receive(update);
     const voNetTransportMember* ada = fNet->GetTransport().GetMemberByID(60);
     ASSERT_NE(ada, nullptr);
     EXPECT_EQ(ada->GetPlayerName().find('\n'), -1);

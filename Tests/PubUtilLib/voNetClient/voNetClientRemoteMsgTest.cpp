@@ -130,19 +130,6 @@ void ReceiveClothingRecord(RemoteClientTest& t, const voUoid& uoid, uint32_t sen
     t.fNet->GetMsgHandler().ReceiveMsg(&got);
 }
 
-// net as the game server hands it on, read by the incoming handler; the
-// dispatcher's queue is run afterwards.
-template <class T>
-void Receive(RemoteClientTest& t, T& net) {
-    crRAMStream wire;
-    net.PokeBuffer(&wire);
-    wire.Rewind();
-    T got;
-    ASSERT_NE(got.PeekBuffer(&wire), 0);
-    t.fNet->GetMsgHandler().ReceiveMsg(&got);
-    RemoteClientTest::Pump();
-}
-
 // A member's information as the member list and updates carry it.
 void FillMember(voNetMsgMemberInfoHelper* info, uint32_t id, uint8_t level, const voUoid& avatar) {
     info->GetClientGuid()->SetPlayerID(id);
@@ -160,7 +147,7 @@ void ReceiveMemberUpdate(RemoteClientTest& t, uint32_t id, uint8_t level, const 
     FillMember(update.MemberInfo(), id, level, avatar);
     if (sender)
         update.SetPlayerID(sender);
-    Receive(t, update);
+    t.Receive(update);
 }
 
 // The member list: each member's id, staff level and avatar.
@@ -194,7 +181,7 @@ std::function<void(RemoteClientTest&)> MemberList(uint32_t sender) {
         list.MemberListInfo()->AddMember(info);
         if (sender)
             list.SetPlayerID(sender);
-        Receive(t, list);
+        t.Receive(list);
     };
 }
 
@@ -211,7 +198,7 @@ std::function<void(RemoteClientTest&)> NotOwner(uint32_t sender) {
         owner.GetGroups().push_back({voNetGroup::kNetGroupUnknown, false});
         if (sender)
             owner.SetPlayerID(sender);
-        Receive(t, owner);
+        t.Receive(owner);
     };
 }
 
@@ -229,7 +216,7 @@ std::function<void(RemoteClientTest&)> InitialStateCount(uint32_t sender) {
         sent.SetNumInitialSDLStates(40);
         if (sender)
             sent.SetPlayerID(sender);
-        Receive(t, sent);
+        t.Receive(sent);
     };
 }
 

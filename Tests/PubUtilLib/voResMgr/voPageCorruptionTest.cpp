@@ -9,6 +9,7 @@
 #include "voResMgr/voResMgrLog.h"
 
 #include <filesystem>
+#include <memory>
 #include <random>
 
 namespace restest {
@@ -241,27 +242,28 @@ TEST_F(KeyIndexBoundsTest, UnknownKeyFromAPeerDoesNotGrowTheList) {
     voRegistryPageNode* page = fMgr->AddSinglePage(path.c_str());
     fMgr->LoadPageKeys(page);
 
+    // A reference to uoid as a peer writes it.
+    const auto reference = [](const voUoid& uoid) {
+        auto stream = std::make_unique<crRAMStream>();
+        stream->WriteByte(1);
+        uoid.Write(stream.get());
+        stream->Rewind();
+        return stream;
+    };
     voUoid named(kTestLoc, ResTestObjectIDX, "Stranger");
     named.SetObjectID(0x7FFFFFFF);
     named.SetClone(9, 3);
-    crRAMStream record;
-    record.WriteByte(1);
-    named.Write(&record);
-    record.Rewind();
-    const voKey key = fMgr->ReadKey(&record);
+    const auto record = reference(named);
+    const voKey key = fMgr->ReadKey(record.get());
     EXPECT_FALSE(key);
-    EXPECT_FALSE(record.ReadFailed()) << "the reference itself reads";
-    EXPECT_EQ(record.GetPosition(), record.GetEOF());
+    EXPECT_FALSE(record->ReadFailed()) << "the reference itself reads";
+    EXPECT_EQ(record->GetPosition(), record->GetEOF());
     EXPECT_EQ(page->IGetKeyList(ResTestObjectIDX)->GetNumEntries(), 2u);
 
     // A clone of a key the page has is made, in its original's clone list.
     voUoid known = NameUoid("A");
     known.SetClone(9, 3);
-    crRAMStream clone;
-    clone.WriteByte(1);
-    known.Write(&clone);
-    clone.Rewind();
-    const voKey made = fMgr->ReadKey(&clone);
+    const voKey made = fMgr->ReadKey(reference(known).get());
     ASSERT_TRUE(made);
     EXPECT_TRUE(made->GetUoid().IsClone());
     EXPECT_EQ(made->GetUoid().GetClonePlayerID(), 9u);
