@@ -43,12 +43,13 @@ void PrintHeader() {
     Write(stdout, ST::format("{}\n\n", voProduct::ProductString()));
 }
 
-void PrintHelp() {
-    Write(stdout, "Available options:\n");
-    Write(stdout,
+// On standard output when asked for, on standard error after a misuse.
+void PrintHelp(FILE* stream) {
+    Write(stream, "Available options:\n");
+    Write(stream,
           "\t--Client [directory]\tSpecify the directory containing the Vosmar game client\n");
-    Write(stdout, "\t--Stubs [directory]\tSpecify the directory to output the Python stubs\n");
-    Write(stdout, "\t--help\t\t\tDisplay this help message.\n");
+    Write(stream, "\t--Stubs [directory]\tSpecify the directory to output the Python stubs\n");
+    Write(stream, "\t--help\t\t\tDisplay this help message.\n");
 }
 
 bool CheckScriptsDir(const voFileName& scriptsDir) {
@@ -152,12 +153,11 @@ static int crMain(std::vector<ST::string> args) {
     };
     voCmdParser cmdParser(cmdLineArgs, std::size(cmdLineArgs));
     if (!cmdParser.Parse(args)) {
-        Write(stderr, "An error occurred while parsing the provided arguments.\n");
-        Write(stderr, "Use the --help option to display usage information.\n");
+        PrintHelp(stderr);
         return 1;
     }
     if (cmdParser.GetBool(kArgHelp)) {
-        PrintHelp();
+        PrintHelp(stdout);
         return 0;
     }
 

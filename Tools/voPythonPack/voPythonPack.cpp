@@ -68,14 +68,15 @@ void Print(FILE* stream, const char* fmt, const Args&... args) {
     std::fwrite(text.data(), 1, text.size(), stream);
 }
 
-void PrintUsage() {
-    std::fputs("The Python Pack Utility\n", stdout);
-    std::fputs("Usage:\n", stdout);
-    std::fputs("voPythonPack [options] <directory to pack...>\n", stdout);
-    std::fputs("NOTE: the directory to pack must have full system and vosmar dirs.\n", stdout);
-    std::fputs("\nAvailable options:\n", stdout);
-    std::fputs("\t-q\tQuiet  - Only print errors\n", stdout);
-    std::fputs("\t-h\tHelp   - Print this help\n", stdout);
+// On standard output when asked for, on standard error after a misuse.
+void PrintUsage(FILE* stream) {
+    std::fputs("The Python Pack Utility\n", stream);
+    std::fputs("Usage:\n", stream);
+    std::fputs("voPythonPack [options] <directory to pack...>\n", stream);
+    std::fputs("NOTE: the directory to pack must have full system and vosmar dirs.\n", stream);
+    std::fputs("\nAvailable options:\n", stream);
+    std::fputs("\t-q\tQuiet  - Only print errors\n", stream);
+    std::fputs("\t-h\tHelp   - Print this help\n", stream);
 }
 
 // The whole file, or false (errno telling why) when it cannot be opened or
@@ -437,12 +438,11 @@ static int crMain(std::vector<ST::string> args) {
     };
     voCmdParser cmdParser(defs, std::size(defs));
     if (!cmdParser.Parse(args)) {
-        std::fputs("An error occurred while parsing the provided arguments.\n", stderr);
-        std::fputs("Use the --help option to display usage information.\n", stderr);
+        PrintUsage(stderr);
         return 1;
     }
     if (cmdParser.GetBool(kArgHelp1) || cmdParser.GetBool(kArgHelp2)) {
-        PrintUsage();
+        PrintUsage(stdout);
         return 0;
     }
     if (cmdParser.GetBool(kArgQuiet)) {

@@ -25,8 +25,14 @@ namespace {
 [[maybe_unused]] const auto* const gUserData = UseTemporaryUserData();
 
 const std::string kTool = VOFILEPATCHER_PATH;
-const std::string kParseError = "An error occurred while parsing the provided arguments.\n"
-                                "Use the --help option to display usage information.\n";
+// Stands for the help text on standard error, which a misuse prints.
+const std::string kParseError = "<the help text>";
+
+bool IsHelp(const std::string& text) {
+    return text.starts_with("Vosmar File Patcher\n") &&
+           text.find("\tvoFilePatcher [options]\n\n") != std::string::npos &&
+           text.ends_with("\"server.ini\" for server connection details.\n");
+}
 
 std::string Bytes(size_t size, char seed) {
     std::string out(size, '\0');
@@ -78,16 +84,23 @@ TEST(voFilePatcherCommandLine, HelpParseErrorsAndTheConfigurationName) {
          1,
          false,
          "File Patching failed: Error in server config file other.ini: " + missing + "other.ini\n"},
+        // A joined value is kept whole, blanks and all.
+        {{"--ServerIni=sp ace \xC3\xA9/server.ini"},
+         1,
+         false,
+         "File Patching failed: Error in server config file sp ace \xC3\xA9/server.ini: " +
+             missing + "sp ace \xC3\xA9/server.ini\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
         const ToolResult result = RunTool(kTool, c.args, dir.Path().string());
         EXPECT_EQ(result.status, c.status);
-        EXPECT_EQ(result.err, c.err);
+        if (c.err == kParseError)
+            EXPECT_TRUE(IsHelp(result.err)) << result.err;
+        else
+            EXPECT_EQ(result.err, c.err);
         if (c.help) {
-            EXPECT_TRUE(result.out.starts_with("Vosmar File Patcher\n")) << result.out;
-            EXPECT_NE(result.out.find("\tvoFilePatcher [options]\n\n"), std::string::npos);
-            EXPECT_TRUE(result.out.ends_with("\"server.ini\" for server connection details.\n"));
+            EXPECT_TRUE(IsHelp(result.out)) << result.out;
         } else {
             EXPECT_EQ(result.out, "");
         }

@@ -84,17 +84,18 @@ TEST(voGeneratePythonStubsTest, CommandLineAndClientChecks) {
     test::TempDir work;
     fs::create_directories(work.Path() / "nopython");
     fs::create_directories(work.Path() / "nosystem" / "python");
+    fs::create_directories(work.Path() / "sp ace \xC3\xA9" / "python");
     work.WriteFile("afile", "x");
     const std::string invalid = "The specified client directory is invalid.\n";
     const std::string noScripts = "The specified client directory does not appear to have a "
                                   "valid Vosmar Python directory.\n";
-    const std::string parseError = "An error occurred while parsing the provided arguments.\n"
-                                   "Use the --help option to display usage information.\n";
     const std::string help =
         "Available options:\n"
         "\t--Client [directory]\tSpecify the directory containing the Vosmar game client\n"
         "\t--Stubs [directory]\tSpecify the directory to output the Python stubs\n"
         "\t--help\t\t\tDisplay this help message.\n";
+    // A misuse prints the help on standard error.
+    const std::string parseError = help;
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -111,6 +112,8 @@ TEST(voGeneratePythonStubsTest, CommandLineAndClientChecks) {
         {{"--Client", "nopython", "extra"}, 1, Header(), parseError},
         {{"--Client", "nopython"}, 1, Header(), noScripts},
         {{"-client:nosystem"}, 1, Header(), noScripts},
+        // A joined value keeps its blanks: the folder is found.
+        {{"--Client=sp ace \xC3\xA9"}, 1, Header(), noScripts},
     };
     for (const Case& c : cases) {
         std::string label;

@@ -224,8 +224,8 @@ TEST(voPythonPackTest, CommandLine) {
         "pack...>\nNOTE: the directory to pack must have full system and "
         "vosmar dirs.\n\nAvailable options:\n\t-q\tQuiet  - Only print "
         "errors\n\t-h\tHelp   - Print this help\n";
-    const std::string parseError = "An error occurred while parsing the provided arguments.\n"
-                                   "Use the --help option to display usage information.\n";
+    // A misuse prints the help on standard error.
+    const std::string parseError = usage;
     test::TempDir dir;
     fs::create_directories(dir.Path() / "one");
     fs::create_directories(dir.Path() / "two");
@@ -235,10 +235,16 @@ TEST(voPythonPackTest, CommandLine) {
         std::string out;
         std::string err;
     } cases[] = {
-        {{"-h"}, 0, usage, ""},       {{"--help"}, 0, usage, ""},
-        {{"-?"}, 0, usage, ""},       {{"/?"}, 0, usage, ""},
-        {{"-q", "-h"}, 0, usage, ""}, {{"one", "two"}, 1, "", parseError},
+        {{"-h"}, 0, usage, ""},
+        {{"--help"}, 0, usage, ""},
+        {{"-?"}, 0, usage, ""},
+        {{"/?"}, 0, usage, ""},
+        {{"-q", "-h"}, 0, usage, ""},
+        {{"one", "two"}, 1, "", parseError},
         {{"-q", "one"}, 0, "", ""},
+        {{"-x"}, 1, "", parseError},
+        // An absolute path is the folder, not options.
+        {{(dir.Path() / "two").string(), "-q"}, 0, "", ""},
     };
     for (const auto& c : cases) {
         const ToolResult result = test::RunPacker(c.args, dir.Path().string());
