@@ -67,6 +67,15 @@ std::map<std::string, std::string> Files(const fs::path& dir) {
     return files;
 }
 
+// One run of a tool on one file: what it is, the program, its arguments and
+// the file's name.
+struct ToolRun {
+    const char* fWhat;
+    std::string fProgram;
+    std::vector<std::string> fArgs;
+    std::string fName;
+};
+
 size_t Lines(const std::string& text) {
     return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
 }
@@ -276,13 +285,7 @@ TEST(voEncipherFailureTest, AKeyFileThatCannotBeWrittenKeepsTheOldKey) {
 // a handler would.
 TEST(voEncipherFailureTest, AnInterruptRemovesTheTemporaryFilesAndEndsWithTheSignal) {
     const std::string data = Content(48u << 20, 'i');
-    struct Run {
-        const char* fWhat;
-        std::string fProgram;
-        std::vector<std::string> fArgs;
-        std::string fName;
-    };
-    const Run runs[] = {
+    const ToolRun runs[] = {
         {"voFileEncrypt", kEncrypt, {"-e", "."}, "big.sdl"},
         {"voFileSecure", kSecure, {".", "dat", "/default"}, "big.dat"},
     };
@@ -293,7 +296,7 @@ TEST(voEncipherFailureTest, AnInterruptRemovesTheTemporaryFilesAndEndsWithTheSig
     rlimit noCore = coreBefore;
     noCore.rlim_cur = 0;
     ASSERT_EQ(setrlimit(RLIMIT_CORE, &noCore), 0);
-    for (const Run& run : runs) {
+    for (const ToolRun& run : runs) {
         for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
             SCOPED_TRACE(std::string(run.fWhat) + " " + strsignal(sig));
             // In memory where a file system can be mounted: the file and its
@@ -415,13 +418,7 @@ TEST(voEncipherFailureTest, AFileCutShortIsRefusedAndLeftAsItWas) {
 // user may not write does not stop the tools, and a file of the user's
 // there that happens to be called crypt.dat is never touched.
 TEST(voEncipherFailureTest, TheWorkingDirectoryIsNeverWritten) {
-    struct Run {
-        const char* fWhat;
-        std::string fProgram;
-        std::vector<std::string> fArgs;
-        std::string fName;
-    };
-    const Run runs[] = {
+    const ToolRun runs[] = {
         {"enciphering", kEncrypt, {"-e", "../data"}, "a.ini"},
         {"deciphering", kEncrypt, {"decrypt", "../data"}, "a.ini"},
         {"securing", kSecure, {"../data", "ini", "/default"}, "a.ini"},
@@ -432,7 +429,7 @@ TEST(voEncipherFailureTest, TheWorkingDirectoryIsNeverWritten) {
     const std::string plain = Content(5000, 'w');
     for (bool readOnly : {false, true}) {
         root.WriteFile("data/a.ini", plain);
-        for (const Run& run : runs) {
+        for (const ToolRun& run : runs) {
             SCOPED_TRACE(std::string(run.fWhat) + (readOnly ? " from a read-only folder" : ""));
             Place place; // for its mode bookkeeping
             if (readOnly)
@@ -448,9 +445,9 @@ TEST(voEncipherFailureTest, TheWorkingDirectoryIsNeverWritten) {
             const std::map<std::string, std::string> data = Files(root / "data");
             ASSERT_EQ(data.size(), 1u) << "a temporary file stayed";
             if (std::string(run.fWhat) == "deciphering")
-                EXPECT_EQ(data.begin()->second, plain);
+                EXPECT_EQ(data.at(run.fName), plain);
             else
-                EXPECT_NE(data.begin()->second, plain);
+                EXPECT_NE(data.at(run.fName), plain);
         }
     }
 }
