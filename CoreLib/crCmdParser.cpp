@@ -1,6 +1,7 @@
 #include "CoreLib/crCmdParser.h"
 
 #include "CoreLib/crAscii.h"
+#include "CoreLib/voFileSystem.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,18 +22,24 @@ bool SameText(std::string_view a, std::string_view b, bool caseSensitive) {
     return caseSensitive ? a == b : crAscii::EqualFolded(a, b);
 }
 
-bool IsOptionWord(std::string_view word) {
-    return word.size() >= 2 && (word[0] == '-' || word[0] == '/');
+// An option word begins with '-' or '/', but a word that names an existing
+// file or folder is a path: "/home/me/tree" is never read as options.
+bool IsOptionWord(const ST::string& word) {
+    const std::string_view text = word.view();
+    if (text.size() < 2 || (text[0] != '-' && text[0] != '/'))
+        return false;
+    return !voFileInfo(voFileName(word)).Exists();
 }
 
-// "text=more" or "text:more": a separator with at least one character on
-// each side.
-bool HasJoinedValue(std::string_view word) {
+// "text=more" or "text:more": where the first separator with at least one
+// character on each side is, or npos. Everything after it is the value, as
+// typed: blanks and further separators included ("-Ini=my dir/a:b.ini").
+size_t JoinedValueAt(std::string_view word) {
     for (size_t i = 1; i + 1 < word.size(); ++i) {
         if (word[i] == '=' || word[i] == ':')
-            return true;
+            return i;
     }
-    return false;
+    return std::string_view::npos;
 }
 
 // The non-empty runs between the delimiters of an option word.
@@ -129,7 +136,7 @@ bool voCmdParserImpl::Parse(const std::vector<ST::string>& args) {
             continue;
         }
 
-        const bool optionWord = IsOptionWord(word.view());
+        const bool optionWord = IsOptionWord(word);
         if (optionWord && IProcessOptionWord(word, state))
             continue;
 
@@ -157,8 +164,10 @@ bool voCmdParserImpl::Parse(const std::vector<ST::string>& args) {
 // Works through the tokens of one option word. Returns false when a token
 // names no option (the word is then taken as a positional word).
 bool voCmdParserImpl::IProcessOptionWord(const ST::string& word, voCmdTokenState& state) {
-    const std::vector<std::string_view> tokens = SplitOptionWord(word.view());
-    const bool joinedValue = HasJoinedValue(word.view());
+    const size_t joinedAt = JoinedValueAt(word.view());
+    const bool joinedValue = joinedAt != std::string_view::npos;
+    const std::string_view names = joinedValue ? word.view().substr(0, joinedAt) : word.view();
+    const std::vector<std::string_view> tokens = SplitOptionWord(names);
 
     for (size_t t = 0; t < tokens.size(); ++t) {
         std::string_view token = tokens[t];
@@ -176,8 +185,9 @@ bool voCmdParserImpl::IProcessOptionWord(const ST::string& word, voCmdTokenState
         if (token.size() > arg.nameChars)
             attached = token.substr(arg.nameChars);
 
-        if (joinedValue && t + 1 < tokens.size()) {
-            IStoreValue(index, tokens[t + 1]);
+        // The last name before the separator takes the value.
+        if (joinedValue && t + 1 == tokens.size()) {
+            IStoreValue(index, word.view().substr(joinedAt + 1));
             return true;
         }
 

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <climits>
+#include <cstring>
 
 using Flags = NetCliFileManifestEntry;
 
@@ -28,6 +29,15 @@ constexpr uint32_t kYellow = voStatusLog::kYellow;
 template <class... Args>
 void Log(uint32_t color, const char* fmt, const Args&... args) {
     vfPatcherWorker::GetLog()->AddLine(color, ST::format(fmt, args...));
+}
+
+// The one line for a download that this machine could not store: the file
+// and the system's reason ("cannot write dat/a.vrp (No space left on
+// device)"); the old file stays as it was.
+ST::string OutputFailure(const vfPatcherStream& stream) {
+    const int error = stream.GetOutputError();
+    return ST::format("cannot write {} ({}); it is left as it was", stream.GetFileName(),
+                      error ? std::strerror(error) : "unknown error");
 }
 
 bool IsExt(const voFileName& file, const char* ext) {
@@ -183,7 +193,7 @@ bool vfPatcherWorker::IssueRequest() {
         std::shared_ptr<vfPatcherStream> stream(std::move(req.fStream));
         if (!stream->Begin()) {
             // Nowhere to put the bytes: the update cannot be complete.
-            EndPatch(kNetErrInternalError, req.fName);
+            EndPatch(kNetErrInternalError, OutputFailure(*stream));
             return true;
         }
         if (fFileBeginDownload)
@@ -351,13 +361,15 @@ void vfPatcherWorker::IFileDownloaded(ENetError result, const ST::string& name,
         // The bytes replace the old file only when they are whole and
         // match what the manifest announced.
         if (!stream->Finish())
-            result = kNetErrBadServerData;
+            result = stream->GetOutputError() ? kNetErrInternalError : kNetErrBadServerData;
     } else {
         stream->Abandon();
     }
     if (result != kNetSuccess) {
         Log(kRed, "\tDownloaded Failed: File '{}'", stream->GetFileName());
-        EndPatch(result, name);
+        // A disk that cannot take the file is this machine's fault, not the
+        // server's: the message names the file and why.
+        EndPatch(result, stream->GetOutputError() ? OutputFailure(*stream) : name);
         return;
     }
     Log(kGreen, "\tDownloaded File '{}'", stream->GetFileName());

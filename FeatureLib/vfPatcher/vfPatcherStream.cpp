@@ -73,7 +73,7 @@ uint32_t vfPatcherStream::Write(uint32_t count, const void* buffer) {
         return 0;
     const uint32_t written = fOutput->Write(count, buffer);
     if (written != count)
-        fErrorOccurred = true;
+        INoteOutputError(errno);
     return written;
 }
 

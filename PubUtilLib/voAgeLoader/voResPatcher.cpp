@@ -167,9 +167,14 @@ bool voResPatcher::OnGameCodeDiscovered(const voFileName& file, std::unique_ptr<
     auto secure = std::make_unique<voSecureStream>(stream.get(), source->GetEncryptionKey());
     stream->SetPosition(position);
     if (secure->GetOpenMode() != voBlockCipherStream::kOpenRead) {
+        // A file cut short is refused whole: stored short, it would pass for
+        // the game's code.
         voStatusLog::RefuseRecord(
             "voSecureStream",
-            ST::format("secure file {} could not be deciphered; not stored", file));
+            secure->IsCutShort() && !secure->IsHeaderCut()
+                ? ST::format("secure file {} is cut short: it holds {} of {} bytes; not stored",
+                             file, secure->GetHeldSize(), secure->GetActualFileSize())
+                : ST::format("secure file {} could not be deciphered; not stored", file));
         return true;
     }
     secure->Rewind();

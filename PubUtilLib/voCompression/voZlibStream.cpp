@@ -5,6 +5,8 @@
 
 #include <zlib.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -34,17 +36,26 @@ bool voZlibStream::Open(const voFileName& name, const char* mode) {
     fOutput.reset();
     fReplacer = std::make_unique<voFileReplacer>(name);
     fInflating = false;
+    fOutputError = 0;
     if (!fReplacer->Create()) {
+        fOutputError = errno;
         fReplacer.reset();
         return false;
     }
     auto output = std::make_unique<crUNIXStream>();
     if (!output->Open(fReplacer->GetTempName(), "wb")) {
+        fOutputError = errno;
         fReplacer.reset();
         return false;
     }
     fOutput = std::move(output);
     return true;
+}
+
+void voZlibStream::INoteOutputError(int error) {
+    fErrorOccurred = true;
+    if (fOutputError == 0)
+        fOutputError = error ? error : EIO;
 }
 
 void voZlibStream::IReleaseInflate() {
@@ -62,16 +73,22 @@ bool voZlibStream::Close() {
     if (fOutput) {
         fOutput->Flush();
         auto* file = dynamic_cast<crUNIXStream*>(fOutput.get());
-        if (file && file->GetFILE() && std::ferror(file->GetFILE()))
+        if (file && file->GetFILE() && std::ferror(file->GetFILE())) {
+            if (fOutputError == 0)
+                fOutputError = errno ? errno : EIO;
             complete = false;
+        }
         fOutput.reset();
     }
     bool committed = false;
     if (fReplacer) {
-        if (complete && IAcceptOutput(fReplacer->GetTempName()))
+        if (complete && IAcceptOutput(fReplacer->GetTempName())) {
             committed = fReplacer->Commit();
-        else
+            if (!committed)
+                fOutputError = errno;
+        } else {
             fReplacer->Discard();
+        }
         fReplacer.reset();
     }
     fInflating = false;
@@ -122,7 +139,7 @@ uint32_t voZlibStream::Write(uint32_t count, const void* buffer) {
         const uint32_t produced = kOutputPiece - z.avail_out;
         if (produced > 0 && fOutput->Write(produced, out) != produced) {
             // A file that cannot take the bytes is as broken as bad input.
-            fErrorOccurred = true;
+            INoteOutputError(errno);
             return count;
         }
         if (result == Z_STREAM_END) {

@@ -37,6 +37,10 @@ public:
     bool Close();
     // True once the end of the compressed stream has been seen.
     bool DecompressedOk() const { return fDecompressedOk; }
+    // Why the output could not be made, written or put in place (a system
+    // error number, as a full disk's ENOSPC), or 0: the bytes themselves
+    // were refused, or nothing failed.
+    int GetOutputError() const { return fOutputError; }
 
     // Feeding compressed bytes. Returns count, or 0 once an error occurred
     // or when the decompressor cannot be set up.
@@ -62,6 +66,9 @@ protected:
     std::unique_ptr<z_stream_s> fZStream;
     bool fErrorOccurred = false;
     bool fDecompressedOk = false;
+    int fOutputError = 0; // see GetOutputError
+    // Notes a failure of the output (errno) and stops the stream.
+    void INoteOutputError(int error);
     voFileName fFilename;
     std::string fMode;
 

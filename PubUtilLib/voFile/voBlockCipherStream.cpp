@@ -85,9 +85,13 @@ ST::string voBlockCipherStream::InPlaceResult::Describe(const voFileName& name) 
     switch (fOutcome) {
     case kCannotRead:
         return ST::format("cannot read {}{}; it is left as it was", name, why);
-    case kCannotWriteCopy:
-        return ST::format("cannot write crypt.dat in the working directory{}; {} is left as it was",
-                          why, name);
+    case kCutShort:
+        if (fHeaderCut)
+            return ST::format("{} is cut short: it holds {} of the {} header bytes; it is left "
+                              "as it was",
+                              name, fHeld, kHeaderSize);
+        return ST::format("{} is cut short: it holds {} of {} bytes; it is left as it was", name,
+                          fHeld, fStated);
     case kCannotReplace:
         return ST::format("cannot replace {}{}; it is left as it was", name, why);
     case kConverted:
@@ -97,17 +101,27 @@ ST::string voBlockCipherStream::InPlaceResult::Describe(const voFileName& name) 
     return ST::string();
 }
 
-voBlockCipherStream::InPlaceResult voBlockCipherStream::IReplaceThroughCryptFile(
-    const voFileName& name, const std::function<InPlaceResult(const voFileName&)>& write) {
-    const voFileName cryptName("crypt.dat");
-    // Noted before it exists: a complete "crypt.dat" is still a temporary
-    // file, which an interrupt must not leave behind.
-    const voTempFileNote note(cryptName);
-    InPlaceResult result = write(cryptName);
-    if (result.fOutcome == InPlaceResult::kConverted &&
-        !voFileReplacer::ReplaceWithCopy(name, cryptName))
+voBlockCipherStream::InPlaceResult voBlockCipherStream::ICutShortResult() const {
+    InPlaceResult result{InPlaceResult::kCutShort, 0};
+    result.fHeld = fHeldSize;
+    result.fStated = fHeaderCut ? 0 : fActualFileSize;
+    result.fHeaderCut = fHeaderCut;
+    return result;
+}
+
+voBlockCipherStream::InPlaceResult
+voBlockCipherStream::IReplaceInPlace(const voFileName& name,
+                                     const std::function<InPlaceResult(crStream*)>& write) {
+    // The copy is made beside the file under a name nobody else has, so no
+    // file of the user's is touched, and the rename cannot cross file
+    // systems.
+    InPlaceResult result{InPlaceResult::kConverted, 0};
+    const bool replaced = voFileReplacer::WriteFileReplacing(name, [&](crStream* out) {
+        result = write(out);
+        return result.fOutcome == InPlaceResult::kConverted;
+    });
+    if (!replaced && result.fOutcome == InPlaceResult::kConverted)
         result = {InPlaceResult::kCannotReplace, errno};
-    voFileSystem::Unlink(cryptName);
     return result;
 }
 
@@ -116,18 +130,24 @@ voBlockCipherStream::EncipherFileInPlace(const voFileName& name) const {
     crUNIXStream file;
     if (!file.Open(name, "rb"))
         return {InPlaceResult::kCannotRead, errno};
-    if (IReadMagic(fFormat, &file))
+    if (IReadMagic(fFormat, &file)) {
+        // Enciphered already; a copy cut short is no finished file to leave
+        // as it is.
+        voBlockCipherStream probe(fFormat, fKey);
+        if (!probe.Open(name, "rb") && probe.IsCutShort())
+            return probe.ICutShortResult();
         return {InPlaceResult::kLeftAlone, 0};
+    }
     file.Rewind();
-    return IReplaceThroughCryptFile(name, [&](const voFileName& crypt) -> InPlaceResult {
-        const bool written = IWriteBlocks(&file, crypt);
+    return IReplaceInPlace(name, [&](crStream* out) -> InPlaceResult {
+        const bool written = IWriteBlocksTo(&file, out);
         const int error = errno;
         // A read error would leave a shortened copy, which must not replace
         // the file.
         if (std::ferror(file.GetFILE()))
             return {InPlaceResult::kCannotRead, error};
         if (!written)
-            return {InPlaceResult::kCannotWriteCopy, error};
+            return {InPlaceResult::kCannotReplace, error};
         return {InPlaceResult::kConverted, 0};
     });
 }
@@ -139,6 +159,8 @@ void voBlockCipherStream::IReset() {
     fActualFileSize = 0;
     fPosition = 0;
     fOpenMode = kOpenFail;
+    fCutShort = fHeaderCut = false;
+    fHeldSize = 0;
 }
 
 bool voBlockCipherStream::Open(const voFileName& name, const char* mode) {
@@ -159,23 +181,28 @@ bool voBlockCipherStream::Open(const voFileName& name, const char* mode) {
     if (!fRef)
         return false;
 
+    off_t fileSize = -1;
+    if (fseeko(fRef.get(), 0, SEEK_END) == 0)
+        fileSize = ftello(fRef.get());
     char magic[kMagicSize];
     uint8_t size[4];
-    if (std::fread(magic, 1, kMagicSize, fRef.get()) != kMagicSize || !IIsMagic(fFormat, magic) ||
-        std::fread(size, 1, 4, fRef.get()) != 4) {
+    if (fileSize < 0 || fseeko(fRef.get(), 0, SEEK_SET) != 0 ||
+        std::fread(magic, 1, kMagicSize, fRef.get()) != kMagicSize || !IIsMagic(fFormat, magic)) {
         fRef.reset();
         return false;
     }
-    const uint32_t statedSize = GetLE32(size);
-
-    // A file cut short holds fewer blocks than its header claims; only the
-    // whole blocks that are there can be read, so the data ends with them.
-    off_t fileSize = 0;
-    if (fseeko(fRef.get(), 0, SEEK_END) == 0)
-        fileSize = ftello(fRef.get());
-    const uint64_t blockBytes =
-        fileSize > off_t(kHeaderSize) ? (uint64_t(fileSize) - kHeaderSize) / 8 * 8 : 0;
-    fActualFileSize = static_cast<uint32_t>(std::min<uint64_t>(statedSize, blockBytes));
+    if (std::fread(size, 1, 4, fRef.get()) != 4) {
+        fCutShort = fHeaderCut = true;
+        fHeldSize = static_cast<uint64_t>(fileSize);
+        fRef.reset();
+        return false;
+    }
+    // A file cut short (a broken copy or download) is refused whole: read
+    // short it would pass for a complete one.
+    if (!ICheckWhole(static_cast<uint64_t>(fileSize), GetLE32(size))) {
+        fRef.reset();
+        return false;
+    }
 
     if (fActualFileSize <= kMaxBufferedSize) {
         auto ram = std::make_unique<crRAMStream>();
@@ -186,16 +213,34 @@ bool voBlockCipherStream::Open(const voFileName& name, const char* mode) {
                 break;
             ram->Write(got, piece);
         }
+        fRef.reset();
+        // Shortened while it was read: refused like any file cut short.
+        if (ram->GetEOF() != fActualFileSize) {
+            fCutShort = true;
+            fHeldSize = ram->GetEOF();
+            fPosition = 0;
+            return false;
+        }
         ram->Rewind();
         fRAMStream = std::move(ram);
         fBufferedStream = true;
-        fRef.reset();
         fPosition = 0;
     } else {
         fseeko(fRef.get(), kHeaderSize, SEEK_SET);
     }
     fOpenMode = kOpenRead;
     return true;
+}
+
+bool voBlockCipherStream::ICheckWhole(uint64_t fileSize, uint32_t stated) {
+    fActualFileSize = stated;
+    const uint64_t needed = (uint64_t(stated) + 7) / 8 * 8;
+    const uint64_t blockBytes = fileSize > kHeaderSize ? (fileSize - kHeaderSize) / 8 * 8 : 0;
+    if (blockBytes >= needed)
+        return true;
+    fCutShort = true;
+    fHeldSize = std::min<uint64_t>(blockBytes, stated);
+    return false;
 }
 
 bool voBlockCipherStream::Close() {
@@ -341,17 +386,16 @@ uint32_t voBlockCipherStream::GetEOF() {
 }
 
 bool voBlockCipherStream::IWriteBlocks(crStream* source, const voFileName& outName) const {
-    voFileReplacer replacer(outName);
-    if (!source || !replacer.Create())
+    if (!source)
         return false;
-    std::unique_ptr<FILE, FileCloser> file(
-        std::fopen(replacer.GetTempName().AsString().c_str(), "wb"));
-    if (!file)
-        return false;
+    return voFileReplacer::WriteFileReplacing(
+        outName, [&](crStream* out) { return IWriteBlocksTo(source, out); });
+}
 
+bool voBlockCipherStream::IWriteBlocksTo(crStream* source, crStream* out) const {
     uint8_t header[kHeaderSize] = {};
     std::memcpy(header, fFormat.writeMagic, kMagicSize);
-    bool ok = std::fwrite(header, 1, kHeaderSize, file.get()) == kHeaderSize;
+    bool ok = out->Write(kHeaderSize, header) == kHeaderSize;
 
     uint64_t total = 0;
     uint8_t block[8];
@@ -365,7 +409,7 @@ bool voBlockCipherStream::IWriteBlocks(crStream* source, const voFileName& outNa
         LoadBlock(block, words);
         fFormat.encipher(words, fKey);
         StoreBlock(words, block);
-        ok = std::fwrite(block, 1, 8, file.get()) == 8;
+        ok = out->Write(8, block) == 8;
         total += got;
         if (got < 8)
             break;
@@ -373,12 +417,14 @@ bool voBlockCipherStream::IWriteBlocks(crStream* source, const voFileName& outNa
     // The size field is 32 bits; more data cannot be described.
     ok = ok && total <= UINT32_MAX;
 
+    // The size is known only now; it goes back into the header.
     uint8_t size[4];
     PutLE32(size, static_cast<uint32_t>(total));
-    ok = ok && fseeko(file.get(), kMagicSize, SEEK_SET) == 0 &&
-         std::fwrite(size, 1, 4, file.get()) == 4 && std::fflush(file.get()) == 0;
-    ok = std::fclose(file.release()) == 0 && ok;
-    return ok && replacer.Commit();
+    if (ok) {
+        out->SetPosition(kMagicSize);
+        ok = out->Write(4, size) == 4;
+    }
+    return ok;
 }
 
 bool voBlockCipherStream::IOpenFromStream(crStream* source) {
@@ -392,17 +438,26 @@ bool voBlockCipherStream::IOpenFromStream(crStream* source) {
     uint8_t size[4];
     // Memory views throw when read past their end, so the header's bytes are
     // counted before they are read.
-    if (source->GetSizeLeft() < kHeaderSize || source->Read(kMagicSize, magic) != kMagicSize ||
-        !IIsMagic(fFormat, magic) || source->Read(4, size) != 4) {
+    if (source->GetSizeLeft() < kMagicSize || source->Read(kMagicSize, magic) != kMagicSize ||
+        !IIsMagic(fFormat, magic)) {
         source->SetPosition(noted);
         return false;
     }
-    const uint32_t statedSize = GetLE32(size);
-
-    // Decipher only as many blocks as the stated size needs and the source
-    // holds; bytes after the data are ignored, never appended.
-    const uint32_t blockBytes = source->GetSizeLeft() / 8 * 8;
-    uint32_t remaining = std::min(statedSize, blockBytes);
+    const uint32_t sizeLeft = source->GetSizeLeft();
+    if (sizeLeft < 4 || source->Read(4, size) != 4) {
+        fCutShort = fHeaderCut = true;
+        fHeldSize = kMagicSize + std::min<uint32_t>(sizeLeft, 4);
+        source->SetPosition(noted);
+        return false;
+    }
+    // Only as many blocks as the stated size needs are deciphered; bytes
+    // after the data are ignored, never appended. A source without all of
+    // them is refused, as a file cut short is.
+    if (!ICheckWhole(uint64_t(kHeaderSize) + source->GetSizeLeft(), GetLE32(size))) {
+        source->SetPosition(noted);
+        return false;
+    }
+    uint32_t remaining = fActualFileSize;
     auto ram = std::make_unique<crRAMStream>();
     uint8_t block[8];
     while (remaining > 0) {
@@ -415,6 +470,12 @@ bool voBlockCipherStream::IOpenFromStream(crStream* source) {
         const uint32_t take = std::min<uint32_t>(8, remaining);
         ram->Write(take, block);
         remaining -= take;
+    }
+    if (remaining > 0) {
+        fCutShort = true;
+        fHeldSize = ram->GetEOF();
+        source->SetPosition(noted);
+        return false;
     }
 
     source->SetPosition(noted);

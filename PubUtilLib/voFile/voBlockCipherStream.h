@@ -55,8 +55,10 @@ public:
     ~voBlockCipherStream() override;
 
     // Opening and closing.
-    // "rb" reads an existing file that carries the signature; "wb" collects
-    // data for the named file; any other mode fails.
+    // "rb" reads an existing file that carries the signature and holds every
+    // block its header states; "wb" collects data for the named file; any
+    // other mode fails. A file cut short is refused, never read short:
+    // IsCutShort then tells so and GetHeldSize what it holds.
     bool Open(const voFileName& name, const char* mode) override;
     // Writes the collected data (write mode) and releases the file; false
     // when the file could not be written, in which case the old file, if
@@ -79,27 +81,40 @@ public:
     struct InPlaceResult {
         enum Outcome {
             kConverted,
-            kLeftAlone,       // already in the wanted form
-            kCannotRead,      // the file cannot be opened or read whole
-            kCannotWriteCopy, // "crypt.dat" cannot be written
-            kCannotReplace,   // the file cannot be replaced by the copy
+            kLeftAlone,     // already in the wanted form
+            kCannotRead,    // the file cannot be opened or read whole
+            kCutShort,      // an enciphered file without all its blocks
+            kCannotReplace, // the converted copy cannot be written or put in place
         };
         Outcome fOutcome = kConverted;
         int fError = 0;
+        // kCutShort: the data bytes the file holds and those its header
+        // states; fStated is 0 and fHeld counts file bytes when even the
+        // header is cut.
+        uint64_t fHeld = 0;
+        uint64_t fStated = 0;
+        bool fHeaderCut = false;
         bool Failed() const { return fOutcome >= kCannotRead; }
         // A failure in one line: the step, why, and that name stays as it
         // was ("cannot replace a.ini (Read-only file system); it is left
         // as it was"); empty unless Failed.
         ST::string Describe(const voFileName& name) const;
     };
-    // The plain file `name` is enciphered into "crypt.dat" in the working
-    // directory, which then replaces it; the file changes only when the copy
-    // is complete. A file that carries a signature of the format already is
-    // left alone.
+    // The plain file `name` is enciphered into a temporary file beside it,
+    // which then replaces it; the file changes only when the copy is
+    // complete. A file that carries a signature of the format already is
+    // left alone, unless it is cut short, which is a failure.
     InPlaceResult EncipherFileInPlace(const voFileName& name) const;
 
     // State.
+    // The data size the header states (also after a refused cut file).
     uint32_t GetActualFileSize() const { return fActualFileSize; }
+    // After a failed Open: the file carries the signature but fewer bytes
+    // than its header states; GetHeldSize is the data it holds in whole
+    // blocks (file bytes when the header itself is cut).
+    bool IsCutShort() const { return fCutShort; }
+    bool IsHeaderCut() const { return fHeaderCut; }
+    uint64_t GetHeldSize() const { return fHeldSize; }
     OpenMode GetOpenMode() const { return fOpenMode; }
     const uint32_t* GetKey() const { return fKey; }
 
@@ -112,18 +127,26 @@ protected:
     // is shorter.
     static bool IReadMagic(const voBlockCipherFormat& format, crStream* file);
     // The conversion step that every in-place conversion shares: `write`
-    // fills "crypt.dat" in the working directory, which replaces `name` only
-    // when `write` reports a complete copy (kConverted); "crypt.dat" goes
-    // either way, an interrupt included.
-    static InPlaceResult
-    IReplaceThroughCryptFile(const voFileName& name,
-                             const std::function<InPlaceResult(const voFileName&)>& write);
+    // fills a fresh temporary file beside `name` (voFileReplacer), which
+    // replaces `name` only when `write` reports a complete copy
+    // (kConverted); the temporary file goes either way, an interrupt
+    // included.
+    static InPlaceResult IReplaceInPlace(const voFileName& name,
+                                         const std::function<InPlaceResult(crStream*)>& write);
+    // The result for a file that failed Open as this stream did.
+    InPlaceResult ICutShortResult() const;
     // Enciphers the rest of source into outName in the format; false when
     // the file cannot be written (the old file then stays).
     bool IWriteBlocks(crStream* source, const voFileName& outName) const;
+    // The same into an open stream positioned at its start; false when a
+    // write fails or the data is too long for the size field.
+    bool IWriteBlocksTo(crStream* source, crStream* out) const;
     // Deciphers a whole file of the format held in another stream into
     // memory; the source is put back where it was.
     bool IOpenFromStream(crStream* source);
+    // Whether a file of `fileSize` bytes whose header states `stated` data
+    // bytes holds all their blocks; notes what it holds when it does not.
+    bool ICheckWhole(uint64_t fileSize, uint32_t stated);
 
     void IReset();
     uint32_t IReadInPlace(uint32_t count, uint8_t* buffer);
@@ -141,4 +164,7 @@ protected:
     std::unique_ptr<crRAMStream> fRAMStream;
     voFileName fWriteFileName; // written by Close in write mode
     OpenMode fOpenMode = kOpenFail;
+    bool fCutShort = false;  // the last Open refused a file cut short
+    bool fHeaderCut = false; // ... cut inside its header
+    uint64_t fHeldSize = 0;  // what that file holds (see GetHeldSize)
 };

@@ -87,34 +87,23 @@ voBlockCipherStream::InPlaceResult voEncryptedStream::FileDecrypt(const voFileNa
             return {InPlaceResult::kLeftAlone, 0}; // a plain file
     }
     voEncryptedStream stream;
-    if (!stream.Open(name, "rb"))
-        return {InPlaceResult::kCannotRead, errno}; // its header is cut short
+    if (!stream.Open(name, "rb")) {
+        if (stream.IsCutShort())
+            return stream.ICutShortResult();
+        return {InPlaceResult::kCannotRead, errno};
+    }
 
     // The file is replaced only by a complete copy; until the rename it stays
     // as it was, so a failure anywhere loses nothing.
-    return IReplaceThroughCryptFile(name, [&](const voFileName& cryptName) -> InPlaceResult {
-        crUNIXStream crypt;
-        if (!crypt.Open(cryptName, "wb"))
-            return {InPlaceResult::kCannotWriteCopy, errno};
+    return IReplaceInPlace(name, [&](crStream* out) -> InPlaceResult {
         uint8_t piece[1024];
         while (!stream.AtEnd()) {
             const uint32_t got = stream.Read(sizeof(piece), piece);
             if (got == 0) // a read error: the copy would be incomplete
                 return {InPlaceResult::kCannotRead, errno};
-            if (crypt.Write(got, piece) != got)
-                return {InPlaceResult::kCannotWriteCopy, errno};
+            if (out->Write(got, piece) != got)
+                return {InPlaceResult::kCannotReplace, errno};
         }
-        // Closed here, so that the last buffered bytes failing to reach the
-        // disk are seen.
-        FILE* handle = crypt.GetFILE();
-        crypt.SetFILE(nullptr);
-        const bool flushed = std::fflush(handle) == 0 && !std::ferror(handle);
-        int error = errno;
-        const bool closed = std::fclose(handle) == 0;
-        if (flushed && !closed)
-            error = errno;
-        if (!flushed || !closed)
-            return {InPlaceResult::kCannotWriteCopy, error};
         stream.Close(); // the file is let go before it is replaced
         return {InPlaceResult::kConverted, 0};
     });

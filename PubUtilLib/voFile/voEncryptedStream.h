@@ -47,8 +47,8 @@ public:
     bool IWriteEncypted(crStream* source, const voFileName& outName) const {
         return IWriteBlocks(source, outName);
     }
-    // Deciphers an enciphered file in place through the temporary file
-    // "crypt.dat" in the working directory; a file that is not enciphered is
-    // left alone.
+    // Deciphers an enciphered file in place through a temporary file beside
+    // it; a file that is not enciphered is left alone, one cut short is
+    // refused (kCutShort) and left as it was.
     static InPlaceResult FileDecrypt(const voFileName& name);
 };

@@ -32,6 +32,16 @@ voFileName ResolveLink(const voFileName& target) {
 
 std::atomic<unsigned> sTempCounter{0};
 
+// The signals that end a process which does not handle them and that a user
+// or the system sends to stop a tool: Ctrl-C, kill, a closed terminal, and
+// Ctrl-\. Each takes the same clean-up path.
+constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+void AddInterrupts(sigset_t* set) {
+    for (int sig : kInterrupts)
+        sigaddset(set, sig);
+}
+
 // ---- The table the interrupt handler reads ----
 //
 // A slot is claimed (kFilling) while its name is written and read by the
@@ -70,8 +80,7 @@ public:
     InterruptsHeld() {
         sigset_t held;
         sigemptyset(&held);
-        sigaddset(&held, SIGINT);
-        sigaddset(&held, SIGTERM);
+        AddInterrupts(&held);
         pthread_sigmask(SIG_BLOCK, &held, &fBefore);
     }
     ~InterruptsHeld() { pthread_sigmask(SIG_SETMASK, &fBefore, nullptr); }
@@ -126,10 +135,9 @@ void voTempFileNote::RemoveNotedFilesOnInterrupt() {
     struct sigaction action = {};
     action.sa_handler = RemoveNotedFilesAndEnd;
     sigemptyset(&action.sa_mask);
-    // Both held while the handler runs, so it never runs twice at once.
-    sigaddset(&action.sa_mask, SIGINT);
-    sigaddset(&action.sa_mask, SIGTERM);
-    for (int sig : {SIGINT, SIGTERM}) {
+    // All held while the handler runs, so it never runs twice at once.
+    AddInterrupts(&action.sa_mask);
+    for (int sig : kInterrupts) {
         struct sigaction before = {};
         if (sigaction(sig, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
             continue;

@@ -11,8 +11,9 @@
 // Discard) removes the file. Not thread-safe; one writer per object.
 //
 // An interrupted process runs no destructor: a tool that calls
-// RemoveTemporaryFilesOnInterrupt has every temporary file still there
-// removed by SIGINT or SIGTERM before the signal ends the process. The
+// RemoveNotedFilesOnInterrupt has every temporary file still there removed
+// by SIGINT, SIGTERM, SIGHUP (a closed terminal) or SIGQUIT before the
+// signal ends the process. The
 // files are noted in a fixed table (voTempFileNote) that the signal
 // handler reads without locks or allocation.
 #pragma once
@@ -24,9 +25,9 @@
 class crStream;
 
 // Notes one temporary file for the interrupt handler for as long as the
-// object lives. Writers that make a temporary file of their own (the
-// encipherers' "crypt.dat") hold one while the file exists; voFileReplacer
-// holds one for each file it reserves. A relative name is noted with the
+// object lives. voFileReplacer holds one for each file it reserves; a
+// writer that makes a temporary file of its own holds one while the file
+// exists. A relative name is noted with the
 // working directory of the moment in front. When the table is full (more
 // than kMaxNoted files at once) the file is not noted and an interrupt
 // leaves it.
@@ -44,9 +45,10 @@ public:
     void Note(const voFileName& name);
     void Forget();
 
-    // Installs the handler for SIGINT and SIGTERM: it removes every noted
-    // file and ends the process with the signal, as the default action
-    // would, so the caller sees the status of a process killed by it. A
+    // Installs the handler for SIGINT, SIGTERM, SIGHUP and SIGQUIT: it
+    // removes every noted file and ends the process with the signal, as the
+    // default action would, so the caller sees the status of a process
+    // killed by it. A
     // signal that the process was started with ignored (a background job)
     // stays ignored. Once per process; later calls do nothing.
     static void RemoveNotedFilesOnInterrupt();

@@ -279,6 +279,13 @@ ST::string voStatusLog::IStamps() const {
     return text.to_string(ST::assume_valid);
 }
 
+voFileName voStatusLog::GetWrittenFile() const {
+    if (!fFilename.IsValid())
+        return voFileName();
+    const voFileName full = voFileName::Join(voStatusLogMgr::GetInstance().GetLogPath(), fFilename);
+    return IGeneration(full.StripFileExt(), 0, full.GetFileExt());
+}
+
 bool voStatusLog::IOpenFile() {
     voFileName full = voFileName::Join(voStatusLogMgr::GetInstance().GetLogPath(), fFilename);
     voFileName folder = full.StripFileName();

@@ -133,6 +133,10 @@ public:
     void SetForceLog(bool force) { fForceLog = force; }
     bool GetForceLog() const { return fForceLog; }
     const voFileName& GetFileName() const { return fFilename; }
+    // The file this run's lines go to ("<log folder>/Python.0.log" for
+    // "Python.log"), for a program that tells its user where to look; empty
+    // for a log without a file.
+    voFileName GetWrittenFile() const;
 
 private:
     friend class voStatusLogMgr;

@@ -286,3 +286,51 @@ TEST(voCmdParser, LookupsByIdAndName) {
     EXPECT_FALSE(parser.IsSpecified("exact")); // that name asks for case
     EXPECT_FALSE(parser.IsSpecified("fa"));    // look-ups by name are whole names
 }
+
+// A value joined to its option by '=' or ':' is everything after that
+// separator, as typed: blanks, non-ASCII letters and further separators are
+// part of it, as they are of the value given as the next word.
+TEST(voCmdParser, AJoinedValueKeepsBlanks) {
+    struct Case {
+        const char* word;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"-ServerIni=sp ace \xC3\xA9/server.ini", "sp ace \xC3\xA9/server.ini"},
+        {"--ServerIni=my dir/a.ini", "my dir/a.ini"},
+        {"/ServerIni:C:/tab\there", "C:/tab\there"},
+        {"-ServerIni=a=b:c", "a=b:c"},
+        {"-ServerIni= leading", " leading"},
+    };
+    for (const Case& c : cases) {
+        voCmdParser parser(kOptions, std::size(kOptions));
+        EXPECT_TRUE(parser.Parse(Words({c.word}))) << c.word;
+        EXPECT_EQ(parser.GetString(kArgServerIni), c.value) << c.word;
+    }
+    // Booleans before the joined one in the same word still count.
+    voCmdParser parser(kOptions, std::size(kOptions));
+    ASSERT_TRUE(parser.Parse(Words({"-SkipIntroMovies -ServerIni=x y"})));
+    EXPECT_TRUE(parser.GetBool(kArgSkipIntro));
+    EXPECT_EQ(parser.GetString(kArgServerIni), "x y");
+}
+
+// A word that names an existing file or folder is a path, whatever it
+// begins with: an absolute path is never taken for options.
+TEST(voCmdParser, AnExistingPathIsAPositionalWord) {
+    enum { kPath, kQuietFlag };
+    const voCmdArgDef defs[] = {
+        {kCmdArgOptional | kCmdTypeString, "path", kPath},
+        {kCmdArgFlagged | kCmdTypeBool, "quiet", kQuietFlag},
+    };
+    // Folders and files every Linux system has; "/q" names none.
+    for (const char* path : {"/tmp", "/etc/passwd", "/"}) {
+        voCmdParser parser(defs, std::size(defs));
+        EXPECT_TRUE(parser.Parse({"prog", path, "-q"})) << path;
+        EXPECT_EQ(parser.GetString(kPath), path);
+        EXPECT_TRUE(parser.GetBool(kQuietFlag));
+    }
+    voCmdParser parser(defs, std::size(defs));
+    EXPECT_TRUE(parser.Parse({"prog", "/q"}));
+    EXPECT_TRUE(parser.GetBool(kQuietFlag));
+    EXPECT_FALSE(parser.IsSpecified(kPath));
+}

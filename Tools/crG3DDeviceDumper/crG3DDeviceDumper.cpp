@@ -4,8 +4,10 @@
 //
 // No options, no files; the only input is whether DISPLAY is set (an empty
 // value counts as set), which decides whether the X11 display helper takes
-// part. Always ends with status 0.
+// part. Ends with status 0, or 1 with one line on standard error when the
+// list cannot be written.
 #include "CoreLib/crRefCnt.h"
+#include "CoreLib/crToolOutput.h"
 #include "vfDisplayHelpers/voX11DisplayHelper.h"
 #include "vfGLPipeline/vfGLPipelineCreatable.h"
 #include "voPipeline/crG3DDeviceSelector.h"
@@ -55,9 +57,9 @@ int main(int, char**) {
                         mode.GetColorDepth());
         std::fputc('\n', stdout);
     }
-    std::fflush(stdout);
+    const bool written = crToolOutput::Finish("crG3DDeviceDumper");
 
     selector = nullptr;
     voDisplayHelper::SetInstance(nullptr);
-    return 0;
+    return written ? 0 : 1;
 }

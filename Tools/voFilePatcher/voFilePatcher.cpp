@@ -148,9 +148,13 @@ bool voFilePatcher::IApproveDownload(const voFileName& file) const {
     return isData ? (fFlags & kPatchData) != 0 : (fFlags & kPatchClient) != 0;
 }
 
-void voFilePatcher::IOnPatchComplete(ENetError result, const ST::string&) {
-    if (result != kNetSuccess)
+void voFilePatcher::IOnPatchComplete(ENetError result, const ST::string& msg) {
+    // The updater names what failed: the file list or file it was fetching,
+    // or the file it could not store and why.
+    if (result != kNetSuccess && msg.empty())
         ISetNetError(ST::format("Patching failed: {}", ErrorName(result)));
+    else if (result != kNetSuccess)
+        ISetNetError(ST::format("Patching failed: {} ({})", ErrorName(result), msg));
     ISignalNetCoreShutdown();
     fPatcherRunning.store(false, std::memory_order_release);
 }

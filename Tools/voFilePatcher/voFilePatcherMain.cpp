@@ -65,7 +65,8 @@ void FileDownloadProgress(uint64_t current, uint64_t total, const ST::string& st
     Write(ST::format("\r{}", gLastProgress));
 }
 
-void PrintHelp(const voCmdParser& parser) {
+// On standard output when asked for, on standard error after a misuse.
+void PrintHelp(const voCmdParser& parser, FILE* stream) {
     const ST::string text =
         ST::format("Vosmar File Patcher\n{}\n\n", voProduct::ProductString()) +
         "File patcher for the Vosmar client and game data.\n\n" + "Usage:\n" +
@@ -77,7 +78,7 @@ void PrintHelp(const voCmdParser& parser) {
         "\t--quiet\t\t\tDo not display download progress\n\n" +
         "By default, updates to both game data and client executables will be\n"
         "downloaded, and it will use \"server.ini\" for server connection details.\n";
-    std::fwrite(text.c_str(), 1, text.size(), stdout);
+    std::fwrite(text.c_str(), 1, text.size(), stream);
 }
 
 } // namespace
@@ -94,12 +95,11 @@ static int crMain(std::vector<ST::string> args) {
     };
     voCmdParser cmdParser(cmdLineArgs, std::size(cmdLineArgs));
     if (!cmdParser.Parse(args)) {
-        std::fputs("An error occurred while parsing the provided arguments.\n", stderr);
-        std::fputs("Use the --help option to display usage information.\n", stderr);
+        PrintHelp(cmdParser, stderr);
         return 1;
     }
     if (cmdParser.GetBool(kArgHelp) || cmdParser.GetBool(kArgHelp2)) {
-        PrintHelp(cmdParser);
+        PrintHelp(cmdParser, stdout);
         return 0;
     }
 

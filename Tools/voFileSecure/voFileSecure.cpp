@@ -2,16 +2,22 @@
 // one extension into the secure-stream format, in place, and writes the key
 // file "encryption.key" that the secure stream uses.
 //
-// Each file goes through "crypt.dat" in the working directory and replaces
-// the original only once the enciphered copy is complete, and a new key
-// file replaces the old one only once it is written whole, so a failed run
-// never loses a file or a key; an interrupted one (SIGINT, SIGTERM) removes
-// its temporary files before the signal ends it. The key file holds a
-// secret, so it is created readable by its owner only. A directory that
-// cannot be listed, a key file that holds no whole key or cannot be
-// written, a file that cannot be read, secured or replaced, or a name the
-// tool cannot take as text ends the run there with one line on standard
-// error and status 1; otherwise it ends with 0.
+// Options begin with "-" or "/", but an argument that names an existing
+// file or folder is a path ("/home/me/data"). An unknown option, an option
+// given twice, /generate with a directory or a third name changes nothing:
+// the help goes to standard error and the status is 1; without arguments
+// the help goes to standard output.
+//
+// Each file goes through a temporary file beside it and is replaced only
+// once the enciphered copy is complete, and a new key file replaces the old
+// one only once it is written whole, so a failed run never loses a file or
+// a key; an interrupted one (SIGINT, SIGTERM, SIGHUP, SIGQUIT) removes its
+// temporary files before the signal ends it. The key file holds a secret,
+// so it is created readable by its owner only. A directory that cannot be
+// listed, a key file that holds no whole key or cannot be written, a file
+// that cannot be read, secured or replaced, a secured file cut short, or a
+// name the tool cannot take as text ends the run there with one line on
+// standard error and status 1; otherwise it ends with 0.
 
 #include "CoreLib/crByteOrder.h"
 #include "CoreLib/crUNIXStream.h"
@@ -34,27 +40,32 @@ namespace {
 
 constexpr size_t kKeySize = 16;
 
-void print_help() {
+void print_help(FILE* out) {
     const char* keyFile = voSecureStream::kKeyFilename;
-    std::printf("voFileSecure - Secures Zel files and generates encryption.key files.\n\n");
-    std::printf("%s\n", voProduct::ProductString().c_str());
-    std::printf("\n");
-    std::printf("Usage:\n");
-    std::printf("\tvoFileSecure (<directory> <ext>)|[/generate /default]\n");
-    std::printf("\n");
-    std::printf("<directory> <ext>    : The directory and extension of files to secure. Cannot\n");
-    std::printf("                       be used with /generate. Uses the %s file in\n", keyFile);
-    std::printf(
-        "                       the current directory (or default key if no file exists)\n");
-    std::printf("/generate            : Generates a random key and writes it to a %s\n", keyFile);
-    std::printf("                       file in the current directory. Cannot be used with\n");
-    std::printf("                       <directory> <ext>\n");
-    std::printf("/default             : If used with /generate, creates a %s file\n", keyFile);
-    std::printf(
-        "                       with the default key. If used with <directory> <ext>, it\n");
-    std::printf("                       secures with the default key instead of the\n");
-    std::printf("                       %s file's key\n", keyFile);
-    std::printf("\n");
+    std::fprintf(out, "voFileSecure - Secures Zel files and generates encryption.key files.\n\n");
+    std::fprintf(out, "%s\n", voProduct::ProductString().c_str());
+    std::fprintf(out, "\n");
+    std::fprintf(out, "Usage:\n");
+    std::fprintf(out, "\tvoFileSecure (<directory> <ext>)|[/generate /default]\n");
+    std::fprintf(out, "\n");
+    std::fprintf(out,
+                 "<directory> <ext>    : The directory and extension of files to secure. Cannot\n");
+    std::fprintf(out, "                       be used with /generate. Uses the %s file in\n",
+                 keyFile);
+    std::fprintf(
+        out, "                       the current directory (or default key if no file exists)\n");
+    std::fprintf(out, "/generate            : Generates a random key and writes it to a %s\n",
+                 keyFile);
+    std::fprintf(out,
+                 "                       file in the current directory. Cannot be used with\n");
+    std::fprintf(out, "                       <directory> <ext>\n");
+    std::fprintf(out, "/default             : If used with /generate, creates a %s file\n",
+                 keyFile);
+    std::fprintf(
+        out, "                       with the default key. If used with <directory> <ext>, it\n");
+    std::fprintf(out, "                       secures with the default key instead of the\n");
+    std::fprintf(out, "                       %s file's key\n", keyFile);
+    std::fprintf(out, "\n");
 }
 
 // The key file holds the four key words little-endian.
@@ -139,7 +150,7 @@ ST::string MakePattern(const ST::string& ext) {
 
 int Run(int argc, char* argv[]) {
     if (argc < 2) {
-        print_help();
+        print_help(stdout);
         return 0;
     }
 
@@ -149,7 +160,8 @@ int Run(int argc, char* argv[]) {
     std::optional<ST::string> extension;
     for (int i = 1; i < argc; ++i) {
         const ST::string arg(argv[i]);
-        if (arg.starts_with("-") || arg.starts_with("/")) {
+        const bool isPath = voFileInfo(voFileName(arg)).Exists();
+        if (!isPath && (arg.starts_with("-") || arg.starts_with("/"))) {
             const ST::string word = arg.substr(1);
             bool* flag = nullptr;
             if (word.compare_i("g") == 0 || word.compare_i("generate") == 0)
@@ -157,8 +169,8 @@ int Run(int argc, char* argv[]) {
             else if (word.compare_i("d") == 0 || word.compare_i("default") == 0)
                 flag = &useDefault;
             if (!flag || *flag) {
-                print_help();
-                return 0;
+                print_help(stderr);
+                return 1;
             }
             *flag = true;
         } else if (!directory) {
@@ -166,15 +178,15 @@ int Run(int argc, char* argv[]) {
         } else if (!extension) {
             extension = arg;
         } else {
-            print_help();
-            return 0;
+            print_help(stderr);
+            return 1;
         }
     }
 
     if (generate) {
         if (directory || extension) {
-            print_help();
-            return 0;
+            print_help(stderr);
+            return 1;
         }
         return WriteKeyFile(useDefault) ? 0 : 1;
     }

@@ -1,5 +1,6 @@
 // The font converter program: no arguments of its own, Qt's standard ones.
 #include "Tools/voFontConverter/voFontConverter.h"
+#include "Tools/voQtCommon/voQtStartUp.h"
 #include "voFile/voFileReplacer.h"
 #include "voResMgr/voResManager.h"
 #include "voResMgr/voResMgrCreatable.h"
@@ -7,9 +8,16 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <memory>
+
 int main(int argc, char** argv) {
     voTempFileNote::RemoveNotedFilesOnInterrupt();
-    QApplication app(argc, argv);
+    // Without a display: one line and status 1, not Qt's abort.
+    std::unique_ptr<QApplication> app;
+    {
+        const voQtStartUp startUp("voFontConverter");
+        app = std::make_unique<QApplication>(argc, argv);
+    }
     voFontConverter::InitResources();
     QApplication::setApplicationName("voFontConverter");
     QApplication::setWindowIcon(QIcon(":/icon1.ico"));

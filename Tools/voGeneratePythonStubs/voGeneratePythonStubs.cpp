@@ -21,6 +21,7 @@
 #include "CoreLib/voProduct.h"
 #include "vfPython/PythonInterface.h"
 #include "vfPython/pyGlue.h"
+#include "voStatusLog/voStatusLog.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -43,12 +44,13 @@ void PrintHeader() {
     Write(stdout, ST::format("{}\n\n", voProduct::ProductString()));
 }
 
-void PrintHelp() {
-    Write(stdout, "Available options:\n");
-    Write(stdout,
+// On standard output when asked for, on standard error after a misuse.
+void PrintHelp(FILE* stream) {
+    Write(stream, "Available options:\n");
+    Write(stream,
           "\t--Client [directory]\tSpecify the directory containing the Vosmar game client\n");
-    Write(stdout, "\t--Stubs [directory]\tSpecify the directory to output the Python stubs\n");
-    Write(stdout, "\t--help\t\t\tDisplay this help message.\n");
+    Write(stream, "\t--Stubs [directory]\tSpecify the directory to output the Python stubs\n");
+    Write(stream, "\t--help\t\t\tDisplay this help message.\n");
 }
 
 bool CheckScriptsDir(const voFileName& scriptsDir) {
@@ -61,6 +63,27 @@ bool CheckScriptsDir(const voFileName& scriptsDir) {
 
 PyObject* PyUnicode_FromSTString(const ST::string& text) {
     return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
+}
+
+// The pending exception as "Type: text", left pending for PyErr_Print.
+ST::string PendingErrorText() {
+    PyObject* type = nullptr;
+    PyObject* value = nullptr;
+    PyObject* traceback = nullptr;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyErr_NormalizeException(&type, &value, &traceback);
+    ST::string text = "an unknown error";
+    if (type) {
+        const char* name = reinterpret_cast<PyTypeObject*>(type)->tp_name;
+        text = name ? name : "an error";
+        pyObjectRef message(value ? PyObject_Str(value) : nullptr);
+        const char* utf8 = message ? PyUnicode_AsUTF8(message.Get()) : nullptr;
+        if (utf8 && *utf8)
+            text += ST::format(": {}", utf8);
+    }
+    PyErr_Clear();
+    PyErr_Restore(type, value, traceback);
+    return text;
 }
 
 // Restores the working directory the tool was started in.
@@ -100,6 +123,9 @@ void GenerateStubs(const voFileName& clientPath, const ST::string& stubsDir) {
         throw std::runtime_error("The Python interpreter could not be started");
     if (!PrependScriptsPath(clientPath))
         throw std::runtime_error("Failed to add the client's python directory to sys.path");
+    // The client's folder is the user's: importing its sources leaves no
+    // compiled copies ("__pycache__") in it.
+    PySys_SetObject("dont_write_bytecode", Py_True);
 
     pyObjectRef moduleName(PyUnicode_FromSTString("generate_stubs"));
     pyObjectRef module(moduleName ? PyImport_Import(moduleName.Get()) : nullptr);
@@ -126,14 +152,22 @@ void GenerateStubs(const voFileName& clientPath, const ST::string& stubsDir) {
     } else {
         result.Reset(PyObject_CallNoArgs(function.Get()));
     }
+    const ST::string why = result ? ST::string() : PendingErrorText();
     if (!result)
         PyErr_Print();
     // The interpreter's output is captured, and only collecting it writes it
     // to the script log: without this the script's output and the error
     // that stopped it would be lost.
     PythonInterface::getOutputAndReset();
-    if (!result)
-        throw std::runtime_error("generate_stubs.run() failed!");
+    if (!result) {
+        const voStatusLog* log = PythonInterface::GetLog();
+        const voFileName logFile = log ? log->GetWrittenFile() : voFileName();
+        throw std::runtime_error(ST::format("generate_stubs.run() failed: {}{}", why,
+                                            logFile.IsValid()
+                                                ? ST::format(" (the traceback is in {})", logFile)
+                                                : ST::string())
+                                     .to_std_string());
+    }
     result.Reset();
     function.Reset();
     module.Reset();
@@ -152,12 +186,11 @@ static int crMain(std::vector<ST::string> args) {
     };
     voCmdParser cmdParser(cmdLineArgs, std::size(cmdLineArgs));
     if (!cmdParser.Parse(args)) {
-        Write(stderr, "An error occurred while parsing the provided arguments.\n");
-        Write(stderr, "Use the --help option to display usage information.\n");
+        PrintHelp(stderr);
         return 1;
     }
     if (cmdParser.GetBool(kArgHelp)) {
-        PrintHelp();
+        PrintHelp(stdout);
         return 0;
     }
 

@@ -1,6 +1,7 @@
 // The localization editor program: no arguments of its own, Qt's standard
 // ones.
 #include "Tools/voLocalizationEditor/voLocalizationEditor.h"
+#include "Tools/voQtCommon/voQtStartUp.h"
 #include "voFile/voFileReplacer.h"
 #include "voResMgr/voResMgrCreatable.h"
 
@@ -11,7 +12,12 @@
 
 int main(int argc, char** argv) {
     voTempFileNote::RemoveNotedFilesOnInterrupt();
-    QApplication app(argc, argv);
+    // Without a display: one line and status 1, not Qt's abort.
+    std::unique_ptr<QApplication> app;
+    {
+        const voQtStartUp startUp("voLocalizationEditor");
+        app = std::make_unique<QApplication>(argc, argv);
+    }
     EditDialog::InitResources();
     QApplication::setOrganizationName("Veskaworks");
     QApplication::setApplicationName("voLocalizationEditor");

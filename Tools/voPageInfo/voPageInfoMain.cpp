@@ -7,8 +7,10 @@
 //        line per object, taken from the key index alone.
 //
 // The manager scans no data folder: the page named on the command line is
-// the only one it knows. The listings and the help go to standard output,
-// errors to standard error, so a listing piped to a file stays clean. A page
+// the only one it knows. The listings and the version go to standard
+// output, errors and the help after a misuse (no listing asked for, an
+// unknown option, a word after the page) to standard error, so a listing
+// piped to a file stays clean. A page
 // that cannot be read (its header or its key index), a listing name that is
 // not a plain file name, or a listing that cannot be written ends the run
 // with status 1 and one line, and leaves a listing written before as it
@@ -37,25 +39,28 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
-void PrintVersion() {
-    std::printf("%s\n\n", voProduct::ProductString().c_str());
+void PrintVersion(FILE* out) {
+    std::fprintf(out, "%s\n\n", voProduct::ProductString().c_str());
 }
 
+// Only after a misuse, so on standard error.
 void PrintHelp() {
-    std::printf("\n");
-    PrintVersion();
-    std::printf("\n");
-    std::printf("Usage: voPageInfo [-s -i] pageFile\n");
-    std::printf("       voPageInfo -v\n");
-    std::printf("Where:\n");
-    std::printf("       -v print version and exit.\n");
-    std::printf("       -s dump sounds in page to the console\n");
-    std::printf("       -i dump object size info to .csv files\n");
-    std::printf("       pageFile is the path to the .vrp file\n");
-    std::printf("\n");
+    FILE* out = stderr;
+    std::fprintf(out, "\n");
+    PrintVersion(out);
+    std::fprintf(out, "\n");
+    std::fprintf(out, "Usage: voPageInfo [-s -i] pageFile\n");
+    std::fprintf(out, "       voPageInfo -v\n");
+    std::fprintf(out, "Where:\n");
+    std::fprintf(out, "       -v print version and exit.\n");
+    std::fprintf(out, "       -s dump sounds in page to the console\n");
+    std::fprintf(out, "       -i dump object size info to .csv files\n");
+    std::fprintf(out, "       pageFile is the path to the .vrp file\n");
+    std::fprintf(out, "\n");
 }
 
 // The updater's manifest flag for a sound file: WAV files are never split or
@@ -243,7 +248,7 @@ int Run(int argc, char* argv[]) {
         return -1;
     }
     if (std::strcmp(argv[1], "-v") == 0) {
-        PrintVersion();
+        PrintVersion(stdout);
         return 0;
     }
     if (argc == 2) {
@@ -262,7 +267,12 @@ int Run(int argc, char* argv[]) {
         else
             break;
     }
-    if (arg == argc) {
+    // The page, then nothing: an option the tool does not know (a word
+    // that begins with "-" and names no file) or a word after the page
+    // changes nothing.
+    struct stat st;
+    const bool unknownOption = arg < argc && argv[arg][0] == '-' && stat(argv[arg], &st) != 0;
+    if (arg == argc || unknownOption || arg + 1 != argc) {
         PrintHelp();
         return -1;
     }

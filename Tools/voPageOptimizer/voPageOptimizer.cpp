@@ -75,19 +75,23 @@ const char* voPageOptimizer::OutcomeText(Outcome outcome) {
     case kAlreadyOptimized:
         return "already optimized.";
     case kNoSceneNode:
-        return "no scene node.";
+        return "it has no single scene node";
     case kBadLayout:
-        return "failed.  Records do not fill the data area";
+        return "its records do not fill the data area";
     case kBadIndex:
-        return "failed.  Key index does not match the page";
+        return "its key index does not match the page";
     case kSizesDiffer:
-        return "failed.  File sizes different";
+        return "the rewritten copy's size differs from the page's";
     case kReadFailed:
-        return "failed.  Cannot read the page";
+        return "it cannot be read again";
     case kWriteFailed:
-        return "failed.  Cannot write the page";
+        return "the rewritten copy cannot be written beside it";
     }
-    return "failed.";
+    return "it cannot be optimized";
+}
+
+bool voPageOptimizer::Succeeded(Outcome outcome) {
+    return outcome == kComplete || outcome == kAlreadyOptimized;
 }
 
 void voPageOptimizer::KeyedObjectProc(const voKey& key) {

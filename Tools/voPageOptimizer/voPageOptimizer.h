@@ -56,8 +56,10 @@ public:
 
     // The whole run on the page.
     Outcome Optimize();
-    // The text that ends the "Optimizing ..." line for an outcome.
+    // For a success, the text that ends the "Optimizing ..." line; for a
+    // failure, why the page was left as it was.
     static const char* OutcomeText(Outcome outcome);
+    static bool Succeeded(Outcome outcome);
 
     // The resource manager's load callback: records the keys of this page's
     // objects in the order they were read.

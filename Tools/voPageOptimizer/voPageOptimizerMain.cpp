@@ -3,10 +3,12 @@
 //
 //   voPageOptimizer pageFile
 //
-// Everything goes to standard output: "Optimizing {}..." and then the
-// outcome on the same line. Exit status 0 when the page was rewritten or
-// already in order, 1 for a wrong argument count or a page that was left as
-// it was for any other reason, 2 when an exception ended a phase.
+// Standard output gets "Optimizing {}..." and, on success, the outcome on
+// the same line. A failure ends that line and says on standard error, in
+// one line, what failed and that the page was left as it was. Exit status 0
+// when the page was rewritten or already in order, 1 for a wrong argument
+// count, a page that cannot be read or one left as it was for any other
+// reason, 2 when an exception ended a phase.
 #include "Tools/voPageOptimizer/voPageOptimizer.h"
 
 #include "CoreLib/stFormat.h"
@@ -18,9 +20,12 @@
 #include "voPhysX/voSimulationMgr.h"
 #include "voResMgr/voResManager.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <functional>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -34,11 +39,14 @@ bool Guarded(const char* phase, const std::function<void()>& body) {
         body();
         return true;
     } catch (const std::exception& error) {
-        std::printf(" ***crashed on %s: %s\n", phase, error.what());
+        std::printf("\n");
+        std::fflush(stdout);
+        std::fprintf(stderr, "voPageOptimizer: crashed on %s: %s\n", phase, error.what());
     } catch (...) {
-        std::printf(" ***crashed on %s\n", phase);
+        std::printf("\n");
+        std::fflush(stdout);
+        std::fprintf(stderr, "voPageOptimizer: crashed on %s\n", phase);
     }
-    std::fflush(stdout);
     return false;
 }
 
@@ -70,7 +78,23 @@ void ShutDown() {
 int main(int argc, char* argv[]) {
     voTempFileNote::RemoveNotedFilesOnInterrupt();
     if (argc != 2) {
-        std::printf("voPageOptimizer: wrong number of arguments\n");
+        std::fprintf(stderr, "voPageOptimizer: wrong number of arguments\n");
+        std::fprintf(stderr, "Usage: voPageOptimizer <page file>\n");
+        return 1;
+    }
+    // A page that is not there, or a folder, is not a page without a scene
+    // node: say what is wrong with the name.
+    struct stat st;
+    int error = stat(argv[1], &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    if (error == 0) {
+        if (FILE* page = std::fopen(argv[1], "rb"))
+            std::fclose(page);
+        else
+            error = errno;
+    }
+    if (error != 0) {
+        std::fprintf(stderr, "voPageOptimizer: cannot read %s (%s)\n", argv[1],
+                     std::strerror(error));
         return 1;
     }
     std::printf("Optimizing %s...", argv[1]);
@@ -86,12 +110,15 @@ int main(int argc, char* argv[]) {
     });
     if (!optimized)
         return 2;
-    std::printf("%s\n", voPageOptimizer::OutcomeText(outcome));
+    const bool succeeded = voPageOptimizer::Succeeded(outcome);
+    std::printf("%s\n", succeeded ? voPageOptimizer::OutcomeText(outcome) : "");
     std::fflush(stdout);
+    if (!succeeded) {
+        std::fprintf(stderr, "voPageOptimizer: %s: %s; it is left as it was\n", argv[1],
+                     voPageOptimizer::OutcomeText(outcome));
+    }
 
     if (!Guarded("shutdown", ShutDown))
         return 2;
-    return outcome == voPageOptimizer::kComplete || outcome == voPageOptimizer::kAlreadyOptimized
-               ? 0
-               : 1;
+    return succeeded ? 0 : 1;
 }

@@ -40,9 +40,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -68,14 +71,15 @@ void Print(FILE* stream, const char* fmt, const Args&... args) {
     std::fwrite(text.data(), 1, text.size(), stream);
 }
 
-void PrintUsage() {
-    std::fputs("The Python Pack Utility\n", stdout);
-    std::fputs("Usage:\n", stdout);
-    std::fputs("voPythonPack [options] <directory to pack...>\n", stdout);
-    std::fputs("NOTE: the directory to pack must have full system and vosmar dirs.\n", stdout);
-    std::fputs("\nAvailable options:\n", stdout);
-    std::fputs("\t-q\tQuiet  - Only print errors\n", stdout);
-    std::fputs("\t-h\tHelp   - Print this help\n", stdout);
+// On standard output when asked for, on standard error after a misuse.
+void PrintUsage(FILE* stream) {
+    std::fputs("The Python Pack Utility\n", stream);
+    std::fputs("Usage:\n", stream);
+    std::fputs("voPythonPack [options] <directory to pack...>\n", stream);
+    std::fputs("NOTE: the directory to pack must have full system and vosmar dirs.\n", stream);
+    std::fputs("\nAvailable options:\n", stream);
+    std::fputs("\t-q\tQuiet  - Only print errors\n", stream);
+    std::fputs("\t-h\tHelp   - Print this help\n", stream);
 }
 
 // The whole file, or false (errno telling why) when it cannot be opened or
@@ -112,6 +116,7 @@ struct ListingFault {
     bool fFailed = false;
     voFileName fFolder;
     int fError = 0;
+    std::string fUnnamed; // a script's name that is not UTF-8, shown escaped
 
     void Note(const voFileName& folder, int error) {
         if (fFailed || !voFileInfo(folder).Exists())
@@ -120,7 +125,38 @@ struct ListingFault {
         fFolder = folder;
         fError = error;
     }
+    void NoteUnnamed(const voFileName& folder, const std::string& name) {
+        if (fFailed)
+            return;
+        fFailed = true;
+        fFolder = folder;
+        fUnnamed = name;
+    }
 };
+
+// A script whose name is not UTF-8 cannot be named in a pack; the listing
+// leaves it out, so it is looked for here. Its name, with the bytes that
+// are not printable ASCII as \xNN, or empty when there is none.
+std::string UnnamedScript(const voFileName& path) {
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(path.AsString().c_str()), closedir);
+    while (const dirent* entry = dir ? readdir(dir.get()) : nullptr) {
+        const std::string_view name(entry->d_name);
+        if (!name.ends_with(".py"))
+            continue;
+        try {
+            (void)ST::string(entry->d_name);
+        } catch (const ST::unicode_error&) {
+            std::string shown;
+            for (unsigned char c : name) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof(escaped), "\\x%02X", unsigned(c));
+                shown += c >= 0x20 && c < 0x7F ? std::string(1, char(c)) : std::string(escaped);
+            }
+            return shown;
+        }
+    }
+    return {};
+}
 
 void FindSubDirs(std::vector<ST::string>& dirnames, const voFileName& path,
                  ListingFault* fault = nullptr) {
@@ -151,8 +187,13 @@ void FindFiles(std::vector<ST::string>& filenames, std::vector<voFileName>& path
         filenames.push_back(file.GetFileName());
         pathnames.push_back(path);
     }
-    if (!opened)
+    if (!opened) {
         fault->Note(path, errno);
+        return;
+    }
+    const std::string unnamed = UnnamedScript(path);
+    if (!unnamed.empty())
+        fault->NoteUnnamed(path, unnamed);
 }
 
 void FindPackages(std::vector<ST::string>& fileNames, std::vector<voFileName>& pathNames,
@@ -192,6 +233,14 @@ bool StartInterpreter(const voFileName& rootPath, const std::vector<ST::string>&
         return true;
     if (sInterpreterFailed)
         return false;
+    // Without its codecs the interpreter cannot start, and says so only in
+    // a dump of its search path: the missing folder is named instead.
+    const voFileName encodings = voFileName::Join(rootPath, "system", "encodings");
+    if (!voFileInfo(voFileName::Join(encodings, kModuleFile)).Exists()) {
+        Print(stderr, "ERROR: Python cannot start: {} holds no {}\n", encodings, kModuleFile);
+        sInterpreterFailed = true;
+        return false;
+    }
     PyPreConfig preConfig;
     PyPreConfig_InitIsolatedConfig(&preConfig);
     preConfig.utf8_mode = 1;
@@ -366,8 +415,8 @@ void PackDirectory(const voFileName& dir, const voFileName& rootPath, const voFi
     Print(out, "\nCreating {} using the contents of {}\n", pakName, dir);
     Print(out, "Changing working directory to {}\n", rootPath);
     if (!rootPath.IsValid() || chdir(rootPath.AsString().c_str()) != 0) {
-        Print(stderr, "ERROR: Directory change to {} failed for some reason\n", rootPath);
-        std::fputs("Unable to continue with the packing of this directory, aborting...\n", stderr);
+        Print(stderr, "ERROR: Unable to enter {} ({}); {} is left as it was\n", rootPath,
+              std::strerror(errno), pakName);
         sFailed = true;
         return;
     }
@@ -385,6 +434,14 @@ void PackDirectory(const voFileName& dir, const voFileName& rootPath, const voFi
             FindFiles(fileNames, pathNames, specialDir, &fault);
             FindPackages(fileNames, pathNames, specialDir, "", &fault);
         }
+    }
+    if (fault.fFailed && !fault.fUnnamed.empty()) {
+        Print(stderr,
+              "ERROR: {} holds the script {}, whose name is not UTF-8 text; {} is left as "
+              "it was\n",
+              fault.fFolder, fault.fUnnamed, pakName);
+        sFailed = true;
+        return;
     }
     if (fault.fFailed) {
         errno = fault.fError;
@@ -437,12 +494,11 @@ static int crMain(std::vector<ST::string> args) {
     };
     voCmdParser cmdParser(defs, std::size(defs));
     if (!cmdParser.Parse(args)) {
-        std::fputs("An error occurred while parsing the provided arguments.\n", stderr);
-        std::fputs("Use the --help option to display usage information.\n", stderr);
+        PrintUsage(stderr);
         return 1;
     }
     if (cmdParser.GetBool(kArgHelp1) || cmdParser.GetBool(kArgHelp2)) {
-        PrintUsage();
+        PrintUsage(stdout);
         return 0;
     }
     if (cmdParser.GetBool(kArgQuiet)) {
@@ -453,6 +509,12 @@ static int crMain(std::vector<ST::string> args) {
     const voFileName baseDir = cmdParser.IsSpecified(kArgPath)
                                    ? voFileName(cmdParser.GetString(kArgPath))
                                    : voFileName(".");
+    const voFileInfo baseInfo(baseDir);
+    if (!baseInfo.IsDirectory()) {
+        Print(stderr, "ERROR: Unable to open the folder {} ({})\n", baseDir,
+              std::strerror(baseInfo.Exists() ? ENOTDIR : ENOENT));
+        return 1;
+    }
     std::fputs("The Python Pack Utility\n", out);
 
     std::vector<ST::string> dirNames;

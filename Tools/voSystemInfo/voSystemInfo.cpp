@@ -1,8 +1,9 @@
 // voSystemInfo: prints the operating system, processor and memory of this
 // machine and the engine's user data directory (creating it when missing).
-// It takes no options, reports nothing as an error and always ends with
-// status 0.
+// It takes no options and ends with status 0, or 1 with one line on
+// standard error when the report cannot be written.
 #include "CoreLib/crSystemInfo.h"
+#include "CoreLib/crToolOutput.h"
 #include "CoreLib/voFileSystem.h"
 
 #include <cstdio>
@@ -22,5 +23,5 @@ int main(int, char**) {
     fputs("User Data Path: ", stdout);
     fwrite(userData.AsString().c_str(), 1, userData.GetSize(), stdout);
     fputc('\n', stdout);
-    return 0;
+    return crToolOutput::Finish("voSystemInfo") ? 0 : 1;
 }

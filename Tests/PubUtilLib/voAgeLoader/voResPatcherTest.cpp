@@ -291,6 +291,8 @@ TEST_F(ResPatcherTest, GameCodeIsDecipheredWithTheServersKeyAndAskedForOnce) {
     FileEntry entries[] = {
         {"Python/scripts.pak", "Python/scripts.pak", secured, 0},
         {"SDL/states.sdl", "SDL/states.sdl", "plain states", 0},
+        // Cut short on its way: refused, never stored as a shorter file.
+        {"Python/cut.pak", "Python/cut.pak", secured.substr(0, 300), 0},
     };
     for (const auto& entry : entries)
         fPeer.AddFile("SecurePreloader", entry);
@@ -307,6 +309,7 @@ TEST_F(ResPatcherTest, GameCodeIsDecipheredWithTheServersKeyAndAskedForOnce) {
     crStream* states = voStreamSource::GetInstance()->GetFile("SDL/states.sdl");
     ASSERT_NE(states, nullptr);
     EXPECT_EQ(Contents(states), "plain states");
+    EXPECT_EQ(voStreamSource::GetInstance()->GetFile("Python/cut.pak"), nullptr);
 
     // A second update of the same process leaves the game code alone.
     voResPatcher::GetInstance()->Update("Age");

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -149,31 +150,72 @@ TEST_P(BlockCipherStreamTest, OnlyExactModesOpen) {
     EXPECT_EQ(reader->Write(1, "x"), 0u);
 }
 
-// A file cut short (a broken copy or download) reads as the whole blocks it
-// still holds; nothing waits for bytes that never come.
-TEST_P(BlockCipherStreamTest, TruncatedFileReadsTheBlocksItHolds) {
+// A file cut short (a broken copy or download) is refused, never read short:
+// it would pass for a complete file. The stream tells what the file holds in
+// whole blocks against what its header states, and nothing waits for bytes
+// that never come.
+TEST_P(BlockCipherStreamTest, AFileCutShortIsRefused) {
     const Format format = GetParam();
-    for (size_t size : {100u, 20000u}) {
-        const std::string data = Pattern(size);
+    struct Case {
+        size_t fSize;    // plain bytes written
+        uint64_t fCutTo; // file bytes kept
+        uint64_t fHeld;  // data bytes the stream says the file holds
+    };
+    const Case cases[] = {
+        {300, 200, 184},       // half a small file
+        {300, 319, 296},       // one byte of the last block missing
+        {300, 17, 0},          // one byte after the header
+        {300, 16, 0},          // the header alone
+        {20000, 10016, 10000}, // a file read in place
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fSize << " bytes cut to " << c.fCutTo);
         const std::string path = fDir / "cut.dat";
-        ASSERT_TRUE(WriteFile(format, path, data));
-        const size_t keptBlocks = size / 2 / 8;
-        std::filesystem::resize_file(path, 16 + keptBlocks * 8 + 3);
+        ASSERT_TRUE(WriteFile(format, path, Pattern(c.fSize)));
+        std::filesystem::resize_file(path, c.fCutTo);
 
         auto stream = MakeStream(format);
-        ASSERT_TRUE(stream->Open(voFileName(path.c_str()), "rb"));
-        EXPECT_EQ(stream->GetEOF(), keptBlocks * 8);
-        std::string all;
-        while (!stream->AtEnd()) {
-            const std::string piece = ReadSome(*stream, 777);
-            ASSERT_FALSE(piece.empty());
-            all += piece;
-        }
-        EXPECT_EQ(all, data.substr(0, keptBlocks * 8));
+        EXPECT_FALSE(stream->Open(voFileName(path.c_str()), "rb"));
+        EXPECT_TRUE(stream->IsCutShort());
+        EXPECT_FALSE(stream->IsHeaderCut());
+        EXPECT_EQ(stream->GetHeldSize(), c.fHeld);
+        EXPECT_EQ(stream->GetActualFileSize(), c.fSize);
+        EXPECT_EQ(stream->GetOpenMode(), voBlockCipherStream::kOpenFail);
+        EXPECT_EQ(stream->Read(10, std::string(10, '\0').data()), 0u);
     }
-    // A header alone, or less, is no file of the format.
+
+    // A header that claims 2 GB over no data is refused at once.
+    std::string header(Magic(format));
+    header += std::string("\x00\x00\x00\x80", 4);
+    const std::string huge = fDir.WriteFile("huge.dat", header);
+    auto stream = MakeStream(format);
+    EXPECT_FALSE(stream->Open(voFileName(huge.c_str()), "rb"));
+    EXPECT_TRUE(stream->IsCutShort());
+    EXPECT_EQ(stream->GetHeldSize(), 0u);
+    EXPECT_EQ(stream->GetActualFileSize(), 0x80000000u);
+
+    // A header cut inside its size field holds no size at all.
     const std::string stub = fDir.WriteFile("stub.dat", std::string(Magic(format)) + "\x05");
-    EXPECT_FALSE(MakeStream(format)->Open(voFileName(stub.c_str()), "rb"));
+    EXPECT_FALSE(stream->Open(voFileName(stub.c_str()), "rb"));
+    EXPECT_TRUE(stream->IsHeaderCut());
+    EXPECT_EQ(stream->GetHeldSize(), 13u);
+
+    // A whole file after a refused one opens, and bytes after its last
+    // block are ignored.
+    const std::string whole = fDir / "whole.dat";
+    ASSERT_TRUE(WriteFile(format, whole, Pattern(300)));
+    {
+        std::ofstream out(whole, std::ios::binary | std::ios::app);
+        out << "trailing";
+    }
+    ASSERT_TRUE(stream->Open(voFileName(whole.c_str()), "rb"));
+    EXPECT_FALSE(stream->IsCutShort());
+    EXPECT_EQ(ReadSome(*stream, 1000), Pattern(300));
+
+    // Plain bytes are no file of the format, not a cut one.
+    const std::string plain = fDir.WriteFile("plain.dat", std::string(40, 'p'));
+    EXPECT_FALSE(stream->Open(voFileName(plain.c_str()), "rb"));
+    EXPECT_FALSE(stream->IsCutShort());
 }
 
 // The file is written whole by Close, through a temporary file beside it;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -113,4 +114,34 @@ TEST(voEncryptedStreamTest, ICheckMagicStringLeavesTheStreamBehindTheSignature) 
     EXPECT_TRUE(voEncryptedStream::ICheckMagicString(&file));
     EXPECT_EQ(file.GetPosition(), 12u);
     EXPECT_FALSE(voEncryptedStream::ICheckMagicString(&file));
+}
+
+// The engine's readers refuse an enciphered file cut short rather than read
+// it short, and deciphering it in place leaves it as it was.
+TEST(voEncryptedStreamTest, AFileCutShortIsRefusedByEveryReader) {
+    test::TempDir dir;
+    const std::string data(300, 'c');
+    const std::string path = dir / "cut.ini";
+    WriteEnciphered(path, data);
+    std::filesystem::resize_file(path, 200);
+    const std::string cut = test::TempDir::ReadFile(path);
+
+    EXPECT_TRUE(voEncryptedStream::IsEncryptedFile(voFileName(path.c_str())));
+    EXPECT_EQ(voEncryptedStream::OpenEncryptedFile(voFileName(path.c_str())), nullptr);
+
+    const voBlockCipherStream::InPlaceResult result =
+        voEncryptedStream::FileDecrypt(voFileName(path.c_str()));
+    EXPECT_EQ(result.fOutcome, voBlockCipherStream::InPlaceResult::kCutShort);
+    EXPECT_EQ(result.Describe(voFileName("cut.ini")),
+              "cut.ini is cut short: it holds 184 of 300 bytes; it is left as it was");
+    const voBlockCipherStream::InPlaceResult again =
+        voEncryptedStream().EncipherFileInPlace(voFileName(path.c_str()));
+    EXPECT_EQ(again.fOutcome, voBlockCipherStream::InPlaceResult::kCutShort);
+    EXPECT_EQ(test::TempDir::ReadFile(path), cut);
+    size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1u) << "a temporary file stayed";
 }

@@ -51,15 +51,23 @@ TEST(voSecureStreamTest, StopsAtTheStatedSize) {
     EXPECT_EQ(stream.GetOpenMode(), voBlockCipherStream::kOpenRead);
     EXPECT_EQ(ReadAll(stream), "hello");
 
-    // A memory view that ends inside a block or before the stated size
-    // gives the whole blocks it holds and never reads past its end.
+    // A memory view that ends inside a block or before the stated size is
+    // refused, never read past its end; it tells what it holds.
     const std::string big = SecureBytes(std::string(40, 'q'));
-    for (size_t cut : {size_t(16), size_t(21), size_t(32), size_t(45)}) {
+    for (size_t cut : {size_t(12), size_t(14), size_t(16), size_t(21), size_t(32), size_t(55)}) {
+        SCOPED_TRACE(cut);
         crReadOnlyStream shortSource(static_cast<int>(cut), big.data());
         voSecureStream shortStream(false, nullptr);
-        ASSERT_TRUE(shortStream.Open(&shortSource)) << cut;
-        EXPECT_EQ(ReadAll(shortStream), std::string((cut - 16) / 8 * 8, 'q')) << cut;
+        EXPECT_FALSE(shortStream.Open(&shortSource));
+        EXPECT_TRUE(shortStream.IsCutShort());
+        EXPECT_EQ(shortStream.IsHeaderCut(), cut < 16);
+        EXPECT_EQ(shortStream.GetHeldSize(), cut < 16 ? cut : (cut - 16) / 8 * 8);
+        EXPECT_EQ(shortSource.GetPosition(), 0u);
     }
+    crReadOnlyStream wholeSource(static_cast<int>(big.size()), big.data());
+    voSecureStream wholeStream(false, nullptr);
+    ASSERT_TRUE(wholeStream.Open(&wholeSource));
+    EXPECT_EQ(ReadAll(wholeStream), std::string(40, 'q'));
 }
 
 TEST(voSecureStreamTest, RefusesOtherSources) {

@@ -115,3 +115,15 @@ TEST(DeviceDumper, SurfacelessEGLGivesOneRecordWithTheDefaultMode) {
 }
 
 } // namespace
+
+// A list that cannot be written (standard output on a full device) is a
+// failed run: one line on standard error and status 1.
+TEST(DeviceDumper, OutputThatCannotBeWrittenFails) {
+    EnvScope display("DISPLAY", std::nullopt);
+    EnvScope platform("EGL_PLATFORM", std::nullopt);
+    test::TempDir cwd;
+    const ToolResult run = RunTool(
+        "/bin/sh", {"-c", "exec \"$0\" > /dev/full", CRG3DDEVICEDUMPER_PATH}, cwd.Path().string());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "crG3DDeviceDumper: cannot write the output (No space left on device)\n");
+}

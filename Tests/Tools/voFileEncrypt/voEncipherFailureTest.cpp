@@ -28,6 +28,9 @@
 #include <memory>
 #include <thread>
 
+#include <cstring>
+#include <sys/resource.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -63,6 +66,15 @@ std::map<std::string, std::string> Files(const fs::path& dir) {
         files[entry.path().filename().string()] = test::TempDir::ReadFile(entry.path().string());
     return files;
 }
+
+// One run of a tool on one file: what it is, the program, its arguments and
+// the file's name.
+struct ToolRun {
+    const char* fWhat;
+    std::string fProgram;
+    std::vector<std::string> fArgs;
+    std::string fName;
+};
 
 size_t Lines(const std::string& text) {
     return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
@@ -120,8 +132,6 @@ constexpr size_t kFileBytes = 40000;
 
 std::vector<FailureCase> Cases(const std::string& tool) {
     const std::string replace = tool + ": cannot replace %C";
-    const std::string copy = tool + ": cannot write crypt.dat in the working directory";
-    const std::string kept = "; %C is left as it was\n";
     return {
         {"a folder of mode 000",
          [](Place& p) {
@@ -137,20 +147,14 @@ std::vector<FailureCase> Cases(const std::string& tool) {
              return true;
          },
          true, replace + " (Permission denied); it is left as it was\n"},
-        {"a read-only working directory",
-         [](Place& p) {
-             p.Restrict(p.fCwd, fs::perms::owner_read | fs::perms::owner_exec);
-             return true;
-         },
-         true, copy + " (Permission denied)" + kept},
         {"a read-only file system", [](Place& p) { return p.fDisk->MakeReadOnly(); }, false,
          replace + " (Read-only file system); it is left as it was\n"},
-        {"a full disk under the working directory",
+        {"a full disk that is the working directory",
          [](Place& p) {
-             p.fCwd = p.fFolder; // crypt.dat lands beside the file
+             p.fCwd = p.fFolder;
              return true;
          },
-         false, copy + " (No space left on device)" + kept},
+         false, replace + " (No space left on device); it is left as it was\n"},
         {"a full disk under the folder", [](Place&) { return true; }, false,
          replace + " (No space left on device); it is left as it was\n"},
     };
@@ -184,8 +188,8 @@ void RunTable(const std::string& program, const std::string& tool, const std::st
         const std::map<std::string, std::string> cwdBefore = Files(place.fCwd);
         ASSERT_TRUE(c.fPrepare(place));
 
-        // Named from the working directory: an argument that begins with
-        // "/" is an option of voFileSecure.
+        // Named from the working directory, as a user in a neighbouring
+        // folder would.
         const fs::path folderArg = fs::relative(place.fFolder, place.fCwd);
         ToolOptions options;
         options.withoutFileRights = c.fWithoutFileRights;
@@ -275,24 +279,26 @@ TEST(voEncipherFailureTest, AKeyFileThatCannotBeWrittenKeepsTheOldKey) {
     }
 }
 
-// Ctrl-C (SIGINT) or SIGTERM while a big file is being enciphered: the
-// temporary files go, the file stays as it was, and the tool ends with the
-// signal, as a program without a handler would.
+// Ctrl-C (SIGINT), SIGTERM, a closed terminal (SIGHUP) or Ctrl-\ (SIGQUIT)
+// while a big file is being enciphered: the temporary files go, the file
+// stays as it was, and the tool ends with the signal, as a program without
+// a handler would.
 TEST(voEncipherFailureTest, AnInterruptRemovesTheTemporaryFilesAndEndsWithTheSignal) {
     const std::string data = Content(48u << 20, 'i');
-    struct Run {
-        const char* fWhat;
-        std::string fProgram;
-        std::vector<std::string> fArgs;
-        std::string fName;
-    };
-    const Run runs[] = {
+    const ToolRun runs[] = {
         {"voFileEncrypt", kEncrypt, {"-e", "."}, "big.sdl"},
         {"voFileSecure", kSecure, {".", "dat", "/default"}, "big.dat"},
     };
-    for (const Run& run : runs) {
-        for (int sig : {SIGINT, SIGTERM}) {
-            SCOPED_TRACE(std::string(run.fWhat) + (sig == SIGINT ? " SIGINT" : " SIGTERM"));
+    // SIGQUIT's default action dumps core; no core file may land among the
+    // files looked at.
+    rlimit coreBefore{};
+    ASSERT_EQ(getrlimit(RLIMIT_CORE, &coreBefore), 0);
+    rlimit noCore = coreBefore;
+    noCore.rlim_cur = 0;
+    ASSERT_EQ(setrlimit(RLIMIT_CORE, &noCore), 0);
+    for (const ToolRun& run : runs) {
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+            SCOPED_TRACE(std::string(run.fWhat) + " " + strsignal(sig));
             // In memory where a file system can be mounted: the file and its
             // two copies need room.
             test::SmallDisk disk(256u << 20);
@@ -311,7 +317,7 @@ TEST(voEncipherFailureTest, AnInterruptRemovesTheTemporaryFilesAndEndsWithTheSig
             bool writing = false;
             while (!writing && tool.Running() && std::chrono::steady_clock::now() < deadline) {
                 for (const fs::directory_entry& entry : fs::directory_iterator(at))
-                    writing = writing || entry.path().filename().string().starts_with("crypt.dat.");
+                    writing = writing || entry.path().filename().string().ends_with(".tmp");
                 if (!writing)
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
@@ -324,6 +330,124 @@ TEST(voEncipherFailureTest, AnInterruptRemovesTheTemporaryFilesAndEndsWithTheSig
             const std::map<std::string, std::string> files = Files(at);
             ASSERT_EQ(files.size(), 1u) << "a temporary file stayed: " << files.rbegin()->first;
             EXPECT_TRUE(files.begin()->second == data) << "the file changed";
+        }
+    }
+    setrlimit(RLIMIT_CORE, &coreBefore);
+}
+
+// An enciphered file cut short (a broken copy or download) is refused by
+// every mode that meets it: deciphering would replace it by a shorter plain
+// file, and enciphering would pass it over as finished. One line names the
+// file and what it holds; the file stays as it was and no temporary file is
+// left.
+TEST(voEncipherFailureTest, AFileCutShortIsRefusedAndLeftAsItWas) {
+    const std::string data = Content(300, 'c');
+    struct CutCase {
+        const char* fWhat;
+        std::string fProgram;
+        std::string fTool;
+        std::string fName;
+        std::string fBytes; // the whole enciphered file
+        std::vector<std::string> fArgs;
+        std::string fProgress;
+    };
+    std::string secured;
+    {
+        test::TempDir dir;
+        const std::string path = dir / "made";
+        {
+            voSecureStream stream;
+            EXPECT_TRUE(stream.Open(voFileName(path.c_str()), "wb"));
+            stream.Write(static_cast<uint32_t>(data.size()), data.data());
+        }
+        secured = test::TempDir::ReadFile(path);
+    }
+    const CutCase tools[] = {
+        {"deciphering",
+         kEncrypt,
+         "voFileEncrypt",
+         "a.ini",
+         Enciphered(data),
+         {"decrypt", "."},
+         "decrypting: a.ini\n"},
+        {"enciphering",
+         kEncrypt,
+         "voFileEncrypt",
+         "a.ini",
+         Enciphered(data),
+         {"-e", "."},
+         "encrypting: a.ini\n"},
+        {"securing",
+         kSecure,
+         "voFileSecure",
+         "a.pak",
+         secured,
+         {".", "pak", "/default"},
+         "securing: a.pak\n"},
+    };
+    // File bytes kept, and the data bytes a reader could still take.
+    const std::pair<size_t, std::string> cuts[] = {
+        {200, "184 of 300"}, {319, "296 of 300"}, {17, "0 of 300"}, {16, "0 of 300"}};
+    for (const CutCase& t : tools) {
+        for (const auto& [cutTo, holds] : cuts) {
+            SCOPED_TRACE(std::string(t.fWhat) + " cut to " + std::to_string(cutTo));
+            test::TempDir dir;
+            const std::string cut = t.fBytes.substr(0, cutTo);
+            dir.WriteFile(t.fName, cut);
+            const ToolResult result = RunTool(t.fProgram, t.fArgs, dir.Path().string());
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.out, t.fProgress);
+            EXPECT_EQ(result.err, t.fTool + ": ./" + t.fName + " is cut short: it holds " + holds +
+                                      " bytes; it is left as it was\n");
+            EXPECT_EQ(Files(dir.Path()), (std::map<std::string, std::string>{{t.fName, cut}}));
+        }
+    }
+
+    // A header that claims 2 GB over no data.
+    test::TempDir dir;
+    const std::string header = "fzklwzolmysu" + std::string("\x00\x00\x00\x80", 4);
+    dir.WriteFile("huge.ini", header);
+    const ToolResult result = RunTool(kEncrypt, {"-d"}, dir.Path().string());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "voFileEncrypt: ./huge.ini is cut short: it holds 0 of 2147483648 "
+                          "bytes; it is left as it was\n");
+    EXPECT_EQ(Files(dir.Path()), (std::map<std::string, std::string>{{"huge.ini", header}}));
+}
+
+// The copy is made beside the file it replaces: a working directory the
+// user may not write does not stop the tools, and a file of the user's
+// there that happens to be called crypt.dat is never touched.
+TEST(voEncipherFailureTest, TheWorkingDirectoryIsNeverWritten) {
+    const ToolRun runs[] = {
+        {"enciphering", kEncrypt, {"-e", "../data"}, "a.ini"},
+        {"deciphering", kEncrypt, {"decrypt", "../data"}, "a.ini"},
+        {"securing", kSecure, {"../data", "ini", "/default"}, "a.ini"},
+    };
+    test::TempDir root;
+    root.WriteFile("cwd/crypt.dat", "the user's own notes");
+    const fs::path cwd = root / "cwd";
+    const std::string plain = Content(5000, 'w');
+    for (bool readOnly : {false, true}) {
+        root.WriteFile("data/a.ini", plain);
+        for (const ToolRun& run : runs) {
+            SCOPED_TRACE(std::string(run.fWhat) + (readOnly ? " from a read-only folder" : ""));
+            Place place; // for its mode bookkeeping
+            if (readOnly)
+                place.Restrict(cwd, fs::perms::owner_read | fs::perms::owner_exec);
+            ToolOptions options;
+            options.withoutFileRights = readOnly;
+            const ToolResult result = RunTool(run.fProgram, run.fArgs, cwd.string(), options);
+            place.Restore();
+            EXPECT_EQ(result.status, 0) << result.err;
+            EXPECT_EQ(result.err, "");
+            EXPECT_EQ(Files(cwd),
+                      (std::map<std::string, std::string>{{"crypt.dat", "the user's own notes"}}));
+            const std::map<std::string, std::string> data = Files(root / "data");
+            ASSERT_EQ(data.size(), 1u) << "a temporary file stayed";
+            if (std::string(run.fWhat) == "deciphering")
+                EXPECT_EQ(data.at(run.fName), plain);
+            else
+                EXPECT_NE(data.at(run.fName), plain);
         }
     }
 }

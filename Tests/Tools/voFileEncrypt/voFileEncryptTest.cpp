@@ -95,7 +95,7 @@ protected:
 } // namespace
 
 TEST_F(voFileEncryptTest, HelpAndVersion) {
-    for (const char* option : {"--help", "-h", "-?", "/?"}) {
+    for (const char* option : {"--help", "-h", "-?", "/?", "/h"}) {
         ToolResult result = RunTool(kTool, {option}, Cwd());
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.out, HelpText()) << option;
@@ -158,7 +158,7 @@ TEST_F(voFileEncryptTest, AFolderArgumentLeavesTheWorkingDirectoryAlone) {
     EXPECT_TRUE(IsEnciphered(other / "far.ini"));
     EXPECT_FALSE(IsEnciphered(fDir / "block.ini"));
 
-    ToolResult back = RunTool(kTool, {"decrypt", other.Path().string(), "ignored"}, Cwd());
+    ToolResult back = RunTool(kTool, {"decrypt", other.Path().string()}, Cwd());
     EXPECT_EQ(back.out, "decrypting: far.ini\n");
     EXPECT_EQ(test::TempDir::ReadFile(other / "far.ini"), "far away");
     EXPECT_FALSE(std::filesystem::exists(fDir / "crypt.dat"));
@@ -183,16 +183,41 @@ TEST_F(voFileEncryptTest, AFolderThatCannotBeOpenedIsAnError) {
     EXPECT_FALSE(std::filesystem::exists(fDir / "crypt.dat"));
 }
 
-// Only the exact option words count; anything else enciphers the working
-// directory.
-TEST_F(voFileEncryptTest, UnknownFirstArgumentsEncipher) {
-    for (const char* option : {"/h", "-E", "Decrypt", "--decrypt"}) {
+// A folder given alone is the folder to encipher, absolute or relative.
+TEST_F(voFileEncryptTest, AFolderGivenAloneIsEnciphered) {
+    test::TempDir other;
+    other.WriteFile("far.ini", "far away");
+    other.WriteFile("near/close.ini", "close by");
+    for (const std::string& folder : {other.Path().string(), std::string("near")}) {
+        SCOPED_TRACE(folder);
+        const ToolResult result = RunTool(kTool, {folder}, other.Path().string());
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+    }
+    EXPECT_TRUE(IsEnciphered(other / "far.ini"));
+    EXPECT_TRUE(IsEnciphered(other / "near/close.ini"));
+    EXPECT_FALSE(IsEnciphered(fDir / "block.ini"));
+}
+
+// Only the exact mode and option words count; an argument the tool does not
+// understand, a mode word in another case, a path that is not there or a
+// word too many changes nothing: the help goes to standard error and the
+// status is 1.
+TEST_F(voFileEncryptTest, AnArgumentTheToolDoesNotUnderstandChangesNothing) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"-E"},           {"Decrypt"},           {"--decrypt"}, {"../no-such-folder"},
+        {"/no/such/dir"}, {"decrypt", ".", "x"}, {"-h", "x"},   {"--version", "x"},
+        {".", "."},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        SCOPED_TRACE(testing::PrintToString(args));
         test::TempDir dir;
         dir.WriteFile("one.ini", "text");
-        ToolResult result = RunTool(kTool, {option}, dir.Path().string());
-        EXPECT_EQ(result.status, 0);
-        EXPECT_EQ(result.out, "encrypting: one.ini\n") << option;
-        EXPECT_TRUE(IsEnciphered(dir / "one.ini")) << option;
+        const ToolResult result = RunTool(kTool, args, dir.Path().string());
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, HelpText());
+        EXPECT_EQ(test::TempDir::ReadFile(dir / "one.ini"), "text");
     }
 }
 

@@ -74,9 +74,17 @@ std::string DefaultKeyBytes() {
 
 } // namespace
 
+// Without arguments the help is what the user asked for; any misuse prints
+// it on standard error, ends with status 1 and writes nothing.
 TEST(voFileSecureTest, OptionsThatPrintTheHelp) {
+    {
+        test::TempDir dir;
+        const ToolResult result = RunTool(kTool, {}, dir.Path().string());
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out, HelpText());
+        EXPECT_EQ(result.err, "");
+    }
     const std::vector<std::vector<std::string>> cases = {
-        {},
         {"/x"},
         {"--generate"},
         {"/g", "/generate"},
@@ -84,13 +92,36 @@ TEST(voFileSecureTest, OptionsThatPrintTheHelp) {
         {"/generate", "dir"},
         {"/generate", "dir", "ext"},
         {"dir", "ext", "third"},
+        {"/no/such/dir", "pak"},
     };
     for (const auto& args : cases) {
+        SCOPED_TRACE(testing::PrintToString(args));
         test::TempDir dir;
+        dir.WriteFile("dir/a.ext", "plain");
         ToolResult result = RunTool(kTool, args, dir.Path().string());
-        EXPECT_EQ(result.status, 0);
-        EXPECT_EQ(result.out, HelpText()) << testing::PrintToString(args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, HelpText());
         EXPECT_FALSE(std::filesystem::exists(dir / "encryption.key"));
+        EXPECT_EQ(test::TempDir::ReadFile(dir / "dir/a.ext"), "plain");
+    }
+}
+
+// An argument that names an existing folder is the directory, even when it
+// begins with "/" as every absolute path does.
+TEST(voFileSecureTest, AnAbsolutePathIsTheDirectory) {
+    test::TempDir cwd;
+    const std::string code = cwd.WriteFile("data/code.pak", "compiled code");
+    const std::string data = cwd / "data";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{data, "pak"},
+          std::vector<std::string>{"/default", data, "pak"}}) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        cwd.WriteFile("data/code.pak", "compiled code");
+        const ToolResult result = RunTool(kTool, args, cwd.Path().string());
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, "securing: code.pak\n");
+        EXPECT_EQ(Unsecure(code, nullptr), "compiled code");
     }
 }
 

@@ -1,6 +1,7 @@
 // voFilePatcher run as a process: its command line, an update against the
 // loopback gatekeeper and file servers under each selection, the failures
 // it reports, and the progress display on a pseudo-terminal.
+#include "support/SmallDisk.h"
 #include "support/TempDir.h"
 #include "support/ToolProcess.h"
 #include "support/UserData.h"
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -22,11 +24,22 @@
 namespace test {
 namespace {
 
+// Made before any test starts a server thread: the program can move into a
+// mount namespace of its own only while it has one thread, and the small
+// disks of the tests below need it.
+[[maybe_unused]] const SmallDisk gMountsReady(4096);
+
 [[maybe_unused]] const auto* const gUserData = UseTemporaryUserData();
 
 const std::string kTool = VOFILEPATCHER_PATH;
-const std::string kParseError = "An error occurred while parsing the provided arguments.\n"
-                                "Use the --help option to display usage information.\n";
+// Stands for the help text on standard error, which a misuse prints.
+const std::string kParseError = "<the help text>";
+
+bool IsHelp(const std::string& text) {
+    return text.starts_with("Vosmar File Patcher\n") &&
+           text.find("\tvoFilePatcher [options]\n\n") != std::string::npos &&
+           text.ends_with("\"server.ini\" for server connection details.\n");
+}
 
 std::string Bytes(size_t size, char seed) {
     std::string out(size, '\0');
@@ -78,16 +91,23 @@ TEST(voFilePatcherCommandLine, HelpParseErrorsAndTheConfigurationName) {
          1,
          false,
          "File Patching failed: Error in server config file other.ini: " + missing + "other.ini\n"},
+        // A joined value is kept whole, blanks and all.
+        {{"--ServerIni=sp ace \xC3\xA9/server.ini"},
+         1,
+         false,
+         "File Patching failed: Error in server config file sp ace \xC3\xA9/server.ini: " +
+             missing + "sp ace \xC3\xA9/server.ini\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
         const ToolResult result = RunTool(kTool, c.args, dir.Path().string());
         EXPECT_EQ(result.status, c.status);
-        EXPECT_EQ(result.err, c.err);
+        if (c.err == kParseError)
+            EXPECT_TRUE(IsHelp(result.err)) << result.err;
+        else
+            EXPECT_EQ(result.err, c.err);
         if (c.help) {
-            EXPECT_TRUE(result.out.starts_with("Vosmar File Patcher\n")) << result.out;
-            EXPECT_NE(result.out.find("\tvoFilePatcher [options]\n\n"), std::string::npos);
-            EXPECT_TRUE(result.out.ends_with("\"server.ini\" for server connection details.\n"));
+            EXPECT_TRUE(IsHelp(result.out)) << result.out;
         } else {
             EXPECT_EQ(result.out, "");
         }
@@ -287,7 +307,7 @@ TEST_F(voFilePatcherTest, ADroppedDownloadKeepsTheOldFileAndReportsItsOwnError) 
                      });
     const ToolResult result = Run({"--DataOnly"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "File Patching failed: Patching failed: kNetErrTimeout\n");
+    EXPECT_EQ(result.err, "File Patching failed: Patching failed: kNetErrTimeout (dat/city.vrp)\n");
     EXPECT_EQ(Read("dat/city.vrp"), "the old file");
     size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(fDir.Path() / "dat"))
@@ -365,6 +385,58 @@ TEST_F(voFilePatcherTest, OnATerminalTheNameOverwritesTheBarAndTheBarFillsTheLin
     }
     EXPECT_NE(std::find(fills.begin(), fills.end(), 1), fills.end()) << out; // half drawn
     EXPECT_NE(std::find(fills.begin(), fills.end(), 2), fills.end()) << out; // whole drawn
+}
+
+} // namespace
+} // namespace test
+
+namespace test {
+namespace {
+
+// A download this machine cannot store (a full disk, a folder the user may
+// not write) is named in the one line with the system's reason, and the old
+// file stays as it was with nothing left beside it.
+TEST_F(voFilePatcherTest, ADownloadThatCannotBeStoredNamesTheFileAndWhy) {
+    ServeTheClient();
+    struct Case {
+        const char* fWhat;
+        bool fOnDisk;
+        std::string fWhy;
+    };
+    const Case cases[] = {
+        {"a full disk", true, "No space left on device"},
+        {"a read-only folder", false, "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fWhat);
+        SmallDisk disk(256 * 1024);
+        if (c.fOnDisk && !disk.Mounted()) {
+            std::cout << "[ SKIPPED  ] " << c.fWhat << ": no file system can be mounted here\n";
+            continue;
+        }
+        const std::filesystem::path cwd = c.fOnDisk ? disk.Path() : fDir.Path();
+        WriteFile(cwd / "server.ini", TempDir::ReadFile(fDir / "server.ini"));
+        WriteFile(cwd / "dat/city.vrp", "the old file");
+        ToolOptions options;
+        if (c.fOnDisk) {
+            ASSERT_TRUE(disk.Fill());
+        } else {
+            std::filesystem::permissions(cwd / "dat", std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::owner_exec);
+            options.withoutFileRights = true;
+        }
+        const ToolResult result = RunTool(kTool, {"--DataOnly"}, cwd.string(), options);
+        std::filesystem::permissions(cwd / "dat", std::filesystem::perms::owner_all);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "File Patching failed: Patching failed: kNetErrInternalError "
+                              "(cannot write dat/city.vrp (" +
+                                  c.fWhy + "); it is left as it was)\n");
+        EXPECT_EQ(TempDir::ReadFile(cwd / "dat/city.vrp"), "the old file");
+        size_t files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(cwd / "dat"))
+            files += entry.is_regular_file();
+        EXPECT_EQ(files, 1u) << "a temporary file stayed";
+    }
 }
 
 } // namespace

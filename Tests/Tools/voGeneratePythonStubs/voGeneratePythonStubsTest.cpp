@@ -84,17 +84,18 @@ TEST(voGeneratePythonStubsTest, CommandLineAndClientChecks) {
     test::TempDir work;
     fs::create_directories(work.Path() / "nopython");
     fs::create_directories(work.Path() / "nosystem" / "python");
+    fs::create_directories(work.Path() / "sp ace \xC3\xA9" / "python");
     work.WriteFile("afile", "x");
     const std::string invalid = "The specified client directory is invalid.\n";
     const std::string noScripts = "The specified client directory does not appear to have a "
                                   "valid Vosmar Python directory.\n";
-    const std::string parseError = "An error occurred while parsing the provided arguments.\n"
-                                   "Use the --help option to display usage information.\n";
     const std::string help =
         "Available options:\n"
         "\t--Client [directory]\tSpecify the directory containing the Vosmar game client\n"
         "\t--Stubs [directory]\tSpecify the directory to output the Python stubs\n"
         "\t--help\t\t\tDisplay this help message.\n";
+    // A misuse prints the help on standard error.
+    const std::string parseError = help;
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -111,6 +112,8 @@ TEST(voGeneratePythonStubsTest, CommandLineAndClientChecks) {
         {{"--Client", "nopython", "extra"}, 1, Header(), parseError},
         {{"--Client", "nopython"}, 1, Header(), noScripts},
         {{"-client:nosystem"}, 1, Header(), noScripts},
+        // A joined value keeps its blanks: the folder is found.
+        {{"--Client=sp ace \xC3\xA9"}, 1, Header(), noScripts},
     };
     for (const Case& c : cases) {
         std::string label;
@@ -183,9 +186,13 @@ TEST(voGeneratePythonStubsTest, StubsShowTheEngineDocstrings) {
     }
     // What the script printed went to the script log, not the console.
     EXPECT_NE(test::ReadLog("Python.0.log").find("stubs written"), std::string::npos);
+    // The client's folder is left as it was: no compiled copies in it.
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(client.Client()))
+        EXPECT_NE(entry.path().filename(), "__pycache__") << entry.path();
 }
 
 TEST(voGeneratePythonStubsTest, GeneratorFaultsAreReported) {
+    const std::string kTracebackAt = " (the traceback is in " + test::LogFile("Python.0.log") + ")";
     struct Case {
         std::string generator;
         std::string error;
@@ -195,10 +202,14 @@ TEST(voGeneratePythonStubsTest, GeneratorFaultsAreReported) {
         {"import no_such_module_anywhere\n", "Failed to import generate_stubs.py"},
         {"def other():\n    pass\n", "Could not find generate_stubs.run()"},
         {"run = 5\n", "generate_stubs.run is not callable!"},
+        // A run that fails says why and where its traceback is.
         {"def run(*args):\n    raise ValueError('stub writer broke')\n",
-         "generate_stubs.run() failed!"},
+         "generate_stubs.run() failed: ValueError: stub writer broke" + kTracebackAt},
         // A run that takes no argument fails on the directory it is given.
-        {"def run():\n    pass\n", "generate_stubs.run() failed!"},
+        {"def run():\n    pass\n",
+         "generate_stubs.run() failed: TypeError: run() takes 0 positional arguments but 1 was "
+         "given" +
+             kTracebackAt},
     };
     for (const Case& c : cases) {
         FixtureClient client(c.generator);
@@ -206,7 +217,7 @@ TEST(voGeneratePythonStubsTest, GeneratorFaultsAreReported) {
             RunStubs({"--Client", client.Client(), "--Stubs", "out"}, client.dir.Path().string());
         EXPECT_EQ(result.status, 1) << c.generator;
         EXPECT_EQ(result.err, "ERROR: " + c.error + "\n") << c.generator;
-        const bool called = c.error == "generate_stubs.run() failed!";
+        const bool called = c.error.starts_with("generate_stubs.run() failed");
         EXPECT_EQ(result.out, Header() + (called ? "Generating stubs...\n" : "")) << c.generator;
         // The raised error was printed through the interpreter into its log.
         if (c.generator.find("stub writer broke") != std::string::npos) {

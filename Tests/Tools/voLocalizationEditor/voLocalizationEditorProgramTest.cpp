@@ -1,7 +1,7 @@
 // The built program: under the test's Xvfb it shows its window and ends
 // with the event loop's status once the window is closed as a window
-// manager would close it; without a display it ends with Qt's message and a
-// status that is not success.
+// manager would close it; without a display it, like the other windowed
+// tools, ends with one line and status 1.
 #include "EditorTestSupport.h"
 
 #include "support/ToolProcess.h"
@@ -12,6 +12,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 // Last: the X headers define plain macros (None, Bool, Status...).
@@ -50,15 +52,47 @@ TEST(EditorProgram, ShowsItsWindowAndExitsWithTheLoopStatusWhenClosed) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-TEST(EditorProgram, WithoutADisplayEndsWithQtsMessage) {
-    test::TempDir work;
-    const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-    unsetenv("DISPLAY");
+// The three windowed tools without a display (none named, or none
+// answering): one line that names the tool and why, status 1, instead of
+// Qt's lines and its abort.
+TEST(EditorProgram, WithoutADisplayEachWindowedToolEndsWithOneLine) {
+    struct Tool {
+        const char* fName;
+        const char* fPath;
+    };
+    const Tool tools[] = {{"voLocalizationEditor", VOLOCALIZATIONEDITOR_PATH},
+                          {"voResBrowser", VORESBROWSER_PATH},
+                          {"voFontConverter", VOFONTCONVERTER_PATH}};
+    const char* before = std::getenv("DISPLAY");
+    const std::optional<std::string> display =
+        before ? std::optional<std::string>(before) : std::nullopt;
     setenv("QT_QPA_PLATFORM", "xcb", 1);
-    const ToolResult result = RunTool(VOLOCALIZATIONEDITOR_PATH, {}, work.Path().string());
-    setenv("DISPLAY", display.c_str(), 1);
-    EXPECT_NE(result.status, 0);
-    EXPECT_NE(result.err.find("could not connect to display"), std::string::npos) << result.err;
+    struct Case {
+        std::optional<std::string> fDisplay;
+        std::string fWhy;
+    };
+    // No X server takes a number this high: Xvfb picks the lowest free.
+    const Case cases[] = {{std::nullopt, "could not connect to display (DISPLAY is not set)"},
+                          {":65000", "could not connect to display :65000"}};
+    for (const Case& c : cases) {
+        if (c.fDisplay)
+            setenv("DISPLAY", c.fDisplay->c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+        for (const Tool& tool : tools) {
+            SCOPED_TRACE(std::string(tool.fName) + " " + c.fDisplay.value_or("unset"));
+            test::TempDir work;
+            const ToolResult result = RunTool(tool.fPath, {}, work.Path().string());
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.err,
+                      std::string(tool.fName) + ": cannot open a window: " + c.fWhy + "\n");
+            EXPECT_TRUE(std::filesystem::is_empty(work.Path()));
+        }
+    }
+    if (display)
+        setenv("DISPLAY", display->c_str(), 1);
+    else
+        unsetenv("DISPLAY");
 }
 
 } // namespace

@@ -98,17 +98,23 @@ TEST_F(voPageInfoTest, CommandLinesWithoutAListing) {
         std::vector<std::string> args;
         int status;
         std::string out;
+        std::string err;
     };
+    // Every misuse prints the help on standard error and ends with 255.
     const std::vector<Case> cases = {
-        {{}, 255, HelpText()},
-        {{"-v"}, 0, VersionText()},
-        {{"-v", page, "-s"}, 0, VersionText()},
-        {{page}, 255, HelpText()},
-        {{"-s"}, 255, HelpText()},
-        {{"-s", "-i"}, 255, HelpText()},
-        {{"-i", "-s", "-i"}, 255, HelpText()},
-        {{"-S", page}, 0, ""}, // options are case-sensitive: "-S" is the page
-        {{page, "-s", "-i"}, 0, ""},
+        {{}, 255, "", HelpText()},
+        {{"-v"}, 0, VersionText(), ""},
+        {{"-v", page, "-s"}, 0, VersionText(), ""},
+        {{page}, 255, "", HelpText()},
+        {{"-s"}, 255, "", HelpText()},
+        {{"-s", "-i"}, 255, "", HelpText()},
+        {{"-i", "-s", "-i"}, 255, "", HelpText()},
+        // Options are case-sensitive: "-S" is no option, and names no file.
+        {{"-S", page}, 255, "", HelpText()},
+        {{"-s", "-x", page}, 255, "", HelpText()},
+        // Nothing may follow the page.
+        {{page, "-s", "-i"}, 255, "", HelpText()},
+        {{"-i", page, page}, 255, "", HelpText()},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -117,10 +123,16 @@ TEST_F(voPageInfoTest, CommandLinesWithoutAListing) {
         const ToolResult result = RunTool(kTool, c.args, fDir.Path().string());
         EXPECT_EQ(result.status, c.status) << joined;
         EXPECT_EQ(result.out, c.out) << joined;
-        EXPECT_EQ(result.err, "") << joined;
+        EXPECT_EQ(result.err, c.err) << joined;
     }
     EXPECT_FALSE(std::filesystem::exists(fDir / "Age_Room.csv"))
-        << "no listing without -i before the page";
+        << "no listing from a command line the tool does not understand";
+
+    // A page named "-i.vrp" is a page: a word that names a file is a path.
+    std::filesystem::copy_file(page, fDir / "-i.vrp");
+    const ToolResult dashed = RunTool(kTool, {"-s", "-i.vrp"}, fDir.Path().string());
+    EXPECT_EQ(dashed.status, 0) << dashed.err;
+    EXPECT_EQ(dashed.err, "");
 }
 
 // The flag of each sound follows its extension first, then its channel and
@@ -243,8 +255,7 @@ TEST_F(voPageInfoTest, UnreadablePagesAndUnsafeListingNamesAreReported) {
     const std::string fixedPage = fDir.WriteFile("fixed.vrp", fixed.Write());
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"-i", fDir / "missing.vrp"},
-          std::vector<std::string>{"-s", notAPage}, std::vector<std::string>{"-s", "-x", notAPage},
-          std::vector<std::string>{"-i", fixedPage}}) {
+          std::vector<std::string>{"-s", notAPage}, std::vector<std::string>{"-i", fixedPage}}) {
         const ToolResult result = RunTool(kTool, args, fDir.Path().string());
         EXPECT_EQ(result.status, 1) << args[1];
         EXPECT_EQ(result.out, "") << "errors go to standard error";

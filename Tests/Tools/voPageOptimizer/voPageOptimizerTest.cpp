@@ -110,6 +110,11 @@ protected:
     static std::string Line(const std::string& path, const std::string& outcome) {
         return "Optimizing " + path + "..." + outcome + "\n";
     }
+    // A page left as it was: the line on standard output ends empty and
+    // standard error says why.
+    static std::string Failure(const std::string& path, const std::string& why) {
+        return "voPageOptimizer: " + path + ": " + why + "; it is left as it was\n";
+    }
 
     std::vector<voKey> fNodeKeys; // unloaded first
 };
@@ -212,16 +217,16 @@ TEST_F(voPageOptimizerTest, PagesNotLaidOutAsWrittenAreLeftByteForByte) {
              index.fData += std::string(4, '\0');
              return index.Write();
          },
-         "failed.  Records do not fill the data area"},
+         "its records do not fill the data area"},
         {"an overlap made up by a gap",
          [](test::PageIndex& index) {
              index.Find(voMsgForwarder::Index())->fKeys[0].fLength += 4; // "Other" runs on
              index.fData += std::string(4, '\0');
              return index.Write();
          },
-         "failed.  Records do not fill the data area"},
+         "its records do not fill the data area"},
         {"bytes after the index", [](test::PageIndex& index) { return index.Write(4); },
-         "failed.  Key index does not match the page"},
+         "its key index does not match the page"},
     };
     for (const Case& c : cases) {
         test::PageIndex index;
@@ -229,7 +234,8 @@ TEST_F(voPageOptimizerTest, PagesNotLaidOutAsWrittenAreLeftByteForByte) {
         const std::string page = c.edit(index);
         fDir.WriteFile("OptAge_District_Room.vrp", page);
         const ToolResult result = Optimize(path);
-        EXPECT_EQ(result.out, Line(path, c.outcome)) << c.what;
+        EXPECT_EQ(result.out, Line(path, "")) << c.what;
+        EXPECT_EQ(result.err, Failure(path, c.outcome)) << c.what;
         EXPECT_EQ(result.status, 1) << c.what;
         EXPECT_EQ(test::TempDir::ReadFile(path), page) << c.what;
     }
@@ -240,15 +246,31 @@ TEST_F(voPageOptimizerTest, FailuresLeaveThePageAndEndWithAStatus) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{}, std::vector<std::string>{"a.vrp", "b.vrp"}}) {
         const ToolResult result = RunTool(kTool, args, fDir.Path().string());
-        EXPECT_EQ(result.out, "voPageOptimizer: wrong number of arguments\n");
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "voPageOptimizer: wrong number of arguments\n"
+                              "Usage: voPageOptimizer <page file>\n");
         EXPECT_EQ(result.status, 1);
     }
 
-    // No page, or a page without a scene node.
+    // A name that is no readable page says what is wrong with it.
     const std::string missing = fDir / "missing.vrp";
-    EXPECT_EQ(Optimize(missing).out, Line(missing, "no scene node."));
-    EXPECT_EQ(Optimize(missing).status, 1);
+    const std::string folder = fDir / "folder.vrp";
+    std::filesystem::create_directories(folder);
+    for (const auto& [name, why] : {std::pair{missing, std::string("No such file or directory")},
+                                    std::pair{folder, std::string("Is a directory")}}) {
+        const ToolResult result = Optimize(name);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "voPageOptimizer: cannot read " + name + " (" + why + ")\n");
+        EXPECT_EQ(result.status, 1);
+    }
     EXPECT_FALSE(std::filesystem::exists(missing));
+
+    // A page without a scene node.
+    const std::string empty = fDir.WriteFile("empty.vrp", std::string(64, '\0'));
+    const ToolResult noNode = Optimize(empty);
+    EXPECT_EQ(noNode.out, Line(empty, ""));
+    EXPECT_EQ(noNode.err, Failure(empty, "it has no single scene node"));
+    EXPECT_EQ(noNode.status, 1);
 
     // A page whose temporary copy cannot be made: a name of 251 bytes fits
     // in the 255 a name may hold, but with even the shortest ".{pid}.{n}.tmp"
@@ -258,7 +280,8 @@ TEST_F(voPageOptimizerTest, FailuresLeaveThePageAndEndWithAStatus) {
     const std::string longName = fDir / (std::string(247, 'p') + ".vrp");
     std::filesystem::rename(path, longName);
     const ToolResult result = Optimize(longName);
-    EXPECT_EQ(result.out, Line(longName, "failed.  Cannot write the page"));
+    EXPECT_EQ(result.out, Line(longName, ""));
+    EXPECT_EQ(result.err, Failure(longName, "the rewritten copy cannot be written beside it"));
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(test::TempDir::ReadFile(longName), before);
 
@@ -271,7 +294,8 @@ TEST_F(voPageOptimizerTest, FailuresLeaveThePageAndEndWithAStatus) {
         chmod((fDir / "locked").c_str(), 0555);
         const ToolResult denied = Optimize(locked);
         chmod((fDir / "locked").c_str(), 0755);
-        EXPECT_EQ(denied.out, Line(locked, "failed.  Cannot write the page"));
+        EXPECT_EQ(denied.out, Line(locked, ""));
+        EXPECT_EQ(denied.err, Failure(locked, "the rewritten copy cannot be written beside it"));
         EXPECT_EQ(denied.status, 1);
         EXPECT_EQ(test::TempDir::ReadFile(locked), before);
     }

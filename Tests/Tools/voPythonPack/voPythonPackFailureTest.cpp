@@ -131,15 +131,24 @@ TEST(voPythonPackFailureTest, APackThatCannotBeMadeWholeOrWrittenLeavesTheOldPac
          "ERROR: Unable to create %P (Read-only file system)" + oldKept},
         {"a full disk", true, false, [](Tree& t) { return t.fDisk->Fill(); },
          "ERROR: Unable to create %P (No space left on device)" + oldKept},
-        // The packed folder itself: the two lines the packer has always
-        // given for a folder it cannot enter.
+        // The packed folder itself: one line that names it and why.
         {"a packed folder of mode 000", false, true,
          [](Tree& t) {
              t.Restrict(t.fRoot, fs::perms::none);
              return true;
          },
-         "ERROR: Directory change to %R failed for some reason\n"
-         "Unable to continue with the packing of this directory, aborting...\n"},
+         "ERROR: Unable to enter %R (Permission denied); %P" + kept},
+        // A script the pack could not name would be left out of it.
+        {"a script whose name is not UTF-8", false, false,
+         [](Tree& t) {
+             Write(t.fRoot / "b\xFF\xC3.py", "B = 1\n");
+             return true;
+         },
+         "ERROR: %R holds the script b\\xFF\\xC3.py, whose name is not UTF-8 text; %P" + kept},
+        // The standard library's codecs, without which no interpreter starts.
+        {"no system/encodings", false, false,
+         [](Tree& t) { return fs::remove_all(t.fRoot / "system") > 0; },
+         "ERROR: Python cannot start: %R/system/encodings holds no __init__.py\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fWhat);
@@ -159,9 +168,8 @@ TEST(voPythonPackFailureTest, APackThatCannotBeMadeWholeOrWrittenLeavesTheOldPac
 
         ToolOptions options;
         options.withoutFileRights = c.fWithoutFileRights;
-        // Named from its parent: an argument that begins with "/" is an
-        // option, and the working directory may be the folder that cannot
-        // be entered.
+        // Named from its parent: the working directory may be the folder
+        // that cannot be entered.
         const ToolResult result =
             test::RunPacker({root.filename().string()}, root.parent_path().string(), options);
         tree.Restore();

@@ -89,7 +89,10 @@ TEST(voPythonPackTest, SmallTreesGiveTheExpectedBytes) {
     single.WriteFile("vosmar/glue.py", "");
     result = test::RunPacker({"."}, single.Path().string());
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find("init failed"), std::string::npos) << result.err;
+    // One line names what is missing, not a dump of the search path.
+    EXPECT_EQ(result.err, "ERROR: Python cannot start: " +
+                              (fs::canonical(single.Path()) / "system/encodings").string() +
+                              " holds no __init__.py\n");
     EXPECT_EQ(result.out.find("Python Package written"), std::string::npos) << result.out;
     EXPECT_FALSE(fs::exists(single.Path() / "python.pak"));
 }
@@ -224,8 +227,8 @@ TEST(voPythonPackTest, CommandLine) {
         "pack...>\nNOTE: the directory to pack must have full system and "
         "vosmar dirs.\n\nAvailable options:\n\t-q\tQuiet  - Only print "
         "errors\n\t-h\tHelp   - Print this help\n";
-    const std::string parseError = "An error occurred while parsing the provided arguments.\n"
-                                   "Use the --help option to display usage information.\n";
+    // A misuse prints the help on standard error.
+    const std::string parseError = usage;
     test::TempDir dir;
     fs::create_directories(dir.Path() / "one");
     fs::create_directories(dir.Path() / "two");
@@ -235,10 +238,16 @@ TEST(voPythonPackTest, CommandLine) {
         std::string out;
         std::string err;
     } cases[] = {
-        {{"-h"}, 0, usage, ""},       {{"--help"}, 0, usage, ""},
-        {{"-?"}, 0, usage, ""},       {{"/?"}, 0, usage, ""},
-        {{"-q", "-h"}, 0, usage, ""}, {{"one", "two"}, 1, "", parseError},
+        {{"-h"}, 0, usage, ""},
+        {{"--help"}, 0, usage, ""},
+        {{"-?"}, 0, usage, ""},
+        {{"/?"}, 0, usage, ""},
+        {{"-q", "-h"}, 0, usage, ""},
+        {{"one", "two"}, 1, "", parseError},
         {{"-q", "one"}, 0, "", ""},
+        {{"-x"}, 1, "", parseError},
+        // An absolute path is the folder, not options.
+        {{(dir.Path() / "two").string(), "-q"}, 0, "", ""},
     };
     for (const auto& c : cases) {
         const ToolResult result = test::RunPacker(c.args, dir.Path().string());
@@ -260,12 +269,12 @@ TEST(voPythonPackTest, CommandLine) {
     EXPECT_TRUE(fs::is_directory(dir.Path() / "blocked/python.pak"));
     EXPECT_TRUE(fs::exists(dir.Path() / "blocked/group.pak"));
 
-    // A folder that does not exist: no pack, the two lines, status 1.
+    // A folder that does not exist: no pack, one line that names it, status 1.
     const ToolResult missing = test::RunPacker({"-q", "missing"}, dir.Path().string());
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.out, "");
-    EXPECT_EQ(missing.err, "ERROR: Directory change to  failed for some reason\n"
-                           "Unable to continue with the packing of this directory, aborting...\n");
+    EXPECT_EQ(missing.err,
+              "ERROR: Unable to open the folder missing (No such file or directory)\n");
     EXPECT_FALSE(fs::exists(dir.Path() / "missing.pak"));
     EXPECT_FALSE(fs::exists(dir.Path() / "python.pak"));
 }

@@ -1,5 +1,6 @@
 #include "CoreLib/crSystemInfo.h"
 #include "support/TempDir.h"
+#include "support/ToolProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -155,3 +156,13 @@ TEST(voSystemInfoTest, UnusableUserDataDirectoryStillReports) {
 }
 
 } // namespace
+
+// A report that cannot be written (standard output on a full device) is a
+// failed run: one line on standard error and status 1.
+TEST(voSystemInfoTest, OutputThatCannotBeWrittenFails) {
+    test::TempDir dir;
+    const ToolResult run = RunTool("/bin/sh", {"-c", "exec \"$0\" > /dev/full", VOSYSTEMINFO_PATH},
+                                   dir.Path().string());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "voSystemInfo: cannot write the output (No space left on device)\n");
+}

@@ -445,6 +445,9 @@ void RunServerSet::IServeFolder(const fs::path& folder) {
                                               "StartUp"};
     for (const char* age : kGlobalAges)
         fFile.AddGroup(age);
+    // The client's whole image, which the file updater tool asks for: every
+    // data file of every age.
+    fFile.AddGroup("External");
     const fs::path dat = folder / "dat";
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(dat, ec)) {
@@ -462,6 +465,7 @@ void RunServerSet::IServeFolder(const fs::path& folder) {
             served.clientName = "dat\\" + file.filename().string();
             served.downloadName = served.clientName + ".gz";
             served.content = ReadAll(file);
+            fFile.AddFile("External", served);
             fFile.AddFile(age, std::move(served));
         }
     }
