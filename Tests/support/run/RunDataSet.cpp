@@ -9,6 +9,7 @@
 #include "support/TempDir.h"
 #include "support/ToolProcess.h"
 #include "support/servers/KeyExchange.h"
+#include "support/servers/state/ServerStateMerge.h"
 #include "vfPython/voPythonFileMod.h"
 #include "vnKeyedObject/voUoid.h"
 #include "vnMessage/voRefMsg.h"
@@ -246,6 +247,14 @@ std::string PackScripts() {
     return ReadAll(root / "python.pak");
 }
 
+// The state descriptions of the game code (file name, text): the avatar and
+// clothing state glues' and the online age's script's.
+std::vector<std::pair<std::string, std::string>> StateDescriptionFiles() {
+    return {{"avatar.sdl", test::kAvatarStateDescText},
+            {"clothing.sdl", test::kClothingStateDescText},
+            {"xPlaza.sdl", kPlazaStateDescText}};
+}
+
 // The game code the auth server hands out: the state descriptions the
 // avatar and clothing state glues and the online age's script name, and the
 // script pack, each secured under a key of the data set's own, kept beside
@@ -257,14 +266,8 @@ bool WriteGameCode(const fs::path& folder) {
     std::array<uint32_t, 4> key{};
     if (ec || RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), sizeof(key)) != 1)
         return false;
-    const struct {
-        const char* file;
-        const char* text;
-    } descs[] = {{"avatar.sdl", test::kAvatarStateDescText},
-                 {"clothing.sdl", test::kClothingStateDescText},
-                 {"xPlaza.sdl", kPlazaStateDescText}};
-    for (const auto& desc : descs) {
-        if (!WriteSecured(key, desc.text, folder / "SDL" / desc.file))
+    for (const auto& [file, text] : StateDescriptionFiles()) {
+        if (!WriteSecured(key, text, folder / "SDL" / file))
             return false;
     }
     const std::string pack = PackScripts();
@@ -413,6 +416,10 @@ RunServerSet::RunServerSet(const fs::path& folder, bool keyExchange) {
     // the group of its one page.
     fAuth.AddAge(kOnlineAge, kOnlineAgeMcpId, 0);
     fGame.SetAgeGroup(voNetGroupId(PageLocation(kPlaza), 0));
+    // The game server keeps the age's records and the avatars' whole, as
+    // one that holds the game code's state descriptions does.
+    if (test::LoadServerStateDescriptions(StateDescriptionFiles()))
+        fGame.SetStateMerger(test::MergeStateStreams);
     fGate.SetAuthServer(fAuth.Address());
     fGate.SetFileServer(fFile.Address());
     test::StatusPeer::Response status;

@@ -12,7 +12,10 @@
 // on 127.0.0.1, serves the folder (one manifest per ".age" with its pages,
 // gzip bodies, the other global ages empty; the game code through the auth
 // server's file lists) and the two accounts, and writes the client's
-// "server.ini". The run program and the end-to-end tests share both, so the
+// "server.ini". Its game server keeps the age's and the avatars' state
+// records whole, merged with the game code's state descriptions, which it
+// parses into this process's state-description manager: a process that
+// runs no client of its own. The run program and the end-to-end tests share both, so the
 // tests run what a newcomer runs.
 #pragma once
 
