@@ -412,6 +412,7 @@ RunServerSet::RunServerSet(const fs::path& folder, bool keyExchange) {
     fGate.SetKeyExchange(fGateKex);
     IAddPlayer(kAccount, kPassword, kPlayerId, kPlayer);
     IAddPlayer(kSecondAccount, kSecondPassword, kSecondPlayerId, kSecondPlayer);
+    IAddPlayer(kThirdAccount, kThirdPassword, kThirdPlayerId, kThirdPlayer);
     // The online age has no vault of its own; its game server hands out
     // the group of its one page.
     fAuth.AddAge(kOnlineAge, kOnlineAgeMcpId, 0);
@@ -493,30 +494,41 @@ void RunServerSet::IServeFolder(const fs::path& folder) {
     }
 }
 
-std::string SecondPlayerConsoleFile() {
+std::string ConsoleLoginFile(const char* account, const char* password) {
     return ST::format("Net.Auth.SetAccountName \"{}\"\nNet.Auth.SetAccountPassword \"{}\"\n",
-                      kSecondAccount, kSecondPassword)
+                      account, password)
         .to_std_string();
 }
+
+std::string SecondPlayerConsoleFile() {
+    return ConsoleLoginFile(kSecondAccount, kSecondPassword);
+}
+
+namespace {
+
+// A player's name, or its id for a player the data set does not have.
+std::string PlayerName(uint32_t id) {
+    return id == kPlayerId         ? kPlayer
+           : id == kSecondPlayerId ? kSecondPlayer
+           : id == kThirdPlayerId  ? kThirdPlayer
+                                   : std::to_string(id);
+}
+
+} // namespace
 
 std::string RunServerSet::MemberNames() const {
     std::string names;
     for (uint32_t id : fGame.Members()) {
         if (!names.empty())
             names += ", ";
-        names += id == kPlayerId         ? kPlayer
-                 : id == kSecondPlayerId ? kSecondPlayer
-                                         : std::to_string(id);
+        names += PlayerName(id);
     }
     return names;
 }
 
 std::string RunServerSet::OwnerName() const {
     const uint32_t id = fGame.Owner();
-    return id == 0                 ? std::string()
-           : id == kPlayerId       ? kPlayer
-           : id == kSecondPlayerId ? kSecondPlayer
-                                   : std::to_string(id);
+    return id == 0 ? std::string() : PlayerName(id);
 }
 
 std::string RunServerSet::StatusText() const {

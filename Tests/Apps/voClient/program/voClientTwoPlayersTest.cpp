@@ -7,8 +7,10 @@
 // the members, the avatars that come and go and where they stand, the chat
 // and the state that reach it. The game server hands the age to the first
 // player and, when that one leaves, to the second; only the player who holds
-// the age writes its state. Every wait polls with a deadline, and each
-// failure names its step.
+// the age writes its state. A third player joins for a while once the age's
+// state has been written and both have stepped, and the first player's
+// account is typed at another client while it is in. Every wait polls with
+// a deadline, and each failure names its step.
 #include "CoreLib/crStream.h"
 #include "support/run/RunDataSet.h"
 #include "voCreatableIndex.h"
@@ -23,9 +25,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,7 +53,7 @@ protected:
     // Waits for text in a log of a player, reading both players' output.
     bool InLog(RunClient& player, const char* log, const std::string& text,
                std::chrono::milliseconds timeout = kLong) {
-        return WaitForLog(player, log, text, timeout, {&fDemo, &fGuest});
+        return WaitForLog(player, log, text, timeout, {&fDemo, &fGuest, &fVisitor});
     }
     // Polls done with a deadline, reading both players' output.
     bool Until(const std::function<bool()>& done, std::chrono::milliseconds timeout = 30s) {
@@ -57,8 +61,8 @@ protected:
         while (!done()) {
             if (std::chrono::steady_clock::now() >= deadline)
                 return false;
-            fDemo.Drain(20ms);
-            fGuest.Drain(20ms);
+            for (RunClient* player : {&fDemo, &fGuest, &fVisitor})
+                player->Drain(10ms);
         }
         return true;
     }
@@ -160,8 +164,7 @@ protected:
     static std::vector<std::pair<std::string, std::optional<std::string>>>
     SilentCapture(RunClient& player) {
         player.Work().WriteFile("alsoft.conf", "[alsa]\ncapture = null\n");
-        return {{"ALSOFT_DRIVERS", "null,alsa"},
-                {"ALSOFT_CONF", player.Work() / "alsoft.conf"}};
+        return {{"ALSOFT_DRIVERS", "null,alsa"}, {"ALSOFT_CONF", player.Work() / "alsoft.conf"}};
     }
 
     // The age script's state records a connection sent the game server
@@ -196,7 +199,7 @@ protected:
 
     TempDir fServers;
     std::unique_ptr<runset::RunServerSet> fSet; // outlives the players
-    RunClient fDemo, fGuest;
+    RunClient fDemo, fGuest, fVisitor;
 };
 
 TEST_F(TwoPlayers, JoinSeeEachOtherTalkAndLeaveThroughTheGameServer) {
@@ -271,8 +274,8 @@ TEST_F(TwoPlayers, JoinSeeEachOtherTalkAndLeaveThroughTheGameServer) {
     // Movement, both ways: each script steps its avatar to its player's
     // spots, and the other sees the avatar stand there, on the floor. The
     // first player stepped before the second joined: the second meets its
-    // avatar in the initial state, at the link-in point the avatar came
-    // with (the server keeps no avatar's place).
+    // avatar in the initial state where it stands (the server keeps each
+    // member's avatar records while it is in), not only once it moves on.
     struct Move {
         RunClient* seer;
         const char* mover;
@@ -280,7 +283,7 @@ TEST_F(TwoPlayers, JoinSeeEachOtherTalkAndLeaveThroughTheGameServer) {
         const char* step;
     };
     const Move moves[] = {
-        {&fGuest, runset::kPlayer, {0.f, 0.f}, "the first's avatar, met in the initial state"},
+        {&fGuest, runset::kPlayer, {4.f, 2.f}, "the first's avatar, met where it stands"},
         {&fDemo, runset::kSecondPlayer, {-3.f, -5.f}, "the second's move reaches the first"},
         {&fGuest, runset::kPlayer, {6.f, -3.f}, "the first's move reaches the second"},
         {&fDemo, runset::kSecondPlayer, {-6.f, 4.f}, "the second's next move reaches the first"},
@@ -299,6 +302,87 @@ TEST_F(TwoPlayers, JoinSeeEachOtherTalkAndLeaveThroughTheGameServer) {
                 << "step: " << mover << "'s avatar stays on the floor\n"
                 << seer->Log("Python");
         }
+    }
+
+    // A third player joins after the holder wrote the age's state in two
+    // sends (its host, later its greeter) and after both players stepped:
+    // it receives the whole state, and sees each avatar where it stands
+    // within a second of its join.
+    fVisitor.WriteInitFile("account.ini",
+                           runset::ConsoleLoginFile(runset::kThirdAccount, runset::kThirdPassword));
+    ASSERT_TRUE(fVisitor.Start(*fSet, fServers.Path()));
+    ASSERT_TRUE(InLog(fVisitor, "Python", "xPlaza: Visitor is in Plaza", 2 * kLong))
+        << "step: a third player joins\n"
+        << fVisitor.Program().Output() << fVisitor.Log("network") << fVisitor.Log("Python");
+    struct Stand {
+        const char* mover;
+        Spot spot;
+    };
+    const Stand stands[] = {{runset::kPlayer, {6.f, -3.f}}, {runset::kSecondPlayer, {-6.f, 4.f}}};
+    EXPECT_TRUE(Until(
+        [&] {
+            return std::all_of(std::begin(stands), std::end(stands), [&](const Stand& stand) {
+                return StoodAt(Seen(fVisitor, stand.mover), stand.spot);
+            });
+        },
+        1s))
+        << "step: the third sees each avatar where it stands within a second of its join\n"
+        << fVisitor.Log("Python") << fVisitor.Log("network");
+    for (const char* state : {"xPlaza: state host = Demo", "xPlaza: state greeter = Guest"})
+        EXPECT_TRUE(InLog(fVisitor, "Python", state, 30s))
+            << "step: the third receives the whole age state\n"
+            << fVisitor.Log("Python") << fVisitor.Log("network");
+    EXPECT_EQ(fSet->fGame.Members(),
+              (std::vector<uint32_t>{runset::kPlayerId, runset::kSecondPlayerId,
+                                     runset::kThirdPlayerId}));
+
+    // One account is on once: the first player's account, typed at another
+    // client, is refused with one line and that client ends with 1; the
+    // first player's session goes on as it was.
+    {
+        RunClient again;
+        ASSERT_TRUE(again.Start(*fSet, fServers.Path()));
+        again.TypeAccount(runset::kAccount, runset::kPassword);
+        EXPECT_EQ(again.Program().Wait(kLong), 1)
+            << "step: the account again\n"
+            << again.Program().Output() << again.Program().ErrorOutput();
+        const std::string out = again.Program().Output();
+        const size_t asked = out.find("Save password? [y/n] ");
+        ASSERT_NE(asked, std::string::npos) << out;
+        std::vector<std::string> said;
+        std::istringstream rest(out.substr(asked + std::strlen("Save password? [y/n] ")));
+        for (std::string line; std::getline(rest, line);) {
+            std::erase(line, '\r');
+            if (!line.empty() && line != "n")
+                said.push_back(line);
+        }
+        EXPECT_EQ(said, std::vector<std::string>{"Logged In Elsewhere"})
+            << "step: the account again, one line\n"
+            << out;
+        EXPECT_TRUE(Clean(again.Program().ErrorOutput())) << again.Program().ErrorOutput();
+    }
+    EXPECT_EQ(
+        fSet->fGame.Members(),
+        (std::vector<uint32_t>{runset::kPlayerId, runset::kSecondPlayerId, runset::kThirdPlayerId}))
+        << "step: the first session goes on";
+
+    // The third player leaves again; the two others see it go.
+    {
+        const size_t demoMark = fDemo.Log("Python").size();
+        XDriver driver(fVisitor.X().DisplayName());
+        ASSERT_TRUE(driver.Open());
+        const Window window = driver.FindViewable();
+        ASSERT_NE(window, 0u) << "step: the third player quits";
+        driver.TapKey(window, XK_q);
+        EXPECT_EQ(fVisitor.Program().Wait(kLong), 0) << "step: the third player quits\n"
+                                                     << fVisitor.Program().ErrorOutput();
+        EXPECT_TRUE(Clean(fVisitor.Program().ErrorOutput())) << fVisitor.Program().ErrorOutput();
+        EXPECT_TRUE(fSet->fGame.WaitForMembers(2)) << "step: the third player quits";
+        EXPECT_TRUE(Until([&] {
+            return After(fDemo.Log("Python"), demoMark)
+                       .find("xPlaza: avatar of Visitor unloaded") != std::string::npos;
+        })) << "step: the third player quits\n"
+            << fDemo.Log("Python");
     }
 
     // The players' own steps are warps of their own avatars: the screen
