@@ -420,17 +420,10 @@ TEST_F(ClientRun, ARefusedLogInEndsTheClientAndTheRunWithOneAndItsLine) {
     TypeAccount(*program, "not-the-password");
     EXPECT_EQ(program->Wait(kLong), 1) << program->Output() << program->ErrorOutput();
     const std::string out = program->Output();
-    const size_t asked = out.find("Save password? [y/n] ");
-    ASSERT_NE(asked, std::string::npos) << out;
-    // After the answer to the question (the terminal echoes it), one line.
-    std::vector<std::string> said;
-    std::istringstream rest(out.substr(asked + std::strlen("Save password? [y/n] ")));
-    for (std::string line; std::getline(rest, line);) {
-        std::erase(line, '\r');
-        if (!line.empty() && line != "n")
-            said.push_back(line);
-    }
-    EXPECT_EQ(said, std::vector<std::string>{"Authentication Failed"}) << out;
+    ASSERT_NE(out.find("Save password? [y/n] "), std::string::npos) << out;
+    // After the answer to the question, one line.
+    EXPECT_EQ(LinesAfterTheSaveQuestion(out), std::vector<std::string>{"Authentication Failed"})
+        << out;
     EXPECT_TRUE(Clean(program->ErrorOutput())) << program->ErrorOutput();
 
     const ToolResult ended = RunEnds(1);

@@ -25,11 +25,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -145,6 +143,16 @@ protected:
             return std::abs(at.x - spot.x) <= kNear && std::abs(at.y - spot.y) <= kNear &&
                    std::abs(at.z) <= kOnFloor;
         });
+    }
+
+    // Presses Q in a player's window; false when it shows none.
+    static bool PressQ(RunClient& player) {
+        XDriver driver(player.X().DisplayName());
+        const Window window = driver.Open() ? driver.FindViewable() : 0;
+        if (!window)
+            return false;
+        driver.TapKey(window, XK_q);
+        return true;
     }
 
     // Whether a player has handled everything the server sent it so far: a
@@ -347,16 +355,8 @@ TEST_F(TwoPlayers, JoinSeeEachOtherTalkAndLeaveThroughTheGameServer) {
             << "step: the account again\n"
             << again.Program().Output() << again.Program().ErrorOutput();
         const std::string out = again.Program().Output();
-        const size_t asked = out.find("Save password? [y/n] ");
-        ASSERT_NE(asked, std::string::npos) << out;
-        std::vector<std::string> said;
-        std::istringstream rest(out.substr(asked + std::strlen("Save password? [y/n] ")));
-        for (std::string line; std::getline(rest, line);) {
-            std::erase(line, '\r');
-            if (!line.empty() && line != "n")
-                said.push_back(line);
-        }
-        EXPECT_EQ(said, std::vector<std::string>{"Logged In Elsewhere"})
+        ASSERT_NE(out.find("Save password? [y/n] "), std::string::npos) << out;
+        EXPECT_EQ(LinesAfterTheSaveQuestion(out), std::vector<std::string>{"Logged In Elsewhere"})
             << "step: the account again, one line\n"
             << out;
         EXPECT_TRUE(Clean(again.Program().ErrorOutput())) << again.Program().ErrorOutput();
@@ -369,11 +369,7 @@ TEST_F(TwoPlayers, JoinSeeEachOtherTalkAndLeaveThroughTheGameServer) {
     // The third player leaves again; the two others see it go.
     {
         const size_t demoMark = fDemo.Log("Python").size();
-        XDriver driver(fVisitor.X().DisplayName());
-        ASSERT_TRUE(driver.Open());
-        const Window window = driver.FindViewable();
-        ASSERT_NE(window, 0u) << "step: the third player quits";
-        driver.TapKey(window, XK_q);
+        ASSERT_TRUE(PressQ(fVisitor)) << "step: the third player quits";
         EXPECT_EQ(fVisitor.Program().Wait(kLong), 0) << "step: the third player quits\n"
                                                      << fVisitor.Program().ErrorOutput();
         EXPECT_TRUE(Clean(fVisitor.Program().ErrorOutput())) << fVisitor.Program().ErrorOutput();
@@ -504,13 +500,7 @@ TEST_F(TwoPlayers, JoinSeeEachOtherTalkAndLeaveThroughTheGameServer) {
     // it: the member goes before its avatar.
     fSet->fGame.SetRemoveBeforeUnload(true);
     const size_t guestMark = fGuest.Log("Python").size();
-    {
-        XDriver driver(fDemo.X().DisplayName());
-        ASSERT_TRUE(driver.Open());
-        const Window window = driver.FindViewable();
-        ASSERT_NE(window, 0u) << "step: the first player quits";
-        driver.TapKey(window, XK_q);
-    }
+    ASSERT_TRUE(PressQ(fDemo)) << "step: the first player quits";
     EXPECT_EQ(fDemo.Program().Wait(kLong), 0) << "step: the first player quits\n"
                                               << fDemo.Program().ErrorOutput();
     EXPECT_TRUE(Clean(fDemo.Program().ErrorOutput())) << fDemo.Program().ErrorOutput();
@@ -595,13 +585,7 @@ TEST_F(TwoPlayers, JoinSeeEachOtherTalkAndLeaveThroughTheGameServer) {
     })) << "step: the other order\n"
         << fGuest.Log("Python");
 
-    {
-        XDriver driver(fGuest.X().DisplayName());
-        ASSERT_TRUE(driver.Open());
-        const Window window = driver.FindViewable();
-        ASSERT_NE(window, 0u) << "step: the second player quits";
-        driver.TapKey(window, XK_q);
-    }
+    ASSERT_TRUE(PressQ(fGuest)) << "step: the second player quits";
     EXPECT_EQ(fGuest.Program().Wait(kLong), 0) << "step: the second player quits\n"
                                                << fGuest.Program().ErrorOutput();
     EXPECT_TRUE(Clean(fGuest.Program().ErrorOutput())) << fGuest.Program().ErrorOutput();
