@@ -9,6 +9,7 @@
 #include "vnTimer/crTimer.h"
 #include "voAvatar/voArmatureBrain.h"
 #include "voAvatar/voAvatarMgr.h"
+#include "voAvatar/voAvatarSDLModifier.h"
 #include "voAvatar/voPhysicalControllerCore.h"
 #include "voAvatar/voSpawnModifier.h"
 #include "voInputCore/voAvatarInputInterface.h"
@@ -53,6 +54,11 @@ void voArmatureMod::IFinalize() {
         Spawn(crTimer::GetSysSeconds());
         fWaitFlags &= static_cast<uint16_t>(~kNeedSpawn);
     }
+    // A placement that came before the capsule or the spawn, now that the
+    // avatar has one and stands at its spawn point (another player's avatar
+    // may stay unfinal, waiting for parts it never gets).
+    if (fController && !(fWaitFlags & kNeedSpawn) && fAvatarPhysicalSDLMod)
+        fAvatarPhysicalSDLMod->ApplyKeptState();
 }
 
 bool voArmatureMod::ValidateMesh() {

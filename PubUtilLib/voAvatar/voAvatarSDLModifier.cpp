@@ -359,6 +359,9 @@ void voAvatarSDLModifier::ISetCurrentStateFrom(const voStateDataRecord* src) {
 // ---------------------------------------------------------------------------
 // "AvatarPhysical"
 
+voAvatarPhysicalSDLModifier::voAvatarPhysicalSDLModifier() = default;
+voAvatarPhysicalSDLModifier::~voAvatarPhysicalSDLModifier() = default;
+
 voArmatureMod* voAvatarPhysicalSDLModifier::GetArmature() const {
     return voAvatarMgr::ArmatureOn(GetTarget());
 }
@@ -381,12 +384,38 @@ void voAvatarPhysicalSDLModifier::IPutCurrentStateIn(voStateDataRecord* dst) {
     Put(dst, kStrSubworld, controller->GetSubworld());
 }
 
+void voAvatarPhysicalSDLModifier::IKeep(const voStateDataRecord& src) {
+    if (fKept && fKept->GetDescriptor() == src.GetDescriptor()) {
+        fKept->UpdateFrom(src, voSDL::kKeepDirty);
+        return;
+    }
+    fKept = std::make_unique<voStateDataRecord>();
+    fKept->CopyFrom(src, voSDL::kKeepDirty);
+}
+
+void voAvatarPhysicalSDLModifier::ApplyKeptState() {
+    if (!fKept)
+        return;
+    const std::unique_ptr<voStateDataRecord> kept = std::move(fKept);
+    ISetCurrentStateFrom(kept.get());
+}
+
 void voAvatarPhysicalSDLModifier::ISetCurrentStateFrom(const voStateDataRecord* src) {
     voSceneObject* so = GetTarget();
     voArmatureMod* avatar = GetArmature();
     voPhysicalControllerCore* controller = avatar ? avatar->GetController() : nullptr;
-    if (!src || !controller)
+    if (!src || !avatar)
         return;
+    // Another player's avatar met in the age's initial state gets its
+    // placement before finalising has made its capsule: the record waits,
+    // with the ones after it merged in, until the armature has one and has
+    // put the avatar at its spawn point (ApplyKeptState); finalising makes
+    // the capsule and spawns in the same pass.
+    if (!controller) {
+        if (!IsLocalPlayersAvatar(so))
+            IKeep(*src);
+        return;
+    }
     if (IsLocalPlayersAvatar(so)) {
         voNetApp::StaticDebugMsg(
             "voAvatarPhysicalSDLModifier: AvatarPhysical state of the local player's avatar "

@@ -23,6 +23,7 @@
 #include "voSDL/voSDLModifier.h"
 
 #include <cstdint>
+#include <memory>
 
 class voArmatureMod;
 class voAvBrainGeneric;
@@ -68,17 +69,27 @@ public:
     static constexpr const char* kStrRotation = "rotation";
     static constexpr const char* kStrSubworld = "subworld";
 
-    voAvatarPhysicalSDLModifier() = default;
+    voAvatarPhysicalSDLModifier();
+    ~voAvatarPhysicalSDLModifier() override;
 
     const char* GetSDLName() const override { return "AvatarPhysical"; }
 
     voArmatureMod* GetArmature() const;
 
-    // Both halves do nothing while the armature has no controller. A
-    // received record moves the controller only by its dirty variables.
+    // Nothing is sent while the armature has no controller; a record that
+    // another player's avatar receives before it has one is kept (later ones
+    // merged in) and applied by ApplyKeptState, which the armature calls as
+    // it finalises once it has one and has spawned. A received record moves
+    // the controller only by its dirty variables.
     void IPutCurrentStateIn(voStateDataRecord* dst) override;
     void ISetCurrentStateFrom(const voStateDataRecord* src) override;
+    void ApplyKeptState();
 
 protected:
     uint32_t IApplyModFlags(uint32_t sendFlags) override;
+
+private:
+    void IKeep(const voStateDataRecord& src);
+
+    std::unique_ptr<voStateDataRecord> fKept; // waits for the controller, or null
 };

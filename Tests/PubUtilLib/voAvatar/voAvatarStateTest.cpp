@@ -4,6 +4,7 @@
 // applied, as another client applies it, to a second armature.
 #include "PubUtilLib/voModifier/NetStateWire.h"
 #include "SwimTestSupport.h"
+#include "support/AvatarDoubles.h"
 #include "support/AvatarStateDescs.h"
 #include "support/UserData.h"
 #include "voAnimation/voAGAnimInstance.h"
@@ -13,6 +14,7 @@
 #include "voAvatar/voAvatarSDLModifier.h"
 #include "voAvatar/voClothingSDLModifier.h"
 #include "voAvatar/voPhysicalControllerCore.h"
+#include "voAvatar/voSpawnModifier.h"
 #include "voMessage/voAvatarMsg.h"
 #include "voSDL/voSDL.h"
 #include "voSDL/voSDStateVariable.h"
@@ -448,6 +450,49 @@ TEST_F(AvatarStateTest, ThePlacementOfOneClientIsTakenByAnother) {
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(placed.fMap[r][c], l2w.fMap[r][c], 1e-5f) << r << "," << c;
     }
+}
+
+// Another player's avatar met in the age's initial state gets its placement
+// before finalising has made its capsule and spawned it: the placement
+// waits, with a later record merged in, and the avatar stands there once it
+// has its capsule, not at the spawn point.
+TEST_F(AvatarStateTest, APlacementBeforeTheCapsuleIsTakenOnceTheAvatarHasSpawned) {
+    test::TestAvatarMgr avatars;
+    voSceneObject* spot = MakeObject("LinkInPointDefault");
+    Place(spot, 30.f, 0.f, 0.f);
+    LinkModifier(spot, fMgr->AddLoaded<voSpawnModifier>("LinkInPointDefaultSpawn"));
+    Place(fToSO, 5.f, 0.f, 0.f);
+    voStateDataRecord placed("AvatarPhysical");
+    const float there[3] = {12.f, -4.f, 0.f};
+    placed.FindVar("position")->Set(there);
+    fTo->GetAvatarPhysicalSDLMod()->ISetCurrentStateFrom(&placed);
+    voStateDataRecord turned("AvatarPhysical");
+    turned.FindVar("rotation")->Set(1.f);
+    fTo->GetAvatarPhysicalSDLMod()->ISetCurrentStateFrom(&turned);
+    EXPECT_NEAR(Where(fToSO).fX, 5.f, 1e-4f) << "nothing to place yet";
+
+    // Finalising gives it its capsule and spawns it at the spawn point.
+    GiveCapsule(fTo, fToSO);
+    fTo->ClearWaitFlags(static_cast<uint16_t>(~voArmatureModBase::kNeedSpawn));
+    Frame(1.0 / 30);
+    ASSERT_TRUE(fTo->IsFinal());
+    const crPoint3 at = Where(fToSO);
+    EXPECT_NEAR(at.fX, 12.f, 1e-4f);
+    EXPECT_NEAR(at.fY, -4.f, 1e-4f);
+    // The later record merged in: turned by its heading about the vertical.
+    const crMatrix44 turnedTo = voControllerTransform(
+        crQuat(0.f, 0.f, std::sin(0.5f), std::cos(0.5f)), crPoint3(12.f, -4.f, 0.f));
+    const crMatrix44 placedAt = fToSO->GetLocalToWorld();
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(placedAt.fMap[r][c], turnedTo.fMap[r][c], 1e-5f) << r << "," << c;
+    }
+
+    // Taken once: a later placement of its own stays.
+    Place(fToSO, 7.f, 0.f, 0.f);
+    fTo->GetController()->SetGlobalLoc(fToSO->GetLocalToWorld(), false);
+    fTo->GetAvatarPhysicalSDLMod()->ApplyKeptState();
+    EXPECT_NEAR(Where(fToSO).fX, 7.f, 1e-4f);
 }
 
 // Only the changed variables are applied: a subworld alone moves the

@@ -548,9 +548,9 @@ TEST_F(AuthTest, RefusedConnectWithReconnectionOffReportsAtOnce) {
 
 TEST_F(AuthTest, KickedOffReportsItsReasonAndDoesNotReconnect) {
     ASSERT_TRUE(ConnectAndWait());
-    fPeer.SendKickedOff(fPeer.ReadyConnections().at(0), kNetErrLoggedInElsewhere);
+    fPeer.SendKickedOff(fPeer.ReadyConnections().at(0), ::kNetErrLoggedInElsewhere);
     ASSERT_TRUE(PumpUntil([&] { return fErrors.Count(kNetErrDisconnected) == 1; }));
-    EXPECT_EQ(fErrors.Count(kNetErrLoggedInElsewhere), 1u);
+    EXPECT_EQ(fErrors.Count(::kNetErrLoggedInElsewhere), 1u);
     EXPECT_FALSE(NetCliAuthQueryConnected());
     PumpFor(300ms);
     EXPECT_EQ(fPeer.AcceptedCount(), 1u);

@@ -9,6 +9,7 @@
 #include "support/TempDir.h"
 #include "support/ToolProcess.h"
 #include "support/servers/KeyExchange.h"
+#include "support/servers/state/ServerStateMerge.h"
 #include "vfPython/voPythonFileMod.h"
 #include "vnKeyedObject/voUoid.h"
 #include "vnMessage/voRefMsg.h"
@@ -246,6 +247,14 @@ std::string PackScripts() {
     return ReadAll(root / "python.pak");
 }
 
+// The state descriptions of the game code (file name, text): the avatar and
+// clothing state glues' and the online age's script's.
+std::vector<std::pair<std::string, std::string>> StateDescriptionFiles() {
+    return {{"avatar.sdl", test::kAvatarStateDescText},
+            {"clothing.sdl", test::kClothingStateDescText},
+            {"xPlaza.sdl", kPlazaStateDescText}};
+}
+
 // The game code the auth server hands out: the state descriptions the
 // avatar and clothing state glues and the online age's script name, and the
 // script pack, each secured under a key of the data set's own, kept beside
@@ -257,14 +266,8 @@ bool WriteGameCode(const fs::path& folder) {
     std::array<uint32_t, 4> key{};
     if (ec || RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), sizeof(key)) != 1)
         return false;
-    const struct {
-        const char* file;
-        const char* text;
-    } descs[] = {{"avatar.sdl", test::kAvatarStateDescText},
-                 {"clothing.sdl", test::kClothingStateDescText},
-                 {"xPlaza.sdl", kPlazaStateDescText}};
-    for (const auto& desc : descs) {
-        if (!WriteSecured(key, desc.text, folder / "SDL" / desc.file))
+    for (const auto& [file, text] : StateDescriptionFiles()) {
+        if (!WriteSecured(key, text, folder / "SDL" / file))
             return false;
     }
     const std::string pack = PackScripts();
@@ -409,10 +412,15 @@ RunServerSet::RunServerSet(const fs::path& folder, bool keyExchange) {
     fGate.SetKeyExchange(fGateKex);
     IAddPlayer(kAccount, kPassword, kPlayerId, kPlayer);
     IAddPlayer(kSecondAccount, kSecondPassword, kSecondPlayerId, kSecondPlayer);
+    IAddPlayer(kThirdAccount, kThirdPassword, kThirdPlayerId, kThirdPlayer);
     // The online age has no vault of its own; its game server hands out
     // the group of its one page.
     fAuth.AddAge(kOnlineAge, kOnlineAgeMcpId, 0);
     fGame.SetAgeGroup(voNetGroupId(PageLocation(kPlaza), 0));
+    // The game server keeps the age's records and the avatars' whole, as
+    // one that holds the game code's state descriptions does.
+    if (test::LoadServerStateDescriptions(StateDescriptionFiles()))
+        fGame.SetStateMerger(test::MergeStateStreams);
     fGate.SetAuthServer(fAuth.Address());
     fGate.SetFileServer(fFile.Address());
     test::StatusPeer::Response status;
@@ -490,30 +498,41 @@ void RunServerSet::IServeFolder(const fs::path& folder) {
     }
 }
 
-std::string SecondPlayerConsoleFile() {
+std::string ConsoleLoginFile(const char* account, const char* password) {
     return ST::format("Net.Auth.SetAccountName \"{}\"\nNet.Auth.SetAccountPassword \"{}\"\n",
-                      kSecondAccount, kSecondPassword)
+                      account, password)
         .to_std_string();
 }
+
+std::string SecondPlayerConsoleFile() {
+    return ConsoleLoginFile(kSecondAccount, kSecondPassword);
+}
+
+namespace {
+
+// A player's name, or its id for a player the data set does not have.
+std::string PlayerName(uint32_t id) {
+    return id == kPlayerId         ? kPlayer
+           : id == kSecondPlayerId ? kSecondPlayer
+           : id == kThirdPlayerId  ? kThirdPlayer
+                                   : std::to_string(id);
+}
+
+} // namespace
 
 std::string RunServerSet::MemberNames() const {
     std::string names;
     for (uint32_t id : fGame.Members()) {
         if (!names.empty())
             names += ", ";
-        names += id == kPlayerId         ? kPlayer
-                 : id == kSecondPlayerId ? kSecondPlayer
-                                         : std::to_string(id);
+        names += PlayerName(id);
     }
     return names;
 }
 
 std::string RunServerSet::OwnerName() const {
     const uint32_t id = fGame.Owner();
-    return id == 0                 ? std::string()
-           : id == kPlayerId       ? kPlayer
-           : id == kSecondPlayerId ? kSecondPlayer
-                                   : std::to_string(id);
+    return id == 0 ? std::string() : PlayerName(id);
 }
 
 std::string RunServerSet::StatusText() const {

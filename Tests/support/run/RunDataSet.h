@@ -12,7 +12,10 @@
 // on 127.0.0.1, serves the folder (one manifest per ".age" with its pages,
 // gzip bodies, the other global ages empty; the game code through the auth
 // server's file lists) and the two accounts, and writes the client's
-// "server.ini". The run program and the end-to-end tests share both, so the
+// "server.ini". Its game server keeps the age's and the avatars' state
+// records whole, merged with the game code's state descriptions, which it
+// parses into this process's state-description manager: a process that
+// runs no client of its own. The run program and the end-to-end tests share both, so the
 // tests run what a newcomer runs.
 #pragma once
 
@@ -30,7 +33,7 @@
 
 namespace runset {
 
-// The two accounts of the data set, each with one player.
+// The three accounts of the data set, each with one player.
 inline constexpr const char* kAccount = "demo@example.org";
 inline constexpr const char* kPassword = "zel-live";
 inline constexpr const char* kPlayer = "Demo";
@@ -39,6 +42,10 @@ inline constexpr const char* kSecondAccount = "guest@example.org";
 inline constexpr const char* kSecondPassword = "zel-live-2";
 inline constexpr const char* kSecondPlayer = "Guest";
 inline constexpr uint32_t kSecondPlayerId = 1002;
+inline constexpr const char* kThirdAccount = "visitor@example.org";
+inline constexpr const char* kThirdPassword = "zel-live-3";
+inline constexpr const char* kThirdPlayer = "Visitor";
+inline constexpr uint32_t kThirdPlayerId = 1003;
 
 // The online age the start-up script links to, and its id at the auth
 // server.
@@ -49,9 +56,10 @@ inline constexpr uint32_t kOnlineAgeMcpId = 92;
 // could not be written.
 bool WriteRunDataSet(const std::filesystem::path& folder);
 
-// The console file that logs a client in as the second player without a
-// question (its account name and password in clear text, as such a file
-// holds them).
+// The console file that logs a client in as the account without a
+// question (its name and password in clear text, as such a file holds
+// them), and the one for the second player.
+std::string ConsoleLoginFile(const char* account, const char* password);
 std::string SecondPlayerConsoleFile();
 
 class RunServerSet {

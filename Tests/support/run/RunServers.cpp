@@ -8,6 +8,7 @@
 // stopped (SIGINT or SIGTERM). Each change of the online age's members or
 // of the member that holds the age is printed as one line.
 #include "RunDataSet.h"
+#include "voFile/voFileReplacer.h"
 
 #include <csignal>
 #include <cstdio>
@@ -44,11 +45,17 @@ int main(int argc, char** argv) {
         std::string text;
     } files[] = {{servers / "second-player.ini", runset::SecondPlayerConsoleFile()},
                  {client / "server.ini", set.ServerIni()}};
-    // "server.ini" last: a run waits for it.
+    // "server.ini" last: a run waits for it. Each goes under its name whole
+    // (written beside it, then renamed), so that a run never reads one cut.
     for (const auto& file : files) {
-        std::ofstream out(file.path, std::ios::binary);
-        out << file.text;
-        if (!out.flush()) {
+        voFileReplacer replacer(file.path.string().c_str());
+        bool written = replacer.Create();
+        if (written) {
+            std::ofstream out(replacer.GetTempName().AsString().c_str(), std::ios::binary);
+            out << file.text;
+            written = static_cast<bool>(out.flush());
+        }
+        if (!written || !replacer.Commit()) {
             std::fprintf(stderr, "RunServers: %s cannot be written\n", file.path.c_str());
             return 1;
         }

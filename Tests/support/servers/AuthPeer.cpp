@@ -446,6 +446,13 @@ void AuthPeer::Login(ConnId conn, const ChannelMsg& msg) {
                                        account->hash.data(), expected.data());
         if (sent != std::string(reinterpret_cast<const char*>(expected.data()), expected.size()))
             result = kNetErrAuthenticationFailed;
+        // An account is on once: a log-in of an account that another open
+        // connection has logged in is refused, and that session goes on as
+        // it was.
+        else if (std::any_of(fSessions.begin(), fSessions.end(), [&](const auto& other) {
+                     return other.first != conn && other.second.account == account->name;
+                 }))
+            result = kNetErrLoggedInElsewhere;
     }
     if (result != kNetSuccess) {
         AddRecord("auth log-in of \"" + name + "\" refused with " + std::to_string(result));
@@ -453,7 +460,7 @@ void AuthPeer::Login(ConnId conn, const ChannelMsg& msg) {
               {transId, result, std::string(16, '\0'), 0u, 0u, std::vector<uint32_t>(4, 0)});
         return;
     }
-    fSessions[conn].account = name;
+    fSessions[conn].account = account->name;
     for (size_t i = 0; i < account->players.size() && i < kMaxPlayers; ++i) {
         const AuthPlayer& player = account->players[i];
         Reply(conn, kAuth2Cli_AcctPlayerInfo,

@@ -1,7 +1,8 @@
 // The auth server on loopback.
 //
 // It registers clients (a fresh challenge each), logs accounts in against
-// its account table, keeps their players (set, create, delete), changes
+// its account table (an account that another open connection has logged in
+// is refused with "Logged In Elsewhere"), keeps their players (set, create, delete), changes
 // passwords, lists and serves files in acknowledged chunks, answers age
 // requests with the game server's host, lists public ages, keeps scores,
 // answers friend invitations and pings, and takes the traceback, age-public

@@ -1,5 +1,6 @@
 #include "support/servers/GamePeer.h"
 
+#include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "support/servers/NetResults.h"
 #include "vnFactory/voFactory.h"
@@ -36,6 +37,32 @@ crRef<voNetMessage> Peeked(uint16_t classIndex, const std::string& bytes) {
     }
     crReadOnlyStream in(static_cast<int>(bytes.size()), bytes.data());
     return msg->PeekBuffer(&in) != 0 ? msg : crRef<voNetMessage>();
+}
+
+// The state record's stream a state message carries (inflated by the peek),
+// or "" when it carries none.
+std::string StreamOf(const voNetMsgSDLState& state) {
+    const voNetMsgStreamHelper* part = state.StreamInfo();
+    const uint32_t len = std::min(part->GetStreamLen(), part->GetStreamBufLen());
+    if (!part->GetStreamBuf() || part->GetCompressionType() != voNetMessage::kCompressionNone)
+        return std::string();
+    return std::string(reinterpret_cast<const char*>(part->GetStreamBuf()), len);
+}
+
+// The name of the state description a record's stream header names ("" for
+// a stream without a header). Read here rather than by the state records,
+// which need the state descriptions that a server thread may not share
+// with a client in the same process.
+std::string DescNameOf(const std::string& stream) {
+    crReadOnlyStream in(static_cast<int>(stream.size()), stream.data());
+    crCheckedReader read(&in);
+    uint16_t flags = 0;
+    ST::string name;
+    constexpr uint16_t kAddedVarLengthIO = 0x8000; // the header's format bit
+    if (!read.LE16(&flags) || !(flags & kAddedVarLengthIO) ||
+        !read.SafeString(&name, ST::substitute_invalid))
+        return std::string();
+    return name.to_std_string();
 }
 
 } // namespace
@@ -106,6 +133,11 @@ void GamePeer::SetAgeGroup(const voNetGroupId& group) {
 void GamePeer::SetRemoveBeforeUnload(bool first) {
     std::lock_guard lock(fMutex);
     fRemoveBeforeUnload = first;
+}
+
+void GamePeer::SetStateMerger(StateMerger merger) {
+    std::lock_guard lock(fMutex);
+    fStateMerger = std::move(merger);
 }
 
 void GamePeer::SendNetMsg(ConnId conn, voNetMessage& msg) {
@@ -216,10 +248,20 @@ void GamePeer::OnMessage(ConnId conn, const ChannelMsg& msg) {
         {
             std::lock_guard lock(fMutex);
             result = fJoinResult;
+            const uint32_t playerId = msg.U32(3);
             const bool known = std::any_of(fMembers.begin(), fMembers.end(),
                                            [&](const Member& m) { return m.conn == conn; });
+            // A player is in the age once: a second join of a member's
+            // player, from another connection, is refused and the member
+            // stays as it was.
+            const bool elsewhere =
+                std::any_of(fMembers.begin(), fMembers.end(), [&](const Member& m) {
+                    return m.conn != conn && m.playerId == playerId;
+                });
+            if (result == kNetSuccess && elsewhere)
+                result = kNetErrLoggedInElsewhere;
             if (result == kNetSuccess && !known) {
-                fMembers.push_back({conn, msg.U32(3), voUoid(), std::string()});
+                fMembers.push_back({conn, playerId, voUoid(), std::string(), {}});
                 joined = fMembers.back();
                 // The instance's first member owns its group.
                 if (!fOwner) {
@@ -331,6 +373,11 @@ void GamePeer::SendGameState(ConnId conn) {
         for (const Member& member : fMembers)
             if (member.conn != conn && !member.loadClone.empty())
                 clones.push_back(member.loadClone);
+        // The avatars' states after the avatars they name.
+        for (const Member& member : fMembers)
+            if (member.conn != conn)
+                for (const StoredState& stored : member.avatarStates)
+                    kept.push_back(stored.msg);
         for (const StoredState& stored : fStates)
             kept.push_back(stored.msg);
     }
@@ -428,23 +475,58 @@ void GamePeer::Keep(ConnId conn, const voNetMessage& msg, uint16_t classIndex,
         } else if (const auto* clone = voNetMsgLoadClone::ConvertNoRef(&msg)) {
             // Only a member's own avatar is kept for those who come later.
             const voUoid& uoid = clone->ObjectInfo()->GetUoid();
-            if (clone->GetIsPlayer() && uoid.GetClonePlayerID() == member->playerId)
+            if (clone->GetIsPlayer() && uoid.GetClonePlayerID() == member->playerId) {
                 member->loadClone = clone->GetIsLoading() ? bytes : std::string();
-        } else if (const auto* state = voNetMsgSDLState::ConvertNoRef(&msg);
-                   state && state->GetPersistOnServer()) {
+                // An unloaded avatar's states go with it.
+                if (!clone->GetIsLoading())
+                    std::erase_if(member->avatarStates,
+                                  [&](const StoredState& s) { return s.object == uoid; });
+            }
+        } else if (const auto* state = voNetMsgSDLState::ConvertNoRef(&msg)) {
             const voUoid& uoid = state->ObjectInfo()->GetUoid();
-            const std::string desc = state->GetDescName().to_std_string();
-            auto stored = std::find_if(fStates.begin(), fStates.end(), [&](const StoredState& s) {
-                return s.object == uoid && s.desc == desc;
-            });
-            if (stored == fStates.end())
-                fStates.push_back({uoid, desc, {classIndex, bytes}});
-            else
-                stored->msg = {classIndex, bytes};
+            if (state->IsAvatarState()) {
+                // An avatar's state is its member's while the member is in:
+                // only a member's own avatar is kept, and never as the
+                // age's.
+                if (uoid.IsClone() && uoid.GetClonePlayerID() == member->playerId)
+                    KeepState(member->avatarStates, *state, classIndex, bytes);
+            } else if (state->GetPersistOnServer()) {
+                KeepState(fStates, *state, classIndex, bytes);
+            }
         }
     }
     if (paged)
         AnnounceMember(*paged, true);
+}
+
+void GamePeer::KeepState(std::vector<StoredState>& states, const voNetMsgSDLState& state,
+                         uint16_t classIndex, const std::string& bytes) {
+    const voUoid& uoid = state.ObjectInfo()->GetUoid();
+    std::string stream = StreamOf(state);
+    const std::string desc = DescNameOf(stream);
+    auto stored = std::find_if(states.begin(), states.end(), [&](const StoredState& s) {
+        return s.object == uoid && s.desc == desc;
+    });
+    if (stored == states.end()) {
+        states.push_back({uoid, desc, {classIndex, bytes}, std::move(stream)});
+        return;
+    }
+    // A client sends only the variables that changed: they go into the
+    // record kept, and the newest message carries the whole of it.
+    std::optional<std::string> merged;
+    if (fStateMerger && !desc.empty() && !stored->stream.empty())
+        merged = fStateMerger(stored->stream, stream);
+    crRef<voNetMessage> carrier = merged ? Peeked(classIndex, bytes) : crRef<voNetMessage>();
+    if (auto* whole = voNetMsgSDLState::ConvertNoRef(carrier.Get())) {
+        crRAMStream record;
+        record.Write(static_cast<uint32_t>(merged->size()), merged->data());
+        whole->StreamInfo()->CopyStream(&record);
+        stored->msg = Poked(*whole);
+        stored->stream = std::move(*merged);
+    } else {
+        stored->msg = {classIndex, bytes};
+        stored->stream = std::move(stream);
+    }
 }
 
 void GamePeer::Route(ConnId conn, const voNetMessage& msg, uint16_t classIndex,

@@ -1,15 +1,24 @@
 // The game server of an age instance on loopback.
 //
 // It answers the join request and keeps the joined players as the
-// instance's members, reads every propagated buffer as the net message its
+// instance's members (a player already in refused with "Logged In
+// Elsewhere", the member it is left as it was), reads every propagated
+// buffer as the net message its
 // class index names (a buffer that does not read closes that connection)
 // and routes it as a game server of this protocol does:
 // - the member-list request is answered with the other members (their
 //   names as SetPlayerName gave them, their avatars once paged in), or with
 //   the list a test set;
 // - the game-state request is answered with the states a test gave, the
-//   instance's persisted state records and the avatars of the members
-//   already there (as initial state), then the count of them;
+//   avatars of the members already there and their avatars' latest state
+//   records, and the instance's persisted state records (as initial state),
+//   then the count of them. A record is kept whole: the variables a message
+//   carries (a client sends only those that changed) are merged into the
+//   record kept for that object and description, through the state merger
+//   a test installs; without one (a process whose own client holds the
+//   state descriptions) the newest message stands for the record. An
+//   avatar's records are its member's, kept only while that member is in
+//   and never saved;
 // - a directed game message and a voice message go to the members their
 //   receiver lists name (the sender too when it is named), every other
 //   message that asks for broadcast to the other members; each goes on in
@@ -96,6 +105,13 @@ public:
     void SetAgeGroup(const voNetGroupId& group);
     // A leaver's removal goes out before its avatar's unload (false: after).
     void SetRemoveBeforeUnload(bool first);
+    // Merges a state record's stream (its header and body) into the one
+    // kept: given the kept stream and the one that arrived, the stream to
+    // keep, or nullopt when the two cannot be merged (the newest then
+    // stands). Called on the server thread.
+    using StateMerger = std::function<std::optional<std::string>(const std::string& kept,
+                                                                 const std::string& incoming)>;
+    void SetStateMerger(StateMerger merger);
 
     // Sending (any thread): the message is poked on the calling thread.
     void SendNetMsg(ConnId conn, voNetMessage& msg);
@@ -119,18 +135,20 @@ public:
     std::vector<Sent> SentMessages() const;
 
 private:
-    struct Member {
-        ConnId conn = 0;
-        uint32_t playerId = 0;
-        voUoid avatar;         // once paged in
-        std::string loadClone; // its avatar's load-clone message, poked
-    };
-    // A persisted state record: its object, its description and the
-    // message that last carried it.
+    // A kept state record: its object, its description, the message that
+    // last carried it (with the whole record) and the record's stream.
     struct StoredState {
         voUoid object;
         std::string desc;
         std::pair<uint16_t, std::string> msg;
+        std::string stream;
+    };
+    struct Member {
+        ConnId conn = 0;
+        uint32_t playerId = 0;
+        voUoid avatar;                         // once paged in
+        std::string loadClone;                 // its avatar's load-clone message, poked
+        std::vector<StoredState> avatarStates; // its avatar's records, first stored first
     };
 
     void OnMessage(ConnId conn, const ChannelMsg& msg) override;
@@ -145,6 +163,10 @@ private:
     void SendMembersList(ConnId conn);
     void Route(ConnId conn, const voNetMessage& msg, uint16_t classIndex, const std::string& bytes);
     void Keep(ConnId conn, const voNetMessage& msg, uint16_t classIndex, const std::string& bytes);
+    // Under fMutex: the record a state message carries, merged into the
+    // one kept in states.
+    void KeepState(std::vector<StoredState>& states, const voNetMsgSDLState& state,
+                   uint16_t classIndex, const std::string& bytes);
     void AnnounceMember(const Member& member, bool adding);
     void SendOwnership(ConnId conn, bool ownIt);
     std::vector<ConnId> OthersThan(ConnId conn) const;
@@ -161,7 +183,8 @@ private:
     voNetGroupId fAgeGroup = voNetGroup::kNetGroupUnknown;
     bool fRemoveBeforeUnload = false;
     std::map<uint32_t, std::string> fNames;
-    std::vector<StoredState> fStates; // first stored first
+    std::vector<StoredState> fStates; // the age's persisted records, first stored first
+    StateMerger fStateMerger;
 };
 
 } // namespace test

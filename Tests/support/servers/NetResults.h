@@ -15,6 +15,7 @@ enum NetResult : uint32_t {
     kNetErrAccountNotFound = 13,
     kNetErrPlayerNotFound = 14,
     kNetErrInvalidParameter = 15,
+    kNetErrLoggedInElsewhere = 17,
     kNetErrMaxPlayersOnAcct = 19,
     kNetErrAuthenticationFailed = 20,
     kNetErrPlayerNameInvalid = 28,

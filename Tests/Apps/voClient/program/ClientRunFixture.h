@@ -173,6 +173,23 @@ private:
     std::unique_ptr<TerminalProcess> fProgram;
 };
 
+// The lines a program printed after the answer to the save question (the
+// terminal echoes the answer), without the echo and empty lines.
+inline std::vector<std::string> LinesAfterTheSaveQuestion(const std::string& out) {
+    static const std::string kQuestion = "Save password? [y/n] ";
+    std::vector<std::string> said;
+    const size_t asked = out.find(kQuestion);
+    if (asked == std::string::npos)
+        return said;
+    std::istringstream rest(out.substr(asked + kQuestion.size()));
+    for (std::string line; std::getline(rest, line);) {
+        std::erase(line, '\r');
+        if (!line.empty() && line != "n")
+            said.push_back(line);
+    }
+    return said;
+}
+
 // Waits until the log of a client holds text, reading every client's output
 // meanwhile; false once the deadline passes.
 inline bool WaitForLog(RunClient& client, const std::string& log, const std::string& text,

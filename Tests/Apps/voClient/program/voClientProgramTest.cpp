@@ -18,13 +18,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Last: it brings the X headers, whose names (None, Bool, Status) the
@@ -417,17 +420,10 @@ TEST_F(ClientRun, ARefusedLogInEndsTheClientAndTheRunWithOneAndItsLine) {
     TypeAccount(*program, "not-the-password");
     EXPECT_EQ(program->Wait(kLong), 1) << program->Output() << program->ErrorOutput();
     const std::string out = program->Output();
-    const size_t asked = out.find("Save password? [y/n] ");
-    ASSERT_NE(asked, std::string::npos) << out;
-    // After the answer to the question (the terminal echoes it), one line.
-    std::vector<std::string> said;
-    std::istringstream rest(out.substr(asked + std::strlen("Save password? [y/n] ")));
-    for (std::string line; std::getline(rest, line);) {
-        std::erase(line, '\r');
-        if (!line.empty() && line != "n")
-            said.push_back(line);
-    }
-    EXPECT_EQ(said, std::vector<std::string>{"Authentication Failed"}) << out;
+    ASSERT_NE(out.find("Save password? [y/n] "), std::string::npos) << out;
+    // After the answer to the question, one line.
+    EXPECT_EQ(LinesAfterTheSaveQuestion(out), std::vector<std::string>{"Authentication Failed"})
+        << out;
     EXPECT_TRUE(Clean(program->ErrorOutput())) << program->ErrorOutput();
 
     const ToolResult ended = RunEnds(1);
@@ -516,6 +512,107 @@ TEST_F(ClientRun, AClientThatEndsWithAnotherStatusIsNamedByTheRun) {
     const ToolResult fine = RunEnds(0);
     EXPECT_EQ(fine.status, 0) << fine.err;
     EXPECT_EQ(fine.out + fine.err, "");
+}
+
+// What scripts/run does with its folders, through the functions it sources:
+// a stand-in for a run (a shell that takes the folder and then becomes the
+// program it starts) and the run that comes after it.
+class RunFolders : public testing::Test {
+protected:
+    // A shell that sources the functions and runs body ($1 and $2 are the
+    // run folder and the first run's client folder).
+    std::vector<std::string> Shell(const std::string& body) const {
+        return {"-c", "set -uo pipefail; source \"$0\"; " + body, RUN_FOLDERS_SCRIPT,
+                fRun.Path().string(), (fRun.Path() / "client").string()};
+    }
+    ToolResult Run(const std::string& body) const {
+        return RunTool("/bin/bash", Shell(body), fRun.Path().string());
+    }
+    std::unique_ptr<RunningTool> Start(const std::string& body) const {
+        return std::make_unique<RunningTool>("/bin/bash", Shell(body), fRun.Path().string());
+    }
+    // Polls for a file the stand-in makes.
+    bool WaitForFile(const fs::path& path) const {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (!fs::exists(path)) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
+    }
+    static size_t Lines(const std::string& text) {
+        return size_t(std::count(text.begin(), text.end(), '\n'));
+    }
+
+    TempDir fRun;
+};
+
+// One client a folder: a run in a folder whose client still runs (the run
+// itself gone, as when its shell was killed) refuses with one line and
+// touches nothing of it; once the client has ended, the folder is free.
+TEST_F(RunFolders, ARunRefusesAFolderWhoseClientStillRuns) {
+    auto first = Start("take_client_folder \"$2\" || exit 1; echo client >\"$2/client.0.log\"; "
+                       "exec sleep 60");
+    ASSERT_TRUE(WaitForFile(fRun.Path() / "client" / "client.0.log"));
+    const ToolResult second = Run("take_client_folder \"$2\" && echo taken >\"$2/client.0.log\"");
+    EXPECT_EQ(second.status, 1) << second.err;
+    EXPECT_EQ(second.out, "");
+    EXPECT_EQ(Lines(second.err), 1u) << second.err;
+    EXPECT_NE(second.err.find("run: a client already runs in " + (fRun.Path() / "client").string()),
+              std::string::npos)
+        << second.err;
+    EXPECT_EQ(ReadWhole(fRun.Path() / "client" / "client.0.log"), "client\n")
+        << "the first's log is whole";
+
+    // Another folder is free meanwhile, and this one once the client ends.
+    EXPECT_EQ(Run("take_client_folder \"$1/2/client\"").status, 0);
+    ASSERT_TRUE(first->Signal(SIGKILL));
+    first->Wait(30s);
+    EXPECT_EQ(Run("take_client_folder \"$2\"").status, 0);
+}
+
+// A second player's run takes the servers of a first run, waiting for them
+// while that run still starts them: the first writes "servers.pid" last, so
+// its "server.ini" is there once the wait ends. Without a first run, after
+// one that ended without servers, or with servers that have ended, it
+// refuses with one line.
+TEST_F(RunFolders, ASecondRunWaitsForTheServersOfAFirstRunStillStartingThem) {
+    const std::string waits = "wait_for_servers \"$1\" \"$2\" 30 && test -s \"$2/server.ini\"";
+    struct Case {
+        const char* what;
+        const char* first; // the stand-in for the first run, or none
+        int status;
+    };
+    const Case cases[] = {
+        {"no first run", nullptr, 1},
+        {"a first run still starting its servers",
+         "take_client_folder \"$2\" || exit 1; touch \"$1/taken\"; sleep 1; "
+         "echo Server.Port 1 >\"$2/server.ini\"; echo $$ >\"$1/servers.pid\"; exec sleep 60",
+         0},
+        {"a first run that ends without servers",
+         "take_client_folder \"$2\" || exit 1; touch \"$1/taken\"; sleep 1", 1},
+        {"servers that have ended",
+         "take_client_folder \"$2\" || exit 1; echo 2147483 >\"$1/servers.pid\"; "
+         "touch \"$1/taken\"; exec sleep 60",
+         1},
+    };
+    for (const Case& c : cases) {
+        for (const char* stale : {"taken", "servers.pid", "client/server.ini"})
+            fs::remove(fRun.Path() / stale);
+        std::unique_ptr<RunningTool> first;
+        if (c.first) {
+            first = Start(c.first);
+            ASSERT_TRUE(WaitForFile(fRun.Path() / "taken")) << c.what;
+        }
+        const ToolResult second = Run(waits);
+        EXPECT_EQ(second.status, c.status) << c.what << "\n" << second.err;
+        if (c.status != 0) {
+            EXPECT_EQ(second.err,
+                      "run: no servers are running: start scripts/run first, then scripts/run 2\n")
+                << c.what;
+        }
+    }
 }
 
 TEST_F(ClientProgram, PlaysTheIntroMovieAndGoesOn) {

@@ -7,8 +7,10 @@
 // the members, the avatars that come and go and where they stand, the chat
 // and the state that reach it. The game server hands the age to the first
 // player and, when that one leaves, to the second; only the player who holds
-// the age writes its state. Every wait polls with a deadline, and each
-// failure names its step.
+// the age writes its state. A third player joins for a while once the age's
+// state has been written and both have stepped, and the first player's
+// account is typed at another client while it is in. Every wait polls with
+// a deadline, and each failure names its step.
 #include "CoreLib/crStream.h"
 #include "support/run/RunDataSet.h"
 #include "voCreatableIndex.h"
@@ -49,7 +51,7 @@ protected:
     // Waits for text in a log of a player, reading both players' output.
     bool InLog(RunClient& player, const char* log, const std::string& text,
                std::chrono::milliseconds timeout = kLong) {
-        return WaitForLog(player, log, text, timeout, {&fDemo, &fGuest});
+        return WaitForLog(player, log, text, timeout, {&fDemo, &fGuest, &fVisitor});
     }
     // Polls done with a deadline, reading both players' output.
     bool Until(const std::function<bool()>& done, std::chrono::milliseconds timeout = 30s) {
@@ -57,8 +59,8 @@ protected:
         while (!done()) {
             if (std::chrono::steady_clock::now() >= deadline)
                 return false;
-            fDemo.Drain(20ms);
-            fGuest.Drain(20ms);
+            for (RunClient* player : {&fDemo, &fGuest, &fVisitor})
+                player->Drain(10ms);
         }
         return true;
     }
@@ -143,6 +145,16 @@ protected:
         });
     }
 
+    // Presses Q in a player's window; false when it shows none.
+    static bool PressQ(RunClient& player) {
+        XDriver driver(player.X().DisplayName());
+        const Window window = driver.Open() ? driver.FindViewable() : 0;
+        if (!window)
+            return false;
+        driver.TapKey(window, XK_q);
+        return true;
+    }
+
     // Whether a player has handled everything the server sent it so far: a
     // marker sent after it (a class the client does not take, which its
     // network log names) is seen handled.
@@ -160,8 +172,7 @@ protected:
     static std::vector<std::pair<std::string, std::optional<std::string>>>
     SilentCapture(RunClient& player) {
         player.Work().WriteFile("alsoft.conf", "[alsa]\ncapture = null\n");
-        return {{"ALSOFT_DRIVERS", "null,alsa"},
-                {"ALSOFT_CONF", player.Work() / "alsoft.conf"}};
+        return {{"ALSOFT_DRIVERS", "null,alsa"}, {"ALSOFT_CONF", player.Work() / "alsoft.conf"}};
     }
 
     // The age script's state records a connection sent the game server
@@ -196,7 +207,7 @@ protected:
 
     TempDir fServers;
     std::unique_ptr<runset::RunServerSet> fSet; // outlives the players
-    RunClient fDemo, fGuest;
+    RunClient fDemo, fGuest, fVisitor;
 };
 
 TEST_F(TwoPlayers, JoinSeeEachOtherTalkAndLeaveThroughTheGameServer) {
@@ -271,8 +282,8 @@ TEST_F(TwoPlayers, JoinSeeEachOtherTalkAndLeaveThroughTheGameServer) {
     // Movement, both ways: each script steps its avatar to its player's
     // spots, and the other sees the avatar stand there, on the floor. The
     // first player stepped before the second joined: the second meets its
-    // avatar in the initial state, at the link-in point the avatar came
-    // with (the server keeps no avatar's place).
+    // avatar in the initial state where it stands (the server keeps each
+    // member's avatar records while it is in), not only once it moves on.
     struct Move {
         RunClient* seer;
         const char* mover;
@@ -280,7 +291,7 @@ TEST_F(TwoPlayers, JoinSeeEachOtherTalkAndLeaveThroughTheGameServer) {
         const char* step;
     };
     const Move moves[] = {
-        {&fGuest, runset::kPlayer, {0.f, 0.f}, "the first's avatar, met in the initial state"},
+        {&fGuest, runset::kPlayer, {4.f, 2.f}, "the first's avatar, met where it stands"},
         {&fDemo, runset::kSecondPlayer, {-3.f, -5.f}, "the second's move reaches the first"},
         {&fGuest, runset::kPlayer, {6.f, -3.f}, "the first's move reaches the second"},
         {&fDemo, runset::kSecondPlayer, {-6.f, 4.f}, "the second's next move reaches the first"},
@@ -299,6 +310,75 @@ TEST_F(TwoPlayers, JoinSeeEachOtherTalkAndLeaveThroughTheGameServer) {
                 << "step: " << mover << "'s avatar stays on the floor\n"
                 << seer->Log("Python");
         }
+    }
+
+    // A third player joins after the holder wrote the age's state in two
+    // sends (its host, later its greeter) and after both players stepped:
+    // it receives the whole state, and sees each avatar where it stands
+    // within a second of its join.
+    fVisitor.WriteInitFile("account.ini",
+                           runset::ConsoleLoginFile(runset::kThirdAccount, runset::kThirdPassword));
+    ASSERT_TRUE(fVisitor.Start(*fSet, fServers.Path()));
+    ASSERT_TRUE(InLog(fVisitor, "Python", "xPlaza: Visitor is in Plaza", 2 * kLong))
+        << "step: a third player joins\n"
+        << fVisitor.Program().Output() << fVisitor.Log("network") << fVisitor.Log("Python");
+    struct Stand {
+        const char* mover;
+        Spot spot;
+    };
+    const Stand stands[] = {{runset::kPlayer, {6.f, -3.f}}, {runset::kSecondPlayer, {-6.f, 4.f}}};
+    EXPECT_TRUE(Until(
+        [&] {
+            return std::all_of(std::begin(stands), std::end(stands), [&](const Stand& stand) {
+                return StoodAt(Seen(fVisitor, stand.mover), stand.spot);
+            });
+        },
+        1s))
+        << "step: the third sees each avatar where it stands within a second of its join\n"
+        << fVisitor.Log("Python") << fVisitor.Log("network");
+    for (const char* state : {"xPlaza: state host = Demo", "xPlaza: state greeter = Guest"})
+        EXPECT_TRUE(InLog(fVisitor, "Python", state, 30s))
+            << "step: the third receives the whole age state\n"
+            << fVisitor.Log("Python") << fVisitor.Log("network");
+    EXPECT_EQ(fSet->fGame.Members(),
+              (std::vector<uint32_t>{runset::kPlayerId, runset::kSecondPlayerId,
+                                     runset::kThirdPlayerId}));
+
+    // One account is on once: the first player's account, typed at another
+    // client, is refused with one line and that client ends with 1; the
+    // first player's session goes on as it was.
+    {
+        RunClient again;
+        ASSERT_TRUE(again.Start(*fSet, fServers.Path()));
+        again.TypeAccount(runset::kAccount, runset::kPassword);
+        EXPECT_EQ(again.Program().Wait(kLong), 1)
+            << "step: the account again\n"
+            << again.Program().Output() << again.Program().ErrorOutput();
+        const std::string out = again.Program().Output();
+        ASSERT_NE(out.find("Save password? [y/n] "), std::string::npos) << out;
+        EXPECT_EQ(LinesAfterTheSaveQuestion(out), std::vector<std::string>{"Logged In Elsewhere"})
+            << "step: the account again, one line\n"
+            << out;
+        EXPECT_TRUE(Clean(again.Program().ErrorOutput())) << again.Program().ErrorOutput();
+    }
+    EXPECT_EQ(
+        fSet->fGame.Members(),
+        (std::vector<uint32_t>{runset::kPlayerId, runset::kSecondPlayerId, runset::kThirdPlayerId}))
+        << "step: the first session goes on";
+
+    // The third player leaves again; the two others see it go.
+    {
+        const size_t demoMark = fDemo.Log("Python").size();
+        ASSERT_TRUE(PressQ(fVisitor)) << "step: the third player quits";
+        EXPECT_EQ(fVisitor.Program().Wait(kLong), 0) << "step: the third player quits\n"
+                                                     << fVisitor.Program().ErrorOutput();
+        EXPECT_TRUE(Clean(fVisitor.Program().ErrorOutput())) << fVisitor.Program().ErrorOutput();
+        EXPECT_TRUE(fSet->fGame.WaitForMembers(2)) << "step: the third player quits";
+        EXPECT_TRUE(Until([&] {
+            return After(fDemo.Log("Python"), demoMark)
+                       .find("xPlaza: avatar of Visitor unloaded") != std::string::npos;
+        })) << "step: the third player quits\n"
+            << fDemo.Log("Python");
     }
 
     // The players' own steps are warps of their own avatars: the screen
@@ -420,13 +500,7 @@ TEST_F(TwoPlayers, JoinSeeEachOtherTalkAndLeaveThroughTheGameServer) {
     // it: the member goes before its avatar.
     fSet->fGame.SetRemoveBeforeUnload(true);
     const size_t guestMark = fGuest.Log("Python").size();
-    {
-        XDriver driver(fDemo.X().DisplayName());
-        ASSERT_TRUE(driver.Open());
-        const Window window = driver.FindViewable();
-        ASSERT_NE(window, 0u) << "step: the first player quits";
-        driver.TapKey(window, XK_q);
-    }
+    ASSERT_TRUE(PressQ(fDemo)) << "step: the first player quits";
     EXPECT_EQ(fDemo.Program().Wait(kLong), 0) << "step: the first player quits\n"
                                               << fDemo.Program().ErrorOutput();
     EXPECT_TRUE(Clean(fDemo.Program().ErrorOutput())) << fDemo.Program().ErrorOutput();
@@ -511,13 +585,7 @@ TEST_F(TwoPlayers, JoinSeeEachOtherTalkAndLeaveThroughTheGameServer) {
     })) << "step: the other order\n"
         << fGuest.Log("Python");
 
-    {
-        XDriver driver(fGuest.X().DisplayName());
-        ASSERT_TRUE(driver.Open());
-        const Window window = driver.FindViewable();
-        ASSERT_NE(window, 0u) << "step: the second player quits";
-        driver.TapKey(window, XK_q);
-    }
+    ASSERT_TRUE(PressQ(fGuest)) << "step: the second player quits";
     EXPECT_EQ(fGuest.Program().Wait(kLong), 0) << "step: the second player quits\n"
                                                << fGuest.Program().ErrorOutput();
     EXPECT_TRUE(Clean(fGuest.Program().ErrorOutput())) << fGuest.Program().ErrorOutput();

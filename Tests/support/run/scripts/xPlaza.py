@@ -5,9 +5,14 @@
 # their chat with the sender's name, the state that changed and where their
 # avatars stand. Its own avatar steps to a spot of its player's once it is
 # in, and to a second one once every other avatar has been seen at one of
-# its own player's spots, so that each player sees the others' moves. A step
+# its own player's spots other than where it stood at that first step (an
+# avatar met where it stands has not answered the step yet), so that each
+# player sees the others' moves. A step
 # is a warp of the player's own avatar forced to the network, as the game
-# moves a player's avatar for every client.
+# moves a player's avatar for every client. A warp is no state of the
+# avatar, so once the avatar has settled where it was warped to, the script
+# has it send its physical state (an exit to the main world it is already
+# in), which the game server keeps for the players who join later.
 #
 # The age's state is written by one client only: the one whose player owns
 # the age (the game server gives it to the first player who joins and, when
@@ -24,10 +29,11 @@ kSpots = {
     'Demo': [(4.0, 2.0), (6.0, -3.0)],
     'Guest': [(-3.0, -5.0), (-6.0, 4.0)],
 }
-# Seconds from the join to the first step, and between looks at where the
-# other avatars stand.
+# Seconds from the join to the first step, between looks at where the
+# other avatars stand, and from a step to the state that says where it led.
 kSettle = 2.0
 kLook = 0.5
+kTell = 1.0
 # How near a spot an avatar stands when it stands there.
 kNear = 0.2
 # The state the owner writes, in the order it is written down.
@@ -51,9 +57,13 @@ class xPlaza:
         self.hosting = False  # this client has noted itself as the host
         self.steps = 0        # the spots stepped to
         self.lastLook = 0.0
+        self.now = 0.0
+        self.tellAt = None    # when to send the avatar's place after a step
         # Each other avatar: [its key, its player's name, its scene object,
         # the place last written down].
         self.avatars = []
+        # Where each other avatar stood at the last step: [its key, place].
+        self.atStep = []
         self.state = {}       # the state values last written down
 
     def OnServerInitComplete(self):
@@ -153,6 +163,10 @@ class xPlaza:
             return
         if self.inAt is None:
             self.inAt = secs
+        self.now = secs
+        if self.tellAt is not None and secs >= self.tellAt:
+            self.tellAt = None
+            self.TellPlace()
         if secs - self.lastLook >= kLook:
             self.lastLook = secs
             self.Look()
@@ -177,7 +191,7 @@ class xPlaza:
 
     def AllSeenAtTheirSpots(self):
         for key, name, avatar, where in self.avatars:
-            if where is None or not any(
+            if where is None or [key, where] in self.atStep or not any(
                     abs(where[0] - x) <= kNear and abs(where[1] - y) <= kNear
                     for x, y in kSpots.get(name, [])):
                 return False
@@ -188,6 +202,7 @@ class xPlaza:
         name = Vosmar.VtGetLocalPlayer().getPlayerName()
         spot = Spot(name, self.steps)
         self.steps += 1
+        self.atStep = [[entry[0], entry[3]] for entry in self.avatars]
         if spot is None:
             return
         try:
@@ -197,7 +212,16 @@ class xPlaza:
             return
         avatar.physics.netForce(1)
         avatar.physics.warp(Vosmar.vtPoint3(spot[0], spot[1], 0.0))
+        self.tellAt = self.now + kTell
         print('xPlaza: %s steps to (%.1f, %.1f)' % ((name,) + spot))
+
+    # The avatar's physical state, sent where the last step led.
+    def TellPlace(self):
+        import Vosmar
+        try:
+            Vosmar.VtGetLocalAvatar().avatar.exitSubWorld()
+        except NameError:
+            pass
 
     # Chat arrives with the device messages: a script that takes chat
     # takes those too.

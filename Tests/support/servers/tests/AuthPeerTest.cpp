@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
+
 namespace test {
 namespace {
 
@@ -39,23 +42,33 @@ protected:
                         {{11, "Mira", "female", 1}, {12, "Oren", "male", 0}});
         peer.AddAccount("plainname", "hunter2");
         peer.SetEncryptionKey({0x01020304, 0x05060708, 0x090A0B0C, 0x0D0E0F10});
-        ASSERT_TRUE(client.Open(peer.Port(), MakeAuthConnect(TestProductId(), {})));
-        ASSERT_TRUE(client.HandshakeClear());
-        client.Send(kCli2Auth_ClientRegisterRequest, {918u});
-        auto reply = client.Receive();
+        Register(client, &serverChallenge);
+    }
+
+    // Connects a client and registers it: its server challenge in
+    // challenge.
+    void Register(ChannelTestClient& on, uint32_t* challenge) {
+        ASSERT_TRUE(on.Open(peer.Port(), MakeAuthConnect(TestProductId(), {})));
+        ASSERT_TRUE(on.HandshakeClear());
+        on.Send(kCli2Auth_ClientRegisterRequest, {918u});
+        auto reply = on.Receive();
         ASSERT_TRUE(reply);
         ASSERT_EQ(reply->id, kAuth2Cli_ClientRegisterReply);
-        serverChallenge = reply->U32(0);
+        *challenge = reply->U32(0);
     }
 
     // Logs in and gives the replies up to the log-in reply.
     std::vector<ChannelMsg> Login(const std::string& name, const std::string& hashSent,
                                   uint32_t clientChallenge = 0) {
-        client.Send(kCli2Auth_AcctLoginRequest,
-                    {77u, clientChallenge, std::u16string(name.begin(), name.end()), hashSent, u""s,
-                     u"linux"s});
+        return LoginOn(client, name, hashSent, clientChallenge);
+    }
+    std::vector<ChannelMsg> LoginOn(ChannelTestClient& on, const std::string& name,
+                                    const std::string& hashSent, uint32_t clientChallenge = 0) {
+        on.Send(kCli2Auth_AcctLoginRequest,
+                {77u, clientChallenge, std::u16string(name.begin(), name.end()), hashSent, u""s,
+                 u"linux"s});
         std::vector<ChannelMsg> out;
-        while (auto msg = client.Receive()) {
+        while (auto msg = on.Receive()) {
             out.push_back(*msg);
             if (msg->id == kAuth2Cli_AcctLoginReply)
                 break;
@@ -149,6 +162,64 @@ TEST_F(AuthPeerTest, RefusesAWrongHashAndAnUnknownName) {
         const auto replies = Login(c.name, c.hash, 1);
         ASSERT_EQ(replies.size(), 1u) << c.what;
         EXPECT_EQ(replies[0].U32(1), c.result) << c.what;
+    }
+}
+
+// An account is on once: a log-in of an account that another connection
+// has logged in is refused with its own result, and the first session goes
+// on as it was; once the first connection closes, the account logs in again.
+TEST_F(AuthPeerTest, RefusesASecondLogInOfAnAccountThatIsOn) {
+    struct Case {
+        const char* name;
+        const char* password;
+        bool email;
+        uint32_t player; // one of its players, 0 for none
+    };
+    const Case cases[] = {
+        {"mira@example.org", "secret", true, 11},
+        {"plainname", "hunter2", false, 0},
+    };
+    for (const Case& c : cases) {
+        const auto hash = AuthAccountHash(c.name, c.password);
+        const auto hashFor = [&](uint32_t challenge) {
+            return c.email ? ChallengeHash(3, challenge, hash) : HashBytes(hash);
+        };
+        auto first = std::make_unique<ChannelTestClient>(AuthCli2Srv(), AuthSrv2Cli());
+        uint32_t firstChallenge = 0;
+        Register(*first, &firstChallenge);
+        ASSERT_EQ(LoginOn(*first, c.name, hashFor(firstChallenge), 3).back().U32(1), kNetSuccess)
+            << c.name;
+
+        // The same account from another connection: one reply, no players.
+        uint32_t challenge = 0;
+        ChannelTestClient second(AuthCli2Srv(), AuthSrv2Cli());
+        Register(second, &challenge);
+        const auto refused = LoginOn(second, c.name, hashFor(challenge), 3);
+        ASSERT_EQ(refused.size(), 1u) << c.name;
+        EXPECT_EQ(refused[0].U32(1), kNetErrLoggedInElsewhere) << c.name;
+        second.Send(kCli2Auth_AcctSetPlayerRequest, {4u, c.player});
+        auto notIn = second.ReceiveId(kAuth2Cli_AcctSetPlayerReply);
+        ASSERT_TRUE(notIn) << c.name;
+        EXPECT_EQ(notIn->U32(1), kNetErrAuthenticationFailed) << c.name << ": not logged in";
+
+        // The first session is the account's still.
+        if (c.player) {
+            first->Send(kCli2Auth_AcctSetPlayerRequest, {5u, c.player});
+            auto chosen = first->ReceiveId(kAuth2Cli_AcctSetPlayerReply);
+            ASSERT_TRUE(chosen) << c.name;
+            EXPECT_EQ(chosen->U32(1), kNetSuccess) << c.name;
+        }
+        // A log-in again on its own connection is no second session.
+        EXPECT_EQ(LoginOn(*first, c.name, hashFor(firstChallenge), 3).back().U32(1), kNetSuccess)
+            << c.name;
+
+        // Off once its connection closes.
+        first.reset();
+        bool loggedIn = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!loggedIn && std::chrono::steady_clock::now() < deadline)
+            loggedIn = LoginOn(second, c.name, hashFor(challenge), 3).back().U32(1) == kNetSuccess;
+        EXPECT_TRUE(loggedIn) << c.name << ": on again after the first connection closed";
     }
 }
 

@@ -1,6 +1,7 @@
 #include "support/servers/GamePeer.h"
 #include "ChannelTestClient.h"
 #include "support/servers/NetResults.h"
+#include "support/servers/state/ServerStateMerge.h"
 
 #include "CoreLib/crStream.h"
 #include "voNetMessage/voNetMsgGameMessage.h"
@@ -9,10 +10,13 @@
 #include "voNetMessage/voNetMsgRoomsList.h"
 #include "voNetMessage/voNetMsgServerToClient.h"
 #include "voNetMessage/voNetMsgVoice.h"
+#include "voSDL/voSDLMgr.h"
+#include "voSDL/voStateDataRecord.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 
 namespace test {
 namespace {
@@ -78,6 +82,126 @@ protected:
     }
 
     GamePeer peer;
+};
+
+// The server keeps state records whole, merged with the state descriptions
+// of its age: a lamp of the age, and an avatar's place and pose.
+class GamePeerStateTest : public GamePeerTest {
+protected:
+    static constexpr const char* kDescs = R"(STATEDESC Lamp
+{
+    VERSION 1
+    VAR int on[1]
+    VAR int level[1]
+}
+STATEDESC Place
+{
+    VERSION 1
+    VAR int x[1]
+    VAR int y[1]
+}
+STATEDESC Pose
+{
+    VERSION 1
+    VAR int stance[1]
+}
+)";
+    void SetUp() override {
+        ASSERT_TRUE(LoadServerStateDescriptions({{"server-test.sdl", kDescs}}));
+        peer.SetStateMerger(MergeStateStreams);
+    }
+    void TearDown() override { voSDLMgr::GetInstance()->DeInit(); }
+
+    // A state message for object with a record of desc in which only the
+    // variables given are set, as a client sends what changed.
+    static void Fill(voNetMsgSDLState& msg, const voUoid& object, const char* desc,
+                     const std::map<std::string, int>& values, bool avatar) {
+        voStateDataRecord record{ST::string(desc)};
+        for (const auto& [name, value] : values)
+            ASSERT_TRUE(record.FindVar(name.c_str())->Set(value)) << name;
+        crRAMStream stream;
+        record.WriteStreamHeader(&stream);
+        ASSERT_TRUE(record.Write(&stream));
+        msg.ObjectInfo()->SetUoid(object);
+        msg.StreamInfo()->CopyStream(&stream);
+        msg.SetPersistOnServer(!avatar);
+        msg.SetIsAvatarState(avatar);
+    }
+    static void SendState(ChannelTestClient& client, const voUoid& object, const char* desc,
+                          const std::map<std::string, int>& values, bool avatar) {
+        voNetMsgSDLStateBCast msg;
+        Fill(msg, object, desc, values, avatar);
+        SendNetMsg(client, msg);
+    }
+    // The description and the used variables of the record a message
+    // carries.
+    static std::pair<std::string, std::map<std::string, int>> Values(const voNetMsgSDLState& msg) {
+        const voNetMsgStreamHelper* part = msg.StreamInfo();
+        crReadOnlyStream in(static_cast<int>(part->GetStreamLen()), part->GetStreamBuf());
+        ST::string name;
+        int version = 0;
+        if (!voStateDataRecord::ReadStreamHeader(&in, &name, &version))
+            return {};
+        voStateDataRecord record(voSDLMgr::GetInstance()->FindDescriptor(name, version));
+        if (!record.GetDescriptor() || !record.Read(&in))
+            return {};
+        std::map<std::string, int> values;
+        std::vector<voSimpleStateVariable*> used;
+        record.GetUsedVars(&used);
+        for (const voSimpleStateVariable* var : used) {
+            int value = 0;
+            var->Get(&value);
+            values[var->GetName().to_std_string()] = value;
+        }
+        return {name.to_std_string(), values};
+    }
+    // What a newcomer's game-state request brings: the avatars' load-clone
+    // messages, the records (description and values) and the count.
+    struct GameState {
+        std::vector<voUoid> clones;
+        std::vector<std::pair<voUoid, std::pair<std::string, std::map<std::string, int>>>> records;
+        uint32_t count = 0;
+    };
+    GameState AskGameState(ChannelTestClient& client) {
+        voNetMsgGameStateRequest request;
+        SendNetMsg(client, request);
+        GameState state;
+        while (auto buffer = client.ReceiveId(kGame2Cli_PropagateBuffer)) {
+            const uint32_t index = buffer->U32(0);
+            if (index == voNetMsgInitialAgeStateSent::Index()) {
+                voNetMsgInitialAgeStateSent sent;
+                EXPECT_TRUE(Peek(sent, buffer->Bytes(2)));
+                state.count = sent.GetNumInitialSDLStates();
+                break;
+            }
+            if (index == voNetMsgLoadClone::Index()) {
+                voNetMsgLoadClone clone;
+                EXPECT_TRUE(Peek(clone, buffer->Bytes(2)));
+                EXPECT_TRUE(clone.GetIsInitialState());
+                state.clones.push_back(clone.ObjectInfo()->GetUoid());
+            } else if (index == voNetMsgSDLStateBCast::Index()) {
+                voNetMsgSDLStateBCast record;
+                EXPECT_TRUE(Peek(record, buffer->Bytes(2)));
+                EXPECT_TRUE(record.IsInitialState());
+                state.records.push_back({record.ObjectInfo()->GetUoid(), Values(record)});
+            } else {
+                ADD_FAILURE() << "class " << index << " in the game state";
+            }
+        }
+        return state;
+    }
+    static voUoid AvatarOf(uint32_t playerId) {
+        voUoid avatar(voLocation(0x00010021, 0), 1, "Male");
+        avatar.SetClone(playerId, 1);
+        return avatar;
+    }
+    static void LoadAvatar(ChannelTestClient& client, const voUoid& avatar, bool loading) {
+        voNetMsgLoadClone clone;
+        clone.ObjectInfo()->SetUoid(avatar);
+        clone.SetIsPlayer(true);
+        clone.SetIsLoading(loading);
+        SendNetMsg(client, clone);
+    }
 };
 
 TEST_F(GamePeerTest, AnswersJoinAndPing) {
@@ -530,6 +654,117 @@ TEST_F(GamePeerTest, CarriesGameManagerMessagesBothWaysAndNetMessagesOnDemand) {
     auto buffer = client->ReceiveId(kGame2Cli_PropagateBuffer);
     ASSERT_TRUE(buffer);
     EXPECT_EQ(buffer->Bytes(2), Poke(sent));
+}
+
+// A client sends only the variables that changed: what a later joiner gets
+// is the whole record, the age's and an avatar's alike, one for each object
+// and description.
+TEST_F(GamePeerStateTest, KeepsEachRecordWholeMergingWhatEachSendChanged) {
+    auto a = Join(1);
+    auto b = Join(2);
+    const voUoid lamp(voLocation(0x00010021, 0), 1, "Lamp");
+    const voUoid avatar = AvatarOf(2);
+    LoadAvatar(*b, avatar, true);
+    SendState(*b, lamp, "Lamp", {{"on", 1}}, false);
+    SendState(*b, avatar, "Place", {{"x", 4}}, true);
+    SendState(*b, avatar, "Pose", {{"stance", 7}}, true);
+    SendState(*b, lamp, "Lamp", {{"level", 5}}, false);
+    SendState(*b, avatar, "Place", {{"y", 2}}, true);
+    SendState(*b, avatar, "Place", {{"x", 6}}, true);
+    ASSERT_TRUE(peer.WaitForNetMsg(voNetMsgSDLStateBCast::Index(), 6));
+
+    auto c = Join(3);
+    const GameState state = AskGameState(*c);
+    EXPECT_EQ(state.clones, std::vector<voUoid>{avatar});
+    using Record = std::pair<voUoid, std::pair<std::string, std::map<std::string, int>>>;
+    const std::vector<Record> expected = {
+        {avatar, {"Place", {{"x", 6}, {"y", 2}}}},
+        {avatar, {"Pose", {{"stance", 7}}}},
+        {lamp, {"Lamp", {{"on", 1}, {"level", 5}}}},
+    };
+    EXPECT_EQ(state.records, expected);
+    EXPECT_EQ(state.count, 4u);
+}
+
+// An avatar's records are its member's, and only its own avatar's: they go
+// when the avatar unloads or the member leaves, and a record another
+// member sends for it is not kept.
+TEST_F(GamePeerStateTest, AnAvatarsRecordsAreItsMembersWhileItIsIn) {
+    auto a = Join(1);
+    auto b = Join(2);
+    LoadAvatar(*a, AvatarOf(1), true);
+    LoadAvatar(*b, AvatarOf(2), true);
+    SendState(*b, AvatarOf(1), "Place", {{"x", 9}}, true);
+    SendState(*b, AvatarOf(2), "Place", {{"x", 3}}, true);
+    ASSERT_TRUE(peer.WaitForNetMsg(voNetMsgSDLStateBCast::Index(), 2));
+    auto c = Join(3);
+    GameState state = AskGameState(*c);
+    ASSERT_EQ(state.records.size(), 1u);
+    EXPECT_EQ(state.records[0].first, AvatarOf(2));
+    EXPECT_EQ(state.records[0].second.second, (std::map<std::string, int>{{"x", 3}}));
+
+    struct Case {
+        const char* what;
+        std::function<void()> gone;
+    };
+    const Case cases[] = {
+        {"the avatar unloads", [&] { LoadAvatar(*b, AvatarOf(2), false); }},
+        {"the member leaves", [&] { b.reset(); }},
+    };
+    size_t clones = 2; // load-clone messages sent
+    for (const Case& gone : cases) {
+        LoadAvatar(*b, AvatarOf(2), true);
+        SendState(*b, AvatarOf(2), "Place", {{"y", 8}}, true);
+        gone.gone();
+        // A connection's messages are handled in order: once its last has
+        // been, so has the state before it.
+        if (b)
+            ASSERT_TRUE(peer.WaitForNetMsg(voNetMsgLoadClone::Index(), clones += 2)) << gone.what;
+        else
+            ASSERT_TRUE(peer.WaitForMembers(2)) << gone.what;
+        auto d = Join(4);
+        state = AskGameState(*d);
+        EXPECT_TRUE(state.records.empty()) << gone.what;
+        d.reset();
+        ASSERT_TRUE(peer.WaitForMembers(b ? 3 : 2)) << gone.what;
+    }
+}
+
+// A player is in the age once: a second join of a member's player is
+// refused, and the member, its group and what it hears stay as they were.
+TEST_F(GamePeerTest, RefusesASecondJoinOfAPlayerThatIsIn) {
+    bool owns = false;
+    auto first = Join(7, &owns);
+    EXPECT_TRUE(owns);
+    auto again = std::make_unique<ChannelTestClient>(GameCli2Srv(), GameSrv2Cli());
+    ASSERT_TRUE(again->Open(peer.Port(), MakeGameConnect(TestProductId(), {}, {})));
+    ASSERT_TRUE(again->HandshakeClear());
+    again->Send(kCli2Game_JoinAgeRequest, {40u, 5u, std::string(16, '\x01'), 7u});
+    auto reply = again->ReceiveId(kGame2Cli_JoinAgeReply);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->U32(0), 40u);
+    EXPECT_EQ(reply->U32(1), kNetErrLoggedInElsewhere);
+    EXPECT_EQ(peer.Members(), std::vector<uint32_t>{7});
+    EXPECT_EQ(peer.Owner(), 7u);
+
+    // The refused connection is no member: what it sends reaches nobody,
+    // and the member hears the next one that joins and nothing before.
+    voNetMsgGameMessage chat;
+    SendNetMsg(*again, chat);
+    auto other = Join(8);
+    auto joined = NextNetMsg<voNetMsgMemberUpdate>(*first);
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(joined->MemberInfo()->GetClientGuid()->GetPlayerID(), 8u);
+    EXPECT_EQ(peer.Members(), (std::vector<uint32_t>{7, 8}));
+
+    // Once the member has left, the player joins again.
+    first.reset();
+    ASSERT_TRUE(peer.WaitForMembers(1));
+    again->Send(kCli2Game_JoinAgeRequest, {41u, 5u, std::string(16, '\x01'), 7u});
+    reply = again->ReceiveId(kGame2Cli_JoinAgeReply);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->U32(1), kNetSuccess);
+    EXPECT_EQ(peer.Members(), (std::vector<uint32_t>{8, 7}));
 }
 
 } // namespace
