@@ -168,7 +168,17 @@ void IDeliverTo(const std::vector<voKey>& keys, voMessage* msg, voDeliveryState&
             if (refuses && refuses(receiver))
                 continue;
         }
-        receiver->MsgReceive(msg);
+        // Held across its MsgReceive: what a receiver does with the message
+        // (a script paging out its own object, from a pump) may let go of
+        // every other reference, and it must not go while it still runs; it
+        // goes here once it has returned. An object whose count is already
+        // 0 is in its destructor, which a hold would run a second time.
+        if (receiver->crRefCnt::RefCnt() > 0) {
+            const crRef<voReceiver> held(receiver);
+            receiver->MsgReceive(msg);
+        } else {
+            receiver->MsgReceive(msg);
+        }
         if (void (*callback)() = state.fMsgRecieveCallback.load(std::memory_order_relaxed))
             callback();
     }
