@@ -8,8 +8,10 @@
 // a missing or refused server configuration file) ends the program with
 // status 1 and one line on standard error that says why, and so does a
 // log-in that the servers refused or never answered (its line is the
-// log-in's own). Every other end, a cancelled log-in and a failed engine
-// build included, gives 0.
+// log-in's own). SIGINT (a terminal's Ctrl-C) and SIGTERM end the run as
+// its quit does, the whole shutdown and its logs included, and give 130 and
+// 143. Every other end, a cancelled log-in and a failed engine build
+// included, gives 0.
 #include "Apps/voClient/linux/voX11ClientWindow.h"
 #include "Apps/voClient/login/voConsoleLogin.h"
 #include "Apps/voClient/voClient.h"
@@ -25,10 +27,13 @@
 #include <curl/curl.h>
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
+
+#include <pthread.h>
 
 namespace {
 
@@ -81,6 +86,32 @@ bool ICanRead(const voFileName& fileName) {
     return true;
 }
 
+// The signal that asked the run to end, 0 while none did; read by the main
+// thread between frames.
+volatile std::sig_atomic_t gEndSignal = 0;
+pthread_t gMainThread;
+
+// Any thread may take the signal. It goes on to the main thread too, so that
+// a read of the terminal there (the log-in's questions) is interrupted and
+// reads as the end of input.
+void IOnEndSignal(int sig) {
+    gEndSignal = sig;
+    if (!pthread_equal(pthread_self(), gMainThread))
+        pthread_kill(gMainThread, sig);
+}
+
+// During the log-in the signals interrupt what they land in (the terminal
+// read); otherwise those calls restart, and the run ends where the main
+// thread looks at gEndSignal (before the log-in, after it, between frames).
+void IHandleEndSignals(bool interrupt) {
+    struct sigaction action = {};
+    action.sa_handler = IOnEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = interrupt ? 0 : SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
 int IFail(const char* what) {
     std::fprintf(stderr, "voClient: %s\n", what);
     return 1;
@@ -90,6 +121,8 @@ int IFail(const char* what) {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+    gMainThread = pthread_self();
+    IHandleEndSignals(false);
 
     // An argument that is not UTF-8 is read with replacement characters:
     // the options that matter are plain ASCII names.
@@ -147,8 +180,12 @@ int main(int argc, char** argv) {
     // An account the init folder's console files set is logged in without a
     // question; those files run while the loader makes the client.
     bool loginFailed = false;
-    if (ConsoleLoginScreen(
-            "", [] { return gClient.WaitForConsoleAccount(); }, &loginFailed)) {
+    IHandleEndSignals(true);
+    const bool loggedIn =
+        !gEndSignal && ConsoleLoginScreen(
+                           "", [] { return gClient.WaitForConsoleAccount(); }, &loginFailed);
+    IHandleEndSignals(false);
+    if (loggedIn && !gEndSignal) {
         curl_global_cleanup();
         NetCliAuthAutoReconnectEnable(true);
 
@@ -169,6 +206,10 @@ int main(int argc, char** argv) {
             while (!client->MainLoop()) {
                 if (gWindow->ProcessEvents())
                     break;
+                if (gEndSignal) {
+                    client->WindowQuitRequested();
+                    break;
+                }
             }
             gClient.ShutdownStart();
         }
@@ -187,6 +228,8 @@ int main(int argc, char** argv) {
     // still loaded, so that nothing of them outlives the run.
     delete gWindow;
     // A refused log-in is no success, even though everything shut down
-    // in order.
+    // in order; nor is an end a signal asked for.
+    if (gEndSignal)
+        return 128 + gEndSignal;
     return loginFailed ? 1 : 0;
 }
