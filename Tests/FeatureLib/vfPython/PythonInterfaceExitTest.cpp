@@ -3,6 +3,7 @@
 // script that replaced the clock of the module time, one that made the
 // threads impossible to list. Each finish runs in a child, which the test
 // polls with a deadline of its own.
+#include "support/ChildEnd.h"
 #include "support/ScriptPacks/ScriptPacks.h"
 #include "support/UserData.h"
 #include "vfPython/PythonInterface.h"
@@ -10,11 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <ostream>
 #include <string>
-#include <thread>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -100,17 +99,9 @@ TEST_P(FinishBoundTest, TheProcessEndsWithinTheBound) {
     // Far more than the bound, for a loaded machine; a finish that joins
     // without a bound never gets here.
     int status = 0;
-    pid_t done = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while ((done = waitpid(child, &status, WNOHANG)) == 0 &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (done == 0) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        FAIL() << "the finish did not end";
-    }
-    ASSERT_EQ(done, child);
+    ASSERT_TRUE(test::WaitForProgramEnd(
+        child, std::chrono::steady_clock::now() + std::chrono::seconds(60), &status))
+        << "the finish did not end";
     ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no threads, 3: not logged, 4: not finished";
 }

@@ -9,9 +9,7 @@
 #include "support/ScriptPage/ScriptPage.h"
 #include "support/UserData.h"
 
-#include "CoreLib/crStream.h"
 #include "vnMessage/voNotifyMsg.h"
-#include "voFile/voStreamSource.h"
 #include "voMessage/voInputEventMsg.h"
 #include "voMessage/voSynchStateMsg.h"
 #include "voSDL/voSDLMgr.h"
@@ -19,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -81,16 +78,8 @@ class ObjectPageOutTest : public test::ScriptPageFixture,
 protected:
     void SetUp() override {
         ScriptPageFixture::SetUp();
+        UseStateDescriptions(kSDLDir, "xGoAway.sdl", kStateDesc);
         voSDLMgr* mgr = voSDLMgr::GetInstance();
-        mgr->DeInit();
-        mgr->SetSDLDir(kSDLDir);
-        auto stream = std::make_unique<crRAMStream>();
-        stream->Write(static_cast<uint32_t>(std::char_traits<char>::length(kStateDesc)),
-                      kStateDesc);
-        stream->Rewind();
-        voStreamSource::GetInstance()->InsertFile(voFileName::Join(kSDLDir, "xGoAway.sdl"),
-                                                  std::move(stream));
-        mgr->Init();
         ASSERT_NE(mgr->FindDescriptor("xGoAway", voSDL::kLatestVersion), nullptr);
     }
     void TearDown() override {
