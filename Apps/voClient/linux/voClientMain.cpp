@@ -26,6 +26,7 @@
 
 #include <curl/curl.h>
 
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -33,7 +34,8 @@
 #include <memory>
 #include <vector>
 
-#include <pthread.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -89,25 +91,29 @@ bool ICanRead(const voFileName& fileName) {
 // The signal that asked the run to end, 0 while none did; read by the main
 // thread between frames.
 volatile std::sig_atomic_t gEndSignal = 0;
-pthread_t gMainThread;
+// A pipe the handler writes to, which ends the log-in's questions whether
+// their read waits already or has yet to begin; -1 without one.
+int gEndPipe[2] = {-1, -1};
 
-// Any thread may take the signal. It goes on to the main thread too, so that
-// a read of the terminal there (the log-in's questions) is interrupted and
-// reads as the end of input.
+// Whichever thread takes the signal only notes it: the main thread ends the
+// run where it looks (before and after the log-in, between frames).
 void IOnEndSignal(int sig) {
+    const int savedErrno = errno;
     gEndSignal = sig;
-    if (!pthread_equal(pthread_self(), gMainThread))
-        pthread_kill(gMainThread, sig);
+    if (gEndPipe[1] >= 0) {
+        const char note = 1;
+        [[maybe_unused]] const ssize_t written = write(gEndPipe[1], &note, 1);
+    }
+    errno = savedErrno;
 }
 
-// During the log-in the signals interrupt what they land in (the terminal
-// read); otherwise those calls restart, and the run ends where the main
-// thread looks at gEndSignal (before the log-in, after it, between frames).
-void IHandleEndSignals(bool interrupt) {
+void IHandleEndSignals() {
+    if (pipe2(gEndPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        gEndPipe[0] = gEndPipe[1] = -1;
     struct sigaction action = {};
     action.sa_handler = IOnEndSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = interrupt ? 0 : SA_RESTART;
+    action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 }
@@ -121,8 +127,7 @@ int IFail(const char* what) {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
-    gMainThread = pthread_self();
-    IHandleEndSignals(false);
+    IHandleEndSignals();
 
     // An argument that is not UTF-8 is read with replacement characters:
     // the options that matter are plain ASCII names.
@@ -180,11 +185,9 @@ int main(int argc, char** argv) {
     // An account the init folder's console files set is logged in without a
     // question; those files run while the loader makes the client.
     bool loginFailed = false;
-    IHandleEndSignals(true);
-    const bool loggedIn =
-        !gEndSignal && ConsoleLoginScreen(
-                           "", [] { return gClient.WaitForConsoleAccount(); }, &loginFailed);
-    IHandleEndSignals(false);
+    const bool loggedIn = !gEndSignal && ConsoleLoginScreen(
+                                             "", [] { return gClient.WaitForConsoleAccount(); },
+                                             &loginFailed, gEndPipe[0]);
     if (loggedIn && !gEndSignal) {
         curl_global_cleanup();
         NetCliAuthAutoReconnectEnable(true);

@@ -252,9 +252,26 @@ TEST_P(ClientProgramSignal, AtTheLogInEndsOnceTheLoaderHasFinished) {
     EXPECT_EQ(program->Wait(kLong), GetParam().fStatus) << program->ErrorOutput();
     EXPECT_TRUE(Clean(program->ErrorOutput())) << program->ErrorOutput();
     EXPECT_TRUE(fAuth.Messages(kLoginRequest).empty());
+    EXPECT_EQ(program->Output().find("Password: "), std::string::npos) << "no question after it";
     // The client the loader made was shut down as after a cancel.
     EXPECT_TRUE(HomeHolds("graphics.ini"));
     EXPECT_TRUE(HomeHolds("audio.ini"));
+}
+
+// At the password, typed without echo: the echo is back when the client
+// has ended, and nothing was sent.
+TEST_P(ClientProgramSignal, AtThePasswordEndsWithTheEchoBack) {
+    fWork.WriteFile("resource.dat", EmptyResourceFile());
+    auto x = StartX();
+    auto program = Start(x->DisplayName());
+    ASSERT_TRUE(program->WaitForText(kPrompt, kLong)) << program->ErrorOutput();
+    program->Type(std::string(kName) + "\n");
+    ASSERT_TRUE(program->WaitForText("Password: ")) << program->Output();
+    SendEnd(*program, GetParam());
+    EXPECT_EQ(program->Wait(kLong), GetParam().fStatus) << program->ErrorOutput();
+    EXPECT_TRUE(Clean(program->ErrorOutput())) << program->ErrorOutput();
+    EXPECT_TRUE(program->EchoOn());
+    EXPECT_TRUE(fAuth.Messages(kLoginRequest).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, ClientProgramSignal, testing::ValuesIn(kEndSignals),
