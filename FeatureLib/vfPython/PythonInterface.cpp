@@ -67,7 +67,10 @@
 #include "vfPython/voPythonSDLModifier.h"
 #include "voStatusLog/voStatusLog.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 // Clang names its sanitizers through __has_feature; g++ defines
 // __SANITIZE_ADDRESS__.
@@ -87,6 +90,7 @@ bool PythonInterface::IsInShutdown = false;
 PyObject* PythonInterface::builtInModuleName = nullptr;
 PyObject* PythonInterface::stdOut = nullptr;
 PyObject* PythonInterface::stdErr = nullptr;
+PyObject* PythonInterface::ownFinders = nullptr;
 double PythonInterface::fThreadWaitSeconds = 5.0;
 PythonInterface::TracebackReporter PythonInterface::sTracebackReporter = nullptr;
 
@@ -209,29 +213,22 @@ struct BuiltinModule {
     void (*fMethods)(PyObject*);
 };
 
-// What the finish runs before the interpreter's own: the script threads that
-// are no daemons get bound seconds in all to end, and the names of those
-// still running are returned. The interpreter's finish would join every one
-// of them without a bound (through threading._shutdown, which it looks up by
-// name): with any left it is told to join none. Only threads of "threading"
-// are waited for, and none exist when no script imported it.
-constexpr const char* kThreadWaitSource = "def wait(bound):\n"
-                                          "    import sys, time\n"
-                                          "    threading = sys.modules.get('threading')\n"
-                                          "    if threading is None:\n"
-                                          "        return []\n"
-                                          "    deadline = time.monotonic() + bound\n"
-                                          "    me = threading.current_thread()\n"
-                                          "    left = []\n"
-                                          "    for t in threading.enumerate():\n"
-                                          "        if t is me or t.daemon:\n"
-                                          "            continue\n"
-                                          "        t.join(max(0.0, deadline - time.monotonic()))\n"
-                                          "        if t.is_alive():\n"
-                                          "            left.append(t.name)\n"
-                                          "    if left:\n"
-                                          "        threading._shutdown = lambda: None\n"
-                                          "    return left\n";
+// The script threads the interpreter's finish would join: those of the
+// module "threading" it finds (passed in) that are no daemons and still run,
+// the calling thread left out, by name. The finish joins them without a
+// bound, through threading._shutdown, which it looks up by name.
+constexpr const char* kPendingThreadsSource =
+    "def pending(threading):\n"
+    "    me = threading.current_thread()\n"
+    "    return [t.name for t in threading.enumerate()\n"
+    "            if t is not me and not t.daemon and t.is_alive()]\n";
+
+// What threading._shutdown becomes when threads are left behind: the finish
+// then joins none of them.
+PyObject* IJoinNothing(PyObject*, PyObject*) {
+    Py_RETURN_NONE;
+}
+PyMethodDef sJoinNothingDef = {"_shutdown", IJoinNothing, METH_NOARGS, nullptr};
 
 constexpr BuiltinModule kBuiltinModules[] = {
     {"Vosmar", "Vosmar 2.0 Game Library", AddVosmarClasses, AddVosmarMethods},
@@ -316,6 +313,12 @@ void PythonInterface::initPython() {
     dbgLog->AddLineF("Python {} interpreter is now alive!", GetVersion());
 
     IInstallRedirectors();
+    PyObject* metaPath = PySys_GetObject("meta_path"); // borrowed
+    ownFinders = metaPath ? PySequence_Tuple(metaPath) : nullptr;
+    if (!ownFinders) {
+        PyErr_Clear();
+        dbgLog->AddLine(voStatusLog::kRed, "Could not list the module finders!");
+    }
     PyConfig_Clear(&config);
     ++initialized;
 }
@@ -437,8 +440,13 @@ void PythonInterface::finiPython() {
     --initialized;
     if (initialized > 0 || !Py_IsInitialized() || !IsInShutdown)
         return;
+    // Alarms hold script objects, whose release may run script code and let
+    // other threads run: they go before the wait, so that no thread starts
+    // between the wait and the finish.
+    pyAlarmMgr::GetInstance().Clear();
     IWaitForScriptThreads();
     Py_CLEAR(builtInModuleName);
+    Py_CLEAR(ownFinders);
     // The redirectors belong to the interpreter's modules too; drop ours
     // before it goes, so nothing outlives it.
     Py_CLEAR(stdOut);
@@ -453,29 +461,73 @@ void PythonInterface::finiPython() {
 }
 
 void PythonInterface::IWaitForScriptThreads() {
+    // The module the finish will find; without one it joins nothing.
+    PyObject* modules = PyImport_GetModuleDict(); // borrowed
+    pyObjectRef threading(Py_XNewRef(PyDict_GetItemString(modules, "threading")));
+    if (!threading) {
+        PyErr_Clear();
+        return;
+    }
     pyObjectRef globals(PyDict_New());
     pyObjectRef builtins(Py_XNewRef(PyEval_GetBuiltins()));
-    if (!globals || !builtins ||
-        PyDict_SetItemString(globals.Get(), "__builtins__", builtins.Get()) < 0) {
-        PyErr_Clear();
-        return;
+    pyObjectRef defined;
+    if (globals && builtins &&
+        PyDict_SetItemString(globals.Get(), "__builtins__", builtins.Get()) == 0)
+        defined.Reset(
+            PyRun_String(kPendingThreadsSource, Py_file_input, globals.Get(), globals.Get()));
+    PyObject* pending = defined ? PyDict_GetItemString(globals.Get(), "pending") : nullptr;
+
+    // The threads are listed again on every pass until the deadline, so that
+    // one started meanwhile (by a thread that then ends) is waited for too.
+    // The clock is the engine's: a script may have replaced the module time.
+    using Clock = std::chrono::steady_clock;
+    const auto bound = std::chrono::duration<double>(std::max(0.0, fThreadWaitSeconds));
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(bound);
+    pyObjectRef left;
+    for (;;) {
+        left = pending ? voPython::CallObject(pending, Py_NewRef(threading.Get())) : pyObjectRef();
+        if (!left || !PyList_Check(left.Get())) {
+            left.Reset(nullptr);
+            break;
+        }
+        const Clock::time_point now = Clock::now();
+        if (PyList_GET_SIZE(left.Get()) == 0 || now >= deadline)
+            break;
+        // The threads run while this one sleeps without the interpreter's
+        // lock; a short nap keeps the finish quick once the last has ended.
+        const auto nap = std::min<Clock::duration>(std::chrono::milliseconds(10), deadline - now);
+        PyThreadState* self = PyEval_SaveThread();
+        std::this_thread::sleep_for(nap);
+        PyEval_RestoreThread(self);
     }
-    pyObjectRef defined(
-        PyRun_String(kThreadWaitSource, Py_file_input, globals.Get(), globals.Get()));
-    PyObject* wait = defined ? PyDict_GetItemString(globals.Get(), "wait") : nullptr; // borrowed
-    pyObjectRef left(wait ? voPython::CallObject(wait, fThreadWaitSeconds) : pyObjectRef());
-    if (!left || !PyList_Check(left.Get())) {
-        // The finish goes on as the interpreter has it.
+    if (!left) {
         PrintError();
         getOutputAndReset();
-        return;
-    }
-    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(left.Get()); ++i) {
-        const ST::string name = PyUnicode_AsSTString(PyList_GET_ITEM(left.Get(), i));
-        PyErr_Clear();
         if (dbgLog)
-            dbgLog->AddLineF(voStatusLog::kRed,
-                             "Python thread '{}' still runs at shutdown; it is left behind", name);
+            dbgLog->AddLine(voStatusLog::kRed,
+                            "Python threads cannot be listed at shutdown; none is waited for");
+    } else {
+        for (Py_ssize_t i = 0; i < PyList_GET_SIZE(left.Get()); ++i) {
+            const ST::string name = PyUnicode_AsSTString(PyList_GET_ITEM(left.Get(), i));
+            PyErr_Clear();
+            if (dbgLog)
+                dbgLog->AddLineF(voStatusLog::kRed,
+                                 "Python thread '{}' still runs at shutdown; it is left behind",
+                                 name);
+        }
+        if (PyList_GET_SIZE(left.Get()) == 0)
+            return;
+    }
+    // Threads are left behind, or nobody knows: the finish must join none.
+    // A module that refuses the new attribute is taken out of the table the
+    // finish looks in.
+    pyObjectRef joinNothing(PyCFunction_New(&sJoinNothingDef, nullptr));
+    if (!joinNothing ||
+        PyObject_SetAttrString(threading.Get(), "_shutdown", joinNothing.Get()) < 0) {
+        PyErr_Clear();
+        if (PyDict_DelItemString(modules, "threading") < 0)
+            PyErr_Clear();
     }
 }
 

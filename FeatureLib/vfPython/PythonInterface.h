@@ -53,6 +53,13 @@ public:
     // null when the module is null or holds no such name; never sets an error.
     static PyObject* GetModuleItem(const char* name, PyObject* module);
 
+    // Imports
+    // The finders sys.meta_path held once start-up was done (the
+    // interpreter's own and the engine's pack finder), in that order, as a
+    // tuple (borrowed); null when not running. Finders that scripts add
+    // later are not among them.
+    static PyObject* GetOwnFinders() { return IsRunning() ? ownFinders : nullptr; }
+
     // Compiling (the script packer): the text as a whole module, with the
     // interpreter's grammar and optimisation level; null with the error
     // pending on failure.
@@ -82,6 +89,7 @@ public:
     static PyObject* builtInModuleName; // interned "__builtins__"
     static PyObject* stdOut;            // the vtOutputRedirector
     static PyObject* stdErr;            // the vtErrorRedirector
+    static PyObject* ownFinders;        // tuple of the finders at start-up
     static double fThreadWaitSeconds;   // finiPython's wait for script threads
 
 private:

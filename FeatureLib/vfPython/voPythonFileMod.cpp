@@ -111,6 +111,10 @@ constexpr MethodRegistration kMethodRegistrations[] = {
 constexpr uint32_t kMinKeyBytes = 1;
 constexpr uint32_t kMinParameterBytes = 8;
 
+// The numbered names tried after a module name that is taken; only names
+// that meet after their underscores went need more than a few.
+constexpr uint32_t kMaxModuleNameTries = 100;
+
 ST::string IWithoutUnderscores(const ST::string& name) {
     return name.replace("_", "");
 }
@@ -129,25 +133,22 @@ voDispatchBase* IDispatch() {
 
 // Whether an import of the name would find something other than a new
 // module: an entry of sys.modules (of any kind: making the module would
-// replace it), or what a finder of sys.meta_path knows (a packed script not
-// imported yet, a standard module). The finders are asked as the import
-// system asks them for a top-level name; none of them imports anything.
+// replace it), or what the interpreter's own finders or the pack finder
+// know (a packed script not imported yet, a standard module). Finders that
+// scripts installed are not asked: one that claims every name would leave
+// no name free. The finders are asked as the import system asks them for a
+// top-level name; none of them imports anything.
 bool IModuleNameTaken(const ST::string& name) {
     PyObject* modules = PyImport_GetModuleDict(); // borrowed
     if (PyDict_GetItemString(modules, name.c_str()))
         return true;
-    PyObject* metaPath = PySys_GetObject("meta_path"); // borrowed
-    // A copy: a finder may change the list while it is asked.
-    pyObjectRef finders(metaPath && PyList_Check(metaPath)
-                            ? PyList_GetSlice(metaPath, 0, PY_SSIZE_T_MAX)
-                            : nullptr);
-    if (!finders) {
-        PyErr_Clear();
+    // Held: a finder may run code that changes what holds it.
+    pyObjectRef finders(Py_XNewRef(PythonInterface::GetOwnFinders()));
+    if (!finders)
         return false;
-    }
-    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(finders.Get()); ++i) {
+    for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(finders.Get()); ++i) {
         pyObjectRef findSpec(
-            PyObject_GetAttrString(PyList_GET_ITEM(finders.Get(), i), "find_spec"));
+            PyObject_GetAttrString(PyTuple_GET_ITEM(finders.Get(), i), "find_spec"));
         pyObjectRef spec(findSpec ? voPython::CallObject(findSpec.Get(), name, pyGlue::NewNone())
                                   : pyObjectRef());
         if (!spec) {
@@ -509,9 +510,15 @@ ST::string voPythonFileMod::IMakeModuleName(voSceneObject* so) {
     // meet here ("Door01"/"cPyA" and "D_oor01"/"c_PyA"). A module is one
     // modifier's alone: a number after an underscore, which no name made
     // above can hold, keeps the next one apart.
+    // The path finder still asks the path entries' finders, which scripts
+    // may set: the search has a bound, and without a free name the attach
+    // is refused.
     const ST::string taken = name;
-    for (uint32_t n = 1; IModuleNameTaken(name); ++n)
+    for (uint32_t n = 1; IModuleNameTaken(name); ++n) {
+        if (n > kMaxModuleNameTries)
+            return {};
         name = ST::format("{}_{}", taken, n);
+    }
     return name;
 }
 
@@ -519,6 +526,13 @@ void voPythonFileMod::ILoadScript(voSceneObject* so) {
     // The name is free (IMakeModuleName): no module of another modifier is
     // taken over.
     fModuleName = IMakeModuleName(so);
+    if (fModuleName.empty()) {
+        if (PythonInterface::GetLog())
+            PythonInterface::GetLog()->AddLineF(
+                voStatusLog::kRed, "Python file {}.py not attached to {}: no module name is free",
+                fPythonFile, so ? so->GetKeyName() : ST::string("(no target)"));
+        return;
+    }
 
     // A module that cannot be made, or that gets no builtins, is a missing
     // script: running the code anywhere else would leave it in "__main__".

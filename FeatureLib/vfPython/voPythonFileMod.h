@@ -276,7 +276,8 @@ private:
     // The steps of AddTarget after the first target's registrations.
     void ILoadScript(voSceneObject* so);
     // A name that an import would not find yet: none in sys.modules and none
-    // a finder knows (a packed script, a standard module).
+    // the interpreter's finders or the pack finder know (a packed script, a
+    // standard module); empty when none of the names tried is free.
     ST::string IMakeModuleName(voSceneObject* so);
     void ISetParameters();
     void IMakeNotifyTo(const voKey& key);

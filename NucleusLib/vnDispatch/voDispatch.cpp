@@ -145,6 +145,23 @@ void IRecycle(voMsgWrap* wrap) {
         tPool.Give(wrap);
 }
 
+// Marks a key's object as in its MsgReceive for the mark's life: what the
+// receiver does with the message (a script paging out its own object, from a
+// pump) may unload it, and it must not go while it still runs; the key lets
+// go of it once the call has returned, or has thrown. Two plain counts on
+// the key record the delivery reads anyway, instead of a reference count's
+// two atomic operations per receiver.
+class voDeliveryMark {
+public:
+    explicit voDeliveryMark(voKeyImp* key) : fKey(key) { fKey->BeginDelivery(); }
+    ~voDeliveryMark() { fKey->EndDelivery(); }
+    voDeliveryMark(const voDeliveryMark&) = delete;
+    voDeliveryMark& operator=(const voDeliveryMark&) = delete;
+
+private:
+    voKeyImp* fKey;
+};
+
 // Offers one entry to each of its receivers. Stops early when the lists were
 // trashed from inside a handler (the current entry is then cleared). The
 // loop is made twice: a message that carries kNetNonLocal asks the network
@@ -159,8 +176,8 @@ void IDeliverTo(const std::vector<voKey>& keys, voMessage* msg, voDeliveryState&
             continue;
         // Keys are voKeyImp records (the one implementation), so the object is
         // read without a virtual call; every keyed object is a receiver.
-        voReceiver* receiver =
-            static_cast<const voKeyImp*>(key.GetKeyData())->voKeyImp::ObjectIsLoaded();
+        voKeyImp* imp = static_cast<voKeyImp*>(key.GetKeyData());
+        voReceiver* receiver = imp->voKeyImp::ObjectIsLoaded();
         if (!receiver)
             continue;
         if constexpr (kNonLocal) {
@@ -168,7 +185,10 @@ void IDeliverTo(const std::vector<voKey>& keys, voMessage* msg, voDeliveryState&
             if (refuses && refuses(receiver))
                 continue;
         }
-        receiver->MsgReceive(msg);
+        {
+            const voDeliveryMark mark(imp);
+            receiver->MsgReceive(msg);
+        }
         if (void (*callback)() = state.fMsgRecieveCallback.load(std::memory_order_relaxed))
             callback();
     }

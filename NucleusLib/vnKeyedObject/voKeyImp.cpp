@@ -113,17 +113,31 @@ void voKeyImp::UnRegister() {
         crKeyedObject* object = fObjectPtr;
         fObjectPtr = nullptr;
         fNumActiveRefs = 0;
+        // Still in its MsgReceive, the object keeps the key's reference
+        // until that returns (one at a time; an object in its destructor is
+        // past holding).
+        const bool delivering =
+            fDeliveries > 0 && !fHeldForDelivery && !fObjectDying && object->RefCnt() > 0;
         // Held elsewhere too, the object outlives this; what its references
         // hold must too, until it goes. An object in its destructor is done
         // with them.
-        if (!fObjectDying && object->RefCnt() > 1 && !fRefs.empty())
+        if (!fObjectDying && (delivering || object->RefCnt() > 1) && !fRefs.empty())
             fKeptFor = object;
-        object->UnRef(); // the key's reference; may delete the object
+        if (delivering)
+            fHeldForDelivery = object;
+        else
+            object->UnRef(); // the key's reference; may delete the object
     }
     fObjectDying = false;
     if (!fKeptFor)
         IClearRefs();
     ClearNotifyCreated();
+}
+
+void voKeyImp::IReleaseHeldForDelivery() {
+    voKey hold(this);
+    crKeyedObject* object = std::exchange(fHeldForDelivery, nullptr);
+    object->UnRef(); // may delete the object, which gives back what fKeptFor kept
 }
 
 void voKeyImp::ReleaseKeptRefs(const crKeyedObject* object) {

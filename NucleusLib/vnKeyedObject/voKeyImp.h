@@ -86,6 +86,17 @@ public:
     void ReleaseKeptRefs(const crKeyedObject* object);
     // The object whose references the key keeps past its life here.
     const crKeyedObject* GetKeptFor() const { return fKeptFor; }
+    // Delivery. The dispatcher brackets each MsgReceive of the object with
+    // these: an UnRegister meanwhile (a script paging out the object from a
+    // pump inside that call) keeps the key's reference until the last
+    // delivery returns, so the object never goes while it runs. Plain
+    // counts, as cheap as a delivery needs: keys belong to the thread that
+    // delivers.
+    void BeginDelivery() { ++fDeliveries; }
+    void EndDelivery() {
+        if (--fDeliveries == 0 && fHeldForDelivery)
+            IReleaseHeldForDelivery();
+    }
     // The object is in its destructor: the destroy notices of its coming
     // UnRegister carry no object, since no message can hold it any longer.
     void SetObjectDying() { fObjectDying = true; }
@@ -135,6 +146,8 @@ private:
     // The object a notice may carry: none once the object is in its
     // destructor.
     crKeyedObject* INoticeObject() const { return fObjectDying ? nullptr : fObjectPtr; }
+    // The last delivery returned: the reference UnRegister kept goes.
+    void IReleaseHeldForDelivery();
 
     crKeyedObject* fObjectPtr = nullptr; // loaded object; one reference held while set
     voUoid fUoid;
@@ -150,4 +163,8 @@ private:
     bool fObjectDying = false;               // fObjectPtr is being destroyed
     const crKeyedObject* fKeptFor = nullptr; // let go of, still alive; fRefs kept for it
     uint8_t fOwnerlessState = 0;             // see GetOwnerlessState
+    uint16_t fDeliveries = 0;                // MsgReceive calls of the object running now
+    // Let go of during a delivery: the key's reference, given back when the
+    // last delivery returns.
+    crKeyedObject* fHeldForDelivery = nullptr;
 };

@@ -5,6 +5,8 @@
 // Include it last: the X headers define plain macros (None, Bool, Status).
 #pragma once
 
+#include "support/ChildEnd.h"
+
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -68,21 +70,6 @@ inline void SendWindowClose(Display* x, Window window) {
     close.xclient.data.l[1] = CurrentTime;
     XSendEvent(x, window, False, NoEventMask, &close);
     XFlush(x);
-}
-
-// Waits for pid to end by the deadline and gives its status; a program
-// still running then is killed and false is returned.
-inline bool WaitForProgramEnd(pid_t pid, std::chrono::steady_clock::time_point deadline,
-                              int* status) {
-    pid_t done = 0;
-    while ((done = waitpid(pid, status, WNOHANG)) == 0 &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (done != 0)
-        return true;
-    kill(pid, SIGKILL);
-    waitpid(pid, status, 0);
-    return false;
 }
 
 } // namespace test

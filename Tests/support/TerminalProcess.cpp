@@ -232,6 +232,10 @@ bool TerminalProcess::WaitForText(std::string_view text, std::chrono::millisecon
     }
 }
 
+bool TerminalProcess::Signal(int sig) {
+    return fPid > 0 && !IReap(false) && kill(fPid, sig) == 0;
+}
+
 int TerminalProcess::Wait(std::chrono::milliseconds timeout) {
     if (fPid <= 0)
         return -1;

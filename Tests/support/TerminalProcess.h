@@ -52,6 +52,8 @@ public:
     // (the terminal's end-of-file key, Ctrl+D, or closing the pipe).
     void Type(std::string_view keys);
     void EndInput();
+    // Sends the program a signal (as kill does); false once it has ended.
+    bool Signal(int sig);
 
     // Waits until the terminal has shown text after what earlier waits
     // took, and takes the output up to its end; false when the program ends

@@ -8,8 +8,10 @@
 // a missing or refused server configuration file) ends the program with
 // status 1 and one line on standard error that says why, and so does a
 // log-in that the servers refused or never answered (its line is the
-// log-in's own). Every other end, a cancelled log-in and a failed engine
-// build included, gives 0.
+// log-in's own). SIGINT (a terminal's Ctrl-C) and SIGTERM end the run as
+// its quit does, the whole shutdown and its logs included, and give 130 and
+// 143. Every other end, a cancelled log-in and a failed engine build
+// included, gives 0.
 #include "Apps/voClient/linux/voX11ClientWindow.h"
 #include "Apps/voClient/login/voConsoleLogin.h"
 #include "Apps/voClient/voClient.h"
@@ -24,11 +26,16 @@
 
 #include <curl/curl.h>
 
+#include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -81,6 +88,36 @@ bool ICanRead(const voFileName& fileName) {
     return true;
 }
 
+// The signal that asked the run to end, 0 while none did; read by the main
+// thread between frames.
+volatile std::sig_atomic_t gEndSignal = 0;
+// A pipe the handler writes to, which ends the log-in's questions whether
+// their read waits already or has yet to begin; -1 without one.
+int gEndPipe[2] = {-1, -1};
+
+// Whichever thread takes the signal only notes it: the main thread ends the
+// run where it looks (before and after the log-in, between frames).
+void IOnEndSignal(int sig) {
+    const int savedErrno = errno;
+    gEndSignal = sig;
+    if (gEndPipe[1] >= 0) {
+        const char note = 1;
+        [[maybe_unused]] const ssize_t written = write(gEndPipe[1], &note, 1);
+    }
+    errno = savedErrno;
+}
+
+void IHandleEndSignals() {
+    if (pipe2(gEndPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        gEndPipe[0] = gEndPipe[1] = -1;
+    struct sigaction action = {};
+    action.sa_handler = IOnEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
 int IFail(const char* what) {
     std::fprintf(stderr, "voClient: %s\n", what);
     return 1;
@@ -90,6 +127,7 @@ int IFail(const char* what) {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+    IHandleEndSignals();
 
     // An argument that is not UTF-8 is read with replacement characters:
     // the options that matter are plain ASCII names.
@@ -147,8 +185,10 @@ int main(int argc, char** argv) {
     // An account the init folder's console files set is logged in without a
     // question; those files run while the loader makes the client.
     bool loginFailed = false;
-    if (ConsoleLoginScreen(
-            "", [] { return gClient.WaitForConsoleAccount(); }, &loginFailed)) {
+    const bool loggedIn = !gEndSignal && ConsoleLoginScreen(
+                                             "", [] { return gClient.WaitForConsoleAccount(); },
+                                             &loginFailed, gEndPipe[0]);
+    if (loggedIn && !gEndSignal) {
         curl_global_cleanup();
         NetCliAuthAutoReconnectEnable(true);
 
@@ -169,6 +209,10 @@ int main(int argc, char** argv) {
             while (!client->MainLoop()) {
                 if (gWindow->ProcessEvents())
                     break;
+                if (gEndSignal) {
+                    client->WindowQuitRequested();
+                    break;
+                }
             }
             gClient.ShutdownStart();
         }
@@ -187,6 +231,8 @@ int main(int argc, char** argv) {
     // still loaded, so that nothing of them outlives the run.
     delete gWindow;
     // A refused log-in is no success, even though everything shut down
-    // in order.
+    // in order; nor is an end a signal asked for.
+    if (gEndSignal)
+        return 128 + gEndSignal;
     return loginFailed ? 1 : 0;
 }

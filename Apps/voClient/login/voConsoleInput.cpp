@@ -2,7 +2,10 @@
 
 #include "CoreLib/crWipe.h"
 
+#include <poll.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <cstring>
@@ -15,13 +18,15 @@ bool IsBlank(char c) {
 
 } // namespace
 
-voConsoleInput::voConsoleInput(FILE* in) : fIn(in) {
+voConsoleInput::voConsoleInput(FILE* in, int endFd) : fIn(in), fEndFd(endFd) {
     // Each read then takes a byte at a time from the terminal, which keeps
     // the rest of the line; a person types slower than that.
     std::setvbuf(fIn, nullptr, _IONBF, 0);
 }
 
 std::optional<std::string> voConsoleInput::IReadLine() {
+    if (fEndFd >= 0)
+        return IReadLineUntilEnd();
     char* buffer = nullptr;
     size_t capacity = 0;
     const ssize_t length = getline(&buffer, &capacity, fIn);
@@ -34,6 +39,43 @@ std::optional<std::string> voConsoleInput::IReadLine() {
         std::free(buffer);
     }
     return line;
+}
+
+// The stream is unbuffered, so each character read is one read of the
+// descriptor and nothing waits in the stream that the wait would not see.
+std::optional<std::string> voConsoleInput::IReadLineUntilEnd() {
+    std::string line;
+    // The line may hold a password: a larger buffer is made by hand, so that
+    // the smaller one is wiped instead of left behind by the string's growth.
+    line.reserve(128);
+    for (;;) {
+        pollfd fds[2] = {{fileno(fIn), POLLIN, 0}, {fEndFd, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (fds[1].revents != 0)
+            break;
+        const int c = std::fgetc(fIn);
+        if (c == EOF) {
+            if (line.empty())
+                break;
+            return line;
+        }
+        if (line.size() == line.capacity()) {
+            std::string larger;
+            larger.reserve(line.capacity() * 2);
+            larger.assign(line);
+            crWipe(line);
+            line.swap(larger);
+        }
+        line.push_back(static_cast<char>(c));
+        if (c == '\n')
+            return line;
+    }
+    crWipe(line);
+    return std::nullopt;
 }
 
 std::optional<std::string> voConsoleInput::ReadWord() {

@@ -4,6 +4,9 @@
 // word on its line never answers the next question. Blank lines are
 // skipped, as a user who presses Enter early expects the question to stay.
 // The stream is the caller's; nothing read is ever echoed by this class.
+// With an end descriptor, a read also ends (giving nothing) once that
+// descriptor is readable: a signal handler writes to it to end the log-in,
+// whether the read waits already or has yet to begin.
 #pragma once
 
 #include <termios.h>
@@ -17,7 +20,7 @@ public:
     // The stream is made unbuffered: its own buffer would keep the lines
     // read (a typed password among them) in memory after the log-in. So it
     // must not have been read from before.
-    explicit voConsoleInput(FILE* in);
+    explicit voConsoleInput(FILE* in, int endFd = -1);
 
     // Reading. Each gives nothing at the end of the input.
     // The first whitespace-free word of the next line that holds one.
@@ -28,8 +31,12 @@ public:
 private:
     // The next line without its line end, wiped from the reader's buffer.
     std::optional<std::string> IReadLine();
+    // The same with an end descriptor: each character once the stream or
+    // the end descriptor is ready.
+    std::optional<std::string> IReadLineUntilEnd();
 
-    FILE* fIn; // not owned
+    FILE* fIn;  // not owned
+    int fEndFd; // not owned; -1: none
 };
 
 // Switches the echo of a terminal off for its lifetime, so a password typed

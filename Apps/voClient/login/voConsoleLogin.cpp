@@ -12,6 +12,8 @@
 #include "voNetClientComm/voNetComm.h"
 #include "voNetGameLib/voNetCliAuth.h"
 
+#include <poll.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -90,12 +92,12 @@ void CalculateHash(const ST::string& username, const ST::string& password, ShaDi
 }
 
 bool ConsoleLoginScreen(const ST::string&, const std::function<voConsoleAccount()>& preset,
-                        bool* failed) {
+                        bool* failed, int endFd) {
     if (failed)
         *failed = false;
     ShowServerStatus();
 
-    voConsoleInput input(stdin);
+    voConsoleInput input(stdin, endFd);
     voConsoleAccount given = preset ? preset() : voConsoleAccount();
     ST::string username;
     std::string password;
@@ -113,6 +115,14 @@ bool ConsoleLoginScreen(const ST::string&, const std::function<voConsoleAccount(
         username = Text(*typedName);
         if (!IAskPassword(input, username, &password))
             return false;
+    }
+
+    // Asked to end while the questions were answered (a signal at the save
+    // question): nothing is sent.
+    pollfd end = {endFd, POLLIN, 0};
+    if (endFd >= 0 && poll(&end, 1, 0) > 0) {
+        crWipe(password);
+        return false;
     }
 
     ShaDigest hash;

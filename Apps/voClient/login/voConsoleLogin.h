@@ -29,9 +29,11 @@ struct voConsoleAccount {
 // and password are asked for. A log-in the servers do not answer within the
 // time a connection may stay unheard (NetConnectionDelays::silenceMs) ends
 // as a timed-out one does, with "No Response From Server".
+// endFd, when given, ends the questions as the end of input does once it
+// is readable (see voConsoleInput).
 bool ConsoleLoginScreen(const ST::string& username,
                         const std::function<voConsoleAccount()>& preset = nullptr,
-                        bool* failed = nullptr);
+                        bool* failed = nullptr, int endFd = -1);
 
 // The 20-byte hash the account logs in with (the e-mail form outside the
 // "kovalin" domain, else the SHA-1 form).

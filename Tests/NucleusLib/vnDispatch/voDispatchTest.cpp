@@ -9,6 +9,7 @@
 
 #include "vnDispatch/voDispatch.h"
 #include "vnFactory/voFactory.h"
+#include "vnKeyedObject/voKeyImp.h"
 #include "vnMessage/voTimeMsg.h"
 #include "voNetApp.h"
 
@@ -833,6 +834,36 @@ TEST_F(voDispatchTest, MessageAppendedWhileAnotherThreadLeavesItsDrainIsDelivere
 // One thread registers while another sends by type: the table and the filter
 // grow under the sender's feet. Each key record is touched by the registering
 // thread once only, before the sender can see it.
+// A receiver whose own handling unloads it (a script paging out its object
+// from a pump) stays alive until its MsgReceive has returned or thrown, and
+// goes then; its key no longer holds it.
+TEST_F(voDispatchTest, AReceiverUnloadedInItsOwnMsgReceiveGoesOnceItReturns) {
+    for (const bool throws : {false, true}) {
+        SCOPED_TRACE(throws ? "throws" : "returns");
+        auto* self = new RecordingReceiver("self", fLog);
+        const voKey key = fMgr->MakeKey(throws ? "selfThrows" : "selfReturns", self);
+        const int live = RecordingReceiver::gLive;
+        std::string seen;
+        self->fOnReceive = [&seen, &live, self, key, throws](voMessage*) {
+            static_cast<voKeyImp*>(key.GetKeyData())->SetObjectPtr(nullptr);
+            EXPECT_EQ(RecordingReceiver::gLive, live) << "gone while it runs";
+            seen = self->Name();
+            if (throws)
+                throw std::runtime_error("after its unload");
+        };
+        if (throws)
+            EXPECT_THROW(Send("away", {key}), std::runtime_error);
+        else
+            Send("away", {key});
+        EXPECT_EQ(seen, "self");
+        EXPECT_EQ(RecordingReceiver::gLive, live - 1) << "it went once its call was over";
+        EXPECT_EQ(key->ObjectIsLoaded(), nullptr);
+        EXPECT_TRUE(Send("after", {key}));
+        EXPECT_EQ(RecordingReceiver::gLive, live - 1);
+    }
+    fLog.Take();
+}
+
 TEST_F(voDispatchTest, RegistrationWhileAnotherThreadSendsDoesNotRace) {
     constexpr int kKeys = 3000;
     std::vector<voKey> keys;

@@ -146,7 +146,11 @@ inline const char* kGoAwayScript =
     "    def OnDefaultKeyCaught(self, *args):\n"
     "        _ask('OnDefaultKeyCaught')\n"
     "    def OnVaultEvent(self, type, args):\n"
-    "        _ask('OnVaultEvent')\n";
+    "        _ask('OnVaultEvent')\n"
+    "    def OnControlKeyEvent(self, code, down):\n"
+    "        _ask('OnControlKeyEvent')\n"
+    "    def Load(self):\n"
+    "        _ask('Load')\n";
 
 // A script that notes on which thread its notifications arrive.
 // (The packer's interpreter has no standard library to import it from.)

@@ -11,16 +11,21 @@
 // modifier and script libraries and registers their creatables once.
 #pragma once
 
+#include "CoreLib/crStream.h"
 #include "support/PageResMgr.h"
 #include "support/ScriptPacks/ScriptPacks.h"
 #include "vfPython/voPythonFileMod.h"
 #include "vnMessage/voTimeMsg.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "voDispatchBase.h"
+#include "voFile/voStreamSource.h"
 #include "voModifier/voLogicModifier.h"
+#include "voSDL/voSDLMgr.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -160,6 +165,20 @@ protected:
         PyObject* main = PyImport_AddModule("__main__"); // borrowed
         PyObject* result = PyDict_GetItemString(PyModule_GetDict(main), "_result");
         return result && PyUnicode_Check(result) ? PyUnicode_AsUTF8(result) : "<not text>";
+    }
+
+    // The state manager made again with the one description file text,
+    // placed as dir/file in the in-memory file table (the test sets the
+    // manager back: DeInit and the folder "SDL").
+    static void UseStateDescriptions(const char* dir, const char* file, const char* text) {
+        voSDLMgr* mgr = voSDLMgr::GetInstance();
+        mgr->DeInit();
+        mgr->SetSDLDir(dir);
+        auto stream = std::make_unique<crRAMStream>();
+        stream->Write(static_cast<uint32_t>(std::strlen(text)), text);
+        stream->Rewind();
+        voStreamSource::GetInstance()->InsertFile(voFileName::Join(dir, file), std::move(stream));
+        mgr->Init();
     }
 
     // Parameters

@@ -9,10 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -43,6 +48,53 @@ TEST(voConsoleInput, EndOfInputGivesNothing) {
     voConsoleInput input(in.get());
     EXPECT_EQ(input.ReadAnswer(), std::nullopt);
     EXPECT_EQ(input.ReadWord(), std::nullopt);
+}
+
+// With an end descriptor the lines read as without one, and once the
+// descriptor is readable every read ends, one that waits already or one
+// that begins later. A watchdog ends the input, so a read the descriptor
+// does not end still returns, and fails the test.
+TEST(voConsoleInput, AnEndDescriptorEndsTheReads) {
+    int in[2] = {-1, -1};
+    int end[2] = {-1, -1};
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(end), 0);
+    const std::string text = "\n ann extra words\n" + std::string(5000, 'w') + "\n  yes\n";
+    ASSERT_EQ(write(in[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    std::unique_ptr<FILE, FileCloser> stream(fdopen(in[0], "r"));
+    ASSERT_NE(stream, nullptr);
+    voConsoleInput input(stream.get(), end[0]);
+    EXPECT_EQ(input.ReadWord(), "ann");
+    EXPECT_EQ(input.ReadWord(), std::string(5000, 'w')) << "a line longer than the first buffer";
+    EXPECT_EQ(input.ReadAnswer(), 'y');
+
+    // The end comes while the read waits (most likely after that pause).
+    std::atomic<bool> done{false};
+    std::atomic<bool> fired{false};
+    std::thread ender([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(write(end[1], "x", 1), 1);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done.load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!done.load()) {
+            fired = true;
+            close(in[1]); // the end of input, so that the read returns
+        }
+    });
+    EXPECT_EQ(input.ReadWord(), std::nullopt);
+    done = true;
+    ender.join();
+    EXPECT_FALSE(fired.load()) << "the read waited for the end of input";
+    EXPECT_EQ(input.ReadAnswer(), std::nullopt) << "begun after the end";
+    if (!fired.load()) {
+        // A line typed now is never read.
+        ASSERT_EQ(write(in[1], "late\n", 5), 5);
+        EXPECT_EQ(input.ReadWord(), std::nullopt);
+        close(in[1]);
+    }
+    close(end[0]);
+    close(end[1]);
 }
 
 TEST(voTerminalEchoOff, DoesNothingWithoutATerminal) {

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -216,6 +217,69 @@ TEST_F(ClientProgram, EndOfInputAtTheNameEndsWithZeroOnceTheLoaderHasFinished) {
     EXPECT_TRUE(HomeHolds("graphics.ini"));
     EXPECT_TRUE(HomeHolds("audio.ini"));
 }
+
+// Ctrl-C typed at the terminal (SIGINT) and SIGTERM end the client as its
+// cancel or quit does, with 128 and the signal's number: at the log-in's
+// question, and (ClientRun below) while the game runs frames.
+struct EndSignal {
+    const char* fName;
+    int fSignal; // 0: Ctrl-C typed at the terminal, whose driver sends SIGINT
+    int fStatus;
+};
+
+const EndSignal kEndSignals[] = {
+    {"CtrlC", 0, 130},
+    {"SigTerm", SIGTERM, 143},
+};
+
+void PrintTo(const EndSignal& end, std::ostream* os) {
+    *os << end.fName;
+}
+
+void SendEnd(TerminalProcess& program, const EndSignal& end) {
+    if (end.fSignal)
+        ASSERT_TRUE(program.Signal(end.fSignal));
+    else
+        program.Type("\x03");
+}
+
+class ClientProgramSignal : public ClientProgram, public testing::WithParamInterface<EndSignal> {};
+
+TEST_P(ClientProgramSignal, AtTheLogInEndsOnceTheLoaderHasFinished) {
+    fWork.WriteFile("resource.dat", EmptyResourceFile());
+    auto x = StartX();
+    auto program = Start(x->DisplayName());
+    ASSERT_TRUE(program->WaitForText(kPrompt, kLong)) << program->ErrorOutput();
+    SendEnd(*program, GetParam());
+    EXPECT_EQ(program->Wait(kLong), GetParam().fStatus) << program->ErrorOutput();
+    EXPECT_TRUE(Clean(program->ErrorOutput())) << program->ErrorOutput();
+    EXPECT_TRUE(fAuth.Messages(kLoginRequest).empty());
+    EXPECT_EQ(program->Output().find("Password: "), std::string::npos) << "no question after it";
+    // The client the loader made was shut down as after a cancel.
+    EXPECT_TRUE(HomeHolds("graphics.ini"));
+    EXPECT_TRUE(HomeHolds("audio.ini"));
+}
+
+// At the password, typed without echo: the echo is back when the client
+// has ended, and nothing was sent.
+TEST_P(ClientProgramSignal, AtThePasswordEndsWithTheEchoBack) {
+    fWork.WriteFile("resource.dat", EmptyResourceFile());
+    auto x = StartX();
+    auto program = Start(x->DisplayName());
+    ASSERT_TRUE(program->WaitForText(kPrompt, kLong)) << program->ErrorOutput();
+    program->Type(std::string(kName) + "\n");
+    ASSERT_TRUE(program->WaitForText("Password: ")) << program->Output();
+    SendEnd(*program, GetParam());
+    EXPECT_EQ(program->Wait(kLong), GetParam().fStatus) << program->ErrorOutput();
+    EXPECT_TRUE(Clean(program->ErrorOutput())) << program->ErrorOutput();
+    EXPECT_TRUE(program->EchoOn());
+    EXPECT_TRUE(fAuth.Messages(kLoginRequest).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ClientProgramSignal, testing::ValuesIn(kEndSignals),
+                         [](const testing::TestParamInfo<EndSignal>& info) {
+                             return std::string(info.param.fName);
+                         });
 
 // The servers' ages are all empty: the game starts, its window shows, and
 // the run ends on its own once the start-up age cannot be loaded (the
@@ -502,6 +566,31 @@ TEST_F(ClientRun, AGameServerThatDropsTheConnectionMidAgeIsNamedInOneLine) {
               "run: a server connection was lost: Game Server: Disconnected From Server\n")
         << network;
 }
+
+// A signal while the game runs frames ends the run as Q does: the client
+// shuts down, and its logs hold what the shutdown wrote (the audio system's
+// last line).
+class ClientRunSignal : public ClientRun, public testing::WithParamInterface<EndSignal> {};
+
+TEST_P(ClientRunSignal, InTheGameEndsItAsItsQuitDoes) {
+    runset::RunServerSet set(fServers.Path());
+    auto x = StartX();
+    auto program = Start(set, x->DisplayName());
+    TypeAccount(*program, runset::kPassword);
+    ASSERT_TRUE(WaitForLog(*program, "Python", "xPlaza: Demo is in Plaza", 2 * kLong))
+        << Log("network") << Log("Python") << program->Output() << program->ErrorOutput();
+    ASSERT_EQ(Log("audio").find("ASYS: -- Shutdown --"), std::string::npos);
+
+    SendEnd(*program, GetParam());
+    EXPECT_EQ(program->Wait(kLong), GetParam().fStatus) << program->ErrorOutput();
+    EXPECT_TRUE(Clean(program->ErrorOutput())) << program->ErrorOutput();
+    EXPECT_NE(Log("audio").find("ASYS: -- Shutdown --"), std::string::npos) << Log("audio");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ClientRunSignal, testing::ValuesIn(kEndSignals),
+                         [](const testing::TestParamInfo<EndSignal>& info) {
+                             return std::string(info.param.fName);
+                         });
 
 // Any other failed end of the client gets the line of scripts/run.
 TEST_F(ClientRun, AClientThatEndsWithAnotherStatusIsNamedByTheRun) {
