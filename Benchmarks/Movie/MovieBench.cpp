@@ -211,12 +211,11 @@ void BM_TinyBlocksMoviePlayed(benchmark::State& state) {
             std::abort();
         }
         TrackMgr track(&segment, &segment.GetTracks()[0]);
-        std::vector<std::vector<uint8_t>> due;
+        std::vector<uint8_t> frame;
         frames = 0;
         for (uint64_t ms = 0; ms <= lastMs; ms += 40) {
-            track.GetFrames(int64_t(ms) * 1000000, due);
-            frames += due.size();
-            due.clear();
+            while (track.NextFrame(int64_t(ms) * 1000000, frame) == TrackMgr::kFrameDue)
+                ++frames;
             if (state.range(0) == kLargeMovieMB && ms == lastMs / 2 / 40 * 40) {
                 const double held = double(HeapInUse() - std::min(HeapInUse(), before));
                 gMovieMemoryRatio = std::max(gMovieMemoryRatio, held / fileBytes);

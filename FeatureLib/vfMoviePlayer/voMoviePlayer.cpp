@@ -121,7 +121,7 @@ bool voMoviePlayer::Start() {
         LogLine(ST::format("{}: Not a VP9 video track!", fMoviePath));
         return false;
     }
-    fVpx = VPX::Create();
+    fVpx = VPX::Create(video->fWidth, video->fHeight);
     if (!fVpx || !audio)
         return false;
 
@@ -170,17 +170,17 @@ bool voMoviePlayer::IDecodeAudio(const TrackMgr& trackMgr, std::vector<int16_t>&
         return false;
     // The audio track is read once, from its start, by a walk of its own.
     TrackMgr reader(fSegment.get(), trackMgr.GetTrack());
-    std::vector<std::vector<uint8_t>> frames;
     const int64_t duration = fSegment->GetDuration();
     // A file that states no duration plays its whole audio track.
-    reader.GetFrames(duration < 0 ? std::numeric_limits<int64_t>::max() : duration, frames);
+    const int64_t end = duration < 0 ? std::numeric_limits<int64_t>::max() : duration;
 
     // The buffer grows with what is decoded: a sound buffer takes at most
     // INT_MAX bytes, and a longer track fails Start.
     constexpr size_t kMaxValues = size_t(INT_MAX) / sizeof(int16_t);
     std::vector<int16_t> pcm(size_t(kMaxOpusFrame) * size_t(channels));
+    std::vector<uint8_t> frame;
     bool fits = true;
-    for (const auto& frame : frames) {
+    while (reader.NextFrame(end, frame) == TrackMgr::kFrameDue) {
         if (frame.size() > size_t(INT32_MAX))
             continue;
         const int got =
@@ -235,14 +235,9 @@ bool voMoviePlayer::NextFrame() {
         Stop();
         return false;
     }
-    std::vector<std::vector<uint8_t>> frames;
     const int64_t nanoseconds = fMovieTime > std::numeric_limits<int64_t>::max() / 1000000
                                     ? std::numeric_limits<int64_t>::max()
                                     : fMovieTime * 1000000;
-    if (!fVideoTrack->GetFrames(nanoseconds, frames)) {
-        Stop(); // the movie has ended; the frames of this call are not shown
-        return false;
-    }
     const voWebmTrack* track = fVideoTrack->GetTrack();
     if (!fPlate) {
         fTexture = nullptr; // went with a plate its manager deleted
@@ -250,19 +245,30 @@ bool voMoviePlayer::NextFrame() {
                      uint32_t(std::min<uint64_t>(track->fHeight, UINT32_MAX)));
     }
 
+    // Each due frame is decoded as it is read: frames that share one time
+    // are never all held at once.
     std::unique_ptr<voMovieFrame> newest;
-    for (const auto& frame : frames) {
+    std::vector<uint8_t> frame;
+    TrackMgr::FrameStatus status;
+    while ((status = fVideoTrack->NextFrame(nanoseconds, frame)) == TrackMgr::kFrameDue) {
         uint32_t statedW = 0, statedH = 0;
-        if (auto decoded = fVpx->Decode(frame.data(), frame.size(), track->fWidth, track->fHeight))
-            newest = std::move(decoded);
-        else if (VPX::StatedSize(frame.data(), frame.size(), statedW, statedH) &&
-                 (statedW != track->fWidth || statedH != track->fHeight))
+        if (VPX::StatesOtherSize(frame.data(), frame.size(), track->fWidth, track->fHeight, statedW,
+                                 statedH)) {
             LogLine(ST::format("{}: Skipped a {} x {} frame for a {} x {} movie.", fMoviePath,
                                statedW, statedH, track->fWidth, track->fHeight));
+            continue;
+        }
+        if (auto decoded = fVpx->Decode(frame.data(), frame.size())) {
+            // The previous picture belonged to the decoder too: only the
+            // newest is kept.
+            newest = std::move(decoded);
+        }
+    }
+    if (status == TrackMgr::kTrackEnded) {
+        Stop(); // the movie has ended; the frames of this call are not shown
+        return false;
     }
     if (newest) {
-        // The previous frame's image belonged to the decoder too: it is
-        // the same buffer or gone, so only the newest is kept.
         fLastImg = std::move(newest);
         IConvert(*fLastImg);
     } else if (fTexture && !fTexture->GetDeviceRef() && fLastImg) {

@@ -366,14 +366,12 @@ void TrackMgr::INextBlock() {
     if (!fWalk)
         fWalk = std::make_unique<voWebmBlockWalk>(*fSegment, fTrack->fNumber);
     fStatus = fWalk->Next(fBlock) ? voWebmSegment::kOk : voWebmSegment::kNoMoreBlocks;
+    fNextFrame = 0;
 }
 
-bool TrackMgr::GetFrames(int64_t time, std::vector<std::vector<uint8_t>>& frames) {
-    if (!fWalk) {
+TrackMgr::FrameStatus TrackMgr::NextFrame(int64_t time, std::vector<uint8_t>& frame) {
+    if (!fWalk)
         INextBlock();
-        if (fStatus != voWebmSegment::kOk)
-            return false;
-    }
     const int64_t delay = fTrack->fCodecDelay > uint64_t(std::numeric_limits<int64_t>::max())
                               ? std::numeric_limits<int64_t>::max()
                               : int64_t(fTrack->fCodecDelay);
@@ -381,15 +379,13 @@ bool TrackMgr::GetFrames(int64_t time, std::vector<std::vector<uint8_t>>& frames
         // Not due yet: the codec delay lets a block start that much earlier.
         if (fBlock.fTime > std::numeric_limits<int64_t>::min() + delay &&
             time < fBlock.fTime - delay)
-            return true;
-        for (const voWebmFrame& frame : fBlock.fFrames) {
-            // A frame that can no longer be read (the file was cut short
-            // since) is left out, as a damaged one is.
-            std::vector<uint8_t> bytes;
-            if (fSegment->ReadFrame(frame, bytes))
-                frames.push_back(std::move(bytes));
+            return kNoneDue;
+        while (fNextFrame < fBlock.fFrames.size()) {
+            if (fSegment->ReadFrame(fBlock.fFrames[fNextFrame++], frame))
+                return kFrameDue;
         }
         INextBlock();
     }
-    return false;
+    frame.clear();
+    return kTrackEnded;
 }

@@ -23,7 +23,9 @@ std::vector<std::vector<uint8_t>> AllFrames(const voWebmSegment& segment) {
     std::vector<std::vector<uint8_t>> frames;
     for (const voWebmTrack& track : segment.GetTracks()) {
         TrackMgr reader(&segment, &track);
-        reader.GetFrames(INT64_MAX, frames);
+        std::vector<uint8_t> frame;
+        while (reader.NextFrame(INT64_MAX, frame) == TrackMgr::kFrameDue)
+            frames.push_back(frame);
     }
     return frames;
 }
