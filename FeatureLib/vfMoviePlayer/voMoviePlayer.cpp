@@ -2,6 +2,7 @@
 
 #include "crGDeviceRef.h"
 #include "vfMoviePlayer/voMovieFrame.h"
+#include "vfMoviePlayer/voMovieSoundReader.h"
 #include "vfMoviePlayer/voPlanarImage.h"
 #include "vfMoviePlayer/voWebmSegment.h"
 #include "vnMessage/voMessage.h"
@@ -13,8 +14,6 @@
 #include "voResMgr/voLocalization.h"
 #include "voStatusLog/voStatusLog.h"
 
-#include <opus/opus.h>
-
 #include <algorithm>
 #include <climits>
 #include <filesystem>
@@ -24,7 +23,6 @@
 namespace {
 
 constexpr int32_t kOpusRate = 48000;
-constexpr int32_t kMaxOpusFrame = 5760; // samples per channel: 120 ms at 48 kHz
 
 } // namespace
 
@@ -42,7 +40,7 @@ voMoviePlayer::~voMoviePlayer() {
     fLastImg.reset(); // before the decoder that owns its image
     fVpx.reset();
     fAudioSound.reset();
-    fAudioTrack.reset();
+    fAudioReader.reset();
     fVideoTrack.reset();
     fSegment.reset();
     for (voMessage* msg : fCallbacks)
@@ -89,10 +87,10 @@ bool voMoviePlayer::Start() {
     // A player started again drops what its last movie left: the tracks
     // point into the segment that goes now.
     fVideoTrack.reset();
-    fAudioTrack.reset();
     fLastImg.reset();
     fVpx.reset();
     fAudioSound.reset();
+    fAudioReader.reset();
     fMovieTime = 0;
     fSegment = std::make_unique<voWebmSegment>();
     if (fSegment->Load(fMoviePath) < 0)
@@ -114,8 +112,6 @@ bool voMoviePlayer::Start() {
         return false;
     }
     fVideoTrack = std::make_unique<TrackMgr>(fSegment.get(), video);
-    if (audio)
-        fAudioTrack = std::make_unique<TrackMgr>(fSegment.get(), audio);
 
     if (video->fCodecId != "V_VP9") {
         LogLine(ST::format("{}: Not a VP9 video track!", fMoviePath));
@@ -148,11 +144,11 @@ bool voMoviePlayer::Start() {
     if (audio->fChannels < 1 || audio->fChannels > 2)
         return false;
 
-    std::vector<int16_t> samples;
-    if (!IDecodeAudio(*fAudioTrack, samples))
+    fAudioReader = std::make_unique<voMovieSoundReader>(fSegment.get(), audio, format);
+    if (!fAudioReader->IsValid())
         return false;
     if (voDSoundBuffer* buffer = fAudioSound->GetDSoundBuffer()) {
-        buffer->FillBuffer(samples.data(), uint32_t(samples.size() * sizeof(int16_t)), &format);
+        buffer->SetupStreamingSource(fAudioReader.get());
         buffer->SetScalarVolume(1.f);
     }
 
@@ -160,42 +156,6 @@ bool voMoviePlayer::Start() {
     fAudioSound->Play();
     fPlaying = true;
     return true;
-}
-
-bool voMoviePlayer::IDecodeAudio(const TrackMgr& trackMgr, std::vector<int16_t>& samples) {
-    const int channels = int(trackMgr.GetTrack()->fChannels);
-    int error = 0;
-    OpusDecoder* decoder = opus_decoder_create(kOpusRate, channels, &error);
-    if (!decoder || error != OPUS_OK)
-        return false;
-    // The audio track is read once, from its start, by a walk of its own.
-    TrackMgr reader(fSegment.get(), trackMgr.GetTrack());
-    const int64_t duration = fSegment->GetDuration();
-    // A file that states no duration plays its whole audio track.
-    const int64_t end = duration < 0 ? std::numeric_limits<int64_t>::max() : duration;
-
-    // The buffer grows with what is decoded: a sound buffer takes at most
-    // INT_MAX bytes, and a longer track fails Start.
-    constexpr size_t kMaxValues = size_t(INT_MAX) / sizeof(int16_t);
-    std::vector<int16_t> pcm(size_t(kMaxOpusFrame) * size_t(channels));
-    std::vector<uint8_t> frame;
-    bool fits = true;
-    while (reader.NextFrame(end, frame) == TrackMgr::kFrameDue) {
-        if (frame.size() > size_t(INT32_MAX))
-            continue;
-        const int got =
-            opus_decode(decoder, frame.data(), int32_t(frame.size()), pcm.data(), kMaxOpusFrame, 0);
-        if (got <= 0)
-            continue; // a frame that fails adds nothing
-        const size_t values = size_t(got) * size_t(channels);
-        if (samples.size() + values > kMaxValues) {
-            fits = false;
-            break;
-        }
-        samples.insert(samples.end(), pcm.begin(), pcm.begin() + ptrdiff_t(values));
-    }
-    opus_decoder_destroy(decoder);
-    return fits;
 }
 
 bool voMoviePlayer::Pause(bool on) {
@@ -275,8 +235,13 @@ bool voMoviePlayer::NextFrame() {
         IConvert(*fLastImg);
     }
 
-    if (fAudioSound)
+    if (fAudioSound) {
+        // The played blocks of the queue are refilled with what follows.
+        voDSoundBuffer* buffer = fAudioSound->GetDSoundBuffer();
+        if (fAudioReader && buffer && buffer->GetSource() && !buffer->IsStreamFinished())
+            buffer->StreamingFillBuffer(fAudioReader.get());
         fAudioSound->RefreshVolume();
+    }
     return true;
 }
 

@@ -1,5 +1,6 @@
 // Movie files: one input opened as a movie by the movie player (Start reads
-// the WebM file, chooses its tracks and decodes the whole Opus track), then
+// the WebM file, chooses its tracks and decodes the first blocks of its Opus
+// track into the sound's queue), then
 // its frames on the null pipeline for as long as the player goes on, within
 // a bound of calls (the movie runs on the wall clock). The frames that no
 // call reached are then walked as the player would walk them: every video

@@ -194,12 +194,17 @@ inline std::vector<std::string> EncodeOpus(int channels, uint32_t packets) {
     return out;
 }
 
+// A stereo Opus packet of two bytes that decodes to 120 ms: six 20 ms CELT
+// frames of no bytes each, which the decoder fills as lost frames.
+inline const std::string kLongOpusPacket("\xFF\x06", 2);
+
 // ---- Movies ----
 struct WebmAudioTrack {
     std::string language; // empty: no language element
     int channels = 2;
     uint32_t packets = 10; // 20 ms each
     std::string codec = "A_OPUS";
+    std::string packet{}; // when given, every packet is these bytes instead of the tone's
 };
 
 struct WebmMovie {
@@ -279,7 +284,8 @@ inline std::string WriteWebm(const WebmMovie& m) {
     std::vector<std::vector<std::string>> audio;
     uint32_t totalMs = uint32_t(video.size()) * m.frameMs;
     for (const auto& a : m.audio) {
-        audio.push_back(EncodeOpus(a.channels, a.packets));
+        audio.push_back(a.packet.empty() ? EncodeOpus(a.channels, a.packets)
+                                         : std::vector<std::string>(a.packets, a.packet));
         totalMs = std::max(totalMs, a.packets * 20);
     }
 

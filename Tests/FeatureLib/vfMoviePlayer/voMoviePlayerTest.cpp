@@ -1,5 +1,7 @@
 #include "vfMoviePlayer/voMoviePlayer.h"
 #include "vfMoviePlayer/voMovieFrame.h"
+#include "vfMoviePlayer/voMovieSoundReader.h"
+#include "vfMoviePlayer/voWebmSegment.h"
 
 #include "PubUtilLib/voAudio/AudioTestSupport.h"
 #include "support/PeakHeap.h"
@@ -62,18 +64,25 @@ void Write(const std::string& name, const test::WebmMovie& movie) {
     std::fclose(f);
 }
 
-// The sound buffer's channels, bits and byte size, as OpenAL holds it.
+// The sound's channels and bits, and the bytes of its queue of streaming
+// buffers as OpenAL holds them (a short track fits in the queue whole).
 std::string BufferText(voMoviePlayer& player) {
     voWin32VideoSound* sound = player.GetSound();
     if (!sound || !sound->GetDSoundBuffer())
         return "no sound";
-    ALint buffer = 0, channels = 0, bits = 0, size = 0;
-    alGetSourcei(sound->GetDSoundBuffer()->GetSource(), AL_BUFFER, &buffer);
-    alGetBufferi(ALuint(buffer), AL_CHANNELS, &channels);
-    alGetBufferi(ALuint(buffer), AL_BITS, &bits);
-    alGetBufferi(ALuint(buffer), AL_SIZE, &size);
+    ALint channels = 0, bits = 0, total = 0;
+    for (int i = 0; i < voDSoundBuffer::kNumStreamingBuffers; ++i) {
+        const ALuint buffer = sound->GetDSoundBuffer()->GetStreamingBuffer(i);
+        if (buffer == 0)
+            continue;
+        ALint size = 0;
+        alGetBufferi(buffer, AL_CHANNELS, &channels);
+        alGetBufferi(buffer, AL_BITS, &bits);
+        alGetBufferi(buffer, AL_SIZE, &size);
+        total += size;
+    }
     std::ostringstream s;
-    s << channels << "ch " << bits << "bit " << size << "B";
+    s << channels << "ch " << bits << "bit " << total << "B";
     return s.str();
 }
 
@@ -518,6 +527,63 @@ TEST(voMoviePlayerTest, FramesOfOneTimeAreDecodedOneAtATime) {
             out << " " << (peak < (size_t(1) << 20) + bytes.size() / 20) << " " << bytes.size();
         });
     EXPECT_EQ(out.substr(0, 5), "11 1 ") << out;
+}
+
+// A movie's sound is decoded as it plays, into a queue of streaming blocks:
+// a track of two-byte packets that each decode to 120 ms of stereo once
+// made Start decode it whole (1,200 times its bytes). Read through the
+// movie's sound reader, the whole track arrives, holding no more than a
+// block ahead; played, the queue holds 16 blocks.
+TEST(voMoviePlayerTest, AMoviesSoundIsDecodedAsItPlays) {
+    if (!test::PeakHeap::Available())
+        GTEST_SKIP() << "no allocation hooks in this build";
+    constexpr uint32_t kPackets = 2000;
+    test::WebmMovie movie;
+    movie.audio[0].packets = kPackets;
+    movie.audio[0].packet = test::kLongOpusPacket;
+    const std::string bytes = test::WriteWebm(movie);
+    // 120 ms of stereo 16-bit samples at 48 kHz a packet.
+    constexpr uint64_t kPcm = uint64_t(kPackets) * 5760 * 2 * 2;
+
+    voWebmSegment segment;
+    ASSERT_EQ(segment.Load(std::vector<uint8_t>(bytes.begin(), bytes.end())), voWebmSegment::kOk);
+    const voWebmTrack* track = nullptr;
+    for (const voWebmTrack& t : segment.GetTracks())
+        if (t.fType == voWebmTrack::kAudio)
+            track = &t;
+    ASSERT_NE(track, nullptr);
+    voWAVHeader format;
+    format.fNumChannels = 2;
+    format.fBitsPerSample = 16;
+    format.fNumSamplesPerSec = 48000;
+    format.fBlockAlign = 4;
+    format.fAvgBytesPerSec = 48000 * 4;
+    test::PeakHeap::Reset();
+    uint64_t total = 0;
+    {
+        voMovieSoundReader reader(&segment, track, format);
+        ASSERT_TRUE(reader.IsValid());
+        std::vector<uint8_t> block(voDSoundBuffer::kStreamingBlockSize);
+        while (const uint32_t n = std::min<uint32_t>(reader.NumBytesLeft(), block.size())) {
+            ASSERT_TRUE(reader.Read(n, block.data()));
+            total += n;
+        }
+    }
+    EXPECT_EQ(total, kPcm);
+    EXPECT_LT(test::PeakHeap::Peak(), size_t(1) << 20);
+
+    const std::string out =
+        WithPlayerSetup(800, 600, [&](std::ostream& out, std::unique_ptr<voNullPipeline>&) {
+            Write("avi/long.webm", movie);
+            test::PeakHeap::Reset();
+            {
+                voMoviePlayer player;
+                player.SetFileName("avi/long.webm");
+                out << player.Start() << " " << BufferText(player);
+            }
+            out << " " << (test::PeakHeap::Peak() < (size_t(4) << 20));
+        });
+    EXPECT_EQ(out, "1 2ch 16bit 294912B 1");
 }
 
 } // namespace
