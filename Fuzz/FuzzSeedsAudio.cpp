@@ -43,6 +43,8 @@ void SoundSeeds() {
          std::string(1, '\2') + test::Riff(test::FormatChunk(mono) + test::Chunk("LIST", "abc") +
                                            test::Chunk("data", "0123456789")));
     Save("ogg", "mono", std::string(1, '\1') + test::EncodeOgg(1500, 1, 11025));
+    // A few KB of silence that state two minutes of samples.
+    Save("ogg", "silence-minutes", std::string(1, '\0') + test::EncodeOgg(960000, 1, 8000, true));
 
     const fs::path cache = gOut / "cache-scratch.tmp";
     {

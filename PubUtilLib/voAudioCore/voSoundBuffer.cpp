@@ -4,6 +4,7 @@
 #include "CoreLib/crStream.h"
 #include "voStatusLog/voStatusLog.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -155,10 +156,10 @@ void voSoundBuffer::UnLoad() {
 void voSoundBuffer::IServeLoad() {
     if (fHasData) {
         std::unique_ptr<voAudioFileReader> reader;
+        voFileName path = fFileName;
         // Names come from pages and scripts: they stay inside the working
         // directory, checked before anything is opened or cached.
         if (voAudioFileReader::IsSafeSoundName(fFileName)) {
-            voFileName path = fFileName;
             if (!fFileName.StripFileName().IsValid())
                 path = voFileName::Join("sfx", fFileName);
             reader = voAudioFileReader::CreateReader(path, GetReaderSelect(), fStreamType);
@@ -166,6 +167,19 @@ void voSoundBuffer::IServeLoad() {
         if (reader && reader->IsValid()) {
             uint32_t wanted = fAsyncLoadLength ? fAsyncLoadLength : fDataLength;
             uint32_t size = reader->GetDataSize();
+            if (!fAsyncLoadLength) {
+                // Loaded whole: what its file may decode to, not what the
+                // stream states (a compressed one states up to 4 GB).
+                const uint32_t bound = voAudioFileReader::MaxWholeBytes(path, reader->GetHeader());
+                if (bound < std::min(wanted, size)) {
+                    voStatusLog::AddLineS(
+                        "audio.log",
+                        ST::format("{}: {} bytes of samples are more than a sound loaded whole "
+                                   "may hold; only the first {} are loaded",
+                                   fFileName, std::min(wanted, size), bound));
+                    wanted = bound;
+                }
+            }
             voAudioFileReader::ReadBounded(reader.get(), wanted < size ? wanted : size, &fData);
             fReader = std::move(reader);
 
