@@ -20,11 +20,7 @@
 #include <limits>
 #include <string>
 
-namespace {
-
-constexpr int32_t kOpusRate = 48000;
-
-} // namespace
+namespace {} // namespace
 
 bool voMoviePlayer::IsNameInside(const ST::string& name) {
     return voFileName(name).StaysInsideFolder();
@@ -124,15 +120,7 @@ bool voMoviePlayer::Start() {
     // The sound is made before its codec is checked: every movie that gets
     // this far takes the next "videosound#N", whether it plays or not. The
     // buffer holds 16-bit values whatever bit depth the track states.
-    voWAVHeader format;
-    format.fFormatTag = voWAVHeader::kPCMFormatTag;
-    format.fNumChannels = uint16_t(audio->fChannels);
-    format.fBitsPerSample = 16;
-    format.fNumSamplesPerSec = kOpusRate;
-    format.fBlockAlign = uint16_t(format.fNumChannels * format.fBitsPerSample / 8);
-    // Unsigned: a track may state any channel count, and it is refused only
-    // after this sound is made.
-    format.fAvgBytesPerSec = uint32_t(kOpusRate) * format.fBlockAlign;
+    const voWAVHeader format = voMovieSoundReader::PcmFormat(audio->fChannels);
     fAudioSound = std::make_unique<voWin32VideoSound>(format);
 
     if (audio->fCodecId != "A_OPUS") {

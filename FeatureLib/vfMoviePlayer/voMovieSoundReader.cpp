@@ -16,6 +16,18 @@ constexpr int32_t kMaxOpusFrame = 5760; // samples per channel: 120 ms at 48 kHz
 
 } // namespace
 
+voWAVHeader voMovieSoundReader::PcmFormat(uint64_t channels) {
+    voWAVHeader format;
+    format.fFormatTag = voWAVHeader::kPCMFormatTag;
+    format.fNumChannels = uint16_t(channels);
+    format.fBitsPerSample = 16;
+    format.fNumSamplesPerSec = kOpusRate;
+    format.fBlockAlign = uint16_t(format.fNumChannels * format.fBitsPerSample / 8);
+    // Unsigned: a track may state any channel count.
+    format.fAvgBytesPerSec = uint32_t(kOpusRate) * format.fBlockAlign;
+    return format;
+}
+
 voMovieSoundReader::voMovieSoundReader(const voWebmSegment* segment, const voWebmTrack* track,
                                        const voWAVHeader& format)
     : fSegment(segment), fTrack(track), fFormat(format) {

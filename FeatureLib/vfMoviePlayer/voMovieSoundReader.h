@@ -24,6 +24,10 @@ public:
     voMovieSoundReader(const voWebmSegment* segment, const voWebmTrack* track,
                        const voWAVHeader& format);
     ~voMovieSoundReader() override;
+    // The 16-bit PCM at 48 kHz that Opus decodes to, with the track's
+    // channel count as it stands (a count Opus cannot give is refused only
+    // once the movie's sound is made with this format).
+    static voWAVHeader PcmFormat(uint64_t channels);
 
     voWAVHeader GetHeader() override { return fFormat; }
     // Not known before the track is decoded: what has been delivered so far

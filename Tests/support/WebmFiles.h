@@ -322,16 +322,17 @@ inline std::string WriteWebm(const WebmMovie& m) {
     // packets that start in it.
     std::string clusters;
     const uint32_t step = m.frameMs ? m.frameMs : 40;
+    std::vector<size_t> next(audio.size(), 0);
     for (uint32_t t = 0; t <= totalMs; t += step) {
         std::string body = EbmlUint(0xE7, t);
         const size_t frame = t / step;
         if (m.video && frame < video.size())
             body += SimpleBlock(1, 0, video[frame]);
+        // Packets in time order: each cluster takes up those that start in it.
         for (size_t a = 0; a < audio.size(); ++a)
-            for (size_t p = 0; p < audio[a].size(); ++p) {
-                const uint32_t at = uint32_t(p) * 20;
-                if (at >= t && at < t + step)
-                    body += SimpleBlock((m.video ? 2 : 1) + a, int16_t(at - t), audio[a][p]);
+            for (; next[a] < audio[a].size() && uint32_t(next[a]) * 20 < t + step; ++next[a]) {
+                const uint32_t at = uint32_t(next[a]) * 20;
+                body += SimpleBlock((m.video ? 2 : 1) + a, int16_t(at - t), audio[a][next[a]]);
             }
         clusters += EbmlElement(0x1F43B675, body);
     }

@@ -552,12 +552,7 @@ TEST(voMoviePlayerTest, AMoviesSoundIsDecodedAsItPlays) {
         if (t.fType == voWebmTrack::kAudio)
             track = &t;
     ASSERT_NE(track, nullptr);
-    voWAVHeader format;
-    format.fNumChannels = 2;
-    format.fBitsPerSample = 16;
-    format.fNumSamplesPerSec = 48000;
-    format.fBlockAlign = 4;
-    format.fAvgBytesPerSec = 48000 * 4;
+    const voWAVHeader format = voMovieSoundReader::PcmFormat(2);
     test::PeakHeap::Reset();
     uint64_t total = 0;
     {
