@@ -307,7 +307,7 @@ void BM_CostlyMoviePlayed(benchmark::State& state) {
             auto vpx = VPX::Create(track.fWidth, track.fHeight);
             size_t n = 0;
             while (frames.NextFrame(INT64_MAX, frame) == TrackMgr::kFrameDue) {
-                if (kind == kSuperframes) {
+                if (kind == kSuperframes && vpx) {
                     uint32_t w = 0, h = 0;
                     if (!VPX::StatesOtherSize(frame.data(), frame.size(), track.fWidth,
                                               track.fHeight, w, h))

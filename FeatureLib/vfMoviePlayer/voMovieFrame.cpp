@@ -224,7 +224,7 @@ bool VPX::StatesOtherSize(const uint8_t* data, size_t size, uint64_t width, uint
 }
 
 std::unique_ptr<voMovieFrame> VPX::Decode(const uint8_t* data, size_t size) {
-    if (size > UINT_MAX - 8 || !voMipmap::IsSizeAcceptable(fWidth, fHeight))
+    if (size == 0 || size > UINT_MAX - 8 || !voMipmap::IsSizeAcceptable(fWidth, fHeight))
         return nullptr;
     uint32_t statedW = 0, statedH = 0;
     if (StatesOtherSize(data, size, fWidth, fHeight, statedW, statedH))
