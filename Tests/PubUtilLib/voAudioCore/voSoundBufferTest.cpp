@@ -219,6 +219,7 @@ TEST_F(voSoundBufferTest, CompressedFilesLoadDecodedOrThroughTheirCache) {
         ASSERT_EQ(Load(buffer.Get(), type), voSoundBuffer::kSuccess);
         EXPECT_EQ(buffer->GetDataLength(), 3999u * 4);
         EXPECT_EQ(buffer->GetHeader().fNumChannels, 2);
+        EXPECT_FALSE(buffer->IsCut());
     }
     EXPECT_TRUE(std::filesystem::exists("sfx/temp/music.tmp"));
 }
@@ -241,6 +242,9 @@ TEST_F(voSoundBufferTest, SilenceThatStatesMinutesLoadsNoMoreThanItsBound) {
         ASSERT_EQ(Load(buffer.Get(), type), voSoundBuffer::kSuccess);
         EXPECT_GT(buffer->GetDataLength(), 0u);
         EXPECT_LE(buffer->GetDataLength(), bound);
+        // Read the WAV way, the cache file was cut when it was written: a
+        // sound that plays it whole learns that it must stream either way.
+        EXPECT_TRUE(buffer->IsCut());
         if (test::PeakHeap::Available()) {
             EXPECT_LT(test::PeakHeap::Peak(), bound + (size_t(1) << 20));
         }
