@@ -43,6 +43,8 @@ void SoundSeeds() {
          std::string(1, '\2') + test::Riff(test::FormatChunk(mono) + test::Chunk("LIST", "abc") +
                                            test::Chunk("data", "0123456789")));
     Save("ogg", "mono", std::string(1, '\1') + test::EncodeOgg(1500, 1, 11025));
+    // A few KB of silence that state two minutes of samples.
+    Save("ogg", "silence-minutes", std::string(1, '\0') + test::EncodeOgg(960000, 1, 8000, true));
 
     const fs::path cache = gOut / "cache-scratch.tmp";
     {
@@ -205,4 +207,32 @@ void WebmSeeds() {
     resized.width = 16;
     resized.height = 16;
     Save("webm", "resized", test::WriteWebm(resized));
+
+    // Frames whose cost is far beyond their size: frames of a superframe,
+    // a hidden intra-only frame and an inter frame that state a larger
+    // picture than the track's, frames that all share one time, and a
+    // sound of two-byte packets that each decode to 120 ms.
+    const std::vector<std::string> keys = test::EncodeVp9(64, 48, {{81, 90, 240}});
+    if (!keys.empty()) {
+        const std::string& key = keys[0];
+        const std::string rest = key.substr(10);
+        const std::pair<const char*, std::string> sized[] = {
+            {"superframe-larger-key",
+             test::Vp9Superframe({key, test::Vp9WithStatedSize(key, 16384, 16384)})},
+            {"superframe-hidden-intra-only",
+             test::Vp9Superframe({key, test::Vp9NonKeyFrame(true, 16384, 16384, rest)})},
+            {"inter-frame-states-size", test::Vp9NonKeyFrame(false, 1024, 1024, rest)},
+            {"second-frame-without-index", key + test::Vp9WithStatedSize(key, 16384, 16384)},
+        };
+        for (const auto& [name, block] : sized) {
+            test::WebmMovie movie = plain;
+            movie.rawFrames = {block};
+            Save("webm", name, test::WriteWebm(movie));
+        }
+    }
+    Save("webm", "same-time-frames", test::SameTimeFramesMovie(20));
+    test::WebmMovie longSound = plain;
+    longSound.audio[0].packets = 400;
+    longSound.audio[0].packet = test::kLongOpusPacket;
+    Save("webm", "long-sound", test::WriteWebm(longSound));
 }

@@ -14,8 +14,18 @@
 // goal at most 2), and the heap the segment and its track hold halfway
 // through, over the file's size (a movie's index or read state must stay a
 // small fraction of the file, however small its blocks).
+//
+// And three movies of 10 MB whose frames cost far more than their bytes, each
+// with the most heap seen while it plays over its file's size, within the
+// same goal: superframes whose second key frame states 16384 x 16384 for a
+// 64 x 48 track (through the decoder), one-byte laced frames that all share
+// time 0 (through the track), and a sound of two-byte Opus packets that each
+// decode to 120 ms (its reader filling a streaming queue, as Start does).
+#include "vfMoviePlayer/voMovieFrame.h"
+#include "vfMoviePlayer/voMovieSoundReader.h"
 #include "vfMoviePlayer/voPlanarImage.h"
 #include "vfMoviePlayer/voWebmSegment.h"
+#include "voAudio/voDSoundBuffer.h"
 
 #include "Benchmarks/support/MedianTimeReporter.h"
 #include "Tests/support/WebmFiles.h"
@@ -211,12 +221,11 @@ void BM_TinyBlocksMoviePlayed(benchmark::State& state) {
             std::abort();
         }
         TrackMgr track(&segment, &segment.GetTracks()[0]);
-        std::vector<std::vector<uint8_t>> due;
+        std::vector<uint8_t> frame;
         frames = 0;
         for (uint64_t ms = 0; ms <= lastMs; ms += 40) {
-            track.GetFrames(int64_t(ms) * 1000000, due);
-            frames += due.size();
-            due.clear();
+            while (track.NextFrame(int64_t(ms) * 1000000, frame) == TrackMgr::kFrameDue)
+                ++frames;
             if (state.range(0) == kLargeMovieMB && ms == lastMs / 2 / 40 * 40) {
                 const double held = double(HeapInUse() - std::min(HeapInUse(), before));
                 gMovieMemoryRatio = std::max(gMovieMemoryRatio, held / fileBytes);
@@ -233,6 +242,94 @@ BENCHMARK(BM_TinyBlocksMoviePlayed)
     ->Repetitions(5)
     ->Unit(benchmark::kMillisecond);
 
+// A movie of about 10 MB made of one kind of costly frame, written once.
+constexpr long kCostlyMovieMB = 10;
+enum CostlyMovie { kSuperframes = 0, kSameTimeFrames = 1, kLongSound = 2 };
+
+std::string CostlyMovieFile(CostlyMovie kind) {
+    std::string bytes;
+    const size_t target = size_t(kCostlyMovieMB) * 1000000;
+    if (kind == kSameTimeFrames) {
+        bytes = test::SameTimeFramesMovie(int(target / 520));
+    } else if (kind == kSuperframes) {
+        const std::vector<std::string> keys = test::EncodeVp9(64, 48, {{81, 90, 240}});
+        test::WebmMovie movie;
+        movie.audio.clear();
+        movie.frameMs = 1;
+        const std::string block =
+            test::Vp9Superframe({keys[0], test::Vp9WithStatedSize(keys[0], 16384, 16384)});
+        movie.rawFrames.assign(target / (block.size() + 40), block);
+        bytes = test::WriteWebm(movie);
+    } else {
+        test::WebmMovie movie;
+        movie.video = false;
+        movie.audio[0].packets = uint32_t(target / 28); // with their blocks and clusters
+        movie.audio[0].packet = test::kLongOpusPacket;
+        bytes = test::WriteWebm(movie);
+    }
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("MovieBench." + std::to_string(getpid()) +
+                                                  ".costly" + std::to_string(int(kind)) + ".webm");
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+}
+
+// The most heap held while each costly movie played, over its file's size.
+double gCostlyRatio[3] = {0., 0., 0.};
+
+void BM_CostlyMoviePlayed(benchmark::State& state) {
+    const auto kind = CostlyMovie(state.range(0));
+    const std::string path = CostlyMovieFile(kind);
+    const double fileBytes = double(std::filesystem::file_size(path));
+    for (auto _ : state) {
+        const size_t before = HeapInUse();
+        size_t most = 0;
+        auto sample = [&] { most = std::max(most, HeapInUse() - std::min(HeapInUse(), before)); };
+        voWebmSegment segment;
+        if (segment.Load(voFileName(path)) != voWebmSegment::kOk || segment.GetTracks().empty()) {
+            std::fprintf(stderr, "the costly movie did not load\n");
+            std::abort();
+        }
+        const voWebmTrack& track = segment.GetTracks()[0];
+        std::vector<uint8_t> frame;
+        if (kind == kLongSound) {
+            const voWAVHeader format = voMovieSoundReader::PcmFormat(2);
+            voMovieSoundReader reader(&segment, &track, format);
+            // The queue's blocks at Start, then as many refills again.
+            frame.resize(voDSoundBuffer::kStreamingBlockSize);
+            for (int i = 0; i < 2 * voDSoundBuffer::kNumStreamingBuffers; ++i) {
+                reader.Read(std::min<uint32_t>(reader.NumBytesLeft(), uint32_t(frame.size())),
+                            frame.data());
+                sample();
+            }
+        } else {
+            TrackMgr frames(&segment, &track);
+            auto vpx = VPX::Create(track.fWidth, track.fHeight);
+            size_t n = 0;
+            while (frames.NextFrame(INT64_MAX, frame) == TrackMgr::kFrameDue) {
+                if (kind == kSuperframes && vpx) {
+                    uint32_t w = 0, h = 0;
+                    if (!VPX::StatesOtherSize(frame.data(), frame.size(), track.fWidth,
+                                              track.fHeight, w, h))
+                        benchmark::DoNotOptimize(vpx->Decode(frame.data(), frame.size()));
+                }
+                if (++n % 4096 == 0 || kind == kSuperframes)
+                    sample();
+            }
+            sample();
+        }
+        gCostlyRatio[kind] = std::max(gCostlyRatio[kind], double(most) / fileBytes);
+    }
+    std::filesystem::remove(path);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fileBytes));
+}
+BENCHMARK(BM_CostlyMoviePlayed)
+    ->Arg(kSuperframes)
+    ->Arg(kSameTimeFrames)
+    ->Arg(kLongSound)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond);
+
 class MovieReporter : public FloorRatioReporter {
 public:
     MovieReporter()
@@ -247,6 +344,12 @@ protected:
         FloorRatioReporter::PrintRatios();
         PrintFloorRatio("heap of a 20 MB movie of tiny blocks while it plays", "its file size",
                         gMovieMemoryRatio, kMovieMemoryGoal);
+        const char* costly[] = {"superframes of a larger key frame", "frames of one time",
+                                "a sound of 120 ms packets"};
+        for (int kind = 0; kind < 3; ++kind)
+            PrintFloorRatio(std::string("most heap of a 10 MB movie of ") + costly[kind] +
+                                " while it plays",
+                            "its file size", gCostlyRatio[kind], kMovieMemoryGoal);
     }
 };
 

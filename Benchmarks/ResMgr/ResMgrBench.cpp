@@ -30,6 +30,11 @@
 
 #include "Benchmarks/support/BenchFolder.h"
 #include "Benchmarks/support/MedianTimeReporter.h"
+#include "Tests/support/SceneChainPage.h"
+#include "vnMessage/vnMessageSceneCreatable.h"
+#include "vnModifier/vnModifierCreatable.h"
+#include "vnNetCommon/vnNetCommonCreatable.h"
+#include "vnSceneObject/vnSceneObjectCreatable.h"
 
 #include <benchmark/benchmark.h>
 
@@ -264,6 +269,69 @@ void BM_ReadPageBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadPageBytes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// A page whose scene objects hang one below the other, each object's
+// coordinate interface naming the next object as its child, read through
+// the manager in file order: the top first (each object joins the bottom of
+// a deep hierarchy), or the bottom first (each joins above one). Per object
+// the cost must not grow with the chain: an attach costs what it adds, and
+// past the hierarchy's depth bound the chain is cut with a line, so no walk
+// up or down it is deeper than that. Writing the page, making and shutting
+// down the manager are not timed.
+const voLocation kChainLoc(0x300);
+
+struct ChainFolder {
+    ChainFolder(int count, bool deepestFirst)
+        : fFolder("zelbench-chain-", "-" + std::to_string(count) + (deepestFirst ? "b" : "t")),
+          fPath((fFolder.Path() / "ChainAge_District_Chain.vrp").string()) {
+        voResMgrSettings::Get().SetLoadPagesOnInit(false);
+        auto* mgr = new voResManager(fFolder.Path().c_str());
+        crgResMgr::Init(mgr);
+        mgr->UnRef();
+        fWritten = test::WriteSceneChain(mgr, kChainLoc, fPath, count, deepestFirst);
+        crgResMgr::Shutdown();
+    }
+    BenchFolder fFolder;
+    std::string fPath;
+    bool fWritten = false;
+};
+
+void BM_ReadSceneChain(benchmark::State& state) {
+    const int count = int(state.range(0));
+    const bool deepestFirst = state.range(1) != 0;
+    ChainFolder folder(count, deepestFirst);
+    if (!folder.fWritten) {
+        state.SkipWithError("the chain's page was not written");
+        return;
+    }
+    int64_t objects = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* mgr = new voResManager(folder.fFolder.Path().c_str());
+        crgResMgr::Init(mgr);
+        mgr->UnRef();
+        state.ResumeTiming();
+
+        std::vector<voKey> keys =
+            test::ReadSceneChain(mgr, kChainLoc, folder.fPath, count, deepestFirst);
+        for (const voKey& key : keys)
+            objects += key ? 1 : 0;
+
+        state.PauseTiming();
+        keys.clear();
+        test::UnloadSceneChain(mgr, kChainLoc, count);
+        crgResMgr::Shutdown();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(objects);
+}
+BENCHMARK(BM_ReadSceneChain)
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({1000, 1})
+    ->Args({10000, 1})
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -274,6 +342,11 @@ int main(int argc, char** argv) {
           "BM_ReadPageThroughResManager/100000", "BM_ConstructObjectsFromBytes/100000"}},
         // Linear: ten times the objects, at most a little over ten times the time.
         {{"page read through the manager", 10000, "BM_ReadPageThroughResManager/10000", 100000,
-          "BM_ReadPageThroughResManager/100000", 1.2}});
+          "BM_ReadPageThroughResManager/100000", 1.2},
+         // An attach costs what it adds, however deep the chain it joins.
+         {"deep scene chain read top first", 1000, "BM_ReadSceneChain/1000/0", 10000,
+          "BM_ReadSceneChain/10000/0", 2},
+         {"deep scene chain read bottom first", 1000, "BM_ReadSceneChain/1000/1", 10000,
+          "BM_ReadSceneChain/10000/1", 2}});
     return RunBenchmarksWith(argc, argv, reporter);
 }

@@ -1,13 +1,15 @@
 // voMovieFrame: one decoded movie picture as planes and row strides.
 // voVPXMovieFrame wraps libvpx's image, which the decoder owns and keeps
 // valid until its next decode: a frame lives no longer than that.
-// VPX owns one VP9 decoder context.
+// VPX owns one VP9 decoder context and the frame buffers it decodes into.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <vpx/vpx_decoder.h>
+#include <vpx/vpx_frame_buffer.h>
 
 class voMovieFrame {
 public:
@@ -38,25 +40,48 @@ private:
 
 class VPX {
 public:
-    // A decoder for VP9, or null when libvpx cannot make one.
-    static std::unique_ptr<VPX> Create();
+    // A decoder for VP9 pictures of one track's size, or null when libvpx
+    // cannot make one. The decoder's frame buffers come from this object,
+    // none larger than a picture of that size needs with the decoder's
+    // borders: a frame that asks for more is not decoded.
+    static std::unique_ptr<VPX> Create(uint64_t width, uint64_t height);
     ~VPX();
     VPX(const VPX&) = delete;
     VPX& operator=(const VPX&) = delete;
 
-    // The picture decoded from one frame of a track of the stated size;
-    // null when decoding fails or gives no I420 picture. A key frame that
-    // states another size, or a size no image may have, is refused before
-    // the decoder sees it: its picture would not be shown, and the decoder
-    // would first allocate for whatever size the frame names.
-    std::unique_ptr<voMovieFrame> Decode(const uint8_t* data, size_t size, uint64_t width,
-                                         uint64_t height);
-    // The size a key frame (or an intra-only one) states; false for any other
-    // frame, which keeps the size of the last key frame.
-    static bool StatedSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height);
+    // The picture decoded from one block of the track; null when decoding
+    // fails or gives no I420 picture. A block where any frame states a size
+    // other than the track's, or a track size no image may have, is refused
+    // before the decoder sees it: its picture would not be shown, and the
+    // decoder would first allocate for whatever size the frame names. A
+    // block without a superframe index is decoded as its first frame only.
+    std::unique_ptr<voMovieFrame> Decode(const uint8_t* data, size_t size);
 
-    vpx_codec_ctx_t codec{};
+    // The size a VP9 frame's header states (a key frame, an intra-only frame
+    // or an inter frame that gives its size rather than a reference's);
+    // false for any other frame, which keeps a reference's size.
+    static bool StatedSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height);
+    // The first size that a frame of the block (each frame of a superframe)
+    // states other than width x height; false when there is none.
+    static bool StatesOtherSize(const uint8_t* data, size_t size, uint64_t width, uint64_t height,
+                                uint32_t& statedW, uint32_t& statedH);
+    // The largest frame buffer the decoder is given for a track of this size.
+    static size_t MaxFrameBuffer(uint64_t width, uint64_t height);
 
 private:
+    struct Buffer {
+        std::unique_ptr<uint8_t[]> fData;
+        size_t fSize = 0;
+        bool fInUse = false;
+    };
+
     VPX() = default;
+    static int IGetBuffer(void* priv, size_t minSize, vpx_codec_frame_buffer_t* fb);
+    static int IReleaseBuffer(void* priv, vpx_codec_frame_buffer_t* fb);
+
+    vpx_codec_ctx_t fCodec{};
+    uint64_t fWidth = 0, fHeight = 0;              // the track's size
+    size_t fMaxBuffer = 0;                         // MaxFrameBuffer of that size
+    std::vector<std::unique_ptr<Buffer>> fBuffers; // handed to the decoder and back; kept for reuse
+    std::vector<uint8_t> fFramed;                  // a block without an index, given one
 };

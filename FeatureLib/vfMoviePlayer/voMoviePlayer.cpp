@@ -2,6 +2,7 @@
 
 #include "crGDeviceRef.h"
 #include "vfMoviePlayer/voMovieFrame.h"
+#include "vfMoviePlayer/voMovieSoundReader.h"
 #include "vfMoviePlayer/voPlanarImage.h"
 #include "vfMoviePlayer/voWebmSegment.h"
 #include "vnMessage/voMessage.h"
@@ -13,20 +14,13 @@
 #include "voResMgr/voLocalization.h"
 #include "voStatusLog/voStatusLog.h"
 
-#include <opus/opus.h>
-
 #include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <limits>
 #include <string>
 
-namespace {
-
-constexpr int32_t kOpusRate = 48000;
-constexpr int32_t kMaxOpusFrame = 5760; // samples per channel: 120 ms at 48 kHz
-
-} // namespace
+namespace {} // namespace
 
 bool voMoviePlayer::IsNameInside(const ST::string& name) {
     return voFileName(name).StaysInsideFolder();
@@ -42,7 +36,7 @@ voMoviePlayer::~voMoviePlayer() {
     fLastImg.reset(); // before the decoder that owns its image
     fVpx.reset();
     fAudioSound.reset();
-    fAudioTrack.reset();
+    fAudioReader.reset();
     fVideoTrack.reset();
     fSegment.reset();
     for (voMessage* msg : fCallbacks)
@@ -89,10 +83,10 @@ bool voMoviePlayer::Start() {
     // A player started again drops what its last movie left: the tracks
     // point into the segment that goes now.
     fVideoTrack.reset();
-    fAudioTrack.reset();
     fLastImg.reset();
     fVpx.reset();
     fAudioSound.reset();
+    fAudioReader.reset();
     fMovieTime = 0;
     fSegment = std::make_unique<voWebmSegment>();
     if (fSegment->Load(fMoviePath) < 0)
@@ -114,29 +108,19 @@ bool voMoviePlayer::Start() {
         return false;
     }
     fVideoTrack = std::make_unique<TrackMgr>(fSegment.get(), video);
-    if (audio)
-        fAudioTrack = std::make_unique<TrackMgr>(fSegment.get(), audio);
 
     if (video->fCodecId != "V_VP9") {
         LogLine(ST::format("{}: Not a VP9 video track!", fMoviePath));
         return false;
     }
-    fVpx = VPX::Create();
+    fVpx = VPX::Create(video->fWidth, video->fHeight);
     if (!fVpx || !audio)
         return false;
 
     // The sound is made before its codec is checked: every movie that gets
     // this far takes the next "videosound#N", whether it plays or not. The
     // buffer holds 16-bit values whatever bit depth the track states.
-    voWAVHeader format;
-    format.fFormatTag = voWAVHeader::kPCMFormatTag;
-    format.fNumChannels = uint16_t(audio->fChannels);
-    format.fBitsPerSample = 16;
-    format.fNumSamplesPerSec = kOpusRate;
-    format.fBlockAlign = uint16_t(format.fNumChannels * format.fBitsPerSample / 8);
-    // Unsigned: a track may state any channel count, and it is refused only
-    // after this sound is made.
-    format.fAvgBytesPerSec = uint32_t(kOpusRate) * format.fBlockAlign;
+    const voWAVHeader format = voMovieSoundReader::PcmFormat(audio->fChannels);
     fAudioSound = std::make_unique<voWin32VideoSound>(format);
 
     if (audio->fCodecId != "A_OPUS") {
@@ -148,11 +132,11 @@ bool voMoviePlayer::Start() {
     if (audio->fChannels < 1 || audio->fChannels > 2)
         return false;
 
-    std::vector<int16_t> samples;
-    if (!IDecodeAudio(*fAudioTrack, samples))
+    fAudioReader = std::make_unique<voMovieSoundReader>(fSegment.get(), audio, format);
+    if (!fAudioReader->IsValid())
         return false;
     if (voDSoundBuffer* buffer = fAudioSound->GetDSoundBuffer()) {
-        buffer->FillBuffer(samples.data(), uint32_t(samples.size() * sizeof(int16_t)), &format);
+        buffer->SetupStreamingSource(fAudioReader.get());
         buffer->SetScalarVolume(1.f);
     }
 
@@ -160,42 +144,6 @@ bool voMoviePlayer::Start() {
     fAudioSound->Play();
     fPlaying = true;
     return true;
-}
-
-bool voMoviePlayer::IDecodeAudio(const TrackMgr& trackMgr, std::vector<int16_t>& samples) {
-    const int channels = int(trackMgr.GetTrack()->fChannels);
-    int error = 0;
-    OpusDecoder* decoder = opus_decoder_create(kOpusRate, channels, &error);
-    if (!decoder || error != OPUS_OK)
-        return false;
-    // The audio track is read once, from its start, by a walk of its own.
-    TrackMgr reader(fSegment.get(), trackMgr.GetTrack());
-    std::vector<std::vector<uint8_t>> frames;
-    const int64_t duration = fSegment->GetDuration();
-    // A file that states no duration plays its whole audio track.
-    reader.GetFrames(duration < 0 ? std::numeric_limits<int64_t>::max() : duration, frames);
-
-    // The buffer grows with what is decoded: a sound buffer takes at most
-    // INT_MAX bytes, and a longer track fails Start.
-    constexpr size_t kMaxValues = size_t(INT_MAX) / sizeof(int16_t);
-    std::vector<int16_t> pcm(size_t(kMaxOpusFrame) * size_t(channels));
-    bool fits = true;
-    for (const auto& frame : frames) {
-        if (frame.size() > size_t(INT32_MAX))
-            continue;
-        const int got =
-            opus_decode(decoder, frame.data(), int32_t(frame.size()), pcm.data(), kMaxOpusFrame, 0);
-        if (got <= 0)
-            continue; // a frame that fails adds nothing
-        const size_t values = size_t(got) * size_t(channels);
-        if (samples.size() + values > kMaxValues) {
-            fits = false;
-            break;
-        }
-        samples.insert(samples.end(), pcm.begin(), pcm.begin() + ptrdiff_t(values));
-    }
-    opus_decoder_destroy(decoder);
-    return fits;
 }
 
 bool voMoviePlayer::Pause(bool on) {
@@ -235,14 +183,9 @@ bool voMoviePlayer::NextFrame() {
         Stop();
         return false;
     }
-    std::vector<std::vector<uint8_t>> frames;
     const int64_t nanoseconds = fMovieTime > std::numeric_limits<int64_t>::max() / 1000000
                                     ? std::numeric_limits<int64_t>::max()
                                     : fMovieTime * 1000000;
-    if (!fVideoTrack->GetFrames(nanoseconds, frames)) {
-        Stop(); // the movie has ended; the frames of this call are not shown
-        return false;
-    }
     const voWebmTrack* track = fVideoTrack->GetTrack();
     if (!fPlate) {
         fTexture = nullptr; // went with a plate its manager deleted
@@ -250,27 +193,43 @@ bool voMoviePlayer::NextFrame() {
                      uint32_t(std::min<uint64_t>(track->fHeight, UINT32_MAX)));
     }
 
+    // Each due frame is decoded as it is read: frames that share one time
+    // are never all held at once.
     std::unique_ptr<voMovieFrame> newest;
-    for (const auto& frame : frames) {
+    std::vector<uint8_t> frame;
+    TrackMgr::FrameStatus status;
+    while ((status = fVideoTrack->NextFrame(nanoseconds, frame)) == TrackMgr::kFrameDue) {
         uint32_t statedW = 0, statedH = 0;
-        if (auto decoded = fVpx->Decode(frame.data(), frame.size(), track->fWidth, track->fHeight))
-            newest = std::move(decoded);
-        else if (VPX::StatedSize(frame.data(), frame.size(), statedW, statedH) &&
-                 (statedW != track->fWidth || statedH != track->fHeight))
+        if (VPX::StatesOtherSize(frame.data(), frame.size(), track->fWidth, track->fHeight, statedW,
+                                 statedH)) {
             LogLine(ST::format("{}: Skipped a {} x {} frame for a {} x {} movie.", fMoviePath,
                                statedW, statedH, track->fWidth, track->fHeight));
+            continue;
+        }
+        if (auto decoded = fVpx->Decode(frame.data(), frame.size())) {
+            // The previous picture belonged to the decoder too: only the
+            // newest is kept.
+            newest = std::move(decoded);
+        }
+    }
+    if (status == TrackMgr::kTrackEnded) {
+        Stop(); // the movie has ended; the frames of this call are not shown
+        return false;
     }
     if (newest) {
-        // The previous frame's image belonged to the decoder too: it is
-        // the same buffer or gone, so only the newest is kept.
         fLastImg = std::move(newest);
         IConvert(*fLastImg);
     } else if (fTexture && !fTexture->GetDeviceRef() && fLastImg) {
         IConvert(*fLastImg);
     }
 
-    if (fAudioSound)
+    if (fAudioSound) {
+        // The played blocks of the queue are refilled with what follows.
+        voDSoundBuffer* buffer = fAudioSound->GetDSoundBuffer();
+        if (fAudioReader && buffer && buffer->GetSource() && !buffer->IsStreamFinished())
+            buffer->StreamingFillBuffer(fAudioReader.get());
         fAudioSound->RefreshVolume();
+    }
     return true;
 }
 

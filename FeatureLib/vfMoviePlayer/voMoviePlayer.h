@@ -1,8 +1,8 @@
 // voMoviePlayer: plays one WebM movie (VP9 video, Opus sound) on a screen
 // plate. The video is decoded only as far as the movie time requires and the
 // newest picture goes straight into the plate's texture; the sound track is
-// decoded in full at Start into one 16-bit PCM buffer and played as the
-// movie's sound.
+// decoded as it plays into the queue of a streaming buffer, refilled on
+// each frame, so that its memory stays the same whatever its length.
 //
 // The client owns its players and calls NextFrame once per drawn frame,
 // destroying a player as soon as NextFrame returns false; a stopped player
@@ -23,6 +23,7 @@ class VPX;
 class voMessage;
 class voMipmap;
 class voMovieFrame;
+class voMovieSoundReader;
 class voPlate;
 class voWebmSegment;
 class voWin32VideoSound;
@@ -83,7 +84,6 @@ public:
 private:
     static int64_t IGetTime();
     static bool IIsLocalLanguage(const std::string& language);
-    bool IDecodeAudio(const TrackMgr& track, std::vector<int16_t>& samples);
     void ICreatePlate(uint32_t w, uint32_t h);
     void IConvert(const voMovieFrame& frame);
 
@@ -91,7 +91,7 @@ private:
     voMipmap* fTexture = nullptr; // the plate's texture, owned by the plate
     std::unique_ptr<voWebmSegment> fSegment; // the open file (frames are read from it when due)
     std::unique_ptr<voMovieFrame> fLastImg;
-    std::unique_ptr<TrackMgr> fAudioTrack;
+    std::unique_ptr<voMovieSoundReader> fAudioReader; // the sound track's own walk and decoder
     std::unique_ptr<TrackMgr> fVideoTrack;
     std::unique_ptr<voWin32VideoSound> fAudioSound;
     std::unique_ptr<VPX> fVpx;

@@ -220,6 +220,7 @@ public:
     webm::Status OnClusterBegin(const webm::ElementMetadata&, const webm::Cluster& cluster,
                                 webm::Action* action) override {
         fClusterTime = cluster.timecode.value();
+        fCluster = &cluster;
         *action = webm::Action::kRead;
         return webm::Status(webm::Status::kOkCompleted);
     }
@@ -250,6 +251,17 @@ protected:
 
 private:
     webm::Status IBlockBegin(const webm::Block& block, webm::Action* action) {
+        // The parser keeps every block it read in its cluster's value until
+        // the cluster ends: a cluster of millions of tiny blocks would hold
+        // a tenth of its bytes. The walk has its own copy of the block it
+        // needs, so the parser's list is emptied before each block; the
+        // value is the parser's own (not a const object) and nothing of it
+        // is read between two blocks.
+        if (fCluster) {
+            auto* cluster = const_cast<webm::Cluster*>(fCluster);
+            cluster->simple_blocks.clear();
+            cluster->block_groups.clear();
+        }
         if (block.track_number != fTrack) {
             *action = webm::Action::kSkip;
             return webm::Status(webm::Status::kOkCompleted);
@@ -269,11 +281,12 @@ private:
     const voWebmSegment& fSegment;
     voSegmentReader fReader;
     webm::WebmParser fParser;
-    uint64_t fTrack;           // the track's number
-    uint64_t fClusterTime = 0; // of the cluster being read
-    voWebmBlock fBlock;        // the block being read
-    bool fHave = false;        // fBlock is a block of the track
-    bool fEnded = false;       // the parser has nothing more
+    uint64_t fTrack;                         // the track's number
+    uint64_t fClusterTime = 0;               // of the cluster being read
+    const webm::Cluster* fCluster = nullptr; // the parser's value of that cluster
+    voWebmBlock fBlock;                      // the block being read
+    bool fHave = false;                      // fBlock is a block of the track
+    bool fEnded = false;                     // the parser has nothing more
 };
 
 int32_t voWebmSegment::IParse() {
@@ -366,14 +379,12 @@ void TrackMgr::INextBlock() {
     if (!fWalk)
         fWalk = std::make_unique<voWebmBlockWalk>(*fSegment, fTrack->fNumber);
     fStatus = fWalk->Next(fBlock) ? voWebmSegment::kOk : voWebmSegment::kNoMoreBlocks;
+    fNextFrame = 0;
 }
 
-bool TrackMgr::GetFrames(int64_t time, std::vector<std::vector<uint8_t>>& frames) {
-    if (!fWalk) {
+TrackMgr::FrameStatus TrackMgr::NextFrame(int64_t time, std::vector<uint8_t>& frame) {
+    if (!fWalk)
         INextBlock();
-        if (fStatus != voWebmSegment::kOk)
-            return false;
-    }
     const int64_t delay = fTrack->fCodecDelay > uint64_t(std::numeric_limits<int64_t>::max())
                               ? std::numeric_limits<int64_t>::max()
                               : int64_t(fTrack->fCodecDelay);
@@ -381,15 +392,13 @@ bool TrackMgr::GetFrames(int64_t time, std::vector<std::vector<uint8_t>>& frames
         // Not due yet: the codec delay lets a block start that much earlier.
         if (fBlock.fTime > std::numeric_limits<int64_t>::min() + delay &&
             time < fBlock.fTime - delay)
-            return true;
-        for (const voWebmFrame& frame : fBlock.fFrames) {
-            // A frame that can no longer be read (the file was cut short
-            // since) is left out, as a damaged one is.
-            std::vector<uint8_t> bytes;
-            if (fSegment->ReadFrame(frame, bytes))
-                frames.push_back(std::move(bytes));
+            return kNoneDue;
+        while (fNextFrame < fBlock.fFrames.size()) {
+            if (fSegment->ReadFrame(fBlock.fFrames[fNextFrame++], frame))
+                return kFrameDue;
         }
         INextBlock();
     }
-    return false;
+    frame.clear();
+    return kTrackEnded;
 }

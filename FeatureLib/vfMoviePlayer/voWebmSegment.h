@@ -12,9 +12,8 @@
 // whatever its size. Every size comes from the parser, and every element
 // must fit in the bytes left in the file.
 //
-// TrackMgr walks one track's blocks in file order for the player; its
-// statuses keep the meaning the player relies on: 0 while a block is
-// available, negative once the track has no more blocks.
+// TrackMgr walks one track's blocks in file order for the player and hands
+// their frames over one at a time.
 #pragma once
 
 #include "CoreLib/voFileName.h"
@@ -97,10 +96,15 @@ public:
     TrackMgr& operator=(const TrackMgr&) = delete;
 
     const voWebmTrack* GetTrack() const { return fTrack; }
-    // Appends a copy of each frame due at `time` (nanoseconds) to frames.
-    // True while the track has blocks left (the next one is not due yet);
-    // false once the track has no more blocks.
-    bool GetFrames(int64_t time, std::vector<std::vector<uint8_t>>& frames);
+
+    enum FrameStatus { kFrameDue = 0, kNoneDue = 1, kTrackEnded = -1 };
+    // The next frame due at `time` (nanoseconds), read into frame: frames
+    // are handed over one at a time in file order, so that however many
+    // share one time only one is held. kNoneDue once the next block is not
+    // due yet; kTrackEnded once the track has no more blocks. A frame that
+    // can no longer be read (the file was cut short since) is left out, as a
+    // damaged one is.
+    FrameStatus NextFrame(int64_t time, std::vector<uint8_t>& frame);
 
 private:
     void INextBlock();
@@ -109,5 +113,6 @@ private:
     const voWebmTrack* fTrack;                      // the track walked
     std::unique_ptr<voWebmBlockWalk> fWalk;         // made on the first read
     voWebmBlock fBlock;                             // the current block
+    size_t fNextFrame = 0;                          // the first of its frames not handed over
     int32_t fStatus = voWebmSegment::kNoMoreBlocks; // 0: a block is available
 };

@@ -1,5 +1,6 @@
 // Movie files: one input opened as a movie by the movie player (Start reads
-// the WebM file, chooses its tracks and decodes the whole Opus track), then
+// the WebM file, chooses its tracks and decodes the first blocks of its Opus
+// track into the sound's queue), then
 // its frames on the null pipeline for as long as the player goes on, within
 // a bound of calls (the movie runs on the wall clock). The frames that no
 // call reached are then walked as the player would walk them: every video
@@ -52,18 +53,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (const voWebmTrack& track : segment.GetTracks()) {
                 if (track.fType != voWebmTrack::kVideo || track.fCodecId != "V_VP9")
                     continue;
-                auto vpx = VPX::Create();
+                auto vpx = VPX::Create(track.fWidth, track.fHeight);
                 TrackMgr frames(&segment, &track);
-                std::vector<std::vector<uint8_t>> due;
-                frames.GetFrames(INT64_MAX, due);
-                for (const auto& frame : due) {
-                    auto picture =
-                        vpx ? vpx->Decode(frame.data(), frame.size(), track.fWidth, track.fHeight)
-                            : nullptr;
+                std::vector<uint8_t> frame;
+                std::vector<uint8_t> rgba;
+                while (frames.NextFrame(INT64_MAX, frame) == TrackMgr::kFrameDue) {
+                    auto picture = vpx ? vpx->Decode(frame.data(), frame.size()) : nullptr;
                     // As the player does: only a picture of the stated size.
                     if (picture && picture->GetWidth() == track.fWidth &&
                         picture->GetHeight() == track.fHeight) {
-                        std::vector<uint8_t> rgba(size_t(track.fWidth) * track.fHeight * 4);
+                        rgba.resize(size_t(track.fWidth) * track.fHeight * 4);
                         voPlanarImage::Yuv420ToRgba(picture->GetWidth(), picture->GetHeight(),
                                                     picture->GetStrides(), picture->GetPlanes(),
                                                     rgba.data());

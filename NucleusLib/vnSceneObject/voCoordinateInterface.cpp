@@ -22,23 +22,16 @@ namespace {
 // The state description that a moved object marks dirty.
 constexpr const char* kPhysicalState = "Physical";
 
-// Whether hanging child under parent would close the hierarchy into a loop:
-// the child is the parent itself or one of its ancestors. A page can name
-// such a link; every walk up or down the tree would then spin for ever. The
-// walk up ends, as no link that closes a loop is ever made.
-bool ClosesLoop(const voCoordinateInterface* parent, const voCoordinateInterface* child) {
-    for (const voCoordinateInterface* ci = parent; ci; ci = ci->GetParent()) {
-        if (ci == child)
-            return true;
-    }
-    return false;
-}
-
 void RefuseLoop(const voSceneObject* child) {
     voStatusLog::RefuseRecord("voCoordinateInterface",
                               ST::format("{} would become its own ancestor",
                                          child ? child->GetKeyName() : ST::string("(none)")));
 }
+
+// Marks the objects one walk below a child has reached: a page may list an
+// object under two parents, and a walk that went down both would visit
+// what lies below it twice for every such fork.
+uint32_t gWalkMark = 0;
 
 } // namespace
 
@@ -75,12 +68,50 @@ void voCoordinateInterface::ISetParent(voCoordinateInterface* parent) {
     fReason |= kReasonUnknown;
 }
 
+bool voCoordinateInterface::ICanHang(voSceneObject* child,
+                                     const voCoordinateInterface* childCI) const {
+    if (!childCI)
+        return true;
+    // Up from here: the child met on the way would close the hierarchy into
+    // a loop, which every walk would then follow for ever. No link that
+    // passes the depth bound is made, so this walk ends within it.
+    size_t above = 0;
+    for (const voCoordinateInterface* ci = this; ci; ci = ci->GetParent(), ++above) {
+        if (ci == childCI) {
+            RefuseLoop(child);
+            return false;
+        }
+    }
+    // Down from the child: the levels its subtree adds, each object once.
+    const uint32_t mark = ++gWalkMark;
+    size_t deepest = 0;
+    std::vector<std::pair<const voCoordinateInterface*, size_t>> todo{{childCI, 1}};
+    while (!todo.empty() && above + deepest <= kMaxDepth) {
+        const auto [ci, level] = todo.back();
+        todo.pop_back();
+        deepest = std::max(deepest, level);
+        for (size_t i = 0; i < ci->GetNumChildren(); ++i) {
+            const voCoordinateInterface* below = ci->GetChild(i);
+            if (below && below->fWalkMark != mark) {
+                below->fWalkMark = mark;
+                todo.emplace_back(below, level + 1);
+            }
+        }
+    }
+    if (above + deepest > kMaxDepth) {
+        voStatusLog::RefuseRecord("voCoordinateInterface",
+                                  ST::format("{} would hang more than {} levels below its root",
+                                             child ? child->GetKeyName() : ST::string("(none)"),
+                                             kMaxDepth));
+        return false;
+    }
+    return true;
+}
+
 void voCoordinateInterface::ISetChild(voSceneObject* child, int position) {
     voCoordinateInterface* childCI = ICoordOf(child);
-    if (ClosesLoop(this, childCI)) {
-        RefuseLoop(child);
+    if (!ICanHang(child, childCI))
         return;
-    }
     if (childCI)
         childCI->ISetParent(this);
 
@@ -125,10 +156,8 @@ void voCoordinateInterface::IAttachChild(voSceneObject* child, uint8_t flags) {
     if (!childCI || childCI->fParent == this)
         return;
     // Refused before the child leaves its old parent.
-    if (ClosesLoop(this, childCI)) {
-        RefuseLoop(child);
+    if (!ICanHang(child, childCI))
         return;
-    }
 
     const crMatrix44 l2w = childCI->GetLocalToWorld();
     const crMatrix44 w2l = childCI->GetWorldToLocal();
@@ -189,13 +218,24 @@ void voCoordinateInterface::IUpdateDelayProp() {
 }
 
 void voCoordinateInterface::ISetNetGroupRecur(const voNetGroupId& netGroup) {
-    if (!fOwner || (fOwner->GetSynchFlags() & kHasConstantNetGroup))
-        return;
-    // Stored directly: the scene object's own SetNetGroup would come back here.
-    fOwner->voSynchedObject::SetNetGroup(netGroup);
-    for (size_t i = 0; i < fChildren.size(); ++i) {
-        if (voCoordinateInterface* childCI = ICoordOf(fChildren[i]))
-            childCI->ISetNetGroupRecur(netGroup);
+    std::vector<voCoordinateInterface*> todo{this};
+    while (!todo.empty()) {
+        voCoordinateInterface* ci = todo.back();
+        todo.pop_back();
+        voSceneObject* owner = ci->fOwner;
+        if (!owner || (owner->GetSynchFlags() & kHasConstantNetGroup))
+            continue;
+        // Already in the group: so is what lies below it, and an attach
+        // costs only what it adds, however deep the hierarchy it joins.
+        const voNetGroupId& held = owner->GetNetGroup();
+        if (held == netGroup && held.GetFlags() == netGroup.GetFlags())
+            continue;
+        // Stored directly: the scene object's own SetNetGroup would come back here.
+        owner->voSynchedObject::SetNetGroup(netGroup);
+        for (size_t i = ci->fChildren.size(); i-- > 0;) {
+            if (voCoordinateInterface* childCI = ICoordOf(ci->fChildren[i]))
+                todo.push_back(childCI);
+        }
     }
 }
 

@@ -94,7 +94,9 @@ public:
     // change) and visits the children; see the source for the rules.
     virtual void ITransformChanged(bool force, uint16_t reasons, bool checkForDelay);
     // This object and every object below it join the group, stopping at
-    // owners whose group is constant.
+    // owners whose group is constant and at objects already in it (each
+    // attach and each change passes the group down, so what lies below
+    // such an object has it too). Walked without recursion.
     void ISetNetGroupRecur(const voNetGroupId& netGroup);
     // Marks dirty and registers the hierarchy's root for its transform
     // message.
@@ -147,7 +149,16 @@ public:
     void Read(crStream* stream, crResMgr* mgr) override;
     void Write(crStream* stream, crResMgr* mgr) override;
 
+    // The most levels a hierarchy may have below its root. A link that would
+    // make it deeper is refused with a line: every walk up or down the
+    // hierarchy costs its depth, and a page may name a chain of any length.
+    static constexpr size_t kMaxDepth = 1024;
+
 private:
+    // Whether child may hang under this interface: it is not this one or
+    // one of its ancestors, and the hierarchy stays within kMaxDepth. False
+    // after the refusal's line.
+    bool ICanHang(voSceneObject* child, const voCoordinateInterface* childCI) const;
     // The root of this interface's hierarchy.
     voCoordinateInterface* IGetRoot();
     // The new world matrices to every part of the owner.
@@ -158,6 +169,7 @@ private:
     uint16_t fState = 0;                   // kTransformDirty, kWarp
     uint16_t fReason = kReasonUnknown;     // why the transform changed since it was pushed
     std::vector<voSceneObject*> fChildren; // not counted; may hold nulls
+    mutable uint32_t fWalkMark = 0;        // the last walk below an object that reached this one
 
 protected:
     // Derived interfaces that compute the world matrices their own way

@@ -7,6 +7,7 @@
 #include "voAudio/voDSoundBuffer.h"
 #include "voAudio/voSoundEvent.h"
 #include "voAudio/vogAudioSys.h"
+#include "voAudioCore/voAudioFileReader.h"
 #include "voAudioCore/voSrtFileReader.h"
 #include "voMessage/voMovieMsg.h"
 #include "voStatusLog/voStatusLog.h"
@@ -162,6 +163,51 @@ void voWin32Sound::IActuallyStop() {
     if (voSoundEvent* event = IFindEvent(voSoundEvent::kStop))
         event->SendCallbacks();
     voSound::IActuallyStop();
+}
+
+// ---- Streaming ----
+
+bool voWin32Sound::IStreamPass(voAudioFileReader* reader, double* lastRefillMs) {
+    const double now = INow() * 1000.0;
+    if (now - *lastRefillMs < kStreamRefillIntervalMs)
+        return false;
+    *lastRefillMs = now;
+    if (!fDSoundBuffer)
+        return false;
+
+    ALint queued = 0;
+    const ALuint source = fDSoundBuffer->GetSource();
+    if (source && alIsSource(source))
+        alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+    if (queued == 0 && (!reader || reader->NumBytesLeft() == 0) && !IsPropertySet(kPropLooping))
+        return true;
+    if (!reader || !fDSoundBuffer->StreamingFillBuffer(reader))
+        voStatusLog::AddLineSF("audio.log", "{} Streaming buffer fill failed", GetKeyName());
+    return false;
+}
+
+uint32_t voWin32Sound::IStreamByteOffset(voAudioFileReader* reader) {
+    if (!reader || !fDSoundBuffer)
+        return 0;
+    ALint queued = 0;
+    ALint offset = 0;
+    const ALuint source = fDSoundBuffer->GetSource();
+    if (source && alIsSource(source)) {
+        alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+        alGetSourcei(source, AL_BYTE_OFFSET, &offset);
+    }
+    const int64_t pos = int64_t(reader->GetDataSize()) - reader->NumBytesLeft() -
+                        int64_t(queued) * voDSoundBuffer::kStreamingBlockSize + offset;
+    return pos > 0 ? uint32_t(pos) : 0;
+}
+
+float voWin32Sound::IStreamTimeSec(voAudioFileReader* reader) {
+    if (!reader || !fDSoundBuffer)
+        return 0.f;
+    const uint32_t perMs = fDSoundBuffer->GetBufferDesc()->fAvgBytesPerSec / 1000;
+    if (perMs == 0)
+        return 0.f;
+    return float(IStreamByteOffset(reader) / perMs) / 1000.f;
 }
 
 void voWin32Sound::IFreeBuffers() {

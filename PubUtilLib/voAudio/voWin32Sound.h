@@ -10,6 +10,7 @@
 
 #include <list>
 
+class voAudioFileReader;
 class voDSoundBuffer;
 class voEventCallbackMsg;
 class voSoundEvent;
@@ -64,6 +65,18 @@ protected:
     virtual void IRemoveCallback(voEventCallbackMsg* msg);
 
     voSoundEvent* IFindEvent(uint8_t type, uint32_t bytePos = 0);
+
+    // The streaming path, for the streaming sound and for a static sound too
+    // long to be loaded whole: a device buffer of queued blocks fed from a
+    // reader as it plays. A pass refills the blocks the library has played,
+    // at most every kStreamRefillIntervalMs of engine time (lastRefillMs
+    // keeps the time of the last refill); it gives true once the stream has
+    // ended: nothing queued, nothing left to read, and not looping.
+    static constexpr double kStreamRefillIntervalMs = 200.0;
+    bool IStreamPass(voAudioFileReader* reader, double* lastRefillMs);
+    // Bytes of the stream played so far; that in seconds, in whole ms.
+    uint32_t IStreamByteOffset(voAudioFileReader* reader);
+    float IStreamTimeSec(voAudioFileReader* reader);
 
     voDSoundBuffer* fDSoundBuffer = nullptr;
     bool fFailed = false;

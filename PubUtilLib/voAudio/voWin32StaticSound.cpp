@@ -61,6 +61,8 @@ bool voWin32StaticSound::LoadSound(bool is3D) {
     bool result = false;
     if (!IPreLoad(&result))
         return result;
+    if (fDataBuffer->IsCut())
+        return ILoadStreamed(is3D);
 
     voWAVHeader format = fDataBuffer->GetHeader();
     uint32_t size = fDataBuffer->GetDataLength();
@@ -106,6 +108,56 @@ bool voWin32StaticSound::LoadSound(bool is3D) {
     return true;
 }
 
+bool voWin32StaticSound::ILoadStreamed(bool is3D) {
+    // The library places only mono sources: a 3-D sound of a stereo file
+    // streams the selected channel.
+    voAudioCore::ChannelSelect select = fDataBuffer->GetReaderSelect();
+    if (is3D && fDataBuffer->GetHeader().fNumChannels > 1 && select == voAudioCore::kAll)
+        select = fChannelSelect == kRightChannel ? voAudioCore::kRight : voAudioCore::kLeft;
+    std::unique_ptr<voAudioFileReader> reader;
+    if (voAudioFileReader::IsSafeSoundName(fDataBuffer->GetFileName()))
+        reader = voAudioFileReader::CreateReader(fDataBuffer->GetFilePath(), select,
+                                                 voAudioFileReader::kStreamNative);
+    if (!reader || !reader->IsValid()) {
+        const ST::string name = fDataBufferKey ? fDataBufferKey->GetName() : ST::string("nil");
+        IPrintDbgMessage(ST::format("Unable to open .wav file {}", name).c_str(), true);
+        fFailed = true;
+        return false;
+    }
+    const voWAVHeader format = reader->GetHeader();
+    if (is3D)
+        fProperties |= kPropIs3DSound;
+    else
+        fProperties &= ~kPropIs3DSound;
+    const auto size =
+        uint32_t(float(format.fAvgBytesPerSec) * vogAudioSys::GetStreamingBufferSize());
+    fDSoundBuffer =
+        new voDSoundBuffer(size, format, is3D, IsPropertySet(kPropLooping), false, true);
+    if (!fDSoundBuffer->SetupStreamingSource(reader.get())) {
+        delete fDSoundBuffer;
+        fDSoundBuffer = nullptr;
+        voStatusLog::AddLineSF("audio.log", "Could not play static sound, no voices left {}",
+                               GetKeyName());
+        return false;
+    }
+    fStream = std::move(reader);
+    fLastRefillMs = 0.0;
+    IRefreshEAXSettings(true);
+    fTotalBytes = size;
+    SetLength(fStream->GetLengthInSecs());
+    voStatusLog::AddLineSF("audioTimes.log", "Streaming {4.2f} secs of {}",
+                           fStream->GetLengthInSecs(), GetKeyName());
+    // What the buffer holds is only the first part: it is not played.
+    if (fLoadFromDiskOnDemand && !IsPropertySet(kPropLoadOnlyOnCall))
+        FreeSoundData();
+    return true;
+}
+
+void voWin32StaticSound::IFreeBuffers() {
+    voWin32Sound::IFreeBuffers();
+    fStream.reset();
+}
+
 void voWin32StaticSound::IDerivedActuallyPlay() {
     if (!fReallyPlaying) {
         bool start = true;
@@ -127,7 +179,12 @@ void voWin32StaticSound::IDerivedActuallyPlay() {
 
 void voWin32StaticSound::Update() {
     voWin32Sound::Update();
-    if (IsPlaying() && fDSoundBuffer) {
+    if (IsPlaying() && fDSoundBuffer && fStream) {
+        // A streamed source also stops when a refill comes late: only the
+        // end of the stream, or a source that never started, stops it.
+        if (!fReallyPlaying || IStreamPass(fStream.get(), &fLastRefillMs))
+            Stop();
+    } else if (IsPlaying() && fDSoundBuffer) {
         ALint state = AL_STOPPED;
         alGetSourcei(fDSoundBuffer->GetSource(), AL_SOURCE_STATE, &state);
         if (state != AL_PLAYING)
@@ -136,6 +193,8 @@ void voWin32StaticSound::Update() {
 }
 
 float voWin32StaticSound::GetActualTimeSec() {
+    if (fStream)
+        return IStreamTimeSec(fStream.get());
     if (!fDSoundBuffer)
         return 0.f;
     ALfloat seconds = 0.f;
@@ -146,8 +205,11 @@ float voWin32StaticSound::GetActualTimeSec() {
 void voWin32StaticSound::ISetActualTime(double seconds) {
     if (!fDSoundBuffer && vogAudioSys::IsInitialized())
         LoadSound(IsPropertySet(kPropIs3DSound));
-    // A static source is only ever rewound.
-    if (seconds == 0.0 && fDSoundBuffer)
+    // A static source is only ever rewound; a streamed one reads from the
+    // start again once what is queued has played.
+    if (seconds == 0.0 && fStream)
+        fStream->SetPosition(0);
+    else if (seconds == 0.0 && fDSoundBuffer)
         alSourcef(fDSoundBuffer->GetSource(), AL_SEC_OFFSET, 0.f);
 }
 

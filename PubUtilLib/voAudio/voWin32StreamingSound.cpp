@@ -26,10 +26,6 @@ voWin32StreamingSound::~voWin32StreamingSound() {
     IStopFade(true, false);
 }
 
-double voWin32StreamingSound::INowMs() {
-    return INow() * 1000.0;
-}
-
 voSound::ELoadReturnVal voWin32StreamingSound::IPreLoadBuffer(bool playWhenLoaded,
                                                               bool isIncidental) {
     if (fPlayWhenStopped)
@@ -214,27 +210,10 @@ void voWin32StreamingSound::Update() {
     voWin32Sound::Update();
     if (!fReallyPlaying)
         return;
-    const double now = INowMs();
-    if (now - fLastStreamingUpdate < kRefillIntervalMs)
-        return;
-    fLastStreamingUpdate = now;
-    if (!fDSoundBuffer)
-        return;
-
-    ALint queued = 0;
-    const ALuint source = fDSoundBuffer->GetSource();
-    if (source && alIsSource(source))
-        alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
-    if (queued == 0 && (!fDataStream || fDataStream->NumBytesLeft() == 0) &&
-        !IsPropertySet(kPropLooping)) {
-        if (!fStopping) {
-            fStopping = true;
-            Stop();
-        }
-        return;
+    if (IStreamPass(fDataStream, &fLastStreamingUpdate) && !fStopping) {
+        fStopping = true;
+        Stop();
     }
-    if (!fDataStream || !fDSoundBuffer->StreamingFillBuffer(fDataStream))
-        voStatusLog::AddLineSF("audio.log", "{} Streaming buffer fill failed", GetKeyName());
 }
 
 void voWin32StreamingSound::IActuallyStop() {
@@ -274,27 +253,11 @@ void voWin32StreamingSound::SetFilename(const char* name, bool isCompressed) {
 }
 
 uint32_t voWin32StreamingSound::GetByteOffset() {
-    if (!fDataStream || !fDSoundBuffer)
-        return 0;
-    ALint queued = 0;
-    ALint offset = 0;
-    const ALuint source = fDSoundBuffer->GetSource();
-    if (source && alIsSource(source)) {
-        alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
-        alGetSourcei(source, AL_BYTE_OFFSET, &offset);
-    }
-    const int64_t pos = int64_t(fDataStream->GetDataSize()) - fDataStream->NumBytesLeft() -
-                        int64_t(queued) * voDSoundBuffer::kStreamingBlockSize + offset;
-    return pos > 0 ? uint32_t(pos) : 0;
+    return IStreamByteOffset(fDataStream);
 }
 
 float voWin32StreamingSound::GetActualTimeSec() {
-    if (!fDataStream || !fDSoundBuffer)
-        return 0.f;
-    const uint32_t perMs = fDSoundBuffer->GetBufferDesc()->fAvgBytesPerSec / 1000;
-    if (perMs == 0)
-        return 0.f;
-    return float(GetByteOffset() / perMs) / 1000.f;
+    return IStreamTimeSec(fDataStream);
 }
 
 void voWin32StreamingSound::ISetActualTime(double seconds) {

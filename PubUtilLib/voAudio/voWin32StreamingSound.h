@@ -23,7 +23,7 @@ public:
     // Bytes read ahead before the first play: one full queue.
     static constexpr uint32_t kAsyncLoadLength = 0x48000;
     // Shortest time between two refills, in milliseconds.
-    static constexpr double kRefillIntervalMs = 200.0;
+    static constexpr double kRefillIntervalMs = kStreamRefillIntervalMs;
 
     voWin32StreamingSound();
     ~voWin32StreamingSound() override;
@@ -52,8 +52,6 @@ protected:
     void ISetActualTime(double seconds) override;
     void IDerivedActuallyPlay() override;
     void IAddCallback(voEventCallbackMsg* msg) override;
-    // Engine time in milliseconds, for the refill interval.
-    static double INowMs();
 
     float fTimeAtBufferStart = 0.f;
     voAudioFileReader* fDataStream = nullptr;

@@ -5,6 +5,9 @@
 #include "voAudioCore/voCachedFileReader.h"
 #include "voAudioCore/voFastWAV.h"
 #include "voAudioCore/voOGGCodec.h"
+#include "voStatusLog/voStatusLog.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -86,18 +89,50 @@ void voAudioFileReader::ICacheFile(const voFileName& path, bool noOverwrite,
     auto writer = CreateWriter(cached, reader->GetHeader());
     if (!writer->IsValid())
         return;
+    // The cache holds what the file really decodes to, up to a bound: the
+    // length a stream states may be gigabytes of a few bytes of silence.
+    const uint64_t bound = MaxDecodedBytes(path);
+    uint64_t written = 0;
     uint8_t block[4096];
     while (uint32_t left = reader->NumBytesLeft()) {
+        if (written >= bound) {
+            voStatusLog::AddLineS(
+                "audio.log", ST::format("{}: decodes to more than {} times its size; its cache "
+                                        "holds the first {} bytes",
+                                        path, kMaxDecodedRatio, written));
+            break;
+        }
         uint32_t n = left < sizeof(block) ? left : uint32_t(sizeof(block));
+        // Whole sample frames only, so that the cut leaves no half sample.
+        const uint32_t align =
+            reader->GetHeader().fBlockAlign ? reader->GetHeader().fBlockAlign : 1;
+        if (bound - written < n)
+            n = std::max(align, uint32_t((bound - written) / align * align));
         // A short read still writes the block: the cache holds what the
         // decoder delivered so far, and a stopped decoder ends the loop.
         bool ok = reader->Read(n, block);
         writer->Write(n, block);
+        written += n;
         if (!ok)
             break;
     }
     writer->Close();
     reader->Close();
+}
+
+uint64_t voAudioFileReader::MaxDecodedBytes(const voFileName& path) {
+    const int64_t size = voFileInfo(path).FileSize();
+    return size > 0 ? uint64_t(size) * kMaxDecodedRatio : 0;
+}
+
+uint32_t voAudioFileReader::MaxWholeBytes(const voFileName& path, const voWAVHeader& header) {
+    const int64_t size = voFileInfo(path).FileSize();
+    const uint64_t file = size > 0 ? uint64_t(size) : 0;
+    const uint64_t minutes = file + uint64_t(kMaxWholeSeconds) * header.fAvgBytesPerSec;
+    uint64_t bound = std::min<uint64_t>(std::min(file * kMaxDecodedRatio, minutes), UINT32_MAX);
+    if (header.fBlockAlign)
+        bound -= bound % header.fBlockAlign; // whole sample frames
+    return uint32_t(bound);
 }
 
 bool voAudioFileReader::IsSafeSoundName(const voFileName& name) {

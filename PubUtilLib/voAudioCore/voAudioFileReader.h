@@ -60,6 +60,19 @@ public:
     static void ICacheFile(const voFileName& path, bool noOverwrite,
                            voAudioCore::ChannelSelect whichChannel);
 
+    // What a sound file may decode to: a compressed stream states its own
+    // length, and a few bytes of Vorbis silence decode to minutes. No more
+    // than kMaxDecodedRatio times the file is decoded into a cache file, and
+    // a sound loaded whole holds no more than that, nor more than
+    // kMaxWholeSeconds of samples beyond the file's own bytes.
+    static constexpr uint32_t kMaxDecodedRatio = 64;
+    static constexpr uint32_t kMaxWholeSeconds = 300;
+    // kMaxDecodedRatio times the file's size (0 for a file that is not there).
+    static uint64_t MaxDecodedBytes(const voFileName& path);
+    // The most bytes of samples in the header's format that a sound of that
+    // file may hold when loaded whole.
+    static uint32_t MaxWholeBytes(const voFileName& path, const voWAVHeader& header);
+
     // Names from pages and scripts are relative to the working directory and
     // stay inside it: no absolute path, no ".." component.
     static bool IsSafeSoundName(const voFileName& name);

@@ -4,6 +4,7 @@
 #include "CoreLib/crStream.h"
 #include "voStatusLog/voStatusLog.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -104,6 +105,12 @@ voAudioCore::ChannelSelect voSoundBuffer::GetReaderSelect() const {
     return voAudioCore::kAll;
 }
 
+voFileName voSoundBuffer::GetFilePath() const {
+    if (!fFileName.StripFileName().IsValid())
+        return voFileName::Join("sfx", fFileName);
+    return fFileName;
+}
+
 // ---- voSoundBuffer: loading ----
 
 voSoundBuffer::ELoadReturnVal voSoundBuffer::AsyncLoad(voAudioFileReader::StreamType type,
@@ -155,17 +162,35 @@ void voSoundBuffer::UnLoad() {
 void voSoundBuffer::IServeLoad() {
     if (fHasData) {
         std::unique_ptr<voAudioFileReader> reader;
+        const voFileName path = GetFilePath();
+        fCut = false;
         // Names come from pages and scripts: they stay inside the working
         // directory, checked before anything is opened or cached.
-        if (voAudioFileReader::IsSafeSoundName(fFileName)) {
-            voFileName path = fFileName;
-            if (!fFileName.StripFileName().IsValid())
-                path = voFileName::Join("sfx", fFileName);
+        if (voAudioFileReader::IsSafeSoundName(fFileName))
             reader = voAudioFileReader::CreateReader(path, GetReaderSelect(), fStreamType);
-        }
         if (reader && reader->IsValid()) {
             uint32_t wanted = fAsyncLoadLength ? fAsyncLoadLength : fDataLength;
             uint32_t size = reader->GetDataSize();
+            if (!fAsyncLoadLength) {
+                // Loaded whole: what its file may decode to, not what the
+                // stream states (a compressed one states up to 4 GB).
+                const uint32_t bound = voAudioFileReader::MaxWholeBytes(path, reader->GetHeader());
+                // A cache file read the WAV way was itself stopped at its
+                // bound when it was written.
+                const uint32_t align = std::max<uint32_t>(reader->GetHeader().fBlockAlign, 1);
+                const uint64_t cacheBound = voAudioFileReader::MaxDecodedBytes(path);
+                fCut = fStreamType == voAudioFileReader::kStreamWAV && cacheBound > 0 &&
+                       uint64_t(size) + align > cacheBound;
+                if (bound < std::min(wanted, size)) {
+                    fCut = true;
+                    voStatusLog::AddLineS(
+                        "audio.log",
+                        ST::format("{}: {} bytes of samples are more than a sound loaded whole "
+                                   "may hold; only the first {} are loaded",
+                                   fFileName, std::min(wanted, size), bound));
+                    wanted = bound;
+                }
+            }
             voAudioFileReader::ReadBounded(reader.get(), wanted < size ? wanted : size, &fData);
             fReader = std::move(reader);
 

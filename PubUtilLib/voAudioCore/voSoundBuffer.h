@@ -85,6 +85,11 @@ public:
     voSrtFileReader* GetSrtReader() { return fSrtReader.get(); }
     voAudioFileReader::StreamType GetAudioReaderType() const { return fStreamType; }
     uint32_t GetAsyncLoadLength() const { return fAsyncLoadLength; }
+    // The last whole load held less than the file decodes to: what may be
+    // loaded whole is bounded, and a sound that must play all of it streams.
+    bool IsCut() const { return fCut; }
+    // Where the file is read from: a bare name lives in the folder "sfx".
+    voFileName GetFilePath() const;
     void SetError() { fError = true; }
 
 private:
@@ -102,6 +107,7 @@ private:
     std::atomic<bool> fLoaded{false}; // set last by the loader
     bool fLoading = false;            // a request is in flight or not yet taken over
     bool fError = false;              // the last load found no valid reader
+    bool fCut = false;                // the last whole load stopped at its bound
     std::unique_ptr<voAudioFileReader> fReader; // kept open for streaming
     std::unique_ptr<voSrtFileReader> fSrtReader;
     bool fHasData = false;      // a data block is held (possibly of 0 bytes)

@@ -71,8 +71,10 @@ inline std::string CountingStereo16(uint32_t frames) {
     return data;
 }
 
-// An Ogg Vorbis stream of the given frames of a quiet tone.
-inline std::string EncodeOgg(uint32_t frames, int channels = 2, long rate = 22050) {
+// An Ogg Vorbis stream of the given frames of a quiet tone, or of silence
+// (which Vorbis packs into a few bytes a second).
+inline std::string EncodeOgg(uint32_t frames, int channels = 2, long rate = 22050,
+                             bool silent = false) {
     vorbis_info info;
     vorbis_info_init(&info);
     if (vorbis_encode_init_vbr(&info, channels, rate, 0.3f) != 0) {
@@ -115,7 +117,7 @@ inline std::string EncodeOgg(uint32_t frames, int channels = 2, long rate = 2205
             float** buffer = vorbis_analysis_buffer(&dsp, int(n));
             for (uint32_t i = 0; i < n; ++i)
                 for (int c = 0; c < channels; ++c)
-                    buffer[c][i] = 0.25f * float(((done + i) / 20 + c) % 2) - 0.125f;
+                    buffer[c][i] = silent ? 0.f : 0.25f * float(((done + i) / 20 + c) % 2) - 0.125f;
             vorbis_analysis_wrote(&dsp, int(n));
             done += n;
         }

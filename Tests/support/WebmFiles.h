@@ -98,6 +98,80 @@ inline std::vector<std::string> EncodeVp9(uint32_t w, uint32_t h, const std::vec
     return frames;
 }
 
+// ---- VP9 frames of other sizes ----
+// MSB-first bits, as a VP9 frame header is written.
+struct Vp9Bits {
+    std::string bytes;
+    int used = 8; // bits used in the last byte
+    void Put(uint32_t value, int count) {
+        for (int i = count - 1; i >= 0; --i) {
+            if (used == 8) {
+                bytes.push_back('\0');
+                used = 0;
+            }
+            if ((value >> i) & 1)
+                bytes.back() = char(uint8_t(bytes.back()) | (0x80 >> used));
+            ++used;
+        }
+    }
+};
+
+// A profile-0 key frame with the size in its header changed: the header of
+// such a frame puts the width and height less one at bits 36 and 52.
+inline std::string Vp9WithStatedSize(std::string keyFrame, uint32_t w, uint32_t h) {
+    const uint64_t size = (uint64_t(w - 1) << 16) | (h - 1);
+    for (int bit = 0; bit < 32; ++bit) {
+        const size_t at = size_t(36 + bit);
+        const uint8_t mask = uint8_t(0x80 >> (at % 8));
+        if ((size >> (31 - bit)) & 1)
+            keyFrame[at / 8] = char(uint8_t(keyFrame[at / 8]) | mask);
+        else
+            keyFrame[at / 8] = char(uint8_t(keyFrame[at / 8]) & ~mask);
+    }
+    return keyFrame;
+}
+
+// A profile-0 frame that is not a key frame and states its size: a hidden
+// intra-only frame, or a shown inter frame that names no reference's size;
+// `rest` follows the header (the decoder is refused before it reads it).
+inline std::string Vp9NonKeyFrame(bool intraOnly, uint32_t w, uint32_t h, const std::string& rest) {
+    Vp9Bits bits;
+    bits.Put(2, 2);                 // frame marker
+    bits.Put(0, 2);                 // profile 0
+    bits.Put(0, 1);                 // not a shown existing frame
+    bits.Put(1, 1);                 // not a key frame
+    bits.Put(intraOnly ? 0 : 1, 1); // shown
+    bits.Put(0, 1);                 // not error resilient
+    if (intraOnly)
+        bits.Put(1, 1);
+    bits.Put(0, 2); // frame context kept
+    if (intraOnly)
+        bits.Put(0x498342, 24);
+    bits.Put(intraOnly ? 0xFF : 0x01, 8); // references refreshed
+    if (!intraOnly) {
+        bits.Put(0, 12); // three references, index 0, no sign bias
+        bits.Put(0, 3);  // no reference gives the size
+    }
+    bits.Put(w - 1, 16);
+    bits.Put(h - 1, 16);
+    return bits.bytes + rest;
+}
+
+// Frames packed as one superframe: the frames, then an index of their sizes
+// in four bytes each between two marker bytes.
+inline std::string Vp9Superframe(const std::vector<std::string>& frames) {
+    const char marker = char(0xC0 | (3 << 3) | (frames.size() - 1));
+    std::string out;
+    for (const std::string& f : frames)
+        out += f;
+    out += marker;
+    for (const std::string& f : frames)
+        for (int i = 0; i < 4; ++i)
+            out.push_back(char((f.size() >> (8 * i)) & 0xFF));
+    out += marker;
+    return out;
+}
+
 // 20 ms Opus packets of a 440 Hz tone at 48 kHz.
 inline std::vector<std::string> EncodeOpus(int channels, uint32_t packets) {
     std::vector<std::string> out;
@@ -120,18 +194,24 @@ inline std::vector<std::string> EncodeOpus(int channels, uint32_t packets) {
     return out;
 }
 
+// A stereo Opus packet of two bytes that decodes to 120 ms: six 20 ms CELT
+// frames of no bytes each, which the decoder fills as lost frames.
+inline const std::string kLongOpusPacket("\xFF\x06", 2);
+
 // ---- Movies ----
 struct WebmAudioTrack {
     std::string language; // empty: no language element
     int channels = 2;
     uint32_t packets = 10; // 20 ms each
     std::string codec = "A_OPUS";
+    std::string packet{}; // when given, every packet is these bytes instead of the tone's
 };
 
 struct WebmMovie {
     uint32_t width = 64, height = 48;         // as the track states them
     uint32_t codedWidth = 0, codedHeight = 0; // the encoded size; 0: as stated
     std::vector<Yuv> colours{{81, 90, 240}};  // one video frame each
+    std::vector<std::string> rawFrames;       // VP9 blocks as they are, after those
     uint32_t frameMs = 40;
     bool video = true;
     std::string videoCodec = "V_VP9";
@@ -148,6 +228,50 @@ inline std::string SimpleBlock(uint64_t track, int16_t time, const std::string& 
     return EbmlElement(0xA3, body + frame);
 }
 
+// A simple block of `count` (2 to 256) one-byte frames in Xiph lacing, all
+// at one time: about two bytes of file a frame.
+inline std::string LacedBlock(uint64_t track, int16_t time, int count, char byte) {
+    std::string body;
+    body.push_back(char(0x80 | track));
+    body.push_back(char((uint16_t(time) >> 8) & 0xFF));
+    body.push_back(char(uint16_t(time) & 0xFF));
+    body.push_back(char(0x80 | 0x02)); // key frame, Xiph lacing
+    body.push_back(char(count - 1));
+    body += std::string(size_t(count - 1), '\x01'); // every frame but the last: one byte
+    body += std::string(size_t(count), byte);
+    return EbmlElement(0xA3, body);
+}
+
+// A movie (64 x 48, with a stereo Opus track of two packets) whose one
+// cluster holds `blocks` laced blocks of 256 one-byte video frames, every
+// one at time 0.
+inline std::string SameTimeFramesMovie(int blocks) {
+    std::string header = EbmlUint(0x4286, 1) + EbmlUint(0x42F7, 1) + EbmlUint(0x42F2, 4) +
+                         EbmlUint(0x42F3, 8) + EbmlElement(0x4282, "webm") + EbmlUint(0x4287, 4) +
+                         EbmlUint(0x4285, 2);
+    const std::string info =
+        EbmlElement(0x1549A966, EbmlUint(0x2AD7B1, 1000000) + EbmlFloat(0x4489, 40.0));
+    std::string opusHead = "OpusHead";
+    opusHead += char(1);
+    opusHead += char(2);
+    opusHead += std::string("\x38\x01\x80\xBB\0\0\0\0\0", 9);
+    const std::string tracks = EbmlElement(
+        0x1654AE6B,
+        EbmlElement(0xAE, EbmlUint(0xD7, 1) + EbmlUint(0x73C5, 1) + EbmlUint(0x83, 1) +
+                              EbmlElement(0x86, "V_VP9") +
+                              EbmlElement(0xE0, EbmlUint(0xB0, 64) + EbmlUint(0xBA, 48))) +
+            EbmlElement(0xAE, EbmlUint(0xD7, 2) + EbmlUint(0x73C5, 2) + EbmlUint(0x83, 2) +
+                                  EbmlElement(0x86, "A_OPUS") + EbmlElement(0x63A2, opusHead) +
+                                  EbmlElement(0xE1, EbmlFloat(0xB5, 48000.0) + EbmlUint(0x9F, 2))));
+    std::string cluster = EbmlUint(0xE7, 0);
+    for (const std::string& packet : EncodeOpus(2, 2))
+        cluster += SimpleBlock(2, 0, packet);
+    for (int i = 0; i < blocks; ++i)
+        cluster += LacedBlock(1, 0, 256, char(0x11));
+    return EbmlElement(0x1A45DFA3, header) +
+           EbmlElement(0x18538067, info + tracks + EbmlElement(0x1F43B675, cluster));
+}
+
 inline std::string WriteWebm(const WebmMovie& m) {
     std::string header = EbmlUint(0x4286, 1) + EbmlUint(0x42F7, 1) + EbmlUint(0x42F2, 4) +
                          EbmlUint(0x42F3, 8) + EbmlElement(0x4282, "webm") + EbmlUint(0x4287, 4) +
@@ -156,10 +280,12 @@ inline std::string WriteWebm(const WebmMovie& m) {
     if (m.video)
         video = EncodeVp9(m.codedWidth ? m.codedWidth : m.width,
                           m.codedHeight ? m.codedHeight : m.height, m.colours);
+    video.insert(video.end(), m.rawFrames.begin(), m.rawFrames.end());
     std::vector<std::vector<std::string>> audio;
     uint32_t totalMs = uint32_t(video.size()) * m.frameMs;
     for (const auto& a : m.audio) {
-        audio.push_back(EncodeOpus(a.channels, a.packets));
+        audio.push_back(a.packet.empty() ? EncodeOpus(a.channels, a.packets)
+                                         : std::vector<std::string>(a.packets, a.packet));
         totalMs = std::max(totalMs, a.packets * 20);
     }
 
@@ -196,16 +322,17 @@ inline std::string WriteWebm(const WebmMovie& m) {
     // packets that start in it.
     std::string clusters;
     const uint32_t step = m.frameMs ? m.frameMs : 40;
+    std::vector<size_t> next(audio.size(), 0);
     for (uint32_t t = 0; t <= totalMs; t += step) {
         std::string body = EbmlUint(0xE7, t);
         const size_t frame = t / step;
         if (m.video && frame < video.size())
             body += SimpleBlock(1, 0, video[frame]);
+        // Packets in time order: each cluster takes up those that start in it.
         for (size_t a = 0; a < audio.size(); ++a)
-            for (size_t p = 0; p < audio[a].size(); ++p) {
-                const uint32_t at = uint32_t(p) * 20;
-                if (at >= t && at < t + step)
-                    body += SimpleBlock((m.video ? 2 : 1) + a, int16_t(at - t), audio[a][p]);
+            for (; next[a] < audio[a].size() && uint32_t(next[a]) * 20 < t + step; ++next[a]) {
+                const uint32_t at = uint32_t(next[a]) * 20;
+                body += SimpleBlock((m.video ? 2 : 1) + a, int16_t(at - t), audio[a][next[a]]);
             }
         clusters += EbmlElement(0x1F43B675, body);
     }

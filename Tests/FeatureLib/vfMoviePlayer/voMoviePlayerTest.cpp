@@ -1,7 +1,10 @@
 #include "vfMoviePlayer/voMoviePlayer.h"
 #include "vfMoviePlayer/voMovieFrame.h"
+#include "vfMoviePlayer/voMovieSoundReader.h"
+#include "vfMoviePlayer/voWebmSegment.h"
 
 #include "PubUtilLib/voAudio/AudioTestSupport.h"
+#include "support/PeakHeap.h"
 #include "support/RecordingReceiver.h"
 #include "support/TempDir.h"
 #include "support/WebmFiles.h"
@@ -61,18 +64,25 @@ void Write(const std::string& name, const test::WebmMovie& movie) {
     std::fclose(f);
 }
 
-// The sound buffer's channels, bits and byte size, as OpenAL holds it.
+// The sound's channels and bits, and the bytes of its queue of streaming
+// buffers as OpenAL holds them (a short track fits in the queue whole).
 std::string BufferText(voMoviePlayer& player) {
     voWin32VideoSound* sound = player.GetSound();
     if (!sound || !sound->GetDSoundBuffer())
         return "no sound";
-    ALint buffer = 0, channels = 0, bits = 0, size = 0;
-    alGetSourcei(sound->GetDSoundBuffer()->GetSource(), AL_BUFFER, &buffer);
-    alGetBufferi(ALuint(buffer), AL_CHANNELS, &channels);
-    alGetBufferi(ALuint(buffer), AL_BITS, &bits);
-    alGetBufferi(ALuint(buffer), AL_SIZE, &size);
+    ALint channels = 0, bits = 0, total = 0;
+    for (int i = 0; i < voDSoundBuffer::kNumStreamingBuffers; ++i) {
+        const ALuint buffer = sound->GetDSoundBuffer()->GetStreamingBuffer(i);
+        if (buffer == 0)
+            continue;
+        ALint size = 0;
+        alGetBufferi(buffer, AL_CHANNELS, &channels);
+        alGetBufferi(buffer, AL_BITS, &bits);
+        alGetBufferi(buffer, AL_SIZE, &size);
+        total += size;
+    }
     std::ostringstream s;
-    s << channels << "ch " << bits << "bit " << size << "B";
+    s << channels << "ch " << bits << "bit " << total << "B";
     return s.str();
 }
 
@@ -423,11 +433,152 @@ TEST(voMoviePlayerTest, AKeyFrameOfAnotherSizeIsNotDecoded) {
         bool decoded;
     };
     for (const Case& c : {Case{32, 24, false}, Case{64, 48, true}}) {
-        auto vpx = VPX::Create();
+        auto vpx = VPX::Create(c.width, c.height);
         ASSERT_NE(vpx, nullptr);
-        auto picture = vpx->Decode(data, frames[0].size(), c.width, c.height);
+        auto picture = vpx->Decode(data, frames[0].size());
         EXPECT_EQ(picture != nullptr, c.decoded) << c.width << " x " << c.height;
     }
+}
+
+// Any VP9 frame may change the picture size: an inter frame that states its
+// own, any frame of a superframe, a hidden intra-only one. The decoder
+// allocates for the stated size before it reads the picture, so every frame
+// of a block is checked against the track's size, a block without an index
+// is decoded as its first frame only, and the decoder's buffers come from
+// the player with a cap. Each movie is a few KB; the heap the player reaches
+// stays within a cap, where such frames once took hundreds of megabytes.
+TEST(voMoviePlayerTest, FramesOfAnotherSizeAreRefusedWithinABoundedHeap) {
+    if (!test::PeakHeap::Available())
+        GTEST_SKIP() << "no allocation hooks in this build";
+    const std::vector<std::string> keys = test::EncodeVp9(64, 48, {{81, 90, 240}});
+    ASSERT_FALSE(keys.empty());
+    const std::string& key = keys[0];
+    const std::string rest = key.substr(10);
+    struct Case {
+        const char* what;
+        std::string block;
+        const char* logged; // the size named by the line, or "" for none
+    };
+    const Case cases[] = {
+        {"a superframe whose second key frame is larger",
+         test::Vp9Superframe({key, test::Vp9WithStatedSize(key, 16384, 16384)}), "16384 x 16384"},
+        {"a superframe with a hidden intra-only frame",
+         test::Vp9Superframe({key, test::Vp9NonKeyFrame(true, 16384, 16384, rest)}),
+         "16384 x 16384"},
+        {"an inter frame that states its size", test::Vp9NonKeyFrame(false, 1024, 1024, rest),
+         "1024 x 1024"},
+        {"a larger key frame after the first, without an index",
+         key + test::Vp9WithStatedSize(key, 16384, 16384), ""},
+        {"a plain key frame", key, ""},
+    };
+    // The player, its sound and a 64 x 48 picture take a few megabytes; one
+    // frame of the refused sizes would take hundreds.
+    constexpr size_t kCap = size_t(8) << 20;
+    for (const Case& c : cases) {
+        const std::string out =
+            WithPlayerSetup(800, 600, [&](std::ostream& out, std::unique_ptr<voNullPipeline>&) {
+                test::WebmMovie movie;
+                movie.rawFrames = {c.block};
+                Write("avi/sized.webm", movie);
+                test::PeakHeap::Reset();
+                {
+                    voMoviePlayer player;
+                    player.SetFileName("avi/sized.webm");
+                    out << player.Start() << (PlayToEnd(player) > 0);
+                    // The first frame's colour stays: nothing of another size was shown.
+                    out << " " << Near(player.GetTexture(), 10, 10, 0, 0, 253);
+                }
+                const size_t peak = test::PeakHeap::Peak();
+                out << " " << (peak < kCap ? "bounded" : "over") << " ";
+                std::string named;
+                for (const auto& line : AudioLog::Lines("movie.log")) {
+                    const size_t at = line.find("Skipped a ");
+                    if (at != std::string::npos)
+                        named = line.substr(at + 10, line.find(" frame") - at - 10);
+                }
+                out << named;
+            });
+        EXPECT_EQ(out, std::string("11 1 bounded ") + c.logged) << c.what;
+    }
+}
+
+// Frames that share one time are all due at once: they are handed to the
+// decoder one at a time, never all copied out first. One-byte laced frames
+// cost two bytes of file each; copied out together they once took 32 times
+// the file.
+TEST(voMoviePlayerTest, FramesOfOneTimeAreDecodedOneAtATime) {
+    if (!test::PeakHeap::Available())
+        GTEST_SKIP() << "no allocation hooks in this build";
+    const std::string out =
+        WithPlayerSetup(800, 600, [](std::ostream& out, std::unique_ptr<voNullPipeline>&) {
+            const std::string bytes = test::SameTimeFramesMovie(800); // 204,800 frames
+            FILE* f = std::fopen("avi/same.webm", "wb");
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+            test::PeakHeap::Reset();
+            {
+                voMoviePlayer player;
+                player.SetFileName("avi/same.webm");
+                out << player.Start() << (PlayToEnd(player) >= 0);
+            }
+            // The player's own state is well under a megabyte; the frames
+            // may add no more than a twentieth of the file.
+            const size_t peak = test::PeakHeap::Peak();
+            out << " " << (peak < (size_t(1) << 20) + bytes.size() / 20) << " " << bytes.size();
+        });
+    EXPECT_EQ(out.substr(0, 5), "11 1 ") << out;
+}
+
+// A movie's sound is decoded as it plays, into a queue of streaming blocks:
+// a track of two-byte packets that each decode to 120 ms of stereo once
+// made Start decode it whole (1,200 times its bytes). Read through the
+// movie's sound reader, the whole track arrives, holding no more than a
+// block ahead; played, the queue holds 16 blocks.
+TEST(voMoviePlayerTest, AMoviesSoundIsDecodedAsItPlays) {
+    if (!test::PeakHeap::Available())
+        GTEST_SKIP() << "no allocation hooks in this build";
+    constexpr uint32_t kPackets = 2000;
+    test::WebmMovie movie;
+    movie.audio[0].packets = kPackets;
+    movie.audio[0].packet = test::kLongOpusPacket;
+    const std::string bytes = test::WriteWebm(movie);
+    // 120 ms of stereo 16-bit samples at 48 kHz a packet.
+    constexpr uint64_t kPcm = uint64_t(kPackets) * 5760 * 2 * 2;
+
+    voWebmSegment segment;
+    ASSERT_EQ(segment.Load(std::vector<uint8_t>(bytes.begin(), bytes.end())), voWebmSegment::kOk);
+    const voWebmTrack* track = nullptr;
+    for (const voWebmTrack& t : segment.GetTracks())
+        if (t.fType == voWebmTrack::kAudio)
+            track = &t;
+    ASSERT_NE(track, nullptr);
+    const voWAVHeader format = voMovieSoundReader::PcmFormat(2);
+    test::PeakHeap::Reset();
+    uint64_t total = 0;
+    {
+        voMovieSoundReader reader(&segment, track, format);
+        ASSERT_TRUE(reader.IsValid());
+        std::vector<uint8_t> block(voDSoundBuffer::kStreamingBlockSize);
+        while (const uint32_t n = std::min<uint32_t>(reader.NumBytesLeft(), block.size())) {
+            ASSERT_TRUE(reader.Read(n, block.data()));
+            total += n;
+        }
+    }
+    EXPECT_EQ(total, kPcm);
+    EXPECT_LT(test::PeakHeap::Peak(), size_t(1) << 20);
+
+    const std::string out =
+        WithPlayerSetup(800, 600, [&](std::ostream& out, std::unique_ptr<voNullPipeline>&) {
+            Write("avi/long.webm", movie);
+            test::PeakHeap::Reset();
+            {
+                voMoviePlayer player;
+                player.SetFileName("avi/long.webm");
+                out << player.Start() << " " << BufferText(player);
+            }
+            out << " " << (test::PeakHeap::Peak() < (size_t(4) << 20));
+        });
+    EXPECT_EQ(out, "1 2ch 16bit 294912B 1");
 }
 
 } // namespace

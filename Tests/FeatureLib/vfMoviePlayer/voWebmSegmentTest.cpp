@@ -5,6 +5,7 @@
 // written as a sparse file (it takes no room on disk).
 #include "vfMoviePlayer/voWebmSegment.h"
 
+#include "support/PeakHeap.h"
 #include "support/TempDir.h"
 #include "support/WebmFiles.h"
 
@@ -23,7 +24,9 @@ std::vector<std::vector<uint8_t>> AllFrames(const voWebmSegment& segment) {
     std::vector<std::vector<uint8_t>> frames;
     for (const voWebmTrack& track : segment.GetTracks()) {
         TrackMgr reader(&segment, &track);
-        reader.GetFrames(INT64_MAX, frames);
+        std::vector<uint8_t> frame;
+        while (reader.NextFrame(INT64_MAX, frame) == TrackMgr::kFrameDue)
+            frames.push_back(frame);
     }
     return frames;
 }
@@ -82,6 +85,30 @@ TEST(voWebmSegmentTest, FramesAreReadWhenAskedForAndNotOnceTheFileIsCutShort) {
     // Cut before its clusters: the frames it named are no longer there.
     ASSERT_EQ(truncate(path.c_str(), 64), 0);
     EXPECT_TRUE(AllFrames(segment).empty());
+}
+
+// A track hands its frames over one at a time, and holds no list of the
+// blocks it has read: one cluster of 8,000 laced blocks (two million frames
+// of one byte, 4 MB) is walked within a fixed heap, where the parser once
+// kept every block of the cluster until its end.
+TEST(voWebmSegmentTest, ACrowdedClusterIsWalkedWithinAFixedHeap) {
+    if (!test::PeakHeap::Available())
+        GTEST_SKIP() << "no allocation hooks in this build";
+    test::TempDir dir;
+    const std::string path = dir.WriteFile("crowded.webm", test::SameTimeFramesMovie(8000));
+    voWebmSegment segment;
+    ASSERT_EQ(segment.Load(voFileName(path)), voWebmSegment::kOk);
+    test::PeakHeap::Reset();
+    size_t frames = 0;
+    {
+        TrackMgr reader(&segment, &segment.GetTracks()[0]);
+        std::vector<uint8_t> frame;
+        while (reader.NextFrame(0, frame) == TrackMgr::kFrameDue)
+            ++frames;
+    }
+    EXPECT_EQ(frames, size_t(8000) * 256);
+    // The read buffer (64 KB), the parser and the current block.
+    EXPECT_LT(test::PeakHeap::Peak(), size_t(256) << 10);
 }
 
 } // namespace

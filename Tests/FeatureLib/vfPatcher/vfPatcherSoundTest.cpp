@@ -1,5 +1,6 @@
 #include "PatcherFixture.h"
 #include "support/SoundFiles.h"
+#include "voAudioCore/voAudioFileReader.h"
 #include "voNetGameLib/voNetCliFile.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,28 @@ TEST_F(SoundAndSelfPatchTest, SoundFlagsDecodeTheDownloadIntoItsCacheFiles) {
     }
     EXPECT_TRUE(Logged("\tDecompressing SFX 'sfx/both.ogg'"));
     EXPECT_FALSE(Logged("\tDecompressing SFX 'sfx/plain.ogg'"));
+}
+
+// A downloaded sound of a few KB of stereo silence states minutes: each of
+// its three caches holds no more than the bound on what a file may decode
+// to, where each once held the whole stated stream.
+TEST_F(SoundAndSelfPatchTest, TheCachesOfASoundStayWithinAMultipleOfTheDownload) {
+    const std::string ogg = EncodeOgg(960000, 2, 8000, true); // 4 minutes of samples
+    ASSERT_FALSE(ogg.empty());
+    const uint64_t bound = uint64_t(ogg.size()) * voAudioFileReader::kMaxDecodedRatio;
+    ASSERT_LT(bound, 960000u * 4) << "the fixture must decode to more than its bound";
+    fPeer.AddFile("Sfx", {"sfx/quiet.ogg", "sfx/quiet.ogg", ogg,
+                          Flags::kSndFlagCacheSplit | Flags::kSndFlagCacheStereo});
+    ASSERT_TRUE(ConnectFile());
+    auto patcher = MakePatcher();
+    patcher->RequestManifest("Sfx");
+    ASSERT_EQ(Run(std::move(patcher)), kNetSuccess);
+    for (const char* file :
+         {"sfx/temp/quiet-Left.tmp", "sfx/temp/quiet-Right.tmp", "sfx/temp/quiet.tmp"}) {
+        ASSERT_TRUE(Exists(file)) << file;
+        EXPECT_GT(std::filesystem::file_size(file), 44u) << file;
+        EXPECT_LE(std::filesystem::file_size(file), bound + 64) << file;
+    }
 }
 
 TEST_F(SoundAndSelfPatchTest, TheRunningProgramsEntryBecomesTmpAndReachesTheSelfPatchCallback) {

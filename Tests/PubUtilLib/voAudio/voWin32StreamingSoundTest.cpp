@@ -6,6 +6,7 @@
 #include "AudioTestSupport.h"
 #include "CoreLib/crStream.h"
 #include "support/GameClock.h"
+#include "support/PeakHeap.h"
 #include "support/SoundFiles.h"
 #include "support/TempDir.h"
 #include "support/TestResMgr.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -132,8 +134,8 @@ public:
     }
     // Waits for the sound loader, then makes the device buffer. When the
     // read was still pending, the Update that finds it done already plays.
-    bool Load() {
-        for (int i = 0; i < 2000 && (LoadSound(false), fLoading); ++i) {
+    bool Load(bool is3D = false) {
+        for (int i = 0; i < 2000 && (LoadSound(is3D), fLoading); ++i) {
             voSound::Update();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -268,6 +270,94 @@ TEST(voWin32StreamingSoundTest, SetFilenameWhilePlayingSwitchesAfterTheStop) {
             << (sound->GetReader() ? sound->GetReader()->GetHeader().fNumChannels : 0);
     });
     EXPECT_EQ(out, "waiting 1 now sfx/second.wav channels 2");
+}
+
+// A compressed file states its own length, and a few KB of Vorbis silence
+// state minutes: more than a static sound may load whole, which once cut it
+// at that bound. Such a sound streams, decoded as it plays: its heap stays
+// within a multiple of its file whatever its length, and it plays on past
+// the bound, to its end, or round again when it loops. 44.1 kHz stereo
+// silence packs into about a thousandth of its samples.
+TEST(voWin32StaticSoundTest, ASoundLongerThanAWholeLoadStreamsWithinABoundedHeap) {
+    enum Wait { kASecond, kTheEnd, kALoop };
+    struct Case {
+        const char* file;
+        uint32_t seconds;
+        Wait wait;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"minutes.ogg", 300, kASecond, "length 300 channels 2 playing 1 played 1"},
+        {"seconds.ogg", 6, kTheEnd, "length 6 channels 2 ended 1 past the bound 1 near the end 1"},
+        // Placed in 3-D, one channel of the file is streamed.
+        {"looped.ogg", 4, kALoop, "length 4 channels 1 round again 1 playing 1"},
+    };
+    for (const Case& c : cases) {
+        std::string out = InSfxChild([&](std::ostream& out) {
+            constexpr uint32_t kRate = 44100;
+            const std::string ogg = test::EncodeOgg(kRate * c.seconds, 2, kRate, true);
+            const std::string path = std::string("sfx/") + c.file;
+            std::ofstream(path, std::ios::binary).write(ogg.data(), std::streamsize(ogg.size()));
+            const voWAVHeader stereo{1, 2, kRate, kRate * 4, 4, 16};
+            const double wholeSecs =
+                double(voAudioFileReader::MaxWholeBytes(voFileName(path.c_str()), stereo)) /
+                (kRate * 4);
+            ASSERT_LT(wholeSecs * 2, c.seconds) << "the fixture must be longer than its bound";
+
+            test::PeakHeap::Reset();
+            auto* sound = new voWin32StaticSoundForWave;
+            Mgr()->MakeKey(c.file, sound);
+            sound->Use(
+                NewFileBuffer(c.file, kRate * 4 * c.seconds, voSoundBuffer::kStreamCompressed));
+            sound->Audible();
+            const bool placed = c.wait == kALoop;
+            sound->SetProperty(voSound::kPropLooping, placed);
+            sound->SetProperty(voSound::kPropIs3DSound, placed);
+            sound->SetMax(1000);
+            sound->SetPosition(vogAudioSys::GetCurrListenerPos());
+            sound->Load(placed);
+            sound->PlayThroughLoad();
+            voAudioFileReader* stream = sound->GetStreamReader();
+            out << "length " << std::lround(sound->GetLength()) << " channels "
+                << (stream ? stream->GetHeader().fNumChannels : 0);
+            // The device plays in real time: the passes go on, as the audio
+            // system's would, until what the case waits for has happened.
+            test::GameClock clock;
+            float reached = 0.f;
+            bool roundAgain = false;
+            uint32_t left = stream ? stream->NumBytesLeft() : 0;
+            for (int i = 0; i < 3000 && sound->IsPlaying(); ++i) {
+                clock.Advance(0.25);
+                sound->Update();
+                reached = std::max(reached, sound->GetActualTimeSec());
+                // A loop reads the file from its start again.
+                if (voAudioFileReader* now = sound->GetStreamReader()) {
+                    roundAgain |= now->NumBytesLeft() > left;
+                    left = now->NumBytesLeft();
+                }
+                if ((c.wait == kASecond && reached >= 1.f) || (c.wait == kALoop && roundAgain))
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            const bool past = reached > wholeSecs + 1.0;
+            if (c.wait == kASecond)
+                out << " playing " << sound->IsPlaying() << " played " << (reached >= 1.f);
+            else if (c.wait == kTheEnd)
+                out << " ended " << !sound->IsPlaying() << " past the bound " << past
+                    << " near the end " << (reached > float(c.seconds) - 1.f);
+            else
+                out << " round again " << roundAgain << " playing " << sound->IsPlaying();
+            // Decoded whole, the long one is 53 MB. The first part is decoded
+            // by the whole load before the sound finds that it must stream;
+            // that block grows by doubling.
+            const size_t bound =
+                3 * size_t(ogg.size()) * voAudioFileReader::kMaxDecodedRatio + (size_t(1) << 20);
+            if (test::PeakHeap::Available() && test::PeakHeap::Peak() >= bound)
+                out << " peak heap " << test::PeakHeap::Peak() << " over " << bound;
+            sound->Release();
+        });
+        EXPECT_EQ(out, c.expected) << c.file;
+    }
 }
 
 TEST(voWin32VideoSoundTest, PlaysAtTheGuiVolumeAtTheListenerAndPauses) {

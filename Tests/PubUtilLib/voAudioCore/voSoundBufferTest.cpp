@@ -1,4 +1,5 @@
 #include "CoreLib/crStream.h"
+#include "support/PeakHeap.h"
 #include "support/SoundFiles.h"
 #include "support/TempDir.h"
 #include "support/TestResMgr.h"
@@ -218,8 +219,44 @@ TEST_F(voSoundBufferTest, CompressedFilesLoadDecodedOrThroughTheirCache) {
         ASSERT_EQ(Load(buffer.Get(), type), voSoundBuffer::kSuccess);
         EXPECT_EQ(buffer->GetDataLength(), 3999u * 4);
         EXPECT_EQ(buffer->GetHeader().fNumChannels, 2);
+        EXPECT_FALSE(buffer->IsCut());
     }
     EXPECT_TRUE(std::filesystem::exists("sfx/temp/music.tmp"));
+}
+
+// A compressed stream states its own length: a few KB of Vorbis silence
+// state minutes, and loaded whole it once decoded all of them (31 KB made
+// 106 MB), into memory and into its cache. What a file decodes to is now
+// bounded by a multiple of its size, with a line.
+TEST_F(voSoundBufferTest, SilenceThatStatesMinutesLoadsNoMoreThanItsBound) {
+    // Two minutes of mono silence at 8 kHz: 1.9 MB of samples.
+    const std::string ogg = test::EncodeOgg(960000, 1, 8000, true);
+    fDir.WriteFile("sfx/quiet.ogg", ogg);
+    const uint64_t bound = uint64_t(ogg.size()) * voAudioFileReader::kMaxDecodedRatio;
+    ASSERT_LT(bound, 960000u * 2) << "the fixture must decode to more than its bound";
+    for (auto type : {voAudioFileReader::kStreamNative, voAudioFileReader::kStreamWAV}) {
+        SCOPED_TRACE(int(type));
+        std::filesystem::remove("sfx/temp/quiet.tmp");
+        test::PeakHeap::Reset();
+        auto buffer = NewBuffer("quiet.ogg", voSoundBuffer::kStreamCompressed);
+        ASSERT_EQ(Load(buffer.Get(), type), voSoundBuffer::kSuccess);
+        EXPECT_GT(buffer->GetDataLength(), 0u);
+        EXPECT_LE(buffer->GetDataLength(), bound);
+        // Read the WAV way, the cache file was cut when it was written: a
+        // sound that plays it whole learns that it must stream either way.
+        EXPECT_TRUE(buffer->IsCut());
+        if (test::PeakHeap::Available()) {
+            EXPECT_LT(test::PeakHeap::Peak(), bound + (size_t(1) << 20));
+        }
+        if (type == voAudioFileReader::kStreamWAV) {
+            ASSERT_TRUE(std::filesystem::exists("sfx/temp/quiet.tmp"));
+            EXPECT_LE(std::filesystem::file_size("sfx/temp/quiet.tmp"), bound + 64);
+        }
+    }
+    bool logged = false;
+    for (const auto& [line, colour] : AudioLog::Lines())
+        logged |= line.find("quiet.ogg") != std::string::npos;
+    EXPECT_TRUE(logged);
 }
 
 TEST_F(voSoundBufferTest, UnreadableFilesGivePendingThenErrorOnceThenSuccess) {
