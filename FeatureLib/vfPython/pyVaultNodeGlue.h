@@ -6,6 +6,7 @@
 #include "vfPython/pyVaultNode.h"
 
 #include "CoreLib/stString.h"
+#include "vnUUID/voUUID.h"
 
 #include <cstdint>
 
@@ -69,5 +70,21 @@ inline bool IParseLong(PyObject* args, const char* error, int32_t* value) {
             return nullptr;                                                                        \
         if (RelVaultNode* node = pyVaultGlue::INode(self))                                         \
             Access(node).Set##Field(text);                                                         \
+        Py_RETURN_NONE;                                                                            \
+    }
+
+// The same for a UUID field, in and out as its text: an empty object reads
+// the nil UUID, and a text that does not parse sets the nil UUID.
+#define VAULT_NODE_UUID(Access, Getter, Setter, Field, error)                                      \
+    PyObject* Getter(PyObject* self, PyObject*) {                                                  \
+        RelVaultNode* node = pyVaultGlue::INode(self);                                             \
+        return pyVaultGlue::IText((node ? Access(node).Get##Field() : voUUID()).AsString());       \
+    }                                                                                              \
+    PyObject* Setter(PyObject* self, PyObject* args) {                                             \
+        ST::string text;                                                                           \
+        if (!pyVaultGlue::IParseText(args, error, &text))                                          \
+            return nullptr;                                                                        \
+        if (RelVaultNode* node = pyVaultGlue::INode(self))                                         \
+            Access(node).Set##Field(voUUID(text));                                                 \
         Py_RETURN_NONE;                                                                            \
     }
