@@ -250,6 +250,8 @@ def check(tree, layers):
     """The fault lines of the given layers, in a fixed order."""
     faults = []
     orders = {layer: read_order(tree.root, layer) for layer in ORDERED_LAYERS}
+    tree.files += [os.path.join(tree.root, layer, "CMakeLists.txt") for layer in ORDERED_LAYERS
+                   if orders[layer] is not None]
 
     # Includes up a layer, from every layer that has one above it.
     for layer in ("CoreLib", "NucleusLib", "PubUtilLib", "FeatureLib"):
