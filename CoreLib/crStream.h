@@ -163,7 +163,6 @@ public:
     // reader of the same stream.
     void SetReadFailed() { fReadFailed = true; }
     bool ReadFailed() const { return fReadFailed; }
-    void ClearReadFailed() { fReadFailed = false; }
 
 protected:
     // The read window [fReadNext, fReadEnd): the bytes from the position on

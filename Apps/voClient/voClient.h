@@ -135,7 +135,6 @@ public:
     // ---- State ----
     bool GetDone() const { return fDone; }
     void SetDone(bool done) { fDone = done; }
-    bool GetQuitIntro() const { return fQuitIntro; }
     bool HasFlag(int flag) const { return fFlags.IsBitSet(flag); }
     void SetMessagePumpProc(voMessagePumpProc proc) { fMessagePumpProc = proc; }
     voInputManager* GetInputManager() const { return fInputManager; }

@@ -269,8 +269,6 @@ public:
     // Settings and state
     void SetNumBoids(uint8_t n) { fNumBoids = n; }
     void SetBoidKey(const voKey& key) { fBoidKey = key; }
-    void SetUseTargetRotation(bool on) { fUseTargetRotation = on; }
-    void SetRandomizeAnimStart(bool on) { fRandomizeAnimationStart = on; }
     // Gives fractions in [0, 1]; null restores rand() / 2147483647.
     void SetRandomSource(std::function<float()> source);
     vfFlock& GetFlock() { return fFlock; }

@@ -80,7 +80,6 @@ public:
     voFilterCoordInterface();
 
     void SetFilterMask(uint32_t mask) { fFilterMask = mask; }
-    uint32_t GetFilterMask() const { return fFilterMask; }
     void SetRefLocalToWorld(const crMatrix44& m) { fRefParentLocalToWorld = m; }
 
     // Record: the coordinate interface's, u32 mask, the reference matrix.

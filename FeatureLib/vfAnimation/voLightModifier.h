@@ -50,7 +50,6 @@ public:
     void SetColorCtl(voController* c) { fColorCtl = c; }
     void SetAmbientCtl(voController* c) { fAmbientCtl = c; }
     void SetSpecularCtl(voController* c) { fSpecularCtl = c; }
-    voController* GetColorCtl() const { return fColorCtl.Get(); }
     voLightInfo* GetLight() const { return fLight; }
 
     // Record: the synchronised-object record, the converter, then the
@@ -145,7 +144,6 @@ public:
     float MaxAnimLength(float len) const override;
 
     void SetWidthCtl(voController* c) { fWidthCtl = c; }
-    void SetHeightCtl(voController* c) { fHeightCtl = c; }
     void SetDepthCtl(voController* c) { fDepthCtl = c; }
 
     // Record: the light modifier's, then width, height and depth controllers.

@@ -161,7 +161,6 @@ public:
     float GetFOVhAnimRate() const { return fFOVhAnimRate; }
     void SetOffsetPct(float pct) { fOffsetPct = pct; }
     float GetOffsetPct() const { return fOffsetPct; }
-    const crMatrix44& GetTargetMatrix() const { return fTargetMatrix; }
 
     // ---- Messages and record ----
     bool MsgReceive(voMessage* msg) override;

@@ -36,7 +36,6 @@ public:
         fFaded = faded;
         return true;
     }
-    bool IsObscured() const { return bObscured; }
 
     bool MsgReceive(voMessage* msg) override;
     // The camera brain's record, then fOffset as three f32.

@@ -80,12 +80,10 @@ public:
     const crPoint3& GetCenter() const { return fCenter; }
     void SetRadius(float r) { fRadius = r; }
     float GetRadius() const { return fRadius; }
-    void SetCirPerSec(float turns) { fCirPerSec = turns; }
     float GetCirPerSec() const { return fCirPerSec; }
     float GetCurRad() const { return fCurRad; }
     void SetCurRad(float rad) { fCurRad = rad; }
     float GetGoalRad() const { return fGoalRad; }
-    void SetGoalRad(float rad) { fGoalRad = rad; }
     voSceneObject* GetCenterObject() const;
     voSceneObject* GetPOAObject() const;
 

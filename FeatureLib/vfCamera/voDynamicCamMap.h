@@ -70,8 +70,6 @@ public:
     double GetLastRefresh() const { return fLastRefresh; }
     int32_t GetOutStanding() const { return fOutStanding; }
     float GetRefreshRate() const { return fRefreshRate; }
-    const std::vector<voSceneObject*>& GetTargetNodes() const { return fTargetNodes; }
-    const std::vector<voLayer*>& GetMatLayers() const { return fMatLayers; }
 
 protected:
     void IRegister();

@@ -135,11 +135,8 @@ public:
     int32_t GetEffectCounter() const { return fEffectCounter; }
     // The rest of a drawing's counters, which nothing here advances.
     bool IsInited() const { return fInited; }
-    bool IsFXEnabled() const { return fFXEnabled; }
     float GetLastTime() const { return fLastTime; }
-    int16_t GetCursorTicks() const { return fCursorTicks; }
     vfConsoleInputInterface* GetInputInterface() const { return fInputInterface.Get(); }
-    vfConsoleEngine* GetEngine() const { return fEngine; }
 
     // Whether a command may run from a line the player did not type.
     static bool IsAllowedFromMessage(const vfConsoleCmd& cmd);

@@ -200,8 +200,6 @@ public:
 
     // The handler and its parameters.
     vfConsoleCmdPtr GetHandler() const { return fFunction; }
-    size_t GetNumSigEntries() const { return fSignature.size(); }
-    uint8_t GetSigEntry(size_t index) const { return fSignature[index]; }
     const std::vector<uint8_t>& GetSignatureEntries() const { return fSignature; }
     const std::vector<ST::string>& GetSignatureLabels() const { return fSigLabels; }
 

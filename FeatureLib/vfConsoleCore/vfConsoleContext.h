@@ -19,7 +19,6 @@ public:
 
     // The table.
     const ST::string& GetName() const { return fName; }
-    bool GetAddWhenNotFound() const { return fAddWhenNotFound; }
     size_t GetNumVars() const { return fVarNames.size(); }
     const ST::string& GetVarName(size_t index) const { return fVarNames[index]; }
     const vfConsoleCmdParam& GetVarValue(size_t index) const { return fVarValues[index]; }

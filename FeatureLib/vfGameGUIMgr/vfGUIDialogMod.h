@@ -115,7 +115,6 @@ public:
     void SetVersion(uint32_t version) { fVersion = version; }
     voPostEffectMod* GetRenderMod() const { return fRenderMod; }
     vfGUIColorScheme* GetColorScheme() const { return fColorScheme.Get(); }
-    const voKey& GetProcReceiver() const { return fProcReceiver; }
     void SetProcReceiver(const voKey& key) { fProcReceiver = key; }
     const voKey& GetSceneNodeKey() const { return fSceneNodeKey; }
     void SetSceneNodeKey(const voKey& key) { fSceneNodeKey = key; }

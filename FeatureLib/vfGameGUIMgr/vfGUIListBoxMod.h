@@ -147,7 +147,6 @@ public:
     const std::vector<uint32_t>& GetWrapStarts() const { return fWrapStartIdxs; }
     int32_t GetTopRow() const { return fScrollPos; }
     int32_t GetCurrClick() const { return fCurrClick; }
-    int32_t GetCurrHover() const { return fCurrHover; }
     bool IsLocked() const { return fLocked; }
 
 private:

@@ -168,7 +168,6 @@ public:
     Alignment GetAlignment() const { return fAlignment; }
     void SetAlignment(Alignment a) { fAlignment = a; }
     voSceneObject* GetOriginAnchor() const { return fOriginAnchor; }
-    vfGUIDialogMod* GetOriginContext() const { return fOriginContext; }
     void SetOriginAnchorKeys(const voKey& anchor, const voKey& context) {
         fOriginAnchorKey = anchor;
         fOriginContextKey = context;

@@ -32,7 +32,6 @@ public:
     virtual bool SwitchInterpretOrder() const { return true; }
 
     uint8_t GetModifiers() const { return fModifiers; }
-    bool IsButtonHeld() const { return (fButtonState & 1) != 0; }
 
 private:
     bool IInterpretMouse(class voMouseEventMsg* mouse);

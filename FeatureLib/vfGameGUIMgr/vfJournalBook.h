@@ -157,7 +157,6 @@ public:
     const voKey& GetCallbackKey() const { return fCallbackKey; }
     float GetHeightScale() const { return fHeightScale; }
     const std::vector<vfJournalVisibleLink>& VisibleLinks() const { return fVisibleLinks; }
-    void ClearVisibleLinks() { fVisibleLinks.clear(); }
     const std::vector<loadedMovie>& LoadedMovies() const { return fLoadedMovies; }
     void SetCurrentPage(uint32_t page) { fCurrentPage = page; }
 

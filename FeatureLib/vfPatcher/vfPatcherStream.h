@@ -62,8 +62,6 @@ public:
     bool IsRedistUpdate() const;
     bool IsSelfPatch() const;
     bool RequiresSfxCache() const;
-    bool IsInMemory() const { return fInMemory; }
-    uint64_t GetBytesWritten() const { return fBytesWritten; }
 
 protected:
     bool IAcceptOutput(const voFileName& tempName) override;

@@ -26,6 +26,7 @@
 #include "voMessage/voTriggerMsg.h"
 #include "voVault/voRelVaultNode.h"
 #include "voVault/voVaultLookups.h"
+#include "voVault/voVaultNodeAccess.h"
 #include "vogDispatch.h"
 
 namespace {
@@ -227,7 +228,7 @@ PyObject* IChangePlayerName(PyObject*, PyObject* args) {
     // Only the local copy changes; the vault saves it with its next save of
     // changed nodes.
     if (crRef<RelVaultNode> player = VaultGetPlayerNode())
-        player->SetIString64(1, name);
+        VaultPlayerNode(player.Get()).SetPlayerName(name);
     Py_RETURN_NONE;
 }
 

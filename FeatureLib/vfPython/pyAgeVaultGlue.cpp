@@ -92,7 +92,7 @@ PyObject* IGetSubAgeLink(PyObject*, PyObject* args) {
 
 PyObject* IGetAgeGuid(PyObject*, PyObject*) {
     crRef<RelVaultNode> info = VaultGetAgeInfoNode();
-    const voUUID guid = info ? info->GetUuid(1) : voUUID();
+    const voUUID guid = info ? VaultAgeInfoNode(info.Get()).GetAgeInstanceGuid() : voUUID();
     const ST::string text = guid.AsString();
     return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
 }

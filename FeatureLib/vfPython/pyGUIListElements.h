@@ -45,9 +45,6 @@ public:
     void SetText(const ST::string& text) override { fString1 = text; }
 
     const ST::string& GetString1() const { return fString1; }
-    const ST::string& GetString2() const { return fString2; }
-    const crColorRGBA& GetColor1() const { return fTextColor1; }
-    const crColorRGBA& GetColor2() const { return fTextColor2; }
     uint32_t GetInheritAlpha() const { return fInheritAlpha; }
     int32_t GetOverrideFontSize() const { return fOverrideFontSize; }
 
@@ -73,7 +70,6 @@ public:
     void GetSize(voDynamicTextMap* map, uint16_t* width, uint16_t* height = nullptr) override;
 
     uint32_t GetMinWidth() const { return fMinWidth; }
-    uint32_t GetMinHeight() const { return fMinHeight; }
 
 private:
     uint32_t fMinWidth;
@@ -92,11 +88,6 @@ public:
     // The source rectangle plus the border on each side; 16 x 16 without
     // a loaded image.
     void GetSize(voDynamicTextMap* map, uint16_t* width, uint16_t* height = nullptr) override;
-
-    uint32_t GetSrcX() const { return fSrcX; }
-    uint32_t GetSrcY() const { return fSrcY; }
-    uint32_t GetSrcWidth() const { return fSrcWidth; }
-    uint32_t GetSrcHeight() const { return fSrcHeight; }
 
 protected:
     enum class Drawn { kNoImage, kTooSmall, kDrawn };
@@ -122,9 +113,6 @@ public:
     // wider than two swatches, the offset and one pixel.
     bool Draw(voDynamicTextMap* map, uint16_t x, uint16_t y, uint16_t maxWidth,
               uint16_t maxHeight) override;
-
-    const crColorRGBA& GetPrimaryColor() const { return fPColor; }
-    const crColorRGBA& GetSecondaryColor() const { return fSColor; }
 
     // Shared by every swatch row; scripts set them through the list box
     // class, and a change shows at each row's next drawing.

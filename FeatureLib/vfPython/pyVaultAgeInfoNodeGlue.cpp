@@ -43,34 +43,6 @@ PyObject* IGetParentAgeLink(PyObject* self, PyObject*) {
     return IWrapOrNone<pyVaultAgeLinkNode>(node->GetParentAgeLink());
 }
 
-#define AGEINFO_TEXT(Getter, Setter, Field, error)                                                 \
-    PyObject* Getter(PyObject* self, PyObject*) {                                                  \
-        RelVaultNode* node = INode(self);                                                          \
-        return IText(node ? VaultAgeInfoNode(node).Get##Field() : ST::string());                   \
-    }                                                                                              \
-    PyObject* Setter(PyObject* self, PyObject* args) {                                             \
-        ST::string text;                                                                           \
-        if (!IParseText(args, error, &text))                                                       \
-            return nullptr;                                                                        \
-        if (RelVaultNode* node = INode(self))                                                      \
-            VaultAgeInfoNode(node).Set##Field(text);                                               \
-        Py_RETURN_NONE;                                                                            \
-    }
-
-#define AGEINFO_UUID(Getter, Setter, Field, error)                                                 \
-    PyObject* Getter(PyObject* self, PyObject*) {                                                  \
-        RelVaultNode* node = INode(self);                                                          \
-        return IText(node ? VaultAgeInfoNode(node).Get##Field().AsString() : voUUID().AsString()); \
-    }                                                                                              \
-    PyObject* Setter(PyObject* self, PyObject* args) {                                             \
-        ST::string text;                                                                           \
-        if (!IParseText(args, error, &text))                                                       \
-            return nullptr;                                                                        \
-        if (RelVaultNode* node = INode(self))                                                      \
-            VaultAgeInfoNode(node).Set##Field(voUUID(text)); /* unparsed: the nil UUID */          \
-        Py_RETURN_NONE;                                                                            \
-    }
-
 // The sequence number and the language read -1 without a node: 0 is a
 // sequence number and a language of its own.
 #define AGEINFO_INT(Getter, Setter, Field, error)                                                  \
@@ -87,17 +59,18 @@ PyObject* IGetParentAgeLink(PyObject* self, PyObject*) {
         Py_RETURN_NONE;                                                                            \
     }
 
-AGEINFO_TEXT(IGetAgeFilename, ISetAgeFilename, AgeFilename, "setAgeFilename expects a string")
-AGEINFO_TEXT(IGetAgeInstanceName, ISetAgeInstanceName, AgeInstanceName,
-             "setAgeInstanceName expects a string")
-AGEINFO_TEXT(IGetAgeUserDefinedName, ISetAgeUserDefinedName, AgeUserDefinedName,
-             "setAgeUserDefinedName expects a string")
-AGEINFO_UUID(IGetAgeInstanceGuid, ISetAgeInstanceGuid, AgeInstanceGuid,
-             "setAgeInstanceGuid expects a string")
-AGEINFO_UUID(IGetParentAgeInstanceGuid, ISetParentAgeInstanceGuid, ParentAgeInstanceGuid,
-             "setParentAgeInstanceGuid expects a string")
-AGEINFO_TEXT(IGetAgeDescription, ISetAgeDescription, AgeDescription,
-             "setAgeDescription expects a string")
+VAULT_NODE_TEXT(VaultAgeInfoNode, IGetAgeFilename, ISetAgeFilename, AgeFilename,
+                "setAgeFilename expects a string")
+VAULT_NODE_TEXT(VaultAgeInfoNode, IGetAgeInstanceName, ISetAgeInstanceName, AgeInstanceName,
+                "setAgeInstanceName expects a string")
+VAULT_NODE_TEXT(VaultAgeInfoNode, IGetAgeUserDefinedName, ISetAgeUserDefinedName,
+                AgeUserDefinedName, "setAgeUserDefinedName expects a string")
+VAULT_NODE_UUID(VaultAgeInfoNode, IGetAgeInstanceGuid, ISetAgeInstanceGuid, AgeInstanceGuid,
+                "setAgeInstanceGuid expects a string")
+VAULT_NODE_UUID(VaultAgeInfoNode, IGetParentAgeInstanceGuid, ISetParentAgeInstanceGuid,
+                ParentAgeInstanceGuid, "setParentAgeInstanceGuid expects a string")
+VAULT_NODE_TEXT(VaultAgeInfoNode, IGetAgeDescription, ISetAgeDescription, AgeDescription,
+                "setAgeDescription expects a string")
 AGEINFO_INT(IGetAgeSequenceNumber, ISetAgeSequenceNumber, AgeSequenceNumber,
             "setAgeSequenceNumber expects a long")
 AGEINFO_INT(IGetAgeLanguage, ISetAgeLanguage, AgeLanguage, "setAgeLanguage expects a long")

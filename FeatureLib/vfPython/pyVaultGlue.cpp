@@ -96,7 +96,7 @@ crRef<RelVaultNode> IPersonalAgeSDLNode() {
     if (!ages)
         return {};
     NetVaultNode templateNode = TypeTemplate(kNodeType_AgeInfo);
-    templateNode.SetString64(2, "Personal");
+    VaultAgeInfoNode(&templateNode).SetAgeFilename("Personal");
     crRef<RelVaultNode> ageInfo = ages->GetChildNode(templateNode, 2);
     return ageInfo ? ageInfo->GetChildNode(kNodeType_SDL, 1) : crRef<RelVaultNode>();
 }
@@ -105,8 +105,9 @@ crRef<RelVaultNode> IPersonalAgeSDLNode() {
 // sent to the player once it exists; a failure sends nothing.
 void ISendVisitNote(int32_t noteType, const voAgeInfoStruct& info, uint32_t playerId) {
     NetVaultNode templateNode = TypeTemplate(kNodeType_TextNote);
-    templateNode.SetInt32(1, noteType);
-    VaultTextNoteNode(&templateNode).SetVisitInfo(info);
+    VaultTextNoteNode note(&templateNode);
+    note.SetNoteType(noteType);
+    note.SetVisitInfo(info);
     VaultCreateNode(&templateNode, [playerId](ENetError result, crWeakRef<RelVaultNode> node) {
         if (result == kNetSuccess && node)
             VaultSendNode(node.Get(), playerId);

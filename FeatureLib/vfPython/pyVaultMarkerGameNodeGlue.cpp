@@ -15,35 +15,11 @@ namespace {
 
 using namespace pyVaultGlue;
 
-#define MARKER_TEXT(Getter, Setter, Field, error)                                                  \
-    PyObject* Getter(PyObject* self, PyObject*) {                                                  \
-        RelVaultNode* node = INode(self);                                                          \
-        return IText(node ? VaultMarkerGameNode(node).Get##Field() : ST::string());                \
-    }                                                                                              \
-    PyObject* Setter(PyObject* self, PyObject* args) {                                             \
-        ST::string text;                                                                           \
-        if (!IParseText(args, error, &text))                                                       \
-            return nullptr;                                                                        \
-        if (RelVaultNode* node = INode(self))                                                      \
-            VaultMarkerGameNode(node).Set##Field(text);                                            \
-        Py_RETURN_NONE;                                                                            \
-    }
-
-MARKER_TEXT(IGetGameName, ISetGameName, GameName, "setGameName expects a string")
-MARKER_TEXT(IGetReward, ISetReward, Reward, "setReward expects a string")
-
-PyObject* IGetGameGuid(PyObject* self, PyObject*) {
-    RelVaultNode* node = INode(self);
-    return IText(node ? VaultMarkerGameNode(node).GetGameGuid().AsString() : voUUID().AsString());
-}
-PyObject* ISetGameGuid(PyObject* self, PyObject* args) {
-    ST::string text;
-    if (!IParseText(args, "setGameGuid expects a string", &text))
-        return nullptr;
-    if (RelVaultNode* node = INode(self))
-        VaultMarkerGameNode(node).SetGameGuid(voUUID(text)); // unparsed: the nil UUID
-    Py_RETURN_NONE;
-}
+VAULT_NODE_TEXT(VaultMarkerGameNode, IGetGameName, ISetGameName, GameName,
+                "setGameName expects a string")
+VAULT_NODE_TEXT(VaultMarkerGameNode, IGetReward, ISetReward, Reward, "setReward expects a string")
+VAULT_NODE_UUID(VaultMarkerGameNode, IGetGameGuid, ISetGameGuid, GameGuid,
+                "setGameGuid expects a string")
 
 // The markers come from the server: the vault's reader bounds the count
 // and every text by the bytes there are, and a list cut short gives the

@@ -6,6 +6,7 @@
 #include "vfPython/pyVaultNode.h"
 
 #include "CoreLib/stString.h"
+#include "vnUUID/voUUID.h"
 
 #include <cstdint>
 
@@ -56,6 +57,19 @@ inline bool IParseLong(PyObject* args, const char* error, int32_t* value) {
 
 } // namespace pyVaultGlue
 
+// The setter of a field of a node accessor class (Access) with Set<Field>,
+// from one string argument passed through FromText (left empty for a text
+// field); an empty object ignores it.
+#define VAULT_NODE_SETTER_FROM_TEXT(Access, Setter, Field, error, FromText)                        \
+    PyObject* Setter(PyObject* self, PyObject* args) {                                             \
+        ST::string text;                                                                           \
+        if (!pyVaultGlue::IParseText(args, error, &text))                                          \
+            return nullptr;                                                                        \
+        if (RelVaultNode* node = pyVaultGlue::INode(self))                                         \
+            Access(node).Set##Field(FromText(text));                                               \
+        Py_RETURN_NONE;                                                                            \
+    }
+
 // The getter and setter of a text field of a node accessor class (Access)
 // with Get<Field>/Set<Field>; an empty object reads "" and ignores sets.
 #define VAULT_NODE_TEXT(Access, Getter, Setter, Field, error)                                      \
@@ -63,11 +77,13 @@ inline bool IParseLong(PyObject* args, const char* error, int32_t* value) {
         RelVaultNode* node = pyVaultGlue::INode(self);                                             \
         return pyVaultGlue::IText(node ? Access(node).Get##Field() : ST::string());                \
     }                                                                                              \
-    PyObject* Setter(PyObject* self, PyObject* args) {                                             \
-        ST::string text;                                                                           \
-        if (!pyVaultGlue::IParseText(args, error, &text))                                          \
-            return nullptr;                                                                        \
-        if (RelVaultNode* node = pyVaultGlue::INode(self))                                         \
-            Access(node).Set##Field(text);                                                         \
-        Py_RETURN_NONE;                                                                            \
-    }
+    VAULT_NODE_SETTER_FROM_TEXT(Access, Setter, Field, error, )
+
+// The same for a UUID field, in and out as its text: an empty object reads
+// the nil UUID, and a text that does not parse sets the nil UUID.
+#define VAULT_NODE_UUID(Access, Getter, Setter, Field, error)                                      \
+    PyObject* Getter(PyObject* self, PyObject*) {                                                  \
+        RelVaultNode* node = pyVaultGlue::INode(self);                                             \
+        return pyVaultGlue::IText((node ? Access(node).Get##Field() : voUUID()).AsString());       \
+    }                                                                                              \
+    VAULT_NODE_SETTER_FROM_TEXT(Access, Setter, Field, error, voUUID)

@@ -19,8 +19,11 @@
 // without their plates. The base manager draws nothing; a manager that draws
 // overrides IDrawToDevice. Main thread only.
 //
-// The bodies live in the pipeline library (voPipeline/voPlate.cpp,
-// voGraphPlate.cpp); this header is all that lower layers see.
+// The bodies live in the surface library (voSurface/voPlate.cpp,
+// voGraphPlate.cpp), the lowest folder that has materials and the client
+// resource file: the sounds and the input devices, below the pipeline, make
+// plates too. The managers that draw (the image manager of the pipeline
+// library, the OpenGL pipeline's) derive from voPlateManager.
 #pragma once
 
 #include "CoreLib/crMatrix44.h"

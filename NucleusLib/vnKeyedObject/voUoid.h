@@ -55,7 +55,6 @@ public:
 
     // Fields
     constexpr uint32_t GetSequenceNumber() const { return fSequenceNumber; }
-    void SetSequenceNumber(uint32_t seqNum) { fSequenceNumber = seqNum; }
     constexpr uint16_t GetFlags() const { return fFlags; }
     void SetFlags(uint16_t flags) { fFlags = flags; }
 

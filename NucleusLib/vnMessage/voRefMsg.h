@@ -145,7 +145,6 @@ public:
     int8_t GetType() const { return fType; }
     void SetType(int8_t type) { fType = type; }
     int8_t GetIdx() const { return fIdx; }
-    void SetIdx(int8_t idx) { fIdx = idx; }
     int16_t GetWhich() const { return fWhich; }
     void SetWhich(int16_t which) { fWhich = which; }
 

@@ -71,7 +71,6 @@ public:
         fWorldToLocal = w2l;
     }
     bool GetDirtySynch() const { return fDirtySynch; }
-    void SetDirtySynch(bool dirty) { fDirtySynch = dirty; }
 
     // Record: the base record, local-to-world, world-to-local. fDirtySynch
     // only matters inside this process and reads back false.

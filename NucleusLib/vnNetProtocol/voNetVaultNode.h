@@ -116,15 +116,11 @@ public:
     // The id of a place-holder: marks NodeId used, not dirty.
     void SetNodeId_NoDirty(uint32_t id);
     uint32_t GetCreateTime() const { return GetUInt32Field(kCreateTime); }
-    void SetCreateTime(uint32_t value) { SetUInt32Field(kCreateTime, value); }
     uint32_t GetModifyTime() const { return GetUInt32Field(kModifyTime); }
-    void SetModifyTime(uint32_t value) { SetUInt32Field(kModifyTime, value); }
     const ST::string& GetCreateAgeName() const { return GetStringField(kCreateAgeName); }
     void SetCreateAgeName(const ST::string& value) { SetStringField(kCreateAgeName, value); }
     const voUUID& GetCreateAgeUuid() const { return GetUuidField(kCreateAgeUuid); }
     void SetCreateAgeUuid(const voUUID& value) { SetUuidField(kCreateAgeUuid, value); }
-    const voUUID& GetCreatorAcct() const { return GetUuidField(kCreatorAcct); }
-    void SetCreatorAcct(const voUUID& value) { SetUuidField(kCreatorAcct, value); }
     uint32_t GetCreatorId() const { return GetUInt32Field(kCreatorId); }
     void SetCreatorId(uint32_t value) { SetUInt32Field(kCreatorId, value); }
     uint32_t GetNodeType() const { return GetUInt32Field(kNodeType); }

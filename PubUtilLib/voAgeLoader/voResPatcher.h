@@ -51,7 +51,6 @@ public:
     // Deletes the latest update's progress operation and forgets it (its
     // result has arrived).
     void ForgetProgress();
-    bool RequestedGameCode() const { return fRequestedGameCode; }
 
     // The updater's callbacks for one update.
     static void OnCompletion(ENetError result, const ST::string& msg);

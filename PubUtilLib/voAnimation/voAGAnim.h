@@ -139,7 +139,6 @@ public:
     float GetMarker(const ST::string& name) const;
     void AddMarker(const ST::string& name, float time) { fMarkers[name] = time; }
     void CopyMarkerNames(std::vector<ST::string>& out) const;
-    const MarkerMap& GetMarkers() const { return fMarkers; }
     void AddLoop(const ST::string& name, float begin, float end) { fLoops[name] = {begin, end}; }
     bool GetLoop(const ST::string& name, float& begin, float& end) const;
     size_t GetNumLoops() const { return fLoops.size(); }

@@ -52,7 +52,6 @@ public:
     void Fade(float goal, float rate, FadeType kind = kFadeBlend);
     void FadeAndDetach(float goal, float rate);
     bool IsFadingBlend() const { return fFadeBlend; }
-    bool IsFadingAmp() const { return fFadeAmp; }
     bool IsFadeDetach() const { return fFadeDetach; }
     // Advances the running fades; false when the instance detached itself
     // (it is then deleted and must not be touched).

@@ -132,9 +132,6 @@ public:
         return this;
     }
 
-    voScalarChannel* GetTimeSource() const { return fTimeSource; }
-    Family* GetChannelIn() const { return fChannelIn; }
-
 protected:
     voScalarChannel* fTimeSource = nullptr;
     Family* fChannelIn = nullptr;
@@ -195,7 +192,6 @@ public:
         : fCache(std::move(cache)), fControllerChannel(channel) {}
 
     voControllerCacheInfo* GetCache() const { return fCache.get(); }
-    ControllerChannel* GetControllerChannel() const { return fControllerChannel; }
 
 protected:
     std::unique_ptr<voControllerCacheInfo> fCache;

@@ -36,7 +36,6 @@ public:
     void SetChannelName(const ST::string& name) { fChannelName = name; }
     void Enable(bool on) { fEnabled = on; }
     bool IsEnabled() const { return fEnabled; }
-    bool GetAutoApply() const { return fAutoApply; }
 
     // Applying: every enabled applicator writes its channel's value at time.
     void Apply(double time);

@@ -97,7 +97,6 @@ public:
     voMatrixChannel* GetChannelA() const { return fChannelA; }
     voMatrixChannel* GetChannelB() const { return fChannelB; }
     voMatrixChannel* GetOptimizedA() const { return fOptimizedA; }
-    voMatrixChannel* GetOptimizedB() const { return fOptimizedB; }
     voScalarChannel* GetChannelBias() const { return fChannelBias; }
 
 private:
@@ -162,7 +161,6 @@ public:
     using voMatrixChannel::Value;
     voAGChannel* Detach(voAGChannel* channel) override;
 
-    voQuatChannel* GetQuatChannel() const { return fQuatChannel; }
     voPointChannel* GetPointChannel() const { return fPointChannel; }
 
 private:

@@ -69,7 +69,6 @@ public:
     bool IsStoppedAt(double time) override;
     voAGChannel* Detach(voAGChannel* channel) override;
 
-    voPointChannel* GetPointA() const { return fPointA; }
     voPointChannel* GetPointB() const { return fPointB; }
     voScalarChannel* GetChannelBias() const { return fChannelBias; }
 

@@ -74,8 +74,6 @@ public:
     bool IsStoppedAt(double time) override;
     voAGChannel* Detach(voAGChannel* channel) override;
 
-    voQuatChannel* GetQuatA() const { return fQuatA; }
-    voQuatChannel* GetQuatB() const { return fQuatB; }
     voScalarChannel* GetChannelBias() const { return fChannelBias; }
 
 private:

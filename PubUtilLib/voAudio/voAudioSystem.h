@@ -89,7 +89,6 @@ public:
 
     // State
     bool IsListenerInit() const { return fListenerInit; }
-    bool IsWaitingForShutdown() const { return fWaitingForShutdown; }
     bool HasDevice() const { return fPlaybackDevice != nullptr; }
 
 private:

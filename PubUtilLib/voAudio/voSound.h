@@ -211,7 +211,6 @@ public:
     uint8_t GetPriority() const { return fPriority; }
     void SetPriority(uint8_t priority) { fPriority = priority; }
     voSoundBuffer* GetDataBuffer() const { return fDataBuffer; }
-    double GetVirtualStartTime() const { return fVirtualStartTime; }
     float GetMaxVolume() const { return fMaxVolume; }
     voEAXSourceSettings& GetEAXSettings() { return fEAXSettings; }
     float GetSoftVolume() const { return fSoftVolume; }

@@ -41,7 +41,6 @@ public:
     void Update(double seconds);
     void SetMicOpen(bool open);
     bool IsMicOpen() const { return fMicOpen; }
-    float GetCaptureOpenSecs() const { return fCaptureOpenSecs; }
 
     // ---- Icons ----
     void DrawTalkIcon(bool show);

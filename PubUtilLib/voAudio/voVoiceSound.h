@@ -26,7 +26,6 @@ public:
     void AddVoiceData(const void* data, uint32_t size);
     void SetSampleRate(uint32_t rate);
     uint32_t GetSampleRate() const { return fSampleRate; }
-    double GetLastUpdate() const { return fLastUpdate; }
 
     // ---- voSound ----
     bool LoadSound(bool is3D) override;

@@ -25,7 +25,6 @@ public:
     float GetSoundLength(int16_t index);
     uint16_t GetNumSounds() const { return uint16_t(fStartPositions.size()); }
     uint16_t GetCurrentSound() const { return fCurrentSound; }
-    uint32_t GetCurrentSoundLength() const { return fCurrentSoundLength; }
     const std::vector<uint32_t>& GetStartPositions() const { return fStartPositions; }
     const std::vector<float>& GetVolumes() const { return fVolumes; }
 

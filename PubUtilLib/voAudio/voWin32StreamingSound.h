@@ -39,10 +39,8 @@ public:
 
     // For tests and tools.
     voAudioFileReader* GetReader() const { return fDataStream; }
-    bool IsStopping() const { return fStopping; }
     bool WillPlayWhenStopped() const { return fPlayWhenStopped; }
     const voFileName& GetSrcFilename() const { return fSrcFilename; }
-    float GetBufferLengthInSecs() const { return fBufferLengthInSecs; }
     void ISetActualTimeForTest(double seconds) { ISetActualTime(seconds); }
 
 protected:

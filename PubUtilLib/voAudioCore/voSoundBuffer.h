@@ -64,7 +64,6 @@ public:
     uint32_t GetDataLength() const { return fDataLength; }
     void SetDataLength(uint32_t length) { fDataLength = length; }
     uint8_t* GetData() { return fHasData ? fData.data() : nullptr; }
-    bool HasData() const { return fHasData; }
     float GetDataLengthInSecs() const;
 
     // Names and flags

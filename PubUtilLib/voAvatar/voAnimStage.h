@@ -98,13 +98,9 @@ public:
     // The rules
     const ST::string& GetAnimName() const { return fAnimName; }
     ForwardType GetForwardType() const { return fForwardType; }
-    void SetForwardType(ForwardType t) { fForwardType = t; }
     BackType GetBackType() const { return fBackType; }
-    void SetBackType(BackType t) { fBackType = t; }
     AdvanceType GetAdvanceType() const { return fAdvanceType; }
-    void SetAdvanceType(AdvanceType t) { fAdvanceType = t; }
     RegressType GetRegressType() const { return fRegressType; }
-    void SetRegressType(RegressType t) { fRegressType = t; }
     uint8_t GetNotify() const { return fNotify; }
     void SetNotify(uint8_t notify) { fNotify = notify; }
     int32_t GetNumLoops() const { return fLoops; }
@@ -153,7 +149,6 @@ public:
     bool GetIsAttached() const { return fAttached; }
     void SetIsAttached(bool on) { fAttached = on; }
     bool GetAnimatedHandle() const { return fAnimatedHandle; }
-    uint8_t GetSentNotifies() const { return fSentNotifies; }
     bool IsDone() const { return fDone; }
     void SetDone(bool on) { fDone = on; }
 

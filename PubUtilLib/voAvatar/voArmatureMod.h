@@ -171,7 +171,6 @@ public:
     const ST::string& GetBodyAgeName() const { return fBodyAgeName; }
     void SetBodyAgeName(const ST::string& age) { fBodyAgeName = age; }
     const ST::string& GetBodyFootstepSoundPage() const { return fBodyFootstepSoundPage; }
-    void SetBodyFootstepSoundPage(const ST::string& page) { fBodyFootstepSoundPage = page; }
     int32_t GetBodyType() const { return fBodyType; }
     void SetBodyType(int32_t type) { fBodyType = type; }
     float GetPhysHeight() const { return fPhysHeight; }

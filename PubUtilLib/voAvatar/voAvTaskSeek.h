@@ -66,13 +66,8 @@ public:
     const crPoint3& GetSeekPos() const { return fSeekPos; }
     const crQuat& GetSeekRot() const { return fSeekRot; }
     bool GetPosGoalHit() const { return fPosGoalHit; }
-    bool GetRotGoalHit() const { return fRotGoalHit; }
     bool GetSweepTestHit() const { return fSweepTestHit; }
     float GetDistance() const { return fDistance; }
-    float GetAngForward() const { return fAngForward; }
-    float GetAngRight() const { return fAngRight; }
-    float GetDistForward() const { return fDistForward; }
-    float GetDistRight() const { return fDistRight; }
 
 protected:
     // Refreshes the avatar's place and the goal's direction and distances

@@ -115,7 +115,6 @@ public:
 
     double GetDuration() const { return fDuration; }
     const crPoint3& GetTargetPosition() const { return fTargetPosition; }
-    const crQuat& GetTargetRotation() const { return fTargetRotation; }
     bool IsCleaningUp() const { return fCleanup; }
 
 private:

@@ -39,7 +39,6 @@ public:
 
     // Settings
     const ST::string& GetModelName() const { return fModelName; }
-    void SetModelName(const ST::string& name) { fModelName = name; }
     const ST::string& GetAccountName() const { return fAccountName; }
     void SetAccountName(const ST::string& name) { fAccountName = name; }
     bool GetAutoSpawn() const { return fAutoSpawn; }

@@ -128,7 +128,6 @@ public:
     virtual float GetMass() const { return 0.f; }
     voMovementStrategy* GetMovementStrategy() const { return fMovementStrategy; }
     uint32_t GetFlags() const { return fFlags; }
-    float GetSimLength() const { return fSimLength; }
 
     // Turns the heading about +Z, keeping it a pure turn in [0, 2 pi).
     void IncrementAngle(float delta);

@@ -205,8 +205,6 @@ public:
     size_t GetNumMatrices() const { return fLocalToWorlds.size(); }
     const crMatrix44& GetPaletteLocalToWorld(size_t i) const { return fLocalToWorlds[i]; }
     const crMatrix44& GetPaletteWorldToLocal(size_t i) const { return fWorldToLocals[i]; }
-    const crMatrix44& GetPaletteLocalToBone(size_t i) const { return fLocalToBones[i]; }
-    const crMatrix44& GetPaletteBoneToLocal(size_t i) const { return fBoneToLocals[i]; }
     void SetPaletteLocalToBone(size_t i, const crMatrix44& l2b, const crMatrix44& b2l) {
         fLocalToBones[i] = l2b;
         fBoneToLocals[i] = b2l;
@@ -223,8 +221,6 @@ public:
     bool NeedsCleanup() const { return fNeedCleanup; }
     bool IsRegisteredForRender() const { return fRegisteredForRender; }
     bool IsRegisteredForRecreate() const { return fRegisteredForRecreate; }
-    uint32_t GetSkinTime() const { return fSkinTime; }
-    void SetSkinTime(uint32_t t) { fSkinTime = t; }
 
     // The deferred compaction of the buffers after removals.
     void IRemoveGarbage();

@@ -91,15 +91,12 @@ public:
 
     // ---- Settings ----
     voCutter* GetCutter() const { return fCutter.get(); }
-    float GetRampEnd() const { return fRampEnd; }
-    float GetDecayStart() const { return fDecayStart; }
     float GetLifeSpan() const { return fLifeSpan; }
     void SetTiming(float rampEnd, float decayStart, float lifeSpan) {
         fRampEnd = rampEnd;
         fDecayStart = decayStart;
         fLifeSpan = lifeSpan;
     }
-    float GetIntensity() const { return fIntensity; }
     void SetIntensity(float i) {
         fIntensity = i;
         fInitAtten = i;
@@ -107,10 +104,8 @@ public:
     float GetInitAtten() const { return fInitAtten; }
     void SetInitAtten(float a) { fInitAtten = a; }
     uint32_t GetMaxNumVerts() const { return fMaxNumVerts; }
-    uint32_t GetMaxNumIdx() const { return fMaxNumIdx; }
     void SetMaxNumVerts(uint32_t n) { fMaxNumVerts = n; }
     void SetMaxNumIdx(uint32_t n) { fMaxNumIdx = n; }
-    bool GetWaitOnEnable() const { return fWaitOnEnable != 0; }
     void SetWaitOnEnable(bool on) { fWaitOnEnable = on ? 1 : 0; }
     float GetWetLength() const { return fWetLength; }
     void SetWetLength(float l) { fWetLength = l; }
@@ -118,8 +113,6 @@ public:
     void SetScale(const crVector3& s) { fScale = s; }
     float GetPartyTime() const { return fPartyTime; }
     void SetPartyTime(float t) { fPartyTime = t; }
-    float GetGridSizeU() const { return fGridSizeU; }
-    float GetGridSizeV() const { return fGridSizeV; }
 
     // ---- What the manager holds (for the kinds and for inspection) ----
     const std::vector<std::unique_ptr<voDynaDecal>>& GetDecals() const { return fDecals; }

@@ -37,8 +37,6 @@ public:
     // moved far enough, or force says so; true when one was cut.
     virtual bool IRippleFromShape(const voPrintShape* shape, bool force);
 
-    const crVector3& GetInitUVW() const { return fInitUVW; }
-    const crVector3& GetFinalUVW() const { return fFinalUVW; }
     void SetUVWs(const crVector3& init, const crVector3& final) {
         fInitUVW = init;
         fFinalUVW = final;

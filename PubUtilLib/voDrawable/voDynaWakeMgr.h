@@ -27,13 +27,10 @@ public:
     // The unit direction of a wake at pos for the source of info.
     virtual crVector3 IGetDirection(const voDynaDecalInfo& info, const crPoint3& pos);
 
-    const crVector3& GetDefaultDir() const { return fDefaultDir; }
     void SetDefaultDir(const crVector3& dir) { fDefaultDir = dir; }
     voAnimPath* GetAnimPath() const { return fAnimPath.Get(); }
     // Takes a reference on the path.
     void SetAnimPath(voAnimPath* path);
-    float GetAnimWgt() const { return fAnimWgt; }
-    float GetVelWgt() const { return fVelWgt; }
     void SetWeights(float animWgt, float velWgt) {
         fAnimWgt = animWgt;
         fVelWgt = velWgt;

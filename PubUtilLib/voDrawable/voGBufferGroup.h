@@ -128,8 +128,6 @@ public:
     bool AreVertsVolatile() const { return fVertsVolatile; }
     bool AreIdxVolatile() const { return fIdxVolatile; }
     int GetLOD() const { return fLOD; }
-    uint32_t GetNumVerts() const { return fNumVerts; }
-    uint32_t GetNumIndices() const { return fNumIndices; }
 
     // Vertex buffers
     uint32_t GetNumVertexBuffers() const { return static_cast<uint32_t>(fVertBuffStorage.size()); }
@@ -159,7 +157,6 @@ public:
     crGDeviceRef* GetIndexBufferRef(uint32_t i) const { return fIndexBufferRefs[i]; }
     void SetIndexBufferRef(uint32_t i, crGDeviceRef* ref);
     uint32_t GetIndexBufferStart(uint32_t i) const { return fIdxBuffStarts[i]; }
-    int GetIndexBufferEnd(uint32_t i) const { return fIdxBuffEnds[i]; }
     void SetIndexBufferStart(uint32_t i, uint32_t start) { fIdxBuffStarts[i] = start; }
     void SetIndexBufferEnd(uint32_t i, int end) { fIdxBuffEnds[i] = end; }
 

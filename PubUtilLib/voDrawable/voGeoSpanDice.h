@@ -29,9 +29,7 @@ public:
 
     // Limits
     void SetMinFaces(uint32_t n) { fMinFaces = n; }
-    uint32_t GetMinFaces() const { return fMinFaces; }
     void SetMaxFaces(uint32_t n) { fMaxFaces = n; }
-    uint32_t GetMaxFaces() const { return fMaxFaces; }
     void SetMaxSize(const crPoint3& size) { fMaxSize = size; }
     const crPoint3& GetMaxSize() const { return fMaxSize; }
 

@@ -144,8 +144,6 @@ public:
     // State kept for the sorted harvests of the pipeline's cull tree.
     void SetViewPos(const crPoint3& pos) { fViewPos = pos; }
     const crPoint3& GetViewPos() const { return fViewPos; }
-    void SetHarvestFlags(uint16_t flags) { fHarvestFlags = flags; }
-    uint16_t GetHarvestFlags() const { return fHarvestFlags; }
     voVolumeIsect* GetCullFunc() const { return fCullFunc; }
 
     // Record: i16 root, u32 leaf count, u32 node count, then per node its

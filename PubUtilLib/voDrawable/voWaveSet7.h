@@ -281,9 +281,7 @@ public:
     void SetFreqMod(uint32_t i, float v) { fFreqMod[i] = v; }
     float GetTexWaveFade(uint32_t i) const { return fTexWaveFade[i]; }
     int32_t GetTransistor() const { return fTransistor; }
-    void SetTransistor(int32_t t) { fTransistor = t; }
     float GetTransDel() const { return fTransDel; }
-    void SetTransDel(float d) { fTransDel = d; }
     float GetTransCountDown() const { return fTransCountDown; }
     void SetTransCountDown(float c) { fTransCountDown = c; }
     int32_t GetTexTrans() const { return fTexTrans; }
@@ -292,7 +290,6 @@ public:
     uint32_t GetTrialUpdate() const { return fTrialUpdate; }
     void SetTrialUpdate(uint32_t bits) { fTrialUpdate |= bits; }
     double GetLastTime() const { return fLastTime; }
-    void SetLastTime(double t) { fLastTime = t; }
     voRandom& GetRand() { return fRand; }
     uint32_t GetEnvSize() const { return fEnvSize; }
     const std::vector<crBounds3Ext>& GetTargBnds() const { return fTargBnds; }
@@ -308,7 +305,6 @@ public:
     voMipmap* GetCosineLUT() const { return fCosineLUT; }
     voLayer* GetBumpLayer(uint32_t i) const { return fBumpLayers[i]; }
     voLayer* GetBiasLayer(uint32_t i) const { return fBiasLayer[i]; }
-    voLayer* GetFixedLayer(uint32_t i) const { return fFixedLayers[i]; }
     voShader* GetBumpVShader(uint32_t k) const { return fBumpVShader[k]; }
     voShader* GetBumpPShader(uint32_t k) const { return fBumpPShader[k]; }
     voShader* GetBiasVShader() const { return fBiasVShader; }
@@ -316,7 +312,6 @@ public:
     voShader* GetRipVShader() const { return fRipVShader; }
     voShader* GetRipPShader() const { return fRipPShader; }
     voShader* GetShoreVShader() const { return fShoreVShader; }
-    voShader* GetShorePShader() const { return fShorePShader; }
     voShader* GetFixedVShader() const { return fFixedVShader; }
     voShader* GetFixedPShader() const { return fFixedPShader; }
     voShader* GetDecalVShader(uint32_t t) const { return fDecalVShaders[t]; }
@@ -328,7 +323,6 @@ public:
     voDrawableSpans* GetGraphShoreDraw(uint32_t p) const { return fGraphShoreDraw[p]; }
     voRenderTarget* GetGraphShoreRT(uint32_t p) const { return fGraphShoreRT[p]; }
     voShader* GetGraphVShader(uint32_t p) const { return fGraphVShader[p]; }
-    voShader* GetGraphPShader(uint32_t p) const { return fGraphPShader[p]; }
     voRenderRequest* GetBumpReq() const { return fBumpReq; }
     voRenderRequestMsg* GetBumpReqMsg() const { return fBumpReqMsg; }
     voRenderRequest* GetGraphReq(uint32_t p) const { return fGraphReq[p]; }

@@ -157,7 +157,6 @@ public:
     const crColorRGBA& GetDiffuse() const { return fDiffuse; }
     const crColorRGBA& GetSpecular() const { return fSpecular; }
     const crMatrix44& GetLightToLocal() const { return fLightToLocal; }
-    const crMatrix44& GetLocalToLight() const { return fLocalToLight; }
     // Stores both stored matrices of the light in its owner's space and
     // marks the light dirty; the world ones follow at the next SetTransform.
     void SetLightToLocal(const crMatrix44& l2l, const crMatrix44& inv);

@@ -82,7 +82,6 @@ public:
     bool IsEnterChatModeBound() const;
     // The current map's name, for the avatar debug display.
     const char* GetInputMapName() const;
-    voAvatarInputMap* GetInputMap() const { return fInputMap.get(); }
     // Whether a mouse mapping holds the control on.
     bool IsMouseControlActive(ControlEventCode code) const { return fControlFlags.IsBitSet(code); }
 

@@ -110,7 +110,6 @@ public:
     float GetLoopBegin() const { return fLoopBegin; }
     float GetLoopEnd() const { return fLoopEnd; }
     float GetSpeed() const { return fSpeed; }
-    float GetWrapTime() const { return fWrapTime; }
     float GetInitialBegin() const { return fInitialBegin; }
     float GetInitialEnd() const { return fInitialEnd; }
     std::vector<float>& GetStopPoints() { return fStopPoints; }

@@ -48,7 +48,6 @@ public:
     void SetInsideStrength(float s) { fInsideStrength = s; }
     void SetOutsideStrength(float s) { fOutsideStrength = s; }
     float GetInsideStrength() const { return fInsideStrength; }
-    float GetOutsideStrength() const { return fOutsideStrength; }
 
     // The listener.
     virtual float GetListenerStrength();

@@ -67,7 +67,6 @@ public:
     // Configuring: the world box follows the change of radius at once.
     void SetRadius(float r);
     float GetRadius() const { return fRadius; }
-    const crPoint3& GetWorldCenter() const { return fWorldCenter; }
 
     void SetTransform(const crMatrix44& l2w, const crMatrix44& w2l) override;
     voVolumeCullResult Test(const crBounds3Ext& bnd) const override;

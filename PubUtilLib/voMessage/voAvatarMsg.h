@@ -413,7 +413,6 @@ public:
     }
 
     bool IsLeft() const { return fIsLeft; }
-    void SetIsLeft(bool isLeft) { fIsLeft = isLeft; }
     voArmatureMod* GetArmature() const { return fArmature; }
     void SetArmature(voArmatureMod* armature) { fArmature = armature; }
 

@@ -164,7 +164,6 @@ public:
     const ST::string& GetText() const { return fText; }
     void SetText(const ST::string& text) { fText = text; }
     const ST::string& GetSpeaker() const { return fSpeaker; }
-    void SetSpeaker(const ST::string& speaker) { fSpeaker = speaker; }
 
     void Read(crStream* stream, crResMgr* mgr) override {
         (void)stream;

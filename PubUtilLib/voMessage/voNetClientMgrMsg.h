@@ -62,7 +62,6 @@ public:
     void AddGroupInfo(const GroupInfo& info) { fGroups.push_back(info); }
     void ClearGroupInfo() { fGroups.clear(); }
     size_t GetNumGroupInfos() const { return fGroups.size(); }
-    const GroupInfo& GetGroupInfo(size_t i) const { return fGroups[i]; }
 
     void Read(crStream* stream, crResMgr* mgr) override {
         (void)stream;

@@ -64,7 +64,6 @@ public:
                                   delete static_cast<std::vector<Info>*>(owned);
                               });
     }
-    const std::vector<NetCliAuthFileInfo>* GetFileInfoArr() const { return fileInfoArr.get(); }
 
 private:
     using ListPtr = std::unique_ptr<std::vector<NetCliAuthFileInfo>,

@@ -19,7 +19,6 @@ public:
     bool GetIsEntering() const { return fIsEntering; }
     void SetIsEntering(bool entering) { fIsEntering = entering; }
     const voKey& GetSwimRegion() const { return fSwimRegionKey; }
-    void SetSwimRegion(const voKey& region) { fSwimRegionKey = region; }
 
     // Record: base record, u8 entering, region key.
     void Read(crStream* stream, crResMgr* mgr) override;

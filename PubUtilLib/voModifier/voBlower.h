@@ -42,14 +42,12 @@ public:
     float GetImpulseRate() const { return fImpulseRate; }
     void SetSpringKonst(float k) { fSpringKonst = k; }
     float GetSpringKonst() const { return fSpringKonst; }
-    void SetBias(float b) { fBias = b; }
     float GetBias() const { return fBias; }
 
     // ---- State ----
     const std::vector<Oscillator>& GetOscillators() const { return fOscillators; }
     const crVector3& GetDirection() const { return fDirection; }
     const crVector3& GetCurrDel() const { return fCurrDel; }
-    const crPoint3& GetRestPos() const { return fRestPos; }
     float GetMaxOffsetDist() const { return fMaxOffsetDist; }
     float GetAccumTime() const { return fAccumTime; }
     // The generator all blowers share.

@@ -71,14 +71,10 @@ public:
     void SetSpeedClamp(float speed);
     float GetSpeedClamp() const { return fSpeedClamp; }
     void SetForceToLine(bool on);
-    void SetPathParent(voSceneObject* so) { fPathParent = so; }
     void SetRefObject(voSceneObject* so) { fRefObj = so; }
-    voSceneObject* GetRefObject() const { return fRefObj; }
     void AddStereizer(voStereizer* s);
     void RemoveStereizer(voStereizer* s);
     size_t GetNumStereizers() const { return fStereizers.size(); }
-    const crPoint3& GetSearchPos() const { return fSearchPos; }
-    void SetSearchPos(const crPoint3& p) { fSearchPos = p; }
 
     // ---- Frame and messages ----
     bool IEval(double secs, float delSecs, uint32_t dirty) override;
@@ -125,7 +121,6 @@ public:
     float GetCurrentTime() const { return fCurrentTime; }
     float GetTargetTime() const { return fTargetTime; }
     bool GetFarthest() const { return fFarthest; }
-    const crMatrix44& GetDesiredMatrix() const { return fDesiredMatrix; }
 
 protected:
     void ISetTargetTransform(size_t i, const crMatrix44& xfm) override;

@@ -65,9 +65,7 @@ public:
 
     // Settings that the record does not carry (scripts set them).
     void SetCounterLimit(uint32_t limit) { fCounterLimit = limit; }
-    uint32_t GetCounterLimit() const { return fCounterLimit; }
     void SetTimer(float secs) { fTimer = secs; }
-    float GetTimer() const { return fTimer; }
     void SetCursor(int32_t cursor) { fMyCursor = cursor; }
     int32_t GetCursor() const { return fMyCursor; }
 

@@ -45,9 +45,7 @@ public:
         fListUp = up;
     }
     const crPoint3& GetListPos() const { return fListPos; }
-    bool IsLeftChannel() const { return HasFlag(kLeftChannel); }
     void SetLeftChannel(bool on);
-    bool HasMaster() const { return HasFlag(kHasMaster); }
 
     // ---- Messages and record ----
     bool IEval(double secs, float delSecs, uint32_t dirty) override;

@@ -122,7 +122,6 @@ public:
     // the next join has finished.
     void BeginTask();
     void EndTask();
-    bool HasTaskProgress() const { return fTaskProgress != nullptr; }
     // Unloads the avatars of the other players (and of non-players), last
     // first, without telling the network.
     void IUnloadRemotePlayers();

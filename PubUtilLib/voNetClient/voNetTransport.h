@@ -42,8 +42,6 @@ public:
 
     uint32_t GetFlags() const { return fFlags; }
     void SetFlags(uint32_t flags) { fFlags = flags; }
-    int32_t GetPeerID() const { return fPeerID; }
-    void SetPeerID(int32_t id) { fPeerID = id; }
     voNetApp* GetNetApp() const { return fNetApp; }
     void SetNetApp(voNetApp* app) { fNetApp = app; }
 

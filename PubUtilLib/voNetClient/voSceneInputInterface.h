@@ -95,7 +95,6 @@ public:
     const crPoint3& GetCurrentClickPoint() const { return fCurrentClickPoint; }
     const voKey& GetLastClicked() const { return fLastClicked; }
     bool IsCurrentClickAvatar() const { return fCurrClickIsAvatar; }
-    bool IsLastClickAvatar() const { return fLastClickIsAvatar; }
     bool IsLocalAvatarFaded() const { return fFadedLocalAvatar; }
     uint8_t GetButtonState() const { return fButtonState; }
     voPipeline* GetPipeline() const { return fPipe; }

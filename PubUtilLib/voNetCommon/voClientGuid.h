@@ -59,19 +59,14 @@ public:
     bool HasQSALevel() const { return IsFlagSet(kQSALevel); }
     bool GetProtectedLogin() const { return fProtectedLogin; }
     void SetProtectedLogin(bool on);
-    bool HasProtectedLogin() const { return IsFlagSet(kProtectedLogin); }
     uint8_t GetBuildType() const { return fBuildType; }
     void SetBuildType(uint8_t type);
-    bool HasBuildType() const { return IsFlagSet(kBuildType); }
     uint32_t GetSrcAddr() const { return fSrcAddr; }
     void SetSrcAddr(uint32_t addr);
-    bool HasSrcAddr() const { return IsFlagSet(kSrcAddr); }
     uint16_t GetSrcPort() const { return fSrcPort; }
     void SetSrcPort(uint16_t port);
-    bool HasSrcPort() const { return IsFlagSet(kSrcPort); }
     bool IsReserved() const { return fReserved; }
     void SetReserved(bool on);
-    bool HasReservedBit() const { return IsFlagSet(kReserved); }
 
     bool IsFlagSet(uint16_t bit) const { return (fFlags & bit) != 0; }
     uint16_t GetFlags() const { return fFlags; }

@@ -75,7 +75,6 @@ public:
     int16_t GetStreamType() const { return fStreamType; }
     void SetStreamType(int16_t type) { fStreamType = type; }
     uint32_t GetUncompressedSize() const { return fUncompressedSize; }
-    void SetUncompressedSize(uint32_t size) { fUncompressedSize = size; }
     uint8_t GetCompressionType() const { return fCompressionType; }
     void SetCompressionType(uint8_t type) { fCompressionType = type; }
     bool IsCompressed() const { return fCompressionType == voNetMessage::kCompressionZlib; }

@@ -171,7 +171,6 @@ public:
 
     voNetMsgObjectListHelper* ObjectListInfo() { return &fObjectListHelper; }
     const voNetMsgObjectListHelper* ObjectListInfo() const { return &fObjectListHelper; }
-    float GetMaxUpdateFreq() const { return fMaxUpdateFreq; }
     void SetMaxUpdateFreq(float freq) { fMaxUpdateFreq = freq; }
 
 protected:

@@ -29,7 +29,6 @@ public:
     void AddRoom(const voLocation& location, const ST::string& name);
     size_t GetNumRooms() const { return fRooms.size(); }
     const voLocation& GetRoom(size_t i) const { return fRooms[i]; }
-    const ST::string& GetRoomName(size_t i) const { return fRoomNames[i]; }
 
 private:
     std::vector<voLocation> fRooms;     // page locations
@@ -53,7 +52,6 @@ public:
     int IPeekBuffer(crStream* stream, uint32_t peekOptions) override;
     ST::string AsString() const override;
 
-    uint8_t GetPageFlags() const { return fPageFlags; }
     void SetPageFlags(uint8_t flags) { fPageFlags = flags; }
     void SetPageFlag(uint8_t flag, bool on) {
         fPageFlags = static_cast<uint8_t>(on ? (fPageFlags | flag) : (fPageFlags & ~flag));

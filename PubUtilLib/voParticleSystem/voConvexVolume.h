@@ -22,7 +22,6 @@ public:
 
     uint32_t GetNumPlanes() const { return fNumPlanes; }
     const crPlane3& GetWorldPlane(uint32_t i) const { return fWorldPlanes[i]; }
-    const crPlane3& GetLocalPlane(uint32_t i) const { return fLocalPlanes[i]; }
 
     // Point queries, by the collision rules of the particle effects.
     bool IsInside(const crPoint3& p) const;

@@ -129,12 +129,9 @@ public:
 
     void SetStrength(float s) { fStrength = s; }
     void SetConstancy(float c) { fConstancy = c; }
-    void SetSwirl(float s) { fSwirl = s; }
-    void SetHorizontal(bool h) { fHorizontal = h; }
     void SetRefDirection(const crVector3& v) { fRefDir = v; }
     void SetDirection(const crVector3& v) { fDir = fRandDir = v; }
     const crVector3& GetDirection() const { return fDir; }
-    const crVector3& GetWindVec() const { return fWindVec; }
 
     // Record: keyed-object record, strength, constancy, swirl, horizontal
     // byte, reference direction, direction.
@@ -187,10 +184,6 @@ public:
         fFreqMax = maxF;
         fFreqCurr = minF;
     }
-    void SetFrequencyRate(float r) { fFreqRate = r; }
-    float GetFrequency() const { return fFreqCurr; }
-    float GetFrequencyRate() const { return fFreqRate; }
-    float GetCurrentStrength() const { return fCurrentStrength; }
 
     // Record: the wind record, lowest and highest frequency, rate.
     void Read(crStream* stream, crResMgr* mgr) override;
@@ -222,9 +215,7 @@ public:
 
     void SetMaxParticles(uint16_t num);
     uint16_t GetMaxParticles() const { return fMaxParticles; }
-    void SetTargetOffset(const crVector3& v) { fTargetOffset = v; }
     const crVector3& GetTargetOffset() const { return fTargetOffset; }
-    void SetDissenterTarget(const crPoint3& p) { fDissenterTarget = p; }
     const crPoint3& GetDissenterTarget() const { return fDissenterTarget; }
     // Radii (squared), strengths, goal distances (squared) and speed limits.
     void SetInfluence(float avgRadSq, float repRadSq, float avgVelStr, float repDirStr) {

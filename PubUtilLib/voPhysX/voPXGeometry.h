@@ -47,7 +47,6 @@ public:
     voPXTriangleMesh& operator=(const voPXTriangleMesh&) = delete;
 
     btBvhTriangleMeshShape* GetShape() const { return fShape.get(); }
-    size_t GetNumTriangles() const { return fIndices.size() / 3; }
 
 private:
     std::vector<btVector3> fVertices;                   // the arrays Bullet reads in place

@@ -127,7 +127,6 @@ public:
     // Inspection
     const PhysRecipe& GetRecipe() const { return fRecipe; }
     uint8_t GetBounds() const { return fBounds; }
-    uint32_t GetReportsOn() const { return fReportsOn; }
     voPXRigidActor* GetActor() const { return fActor.get(); }
 
     // Builds the body from the recipe; false when no body could be made.

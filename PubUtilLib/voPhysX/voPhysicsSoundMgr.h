@@ -40,8 +40,6 @@ public:
                     const crVector3& normal);
     void Update();
 
-    const std::set<CollidePair>& GetCurCollisions() const { return fCurCollisions; }
-
 private:
     std::set<CollidePair> fPrevCollisions;
     std::set<CollidePair> fCurCollisions;

@@ -72,7 +72,6 @@ protected:
     // Registration for voEvalMsg by exact type; remembered so that the
     // destructor can undo it.
     void IRegisterForEval(bool on);
-    bool IIsRegisteredForEval() const { return fRegisteredForEval; }
 
     std::vector<voKey> fReceivers;
     voModifier* fRemoteMod = nullptr; // not owned

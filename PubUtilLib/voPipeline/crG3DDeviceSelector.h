@@ -106,13 +106,11 @@ public:
     // Capabilities (bit numbers of crG3DDeviceSelector::Caps) and limits
     bool GetCap(uint32_t cap) const { return fCaps.IsBitSet(cap); }
     void SetCap(uint32_t cap, bool on = true) { fCaps.SetBit(cap, on); }
-    const crBitVector& GetCaps() const { return fCaps; }
     uint32_t GetLayersAtOnce() const { return fLayersAtOnce; }
     void SetLayersAtOnce(uint32_t layers) { fLayersAtOnce = layers; }
     uint32_t GetMemoryBytes() const { return fMemoryBytes; }
     void SetMemoryBytes(uint32_t bytes) { fMemoryBytes = bytes; }
     uint8_t GetAASetting() const { return fAASetting; }
-    void SetAASetting(uint8_t setting) { fAASetting = setting; }
     uint8_t GetMaxAnisotropicSamples() const { return fMaxAnisotropicSamples; }
     void SetMaxAnisotropicSamples(uint8_t samples) { fMaxAnisotropicSamples = samples; }
 
@@ -131,11 +129,8 @@ public:
     // Biases and fog
     float GetZBiasRating() const { return fZBiasRating; }
     void SetZBiasRating(float rating) { fZBiasRating = rating; }
-    float GetLODBiasRating() const { return fLODBiasRating; }
     void SetLODBiasRating(float rating) { fLODBiasRating = rating; }
     void SetFogApproxStarts(float exp, float exp2);
-    float GetFogExpApproxStart() const { return fFogExpApproxStart; }
-    float GetFogExp2ApproxStart() const { return fFogExp2ApproxStart; }
     float GetFogEndBias() const { return fFogEndBias; }
     void SetFogEndBias(float bias) { fFogEndBias = bias; }
     float GetFogKnee(int type) const { return fFogKnees[type]; }

@@ -89,7 +89,6 @@ public:
     // ---- Debug flags, limits and properties ----------------------------------------
     void SetDebugFlag(uint32_t flag, bool on) override;
     bool IsDebugFlagSet(uint32_t flag) const override;
-    const crBitVector& GetDebugFlags() const { return fDebugFlags; }
     void SetMaxCullNodes(uint16_t max) override { fView.SetMaxCullNodes(max); }
     uint16_t GetMaxCullNodes() const override { return fView.GetMaxCullNodes(); }
     void SetProperty(uint32_t prop, bool on) override;
@@ -224,7 +223,6 @@ public:
     bool GetWorldToCamLeftHanded() const { return fView.GetWorldToCamLeftHanded(); }
     const voPipelineViewSettings& GetViewSettings() const { return fView; }
     const voPipelineTweakSettings& GetTweaks() const { return fTweaks; }
-    uint32_t GetCurrRenderLayer() const { return fCurrRenderLayer; }
     void SetCurrRenderLayer(uint32_t layer) { fCurrRenderLayer = layer; }
 
 protected:

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "CoreLib/stString.h"
+#include "voDebugText.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -63,7 +64,7 @@ private:
     size_t fCount = 0;
 };
 
-class voDebugTextManager {
+class voDebugTextManager : public voDebugTextQueue {
 public:
     voDebugTextManager() = default;
     voDebugTextManager(const voDebugTextManager&) = delete;
@@ -71,11 +72,11 @@ public:
 
     // ---- Queuing ----
     void AddString(uint16_t x, uint16_t y, const ST::string& text, uint32_t color, uint8_t style,
-                   bool drawOnTop);
+                   bool drawOnTop) override;
     void DrawRect(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom, uint32_t color,
-                  bool drawOnTop);
+                  bool drawOnTop) override;
     void Draw3DBorder(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom, uint32_t color,
-                      uint32_t darkColor, bool drawOnTop);
+                      uint32_t darkColor, bool drawOnTop) override;
     const voDebugTextList& GetList() const { return fList; }
     const voDebugTextList& GetDrawOnTopList() const { return fDrawOnTopList; }
 
@@ -89,13 +90,14 @@ public:
     // The font is the pipeline's; the manager only borrows it.
     void SetFont(voTextFont* font) { fFont = font; }
     voTextFont* GetFont() const { return fFont; }
-    uint32_t CalcStringWidth(const ST::string& text);
-    uint16_t GetFontHeight() const;
+    bool HasFont() const override { return fFont != nullptr; }
+    uint32_t CalcStringWidth(const ST::string& text) override;
+    uint16_t GetFontHeight() const override;
     void SetScreenSize(uint32_t width, uint32_t height) {
         fSWidth = width;
         fSHeight = height;
     }
-    void GetScreenSize(uint32_t* width, uint32_t* height) const;
+    void GetScreenSize(uint32_t* width, uint32_t* height) const override;
 
 private:
     void IDraw(const voDebugTextNode& node);

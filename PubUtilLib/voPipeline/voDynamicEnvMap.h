@@ -65,14 +65,12 @@ public:
     float GetRefreshRate() const { return fRefreshRate; }
     void SetRefreshRate(float secondsPerFace) { fRefreshRate = secondsPerFace; }
     double GetLastRefresh() const { return fLastRefresh; }
-    int32_t GetLastRender() const { return fLastRender; }
     int32_t GetOutStanding() const { return fOutStanding; }
     const crBitVector& GetVisSet() const { return fVisSet; }
     bool GetIncludeCharacters() const { return fIncCharacters; }
     void SetIncludeCharacters(bool on);
     const std::vector<voVisRegion*>& GetVisRegions() const { return fVisRegions; }
     const std::vector<ST::string>& GetVisRegionNames() const { return fVisRegionNames; }
-    voSceneObject* GetRootNode() const { return fRootNode; }
     voRenderRequest* GetRequest(int face) const { return fReqs[face]; }
 
 protected:

@@ -80,11 +80,9 @@ public:
     const crMatrix44& GetLocalToWorld() const { return fLocalToWorld; }
     const crMatrix44& GetWorldToLocal() const { return fWorldToLocal; }
     uint8_t GetXformResetFlags() const { return fXformResetFlags; }
-    void SetXformResetFlags(uint8_t flags) { fXformResetFlags = flags; }
     void ClearXformResetFlags(uint8_t flags) { fXformResetFlags &= uint8_t(~flags); }
     bool GetWorldToCamLeftHanded() const { return fWorldToCamLeftHanded; }
     void SetWorldToCamLeftHanded(bool left) { fWorldToCamLeftHanded = left; }
-    bool GetLocalToWorldLeftHanded() const { return fLocalToWorldLeftHanded; }
 
     // Culling
     uint16_t GetMaxCullNodes() const { return fMaxCullNodes; }
@@ -121,7 +119,6 @@ public:
     uint32_t GetRenderState() const { return fRenderState; }
     void SetRenderState(uint32_t state) { fRenderState = state; }
     voRenderRequest* GetRenderRequest() const { return fRenderRequest; }
-    void SetRenderRequest(voRenderRequest* req) { fRenderRequest = req; }
 
 private:
     // The cull proxy from the capture of this rebuild, when it has triangles.

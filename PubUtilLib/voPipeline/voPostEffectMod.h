@@ -43,7 +43,6 @@ public:
     float GetFovX() const { return fFovX; }
     float GetFovY() const { return fFovY; }
     void SetDefaultC2W(const crMatrix44& c2w) { fDefaultC2W = c2w; }
-    void SetDefaultW2C(const crMatrix44& w2c) { fDefaultW2C = w2c; }
     void IUpdateRenderRequest();
 
     bool IsEnabled() const { return fState.IsBitSet(kEnabled); }

@@ -67,7 +67,6 @@ public:
     uint16_t GetFontHeight() const { return fFontHeight; }
     const ST::string& GetFace() const { return fFace; }
     bool IsInitialized() const { return fInitialized; }
-    const voDXCharInfo& GetCharInfo(uint8_t glyph) const { return fCharInfo[glyph]; }
     // The glyph a code point is drawn with.
     static uint8_t GlyphFor(char32_t codePoint);
 

@@ -62,7 +62,6 @@ public:
     uint16_t GetMajorVersion() const { return fMajorVersion; }
     void SetMajorVersion(uint16_t version) { fMajorVersion = version; }
     const std::vector<ClassVersion>& GetClassVersions() const { return fClassVersions; }
-    void ClearClassVersions() { fClassVersions.clear(); }
     void AddClassVersion(uint16_t classIndex, uint16_t version) {
         fClassVersions.push_back({classIndex, version});
     }

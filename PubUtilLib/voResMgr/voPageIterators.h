@@ -43,7 +43,6 @@ public:
     }
     // Drops every handle taken so far.
     void Release() { fRefs.clear(); }
-    size_t GetNumRefs() const { return fRefs.size(); }
 
 protected:
     std::vector<voKey> fRefs; // one handle per visited key

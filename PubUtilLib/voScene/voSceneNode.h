@@ -85,8 +85,6 @@ public:
     // ---- Pools (read access) -------------------------------------------------------
     const std::vector<voSceneObject*>& GetSceneObjects() const { return fSceneObjects; }
     const std::vector<voDrawable*>& GetDrawPool() const { return fDrawPool; }
-    const std::vector<voPhysical*>& GetSimulationPool() const { return fSimulationPool; }
-    const std::vector<voAudible*>& GetAudioPool() const { return fAudioPool; }
     const std::vector<voOccluder*>& GetOccluders() const { return fOccluders; }
     const std::vector<voLightInfo*>& GetLightPool() const { return fLightPool; }
     const std::vector<crKeyedObject*>& GetGenericPool() const { return fGenericPool; }

@@ -66,7 +66,6 @@ public:
 
     // State.
     uint8_t GetDisplayFlags() const { return fDisplayFlags; }
-    void SetDisplayFlags(uint8_t flags) { fDisplayFlags = flags; }
     bool IsActive() const { return fActive; }
     void SetActive(bool active) { fActive = active; }
     bool IsRunning() const { return fRunning; }

@@ -37,7 +37,6 @@ public:
     // State.
     const std::vector<voProfileVar*>& GetVars() const { return fVars; }
     double GetLastAvgTime() const { return fLastAvgTime; }
-    uint32_t GetProcessorSpeed() const { return fProcessorSpeed; }
 
 private:
     voProfileManager() = default;

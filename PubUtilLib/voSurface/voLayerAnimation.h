@@ -45,13 +45,10 @@ public:
     voController* GetPreshadeColorCtl() const { return fPreshadeColorCtl.Get(); }
     voController* GetRuntimeColorCtl() const { return fRuntimeColorCtl.Get(); }
     voController* GetAmbientColorCtl() const { return fAmbientColorCtl.Get(); }
-    voController* GetSpecularColorCtl() const { return fSpecularColorCtl.Get(); }
     voController* GetOpacityCtl() const { return fOpacityCtl.Get(); }
-    voController* GetTransformCtl() const { return fTransformCtl.Get(); }
     void SetPreshadeColorCtl(voController* ctl) { ISetCtl(fPreshadeColorCtl, ctl, kPreshadeColor); }
     void SetRuntimeColorCtl(voController* ctl) { ISetCtl(fRuntimeColorCtl, ctl, kRuntimeColor); }
     void SetAmbientColorCtl(voController* ctl) { ISetCtl(fAmbientColorCtl, ctl, kAmbientColor); }
-    void SetSpecularColorCtl(voController* ctl) { ISetCtl(fSpecularColorCtl, ctl, kSpecularColor); }
     void SetOpacityCtl(voController* ctl) { ISetCtl(fOpacityCtl, ctl, kOpacity); }
     void SetTransformCtl(voController* ctl) { ISetCtl(fTransformCtl, ctl, kTransform); }
 

@@ -88,7 +88,6 @@ public:
     float GetViewPortLoY() const;
     float GetViewPortHiY() const;
     float GetViewPortWidth() const { return GetViewPortHiX() - GetViewPortLoX(); }
-    float GetViewPortHeight() const { return GetViewPortHiY() - GetViewPortLoY(); }
 
     // Target range of the map conversions.
     void SetMapping(const crPoint3& mapMin, const crPoint3& mapMax);

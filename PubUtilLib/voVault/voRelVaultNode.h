@@ -78,7 +78,6 @@ public:
             return *this;
         }
         bool operator==(const Iter& other) const { return fSlot == other.fSlot; }
-        S* GetSlot() const { return fSlot; }
 
     private:
         S* fSlot;

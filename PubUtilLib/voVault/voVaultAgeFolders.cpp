@@ -38,7 +38,7 @@ crRef<RelVaultNode> AgeFolder(uint32_t nodeType, int32_t kind) {
 // An age-info node of that file name within two levels below the node.
 crRef<RelVaultNode> AgeInfoByFilename(const crRef<RelVaultNode>& below, const ST::string& file) {
     NetVaultNode templateNode = TypeTemplate(kNodeType_AgeInfo);
-    templateNode.SetString64(2, file);
+    VaultAgeInfoNode(&templateNode).SetAgeFilename(file);
     return below->GetChildNode(templateNode, 2);
 }
 
@@ -54,7 +54,7 @@ crRef<RelVaultNode> DeviceIn(const crRef<RelVaultNode>& folder, const ST::string
     if (!folder)
         return {};
     NetVaultNode templateNode = TypeTemplate(kNodeType_TextNote);
-    templateNode.SetString64(1, deviceName);
+    VaultTextNoteNode(&templateNode).SetNoteTitle(deviceName);
     return folder->GetChildNode(templateNode, 1);
 }
 
@@ -161,7 +161,7 @@ uint8_t VaultAgeFindOrCreateChildAgeLink(const ST::string& parentAgeFilename,
     }
 
     const uint32_t childAgesId = childAges->GetNodeId();
-    VaultCreateAgeLink(info, parentInfo->GetUuid(1),
+    VaultCreateAgeLink(info, VaultAgeInfoNode(parentInfo.Get()).GetAgeInstanceGuid(),
                        {"CreateChildAge", "CreateChildAge: Failed to init age (async)",
                         "CreateChildAge: Failed to download age vault (async)",
                         "CreateChildAge: Failed to create AgeLink (async)"},
@@ -214,7 +214,7 @@ crRef<RelVaultNode> VaultAgeGetDeviceInbox(const ST::string& deviceName) {
     if (!parent)
         return {};
     NetVaultNode templateNode = FolderTemplate(kNodeType_Folder, kDeviceInboxFolder);
-    templateNode.SetString64(1, inboxName);
+    VaultFolderNode(&templateNode).SetFolderName(inboxName);
     return parent->GetChildNode(templateNode, 1);
 }
 

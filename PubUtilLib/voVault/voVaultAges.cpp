@@ -309,8 +309,9 @@ bool VaultAgeInfoHasOwner(const RelVaultNode& ageInfo, uint32_t playerId) {
     if (!owners)
         return false;
     for (const auto& [id, child] : owners->state->children) {
-        const RelVaultNode& info = *child.node;
-        if (info.GetNodeType() == kNodeType_PlayerInfo && info.GetUInt32(1) == playerId)
+        RelVaultNode& info = *child.node;
+        if (info.GetNodeType() == kNodeType_PlayerInfo &&
+            VaultPlayerInfoNode(&info).GetPlayerId() == playerId)
             return true;
     }
     return false;

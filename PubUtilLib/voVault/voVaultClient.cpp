@@ -6,6 +6,7 @@
 #include "voSDL/voStateDataRecord.h"
 #include "voStatusLog/voStatusLog.h"
 #include "voVault/voVaultAgeFolders.h"
+#include "voVault/voVaultNodeAccess.h"
 #include "voVault/voVaultNodeTypes.h"
 #include "voVault/voVaultNotices.h"
 #include "voVault/voVaultPlayerStore.h"
@@ -225,16 +226,13 @@ namespace {
 // the description its name names, written as the record blob (stream header
 // and record). Without such a description the blob stays empty.
 void InitDefaultStateRecord(RelVaultNode* node) {
-    const voStateDescriptor* desc =
-        voSDLMgr::GetInstance()->FindDescriptor(node->GetString64(1), voSDL::kLatestVersion);
+    const voStateDescriptor* desc = voSDLMgr::GetInstance()->FindDescriptor(
+        VaultSDLNode(node).GetSDLName(), voSDL::kLatestVersion);
     if (!desc)
         return;
     voStateDataRecord record(desc);
     record.SetFromDefaults(false);
-    crRAMStream out;
-    record.WriteStreamHeader(&out);
-    record.Write(&out);
-    node->SetBlob(1, out.GetData(), out.GetEOF());
+    VaultSDLNode(node).SetStateDataRecord(&record);
 }
 
 } // namespace
@@ -251,7 +249,8 @@ void VaultNodeFetched(ENetError result, NetVaultNode* node) {
     }
     crRef<RelVaultNode> held = VaultGetOrAddNode(node->GetNodeId());
     held->CopyFrom(*node);
-    if (held->GetNodeType() == voVault::kNodeType_SDL && held->GetBlob(1).empty())
+    if (held->GetNodeType() == voVault::kNodeType_SDL &&
+        VaultSDLNode(held.Get()).GetSDLData().empty())
         InitDefaultStateRecord(held.Get());
     held->Print("Fetched", 0);
 }

@@ -60,8 +60,9 @@ void ProcessUnvisit(RelVaultNode* inbox, RelVaultNode* note) {
     VaultRemoveChildNode(inbox->GetNodeId(), note->GetNodeId(), nullptr);
 }
 
-bool IsNoteOfType(const RelVaultNode& node, int32_t noteType) {
-    return node.GetNodeType() == kNodeType_TextNote && node.GetInt32(1) == noteType;
+bool IsNoteOfType(RelVaultNode& node, int32_t noteType) {
+    return node.GetNodeType() == kNodeType_TextNote &&
+           VaultTextNoteNode(&node).GetNoteType() == noteType;
 }
 
 // The inbox's direct children that are notes of that type, in the order

@@ -32,9 +32,9 @@ crRef<RelVaultNode> PlayerChild(uint32_t nodeType, int32_t folderType) {
 NetVaultNode AgeInfoTemplate(const voAgeInfoStruct* info) {
     NetVaultNode templateNode = TypeTemplate(kNodeType_AgeInfo);
     if (info->HasAgeFilename())
-        templateNode.SetString64(2, info->GetAgeFilename());
+        VaultAgeInfoNode(&templateNode).SetAgeFilename(info->GetAgeFilename());
     if (info->HasAgeInstanceGuid() && !info->GetAgeInstanceGuid().IsNull())
-        templateNode.SetUuid(1, info->GetAgeInstanceGuid());
+        VaultAgeInfoNode(&templateNode).SetAgeInstanceGuid(info->GetAgeInstanceGuid());
     return templateNode;
 }
 
@@ -65,7 +65,8 @@ bool LinkIsCurrentInstance(const crRef<RelVaultNode>& link, const crRef<RelVault
     if (!link || !current)
         return false;
     crRef<RelVaultNode> info = link->GetChildNode(kNodeType_AgeInfo, 1);
-    return info && info->GetUuid(1) == current->GetUuid(1);
+    return info && VaultAgeInfoNode(info.Get()).GetAgeInstanceGuid() ==
+                       VaultAgeInfoNode(current.Get()).GetAgeInstanceGuid();
 }
 
 bool InMyOwnAge(const char* filename) {
@@ -173,9 +174,10 @@ crRef<RelVaultNode> VaultFindChronicleEntry(const ST::string& entryName, int32_t
     if (!folder)
         return {};
     NetVaultNode templateNode = TypeTemplate(kNodeType_Chronicle);
-    templateNode.SetString64(1, entryName);
+    VaultChronicleNode chronicle(&templateNode);
+    chronicle.SetEntryName(entryName);
     if (entryType >= 0)
-        templateNode.SetInt32(1, entryType);
+        chronicle.SetEntryType(entryType);
     return folder->GetChildNode(templateNode, kChronicleDepth);
 }
 
@@ -198,21 +200,23 @@ bool VaultAmOwnerOfCurrentAge() {
     crRef<RelVaultNode> current = VaultGetAgeInfoNode();
     if (!current)
         return false;
-    const ST::string& filename = current->GetString64(2);
+    const VaultAgeInfoNode currentInfo(current.Get());
+    const ST::string& filename = currentInfo.GetAgeFilename();
     crRef<RelVaultNode> owned = VaultGetAgesIOwnFolder();
     if (!owned)
         return false;
     // Every owned instance of the file counts, not only the first found.
     NetVaultNode templateNode = TypeTemplate(kNodeType_AgeInfo);
     if (!filename.empty())
-        templateNode.SetString64(2, filename);
+        VaultAgeInfoNode(&templateNode).SetAgeFilename(filename);
     RelVaultNode::RefList links;
     owned->GetChildNodes(1, &links);
     for (const crRef<RelVaultNode>& link : links) {
         if (link->GetNodeType() != kNodeType_AgeLink)
             continue;
         crRef<RelVaultNode> info = link->GetChildNode(kNodeType_AgeInfo, 1);
-        if (info && info->Matches(templateNode) && info->GetUuid(1) == current->GetUuid(1))
+        if (info && info->Matches(templateNode) &&
+            VaultAgeInfoNode(info.Get()).GetAgeInstanceGuid() == currentInfo.GetAgeInstanceGuid())
             return true;
     }
     return false;

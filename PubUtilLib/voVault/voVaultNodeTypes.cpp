@@ -1,5 +1,7 @@
 #include "voVault/voVaultNodeTypes.h"
 
+#include "voVault/voVaultNodeAccess.h"
+
 const char* voVault::NodeTypeShortName(uint32_t nodeType) {
     switch (nodeType) {
     case kNodeType_VNodeMgrPlayer:
@@ -43,12 +45,12 @@ NetVaultNode voVault::TypeTemplate(uint32_t nodeType) {
 
 NetVaultNode voVault::FolderTemplate(uint32_t nodeType, int32_t folderType) {
     NetVaultNode templateNode = TypeTemplate(nodeType);
-    templateNode.SetInt32(1, folderType);
+    VaultFolderNode(&templateNode).SetFolderType(folderType);
     return templateNode;
 }
 
 NetVaultNode voVault::PlayerInfoTemplate(uint32_t playerId) {
     NetVaultNode templateNode = TypeTemplate(kNodeType_PlayerInfo);
-    templateNode.SetUInt32(1, playerId);
+    VaultPlayerInfoNode(&templateNode).SetPlayerId(playerId);
     return templateNode;
 }

@@ -6,6 +6,7 @@
 #include "voVault/voVaultClient.h"
 #include "voVault/voVaultDownload.h"
 #include "voVault/voVaultInbox.h"
+#include "voVault/voVaultNodeAccess.h"
 #include "voVault/voVaultNodeTypes.h"
 
 #include <vector>
@@ -43,9 +44,10 @@ void NodeAddedDownloaded(uint32_t childId, ENetError result) {
         return;
     // Visit and unvisit notes act only when they are in the player's inbox.
     if (child->GetNodeType() == voVault::kNodeType_TextNote) {
-        if (child->GetInt32(1) == voVault::kNoteType_Visit)
+        const int32_t noteType = VaultTextNoteNode(child.Get()).GetNoteType();
+        if (noteType == voVault::kNoteType_Visit)
             VaultProcessVisitNote(child.Get());
-        else if (child->GetInt32(1) == voVault::kNoteType_UnVisit)
+        else if (noteType == voVault::kNoteType_UnVisit)
             VaultProcessUnvisitNote(child.Get());
     }
     VaultNotifyAddedChildNode(parent, child);

@@ -8,6 +8,7 @@
 #include "voVault/voVaultClient.h"
 #include "voVault/voVaultDownload.h"
 #include "voVault/voVaultLookups.h"
+#include "voVault/voVaultNodeAccess.h"
 
 #include <atomic>
 #include <memory>
@@ -86,8 +87,9 @@ private:
 
 void VaultCreateNode(NetVaultNode* templateNode, FVaultCreateNodeCallback callback) {
     if (crRef<RelVaultNode> age = VaultGetAgeNode()) {
-        templateNode->SetCreateAgeName(age->GetString64(1));
-        templateNode->SetCreateAgeUuid(age->GetUuid(1));
+        const VaultAgeNode ageNode(age.Get());
+        templateNode->SetCreateAgeName(ageNode.GetAgeName());
+        templateNode->SetCreateAgeUuid(ageNode.GetAgeInstanceGuid());
     }
     NetCliAuthVaultNodeCreate(
         templateNode, [callback = std::move(callback)](ENetError result, uint32_t nodeId) {

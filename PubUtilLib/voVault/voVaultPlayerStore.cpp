@@ -5,6 +5,7 @@
 #include "voSDL/voStateDataRecord.h"
 #include "voVault/voVaultClient.h"
 #include "voVault/voVaultLookups.h"
+#include "voVault/voVaultNodeAccess.h"
 #include "voVault/voVaultNodeTypes.h"
 #include "voVault/voVaultOps.h"
 
@@ -32,7 +33,7 @@ std::vector<voVaultSDLNode> VaultPlayerStore::GetChildSDLNodes(uint32_t folderId
     for (const crRef<RelVaultNode>& child : children) {
         if (child->GetNodeType() != voVault::kNodeType_SDL)
             continue;
-        out.push_back({child->GetNodeId(), child->GetBlob(1)});
+        out.push_back({child->GetNodeId(), VaultSDLNode(child.Get()).GetSDLData()});
     }
     return out;
 }
@@ -45,9 +46,10 @@ uint32_t VaultPlayerStore::CreateSDLNodeAndWait(const std::vector<uint8_t>& blob
     header.Rewind();
     ST::string name;
     int version = 0;
+    VaultSDLNode sdl(&templateNode);
     if (voStateDataRecord::ReadStreamHeader(&header, &name, &version))
-        templateNode.SetString64(1, name);
-    templateNode.SetBlob(1, blob.data(), blob.size());
+        sdl.SetSDLName(name);
+    sdl.SetSDLData(blob);
     ENetError result = kNetPending;
     crRef<RelVaultNode> node = VaultCreateNodeAndWait(&templateNode, &result);
     return result == kNetSuccess ? VaultNodeIdOf(node) : 0;
@@ -57,7 +59,7 @@ bool VaultPlayerStore::SetSDLNodeBlob(uint32_t nodeId, const std::vector<uint8_t
     crRef<RelVaultNode> node = VaultGetNode(nodeId);
     if (!node || node->GetNodeType() != voVault::kNodeType_SDL)
         return false;
-    node->SetBlob(1, blob.data(), blob.size());
+    VaultSDLNode(node.Get()).SetSDLData(blob);
     return true;
 }
 

@@ -67,7 +67,6 @@ public:
 
     // Inspection
     const std::vector<voKey>& GetKeyLoadOrder() const { return fKeyLoadOrder; }
-    bool IsOptimized() const { return fOptimized; }
 
 private:
     // One object record of the page: its key and where it lies.

@@ -1,0 +1,4 @@
+#pragma once
+
+// Refused: the layer above.
+#include "vnLow/voLow.h"
