@@ -165,19 +165,8 @@ void BM_ShadowMastersFrame(benchmark::State& state) {
     Scene& scene = TheScene();
     OpenPipeline pipe;
     size_t slaves = 0;
-    for (auto _ : state) {
-        crRef<voRenderMsg> render(new voRenderMsg(&pipe), crStealRef);
-        for (voShadowMaster* m : scene.fMasters)
-            m->MsgReceive(render.Get());
-        for (BoxCaster* c : scene.fCasters) {
-            crRef<voShadowCastMsg> cast(new voShadowCastMsg(voKey(), c, &pipe), crStealRef);
-            for (voShadowMaster* m : scene.fMasters)
-                m->MsgReceive(cast.Get());
-        }
-        slaves = pipe.GetShadowQueue().size();
-        benchmark::DoNotOptimize(slaves);
-        pipe.EndRender();
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(slaves = MastersFrame(scene, pipe));
     state.counters["slaves"] = static_cast<double>(slaves);
 }
 BENCHMARK(BM_ShadowMastersFrame)->Unit(benchmark::kMicrosecond)->Repetitions(3);

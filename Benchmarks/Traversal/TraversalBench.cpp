@@ -212,6 +212,14 @@ std::array<Plane, 6> ViewPlanes(const crMatrix44& w2c, float fovX, float fovY, f
     return world;
 }
 
+// The planes of the pipeline's view.
+std::array<Plane, 6> ViewPlanesOf(test::RecordingPipeline& pipe) {
+    float fovX = 0.f, fovY = 0.f, hither = 0.f, yon = 0.f;
+    pipe.GetFOV(fovX, fovY);
+    pipe.GetDepth(hither, yon);
+    return ViewPlanes(pipe.GetWorldToCamera(), fovX, fovY, hither, yon);
+}
+
 Box BoxOf(const crBounds3Ext& b) {
     return {{b.GetMins().fX, b.GetMins().fY, b.GetMins().fZ},
             {b.GetMaxs().fX, b.GetMaxs().fY, b.GetMaxs().fZ}};
@@ -246,11 +254,7 @@ void BM_LoopBounds(benchmark::State& state) {
     Scene& scene = TheScene();
     QuietPipeline pipe;
     PlaceView(pipe);
-    float fovX = 0.f, fovY = 0.f, hither = 0.f, yon = 0.f;
-    pipe.GetFOV(fovX, fovY);
-    pipe.GetDepth(hither, yon);
-    const std::array<Plane, 6> planes =
-        ViewPlanes(pipe.GetWorldToCamera(), fovX, fovY, hither, yon);
+    const std::array<Plane, 6> planes = ViewPlanesOf(pipe);
     std::vector<Box> drawableBoxes, spanBoxes;
     std::vector<uint32_t> firstSpan{0}, levels;
     for (voDrawableSpans* d : scene.drawables) {
@@ -324,11 +328,7 @@ void BM_LoopDrawableBounds(benchmark::State& state) {
     Scene& scene = TheScene();
     RefusingPipeline pipe;
     PlaceView(pipe);
-    float fovX = 0.f, fovY = 0.f, hither = 0.f, yon = 0.f;
-    pipe.GetFOV(fovX, fovY);
-    pipe.GetDepth(hither, yon);
-    const std::array<Plane, 6> planes =
-        ViewPlanes(pipe.GetWorldToCamera(), fovX, fovY, hither, yon);
+    const std::array<Plane, 6> planes = ViewPlanesOf(pipe);
     std::vector<Box> boxes;
     for (voDrawableSpans* d : scene.drawables)
         boxes.push_back(BoxOf(d->GetWorldBounds()));

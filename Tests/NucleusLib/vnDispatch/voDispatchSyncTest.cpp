@@ -1,9 +1,9 @@
 // The dispatcher's lock and holder count: exclusion between threads that
 // fight over the lock, the main thread's plain path among them, a taker
-// that went to sleep on it woken when it is given back (also when the main
-// thread took it on its plain path), a count shared by threads that reports
-// its last holder once, and the main thread's plain path given back once
-// the last thread that shared goes.
+// kept out while the main thread holds it on its plain path and woken when
+// it is given back, a count shared by threads that reports its last holder
+// once, and the main thread's plain path given back once the last thread
+// that shared goes.
 #include "vnDispatch/voDispatchSync.h"
 #include "vnDispatch/voDispatch.h"
 
@@ -46,9 +46,10 @@ TEST(voDispatchSyncTest, ThreadsThatFightOverItNeverHoldItTogether) {
 }
 
 // A holder keeps the lock long past the taker's spinning, so the taker
-// sleeps; giving it back must wake it. The lock is taken before the taker's
-// thread starts: run first (or alone), that is the take by plain store. The
-// wait for the taker is bounded.
+// sleeps; it must not get the lock before it is given back, and giving it
+// back must wake it. The holder is the main thread, which takes it on its
+// plain path: the taker must see that hold although the lock's state word
+// says free. The wait for the taker is bounded.
 TEST(voDispatchSyncTest, ATakerThatSleptOnItIsWokenWhenItIsGivenBack) {
     voDispatchLock lock;
     lock.lock();
@@ -63,6 +64,7 @@ TEST(voDispatchSyncTest, ATakerThatSleptOnItIsWokenWhenItIsGivenBack) {
         std::this_thread::yield();
     // Long enough for the taker to have given up spinning and gone to sleep.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(taken.load());
     lock.unlock();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!taken.load() && std::chrono::steady_clock::now() < deadline)
@@ -170,31 +172,6 @@ TEST(voDispatchSyncTest, TheMainThreadAndOthersNeverHoldItTogether) {
         // Nobody shares any more: the main thread has its plain path back.
         EXPECT_EQ(voDispatchBias::gShares.load(), 0u);
     }
-}
-
-// The main thread holds the lock on its plain path; a thread that wants it
-// must wait until it is given back, and then gets it.
-TEST(voDispatchSyncTest, AThreadWaitsForTheMainThreadsPlainHold) {
-    voDispatchLock lock;
-    lock.lock();
-    std::atomic<bool> started{false};
-    std::atomic<bool> taken{false};
-    std::thread taker([&] {
-        started = true;
-        std::lock_guard guard(lock);
-        taken = true;
-    });
-    while (!started.load())
-        std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_FALSE(taken.load());
-    lock.unlock();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!taken.load() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_TRUE(taken.load());
-    taker.join();
-    EXPECT_EQ(voDispatchBias::gShares.load(), 0u);
 }
 
 // A thread that ends while it still says it delivers gives its share back:
