@@ -111,13 +111,13 @@ void ForgetModules() {
     PyGC_Collect();
 }
 
-// Where the import stays above twice its floor (about 2.3 to 2.6). A
-// profile: 91% of the time inside the interpreter's library (its bytecode
-// loop 14%, running the import system's own Python code: the module locks,
-// the search of sys.meta_path through the interpreter's own finders before
-// the pack's, the ModuleSpec, module_from_spec and the module's attributes,
-// then running the module's code as the floor does), 5% the C library, 3%
-// the pack's finder and loader themselves. An import statement goes through
+// Where the import stood above twice its floor (about 2.3 to 2.6; 1.6 to
+// 2.0 on a busy machine once the program ran with the client's threads and
+// both floors kept their modules). A profile: 91% of the time inside the interpreter's library (its
+// bytecode loop 14%, running the import system's own Python code: the module locks, the search of
+// sys.meta_path through the interpreter's own finders before the pack's, the ModuleSpec,
+// module_from_spec and the module's attributes, then running the module's code as the floor does),
+// 5% the C library, 3% the pack's finder and loader themselves. An import statement goes through
 // that machinery whoever finds the module; the floor skips it and runs the
 // unmarshalled code into a module of its own, which is what the engine's
 // part of the work costs at the least.
