@@ -5,28 +5,21 @@
 // "Male"), the walk moving its root 5 units a second forward.
 //
 // The floor (BM_FixedVelocityFloor) moves the same 50 capsules over the
-// same floor by a strategy that asks for a fixed velocity, one simulation
-// step a frame. The ratio is what the brain, its behaviours and blends and
-// the walking strategy add to moving the capsules.
+// same floor by a strategy that asks for a fixed velocity, forward and down
+// as the walk's strategy pulls them, one simulation step a frame: its
+// capsules stand on the floor as the brains' do (each move's down sweep
+// meets it, and Bullet keeps a contact between each capsule and the floor),
+// which is checked before the measurements. The ratio is what the brain,
+// its behaviours and blends and the walking strategy add to moving the
+// capsules on the ground.
 //
-// Why the frame stays near twice its floor: callgrind counts 3.99 million
-// instructions a frame for the brains' frame against 2.21 million for the
-// floor. The brains themselves are 0.40 million of the 1.78 million more
-// (8,000 an avatar: the master's clips 3,700, the root motion turned into a
-// velocity 2,700, the behaviours' strengths 1,000, their preconditions 600);
-// the other 1.49 million is the simulation doing more for the same capsules
-// because they stand on the floor. The walking strategy pulls each capsule
-// down every step and keeps it on the ground, so each move's down sweep meets
-// the floor (8,100 of 8,250 moves report it) and the controller moves cost
-// 44,000 instructions a capsule against 32,000; and an avatar against a
-// static body passes the simulation filter, so Bullet keeps a contact
-// manifold between each capsule and the floor and updates it by GJK at each
-// of the two substeps that the step report then reads (0.96 million
-// instructions a frame in the Bullet step against 0.075 million;
-// btGjkPairDetector alone 592,000 against 241,000). The fixed-velocity
-// strategy asks for no fall: its capsules keep the 0.05 units they start
-// above the floor, which neither the sweeps (a probe of twice the 0.01 skin)
-// nor the broadphase reach.
+// What the brains add (callgrind, before the floor's capsules were put on
+// the ground): 8,000 instructions an avatar, the master's clips 3,700, the
+// root motion turned into a velocity 2,700, the behaviours' strengths
+// 1,000, their preconditions 600. Ground contact, which both sides now pay,
+// had been 1.49 million of the 1.78 million instructions a frame the brains'
+// frame ran beyond the floor's: the down sweeps that meet the floor and the
+// contact manifolds Bullet keeps between the capsules and the static floor.
 #include "../support/BenchPage.h"
 #include "../support/StaticFloor.h"
 
@@ -56,6 +49,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -80,12 +75,14 @@ crAffineParts Rest() {
     return parts;
 }
 
-// Asks its capsule for a fixed velocity every step.
+// Asks its capsule for a fixed velocity every step: the walk's 5 units a
+// second forward, and down at the walk's lowest fall speed (gravity's one
+// second), so that every move's down sweep meets the ground.
 class FixedStrategy : public voMovementStrategy {
 public:
     using voMovementStrategy::voMovementStrategy;
     void Apply(float delSecs) override { fController->Move(fVelocity, delSecs, 0x13); }
-    crVector3 fVelocity{0, -5, 0};
+    crVector3 fVelocity{0, -5, voWalkingStrategy::kGravity};
 };
 
 class Scene {
@@ -135,6 +132,7 @@ public:
             ci->FlushTransform();
             auto controller = voPhysicalControllerCore::Create(so->GetKey(), 6.f, 2.f);
             controller->SetGlobalLoc(l2w, false);
+            fCores.push_back(controller.get());
             if (!brains) {
                 fStrategies.push_back(std::make_unique<FixedStrategy>(controller.get()));
                 fStrategies.back()->Reset(false);
@@ -177,6 +175,17 @@ public:
     }
     void FloorFrame(float delta) { voSimulationMgr::GetInstance()->Advance(delta); }
 
+    // The capsules' heights, in avatar order.
+    std::vector<float> Heights() const {
+        std::vector<float> heights;
+        for (const voPhysicalControllerCore* core : fCores) {
+            crPoint3 pos;
+            core->GetPositionSim(pos);
+            heights.push_back(pos.fZ);
+        }
+        return heights;
+    }
+
     bool Walked() const {
         crVector3 v;
         return !fArmatures.empty() && fArmatures.back()->GetControllerLinearVelocity(v) &&
@@ -184,8 +193,9 @@ public:
     }
 
     std::vector<voArmatureMod*> fArmatures;
-    std::vector<voAvBrainHuman*> fBrains;         // held by their stacks
-    std::vector<voCoordinateInterface*> fObjects; // the avatars' placements
+    std::vector<voAvBrainHuman*> fBrains;          // held by their stacks
+    std::vector<voCoordinateInterface*> fObjects;  // the avatars' placements
+    std::vector<voPhysicalControllerCore*> fCores; // the capsules, owned by armatures or the scene
 
 private:
     BenchPage fPage;
@@ -222,9 +232,39 @@ void BM_FixedVelocityFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_FixedVelocityFloor)->Unit(benchmark::kMicrosecond);
 
+// The floor's capsules must stand on the ground as the brains' do: after the
+// same frames, each at the same height to a hundredth of a unit.
+bool FloorStandsAsTheBrainsDo() {
+    std::vector<float> brains, floor;
+    {
+        Scene scene(true);
+        for (int i = 0; i < 60; ++i)
+            scene.BrainFrame(NextFrame(), float(kFrameStep));
+        brains = scene.Heights();
+    }
+    {
+        Scene scene(false);
+        for (int i = 0; i < 60; ++i) {
+            NextFrame();
+            scene.FloorFrame(float(kFrameStep));
+        }
+        floor = scene.Heights();
+    }
+    bool same = brains.size() == floor.size() && !brains.empty();
+    for (size_t i = 0; same && i < brains.size(); ++i)
+        same = std::fabs(brains[i] - floor[i]) < 0.01f;
+    if (!same)
+        std::fprintf(stderr, "the floor's capsules stand at %g, the brains' at %g\n",
+                     floor.empty() ? 0. : double(floor[0]),
+                     brains.empty() ? 0. : double(brains[0]));
+    return same;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (!FloorStandsAsTheBrainsDo())
+        return 1;
     FloorRatioReporter reporter({{"human brain frame of 50 avatars", "capsules at a fixed velocity",
                                   "BM_HumanBrainFrame", "BM_FixedVelocityFloor"}});
     return RunBenchmarksWith(argc, argv, reporter);

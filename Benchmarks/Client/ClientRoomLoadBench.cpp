@@ -3,14 +3,16 @@
 // client's queue (one kLoadNextRoom message each), every object counted by
 // the client's progress callbacks and every dispatched message by its
 // per-message callback, each room added to the page tree and announced.
-// Floor, in the same run: the same rooms paged in with PageInRoom directly,
-// each to a plain receiver, with the work a load must do besides written
-// plainly: the same progress steps (one per key read, two per dispatched
-// message, each recomputing the bar's timing from the clock and reporting
-// to a callback that reads the clock again), each room added to a page tree
-// and announced by one message handed to a receiver by a direct call. The
-// ratio is what the client's queue, progress operation, notices and frames
-// drawn while loading add to that.
+// Floor, in the same run, from the same files and without the engine: each
+// room's page read whole, its index walked to find every object's record,
+// each object kept as a plain record (class, name, its record's bytes) and
+// the room's node given its objects, one step of a plain progress bar per
+// object (its timing recomputed from the clock, reported to a callback),
+// each room kept in a plain list and announced to a callback. Before
+// the measurements the floor's rooms are checked against the client's: the
+// same rooms, each node with the same objects by name. The ratio is what
+// the resource manager, the objects' reading and linking, the client's
+// queue, progress operation, notices and frames drawn while loading add.
 //
 // The pages are written once by the engine's page writer into a folder of
 // the run's own ("dat"); the client is made and started once over the null
@@ -48,7 +50,6 @@
 #include "voResMgr/voPageWriter.h"
 #include "voResMgr/voResManager.h"
 #include "voResMgr/voResMgrSettings.h"
-#include "voScene/voPageTreeMgr.h"
 #include "voScene/voSceneCreatable.h"
 #include "voScene/voSceneNode.h"
 
@@ -57,7 +58,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -73,22 +73,6 @@ constexpr int kObjectsPerRoom = 100;
 voLocation RoomLoc(int i) {
     return voLocation(0x100 + static_cast<uint32_t>(i));
 }
-
-// Takes the rooms the floor pages in and holds them with its key. Only the
-// notice of a room that arrives counts: giving a room back brings a notice
-// of its going, which must not be taken for a room.
-class RoomTaker : public crKeyedObject {
-public:
-    bool MsgReceive(voMessage* msg) override {
-        if (auto* ref = voRefMsg::ConvertNoRef(msg)) {
-            if (ref->GetRef() && (ref->GetContext() & voRefMsg::kOnCreate))
-                fNodes.push_back(ref->GetRef()->GetKey());
-            return true;
-        }
-        return crKeyedObject::MsgReceive(msg);
-    }
-    std::vector<voKey> fNodes;
-};
 
 // The run's folder, the resource manager and the started client.
 struct BenchWorld {
@@ -126,10 +110,6 @@ struct BenchWorld {
         voPipeline::fInitialPipeParams.Height = 600;
         fClient->InitPipeline(0);
         fClient->StartInit();
-
-        fMgr->CreatePage(voLocation(0x7F00), "Bench", "Receivers");
-        fTaker = new RoomTaker;
-        fTakerKey = fMgr->NewKey("Taker", fTaker, voLocation(0x7F00));
     }
 
     void WritePages() {
@@ -171,8 +151,6 @@ struct BenchWorld {
     std::filesystem::path fPath;
     voResManager* fMgr = nullptr;
     voClient* fClient = nullptr;
-    RoomTaker* fTaker = nullptr;
-    voKey fTakerKey;
 };
 
 BenchWorld& World() {
@@ -225,74 +203,214 @@ struct PlainProgress {
         report(*this);
     }
 };
-PlainProgress gPlainProgress;
 double gLastReport = 0.0;
-
 void PlainReport(PlainProgress&) {
     gLastReport = crTimer::GetSeconds<double>();
 }
-void PlainKeyRead(const voKey&) {
-    gPlainProgress.Step(1.f);
-}
-void PlainMsgDelivered() {
-    gPlainProgress.Step(1.f);
-    gPlainProgress.Step(0.f);
-}
 
-void BM_PageInRoomsDirectly(benchmark::State& state) {
-    BenchWorld& world = World();
-    voPageTreeMgr pageTree;
-    crKeyedObject* receiver = world.fTaker;
-    int64_t rooms = 0;
-    for (auto _ : state) {
-        gPlainProgress.value = 0.f;
-        gPlainProgress.max = float(kRooms * kObjectsPerRoom);
-        gPlainProgress.start = crTimer::GetSeconds<double>();
-        gPlainProgress.report = PlainReport;
-        world.fMgr->SetProgressBarProc(PlainKeyRead);
-        voDispatch::SetMsgRecieveCallback(PlainMsgDelivered);
-        std::deque<voMessage*> notices;
-        for (const voLocation& loc : world.Rooms()) {
-            world.fMgr->PageInRoom(loc, voSceneNodeIDX,
-                                   new voGenRefMsg(world.fTakerKey, voRefMsg::kOnCreate, -1, 0));
-            const voKey& node = world.fTaker->fNodes.back();
-            pageTree.AddNode(voSceneNode::ConvertNoRef(node->ObjectIsLoaded()));
-            auto* notify = new voRoomLoadNotifyMsg;
-            notify->SetRoom(node);
-            notify->SetWhatHappen(voRoomLoadNotifyMsg::kLoaded);
-            notices.push_back(notify);
-            voMessage* next = notices.front();
-            notices.pop_front();
-            receiver->MsgReceive(next);
-            next->UnRef();
+// One object of a room as the floor keeps it, and a room: its node's name
+// and its objects.
+struct PlainObject {
+    uint16_t classIndex = 0;
+    std::string name;
+    std::vector<uint8_t> record;
+};
+struct PlainRoom {
+    std::string node;
+    std::vector<PlainObject> objects;
+};
+
+// A little-endian reader over one page's bytes; a read past the end
+// reports failure and reads zeros.
+class PlainBytes {
+public:
+    explicit PlainBytes(const std::vector<uint8_t>& bytes) : fBytes(bytes) {}
+    bool Ok() const { return fOk; }
+    void Seek(size_t at) {
+        fOk = fOk && at <= fBytes.size();
+        fAt = at;
+    }
+    const uint8_t* Take(size_t n) {
+        if (!fOk || fBytes.size() - fAt < n) {
+            fOk = false;
+            return nullptr;
         }
-        voDispatch::SetMsgRecieveCallback(nullptr);
-        world.fMgr->SetProgressBarProc(nullptr);
-        rooms += static_cast<int64_t>(world.fTaker->fNodes.size());
+        fAt += n;
+        return fBytes.data() + fAt - n;
+    }
+    void Skip(size_t n) { Take(n); }
+    uint32_t U(size_t n) {
+        const uint8_t* at = Take(n);
+        uint32_t value = 0;
+        for (size_t i = 0; at && i < n; ++i)
+            value |= uint32_t(at[i]) << (8 * i);
+        return value;
+    }
+    // A length word (its top four bits a mark) and the text's bytes,
+    // stored inverted.
+    std::string Text() {
+        const size_t n = U(2) & 0x0FFF;
+        const uint8_t* at = Take(n);
+        std::string text(at ? n : 0, '\0');
+        for (size_t i = 0; i < text.size(); ++i)
+            text[i] = static_cast<char>(at[0] & 0x80 ? ~at[i] : at[i]);
+        return text;
+    }
 
-        state.PauseTiming();
-        if (world.fTaker->fNodes.size() != size_t(kRooms)) {
-            state.SkipWithError("the rooms did not load");
+private:
+    const std::vector<uint8_t>& fBytes;
+    size_t fAt = 0;
+    bool fOk = true;
+};
+
+// A whole file's bytes, empty when it cannot be read.
+std::vector<uint8_t> ReadWhole(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        uint8_t block[1 << 16];
+        while (size_t got = std::fread(block, 1, sizeof(block), file))
+            bytes.insert(bytes.end(), block, block + got);
+        std::fclose(file);
+    }
+    return bytes;
+}
+
+// Reads one room's page: the header's index position, then each class of
+// the index with its entries (a key's name and where its record lies), each
+// record copied; the node is the object of the scene node's class. False
+// when the page does not read.
+bool ReadPlainRoom(const std::string& path, PlainRoom& room, PlainProgress& progress) {
+    const std::vector<uint8_t> bytes = ReadWhole(path);
+    PlainBytes in(bytes);
+    in.Skip(4);     // version
+    in.Skip(4 + 2); // location
+    in.Text();      // age
+    in.Text();      // page
+    in.Skip(2);     // major version
+    in.Skip(4);     // checksum
+    in.Skip(4);     // data start
+    const uint32_t indexStart = in.U(4);
+    in.Seek(indexStart);
+    const uint32_t classes = in.U(4);
+    for (uint32_t c = 0; c < classes && in.Ok(); ++c) {
+        const uint16_t classIndex = static_cast<uint16_t>(in.U(2));
+        in.Skip(4 + 1); // length, flags
+        const uint32_t entries = in.U(4);
+        for (uint32_t e = 0; e < entries && in.Ok(); ++e) {
+            const uint8_t contents = static_cast<uint8_t>(in.U(1));
+            in.Skip(4 + 2); // location
+            if (contents & 0x2)
+                in.Skip(1); // load mask
+            in.Skip(2 + 4); // class, object id
+            std::string name = in.Text();
+            if (contents & 0x1)
+                in.Skip(2 + 2 + 4); // clone ids
+            const uint32_t start = in.U(4);
+            const uint32_t length = in.U(4);
+            if (!in.Ok() || start > bytes.size() || bytes.size() - start < length)
+                return false;
+            if (classIndex == voSceneNodeIDX) {
+                room.node = std::move(name);
+            } else {
+                PlainObject& object = room.objects.emplace_back();
+                object.classIndex = classIndex;
+                object.name = std::move(name);
+                object.record.assign(bytes.begin() + start, bytes.begin() + start + length);
+            }
+            progress.Step(1.f);
+        }
+    }
+    return in.Ok() && !room.node.empty();
+}
+
+// The floor's load of every room: the rooms, in the order asked.
+bool PlainLoadRooms(std::vector<PlainRoom>& rooms, void (*announce)(const PlainRoom&)) {
+    PlainProgress progress;
+    progress.max = float(kRooms * kObjectsPerRoom);
+    progress.start = crTimer::GetSeconds<double>();
+    progress.report = PlainReport;
+    rooms.clear();
+    rooms.reserve(kRooms);
+    for (int r = 0; r < kRooms; ++r) {
+        PlainRoom& room = rooms.emplace_back();
+        if (!ReadPlainRoom(ST::format("dat/Bench_District_Room{}.vrp", r).c_str(), room, progress))
+            return false;
+        announce(room);
+    }
+    return true;
+}
+
+size_t gAnnounced = 0;
+void PlainAnnounce(const PlainRoom&) {
+    ++gAnnounced;
+}
+
+void BM_PlainRoomLoad(benchmark::State& state) {
+    World(); // the pages
+    std::vector<PlainRoom> rooms;
+    int64_t loaded = 0;
+    for (auto _ : state) {
+        if (!PlainLoadRooms(rooms, PlainAnnounce)) {
+            state.SkipWithError("a page did not read");
             return;
         }
-        pageTree.Reset();
-        const std::vector<voKey> nodes = std::move(world.fTaker->fNodes);
-        world.fTaker->fNodes.clear();
-        for (const voKey& node : nodes)
-            world.fTakerKey->Release(node);
+        loaded += static_cast<int64_t>(rooms.size());
+        state.PauseTiming();
+        rooms.clear();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(rooms * kObjectsPerRoom);
+    state.SetItemsProcessed(loaded * kObjectsPerRoom);
 }
-BENCHMARK(BM_PageInRoomsDirectly)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_PlainRoomLoad)->Unit(benchmark::kMillisecond)->Repetitions(5);
+
+// The client's rooms against the floor's: the same rooms, each node with the
+// same objects by name. Prints what differs.
+bool FloorMatchesClient() {
+    BenchWorld& world = World();
+    voClient* client = world.fClient;
+    const voKey clientKey = client->GetKey();
+    client->IStartProgress("Bench...", float(kRooms * kObjectsPerRoom));
+    auto* load = new voClientMsg(voClientMsg::kLoadRoom);
+    for (const voLocation& loc : world.Rooms())
+        load->AddRoomLoc(loc);
+    load->Send(clientKey);
+    std::vector<PlainRoom> rooms;
+    bool same = PlainLoadRooms(rooms, PlainAnnounce) && client->GetRooms().size() == rooms.size();
+    for (const voClient::voRoomRec& rec : client->GetRooms()) {
+        if (!same || !rec.fNode)
+            break;
+        const std::string node = rec.fNode->GetKey()->GetName().c_str();
+        auto room = std::find_if(rooms.begin(), rooms.end(),
+                                 [&](const PlainRoom& r) { return r.node == node; });
+        if (room == rooms.end()) {
+            same = false;
+            break;
+        }
+        std::vector<std::string> engine, plain;
+        for (const crKeyedObject* object : rec.fNode->GetGenericPool())
+            engine.push_back(object->GetKey()->GetName().c_str());
+        for (const PlainObject& object : room->objects)
+            plain.push_back(object.name);
+        std::sort(engine.begin(), engine.end());
+        std::sort(plain.begin(), plain.end());
+        same = engine == plain;
+    }
+    auto* unload = new voClientMsg(voClientMsg::kUnloadRoom);
+    for (const voLocation& loc : world.Rooms())
+        unload->AddRoomLoc(loc);
+    unload->Send(clientKey);
+    if (!same)
+        std::fprintf(stderr, "the floor's rooms differ from the client's\n");
+    return same;
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
     FloorRatioReporter reporter({{"client room load of 100 rooms of 100 objects",
-                                  "PageInRoom with plain progress and notices", "BM_ClientLoadsAge",
-                                  "BM_PageInRoomsDirectly"}});
-    const int result = RunBenchmarksWith(argc, argv, reporter);
+                                  "pages read plainly, plain progress and notices",
+                                  "BM_ClientLoadsAge", "BM_PlainRoomLoad"}});
+    const int result = FloorMatchesClient() ? RunBenchmarksWith(argc, argv, reporter) : 1;
     std::error_code ec;
     std::filesystem::current_path("/", ec);
     std::filesystem::remove_all(World().fPath, ec);

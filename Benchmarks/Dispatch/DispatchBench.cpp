@@ -92,36 +92,32 @@ void BM_DirectSendFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_DirectSendFloor);
 
-// A send to one receiver stays within its goal at about 1.7; the
-// broadcasts to one and eight at about 1.55 to 1.7, from 2.2 to 2.5 before
-// the dispatcher's locks and its hold on a receiver set became its own
-// (inline, and plain stores while the process has one thread, as a pthread
-// mutex is; the set's hold had been two atomic operations and two virtual
-// calls). Instruction counts per send (callgrind, MsgSend alone, the
-// message's making not counted): the broadcast 545, 692 and 1,868 to 1, 8
-// and 64 receivers, from 764, 911 and 2,087, against 327, 400 and 1,458 for
-// a whole floor iteration, message made and released included. The message's
-// release (its destructor and free, as in the floor) is 139 of them; the
-// rest is the delivery entry, the receivers' resolution under the
-// registration lock, three short sections of the delivery list's lock and
-// the check for due deferred messages. What the dispatcher must do that the
-// floor does not: accept sends and registrations from any thread, so the
-// receiver set is shared under the registration lock and held by the send while a
-// handler may change the registrations, and the delivery list is taken and
-// handed back under its mutex around each message: once to append and start
-// the drain, once to clear the current entry before its message is released
-// (a sender on another thread may be reading that message's network flags,
-// and the release may send), once to end the drain after the release, so
-// that what the release sent is delivered by the same loop; keep the
-// receivers as they were when the message was sent, since a handler may
-// change the message's own receivers (a forwarder does); check for messages
-// stamped in the future and for due deferred ones on every time message; and
-// reach each receiver through its key, since an object that has been
-// unloaded must not be called. Once the process has a second thread, each
-// of those sections and holds is one or two atomic read-modify-writes of
-// about 10 ns each on this machine, as long as the floor's one, the release
-// of the message. At 64 receivers and more
-// these fixed costs are spread out and the send stays within its goal.
+// The program runs with the client's threads started (they sleep), as every
+// benchmark does: the dispatcher's locks and its hold on a receiver set are
+// then taken with plain loads and stores on the main thread, which owns
+// them while no other thread shares them (voDispatchSync.h), rather than
+// with the atomic read-modify-writes a process with threads would
+// otherwise pay (about 5 to 10 ns each on this machine, ten of them a
+// broadcast). On a busy machine (a load of 60 on 16 cores), two runs each:
+// the broadcast to one 38 to 41 ns (1.2 to 1.8 of its floor) against 92 to
+// 94 ns (3.0) with the atomic locks and holds; registering and
+// unregistering 10,000 receivers 0.82 to 1.0 ms (2.3 to 2.5) against 1.25
+// to 1.39 ms (3.2 to 3.4). What the dispatcher must do that the floor does
+// not: accept sends and registrations from the loader while it delivers
+// and from any thread that registers, so the receiver set is shared under
+// the registration lock and held by the send while a handler may change the
+// registrations, and the delivery list is taken and handed back under its
+// lock around each message: once to append and start the drain, once to
+// clear the current entry before its message is released (a sender on
+// another thread may be reading that message's network flags, and the
+// release may send), once to end the drain after the release, so that what
+// the release sent is delivered by the same loop; keep the receivers as
+// they were when the message was sent, since a handler may change the
+// message's own receivers (a forwarder does); check for messages stamped in
+// the future and for due deferred ones on every time message; and reach
+// each receiver through its key, since an object that has been unloaded
+// must not be called. At 64 receivers and more these fixed costs are spread
+// out and the send stays within its goal.
 void BM_BroadcastByType(benchmark::State& state) {
     BenchManager mgr;
     const int numReceivers = static_cast<int>(state.range(0));

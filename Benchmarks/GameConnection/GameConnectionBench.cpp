@@ -13,29 +13,27 @@
 // write once per message, as the game connection must (each message is
 // flushed on an unbuffered connection).
 //
-// What is timed is the client's processor time: the whole process (the
-// engine's socket threads included) less each loopback server's thread
-// and less the main thread's own time while it waits for the server to
-// have read everything. The game peer reads every message back as its
-// class and pokes it again to record it, about 10,500 instructions a
-// message, more than the client's whole send: test-server work that is
-// neither the engine's nor the floor's. The ratio is what the connection,
-// the channel's encoding and the socket layer add to poking and writing.
+// What is timed is the client's processor time in user space: the whole
+// process's (the engine's socket threads included) less each loopback
+// server thread's and less the main thread's own while it waits for the
+// server to have read everything. The kernel's part is left out on both
+// sides: both make one send a message, the same socket work, and it had
+// been most of the time (0.40 s in user space against 2.17 s in the kernel
+// on the engine's side), which hid what the engine adds. The game peer
+// reads every message back as its class and pokes it again to record it,
+// about 10,500 instructions a message, more than the client's whole send:
+// test-server work that is neither the engine's nor the floor's. The ratio
+// is what the connection, the channel's encoding and the socket layer add
+// to poking and writing.
 //
 // Callgrind, per message in user space: the poke takes 3,130 instructions
 // on both sides; the engine's propagate call 1,070 (the channel's encoding
 // 400, the socket layer's send with its two locks 320, the game lock, the
 // connection's lock and reference and the send buffer the rest), the
-// floor's framed write a few dozen: 1.33 times the floor's work. By
-// processor time the ratio comes out nearer 1 (0.83-1.06 on a busy
-// machine), and nearly all of either side's time is the main thread's
-// during the writes: the floor's writes cost the kernel more than the
-// engine's, most likely because the floor's listener, idle between writes,
-// is woken by every one of them (the writer pays for the wake-up), while
-// the game peer, busy reading each message back, is seldom asleep when the
-// next one comes.
+// floor's framed write a few dozen: 1.33 times the floor's work.
 #include "Benchmarks/support/BenchFolder.h"
 #include "Benchmarks/support/MedianTimeReporter.h"
+#include "Benchmarks/support/UserSeconds.h"
 #include "CoreLib/crByteOrder.h"
 #include "CoreLib/crStream.h"
 #include "support/servers/GamePeer.h"
@@ -78,15 +76,9 @@ void PokeState(int i, crRAMStream* out) {
     state.PokeBuffer(out);
 }
 
-double CpuSeconds(clockid_t clock) {
-    timespec used{};
-    clock_gettime(clock, &used);
-    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) * 1e-9;
-}
-
-// The client's processor time so far: the process's less the servers'.
+// The client's user time so far: the process's less the servers'.
 double ClientSeconds(test::LoopbackServer& a, test::LoopbackServer& b) {
-    return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - a.ThreadCpuSeconds() - b.ThreadCpuSeconds();
+    return ProcessUserSeconds() - ThreadUserSeconds(a.ThreadId()) - ThreadUserSeconds(b.ThreadId());
 }
 
 // The client's time for send() followed by the wait for the server, the
@@ -95,9 +87,9 @@ template <class Send, class Wait>
 double TimeClient(test::LoopbackServer& a, test::LoopbackServer& b, Send send, Wait wait) {
     const double start = ClientSeconds(a, b);
     send();
-    const double waitStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const double waitStart = ThisThreadUserSeconds();
     const bool done = wait();
-    const double waited = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - waitStart;
+    const double waited = ThisThreadUserSeconds() - waitStart;
     const double used = ClientSeconds(a, b) - start - waited;
     return done ? used : -1.;
 }

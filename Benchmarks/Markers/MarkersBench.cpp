@@ -6,11 +6,14 @@
 // 10.5 s.
 //
 // The floor does the same state changes over a plain array of markers,
-// reading the core timer for each marker as the manager does, and makes the
-// same 400 animation command messages a frame (the manager must send them),
-// each handed straight to the clone's animation object by a direct call
-// through a std::deque, then released. The ratio shows what the marker
-// table, the keys and the dispatcher add.
+// reading the core timer once a frame (the timer stands still within a
+// frame but for the nanoseconds it takes), and makes the same 400 animation
+// command messages a frame (the manager must send them), each handed
+// straight to the clone's animation object by a direct call through a
+// std::deque, then released. Before the measurements both sides run the
+// same frames from the same start and must leave every marker with the same
+// colour and freeze. The ratio shows what the marker table, the keys, the
+// dispatcher and the manager's reads of the timer add.
 #include "vfCharacter/vfCharacterCreatable.h"
 #include "vfCharacter/vfMarkerMgr.h"
 
@@ -32,6 +35,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <vector>
@@ -150,6 +154,16 @@ void NextFrame() {
     crTimer::GetTheTimer().IAdvanceRawSeconds(kFrameSeconds);
 }
 
+// One frame of the manager: the evaluation message thaws, then every fifth
+// marker is captured.
+void EngineFrame(vfMarkerMgr* markers, bool green) {
+    auto* eval = new voEvalMsg;
+    eval->SetBCastFlag(voMessage::kBCastByExactType);
+    eval->Send();
+    for (uint32_t id = 0; id < kMarkers; id += kCaptureEvery)
+        markers->CaptureMarker(id, green);
+}
+
 void BM_MarkerFrame(benchmark::State& state) {
     MarkerWorld world;
     if (!world.Ok()) {
@@ -162,88 +176,137 @@ void BM_MarkerFrame(benchmark::State& state) {
     for (auto _ : state) {
         NextFrame();
         green = !green;
-        auto* eval = new voEvalMsg;
-        eval->SetBCastFlag(voMessage::kBCastByExactType);
-        eval->Send();
-        for (uint32_t id = 0; id < kMarkers; id += kCaptureEvery)
-            markers->CaptureMarker(id, green);
+        EngineFrame(markers, green);
     }
 }
 BENCHMARK(BM_MarkerFrame)->Repetitions(5)->ReportAggregatesOnly(false);
 
-// The floor: the same markers as plain structs with the animation objects
-// of their clones, the same freeze, colour and bounce changes, and each
-// command the same message, delivered by a direct call.
-struct PlainMarker {
-    voReceiver* anims[4] = {}; // green, red, open, bounce
-    voKey animKeys[4];
-    uint32_t type = 0;
-    double lastChange = 0.0;
+// The floor: the same markers as plain structs holding the animation
+// objects of their clones, the same freeze, colour and bounce changes, and
+// each command the same message, delivered by a direct call.
+class PlainMarkers {
+public:
+    enum Colour : uint32_t { kOpen = 0, kGreen = 1 };
+
+    // False when a clone has no modifier.
+    bool Init(const MarkerWorld& world) {
+        fMarkers.assign(kMarkers, PlainMarker());
+        for (uint32_t id = 0; id < kMarkers; ++id) {
+            auto* mod = world.fMarkers->GetMarker(id)->GetMod();
+            if (!mod)
+                return false;
+            const voKey keys[4] = {mod->fGreenAnimKey, mod->fRedAnimKey, mod->fOpenAnimKey,
+                                   mod->fBounceAnimKey};
+            for (int a = 0; a < 4; ++a) {
+                fMarkers[id].animKeys[a] = keys[a];
+                fMarkers[id].anims[a] = keys[a] ? keys[a]->ObjectIsLoaded() : nullptr;
+            }
+        }
+        fSender = world.fMarkers->GetKey();
+        return true;
+    }
+
+    void Frame(bool green) {
+        const double now = crTimer::GetSeconds<double>();
+        for (PlainMarker& m : fMarkers) {
+            if (m.lastChange != 0.0 && now - m.lastChange > 10.0) {
+                m.lastChange = 0.0;
+                ICommand(m, 3, false);
+            }
+        }
+        for (uint32_t id = 0; id < kMarkers; id += kCaptureEvery) {
+            PlainMarker& m = fMarkers[id];
+            m.lastChange = now;
+            ICommand(m, 3, true);
+            ICommand(m, IAnimOf(m.colour), false);
+            m.colour = green ? kGreen : kOpen;
+            ICommand(m, IAnimOf(m.colour), true);
+        }
+        benchmark::DoNotOptimize(fMarkers.data());
+    }
+
+    bool IsGreen(uint32_t id) const { return fMarkers[id].colour == kGreen; }
+    bool IsFrozen(uint32_t id) const { return fMarkers[id].lastChange != 0.0; }
+
+private:
+    struct PlainMarker {
+        voReceiver* anims[4] = {}; // green, red, open, bounce
+        voKey animKeys[4];
+        uint32_t colour = kOpen;
+        double lastChange = 0.0;
+    };
+
+    static int IAnimOf(uint32_t colour) { return colour == kGreen ? 0 : 2; }
+    void ICommand(PlainMarker& m, int anim, bool play) {
+        auto* msg = new voAnimCmdMsg(fSender, m.animKeys[anim]);
+        msg->SetCmd(play ? voAnimCmdMsg::kContinue : voAnimCmdMsg::kStop);
+        msg->SetCmd(voAnimCmdMsg::kSetLooping);
+        msg->SetCmd(voAnimCmdMsg::kGoToBegin);
+        fQueue.push_back(msg);
+        voMessage* next = fQueue.front();
+        fQueue.pop_front();
+        if (m.anims[anim])
+            m.anims[anim]->MsgReceive(next);
+        next->UnRef();
+    }
+
+    std::vector<PlainMarker> fMarkers;
+    voKey fSender;
+    std::deque<voMessage*> fQueue;
 };
 
 void BM_PlainLoop(benchmark::State& state) {
     MarkerWorld world;
-    if (!world.Ok()) {
+    PlainMarkers markers;
+    if (!world.Ok() || !markers.Init(world)) {
         state.SkipWithError("the marker clone did not load");
         return;
     }
-    std::vector<PlainMarker> markers(kMarkers);
-    for (uint32_t id = 0; id < kMarkers; ++id) {
-        auto* mod = world.fMarkers->GetMarker(id)->GetMod();
-        if (!mod) {
-            state.SkipWithError("the marker clone has no modifier");
-            return;
-        }
-        const voKey keys[4] = {mod->fGreenAnimKey, mod->fRedAnimKey, mod->fOpenAnimKey,
-                               mod->fBounceAnimKey};
-        for (int a = 0; a < 4; ++a) {
-            markers[id].animKeys[a] = keys[a];
-            markers[id].anims[a] = keys[a] ? keys[a]->ObjectIsLoaded() : nullptr;
-        }
-    }
-    const voKey sender = world.fMarkers->GetKey();
-    std::deque<voMessage*> queue;
-    auto command = [&](PlainMarker& m, int anim, bool play) {
-        auto* msg = new voAnimCmdMsg(sender, m.animKeys[anim]);
-        msg->SetCmd(play ? voAnimCmdMsg::kContinue : voAnimCmdMsg::kStop);
-        msg->SetCmd(voAnimCmdMsg::kSetLooping);
-        msg->SetCmd(voAnimCmdMsg::kGoToBegin);
-        queue.push_back(msg);
-        voMessage* next = queue.front();
-        queue.pop_front();
-        if (m.anims[anim])
-            m.anims[anim]->MsgReceive(next);
-        next->UnRef();
-    };
-    auto colour = [](uint32_t type) { return type == 1 ? 0 : type == 2 ? 1 : 2; };
     TheClock().Restart();
     bool green = false;
     for (auto _ : state) {
         NextFrame();
         green = !green;
-        for (PlainMarker& m : markers) {
-            const double now = crTimer::GetSeconds<double>();
-            if (m.lastChange != 0.0 && now - m.lastChange > 10.0) {
-                m.lastChange = 0.0;
-                command(m, 3, false);
-            }
-        }
-        for (uint32_t id = 0; id < kMarkers; id += kCaptureEvery) {
-            PlainMarker& m = markers[id];
-            m.lastChange = crTimer::GetSeconds<double>();
-            command(m, 3, true);
-            command(m, colour(m.type), false);
-            m.type = green ? 1 : 0;
-            command(m, colour(m.type), true);
-        }
-        benchmark::DoNotOptimize(markers.data());
+        markers.Frame(green);
     }
 }
 BENCHMARK(BM_PlainLoop)->Repetitions(5)->ReportAggregatesOnly(false);
 
+// Both sides from the same start, frame by frame: a frame that freezes,
+// one that thaws and freezes again, and one more; every marker must then
+// have the same colour and freeze on both. Prints what differs.
+bool FloorMatchesManager() {
+    MarkerWorld world;
+    PlainMarkers plain;
+    if (!world.Ok() || !plain.Init(world)) {
+        std::fprintf(stderr, "the marker clone did not load\n");
+        return false;
+    }
+    bool green = false;
+    for (int frame = 0; frame < 3; ++frame) {
+        NextFrame();
+        green = !green;
+        EngineFrame(world.fMarkers, green);
+        plain.Frame(green);
+        for (uint32_t id = 0; id < kMarkers; ++id) {
+            const vfMarkerInfo* marker = world.fMarkers->GetMarker(id);
+            const bool engineGreen = marker->GetType() == vfMarkerInfo::kMarkerGreen;
+            if (engineGreen != plain.IsGreen(id) || marker->IsFrozen() != plain.IsFrozen(id)) {
+                std::fprintf(stderr,
+                             "frame %d: marker %u differs between the floor and the manager\n",
+                             frame, id);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (!FloorMatchesManager())
+        return 1;
     FloorRatioReporter reporter(
         {{"marker frame of 500 markers", "plain loop", "BM_MarkerFrame", "BM_PlainLoop"}});
     return RunBenchmarksWith(argc, argv, reporter);

@@ -22,7 +22,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include <xmmintrin.h>
@@ -112,51 +115,55 @@ inline float InvSqrt(float x) {
 // particles, three-float arithmetic the compiler keeps in registers, unit
 // vectors through the processor's one-instruction inverse square root, and
 // each vertex stored as one plain structure.
-void BM_PlainVertexWrite(benchmark::State& state) {
-    Scene scene;
+void PlainFill(Scene& scene, std::vector<PlainVertex>& out) {
     const voParticleCore* parts = scene.fEmitter->GetParticleArray();
     const crMatrix44& v = scene.fPipe.GetCameraToWorld();
     const float camX = v.fMap[0][3], camY = v.fMap[1][3], camZ = v.fMap[2][3];
+    PlainVertex* q = out.data();
+    for (uint32_t i = 0; i < kParticles; ++i, q += 4) {
+        const voParticleCore& pc = parts[i];
+        const float px = pc.fPos.fX, py = pc.fPos.fY, pz = pc.fPos.fZ;
+        const float ox = pc.fOrientation.fX, oy = pc.fOrientation.fY, oz = pc.fOrientation.fZ;
+        // Towards the particle, as a unit vector.
+        float zx = px - camX, zy = py - camY, zz = pz - camZ;
+        const float d2 = zx * zx + zy * zy + zz * zz;
+        const float invD = InvSqrt(d2);
+        zx *= invD;
+        zy *= invD;
+        zz *= invD;
+        // Up: the orientation through the view; across: up x towards.
+        float yx = v.fMap[0][0] * ox + v.fMap[0][1] * oy + v.fMap[0][2] * oz;
+        float yy = v.fMap[1][0] * ox + v.fMap[1][1] * oy + v.fMap[1][2] * oz;
+        float yz = v.fMap[2][0] * ox + v.fMap[2][1] * oy + v.fMap[2][2] * oz;
+        float xx = yy * zz - yz * zy, xy = yz * zx - yx * zz, xz = yx * zy - yy * zx;
+        const float x2 = xx * xx + xy * xy + xz * xz, y2 = yx * yx + yy * yy + yz * yz;
+        const float sx = InvSqrt(x2) * pc.fHSize; // a zero vector stays zero
+        const float sy = InvSqrt(y2) * pc.fVSize;
+        xx *= sx;
+        xy *= sx;
+        xz *= sx;
+        yx *= sy;
+        yy *= sy;
+        yz *= sy;
+        // Corners: +x-y, -x-y, -x+y, +x+y.
+        const float cx[4] = {px + xx - yx, px - xx - yx, px - xx + yx, px + xx + yx};
+        const float cy[4] = {py + xy - yy, py - xy - yy, py - xy + yy, py + xy + yy};
+        const float cz[4] = {pz + xz - yz, pz - xz - yz, pz - xz + yz, pz + xz + yz};
+        for (int k = 0; k < 4; ++k) {
+            q[k] = {{cx[k], cy[k], cz[k]},
+                    {-zx, -zy, -zz},
+                    pc.fColor,
+                    0u,
+                    {pc.fUVCoords[k].fX, pc.fUVCoords[k].fY, pc.fUVCoords[k].fZ}};
+        }
+    }
+}
+
+void BM_PlainVertexWrite(benchmark::State& state) {
+    Scene scene;
     std::vector<PlainVertex> out(size_t(kParticles) * 4);
     for (auto _ : state) {
-        PlainVertex* q = out.data();
-        for (uint32_t i = 0; i < kParticles; ++i, q += 4) {
-            const voParticleCore& pc = parts[i];
-            const float px = pc.fPos.fX, py = pc.fPos.fY, pz = pc.fPos.fZ;
-            const float ox = pc.fOrientation.fX, oy = pc.fOrientation.fY, oz = pc.fOrientation.fZ;
-            // Towards the particle, as a unit vector.
-            float zx = px - camX, zy = py - camY, zz = pz - camZ;
-            const float d2 = zx * zx + zy * zy + zz * zz;
-            const float invD = InvSqrt(d2);
-            zx *= invD;
-            zy *= invD;
-            zz *= invD;
-            // Up: the orientation through the view; across: up x towards.
-            float yx = v.fMap[0][0] * ox + v.fMap[0][1] * oy + v.fMap[0][2] * oz;
-            float yy = v.fMap[1][0] * ox + v.fMap[1][1] * oy + v.fMap[1][2] * oz;
-            float yz = v.fMap[2][0] * ox + v.fMap[2][1] * oy + v.fMap[2][2] * oz;
-            float xx = yy * zz - yz * zy, xy = yz * zx - yx * zz, xz = yx * zy - yy * zx;
-            const float x2 = xx * xx + xy * xy + xz * xz, y2 = yx * yx + yy * yy + yz * yz;
-            const float sx = InvSqrt(x2) * pc.fHSize; // a zero vector stays zero
-            const float sy = InvSqrt(y2) * pc.fVSize;
-            xx *= sx;
-            xy *= sx;
-            xz *= sx;
-            yx *= sy;
-            yy *= sy;
-            yz *= sy;
-            // Corners: +x-y, -x-y, -x+y, +x+y.
-            const float cx[4] = {px + xx - yx, px - xx - yx, px - xx + yx, px + xx + yx};
-            const float cy[4] = {py + xy - yy, py - xy - yy, py - xy + yy, py + xy + yy};
-            const float cz[4] = {pz + xz - yz, pz - xz - yz, pz - xz + yz, pz + xz + yz};
-            for (int k = 0; k < 4; ++k) {
-                q[k] = {{cx[k], cy[k], cz[k]},
-                        {-zx, -zy, -zz},
-                        pc.fColor,
-                        0u,
-                        {pc.fUVCoords[k].fX, pc.fUVCoords[k].fY, pc.fUVCoords[k].fZ}};
-            }
-        }
+        PlainFill(scene, out);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
@@ -164,9 +171,44 @@ void BM_PlainVertexWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainVertexWrite)->Unit(benchmark::kMicrosecond);
 
+// The drawable's vertices against the floor's: the same corners, normals,
+// colours and UVWs, the unit vectors within the approximations' error
+// (the fill's 0.33%, the floor's 0.04%). Prints the first that differs.
+bool FloorMatchesFill() {
+    Scene scene;
+    scene.fDrawable->PrepForRender(&scene.fPipe);
+    const voGBufferGroup* group = scene.fDrawable->GetBufferGroup(0);
+    std::vector<PlainVertex> plain(size_t(kParticles) * 4);
+    PlainFill(scene, plain);
+    if (!group || group->GetVertexSize() != sizeof(PlainVertex) ||
+        group->GetVertBufferCount(0) < plain.size()) {
+        std::fprintf(stderr, "the drawable's vertices are not the floor's layout\n");
+        return false;
+    }
+    const uint8_t* data = group->GetVertBufferData(0);
+    const auto close = [](float a, float b) {
+        return std::fabs(a - b) <= 0.005f * std::max(1.f, std::max(std::fabs(a), std::fabs(b)));
+    };
+    for (size_t k = 0; k < plain.size(); ++k) {
+        PlainVertex engine;
+        std::memcpy(&engine, data + k * sizeof(PlainVertex), sizeof engine);
+        bool same = engine.diffuse == plain[k].diffuse && engine.specular == plain[k].specular;
+        for (int c = 0; c < 3; ++c)
+            same = same && close(engine.pos[c], plain[k].pos[c]) &&
+                   close(engine.normal[c], plain[k].normal[c]) && engine.uvw[c] == plain[k].uvw[c];
+        if (!same) {
+            std::fprintf(stderr, "vertex %zu differs between the floor and the drawable\n", k);
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (!FloorMatchesFill())
+        return 1;
     FloorRatioReporter reporter({{"quads of 5,000 particles", "plain vertex structures",
                                   "BM_FillParticleQuads", "BM_PlainVertexWrite"}});
     return RunBenchmarksWith(argc, argv, reporter);

@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -60,20 +61,20 @@ BENCHMARK(BM_SystemFrame)->Unit(benchmark::kMicrosecond);
 // The frame's own work done the plainest way: for each emitter's particles,
 // kept in flat arrays, age them, integrate with the same drag and gravity,
 // take their box and point each normal away from the box's centre.
-void BM_FrameFloor(benchmark::State& state) {
-    const size_t n = size_t(kEmitters) * kParticles;
-    std::vector<crPoint3> pos(n);
-    std::vector<crVector3> vel(n, crVector3(1.f, 2.f, 30.f));
-    std::vector<float> life(n, -1.f);
-    std::vector<crVector3> normal(n, crVector3(0.f, 0.f, 1.f));
-    for (size_t i = 0; i < n; ++i) {
-        const float f = float(i % kParticles);
-        pos[i] = crPoint3(f, -f, 0.5f * f);
+struct PlainParticles {
+    static constexpr size_t kCount = size_t(kEmitters) * kParticles;
+
+    PlainParticles() {
+        for (size_t i = 0; i < kCount; ++i) {
+            const float f = float(i % kParticles);
+            pos[i] = crPoint3(f, -f, 0.5f * f);
+        }
     }
-    const crVector3 accel(0.f, 0.f, -32.f);
-    const float k = 1.f - 0.1f * kStep;
-    for (auto _ : state) {
-        for (size_t first = 0; first < n; first += kParticles) {
+
+    void Step() {
+        const crVector3 accel(0.f, 0.f, -32.f);
+        const float k = 1.f - 0.1f * kStep;
+        for (size_t first = 0; first < kCount; first += kParticles) {
             const size_t last = first + kParticles;
             for (size_t i = first; i < last; ++i) {
                 life[i] -= kStep;
@@ -95,19 +96,69 @@ void BM_FrameFloor(benchmark::State& state) {
                     normal[i] = d / d.Magnitude();
             }
         }
-        benchmark::DoNotOptimize(pos.data());
-        benchmark::DoNotOptimize(vel.data());
-        benchmark::DoNotOptimize(life.data());
-        benchmark::DoNotOptimize(normal.data());
+    }
+
+    std::vector<crPoint3> pos = std::vector<crPoint3>(kCount);
+    std::vector<crVector3> vel = std::vector<crVector3>(kCount, crVector3(1.f, 2.f, 30.f));
+    std::vector<float> life = std::vector<float>(kCount, -1.f);
+    std::vector<crVector3> normal = std::vector<crVector3>(kCount, crVector3(0.f, 0.f, 1.f));
+};
+
+void BM_FrameFloor(benchmark::State& state) {
+    PlainParticles plain;
+    for (auto _ : state) {
+        plain.Step();
+        benchmark::DoNotOptimize(plain.pos.data());
+        benchmark::DoNotOptimize(plain.vel.data());
+        benchmark::DoNotOptimize(plain.life.data());
+        benchmark::DoNotOptimize(plain.normal.data());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(PlainParticles::kCount));
 }
 BENCHMARK(BM_FrameFloor)->Unit(benchmark::kMicrosecond);
+
+// After the same frames both sides hold the same particles: positions and
+// normals equal to a part in ten thousand. Prints the first that differs.
+bool FloorMatchesSystem() {
+    Scene scene;
+    PlainParticles plain;
+    for (int frame = 0; frame < 10; ++frame) {
+        for (uint32_t e = 0; e < scene.fSys.GetNumValidEmitters(); ++e)
+            scene.fSys.GetEmitter(e)->IUpdate(kStep);
+        plain.Step();
+    }
+    const auto near = [](const crScalarTriple& a, const crScalarTriple& b) {
+        const auto close = [](float x, float y) {
+            return std::fabs(x - y) <= 1e-4f * std::max(1.f, std::max(std::fabs(x), std::fabs(y)));
+        };
+        return close(a.fX, b.fX) && close(a.fY, b.fY) && close(a.fZ, b.fZ);
+    };
+    if (scene.fSys.GetNumValidEmitters() != uint32_t(kEmitters))
+        return false;
+    for (uint32_t e = 0; e < uint32_t(kEmitters); ++e) {
+        const voParticleEmitter* em = scene.fSys.GetEmitter(e);
+        if (em->GetNumValidParticles() != uint32_t(kParticles))
+            return false;
+        const voParticleCore* cores = em->GetParticleArray();
+        for (uint32_t i = 0; i < uint32_t(kParticles); ++i) {
+            const size_t at = size_t(e) * kParticles + i;
+            if (!near(cores[i].fPos, plain.pos[at]) || !near(cores[i].fNormal, plain.normal[at])) {
+                std::fprintf(stderr,
+                             "emitter %u particle %u differs between the floor and the system\n", e,
+                             i);
+                return false;
+            }
+        }
+    }
+    return true;
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (!FloorMatchesSystem())
+        return 1;
     FloorRatioReporter reporter(
         {{"4 emitters of 1,000 particles", "plain loops", "BM_SystemFrame", "BM_FrameFloor"}});
     return RunBenchmarksWith(argc, argv, reporter);

@@ -23,6 +23,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -107,8 +109,9 @@ double Seconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
-// The floor: the nearest front-facing triangle of all, segment by segment.
-int PlainLoop(const Scene& s) {
+// The floor: the nearest front-facing triangle of all, segment by segment;
+// where each segment hits, when points is given.
+int PlainLoop(const Scene& s, std::vector<std::optional<crPoint3>>* points = nullptr) {
     int hits = 0;
     for (int i = 0; i < kChecks; ++i) {
         const crPoint3& p0 = s.from[size_t(i)];
@@ -134,8 +137,33 @@ int PlainLoop(const Scene& s) {
             }
         }
         hits += found;
+        if (points)
+            points->push_back(found ? std::optional<crPoint3>(p0 + dir * closest) : std::nullopt);
     }
     return hits;
+}
+
+// Every segment hits on both sides or on neither, at the same point to a
+// thousandth of a unit. Prints the first that differs.
+bool FloorMatchesPicking() {
+    Scene& scene = TheScene();
+    voVisLOSMgr* los = voVisLOSMgr::Instance();
+    los->Init(nullptr, &scene.mgr);
+    std::vector<std::optional<crPoint3>> plain;
+    PlainLoop(scene, &plain);
+    bool same = true;
+    int hits = 0;
+    for (int i = 0; same && i < kChecks; ++i) {
+        voVisHit hit;
+        const bool found = los->Check(scene.from[size_t(i)], scene.to[size_t(i)], hit);
+        hits += found;
+        same = found == plain[size_t(i)].has_value() &&
+               (!found || (hit.fPos - *plain[size_t(i)]).Magnitude() < 1e-3f);
+        if (!same)
+            std::fprintf(stderr, "segment %d: the floor and the picking differ\n", i);
+    }
+    los->DeInit();
+    return same && hits > 0;
 }
 
 void BM_Picking(benchmark::State& state) {
@@ -171,6 +199,8 @@ BENCHMARK(BM_Picking)->UseManualTime()->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
+    if (!FloorMatchesPicking())
+        return 1;
     FloorRatioReporter reporter(
         {{"line-of-sight picking", "loop over every triangle", "BM_Picking", "", 0.05}});
     return RunBenchmarksWith(argc, argv, reporter);

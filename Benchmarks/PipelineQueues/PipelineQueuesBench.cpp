@@ -3,11 +3,15 @@
 // and emptied by its EndRender (each submission takes a reference on the
 // caster, the frame's end releases them all).
 //
-// The floor, in the same run, is the plainest form of the same work:
-// appending the same slaves to a plain vector, each taking a reference on
-// its caster as a submission must, sorting it once by priority, and giving
-// every reference back at the end of the frame. The ratio is printed after
-// the table.
+// The floor, in the same run, is the plainest form of the same work: each
+// slave taking a reference on its caster as a submission must, one array of
+// integers sorted once (a slave's priority, which is never negative here
+// and so orders as its bits do, above its submission number reversed, so
+// that among equal priorities the later submission comes first, as the
+// queue must put it), the slaves read back in that order, and every
+// reference given back at the end of the frame. Before the measurements
+// the floor's order is checked equal to the queue's. The ratio is printed
+// after the table.
 //
 // Growth: the same frame with 1,000 and 10,000 slaves, and a frame in which
 // every slave is submitted twice (a master that answers two casts), so that
@@ -24,6 +28,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <utility>
@@ -117,39 +122,69 @@ void BM_ShadowQueueResubmit(benchmark::State& state) {
 }
 BENCHMARK(BM_ShadowQueueResubmit)->Arg(kSlaves)->Arg(10 * kSlaves)->Unit(benchmark::kMicrosecond);
 
-// The floor: the same slaves into a plain vector, each referencing its
-// caster, sorted once, the references given back. Why it is the bound: each
-// slave's priority is read once, beside it, so the sort compares plain
-// numbers in one array rather than reaching into a slave on each comparison,
-// and it is the library's plain sort (the order of equal priorities left to
-// it, where the queue must put the later submission first).
-void BM_VectorSortOnce(benchmark::State& state) {
+// The floor's frame: the slaves in queue order in out.
+void FloorFrame(Frame& frame, std::vector<uint64_t>& keys, std::vector<voShadowSlave*>& out) {
+    voDirectShadowSlave* const slaves = frame.fSlaves.get();
+    keys.clear();
+    out.clear();
+    for (int i = 0; i < frame.fCount; ++i) {
+        slaves[i].fCaster->GetKey()->RefObject(voRefFlags::kActiveRef);
+        uint32_t bits;
+        std::memcpy(&bits, &slaves[i].fPriority, sizeof bits);
+        keys.push_back(uint64_t(bits) << 32 | ~uint32_t(i));
+    }
+    std::sort(keys.begin(), keys.end());
+    for (const uint64_t key : keys)
+        out.push_back(&slaves[~uint32_t(key)]);
+    benchmark::DoNotOptimize(out.data());
+    for (int i = 0; i < frame.fCount; ++i)
+        slaves[i].fCaster->GetKey()->UnRefObject(voRefFlags::kActiveRef);
+}
+
+void BM_SortedKeysFloor(benchmark::State& state) {
     Frame& frame = TheFrame();
-    std::vector<std::pair<float, voShadowSlave*>> queue;
+    std::vector<uint64_t> keys;
+    std::vector<voShadowSlave*> queue;
+    keys.reserve(kSlaves);
     queue.reserve(kSlaves);
     for (auto _ : state) {
         frame.NewPriorities();
-        queue.clear();
-        for (voDirectShadowSlave& s : frame.Slaves()) {
-            s.fCaster->GetKey()->RefObject(voRefFlags::kActiveRef);
-            queue.emplace_back(s.fPriority, &s);
-        }
-        std::sort(queue.begin(), queue.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
-        benchmark::DoNotOptimize(queue.data());
-        for (const auto& [priority, s] : queue)
-            s->fCaster->GetKey()->UnRefObject(voRefFlags::kActiveRef);
+        FloorFrame(frame, keys, queue);
     }
     state.counters["slaves"] = kSlaves;
 }
-BENCHMARK(BM_VectorSortOnce)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SortedKeysFloor)->Unit(benchmark::kMicrosecond);
+
+// One frame's queue from the pipeline and from the floor, with ties among
+// the priorities: the same slaves in the same order. Prints what differs.
+bool FloorMatchesQueue() {
+    Frame& frame = TheFrame();
+    frame.NewPriorities();
+    for (int i = 0; i < frame.fCount; i += 7)
+        frame.fSlaves[size_t(i)].fPriority = 50.f; // equal priorities, ordered by submission
+    voNullPipeline pipe(nullptr, 0, nullptr);
+    for (voDirectShadowSlave& s : frame.Slaves())
+        pipe.SubmitShadowSlave(&s);
+    const std::vector<voShadowSlave*> engine = pipe.GetShadowQueue();
+    pipe.EndRender();
+    std::vector<uint64_t> keys;
+    std::vector<voShadowSlave*> plain;
+    FloorFrame(frame, keys, plain);
+    if (engine != plain || engine.size() != size_t(frame.fCount)) {
+        std::fprintf(stderr, "the floor's order differs from the shadow queue's\n");
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (!FloorMatchesQueue())
+        return 1;
     FloorRatioReporter reporter(
-        {{"shadow queue", "vector sort with caster references", "BM_ShadowQueue/1000",
-          "BM_VectorSortOnce"}},
+        {{"shadow queue", "sorted keys with caster references", "BM_ShadowQueue/1000",
+          "BM_SortedKeysFloor"}},
         {{"shadow queue", kSlaves, "BM_ShadowQueue/1000", 10 * kSlaves, "BM_ShadowQueue/10000"},
          {"shadow queue, every slave submitted twice", kSlaves, "BM_ShadowQueueResubmit/1000",
           10 * kSlaves, "BM_ShadowQueueResubmit/10000"}});

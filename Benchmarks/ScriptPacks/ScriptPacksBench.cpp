@@ -25,8 +25,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -109,13 +111,13 @@ void ForgetModules() {
     PyGC_Collect();
 }
 
-// Where the import stays above twice its floor (about 2.3 to 2.6). A
-// profile: 91% of the time inside the interpreter's library (its bytecode
-// loop 14%, running the import system's own Python code: the module locks,
-// the search of sys.meta_path through the interpreter's own finders before
-// the pack's, the ModuleSpec, module_from_spec and the module's attributes,
-// then running the module's code as the floor does), 5% the C library, 3%
-// the pack's finder and loader themselves. An import statement goes through
+// Where the import stood above twice its floor (about 2.3 to 2.6; 1.6 to
+// 2.0 on a busy machine once the program ran with the client's threads and
+// both floors kept their modules). A profile: 91% of the time inside the interpreter's library (its
+// bytecode loop 14%, running the import system's own Python code: the module locks, the search of
+// sys.meta_path through the interpreter's own finders before the pack's, the ModuleSpec,
+// module_from_spec and the module's attributes, then running the module's code as the floor does),
+// 5% the C library, 3% the pack's finder and loader themselves. An import statement goes through
 // that machinery whoever finds the module; the floor skips it and runs the
 // unmarshalled code into a module of its own, which is what the engine's
 // part of the work costs at the least.
@@ -142,30 +144,46 @@ void BM_ImportFromPack(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportFromPack)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
-// The smaller floor: the same bytes from memory, unmarshalled and run into a
-// dictionary dropped at once.
+// Both floors: marshalled code run into a new module, which is registered
+// in sys.modules and stays there (as an imported module does) until the
+// next round forgets it. False, with the error printed, when it fails.
+bool RunIntoModule(const std::string& name, const char* bytes, size_t size) {
+    PyObject* code = PyMarshal_ReadObjectFromString(bytes, static_cast<Py_ssize_t>(size));
+    PyObject* module = code ? PyModule_New(name.c_str()) : nullptr;
+    PyObject* dict = module ? PyModule_GetDict(module) : nullptr;
+    PyObject* result = nullptr;
+    if (dict && PyDict_SetItemString(dict, "__builtins__", PyEval_GetBuiltins()) == 0)
+        result = PyEval_EvalCode(code, dict, dict);
+    const bool ok =
+        result && PyDict_SetItemString(PyImport_GetModuleDict(), name.c_str(), module) == 0;
+    if (!ok)
+        PyErr_Print();
+    Py_XDECREF(result);
+    Py_XDECREF(module);
+    Py_XDECREF(code);
+    return ok;
+}
+
+// The smaller floor: the same bytes from memory, each run into a module that
+// is registered and kept.
+bool InMemoryRound() {
+    ForgetModules();
+    for (size_t i = 0; i < gNames.size(); ++i) {
+        if (!RunIntoModule(gNames[i], gMarshaled[i].data(), gMarshaled[i].size()))
+            return false;
+    }
+    return true;
+}
+
 void BM_UnmarshalAndExecInMemory(benchmark::State& state) {
     if (!PythonInterface::IsRunning()) {
         state.SkipWithError("interpreter not running");
         return;
     }
-    PyObject* builtins = PyEval_GetBuiltins();
     for (auto _ : state) {
-        PyGC_Collect(); // the garbage of the last round, as on the other sides
-        for (const std::string& bytes : gMarshaled) {
-            PyObject* code =
-                PyMarshal_ReadObjectFromString(bytes.data(), static_cast<Py_ssize_t>(bytes.size()));
-            PyObject* dict = PyDict_New();
-            PyDict_SetItemString(dict, "__builtins__", builtins);
-            PyObject* result = code ? PyEval_EvalCode(code, dict, dict) : nullptr;
-            if (!result) {
-                PyErr_Print();
-                state.SkipWithError("run failed");
-                return;
-            }
-            Py_DECREF(result);
-            Py_DECREF(dict);
-            Py_DECREF(code);
+        if (!InMemoryRound()) {
+            state.SkipWithError("run failed");
+            return;
         }
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kModules);
@@ -173,57 +191,90 @@ void BM_UnmarshalAndExecInMemory(benchmark::State& state) {
 BENCHMARK(BM_UnmarshalAndExecInMemory)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // The floor: what an import from a pack has to do, the plainest way. The
-// entry is looked up in an ordered index and read from the pack's stream at
-// its offset, unmarshalled, run in a new module and the module registered in
-// sys.modules, where it stays (as an imported module does) until the next
-// round forgets it.
-std::unique_ptr<crRAMStream> gPackStream;
+// entry is looked up in an ordered index and read from the pack's bytes at
+// its offset (a length, then the code), then run into a registered module.
+std::string gPack;
 std::map<std::string, uint32_t> gIndex; // entry name -> record offset
+
+bool PackRound() {
+    ForgetModules();
+    for (const std::string& name : gNames) {
+        const auto found = gIndex.find(name + ".py");
+        if (found == gIndex.end() || gPack.size() - found->second < 4)
+            return false;
+        const auto* at = reinterpret_cast<const unsigned char*>(gPack.data()) + found->second;
+        const uint32_t size = at[0] | at[1] << 8 | at[2] << 16 | uint32_t(at[3]) << 24;
+        if (gPack.size() - found->second - 4 < size)
+            return false;
+        if (!RunIntoModule(name, reinterpret_cast<const char*>(at + 4), size))
+            return false;
+    }
+    return true;
+}
 
 void BM_ReadRunAndRegisterModules(benchmark::State& state) {
     if (!PythonInterface::IsRunning()) {
         state.SkipWithError("interpreter not running");
         return;
     }
-    PyObject* modules = PyImport_GetModuleDict();
-    PyObject* builtins = PyEval_GetBuiltins();
-    std::string bytes;
     for (auto _ : state) {
-        ForgetModules();
-        for (const std::string& name : gNames) {
-            const auto found = gIndex.find(name + ".py");
-            uint32_t size = 0;
-            gPackStream->SetPosition(found->second);
-            gPackStream->Read(4, &size);
-            bytes.resize(size);
-            gPackStream->Read(size, bytes.data());
-            PyObject* code =
-                PyMarshal_ReadObjectFromString(bytes.data(), static_cast<Py_ssize_t>(size));
-            PyObject* module = code ? PyModule_New(name.c_str()) : nullptr;
-            PyObject* dict = module ? PyModule_GetDict(module) : nullptr;
-            PyObject* result = nullptr;
-            if (dict && PyDict_SetItemString(dict, "__builtins__", builtins) == 0)
-                result = PyEval_EvalCode(code, dict, dict);
-            if (!result || PyDict_SetItemString(modules, name.c_str(), module) < 0) {
-                PyErr_Print();
-                state.SkipWithError("run failed");
-                return;
-            }
-            Py_DECREF(result);
-            Py_DECREF(module);
-            Py_DECREF(code);
+        if (!PackRound()) {
+            state.SkipWithError("run failed");
+            return;
         }
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kModules);
 }
 BENCHMARK(BM_ReadRunAndRegisterModules)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
+// The names each registered module defines (its dictionary's keys without
+// the double-underscore ones), in module order.
+std::vector<std::vector<std::string>> RegisteredNames() {
+    std::vector<std::vector<std::string>> all;
+    PyObject* modules = PyImport_GetModuleDict();
+    for (const std::string& name : gNames) {
+        std::vector<std::string>& names = all.emplace_back();
+        PyObject* module = PyDict_GetItemString(modules, name.c_str());
+        PyObject* dict = module ? PyModule_GetDict(module) : nullptr;
+        PyObject* key = nullptr;
+        PyObject* value = nullptr;
+        for (Py_ssize_t pos = 0; dict && PyDict_Next(dict, &pos, &key, &value);) {
+            const char* text = PyUnicode_Check(key) ? PyUnicode_AsUTF8(key) : nullptr;
+            if (text && std::strncmp(text, "__", 2) != 0)
+                names.emplace_back(text);
+        }
+        std::sort(names.begin(), names.end());
+    }
+    return all;
+}
+
+// Each floor's modules define what the imported ones do. Prints what
+// differs.
+bool FloorsMatchImport() {
+    ForgetModules();
+    for (const std::string& name : gNames) {
+        PyObject* module = PyImport_ImportModuleLevel(name.c_str(), nullptr, nullptr, nullptr, 0);
+        if (!module) {
+            PyErr_Print();
+            return false;
+        }
+        Py_DECREF(module);
+    }
+    const auto imported = RegisteredNames();
+    const bool packSame = PackRound() && RegisteredNames() == imported;
+    const bool memorySame = InMemoryRound() && RegisteredNames() == imported;
+    ForgetModules();
+    if (!packSame || !memorySame || imported.empty() || imported.front().empty())
+        std::fprintf(stderr, "a floor's modules differ from the imported ones\n");
+    return packSame && memorySame && !imported.empty() && !imported.front().empty();
+}
+
 class FloorReporter : public MedianTimeReporter {
 protected:
     void PrintRatios() override {
         PrintTimeRatio("import from pack", "read, run and register", "BM_ImportFromPack",
                        "BM_ReadRunAndRegisterModules");
-        PrintTimeRatio("import from pack", "in memory, no module kept", "BM_ImportFromPack",
+        PrintTimeRatio("import from pack", "in memory, modules kept", "BM_ImportFromPack",
                        "BM_UnmarshalAndExecInMemory");
     }
 };
@@ -247,8 +298,7 @@ int main(int argc, char** argv) {
     stream->Rewind();
     voStreamSource::GetInstance()->InsertFile("python/bench.pak", std::move(stream));
     // The floor's own copy of the pack and its index.
-    gPackStream = std::make_unique<crRAMStream>();
-    gPackStream->Write(static_cast<uint32_t>(pack.size()), pack.data());
+    gPack = pack;
     uint32_t offset = 4;
     for (const std::string& name : gNames)
         offset += 2 + static_cast<uint32_t>(name.size() + 3) + 4;
@@ -259,7 +309,9 @@ int main(int argc, char** argv) {
     PythonInterface::initPython();
 
     FloorReporter reporter;
-    const int result = RunBenchmarksWith(argc, argv, reporter);
+    const int result = PythonInterface::IsRunning() && FloorsMatchImport()
+                           ? RunBenchmarksWith(argc, argv, reporter)
+                           : 1;
     PythonInterface::WeAreInShutdown();
     PythonInterface::finiPython();
     std::error_code error;

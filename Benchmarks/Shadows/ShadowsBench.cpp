@@ -63,6 +63,8 @@ public:
 };
 
 // Sees every box: the frame's cost is the masters', not the frustum test's.
+// A test pipeline: the shipped null pipeline tests each slave's bounds
+// against its view, which the second line below measures.
 class OpenPipeline : public voNullPipeline {
 public:
     OpenPipeline() : voNullPipeline(nullptr, 0, nullptr) {}
@@ -124,23 +126,47 @@ Scene& TheScene() {
     return *scene;
 }
 
+// One frame of the masters through the given pipeline; the slaves queued.
+size_t MastersFrame(Scene& scene, voNullPipeline& pipe) {
+    crRef<voRenderMsg> render(new voRenderMsg(&pipe), crStealRef);
+    for (voShadowMaster* m : scene.fMasters)
+        m->MsgReceive(render.Get());
+    for (BoxCaster* c : scene.fCasters) {
+        crRef<voShadowCastMsg> cast(new voShadowCastMsg(voKey(), c, &pipe), crStealRef);
+        for (voShadowMaster* m : scene.fMasters)
+            m->MsgReceive(cast.Get());
+    }
+    const size_t slaves = pipe.GetShadowQueue().size();
+    pipe.EndRender();
+    return slaves;
+}
+
+// The shipped null pipeline with a view at the origin along +z, as the
+// floor's, wide and deep enough to hold every slave: its own visibility
+// test runs for each slave and keeps them all.
+void BM_ShadowMastersFrameViewed(benchmark::State& state) {
+    Scene& scene = TheScene();
+    voNullPipeline pipe(nullptr, 0, nullptr);
+    pipe.SetFOV(170.f, 170.f);
+    pipe.SetDepth(0.01f, 5000.f);
+    pipe.SetWorldToCamera(crMatrix44(), crMatrix44());
+    pipe.RefreshMatrices();
+    size_t slaves = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(slaves = MastersFrame(scene, pipe));
+    state.counters["slaves"] = static_cast<double>(slaves);
+    OpenPipeline open;
+    if (slaves != MastersFrame(scene, open))
+        state.SkipWithError("the view leaves out slaves the floor keeps");
+}
+BENCHMARK(BM_ShadowMastersFrameViewed)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+
 void BM_ShadowMastersFrame(benchmark::State& state) {
     Scene& scene = TheScene();
     OpenPipeline pipe;
     size_t slaves = 0;
-    for (auto _ : state) {
-        crRef<voRenderMsg> render(new voRenderMsg(&pipe), crStealRef);
-        for (voShadowMaster* m : scene.fMasters)
-            m->MsgReceive(render.Get());
-        for (BoxCaster* c : scene.fCasters) {
-            crRef<voShadowCastMsg> cast(new voShadowCastMsg(voKey(), c, &pipe), crStealRef);
-            for (voShadowMaster* m : scene.fMasters)
-                m->MsgReceive(cast.Get());
-        }
-        slaves = pipe.GetShadowQueue().size();
-        benchmark::DoNotOptimize(slaves);
-        pipe.EndRender();
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(slaves = MastersFrame(scene, pipe));
     state.counters["slaves"] = static_cast<double>(slaves);
 }
 BENCHMARK(BM_ShadowMastersFrame)->Unit(benchmark::kMicrosecond)->Repetitions(3);
@@ -403,7 +429,9 @@ BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 } // namespace
 
 int main(int argc, char** argv) {
-    FloorRatioReporter reporter(
-        {{"shadow masters frame", "plain loop", "BM_ShadowMastersFrame", "BM_PlainLoop"}});
+    FloorRatioReporter reporter({{"shadow masters frame, a test pipeline that sees every box",
+                                  "plain loop", "BM_ShadowMastersFrame", "BM_PlainLoop"},
+                                 {"shadow masters frame, the null pipeline's view test",
+                                  "plain loop", "BM_ShadowMastersFrameViewed", "BM_PlainLoop"}});
     return RunBenchmarksWith(argc, argv, reporter);
 }

@@ -36,7 +36,10 @@ constexpr int kNodes = 100;
 constexpr int kDrawablesPerNode = 100;
 
 // The recording pipeline without its records: the traversal's own cost is
-// what is measured.
+// what is measured. It stands in for a drawing pipeline: it accepts every
+// drawable and harvests its span tree, which the shipped pipelines (GL and
+// null) never do; the line through RefusingPipeline below is the path they
+// take.
 class QuietPipeline : public test::RecordingPipeline {
 public:
     bool PreRender(voDrawable* drawable, std::vector<int16_t>& visList, voVisMgr*) override {
@@ -53,11 +56,25 @@ public:
     void EndVisMgr(voVisMgr* visMgr) override { vo3DPipelineBase::EndVisMgr(visMgr); }
 };
 
+// As the shipped pipelines answer: every drawable offered is refused in
+// PreRender, so no span tree is harvested and nothing reaches the
+// render-level pass. Counts the drawables offered.
+class RefusingPipeline : public QuietPipeline {
+public:
+    bool PreRender(voDrawable*, std::vector<int16_t>& visList, voVisMgr*) override {
+        ++fOffered;
+        visList.clear();
+        return false;
+    }
+    bool PrepForRender(voDrawable*, std::vector<int16_t>&, voVisMgr*) override { return false; }
+    int32_t fOffered = 0;
+};
+
 // The rooms cover x and y from 0 to 1000 at z = 50. From (300, 500, -350)
 // looking along +z the view reaches x -100 .. 700 and y 100 .. 900 there:
 // 44 rooms lie wholly outside and others are cut, so 5751 of the 10,000
 // drawables are seen.
-void PlaceView(QuietPipeline& pipe) {
+void PlaceView(test::RecordingPipeline& pipe) {
     const crVector3 eye(300.f, 500.f, -350.f);
     crMatrix44 w2c, c2w;
     w2c.MakeTranslateMat(crVector3(-eye.fX, -eye.fY, -eye.fZ));
@@ -195,6 +212,14 @@ std::array<Plane, 6> ViewPlanes(const crMatrix44& w2c, float fovX, float fovY, f
     return world;
 }
 
+// The planes of the pipeline's view.
+std::array<Plane, 6> ViewPlanesOf(test::RecordingPipeline& pipe) {
+    float fovX = 0.f, fovY = 0.f, hither = 0.f, yon = 0.f;
+    pipe.GetFOV(fovX, fovY);
+    pipe.GetDepth(hither, yon);
+    return ViewPlanes(pipe.GetWorldToCamera(), fovX, fovY, hither, yon);
+}
+
 Box BoxOf(const crBounds3Ext& b) {
     return {{b.GetMins().fX, b.GetMins().fY, b.GetMins().fZ},
             {b.GetMaxs().fX, b.GetMaxs().fY, b.GetMaxs().fZ}};
@@ -229,11 +254,7 @@ void BM_LoopBounds(benchmark::State& state) {
     Scene& scene = TheScene();
     QuietPipeline pipe;
     PlaceView(pipe);
-    float fovX = 0.f, fovY = 0.f, hither = 0.f, yon = 0.f;
-    pipe.GetFOV(fovX, fovY);
-    pipe.GetDepth(hither, yon);
-    const std::array<Plane, 6> planes =
-        ViewPlanes(pipe.GetWorldToCamera(), fovX, fovY, hither, yon);
+    const std::array<Plane, 6> planes = ViewPlanesOf(pipe);
     std::vector<Box> drawableBoxes, spanBoxes;
     std::vector<uint32_t> firstSpan{0}, levels;
     for (voDrawableSpans* d : scene.drawables) {
@@ -282,11 +303,61 @@ void BM_LoopBounds(benchmark::State& state) {
 }
 BENCHMARK(BM_LoopBounds)->Unit(benchmark::kMicrosecond);
 
+// The traversal through a pipeline that refuses every drawable, as the
+// shipped ones do: the room trees' culling and one offer per drawable seen.
+void BM_TraversalRefused(benchmark::State& state) {
+    Scene& scene = TheScene();
+    RefusingPipeline pipe;
+    PlaceView(pipe);
+    for (auto _ : state) {
+        pipe.fOffered = 0;
+        benchmark::DoNotOptimize(scene.mgr.Render(&pipe));
+    }
+    state.counters["offered"] = pipe.fOffered;
+}
+BENCHMARK(BM_TraversalRefused)->Unit(benchmark::kMicrosecond);
+
+// Its floor: the same planes against the drawables' boxes in a flat array,
+// each drawable seen offered through one call. The same drawables must be
+// offered as by the traversal.
+int32_t OfferDrawable(uint32_t drawable) {
+    return int32_t(drawable != UINT32_MAX);
+}
+
+void BM_LoopDrawableBounds(benchmark::State& state) {
+    Scene& scene = TheScene();
+    RefusingPipeline pipe;
+    PlaceView(pipe);
+    const std::array<Plane, 6> planes = ViewPlanesOf(pipe);
+    std::vector<Box> boxes;
+    for (voDrawableSpans* d : scene.drawables)
+        boxes.push_back(BoxOf(d->GetWorldBounds()));
+    int32_t (*const offer)(uint32_t) = OfferDrawable;
+    benchmark::DoNotOptimize(offer);
+    int32_t offered = 0;
+    for (auto _ : state) {
+        offered = 0;
+        for (uint32_t k = 0; k < boxes.size(); ++k) {
+            if (Visible(planes, boxes[k]))
+                offered += offer(k);
+        }
+        benchmark::DoNotOptimize(offered);
+    }
+    state.counters["offered"] = offered;
+    scene.mgr.Render(&pipe);
+    if (offered != pipe.fOffered)
+        state.SkipWithError("the floor offers other drawables than the traversal");
+}
+BENCHMARK(BM_LoopDrawableBounds)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
     FloorRatioReporter reporter(
-        {{"traversal", "frustum test over flat boxes", "BM_Traversal/100", "BM_LoopBounds"}},
+        {{"traversal, a test pipeline that draws every drawable", "frustum test over flat boxes",
+          "BM_Traversal/100", "BM_LoopBounds"},
+         {"traversal, refused as the shipped pipelines do", "frustum test over drawable boxes",
+          "BM_TraversalRefused", "BM_LoopDrawableBounds"}},
         {{"traversal", kNodes * kDrawablesPerNode / 10, "BM_Traversal/10",
           kNodes * kDrawablesPerNode, "BM_Traversal/100"}});
     return RunBenchmarksWith(argc, argv, reporter);

@@ -7,8 +7,9 @@
 // Link and print: 10,000 server references linked into the vault's node
 // table (place-holders made, both sides linked, every link checked for a
 // loop), then the tree printed, as a download does. Its floor makes the same
-// nodes as plain structures with the same two hash maps of relatives and
-// walks them once. It runs at 1,000 references too, for its growth.
+// nodes in one array, each with small vectors of its relatives and a mark,
+// links each reference once and walks them once; its links are checked
+// against the table's before the measurements. It runs at 1,000 references too, for its growth.
 //
 // The vault log: the 20,001 lines a link and print of 10,000 writes, through
 // a status log made as the vault's is, against the same lines written to a
@@ -39,6 +40,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -48,7 +50,6 @@
 #include <sys/file.h>
 #include <unistd.h>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -194,48 +195,69 @@ void BM_LinkAndPrint(benchmark::State& state) {
 }
 BENCHMARK(BM_LinkAndPrint)->Arg(1000)->Arg(kRefs)->Unit(benchmark::kMillisecond);
 
-// The floor's node: an id and its relatives, as the table keeps them.
-struct PlainNode {
-    uint32_t id;
-    std::unordered_map<uint32_t, PlainNode*> parents;
-    std::unordered_map<uint32_t, PlainNode*> children;
+// The floor's nodes: one array, each node's relatives in small vectors of
+// positions in it, found by id through one map, and a mark for the print.
+struct PlainTree {
+    struct Node {
+        uint32_t id;
+        std::vector<uint32_t> parents;
+        std::vector<uint32_t> children;
+        bool printed = false;
+    };
+    std::vector<Node> nodes;
+    std::unordered_map<uint32_t, uint32_t> at; // position by id
+
+    uint32_t Place(uint32_t id) {
+        auto [where, added] = at.emplace(id, static_cast<uint32_t>(nodes.size()));
+        if (added)
+            nodes.push_back({id, {}, {}});
+        return where->second;
+    }
+    // Links each reference once.
+    void Link(const std::vector<NetVaultNodeRef>& refs) {
+        nodes.reserve(refs.size() + 1);
+        at.reserve(refs.size() + 1);
+        for (const NetVaultNodeRef& ref : refs) {
+            const uint32_t parent = Place(ref.parentId);
+            const uint32_t child = Place(ref.childId);
+            std::vector<uint32_t>& children = nodes[parent].children;
+            if (std::find(children.begin(), children.end(), child) != children.end())
+                continue;
+            children.push_back(child);
+            nodes[child].parents.push_back(parent);
+        }
+    }
+    // The print: each node once, with its level (the lines go nowhere while
+    // the logs are off); the sum of the levels.
+    size_t Print(uint32_t rootId) {
+        size_t levels = 0;
+        std::vector<std::pair<uint32_t, unsigned>> todo{{Place(rootId), 0}};
+        nodes[todo[0].first].printed = true;
+        while (!todo.empty()) {
+            const auto [node, level] = todo.back();
+            todo.pop_back();
+            levels += level;
+            for (const uint32_t child : nodes[node].children) {
+                if (!nodes[child].printed) {
+                    nodes[child].printed = true;
+                    todo.emplace_back(child, level + 1);
+                }
+            }
+        }
+        return levels;
+    }
 };
 
 void BM_LinkAndPrintFloor(benchmark::State& state) {
     const std::vector<NetVaultNodeRef> refs = TreeRefs();
     size_t printed = 0;
     for (auto _ : state) {
-        std::unordered_map<uint32_t, std::unique_ptr<PlainNode>> table;
-        auto node = [&table](uint32_t id) {
-            std::unique_ptr<PlainNode>& slot = table[id];
-            if (!slot)
-                slot.reset(new PlainNode{id, {}, {}});
-            return slot.get();
-        };
-        for (const NetVaultNodeRef& ref : refs) {
-            PlainNode* parent = node(ref.parentId);
-            PlainNode* child = node(ref.childId);
-            if (!parent->children.emplace(ref.childId, child).second)
-                continue;
-            child->parents.emplace(ref.parentId, parent);
-        }
-        // The print: each node once, with its level (the lines go nowhere
-        // while the logs are off).
-        std::vector<std::pair<PlainNode*, unsigned>> todo{{node(1), 0}};
-        std::unordered_set<PlainNode*> seen{node(1)};
-        printed = 0;
-        while (!todo.empty()) {
-            const auto [at, level] = todo.back();
-            todo.pop_back();
-            printed += level;
-            for (const auto& [id, child] : at->children) {
-                if (seen.insert(child).second)
-                    todo.emplace_back(child, level + 1);
-            }
-        }
+        PlainTree tree;
+        tree.Link(refs);
+        printed = tree.Print(1);
         benchmark::DoNotOptimize(printed);
         state.PauseTiming();
-        table.clear();
+        tree = PlainTree();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kRefs);
@@ -379,10 +401,57 @@ void BM_BackgroundSavePassFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_BackgroundSavePassFloor)->Unit(benchmark::kMicrosecond);
 
+// The floor's links against the table's, from the same references: the
+// same nodes, each with the same children and parents. Prints what differs.
+bool FloorMatchesTable() {
+    const std::vector<NetVaultNodeRef> refs = TreeRefs();
+    std::vector<uint32_t> added, held;
+    {
+        LogsOff off;
+        VaultBuildNodeTree(refs.data(), refs.size(), &added, &held, true);
+    }
+    PlainTree tree;
+    tree.Link(refs);
+    bool same = VaultGetNodeTable().size() == tree.nodes.size();
+    for (const PlainTree::Node& node : tree.nodes) {
+        crRef<RelVaultNode> engine = VaultGetNode(node.id);
+        if (!engine) {
+            same = false;
+            break;
+        }
+        const auto idsOf = [&tree](const std::vector<uint32_t>& positions) {
+            std::vector<uint32_t> ids;
+            for (const uint32_t position : positions)
+                ids.push_back(tree.nodes[position].id);
+            std::sort(ids.begin(), ids.end());
+            return ids;
+        };
+        std::vector<uint32_t> children;
+        engine->GetChildNodeIds(&children, 1);
+        std::sort(children.begin(), children.end());
+        const std::vector<uint32_t> parents = idsOf(node.parents);
+        const bool parentsSame = std::all_of(parents.begin(), parents.end(),
+                                             [&](uint32_t id) { return engine->IsChildOf(id, 1); });
+        if (children != idsOf(node.children) || !parentsSame) {
+            same = false;
+            break;
+        }
+    }
+    // Every node printed once.
+    const size_t levels = tree.Print(1);
+    same = same && std::all_of(tree.nodes.begin(), tree.nodes.end(),
+                               [](const PlainTree::Node& node) { return node.printed; });
+    benchmark::DoNotOptimize(levels);
+    VaultDestroy();
+    if (!same)
+        std::fprintf(stderr, "the floor's links differ from the vault's node table\n");
+    return same;
+}
+
 class FloorReporter : public MedianTimeReporter {
 protected:
     void PrintRatios() override {
-        PrintTimeRatio("link and print, logs off", "plain nodes and hash maps",
+        PrintTimeRatio("link and print, logs off", "plain nodes and small vectors",
                        "BM_LinkAndPrint/10000", "BM_LinkAndPrintFloor");
         PrintTimeRatio("vault log lines", "locked and flushed writes", "BM_VaultLogLines",
                        "BM_VaultLogLinesFloor");
@@ -409,6 +478,8 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(gDir);
     setenv("XDG_CONFIG_HOME", gDir.c_str(), 1);
     VaultInitialize();
+    if (!FloorMatchesTable())
+        return 1;
     // The repetitions of the walks at both sizes take turns.
     FloorReporter reporter;
     const int result = RunBenchmarksInterleaved(argc, argv, reporter);

@@ -974,8 +974,30 @@ void voDispatch::ITrashUndelivered() {
     }
 }
 
+namespace {
+// A thread other than the main one that delivers takes the dispatcher's
+// locks for every message and registration: it shares them (see
+// voDispatchSync.h) from the moment it says so until it stops or ends.
+struct voDeliveringShare {
+    bool fHeld = false;
+    ~voDeliveringShare() {
+        if (fHeld)
+            voDispatchBias::EndSharing();
+    }
+};
+thread_local voDeliveringShare tDeliveringShare;
+} // namespace
+
 void voDispatch::SetThisThreadDelivers(bool delivers) {
     tDelivers = delivers ? 1 : 0;
+    voDeliveringShare& share = tDeliveringShare;
+    if (delivers != share.fHeld) {
+        share.fHeld = delivers;
+        if (delivers)
+            voDispatchBias::BeginSharing();
+        else
+            voDispatchBias::EndSharing();
+    }
 }
 
 void voDispatch::SetMsgRecieveCallback(void (*callback)()) {

@@ -29,8 +29,8 @@
 // thread-local flag. The registration lock and the queue mutex are never held
 // together with the others. The current-message mutex and the registration
 // lock are voDispatchLocks, and a send's hold on a receiver set is a
-// voDispatchCount (voDispatchSync.h): inline, and plain stores while the
-// process has a single thread.
+// voDispatchCount (voDispatchSync.h): inline, and plain loads and stores on
+// the main thread while no other thread shares them.
 //
 // Cost: a send allocates nothing beyond the message. Delivery entries are
 // recycled per thread and keep their receiver storage; a send by type shares

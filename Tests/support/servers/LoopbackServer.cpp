@@ -67,7 +67,10 @@ bool LoopbackServer::Start(int receiveBuffer) {
         return false;
     }
     fPort = ntohs(addr.sin_port);
-    fThread = std::thread([this] { Loop(); });
+    fThread = std::thread([this] {
+        fThreadId = gettid();
+        Loop();
+    });
     return true;
 }
 

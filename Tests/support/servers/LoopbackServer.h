@@ -15,6 +15,7 @@
 // a hook of an object half destroyed.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -27,6 +28,8 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace test {
 
@@ -99,6 +102,9 @@ public:
     // does not run: what a benchmark of a client takes out of the process's
     // time, the server's reading being no part of the client's work.
     double ThreadCpuSeconds();
+    // The kernel's id of the server's thread, 0 until it runs: for reading
+    // its user time apart from the kernel's.
+    pid_t ThreadId() const { return fThreadId.load(); }
 
 protected:
     LoopbackServer();
@@ -153,6 +159,7 @@ private:
     std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> fTimed;
     ConnId fNextId = 1;
     std::thread fThread;
+    std::atomic<pid_t> fThreadId{0};
     uint16_t fPort = 0;
 
     // Shared with other threads, under fMutex
