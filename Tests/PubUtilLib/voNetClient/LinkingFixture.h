@@ -125,14 +125,7 @@ protected:
     }
 
     std::vector<std::string> NetLogLines(const std::string& part) const {
-        std::vector<std::string> out;
-        const auto* log = dynamic_cast<const voStatusLog*>(fNet->GetLog());
-        if (!log)
-            return out;
-        for (const std::string& line : logtest::Peek::Lines(log))
-            if (line.find(part) != std::string::npos)
-                out.push_back(line);
-        return out;
+        return logtest::Peek::LinesWith(dynamic_cast<const voStatusLog*>(fNet->GetLog()), part);
     }
     bool Logged(const std::string& part) const { return !NetLogLines(part).empty(); }
     // The "AgeJoiner: " lines, without their prefix, in order.

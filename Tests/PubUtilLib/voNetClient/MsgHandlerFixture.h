@@ -66,11 +66,7 @@ STATEDESC AvatarPhysical
 )";
 
 inline std::vector<std::string> VoiceLines(const std::string& part) {
-    std::vector<std::string> out;
-    for (const std::string& line : logtest::Peek::Lines(voStatusLog::IFindLog("voice.log")))
-        if (line.find(part) != std::string::npos)
-            out.push_back(line);
-    return out;
+    return logtest::Peek::LinesWith(voStatusLog::IFindLog("voice.log"), part);
 }
 
 // The engine's debug-text writer with its text queue, as the pipeline

@@ -62,14 +62,7 @@ protected:
 
     // The lines of the manager's log ("network.log") that contain part.
     std::vector<std::string> NetLogLines(const std::string& part) const {
-        std::vector<std::string> out;
-        const auto* log = dynamic_cast<const voStatusLog*>(fNet->GetLog());
-        if (!log)
-            return out;
-        for (const std::string& line : logtest::Peek::Lines(log))
-            if (line.find(part) != std::string::npos)
-                out.push_back(line);
-        return out;
+        return logtest::Peek::LinesWith(dynamic_cast<const voStatusLog*>(fNet->GetLog()), part);
     }
 
     RecordingReceiver* fClient = nullptr;

@@ -235,21 +235,12 @@ public:
 
     // The lines of the screener's log ("NetScreener.log") that contain part.
     std::vector<std::string> ScreenLines(const std::string& part) const {
-        std::vector<std::string> out;
-        const auto* log = dynamic_cast<const voStatusLog*>(fNet->GetScreener().GetLog());
-        if (log)
-            for (const std::string& line : logtest::Peek::Lines(log))
-                if (line.find(part) != std::string::npos)
-                    out.push_back(line);
-        return out;
+        return logtest::Peek::LinesWith(
+            dynamic_cast<const voStatusLog*>(fNet->GetScreener().GetLog()), part);
     }
     // Every line of the avatar's log that contains part.
     static std::vector<std::string> AvatarLines(const std::string& part) {
-        std::vector<std::string> out;
-        for (const std::string& line : logtest::Peek::Lines(voStatusLog::IFindLog("Avatar.log")))
-            if (line.find(part) != std::string::npos)
-                out.push_back(line);
-        return out;
+        return logtest::Peek::LinesWith(voStatusLog::IFindLog("Avatar.log"), part);
     }
 
     TestAvatarMgr fAvatars;

@@ -99,12 +99,9 @@ protected:
 
     voNetClientMsgScreener& Screen() { return fNet->GetScreener(); }
     size_t ScreenLines(const std::string& part) const {
-        const auto* log = dynamic_cast<const voStatusLog*>(fNet->GetScreener().GetLog());
-        size_t n = 0;
-        if (log)
-            for (const std::string& line : logtest::Peek::Lines(log))
-                n += line.find(part) != std::string::npos;
-        return n;
+        return logtest::Peek::LinesWith(
+                   dynamic_cast<const voStatusLog*>(fNet->GetScreener().GetLog()), part)
+            .size();
     }
 
     OneAvatarMgr fAvatars;

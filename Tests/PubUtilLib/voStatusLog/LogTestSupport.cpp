@@ -32,6 +32,15 @@ std::vector<std::string> Peek::Lines(const voStatusLog* log) {
     return lines;
 }
 
+std::vector<std::string> Peek::LinesWith(const voStatusLog* log, const std::string& part) {
+    std::vector<std::string> out;
+    if (log)
+        for (std::string& line : Lines(log))
+            if (line.find(part) != std::string::npos)
+                out.push_back(std::move(line));
+    return out;
+}
+
 std::vector<std::string> Peek::Names(const voStatusLog* head) {
     std::vector<std::string> names;
     for (const voStatusLog* log = head; log; log = IGetNext(log))

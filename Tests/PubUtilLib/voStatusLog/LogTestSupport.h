@@ -31,6 +31,8 @@ public:
     }
 
     static std::vector<std::string> Lines(const voStatusLog* log);
+    // The lines that contain part; none for a null log.
+    static std::vector<std::string> LinesWith(const voStatusLog* log, const std::string& part);
     static std::vector<uint32_t> Colors(const voStatusLog* log) { return IGetColors(log); }
     static uint32_t Flags(const voStatusLog* log) { return IGetFlags(log); }
     static uint32_t MaxNumLines(const voStatusLog* log) { return IGetMaxNumLines(log); }
