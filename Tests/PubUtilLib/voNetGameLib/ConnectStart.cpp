@@ -11,12 +11,8 @@
 #include <dlfcn.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <thread>
 #include <utility>
 
@@ -112,44 +108,6 @@ void SocketPoolHold::Release() {
     std::lock_guard lock(fState->mutex);
     fState->released = true;
     fState->changed.notify_all();
-}
-
-StalledListener::StalledListener() {
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    fListen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    socklen_t len = sizeof addr;
-    if (fListen < 0 || bind(fListen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        listen(fListen, 0) != 0 ||
-        getsockname(fListen, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-        return;
-    fPort = ntohs(addr.sin_port);
-    fFiller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    fReady = fFiller >= 0 && connect(fFiller, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-}
-
-StalledListener::~StalledListener() {
-    if (fFiller >= 0)
-        close(fFiller);
-    if (fListen >= 0)
-        close(fListen);
-}
-
-size_t StalledListener::Waiting() const {
-    char port[8];
-    std::snprintf(port, sizeof port, ":%04X", fPort);
-    std::ifstream tcp("/proc/net/tcp");
-    std::string line;
-    std::getline(tcp, line); // the header
-    size_t n = 0;
-    while (std::getline(tcp, line)) {
-        std::istringstream fields(line);
-        std::string slot, local, remote, state;
-        fields >> slot >> local >> remote >> state;
-        n += remote.ends_with(port) && state == "02";
-    }
-    return n;
 }
 
 bool WaitingStopEndsWithin(std::chrono::milliseconds bound) {

@@ -13,6 +13,7 @@
 // connect start return: what the completion does then comes after it.
 #pragma once
 
+#include "support/PendingConnectPort.h"
 #include "support/servers/LoopbackServer.h"
 
 #include <gtest/gtest.h>
@@ -64,31 +65,6 @@ private:
     bool fHolding = false;
 };
 
-// A listener on 127.0.0.1 that takes no connection: its queue of one is
-// filled at once, so the system drops every further handshake and a connect
-// to it waits unanswered (SYN_SENT) until it is given up, as against a
-// server that has gone silent.
-class StalledListener {
-public:
-    StalledListener();
-    ~StalledListener();
-    StalledListener(const StalledListener&) = delete;
-    StalledListener& operator=(const StalledListener&) = delete;
-
-    bool Ready() const { return fReady; }
-    uint16_t Port() const { return fPort; }
-    std::string Address() const { return "127.0.0.1:" + std::to_string(fPort); }
-    // The connects to it still waiting for an answer, as the kernel lists
-    // them; a connect's socket is closed once its failure has been handled.
-    size_t Waiting() const;
-
-private:
-    int fListen = -1;
-    int fFiller = -1;
-    uint16_t fPort = 0;
-    bool fReady = false;
-};
-
 // How the server answers a connect: it accepts (the peer), nobody listens,
 // or it stays silent. The port to connect to, and the peer that accepts.
 struct ConnectAnswer {
@@ -97,7 +73,7 @@ struct ConnectAnswer {
     const LoopbackServer* fAcceptor; // null: the connect is never accepted
 };
 inline std::vector<ConnectAnswer> ConnectAnswers(const LoopbackServer& peer,
-                                                 const StalledListener& silent) {
+                                                 const PendingConnectPort& silent) {
     return {{"accepted", peer.Port(), &peer},
             {"refused", LoopbackServer::UnusedPort(), nullptr},
             {"silent", silent.Port(), nullptr}};

@@ -513,7 +513,7 @@ TEST_F(AuthTest, AConnectionGivenUpWhileTheServerDropsItEndsOnce) {
 // any auth connection's is. Either notice holds the object's last reference: the waiting stop
 // returns only once it is gone.
 TEST_F(AuthTest, AConnectionGivenUpWhileItsConnectStartsEndsWhenTheConnectReports) {
-    StalledListener silent;
+    PendingConnectPort silent;
     ASSERT_TRUE(silent.Ready());
     for (const ConnectAnswer& answer : ConnectAnswers(fPeer, silent)) {
         SCOPED_TRACE(answer.fName);

@@ -360,7 +360,7 @@ TEST_F(FileTest, ASizeThatCannotBeFramedClosesTheConnection) {
 // object's last reference: the waiting stop returns only once the object is
 // gone, and at once.
 TEST_F(FileTest, AConnectionGivenUpWhileItsConnectStartsEndsWhenTheConnectReports) {
-    StalledListener silent;
+    PendingConnectPort silent;
     ASSERT_TRUE(silent.Ready());
     for (const ConnectAnswer& answer : ConnectAnswers(fPeer, silent)) {
         SCOPED_TRACE(answer.fName);

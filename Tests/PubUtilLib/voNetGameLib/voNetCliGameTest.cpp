@@ -244,7 +244,7 @@ TEST_F(GameConnectionTest, AFailedConnectIsReportedOnce) {
 // The failure notice holds the object's last reference: the waiting stop
 // returns only once the object is gone, and at once.
 TEST_F(GameConnectionTest, AConnectionGivenUpWhileItsConnectStartsEndsWhenTheConnectReports) {
-    StalledListener silent;
+    PendingConnectPort silent;
     ASSERT_TRUE(silent.Ready());
     for (const ConnectAnswer& answer : ConnectAnswers(fPeer, silent)) {
         SCOPED_TRACE(answer.fName);

@@ -195,7 +195,7 @@ TEST_F(GateKeeperTest, GivingUpAConnectionReportsNothing) {
 TEST_F(GateKeeperTest, AConnectGivenUpWhileWaitingEndsWithoutAReport) {
     for (const bool replaced : {false, true}) {
         SCOPED_TRACE(replaced ? "replaced by a newer connection" : "disconnected");
-        StalledListener first, second;
+        PendingConnectPort first, second;
         ASSERT_TRUE(first.Ready() && second.Ready());
         Connect(first.Address());
         ASSERT_TRUE(PumpUntil([&] { return first.Waiting() == 1; }));
@@ -219,7 +219,7 @@ TEST_F(GateKeeperTest, AConnectGivenUpWhileWaitingEndsWithoutAReport) {
 // object's last reference: the waiting stop returns only once the object is
 // gone, and at once, not when the system gives up on a silent server.
 TEST_F(GateKeeperTest, AConnectionGivenUpWhileItsConnectStartsEndsWhenTheConnectReports) {
-    StalledListener silent;
+    PendingConnectPort silent;
     ASSERT_TRUE(silent.Ready());
     for (const ConnectAnswer& answer : ConnectAnswers(fPeer, silent)) {
         SCOPED_TRACE(answer.fName);
