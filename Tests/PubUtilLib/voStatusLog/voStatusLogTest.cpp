@@ -243,6 +243,26 @@ TEST(voStatusLogTest, FindLogIgnoresCaseAndMakesMissingLogs) {
     EXPECT_EQ(Peek::Colors(made).back(), voStatusLog::kYellow);
 }
 
+// A manager's own log and the one a line by name made before it write one
+// file. The own log's rotation moves the file away; the older object's next
+// line goes into the file that took its place, not into the moved one.
+TEST(voStatusLogTest, ALogWhoseFileAnotherOfItsNameRotatedWritesTheNewFile) {
+    // The log made by name lives until the process ends: a name per run.
+    static int run = 0;
+    const std::string stem = "sharedByTwo" + std::to_string(++run);
+    const std::string name = stem + ".log";
+    voStatusLog::AddLineS(name.c_str(), "by name before");
+    {
+        LogPtr own = MakeLog(name.c_str());
+        own->AddLine("own");
+        voStatusLog::AddLineS(name.c_str(), "by name while the own log lives");
+    }
+    voStatusLog::AddLineS(name.c_str(), "by name after");
+    EXPECT_EQ(FileLines(stem + ".0.log"),
+              (Strings{"own", "by name while the own log lives", "by name after"}));
+    EXPECT_EQ(FileLines(stem + ".1.log"), Strings{"by name before"});
+}
+
 TEST(voStatusLogTest, ListIsSortedByFoldedName) {
     std::vector<LogPtr> logs;
     for (const char* name :
