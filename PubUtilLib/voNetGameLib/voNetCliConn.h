@@ -260,12 +260,22 @@ public:
         Ref("ConnectCall");
         AsyncCancelId id = nullptr;
         AsyncSocketConnect(&id, connectAddr, this, packet.data(), packet.size());
+        bool cancelNow = false;
         {
             std::lock_guard lock(slots.lock);
-            // A connect that already reported keeps no id to cancel.
-            if (connectPending)
-                cancelId = id;
+            // A connect that already reported keeps no id to cancel. One
+            // given up meanwhile found no id to cancel: it is cancelled
+            // here, or a silent server would hold it (and a waiting stop)
+            // until the system gives up on the handshake.
+            if (connectPending) {
+                if (abandoned)
+                    cancelNow = true;
+                else
+                    cancelId = id;
+            }
         }
+        if (cancelNow && id)
+            AsyncSocketConnectCancel(id);
         UnRef("ConnectCall");
     }
 
@@ -438,7 +448,8 @@ public:
     // Gives the connection up: the outstanding attempt is cancelled, or else
     // the socket disconnected (its notice releases the rest), or else the
     // "Lifetime" reference dropped (an attempt without an id yet keeps the
-    // object till it reports).
+    // object till it reports, and ConnectAttempt cancels it once it has the
+    // id).
     void Abandon() {
         AsyncCancelId cancel;
         AsyncSocket socket;

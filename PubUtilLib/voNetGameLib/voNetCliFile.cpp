@@ -321,7 +321,8 @@ void CliFileConn::Abandon() {
     if (cancel)
         AsyncSocketConnectCancel(cancel);
     else if (!hasSocket)
-        DropLifetime(); // an attempt without an id yet keeps the object till it reports
+        DropLifetime(); // an attempt without an id yet keeps the object till it reports,
+                        // and ConnectAttempt cancels it once it has the id
 }
 
 void CliFileConn::Send(const std::vector<uint8_t>& record) {

@@ -286,7 +286,7 @@ voFileName voStatusLog::GetWrittenFile() const {
     return IGeneration(full.StripFileExt(), 0, full.GetFileExt());
 }
 
-bool voStatusLog::IOpenFile() {
+bool voStatusLog::IOpenFile(bool rotate) {
     voFileName full = voFileName::Join(voStatusLogMgr::GetInstance().GetLogPath(), fFilename);
     voFileName folder = full.StripFileName();
     if (folder.IsValid())
@@ -294,7 +294,7 @@ bool voStatusLog::IOpenFile() {
     voFileName stem = full.StripFileExt();
     ST::string ext = full.GetFileExt();
 
-    if (!(fFlags & kDontRotateLogs)) {
+    if (rotate && !(fFlags & kDontRotateLogs)) {
         voFileSystem::Unlink(IGeneration(stem, 3, ext));
         for (int generation = 2; generation >= 0; --generation) {
             voFileName from = IGeneration(stem, generation, ext);
@@ -320,6 +320,14 @@ bool voStatusLog::IOpenFile() {
     return true;
 }
 
+bool voStatusLog::IFileWasMovedAway() const {
+    // Two log objects may write one file (a manager's own log and the one a
+    // line by name made before it). The newer one's rotation unlinks the
+    // older one's file; its lines would go into a file nobody can read.
+    struct stat info;
+    return fFileHandle && fstat(fileno(fFileHandle), &info) == 0 && info.st_nlink == 0;
+}
+
 void voStatusLog::ICloseFile() {
     if (fFileHandle) {
         fclose(fFileHandle);
@@ -332,6 +340,12 @@ bool voStatusLog::IPrintLineToFile(const ST::string& line) {
         return false;
 
     bool bounce = false;
+    if (IFileWasMovedAway()) {
+        // The file the other object made in its place is written on, not
+        // rotated again.
+        ICloseFile();
+        IOpenFile(false);
+    }
     bool open = fFileHandle || IOpenFile();
     if (open && !line.empty()) {
         std::string text = IStamps().to_std_string();

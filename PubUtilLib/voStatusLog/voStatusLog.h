@@ -150,7 +150,11 @@ private:
     bool IAddLine(const ST::string& line, uint32_t color);  // one line, no line feeds
     bool IPrintLineToFile(const ST::string& line);
     void IClear();
-    bool IOpenFile();  // rotates, then opens; false when the file cannot be opened
+    // Rotates (unless asked not to), then opens; false when the file cannot
+    // be opened.
+    bool IOpenFile(bool rotate = true);
+    // Another log object of the same name rotated this one's file away.
+    bool IFileWasMovedAway() const;
     void ICloseFile(); // also releases the file's lock
     ST::string IStamps() const;
 

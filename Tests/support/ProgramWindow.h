@@ -20,8 +20,12 @@
 
 namespace test {
 
-// The window below parent whose title is exactly title, or 0.
-inline Window FindWindowTitled(Display* x, Window parent, const std::string& title) {
+// The window below parent whose title is exactly title, or 0; with
+// viewable, only a window on screen counts. Qt names its unmapped group
+// leader after the application too: the test's own application has one of
+// the started program's name, lower in the stack than the program's window.
+inline Window FindWindowTitled(Display* x, Window parent, const std::string& title,
+                               bool viewable = false) {
     Window root = 0, up = 0;
     Window* children = nullptr;
     unsigned int count = 0;
@@ -31,12 +35,14 @@ inline Window FindWindowTitled(Display* x, Window parent, const std::string& tit
     for (unsigned int i = 0; i < count && !found; ++i) {
         char* name = nullptr;
         if (XFetchName(x, children[i], &name) && name) {
-            if (title == name)
+            XWindowAttributes attributes;
+            if (title == name && (!viewable || (XGetWindowAttributes(x, children[i], &attributes) &&
+                                                attributes.map_state == IsViewable)))
                 found = children[i];
             XFree(name);
         }
         if (!found)
-            found = FindWindowTitled(x, children[i], title);
+            found = FindWindowTitled(x, children[i], title, viewable);
     }
     if (children)
         XFree(children);
@@ -49,11 +55,8 @@ inline Window FindWindowTitled(Display* x, Window parent, const std::string& tit
 inline Window WaitForViewableWindow(Display* x, const std::string& title,
                                     std::chrono::steady_clock::time_point deadline) {
     while (std::chrono::steady_clock::now() < deadline) {
-        if (const Window window = FindWindowTitled(x, DefaultRootWindow(x), title)) {
-            XWindowAttributes attributes;
-            if (XGetWindowAttributes(x, window, &attributes) && attributes.map_state == IsViewable)
-                return window;
-        }
+        if (const Window window = FindWindowTitled(x, DefaultRootWindow(x), title, true))
+            return window;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return 0;

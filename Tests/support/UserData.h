@@ -13,8 +13,9 @@
 //
 // The status logs are the process's: they go on growing from test to test.
 // ReadLog gives only what the running test wrote (what was added to a log
-// since the test started, or the whole of a log made new meanwhile), so a
-// test counts its own lines however many ran before it in the process.
+// since the test started, or the whole of a log made new or truncated in
+// place meanwhile), so a test counts its own lines however many ran before
+// it in the process. Each call reads on from where the last one stopped.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,33 +1,61 @@
-// A program with a data race of its own, for the thread-sanitizer pass to
-// find through its suppressions. A worker thread writes a global, then a
-// write on the main thread follows it with nothing ordering the two (the
-// hand-over is a relaxed atomic, which orders nothing for the sanitizer):
+// A program with a data race or a lock-order inversion of its own, for the
+// thread-sanitizer pass to find through its suppressions. In the races a
+// worker thread writes, then the main thread follows it with nothing
+// ordering the two (the hand-over is a relaxed atomic, which orders nothing
+// for the sanitizer):
 //
-//   qt    the main thread's write is in a slot that QCoreApplication::exec
-//         runs, so Qt's frames are under it;
-//   glib  the main thread's write is in a callback that g_slist_foreach runs.
+//   qt          the main thread's write is in a slot that
+//               QCoreApplication::exec runs, so Qt's frames are under it;
+//   glib        the main thread's write is in a callback that
+//               g_slist_foreach runs;
+//   g_strdup    the worker fills a buffer of ours that the main thread then
+//               copies with g_strdup;
+//   qbytearray  the same buffer copied into a QByteArray;
+//   albufferdata  the same buffer handed to OpenAL's alBufferData, as the
+//               sound buffers hand what the preloader filled;
+//   xcb         no race: the main thread takes two mutexes of ours in one
+//               order inside the callback by which xcb asks for its socket
+//               back (xcb_take_socket), and in the other order outside.
 //
-// Both writes are the program's own code, so a report must come whatever
-// the suppressions name of Qt and GLib.
+// Every access and every lock is the program's own (or a library copying
+// the program's own buffer), so each makes a report without suppressions.
+// With the project's file the first three must still be reported; the three
+// copies are hidden by its entries that ignore those libraries whole, as
+// the file's header says.
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <glib.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <thread>
 
 namespace {
 
 int gSlotValue = 0;
 int gCallbackValue = 0;
+char gBuffer[256]; // a buffer of ours that a library copies
 std::atomic<bool> gWorkerWrote{false};
 
 // Not inlined, so that each report names the function that made the write.
 [[gnu::noinline]] void WriteOnWorker(int* value) {
     *value = 1;
+}
+
+[[gnu::noinline]] void FillOnWorker(char* buffer) {
+    for (size_t i = 0; i + 1 < sizeof gBuffer; ++i)
+        buffer[i] = static_cast<char>('a' + i % 26);
+    buffer[sizeof gBuffer - 1] = 0;
 }
 
 [[gnu::noinline]] void WriteInQtSlot() {
@@ -39,12 +67,13 @@ std::atomic<bool> gWorkerWrote{false};
 }
 
 // The worker writes first; the main thread waits for it without a
-// happens-before edge, so the second write races with the first.
-void WriteOnWorkerFirst(int* value) {
-    std::thread worker([value] {
-        WriteOnWorker(value);
+// happens-before edge, so what it does next races with the write.
+template <class F>
+void OnWorkerFirst(F write) {
+    std::thread worker([write] {
+        write();
         gWorkerWrote.store(true, std::memory_order_relaxed);
-        // Stays alive until the main thread has written, so the sanitizer
+        // Stays alive until the main thread has gone on, so the sanitizer
         // still holds the worker's access when the race is seen.
         while (gWorkerWrote.load(std::memory_order_relaxed))
             std::this_thread::yield();
@@ -58,16 +87,79 @@ void Release() {
     gWorkerWrote.store(false, std::memory_order_relaxed);
 }
 
+int CopyIntoAlBuffer() {
+    // OpenAL Soft's null back-end: no sound device is needed.
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    ALCdevice* device = alcOpenDevice(nullptr);
+    ALCcontext* context = device ? alcCreateContext(device, nullptr) : nullptr;
+    if (!context || !alcMakeContextCurrent(context)) {
+        std::fprintf(stderr, "TsanOwnRaces: no OpenAL device\n");
+        return 3;
+    }
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    OnWorkerFirst([] { FillOnWorker(gBuffer); });
+    alBufferData(buffer, AL_FORMAT_MONO8, gBuffer, sizeof gBuffer, 22050);
+    Release();
+    alDeleteBuffers(1, &buffer);
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context);
+    alcCloseDevice(device);
+    return 0;
+}
+
+std::mutex gFirst;
+std::mutex gSecond;
+
+// Takes our two mutexes, first before second.
+[[gnu::noinline]] void LockInXcbCallback(void*) {
+    std::lock_guard first(gFirst);
+    std::lock_guard second(gSecond);
+}
+
+// Takes them the other way round.
+[[gnu::noinline]] void LockOutsideXcb() {
+    std::lock_guard second(gSecond);
+    std::lock_guard first(gFirst);
+}
+
+int InvertLocksUnderXcb() {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        std::fprintf(stderr, "TsanOwnRaces: no X display\n");
+        xcb_disconnect(connection);
+        return 3;
+    }
+    uint64_t sent = 0;
+    if (!xcb_take_socket(connection, LockInXcbCallback, nullptr, 0, &sent)) {
+        std::fprintf(stderr, "TsanOwnRaces: xcb kept its socket\n");
+        xcb_disconnect(connection);
+        return 3;
+    }
+    // The next request makes xcb ask for its socket back, through the
+    // callback, with its own lock held.
+    free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    LockOutsideXcb();
+    xcb_disconnect(connection);
+    return 0;
+}
+
+const char* const kModes[] = {"qt", "glib", "g_strdup", "qbytearray", "albufferdata", "xcb"};
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 || (std::strcmp(argv[1], "qt") != 0 && std::strcmp(argv[1], "glib") != 0)) {
-        std::fprintf(stderr, "usage: TsanOwnRaces qt|glib\n");
+    std::string mode = argc == 2 ? argv[1] : "";
+    bool known = false;
+    for (const char* m : kModes)
+        known = known || mode == m;
+    if (!known) {
+        std::fprintf(stderr, "usage: TsanOwnRaces qt|glib|g_strdup|qbytearray|albufferdata|xcb\n");
         return 2;
     }
-    if (std::strcmp(argv[1], "qt") == 0) {
+    if (mode == "qt") {
         QCoreApplication app(argc, argv);
-        WriteOnWorkerFirst(&gSlotValue);
+        OnWorkerFirst([] { WriteOnWorker(&gSlotValue); });
         QMetaObject::invokeMethod(
             &app,
             [] {
@@ -77,12 +169,27 @@ int main(int argc, char** argv) {
             },
             Qt::QueuedConnection);
         app.exec();
-    } else {
-        WriteOnWorkerFirst(&gCallbackValue);
+    } else if (mode == "glib") {
+        OnWorkerFirst([] { WriteOnWorker(&gCallbackValue); });
         GSList* list = g_slist_append(nullptr, nullptr);
         g_slist_foreach(list, WriteInGlibCallback, nullptr);
         Release();
         g_slist_free(list);
+    } else if (mode == "g_strdup") {
+        OnWorkerFirst([] { FillOnWorker(gBuffer); });
+        gchar* copy = g_strdup(gBuffer);
+        Release();
+        std::printf("%zu\n", std::strlen(copy));
+        g_free(copy);
+    } else if (mode == "qbytearray") {
+        OnWorkerFirst([] { FillOnWorker(gBuffer); });
+        const QByteArray copy(gBuffer, sizeof gBuffer);
+        Release();
+        std::printf("%lld\n", static_cast<long long>(copy.size()));
+    } else if (mode == "albufferdata") {
+        return CopyIntoAlBuffer();
+    } else {
+        return InvertLocksUnderXcb();
     }
     std::printf("%d %d\n", gSlotValue, gCallbackValue);
     return 0;

@@ -1,11 +1,19 @@
 // The project's thread-sanitizer suppressions hide only what the libraries
-// they name do themselves: a race of our own code run from a Qt slot or a
-// GLib callback is still reported (TsanOwnRaces makes one of each).
+// they name do to their own memory and locks, and what the file's header
+// says besides. TsanOwnRaces makes each case: a race of our own code run
+// from a Qt slot or a GLib callback, and a lock-order inversion of our own
+// mutexes inside xcb's socket callback, are reported with the file; a race
+// on a buffer of ours that g_strdup, a QByteArray or alBufferData copies is
+// reported without the file, and the file's header names it as hidden (the
+// libraries that copy are ignored whole): should an entry hide more, or
+// come to report one of these, this test says so.
 #include "support/ToolProcess.h"
+#include "support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace {
@@ -24,27 +32,51 @@ TEST(TsanSuppressions, ARaceOfOurOwnUnderALibraryCallIsStillReported) {
     const std::string options = passOptions + ":exitcode=66";
     struct Case {
         const char* fMode;
-        const char* fWriter; // the function of ours under the library's frames
-        const char* fUnder;  // the library its frames below it are in
+        const char* fReport; // the kind of report
+        const char* fOurs;   // a function of ours in the report
+        const char* fOther;  // the other side: ours, or the library's copy
+        const char* fUnder;  // the library whose frames lie next to ours
+        bool fHidden;        // the file's header lists it as hidden
     };
     const Case cases[] = {
-        {"qt", "WriteInQtSlot", "libQt6Core.so.6"},
-        {"glib", "WriteInGlibCallback", "libglib-2.0.so.0"},
+        {"qt", "data race", "WriteInQtSlot", "WriteOnWorker", "libQt6Core.so.6", false},
+        {"glib", "data race", "WriteInGlibCallback", "WriteOnWorker", "libglib-2.0.so.0", false},
+        {"xcb", "lock-order-inversion", "LockInXcbCallback", "LockOutsideXcb", "libxcb.so.1",
+         false},
+        {"g_strdup", "data race", "FillOnWorker", "g_strdup", "libglib-2.0.so.0", true},
+        {"qbytearray", "data race", "FillOnWorker", "QByteArray", "libQt6Core.so.6", true},
+        // OpenAL Soft's own functions have no names in its stack frames.
+        {"albufferdata", "data race", "FillOnWorker", "memcpy", "libopenal.so.1", true},
     };
-    ASSERT_EQ(setenv("TSAN_OPTIONS", options.c_str(), 1), 0);
+    // The xcb case needs a display.
+    auto display = std::make_unique<test::XvfbServer>();
+    ASSERT_TRUE(display->Running());
+    display->Export();
+    // Each case's report, with the given options; false when there is none
+    // (the other cases are still run, so that one failure shows all).
+    const auto reported = [](const Case& c, const std::string& with) {
+        EXPECT_EQ(setenv("TSAN_OPTIONS", with.c_str(), 1), 0);
+        const ToolResult result = RunTool(TSAN_OWN_RACES, {c.fMode}, ".");
+        const size_t report =
+            result.err.find(std::string("WARNING: ThreadSanitizer: ") + c.fReport);
+        if (report == std::string::npos) {
+            EXPECT_EQ(result.status, 0) << result.err;
+            return false;
+        }
+        EXPECT_EQ(result.status, 66) << result.err;
+        EXPECT_NE(result.err.find(c.fOurs, report), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(c.fOther, report), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(c.fUnder, report), std::string::npos) << result.err;
+        return true;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fMode);
-        const ToolResult result = RunTool(TSAN_OWN_RACES, {c.fMode}, ".");
-        EXPECT_EQ(result.status, 66) << result.err;
-        const size_t report = result.err.find("WARNING: ThreadSanitizer: data race");
-        if (report == std::string::npos) {
-            // The other case is still run, so that one failure shows both.
-            ADD_FAILURE() << "no race reported\n" << result.err;
-            continue;
-        }
-        EXPECT_NE(result.err.find(c.fWriter, report), std::string::npos) << result.err;
-        EXPECT_NE(result.err.find("WriteOnWorker", report), std::string::npos) << result.err;
-        EXPECT_NE(result.err.find(c.fUnder, report), std::string::npos) << result.err;
+        // Without suppressions every case is reported: the program makes it.
+        EXPECT_TRUE(reported(c, "second_deadlock_stack=1:exitcode=66"));
+        if (c.fHidden)
+            EXPECT_FALSE(reported(c, options)) << "reported with the file: update its header";
+        else
+            EXPECT_TRUE(reported(c, options)) << "hidden by the file";
     }
     if (saved)
         setenv("TSAN_OPTIONS", before.c_str(), 1);

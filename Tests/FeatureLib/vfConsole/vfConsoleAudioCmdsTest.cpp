@@ -462,6 +462,14 @@ TEST_F(ListenerCmdsTest, XModeSavesWhatItReplacesAndPutsItBack) {
     fListener->RegisterAs(kListenerMod_KEY);
     EXPECT_TRUE(RunLine("Listener.XMode false"));
     EXPECT_EQ(Take(), (Seen{"1p", "4p", "2p"}));
+
+    // A switch-on with a fresh listener (all on the camera) saves 0, 0, 0,
+    // as before XMode was ever switched on, for the next run in the process.
+    fListener->UnRegisterAs(kListenerMod_KEY);
+    fListener = new NotingListener;
+    fListener->RegisterAs(kListenerMod_KEY);
+    EXPECT_TRUE(RunLine("Listener.XMode true"));
+    Take();
 }
 
 TEST_F(ListenerCmdsTest, PlayerCommandsNeedTheLocalAvatar) {

@@ -2,7 +2,9 @@
 // module importer, output capture, the except hook, the console's
 // interactive runs, finalisation and alarms.
 #include "vfPython/PythonInterface.h"
+#include "support/GameClock.h"
 #include "support/ScriptPacks/ScriptPacks.h"
+#include "support/TempDir.h"
 #include "support/UserData.h"
 #include "vfPython/pyAlarmMgr.h"
 #include "vfPython/pyCallback.h"
@@ -64,6 +66,18 @@ protected:
     }
 };
 
+// The interpreter starts once per process, so its start-up lines are looked
+// for in the whole log, whichever test started it.
+size_t CountLinesOfTheWholeLog(const std::string& text) {
+    size_t count = 0;
+    std::istringstream lines(test::TempDir::ReadFile(test::LogFile("Python.0.log")));
+    for (std::string line; std::getline(lines, line);)
+        if (line.size() >= text.size() &&
+            line.compare(line.size() - text.size(), text.size(), text) == 0)
+            ++count;
+    return count;
+}
+
 TEST_F(PythonInterfaceTest, StartUpLogsTheImporterAndTheLinkedVersion) {
     const std::string alive = "Python " + std::string(PythonInterface::GetVersion().c_str()) +
                               " interpreter is now alive!";
@@ -71,8 +85,9 @@ TEST_F(PythonInterfaceTest, StartUpLogsTheImporterAndTheLinkedVersion) {
     for (const char* line :
          {"Begin initializing PEP 451 python.pak functionality...",
           "Creating _VosmarImport module...", "Installing PEP 451 machinery...", alive.c_str()})
-        EXPECT_EQ(CountLines(line), 1u) << line << "\n" << test::ReadLog("Python.0.log");
-    EXPECT_EQ(CountLines("Failed"), 0u);
+        EXPECT_EQ(CountLinesOfTheWholeLog(line), 1u) << line << "\n"
+                                                     << test::ReadLog("Python.0.log");
+    EXPECT_EQ(CountLinesOfTheWholeLog("Failed"), 0u);
     ASSERT_TRUE(test::RunScript("import sys"));
     EXPECT_EQ(Eval("(sys.flags.isolated, sys.flags.utf8_mode, sys.flags.no_site)"), "(1, 1, 1)");
     // The finder follows the interpreter's own finders of the core phase and
@@ -213,6 +228,10 @@ TEST_F(PythonInterfaceTest, InteractiveRunsPrintValuesAndSurviveErrors) {
 }
 
 TEST_F(PythonInterfaceTest, UnhandledExceptionsReachTheLogAndTheReporter) {
+    // Error text an earlier test left collected goes out with a report of
+    // its own first.
+    EXPECT_FALSE(test::RunScript("raise KeyError('what came before')"));
+    PythonInterface::getOutputAndReset();
     const size_t before = test::ReportedTracebacks().size();
     // Error text without an exception travels with the next report.
     ASSERT_TRUE(test::RunScript("import sys\nsys.stderr.write('a warning\\n')\n"));
@@ -363,22 +382,28 @@ TEST_F(PythonInterfaceTest, DueAlarmsCallOnAlarmOnce) {
                                 "waiter = Waiter()\nbroken = Broken()\nplain = object()\n"));
     PyObject* dict = PyModule_GetDict(PyImport_AddModule("__main__"));
     pyAlarmMgr& alarms = pyAlarmMgr::GetInstance();
-    alarms.SetAlarm(100.0, 1.0f, PyDict_GetItemString(dict, "waiter"), 11);
-    alarms.SetAlarm(100.0, 5.0f, PyDict_GetItemString(dict, "waiter"), 22);
-    alarms.SetAlarm(100.0, 1.0f, PyDict_GetItemString(dict, "broken"), 33);
-    alarms.SetAlarm(100.0, 1.0f, PyDict_GetItemString(dict, "plain"), 44);
-    alarms.Update(100.5);
+    // The manager is the process's: an earlier run's pending alarm goes, and
+    // the times are the game clock's, which a new clock moves past every walk
+    // any earlier test made.
+    alarms.Clear();
+    test::GameClock clock;
+    const double t = test::GameClock::Now();
+    alarms.SetAlarm(t, 1.0f, PyDict_GetItemString(dict, "waiter"), 11);
+    alarms.SetAlarm(t, 5.0f, PyDict_GetItemString(dict, "waiter"), 22);
+    alarms.SetAlarm(t, 1.0f, PyDict_GetItemString(dict, "broken"), 33);
+    alarms.SetAlarm(t, 1.0f, PyDict_GetItemString(dict, "plain"), 44);
+    alarms.Update(t + 0.5);
     EXPECT_EQ(Eval("waiter.calls"), "[]");
-    alarms.Update(101.2); // due: 11, 33, 44
+    alarms.Update(t + 1.2); // due: 11, 33, 44
     EXPECT_EQ(Eval("waiter.calls"), "[11]");
     EXPECT_EQ(alarms.GetNumAlarms(), 1u);
     EXPECT_NE(PythonInterface::getOutputAndReset().find("ValueError: alarm failed"), -1);
-    alarms.Update(101.4); // within half a second of the last walk
-    alarms.Update(106.0);
+    alarms.Update(t + 1.4); // within half a second of the last walk
+    alarms.Update(t + 6.0);
     EXPECT_EQ(Eval("waiter.calls"), "[11, 22]");
     EXPECT_EQ(alarms.GetNumAlarms(), 0u);
     // A pending alarm is released before finalisation, never after it.
-    alarms.SetAlarm(200.0, 100.0f, PyDict_GetItemString(dict, "waiter"), 55);
+    alarms.SetAlarm(t + 100.0, 100.0f, PyDict_GetItemString(dict, "waiter"), 55);
     EXPECT_EXIT(
         {
             PythonInterface::WeAreInShutdown();

@@ -291,13 +291,18 @@ TEST_F(GUIScriptTest, BooksTakeTheirCallbackKeyAndStylesLoadOnDemand) {
         {"vtBook(b'<pb>x')", initError},
         {"vtBook('<pb>x', guiName=1)", initError},
     });
-    // Each refused book still took no number.
     ASSERT_EQ(Run("B = vtBook('<pb>one', key_Asker)\nB2 = vtBook('<pb>two', guiName='')\n"), "");
     const auto bookKey = [this](int n) {
         return fMgr->FindKey(voUoid(voLocation::kGlobalFixedLoc, vfJournalBook::Index(),
                                     ST::format("pyJournalBook-{}", n)));
     };
-    const voKey firstKey = bookKey(0), secondKey = bookKey(1);
+    // Books are numbered for the whole process; this test's manager holds
+    // only its own, and the two books follow each other: a refused book
+    // took no key.
+    int number = 0;
+    while (number < 100000 && !bookKey(number))
+        ++number;
+    const voKey firstKey = bookKey(number), secondKey = bookKey(number + 1);
     ASSERT_TRUE(firstKey);
     ASSERT_TRUE(secondKey);
     auto* first = vfJournalBook::ConvertNoRef(firstKey->ObjectIsLoaded());
@@ -343,13 +348,13 @@ TEST_F(GUIScriptTest, BooksTakeTheirCallbackKeyAndStylesLoadOnDemand) {
     // Re-initialising drops the book it had.
     ASSERT_EQ(Run("B2.__init__('<pb>three')\n"), "");
     EXPECT_EQ(secondKey->ObjectIsLoaded(), nullptr);
-    EXPECT_TRUE(bookKey(2));
+    EXPECT_TRUE(bookKey(number + 2));
     EXPECT_EQ(Run("B = B2 = None\n"), "");
     EXPECT_EQ(firstKey->ObjectIsLoaded(), nullptr);
     vfJournalBook::SingletonShutdown();
     for (const voKey& key : styleKeys)
         fOwnKeys.push_back(key);
-    for (int n = 0; n < 3; ++n)
+    for (int n = number; n < number + 3; ++n)
         fOwnKeys.push_back(bookKey(n));
 }
 

@@ -91,6 +91,9 @@ TEST_F(pyGlueTest, EnumsKeepOrderAndAliasRepeatedValues) {
     // No module: nothing happens.
     pyEnum::MakeEnum(nullptr, "Nothing", {});
     EXPECT_FALSE(PyErr_Occurred());
+    // The module is the interpreter's, which lives as long as the process:
+    // the test's enum goes, so that the census of its names stays exact.
+    ASSERT_EQ(PyObject_DelAttrString(module, "PtTestEnum"), 0);
 }
 
 TEST_F(pyGlueTest, ObjectRefsOwnOneReference) {

@@ -441,6 +441,7 @@ TEST_F(ScriptFileTest, StreamsStayInsideTheUserDataFolder) {
     const fs::path outside = dir.parent_path() / "outside.txt";
     WriteFile(outside, "secret");
     std::error_code error;
+    fs::remove(dir / "link.txt", error); // an earlier run's, in the same folder
     fs::create_symlink(outside, dir / "link.txt", error);
     ASSERT_FALSE(error);
     fs::create_directories(dir / "sub", error);

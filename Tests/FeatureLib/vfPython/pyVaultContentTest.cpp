@@ -345,11 +345,17 @@ TEST_F(VaultContentTest, ImageNodesStoreDecodeKeyAndCapturePictures) {
     Check({{"(lambda x, y: (x == y, x.getWidth(), x.getHeight()))(img.getImage(), img.getImage())",
             "(1, 16, 8)"}});
     ASSERT_TRUE(img->fMipmapKey);
-    EXPECT_EQ(std::string(img->fMipmapKey->GetName().c_str()), "VaultImg_5_0");
+    // The count is the process's: this run's first key gives where it stands.
+    const std::string firstName = img->fMipmapKey->GetName().c_str();
+    ASSERT_EQ(firstName.rfind("VaultImg_5_", 0), 0u) << firstName;
+    const int count = std::stoi(firstName.substr(std::strlen("VaultImg_5_")));
+    const auto keyName = [count](uint32_t node, int made) {
+        return "VaultImg_" + std::to_string(node) + "_" + std::to_string(count + made);
+    };
     const voMipmap* decoded = img->fMipmap.Get();
     Check({{"img.getImage().getWidth()", "16"}});
     EXPECT_EQ(img->fMipmap, decoded);
-    EXPECT_EQ(std::string(img->fMipmapKey->GetName().c_str()), "VaultImg_5_0");
+    EXPECT_EQ(std::string(img->fMipmapKey->GetName().c_str()), keyName(5, 0));
 
     // PNG bytes are stored as PNG; other bytes as JPEG, read by the JPEG
     // reader, which refuses them.
@@ -363,7 +369,7 @@ TEST_F(VaultContentTest, ImageNodesStoreDecodeKeyAndCapturePictures) {
     VaultImageNode otherNode(second.Get());
     EXPECT_EQ(otherNode.GetImageType(), kPNG);
     EXPECT_EQ(otherNode.GetImageData().size(), png.GetEOF());
-    EXPECT_EQ(std::string(other->fMipmapKey->GetName().c_str()), "VaultImg_9_1");
+    EXPECT_EQ(std::string(other->fMipmapKey->GetName().c_str()), keyName(9, 1));
     Check({
         {"(other.setImageFromBuf(b'not a picture'), other.getImage())", "(None, None)"},
         {"other.setImageFromBuf(5)", "TypeError: setImageFromBuf expects a buffer object"},
@@ -391,7 +397,7 @@ TEST_F(VaultContentTest, ImageNodesStoreDecodeKeyAndCapturePictures) {
             "(None, 800, 600)"}});
     EXPECT_EQ(pipe.fRequests, (std::vector<std::string>{"0 800x600", "0 800x600"}));
     EXPECT_EQ(node.GetImageType(), kJPEG);
-    EXPECT_EQ(std::string(img->fMipmapKey->GetName().c_str()), "VaultImg_5_2");
+    EXPECT_EQ(std::string(img->fMipmapKey->GetName().c_str()), keyName(5, 2));
     crRef<voMipmap> back(node.ExtractImage(), crStealRef);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->GetWidth(), 800u);

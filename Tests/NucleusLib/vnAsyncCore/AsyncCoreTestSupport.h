@@ -3,6 +3,7 @@
 // replaceable clock and a waiting helper.
 #pragma once
 
+#include "support/PendingConnectPort.h"
 #include "support/UserData.h"
 #include "vnAsyncCore/voAsyncCore.h"
 #include "vnAsyncCore/voAsyncThread.h"
@@ -53,23 +54,6 @@ inline std::atomic<uint32_t> gTestClockMs{0};
 inline uint32_t TestClock() {
     return gTestClockMs.load();
 }
-
-// A loopback port whose listen queue is full: a connect to it stays pending
-// until it is cancelled, since the system drops its handshake. (The test
-// servers always accept, so they cannot hold a connect open.)
-class PendingConnectPort {
-public:
-    PendingConnectPort();
-    ~PendingConnectPort();
-    PendingConnectPort(const PendingConnectPort&) = delete;
-    PendingConnectPort& operator=(const PendingConnectPort&) = delete;
-    uint16_t Port() const { return fPort; }
-
-private:
-    int fListen = -1;
-    int fFiller = -1; // the one connection that fills the queue
-    uint16_t fPort = 0;
-};
 
 // Each test runs the core from its start; TearDown stops it, so that every
 // notice has run before the objects the test made go away, and checks that

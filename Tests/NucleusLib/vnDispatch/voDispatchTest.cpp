@@ -792,7 +792,9 @@ TEST_F(voDispatchTest, ManyReceiversKeepTheirOwnRegistrations) {
 // its last message, which lets the other thread send and then holds the
 // drain back for a few more spins, sweeping the other thread's send across
 // the drain's exit. Once both sends have returned, both messages must have
-// been delivered and released, without waiting for a later send.
+// been delivered and released, without waiting for a later send. Each
+// hand-off waits with a yield, so that on a single processor the thread
+// waited for runs at once instead of after the waiter's time slice.
 TEST_F(voDispatchTest, MessageAppendedWhileAnotherThreadLeavesItsDrainIsDelivered) {
     constexpr int kRounds = 30000;
     std::atomic<int> go{-1};   // round whose main message is being released
@@ -804,8 +806,8 @@ TEST_F(voDispatchTest, MessageAppendedWhileAnotherThreadLeavesItsDrainIsDelivere
         // main thread during start-up.
         voDispatch::SetThisThreadDelivers(true);
         for (int i = 0; i < kRounds; ++i) {
-            while (go.load() != i) {
-            }
+            while (go.load() != i)
+                std::this_thread::yield();
             D().MsgSend(new TestMsg("other"));
             sent.store(i);
         }
@@ -818,8 +820,8 @@ TEST_F(voDispatchTest, MessageAppendedWhileAnotherThreadLeavesItsDrainIsDelivere
                 std::atomic_signal_fence(std::memory_order_seq_cst); // keeps the loop
         });
         D().MsgSend(msg);
-        while (sent.load() != i) {
-        }
+        while (sent.load() != i)
+            std::this_thread::yield();
         expected += 2;
         if (TestMsg::sReleased.load() != expected) {
             ++stranded;

@@ -481,12 +481,15 @@ TEST_F(WinAudibleTest, OnlyStreamingSoundsTakeAFileName) {
                        voRefFlags::kActiveRef);
     ASSERT_EQ(audible->GetSound(1), stream);
 
+    // The audio log is the process's: only the lines this test adds count.
+    const std::string before = audiotest::AudioLog::Find("Cannot set filename");
     audible->SetFilename(1, "river2.ogg", true);
     audible->SetFilename(7, "nothing.ogg", false);
-    EXPECT_EQ(audiotest::AudioLog::Find("Cannot set filename"), "");
+    EXPECT_EQ(audiotest::AudioLog::Find("Cannot set filename"), before);
 
     audible->SetFilename(0, "tick2.wav", false);
-    EXPECT_NE(audiotest::AudioLog::Find("Cannot set filename of non-streaming sound. tick"), "");
+    EXPECT_EQ(audiotest::AudioLog::Find("Cannot set filename"),
+              before + "Cannot set filename of non-streaming sound. tick@ffffffff;");
 }
 
 TEST_F(WinAudibleTest, DamagedCountIsRefused) {

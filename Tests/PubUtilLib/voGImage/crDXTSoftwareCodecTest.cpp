@@ -355,11 +355,21 @@ TEST(crCodecManager, KeepsCodecsInPriorityOrderAndAsksUntilOneSucceeds) {
     EXPECT_EQ(blocks->fCodecList.back().fCodec, &crDXTSoftwareCodec::Instance());
 
     // A format of its own for the ordering: equal priorities put the newest
-    // first.
-    static DecliningCodec low, high, equal;
-    mgr.Register(&low, 77, 10.0f);
-    mgr.Register(&high, 77, 50.0f);
-    mgr.Register(&equal, 77, 10.0f);
+    // first. The manager is the process's and keeps what it was given, so the
+    // codecs are registered once however often the test runs, and each run
+    // counts its own questions.
+    static DecliningCodec low, high, equal, first;
+    static const bool registered = [&] {
+        mgr.Register(&low, 77, 10.0f);
+        mgr.Register(&high, 77, 50.0f);
+        mgr.Register(&equal, 77, 10.0f);
+        // A declining codec ahead of the software codec.
+        mgr.Register(&first, voBitmap::kDirectXCompression, 1000.0f);
+        return true;
+    }();
+    ASSERT_TRUE(registered);
+    for (DecliningCodec* codec : {&low, &high, &equal, &first})
+        codec->fAsked = 0;
     for (const auto& list : mgr.GetCodecTable()) {
         if (list.fCompressionFormat != 77)
             continue;
@@ -372,9 +382,7 @@ TEST(crCodecManager, KeepsCodecsInPriorityOrderAndAsksUntilOneSucceeds) {
     EXPECT_EQ(high.fAsked + equal.fAsked + low.fAsked, 3);
     EXPECT_EQ(mgr.CreateCompressedMipmap(78, SolidImage(4, 4, 0).Get()), nullptr);
 
-    // A declining codec ahead of the software codec is passed over.
-    static DecliningCodec first;
-    mgr.Register(&first, voBitmap::kDirectXCompression, 1000.0f);
+    // The declining codec ahead of the software codec is passed over.
     Image dxt = Adopt(mgr.CreateCompressedMipmap(voBitmap::kDirectXCompression,
                                                  SolidImage(4, 4, 0xFF00FF00).Get()));
     ASSERT_TRUE(dxt);

@@ -50,6 +50,9 @@ public:
 class DeviceTest : public InputFixture {
 protected:
     void SetUp() override {
+        // The held-key table is the process's: keys an earlier test left
+        // down are let go before the recorder listens.
+        voKeyboardDevice().HandleWindowActivate(false, 0);
         fRecorder = new EventRecorder;
         voKey key = Mgr().MakeKey("Recorder", fRecorder);
         Dispatch()->RegisterForType(voKeyEventMsgIDX, key);

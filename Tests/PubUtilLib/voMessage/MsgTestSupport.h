@@ -28,6 +28,28 @@ TestResMgr& Mgr();
 const voKey& CamKey();    // page 0x21, class 1, object id 1, "Cam01"
 const voKey& AvatarKey(); // page 0x22, class 1, object id 2, "Avatar"
 
+// A manager with a key table of its own, whose clones are this player's
+// (77), installed for one scope; the test's own manager comes back
+// afterwards, so that keys a test adds do not outlive it. Every key handle
+// from it must be gone before the scope ends.
+class ScopedResMgr {
+public:
+    ScopedResMgr() : fMgr(new TestResMgr) {
+        fMgr->fLocalPlayerID = 77;
+        Mgr().Ref(); // the facade's reference is the only one on the test's manager
+        crgResMgr::SetTheResMgr(fMgr);
+        fMgr->UnRef(); // the facade holds it now
+    }
+    ~ScopedResMgr() {
+        crgResMgr::SetTheResMgr(&Mgr());
+        Mgr().UnRef();
+    }
+    TestResMgr& Get() { return *fMgr; }
+
+private:
+    TestResMgr* fMgr;
+};
+
 // Expected record bytes (support/RecordBytes.h) with key references to the
 // fixed keys above.
 class Bytes : public BasicBytes<Bytes> {

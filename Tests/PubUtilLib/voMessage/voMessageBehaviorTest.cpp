@@ -187,11 +187,12 @@ TEST(AvCoopMsg, CarriesItsCoordinatorAsACreatable) {
 }
 
 TEST(AvCoopMsg, IsAddressedToTheAvatarManagersFixedKey) {
+    ScopedResMgr scoped; // the manager's key goes with the test
     {
         voAvCoopMsg before(voAvCoopMsg::kGuestAccepted, 5, 6);
         EXPECT_EQ(before.GetNumReceivers(), 0u);
     }
-    voKey mgrKey = Mgr().AddKey(voUoid(kAvatarMgr_KEY));
+    voKey mgrKey = scoped.Get().AddKey(voUoid(kAvatarMgr_KEY));
     voAvCoopMsg msg(voAvCoopMsg::kGuestAccepted, 5, 6);
     ASSERT_EQ(msg.GetNumReceivers(), 1u);
     EXPECT_EQ(msg.GetReceiver(0), mgrKey);

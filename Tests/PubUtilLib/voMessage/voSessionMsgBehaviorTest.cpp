@@ -43,27 +43,6 @@ protected:
     voKey fAppKey;
 };
 
-// A manager with a key table of its own, whose clones are this player's
-// (77), installed for one scope; the test's own manager comes back
-// afterwards. Every key handle from it must be gone before the scope ends.
-class ScopedResMgr {
-public:
-    ScopedResMgr() : fMgr(new TestResMgr) {
-        fMgr->fLocalPlayerID = 77;
-        Mgr().Ref(); // the facade's reference is the only one on the test's manager
-        crgResMgr::SetTheResMgr(fMgr);
-        fMgr->UnRef(); // the facade holds it now
-    }
-    ~ScopedResMgr() {
-        crgResMgr::SetTheResMgr(&Mgr());
-        Mgr().UnRef();
-    }
-    TestResMgr& Get() { return *fMgr; }
-
-private:
-    TestResMgr* fMgr;
-};
-
 // ---- with a network client application ----
 
 TEST_F(WithNetApp, OrdersForTheClientAreAddressedToTheApplication) {

@@ -3,6 +3,7 @@
 #include "vnAsyncCore/voAsyncCore.h"
 #include "vnAsyncCore/voAsyncCorePrivate.h"
 #include "vnAsyncCore/voAsyncTimer.h"
+#include "vnNetBase/voNetCore.h"
 
 #include <asio/post.hpp>
 
@@ -107,6 +108,32 @@ void SocketPoolHold::Release() {
     std::lock_guard lock(fState->mutex);
     fState->released = true;
     fState->changed.notify_all();
+}
+
+bool WaitingStopEndsWithin(std::chrono::milliseconds bound) {
+    struct Watch {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool stopped = false;
+        bool late = false;
+    } watch;
+    std::thread watchdog([&] {
+        std::unique_lock lock(watch.mutex);
+        if (watch.changed.wait_for(lock, bound, [&] { return watch.stopped; }))
+            return;
+        watch.late = true;
+        lock.unlock();
+        // The stop waits for a connect that nobody cancelled.
+        AsyncSocketCancelAllConnects();
+    });
+    NetClientDestroy(true);
+    {
+        std::lock_guard lock(watch.mutex);
+        watch.stopped = true;
+        watch.changed.notify_all();
+    }
+    watchdog.join();
+    return !watch.late;
 }
 
 bool WaitForTimerThread(std::chrono::milliseconds timeout) {

@@ -13,6 +13,7 @@
 // connect start return: what the completion does then comes after it.
 #pragma once
 
+#include "support/PendingConnectPort.h"
 #include "support/servers/LoopbackServer.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace test {
 
@@ -62,34 +65,51 @@ private:
     bool fHolding = false;
 };
 
+// How the server answers a connect: it accepts (the peer), nobody listens,
+// or it stays silent. The port to connect to, and the peer that accepts.
+struct ConnectAnswer {
+    const char* fName;
+    uint16_t fPort;
+    const LoopbackServer* fAcceptor; // null: the connect is never accepted
+};
+inline std::vector<ConnectAnswer> ConnectAnswers(const LoopbackServer& peer,
+                                                 const PendingConnectPort& silent) {
+    return {{"accepted", peer.Port(), &peer},
+            {"refused", LoopbackServer::UnusedPort(), nullptr},
+            {"silent", silent.Port(), nullptr}};
+}
+
+// The net core's waiting stop (NetClientDestroy(true)) on the calling
+// thread: true when it returned within `bound`. A stop still waiting then is
+// let go (every pending connect is cancelled) so that the test goes on.
+bool WaitingStopEndsWithin(std::chrono::milliseconds bound);
+
 // Returns once the timer thread has finished the callback it runs now (the
 // reconnect procedure that started a connect, say): a timer made now runs
 // only after it.
 bool WaitForTimerThread(std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
 // Gives a connection up while its connect is starting, before there is a
-// cancel id: `connect` starts the connect to the port it is given (the
-// peer's, or a port nobody listens on when `refused`) from a reconnect run
-// on the timer thread, and `giveUp` (the kind's disconnect) runs inside the
-// connect start. The pool's workers wait until that run is over, so the
-// connect reports after it. Connected, the peer has accepted the socket and
-// seen it closed when this returns. A step that does not come in time is a
-// fatal failure of the calling test (check HasFatalFailure()).
-inline void GiveUpWhileTheConnectStarts(const LoopbackServer& peer, bool refused,
+// cancel id: `connect` starts the connect to the answer's port from a
+// reconnect run on the timer thread, and `giveUp` (the kind's disconnect)
+// runs inside the connect start. The pool's workers wait until that run is
+// over, so the connect reports after it. Accepted, the peer has accepted the
+// socket and seen it closed when this returns. A step that does not come in
+// time is a fatal failure of the calling test (check HasFatalFailure()).
+inline void GiveUpWhileTheConnectStarts(const ConnectAnswer& answer,
                                         const std::function<void(uint16_t)>& connect,
                                         std::function<void()> giveUp) {
-    const size_t accepted = peer.AcceptedCount();
-    const uint16_t port = refused ? LoopbackServer::UnusedPort() : peer.Port();
+    const size_t accepted = answer.fAcceptor ? answer.fAcceptor->AcceptedCount() : 0;
     SocketPoolHold hold;
     ASSERT_TRUE(hold.Holding());
-    ConnectStartHook hook(port, std::move(giveUp));
-    connect(port);
+    ConnectStartHook hook(answer.fPort, std::move(giveUp));
+    connect(answer.fPort);
     ASSERT_TRUE(hook.WaitFired());
     ASSERT_TRUE(WaitForTimerThread()); // the reconnect run that connects is over
     hold.Release();
-    if (!refused) {
-        ASSERT_TRUE(peer.WaitForAccepted(accepted + 1));
-        EXPECT_TRUE(peer.WaitForOpen(0));
+    if (answer.fAcceptor) {
+        ASSERT_TRUE(answer.fAcceptor->WaitForAccepted(accepted + 1));
+        EXPECT_TRUE(answer.fAcceptor->WaitForOpen(0));
     }
 }
 

@@ -506,23 +506,26 @@ TEST_F(AuthTest, AConnectionGivenUpWhileTheServerDropsItEndsOnce) {
 
 // Given up while its connect is starting, before there is a cancel id: the
 // connection lets go of "Lifetime" at once and its attempt keeps it until
-// the connect reports. Connected, the socket is closed at once; refused, it
-// simply ends. The connection given up does not reconnect; its end is
-// reported as any auth connection's end is. Either notice holds the
-// object's last reference: the waiting stop returns only once it is gone.
+// the connect reports; once the attempt has its id, it cancels the connect,
+// whether the server's system has taken the connection (the socket is then
+// closed), refused it or not answered at all (a silent server). The
+// connection given up does not reconnect; its failed connect is reported as
+// any auth connection's is. Either notice holds the object's last reference: the waiting stop
+// returns only once it is gone.
 TEST_F(AuthTest, AConnectionGivenUpWhileItsConnectStartsEndsWhenTheConnectReports) {
-    for (const bool refused : {false, true}) {
-        SCOPED_TRACE(refused ? "refused" : "connected");
+    PendingConnectPort silent;
+    ASSERT_TRUE(silent.Ready());
+    for (const ConnectAnswer& answer : ConnectAnswers(fPeer, silent)) {
+        SCOPED_TRACE(answer.fName);
         const size_t accepted = fPeer.AcceptedCount();
         GiveUpWhileTheConnectStarts(
-            fPeer, refused, [&](uint16_t port) { Connect("127.0.0.1:" + std::to_string(port)); },
+            answer, [&](uint16_t port) { Connect("127.0.0.1:" + std::to_string(port)); },
             [] { NetCliAuthDisconnect(); });
         if (HasFatalFailure())
             return;
-        const ENetError end = refused ? kNetErrConnectFailed : kNetErrDisconnected;
-        ASSERT_TRUE(PumpUntil([&] { return fErrors.Count(end) == 1; }));
+        ASSERT_TRUE(PumpUntil([&] { return fErrors.Count(kNetErrConnectFailed) == 1; }, 1s));
         Stop();
-        EXPECT_EQ(fPeer.AcceptedCount(), accepted + (refused ? 0 : 1));
+        EXPECT_EQ(fPeer.AcceptedCount(), accepted + (answer.fAcceptor ? 1 : 0));
         {
             std::lock_guard lock(fErrors.mutex);
             EXPECT_EQ(fErrors.list.size(), 1u);

@@ -354,14 +354,18 @@ TEST_F(FileTest, ASizeThatCannotBeFramedClosesTheConnection) {
 
 // Given up while its connect is starting, before there is a cancel id: the
 // connection lets go of "Lifetime" at once and its attempt keeps it until
-// the connect reports. Connected, the socket is closed at once; refused, it
-// simply ends. Either notice holds the object's last reference: the waiting
-// stop returns only once the object is gone.
+// the connect reports; once the attempt has its id, it cancels the connect,
+// whether the server's system has taken the connection (the socket is then
+// closed), refused it or not answered at all (a silent server). Either notice holds the
+// object's last reference: the waiting stop returns only once the object is
+// gone, and at once.
 TEST_F(FileTest, AConnectionGivenUpWhileItsConnectStartsEndsWhenTheConnectReports) {
-    for (const bool refused : {false, true}) {
-        SCOPED_TRACE(refused ? "refused" : "connected");
+    PendingConnectPort silent;
+    ASSERT_TRUE(silent.Ready());
+    for (const ConnectAnswer& answer : ConnectAnswers(fPeer, silent)) {
+        SCOPED_TRACE(answer.fName);
         GiveUpWhileTheConnectStarts(
-            fPeer, refused,
+            answer,
             [&](uint16_t port) {
                 const ST::string addr = Text("127.0.0.1:" + std::to_string(port));
                 NetCliFileStartConnect(&addr, 1, false);
@@ -369,6 +373,7 @@ TEST_F(FileTest, AConnectionGivenUpWhileItsConnectStartsEndsWhenTheConnectReport
             [] { NetCliFileDisconnect(); });
         if (HasFatalFailure())
             return;
+        EXPECT_TRUE(WaitingStopEndsWithin(1s));
         StopCore();
         EXPECT_FALSE(NetCliFileQueryConnected());
         StartCore(Fast());

@@ -237,30 +237,34 @@ TEST_F(GameConnectionTest, AFailedConnectIsReportedOnce) {
 
 // Given up while its connect is starting, before there is a cancel id: the
 // connection lets go of "Lifetime" at once and its attempt keeps it until
-// the connect reports. Connected, the socket is closed at once and the local
-// player leaves; refused, it simply ends. Either notice holds the object's
-// last reference: the waiting stop returns only once both objects are gone.
+// the connect reports; once the attempt has its id, it cancels the connect,
+// whether the server's system has taken the connection (the socket is then
+// closed), refused it or not answered at all (a silent server). A
+// connection that never came up has no player to leave.
+// The failure notice holds the object's last reference: the waiting stop
+// returns only once the object is gone, and at once.
 TEST_F(GameConnectionTest, AConnectionGivenUpWhileItsConnectStartsEndsWhenTheConnectReports) {
-    for (const bool refused : {false, true}) {
-        SCOPED_TRACE(refused ? "refused" : "connected");
-        const uint16_t port = refused ? LoopbackServer::UnusedPort() : fPeer.Port();
-        SetClientPort(port);
+    PendingConnectPort silent;
+    ASSERT_TRUE(silent.Ready());
+    for (const ConnectAnswer& answer : ConnectAnswers(fPeer, silent)) {
+        SCOPED_TRACE(answer.fName);
+        const size_t accepted = fPeer.AcceptedCount();
+        SetClientPort(answer.fPort);
         SocketPoolHold hold;
         ASSERT_TRUE(hold.Holding());
-        ConnectStartHook hook(port, [] { NetCliGameDisconnect(); });
+        ConnectStartHook hook(answer.fPort, [] { NetCliGameDisconnect(); });
         NetCliGameStartConnect(kLoopbackHost); // the connect starts on this thread
         ASSERT_TRUE(hook.WaitFired(0ms));
         hold.Release();
-        if (!refused) {
-            ASSERT_TRUE(fPeer.WaitForAccepted(1));
+        if (answer.fAcceptor) {
+            ASSERT_TRUE(fPeer.WaitForAccepted(accepted + 1));
             EXPECT_TRUE(fPeer.WaitForOpen(0));
-            ASSERT_TRUE(PumpUntil([&] { return !fGameMgrMsgs.empty(); }));
-            EXPECT_EQ(fGameMgrMsgs[0], kPlayerLeftOfLostConnection);
         }
+        EXPECT_TRUE(WaitingStopEndsWithin(1s));
+        StopCore();
+        EXPECT_TRUE(fGameMgrMsgs.empty());
+        StartCore(Fast());
     }
-    StopCore();
-    EXPECT_EQ(fGameMgrMsgs.size(), 1u);
-    StartCore(Fast());
 }
 
 TEST_F(GameConnectionTest, ANewConnectGivesTheOldOneUpWithoutAReport) {

@@ -32,55 +32,6 @@ size_t Occurrences(const std::string& text, const std::string& what) {
     return n;
 }
 
-// A listener that takes no connection: its queue of one is filled at once,
-// so a connect to it waits unanswered (SYN_SENT) until it is given up.
-class StalledListener {
-public:
-    StalledListener() {
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        fListen = socket(AF_INET, SOCK_STREAM, 0);
-        socklen_t len = sizeof addr;
-        if (bind(fListen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-            listen(fListen, 0) != 0 ||
-            getsockname(fListen, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-            return;
-        fPort = ntohs(addr.sin_port);
-        fFiller = socket(AF_INET, SOCK_STREAM, 0);
-        fReady = connect(fFiller, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    }
-    ~StalledListener() {
-        close(fFiller);
-        close(fListen);
-    }
-    bool Ready() const { return fReady; }
-    std::string Address() const { return "127.0.0.1:" + std::to_string(fPort); }
-    // The connects to it still waiting for an answer, as the kernel lists
-    // them; a connect's socket is closed once its failure has been handled.
-    size_t Waiting() const {
-        char port[8];
-        std::snprintf(port, sizeof port, ":%04X", fPort);
-        std::ifstream tcp("/proc/net/tcp");
-        std::string line;
-        std::getline(tcp, line); // the header
-        size_t n = 0;
-        while (std::getline(tcp, line)) {
-            std::istringstream fields(line);
-            std::string slot, local, remote, state;
-            fields >> slot >> local >> remote >> state;
-            n += remote.ends_with(port) && state == "02";
-        }
-        return n;
-    }
-
-private:
-    int fListen = -1;
-    int fFiller = -1;
-    uint16_t fPort = 0;
-    bool fReady = false;
-};
-
 class GateKeeperTest : public NetClientFixture {
 protected:
     void SetUp() override {
@@ -244,7 +195,7 @@ TEST_F(GateKeeperTest, GivingUpAConnectionReportsNothing) {
 TEST_F(GateKeeperTest, AConnectGivenUpWhileWaitingEndsWithoutAReport) {
     for (const bool replaced : {false, true}) {
         SCOPED_TRACE(replaced ? "replaced by a newer connection" : "disconnected");
-        StalledListener first, second;
+        PendingConnectPort first, second;
         ASSERT_TRUE(first.Ready() && second.Ready());
         Connect(first.Address());
         ASSERT_TRUE(PumpUntil([&] { return first.Waiting() == 1; }));
@@ -262,17 +213,22 @@ TEST_F(GateKeeperTest, AConnectGivenUpWhileWaitingEndsWithoutAReport) {
 
 // Given up while its connect is starting, before there is a cancel id: the
 // connection lets go of "Lifetime" at once and its attempt keeps it until
-// the connect reports. Connected, the socket is closed at once; refused, it
-// simply ends. Either notice holds the object's last reference: the waiting
-// stop returns only once the object is gone.
+// the connect reports; once the attempt has its id, it cancels the connect,
+// whether the server's system has taken the connection (the socket is then
+// closed), refused it or not answered at all (a silent server). Either notice holds the
+// object's last reference: the waiting stop returns only once the object is
+// gone, and at once, not when the system gives up on a silent server.
 TEST_F(GateKeeperTest, AConnectionGivenUpWhileItsConnectStartsEndsWhenTheConnectReports) {
-    for (const bool refused : {false, true}) {
-        SCOPED_TRACE(refused ? "refused" : "connected");
+    PendingConnectPort silent;
+    ASSERT_TRUE(silent.Ready());
+    for (const ConnectAnswer& answer : ConnectAnswers(fPeer, silent)) {
+        SCOPED_TRACE(answer.fName);
         GiveUpWhileTheConnectStarts(
-            fPeer, refused, [&](uint16_t port) { Connect("127.0.0.1:" + std::to_string(port)); },
+            answer, [&](uint16_t port) { Connect("127.0.0.1:" + std::to_string(port)); },
             [] { NetCliGateKeeperDisconnect(); });
         if (HasFatalFailure())
             return;
+        EXPECT_TRUE(WaitingStopEndsWithin(1s));
         StopCore();
         StartCore(Fast());
     }

@@ -231,14 +231,23 @@ TEST(DeviceSelector, RecordCopiesAndClear) {
 TEST(DeviceSelector, EnumerateRunsTheRegisteredEnumeratorsInOrder) {
     static int calls = 0;
     static crDisplayHndl seen = nullptr;
-    Sel::AddDeviceEnumerator([](std::vector<crG3DDeviceRecord>& records, crDisplayHndl display) {
-        ++calls;
-        seen = display;
-        records.push_back(Record(Sel::kDevTypeOpenGL, 0, "first", {{800, 600, 32}}));
-    });
-    Sel::AddDeviceEnumerator([](std::vector<crG3DDeviceRecord>& records, crDisplayHndl) {
-        records.push_back(Record(Sel::kDevTypeOpenGL, 0, "second", {{800, 600, 32}}));
-    });
+    // Enumerators stay registered for the whole process, as the pipelines'
+    // static ones do: these are registered once however often the test runs.
+    static const bool registered = [] {
+        Sel::AddDeviceEnumerator(
+            [](std::vector<crG3DDeviceRecord>& records, crDisplayHndl display) {
+                ++calls;
+                seen = display;
+                records.push_back(Record(Sel::kDevTypeOpenGL, 0, "first", {{800, 600, 32}}));
+            });
+        Sel::AddDeviceEnumerator([](std::vector<crG3DDeviceRecord>& records, crDisplayHndl) {
+            records.push_back(Record(Sel::kDevTypeOpenGL, 0, "second", {{800, 600, 32}}));
+        });
+        return true;
+    }();
+    ASSERT_TRUE(registered);
+    calls = 0;
+    seen = nullptr;
     Sel sel;
     sel.IGetDeviceRecords().push_back(Record(Sel::kDevTypeOpenGL, 0, "stale", {{800, 600, 32}}));
     int token = 0;

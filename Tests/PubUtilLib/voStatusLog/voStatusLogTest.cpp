@@ -37,6 +37,13 @@ LogPtr MakeLog(const char* name, uint32_t flags = 0, uint8_t lines = 0) {
     return LogPtr(voStatusLogMgr::GetInstance().CreateStatusLog(lines, name, flags));
 }
 
+// The log folder is the process's: the generations a test counts on being
+// missing are removed before it starts (an earlier run left them behind).
+void RemoveGenerations(const std::string& stem) {
+    for (int generation = 0; generation <= 4; ++generation)
+        std::filesystem::remove(logtest::LogFile(stem + "." + std::to_string(generation) + ".log"));
+}
+
 TEST(voStatusLogTest, WritesGenerationZeroAndRotatesOnEachOpening) {
     for (int run = 1; run <= 5; ++run) {
         LogPtr log = MakeLog("rotate.log");
@@ -52,6 +59,7 @@ TEST(voStatusLogTest, WritesGenerationZeroAndRotatesOnEachOpening) {
 }
 
 TEST(voStatusLogTest, MissingGenerationsLeaveNoEmptyFiles) {
+    RemoveGenerations("fresh");
     {
         LogPtr log = MakeLog("fresh.log");
         log->AddLine("only");
@@ -215,17 +223,44 @@ TEST(voStatusLogTest, FindLogIgnoresCaseAndMakesMissingLogs) {
     EXPECT_EQ(voStatusLog::IFindLog("findme.LOG"), audio.get());
     EXPECT_EQ(voStatusLog::IFindLog("FindMe.log"), audio.get());
 
-    voStatusLog* made = voStatusLog::IFindLog("madeByFind.log");
+    // A log made by a find lives on in the manager until the process ends:
+    // each run of the test makes one of another name.
+    static int run = 0;
+    const std::string number = std::to_string(++run);
+    const std::string name = "madeByFind" + number;
+    voStatusLog* made = voStatusLog::IFindLog((name + ".log").c_str());
     ASSERT_NE(made, nullptr);
     EXPECT_NE(made, audio.get());
     EXPECT_EQ(Peek::MaxNumLines(made), 40u);
     EXPECT_EQ(Peek::Flags(made), voStatusLog::kFilledBackground | voStatusLog::kDeleteForMe);
-    EXPECT_EQ(voStatusLog::IFindLog("MADEBYFIND.log"), made); // the manager deletes it at exit
+    // The manager deletes it at exit.
+    EXPECT_EQ(voStatusLog::IFindLog(("MADEBYFIND" + number + ".log").c_str()), made);
 
-    voStatusLog::AddLineS("madeByFind.log", "via name");
-    voStatusLog::AddLineSF("MadeByFind.log", voStatusLog::kYellow, "{} + {}", 1, 2);
-    EXPECT_EQ(FileLines("madeByFind.0.log"), (Strings{"via name", "1 + 2"}));
+    voStatusLog::AddLineS((name + ".log").c_str(), "via name");
+    voStatusLog::AddLineSF(("MadeByFind" + number + ".log").c_str(), voStatusLog::kYellow,
+                           "{} + {}", 1, 2);
+    EXPECT_EQ(FileLines(name + ".0.log"), (Strings{"via name", "1 + 2"}));
     EXPECT_EQ(Peek::Colors(made).back(), voStatusLog::kYellow);
+}
+
+// A manager's own log and the one a line by name made before it write one
+// file. The own log's rotation moves the file away; the older object's next
+// line goes into the file that took its place, not into the moved one.
+TEST(voStatusLogTest, ALogWhoseFileAnotherOfItsNameRotatedWritesTheNewFile) {
+    // The log made by name lives until the process ends: a name per run.
+    static int run = 0;
+    const std::string stem = "sharedByTwo" + std::to_string(++run);
+    const std::string name = stem + ".log";
+    voStatusLog::AddLineS(name.c_str(), "by name before");
+    {
+        LogPtr own = MakeLog(name.c_str());
+        own->AddLine("own");
+        voStatusLog::AddLineS(name.c_str(), "by name while the own log lives");
+    }
+    voStatusLog::AddLineS(name.c_str(), "by name after");
+    EXPECT_EQ(FileLines(stem + ".0.log"),
+              (Strings{"own", "by name while the own log lives", "by name after"}));
+    EXPECT_EQ(FileLines(stem + ".1.log"), Strings{"by name before"});
 }
 
 TEST(voStatusLogTest, ListIsSortedByFoldedName) {
@@ -297,6 +332,7 @@ TEST(voStatusLogTest, BounceRestartsEveryLog) {
 // rotate, so it reopens just as large: that must not bounce again from inside
 // the bounce.
 TEST(voStatusLogTest, SizeLimitBouncesAllLogs) {
+    RemoveGenerations("limit-other");
     LogPtr other = MakeLog("limit-other.log", 0, 2);
     other->AddLine("before");
 

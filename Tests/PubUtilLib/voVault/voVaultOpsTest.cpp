@@ -156,6 +156,12 @@ uint32_t gClockMs = 1000;
 uint32_t TestClock() {
     return gClockMs;
 }
+// The network clock runs from the test clock, which starts at the same
+// time in every test (and every repeat of one).
+void UseTestClock() {
+    gClockMs = 1000;
+    NetClockSetProc(TestClock);
+}
 
 TEST_F(VaultOpsTest, TheBackgroundSaveKeepsToItsBudgetAndPace) {
     for (uint32_t id : {1u, 2u, 3u})
@@ -173,7 +179,7 @@ TEST_F(VaultOpsTest, TheBackgroundSaveKeepsToItsBudgetAndPace) {
         VaultGetNode(order[i])->SetBlob(1, blob.data(), blob.size());
     }
 
-    NetClockSetProc(TestClock);
+    UseTestClock();
     VaultResetSavePacing();
     VaultUpdate();
     EXPECT_EQ(VaultGetNode(order[0])->GetDirtyFlags(), 0u);
@@ -195,7 +201,7 @@ TEST_F(VaultOpsTest, ASaveTheServerRefusesIsNotSentAgainByLaterPasses) {
     Download(1);
     fStore.FailRequests(kCli2Auth_VaultNodeSave, kNetErrVaultNodeAccessViolation);
     VaultGetNode(1)->SetString64(1, "refused");
-    NetClockSetProc(TestClock);
+    UseTestClock();
     VaultResetSavePacing();
     for (int pass = 0; pass < 10; ++pass) {
         VaultUpdate();

@@ -372,8 +372,9 @@ TEST_F(ConverterTest, TypedFaceAndExportMnemonicWriteTheNewFace) {
 // The About box goes through the dialog provider like every other dialog.
 TEST_F(ConverterTest, AboutIsAskedOfTheDialogProvider) {
     // Shown by Qt itself instead, the box would wait for a person: closed
-    // here, the test then fails rather than hangs.
-    QTimer::singleShot(500, [] {
+    // here, the test then fails rather than hangs. The timer goes with the
+    // window: left over, it would close a later test's dialog.
+    QTimer::singleShot(500, fWindow.get(), [] {
         if (QWidget* modal = QApplication::activeModalWidget())
             modal->close();
     });

@@ -102,6 +102,10 @@ TEST(voGeneratePythonStubsTest, CommandLineAndClientChecks) {
         std::string out;
         std::string err;
     };
+    // The other tests of the program start the interpreter, whose log stays
+    // in the shared log folder: it goes first, so that its absence below
+    // is this test's.
+    fs::remove(test::LogFile("Python.0.log"));
     const std::vector<Case> cases = {
         {{}, 1, Header(), invalid},
         {{"--Client=missing"}, 1, Header(), invalid},

@@ -571,8 +571,9 @@ TEST_F(BrowserTest, DroppedPagesOfOneSequenceNumberShowTheLaterOne) {
 TEST_F(BrowserTest, AboutIsAskedOfTheDialogProvider) {
     StartBrowser();
     // Shown by Qt itself instead, the box would wait for a person: closed
-    // here, the test then fails rather than hangs.
-    QTimer::singleShot(500, [] {
+    // here, the test then fails rather than hangs. The timer goes with the
+    // window: left over, it would close a later test's dialog.
+    QTimer::singleShot(500, fWindow.get(), [] {
         if (QWidget* modal = QApplication::activeModalWidget())
             modal->close();
     });
