@@ -61,15 +61,19 @@ float NoiseUnit(uint32_t x) {
     return std::bit_cast<float>((x >> 9) | 0x3F800000u) - 1.f;
 }
 
+// When the manager first read a broken marker; it goes with the manager, so
+// that a manager made later (the next test in one process) starts its noise
+// at second 0 too. Main thread only.
+std::optional<std::chrono::steady_clock::time_point> gBrokenNoiseStart;
+
 // Whole seconds since the first broken marker was read: the noise changes
 // once a second.
 uint32_t BrokenNoiseSeconds() {
-    using Clock = std::chrono::steady_clock;
-    static std::optional<Clock::time_point> start;
-    const Clock::time_point now = Clock::now();
-    if (!start)
-        start = now;
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now - *start).count();
+    const auto now = std::chrono::steady_clock::now();
+    if (!gBrokenNoiseStart)
+        gBrokenNoiseStart = now;
+    const auto ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(now - *gBrokenNoiseStart).count();
     return static_cast<uint32_t>(ns / 1000000000);
 }
 
@@ -116,6 +120,7 @@ void voAvatarMgr::ShutDown() {
 voAvatarMgr::~voAvatarMgr() {
     if (fInstance == this)
         fInstance = nullptr;
+    gBrokenNoiseStart.reset();
     IDeleteCoops();
     fDeferredInits.clear();
     fCloneMsgQueue.clear();
