@@ -382,12 +382,14 @@ TEST_F(ChatNetworkTest, ReceivedChatIsShownAsTheSendingMember) {
         net.SetPlayerID(from);
         fPeer.SendNetMsg(fConn, net);
     };
-    const size_t before = Count();
+    // The server's ownership notice for the join may reach the script in
+    // between, so only the chat events are looked at.
+    const std::string chats = "repr([e for e in __import__('xRecord').events[" +
+                              std::to_string(Count()) + ":] if e[0] == 'OnRTChat'])";
     deliver(30, 0);                    // no member of the session
     deliver(21, vfTakMsg::kGlobalMsg); // Ben, who is no staff
-    ASSERT_TRUE(PumpUntil([&] { return Count() > before; }));
-    EXPECT_EQ(Count(), before + 1);
-    EXPECT_EQ(Last(), "('OnRTChat', ('vtPlayer', 'Ben', 21), 'hello', 0)");
+    ASSERT_TRUE(PumpUntil([&] { return test::EvalScript(chats) != "[]"; }));
+    EXPECT_EQ(test::EvalScript(chats), "[('OnRTChat', ('vtPlayer', 'Ben', 21), 'hello', 0)]");
 }
 
 } // namespace
