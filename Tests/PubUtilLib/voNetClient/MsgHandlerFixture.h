@@ -170,15 +170,6 @@ protected:
         return info;
     }
 
-    voNetTransportMember* AddMember(uint32_t id, const char* name, const voKey& avatar = {}) {
-        auto* member = new voNetTransportMember(fNet);
-        member->SetPlayerID(id);
-        member->SetPlayerName(name);
-        member->SetAvatarKey(avatar);
-        EXPECT_GE(fNet->GetTransport().AddMember(member), 0);
-        return member;
-    }
-
     // A scene object with a coordinate interface at (x, 0, 0).
     voKey AvatarAt(const char* name, float x) {
         voKey key;

@@ -47,6 +47,15 @@ protected:
         fNet = new voNetClientMgr;
         fNet->RegisterAs(kNetClientMgr_KEY);
     }
+    // A member of the session, owned by the member list.
+    voNetTransportMember* AddMember(uint32_t id, const char* name, const voKey& avatar = {}) {
+        auto* member = new voNetTransportMember(fNet);
+        member->SetPlayerID(id);
+        member->SetPlayerName(name);
+        member->SetAvatarKey(avatar);
+        EXPECT_GE(fNet->GetTransport().AddMember(member), 0);
+        return member;
+    }
     void TearDown() override {
         // Both fixed keys own their objects; the manager's shutdown lets go
         // of its own.

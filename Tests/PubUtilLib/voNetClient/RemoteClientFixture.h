@@ -64,6 +64,7 @@ public:
     using NetClientMgrTest::fClient;
     using NetClientMgrTest::fMgr;
     using NetClientMgrTest::fNet;
+    using NetClientMgrTest::AddMember;
 
     static constexpr uint32_t kMe = 7;
     static constexpr uint32_t kEve = 50;
@@ -184,14 +185,6 @@ public:
             mod->GetKey(),
             new voObjRefMsg(so->GetKey(), voRefMsg::kOnCreate, -1, voObjRefMsg::kModifier),
             voRefFlags::kActiveRef);
-    }
-    voNetTransportMember* AddMember(uint32_t id, const char* name, const voKey& avatar) {
-        auto* member = new voNetTransportMember(fNet);
-        member->SetPlayerID(id);
-        member->SetPlayerName(name);
-        member->SetAvatarKey(avatar);
-        EXPECT_GE(fNet->GetTransport().AddMember(member), 0);
-        return member;
     }
 
     // net as the game server hands it on: poked, peeked into a fresh one of
