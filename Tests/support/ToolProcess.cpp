@@ -90,6 +90,28 @@ bool RunningTool::Signal(int sig) {
     return fPid > 0 && !fEnded && kill(fPid, sig) == 0;
 }
 
+bool RunningTool::SignalWhile(const std::function<bool()>& stillBusy, int sig) {
+    if (!Signal(SIGSTOP))
+        return false;
+    int status = 0;
+    pid_t got;
+    while ((got = waitpid(fPid, &status, WUNTRACED)) < 0 && errno == EINTR) {
+    }
+    if (got != fPid)
+        return false;
+    if (!WIFSTOPPED(status)) {
+        IReap(status); // it ended before the stop reached it
+        return false;
+    }
+    // A signal sent to a stopped program stays pending and is taken as it
+    // resumes, before it runs another instruction of its own.
+    const bool busy = stillBusy();
+    if (busy)
+        kill(fPid, sig);
+    kill(fPid, SIGCONT);
+    return busy;
+}
+
 const ToolResult& RunningTool::Wait(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (Running() && std::chrono::steady_clock::now() < deadline)

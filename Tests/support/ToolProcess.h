@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,12 @@ public:
     // False when the program has ended already.
     bool Running();
     bool Signal(int sig);
+    // Sends sig while the program is held at a point where stillBusy()
+    // holds: the program is stopped first, stillBusy() asked while it cannot
+    // move on, and sig then reaches it before it runs again. False, with the
+    // program let go unsignalled, when it had got past that point (or ended)
+    // first; a test then tries again with a fresh run.
+    bool SignalWhile(const std::function<bool()>& stillBusy, int sig);
     // Waits up to timeout for the end; status -1 and signal 0 when the
     // program has not ended by then. Once it has ended, the result stays.
     const ToolResult& Wait(std::chrono::milliseconds timeout);

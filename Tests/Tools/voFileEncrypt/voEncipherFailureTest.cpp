@@ -314,15 +314,20 @@ TEST(voEncipherFailureTest, AnInterruptRemovesTheTemporaryFilesAndEndsWithTheSig
 
             // The signal comes once the enciphered copy is being written.
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            bool writing = false;
-            while (!writing && tool.Running() && std::chrono::steady_clock::now() < deadline) {
-                for (const fs::directory_entry& entry : fs::directory_iterator(at))
-                    writing = writing || entry.path().filename().string().ends_with(".tmp");
-                if (!writing)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-            ASSERT_TRUE(writing) << "the tool ended, or wrote no temporary file";
-            ASSERT_TRUE(tool.Signal(sig));
+            const auto writing = [&at] {
+                for (const fs::directory_entry& entry : fs::directory_iterator(at)) {
+                    if (entry.path().filename().string().ends_with(".tmp"))
+                        return true;
+                }
+                return false;
+            };
+            bool seen = false;
+            while (!(seen = writing()) && tool.Running() &&
+                   std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ASSERT_TRUE(seen) << "the tool ended, or wrote no temporary file";
+            ASSERT_TRUE(tool.SignalWhile(writing, sig))
+                << "the tool finished its copy before it was held";
             const ToolResult& result = tool.Wait(std::chrono::seconds(60));
             EXPECT_EQ(result.status, -1);
             EXPECT_EQ(result.signal, sig);

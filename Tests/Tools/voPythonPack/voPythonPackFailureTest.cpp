@@ -191,26 +191,39 @@ TEST(voPythonPackFailureTest, APackThatCannotBeMadeWholeOrWrittenLeavesTheOldPac
 TEST(voPythonPackFailureTest, AnInterruptRemovesThePartPackAndEndsWithTheSignal) {
     for (int sig : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(sig == SIGINT ? "SIGINT" : "SIGTERM");
-        test::TempDir dir;
-        ASSERT_TRUE(test::WriteScriptTree(dir.Path()));
-        Write(dir.Path() / "python.pak", kOldPack);
-        const std::map<std::string, std::string> before = Files(dir.Path());
+        // A small pack is written in a moment: a run that got past its
+        // temporary file before it could be held is tried again afresh.
+        bool signalled = false;
+        for (int attempt = 0; attempt < 20 && !signalled; ++attempt) {
+            test::TempDir dir;
+            ASSERT_TRUE(test::WriteScriptTree(dir.Path()));
+            Write(dir.Path() / "python.pak", kOldPack);
+            const std::map<std::string, std::string> before = Files(dir.Path());
+            const auto writing = [&dir] {
+                for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path())) {
+                    if (entry.path().filename().string().starts_with("python.pak."))
+                        return true;
+                }
+                return false;
+            };
 
-        RunningTool packer(test::kPackerPath, {"-q", "."}, dir.Path().string());
-        ASSERT_TRUE(packer.Started());
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        bool writing = false;
-        while (!writing && packer.Running() && std::chrono::steady_clock::now() < deadline) {
-            for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path()))
-                writing = writing || entry.path().filename().string().starts_with("python.pak.");
-            if (!writing)
+            RunningTool packer(test::kPackerPath, {"-q", "."}, dir.Path().string());
+            ASSERT_TRUE(packer.Started());
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            bool seen = false;
+            while (!(seen = writing()) && packer.Running() &&
+                   std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (!seen || !packer.SignalWhile(writing, sig)) {
+                packer.Wait(std::chrono::seconds(60));
+                continue;
+            }
+            signalled = true;
+            const ToolResult& result = packer.Wait(std::chrono::seconds(60));
+            EXPECT_EQ(result.status, -1);
+            EXPECT_EQ(result.signal, sig);
+            EXPECT_EQ(Files(dir.Path()), before) << "the pack changed, or a temporary file stayed";
         }
-        ASSERT_TRUE(writing) << "the packer ended, or wrote no temporary file";
-        ASSERT_TRUE(packer.Signal(sig));
-        const ToolResult& result = packer.Wait(std::chrono::seconds(60));
-        EXPECT_EQ(result.status, -1);
-        EXPECT_EQ(result.signal, sig);
-        EXPECT_EQ(Files(dir.Path()), before) << "the pack changed, or a temporary file stayed";
+        EXPECT_TRUE(signalled) << "no run of the packer was caught writing its temporary file";
     }
 }
