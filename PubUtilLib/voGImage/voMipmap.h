@@ -43,11 +43,14 @@ public:
         kAlphaDataRLE = 0x2,
     };
 
-    // Largest image that readers and resizing accept: the side in pixels and
-    // the pixel count. Anything larger in a record or a decoded file is
-    // refused before its buffer is allocated.
-    static constexpr uint32_t kMaxDimension = 16384;
-    static constexpr uint64_t kMaxPixels = uint64_t(1) << 26;
+    // Largest image an age may hold, and that readers, resizing and movie
+    // tracks accept: 4096 pixels a side, 4096 x 4096 in all. The largest
+    // texture an age needs is a quarter of that side; at this bound one
+    // image costs 64 MB of pixels, where a few kilobytes of compressed
+    // file could otherwise ask for gigabytes. Anything larger in a record
+    // or a decoded file is refused before its buffer is allocated.
+    static constexpr uint32_t kMaxDimension = 4096;
+    static constexpr uint64_t kMaxPixels = uint64_t(kMaxDimension) * kMaxDimension;
     static bool IsSizeAcceptable(uint64_t width, uint64_t height) {
         return width <= kMaxDimension && height <= kMaxDimension && width * height <= kMaxPixels;
     }

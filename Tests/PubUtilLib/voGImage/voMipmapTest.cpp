@@ -275,6 +275,46 @@ TEST(voMipmap, RawImagesOfOtherPixelSizesThrow) {
     EXPECT_NE(lines.back().find("voMipmap: record dropped"), std::string::npos) << lines.back();
 }
 
+// A record whose header names an image past the largest an age may hold
+// (4096 x 4096) is refused with one line before anything is allocated,
+// whatever its body says; the largest itself is read.
+TEST(voMipmap, AnImagePastTheLargestAnAgeMayHoldIsRefusedWithOneLine) {
+    test::TestResMgrScope mgr;
+    struct Case {
+        uint32_t width, height;
+        bool taken;
+    };
+    const Case cases[] = {
+        {4096, 4096, true}, {4097, 4, false}, {4, 4097, false}, {8192, 8192, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        // The largest is written whole; the others are a small image's
+        // record with a header naming more.
+        Image m = SolidImage(c.taken ? c.width : 4, c.taken ? c.height : 4, 0xFF336699);
+        std::vector<uint8_t> bytes = Record(m.Get());
+        PutLE32(bytes, kWidthAt, c.width);
+        PutLE32(bytes, kHeightAt, c.height);
+        crRAMStream record;
+        mgr->WriteKey(&record, voKey());
+        record.Write(static_cast<uint32_t>(bytes.size()), bytes.data());
+        record.Rewind();
+        const size_t refusals = test::RefusalLines().size();
+        Image keyed(new voMipmap, crStealRef);
+        EXPECT_NO_THROW(keyed->Read(&record, mgr.Get()));
+        const std::vector<std::string> lines = test::RefusalLines();
+        if (c.taken) {
+            EXPECT_NE(keyed->GetImage(), nullptr);
+            EXPECT_EQ(lines.size(), refusals);
+        } else {
+            EXPECT_EQ(keyed->GetImage(), nullptr);
+            ASSERT_EQ(lines.size(), refusals + 1);
+            EXPECT_NE(lines.back().find("voMipmap: record dropped"), std::string::npos)
+                << lines.back();
+            EXPECT_NE(lines.back().find("unusable size"), std::string::npos) << lines.back();
+        }
+    }
+}
+
 class voMipmapChop : public testing::Test {
 protected:
     void TearDown() override { voBitmap::SetGlobalLevelChopCount(0); }

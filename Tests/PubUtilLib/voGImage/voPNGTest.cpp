@@ -193,6 +193,31 @@ TEST(voPNG, BadDataGivesNull) {
     }
 }
 
+// 4096 x 4096 is the largest image an age may hold: one pixel more a side
+// is refused before its pixels are allocated, however small its file (an
+// all-black 8192 x 8192 file is a few kilobytes).
+TEST(voPNG, ImagesPastTheLargestAnAgeMayHoldAreRefused) {
+    struct Case {
+        uint32_t width, height;
+        bool taken;
+    };
+    const Case cases[] = {
+        {4096, 4096, true}, {4097, 1, false}, {1, 4097, false}, {8192, 8192, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        PngLayout layout{c.width, c.height, 1, PNG_COLOR_TYPE_GRAY, {}, {}, {}};
+        layout.rows.assign(c.height, std::vector<uint8_t>((c.width + 7) / 8, 0));
+        const std::vector<uint8_t> file = MakePng(layout);
+        ASSERT_LT(file.size(), 64u << 10);
+        Image back = Decode(file);
+        EXPECT_EQ(bool(back), c.taken);
+        if (back) {
+            EXPECT_EQ(back->GetWidth(), c.width);
+            EXPECT_EQ(back->GetHeight(), c.height);
+        }
+    }
+}
+
 TEST(voPNG, WrittenFilesCarrySoftwareAndCreationTimeFirst) {
     Image src = SolidImage(3, 3, 0xFF112233);
     const std::vector<Chunk> chunks = Chunks(Written(src.Get()));
