@@ -1,6 +1,7 @@
 #include "vfPasswordStore/vfUnixPasswordStore.h"
 #include "vfPasswordStore/vfUnixPasswordSchema.h"
 
+#include "CoreLib/crSanitizer.h"
 #include "CoreLib/stFormat.h"
 #include "vnNetProtocol/voNetServerSettings.h"
 
@@ -64,6 +65,15 @@ ST::string WithPort(const ST::string& host) {
     return ST::format("{}:{}", host, GetClientPort());
 }
 
+// A text as the secret library takes it. The library copies it where the
+// thread sanitizer does not look (the GLib family is ignored in the test
+// pass), so the read is announced here: a caller's string that another
+// thread writes meanwhile is reported at this call.
+const char* Handed(const ST::string& text) {
+    crSanitizerReadRange(text.c_str(), text.size() + 1);
+    return text.c_str();
+}
+
 } // namespace
 
 ST::string vfUnixPasswordStore::ServerAddress() {
@@ -99,8 +109,8 @@ ST::string vfUnixPasswordStore::GetPassword(const ST::string& username) {
     const ST::string server = GetServerDisplayName();
     GError* error = nullptr;
     gchar* password = secret_password_lookup_sync(
-        vfUnixPasswordSchema(), nullptr, &error, "username", username.c_str(), "server",
-        server.c_str(), "address", address.c_str(), nullptr);
+        vfUnixPasswordSchema(), nullptr, &error, "username", Handed(username), "server",
+        Handed(server), "address", Handed(address), nullptr);
     if (error) {
         // The reason stays unshown: the log-in simply asks for the password.
         g_error_free(error);
@@ -125,9 +135,9 @@ bool vfUnixPasswordStore::SetPassword(const ST::string& username, const ST::stri
     const ST::string label = "Tarn Online Password for " + server;
     GError* error = nullptr;
     const gboolean stored =
-        secret_password_store_sync(vfUnixPasswordSchema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
-                                   password.c_str(), nullptr, &error, "username", username.c_str(),
-                                   "server", server.c_str(), "address", address.c_str(), nullptr);
+        secret_password_store_sync(vfUnixPasswordSchema(), SECRET_COLLECTION_DEFAULT, Handed(label),
+                                   Handed(password), nullptr, &error, "username", Handed(username),
+                                   "server", Handed(server), "address", Handed(address), nullptr);
     if (error) {
         g_error_free(error);
         return false;

@@ -1,5 +1,6 @@
 #include "voAudio/voAudioSystem.h"
 
+#include "CoreLib/crSanitizer.h"
 #include "vnKeyedObject/voKeyImp.h"
 #include "vnMessage/voAudioSysMsg.h"
 #include "vnMessage/voRefMsg.h"
@@ -364,6 +365,10 @@ bool voAudioSystem::CaptureSamples(uint32_t count, int16_t* buffer) {
     // Never ask for more than the device holds: it would hand out stale data.
     if (count > GetCaptureSampleCount())
         return false;
+    // The caller's buffer: the library's copy into it is invisible to the
+    // thread sanitizer, so the write is announced first. The device's
+    // format is mono, 16 bits.
+    crSanitizerWriteRange(buffer, size_t(count) * sizeof(int16_t));
     alcCaptureSamples(fCaptureDevice, buffer, ALCsizei(count));
     return true;
 }

@@ -1,5 +1,6 @@
 #include "voAudio/voDSoundBuffer.h"
 
+#include "CoreLib/crSanitizer.h"
 #include "voAudio/vogAudioSys.h"
 #include "voAudioCore/voAudioFileReader.h"
 #include "voStatusLog/voStatusLog.h"
@@ -36,6 +37,14 @@ uint32_t ReadBlock(voAudioFileReader* reader, uint32_t bytes, std::vector<uint8_
     uint32_t got = before > after ? std::min(before - after, bytes) : 0;
     block->resize(got);
     return got;
+}
+
+// Every copy of sample data into the library goes through here. The data
+// may be what the sound preloader's thread filled; the library's copy of it
+// is invisible to the thread sanitizer, so the read is announced first.
+void CopyIntoBuffer(ALuint name, ALenum format, const void* data, uint32_t bytes, uint32_t rate) {
+    crSanitizerReadRange(data, bytes);
+    alBufferData(name, format, data, ALsizei(bytes), ALsizei(rate));
 }
 
 } // namespace
@@ -99,7 +108,7 @@ bool voDSoundBuffer::FillBuffer(const void* data, uint32_t bytes, const voWAVHea
         return false;
     }
     const uint32_t rate = format ? format->fNumSamplesPerSec : fBufferDesc->fNumSamplesPerSec;
-    alBufferData(buffer, alFormat, data, ALsizei(bytes), ALsizei(rate));
+    CopyIntoBuffer(buffer, alFormat, data, bytes, rate);
     if (ALenum err = alGetError(); err != AL_NO_ERROR) {
         LogAudio(ST::format("Failed to fill sound buffer {}", err));
         return false;
@@ -129,8 +138,7 @@ bool voDSoundBuffer::IMakeSource(bool logError) {
 }
 
 uint32_t voDSoundBuffer::IFillStreamingBuffer(uint32_t name, const void* data, uint32_t bytes) {
-    alBufferData(name, GetALFormat(*fBufferDesc), data, ALsizei(bytes),
-                 ALsizei(fBufferDesc->fNumSamplesPerSec));
+    CopyIntoBuffer(name, GetALFormat(*fBufferDesc), data, bytes, fBufferDesc->fNumSamplesPerSec);
     if (alGetError() != AL_NO_ERROR)
         LogAudio("alBufferData");
     return bytes;
@@ -230,8 +238,8 @@ bool voDSoundBuffer::StreamingFillBuffer(voAudioFileReader* reader) {
         }
         uint32_t n = std::min(reader->NumBytesLeft(), kStreamingBlockSize);
         uint32_t got = ReadBlock(reader, n, &block);
-        alBufferData(name, GetALFormat(*fBufferDesc), block.data(), ALsizei(got),
-                     ALsizei(fBufferDesc->fNumSamplesPerSec));
+        CopyIntoBuffer(name, GetALFormat(*fBufferDesc), block.data(), got,
+                       fBufferDesc->fNumSamplesPerSec);
         if (ALenum err = alGetError(); err != AL_NO_ERROR) {
             LogAudio(ST::format("Failed to copy data to sound buffer {}", err));
             return false;
@@ -332,8 +340,8 @@ bool voDSoundBuffer::VoiceFillBuffer(const void* data, uint32_t bytes, uint32_t 
     if (source == 0)
         return false;
     alGetError();
-    alBufferData(bufferId, GetALFormat(*fBufferDesc), data, ALsizei(bytes),
-                 ALsizei(fBufferDesc->fNumSamplesPerSec));
+    CopyIntoBuffer(bufferId, GetALFormat(*fBufferDesc), data, bytes,
+                   fBufferDesc->fNumSamplesPerSec);
     if (ALenum err = alGetError(); err != AL_NO_ERROR) {
         LogAudio(ST::format("Failed to copy data to sound buffer {}", err));
         // The buffer holds nothing queued: it stays free for the next chunk

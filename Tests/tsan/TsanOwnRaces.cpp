@@ -9,19 +9,28 @@
 //   glib        the main thread's write is in a callback that
 //               g_slist_foreach runs;
 //   g_strdup    the worker fills a buffer of ours that the main thread then
-//               copies with g_strdup;
-//   qbytearray  the same buffer copied into a QByteArray;
-//   albufferdata  the same buffer handed to OpenAL's alBufferData, as the
-//               sound buffers hand what the preloader filled;
+//               hands to g_strdup, announcing the copy first
+//               (crSanitizerReadRange) as the password store does with the
+//               strings it gives libsecret;
+//   qbytearray  the same buffer copied into a QByteArray, announced the same
+//               way;
+//   albufferdata  the same buffer given to a sound buffer's FillBuffer,
+//               whose copy into OpenAL's alBufferData announces itself, as
+//               it does for what the sound preloader filled;
+//   plain_copy  the same buffer handed to g_strdup unannounced;
 //   xcb         no race: the main thread takes two mutexes of ours in one
 //               order inside the callback by which xcb asks for its socket
 //               back (xcb_take_socket), and in the other order outside.
 //
 // Every access and every lock is the program's own (or a library copying
 // the program's own buffer), so each makes a report without suppressions.
-// With the project's file the first three must still be reported; the three
-// copies are hidden by its entries that ignore those libraries whole, as
-// the file's header says.
+// With the project's file all but plain_copy must still be reported: the
+// file ignores the copying libraries whole, so only a copy announced by the
+// code that hands the buffer over stays visible, as the file's header says.
+#include "CoreLib/crSanitizer.h"
+#include "voAudio/voDSoundBuffer.h"
+#include "voAudioCore/voAudioCore.h"
+
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <QByteArray>
@@ -87,6 +96,25 @@ void Release() {
     gWorkerWrote.store(false, std::memory_order_relaxed);
 }
 
+// The hand-offs of the buffer to a library that copies it, each in a
+// function of its own so that the report names it.
+[[gnu::noinline]] size_t CopyWithGStrdup(bool announced) {
+    if (announced)
+        crSanitizerReadRange(gBuffer, sizeof gBuffer);
+    gchar* copy = g_strdup(gBuffer);
+    Release();
+    const size_t size = std::strlen(copy);
+    g_free(copy);
+    return size;
+}
+
+[[gnu::noinline]] size_t CopyIntoQByteArray() {
+    crSanitizerReadRange(gBuffer, sizeof gBuffer);
+    const QByteArray copy(gBuffer, sizeof gBuffer);
+    Release();
+    return static_cast<size_t>(copy.size());
+}
+
 int CopyIntoAlBuffer() {
     // OpenAL Soft's null back-end: no sound device is needed.
     setenv("ALSOFT_DRIVERS", "null", 1);
@@ -96,15 +124,27 @@ int CopyIntoAlBuffer() {
         std::fprintf(stderr, "TsanOwnRaces: no OpenAL device\n");
         return 3;
     }
-    ALuint buffer = 0;
-    alGenBuffers(1, &buffer);
-    OnWorkerFirst([] { FillOnWorker(gBuffer); });
-    alBufferData(buffer, AL_FORMAT_MONO8, gBuffer, sizeof gBuffer, 22050);
-    Release();
-    alDeleteBuffers(1, &buffer);
+    bool filled = false;
+    {
+        voWAVHeader format;
+        format.fFormatTag = voWAVHeader::kPCMFormatTag;
+        format.fNumChannels = 1;
+        format.fBitsPerSample = 8;
+        format.fNumSamplesPerSec = 22050;
+        format.fBlockAlign = 1;
+        format.fAvgBytesPerSec = 22050;
+        voDSoundBuffer sound(sizeof gBuffer, format, false, false);
+        OnWorkerFirst([] { FillOnWorker(gBuffer); });
+        filled = sound.FillBuffer(gBuffer, sizeof gBuffer, nullptr);
+        Release();
+    }
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(context);
     alcCloseDevice(device);
+    if (!filled) {
+        std::fprintf(stderr, "TsanOwnRaces: the sound buffer was not filled\n");
+        return 3;
+    }
     return 0;
 }
 
@@ -144,7 +184,8 @@ int InvertLocksUnderXcb() {
     return 0;
 }
 
-const char* const kModes[] = {"qt", "glib", "g_strdup", "qbytearray", "albufferdata", "xcb"};
+const char* const kModes[] = {"qt",           "glib",       "g_strdup", "qbytearray",
+                              "albufferdata", "plain_copy", "xcb"};
 
 } // namespace
 
@@ -154,7 +195,8 @@ int main(int argc, char** argv) {
     for (const char* m : kModes)
         known = known || mode == m;
     if (!known) {
-        std::fprintf(stderr, "usage: TsanOwnRaces qt|glib|g_strdup|qbytearray|albufferdata|xcb\n");
+        std::fprintf(stderr, "usage: TsanOwnRaces "
+                             "qt|glib|g_strdup|qbytearray|albufferdata|plain_copy|xcb\n");
         return 2;
     }
     if (mode == "qt") {
@@ -175,17 +217,12 @@ int main(int argc, char** argv) {
         g_slist_foreach(list, WriteInGlibCallback, nullptr);
         Release();
         g_slist_free(list);
-    } else if (mode == "g_strdup") {
+    } else if (mode == "g_strdup" || mode == "plain_copy") {
         OnWorkerFirst([] { FillOnWorker(gBuffer); });
-        gchar* copy = g_strdup(gBuffer);
-        Release();
-        std::printf("%zu\n", std::strlen(copy));
-        g_free(copy);
+        std::printf("%zu\n", CopyWithGStrdup(mode == "g_strdup"));
     } else if (mode == "qbytearray") {
         OnWorkerFirst([] { FillOnWorker(gBuffer); });
-        const QByteArray copy(gBuffer, sizeof gBuffer);
-        Release();
-        std::printf("%lld\n", static_cast<long long>(copy.size()));
+        std::printf("%zu\n", CopyIntoQByteArray());
     } else if (mode == "albufferdata") {
         return CopyIntoAlBuffer();
     } else {

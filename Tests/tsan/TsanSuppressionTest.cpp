@@ -1,12 +1,13 @@
 // The project's thread-sanitizer suppressions hide only what the libraries
 // they name do to their own memory and locks, and what the file's header
 // says besides. TsanOwnRaces makes each case: a race of our own code run
-// from a Qt slot or a GLib callback, and a lock-order inversion of our own
-// mutexes inside xcb's socket callback, are reported with the file; a race
-// on a buffer of ours that g_strdup, a QByteArray or alBufferData copies is
-// reported without the file, and the file's header names it as hidden (the
-// libraries that copy are ignored whole): should an entry hide more, or
-// come to report one of these, this test says so.
+// from a Qt slot or a GLib callback, a lock-order inversion of our own
+// mutexes inside xcb's socket callback, and a race on a buffer of ours that
+// we hand to g_strdup, a QByteArray or (through the sound buffer) to
+// alBufferData, announcing the copy as the engine does, are reported with
+// the file. The same copy to g_strdup unannounced is reported without the
+// file and hidden with it, as the header says: should an entry hide more,
+// or come to report that one, this test says so.
 #include "support/ToolProcess.h"
 #include "support/XvfbServer.h"
 
@@ -34,8 +35,8 @@ TEST(TsanSuppressions, ARaceOfOurOwnUnderALibraryCallIsStillReported) {
         const char* fMode;
         const char* fReport; // the kind of report
         const char* fOurs;   // a function of ours in the report
-        const char* fOther;  // the other side: ours, or the library's copy
-        const char* fUnder;  // the library whose frames lie next to ours
+        const char* fOther;  // the other side: ours, our hand-off, or the library's copy
+        const char* fUnder;  // next to it: the library's frames, or the announcement
         bool fHidden;        // the file's header lists it as hidden
     };
     const Case cases[] = {
@@ -43,10 +44,12 @@ TEST(TsanSuppressions, ARaceOfOurOwnUnderALibraryCallIsStillReported) {
         {"glib", "data race", "WriteInGlibCallback", "WriteOnWorker", "libglib-2.0.so.0", false},
         {"xcb", "lock-order-inversion", "LockInXcbCallback", "LockOutsideXcb", "libxcb.so.1",
          false},
-        {"g_strdup", "data race", "FillOnWorker", "g_strdup", "libglib-2.0.so.0", true},
-        {"qbytearray", "data race", "FillOnWorker", "QByteArray", "libQt6Core.so.6", true},
-        // OpenAL Soft's own functions have no names in its stack frames.
-        {"albufferdata", "data race", "FillOnWorker", "memcpy", "libopenal.so.1", true},
+        {"g_strdup", "data race", "FillOnWorker", "CopyWithGStrdup", "crSanitizerReadRange", false},
+        {"qbytearray", "data race", "FillOnWorker", "CopyIntoQByteArray", "crSanitizerReadRange",
+         false},
+        {"albufferdata", "data race", "FillOnWorker", "voDSoundBuffer::FillBuffer",
+         "crSanitizerReadRange", false},
+        {"plain_copy", "data race", "FillOnWorker", "g_strdup", "libglib-2.0.so.0", true},
     };
     // The xcb case needs a display.
     auto display = std::make_unique<test::XvfbServer>();
