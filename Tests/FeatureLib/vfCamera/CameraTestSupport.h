@@ -18,6 +18,7 @@
 #include "vnSceneObject/voSimulationInterface.h"
 #include "voAvatar/voArmatureMod.h"
 #include "voAvatar/voAvatarMgr.h"
+#include "voInputCore/voInputManager.h"
 #include "voMessage/voAvatarMsgCreatable.h"
 #include "voMessage/voCameraMsg.h"
 #include "voMessage/voInputMsgCreatable.h"
@@ -70,6 +71,11 @@ protected:
         fNet->fLocalPlayer = voKey(); // its records go with the manager
         voVirtualCam1::fUseAccelOverride = fSavedOverride;
         voVirtualCam1::fAspectRatio = 4.f / 3.f;
+        // The mouse-recentre requests are one count for the process, paired
+        // by the cameras that push and pop; a camera a test leaves pushed
+        // would carry its request into the next test.
+        while (voInputManager::RecenterMouse())
+            voInputManager::SetRecenterMouse(false);
         SceneFixture::TearDown();
     }
 
