@@ -54,8 +54,6 @@ public:
     // Results.
     const ageMap& GetData() const { return fData; }
     const voFileName& GetFilename() const { return fFilename; }
-    // True once an error was recorded.
-    bool HadErrors() const { return fWeExploded; }
     // True when the document is not well-formed XML (or its reading was
     // stopped): the data holds only what came before the fault.
     bool ParseFailed() const { return fParseFailed; }

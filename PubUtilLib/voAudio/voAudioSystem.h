@@ -88,7 +88,6 @@ public:
     void ForgetEAXRegion(class voEAXListenerMod* region);
 
     // State
-    bool IsListenerInit() const { return fListenerInit; }
     bool HasDevice() const { return fPlaybackDevice != nullptr; }
 
 private:

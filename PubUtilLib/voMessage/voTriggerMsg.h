@@ -27,7 +27,6 @@ public:
 
     bool GetCommand(uint32_t cmd) const { return fCmds.IsBitSet(cmd); }
     void SetCommand(uint32_t cmd, bool on = true) { fCmds.SetBit(cmd, on); }
-    const crBitVector& GetCommands() const { return fCmds; }
     uint8_t GetStageNum() const { return fStageNum; }
     void SetStageNum(uint8_t stage) { fStageNum = stage; }
     uint8_t GetNumLoops() const { return fNumLoops; }

@@ -64,9 +64,6 @@ public:
     int GetMaxAntiAlias(int, int, int) override { return 0; }
     void ResetDisplayDevice(int, int, int, bool, int, int, bool) override {}
 
-    // The pipeline's plate manager, null when the concrete pipeline made none.
-    voPlateManager* GetPlateManager() const { return fPlateMgr.get(); }
-
 protected:
     // The concrete pipeline's constructor hands over the manager it made
     // for itself, which becomes the process-wide one.

@@ -81,8 +81,6 @@ public:
     // name the description lists exactly; always goes on.
     bool EatPage(voRegistryPageNode* page) override;
 
-    // The locations collected, in collection order.
-    const std::vector<voLocation>& GetLocations() const { return fLocations; }
     // Sends the valid locations to the destination key as a client message
     // asking to load them as held rooms.
     void SendLoadRooms();

@@ -74,8 +74,6 @@ public:
 
     // ---- State, for the program and its tests ----
     const QString& CurrentSavePath() const { return fCurrentSavePath; }
-    // True after an edit, add or delete that no save has written yet.
-    bool HasUnsavedEdits() const { return fUnsavedEdits; }
     const ST::string& CurrentLocPath() const { return fCurrentLocPath; }
     EditMode GetEditMode() const { return fEditMode; }
 

@@ -65,9 +65,6 @@ public:
     // objects in the order they were read.
     static void KeyedObjectProc(const voKey& key);
 
-    // Inspection
-    const std::vector<voKey>& GetKeyLoadOrder() const { return fKeyLoadOrder; }
-
 private:
     // One object record of the page: its key and where it lies.
     struct Record {
