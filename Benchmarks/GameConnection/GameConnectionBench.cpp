@@ -32,13 +32,15 @@
 // space, about two ticks, and read so the ratio ran from 0.58 to 1.69 over
 // five runs (and a reading that went backwards failed the repetition). Each
 // iteration sends through both, each side going first in turn, so that a
-// busy spell of the shared machine falls on both; in twenty iterations a
-// side gets some 2,900 samples in user space. The sampling makes both
+// busy spell of the shared machine falls on both. In twenty iterations a
+// side gets some 2,900 samples in user space: the floor timed against
+// itself so came out between 0.92 and 1.07 in single repetitions, and at
+// 1.01 and 1.03 in the median of eleven in two runs. The sampling makes both
 // sides' user time a third longer alike (the measured time with it), their
-// ratio not. The ratio still rises when the machine is busiest (1.43 with
-// the process's time per iteration three times its quiet value): the
-// engine's path, more code and data than the floor's, likely loses more to
-// the other programs' use of the caches.
+// ratio not. The ratio rises when the machine is busiest (1.43 with the
+// process's time per iteration three times its quiet value): the engine's
+// path, more code and data than the floor's, likely loses more to the other
+// programs' use of the caches.
 //
 // Callgrind, per message in user space: the poke takes 3,130 instructions
 // on both sides; the engine's propagate call 1,070 (the channel's encoding
@@ -77,7 +79,8 @@
 namespace {
 
 constexpr int kMessages = 10000;
-constexpr int kIterations = 20;            // per repetition, each side sending kMessages in each
+constexpr int kIterations = 20;  // in each repetition, each side sending kMessages in each
+constexpr int kRepetitions = 11; // each with a connection of its own
 constexpr uint16_t kPropagateBufferId = 2; // the game connection's propagate message
 
 // One state record of an object, as the net client manager sends them.
@@ -264,7 +267,7 @@ BENCHMARK(BM_GameConnection)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(kIterations)
-    ->Repetitions(5);
+    ->Repetitions(kRepetitions);
 
 } // namespace
 
