@@ -13,9 +13,9 @@
 // write once per message, as the game connection must (each message is
 // flushed on an unbuffered connection).
 //
-// What is timed is the client's processor time in user space: the whole
-// process's (the engine's socket threads included) less each loopback
-// server thread's and less the main thread's own while it waits for the
+// What is timed is the client's processor time in user space: that of
+// every thread of the process (the engine's socket threads included) but the
+// loopback servers', less the main thread's own while it waits for the
 // server to have read everything. The kernel's part is left out on both
 // sides: both make one send a message, the same socket work, and it had
 // been most of the time (0.40 s in user space against 2.17 s in the kernel
@@ -24,7 +24,23 @@
 // about 10,500 instructions a message, more than the client's whole send:
 // test-server work that is neither the engine's nor the floor's. The ratio
 // is what the connection, the channel's encoding and the socket layer add
-// to poking and writing.
+// to poking and writing. After the iterations, the messages the listener
+// read are checked to be those the peer read, in the same order.
+//
+// The user time comes from the sampling clock of UserSeconds.h, not from
+// the kernel's ticks: a side runs some 45 ms an iteration, 7 of them in user
+// space, about two ticks, and read so the ratio ran from 0.58 to 1.69 over
+// five runs (and a reading that went backwards failed the repetition). Each
+// iteration sends through both, each side going first in turn, so that a
+// busy spell of the shared machine falls on both. In twenty iterations a
+// side gets some 2,900 samples in user space: the floor timed against
+// itself so came out between 0.92 and 1.07 in single repetitions, and at
+// 1.01 and 1.03 in the median of eleven in two runs. The sampling makes both
+// sides' user time a third longer alike (the measured time with it), their
+// ratio not. The ratio rises when the machine is busiest (1.43 with the
+// process's time per iteration three times its quiet value): the engine's
+// path, more code and data than the floor's, likely loses more to the other
+// programs' use of the caches.
 //
 // Callgrind, per message in user space: the poke takes 3,130 instructions
 // on both sides; the engine's propagate call 1,070 (the channel's encoding
@@ -55,6 +71,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,6 +79,8 @@
 namespace {
 
 constexpr int kMessages = 10000;
+constexpr int kIterations = 20;  // in each repetition, each side sending kMessages in each
+constexpr int kRepetitions = 11; // each with a connection of its own
 constexpr uint16_t kPropagateBufferId = 2; // the game connection's propagate message
 
 // One state record of an object, as the net client manager sends them.
@@ -76,22 +95,17 @@ void PokeState(int i, crRAMStream* out) {
     state.PokeBuffer(out);
 }
 
-// The client's user time so far: the process's less the servers'.
-double ClientSeconds(test::LoopbackServer& a, test::LoopbackServer& b) {
-    return ProcessUserSeconds() - ThreadUserSeconds(a.ThreadId()) - ThreadUserSeconds(b.ThreadId());
-}
-
-// The client's time for send() followed by the wait for the server, the
-// main thread's time in the wait left out.
+// The client's user-space seconds for send() followed by wait(), the main
+// thread's in the wait left out; none when the wait failed.
 template <class Send, class Wait>
-double TimeClient(test::LoopbackServer& a, test::LoopbackServer& b, Send send, Wait wait) {
-    const double start = ClientSeconds(a, b);
+std::optional<double> TimeClient(UserSeconds& user, Send send, Wait wait) {
+    const double start = user.Total();
     send();
-    const double waitStart = ThisThreadUserSeconds();
-    const bool done = wait();
-    const double waited = ThisThreadUserSeconds() - waitStart;
-    const double used = ClientSeconds(a, b) - start - waited;
-    return done ? used : -1.;
+    const double waitStart = user.ThisThread();
+    if (!wait())
+        return std::nullopt;
+    const double waited = user.ThisThread() - waitStart;
+    return user.Total() - start - waited;
 }
 
 bool JoinGame(const test::GamePeer& peer) {
@@ -142,6 +156,32 @@ bool WritePlain(int fd, crRAMStream& body, std::vector<uint8_t>* frame) {
     return true;
 }
 
+// Whether the listener read the same messages as the peer, in the same
+// order, framed: the floor's result against the engine's.
+bool SameMessages(const std::vector<test::GamePeer::NetMsg>& engine, const std::string& floor) {
+    size_t at = 0;
+    for (const test::GamePeer::NetMsg& msg : engine) {
+        if (floor.size() - at < 10)
+            return false;
+        const auto* head = reinterpret_cast<const uint8_t*>(floor.data() + at);
+        const uint32_t bytes = crByteOrder::GetLE32(head + 6);
+        if (crByteOrder::GetLE16(head) != kPropagateBufferId ||
+            crByteOrder::GetLE32(head + 2) != msg.classIndex || floor.size() - at - 10 < bytes ||
+            floor.compare(at + 10, bytes, msg.bytes) != 0)
+            return false;
+        at += 10 + size_t{bytes};
+    }
+    return at == floor.size();
+}
+
+// Each server's thread sets its id once it runs.
+bool ServersRun(const test::LoopbackServer& a, const test::LoopbackServer& b) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((a.ThreadId() == 0 || b.ThreadId() == 0) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return a.ThreadId() != 0 && b.ThreadId() != 0;
+}
+
 void BM_GameConnection(benchmark::State& state) {
     test::GamePeer peer;
     test::RawListener listener;
@@ -150,16 +190,16 @@ void BM_GameConnection(benchmark::State& state) {
     NetCliGameInstall();
     NetClientInitialize();
     const int fd = ConnectPlain(listener.Port());
-    if (!JoinGame(peer) || fd < 0) {
+    if (!JoinGame(peer) || fd < 0 || !ServersRun(peer, listener)) {
         state.SkipWithError("no game connection or no plain connection");
     } else {
+        UserSeconds user({peer.ThreadId(), listener.ThreadId()});
         crRAMStream out;
         std::vector<uint8_t> frame;
         size_t peerTotal = 0, listenerTotal = 0;
-        double engine = 0., floor = 0.;
-        for (auto _ : state) {
-            const double engineSecs = TimeClient(
-                peer, listener,
+        const auto sendEngine = [&] {
+            return TimeClient(
+                user,
                 [&] {
                     for (int i = 0; i < kMessages; ++i) {
                         PokeState(i, &out);
@@ -171,8 +211,10 @@ void BM_GameConnection(benchmark::State& state) {
                     peerTotal += kMessages;
                     return peer.WaitForNetMsgTotal(peerTotal, std::chrono::seconds(60));
                 });
-            const double floorSecs = TimeClient(
-                peer, listener,
+        };
+        const auto sendFloor = [&] {
+            return TimeClient(
+                user,
                 [&] {
                     for (int i = 0; i < kMessages; ++i) {
                         PokeState(i, &out);
@@ -182,15 +224,34 @@ void BM_GameConnection(benchmark::State& state) {
                     }
                 },
                 [&] { return listener.WaitForReceived(listenerTotal, std::chrono::seconds(60)); });
-            if (engineSecs < 0. || floorSecs < 0.) {
+        };
+        double engine = 0., floor = 0.;
+        bool engineFirst = true;
+        for (auto _ : state) {
+            // Each goes first in turn, so that neither is always the one
+            // that meets a change of the machine's pace.
+            std::optional<double> engineSecs, floorSecs;
+            if (engineFirst) {
+                engineSecs = sendEngine();
+                floorSecs = sendFloor();
+            } else {
+                floorSecs = sendFloor();
+                engineSecs = sendEngine();
+            }
+            engineFirst = !engineFirst;
+            if (!engineSecs || !floorSecs) {
                 state.SkipWithError("the peer or the listener did not read every message");
                 break;
             }
-            state.SetIterationTime(engineSecs);
-            engine += engineSecs;
-            floor += floorSecs;
+            state.SetIterationTime(*engineSecs);
+            engine += *engineSecs;
+            floor += *floorSecs;
         }
-        if (floor > 0.) {
+        if (!user.Error().empty())
+            state.SkipWithError(user.Error().c_str());
+        else if (!SameMessages(peer.NetMessages(), listener.Received()))
+            state.SkipWithError("the listener did not read the messages the peer read");
+        else if (floor > 0.) {
             state.counters["ratio"] = engine / floor;
             state.counters["floor_ms"] = 1e3 * floor / static_cast<double>(state.iterations());
         }
@@ -205,8 +266,8 @@ void BM_GameConnection(benchmark::State& state) {
 BENCHMARK(BM_GameConnection)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(3)
-    ->Repetitions(5);
+    ->Iterations(kIterations)
+    ->Repetitions(kRepetitions);
 
 } // namespace
 
