@@ -5,9 +5,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <pthread.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -99,15 +97,6 @@ void LoopbackServer::Stop() {
     fWakeRead = fWakeWrite = -1;
     fOpen.clear();
     fChanged.notify_all();
-}
-
-double LoopbackServer::ThreadCpuSeconds() {
-    clockid_t clock;
-    timespec used{};
-    if (!fThread.joinable() || pthread_getcpuclockid(fThread.native_handle(), &clock) != 0 ||
-        clock_gettime(clock, &used) != 0)
-        return 0.;
-    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) * 1e-9;
 }
 
 std::string LoopbackServer::Address() const {

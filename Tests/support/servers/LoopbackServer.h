@@ -98,10 +98,6 @@ public:
     // A loopback port nothing listens on at the moment of the call.
     static uint16_t UnusedPort();
 
-    // The processor time the server's thread has used (seconds), 0 when it
-    // does not run: what a benchmark of a client takes out of the process's
-    // time, the server's reading being no part of the client's work.
-    double ThreadCpuSeconds();
     // The kernel's id of the server's thread, 0 until it runs: for reading
     // its user time apart from the kernel's.
     pid_t ThreadId() const { return fThreadId.load(); }
