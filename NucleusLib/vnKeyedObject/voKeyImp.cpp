@@ -32,6 +32,26 @@ void IRemoveFirst(std::vector<voKeyImp*>& list, const voKeyImp* key) {
 
 } // namespace
 
+void voKeyImp::RefList::RemoveFirst(const voKeyImp* key) {
+    const auto it = std::find(begin(), end(), key);
+    if (it == end())
+        return;
+    if (it != begin()) {
+        fKeys.erase(it);
+        return;
+    }
+    // The entries gone from the front are dropped once they are half of
+    // the list: each entry is moved at most about once on the way out.
+    ++fStart;
+    if (fStart == fKeys.size()) {
+        fKeys.clear();
+        fStart = 0;
+    } else if (fStart * 2 >= fKeys.size()) {
+        fKeys.erase(fKeys.begin(), fKeys.begin() + static_cast<std::ptrdiff_t>(fStart));
+        fStart = 0;
+    }
+}
+
 voKeyImp::voKeyImp(const voUoid& uoid, uint32_t startPos, uint32_t dataLen)
     : fUoid(uoid), fStartPos(startPos), fDataLen(dataLen) {}
 
@@ -202,7 +222,7 @@ bool voKeyImp::ISetupNotify(voRefMsg* msg, voRefFlags::Type flags) {
 void voKeyImp::NotifyCreated() {
     // Requests this object made earlier whose targets were already there but
     // that could not be delivered while this object was missing.
-    const std::vector<voKeyImp*> targets = fRefs;
+    const std::vector<voKeyImp*> targets(fRefs.begin(), fRefs.end());
     for (voKeyImp* target : targets) {
         if (!target->ObjectIsLoaded())
             continue;
@@ -240,11 +260,15 @@ void voKeyImp::NotifyCreated() {
 
 // ---- Destruction and release ----
 
-void voKeyImp::IDestroySequence() {
+void voKeyImp::IDestroySequence(IReleasing* releasing) {
     voKey hold(this); // the record outlives everything the sends below set off
+    IReleasing* const outer = fReleasing;
+    if (releasing)
+        fReleasing = releasing;
     INotifyDestroyed();
     IClearRefs();
     ClearNotifyCreated();
+    fReleasing = outer;
 
     auto* selfDestruct = new voSelfDestructMsg(hold); // the dispatcher takes it over
     selfDestruct->SetSender(hold);
@@ -287,8 +311,18 @@ void voKeyImp::IClearRefs() {
 void voKeyImp::IRemoveFromRequesters() {
     for (voRefMsg* msg : fNotifyCreated) {
         for (size_t i = 0; i < msg->GetNumReceivers(); ++i) {
-            if (voKeyImp* requester = IImp(msg->GetReceiver(i)))
-                IRemoveFirst(requester->fRefs, this);
+            voKeyImp* requester = IImp(msg->GetReceiver(i));
+            if (!requester)
+                continue;
+            // The release that ended the object took this entry out already:
+            // looking for it again would walk the whole list of a requester
+            // giving up many references, once for each of them.
+            if (fReleasing && !fReleasing->fDone && fReleasing->fMsg == msg &&
+                fReleasing->fBy == requester) {
+                fReleasing->fDone = true;
+                continue;
+            }
+            requester->fRefs.RemoveFirst(this);
         }
     }
 }
@@ -311,7 +345,7 @@ void voKeyImp::ClearNotifyCreated() {
 void voKeyImp::IRelease(voKeyImp* target) {
     if (!target)
         return;
-    IRemoveFirst(fRefs, target);
+    fRefs.RemoveFirst(target);
 
     for (size_t i = 0; i < target->fNotifyCreated.size(); ++i) {
         voRefMsg* msg = target->fNotifyCreated[i];
@@ -321,12 +355,16 @@ void voKeyImp::IRelease(voKeyImp* target) {
         const uint32_t bit = static_cast<uint32_t>(i);
         if (target->fActiveRefs.IsBitSet(bit) && target->fNumActiveRefs > 0) {
             if (--target->fNumActiveRefs == 0) {
-                target->IDestroySequence();
+                IReleasing releasing{msg, this, false};
+                target->IDestroySequence(&releasing);
                 return;
             }
         }
 
         // The request goes; its bits follow it out, higher ones move down.
+        // When its release ended the object already, its entry went then.
+        if (target->fReleasing && target->fReleasing->fMsg == msg)
+            target->fReleasing->fDone = true;
         msg->Ref();
         target->fNotifyCreated.erase(target->fNotifyCreated.begin() +
                                      static_cast<std::ptrdiff_t>(i));
