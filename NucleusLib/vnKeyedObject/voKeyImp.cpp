@@ -7,6 +7,8 @@
 #include "vnTimer/crTimer.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <utility>
 
 namespace {
@@ -211,6 +213,11 @@ bool voKeyImp::ISetupNotify(voRefMsg* msg, voRefFlags::Type flags) {
         fActiveRefs.SetBit(static_cast<uint32_t>(fNotifyCreated.size()));
     }
     msg->Ref();
+    // An object of a page is mostly asked for by its node and by a
+    // neighbour or two: room for a few from the start spares the list a
+    // growth for each of them.
+    if (fNotifyCreated.capacity() == 0)
+        fNotifyCreated.reserve(4);
     fNotifyCreated.push_back(msg);
     for (size_t i = 0; i < msg->GetNumReceivers(); ++i) {
         if (voKeyImp* requester = IImp(msg->GetReceiver(i)))
@@ -221,8 +228,19 @@ bool voKeyImp::ISetupNotify(voRefMsg* msg, voRefFlags::Type flags) {
 
 void voKeyImp::NotifyCreated() {
     // Requests this object made earlier whose targets were already there but
-    // that could not be delivered while this object was missing.
-    const std::vector<voKeyImp*> targets(fRefs.begin(), fRefs.end());
+    // that could not be delivered while this object was missing. The sends
+    // may change the list, so they walk a copy; most objects asked for a
+    // few references, whose copy needs no allocation.
+    std::array<voKeyImp*, 8> few;
+    std::vector<voKeyImp*> many;
+    std::span<voKeyImp* const> targets;
+    if (fRefs.size() <= few.size()) {
+        std::copy(fRefs.begin(), fRefs.end(), few.begin());
+        targets = std::span<voKeyImp* const>(few.data(), fRefs.size());
+    } else {
+        many.assign(fRefs.begin(), fRefs.end());
+        targets = many;
+    }
     for (voKeyImp* target : targets) {
         if (!target->ObjectIsLoaded())
             continue;

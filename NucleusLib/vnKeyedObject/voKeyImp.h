@@ -32,6 +32,7 @@
 #include "vnKeyedObject/voKey.h"
 #include "vnKeyedObject/voUoid.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -146,10 +147,14 @@ public:
     void SetObjectID(uint32_t id) { fUoid.SetObjectID(id); }
 
     // Whether the resource manager's keeper of list-less records holds this
-    // one (adopted, being deleted). The keeper reads and sets it under its
-    // own lock; it lives here so that the check costs no lookup.
-    uint8_t GetOwnerlessState() const { return fOwnerlessState; }
-    void SetOwnerlessState(uint8_t state) { fOwnerlessState = state; }
+    // one (adopted, being deleted). The keeper sets it under its own lock
+    // and reads it without one where a record's first or last handle only
+    // asks (records are handled on two threads); it lives here so that the
+    // check costs no lookup.
+    uint8_t GetOwnerlessState() const { return fOwnerlessState.load(std::memory_order_acquire); }
+    void SetOwnerlessState(uint8_t state) {
+        fOwnerlessState.store(state, std::memory_order_release);
+    }
 
     // Steps of the destruction sequence, public for the resource manager.
     void INotifyDestroyed();
@@ -197,7 +202,7 @@ private:
     voKey fCloneOwner;                       // on a clone, the key it was made from
     bool fObjectDying = false;               // fObjectPtr is being destroyed
     const crKeyedObject* fKeptFor = nullptr; // let go of, still alive; fRefs kept for it
-    uint8_t fOwnerlessState = 0;             // see GetOwnerlessState
+    std::atomic<uint8_t> fOwnerlessState{0}; // see GetOwnerlessState
     uint16_t fDeliveries = 0;                // MsgReceive calls of the object running now
     // Let go of during a delivery: the key's reference, given back when the
     // last delivery returns.
