@@ -397,49 +397,48 @@ PageFolder& Folder(int numObjects) {
     return *folder;
 }
 
-// Where the manager stays above twice its second floor: on a busy machine
-// the medians of three runs are 4.8 to 6.8 (10,000 objects) and 5.1 to 5.6
-// (100,000). By callgrind's count it runs 6.2 times the floor's
-// instructions; 6.9 before the page-in took the key-count lock once for
-// the handles on the page's keys instead of once a key, found the page of
-// each key reference and the state of a record's first and last handle
-// without a lock, reserved its handles from the page's key count, kept the
-// cascade's attempted keys in a hash set on one buffer instead of a tree of
-// allocations, and before keys made room for a few requests at once; and
-// it was quadratic, 16 and 66 times its floor, before a node's release of
-// its many objects stopped moving and searching its whole list of
-// references for each. Counted by callgrind on the room of 10,000, the
-// manager runs about 13,440 instructions an object (15,000 before) and the
-// floor 2,180 (three unique ids with their names read: the node's entry,
-// the object's own, its reference; the object made and released). The
-// page-in (8,700): the key index (880: a unique id with its name, a key
-// record made and placed at its id); a handle on every key of the page
-// while the room comes in (280); the node's record (1,720 an object it
-// lists: the key reference read and found by id, a reference message made
-// and recorded on the key, the load queued); the object's record (4,150:
-// its own key checked and read, the object made, the key reference to the
-// previous object read, found and kept with its reference message, which
-// goes through the dispatcher at once, that object being there); the
-// cascade's steps (630); and the node's reference delivered through the
-// dispatcher as the object arrives (1,020). The page-out (4,750): the
-// node's release of each object ends it: its destroyed notices to the
-// node and to the next object through the dispatcher (1,340), its requests
-// dropped (1,000), its self-destruct message and the object deleted
-// (1,100), its key's last handle counted (340). What keeps the manager
-// above twice is what it must do that the floor does not: five messages an
-// object, each made with its receiver list and handed through the
-// dispatcher (about 4,500 instructions together), the unique ids read five
-// times an object instead of three (the key index, the record's own key
-// checked and then read, the node's entry, the reference), and a key record
-// made, found and counted for each object. Per object the instructions
-// stay the same at 100,000 (13,520); the time does not (growth 1.1 to 1.6
-// against 1.2; 1.07 for the old read of the objects one by one): the
-// page-in walks every key of the room several times (the index, the
-// handles, the node's requests, then the objects, each walk touching what
-// the one before made), and at 100,000 objects what a walk made is out of
-// the caches when the next one comes to it: callgrind's simulated
-// last-level cache misses grow from 12 an object to 45, one in eight of
-// them the allocator gathering the blocks freed by the previous room.
+// Where the manager stays far above twice its second floor: on a busy
+// machine the medians of three runs are 12.1 to 13.6 (10,000 objects) and
+// 11.8 to 12.7 (100,000), within the machine's noise of what they were
+// before the changes below at 10,000 (7.8 to 11.8) and a little below it
+// at 100,000 (12.9 to 19.6). By callgrind's count the manager runs 6.7
+// times the floor's instructions; 7.5 before the page-in took the
+// key-count lock once for the handles on the page's keys instead of once a
+// key, found the page of each key reference and the state of a record's
+// first and last handle without a lock, reserved its handles from the
+// page's key count, kept the cascade's attempted keys in a hash set on one
+// buffer instead of a tree of allocations, and before keys made room for a
+// few requests at once; and it was quadratic (growth 4.7) before a node's
+// release of its many objects stopped moving and searching its whole list
+// of references for each. The time's ratio is about twice the count's: the
+// floor's plain reads run about twice as many instructions a cycle as the
+// manager's steps, which are mostly atomic counts (key handles, references
+// on messages and objects), locks and small allocations. Counted on the
+// room of 10,000, the manager runs about 13,550 instructions an object
+// (15,150 before) and the floor 2,030 (three unique ids with their names
+// read: the node's entry, the object's own, its reference; the object
+// made and released). The page-in (8,800): the key index (990: a unique id
+// with its name, a key record made and placed at its id); a handle on
+// every key of the page while the room comes in (280); the node's record
+// (1,720 an object it lists: the key reference read and found by id, a
+// reference message made and recorded on the key, the load queued); the
+// object's record (4,150: its own key checked and read, the object made,
+// the key reference to the previous object read, found and kept with its
+// reference message, which goes through the dispatcher at once, that
+// object being there); the cascade's steps (510); and the node's reference
+// delivered through the dispatcher as the object arrives (1,020). The
+// page-out (4,750): the node's release of each object ends it: its
+// destroyed notices to the node and to the next object through the
+// dispatcher (1,340), its requests dropped (1,000), its self-destruct
+// message and the object deleted (1,100), its key's last handle counted
+// (340). What keeps the manager above twice is what it must do that the
+// floor does not: five messages an object, each made with its receiver
+// list and handed through the dispatcher (about 4,500 instructions
+// together), the unique ids read five times an object instead of three
+// (the key index, the record's own key checked and then read, the node's
+// entry, the reference), and a key record made, found and counted for each
+// object. Per object the count is the same at 100,000 (within 1%), and so
+// is the time (growth 1.03 to 1.10 against 1.2).
 //
 // The client's page-in of the room, then its page-out: both timed. Making
 // the manager (its page registered, the client's key) and shutting it down
