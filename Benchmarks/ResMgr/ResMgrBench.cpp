@@ -1,29 +1,30 @@
-// Reading a page of 10,000 or 100,000 small objects through the resource
-// manager (key index, every object record, key references and their
-// reference messages) and unloading them again, against two floors in the
-// same run: reading the same file's bytes with the same buffered stream, and
-// constructing the same objects straight from those bytes (the factory makes
-// each one and reads the same fields, with the key references read as plain
-// unique ids: no keys, no reference messages, no dispatcher). The ratio of
-// the manager to the second floor is what keys and references cost; the
-// ratio of the per-object cost at 100,000 to that at 10,000 shows whether
-// the cost stays linear. Each page is written once, by the engine's page
-// writer, into a temporary folder.
+// A room of 10,000 or 100,000 small objects paged in through the resource
+// manager as the client pages one in (PageInRoom: the key index, a handle
+// on every key, the room's node, then every object the node asks for, with
+// key references and their reference messages) and paged out again as the
+// client pages it out (the client's key lets the node go), against two
+// floors in the same run: reading the same file's bytes with the same
+// buffered stream, and constructing the same objects straight from those
+// bytes (the node's list and every object's fields read, the key
+// references as plain unique ids: no keys, no reference messages, no
+// dispatcher), whose result is checked equal to the manager's before
+// anything is measured. The ratio of the manager to the second floor is
+// what keys and references cost; the ratio of the per-object cost at
+// 100,000 to that at 10,000 shows whether the cost stays linear. Each page
+// is written once, by the engine's page writer, into a temporary folder.
 #include "CoreLib/crBufferedStream.h"
 #include "CoreLib/crCheckedReader.h"
 #include "CoreLib/crStream.h"
 #include "crResMgr.h"
 #include "vnDispatch/vnDispatchCreatable.h"
-#include "vnFactory/voFactory.h"
 #include "vnKeyedObject/crKeyedObject.h"
-#include "vnKeyedObject/voKeyImp.h"
 #include "vnKeyedObject/voKeyedObjectCreatable.h"
 #include "vnMessage/vnMessageCreatable.h"
 #include "vnMessage/voRefMsg.h"
 #include "vnMessage/voRefMsgCreatable.h"
+#include "voMessage/voClientMsg.h"
 #include "voResMgr/voPageInfo.h"
 #include "voResMgr/voPageWriter.h"
-#include "voResMgr/voRegistryNode.h"
 #include "voResMgr/voResManager.h"
 #include "voResMgr/voResMgrCreatable.h"
 #include "voResMgr/voResMgrSettings.h"
@@ -38,16 +39,21 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
 
 constexpr uint16_t BenchObjectIDX = UNUSED_voRandomTMModifierIDX;
+
+// Objects alive, the manager's and the floor's: a page-out must end them all.
+int gLiveObjects = 0;
 
 // A small object: its key, a value, and a reference to the previous object
 // of the page (none for the first).
@@ -55,6 +61,9 @@ class BenchObject : public crKeyedObject {
     VO_CREATABLE(BenchObject, crKeyedObject)
 
 public:
+    BenchObject() { ++gLiveObjects; }
+    ~BenchObject() override { --gLiveObjects; }
+
     void Read(crStream* stream, crResMgr* mgr) override {
         crKeyedObject::Read(stream, mgr);
         fValue = stream->ReadLE32();
@@ -93,6 +102,75 @@ public:
 };
 VO_REGISTER_CREATABLE(BenchObject);
 
+// The room's node, made under the scene node's class index (the program
+// links no scene library), so that the page-in finds it as it finds a
+// client's room. Its record is the scene node's: its key, then a u32 count
+// and the keys of its scene objects, and the same of its other objects;
+// like the scene node it asks for an active reference to each once the
+// whole record is read. Unlike the scene node's pools, its list of what
+// arrived does not search itself on every arrival: what the scene library
+// does with a reference is not what is measured here.
+namespace bench {
+class voSceneNode : public crKeyedObject {
+    VO_CREATABLE(voSceneNode, crKeyedObject)
+
+public:
+    void Read(crStream* stream, crResMgr* mgr) override {
+        crKeyedObject::Read(stream, mgr);
+        crCheckedReader in(stream);
+        std::vector<voKey> listed;
+        for (int list = 0; list < 2; ++list) {
+            uint32_t count = 0;
+            if (!in.LE32(&count) || !in.Fits(count, 1))
+                return;
+            listed.reserve(listed.size() + count);
+            for (uint32_t i = 0; i < count; ++i) {
+                if (voKey key = mgr->ReadKey(stream))
+                    listed.push_back(std::move(key));
+            }
+        }
+        for (const voKey& key : listed) {
+            auto* msg = new voNodeRefMsg(GetKey(), voRefMsg::kOnCreate, -1, voNodeRefMsg::kGeneric);
+            mgr->AddViaNotify(key, msg, voRefFlags::kActiveRef);
+        }
+    }
+    void Write(crStream* stream, crResMgr* mgr) override {
+        crKeyedObject::Write(stream, mgr);
+        stream->WriteLE32(0); // no scene objects
+        stream->WriteLE32(static_cast<uint32_t>(fObjects.size()));
+        for (const voKey& key : fObjects)
+            mgr->WriteKey(stream, key);
+    }
+    bool MsgReceive(voMessage* msg) override {
+        if (const voNodeRefMsg* ref = voNodeRefMsg::ConvertNoRef(msg)) {
+            if (ref->GetContext() & voRefMsg::kOnCreate)
+                fArrived.push_back(ref->GetRef());
+            return true;
+        }
+        return crKeyedObject::MsgReceive(msg); // may delete this node
+    }
+
+    std::vector<voKey> fObjects;          // written
+    std::vector<crKeyedObject*> fArrived; // read, in order of arrival
+};
+VO_REGISTER_CREATABLE(voSceneNode);
+} // namespace bench
+
+// The client as far as a room goes: the answer to its page-in request.
+class BenchClient : public crKeyedObject {
+public:
+    bool MsgReceive(voMessage* msg) override {
+        if (const voClientRefMsg* ref = voClientRefMsg::ConvertNoRef(msg)) {
+            fRoom = ref->GetContext() & voRefMsg::kOnCreate
+                        ? bench::voSceneNode::ConvertNoRef(ref->GetRef())
+                        : nullptr;
+            return true;
+        }
+        return crKeyedObject::MsgReceive(msg);
+    }
+    bench::voSceneNode* fRoom = nullptr;
+};
+
 const voLocation kLoc(0x100);
 
 // Object names: the digits of i, last first, then a common tail.
@@ -101,13 +179,153 @@ ST::string IObjectName(int i) {
     return ST::string(std::string(digits.rbegin(), digits.rend()) + "_Object");
 }
 
-// The benchmark's folder: the page and the user data (logs) live there.
+// One row of what a read gives: an object's name, its value and the name of
+// the object it refers to (empty for none). Both sides' rows are sorted.
+using ObjectRow = std::tuple<std::string, uint32_t, std::string>;
+
+// A manager with the page registered, as the client's pages are at
+// start-up, and a client under the client's fixed key.
+class RoomSession {
+public:
+    RoomSession(const std::filesystem::path& folder, const std::string& pagePath) {
+        fMgr = new voResManager(folder.c_str());
+        crgResMgr::Init(fMgr);
+        fMgr->UnRef();
+        fRegistered = fMgr->AddSinglePage(pagePath.c_str()) != nullptr;
+        fClient = new BenchClient;
+        fClient->RegisterAs(kClient_KEY); // the key holds the client
+    }
+    ~RoomSession() {
+        fClient->UnRegisterAs(kClient_KEY);
+        crgResMgr::Shutdown();
+    }
+    RoomSession(const RoomSession&) = delete;
+    RoomSession& operator=(const RoomSession&) = delete;
+
+    // The client's page-in: the room's node and everything it holds, the
+    // node handed to the client with the client's own reference request.
+    bench::voSceneNode* PageIn() {
+        if (!fRegistered)
+            return nullptr;
+        auto* ref = new voClientRefMsg(fClient->GetKey(), voRefMsg::kOnCreate,
+                                       voClientRefMsg::kLoadRoom, -1);
+        if (!fMgr->PageInRoom(kLoc, voSceneNodeIDX, ref))
+            return nullptr;
+        return fClient->fRoom;
+    }
+    // The client's page-out: its key lets the node go, and with it
+    // everything the node holds.
+    void PageOut(bench::voSceneNode* room) { fClient->GetKey()->Release(room->GetKey()); }
+    bool RoomGone() const { return fClient->fRoom == nullptr; }
+
+private:
+    voResManager* fMgr = nullptr;
+    BenchClient* fClient = nullptr;
+    bool fRegistered = false;
+};
+
+std::vector<ObjectRow> RowsOf(const bench::voSceneNode& room) {
+    std::vector<ObjectRow> rows;
+    for (crKeyedObject* arrived : room.fArrived) {
+        const auto* obj = BenchObject::ConvertNoRef(arrived);
+        if (!obj)
+            return {};
+        rows.emplace_back(obj->GetKey()->GetName().c_str(), obj->fValue,
+                          obj->fPrevious ? obj->fPrevious->GetName().c_str() : "");
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// The floor's room: the node's list of objects as unique ids, and every
+// object made and read from its record, released with the room.
+struct PlainRoom {
+    PlainRoom() = default;
+    PlainRoom(const PlainRoom&) = delete;
+    PlainRoom& operator=(const PlainRoom&) = delete;
+    ~PlainRoom() { Release(); }
+    void Release() {
+        for (BenchObject* obj : fMade)
+            obj->UnRef();
+        fMade.clear();
+        fListed.clear();
+    }
+    std::vector<voUoid> fListed;
+    std::vector<BenchObject*> fMade;
+};
+
+// The floor: the file's bytes with the same buffered stream; the header read
+// up to the data start; the node's record, its keys kept as the unique ids
+// they are; then every object it lists made and read from the records that
+// follow it. No keys, no reference messages, no dispatcher.
+bool ReadRoomFromBytes(const std::string& path, std::vector<uint8_t>& bytes, PlainRoom* room) {
+    crBufferedStream file;
+    if (!file.Open(path.c_str(), "rb"))
+        return false;
+    bytes.resize(file.GetEOF());
+    if (file.Read(static_cast<uint32_t>(bytes.size()), bytes.data()) != bytes.size())
+        return false;
+
+    crReadOnlyStream stream(static_cast<int>(bytes.size()), bytes.data());
+    crCheckedReader reader(&stream);
+    uint32_t version = 0, sequence = 0, checksum = 0, dataStart = 0;
+    uint16_t flags = 0, major = 0;
+    ST::string age, page;
+    if (!reader.LE32(&version) || version != 6 || !reader.LE32(&sequence) || !reader.LE16(&flags) ||
+        !reader.SafeString(&age, ST::check_validity) ||
+        !reader.SafeString(&page, ST::check_validity) || !reader.LE16(&major) ||
+        !reader.LE32(&checksum) || !reader.LE32(&dataStart) || dataStart > bytes.size())
+        return false;
+    stream.SetPosition(dataStart);
+
+    uint16_t classIndex = 0;
+    uint8_t present = 0;
+    voUoid self;
+    if (!reader.LE16(&classIndex) || classIndex != voSceneNodeIDX || !reader.Byte(&present) ||
+        !present || !self.Read(&reader))
+        return false;
+    for (int list = 0; list < 2; ++list) {
+        uint32_t count = 0;
+        if (!reader.LE32(&count) || !reader.Fits(count, 1))
+            return false;
+        room->fListed.reserve(room->fListed.size() + count);
+        for (uint32_t i = 0; i < count; ++i) {
+            if (!reader.Byte(&present))
+                return false;
+            if (present && !room->fListed.emplace_back().Read(&reader))
+                return false;
+        }
+    }
+    room->fMade.reserve(room->fListed.size());
+    for (size_t i = 0; i < room->fListed.size(); ++i) {
+        if (!reader.LE16(&classIndex) || classIndex != BenchObjectIDX)
+            return false;
+        auto* obj = new BenchObject;
+        room->fMade.push_back(obj);
+        if (!obj->ReadWithoutKeys(&stream))
+            return false;
+    }
+    return true;
+}
+
+std::vector<ObjectRow> RowsOf(const PlainRoom& room) {
+    std::vector<ObjectRow> rows;
+    for (const BenchObject* obj : room.fMade)
+        rows.emplace_back(obj->fSelf.GetObjectName().c_str(), obj->fValue,
+                          obj->fPreviousUoid.GetObjectName().c_str());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// The benchmark's folder: the page and the user data (logs) live there. The
+// page is a room: its node, listing every object, then the objects.
 struct PageFolder {
     explicit PageFolder(int numObjects)
         : fFolder("zelbench-resmgr-", "-" + std::to_string(numObjects)), fNumObjects(numObjects),
           fPath(fFolder.Path()) {
         voResMgrSettings::Get().SetLoadPagesOnInit(false);
         WritePage();
+        fSameResult = ICompareResults();
     }
 
     std::string PagePath() const { return (fPath / "Bench_District_Page.vrp").string(); }
@@ -117,26 +335,55 @@ struct PageFolder {
         crgResMgr::Init(mgr);
         mgr->UnRef();
         mgr->CreatePage(kLoc, "Bench", "Page");
-        voPageWriter writer(mgr, voPageInfo(kLoc, "Bench", "Page"));
-        std::vector<voKey> keys;
-        for (int i = 0; i < fNumObjects; ++i) {
-            auto* obj = new BenchObject;
-            obj->fValue = static_cast<uint32_t>(i);
-            if (!keys.empty())
-                obj->fPrevious = keys.back();
-            keys.push_back(mgr->NewKey(IObjectName(i), obj, kLoc));
-            writer.AddObject(keys.back());
+        {
+            // The writer and the keys go before the manager: a handle left
+            // after it would keep its record for good.
+            voPageWriter writer(mgr, voPageInfo(kLoc, "Bench", "Page"));
+            auto* node = new bench::voSceneNode;
+            const voKey nodeKey = mgr->NewKey("Bench_Node", node, kLoc);
+            writer.AddObject(nodeKey);
+            for (int i = 0; i < fNumObjects; ++i) {
+                auto* obj = new BenchObject;
+                obj->fValue = static_cast<uint32_t>(i);
+                if (!node->fObjects.empty())
+                    obj->fPrevious = node->fObjects.back();
+                node->fObjects.push_back(mgr->NewKey(IObjectName(i), obj, kLoc));
+                writer.AddObject(node->fObjects.back());
+            }
+            writer.WriteFile(PagePath().c_str());
+            std::vector<voKey> keys = std::move(node->fObjects);
+            for (const voKey& key : keys)
+                mgr->Unload(key);
+            mgr->Unload(nodeKey);
         }
-        writer.WriteFile(PagePath().c_str());
-        for (const voKey& key : keys)
-            mgr->Unload(key);
-        keys.clear();
         crgResMgr::Shutdown();
+    }
+
+    // The manager's room and the floor's, read once before anything is
+    // measured: the same objects with the same values and references.
+    bool ICompareResults() {
+        std::vector<ObjectRow> engine;
+        {
+            RoomSession session(fPath, PagePath());
+            bench::voSceneNode* room = session.PageIn();
+            if (!room)
+                return false;
+            engine = RowsOf(*room);
+            session.PageOut(room);
+            if (!session.RoomGone() || gLiveObjects != 0)
+                return false;
+        }
+        PlainRoom plain;
+        std::vector<uint8_t> bytes;
+        if (!ReadRoomFromBytes(PagePath(), bytes, &plain))
+            return false;
+        return engine.size() == size_t(fNumObjects) && engine == RowsOf(plain);
     }
 
     BenchFolder fFolder;
     int fNumObjects;
     std::filesystem::path fPath;
+    bool fSameResult = false;
 };
 
 PageFolder& Folder(int numObjects) {
@@ -147,65 +394,81 @@ PageFolder& Folder(int numObjects) {
     return *folder;
 }
 
-// Where the manager stays above twice its second floor (about 5.3 to 5.7
-// on a busy machine, from 6.9 to 7.2 before the read stopped formatting a
-// detail line per object with the details off, making a set per read and
-// reading the key index a field at a time through the file stream).
-// Counted by callgrind on the page of 10,000, the timed part of the manager
-// runs about 9,400 instructions an object (about 11,900 before) and the
-// floor 1,550 (two unique ids with their names read, 820; the factory's
-// object made and released). Per object the manager reads its key record
-// from the index (960: the unique id with its name, a key record made and
-// placed at its id), then the object's record (4,460): the record's own key
-// checked (410), the object made (240), its key read and found by unique id
-// (810) and the key reference to the previous object read, found and kept
-// with its reference message (2,160, of which 1,390 keep the message on the
-// key and, the object being loaded, send it through the dispatcher at
-// once); then the created notice to those waiting on the key (460), the
-// read's own steps (720), the caller's handle on the key, whose first and
-// last handle tell the manager (820), and the unload through the key (about
-// 1,600: the destroyed notice through the dispatcher, the key's requests
-// cleared, the object released). What the manager must do that the floor
-// does not: a key record for every object, found by unique id and kept with
-// its name; every key reference resolved to a key and kept with its
-// reference message, which goes through the dispatcher to the object when
-// the referred object is loaded, and again when it goes; and the unload of
-// every object through its key. The floor reads the same bytes into the
-// same objects with the references left as plain ids, the question being
-// what keys and references cost; its growth (below) shows that the cost
-// stays linear.
+// Where the manager stays far above twice its second floor: on a busy
+// machine the medians of three runs are 12.1 to 13.6 (10,000 objects) and
+// 11.8 to 12.7 (100,000), within the machine's noise of what they were
+// before the changes below at 10,000 (7.8 to 11.8) and a little below it
+// at 100,000 (12.9 to 19.6). By callgrind's count the manager runs 6.7
+// times the floor's instructions; 7.5 before the page-in took the
+// key-count lock once for the handles on the page's keys instead of once a
+// key, found the page of each key reference and the state of a record's
+// first and last handle without a lock, reserved its handles from the
+// page's key count, kept the cascade's attempted keys in a hash set on one
+// buffer instead of a tree of allocations, and before keys made room for a
+// few requests at once; and it was quadratic (growth 4.7) before a node's
+// release of its many objects stopped moving and searching its whole list
+// of references for each. The time's ratio is about twice the count's: the
+// floor's plain reads run about twice as many instructions a cycle as the
+// manager's steps, which are mostly atomic counts (key handles, references
+// on messages and objects), locks and small allocations. Counted on the
+// room of 10,000, the manager runs about 13,550 instructions an object
+// (15,150 before) and the floor 2,030 (three unique ids with their names
+// read: the node's entry, the object's own, its reference; the object
+// made and released). The page-in (8,800): the key index (990: a unique id
+// with its name, a key record made and placed at its id); a handle on
+// every key of the page while the room comes in (280); the node's record
+// (1,720 an object it lists: the key reference read and found by id, a
+// reference message made and recorded on the key, the load queued); the
+// object's record (4,150: its own key checked and read, the object made,
+// the key reference to the previous object read, found and kept with its
+// reference message, which goes through the dispatcher at once, that
+// object being there); the cascade's steps (510); and the node's reference
+// delivered through the dispatcher as the object arrives (1,020). The
+// page-out (4,750): the node's release of each object ends it: its
+// destroyed notices to the node and to the next object through the
+// dispatcher (1,340), its requests dropped (1,000), its self-destruct
+// message and the object deleted (1,100), its key's last handle counted
+// (340). What keeps the manager above twice is what it must do that the
+// floor does not: five messages an object, each made with its receiver
+// list and handed through the dispatcher (about 4,500 instructions
+// together), the unique ids read five times an object instead of three
+// (the key index, the record's own key checked and then read, the node's
+// entry, the reference), and a key record made, found and counted for each
+// object. Per object the count is the same at 100,000 (within 1%), and so
+// is the time (growth 1.03 to 1.10 against 1.2).
 //
-// Read every object of the page, then unload every one: both timed. Making
-// and shutting down the manager is not.
+// The client's page-in of the room, then its page-out: both timed. Making
+// the manager (its page registered, the client's key) and shutting it down
+// are not.
 void BM_ReadPageThroughResManager(benchmark::State& state) {
     PageFolder& folder = Folder(static_cast<int>(state.range(0)));
+    if (!folder.fSameResult) {
+        state.SkipWithError("the manager's room differs from the floor's");
+        return;
+    }
     const std::string path = folder.PagePath();
     int64_t objects = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto* mgr = new voResManager(folder.fPath.c_str());
-        crgResMgr::Init(mgr);
-        mgr->UnRef();
+        auto session = std::make_unique<RoomSession>(folder.fPath, path);
         state.ResumeTiming();
 
-        voRegistryPageNode* page = mgr->AddSinglePage(path.c_str());
-        page->OpenStream(); // one open file for the whole page, as a page-in holds it
-        mgr->LoadPageKeys(page);
-        voRegistryKeyList* list = page->IGetKeyList(BenchObjectIDX);
-        std::vector<voKey> keys;
-        keys.reserve(list->GetNumEntries());
-        for (uint32_t id = 1; id <= list->GetNumEntries(); ++id)
-            keys.emplace_back(list->GetKeyByID(id));
-        for (const voKey& key : keys)
-            objects += key->VerifyLoaded() ? 1 : 0;
-        page->CloseStream();
-        for (const voKey& key : keys)
-            mgr->Unload(key);
-        keys.clear();
+        bench::voSceneNode* room = session->PageIn();
+        if (!room) {
+            state.SkipWithError("the room was not paged in");
+            break;
+        }
+        objects += static_cast<int64_t>(room->fArrived.size());
+        session->PageOut(room);
 
         state.PauseTiming();
-        crgResMgr::Shutdown();
+        const bool gone = session->RoomGone() && gLiveObjects == 0;
+        session.reset();
         state.ResumeTiming();
+        if (!gone) {
+            state.SkipWithError("the page-out left objects behind");
+            break;
+        }
     }
     state.SetItemsProcessed(objects);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
@@ -213,42 +476,25 @@ void BM_ReadPageThroughResManager(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadPageThroughResManager)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// Floor: the file's bytes with the same buffered stream, then every object
-// made by the factory and read from them, then every object released.
+// Floor: the room read from its bytes (ReadRoomFromBytes), then every
+// object released.
 void BM_ConstructObjectsFromBytes(benchmark::State& state) {
     PageFolder& folder = Folder(static_cast<int>(state.range(0)));
+    if (!folder.fSameResult) {
+        state.SkipWithError("the manager's room differs from the floor's");
+        return;
+    }
     const std::string path = folder.PagePath();
     int64_t objects = 0;
     std::vector<uint8_t> bytes;
-    std::vector<BenchObject*> made;
+    PlainRoom room;
     for (auto _ : state) {
-        crBufferedStream file;
-        file.Open(path.c_str(), "rb");
-        bytes.resize(file.GetEOF());
-        file.Read(static_cast<uint32_t>(bytes.size()), bytes.data());
-
-        crReadOnlyStream stream(static_cast<int>(bytes.size()), bytes.data());
-        crCheckedReader reader(&stream);
-        voPageInfo info;
-        if (!info.Read(reader)) {
-            state.SkipWithError("page header");
+        if (!ReadRoomFromBytes(path, bytes, &room)) {
+            state.SkipWithError("the room's records");
             return;
         }
-        stream.SetPosition(info.GetDataStart());
-        made.reserve(static_cast<size_t>(folder.fNumObjects));
-        for (int i = 0; i < folder.fNumObjects; ++i) {
-            const uint16_t classIndex = stream.ReadLE16();
-            auto* obj = static_cast<BenchObject*>(voFactory::Create(classIndex));
-            if (!obj || !obj->ReadWithoutKeys(&stream)) {
-                state.SkipWithError("object record");
-                return;
-            }
-            made.push_back(obj);
-        }
-        objects += static_cast<int64_t>(made.size());
-        for (BenchObject* obj : made)
-            obj->UnRef();
-        made.clear();
+        objects += static_cast<int64_t>(room.fMade.size());
+        room.Release();
     }
     state.SetItemsProcessed(objects);
 }

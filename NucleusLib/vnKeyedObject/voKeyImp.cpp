@@ -7,6 +7,8 @@
 #include "vnTimer/crTimer.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <utility>
 
 namespace {
@@ -31,6 +33,26 @@ void IRemoveFirst(std::vector<voKeyImp*>& list, const voKeyImp* key) {
 }
 
 } // namespace
+
+void voKeyImp::RefList::RemoveFirst(const voKeyImp* key) {
+    const auto it = std::find(begin(), end(), key);
+    if (it == end())
+        return;
+    if (it != begin()) {
+        fKeys.erase(it);
+        return;
+    }
+    // The entries gone from the front are dropped once they are half of
+    // the list: each entry is moved at most about once on the way out.
+    ++fStart;
+    if (fStart == fKeys.size()) {
+        fKeys.clear();
+        fStart = 0;
+    } else if (fStart * 2 >= fKeys.size()) {
+        fKeys.erase(fKeys.begin(), fKeys.begin() + static_cast<std::ptrdiff_t>(fStart));
+        fStart = 0;
+    }
+}
 
 voKeyImp::voKeyImp(const voUoid& uoid, uint32_t startPos, uint32_t dataLen)
     : fUoid(uoid), fStartPos(startPos), fDataLen(dataLen) {}
@@ -191,6 +213,11 @@ bool voKeyImp::ISetupNotify(voRefMsg* msg, voRefFlags::Type flags) {
         fActiveRefs.SetBit(static_cast<uint32_t>(fNotifyCreated.size()));
     }
     msg->Ref();
+    // An object of a page is mostly asked for by its node and by a
+    // neighbour or two: room for a few from the start spares the list a
+    // growth for each of them.
+    if (fNotifyCreated.capacity() == 0)
+        fNotifyCreated.reserve(4);
     fNotifyCreated.push_back(msg);
     for (size_t i = 0; i < msg->GetNumReceivers(); ++i) {
         if (voKeyImp* requester = IImp(msg->GetReceiver(i)))
@@ -201,8 +228,19 @@ bool voKeyImp::ISetupNotify(voRefMsg* msg, voRefFlags::Type flags) {
 
 void voKeyImp::NotifyCreated() {
     // Requests this object made earlier whose targets were already there but
-    // that could not be delivered while this object was missing.
-    const std::vector<voKeyImp*> targets = fRefs;
+    // that could not be delivered while this object was missing. The sends
+    // may change the list, so they walk a copy; most objects asked for a
+    // few references, whose copy needs no allocation.
+    std::array<voKeyImp*, 8> few;
+    std::vector<voKeyImp*> many;
+    std::span<voKeyImp* const> targets;
+    if (fRefs.size() <= few.size()) {
+        std::copy(fRefs.begin(), fRefs.end(), few.begin());
+        targets = std::span<voKeyImp* const>(few.data(), fRefs.size());
+    } else {
+        many.assign(fRefs.begin(), fRefs.end());
+        targets = many;
+    }
     for (voKeyImp* target : targets) {
         if (!target->ObjectIsLoaded())
             continue;
@@ -240,11 +278,15 @@ void voKeyImp::NotifyCreated() {
 
 // ---- Destruction and release ----
 
-void voKeyImp::IDestroySequence() {
+void voKeyImp::IDestroySequence(IReleasing* releasing) {
     voKey hold(this); // the record outlives everything the sends below set off
+    IReleasing* const outer = fReleasing;
+    if (releasing)
+        fReleasing = releasing;
     INotifyDestroyed();
     IClearRefs();
     ClearNotifyCreated();
+    fReleasing = outer;
 
     auto* selfDestruct = new voSelfDestructMsg(hold); // the dispatcher takes it over
     selfDestruct->SetSender(hold);
@@ -287,8 +329,18 @@ void voKeyImp::IClearRefs() {
 void voKeyImp::IRemoveFromRequesters() {
     for (voRefMsg* msg : fNotifyCreated) {
         for (size_t i = 0; i < msg->GetNumReceivers(); ++i) {
-            if (voKeyImp* requester = IImp(msg->GetReceiver(i)))
-                IRemoveFirst(requester->fRefs, this);
+            voKeyImp* requester = IImp(msg->GetReceiver(i));
+            if (!requester)
+                continue;
+            // The release that ended the object took this entry out already:
+            // looking for it again would walk the whole list of a requester
+            // giving up many references, once for each of them.
+            if (fReleasing && !fReleasing->fDone && fReleasing->fMsg == msg &&
+                fReleasing->fBy == requester) {
+                fReleasing->fDone = true;
+                continue;
+            }
+            requester->fRefs.RemoveFirst(this);
         }
     }
 }
@@ -311,7 +363,7 @@ void voKeyImp::ClearNotifyCreated() {
 void voKeyImp::IRelease(voKeyImp* target) {
     if (!target)
         return;
-    IRemoveFirst(fRefs, target);
+    fRefs.RemoveFirst(target);
 
     for (size_t i = 0; i < target->fNotifyCreated.size(); ++i) {
         voRefMsg* msg = target->fNotifyCreated[i];
@@ -321,12 +373,16 @@ void voKeyImp::IRelease(voKeyImp* target) {
         const uint32_t bit = static_cast<uint32_t>(i);
         if (target->fActiveRefs.IsBitSet(bit) && target->fNumActiveRefs > 0) {
             if (--target->fNumActiveRefs == 0) {
-                target->IDestroySequence();
+                IReleasing releasing{msg, this, false};
+                target->IDestroySequence(&releasing);
                 return;
             }
         }
 
         // The request goes; its bits follow it out, higher ones move down.
+        // When its release ended the object already, its entry went then.
+        if (target->fReleasing && target->fReleasing->fMsg == msg)
+            target->fReleasing->fDone = true;
         msg->Ref();
         target->fNotifyCreated.erase(target->fNotifyCreated.begin() +
                                      static_cast<std::ptrdiff_t>(i));

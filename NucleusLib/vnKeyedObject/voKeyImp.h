@@ -32,6 +32,8 @@
 #include "vnKeyedObject/voKey.h"
 #include "vnKeyedObject/voUoid.h"
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -40,6 +42,29 @@ class voRefMsg;
 
 class voKeyImp : public voKeyData {
 public:
+    // The keys this key's object asked references of: one entry per request,
+    // oldest first. An object gives its references up oldest first, so an
+    // entry taken off the front moves a start index instead of every entry
+    // behind it: a room's node giving up the references to each of its
+    // thousands of objects costs what asking for them did.
+    class RefList {
+    public:
+        using const_iterator = std::vector<voKeyImp*>::const_iterator;
+
+        bool empty() const { return fStart == fKeys.size(); }
+        size_t size() const { return fKeys.size() - fStart; }
+        voKeyImp* front() const { return fKeys[fStart]; }
+        const_iterator begin() const { return fKeys.begin() + static_cast<std::ptrdiff_t>(fStart); }
+        const_iterator end() const { return fKeys.end(); }
+        void push_back(voKeyImp* key) { fKeys.push_back(key); }
+        // Removes the first entry naming key, when there is one.
+        void RemoveFirst(const voKeyImp* key);
+
+    private:
+        std::vector<voKeyImp*> fKeys; // the entries before fStart are gone
+        size_t fStart = 0;
+    };
+
     voKeyImp(const voUoid& uoid, uint32_t startPos = kUnknownPos, uint32_t dataLen = kUnknownPos);
     ~voKeyImp() override;
 
@@ -75,7 +100,8 @@ public:
     // Run by the resource manager right after it set a freshly read object.
     void NotifyCreated();
     const crBitVector& GetNotifiedBits() const { return fNotified; }
-    const std::vector<voKeyImp*>& GetRefs() const { return fRefs; }
+    // The keys this key's object asked references of, oldest first (a copy, for inspection).
+    std::vector<voKeyImp*> GetRefs() const { return {fRefs.begin(), fRefs.end()}; }
 
     // The object. Setting null detaches the current object (UnRegister).
     void SetObjectPtr(crKeyedObject* object);
@@ -121,10 +147,14 @@ public:
     void SetObjectID(uint32_t id) { fUoid.SetObjectID(id); }
 
     // Whether the resource manager's keeper of list-less records holds this
-    // one (adopted, being deleted). The keeper reads and sets it under its
-    // own lock; it lives here so that the check costs no lookup.
-    uint8_t GetOwnerlessState() const { return fOwnerlessState; }
-    void SetOwnerlessState(uint8_t state) { fOwnerlessState = state; }
+    // one (adopted, being deleted). The keeper sets it under its own lock
+    // and reads it without one where a record's first or last handle only
+    // asks (records are handled on two threads); it lives here so that the
+    // check costs no lookup.
+    uint8_t GetOwnerlessState() const { return fOwnerlessState.load(std::memory_order_acquire); }
+    void SetOwnerlessState(uint8_t state) {
+        fOwnerlessState.store(state, std::memory_order_release);
+    }
 
     // Steps of the destruction sequence, public for the resource manager.
     void INotifyDestroyed();
@@ -134,9 +164,19 @@ public:
     void IRelease(voKeyImp* target);
 
 private:
+    // A request whose release ended this key's object: the releasing key
+    // took its entry for the request out of its list already, so dropping
+    // the request takes none more (see IRemoveFromRequesters).
+    struct IReleasing {
+        const voRefMsg* fMsg;
+        const voKeyImp* fBy;
+        bool fDone;
+    };
+
     // The destruction sequence: requesters told, references given up,
-    // requests dropped, self-destruct message sent.
-    void IDestroySequence();
+    // requests dropped, self-destruct message sent. releasing: the request
+    // whose release set it off, if one did.
+    void IDestroySequence(IReleasing* releasing = nullptr);
     // Removes this key once from the fRefs of every requester of every kept
     // request.
     void IRemoveFromRequesters();
@@ -157,14 +197,15 @@ private:
     crBitVector fActiveRefs;                 // bit i: request i is active
     crBitVector fNotified;                   // bit i: request i delivered in this object life
     std::vector<voRefMsg*> fNotifyCreated;   // requests, one message reference each
-    std::vector<voKeyImp*> fRefs;            // keys this object asked references of
+    RefList fRefs;                           // keys this object asked references of
     std::vector<voKeyImp*> fClones;          // clone records made from this key
     voKey fCloneOwner;                       // on a clone, the key it was made from
     bool fObjectDying = false;               // fObjectPtr is being destroyed
     const crKeyedObject* fKeptFor = nullptr; // let go of, still alive; fRefs kept for it
-    uint8_t fOwnerlessState = 0;             // see GetOwnerlessState
+    std::atomic<uint8_t> fOwnerlessState{0}; // see GetOwnerlessState
     uint16_t fDeliveries = 0;                // MsgReceive calls of the object running now
     // Let go of during a delivery: the key's reference, given back when the
     // last delivery returns.
     crKeyedObject* fHeldForDelivery = nullptr;
+    IReleasing* fReleasing = nullptr; // during IDestroySequence(releasing)
 };

@@ -41,6 +41,10 @@ void voOwnerlessKeys::Adopt(voKeyImp* key) {
 }
 
 bool voOwnerlessKeys::ReleaseKey(voKeyImp* key) {
+    // A record of a key list (nearly every record) is never ours: its last
+    // handle takes no lock here.
+    if (key->GetOwnerlessState() == kNotOurs)
+        return false;
     {
         const std::lock_guard<std::mutex> guard(ILock());
         const uint8_t state = key->GetOwnerlessState();
@@ -78,13 +82,14 @@ void voOwnerlessKeys::DeleteKey(voKeyImp* key) {
     delete key;
 }
 
+// The state is read without the lock (it is set under it, atomically): a
+// record's first handle asks this of every record, and an answer taken under
+// the lock could change as soon as the lock goes all the same.
 bool voOwnerlessKeys::IsAdopted(const voKeyImp* key) {
-    const std::lock_guard<std::mutex> guard(ILock());
     return key->GetOwnerlessState() == kAdopted;
 }
 
 bool voOwnerlessKeys::IsOurs(const voKeyImp* key) {
-    const std::lock_guard<std::mutex> guard(ILock());
     return key->GetOwnerlessState() != kNotOurs;
 }
 

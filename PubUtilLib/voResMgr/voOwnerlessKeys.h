@@ -14,9 +14,10 @@
 // new handle goes.
 //
 // Process-wide. Handles are dropped on the loader thread and the main
-// thread alike, so the records' states (kept on each record) are guarded by
-// a lock of their own, which is never held while a record is deleted. The
-// queries take a live record.
+// thread alike, so the records' states (kept on each record) change under a
+// lock of their own, which is never held while a record is deleted; the
+// queries, and a last handle of a record that is not ours, read the state
+// without it. The queries take a live record.
 #pragma once
 
 #include <cstddef>

@@ -41,6 +41,9 @@ public:
         fRefs.push_back(key);
         return true;
     }
+    // Room for this many handles (a page's key entries, which its file
+    // bounds), taken before the visit.
+    void Reserve(size_t count) { fRefs.reserve(count); }
     // Drops every handle taken so far.
     void Release() { fRefs.clear(); }
 

@@ -51,7 +51,8 @@
 // thread afterwards, never both at once. Key handles are the exception: both
 // threads copy keys (the dispatcher's registrations hold them), so what the
 // first and last handle of a key change (key-list use counts, loaded-type
-// counts, the loaded set, the last page found) is guarded by fKeyCountLock.
+// counts, the loaded set) is guarded by fKeyCountLock; the last page found
+// is kept atomically, so that a read asks for its page without the lock.
 // The page-list lock is a nesting count that protects iterations against
 // changes made by the visited code.
 #pragma once
@@ -62,6 +63,7 @@
 #include "vnKeyedObject/voKey.h"
 #include "vnKeyedObject/voUoid.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -264,7 +266,8 @@ private:
     // Pages that collided with a registered one: not registered, owned here
     // until VerifyPages or shutdown drops them.
     std::vector<std::unique_ptr<voRegistryPageNode>> fUnregisteredPages;
-    voRegistryPageNode* fLastFoundPage = nullptr;
+    // The page FindPage found last; read without fKeyCountLock (see FindPage).
+    std::atomic<voRegistryPageNode*> fLastFoundPage{nullptr};
     // Held ages by name (byte for byte); the table owns one reference on
     // each holder.
     std::map<std::string, voResAgeHolder*> fHeldAgeKeys;

@@ -64,7 +64,15 @@ bool voResManager::PageInRoom(const voLocation& pageLoc, uint16_t objClassToRef,
 
     voResMgrLog::Line(voResMgrLog::kSteps, "...Reffing keys...");
     voOurRefferAndFinder reffer(objClassToRef);
-    page->IterateKeys(&reffer);
+    reffer.Reserve(page->GetNumKeyEntries());
+    {
+        // Each key's first handle counts it under the key-count lock: taken
+        // once for the page, each count only nests in it. The visitor only
+        // keeps handles (no handle goes, nothing is sent), so nothing runs
+        // under the lock that could wait for another.
+        const std::lock_guard<std::recursive_mutex> guard(fKeyCountLock);
+        page->IterateKeys(&reffer);
+    }
     const voKey found = reffer.GetFoundKey();
     if (!found) {
         voResMgrLog::Line(voResMgrLog::kMain,

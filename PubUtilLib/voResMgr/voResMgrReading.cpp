@@ -14,9 +14,12 @@
 #include "voResMgr/voResMgrLog.h"
 #include "voStatusLog/voStatusLog.h"
 
+#include <array>
 #include <climits>
+#include <cstddef>
 #include <exception>
-#include <set>
+#include <memory_resource>
+#include <unordered_set>
 #include <vector>
 
 using voResManagerDetail::IImp;
@@ -117,7 +120,14 @@ bool voResManager::ReadObject(voKeyImp* key) {
     // asking for loads of others (which ask for it again) would otherwise be
     // read again and again for ever. The first key is read first and is not
     // kept in the set: most reads are of one object and make no set at all.
-    std::set<voKey> attempted;
+    // A room's cascade holds every object of the room: the set's nodes come
+    // from one growing buffer, let go of together with the set, and it
+    // holds the records by address, each kept alive by a handle in
+    // attemptedHeld so that no other record takes its address meanwhile.
+    std::array<std::byte, 1024> firstNodes;
+    std::pmr::monotonic_buffer_resource nodes(firstNodes.data(), firstNodes.size());
+    std::pmr::unordered_set<const voKeyImp*> attempted(&nodes);
+    std::vector<voKey> attemptedHeld;
     bool result = false;
     bool first = true;
 
@@ -132,8 +142,11 @@ bool voResManager::ReadObject(voKeyImp* key) {
                 step.fPage->CloseStream();
             continue;
         }
-        if (!first && (imp->ObjectIsLoaded() || imp == key || !attempted.insert(step.fKey).second))
-            continue;
+        if (!first) {
+            if (imp->ObjectIsLoaded() || imp == key || !attempted.insert(imp).second)
+                continue;
+            attemptedHeld.push_back(step.fKey);
+        }
 
         voRegistryPageNode* page = nullptr;
         bool openedStream = false;

@@ -131,14 +131,20 @@ bool voResManager::IsPageInLoadedSet(const voRegistryPageNode* page) const {
 // The page registry
 
 voRegistryPageNode* voResManager::FindPage(const voLocation& location) {
+    // While a page is read every key reference of it asks for it again: the
+    // page found last is answered without the lock. Pages are registered and
+    // dropped only by the thread that uses the manager, which also clears
+    // this; a handle's first or last use on another thread asks under the
+    // lock.
+    if (voRegistryPageNode* last = fLastFoundPage.load(std::memory_order_acquire);
+        last && last->GetPageInfo().GetLocation() == location)
+        return last;
     const std::lock_guard<std::recursive_mutex> guard(fKeyCountLock);
-    if (fLastFoundPage && fLastFoundPage->GetPageInfo().GetLocation() == location)
-        return fLastFoundPage;
     auto it = fAllPages.find(location.GetSequenceNumber());
     if (it == fAllPages.end())
         return nullptr;
-    fLastFoundPage = it->second.get();
-    return fLastFoundPage;
+    fLastFoundPage.store(it->second.get(), std::memory_order_release);
+    return it->second.get();
 }
 
 void voResManager::LoadPageKeys(voRegistryPageNode* page) {

@@ -292,6 +292,45 @@ TEST_F(voKeyReferences, DestroyedObjectGivesUpItsOwnReferences) {
     EXPECT_TRUE(Imp(keyB)->GetRefs().empty());
 }
 
+// A room's node gives up a reference to each of many objects when it goes:
+// oldest first, each target told and ended in turn, and no entry is left
+// behind, also where the node held a second request on one target.
+TEST_F(voKeyReferences, ObjectGoingGivesUpManyReferencesOldestFirst) {
+    voKey keyA, keyNode;
+    Loaded("A", &keyA);
+    RecordingReceiver* node = Loaded("Node", &keyNode);
+    std::vector<voKey> keys(40);
+    std::vector<RecordingReceiver*> objects;
+    for (size_t i = 0; i < keys.size(); ++i)
+        objects.push_back(Loaded(("Object" + std::to_string(i)).c_str(), &keys[i]));
+    Request(keyA, keyNode, voRefFlags::kActiveRef);
+    for (const voKey& key : keys)
+        Request(keyNode, key, voRefFlags::kActiveRef);
+    Request(keyNode, keys[3], voRefFlags::kPassiveRef); // a second entry for one target
+    const int live = RecordingReceiver::gLive;
+    node->fReceived.clear();
+    node->Ref(); // read after its key let it go
+
+    keyA->Release(keyNode);
+    std::vector<crKeyedObject*> ended;
+    for (const auto& r : node->fReceived) {
+        if (r.fClass == voRefMsgIDX && r.fContext == voRefMsg::kOnDestroy)
+            ended.push_back(r.fRef);
+    }
+    // Each request is told, the passive one to the fourth object as well.
+    std::vector<crKeyedObject*> expected(objects.begin(), objects.end());
+    expected.insert(expected.begin() + 3, objects[3]);
+    EXPECT_EQ(ended, expected);
+    EXPECT_EQ(keyNode->ObjectIsLoaded(), nullptr);
+    node->UnRef();
+    EXPECT_EQ(RecordingReceiver::gLive, live - int(keys.size()) - 1);
+    EXPECT_TRUE(Imp(keyNode)->GetRefs().empty());
+    for (const voKey& key : keys) {
+        EXPECT_EQ(key->ObjectIsLoaded(), nullptr);
+        EXPECT_EQ(key->GetNumNotifyCreated(), 0);
+    }
+}
+
 TEST_F(voKeyReferences, DetachingAnObjectTellsRequestersAndDropsRequests) {
     voKey keyA, keyB;
     RecordingReceiver* a = Loaded("A", &keyA);

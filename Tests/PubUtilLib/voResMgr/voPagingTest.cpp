@@ -12,7 +12,9 @@
 #include "voResMgr/voPageIterators.h"
 #include "voResMgr/voResManagerHelper.h"
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 namespace restest {
 
@@ -158,6 +160,41 @@ TEST_F(RoomPagingTest, PageInRoomDeliversTheSceneNodeWithItsObjects) {
     EXPECT_FALSE(nodeKey->ObjectIsLoaded());
     EXPECT_EQ(voSceneNode::gLive, fNodesAtStart);
     EXPECT_FALSE(fMgr->FindKey(NameUoid("Lamp", kHallLoc))->ObjectIsLoaded());
+}
+
+// The loader thread and the main thread both copy keys (the dispatcher's
+// registrations hold them): a room paged in and out again and again while
+// another thread takes and drops handles of one of its keys leaves every
+// count as it was, and the page-in's own counting, under one hold of the
+// lock for the whole page, never waits on the other thread for good.
+TEST_F(RoomPagingTest, RoomPagedInAndOutWhileAnotherThreadCopiesItsKeys) {
+    voRegistryPageNode* page =
+        fMgr->AddSinglePage(WriteRoom("Garden", "Hall", kHallLoc, {"Lamp", "Chair"}).c_str());
+    ASSERT_NE(page, nullptr);
+    fMgr->LoadPageKeys(page);
+    voRegistryKeyList* objects = page->IGetKeyList(ResTestObjectIDX);
+    ASSERT_NE(objects, nullptr);
+    voKeyImp* lamp = objects->FindKey("Lamp");
+    ASSERT_NE(lamp, nullptr);
+
+    std::atomic<bool> stop{false};
+    std::thread copier([&] {
+        while (!stop.load()) {
+            const voKey first(lamp);
+            const voKey copy = first;
+        }
+    });
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(fMgr->PageInRoom(kHallLoc, voSceneNodeIDX, Request()));
+        ASSERT_EQ(fReceiver->fContexts.back(), voRefMsg::kOnCreate);
+        EXPECT_TRUE(lamp->ObjectIsLoaded());
+        fReceiverKey->Release(fReceiver->fNodes.back()->GetKey());
+        EXPECT_FALSE(lamp->ObjectIsLoaded());
+    }
+    stop.store(true);
+    copier.join();
+    EXPECT_EQ(objects->GetReffedKeys(), 0u) << "no use of the room's objects is left";
+    EXPECT_EQ(voSceneNode::gLive, fNodesAtStart);
 }
 
 TEST_F(RoomPagingTest, FailedPageInsAreReportedToTheRequester) {
