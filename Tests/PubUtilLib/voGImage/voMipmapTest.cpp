@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <random>
 #include <string>
@@ -47,6 +48,27 @@ ReadResult ReadRecord(const std::vector<uint8_t>& bytes) {
 void PutLE32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) {
     for (int i = 0; i < 4; ++i)
         bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// A record read as a creatable record of a page or a peer, after its key,
+// and the refusal lines the read added.
+struct KeyedRead {
+    Image image;
+    std::vector<std::string> lines;
+};
+
+KeyedRead ReadKeyedRecord(test::TestResMgr* mgr, const std::vector<uint8_t>& bytes) {
+    crRAMStream record;
+    mgr->WriteKey(&record, voKey());
+    record.Write(static_cast<uint32_t>(bytes.size()), bytes.data());
+    record.Rewind();
+    const size_t refusals = test::RefusalLines().size();
+    KeyedRead read{Image(new voMipmap, crStealRef), {}};
+    EXPECT_NO_THROW(read.image->Read(&record, mgr));
+    std::vector<std::string> lines = test::RefusalLines();
+    read.lines.assign(lines.begin() + static_cast<std::ptrdiff_t>(std::min(refusals, lines.size())),
+                      lines.end());
+    return read;
 }
 
 // Offsets in a record whose header has no block info (15 header bytes).
@@ -261,18 +283,11 @@ TEST(voMipmap, RawImagesOfOtherPixelSizesThrow) {
     // As a creatable record (from a page or a peer) it is refused instead:
     // one line, an image without pixels, no exception.
     test::TestResMgrScope mgr;
-    crRAMStream record;
-    mgr->WriteKey(&record, voKey());
-    record.Write(static_cast<uint32_t>(bytes.size()), bytes.data());
-    record.Rewind();
-    const size_t refusals = test::RefusalLines().size();
-    Image keyed(new voMipmap, crStealRef);
-    EXPECT_NO_THROW(keyed->Read(&record, mgr.Get()));
-    EXPECT_EQ(keyed->GetTotalSize(), 0u);
-    EXPECT_EQ(keyed->GetImage(), nullptr);
-    const std::vector<std::string> lines = test::RefusalLines();
-    ASSERT_EQ(lines.size(), refusals + 1);
-    EXPECT_NE(lines.back().find("voMipmap: record dropped"), std::string::npos) << lines.back();
+    const KeyedRead keyed = ReadKeyedRecord(mgr.Get(), bytes);
+    EXPECT_EQ(keyed.image->GetTotalSize(), 0u);
+    EXPECT_EQ(keyed.image->GetImage(), nullptr);
+    ASSERT_EQ(keyed.lines.size(), 1u);
+    EXPECT_NE(keyed.lines[0].find("voMipmap: record dropped"), std::string::npos) << keyed.lines[0];
 }
 
 // A record whose header names an image past the largest an age may hold
@@ -294,23 +309,16 @@ TEST(voMipmap, AnImagePastTheLargestAnAgeMayHoldIsRefusedWithOneLine) {
         std::vector<uint8_t> bytes = Record(m.Get());
         PutLE32(bytes, kWidthAt, c.width);
         PutLE32(bytes, kHeightAt, c.height);
-        crRAMStream record;
-        mgr->WriteKey(&record, voKey());
-        record.Write(static_cast<uint32_t>(bytes.size()), bytes.data());
-        record.Rewind();
-        const size_t refusals = test::RefusalLines().size();
-        Image keyed(new voMipmap, crStealRef);
-        EXPECT_NO_THROW(keyed->Read(&record, mgr.Get()));
-        const std::vector<std::string> lines = test::RefusalLines();
+        const KeyedRead keyed = ReadKeyedRecord(mgr.Get(), bytes);
         if (c.taken) {
-            EXPECT_NE(keyed->GetImage(), nullptr);
-            EXPECT_EQ(lines.size(), refusals);
+            EXPECT_NE(keyed.image->GetImage(), nullptr);
+            EXPECT_TRUE(keyed.lines.empty());
         } else {
-            EXPECT_EQ(keyed->GetImage(), nullptr);
-            ASSERT_EQ(lines.size(), refusals + 1);
-            EXPECT_NE(lines.back().find("voMipmap: record dropped"), std::string::npos)
-                << lines.back();
-            EXPECT_NE(lines.back().find("unusable size"), std::string::npos) << lines.back();
+            EXPECT_EQ(keyed.image->GetImage(), nullptr);
+            ASSERT_EQ(keyed.lines.size(), 1u);
+            EXPECT_NE(keyed.lines[0].find("voMipmap: record dropped"), std::string::npos)
+                << keyed.lines[0];
+            EXPECT_NE(keyed.lines[0].find("unusable size"), std::string::npos) << keyed.lines[0];
         }
     }
 }
