@@ -5,7 +5,11 @@
 //
 // The flock's step scans the whole token list for every boid, as the plain
 // loop does, so the ratio shows what the vehicle objects, the token list and
-// the per-boid neighbour lists cost over the bare arithmetic.
+// the per-boid neighbour lists cost over the bare arithmetic. Within a few
+// hundred steps every boid is within the separation radius of every other,
+// and whether a neighbour lies in either neighbourhood follows no pattern:
+// both sides weigh the sums by the tests' outcomes instead of branching on
+// them, which would mispredict about once in four neighbours.
 #include "vfAnimation/vfObjectFlocker.h"
 
 #include "Benchmarks/support/MedianTimeReporter.h"
@@ -134,14 +138,17 @@ struct PlainFlock {
                     continue;
                 const float along = forward[i].InnerProduct(o);
                 const float dist = std::sqrt(q);
-                if (q > 0.f && (q < 2.25f || along > -0.707f * dist)) {
-                    e -= o * (1.f / q);
-                    ++separating;
-                }
-                if (q < 2.25f || (!(q > 81.f) && along > -0.15f * dist)) {
-                    cohesion += crVector3(pos[j].fX, pos[j].fY, pos[j].fZ);
-                    ++cohering;
-                }
+                // Whether a neighbour lies in either neighbourhood follows no
+                // pattern, so the tests are worked out whole (& and |, not &&
+                // and ||) and weigh the sums by 0 or 1 rather than branch.
+                // Coincident boids have no direction to part along.
+                const bool close = q < 2.25f;
+                const bool separates = (q > 0.f) & (close | (along > -0.707f * dist));
+                const bool coheres = close | (!(q > 81.f) & (along > -0.15f * dist));
+                e -= o * (separates ? 1.f / q : 0.f);
+                separating += separates;
+                cohesion += crVector3(pos[j].fX, pos[j].fY, pos[j].fZ) * float(coheres);
+                cohering += coheres;
             }
             if (separating)
                 (e = e / float(separating)).Normalize();

@@ -13,7 +13,8 @@
 // std::deque, then released. Before the measurements both sides run the
 // same frames from the same start and must leave every marker with the same
 // colour and freeze. The ratio shows what the marker table, the keys, the
-// dispatcher and the manager's reads of the timer add.
+// dispatcher and the manager's reads of the timer (one an evaluation, one a
+// capture, as a capture may come at any time in a frame) add.
 #include "vfCharacter/vfCharacterCreatable.h"
 #include "vfCharacter/vfMarkerMgr.h"
 

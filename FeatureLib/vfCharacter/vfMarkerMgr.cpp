@@ -27,8 +27,8 @@ constexpr const char* kMarkerAge = "GlobalMarkers";
 constexpr const char* kMarkerPage = "Markers";
 constexpr const char* kMarkerTemplate = "MarkerRoot";
 
-// The core timer's seconds, read afresh wherever a marker needs the time:
-// the freeze runs on the timer, not on the game clock of the frame.
+// The core timer's seconds, read at each capture and once a frame: the
+// freeze runs on the timer, not on the game clock of the frame.
 double Now() {
     return crTimer::GetSeconds<double>();
 }
@@ -255,8 +255,13 @@ void vfMarkerMgr::Shutdown() {
 
 bool vfMarkerMgr::MsgReceive(voMessage* msg) {
     if (voEvalMsg::ConvertNoRef(msg)) {
+        // One reading for the frame: within the loop the timer moves on by
+        // no more than the loop's own time (what the markers send is queued
+        // until this delivery ends), and a reading costs more than the
+        // update of a marker with nothing to do.
+        const double now = Now();
         for (auto& [id, marker] : fMarkers)
-            marker->Update(Now());
+            marker->Update(now);
         return true;
     }
 

@@ -421,6 +421,39 @@ TEST_F(MarkerMgrTest, TheFreezeRunsOnTheCoreTimerNotTheGameClock) {
     EXPECT_FALSE(fMarkers->GetMarker(2)->IsFrozen());
 }
 
+// A frame reads the timer once for all its markers; each marker still
+// measures its freeze from its own capture.
+TEST_F(MarkerMgrTest, MarkersCapturedAtDifferentTimesThawEachOnItsOwnFrame) {
+    fMarkers->SetMarkersRespawn(true);
+    for (uint32_t id : {1u, 2u, 3u}) {
+        fMarkers->AddMarker(crPoint3(0.f, 0.f, 0.f), id, false);
+        LoadClone(id);
+        Take(id);
+    }
+    fMarkers->CaptureMarker(1, true);
+    fMarkers->CaptureMarker(3, true);
+    fClock.Advance(5.0);
+    Frame();
+    fMarkers->CaptureMarker(2, true);
+    for (uint32_t id : {1u, 2u, 3u})
+        Take(id);
+
+    fClock.Advance(5.1);
+    Frame();
+    EXPECT_EQ(Take(1), (Events{"bounce stop"}));
+    EXPECT_EQ(Take(3), (Events{"bounce stop"}));
+    EXPECT_TRUE(Take(2).empty()) << "frozen 5.1 s ago";
+    EXPECT_TRUE(fMarkers->GetMarker(2)->IsFrozen());
+
+    fClock.Advance(5.0);
+    Frame();
+    EXPECT_EQ(Take(2), (Events{"bounce stop"}));
+    EXPECT_TRUE(Take(1).empty());
+    EXPECT_TRUE(Take(3).empty());
+    for (uint32_t id : {1u, 2u, 3u})
+        EXPECT_FALSE(fMarkers->GetMarker(id)->IsFrozen()) << id;
+}
+
 TEST_F(MarkerMgrTest, CapturesOutsideRespawnModeShowHideAndColour) {
     for (uint32_t id : {1u, 2u})
         fMarkers->AddMarker(crPoint3(0.f, 0.f, 0.f), id, false);
