@@ -3,8 +3,11 @@
 // time converter) over a plain layer, evaluated at the next frame's time.
 //
 // The floor (BM_InterpolateFloor) interpolates the same tracks' keys, held
-// in plain arrays, at the same animation times in a plain loop, the least
-// any evaluation of those tracks can cost; before the measurements every
+// in plain arrays track by track, in a plain loop: each layer at the time
+// of a looping clock of its own, each track from the key found in its own
+// key frames. That is the least any evaluation of those tracks can cost:
+// nothing tells an evaluation that the tracks happen to share their key
+// frames, or the layers their clocks. Before the measurements every
 // layer's opacity and colour is checked equal to the floor's, frame by
 // frame. The ratio of a frame to its floor is what the materials,
 // layer chains and time converters add.
@@ -102,19 +105,38 @@ void BM_EvalMaterials(benchmark::State& state) {
 BENCHMARK(BM_EvalMaterials)->Unit(benchmark::kMicrosecond);
 
 // The floor: the same tracks' keys in plain arrays, one pair of tracks a
-// layer, interpolated at the frame's looped time: the key before the time
-// and the next, mixed by the time's place between them.
+// layer, each track with key frames of its own, interpolated at the layer's
+// own looped time: each track's key before the time, found from the key the
+// track found last frame (from its first key again once the loop began
+// again), and the next, mixed by the time's place between their frames.
 struct PlainTracks {
+    struct OpacityKey {
+        uint16_t frame;
+        float value;
+    };
+    struct ColourKey {
+        uint16_t frame;
+        float value[3];
+    };
+    struct Layer {
+        double lastSecs = 0.0; // started at 0
+        float time = 0.f;      // along the loop at lastSecs
+        float loopEnd = kLoopLength;
+        std::vector<OpacityKey> opacity;
+        std::vector<ColourKey> colour;
+        size_t opacityAt = 0; // the key found last frame
+        size_t colourAt = 0;
+    };
+
     PlainTracks() {
         for (int m = 0; m < kMaterials; ++m) {
             for (int l = 0; l < kLayersPerMaterial; ++l) {
                 Layer& layer = layers.emplace_back();
                 for (int k = 0; k < kKeys; ++k) {
-                    layer.opacity[k] = static_cast<float>((k * 37 + m + l) % 100);
+                    const auto frame = static_cast<uint16_t>(k);
+                    layer.opacity.push_back({frame, static_cast<float>((k * 37 + m + l) % 100)});
                     const float v = static_cast<float>((k * 13 + m * 3 + l) % 64) / 64.f;
-                    layer.colour[k][0] = v;
-                    layer.colour[k][1] = 1.f - v;
-                    layer.colour[k][2] = 0.5f * v;
+                    layer.colour.push_back({frame, {v, 1.f - v, 0.5f * v}});
                 }
             }
         }
@@ -122,25 +144,51 @@ struct PlainTracks {
         colours.resize(layers.size());
     }
 
+    // The index of the last key at or before frame (the first key when
+    // frame is before it), searched on from at.
+    template <class Key>
+    static size_t KeyAt(const std::vector<Key>& keys, float frame, size_t& at) {
+        if (frame < keys[at].frame)
+            at = 0;
+        while (at + 1 < keys.size() && keys[at + 1].frame <= frame)
+            ++at;
+        return at;
+    }
+
+    // Where frame lies from key k to the next, 0 past either end.
+    template <class Key>
+    static float Mix(const std::vector<Key>& keys, size_t k, float frame) {
+        if (k + 1 == keys.size() || frame <= keys[k].frame)
+            return 0.f;
+        return (frame - keys[k].frame) / static_cast<float>(keys[k + 1].frame - keys[k].frame);
+    }
+
     void Eval(double secs) {
-        const float t = static_cast<float>(std::fmod(secs, static_cast<double>(kLoopLength)));
-        const float at = t * crKeyFrame::kFramesPerSecond;
-        const int k = std::min(static_cast<int>(at), kKeys - 2);
-        const float f = at - static_cast<float>(k);
         for (size_t i = 0; i < layers.size(); ++i) {
-            const Layer& layer = layers[i];
-            opacities[i] =
-                (layer.opacity[k] + (layer.opacity[k + 1] - layer.opacity[k]) * f) * 0.01f;
-            for (int c = 0; c < 3; ++c)
-                colours[i][c] =
-                    layer.colour[k][c] + (layer.colour[k + 1][c] - layer.colour[k][c]) * f;
+            Layer& layer = layers[i];
+            // The layer's clock runs on by the time since its last frame and
+            // goes round when it passes the loop's end.
+            layer.time += static_cast<float>(secs - layer.lastSecs);
+            layer.lastSecs = secs;
+            if (layer.time > layer.loopEnd)
+                layer.time = std::fmod(layer.time, layer.loopEnd);
+            const float frame = layer.time * crKeyFrame::kFramesPerSecond;
+
+            const size_t k = KeyAt(layer.opacity, frame, layer.opacityAt);
+            const float f = Mix(layer.opacity, k, frame);
+            const OpacityKey& a = layer.opacity[k];
+            const OpacityKey& b = layer.opacity[std::min(k + 1, layer.opacity.size() - 1)];
+            opacities[i] = (a.value + (b.value - a.value) * f) * 0.01f;
+
+            const size_t j = KeyAt(layer.colour, frame, layer.colourAt);
+            const float g = Mix(layer.colour, j, frame);
+            const ColourKey& c = layer.colour[j];
+            const ColourKey& d = layer.colour[std::min(j + 1, layer.colour.size() - 1)];
+            for (int n = 0; n < 3; ++n)
+                colours[i][n] = c.value[n] + (d.value[n] - c.value[n]) * g;
         }
     }
 
-    struct Layer {
-        float opacity[kKeys];
-        float colour[kKeys][3];
-    };
     std::vector<Layer> layers;
     std::vector<float> opacities;
     std::vector<std::array<float, 3>> colours;
