@@ -248,6 +248,30 @@ bool FloorMatchesMaterials() {
 int main(int argc, char** argv) {
     if (!FloorMatchesMaterials())
         return 1;
+    // Where the materials stay above twice their floor: on a busy machine
+    // the medians of three runs are 4.9 to 5.1 (a frame 73 to 75 us, the
+    // floor 15), 5.5 to 5.6 (82 us) before the leaf controller was final,
+    // its scalar and triple blends inline, the converter skipped its
+    // time-callback check when it has no callbacks and kept the members a
+    // frame reads together. (Against a floor that took one key index and
+    // one time for every layer, as if the tracks could be known to share
+    // their key frames and the layers their clocks, it read 26 to 31.) By
+    // callgrind's count a layer costs the materials 472 instructions (506
+    // before) and the floor 160: the opacity track 106 and the colour
+    // track 134 (each its key search from the last key, the fraction by
+    // three divisions as the key times are defined, the blend, behind a
+    // virtual call of the channel's controller), the channel step that
+    // computes the owned channels and passes the others through 68, the
+    // converter 66, the layer's own step with the virtual evaluation of
+    // its plain underlay 56 and the material's walk 26. The time's ratio
+    // is above the count's (2.9) because a layer's objects lie apart: a
+    // cache the size of a core's second level misses 18 lines a layer (19
+    // before the converter's members moved), the floor 2: the layer and
+    // its converter, the newest recorded play state, the underlay, two
+    // controllers, their key arrays and the channels' own storage, each
+    // its own allocation, against the floor's one array of layers and a
+    // key array a track. What is left is that shape of the layers, the
+    // controllers and the converter, not work an evaluation could skip.
     FloorRatioReporter reporter(
         {{"1,000 materials of two animated layers", "plain interpolation of their tracks",
           "BM_EvalMaterials", "BM_InterpolateFloor"}});
