@@ -2,17 +2,6 @@
 
 #include "voTransform/crDecompAffine.h"
 
-void crInterp::LinInterp(float a, float b, float t, float* out) {
-    *out = a + (b - a) * t;
-}
-
-void crInterp::LinInterp(const crScalarTriple& a, const crScalarTriple& b, float t,
-                         crScalarTriple* out) {
-    out->fX = a.fX + (b.fX - a.fX) * t;
-    out->fY = a.fY + (b.fY - a.fY) * t;
-    out->fZ = a.fZ + (b.fZ - a.fZ) * t;
-}
-
 void crInterp::LinInterp(const crColorRGBA& a, const crColorRGBA& b, float t, crColorRGBA* out) {
     *out = a + (b - a) * t;
 }

@@ -29,10 +29,15 @@ public:
                                      uint32_t* index, const KeyT** key1, const KeyT** key2,
                                      float* fraction, bool forwards);
 
-    // Linear blends from a (t = 0) to b (t = 1).
-    static void LinInterp(float a, float b, float t, float* out);
+    // Linear blends from a (t = 0) to b (t = 1). The scalar and triple
+    // blends are inline: every animated layer runs them each frame.
+    static void LinInterp(float a, float b, float t, float* out) { *out = a + (b - a) * t; }
     static void LinInterp(const crScalarTriple& a, const crScalarTriple& b, float t,
-                          crScalarTriple* out);
+                          crScalarTriple* out) {
+        out->fX = a.fX + (b.fX - a.fX) * t;
+        out->fY = a.fY + (b.fY - a.fY) * t;
+        out->fZ = a.fZ + (b.fZ - a.fZ) * t;
+    }
     static void LinInterp(const crColorRGBA& a, const crColorRGBA& b, float t, crColorRGBA* out);
     static void LinInterp(const crMatrix33& a, const crMatrix33& b, float t, crMatrix33* out);
     // Rotations: a at t = 0, b at t = 1, else the spherical blend.

@@ -269,7 +269,9 @@ float voAnimTimeConvert::WorldToAnimTime(double worldTime) {
         result = t;
     }
 
-    ICheckTimeCallbacks(prev, result);
+    // Most converters have no callbacks; they skip the call every frame.
+    if (!fCallbackMsgs.empty())
+        ICheckTimeCallbacks(prev, result);
     fLastEvalWorldTime = worldTime;
 
     if (fEaseOutCurve && !(fFlags & kEasingIn) && worldTime >= ICurveEnd(fEaseOutCurve.Get()) &&

@@ -210,6 +210,8 @@ private:
     static double INow();
     static float IFrameDelta();
 
+    // What every frame's evaluation reads comes first, together, so that a
+    // frame of many converters touches as few cache lines of each as it can.
     uint32_t fFlags = 0;
     float fBegin = 0.f;
     float fEnd = 0.f;
@@ -219,15 +221,16 @@ private:
     float fCurrentAnimTime = 0.f;
     float fWrapTime = 0.f;
     double fLastEvalWorldTime = 0.0;
-    voSynchedObject* fOwner = nullptr; // not owned
     double fLastStateChange = 0.0;
-    voATCStateList fStates;
-    std::vector<float> fStopPoints;
-    std::vector<voEventCallbackMsg*> fCallbackMsgs; // one reference held on each
-    crRef<voATCEaseCurve> fEaseInCurve;
+    voATCEaseCurve* fCurrentEaseCurve = nullptr; // one of the three below, or null
     crRef<voATCEaseCurve> fEaseOutCurve;
+    std::vector<voEventCallbackMsg*> fCallbackMsgs; // one reference held on each
+    voATCStateList fStates;
+
+    voSynchedObject* fOwner = nullptr; // not owned
+    std::vector<float> fStopPoints;
+    crRef<voATCEaseCurve> fEaseInCurve;
     crRef<voATCEaseCurve> fSpeedEaseCurve;
-    voATCEaseCurve* fCurrentEaseCurve = nullptr; // one of the three above, or null
     float fInitialBegin = 0.f;
     float fInitialEnd = 0.f;
 };

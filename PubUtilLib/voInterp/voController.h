@@ -80,7 +80,9 @@ protected:
     static void IMergeKeyTime(std::vector<float>& keyTimes, float t);
 };
 
-class voLeafController : public voController {
+// Final, so that its own overloads calling one another (a colour through the
+// point overload) are plain calls.
+class voLeafController final : public voController {
     VO_CREATABLE(voLeafController, voController)
 public:
     voLeafController() = default;
