@@ -222,7 +222,7 @@ private:
     float fWrapTime = 0.f;
     double fLastEvalWorldTime = 0.0;
     double fLastStateChange = 0.0;
-    voATCEaseCurve* fCurrentEaseCurve = nullptr; // one of the three below, or null
+    voATCEaseCurve* fCurrentEaseCurve = nullptr; // one of the three ease curves, or null
     crRef<voATCEaseCurve> fEaseOutCurve;
     std::vector<voEventCallbackMsg*> fCallbackMsgs; // one reference held on each
     voATCStateList fStates;
