@@ -406,8 +406,9 @@ void voAudioSystem::RestartCapture() {
 // is read without a virtual call. A key's objects are all of its class, so
 // while the key names the very object last resolved, resolving it again
 // would give the same sound; only a changed object is converted (a virtual
-// call of its own).
-voSound* voAudioSystem::ISoundOf(voSoftSound& entry) {
+// call of its own). Inline: an out-of-line call for each sound of the
+// ranking steps cost the pass a tenth of its time.
+inline voSound* voAudioSystem::ISoundOf(voSoftSound& entry) {
     const auto* key = static_cast<const voKeyImp*>(entry.fSoundKey.GetKeyData());
     crKeyedObject* object = key ? key->voKeyImp::ObjectIsLoaded() : nullptr;
     if (!object)
