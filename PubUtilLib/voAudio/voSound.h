@@ -193,8 +193,9 @@ public:
     virtual void SetFadeOutEffect(uint8_t type, float length);
 
     // Ranking by the audio system. No kind of sound ranks itself otherwise,
-    // so none of these is virtual; the first three are inline, as the audio
-    // system calls them for every sound in every pass.
+    // so none of these is virtual; CalcSoftVolume, GetVolumeRank and
+    // IsWithinRange are inline, as the audio system calls them for every
+    // sound in every pass.
     void CalcSoftVolume(bool enable, float distToListenerSquared);
     void UpdateSoftVolume(bool enable, bool firstTime = false);
     float GetVolumeRank() const;
