@@ -147,18 +147,21 @@ public:
     virtual void SetVolume(float volume) { benchmark::DoNotOptimize(volume); }
 };
 
-// Where the pass stays a little above twice its floor (2.21 on a quiet
-// machine, 2.11 to 2.25 on a busy one; 1.93 while both sides still sorted
-// every pass). From a profile: the arithmetic both
-// share, the rank's double-precision divide the most, is the same on both
-// sides. What the engine does that the floor does not is reach each sound
-// through its key (a virtual call to the key for the loaded object, 6% of
-// the run) and read what the pass needs from the sound itself, a heap object
-// of 576 bytes whose priority, range, position, volumes and fade lie apart
-// on several of its lines, through calls the compiler does not inline
-// (Update, CalcSoftVolume, UpdateSoftVolume: 12%), each walked twice a
-// pass, ranked and handed its source; the floor's sounds are 64-byte records
-// in one array.
+// The last profile (callgrind, 1,000 sounds, all ranked): the pass takes
+// about 300 instructions a sound, the floor 160; by time the ratio is 1.73
+// on a quiet machine (2.12 to 2.24 before each entry kept its sound and
+// the pass's fields of a sound lay together). The arithmetic both share,
+// the rank's double-precision divides the most, is the same on both sides.
+// What the engine does that the floor does not: it reads each sound's key
+// to see that it still names the sound the entry keeps (one line of its
+// own a sound, no call), reaches the sound's fields in a 520-byte object,
+// of which the pass reads three lines (the one of its table pointer, two
+// of fields), and hands each volume through
+// UpdateSoftVolume (38 instructions a sound, RefreshVolume and the device
+// behind two virtual calls where the floor makes one); the display's lines
+// go through the status log, about 900 instructions each for the 32 it
+// keeps, where the floor keeps the strings in a vector. The floor's sounds
+// are 64-byte records in one array.
 void BM_RankingPass(benchmark::State& state) {
     Fixture& f = Get();
     const int count = kSounds;

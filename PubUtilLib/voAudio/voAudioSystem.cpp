@@ -402,8 +402,27 @@ void voAudioSystem::RestartCapture() {
 
 // ---- Registered sounds ----
 
-voSound* voAudioSystem::ISoundOf(const voSoftSound& entry) {
-    return entry.fSoundKey ? voSound::ConvertNoRef(entry.fSoundKey->ObjectIsLoaded()) : nullptr;
+// Keys are voKeyImp records (the one implementation), so the loaded object
+// is read without a virtual call. A key's objects are all of its class, so
+// while the key names the very object last resolved, resolving it again
+// would give the same sound; only a changed object is converted (a virtual
+// call of its own). Inline: an out-of-line call for each sound of the
+// ranking steps cost the pass a tenth of its time.
+inline voSound* voAudioSystem::ISoundOf(voSoftSound& entry) {
+    const auto* key = static_cast<const voKeyImp*>(entry.fSoundKey.GetKeyData());
+    crKeyedObject* object = key ? key->voKeyImp::ObjectIsLoaded() : nullptr;
+    if (!object)
+        entry.fSound = nullptr;
+    else if (object != entry.fSound)
+        entry.fSound = voSound::ConvertNoRef(object);
+    return entry.fSound;
+}
+
+voSound* voAudioSystem::ILoadedSound(const voSoftSound& entry) {
+    const auto* key = static_cast<const voKeyImp*>(entry.fSoundKey.GetKeyData());
+    if (!key || !entry.fSound || key->voKeyImp::ObjectIsLoaded() != entry.fSound)
+        return nullptr;
+    return entry.fSound;
 }
 
 // The pass's steps share what one pass reads of the settings.
@@ -417,9 +436,6 @@ void voAudioSystem::IUpdateSoftSounds(const crPoint3& listenerPos) {
     const PassSettings pass{vogAudioSys::GetPriorityCutoff(), vogAudioSys::fMutedStateChange,
                             vogAudioSys::IsMuted()};
 
-    // Each ranked entry's sound is looked up once a pass and kept beside it
-    // in fRankedSounds, for the walk of the last step.
-    fRankedSounds.clear();
     IRerankActive(listenerPos, pass);
     if (fListenerInit)
         IRankCandidates(listenerPos, pass);
@@ -455,7 +471,6 @@ void voAudioSystem::IRerankActive(const crPoint3& listenerPos, const PassSetting
             }
         }
         if (ranked) {
-            fRankedSounds.push_back(sound);
             if (kept != i)
                 fActiveSofts[kept] = std::move(entry);
             ++kept;
@@ -486,7 +501,6 @@ void voAudioSystem::IRankCandidates(const crPoint3& listenerPos, const PassSetti
                 if (rank > 0.f) {
                     entry.fRank = float(10 - sound->GetPriority()) * rank;
                     fActiveSofts.push_back(std::move(entry));
-                    fRankedSounds.push_back(sound);
                     continue;
                 }
                 if (sound->IsPlaying())
@@ -504,8 +518,8 @@ void voAudioSystem::IRankCandidates(const crPoint3& listenerPos, const PassSetti
 }
 
 // Best first. The ranks are sorted with their positions, then the entries
-// and their sounds moved into that order once: sorting the entries
-// themselves would move each key many times.
+// moved into that order once: sorting the entries themselves would move
+// each key many times.
 void voAudioSystem::ISortByRank() {
     // The list keeps its order from the last pass, and ranks move with the
     // listener but seldom cross: most passes find it in order already.
@@ -520,13 +534,9 @@ void voAudioSystem::ISortByRank() {
     std::sort(fRankOrder.begin(), fRankOrder.end(),
               [](const auto& a, const auto& b) { return a.first > b.first; });
     fSortedSofts.clear();
-    fSortedSounds.clear();
-    for (const auto& [rank, i] : fRankOrder) {
+    for (const auto& [rank, i] : fRankOrder)
         fSortedSofts.push_back(std::move(fActiveSofts[i]));
-        fSortedSounds.push_back(fRankedSounds[i]);
-    }
     fActiveSofts.swap(fSortedSofts);
-    fRankedSounds.swap(fSortedSounds);
     fSortedSofts.clear();
 }
 
@@ -593,11 +603,9 @@ void voAudioSystem::IGiveSources() {
     for (size_t i = 0; i < fActiveSofts.size(); ++i) {
         const voSoftSound& entry = fActiveSofts[i];
         // Looked up in the ranking steps; skipped should its object have gone
-        // since (the key no longer names it). Keys are voKeyImp records (the
-        // one implementation), so the object is read without a virtual call.
-        voSound* sound = fRankedSounds[i];
-        const auto* key = static_cast<const voKeyImp*>(entry.fSoundKey.GetKeyData());
-        if (!key || key->voKeyImp::ObjectIsLoaded() != sound)
+        // since (the key no longer names it).
+        voSound* sound = ILoadedSound(entry);
+        if (!sound)
             continue;
         const bool best = count < fMaxNumSounds;
         const bool show = shown();

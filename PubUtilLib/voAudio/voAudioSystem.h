@@ -29,6 +29,9 @@ typedef struct ALCcontext_struct ALCcontext;
 struct voSoftSound {
     voKey fSoundKey;
     float fRank = 0.f;
+    // The sound the key named when last looked up. Read only once the key
+    // is seen to name it still (ISoundOf), never on its own.
+    class voSound* fSound = nullptr;
 };
 
 class voAudioSystem : public crKeyedObject {
@@ -96,8 +99,11 @@ private:
     // Lines the "Active Sounds" display keeps.
     static constexpr uint8_t kActiveSoundLines = 32;
 
-    // The sound of an entry when it is loaded.
-    static class voSound* ISoundOf(const voSoftSound& entry);
+    // The sound of an entry when it is loaded; kept in the entry, so that a
+    // pass resolves a key again only when its object has changed.
+    static class voSound* ISoundOf(voSoftSound& entry);
+    // The sound an entry's key names now, or none (see ISoundOf).
+    static class voSound* ILoadedSound(const voSoftSound& entry);
 
     // The steps of the ranking pass, in their order.
     struct PassSettings;
@@ -127,13 +133,10 @@ private:
     bool fEAXSupported = false;
     double fLastUpdateTimeMs = 0;
     // The ranking pass's scratch, kept so that a pass allocates nothing once
-    // the lists have reached their usual length: each ranked entry's sound
-    // (side by side with fActiveSofts), the order the sort gives, and the
-    // entries being put into it.
-    std::vector<class voSound*> fRankedSounds;
+    // the lists have reached their usual length: the order the sort gives,
+    // and the entries being put into it.
     std::vector<std::pair<float, uint32_t>> fRankOrder;
     std::vector<voSoftSound> fSortedSofts;
-    std::vector<class voSound*> fSortedSounds;
 
     static int32_t fMaxNumSounds;
     static int32_t fNumSoundsSlop;

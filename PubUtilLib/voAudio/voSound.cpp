@@ -449,30 +449,11 @@ void voSound::IAdvanceFade(float seconds) {
 // The audio system's ranking pass runs these for every registered sound on
 // every pass. They read the sound's own bounds, position and play state
 // through voSound's accessors, called directly (no kind of sound replaces
-// them), so that the compiler can inline them.
+// them), so that the compiler can inline them; CalcSoftVolume is in the
+// header.
 
-void voSound::CalcSoftVolume(bool enable, float distToListenerSquared) {
-    float attenuation = 1.f;
-    if (fProperties & kPropIs3DSound) {
-        const int32_t max = voSound::GetMax();
-        if (max != kUnboundedFalloff) {
-            const double m2 = ISquared(max);
-            const double s2 = m2 * 0.5;
-            const double d2 = distToListenerSquared;
-            if (d2 > m2)
-                attenuation = 0.f;
-            else if (d2 > s2)
-                attenuation = float((m2 - d2) / (m2 - s2));
-        }
-    } else {
-        distToListenerSquared = 0.f;
-    }
-    fDistToListenerSquared = distToListenerSquared;
-    fDistAttenuation = attenuation;
-    if (!enable)
-        fSoftVolume = 0.f;
-    else
-        fSoftVolume = fSoftRegion ? fSoftRegion->GetListenerStrength() : 1.f;
+float voSound::ISoftRegionStrength() const {
+    return fSoftRegion->GetListenerStrength();
 }
 
 void voSound::UpdateSoftVolume(bool enable, bool firstTime) {

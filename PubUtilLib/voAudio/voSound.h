@@ -192,10 +192,12 @@ public:
     virtual void SetFadeInEffect(uint8_t type, float length);
     virtual void SetFadeOutEffect(uint8_t type, float length);
 
-    // Ranking by the audio system
-    virtual void CalcSoftVolume(bool enable, float distToListenerSquared);
-    virtual void UpdateSoftVolume(bool enable, bool firstTime = false);
-    // Inline: the audio system calls both for every sound in every pass.
+    // Ranking by the audio system. No kind of sound ranks itself otherwise,
+    // so none of these is virtual; CalcSoftVolume, GetVolumeRank and
+    // IsWithinRange are inline, as the audio system calls them for every
+    // sound in every pass.
+    void CalcSoftVolume(bool enable, float distToListenerSquared);
+    void UpdateSoftVolume(bool enable, bool firstTime = false);
     float GetVolumeRank() const;
     bool IsWithinRange(const crPoint3& listenerPos, float* distSquared = nullptr) const;
     void RegisterOnAudioSys();
@@ -290,31 +292,42 @@ protected:
     // is the one the volume graph follows, one sample of its volumes.
     void IUpdateDebugPlate();
     static double INow();
+    // The listener strength of the soft region (there is one).
+    float ISoftRegionStrength() const;
 
+    // What the ranking pass reads and writes of every sound, together at the
+    // front so that a pass over many sounds touches few lines of each.
     bool fPlaying = false;
-    bool fActive = false;
-    double fTime = 0.0;
+    bool fLoading = false;
+    uint8_t fType = kSoundFX;
+    uint8_t fPriority = 0;
+    int32_t fProperties = 0;
     int32_t fMaxFalloff = 0;
     int32_t fMinFalloff = 0;
     float fCurrVolume = 0.f;
     float fDesiredVol = 0.f;
+    float fSoftVolume = 0.f;
+    float fDistAttenuation = 0.f;
+    float fDistToListenerSquared = 0.f;
+    crPoint3 f3DPosition;
+    bool fMuted = true;
+    bool fFading = false;
+    bool fNotHighEnoughPriority = false;
+    voFadeParams* fCurrFadeParams = nullptr;
+    voSoftVolume* fSoftRegion = nullptr;
+
+    bool fActive = false;
+    double fTime = 0.0;
     float fFadedVolume = 0.f;
     float fMaxVolume = 0.f;
     int32_t fOuterVol = 0;
     int32_t fInnerCone = 360;
     int32_t fOuterCone = 360;
     double fLength = 0.0;
-    int32_t fProperties = 0;
-    uint8_t fType = kSoundFX;
-    uint8_t fPriority = 0;
-    bool fMuted = true;
-    bool fFading = false;
     bool fRegisteredForTime = false;
     bool fPlayOnReactivate = false;
     bool fFreeData = false;
-    bool fNotHighEnoughPriority = false;
     crVector3 fConeOrientation;
-    crPoint3 f3DPosition;
     crVector3 f3DVelocity;
     bool fPlayWhenLoaded = false;
     double fSynchedStartTimeSec = 0.0;
@@ -324,18 +337,12 @@ protected:
     voFadeParams fFadeInParams;
     voFadeParams fFadeOutParams;
     voFadeParams fCoolSoftVolumeTrickParams;
-    voFadeParams* fCurrFadeParams = nullptr;
-    voSoftVolume* fSoftRegion = nullptr;
-    float fSoftVolume = 0.f;
-    float fDistAttenuation = 0.f;
-    float fDistToListenerSquared = 0.f;
     double fVirtualStartTime = 0.0;
     bool fRegistered = false;
     voSoftVolume* fSoftOcclusionRegion = nullptr;
     voSoundBuffer* fDataBuffer = nullptr;
     bool fDataBufferLoaded = false;
     voKey fDataBufferKey;
-    bool fLoading = false;
 
     static bool fLoadOnDemandFlag;
     static bool fLoadFromDiskOnDemand;
@@ -358,6 +365,30 @@ inline float voSound::GetVolumeRank() const {
             rank = float(std::fabs(d2 - m2) / (m2 - n2) * rank);
     }
     return rank;
+}
+
+inline void voSound::CalcSoftVolume(bool enable, float distToListenerSquared) {
+    float attenuation = 1.f;
+    if (fProperties & kPropIs3DSound) {
+        const int32_t max = voSound::GetMax();
+        if (max != kUnboundedFalloff) {
+            const double m2 = ISquared(max);
+            const double s2 = m2 * 0.5;
+            const double d2 = distToListenerSquared;
+            if (d2 > m2)
+                attenuation = 0.f;
+            else if (d2 > s2)
+                attenuation = float((m2 - d2) / (m2 - s2));
+        }
+    } else {
+        distToListenerSquared = 0.f;
+    }
+    fDistToListenerSquared = distToListenerSquared;
+    fDistAttenuation = attenuation;
+    if (!enable)
+        fSoftVolume = 0.f;
+    else
+        fSoftVolume = fSoftRegion ? ISoftRegionStrength() : 1.f;
 }
 
 inline bool voSound::IsWithinRange(const crPoint3& listenerPos, float* distSquared) const {

@@ -20,7 +20,6 @@
 #include "voNetMessage/voNetMsgServerToClient.h"
 #include "voNetMessage/voNetMsgVoice.h"
 #include "voSDL/voSDL.h"
-#include "voSDL/voSDLMgr.h"
 #include "voSDL/voStateDataRecord.h"
 #include "voSDL/voStateDescriptor.h"
 #include "voStatusLog/voStatusLog.h"
@@ -143,20 +142,14 @@ voNetMsgHandler::Status voNetClientMsgHandler::voNetMsgSDLStateHandleMsg(voNetMe
         return kHandled;
     }
 
-    // The header names the description; an invalid one names none.
-    ST::string name;
-    int version = 0;
-    const voNetMsgStreamHelper* part = state->StreamInfo();
-    const uint32_t len = std::min(part->GetStreamLen(), part->GetStreamBufLen());
-    if (part->GetStreamBuf() && len > 0 && !part->IsCompressed()) {
-        crReadOnlyStream stream(static_cast<int>(len), part->GetStreamBuf());
-        if (!voStateDataRecord::ReadStreamHeader(&stream, &name, &version))
-            name = ST::string();
-    }
+    // The header names the description; an invalid one names none. It is
+    // read once: the record's body is read on from where it ends.
+    voNetSDLStateReader reader(*state);
+    const ST::string& name = reader.GetName();
+    const int version = reader.GetVersion();
     // A record this client cannot read is another client's (or the
     // server's) problem: it is dropped with its line and the session goes on.
-    voSDLMgr* sdl = voSDLMgr::GetInstance();
-    const voStateDescriptor* desc = sdl ? sdl->FindDescriptor(name, version) : nullptr;
+    const voStateDescriptor* desc = reader.GetDescriptor();
     if (!desc) {
         mgr->ErrorMsg("SDL descriptor {} missing, v={}", voNetClientMgr::PrintableText(name),
                       version);
@@ -178,7 +171,7 @@ voNetMsgHandler::Status voNetClientMsgHandler::voNetMsgSDLStateHandleMsg(voNetMe
         return kHandled;
 
     // One whole record or none: a refused one was logged by the reader.
-    std::unique_ptr<voStateDataRecord> rec = voNetSDLStateReader::Read(*state, readOptions);
+    std::unique_ptr<voStateDataRecord> rec = reader.ReadRecord(readOptions);
     if (!rec)
         return kHandled;
     if (initial) {

@@ -4,6 +4,7 @@
 #include "AudioTestSupport.h"
 #include "CoreLib/crStream.h"
 #include "support/TestResMgr.h"
+#include "vnKeyedObject/voKeyImp.h"
 #include "vnMessage/voTimeMsg.h"
 #include "vnTimer/crTimer.h"
 #include "voAudio/voAudioSystem.h"
@@ -377,6 +378,54 @@ TEST(voSoundTest, SoundsLeavingAndJoiningTheRankingKeepTheirOrder) {
                    "100 ranked s1 s3 s5 waiting s0 s2 s4;"
                    "1000 ranked waiting s0 s2 s4 s1 s3 s5;"
                    "0 ranked s0 s2 s4 waiting s1 s3 s5; left 0");
+}
+
+// A key lets go of its sound and takes another between passes (the object
+// paged out and read again, taking over the registration): the pass never
+// reaches the sound that went, gives its entry back to the candidates, and
+// ranks the sound the key names now, from either list.
+TEST(voSoundTest, ThePassRanksTheSoundItsKeyNamesNow) {
+    const std::string log = InChild(10, [](std::ostream& out) {
+        voAudioSystem* sys = StartAudioInAge();
+        RecordingSound* sound = NewSound("s0");
+        const voKey key = sound->GetKey();
+        auto play = [](RecordingSound* s) {
+            s->SetVolume(1.f);
+            s->Activate(false);
+            s->Play();
+            s->fGains.clear();
+        };
+        auto pass = [&](const char* when) {
+            sys->IUpdateSoftSounds(crPoint3(0.f, 0.f, 0.f));
+            out << when << " " << sys->GetActiveSofts().size() << "/"
+                << sys->GetSoftRegionSounds().size();
+        };
+        // The key's object goes (its last reference is the key's) and another
+        // takes its place on the key.
+        auto replace = [&](bool withAnother) {
+            static_cast<voKeyImp*>(key.GetKeyData())->UnRegister();
+            sound = nullptr;
+            if (!withAnother)
+                return;
+            sound = new RecordingSound;
+            sound->SetKey(key);
+            sound->SetRegistered(true);
+            play(sound);
+        };
+        play(sound);
+        pass("first");
+        replace(true);
+        pass(" replaced");
+        out << " heard " << !sound->fGains.empty();
+        replace(false);
+        pass(" gone");
+        replace(true);
+        pass(" back");
+        out << " heard " << !sound->fGains.empty();
+        sound->DeActivate();
+        out << " left " << sys->GetNumRegisteredSounds();
+    });
+    EXPECT_EQ(log, "first 1/0 replaced 1/0 heard 1 gone 0/1 back 1/0 heard 1 left 0");
 }
 
 // The "Active Sounds" display keeps its last 32 lines: the legend and one line

@@ -123,4 +123,49 @@ TEST_F(NetSDLStateReaderTest, MessagesThatAreNotOneKnownRecordAreRefused) {
     EXPECT_EQ(voNetSDLStateReader::Read(*packed.Get()), nullptr);
 }
 
+// The incoming handler looks at what the header names before the body is
+// read: the reader gives the name, version and description of a header it
+// read, nothing of one it could not, and the record once.
+TEST_F(NetSDLStateReaderTest, TheHeaderIsReadOnceBeforeTheBody) {
+    const Bytes good = LampStream(7);
+    Bytes unknown;
+    AppendLE16(unknown, voSDL::kAddedVarLengthIO);
+    AppendSafeString(unknown, "Lamp");
+    AppendLE16(unknown, 1);
+    unknown.insert(unknown.end(), good.begin() + 10, good.end());
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        const char* name;
+        int version;
+        bool known;
+    };
+    const Case cases[] = {
+        {"a record", good, "Lamp", 2, true},
+        {"an unknown version", unknown, "Lamp", 1, false},
+        {"the header cut short", Bytes(good.begin(), good.begin() + 5), "", -1, false},
+    };
+    for (const Case& c : cases) {
+        const crRef<voNetMsgSDLState> msg = Carried(c.bytes);
+        voNetSDLStateReader reader(*msg.Get());
+        EXPECT_EQ(reader.GetName(), c.name) << c.what;
+        if (c.version >= 0) {
+            EXPECT_EQ(reader.GetVersion(), c.version) << c.what;
+        }
+        EXPECT_EQ(reader.GetDescriptor(), c.known ? Find("Lamp") : nullptr) << c.what;
+        const size_t refusals = test::RefusalLines().size();
+        auto rec = reader.ReadRecord();
+        EXPECT_EQ(rec != nullptr, c.known) << c.what;
+        EXPECT_EQ(test::RefusalLines().size(), refusals + (c.known ? 0 : 1)) << c.what;
+        if (rec) {
+            int count = 0;
+            rec->FindVar("count")->Get(&count);
+            EXPECT_EQ(count, 7);
+        }
+        // The body is read once.
+        EXPECT_EQ(reader.ReadRecord(), nullptr) << c.what;
+        EXPECT_EQ(test::RefusalLines().size(), refusals + (c.known ? 0 : 1)) << c.what;
+    }
+}
+
 } // namespace
