@@ -126,10 +126,12 @@ TEST_F(GUICommandTest, AControlRecordRunsOnlyTheInterfaceCommands) {
         const bool refused = report == (Rows{"Command not allowed here:", "",
                                              std::string("Command: '") + c.line + "'"});
         EXPECT_EQ(refused, !c.runs) << report[0] << "|" << report[2];
-        if (c.state && c.runs)
+        if (c.state && c.runs) {
             EXPECT_NE(c.state(), before);
-        if (c.state && !c.runs)
+        }
+        if (c.state && !c.runs) {
             EXPECT_EQ(c.state(), before);
+        }
         vfConsole::IAddLineCallback("--");
     }
     voArmatureModBase::fMinLOD = lod;

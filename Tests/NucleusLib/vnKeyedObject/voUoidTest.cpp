@@ -130,8 +130,9 @@ TEST(voUoidRecord, NameNotUtf8IsRefusedWithoutThrowing) {
         bool ok = true;
         EXPECT_NO_THROW(ok = checked ? read.Read(&reader) : read.Read(&stream));
         EXPECT_FALSE(ok);
-        if (!checked)
+        if (!checked) {
             EXPECT_TRUE(stream.ReadFailed());
+        }
     }
 }
 

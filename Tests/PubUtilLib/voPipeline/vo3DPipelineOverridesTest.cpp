@@ -247,7 +247,7 @@ TEST_F(OverridesTest, SlavesSubmittedAgainKeepOnePlaceEach) {
     std::vector<voShadowSlave*> lastFirst; // equal priorities: the latest submission first
     for (int round = 0; round < 3; ++round) {
         for (size_t i = slaves.size(); i-- > 0;) {
-            if (i % 3 == round)
+            if (i % 3 == static_cast<size_t>(round))
                 fPipe->SubmitShadowSlave(slaves[i].get());
         }
     }
@@ -258,9 +258,8 @@ TEST_F(OverridesTest, SlavesSubmittedAgainKeepOnePlaceEach) {
     for (const auto& s : slaves)
         if (s)
             byIndex.emplace_back(s->fIndex, s.get());
-    std::sort(byIndex.begin(), byIndex.end(), [](const auto& a, const auto& b) {
-        return a.first > b.first;
-    });
+    std::sort(byIndex.begin(), byIndex.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
     for (const auto& [index, slave] : byIndex)
         lastFirst.push_back(slave);
     EXPECT_EQ(fPipe->GetShadowQueue(), lastFirst);

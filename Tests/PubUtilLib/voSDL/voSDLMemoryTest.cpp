@@ -86,9 +86,10 @@ TEST_F(voSDLMemory, ASmallTextOfLargeRecordsIsRefused) {
             read = back.Read(&out);
             // The count follows the objects a record is made of, not every
             // byte of their bookkeeping: a sixteenth more is allowed.
-            if (kHeapIsCounted)
+            if (kHeapIsCounted) {
                 EXPECT_LE(HeapAsked(HeapInUse() - std::min(HeapInUse(), before)),
                           desc->GetRecordSize() + voSDL::kMaxRecordBytes * 17 / 16);
+            }
         }
         int lines = 0;
         for (const ST::string& line : fNetApp.fLines)

@@ -315,8 +315,9 @@ protected:
         EXPECT_EQ(Count(kCli2Auth_VaultNodeCreate), fCreates + visits)
             << "a refused visit creates no link node";
         for (const Row& row : fRows) {
-            if (!row.c->acts && row.c->noteType == kNoteType_Visit)
+            if (!row.c->acts && row.c->noteType == kNoteType_Visit) {
                 EXPECT_FALSE(VaultGetVisitAgeLink(&row.info)) << row.c->what;
+            }
         }
     }
 

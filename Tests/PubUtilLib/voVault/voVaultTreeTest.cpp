@@ -538,8 +538,9 @@ TEST_F(VaultTreeTest, ChildTablesFindEveryIdThroughLinksAndUnlinks) {
             for (uint32_t id : c.ids) {
                 const auto it = expected.find(id);
                 ASSERT_EQ(children.count(id), it == expected.end() ? 0u : 1u) << id;
-                if (it != expected.end())
+                if (it != expected.end()) {
                     EXPECT_EQ(VaultGetNode(id)->GetRefOwnerId(1), it->second) << id;
+                }
             }
             std::set<uint32_t> listed;
             for (const auto& [id, link] : children) {

@@ -183,8 +183,9 @@ TEST_F(ClientInit, StartUpCompletesInOrderOnTheWrittenData) {
     EXPECT_EQ(voSDLMgr::GetInstance()->GetNetApp(), voNetClientMgr::GetInstance());
     EXPECT_FALSE(voSDLMgr::GetInstance()->AllowTimeStamping());
     const std::string scriptLog = test::ReadLog("Python.0.log") + test::ReadLog("Python.log");
-    if (interpreterStarts)
+    if (interpreterStarts) {
         EXPECT_NE(scriptLog.find("interpreter is now alive!"), std::string::npos);
+    }
     EXPECT_FALSE(PythonInterface::FirstTimeInit) << "the start-up asked for the interpreter";
     EXPECT_NE(client->GetFontCache()->GetFont("Custom", 12, 0), nullptr);
     // The journal books, clothing, markers and the animation debug list.

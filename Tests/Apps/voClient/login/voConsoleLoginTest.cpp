@@ -530,9 +530,10 @@ TEST_F(ConsoleLogin, NoCopyOfThePasswordOutlivesTheLogIn) {
         EXPECT_EQ(probe->Output().find("secret left in memory as UTF-8") != std::string::npos,
                   c.left)
             << probe->Output();
-        if (!c.left)
+        if (!c.left) {
             EXPECT_EQ(probe->Output().find("secret left in memory"), std::string::npos)
                 << probe->Output();
+        }
         std::filesystem::remove(secretFile);
     }
 }
