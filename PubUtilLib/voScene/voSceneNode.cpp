@@ -20,6 +20,7 @@
 #include "vogDispatch.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -45,9 +46,17 @@ void HandOverSpans(std::vector<voDrawVisList>& levList, voDrawable* drawable) {
     }
 }
 
+// Entries the pools of every node compared or moved.
+std::atomic<uint64_t> sPoolSteps{0};
+
 template <class T>
 bool AppendOnce(std::vector<T*>& pool, T* obj) {
-    if (!obj || std::find(pool.begin(), pool.end(), obj) != pool.end())
+    if (!obj)
+        return false;
+    auto it = std::find(pool.begin(), pool.end(), obj);
+    sPoolSteps.fetch_add(static_cast<uint64_t>(it - pool.begin()) + (it != pool.end()),
+                         std::memory_order_relaxed);
+    if (it != pool.end())
         return false;
     pool.push_back(obj);
     return true;
@@ -56,6 +65,8 @@ bool AppendOnce(std::vector<T*>& pool, T* obj) {
 template <class T>
 bool EraseFirst(std::vector<T*>& pool, T* obj) {
     auto it = std::find(pool.begin(), pool.end(), obj);
+    // Compared up to it, and every entry after it moved.
+    sPoolSteps.fetch_add(pool.size(), std::memory_order_relaxed);
     if (it == pool.end())
         return false;
     pool.erase(it);
@@ -79,6 +90,10 @@ voLightInfo* LightOf(crKeyedObject* obj) {
 } // namespace
 
 voSceneNode::voSceneNode() = default;
+
+uint64_t voSceneNode::GetPoolSteps() {
+    return sPoolSteps.load(std::memory_order_relaxed);
+}
 
 voSceneNode::~voSceneNode() {
     voPageTreeMgr::NodeGone(this);

@@ -88,6 +88,10 @@ public:
     const std::vector<voOccluder*>& GetOccluders() const { return fOccluders; }
     const std::vector<voLightInfo*>& GetLightPool() const { return fLightPool; }
     const std::vector<crKeyedObject*>& GetGenericPool() const { return fGenericPool; }
+    // Pool entries that every node of the process has compared or moved to
+    // add and remove its objects: what tests and benchmarks hold to a few
+    // steps an object for a room paged in and out.
+    static uint64_t GetPoolSteps();
 
     // ---- State ------------------------------------------------------------------------
     // When set, a cleanup also ends the node's references to what it holds.
