@@ -1,8 +1,10 @@
 // A room of 10,000 or 100,000 small objects paged in through the resource
 // manager as the client pages one in (PageInRoom: the key index, a handle
-// on every key, the room's node, then every object the node asks for, with
-// key references and their reference messages) and paged out again as the
-// client pages it out (the client's key lets the node go), against two
+// on every key, the room's node, the scene library's own, then every object
+// the node asks for, with key references and their reference messages, each
+// object joining the node's pool as it arrives) and paged out again as the
+// client pages it out (the client's key lets the node go, and each object's
+// destroy notice takes it out of the node's pool), against two
 // floors in the same run: reading the same file's bytes with the same
 // buffered stream, and constructing the same objects straight from those
 // bytes (the node's list and every object's fields read, the key
@@ -36,6 +38,8 @@
 #include "vnModifier/vnModifierCreatable.h"
 #include "vnNetCommon/vnNetCommonCreatable.h"
 #include "vnSceneObject/vnSceneObjectCreatable.h"
+#include "voScene/voSceneCreatable.h"
+#include "voScene/voSceneNode.h"
 
 #include <benchmark/benchmark.h>
 
@@ -102,73 +106,19 @@ public:
 };
 VO_REGISTER_CREATABLE(BenchObject);
 
-// The room's node, made under the scene node's class index (the program
-// links no scene library), so that the page-in finds it as it finds a
-// client's room. Its record is the scene node's: its key, then a u32 count
-// and the keys of its scene objects, and the same of its other objects;
-// like the scene node it asks for an active reference to each once the
-// whole record is read. Unlike the scene node's pools, its list of what
-// arrived does not search itself on every arrival: what the scene library
-// does with a reference is not what is measured here.
-namespace bench {
-class voSceneNode : public crKeyedObject {
-    VO_CREATABLE(voSceneNode, crKeyedObject)
-
-public:
-    void Read(crStream* stream, crResMgr* mgr) override {
-        crKeyedObject::Read(stream, mgr);
-        crCheckedReader in(stream);
-        std::vector<voKey> listed;
-        for (int list = 0; list < 2; ++list) {
-            uint32_t count = 0;
-            if (!in.LE32(&count) || !in.Fits(count, 1))
-                return;
-            listed.reserve(listed.size() + count);
-            for (uint32_t i = 0; i < count; ++i) {
-                if (voKey key = mgr->ReadKey(stream))
-                    listed.push_back(std::move(key));
-            }
-        }
-        for (const voKey& key : listed) {
-            auto* msg = new voNodeRefMsg(GetKey(), voRefMsg::kOnCreate, -1, voNodeRefMsg::kGeneric);
-            mgr->AddViaNotify(key, msg, voRefFlags::kActiveRef);
-        }
-    }
-    void Write(crStream* stream, crResMgr* mgr) override {
-        crKeyedObject::Write(stream, mgr);
-        stream->WriteLE32(0); // no scene objects
-        stream->WriteLE32(static_cast<uint32_t>(fObjects.size()));
-        for (const voKey& key : fObjects)
-            mgr->WriteKey(stream, key);
-    }
-    bool MsgReceive(voMessage* msg) override {
-        if (const voNodeRefMsg* ref = voNodeRefMsg::ConvertNoRef(msg)) {
-            if (ref->GetContext() & voRefMsg::kOnCreate)
-                fArrived.push_back(ref->GetRef());
-            return true;
-        }
-        return crKeyedObject::MsgReceive(msg); // may delete this node
-    }
-
-    std::vector<voKey> fObjects;          // written
-    std::vector<crKeyedObject*> fArrived; // read, in order of arrival
-};
-VO_REGISTER_CREATABLE(voSceneNode);
-} // namespace bench
-
 // The client as far as a room goes: the answer to its page-in request.
 class BenchClient : public crKeyedObject {
 public:
     bool MsgReceive(voMessage* msg) override {
         if (const voClientRefMsg* ref = voClientRefMsg::ConvertNoRef(msg)) {
             fRoom = ref->GetContext() & voRefMsg::kOnCreate
-                        ? bench::voSceneNode::ConvertNoRef(ref->GetRef())
+                        ? voSceneNode::ConvertNoRef(ref->GetRef())
                         : nullptr;
             return true;
         }
         return crKeyedObject::MsgReceive(msg);
     }
-    bench::voSceneNode* fRoom = nullptr;
+    voSceneNode* fRoom = nullptr;
 };
 
 const voLocation kLoc(0x100);
@@ -204,7 +154,7 @@ public:
 
     // The client's page-in: the room's node and everything it holds, the
     // node handed to the client with the client's own reference request.
-    bench::voSceneNode* PageIn() {
+    voSceneNode* PageIn() {
         if (!fRegistered)
             return nullptr;
         auto* ref = new voClientRefMsg(fClient->GetKey(), voRefMsg::kOnCreate,
@@ -215,7 +165,7 @@ public:
     }
     // The client's page-out: its key lets the node go, and with it
     // everything the node holds.
-    void PageOut(bench::voSceneNode* room) { fClient->GetKey()->Release(room->GetKey()); }
+    void PageOut(voSceneNode* room) { fClient->GetKey()->Release(room->GetKey()); }
     bool RoomGone() const { return fClient->fRoom == nullptr; }
 
 private:
@@ -224,9 +174,9 @@ private:
     bool fRegistered = false;
 };
 
-std::vector<ObjectRow> RowsOf(const bench::voSceneNode& room) {
+std::vector<ObjectRow> RowsOf(const voSceneNode& room) {
     std::vector<ObjectRow> rows;
-    for (crKeyedObject* arrived : room.fArrived) {
+    for (crKeyedObject* arrived : room.GetGenericPool()) {
         const auto* obj = BenchObject::ConvertNoRef(arrived);
         if (!obj)
             return {};
@@ -337,24 +287,33 @@ struct PageFolder {
         mgr->CreatePage(kLoc, "Bench", "Page");
         {
             // The writer and the keys go before the manager: a handle left
-            // after it would keep its record for good.
+            // after it would keep its record for good. The node's generic
+            // pool lists every object, each handed to it as a reference that
+            // arrives would be.
             voPageWriter writer(mgr, voPageInfo(kLoc, "Bench", "Page"));
-            auto* node = new bench::voSceneNode;
+            auto* node = new voSceneNode;
             const voKey nodeKey = mgr->NewKey("Bench_Node", node, kLoc);
             writer.AddObject(nodeKey);
+            std::vector<voKey> keys;
+            keys.reserve(static_cast<size_t>(fNumObjects));
             for (int i = 0; i < fNumObjects; ++i) {
                 auto* obj = new BenchObject;
                 obj->fValue = static_cast<uint32_t>(i);
-                if (!node->fObjects.empty())
-                    obj->fPrevious = node->fObjects.back();
-                node->fObjects.push_back(mgr->NewKey(IObjectName(i), obj, kLoc));
-                writer.AddObject(node->fObjects.back());
+                if (!keys.empty())
+                    obj->fPrevious = keys.back();
+                keys.push_back(mgr->NewKey(IObjectName(i), obj, kLoc));
+                writer.AddObject(keys.back());
+                auto* ref =
+                    new voNodeRefMsg(nodeKey, voRefMsg::kOnCreate, -1, voNodeRefMsg::kGeneric);
+                ref->SetRef(obj);
+                node->MsgReceive(ref);
+                ref->UnRef();
             }
             writer.WriteFile(PagePath().c_str());
-            std::vector<voKey> keys = std::move(node->fObjects);
+            // The node first: its pool names the objects.
+            mgr->Unload(nodeKey);
             for (const voKey& key : keys)
                 mgr->Unload(key);
-            mgr->Unload(nodeKey);
         }
         crgResMgr::Shutdown();
     }
@@ -365,7 +324,7 @@ struct PageFolder {
         std::vector<ObjectRow> engine;
         {
             RoomSession session(fPath, PagePath());
-            bench::voSceneNode* room = session.PageIn();
+            voSceneNode* room = session.PageIn();
             if (!room)
                 return false;
             engine = RowsOf(*room);
@@ -394,48 +353,60 @@ PageFolder& Folder(int numObjects) {
     return *folder;
 }
 
-// Where the manager stays far above twice its second floor: on a busy
-// machine the medians of three runs are 12.1 to 13.6 (10,000 objects) and
-// 11.8 to 12.7 (100,000), within the machine's noise of what they were
-// before the changes below at 10,000 (7.8 to 11.8) and a little below it
-// at 100,000 (12.9 to 19.6). By callgrind's count the manager runs 6.7
-// times the floor's instructions; 7.5 before the page-in took the
-// key-count lock once for the handles on the page's keys instead of once a
-// key, found the page of each key reference and the state of a record's
-// first and last handle without a lock, reserved its handles from the
-// page's key count, kept the cascade's attempted keys in a hash set on one
-// buffer instead of a tree of allocations, and before keys made room for a
-// few requests at once; and it was quadratic (growth 4.7) before a node's
-// release of its many objects stopped moving and searching its whole list
-// of references for each. The time's ratio is about twice the count's: the
-// floor's plain reads run about twice as many instructions a cycle as the
-// manager's steps, which are mostly atomic counts (key handles, references
-// on messages and objects), locks and small allocations. Counted on the
-// room of 10,000, the manager runs about 13,550 instructions an object
-// (15,150 before) and the floor 2,030 (three unique ids with their names
-// read: the node's entry, the object's own, its reference; the object
-// made and released). The page-in (8,800): the key index (990: a unique id
-// with its name, a key record made and placed at its id); a handle on
-// every key of the page while the room comes in (280); the node's record
-// (1,720 an object it lists: the key reference read and found by id, a
-// reference message made and recorded on the key, the load queued); the
-// object's record (4,150: its own key checked and read, the object made,
-// the key reference to the previous object read, found and kept with its
-// reference message, which goes through the dispatcher at once, that
-// object being there); the cascade's steps (510); and the node's reference
-// delivered through the dispatcher as the object arrives (1,020). The
-// page-out (4,750): the node's release of each object ends it: its
-// destroyed notices to the node and to the next object through the
-// dispatcher (1,340), its requests dropped (1,000), its self-destruct
-// message and the object deleted (1,100), its key's last handle counted
-// (340). What keeps the manager above twice is what it must do that the
-// floor does not: five messages an object, each made with its receiver
-// list and handed through the dispatcher (about 4,500 instructions
-// together), the unique ids read five times an object instead of three
-// (the key index, the record's own key checked and then read, the node's
-// entry, the reference), and a key record made, found and counted for each
-// object. Per object the count is the same at 100,000 (within 1%), and so
-// is the time (growth 1.03 to 1.10 against 1.2).
+// Where the manager stays far above twice its second floor. The room's node is
+// the scene library's own since its pools add and remove an object in a step:
+// until then each arrival searched the whole pool and each departure moved
+// every entry behind it, quadratic in the room's objects, and a stand-in node
+// with a plain list of what arrived was measured here instead. On a busy shared
+// machine the medians of three runs are 12.0 to 12.9 (10,000 objects) and 11.7
+// to 12.0 (100,000), growth 0.98 to 1.05, against 11.4 to 12.0, 11.4 to 12.0
+// and growth 1.05 to 1.07 with the stand-in in the same quarter of an hour. By
+// callgrind's count on the room of 10,000 the real node adds about 800
+// instructions an object to the stand-in's 13,550 below: 430 in the page-in
+// (its record's keys checked against the load mask, each arrival's message
+// handled and the object entered in the pool and its map) and 370 in the
+// page-out (each destroy notice handled and the object taken out of the map,
+// and about two entries looked at an object as the gaps close). The counts that
+// follow were taken with the stand-in node. Before that: on a busy machine the
+// medians of three runs were 12.1 to 13.6 (10,000 objects) and 11.8 to 12.7
+// (100,000), within the machine's noise of what they were before the changes
+// below at 10,000 (7.8 to 11.8) and a little below it at 100,000 (12.9 to
+// 19.6). By callgrind's count the manager runs 6.7 times the floor's
+// instructions; 7.5 before the page-in took the key-count lock once for the
+// handles on the page's keys instead of once a key, found the page of each key
+// reference and the state of a record's first and last handle without a lock,
+// reserved its handles from the page's key count, kept the cascade's attempted
+// keys in a hash set on one buffer instead of a tree of allocations, and before
+// keys made room for a few requests at once; and it was quadratic (growth 4.7)
+// before a node's release of its many objects stopped moving and searching its
+// whole list of references for each. The time's ratio is about twice the
+// count's: the floor's plain reads run about twice as many instructions a cycle
+// as the manager's steps, which are mostly atomic counts (key handles,
+// references on messages and objects), locks and small allocations. Counted on
+// the room of 10,000, the manager runs about 13,550 instructions an object
+// (15,150 before) and the floor 2,030 (three unique ids with their names read:
+// the node's entry, the object's own, its reference; the object made and
+// released). The page-in (8,800): the key index (990: a unique id with its
+// name, a key record made and placed at its id); a handle on every key of the
+// page while the room comes in (280); the node's record (1,720 an object it
+// lists: the key reference read and found by id, a reference message made and
+// recorded on the key, the load queued); the object's record (4,150: its own
+// key checked and read, the object made, the key reference to the previous
+// object read, found and kept with its reference message, which goes through
+// the dispatcher at once, that object being there); the cascade's steps (510);
+// and the node's reference delivered through the dispatcher as the object
+// arrives (1,020). The page-out (4,750): the node's release of each object ends
+// it: its destroyed notices to the node and to the next object through the
+// dispatcher (1,340), its requests dropped (1,000), its self-destruct message
+// and the object deleted (1,100), its key's last handle counted (340). What
+// keeps the manager above twice is what it must do that the floor does not:
+// five messages an object, each made with its receiver list and handed through
+// the dispatcher (about 4,500 instructions together), the unique ids read five
+// times an object instead of three (the key index, the record's own key checked
+// and then read, the node's entry, the reference), and a key record made, found
+// and counted for each object. Per object the count is the same at 100,000
+// (within 1%), and so is the time (growth 1.03 to 1.10 against 1.2; with the
+// real node, as above).
 //
 // The client's page-in of the room, then its page-out: both timed. Making
 // the manager (its page registered, the client's key) and shutting it down
@@ -453,12 +424,12 @@ void BM_ReadPageThroughResManager(benchmark::State& state) {
         auto session = std::make_unique<RoomSession>(folder.fPath, path);
         state.ResumeTiming();
 
-        bench::voSceneNode* room = session->PageIn();
+        voSceneNode* room = session->PageIn();
         if (!room) {
             state.SkipWithError("the room was not paged in");
             break;
         }
-        objects += static_cast<int64_t>(room->fArrived.size());
+        objects += static_cast<int64_t>(room->GetGenericPool().size());
         session->PageOut(room);
 
         state.PauseTiming();

@@ -19,7 +19,7 @@
 #include "voStatusLog/voStatusLog.h"
 #include "vogDispatch.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -43,23 +43,6 @@ void HandOverSpans(std::vector<voDrawVisList>& levList, voDrawable* drawable) {
         sSpanScratch.swap(sSpareSpanLists.back());
         sSpareSpanLists.pop_back();
     }
-}
-
-template <class T>
-bool AppendOnce(std::vector<T*>& pool, T* obj) {
-    if (!obj || std::find(pool.begin(), pool.end(), obj) != pool.end())
-        return false;
-    pool.push_back(obj);
-    return true;
-}
-
-template <class T>
-bool EraseFirst(std::vector<T*>& pool, T* obj) {
-    auto it = std::find(pool.begin(), pool.end(), obj);
-    if (it == pool.end())
-        return false;
-    pool.erase(it);
-    return true;
 }
 
 crKeyedObject* KeyedOf(crKeyedObject* obj) {
@@ -107,9 +90,12 @@ void voSceneNode::RegisterForCleanup() {
 // ---- Space tree ----------------------------------------------------------------------
 
 voSpaceTree* voSceneNode::GetSpaceTree() {
+    // Read once the pool's gaps are closed: the tree's leaves follow these
+    // positions, and any removal drops the tree.
+    const std::vector<voDrawable*>& pool = fDrawPool.Entries();
     if (!fSpaceTree) {
         voSpaceTreeMaker maker;
-        for (voDrawable* drawable : fDrawPool) {
+        for (voDrawable* drawable : pool) {
             if (drawable) {
                 voSpaceTree* own = drawable->GetSpaceTree();
                 maker.AddLeaf(own ? own->GetWorldBounds() : drawable->GetWorldBounds(), false);
@@ -124,8 +110,8 @@ voSpaceTree* voSceneNode::GetSpaceTree() {
     // Drawables whose own tree moved move their leaf. The counter is as wide
     // as the pool: a 16-bit one would wrap on a pool of 65536 drawables and
     // never finish.
-    for (size_t i = 0; i < fDrawPool.size(); ++i) {
-        voDrawable* drawable = fDrawPool[i];
+    for (size_t i = 0; i < pool.size(); ++i) {
+        voDrawable* drawable = pool[i];
         voSpaceTree* own = drawable ? drawable->GetSpaceTree() : nullptr;
         if (!own || !own->IsRootDirty())
             continue;
@@ -156,10 +142,11 @@ void voSceneNode::CollectForRender(voPipeline* pipe, std::vector<voDrawVisList>&
     pipe->HarvestVisible(tree, sLeafScratch);
 
     sSpanScratch.clear();
+    const std::vector<voDrawable*>& pool = fDrawPool.Entries();
     for (int16_t leaf : sLeafScratch) {
-        if (leaf < 0 || static_cast<size_t>(leaf) >= fDrawPool.size())
+        if (leaf < 0 || static_cast<size_t>(leaf) >= pool.size())
             continue;
-        voDrawable* drawable = fDrawPool[static_cast<size_t>(leaf)];
+        voDrawable* drawable = pool[static_cast<size_t>(leaf)];
         if (!drawable)
             continue;
         if (pipe->PreRender(drawable, sSpanScratch, visMgr))
@@ -187,10 +174,11 @@ void voSceneNode::Harvest(voVolumeIsect* isect, std::vector<voDrawVisList>& levL
     }
 
     sSpanScratch.clear();
+    const std::vector<voDrawable*>& pool = fDrawPool.Entries();
     for (int16_t leaf : sLeafScratch) {
-        if (leaf < 0 || static_cast<size_t>(leaf) >= fDrawPool.size())
+        if (leaf < 0 || static_cast<size_t>(leaf) >= pool.size())
             continue;
-        voDrawable* drawable = fDrawPool[static_cast<size_t>(leaf)];
+        voDrawable* drawable = pool[static_cast<size_t>(leaf)];
         voSpaceTree* own = drawable ? drawable->GetSpaceTree() : nullptr;
         if (!own || own->IsEmpty())
             continue;
@@ -204,11 +192,11 @@ void voSceneNode::Harvest(voVolumeIsect* isect, std::vector<voDrawVisList>& levL
 
 void voSceneNode::SubmitOccluders(voPageTreeMgr* pageMgr) const {
     if (pageMgr)
-        pageMgr->AddOccluderList(fOccluders);
+        pageMgr->AddOccluderList(fOccluders.Entries());
 }
 
 voDrawable* voSceneNode::GetMatchingDrawable(const voDrawableCriteria& crit) {
-    for (voDrawable* drawable : fDrawPool) {
+    for (voDrawable* drawable : fDrawPool.Entries()) {
         if (drawable && drawable->DoIMatch(crit))
             return drawable;
     }
@@ -216,7 +204,7 @@ voDrawable* voSceneNode::GetMatchingDrawable(const voDrawableCriteria& crit) {
 }
 
 void voSceneNode::OptimizeDrawables() {
-    for (voDrawable* drawable : fDrawPool) {
+    for (voDrawable* drawable : fDrawPool.Entries()) {
         if (drawable)
             drawable->Optimize();
     }
@@ -225,8 +213,8 @@ void voSceneNode::OptimizeDrawables() {
 // ---- Records ---------------------------------------------------------------------------
 
 void voSceneNode::Read(crStream* stream, crResMgr* mgr) {
-    fSceneObjects.clear();
-    fGenericPool.clear();
+    fSceneObjects.Clear();
+    fGenericPool.Clear();
     bool ok = false;
     try {
         ok = IRead(stream, mgr);
@@ -295,11 +283,13 @@ bool voSceneNode::IRead(crStream* stream, crResMgr* mgr) {
 
 void voSceneNode::Write(crStream* stream, crResMgr* mgr) {
     crKeyedObject::Write(stream, mgr);
-    stream->WriteLE32(static_cast<uint32_t>(fSceneObjects.size()));
-    for (voSceneObject* obj : fSceneObjects)
+    const std::vector<voSceneObject*>& objects = fSceneObjects.Entries();
+    stream->WriteLE32(static_cast<uint32_t>(objects.size()));
+    for (voSceneObject* obj : objects)
         mgr->WriteKey(stream, obj);
-    stream->WriteLE32(static_cast<uint32_t>(fGenericPool.size()));
-    for (crKeyedObject* obj : fGenericPool)
+    const std::vector<crKeyedObject*>& generics = fGenericPool.Entries();
+    stream->WriteLE32(static_cast<uint32_t>(generics.size()));
+    for (crKeyedObject* obj : generics)
         mgr->WriteKey(stream, obj);
 }
 
@@ -339,31 +329,31 @@ void voSceneNode::IAddRef(crKeyedObject* ref, int8_t type) {
         return;
     switch (type) {
     case voNodeRefMsg::kDrawable:
-        if (AppendOnce(fDrawPool, voDrawable::ConvertNoRef(ref)))
+        if (fDrawPool.Add(voDrawable::ConvertNoRef(ref)))
             ITrashTree();
         break;
     case voNodeRefMsg::kPhysical:
-        AppendOnce(fSimulationPool, voPhysical::ConvertNoRef(ref));
+        fSimulationPool.Add(voPhysical::ConvertNoRef(ref));
         break;
     case voNodeRefMsg::kAudible:
-        AppendOnce(fAudioPool, voAudible::ConvertNoRef(ref));
+        fAudioPool.Add(voAudible::ConvertNoRef(ref));
         break;
     case voNodeRefMsg::kObject:
         if (voSceneObject* obj = voSceneObject::ConvertNoRef(ref)) {
-            AppendOnce(fSceneObjects, obj);
+            fSceneObjects.Add(obj);
             // Also for an object already held: it is moved here again.
             obj->SetNetGroup(obj->SelectNetGroup(GetKey()));
             obj->SetSceneNode(GetKey());
         }
         break;
     case voNodeRefMsg::kLight:
-        AppendOnce(fLightPool, LightOf(ref));
+        fLightPool.Add(LightOf(ref));
         break;
     case voNodeRefMsg::kOccluder:
-        AppendOnce(fOccluders, voOccluder::ConvertNoRef(ref));
+        fOccluders.Add(voOccluder::ConvertNoRef(ref));
         break;
     case voNodeRefMsg::kGeneric:
-        AppendOnce(fGenericPool, ref);
+        fGenericPool.Add(ref);
         break;
     default: // kNeighbor and unknown types
         break;
@@ -375,26 +365,26 @@ void voSceneNode::IRemoveRef(crKeyedObject* ref, int8_t type) {
         return;
     switch (type) {
     case voNodeRefMsg::kDrawable:
-        EraseFirst(fDrawPool, voDrawable::ConvertNoRef(ref));
+        fDrawPool.Remove(voDrawable::ConvertNoRef(ref));
         ITrashTree();
         break;
     case voNodeRefMsg::kPhysical:
-        EraseFirst(fSimulationPool, voPhysical::ConvertNoRef(ref));
+        fSimulationPool.Remove(voPhysical::ConvertNoRef(ref));
         break;
     case voNodeRefMsg::kAudible:
-        EraseFirst(fAudioPool, voAudible::ConvertNoRef(ref));
+        fAudioPool.Remove(voAudible::ConvertNoRef(ref));
         break;
     case voNodeRefMsg::kObject:
-        EraseFirst(fSceneObjects, voSceneObject::ConvertNoRef(ref));
+        fSceneObjects.Remove(voSceneObject::ConvertNoRef(ref));
         break;
     case voNodeRefMsg::kLight:
-        EraseFirst(fLightPool, LightOf(ref));
+        fLightPool.Remove(LightOf(ref));
         break;
     case voNodeRefMsg::kOccluder:
-        EraseFirst(fOccluders, voOccluder::ConvertNoRef(ref));
+        fOccluders.Remove(voOccluder::ConvertNoRef(ref));
         break;
     case voNodeRefMsg::kGeneric:
-        EraseFirst(fGenericPool, ref);
+        fGenericPool.Remove(ref);
         break;
     default:
         break;
@@ -413,14 +403,10 @@ void voSceneNode::IOnCleanup() {
         // Pool by pool, each from its last entry to its first. A release may
         // end an object, whose destroy notice takes it out of its pool before
         // it goes (a queued notice holds it until then), so the live pool is
-        // walked and the position checked again after every release.
-        auto releaseAll = [this](const auto& pool) {
-            for (size_t i = pool.size(); i-- > 0;) {
-                if (i >= pool.size())
-                    continue;
-                if (crKeyedObject* obj = KeyedOf(pool[i]))
-                    IReleaseObject(obj);
-            }
+        // walked: its gaps stay open until the walk is done, and an object
+        // that left is not visited.
+        auto releaseAll = [this](auto& pool) {
+            pool.WalkFromLast([this](auto* obj) { IReleaseObject(KeyedOf(obj)); });
         };
         releaseAll(fSceneObjects);
         releaseAll(fDrawPool);
@@ -429,5 +415,7 @@ void voSceneNode::IOnCleanup() {
         releaseAll(fOccluders);
         releaseAll(fLightPool);
     }
+    // Also drops a tree built during the walks: the draw pool's gaps closed
+    // when its walk ended, and its positions moved with them.
     ITrashTree();
 }

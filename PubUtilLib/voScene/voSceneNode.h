@@ -12,9 +12,11 @@
 // that moves to a node asks the resource manager to deliver a reference to
 // it, and the node it leaves releases its reference. The pools do not own
 // their objects (the resource manager owns every object of a page); each
-// holds an object at most once, in order of arrival. The position of a
-// drawable in the draw pool is its leaf index in the node's space tree,
-// which is dropped whenever the draw pool changes and built again on demand.
+// holds an object at most once, in order of arrival, and adds or removes one
+// in a step whatever its size (voNodePool), so that a room pages in and out
+// in time linear in its objects. The position of a drawable in the draw pool
+// is its leaf index in the node's space tree, which is dropped whenever the
+// draw pool changes and built again on demand.
 //
 // The node never walks the references it holds (a generic object may be
 // another node, or a cycle of them); it only walks its own pools, and it
@@ -24,6 +26,7 @@
 
 #include "CoreLib/crRefCnt.h"
 #include "vnKeyedObject/crKeyedObject.h"
+#include "voScene/voNodePool.h"
 
 #include <cstdint>
 #include <vector>
@@ -83,11 +86,17 @@ public:
     void DropTreeSync() { fTreeSynced = false; }
 
     // ---- Pools (read access) -------------------------------------------------------
-    const std::vector<voSceneObject*>& GetSceneObjects() const { return fSceneObjects; }
-    const std::vector<voDrawable*>& GetDrawPool() const { return fDrawPool; }
-    const std::vector<voOccluder*>& GetOccluders() const { return fOccluders; }
-    const std::vector<voLightInfo*>& GetLightPool() const { return fLightPool; }
-    const std::vector<crKeyedObject*>& GetGenericPool() const { return fGenericPool; }
+    // In order of arrival. While a cleanup walks a pool to release what it
+    // holds, an object that left that pool meanwhile reads as null there.
+    const std::vector<voSceneObject*>& GetSceneObjects() const { return fSceneObjects.Entries(); }
+    const std::vector<voDrawable*>& GetDrawPool() const { return fDrawPool.Entries(); }
+    const std::vector<voOccluder*>& GetOccluders() const { return fOccluders.Entries(); }
+    const std::vector<voLightInfo*>& GetLightPool() const { return fLightPool.Entries(); }
+    const std::vector<crKeyedObject*>& GetGenericPool() const { return fGenericPool.Entries(); }
+    // Pool entries that every node of the process has looked up or moved to
+    // add and remove its objects: what tests and benchmarks hold to a few
+    // steps an object for a room paged in and out.
+    static uint64_t GetPoolSteps() { return voNodePoolSteps::GetSteps(); }
 
     // ---- State ------------------------------------------------------------------------
     // When set, a cleanup also ends the node's references to what it holds.
@@ -121,13 +130,13 @@ private:
 
     bool fFilterGenerics = false;
     int16_t fDepth = 0; // kept, never read
-    std::vector<voSceneObject*> fSceneObjects;
-    std::vector<voDrawable*> fDrawPool; // position = leaf index in fSpaceTree
-    std::vector<voPhysical*> fSimulationPool;
-    std::vector<voAudible*> fAudioPool;
-    std::vector<voOccluder*> fOccluders;
-    std::vector<voLightInfo*> fLightPool;
-    std::vector<crKeyedObject*> fGenericPool;
+    voNodePool<voSceneObject> fSceneObjects;
+    voNodePool<voDrawable> fDrawPool; // position = leaf index in fSpaceTree
+    voNodePool<voPhysical> fSimulationPool;
+    voNodePool<voAudible> fAudioPool;
+    voNodePool<voOccluder> fOccluders;
+    voNodePool<voLightInfo> fLightPool;
+    voNodePool<crKeyedObject> fGenericPool;
     crRef<voSpaceTree> fSpaceTree; // over fDrawPool, or none
     bool fTreeSynced = false;      // fSpaceTree is as SyncSpaceTree left it this frame
     bool fRegistered = false;      // hears cleanup messages

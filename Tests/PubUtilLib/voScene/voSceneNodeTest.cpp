@@ -1,13 +1,18 @@
 // Scene nodes: the record through a page, the pools as reference messages
-// fill and empty them, the space tree over the draw pool, cleanup, and
+// fill and empty them (in order, and in a few steps an object for a room
+// paged in and out), the space tree over the draw pool, cleanup, and
 // damaged records.
 #include "SceneTestSupport.h"
 
 #include "CoreLib/crStream.h"
 #include "vnSceneObject/voSceneObject.h"
 #include "voMessage/voRenderMsg.h"
+#include "voScene/voOccluder.h"
 
 #include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace scenetest {
 namespace {
@@ -209,6 +214,237 @@ TEST_F(SceneTest, CleanupOptimisesAndDropsTheTreeAndReleasesOnlyWhenFiltering) {
         EXPECT_EQ(dKey->GetActiveRefs(), filter ? 0u : 1u);
         EXPECT_EQ(gKey->GetActiveRefs(), 1u) << "generic objects are never released";
     }
+}
+
+// What a pool holds, as keyed objects.
+template <class T>
+std::vector<crKeyedObject*> KeyedEntries(const std::vector<T*>& pool) {
+    return {pool.begin(), pool.end()};
+}
+
+// Every kind of pool keeps what it holds in order of arrival through adds,
+// adds of what it holds, removals at the front, in the middle and at the
+// back (one at a time, read after each, or several before a read) and adds
+// again of what left.
+TEST_F(SceneTest, PoolsKeepTheOrderOfArrivalThroughRemovalsAndAddsAgain) {
+    struct Kind {
+        const char* name;
+        int8_t type;
+        std::function<crKeyedObject*(SceneTest&, const std::string&)> make;
+        std::function<std::vector<crKeyedObject*>(voSceneNode*)> entries;
+    };
+    const Kind kinds[] = {
+        {"drawable", voNodeRefMsg::kDrawable,
+         [](SceneTest& t, const std::string& n) { return t.MakeDrawable(n, {1}); },
+         [](voSceneNode* node) { return KeyedEntries(node->GetDrawPool()); }},
+        {"scene object", voNodeRefMsg::kObject,
+         [](SceneTest& t, const std::string& n) { return t.Make<voSceneObject>(n); },
+         [](voSceneNode* node) { return KeyedEntries(node->GetSceneObjects()); }},
+        {"light", voNodeRefMsg::kLight,
+         [](SceneTest& t, const std::string& n) { return t.Make<KeyedLight>(n); },
+         [](voSceneNode* node) { return KeyedEntries(node->GetLightPool()); }},
+        {"occluder", voNodeRefMsg::kOccluder,
+         [](SceneTest& t, const std::string& n) { return t.Make<voOccluder>(n); },
+         [](voSceneNode* node) { return KeyedEntries(node->GetOccluders()); }},
+        {"generic", voNodeRefMsg::kGeneric,
+         [](SceneTest& t, const std::string& n) { return t.Make<voSceneObject>(n); },
+         [](voSceneNode* node) { return KeyedEntries(node->GetGenericPool()); }},
+    };
+    // Objects by letter: each step delivers its references in turn, then
+    // the pool is read.
+    struct Step {
+        const char* what;
+        uint8_t context;
+        std::string objects;
+        std::string want;
+    };
+    const Step steps[] = {
+        {"adds", voRefMsg::kOnCreate, "ABCDEFG", "ABCDEFG"},
+        {"adds of what is held", voRefMsg::kOnRequest, "GAD", "ABCDEFG"},
+        {"front", voRefMsg::kOnDestroy, "A", "BCDEFG"},
+        {"middle", voRefMsg::kOnDestroy, "D", "BCEFG"},
+        {"back", voRefMsg::kOnDestroy, "G", "BCEF"},
+        {"what is not held", voRefMsg::kOnDestroy, "AG", "BCEF"},
+        {"adds again", voRefMsg::kOnReplace, "DA", "BCEFDA"},
+        // Two gaps in six, closed by the read.
+        {"front and back before a read", voRefMsg::kOnDestroy, "BA", "CEFD"},
+        {"adds again after those", voRefMsg::kOnCreate, "GBC", "CEFDGB"},
+        // Three gaps in six, closed as they reach half.
+        {"front, middle and back before a read", voRefMsg::kOnDestroy, "CFB", "EDG"},
+        {"all", voRefMsg::kOnDestroy, "GED", ""},
+        {"adds to the emptied pool", voRefMsg::kOnCreate, "GA", "GA"},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        voSceneNode* node = MakeNode(std::string("Node-") + kind.name);
+        std::map<char, crKeyedObject*> objects;
+        for (char c = 'A'; c <= 'G'; ++c)
+            objects[c] = kind.make(*this, std::string(kind.name) + c);
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            for (char c : step.objects)
+                EXPECT_TRUE(Deliver(node, objects[c], step.context, kind.type));
+            std::vector<crKeyedObject*> want;
+            for (char c : step.want)
+                want.push_back(objects[c]);
+            EXPECT_EQ(kind.entries(node), want);
+        }
+    }
+}
+
+// A node written after removals lists what stayed in its order, and that
+// record read back through a page fills the pools in the same order.
+TEST_F(SceneTest, RecordAfterRemovalsKeepsTheOrderThroughAPage) {
+    voSceneNode* node = MakeNode("Node");
+    std::vector<voKey> keys = {node->GetKey()};
+    std::vector<crKeyedObject*> objects, generics;
+    for (int i = 0; i < 6; ++i) {
+        auto* obj = Make<voSceneObject>(ST::format("Object{}", i).c_str());
+        auto* generic = Make<voSceneObject>(ST::format("Generic{}", i).c_str());
+        Attach(node, obj, voNodeRefMsg::kObject);
+        Attach(node, generic, voNodeRefMsg::kGeneric);
+        objects.push_back(obj);
+        generics.push_back(generic);
+        keys.push_back(obj->GetKey());
+        keys.push_back(generic->GetKey());
+    }
+    // Front, middle and back of both lists, no read in between.
+    for (int i : {0, 3, 5}) {
+        Deliver(node, objects[i], voRefMsg::kOnDestroy, voNodeRefMsg::kObject);
+        Deliver(node, generics[i], voRefMsg::kOnDestroy, voNodeRefMsg::kGeneric);
+    }
+    const std::vector<uint8_t> written = RecordOf(node);
+    ASSERT_TRUE(WritePage(keys, kLoc, "Room"));
+
+    auto* read = Load<voSceneNode>(kLoc, "Node");
+    ASSERT_NE(read, nullptr);
+    std::vector<ST::string> readObjects, readGenerics;
+    for (crKeyedObject* obj : read->GetSceneObjects())
+        readObjects.push_back(obj->GetKeyName());
+    for (crKeyedObject* obj : read->GetGenericPool())
+        readGenerics.push_back(obj->GetKeyName());
+    EXPECT_EQ(readObjects, (std::vector<ST::string>{"Object1", "Object2", "Object4"}));
+    EXPECT_EQ(readGenerics, (std::vector<ST::string>{"Generic1", "Generic2", "Generic4"}));
+    EXPECT_EQ(RecordOf(read), written);
+}
+
+// After removals the tree is built again over the draw pool as it now
+// stands: leaf i is the drawable at position i.
+TEST_F(SceneTest, TreeAfterRemovalsHasALeafPerDrawableAtItsPosition) {
+    voSceneNode* node = MakeNode("Node");
+    std::vector<voDrawableSpans*> drawables;
+    for (int i = 0; i < 6; ++i) {
+        drawables.push_back(MakeDrawable(ST::format("D{}", i).c_str(), {float(i + 1)}));
+        Deliver(node, drawables.back(), voRefMsg::kOnCreate, voNodeRefMsg::kDrawable);
+    }
+    ASSERT_EQ(node->GetSpaceTree()->GetNumLeaves(), 6);
+    for (int i : {0, 2, 5})
+        Deliver(node, drawables[i], voRefMsg::kOnDestroy, voNodeRefMsg::kDrawable);
+    EXPECT_FALSE(node->HasSpaceTree()) << "a removal drops the tree";
+
+    const voSpaceTree* tree = node->GetSpaceTree();
+    const std::vector<voDrawable*>& pool = node->GetDrawPool();
+    ASSERT_EQ(pool, (std::vector<voDrawable*>{drawables[1], drawables[3], drawables[4]}));
+    ASSERT_EQ(tree->GetNumLeaves(), 3);
+    int leaves = 0;
+    for (int32_t n = 0; n < tree->GetNumNodes(); ++n) {
+        const voSpaceTreeNode& leaf = tree->GetNode(n);
+        if (!leaf.IsLeaf())
+            continue;
+        ++leaves;
+        ASSERT_GE(leaf.fLeafIndex, 0);
+        ASSERT_LT(size_t(leaf.fLeafIndex), pool.size());
+        const crPoint3 want =
+            pool[size_t(leaf.fLeafIndex)]->GetSpaceTree()->GetWorldBounds().GetCenter();
+        const crPoint3 got = leaf.GetWorldBounds().GetCenter();
+        EXPECT_FLOAT_EQ(got.fX, want.fX) << leaf.fLeafIndex;
+        EXPECT_FLOAT_EQ(got.fZ, want.fZ) << leaf.fLeafIndex;
+    }
+    EXPECT_EQ(leaves, 3);
+}
+
+// A filtering cleanup releases every object it holds once, newest first,
+// while each release ends its object, whose destroy notice takes it out of
+// the pool being walked.
+TEST_F(SceneTest, FilteringCleanupReleasesEveryObjectOnceWhileTheyLeaveThePool) {
+    voSceneNode* node = MakeNode("Node");
+    std::vector<voKey> keys;
+    for (int i = 0; i < 9; ++i) {
+        voDrawableSpans* d = MakeDrawable(ST::format("D{}", i).c_str(), {1});
+        Attach(node, d, voNodeRefMsg::kDrawable);
+        keys.push_back(d->GetKey());
+    }
+    ASSERT_EQ(node->GetDrawPool().size(), keys.size());
+    node->SetFilterGenerics(true);
+
+    auto* cleanup = new voNodeCleanupMsg;
+    EXPECT_TRUE(node->MsgReceive(cleanup));
+    cleanup->UnRef();
+    crgResMgr::Dispatch()->MsgQueueProcess();
+
+    EXPECT_TRUE(node->GetDrawPool().empty());
+    for (const voKey& key : keys) {
+        EXPECT_EQ(key->GetActiveRefs(), 0u) << key->GetName().c_str();
+        EXPECT_EQ(key->ObjectIsLoaded(), nullptr) << key->GetName().c_str();
+    }
+}
+
+// Stands for the client: asks for a room and holds it until it lets it go.
+class RoomHolder : public crKeyedObject {
+public:
+    bool MsgReceive(voMessage* msg) override {
+        if (const voRefMsg* ref = voRefMsg::ConvertNoRef(msg)) {
+            fRoom = ref->GetContext() & voRefMsg::kOnCreate
+                        ? voSceneNode::ConvertNoRef(ref->GetRef())
+                        : nullptr;
+            return true;
+        }
+        return crKeyedObject::MsgReceive(msg);
+    }
+    voSceneNode* fRoom = nullptr;
+};
+
+// A room paged in (every object arriving through a reference message) and
+// out (its objects released oldest first, each destroy notice taking one out
+// of its pool) costs its pools a few steps an object, not a walk of the
+// whole pool for each.
+TEST_F(SceneTest, RoomPagedInAndOutTakesItsPoolsAFewStepsAnObject) {
+    constexpr size_t kEach = 1000;
+    voSceneNode* node = MakeNode("Room");
+    std::vector<voKey> keys = {node->GetKey()};
+    for (size_t i = 0; i < kEach; ++i) {
+        auto* obj = Make<voSceneObject>(ST::format("Object{}", i).c_str());
+        auto* generic = Make<voSceneObject>(ST::format("Generic{}", i).c_str());
+        Deliver(node, obj, voRefMsg::kOnCreate, voNodeRefMsg::kObject);
+        Deliver(node, generic, voRefMsg::kOnCreate, voNodeRefMsg::kGeneric);
+        keys.push_back(obj->GetKey());
+        keys.push_back(generic->GetKey());
+    }
+    ASSERT_TRUE(WritePage(keys, kLoc, "Room"));
+
+    const voLocation holderLoc(0x151);
+    ASSERT_NE(fMgr->CreatePage(holderLoc, "SceneAge", "Holders"), nullptr);
+    auto* holder = Make<RoomHolder>("Holder", holderLoc);
+    const voKey holderKey = holder->GetKey();
+    const size_t entries = 2 * kEach;
+
+    const uint64_t start = voSceneNode::GetPoolSteps();
+    ASSERT_TRUE(fMgr->PageInRoom(kLoc, voSceneNodeIDX,
+                                 new voGenRefMsg(holderKey, voRefMsg::kOnCreate, 0, 0)));
+    crgResMgr::Dispatch()->MsgQueueProcess();
+    voSceneNode* room = holder->fRoom;
+    ASSERT_NE(room, nullptr);
+    ASSERT_EQ(room->GetSceneObjects().size(), kEach);
+    ASSERT_EQ(room->GetGenericPool().size(), kEach);
+    const uint64_t pagedIn = voSceneNode::GetPoolSteps();
+    EXPECT_LE(pagedIn - start, 4 * entries) << "paging in";
+
+    holderKey->Release(room->GetKey());
+    crgResMgr::Dispatch()->MsgQueueProcess();
+    EXPECT_EQ(holder->fRoom, nullptr) << "the room went";
+    const uint64_t pagedOut = voSceneNode::GetPoolSteps();
+    EXPECT_GE(pagedOut - pagedIn, entries) << "every object left the room's pools";
+    EXPECT_LE(pagedOut - pagedIn, 4 * entries) << "paging out";
 }
 
 // Records that do not hold what they claim are refused: nothing is asked
