@@ -158,6 +158,22 @@ BenchWorld& World() {
     return *world;
 }
 
+// Where the room load stays above twice its floor (6.8 on a quiet machine,
+// 10.5 ms for the 10,000 objects). Counted by callgrind over the benchmark's
+// repetitions, the client runs about 15,500 instructions an object, the
+// unload between iterations included (17 % of them, untimed), against the
+// floor's 1,100. Of the client's: the objects' own records read through the
+// factory and the key reader, every key reference found through the page's
+// key list (voSceneObject::Read 23 %, the node's record 12 %, ReadKey 10 %);
+// allocation and release, a few small blocks for every object, key record,
+// reference and notice message (malloc and free together about 32 %); and
+// the atomic reference counts of keys, messages and objects (14 %). The
+// floor copies each record's bytes and keeps a name; the engine must make
+// each object, resolve each of its references to a key, and send the
+// reference and loaded notices the objects and the client rely on.
+// Bringing it down takes a redesign of those messages and key records
+// (pooled messages, reference counts without atomics on the main thread),
+// as it does for the resource manager's page read.
 void BM_ClientLoadsAge(benchmark::State& state) {
     BenchWorld& world = World();
     voClient* client = world.fClient;
