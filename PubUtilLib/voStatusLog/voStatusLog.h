@@ -93,14 +93,20 @@ public:
     void AddLine(uint32_t color, const ST::string& line);
     void AddLine(const char* line);
     void AddLine(uint32_t color, const char* line);
+    // The formatted forms format nothing while the line would be dropped:
+    // a loop that logs each of its items pays no formatting with logging off.
     template <typename... Args>
     void AddLineF(const char* fmt, const Args&... args) {
-        AddLine(kWhite, ST::format(fmt, args...));
+        AddLineF(kWhite, fmt, args...);
     }
     template <typename... Args>
     void AddLineF(uint32_t color, const char* fmt, const Args&... args) {
+        if (DropsLines())
+            return;
         AddLine(color, ST::format(fmt, args...));
     }
+    // Whether a line added now is dropped (logging off, and no force flag).
+    bool DropsLines() const { return fLoggingOff && !fForceLog; }
 
     // The same into the log of that name, made when there is none.
     static void AddLineS(const voFileName& name, const ST::string& line);

@@ -189,7 +189,7 @@ void VaultBuildNodeTree(const NetVaultNodeRef* refs, size_t count, std::vector<u
                                                  ref.parentId, ref.childId));
             continue;
         }
-        VaultLog()->AddLine(ST::format("Added relationship: p:{},c:{}", ref.parentId, ref.childId));
+        VaultLog()->AddLineF("Added relationship: p:{},c:{}", ref.parentId, ref.childId);
         RelVaultNode::Link(parent.Get(), child.Get(), ref.ownerId, ref.seen);
 
         if (notifyNow || !VaultIsPlaceHolder(*child))

@@ -300,14 +300,19 @@ TEST(voStatusLogTest, LoggingOffDropsLinesUnlessForced) {
     forced->SetForceLog(true);
 
     voStatusLog::fLoggingOff = 1;
+    EXPECT_TRUE(plain->DropsLines());
+    EXPECT_FALSE(forced->DropsLines());
     plain->AddLine("dropped");
+    plain->AddLineF("dropped {}", 2);
     forced->AddLine("kept");
+    forced->AddLineF("kept {}", 2);
     voStatusLog::fLoggingOff = 0;
+    EXPECT_FALSE(plain->DropsLines());
     plain->AddLine("after");
 
     EXPECT_EQ(FileLines("off-plain.0.log"), Strings{"after"});
     EXPECT_EQ(Peek::Lines(plain.get()), (Strings{"", "after"}));
-    EXPECT_EQ(FileLines("off-forced.0.log"), Strings{"kept"});
+    EXPECT_EQ(FileLines("off-forced.0.log"), (Strings{"kept", "kept 2"}));
 }
 
 TEST(voStatusLogTest, BounceRestartsEveryLog) {
