@@ -178,6 +178,16 @@ BENCHMARK(BM_VaultWalks)
     ->MinTime(0.2)
     ->Unit(benchmark::kMillisecond);
 
+// Where the link and print stays above twice its floor (2.6 on a quiet
+// machine, 1.38 ms for 10,000 references; 4.2 while the link formatted its
+// "Added relationship" line with logging off, which was 45 % of the link by
+// callgrind's count). What remains of the link: each node made as a
+// cache-line aligned object (an aligned allocation, about twice a plain
+// one) with its link state beside it, kept in the node table as a counted
+// handle in a hash map; every reference checked for a loop and entered in
+// the tables of both its nodes; and the print's walk, which marks each node
+// it passes. The floor keeps its nodes in one array with small vectors of
+// relatives and a mark each.
 void BM_LinkAndPrint(benchmark::State& state) {
     const std::vector<NetVaultNodeRef> refs = TreeRefs(static_cast<uint32_t>(state.range(0)));
     std::vector<uint32_t> added, held;
