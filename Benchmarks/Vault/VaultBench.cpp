@@ -182,7 +182,7 @@ BENCHMARK(BM_VaultWalks)
 // machine, 1.38 ms for 10,000 references; 4.2 while the link formatted its
 // "Added relationship" line with logging off, which was 45 % of the link by
 // callgrind's count). What remains of the link: each node made as a
-// cache-line aligned object (an aligned allocation, about twice a plain
+// cache-line aligned object (an aligned allocation, dearer than a plain
 // one) with its link state beside it, kept in the node table as a counted
 // handle in a hash map; every reference checked for a loop and entered in
 // the tables of both its nodes; and the print's walk, which marks each node
