@@ -33,6 +33,7 @@
 
 #include "Benchmarks/support/BenchFolder.h"
 #include "Benchmarks/support/MedianTimeReporter.h"
+#include "Tests/support/RoomHolder.h"
 #include "Tests/support/SceneChainPage.h"
 #include "vnMessage/vnMessageSceneCreatable.h"
 #include "vnModifier/vnModifierCreatable.h"
@@ -106,21 +107,6 @@ public:
 };
 VO_REGISTER_CREATABLE(BenchObject);
 
-// The client as far as a room goes: the answer to its page-in request.
-class BenchClient : public crKeyedObject {
-public:
-    bool MsgReceive(voMessage* msg) override {
-        if (const voClientRefMsg* ref = voClientRefMsg::ConvertNoRef(msg)) {
-            fRoom = ref->GetContext() & voRefMsg::kOnCreate
-                        ? voSceneNode::ConvertNoRef(ref->GetRef())
-                        : nullptr;
-            return true;
-        }
-        return crKeyedObject::MsgReceive(msg);
-    }
-    voSceneNode* fRoom = nullptr;
-};
-
 const voLocation kLoc(0x100);
 
 // Object names: the digits of i, last first, then a common tail.
@@ -142,7 +128,7 @@ public:
         crgResMgr::Init(fMgr);
         fMgr->UnRef();
         fRegistered = fMgr->AddSinglePage(pagePath.c_str()) != nullptr;
-        fClient = new BenchClient;
+        fClient = new test::RoomHolder;
         fClient->RegisterAs(kClient_KEY); // the key holds the client
     }
     ~RoomSession() {
@@ -170,7 +156,7 @@ public:
 
 private:
     voResManager* fMgr = nullptr;
-    BenchClient* fClient = nullptr;
+    test::RoomHolder* fClient = nullptr;
     bool fRegistered = false;
 };
 

@@ -3,6 +3,7 @@
 // paged in and out), the space tree over the draw pool, cleanup, and
 // damaged records.
 #include "SceneTestSupport.h"
+#include "support/RoomHolder.h"
 
 #include "CoreLib/crStream.h"
 #include "vnSceneObject/voSceneObject.h"
@@ -389,21 +390,6 @@ TEST_F(SceneTest, FilteringCleanupReleasesEveryObjectOnceWhileTheyLeaveThePool) 
     }
 }
 
-// Stands for the client: asks for a room and holds it until it lets it go.
-class RoomHolder : public crKeyedObject {
-public:
-    bool MsgReceive(voMessage* msg) override {
-        if (const voRefMsg* ref = voRefMsg::ConvertNoRef(msg)) {
-            fRoom = ref->GetContext() & voRefMsg::kOnCreate
-                        ? voSceneNode::ConvertNoRef(ref->GetRef())
-                        : nullptr;
-            return true;
-        }
-        return crKeyedObject::MsgReceive(msg);
-    }
-    voSceneNode* fRoom = nullptr;
-};
-
 // A room paged in (every object arriving through a reference message) and
 // out (its objects released oldest first, each destroy notice taking one out
 // of its pool) costs its pools a few steps an object, not a walk of the
@@ -424,7 +410,7 @@ TEST_F(SceneTest, RoomPagedInAndOutTakesItsPoolsAFewStepsAnObject) {
 
     const voLocation holderLoc(0x151);
     ASSERT_NE(fMgr->CreatePage(holderLoc, "SceneAge", "Holders"), nullptr);
-    auto* holder = Make<RoomHolder>("Holder", holderLoc);
+    auto* holder = Make<test::RoomHolder>("Holder", holderLoc);
     const voKey holderKey = holder->GetKey();
     const size_t entries = 2 * kEach;
 
